@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
+#include <vector>
+
+struct _modbus;
+struct _modbus_mapping_t;
+
+// A meter stand-in for tests: a libmodbus slave on its own thread that serves a register map
+// over TCP on 127.0.0.1 or over RTU on a pseudo-terminal pair, and records every request it gets.
+//
+// Replies are rendered by libmodbus, then handed to the line as the test asks: at once, late,
+// not at all, as an exception, corrupted, or replaced by bytes of the test's own.
+// A raw pseudo-terminal mode hands every received block to a handler instead of libmodbus,
+// for frames libmodbus does not speak (the old private format).
+class ModbusSlave {
+public:
+    enum class Transport { Tcp, Rtu, RawPty };
+
+    // Handler of the raw mode: the bytes received so far for the current frame; return the
+    // bytes to write back (possibly empty) once the frame is whole, or nullopt to wait for more.
+    using RawHandler = std::function<std::optional<QByteArray>(const QByteArray& received)>;
+    // Replaces the rendered reply of one request (whole ADU as received, reply as rendered);
+    // nullopt keeps the rendered reply.
+    using ReplyFilter = std::function<std::optional<QByteArray>(const QByteArray& request, const QByteArray& reply)>;
+
+    ~ModbusSlave();
+    ModbusSlave(const ModbusSlave&) = delete;
+    ModbusSlave& operator=(const ModbusSlave&) = delete;
+
+    // port 0 picks a free port; port() tells which.
+    static std::unique_ptr<ModbusSlave> startTcp(uint16_t port = 0);
+    // Opens a pseudo-terminal pair; devicePath() is the end the master opens.
+    static std::unique_ptr<ModbusSlave> startRtu();
+    static std::unique_ptr<ModbusSlave> startRawPty(RawHandler handler);
+
+    void stop();
+
+    uint16_t port() const { return m_port; }
+    QString devicePath() const { return m_devicePath; }
+    Transport transport() const { return m_transport; }
+
+    // Register map (one map for every slave address). Addresses 0..0xFFFF.
+    void setHoldingRegisters(int address, const std::vector<uint16_t>& values);
+    void setInputRegisters(int address, const std::vector<uint16_t>& values);
+    void setCoils(int address, const std::vector<bool>& values);
+    void setDiscreteInputs(int address, const std::vector<bool>& values);
+    std::vector<uint16_t> holdingRegisters(int address, int count) const;
+    bool coil(int address) const;
+
+    // Addresses answered (empty = every address). Requests to other addresses are recorded
+    // and left without reply, as on a shared line.
+    void setServedAddresses(std::set<int> addresses);
+    // Addresses that receive but never answer.
+    void setSilentAddresses(std::set<int> addresses);
+    void setSilent(bool silent);
+    void setReplyDelayMs(int ms);
+    // Non-zero: answer every request with this exception code.
+    void setExceptionCode(int code);
+    // Flip the last byte of every reply (RTU: the CRC; TCP: the last data byte).
+    void setCorruptReplies(bool corrupt);
+    // Write a reply in pieces of this many bytes with a short pause between them (0 = at once).
+    void setReplyChunkSize(int bytes);
+    void setReplyFilter(ReplyFilter filter);
+
+    // Every request as received: RTU with its CRC, TCP with its MBAP header, raw blocks as read.
+    QList<QByteArray> requests() const;
+    void clearRequests();
+    // Blocks the calling thread (not the Qt event loop) until n requests were recorded.
+    bool waitForRequests(int n, int timeoutMs) const;
+
+    // TCP: connections accepted so far, and a way to drop every client connection.
+    int connectionCount() const { return m_connections.load(); }
+    void closeClientConnections();
+
+private:
+    explicit ModbusSlave(Transport t);
+    bool openTcp(uint16_t port);
+    bool openPty();
+    void run();
+    void serveTcp();
+    void servePty();
+    void serveRaw();
+    void handleRequest(int fd, const uint8_t* request, int length);
+    void writeReply(int fd, QByteArray reply);
+    QByteArray renderReply(const uint8_t* request, int length, int exceptionCode);
+    void record(const QByteArray& request);
+
+    Transport m_transport;
+    _modbus* m_ctx = nullptr;
+    _modbus_mapping_t* m_map = nullptr;
+    int m_listenFd = -1;
+    int m_ptyMaster = -1;
+    int m_ptySlave = -1;
+    int m_wakePipe[2] = {-1, -1};
+    uint16_t m_port = 0;
+    QString m_devicePath;
+    RawHandler m_raw;
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_recorded;
+    QList<QByteArray> m_requests;
+    std::set<int> m_served;
+    std::set<int> m_silentAddresses;
+    bool m_silent = false;
+    int m_delayMs = 0;
+    int m_exception = 0;
+    bool m_corrupt = false;
+    int m_chunk = 0;
+    ReplyFilter m_filter;
+
+    std::vector<int> m_clients;
+    std::atomic<bool> m_dropClients{false};
+    std::atomic<int> m_connections{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};

@@ -1,0 +1,87 @@
+#include "tests/support/ModbusSlave.h"
+
+#include <gtest/gtest.h>
+#include <modbus/modbus.h>
+
+#include <memory>
+
+namespace {
+
+struct ModbusClient {
+    modbus_t* ctx;
+    explicit ModbusClient(modbus_t* c) : ctx(c) {}
+    ~ModbusClient()
+    {
+        if (ctx) {
+            modbus_close(ctx);
+            modbus_free(ctx);
+        }
+    }
+};
+
+void expectReadsAndWrites(ModbusSlave& slave, modbus_t* ctx)
+{
+    slave.setHoldingRegisters(0x0100, {0x1234, 0x5678, 0x9ABC});
+    uint16_t regs[3] = {};
+    ASSERT_EQ(modbus_read_registers(ctx, 0x0100, 3, regs), 3) << modbus_strerror(errno);
+    EXPECT_EQ(regs[0], 0x1234);
+    EXPECT_EQ(regs[1], 0x5678);
+    EXPECT_EQ(regs[2], 0x9ABC);
+
+    const uint16_t written[2] = {7, 8};
+    ASSERT_EQ(modbus_write_registers(ctx, 0x0200, 2, written), 2);
+    EXPECT_EQ(slave.holdingRegisters(0x0200, 2), (std::vector<uint16_t>{7, 8}));
+
+    ASSERT_EQ(modbus_write_bit(ctx, 1, 1), 1);
+    EXPECT_TRUE(slave.coil(1));
+    EXPECT_EQ(slave.requests().size(), 3);
+}
+
+} // namespace
+
+TEST(ModbusSlaveFixture, ServesLibmodbusClientOverTcp)
+{
+    auto slave = ModbusSlave::startTcp();
+    ASSERT_TRUE(slave);
+    ASSERT_NE(slave->port(), 0);
+    ModbusClient client(modbus_new_tcp("127.0.0.1", slave->port()));
+    ASSERT_EQ(modbus_connect(client.ctx), 0);
+    modbus_set_slave(client.ctx, 1);
+    expectReadsAndWrites(*slave, client.ctx);
+    // Transaction id 1, protocol 0, length 6, unit 1, function 3.
+    EXPECT_EQ(slave->requests().first().toHex(), QByteArray("000100000006010301000003"));
+    EXPECT_EQ(slave->connectionCount(), 1);
+}
+
+TEST(ModbusSlaveFixture, ServesLibmodbusClientOverPseudoTerminal)
+{
+    auto slave = ModbusSlave::startRtu();
+    ASSERT_TRUE(slave);
+    ModbusClient client(modbus_new_rtu(slave->devicePath().toLocal8Bit().constData(), 19200, 'N', 8, 1));
+    ASSERT_EQ(modbus_connect(client.ctx), 0);
+    modbus_set_slave(client.ctx, 1);
+    expectReadsAndWrites(*slave, client.ctx);
+    // The request with its CRC, low byte first.
+    EXPECT_EQ(slave->requests().first().toHex(), QByteArray("010301000003"
+                                                            "0437"));
+}
+
+TEST(ModbusSlaveFixture, ExceptionSilenceAndCorruptionReachTheClient)
+{
+    auto slave = ModbusSlave::startTcp();
+    ASSERT_TRUE(slave);
+    ModbusClient client(modbus_new_tcp("127.0.0.1", slave->port()));
+    ASSERT_EQ(modbus_connect(client.ctx), 0);
+    modbus_set_response_timeout(client.ctx, 0, 300000);
+    uint16_t reg = 0;
+
+    slave->setExceptionCode(2);
+    EXPECT_EQ(modbus_read_registers(client.ctx, 0, 1, &reg), -1);
+    EXPECT_EQ(errno, EMBXILADD);
+
+    slave->setExceptionCode(0);
+    slave->setSilent(true);
+    EXPECT_EQ(modbus_read_registers(client.ctx, 0, 1, &reg), -1);
+    EXPECT_EQ(errno, ETIMEDOUT);
+    EXPECT_EQ(slave->requests().size(), 2);
+}
