@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QFont;
+
 // Every message box, question, input box, password entry and file or folder chooser of the
 // program goes through this interface. The program installs the Qt dialogs; tests install a
 // scripted prompt that records each caption and text and answers from a queue.
@@ -19,17 +21,21 @@ public:
 
     // A message box. The captions the program uses are "Error", "Prompt", "Confirm" and "Warning".
     virtual Answer message(const QString& caption, const QString& text, Icon icon, Buttons buttons) = 0;
-    // An input box; nullopt when cancelled.
+    // An input box (at most 255 characters, the initial text selected), in the given font when
+    // one is given; nullopt when cancelled.
     virtual std::optional<QString> input(const QString& caption, const QString& label,
-                                         const QString& initial) = 0;
+                                         const QString& initial, const QFont* font = nullptr) = 0;
     // Password entry (the text is not echoed); nullopt when cancelled.
     virtual std::optional<QString> password(const QString& caption, const QString& label) = 0;
-    // File choosers: filter in Qt's form ("Text (*.txt);;All (*)"); selectedFilter in/out.
-    // nullopt when cancelled.
+    // File choosers: filter in Qt's form ("Text (*.txt);;All (*)"); selectedFilter in/out;
+    // defaultSuffix ("pmt") is added to a typed name without one. The save chooser asks before
+    // overwriting. nullopt when cancelled.
     virtual std::optional<QString> openFile(const QString& caption, const QString& folder,
-                                            const QString& filter, QString* selectedFilter = nullptr) = 0;
+                                            const QString& filter, QString* selectedFilter = nullptr,
+                                            const QString& defaultSuffix = {}) = 0;
     virtual std::optional<QString> saveFile(const QString& caption, const QString& proposed,
-                                            const QString& filter, QString* selectedFilter = nullptr) = 0;
+                                            const QString& filter, QString* selectedFilter = nullptr,
+                                            const QString& defaultSuffix = {}) = 0;
     virtual std::optional<QString> chooseFolder(const QString& caption, const QString& folder) = 0;
 
     // Shorthands for the program's usual boxes.
