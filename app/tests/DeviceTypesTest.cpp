@@ -1,0 +1,64 @@
+#include "app/DeviceTypes.h"
+
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DeviceTypeTable, EighteenRowsBySeries)
+{
+    const struct {
+        int index;
+        const char* text;
+        int base;
+        int count;
+        int model;
+    } rows[] = {
+        {0, "Dornix-PZ", 0, 4, 1},    {1, "Dornix-MZ", 0, 4, 2},    {2, "Dornix-RZ", 0, 4, 3},
+        {3, "Dornix-SZ", 0, 4, 4},    {4, "Dornix-RN", 4, 4, 0},    {5, "Dornix-SN", 4, 4, 1},
+        {6, "Dornix-TN", 4, 4, 2},    {7, "Dornix-WN", 4, 4, 3},    {8, "Dornix VI", 8, 4, 0},
+        {9, "Dornix VIG", 8, 4, 1},   {10, "Dornix VIT", 8, 4, 2},  {11, "Dornix VIP", 8, 4, 3},
+        {12, "Dornix", 12, 2, 0},     {13, "Dornix+", 12, 2, 1},    {14, "Falko 360", 14, 2, 0},
+        {15, "Falko 380", 14, 2, 1},  {16, "Selvar 683", 16, 2, 0}, {17, "Selvar 687", 16, 2, 1},
+    };
+    ASSERT_EQ(DeviceTypeTable().size(), DeviceTypeCount);
+    for (const auto& r : rows) {
+        const DeviceTypeRow* row = DeviceTypeOf(r.index);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->Index, r.index);
+        EXPECT_EQ(row->Text, r.text);
+        EXPECT_EQ(row->SeriesBase, r.base) << r.text;
+        EXPECT_EQ(row->SeriesCount, r.count) << r.text;
+        EXPECT_EQ(row->ModelIndex, r.model) << r.text;
+        if (r.base != 0)
+            EXPECT_EQ(row->SeriesBase + row->ModelIndex, row->Index) << r.text;
+    }
+    EXPECT_EQ(DeviceTypeOf(-1), nullptr);
+    EXPECT_EQ(DeviceTypeOf(18), nullptr);
+    EXPECT_EQ(DeviceTypeOf(DefaultDeviceType)->Text, "Dornix VI");
+}
+
+TEST(DeviceTypeTable, UnregisteredSeriesAreNotAvailable)
+{
+    EXPECT_FALSE(DeviceTypeAvailable(9));
+    {
+        DeviceSeries vi;
+        vi.Base = 8;
+        vi.CreateDevice = [](int) -> TFormDeviceLogic* { return nullptr; };
+        ScopedDeviceSeries scoped(vi);
+        for (int t = 8; t <= 11; ++t)
+            EXPECT_TRUE(DeviceTypeAvailable(t)) << t;
+        EXPECT_FALSE(DeviceTypeAvailable(7));
+        EXPECT_FALSE(DeviceTypeAvailable(12 + 6));
+        EXPECT_EQ(DeviceSeriesOf(10)->Base, 8);
+    }
+    EXPECT_FALSE(DeviceTypeAvailable(9));  // the scope put back what was there
+
+    DeviceSeries noCreator;
+    noCreator.Base = 14;
+    ScopedDeviceSeries scoped(noCreator);
+    EXPECT_FALSE(DeviceTypeAvailable(14));  // a registration without a creator offers nothing
+}
+
+} // namespace
