@@ -1,31 +1,19 @@
 #include "app/UserPrompt.h"
 
-#include "app/glbMain.h"
+#include "app/InputBox.h"
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QDialog>
 #include <QFileDialog>
-#include <QFontMetrics>
 #include <QInputDialog>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QScreen>
-
-#include <algorithm>
 
 namespace {
 
 QWidget* DialogParent()
 {
     return QApplication::activeWindow();
-}
-
-int MulDiv(int a, int b, int c)
-{
-    return int((qint64(a) * b + c / 2) / c);
 }
 
 QMessageBox::Icon ToQt(UserPrompt::Icon icon)
@@ -51,52 +39,6 @@ QMessageBox::StandardButtons ToQt(UserPrompt::Buttons buttons)
     return QMessageBox::Ok;
 }
 
-// The input box keeps the proportions the program's users know: everything is measured in
-// the average character size of its font.
-std::optional<QString> RunInputBox(const QString& caption, const QString& label, const QString& initial,
-                                   const QFont* font)
-{
-    QDialog dialog(DialogParent());
-    dialog.setWindowTitle(caption);
-    if (font)
-        dialog.setFont(*font);
-    const QSize avg = MeasureAverageChar(QFontMetrics(dialog.font()));
-    const int cx = avg.width();
-    const int cy = avg.height();
-
-    auto* prompt = new QLabel(label, &dialog);
-    prompt->setWordWrap(true);
-    const int left = MulDiv(8, cx, 4);
-    const int promptWidth = std::min(prompt->sizeHint().width(), MulDiv(164, cx, 4));
-    prompt->setGeometry(left, MulDiv(8, cy, 8), promptWidth, prompt->heightForWidth(promptWidth));
-
-    auto* edit = new QLineEdit(initial, &dialog);
-    edit->setMaxLength(255);
-    edit->setGeometry(left, prompt->geometry().bottom() + 1 + 5, MulDiv(164, cx, 4), edit->sizeHint().height());
-    edit->selectAll();
-
-    const int buttonTop = edit->geometry().bottom() + 1 + 15;
-    const QSize buttonSize(MulDiv(50, cx, 4), MulDiv(14, cy, 8));
-    auto* ok = new QPushButton(QObject::tr("OK"), &dialog);
-    ok->setDefault(true);
-    ok->setGeometry(QRect(QPoint(MulDiv(38, cx, 4), buttonTop), buttonSize));
-    auto* cancel = new QPushButton(QObject::tr("Cancel"), &dialog);
-    cancel->setGeometry(QRect(QPoint(MulDiv(92, cx, 4), buttonTop), buttonSize));
-    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-
-    dialog.setFixedSize(MulDiv(180, cx, 4), cancel->geometry().bottom() + 1 + 13);
-    if (const QScreen* screen = dialog.screen()) {
-        QRect frame = dialog.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        dialog.move(frame.topLeft());
-    }
-    edit->setFocus();
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return edit->text();
-}
-
 class QtPrompt final : public UserPrompt {
 public:
     Answer message(const QString& caption, const QString& text, Icon icon, Buttons buttons) override
@@ -113,7 +55,10 @@ public:
     std::optional<QString> input(const QString& caption, const QString& label, const QString& initial,
                                  const QFont* font) override
     {
-        return RunInputBox(caption, label, initial, font);
+        InputBox box(caption, label, initial, font, DialogParent());
+        if (box.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return box.text();
     }
 
     std::optional<QString> password(const QString& caption, const QString& label) override
