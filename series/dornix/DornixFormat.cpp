@@ -1,0 +1,330 @@
+#include "series/dornix/DornixFormat.h"
+
+#include "app/glbMain.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+const DornixParameterType kParameterTypes[DornixFormat::ParameterTypeCount] = {
+    {"Frequency", " (Hz)", DornixConversion::Frequency},
+    {"Volts AN", " (V)", DornixConversion::Voltage},
+    {"Volts BN", " (V)", DornixConversion::Voltage},
+    {"Volts CN", " (V)", DornixConversion::Voltage},
+    {"Volts LN Average", " (V)", DornixConversion::Voltage},
+    {"Volts AB", " (V)", DornixConversion::Voltage},
+    {"Volts BC", " (V)", DornixConversion::Voltage},
+    {"Volts CA", " (V)", DornixConversion::Voltage},
+    {"Volts LL Average", " (V)", DornixConversion::Voltage},
+    {"I A", " (A)", DornixConversion::Current},
+    {"I B", " (A)", DornixConversion::Current},
+    {"I C", " (A)", DornixConversion::Current},
+    {"I Average", " (A)", DornixConversion::Current},
+    {"I N", " (A)", DornixConversion::Current},
+    {"Watt A", " (kW)", DornixConversion::ActivePower},
+    {"Watt B", " (kW)", DornixConversion::ActivePower},
+    {"Watt C", " (kW)", DornixConversion::ActivePower},
+    {"Watt Total", " (kW)", DornixConversion::ActivePower},
+    {"VAR A", " (kvar)", DornixConversion::ReactivePower},
+    {"VAR B", " (kvar)", DornixConversion::ReactivePower},
+    {"VAR C", " (kvar)", DornixConversion::ReactivePower},
+    {"VAR Total", " (kvar)", DornixConversion::ReactivePower},
+    {"VA A", " (kVA)", DornixConversion::ApparentPower},
+    {"VA B", " (kVA)", DornixConversion::ApparentPower},
+    {"VA C", " (kVA)", DornixConversion::ApparentPower},
+    {"VA Total", " (kVA)", DornixConversion::ApparentPower},
+    {"Pwr Factor A", "", DornixConversion::PowerFactor},
+    {"Pwr Factor B", "", DornixConversion::PowerFactor},
+    {"Pwr Factor C", "", DornixConversion::PowerFactor},
+    {"Pwr Factor Total", "", DornixConversion::PowerFactor},
+    {"Unbalance V", " (%)", DornixConversion::Percent},
+    {"Unbalance I", " (%)", DornixConversion::Percent},
+    {"Watt Demand", " (kW)", DornixConversion::ActivePower},
+    {"VAR Demand", " (kvar)", DornixConversion::ReactivePower},
+    {"VA Demand", " (kVA)", DornixConversion::ApparentPower},
+};
+
+// printf rounds the exact binary value with halves to even, unlike QLocale::toString, which
+// rounds halves up and groups thousands; only the decimal point and the sign are localised.
+QString Fixed(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return QString();
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    QString text = QString::fromLatin1(buffer);
+    const QLocale locale;
+    text.replace(QLatin1Char('.'), locale.decimalPoint());
+    if (text.startsWith(QLatin1Char('-')))
+        text.replace(0, 1, locale.negativeSign());
+    return text;
+}
+
+QString ByMagnitude(double value)
+{
+    const double magnitude = std::fabs(value);
+    if (magnitude < 10)
+        return Fixed(value, 3);
+    if (magnitude < 100)
+        return Fixed(value, 2);
+    if (magnitude < 1000)
+        return Fixed(value, 1);
+    return Fixed(value, 0);
+}
+
+QString WithUnit(const QString& digits, const char* unit)
+{
+    return digits.isEmpty() ? digits : digits + QLatin1String(unit);
+}
+
+qint32 Saturate(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    const double rounded = std::nearbyint(value);  // the default rounding mode: halves to even
+    if (rounded >= static_cast<double>(std::numeric_limits<qint32>::max()))
+        return std::numeric_limits<qint32>::max();
+    if (rounded <= static_cast<double>(std::numeric_limits<qint32>::min()))
+        return std::numeric_limits<qint32>::min();
+    return static_cast<qint32>(rounded);
+}
+
+// The number an entry holds, its unit dropped, turned into a register value by convert.
+template <typename Convert>
+qint32 ParseEntry(const QString& text, bool* ok, Convert convert)
+{
+    double value = 0;
+    bool valid = false;
+    try {
+        value = ParseFloatLoose(text);
+        valid = std::isfinite(value);
+    } catch (const ConversionError&) {
+    }
+    if (ok)
+        *ok = valid;
+    return valid ? Saturate(convert(value)) : 0;
+}
+
+}  // namespace
+
+const DornixParameterType* DornixFormat::ParameterType(int type)
+{
+    if (type < 0 || type >= ParameterTypeCount)
+        return nullptr;
+    return &kParameterTypes[type];
+}
+
+bool DornixFormat::IsSignedConversion(DornixConversion conversion)
+{
+    return conversion == DornixConversion::ActivePower || conversion == DornixConversion::ReactivePower
+        || conversion == DornixConversion::PowerFactor;
+}
+
+QString DornixFormat::VoltageDigits(double value)
+{
+    return Fixed(value, std::fabs(value) < 1000 ? 1 : 0);
+}
+
+QString DornixFormat::CurrentDigits(double value) { return ByMagnitude(value); }
+QString DornixFormat::PowerDigits(double value) { return ByMagnitude(value); }
+QString DornixFormat::PowerFactorDigits(double value) { return Fixed(value, 3); }
+QString DornixFormat::FrequencyDigits(double value) { return Fixed(value, 2); }
+
+QString DornixFormat::PercentDigits(double value)
+{
+    return value == 100.0 ? QStringLiteral("100") : Fixed(value, 1);
+}
+
+QString DornixFormat::Percent2Digits(double value)
+{
+    return value == 100.0 ? QStringLiteral("100") : Fixed(value, 2);
+}
+
+QString DornixFormat::CharCodeDigits(double value) { return Fixed(value, 0); }
+QString DornixFormat::EnergyDigits(double value) { return Fixed(value, 1); }
+
+QString DornixFormat::VoltageText(double value) { return WithUnit(VoltageDigits(value), " V"); }
+QString DornixFormat::CurrentText(double value) { return WithUnit(CurrentDigits(value), " A"); }
+QString DornixFormat::ActivePowerText(double value) { return WithUnit(PowerDigits(value), " kW"); }
+QString DornixFormat::ReactivePowerText(double value) { return WithUnit(PowerDigits(value), " kvar"); }
+QString DornixFormat::ApparentPowerText(double value) { return WithUnit(PowerDigits(value), " kVA"); }
+QString DornixFormat::PowerFactorText(double value) { return PowerFactorDigits(value); }
+QString DornixFormat::FrequencyText(double value) { return WithUnit(FrequencyDigits(value), " Hz"); }
+QString DornixFormat::PercentText(double value) { return WithUnit(PercentDigits(value), " %"); }
+QString DornixFormat::Percent2Text(double value) { return WithUnit(Percent2Digits(value), " %"); }
+QString DornixFormat::EnergyKWhText(double value) { return WithUnit(EnergyDigits(value), " kWh"); }
+QString DornixFormat::EnergyKvarhText(double value) { return WithUnit(EnergyDigits(value), " kvarh"); }
+
+QString DornixFormat::CharCodeText(double value)
+{
+    bool ok = false;
+    const int code = CharCodeDigits(value).toInt(&ok);
+    // A code that is no character of its own (0, a lone surrogate half, beyond 16 bits) shows nothing.
+    if (!ok || code <= 0 || code > 0xFFFF || QChar::isSurrogate(static_cast<char32_t>(code)))
+        return QString();
+    return QString(QChar(static_cast<char16_t>(code)));
+}
+
+QString DornixFormat::FormatVoltage(quint16 raw) const { return VoltageText(raw * PtRatio / 10); }
+QString DornixFormat::FormatCurrent(quint16 raw) const { return CurrentText(raw * CtRatio / 1000); }
+
+QString DornixFormat::FormatActivePower(quint16 raw) const
+{
+    return ActivePowerText(static_cast<qint16>(raw) * PtRatio * CtRatio / 1000);
+}
+
+QString DornixFormat::FormatReactivePower(quint16 raw) const
+{
+    return ReactivePowerText(static_cast<qint16>(raw) * PtRatio * CtRatio / 1000);
+}
+
+QString DornixFormat::FormatApparentPower(quint16 raw) const
+{
+    return ApparentPowerText(raw * PtRatio * CtRatio / 1000);
+}
+
+QString DornixFormat::FormatPowerFactor(quint16 raw) { return PowerFactorText(static_cast<qint16>(raw) / 1000.0); }
+QString DornixFormat::FormatFrequency(quint16 raw) { return FrequencyText(raw / 100.0); }
+QString DornixFormat::FormatPercent(quint16 raw) { return PercentText(raw / 10.0); }
+QString DornixFormat::FormatCharCode(quint16 raw) { return CharCodeText(raw); }
+
+QString DornixFormat::FormatEnergyKWh(quint16 high, quint16 low)
+{
+    return EnergyKWhText(((static_cast<quint32>(high) << 16) | low) / 10.0);
+}
+
+QString DornixFormat::FormatEnergyKvarh(quint16 high, quint16 low)
+{
+    return EnergyKvarhText(((static_cast<quint32>(high) << 16) | low) / 10.0);
+}
+
+QString DornixFormat::FormatPercent2(quint16 raw) { return Percent2Text(raw / 100.0); }
+QString DornixFormat::FormatThousandths(quint16 raw) { return Fixed(raw / 1000.0, 3); }
+QString DornixFormat::FormatTenths(quint16 raw) { return Fixed(raw / 10.0, 1); }
+
+QString DornixFormat::FormatAngle(qint32 raw)
+{
+    return Fixed(raw / 10.0, 1) + QLatin1Char(' ') + DegreeSymbol();
+}
+
+QString DornixFormat::FormatVoltageSetpoint(quint16 raw) const { return VoltageDigits(raw * PtRatio / 10); }
+QString DornixFormat::FormatCurrentSetpoint(quint16 raw) const { return CurrentDigits(raw * CtRatio / 1000); }
+
+QString DornixFormat::FormatActivePowerSetpoint(quint16 raw) const
+{
+    return PowerDigits(static_cast<qint16>(raw) * PtRatio * CtRatio / 1000);
+}
+
+QString DornixFormat::FormatReactivePowerSetpoint(quint16 raw) const
+{
+    return PowerDigits(static_cast<qint16>(raw) * PtRatio * CtRatio / 1000);
+}
+
+QString DornixFormat::FormatApparentPowerSetpoint(quint16 raw) const
+{
+    return PowerDigits(raw * PtRatio * CtRatio / 1000);
+}
+
+QString DornixFormat::FormatPowerFactorSetpoint(quint16 raw) { return PowerFactorDigits(static_cast<qint16>(raw) / 1000.0); }
+QString DornixFormat::FormatFrequencySetpoint(quint16 raw) { return FrequencyDigits(raw / 100.0); }
+QString DornixFormat::FormatPercentSetpoint(quint16 raw) { return PercentDigits(raw / 10.0); }
+
+QString DornixFormat::FormatByConversion(DornixConversion conversion, quint16 raw, bool withUnit) const
+{
+    switch (conversion) {
+    case DornixConversion::Frequency:
+        return withUnit ? FormatFrequency(raw) : FormatFrequencySetpoint(raw);
+    case DornixConversion::Voltage:
+        return withUnit ? FormatVoltage(raw) : FormatVoltageSetpoint(raw);
+    case DornixConversion::Current:
+        return withUnit ? FormatCurrent(raw) : FormatCurrentSetpoint(raw);
+    case DornixConversion::ActivePower:
+        return withUnit ? FormatActivePower(raw) : FormatActivePowerSetpoint(raw);
+    case DornixConversion::ReactivePower:
+        return withUnit ? FormatReactivePower(raw) : FormatReactivePowerSetpoint(raw);
+    case DornixConversion::ApparentPower:
+        return withUnit ? FormatApparentPower(raw) : FormatApparentPowerSetpoint(raw);
+    case DornixConversion::PowerFactor:
+        return withUnit ? FormatPowerFactor(raw) : FormatPowerFactorSetpoint(raw);
+    case DornixConversion::Percent:
+        return withUnit ? FormatPercent(raw) : FormatPercentSetpoint(raw);
+    }
+    return QString();
+}
+
+QString DornixFormat::FormatParameterWithUnit(int type, quint16 raw) const
+{
+    const DornixParameterType* row = ParameterType(type);
+    return row ? FormatByConversion(row->conversion, raw, true) : QString();
+}
+
+QString DornixFormat::FormatParameter(int type, quint16 raw) const
+{
+    const DornixParameterType* row = ParameterType(type);
+    return row ? FormatByConversion(row->conversion, raw, false) : QString();
+}
+
+qint32 DornixFormat::ParseVoltage(const QString& text, bool* ok) const
+{
+    return ParseEntry(text, ok, [this](double v) { return v / PtRatio * 10; });
+}
+
+qint32 DornixFormat::ParseCurrent(const QString& text, bool* ok) const
+{
+    return ParseEntry(text, ok, [this](double v) { return v / CtRatio * 1000; });
+}
+
+qint32 DornixFormat::ParsePower(const QString& text, bool* ok) const
+{
+    return ParseEntry(text, ok, [this](double v) { return v / PtRatio / CtRatio * 1000; });
+}
+
+qint32 DornixFormat::ParsePowerFactor(const QString& text, bool* ok)
+{
+    return ParseEntry(text, ok, [](double v) { return v * 1000; });
+}
+
+qint32 DornixFormat::ParseFrequency(const QString& text, bool* ok)
+{
+    return ParseEntry(text, ok, [](double v) { return v * 100; });
+}
+
+qint32 DornixFormat::ParsePercent(const QString& text, bool* ok)
+{
+    return ParseEntry(text, ok, [](double v) { return v * 10; });
+}
+
+qint32 DornixFormat::ParseTenths(const QString& text, bool* ok)
+{
+    return ParseEntry(text, ok, [](double v) { return v * 10; });
+}
+
+qint32 DornixFormat::ParseParameter(int type, const QString& text, bool* ok) const
+{
+    if (ok)
+        *ok = true;
+    const DornixParameterType* row = ParameterType(type);
+    if (!row || text.trimmed().isEmpty())
+        return 0;
+    switch (row->conversion) {
+    case DornixConversion::Frequency:
+        return ParseFrequency(text, ok);
+    case DornixConversion::Voltage:
+        return ParseVoltage(text, ok);
+    case DornixConversion::Current:
+        return ParseCurrent(text, ok);
+    case DornixConversion::ActivePower:
+    case DornixConversion::ReactivePower:
+    case DornixConversion::ApparentPower:
+        return ParsePower(text, ok);
+    case DornixConversion::PowerFactor:
+        return ParsePowerFactor(text, ok);
+    case DornixConversion::Percent:
+        return ParsePercent(text, ok);
+    }
+    return 0;
+}

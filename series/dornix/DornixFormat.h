@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QString>
+
+#include <QtGlobal>
+
+// How a classic-meter register turns into a reading: the conversion of each monitored
+// parameter type (alarm rules, alarm-log records).
+enum class DornixConversion {
+    Frequency,
+    Voltage,
+    Current,
+    ActivePower,
+    ReactivePower,
+    ApparentPower,
+    PowerFactor,
+    Percent,
+};
+
+// One row of the parameter-type table (types 0..34).
+struct DornixParameterType {
+    const char* name;  // the caption the pages show
+    const char* unit;  // the unit text the alarm list appends ("" for power factors)
+    DornixConversion conversion;
+};
+
+// The register-to-text and text-to-register conversions of the classic meters. Readings are
+// scaled by the meter's PT and CT ratios (1.0 until its settings block arrives) and shown with
+// decimals chosen by their magnitude, in the user's regional number format. The logic form
+// carries this family under the same names as every other series.
+class DornixFormat {
+public:
+    static constexpr int ParameterTypeCount = 35;
+
+    double PtRatio = 1.0;
+    double CtRatio = 1.0;
+
+    // The parameter-type table; nullptr above 34 or below 0.
+    static const DornixParameterType* ParameterType(int type);
+    // Whether a register of this conversion holds a signed 16-bit value.
+    static bool IsSignedConversion(DornixConversion conversion);
+
+    // Number to digits. Halves round to the even neighbour; a value not finite gives "".
+    static QString VoltageDigits(double value);
+    static QString CurrentDigits(double value);
+    static QString PowerDigits(double value);
+    static QString PowerFactorDigits(double value);
+    static QString FrequencyDigits(double value);
+    static QString PercentDigits(double value);
+    static QString Percent2Digits(double value);
+    static QString CharCodeDigits(double value);
+    static QString EnergyDigits(double value);
+
+    // Number to text with unit.
+    static QString VoltageText(double value);
+    static QString CurrentText(double value);
+    static QString ActivePowerText(double value);
+    static QString ReactivePowerText(double value);
+    static QString ApparentPowerText(double value);
+    static QString PowerFactorText(double value);
+    static QString FrequencyText(double value);
+    static QString PercentText(double value);
+    static QString Percent2Text(double value);
+    static QString EnergyKWhText(double value);
+    static QString EnergyKvarhText(double value);
+    static QString CharCodeText(double value);
+
+    // Register to text with unit.
+    QString FormatVoltage(quint16 raw) const;
+    QString FormatCurrent(quint16 raw) const;
+    QString FormatActivePower(quint16 raw) const;
+    QString FormatReactivePower(quint16 raw) const;
+    QString FormatApparentPower(quint16 raw) const;
+    static QString FormatPowerFactor(quint16 raw);
+    static QString FormatFrequency(quint16 raw);
+    static QString FormatPercent(quint16 raw);
+    static QString FormatCharCode(quint16 raw);
+    static QString FormatEnergyKWh(quint16 high, quint16 low);
+    static QString FormatEnergyKvarh(quint16 high, quint16 low);
+    static QString FormatPercent2(quint16 raw);
+    static QString FormatThousandths(quint16 raw);
+    static QString FormatTenths(quint16 raw);
+    static QString FormatAngle(qint32 raw);
+
+    // Register to text without unit (alarm setpoints).
+    QString FormatVoltageSetpoint(quint16 raw) const;
+    QString FormatCurrentSetpoint(quint16 raw) const;
+    QString FormatActivePowerSetpoint(quint16 raw) const;
+    QString FormatReactivePowerSetpoint(quint16 raw) const;
+    QString FormatApparentPowerSetpoint(quint16 raw) const;
+    static QString FormatPowerFactorSetpoint(quint16 raw);
+    static QString FormatFrequencySetpoint(quint16 raw);
+    static QString FormatPercentSetpoint(quint16 raw);
+
+    // Parameter dispatch; a type outside 0..34 gives "".
+    QString FormatParameterWithUnit(int type, quint16 raw) const;
+    QString FormatParameter(int type, quint16 raw) const;
+
+    // Text to register value: a unit after the number is ignored, the result is rounded to
+    // the nearest integer (halves to even) and saturated to 32 bits. *ok (when given) is false
+    // and the result 0 when the text holds no number.
+    qint32 ParseVoltage(const QString& text, bool* ok = nullptr) const;
+    qint32 ParseCurrent(const QString& text, bool* ok = nullptr) const;
+    qint32 ParsePower(const QString& text, bool* ok = nullptr) const;
+    static qint32 ParsePowerFactor(const QString& text, bool* ok = nullptr);
+    static qint32 ParseFrequency(const QString& text, bool* ok = nullptr);
+    static qint32 ParsePercent(const QString& text, bool* ok = nullptr);
+    static qint32 ParseTenths(const QString& text, bool* ok = nullptr);
+    // An empty text or a type outside 0..34 gives 0 (and *ok true).
+    qint32 ParseParameter(int type, const QString& text, bool* ok = nullptr) const;
+
+private:
+    QString FormatByConversion(DornixConversion conversion, quint16 raw, bool withUnit) const;
+};

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "series/dornix/DornixFormat.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+
+class IniFile;
+
+// One of the nine alarm rules of a classic meter.
+struct DornixAlarmRule {
+    bool Enabled = false;
+    int Items = 0;     // parameter type 0..34
+    int Operator = 0;  // 0 "<", 1 ">"
+    QString TargetValue;
+    bool ToDO1 = false;
+    bool ToDO2 = false;
+};
+
+// The settings model of a classic meter, as the settings pages show it: texts hold numbers as
+// decimal text, choices are list positions (-1 when nothing is chosen), flags are Booleans.
+// Each field is named after its key in the device-settings file.
+struct DornixSettings {
+    static constexpr int AlarmRuleCount = 9;
+
+    // General settings: block 0100 (19 registers) and the demand window at 0113.
+    QString Password;
+    QString Address;
+    QString Baudrate;
+    int VoltageWiring = 0;
+    int CurrentWiring = 0;
+    QString PT1;
+    QString PT2;
+    QString CT1;
+    int DOWorking = 0;
+    int DO1Output = 0;
+    int DO2Output = 0;
+    QString PulseWidth;
+    QString PulseConst;
+    int RO1Output = 0;
+    QString RO1OnTime;
+    int RO2Output = 0;
+    QString RO2OnTime;
+    QString BacklightTime;
+    QString DemandWndInterval;
+
+    // Alarm settings: block 0330 (31 registers), plus model only.
+    std::array<DornixAlarmRule, AlarmRuleCount> AlarmRule;
+    int AlarmDelay = 0;  // position in the delay list 0, 300, ... 76500 ms
+};
+
+// One field of the general group: where it sits in the registers and how it is kept.
+struct DornixGeneralField {
+    const char* key;
+    int word;    // word of block 0100; -1 for the demand window at 0113
+    int width;   // registers: 2 for a signed 32-bit value, high word first
+    QString DornixSettings::*text;  // a text field, or
+    int DornixSettings::*choice;    // a choice field
+    int scale;   // register value = entry / scale (integer division)
+    bool floatEntry;  // the entry is read as a floating-point number and rounded
+};
+
+// The general group in the order of the device-settings file.
+const QList<DornixGeneralField>& DornixGeneralFields();
+
+// Register texts the logic form decodes into the model.
+namespace DornixBlocks {
+inline constexpr uint16_t Identity = 0x0510;
+inline constexpr int IdentityCount = 9;
+inline constexpr uint16_t General = 0x0100;
+inline constexpr int GeneralCount = 19;
+inline constexpr uint16_t Demand = 0x0113;
+inline constexpr int DemandCount = 1;
+inline constexpr uint16_t Alarm = 0x0330;
+inline constexpr int AlarmCount = 31;
+}  // namespace DornixBlocks
+
+// Block 0100: Password as four digits, the other texts in decimal, the choices as read.
+void DecodeGeneralBlock(DornixSettings& settings, const QList<uint16_t>& words);
+// Block 0113.
+void DecodeDemandBlock(DornixSettings& settings, const QList<uint16_t>& words);
+// Block 0330; the setpoints are shown without unit through the formatter's ratios.
+void DecodeAlarmBlock(DornixSettings& settings, const QList<uint16_t>& words, const DornixFormat& format);
+
+// The requests of one settings group, or why it was refused (nothing of the group is queued then).
+struct DornixWrite {
+    QStringList requests;
+    int address = 0;              // general group: the address the write sets
+    QString error;                // the refusal, naming the field
+    bool addressRefused = false;  // the refusal is "Invalid device address"
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The general group's write and read-back; with the plus model also the demand window's.
+// password is the text sent as the password word (the meter's own on a network connection).
+DornixWrite BuildGeneralSettingsWrite(const DornixSettings& settings, const QString& password, bool plusModel);
+// The alarm group's two writes and the read-back.
+DornixWrite BuildAlarmSettingsWrite(const DornixSettings& settings, const DornixFormat& format);
+
+// The "Dornix" section of a device-settings file. The password is never stored: its key is
+// written empty, and an empty key on reading keeps the model's password. "Address" is written
+// only.
+void WriteDornixSection(IniFile& file, const DornixSettings& settings);
+void ReadDornixSection(const IniFile& file, DornixSettings& settings);

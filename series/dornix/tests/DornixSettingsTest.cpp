@@ -1,0 +1,359 @@
+#include "series/dornix/DornixSettings.h"
+
+#include "app/IniFile.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Block 0100 as a meter with PT 120000/120, CT 100 and password 42 answers it.
+QList<uint16_t> GeneralBlock()
+{
+    return {42,     // password
+            7,      // address
+            9600,   // baud rate
+            2,      // voltage wiring 2LL
+            1,      // current wiring
+            0x0001, 0xD4C0,  // PT1 120000
+            120,    // PT2
+            100,    // CT1
+            1,      // DO working
+            5, 6,   // DO1, DO2 outputs
+            5,      // pulse width / 20
+            3000,   // pulse constant
+            1, 500, 0, 1500,  // relays
+            30};    // backlight
+}
+
+DornixSettings FilledSettings()
+{
+    DornixSettings s;
+    s.Password = QStringLiteral("1234");
+    s.Address = QStringLiteral("5");
+    s.Baudrate = QStringLiteral("19200");
+    s.VoltageWiring = 1;
+    s.CurrentWiring = 2;
+    s.PT1 = QStringLiteral("120000");
+    s.PT2 = QStringLiteral("120");
+    s.CT1 = QStringLiteral("100");
+    s.DOWorking = 1;
+    s.DO1Output = 3;
+    s.DO2Output = 8;
+    s.PulseWidth = QStringLiteral("110");
+    s.PulseConst = QStringLiteral("6000");
+    s.RO1Output = 1;
+    s.RO1OnTime = QStringLiteral("50");
+    s.RO2Output = 0;
+    s.RO2OnTime = QStringLiteral("3000");
+    s.BacklightTime = QStringLiteral("120");
+    s.DemandWndInterval = QStringLiteral("15");
+    return s;
+}
+
+TEST(DornixSettings, GeneralBlockDecodes)
+{
+    DornixSettings s;
+    DecodeGeneralBlock(s, GeneralBlock());
+    EXPECT_EQ(s.Password, QStringLiteral("0042"));
+    EXPECT_EQ(s.Address, QStringLiteral("7"));
+    EXPECT_EQ(s.Baudrate, QStringLiteral("9600"));
+    EXPECT_EQ(s.VoltageWiring, 2);
+    EXPECT_EQ(s.CurrentWiring, 1);
+    EXPECT_EQ(s.PT1, QStringLiteral("120000"));
+    EXPECT_EQ(s.PT2, QStringLiteral("120"));
+    EXPECT_EQ(s.CT1, QStringLiteral("100"));
+    EXPECT_EQ(s.DOWorking, 1);
+    EXPECT_EQ(s.DO1Output, 5);
+    EXPECT_EQ(s.DO2Output, 6);
+    EXPECT_EQ(s.PulseWidth, QStringLiteral("100"));
+    EXPECT_EQ(s.PulseConst, QStringLiteral("3000"));
+    EXPECT_EQ(s.RO1Output, 1);
+    EXPECT_EQ(s.RO1OnTime, QStringLiteral("500"));
+    EXPECT_EQ(s.RO2Output, 0);
+    EXPECT_EQ(s.RO2OnTime, QStringLiteral("1500"));
+    EXPECT_EQ(s.BacklightTime, QStringLiteral("30"));
+
+    QList<uint16_t> negative = GeneralBlock();
+    negative[5] = 0xFFFF;
+    negative[6] = 0xFFFE;
+    DecodeGeneralBlock(s, negative);
+    EXPECT_EQ(s.PT1, QStringLiteral("-2"));  // PT1 is a signed 32-bit value
+
+    DornixSettings untouched;
+    DecodeGeneralBlock(untouched, GeneralBlock().mid(0, 18));  // a short block is not decoded
+    EXPECT_EQ(untouched.Address, QString());
+}
+
+TEST(DornixSettings, DemandAndAlarmBlocksDecode)
+{
+    PinnedLocale locale;
+    DornixSettings s;
+    DecodeDemandBlock(s, {15});
+    EXPECT_EQ(s.DemandWndInterval, QStringLiteral("15"));
+    DecodeDemandBlock(s, {15, 16});
+    EXPECT_EQ(s.DemandWndInterval, QStringLiteral("15"));
+
+    QList<uint16_t> alarm(31, 0);
+    alarm[0] = 0x0101 | 0xFE00;  // rules 1 and 9; bits 9-15 mean nothing
+    alarm[1] = 255;
+    alarm[2] = 0x0100;
+    alarm[3] = 0x0003;
+    alarm[4] = 1;   // rule 1: Volts AN > 230.0
+    alarm[5] = 1;
+    alarm[6] = 2300;
+    alarm[28] = 14;  // rule 9: Watt A < -0.200
+    alarm[29] = 0;
+    alarm[30] = 0xFF38;
+    alarm[7] = 40;   // rule 2: an unknown parameter type
+    alarm[9] = 123;
+    DornixFormat format;
+    DecodeAlarmBlock(s, alarm, format);
+    EXPECT_EQ(s.AlarmDelay, 255);
+    EXPECT_TRUE(s.AlarmRule[0].Enabled);
+    EXPECT_FALSE(s.AlarmRule[1].Enabled);
+    EXPECT_TRUE(s.AlarmRule[8].Enabled);
+    EXPECT_TRUE(s.AlarmRule[8].ToDO1);
+    EXPECT_FALSE(s.AlarmRule[0].ToDO1);
+    EXPECT_TRUE(s.AlarmRule[0].ToDO2);
+    EXPECT_TRUE(s.AlarmRule[1].ToDO2);
+    EXPECT_EQ(s.AlarmRule[0].Items, 1);
+    EXPECT_EQ(s.AlarmRule[0].Operator, 1);
+    EXPECT_EQ(s.AlarmRule[0].TargetValue, QStringLiteral("230.0"));
+    EXPECT_EQ(s.AlarmRule[8].Items, 14);
+    EXPECT_EQ(s.AlarmRule[8].TargetValue, QStringLiteral("-0.200"));
+    EXPECT_EQ(s.AlarmRule[1].Items, 40);
+    EXPECT_EQ(s.AlarmRule[1].TargetValue, QString());  // the rest of the block still decodes
+}
+
+TEST(DornixSettings, GeneralWriteCarriesEveryWord)
+{
+    const DornixSettings s = FilledSettings();
+    const DornixWrite base = BuildGeneralSettingsWrite(s, s.Password, false);
+    ASSERT_TRUE(base.ok()) << base.error.toStdString();
+    EXPECT_EQ(base.address, 5);
+    EXPECT_EQ(base.requests,
+              QStringList({QStringLiteral("01,10,01,00,00,13,26"
+                                          ",04,D2"        // password 1234
+                                          ",00,05"        // address
+                                          ",4B,00"        // 19200
+                                          ",00,01,00,02"  // wirings
+                                          ",00,01,D4,C0"  // PT1 120000
+                                          ",00,78,00,64"  // PT2 120, CT1 100
+                                          ",00,01,00,03,00,08"  // DO working, DO1, DO2
+                                          ",00,05"        // pulse width 110 / 20
+                                          ",17,70"        // pulse constant 6000
+                                          ",00,01,00,32,00,00,0B,B8"  // relays
+                                          ",00,78"),      // backlight
+                           QStringLiteral("01,03,01,00,00,13")}));
+
+    const DornixWrite plus = BuildGeneralSettingsWrite(s, QStringLiteral("0042"), true);
+    ASSERT_TRUE(plus.ok());
+    ASSERT_EQ(plus.requests.size(), 4);
+    EXPECT_TRUE(plus.requests[0].startsWith(QStringLiteral("01,10,01,00,00,13,26,00,2A,00,05")));
+    EXPECT_EQ(plus.requests[2], QStringLiteral("01,10,01,13,00,01,02,00,0F"));
+    EXPECT_EQ(plus.requests[3], QStringLiteral("01,03,01,13,00,01"));
+}
+
+TEST(DornixSettings, GeneralWriteRoundsFloatEntries)
+{
+    DornixSettings s = FilledSettings();
+    s.PT1 = QStringLiteral("1000.5");  // halves go to the even neighbour
+    s.PT2 = QStringLiteral("100.5 V");
+    const DornixWrite w = BuildGeneralSettingsWrite(s, s.Password, false);
+    ASSERT_TRUE(w.ok()) << w.error.toStdString();
+    EXPECT_TRUE(w.requests[0].contains(QStringLiteral(",00,00,03,E8,00,64,00,64,")));
+}
+
+struct RefusalCase {
+    const char* what;
+    std::function<void(DornixSettings&)> change;
+    bool plusModel;
+    const char* error;
+    bool addressRefused;
+};
+
+TEST(DornixSettings, GeneralWriteRefusesWhatItCannotSend)
+{
+    PinnedLocale locale;
+    const RefusalCase cases[] = {
+        {"address 0", [](DornixSettings& s) { s.Address = QStringLiteral("0"); }, false, "Invalid device address", true},
+        {"address 248", [](DornixSettings& s) { s.Address = QStringLiteral("248"); }, false, "Invalid device address", true},
+        {"address text", [](DornixSettings& s) { s.Address = QStringLiteral("x"); }, false, "Invalid device address", true},
+        {"CT1 beyond 16 bits", [](DornixSettings& s) { s.CT1 = QStringLiteral("70000"); }, false, "'70000' is out of range for CT1", false},
+        {"negative baud rate", [](DornixSettings& s) { s.Baudrate = QStringLiteral("-9600"); }, false, "'-9600' is out of range for Baudrate", false},
+        {"baud rate no number", [](DornixSettings& s) { s.Baudrate = QStringLiteral("fast"); }, false, "'fast' is not a valid number for Baudrate", false},
+        {"PT1 beyond 32 bits", [](DornixSettings& s) { s.PT1 = QStringLiteral("3000000000"); }, false, "'3000000000' is out of range for PT1", false},
+        {"PT2 beyond 16 bits", [](DornixSettings& s) { s.PT2 = QStringLiteral("65535.5"); }, false, "'65535.5' is out of range for PT2", false},
+        {"negative pulse width", [](DornixSettings& s) { s.PulseWidth = QStringLiteral("-5"); }, false, "'-5' is out of range for PulseWidth", false},
+        {"pulse width past the register", [](DornixSettings& s) { s.PulseWidth = QStringLiteral("1310720"); }, false, "'1310720' is out of range for PulseWidth", false},
+        {"empty choice", [](DornixSettings& s) { s.DO2Output = -1; }, false, "No value is chosen for DO2Output", false},
+        {"empty password", [](DornixSettings& s) { s.Password.clear(); }, false, "'' is not a valid number for Password", false},
+        {"demand window, base model too", [](DornixSettings& s) { s.DemandWndInterval = QStringLiteral("x"); }, false, "'x' is not a valid number for DemandWndInterval", false},
+        {"demand window beyond 16 bits", [](DornixSettings& s) { s.DemandWndInterval = QStringLiteral("65536"); }, true, "'65536' is out of range for DemandWndInterval", false},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        DornixSettings s = FilledSettings();
+        c.change(s);
+        const DornixWrite w = BuildGeneralSettingsWrite(s, s.Password, c.plusModel);
+        EXPECT_FALSE(w.ok());
+        EXPECT_EQ(w.error, QString::fromUtf8(c.error));
+        EXPECT_EQ(w.addressRefused, c.addressRefused);
+        EXPECT_TRUE(w.requests.isEmpty());
+    }
+
+    DornixSettings limits = FilledSettings();
+    limits.CT1 = QStringLiteral("65535");
+    limits.PulseWidth = QStringLiteral("1310719");  // 65535 x 20 + 19
+    EXPECT_TRUE(BuildGeneralSettingsWrite(limits, limits.Password, true).ok());
+}
+
+TEST(DornixSettings, AlarmWriteMasksAndRules)
+{
+    PinnedLocale locale;
+    DornixSettings s;
+    s.AlarmDelay = 2;
+    s.AlarmRule[8].Enabled = true;
+    s.AlarmRule[8].ToDO2 = true;
+    s.AlarmRule[0].Items = 1;
+    s.AlarmRule[0].Operator = 1;
+    s.AlarmRule[0].TargetValue = QStringLiteral("230.0 V");
+    s.AlarmRule[8].Items = 14;
+    s.AlarmRule[8].TargetValue = QStringLiteral("-0.2");
+    DornixFormat format;
+    const DornixWrite w = BuildAlarmSettingsWrite(s, format);
+    ASSERT_TRUE(w.ok()) << w.error.toStdString();
+    EXPECT_EQ(w.requests,
+              QStringList({QStringLiteral("01,10,03,30,00,10,20,01,00,00,02,00,00,01,00"
+                                          ",00,01,00,01,08,FC"       // rule 1
+                                          ",00,00,00,00,00,00"       // rule 2: empty setpoint
+                                          ",00,00,00,00,00,00,00,00,00,00,00,00"),
+                           QStringLiteral("01,10,03,40,00,0F,1E"
+                                          ",00,00,00,00,00,00,00,00,00,00,00,00"
+                                          ",00,00,00,00,00,00,00,00,00,00,00,00"
+                                          ",00,0E,00,00,FF,38"),     // rule 9
+                           QStringLiteral("01,03,03,30,00,1F")}));
+}
+
+TEST(DornixSettings, AlarmWriteRefusesWhatItCannotSend)
+{
+    PinnedLocale locale;
+    const RefusalCase cases[] = {
+        {"empty item", [](DornixSettings& s) { s.AlarmRule[2].Items = -1; }, true, "No value is chosen for AlarmRule3Items", false},
+        {"empty operator", [](DornixSettings& s) { s.AlarmRule[6].Operator = -1; }, true, "No value is chosen for AlarmRule7Operator", false},
+        {"empty delay", [](DornixSettings& s) { s.AlarmDelay = -1; }, true, "No value is chosen for AlarmDelay", false},
+        {"setpoint no number", [](DornixSettings& s) { s.AlarmRule[4].TargetValue = QStringLiteral("high"); }, true, "'high' is not a valid number for AlarmRule5TargetValue", false},
+        {"negative voltage", [](DornixSettings& s) { s.AlarmRule[0].TargetValue = QStringLiteral("-5"); }, true, "'-5' is out of range for AlarmRule1TargetValue", false},
+        {"voltage past 16 bits", [](DornixSettings& s) { s.AlarmRule[0].TargetValue = QStringLiteral("6553.6"); }, true, "'6553.6' is out of range for AlarmRule1TargetValue", false},
+        {"active power past signed 16 bits", [](DornixSettings& s) {
+             s.AlarmRule[8].Items = 17;
+             s.AlarmRule[8].TargetValue = QStringLiteral("32.768");
+         }, true, "'32.768' is out of range for AlarmRule9TargetValue", false},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        DornixSettings s;
+        s.AlarmRule[0].Items = 1;
+        c.change(s);
+        DornixFormat format;
+        const DornixWrite w = BuildAlarmSettingsWrite(s, format);
+        EXPECT_EQ(w.error, QString::fromUtf8(c.error));
+        EXPECT_TRUE(w.requests.isEmpty());
+    }
+
+    DornixSettings edge;
+    edge.AlarmRule[0].Items = 1;
+    edge.AlarmRule[0].TargetValue = QStringLiteral("6553.5");
+    edge.AlarmRule[1].Items = 29;
+    edge.AlarmRule[1].TargetValue = QStringLiteral("-1.000");
+    DornixFormat format;
+    EXPECT_TRUE(BuildAlarmSettingsWrite(edge, format).ok());
+}
+
+TEST(DornixSettings, SettingsFileRoundTripKeepsAddressAndPassword)
+{
+    DornixSettings written = FilledSettings();
+    for (int n = 0; n < DornixSettings::AlarmRuleCount; ++n) {
+        written.AlarmRule[n].Enabled = n % 2;
+        written.AlarmRule[n].Items = n * 3;
+        written.AlarmRule[n].Operator = n % 2;
+        written.AlarmRule[n].TargetValue = QString::number(n * 1.5);
+        written.AlarmRule[n].ToDO1 = n % 3 == 0;
+        written.AlarmRule[n].ToDO2 = n % 3 == 1;
+    }
+    written.AlarmDelay = 42;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Main (COM4,5).pmt"));
+    {
+        IniFile file(path);
+        file.writeString(QStringLiteral("Other"), QStringLiteral("Kept"), QStringLiteral("yes"));
+        WriteDornixSection(file, written);
+        ASSERT_TRUE(file.save());
+    }
+
+    IniFile file(path);
+    EXPECT_EQ(file.readString(QStringLiteral("Dornix"), QStringLiteral("Password"), QStringLiteral("x")), QString());
+    EXPECT_EQ(file.readString(QStringLiteral("dornix"), QStringLiteral("address")), QStringLiteral("5"));
+    EXPECT_EQ(file.readString(QStringLiteral("Dornix"), QStringLiteral("AlarmRule9ToDO2")), QStringLiteral("0"));
+    EXPECT_EQ(file.readString(QStringLiteral("Dornix"), QStringLiteral("AlarmRule8ToDO2")), QStringLiteral("1"));
+    EXPECT_EQ(file.readString(QStringLiteral("Other"), QStringLiteral("Kept")), QStringLiteral("yes"));
+    const QStringList keys = file.keyNames(QStringLiteral("Dornix"));
+    ASSERT_EQ(keys.size(), 19 + 9 * 6 + 1);
+    EXPECT_EQ(keys.first(), QStringLiteral("Password"));
+    EXPECT_EQ(keys[18], QStringLiteral("DemandWndInterval"));
+    EXPECT_EQ(keys[19], QStringLiteral("AlarmRule1Enabled"));
+    EXPECT_EQ(keys[24], QStringLiteral("AlarmRule1ToDO2"));
+    EXPECT_EQ(keys.last(), QStringLiteral("AlarmDelay"));
+
+    DornixSettings read;
+    read.Address = QStringLiteral("9");
+    read.Password = QStringLiteral("0042");  // as read from the meter
+    ReadDornixSection(file, read);
+    EXPECT_EQ(read.Address, QStringLiteral("9"));
+    EXPECT_EQ(read.Password, QStringLiteral("0042"));
+    read.Address = written.Address;
+    read.Password = written.Password;
+    const DornixWrite a = BuildGeneralSettingsWrite(read, read.Password, true);
+    const DornixWrite b = BuildGeneralSettingsWrite(written, written.Password, true);
+    EXPECT_EQ(a.requests, b.requests);
+    for (int n = 0; n < DornixSettings::AlarmRuleCount; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(read.AlarmRule[n].Enabled, written.AlarmRule[n].Enabled);
+        EXPECT_EQ(read.AlarmRule[n].Items, written.AlarmRule[n].Items);
+        EXPECT_EQ(read.AlarmRule[n].Operator, written.AlarmRule[n].Operator);
+        EXPECT_EQ(read.AlarmRule[n].TargetValue, written.AlarmRule[n].TargetValue);
+        EXPECT_EQ(read.AlarmRule[n].ToDO1, written.AlarmRule[n].ToDO1);
+        EXPECT_EQ(read.AlarmRule[n].ToDO2, written.AlarmRule[n].ToDO2);
+    }
+    EXPECT_EQ(read.AlarmDelay, 42);
+
+    // A password kept in an older file is taken.
+    file.writeString(QStringLiteral("Dornix"), QStringLiteral("Password"), QStringLiteral("7777"));
+    ReadDornixSection(file, read);
+    EXPECT_EQ(read.Password, QStringLiteral("7777"));
+}
+
+TEST(DornixSettings, MissingSectionGivesDefaults)
+{
+    DornixSettings s = FilledSettings();
+    s.AlarmRule[3].Enabled = true;
+    s.AlarmRule[3].Items = 5;
+    IniFile empty;
+    ReadDornixSection(empty, s);
+    EXPECT_EQ(s.Baudrate, QString());
+    EXPECT_EQ(s.VoltageWiring, 0);
+    EXPECT_EQ(s.DemandWndInterval, QString());
+    EXPECT_FALSE(s.AlarmRule[3].Enabled);
+    EXPECT_EQ(s.AlarmRule[3].Items, 0);
+    EXPECT_EQ(s.Address, QStringLiteral("5"));       // never read
+    EXPECT_EQ(s.Password, QStringLiteral("1234"));   // no password in the file: kept
+}
+
+}  // namespace
