@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Raised by the workbook layer: a damaged or missing package, a missing sheet, a cell address
+// beyond the sheet, a file that cannot be written. what() holds the same text in UTF-8.
+class WorkbookError : public std::runtime_error {
+public:
+    explicit WorkbookError(const QString& message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// How a text put into a cell is stored.
+enum class CellEntry {
+    Literal, // a text stays a text
+    Typed,   // a text that reads as a number in the user's format becomes a number, as typed entries do
+};
+
+class WorkbookFile;
+namespace pugi {
+class xml_node;
+}
+
+// One worksheet of an open workbook. A reference stays valid until the sheet is deleted or the
+// workbook is closed. Rows and columns count from 1 (cell (1, 1) is A1).
+class WorkbookSheet {
+public:
+    ~WorkbookSheet();
+    WorkbookSheet(const WorkbookSheet&) = delete;
+    WorkbookSheet& operator=(const WorkbookSheet&) = delete;
+
+    QString name() const;
+    void rename(const QString& name);
+
+    // Rows of the used range: from the first to the last row holding a cell (1 for an empty
+    // sheet, as the spreadsheet counts).
+    int usedRowCount() const;
+
+    // A number as double, a text as QString, a Boolean as bool; an empty cell gives a null QVariant.
+    QVariant cell(int row, int column) const;
+    // A null QVariant or an empty text empties the cell; its format stays.
+    void setCell(int row, int column, const QVariant& value, CellEntry entry = CellEntry::Literal);
+    // Puts values into the one-row range first..last ("A5", "AG5"): value i into the range's
+    // cell i; range cells beyond the values are emptied, values beyond the range are ignored.
+    void setRange(const QString& first, const QString& last, const QVariantList& values,
+                  CellEntry entry = CellEntry::Literal);
+
+private:
+    friend class WorkbookFile;
+    struct Data;
+    WorkbookSheet(WorkbookFile* book, std::unique_ptr<Data> data);
+    WorkbookFile* m_book;
+    std::unique_ptr<Data> m_data;
+};
+
+// A workbook held in memory over its Office Open XML package (".xlsx"; a template ".xltx" opens
+// as a new unsaved workbook). Parts the layer does not write (styles, column widths, the cells
+// of a template, drawings) are saved as they were read.
+class WorkbookFile {
+public:
+    WorkbookFile();
+    ~WorkbookFile();
+    WorkbookFile(const WorkbookFile&) = delete;
+    WorkbookFile& operator=(const WorkbookFile&) = delete;
+
+    // Opens a workbook or a template; a template has no file name until saveAs.
+    void open(const QString& path);
+    // A new workbook with one empty sheet "Sheet1", not yet saved.
+    void createNew();
+    void close();
+    bool isOpen() const;
+    // The name the workbook was opened or last saved under; empty for a new one.
+    QString fileName() const;
+
+    int sheetCount() const;
+    WorkbookSheet& sheet(int index); // 1 = the first sheet
+    WorkbookSheet& sheet(const QString& name);
+    WorkbookSheet* findSheet(const QString& name); // nullptr when missing
+    // A new empty sheet after the last one, named "SheetN".
+    WorkbookSheet& addSheet();
+    // A copy of the sheet, inserted before the first sheet, named "<name> (2)" until renamed.
+    WorkbookSheet& copySheetToFront(const WorkbookSheet& source);
+    void deleteSheet(WorkbookSheet& sheet);
+
+    void save();
+    // Writes the workbook under path and keeps that name. Any file of that name is replaced only
+    // when the new one is complete.
+    void saveAs(const QString& path);
+
+    // Column letters of a column number (1 "A", 27 "AA"); empty below 1.
+    static QString columnName(int column);
+
+private:
+    friend class WorkbookSheet;
+    struct Package;
+    std::unique_ptr<Package> m_package;
+    std::vector<std::unique_ptr<WorkbookSheet>> m_sheets;
+
+    Package& package() const;
+    void readStructure();
+    void loadSheet(WorkbookSheet& sheet);
+    static void putCells(WorkbookSheet::Data& sheet, int row, int firstColumn, const QVariantList& values,
+                         int width, CellEntry entry);
+    int indexOf(const WorkbookSheet& sheet) const;
+    QString uniqueSheetName(const QString& pattern, int first) const;
+    void checkSheetName(const QString& name, const WorkbookSheet* except) const;
+    std::string newSheetPartName() const;
+    std::string addSheetPart(const std::string& part);
+    pugi::xml_node newSheetEntry(const QString& name, const std::string& relId, bool atFront);
+    void shiftLocalNames(int position, int delta);
+    void write(const QString& path);
+};

@@ -1,0 +1,354 @@
+#include "app/WorkbookFile.h"
+#include "tests/support/OpenpyxlReader.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+#define SKIP_WITHOUT_OPENPYXL()                                                                    \
+    if (const QString why = Openpyxl::unavailableReason(); !why.isEmpty())                        \
+    GTEST_SKIP() << why.toStdString()
+
+class WorkbookFileTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    // A template as a spreadsheet user would make it: formatted header rows, a merged title, a
+    // wide time column, a print area, and a second category sheet.
+    QString makeTemplate()
+    {
+        const QString file = path(QStringLiteral("Mon_Test.xltx"));
+        const QString out = Openpyxl::run(QStringLiteral(R"(
+import sys, openpyxl
+from openpyxl.styles import Font, PatternFill
+from openpyxl.workbook.defined_name import DefinedName
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Real-Time"
+ws["A1"] = "Time"; ws["B1"] = "Voltage"; ws["C1"] = "Current"
+ws["A2"] = "Unit"; ws["B2"] = "V"; ws["C2"] = "A"
+for c in ("A1", "B1", "C1"):
+    ws[c].font = Font(bold=True)
+ws["B2"].fill = PatternFill("solid", fgColor="FFFF00")
+ws["B3"].number_format = "0.000"
+ws.column_dimensions["A"].width = 24
+ws.merge_cells("D1:E1")
+ws["D1"] = "Title"
+ws.print_area = "A1:C2"
+ws2 = wb.create_sheet("Energy")
+ws2["A1"] = "Time"
+wb.template = True
+wb.save(sys.argv[1])
+print("ok")
+)"),
+                                          {file});
+        EXPECT_EQ(out.trimmed(), QStringLiteral("ok"));
+        return file;
+    }
+
+    QTemporaryDir m_dir;
+    PinnedLocale m_locale;
+};
+
+TEST_F(WorkbookFileTest, NewWorkbookReadsBackWithTheSameValues)
+{
+    SKIP_WITHOUT_OPENPYXL();
+    WorkbookFile book;
+    book.createNew();
+    ASSERT_EQ(book.sheetCount(), 1);
+    WorkbookSheet& sheet = book.sheet(1);
+    EXPECT_EQ(sheet.name(), QStringLiteral("Sheet1"));
+    EXPECT_EQ(sheet.usedRowCount(), 1);
+    sheet.setRange(QStringLiteral("A1"), QStringLiteral("E1"),
+                   {QStringLiteral("Time"), QStringLiteral("1.5"), QStringLiteral("1,234.25"), 42, QStringLiteral("007")},
+                   CellEntry::Typed);
+    sheet.setRange(QStringLiteral("A2"), QStringLiteral("D2"),
+                   {QStringLiteral("1.5"), -0.001, true, QStringLiteral(" a <b> & \"c\" ")});
+    sheet.setCell(3, 28, 1e20);
+    EXPECT_EQ(sheet.usedRowCount(), 3);
+    EXPECT_EQ(sheet.cell(1, 2), QVariant(1.5));
+    EXPECT_EQ(sheet.cell(2, 1), QVariant(QStringLiteral("1.5")));
+    EXPECT_EQ(sheet.cell(2, 4), QVariant(QStringLiteral(" a <b> & \"c\" ")));
+    EXPECT_FALSE(sheet.cell(2, 5).isValid());
+    EXPECT_TRUE(book.fileName().isEmpty());
+    EXPECT_THROW(book.save(), WorkbookError);
+
+    const QString file = path(QStringLiteral("new.xlsx"));
+    book.saveAs(file);
+    EXPECT_EQ(book.fileName(), file);
+    const QJsonObject read = Openpyxl::read(file);
+    ASSERT_FALSE(read.contains(QStringLiteral("error"))) << read[QStringLiteral("error")].toString().toStdString();
+    EXPECT_EQ(read[QStringLiteral("sheets")].toArray(), QJsonArray{QStringLiteral("Sheet1")});
+    EXPECT_FALSE(read[QStringLiteral("template")].toBool());
+    const QJsonObject cells = read[QStringLiteral("cells")][QStringLiteral("Sheet1")].toObject();
+    const QJsonObject expected{
+        {QStringLiteral("A1"), QStringLiteral("Time")}, {QStringLiteral("B1"), 1.5},
+        {QStringLiteral("C1"), 1234.25},                {QStringLiteral("D1"), 42},
+        {QStringLiteral("E1"), 7},                      {QStringLiteral("A2"), QStringLiteral("1.5")},
+        {QStringLiteral("B2"), -0.001},                 {QStringLiteral("C2"), true},
+        {QStringLiteral("D2"), QStringLiteral(" a <b> & \"c\" ")}, {QStringLiteral("AB3"), 1e20},
+    };
+    EXPECT_EQ(cells, expected);
+}
+
+TEST_F(WorkbookFileTest, TextsKeepCharactersXmlCannotCarry)
+{
+    SKIP_WITHOUT_OPENPYXL();
+    const QStringList texts{QStringLiteral("line1\r\nline2"), QStringLiteral("tab\there"),
+                            QStringLiteral("_x0041_ literal"), QStringLiteral("bell\x07"),
+                            QString::fromUtf8("Grüße °C Ω")};
+    WorkbookFile book;
+    book.createNew();
+    for (int i = 0; i < texts.size(); ++i)
+        book.sheet(1).setCell(i + 1, 1, texts[i]);
+    const QString file = path(QStringLiteral("texts.xlsx"));
+    book.saveAs(file);
+
+    WorkbookFile again;
+    again.open(file);
+    for (int i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(again.sheet(1).cell(i + 1, 1).toString(), texts[i]) << i;
+    // openpyxl reads the ones that need no escape decoding the same way.
+    const QJsonObject cells = Openpyxl::read(file)[QStringLiteral("cells")][QStringLiteral("Sheet1")].toObject();
+    EXPECT_EQ(cells[QStringLiteral("A2")].toString(), texts[1]);
+    EXPECT_EQ(cells[QStringLiteral("A5")].toString(), texts[4]);
+}
+
+TEST_F(WorkbookFileTest, TemplateKeepsItsFormattedHeaderBelowANewRecord)
+{
+    SKIP_WITHOUT_OPENPYXL();
+    const QString templ = makeTemplate();
+    WorkbookFile book;
+    book.open(templ);
+    EXPECT_TRUE(book.fileName().isEmpty()); // a template opens as a new workbook
+    EXPECT_THROW(book.save(), WorkbookError);
+    ASSERT_EQ(book.sheetCount(), 2);
+    WorkbookSheet& sheet = book.sheet(QStringLiteral("real-time")); // names match without case
+    EXPECT_EQ(sheet.name(), QStringLiteral("Real-Time"));
+    EXPECT_EQ(sheet.cell(1, 2), QVariant(QStringLiteral("Voltage")));
+    EXPECT_EQ(sheet.usedRowCount(), 3); // B3 holds only a format and still counts
+    sheet.setRange(QStringLiteral("A3"), QStringLiteral("C3"),
+                   {QStringLiteral("2024-03-05 10:00:00"), 230.5, QStringLiteral("5.25")}, CellEntry::Typed);
+    sheet.setCell(4, 1, QStringLiteral("EOF"));
+    EXPECT_EQ(sheet.usedRowCount(), 4);
+    const QString file = path(QStringLiteral("log.xlsx"));
+    book.saveAs(file);
+    book.close();
+    EXPECT_FALSE(book.isOpen());
+
+    const QJsonObject read = Openpyxl::read(file);
+    ASSERT_FALSE(read.contains(QStringLiteral("error"))) << read[QStringLiteral("error")].toString().toStdString();
+    EXPECT_FALSE(read[QStringLiteral("template")].toBool());
+    const QJsonObject cells = read[QStringLiteral("cells")][QStringLiteral("Real-Time")].toObject();
+    const QJsonObject expected{
+        {QStringLiteral("A1"), QStringLiteral("Time")}, {QStringLiteral("B1"), QStringLiteral("Voltage")},
+        {QStringLiteral("C1"), QStringLiteral("Current")}, {QStringLiteral("D1"), QStringLiteral("Title")},
+        {QStringLiteral("A2"), QStringLiteral("Unit")}, {QStringLiteral("B2"), QStringLiteral("V")},
+        {QStringLiteral("C2"), QStringLiteral("A")}, {QStringLiteral("A3"), QStringLiteral("2024-03-05 10:00:00")},
+        {QStringLiteral("B3"), 230.5}, {QStringLiteral("C3"), 5.25}, {QStringLiteral("A4"), QStringLiteral("EOF")},
+    };
+    EXPECT_EQ(cells, expected);
+    const QString formats = Openpyxl::run(QStringLiteral(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])["Real-Time"]
+print(ws["A1"].font.b, ws["B1"].font.b, ws["B2"].fill.fgColor.rgb, ws["B3"].number_format,
+      ws.column_dimensions["A"].width, ws.merged_cells.ranges[0].coord, ws.print_area)
+)"),
+                                          {file});
+    EXPECT_EQ(formats.trimmed(), QStringLiteral("True True 00FFFF00 0.000 24.0 D1:E1 ['$A$1:$C$2']"));
+}
+
+TEST_F(WorkbookFileTest, SheetsAreAddedCopiedRenamedAndDeleted)
+{
+    SKIP_WITHOUT_OPENPYXL();
+    WorkbookFile book;
+    book.open(makeTemplate());
+    WorkbookSheet& extra = book.addSheet();
+    EXPECT_EQ(extra.name(), QStringLiteral("Sheet3"));
+    extra.setCell(1, 1, QStringLiteral("extra"));
+    // Copies go before the first sheet, users backwards, so they end up in order.
+    for (const QString& user : {QStringLiteral("U2"), QStringLiteral("U1")}) {
+        WorkbookSheet& copy = book.copySheetToFront(book.sheet(QStringLiteral("Real-Time")));
+        EXPECT_EQ(copy.name(), QStringLiteral("Real-Time (2)"));
+        copy.rename(user + QStringLiteral(".Real-Time"));
+        copy.setCell(3, 1, user);
+    }
+    EXPECT_THROW(book.sheet(1).rename(QStringLiteral("U2.real-time")), WorkbookError);
+    EXPECT_THROW(book.sheet(1).rename(QStringLiteral("a/b")), WorkbookError);
+    EXPECT_THROW(book.sheet(1).rename(QString(32, QLatin1Char('x'))), WorkbookError);
+    book.deleteSheet(book.sheet(QStringLiteral("Real-Time")));
+    book.deleteSheet(book.sheet(QStringLiteral("Energy")));
+    EXPECT_EQ(book.findSheet(QStringLiteral("Energy")), nullptr);
+    ASSERT_EQ(book.sheetCount(), 3);
+    EXPECT_EQ(book.sheet(3).name(), QStringLiteral("Sheet3"));
+    const QString file = path(QStringLiteral("users.xlsx"));
+    book.saveAs(file);
+
+    const QJsonObject read = Openpyxl::read(file);
+    ASSERT_FALSE(read.contains(QStringLiteral("error"))) << read[QStringLiteral("error")].toString().toStdString();
+    EXPECT_EQ(read[QStringLiteral("sheets")].toArray(),
+              (QJsonArray{QStringLiteral("U1.Real-Time"), QStringLiteral("U2.Real-Time"), QStringLiteral("Sheet3")}));
+    const QJsonObject u2 = read[QStringLiteral("cells")][QStringLiteral("U2.Real-Time")].toObject();
+    EXPECT_EQ(u2[QStringLiteral("B1")].toString(), QStringLiteral("Voltage"));
+    EXPECT_EQ(u2[QStringLiteral("A3")].toString(), QStringLiteral("U2"));
+    EXPECT_EQ(read[QStringLiteral("cells")][QStringLiteral("Sheet3")][QStringLiteral("A1")].toString(),
+              QStringLiteral("extra"));
+    // The print area of the deleted original goes with it instead of landing on another sheet
+    // (copies do not take their original's print area).
+    const QString areaScript = QStringLiteral(R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print([ws.print_area for ws in wb.worksheets])
+)");
+    EXPECT_EQ(Openpyxl::run(areaScript, {file}).trimmed(), QStringLiteral("[None, None, None]"));
+
+    // Without the delete, the print area follows its sheet to its new position.
+    book.open(makeTemplate());
+    book.copySheetToFront(book.sheet(QStringLiteral("Energy")));
+    book.saveAs(file);
+    EXPECT_EQ(Openpyxl::run(areaScript, {file}).trimmed(), QStringLiteral("[None, ['$A$1:$C$2'], None]"));
+
+    WorkbookFile single;
+    single.createNew();
+    EXPECT_THROW(single.deleteSheet(single.sheet(1)), WorkbookError);
+}
+
+// Saving after every record keeps most of a sheet compressed between saves; rewriting rows that
+// were already compressed, or writing above them, must still give the right file.
+TEST_F(WorkbookFileTest, SavingAfterEveryRecordGivesTheWholeSheet)
+{
+    SKIP_WITHOUT_OPENPYXL();
+    const QString file = path(QStringLiteral("records.xlsx"));
+    WorkbookFile book;
+    book.createNew();
+    WorkbookSheet& sheet = book.sheet(1);
+    sheet.setCell(1, 1, QStringLiteral("Time"));
+    sheet.setCell(2, 1, QStringLiteral("EOF"));
+    book.saveAs(file);
+    for (int record = 0; record < 300; ++record) {
+        const int row = sheet.usedRowCount(); // the end mark's row
+        sheet.setRange(QStringLiteral("A%1").arg(row), QStringLiteral("C%1").arg(row),
+                       {QStringLiteral("t%1").arg(record), record, record * 0.5});
+        sheet.setCell(row + 1, 1, QStringLiteral("EOF"));
+        book.save();
+        if (record == 150) {
+            sheet.setCell(1, 2, QStringLiteral("written late above"));
+            sheet.setCell(50, 3, QStringLiteral("changed"));
+        }
+    }
+    book.close();
+
+    book.open(file);
+    EXPECT_EQ(book.sheet(1).usedRowCount(), 302);
+    EXPECT_EQ(book.sheet(1).cell(302, 1), QVariant(QStringLiteral("EOF")));
+    const QJsonObject cells = Openpyxl::read(file)[QStringLiteral("cells")][QStringLiteral("Sheet1")].toObject();
+    EXPECT_EQ(cells.size(), 1 + 1 + 300 * 3 + 1);
+    EXPECT_EQ(cells[QStringLiteral("B1")].toString(), QStringLiteral("written late above"));
+    EXPECT_EQ(cells[QStringLiteral("C50")].toString(), QStringLiteral("changed"));
+    EXPECT_EQ(cells[QStringLiteral("A301")].toString(), QStringLiteral("t299"));
+    EXPECT_EQ(cells[QStringLiteral("C301")].toDouble(), 149.5);
+    EXPECT_EQ(cells[QStringLiteral("A302")].toString(), QStringLiteral("EOF"));
+}
+
+TEST_F(WorkbookFileTest, OverwritingACellKeepsItsFormatAndEmptyingClearsIt)
+{
+    SKIP_WITHOUT_OPENPYXL();
+    WorkbookFile book;
+    book.open(makeTemplate());
+    WorkbookSheet& sheet = book.sheet(1);
+    sheet.setCell(1, 1, QStringLiteral("Stamp"));
+    sheet.setCell(1, 3, QString());
+    sheet.setRange(QStringLiteral("A2"), QStringLiteral("C2"), {QStringLiteral("x")}); // B2, C2 emptied
+    EXPECT_FALSE(sheet.cell(1, 3).isValid());
+    const QString file = path(QStringLiteral("overwrite.xlsx"));
+    book.saveAs(file);
+    const QString out = Openpyxl::run(QStringLiteral(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+print(ws["A1"].value, ws["A1"].font.b, ws["C1"].value, ws["C1"].font.b, ws["B2"].value, ws["B2"].fill.fgColor.rgb)
+)"),
+                                      {file});
+    EXPECT_EQ(out.trimmed(), QStringLiteral("Stamp True None True None 00FFFF00"));
+}
+
+TEST_F(WorkbookFileTest, DamagedPackagesAreErrors)
+{
+    const auto writeFile = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path(name);
+    };
+    WorkbookFile good;
+    good.createNew();
+    good.sheet(1).setCell(1, 1, QStringLiteral("x"));
+    const QString goodFile = path(QStringLiteral("good.xlsx"));
+    good.saveAs(goodFile);
+    QFile f(goodFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QByteArray flipped = bytes;
+    // Damage the compressed sheet data in the middle of the file (the sheet is the last part).
+    const qsizetype sheetAt = flipped.lastIndexOf("xl/worksheets/sheet1.xml", flipped.indexOf("PK\x01\x02"));
+    for (qsizetype i = sheetAt + 30; i < sheetAt + 40 && i < flipped.size(); ++i)
+        flipped[i] = char(flipped[i] ^ 0x5A);
+
+    const struct {
+        const char* what;
+        QString file;
+    } cases[] = {
+        {"missing file", path(QStringLiteral("none.xlsx"))},
+        {"text file", writeFile(QStringLiteral("text.xlsx"), "Time\tValue\r\n")},
+        {"empty file", writeFile(QStringLiteral("empty.xlsx"), {})},
+        {"truncated", writeFile(QStringLiteral("truncated.xlsx"), bytes.left(bytes.size() / 2))},
+        {"damaged sheet data", writeFile(QStringLiteral("flipped.xlsx"), flipped)},
+    };
+    for (const auto& c : cases) {
+        WorkbookFile book;
+        // The sheet of a package that opens is only read when used; either step may report it.
+        EXPECT_THROW(
+            {
+                book.open(c.file);
+                book.sheet(1).cell(1, 1);
+            },
+            WorkbookError)
+            << c.what;
+    }
+
+    WorkbookFile book;
+    book.createNew();
+    EXPECT_THROW(book.sheet(QStringLiteral("Missing")), WorkbookError);
+    EXPECT_THROW(book.sheet(2), WorkbookError);
+    EXPECT_THROW(book.sheet(1).cell(0, 1), WorkbookError);
+    EXPECT_THROW(book.sheet(1).cell(1048577, 1), WorkbookError);
+    EXPECT_THROW(book.sheet(1).setCell(1, 16385, 1), WorkbookError);
+    EXPECT_THROW(book.sheet(1).setRange(QStringLiteral("A1"), QStringLiteral("XFE1"), {}), WorkbookError);
+    EXPECT_THROW(book.sheet(1).setRange(QStringLiteral("A1"), QStringLiteral("B2"), {}), WorkbookError);
+    EXPECT_THROW(book.sheet(1).setRange(QStringLiteral("1A"), QStringLiteral("B1"), {}), WorkbookError);
+    EXPECT_NO_THROW(book.sheet(1).setRange(QStringLiteral("XFD1048576"), QStringLiteral("XFD1048576"), {1}));
+    EXPECT_THROW(book.saveAs(path(QStringLiteral("no/such/folder/x.xlsx"))), WorkbookError);
+    EXPECT_TRUE(book.fileName().isEmpty());
+    WorkbookFile closed;
+    EXPECT_THROW(closed.sheet(1), WorkbookError);
+}
+
+TEST(WorkbookColumnName, LettersOfColumnNumbers)
+{
+    const struct {
+        int column;
+        const char* name;
+    } cases[] = {{0, ""}, {1, "A"}, {26, "Z"}, {27, "AA"}, {28, "AB"}, {52, "AZ"}, {53, "BA"}, {702, "ZZ"},
+                 {703, "AAA"}, {16384, "XFD"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(WorkbookFile::columnName(c.column), QString::fromLatin1(c.name)) << c.column;
+}
+
+} // namespace
