@@ -80,14 +80,14 @@ QString DefaultInstanceLockFolder()
     return folder;
 }
 
-InstanceSlots::InstanceSlots(InstanceSlotStore& store, QString programFolder, QString lockFolder)
+InstanceClaim::InstanceClaim(InstanceSlotStore& store, QString programFolder, QString lockFolder)
     : store_(store), programFolder_(std::move(programFolder)), lockFolder_(std::move(lockFolder))
 {
 }
 
-InstanceSlots::~InstanceSlots() { release(); }
+InstanceClaim::~InstanceClaim() { release(); }
 
-InstanceStart InstanceSlots::checkAndClaim()
+InstanceStart InstanceClaim::checkAndClaim()
 {
     if (claimedSlot_ != 0)
         return InstanceStart::Run;
@@ -135,7 +135,7 @@ InstanceStart InstanceSlots::checkAndClaim()
     return InstanceStart::Run;
 }
 
-void InstanceSlots::release()
+void InstanceClaim::release()
 {
     if (claimedSlot_ == 0)
         return;

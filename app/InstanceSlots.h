@@ -44,12 +44,12 @@ enum class InstanceStart {
 QString DefaultInstanceLockFolder();
 
 // One copy's slot. The claim is released when the object is destroyed (after the main window).
-class InstanceSlots {
+class InstanceClaim {
 public:
-    InstanceSlots(InstanceSlotStore& store, QString programFolder, QString lockFolder);
-    ~InstanceSlots();
-    InstanceSlots(const InstanceSlots&) = delete;
-    InstanceSlots& operator=(const InstanceSlots&) = delete;
+    InstanceClaim(InstanceSlotStore& store, QString programFolder, QString lockFolder);
+    ~InstanceClaim();
+    InstanceClaim(const InstanceClaim&) = delete;
+    InstanceClaim& operator=(const InstanceClaim&) = delete;
 
     // Under the start lock: when no copy runs, empties every slot first (stale slots of copies
     // that ended abnormally); refuses when a slot equals the program folder (exact comparison)

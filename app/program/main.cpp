@@ -17,7 +17,7 @@ int main(int argc, char* argv[])
     const QString programFolder = QApplication::applicationDirPath() + QLatin1Char('/');
     // Every refusal ends silently: this folder already runs, or eight copies run.
     SettingsInstanceSlotStore slotStore;
-    InstanceSlots instance(slotStore, programFolder, DefaultInstanceLockFolder());
+    InstanceClaim instance(slotStore, programFolder, DefaultInstanceLockFolder());
     if (instance.checkAndClaim() != InstanceStart::Run)
         return 0;
 

@@ -35,9 +35,9 @@ public:
 
 class InstanceSlotsTest : public ::testing::Test {
 protected:
-    std::unique_ptr<InstanceSlots> start(const QString& folder)
+    std::unique_ptr<InstanceClaim> start(const QString& folder)
     {
-        auto copy = std::make_unique<InstanceSlots>(store, folder, locks.path());
+        auto copy = std::make_unique<InstanceClaim>(store, folder, locks.path());
         lastResult = copy->checkAndClaim();
         return copy;
     }
@@ -77,7 +77,7 @@ TEST_F(InstanceSlotsTest, FolderComparisonIsExact)
 
 TEST_F(InstanceSlotsTest, EightCopiesRunAndANinthEnds)
 {
-    std::vector<std::unique_ptr<InstanceSlots>> copies;
+    std::vector<std::unique_ptr<InstanceClaim>> copies;
     for (int i = 1; i <= InstanceSlotCount; ++i) {
         copies.push_back(start(QStringLiteral("/opt/%1/").arg(i)));
         ASSERT_EQ(lastResult, InstanceStart::Run) << i;
@@ -127,7 +127,7 @@ TEST_F(InstanceSlotsTest, UnavailableStoreOrLockFolderEnds)
     EXPECT_EQ(lastResult, InstanceStart::StoreUnavailable);
 
     store.available = true;
-    InstanceSlots copy(store, QStringLiteral("/opt/a/"), locks.filePath(QStringLiteral("missing/folder")));
+    InstanceClaim copy(store, QStringLiteral("/opt/a/"), locks.filePath(QStringLiteral("missing/folder")));
     EXPECT_EQ(copy.checkAndClaim(), InstanceStart::LockUnavailable);
     EXPECT_TRUE(store.values.value(1).isEmpty());
 }
@@ -135,9 +135,9 @@ TEST_F(InstanceSlotsTest, UnavailableStoreOrLockFolderEnds)
 TEST_F(InstanceSlotsTest, CopiesStartedTogetherFromOneFolderNeverBothRun)
 {
     for (int round = 0; round < 20; ++round) {
-        std::vector<std::unique_ptr<InstanceSlots>> copies;
+        std::vector<std::unique_ptr<InstanceClaim>> copies;
         for (int i = 0; i < 6; ++i)
-            copies.push_back(std::make_unique<InstanceSlots>(store, QStringLiteral("/opt/same/"), locks.path()));
+            copies.push_back(std::make_unique<InstanceClaim>(store, QStringLiteral("/opt/same/"), locks.path()));
         std::atomic<int> running = 0;
         std::vector<std::thread> threads;
         for (auto& copy : copies) {

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "app/PortTable.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class IniFile;
+
+// One connection: a "Port_<i>" section of "Tivora.ini" (a row of the connection manager).
+struct ConnectionSettings {
+    QString Name;
+    bool Network = false; // key "Type": 0 serial, any other value network
+    QString Host = QStringLiteral("127.0.0.1");
+    int Port = 502;
+    int QueryInterval = 200;
+    int PortNum = 4;
+    int Baudrate = 19200;
+    QString Parity = QStringLiteral("None 1");
+
+    bool operator==(const ConnectionSettings&) const = default;
+};
+
+// One device window: a "Meter_<i>" section.
+struct DeviceSettings {
+    QString PortID; // the connection's name; empty when the window has no connection
+    int DevTypeIndex = 0;
+    QString DevTypeName;
+    int DevAddr = 0; // kept as read; a device outside 1..247 is not polled until corrected
+    QString DevMemo;
+    bool MonEnabled = true;
+    QString MonItems;
+    int MonIntervalMin = 15;
+    bool MonUnitIsSec = false;
+    bool LogFileDurationFlag = false;
+    int MonDays = 1;
+    int LogFileFormat = 0;
+    int LogColumnName = 1;
+    QString LogFileName;
+    QString LogFilePath;
+    // Not stored: a log file name equal to it is written empty.
+    QString DefaultLogFileName;
+
+    bool operator==(const DeviceSettings&) const = default;
+};
+
+// What restoring a device section gives.
+struct DeviceRestoreResult {
+    enum class Outcome {
+        Restored,
+        NoConnection, // the section names no existing connection: dropped without a message
+        Failed,       // the window or its device-settings file could not be built: reported
+    };
+    Outcome outcome = Outcome::Restored;
+    QString error;
+};
+
+// Re-creates a device window from its section (the device factory).
+class DeviceWindowRestorer {
+public:
+    virtual ~DeviceWindowRestorer() = default;
+    virtual DeviceRestoreResult RestoreDevice(const DeviceSettings& device) = 0;
+};
+
+// Every setting of "Tivora.ini": the switches of sections "Comm" and "Monitoring", the
+// connections, the device windows, the input-naming lists and the serial port table. Read and
+// written through one table of keys per section, so defaults, clamps and write order are told
+// once.
+class ProgramSettings {
+public:
+    static constexpr int MaxConnections = 128;
+    static constexpr int MaxDevices = 128;
+    static constexpr int LogRowLimitAtStart = 65536;
+
+    // Section "Comm"
+    bool DeviceAllSaved = false;
+    bool NoWindowRefresh = false;
+    bool MultiwindowRefresh = true;
+    int MaxMDIChildCount = 12;
+    bool OnlyIdlePort = false;
+    bool PasswordAlways = true;
+    // Section "Monitoring"
+    int MonDataStartRow = 2;
+    bool MonSumEnabled = false;
+    bool InsertEmptyRow = true;
+    bool AppendEOFLine = true;
+    bool OnlyLogTHD = false;
+    int ExcelSheetMaxRow = 64800;
+    bool AutoTime = true;
+    // Sections "PulseInput" and "AnalogInput"
+    QStringList PulseCategoryList;
+    QStringList PulseUnitList;
+    QStringList AnalogCategoryList;
+    QStringList AnalogUnitList;
+    // "Port_<i>" below "ComCount", in index order (missing sections skipped)
+    QList<ConnectionSettings> Connections;
+    // "Meter_<i>" below "MonCount", in index order (missing sections skipped)
+    QList<DeviceSettings> Devices;
+    // Devices whose restore failed: written back at close after the saved windows, so one
+    // failing device never loses its section.
+    QList<DeviceSettings> UnrestoredDevices;
+    // Section "SerialPorts"
+    PortTable Ports;
+
+    static QStringList DefaultPulseCategories();
+    static QStringList DefaultPulseUnits();
+    static QStringList DefaultAnalogCategories();
+    static QStringList DefaultAnalogUnits();
+
+    // Reads every section; a missing file, section or key gives the defaults.
+    void read(const IniFile& file);
+    // Writes in the order of a close: Monitoring, the connections, Comm, the given device
+    // windows (front first; only those with a connection and logging on, or every one with a
+    // connection when DeviceAllSaved is on) followed by UnrestoredDevices, MonCount, the
+    // input-naming lists and the port table. Sections beyond the counts stay in the file.
+    void write(IniFile& file, const QList<DeviceSettings>& windows) const;
+    // Which device windows a close writes (sections and device-settings files).
+    bool isSaved(const DeviceSettings& window) const;
+
+    // The log row limit after reading: 65536, lowered to ExcelSheetMaxRow + MonDataStartRow + 1.
+    int logRowLimit() const;
+
+    // Re-creates the device windows from the highest index down, so that index 0 ends in
+    // front. A failed device is reported (one message for all) and kept in UnrestoredDevices;
+    // the others go on. Returns the number of windows restored.
+    int restoreDevices(DeviceWindowRestorer& restorer);
+};
+
+// "Tivora.ini" in the program folder.
+QString SettingsFilePath(const QString& programFolder);
+
+// Loads the settings file into SettingsFile and SettingsTextAtLoad (glbMain). A file that
+// exists but cannot be read gives an empty object and is not overwritten in this run.
+void LoadSettingsFile(const QString& programFolder);
+// Writes SettingsFile when its text differs from the text at load (then the text written is
+// the new reference). A write that fails is reported. True when the file is as the object says.
+bool SaveSettingsFileIfChanged();
