@@ -1,5 +1,6 @@
 #include "app/InstanceSlots.h"
 #include "app/frmLogo.h"
+#include "app/glbMain.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -14,11 +15,15 @@ int main(int argc, char* argv[])
     auto logo = std::make_unique<TFormLogo>();
     logo->showFor(TFormLogo::SplashMilliseconds);
 
-    const QString programFolder = QApplication::applicationDirPath() + QLatin1Char('/');
-    // Every refusal ends silently: this folder already runs, or eight copies run.
+    ProgramFolder = QApplication::applicationDirPath() + QLatin1Char('/');
+    // Every refusal ends silently: this folder already runs, eight copies run, or the slots
+    // cannot be reached. The claim is released after the main window is gone.
     SettingsInstanceSlotStore slotStore;
-    InstanceClaim instance(slotStore, programFolder, DefaultInstanceLockFolder());
-    if (instance.checkAndClaim() != InstanceStart::Run)
+    InstanceClaim instance(slotStore, ProgramFolder, DefaultInstanceLockFolder());
+    const InstanceStart start = instance.checkAndClaim();
+    for (qsizetype i = 0; i < instance.slotTexts().size() && i < qsizetype(InstanceSlots.size()); ++i)
+        InstanceSlots[size_t(i)] = instance.slotTexts()[i];
+    if (start != InstanceStart::Run)
         return 0;
 
     QMainWindow window;

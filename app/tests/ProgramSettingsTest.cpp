@@ -1,6 +1,7 @@
 #include "app/IniFile.h"
 #include "app/ProgramSettings.h"
 #include "app/glbMain.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QDir>

@@ -1,0 +1,151 @@
+#include "app/DeviceSettingsFile.h"
+
+#include "app/IniFile.h"
+#include "app/UserPrompt.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString Filter = QStringLiteral("Device Settings file (*.pmt *.txt);;Any file (*)");
+const QString Suffix = QStringLiteral("pmt");
+
+// The folder the export and import choosers open in: the last one used.
+QString LastFolder;
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+void rememberFolder(const QString& fileName) { LastFolder = QFileInfo(fileName).absolutePath(); }
+
+} // namespace
+
+QString DeviceSettingsFileName(const QString& caption)
+{
+    const qsizetype close = caption.indexOf(QLatin1Char(')'));
+    return (close < 0 ? caption : caption.left(close + 1)) + QStringLiteral(".pmt");
+}
+
+QString DeviceSettingsPath(const QString& programFolder, const QString& caption)
+{
+    return programFolder + QStringLiteral("PMT/") + DeviceSettingsFileName(caption);
+}
+
+bool ImportDeviceSettingsFile(const QString& fileName, const QString& seriesSection,
+                              const std::function<void(const IniFile&)>& readModel, QString* error)
+{
+    if (!QFileInfo(fileName).isFile()) {
+        setError(error, QStringLiteral("Cannot open the file '%1'.").arg(fileName));
+        return false;
+    }
+    IniFile file;
+    if (!file.load(fileName)) {
+        setError(error, QStringLiteral("Cannot read the file '%1': %2").arg(fileName, file.errorString()));
+        return false;
+    }
+    if (!file.sectionExists(seriesSection)) {
+        setError(error, QStringLiteral("The file '%1' holds no settings of this device type.").arg(fileName));
+        return false;
+    }
+    readModel(file);
+    return true;
+}
+
+bool ExportDeviceSettingsFile(const QString& fileName, const std::function<void(IniFile&)>& writeModel,
+                              const QList<QPair<QString, QString>>& secretKeys, QString* error)
+{
+    IniFile file;
+    writeModel(file);
+    for (const auto& [section, key] : secretKeys) {
+        if (file.valueExists(section, key))
+            file.writeString(section, key, QString());
+    }
+    const QString folder = QFileInfo(fileName).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        setError(error, QStringLiteral("Cannot create the folder '%1'.").arg(folder));
+        return false;
+    }
+    if (!file.saveAs(fileName)) {
+        setError(error, QStringLiteral("Cannot write the file '%1': %2").arg(fileName, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+void ToolsExportDevicePara(DeviceSettingsHost* device)
+{
+    if (!device)
+        return;
+    if (!Prompt().confirm(QStringLiteral("Please make sure you have read and checked each device settings page. "
+                                         "Otherwise, the export is only part of the device settings. \r\n"
+                                         "Are you sure you want to continue?")))
+        return;
+    const QString name = DeviceSettingsFileName(device->DeviceCaption());
+    const QString proposed = LastFolder.isEmpty() ? name : QDir(LastFolder).filePath(name);
+    const auto fileName = Prompt().saveFile(QStringLiteral("Export Device Settings"), proposed, Filter, nullptr, Suffix);
+    if (!fileName || fileName->isEmpty())
+        return;
+    rememberFolder(*fileName);
+    QString error;
+    if (!device->ExportSettings(*fileName, true, &error))
+        Prompt().error(error.isEmpty() ? QStringLiteral("Cannot write the file '%1'.").arg(*fileName) : error);
+}
+
+bool ToolsImportDevicePara(DeviceSettingsHost* device)
+{
+    if (!device)
+        return false;
+    const auto fileName = Prompt().openFile(QStringLiteral("Import Device Settings"), LastFolder, Filter, nullptr, Suffix);
+    if (!fileName || fileName->isEmpty())
+        return false;
+    rememberFolder(*fileName);
+    QString error;
+    if (!device->ImportSettings(*fileName, &error)) {
+        Prompt().error(error.isEmpty() ? QStringLiteral("Cannot load the device settings from '%1'.").arg(*fileName)
+                                       : error);
+        return false;
+    }
+    Prompt().info(QStringLiteral("Load the device settings successfully."));
+    return true;
+}
+
+void ToolsDeviceAllPara(DeviceSettingsHost* device)
+{
+    if (!device || !device->ConfirmDevicePassword())
+        return;
+    if (!ToolsImportDevicePara(device))
+        return;
+    if (Prompt().confirm(QStringLiteral("Are you sure you want to send the parameters of all pages to the device?")))
+        device->SendAllSettings();
+}
+
+void SaveDeviceSettingsFiles(const QList<DeviceSettingsHost*>& windows, const QString& programFolder)
+{
+    QStringList failures;
+    for (DeviceSettingsHost* window : windows) {
+        if (!window)
+            continue;
+        const QString path = DeviceSettingsPath(programFolder, window->DeviceCaption());
+        QString error;
+        if (!window->ExportSettings(path, false, &error))
+            failures.append(error.isEmpty() ? path : error);
+    }
+    if (!failures.isEmpty())
+        Prompt().error(QStringLiteral("The device settings could not be saved:\n") + failures.join(QLatin1Char('\n')));
+}
+
+bool RestoreDeviceSettingsFile(DeviceSettingsHost& device, const QString& programFolder, QString* error)
+{
+    const QString path = DeviceSettingsPath(programFolder, device.DeviceCaption());
+    if (!QFileInfo::exists(path))
+        return true;
+    QString reason;
+    if (device.ImportSettings(path, &reason))
+        return true;
+    setError(error, reason.isEmpty() ? QStringLiteral("Cannot load the device settings from '%1'.").arg(path) : reason);
+    return false;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+
+class IniFile;
+
+// Device-settings files (".pmt", INI text): one meter's settings model. The program keeps one
+// per device window in "PMT/" beside the program, named after the window's caption; the user
+// exports and imports others through the Tools menu. Each series reads and writes its own
+// sections; this is the part every series shares.
+
+// The caption up to and including its first ")" followed by ".pmt": "Main feeder (COM4,1).pmt".
+QString DeviceSettingsFileName(const QString& caption);
+// ProgramFolder + "PMT/" + that name.
+QString DeviceSettingsPath(const QString& programFolder, const QString& caption);
+
+// Reading a file into a model: false with a message when the file cannot be read or holds no
+// section named seriesSection (a file of another series); the model is then left untouched.
+// Otherwise readModel gets the file and the result is true.
+bool ImportDeviceSettingsFile(const QString& fileName, const QString& seriesSection,
+                              const std::function<void(const IniFile&)>& readModel, QString* error = nullptr);
+// Writing a model as a new file, its folder created when missing. Secret keys (section, key)
+// are written empty whatever the series put there. False with a message when it cannot.
+bool ExportDeviceSettingsFile(const QString& fileName, const std::function<void(IniFile&)>& writeModel,
+                              const QList<QPair<QString, QString>>& secretKeys = {}, QString* error = nullptr);
+
+// What the Tools commands, the close and the restore use of a device window.
+class DeviceSettingsHost {
+public:
+    virtual ~DeviceSettingsHost() = default;
+    virtual QString DeviceCaption() const = 0;
+    // True when loaded; else false with a message in error.
+    virtual bool ImportSettings(const QString& fileName, QString* error) = 0;
+    // collect: copy the settings page shown into the model first.
+    virtual bool ExportSettings(const QString& fileName, bool collect, QString* error) = 0;
+    virtual void SendAllSettings() = 0;
+    virtual bool ConfirmDevicePassword() = 0;
+};
+
+// Tools, Export Device Settings: asks, proposes the window's file name, writes with the page's
+// unsent edits. Nothing for no window.
+void ToolsExportDevicePara(DeviceSettingsHost* device);
+// Tools, Import Device Settings: true when a file was chosen and loaded ("Load the device
+// settings successfully."); a file that cannot be loaded is reported and changes nothing.
+bool ToolsImportDevicePara(DeviceSettingsHost* device);
+// Tools, Import and Update Device: the write gate first, then Import, and only after a
+// successful import the question and SendAllSettings.
+void ToolsDeviceAllPara(DeviceSettingsHost* device);
+
+// The automatic save at close: each window's model as last read or imported goes to its file
+// in "PMT/". One message lists the files that could not be written.
+void SaveDeviceSettingsFiles(const QList<DeviceSettingsHost*>& windows, const QString& programFolder);
+// The automatic read when a window is restored: true when its file is missing (nothing to do)
+// or loaded; false with the message when the file is there but cannot be loaded.
+bool RestoreDeviceSettingsFile(DeviceSettingsHost& device, const QString& programFolder, QString* error = nullptr);
