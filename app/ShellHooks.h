@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+class TFormDeviceLogic;
+
+// What the device windows and the connections ask of the main window, the Device Manager and
+// the device factory. The main window installs its own implementation; until then (and in
+// tests that do not replace it) the defaults below answer with the settings file's defaults
+// and do nothing.
+class ShellHooks {
+public:
+    virtual ~ShellHooks() = default;
+
+    // Options of the section Comm.
+    virtual bool MultiwindowRefresh() const { return true; }
+    virtual bool NoWindowRefresh() const { return false; }
+    virtual bool PasswordAlways() const { return true; }
+    // Data logging runs (set by Start Data Logging, cleared by Stop Data Logging).
+    virtual bool LoggingActive() const { return false; }
+
+    // The main window's active MDI child (the device window the user works in).
+    virtual QWidget* ActiveMdiChild() const { return nullptr; }
+    // Status bar panels 1 (sent bytes) and 2 (received bytes).
+    virtual QString StatusPanel(int /*index*/) const { return {}; }
+    virtual void SetStatusPanel(int /*index*/, const QString& /*text*/) {}
+    virtual bool AnyConnectionPolling() const { return false; }
+    virtual void UpdateFailureStatus() {}
+    // A device window is deactivated: minimize it when too many windows are open.
+    virtual void EnforceWindowLimit(TFormDeviceLogic* /*device*/) {}
+
+    // The Device Manager's row of a device, refreshed after every request taken.
+    virtual void UpdateDeviceRow(TFormDeviceLogic* /*device*/) {}
+
+    // The device factory rebuilds a device window's UI frame for another model of its series.
+    virtual void AdoptReportedModel(TFormDeviceLogic* /*device*/, int /*modelIndex*/) {}
+
+    // A device's logging sample came in: the queued call a device makes when its logging queue
+    // runs dry while a sample is pending. The device is named by its id (it may be gone by
+    // the time the call arrives); rows is its LogRows when the sample ended.
+    virtual void LogSampleDone(int /*deviceId*/, qint32 /*rows*/) {}
+};
+
+// The hooks in force; nullptr restores the defaults.
+ShellHooks& Shell();
+void SetShell(ShellHooks* hooks);

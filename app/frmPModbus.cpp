@@ -1,0 +1,392 @@
+#include "app/frmPModbus.h"
+
+#include "app/ShellHooks.h"
+#include "device/frmDeviceLogic.h"
+
+#include <QMetaObject>
+
+namespace {
+
+const QString txdPrefix = QStringLiteral("TXD:  ");
+const QString rxdPrefix = QStringLiteral("RXD:  ");
+const QString cutMark = QStringLiteral("...");
+
+QString hexBytes(const QByteArray& bytes)
+{
+    QString text;
+    for (const char byte : bytes)
+        text += QStringLiteral("%1 ").arg(uint8_t(byte), 2, 16, QLatin1Char('0')).toUpper();
+    return text;
+}
+
+// Series whose network module answers the gateway read from unit 254 (0xFE).
+bool TakesGatewayReplies(const TFormDeviceLogic* device)
+{
+    static const QList<QByteArray> names = {"TFormDornixVIForm", "TFormDornixTNForm", "TFormSelvar680Form"};
+    for (auto* meta = device->metaObject(); meta; meta = meta->superClass()) {
+        QByteArray name = meta->className();
+        const auto scope = name.lastIndexOf("::");
+        if (scope >= 0)
+            name = name.mid(scope + 2);
+        if (names.contains(name))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TFormPModbus::TFormPModbus(QObject* parent)
+    : QObject(parent)
+{
+}
+
+TFormPModbus::~TFormPModbus()
+{
+    RemoveAllDevices();
+}
+
+// --- state --------------------------------------------------------------------------------
+
+bool TFormPModbus::IsOpen() const
+{
+    return false;
+}
+
+bool TFormPModbus::CanPoll() const
+{
+    return IsOpen() && !DeviceList.isEmpty();
+}
+
+bool TFormPModbus::IsPolling() const
+{
+    return Started && !Stopping;
+}
+
+bool TFormPModbus::IsActive() const
+{
+    return CanPoll() && IsPolling();
+}
+
+bool TFormPModbus::HasLoggingDevices() const
+{
+    if (!IsActive())
+        return false;
+    for (const auto* device : DeviceList)
+        if (device->MonEnabled)
+            return true;
+    return false;
+}
+
+bool TFormPModbus::AddressesUnique() const
+{
+    for (int i = 0; i < DeviceList.size(); ++i)
+        for (int j = i + 1; j < DeviceList.size(); ++j)
+            if (DeviceList[i]->DeviceAddress == DeviceList[j]->DeviceAddress)
+                return false;
+    return true;
+}
+
+bool TFormPModbus::AddressFree(int address, const TFormDeviceLogic* device) const
+{
+    for (const auto* other : DeviceList)
+        if (other != device && other->DeviceAddress == address)
+            return false;
+    return true;
+}
+
+TFormDeviceLogic* TFormPModbus::FirstInvalidAddressDevice() const
+{
+    for (auto* device : DeviceList)
+        if (!TFormDeviceLogic::IsValidAddress(device->DeviceAddress))
+            return device;
+    return nullptr;
+}
+
+// --- commands -----------------------------------------------------------------------------
+
+bool TFormPModbus::StartPolling()
+{
+    if (!CanPoll() || Started)
+        return false;
+    Stopping = false;
+    Started = true;
+    NotifyPollingStarted();
+    return true;
+}
+
+bool TFormPModbus::StopPolling()
+{
+    if (!CanPoll() || !Started)
+        return false;
+    Stopping = true;
+    ModbusRtuQueryFinish();
+    NotifyPollingStopped();
+    return true;
+}
+
+void TFormPModbus::NotifyPollingStarted()
+{
+    RotationIndex = -1;
+    PolledDevice = nullptr;
+    for (auto* device : DeviceList) {
+        device->NotifyCommState();
+        device->PollingStarted();
+    }
+}
+
+void TFormPModbus::NotifyPollingStopped()
+{
+    for (auto* device : DeviceList) {
+        device->NotifyCommState();
+        device->PollingStopped();
+    }
+}
+
+void TFormPModbus::ResetTcpConnection()
+{
+}
+
+void TFormPModbus::AddDevice(TFormDeviceLogic* device)
+{
+    if (!device || DeviceList.contains(device))
+        return;
+    if (device->Connection && device->Connection != this)
+        device->Connection->RemoveDevice(device);
+    DeviceList.append(device);
+    ActiveDevice = device;
+    device->Connection = this;
+    connect(device, &TFormDeviceLogic::Activated, this, &TFormPModbus::UpdateActiveDevice);
+    device->setWindowTitle(device->FormatDeviceCaption(device->windowTitle()));
+}
+
+void TFormPModbus::DetachDevice(TFormDeviceLogic* device)
+{
+    device->Connection = nullptr;
+    disconnect(device, &TFormDeviceLogic::Activated, this, &TFormPModbus::UpdateActiveDevice);
+    device->setWindowTitle(device->FormatDeviceCaption(device->windowTitle()));
+    // A reply still on its way must not reach a device that left the connection.
+    if (PolledDevice == device) {
+        PolledDevice = nullptr;
+        PolledCaption.clear();
+    }
+}
+
+void TFormPModbus::RemoveDevice(TFormDeviceLogic* device)
+{
+    const auto at = device ? DeviceList.indexOf(device) : -1;
+    if (at < 0)
+        return;
+    DetachDevice(device);
+    DeviceList.removeAt(at);
+    if (ActiveDevice == device) {
+        if (DeviceList.isEmpty())
+            ActiveDevice = nullptr;
+        else
+            ActiveDevice = DeviceList[qMin(at, DeviceList.size() - 1)];
+    }
+}
+
+void TFormPModbus::RemoveAllDevices()
+{
+    for (auto* device : DeviceList)
+        DetachDevice(device);
+    DeviceList.clear();
+    ActiveDevice = nullptr;
+}
+
+void TFormPModbus::RefreshDeviceCaptions()
+{
+    for (auto* device : DeviceList)
+        device->setWindowTitle(device->FormatDeviceCaption(device->windowTitle()));
+}
+
+void TFormPModbus::UpdateActiveDevice()
+{
+    auto* active = Shell().ActiveMdiChild();
+    for (auto* device : DeviceList)
+        if (device == active) {
+            ActiveDevice = device;
+            return;
+        }
+}
+
+// --- query loop ---------------------------------------------------------------------------
+
+void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
+{
+    const QPointer<TFormDeviceLogic> previous = PolledDevice;
+    const int n = DeviceList.size();
+    const auto advance = [this, n] {
+        RotationIndex = RotationIndex + 1 >= n ? 0 : RotationIndex + 1;
+        return DeviceList[RotationIndex];
+    };
+    fmtData.clear();
+
+    // Pass 1: logging requests, device after device.
+    bool found = false;
+    for (int i = 0; i < n && !found; ++i) {
+        PolledDevice = advance();
+        found = PolledDevice->TakeLogRequest(fmtData);
+    }
+
+    // Pass 2: the page queue or cyclic poll of the next eligible device.
+    const bool onlyLogging = Shell().LoggingActive() && Shell().NoWindowRefresh() && HasLoggingDevices();
+    if (!found && !onlyLogging) {
+        const bool everyDevice = Shell().MultiwindowRefresh();
+        for (int i = 0; i < n; ++i) {
+            auto* device = advance();
+            if (!TFormDeviceLogic::IsValidAddress(device->DeviceAddress))
+                continue;
+            if (everyDevice || device == ActiveDevice) {
+                PolledDevice = device;
+                device->TakePollRequest(fmtData);
+                break;
+            }
+        }
+    }
+
+    if (fmtData.isEmpty()) {
+        fmtData = QString(QChar(0));
+        if (ShowsStatus()) {
+            Shell().SetStatusPanel(1, QString());
+            Shell().SetStatusPanel(2, QString());
+        }
+    }
+
+    if (!IsNetwork) {
+        bool ok = false;
+        int function = fmtData.mid(3, 2).toInt(&ok, 16);
+        if (!ok)
+            function = 0;
+        SetSerialFrameFormat(function >= 0x80);
+    }
+
+    if (PolledDevice != previous) {
+        if (previous)
+            previous->setWindowTitle(PolledCaption);
+        PolledCaption = PolledDevice ? PolledDevice->windowTitle() : QString();
+    }
+    if (PolledDevice)
+        PolledDevice->setWindowTitle(PolledCaption);
+}
+
+void TFormPModbus::SetSerialFrameFormat(bool /*oldFormat*/)
+{
+}
+
+bool TFormPModbus::ShowsStatus() const
+{
+    return ActiveDevice && Shell().ActiveMdiChild() == ActiveDevice;
+}
+
+void TFormPModbus::ModbusRtuSendData(const QByteArray& data)
+{
+    if (!ShowsStatus())
+        return;
+    const int limit = StatusByteLimit();
+    QString text = txdPrefix + hexBytes(data.left(limit));
+    if (data.size() > limit)
+        text += cutMark;
+    Shell().SetStatusPanel(1, text);
+    Shell().SetStatusPanel(2, rxdPrefix);
+}
+
+void TFormPModbus::ModbusRtuRecvData(const QByteArray& data)
+{
+    if (!ShowsStatus())
+        return;
+    QString panel = Shell().StatusPanel(2);
+    if (panel.contains(cutMark))
+        return;
+    if (!panel.startsWith(rxdPrefix))
+        panel = rxdPrefix;
+    const int limit = StatusByteLimit();
+    const int shown = int((panel.size() - rxdPrefix.size()) / 3);
+    QByteArray bytes = data;
+    const bool cut = shown + bytes.size() > limit;
+    if (cut)
+        bytes = bytes.left(qMax(0, limit - shown));
+    panel += hexBytes(bytes);
+    if (cut)
+        panel += cutMark;
+    Shell().SetStatusPanel(2, panel);
+}
+
+TFormDeviceLogic* TFormPModbus::DeviceForSlave(uint8_t slave) const
+{
+    if (PolledDevice && PolledDevice->DeviceAddress == slave)
+        return PolledDevice;
+    return nullptr;
+}
+
+void TFormPModbus::ModbusRtuResponseError(int errorKind)
+{
+    if (PolledDevice)
+        PolledDevice->ResponseFailed(errorKind == 1);
+}
+
+void TFormPModbus::ModbusRtuFExResponse(uint8_t slave, uint8_t functionCode, int exceptionCode)
+{
+    if (auto* device = DeviceForSlave(slave))
+        device->ExceptionReceived(functionCode, exceptionCode);
+}
+
+void TFormPModbus::ModbusRtuF01Response(uint8_t slave, uint16_t startAddr, const QList<bool>& values)
+{
+    if (auto* device = DeviceForSlave(slave))
+        device->F01Response(startAddr, values);
+}
+
+void TFormPModbus::ModbusRtuF02Response(uint8_t slave, uint16_t startAddr, const QList<bool>& values)
+{
+    if (auto* device = DeviceForSlave(slave))
+        device->F02Response(startAddr, values);
+}
+
+void TFormPModbus::ModbusRtuF03Response(uint8_t slave, uint16_t startAddr, const QList<uint16_t>& values)
+{
+    auto* device = DeviceForSlave(slave);
+    if (!device && slave == 0xFE && PolledDevice && TakesGatewayReplies(PolledDevice))
+        device = PolledDevice;
+    if (device)
+        device->F03Response(startAddr, values);
+}
+
+void TFormPModbus::ModbusRtuF10Response(uint8_t slave, uint16_t startAddr, uint16_t count)
+{
+    if (auto* device = DeviceForSlave(slave))
+        device->F10Response(startAddr, count);
+}
+
+void TFormPModbus::ModbusRtuAfterResponse()
+{
+    if (!PolledDevice) {
+        if (DeviceList.isEmpty())
+            StopPolling();
+        return;
+    }
+    if (PolledDevice->CaptionRefreshPending)
+        PolledCaption = PolledDevice->FormatDeviceCaption(PolledCaption);
+    PolledDevice->AfterResponse();
+    Shell().UpdateFailureStatus();
+}
+
+void TFormPModbus::ModbusRtuQueryFinish()
+{
+    if (Stopping) {
+        if (PolledDevice)
+            PolledDevice->setWindowTitle(PolledCaption);
+        Started = false;
+        PolledDevice = nullptr;
+    }
+    for (auto* device : DeviceList) {
+        device->LinkState = lsIdle;
+        device->LastSampleFailedRequests = 0;
+    }
+    if (ShowsStatus() || !Shell().AnyConnectionPolling()) {
+        Shell().SetStatusPanel(1, QString());
+        Shell().SetStatusPanel(2, QString());
+    }
+    Shell().UpdateFailureStatus();
+}

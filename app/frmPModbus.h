@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+
+class TFormDeviceLogic;
+
+// One connection, a serial line or one network link, with the device windows polled over it.
+// It is the scheduler of the query loop: for every query its running master asks it for the
+// next request text, it picks the device and the request (logging queues first), sets the
+// frame format of serial queries, hands each reply to the device whose request ran and shows
+// the bytes in the main window's status bar.
+class TFormPModbus : public QObject {
+    Q_OBJECT
+public:
+    explicit TFormPModbus(QObject* parent = nullptr);
+    ~TFormPModbus() override;
+
+    // State queries.
+    bool IsOpen() const;
+    bool CanPoll() const;
+    bool IsPolling() const;
+    bool IsActive() const;
+    bool HasLoggingDevices() const;
+    bool AddressesUnique() const;
+    bool AddressFree(int address, const TFormDeviceLogic* device) const;
+    // The first device whose address is outside 1..247 (such a device is never polled).
+    TFormDeviceLogic* FirstInvalidAddressDevice() const;
+
+    // Commands.
+    bool StartPolling();
+    bool StopPolling();
+    void NotifyPollingStarted();
+    void NotifyPollingStopped();
+    void ResetTcpConnection();
+    void AddDevice(TFormDeviceLogic* device);
+    void RemoveDevice(TFormDeviceLogic* device);
+    void RemoveAllDevices();
+    void RefreshDeviceCaptions();
+    void UpdateActiveDevice();
+
+    // Handlers of both masters' events.
+    void ModbusRtuQueryData(QString& fmtData);
+    void ModbusRtuSendData(const QByteArray& data);
+    void ModbusRtuRecvData(const QByteArray& data);
+    void ModbusRtuResponseError(int errorKind);
+    void ModbusRtuFExResponse(uint8_t slave, uint8_t functionCode, int exceptionCode);
+    void ModbusRtuF01Response(uint8_t slave, uint16_t startAddr, const QList<bool>& values);
+    void ModbusRtuF02Response(uint8_t slave, uint16_t startAddr, const QList<bool>& values);
+    void ModbusRtuF03Response(uint8_t slave, uint16_t startAddr, const QList<uint16_t>& values);
+    void ModbusRtuF10Response(uint8_t slave, uint16_t startAddr, uint16_t count);
+    void ModbusRtuAfterResponse();
+    void ModbusRtuQueryFinish();
+
+    int RotationIndex = -1;
+    QPointer<TFormDeviceLogic> PolledDevice;
+    QString PolledCaption;
+    QString ConnectionName;
+    bool IsNetwork = false;
+    QPointer<TFormDeviceLogic> ActiveDevice;
+    QList<TFormDeviceLogic*> DeviceList;
+    bool Started = false;
+    bool Stopping = false;
+
+private:
+    bool ShowsStatus() const;
+    int StatusByteLimit() const { return IsNetwork ? 12 : 8; }
+    // The device of the running query, when the reply's slave address is its own.
+    TFormDeviceLogic* DeviceForSlave(uint8_t slave) const;
+    void DetachDevice(TFormDeviceLogic* device);
+    // Serial queries with a function code of 0x80 and above go out in the old frame format.
+    void SetSerialFrameFormat(bool oldFormat);
+};

@@ -1,0 +1,480 @@
+#include "DeviceTestDoubles.h"
+
+#include "app/frmPModbus.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One query as the connection runs it: a logging request first, else the page queue or the
+// cyclic poll; then the outcome (the null query has none) and the end of the query. Returns
+// the request text.
+QString runQuery(TFormDeviceLogic& device, bool fail, bool timeout = true)
+{
+    QString request;
+    if (!device.TakeLogRequest(request))
+        device.TakePollRequest(request);
+    if (fail && !request.isEmpty())
+        device.ResponseFailed(timeout);
+    device.AfterResponse();
+    return request;
+}
+
+char sourceMark(const TFormDeviceLogic& device)
+{
+    if (device.LastRequest.isEmpty())
+        return '0';
+    switch (device.RequestSource) {
+    case rsLogQueue: return 'L';
+    case rsPageQueue: return 'P';
+    case rsGenerated: return 'G';
+    }
+    return '?';
+}
+
+} // namespace
+
+TEST(DeviceLogicAddress, FillsInOnlyAddressesOneTo247)
+{
+    struct Row {
+        const char* request;
+        uint8_t address;
+        const char* sent;
+    } rows[] = {
+        {"99,03,F0,00,00,09", 12, "0C,03,F0,00,00,09"},
+        {"01,03,01,30,00,24", 247, "F7,03,01,30,00,24"},
+        {"F7,03,00,00,00,01", 5, "05,03,00,00,00,01"},
+        {"f7,03,00,00,00,01", 5, "05,03,00,00,00,01"},
+        {"F8,03,00,00,00,01", 5, "F8,03,00,00,00,01"},
+        {"FE,03,F0,60,00,03", 5, "FE,03,F0,60,00,03"},
+        {"fe,03,f0,60,00,03", 5, "fe,03,f0,60,00,03"},
+        {"00,10,80,00,00,01,02,FF,00", 5, "00,10,80,00,00,01,02,FF,00"},
+        {"x1,03,00,00,00,01", 5, "x1,03,00,00,00,01"},
+        {"", 5, ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(TFormDeviceLogic::FillInAddress(QString::fromLatin1(row.request), row.address),
+                  QString::fromLatin1(row.sent))
+            << row.request;
+}
+
+TEST(DeviceLogicTake, ProbeFromLoggingQueueIsAddressedCountedAndMarked)
+{
+    FakeShell shell;
+    RotatingLogic device;
+    device.DeviceAddress = 12;
+    device.LogQueue = {"99,03,F0,00,00,09", "01,03,00,00,00,02"};
+    device.PageQueue = {"01,03,10,00,00,02"};
+
+    QString request;
+    ASSERT_TRUE(device.TakeLogRequest(request));
+    EXPECT_EQ(request, "0C,03,F0,00,00,09");
+    EXPECT_EQ(device.LastRequest, request);
+    EXPECT_EQ(device.RequestSource, rsLogQueue);
+    EXPECT_TRUE(device.ProbePending);
+    EXPECT_EQ(device.SentCount, 1);
+    EXPECT_EQ(shell.rowUpdates, 1);
+    EXPECT_EQ(device.LogQueue, QStringList{"01,03,00,00,00,02"});
+    EXPECT_EQ(device.PageQueue.size(), 1) << "the page queue waits while logging requests exist";
+}
+
+TEST(DeviceLogicTake, PageQueueComesBeforeTheCyclicPollWhichRestartsOnANewPage)
+{
+    FakeShell shell;
+    RotatingLogic device(true);
+    device.DeviceAddress = 3;
+    device.polls[0] = {"01,03,00,00,00,01", "01,03,00,10,00,01"};
+    device.polls[4] = {"01,03,04,00,00,01", "01,03,04,10,00,01"};
+    device.PageQueue = {"01,10,20,00,00,01,02,00,07"};
+
+    QString request;
+    device.TakePollRequest(request);
+    EXPECT_EQ(request, "03,10,20,00,00,01,02,00,07");
+    EXPECT_EQ(device.RequestSource, rsPageQueue);
+
+    device.TakePollRequest(request);
+    EXPECT_EQ(request, "03,03,00,00,00,01");
+    EXPECT_EQ(device.RequestSource, rsGenerated);
+    device.TakePollRequest(request);
+    EXPECT_EQ(request, "03,03,00,10,00,01");
+
+    device.Frame()->PageIndex = 4;
+    device.TakePollRequest(request);
+    EXPECT_EQ(request, "03,03,04,00,00,01") << "a new page starts its rotation at step 0";
+    EXPECT_EQ(device.PollPageIndex, 4);
+    EXPECT_EQ(device.SentCount, 4);
+}
+
+TEST(DeviceLogicTake, WithoutAFrameThePollSeesPageIndexMinusOne)
+{
+    FakeShell shell;
+    RotatingLogic device;
+    device.polls[-1] = {"01,03,00,00,00,01"};
+    QString request;
+    device.TakePollRequest(request);
+    EXPECT_EQ(request, "01,03,00,00,00,01");
+}
+
+TEST(DeviceLogicTake, NullQueryIsNeitherCountedNorAnswered)
+{
+    FakeShell shell;
+    RotatingLogic device;
+    for (auto state : {lsIdle, lsFailure}) {
+        device.LinkState = state;
+        const int sent = device.SentCount;
+        EXPECT_EQ(runQuery(device, false), QString());
+        EXPECT_EQ(device.SentCount, sent);
+        EXPECT_EQ(device.LinkState, state) << "a dead meter never shows Normal through the null query";
+    }
+    EXPECT_EQ(shell.rowUpdates, 0);
+}
+
+TEST(DeviceLogicTake, DeviceWithAddressOutsideOneTo247IsNotPolled)
+{
+    FakeShell shell;
+    for (int address : {0, 248, 254, 255}) {
+        RotatingLogic device;
+        device.DeviceAddress = uint8_t(address);
+        device.LogQueue = {"99,03,F0,00,00,09"};
+        device.PageQueue = {"01,03,00,00,00,01"};
+        device.polls[-1] = {"01,03,00,00,00,01"};
+        QString request = "stale";
+        EXPECT_FALSE(device.TakeLogRequest(request));
+        EXPECT_EQ(request, QString());
+        device.TakePollRequest(request);
+        EXPECT_EQ(request, QString()) << address;
+        EXPECT_EQ(device.SentCount, 0);
+        EXPECT_EQ(device.LogQueue.size(), 1);
+        EXPECT_EQ(device.PageQueue.size(), 1);
+    }
+}
+
+TEST(DeviceLogicRetry, FailedRequestsGoBackToTheirOwnQueueUpToThreeTimes)
+{
+    enum Queue { Log, Page, Poll };
+    struct Row {
+        const char* name;
+        Queue queue;
+        const char* request;
+        int queries;
+        const char* sources;  // per query: L logging, P page queue, G built, 0 null query
+        int lost;
+        int logFailed;
+    } rows[] = {
+        {"page read", Page, "01,03,00,00,00,02", 5, "PPPP0", 1, 0},
+        {"relay command", Page, "01,05,00,01,FF,00", 2, "P0", 1, 0},
+        {"relay command in logging queue", Log, "01,05,00,01,FF,00", 2, "L0", 1, 0},
+        {"logging read", Log, "01,03,00,00,00,02", 5, "LLLL0", 1, 1},
+        {"cyclic poll", Poll, "01,03,00,00,00,02", 5, "GPPPG", 1, 0},
+        {"write", Page, "01,10,00,00,00,01,02,00,01", 5, "PPPP0", 1, 0},
+    };
+    FakeShell shell;
+    for (const auto& row : rows) {
+        RotatingLogic device;
+        device.DeviceAddress = 9;
+        const QString text = QString::fromLatin1(row.request);
+        if (row.queue == Log)
+            device.LogQueue = {text};
+        else if (row.queue == Page)
+            device.PageQueue = {text};
+        else
+            device.polls[-1] = {text};
+        std::string sources;
+        for (int i = 0; i < row.queries; ++i) {
+            const auto sent = runQuery(device, true);
+            if (!sent.isEmpty()) {
+                EXPECT_EQ(sent, TFormDeviceLogic::FillInAddress(text, 9)) << row.name;
+            }
+            sources += sourceMark(device);
+        }
+        EXPECT_EQ(sources, row.sources) << row.name;
+        EXPECT_EQ(device.LostCount, row.lost) << row.name;
+        EXPECT_EQ(device.LogFailedRequests, row.logFailed) << row.name;
+        EXPECT_EQ(device.LinkState, lsFailure) << row.name;
+        EXPECT_EQ(device.ErrorCount, int(std::count_if(sources.begin(), sources.end(),
+                                                       [](char c) { return c != '0'; })))
+            << row.name;
+    }
+}
+
+TEST(DeviceLogicRetry, RepeatGoesAheadOfQueuedRequestsAndSuccessClearsTheCount)
+{
+    FakeShell shell;
+    RotatingLogic device;
+    device.PageQueue = {"01,03,00,00,00,01", "01,03,00,10,00,01"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(runQuery(device, true, false), "01,03,00,00,00,01");
+    EXPECT_EQ(device.RetryCount, 3);
+    EXPECT_EQ(runQuery(device, false), "01,03,00,00,00,01");
+    EXPECT_EQ(device.RetryCount, 0);
+    EXPECT_EQ(device.LinkState, lsNormal);
+    EXPECT_EQ(device.LostCount, 0);
+    EXPECT_EQ(device.ErrorCount, 3);
+    EXPECT_EQ(device.NoResponseCount, 0) << "bad replies are errors, not time-outs";
+    EXPECT_EQ(runQuery(device, false), "01,03,00,10,00,01");
+}
+
+TEST(DeviceLogicRetry, ProbeIsRepeatedWithoutLimitAndFailsTheLinkEveryFourthTime)
+{
+    FakeShell shell;
+    RotatingLogic device;
+    device.DeviceAddress = 12;
+    device.LogQueue = {"99,03,F0,00,00,09", "01,03,00,00,00,02"};
+    QString states;
+    for (int i = 1; i <= 9; ++i) {
+        EXPECT_EQ(runQuery(device, true), "0C,03,F0,00,00,09") << i;
+        EXPECT_TRUE(device.ProbePending);
+        states += device.LinkState == lsFailure ? 'F' : device.LinkState == lsIdle ? 'I' : 'N';
+    }
+    EXPECT_EQ(states, "IIIFFFFFF");
+    EXPECT_EQ(device.LostCount, 0);
+    EXPECT_EQ(device.LogFailedRequests, 0);
+    EXPECT_EQ(device.NoResponseCount, 9);
+    EXPECT_EQ(device.LogQueue.first(), "0C,03,F0,00,00,09");
+    EXPECT_EQ(runQuery(device, false), "0C,03,F0,00,00,09");
+    EXPECT_FALSE(device.ProbePending);
+    EXPECT_EQ(device.LinkState, lsNormal);
+    EXPECT_EQ(runQuery(device, false), "0C,03,00,00,00,02");
+}
+
+TEST(DeviceLogicRetry, CountersFollowTheKindOfFailure)
+{
+    FakeShell shell;
+    RotatingLogic device;
+    device.ResponseFailed(true);
+    device.ResponseFailed(false);
+    EXPECT_EQ(device.ErrorCount, 2);
+    EXPECT_EQ(device.NoResponseCount, 1);
+    EXPECT_TRUE(device.RequestFailed);
+}
+
+TEST(DeviceLogicLogging, DrySampleQueueMakesOneQueuedSampleDoneCall)
+{
+    FakeShell shell;
+    RotatingLogic device;
+    device.LogSamplePending = true;
+    device.LogFailedRequests = 2;
+    device.LogRows = 17;
+    QString request;
+    EXPECT_FALSE(device.TakeLogRequest(request));
+    EXPECT_EQ(request, QString());
+    EXPECT_FALSE(device.LogSamplePending);
+    EXPECT_EQ(device.LastSampleFailedRequests, 2);
+    EXPECT_TRUE(shell.samplesDone.isEmpty()) << "delivered only after the query handler returned";
+    device.LogRows = 18;
+    EXPECT_FALSE(device.TakeLogRequest(request));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shell.samplesDone.size(), 1);
+    EXPECT_EQ(shell.samplesDone[0].first, device.DeviceId());
+    EXPECT_EQ(shell.samplesDone[0].second, 17);
+    EXPECT_EQ(TFormDeviceLogic::FindDevice(device.DeviceId()), &device);
+}
+
+TEST(DeviceLogicLogging, SampleDoneCallOutlivesTheDevice)
+{
+    FakeShell shell;
+    int id = 0;
+    {
+        RotatingLogic device;
+        device.LogSamplePending = true;
+        QString request;
+        device.TakeLogRequest(request);
+        id = device.DeviceId();
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shell.samplesDone.size(), 1);
+    EXPECT_EQ(TFormDeviceLogic::FindDevice(id), nullptr);
+}
+
+TEST(DeviceLogicLogging, IntervalInSecondsIsAtLeastOne)
+{
+    RotatingLogic device;
+    struct Row {
+        int count;
+        bool seconds;
+        int expected;
+    } rows[] = {{1, false, 60}, {4, true, 4}, {0, true, 1}, {15, false, 900}};
+    for (const auto& row : rows) {
+        device.MonIntervalMin = row.count;
+        device.MonUnitIsSec = row.seconds;
+        EXPECT_EQ(device.LogIntervalSeconds(), row.expected);
+    }
+}
+
+TEST(DeviceLogicCaption, MarkersFollowTheFlags)
+{
+    FakeShell shell;
+    TFormPModbus connection;
+    connection.ConnectionName = "COM4";
+    struct Row {
+        const char* old;
+        bool logging;
+        bool unsupported;
+        bool connected;
+        const char* caption;
+    } rows[] = {
+        {"(Dornix VI Series)", false, false, true, "Main (COM4,3)"},
+        {"Main (COM4,3)", true, false, true, "Main (COM4,3) *"},
+        {"Main (COM4,3)", false, true, true, "Main (COM4,3) ?"},
+        {"Main (COM4,3)", true, true, true, "Main (COM4,3) *?"},
+        {"Main (COM4,3) *?", false, false, true, "Main (COM4,3)"},
+        {"Main (COM4,3) *", false, true, true, "Main (COM4,3) ?"},
+        {"Main (COM4,3)", false, false, false, "Main (3)"},
+        {"", true, false, false, "Main (3) *"},
+    };
+    for (const auto& row : rows) {
+        RotatingLogic device;
+        device.Description = "Main";
+        device.DeviceAddress = 3;
+        device.MonEnabled = row.logging;
+        device.Unsupported = row.unsupported;
+        device.Connection = row.connected ? &connection : nullptr;
+        EXPECT_EQ(device.FormatDeviceCaption(QString::fromLatin1(row.old)), QString::fromLatin1(row.caption))
+            << row.old;
+        device.Connection = nullptr;
+    }
+}
+
+TEST(DeviceLogicCaption, PendingRefreshIsAppliedAfterTheQuery)
+{
+    FakeShell shell;
+    RotatingLogic device;
+    device.Description = "Feeder";
+    device.DeviceAddress = 7;
+    device.setWindowTitle("Feeder (7)");
+    device.Unsupported = true;
+    device.CaptionRefreshPending = true;
+    runQuery(device, false);
+    EXPECT_EQ(device.windowTitle(), "Feeder (7) ?");
+    EXPECT_FALSE(device.CaptionRefreshPending);
+}
+
+class DeviceLogicPassword : public ::testing::Test {
+protected:
+    DeviceLogicPassword()
+    {
+        connection.IsNetwork = true;
+        device.Connection = &connection;
+        device.MeterPassword = "0427";
+    }
+    ~DeviceLogicPassword() override { device.Connection = nullptr; }
+
+    FakeShell shell;
+    PasswordPrompt prompt;
+    TFormPModbus connection;
+    RotatingLogic device;
+    const QString wrong = "Prompt: Password is wrong. Can't send the parameters to the device!";
+};
+
+TEST_F(DeviceLogicPassword, SerialConnectionPassesAtOnce)
+{
+    connection.IsNetwork = false;
+    EXPECT_TRUE(device.ConfirmDevicePassword());
+    device.Connection = nullptr;
+    EXPECT_TRUE(device.ConfirmDevicePassword());
+    EXPECT_TRUE(prompt.asked.isEmpty());
+}
+
+TEST_F(DeviceLogicPassword, PasswordAlwaysAsksForEveryWrite)
+{
+    prompt.answers = {QString("0427"), QString("0427")};
+    EXPECT_TRUE(device.ConfirmDevicePassword());
+    EXPECT_TRUE(device.ConfirmDevicePassword());
+    EXPECT_EQ(prompt.asked, QStringList(2, "Password: Input device password:"));
+    EXPECT_FALSE(device.PasswordAccepted);
+}
+
+TEST_F(DeviceLogicPassword, AcceptedOnceLastsUntilPollingStops)
+{
+    shell.passwordAlways = false;
+    prompt.answers = {QString("1111"), QString("0427"), QString("0427")};
+    EXPECT_FALSE(device.ConfirmDevicePassword());
+    EXPECT_EQ(prompt.messages, QStringList{wrong});
+    EXPECT_TRUE(device.ConfirmDevicePassword());
+    EXPECT_TRUE(device.ConfirmDevicePassword());
+    EXPECT_EQ(prompt.asked.size(), 2);
+    device.PollingStopped();
+    EXPECT_TRUE(device.ConfirmDevicePassword());
+    EXPECT_EQ(prompt.asked.size(), 3);
+}
+
+TEST_F(DeviceLogicPassword, CancelRefusesWithoutAMessage)
+{
+    prompt.answers = {std::nullopt};
+    EXPECT_FALSE(device.ConfirmDevicePassword());
+    EXPECT_TRUE(prompt.messages.isEmpty());
+}
+
+TEST_F(DeviceLogicPassword, UnreadMeterPasswordMatchesNoEntry)
+{
+    shell.passwordAlways = false;
+    device.MeterPassword.clear();
+    prompt.answers = {QString(), QString("0000")};
+    EXPECT_FALSE(device.ConfirmDevicePassword());
+    EXPECT_FALSE(device.ConfirmDevicePassword());
+    EXPECT_EQ(prompt.messages, QStringList(2, wrong));
+    EXPECT_FALSE(device.PasswordAccepted);
+}
+
+TEST(DeviceLogicFrame, RepliesReachTheFrameOnlyWhileOneExists)
+{
+    FakeShell shell;
+    RotatingLogic device(true);
+    ASSERT_NE(device.Frame(), nullptr);
+    device.F01Response(0x10, {true, false});
+    device.F02Response(0x20, {true});
+    device.F03Response(0x30, {1, 2, 3});
+    device.F10Response(0x40, 2);
+    device.ExceptionReceived(0x03, 2);
+    device.ImportSettings("x.pmt");
+    device.ExportSettings("x.pmt", true);
+    device.ExportSettings("x.pmt", false);
+    device.SendAllSettings();
+    device.SettingsPath = "Power Meter > General";
+    device.SendAllSettings();
+    EXPECT_EQ(device.Frame()->calls,
+              (QStringList{"Coils 16 2", "Inputs 32 1", "Registers 48 3", "Write 64 2", "Exception 3 2",
+                           "ModelToPage", "PageToModel", "Select Power Meter > General"}));
+    EXPECT_TRUE(shell.adopted.isEmpty());
+
+    device.FreeDeviceUI();
+    EXPECT_EQ(device.UIFrame, nullptr);
+    device.F03Response(0x30, {1});
+    device.ExceptionReceived(0x10, 4);
+    EXPECT_TRUE(device.ImportSettings("x.pmt"));
+
+    device.Unsupported = true;
+    device.ShowDeviceUI();
+    EXPECT_EQ(device.UIFrame, nullptr) << "no frame for an unsupported model";
+    device.Unsupported = false;
+    device.ShowDeviceUI();
+    EXPECT_NE(device.UIFrame, nullptr);
+}
+
+TEST(DeviceLogicFrame, ReportedModelOrRebuildRequestReachesTheFactory)
+{
+    FakeShell shell;
+    RotatingLogic device;
+    device.ReportedModelIndex = 2;
+    device.F03Response(0xF000, {0});
+    device.ReportedModelIndex = 0;
+    device.RebuildUIPending = true;
+    device.F03Response(0xF000, {0});
+    EXPECT_EQ(shell.adopted, (QList<int>{2, 0}));
+}
+
+TEST(DeviceLogicPolling, StartQueuesNothingWithoutPollingAndStopEmptiesTheQueues)
+{
+    FakeShell shell;
+    RotatingLogic device;
+    EXPECT_FALSE(device.PollingStarted()) << "no connection";
+    device.LogQueue = {"99,03,F0,00,00,09"};
+    device.PageQueue = {"01,03,00,00,00,01"};
+    device.ClockSyncPending = device.PasswordAccepted = device.ProbePending = true;
+    device.PollingStopped();
+    EXPECT_TRUE(device.LogQueue.isEmpty());
+    EXPECT_TRUE(device.PageQueue.isEmpty());
+    EXPECT_FALSE(device.ClockSyncPending || device.PasswordAccepted || device.ProbePending);
+}
