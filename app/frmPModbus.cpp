@@ -1,6 +1,7 @@
 #include "app/frmPModbus.h"
 
 #include "app/ShellHooks.h"
+#include "app/glbMain.h"
 #include "device/frmDeviceLogic.h"
 
 #include <QMetaObject>
@@ -10,14 +11,6 @@ namespace {
 const QString txdPrefix = QStringLiteral("TXD:  ");
 const QString rxdPrefix = QStringLiteral("RXD:  ");
 const QString cutMark = QStringLiteral("...");
-
-QString hexBytes(const QByteArray& bytes)
-{
-    QString text;
-    for (const char byte : bytes)
-        text += QStringLiteral("%1 ").arg(uint8_t(byte), 2, 16, QLatin1Char('0')).toUpper();
-    return text;
-}
 
 // Series whose network module answers the gateway read from unit 254 (0xFE).
 bool TakesGatewayReplies(const TFormDeviceLogic* device)
@@ -285,7 +278,7 @@ void TFormPModbus::ModbusRtuSendData(const QByteArray& data)
     if (!ShowsStatus())
         return;
     const int limit = StatusByteLimit();
-    QString text = txdPrefix + hexBytes(data.left(limit));
+    QString text = txdPrefix + BytesToHexText(data.left(limit));
     if (data.size() > limit)
         text += cutMark;
     Shell().SetStatusPanel(1, text);
@@ -307,7 +300,7 @@ void TFormPModbus::ModbusRtuRecvData(const QByteArray& data)
     const bool cut = shown + bytes.size() > limit;
     if (cut)
         bytes = bytes.left(qMax(0, limit - shown));
-    panel += hexBytes(bytes);
+    panel += BytesToHexText(bytes);
     if (cut)
         panel += cutMark;
     Shell().SetStatusPanel(2, panel);

@@ -328,9 +328,7 @@ bool TFormDeviceLogic::ConfirmDevicePassword()
             result = false;
         } else if (MeterPassword.isEmpty() || *entered != MeterPassword) {
             // An unread password matches nothing, not even an empty entry.
-            Prompt().message(QStringLiteral("Prompt"),
-                             QStringLiteral("Password is wrong. Can't send the parameters to the device!"),
-                             UserPrompt::Icon::Information, UserPrompt::Buttons::Ok);
+            Prompt().info(QStringLiteral("Password is wrong. Can't send the parameters to the device!"));
             result = false;
         } else {
             PasswordAccepted = true;

@@ -1,6 +1,7 @@
 #include "DeviceTestDoubles.h"
 
 #include "app/frmPModbus.h"
+#include "tests/support/ScriptedPrompt.h"
 
 #include <QCoreApplication>
 
@@ -361,11 +362,23 @@ protected:
     }
     ~DeviceLogicPassword() override { device.Connection = nullptr; }
 
+    void expectPasswordAsked(int times)
+    {
+        int asked = 0;
+        for (const auto& record : prompt.records())
+            if (record.kind == ScriptedPrompt::Kind::Password) {
+                EXPECT_EQ(record.caption, "Password");
+                EXPECT_EQ(record.text, "Input device password:");
+                ++asked;
+            }
+        EXPECT_EQ(asked, times);
+    }
+
     FakeShell shell;
-    PasswordPrompt prompt;
+    ScriptedPrompt prompt;
     TFormPModbus connection;
     RotatingLogic device;
-    const QString wrong = "Prompt: Password is wrong. Can't send the parameters to the device!";
+    const QString wrong = "Password is wrong. Can't send the parameters to the device!";
 };
 
 TEST_F(DeviceLogicPassword, SerialConnectionPassesAtOnce)
@@ -374,47 +387,49 @@ TEST_F(DeviceLogicPassword, SerialConnectionPassesAtOnce)
     EXPECT_TRUE(device.ConfirmDevicePassword());
     device.Connection = nullptr;
     EXPECT_TRUE(device.ConfirmDevicePassword());
-    EXPECT_TRUE(prompt.asked.isEmpty());
+    EXPECT_TRUE(prompt.records().isEmpty());
 }
 
 TEST_F(DeviceLogicPassword, PasswordAlwaysAsksForEveryWrite)
 {
-    prompt.answers = {QString("0427"), QString("0427")};
+    prompt.answerPassword("0427").answerPassword("0427");
     EXPECT_TRUE(device.ConfirmDevicePassword());
     EXPECT_TRUE(device.ConfirmDevicePassword());
-    EXPECT_EQ(prompt.asked, QStringList(2, "Password: Input device password:"));
+    expectPasswordAsked(2);
     EXPECT_FALSE(device.PasswordAccepted);
 }
 
 TEST_F(DeviceLogicPassword, AcceptedOnceLastsUntilPollingStops)
 {
     shell.passwordAlways = false;
-    prompt.answers = {QString("1111"), QString("0427"), QString("0427")};
+    prompt.answerPassword("1111").answer(UserPrompt::Answer::Ok, wrong);
     EXPECT_FALSE(device.ConfirmDevicePassword());
-    EXPECT_EQ(prompt.messages, QStringList{wrong});
+    EXPECT_EQ(prompt.captions().last(), "Prompt");
+    prompt.answerPassword("0427");
     EXPECT_TRUE(device.ConfirmDevicePassword());
     EXPECT_TRUE(device.ConfirmDevicePassword());
-    EXPECT_EQ(prompt.asked.size(), 2);
+    expectPasswordAsked(2);
     device.PollingStopped();
+    prompt.answerPassword("0427");
     EXPECT_TRUE(device.ConfirmDevicePassword());
-    EXPECT_EQ(prompt.asked.size(), 3);
+    expectPasswordAsked(3);
 }
 
 TEST_F(DeviceLogicPassword, CancelRefusesWithoutAMessage)
 {
-    prompt.answers = {std::nullopt};
+    prompt.answerPassword(std::nullopt);
     EXPECT_FALSE(device.ConfirmDevicePassword());
-    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_EQ(prompt.records().size(), 1);
 }
 
 TEST_F(DeviceLogicPassword, UnreadMeterPasswordMatchesNoEntry)
 {
     shell.passwordAlways = false;
     device.MeterPassword.clear();
-    prompt.answers = {QString(), QString("0000")};
+    prompt.answerPassword(QString()).answer(UserPrompt::Answer::Ok, wrong);
+    prompt.answerPassword("0000").answer(UserPrompt::Answer::Ok, wrong);
     EXPECT_FALSE(device.ConfirmDevicePassword());
     EXPECT_FALSE(device.ConfirmDevicePassword());
-    EXPECT_EQ(prompt.messages, QStringList(2, wrong));
     EXPECT_FALSE(device.PasswordAccepted);
 }
 

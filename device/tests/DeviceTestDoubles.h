@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/ShellHooks.h"
-#include "app/UserPrompt.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
 
@@ -10,8 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <deque>
-#include <optional>
 
 // The main window as the device logic sees it: options to set, calls to record.
 class FakeShell : public ShellHooks {
@@ -28,36 +25,6 @@ public:
     int rowUpdates = 0;
     QList<int> adopted;
     QList<QPair<int, qint32>> samplesDone;
-};
-
-// Answers password entries from a queue and records every box shown.
-class PasswordPrompt : public UserPrompt {
-public:
-    PasswordPrompt() { SetPrompt(this); }
-    ~PasswordPrompt() override { SetPrompt(nullptr); }
-
-    Answer message(const QString& caption, const QString& text, Icon, Buttons) override
-    {
-        messages.append(caption + QStringLiteral(": ") + text);
-        return Answer::Ok;
-    }
-    std::optional<QString> input(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> password(const QString& caption, const QString& label) override
-    {
-        asked.append(caption + QStringLiteral(": ") + label);
-        if (answers.empty())
-            return std::nullopt;
-        auto answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    std::optional<QString> openFile(const QString&, const QString&, const QString&, QString*) override { return {}; }
-    std::optional<QString> saveFile(const QString&, const QString&, const QString&, QString*) override { return {}; }
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return {}; }
-
-    std::deque<std::optional<QString>> answers;
-    QStringList asked;
-    QStringList messages;
 };
 
 // A UI frame that records what the logic form forwards to it.
