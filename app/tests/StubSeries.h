@@ -1,0 +1,107 @@
+#pragma once
+
+#include "app/ShellHooks.h"
+#include "device/frmDeviceLogic.h"
+#include "device/frmDeviceUI.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+// A stand-in meter series for the connection's tests: its logic form queues the identification
+// probe when polling starts (when asked to), polls the texts given for its page and records
+// what reaches it; its frame records what the logic form forwards.
+class StubFrame : public TFormDeviceUI {
+public:
+    using TFormDeviceUI::TFormDeviceUI;
+    void ExceptionResponse(uint8_t functionCode, int exceptionCode) override
+    {
+        exceptions.append({functionCode, exceptionCode});
+    }
+    void RegistersResponse(uint16_t startAddr, const QList<uint16_t>& values) override
+    {
+        registers.append({startAddr, values});
+    }
+
+    QList<QPair<int, int>> exceptions;
+    QList<QPair<uint16_t, QList<uint16_t>>> registers;
+};
+
+class StubLogic : public TFormDeviceLogic {
+public:
+    explicit StubLogic(const QString& description, uint8_t address)
+        : TFormDeviceLogic(nullptr, 0, [](TFormDeviceLogic* owner) { return new StubFrame(owner); })
+    {
+        Description = description;
+        DeviceAddress = address;
+        FormCreate();
+    }
+
+    bool PollingStarted() override
+    {
+        if (queueProbe)
+            LogQueue.append(QStringLiteral("99,03,F0,00,00,09"));
+        return TFormDeviceLogic::PollingStarted();
+    }
+    void BuildPollRequest(QString& request) override
+    {
+        request = poll.isEmpty() ? QString() : poll[PollStep++ % poll.size()];
+    }
+    void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override
+    {
+        decoded.append({startAddr, values});
+        TFormDeviceLogic::F03Response(startAddr, values);
+    }
+    int LogRequestCount() override { return logRequestCount; }
+
+    StubFrame* Frame() const { return static_cast<StubFrame*>(UIFrame); }
+
+    bool queueProbe = false;
+    QStringList poll;
+    int logRequestCount = 0;
+    QList<QPair<uint16_t, QList<uint16_t>>> decoded;
+};
+
+namespace stub {
+// Carries the class name of the series whose network module answers from unit 254.
+class TFormDornixVIForm : public StubLogic {
+    Q_OBJECT
+public:
+    using StubLogic::StubLogic;
+};
+} // namespace stub
+
+// The main window as the connection sees it.
+class FakeMainWindow : public ShellHooks {
+public:
+    FakeMainWindow() { SetShell(this); }
+    ~FakeMainWindow() override { SetShell(nullptr); }
+
+    bool MultiwindowRefresh() const override { return multiwindowRefresh; }
+    bool NoWindowRefresh() const override { return noWindowRefresh; }
+    bool LoggingActive() const override { return loggingActive; }
+    QWidget* ActiveMdiChild() const override { return activeChild; }
+    QString StatusPanel(int index) const override { return panels.value(index); }
+    void SetStatusPanel(int index, const QString& text) override
+    {
+        panels[index] = text;
+        if (index == 1 && !text.isEmpty())
+            sentLines.append(text);
+        if (onStatus)
+            onStatus(index, text);
+    }
+    void UpdateFailureStatus() override { ++failureUpdates; }
+    void LogSampleDone(int deviceId, qint32 rows) override { samplesDone.append({deviceId, rows}); }
+
+    bool multiwindowRefresh = true;
+    bool noWindowRefresh = false;
+    bool loggingActive = false;
+    QPointer<QWidget> activeChild;
+    QHash<int, QString> panels;
+    QStringList sentLines;
+    std::function<void(int, const QString&)> onStatus;
+    int failureUpdates = 0;
+    QList<QPair<int, qint32>> samplesDone;
+};
