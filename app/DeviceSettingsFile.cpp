@@ -2,7 +2,9 @@
 
 #include "app/IniFile.h"
 #include "app/UserPrompt.h"
+#include "device/frmDeviceLogic.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -149,3 +151,29 @@ bool RestoreDeviceSettingsFile(DeviceSettingsHost& device, const QString& progra
     setError(error, reason.isEmpty() ? QStringLiteral("Cannot load the device settings from '%1'.").arg(path) : reason);
     return false;
 }
+
+QString DeviceLogicSettingsHost::DeviceCaption() const { return device_.windowTitle(); }
+
+bool DeviceLogicSettingsHost::ImportSettings(const QString& fileName, QString* error)
+{
+    if (device_.ImportSettings(fileName))
+        return true;
+    setError(error, QStringLiteral("Cannot load the device settings from '%1'.").arg(fileName));
+    return false;
+}
+
+bool DeviceLogicSettingsHost::ExportSettings(const QString& fileName, bool collect, QString* error)
+{
+    // The series reports no result: the file must be there and newly written.
+    const QDateTime before = QFileInfo(fileName).fileTime(QFileDevice::FileModificationTime);
+    device_.ExportSettings(fileName, collect);
+    const QFileInfo after(fileName);
+    if (after.isFile() && after.fileTime(QFileDevice::FileModificationTime) != before)
+        return true;
+    setError(error, QStringLiteral("Cannot write the file '%1'.").arg(fileName));
+    return false;
+}
+
+void DeviceLogicSettingsHost::SendAllSettings() { device_.SendAllSettings(); }
+
+bool DeviceLogicSettingsHost::ConfirmDevicePassword() { return device_.ConfirmDevicePassword(); }

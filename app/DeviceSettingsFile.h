@@ -41,6 +41,22 @@ public:
     virtual bool ConfirmDevicePassword() = 0;
 };
 
+// A framework device window as a host: its caption is the window title. Its ImportSettings
+// reports no reason, so a refused file gets the general message.
+class TFormDeviceLogic;
+class DeviceLogicSettingsHost : public DeviceSettingsHost {
+public:
+    explicit DeviceLogicSettingsHost(TFormDeviceLogic& device) : device_(device) {}
+    QString DeviceCaption() const override;
+    bool ImportSettings(const QString& fileName, QString* error) override;
+    bool ExportSettings(const QString& fileName, bool collect, QString* error) override;
+    void SendAllSettings() override;
+    bool ConfirmDevicePassword() override;
+
+private:
+    TFormDeviceLogic& device_;
+};
+
 // Tools, Export Device Settings: asks, proposes the window's file name, writes with the page's
 // unsent edits. Nothing for no window.
 void ToolsExportDevicePara(DeviceSettingsHost* device);

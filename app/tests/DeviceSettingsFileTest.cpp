@@ -239,3 +239,54 @@ TEST_F(DeviceSettingsFileTest, AFailedAutomaticSaveIsReportedOnce)
 }
 
 } // namespace
+
+#include "device/frmDeviceLogic.h"
+
+namespace {
+
+// A series form that keeps one value in a "Series" section.
+class SeriesForm : public TFormDeviceLogic {
+public:
+    SeriesForm() : TFormDeviceLogic(nullptr, 0, {}) { setWindowTitle("Feeder (COM4,7) *"); }
+    bool ImportSettings(const QString& fileName) override
+    {
+        return ImportDeviceSettingsFile(fileName, "Series", [this](const IniFile& f) {
+            value = f.readString("Series", "Value");
+        });
+    }
+    void ExportSettings(const QString& fileName, bool) override
+    {
+        if (writable)
+            ExportDeviceSettingsFile(fileName, [this](IniFile& f) { f.writeString("Series", "Value", value); });
+    }
+    QString value = "1";
+    bool writable = true;
+};
+
+TEST_F(DeviceSettingsFileTest, AFrameworkWindowServesAsHost)
+{
+    SeriesForm form;
+    DeviceLogicSettingsHost host(form);
+    const QString folder = dir.path() + QLatin1Char('/');
+    SaveDeviceSettingsFiles({&host}, folder);
+    const QString file = folder + "PMT/Feeder (COM4,7).pmt";
+    EXPECT_EQ(IniFile(file).readString("Series", "Value"), "1");
+
+    form.value = "2";
+    EXPECT_TRUE(RestoreDeviceSettingsFile(host, folder));
+    EXPECT_EQ(form.value, "1");
+
+    // An export the series could not write is not taken for success, even over an old file.
+    form.writable = false;
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Ok);
+    SaveDeviceSettingsFiles({&host}, folder);
+    EXPECT_EQ(prompt.captions(), QStringList{"Error"});
+
+    QString error;
+    writeFile("other.pmt", "[Dornix]\r\n");
+    EXPECT_FALSE(host.ImportSettings(path("other.pmt"), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace
