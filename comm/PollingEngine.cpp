@@ -1,0 +1,191 @@
+#include "comm/PollingEngine.h"
+
+#include <algorithm>
+
+PollingEngine::PollingEngine(PollClock* clock)
+    : m_clock(clock ? clock : &PollClock::system())
+    , m_stepTimer(m_clock->createTimer([this] { StepTimer(); }))
+    , m_gapTimer(m_clock->createTimer([this] { GapTimer(); }))
+{
+}
+
+PollingEngine::~PollingEngine() = default;
+
+bool PollingEngine::Start(bool Cyclic)
+{
+    if (!m_active)
+        return false;
+    m_cyclic = Cyclic;
+    if (!m_running) {
+        m_running = true;
+        SendQuery();
+    }
+    return true;
+}
+
+void PollingEngine::Stop() { m_cyclic = false; }
+
+void PollingEngine::Halt()
+{
+    m_running = false;
+    m_cyclic = false;
+    m_queryInProgress = false;
+    m_receiving = false;
+    m_stepTimer->stop();
+    // A pending gap would start another query.
+    m_gapTimer->stop();
+}
+
+void PollingEngine::ResetQueryState()
+{
+    m_queryInProgress = false;
+    m_receiving = false;
+    m_running = false;
+    m_framedQuery.clear();
+    m_receiveBuffer.clear();
+    m_overflow = false;
+}
+
+void PollingEngine::FireSendData(const QByteArray& data)
+{
+    if (OnSendData)
+        OnSendData(data);
+}
+
+void PollingEngine::SendFramedQuery()
+{
+    if (!m_active || m_framedQuery.isEmpty())
+        return;
+    m_receiveBuffer.clear();
+    m_overflow = false;
+    if (WriteFrame(m_framedQuery))
+        FireSendData(m_framedQuery);
+}
+
+void PollingEngine::SendQuery()
+{
+    BeforeQuery();
+    if (!m_running)
+        return;
+    m_receiveBuffer.clear();
+    m_overflow = false;
+    m_replyComplete = false;
+    m_receiving = true;
+    m_broadcast = false;
+    m_replyWaitOver = false;
+    BuildQuery();
+    // The owner may have halted the engine from its request handler: nothing goes out then.
+    if (!m_running)
+        return;
+    if (m_ignoreNullQuery && m_framedQuery.size() == 1 && m_framedQuery[0] == '\0')
+        m_framedQuery.clear();
+    SendFramedQuery();
+    if (!m_running)
+        return;
+    m_step = 0;
+    CalcFrameGap();
+    CalcSendTime();
+    m_queryInProgress = true;
+    StepTimer();
+}
+
+void PollingEngine::Wait(int ms) { m_stepTimer->start(ms); }
+
+void PollingEngine::StepTimer()
+{
+    m_stepTimer->stop();
+    ++m_step;
+    if (!m_queryInProgress || !m_running)
+        return;
+    const int gap = std::max(m_frameGap, m_frameInterval);
+    const int wait = std::max(gap + m_sendTime, m_queryInterval);
+    for (;;) {
+        switch (m_step) {
+        case 1:
+            if (m_sendTime > 0)
+                return Wait(m_sendTime);
+            m_step = 3;
+            continue;
+        case 2:
+            m_step = 3;
+            continue;
+        case 3: {
+            const int d = m_queryInterval - gap - m_sendTime;
+            if (d > 0)
+                return Wait(d);
+            m_step = 4;
+            continue;
+        }
+        case 4:
+            if (m_replyComplete || m_broadcast || m_framedQuery.isEmpty()) {
+                m_step = 99;
+                return Wait(1);
+            }
+            m_step = 5;
+            continue;
+        case 5: {
+            const int d = m_queryTimeout - wait;
+            if (d > 0)
+                return Wait(d);
+            m_step = 99;
+            return Wait(1);
+        }
+        case 6:
+            m_replyWaitOver = true;
+            m_step = 99;
+            return Wait(1);
+        case 100:
+            m_queryInProgress = false;
+            m_receiving = false;
+            QueryDone();
+            return;
+        default:
+            return;
+        }
+    }
+}
+
+void PollingEngine::ReceiveData(const QByteArray& block)
+{
+    if (OnRecvData)
+        OnRecvData(block);
+    const qsizetype room = ReceiveBufferLimit() - m_receiveBuffer.size();
+    if (block.size() > room) {
+        m_receiveBuffer.append(block.first(std::max<qsizetype>(room, 0)));
+        m_overflow = true;
+    } else {
+        m_receiveBuffer.append(block);
+    }
+    if (m_receiving && m_formatted)
+        CheckComplete();
+    if ((m_replyComplete || !m_formatted) && m_stepTimer->isActive() && m_step == 5)
+        StepTimer();
+}
+
+void PollingEngine::QueryDone()
+{
+    if (m_queryInProgress || !m_running)
+        return;
+    ProcessResponse();
+    // A reply handler may have halted the engine: then no further query and no finish event.
+    if (!m_running || m_queryInProgress)
+        return;
+    if (m_cyclic) {
+        const int gap = std::max(m_frameGap, m_frameInterval);
+        if (gap > 0)
+            m_gapTimer->start(gap);
+        else
+            SendQuery();
+        return;
+    }
+    m_running = false;
+    if (OnQueryFinish)
+        OnQueryFinish();
+}
+
+void PollingEngine::GapTimer()
+{
+    m_gapTimer->stop();
+    if (m_running)
+        SendQuery();
+}

@@ -1,0 +1,84 @@
+#include "comm/ZyPolling.h"
+
+TZyPolling::TZyPolling(std::unique_ptr<SerialLine> line, PollClock* clock)
+    : PollingEngine(clock), m_line(line ? std::move(line) : SerialLine::create())
+{
+    m_line->onReceived = [this](const QByteArray& block) { ReceiveData(block); };
+    m_line->onLineError = [this](int mask) { ReceiveError(mask); };
+    applySettings();
+}
+
+TZyPolling::~TZyPolling()
+{
+    TZyPolling::Close();
+    m_line->onReceived = nullptr;
+    m_line->onLineError = nullptr;
+}
+
+void TZyPolling::setPortNum(int value)
+{
+    if (value == m_portNum)
+        return;
+    Close();
+    m_portNum = value;
+}
+
+void TZyPolling::setBaudrate(int value)
+{
+    m_settings.baudrate = value;
+    applySettings();
+}
+
+void TZyPolling::setDataBits(int value)
+{
+    m_settings.dataBits = value >= 5 && value <= 7 ? value : 8;
+    applySettings();
+}
+
+void TZyPolling::setStopBits(TStopBits value)
+{
+    m_settings.stopBits = value;
+    applySettings();
+}
+
+void TZyPolling::setRtsCtsFlow(bool value)
+{
+    m_settings.rtsCtsFlow = value;
+    applySettings();
+}
+
+void TZyPolling::SetParity(TParity value)
+{
+    m_settings.parity = value;
+    applySettings();
+}
+
+void TZyPolling::SetParityChecking(bool on)
+{
+    if (m_settings.parityChecking == on)
+        return;
+    m_settings.parityChecking = on;
+    applySettings();
+}
+
+void TZyPolling::applySettings() { m_line->applySettings(m_settings); }
+
+bool TZyPolling::Open()
+{
+    if (m_line->isOpen())
+        return true;
+    ResetQueryState();
+    m_line->applySettings(m_settings);
+    m_active = m_line->open(m_portNum);
+    return m_active;
+}
+
+void TZyPolling::Close()
+{
+    Halt();
+    if (m_line->isOpen())
+        m_line->close();
+    m_active = false;
+}
+
+bool TZyPolling::WriteFrame(const QByteArray& frame) { return m_line->write(frame); }

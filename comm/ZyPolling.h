@@ -1,0 +1,51 @@
+#pragma once
+
+#include "comm/PollingEngine.h"
+#include "comm/SerialLine.h"
+
+#include <memory>
+
+// The query engine over a serial port. Abstract: TZyModbus builds and evaluates the queries.
+class TZyPolling : public PollingEngine {
+public:
+    // No line: the program's QSerialPort line with the default port resolver.
+    explicit TZyPolling(std::unique_ptr<SerialLine> line = nullptr, PollClock* clock = nullptr);
+    ~TZyPolling() override;
+
+    // COM number; the line resolves it to a device at Open. Changing it closes the port.
+    int PortNum() const { return m_portNum; }
+    void setPortNum(int value);
+    int Baudrate() const { return m_settings.baudrate; }
+    void setBaudrate(int value);
+    // 5, 6 or 7 select that size; any other value selects 8.
+    int DataBits() const { return m_settings.dataBits; }
+    void setDataBits(int value);
+    TParity Parity() const { return m_settings.parity; }
+    void setParity(TParity value) { SetParity(value); }
+    TStopBits StopBits() const { return m_settings.stopBits; }
+    void setStopBits(TStopBits value);
+    // RTS/CTS handshake.
+    bool RtsCtsFlow() const { return m_settings.rtsCtsFlow; }
+    void setRtsCtsFlow(bool value);
+
+    // True when the port is open (already open: at once, nothing reset). Never throws.
+    virtual bool Open();
+    // Halt, then close the port.
+    virtual void Close();
+
+    SerialLine& Line() { return *m_line; }
+
+protected:
+    // Line errors (LineError mask) from the port.
+    virtual void ReceiveError(int eventMask) { (void)eventMask; }
+    virtual void SetParity(TParity value);
+    void SetParityChecking(bool on);
+    bool WriteFrame(const QByteArray& frame) override;
+
+private:
+    void applySettings();
+
+    std::unique_ptr<SerialLine> m_line;
+    SerialSettings m_settings;
+    int m_portNum = 1;
+};

@@ -1,0 +1,262 @@
+#include "comm/ZyModbus.h"
+#include "comm/tests/EventLog.h"
+#include "comm/tests/FakeSerialLine.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray rtu(const char* hex)
+{
+    QByteArray b = QByteArray::fromHex(hex);
+    const quint16 crc = Crc16(b);
+    b.append(static_cast<char>(crc & 0xFF));
+    b.append(static_cast<char>(crc >> 8));
+    return b;
+}
+
+const char* const kRead2 = "01,03,01,00,00,02";
+const QByteArray kReply2 = rtu("010304123400ff");
+
+// The serial master on a scripted line and a manual clock, with the connection object's
+// stored values: QueryInterval 200, FrameInterval 5, QueryTimeout 3000, 19200 baud.
+class SerialMaster : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        master.setQueryInterval(200);
+        master.setFrameInterval(5);
+        master.setQueryTimeout(3000);
+        master.setBaudrate(19200);
+        master.setIgnoreNullQuery(true);
+        master.OnQueryData = [this](QString& text) {
+            starts << clock.elapsedMs();
+            text = texts.isEmpty() ? QString(QChar(0)) : texts.takeFirst();
+        };
+        log.bindOld(master);
+        master.OnAfterResponse = [this] {
+            evaluations << clock.elapsedMs();
+            log.lines << QStringLiteral("After");
+        };
+        master.OnQueryFinish = [this] { log.lines << QStringLiteral("Finish"); };
+    }
+
+    // Runs one query: the reply (if any) arrives `at` ms after the start.
+    void runOne(const QString& text, const QByteArray& reply = {}, qint64 at = 50)
+    {
+        texts << text;
+        ASSERT_TRUE(master.Open());
+        ASSERT_TRUE(master.Start(false));
+        if (!reply.isEmpty()) {
+            clock.advance(at);
+            line->receive(reply);
+        }
+        clock.advance(10000);
+    }
+
+    ManualClock clock;
+    FakeSerialLine* line = new FakeSerialLine;
+    TZyModbus master{std::unique_ptr<SerialLine>(line), &clock};
+    EventLog log;
+    QStringList texts;
+    QList<qint64> starts;
+    QList<qint64> evaluations;
+};
+
+TEST_F(SerialMaster, StepTimingOfOneQuery)
+{
+    const struct {
+        const char* name;
+        int queryInterval, frameInterval, queryTimeout;
+        const char* text;
+        QByteArray reply;
+        qint64 replyAt;
+        qint64 evaluatedAt;
+        const char* events;
+    } rows[] = {
+        // Send 7 ms, gap max(2, 5): step 3 waits to 195, step 4 finds the reply, +1 ms.
+        {"quick reply waits for step 4", 200, 5, 3000, kRead2, kReply2, 50, 196, "F03 1 256 [4660,255] | After | Finish"},
+        {"reply during step 5 ends the wait", 200, 5, 3000, kRead2, kReply2, 1000, 1001,
+         "F03 1 256 [4660,255] | After | Finish"},
+        {"no reply: QueryTimeout - gap", 200, 5, 3000, kRead2, {}, 0, 2996, "Error 1 | After | Finish"},
+        {"time-out below interval", 200, 5, 100, kRead2, {}, 0, 196, "Error 1 | After | Finish"},
+        {"null query is a pause", 200, 5, 3000, "", {}, 0, 196, "After | Finish"},
+        {"unparsable text is the null query", 200, 5, 3000, "01,03,zz", {}, 0, 196, "After | Finish"},
+        {"broadcast awaits no reply", 200, 5, 3000, "00,10,80,00,00,01,02,FF,00", {}, 0, 196, "After | Finish"},
+        {"exception waits the full time-out", 200, 5, 3000, kRead2, rtu("018302"), 50, 2996,
+         "FEx 1 3 2 | After | Finish"},
+        {"noise + truncated frame waits", 200, 5, 3000, kRead2, "\x01" + kReply2.chopped(1), 50, 2996,
+         "Error 2 | After | Finish"},
+        {"no intervals", 0, 0, 3000, kRead2, kReply2, 10, 11, "F03 1 256 [4660,255] | After | Finish"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        master.Close();
+        log.clear();
+        evaluations.clear();
+        const qint64 t0 = clock.elapsedMs();
+        master.setQueryInterval(row.queryInterval);
+        master.setFrameInterval(row.frameInterval);
+        master.setQueryTimeout(row.queryTimeout);
+        runOne(row.text, row.reply, row.replyAt);
+        EXPECT_EQ(log.joined(), QString::fromLatin1(row.events));
+        ASSERT_EQ(evaluations.size(), 1);
+        EXPECT_EQ(evaluations[0] - t0, row.evaluatedAt);
+    }
+}
+
+TEST_F(SerialMaster, CyclicQueriesFollowAfterTheGap)
+{
+    texts << kRead2 << kRead2 << kRead2;
+    ASSERT_TRUE(master.Open());
+    ASSERT_TRUE(master.Start(true));
+    clock.advance(50);
+    line->receive(kReply2);
+    clock.advance(160);
+    // Evaluated at 196, next query 5 ms later.
+    EXPECT_EQ(starts, (QList<qint64>{0, 201}));
+    EXPECT_EQ(line->written, (QList<QByteArray>{rtu("010301000002"), rtu("010301000002")}));
+    // Start while running only switches to single: the query in progress is the last.
+    EXPECT_TRUE(master.Start(false));
+    clock.advance(10000);
+    EXPECT_EQ(starts.size(), 2);
+    EXPECT_EQ(log.lines.last(), QStringLiteral("Finish"));
+    EXPECT_FALSE(master.Running());
+}
+
+TEST_F(SerialMaster, StopHaltAndClosedPort)
+{
+    EXPECT_FALSE(master.Start(true));
+    EXPECT_TRUE(starts.isEmpty());
+
+    // Stop: the query in progress is evaluated, then the finish event, once.
+    texts << kRead2;
+    ASSERT_TRUE(master.Open());
+    ASSERT_TRUE(master.Start(true));
+    clock.advance(20);
+    master.Stop();
+    clock.advance(10000);
+    EXPECT_EQ(log.joined(), QStringLiteral("Error 1 | After | Finish"));
+    EXPECT_EQ(starts.size(), 1);
+
+    // Halt: neither evaluation nor finish, and no further query.
+    log.clear();
+    texts << kRead2;
+    ASSERT_TRUE(master.Start(true));
+    clock.advance(20);
+    master.Halt();
+    line->receive(kReply2);
+    clock.advance(10000);
+    EXPECT_TRUE(log.lines.isEmpty());
+    EXPECT_EQ(starts.size(), 2);
+    EXPECT_FALSE(master.Running());
+
+    // Halt from a reply handler: nothing more is asked for.
+    texts << kRead2;
+    ASSERT_TRUE(master.Start(true));
+    clock.advance(198);
+    EXPECT_EQ(log.joined(), QString());
+    master.OnAfterResponse = [this] { master.Halt(); };
+    clock.advance(10000);
+    EXPECT_EQ(starts.size(), 3);
+    EXPECT_FALSE(master.Running());
+
+    // Close halts too.
+    master.OnAfterResponse = nullptr;
+    ASSERT_TRUE(master.Start(true));
+    master.Close();
+    clock.advance(10000);
+    EXPECT_EQ(starts.size(), 4);
+    EXPECT_FALSE(master.Active());
+    EXPECT_FALSE(master.Start(true));
+}
+
+TEST_F(SerialMaster, PortNumberAndLineSettings)
+{
+    master.setPortNum(4);
+    ASSERT_TRUE(master.Open());
+    EXPECT_EQ(line->openedPort, 4);
+    master.setPortNum(4);
+    EXPECT_TRUE(line->isOpen());
+    master.setPortNum(5);
+    EXPECT_FALSE(line->isOpen());
+    EXPECT_FALSE(master.Active());
+
+    line->failOpen = true;
+    EXPECT_FALSE(master.Open());
+    EXPECT_FALSE(master.Active());
+
+    // Parity checking: on only with a parity and the standard format.
+    EXPECT_EQ(line->settings.parity, TParity::Even);
+    EXPECT_TRUE(line->settings.parityChecking);
+    master.setProtocolVersion(pvOldFormat);
+    EXPECT_FALSE(line->settings.parityChecking);
+    master.setProtocolVersion(pvGB19582_2008);
+    master.setParity(TParity::None);
+    EXPECT_FALSE(line->settings.parityChecking);
+    master.setDataBits(9);
+    EXPECT_EQ(master.DataBits(), 8);
+    master.setDataBits(7);
+    EXPECT_EQ(line->settings.dataBits, 7);
+}
+
+TEST_F(SerialMaster, LineErrorsSpoilStandardQueriesOnly)
+{
+    texts << kRead2;
+    ASSERT_TRUE(master.Open());
+    ASSERT_TRUE(master.Start(false));
+    clock.advance(50);
+    line->lineError(LineError::Parity);
+    line->receive(kReply2);
+    clock.advance(10000);
+    EXPECT_EQ(log.joined(), QStringLiteral("Error 2 | After | Finish"));
+
+    // The old format records no line errors; an error before the query is forgotten.
+    log.clear();
+    line->lineError(LineError::Framing);
+    master.setProtocolVersion(pvOldFormat);
+    runOne("01,B0,00,10,00,01,02,00,01", rtu("01b000100001"));
+    EXPECT_EQ(log.joined(), QStringLiteral("FB0 1 16 1 | After | Finish"));
+}
+
+TEST_F(SerialMaster, SendAndReceiveEvents)
+{
+    QList<QByteArray> sent, received;
+    master.OnSendData = [&](const QByteArray& d) { sent << d; };
+    master.OnRecvData = [&](const QByteArray& d) { received << d; };
+    ASSERT_TRUE(master.Open());
+    // Bytes outside any query are reported too.
+    line->receive("\x07");
+    runOne(kRead2, kReply2);
+    EXPECT_EQ(sent, (QList<QByteArray>{rtu("010301000002")}));
+    EXPECT_EQ(received, (QList<QByteArray>{"\x07", kReply2}));
+
+    // A refused write sends nothing and the query ends without reply.
+    line->failWrite = true;
+    log.clear();
+    runOne(kRead2);
+    EXPECT_EQ(sent.size(), 1);
+    EXPECT_EQ(log.joined(), QStringLiteral("Error 1 | After | Finish"));
+
+    // The null query goes out when it is not ignored.
+    line->failWrite = false;
+    master.setIgnoreNullQuery(false);
+    runOne("");
+    EXPECT_EQ(sent.last(), QByteArray(1, '\0'));
+}
+
+TEST_F(SerialMaster, OldFormatFunctionC5WaitsOrEndsOnAnyByte)
+{
+    master.setProtocolVersion(pvOldFormat);
+    // No character times in this format: step 3 waits 200 - 5, step 5 waits 3000 - 200.
+    runOne("01,C5,00,01,FF,00");
+    EXPECT_EQ(evaluations.last(), 2996);
+    EXPECT_EQ(log.joined(), QStringLiteral("After | Finish"));
+    const qint64 t0 = clock.elapsedMs();
+    runOne("01,C5,00,01,FF,00", "\x01", 500);
+    EXPECT_EQ(evaluations.last() - t0, 501);
+}
+
+} // namespace
