@@ -252,18 +252,18 @@ TZyCustomTrend::TZyCustomTrend(QWidget* parent)
 
     auto* groups = new QWidget(PanelBack);
     groups->setFixedWidth(GroupColumnWidth);
-    LabelU = MakeLabel(QStringLiteral("LabelU"), QStringLiteral("V"), groups);
-    LabelU->setAlignment(Qt::AlignCenter);
-    LabelU->setGeometry(0, 4, GroupColumnWidth, 16);
-    SpeedButtonU = new QToolButton(groups);
-    SpeedButtonU->setObjectName(QStringLiteral("SpeedButtonU"));
-    SpeedButtonU->setGeometry(3, 22, 20, 20);
-    LabelI = MakeLabel(QStringLiteral("LabelI"), QStringLiteral("I"), groups);
-    LabelI->setAlignment(Qt::AlignCenter);
-    LabelI->setGeometry(0, 132, GroupColumnWidth, 16);
-    SpeedButtonI = new QToolButton(groups);
-    SpeedButtonI->setObjectName(QStringLiteral("SpeedButtonI"));
-    SpeedButtonI->setGeometry(3, 150, 20, 20);
+    // A group switch: its label (enabled while the group is shown) and the button under it.
+    auto addGroup = [groups](QLabel*& label, QToolButton*& button, const char* suffix, const QString& caption,
+                             int top) {
+        label = MakeLabel(QStringLiteral("Label") + QLatin1String(suffix), caption, groups);
+        label->setAlignment(Qt::AlignCenter);
+        label->setGeometry(0, top, GroupColumnWidth, 16);
+        button = new QToolButton(groups);
+        button->setObjectName(QStringLiteral("SpeedButton") + QLatin1String(suffix));
+        button->setGeometry(3, top + 18, 20, 20);
+    };
+    addGroup(LabelU, SpeedButtonU, "U", QStringLiteral("V"), 4);
+    addGroup(LabelI, SpeedButtonI, "I", QStringLiteral("I"), 132);
     connect(SpeedButtonU, &QToolButton::clicked, this, [this] { SpeedButtonUClick(); });
     connect(SpeedButtonI, &QToolButton::clicked, this, [this] { SpeedButtonIClick(); });
     row->addWidget(groups, 0, Qt::AlignTop);
@@ -567,10 +567,7 @@ void TZyCustomTrend::DrawGrid()
     }
     m_canvas = QImage(w, ImageHeight, QImage::Format_RGB32);
     Image1->setFixedSize(w, ImageHeight);
-    if (w != m_lastImageWidth) {
-        // The scroll position stays where the user left it.
-        m_lastImageWidth = w;
-    }
+    // Right-aligned while narrower than the box; the scroll position stays where the user left it.
     PlaceImage();
     if (m_canvas.isNull())
         return;

@@ -241,7 +241,6 @@ private:
     double m_rightTime = 0.0;
     bool m_showValues = true;
     int m_cursorX = -1;
-    int m_lastImageWidth = -1;
     QVector<bool> m_tags;
     TrendPrintLayout m_printLayout;
     QStringList m_printedPageNumbers;

@@ -11,6 +11,8 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -682,4 +684,118 @@ TEST(TrendPicture, RecordedEvent)
     trend.PopupMenu1Popup();
     trend.N0109Click();
     TZyCustomTrend::SetPrintDialog(previous);
+}
+
+TEST(TrendCursor, ValuePanelStaysInsideTheBox)
+{
+    LiveTrend live;
+    TZyTrend& trend = live.trend;
+    trend.show();
+    QCoreApplication::processEvents();
+    QScrollArea* box = trend.ScrollBox1;
+    box->horizontalScrollBar()->setValue(box->horizontalScrollBar()->maximum());
+    struct Row {
+        int back;
+        int y;
+        bool flushRight;
+        bool above;
+    };
+    const Row rows[] = {
+        {30, 20, false, false},
+        {30, 230, false, true},
+        {1, 20, true, false},
+        {1, 230, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.back << " " << row.y);
+        trend.Image1MouseMove(live.X(row.back), row.y);
+        ASSERT_FALSE(trend.ValuePanel->isHidden());
+        const QPoint mouse = trend.Image1->mapTo(box, QPoint(live.X(row.back), row.y));
+        const QRect panel = trend.ValuePanel->geometry();
+        EXPECT_EQ(panel.x(), row.flushRight ? box->width() - panel.width() - 2 : mouse.x());
+        EXPECT_EQ(panel.y(), row.above ? mouse.y() - 23 - panel.height() : mouse.y() + 21);
+    }
+}
+
+TEST(TrendWidth, ANarrowImageSitsAtTheRightOfTheBox)
+{
+    TZyTrend trend;
+    trend.resize(700, 360);
+    trend.show();
+    QCoreApplication::processEvents();
+    trend.Span = 200 * trend.PixelTime * 2;
+    trend.RefreshTrend();
+    const int view = trend.ScrollBox1->viewport()->width();
+    ASSERT_GT(view, 200);
+    EXPECT_EQ(trend.Image1->x(), view - 200);
+    EXPECT_EQ(trend.LabelTimeLeft->x(), view - 200);
+    EXPECT_EQ(trend.LabelTimeRight->geometry().right(), view - 1);
+    trend.Span = 3000 * trend.PixelTime * 2;
+    trend.RefreshTrend();
+    EXPECT_EQ(trend.Image1->x(), 0);
+}
+
+TEST(TrendRobustness, DegenerateInputsDrawWhatTheyCanWithoutCrashing)
+{
+    struct Row {
+        const char* name;
+        std::function<void(TZyCustomTrend&)> setUp;
+        bool drawn;
+    };
+    const Row rows[] = {
+        {"no time per pixel", [](TZyCustomTrend& t) { t.PixelTime = 0; }, false},
+        {"negative span", [](TZyCustomTrend& t) { t.Span = -1; }, false},
+        {"no capacity", [](TZyCustomTrend& t) { t.SetCapacity(0); }, true},
+        {"one slot", [](TZyCustomTrend& t) { t.SetCapacity(1); }, true},
+        {"not-a-number values",
+         [](TZyCustomTrend& t) {
+             for (auto& values : t.ChannelValues)
+                 values.fill(std::nan(""));
+         },
+         true},
+        {"zero full scales",
+         [](TZyCustomTrend& t) {
+             t.VoltageFullScale = 0;
+             t.CurrentFullScale = 0;
+         },
+         true},
+    };
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("trend.pdf"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LiveTrend live(true);
+        TZyTrend& trend = live.trend;
+        row.setUp(trend);
+        trend.RefreshTrend();
+        EXPECT_EQ(!trend.Canvas().isNull(), row.drawn);
+        trend.Image1MouseMove(100, 50);
+        trend.N0101Click();
+        trend.Image1ContextPopup();
+        const auto previous = TZyCustomTrend::SetPrintDialog([&](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        });
+        trend.N0109Click();
+        TZyCustomTrend::SetPrintDialog(previous);
+        EXPECT_FALSE(trend.PrintedPageNumbers().isEmpty());
+    }
+}
+
+TEST(TrendPrint, APrinterThatCannotStartIsReported)
+{
+    ScriptedPrompt prompt;
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Printing failed."));
+    const auto previous = TZyCustomTrend::SetPrintDialog([](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QStringLiteral("/nonexistent-folder/trend.pdf"));
+        return true;
+    });
+    LiveTrend live;
+    live.trend.N0109Click();
+    TZyCustomTrend::SetPrintDialog(previous);
+    EXPECT_TRUE(live.trend.PrintedPageNumbers().isEmpty());
+    ASSERT_EQ(prompt.records().size(), 1);
+    EXPECT_EQ(prompt.records().front().caption, QStringLiteral("Error"));
 }
