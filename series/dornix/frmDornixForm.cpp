@@ -1,0 +1,388 @@
+#include "series/dornix/frmDornixForm.h"
+
+#include "app/DeviceSettingsFile.h"
+#include "app/DeviceTypes.h"
+#include "app/IniFile.h"
+#include "app/UserPrompt.h"
+#include "app/frmPModbus.h"
+#include "app/glbMain.h"
+#include "device/frmDeviceUI.h"
+
+#include <QDateTime>
+#include <QMetaObject>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString kSettingsSection = QStringLiteral("Dornix");
+const QString kProbe = QStringLiteral("99,03,05,10,00,09");
+const QString kIdentityRead = QStringLiteral("01,03,05,10,00,09");
+const QString kFrequencyRead = QStringLiteral("01,03,05,2D,00,03");
+const QString kGeneralRead = QStringLiteral("01,03,01,00,00,13");
+const QString kDemandRead = QStringLiteral("01,03,01,13,00,01");
+const QString kAlarmRead = QStringLiteral("01,03,03,30,00,1F");
+const QString kRealTimeRead = QStringLiteral("01,03,01,30,00,24");
+const QString kEnergyRead = QStringLiteral("01,03,01,56,00,10");
+const QString kThdRead = QStringLiteral("01,03,01,68,00,08");
+const QString kVoltageHarmonicsRead = QStringLiteral("01,03,01,70,00,66");
+const QString kCurrentHarmonicsRead = QStringLiteral("01,03,01,D6,00,63");
+
+// One cyclic read of a page's rotation: the request and the poll step that follows it.
+struct PollTurn {
+    int page;
+    int step;  // the PollStep this turn is taken at; -1: any step not listed for the page
+    QString request;
+    int nextStep;  // -1: the step stays as it is
+};
+
+// Pages 1, 3 and 7 rotate through their reads; the others repeat one read.
+const QList<PollTurn>& PollRotation()
+{
+    static const QList<PollTurn> turns = {
+        {TFormDornixForm::PageRealTime, -1, kRealTimeRead, -1},
+        {TFormDornixForm::PageDigitalIO, 1, QStringLiteral("01,02,00,00,00,04"), 2},
+        {TFormDornixForm::PageDigitalIO, -1, QStringLiteral("01,01,00,00,00,02"), 1},
+        {TFormDornixForm::PageEnergy, -1, kEnergyRead, -1},
+        {TFormDornixForm::PageHarmonics, 1, kVoltageHarmonicsRead, 2},
+        {TFormDornixForm::PageHarmonics, 2, kCurrentHarmonicsRead, 3},
+        {TFormDornixForm::PageHarmonics, -1, kThdRead, 1},
+        {TFormDornixForm::PageVoltageHarmonics, -1, kVoltageHarmonicsRead, -1},
+        {TFormDornixForm::PageCurrentHarmonics, -1, kCurrentHarmonicsRead, -1},
+        {TFormDornixForm::PagePhaseAngle, -1, QStringLiteral("01,03,03,9D,00,08"), -1},
+        {TFormDornixForm::PageMaxMin, 1, QStringLiteral("01,03,02,B0,00,77"), 2},
+        {TFormDornixForm::PageMaxMin, -1, QStringLiteral("01,03,02,39,00,78"), 1},
+        {TFormDornixForm::PageAlarmLog, -1, QStringLiteral("01,03,03,54,00,49"), -1},
+        {TFormDornixForm::PageDeviceInfo, -1, QStringLiteral("01,03,03,2A,00,06"), -1},
+    };
+    return turns;
+}
+
+// Names of the energies of block 0156 by word offset, for refusals.
+const char* const kEnergyNames[] = {"Ep_imp", "Ep_exp", "Eq_imp", "Eq_exp", "Ep_total", "Ep_net", "Eq_total", "Eq_net"};
+
+QString PrintableOnly(const QString& text)
+{
+    QString result;
+    for (QChar c : text)
+        if (c.unicode() >= 32 && c.unicode() <= 126)
+            result += c;
+    return result;
+}
+
+}  // namespace
+
+TFormDornixForm::TFormDornixForm(QWidget* parent, int modelIndex, UIFrameFactory uiFrameClass)
+    : TFormDeviceLogic(parent, modelIndex, std::move(uiFrameClass))
+{
+    setWindowTitle(QStringLiteral("(Dornix Series)"));
+    m_holdTimer.setSingleShot(true);
+    connect(&m_holdTimer, &QTimer::timeout, this, &TFormDornixForm::ReleaseHeldRequests);
+}
+
+void TFormDornixForm::FormCreate()
+{
+    TFormDeviceLogic::FormCreate();
+}
+
+int TFormDornixForm::ModelOfCode(const QString& code)
+{
+    if (code == QLatin1String("AB") || code == QLatin1String("AD"))
+        return 0;
+    if (code == QLatin1String("AA") || code == QLatin1String("AC"))
+        return 1;
+    return -1;
+}
+
+// --- polling ----------------------------------------------------------------------------------
+
+void TFormDornixForm::BuildPollRequest(QString& request)
+{
+    request.clear();
+    if (HoldingRequests())
+        return;
+    if (ClockSyncPending) {
+        ClockSyncPending = false;
+        const QDateTime now = QDateTime::currentDateTime();
+        request = QStringLiteral("01,10,03,2A,00,06,0C") + DateToQueryWords(now.date()) + TimeToQueryWords(now.time());
+        return;
+    }
+    if (!UIFrame)
+        return;
+    const int page = UIFrame->PageIndex;
+    for (const PollTurn& turn : PollRotation()) {
+        if (turn.page == page && (turn.step == PollStep || turn.step == -1)) {
+            request = turn.request;
+            if (turn.nextStep >= 0)
+                PollStep = turn.nextStep;
+            return;
+        }
+    }
+}
+
+bool TFormDornixForm::PageActivated()
+{
+    if (!TFormDeviceLogic::PageActivated())
+        return false;
+    switch (UIFrame ? UIFrame->PageIndex : -1) {
+    case PageDeviceInfo:
+        PageQueue << kIdentityRead << kFrequencyRead;
+        break;
+    case PageGeneralSettings:
+        PageQueue << kGeneralRead << kDemandRead;
+        break;
+    case PageAlarmSettings:
+        PageQueue << kAlarmRead;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool TFormDornixForm::PollingStarted()
+{
+    LogQueue << kProbe;
+    return TFormDeviceLogic::PollingStarted();
+}
+
+// --- replies ------------------------------------------------------------------------------------
+
+void TFormDornixForm::F03Response(uint16_t startAddr, const QList<uint16_t>& values)
+{
+    const qsizetype count = values.size();
+    if (startAddr == DornixBlocks::Identity && count == DornixBlocks::IdentityCount)
+        Identify(values);
+    else if (startAddr == DornixBlocks::General && count == DornixBlocks::GeneralCount)
+        DecodeGeneralSettings(values);
+    else if (startAddr == DornixBlocks::Demand && count == DornixBlocks::DemandCount)
+        DecodeDemandBlock(*this, values);
+    else if (startAddr == DornixBlocks::Alarm && count == DornixBlocks::AlarmCount)
+        DecodeAlarmBlock(*this, values, *this);
+    TFormDeviceLogic::F03Response(startAddr, values);
+}
+
+void TFormDornixForm::Identify(const QList<uint16_t>& values)
+{
+    QString text;
+    for (int i = 0; i < 8; ++i)
+        text += QChar(static_cast<char16_t>(values[i] & 0xFF));
+
+    if (text.mid(4, 4) != IdentityText.mid(4, 4) || text.left(4) != IdentityText.left(4))
+        RebuildUIPending = true;
+    IdentityText = text;
+    FirmwareVersion = text.left(4);
+
+    const int model = ModelOfCode(text.mid(4, 2));
+    CtSecondary = model >= 0 && text[7] == QLatin1Char('2') ? 1.0 : 5.0;
+
+    if (model >= 0) {
+        ReportedModelIndex = model;
+        m_unknownCodeShown.clear();
+        if (Unsupported) {
+            Unsupported = false;
+            CaptionRefreshPending = true;
+        }
+        LogQueue << kGeneralRead;
+        return;
+    }
+
+    // An unknown model keeps the model the window was built for; the frame goes with the
+    // rebuild and is not built again while the mark is on.
+    const QString code = PrintableOnly(text.mid(4, 4));
+    if (!Unsupported) {
+        Unsupported = true;
+        CaptionRefreshPending = true;
+    }
+    if (code != m_unknownCodeShown) {
+        m_unknownCodeShown = code;
+        if (UIFrame)
+            ShowUnknownDevice(code);
+    }
+    LogQueue << kProbe;  // probed until the meter answers with a known code
+}
+
+void TFormDornixForm::ShowUnknownDevice(const QString& code)
+{
+    const QString title = windowTitle();
+    const qsizetype close = title.indexOf(QLatin1Char(')'));
+    const QString caption = close >= 0 ? title.left(close + 1) : title;
+    // Shown after the reply handler has returned, so the query loop is never re-entered.
+    QMetaObject::invokeMethod(
+        this,
+        [caption, code] {
+            Prompt().message(caption, QStringLiteral("Unknown device type '%1'").arg(code), UserPrompt::Icon::Error,
+                             UserPrompt::Buttons::Ok);
+        },
+        Qt::QueuedConnection);
+}
+
+void TFormDornixForm::DecodeGeneralSettings(const QList<uint16_t>& values)
+{
+    LineToLineWiring = values[3] == 2;
+    PtSecondary = values[7];
+    if (PtSecondary != 0) {
+        const qint32 primary = static_cast<qint32>((static_cast<quint32>(values[5]) << 16) | values[6]);
+        PtRatio = primary / PtSecondary;
+    }
+    if (CtSecondary != 0)
+        CtRatio = values[8] / CtSecondary;
+
+    DecodeGeneralBlock(*this, values);
+    MeterPassword = Password;
+    // Over a network the password stays with the meter; the page offers a change instead.
+    if (Connection && Connection->IsNetwork)
+        Password.clear();
+}
+
+void TFormDornixForm::F10Response(uint16_t startAddr, uint16_t count)
+{
+    if (startAddr == DornixBlocks::General) {
+        if (IsValidAddress(PendingAddress))
+            DeviceAddress = PendingAddress;
+        HoldRequests();
+        CaptionRefreshPending = true;
+    }
+    TFormDeviceLogic::F10Response(startAddr, count);
+}
+
+// The meter restarts its link after taking a new address: what was queued waits for the pause
+// to pass, in its order, while other devices and windows go on.
+void TFormDornixForm::HoldRequests()
+{
+    m_heldLog += LogQueue;
+    m_heldPage += PageQueue;
+    LogQueue.clear();
+    PageQueue.clear();
+    m_holdTimer.start(AddressChangePauseMs);
+}
+
+void TFormDornixForm::ReleaseHeldRequests()
+{
+    m_holdTimer.stop();
+    if (Connection && Connection->IsPolling()) {
+        LogQueue = m_heldLog + LogQueue;
+        PageQueue = m_heldPage + PageQueue;
+    }
+    m_heldLog.clear();
+    m_heldPage.clear();
+}
+
+// --- settings -----------------------------------------------------------------------------------
+
+bool TFormDornixForm::QueueWrite(const DornixWrite& write)
+{
+    if (!write.ok()) {
+        if (write.addressRefused)
+            Prompt().message(QStringLiteral("Prompt"), write.error, UserPrompt::Icon::Information,
+                             UserPrompt::Buttons::Ok);
+        else
+            Prompt().error(write.error);
+        return false;
+    }
+    (HoldingRequests() ? m_heldPage : PageQueue) += write.requests;
+    return true;
+}
+
+bool TFormDornixForm::SendGeneralSettings()
+{
+    const bool network = Connection && Connection->IsNetwork;
+    const DornixWrite write = BuildGeneralSettingsWrite(*this, network ? MeterPassword : Password, ModelIndex == 1);
+    if (!QueueWrite(write))
+        return false;
+    PendingAddress = static_cast<uint8_t>(write.address);
+    return true;
+}
+
+bool TFormDornixForm::SendAlarmSettings()
+{
+    return QueueWrite(BuildAlarmSettingsWrite(*this, *this));
+}
+
+bool TFormDornixForm::SendEnergyPreset(int wordOffset, const QString& entry)
+{
+    if (wordOffset < 0 || wordOffset > 14 || wordOffset % 2)
+        return false;
+    const QString name = QLatin1String(kEnergyNames[wordOffset / 2]);
+    bool ok = false;
+    const qint32 tenths = ParseTenths(entry, &ok);
+    DornixWrite write;
+    if (!ok)
+        write.error = QStringLiteral("'%1' is not a valid number for %2").arg(entry, name);
+    else if (tenths < 0 || tenths == std::numeric_limits<qint32>::max())
+        write.error = QStringLiteral("'%1' is out of range for %2").arg(entry, name);
+    else
+        write.requests << QStringLiteral("01,10") + WordToQueryBytes(0x0156 + wordOffset) + QStringLiteral(",00,02,04")
+                              + DWordToQueryBytes(tenths);
+    return QueueWrite(write);
+}
+
+void TFormDornixForm::SendAllSettings()
+{
+    SettingsPath = QStringLiteral("General");
+    bool ok = SendGeneralSettings();
+    if (ok && ModelIndex == 1) {
+        SettingsPath = QStringLiteral("Alarm");
+        ok = SendAlarmSettings();
+    }
+    // The page of the group that was refused is shown; after success the path is only kept.
+    if (!ok)
+        TFormDeviceLogic::SendAllSettings();
+}
+
+bool TFormDornixForm::ImportSettings(const QString& fileName)
+{
+    // A file without the series' section is refused and leaves the model as it is.
+    if (!ImportDeviceSettingsFile(fileName, kSettingsSection,
+                                  [this](const IniFile& file) { ReadDornixSection(file, *this); }))
+        return false;
+    return TFormDeviceLogic::ImportSettings(fileName);
+}
+
+void TFormDornixForm::ExportSettings(const QString& fileName, bool takeVisiblePage)
+{
+    TFormDeviceLogic::ExportSettings(fileName, takeVisiblePage);
+    // The other sections of an existing file stay as they were. A failure shows in the file
+    // not being written, which the caller reports.
+    ExportDeviceSettingsFile(
+        fileName,
+        [this, &fileName](IniFile& file) {
+            file.load(fileName);
+            WriteDornixSection(file, *this);
+        },
+        {{kSettingsSection, QStringLiteral("Password")}});
+}
+
+// --- logging ------------------------------------------------------------------------------------
+
+bool TFormDornixForm::StartLogSample()
+{
+    return false;
+}
+
+int TFormDornixForm::LogRequestCount()
+{
+    return 0;
+}
+
+// --- registration -------------------------------------------------------------------------------
+
+DeviceSeries DornixDeviceSeries()
+{
+    DeviceSeries series;
+    series.Base = TFormDornixForm::SeriesBase;
+    series.CreateDevice = [](int modelIndex) -> TFormDeviceLogic* {
+        auto* form = new TFormDornixForm(nullptr, modelIndex);
+        form->FormCreate();
+        return form;
+    };
+    series.SetSettingsAddress = [](TFormDeviceLogic* device, const QString& address) {
+        if (auto* form = qobject_cast<TFormDornixForm*>(device))
+            form->Address = address;
+    };
+    series.IsSeriesDevice = [](const TFormDeviceLogic* device) {
+        return qobject_cast<const TFormDornixForm*>(device) != nullptr;
+    };
+    return series;
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "device/frmDeviceLogic.h"
+#include "series/dornix/DornixFormat.h"
+#include "series/dornix/DornixSettings.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+
+struct DeviceSeries;
+
+// The device window of a classic meter, device types "Dornix" (model 0) and "Dornix+"
+// (model 1): identification from the identity block, the cyclic poll of the page shown and the
+// one-shot reads of a page just opened, the PT and CT scaling, the settings model with its
+// write builders and settings-file section, and the values of a logging sample. The value
+// conversions and the settings model are its own members, under the names every series uses.
+class TFormDornixForm : public TFormDeviceLogic, public DornixFormat, public DornixSettings {
+    Q_OBJECT
+public:
+    // Page indexes of the classic UI frame.
+    enum Page {
+        PageRealTime = 0,
+        PageDigitalIO = 1,
+        PageEnergy = 2,
+        PageHarmonics = 3,
+        PageVoltageHarmonics = 4,
+        PageCurrentHarmonics = 5,
+        PagePhaseAngle = 6,
+        PageMaxMin = 7,
+        PageAlarmLog = 8,
+        PageDeviceInfo = 9,
+        PageGeneralSettings = 10,
+        PageAlarmSettings = 11,
+    };
+
+    static constexpr int SeriesBase = 12;  // device types 12 "Dornix" and 13 "Dornix+"
+    static constexpr int ModelCount = 2;
+    // The meter's pause after it has taken a new address.
+    static constexpr int AddressChangePauseMs = 2000;
+
+    TFormDornixForm(QWidget* parent, int modelIndex, UIFrameFactory uiFrameClass = {});
+
+    void FormCreate() override;
+
+    void BuildPollRequest(QString& request) override;
+    bool PageActivated() override;
+    bool PollingStarted() override;
+    void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override;
+    void F10Response(uint16_t startAddr, uint16_t count) override;
+    bool ImportSettings(const QString& fileName) override;
+    void ExportSettings(const QString& fileName, bool takeVisiblePage) override;
+    void SendAllSettings() override;
+    bool StartLogSample() override;
+    int LogRequestCount() override;
+
+    // Write builders of the two settings groups: they queue the writes and their read-backs on
+    // the page queue, or refuse with a message and queue nothing. True when queued.
+    bool SendGeneralSettings();
+    bool SendAlarmSettings();
+    // The energy preset of one energy (word offset 0, 2, ... 14 in block 0156) with an entry in
+    // kWh or kvarh; refused with a message when the entry has no 32-bit register form.
+    bool SendEnergyPreset(int wordOffset, const QString& entry);
+
+    // Ends the pause after an address change at once (tests; the timer ends it otherwise).
+    void ReleaseHeldRequests();
+    bool HoldingRequests() const { return m_holdTimer.isActive(); }
+
+    // The model code of an identity text (characters 5-6): 0, 1, or -1 when not a classic model.
+    static int ModelOfCode(const QString& code);
+
+    // Fields of the classic meter.
+    double CtSecondary = 0.0;
+    double PtSecondary = 0.0;
+    bool LineToLineWiring = false;
+    uint8_t PendingAddress = 0;
+    std::array<qint32, 8> PhaseAngles{};
+    bool PhaseAnglesValid = false;
+
+private:
+    void Identify(const QList<uint16_t>& values);
+    void DecodeGeneralSettings(const QList<uint16_t>& values);
+    void ShowUnknownDevice(const QString& code);
+    bool QueueWrite(const DornixWrite& write);
+    void HoldRequests();
+
+    QTimer m_holdTimer;
+    QStringList m_heldLog;
+    QStringList m_heldPage;
+    // The unsupported model code last reported to the user.
+    QString m_unknownCodeShown;
+};
+
+// The classic series' rows of the device-type table.
+DeviceSeries DornixDeviceSeries();

@@ -1,0 +1,455 @@
+#include "DornixTestSupport.h"
+
+#include "app/DeviceTypes.h"
+#include "app/IniFile.h"
+#include "app/frmPModbus.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A classic device window with a frame, registered with a connection that polls.
+class DornixFormTest : public ::testing::Test {
+protected:
+    void SetUp() override { Make(0); }
+
+    void Make(int model, bool network = false)
+    {
+        form.reset();
+        connection = std::make_unique<TFormPModbus>();
+        connection->ConnectionName = QStringLiteral("COM4");
+        connection->IsNetwork = network;
+        connection->Started = true;
+        form = std::make_unique<TFormDornixForm>(nullptr, model, PageFrameClass());
+        form->FormCreate();
+        form->Description = QStringLiteral("Main");
+        form->DeviceAddress = 3;
+        form->Connection = connection.get();
+        form->setWindowTitle(form->FormatDeviceCaption(form->windowTitle()));
+    }
+
+    PageFrame* Frame() const { return static_cast<PageFrame*>(form->UIFrame); }
+
+    void ShowPage(int page)
+    {
+        ASSERT_NE(Frame(), nullptr);
+        Frame()->PageIndex = page;
+    }
+
+    // The next request the connection would take from this device.
+    QString Next()
+    {
+        QString request;
+        if (!form->TakeLogRequest(request))
+            form->TakePollRequest(request);
+        return request;
+    }
+
+    // A reply to a read, handled as the connection hands it over.
+    void Reply(uint16_t start, const QList<uint16_t>& words)
+    {
+        form->F03Response(start, words);
+        form->AfterResponse();
+    }
+
+    AdoptingShell shell;
+    ScriptedPrompt prompt;  // a box nobody expected fails the test instead of waiting
+    PinnedLocale locale;
+    std::unique_ptr<TFormPModbus> connection;
+    std::unique_ptr<TFormDornixForm> form;
+};
+
+TEST_F(DornixFormTest, IdentityDecidesModelAndCtSecondary)
+{
+    const struct {
+        const char* code;
+        char ct;
+        int model;
+        double ctSecondary;
+    } rows[] = {
+        {"AC", '2', 1, 1.0}, {"AA", '1', 1, 5.0}, {"AB", '5', 0, 5.0}, {"AD", '2', 0, 1.0}, {"AB", '2', 0, 1.0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        Make(0);
+        Reply(0x0510, IdentityBlock("1.05", row.code, row.ct));
+        EXPECT_EQ(form->ReportedModelIndex, row.model);
+        EXPECT_EQ(form->ModelIndex, row.model);
+        EXPECT_DOUBLE_EQ(form->CtSecondary, row.ctSecondary);
+        EXPECT_EQ(form->FirmwareVersion, QStringLiteral("1.05"));
+        EXPECT_EQ(form->IdentityText, QStringLiteral("1.05") + QLatin1String(row.code) + QLatin1Char(' ') + QLatin1Char(row.ct));
+        EXPECT_FALSE(form->Unsupported);
+        EXPECT_EQ(form->LogQueue, QStringList{QStringLiteral("01,03,01,00,00,13")});
+    }
+}
+
+TEST_F(DornixFormTest, RebuildOnlyWhenTheIdentityChanges)
+{
+    Reply(0x0510, IdentityBlock("1.05", "AB", '5'));
+    EXPECT_EQ(shell.adopted, QList<int>{0});  // first identity: rebuilt for the same model
+    Reply(0x0510, IdentityBlock("1.05", "AB", '5'));
+    EXPECT_EQ(shell.adopted, QList<int>{0});
+    Reply(0x0510, IdentityBlock("1.06", "AB", '5'));  // a new firmware version alone
+    EXPECT_EQ(shell.adopted, (QList<int>{0, 0}));
+    Reply(0x0510, IdentityBlock("1.06", "AC", '5'));  // another model of the series
+    EXPECT_EQ(shell.adopted, (QList<int>{0, 0, 1}));
+    EXPECT_EQ(form->ModelIndex, 1);
+    EXPECT_NE(Frame(), nullptr);
+
+    Reply(0x0510, IdentityBlock("1.06", "AC", '5').mid(0, 8));  // a short block is not identity
+    EXPECT_EQ(form->FirmwareVersion, QStringLiteral("1.06"));
+}
+
+TEST_F(DornixFormTest, UnknownModelIsMarkedReportedOnceAndProbedAgain)
+{
+    QList<uint16_t> unknown = IdentityBlock("1.05", "ZZ", '5');
+    unknown[6] = 0x01;  // a control character is left out of the message
+    form->F03Response(0x0510, unknown);
+    EXPECT_TRUE(prompt.records().isEmpty()) << "no box while the reply is handled";
+    form->AfterResponse();
+    EXPECT_TRUE(form->Unsupported);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Main (COM4,3) ?"));
+    EXPECT_EQ(form->LogQueue, QStringList{QStringLiteral("99,03,05,10,00,09")});
+    EXPECT_EQ(form->ReportedModelIndex, 0) << "an unknown code selects no model";
+    EXPECT_EQ(Frame(), nullptr) << "no frame while the model is unsupported";
+
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Unknown device type 'ZZ5'"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(prompt.records().size(), 1);
+    EXPECT_EQ(prompt.records()[0].caption, QStringLiteral("Main (COM4,3)"));
+    EXPECT_EQ(prompt.records()[0].icon, UserPrompt::Icon::Error);
+
+    // Polled again and again: probed after every reply, told only once.
+    EXPECT_EQ(Next(), QStringLiteral("03,03,05,10,00,09"));
+    Reply(0x0510, unknown);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->LogQueue, QStringList{QStringLiteral("99,03,05,10,00,09")});
+    EXPECT_EQ(prompt.records().size(), 1);
+    EXPECT_FALSE(form->StartLogSample());
+
+    // A known code lifts the mark, restores the caption and reads the settings.
+    form->LogQueue.clear();
+    Reply(0x0510, IdentityBlock("1.05", "AA", '2'));
+    EXPECT_FALSE(form->Unsupported);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Main (COM4,3)"));
+    EXPECT_EQ(form->ModelIndex, 1);
+    EXPECT_NE(Frame(), nullptr);
+    EXPECT_EQ(form->LogQueue, QStringList{QStringLiteral("01,03,01,00,00,13")});
+}
+
+TEST_F(DornixFormTest, ProbeGoesFirstWithTheDeviceAddress)
+{
+    ShowPage(TFormDornixForm::PageRealTime);
+    EXPECT_TRUE(form->PollingStarted());
+    EXPECT_EQ(Next(), QStringLiteral("03,03,05,10,00,09"));
+    EXPECT_TRUE(form->ProbePending);
+    Reply(0x0510, IdentityBlock("1.05", "AC", '2'));
+    EXPECT_EQ(Next(), QStringLiteral("03,03,01,00,00,13"));
+    Reply(0x0100, GeneralSettingsBlock(120000, 120, 100));
+    EXPECT_EQ(Next(), QStringLiteral("03,03,01,30,00,24"));
+}
+
+TEST_F(DornixFormTest, PagesRotateTheirReads)
+{
+    const struct {
+        int page;
+        QStringList reads;
+    } rows[] = {
+        {0, {"01,03,01,30,00,24", "01,03,01,30,00,24"}},
+        {1, {"01,01,00,00,00,02", "01,02,00,00,00,04", "01,01,00,00,00,02", "01,02,00,00,00,04"}},
+        {2, {"01,03,01,56,00,10", "01,03,01,56,00,10"}},
+        {3, {"01,03,01,68,00,08", "01,03,01,70,00,66", "01,03,01,D6,00,63", "01,03,01,68,00,08", "01,03,01,70,00,66"}},
+        {4, {"01,03,01,70,00,66", "01,03,01,70,00,66"}},
+        {5, {"01,03,01,D6,00,63", "01,03,01,D6,00,63"}},
+        {6, {"01,03,03,9D,00,08"}},
+        {7, {"01,03,02,39,00,78", "01,03,02,B0,00,77", "01,03,02,39,00,78", "01,03,02,B0,00,77"}},
+        {8, {"01,03,03,54,00,49"}},
+        {9, {"01,03,03,2A,00,06"}},
+        {10, {"", ""}},
+        {11, {""}},
+    };
+    form->DeviceAddress = 1;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.page);
+        ShowPage(row.page);
+        QStringList taken;
+        for (qsizetype i = 0; i < row.reads.size(); ++i)
+            taken << Next();
+        EXPECT_EQ(taken, row.reads);
+    }
+    // Back to page 3 from page 7: the rotation starts again with THD.
+    ShowPage(7);
+    Next();
+    ShowPage(3);
+    EXPECT_EQ(Next(), QStringLiteral("01,03,01,68,00,08"));
+
+    form->FreeDeviceUI();
+    EXPECT_EQ(Next(), QString()) << "no frame, no cyclic read";
+}
+
+TEST_F(DornixFormTest, ClockWriteTakesTheNextTurn)
+{
+    ShowPage(TFormDornixForm::PageDeviceInfo);
+    form->ClockSyncPending = true;
+    const QDateTime before = QDateTime::currentDateTime();
+    const QString write = Next();
+    const QDateTime after = QDateTime::currentDateTime();
+    ASSERT_TRUE(write.startsWith(QStringLiteral("03,10,03,2A,00,06,0C,"))) << write.toStdString();
+    const QStringList bytes = write.mid(21).split(QLatin1Char(','));
+    ASSERT_EQ(bytes.size(), 12);
+    QList<int> words;
+    for (int i = 0; i < 12; i += 2)
+        words << bytes[i].toInt(nullptr, 16) * 256 + bytes[i + 1].toInt(nullptr, 16);
+    const QDateTime sent(QDate(words[0], words[1], words[2]), QTime(words[3], words[4], words[5]));
+    EXPECT_GE(sent, before.addMSecs(-before.time().msec()));
+    EXPECT_LE(sent, after);
+    EXPECT_FALSE(form->ClockSyncPending);
+    EXPECT_EQ(Next(), QStringLiteral("03,03,03,2A,00,06"));
+}
+
+TEST_F(DornixFormTest, OpenedPagesQueueTheirOneShotReads)
+{
+    const struct {
+        int page;
+        QStringList reads;
+    } rows[] = {
+        {9, {"01,03,05,10,00,09", "01,03,05,2D,00,03"}},
+        {10, {"01,03,01,00,00,13", "01,03,01,13,00,01"}},
+        {11, {"01,03,03,30,00,1F"}},
+        {0, {}},
+        {7, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.page);
+        form->PageQueue.clear();
+        ShowPage(row.page);
+        EXPECT_TRUE(form->PageActivated());
+        EXPECT_EQ(form->PageQueue, row.reads);
+    }
+    form->PageQueue.clear();
+    connection->Started = false;
+    ShowPage(10);
+    EXPECT_FALSE(form->PageActivated());
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+}
+
+TEST_F(DornixFormTest, SettingsBlockSetsTheScaling)
+{
+    EXPECT_DOUBLE_EQ(form->PtRatio, 1.0);
+    Reply(0x0100, GeneralSettingsBlock(120000, 120, 100));
+    EXPECT_DOUBLE_EQ(form->PtRatio, 1000.0);
+    EXPECT_DOUBLE_EQ(form->CtRatio, 1.0) << "no CT secondary before the first identity";
+
+    Reply(0x0510, IdentityBlock("1.05", "AC", '2'));
+    Reply(0x0100, GeneralSettingsBlock(120000, 120, 100));
+    EXPECT_DOUBLE_EQ(form->CtRatio, 100.0);
+    EXPECT_EQ(form->FormatVoltage(0x0064), QStringLiteral("10000 V"));
+    EXPECT_EQ(form->FormatCurrent(1000), QStringLiteral("100.0 A"));
+    EXPECT_FALSE(form->LineToLineWiring);
+    EXPECT_DOUBLE_EQ(form->PtSecondary, 120.0);
+
+    QList<uint16_t> lineToLine = GeneralSettingsBlock(400, 0, 50);
+    lineToLine[3] = 2;
+    Reply(0x0100, lineToLine);
+    EXPECT_DOUBLE_EQ(form->PtRatio, 1000.0) << "PT secondary 0 keeps the ratio";
+    EXPECT_DOUBLE_EQ(form->CtRatio, 50.0);
+    EXPECT_TRUE(form->LineToLineWiring);
+    EXPECT_EQ(form->PT1, QStringLiteral("400"));
+
+    Reply(0x0100, GeneralSettingsBlock(1, 1, 1).mid(0, 18));
+    EXPECT_DOUBLE_EQ(form->CtRatio, 50.0) << "a block of another length is not decoded";
+}
+
+TEST_F(DornixFormTest, PasswordStaysWithTheMeterOverANetwork)
+{
+    Reply(0x0100, GeneralSettingsBlock(400, 400, 5, 42));
+    EXPECT_EQ(form->Password, QStringLiteral("0042"));
+    EXPECT_EQ(form->MeterPassword, QStringLiteral("0042"));
+
+    Make(0, true);
+    Reply(0x0100, GeneralSettingsBlock(400, 400, 5, 7));
+    Reply(0x0113, {15});
+    EXPECT_EQ(form->Password, QString());
+    EXPECT_EQ(form->MeterPassword, QStringLiteral("0007"));
+    form->Address = QStringLiteral("3");
+    ASSERT_TRUE(form->SendGeneralSettings());
+    EXPECT_TRUE(form->PageQueue[0].startsWith(QStringLiteral("01,10,01,00,00,13,26,00,07,00,03")));
+}
+
+TEST_F(DornixFormTest, WritesQueueOrRefuseWithAMessage)
+{
+    Reply(0x0100, GeneralSettingsBlock(400, 400, 5));
+    Reply(0x0113, {15});
+    form->Address = QStringLiteral("5");
+    ASSERT_TRUE(form->SendGeneralSettings());
+    EXPECT_EQ(form->PageQueue.size(), 2) << "the base model has no demand window write";
+    EXPECT_EQ(form->PendingAddress, 5);
+
+    Make(1);
+    Reply(0x0100, GeneralSettingsBlock(400, 400, 5));
+    Reply(0x0113, {15});
+    ASSERT_TRUE(form->SendGeneralSettings());
+    EXPECT_EQ(form->PageQueue.size(), 4);
+    EXPECT_EQ(form->PageQueue[2], QStringLiteral("01,10,01,13,00,01,02,00,0F"));
+
+    form->PageQueue.clear();
+    form->Address = QStringLiteral("248");
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Invalid device address"));
+    EXPECT_FALSE(form->SendGeneralSettings());
+    EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Prompt"));
+    EXPECT_EQ(prompt.records().last().icon, UserPrompt::Icon::Information);
+
+    form->Address = QStringLiteral("1");
+    form->CT1 = QStringLiteral("70000");
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("'70000' is out of range for CT1"));
+    EXPECT_FALSE(form->SendGeneralSettings());
+    EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Error"));
+
+    form->AlarmRule[4].TargetValue = QStringLiteral("abc");
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("'abc' is not a valid number for AlarmRule5TargetValue"));
+    EXPECT_FALSE(form->SendAlarmSettings());
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_EQ(form->PendingAddress, 1) << "a refused write changes nothing";
+}
+
+TEST_F(DornixFormTest, EnergyPresetNeedsARegisterForm)
+{
+    ASSERT_TRUE(form->SendEnergyPreset(2, QStringLiteral("1234.5")));
+    EXPECT_EQ(form->PageQueue, QStringList{QStringLiteral("01,10,01,58,00,02,04,00,00,30,39")});
+
+    form->PageQueue.clear();
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("'-5' is out of range for Ep_imp"));
+    EXPECT_FALSE(form->SendEnergyPreset(0, QStringLiteral("-5")));
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("'lots' is not a valid number for Eq_net"));
+    EXPECT_FALSE(form->SendEnergyPreset(14, QStringLiteral("lots")));
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("'1e12' is out of range for Ep_net"));
+    EXPECT_FALSE(form->SendEnergyPreset(10, QStringLiteral("1e12")));
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+}
+
+TEST_F(DornixFormTest, SendAllSettingsFollowsTheModel)
+{
+    Reply(0x0100, GeneralSettingsBlock(400, 400, 5));
+    Reply(0x0113, {15});
+    form->SendAllSettings();
+    EXPECT_EQ(form->PageQueue.size(), 2);
+    EXPECT_EQ(form->SettingsPath, QStringLiteral("General"));
+    EXPECT_TRUE(Frame()->calls.filter(QStringLiteral("Select")).isEmpty()) << "after success the path is only kept";
+
+    Make(1);
+    Reply(0x0100, GeneralSettingsBlock(400, 400, 5));
+    Reply(0x0113, {15});
+    form->SendAllSettings();
+    EXPECT_EQ(form->PageQueue.size(), 4 + 3);
+    EXPECT_EQ(form->PageQueue.last(), QStringLiteral("01,03,03,30,00,1F"));
+    EXPECT_EQ(form->SettingsPath, QStringLiteral("Alarm"));
+
+    form->PageQueue.clear();
+    form->AlarmDelay = -1;
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("No value is chosen for AlarmDelay"));
+    form->SendAllSettings();
+    EXPECT_EQ(Frame()->calls.filter(QStringLiteral("Select")), QStringList{QStringLiteral("Select Alarm")});
+    EXPECT_EQ(form->PageQueue.size(), 4) << "the general group went out before the alarm group was refused";
+}
+
+TEST_F(DornixFormTest, AddressChangeIsAdoptedAfterThePause)
+{
+    ShowPage(TFormDornixForm::PageRealTime);
+    Reply(0x0100, GeneralSettingsBlock(400, 400, 5));
+    Reply(0x0113, {15});
+    form->Address = QStringLiteral("5");
+    ASSERT_TRUE(form->SendGeneralSettings());
+    EXPECT_TRUE(Next().startsWith(QStringLiteral("03,10,01,00,00,13,26,00,2A,00,05")));
+    form->F10Response(0x0100, 19);
+    EXPECT_EQ(form->DeviceAddress, 5);
+    EXPECT_TRUE(form->HoldingRequests());
+    form->AfterResponse();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Main (COM4,5)"));
+
+    form->LogQueue << QStringLiteral("01,03,01,56,00,10");  // asked for during the pause
+    EXPECT_EQ(Next(), QStringLiteral("05,03,01,56,00,10"));
+    EXPECT_EQ(Next(), QString()) << "the read-back and the page's poll wait";
+    form->ReleaseHeldRequests();
+    EXPECT_FALSE(form->HoldingRequests());
+    EXPECT_EQ(Next(), QStringLiteral("05,03,01,00,00,13"));
+    EXPECT_EQ(Next(), QStringLiteral("05,03,01,30,00,24"));
+
+    form->F10Response(0x0330, 16);  // other confirmations only pass on
+    EXPECT_FALSE(form->HoldingRequests());
+    EXPECT_EQ(form->DeviceAddress, 5);
+}
+
+TEST_F(DornixFormTest, SettingsFileRoundTripThroughTheForm)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Main (COM4,3).pmt"));
+    Make(1);
+    Reply(0x0100, GeneralSettingsBlock(120000, 120, 100, 1234, 7));
+    Reply(0x0113, {15});
+    QList<uint16_t> alarm(31, 0);
+    alarm[0] = 0x0003;
+    alarm[1] = 9;
+    alarm[3] = 0x0002;
+    alarm[4] = 1;
+    alarm[5] = 1;
+    alarm[6] = 2300;
+    alarm[7] = 17;
+    alarm[9] = 0xFF38;
+    Reply(0x0330, alarm);
+    form->SendAllSettings();
+    const QStringList sent = form->PageQueue;
+    form->ExportSettings(path, true);
+    EXPECT_EQ(Frame()->calls.filter(QStringLiteral("PageToModel")).size(), 1);
+    IniFile file(path);
+    EXPECT_EQ(file.readString(QStringLiteral("Dornix"), QStringLiteral("Password"), QStringLiteral("x")), QString());
+    EXPECT_EQ(file.readString(QStringLiteral("Dornix"), QStringLiteral("PT1")), QStringLiteral("120000"));
+    EXPECT_EQ(file.readString(QStringLiteral("Dornix"), QStringLiteral("AlarmRule2TargetValue")), QStringLiteral("-200.0"));
+
+    // Another window of a meter with the same ratios (setpoints are kept as shown, scaled)
+    // and password, and other settings.
+    Make(1);
+    QList<uint16_t> other = GeneralSettingsBlock(120000, 120, 100, 1234, 9);
+    other[2] = 2400;
+    other[13] = 1;
+    Reply(0x0100, other);
+    form->Address = QStringLiteral("9");
+    EXPECT_TRUE(form->ImportSettings(path));
+    EXPECT_EQ(Frame()->calls.filter(QStringLiteral("ModelToPage")).size(), 1);
+    EXPECT_EQ(form->Address, QStringLiteral("9")) << "the address is never imported";
+    EXPECT_EQ(form->Password, QStringLiteral("1234")) << "no password in the file: the meter's stays";
+    form->Address = QStringLiteral("7");
+    form->SendAllSettings();
+    EXPECT_EQ(form->PageQueue, sent);
+
+    EXPECT_FALSE(form->ImportSettings(dir.path())) << "a folder is no settings file";
+    IniFile foreign(dir.filePath(QStringLiteral("vi.pmt")));
+    foreign.writeString(QStringLiteral("DornixVI"), QStringLiteral("PT1"), QStringLiteral("1"));
+    ASSERT_TRUE(foreign.save());
+    EXPECT_FALSE(form->ImportSettings(foreign.fileName())) << "a file of another series";
+    EXPECT_EQ(form->PT1, QStringLiteral("120000"));
+}
+
+TEST(DornixSeries, RegisteredForTypesTwelveAndThirteen)
+{
+    const DeviceSeries* series = DeviceSeriesOf(13);
+    ASSERT_NE(series, nullptr);
+    EXPECT_EQ(series->Base, 12);
+    EXPECT_EQ(DeviceSeriesOf(12), series);
+    std::unique_ptr<TFormDeviceLogic> device(series->CreateDevice(1));
+    ASSERT_NE(qobject_cast<TFormDornixForm*>(device.get()), nullptr);
+    EXPECT_EQ(device->ModelIndex, 1);
+    EXPECT_TRUE(series->IsSeriesDevice(device.get()));
+    series->SetSettingsAddress(device.get(), QStringLiteral("17"));
+    EXPECT_EQ(static_cast<TFormDornixForm*>(device.get())->Address, QStringLiteral("17"));
+}
+
+}  // namespace

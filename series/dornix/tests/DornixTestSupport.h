@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/ShellHooks.h"
+#include "device/frmDeviceLogic.h"
+#include "device/frmDeviceUI.h"
+#include "series/dornix/frmDornixForm.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// A frame that shows whichever page index the test sets and records what reaches it.
+class PageFrame : public TFormDeviceUI {
+public:
+    using TFormDeviceUI::TFormDeviceUI;
+    void ModelToPage() override { calls << QStringLiteral("ModelToPage"); }
+    void PageToModel() override { calls << QStringLiteral("PageToModel"); }
+    void SelectSettingsPath(const QString& path) override { calls << QStringLiteral("Select ") + path; }
+    void RegistersResponse(uint16_t startAddr, const QList<uint16_t>& values) override
+    {
+        calls << QStringLiteral("Registers %1 %2").arg(startAddr, 4, 16, QLatin1Char('0')).arg(values.size());
+    }
+    QStringList calls;
+};
+
+inline TFormDeviceLogic::UIFrameFactory PageFrameClass()
+{
+    return [](TFormDeviceLogic* owner) { return new PageFrame(owner); };
+}
+
+// The device factory's model correction as the logic form sees it: the frame is rebuilt for the
+// reported model of the classic series.
+class AdoptingShell : public ShellHooks {
+public:
+    AdoptingShell() { SetShell(this); }
+    ~AdoptingShell() override { SetShell(nullptr); }
+
+    void AdoptReportedModel(TFormDeviceLogic* device, int modelIndex) override
+    {
+        adopted << modelIndex;
+        device->FreeDeviceUI();
+        device->RebuildUIPending = false;
+        if (modelIndex < 0 || modelIndex >= TFormDornixForm::ModelCount)
+            return;
+        device->ModelIndex = modelIndex;
+        device->DeviceTypeIndex = TFormDornixForm::SeriesBase + modelIndex;
+        device->ShowDeviceUI();
+    }
+    bool PasswordAlways() const override { return true; }
+
+    QList<int> adopted;
+};
+
+// The identity block of a classic meter: version, model code, one unused character, the CT
+// code, then the temperature. The high bytes carry noise the meter leaves there.
+inline QList<uint16_t> IdentityBlock(const char* version, const char* code, char ct, int16_t tenthsCelsius = 253)
+{
+    QList<uint16_t> words;
+    for (int i = 0; i < 4; ++i)
+        words << uint16_t(0x3300 | uint8_t(version[i]));
+    words << uint16_t(0x4100 | uint8_t(code[0])) << uint16_t(0x4100 | uint8_t(code[1]));
+    words << uint16_t(' ') << uint16_t(0x0100 | uint8_t(ct));
+    words << uint16_t(tenthsCelsius);
+    return words;
+}
+
+// Block 0100 with the given PT primary, PT secondary and CT primary.
+inline QList<uint16_t> GeneralSettingsBlock(int32_t pt1, uint16_t pt2, uint16_t ct1, uint16_t password = 42,
+                                            uint16_t address = 1)
+{
+    return {password, address, 9600, 0, 0, uint16_t(uint32_t(pt1) >> 16), uint16_t(pt1 & 0xFFFF), pt2, ct1,
+            0, 1, 2, 5, 1000, 0, 500, 1, 1500, 30};
+}
