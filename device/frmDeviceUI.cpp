@@ -1,10 +1,301 @@
 #include "device/frmDeviceUI.h"
 
+#include "device/PageTextSize.h"
 #include "device/frmDeviceLogic.h"
 
-TFormDeviceUI::TFormDeviceUI(TFormDeviceLogic* owner)
-    : QWidget(owner), Logic(owner)
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+
+namespace {
+
+QTreeWidget* MakeExplorerTree(QWidget* sheet)
 {
+    auto* tree = new QTreeWidget(sheet);
+    tree->setHeaderHidden(true);
+    tree->setColumnCount(1);
+    tree->setFrameShape(QFrame::NoFrame);
+    tree->setIndentation(19);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tree);
+    return tree;
 }
 
-TFormDeviceUI::~TFormDeviceUI() = default;
+} // namespace
+
+TFormDeviceUI::TFormDeviceUI(TFormDeviceLogic* owner)
+    : QWidget(owner) // the owner is the parent: the frame fills the device window
+    , Logic(owner)
+{
+    resize(756, 425);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* panel1 = new QFrame(this);
+    panel1->setFrameShape(QFrame::Box);
+    Panel1 = panel1;
+    outer->addWidget(Panel1);
+
+    auto* panelLayout = new QHBoxLayout(Panel1);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    Splitter1 = new QSplitter(Qt::Horizontal, Panel1);
+    Splitter1->setHandleWidth(3);
+    Splitter1->setChildrenCollapsible(true);
+    panelLayout->addWidget(Splitter1);
+
+    PageControlIndex = new QTabWidget(Splitter1);
+    TabSheetDataView = new QWidget;
+    TabSheetParaSet = new QWidget;
+    PageControlIndex->addTab(TabSheetDataView, tr("Readings"));
+    PageControlIndex->addTab(TabSheetParaSet, tr("Settings"));
+    TreeViewData = MakeExplorerTree(TabSheetDataView);
+    TreeViewSettings = MakeExplorerTree(TabSheetParaSet);
+
+    Panel56 = new QWidget(Splitter1);
+    auto* rightLayout = new QVBoxLayout(Panel56);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(0);
+    LabelSheetPath = new QLabel(Panel56);
+    LabelSheetPath->setFixedHeight(17);
+    LabelSheetPath->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    rightLayout->addWidget(LabelSheetPath);
+    PageControlData = new QTabWidget(Panel56);
+    PageControlData->setMinimumSize(50, 50);
+    PageControlData->tabBar()->hide();
+    PageHost = new QWidget;
+    auto* hostLayout = new QVBoxLayout(PageHost);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    PageControlData->addTab(PageHost, QString());
+    rightLayout->addWidget(PageControlData, 1);
+
+    Splitter1->addWidget(PageControlIndex);
+    Splitter1->addWidget(Panel56);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({ExplorerWidth, width() - ExplorerWidth});
+
+    TimerOnShow = new QTimer(this);
+    TimerOnShow->setInterval(100);
+    TimerOnShow->setSingleShot(false);
+    connect(TimerOnShow, &QTimer::timeout, this, &TFormDeviceUI::TimerOnShowTimer);
+
+    connect(PageControlIndex, &QTabWidget::currentChanged, this, [this] {
+        if (!m_settingTab)
+            PageControlIndexChange();
+    });
+    connect(TreeViewData, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* node) { TreeViewDataChange(node); });
+    connect(TreeViewSettings, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* node) { TreeViewSettingsChange(node); });
+
+    CurrentPage = nullptr;
+    PageIndex = 0;
+}
+
+TFormDeviceUI::~TFormDeviceUI()
+{
+    // The trees' change signals must not reach a half-destroyed series frame.
+    TreeViewData->blockSignals(true);
+    TreeViewSettings->blockSignals(true);
+    PageControlIndex->blockSignals(true);
+    delete CurrentPage.data();
+}
+
+void TFormDeviceUI::FinishCreate()
+{
+    BuildTrees();
+    TimerOnShow->start();
+}
+
+void TFormDeviceUI::BuildTrees() {}
+
+void TFormDeviceUI::SelectFirstPages()
+{
+    SelectFirstLeaf(TreeViewSettings, -1);
+    SelectFirstLeaf(TreeViewData, -1);
+}
+
+QWidget* TFormDeviceUI::CreatePage(int) { return nullptr; }
+
+void TFormDeviceUI::PageCreated() { UpdateCommState(); }
+
+void TFormDeviceUI::UpdateCommState() {}
+
+void TFormDeviceUI::ExceptionResponse(uint8_t, int) {}
+
+void TFormDeviceUI::CoilsResponse(uint16_t, const QList<bool>&) {}
+
+void TFormDeviceUI::InputsResponse(uint16_t, const QList<bool>&) {}
+
+void TFormDeviceUI::RegistersResponse(uint16_t, const QList<uint16_t>&) {}
+
+void TFormDeviceUI::WriteResponse(uint16_t, uint16_t) {}
+
+void TFormDeviceUI::ModelToPage() { PageControlIndex->setFocus(); }
+
+void TFormDeviceUI::PageToModel() { PageControlIndex->setFocus(); }
+
+void TFormDeviceUI::SelectSettingsPath(const QString& path)
+{
+    QTreeWidgetItem* node = FindNodeByPath(TreeViewSettings, path);
+    if (!node)
+        return;
+    SelectingSettingsPath = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{SelectingSettingsPath};
+    SetActiveTab(TabSheetParaSet);
+    TreeViewSettings->setCurrentItem(node);
+}
+
+void TFormDeviceUI::SetActiveTab(QWidget* sheet)
+{
+    m_settingTab = true;
+    PageControlIndex->setCurrentWidget(sheet);
+    m_settingTab = false;
+}
+
+void TFormDeviceUI::ShowPage(int pageIndex)
+{
+    if (CurrentPage) {
+        delete CurrentPage.data();
+        CurrentPage = nullptr;
+    }
+    QWidget* page = CreatePage(pageIndex);
+    CurrentPage = page;
+    if (!page)
+        return;
+    PageIndex = pageIndex;
+    page->setParent(PageHost);
+    PageHost->layout()->addWidget(page);
+    ApplyTextSize(page);
+    page->show();
+    PageCreated();
+}
+
+void TFormDeviceUI::ShowPagePath(QTreeWidgetItem* node)
+{
+    if (!node)
+        return;
+    QString tab = QStringLiteral("??");
+    if (node->treeWidget() == TreeViewData)
+        tab = PageControlIndex->tabText(0);
+    else if (node->treeWidget() == TreeViewSettings)
+        tab = PageControlIndex->tabText(1);
+    LabelSheetPath->setText(tab + QStringLiteral(" > ") + NodePath(node));
+}
+
+void TFormDeviceUI::SelectFirstLeaf(QTreeWidget* tree, int level)
+{
+    QTreeWidgetItem* node = tree->topLevelItemCount() > 0 ? tree->topLevelItem(0) : nullptr;
+    auto levelOf = [](QTreeWidgetItem* n) {
+        int l = 0;
+        for (QTreeWidgetItem* p = n->parent(); p; p = p->parent())
+            ++l;
+        return l;
+    };
+    while (node && levelOf(node) != level && node->childCount() > 0)
+        node = node->child(0);
+    tree->setCurrentItem(node);
+}
+
+void TFormDeviceUI::DeleteTreeNodes(QTreeWidget* tree, const QString& text, bool exact)
+{
+    for (;;) {
+        QTreeWidgetItem* found = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            const QString caption = (*it)->text(0);
+            if (exact ? caption == text : caption.contains(text)) {
+                found = *it;
+                break;
+            }
+        }
+        if (!found)
+            return;
+        delete found;
+    }
+}
+
+void TFormDeviceUI::SetExplorerBarVisible(bool visible)
+{
+    const int total = Splitter1->width();
+    const int left = visible ? ExplorerWidth : 0;
+    PageControlIndex->setVisible(visible);
+    Splitter1->setSizes({left, std::max(total - left, 0)});
+}
+
+QString TFormDeviceUI::NodePath(QTreeWidgetItem* node)
+{
+    if (!node)
+        return {};
+    QString path = node->text(0);
+    for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
+        path = p->text(0) + QStringLiteral(" > ") + path;
+    return path;
+}
+
+QTreeWidgetItem* TFormDeviceUI::FindNodeByPath(QTreeWidget* tree, const QString& path)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if (NodePath(*it) == path)
+            return *it;
+    }
+    return nullptr;
+}
+
+void TFormDeviceUI::TimerOnShowTimer()
+{
+    TimerOnShow->stop();
+    for (QTreeWidget* tree : {TreeViewSettings, TreeViewData}) {
+        tree->expandAll();
+        if (tree->topLevelItemCount() > 0)
+            tree->scrollToItem(tree->topLevelItem(0));
+    }
+    SelectFirstPages();
+}
+
+void TFormDeviceUI::PageControlIndexChange()
+{
+    QTreeWidget* tree = nullptr;
+    switch (PageControlIndex->currentIndex()) {
+    case 0:
+        tree = TreeViewData;
+        break;
+    case 1:
+        tree = TreeViewSettings;
+        break;
+    default:
+        return;
+    }
+    QTreeWidgetItem* node = tree->currentItem();
+    // Clearing and setting the selection fires the tree's change again: the page is made anew.
+    tree->setCurrentItem(nullptr);
+    if (node)
+        tree->setCurrentItem(node);
+    else
+        SelectFirstLeaf(tree, -1);
+}
+
+void TFormDeviceUI::TreeViewDataChange(QTreeWidgetItem*) {}
+
+void TFormDeviceUI::TreeViewSettingsChange(QTreeWidgetItem*) {}
+
+void TFormDeviceUI::ShowNodePage(QTreeWidgetItem* node, int pageIndex)
+{
+    ShowPage(pageIndex);
+    ShowPagePath(node);
+    if (node && node->treeWidget() == TreeViewSettings && SelectingSettingsPath)
+        return;
+    if (Logic)
+        Logic->PageActivated();
+}

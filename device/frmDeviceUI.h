@@ -1,41 +1,110 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
 
+class QLabel;
+class QSplitter;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class TFormDeviceUI;
 class TFormDeviceLogic;
 
-// The visible part of a device window: the frame that fills the logic form and shows one
-// page at a time. This is the side of the frame that the logic form drives: the page index it
-// polls for, and the hooks through which replies and settings reach the page. The trees, the
-// page switch and the layout of the frame are built on top of it.
+// The visible part of a device window: the explorer trees (Readings, Settings), the path line
+// and one page at a time. Series frames fill the trees, map nodes to pages and show replies.
 class TFormDeviceUI : public QWidget {
     Q_OBJECT
+
 public:
+    // Builds a frame of class T inside its owner (the device logic form). Construction is two
+    // steps because the trees are filled by the series' BuildTrees, which a base constructor
+    // cannot reach.
+    // Series frames are made this way (the logic form's UIFrameClass is Create<TSeriesFrame>).
+    template <class T>
+    static TFormDeviceUI* Create(TFormDeviceLogic* owner)
+    {
+        T* frame = new T(owner);
+        frame->FinishCreate();
+        return frame;
+    }
+
     explicit TFormDeviceUI(TFormDeviceLogic* owner);
     ~TFormDeviceUI() override;
 
-    // The series' page index of the page shown; 0 at creation.
-    int PageIndex = 0;
+    // Virtual operations, in the order of their slots.
+    virtual void BuildTrees();
+    virtual void SelectFirstPages();
+    virtual QWidget* CreatePage(int pageIndex);
+    virtual void PageCreated();
+    virtual void UpdateCommState();
+    virtual void ExceptionResponse(uint8_t functionCode, int exceptionCode);
+    virtual void CoilsResponse(uint16_t startAddress, const QList<bool>& states);
+    virtual void InputsResponse(uint16_t startAddress, const QList<bool>& states);
+    virtual void RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values);
+    virtual void WriteResponse(uint16_t startAddress, uint16_t registerCount);
+    virtual void ModelToPage();
+    virtual void PageToModel();
+    virtual void SelectSettingsPath(const QString& path);
 
-    // In slot order.
-    virtual void BuildTrees() {}
-    virtual void SelectFirstPages() {}
-    virtual QWidget* CreatePage(int /*pageIndex*/) { return nullptr; }
-    virtual void PageCreated() { UpdateCommState(); }
-    virtual void UpdateCommState() {}
-    virtual void ExceptionResponse(uint8_t /*functionCode*/, int /*exceptionCode*/) {}
-    virtual void CoilsResponse(uint16_t /*startAddr*/, const QList<bool>& /*values*/) {}
-    virtual void InputsResponse(uint16_t /*startAddr*/, const QList<bool>& /*values*/) {}
-    virtual void RegistersResponse(uint16_t /*startAddr*/, const QList<uint16_t>& /*values*/) {}
-    virtual void WriteResponse(uint16_t /*startAddr*/, uint16_t /*count*/) {}
-    virtual void ModelToPage() {}
-    virtual void PageToModel() {}
-    virtual void SelectSettingsPath(const QString& /*path*/) {}
+    void ShowPage(int pageIndex);
+    void ShowPagePath(QTreeWidgetItem* node);
+    void SelectFirstLeaf(QTreeWidget* tree, int level);
+    static void DeleteTreeNodes(QTreeWidget* tree, const QString& text, bool exact);
+    void SetExplorerBarVisible(bool visible);
+    static QString NodePath(QTreeWidgetItem* node);
+    static QTreeWidgetItem* FindNodeByPath(QTreeWidget* tree, const QString& path);
+
+    // The page switch every series tree handler performs: show the page of the index, write the
+    // node's path, then let the logic form queue the page's one-shot reads (not while a settings
+    // path is being selected).
+    void ShowNodePage(QTreeWidgetItem* node, int pageIndex);
+
+    static constexpr int ExplorerWidth = 184;
+
+    // Components, in the order of the stored layout.
+    QWidget* Panel1 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QTabWidget* PageControlIndex = nullptr;
+    QWidget* TabSheetDataView = nullptr;
+    QWidget* TabSheetParaSet = nullptr;
+    QTreeWidget* TreeViewData = nullptr;
+    QTreeWidget* TreeViewSettings = nullptr;
+    QWidget* Panel56 = nullptr;
+    QLabel* LabelSheetPath = nullptr;
+    QTabWidget* PageControlData = nullptr;
+    QWidget* PageHost = nullptr;
+    QTimer* TimerOnShow = nullptr;
+
+    // The page shown, owned by the frame.
+    QPointer<QWidget> CurrentPage;
+    // Series page index of CurrentPage; changes only when a page was created.
+    int PageIndex = 0;
+    // Set while SelectSettingsPath selects a node: the page is shown without queuing reads.
+    bool SelectingSettingsPath = false;
+
+public slots:
+    void TimerOnShowTimer();
+    void PageControlIndexChange();
+    virtual void TreeViewDataChange(QTreeWidgetItem* node);
+    virtual void TreeViewSettingsChange(QTreeWidgetItem* node);
 
 protected:
+    // Fills the trees and starts the first-show timer.
+    void FinishCreate();
+
+    // The device logic form that owns the frame (none in tests that show a frame alone).
     TFormDeviceLogic* Logic;
+
+private:
+    void SetActiveTab(QWidget* sheet);
+
+    // Programmatic tab changes (SelectSettingsPath) must not re-select the tree's node.
+    bool m_settingTab = false;
 };

@@ -1,0 +1,365 @@
+#include "app/frmPModbus.h"
+#include "device/PageTextSize.h"
+#include "device/frmDeviceLogic.h"
+#include "device/frmDeviceUI.h"
+
+#include "tests/support/QtPrinters.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+QTreeWidgetItem* AddNode(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& caption)
+{
+    auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+    node->setText(0, caption);
+    return node;
+}
+
+// A series frame in miniature: two small trees, one page per leaf caption.
+class SampleFrame : public TFormDeviceUI {
+public:
+    using TFormDeviceUI::TFormDeviceUI;
+
+    void BuildTrees() override
+    {
+        auto* rt = AddNode(TreeViewData, nullptr, "Real-Time");
+        AddNode(TreeViewData, rt, "Basic");
+        AddNode(TreeViewData, rt, "Power");
+        AddNode(TreeViewData, nullptr, "Energy");
+
+        auto* pm = AddNode(TreeViewSettings, nullptr, "Power Meter");
+        AddNode(TreeViewSettings, pm, "General");
+        AddNode(TreeViewSettings, pm, "Alarm");
+        auto* tou = AddNode(TreeViewSettings, nullptr, "TOU");
+        AddNode(TreeViewSettings, tou, "Season");
+        AddNode(TreeViewSettings, tou, "Schedule");
+        AddNode(TreeViewSettings, nullptr, "TOU Holiday");
+        auto* energy = AddNode(TreeViewSettings, nullptr, "Energy");
+        auto* month = AddNode(TreeViewSettings, energy, "Current Month TOU");
+        AddNode(TreeViewSettings, month, "Tariff 1");
+        AddNode(TreeViewSettings, energy, "Preset");
+    }
+
+    QWidget* CreatePage(int pageIndex) override
+    {
+        if (pageIndex < 0)
+            return nullptr;
+        ++created[pageIndex];
+        auto* page = new QWidget(this);
+        page->setObjectName(QStringLiteral("page%1").arg(pageIndex));
+        auto* label = new QLabel(QStringLiteral("value"), page);  // placed by hand
+        label->setObjectName(QStringLiteral("label"));
+        label->setGeometry(10, 20, 100, 16);
+        return page;
+    }
+
+    void PageCreated() override
+    {
+        ++pageCreatedCalls;
+        TFormDeviceUI::PageCreated();
+    }
+
+    void TreeViewDataChange(QTreeWidgetItem* node) override
+    {
+        if (node)
+            ShowNodePage(node, PageOf(node));
+    }
+    void TreeViewSettingsChange(QTreeWidgetItem* node) override
+    {
+        if (!node)
+            return;
+        selectingSeen.push_back(SelectingSettingsPath);
+        ShowNodePage(node, PageOf(node));
+    }
+
+    // Leaves of the readings tree are pages 0..9, of the settings tree 10..; "Unknown" none.
+    static int PageOf(QTreeWidgetItem* node)
+    {
+        static const std::map<QString, int> pages{
+            {"Basic", 0}, {"Power", 1}, {"Energy", 2}, {"General", 10}, {"Alarm", 11}, {"Season", 12},
+            {"Schedule", 13}, {"TOU Holiday", 14}, {"Tariff 1", 15}, {"Preset", 16},
+        };
+        auto it = pages.find(node->text(0));
+        return it == pages.end() ? -1 : it->second;
+    }
+
+    std::map<int, int> created;
+    int pageCreatedCalls = 0;
+    std::vector<bool> selectingSeen;
+};
+
+std::unique_ptr<SampleFrame> MakeFrame()
+{
+    auto* frame = TFormDeviceUI::Create<SampleFrame>(nullptr);
+    return std::unique_ptr<SampleFrame>(static_cast<SampleFrame*>(frame));
+}
+
+QStringList Captions(QTreeWidget* tree)
+{
+    QStringList out;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        out << TFormDeviceUI::NodePath(*it);
+    return out;
+}
+
+TEST(DeviceUITrees, FindNodeByPathMatchesWholePathsOnly)
+{
+    auto frame = MakeFrame();
+    const struct {
+        const char* path;
+        const char* found;  // caption of the node found, nullptr for none
+    } cases[] = {
+        {"Power Meter > Alarm", "Alarm"},
+        {"Power Meter > General", "General"},
+        {"Power Meter", "Power Meter"},
+        {"Alarm", nullptr},
+        {"power meter > alarm", nullptr},
+        {"Power Meter > Alarm > ", nullptr},
+        {"Energy > Current Month TOU > Tariff 1", "Tariff 1"},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        QTreeWidgetItem* node = TFormDeviceUI::FindNodeByPath(frame->TreeViewSettings, c.path);
+        if (!c.found) {
+            EXPECT_EQ(node, nullptr) << c.path;
+        } else {
+            ASSERT_NE(node, nullptr) << c.path;
+            EXPECT_EQ(node->text(0), c.found);
+            EXPECT_EQ(TFormDeviceUI::NodePath(node), c.path);
+        }
+    }
+    // The second child, not the first, is the one found.
+    auto* pm = frame->TreeViewSettings->topLevelItem(0);
+    EXPECT_EQ(TFormDeviceUI::FindNodeByPath(frame->TreeViewSettings, "Power Meter > Alarm"), pm->child(1));
+    EXPECT_EQ(TFormDeviceUI::NodePath(nullptr), QString());
+}
+
+TEST(DeviceUITrees, DeleteTreeNodesBySubstringOrExactCaption)
+{
+    const struct {
+        const char* text;
+        bool exact;
+        QStringList left;
+    } cases[] = {
+        {"TOU", false,
+         {"Power Meter", "Power Meter > General", "Power Meter > Alarm", "Energy", "Energy > Preset"}},
+        {"TOU", true,
+         {"Power Meter", "Power Meter > General", "Power Meter > Alarm", "TOU Holiday", "Energy",
+          "Energy > Current Month TOU", "Energy > Current Month TOU > Tariff 1", "Energy > Preset"}},
+        {"tou", false,
+         {"Power Meter", "Power Meter > General", "Power Meter > Alarm", "TOU", "TOU > Season",
+          "TOU > Schedule", "TOU Holiday", "Energy", "Energy > Current Month TOU",
+          "Energy > Current Month TOU > Tariff 1", "Energy > Preset"}},
+        {"e", false, {"TOU", "TOU Holiday"}},  // children go, their parent stays
+    };
+    for (const auto& c : cases) {
+        auto frame = MakeFrame();
+        TFormDeviceUI::DeleteTreeNodes(frame->TreeViewSettings, c.text, c.exact);
+        EXPECT_EQ(Captions(frame->TreeViewSettings), c.left) << c.text << " exact " << c.exact;
+    }
+}
+
+TEST(DeviceUITrees, SelectFirstLeafWalksFirstChildrenToTheLevel)
+{
+    auto frame = MakeFrame();
+    frame->SelectFirstLeaf(frame->TreeViewSettings, -1);
+    EXPECT_EQ(TFormDeviceUI::NodePath(frame->TreeViewSettings->currentItem()), "Power Meter > General");
+    frame->SelectFirstLeaf(frame->TreeViewSettings, 0);
+    EXPECT_EQ(TFormDeviceUI::NodePath(frame->TreeViewSettings->currentItem()), "Power Meter");
+
+    frame->TreeViewData->clear();
+    frame->TreeViewData->setCurrentItem(nullptr);
+    frame->SelectFirstLeaf(frame->TreeViewData, -1);
+    EXPECT_EQ(frame->TreeViewData->currentItem(), nullptr);
+}
+
+TEST(DeviceUIPages, FirstShowSelectsSettingsThenReadingsAndKeepsReadings)
+{
+    auto frame = MakeFrame();
+    EXPECT_TRUE(frame->TimerOnShow->isActive());
+    EXPECT_EQ(frame->TimerOnShow->interval(), 100);
+    EXPECT_EQ(frame->PageIndex, 0);
+    EXPECT_EQ(frame->CurrentPage, nullptr);
+
+    frame->TimerOnShowTimer();
+    EXPECT_FALSE(frame->TimerOnShow->isActive());
+    EXPECT_EQ(frame->created[10], 1);  // the settings tree's first leaf came first
+    EXPECT_EQ(frame->created[0], 1);
+    ASSERT_NE(frame->CurrentPage, nullptr);
+    EXPECT_EQ(frame->CurrentPage->objectName(), "page0");
+    EXPECT_EQ(frame->PageIndex, 0);
+    EXPECT_EQ(frame->LabelSheetPath->text(), "Readings > Real-Time > Basic");
+    EXPECT_EQ(frame->CurrentPage->parentWidget(), frame->PageHost);
+    EXPECT_TRUE(frame->TreeViewSettings->topLevelItem(0)->isExpanded());
+}
+
+TEST(DeviceUIPages, OnePageAtATimeAndTabSwitchMakesItAnew)
+{
+    auto frame = MakeFrame();
+    frame->TimerOnShowTimer();
+    QPointer<QWidget> readingsPage = frame->CurrentPage.data();
+
+    frame->PageControlIndex->setCurrentIndex(1);  // Settings tab: its node's page again
+    EXPECT_TRUE(readingsPage.isNull());
+    EXPECT_EQ(frame->created[10], 2);
+    EXPECT_EQ(frame->PageIndex, 10);
+    EXPECT_EQ(frame->LabelSheetPath->text(), "Settings > Power Meter > General");
+    EXPECT_EQ(frame->PageHost->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 1);
+
+    QPointer<QWidget> settingsPage = frame->CurrentPage.data();
+    frame->PageControlIndex->setCurrentIndex(0);
+    EXPECT_TRUE(settingsPage.isNull());
+    EXPECT_EQ(frame->created[0], 2);
+    EXPECT_EQ(frame->PageIndex, 0);
+
+    // The main window's re-show (text size change) runs the same handler on the current tab.
+    frame->PageControlIndexChange();
+    EXPECT_EQ(frame->created[0], 3);
+    EXPECT_EQ(frame->pageCreatedCalls, 5);
+}
+
+TEST(DeviceUIPages, TabSwitchWithoutSelectionTakesTheFirstLeaf)
+{
+    auto frame = MakeFrame();  // first show not run: nothing selected yet
+    frame->PageControlIndex->setCurrentIndex(1);
+    EXPECT_EQ(TFormDeviceUI::NodePath(frame->TreeViewSettings->currentItem()), "Power Meter > General");
+    EXPECT_EQ(frame->PageIndex, 10);
+}
+
+TEST(DeviceUIPages, UnknownPageIndexShowsNoPageButThePath)
+{
+    auto frame = MakeFrame();
+    frame->TimerOnShowTimer();
+    auto* node = TFormDeviceUI::FindNodeByPath(frame->TreeViewSettings, "TOU");  // no page of its own
+    frame->PageControlIndex->setCurrentIndex(1);
+    frame->TreeViewSettings->setCurrentItem(node);
+    EXPECT_EQ(frame->CurrentPage, nullptr);
+    EXPECT_EQ(frame->PageIndex, 10);  // kept from the page shown before
+    EXPECT_EQ(frame->LabelSheetPath->text(), "Settings > TOU");
+}
+
+TEST(DeviceUIPages, SelectSettingsPathShowsThePageWithoutTabHandler)
+{
+    auto frame = MakeFrame();
+    frame->TimerOnShowTimer();
+    const int readingsPagesBefore = frame->created[0];
+    frame->selectingSeen.clear();
+
+    frame->SelectSettingsPath("TOU > Schedule");
+    EXPECT_EQ(frame->PageControlIndex->currentIndex(), 1);
+    EXPECT_EQ(frame->PageIndex, 13);
+    EXPECT_EQ(frame->created[0], readingsPagesBefore);  // no detour through the tab handler
+    EXPECT_EQ(frame->created[10], 1);
+    EXPECT_EQ(frame->selectingSeen, std::vector<bool>{true});
+    EXPECT_FALSE(frame->SelectingSettingsPath);
+
+    frame->SelectSettingsPath("Schedule");  // no such path: nothing happens
+    EXPECT_EQ(frame->PageIndex, 13);
+    EXPECT_EQ(frame->selectingSeen.size(), 1u);
+}
+
+TEST(DeviceUIPages, PagesAreScaledToTheTextSize)
+{
+    const struct {
+        int points;
+        QRect label;
+    } cases[] = {
+        {8, QRect(10, 20, 100, 16)},
+        {16, QRect(20, 40, 200, 32)},
+        {12, QRect(15, 30, 150, 24)},
+        {9, QRect(10, 20, 100, 16)},  // not a step: left alone
+    };
+    for (const auto& c : cases) {
+        SetPageTextSize(8);
+        auto frame = MakeFrame();
+        SetPageTextSize(c.points);
+        frame->ShowPage(1);
+        ASSERT_NE(frame->CurrentPage, nullptr);
+        auto* label = frame->CurrentPage->findChild<QLabel*>("label");
+        EXPECT_EQ(label->geometry(), c.label) << c.points;
+        const int expectedFont = c.points == 9 ? 8 : c.points;
+        EXPECT_EQ(PageTextSize(), expectedFont);
+        EXPECT_EQ(label->font().pointSize(), expectedFont) << c.points;
+    }
+    SetPageTextSize(8);
+
+    QWidget keep;
+    keep.setProperty(KeepTextSizeProperty, true);
+    const int before = keep.font().pointSize();
+    ApplyTextSize(&keep, 24);
+    EXPECT_EQ(keep.font().pointSize(), before);
+}
+
+TEST(DeviceUIPages, ExplorerBarHidesAndShows)
+{
+    auto frame = MakeFrame();
+    frame->resize(756, 425);
+    frame->show();
+    frame->SetExplorerBarVisible(false);
+    EXPECT_EQ(frame->Splitter1->sizes().value(0), 0);
+    frame->SetExplorerBarVisible(true);
+    EXPECT_EQ(frame->Splitter1->sizes().value(0), TFormDeviceUI::ExplorerWidth);
+}
+
+// A series logic whose pages each have one one-shot read, named after the page index.
+class PageReadsLogic : public TFormDeviceLogic {
+public:
+    PageReadsLogic()
+        : TFormDeviceLogic(nullptr, 0, &TFormDeviceUI::Create<SampleFrame>)
+    {
+        FormCreate();
+    }
+    bool PageActivated() override
+    {
+        const bool polling = TFormDeviceLogic::PageActivated();
+        if (polling)
+            PageQueue << QStringLiteral("read of page %1").arg(UIFrame->PageIndex);
+        return polling;
+    }
+};
+
+TEST(DeviceUIPages, EveryPageShownQueuesItsReadsWhilePolling)
+{
+    PageReadsLogic device;
+    TFormPModbus connection;
+    connection.AddDevice(&device);
+    connection.Started = true;
+    auto* frame = static_cast<SampleFrame*>(device.UIFrame);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->parentWidget(), &device);
+
+    frame->TimerOnShowTimer();
+    EXPECT_EQ(device.PageQueue, (QStringList{"read of page 10", "read of page 0"}));
+    device.PageQueue.clear();
+
+    // Back and forth between the tabs: the page is made anew and its reads queued again.
+    frame->PageControlIndex->setCurrentIndex(1);
+    frame->PageControlIndex->setCurrentIndex(0);
+    frame->PageControlIndex->setCurrentIndex(1);
+    EXPECT_EQ(device.PageQueue, (QStringList{"read of page 10", "read of page 0", "read of page 10"}));
+    device.PageQueue.clear();
+
+    // Selecting a settings path (after a send of all settings) queues no reads.
+    frame->SelectSettingsPath("Power Meter > Alarm");
+    EXPECT_EQ(frame->PageIndex, 11);
+    EXPECT_TRUE(device.PageQueue.isEmpty());
+
+    connection.Started = false;
+    frame->PageControlIndex->setCurrentIndex(0);
+    EXPECT_EQ(frame->PageIndex, 0);
+    EXPECT_TRUE(device.PageQueue.isEmpty());
+    connection.RemoveDevice(&device);
+}
+
+} // namespace
