@@ -1,5 +1,11 @@
 #include "app/ShellHooks.h"
 
+#include "app/frmDevice.h"
+#include "app/frmDeviceManager.h"
+#include "device/frmDeviceLogic.h"
+
+#include <QWidget>
+
 namespace {
 ShellHooks defaultHooks;
 ShellHooks* currentHooks = nullptr;
@@ -13,4 +19,20 @@ ShellHooks& Shell()
 void SetShell(ShellHooks* hooks)
 {
     currentHooks = hooks;
+}
+
+void ShellHooks::UpdateDeviceRow(TFormDeviceLogic* device)
+{
+    if (TFormDeviceManager* manager = TFormDeviceManager::OpenManager())
+        manager->UpdateDeviceRow(device);
+}
+
+void ShellHooks::AdoptReportedModel(TFormDeviceLogic* device, int modelIndex)
+{
+    TFormDevice::AdoptReportedModel(device, modelIndex);
+}
+
+void ShellHooks::ShowDeviceWindow(QWidget* window)
+{
+    window->showMaximized();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QWidget;
@@ -30,11 +31,22 @@ public:
     // A device window is deactivated: minimize it when too many windows are open.
     virtual void EnforceWindowLimit(TFormDeviceLogic* /*device*/) {}
 
-    // The Device Manager's row of a device, refreshed after every request taken.
-    virtual void UpdateDeviceRow(TFormDeviceLogic* /*device*/) {}
+    // The Device Manager's row of a device, refreshed after every request taken (the open
+    // Device Manager's UpdateDeviceRow).
+    virtual void UpdateDeviceRow(TFormDeviceLogic* device);
 
-    // The device factory rebuilds a device window's UI frame for another model of its series.
-    virtual void AdoptReportedModel(TFormDeviceLogic* /*device*/, int /*modelIndex*/) {}
+    // The device factory rebuilds a device window's UI frame for another model of its series
+    // (TFormDevice::AdoptReportedModel).
+    virtual void AdoptReportedModel(TFormDeviceLogic* device, int modelIndex);
+
+    // The device windows (MDI children) in child order, the front window first.
+    virtual QList<QWidget*> DeviceWindows() const { return {}; }
+    // A new device window: an MDI child of the main window, shown maximized.
+    virtual void ShowDeviceWindow(QWidget* window);
+    // Brings a device window to the front and activates it.
+    virtual void BringDeviceWindowToFront(QWidget* /*window*/) {}
+    // The folder "TMPL/" was missing when the main window was created.
+    virtual bool TemplatesMissing() const { return false; }
 
     // A device's logging sample came in: the queued call a device makes when its logging queue
     // runs dry while a sample is pending. The device is named by its id (it may be gone by

@@ -76,3 +76,6 @@ private:
     // Serial queries with a function code of 0x80 and above go out in the old frame format.
     void SetSerialFrameFormat(bool oldFormat);
 };
+
+// The connection objects in creation order (at most 128); the connection manager keeps it.
+inline QList<TFormPModbus*> ConnectionList;

@@ -135,6 +135,12 @@ public:
     bool MonEnabled = false;
     int MonIntervalMin = 1;
     bool MonUnitIsSec = false;
+    bool LogFileDurationFlag = false;
+    int MonDays = 1;
+    int LogFileFormat = 0;
+    int LogColumnName = 1;
+    QString LogFileName;
+    QString LogFilePath;  // kept without a trailing delimiter
     qint32 LogRows = 0;
 
 protected:
