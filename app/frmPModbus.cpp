@@ -2,9 +2,12 @@
 
 #include "app/ShellHooks.h"
 #include "app/glbMain.h"
+#include "comm/ZyModbus.h"
 #include "device/frmDeviceLogic.h"
 
 #include <QMetaObject>
+
+#include <functional>
 
 namespace {
 
@@ -30,20 +33,54 @@ bool TakesGatewayReplies(const TFormDeviceLogic* device)
 } // namespace
 
 TFormPModbus::TFormPModbus(QObject* parent)
-    : QObject(parent)
+    : QObject(parent),
+      ModbusRtu(std::make_unique<TZyModbus>())
 {
+    ModbusRtu->setFrameInterval(5);
+    ModbusRtu->setQueryInterval(200);
+    ModbusRtu->setQueryTimeout(3000);
+    ModbusRtu->setPortNum(4);
+    ModbusRtu->setBaudrate(19200);
+    ModbusRtu->setDataBits(8);
+    ModbusRtu->setParity(TParity::None);
+    ModbusRtu->setStopBits(TStopBits::_1);
+    ModbusRtu->setRtsCtsFlow(false);
+    ModbusRtu->setIgnoreNullQuery(true);
+    ModbusRtu->setMode(tmRtu);
+    ModbusRtu->setEndCheck(true);
+    ModbusRtu->setAsciiOutput(amUpperCase);
+    ModbusRtu->setProtocolVersion(pvGB19582_2008);
+    BindMaster(*ModbusRtu);
 }
 
 TFormPModbus::~TFormPModbus()
 {
+    // The masters go first: nothing may report to a connection that is being taken apart.
+    ModbusRtu.reset();
     RemoveAllDevices();
+}
+
+template <class Master>
+void TFormPModbus::BindMaster(Master& master)
+{
+    master.OnQueryData = std::bind_front(&TFormPModbus::ModbusRtuQueryData, this);
+    master.OnSendData = std::bind_front(&TFormPModbus::ModbusRtuSendData, this);
+    master.OnRecvData = std::bind_front(&TFormPModbus::ModbusRtuRecvData, this);
+    master.OnQueryFinish = std::bind_front(&TFormPModbus::ModbusRtuQueryFinish, this);
+    master.OnResponseError = [this, &master] { ModbusRtuResponseError(master.ErrorKind()); };
+    master.OnF01Response = std::bind_front(&TFormPModbus::ModbusRtuF01Response, this);
+    master.OnF02Response = std::bind_front(&TFormPModbus::ModbusRtuF02Response, this);
+    master.OnF03Response = std::bind_front(&TFormPModbus::ModbusRtuF03Response, this);
+    master.OnF10Response = std::bind_front(&TFormPModbus::ModbusRtuF10Response, this);
+    master.OnFExResponse = std::bind_front(&TFormPModbus::ModbusRtuFExResponse, this);
+    master.OnAfterResponse = std::bind_front(&TFormPModbus::ModbusRtuAfterResponse, this);
 }
 
 // --- state --------------------------------------------------------------------------------
 
 bool TFormPModbus::IsOpen() const
 {
-    return false;
+    return ModbusRtu->Active();
 }
 
 bool TFormPModbus::CanPoll() const
@@ -96,6 +133,27 @@ TFormDeviceLogic* TFormPModbus::FirstInvalidAddressDevice() const
     return nullptr;
 }
 
+bool TFormPModbus::LoggingFeasible()
+{
+    const int floor = IsNetwork ? 500 : 200;
+    const qint64 perRequest = qMax(RunningQueryInterval(), floor) + 125;
+    const int extra = Shell().NoWindowRefresh() ? 0 : 1;
+    qint64 sum = 0;
+    int shortest = 86400;
+    for (auto* device : DeviceList) {
+        if (!device->MonEnabled)
+            continue;
+        sum += perRequest * (device->LogRequestCount() + extra);
+        shortest = qMin(shortest, device->LogIntervalSeconds());
+    }
+    return qint64(shortest) * 1000 >= sum;
+}
+
+int TFormPModbus::RunningQueryInterval() const
+{
+    return ModbusRtu->QueryInterval();
+}
+
 // --- commands -----------------------------------------------------------------------------
 
 bool TFormPModbus::StartPolling()
@@ -105,6 +163,7 @@ bool TFormPModbus::StartPolling()
     Stopping = false;
     Started = true;
     NotifyPollingStarted();
+    ModbusRtu->Start(true);
     return true;
 }
 
@@ -113,7 +172,10 @@ bool TFormPModbus::StopPolling()
     if (!CanPoll() || !Started)
         return false;
     Stopping = true;
-    ModbusRtuQueryFinish();
+    if (ModbusRtu->Running())
+        ModbusRtu->Stop();
+    else
+        ModbusRtuQueryFinish();
     NotifyPollingStopped();
     return true;
 }
@@ -264,8 +326,9 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
         PolledDevice->setWindowTitle(PolledCaption);
 }
 
-void TFormPModbus::SetSerialFrameFormat(bool /*oldFormat*/)
+void TFormPModbus::SetSerialFrameFormat(bool oldFormat)
 {
+    ModbusRtu->setProtocolVersion(oldFormat ? pvOldFormat : pvGB19582_2008);
 }
 
 bool TFormPModbus::ShowsStatus() const

@@ -7,8 +7,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 class TFormDeviceLogic;
+class TZyModbus;
 
 // One connection, a serial line or one network link, with the device windows polled over it.
 // It is the scheduler of the query loop: for every query its running master asks it for the
@@ -21,12 +23,17 @@ public:
     explicit TFormPModbus(QObject* parent = nullptr);
     ~TFormPModbus() override;
 
+    // The two masters; the one of IsNetwork runs. Both report to the handlers below.
+    std::unique_ptr<TZyModbus> ModbusRtu;
+
     // State queries.
     bool IsOpen() const;
     bool CanPoll() const;
     bool IsPolling() const;
     bool IsActive() const;
     bool HasLoggingDevices() const;
+    // Whether the connection can serve its logging devices within their shortest interval.
+    bool LoggingFeasible();
     bool AddressesUnique() const;
     bool AddressFree(int address, const TFormDeviceLogic* device) const;
     // The first device whose address is outside 1..247 (such a device is never polled).
@@ -48,6 +55,7 @@ public:
     void ModbusRtuQueryData(QString& fmtData);
     void ModbusRtuSendData(const QByteArray& data);
     void ModbusRtuRecvData(const QByteArray& data);
+    // errorKind is the running master's ErrorKind: 1 is a time-out.
     void ModbusRtuResponseError(int errorKind);
     void ModbusRtuFExResponse(uint8_t slave, uint8_t functionCode, int exceptionCode);
     void ModbusRtuF01Response(uint8_t slave, uint16_t startAddr, const QList<bool>& values);
@@ -68,6 +76,9 @@ public:
     bool Stopping = false;
 
 private:
+    template <class Master>
+    void BindMaster(Master& master);
+    int RunningQueryInterval() const;
     bool ShowsStatus() const;
     int StatusByteLimit() const { return IsNetwork ? 12 : 8; }
     // The device of the running query, when the reply's slave address is its own.

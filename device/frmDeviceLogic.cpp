@@ -142,8 +142,13 @@ void TFormDeviceLogic::F10Response(uint16_t startAddr, uint16_t count)
 void TFormDeviceLogic::AfterResponse()
 {
     // The null query was neither sent nor answered: the link state stays as it was.
+    // A query that ends after polling was stopped leaves the emptied queues alone, so that no
+    // failed write is carried into the next session.
+    const bool stopped = Connection && !Connection->IsPolling();
     if (!LastRequest.isEmpty()) {
-        if (!RequestFailed) {
+        if (RequestFailed && stopped) {
+            RetryCount = 0;
+        } else if (!RequestFailed) {
             LinkState = lsNormal;
             RetryCount = 0;
             ProbePending = false;

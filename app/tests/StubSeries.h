@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // A stand-in meter series for the connection's tests: its logic form queues the identification
 // probe when polling starts (when asked to), polls the texts given for its page and records
 // what reaches it; its frame records what the logic form forwards.
@@ -47,6 +49,8 @@ public:
     }
     void BuildPollRequest(QString& request) override
     {
+        if (onPoll)
+            onPoll(*this);
         request = poll.isEmpty() ? QString() : poll[PollStep++ % poll.size()];
     }
     void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override
@@ -60,6 +64,8 @@ public:
 
     bool queueProbe = false;
     QStringList poll;
+    // Runs each time the cyclic poll is built, before the text is chosen.
+    std::function<void(StubLogic&)> onPoll;
     int logRequestCount = 0;
     QList<QPair<uint16_t, QList<uint16_t>>> decoded;
 };
@@ -89,6 +95,8 @@ public:
         panels[index] = text;
         if (index == 1 && !text.isEmpty())
             sentLines.append(text);
+        if (index == 2 && !text.isEmpty())
+            receivedLines.append(text);
         if (onStatus)
             onStatus(index, text);
     }
@@ -101,6 +109,7 @@ public:
     QPointer<QWidget> activeChild;
     QHash<int, QString> panels;
     QStringList sentLines;
+    QStringList receivedLines;
     std::function<void(int, const QString&)> onStatus;
     int failureUpdates = 0;
     QList<QPair<int, qint32>> samplesDone;

@@ -240,6 +240,25 @@ TEST(DeviceLogicRetry, ProbeIsRepeatedWithoutLimitAndFailsTheLinkEveryFourthTime
     EXPECT_EQ(runQuery(device, false), "0C,03,00,00,00,02");
 }
 
+TEST(DeviceLogicRetry, QueryEndingAfterPollingStoppedIsNotQueuedAgain)
+{
+    FakeShell shell;
+    TFormPModbus connection;
+    RotatingLogic device;
+    device.Connection = &connection;
+    connection.Started = true;
+    device.PageQueue = {"01,10,00,00,00,01,02,00,01"};
+    QString request;
+    device.TakePollRequest(request);
+    connection.Stopping = true;
+    device.PollingStopped();
+    device.ResponseFailed(true);
+    device.AfterResponse();
+    EXPECT_TRUE(device.PageQueue.isEmpty());
+    EXPECT_EQ(device.RetryCount, 0);
+    device.Connection = nullptr;
+}
+
 TEST(DeviceLogicRetry, CountersFollowTheKindOfFailure)
 {
     FakeShell shell;

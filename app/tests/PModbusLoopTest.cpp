@@ -1,0 +1,315 @@
+#include "StubSeries.h"
+
+#include "app/frmPModbus.h"
+#include "comm/ModbusFrame.h"
+#include "comm/SerialLine.h"
+#include "comm/ZyModbus.h"
+#include "tests/support/ModbusSlave.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kCom = 9;
+constexpr int kWaitMs = 5000;
+
+QByteArray withCrc(QByteArray bytes)
+{
+    const quint16 crc = Crc16(bytes);
+    bytes.append(char(crc & 0xFF));
+    bytes.append(char(crc >> 8));
+    return bytes;
+}
+
+// A connection polling stub devices against the libmodbus slave, with a fast scan.
+class QueryLoop : public ::testing::Test {
+protected:
+    ~QueryLoop() override
+    {
+        if (connection)
+            connection->StopPolling();
+        devices.clear();
+        connection.reset();
+        SerialLine::setDefaultResolver(previousResolver);
+    }
+
+    void startSerial(std::unique_ptr<ModbusSlave> peer, int queryTimeout = 300)
+    {
+        slave = std::move(peer);
+        ASSERT_TRUE(slave);
+        previousResolver = SerialLine::defaultResolver();
+        SerialLine::setDefaultResolver(
+            [path = slave->devicePath()](int n) { return n == kCom ? path : QString(); });
+        connection = std::make_unique<TFormPModbus>();
+        connection->ConnectionName = QStringLiteral("COM%1").arg(kCom);
+        auto& master = *connection->ModbusRtu;
+        master.setPortNum(kCom);
+        master.setQueryInterval(20);
+        master.setQueryTimeout(queryTimeout);
+        ASSERT_TRUE(master.Open());
+    }
+
+    StubLogic* add(const QString& name, uint8_t address, QStringList poll = {})
+    {
+        auto device = std::make_unique<StubLogic>(name, address);
+        device->poll = std::move(poll);
+        connection->AddDevice(device.get());
+        devices.push_back(std::move(device));
+        return devices.back().get();
+    }
+
+    bool waitForRequests(int count)
+    {
+        return QTest::qWaitFor([&] { return slave->requests().size() >= count; }, kWaitMs);
+    }
+
+    // The first count requests the slave received as "address:start" (start in hex).
+    QStringList requestLog(int count) const
+    {
+        QStringList log;
+        const auto requests = slave->requests();
+        for (int i = 0; i < count && i < requests.size(); ++i) {
+            const QByteArray& r = requests[i];
+            const int at = slave->transport() == ModbusSlave::Transport::Tcp ? 6 : 0;
+            log.append(QStringLiteral("%1:%2")
+                           .arg(uint8_t(r[at]))
+                           .arg((uint8_t(r[at + 2]) << 8) | uint8_t(r[at + 3]), 4, 16, QLatin1Char('0')));
+        }
+        return log;
+    }
+
+    FakeMainWindow shell;
+    std::unique_ptr<ModbusSlave> slave;
+    std::unique_ptr<TFormPModbus> connection;
+    std::vector<std::unique_ptr<StubLogic>> devices;
+    SerialLine::PortResolver previousResolver;
+};
+
+} // namespace
+
+TEST_F(QueryLoop, DevicesAreServedInTurnAndPollingStopsClean)
+{
+    startSerial(ModbusSlave::startRtu());
+    auto* a = add("A", 1, {"01,03,00,01,00,01"});
+    auto* b = add("B", 2, {"01,03,00,02,00,01"});
+    auto* c = add("C", 3, {"01,03,00,03,00,01"});
+    ASSERT_TRUE(connection->StartPolling());
+    EXPECT_FALSE(connection->StartPolling());
+    ASSERT_TRUE(waitForRequests(7));
+    EXPECT_EQ(requestLog(7),
+              (QStringList{"1:0001", "2:0002", "3:0003", "1:0001", "2:0002", "3:0003", "1:0001"}));
+    for (auto* device : {a, b, c}) {
+        EXPECT_EQ(device->LinkState, lsNormal);
+        EXPECT_EQ(device->ErrorCount, 0);
+    }
+    EXPECT_EQ(c->decoded.first().second, QList<uint16_t>{0});
+
+    a->PageQueue = {"01,03,00,09,00,01"};
+    ASSERT_TRUE(connection->StopPolling());
+    EXPECT_FALSE(connection->IsPolling());
+    EXPECT_TRUE(a->PageQueue.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !connection->Started; }, kWaitMs));
+    for (auto* device : {a, b, c})
+        EXPECT_EQ(device->LinkState, lsIdle);
+    EXPECT_FALSE(connection->ModbusRtu->Running());
+}
+
+TEST_F(QueryLoop, PendingLoggingRequestGoesFirstAndPagesGoOnAfterIt)
+{
+    startSerial(ModbusSlave::startRtu());
+    auto* a = add("A", 1, {"01,03,00,01,00,01"});
+    auto* b = add("B", 2, {"01,03,00,02,00,01"});
+    add("C", 3, {"01,03,00,03,00,01"});
+    int polls = 0;
+    a->onPoll = [&](StubLogic&) {
+        if (++polls == 2)
+            b->LogQueue.append("01,03,01,00,00,02");
+    };
+    ASSERT_TRUE(connection->StartPolling());
+    ASSERT_TRUE(waitForRequests(8));
+    EXPECT_EQ(requestLog(8), (QStringList{"1:0001", "2:0002", "3:0003", "1:0001", "2:0100", "3:0003",
+                                          "1:0001", "2:0002"}));
+}
+
+TEST_F(QueryLoop, WithoutMultiwindowRefreshOnlyTheActiveDeviceGetsPageRequests)
+{
+    startSerial(ModbusSlave::startRtu());
+    shell.multiwindowRefresh = false;
+    auto* a = add("A", 1, {"01,03,00,01,00,01"});
+    auto* b = add("B", 2, {"01,03,00,02,00,01"});
+    add("C", 3, {"01,03,00,03,00,01"});
+    for (auto* device : {a, b})
+        device->queueProbe = true;
+    ASSERT_TRUE(connection->StartPolling());
+    ASSERT_TRUE(waitForRequests(5));
+    EXPECT_EQ(requestLog(5), (QStringList{"1:f000", "2:f000", "3:0003", "3:0003", "3:0003"}));
+
+    shell.activeChild = a;
+    a->FormActivate();
+    slave->clearRequests();
+    ASSERT_TRUE(waitForRequests(3));
+    EXPECT_EQ(requestLog(3).mid(1), (QStringList{"1:0001", "1:0001"}));
+}
+
+TEST_F(QueryLoop, WhileLoggingWithNoWindowRefreshOnlyLoggingRequestsGoOut)
+{
+    startSerial(ModbusSlave::startRtu());
+    shell.loggingActive = true;
+    shell.noWindowRefresh = true;
+    auto* logger = add("Logger", 1);
+    logger->MonEnabled = true;
+    logger->LogQueue = {"01,03,01,00,00,02", "01,03,01,10,00,02"};
+    add("Viewer", 2, {"01,03,00,02,00,01"});
+    ASSERT_TRUE(connection->StartPolling());
+    ASSERT_TRUE(connection->HasLoggingDevices());
+    ASSERT_TRUE(waitForRequests(2));
+    // Null queries run between samples; the next logging read still comes first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logger->SentCount == 2 && logger->LinkState == lsNormal; },
+                                kWaitMs));
+    logger->LogQueue = {"01,03,01,20,00,02"};
+    ASSERT_TRUE(waitForRequests(3));
+    EXPECT_EQ(requestLog(3), (QStringList{"1:0100", "1:0110", "1:0120"}));
+    EXPECT_EQ(logger->SentCount, 3) << "null queries are not counted";
+
+    shell.loggingActive = false;
+    ASSERT_TRUE(waitForRequests(4));
+    EXPECT_EQ(requestLog(4).last(), "2:0002");
+}
+
+TEST_F(QueryLoop, SerialFrameFormatFollowsTheFunctionCode)
+{
+    // Both private functions are answered with the echo of their first six bytes.
+    startSerial(ModbusSlave::startRawPty([](const QByteArray& received) -> std::optional<QByteArray> {
+        if (received.size() < 11)
+            return std::nullopt;
+        return withCrc(received.left(6));
+    }));
+    auto* device = add("A", 1);
+    shell.activeChild = device;
+    QList<TProtocolVersion> formats;
+    shell.onStatus = [&](int index, const QString& text) {
+        if (index == 1 && !text.isEmpty())
+            formats.append(connection->ModbusRtu->ProtocolVersion());
+    };
+    device->PageQueue = {"01,B0,00,10,00,01,02,00,05", "01,6A,00,20,00,01,02,00,06"};
+    ASSERT_TRUE(connection->StartPolling());
+    ASSERT_TRUE(waitForRequests(2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device->SentCount == 2 && device->LinkState == lsNormal; },
+                                kWaitMs));
+    EXPECT_EQ(slave->requests()[0], withCrc(QByteArray::fromHex("01B000100001020005")));
+    EXPECT_EQ(slave->requests()[1], withCrc(QByteArray::fromHex("016A00200001020006")));
+    EXPECT_EQ(formats.mid(0, 2), (QList<TProtocolVersion>{pvOldFormat, pvGB19582_2008}));
+    EXPECT_EQ(device->ErrorCount, 0) << "each echo is a valid reply only in the format it went out in";
+}
+
+TEST_F(QueryLoop, IdentificationProbeShowsItsBytesInTheStatusBar)
+{
+    startSerial(ModbusSlave::startRtu());
+    slave->setHoldingRegisters(0xF000, {0x3531, 0x2031, 0x2020, 0x2020, 0x332E, 0x3031, 0, 0, 0});
+    auto* device = add("Meter", 12);
+    device->queueProbe = true;
+    shell.activeChild = device;
+    ASSERT_TRUE(connection->StartPolling());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !device->decoded.isEmpty(); }, kWaitMs));
+    EXPECT_EQ(shell.sentLines.first(), "TXD:  0C 03 F0 00 00 09 B7 D1 ");
+    EXPECT_TRUE(shell.receivedLines.contains("RXD:  0C 03 12 35 31 20 31 20 ...")) << shell.receivedLines.join('|').toStdString();
+    EXPECT_EQ(device->decoded.first().first, 0xF000);
+    EXPECT_EQ(device->decoded.first().second.size(), 9);
+    EXPECT_EQ(device->Frame()->registers.size(), 1);
+    EXPECT_FALSE(device->ProbePending);
+    EXPECT_EQ(device->LinkState, lsNormal);
+}
+
+TEST_F(QueryLoop, ReadIsTriedFourTimesThenCountedLost)
+{
+    startSerial(ModbusSlave::startRtu(), 100);
+    slave->setSilentAddresses({4});
+    auto* device = add("Dead", 4);
+    device->PageQueue = {"01,03,00,10,00,02", "01,03,00,20,00,01"};
+    ASSERT_TRUE(connection->StartPolling());
+    ASSERT_TRUE(waitForRequests(5));
+    EXPECT_EQ(requestLog(5), (QStringList{"4:0010", "4:0010", "4:0010", "4:0010", "4:0020"}));
+    EXPECT_EQ(device->LostCount, 1);
+    EXPECT_EQ(device->LinkState, lsFailure);
+    EXPECT_GE(device->NoResponseCount, 4);
+}
+
+TEST_F(QueryLoop, FailedRelayCommandIsNotRepeated)
+{
+    startSerial(ModbusSlave::startRtu(), 100);
+    slave->setSilentAddresses({4});
+    auto* device = add("Relay", 4);
+    device->PageQueue = {"01,05,00,01,FF,00", "01,03,00,20,00,01"};
+    ASSERT_TRUE(connection->StartPolling());
+    ASSERT_TRUE(waitForRequests(2));
+    EXPECT_EQ(requestLog(2), (QStringList{"4:0001", "4:0020"}));
+    EXPECT_GE(device->LostCount, 1);
+    EXPECT_EQ(device->LinkState, lsFailure);
+}
+
+TEST_F(QueryLoop, ExceptionRepliesAreShownAndAnswerTheQuery)
+{
+    startSerial(ModbusSlave::startRtu(), 200);
+    slave->setExceptionCode(2);
+    auto* device = add("A", 1);
+    device->PageQueue = {"01,03,00,10,00,02", "01,05,00,01,FF,00", "01,10,00,00,00,01,02,00,01"};
+    ASSERT_TRUE(connection->StartPolling());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device->Frame()->exceptions.size() == 3; }, kWaitMs));
+    EXPECT_EQ(device->Frame()->exceptions,
+              (QList<QPair<int, int>>{{0x03, 2}, {0x05, 2}, {0x10, 2}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device->LinkState == lsNormal; }, kWaitMs));
+    EXPECT_EQ(device->ErrorCount, 0);
+    EXPECT_EQ(device->LostCount, 0);
+    EXPECT_TRUE(device->PageQueue.isEmpty());
+}
+
+TEST_F(QueryLoop, InvalidAddressDeviceIsPassedOver)
+{
+    startSerial(ModbusSlave::startRtu());
+    auto* bad = add("Bad", 0, {"01,03,00,09,00,01"});
+    bad->queueProbe = true;
+    add("Good", 2, {"01,03,00,02,00,01"});
+    EXPECT_EQ(connection->FirstInvalidAddressDevice(), bad);
+    ASSERT_TRUE(connection->StartPolling());
+    ASSERT_TRUE(waitForRequests(3));
+    EXPECT_EQ(requestLog(3), (QStringList{"2:0002", "2:0002", "2:0002"}));
+    EXPECT_EQ(bad->SentCount, 0);
+    EXPECT_EQ(bad->LinkState, lsIdle);
+}
+
+TEST(ConnectionLogging, FeasibilityFollowsQueryIntervalRequestsAndShortestInterval)
+{
+    FakeMainWindow shell;
+    struct Row {
+        int queryInterval;
+        int requests;
+        int seconds;
+        bool noWindowRefresh;
+        bool feasible;
+    } rows[] = {
+        {100, 10, 1, false, false},  // (200 + 125) x 11 = 3575 ms
+        {100, 10, 4, false, true},
+        {100, 10, 3, true, false},   // 325 x 10 = 3250 ms
+        {300, 10, 5, true, true},    // 425 x 10 = 4250 ms
+        {300, 10, 4, true, false},
+    };
+    for (const auto& row : rows) {
+        TFormPModbus connection;
+        connection.ModbusRtu->setQueryInterval(row.queryInterval);
+        shell.noWindowRefresh = row.noWindowRefresh;
+        StubLogic device("A", 1);
+        connection.AddDevice(&device);
+        EXPECT_TRUE(connection.LoggingFeasible()) << "no logging device";
+        device.MonEnabled = true;
+        device.MonUnitIsSec = true;
+        device.MonIntervalMin = row.seconds;
+        device.logRequestCount = row.requests;
+        EXPECT_EQ(connection.LoggingFeasible(), row.feasible) << row.queryInterval << " " << row.seconds;
+        connection.RemoveDevice(&device);
+    }
+}
