@@ -18,6 +18,8 @@ public:
     virtual bool MultiwindowRefresh() const { return true; }
     virtual bool NoWindowRefresh() const { return false; }
     virtual bool PasswordAlways() const { return true; }
+    // Option of the section Monitoring: log only the totals of the harmonics (THD) category.
+    virtual bool OnlyLogTHD() const { return false; }
     // Data logging runs (set by Start Data Logging, cleared by Stop Data Logging).
     virtual bool LoggingActive() const { return false; }
 

@@ -233,7 +233,7 @@ QString DornixFormat::FormatPowerFactorSetpoint(quint16 raw) { return PowerFacto
 QString DornixFormat::FormatFrequencySetpoint(quint16 raw) { return FrequencyDigits(raw / 100.0); }
 QString DornixFormat::FormatPercentSetpoint(quint16 raw) { return PercentDigits(raw / 10.0); }
 
-QString DornixFormat::FormatByConversion(DornixConversion conversion, quint16 raw, bool withUnit) const
+QString DornixFormat::FormatConversion(DornixConversion conversion, quint16 raw, bool withUnit) const
 {
     switch (conversion) {
     case DornixConversion::Frequency:
@@ -259,13 +259,13 @@ QString DornixFormat::FormatByConversion(DornixConversion conversion, quint16 ra
 QString DornixFormat::FormatParameterWithUnit(int type, quint16 raw) const
 {
     const DornixParameterType* row = ParameterType(type);
-    return row ? FormatByConversion(row->conversion, raw, true) : QString();
+    return row ? FormatConversion(row->conversion, raw, true) : QString();
 }
 
 QString DornixFormat::FormatParameter(int type, quint16 raw) const
 {
     const DornixParameterType* row = ParameterType(type);
-    return row ? FormatByConversion(row->conversion, raw, false) : QString();
+    return row ? FormatConversion(row->conversion, raw, false) : QString();
 }
 
 qint32 DornixFormat::ParseVoltage(const QString& text, bool* ok) const

@@ -95,6 +95,8 @@ public:
     // Parameter dispatch; a type outside 0..34 gives "".
     QString FormatParameterWithUnit(int type, quint16 raw) const;
     QString FormatParameter(int type, quint16 raw) const;
+    // The layer-3 (with unit) or layer-4 member of a conversion.
+    QString FormatConversion(DornixConversion conversion, quint16 raw, bool withUnit) const;
 
     // Text to register value: a unit after the number is ignored, the result is rounded to
     // the nearest integer (halves to even) and saturated to 32 bits. *ok (when given) is false
@@ -108,7 +110,4 @@ public:
     static qint32 ParseTenths(const QString& text, bool* ok = nullptr);
     // An empty text or a type outside 0..34 gives 0 (and *ok true).
     qint32 ParseParameter(int type, const QString& text, bool* ok = nullptr) const;
-
-private:
-    QString FormatByConversion(DornixConversion conversion, quint16 raw, bool withUnit) const;
 };

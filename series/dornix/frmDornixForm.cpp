@@ -3,6 +3,7 @@
 #include "app/DeviceSettingsFile.h"
 #include "app/DeviceTypes.h"
 #include "app/IniFile.h"
+#include "app/ShellHooks.h"
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
@@ -160,6 +161,8 @@ void TFormDornixForm::F03Response(uint16_t startAddr, const QList<uint16_t>& val
         DecodeDemandBlock(*this, values);
     else if (startAddr == DornixBlocks::Alarm && count == DornixBlocks::AlarmCount)
         DecodeAlarmBlock(*this, values, *this);
+    else if (LogSamplePending)  // whether the logging queue or the page's own poll asked
+        DecodeDornixLogBlock(LogSample, LogItems, startAddr, values, *this);
     TFormDeviceLogic::F03Response(startAddr, values);
 }
 
@@ -358,12 +361,19 @@ void TFormDornixForm::ExportSettings(const QString& fileName, bool takeVisiblePa
 
 bool TFormDornixForm::StartLogSample()
 {
-    return false;
+    if (Unsupported)
+        return false;
+    const QStringList requests = DornixLogRequests(LogItems, Shell().OnlyLogTHD());
+    if (requests.isEmpty())
+        return false;
+    LogQueue += requests;
+    BeginDornixLogSample(LogSample);
+    return TFormDeviceLogic::StartLogSample();
 }
 
 int TFormDornixForm::LogRequestCount()
 {
-    return 0;
+    return int(DornixLogRequests(LogItems, Shell().OnlyLogTHD()).size());
 }
 
 // --- registration -------------------------------------------------------------------------------
@@ -376,6 +386,16 @@ DeviceSeries DornixDeviceSeries()
         auto* form = new TFormDornixForm(nullptr, modelIndex);
         form->FormCreate();
         return form;
+    };
+    series.LogItemCount = 5;
+    series.SetLogItems = [](TFormDeviceLogic* device, const QList<bool>& flags) {
+        auto* form = qobject_cast<TFormDornixForm*>(device);
+        if (!form)
+            return;
+        bool* const items[] = {&form->LogItems.RealTime, &form->LogItems.Demand, &form->LogItems.THD,
+                               &form->LogItems.Harmonics, &form->LogItems.Energy};
+        for (int i = 0; i < 5; ++i)
+            *items[i] = flags.value(i, false);
     };
     series.SetSettingsAddress = [](TFormDeviceLogic* device, const QString& address) {
         if (auto* form = qobject_cast<TFormDornixForm*>(device))

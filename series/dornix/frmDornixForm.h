@@ -2,6 +2,7 @@
 
 #include "device/frmDeviceLogic.h"
 #include "series/dornix/DornixFormat.h"
+#include "series/dornix/DornixLogging.h"
 #include "series/dornix/DornixSettings.h"
 
 #include <QList>
@@ -80,6 +81,10 @@ public:
     uint8_t PendingAddress = 0;
     std::array<qint32, 8> PhaseAngles{};
     bool PhaseAnglesValid = false;
+
+    // Logging: the categories chosen for the device and the values of the sample collecting.
+    DornixLogItems LogItems;
+    DornixLogValues LogSample;
 
 private:
     void Identify(const QList<uint16_t>& values);

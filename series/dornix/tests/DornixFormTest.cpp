@@ -438,6 +438,42 @@ TEST_F(DornixFormTest, SettingsFileRoundTripThroughTheForm)
     EXPECT_EQ(form->PT1, QStringLiteral("120000"));
 }
 
+TEST_F(DornixFormTest, LoggingSampleQueuesItsReadsAndTakesThePagesReplies)
+{
+    form->LogItems = {true, false, true, false, true};
+    EXPECT_EQ(form->LogRequestCount(), 5);
+    form->StartLogSample();
+    EXPECT_EQ(form->LogQueue, (QStringList{"01,03,01,30,00,24", "01,03,01,56,00,10", "01,03,01,68,00,08",
+                                           "01,03,01,70,00,66", "01,03,01,D6,00,63"}));
+    shell.onlyLogThd = true;
+    EXPECT_EQ(form->LogRequestCount(), 3);
+
+    form->LogItems = {};
+    form->LogQueue.clear();
+    EXPECT_FALSE(form->StartLogSample()) << "nothing chosen, nothing queued";
+    EXPECT_TRUE(form->LogQueue.isEmpty());
+
+    // The real-time page's own poll fills the sample while it is pending, and only then.
+    form->LogItems.RealTime = true;
+    QList<uint16_t> words(36, 0);
+    words[1] = 2305;
+    form->LogSamplePending = true;
+    Reply(0x0130, words);
+    EXPECT_DOUBLE_EQ(form->LogSample[DornixLogCategory::RealTime][0], 230.5);
+    EXPECT_TRUE(form->LogSample.received(DornixLogCategory::RealTime));
+    form->LogSamplePending = false;
+    words[1] = 2000;
+    Reply(0x0130, words);
+    EXPECT_DOUBLE_EQ(form->LogSample[DornixLogCategory::RealTime][0], 230.5);
+
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Unknown device type 'QQ 5'"));
+    Reply(0x0510, IdentityBlock("1.05", "QQ", '5'));
+    QCoreApplication::processEvents();
+    form->LogQueue.clear();
+    EXPECT_FALSE(form->StartLogSample()) << "an unsupported meter is not logged";
+    EXPECT_TRUE(form->LogQueue.isEmpty());
+}
+
 TEST(DornixSeries, RegisteredForTypesTwelveAndThirteen)
 {
     const DeviceSeries* series = DeviceSeriesOf(13);
@@ -445,6 +481,14 @@ TEST(DornixSeries, RegisteredForTypesTwelveAndThirteen)
     EXPECT_EQ(series->Base, 12);
     EXPECT_EQ(DeviceSeriesOf(12), series);
     std::unique_ptr<TFormDeviceLogic> device(series->CreateDevice(1));
+    EXPECT_EQ(series->LogItemCount, 5);
+    series->SetLogItems(device.get(), {true, false, true});
+    const DornixLogItems& items = static_cast<TFormDornixForm*>(device.get())->LogItems;
+    EXPECT_TRUE(items.RealTime);
+    EXPECT_FALSE(items.Demand);
+    EXPECT_TRUE(items.THD);
+    EXPECT_FALSE(items.Harmonics);
+    EXPECT_FALSE(items.Energy);
     ASSERT_NE(qobject_cast<TFormDornixForm*>(device.get()), nullptr);
     EXPECT_EQ(device->ModelIndex, 1);
     EXPECT_TRUE(series->IsSeriesDevice(device.get()));

@@ -49,8 +49,10 @@ public:
         device->ShowDeviceUI();
     }
     bool PasswordAlways() const override { return true; }
+    bool OnlyLogTHD() const override { return onlyLogThd; }
 
     QList<int> adopted;
+    bool onlyLogThd = false;
 };
 
 // The identity block of a classic meter: version, model code, one unused character, the CT
