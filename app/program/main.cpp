@@ -1,9 +1,9 @@
 #include "app/InstanceSlots.h"
 #include "app/frmLogo.h"
+#include "app/frmMain.h"
 #include "app/glbMain.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 #include <memory>
 
@@ -26,10 +26,9 @@ int main(int argc, char* argv[])
     if (start != InstanceStart::Run)
         return 0;
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Norvexa"));
+    TFormTivora window(QApplication::arguments().mid(1));
     window.resize(1024, 720);
-    window.show();
+    window.showMaximized();
     logo.reset();
     return app.exec();
 }

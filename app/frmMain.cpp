@@ -1,0 +1,1088 @@
+#include "app/frmMain.h"
+
+#include "app/DeviceSettingsFile.h"
+#include "app/IniFile.h"
+#include "app/UserPrompt.h"
+#include "app/frmAbout.h"
+#include "app/frmCalcConst.h"
+#include "app/frmOptions.h"
+#include "app/frmPModbus.h"
+#include "app/glbMain.h"
+#include "device/PageTextSize.h"
+#include "device/frmDeviceLogic.h"
+#include "device/frmDeviceUI.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+const QString WindowCaption = QStringLiteral("Norvexa 3.6.1 -- Kestrovane");
+const QString HelpFileName = QStringLiteral("Tivora.pdf");
+const QString BackgroundFileName = QStringLiteral("Tivora.jpg");
+
+// The MDI area with the window's background picture stretched over it; without the picture
+// the area keeps its plain background.
+class BackgroundMdiArea : public QMdiArea {
+public:
+    explicit BackgroundMdiArea(const QString& pictureFile, QWidget* parent)
+        : QMdiArea(parent), m_picture(pictureFile)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (m_picture.isNull()) {
+            QMdiArea::paintEvent(event);
+            return;
+        }
+        QPainter painter(viewport());
+        painter.drawPixmap(viewport()->rect(), m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+};
+
+// A device window as the device-settings file commands see it.
+class DeviceWindowSettingsFile final : public DeviceSettingsHost {
+public:
+    explicit DeviceWindowSettingsFile(TFormDeviceLogic* device) : m_device(device) {}
+    QString DeviceCaption() const override { return m_device->windowTitle(); }
+    bool ImportSettings(const QString& fileName, QString*) override { return m_device->ImportSettings(fileName); }
+    bool ExportSettings(const QString& fileName, bool collect, QString*) override
+    {
+        m_device->ExportSettings(fileName, collect);
+        return true;
+    }
+    void SendAllSettings() override { m_device->SendAllSettings(); }
+    bool ConfirmDevicePassword() override { return m_device->ConfirmDevicePassword(); }
+
+private:
+    TFormDeviceLogic* m_device;
+};
+
+// Re-creates device windows through a function; without one no window comes back and the
+// sections stay in the file.
+class FunctionRestorer final : public DeviceWindowRestorer {
+public:
+    explicit FunctionRestorer(std::function<DeviceRestoreResult(const DeviceSettings&)> restore)
+        : m_restore(std::move(restore))
+    {
+    }
+    DeviceRestoreResult RestoreDevice(const DeviceSettings& device) override { return m_restore(device); }
+
+private:
+    std::function<DeviceRestoreResult(const DeviceSettings&)> m_restore;
+};
+
+// A small picture for the text-size button: the letter "A".
+QIcon TextSizeIcon(const QFont& font)
+{
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QFont big(font);
+    big.setPixelSize(18);
+    big.setBold(true);
+    painter.setFont(big);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("A"));
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+QString FailureStatusText(int linkFailures, int logFailures)
+{
+    return QStringLiteral("Com Failure= %1, Log Failure= %2").arg(linkFailures).arg(logFailures);
+}
+
+// --- the action table -------------------------------------------------------------------
+
+const QList<TFormTivora::ActionRow>& TFormTivora::ActionTable()
+{
+    using T = TFormTivora;
+    static const QList<ActionRow> rows = {
+        {"OperateStartComm", "Connec&t", "Connect", "F9", QStyle::SP_MediaPlay, &T::CanConnect,
+         &T::OperateStartCommExecute, 0},
+        {"OperateStopComm", "Di&sconnect", "Disconnect", "Ctrl+F2", QStyle::SP_MediaStop, &T::CanDisconnect,
+         &T::OperateStopCommExecute, 0},
+        {"OperateStartMonitor", "Start Data &Logging", "", "F10", QStyle::SP_DialogSaveButton, &T::CanStartLogging,
+         &T::OperateStartMonitorExecute, 0},
+        {"OperateStopMonitor", "Stop Data Lo&gging", "", "Ctrl+F3", QStyle::SP_BrowserStop, &T::CanStopLogging,
+         &T::OperateStopMonitorExecute, 0},
+        {"OperateAddDevice", "&Add Device", "", "", QStyle::SP_FileDialogNewFolder, &T::CanAddDevice,
+         &T::OperateAddDeviceExecute, 0},
+        {"OperateDeleteDevice", "&Delete Current Device", "", "", QStyle::SP_TrashIcon, &T::CanDeleteDevice,
+         &T::OperateDeleteDeviceExecute, 0},
+        {"OperateExit", "E&xit", "Quit the application", "", QStyle::SP_DialogCloseButton, nullptr,
+         &T::OperateExitExecute, 0},
+        {"SetPortManager", "&Connection Manager...", "", "", QStyle::SP_DriveNetIcon, nullptr,
+         &T::SetPortManagerExecute, 0},
+        {"SetMonitorPara", "Data &Log Settings...", "", "Ctrl+L", QStyle::SP_FileDialogDetailedView,
+         &T::HasDeviceWindows, &T::SetMonitorParaExecute, 0},
+        {"SetOptions", "&Options...", "", "", QStyle::SP_FileDialogInfoView, nullptr, &T::SetOptionsExecute, 0},
+        {"SetDeviceManager", "&Device Manager", "", "Ctrl+D", QStyle::SP_FileDialogContentsView,
+         &T::HasDeviceWindows, &T::SetDeviceManagerExecute, 0},
+        {"SetMeterPara", "D&evice Properties...", "", "", QStyle::SP_FileIcon, &T::HasDeviceWindows,
+         &T::SetMeterParaExecute, 0},
+        {"SetConnSettings", "Co&nnection Settings...", "", "", QStyle::SP_DirLinkIcon, &T::HasConnections,
+         &T::SetConnSettingsExecute, 0},
+        {"SetTextNormal", "Normal", "Set font size to 8", "", -1, nullptr, nullptr, 1},
+        {"SetTextLarge1", "Large 1", "Set font size to 10", "", -1, nullptr, nullptr, 2},
+        {"SetTextLarge2", "Large 2", "Set font size to 12", "", -1, nullptr, nullptr, 3},
+        {"SetTextExtraLarge1", "Extra Large 1", "Set font size to 16", "", -1, nullptr, nullptr, 4},
+        {"SetTextExtraLarge2", "Extra Large 2", "Set font size to 20", "", -1, nullptr, nullptr, 5},
+        {"SetTextExtraLarge3", "Extra Large 3", "Set font size to 24", "", -1, nullptr, nullptr, 6},
+        {"ToolsExportDevicePara", "&Export Device Settings...", "", "", QStyle::SP_ArrowUp, &T::HasDeviceWindows,
+         &T::ToolsExportDeviceParaExecute, 0},
+        {"ToolsImportDevicePara", "&Import Device Settings...", "", "", QStyle::SP_ArrowDown, &T::HasDeviceWindows,
+         &T::ToolsImportDeviceParaExecute, 0},
+        {"ToolsDeviceAllPara", "Import and &Update Device", "", "", -1, &T::AnyConnectionActive,
+         &T::ToolsDeviceAllParaExecute, 0},
+        {"ToolsSearchDevice", "&Find Device...", "", "", QStyle::SP_FileDialogStart, nullptr,
+         &T::ToolsSearchDeviceExecute, 0},
+        {"ToolsCalcPulseConst", "&Calculate Pulse Constant", "", "", -1, nullptr, &T::ToolsCalcPulseConstExecute, 0},
+        {"WindowTileHorizontal", "Tile &Horizontally", "", "", QStyle::SP_ToolBarVerticalExtensionButton,
+         &T::HasSubWindows, &T::WindowTileHorizontalExecute, 0},
+        {"WindowTileVertical", "&Tile Vertically", "", "", QStyle::SP_ToolBarHorizontalExtensionButton,
+         &T::HasSubWindows, &T::WindowTileVerticalExecute, 0},
+        {"WindowCascade", "&Cascade", "", "", QStyle::SP_TitleBarNormalButton, &T::HasSubWindows,
+         &T::WindowCascadeExecute, 0},
+        {"WindowMinimizeAll", "Mi&nimize All", "", "", QStyle::SP_TitleBarMinButton, &T::HasSubWindows,
+         &T::WindowMinimizeAllExecute, 0},
+        {"WindowExplorerBar", "&Explorer Bar", "Show or hide the explorer bar", "", QStyle::SP_DirOpenIcon,
+         &T::HasDeviceWindows, &T::WindowExplorerBarExecute, 0},
+        {"HelpContents", "&Help", "", "", QStyle::SP_DialogHelpButton, &T::HelpAvailable, &T::HelpContentsExecute, 0},
+        {"HelpAbout", "&About...", "About the product", "", QStyle::SP_MessageBoxInformation, nullptr,
+         &T::HelpAboutExecute, 0},
+    };
+    return rows;
+}
+
+// --- creation -----------------------------------------------------------------------------
+
+TFormTivora::TFormTivora(const QStringList& args, QWidget* parent)
+    : QMainWindow(parent), CommandLine(args)
+{
+    setObjectName(QStringLiteral("FormTivora"));
+    ConnectionListBusy = false;
+    ShowModal = [](QDialog& dialog) { return dialog.exec(); };
+    // Until the connection manager makes them, each settings row gives a plain connection object.
+    Hooks.CreateConnections = [this](const QList<ConnectionSettings>& rows) {
+        for (const auto& row : rows) {
+            if (ConnectionList.size() >= ProgramSettings::MaxConnections)
+                break;
+            auto* connection = new TFormPModbus;
+            connection->ConnectionName = row.Name;
+            connection->IsNetwork = row.Network;
+            ConnectionList.append(connection);
+            m_ownedConnections.append(connection);
+        }
+    };
+    Hooks.ConnectionRows = [this] { return Settings.Connections; };
+
+    MdiArea = new BackgroundMdiArea(ProgramFolder + BackgroundFileName, this);
+    MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    setCentralWidget(MdiArea);
+    connect(MdiArea, &QMdiArea::subWindowActivated, this, &TFormTivora::SubWindowActivated);
+
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    CreateStatusBar();
+
+    TimerShowDialog = new QTimer(this);
+    TimerShowDialog->setObjectName(QStringLiteral("TimerShowDialog"));
+    TimerShowDialog->setSingleShot(true);
+    TimerShowDialog->setInterval(100);
+    connect(TimerShowDialog, &QTimer::timeout, this, &TFormTivora::TimerShowDialogTimer);
+
+    // The enabling rules follow the state of the connections and windows while the program idles.
+    TimerUpdateActions = new QTimer(this);
+    TimerUpdateActions->setInterval(250);
+    connect(TimerUpdateActions, &QTimer::timeout, this, &TFormTivora::UpdateActions);
+    TimerUpdateActions->start();
+
+    SetShell(this);
+    FormCreate();
+}
+
+TFormTivora::~TFormTivora()
+{
+    TimerShowDialog->stop();
+    TimerUpdateActions->stop();
+    disconnect(MdiArea, nullptr, this, nullptr);
+    // The device windows go before the connections they are registered with.
+    for (QMdiSubWindow* sub : MdiArea->subWindowList())
+        delete sub;
+    for (TFormPModbus* connection : std::as_const(m_ownedConnections)) {
+        ConnectionList.removeOne(connection);
+        delete connection;
+    }
+    SetShell(nullptr);
+    SettingsFile.reset();
+    SettingsTextAtLoad.clear();
+}
+
+void TFormTivora::CreateActions()
+{
+    m_textSizeGroup = new QActionGroup(this);
+    m_textSizeGroup->setExclusive(true);
+    for (const ActionRow& row : ActionTable()) {
+        auto* action = new QAction(QString::fromUtf8(row.Caption), this);
+        action->setObjectName(QString::fromLatin1(row.Name));
+        QString hint = QString::fromUtf8(row.Hint);
+        if (hint.isEmpty())
+            hint = action->text().remove(QLatin1Char('&'));
+        action->setStatusTip(hint);
+        action->setToolTip(hint);
+        if (*row.Shortcut)
+            action->setShortcut(QKeySequence(QString::fromLatin1(row.Shortcut)));
+        if (row.Icon >= 0)
+            action->setIcon(style()->standardIcon(QStyle::StandardPixmap(row.Icon)));
+        if (row.TextSizeStep > 0) {
+            action->setCheckable(true);
+            m_textSizeGroup->addAction(action);
+            const int step = row.TextSizeStep;
+            connect(action, &QAction::triggered, this, [this, step] { SetTextSizeIndex(step); });
+        } else {
+            const auto execute = row.Execute;
+            connect(action, &QAction::triggered, this, [this, execute] { (this->*execute)(); });
+        }
+        m_actions.insert(action->objectName(), action);
+    }
+    Action(QStringLiteral("WindowExplorerBar"))->setCheckable(true);
+    Action(QStringLiteral("WindowExplorerBar"))->setChecked(true);
+}
+
+namespace {
+// "-" is a separator; ">TextSize" the text-size menu.
+const QStringList OperationMenu = {"OperateStartComm", "OperateStopComm", "-", "OperateStartMonitor",
+                                   "OperateStopMonitor", "-", "OperateAddDevice", "OperateDeleteDevice", "-",
+                                   "OperateExit"};
+const QStringList SettingsMenu = {"SetPortManager", "-", "SetMonitorPara", "SetOptions", "-",
+                                  "SetDeviceManager", "SetMeterPara", "SetConnSettings", "-",
+                                  "WindowExplorerBar", ">TextSize"};
+const QStringList ToolsMenu = {"ToolsExportDevicePara", "ToolsImportDevicePara", "-", "ToolsDeviceAllPara", "-",
+                               "ToolsSearchDevice", "ToolsCalcPulseConst"};
+const QStringList WindowMenu = {"WindowTileHorizontal", "WindowTileVertical", "WindowCascade",
+                                "WindowMinimizeAll"};
+const QStringList HelpMenu = {"HelpContents", "-", "HelpAbout"};
+const QStringList TextSizeMenu = {"SetTextNormal", "SetTextLarge1", "SetTextLarge2", "SetTextExtraLarge1",
+                                  "SetTextExtraLarge2", "SetTextExtraLarge3"};
+// "|" is the separator that hides with the logging commands; ">TextSize" the text-size button.
+const QStringList ToolBarOrder = {"OperateStartComm", "OperateStopComm", "|", "OperateStartMonitor",
+                                  "OperateStopMonitor", "-", "OperateAddDevice", "OperateDeleteDevice", "-",
+                                  "SetPortManager", "SetMonitorPara", "SetOptions", "-", "SetDeviceManager",
+                                  "SetMeterPara", "SetConnSettings", "-", "WindowTileHorizontal",
+                                  "WindowTileVertical", "WindowCascade", "WindowMinimizeAll", "-",
+                                  "WindowExplorerBar", ">TextSize", "-", "HelpContents", "HelpAbout"};
+} // namespace
+
+void TFormTivora::CreateMenus()
+{
+    MenuTextSize = new QMenu(QStringLiteral("&Text Size"), this);
+    MenuTextSize->setObjectName(QStringLiteral("MenuTextSize"));
+    for (const QString& name : TextSizeMenu)
+        MenuTextSize->addAction(Action(name));
+
+    const auto fill = [this](QMenu* menu, const QStringList& names) {
+        for (const QString& name : names) {
+            if (name == QLatin1String("-"))
+                menu->addSeparator();
+            else if (name == QLatin1String(">TextSize"))
+                menu->addMenu(MenuTextSize);
+            else
+                menu->addAction(Action(name));
+        }
+    };
+    const struct {
+        const char* caption;
+        const char* name;
+        const QStringList& items;
+    } menus[] = {
+        {"&Operation", "MenuOperation", OperationMenu}, {"&Settings", "MenuSettings", SettingsMenu},
+        {"&Tools", "MenuTools", ToolsMenu},             {"&Window", "MenuWindow", WindowMenu},
+        {"&Help", "MenuHelp", HelpMenu},
+    };
+    for (const auto& entry : menus) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(entry.caption));
+        menu->setObjectName(QString::fromLatin1(entry.name));
+        fill(menu, entry.items);
+        if (entry.items == WindowMenu)
+            MenuWindow = menu;
+    }
+    connect(MenuWindow, &QMenu::aboutToShow, this, &TFormTivora::FillWindowMenu);
+}
+
+void TFormTivora::FillWindowMenu()
+{
+    MenuWindow->clear();
+    for (const QString& name : WindowMenu)
+        MenuWindow->addAction(Action(name));
+    const auto subs = MdiArea->subWindowList();
+    if (subs.isEmpty())
+        return;
+    MenuWindow->addSeparator();
+    int number = 1;
+    for (QMdiSubWindow* sub : subs) {
+        QAction* item = MenuWindow->addAction(QStringLiteral("&%1 %2").arg(number++).arg(sub->windowTitle()));
+        item->setCheckable(true);
+        item->setChecked(sub == MdiArea->currentSubWindow());
+        QPointer<QMdiSubWindow> target = sub;
+        connect(item, &QAction::triggered, this, [this, target] {
+            if (target)
+                BringDeviceWindowToFront(target->widget());
+        });
+    }
+}
+
+void TFormTivora::CreateToolBar()
+{
+    ToolBar2 = addToolBar(QStringLiteral("Tool Bar"));
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    ToolBar2->setMovable(false);
+    ToolBar2->setIconSize(QSize(24, 24));
+
+    ToolTextSize1 = new QToolButton(this);
+    ToolTextSize1->setObjectName(QStringLiteral("ToolTextSize1"));
+    ToolTextSize1->setText(QStringLiteral("&Text Size"));
+    ToolTextSize1->setToolTip(QStringLiteral("Text Size"));
+    ToolTextSize1->setStatusTip(QStringLiteral("Text Size"));
+    ToolTextSize1->setIcon(TextSizeIcon(font()));
+    ToolTextSize1->setMenu(MenuTextSize);
+    ToolTextSize1->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(ToolTextSize1, &QToolButton::clicked, this, &TFormTivora::ToolTextSize1Click);
+
+    for (const QString& name : ToolBarOrder) {
+        if (name == QLatin1String("-"))
+            ToolBar2->addSeparator();
+        else if (name == QLatin1String("|"))
+            ToolSeparatorLogging = ToolBar2->addSeparator();
+        else if (name == QLatin1String(">TextSize"))
+            ToolBar2->addWidget(ToolTextSize1);
+        else
+            ToolBar2->addAction(Action(name));
+    }
+}
+
+void TFormTivora::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    bar->setSizeGripEnabled(false);
+    // The four panels lie side by side at a quarter of the bar each; the failure label lies
+    // over the last one.
+    for (int i = 0; i < 4; ++i) {
+        auto* panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setIndent(3);
+        StatusPanels.append(panel);
+    }
+    LabelError = new QLabel(bar);
+    LabelError->setObjectName(QStringLiteral("LabelError"));
+    LabelError->setToolTip(QStringLiteral("Click the Device Manager menu/button to view details"));
+    bar->setMinimumHeight(fontMetrics().height() + 10);
+    bar->installEventFilter(this);
+}
+
+void TFormTivora::StatusBarResize()
+{
+    QStatusBar* bar = statusBar();
+    const int width = bar->width() / 4;
+    const int height = bar->height();
+    for (int i = 0; i < StatusPanels.size(); ++i)
+        StatusPanels[i]->setGeometry(i * width, 1, width - 2, height - 2);
+    LabelError->setGeometry(bar->width() - width + 4, 4, std::max(width - 20, 0), std::max(height - 8, 0));
+    LabelError->raise();
+}
+
+void TFormTivora::FormCreate()
+{
+    // The instance slot is claimed by the start-up before this window exists.
+    setWindowTitle(WindowCaption);
+    m_templatesMissing = !QFileInfo(ProgramFolder + QStringLiteral("TMPL")).isDir();
+    setWindowState(windowState() | Qt::WindowMaximized);
+    TextSizeIndex = 1;
+    NextTextSizeIndex = 2;
+    Action(QStringLiteral("SetTextNormal"))->setChecked(true);
+    SetPageTextSize(TextSizePoints[0]);
+
+    LoadSettingsFile(ProgramFolder);
+    Settings.read(*SettingsFile);
+    MaxMDIChildCount = Settings.MaxMDIChildCount;
+
+    if (Hooks.CreateConnections)
+        Hooks.CreateConnections(Settings.Connections);
+    CalcConst = new TFormCalcConst(this);
+    CalcConst->setWindowFlag(Qt::Window);
+}
+
+void TFormTivora::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TFormTivora::FormShow()
+{
+    LabelError->clear();
+    StatusBarResize();
+    if (m_templatesMissing) {
+        for (const char* name : {"OperateStartMonitor", "OperateStopMonitor", "SetPortManager", "SetMonitorPara"})
+            Action(QString::fromLatin1(name))->setVisible(false);
+        ToolSeparatorLogging->setVisible(false);
+    }
+    Action(QStringLiteral("WindowExplorerBar"))->setChecked(true);
+    HelpFileMissing = !QFileInfo::exists(ProgramFolder + HelpFileName);
+
+    FunctionRestorer restorer([this](const DeviceSettings& section) -> DeviceRestoreResult {
+        if (!Hooks.RestoreDevice)
+            return {DeviceRestoreResult::Outcome::Failed, QStringLiteral("The device type is not available.")};
+        const auto before = DeviceWindowList();
+        const DeviceRestoreResult result = Hooks.RestoreDevice(section);
+        // What the window does not hold itself goes back into the file from its section.
+        for (TFormDeviceLogic* device : DeviceWindowList())
+            if (!before.contains(device)) {
+                m_restoredSections.insert(device, section);
+                connect(device, &QObject::destroyed, this, [this, device] { m_restoredSections.remove(device); });
+            }
+        return result;
+    });
+    Settings.restoreDevices(restorer);
+    for (TFormDeviceLogic* device : DeviceWindowList())
+        device->MonIntervalMin = std::clamp(device->MonIntervalMin, 1, 1440);
+
+    UpdateActions();
+    TimerShowDialog->setInterval(100);
+    TimerShowDialog->start();
+}
+
+// --- the first run -------------------------------------------------------------------------
+
+void TFormTivora::TimerShowDialogTimer()
+{
+    TimerShowDialog->stop();
+    const int interval = TimerShowDialog->interval();
+    if (interval < 1000) {
+        if (DeviceWindowCount() == 0) {
+            const int rows = Hooks.ConnectionRowCount ? Hooks.ConnectionRowCount() : 0;
+            if (rows == 0) {
+                if (Hooks.NewConnection)
+                    Hooks.NewConnection();
+            } else if (rows == 1) {
+                if (Hooks.EditConnection)
+                    Hooks.EditConnection(0);
+            }
+            if (HasConnections())
+                OperateAddDeviceExecute();
+            if (AnyConnectionWithDevices() && !AnyConnectionPolling())
+                OperateStartCommExecute();
+        } else if (CommandLine.value(0).toUpper() == QLatin1String("/L") && !m_templatesMissing) {
+            TimerShowDialog->setInterval(2000);
+            TimerShowDialog->start();
+        }
+    } else if (interval < 5000) {
+        if (AnyConnectionWithDevices() && !AnyConnectionPolling()) {
+            OperateStartCommExecute();
+            TimerShowDialog->setInterval(30000);
+            TimerShowDialog->start();
+        }
+    } else if (AnyLoggingConnection() && !m_loggingActive) {
+        OperateStartMonitorExecute();
+    }
+    UpdateActions();
+}
+
+// --- connection queries --------------------------------------------------------------------
+
+bool TFormTivora::AnyConnection(const std::function<bool(const TFormPModbus&)>& test) const
+{
+    if (ConnectionListBusy)
+        return false;
+    return std::any_of(ConnectionList.cbegin(), ConnectionList.cend(),
+                       [&test](const TFormPModbus* connection) { return connection && test(*connection); });
+}
+
+bool TFormTivora::AnyConnectionPolling() const
+{
+    return AnyConnection([](const TFormPModbus& c) { return c.Started; });
+}
+
+bool TFormTivora::HasConnections() const
+{
+    return !ConnectionListBusy && !ConnectionList.isEmpty();
+}
+
+bool TFormTivora::AnyConnectionWithDevices() const
+{
+    return AnyConnection([](const TFormPModbus& c) { return !c.DeviceList.isEmpty(); });
+}
+
+bool TFormTivora::AnyConnectionActive() const
+{
+    return AnyConnection([](const TFormPModbus& c) { return c.IsActive(); });
+}
+
+bool TFormTivora::AnyLoggingConnection() const
+{
+    return AnyConnection([](const TFormPModbus& c) { return c.HasLoggingDevices(); });
+}
+
+bool TFormTivora::CanConnect() const { return AnyConnectionWithDevices() && !AnyConnectionPolling(); }
+bool TFormTivora::CanDisconnect() const { return AnyConnectionWithDevices() && AnyConnectionPolling(); }
+bool TFormTivora::CanStartLogging() const { return AnyLoggingConnection() && !m_loggingActive; }
+bool TFormTivora::CanStopLogging() const { return AnyLoggingConnection() && m_loggingActive; }
+bool TFormTivora::CanAddDevice() const
+{
+    return HasConnections() && !AnyConnectionPolling() && DeviceWindowCount() < MaxDeviceWindows;
+}
+bool TFormTivora::CanDeleteDevice() const { return HasDeviceWindows() && !AnyConnectionPolling(); }
+bool TFormTivora::HasDeviceWindows() const { return DeviceWindowCount() > 0; }
+bool TFormTivora::HasSubWindows() const { return !MdiArea->subWindowList().isEmpty(); }
+bool TFormTivora::HelpAvailable() const { return !HelpFileMissing; }
+
+QAction* TFormTivora::Action(const QString& name) const
+{
+    return m_actions.value(name, nullptr);
+}
+
+void TFormTivora::UpdateActions()
+{
+    for (const ActionRow& row : ActionTable()) {
+        QAction* action = Action(QString::fromLatin1(row.Name));
+        action->setEnabled(row.Enabled ? (this->*row.Enabled)() : true);
+    }
+    const bool windows = HasDeviceWindows();
+    MenuTextSize->setEnabled(windows);
+    ToolTextSize1->setEnabled(windows);
+}
+
+// --- device windows ------------------------------------------------------------------------
+
+QList<TFormDeviceLogic*> TFormTivora::DeviceWindowList() const
+{
+    QList<TFormDeviceLogic*> devices;
+    const auto subs = MdiArea->subWindowList(QMdiArea::StackingOrder);
+    // The stacking order lists the back window first; child order starts at the front.
+    for (auto it = subs.crbegin(); it != subs.crend(); ++it)
+        if (auto* device = qobject_cast<TFormDeviceLogic*>((*it)->widget()))
+            devices.append(device);
+    return devices;
+}
+
+QList<QWidget*> TFormTivora::DeviceWindows() const
+{
+    QList<QWidget*> windows;
+    for (TFormDeviceLogic* device : DeviceWindowList())
+        windows.append(device);
+    return windows;
+}
+
+int TFormTivora::DeviceWindowCount() const
+{
+    return int(DeviceWindowList().size());
+}
+
+QWidget* TFormTivora::ActiveMdiChild() const
+{
+    QMdiSubWindow* sub = MdiArea->currentSubWindow();
+    return sub ? sub->widget() : nullptr;
+}
+
+TFormDeviceLogic* TFormTivora::ActiveDevice() const
+{
+    return qobject_cast<TFormDeviceLogic*>(ActiveMdiChild());
+}
+
+QMdiSubWindow* TFormTivora::SubWindowOf(const QWidget* device) const
+{
+    if (!device)
+        return nullptr;
+    for (QMdiSubWindow* sub : MdiArea->subWindowList())
+        if (sub->widget() == device)
+            return sub;
+    return nullptr;
+}
+
+QMdiSubWindow* TFormTivora::AddDeviceWindow(TFormDeviceLogic* device)
+{
+    QMdiSubWindow* sub = MdiArea->addSubWindow(device);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(windowIcon());
+    sub->showMaximized();
+    MdiArea->setActiveSubWindow(sub);
+    return sub;
+}
+
+void TFormTivora::ShowDeviceWindow(QWidget* window)
+{
+    if (auto* device = qobject_cast<TFormDeviceLogic*>(window))
+        AddDeviceWindow(device);
+}
+
+void TFormTivora::BringDeviceWindowToFront(QWidget* window)
+{
+    QMdiSubWindow* sub = SubWindowOf(window);
+    if (!sub)
+        return;
+    if (sub->isMinimized())
+        sub->showNormal();
+    MdiArea->setActiveSubWindow(sub);
+}
+
+void TFormTivora::SubWindowActivated(QMdiSubWindow* window)
+{
+    // Only a move from one child to another is a deactivation; the area reports none when the
+    // whole main window loses the focus.
+    if (m_minimizing || !window || window == m_activeSubWindow)
+        return;
+    QPointer<QMdiSubWindow> previous = m_activeSubWindow;
+    m_activeSubWindow = window;
+    // A window that is closing is not deactivated.
+    if (previous && previous->isVisible())
+        if (auto* device = qobject_cast<TFormDeviceLogic*>(previous->widget()))
+            device->FormDeactivate();
+    if (auto* device = qobject_cast<TFormDeviceLogic*>(window->widget())) {
+        // A window that was minimized gets its frame back when it is used again.
+        if (!window->isMinimized() && !device->UIFrame)
+            device->ShowDeviceUI();
+        device->FormActivate();
+    }
+    UpdateActions();
+}
+
+void TFormTivora::EnforceWindowLimit(TFormDeviceLogic* device)
+{
+    if (QMdiSubWindow* sub = SubWindowOf(device)) {
+        const auto subs = MdiArea->subWindowList();
+        const auto shown = std::count_if(subs.cbegin(), subs.cend(), [](const QMdiSubWindow* child) {
+            return !child->isMinimized() && qobject_cast<TFormDeviceLogic*>(child->widget());
+        });
+        if (shown > Settings.MaxMDIChildCount)
+            MinimizeSubWindows({sub});
+    }
+    FreeMinimizedFrames();
+}
+
+void TFormTivora::EnforceWindowLimitOnAll()
+{
+    MaxMDIChildCount = Settings.MaxMDIChildCount;
+    // From the back to the front, so that the front windows stay open.
+    const auto devices = DeviceWindowList();
+    for (auto it = devices.crbegin(); it != devices.crend(); ++it)
+        EnforceWindowLimit(*it);
+}
+
+void TFormTivora::MinimizeSubWindows(const QList<QMdiSubWindow*>& windows)
+{
+    // The area activates a window it minimizes and maximizes what it activates while the
+    // active window is maximized; the window in use stays the active one.
+    QPointer<QMdiSubWindow> keep = MdiArea->currentSubWindow();
+    const bool maximizeOnActivation = !MdiArea->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    m_minimizing = true;
+    MdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+    for (QMdiSubWindow* sub : windows)
+        sub->showMinimized();
+    if (keep && !keep->isMinimized())
+        MdiArea->setActiveSubWindow(keep);
+    MdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, !maximizeOnActivation);
+    m_minimizing = false;
+    m_activeSubWindow = MdiArea->currentSubWindow();
+}
+
+void TFormTivora::FreeMinimizedFrames()
+{
+    for (TFormDeviceLogic* device : DeviceWindowList()) {
+        QMdiSubWindow* sub = SubWindowOf(device);
+        if (sub && sub->isMinimized())
+            device->FreeDeviceUI();
+    }
+}
+
+void TFormTivora::RefreshPages()
+{
+    // Each shown page is made again at the new size.
+    for (TFormDeviceLogic* device : DeviceWindowList()) {
+        if (!device->UIFrame)
+            continue;
+        device->FreeDeviceUI();
+        device->ShowDeviceUI();
+    }
+}
+
+// --- status bar ----------------------------------------------------------------------------
+
+QString TFormTivora::StatusPanel(int index) const
+{
+    return StatusPanels.value(index) ? StatusPanels[index]->text() : QString();
+}
+
+void TFormTivora::SetStatusPanel(int index, const QString& text)
+{
+    if (QLabel* panel = StatusPanels.value(index))
+        panel->setText(text);
+}
+
+void TFormTivora::UpdateFailureStatus()
+{
+    LinkOkCount = LinkFailureCount = LoggingDeviceCount = LogFailureCount = 0;
+    for (const TFormDeviceLogic* device : DeviceWindowList()) {
+        if (device->LinkState == lsNormal)
+            ++LinkOkCount;
+        else if (device->LinkState == lsFailure)
+            ++LinkFailureCount;
+        if (device->MonEnabled && device->Connection)
+            ++LoggingDeviceCount;
+        if (device->LastSampleFailedRequests > 0)
+            ++LogFailureCount;
+    }
+    if (AnyConnectionPolling()) {
+        const QString text = FailureStatusText(LinkFailureCount, LogFailureCount);
+        if (text != LabelError->text()) {
+            LabelError->setText(text);
+            QPalette palette = statusBar()->palette();
+            if (LinkFailureCount > 0 || LogFailureCount > 0)
+                palette.setColor(QPalette::WindowText, Qt::red);
+            LabelError->setPalette(palette);
+        }
+    } else {
+        LabelError->clear();
+    }
+}
+
+bool TFormTivora::event(QEvent* event)
+{
+    // Hints go to the first panel; the other panels keep their texts.
+    if (event->type() == QEvent::StatusTip) {
+        SetStatusPanel(0, static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+bool TFormTivora::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == statusBar() && event->type() == QEvent::Resize)
+        StatusBarResize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// --- commands ------------------------------------------------------------------------------
+
+void TFormTivora::OperateStartCommExecute()
+{
+    for (const TFormPModbus* connection : std::as_const(ConnectionList)) {
+        if (!connection->AddressesUnique()) {
+            Prompt().error(
+                QStringLiteral("Device address in '%1' does not allow duplicates").arg(connection->ConnectionName));
+            return;
+        }
+    }
+    if (Hooks.TestConnections && !Hooks.TestConnections())
+        return;
+    QStringList notStarted;
+    for (TFormPModbus* connection : std::as_const(ConnectionList)) {
+        connection->StartPolling();
+        // A connection with devices that does not poll now would otherwise stay silent.
+        if (!connection->DeviceList.isEmpty() && !connection->Started)
+            notStarted.append(QStringLiteral("'%1'").arg(connection->ConnectionName));
+    }
+    if (!notStarted.isEmpty())
+        Prompt().error(QStringLiteral("These connections could not be started:\n") + notStarted.join(u'\n'));
+    UpdateActions();
+}
+
+void TFormTivora::OperateStopCommExecute()
+{
+    if (m_loggingActive) {
+        Prompt().info(QStringLiteral("Please stop data logging before disconnecting."));
+        return;
+    }
+    for (TFormPModbus* connection : std::as_const(ConnectionList))
+        connection->StopPolling();
+    UpdateActions();
+}
+
+void TFormTivora::OperateStartMonitorExecute()
+{
+    if (Hooks.StartDataLogging)
+        Hooks.StartDataLogging();
+}
+
+void TFormTivora::OperateStopMonitorExecute()
+{
+    if (Hooks.StopDataLogging)
+        Hooks.StopDataLogging();
+}
+
+void TFormTivora::OperateAddDeviceExecute()
+{
+    if (Hooks.AddDevice)
+        Hooks.AddDevice();
+    UpdateActions();
+}
+
+void TFormTivora::OperateDeleteDeviceExecute()
+{
+    TFormDeviceLogic* device = ActiveDevice();
+    if (!device)
+        return;
+    if (!Prompt().confirm(
+            QStringLiteral("Are you sure you want to delete the device window '%1'?").arg(device->windowTitle())))
+        return;
+    if (device->Connection)
+        device->Connection->RemoveDevice(device);
+    m_restoredSections.remove(device);
+    QMdiSubWindow* sub = SubWindowOf(device);
+    if (sub == m_activeSubWindow)
+        m_activeSubWindow = nullptr;
+    delete sub;
+    UpdateActions();
+}
+
+void TFormTivora::OperateExitExecute()
+{
+    close();
+}
+
+void TFormTivora::SetPortManagerExecute()
+{
+    if (Hooks.ShowConnectionManager)
+        Hooks.ShowConnectionManager();
+}
+
+void TFormTivora::SetMonitorParaExecute()
+{
+    if (Hooks.DataLogSettings)
+        Hooks.DataLogSettings();
+}
+
+void TFormTivora::SetOptionsExecute()
+{
+    TFormOptions options(Settings, m_loggingActive, m_templatesMissing, [this] { EnforceWindowLimitOnAll(); }, this);
+    ShowModal(options);
+    MaxMDIChildCount = Settings.MaxMDIChildCount;
+}
+
+void TFormTivora::SetDeviceManagerExecute()
+{
+    if (Hooks.DeviceManager)
+        Hooks.DeviceManager();
+}
+
+void TFormTivora::SetMeterParaExecute()
+{
+    if (TFormDeviceLogic* device = ActiveDevice(); device && Hooks.DeviceProperties)
+        Hooks.DeviceProperties(device);
+}
+
+void TFormTivora::SetConnSettingsExecute()
+{
+    const TFormDeviceLogic* device = ActiveDevice();
+    const QString name = device && device->Connection ? device->Connection->ConnectionName : QString();
+    if (Hooks.EditConnectionSettings)
+        Hooks.EditConnectionSettings(name);
+}
+
+void TFormTivora::ToolsExportDeviceParaExecute()
+{
+    if (TFormDeviceLogic* device = ActiveDevice()) {
+        DeviceWindowSettingsFile host(device);
+        ToolsExportDevicePara(&host);
+    }
+}
+
+void TFormTivora::ToolsImportDeviceParaExecute()
+{
+    if (TFormDeviceLogic* device = ActiveDevice()) {
+        DeviceWindowSettingsFile host(device);
+        ToolsImportDevicePara(&host);
+    }
+}
+
+void TFormTivora::ToolsDeviceAllParaExecute()
+{
+    if (TFormDeviceLogic* device = ActiveDevice()) {
+        DeviceWindowSettingsFile host(device);
+        ToolsDeviceAllPara(&host);
+    }
+}
+
+void TFormTivora::ToolsSearchDeviceExecute()
+{
+    if (Hooks.SearchDevice)
+        Hooks.SearchDevice();
+}
+
+void TFormTivora::ToolsCalcPulseConstExecute()
+{
+    CalcConst->show();
+    CalcConst->raise();
+    CalcConst->activateWindow();
+}
+
+void TFormTivora::WindowTileHorizontalExecute()
+{
+    // Stacked one above the other, each as wide as the area.
+    const auto subs = MdiArea->subWindowList();
+    QList<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* sub : subs)
+        if (!sub->isMinimized())
+            shown.append(sub);
+    if (shown.isEmpty())
+        return;
+    const QRect area = MdiArea->viewport()->rect();
+    const int height = area.height() / int(shown.size());
+    for (int i = 0; i < shown.size(); ++i) {
+        shown[i]->showNormal();
+        shown[i]->setGeometry(0, i * height, area.width(), height);
+    }
+}
+
+void TFormTivora::WindowTileVerticalExecute()
+{
+    MdiArea->tileSubWindows();
+}
+
+void TFormTivora::WindowCascadeExecute()
+{
+    const auto subs = MdiArea->subWindowList(QMdiArea::StackingOrder);
+    QList<QMdiSubWindow*> children(subs.crbegin(), subs.crend());
+    int shown = int(std::count_if(children.cbegin(), children.cend(),
+                                  [](const QMdiSubWindow* sub) { return !sub->isMinimized(); }));
+    const int limit = std::min(Settings.MaxMDIChildCount, int(children.size()));
+    for (int i = 0; i < limit; ++i) {
+        if (children[i]->isMinimized() && shown < limit) {
+            children[i]->showNormal();
+            if (auto* device = qobject_cast<TFormDeviceLogic*>(children[i]->widget()))
+                device->ShowDeviceUI();
+            ++shown;
+        }
+    }
+    MdiArea->cascadeSubWindows();
+}
+
+void TFormTivora::WindowMinimizeAllExecute()
+{
+    // From the last child (the back) to the first.
+    MinimizeSubWindows(MdiArea->subWindowList(QMdiArea::StackingOrder));
+    FreeMinimizedFrames();
+}
+
+void TFormTivora::WindowExplorerBarExecute()
+{
+    // The explorer trees of each frame follow the check.
+}
+
+void TFormTivora::HelpContentsExecute()
+{
+    Desktop().openUrl(QUrl::fromLocalFile(ProgramFolder + HelpFileName));
+}
+
+void TFormTivora::HelpAboutExecute()
+{
+    TFormAbout about(this);
+    ShowModal(about);
+}
+
+void TFormTivora::ToolTextSize1Click()
+{
+    SetTextSizeIndex(NextTextSizeIndex);
+}
+
+void TFormTivora::SetTextSizeIndex(int step)
+{
+    if (step < 1 || step > 6)
+        return;
+    Action(TextSizeMenu[step - 1])->setChecked(true);
+    TextSizeIndex = step;
+    NextTextSizeIndex = step % 6 + 1;
+    SetPageTextSize(TextSizePoints[step - 1]);
+    RefreshPages();
+}
+
+// --- shut-down -----------------------------------------------------------------------------
+
+QList<DeviceSettings> TFormTivora::DeviceWindowSettings() const
+{
+    QList<DeviceSettings> windows;
+    for (const TFormDeviceLogic* device : DeviceWindowList()) {
+        DeviceSettings section = m_restoredSections.value(device);
+        section.PortID = device->Connection ? device->Connection->ConnectionName : QString();
+        section.DevTypeIndex = device->DeviceTypeIndex;
+        section.DevTypeName = device->DeviceTypeName;
+        section.DevAddr = device->DeviceAddress;
+        section.DevMemo = device->Description;
+        section.MonEnabled = device->MonEnabled;
+        section.MonIntervalMin = device->MonIntervalMin;
+        section.MonUnitIsSec = device->MonUnitIsSec;
+        windows.append(section);
+    }
+    return windows;
+}
+
+bool TFormTivora::FormCloseQuery()
+{
+    if (SettingsFile) {
+        if (Hooks.ConnectionRows)
+            Settings.Connections = Hooks.ConnectionRows();
+        const QList<DeviceSettings> windows = DeviceWindowSettings();
+        Settings.write(*SettingsFile, windows);
+        SaveSettingsFileIfChanged();
+        std::vector<std::unique_ptr<DeviceWindowSettingsFile>> hosts;
+        QList<DeviceSettingsHost*> saved;
+        const auto devices = DeviceWindowList();
+        for (int i = 0; i < devices.size(); ++i) {
+            if (!Settings.isSaved(windows[i]))
+                continue;
+            hosts.push_back(std::make_unique<DeviceWindowSettingsFile>(devices[i]));
+            saved.append(hosts.back().get());
+        }
+        SaveDeviceSettingsFiles(saved, ProgramFolder);
+    }
+    if (m_loggingActive) {
+        Prompt().info(QStringLiteral("Please stop data logging before quitting the application."));
+        return false;
+    }
+    if (!Prompt().confirm(QStringLiteral("Are you sure you want to quit the application?")))
+        return false;
+    OperateStopCommExecute();
+    ConnectionListBusy = true;
+    return true;
+}
+
+void TFormTivora::closeEvent(QCloseEvent* event)
+{
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}

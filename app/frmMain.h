@@ -1,0 +1,248 @@
+#pragma once
+
+#include "app/ProgramSettings.h"
+#include "app/ShellHooks.h"
+
+#include <QHash>
+#include <QKeySequence>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QAction;
+class QDialog;
+class QActionGroup;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TFormCalcConst;
+class TFormDeviceLogic;
+class TFormPModbus;
+
+// Set while the connection list is being changed and from the confirmed quit on: every
+// connection query then answers false.
+inline bool ConnectionListBusy = false;
+
+// The shell's commands that other parts of the program carry out. Each one is wired to its
+// dialog where that dialog exists; an empty hook does nothing (and a query answers false), so
+// the window runs before every part is there and tests replace what they need.
+struct MainWindowHooks {
+    // The connection manager: its row count, its New and Edit (of a row) and the dialog itself.
+    std::function<int()> ConnectionRowCount;
+    std::function<void()> NewConnection;
+    std::function<void(int row)> EditConnection;
+    std::function<void()> ShowConnectionManager;
+    // Connection Settings: edits the manager row of that connection name (the selected row
+    // for an empty name).
+    std::function<void(const QString& connectionName)> EditConnectionSettings;
+    // Creates the connection objects of the settings' connections, in row order.
+    std::function<void(const QList<ConnectionSettings>& rows)> CreateConnections;
+    // The connections' rows as they are now, for the settings file.
+    std::function<QList<ConnectionSettings>()> ConnectionRows;
+    // Connect's test step; true when Connect may go on.
+    std::function<bool()> TestConnections;
+
+    // Add Device and Device Properties (the device dialog), the Device Manager, device search.
+    std::function<void()> AddDevice;
+    std::function<void(TFormDeviceLogic* device)> DeviceProperties;
+    std::function<void()> DeviceManager;
+    std::function<void()> SearchDevice;
+    // Re-creates a device window from its settings-file section.
+    std::function<DeviceRestoreResult(const DeviceSettings& device)> RestoreDevice;
+
+    // Data logging.
+    std::function<void()> StartDataLogging;
+    std::function<void()> StopDataLogging;
+    std::function<void()> DataLogSettings;
+};
+
+// The program's main window: menus, tool bar and status bar over one action table, the device
+// windows as MDI children, the settings file at start and at every close attempt, the first-run
+// chain, Connect and Disconnect, the failure summary, the window limit and the text size.
+class TFormTivora : public QMainWindow, public ShellHooks {
+    Q_OBJECT
+public:
+    // args: the command-line parameters after the program name.
+    explicit TFormTivora(const QStringList& args = {}, QWidget* parent = nullptr);
+    ~TFormTivora() override;
+
+    // One action of the table.
+    struct ActionRow {
+        const char* Name;
+        const char* Caption;
+        const char* Hint;        // status-bar hint; empty: the caption without "&"
+        const char* Shortcut;
+        int Icon;                // QStyle::StandardPixmap, or -1
+        bool (TFormTivora::*Enabled)() const; // nullptr: always
+        void (TFormTivora::*Execute)();
+        int TextSizeStep;        // 1..6 for the text-size radio group, else 0
+    };
+    static const QList<ActionRow>& ActionTable();
+    static constexpr int TextSizePoints[6] = {8, 10, 12, 16, 20, 24};
+    static constexpr int MaxDeviceWindows = 128;
+
+    // The action of a name in the table ("OperateStartComm"), or nullptr.
+    QAction* Action(const QString& name) const;
+    // Evaluates every enabling rule; the window runs it when idle.
+    void UpdateActions();
+
+    // Connection queries, each false while ConnectionListBusy is set.
+    bool AnyConnectionPolling() const override;
+    bool HasConnections() const;
+    bool AnyConnectionWithDevices() const;
+    bool AnyConnectionActive() const;
+    bool AnyLoggingConnection() const;
+
+    // The device windows in child order, the front window first.
+    QList<TFormDeviceLogic*> DeviceWindowList() const;
+    int DeviceWindowCount() const;
+    TFormDeviceLogic* ActiveDevice() const;
+    // Adds a device window as an MDI child, shown maximized, and activates it.
+    QMdiSubWindow* AddDeviceWindow(TFormDeviceLogic* device);
+    QMdiSubWindow* SubWindowOf(const QWidget* device) const;
+
+    // Stages of the window's life.
+    void FormCreate();
+    void FormShow();
+    // True when the window may close.
+    bool FormCloseQuery();
+    void TimerShowDialogTimer();
+    void StatusBarResize();
+
+    // Commands.
+    void OperateStartCommExecute();
+    void OperateStopCommExecute();
+    void OperateStartMonitorExecute();
+    void OperateStopMonitorExecute();
+    void OperateAddDeviceExecute();
+    void OperateDeleteDeviceExecute();
+    void OperateExitExecute();
+    void SetPortManagerExecute();
+    void SetMonitorParaExecute();
+    void SetOptionsExecute();
+    void SetDeviceManagerExecute();
+    void SetMeterParaExecute();
+    void SetConnSettingsExecute();
+    void ToolsExportDeviceParaExecute();
+    void ToolsImportDeviceParaExecute();
+    void ToolsDeviceAllParaExecute();
+    void ToolsSearchDeviceExecute();
+    void ToolsCalcPulseConstExecute();
+    void WindowTileHorizontalExecute();
+    void WindowTileVerticalExecute();
+    void WindowCascadeExecute();
+    void WindowMinimizeAllExecute();
+    void WindowExplorerBarExecute();
+    void HelpContentsExecute();
+    void HelpAboutExecute();
+    // The text-size tool button: applies NextTextSizeIndex.
+    void ToolTextSize1Click();
+    void SetTextSizeIndex(int step);
+
+    // Shell hooks for the device windows and the connections.
+    bool MultiwindowRefresh() const override { return Settings.MultiwindowRefresh; }
+    bool NoWindowRefresh() const override { return Settings.NoWindowRefresh; }
+    bool PasswordAlways() const override { return Settings.PasswordAlways; }
+    bool LoggingActive() const override { return m_loggingActive; }
+    QWidget* ActiveMdiChild() const override;
+    QString StatusPanel(int index) const override;
+    void SetStatusPanel(int index, const QString& text) override;
+    void UpdateFailureStatus() override;
+    void EnforceWindowLimit(TFormDeviceLogic* device) override;
+    // The check for every device window (after the limit was changed).
+    void EnforceWindowLimitOnAll();
+    void RefreshPages();
+
+    // Data logging runs (set and cleared by the logging commands).
+    void SetLoggingActive(bool active) { m_loggingActive = active; }
+
+    // The folder "TMPL/" was missing when the window was created (not tested again).
+    bool TemplatesMissing() const { return m_templatesMissing; }
+    // What the device dialog and the Device Manager use of the MDI area.
+    QList<QWidget*> DeviceWindows() const;
+    void ShowDeviceWindow(QWidget* window);
+    void BringDeviceWindowToFront(QWidget* window);
+
+    ProgramSettings Settings;
+    MainWindowHooks Hooks;
+    QStringList CommandLine;
+    bool HelpFileMissing = false;
+    // Shows a dialog modally and returns its result; tests answer in place of a person.
+    std::function<int(QDialog&)> ShowModal;
+    int TextSizeIndex = 1;
+    int NextTextSizeIndex = 2;
+    // Written by UpdateFailureStatus; the Device Manager reads them.
+    int LinkOkCount = 0;
+    int LinkFailureCount = 0;
+    int LoggingDeviceCount = 0;
+    int LogFailureCount = 0;
+
+    // Components.
+    QMdiArea* MdiArea = nullptr;
+    QToolBar* ToolBar2 = nullptr;
+    QToolButton* ToolTextSize1 = nullptr;
+    QMenu* MenuTextSize = nullptr;
+    QMenu* MenuWindow = nullptr;
+    QList<QLabel*> StatusPanels;
+    QLabel* LabelError = nullptr;
+    QTimer* TimerShowDialog = nullptr;
+    QTimer* TimerUpdateActions = nullptr;
+    TFormCalcConst* CalcConst = nullptr;
+    // Separator between Disconnect and Start Data Logging on the tool bar.
+    QAction* ToolSeparatorLogging = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Enabling rules of the action table.
+    bool CanConnect() const;
+    bool CanDisconnect() const;
+    bool CanStartLogging() const;
+    bool CanStopLogging() const;
+    bool CanAddDevice() const;
+    bool CanDeleteDevice() const;
+    bool HasDeviceWindows() const;
+    bool HasSubWindows() const;
+    bool HelpAvailable() const;
+
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void FillWindowMenu();
+    void SubWindowActivated(QMdiSubWindow* window);
+    // Minimizes the windows and keeps the window in use active.
+    void MinimizeSubWindows(const QList<QMdiSubWindow*>& windows);
+    // Frees the UI frame of every minimized device window.
+    void FreeMinimizedFrames();
+    QList<DeviceSettings> DeviceWindowSettings() const;
+    bool AnyConnection(const std::function<bool(const TFormPModbus&)>& test) const;
+
+    QHash<QString, QAction*> m_actions;
+    QActionGroup* m_textSizeGroup = nullptr;
+    QPointer<QMdiSubWindow> m_activeSubWindow;
+    bool m_loggingActive = false;
+    bool m_templatesMissing = false;
+    // The settings-file section each restored window came from: what the window does not
+    // hold itself is written back from it.
+    QHash<const QWidget*, DeviceSettings> m_restoredSections;
+    // Connections this window made itself (none once the connection manager makes them).
+    QList<TFormPModbus*> m_ownedConnections;
+    bool m_shown = false;
+    bool m_minimizing = false;
+};
+
+// The text of the failure label while something polls.
+QString FailureStatusText(int linkFailures, int logFailures);

@@ -1,0 +1,633 @@
+#include "app/frmMain.h"
+
+#include "app/IniFile.h"
+#include "app/frmPModbus.h"
+#include "app/glbMain.h"
+#include "device/PageTextSize.h"
+#include "device/frmDeviceLogic.h"
+#include "device/frmDeviceUI.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A device window with a plain frame, so that freeing and rebuilding the frame shows.
+class TestDevice : public TFormDeviceLogic {
+public:
+    TestDevice(const QString& description, uint8_t address)
+        : TFormDeviceLogic(nullptr, 0, [](TFormDeviceLogic* owner) { return new TFormDeviceUI(owner); })
+    {
+        Description = description;
+        DeviceAddress = address;
+        FormCreate();
+    }
+};
+
+// A program folder of its own per test, with the settings file, the template folder and the
+// help file as the test wants them.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        ProgramFolder = folder.path() + QLatin1Char('/');
+    }
+    void TearDown() override
+    {
+        window.reset();
+        for (TFormPModbus* connection : std::as_const(madeConnections)) {
+            ConnectionList.removeOne(connection);
+            delete connection;
+        }
+        madeConnections.clear();
+        ConnectionList.clear();
+        ConnectionListBusy = false;
+    }
+
+    void writeSettings(const QString& text)
+    {
+        QFile file(ProgramFolder + QStringLiteral("Tivora.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
+    void makeTemplates() { QDir(folder.path()).mkdir(QStringLiteral("TMPL")); }
+    void makeHelpFile()
+    {
+        QFile file(ProgramFolder + QStringLiteral("Tivora.pdf"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n");
+    }
+
+    // Creates the window (FormCreate) and lets the test wire hooks before it shows.
+    TFormTivora& create(const QStringList& args = {})
+    {
+        window = std::make_unique<TFormTivora>(args);
+        window->resize(1000, 700);
+        return *window;
+    }
+    TFormTivora& show()
+    {
+        window->show();
+        return *window;
+    }
+
+    // A connection made by a test (the connection manager's part).
+    TFormPModbus* makeConnection(const QString& name)
+    {
+        auto* connection = new TFormPModbus;
+        connection->ConnectionName = name;
+        ConnectionList.append(connection);
+        madeConnections.append(connection);
+        return connection;
+    }
+    TestDevice* addDevice(TFormPModbus* connection, const QString& description, uint8_t address)
+    {
+        auto* device = new TestDevice(description, address);
+        if (connection)
+            connection->AddDevice(device);
+        window->ShowDeviceWindow(device);
+        return device;
+    }
+
+    QTemporaryDir folder;
+    ScriptedPrompt prompt;
+    std::unique_ptr<TFormTivora> window;
+    QList<TFormPModbus*> madeConnections;
+};
+
+const QString RestoredSettings = QStringLiteral("[Comm]\nComCount=1\n"
+                                                "[Port_0]\nName=Line 1\nType=1\nHost=127.0.0.1\nPort=502\n"
+                                                "[Monitoring]\nMonCount=1\n"
+                                                "[Meter_0]\nPortID=Line 1\nDevTypeIndex=4\nDevTypeName=Dornix\n"
+                                                "DevAddr=3\nDevMemo=Feeder\nMonEnabled=1\nLogFileName=feeder\n");
+
+} // namespace
+
+// --- the first run ---------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, FirstStartOpensNewConnectionThenAddDeviceThenConnect)
+{
+    TFormTivora& w = create();
+    QStringList steps;
+    TFormPModbus* made = nullptr;
+    w.Hooks.ConnectionRowCount = [&] { return int(ConnectionList.size()); };
+    w.Hooks.NewConnection = [&] {
+        steps << QStringLiteral("New Connection");
+        made = makeConnection(QStringLiteral("Line 1"));
+    };
+    w.Hooks.EditConnection = [&](int) { steps << QStringLiteral("Edit"); };
+    w.Hooks.AddDevice = [&] {
+        steps << QStringLiteral("Add Device");
+        addDevice(made, QStringLiteral("Feeder"), 1);
+    };
+    w.Hooks.TestConnections = [&] {
+        steps << QStringLiteral("Testing Connection");
+        return true;
+    };
+    show();
+
+    // Nothing opens before the timer's first tick, 100 ms after showing.
+    EXPECT_TRUE(steps.isEmpty());
+    ASSERT_TRUE(w.TimerShowDialog->isActive());
+    EXPECT_EQ(w.TimerShowDialog->interval(), 100);
+    EXPECT_TRUE(w.TimerShowDialog->isSingleShot());
+
+    // The connection does not open here, and Connect says so instead of staying silent.
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("These connections could not be started:\n'Line 1'"));
+    w.TimerShowDialogTimer();
+    EXPECT_EQ(steps, (QStringList{"New Connection", "Add Device", "Testing Connection"}));
+    EXPECT_FALSE(w.TimerShowDialog->isActive());
+    EXPECT_EQ(prompt.captions(), QStringList{"Error"});
+}
+
+TEST_F(MainWindowTest, FirstRunDialogFollowsTheNumberOfConnections)
+{
+    struct Case {
+        int connections;
+        QString dialog; // what the first tick opens before Add Device
+    };
+    const Case cases[] = {{0, "New"}, {1, "Edit 0"}, {2, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.connections);
+        TFormTivora& w = create();
+        QStringList steps;
+        w.Hooks.ConnectionRowCount = [&] { return int(ConnectionList.size()); };
+        w.Hooks.NewConnection = [&] { steps << QStringLiteral("New"); };
+        w.Hooks.EditConnection = [&](int row) { steps << QStringLiteral("Edit %1").arg(row); };
+        w.Hooks.AddDevice = [&] { steps << QStringLiteral("Add Device"); };
+        for (int i = 0; i < c.connections; ++i)
+            makeConnection(QStringLiteral("Line %1").arg(i));
+        show();
+        w.TimerShowDialogTimer();
+        QStringList expected;
+        if (!c.dialog.isEmpty())
+            expected << c.dialog;
+        // Add Device follows whenever a connection exists; Connect only when one has devices.
+        if (c.connections > 0)
+            expected << QStringLiteral("Add Device");
+        EXPECT_EQ(steps, expected);
+        TearDown();
+    }
+}
+
+TEST_F(MainWindowTest, CommandLineLConnectsAfterTwoSecondsThenConsidersLoggingThirtySecondsLater)
+{
+    makeTemplates();
+    writeSettings(RestoredSettings);
+    TFormTivora& w = create({QStringLiteral("/l")});
+    int tests = 0;
+    int loggingStarts = 0;
+    w.Hooks.RestoreDevice = [&](const DeviceSettings& section) {
+        auto* connection = ConnectionList.value(0);
+        EXPECT_EQ(section.PortID, QStringLiteral("Line 1"));
+        addDevice(connection, section.DevMemo, uint8_t(section.DevAddr));
+        return DeviceRestoreResult{};
+    };
+    w.Hooks.TestConnections = [&] {
+        ++tests;
+        return true;
+    };
+    w.Hooks.StartDataLogging = [&] { ++loggingStarts; };
+    show();
+    ASSERT_EQ(w.DeviceWindowCount(), 1);
+
+    w.TimerShowDialogTimer();
+    EXPECT_EQ(tests, 0);
+    ASSERT_TRUE(w.TimerShowDialog->isActive());
+    EXPECT_EQ(w.TimerShowDialog->interval(), 2000);
+
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("These connections could not be started:\n'Line 1'"));
+    w.TimerShowDialogTimer();
+    EXPECT_EQ(tests, 1);
+    ASSERT_TRUE(w.TimerShowDialog->isActive());
+    EXPECT_EQ(w.TimerShowDialog->interval(), 30000);
+
+    // Nothing polls, so no connection has a logging device and logging does not start.
+    w.TimerShowDialogTimer();
+    EXPECT_EQ(loggingStarts, 0);
+    EXPECT_FALSE(w.TimerShowDialog->isActive());
+}
+
+TEST_F(MainWindowTest, RestoredWindowsStartNothingWithoutLOrTemplates)
+{
+    struct Case {
+        QStringList args;
+        bool templates;
+    };
+    const Case cases[] = {{{}, true}, {{"/L"}, false}, {{"/X", "/L"}, true}, {{"-l"}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString() + (c.templates ? " with TMPL" : " without TMPL"));
+        QDir(folder.path()).rmdir(QStringLiteral("TMPL"));
+        if (c.templates)
+            makeTemplates();
+        writeSettings(RestoredSettings);
+        TFormTivora& w = create(c.args);
+        int addDevices = 0;
+        w.Hooks.RestoreDevice = [&](const DeviceSettings& section) {
+            addDevice(ConnectionList.value(0), section.DevMemo, uint8_t(section.DevAddr));
+            return DeviceRestoreResult{};
+        };
+        w.Hooks.AddDevice = [&] { ++addDevices; };
+        show();
+        w.TimerShowDialogTimer();
+        EXPECT_FALSE(w.TimerShowDialog->isActive());
+        EXPECT_EQ(addDevices, 0);
+        TearDown();
+    }
+}
+
+// --- Connect and Disconnect ---------------------------------------------------------------------
+
+TEST_F(MainWindowTest, ConnectRefusesDuplicateAddressesBeforeTesting)
+{
+    TFormTivora& w = create();
+    show();
+    auto* first = makeConnection(QStringLiteral("Line 1"));
+    auto* second = makeConnection(QStringLiteral("Line 2"));
+    addDevice(first, QStringLiteral("A"), 1);
+    addDevice(second, QStringLiteral("B"), 5);
+    addDevice(second, QStringLiteral("C"), 5);
+    int tests = 0;
+    w.Hooks.TestConnections = [&] {
+        ++tests;
+        return true;
+    };
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Device address in 'Line 2' does not allow duplicates"));
+    w.OperateStartCommExecute();
+    EXPECT_EQ(tests, 0);
+    ASSERT_EQ(prompt.records().size(), 1);
+    EXPECT_EQ(prompt.records()[0].caption, QStringLiteral("Error"));
+    EXPECT_EQ(prompt.records()[0].icon, UserPrompt::Icon::Error);
+}
+
+TEST_F(MainWindowTest, CancelledConnectionTestCancelsConnect)
+{
+    TFormTivora& w = create();
+    show();
+    addDevice(makeConnection(QStringLiteral("Line 1")), QStringLiteral("A"), 1);
+    w.Hooks.TestConnections = [] { return false; };
+    w.OperateStartCommExecute();
+    EXPECT_TRUE(prompt.records().isEmpty());
+}
+
+TEST_F(MainWindowTest, DisconnectIsRefusedWhileLogging)
+{
+    TFormTivora& w = create();
+    show();
+    auto* connection = makeConnection(QStringLiteral("Line 1"));
+    addDevice(connection, QStringLiteral("A"), 1);
+    connection->Started = true;
+    w.SetLoggingActive(true);
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Please stop data logging before disconnecting."));
+    w.OperateStopCommExecute();
+    EXPECT_EQ(prompt.captions(), QStringList{"Prompt"});
+    EXPECT_TRUE(connection->Started);
+}
+
+// --- actions -----------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, EnablingRulesFollowConnectionsWindowsAndPolling)
+{
+    TFormTivora& w = create();
+    show();
+    struct Expect {
+        const char* action;
+        bool enabled;
+    };
+    const auto check = [&](const QList<Expect>& rows, const char* state) {
+        w.UpdateActions();
+        for (const Expect& row : rows)
+            EXPECT_EQ(w.Action(QString::fromLatin1(row.action))->isEnabled(), row.enabled)
+                << row.action << " " << state;
+    };
+    check({{"OperateStartComm", false}, {"OperateStopComm", false}, {"OperateAddDevice", false},
+           {"OperateDeleteDevice", false}, {"SetConnSettings", false}, {"SetDeviceManager", false},
+           {"WindowCascade", false}, {"OperateExit", true}, {"SetOptions", true}, {"ToolsSearchDevice", true}},
+          "empty");
+    EXPECT_FALSE(w.ToolTextSize1->isEnabled());
+
+    auto* connection = makeConnection(QStringLiteral("Line 1"));
+    check({{"OperateStartComm", false}, {"OperateAddDevice", true}, {"SetConnSettings", true}}, "connection");
+
+    addDevice(connection, QStringLiteral("A"), 1);
+    check({{"OperateStartComm", true}, {"OperateStopComm", false}, {"OperateDeleteDevice", true},
+           {"SetDeviceManager", true}, {"SetMeterPara", true}, {"WindowCascade", true},
+           {"ToolsExportDevicePara", true}, {"ToolsDeviceAllPara", false}},
+          "device");
+    EXPECT_TRUE(w.ToolTextSize1->isEnabled());
+
+    connection->Started = true;
+    check({{"OperateStartComm", false}, {"OperateStopComm", true}, {"OperateAddDevice", false},
+           {"OperateDeleteDevice", false}},
+          "polling");
+
+    // After a confirmed quit no command that depends on the connections is on.
+    ConnectionListBusy = true;
+    check({{"OperateStartComm", false}, {"OperateStopComm", false}, {"OperateAddDevice", false},
+           {"SetConnSettings", false}},
+          "busy");
+}
+
+TEST_F(MainWindowTest, MenusAndToolBarShareTheActionsInTheirOrder)
+{
+    TFormTivora& w = create();
+    show();
+    const auto texts = [](const QList<QAction*>& actions) {
+        QStringList out;
+        for (const QAction* action : actions)
+            out << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return out;
+    };
+    const auto menus = w.menuBar()->actions();
+    EXPECT_EQ(texts(menus), (QStringList{"&Operation", "&Settings", "&Tools", "&Window", "&Help"}));
+    EXPECT_EQ(texts(menus[0]->menu()->actions()),
+              (QStringList{"Connec&t", "Di&sconnect", "-", "Start Data &Logging", "Stop Data Lo&gging", "-",
+                           "&Add Device", "&Delete Current Device", "-", "E&xit"}));
+    EXPECT_EQ(texts(menus[1]->menu()->actions()),
+              (QStringList{"&Connection Manager...", "-", "Data &Log Settings...", "&Options...", "-",
+                           "&Device Manager", "D&evice Properties...", "Co&nnection Settings...", "-",
+                           "&Explorer Bar", "&Text Size"}));
+    EXPECT_EQ(texts(w.MenuTextSize->actions()),
+              (QStringList{"Normal", "Large 1", "Large 2", "Extra Large 1", "Extra Large 2", "Extra Large 3"}));
+    EXPECT_EQ(w.Action(QStringLiteral("OperateStartComm"))->shortcut(), QKeySequence(Qt::Key_F9));
+    EXPECT_EQ(w.Action(QStringLiteral("OperateStopComm"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F2));
+    EXPECT_EQ(w.Action(QStringLiteral("SetMonitorPara"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    EXPECT_EQ(w.Action(QStringLiteral("SetTextExtraLarge3"))->statusTip(), QStringLiteral("Set font size to 24"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Norvexa 3.6.1 -- Kestrovane"));
+
+    // Each tool-bar button is the menu's action, so both follow the same rule.
+    const auto toolActions = w.ToolBar2->actions();
+    EXPECT_TRUE(toolActions.contains(w.Action(QStringLiteral("OperateStartComm"))));
+    EXPECT_EQ(toolActions.first(), w.Action(QStringLiteral("OperateStartComm")));
+    EXPECT_EQ(toolActions.last(), w.Action(QStringLiteral("HelpAbout")));
+}
+
+TEST_F(MainWindowTest, MissingTemplatesHideTheLoggingCommands)
+{
+    TFormTivora& w = create();
+    show();
+    for (const char* name : {"OperateStartMonitor", "OperateStopMonitor", "SetPortManager", "SetMonitorPara"})
+        EXPECT_FALSE(w.Action(QString::fromLatin1(name))->isVisible()) << name;
+    EXPECT_FALSE(w.ToolSeparatorLogging->isVisible());
+    EXPECT_TRUE(w.Action(QStringLiteral("SetConnSettings"))->isVisible());
+    EXPECT_TRUE(w.TemplatesMissing());
+}
+
+TEST_F(MainWindowTest, TemplatesPresentKeepTheLoggingCommands)
+{
+    makeTemplates();
+    TFormTivora& w = create();
+    show();
+    for (const char* name : {"OperateStartMonitor", "OperateStopMonitor", "SetPortManager", "SetMonitorPara"})
+        EXPECT_TRUE(w.Action(QString::fromLatin1(name))->isVisible()) << name;
+    EXPECT_TRUE(w.ToolSeparatorLogging->isVisible());
+}
+
+TEST_F(MainWindowTest, HelpOpensThePdfAndIsOffWithoutIt)
+{
+    {
+        TFormTivora& w = create();
+        show();
+        w.UpdateActions();
+        EXPECT_FALSE(w.Action(QStringLiteral("HelpContents"))->isEnabled());
+        TearDown();
+    }
+    makeHelpFile();
+    TFormTivora& w = create();
+    show();
+    w.UpdateActions();
+    ASSERT_TRUE(w.Action(QStringLiteral("HelpContents"))->isEnabled());
+    w.Action(QStringLiteral("HelpContents"))->trigger();
+    ASSERT_EQ(prompt.openedUrls().size(), 1);
+    EXPECT_EQ(prompt.openedUrls()[0], QUrl::fromLocalFile(ProgramFolder + QStringLiteral("Tivora.pdf")));
+}
+
+// --- text size ---------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, TextSizeButtonCyclesThroughTheSixSizes)
+{
+    TFormTivora& w = create();
+    show();
+    addDevice(makeConnection(QStringLiteral("Line 1")), QStringLiteral("A"), 1);
+    w.UpdateActions();
+    ASSERT_TRUE(w.ToolTextSize1->isEnabled());
+    EXPECT_EQ(PageTextSize(), 8);
+    QList<int> sizes;
+    for (int i = 0; i < 7; ++i) {
+        w.ToolTextSize1->click();
+        sizes << PageTextSize();
+    }
+    EXPECT_EQ(sizes, (QList<int>{10, 12, 16, 20, 24, 8, 10}));
+    EXPECT_TRUE(w.Action(QStringLiteral("SetTextLarge1"))->isChecked());
+
+    // A size chosen from the menu continues the cycle from there.
+    w.Action(QStringLiteral("SetTextExtraLarge2"))->trigger();
+    EXPECT_EQ(PageTextSize(), 20);
+    EXPECT_EQ(w.NextTextSizeIndex, 6);
+    w.ToolTextSize1->click();
+    EXPECT_EQ(PageTextSize(), 24);
+    w.ToolTextSize1->click();
+    EXPECT_EQ(PageTextSize(), 8);
+}
+
+TEST_F(MainWindowTest, TextSizeChangeRecreatesEveryShownFrame)
+{
+    TFormTivora& w = create();
+    show();
+    auto* device = addDevice(makeConnection(QStringLiteral("Line 1")), QStringLiteral("A"), 1);
+    QPointer<TFormDeviceUI> before = device->UIFrame;
+    ASSERT_TRUE(before);
+    w.SetTextSizeIndex(3);
+    EXPECT_FALSE(before);
+    EXPECT_NE(device->UIFrame, nullptr);
+}
+
+// --- window limit ------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, WindowLimitMinimizesTheDeactivatedWindowAndFreesItsFrame)
+{
+    writeSettings(QStringLiteral("[Comm]\nMaxMDIChildCount=1\n"));
+    TFormTivora& w = create();
+    show();
+    ASSERT_EQ(w.Settings.MaxMDIChildCount, 1);
+    auto* connection = makeConnection(QStringLiteral("Line 1"));
+    auto* first = addDevice(connection, QStringLiteral("A"), 1);
+    auto* second = addDevice(connection, QStringLiteral("B"), 2);
+    // Adding the second deactivated the first, which the limit minimized.
+    EXPECT_TRUE(w.SubWindowOf(first)->isMinimized());
+    EXPECT_EQ(first->UIFrame, nullptr);
+    EXPECT_NE(second->UIFrame, nullptr);
+
+    // Using the first again gives it its frame back and minimizes the second.
+    w.BringDeviceWindowToFront(first);
+    EXPECT_FALSE(w.SubWindowOf(first)->isMinimized());
+    EXPECT_NE(first->UIFrame, nullptr);
+    EXPECT_TRUE(w.SubWindowOf(second)->isMinimized());
+    EXPECT_EQ(second->UIFrame, nullptr);
+}
+
+TEST_F(MainWindowTest, CascadeRestoresOnlyUpToTheLimit)
+{
+    writeSettings(QStringLiteral("[Comm]\nMaxMDIChildCount=2\n"));
+    TFormTivora& w = create();
+    show();
+    auto* connection = makeConnection(QStringLiteral("Line 1"));
+    QList<TestDevice*> devices;
+    for (int i = 1; i <= 3; ++i)
+        devices << addDevice(connection, QStringLiteral("D%1").arg(i), uint8_t(i));
+    w.WindowMinimizeAllExecute();
+    for (auto* device : devices) {
+        EXPECT_TRUE(w.SubWindowOf(device)->isMinimized());
+        EXPECT_EQ(device->UIFrame, nullptr);
+    }
+    w.WindowCascadeExecute();
+    int shown = 0;
+    for (auto* device : devices)
+        shown += w.SubWindowOf(device)->isMinimized() ? 0 : 1;
+    EXPECT_EQ(shown, 2);
+}
+
+// --- status bar ----------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, FailureLabelCountsFailedLinksAndLostSamplesWhilePolling)
+{
+    TFormTivora& w = create();
+    show();
+    auto* connection = makeConnection(QStringLiteral("Line 1"));
+    auto* a = addDevice(connection, QStringLiteral("A"), 1);
+    auto* b = addDevice(connection, QStringLiteral("B"), 2);
+    const QColor normal = w.statusBar()->palette().color(QPalette::WindowText);
+
+    w.UpdateFailureStatus();
+    EXPECT_EQ(w.LabelError->text(), QString());
+
+    connection->Started = true;
+    a->LinkState = lsNormal;
+    b->LinkState = lsNormal;
+    w.UpdateFailureStatus();
+    EXPECT_EQ(w.LabelError->text(), QStringLiteral("Com Failure= 0, Log Failure= 0"));
+    EXPECT_EQ(w.LabelError->palette().color(QPalette::WindowText), normal);
+
+    struct Case {
+        TLinkState b;
+        int lostInLastSample;
+        QString text;
+        bool red;
+    };
+    const Case cases[] = {
+        {lsFailure, 0, "Com Failure= 1, Log Failure= 0", true},
+        {lsNormal, 2, "Com Failure= 0, Log Failure= 1", true},
+        {lsNormal, 0, "Com Failure= 0, Log Failure= 0", false},
+    };
+    for (const Case& c : cases) {
+        b->LinkState = c.b;
+        b->LastSampleFailedRequests = c.lostInLastSample;
+        w.UpdateFailureStatus();
+        EXPECT_EQ(w.LabelError->text(), c.text);
+        EXPECT_EQ(w.LabelError->palette().color(QPalette::WindowText) == QColor(Qt::red), c.red) << c.text.toStdString();
+    }
+    EXPECT_EQ(w.LinkOkCount, 2);
+
+    connection->Started = false;
+    w.UpdateFailureStatus();
+    EXPECT_EQ(w.LabelError->text(), QString());
+}
+
+TEST_F(MainWindowTest, StatusPanelsShareTheBarAndHintsGoToTheFirst)
+{
+    TFormTivora& w = create();
+    show();
+    w.statusBar()->resize(800, 24);
+    w.StatusBarResize();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(w.StatusPanels[i]->x(), i * 200);
+    EXPECT_EQ(w.LabelError->geometry().left(), 800 - 200 + 4);
+    EXPECT_EQ(w.LabelError->width(), 180);
+
+    w.SetStatusPanel(1, QStringLiteral("TXD:  01 03"));
+    EXPECT_EQ(w.StatusPanel(1), QStringLiteral("TXD:  01 03"));
+    w.Action(QStringLiteral("OperateStartComm"))->showStatusText(&w);
+    EXPECT_EQ(w.StatusPanel(0), QStringLiteral("Connect"));
+    EXPECT_EQ(w.StatusPanel(1), QStringLiteral("TXD:  01 03"));
+}
+
+// --- closing -----------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, EveryCloseAttemptWritesTheSettingsFile)
+{
+    writeSettings(RestoredSettings);
+    TFormTivora& w = create();
+    w.Hooks.RestoreDevice = [&](const DeviceSettings& section) {
+        addDevice(ConnectionList.value(0), section.DevMemo, uint8_t(section.DevAddr))->MonEnabled = section.MonEnabled;
+        return DeviceRestoreResult{};
+    };
+    show();
+    ASSERT_EQ(w.DeviceWindowCount(), 1);
+    auto* device = w.DeviceWindowList().first();
+    const QString path = ProgramFolder + QStringLiteral("Tivora.ini");
+    const auto readBack = [&] {
+        IniFile file;
+        QFile in(path);
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        file.setText(QString::fromUtf8(in.readAll()));
+        return file;
+    };
+
+    // Refused while logging: written all the same.
+    device->Description = QStringLiteral("Renamed");
+    w.SetLoggingActive(true);
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Please stop data logging before quitting the application."));
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(readBack().readString(QStringLiteral("Meter_0"), QStringLiteral("DevMemo"), {}), "Renamed");
+    // What the window does not hold itself is written back from its section.
+    EXPECT_EQ(readBack().readString(QStringLiteral("Meter_0"), QStringLiteral("LogFileName"), {}), "feeder");
+
+    // Refused by the user: written too.
+    w.SetLoggingActive(false);
+    device->DeviceAddress = 9;
+    prompt.answer(UserPrompt::Answer::No, QStringLiteral("Are you sure you want to quit the application?"));
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(readBack().readInteger(QStringLiteral("Meter_0"), QStringLiteral("DevAddr"), 0), 9);
+    EXPECT_FALSE(ConnectionListBusy);
+
+    prompt.answer(UserPrompt::Answer::Yes, QStringLiteral("Are you sure you want to quit the application?"));
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(ConnectionListBusy);
+}
+
+TEST_F(MainWindowTest, DeleteDeviceAsksWithTheWindowCaption)
+{
+    TFormTivora& w = create();
+    show();
+    auto* connection = makeConnection(QStringLiteral("Line 1"));
+    QPointer<TestDevice> device = addDevice(connection, QStringLiteral("Feeder"), 4);
+    const QString question = QStringLiteral("Are you sure you want to delete the device window 'Feeder (Line 1,4)'?");
+    prompt.answer(UserPrompt::Answer::No, question);
+    w.OperateDeleteDeviceExecute();
+    EXPECT_TRUE(device);
+
+    prompt.answer(UserPrompt::Answer::Yes, question);
+    w.OperateDeleteDeviceExecute();
+    EXPECT_FALSE(device);
+    EXPECT_TRUE(connection->DeviceList.isEmpty());
+    EXPECT_EQ(w.DeviceWindowCount(), 0);
+}
