@@ -5,6 +5,7 @@
 #include "device/frmDeviceUI.h"
 #include "series/dornix/frmDornixForm.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,8 +22,10 @@ public:
     void RegistersResponse(uint16_t startAddr, const QList<uint16_t>& values) override
     {
         calls << QStringLiteral("Registers %1 %2").arg(startAddr, 4, 16, QLatin1Char('0')).arg(values.size());
+        blocks[startAddr] = values;
     }
     QStringList calls;
+    QHash<int, QList<uint16_t>> blocks;  // the last block shown, by start address
 };
 
 inline TFormDeviceLogic::UIFrameFactory PageFrameClass()
