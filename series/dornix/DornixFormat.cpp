@@ -211,6 +211,11 @@ QString DornixFormat::FormatAngle(qint32 raw)
     return Fixed(raw / 10.0, 1) + QLatin1Char(' ') + DegreeSymbol();
 }
 
+QString DornixFormat::FormatTemperature(quint16 raw)
+{
+    return Fixed(static_cast<qint16>(raw) / 10.0, 1) + QLatin1Char(' ') + DegreeCelsius();
+}
+
 QString DornixFormat::FormatVoltageSetpoint(quint16 raw) const { return VoltageDigits(raw * PtRatio / 10); }
 QString DornixFormat::FormatCurrentSetpoint(quint16 raw) const { return CurrentDigits(raw * CtRatio / 1000); }
 

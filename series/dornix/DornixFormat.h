@@ -81,6 +81,8 @@ public:
     static QString FormatThousandths(quint16 raw);
     static QString FormatTenths(quint16 raw);
     static QString FormatAngle(qint32 raw);
+    // The meter temperature of the identity block: signed tenths of a degree Celsius.
+    static QString FormatTemperature(quint16 raw);
 
     // Register to text without unit (alarm setpoints).
     QString FormatVoltageSetpoint(quint16 raw) const;

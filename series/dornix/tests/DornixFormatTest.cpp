@@ -68,11 +68,13 @@ TEST(DornixFormat, RegistersToTextsWithUnits)
     }
 }
 
-TEST(DornixFormat, AngleCarriesTheDegreeSign)
+TEST(DornixFormat, AngleAndTemperatureCarryTheirDegreeSigns)
 {
     PinnedLocale locale;
     EXPECT_EQ(DornixFormat::FormatAngle(-1205), QStringLiteral("-120.5 ") + DegreeSymbol());
     EXPECT_EQ(DornixFormat::FormatAngle(3600), QStringLiteral("360.0 ") + DegreeSymbol());
+    EXPECT_EQ(DornixFormat::FormatTemperature(253), QStringLiteral("25.3 ") + DegreeCelsius());
+    EXPECT_EQ(DornixFormat::FormatTemperature(0xFFF6), QStringLiteral("-1.0 ") + DegreeCelsius());
 }
 
 struct DigitsCase {
