@@ -331,6 +331,20 @@ QVector<quint16> wordsFrom(QByteArrayView frame, int pos, int count)
     return values;
 }
 
+// Matches a found frame with the request: the function event, an exception, or no match.
+ReplyOutcome judgeFrame(const ModbusRequest& request, QByteArray frame, TProtocolVersion version, MatchRules rules)
+{
+    ReplyOutcome out;
+    if (MatchReply(request, frame, version, rules, &out.exceptionCode)) {
+        out.verdict = ReplyVerdict::Function;
+        out.frame = std::move(frame);
+    } else {
+        out.verdict = out.exceptionCode >= 0 ? ReplyVerdict::Exception : ReplyVerdict::Error;
+        out.errorKind = out.exceptionCode >= 0 ? ModbusErrorKind::Exception : ModbusErrorKind::NoMatch;
+    }
+    return out;
+}
+
 } // namespace
 
 int ModbusRequest::byte(int pos) const { return at(bytes, pos); }
@@ -461,17 +475,7 @@ ReplyOutcome EvaluateSerialReply(const SerialQuery& q, QByteArrayView received, 
     auto frame = searchSerialFrame(q, received);
     if (!frame)
         return error(ModbusErrorKind::BadFrame);
-    if (!MatchReply(q.request, *frame, q.format.version, MatchRules::Serial, &out.exceptionCode)) {
-        if (out.exceptionCode >= 0) {
-            out.verdict = ReplyVerdict::Exception;
-            out.errorKind = ModbusErrorKind::Exception;
-            return out;
-        }
-        return error(ModbusErrorKind::NoMatch);
-    }
-    out.verdict = ReplyVerdict::Function;
-    out.frame = std::move(*frame);
-    return out;
+    return judgeFrame(q.request, std::move(*frame), q.format.version, MatchRules::Serial);
 }
 
 bool SerialReplyScanner::complete(const SerialQuery& q, QByteArrayView c)
@@ -716,4 +720,128 @@ void FireReplyEvents(const ReplyOutcome& out, const ModbusRequest& request, TPro
     }
     if (events.OnAfterResponse)
         events.OnAfterResponse();
+}
+
+namespace {
+
+constexpr int kMbapHeader = 6;
+
+struct MbapHeader {
+    int transactionId, protocolId, length;
+};
+
+std::optional<MbapHeader> headerAt(QByteArrayView v)
+{
+    if (v.size() < kMbapHeader)
+        return std::nullopt;
+    return MbapHeader{wordAt(v, 1), wordAt(v, 3), wordAt(v, 5)};
+}
+
+bool plausible(const MbapHeader& h) { return h.protocolId == 0 && h.length >= 2 && h.length <= 254; }
+
+// Skips whole frames that carry another transaction identifier (late answers).
+QByteArrayView skipStale(const TcpQuery& q, QByteArrayView c)
+{
+    for (;;) {
+        const auto h = headerAt(c);
+        if (!h || h->transactionId == q.transactionId || !plausible(*h) || c.size() < kMbapHeader + h->length)
+            return c;
+        c = c.sliced(kMbapHeader + h->length);
+    }
+}
+
+// The header check: the reply starts at the head of c. Gives the PDU frame (unit first).
+std::optional<QByteArray> checkTcpHeader(const TcpQuery& q, QByteArrayView c)
+{
+    const int fc = q.request.function();
+    if (c.size() < 8 || !bytesEqual(c, 1, q.framed, 1, 4) || at(c, 7) != at(q.framed, 7))
+        return std::nullopt;
+    int expected = 0;
+    if (at(c, 8) == fc)
+        expected = q.replyLength;
+    else if (at(c, 8) == fc + 0x80)
+        expected = q.exceptionLength;
+    else
+        return std::nullopt;
+    if (expected < 8 || c.size() < expected || wordAt(c, 5) != expected - kMbapHeader)
+        return std::nullopt;
+    return c.sliced(kMbapHeader, expected - kMbapHeader).toByteArray();
+}
+
+} // namespace
+
+TcpQuery BuildTcpQuery(QByteArrayView text, TProtocolVersion version, bool autoMsgId, int& transactionId)
+{
+    TcpQuery q;
+    q.version = version;
+    const auto parsed =
+        ParseRequestText(text, version == pvGB19582_2008 ? RequestRows::Standard : RequestRows::OldTcp);
+    if (!parsed) {
+        q.framed = NullQueryText();
+        q.requestLength = 1;
+        q.transactionId = transactionId;
+        return q;
+    }
+    transactionId = autoMsgId ? (transactionId + 1 > 0xFFFF ? 0 : transactionId + 1) : 0;
+    q.nullQuery = false;
+    q.transactionId = transactionId;
+    q.request = *parsed;
+    const int length = static_cast<int>(q.request.bytes.size());
+    q.framed.reserve(kMbapHeader + length);
+    for (int v : {transactionId, 0, length}) {
+        q.framed.append(static_cast<char>(v >> 8 & 0xFF));
+        q.framed.append(static_cast<char>(v & 0xFF));
+    }
+    q.framed.append(q.request.bytes);
+    q.requestLength = length + kMbapHeader;
+    q.replyLength = q.request.replyLength > 0 ? q.request.replyLength + kMbapHeader : 0;
+    q.exceptionLength = q.request.exceptionLength > 0 ? q.request.exceptionLength + kMbapHeader : 0;
+    return q;
+}
+
+ReplyOutcome EvaluateTcpReply(const TcpQuery& q, QByteArrayView received)
+{
+    ReplyOutcome out;
+    const bool standard = q.version == pvGB19582_2008;
+    auto error = [&](int kind) {
+        out.verdict = ReplyVerdict::Error;
+        out.errorKind = kind;
+        return out;
+    };
+    if (q.request.broadcast || q.replyLength == 0)
+        return out;
+    const QByteArrayView c = skipStale(q, received);
+    if (c.isEmpty())
+        return error(ModbusErrorKind::NoReply);
+    if (standard ? c.size() < 8 && c.size() < q.exceptionLength : c.size() < 8)
+        return error(standard ? ModbusErrorKind::BadFrame : ModbusErrorKind::NoReply);
+    auto frame = checkTcpHeader(q, c);
+    if (!frame)
+        return error(ModbusErrorKind::BadFrame);
+    out = judgeFrame(q.request, std::move(*frame), q.version, MatchRules::Tcp);
+    // The network master's old format reports an exception as an error of kind 4.
+    if (!standard && out.verdict == ReplyVerdict::Exception)
+        out.verdict = ReplyVerdict::Error;
+    return out;
+}
+
+bool TcpReplyComplete(const TcpQuery& q, QByteArrayView received)
+{
+    if (q.replyLength == 0)
+        return !received.isEmpty();
+    const QByteArrayView c = skipStale(q, received);
+    const auto h = headerAt(c);
+    return h && c.size() >= q.replyLength && bytesEqual(c, 1, q.framed, 1, 4) && at(c, 7) == at(q.framed, 7)
+        && at(c, 8) == q.request.function() && h->length == q.replyLength - kMbapHeader;
+}
+
+bool MbapStreamInStep(QByteArrayView c)
+{
+    while (!c.isEmpty()) {
+        const auto h = headerAt(c);
+        if (!h || !plausible(*h) || c.size() < kMbapHeader + h->length)
+            return false;
+        c = c.sliced(kMbapHeader + h->length);
+    }
+    return true;
 }

@@ -112,3 +112,28 @@ void FireExceptionEvent(const ModbusReplyEvents& events, const ModbusRequest& re
 // or the exception event, then OnAfterResponse. oldEvents may be null (network master).
 void FireReplyEvents(const ReplyOutcome& outcome, const ModbusRequest& request, TProtocolVersion version,
                      const ModbusReplyEvents& events, const OldFormatEvents* oldEvents);
+
+// One network query: the parsed request behind its MBAP header, with lengths that include the
+// header.
+struct TcpQuery {
+    TProtocolVersion version = pvGB19582_2008;
+    bool nullQuery = true;
+    int transactionId = 0;
+    ModbusRequest request;
+    QByteArray framed;
+    int requestLength = 0;
+    int replyLength = 0;
+    int exceptionLength = 0;
+};
+
+// Parses and frames a request text. A parsed text advances transactionId (with autoMsgId:
+// +1, after 0xFFFF back to 0; without: 0); the null query leaves it alone.
+TcpQuery BuildTcpQuery(QByteArrayView text, TProtocolVersion version, bool autoMsgId, int& transactionId);
+
+ReplyOutcome EvaluateTcpReply(const TcpQuery& query, QByteArrayView received);
+// A whole reply with the query's transaction identifier, valid header and full length is in;
+// late answers to earlier queries are passed over.
+bool TcpReplyComplete(const TcpQuery& query, QByteArrayView received);
+// The bytes are nothing but whole frames with plausible headers; otherwise the stream is out
+// of step and the next query cannot trust it.
+bool MbapStreamInStep(QByteArrayView received);

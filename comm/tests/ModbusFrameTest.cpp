@@ -293,7 +293,7 @@ TEST(ModbusSerialReply, CompleteOnlyWithAWholeValidCandidate)
         // A noise byte equal to the slave address lengthens the buffer but starts no frame.
         {"noise byte + truncated", "01,03,01,00,00,02", fmt(), "\x01" + reply.chopped(1), false},
         {"noise byte + whole", "01,03,01,00,00,02", fmt(), "\x01" + reply, true},
-        {"bad crc", "01,03,01,00,00,02", fmt(), reply.chopped(1) + "\x00", false},
+        {"bad crc", "01,03,01,00,00,02", fmt(), corrupt(reply, static_cast<int>(reply.size()) - 1), false},
         {"exception never early", "01,03,01,00,00,02", fmt(), rtu("018302"), false},
         {"ascii whole", "01,03,10,00,00,01", fmt(pvGB19582_2008, tmAscii), ascii("0103020102"), true},
         {"ascii short", "01,03,10,00,00,01", fmt(pvGB19582_2008, tmAscii), ascii("0103020102").chopped(1), false},

@@ -1,0 +1,79 @@
+// Round trips per second reading 10 registers from the libmodbus slave on 127.0.0.1: the network
+// master (QueryInterval 0, FrameInterval 0) against libmodbus's own TCP client on the same slave.
+#include "comm/ZyModbusTcp.h"
+#include "tests/support/ModbusSlave.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <benchmark/benchmark.h>
+#include <modbus/modbus.h>
+
+namespace {
+
+ModbusSlave& slave()
+{
+    static std::unique_ptr<ModbusSlave> s = [] {
+        auto p = ModbusSlave::startTcp();
+        p->setHoldingRegisters(0x100, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+        return p;
+    }();
+    return *s;
+}
+
+void ZyModbusTcp(benchmark::State& state)
+{
+    TZyModbusTcp master;
+    master.setHost(QStringLiteral("127.0.0.1"));
+    master.setPort(slave().port());
+    master.setQueryInterval(0);
+    master.setFrameInterval(0);
+    master.setQueryTimeout(1000);
+    master.OnQueryData = [](QString& text) { text = QStringLiteral("01,03,01,00,00,0A"); };
+    int answered = 0;
+    master.OnF03Response = [&](quint8, quint16, const QVector<quint16>&) { ++answered; };
+    QEventLoop loop;
+    master.OnQueryFinish = [&] { loop.quit(); };
+    if (!master.Open()) {
+        state.SkipWithError("cannot connect");
+        return;
+    }
+    for (auto _ : state) {
+        master.Start(false);
+        loop.exec();
+    }
+    master.Close();
+    state.counters["round_trips_per_s"] = benchmark::Counter(answered, benchmark::Counter::kIsRate);
+}
+
+void LibmodbusTcp(benchmark::State& state)
+{
+    modbus_t* ctx = modbus_new_tcp("127.0.0.1", slave().port());
+    modbus_set_slave(ctx, 1);
+    if (modbus_connect(ctx) != 0) {
+        state.SkipWithError("cannot connect");
+        modbus_free(ctx);
+        return;
+    }
+    uint16_t regs[10];
+    int answered = 0;
+    for (auto _ : state)
+        answered += modbus_read_registers(ctx, 0x100, 10, regs) == 10;
+    modbus_close(ctx);
+    modbus_free(ctx);
+    state.counters["round_trips_per_s"] = benchmark::Counter(answered, benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(ZyModbusTcp)->UseRealTime()->MinTime(3.0);
+BENCHMARK(LibmodbusTcp)->UseRealTime()->MinTime(3.0);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
