@@ -51,7 +51,10 @@ case "${1:-}" in
       export XDG_RUNTIME_DIR
     fi
     jobs=$(nproc)
-    configure build/test -DNORVEXA_TESTS=ON
+    # Tests build without optimisation or debug info: the quickest compile on a small machine.
+    # ccache hits across clones in other folders through the base folder.
+    export CCACHE_BASEDIR="$root"
+    configure build/test -DNORVEXA_TESTS=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0
     cmake --build build/test -j "$jobs"
     cd build/test
     ctest -j "$((jobs * 2))" --timeout 300 --output-on-failure
