@@ -5,6 +5,8 @@
 #include "app/UserPrompt.h"
 #include "app/frmAbout.h"
 #include "app/frmCalcConst.h"
+#include "app/frmDevice.h"
+#include "app/frmDeviceManager.h"
 #include "app/frmOptions.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
@@ -65,24 +67,6 @@ private:
     QPixmap m_picture;
 };
 
-// A device window as the device-settings file commands see it.
-class DeviceWindowSettingsFile final : public DeviceSettingsHost {
-public:
-    explicit DeviceWindowSettingsFile(TFormDeviceLogic* device) : m_device(device) {}
-    QString DeviceCaption() const override { return m_device->windowTitle(); }
-    bool ImportSettings(const QString& fileName, QString*) override { return m_device->ImportSettings(fileName); }
-    bool ExportSettings(const QString& fileName, bool collect, QString*) override
-    {
-        m_device->ExportSettings(fileName, collect);
-        return true;
-    }
-    void SendAllSettings() override { m_device->SendAllSettings(); }
-    bool ConfirmDevicePassword() override { return m_device->ConfirmDevicePassword(); }
-
-private:
-    TFormDeviceLogic* m_device;
-};
-
 // Re-creates device windows through a function; without one no window comes back and the
 // sections stay in the file.
 class FunctionRestorer final : public DeviceWindowRestorer {
@@ -112,6 +96,13 @@ QIcon TextSizeIcon(const QFont& font)
 }
 
 } // namespace
+
+QString DefaultLogFileName(const TFormDeviceLogic& device)
+{
+    const QString connection = device.Connection ? device.Connection->ConnectionName : QString();
+    return QStringLiteral("%1 (%2,%3,%4)")
+        .arg(device.Description, device.DeviceTypeName, connection, QString::number(device.DeviceAddress));
+}
 
 QString FailureStatusText(int linkFailures, int logFailures)
 {
@@ -202,6 +193,20 @@ TFormTivora::TFormTivora(const QStringList& args, QWidget* parent)
         }
     };
     Hooks.ConnectionRows = [this] { return Settings.Connections; };
+    Hooks.AddDevice = [this] {
+        TFormDevice dialog(this);
+        ShowModal(dialog);
+    };
+    Hooks.DeviceProperties = [this](TFormDeviceLogic* device) {
+        TFormDevice dialog(this);
+        dialog.EditDevice = device;
+        ShowModal(dialog);
+    };
+    Hooks.DeviceManager = [this] {
+        TFormDeviceManager manager(this);
+        ShowModal(manager);
+    };
+    Hooks.RestoreDevice = [](const DeviceSettings& device) { return DeviceFactoryRestorer().RestoreDevice(device); };
 
     MdiArea = new BackgroundMdiArea(ProgramFolder + BackgroundFileName, this);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
@@ -477,8 +482,14 @@ void TFormTivora::FormShow()
         return result;
     });
     Settings.restoreDevices(restorer);
-    for (TFormDeviceLogic* device : DeviceWindowList())
+    for (TFormDeviceLogic* device : DeviceWindowList()) {
         device->MonIntervalMin = std::clamp(device->MonIntervalMin, 1, 1440);
+        device->MonDays = std::clamp(device->MonDays, 0, 46);
+        if (device->LogFileName.isEmpty())
+            device->LogFileName = DefaultLogFileName(*device);
+        if (device->LogFilePath.isEmpty())
+            device->LogFilePath = ProgramFolder + QStringLiteral("MonData");
+    }
 
     UpdateActions();
     TimerShowDialog->setInterval(100);
@@ -639,6 +650,7 @@ QMdiSubWindow* TFormTivora::AddDeviceWindow(TFormDeviceLogic* device)
     sub->setWindowIcon(windowIcon());
     sub->showMaximized();
     MdiArea->setActiveSubWindow(sub);
+    ApplyExplorerBar(device);
     return sub;
 }
 
@@ -672,8 +684,10 @@ void TFormTivora::SubWindowActivated(QMdiSubWindow* window)
             device->FormDeactivate();
     if (auto* device = qobject_cast<TFormDeviceLogic*>(window->widget())) {
         // A window that was minimized gets its frame back when it is used again.
-        if (!window->isMinimized() && !device->UIFrame)
+        if (!window->isMinimized() && !device->UIFrame) {
             device->ShowDeviceUI();
+            ApplyExplorerBar(device);
+        }
         device->FormActivate();
     }
     UpdateActions();
@@ -729,13 +743,10 @@ void TFormTivora::FreeMinimizedFrames()
 
 void TFormTivora::RefreshPages()
 {
-    // Each shown page is made again at the new size.
-    for (TFormDeviceLogic* device : DeviceWindowList()) {
-        if (!device->UIFrame)
-            continue;
-        device->FreeDeviceUI();
-        device->ShowDeviceUI();
-    }
+    // Re-selecting the current node makes its page again at the new size.
+    for (TFormDeviceLogic* device : DeviceWindowList())
+        if (device->UIFrame)
+            device->UIFrame->PageControlIndexChange();
 }
 
 // --- status bar ----------------------------------------------------------------------------
@@ -776,6 +787,8 @@ void TFormTivora::UpdateFailureStatus()
     } else {
         LabelError->clear();
     }
+    if (TFormDeviceManager* manager = TFormDeviceManager::OpenManager())
+        manager->UpdateTotals();
 }
 
 bool TFormTivora::event(QEvent* event)
@@ -915,7 +928,7 @@ void TFormTivora::SetConnSettingsExecute()
 void TFormTivora::ToolsExportDeviceParaExecute()
 {
     if (TFormDeviceLogic* device = ActiveDevice()) {
-        DeviceWindowSettingsFile host(device);
+        DeviceLogicSettingsHost host(*device);
         ToolsExportDevicePara(&host);
     }
 }
@@ -923,7 +936,7 @@ void TFormTivora::ToolsExportDeviceParaExecute()
 void TFormTivora::ToolsImportDeviceParaExecute()
 {
     if (TFormDeviceLogic* device = ActiveDevice()) {
-        DeviceWindowSettingsFile host(device);
+        DeviceLogicSettingsHost host(*device);
         ToolsImportDevicePara(&host);
     }
 }
@@ -931,7 +944,7 @@ void TFormTivora::ToolsImportDeviceParaExecute()
 void TFormTivora::ToolsDeviceAllParaExecute()
 {
     if (TFormDeviceLogic* device = ActiveDevice()) {
-        DeviceWindowSettingsFile host(device);
+        DeviceLogicSettingsHost host(*device);
         ToolsDeviceAllPara(&host);
     }
 }
@@ -982,8 +995,10 @@ void TFormTivora::WindowCascadeExecute()
     for (int i = 0; i < limit; ++i) {
         if (children[i]->isMinimized() && shown < limit) {
             children[i]->showNormal();
-            if (auto* device = qobject_cast<TFormDeviceLogic*>(children[i]->widget()))
+            if (auto* device = qobject_cast<TFormDeviceLogic*>(children[i]->widget())) {
                 device->ShowDeviceUI();
+                ApplyExplorerBar(device);
+            }
             ++shown;
         }
     }
@@ -999,7 +1014,14 @@ void TFormTivora::WindowMinimizeAllExecute()
 
 void TFormTivora::WindowExplorerBarExecute()
 {
-    // The explorer trees of each frame follow the check.
+    for (TFormDeviceLogic* device : DeviceWindowList())
+        ApplyExplorerBar(device);
+}
+
+void TFormTivora::ApplyExplorerBar(TFormDeviceLogic* device)
+{
+    if (device && device->UIFrame)
+        device->UIFrame->SetExplorerBarVisible(Action(QStringLiteral("WindowExplorerBar"))->isChecked());
 }
 
 void TFormTivora::HelpContentsExecute()
@@ -1044,6 +1066,13 @@ QList<DeviceSettings> TFormTivora::DeviceWindowSettings() const
         section.MonEnabled = device->MonEnabled;
         section.MonIntervalMin = device->MonIntervalMin;
         section.MonUnitIsSec = device->MonUnitIsSec;
+        section.LogFileDurationFlag = device->LogFileDurationFlag;
+        section.MonDays = device->MonDays;
+        section.LogFileFormat = device->LogFileFormat;
+        section.LogColumnName = device->LogColumnName;
+        section.LogFileName = device->LogFileName;
+        section.LogFilePath = device->LogFilePath;
+        section.DefaultLogFileName = DefaultLogFileName(*device);
         windows.append(section);
     }
     return windows;
@@ -1057,13 +1086,13 @@ bool TFormTivora::FormCloseQuery()
         const QList<DeviceSettings> windows = DeviceWindowSettings();
         Settings.write(*SettingsFile, windows);
         SaveSettingsFileIfChanged();
-        std::vector<std::unique_ptr<DeviceWindowSettingsFile>> hosts;
+        std::vector<std::unique_ptr<DeviceLogicSettingsHost>> hosts;
         QList<DeviceSettingsHost*> saved;
         const auto devices = DeviceWindowList();
         for (int i = 0; i < devices.size(); ++i) {
             if (!Settings.isSaved(windows[i]))
                 continue;
-            hosts.push_back(std::make_unique<DeviceWindowSettingsFile>(devices[i]));
+            hosts.push_back(std::make_unique<DeviceLogicSettingsHost>(*devices[i]));
             saved.append(hosts.back().get());
         }
         SaveDeviceSettingsFiles(saved, ProgramFolder);

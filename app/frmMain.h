@@ -151,6 +151,7 @@ public:
     bool MultiwindowRefresh() const override { return Settings.MultiwindowRefresh; }
     bool NoWindowRefresh() const override { return Settings.NoWindowRefresh; }
     bool PasswordAlways() const override { return Settings.PasswordAlways; }
+    bool OnlyLogTHD() const override { return Settings.OnlyLogTHD; }
     bool LoggingActive() const override { return m_loggingActive; }
     QWidget* ActiveMdiChild() const override;
     QString StatusPanel(int index) const override;
@@ -165,11 +166,11 @@ public:
     void SetLoggingActive(bool active) { m_loggingActive = active; }
 
     // The folder "TMPL/" was missing when the window was created (not tested again).
-    bool TemplatesMissing() const { return m_templatesMissing; }
+    bool TemplatesMissing() const override { return m_templatesMissing; }
     // What the device dialog and the Device Manager use of the MDI area.
-    QList<QWidget*> DeviceWindows() const;
-    void ShowDeviceWindow(QWidget* window);
-    void BringDeviceWindowToFront(QWidget* window);
+    QList<QWidget*> DeviceWindows() const override;
+    void ShowDeviceWindow(QWidget* window) override;
+    void BringDeviceWindowToFront(QWidget* window) override;
 
     ProgramSettings Settings;
     MainWindowHooks Hooks;
@@ -223,6 +224,8 @@ private:
     void CreateStatusBar();
     void FillWindowMenu();
     void SubWindowActivated(QMdiSubWindow* window);
+    // The explorer trees of the window's frame follow the Explorer Bar check.
+    void ApplyExplorerBar(TFormDeviceLogic* device);
     // Minimizes the windows and keeps the window in use active.
     void MinimizeSubWindows(const QList<QMdiSubWindow*>& windows);
     // Frees the UI frame of every minimized device window.
@@ -244,5 +247,7 @@ private:
     bool m_minimizing = false;
 };
 
+// Description " (" device type "," connection "," address ")": a log file name left empty.
+QString DefaultLogFileName(const TFormDeviceLogic& device);
 // The text of the failure label while something polls.
 QString FailureStatusText(int linkFailures, int logFailures);

@@ -1,11 +1,17 @@
 #include "app/frmMain.h"
 
+#include "StubSeries.h"
+
 #include "app/IniFile.h"
+#include "app/frmDevice.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
 #include "device/PageTextSize.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
+#include "comm/SerialLine.h"
+#include "comm/ZyModbus.h"
+#include "tests/support/ModbusSlave.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
 
@@ -13,15 +19,20 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -30,15 +41,35 @@
 
 namespace {
 
-// A device window with a plain frame, so that freeing and rebuilding the frame shows.
+// A frame with one readings node and its page, so that pages made again show.
+class PagedFrame : public TFormDeviceUI {
+public:
+    using TFormDeviceUI::TFormDeviceUI;
+    void BuildTrees() override { (new QTreeWidgetItem(TreeViewData))->setText(0, QStringLiteral("Basic")); }
+    QWidget* CreatePage(int) override { return new QLabel(QStringLiteral("readings"), this); }
+    void TreeViewDataChange(QTreeWidgetItem* node) override
+    {
+        if (node)
+            ShowNodePage(node, 1);
+    }
+};
+
+// A device window whose settings file is one line.
 class TestDevice : public TFormDeviceLogic {
 public:
     TestDevice(const QString& description, uint8_t address)
-        : TFormDeviceLogic(nullptr, 0, [](TFormDeviceLogic* owner) { return new TFormDeviceUI(owner); })
+        : TFormDeviceLogic(nullptr, 0, &TFormDeviceUI::Create<PagedFrame>)
     {
         Description = description;
         DeviceAddress = address;
         FormCreate();
+    }
+    void ExportSettings(const QString& fileName, bool) override
+    {
+        QDir().mkpath(QFileInfo(fileName).path());
+        QFile file(fileName);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("[Test]\n");
     }
 };
 
@@ -99,6 +130,16 @@ protected:
         madeConnections.append(connection);
         return connection;
     }
+    // Restores each device section as a test device through the factory's settings step.
+    void restoreTestDevices(TFormTivora& w)
+    {
+        w.Hooks.RestoreDevice = [](const DeviceSettings& section) {
+            auto* device = new TestDevice(section.DevMemo, uint8_t(section.DevAddr));
+            ConnectionList.value(0)->AddDevice(device);
+            TFormDevice::ApplyDeviceSettings(device, section, false);
+            return DeviceRestoreResult{};
+        };
+    }
     TestDevice* addDevice(TFormPModbus* connection, const QString& description, uint8_t address)
     {
         auto* device = new TestDevice(description, address);
@@ -115,7 +156,7 @@ protected:
 };
 
 const QString RestoredSettings = QStringLiteral("[Comm]\nComCount=1\n"
-                                                "[Port_0]\nName=Line 1\nType=1\nHost=127.0.0.1\nPort=502\n"
+                                                "[Port_0]\nName=Line 1\nType=0\nPortNum=12\n"
                                                 "[Monitoring]\nMonCount=1\n"
                                                 "[Meter_0]\nPortID=Line 1\nDevTypeIndex=4\nDevTypeName=Dornix\n"
                                                 "DevAddr=3\nDevMemo=Feeder\nMonEnabled=1\nLogFileName=feeder\n");
@@ -189,19 +230,27 @@ TEST_F(MainWindowTest, FirstRunDialogFollowsTheNumberOfConnections)
     }
 }
 
-TEST_F(MainWindowTest, CommandLineLConnectsAfterTwoSecondsThenConsidersLoggingThirtySecondsLater)
+TEST_F(MainWindowTest, CommandLineLConnectsAfterTwoSecondsThenStartsLoggingThirtySecondsLater)
 {
+    // The restored connection reaches the libmodbus slave on a pseudo-terminal.
+    constexpr int com = 12;
+    auto slave = ModbusSlave::startRtu();
+    ASSERT_TRUE(slave);
+    const auto previousResolver = SerialLine::defaultResolver();
+    SerialLine::setDefaultResolver([path = slave->devicePath()](int n) { return n == com ? path : QString(); });
+    const auto restoreResolver = qScopeGuard([&] { SerialLine::setDefaultResolver(previousResolver); });
+
     makeTemplates();
     writeSettings(RestoredSettings);
     TFormTivora& w = create({QStringLiteral("/l")});
+    ASSERT_EQ(ConnectionList.size(), 1);
+    auto& master = *ConnectionList[0]->ModbusRtu;
+    master.setPortNum(com);
+    master.setQueryInterval(20);
+    ASSERT_TRUE(master.Open());
     int tests = 0;
     int loggingStarts = 0;
-    w.Hooks.RestoreDevice = [&](const DeviceSettings& section) {
-        auto* connection = ConnectionList.value(0);
-        EXPECT_EQ(section.PortID, QStringLiteral("Line 1"));
-        addDevice(connection, section.DevMemo, uint8_t(section.DevAddr));
-        return DeviceRestoreResult{};
-    };
+    restoreTestDevices(w);
     w.Hooks.TestConnections = [&] {
         ++tests;
         return true;
@@ -212,19 +261,41 @@ TEST_F(MainWindowTest, CommandLineLConnectsAfterTwoSecondsThenConsidersLoggingTh
 
     w.TimerShowDialogTimer();
     EXPECT_EQ(tests, 0);
+    EXPECT_FALSE(w.AnyConnectionPolling());
     ASSERT_TRUE(w.TimerShowDialog->isActive());
     EXPECT_EQ(w.TimerShowDialog->interval(), 2000);
 
-    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("These connections could not be started:\n'Line 1'"));
     w.TimerShowDialogTimer();
     EXPECT_EQ(tests, 1);
+    EXPECT_TRUE(w.AnyConnectionPolling());
     ASSERT_TRUE(w.TimerShowDialog->isActive());
     EXPECT_EQ(w.TimerShowDialog->interval(), 30000);
 
-    // Nothing polls, so no connection has a logging device and logging does not start.
+    w.TimerShowDialogTimer();
+    EXPECT_EQ(loggingStarts, 1);
+    EXPECT_FALSE(w.TimerShowDialog->isActive());
+
+    w.OperateStopCommExecute();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.AnyConnectionPolling(); }, 5000));
+}
+
+TEST_F(MainWindowTest, LChainConsidersLoggingEvenWhenConnectStartedNothing)
+{
+    makeTemplates();
+    writeSettings(RestoredSettings);
+    TFormTivora& w = create({QStringLiteral("/L")});
+    int loggingStarts = 0;
+    restoreTestDevices(w);
+    w.Hooks.StartDataLogging = [&] { ++loggingStarts; };
+    show();
+    w.TimerShowDialogTimer();
+    // The connection is not open: Connect names it and the 30 s step still comes.
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("These connections could not be started:\n'Line 1'"));
+    w.TimerShowDialogTimer();
+    ASSERT_TRUE(w.TimerShowDialog->isActive());
+    EXPECT_EQ(w.TimerShowDialog->interval(), 30000);
     w.TimerShowDialogTimer();
     EXPECT_EQ(loggingStarts, 0);
-    EXPECT_FALSE(w.TimerShowDialog->isActive());
 }
 
 TEST_F(MainWindowTest, RestoredWindowsStartNothingWithoutLOrTemplates)
@@ -242,10 +313,7 @@ TEST_F(MainWindowTest, RestoredWindowsStartNothingWithoutLOrTemplates)
         writeSettings(RestoredSettings);
         TFormTivora& w = create(c.args);
         int addDevices = 0;
-        w.Hooks.RestoreDevice = [&](const DeviceSettings& section) {
-            addDevice(ConnectionList.value(0), section.DevMemo, uint8_t(section.DevAddr));
-            return DeviceRestoreResult{};
-        };
+        restoreTestDevices(w);
         w.Hooks.AddDevice = [&] { ++addDevices; };
         show();
         w.TimerShowDialogTimer();
@@ -454,11 +522,15 @@ TEST_F(MainWindowTest, TextSizeChangeRecreatesEveryShownFrame)
     TFormTivora& w = create();
     show();
     auto* device = addDevice(makeConnection(QStringLiteral("Line 1")), QStringLiteral("A"), 1);
-    QPointer<TFormDeviceUI> before = device->UIFrame;
+    ASSERT_NE(device->UIFrame, nullptr);
+    device->UIFrame->TimerOnShowTimer();
+    QPointer<QWidget> before = device->UIFrame->CurrentPage;
     ASSERT_TRUE(before);
+    EXPECT_EQ(before->font().pointSize(), 8);
     w.SetTextSizeIndex(3);
     EXPECT_FALSE(before);
-    EXPECT_NE(device->UIFrame, nullptr);
+    ASSERT_TRUE(device->UIFrame->CurrentPage);
+    EXPECT_EQ(device->UIFrame->CurrentPage->font().pointSize(), 12);
 }
 
 // --- window limit ------------------------------------------------------------------------------
@@ -576,10 +648,7 @@ TEST_F(MainWindowTest, EveryCloseAttemptWritesTheSettingsFile)
 {
     writeSettings(RestoredSettings);
     TFormTivora& w = create();
-    w.Hooks.RestoreDevice = [&](const DeviceSettings& section) {
-        addDevice(ConnectionList.value(0), section.DevMemo, uint8_t(section.DevAddr))->MonEnabled = section.MonEnabled;
-        return DeviceRestoreResult{};
-    };
+    restoreTestDevices(w);
     show();
     ASSERT_EQ(w.DeviceWindowCount(), 1);
     auto* device = w.DeviceWindowList().first();
@@ -630,4 +699,52 @@ TEST_F(MainWindowTest, DeleteDeviceAsksWithTheWindowCaption)
     EXPECT_FALSE(device);
     EXPECT_TRUE(connection->DeviceList.isEmpty());
     EXPECT_EQ(w.DeviceWindowCount(), 0);
+}
+
+// --- against the libmodbus slave ---------------------------------------------------------------
+
+TEST_F(MainWindowTest, FailureLabelFollowsAPollingRunWhereOneDeviceDoesNotAnswer)
+{
+    constexpr int com = 11;
+    auto slave = ModbusSlave::startRtu();
+    ASSERT_TRUE(slave);
+    slave->setSilentAddresses({2});
+    const auto previousResolver = SerialLine::defaultResolver();
+    SerialLine::setDefaultResolver([path = slave->devicePath()](int n) { return n == com ? path : QString(); });
+    const auto restoreResolver = qScopeGuard([&] { SerialLine::setDefaultResolver(previousResolver); });
+
+    TFormTivora& w = create();
+    show();
+    auto* connection = makeConnection(QStringLiteral("COM11"));
+    auto& master = *connection->ModbusRtu;
+    master.setPortNum(com);
+    master.setQueryInterval(20);
+    master.setQueryTimeout(150);
+    ASSERT_TRUE(master.Open());
+    auto* answering = new StubLogic(QStringLiteral("Answers"), 1);
+    auto* silent = new StubLogic(QStringLiteral("Silent"), 2);
+    for (StubLogic* device : {answering, silent}) {
+        device->poll = {QStringLiteral("01,03,00,01,00,01")};
+        connection->AddDevice(device);
+        w.ShowDeviceWindow(device);
+    }
+
+    w.OperateStartCommExecute();
+    ASSERT_TRUE(connection->Started);
+    w.UpdateActions();
+    EXPECT_TRUE(w.Action(QStringLiteral("OperateStopComm"))->isEnabled());
+
+    // The silent device fails once its request was tried four times; the other stays normal.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return w.LabelError->text() == QStringLiteral("Com Failure= 1, Log Failure= 0"); }, 10000))
+        << w.LabelError->text().toStdString();
+    EXPECT_EQ(w.LabelError->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(answering->LinkState, lsNormal);
+    EXPECT_EQ(w.LinkOkCount, 1);
+    // The active window's connection shows its bytes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.StatusPanel(1).startsWith(QStringLiteral("TXD:  ")); }, 5000));
+
+    w.OperateStopCommExecute();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !connection->Started; }, 5000));
+    EXPECT_EQ(w.LabelError->text(), QString());
 }
