@@ -215,14 +215,7 @@ void TFormDeviceLogic::SendAllSettings()
         UIFrame->SelectSettingsPath(SettingsPath);
 }
 
-bool TFormDeviceLogic::StartLogSample()
-{
-    return false;
-}
-
-void TFormDeviceLogic::FinishLogSample()
-{
-}
+// StartLogSample and FinishLogSample are defined with the logging engine (logging/).
 
 int TFormDeviceLogic::LogRequestCount()
 {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "logging/LogFiles.h"
+#include "logging/LogTypes.h"
+
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -83,8 +87,27 @@ public:
     // Puts the address into a request text whose first byte reads 01..F7.
     static QString FillInAddress(const QString& request, uint8_t address);
 
+    // Logging (the device side of a sample; defined with the logging engine).
     // Logging interval in seconds (at least 1).
     int LogIntervalSeconds() const;
+    bool IsLogSamplePending() const { return LogSamplePending; }
+    // Rows a log may use: the global limit, plus ExcelSheetMaxRow at an interval of 1 s.
+    int LogRowLimit() const;
+    // One monitoring tick of the schedule at the monotonic time tickMs: sets LogSampleDue.
+    void UpdateLogSchedule(qint64 tickMs);
+    // Writes the finished sample once, when rows is still the row it ended on. False with the
+    // reason when a log could not be written; a refused record is no failure.
+    bool WriteLogRecord(int rows, QString* error = nullptr);
+    bool WriteTextLogRecord(int rows, QString* error = nullptr);
+    // (Re)opens the logs in LogFileFormat: with continueToday today's logs go on. False with
+    // the reason when a template cannot be read.
+    bool OpenLogFiles(bool continueToday, QString* error = nullptr);
+    void AllocLogBuffers();
+    void FreeLogBuffers();
+    // LogFilePath, or the program's "MonData" folder when it is empty.
+    QString LogFolder() const;
+    // The device's text or CSV log of a category as it is open now (empty when it is not).
+    QString TextLogFileName(TLogCategory category) const;
 
     // Each window has an id for the queued calls that outlive it.
     int DeviceId() const { return m_deviceId; }
@@ -131,17 +154,45 @@ public:
     QString MeterPassword;
     bool PasswordAccepted = false;
 
-    // Logging settings and sample state that the query loop reads.
+    // Logging settings (stored per device in the settings file).
     bool MonEnabled = false;
+    TLogItems DeviceLogItems;
+    TLogItems UserLogItems;
     int MonIntervalMin = 1;
     bool MonUnitIsSec = false;
     bool LogFileDurationFlag = false;
     int MonDays = 1;
-    int LogFileFormat = 0;
+    int LogFileFormat = lffText;
     int LogColumnName = 1;
     QString LogFileName;
     QString LogFilePath;  // kept without a trailing delimiter
+    bool SummaryMember = false;
+    // Set by each series: the template base name and the value arrays of a sample, in the
+    // column order of each category's log.
+    QString LogTemplateBase;
+    TLogValueArrays LogValues;
+    QList<bool> LogCounterIsCounter;
+    QList<bool> LogCounterState;
+    QList<TInputColumn> PulseInputColumns;
+    QList<TInputColumn> AnalogInputColumns;
+    QStringList Users;
+    std::array<QList<QList<double>>, LogCategoryCount> UserLogValues;
+    QList<QList<bool>> UserLogCounterIsCounter;
+    QList<QList<bool>> UserLogCounterState;
+    // Sample state.
+    TLogReceivedFlags LogReceived{};
+    TLogReceivedFlags UserLogReceived{};
+    QDateTime LogSampleTime;
+    bool LogRecordWritten = false;
+    qint64 LogElapsedSeconds = -1;
+    // Monotonic milliseconds, whole seconds, at which the current interval began.
+    qint64 LogTickBase = 0;
+    bool LogSampleDue = false;
     qint32 LogRows = 0;
+    // The logs in use.
+    QDateTime LogFileDate;
+    QString LogDateStamp;
+    TextLogSet LogBuffers;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,0 +1,134 @@
+// The logging operations of the device logic base: sample, schedule, row limit, log files and
+// the record writer's entry point.
+#include "device/frmDeviceLogic.h"
+
+#include "app/glbMain.h"
+#include "logging/LogRecordWriter.h"
+#include "logging/LogSchedule.h"
+
+#include <QApplication>
+#include <QCursor>
+
+namespace {
+
+// The hourglass while logs are opened, restored however the opening ends.
+class WaitCursor {
+public:
+    WaitCursor()
+    {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor()
+    {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+bool TFormDeviceLogic::StartLogSample()
+{
+    LogReceived.fill(false);
+    UserLogReceived.fill(false);
+    LogFailedRequests = 0;
+    LogSamplePending = true;
+    LogRecordWritten = false;
+    LogSampleTime = LogSampleTimeOf(LogNow(), MonUnitIsSec);
+    return true;
+}
+
+void TFormDeviceLogic::FinishLogSample()
+{
+    LogFailedRequests += int(LogQueue.size());
+    LogQueue.clear();
+    LastSampleFailedRequests = LogFailedRequests;
+    LogSamplePending = false;
+}
+
+int TFormDeviceLogic::LogRowLimit() const
+{
+    return LogRowLimitOf(LogOptions().GlobalLogRowLimit, LogIntervalSeconds(), CurrentExcelSheetMaxRow());
+}
+
+void TFormDeviceLogic::UpdateLogSchedule(qint64 tickMs)
+{
+    AdvanceLogSchedule(LogElapsedSeconds, LogTickBase, LogSampleDue, tickMs, LogIntervalSeconds());
+}
+
+bool TFormDeviceLogic::WriteLogRecord(int rows, QString* error)
+{
+    if ((LogFileFormat == lffText || LogFileFormat == lffCsv) && Users.isEmpty())
+        return WriteTextLogRecord(rows, error);
+    // The per-user and workbook writers are not part of this engine yet.
+    return true;
+}
+
+bool TFormDeviceLogic::WriteTextLogRecord(int rows, QString* error)
+{
+    if (!AcceptLogRecord(rows, LogRows, LogRowLimit(), LogRecordWritten))
+        return true;
+    LogRecordWritten = true;
+    if (!LogBuffers.IsOpen())
+        return true;
+    const LogSampleData sample{LogSampleTime, &LogValues, &LogReceived, &LogCounterIsCounter, &LogCounterState};
+    return WriteTextLogRecords(LogBuffers, LogFolder(), sample, LogOptions(), error);
+}
+
+bool TFormDeviceLogic::OpenLogFiles(bool continueToday, QString* error)
+{
+    const WaitCursor wait;
+    LogFileDate = LogNow();
+    LogDateStamp = LogFileDate.toString(QStringLiteral("yyyyMMdd"));
+    if (LogFileFormat != lffText && LogFileFormat != lffCsv)
+        return true; // the workbook logs are opened by their own engine
+    FreeLogBuffers();
+    AllocLogBuffers();
+    if (!Users.isEmpty())
+        return true; // the per-user logs are opened by their own engine
+    if (!MonEnabled || !Connection)
+        return true;
+    const LoggingOptions& options = LogOptions();
+    TextLogSpec spec;
+    spec.Folder = LogFolder();
+    spec.Stem = LogFileName;
+    spec.DateStamp = LogDateStamp;
+    spec.ProgramFolder = ProgramFolder;
+    spec.TemplateBase = LogTemplateBase;
+    spec.Format = TLogFileFormat(LogFileFormat);
+    spec.Items = DeviceLogItems;
+    spec.LogColumnName = LogColumnName;
+    spec.PulseInputColumns = PulseInputColumns;
+    spec.AnalogInputColumns = AnalogInputColumns;
+    spec.AppendEOFLine = options.AppendEOFLine;
+    spec.MonDataStartRow = options.MonDataStartRow;
+    const auto rows = OpenTextLogSet(LogBuffers, spec, continueToday, error);
+    if (!rows)
+        return false;
+    LogRows = *rows;
+    return true;
+}
+
+void TFormDeviceLogic::AllocLogBuffers()
+{
+    LogBuffers.Clear();
+}
+
+void TFormDeviceLogic::FreeLogBuffers()
+{
+    LogBuffers.Clear();
+}
+
+QString TFormDeviceLogic::LogFolder() const
+{
+    return LogFilePath.isEmpty() ? ProgramFolder + QStringLiteral("MonData") : LogFilePath;
+}
+
+QString TFormDeviceLogic::TextLogFileName(TLogCategory category) const
+{
+    const auto& file = LogBuffers.Files[category];
+    return file ? file->Path() : QString();
+}

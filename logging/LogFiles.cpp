@@ -1,0 +1,368 @@
+#include "logging/LogFiles.h"
+
+#include "app/TextFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace {
+
+const QString kEof = QStringLiteral("EOF");
+
+QString Extension(TLogFileFormat format)
+{
+    return format == lffCsv ? QStringLiteral(".csv") : QStringLiteral(".txt");
+}
+
+// Template lines as the platform's string list reads them: CR LF, LF or CR end a line, and a
+// final line break adds no empty line.
+QStringList SplitLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            lines.append(text.mid(start, i - start));
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+        ++i;
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+// Every name of the set with that suffix, enabled or not.
+bool AnyLogExists(const TextLogSpec& spec, int suffix, bool enabledOnly)
+{
+    for (int c = 0; c < LogCategoryCount; ++c) {
+        const auto category = TLogCategory(c);
+        if (enabledOnly && !LogCategoryEnabled(spec.Items, category))
+            continue;
+        if (QFileInfo::exists(TextLogName(spec.Folder, spec.Stem, spec.DateStamp, suffix, category, spec.Format)))
+            return true;
+    }
+    return false;
+}
+
+// The first suffix whose names no log of any category takes.
+int FirstFreeSuffix(const TextLogSpec& spec)
+{
+    int suffix = 0;
+    while (AnyLogExists(spec, suffix, false))
+        ++suffix;
+    return suffix;
+}
+
+// The newest set of today's names that holds a log: later suffixes were begun later in the day.
+int NewestExistingSuffix(const TextLogSpec& spec)
+{
+    int newest = -1;
+    for (int suffix = 0;; ++suffix) {
+        if (AnyLogExists(spec, suffix, true))
+            newest = suffix;
+        else if (suffix > 0)
+            break;
+    }
+    return newest;
+}
+
+std::optional<QStringList> ReadTemplate(const TextLogSpec& spec, TLogCategory category, QString* error)
+{
+    const QString name = TextTemplateName(spec.ProgramFolder, spec.TemplateBase, category, spec.Format);
+    QString reason;
+    const auto text = ReadTextFile(name, &reason);
+    if (!text) {
+        if (error)
+            *error = name + QStringLiteral(": ") + reason;
+        return std::nullopt;
+    }
+    return SplitLines(*text);
+}
+
+void BuildInputHeaders(TextLogSet& set, const TextLogSpec& spec)
+{
+    const QChar separator = LogSeparator(spec.Format);
+    if (auto& file = set.Files[lcPulseInput])
+        file->SetHeaderLine(BuildInputHeader(spec.PulseInputColumns, spec.LogColumnName, separator));
+    if (auto& file = set.Files[lcAnalogInput])
+        file->SetHeaderLine(BuildInputHeader(spec.AnalogInputColumns, spec.LogColumnName, separator));
+}
+
+} // namespace
+
+QString LogNameStamp(const QString& dateStamp, int suffix)
+{
+    return suffix > 0 ? dateStamp + u'-' + QString::number(suffix) : dateStamp;
+}
+
+QString TextLogName(const QString& folder, const QString& stem, const QString& dateStamp, int suffix,
+                    TLogCategory category, TLogFileFormat format)
+{
+    return folder + u'/' + stem + u'.' + LogNameStamp(dateStamp, suffix) + u'.' + LogCategoryName(category)
+           + Extension(format);
+}
+
+QString TextTemplateName(const QString& programFolder, const QString& templateBase, TLogCategory category,
+                         TLogFileFormat format)
+{
+    return programFolder + QStringLiteral("TMPL/") + templateBase + u'.' + LogCategoryName(category)
+           + Extension(format) + u't';
+}
+
+QChar LogSeparator(TLogFileFormat format)
+{
+    return format == lffCsv ? QChar(u',') : QChar(u'\t');
+}
+
+QString QuoteCsvField(const QString& text, QChar separator)
+{
+    if (separator != u',')
+        return text;
+    bool quote = false;
+    for (const QChar c : text) {
+        if (c == u',' || c == u'"' || c == u'\r' || c == u'\n') {
+            quote = true;
+            break;
+        }
+    }
+    if (!quote)
+        return text;
+    QString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QString BuildInputHeader(const QList<TInputColumn>& columns, int columnName, QChar separator)
+{
+    QString header = QStringLiteral("Time");
+    if (columnName != 0 && columnName != 1)
+        return header;
+    for (const auto& column : columns) {
+        header += separator;
+        if (column.Name.isEmpty()) {
+            header += QStringLiteral("Unused");
+            continue;
+        }
+        QString title = column.Name;
+        if (columnName == 1 && !column.Unit.isEmpty())
+            title += u'(' + column.Unit + u')';
+        header += QuoteCsvField(title, separator);
+    }
+    return header;
+}
+
+// --- TextLogFile ---------------------------------------------------------------------------------
+
+void TextLogFile::BeginNew(const QString& path, const QStringList& headerLines)
+{
+    *this = TextLogFile();
+    m_path = path;
+    m_tail = headerLines;
+}
+
+bool TextLogFile::Continue(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    *this = TextLogFile();
+    m_path = path;
+    m_continued = true;
+    m_onDisk = true;
+
+    // Lines as the platform's string list counts them; only the last one is kept.
+    const qsizetype n = bytes.size();
+    qsizetype pos = 0;
+    qsizetype lastStart = -1;
+    qsizetype lastEnd = -1;
+    bool lastHasBreak = false;
+    int lines = 0;
+    while (pos < n) {
+        const qsizetype start = pos;
+        qsizetype i = pos;
+        while (i < n && bytes[i] != '\r' && bytes[i] != '\n')
+            ++i;
+        lastStart = start;
+        lastEnd = i;
+        lastHasBreak = i < n;
+        if (i < n && bytes[i] == '\r' && i + 1 < n && bytes[i + 1] == '\n')
+            ++i;
+        pos = i < n ? i + 1 : n;
+        ++lines;
+    }
+    const QString last = lines > 0 ? DecodeText(bytes.mid(lastStart, lastEnd - lastStart)) : QString();
+    if (lines > 0 && last == kEof) {
+        // The final "EOF" is rewritten by the next record.
+        m_keepBytes = lastStart;
+        m_diskLines = lines - 1;
+        m_tail = QStringList{kEof};
+    } else {
+        m_keepBytes = n;
+        m_diskLines = lines;
+        m_lastDiskLine = last;
+        m_needsLineBreak = lines > 0 && !lastHasBreak;
+    }
+    return true;
+}
+
+QString TextLogFile::LastLine() const
+{
+    return m_tail.isEmpty() ? m_lastDiskLine : m_tail.last();
+}
+
+void TextLogFile::TrimEofLine(bool appendEof)
+{
+    const bool endsWithEof = LineCount() > 0 && LastLine() == kEof;
+    if (appendEof && !endsWithEof)
+        m_tail.append(kEof);
+    else if (!appendEof && endsWithEof)
+        m_tail.removeLast(); // a final "EOF" is always held in memory
+}
+
+void TextLogFile::SetHeaderLine(const QString& line)
+{
+    if (m_diskLines > 0)
+        return;
+    if (m_tail.isEmpty() || m_continued)
+        m_tail.prepend(line);
+    else
+        m_tail[0] = line;
+}
+
+void TextLogFile::AppendRecord(const QString& line, bool appendEof)
+{
+    if (appendEof && !m_tail.isEmpty() && m_tail.last() == kEof)
+        m_tail.last() = line;
+    else
+        m_tail.append(line);
+    if (appendEof)
+        m_tail.append(kEof);
+}
+
+bool TextLogFile::Write(QString* error)
+{
+    if (m_tail.isEmpty() && m_onDisk)
+        return true;
+    QFile file(m_path);
+    // A new log never takes the place of a file that appeared meanwhile, and a continued log
+    // that vanished is not re-created with a hole where its records were.
+    const auto mode = m_onDisk ? QIODevice::ReadWrite | QIODevice::ExistingOnly
+                               : QIODevice::ReadWrite | QIODevice::NewOnly;
+    auto fail = [&] {
+        if (error)
+            *error = m_path + QStringLiteral(": ") + file.errorString();
+        return false;
+    };
+    if (!file.open(mode))
+        return fail();
+    QByteArray out;
+    if (m_needsLineBreak)
+        out += "\r\n";
+    qsizetype eofAt = -1;
+    for (const QString& line : std::as_const(m_tail)) {
+        eofAt = out.size();
+        out += line.toUtf8();
+        out += "\r\n";
+    }
+    if (!file.seek(m_keepBytes) || file.write(out) != out.size())
+        return fail();
+    const qint64 end = m_keepBytes + out.size();
+    if (file.size() > end && !file.resize(end))
+        return fail();
+    if (!file.flush() || ::fdatasync(file.handle()) != 0)
+        return fail();
+    file.close();
+
+    m_onDisk = true;
+    m_needsLineBreak = false;
+    if (!m_tail.isEmpty() && m_tail.last() == kEof) {
+        m_diskLines += int(m_tail.size()) - 1;
+        m_lastDiskLine = m_tail.size() > 1 ? m_tail[m_tail.size() - 2] : m_lastDiskLine;
+        m_keepBytes += eofAt;
+        m_tail = QStringList{kEof};
+    } else {
+        m_diskLines += int(m_tail.size());
+        if (!m_tail.isEmpty())
+            m_lastDiskLine = m_tail.last();
+        m_keepBytes = end;
+        m_tail.clear();
+    }
+    return true;
+}
+
+// --- opening a device's logs -------------------------------------------------------------------
+
+std::optional<int> OpenTextLogSet(TextLogSet& set, const TextLogSpec& spec, bool continueToday, QString* error)
+{
+    set.Clear();
+    set.Format = spec.Format;
+    const int startRows = std::max(spec.MonDataStartRow, 2) - 1;
+
+    if (continueToday) {
+        const int suffix = NewestExistingSuffix(spec);
+        if (suffix >= 0) {
+            bool readable = true;
+            int continuedRows = 0;
+            for (int c = 0; c < LogCategoryCount && readable; ++c) {
+                const auto category = TLogCategory(c);
+                if (!LogCategoryEnabled(spec.Items, category))
+                    continue;
+                const QString name = TextLogName(spec.Folder, spec.Stem, spec.DateStamp, suffix, category, spec.Format);
+                auto& file = set.Files[c].emplace();
+                if (QFileInfo::exists(name)) {
+                    readable = file.Continue(name, nullptr);
+                    if (readable) {
+                        file.TrimEofLine(spec.AppendEOFLine);
+                        const int lines = file.LineCount();
+                        continuedRows = std::max(continuedRows, spec.AppendEOFLine ? lines - 1 : lines);
+                    }
+                } else {
+                    const auto lines = ReadTemplate(spec, category, error);
+                    if (!lines)
+                        return std::nullopt;
+                    file.BeginNew(name, *lines);
+                }
+            }
+            if (readable) {
+                set.Suffix = suffix;
+                BuildInputHeaders(set, spec);
+                return std::max(continuedRows, startRows);
+            }
+            // A log that cannot be read is left as it is; the device begins new logs beside it.
+            set.Clear();
+            set.Format = spec.Format;
+        }
+    }
+
+    set.Suffix = FirstFreeSuffix(spec);
+    for (int c = 0; c < LogCategoryCount; ++c) {
+        const auto category = TLogCategory(c);
+        if (!LogCategoryEnabled(spec.Items, category))
+            continue;
+        const auto lines = ReadTemplate(spec, category, error);
+        if (!lines)
+            return std::nullopt;
+        set.Files[c].emplace().BeginNew(
+            TextLogName(spec.Folder, spec.Stem, spec.DateStamp, set.Suffix, category, spec.Format), *lines);
+    }
+    BuildInputHeaders(set, spec);
+    return startRows;
+}

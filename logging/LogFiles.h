@@ -1,0 +1,121 @@
+#pragma once
+
+#include "logging/LogTypes.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+// Names. folder has no trailing "/"; suffix 0 is the plain name, n > 0 a name made free
+// because logs of the plain name already exist ("Feeder1.20240305-1.Real-Time.txt").
+QString LogNameStamp(const QString& dateStamp, int suffix);
+QString TextLogName(const QString& folder, const QString& stem, const QString& dateStamp, int suffix,
+                    TLogCategory category, TLogFileFormat format);
+// programFolder ends with "/": programFolder + "TMPL/" + base + "." + category + ".txtt"/".csvt".
+QString TextTemplateName(const QString& programFolder, const QString& templateBase, TLogCategory category,
+                         TLogFileFormat format);
+QChar LogSeparator(TLogFileFormat format);
+
+// A CSV field as RFC 4180 wants it: inside double quotes, with inner quotes doubled, when it
+// holds a comma, a quote, a CR or an LF; a field of a tab-separated log stays as it is.
+QString QuoteCsvField(const QString& text, QChar separator);
+
+// The generated header of the pulse- and analog-input logs: "Time", then per channel its name
+// (columnName 0) or its name with "(" unit ")" (columnName 1), "Unused" for a channel without
+// a name; any other columnName gives "Time" alone.
+QString BuildInputHeader(const QList<TInputColumn>& columns, int columnName, QChar separator);
+
+// One category's log: the part already on disk that stays, and the lines still to be written
+// after it. A trailing "EOF" line is kept in memory only, so a record replaces it in place and
+// the cost of writing does not grow with the file.
+class TextLogFile {
+public:
+    // A new log begun from its template's lines; nothing is on disk yet.
+    void BeginNew(const QString& path, const QStringList& headerLines);
+    // Goes on with an existing log; false (and the reason) when it cannot be read.
+    bool Continue(const QString& path, QString* error);
+
+    const QString& Path() const { return m_path; }
+    int LineCount() const { return m_diskLines + int(m_tail.size()); }
+    bool IsNew() const { return !m_continued; }
+    // The line the log ends with, or empty when it has none.
+    QString LastLine() const;
+    // Lines waiting to be written (the header of a new log, a record whose write failed, the
+    // trailing "EOF").
+    const QStringList& PendingLines() const { return m_tail; }
+
+    // With appendEof: adds "EOF" unless the log already ends with it; without: removes a final
+    // "EOF". An "EOF" elsewhere stays.
+    void TrimEofLine(bool appendEof);
+    // Replaces the first line (or adds it to an empty new log). Only a new log's header can
+    // change: a continued log keeps the header on disk.
+    void SetHeaderLine(const QString& line);
+    // A record: replaces the final "EOF" line when there is one and appendEof is on, otherwise
+    // follows the last line; then "EOF" again with appendEof.
+    void AppendRecord(const QString& line, bool appendEof);
+
+    // Writes what is pending after the part on disk, then flushes it to the disk. A new log is
+    // created (never over an existing file); a continued log must still exist. On failure the
+    // pending lines stay for the next write.
+    bool Write(QString* error);
+
+private:
+    QString m_path;
+    bool m_continued = false;
+    // Bytes of the file that stay, and the lines in them.
+    qint64 m_keepBytes = 0;
+    int m_diskLines = 0;
+    // The kept part ends without a line break (a last line that is not "EOF" without one).
+    bool m_needsLineBreak = false;
+    QString m_lastDiskLine;
+    bool m_onDisk = false;
+    QStringList m_tail;
+};
+
+// The text or CSV logs of one device: one per enabled category.
+struct TextLogSet {
+    std::array<std::optional<TextLogFile>, LogCategoryCount> Files;
+    TLogFileFormat Format = lffText;
+    int Suffix = 0; // the numeric suffix the logs' names carry (0: none)
+
+    void Clear()
+    {
+        for (auto& file : Files)
+            file.reset();
+        Suffix = 0;
+    }
+    bool IsOpen() const
+    {
+        for (const auto& file : Files)
+            if (file)
+                return true;
+        return false;
+    }
+};
+
+// What opening a device's text or CSV logs needs to know.
+struct TextLogSpec {
+    QString Folder;        // LogFilePath
+    QString Stem;          // LogFileName
+    QString DateStamp;     // "yyyymmdd" of the opening
+    QString ProgramFolder; // with a trailing "/"
+    QString TemplateBase;  // LogTemplateBase
+    TLogFileFormat Format = lffText;
+    TLogItems Items;
+    int LogColumnName = 1;
+    QList<TInputColumn> PulseInputColumns;
+    QList<TInputColumn> AnalogInputColumns;
+    bool AppendEOFLine = true;
+    int MonDataStartRow = 2;
+};
+
+// Opens the logs of every enabled category. With continueToday each category whose log of
+// today exists goes on (the newest set of today's names); only missing ones begin from their
+// template. Without it (or when an existing log cannot be read) all begin from their
+// templates under the first free name, never over an existing log. Returns the rows in use
+// (LogRows), or nullopt with the reason when a template cannot be read. Nothing is written.
+std::optional<int> OpenTextLogSet(TextLogSet& set, const TextLogSpec& spec, bool continueToday, QString* error);

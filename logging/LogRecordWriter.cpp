@@ -1,0 +1,99 @@
+#include "logging/LogRecordWriter.h"
+
+#include <QDir>
+#include <QLocale>
+
+namespace {
+
+// The regional long time without its time zone, which a time of day does not have.
+QString LongTimeFormat(const QLocale& locale)
+{
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString cleaned;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u't')
+            continue;
+        cleaned += c;
+    }
+    return cleaned.trimmed();
+}
+
+} // namespace
+
+QString LogTimeStampText(const QDateTime& time)
+{
+    const QLocale locale;
+    return locale.toString(time.date(), QLocale::ShortFormat) + u' '
+           + locale.toString(time.time(), LongTimeFormat(locale));
+}
+
+QString LogNumberText(double value)
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', 15);
+}
+
+QString BuildLogRecordLine(const LogSampleData& sample, TLogCategory category, QChar separator, bool statusWords)
+{
+    QString line = QuoteCsvField(LogTimeStampText(sample.Time), separator);
+    const QList<double>& values = (*sample.Values)[category];
+    const bool received = (*sample.Received)[category];
+    if (category == lcCounter) {
+        const QList<bool>& isCounter = *sample.CounterIsCounter;
+        for (qsizetype i = 0; i < isCounter.size(); ++i) {
+            line += separator;
+            if (!received)
+                continue;
+            if (isCounter[i]) {
+                line += QuoteCsvField(LogNumberText(i < values.size() ? values[i] : 0.0), separator);
+            } else {
+                const bool on = i < sample.CounterState->size() && (*sample.CounterState)[i];
+                line += statusWords ? (on ? QStringLiteral("ON") : QStringLiteral("OFF"))
+                                    : (on ? QStringLiteral("-1") : QStringLiteral("0"));
+            }
+        }
+        return line;
+    }
+    for (const double value : values) {
+        line += separator;
+        if (received)
+            line += QuoteCsvField(LogNumberText(value), separator);
+    }
+    return line;
+}
+
+bool WriteTextLogRecords(TextLogSet& set, const QString& folder, const LogSampleData& sample,
+                         const LoggingOptions& options, QString* error)
+{
+    const QChar separator = LogSeparator(set.Format);
+    const bool statusWords = options.InsertEmptyRow || options.AppendEOFLine;
+    for (int c = 0; c < LogCategoryCount; ++c) {
+        auto& file = set.Files[c];
+        if (!file)
+            continue;
+        const auto category = TLogCategory(c);
+        if ((*sample.Received)[c] || options.InsertEmptyRow)
+            file->AppendRecord(BuildLogRecordLine(sample, category, separator, statusWords), options.AppendEOFLine);
+    }
+    if (!QDir().mkpath(folder)) {
+        if (error)
+            *error = QStringLiteral("Cannot create the folder ") + folder;
+        return false;
+    }
+    bool ok = true;
+    for (auto& file : set.Files) {
+        if (!file)
+            continue;
+        QString reason;
+        if (!file->Write(&reason) && ok) {
+            ok = false;
+            if (error)
+                *error = reason;
+        }
+    }
+    return ok;
+}

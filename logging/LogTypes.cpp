@@ -1,0 +1,52 @@
+#include "logging/LogTypes.h"
+
+#include "app/glbMain.h"
+
+QString LogCategoryName(TLogCategory category)
+{
+    static const std::array<QString, LogCategoryCount> names = {
+        QStringLiteral("Real-Time"),  QStringLiteral("Demand"),      QStringLiteral("Energy"),
+        QStringLiteral("Energy(TOU)"), QStringLiteral("PulseInput"), QStringLiteral("Counter"),
+        QStringLiteral("AnalogInput"), QStringLiteral("THD"),        QStringLiteral("VHS"),
+        QStringLiteral("IHS"),         QStringLiteral("VHS32"),      QStringLiteral("IHS32"),
+        QStringLiteral("PhaseAngle"),
+    };
+    if (category < 0 || category >= LogCategoryCount)
+        return {};
+    return names[category];
+}
+
+bool LogCategoryEnabled(const TLogItems& items, TLogCategory category)
+{
+    switch (category) {
+    case lcRealTime: return items.RealTime;
+    case lcDemand: return items.Demand;
+    case lcEnergy: return items.Energy;
+    case lcEnergyTOU: return items.EnergyTOU;
+    case lcPulseInput: return items.PulseInput;
+    case lcCounter: return items.Counter;
+    case lcAnalogInput: return items.AnalogInput;
+    case lcTHD: return items.THD;
+    case lcVHS:
+    case lcIHS: return items.Harmonics;
+    case lcVHS32:
+    case lcIHS32: return items.Harmonics && items.Harmonics32;
+    case lcPhaseAngle: return items.PhaseAngle;
+    }
+    return false;
+}
+
+LoggingOptions& LogOptions()
+{
+    static LoggingOptions options;
+    return options;
+}
+
+int CurrentExcelSheetMaxRow()
+{
+    constexpr int defaultRows = 64800;
+    if (!SettingsFile)
+        return defaultRows;
+    return SettingsFile->readInteger(QStringLiteral("Monitoring"), QStringLiteral("ExcelSheetMaxRow"),
+                                     defaultRows);
+}

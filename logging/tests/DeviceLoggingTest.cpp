@@ -1,0 +1,123 @@
+#include "LogTestFolder.h"
+
+#include "app/frmPModbus.h"
+#include "app/glbMain.h"
+#include "device/frmDeviceLogic.h"
+#include "logging/LogSchedule.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A logging device of a connection whose logs go to a test folder, on a pinned clock.
+class DeviceLoggingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetLogNow([this] { return now; });
+        savedProgramFolder = ProgramFolder;
+        ProgramFolder = folder.programFolder();
+        folder.writeTemplate(QStringLiteral("Mon_Test"), lcDemand, lffText, "Time\tP\tQ\tS\r\n");
+        connection.ConnectionName = QStringLiteral("COM4");
+        device = std::make_unique<TFormDeviceLogic>(nullptr, 0, TFormDeviceLogic::UIFrameFactory{});
+        device->Connection = &connection;
+        device->MonEnabled = true;
+        device->LogTemplateBase = QStringLiteral("Mon_Test");
+        device->LogFileName = QStringLiteral("Feeder1");
+        device->LogFilePath = folder.logFolder();
+        device->DeviceLogItems.Demand = true;
+        device->LogValues[lcDemand] = {1, 2, 3};
+    }
+    void TearDown() override
+    {
+        device.reset();
+        ProgramFolder = savedProgramFolder;
+        SetLogNow(nullptr);
+    }
+    QByteArray demandLog() const { return LogTestFolder::readFile(folder.logName(lcDemand)); }
+
+    const PinnedLocale us;
+    QDateTime now{QDate(2024, 3, 5), QTime(14, 5, 9, 700)};
+    QString savedProgramFolder;
+    LogTestFolder folder;
+    TFormPModbus connection;
+    std::unique_ptr<TFormDeviceLogic> device;
+};
+
+} // namespace
+
+TEST_F(DeviceLoggingTest, SampleBeginsAndEnds)
+{
+    device->LogReceived.fill(true);
+    device->LogRecordWritten = true;
+    EXPECT_TRUE(device->StartLogSample());
+    EXPECT_TRUE(device->IsLogSamplePending());
+    EXPECT_FALSE(device->LogRecordWritten);
+    EXPECT_FALSE(device->LogReceived[lcDemand]);
+    EXPECT_EQ(device->LogSampleTime, QDateTime(QDate(2024, 3, 5), QTime(14, 5)));
+    device->MonUnitIsSec = true;
+    device->StartLogSample();
+    EXPECT_EQ(device->LogSampleTime, QDateTime(QDate(2024, 3, 5), QTime(14, 5, 9)));
+
+    // Forcing the end counts what is still queued as lost.
+    device->LogFailedRequests = 1;
+    device->LogQueue = QStringList{"01,03,01,30,00,24", "01,03,01,56,00,10"};
+    device->FinishLogSample();
+    EXPECT_FALSE(device->IsLogSamplePending());
+    EXPECT_TRUE(device->LogQueue.isEmpty());
+    EXPECT_EQ(device->LastSampleFailedRequests, 3);
+}
+
+TEST_F(DeviceLoggingTest, RowLimitFollowsTheInterval)
+{
+    const int global = LogOptions().GlobalLogRowLimit;
+    struct Row {
+        int interval;
+        bool seconds;
+        int limit;
+    } rows[] = {{1, true, global + 64800}, {0, true, global + 64800}, {2, true, global}, {1, false, global}};
+    for (const auto& row : rows) {
+        device->MonIntervalMin = row.interval;
+        device->MonUnitIsSec = row.seconds;
+        EXPECT_EQ(device->LogRowLimit(), row.limit) << row.interval;
+    }
+}
+
+TEST_F(DeviceLoggingTest, RecordIsWrittenOnceForItsOwnRow)
+{
+    QString error;
+    ASSERT_TRUE(device->OpenLogFiles(true, &error)) << error.toStdString();
+    EXPECT_EQ(device->LogDateStamp, QStringLiteral("20240305"));
+    EXPECT_EQ(device->LogRows, 1);
+    device->LogRows = 2; // the tick's row counter
+    device->StartLogSample();
+    device->LogReceived[lcDemand] = true;
+    EXPECT_TRUE(device->WriteLogRecord(2));
+    EXPECT_TRUE(device->WriteLogRecord(2));
+    EXPECT_EQ(demandLog(), QByteArray("Time\tP\tQ\tS\r\n3/5/24 2:05:00 PM\t1\t2\t3\r\nEOF\r\n"));
+
+    // A late report for a row that is no longer the current one writes nothing.
+    device->StartLogSample();
+    device->LogRows = 3;
+    EXPECT_TRUE(device->WriteLogRecord(2));
+    EXPECT_FALSE(device->LogRecordWritten);
+    EXPECT_EQ(device->TextLogFileName(lcDemand), folder.logName(lcDemand));
+}
+
+TEST_F(DeviceLoggingTest, MissingTemplateStopsTheOpening)
+{
+    device->DeviceLogItems.Energy = true;
+    QString error;
+    EXPECT_FALSE(device->OpenLogFiles(true, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Mon_Test.Energy.txtt")));
+}
+
+TEST_F(DeviceLoggingTest, LogFolderDefaultsToMonData)
+{
+    device->LogFilePath.clear();
+    EXPECT_EQ(device->LogFolder(), folder.programFolder() + QStringLiteral("MonData"));
+}

@@ -1,0 +1,260 @@
+#include "LogTestFolder.h"
+
+#include "logging/LogFiles.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TLogItems realTimeAndEnergy()
+{
+    TLogItems items;
+    items.RealTime = true;
+    items.Energy = true;
+    return items;
+}
+
+} // namespace
+
+TEST(LogNames, LogsAndTemplates)
+{
+    EXPECT_EQ(TextLogName(QStringLiteral("/data"), QStringLiteral("Feeder1"), QStringLiteral("20240305"), 0, lcRealTime, lffText),
+              QStringLiteral("/data/Feeder1.20240305.Real-Time.txt"));
+    EXPECT_EQ(TextLogName(QStringLiteral("/data"), QStringLiteral("Feeder1"), QStringLiteral("20240305"), 2, lcEnergyTOU, lffCsv),
+              QStringLiteral("/data/Feeder1.20240305-2.Energy(TOU).csv"));
+    EXPECT_EQ(TextTemplateName(QStringLiteral("/prog/"), QStringLiteral("Mon_Dornix"), lcRealTime, lffText),
+              QStringLiteral("/prog/TMPL/Mon_Dornix.Real-Time.txtt"));
+    EXPECT_EQ(TextTemplateName(QStringLiteral("/prog/"), QStringLiteral("Mon_Dornix"), lcVHS, lffCsv),
+              QStringLiteral("/prog/TMPL/Mon_Dornix.VHS.csvt"));
+}
+
+TEST(LogHeaders, CsvQuotingAndInputHeaders)
+{
+    struct Quote {
+        const char* text;
+        QChar separator;
+        const char* quoted;
+    } quotes[] = {
+        {"Flow", u',', "Flow"},
+        {"Flow, main(m3)", u',', "\"Flow, main(m3)\""},
+        {"Flow, main(m3)", u'\t', "Flow, main(m3)"},
+        {"12\" pipe", u',', "\"12\"\" pipe\""},
+        {"a\nb", u',', "\"a\nb\""},
+        {"a\rb", u',', "\"a\rb\""},
+        {"", u',', ""},
+    };
+    for (const auto& q : quotes)
+        EXPECT_EQ(QuoteCsvField(QString::fromLatin1(q.text), q.separator), QString::fromLatin1(q.quoted)) << q.text;
+
+    const QList<TInputColumn> columns = {
+        {QStringLiteral("Flow, main"), {}, QStringLiteral("1"), QStringLiteral("m3"), {}},
+        {QStringLiteral("Gas"), {}, QStringLiteral("1"), {}, {}},
+        {{}, {}, QStringLiteral("1"), QStringLiteral("kWh"), {}},
+    };
+    struct Header {
+        int columnName;
+        QChar separator;
+        const char* header;
+    } headers[] = {
+        {1, u',', "Time,\"Flow, main(m3)\",Gas,Unused"},
+        {1, u'\t', "Time\tFlow, main(m3)\tGas\tUnused"},
+        {0, u',', "Time,\"Flow, main\",Gas,Unused"},
+        {2, u',', "Time"},
+    };
+    for (const auto& h : headers)
+        EXPECT_EQ(BuildInputHeader(columns, h.columnName, h.separator), QString::fromLatin1(h.header)) << h.columnName;
+}
+
+TEST(TextLogFileContinue, CountsLinesAndTrimsEof)
+{
+    LogTestFolder folder;
+    const QString path = folder.logFolder() + QStringLiteral("/x.txt");
+    struct Row {
+        const char* content;
+        bool appendEof;
+        int lines;          // after TrimEofLine
+        const char* pending; // lines to be written, joined by "|"
+    } rows[] = {
+        {"H\r\nr1\r\nEOF\r\n", true, 3, "EOF"},
+        {"H\r\nr1\r\nEOF\r\n", false, 2, ""},
+        {"H\r\nr1\r\n", true, 3, "EOF"},
+        {"H\r\nr1\r\n", false, 2, ""},
+        {"H\r\nEOF\r\nr1\r\n", true, 4, "EOF"},  // an "EOF" elsewhere stays
+        {"H\r\nr1\r\nEOF", true, 3, "EOF"},      // no final line break
+        {"H\nr1\nEOF\n", true, 3, "EOF"},
+        {"H\r\nr1\r\nEOF \r\n", true, 4, "EOF"}, // not exactly "EOF"
+        {"", true, 1, "EOF"},
+    };
+    for (const auto& row : rows) {
+        LogTestFolder::writeFile(path, row.content);
+        TextLogFile file;
+        ASSERT_TRUE(file.Continue(path, nullptr));
+        file.TrimEofLine(row.appendEof);
+        EXPECT_EQ(file.LineCount(), row.lines) << row.content;
+        EXPECT_EQ(file.PendingLines().join(u'|'), QString::fromLatin1(row.pending)) << row.content;
+    }
+}
+
+TEST(TextLogFileWrite, RecordsReplaceTheFinalEofInPlace)
+{
+    LogTestFolder folder;
+    const QString path = folder.logFolder() + QStringLiteral("/x.txt");
+    struct Row {
+        const char* before;
+        bool appendEof;
+        const char* after; // after two records r1, r2
+    } rows[] = {
+        {"H\r\nEOF\r\n", true, "H\r\nr1\r\nr2\r\nEOF\r\n"},
+        {"H\r\n", true, "H\r\nr1\r\nr2\r\nEOF\r\n"},
+        {"H\r\nEOF\r\n", false, "H\r\nr1\r\nr2\r\n"},
+        {"H", true, "H\r\nr1\r\nr2\r\nEOF\r\n"},
+        {"H\r\nEOF", true, "H\r\nr1\r\nr2\r\nEOF\r\n"},
+        {"H\r\nEOFX\r\n", true, "H\r\nEOFX\r\nr1\r\nr2\r\nEOF\r\n"},
+        {"H\r\nEOF\r\nx\r\n", false, "H\r\nEOF\r\nx\r\nr1\r\nr2\r\n"},
+    };
+    for (const auto& row : rows) {
+        LogTestFolder::writeFile(path, row.before);
+        TextLogFile file;
+        ASSERT_TRUE(file.Continue(path, nullptr));
+        file.TrimEofLine(row.appendEof);
+        for (const char* record : {"r1", "r2"}) {
+            file.AppendRecord(QString::fromLatin1(record), row.appendEof);
+            QString error;
+            ASSERT_TRUE(file.Write(&error)) << error.toStdString();
+        }
+        EXPECT_EQ(LogTestFolder::readFile(path), QByteArray(row.after)) << row.before;
+    }
+}
+
+TEST(TextLogFileWrite, NewLogNeverOverwritesAndFailedWritesAreKept)
+{
+    LogTestFolder folder;
+    const QString path = folder.logFolder() + QStringLiteral("/n.txt");
+    TextLogFile file;
+    file.BeginNew(path, {QStringLiteral("H")});
+    file.AppendRecord(QStringLiteral("r1"), true);
+    // No folder yet: the write fails and keeps its lines.
+    QString error;
+    EXPECT_FALSE(file.Write(&error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(file.PendingLines(), (QStringList{"H", "r1", "EOF"}));
+    QDir().mkpath(folder.logFolder());
+    file.AppendRecord(QStringLiteral("r2"), true);
+    ASSERT_TRUE(file.Write(&error));
+    EXPECT_EQ(LogTestFolder::readFile(path), QByteArray("H\r\nr1\r\nr2\r\nEOF\r\n"));
+
+    // A file that appeared under a new log's name is left alone.
+    const QString taken = folder.logFolder() + QStringLiteral("/taken.txt");
+    LogTestFolder::writeFile(taken, "theirs\r\n");
+    TextLogFile other;
+    other.BeginNew(taken, {QStringLiteral("H")});
+    EXPECT_FALSE(other.Write(&error));
+    EXPECT_EQ(LogTestFolder::readFile(taken), QByteArray("theirs\r\n"));
+
+    // A continued log that vanished is not re-created with a hole.
+    QFile::remove(path);
+    file.AppendRecord(QStringLiteral("r3"), true);
+    EXPECT_FALSE(file.Write(&error));
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+class OpenTextLogSetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (auto category : {lcRealTime, lcEnergy, lcPulseInput})
+            folder.writeTemplate(QStringLiteral("Mon_Test"), category, lffText,
+                                 "Time\t" + LogCategoryName(category).toUtf8() + "\r\n");
+    }
+    LogTestFolder folder;
+    TextLogSet set;
+    QString error;
+};
+
+TEST_F(OpenTextLogSetTest, NewLogsBeginFromTheirTemplates)
+{
+    const auto rows = OpenTextLogSet(set, folder.spec(realTimeAndEnergy()), true, &error);
+    ASSERT_TRUE(rows) << error.toStdString();
+    EXPECT_EQ(*rows, 1);
+    EXPECT_EQ(set.Suffix, 0);
+    ASSERT_TRUE(set.Files[lcRealTime]);
+    EXPECT_FALSE(set.Files[lcDemand]);
+    EXPECT_EQ(set.Files[lcRealTime]->Path(), folder.logName(lcRealTime));
+    EXPECT_EQ(set.Files[lcEnergy]->PendingLines(), QStringList{"Time\tEnergy"});
+    EXPECT_FALSE(QFile::exists(folder.logName(lcRealTime))); // nothing is written at opening
+}
+
+TEST_F(OpenTextLogSetTest, ContinuingCountsRowsWithAndWithoutEof)
+{
+    QByteArray log = "H\r\n";
+    for (int i = 0; i < 10; ++i)
+        log += "r\r\n";
+    for (bool appendEof : {true, false}) {
+        LogTestFolder::writeFile(folder.logName(lcRealTime), log + "EOF\r\n");
+        LogTestFolder::writeFile(folder.logName(lcEnergy), log + "EOF\r\n");
+        auto spec = folder.spec(realTimeAndEnergy());
+        spec.AppendEOFLine = appendEof;
+        const auto rows = OpenTextLogSet(set, spec, true, &error);
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(*rows, 11) << appendEof;
+    }
+}
+
+TEST_F(OpenTextLogSetTest, ContinuingKeepsEveryExistingLogOfToday)
+{
+    LogTestFolder::writeFile(folder.logName(lcRealTime), "H\r\nr\r\nr\r\nEOF\r\n");
+    const auto rows = OpenTextLogSet(set, folder.spec(realTimeAndEnergy()), true, &error);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(*rows, 3);
+    EXPECT_FALSE(set.Files[lcRealTime]->IsNew());
+    EXPECT_TRUE(set.Files[lcEnergy]->IsNew());
+    EXPECT_EQ(set.Files[lcEnergy]->Path(), folder.logName(lcEnergy));
+}
+
+TEST_F(OpenTextLogSetTest, NewLogsTakeAFreeNameBesideExistingOnes)
+{
+    LogTestFolder::writeFile(folder.logName(lcRealTime), "old\r\n");
+    auto rows = OpenTextLogSet(set, folder.spec(realTimeAndEnergy()), false, &error);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(set.Suffix, 1);
+    EXPECT_EQ(set.Files[lcEnergy]->Path(), folder.logName(lcEnergy, 1));
+
+    // A restart goes on with the newest set of today.
+    LogTestFolder::writeFile(folder.logName(lcRealTime, 1), "H\r\nr\r\nEOF\r\n");
+    rows = OpenTextLogSet(set, folder.spec(realTimeAndEnergy()), true, &error);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(set.Suffix, 1);
+    EXPECT_FALSE(set.Files[lcRealTime]->IsNew());
+    EXPECT_EQ(LogTestFolder::readFile(folder.logName(lcRealTime)), QByteArray("old\r\n"));
+}
+
+TEST_F(OpenTextLogSetTest, UnreadableLogIsLeftAloneAndNewLogsBegin)
+{
+    // A folder in the place of today's log: there, but no file to read.
+    QDir().mkpath(folder.logName(lcRealTime));
+    const auto rows = OpenTextLogSet(set, folder.spec(realTimeAndEnergy()), true, &error);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(set.Suffix, 1);
+    EXPECT_TRUE(set.Files[lcRealTime]->IsNew());
+}
+
+TEST_F(OpenTextLogSetTest, MissingTemplateIsAnError)
+{
+    TLogItems items;
+    items.Demand = true;
+    EXPECT_FALSE(OpenTextLogSet(set, folder.spec(items), true, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Mon_Test.Demand.txtt"))) << error.toStdString();
+}
+
+TEST_F(OpenTextLogSetTest, InputHeaderIsGeneratedForNewLogs)
+{
+    TLogItems items;
+    items.PulseInput = true;
+    auto spec = folder.spec(items);
+    spec.PulseInputColumns = {{QStringLiteral("Flow"), {}, QStringLiteral("1"), QStringLiteral("m3"), {}}, {}};
+    ASSERT_TRUE(OpenTextLogSet(set, spec, true, &error));
+    EXPECT_EQ(set.Files[lcPulseInput]->PendingLines(), QStringList{"Time\tFlow(m3)\tUnused"});
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "logging/LogFiles.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+// A program folder with "TMPL/" templates and a log folder inside one temporary folder.
+class LogTestFolder {
+public:
+    LogTestFolder() { QDir(m_dir.path()).mkpath(QStringLiteral("prog/TMPL")); }
+
+    QString programFolder() const { return m_dir.path() + QStringLiteral("/prog/"); }
+    QString logFolder() const { return m_dir.path() + QStringLiteral("/logs"); }
+
+    static void writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QDir().mkpath(path.section(u'/', 0, -2));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(bytes);
+    }
+    static QByteArray readFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void writeTemplate(const QString& base, TLogCategory category, TLogFileFormat format, const QByteArray& bytes) const
+    {
+        writeFile(TextTemplateName(programFolder(), base, category, format), bytes);
+    }
+
+    // The spec of a device with the stem "Feeder1", begun on 5 March 2024.
+    TextLogSpec spec(TLogItems items, TLogFileFormat format = lffText) const
+    {
+        TextLogSpec s;
+        s.Folder = logFolder();
+        s.Stem = QStringLiteral("Feeder1");
+        s.DateStamp = QStringLiteral("20240305");
+        s.ProgramFolder = programFolder();
+        s.TemplateBase = QStringLiteral("Mon_Test");
+        s.Format = format;
+        s.Items = items;
+        return s;
+    }
+    QString logName(TLogCategory category, int suffix = 0, TLogFileFormat format = lffText) const
+    {
+        return TextLogName(logFolder(), QStringLiteral("Feeder1"), QStringLiteral("20240305"), suffix, category, format);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
