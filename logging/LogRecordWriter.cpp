@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QLocale>
 
+#include <cmath>
+
 namespace {
 
 // The regional long time without its time zone, which a time of day does not have.
@@ -32,6 +34,9 @@ QString LogTimeStampText(const QDateTime& time)
 
 QString LogNumberText(double value)
 {
+    // A value that could not be read is an empty field.
+    if (!std::isfinite(value))
+        return {};
     QLocale locale;
     locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
     return locale.toString(value, 'g', 15);

@@ -12,7 +12,7 @@
 // a time zone), midnight included.
 QString LogTimeStampText(const QDateTime& time);
 // A value in the general number format: the shortest text of up to 15 significant digits with
-// the user's decimal separator, no digit grouping.
+// the user's decimal separator, no digit grouping; empty for a value that is not finite.
 QString LogNumberText(double value);
 
 // What one sample of a device holds for the record lines.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 // One sample of the arrays a series fills.
@@ -35,7 +37,7 @@ TEST(LogRecordText, TimeStampsAndNumbersFollowTheRegion)
     } rows[] = {
         {10000, "10000", "10000"},       {230.5, "230.5", "230,5"},      {0.1 + 0.2, "0.3", "0,3"},
         {-1.25, "-1.25", "-1,25"},       {123456789012, "123456789012", "123456789012"},
-        {0, "0", "0"},
+        {0, "0", "0"},                   {std::nan(""), "", ""},
     };
     for (const auto& row : rows)
         EXPECT_EQ(LogNumberText(row.value), QString::fromLatin1(row.us)) << row.us;

@@ -154,3 +154,31 @@ void DecodeDornixLogBlock(DornixLogValues& values, const DornixLogItems& items, 
                 DecodeHarmonics(values, items, block, words);
     }
 }
+
+namespace {
+constexpr TLogCategory kEngineCategory[DornixLogCategoryCount] = {lcRealTime, lcDemand, lcEnergy, lcTHD, lcVHS, lcIHS};
+}  // namespace
+
+TLogItems ToLogItems(const DornixLogItems& items)
+{
+    TLogItems result;
+    result.RealTime = items.RealTime;
+    result.Demand = items.Demand;
+    result.THD = items.THD;
+    result.Harmonics = items.Harmonics;
+    result.Energy = items.Energy;
+    return result;
+}
+
+DornixLogItems DornixLogItemsOf(const TLogItems& items)
+{
+    return {items.RealTime, items.Demand, items.THD, items.Harmonics, items.Energy};
+}
+
+void CopyDornixSample(const DornixLogValues& sample, TLogValueArrays& values, TLogReceivedFlags& received)
+{
+    for (int c = 0; c < DornixLogCategoryCount; ++c) {
+        values[kEngineCategory[c]] = sample.Values[c];
+        received[kEngineCategory[c]] = sample.Received[c];
+    }
+}

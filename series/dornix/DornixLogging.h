@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logging/LogTypes.h"
 #include "series/dornix/DornixFormat.h"
 
 #include <QList>
@@ -50,3 +51,9 @@ void BeginDornixLogSample(DornixLogValues& values);
 // Blocks of other addresses or lengths are ignored.
 void DecodeDornixLogBlock(DornixLogValues& values, const DornixLogItems& items, uint16_t start,
                           const QList<uint16_t>& words, const DornixFormat& format);
+
+// The logging engine's view of a classic device: its switches, and a sample's values and flags
+// in the engine's categories.
+TLogItems ToLogItems(const DornixLogItems& items);
+DornixLogItems DornixLogItemsOf(const TLogItems& items);
+void CopyDornixSample(const DornixLogValues& sample, TLogValueArrays& values, TLogReceivedFlags& received);

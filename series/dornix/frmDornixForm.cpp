@@ -78,6 +78,9 @@ TFormDornixForm::TFormDornixForm(QWidget* parent, int modelIndex, UIFrameFactory
     : TFormDeviceLogic(parent, modelIndex, std::move(uiFrameClass))
 {
     setWindowTitle(QStringLiteral("(Dornix Series)"));
+    LogTemplateBase = QStringLiteral("Mon_Dornix");
+    CopyDornixSample(LogSample, LogValues, LogReceived);
+    LogReceived.fill(false);
     m_holdTimer.setSingleShot(true);
     connect(&m_holdTimer, &QTimer::timeout, this, &TFormDornixForm::ReleaseHeldRequests);
 }
@@ -162,7 +165,10 @@ void TFormDornixForm::F03Response(uint16_t startAddr, const QList<uint16_t>& val
     else if (startAddr == DornixBlocks::Alarm && count == DornixBlocks::AlarmCount)
         DecodeAlarmBlock(*this, values, *this);
     else if (LogSamplePending)  // whether the logging queue or the page's own poll asked
+    {
         DecodeDornixLogBlock(LogSample, LogItems, startAddr, values, *this);
+        CopyDornixSample(LogSample, LogValues, LogReceived);
+    }
     TFormDeviceLogic::F03Response(startAddr, values);
 }
 
@@ -363,6 +369,8 @@ bool TFormDornixForm::StartLogSample()
 {
     if (Unsupported)
         return false;
+    // The engine's switches (restored, or set by the data-log settings) decide the reads.
+    LogItems = DornixLogItemsOf(DeviceLogItems);
     const QStringList requests = DornixLogRequests(LogItems, Shell().OnlyLogTHD());
     if (requests.isEmpty())
         return false;
@@ -373,7 +381,7 @@ bool TFormDornixForm::StartLogSample()
 
 int TFormDornixForm::LogRequestCount()
 {
-    return int(DornixLogRequests(LogItems, Shell().OnlyLogTHD()).size());
+    return int(DornixLogRequests(DornixLogItemsOf(DeviceLogItems), Shell().OnlyLogTHD()).size());
 }
 
 // --- registration -------------------------------------------------------------------------------
@@ -396,6 +404,7 @@ DeviceSeries DornixDeviceSeries()
                                &form->LogItems.Harmonics, &form->LogItems.Energy};
         for (int i = 0; i < 5; ++i)
             *items[i] = flags.value(i, false);
+        form->DeviceLogItems = ToLogItems(form->LogItems);
     };
     series.SetSettingsAddress = [](TFormDeviceLogic* device, const QString& address) {
         if (auto* form = qobject_cast<TFormDornixForm*>(device))

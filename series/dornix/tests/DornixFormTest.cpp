@@ -440,7 +440,7 @@ TEST_F(DornixFormTest, SettingsFileRoundTripThroughTheForm)
 
 TEST_F(DornixFormTest, LoggingSampleQueuesItsReadsAndTakesThePagesReplies)
 {
-    form->LogItems = {true, false, true, false, true};
+    form->DeviceLogItems = ToLogItems({true, false, true, false, true});
     EXPECT_EQ(form->LogRequestCount(), 5);
     form->StartLogSample();
     EXPECT_EQ(form->LogQueue, (QStringList{"01,03,01,30,00,24", "01,03,01,56,00,10", "01,03,01,68,00,08",
@@ -448,7 +448,7 @@ TEST_F(DornixFormTest, LoggingSampleQueuesItsReadsAndTakesThePagesReplies)
     shell.onlyLogThd = true;
     EXPECT_EQ(form->LogRequestCount(), 3);
 
-    form->LogItems = {};
+    form->DeviceLogItems = {};
     form->LogQueue.clear();
     EXPECT_FALSE(form->StartLogSample()) << "nothing chosen, nothing queued";
     EXPECT_TRUE(form->LogQueue.isEmpty());
@@ -461,6 +461,9 @@ TEST_F(DornixFormTest, LoggingSampleQueuesItsReadsAndTakesThePagesReplies)
     Reply(0x0130, words);
     EXPECT_DOUBLE_EQ(form->LogSample[DornixLogCategory::RealTime][0], 230.5);
     EXPECT_TRUE(form->LogSample.received(DornixLogCategory::RealTime));
+    // ... and the engine's arrays with it.
+    EXPECT_DOUBLE_EQ(form->LogValues[lcRealTime][0], 230.5);
+    EXPECT_TRUE(form->LogReceived[lcRealTime]);
     form->LogSamplePending = false;
     words[1] = 2000;
     Reply(0x0130, words);
@@ -489,6 +492,8 @@ TEST(DornixSeries, RegisteredForTypesTwelveAndThirteen)
     EXPECT_TRUE(items.THD);
     EXPECT_FALSE(items.Harmonics);
     EXPECT_FALSE(items.Energy);
+    EXPECT_EQ(device->DeviceLogItems, ToLogItems(items));
+    EXPECT_EQ(device->LogTemplateBase, QStringLiteral("Mon_Dornix"));
     ASSERT_NE(qobject_cast<TFormDornixForm*>(device.get()), nullptr);
     EXPECT_EQ(device->ModelIndex, 1);
     EXPECT_TRUE(series->IsSeriesDevice(device.get()));
