@@ -13,6 +13,7 @@
 #include "device/PageTextSize.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
+#include "logging/frmMonitorPara.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -207,6 +208,10 @@ TFormTivora::TFormTivora(const QStringList& args, QWidget* parent)
         ShowModal(manager);
     };
     Hooks.RestoreDevice = [](const DeviceSettings& device) { return DeviceFactoryRestorer().RestoreDevice(device); };
+    Hooks.DataLogSettings = [this] {
+        TFormMonitorPara dialog(MonitorParaRowsOf(DeviceWindows()), MonitorParaLimitsOf(Settings), this);
+        ShowModal(dialog);
+    };
 
     MdiArea = new BackgroundMdiArea(ProgramFolder + BackgroundFileName, this);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));

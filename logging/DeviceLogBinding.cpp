@@ -3,6 +3,7 @@
 #include "app/ShellHooks.h"
 #include "app/frmPModbus.h"
 #include "device/frmDeviceLogic.h"
+#include "series/dornix/frmDornixForm.h"
 
 #include <QPointer>
 
@@ -23,9 +24,33 @@ void CopyLogSettings(const From& from, To& to)
     to.LogFilePath = from.LogFilePath;
 }
 
+// The item flags of the series that keep their own; the other items stay false.
+void ReadItems(const TFormDeviceLogic* device, TMonitorItems& items)
+{
+    if (auto* classic = qobject_cast<const TFormDornixForm*>(device)) {
+        items[miRealTime] = classic->LogItems.RealTime;
+        items[miDemand] = classic->LogItems.Demand;
+        items[miEnergy] = classic->LogItems.Energy;
+        items[miTHD] = classic->LogItems.THD;
+        items[miHarmonics] = classic->LogItems.Harmonics;
+    }
+}
+
+void StoreItems(TFormDeviceLogic* device, const TMonitorItems& items)
+{
+    if (auto* classic = qobject_cast<TFormDornixForm*>(device)) {
+        classic->LogItems.RealTime = items[miRealTime];
+        classic->LogItems.Demand = items[miDemand];
+        classic->LogItems.Energy = items[miEnergy];
+        classic->LogItems.THD = items[miTHD];
+        classic->LogItems.Harmonics = items[miHarmonics];
+    }
+}
+
 void StoreInto(TFormDeviceLogic* device, const DeviceLogSettings& s)
 {
     CopyLogSettings(s, *device);
+    StoreItems(device, s.Items);
     // The caption shows the logging mark; while a connection polls, the connection rebuilds it
     // after its next query.
     if (Shell().AnyConnectionPolling())
@@ -50,6 +75,7 @@ std::optional<MonitorParaRow> MonitorParaRowOf(QWidget* window)
     row.Series = LogSeriesOf(device);
     row.ModelIndex = device->ModelIndex;
     CopyLogSettings(*device, row.Settings);
+    ReadItems(device, row.Settings.Items);
     const QPointer<TFormDeviceLogic> guarded(device);
     row.Progress = [guarded] {
         LogProgress progress;

@@ -1,5 +1,6 @@
 #include "logging/frmMonitorPara.h"
 
+#include "app/ProgramSettings.h"
 #include "app/ShellHooks.h"
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
@@ -181,6 +182,11 @@ QString DefaultLogStem(const MonitorParaRow& row)
 {
     return row.Description + QStringLiteral(" (") + row.DeviceTypeName + u',' + row.ConnectionName + u','
         + QString::number(row.DeviceAddress) + u')';
+}
+
+MonitorParaLimits MonitorParaLimitsOf(const ProgramSettings& settings)
+{
+    return {settings.MonDataStartRow, settings.logRowLimit()};
 }
 
 // --- construction ---------------------------------------------------------------------------
@@ -883,7 +889,7 @@ void TFormMonitorPara::ButtonOkClick()
     accept();
 }
 
-// --- the command -----------------------------------------------------------------------------
+// --- rows of device windows ------------------------------------------------------------------
 
 QList<MonitorParaRow> MonitorParaRowsOf(const QList<QWidget*>& windows)
 {
@@ -893,10 +899,4 @@ QList<MonitorParaRow> MonitorParaRowsOf(const QList<QWidget*>& windows)
             rows.append(*row);
     }
     return rows;
-}
-
-bool ShowMonitorPara(const MonitorParaLimits& limits, QWidget* parent)
-{
-    TFormMonitorPara dialog(MonitorParaRowsOf(Shell().DeviceWindows()), limits, parent);
-    return dialog.exec() == QDialog::Accepted;
 }

@@ -58,11 +58,15 @@ struct MonitorParaRow {
 // until the user names them.
 QString DefaultLogStem(const MonitorParaRow& row);
 
+class ProgramSettings;
+
 // Program-wide values the remaining-time labels are figured from while logging is off.
 struct MonitorParaLimits {
     int MonDataStartRow = 2;
     int GlobalRowLimit = 64803;
 };
+// The first data row and the log row limit of the settings read at start-up.
+MonitorParaLimits MonitorParaLimitsOf(const ProgramSettings& settings);
 
 // "Data Log Settings": the logging settings of every device window in one list, the controls
 // below the list edit the selected row, OK stores every row and checks that every connection
@@ -198,6 +202,3 @@ private:
 // gets none.
 QList<MonitorParaRow> MonitorParaRowsOf(const QList<QWidget*>& windows);
 
-// The Data Log Settings command: the dialog over the main window's device windows, modal.
-// True when it closed with OK.
-bool ShowMonitorPara(const MonitorParaLimits& limits, QWidget* parent = nullptr);

@@ -2,6 +2,7 @@
 #include "logging/frmMonitorPara.h"
 
 #include "app/ShellHooks.h"
+#include "app/frmMain.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
 #include "device/frmDeviceLogic.h"
@@ -129,6 +130,7 @@ TEST_F(MonitorPara, RowsOfAClassicAndAStubDeviceShowTheirSettings)
     classic->LogColumnName = 0;
     classic->LogFileName = QStringLiteral("Main feeder");
     classic->LogFilePath = program.dir.path();
+    classic->LogItems = {true, false, true, true, false};
     connection.AddDevice(classic.get());
 
     StubDevice stub;
@@ -152,7 +154,7 @@ TEST_F(MonitorPara, RowsOfAClassicAndAStubDeviceShowTheirSettings)
     EXPECT_EQ(dialog.windowTitle(), "Data Log Settings");
     EXPECT_EQ(RowTextsOf(dialog, 0), (QStringList{"", "Stub", "", "12", "Spare", "15 min", "", "Excel", "",
                                                   "Spare (Stub,,12)", "Name(Unit)"}));
-    EXPECT_EQ(RowTextsOf(dialog, 1), (QStringList{"0000000000", "Dornix+", "COM3", "7", "Feeder", "10 sec", "4 Days",
+    EXPECT_EQ(RowTextsOf(dialog, 1), (QStringList{"1000000110", "Dornix+", "COM3", "7", "Feeder", "10 sec", "4 Days",
                                                   "CSV", program.dir.path(), "Main feeder", "Name"}));
     // The front window's row is selected and fills the controls.
     EXPECT_EQ(dialog.SelectedRow(), 1);
@@ -175,6 +177,8 @@ TEST_F(MonitorPara, OkStoresIntoTheWindowAndMarksItsCaption)
     TFormMonitorPara dialog(MonitorParaRowsOf({classic.get()}));
     dialog.ListViewMeters->topLevelItem(0)->setCheckState(0, Qt::Checked);
     dialog.EditRecordInterval->setText(QStringLiteral("30"));
+    dialog.CheckTHD->setChecked(true);
+    dialog.CheckHD_U_I->setChecked(true);
     dialog.ButtonOkClick();
 
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -183,6 +187,9 @@ TEST_F(MonitorPara, OkStoresIntoTheWindowAndMarksItsCaption)
     EXPECT_EQ(classic->LogFileName, "Pump (Dornix,,3)");
     EXPECT_EQ(classic->LogFilePath, ProgramFolder + "MonData");
     EXPECT_EQ(classic->windowTitle(), "Pump (3) *");
+    EXPECT_TRUE(classic->LogItems.THD);
+    EXPECT_TRUE(classic->LogItems.Harmonics);
+    EXPECT_FALSE(classic->LogItems.RealTime);
 
     // While a connection polls, the connection rebuilds the caption after its next query.
     shell.polling = true;
@@ -635,4 +642,30 @@ TEST_F(MonitorPara, OkNamesTheFirstConnectionThatCannotServeItsLoggingDevices)
     ConnectionList = savedList;
     for (TFormPModbus* connection : {&first, &second, &third})
         connection->RemoveAllDevices();
+}
+
+// --- the main window's command -------------------------------------------------------------------
+
+TEST(MonitorParaCommand, DataLogSettingsListsTheMainWindowsDevicesBackWindowFirst)
+{
+    ProgramFolderScope program;
+    ScriptedPrompt prompt;
+    TFormTivora window(QStringList{});
+    auto* back = new StubDevice;
+    back->Description = QStringLiteral("Back");
+    auto* front = new StubDevice;
+    front->Description = QStringLiteral("Front");
+    window.ShowDeviceWindow(back);
+    window.ShowDeviceWindow(front);
+    QStringList shown;
+    window.ShowModal = [&](QDialog& dialog) {
+        auto& para = static_cast<TFormMonitorPara&>(dialog);
+        EXPECT_EQ(TFormMonitorPara::Current(), &para);
+        for (const MonitorParaRow& row : para.Rows())
+            shown << row.Description;
+        return int(QDialog::Rejected);
+    };
+    window.SetMonitorParaExecute();
+    EXPECT_EQ(shown, (QStringList{"Back", "Front"}));
+    EXPECT_EQ(TFormMonitorPara::Current(), nullptr);
 }
