@@ -62,6 +62,8 @@ struct MainWindowHooks {
     std::function<void()> StartDataLogging;
     std::function<void()> StopDataLogging;
     std::function<void()> DataLogSettings;
+    // A device's logging sample came in (its id and its LogRows when the sample ended).
+    std::function<void(int deviceId, qint32 rows)> LogSampleDone;
 };
 
 // The program's main window: menus, tool bar and status bar over one action table, the device
@@ -157,6 +159,11 @@ public:
     QString StatusPanel(int index) const override;
     void SetStatusPanel(int index, const QString& text) override;
     void UpdateFailureStatus() override;
+    void LogSampleDone(int deviceId, qint32 rows) override
+    {
+        if (Hooks.LogSampleDone)
+            Hooks.LogSampleDone(deviceId, rows);
+    }
     void EnforceWindowLimit(TFormDeviceLogic* device) override;
     // The check for every device window (after the limit was changed).
     void EnforceWindowLimitOnAll();

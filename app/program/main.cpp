@@ -2,6 +2,7 @@
 #include "app/frmLogo.h"
 #include "app/frmMain.h"
 #include "app/glbMain.h"
+#include "logging/LoggingControl.h"
 
 #include <QApplication>
 
@@ -27,6 +28,7 @@ int main(int argc, char* argv[])
         return 0;
 
     TFormTivora window(QApplication::arguments().mid(1));
+    LoggingControl logging(window);
     window.resize(1024, 720);
     window.showMaximized();
     logo.reset();

@@ -1,0 +1,313 @@
+#include "logging/LoggingControl.h"
+
+#include "app/UserPrompt.h"
+#include "app/frmMain.h"
+#include "app/frmPModbus.h"
+#include "comm/PollClock.h"
+#include "device/frmDeviceLogic.h"
+#include "device/frmDeviceUI.h"
+#include "logging/LogSchedule.h"
+#include "logging/LogTypes.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QTabWidget>
+#include <QTime>
+
+namespace {
+
+const QString kTemplateFailure = QStringLiteral("Failed to open the template - \r\n");
+const QString kWriteFailure = QStringLiteral("Failed to write the log file - \r\n");
+
+// The name every log of the device shares before its date, and the kind of files it writes:
+// two devices with the same key would write the same files.
+QString SharedLogKey(const TFormDeviceLogic& device)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(device.LogFolder()).absoluteFilePath());
+    const QString kind = device.LogFileFormat == lffExcel ? QStringLiteral("workbook")
+                                                          : QString::number(device.LogFileFormat);
+    return folder + u'/' + device.LogFileName + u'|' + kind;
+}
+
+// The device as its caption names it: description, connection and address.
+QString DeviceName(const TFormDeviceLogic& device)
+{
+    const QString caption = device.windowTitle();
+    const qsizetype close = caption.indexOf(u')');
+    return close >= 0 ? caption.left(close + 1) : caption;
+}
+
+void ShowReadingsView(TFormDeviceLogic& device)
+{
+    TFormDeviceUI* frame = device.UIFrame;
+    if (!frame)
+        return; // the frame of a minimized window may have been freed
+    if (frame->PageControlIndex && frame->TabSheetDataView)
+        frame->PageControlIndex->setCurrentWidget(frame->TabSheetDataView);
+    if (frame->TreeViewData)
+        frame->SelectFirstLeaf(frame->TreeViewData, -1);
+}
+
+} // namespace
+
+LoggingControl::LoggingControl(TFormTivora& window, PollClock* clock)
+    : QObject(&window),
+      m_window(window),
+      m_clock(clock ? *clock : PollClock::system())
+{
+    m_monitoringTimer = m_clock.createTimer([this] { MonitoringTimerTimer(); }, false);
+    m_alignmentTimer = m_clock.createTimer(
+        [this] {
+            // The waited-for second has come: the tick goes on, and so do the ticks after it.
+            if (!m_window.LoggingActive())
+                return;
+            m_monitoringTimer->start(MonitoringIntervalMs);
+            MonitoringTimerTimer();
+        },
+        true);
+    // Sample times and log dates follow the same clock as the ticks.
+    if (clock)
+        SetLogNow([clock] { return clock->now(); });
+    m_window.Hooks.StartDataLogging = [this] { OperateStartMonitorExecute(); };
+    m_window.Hooks.StopDataLogging = [this] { OperateStopMonitorExecute(); };
+    m_window.Hooks.LogSampleDone = [this](int deviceId, qint32 rows) { HandleLogSampleMessage(deviceId, rows); };
+}
+
+LoggingControl::~LoggingControl()
+{
+    if (&m_clock != &PollClock::system())
+        SetLogNow(nullptr);
+    m_window.Hooks.StartDataLogging = nullptr;
+    m_window.Hooks.StopDataLogging = nullptr;
+    m_window.Hooks.LogSampleDone = nullptr;
+}
+
+bool LoggingControl::MonitoringTimerActive() const
+{
+    return m_monitoringTimer->isActive();
+}
+
+bool LoggingControl::WaitingForAlignment() const
+{
+    return m_alignmentTimer->isActive();
+}
+
+QList<TFormDeviceLogic*> LoggingControl::LoggingDevices() const
+{
+    QList<TFormDeviceLogic*> devices;
+    for (TFormDeviceLogic* device : m_window.DeviceWindowList())
+        if (device->MonEnabled && device->Connection)
+            devices.append(device);
+    return devices;
+}
+
+// --- Start and Stop --------------------------------------------------------------------------
+
+void LoggingControl::OperateStartMonitorExecute()
+{
+    if (m_window.LoggingActive())
+        return;
+    for (TFormPModbus* connection : ConnectionList) {
+        if (connection && !connection->LoggingFeasible()) {
+            Prompt().error(QStringLiteral("Too many monitoring devices and options in list. Please disable some "
+                                          "devices in '%1', or change the Logging Data Interval to a greater "
+                                          "value, or deselect some Logging Items.")
+                               .arg(connection->ConnectionName));
+            return;
+        }
+    }
+    if (RefuseSharedLogs())
+        return;
+    if (m_window.CommandLine.isEmpty() && !Prompt().confirm(QStringLiteral("Are you sure you want to start data logging?")))
+        return;
+
+    for (TFormDeviceLogic* device : m_window.DeviceWindowList())
+        ShowReadingsView(*device);
+
+    const ProgramSettings& settings = m_window.Settings;
+    LoggingOptions& options = LogOptions();
+    options.MonDataStartRow = std::max(settings.MonDataStartRow, 2);
+    options.InsertEmptyRow = settings.InsertEmptyRow;
+    options.AppendEOFLine = settings.AppendEOFLine;
+    options.GlobalLogRowLimit = settings.logRowLimit();
+
+    for (TFormDeviceLogic* device : LoggingDevices()) {
+        QString error;
+        if (!device->OpenLogFiles(true, &error)) {
+            FailStart(kTemplateFailure + error);
+            return;
+        }
+        device->LogElapsedSeconds = -1;
+    }
+
+    m_window.SetLoggingActive(true);
+    m_monitoringTimer->start(MonitoringIntervalMs);
+    MonitoringTimerTimer();
+    m_window.UpdateActions();
+}
+
+void LoggingControl::FailStart(const QString& message)
+{
+    StopDataLogging();
+    Prompt().error(message);
+}
+
+bool LoggingControl::RefuseSharedLogs()
+{
+    QHash<QString, TFormDeviceLogic*> owners;
+    for (TFormDeviceLogic* device : LoggingDevices()) {
+        const QString key = SharedLogKey(*device);
+        if (TFormDeviceLogic* other = owners.value(key)) {
+            Prompt().error(QStringLiteral("The devices '%1' and '%2' would write the same log files. Please give "
+                                          "one of them another log file name or folder.")
+                               .arg(DeviceName(*other), DeviceName(*device)));
+            return true;
+        }
+        owners.insert(key, device);
+    }
+    return false;
+}
+
+void LoggingControl::OperateStopMonitorExecute()
+{
+    if (!m_window.LoggingActive())
+        return;
+    if (Prompt().confirm(QStringLiteral("Are you sure you want to stop data logging?")))
+        StopDataLogging();
+}
+
+void LoggingControl::StopDataLogging()
+{
+    m_monitoringTimer->stop();
+    m_alignmentTimer->stop();
+    const bool dropPageQueues = m_window.Settings.NoWindowRefresh;
+    for (TFormDeviceLogic* device : m_window.DeviceWindowList()) {
+        if (dropPageQueues)
+            device->PageQueue.clear();
+        if (device->MonEnabled && device->Connection) {
+            device->FinishLogSample();
+            device->LastSampleFailedRequests = 0;
+            device->FreeLogBuffers();
+        }
+    }
+    m_window.SetLoggingActive(false);
+    m_window.UpdateFailureStatus();
+    m_window.UpdateActions();
+}
+
+// --- the tick --------------------------------------------------------------------------------
+
+void LoggingControl::MonitoringTimerTimer()
+{
+    if (!m_window.LoggingActive() || m_alignmentTimer->isActive())
+        return;
+    const QList<TFormDeviceLogic*> devices = LoggingDevices();
+
+    // 1. Schedules. A minute-based schedule begins within seconds 5 to 54 of a minute: the
+    // tick waits for that second without holding up the window, then runs whole.
+    for (TFormDeviceLogic* device : devices) {
+        if (device->LogElapsedSeconds == -1 && !device->MonUnitIsSec) {
+            const int wait = LogAlignmentWaitMs(m_clock.now().time());
+            if (wait > 0) {
+                m_monitoringTimer->stop();
+                m_alignmentTimer->start(wait);
+                return;
+            }
+            break;
+        }
+    }
+    for (TFormDeviceLogic* device : devices)
+        device->UpdateLogSchedule(m_clock.elapsedMs());
+
+    // 2. The nightly clock correction.
+    NightlyClockCorrection();
+
+    // 3. Samples that are due but still open are ended and written with what arrived.
+    for (TFormDeviceLogic* device : devices) {
+        if ((device->LogSamplePending || !device->LogRecordWritten) && device->LogElapsedSeconds != 0
+            && device->LogSampleDue) {
+            device->FinishLogSample();
+            if (!WriteRecord(device, device->LogRows))
+                return;
+        }
+    }
+
+    // 4. Row counters.
+    AdvanceLogRowCounters(devices);
+
+    // 5. New files by row limit or period.
+    const QDateTime now = m_clock.now();
+    for (TFormDeviceLogic* device : devices) {
+        if (!device->LogSampleDue)
+            continue;
+        if (device->LogRows > device->LogRowLimit() - 2
+            || (device->LogFileDurationFlag && IsPeriodOver(device->MonDays, device->LogFileDate, now))) {
+            QString error;
+            if (!device->OpenLogFiles(false, &error)) {
+                FailStart(kTemplateFailure + error);
+                return;
+            }
+            device->LogRows++;
+            device->LogElapsedSeconds = device->LogIntervalSeconds();
+        }
+    }
+
+    // 7. New samples.
+    for (TFormDeviceLogic* device : devices)
+        if (!device->IsLogSamplePending() && device->LogSampleDue)
+            device->StartLogSample();
+    m_window.UpdateFailureStatus();
+}
+
+void LoggingControl::AdvanceLogRowCounters(const QList<TFormDeviceLogic*>& devices)
+{
+    for (TFormDeviceLogic* device : devices)
+        if (device->LogSampleDue)
+            device->LogRows++;
+}
+
+void LoggingControl::NightlyClockCorrection()
+{
+    if (!m_window.Settings.AutoTime)
+        return;
+    const QTime time = m_clock.now().time();
+    if (time < QTime(3, 30) || time >= QTime(4, 0)) {
+        AutoTimeDone = false;
+        return;
+    }
+    if (AutoTimeDone)
+        return;
+    AutoTimeDone = true;
+    for (TFormDeviceLogic* device : m_window.DeviceWindowList()) {
+        device->ClockSyncPending = true;
+        // The clock write goes ahead of everything on the logging queue, which the connection
+        // serves for every device, whether its window is polled or not. A series that builds no
+        // clock write keeps the flag for its own cyclic poll.
+        QString request;
+        device->BuildPollRequest(request);
+        if (!device->ClockSyncPending && !request.isEmpty())
+            device->LogQueue.prepend(request);
+    }
+}
+
+bool LoggingControl::WriteRecord(TFormDeviceLogic* device, int rows)
+{
+    QString error;
+    if (device->WriteLogRecord(rows, &error))
+        return true;
+    // What is on disk stays; logging stops so the user can make room or fix the folder.
+    FailStart(kWriteFailure + error);
+    return false;
+}
+
+void LoggingControl::HandleLogSampleMessage(int deviceId, qint32 rows)
+{
+    if (!m_window.LoggingActive())
+        return;
+    TFormDeviceLogic* device = TFormDeviceLogic::FindDevice(deviceId);
+    if (!device)
+        return;
+    if (WriteRecord(device, rows))
+        m_window.UpdateFailureStatus();
+}

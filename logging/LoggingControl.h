@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class PollClock;
+class PollTimer;
+class TFormDeviceLogic;
+class TFormTivora;
+
+// Data logging of the whole program, switched on and off by the main window: Start and Stop
+// Data Logging with their checks and messages, the 1000 ms MonitoringTimer whose every tick
+// ends due samples, moves logs on to new files and starts new samples, the nightly clock
+// correction, and the report of a device whose sample has come in. It takes the main window's
+// logging hooks when it is made. Everything runs on the main thread.
+class LoggingControl : public QObject {
+    Q_OBJECT
+public:
+    // clock: the time source of the ticks, the sample times and the log dates (the system's
+    // clock when none is given).
+    explicit LoggingControl(TFormTivora& window, PollClock* clock = nullptr);
+    ~LoggingControl() override;
+
+    static constexpr int MonitoringIntervalMs = 1000;
+
+    // Start Data Logging and Stop Data Logging (with its question).
+    void OperateStartMonitorExecute();
+    void OperateStopMonitorExecute();
+    // Ends logging; a sample still collecting is dropped.
+    void StopDataLogging();
+    // One tick of MonitoringTimer.
+    void MonitoringTimerTimer();
+    // A device's sample came in (the queued call of its logging queue running dry).
+    void HandleLogSampleMessage(int deviceId, qint32 rows);
+    void AdvanceLogRowCounters(const QList<TFormDeviceLogic*>& devices);
+
+    bool MonitoringTimerActive() const;
+    // The first tick of a minute-based schedule waits for second 5 of the minute.
+    bool WaitingForAlignment() const;
+
+    // The nightly clock-sync requests of the current 03:30 to 04:00 half hour have been set.
+    bool AutoTimeDone = false;
+
+    // The devices that log: a device window with logging on that belongs to a connection.
+    QList<TFormDeviceLogic*> LoggingDevices() const;
+
+private:
+    // Refuses (with a message naming both) two logging devices whose logs would be the same files.
+    bool RefuseSharedLogs();
+    void NightlyClockCorrection();
+    // A record that could not be written ends logging, with a message.
+    bool WriteRecord(TFormDeviceLogic* device, int rows);
+    void FailStart(const QString& message);
+
+    TFormTivora& m_window;
+    PollClock& m_clock;
+    std::unique_ptr<PollTimer> m_monitoringTimer;
+    std::unique_ptr<PollTimer> m_alignmentTimer;
+};

@@ -1,0 +1,318 @@
+#include "LogTestFolder.h"
+
+#include "app/frmMain.h"
+#include "app/frmPModbus.h"
+#include "app/glbMain.h"
+#include "device/frmDeviceLogic.h"
+#include "logging/LogRecordWriter.h"
+#include "logging/LoggingControl.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString kClockWrite = QStringLiteral("01,10,03,2A,00,06,0C");
+
+// A device whose sample is a number of reads of one register, logging the Demand category.
+class FakeLoggingDevice : public TFormDeviceLogic {
+public:
+    explicit FakeLoggingDevice(const QString& stem)
+        : TFormDeviceLogic(nullptr, 0, {})
+    {
+        Description = stem;
+        MonEnabled = true;
+        MonUnitIsSec = true;
+        MonIntervalMin = 2;
+        LogTemplateBase = QStringLiteral("Mon_Fake");
+        LogFileName = stem;
+        DeviceLogItems.Demand = true;
+        LogValues[lcDemand] = {1, 2, 3};
+    }
+    bool StartLogSample() override
+    {
+        for (int i = 0; i < Reads; ++i)
+            LogQueue << QStringLiteral("01,03,00,00,00,01");
+        return TFormDeviceLogic::StartLogSample();
+    }
+    int LogRequestCount() override { return Reads; }
+    void BuildPollRequest(QString& request) override
+    {
+        request.clear();
+        if (ClockSyncPending) {
+            ClockSyncPending = false;
+            request = kClockWrite;
+        }
+    }
+    // The connection takes every read and they are answered; the next request finds the queue
+    // empty and reports the sample.
+    void AnswerSample()
+    {
+        LogQueue.clear();
+        LogReceived[lcDemand] = true;
+        QString request;
+        TakeLogRequest(request);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
+    int Reads = 2;
+};
+
+class LoggingControlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ProgramFolder = folder.programFolder();
+        folder.writeTemplate(QStringLiteral("Mon_Fake"), lcDemand, lffText, "Time\tP\tQ\tS\r\n");
+        window = std::make_unique<TFormTivora>(QStringList{});
+        control = std::make_unique<LoggingControl>(*window, &clock);
+        line1 = connection(QStringLiteral("Line 1"));
+    }
+    void TearDown() override
+    {
+        control.reset();
+        window.reset();
+        for (TFormPModbus* c : std::as_const(connections)) {
+            ConnectionList.removeOne(c);
+            delete c;
+        }
+    }
+    TFormPModbus* connection(const QString& name)
+    {
+        auto* c = new TFormPModbus;
+        c->ConnectionName = name;
+        ConnectionList.append(c);
+        connections.append(c);
+        return c;
+    }
+    FakeLoggingDevice* device(const QString& stem, TFormPModbus* on)
+    {
+        auto* d = new FakeLoggingDevice(stem);
+        d->LogFilePath = folder.logFolder();
+        if (on)
+            on->AddDevice(d);
+        window->AddDeviceWindow(d);
+        return d;
+    }
+    void start(bool confirm = true)
+    {
+        prompt.answer(confirm ? UserPrompt::Answer::Yes : UserPrompt::Answer::No,
+                      QStringLiteral("Are you sure you want to start data logging?"));
+        window->OperateStartMonitorExecute();
+    }
+    QByteArray log(const QString& stem, const QString& stamp = QStringLiteral("20240305"), int suffix = 0) const
+    {
+        return LogTestFolder::readFile(
+            TextLogName(folder.logFolder(), stem, stamp, suffix, lcDemand, lffText));
+    }
+    static QByteArray line(const QString& time, bool values = true)
+    {
+        return (QStringLiteral("3/5/24 ") + time + (values ? "\t1\t2\t3" : "\t\t\t") + "\r\n").toUtf8();
+    }
+
+    const PinnedLocale us;
+    LogTestFolder folder;
+    ScriptedPrompt prompt;
+    ManualClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 0, 20))};
+    std::unique_ptr<TFormTivora> window;
+    std::unique_ptr<LoggingControl> control;
+    QList<TFormPModbus*> connections;
+    TFormPModbus* line1 = nullptr;
+};
+
+} // namespace
+
+TEST_F(LoggingControlTest, StartRefusesAnOverloadedConnectionByName)
+{
+    device(QStringLiteral("A"), line1);
+    auto* busy = device(QStringLiteral("B"), connection(QStringLiteral("Line 2")));
+    busy->Reads = 100;
+    prompt.answer(UserPrompt::Answer::Ok,
+                  QStringLiteral("Too many monitoring devices and options in list. Please disable some devices in "
+                                 "'Line 2', or change the Logging Data Interval to a greater value, or deselect "
+                                 "some Logging Items."));
+    window->OperateStartMonitorExecute();
+    EXPECT_FALSE(window->LoggingActive());
+    EXPECT_FALSE(control->MonitoringTimerActive());
+    EXPECT_FALSE(QFile::exists(folder.logFolder()));
+}
+
+TEST_F(LoggingControlTest, StartAsksUnlessStartedWithAParameter)
+{
+    device(QStringLiteral("A"), line1);
+    start(false);
+    EXPECT_FALSE(window->LoggingActive());
+
+    window->CommandLine = QStringList{QStringLiteral("/L")};
+    window->OperateStartMonitorExecute(); // no question
+    EXPECT_TRUE(window->LoggingActive());
+    EXPECT_TRUE(control->MonitoringTimerActive());
+}
+
+TEST_F(LoggingControlTest, StartRefusesTwoDevicesWritingTheSameLogs)
+{
+    device(QStringLiteral("Feeder"), line1);
+    auto* twin = device(QStringLiteral("Other"), line1);
+    twin->LogFileName = QStringLiteral("Feeder");
+    twin->LogFilePath = folder.logFolder() + QStringLiteral("/../logs/");
+    prompt.answer(UserPrompt::Answer::Ok,
+                  QStringLiteral("The devices 'Other (Line 1,1)' and 'Feeder (Line 1,1)' would write the same log files. Please give one "
+                                 "of them another log file name or folder."));
+    window->OperateStartMonitorExecute();
+    EXPECT_FALSE(window->LoggingActive());
+
+    // Another format writes other files.
+    twin->LogFileFormat = lffCsv;
+    folder.writeTemplate(QStringLiteral("Mon_Fake"), lcDemand, lffCsv, "Time,P,Q,S\r\n");
+    start();
+    EXPECT_TRUE(window->LoggingActive());
+}
+
+TEST_F(LoggingControlTest, MissingTemplateStopsStart)
+{
+    auto* d = device(QStringLiteral("A"), line1);
+    d->DeviceLogItems.Energy = true;
+    prompt.answer(UserPrompt::Answer::Yes);
+    prompt.answer(UserPrompt::Answer::Ok);
+    window->OperateStartMonitorExecute();
+    EXPECT_FALSE(window->LoggingActive());
+    const auto& box = prompt.records().last();
+    EXPECT_EQ(box.caption, QStringLiteral("Error"));
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("Failed to open the template - \r\n"))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(QStringLiteral("Mon_Fake.Energy.txtt")));
+}
+
+TEST_F(LoggingControlTest, TicksStartSamplesAndReportsWriteThem)
+{
+    auto* d = device(QStringLiteral("A"), line1);
+    auto* idle = device(QStringLiteral("Idle"), line1);
+    idle->MonEnabled = false;
+    start();
+    // The first tick starts the sample and writes nothing.
+    EXPECT_TRUE(d->IsLogSamplePending());
+    EXPECT_FALSE(idle->IsLogSamplePending());
+    EXPECT_EQ(d->LogRows, 2);
+    EXPECT_TRUE(log(QStringLiteral("A")).isEmpty());
+
+    d->AnswerSample();
+    EXPECT_EQ(log(QStringLiteral("A")), "Time\tP\tQ\tS\r\n" + line(QStringLiteral("10:00:20 AM")) + "EOF\r\n");
+
+    // The next sample's reads all fail: at its due tick it is ended and written empty, and its
+    // lost reads show as a log failure.
+    clock.advance(2000);
+    EXPECT_TRUE(d->IsLogSamplePending());
+    clock.advance(2000);
+    EXPECT_EQ(d->LastSampleFailedRequests, 2);
+    EXPECT_EQ(window->LogFailureCount, 1);
+    EXPECT_EQ(log(QStringLiteral("A")), "Time\tP\tQ\tS\r\n" + line(QStringLiteral("10:00:20 AM"))
+                                             + line(QStringLiteral("10:00:22 AM"), false) + "EOF\r\n");
+    // A late report for an earlier row writes nothing.
+    control->HandleLogSampleMessage(d->DeviceId(), 3);
+    d->AnswerSample();
+    EXPECT_EQ(log(QStringLiteral("A")).count('\n'), 5);
+}
+
+TEST_F(LoggingControlTest, MinuteScheduleWaitsForSecondFiveWithoutBlocking)
+{
+    clock.advance(38'000); // 10:00:58
+    auto* d = device(QStringLiteral("A"), line1);
+    d->MonUnitIsSec = false;
+    d->MonIntervalMin = 1;
+    start();
+    EXPECT_TRUE(control->WaitingForAlignment());
+    EXPECT_FALSE(d->IsLogSamplePending());
+    clock.advance(6'999);
+    EXPECT_FALSE(d->IsLogSamplePending());
+    clock.advance(1);
+    EXPECT_TRUE(d->IsLogSamplePending());
+    EXPECT_EQ(d->LogSampleTime, QDateTime(QDate(2024, 3, 5), QTime(10, 1)));
+    EXPECT_TRUE(control->MonitoringTimerActive());
+}
+
+TEST_F(LoggingControlTest, NewFilesByRowLimitAndByPeriod)
+{
+    window->Settings.ExcelSheetMaxRow = 2; // row limit 2 + 2 + 1 = 5: rows 2 and 3 take records
+    auto* d = device(QStringLiteral("A"), line1);
+    start();
+    d->AnswerSample();
+    clock.advance(2000);
+    d->AnswerSample();
+    clock.advance(2000); // row 4 would pass the limit: new logs under a free name
+    d->AnswerSample();
+    EXPECT_EQ(log(QStringLiteral("A")), "Time\tP\tQ\tS\r\n" + line(QStringLiteral("10:00:20 AM"))
+                                             + line(QStringLiteral("10:00:22 AM")) + "EOF\r\n");
+    EXPECT_EQ(log(QStringLiteral("A"), QStringLiteral("20240305"), 1),
+              "Time\tP\tQ\tS\r\n" + line(QStringLiteral("10:00:24 AM")) + "EOF\r\n");
+
+    // A daily period: the first due tick after midnight begins logs of the new date.
+    control->StopDataLogging();
+    window->Settings.ExcelSheetMaxRow = 64800;
+    d->LogFileDurationFlag = true;
+    d->MonDays = 2;
+    clock.advance(qint64(14 * 3600 - 26) * 1000); // 23:59:58
+    start();
+    d->AnswerSample();
+    clock.advance(2000);
+    d->AnswerSample();
+    EXPECT_EQ(log(QStringLiteral("A"), QStringLiteral("20240306")),
+              "Time\tP\tQ\tS\r\n3/6/24 12:00:00 AM\t1\t2\t3\r\nEOF\r\n");
+}
+
+TEST_F(LoggingControlTest, NightlyClockCorrectionReachesEveryWindowOnce)
+{
+    clock.advance(qint64(17 * 3600 + 29 * 60 + 37) * 1000); // 03:29:57 the next day
+    auto* d = device(QStringLiteral("A"), line1);
+    auto* idle = device(QStringLiteral("Idle"), line1);
+    idle->MonEnabled = false;
+    start();
+    EXPECT_FALSE(d->LogQueue.contains(kClockWrite));
+    clock.advance(3000); // 03:30:00
+    EXPECT_EQ(idle->LogQueue.value(0), kClockWrite);
+    EXPECT_TRUE(d->LogQueue.contains(kClockWrite));
+    EXPECT_TRUE(control->AutoTimeDone);
+    idle->LogQueue.clear();
+    clock.advance(60'000);
+    EXPECT_TRUE(idle->LogQueue.isEmpty());
+    clock.advance(30 * 60'000); // past 04:00
+    EXPECT_FALSE(control->AutoTimeDone);
+}
+
+TEST_F(LoggingControlTest, UnwritableFolderStopsLoggingWithAMessage)
+{
+    auto* d = device(QStringLiteral("A"), line1);
+    LogTestFolder::writeFile(folder.logFolder(), "a file where the folder should be");
+    start();
+    prompt.answer(UserPrompt::Answer::Ok);
+    d->AnswerSample();
+    EXPECT_FALSE(window->LoggingActive());
+    EXPECT_FALSE(control->MonitoringTimerActive());
+    EXPECT_TRUE(prompt.records().last().text.startsWith(QStringLiteral("Failed to write the log file - \r\n")));
+    EXPECT_EQ(LogTestFolder::readFile(folder.logFolder()), QByteArray("a file where the folder should be"));
+}
+
+TEST_F(LoggingControlTest, StopAsksAndDropsTheCollectingSample)
+{
+    auto* d = device(QStringLiteral("A"), line1);
+    start();
+    d->LastSampleFailedRequests = 4;
+    prompt.answer(UserPrompt::Answer::No, QStringLiteral("Are you sure you want to stop data logging?"));
+    window->OperateStopMonitorExecute();
+    EXPECT_TRUE(window->LoggingActive());
+    prompt.answer(UserPrompt::Answer::Yes, QStringLiteral("Are you sure you want to stop data logging?"));
+    window->OperateStopMonitorExecute();
+    EXPECT_FALSE(window->LoggingActive());
+    EXPECT_FALSE(d->IsLogSamplePending());
+    EXPECT_EQ(d->LastSampleFailedRequests, 0);
+    control->HandleLogSampleMessage(d->DeviceId(), d->LogRows);
+    clock.advance(5000);
+    EXPECT_FALSE(QFile::exists(folder.logName(lcDemand)));
+}
