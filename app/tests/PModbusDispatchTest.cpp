@@ -170,6 +170,30 @@ TEST_F(PModbusDispatch, RemovedDeviceNoLongerTakesReplies)
     EXPECT_EQ(a->Connection, nullptr);
 }
 
+TEST_F(PModbusDispatch, CaptionChangesDuringAQueryAreKeptWhenThePollMovesOn)
+{
+    connection.ConnectionName = "COM4";
+    auto* a = add("A", 1);
+    auto* b = add("B", 2);
+    a->poll = {"01,03,00,01,00,01"};
+    b->poll = {"01,03,00,02,00,01"};
+    QString text;
+    connection.ModbusRtuQueryData(text);
+    connection.ModbusRtuAfterResponse();
+    connection.ModbusRtuQueryData(text);
+    ASSERT_EQ(connection.PolledDevice, b);
+    b->Unsupported = true;  // the decoder found a model the series does not serve
+    b->CaptionRefreshPending = true;
+    connection.ModbusRtuAfterResponse();
+    EXPECT_EQ(b->windowTitle(), "B (COM4,2) ?");
+    EXPECT_EQ(connection.PolledCaption, "B (COM4,2) ?");
+    connection.ModbusRtuQueryData(text);
+    ASSERT_EQ(connection.PolledDevice, a);
+    EXPECT_EQ(b->windowTitle(), "B (COM4,2) ?");
+    EXPECT_EQ(a->windowTitle(), "A (COM4,1)");
+    EXPECT_EQ(shell.failureUpdates, 2);
+}
+
 using PModbusDevices = ConnectionFixture;
 
 TEST_F(PModbusDevices, RegistrationSetsConnectionCaptionAndActiveDevice)
