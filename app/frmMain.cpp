@@ -824,6 +824,14 @@ void TFormTivora::OperateStartCommExecute()
             return;
         }
     }
+    // A device whose address lies outside 1..247 is never polled; say which ones.
+    QStringList invalid;
+    for (const TFormPModbus* connection : std::as_const(ConnectionList))
+        for (const TFormDeviceLogic* device : connection->DeviceList)
+            if (!TFormDeviceLogic::IsValidAddress(device->DeviceAddress))
+                invalid.append(QStringLiteral("'%1'").arg(device->windowTitle()));
+    if (!invalid.isEmpty())
+        Prompt().error(QStringLiteral("Invalid device address") + u'\n' + invalid.join(u'\n'));
     if (Hooks.TestConnections && !Hooks.TestConnections())
         return;
     QStringList notStarted;

@@ -125,14 +125,6 @@ bool TFormPModbus::AddressFree(int address, const TFormDeviceLogic* device) cons
     return true;
 }
 
-TFormDeviceLogic* TFormPModbus::FirstInvalidAddressDevice() const
-{
-    for (auto* device : DeviceList)
-        if (!TFormDeviceLogic::IsValidAddress(device->DeviceAddress))
-            return device;
-    return nullptr;
-}
-
 bool TFormPModbus::LoggingFeasible()
 {
     const int floor = IsNetwork ? 500 : 200;

@@ -36,8 +36,6 @@ public:
     bool LoggingFeasible();
     bool AddressesUnique() const;
     bool AddressFree(int address, const TFormDeviceLogic* device) const;
-    // The first device whose address is outside 1..247 (such a device is never polled).
-    TFormDeviceLogic* FirstInvalidAddressDevice() const;
 
     // Commands.
     bool StartPolling();

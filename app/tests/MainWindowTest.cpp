@@ -347,6 +347,22 @@ TEST_F(MainWindowTest, ConnectRefusesDuplicateAddressesBeforeTesting)
     EXPECT_EQ(prompt.records()[0].icon, UserPrompt::Icon::Error);
 }
 
+TEST_F(MainWindowTest, ConnectNamesDevicesWhoseAddressIsNeverPolled)
+{
+    TFormTivora& w = create();
+    show();
+    auto* line = makeConnection(QStringLiteral("Line 1"));
+    addDevice(line, QStringLiteral("A"), 1);
+    addDevice(line, QStringLiteral("B"), 0);
+    addDevice(line, QStringLiteral("C"), 248);
+    w.Hooks.TestConnections = [] { return false; };
+    prompt.answer(UserPrompt::Answer::Ok,
+                  QStringLiteral("Invalid device address\n'B (Line 1,0)'\n'C (Line 1,248)'"));
+    w.OperateStartCommExecute();
+    ASSERT_EQ(prompt.records().size(), 1);
+    EXPECT_EQ(prompt.records()[0].caption, QStringLiteral("Error"));
+}
+
 TEST_F(MainWindowTest, CancelledConnectionTestCancelsConnect)
 {
     TFormTivora& w = create();

@@ -232,9 +232,6 @@ TEST_F(PModbusDevices, AddressChecks)
     EXPECT_FALSE(connection.AddressFree(4, a));
     EXPECT_TRUE(connection.AddressFree(4, b));
     EXPECT_TRUE(connection.AddressFree(9, nullptr));
-    EXPECT_EQ(connection.FirstInvalidAddressDevice(), nullptr);
     b->DeviceAddress = 3;
     EXPECT_FALSE(connection.AddressesUnique());
-    b->DeviceAddress = 248;
-    EXPECT_EQ(connection.FirstInvalidAddressDevice(), b);
 }

@@ -274,7 +274,6 @@ TEST_F(QueryLoop, InvalidAddressDeviceIsPassedOver)
     auto* bad = add("Bad", 0, {"01,03,00,09,00,01"});
     bad->queueProbe = true;
     add("Good", 2, {"01,03,00,02,00,01"});
-    EXPECT_EQ(connection->FirstInvalidAddressDevice(), bad);
     ASSERT_TRUE(connection->StartPolling());
     ASSERT_TRUE(waitForRequests(3));
     EXPECT_EQ(requestLog(3), (QStringList{"2:0002", "2:0002", "2:0002"}));
