@@ -3,9 +3,11 @@
 #include "app/ShellHooks.h"
 #include "app/glbMain.h"
 #include "comm/ZyModbus.h"
+#include "comm/ZyModbusTcp.h"
 #include "device/frmDeviceLogic.h"
 
 #include <QMetaObject>
+#include <QTcpSocket>
 
 #include <functional>
 
@@ -34,7 +36,8 @@ bool TakesGatewayReplies(const TFormDeviceLogic* device)
 
 TFormPModbus::TFormPModbus(QObject* parent)
     : QObject(parent),
-      ModbusRtu(std::make_unique<TZyModbus>())
+      ModbusRtu(std::make_unique<TZyModbus>()),
+      ModbusTcp(std::make_unique<TZyModbusTcp>())
 {
     ModbusRtu->setFrameInterval(5);
     ModbusRtu->setQueryInterval(200);
@@ -51,11 +54,24 @@ TFormPModbus::TFormPModbus(QObject* parent)
     ModbusRtu->setAsciiOutput(amUpperCase);
     ModbusRtu->setProtocolVersion(pvGB19582_2008);
     BindMaster(*ModbusRtu);
+
+    ModbusTcp->setFrameInterval(5);
+    ModbusTcp->setQueryInterval(200);
+    ModbusTcp->setQueryTimeout(5000);
+    ModbusTcp->setHost(QStringLiteral("127.0.0.1"));
+    ModbusTcp->setPort(502);
+    ModbusTcp->setConnectTimeout(30000);
+    ModbusTcp->setAutoConnect(true);
+    ModbusTcp->setIgnoreNullQuery(true);
+    ModbusTcp->setAutoMsgId(true);
+    ModbusTcp->setProtocolVersion(pvGB19582_2008);
+    BindMaster(*ModbusTcp);
 }
 
 TFormPModbus::~TFormPModbus()
 {
     // The masters go first: nothing may report to a connection that is being taken apart.
+    ModbusTcp.reset();
     ModbusRtu.reset();
     RemoveAllDevices();
 }
@@ -80,7 +96,7 @@ void TFormPModbus::BindMaster(Master& master)
 
 bool TFormPModbus::IsOpen() const
 {
-    return ModbusRtu->Active();
+    return IsNetwork ? ModbusTcp->Active() : ModbusRtu->Active();
 }
 
 bool TFormPModbus::CanPoll() const
@@ -143,7 +159,7 @@ bool TFormPModbus::LoggingFeasible()
 
 int TFormPModbus::RunningQueryInterval() const
 {
-    return ModbusRtu->QueryInterval();
+    return IsNetwork ? ModbusTcp->QueryInterval() : ModbusRtu->QueryInterval();
 }
 
 // --- commands -----------------------------------------------------------------------------
@@ -155,7 +171,10 @@ bool TFormPModbus::StartPolling()
     Stopping = false;
     Started = true;
     NotifyPollingStarted();
-    ModbusRtu->Start(true);
+    if (IsNetwork)
+        ModbusTcp->Start(true);
+    else
+        ModbusRtu->Start(true);
     return true;
 }
 
@@ -164,9 +183,12 @@ bool TFormPModbus::StopPolling()
     if (!CanPoll() || !Started)
         return false;
     Stopping = true;
+    const bool running = ModbusTcp->Running() || ModbusRtu->Running();
+    if (ModbusTcp->Running())
+        ModbusTcp->Stop();
     if (ModbusRtu->Running())
         ModbusRtu->Stop();
-    else
+    if (!running)
         ModbusRtuQueryFinish();
     NotifyPollingStopped();
     return true;
@@ -192,6 +214,10 @@ void TFormPModbus::NotifyPollingStopped()
 
 void TFormPModbus::ResetTcpConnection()
 {
+    if (!IsNetwork)
+        return;
+    ModbusTcp->Client().abort();
+    ModbusTcp->ConnectionLost();
 }
 
 void TFormPModbus::AddDevice(TFormDeviceLogic* device)

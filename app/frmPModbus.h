@@ -11,6 +11,7 @@
 
 class TFormDeviceLogic;
 class TZyModbus;
+class TZyModbusTcp;
 
 // One connection, a serial line or one network link, with the device windows polled over it.
 // It is the scheduler of the query loop: for every query its running master asks it for the
@@ -25,6 +26,7 @@ public:
 
     // The two masters; the one of IsNetwork runs. Both report to the handlers below.
     std::unique_ptr<TZyModbus> ModbusRtu;
+    std::unique_ptr<TZyModbusTcp> ModbusTcp;
 
     // State queries.
     bool IsOpen() const;

@@ -4,6 +4,7 @@
 #include "comm/ModbusFrame.h"
 #include "comm/SerialLine.h"
 #include "comm/ZyModbus.h"
+#include "comm/ZyModbusTcp.h"
 #include "tests/support/ModbusSlave.h"
 
 #include <QTest>
@@ -54,6 +55,28 @@ protected:
         ASSERT_TRUE(master.Open());
     }
 
+    void startTcp(std::unique_ptr<ModbusSlave> peer, int queryTimeout = 300)
+    {
+        slave = std::move(peer);
+        ASSERT_TRUE(slave);
+        connection = std::make_unique<TFormPModbus>();
+        connection->ConnectionName = QStringLiteral("Plant");
+        connection->IsNetwork = true;
+        auto& master = *connection->ModbusTcp;
+        master.setPort(slave->port());
+        master.setQueryInterval(20);
+        master.setQueryTimeout(queryTimeout);
+        ASSERT_TRUE(master.Open());
+    }
+
+    void start(ModbusSlave::Transport transport, int queryTimeout = 300)
+    {
+        if (transport == ModbusSlave::Transport::Tcp)
+            startTcp(ModbusSlave::startTcp(), queryTimeout);
+        else
+            startSerial(ModbusSlave::startRtu(), queryTimeout);
+    }
+
     StubLogic* add(const QString& name, uint8_t address, QStringList poll = {})
     {
         auto device = std::make_unique<StubLogic>(name, address);
@@ -90,11 +113,22 @@ protected:
     SerialLine::PortResolver previousResolver;
 };
 
+// The scheduling cases run on both kinds of connection.
+class QueryLoopOnBoth : public QueryLoop, public ::testing::WithParamInterface<ModbusSlave::Transport> {
+protected:
+    void SetUp() override { start(GetParam()); }
+};
+
 } // namespace
 
-TEST_F(QueryLoop, DevicesAreServedInTurnAndPollingStopsClean)
+INSTANTIATE_TEST_SUITE_P(Connections, QueryLoopOnBoth,
+                         ::testing::Values(ModbusSlave::Transport::Rtu, ModbusSlave::Transport::Tcp),
+                         [](const auto& info) {
+                             return info.param == ModbusSlave::Transport::Tcp ? "Tcp" : "Serial";
+                         });
+
+TEST_P(QueryLoopOnBoth, DevicesAreServedInTurnAndPollingStopsClean)
 {
-    startSerial(ModbusSlave::startRtu());
     auto* a = add("A", 1, {"01,03,00,01,00,01"});
     auto* b = add("B", 2, {"01,03,00,02,00,01"});
     auto* c = add("C", 3, {"01,03,00,03,00,01"});
@@ -117,11 +151,11 @@ TEST_F(QueryLoop, DevicesAreServedInTurnAndPollingStopsClean)
     for (auto* device : {a, b, c})
         EXPECT_EQ(device->LinkState, lsIdle);
     EXPECT_FALSE(connection->ModbusRtu->Running());
+    EXPECT_FALSE(connection->ModbusTcp->Running());
 }
 
-TEST_F(QueryLoop, PendingLoggingRequestGoesFirstAndPagesGoOnAfterIt)
+TEST_P(QueryLoopOnBoth, PendingLoggingRequestGoesFirstAndPagesGoOnAfterIt)
 {
-    startSerial(ModbusSlave::startRtu());
     auto* a = add("A", 1, {"01,03,00,01,00,01"});
     auto* b = add("B", 2, {"01,03,00,02,00,01"});
     add("C", 3, {"01,03,00,03,00,01"});
@@ -136,9 +170,8 @@ TEST_F(QueryLoop, PendingLoggingRequestGoesFirstAndPagesGoOnAfterIt)
                                           "1:0001", "2:0002"}));
 }
 
-TEST_F(QueryLoop, WithoutMultiwindowRefreshOnlyTheActiveDeviceGetsPageRequests)
+TEST_P(QueryLoopOnBoth, WithoutMultiwindowRefreshOnlyTheActiveDeviceGetsPageRequests)
 {
-    startSerial(ModbusSlave::startRtu());
     shell.multiwindowRefresh = false;
     auto* a = add("A", 1, {"01,03,00,01,00,01"});
     auto* b = add("B", 2, {"01,03,00,02,00,01"});
@@ -252,9 +285,8 @@ TEST_F(QueryLoop, FailedRelayCommandIsNotRepeated)
     EXPECT_EQ(device->LinkState, lsFailure);
 }
 
-TEST_F(QueryLoop, ExceptionRepliesAreShownAndAnswerTheQuery)
+TEST_P(QueryLoopOnBoth, ExceptionRepliesAreShownAndAnswerTheQuery)
 {
-    startSerial(ModbusSlave::startRtu(), 200);
     slave->setExceptionCode(2);
     auto* device = add("A", 1);
     device->PageQueue = {"01,03,00,10,00,02", "01,05,00,01,FF,00", "01,10,00,00,00,01,02,00,01"};
@@ -281,25 +313,66 @@ TEST_F(QueryLoop, InvalidAddressDeviceIsPassedOver)
     EXPECT_EQ(bad->LinkState, lsIdle);
 }
 
+TEST_F(QueryLoop, FailedNetworkReadResetsTheSocket)
+{
+    startTcp(ModbusSlave::startTcp(), 150);
+    int replies = 0;
+    // The first request goes unanswered; the repeat is answered on a new connection.
+    slave->setReplyFilter([&replies](const QByteArray&, const QByteArray&) -> std::optional<QByteArray> {
+        return replies++ == 0 ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
+    });
+    auto* device = add("A", 1);
+    device->PageQueue = {"01,03,00,10,00,02"};
+    ASSERT_TRUE(connection->StartPolling());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !device->decoded.isEmpty(); }, kWaitMs));
+    EXPECT_EQ(slave->connectionCount(), 2);
+    EXPECT_EQ(requestLog(2), (QStringList{"1:0010", "1:0010"}));
+    EXPECT_EQ(device->NoResponseCount, 1);
+    EXPECT_EQ(device->LinkState, lsNormal);
+}
+
+TEST_F(QueryLoop, ProbeFailingForeverKeepsItsSocket)
+{
+    startTcp(ModbusSlave::startTcp(), 60);
+    slave->setSilent(true);
+    auto* device = add("A", 1);
+    device->queueProbe = true;
+    // The connections the slave had accepted when each failed attempt ended.
+    QList<int> connections;
+    device->onAfterResponse = [&](StubLogic&) { connections.append(slave->connectionCount()); };
+    ASSERT_TRUE(connection->StartPolling());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connections.size() >= 9; }, kWaitMs));
+    // Three repeats with a reset each, then the fourth failure goes back without one.
+    EXPECT_EQ(connections.mid(0, 9), (QList<int>{1, 2, 3, 4, 4, 5, 6, 7, 7}));
+    EXPECT_EQ(device->LostCount, 0);
+    EXPECT_EQ(requestLog(9), QStringList(9, "1:f000"));
+}
+
 TEST(ConnectionLogging, FeasibilityFollowsQueryIntervalRequestsAndShortestInterval)
 {
     FakeMainWindow shell;
     struct Row {
+        bool network;
         int queryInterval;
         int requests;
         int seconds;
         bool noWindowRefresh;
         bool feasible;
     } rows[] = {
-        {100, 10, 1, false, false},  // (200 + 125) x 11 = 3575 ms
-        {100, 10, 4, false, true},
-        {100, 10, 3, true, false},   // 325 x 10 = 3250 ms
-        {300, 10, 5, true, true},    // 425 x 10 = 4250 ms
-        {300, 10, 4, true, false},
+        {false, 100, 10, 1, false, false},  // (200 + 125) x 11 = 3575 ms
+        {false, 100, 10, 4, false, true},
+        {false, 100, 10, 3, true, false},   // 325 x 10 = 3250 ms
+        {false, 300, 10, 5, true, true},    // 425 x 10 = 4250 ms
+        {false, 300, 10, 4, true, false},
+        {true, 200, 10, 6, true, false},    // (500 + 125) x 10 = 6250 ms
+        {true, 200, 10, 7, true, true},
+        {true, 600, 4, 4, false, true},     // 725 x 5 = 3625 ms
     };
     for (const auto& row : rows) {
         TFormPModbus connection;
-        connection.ModbusRtu->setQueryInterval(row.queryInterval);
+        connection.IsNetwork = row.network;
+        connection.ModbusRtu->setQueryInterval(row.network ? 10 : row.queryInterval);
+        connection.ModbusTcp->setQueryInterval(row.network ? row.queryInterval : 10);
         shell.noWindowRefresh = row.noWindowRefresh;
         StubLogic device("A", 1);
         connection.AddDevice(&device);
@@ -308,7 +381,8 @@ TEST(ConnectionLogging, FeasibilityFollowsQueryIntervalRequestsAndShortestInterv
         device.MonUnitIsSec = true;
         device.MonIntervalMin = row.seconds;
         device.logRequestCount = row.requests;
-        EXPECT_EQ(connection.LoggingFeasible(), row.feasible) << row.queryInterval << " " << row.seconds;
+        EXPECT_EQ(connection.LoggingFeasible(), row.feasible)
+            << row.network << " " << row.queryInterval << " " << row.seconds;
         connection.RemoveDevice(&device);
     }
 }

@@ -58,6 +58,12 @@ public:
         decoded.append({startAddr, values});
         TFormDeviceLogic::F03Response(startAddr, values);
     }
+    void AfterResponse() override
+    {
+        if (onAfterResponse && !LastRequest.isEmpty())
+            onAfterResponse(*this);
+        TFormDeviceLogic::AfterResponse();
+    }
     int LogRequestCount() override { return logRequestCount; }
 
     StubFrame* Frame() const { return static_cast<StubFrame*>(UIFrame); }
@@ -66,6 +72,8 @@ public:
     QStringList poll;
     // Runs each time the cyclic poll is built, before the text is chosen.
     std::function<void(StubLogic&)> onPoll;
+    // Runs at the end of every query that sent a request, before the retry rule.
+    std::function<void(StubLogic&)> onAfterResponse;
     int logRequestCount = 0;
     QList<QPair<uint16_t, QList<uint16_t>>> decoded;
 };
