@@ -44,6 +44,8 @@ void StoreItems(TFormDeviceLogic* device, const TMonitorItems& items)
         classic->LogItems.Energy = items[miEnergy];
         classic->LogItems.THD = items[miTHD];
         classic->LogItems.Harmonics = items[miHarmonics];
+        // The engine opens the logs and the form queues its reads by these.
+        classic->DeviceLogItems = ToLogItems(classic->LogItems);
     }
 }
 

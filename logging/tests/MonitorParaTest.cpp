@@ -190,6 +190,8 @@ TEST_F(MonitorPara, OkStoresIntoTheWindowAndMarksItsCaption)
     EXPECT_TRUE(classic->LogItems.THD);
     EXPECT_TRUE(classic->LogItems.Harmonics);
     EXPECT_FALSE(classic->LogItems.RealTime);
+    EXPECT_EQ(classic->DeviceLogItems, ToLogItems(classic->LogItems));
+    EXPECT_EQ(classic->LogRequestCount(), 3) << "THD with the harmonic pair";
 
     // While a connection polls, the connection rebuilds the caption after its next query.
     shell.polling = true;
