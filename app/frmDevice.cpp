@@ -224,10 +224,13 @@ void TFormDevice::FormShow()
     SelectType(active->DeviceTypeIndex);
     const int conn = active->Connection ? ComboConn->findText(active->Connection->ConnectionName) : -1;
     ComboConn->setCurrentIndex(conn >= 0 ? conn : (ComboConn->count() > 0 ? 0 : -1));
-    // The next address on a serial line; a network device usually sits alone at 1. Not
+    // The next free address on a serial line; a network device usually sits alone at 1. Not
     // limited here: 248 is refused at OK.
     const bool network = active->Connection && active->Connection->IsNetwork;
-    EditDevAddr->setText(network ? QStringLiteral("1") : QString::number(active->DeviceAddress + 1));
+    int next = active->DeviceAddress + 1;
+    while (active->Connection && next <= MaxAddress && !active->Connection->AddressFree(next, nullptr))
+        ++next;
+    EditDevAddr->setText(network ? QStringLiteral("1") : QString::number(next));
     EditMemo->setText(ComboDevice->currentText());
     LastTypeText = ComboDevice->currentText();
 }

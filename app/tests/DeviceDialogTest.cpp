@@ -122,6 +122,17 @@ TEST_F(DeviceDialog, ProposesTheNextAddressAfterTheActiveDevice)
     }
 }
 
+TEST_F(DeviceDialog, TheProposedAddressSkipsAddressesTakenOnTheLine)
+{
+    Device("COM7", 12, 6, "Six");
+    Device("COM7", 12, 7, "Seven");
+    Device("COM4", 12, 8, "Elsewhere");
+    SeriesLogic* active = Device("COM7", 12, 5, "Five");
+    auto d = Open();
+    EXPECT_EQ(shell.ActiveMdiChild(), active);
+    EXPECT_EQ(d->EditDevAddr->text(), "8");
+}
+
 TEST_F(DeviceDialog, AddsTheDeviceOnOk)
 {
     ScriptedPrompt prompt;

@@ -3,6 +3,9 @@
 #include "app/frmDevice.h"
 #include "app/tests/DeviceShell.h"
 
+#include "comm/SerialLine.h"
+#include "comm/ZyModbus.h"
+#include "tests/support/ModbusSlave.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
 
@@ -10,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -232,6 +236,65 @@ TEST_F(DeviceManager, PropertiesRewriteTheRowAfterOk)
     m->ButtonProperties->click();
     EXPECT_EQ(a->DeviceAddress, 17);
     EXPECT_EQ(Row(*m, 0).mid(0, 5), (QStringList{"Dornix", "COM4", "17", "Alpha 2", "No"}));
+}
+
+// The counters of a polling run against the libmodbus slave: one meter answers, one is silent.
+TEST_F(DeviceManager, CountersFollowAPollingRunAndResetZeroesThem)
+{
+    constexpr int com = 9;
+    auto slave = ModbusSlave::startRtu();
+    ASSERT_TRUE(slave);
+    slave->setSilentAddresses({4});
+    const auto previousResolver = SerialLine::defaultResolver();
+    SerialLine::setDefaultResolver([path = slave->devicePath()](int n) { return n == com ? path : QString(); });
+    TFormPModbus* line = connections.add(QStringLiteral("COM9"));
+    line->ModbusRtu->setPortNum(com);
+    line->ModbusRtu->setQueryInterval(20);
+    line->ModbusRtu->setQueryTimeout(100);
+    ASSERT_TRUE(line->ModbusRtu->Open());
+
+    auto* answering = static_cast<StubLogic*>(Device("COM9", 12, 1, "Answering"));
+    auto* silent = static_cast<StubLogic*>(Device("COM9", 12, 4, "Silent"));
+    answering->poll = {QStringLiteral("01,03,00,01,00,02")};
+    silent->poll = {QStringLiteral("01,03,00,01,00,02")};
+    auto m = Open();
+    const int ra = m->RowOfDevice(answering);
+    const int rs = m->RowOfDevice(silent);
+    EXPECT_EQ(Row(*m, ra)[Col::ColSent], "0");
+
+    ASSERT_TRUE(line->StartPolling());
+    // The rows run with the requests taken; nobody refreshes them but the devices.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Row(*m, rs)[Col::ColLost].toInt() >= 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Row(*m, ra)[Col::ColSent].toInt() >= 5; }, 10000));
+    EXPECT_EQ(Row(*m, rs)[Col::ColStatus], "Failure");
+    EXPECT_EQ(Colour(*m, rs, Col::ColStatus), QColor(Qt::red));
+    EXPECT_EQ(Row(*m, ra)[Col::ColStatus], "Normal");
+    EXPECT_EQ(m->LabelCommFailNum->text(), "1");
+    EXPECT_EQ(m->LabelCommNormNum->text(), "1");
+
+    ASSERT_TRUE(line->StopPolling());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !line->Started; }, 5000));
+    line->ModbusRtu->Close();
+    SerialLine::setDefaultResolver(previousResolver);
+    for (auto* device : {answering, silent}) {
+        // Sent counts refresh at every take; the failures of the last query show at the next.
+        const QStringList row = Row(*m, m->RowOfDevice(device));
+        EXPECT_EQ(row[Col::ColSent], QString::number(device->SentCount));
+        EXPECT_LE(row[Col::ColErrors].toInt(), device->ErrorCount);
+        EXPECT_LE(row[Col::ColNoResponse].toInt(), device->NoResponseCount);
+    }
+    EXPECT_EQ(answering->ErrorCount, 0);
+    EXPECT_GE(silent->NoResponseCount, 4);
+    EXPECT_EQ(silent->ErrorCount, silent->NoResponseCount);
+    EXPECT_GE(silent->LostCount, 1);
+
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes, "Are you sure you want to reset all of the communication counter?");
+    m->ButtonReset->click();
+    for (auto* device : {answering, silent}) {
+        EXPECT_EQ(Row(*m, m->RowOfDevice(device)).mid(Col::ColSent), (QStringList{"0", "0", "0", "0", "0"}));
+        EXPECT_EQ(device->SentCount + device->ErrorCount + device->NoResponseCount + device->LostCount, 0);
+    }
 }
 
 } // namespace

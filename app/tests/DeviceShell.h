@@ -4,14 +4,14 @@
 #include "app/frmDevice.h"
 #include "app/ShellHooks.h"
 #include "app/frmPModbus.h"
+#include "app/frmDeviceManager.h"
+#include "app/tests/StubSeries.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QTreeWidget>
-#include <QTreeWidgetItem>
 
 #include <functional>
 #include <memory>
@@ -41,7 +41,12 @@ public:
     bool AnyConnectionPolling() const override { return polling; }
     bool LoggingActive() const override { return loggingActive; }
     bool TemplatesMissing() const override { return templatesMissing; }
-    void UpdateFailureStatus() override { ++failureStatusUpdates; }
+    void UpdateFailureStatus() override
+    {
+        ++failureStatusUpdates;
+        if (TFormDeviceManager* manager = TFormDeviceManager::OpenManager())
+            manager->UpdateTotals();
+    }
 
     QList<QWidget*> DeviceWindows() const override
     {
@@ -98,26 +103,15 @@ private:
     std::vector<std::unique_ptr<TFormPModbus>> m_owned;
 };
 
-// A series frame with one readings node and one settings node per model, so that a rebuilt
-// frame shows which model it was built for.
-class ModelFrame : public TFormDeviceUI {
-public:
-    using TFormDeviceUI::TFormDeviceUI;
-    void BuildTrees() override
-    {
-        auto* node = new QTreeWidgetItem(TreeViewData);
-        node->setText(0, QStringLiteral("Readings of model %1").arg(Logic ? Logic->ModelIndex : -1));
-        ++builds;
-    }
-    static inline int builds = 0;
-};
-
-// A logic form of a stand-in series; what it must do on import is set by the test.
-class SeriesLogic : public TFormDeviceLogic {
+// A logic form of a stand-in series: the connection tests' stub logic, made by the factory
+// for a model index; what it must do on import is set by the test.
+class SeriesLogic : public StubLogic {
 public:
     explicit SeriesLogic(int modelIndex)
-        : TFormDeviceLogic(nullptr, modelIndex, &TFormDeviceUI::Create<ModelFrame>)
+        : StubLogic(QString(), 1)
     {
+        ModelIndex = modelIndex;
+        ReportedModelIndex = modelIndex;
     }
     bool ImportSettings(const QString& fileName) override
     {
@@ -156,9 +150,7 @@ public:
         s.CreateDevice = [](int model) -> TFormDeviceLogic* {
             if (failCreate)
                 throw std::runtime_error("frame constructor failed");
-            auto* device = new SeriesLogic(model);
-            device->FormCreate();
-            return device;
+            return new SeriesLogic(model);
         };
         s.LogItemCount = logItemCount;
         s.SetLogItems = [](TFormDeviceLogic* d, const QList<bool>& flags) {

@@ -41,7 +41,9 @@ TEST(DeviceTypeTable, EighteenRowsBySeries)
 
 TEST(DeviceTypeTable, UnregisteredSeriesAreNotAvailable)
 {
-    EXPECT_FALSE(DeviceTypeAvailable(9));
+    // Built in: the classic series.
+    for (int t = 0; t < DeviceTypeCount; ++t)
+        EXPECT_EQ(DeviceTypeAvailable(t), t == 12 || t == 13) << t;
     {
         DeviceSeries vi;
         vi.Base = 8;
