@@ -171,12 +171,13 @@ void TFormDevice::SelectType(int typeIndex)
 void TFormDevice::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous() && !m_formShown)
         FormShow();
 }
 
 void TFormDevice::FormShow()
 {
+    m_formShown = true;
     // Only the types whose series is built are offered.
     const QSignalBlocker blockTypes(ComboDevice);
     ComboDevice->clear();

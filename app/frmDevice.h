@@ -92,10 +92,12 @@ signals:
     void DescriptionCharRefused(QChar ch);
 
 protected:
+    // FormShow runs once: when the dialog shows, or before, when its caller fills it first.
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool m_formShown = false;
     void SelectType(int typeIndex);
     void MoveDevice(TFormDeviceLogic* device, const QString& fromName, const QString& toName);
 };

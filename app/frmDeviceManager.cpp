@@ -184,12 +184,13 @@ TFormDeviceManager* TFormDeviceManager::OpenManager() { return g_openManager; }
 void TFormDeviceManager::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous() && !m_formShown)
         FormShow();
 }
 
 void TFormDeviceManager::FormShow()
 {
+    m_formShown = true;
     const bool logging = !Shell().TemplatesMissing();
     for (QLabel* label : {LabelLoggingEnabled, LabelLoggingEnabledNum, LabelLogFail, LabelLogFailNum})
         label->setVisible(logging);

@@ -65,9 +65,11 @@ public slots:
     void ListViewMetersSelectItem();
 
 protected:
+    // FormShow runs once: when the dialog shows, or before, when its caller fills it first.
     void showEvent(QShowEvent* event) override;
 
 private:
+    bool m_formShown = false;
     // Writes a cell only when its text changed, in the colour its column asks for.
     void SetCell(QTreeWidgetItem* item, int column, const QString& text);
 

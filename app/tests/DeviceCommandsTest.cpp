@@ -1,0 +1,118 @@
+#include "app/frmDevice.h"
+#include "app/frmDeviceManager.h"
+#include "app/frmMain.h"
+#include "app/frmPModbus.h"
+#include "app/glbMain.h"
+#include "device/frmDeviceLogic.h"
+
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The main window's own wiring: it restores its device windows through the factory
+// (with the classic series built in) and opens the device dialog and the Device Manager.
+class DeviceCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        savedFolder = ProgramFolder;
+        ProgramFolder = folder.path() + QLatin1Char('/');
+        QFile file(ProgramFolder + QStringLiteral("Tivora.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Comm]\nComCount=1\n[Port_0]\nName=COM4\nType=0\nPortNum=4\n"
+                   "[Monitoring]\nMonCount=2\n"
+                   "[Meter_0]\nPortID=COM4\nDevTypeIndex=13\nDevTypeName=Dornix+\nDevAddr=7\nDevMemo=Feeder\n"
+                   "MonEnabled=0\n"
+                   "[Meter_1]\nPortID=COM4\nDevTypeIndex=9\nDevTypeName=Dornix VIG\nDevAddr=3\nDevMemo=Later\n"
+                   "MonEnabled=0\n");
+    }
+    void TearDown() override
+    {
+        window.reset();
+        for (TFormPModbus* connection : std::as_const(ConnectionList))
+            connection->RemoveAllDevices();
+        ConnectionList.clear();
+        ProgramFolder = savedFolder;
+    }
+
+    TFormTivora& Show()
+    {
+        window = std::make_unique<TFormTivora>();
+        window->resize(1000, 700);
+        window->ShowModal = [this](QDialog& dialog) {
+            dialog.show();  // as exec() does, without its loop
+            shown.append(dialog.windowTitle());
+            const int result = onModal ? onModal(dialog) : int(QDialog::Rejected);
+            dialog.hide();
+            return result;
+        };
+        window->show();
+        return *window;
+    }
+
+    QTemporaryDir folder;
+    QString savedFolder;
+    ScriptedPrompt prompt;
+    std::unique_ptr<TFormTivora> window;
+    QStringList shown;
+    std::function<int(QDialog&)> onModal;
+};
+
+TEST_F(DeviceCommands, RestoreAddDeviceAndDeviceManagerRunThroughTheMainWindow)
+{
+    // Series VI is not built: its section is reported and kept; the classic window comes back.
+    prompt.answer(UserPrompt::Answer::Ok);
+    TFormTivora& w = Show();
+    ASSERT_EQ(prompt.records().size(), 1);
+    EXPECT_TRUE(prompt.records()[0].text.contains("'Later (COM4,3)': the device type 'Dornix VIG' is not available"))
+        << prompt.records()[0].text.toStdString();
+    ASSERT_EQ(w.DeviceWindows().size(), 1);
+    auto* feeder = qobject_cast<TFormDeviceLogic*>(w.DeviceWindows()[0]);
+    ASSERT_NE(feeder, nullptr);
+    EXPECT_EQ(feeder->windowTitle(), "Feeder (COM4,7)");
+    EXPECT_EQ(feeder->DeviceTypeIndex, 13);
+    EXPECT_EQ(feeder->ModelIndex, 1);
+    EXPECT_EQ(w.Settings.UnrestoredDevices.size(), 1);
+
+    onModal = [](QDialog& dialog) {
+        auto& d = static_cast<TFormDevice&>(dialog);
+        EXPECT_EQ(d.EditDevAddr->text(), "8");  // after the active serial device
+        EXPECT_EQ(d.EditMemo->text(), "Dornix+");
+        return int(QDialog::Rejected);
+    };
+    w.Hooks.AddDevice();
+
+    onModal = [feeder](QDialog& dialog) {
+        auto& m = static_cast<TFormDeviceManager&>(dialog);
+        EXPECT_EQ(m.ListViewMeters->topLevelItemCount(), 1);
+        EXPECT_EQ(m.SelectedDevice(), feeder);
+        feeder->LinkState = lsFailure;
+        EXPECT_EQ(m.LabelCommFailNum->text(), "0");
+        TFormTivora* main = qobject_cast<TFormTivora*>(m.parentWidget());
+        main->UpdateFailureStatus();  // as the connections do after every query
+        EXPECT_EQ(m.LabelCommFailNum->text(), "1");
+        return int(QDialog::Rejected);
+    };
+    w.Hooks.DeviceManager();
+
+    onModal = [](QDialog& dialog) {
+        EXPECT_EQ(static_cast<TFormDevice&>(dialog).EditDevAddr->text(), "7");
+        return int(QDialog::Rejected);
+    };
+    w.Hooks.DeviceProperties(feeder);
+    EXPECT_EQ(shown, (QStringList{"Add Device", "Device Manager", "Device Properties"}));
+}
+
+} // namespace
