@@ -6,6 +6,7 @@
 #include "app/frmPModbus.h"
 #include "comm/SerialLine.h"
 #include "comm/ZyModbus.h"
+#include "comm/ZyModbusTcp.h"
 #include "tests/support/ModbusSlave.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
@@ -27,8 +28,9 @@ constexpr uint8_t kAddress = 7;
 
 std::vector<uint16_t> Words(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
 
-// A classic meter served by the libmodbus slave, polled by a "Dornix" device window.
-class DornixPeer : public ::testing::Test {
+// A classic meter served by the libmodbus slave, polled by a "Dornix" device window over a
+// network connection or a serial line.
+class DornixPeer : public ::testing::TestWithParam<ModbusSlave::Transport> {
 protected:
     ~DornixPeer() override
     {
@@ -68,6 +70,24 @@ protected:
         ASSERT_TRUE(master.Open());
     }
 
+    void StartTcp()
+    {
+        slave = ModbusSlave::startTcp();
+        ASSERT_TRUE(slave);
+        connection = std::make_unique<TFormPModbus>();
+        connection->ConnectionName = QStringLiteral("Plant");
+        connection->IsNetwork = true;
+        auto& master = *connection->ModbusTcp;
+        master.setPort(slave->port());
+        master.setQueryInterval(20);
+        master.setQueryTimeout(300);
+        ASSERT_TRUE(master.Open());
+    }
+
+    bool Network() const { return GetParam() == ModbusSlave::Transport::Tcp; }
+    // Where the unit address stands in a recorded request (after the MBAP header on TCP).
+    int At() const { return Network() ? 6 : 0; }
+
     void AddDornix()
     {
         form = std::make_unique<TFormDornixForm>(nullptr, 0, PageFrameClass());
@@ -87,7 +107,7 @@ protected:
         QStringList log;
         const auto requests = slave->requests();
         for (int i = from; i < requests.size(); ++i) {
-            const QByteArray& r = requests[i];
+            const QByteArray r = requests[i].mid(At());
             log << QStringLiteral("%1:%2:%3")
                        .arg(uint8_t(r[0]))
                        .arg(uint8_t(r[1]), 2, 16, QLatin1Char('0'))
@@ -106,9 +126,12 @@ protected:
     SerialLine::PortResolver previousResolver;
 };
 
-TEST_F(DornixPeer, SerialMeterIsIdentifiedReadAndWritten)
+TEST_P(DornixPeer, MeterIsIdentifiedReadAndWritten)
 {
-    StartSerial();
+    if (Network())
+        StartTcp();
+    else
+        StartSerial();
     ServeMeter();
     AddDornix();
     ASSERT_TRUE(connection->StartPolling());
@@ -118,12 +141,14 @@ TEST_F(DornixPeer, SerialMeterIsIdentifiedReadAndWritten)
     const QStringList log = RequestLog();
     ASSERT_GE(log.size(), 3);
     EXPECT_EQ(log.mid(0, 3), (QStringList{"7:03:0510", "7:03:0100", "7:03:0130"}));
-    EXPECT_EQ(slave->requests()[0].left(6), QByteArray::fromHex("070305100009"));
+    EXPECT_EQ(slave->requests()[0].mid(At(), 6), QByteArray::fromHex("070305100009"));
     EXPECT_EQ(form->DeviceTypeIndex, 13);
     EXPECT_EQ(form->DeviceTypeName, QStringLiteral("Dornix+"));
     EXPECT_EQ(form->ModelIndex, 1);
     EXPECT_EQ(form->Description, QStringLiteral("Dornix+"));
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Dornix+ (COM11,7)"));
+    EXPECT_EQ(form->windowTitle(), Network() ? QStringLiteral("Dornix+ (Plant,7)") : QStringLiteral("Dornix+ (COM11,7)"));
+    EXPECT_EQ(form->MeterPassword, QStringLiteral("0042"));
+    EXPECT_EQ(form->Password, Network() ? QString() : QStringLiteral("0042"));
     EXPECT_EQ(form->FormatVoltage(Frame()->blocks[0x0130][1]), QStringLiteral("10000 V"));
 
     // A meter set to ratios of 1.0.
@@ -154,8 +179,8 @@ TEST_F(DornixPeer, SerialMeterIsIdentifiedReadAndWritten)
     const QStringList written = RequestLog(before);
     EXPECT_EQ(written.first(), QStringLiteral("7:10:0100"));
     const QByteArray write = slave->requests()[before];
-    EXPECT_EQ(write.left(7), QByteArray::fromHex("07100100001326"));
-    EXPECT_EQ(write.size(), 7 + 38 + 2);
+    EXPECT_EQ(write.mid(At(), 7), QByteArray::fromHex("07100100001326"));
+    EXPECT_EQ(write.size(), At() + 7 + 38 + (Network() ? 0 : 2));
     EXPECT_EQ(slave->holdingRegisters(0x0100, 19),
               (std::vector<uint16_t>{42, kAddress, 9600, 0, 0, 0, 10000, 100, 150, 0, 1, 2, 5, 1000, 0, 500, 1, 1500,
                                      60}));
@@ -185,5 +210,11 @@ TEST_F(DornixPeer, SerialMeterIsIdentifiedReadAndWritten)
     WriteDornixSection(b, imported);
     EXPECT_EQ(a.text(), b.text());
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, DornixPeer,
+                         ::testing::Values(ModbusSlave::Transport::Tcp, ModbusSlave::Transport::Rtu),
+                         [](const auto& info) {
+                             return std::string(info.param == ModbusSlave::Transport::Tcp ? "Tcp" : "Pty");
+                         });
 
 }  // namespace
