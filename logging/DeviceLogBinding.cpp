@@ -1,6 +1,7 @@
 #include "logging/DeviceLogBinding.h"
 
 #include "app/ShellHooks.h"
+#include "app/frmMain.h"
 #include "app/frmPModbus.h"
 #include "device/frmDeviceLogic.h"
 #include "series/dornix/frmDornixForm.h"
@@ -24,35 +25,18 @@ void CopyLogSettings(const From& from, To& to)
     to.LogFilePath = from.LogFilePath;
 }
 
-// The item flags of the series that keep their own; the other items stay false.
-void ReadItems(const TFormDeviceLogic* device, TMonitorItems& items)
-{
-    if (auto* classic = qobject_cast<const TFormDornixForm*>(device)) {
-        items[miRealTime] = classic->LogItems.RealTime;
-        items[miDemand] = classic->LogItems.Demand;
-        items[miEnergy] = classic->LogItems.Energy;
-        items[miTHD] = classic->LogItems.THD;
-        items[miHarmonics] = classic->LogItems.Harmonics;
-    }
-}
-
-void StoreItems(TFormDeviceLogic* device, const TMonitorItems& items)
-{
-    if (auto* classic = qobject_cast<TFormDornixForm*>(device)) {
-        classic->LogItems.RealTime = items[miRealTime];
-        classic->LogItems.Demand = items[miDemand];
-        classic->LogItems.Energy = items[miEnergy];
-        classic->LogItems.THD = items[miTHD];
-        classic->LogItems.Harmonics = items[miHarmonics];
-        // The engine opens the logs and the form queues its reads by these.
-        classic->DeviceLogItems = ToLogItems(classic->LogItems);
-    }
-}
-
 void StoreInto(TFormDeviceLogic* device, const DeviceLogSettings& s)
 {
     CopyLogSettings(s, *device);
-    StoreItems(device, s.Items);
+    device->DeviceLogItems = s.Items;
+    // The submeter logs the same energy, demand and harmonic items per user.
+    if (LogSeriesOf(device) == TLogSeries::Selvar680) {
+        for (bool TLogItems::*flag : {&TLogItems::RealTime, &TLogItems::Demand, &TLogItems::Energy,
+                                      &TLogItems::EnergyTOU, &TLogItems::THD, &TLogItems::Harmonics})
+            device->UserLogItems.*flag = s.Items.*flag;
+    }
+    if (auto* classic = qobject_cast<TFormDornixForm*>(device))
+        classic->LogItems = DornixLogItemsOf(s.Items);
     // The caption shows the logging mark; while a connection polls, the connection rebuilds it
     // after its next query.
     if (Shell().AnyConnectionPolling())
@@ -77,12 +61,14 @@ std::optional<MonitorParaRow> MonitorParaRowOf(QWidget* window)
     row.Series = LogSeriesOf(device);
     row.ModelIndex = device->ModelIndex;
     CopyLogSettings(*device, row.Settings);
-    ReadItems(device, row.Settings.Items);
+    row.Settings.Items = device->DeviceLogItems;
+    row.Settings.DefaultLogFileName = DefaultLogFileName(*device);
+    row.SummaryMember = device->SummaryMember;
     const QPointer<TFormDeviceLogic> guarded(device);
     row.Progress = [guarded] {
         LogProgress progress;
         if (guarded)
-            progress.Rows = guarded->LogRows;
+            progress = {guarded->LogElapsedSeconds, guarded->LogRows, guarded->LogRowLimit()};
         return progress;
     };
     row.Store = [guarded](const DeviceLogSettings& s) {

@@ -96,6 +96,13 @@ constexpr SeriesClass SeriesClasses[] = {
     {"TFormDornixForm", TLogSeries::Dornix},       {"TFormFalko350Form", TLogSeries::Falko350},
 };
 
+// The device's flag of each of the ten items, in item order.
+constexpr bool TLogItems::*ItemFlags[MonitorItemCount] = {
+    &TLogItems::RealTime,   &TLogItems::Demand,      &TLogItems::Energy, &TLogItems::EnergyTOU,
+    &TLogItems::PulseInput, &TLogItems::Counter,     &TLogItems::AnalogInput, &TLogItems::THD,
+    &TLogItems::Harmonics,  &TLogItems::PhaseAngle,
+};
+
 QString PeriodText(int index)
 {
     switch (index) {
@@ -160,6 +167,20 @@ QString StoredFolder(const QString& text)
 }
 
 } // namespace
+
+TMonitorItems MonitorItemsOf(const TLogItems& items)
+{
+    TMonitorItems chosen{};
+    for (int k = 0; k < MonitorItemCount; ++k)
+        chosen[k] = items.*ItemFlags[k];
+    return chosen;
+}
+
+void SetMonitorItems(TLogItems& items, const TMonitorItems& chosen)
+{
+    for (int k = 0; k < MonitorItemCount; ++k)
+        items.*ItemFlags[k] = chosen[k];
+}
 
 TLogSeries LogSeriesOf(const QWidget* window)
 {
@@ -426,12 +447,14 @@ void TFormMonitorPara::FormShow()
             item->setCheckState(ColEnabled, s.MonEnabled ? Qt::Checked : Qt::Unchecked);
         ListViewMeters->addTopLevelItem(item);
 
-        RowItems[r] = s.Items;
+        RowItems[r] = MonitorItemsOf(s.Items);
         RowUnitIsSec[r] = s.MonUnitIsSec ? 1 : 0;
         RowDurationFlag[r] = s.LogFileDurationFlag;
         RowTexts[r][0] = QString::number(s.MonIntervalMin);
         RowTexts[r][1] = QString::number(s.MonDays);
-        RowTexts[r][2] = s.LogFileName != s.DefaultLogFileName ? s.LogFileName : DefaultLogStem(row);
+        // An empty stem means the default as well (the settings file stores it so).
+        const bool ownStem = !s.LogFileName.isEmpty() && s.LogFileName != s.DefaultLogFileName;
+        RowTexts[r][2] = ownStem ? s.LogFileName : DefaultLogStem(row);
         RowTexts[r][3] = s.LogFilePath;
         RowFileFormat[r] = s.LogFileFormat;
         RowColumnName[r] = s.LogColumnName;
@@ -863,7 +886,7 @@ void TFormMonitorPara::ButtonOkClick()
         MonitorParaRow& row = m_rows[r];
         DeviceLogSettings& s = row.Settings;
         s.MonEnabled = RowChecked(r);
-        s.Items = RowItems[r];
+        SetMonitorItems(s.Items, RowItems[r]);
         s.MonIntervalMin = RowTexts[r][0].toInt();
         s.MonDays = RowTexts[r][1].toInt();
         s.MonUnitIsSec = RowUnitIsSec[r] != 0;

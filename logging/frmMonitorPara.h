@@ -22,6 +22,27 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 
+// The ten logging items a user chooses for a device, in the order of the dialog's boxes and of
+// a row's caption digits. Harmonic Spectrum stands for the VHS and IHS logs.
+enum TMonitorItem {
+    miRealTime,
+    miDemand,
+    miEnergy,
+    miEnergyTOU,
+    miPulseInput,
+    miCounter,
+    miAnalogInput,
+    miTHD,
+    miHarmonics,
+    miPhaseAngle,
+};
+inline constexpr int MonitorItemCount = 10;
+using TMonitorItems = std::array<bool, MonitorItemCount>;
+
+// The ten items of a device's logging items, and back (Harmonics32 is left as it was).
+TMonitorItems MonitorItemsOf(const TLogItems& items);
+void SetMonitorItems(TLogItems& items, const TMonitorItems& chosen);
+
 // The meter series as the dialog tells them apart: each offers its own logging items.
 enum class TLogSeries { Other, DornixZ, DornixN, DornixVI, Selvar680, Dornix, Falko350 };
 

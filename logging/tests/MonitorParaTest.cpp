@@ -63,6 +63,13 @@ TMonitorItems ItemsOf(const char* digits)
     return items;
 }
 
+TLogItems LogItemsOf(const char* digits)
+{
+    TLogItems items;
+    SetMonitorItems(items, ItemsOf(digits));
+    return items;
+}
+
 MonitorParaRow Row(const QString& description, int address, const QString& connection = QStringLiteral("COM1"))
 {
     MonitorParaRow row;
@@ -73,7 +80,7 @@ MonitorParaRow Row(const QString& description, int address, const QString& conne
     row.ConnectionName = connection;
     row.Series = TLogSeries::Dornix;
     row.Settings.MonEnabled = true;
-    row.Settings.Items = ItemsOf("1010000000");
+    row.Settings.Items = LogItemsOf("1010000000");
     return row;
 }
 
@@ -108,7 +115,36 @@ public:
     int logRequests = 0;
 };
 
+namespace stand_in {
+// Carries the class name of the submeter series.
+class TFormSelvar680Form : public StubDevice {
+    Q_OBJECT
+};
+} // namespace stand_in
+
 } // namespace
+
+TEST_F(MonitorPara, TheSubmeterLogsTheChosenItemsPerUserToo)
+{
+    stand_in::TFormSelvar680Form submeter;
+    submeter.DeviceLogItems.Harmonics32 = true;
+    submeter.UserLogItems.PulseInput = true;
+    const QList<MonitorParaRow> rows = MonitorParaRowsOf({&submeter});
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].Series, TLogSeries::Selvar680);
+    TFormMonitorPara dialog(rows);
+    dialog.ListViewMeters->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    for (QCheckBox* box : {dialog.CheckBase, dialog.CheckCurrentTou, dialog.CheckPulseInput, dialog.CheckDI})
+        box->setChecked(true);
+    dialog.ButtonOkClick();
+
+    TLogItems device = LogItemsOf("1001110000");
+    device.Harmonics32 = true;  // the series' own flag stays
+    EXPECT_EQ(submeter.DeviceLogItems, device);
+    TLogItems perUser = LogItemsOf("1001000000");
+    perUser.PulseInput = true;  // not one of the per-user items: left as it was
+    EXPECT_EQ(submeter.UserLogItems, perUser);
+}
 
 // --- rows of real device windows ----------------------------------------------------------------
 
@@ -130,7 +166,7 @@ TEST_F(MonitorPara, RowsOfAClassicAndAStubDeviceShowTheirSettings)
     classic->LogColumnName = 0;
     classic->LogFileName = QStringLiteral("Main feeder");
     classic->LogFilePath = program.dir.path();
-    classic->LogItems = {true, false, true, true, false};
+    classic->DeviceLogItems = LogItemsOf("1000000110");
     connection.AddDevice(classic.get());
 
     StubDevice stub;
@@ -187,7 +223,8 @@ TEST_F(MonitorPara, OkStoresIntoTheWindowAndMarksItsCaption)
     EXPECT_EQ(classic->LogFileName, "Pump (Dornix,,3)");
     EXPECT_EQ(classic->LogFilePath, ProgramFolder + "MonData");
     EXPECT_EQ(classic->windowTitle(), "Pump (3) *");
-    EXPECT_TRUE(classic->LogItems.THD);
+    EXPECT_EQ(classic->DeviceLogItems, LogItemsOf("0000000110"));
+    EXPECT_TRUE(classic->LogItems.THD) << "the classic form's own flags follow";
     EXPECT_TRUE(classic->LogItems.Harmonics);
     EXPECT_FALSE(classic->LogItems.RealTime);
     EXPECT_EQ(classic->DeviceLogItems, ToLogItems(classic->LogItems));
@@ -278,7 +315,7 @@ TEST_F(MonitorPara, SelectingARowKeepsOnlyTheItemsItsSeriesOffers)
         MonitorParaRow row = Row("A", 1);
         row.Series = c.series;
         row.ModelIndex = c.model;
-        row.Settings.Items = ItemsOf("1111111111");
+        row.Settings.Items = LogItemsOf("1111111111");
         TFormMonitorPara dialog({row});
         const QString kept = QString::fromLatin1(c.kept);
         EXPECT_EQ(dialog.ListViewMeters->topLevelItem(0)->text(0), kept) << int(c.series) << " " << c.model;
@@ -294,7 +331,7 @@ TEST_F(MonitorPara, SelectingARowKeepsOnlyTheItemsItsSeriesOffers)
 TEST_F(MonitorPara, RowsNeverSelectedKeepTheirItems)
 {
     MonitorParaRow withPhase = Row("A", 1);
-    withPhase.Settings.Items = ItemsOf("1010011001");
+    withPhase.Settings.Items = LogItemsOf("1010011001");
     MonitorParaRow front = Row("B", 2);
     TFormMonitorPara dialog({withPhase, front});
     EXPECT_EQ(dialog.ListViewMeters->topLevelItem(0)->text(0), "1010011001");
@@ -306,7 +343,7 @@ TEST_F(MonitorPara, DependentBoxesFollowTheBoxAboveThem)
 {
     MonitorParaRow row = Row("A", 1);
     row.Series = TLogSeries::DornixVI;
-    row.Settings.Items = ItemsOf("1000110110");
+    row.Settings.Items = LogItemsOf("1000110110");
     TFormMonitorPara dialog({row});
     EXPECT_TRUE(dialog.CheckDI->isEnabled());
     EXPECT_TRUE(dialog.ComboPulse->isEnabled());
@@ -571,7 +608,7 @@ TEST_F(MonitorPara, OkStoresEveryRowThenReportsAConnectionThatCannotServeIt)
     ScriptedPrompt prompt;
     QList<DeviceLogSettings> stored;
     MonitorParaRow row = Row("A", 1);
-    row.Settings.Items = ItemsOf("1000000010");
+    row.Settings.Items = LogItemsOf("1000000010");
     row.Settings.LogFilePath = program.dir.path();
     row.Store = [&](const DeviceLogSettings& s) { stored << s; };
     TFormMonitorPara dialog({row});
@@ -590,7 +627,7 @@ TEST_F(MonitorPara, OkStoresEveryRowThenReportsAConnectionThatCannotServeIt)
     ASSERT_EQ(stored.size(), 1);
     const DeviceLogSettings& s = stored[0];
     EXPECT_TRUE(s.MonEnabled);
-    EXPECT_EQ(s.Items, ItemsOf("1000000000")) << "Harmonic Spectrum needs Harmonics (THD)";
+    EXPECT_EQ(s.Items, LogItemsOf("1000000000")) << "Harmonic Spectrum needs Harmonics (THD)";
     EXPECT_EQ(s.MonIntervalMin, 5);
     EXPECT_TRUE(s.MonUnitIsSec);
     EXPECT_TRUE(s.LogFileDurationFlag);
@@ -671,3 +708,5 @@ TEST(MonitorParaCommand, DataLogSettingsListsTheMainWindowsDevicesBackWindowFirs
     EXPECT_EQ(shown, (QStringList{"Back", "Front"}));
     EXPECT_EQ(TFormMonitorPara::Current(), nullptr);
 }
+
+#include "MonitorParaTest.moc"
