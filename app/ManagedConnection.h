@@ -54,8 +54,6 @@ public:
 
 using ConnectionFactory = std::function<std::unique_ptr<ManagedConnection>()>;
 
-// COM numbers resolve to device paths through the port table the program installs here; a
-// number without an entry (or before a table is installed) has no device.
-using SerialPortResolver = std::function<QString(int comNumber)>;
-void SetSerialPortResolver(SerialPortResolver resolver);
+// The device path of "COM" + number through the serial lines' resolver (the port table once
+// installed); empty when the number has no device.
 QString SerialPortPath(int comNumber);

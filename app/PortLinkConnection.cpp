@@ -1,18 +1,13 @@
 #include "app/PortLinkConnection.h"
 
+#include "comm/SerialLine.h"
+
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QSerialPort>
 #include <QTcpSocket>
 #include <QTimer>
 
 namespace {
-
-SerialPortResolver& Resolver()
-{
-    static SerialPortResolver resolver;
-    return resolver;
-}
 
 void ApplyLine(QSerialPort& port, const SerialLinkSettings& settings)
 {
@@ -27,14 +22,10 @@ void ApplyLine(QSerialPort& port, const SerialLinkSettings& settings)
 
 } // namespace
 
-void SetSerialPortResolver(SerialPortResolver resolver)
-{
-    Resolver() = std::move(resolver);
-}
-
 QString SerialPortPath(int comNumber)
 {
-    return Resolver() ? Resolver()(comNumber) : QString();
+    const SerialLine::PortResolver resolver = SerialLine::defaultResolver();
+    return resolver ? resolver(comNumber) : QString();
 }
 
 bool PortOpensExclusively(const QString& devicePath)
@@ -88,12 +79,9 @@ bool PortLinkConnection::Open()
 
 bool PortLinkConnection::OpenSerial()
 {
-    // A device that went away under the open port (an adapter pulled, a pseudo-terminal
-    // closed) leaves a dead handle: let it go and open afresh.
-    if (serialPort_ && (serialPort_->error() != QSerialPort::NoError || !QFileInfo::exists(serialPath_)))
-        CloseSerial();
-    if (serialPort_)
-        return true;
+    // A test opens afresh: a device that went away under the open port (an adapter pulled, a
+    // pseudo-terminal closed) leaves a handle that still looks open.
+    CloseSerial();
     const QString path = SerialPortPath(serial_.PortNum);
     if (path.isEmpty())
         return false;
@@ -105,7 +93,6 @@ bool PortLinkConnection::OpenSerial()
     }
     ApplyLine(*port, serial_);
     serialPort_ = port;
-    serialPath_ = path;
     return true;
 }
 
@@ -142,7 +129,6 @@ void PortLinkConnection::CloseSerial()
 {
     delete serialPort_;
     serialPort_ = nullptr;
-    serialPath_.clear();
 }
 
 void PortLinkConnection::CloseNetwork()

@@ -7,9 +7,9 @@
 class QSerialPort;
 class QTcpSocket;
 
-// A connection that only opens and closes its serial line or socket: the manager's default
-// until the connection objects with their Modbus masters are wired in, and the stand-in its
-// tests use. Opening a socket waits in a local event loop, so the window keeps painting.
+// A connection that only opens and closes its serial line or socket: the network side of the
+// program's connections until their TCP master is wired in, and a stand-in for tests. Opening
+// a socket waits in a local event loop, so the window keeps painting.
 class PortLinkConnection final : public ManagedConnection {
 public:
     PortLinkConnection();
@@ -43,7 +43,6 @@ private:
     bool pollingStarted_ = false;
     SerialLinkSettings serial_;
     NetworkLinkSettings net_;
-    QString serialPath_;
     QSerialPort* serialPort_ = nullptr;
     QPointer<QTcpSocket> socket_;
 };

@@ -1,13 +1,13 @@
 #include "app/frmPortManager.h"
 
-#include "app/PortLinkConnection.h"
+#include "app/PModbusConnection.h"
+#include "app/frmMain.h"
 #include "app/UserPrompt.h"
 #include "app/frmCommPara.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
@@ -43,7 +43,7 @@ TFormPortManager::TFormPortManager(bool onlyIdlePort, QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Connection Manager"));
-    MakeConnection = [] { return std::make_unique<PortLinkConnection>(); };
+    MakeConnection = [] { return std::make_unique<PModbusConnection>(); };
     ShowModal = [](QDialog& dialog) { return dialog.exec(); };
 
     ListViewPorts = new QTreeWidget(this);
@@ -176,8 +176,7 @@ void TFormPortManager::CreateConnection(int index)
         return;
     const QString name = Row(index).Name;
     {
-        ConnectionListBusy = true;
-        const auto notBusy = qScopeGuard([this] { ConnectionListBusy = false; });
+        const ConnectionListChange change;
         std::unique_ptr<ManagedConnection> connection = MakeConnection();
         if (!connection)
             return;
@@ -245,8 +244,7 @@ void TFormPortManager::RemoveConnection(int index)
     if (!connection)
         return;
     connection->Close();
-    ConnectionListBusy = true;
-    const auto notBusy = qScopeGuard([this] { ConnectionListBusy = false; });
+    const ConnectionListChange change;
     connection->RemoveAllDevices();
     ConnectionList.removeOne(connection);
     delete connection;

@@ -73,9 +73,9 @@ public:
     ManagedConnection* FindConnection(const QString& name) const;
     bool AnyConnectionPolling() const;
 
-    // The connection objects, in the order of the rows that created them; the manager owns them.
+    // The connections, in the order of the rows that created them; the manager owns them. The
+    // program's connection objects are listed in the same order in the global ConnectionList.
     QList<ManagedConnection*> ConnectionList;
-    bool ConnectionListBusy = false;
     // Makes the connection object of a new row.
     ConnectionFactory MakeConnection;
     // Shows a dialog modally and returns its result; tests answer in place of a person.

@@ -2,6 +2,7 @@
 
 #include "app/ManagedConnection.h"
 #include "app/frmPortManager.h"
+#include "comm/SerialLine.h"
 
 #include <ostream>
 
@@ -45,15 +46,17 @@ private:
 // Installs a port table of the test's own for its duration.
 class ScopedPortTable {
 public:
-    explicit ScopedPortTable(QMap<int, QString> ports = {}) : ports_(std::move(ports))
+    explicit ScopedPortTable(QMap<int, QString> ports = {})
+        : ports_(std::move(ports)), previous_(SerialLine::defaultResolver())
     {
-        SetSerialPortResolver([this](int number) { return ports_.value(number); });
+        SerialLine::setDefaultResolver([this](int number) { return ports_.value(number); });
     }
-    ~ScopedPortTable() { SetSerialPortResolver({}); }
+    ~ScopedPortTable() { SerialLine::setDefaultResolver(previous_); }
     void set(int number, const QString& path) { ports_[number] = path; }
 
 private:
     QMap<int, QString> ports_;
+    SerialLine::PortResolver previous_;
 };
 
 // A TCP port on 127.0.0.1 that nobody listens on: taken and let go at once.

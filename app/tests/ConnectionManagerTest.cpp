@@ -1,6 +1,9 @@
-#include "app/PortLinkConnection.h"
+#include "app/PModbusConnection.h"
 #include "app/frmCommPara.h"
+#include "app/frmMain.h"
+#include "app/frmPModbus.h"
 #include "app/frmPortManager.h"
+#include "comm/ZyModbus.h"
 
 #include "app/tests/ConnectionFixtures.h"
 #include "tests/support/QtPrinters.h"
@@ -11,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,9 +24,9 @@ using Answer = UserPrompt::Answer;
 
 namespace {
 
-PortLinkConnection* Link(const TFormPortManager& manager, int index)
+PModbusConnection* Link(const TFormPortManager& manager, int index)
 {
-    return dynamic_cast<PortLinkConnection*>(manager.ConnectionList.value(index));
+    return dynamic_cast<PModbusConnection*>(manager.ConnectionList.value(index));
 }
 
 // The manager as the main window builds it: rows from the settings file, one connection each.
@@ -68,18 +72,23 @@ TEST(ConnectionManagerTest, RowsFromTheSettingsBecomeConnections)
     EXPECT_EQ(m.manager.windowTitle(), QStringLiteral("Connection Manager"));
     EXPECT_EQ(m.manager.SelectedRow(), 0);
     ASSERT_EQ(m.manager.ConnectionList.size(), 2);
-    const PortLinkConnection* serial = Link(m.manager, 0);
-    EXPECT_EQ(serial->Name(), QStringLiteral("Line 1"));
-    EXPECT_FALSE(serial->IsNetwork());
-    EXPECT_EQ(serial->Serial().PortNum, 3);
-    EXPECT_EQ(serial->Serial().Baudrate, 9600);
-    EXPECT_EQ(serial->Serial().StopBits, 2);
-    EXPECT_EQ(serial->Serial().QueryInterval, 500);
-    const PortLinkConnection* network = Link(m.manager, 1);
-    EXPECT_TRUE(network->IsNetwork());
-    EXPECT_EQ(network->Network().Host, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(network->Network().Port, 1502);
-    EXPECT_EQ(network->Network().QueryInterval, 300);
+    const PModbusConnection* serial = Link(m.manager, 0);
+    const TFormPModbus* object = serial->Connection();
+    EXPECT_EQ(object->ConnectionName, QStringLiteral("Line 1"));
+    EXPECT_FALSE(object->IsNetwork);
+    EXPECT_EQ(object->ModbusRtu->PortNum(), 3);
+    EXPECT_EQ(object->ModbusRtu->Baudrate(), 9600);
+    EXPECT_EQ(object->ModbusRtu->DataBits(), 8);
+    EXPECT_EQ(object->ModbusRtu->Parity(), TParity::None);
+    EXPECT_EQ(object->ModbusRtu->StopBits(), TStopBits::_2);
+    EXPECT_EQ(object->ModbusRtu->QueryInterval(), 500);
+    const PModbusConnection* network = Link(m.manager, 1);
+    EXPECT_TRUE(network->Connection()->IsNetwork);
+    EXPECT_EQ(network->NetworkLink().Network().Host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(network->NetworkLink().Network().Port, 1502);
+    EXPECT_EQ(network->NetworkLink().Network().QueryInterval, 300);
+    // The program's connection objects are listed in row order.
+    EXPECT_EQ(ConnectionList, (QList<TFormPModbus*>{serial->Connection(), network->Connection()}));
     EXPECT_EQ(m.manager.FindConnection(QStringLiteral("Roof")), network);
     EXPECT_EQ(m.manager.FindConnection(QStringLiteral("roof")), nullptr);
 }
@@ -160,18 +169,19 @@ TEST(ConnectionManagerTest, EditRenamesAndReconfiguresTheConnection)
     EXPECT_EQ(m.manager.ConnectionList[0], connection);
     EXPECT_EQ(connection->Name(), QStringLiteral("Cabinet"));
     EXPECT_FALSE(connection->IsNetwork());
-    EXPECT_EQ(Link(m.manager, 0)->Serial().Parity, LineParity::Odd);
+    EXPECT_EQ(Link(m.manager, 0)->Connection()->ModbusRtu->Parity(), TParity::Odd);
+    EXPECT_EQ(Link(m.manager, 0)->Connection()->ModbusRtu->PortNum(), 8);
 }
 
 TEST(ConnectionManagerTest, EditingAPollingConnectionDoesNotTestIt)
 {
     Manager m({kSerial});
-    Link(m.manager, 0)->SetPollingStarted(true);
+    Link(m.manager, 0)->Connection()->Started = true;
     m.answerSettings([](TFormCommPara& para) { para.EditQueryInterval->setText(QStringLiteral("900")); });
     m.manager.ButtonEditClick();
     EXPECT_EQ(m.manager.Row(0).Interval, QStringLiteral("900"));
     EXPECT_EQ(m.manager.Row(0).Status, QString());
-    EXPECT_EQ(Link(m.manager, 0)->Serial().QueryInterval, 900);
+    EXPECT_EQ(Link(m.manager, 0)->Connection()->ModbusRtu->QueryInterval(), 900);
 }
 
 TEST(ConnectionManagerTest, DeleteAsksAndKeepsASelection)
@@ -191,6 +201,8 @@ TEST(ConnectionManagerTest, DeleteAsksAndKeepsASelection)
     EXPECT_EQ(m.manager.Row(1).Name, QStringLiteral("Third"));
     EXPECT_EQ(m.manager.FindConnection(QStringLiteral("Roof")), nullptr);
     ASSERT_EQ(m.manager.ConnectionList.size(), 2);
+    EXPECT_EQ(ConnectionList.size(), 2);
+    EXPECT_FALSE(ConnectionListBusy);
     EXPECT_EQ(m.manager.ConnectionList[1]->Name(), QStringLiteral("Third"));
 
     // The last row gone: the new last row is selected.
@@ -222,7 +234,7 @@ TEST(ConnectionManagerTest, ButtonsFollowSelectionPollingTestingAndTheLimit)
     EXPECT_FALSE(manager.ButtonDelete->isEnabled());
     manager.SetRow(0, kSerial);
 
-    Link(manager, 0)->SetPollingStarted(true);
+    Link(manager, 0)->Connection()->Started = true;
     manager.UpdateButtons();
     EXPECT_FALSE(manager.ButtonNew->isEnabled());
     EXPECT_FALSE(manager.ButtonDelete->isEnabled());
@@ -233,7 +245,7 @@ TEST(ConnectionManagerTest, ButtonsFollowSelectionPollingTestingAndTheLimit)
         return QDialog::Rejected;
     };
     manager.ButtonNewClick();
-    Link(manager, 0)->SetPollingStarted(false);
+    Link(manager, 0)->Connection()->Started = false;
 
     for (int index = manager.RowCount(); index < TFormPortManager::MaxConnections; ++index)
         manager.AddRow({QStringLiteral("C%1").arg(index), "Serial", "", "1", "9600", "200", "None 1"});
@@ -274,7 +286,6 @@ TEST(ConnectionManagerTest, TestResultsAndMessages)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row.Name.toStdString());
         Manager m({c.row});
-        Link(m.manager, 0)->ConnectTimeout = 5000;
         if (c.message.isEmpty()) {
             m.manager.TestConnection(0);
         } else {
@@ -297,19 +308,26 @@ TEST(ConnectionManagerTest, TestResultsAndMessages)
 
 TEST(ConnectionManagerTest, AVanishedPortFailsItsNextTestAndTheProgramGoesOn)
 {
+    // The device node is a link of the test's own, so no other pseudo-terminal can take its
+    // name once it is gone.
+    QTemporaryDir dir;
+    const QString node = dir.filePath(QStringLiteral("ttyUSB0"));
     auto pty = std::make_unique<PseudoTerminal>();
-    ScopedPortTable table({{6, pty->path()}});
+    ASSERT_TRUE(QFile::link(pty->path(), node));
+    ScopedPortTable table({{6, node}});
     Manager m({{"usb", "Serial", "", "6", "19200", "200", "None 1"}});
     m.manager.TestConnection(0);
     ASSERT_EQ(m.manager.Row(0).Status, QStringLiteral("Available"));
 
-    pty.reset(); // the device node goes away under the open port
+    pty.reset(); // the device goes away under the open port
+    QFile::remove(node);
     EXPECT_EQ(m.errorOf(0), QStringLiteral("Cannot open the serial port 'COM6'"));
     EXPECT_EQ(m.manager.Row(0).Status, QStringLiteral("Not Available"));
+    EXPECT_FALSE(Link(m.manager, 0)->IsOpen());
 
-    // A new device under the same number works again.
+    // A new device under the same name works again.
     PseudoTerminal replacement;
-    table.set(6, replacement.path());
+    ASSERT_TRUE(QFile::link(replacement.path(), node));
     m.manager.TestConnection(0);
     EXPECT_EQ(m.manager.Row(0).Status, QStringLiteral("Available"));
 }

@@ -1,6 +1,7 @@
 #include "app/frmCommPara.h"
 #include "app/frmPortManager.h"
-#include "app/PortLinkConnection.h"
+#include "app/PModbusConnection.h"
+#include "app/frmPModbus.h"
 
 #include "app/tests/ConnectionFixtures.h"
 #include "tests/support/QtPrinters.h"
@@ -257,9 +258,9 @@ TEST(ConnectionSettingsTest, PollingConnectionsAllowOnlyTheScanInterval)
     SettingsDialog dialog({kSerialRow}, false);
     dialog.para.hide();
     dialog.manager.CreateConnection(0);
-    auto* connection = dynamic_cast<PortLinkConnection*>(dialog.manager.ConnectionList.value(0));
+    auto* connection = dynamic_cast<PModbusConnection*>(dialog.manager.ConnectionList.value(0));
     ASSERT_NE(connection, nullptr);
-    connection->SetPollingStarted(true);
+    connection->Connection()->Started = true;
     bool logging = false;
     dialog.manager.LoggingActive = [&logging] { return logging; };
     dialog.para.show();

@@ -1,0 +1,117 @@
+#include "app/PModbusConnection.h"
+
+#include "app/frmMain.h"
+#include "app/frmPModbus.h"
+#include "comm/ZyModbus.h"
+#include "device/frmDeviceLogic.h"
+#include "device/frmDeviceUI.h"
+
+ConnectionListChange::ConnectionListChange()
+    : wasBusy_(ConnectionListBusy)
+{
+    ConnectionListBusy = true;
+}
+
+ConnectionListChange::~ConnectionListChange()
+{
+    ConnectionListBusy = wasBusy_;
+}
+
+PModbusConnection::PModbusConnection()
+    : connection_(new TFormPModbus)
+{
+    const ConnectionListChange change;
+    ConnectionList.append(connection_);
+}
+
+PModbusConnection::~PModbusConnection()
+{
+    Close();
+    {
+        const ConnectionListChange change;
+        ConnectionList.removeOne(connection_);
+    }
+    delete connection_;
+}
+
+QString PModbusConnection::Name() const
+{
+    return connection_->ConnectionName;
+}
+
+void PModbusConnection::SetName(const QString& name)
+{
+    connection_->ConnectionName = name;
+    connection_->RefreshDeviceCaptions();
+}
+
+bool PModbusConnection::IsNetwork() const
+{
+    return connection_->IsNetwork;
+}
+
+bool PModbusConnection::PollingStarted() const
+{
+    return connection_->Started;
+}
+
+void PModbusConnection::ApplySerial(const SerialLinkSettings& settings)
+{
+    if (connection_->IsNetwork) {
+        network_.Close();
+        connection_->IsNetwork = false;
+    }
+    TZyModbus& master = *connection_->ModbusRtu;
+    master.setPortNum(settings.PortNum);
+    master.setBaudrate(settings.Baudrate);
+    master.setDataBits(8);
+    master.setParity(settings.Parity == LineParity::Odd    ? TParity::Odd
+                     : settings.Parity == LineParity::Even ? TParity::Even
+                                                           : TParity::None);
+    master.setStopBits(settings.StopBits == 2 ? TStopBits::_2 : TStopBits::_1);
+    master.setQueryInterval(settings.QueryInterval);
+}
+
+void PModbusConnection::ApplyNetwork(const NetworkLinkSettings& settings)
+{
+    if (!connection_->IsNetwork) {
+        connection_->ModbusRtu->Close();
+        connection_->IsNetwork = true;
+    }
+    network_.ApplyNetwork(settings);
+}
+
+void PModbusConnection::AdaptDeviceWindows()
+{
+    // The page shown adapts to the connection type (a settings page shows the password
+    // controls only on a serial line).
+    for (TFormDeviceLogic* device : std::as_const(connection_->DeviceList))
+        if (device && device->UIFrame)
+            device->UIFrame->PageCreated();
+}
+
+bool PModbusConnection::Open()
+{
+    if (connection_->IsNetwork)
+        return network_.Open();
+    // A test opens afresh: a device that went away under the open port leaves a handle that
+    // still looks open.
+    connection_->ModbusRtu->Close();
+    return connection_->ModbusRtu->Open();
+}
+
+void PModbusConnection::Close()
+{
+    connection_->ModbusRtu->Close();
+    network_.Close();
+}
+
+bool PModbusConnection::IsOpen() const
+{
+    return connection_->IsNetwork ? network_.IsOpen() : connection_->IsOpen();
+}
+
+void PModbusConnection::RemoveAllDevices()
+{
+    connection_->RemoveAllDevices();
+}
