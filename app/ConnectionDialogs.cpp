@@ -1,0 +1,98 @@
+#include "app/ConnectionDialogs.h"
+
+#include "app/frmMain.h"
+#include "app/frmSearchDevice.h"
+#include "app/frmTestConnect.h"
+#include "comm/SerialLine.h"
+
+ConnectionRow RowOfSettings(const ConnectionSettings& settings)
+{
+    if (settings.Network)
+        return {settings.Name, QStringLiteral("Network"), {}, settings.Host, QString::number(settings.Port),
+                QString::number(settings.QueryInterval), {}};
+    return {settings.Name,
+            QStringLiteral("Serial"),
+            {},
+            QString::number(settings.PortNum),
+            QString::number(settings.Baudrate),
+            QString::number(settings.QueryInterval),
+            settings.Parity};
+}
+
+ConnectionSettings SettingsOfRow(const ConnectionRow& row)
+{
+    ConnectionSettings settings;
+    const auto number = [](const QString& text, int fallback) {
+        bool ok = false;
+        const int value = text.toInt(&ok);
+        return ok ? value : fallback;
+    };
+    settings.Name = row.Name;
+    settings.Network = !row.IsSerial();
+    settings.QueryInterval = number(row.Interval, settings.QueryInterval);
+    if (settings.Network) {
+        settings.Host = row.PortOrHost;
+        settings.Port = number(row.BaudOrPort, settings.Port);
+    } else {
+        settings.PortNum = number(row.PortOrHost, settings.PortNum);
+        settings.Baudrate = number(row.BaudOrPort, settings.Baudrate);
+        settings.Parity = row.Parity;
+    }
+    return settings;
+}
+
+ConnectionDialogs::ConnectionDialogs(MainWindowHooks& hooks, ProgramSettings& settings, QWidget* window)
+    : settings_(settings), window_(window)
+{
+    hooks.CreateConnections = [this](const QList<ConnectionSettings>& connections) {
+        TFormPortManager& manager = EnsureManager();
+        QList<ConnectionRow> rows;
+        for (const ConnectionSettings& connection : connections)
+            rows.append(RowOfSettings(connection));
+        const int first = manager.RowCount();
+        manager.FormCreate(rows);
+        for (int index = first; index < manager.RowCount(); ++index)
+            manager.CreateConnection(index);
+    };
+    hooks.ConnectionRows = [this] {
+        if (!manager_)
+            return settings_.Connections;
+        QList<ConnectionSettings> rows;
+        for (int index = 0; index < manager_->RowCount(); ++index)
+            rows.append(SettingsOfRow(manager_->Row(index)));
+        return rows;
+    };
+    hooks.ConnectionRowCount = [this] { return manager_ ? manager_->RowCount() : 0; };
+    hooks.NewConnection = [this] { EnsureManager().ButtonNewClick(); };
+    hooks.EditConnection = [this](int row) {
+        TFormPortManager& manager = EnsureManager();
+        manager.SelectRow(row);
+        manager.ButtonEditClick();
+    };
+    hooks.EditConnectionSettings = [this](const QString& name) {
+        TFormPortManager& manager = EnsureManager();
+        for (int index = 0; !name.isEmpty() && index < manager.RowCount(); ++index)
+            if (manager.Row(index).Name == name)
+                manager.SelectRow(index);
+        manager.ButtonEditClick();
+    };
+    hooks.ShowConnectionManager = [this] {
+        TFormPortManager& manager = EnsureManager();
+        manager.ShowModal(manager);
+    };
+    hooks.TestConnections = [this] { return TestUntestedConnections(EnsureManager(), window_); };
+    hooks.SearchDevice = [this] {
+        TFormSearchDevice search(window_);
+        search.exec();
+    };
+}
+
+TFormPortManager& ConnectionDialogs::EnsureManager()
+{
+    if (!manager_) {
+        SerialLine::setDefaultResolver(
+            [ports = &settings_.Ports](int number) { return ports->devicePath(number); });
+        manager_ = new TFormPortManager(settings_.OnlyIdlePort, window_);
+    }
+    return *manager_;
+}
