@@ -53,7 +53,3 @@ public:
 };
 
 using ConnectionFactory = std::function<std::unique_ptr<ManagedConnection>()>;
-
-// The device path of "COM" + number through the serial lines' resolver (the port table once
-// installed); empty when the number has no device.
-QString SerialPortPath(int comNumber);

@@ -3,6 +3,7 @@
 #include "app/frmMain.h"
 #include "app/frmPModbus.h"
 #include "comm/ZyModbus.h"
+#include "comm/ZyModbusTcp.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
 
@@ -58,7 +59,7 @@ bool PModbusConnection::PollingStarted() const
 void PModbusConnection::ApplySerial(const SerialLinkSettings& settings)
 {
     if (connection_->IsNetwork) {
-        network_.Close();
+        connection_->ModbusTcp->Close();
         connection_->IsNetwork = false;
     }
     TZyModbus& master = *connection_->ModbusRtu;
@@ -78,7 +79,10 @@ void PModbusConnection::ApplyNetwork(const NetworkLinkSettings& settings)
         connection_->ModbusRtu->Close();
         connection_->IsNetwork = true;
     }
-    network_.ApplyNetwork(settings);
+    TZyModbusTcp& master = *connection_->ModbusTcp;
+    master.setHost(settings.Host);
+    master.setPort(settings.Port);
+    master.setQueryInterval(settings.QueryInterval);
 }
 
 void PModbusConnection::AdaptDeviceWindows()
@@ -92,10 +96,12 @@ void PModbusConnection::AdaptDeviceWindows()
 
 bool PModbusConnection::Open()
 {
-    if (connection_->IsNetwork)
-        return network_.Open();
     // A test opens afresh: a device that went away under the open port leaves a handle that
     // still looks open.
+    if (connection_->IsNetwork) {
+        connection_->ModbusTcp->Close();
+        return connection_->ModbusTcp->Open();
+    }
     connection_->ModbusRtu->Close();
     return connection_->ModbusRtu->Open();
 }
@@ -103,12 +109,12 @@ bool PModbusConnection::Open()
 void PModbusConnection::Close()
 {
     connection_->ModbusRtu->Close();
-    network_.Close();
+    connection_->ModbusTcp->Close();
 }
 
 bool PModbusConnection::IsOpen() const
 {
-    return connection_->IsNetwork ? network_.IsOpen() : connection_->IsOpen();
+    return connection_->IsOpen();
 }
 
 void PModbusConnection::RemoveAllDevices()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/ManagedConnection.h"
-#include "app/PortLinkConnection.h"
 
 class TFormPModbus;
 
@@ -19,8 +18,7 @@ private:
 };
 
 // The program's connection as the manager sees it: a connection object, listed in
-// ConnectionList for its life, whose serial master the manager configures and opens. The
-// network side opens a plain socket until the connection object has its TCP master.
+// ConnectionList for its life, whose masters the manager configures and opens.
 class PModbusConnection final : public ManagedConnection {
 public:
     PModbusConnection();
@@ -29,7 +27,6 @@ public:
     PModbusConnection& operator=(const PModbusConnection&) = delete;
 
     TFormPModbus* Connection() const { return connection_; }
-    const PortLinkConnection& NetworkLink() const { return network_; }
 
     QString Name() const override;
     void SetName(const QString& name) override;
@@ -45,5 +42,4 @@ public:
 
 private:
     TFormPModbus* connection_;
-    PortLinkConnection network_;
 };

@@ -1,6 +1,6 @@
 #include "app/frmCommPara.h"
 
-#include "app/PortLinkConnection.h"
+#include "app/SerialPortProbe.h"
 #include "app/UserPrompt.h"
 #include "app/frmPortManager.h"
 #include "app/glbMain.h"

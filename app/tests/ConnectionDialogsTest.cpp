@@ -1,4 +1,5 @@
 #include "app/ConnectionDialogs.h"
+#include "app/SerialPortProbe.h"
 #include "app/frmMain.h"
 #include "app/frmPModbus.h"
 

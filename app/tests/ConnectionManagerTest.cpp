@@ -4,6 +4,7 @@
 #include "app/frmPModbus.h"
 #include "app/frmPortManager.h"
 #include "comm/ZyModbus.h"
+#include "comm/ZyModbusTcp.h"
 
 #include "app/tests/ConnectionFixtures.h"
 #include "tests/support/QtPrinters.h"
@@ -84,9 +85,9 @@ TEST(ConnectionManagerTest, RowsFromTheSettingsBecomeConnections)
     EXPECT_EQ(object->ModbusRtu->QueryInterval(), 500);
     const PModbusConnection* network = Link(m.manager, 1);
     EXPECT_TRUE(network->Connection()->IsNetwork);
-    EXPECT_EQ(network->NetworkLink().Network().Host, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(network->NetworkLink().Network().Port, 1502);
-    EXPECT_EQ(network->NetworkLink().Network().QueryInterval, 300);
+    EXPECT_EQ(network->Connection()->ModbusTcp->Host(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(network->Connection()->ModbusTcp->Port(), 1502);
+    EXPECT_EQ(network->Connection()->ModbusTcp->QueryInterval(), 300);
     // The program's connection objects are listed in row order.
     EXPECT_EQ(ConnectionList, (QList<TFormPModbus*>{serial->Connection(), network->Connection()}));
     EXPECT_EQ(m.manager.FindConnection(QStringLiteral("Roof")), network);
@@ -154,8 +155,13 @@ TEST(ConnectionManagerTest, EditRenamesAndReconfiguresTheConnection)
 {
     PseudoTerminal pty;
     ScopedPortTable table({{8, pty.path()}});
-    Manager m({kNetwork});
+    QTcpServer meter;
+    ASSERT_TRUE(meter.listen(QHostAddress::LocalHost));
+    Manager m({{"Roof", "Network", "", "127.0.0.1", QString::number(meter.serverPort()), "300", ""}});
     ManagedConnection* connection = m.manager.ConnectionList.value(0);
+    m.manager.TestConnection(0);
+    ASSERT_EQ(m.manager.Row(0).Status, QStringLiteral("Available"));
+    ASSERT_TRUE(Link(m.manager, 0)->Connection()->ModbusTcp->Active());
     m.answerSettings([](TFormCommPara& para) {
         EXPECT_EQ(para.windowTitle(), QStringLiteral("Connection Settings"));
         para.RadioSerial->setChecked(true);
@@ -171,6 +177,9 @@ TEST(ConnectionManagerTest, EditRenamesAndReconfiguresTheConnection)
     EXPECT_FALSE(connection->IsNetwork());
     EXPECT_EQ(Link(m.manager, 0)->Connection()->ModbusRtu->Parity(), TParity::Odd);
     EXPECT_EQ(Link(m.manager, 0)->Connection()->ModbusRtu->PortNum(), 8);
+    // The network master was closed when the connection became serial.
+    EXPECT_FALSE(Link(m.manager, 0)->Connection()->ModbusTcp->Active());
+    EXPECT_TRUE(Link(m.manager, 0)->Connection()->ModbusRtu->Active());
 }
 
 TEST(ConnectionManagerTest, EditingAPollingConnectionDoesNotTestIt)

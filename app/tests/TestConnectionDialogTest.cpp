@@ -1,4 +1,4 @@
-#include "app/PortLinkConnection.h"
+#include "app/ManagedConnection.h"
 #include "app/frmPortManager.h"
 #include "app/frmTestConnect.h"
 
