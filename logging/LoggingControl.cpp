@@ -106,7 +106,8 @@ QList<TFormDeviceLogic*> LoggingControl::LoggingDevices() const
 
 void LoggingControl::OperateStartMonitorExecute()
 {
-    if (m_window.LoggingActive())
+    // Without the template folder there is no logging at all (its commands are hidden).
+    if (m_window.LoggingActive() || m_window.TemplatesMissing())
         return;
     for (TFormPModbus* connection : ConnectionList) {
         if (connection && !connection->LoggingFeasible()) {

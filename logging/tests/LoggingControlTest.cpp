@@ -12,6 +12,7 @@
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -156,6 +157,18 @@ TEST_F(LoggingControlTest, StartAsksUnlessStartedWithAParameter)
     window->OperateStartMonitorExecute(); // no question
     EXPECT_TRUE(window->LoggingActive());
     EXPECT_TRUE(control->MonitoringTimerActive());
+}
+
+TEST_F(LoggingControlTest, NoTemplateFolderNoLogging)
+{
+    QDir(folder.programFolder() + QStringLiteral("TMPL")).removeRecursively();
+    control.reset();
+    window = std::make_unique<TFormTivora>(QStringList{QStringLiteral("/L")});
+    control = std::make_unique<LoggingControl>(*window, &clock);
+    device(QStringLiteral("A"), line1);
+    window->OperateStartMonitorExecute();
+    EXPECT_FALSE(window->LoggingActive());
+    EXPECT_TRUE(prompt.records().isEmpty());
 }
 
 TEST_F(LoggingControlTest, StartRefusesTwoDevicesWritingTheSameLogs)
