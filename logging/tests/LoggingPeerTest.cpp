@@ -1,8 +1,7 @@
 #include "app/frmMain.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
-#include "comm/SerialLine.h"
-#include "comm/ZyModbus.h"
+#include "comm/ZyModbusTcp.h"
 #include "logging/LogFiles.h"
 #include "logging/LoggingControl.h"
 #include "series/dornix/frmDornixForm.h"
@@ -26,12 +25,11 @@
 
 namespace {
 
-constexpr int kCom = 12;
 constexpr uint8_t kAddress = 5;
 
 std::vector<uint16_t> Words(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
 
-// A classic meter served by the libmodbus slave, logged by a "Dornix+" window of the main window
+// A classic meter served by the libmodbus slave over TCP, logged by a "Dornix+" window of the main window
 // on a test clock, from a program folder with the shipped templates.
 class LoggingPeer : public ::testing::Test {
 protected:
@@ -44,7 +42,7 @@ protected:
         for (const QString& name : shipped.entryList({QStringLiteral("Mon_Dornix.*")}, QDir::Files))
             ASSERT_TRUE(QFile::copy(shipped.filePath(name), ProgramFolder + QStringLiteral("TMPL/") + name));
 
-        slave = ModbusSlave::startRtu();
+        slave = ModbusSlave::startTcp();
         ASSERT_TRUE(slave);
         slave->setHoldingRegisters(0x0510, Words(IdentityBlock("1.05", "AC", '2')));
         slave->setHoldingRegisters(0x0100, Words(GeneralSettingsBlock(120000, 120, 100, 42, kAddress)));
@@ -53,15 +51,14 @@ protected:
         slave->setHoldingRegisters(0x0130, realTime);
         slave->setHoldingRegisters(0x0156, {0x0001, 0x86A0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
 
-        previousResolver = SerialLine::defaultResolver();
-        SerialLine::setDefaultResolver([path = slave->devicePath()](int n) { return n == kCom ? path : QString(); });
         window = std::make_unique<TFormTivora>(QStringList{QStringLiteral("/L")});
         control = std::make_unique<LoggingControl>(*window, &clock);
         connection = new TFormPModbus;
-        connection->ConnectionName = QStringLiteral("COM%1").arg(kCom);
+        connection->ConnectionName = QStringLiteral("Plant");
+        connection->IsNetwork = true;
         ConnectionList.append(connection);
-        auto& master = *connection->ModbusRtu;
-        master.setPortNum(kCom);
+        auto& master = *connection->ModbusTcp;
+        master.setPort(slave->port());
         master.setQueryInterval(20);
         master.setQueryTimeout(250);
         ASSERT_TRUE(master.Open());
@@ -94,7 +91,6 @@ protected:
         window.reset();
         ConnectionList.removeOne(connection);
         delete connection;
-        SerialLine::setDefaultResolver(previousResolver);
     }
 
     QString logFolder() const { return dir.path() + QStringLiteral("/logs"); }
@@ -131,7 +127,6 @@ protected:
     ScriptedPrompt prompt;
     ManualClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 0, 20))};
     std::unique_ptr<ModbusSlave> slave;
-    SerialLine::PortResolver previousResolver;
     std::unique_ptr<TFormTivora> window;
     std::unique_ptr<LoggingControl> control;
     TFormPModbus* connection = nullptr;
