@@ -8,6 +8,7 @@
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
 #include "device/frmDeviceUI.h"
+#include "series/dornix/frmDornix.h"
 
 #include <QDateTime>
 #include <QMetaObject>
@@ -391,7 +392,7 @@ DeviceSeries DornixDeviceSeries()
     DeviceSeries series;
     series.Base = TFormDornixForm::SeriesBase;
     series.CreateDevice = [](int modelIndex) -> TFormDeviceLogic* {
-        auto* form = new TFormDornixForm(nullptr, modelIndex);
+        auto* form = new TFormDornixForm(nullptr, modelIndex, &TFormDeviceUI::Create<TFormDornix>);
         form->FormCreate();
         return form;
     };

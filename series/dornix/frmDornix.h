@@ -1,0 +1,77 @@
+#pragma once
+
+#include "device/frmDeviceUI.h"
+
+#include <QList>
+#include <QPoint>
+#include <QString>
+
+#include <cstdint>
+
+class QPainter;
+class QRadioButton;
+class QTreeWidget;
+class TFormDornixForm;
+class TFrameQB_Page;
+
+// The UI frame of a classic device window: the two explorer trees pruned by model, the page
+// table, and each reply shown on the page in view when that page shows its block.
+class TFormDornix : public TFormDeviceUI {
+    Q_OBJECT
+public:
+    explicit TFormDornix(TFormDeviceLogic* owner);
+
+    void BuildTrees() override;
+    void SelectFirstPages() override;
+    QWidget* CreatePage(int pageIndex) override;
+    void PageCreated() override;
+    void UpdateCommState() override;
+    void ExceptionResponse(uint8_t functionCode, int exceptionCode) override;
+    void CoilsResponse(uint16_t startAddress, const QList<bool>& states) override;
+    void InputsResponse(uint16_t startAddress, const QList<bool>& states) override;
+    void RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values) override;
+    void WriteResponse(uint16_t startAddress, uint16_t registerCount) override;
+    void ModelToPage() override;
+    void PageToModel() override;
+
+    void ApplyLineToLineWiring();
+    static int GetRadioPair(const QRadioButton* first, const QRadioButton* second);
+    static void SetRadioPair(int value, QRadioButton* first, QRadioButton* second);
+
+    // The page index of a tree node by the page table, -1 for a node without a page.
+    int PageOfNode(QTreeWidgetItem* node) const;
+
+    TFormDornixForm* DornixForm() const;
+    TFrameQB_Page* Page() const;
+    bool IsPolling() const;
+    bool IsNetworkConnection() const;
+    bool PlusModel() const;
+
+    // Queues the whole general block with the new password in word 0 and the other words as
+    // last read, then its read-back. False (after telling the user) when nothing was queued.
+    bool ChangePassword(const QString& newPassword);
+
+    // Block 0100 as last read from the meter (empty before the first read).
+    QList<uint16_t> LastGeneralBlock;
+
+public slots:
+    void TreeViewDataChange(QTreeWidgetItem* node) override;
+    void TreeViewSettingsChange(QTreeWidgetItem* node) override;
+
+private:
+    void ReportPasswordFailure(const QString& text);
+
+    // The password write in flight: its value, and whether the meter acknowledged it.
+    int m_passwordPending = -1;
+    bool m_passwordAcked = false;
+};
+
+// Phasor drawing of the phase-angle page. Angles in degrees, counter-clockwise from the
+// positive x axis; y grows downwards on the canvas.
+double NormalizeAngle(double degrees);
+void DrawPhasorArrow(QPainter& canvas, int x, int y, bool atOrigin, int flankLength, double flankAngle,
+                     double direction);
+void DrawPhasor(QPainter& canvas, int centreX, int centreY, const QString& label, bool atOrigin, int length,
+                double angle);
+// Where a phasor's label of extent w x h goes around its tip, by the phasor's angle.
+QPoint PhasorLabelPosition(double angle, QPoint tip, int w, int h);

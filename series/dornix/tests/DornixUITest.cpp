@@ -1,0 +1,529 @@
+#include "DornixPeerFixture.h"
+
+#include "series/dornix/frmDornix.h"
+#include "series/dornix/frmDornixPages.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QComboBox>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QToolButton>
+#include <QDateEdit>
+#include <QTimeEdit>
+#include <QRadioButton>
+#include <QCheckBox>
+#include <QBarSet>
+#include <QValueAxis>
+#include <QGraphicsSimpleTextItem>
+#include <QFile>
+
+namespace {
+
+QStringList TreeCaptions(QTreeWidget* tree)
+{
+    QStringList captions;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        captions << TFormDeviceUI::NodePath(*it);
+    return captions;
+}
+
+// A classic window with its real frame and no connection: pages are opened by their nodes.
+class DornixFrame : public ::testing::Test {
+protected:
+    void Build(int model)
+    {
+        form = std::make_unique<TFormDornixForm>(nullptr, model, &TFormDeviceUI::Create<TFormDornix>);
+        form->FormCreate();
+        form->resize(1000, 640);
+    }
+    TFormDornix* Ui() const { return static_cast<TFormDornix*>(form->UIFrame); }
+    template <class T>
+    T* Open(const QString& path)
+    {
+        QTreeWidget* tree = TFormDeviceUI::FindNodeByPath(Ui()->TreeViewData, path) ? Ui()->TreeViewData
+                                                                                    : Ui()->TreeViewSettings;
+        QTreeWidgetItem* node = TFormDeviceUI::FindNodeByPath(tree, path);
+        EXPECT_TRUE(node) << path.toStdString();
+        tree->setCurrentItem(nullptr);
+        tree->setCurrentItem(node);
+        return qobject_cast<T*>(Ui()->CurrentPage.data());
+    }
+    QString Text(const QString& name) const { return Ui()->Page()->Value(name)->text(); }
+
+    PinnedLocale locale;
+    ScriptedPrompt prompt;
+    std::unique_ptr<TFormDornixForm> form;
+};
+
+TEST_F(DornixFrame, TreesArePrunedByModel)
+{
+    Build(0);
+    EXPECT_EQ(TreeCaptions(Ui()->TreeViewData),
+              (QStringList{"Real-Time Metering", "Digital I/O", "Energy", "Harmonics", "Harmonics > THD", "Phase Angles",
+                           "Device Information"}));
+    EXPECT_EQ(TreeCaptions(Ui()->TreeViewSettings), QStringList{"General"});
+    Build(1);
+    EXPECT_EQ(TreeCaptions(Ui()->TreeViewData),
+              (QStringList{"Real-Time Metering", "Digital I/O", "Energy", "Harmonics", "Harmonics > THD",
+                           "Harmonics > Voltage Spectrum", "Harmonics > Current Spectrum", "Phase Angles",
+                           "Max and Min", "Alarm Log", "Device Information"}));
+    EXPECT_EQ(TreeCaptions(Ui()->TreeViewSettings), (QStringList{"General", "Alarm"}));
+}
+
+TEST_F(DornixFrame, EveryNodeOpensItsPage)
+{
+    Build(1);
+    struct Row {
+        const char* path;
+        int index;
+        const char* className;
+    } rows[] = {
+        {"Real-Time Metering", 0, "TFrameQB_Base"},      {"Digital I/O", 1, "TFrameQB_DIDO"},
+        {"Energy", 2, "TFrameQB_RTEnergy"},              {"Harmonics > THD", 3, "TFrameQB_THD_total"},
+        {"Harmonics > Voltage Spectrum", 4, "TFrameQB_THD_V"}, {"Harmonics > Current Spectrum", 5, "TFrameQB_THD_I"},
+        {"Phase Angles", 6, "TFrameQB_PhaseAngle"},      {"Max and Min", 7, "TFrameQB_MaxMin"},
+        {"Alarm Log", 8, "TFrameQB_Alarm"},              {"Device Information", 9, "TFrameQB_MeterInfo"},
+        {"General", 10, "TFrameQB_BaseSettings"},        {"Alarm", 11, "TFrameQB_AlarmSettings"},
+    };
+    for (const Row& row : rows) {
+        QWidget* page = Open<QWidget>(QString::fromLatin1(row.path));
+        ASSERT_TRUE(page) << row.path;
+        EXPECT_EQ(Ui()->PageIndex, row.index) << row.path;
+        EXPECT_STREQ(page->metaObject()->className(), row.className);
+        EXPECT_EQ(page->parentWidget(), Ui()->PageHost);
+    }
+    // The harmonic pages only under "Harmonics"; the node "Harmonics" has none.
+    EXPECT_EQ(Ui()->PageOfNode(TFormDeviceUI::FindNodeByPath(Ui()->TreeViewData, "Harmonics")), -1);
+}
+
+TEST_F(DornixFrame, EachPageShowsOnlyItsOwnBlock)
+{
+    Build(1);
+    QList<uint16_t> realTime(36, 0);
+    realTime[0] = 5000;
+    realTime[1] = 2200;
+    QList<uint16_t> energy(16, 0);
+    energy[3] = 12345;
+
+    Open<TFrameQB_RTEnergy>("Energy");
+    form->F03Response(0x0130, realTime);  // a logging read while the energy page is shown
+    form->F03Response(0x0156, energy);
+    EXPECT_EQ(Text("LabelEp_neg"), QStringLiteral("1234.5 kWh"));
+    EXPECT_EQ(Text("LabelEp_pos"), QStringLiteral("0.0 kWh"));
+
+    auto* base = Open<TFrameQB_Base>("Real-Time Metering");
+    form->F03Response(0x0156, energy);
+    form->F03Response(0x0130, realTime.mid(0, 35));  // a block of another size is not this page's
+    EXPECT_EQ(Text("LabelVa"), QString());
+    form->F03Response(0x0130, realTime);
+    EXPECT_EQ(Text("LabelF"), QStringLiteral("50.00 Hz"));
+    EXPECT_EQ(Text("LabelVa"), QStringLiteral("220.0 V"));
+    EXPECT_TRUE(base->PanelDemand->isVisibleTo(base));
+}
+
+TEST_F(DornixFrame, LineToLineWiringGreysThePerPhaseValues)
+{
+    Build(0);
+    auto* base = Open<TFrameQB_Base>("Real-Time Metering");
+    EXPECT_FALSE(base->PanelDemand->isVisibleTo(base));
+    QList<uint16_t> general = GeneralSettingsBlock(400, 400, 5);
+    general[3] = 2;  // "2LL"
+    form->F03Response(0x0100, general);
+    for (const char* name : {"LabelVa", "LabelVnavg", "LabelPa", "LabelQc", "LabelSb", "LabelPFc", "LabelIn"})
+        EXPECT_FALSE(base->Value(name)->isEnabled()) << name;
+    for (const char* name : {"LabelVab", "LabelIa", "LabelPsum", "LabelF"})
+        EXPECT_TRUE(base->Value(name)->isEnabled()) << name;
+    general[3] = 0;
+    form->F03Response(0x0100, general);
+    EXPECT_TRUE(base->Value("LabelVa")->isEnabled());
+}
+
+TEST_F(DornixFrame, SpectrumAxisStepsAndMarks)
+{
+    struct Step {
+        double from;
+        bool up;
+        double to;
+    } steps[] = {{10, true, 15}, {15, true, 20}, {20, true, 30}, {30, true, 40}, {40, true, 50},  {50, true, 100},
+                 {350, true, 400}, {400, true, 400}, {100, false, 50}, {50, false, 40}, {40, false, 30},
+                 {30, false, 20}, {20, false, 15}, {15, false, 10}, {10, false, 5}, {5, false, 5}};
+    for (const Step& s : steps)
+        EXPECT_EQ(TFrameQB_Spectrum::AxisStep(s.from, s.up), s.to) << s.from << (s.up ? " up" : " down");
+
+    Build(1);
+    auto* page = Open<TFrameQB_THD_V>("Harmonics > Voltage Spectrum");
+    ASSERT_EQ(page->Charts.size(), 3);
+    auto* up = page->findChild<QToolButton*>("SpBtnUp_Va");
+    ASSERT_TRUE(up);
+    QList<double> seen;
+    for (int i = 0; i < 6; ++i) {
+        up->click();
+        seen << page->Charts[0].axisY->max();
+    }
+    EXPECT_EQ(seen, (QList<double>{15, 20, 30, 40, 50, 100}));
+
+    QList<uint16_t> harmonics(102, 0);
+    harmonics[0] = 1234;   // 2nd harmonic of phase A
+    harmonics[34 + 29] = 250;  // 31st of phase B
+    form->F03Response(0x0170, harmonics);
+    EXPECT_DOUBLE_EQ(page->Charts[0].bars->at(2), 12.34);
+    EXPECT_DOUBLE_EQ(page->Charts[0].bars->at(0), 0.0);
+    EXPECT_DOUBLE_EQ(page->Charts[1].bars->at(31), 2.5);
+    EXPECT_EQ(page->Charts[0].marks[2]->text(), QStringLiteral("12.3"));
+    EXPECT_EQ(page->Charts[0].marks[3]->text(), QString());
+    form->F03Response(0x01D6, QList<uint16_t>(99, 500));  // the current block is not this page's
+    EXPECT_DOUBLE_EQ(page->Charts[0].bars->at(3), 0.0);
+}
+
+TEST_F(DornixFrame, ThdPageShowsItsParts)
+{
+    Build(0);
+    auto* page = Open<TFrameQB_THD_total>("Harmonics > THD");
+    EXPECT_FALSE(page->PanelTHD_V_part->isVisibleTo(page));
+    form->F03Response(0x0168, {101, 0, 0, 0, 0, 0, 0, 250});
+    EXPECT_EQ(Text("LabelTHD_Va"), DornixFormat::FormatPercent2(101));
+    EXPECT_EQ(Text("LabelTHD_Iavg"), DornixFormat::FormatPercent2(250));
+    QList<uint16_t> harmonics(102, 0);
+    harmonics[64] = 321;  // odd THD of phase B
+    harmonics[100] = 1500;  // crest factor of phase C
+    form->F03Response(0x0170, harmonics);
+    EXPECT_EQ(Text("LabelTHD_Vb_odd"), DornixFormat::FormatPercent2(321));
+    EXPECT_EQ(Text("LabelTHD_Vc_crest"), DornixFormat::FormatThousandths(1500));
+}
+
+TEST_F(DornixFrame, PhasorLabelsSitByQuadrant)
+{
+    struct Row {
+        double angle;
+        QPoint expected;  // for a tip at (100, 100) and a 20 x 10 label
+    } rows[] = {{0, {103, 95}},   {44.9, {103, 95}}, {45, {90, 87}},  {135, {90, 87}},  {135.1, {77, 95}},
+                {224.9, {77, 95}}, {225, {90, 103}}, {315, {90, 103}}, {-120, {90, 103}}, {315.1, {103, 95}}};
+    for (const Row& row : rows)
+        EXPECT_EQ(PhasorLabelPosition(row.angle, {100, 100}, 20, 10), row.expected) << row.angle;
+    EXPECT_DOUBLE_EQ(NormalizeAngle(-120), 240);
+    EXPECT_DOUBLE_EQ(NormalizeAngle(720), 0);
+    EXPECT_DOUBLE_EQ(NormalizeAngle(359.5), 359.5);
+}
+
+TEST_F(DornixFrame, PhaseAnglesAreStoredAndDrawn)
+{
+    Build(0);
+    auto* page = Open<TFrameQB_PhaseAngle>("Phase Angles");
+    const QString initial = Text("LabelPA_Va_Vb");
+    form->F03Response(0x039D, {1200, 2400, 0xFFCE, 1150, 2350, 0, 0, 0});
+    EXPECT_TRUE(form->PhaseAnglesValid);
+    EXPECT_EQ(form->PhaseAngles[2], -50);
+    EXPECT_NE(Text("LabelPA_Va_Vb"), initial);
+    EXPECT_EQ(Text("LabelPA_Va_Vb"), DornixFormat::FormatAngle(1200));
+    EXPECT_EQ(Text("LabelPA_Va_Va"), DornixFormat::FormatAngle(0));
+    page->resize(600, 500);
+    const QImage image = page->PaintBoxPA->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 100) << "the phasors are drawn";
+}
+
+TEST_F(DornixFrame, ListsFillTheirColumns)
+{
+    Build(1);
+    auto* alarm = Open<TFrameQB_Alarm>("Alarm Log");
+    QList<uint16_t> log(73, 0);
+    const uint16_t parameters[] = {0x8011, 0x0011, 0x0025};
+    for (int i = 0; i < 3; ++i) {
+        log[8 * i + 1] = parameters[i];
+        log[8 * i + 2] = 100;
+        log[8 * i + 3] = 2024;
+        log[8 * i + 4] = 5;
+        log[8 * i + 5] = 6;
+    }
+    form->F03Response(0x0354, log);
+    QTreeWidget* list = alarm->ListViewAlarm;
+    EXPECT_EQ(list->topLevelItem(0)->text(4), QStringLiteral("In"));
+    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("Watt Total"));
+    EXPECT_EQ(list->topLevelItem(0)->text(3), form->FormatActivePower(100));
+    EXPECT_EQ(list->topLevelItem(0)->foreground(4).color(), QColor(0, 255, 0));
+    EXPECT_EQ(list->topLevelItem(1)->text(4), QStringLiteral("Out"));
+    EXPECT_EQ(list->topLevelItem(1)->foreground(4).color(), QColor(Qt::red));
+    EXPECT_EQ(list->topLevelItem(2)->text(2), QString());
+    EXPECT_EQ(list->topLevelItem(2)->text(3), QString());
+    EXPECT_EQ(list->topLevelItem(0)->text(1), FormatDateTimeParts(2024, 5, 6, 0, 0, 0));
+
+    auto* maxMin = Open<TFrameQB_MaxMin>("Max and Min");
+    QList<uint16_t> maximum(120, 0), minimum(119, 0);
+    maximum[7 * 13] = 5010;  // frequency
+    minimum[7 * 13] = 4990;
+    form->F03Response(0x0239, maximum);
+    QTreeWidgetItem* frequency = maxMin->ListViewMaxMin->topLevelItem(13);
+    EXPECT_EQ(frequency->text(0), QStringLiteral("Frequency"));
+    EXPECT_EQ(frequency->text(1), DornixFormat::FormatFrequency(5010));
+    EXPECT_EQ(frequency->text(3), QString());
+    form->F03Response(0x02B0, minimum);
+    EXPECT_EQ(frequency->text(1), DornixFormat::FormatFrequency(5010));
+    EXPECT_EQ(frequency->text(3), DornixFormat::FormatFrequency(4990));
+
+    // Save goes through the list export: a CSV chosen by its filter.
+    QTemporaryDir dir;
+    prompt.answerSaveFile(dir.filePath("maxmin"), "CSV file (*.csv)");
+    maxMin->ButtonSave->click();
+    QFile saved(dir.filePath("maxmin.csv"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("Frequency"));
+}
+
+TEST_F(DornixFrame, DeviceInformationTexts)
+{
+    EXPECT_EQ(TFrameQB_MeterInfo::DeviceTypeText("1.05AD 2"), QStringLiteral("AD 2 (Dornix-H 1A)"));
+    EXPECT_EQ(TFrameQB_MeterInfo::DeviceTypeText("1.05AA 1"), QStringLiteral("AA 1 (Dornix+ 5A)"));
+    EXPECT_EQ(TFrameQB_MeterInfo::DeviceTypeText("1.05XY 1"), QStringLiteral("XY 1 (Unknown)"));
+    Build(0);
+    Open<TFrameQB_MeterInfo>("Device Information");
+    form->UIFrame->RegistersResponse(0x052D, {2, 0, 0});
+    EXPECT_EQ(Text("LabelSysFreq"), QStringLiteral("50 Hz"));
+    form->UIFrame->RegistersResponse(0x052D, {1, 0, 0});
+    EXPECT_EQ(Text("LabelSysFreq"), QStringLiteral("60 Hz"));
+    form->UIFrame->RegistersResponse(0x032A, {2024, 2, 29, 13, 5, 9});
+    EXPECT_EQ(Text("LabelDevClock"), FormatDateTimeParts(2024, 2, 29, 13, 5, 9));
+}
+
+TEST_F(DornixFrame, GeneralSettingsRoundTripThroughThePage)
+{
+    Build(1);
+    form->F03Response(0x0100, GeneralSettingsBlock(120000, 120, 100, 42, 7));
+    auto* page = Open<TFrameQB_BaseSettings>("General");
+    EXPECT_EQ(page->Edits["EditPT1"]->text(), QStringLiteral("120000"));
+    EXPECT_EQ(page->Edits["EditDevAddr"]->text(), QStringLiteral("7"));
+    EXPECT_EQ(page->ComboDevBaud->currentText(), QStringLiteral("9600"));
+    EXPECT_TRUE(page->RadioButtonRO1Output0->isChecked());
+    page->Edits["EditCT1"]->setText("150");
+    page->Combos["ComboVWire"]->setCurrentIndex(2);
+    page->RadioButtonRO2Output0->setChecked(true);
+    form->Baudrate = "1234";  // not in the list, as read from a file
+    page->UpdateFromModel();
+    EXPECT_EQ(page->ComboDevBaud->currentIndex(), -1);
+    page->Edits["EditCT1"]->setText("150");
+    page->Combos["ComboVWire"]->setCurrentIndex(2);
+    page->StoreToModel();
+    EXPECT_EQ(form->CT1, QStringLiteral("150"));
+    EXPECT_EQ(form->VoltageWiring, 2);
+    EXPECT_EQ(form->Baudrate, QString());
+
+    EXPECT_EQ(TFormDornix::GetRadioPair(page->RadioButtonRO1Output0, page->RadioButtonRO1Output1), 0);
+    TFormDornix::SetRadioPair(1, page->RadioButtonRO1Output0, page->RadioButtonRO1Output1);
+    EXPECT_EQ(TFormDornix::GetRadioPair(page->RadioButtonRO1Output0, page->RadioButtonRO1Output1), 1);
+    TFormDornix::SetRadioPair(7, page->RadioButtonRO1Output0, page->RadioButtonRO1Output1);
+    EXPECT_EQ(TFormDornix::GetRadioPair(page->RadioButtonRO1Output0, page->RadioButtonRO1Output1), 1);
+}
+
+TEST_F(DornixFrame, AlarmSettingsRoundTripThroughThePage)
+{
+    Build(1);
+    form->AlarmRule[2] = {true, 17, 1, QStringLiteral("12.5"), true, false};
+    form->AlarmDelay = 3;
+    auto* page = Open<TFrameQB_AlarmSettings>("Alarm");
+    EXPECT_TRUE(page->Rules[2].enabled->isChecked());
+    EXPECT_EQ(page->Rules[2].channel->currentIndex(), 17);
+    EXPECT_EQ(page->Rules[2].condition->currentText(), QStringLiteral("  >"));
+    EXPECT_EQ(page->ComboAlarmDelay->currentText(), QStringLiteral("900"));
+    EXPECT_EQ(page->ComboAlarmDelay->count(), 256);
+    page->Rules[4].channel->setCurrentIndex(-1);
+    page->StoreToModel();
+    EXPECT_EQ(form->AlarmRule[4].Items, -1);
+    EXPECT_EQ(form->AlarmRule[2].TargetValue, QStringLiteral("12.5"));
+}
+
+TEST_F(DornixFrame, PasswordDialogChecksEntries)
+{
+    Build(0);
+    form->F03Response(0x0100, GeneralSettingsBlock(400, 400, 5, 42, 7));
+    ASSERT_EQ(form->MeterPassword, QStringLiteral("0042"));
+    struct Row {
+        const char* old;
+        const char* next;
+        const char* repeat;
+        const char* message;  // nullptr: queued
+    } rows[] = {
+        {"42", "1234", "1234", "Old password is incorrect"},
+        {"0042", "1234", "1235", "The new password entered twice is inconsistent"},
+        {"0042", "12a4", "12a4", "'12a4' is not a valid password (0000~9999)"},
+        {"0042", "1234", "1234", nullptr},
+    };
+    for (const Row& row : rows) {
+        form->PageQueue.clear();
+        if (row.message)
+            prompt.answer(UserPrompt::Answer::Ok, QString::fromLatin1(row.message));
+        TFormQBChangePassword dialog(static_cast<TFormDornix*>(form->UIFrame));
+        dialog.EditOldPassword->setText(row.old);
+        dialog.EditNewPassword->setText(row.next);
+        dialog.EditRepeatPassword->setText(row.repeat);
+        dialog.ButtonOKClick();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        if (row.message) {
+            EXPECT_TRUE(form->PageQueue.isEmpty()) << row.message;
+            continue;
+        }
+        ASSERT_EQ(form->PageQueue.size(), 2);
+        EXPECT_TRUE(form->PageQueue[0].startsWith("01,10,01,00,00,13,26,04,D2,00,07,25,80"));
+        EXPECT_EQ(form->PageQueue[1], QStringLiteral("01,03,01,00,00,13"));
+        EXPECT_EQ(form->PendingAddress, form->DeviceAddress);
+    }
+}
+
+// --- against the slave ------------------------------------------------------------------------------
+
+class DornixUIPeer : public DornixPeer {
+protected:
+    void Start(int model, const char* code)
+    {
+        StartSerial();
+        ServeMeter();
+        slave->setHoldingRegisters(0x0510, Words(IdentityBlock("1.05", code, '1')));
+        AddDornix(model, &TFormDeviceUI::Create<TFormDornix>);
+        form->resize(1000, 640);
+        ASSERT_TRUE(connection->StartPolling());
+        ASSERT_TRUE(WaitFor([&] { return Ui() && Ui()->LastGeneralBlock.size() == 19; }));
+    }
+    TFormDornix* Ui() const { return static_cast<TFormDornix*>(form->UIFrame); }
+    template <class T>
+    T* Open(const QString& path)
+    {
+        QTreeWidget* tree = TFormDeviceUI::FindNodeByPath(Ui()->TreeViewData, path) ? Ui()->TreeViewData
+                                                                                    : Ui()->TreeViewSettings;
+        tree->setCurrentItem(TFormDeviceUI::FindNodeByPath(tree, path));
+        return qobject_cast<T*>(Ui()->CurrentPage.data());
+    }
+    // Waits until the slave received a request with these leading bytes; returns it.
+    QByteArray WaitForRequest(const QByteArray& head)
+    {
+        QByteArray found;
+        WaitFor([&] {
+            for (const QByteArray& r : slave->requests())
+                if (r.startsWith(head))
+                    found = r;
+            return !found.isEmpty();
+        });
+        return found;
+    }
+};
+
+TEST_F(DornixUIPeer, RelayCommandAsksAndSwitches)
+{
+    Start(0, "AB");
+    auto* page = Open<TFrameQB_DIDO>("Digital I/O");
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->SpeedDO2->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return !page->Value("LabelDO2")->text().isEmpty(); }));
+    EXPECT_EQ(page->Value("LabelDO2")->text(), QStringLiteral("OFF"));
+
+    prompt.answer(UserPrompt::Answer::No, "Are you sure you want to switch Relay 2 on?");
+    page->SpeedDO2->click();
+    EXPECT_FALSE(form->PageQueue.contains("01,05,00,01,FF,00"));
+
+    prompt.answer(UserPrompt::Answer::Yes, "Are you sure you want to switch Relay 2 on?");
+    page->SpeedDO2->click();
+    EXPECT_EQ(prompt.captions().last(), QStringLiteral("Prompt"));
+    EXPECT_TRUE(form->PageQueue.contains("01,05,00,01,FF,00"));
+    EXPECT_FALSE(WaitForRequest(QByteArray::fromHex("07050001FF00")).isEmpty());
+    ASSERT_TRUE(WaitFor([&] { return slave->coil(1); }));
+    ASSERT_TRUE(WaitFor([&] { return page->Value("LabelDO2")->text() == QLatin1String("ON"); }));
+
+    prompt.answer(UserPrompt::Answer::Yes, "Are you sure you want to switch Relay 2 off?");
+    page->SpeedDO2->click();
+    EXPECT_TRUE(form->PageQueue.contains("01,05,00,01,00,00"));
+    ASSERT_TRUE(WaitFor([&] { return !slave->coil(1); }));
+}
+
+TEST_F(DornixUIPeer, EnergyPresetAndReset)
+{
+    Start(0, "AB");
+    auto* page = Open<TFrameQB_RTEnergy>("Energy");
+    ASSERT_TRUE(WaitFor([&] { return !page->Value("LabelEp_neg")->text().isEmpty(); }));
+    prompt.answerInput(QStringLiteral("1234.5"), "Please input new value: (kWh/kvarh)");
+    page->EnergyClick(page->Value("LabelEp_neg"));
+    EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Initializing energy (Are you sure?)"));
+    EXPECT_EQ(prompt.records().last().initial, QStringLiteral("0.0"));
+    EXPECT_TRUE(form->PageQueue.contains("01,10,01,58,00,02,04,00,00,30,39"));
+    ASSERT_TRUE(WaitFor([&] { return slave->holdingRegisters(0x0158, 2) == std::vector<uint16_t>{0, 12345}; }));
+    ASSERT_TRUE(WaitFor([&] { return page->Value("LabelEp_neg")->text() == QLatin1String("1234.5 kWh"); }));
+
+    prompt.answerInput(std::nullopt);  // cancel queues nothing
+    page->EnergyClick(page->Value("LabelEp_pos"));
+    EXPECT_TRUE(form->PageQueue.isEmpty() || !form->PageQueue.last().startsWith("01,10,01,56"));
+
+    prompt.answer(UserPrompt::Answer::Yes, "Are you sure you want to reset energy?");
+    page->ButtonClearEnergy->click();
+    EXPECT_EQ(prompt.captions().last(), QStringLiteral("Confirm"));
+    ASSERT_TRUE(WaitFor([&] { return slave->holdingRegisters(0x0156, 16) == std::vector<uint16_t>(16, 0); }));
+}
+
+TEST_F(DornixUIPeer, MaxMinResetAndClock)
+{
+    Start(1, "AA");
+    slave->setHoldingRegisters(0x0114, {0});
+    auto* page = Open<TFrameQB_MaxMin>("Max and Min");
+    ASSERT_TRUE(page);
+    prompt.answer(UserPrompt::Answer::Yes, "Are you sure you want to reset maximum and minimum registers?");
+    page->ButtonClearMaxMin->click();
+    EXPECT_TRUE(form->PageQueue.contains("01,10,01,14,00,01,02,00,0A"));
+    ASSERT_TRUE(WaitFor([&] { return slave->holdingRegisters(0x0114, 1) == std::vector<uint16_t>{10}; }));
+
+    auto* info = Open<TFrameQB_MeterInfo>("Device Information");
+    ASSERT_TRUE(WaitFor([&] { return !info->Value("LabelDevName")->text().isEmpty(); }));
+    EXPECT_EQ(info->Value("LabelDevName")->text(), QStringLiteral("AA 1 (Dornix+ 5A)"));
+    info->RadioButtonCustomTime->setChecked(true);
+    info->DatePickerCustomTime->setDate(QDate(2023, 12, 31));
+    info->TimePickerCustomTime->setTime(QTime(23, 59, 58));
+    prompt.answer(UserPrompt::Answer::Yes, "Are you sure you want to set device clock?");
+    info->ButtonCaliClock->click();
+    EXPECT_TRUE(form->PageQueue.contains("01,10,03,2A,00,06,0C,07,E7,00,0C,00,1F,00,17,00,3B,00,3A"));
+    ASSERT_TRUE(WaitFor([&] {
+        return slave->holdingRegisters(0x032A, 6) == std::vector<uint16_t>{2023, 12, 31, 23, 59, 58};
+    }));
+    ASSERT_TRUE(WaitFor([&] {
+        return info->Value("LabelDevClock")->text() == FormatDateTimeParts(2023, 12, 31, 23, 59, 58);
+    }));
+
+    // With the PC's time the next cyclic poll writes the clock.
+    info->RadioButtonPCTime->setChecked(true);
+    prompt.answer(UserPrompt::Answer::Yes, "Are you sure you want to set device clock?");
+    info->ButtonCaliClock->click();
+    EXPECT_TRUE(form->ClockSyncPending);
+    ASSERT_TRUE(WaitFor([&] { return slave->holdingRegisters(0x032A, 1)[0] == QDate::currentDate().year(); }));
+}
+
+TEST_F(DornixUIPeer, CommandsWaitForPolling)
+{
+    Start(0, "AB");
+    auto* page = Open<TFrameQB_DIDO>("Digital I/O");
+    EXPECT_TRUE(page->SpeedDO1->isEnabled());
+    connection->StopPolling();
+    form->NotifyCommState();
+    EXPECT_FALSE(page->SpeedDO1->isEnabled());
+}
+
+TEST_F(DornixUIPeer, PasswordChangeReachesTheMeterOrIsReported)
+{
+    Start(0, "AB");
+    ASSERT_EQ(form->MeterPassword, QStringLiteral("0042"));
+    ASSERT_TRUE(Ui()->ChangePassword("1234"));
+    ASSERT_TRUE(WaitFor([&] { return slave->holdingRegisters(0x0100, 1) == std::vector<uint16_t>{1234}; }));
+    const std::vector<uint16_t> block = Words(GeneralSettingsBlock(120000, 120, 100, 42, kAddress));
+    EXPECT_EQ(slave->holdingRegisters(0x0101, 18), std::vector<uint16_t>(block.begin() + 1, block.end()));
+    form->ReleaseHeldRequests();
+    ASSERT_TRUE(WaitFor([&] { return form->MeterPassword == QLatin1String("1234"); }));
+    EXPECT_EQ(form->DeviceAddress, kAddress);
+
+    // The meter refuses the next change: the user hears of it.
+    slave->setExceptionCode(3);
+    prompt.answer(UserPrompt::Answer::Ok, "The device refused the new password (exception 3).");
+    ASSERT_TRUE(Ui()->ChangePassword("5678"));
+    ASSERT_TRUE(WaitFor([&] { return prompt.pendingAnswers() == 0; }));
+    slave->setExceptionCode(0);
+    EXPECT_EQ(slave->holdingRegisters(0x0100, 1), std::vector<uint16_t>{1234});
+}
+
+}  // namespace
