@@ -196,7 +196,10 @@ void TFormDornix::RegistersResponse(uint16_t startAddress, const QList<uint16_t>
     const bool general = startAddress == 0x0100 && values.size() == 19;
     if (general) {
         LastGeneralBlock = values;
-        if (m_passwordPending >= 0) {
+        TFormDornixForm* form = DornixForm();
+        // A read of the block before the password write went out says nothing about it.
+        const bool writeWaiting = form && (form->PageQueue.contains(m_passwordRequest) || form->HoldingRequests());
+        if (m_passwordPending >= 0 && (m_passwordAcked || !writeWaiting)) {
             // The read-back after a password change: the meter must have taken the write.
             if (!m_passwordAcked || values[0] != m_passwordPending)
                 ReportPasswordFailure(tr("The device did not confirm the new password."));
@@ -254,6 +257,7 @@ bool TFormDornix::ChangePassword(const QString& newPassword)
     for (int i = 1; i < 19; ++i)
         request += WordToQueryBytes(LastGeneralBlock[i]);
     form->PageQueue << request << kGeneralReadBack;
+    m_passwordRequest = request;
     // The write touches the address word: its confirmation keeps the address as it is.
     form->PendingAddress = form->DeviceAddress;
     form->PasswordAccepted = false;

@@ -64,6 +64,7 @@ private:
     // The password write in flight: its value, and whether the meter acknowledged it.
     int m_passwordPending = -1;
     bool m_passwordAcked = false;
+    QString m_passwordRequest;
 };
 
 // Phasor drawing of the phase-angle page. Angles in degrees, counter-clockwise from the

@@ -1,9 +1,11 @@
 #include "DornixPeerFixture.h"
 
+#include "app/glbMain.h"
 #include "series/dornix/frmDornix.h"
 #include "series/dornix/frmDornixPages.h"
 
 #include <QDir>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -386,6 +388,8 @@ protected:
         form->resize(1000, 640);
         ASSERT_TRUE(connection->StartPolling());
         ASSERT_TRUE(WaitFor([&] { return Ui() && Ui()->LastGeneralBlock.size() == 19; }));
+        // The frame built again for the identified meter has shown its first pages.
+        ASSERT_TRUE(WaitFor([&] { return !Ui()->TimerOnShow->isActive() && Ui()->CurrentPage; }));
     }
     TFormDornix* Ui() const { return static_cast<TFormDornix*>(form->UIFrame); }
     template <class T>
