@@ -30,6 +30,8 @@ public:
     virtual void SetStatusPanel(int /*index*/, const QString& /*text*/) {}
     virtual bool AnyConnectionPolling() const { return false; }
     virtual void UpdateFailureStatus() {}
+    // A log could not be written: the status bar tells the user (logging goes on).
+    virtual void ShowLogWriteError(const QString& /*text*/) {}
     // A device window is deactivated: minimize it when too many windows are open.
     virtual void EnforceWindowLimit(TFormDeviceLogic* /*device*/) {}
 

@@ -767,6 +767,11 @@ void TFormTivora::SetStatusPanel(int index, const QString& text)
         panel->setText(text);
 }
 
+void TFormTivora::ShowLogWriteError(const QString& text)
+{
+    statusBar()->showMessage(QStringLiteral("Failed to write the log file - ") + text);
+}
+
 void TFormTivora::UpdateFailureStatus()
 {
     LinkOkCount = LinkFailureCount = LoggingDeviceCount = LogFailureCount = 0;

@@ -159,6 +159,7 @@ public:
     QString StatusPanel(int index) const override;
     void SetStatusPanel(int index, const QString& text) override;
     void UpdateFailureStatus() override;
+    void ShowLogWriteError(const QString& text) override;
     void LogSampleDone(int deviceId, qint32 rows) override
     {
         if (Hooks.LogSampleDone)

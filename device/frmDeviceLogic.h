@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logging/LogFiles.h"
+#include "logging/LogWorkbooks.h"
 #include "logging/LogTypes.h"
 
 #include <QDateTime>
@@ -104,10 +105,24 @@ public:
     bool OpenLogFiles(bool continueToday, QString* error = nullptr);
     void AllocLogBuffers();
     void FreeLogBuffers();
+    // What opening the device's logs needs to know, as the device is set up now.
+    TextLogSpec LogSpec() const;
     // LogFilePath, or the program's "MonData" folder when it is empty.
     QString LogFolder() const;
     // The device's text or CSV log of a category as it is open now (empty when it is not).
     QString TextLogFileName(TLogCategory category) const;
+    // Workbook logs (format 2): the device's workbook, and with users their workbook.
+    bool OpenLogWorkbook(bool continueToday, QString* error = nullptr);
+    bool WriteExcelLogRecord(int rows, QString* error = nullptr);
+    void CloseLogWorkbook();
+    // Per-user logs of a device with submeter users.
+    bool OpenUserTextLogFiles(bool continueToday, QString* error = nullptr);
+    bool OpenUserLogWorkbooks(bool continueToday, QString* error = nullptr);
+    bool WriteUserTextLogRecord(int rows, QString* error = nullptr);
+    bool WriteUserExcelLogRecord(int rows, QString* error = nullptr);
+    void CloseUserLogWorkbook();
+    // The name part of each user in file and sheet names: distinct and never empty.
+    QStringList UserNameParts() const;
 
     // Each window has an id for the queued calls that outlive it.
     int DeviceId() const { return m_deviceId; }
@@ -193,6 +208,12 @@ public:
     QDateTime LogFileDate;
     QString LogDateStamp;
     TextLogSet LogBuffers;
+    WorkbookLog LogWorkbook;
+    // Per-user logs: one text or CSV set per user, or one users workbook.
+    QList<TextLogSet> UserLogBuffers;
+    WorkbookLog UserLogWorkbook;
+    // A workbook write error is shown once until a write succeeds again.
+    bool LogWriteErrorShown = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -61,9 +61,10 @@ void TFormDeviceLogic::UpdateLogSchedule(qint64 tickMs)
 
 bool TFormDeviceLogic::WriteLogRecord(int rows, QString* error)
 {
-    if ((LogFileFormat == lffText || LogFileFormat == lffCsv) && Users.isEmpty())
-        return WriteTextLogRecord(rows, error);
-    // The per-user and workbook writers are not part of this engine yet.
+    if (LogFileFormat == lffText || LogFileFormat == lffCsv)
+        return Users.isEmpty() ? WriteTextLogRecord(rows, error) : WriteUserTextLogRecord(rows, error);
+    if (LogFileFormat == lffExcel)
+        return Users.isEmpty() ? WriteExcelLogRecord(rows, error) : WriteUserExcelLogRecord(rows, error);
     return true;
 }
 
@@ -83,28 +84,17 @@ bool TFormDeviceLogic::OpenLogFiles(bool continueToday, QString* error)
     const WaitCursor wait;
     LogFileDate = LogNow();
     LogDateStamp = LogFileDate.toString(QStringLiteral("yyyyMMdd"));
+    if (LogFileFormat == lffExcel)
+        return Users.isEmpty() ? OpenLogWorkbook(continueToday, error) : OpenUserLogWorkbooks(continueToday, error);
     if (LogFileFormat != lffText && LogFileFormat != lffCsv)
-        return true; // the workbook logs are opened by their own engine
+        return true;
     FreeLogBuffers();
     AllocLogBuffers();
     if (!Users.isEmpty())
-        return true; // the per-user logs are opened by their own engine
+        return OpenUserTextLogFiles(continueToday, error);
     if (!MonEnabled || !Connection)
         return true;
-    const LoggingOptions& options = LogOptions();
-    TextLogSpec spec;
-    spec.Folder = LogFolder();
-    spec.Stem = LogFileName;
-    spec.DateStamp = LogDateStamp;
-    spec.ProgramFolder = ProgramFolder;
-    spec.TemplateBase = LogTemplateBase;
-    spec.Format = TLogFileFormat(LogFileFormat);
-    spec.Items = DeviceLogItems;
-    spec.LogColumnName = LogColumnName;
-    spec.PulseInputColumns = PulseInputColumns;
-    spec.AnalogInputColumns = AnalogInputColumns;
-    spec.AppendEOFLine = options.AppendEOFLine;
-    spec.MonDataStartRow = options.MonDataStartRow;
+    const TextLogSpec spec = LogSpec();
     const auto rows = OpenTextLogSet(LogBuffers, spec, continueToday, error);
     if (!rows)
         return false;
@@ -120,6 +110,26 @@ void TFormDeviceLogic::AllocLogBuffers()
 void TFormDeviceLogic::FreeLogBuffers()
 {
     LogBuffers.Clear();
+    UserLogBuffers.clear();
+}
+
+TextLogSpec TFormDeviceLogic::LogSpec() const
+{
+    const LoggingOptions& options = LogOptions();
+    TextLogSpec spec;
+    spec.Folder = LogFolder();
+    spec.Stem = LogFileName;
+    spec.DateStamp = LogDateStamp;
+    spec.ProgramFolder = ProgramFolder;
+    spec.TemplateBase = LogTemplateBase;
+    spec.Format = TLogFileFormat(LogFileFormat);
+    spec.Items = DeviceLogItems;
+    spec.LogColumnName = LogColumnName;
+    spec.PulseInputColumns = PulseInputColumns;
+    spec.AnalogInputColumns = AnalogInputColumns;
+    spec.AppendEOFLine = options.AppendEOFLine;
+    spec.MonDataStartRow = options.MonDataStartRow;
+    return spec;
 }
 
 QString TFormDeviceLogic::LogFolder() const

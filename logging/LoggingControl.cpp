@@ -19,6 +19,19 @@ namespace {
 
 const QString kTemplateFailure = QStringLiteral("Failed to open the template - \r\n");
 const QString kWriteFailure = QStringLiteral("Failed to write the log file - \r\n");
+const QString kWorkbookWarning = QStringLiteral(
+    "Attention: Never double click any EXCEL files (including data log files) on your computer when data logging "
+    "is active, otherwise it may cause the software to become unstable and produce inaccurate results (such as "
+    "out-of-order and loss of data etc.). \r\n\r\nThe correct options to open the excel files are: \r\n\r\n"
+    "1) Click 'Start > Program > Microsoft Office > Microsoft Office Excel' to open the Excel application. When the "
+    "main window of Excel is open, click 'File > Open' and choose the desired files in the dialog box. \r\n\r\n"
+    "2) Or copy the desired files to another computer and open them on that computer. ");
+
+// The workbook layer is part of the program, so the spreadsheet is always there.
+bool EnsureLoggingExcel()
+{
+    return true;
+}
 
 // The name every log of the device shares before its date, and the kind of files it writes:
 // two devices with the same key would write the same files.
@@ -133,7 +146,16 @@ void LoggingControl::OperateStartMonitorExecute()
     options.AppendEOFLine = settings.AppendEOFLine;
     options.GlobalLogRowLimit = settings.logRowLimit();
 
+    bool workbookWarned = false;
     for (TFormDeviceLogic* device : LoggingDevices()) {
+        if (device->LogFileFormat == lffExcel) {
+            if (!EnsureLoggingExcel())
+                return;
+            if (!workbookWarned) {
+                workbookWarned = true;
+                Prompt().warning(kWorkbookWarning);
+            }
+        }
         QString error;
         if (!device->OpenLogFiles(true, &error)) {
             FailStart(kTemplateFailure + error);
@@ -190,6 +212,8 @@ void LoggingControl::StopDataLogging()
             device->FinishLogSample();
             device->LastSampleFailedRequests = 0;
             device->FreeLogBuffers();
+            device->CloseLogWorkbook();
+            device->CloseUserLogWorkbook();
         }
     }
     m_window.SetLoggingActive(false);

@@ -1,0 +1,232 @@
+// The workbook logs and the per-user logs of the device logic base.
+#include "device/frmDeviceLogic.h"
+
+#include "app/ShellHooks.h"
+#include "app/glbMain.h"
+#include "logging/LogRecordWriter.h"
+#include "logging/LogSchedule.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+// A user's sample as the record rules read it.
+struct UserSample {
+    TLogValueArrays Values;
+    QList<bool> CounterIsCounter;
+    QList<bool> CounterState;
+};
+
+UserSample UserSampleOf(const TFormDeviceLogic& device, int user)
+{
+    UserSample sample;
+    for (int c = 0; c < LogCategoryCount; ++c)
+        sample.Values[c] = device.UserLogValues[c].value(user);
+    sample.CounterIsCounter = device.UserLogCounterIsCounter.value(user);
+    sample.CounterState = device.UserLogCounterState.value(user);
+    return sample;
+}
+
+TextLogSpec UserSpec(const TFormDeviceLogic& device)
+{
+    TextLogSpec spec = device.LogSpec();
+    spec.Items = device.UserLogItems;
+    return spec;
+}
+
+} // namespace
+
+// --- the device's workbook -------------------------------------------------------------------
+
+bool TFormDeviceLogic::OpenLogWorkbook(bool continueToday, QString* error)
+{
+    CloseLogWorkbook();
+    if (!MonEnabled || !Connection)
+        return true;
+    const auto rows = LogWorkbook.Open(LogSpec(), continueToday, error);
+    if (!rows)
+        return false;
+    LogRows = *rows;
+    return true;
+}
+
+bool TFormDeviceLogic::WriteExcelLogRecord(int rows, QString* error)
+{
+    if (!LogWorkbook.IsOpen())
+        return true;
+    if (!AcceptLogRecord(rows, LogRows, LogRowLimit(), LogRecordWritten))
+        return true;
+    LogRecordWritten = true;
+    const LogSampleData sample{LogSampleTime, &LogValues, &LogReceived, &LogCounterIsCounter, &LogCounterState};
+    QList<SheetRow> sheetRows = SampleSheetRows(sample, DeviceLogItems, LogOptions());
+    QString reason;
+    const bool ok = LogWorkbook.WriteRows(sheetRows, LogOptions(), &reason);
+    // The record stays counted as written; the user learns of the failure once, in the status
+    // bar, and logging goes on so the next record may succeed.
+    if (!ok && !LogWriteErrorShown) {
+        LogWriteErrorShown = true;
+        Shell().ShowLogWriteError(LogWorkbook.FileName() + QStringLiteral(": ") + reason);
+    } else if (ok) {
+        LogWriteErrorShown = false;
+    }
+    if (!ok && error)
+        *error = reason;
+    return true;
+}
+
+void TFormDeviceLogic::CloseLogWorkbook()
+{
+    LogWorkbook.Close();
+}
+
+// --- per-user logs ---------------------------------------------------------------------------
+
+QStringList TFormDeviceLogic::UserNameParts() const
+{
+    QStringList parts;
+    QSet<QString> taken; // sheet names ignore case, so the parts must too
+    for (qsizetype i = 0; i < Users.size(); ++i) {
+        const QString base = StripFileNameChars(Users[i]);
+        QString part = base.isEmpty() ? QStringLiteral("User %1").arg(i + 1) : base;
+        // A name that another user already gives gets the user's position appended.
+        for (int n = 0; taken.contains(part.toLower()); ++n)
+            part = (base.isEmpty() ? QStringLiteral("User") : base) + QStringLiteral(" %1").arg(i + 1)
+                   + (n > 0 ? QStringLiteral("-%1").arg(n) : QString());
+        taken.insert(part.toLower());
+        parts << part;
+    }
+    return parts;
+}
+
+bool TFormDeviceLogic::OpenUserTextLogFiles(bool continueToday, QString* error)
+{
+    UserLogBuffers.clear();
+    if (!MonEnabled || !Connection)
+        return true;
+    const auto rows = OpenTextLogSet(LogBuffers, LogSpec(), continueToday, error);
+    if (!rows)
+        return false;
+    int used = *rows;
+    const QStringList parts = UserNameParts();
+    for (const QString& part : parts) {
+        TextLogSpec spec = UserSpec(*this);
+        // The user's logs carry the device's date stamp and the user's name part.
+        spec.DateStamp = LogNameStamp(LogDateStamp, LogBuffers.Suffix) + u'.' + part;
+        TextLogSet set;
+        const auto userRows = OpenTextLogSet(set, spec, continueToday, error);
+        if (!userRows) {
+            UserLogBuffers.clear();
+            LogBuffers.Clear();
+            return false;
+        }
+        used = std::max(used, *userRows);
+        UserLogBuffers.append(std::move(set));
+    }
+    LogRows = used;
+    return true;
+}
+
+bool TFormDeviceLogic::WriteUserTextLogRecord(int rows, QString* error)
+{
+    if (!AcceptLogRecord(rows, LogRows, LogRowLimit(), LogRecordWritten))
+        return true;
+    LogRecordWritten = true;
+    if (!LogBuffers.IsOpen())
+        return true;
+    const LogSampleData sample{LogSampleTime, &LogValues, &LogReceived, &LogCounterIsCounter, &LogCounterState};
+    bool ok = WriteTextLogRecords(LogBuffers, LogFolder(), sample, LogOptions(), error);
+    for (int u = 0; u < UserLogBuffers.size(); ++u) {
+        const UserSample user = UserSampleOf(*this, u);
+        const LogSampleData userSample{LogSampleTime, &user.Values, &UserLogReceived, &user.CounterIsCounter,
+                                       &user.CounterState};
+        QString reason;
+        if (!WriteTextLogRecords(UserLogBuffers[u], LogFolder(), userSample, LogOptions(), &reason) && ok) {
+            ok = false;
+            if (error)
+                *error = reason;
+        }
+    }
+    return ok;
+}
+
+bool TFormDeviceLogic::OpenUserLogWorkbooks(bool continueToday, QString* error)
+{
+    CloseLogWorkbook();
+    CloseUserLogWorkbook();
+    if (!MonEnabled || !Connection)
+        return true;
+    const auto rows = LogWorkbook.Open(LogSpec(), continueToday, error);
+    if (!rows)
+        return false;
+
+    const QStringList parts = UserNameParts();
+    const TextLogSpec spec = UserSpec(*this);
+    UserLogWorkbook.NamePart = QStringLiteral("Users");
+    UserLogWorkbook.DataSheets = [parts, spec] {
+        QStringList sheets;
+        for (const QString& part : parts)
+            sheets << CategorySheets(spec.Items, part + u'.');
+        return sheets;
+    };
+    UserLogWorkbook.WriteHeaders = [parts, spec](WorkbookFile& book) {
+        for (const QString& part : parts)
+            WriteInputHeaderCells(book, spec, part + u'.');
+    };
+    // The users' sheets are copies of the template's category sheets, ordered by user and then
+    // by category; the template's category sheets go.
+    UserLogWorkbook.PrepareNew = [parts, spec](WorkbookFile& book) {
+        for (qsizetype u = parts.size() - 1; u >= 0; --u) {
+            for (int c = LogCategoryCount - 1; c >= 0; --c) {
+                const auto category = TLogCategory(c);
+                if (!LogCategoryEnabled(spec.Items, category))
+                    continue;
+                WorkbookSheet& copy = book.copySheetToFront(book.sheet(LogCategoryName(category)));
+                copy.rename(parts[u] + u'.' + LogCategoryName(category));
+            }
+        }
+        for (int c = 0; c < LogCategoryCount; ++c)
+            if (WorkbookSheet* sheet = book.findSheet(LogCategoryName(TLogCategory(c))))
+                book.deleteSheet(*sheet);
+    };
+    const auto userRows = UserLogWorkbook.Open(spec, continueToday, error);
+    if (!userRows) {
+        CloseLogWorkbook();
+        return false;
+    }
+    LogRows = std::max(*rows, *userRows);
+    return true;
+}
+
+bool TFormDeviceLogic::WriteUserExcelLogRecord(int rows, QString* error)
+{
+    if (!LogWorkbook.IsOpen() || !UserLogWorkbook.IsOpen())
+        return true;
+    if (!AcceptLogRecord(rows, LogRows, LogRowLimit(), LogRecordWritten))
+        return true;
+    // The device's own rows, exactly as without users.
+    LogRecordWritten = false;
+    WriteExcelLogRecord(rows, error);
+    const QStringList parts = UserNameParts();
+    QList<SheetRow> sheetRows;
+    for (int u = 0; u < parts.size(); ++u) {
+        const UserSample user = UserSampleOf(*this, u);
+        const LogSampleData userSample{LogSampleTime, &user.Values, &UserLogReceived, &user.CounterIsCounter,
+                                       &user.CounterState};
+        sheetRows << SampleSheetRows(userSample, UserLogItems, LogOptions(), parts[u] + u'.');
+    }
+    QString reason;
+    if (!UserLogWorkbook.WriteRows(sheetRows, LogOptions(), &reason) && !LogWriteErrorShown) {
+        LogWriteErrorShown = true;
+        Shell().ShowLogWriteError(UserLogWorkbook.FileName() + QStringLiteral(": ") + reason);
+        if (error)
+            *error = reason;
+    }
+    return true;
+}
+
+void TFormDeviceLogic::CloseUserLogWorkbook()
+{
+    UserLogWorkbook.Close();
+}

@@ -1,0 +1,291 @@
+#include "LogTestFolder.h"
+
+#include "app/ShellHooks.h"
+#include "app/frmPModbus.h"
+#include "app/glbMain.h"
+#include "device/frmDeviceLogic.h"
+#include "logging/LogSchedule.h"
+#include "logging/LogWorkbooks.h"
+#include "tests/support/OpenpyxlReader.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class RecordingShell : public ShellHooks {
+public:
+    RecordingShell() { SetShell(this); }
+    ~RecordingShell() override { SetShell(nullptr); }
+    void ShowLogWriteError(const QString& text) override { errors << text; }
+    QStringList errors;
+};
+
+// A device of a connection logging Real-Time and Demand to workbooks begun from the shipped
+// classic template, on a pinned clock.
+class LogWorkbooksTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetLogNow([this] { return now; });
+        savedProgramFolder = ProgramFolder;
+        ProgramFolder = folder.programFolder();
+        QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/TMPL/Mon_Dornix.xltx"),
+                    folder.programFolder() + QStringLiteral("TMPL/Mon_Dornix.xltx"));
+        connection.ConnectionName = QStringLiteral("COM4");
+        device = std::make_unique<TFormDeviceLogic>(nullptr, 0, TFormDeviceLogic::UIFrameFactory{});
+        device->Connection = &connection;
+        device->MonEnabled = true;
+        device->LogFileFormat = lffExcel;
+        device->LogTemplateBase = QStringLiteral("Mon_Dornix");
+        device->LogFileName = QStringLiteral("Feeder1");
+        device->LogFilePath = folder.logFolder();
+        device->DeviceLogItems.RealTime = true;
+        device->DeviceLogItems.Demand = true;
+        device->LogValues[lcRealTime] = QList<double>(32, 230.5);
+        device->LogValues[lcDemand] = {10, 20.25, 30, 40};
+        LogOptions() = LoggingOptions{};
+    }
+    void TearDown() override
+    {
+        device.reset();
+        ProgramFolder = savedProgramFolder;
+        SetLogNow(nullptr);
+        LogOptions() = LoggingOptions{};
+    }
+    // One sample at the current row, as the monitoring tick and the report of the sample do it.
+    void record(bool demandArrived = true)
+    {
+        device->LogRows++;
+        device->StartLogSample();
+        device->LogReceived[lcRealTime] = true;
+        device->LogReceived[lcDemand] = demandArrived;
+        device->FinishLogSample();
+        ASSERT_TRUE(device->WriteLogRecord(device->LogRows));
+        now = now.addSecs(60);
+    }
+    QString bookName(int suffix = 0, const QString& part = {}) const
+    {
+        return WorkbookLogName(folder.logFolder(), QStringLiteral("Feeder1"), QStringLiteral("20240305"), suffix, part);
+    }
+    static QJsonObject cells(const QJsonObject& book, const QString& sheet)
+    {
+        return book[QStringLiteral("cells")].toObject()[sheet].toObject();
+    }
+
+    const PinnedLocale us;
+    QDateTime now{QDate(2024, 3, 5), QTime(14, 5, 9)};
+    QString savedProgramFolder;
+    LogTestFolder folder;
+    TFormPModbus connection;
+    std::unique_ptr<TFormDeviceLogic> device;
+};
+
+} // namespace
+
+TEST_F(LogWorkbooksTest, RecordsReplaceTheEofRowAndReadBack)
+{
+    if (!Openpyxl::unavailableReason().isEmpty())
+        GTEST_SKIP() << Openpyxl::unavailableReason().toStdString();
+    ASSERT_TRUE(device->OpenLogFiles(true));
+    EXPECT_EQ(device->LogRows, 1);
+    ASSERT_TRUE(QFile::exists(bookName()));
+    record();
+    QJsonObject book = Openpyxl::read(bookName());
+    QJsonObject demand = cells(book, QStringLiteral("Demand"));
+    EXPECT_EQ(demand[QStringLiteral("A2")].toString(), QStringLiteral("3/5/24 2:05:00 PM"));
+    EXPECT_EQ(demand[QStringLiteral("C2")].toDouble(), 20.25);
+    EXPECT_EQ(demand[QStringLiteral("A3")].toString(), QStringLiteral("EOF"));
+
+    // The second record takes the "EOF" row; a category that did not arrive keeps its time.
+    record(false);
+    book = Openpyxl::read(bookName());
+    demand = cells(book, QStringLiteral("Demand"));
+    EXPECT_EQ(demand[QStringLiteral("A3")].toString(), QStringLiteral("3/5/24 2:06:00 PM"));
+    EXPECT_FALSE(demand.contains(QStringLiteral("B3")));
+    EXPECT_EQ(demand[QStringLiteral("A4")].toString(), QStringLiteral("EOF"));
+    const QJsonObject realTime = cells(book, QStringLiteral("Real-Time"));
+    EXPECT_EQ(realTime[QStringLiteral("AG3")].toDouble(), 230.5);
+    EXPECT_EQ(realTime[QStringLiteral("A4")].toString(), QStringLiteral("EOF"));
+
+    // The template's header row keeps its titles and its bold type.
+    EXPECT_EQ(realTime[QStringLiteral("A1")].toString(), QStringLiteral("Time"));
+    EXPECT_EQ(realTime[QStringLiteral("B1")].toString(), QStringLiteral("Va"));
+    const QString bold = Openpyxl::run(QStringLiteral("import sys, openpyxl\n"
+                                                      "s = openpyxl.load_workbook(sys.argv[1])['Real-Time']\n"
+                                                      "print(s['B1'].font.bold, s['B2'].font.bold)\n"),
+                                       {bookName()});
+    EXPECT_EQ(bold.trimmed(), QStringLiteral("True False"));
+}
+
+TEST_F(LogWorkbooksTest, ContinuingGoesOnBelowTheLastRecord)
+{
+    ASSERT_TRUE(device->OpenLogFiles(true));
+    record();
+    record();
+    device->CloseLogWorkbook();
+
+    // With the end mark switched off at the next start, the final "EOF" goes and the rows count
+    // the records only.
+    LogOptions().AppendEOFLine = false;
+    ASSERT_TRUE(device->OpenLogFiles(true));
+    EXPECT_EQ(device->LogWorkbook.FileName(), bookName());
+    EXPECT_EQ(device->LogRows, 3);
+    record();
+    WorkbookFile book;
+    book.open(bookName());
+    EXPECT_EQ(book.sheet(QStringLiteral("Demand")).usedRowCount(), 4);
+    EXPECT_EQ(book.sheet(QStringLiteral("Demand")).cell(4, 2).toDouble(), 10);
+}
+
+TEST_F(LogWorkbooksTest, NewWorkbooksNeverReplaceExistingOnes)
+{
+    ASSERT_TRUE(device->OpenLogFiles(true));
+    record();
+    ASSERT_TRUE(device->OpenLogFiles(false));
+    EXPECT_EQ(device->LogWorkbook.FileName(), bookName(1));
+    WorkbookFile first;
+    first.open(bookName());
+    EXPECT_EQ(first.sheet(QStringLiteral("Demand")).cell(2, 2).toDouble(), 10);
+    // Continuing takes the newest of today's workbooks.
+    record();
+    ASSERT_TRUE(device->OpenLogFiles(true));
+    EXPECT_EQ(device->LogWorkbook.FileName(), bookName(1));
+    EXPECT_EQ(device->LogRows, 2);
+}
+
+TEST_F(LogWorkbooksTest, AFullSheetBeginsANewWorkbook)
+{
+    ASSERT_TRUE(device->OpenLogFiles(true));
+    // The sheet's last row is taken: the record and its end mark no longer fit.
+    device->LogWorkbook.Book().sheet(QStringLiteral("Demand")).setCell(WorkbookSheetRows - 1, 1, QStringLiteral("x"));
+    record();
+    EXPECT_EQ(device->LogWorkbook.FileName(), bookName(1));
+    WorkbookFile book;
+    book.open(bookName(1));
+    EXPECT_EQ(book.sheet(QStringLiteral("Demand")).cell(2, 2).toDouble(), 10);
+    EXPECT_EQ(book.sheet(QStringLiteral("Demand")).cell(3, 1).toString(), QStringLiteral("EOF"));
+}
+
+TEST_F(LogWorkbooksTest, MissingTemplateFailsTheOpening)
+{
+    device->LogTemplateBase = QStringLiteral("Mon_None");
+    QString error;
+    EXPECT_FALSE(device->OpenLogFiles(true, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(device->LogWorkbook.IsOpen());
+}
+
+TEST_F(LogWorkbooksTest, AWriteErrorIsShownOnceAndLoggingGoesOn)
+{
+    RecordingShell shell;
+    ASSERT_TRUE(device->OpenLogFiles(true));
+    // The folder turns into a file: the workbook cannot be saved.
+    QDir(folder.logFolder()).removeRecursively();
+    LogTestFolder::writeFile(folder.logFolder(), "blocked");
+    record();
+    record();
+    EXPECT_EQ(shell.errors.size(), 1);
+    EXPECT_TRUE(shell.errors.value(0).startsWith(bookName()));
+    EXPECT_TRUE(device->LogRecordWritten);
+}
+
+TEST_F(LogWorkbooksTest, InputHeadersNameTheChannels)
+{
+    QFile::remove(folder.programFolder() + QStringLiteral("TMPL/Mon_Dornix.xltx"));
+    WorkbookFile tmpl;
+    tmpl.createNew();
+    tmpl.sheet(1).rename(QStringLiteral("PulseInput"));
+    tmpl.sheet(1).setCell(1, 1, QStringLiteral("Time"));
+    tmpl.saveAs(folder.programFolder() + QStringLiteral("TMPL/Mon_Dornix.xlsx"));
+    QFile::rename(folder.programFolder() + QStringLiteral("TMPL/Mon_Dornix.xlsx"),
+                  folder.programFolder() + QStringLiteral("TMPL/Mon_Dornix.xltx"));
+    device->DeviceLogItems = TLogItems{};
+    device->DeviceLogItems.PulseInput = true;
+    device->PulseInputColumns = {{QStringLiteral("Water, cold"), {}, {}, QStringLiteral("m3"), {}}, {}};
+    ASSERT_TRUE(device->OpenLogFiles(false));
+    WorkbookFile book;
+    book.open(bookName());
+    const WorkbookSheet& sheet = book.sheet(QStringLiteral("PulseInput"));
+    EXPECT_EQ(sheet.cell(1, 1).toString(), QStringLiteral("Time"));
+    EXPECT_EQ(sheet.cell(1, 2).toString(), QStringLiteral("Water, cold(m3)"));
+    EXPECT_EQ(sheet.cell(1, 3).toString(), QStringLiteral("Unused"));
+}
+
+TEST_F(LogWorkbooksTest, UserNamePartsAreDistinctAndNeverEmpty)
+{
+    const struct {
+        QStringList users;
+        QStringList parts;
+    } rows[] = {
+        {{"A/B", "C"}, {"AB", "C"}},
+        {{"Tenant A", "Tenant A", " "}, {"Tenant A", "Tenant A 2", "User 3"}},
+        {{"x:y", "XY"}, {"xy", "XY 2"}},
+    };
+    for (const auto& row : rows) {
+        device->Users = row.users;
+        EXPECT_EQ(device->UserNameParts(), row.parts) << row.users.join(u'|').toStdString();
+    }
+}
+
+// A submeter with two users: the device's workbook as without users, and a users workbook with
+// one sheet per user and category copied from the template, the template's sheets gone.
+TEST_F(LogWorkbooksTest, UsersWorkbookHasASheetPerUserAndCategory)
+{
+    device->Users = {QStringLiteral("A/B"), QStringLiteral("C")};
+    device->UserLogItems.RealTime = true;
+    device->UserLogItems.Demand = true;
+    device->UserLogValues[lcDemand] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+    device->UserLogValues[lcRealTime] = {QList<double>(32, 1.0), QList<double>(32, 2.0)};
+    ASSERT_TRUE(device->OpenLogFiles(true));
+    device->LogRows++;
+    device->StartLogSample();
+    device->LogReceived.fill(true);
+    device->UserLogReceived[lcDemand] = true;
+    ASSERT_TRUE(device->WriteLogRecord(device->LogRows));
+
+    WorkbookFile users;
+    users.open(bookName(0, QStringLiteral("Users")));
+    QStringList names;
+    for (int i = 1; i <= users.sheetCount(); ++i)
+        names << users.sheet(i).name();
+    EXPECT_EQ(names, (QStringList{"AB.Real-Time", "AB.Demand", "C.Real-Time", "C.Demand"}));
+    EXPECT_EQ(users.sheet(QStringLiteral("C.Demand")).cell(2, 2).toDouble(), 5);
+    EXPECT_EQ(users.sheet(QStringLiteral("C.Demand")).cell(3, 1).toString(), QStringLiteral("EOF"));
+    EXPECT_EQ(users.sheet(QStringLiteral("AB.Real-Time")).cell(1, 2).toString(), QStringLiteral("Va"));
+    // Real-Time of the users did not arrive: its row holds the time alone.
+    EXPECT_TRUE(users.sheet(QStringLiteral("AB.Real-Time")).cell(2, 2).isNull());
+    WorkbookFile own;
+    own.open(bookName());
+    EXPECT_EQ(own.sheet(QStringLiteral("Demand")).cell(2, 2).toDouble(), 10);
+}
+
+TEST_F(LogWorkbooksTest, UserTextLogsCarryTheNamePart)
+{
+    folder.writeTemplate(QStringLiteral("Mon_Dornix"), lcDemand, lffText, "Time\tP\tQ\tS\tX\r\n");
+    device->LogFileFormat = lffText;
+    device->DeviceLogItems = TLogItems{};
+    device->DeviceLogItems.Demand = true;
+    device->UserLogItems.Demand = true;
+    device->Users = {QStringLiteral("A/B"), QStringLiteral("C")};
+    device->UserLogValues[lcDemand] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+    ASSERT_TRUE(device->OpenLogFiles(true));
+    device->LogRows++;
+    device->StartLogSample();
+    device->LogReceived[lcDemand] = true;
+    device->UserLogReceived[lcDemand] = true;
+    ASSERT_TRUE(device->WriteLogRecord(device->LogRows));
+    const QString c = TextLogName(folder.logFolder(), QStringLiteral("Feeder1"), QStringLiteral("20240305.C"), 0,
+                                  lcDemand, lffText);
+    EXPECT_EQ(LogTestFolder::readFile(c), "Time\tP\tQ\tS\tX\r\n3/5/24 2:05:00 PM\t5\t6\t7\t8\r\nEOF\r\n");
+    EXPECT_TRUE(QFile::exists(TextLogName(folder.logFolder(), QStringLiteral("Feeder1"), QStringLiteral("20240305.AB"),
+                                          0, lcDemand, lffText)));
+    EXPECT_FALSE(LogTestFolder::readFile(folder.logName(lcDemand)).isEmpty());
+}
