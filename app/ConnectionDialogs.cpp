@@ -80,18 +80,44 @@ ConnectionDialogs::ConnectionDialogs(MainWindowHooks& hooks, ProgramSettings& se
         TFormPortManager& manager = EnsureManager();
         manager.ShowModal(manager);
     };
-    hooks.TestConnections = [this] { return TestUntestedConnections(EnsureManager(), window_); };
+    // A connection found "Not Available" earlier is tested again at every Connect rather than
+    // skipped without a word.
+    hooks.TestConnections = [this] {
+        TFormPortManager& manager = EnsureManager();
+        for (int index = 0; index < manager.RowCount(); ++index) {
+            ConnectionRow row = manager.Row(index);
+            if (row.Status == QStringLiteral("Not Available")) {
+                row.Status.clear();
+                manager.SetRow(index, row);
+            }
+        }
+        return TestUntestedConnections(manager, window_);
+    };
     hooks.SearchDevice = [this] {
         TFormSearchDevice search(window_);
         search.exec();
     };
 }
 
+ConnectionDialogs::~ConnectionDialogs()
+{
+    // The lookup refers to this window's port table: it must not outlive it.
+    if (resolverInstalled_)
+        SerialLine::setDefaultResolver(previousResolver_);
+}
+
 TFormPortManager& ConnectionDialogs::EnsureManager()
 {
     if (!manager_) {
+        // The port table names the device of each COM number; a number it does not know is
+        // left to the lookup that was in force before (a test's pseudo-terminal, for one).
+        previousResolver_ = SerialLine::defaultResolver();
+        resolverInstalled_ = true;
         SerialLine::setDefaultResolver(
-            [ports = &settings_.Ports](int number) { return ports->devicePath(number); });
+            [ports = &settings_.Ports, previous = previousResolver_](int number) {
+                const QString path = ports->devicePath(number);
+                return path.isEmpty() && previous ? previous(number) : path;
+            });
         manager_ = new TFormPortManager(settings_.OnlyIdlePort, window_);
     }
     return *manager_;

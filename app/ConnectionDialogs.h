@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/SerialLine.h"
+
 #include "app/ProgramSettings.h"
 #include "app/frmPortManager.h"
 
@@ -20,6 +22,9 @@ ConnectionSettings SettingsOfRow(const ConnectionRow& row);
 class ConnectionDialogs {
 public:
     ConnectionDialogs(MainWindowHooks& hooks, ProgramSettings& settings, QWidget* window);
+    ~ConnectionDialogs();
+    ConnectionDialogs(const ConnectionDialogs&) = delete;
+    ConnectionDialogs& operator=(const ConnectionDialogs&) = delete;
 
     TFormPortManager* Manager() const { return manager_; }
 
@@ -29,4 +34,6 @@ private:
     ProgramSettings& settings_;
     QWidget* window_;
     TFormPortManager* manager_ = nullptr;
+    SerialLine::PortResolver previousResolver_;
+    bool resolverInstalled_ = false;
 };

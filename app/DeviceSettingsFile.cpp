@@ -1,11 +1,14 @@
 #include "app/DeviceSettingsFile.h"
 
+#include <cstdio>
+
 #include "app/IniFile.h"
 #include "app/UserPrompt.h"
 #include "device/frmDeviceLogic.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -164,12 +167,16 @@ bool DeviceLogicSettingsHost::ImportSettings(const QString& fileName, QString* e
 
 bool DeviceLogicSettingsHost::ExportSettings(const QString& fileName, bool collect, QString* error)
 {
-    // The series reports no result: the file must be there and newly written.
-    const QDateTime before = QFileInfo(fileName).fileTime(QFileDevice::FileModificationTime);
-    device_.ExportSettings(fileName, collect);
-    const QFileInfo after(fileName);
-    if (after.isFile() && after.fileTime(QFileDevice::FileModificationTime) != before)
+    // The series reports no result. It writes a fresh file beside the target, which then
+    // replaces the target in one step: an old file can never pass for a new one, and a failed
+    // export leaves the old file as it was.
+    const QString fresh = fileName + QStringLiteral(".new");
+    QFile::remove(fresh);
+    device_.ExportSettings(fresh, collect);
+    if (QFileInfo(fresh).isFile()
+        && ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(fileName).constData()) == 0)
         return true;
+    QFile::remove(fresh);
     setError(error, QStringLiteral("Cannot write the file '%1'.").arg(fileName));
     return false;
 }

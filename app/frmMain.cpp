@@ -1,5 +1,7 @@
 #include "app/frmMain.h"
 
+#include "app/ConnectionDialogs.h"
+
 #include "app/DeviceSettingsFile.h"
 #include "app/IniFile.h"
 #include "app/UserPrompt.h"
@@ -181,19 +183,9 @@ TFormTivora::TFormTivora(const QStringList& args, QWidget* parent)
     setObjectName(QStringLiteral("FormTivora"));
     ConnectionListBusy = false;
     ShowModal = [](QDialog& dialog) { return dialog.exec(); };
-    // Until the connection manager makes them, each settings row gives a plain connection object.
-    Hooks.CreateConnections = [this](const QList<ConnectionSettings>& rows) {
-        for (const auto& row : rows) {
-            if (ConnectionList.size() >= ProgramSettings::MaxConnections)
-                break;
-            auto* connection = new TFormPModbus;
-            connection->ConnectionName = row.Name;
-            connection->IsNetwork = row.Network;
-            ConnectionList.append(connection);
-            m_ownedConnections.append(connection);
-        }
-    };
-    Hooks.ConnectionRows = [this] { return Settings.Connections; };
+    // The connection manager makes one connection object per settings row and serves the
+    // connection dialogs, the connection test and the device search.
+    m_connectionDialogs = std::make_unique<ConnectionDialogs>(Hooks, Settings, this);
     Hooks.AddDevice = [this] {
         TFormDevice dialog(this);
         ShowModal(dialog);
@@ -444,6 +436,8 @@ void TFormTivora::FormCreate()
 
     LoadSettingsFile(ProgramFolder);
     Settings.read(*SettingsFile);
+    // Serial devices seen for the first time take the lowest free COM numbers.
+    Settings.Ports.addDevices(PortTable::SystemSerialDevices());
     MaxMDIChildCount = Settings.MaxMDIChildCount;
 
     if (Hooks.CreateConnections)

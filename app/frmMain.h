@@ -12,6 +12,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+class ConnectionDialogs;
 
 class QAction;
 class QDialog;
@@ -251,6 +254,7 @@ private:
     QHash<const QWidget*, DeviceSettings> m_restoredSections;
     // Connections this window made itself (none once the connection manager makes them).
     QList<TFormPModbus*> m_ownedConnections;
+    std::unique_ptr<ConnectionDialogs> m_connectionDialogs;
     bool m_shown = false;
     bool m_minimizing = false;
 };

@@ -289,7 +289,9 @@ TEST_F(MainWindowTest, LChainConsidersLoggingEvenWhenConnectStartedNothing)
     w.Hooks.StartDataLogging = [&] { ++loggingStarts; };
     show();
     w.TimerShowDialogTimer();
-    // The connection is not open: Connect names it and the 30 s step still comes.
+    // The connection's port does not exist: the connection test says so, Connect names the
+    // connection, and the 30 s step still comes.
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Cannot open the serial port 'COM12'"));
     prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("These connections could not be started:\n'Line 1'"));
     w.TimerShowDialogTimer();
     ASSERT_TRUE(w.TimerShowDialog->isActive());
