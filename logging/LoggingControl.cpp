@@ -8,6 +8,7 @@
 #include "device/frmDeviceUI.h"
 #include "logging/LogSchedule.h"
 #include "logging/LogTypes.h"
+#include "logging/frmMonitorPara.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -277,6 +278,10 @@ void LoggingControl::MonitoringTimerTimer()
             device->LogElapsedSeconds = device->LogIntervalSeconds();
         }
     }
+
+    // 6. The open Data Log Settings dialog shows the running log's used and remaining time.
+    if (TFormMonitorPara* dialog = TFormMonitorPara::Current())
+        dialog->UpdateRemainingTime();
 
     // 7. New samples.
     for (TFormDeviceLogic* device : devices)

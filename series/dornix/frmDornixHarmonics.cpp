@@ -112,7 +112,9 @@ TFrameQB_Spectrum::TFrameQB_Spectrum(TFormDornix* frame, uint16_t block, const Q
         axisX->setRange(1.5, 31.5);
         axisX->setTickType(QValueAxis::TicksDynamic);
         axisX->setTickAnchor(2);
-        axisX->setTickInterval(1);
+        // Every other harmonic is numbered: thirty two-digit numbers do not fit the chart's
+        // width and the chart would elide them all.
+        axisX->setTickInterval(2);
         axisX->setLabelFormat(QStringLiteral("%d"));
         axisX->setLineVisible(false);
         axisX->setMinorTickCount(0);
