@@ -3,6 +3,7 @@
 #include "app/UserPrompt.h"
 #include "app/frmMain.h"
 #include "app/frmPModbus.h"
+#include "app/glbMain.h"
 #include "comm/PollClock.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
@@ -147,6 +148,9 @@ void LoggingControl::OperateStartMonitorExecute()
     options.AppendEOFLine = settings.AppendEOFLine;
     options.GlobalLogRowLimit = settings.logRowLimit();
 
+    Summary.ProgramFolder = ProgramFolder;
+    Summary.ChooseMembers(LoggingDevices(), settings.MonSumEnabled);
+    bool summaryOpened = false;
     bool workbookWarned = false;
     for (TFormDeviceLogic* device : LoggingDevices()) {
         if (device->LogFileFormat == lffExcel) {
@@ -161,6 +165,13 @@ void LoggingControl::OperateStartMonitorExecute()
         if (!device->OpenLogFiles(true, &error)) {
             FailStart(kTemplateFailure + error);
             return;
+        }
+        if (device->SummaryMember && !summaryOpened) {
+            summaryOpened = true;
+            if (!Summary.OpenSummaryFiles(true, device->LogDateStamp, &error)) {
+                FailStart(kTemplateFailure + error);
+                return;
+            }
         }
         device->LogElapsedSeconds = -1;
     }
@@ -217,6 +228,7 @@ void LoggingControl::StopDataLogging()
             device->CloseUserLogWorkbook();
         }
     }
+    Summary.Stop();
     m_window.SetLoggingActive(false);
     m_window.UpdateFailureStatus();
     m_window.UpdateActions();
@@ -256,6 +268,7 @@ void LoggingControl::MonitoringTimerTimer()
             device->FinishLogSample();
             if (!WriteRecord(device, device->LogRows))
                 return;
+            ReportToSummary(device);
         }
     }
 
@@ -264,6 +277,7 @@ void LoggingControl::MonitoringTimerTimer()
 
     // 5. New files by row limit or period.
     const QDateTime now = m_clock.now();
+    bool summaryRenewed = false;
     for (TFormDeviceLogic* device : devices) {
         if (!device->LogSampleDue)
             continue;
@@ -273,6 +287,13 @@ void LoggingControl::MonitoringTimerTimer()
             if (!device->OpenLogFiles(false, &error)) {
                 FailStart(kTemplateFailure + error);
                 return;
+            }
+            if (device->SummaryMember && !summaryRenewed) {
+                summaryRenewed = true;
+                if (!Summary.OpenSummaryFiles(false, device->LogDateStamp, &error)) {
+                    FailStart(kTemplateFailure + error);
+                    return;
+                }
             }
             device->LogRows++;
             device->LogElapsedSeconds = device->LogIntervalSeconds();
@@ -284,9 +305,16 @@ void LoggingControl::MonitoringTimerTimer()
         dialog->UpdateRemainingTime();
 
     // 7. New samples.
-    for (TFormDeviceLogic* device : devices)
-        if (!device->IsLogSamplePending() && device->LogSampleDue)
-            device->StartLogSample();
+    bool firstMember = true;
+    for (TFormDeviceLogic* device : devices) {
+        if (device->IsLogSamplePending() || !device->LogSampleDue)
+            continue;
+        const bool started = device->StartLogSample();
+        if (device->SummaryMember) {
+            Summary.MemberSampleBegun(device, started, firstMember);
+            firstMember = false;
+        }
+    }
     m_window.UpdateFailureStatus();
 }
 
@@ -338,6 +366,15 @@ void LoggingControl::HandleLogSampleMessage(int deviceId, qint32 rows)
     TFormDeviceLogic* device = TFormDeviceLogic::FindDevice(deviceId);
     if (!device)
         return;
-    if (WriteRecord(device, rows))
+    if (WriteRecord(device, rows)) {
+        ReportToSummary(device);
         m_window.UpdateFailureStatus();
+    }
+}
+
+void LoggingControl::ReportToSummary(TFormDeviceLogic* device)
+{
+    // A record that came too late for its row was not written and does not count.
+    if (device->SummaryMember && device->LogRecordWritten)
+        Summary.MemberReported(device, nullptr); // a failed write keeps its lines for the next row
 }

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include "logging/SummaryLog.h"
+
 #include <memory>
 
 class PollClock;
@@ -44,6 +46,9 @@ public:
     // The nightly clock-sync requests of the current 03:30 to 04:00 half hour have been set.
     bool AutoTimeDone = false;
 
+    // The summary log of the members chosen at Start.
+    SummaryLog Summary;
+
     // The devices that log: a device window with logging on that belongs to a connection.
     QList<TFormDeviceLogic*> LoggingDevices() const;
 
@@ -53,6 +58,8 @@ private:
     void NightlyClockCorrection();
     // A record that could not be written ends logging, with a message.
     bool WriteRecord(TFormDeviceLogic* device, int rows);
+    // A member's record is in: the summary row follows once every member's is.
+    void ReportToSummary(TFormDeviceLogic* device);
     void FailStart(const QString& message);
 
     TFormTivora& m_window;

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "logging/LogFiles.h"
+#include "logging/LogTypes.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+class TFormDeviceLogic;
+
+// The summary quantities, in the order of their files.
+enum TSummaryQuantity { sqImport, sqExport, sqTotal, sqDemand };
+inline constexpr int SummaryQuantityCount = 4;
+QString SummaryQuantityName(TSummaryQuantity quantity); // "EP_IMP", "EP_EXP", "EP_TOTAL", "DMD_P"
+
+// One member's field of a summary line: its value, a fixed 0 of a series without the quantity,
+// a missing value, or nothing for a series that has no summary values at all.
+struct SummaryField {
+    enum Kind { Value, Missing, NoSeries } Type = NoSeries;
+    double Number = 0;
+};
+SummaryField SummaryFieldOf(const TFormDeviceLogic& device, TSummaryQuantity quantity, bool started);
+
+// The summary log of the main window: per sample one line per quantity with one column per
+// taking-part device and their sum, in text or CSV files beside the members' own logs.
+class SummaryLog {
+public:
+    // Chooses the members among the logging devices (ordered by their device id, so the
+    // columns do not follow the window stacking) and marks SummaryMember on every device.
+    void ChooseMembers(const QList<TFormDeviceLogic*>& devices, bool enabled);
+    // Opens the files under dateStamp: with starting, today's files go on where their header
+    // matches the members; otherwise (and when they cannot) new files begin from the templates
+    // under a free name. False with the reason when a template cannot be read.
+    bool OpenSummaryFiles(bool starting, const QString& dateStamp, QString* error);
+    // A member began the current sample (started) or was due and began none.
+    void MemberSampleBegun(TFormDeviceLogic* device, bool started, bool firstOfTick);
+    // A member's record of the sample is written (or it began none); once all members have
+    // reported the summary row is written. False with the reason when that write fails.
+    bool MemberReported(TFormDeviceLogic* device, QString* error);
+    bool WriteSummaryRow(QString* error);
+    void Stop();
+
+    QList<TFormDeviceLogic*> SummaryMembers;
+    bool SummaryEnergy = false;
+    bool SummaryDemand = false;
+    TLogFileFormat SummaryFileFormat = lffText;
+    QString SummaryFolder;
+    QString SummaryDateStamp;
+    QString ProgramFolder; // with a trailing "/"
+    QDateTime SummarySampleTime;
+    bool SummaryRowWritten = true;
+    int Suffix = 0;
+    std::array<std::optional<TextLogFile>, SummaryQuantityCount> Files;
+
+private:
+    bool Kept(int quantity) const { return quantity == sqDemand ? SummaryDemand : SummaryEnergy; }
+    QString FileName(int quantity, int suffix, bool fromTemplate) const;
+    QString BuildSummaryHeader() const;
+    bool BeginFromTemplates(QString* error);
+    bool ContinueToday();
+
+    QSet<TFormDeviceLogic*> m_started;
+    QSet<TFormDeviceLogic*> m_reported;
+};

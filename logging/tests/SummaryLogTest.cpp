@@ -1,0 +1,229 @@
+#include "LogTestFolder.h"
+
+#include "app/frmPModbus.h"
+#include "device/frmDeviceLogic.h"
+#include "logging/SummaryLog.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace summarytest {
+
+// Stand-ins of the series classes: the summary knows a series by its class name.
+class TFormDornixForm : public TFormDeviceLogic {
+    Q_OBJECT
+public:
+    TFormDornixForm() : TFormDeviceLogic(nullptr, 0, {}) {}
+};
+class TFormDornixTNForm : public TFormDornixForm {
+    Q_OBJECT
+};
+class TFormSelvar680Form : public TFormDeviceLogic {
+    Q_OBJECT
+public:
+    TFormSelvar680Form() : TFormDeviceLogic(nullptr, 0, {}) {}
+};
+class TFormFalko350Form : public TFormDeviceLogic {
+    Q_OBJECT
+public:
+    TFormFalko350Form() : TFormDeviceLogic(nullptr, 0, {}) {}
+};
+
+} // namespace summarytest
+
+namespace {
+
+using namespace summarytest;
+
+void Fill(TFormDeviceLogic& d, bool energy, bool demand)
+{
+    d.DeviceLogItems.Energy = energy;
+    d.DeviceLogItems.Demand = demand;
+    d.LogValues[lcEnergy] = {10, 20, 30, 40, 50, 60};
+    d.LogValues[lcDemand] = {1, 2, 3, 4, 5, 6, 7};
+    d.LogReceived[lcEnergy] = d.LogReceived[lcDemand] = true;
+}
+
+TEST(SummaryFieldTest, TakesEachSeriesQuantity)
+{
+    struct Row {
+        const char* name;
+        std::function<std::unique_ptr<TFormDeviceLogic>()> make;
+        QString firmware;
+        bool energy, demand, started, energyArrived;
+        TSummaryQuantity quantity;
+        SummaryField::Kind kind;
+        double value;
+    };
+    auto dornix = [] { return std::make_unique<TFormDornixForm>(); };
+    auto tn = [] { return std::make_unique<TFormDornixTNForm>(); };
+    auto selvar = [] { return std::make_unique<TFormSelvar680Form>(); };
+    auto falko = [] { return std::make_unique<TFormFalko350Form>(); };
+    auto plain = [] { return std::make_unique<TFormDeviceLogic>(nullptr, 0, TFormDeviceLogic::UIFrameFactory{}); };
+    const Row rows[] = {
+        {"classic import", dornix, {}, true, true, true, true, sqImport, SummaryField::Value, 10},
+        {"classic total is element 4", dornix, {}, true, true, true, true, sqTotal, SummaryField::Value, 50},
+        {"classic demand", dornix, {}, true, true, true, true, sqDemand, SummaryField::Value, 1},
+        {"N before 3.01 adds import and export", tn, "2.10", true, true, true, true, sqTotal, SummaryField::Value, 30},
+        {"N 3.01 takes element 2", tn, "3.01", true, true, true, true, sqTotal, SummaryField::Value, 30},
+        {"N 3.20 takes element 2", tn, "3.20", true, false, true, true, sqTotal, SummaryField::Value, 30},
+        {"Selvar import is element 3", selvar, {}, true, true, true, true, sqImport, SummaryField::Value, 40},
+        {"Selvar export is a fixed 0", selvar, {}, true, true, true, true, sqExport, SummaryField::Value, 0},
+        {"Selvar demand is element 6", selvar, {}, true, true, true, true, sqDemand, SummaryField::Value, 7},
+        {"Falko demand is a fixed 0", falko, {}, true, true, true, true, sqDemand, SummaryField::Value, 0},
+        {"energy only: demand is 0", dornix, {}, true, false, true, true, sqDemand, SummaryField::Value, 0},
+        {"energy not arrived", dornix, {}, true, true, true, false, sqImport, SummaryField::Missing, 0},
+        {"no sample begun", dornix, {}, true, true, false, true, sqImport, SummaryField::Missing, 0},
+        {"unknown series", plain, {}, true, true, true, true, sqImport, SummaryField::NoSeries, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto device = row.make();
+        Fill(*device, row.energy, row.demand);
+        device->FirmwareVersion = row.firmware;
+        if (row.firmware == "2.10")
+            device->LogValues[lcEnergy] = {10, 20, 99};
+        device->LogReceived[lcEnergy] = row.energyArrived;
+        const SummaryField field = SummaryFieldOf(*device, row.quantity, row.started);
+        EXPECT_EQ(field.Type, row.kind);
+        EXPECT_EQ(field.Number, row.value);
+    }
+}
+
+class SummaryLogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LogOptions() = LoggingOptions{};
+        for (const char* q : {"EP_IMP", "EP_EXP", "EP_TOTAL", "DMD_P"})
+            LogTestFolder::writeFile(folder.programFolder() + "TMPL/Mon_Device." + q + ".txtt", "Time\tDevice\tSum\r\n");
+        connection.ConnectionName = QStringLiteral("Line 1");
+        a = member(QStringLiteral("Feeder1"));
+        b = member(QStringLiteral("Feeder2"));
+        summary.ProgramFolder = folder.programFolder();
+    }
+    std::unique_ptr<TFormDornixForm> member(const QString& stem)
+    {
+        auto d = std::make_unique<TFormDornixForm>();
+        d->MonEnabled = true;
+        d->LogFileName = stem;
+        d->LogFilePath = folder.logFolder();
+        connection.AddDevice(d.get());
+        Fill(*d, true, true);
+        d->LogSampleTime = QDateTime(QDate(2024, 3, 5), QTime(10, 1, 0));
+        return d;
+    }
+    void start()
+    {
+        summary.ChooseMembers({b.get(), a.get()}, true);
+        QString error;
+        ASSERT_TRUE(summary.OpenSummaryFiles(true, QStringLiteral("20240305"), &error)) << error.toStdString();
+    }
+    void sample(bool bStarts = true)
+    {
+        summary.MemberSampleBegun(a.get(), true, true);
+        summary.MemberSampleBegun(b.get(), bStarts, false);
+        summary.MemberReported(a.get(), nullptr);
+        if (bStarts)
+            summary.MemberReported(b.get(), nullptr);
+    }
+    QByteArray file(const char* quantity, int suffix = 0) const
+    {
+        return LogTestFolder::readFile(folder.logFolder() + u'/' + LogNameStamp(QStringLiteral("20240305"), suffix)
+                                       + u'.' + quantity + QStringLiteral(".txt"));
+    }
+
+    const PinnedLocale us;
+    LogTestFolder folder;
+    TFormPModbus connection;
+    std::unique_ptr<TFormDornixForm> a, b;
+    SummaryLog summary;
+};
+
+TEST_F(SummaryLogTest, TwoMembersGiveOneLinePerQuantityWithTheirSum)
+{
+    // Its device id makes a the first column, whatever the order it is handed in.
+    b->LogValues[lcEnergy] = {1.5, 2, 3, 4, 5.25};
+    b->LogValues[lcDemand] = {0.5};
+    start();
+    ASSERT_EQ(summary.SummaryMembers.size(), 2);
+    EXPECT_EQ(summary.SummaryMembers.first(), a.get());
+    sample();
+    EXPECT_EQ(file("EP_IMP"), "Time\tFeeder1\tFeeder2\tSum\r\n3/5/24 10:01:00 AM\t10\t1.5\t11.5\r\nEOF\r\n");
+    EXPECT_EQ(file("EP_TOTAL"), "Time\tFeeder1\tFeeder2\tSum\r\n3/5/24 10:01:00 AM\t50\t5.25\t55.25\r\nEOF\r\n");
+    EXPECT_EQ(file("DMD_P"), "Time\tFeeder1\tFeeder2\tSum\r\n3/5/24 10:01:00 AM\t1\t0.5\t1.5\r\nEOF\r\n");
+
+    // The row waits for every member; a member that began no sample has empty fields and no sum.
+    summary.MemberSampleBegun(a.get(), true, true);
+    summary.MemberReported(a.get(), nullptr);
+    EXPECT_EQ(file("DMD_P").count('\n'), 3);
+    summary.MemberSampleBegun(b.get(), false, false);
+    EXPECT_TRUE(file("DMD_P").endsWith("3/5/24 10:01:00 AM\t1\t\t\r\nEOF\r\n")) << file("DMD_P").toStdString();
+}
+
+TEST_F(SummaryLogTest, ContinuesTodaysFilesOnlyWithTheSameMembers)
+{
+    start();
+    sample();
+    summary.Stop();
+    start();
+    sample();
+    EXPECT_EQ(file("EP_IMP").count("\t10\t10\t20"), 2);
+    EXPECT_EQ(file("EP_IMP").count("EOF"), 1);
+
+    // Another member list: today's files stay as they are and new ones begin beside them.
+    const QByteArray before = file("EP_IMP");
+    summary.Stop();
+    b->LogFileName = QStringLiteral("Feeder9");
+    start();
+    sample();
+    EXPECT_EQ(file("EP_IMP"), before);
+    EXPECT_TRUE(file("EP_IMP", 1).startsWith("Time\tFeeder1\tFeeder9\tSum\r\n"));
+}
+
+TEST_F(SummaryLogTest, AFullSummaryGoesOnInNewFiles)
+{
+    LogOptions().GlobalLogRowLimit = 5; // header plus two data rows
+    start();
+    for (int i = 0; i < 3; ++i)
+        sample();
+    EXPECT_EQ(file("EP_EXP").count("\t20\t20\t40"), 2);
+    EXPECT_EQ(file("EP_EXP", 1).count("\t20\t20\t40"), 1);
+}
+
+TEST_F(SummaryLogTest, ChoosesOnlyDevicesSharingTheFirstOnesSettings)
+{
+    struct Row {
+        const char* name;
+        std::function<void(TFormDeviceLogic&)> change;
+        bool member;
+    };
+    const Row rows[] = {
+        {"same settings", [](TFormDeviceLogic&) {}, true},
+        {"folder differs in case", [](TFormDeviceLogic& d) { d.LogFilePath = d.LogFilePath.toUpper(); }, false},
+        {"other interval", [](TFormDeviceLogic& d) { d.MonIntervalMin = 5; }, false},
+        {"other format", [](TFormDeviceLogic& d) { d.LogFileFormat = lffCsv; }, false},
+        {"no energy nor demand", [](TFormDeviceLogic& d) { d.DeviceLogItems = {}; }, false},
+        {"other period with the flag off", [](TFormDeviceLogic& d) { d.MonDays = 30; }, true},
+        {"other period with the flag on", [](TFormDeviceLogic& d) { d.MonDays = 30; d.LogFileDurationFlag = true; }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto c = member(QStringLiteral("Feeder3"));
+        row.change(*c);
+        summary.ChooseMembers({a.get(), c.get()}, true);
+        EXPECT_EQ(c->SummaryMember, row.member);
+        EXPECT_EQ(summary.SummaryMembers.size(), row.member ? 2 : 1);
+    }
+    summary.ChooseMembers({a.get(), b.get()}, false);
+    EXPECT_TRUE(summary.SummaryMembers.isEmpty());
+}
+
+} // namespace
+
+#include "SummaryLogTest.moc"
