@@ -234,6 +234,27 @@ TEST_F(LoggingControlTest, TicksStartSamplesAndReportsWriteThem)
     EXPECT_EQ(log(QStringLiteral("A")).count('\n'), 5);
 }
 
+TEST_F(LoggingControlTest, SummaryRowFollowsOnceEveryMemberWroteItsRecord)
+{
+    window->Settings.MonSumEnabled = true;
+    LogTestFolder::writeFile(folder.programFolder() + QStringLiteral("TMPL/Mon_Device.DMD_P.txtt"), "Time\tDevice\tSum\r\n");
+    auto* a = device(QStringLiteral("A"), line1);
+    auto* b = device(QStringLiteral("B"), line1);
+    start();
+    ASSERT_TRUE(window->LoggingActive());
+    ASSERT_TRUE(a->SummaryMember && b->SummaryMember);
+    const QString path = folder.logFolder() + QStringLiteral("/20240305.DMD_P.txt");
+    a->AnswerSample();
+    EXPECT_FALSE(QFile::exists(path));
+    b->AnswerSample();
+    // These devices have no summary values: their fields and the sum stay empty.
+    const QByteArray first = "Time\tA\tB\tSum\r\n3/5/24 10:00:20 AM\t\t\t\r\n";
+    EXPECT_EQ(LogTestFolder::readFile(path), first + "EOF\r\n");
+    // A sample whose reads never come is ended at its due tick, and its summary row with it.
+    clock.advance(4000);
+    EXPECT_EQ(LogTestFolder::readFile(path), first + "3/5/24 10:00:22 AM\t\t\t\r\nEOF\r\n");
+}
+
 TEST_F(LoggingControlTest, MinuteScheduleWaitsForSecondFiveWithoutBlocking)
 {
     clock.advance(38'000); // 10:00:58
