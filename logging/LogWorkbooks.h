@@ -86,7 +86,7 @@ public:
 
     // The part added to the name ("Users" for a submeter's users workbook).
     QString NamePart;
-    // The sheets that carry records (default: the enabled categories of the spec).
+    // The sheets that carry records (default: the enabled categories of the log set).
     std::function<QStringList()> DataSheets;
     // Prepares a workbook begun from the template before it is first saved (the users workbook
     // copies and deletes sheets here).

@@ -34,7 +34,7 @@ public:
         writeFile(TextTemplateName(programFolder(), base, category, format), bytes);
     }
 
-    // The spec of a device with the stem "Feeder1", begun on 5 March 2024.
+    // The log set of a device with the stem "Feeder1", begun on 5 March 2024.
     TextLogSpec spec(TLogItems items, TLogFileFormat format = lffText) const
     {
         TextLogSpec s;
