@@ -100,6 +100,9 @@ public:
     // reason when a log could not be written; a refused record is no failure.
     bool WriteLogRecord(int rows, QString* error = nullptr);
     bool WriteTextLogRecord(int rows, QString* error = nullptr);
+    // The acceptance rule for a text record of the sample: marks the record written and says
+    // whether it goes to the files (false when refused or when no log is open).
+    bool TakeTextLogRecord(int rows);
     // (Re)opens the logs in LogFileFormat: with continueToday today's logs go on. False with
     // the reason when a template cannot be read.
     bool OpenLogFiles(bool continueToday, QString* error = nullptr);

@@ -68,12 +68,17 @@ bool TFormDeviceLogic::WriteLogRecord(int rows, QString* error)
     return true;
 }
 
-bool TFormDeviceLogic::WriteTextLogRecord(int rows, QString* error)
+bool TFormDeviceLogic::TakeTextLogRecord(int rows)
 {
     if (!AcceptLogRecord(rows, LogRows, LogRowLimit(), LogRecordWritten))
-        return true;
+        return false;
     LogRecordWritten = true;
-    if (!LogBuffers.IsOpen())
+    return LogBuffers.IsOpen();
+}
+
+bool TFormDeviceLogic::WriteTextLogRecord(int rows, QString* error)
+{
+    if (!TakeTextLogRecord(rows))
         return true;
     const LogSampleData sample{LogSampleTime, &LogValues, &LogReceived, &LogCounterIsCounter, &LogCounterState};
     return WriteTextLogRecords(LogBuffers, LogFolder(), sample, LogOptions(), error);

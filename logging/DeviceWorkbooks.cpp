@@ -130,10 +130,7 @@ bool TFormDeviceLogic::OpenUserTextLogFiles(bool continueToday, QString* error)
 
 bool TFormDeviceLogic::WriteUserTextLogRecord(int rows, QString* error)
 {
-    if (!AcceptLogRecord(rows, LogRows, LogRowLimit(), LogRecordWritten))
-        return true;
-    LogRecordWritten = true;
-    if (!LogBuffers.IsOpen())
+    if (!TakeTextLogRecord(rows))
         return true;
     const LogSampleData sample{LogSampleTime, &LogValues, &LogReceived, &LogCounterIsCounter, &LogCounterState};
     bool ok = WriteTextLogRecords(LogBuffers, LogFolder(), sample, LogOptions(), error);
