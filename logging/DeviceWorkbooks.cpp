@@ -158,7 +158,7 @@ bool TFormDeviceLogic::OpenUserLogWorkbooks(bool continueToday, QString* error)
     if (!rows)
         return false;
 
-    const QStringList parts = UserNameParts();
+    const QStringList parts = UserSheetParts(UserNameParts());
     const TextLogSpec spec = UserSpec(*this);
     UserLogWorkbook.NamePart = QStringLiteral("Users");
     UserLogWorkbook.DataSheets = [parts, spec] {
@@ -205,7 +205,7 @@ bool TFormDeviceLogic::WriteUserExcelLogRecord(int rows, QString* error)
     // The device's own rows, exactly as without users.
     LogRecordWritten = false;
     WriteExcelLogRecord(rows, error);
-    const QStringList parts = UserNameParts();
+    const QStringList parts = UserSheetParts(UserNameParts());
     QList<SheetRow> sheetRows;
     for (int u = 0; u < parts.size(); ++u) {
         const UserSample user = UserSampleOf(*this, u);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +107,31 @@ void WriteInputHeaderCells(WorkbookFile& book, const TextLogSpec& spec, const QS
         for (qsizetype i = 1; i < fields.size(); ++i)
             sheet.setCell(1, int(i) + 1, fields[i]);
     }
+}
+
+QStringList UserSheetParts(const QStringList& nameParts)
+{
+    // One room for every category, so a user's sheets keep their names whichever categories
+    // are logged.
+    qsizetype longest = 0;
+    for (int c = 0; c < LogCategoryCount; ++c)
+        longest = std::max(longest, LogCategoryName(TLogCategory(c)).size());
+    const qsizetype room = SheetNameLength - 1 - longest;
+    QStringList parts;
+    QSet<QString> taken; // sheet names ignore case
+    for (qsizetype i = 0; i < nameParts.size(); ++i) {
+        QString base = nameParts[i];
+        while (base.startsWith(u'\''))
+            base.remove(0, 1);
+        QString part = base.left(room).trimmed();
+        for (int n = 0; part.isEmpty() || taken.contains(part.toLower()); ++n) {
+            const QString tag = QStringLiteral(" %1").arg(i + 1) + (n > 0 ? QStringLiteral("-%1").arg(n) : QString());
+            part = (base.isEmpty() ? QStringLiteral("User") : base.left(room - tag.size()).trimmed()) + tag;
+        }
+        taken.insert(part.toLower());
+        parts << part;
+    }
+    return parts;
 }
 
 QStringList CategorySheets(const TLogItems& items, const QString& sheetPrefix)

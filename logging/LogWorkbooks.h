@@ -40,6 +40,13 @@ int TrimEofRow(WorkbookSheet& sheet, bool appendEof);
 // channel from column B its name, name and unit, or "Unused", never quoted.
 void WriteInputHeaderCells(WorkbookFile& book, const TextLogSpec& spec, const QString& sheetPrefix = {});
 
+// Characters a sheet name holds.
+inline constexpr int SheetNameLength = 31;
+// The users' parts of their sheet names (part + "." + category): a user name part cut to fit
+// the longest category, without a leading apostrophe; a cut that another user's part already
+// gives ends in the user's position instead.
+QStringList UserSheetParts(const QStringList& nameParts);
+
 // Scoped while the program itself opens a workbook for logging (the main window's guard).
 class OpeningLogWorkbook {
 public:

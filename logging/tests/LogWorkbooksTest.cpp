@@ -289,3 +289,41 @@ TEST_F(LogWorkbooksTest, UserTextLogsCarryTheNamePart)
                                           0, lcDemand, lffText)));
     EXPECT_FALSE(LogTestFolder::readFile(folder.logName(lcDemand)).isEmpty());
 }
+
+// A sheet name holds 31 characters: long user names are cut to fit, and two users whose cuts
+// agree still get sheets of their own; the log opens and every user's record lands in its sheet.
+TEST_F(LogWorkbooksTest, LongUserNamesGetShortDistinctSheets)
+{
+    EXPECT_EQ(UserSheetParts({"AB", "C", "'Quoted"}), (QStringList{"AB", "C", "Quoted"}));
+    device->Users = {QStringLiteral("North wing tenant number one"), QStringLiteral("North wing tenant number two"),
+                     QStringLiteral("C")};
+    device->UserLogItems.RealTime = true;
+    device->UserLogItems.Demand = true;
+    device->UserLogValues[lcDemand] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
+    QString error;
+    ASSERT_TRUE(device->OpenLogFiles(true, &error)) << error.toStdString();
+    device->LogRows++;
+    device->StartLogSample();
+    device->LogReceived.fill(true);
+    device->UserLogReceived[lcDemand] = true;
+    ASSERT_TRUE(device->WriteLogRecord(device->LogRows, &error)) << error.toStdString();
+
+    WorkbookFile users;
+    users.open(bookName(0, QStringLiteral("Users")));
+    QStringList names;
+    for (int i = 1; i <= users.sheetCount(); ++i)
+        names << users.sheet(i).name();
+    EXPECT_EQ(names, (QStringList{"North wing tenant n.Real-Time", "North wing tenant n.Demand", "North wing tenant 2.Real-Time",
+                                  "North wing tenant 2.Demand", "C.Real-Time", "C.Demand"}));
+    for (const QString& name : names)
+        EXPECT_LE(name.size(), 31) << name.toStdString();
+    EXPECT_EQ(users.sheet(QStringLiteral("North wing tenant n.Demand")).cell(2, 2).toDouble(), 1);
+    EXPECT_EQ(users.sheet(QStringLiteral("North wing tenant 2.Demand")).cell(2, 2).toDouble(), 5);
+    EXPECT_EQ(users.sheet(QStringLiteral("C.Demand")).cell(2, 2).toDouble(), 9);
+
+    // The next start goes on in the same workbook and sheets.
+    ASSERT_TRUE(device->OpenLogFiles(true, &error)) << error.toStdString();
+    EXPECT_EQ(device->UserLogWorkbook.FileName(), bookName(0, QStringLiteral("Users")));
+    // The per-user files keep the whole name part: a file name has room for it.
+    EXPECT_EQ(device->UserNameParts().value(1), QStringLiteral("North wing tenant number two"));
+}
