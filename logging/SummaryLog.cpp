@@ -1,7 +1,9 @@
 #include "logging/SummaryLog.h"
 
+#include "app/ShellHooks.h"
 #include "device/frmDeviceLogic.h"
 #include "logging/LogRecordWriter.h"
+#include "logging/LogWorkbooks.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,7 @@ namespace {
 
 // The columns of a workbook sheet: the time, the members and the sum.
 constexpr int kMaxColumns = 256;
+const QString kEof = QStringLiteral("EOF");
 
 enum class SummarySeries { None, DornixZ, DornixN, DornixVI, Selvar680, Dornix, Falko350 };
 
@@ -160,21 +163,37 @@ QString SummaryLog::FileName(int quantity, int suffix, bool fromTemplate) const
            + (csv ? QStringLiteral(".csv") : QStringLiteral(".txt"));
 }
 
+QString SummaryLog::WorkbookName(int suffix) const
+{
+    return SummaryFolder + u'/' + LogNameStamp(SummaryDateStamp, suffix) + QStringLiteral(".xlsx");
+}
+
+QStringList SummaryLog::SummaryHeaderFields() const
+{
+    QStringList fields{QStringLiteral("Time")};
+    for (const TFormDeviceLogic* member : SummaryMembers)
+        fields << member->LogFileName;
+    return fields << QStringLiteral("Sum");
+}
+
 QString SummaryLog::BuildSummaryHeader() const
 {
     const QChar separator = LogSeparator(SummaryFileFormat);
-    QString header = QStringLiteral("Time");
-    for (const TFormDeviceLogic* member : SummaryMembers)
-        header += separator + QuoteCsvField(member->LogFileName, separator);
-    return header + separator + QStringLiteral("Sum");
+    QStringList fields = SummaryHeaderFields();
+    for (QString& field : fields)
+        field = QuoteCsvField(field, separator);
+    return fields.join(separator);
 }
 
 bool SummaryLog::OpenSummaryFiles(bool starting, const QString& dateStamp, QString* error)
 {
-    // The workbook summary is not kept; only text and CSV summaries are written.
-    if (SummaryMembers.isEmpty() || (SummaryFileFormat != lffText && SummaryFileFormat != lffCsv))
+    if (SummaryMembers.isEmpty())
         return true;
     SummaryDateStamp = dateStamp;
+    if (SummaryFileFormat == lffExcel)
+        return OpenSummaryWorkbook(starting, error);
+    if (SummaryFileFormat != lffText && SummaryFileFormat != lffCsv)
+        return true;
     if (starting && ContinueToday())
         return true;
     return BeginFromTemplates(error);
@@ -292,17 +311,64 @@ bool SummaryLog::WriteSummaryRow(QString* error)
     if (SummaryRowWritten || !SummarySampleTime.isValid())
         return true;
     SummaryRowWritten = true;
+    if (SummaryMembers.size() + 2 > kMaxColumns)
+        return true;
+    QString reason;
+    bool ok = true;
+    if (SummaryFileFormat == lffExcel)
+        ok = WriteSummaryWorkbookRow(&reason);
+    else if (SummaryFileFormat == lffText || SummaryFileFormat == lffCsv)
+        ok = WriteSummaryTextRow(&reason);
+    // The rows stay in memory and reach the disk with the next successful save; the user
+    // learns of the failure once, in the status bar.
+    if (!ok && !m_writeErrorShown) {
+        m_writeErrorShown = true;
+        Shell().ShowLogWriteError(reason);
+    } else if (ok) {
+        m_writeErrorShown = false;
+    }
+    if (!ok && error)
+        *error = reason;
+    return ok;
+}
+
+std::optional<QVariantList> SummaryLog::SummaryCells(int quantity) const
+{
+    QVariantList cells{LogTimeStampText(SummarySampleTime)};
+    bool present = false;
+    bool missing = false;
+    double sum = 0;
+    for (TFormDeviceLogic* member : SummaryMembers) {
+        const SummaryField field = SummaryFieldOf(*member, TSummaryQuantity(quantity), m_started.contains(member));
+        if (field.Type == SummaryField::Value) {
+            cells << field.Number;
+            sum += field.Number;
+            present = true;
+        } else {
+            missing = missing || field.Type == SummaryField::Missing;
+            cells << QVariant();
+        }
+    }
+    const bool complete = present && !missing;
+    cells << (complete ? QVariant(sum) : QVariant());
+    if (!complete && !LogOptions().InsertEmptyRow)
+        return std::nullopt;
+    return cells;
+}
+
+bool SummaryLog::WriteSummaryTextRow(QString* error)
+{
     bool open = false;
     for (const auto& file : Files)
         open = open || file.has_value();
-    if (!open || SummaryMembers.size() + 2 > kMaxColumns)
+    if (!open)
         return true;
     const LoggingOptions& options = LogOptions();
     // A full summary goes on in new files, as the members' own logs do.
     for (int q = 0; q < SummaryQuantityCount; ++q) {
         if (!Files[q])
             continue;
-        const int rows = Files[q]->LineCount() - (Files[q]->LastLine() == QStringLiteral("EOF") ? 1 : 0);
+        const int rows = Files[q]->LineCount() - (Files[q]->LastLine() == kEof ? 1 : 0);
         if (rows + 1 > options.GlobalLogRowLimit - 2) {
             if (!BeginFromTemplates(error))
                 return false;
@@ -313,26 +379,13 @@ bool SummaryLog::WriteSummaryRow(QString* error)
     for (int q = 0; q < SummaryQuantityCount; ++q) {
         if (!Files[q])
             continue;
-        QString line = LogTimeStampText(SummarySampleTime);
-        bool present = false;
-        bool missing = false;
-        double sum = 0;
-        for (TFormDeviceLogic* member : SummaryMembers) {
-            const SummaryField field = SummaryFieldOf(*member, TSummaryQuantity(q), m_started.contains(member));
-            line += separator;
-            if (field.Type == SummaryField::Value) {
-                line += LogNumberText(field.Number);
-                sum += field.Number;
-                present = true;
-            } else if (field.Type == SummaryField::Missing) {
-                missing = true;
-            }
-        }
-        line += separator;
-        if (present && !missing)
-            line += LogNumberText(sum);
-        if ((present && !missing) || options.InsertEmptyRow)
-            Files[q]->AppendRecord(line, options.AppendEOFLine);
+        const auto cells = SummaryCells(q);
+        if (!cells)
+            continue;
+        QString line = cells->first().toString();
+        for (qsizetype i = 1; i < cells->size(); ++i)
+            line += separator + ((*cells)[i].isNull() ? QString() : LogNumberText((*cells)[i].toDouble()));
+        Files[q]->AppendRecord(line, options.AppendEOFLine);
     }
     QDir().mkpath(SummaryFolder);
     bool ok = true;
@@ -342,10 +395,155 @@ bool SummaryLog::WriteSummaryRow(QString* error)
     return ok;
 }
 
+// --- the summary workbook --------------------------------------------------------------------
+
+bool SummaryLog::OpenSummaryWorkbook(bool starting, QString* error)
+{
+    CloseSummaryWorkbook();
+    const OpeningLogWorkbook opening;
+    if (starting && ContinueSummaryWorkbook())
+        return true;
+    try {
+        BeginSummaryWorkbook();
+    } catch (const WorkbookError& e) {
+        CloseSummaryWorkbook();
+        if (error)
+            *error = e.message();
+        return false;
+    }
+    return true;
+}
+
+bool SummaryLog::ContinueSummaryWorkbook()
+{
+    // The newest of today's summary workbooks: later suffixes were begun later in the day.
+    int newest = -1;
+    for (int suffix = 0;; ++suffix) {
+        if (QFileInfo::exists(WorkbookName(suffix)))
+            newest = suffix;
+        else if (suffix > 0)
+            break;
+    }
+    if (newest < 0)
+        return false;
+    try {
+        SummaryWorkbook.open(WorkbookName(newest));
+        CompleteSummarySheets();
+        // A workbook headed for other members would get columns that do not match its header:
+        // it stays as it is and a new one begins under a free name.
+        if (!SummaryHeaderMatches()) {
+            CloseSummaryWorkbook();
+            return false;
+        }
+        for (int q = 0; q < SummaryQuantityCount; ++q)
+            if (Kept(q))
+                TrimSummaryEofRow(SummaryWorkbook.sheet(q + 1));
+        SummaryWorkbook.save();
+    } catch (const WorkbookError&) {
+        // A workbook that cannot be continued gives way to a new one.
+        CloseSummaryWorkbook();
+        return false;
+    }
+    Suffix = newest;
+    return true;
+}
+
+void SummaryLog::BeginSummaryWorkbook()
+{
+    SummaryWorkbook.open(ProgramFolder + QStringLiteral("TMPL/Mon_Device.xltx"));
+    CompleteSummarySheets();
+    WriteSummaryHeaderCells();
+    if (!QDir().mkpath(SummaryFolder))
+        throw WorkbookError(QStringLiteral("Cannot create the folder ") + SummaryFolder);
+    // Never over an existing workbook: the first name no file takes.
+    Suffix = FreeNameSuffix([this](int suffix) { return WorkbookName(suffix); });
+    SummaryWorkbook.saveAs(WorkbookName(Suffix));
+}
+
+void SummaryLog::CompleteSummarySheets()
+{
+    while (SummaryWorkbook.sheetCount() < SummaryQuantityCount)
+        SummaryWorkbook.addSheet();
+}
+
+void SummaryLog::WriteSummaryHeaderCells()
+{
+    const QStringList fields = SummaryHeaderFields();
+    const QVariantList cells(fields.begin(), fields.end());
+    const QString last = WorkbookFile::columnName(int(cells.size())) + u'1';
+    for (int q = 0; q < SummaryQuantityCount; ++q)
+        if (Kept(q))
+            SummaryWorkbook.sheet(q + 1).setRange(QStringLiteral("A1"), last, cells);
+}
+
+bool SummaryLog::SummaryHeaderMatches()
+{
+    const QStringList fields = SummaryHeaderFields();
+    for (int q = 0; q < SummaryQuantityCount; ++q) {
+        if (!Kept(q))
+            continue;
+        const WorkbookSheet& sheet = SummaryWorkbook.sheet(q + 1);
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            if (sheet.cell(1, int(i) + 1).toString() != fields[i])
+                return false;
+        // A header with more members than today's is another member list too.
+        if (!sheet.cell(1, int(fields.size()) + 1).isNull())
+            return false;
+    }
+    return true;
+}
+
+int SummaryLog::TrimSummaryEofRow(WorkbookSheet& sheet)
+{
+    return TrimEofRow(sheet, LogOptions().AppendEOFLine);
+}
+
+bool SummaryLog::WriteSummaryWorkbookRow(QString* error)
+{
+    const LoggingOptions& options = LogOptions();
+    try {
+        // A full summary goes on in a new workbook, as the members' own logs do; so does one
+        // whose new workbook could not be begun at the last attempt.
+        const int lastRow = std::min(options.GlobalLogRowLimit - 2, WorkbookSheetRows - 1);
+        bool full = !SummaryWorkbook.isOpen();
+        for (int q = 0; q < SummaryQuantityCount && !full; ++q)
+            full = Kept(q) && WorkbookRecordRow(SummaryWorkbook.sheet(q + 1), options) > lastRow;
+        if (full) {
+            const OpeningLogWorkbook opening;
+            BeginSummaryWorkbook();
+        }
+        for (int q = 0; q < SummaryQuantityCount; ++q) {
+            if (!Kept(q))
+                continue;
+            const auto cells = SummaryCells(q);
+            if (!cells)
+                continue;
+            WorkbookSheet& sheet = SummaryWorkbook.sheet(q + 1);
+            PutWorkbookRecord(sheet, WorkbookRecordRow(sheet, options), *cells, options.AppendEOFLine);
+        }
+        SummaryWorkbook.save();
+    } catch (const WorkbookError& e) {
+        // A new workbook that could not be saved is begun again with the next row.
+        if (SummaryWorkbook.fileName().isEmpty())
+            CloseSummaryWorkbook();
+        if (error)
+            *error = WorkbookName(Suffix) + QStringLiteral(": ") + e.message();
+        return false;
+    }
+    return true;
+}
+
+void SummaryLog::CloseSummaryWorkbook()
+{
+    SummaryWorkbook.close();
+}
+
 void SummaryLog::Stop()
 {
     for (auto& file : Files)
         file.reset();
+    CloseSummaryWorkbook();
+    m_writeErrorShown = false;
     m_started.clear();
     m_reported.clear();
     SummaryRowWritten = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WorkbookFile.h"
 #include "logging/LogFiles.h"
 #include "logging/LogTypes.h"
 
@@ -7,6 +8,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QVariantList>
 
 #include <array>
 #include <optional>
@@ -27,22 +29,26 @@ struct SummaryField {
 SummaryField SummaryFieldOf(const TFormDeviceLogic& device, TSummaryQuantity quantity, bool started);
 
 // The summary log of the main window: per sample one line per quantity with one column per
-// taking-part device and their sum, in text or CSV files beside the members' own logs.
+// taking-part device and their sum, in text or CSV files or in one workbook (a sheet per
+// quantity) beside the members' own logs.
 class SummaryLog {
 public:
     // Chooses the members among the logging devices (ordered by their device id, so the
     // columns do not follow the window stacking) and marks SummaryMember on every device.
     void ChooseMembers(const QList<TFormDeviceLogic*>& devices, bool enabled);
-    // Opens the files under dateStamp: with starting, today's files go on where their header
-    // matches the members; otherwise (and when they cannot) new files begin from the templates
-    // under a free name. False with the reason when a template cannot be read.
+    // Opens the files (or the workbook) under dateStamp: with starting, today's go on where
+    // their header matches the members; otherwise (and when they cannot) new ones begin from
+    // the templates under a free name. False with the reason when a template cannot be read or
+    // a new workbook not saved.
     bool OpenSummaryFiles(bool starting, const QString& dateStamp, QString* error);
     // A member began the current sample (started) or was due and began none.
     void MemberSampleBegun(TFormDeviceLogic* device, bool started, bool firstOfTick);
     // A member's record of the sample is written (or it began none); once all members have
     // reported the summary row is written. False with the reason when that write fails.
     bool MemberReported(TFormDeviceLogic* device, QString* error);
+    // Writes the row once per sample; a failed write is shown once in the status bar.
     bool WriteSummaryRow(QString* error);
+    void CloseSummaryWorkbook();
     void Stop();
 
     QList<TFormDeviceLogic*> SummaryMembers;
@@ -56,14 +62,34 @@ public:
     bool SummaryRowWritten = true;
     int Suffix = 0;
     std::array<std::optional<TextLogFile>, SummaryQuantityCount> Files;
+    // The workbook summary: sheets 1 to 4 hold EP_IMP, EP_EXP, EP_TOTAL and DMD_P.
+    WorkbookFile SummaryWorkbook;
 
 private:
     bool Kept(int quantity) const { return quantity == sqDemand ? SummaryDemand : SummaryEnergy; }
     QString FileName(int quantity, int suffix, bool fromTemplate) const;
+    QString WorkbookName(int suffix) const;
     QString BuildSummaryHeader() const;
+    // "Time", the members' file names, "Sum".
+    QStringList SummaryHeaderFields() const;
+    // The quantity's line of the current sample (the time text, the members' numbers or empty
+    // cells, the sum), or nullopt when it is not stored.
+    std::optional<QVariantList> SummaryCells(int quantity) const;
     bool BeginFromTemplates(QString* error);
     bool ContinueToday();
+    bool WriteSummaryTextRow(QString* error);
+
+    bool OpenSummaryWorkbook(bool starting, QString* error);
+    bool ContinueSummaryWorkbook();
+    // A new workbook from the template under the first free name, saved at once.
+    void BeginSummaryWorkbook();
+    void CompleteSummarySheets();
+    void WriteSummaryHeaderCells();
+    bool SummaryHeaderMatches();
+    int TrimSummaryEofRow(WorkbookSheet& sheet);
+    bool WriteSummaryWorkbookRow(QString* error);
 
     QSet<TFormDeviceLogic*> m_started;
     QSet<TFormDeviceLogic*> m_reported;
+    bool m_writeErrorShown = false;
 };

@@ -1,11 +1,15 @@
 #include "LogTestFolder.h"
 
+#include "app/ShellHooks.h"
+#include "app/WorkbookFile.h"
 #include "app/frmPModbus.h"
 #include "device/frmDeviceLogic.h"
 #include "logging/SummaryLog.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -194,6 +198,124 @@ TEST_F(SummaryLogTest, AFullSummaryGoesOnInNewFiles)
         sample();
     EXPECT_EQ(file("EP_EXP").count("\t20\t20\t40"), 2);
     EXPECT_EQ(file("EP_EXP", 1).count("\t20\t20\t40"), 1);
+}
+
+// The workbook summary, begun from the shipped template: one sheet per quantity.
+class SummaryWorkbookTest : public SummaryLogTest {
+protected:
+    void SetUp() override
+    {
+        SummaryLogTest::SetUp();
+        QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/TMPL/Mon_Device.xltx"),
+                    folder.programFolder() + QStringLiteral("TMPL/Mon_Device.xltx"));
+        a->LogFileFormat = b->LogFileFormat = lffExcel;
+    }
+    QString bookName(int suffix = 0) const
+    {
+        return folder.logFolder() + u'/' + LogNameStamp(QStringLiteral("20240305"), suffix) + QStringLiteral(".xlsx");
+    }
+    // Row r of a sheet as texts (numbers in the general format), empty cells as "".
+    QStringList row(const QString& sheet, int r, int suffix = 0) const
+    {
+        WorkbookFile book;
+        book.open(bookName(suffix));
+        const WorkbookSheet& s = book.sheet(sheet);
+        QStringList cells;
+        for (int c = 1; c <= 4; ++c) {
+            const QVariant v = s.cell(r, c);
+            cells << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString());
+        }
+        return cells;
+    }
+};
+
+TEST_F(SummaryWorkbookTest, OneRowPerQuantityReplacesTheEofRow)
+{
+    b->LogValues[lcEnergy] = {1.5, 2, 3, 4, 5.25};
+    b->DeviceLogItems.Demand = false;
+    start();
+    ASSERT_TRUE(QFile::exists(bookName()));
+    sample();
+    EXPECT_EQ(row("EP_IMP", 1), (QStringList{"Time", "Feeder1", "Feeder2", "Sum"}));
+    EXPECT_EQ(row("EP_IMP", 2), (QStringList{"3/5/24 10:01:00 AM", "10", "1.5", "11.5"}));
+    EXPECT_EQ(row("EP_EXP", 2), (QStringList{"3/5/24 10:01:00 AM", "20", "2", "22"}));
+    EXPECT_EQ(row("EP_TOTAL", 2), (QStringList{"3/5/24 10:01:00 AM", "50", "5.25", "55.25"}));
+    // A member that does not log demand gives a numeric 0.
+    EXPECT_EQ(row("DMD_P", 2), (QStringList{"3/5/24 10:01:00 AM", "1", "0", "1"}));
+    EXPECT_EQ(row("DMD_P", 3).value(0), QStringLiteral("EOF"));
+
+    // The second row takes the "EOF" row; a member that began no sample leaves its cell and
+    // the sum empty.
+    sample(false);
+    EXPECT_EQ(row("EP_IMP", 3), (QStringList{"3/5/24 10:01:00 AM", "10", "", ""}));
+    EXPECT_EQ(row("EP_IMP", 4).value(0), QStringLiteral("EOF"));
+    WorkbookFile book;
+    book.open(bookName());
+    EXPECT_EQ(book.sheet(QStringLiteral("EP_IMP")).usedRowCount(), 4);
+    EXPECT_EQ(book.sheetCount(), 4);
+}
+
+TEST_F(SummaryWorkbookTest, ContinuesTodaysWorkbookOnlyWithTheSameMembers)
+{
+    start();
+    sample();
+    summary.Stop();
+
+    // A restart with the end mark switched off: the "EOF" row goes, the next row follows.
+    LogOptions().AppendEOFLine = false;
+    start();
+    sample();
+    EXPECT_EQ(row("EP_IMP", 3), (QStringList{"3/5/24 10:01:00 AM", "10", "10", "20"}));
+    EXPECT_EQ(row("EP_IMP", 4), (QStringList{"", "", "", ""}));
+    summary.Stop();
+
+    // Another member list: today's workbook stays as it is and a new one begins beside it.
+    const QByteArray before = LogTestFolder::readFile(bookName());
+    b->LogFileName = QStringLiteral("Feeder9");
+    start();
+    sample();
+    EXPECT_EQ(LogTestFolder::readFile(bookName()), before);
+    EXPECT_EQ(row("EP_IMP", 1, 1), (QStringList{"Time", "Feeder1", "Feeder9", "Sum"}));
+    EXPECT_EQ(row("EP_IMP", 2, 1).value(3), QStringLiteral("20"));
+}
+
+TEST_F(SummaryWorkbookTest, AFullSheetGoesOnInANewWorkbook)
+{
+    LogOptions().GlobalLogRowLimit = 5; // header plus two data rows
+    start();
+    for (int i = 0; i < 3; ++i)
+        sample();
+    EXPECT_EQ(row("EP_EXP", 3).value(3), QStringLiteral("40"));
+    EXPECT_EQ(row("EP_EXP", 4).value(0), QStringLiteral("EOF"));
+    EXPECT_EQ(row("EP_EXP", 1, 1).value(2), QStringLiteral("Feeder2"));
+    EXPECT_EQ(row("EP_EXP", 2, 1).value(3), QStringLiteral("40"));
+}
+
+class RecordingShell : public ShellHooks {
+public:
+    RecordingShell() { SetShell(this); }
+    ~RecordingShell() override { SetShell(nullptr); }
+    void ShowLogWriteError(const QString& text) override { errors << text; }
+    QStringList errors;
+};
+
+TEST_F(SummaryWorkbookTest, AWriteErrorIsShownOnceAndTheRowsFollowLater)
+{
+    RecordingShell shell;
+    start();
+    // The folder turns into a file: the workbook cannot be saved.
+    QDir(folder.logFolder()).removeRecursively();
+    LogTestFolder::writeFile(folder.logFolder(), "blocked");
+    sample();
+    sample();
+    EXPECT_EQ(shell.errors.size(), 1);
+    EXPECT_TRUE(shell.errors.value(0).startsWith(bookName())) << shell.errors.value(0).toStdString();
+    // Room again: the next save brings every row to the disk.
+    QFile::remove(folder.logFolder());
+    QDir().mkpath(folder.logFolder());
+    sample();
+    EXPECT_EQ(row("EP_IMP", 4).value(3), QStringLiteral("20"));
+    EXPECT_EQ(row("EP_IMP", 5).value(0), QStringLiteral("EOF"));
 }
 
 TEST_F(SummaryLogTest, ChoosesOnlyDevicesSharingTheFirstOnesSettings)
