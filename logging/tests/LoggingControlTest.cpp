@@ -1,10 +1,12 @@
 #include "LogTestFolder.h"
 
 #include "app/frmMain.h"
+#include "app/WorkbookFile.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
 #include "device/frmDeviceLogic.h"
 #include "logging/LogRecordWriter.h"
+#include "logging/LogWorkbooks.h"
 #include "logging/LoggingControl.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/PinnedLocale.h"
@@ -253,6 +255,47 @@ TEST_F(LoggingControlTest, SummaryRowFollowsOnceEveryMemberWroteItsRecord)
     // A sample whose reads never come is ended at its due tick, and its summary row with it.
     clock.advance(4000);
     EXPECT_EQ(LogTestFolder::readFile(path), first + "3/5/24 10:00:22 AM\t\t\t\r\nEOF\r\n");
+}
+
+// The warning about opening workbooks while logging runs comes once per Start: not per
+// workbook device, not at the ticks and samples that follow, and again at the next Start.
+TEST_F(LoggingControlTest, WorkbookWarningShowsOncePerStart)
+{
+    WorkbookFile book;
+    book.createNew();
+    book.sheet(1).rename(QStringLiteral("Demand"));
+    book.sheet(1).setCell(1, 1, QStringLiteral("Time"));
+    book.saveAs(folder.programFolder() + QStringLiteral("TMPL/Mon_Fake.xlsx"));
+    QFile::rename(folder.programFolder() + QStringLiteral("TMPL/Mon_Fake.xlsx"),
+                  folder.programFolder() + QStringLiteral("TMPL/Mon_Fake.xltx"));
+    device(QStringLiteral("T"), line1); // a text log first: it brings no warning
+    auto* a = device(QStringLiteral("A"), line1);
+    auto* b = device(QStringLiteral("B"), connection(QStringLiteral("Line 2")));
+    a->LogFileFormat = b->LogFileFormat = lffExcel;
+    const auto warnings = [&] {
+        return std::count_if(prompt.records().begin(), prompt.records().end(),
+                             [](const ScriptedPrompt::Record& r) { return r.caption == QStringLiteral("Warning"); });
+    };
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        prompt.answer(UserPrompt::Answer::Yes, QStringLiteral("Are you sure you want to start data logging?"));
+        prompt.answer(UserPrompt::Answer::Ok);
+        window->OperateStartMonitorExecute();
+        ASSERT_TRUE(window->LoggingActive());
+        EXPECT_EQ(warnings(), run);
+        EXPECT_TRUE(prompt.records().last().text.startsWith(QStringLiteral("Attention: Never double click any EXCEL")));
+        for (int tick = 0; tick < 3; ++tick) {
+            a->AnswerSample();
+            b->AnswerSample();
+            clock.advance(2000);
+        }
+        EXPECT_EQ(warnings(), run);
+        WorkbookFile log;
+        log.open(WorkbookLogName(folder.logFolder(), QStringLiteral("B"), QStringLiteral("20240305"), 0));
+        EXPECT_EQ(log.sheet(QStringLiteral("Demand")).cell(2, 2).toDouble(), 1);
+        control->StopDataLogging();
+    }
 }
 
 TEST_F(LoggingControlTest, MinuteScheduleWaitsForSecondFiveWithoutBlocking)
