@@ -2,12 +2,15 @@
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
 #include "comm/ZyModbusTcp.h"
+#include "app/WorkbookFile.h"
 #include "logging/LogFiles.h"
+#include "logging/LogWorkbooks.h"
 #include "logging/LoggingControl.h"
 #include "series/dornix/frmDornixForm.h"
 #include "series/dornix/tests/DornixTestSupport.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ModbusSlave.h"
+#include "tests/support/OpenpyxlReader.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -15,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,8 +33,34 @@ constexpr uint8_t kAddress = 5;
 
 std::vector<uint16_t> Words(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
 
-// A classic meter served by the libmodbus slave over TCP, logged by a "Dornix+" window of the main window
-// on a test clock, from a program folder with the shipped templates.
+// The registers of a served classic meter that the logs read.
+struct MeterValues {
+    uint16_t voltageA = 100;                 // 10000 V through the PT ratio of 1000
+    uint16_t demandP = 0;                    // Watt Demand, in steps of 100 kW through the PT and CT ratios
+    std::vector<uint16_t> energy = {0x0001, 0x86A0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}; // tenths of kWh
+};
+
+// A classic meter served by its own libmodbus slave over TCP on a connection of its own.
+struct ServedMeter {
+    std::unique_ptr<ModbusSlave> slave;
+    TFormPModbus* connection = nullptr;
+    TFormDornixForm* form = nullptr; // an MDI child of the window
+};
+
+void Serve(ModbusSlave& slave, const MeterValues& values)
+{
+    slave.setHoldingRegisters(0x0510, Words(IdentityBlock("1.05", "AC", '2')));
+    slave.setHoldingRegisters(0x0100, Words(GeneralSettingsBlock(120000, 120, 100, 42, kAddress)));
+    std::vector<uint16_t> realTime(36, 0);
+    realTime[1] = values.voltageA;
+    realTime[33] = values.demandP;
+    slave.setHoldingRegisters(0x0130, realTime);
+    slave.setHoldingRegisters(0x0156, values.energy);
+}
+
+// Classic meters served by the libmodbus slave over TCP, logged by "Dornix+" windows of the main
+// window on a test clock, from a program folder with the shipped templates. The first meter
+// ("Feeder1") is there from the start.
 class LoggingPeer : public ::testing::Test {
 protected:
     void SetUp() override
@@ -39,58 +69,62 @@ protected:
         ProgramFolder = dir.path() + QStringLiteral("/prog/");
         QDir().mkpath(ProgramFolder + QStringLiteral("TMPL"));
         const QDir shipped(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/TMPL"));
-        for (const QString& name : shipped.entryList({QStringLiteral("Mon_Dornix.*")}, QDir::Files))
+        for (const QString& name : shipped.entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(shipped.filePath(name), ProgramFolder + QStringLiteral("TMPL/") + name));
-
-        slave = ModbusSlave::startTcp();
-        ASSERT_TRUE(slave);
-        slave->setHoldingRegisters(0x0510, Words(IdentityBlock("1.05", "AC", '2')));
-        slave->setHoldingRegisters(0x0100, Words(GeneralSettingsBlock(120000, 120, 100, 42, kAddress)));
-        std::vector<uint16_t> realTime(36, 0);
-        realTime[1] = 100; // Va: 10000 V through the PT ratio of 1000
-        slave->setHoldingRegisters(0x0130, realTime);
-        slave->setHoldingRegisters(0x0156, {0x0001, 0x86A0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
 
         window = std::make_unique<TFormTivora>(QStringList{QStringLiteral("/L")});
         control = std::make_unique<LoggingControl>(*window, &clock);
-        connection = new TFormPModbus;
-        connection->ConnectionName = QStringLiteral("Plant");
-        connection->IsNetwork = true;
-        ConnectionList.append(connection);
-        auto& master = *connection->ModbusTcp;
-        master.setPort(slave->port());
-        master.setQueryInterval(20);
-        master.setQueryTimeout(250);
-        ASSERT_TRUE(master.Open());
-
-        form = new TFormDornixForm(nullptr, 1);
-        form->FormCreate();
-        form->DeviceTypeIndex = 13;
-        form->DeviceAddress = kAddress;
-        form->Description = QStringLiteral("Feeder");
-        form->MonEnabled = true;
-        form->MonUnitIsSec = true;
-        form->MonIntervalMin = 2;
-        form->LogFileName = QStringLiteral("Feeder1");
-        form->LogFilePath = logFolder();
-        form->DeviceLogItems.RealTime = true;
-        form->DeviceLogItems.Demand = true;
-        form->DeviceLogItems.Energy = true;
-        connection->AddDevice(form);
-        window->AddDeviceWindow(form);
-        ASSERT_TRUE(connection->StartPolling());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->PtRatio == 1000.0; }, 5000));
+        ASSERT_NO_FATAL_FAILURE(AddMeter(QStringLiteral("Feeder1"), {}));
+        slave = meters.front().slave.get();
+        connection = meters.front().connection;
+        form = meters.front().form;
     }
     void TearDown() override
     {
         if (window && window->LoggingActive())
             control->StopDataLogging();
-        if (connection)
-            connection->StopPolling();
+        for (ServedMeter& meter : meters)
+            meter.connection->StopPolling();
         control.reset();
         window.reset();
-        ConnectionList.removeOne(connection);
-        delete connection;
+        for (ServedMeter& meter : meters) {
+            ConnectionList.removeOne(meter.connection);
+            delete meter.connection;
+        }
+    }
+    void AddMeter(const QString& stem, const MeterValues& values)
+    {
+        ServedMeter& meter = meters.emplace_back();
+        meter.slave = ModbusSlave::startTcp();
+        ASSERT_TRUE(meter.slave);
+        Serve(*meter.slave, values);
+        meter.connection = new TFormPModbus;
+        meter.connection->ConnectionName = QStringLiteral("Plant %1").arg(meters.size());
+        meter.connection->IsNetwork = true;
+        ConnectionList.append(meter.connection);
+        auto& master = *meter.connection->ModbusTcp;
+        master.setPort(meter.slave->port());
+        master.setQueryInterval(20);
+        master.setQueryTimeout(250);
+        ASSERT_TRUE(master.Open());
+
+        TFormDornixForm* f = meter.form = new TFormDornixForm(nullptr, 1);
+        f->FormCreate();
+        f->DeviceTypeIndex = 13;
+        f->DeviceAddress = kAddress;
+        f->Description = stem;
+        f->MonEnabled = true;
+        f->MonUnitIsSec = true;
+        f->MonIntervalMin = 2;
+        f->LogFileName = stem;
+        f->LogFilePath = logFolder();
+        f->DeviceLogItems.RealTime = true;
+        f->DeviceLogItems.Demand = true;
+        f->DeviceLogItems.Energy = true;
+        meter.connection->AddDevice(f);
+        window->AddDeviceWindow(f);
+        ASSERT_TRUE(meter.connection->StartPolling());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f->PtRatio == 1000.0; }, 5000));
     }
 
     QString logFolder() const { return dir.path() + QStringLiteral("/logs"); }
@@ -116,6 +150,28 @@ protected:
     {
         return QTest::qWaitFor([&] { return Lines(path).size() == count; }, 10000);
     }
+    // Cell A of a row of a workbook's sheet as read in process ("" when empty or unreadable).
+    static QString CellA(const QString& path, const QString& sheet, int row)
+    {
+        try {
+            WorkbookFile book;
+            book.open(path);
+            return book.sheet(sheet).cell(row, 1).toString();
+        } catch (const WorkbookError&) {
+            return {};
+        }
+    }
+    // A row of cells as openpyxl reads it: numbers in the general format, empty cells "".
+    static QStringList ReadRow(const QJsonObject& book, const QString& sheet, int row, int columns)
+    {
+        const QJsonObject cells = book[QStringLiteral("cells")].toObject()[sheet].toObject();
+        QStringList fields;
+        for (int c = 1; c <= columns; ++c) {
+            const QJsonValue v = cells[WorkbookFile::columnName(c) + QString::number(row)];
+            fields << (v.isDouble() ? QString::number(v.toDouble(), 'g', 15) : v.toString());
+        }
+        return fields;
+    }
     void StartLogging()
     {
         window->OperateStartMonitorExecute(); // started with "/L": no question
@@ -126,11 +182,13 @@ protected:
     QTemporaryDir dir;
     ScriptedPrompt prompt;
     ManualClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 0, 20))};
-    std::unique_ptr<ModbusSlave> slave;
     std::unique_ptr<TFormTivora> window;
     std::unique_ptr<LoggingControl> control;
+    std::vector<ServedMeter> meters;
+    // The first meter.
+    ModbusSlave* slave = nullptr;
     TFormPModbus* connection = nullptr;
-    TFormDornixForm* form = nullptr; // an MDI child of the window
+    TFormDornixForm* form = nullptr;
 };
 
 } // namespace
@@ -201,4 +259,122 @@ TEST_F(LoggingPeer, ClassicMeterIsLoggedToDailyTextLogs)
     EXPECT_EQ(Lines(tomorrow)[0], TemplateHeader(lcRealTime));
     EXPECT_TRUE(Lines(tomorrow)[1].startsWith(QStringLiteral("3/6/24 12:00:00 AM\t10000\t")));
     EXPECT_TRUE(QFile::exists(logName(lcEnergy, QStringLiteral("20240306"))));
+}
+
+// The meter logged to a workbook begun from the shipped template: each record in place of the
+// "EOF" row from MonDataStartRow on, the values read from the wire in their cells, the
+// template's formatted header kept.
+TEST_F(LoggingPeer, ClassicMeterIsLoggedToAWorkbook)
+{
+    if (!Openpyxl::unavailableReason().isEmpty())
+        GTEST_SKIP() << Openpyxl::unavailableReason().toStdString();
+    form->LogFileFormat = lffExcel;
+    window->Settings.MonDataStartRow = 3;
+    prompt.answer(UserPrompt::Answer::Ok); // the warning about opening workbooks while logging
+    StartLogging();
+    const QString path = WorkbookLogName(logFolder(), QStringLiteral("Feeder1"), QStringLiteral("20240305"), 0);
+    const QString realTime = QStringLiteral("Real-Time");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CellA(path, realTime, 4) == QStringLiteral("EOF"); }, 10000));
+
+    // The second sample reads a new voltage; its record takes the "EOF" row.
+    Serve(*slave, {.voltageA = 230, .demandP = 0, .energy = {0x0001, 0x86A1, 0, 0x0005, 0, 0, 0, 0, 0, 0x0007}});
+    clock.advance(2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CellA(path, realTime, 5) == QStringLiteral("EOF"); }, 10000));
+    control->StopDataLogging();
+
+    const QJsonObject book = Openpyxl::read(path);
+    EXPECT_EQ(ReadRow(book, realTime, 2, 3), (QStringList{"", "", ""}));
+    EXPECT_EQ(ReadRow(book, realTime, 3, 2), (QStringList{"3/5/24 10:00:20 AM", "10000"}));
+    EXPECT_EQ(ReadRow(book, realTime, 4, 2), (QStringList{"3/5/24 10:00:22 AM", "23000"}));
+    EXPECT_EQ(ReadRow(book, realTime, 5, 2), (QStringList{"EOF", ""}));
+    EXPECT_EQ(ReadRow(book, QStringLiteral("Energy"), 3, 3), (QStringList{"3/5/24 10:00:20 AM", "10000", "0"}));
+    EXPECT_EQ(ReadRow(book, QStringLiteral("Energy"), 4, 6),
+              (QStringList{"3/5/24 10:00:22 AM", "10000.1", "0.5", "0", "0", "0.7"}));
+    EXPECT_EQ(ReadRow(book, QStringLiteral("Demand"), 5, 1), (QStringList{"EOF"}));
+    // Not logged: the THD sheet is the template's alone.
+    EXPECT_EQ(ReadRow(book, QStringLiteral("THD"), 2, 1), (QStringList{""}));
+
+    EXPECT_EQ(ReadRow(book, realTime, 1, 2), (QStringList{"Time", "Va"}));
+    EXPECT_EQ(ReadRow(book, QStringLiteral("Energy"), 1, 2), (QStringList{"Time", "Ep_imp(kWh)"}));
+    const QString bold = Openpyxl::run(QStringLiteral("import sys, openpyxl\n"
+                                                      "s = openpyxl.load_workbook(sys.argv[1])['Energy']\n"
+                                                      "print(s['B1'].font.bold, s['B3'].font.bold)\n"),
+                                       {path});
+    EXPECT_EQ(bold.trimmed(), QStringLiteral("True False"));
+}
+
+// Two meters with the same logging settings make a summary: per sample one row per quantity
+// with each meter's value as read from the wire and their sum, in text, CSV and workbook form.
+TEST_F(LoggingPeer, TwoClassicMetersMakeSummaryRows)
+{
+    if (!Openpyxl::unavailableReason().isEmpty())
+        GTEST_SKIP() << Openpyxl::unavailableReason().toStdString();
+    // Feeder1: Ep_imp 10000, Ep_exp 100, Ep_total 10100 kWh, demand 500 kW.
+    Serve(*slave, {.voltageA = 100, .demandP = 5,
+                   .energy = {0x0001, 0x86A0, 0, 1000, 0, 0, 0, 0, 0x0001, 0x8A88, 0, 0, 0, 0, 0, 0}});
+    // Feeder2: Ep_imp 1000, Ep_exp 10, Ep_total 1010 kWh, demand 200 kW.
+    ASSERT_NO_FATAL_FAILURE(AddMeter(QStringLiteral("Feeder2"),
+                                     {.voltageA = 100, .demandP = 2,
+                                      .energy = {0, 10000, 0, 100, 0, 0, 0, 0, 0, 10100, 0, 0, 0, 0, 0, 0}}));
+    window->Settings.MonSumEnabled = true;
+    const QStringList header{"Time", "Feeder1", "Feeder2", "Sum"};
+    const struct {
+        TLogFileFormat format;
+        QString extension;
+        QChar separator;
+    } formats[] = {{lffText, ".txt", u'\t'}, {lffCsv, ".csv", u','}, {lffExcel, ".xlsx", {}}};
+    int run = 0;
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.extension.toStdString());
+        for (ServedMeter& meter : meters)
+            meter.form->LogFileFormat = f.format;
+        if (f.format == lffExcel)
+            prompt.answer(UserPrompt::Answer::Ok); // the warning about opening workbooks while logging
+        StartLogging();
+        ASSERT_TRUE(form->SummaryMember && meters[1].form->SummaryMember);
+        const QString stem = logFolder() + QStringLiteral("/20240305");
+        const QString time = QStringLiteral("3/5/24 10:00:%1 AM").arg(20 + run);
+        // The quantity's header and first data row.
+        std::function<QList<QStringList>(const char*)> rows;
+        if (f.format == lffExcel) {
+            const QString path = stem + f.extension;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return CellA(path, QStringLiteral("DMD_P"), 3) == QStringLiteral("EOF"); },
+                                        10000));
+            const QJsonObject book = Openpyxl::read(path);
+            rows = [book](const char* quantity) {
+                const QString sheet = QString::fromLatin1(quantity);
+                return QList<QStringList>{ReadRow(book, sheet, 1, 4), ReadRow(book, sheet, 2, 4),
+                                          ReadRow(book, sheet, 3, 1)};
+            };
+        } else {
+            const auto path = [&](const char* quantity) { return stem + u'.' + quantity + f.extension; };
+            ASSERT_TRUE(WaitForLines(path("DMD_P"), 3));
+            rows = [path, separator = f.separator](const char* quantity) {
+                QList<QStringList> lines;
+                for (const QString& line : Lines(path(quantity)))
+                    lines << line.split(separator);
+                return lines;
+            };
+        }
+        const struct {
+            const char* quantity;
+            QStringList values;
+        } expected[] = {
+            {"EP_IMP", {"10000", "1000", "11000"}},
+            {"EP_EXP", {"100", "10", "110"}},
+            {"EP_TOTAL", {"10100", "1010", "11110"}},
+            {"DMD_P", {"500", "200", "700"}},
+        };
+        for (const auto& e : expected) {
+            SCOPED_TRACE(e.quantity);
+            const QList<QStringList> r = rows(e.quantity);
+            ASSERT_EQ(r.size(), 3);
+            EXPECT_EQ(r[0], header);
+            EXPECT_EQ(r[1], QStringList{time} + e.values);
+            EXPECT_EQ(r[2], QStringList{QStringLiteral("EOF")});
+        }
+        control->StopDataLogging();
+        clock.advance(1000);
+        ++run;
+    }
 }
