@@ -1,9 +1,11 @@
 #include "app/DeviceTypes.h"
 #include "series/dornix/frmDornixForm.h"
+#include "series/falko350/frmFalko350Form.h"
 
 // Every meter series built into the program registers its rows of the device-type table here.
 // A series not listed stays "not available".
 void RegisterBuiltInSeries()
 {
     RegisterDeviceSeries(DornixDeviceSeries());
+    RegisterDeviceSeries(Falko350DeviceSeries());
 }

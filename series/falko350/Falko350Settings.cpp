@@ -1,0 +1,629 @@
+#include "series/falko350/Falko350Settings.h"
+
+#include "app/IniFile.h"
+#include "app/glbMain.h"
+#include "series/falko350/Falko350Format.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+using S = Falko350Settings;
+using K = Falko350FieldKind;
+using F = Falko350Format;
+
+Falko350Field Text(const char* key, uint16_t reg, QString S::*field, K kind = K::Decimal)
+{
+    return {key, reg, kind, field, nullptr, nullptr, 0};
+}
+
+Falko350Field Choice(const char* key, uint16_t reg, int S::*field)
+{
+    return {key, reg, K::Choice, nullptr, field, nullptr, 0};
+}
+
+Falko350Field Single(const char* key, uint16_t reg, QString S::*field, K kind, int S::*selector)
+{
+    return {key, reg, kind, field, nullptr, selector, 0};
+}
+
+Falko350Field DIBit(const char* key, uint16_t reg, int S::*field, int bit)
+{
+    return {key, reg, K::DIBit, nullptr, field, nullptr, bit};
+}
+
+// The data-log keys of the "Falko 380" section, after its general fields.
+enum class FileKind { Boolean, Text, Integer, Date, Time };
+struct DataLogKey {
+    const char* key;
+    FileKind kind;
+    bool S::*flag = nullptr;
+    QString S::*text = nullptr;
+    int S::*choice = nullptr;
+    QDate S::*date = nullptr;
+    QTime S::*time = nullptr;
+};
+
+const DataLogKey kDataLogKeys[] = {
+    {"DataLogEnabled", FileKind::Boolean, &S::DataLogEnabled},
+    {"LoggingDestSet", FileKind::Text, nullptr, &S::LoggingDestSet},
+    {"LoggingMode", FileKind::Integer, nullptr, nullptr, &S::LoggingMode},
+    {"LoggingInterval", FileKind::Text, nullptr, &S::LoggingInterval},
+    {"LogStartTime.Date", FileKind::Date, nullptr, nullptr, nullptr, &S::LogStartDate},
+    {"LogStartTime.Time", FileKind::Time, nullptr, nullptr, nullptr, nullptr, &S::LogStartTime},
+    {"LogEndTime.Date", FileKind::Date, nullptr, nullptr, nullptr, &S::LogEndDate},
+    {"LogEndTime.Time", FileKind::Time, nullptr, nullptr, nullptr, nullptr, &S::LogEndTime},
+    {"LogScheduling.Time", FileKind::Time, nullptr, nullptr, nullptr, nullptr, &S::LogSchedulingTime},
+};
+
+// Dates and times in the file are numbers: days since 1899-12-30, time as a fraction of a day.
+const QDate kDayZero(1899, 12, 30);
+constexpr double kDefaultDateNumber = 36526;  // 2000-01-01
+
+QString NumberText(double value) { return QString::number(value, 'g', 15); }
+
+std::optional<double> ReadNumber(const IniFile& file, const QString& section, const QString& key)
+{
+    QString text = file.readString(section, key, QString()).trimmed();
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+QDate DateOfNumber(double number)
+{
+    const double days = std::floor(number);
+    if (days == 0 || std::fabs(days) > 3.0e6)
+        return QDate();
+    return kDayZero.addDays(static_cast<qint64>(days));
+}
+
+double NumberOfDate(const QDate& date) { return date.isValid() ? double(kDayZero.daysTo(date)) : 0.0; }
+
+QTime TimeOfNumber(double number)
+{
+    const double fraction = number - std::floor(number);
+    const int seconds = static_cast<int>(std::lround(fraction * 86400.0)) % 86400;
+    return QTime(0, 0).addSecs(seconds);
+}
+
+double NumberOfTime(const QTime& time) { return time.isValid() ? time.msecsSinceStartOfDay() / 86400000.0 : 0.0; }
+
+QString NotANumber(const QString& text, const char* field)
+{
+    return QStringLiteral("'%1' is not a valid number for %2").arg(text, QLatin1String(field));
+}
+
+QString OutOfRange(const QString& text, const char* field)
+{
+    return QStringLiteral("'%1' is out of range for %2").arg(text, QLatin1String(field));
+}
+
+QString NoChoice(const char* field) { return QStringLiteral("No value is chosen for %1").arg(QLatin1String(field)); }
+
+std::optional<qint64> IntegerEntry(const QString& text)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+std::optional<qint64> LooseEntry(const QString& text)
+{
+    try {
+        return ParseIntLoose(text);
+    } catch (const ConversionError&) {
+        return std::nullopt;
+    }
+}
+
+// The register words of one field, or the refusal naming it.
+struct FieldWords {
+    quint32 value = 0;  // one word, or two (high word first) for a single
+    QString error;
+};
+
+FieldWords EncodeField(const S& settings, const Falko350Field& field, const QString& password)
+{
+    FieldWords out;
+    auto word = [&](std::optional<qint64> entry, const QString& text) {
+        if (!entry)
+            out.error = NotANumber(text, field.key);
+        else if (*entry < 0 || *entry > 0xFFFF)
+            out.error = OutOfRange(text, field.key);
+        else
+            out.value = static_cast<quint32>(*entry);
+    };
+    switch (field.kind) {
+    case K::Password:
+        word(IntegerEntry(password), password);
+        break;
+    case K::Decimal:
+        word(IntegerEntry(settings.*field.text), settings.*field.text);
+        break;
+    case K::LooseDecimal:
+    case K::DividerOutput:
+        word(LooseEntry(settings.*field.text), settings.*field.text);
+        break;
+    case K::Choice:
+    case K::DIBit: {
+        const int value = settings.*field.choice;
+        if (value < 0)
+            out.error = NoChoice(field.key);
+        else if (value > (field.kind == K::DIBit ? 1 : 0xFFFF))
+            out.error = OutOfRange(QString::number(value), field.key);
+        else
+            out.value = static_cast<quint32>(value) << field.bit;
+        break;
+    }
+    case K::Setpoint:
+    case K::AOLimit: {
+        const QString text = settings.*field.text;
+        const int quantity = settings.*field.selector;
+        try {
+            const float value = field.kind == K::Setpoint ? F::ParseAlarmSetpoint(quantity, text)
+                                                          : F::ParseAOLimit(quantity, text);
+            if (!std::isfinite(value))
+                out.error = OutOfRange(text, field.key);
+            else
+                out.value = std::bit_cast<quint32>(value);
+        } catch (const ConversionError&) {
+            out.error = NotANumber(text, field.key);
+        }
+        break;
+    }
+    }
+    return out;
+}
+
+void DecodeField(S& settings, const Falko350Field& field, const QList<uint16_t>& words, int at,
+                 int dividerOutputKind)
+{
+    const uint16_t w = words[at];
+    switch (field.kind) {
+    case K::Password:
+        settings.*field.text = QString::number(w).rightJustified(4, QLatin1Char('0'));
+        break;
+    case K::Decimal:
+    case K::LooseDecimal:
+        settings.*field.text = QString::number(w);
+        break;
+    case K::DividerOutput:
+        if (dividerOutputKind == 0)
+            settings.*field.text = QStringLiteral("0");
+        else if (dividerOutputKind == 1)
+            settings.*field.text = QString::number(w) + QStringLiteral(" mV");
+        else if (dividerOutputKind == 2 || dividerOutputKind == 3)
+            settings.*field.text = QString::number(w) + QStringLiteral(" V");
+        else
+            settings.*field.text = QString::number(w) + QStringLiteral(" mA");
+        break;
+    case K::Choice:
+        settings.*field.choice = w;
+        break;
+    case K::DIBit:
+        settings.*field.choice = (w >> field.bit) & 1;
+        break;
+    case K::Setpoint:
+        settings.*field.text = F::FormatAlarmSetpoint(settings.*field.selector, w, words[at + 1]);
+        break;
+    case K::AOLimit:
+        settings.*field.text = F::FormatAOLimit(settings.*field.selector, w, words[at + 1]);
+        break;
+    }
+}
+
+QString WriteRequest(uint16_t first, int count, const QString& bytes)
+{
+    return QStringLiteral("01,10") + WordToQueryBytes(first) + WordToQueryBytes(count)
+           + QStringLiteral(",%1").arg(count * 2, 2, 16, QLatin1Char('0')).toUpper() + bytes;
+}
+
+// One write of a group: the registers it covers.
+struct GroupWrite {
+    uint16_t first;
+    int count;
+};
+
+int ValidAddress(const QString& text)
+{
+    bool ok = false;
+    const int address = text.trimmed().toInt(&ok);
+    return ok && address >= 1 && address <= 247 ? address : 0;
+}
+
+}  // namespace
+
+const QList<Falko350Field>& Falko360Fields()
+{
+    static const QList<Falko350Field> fields = {
+        Text("Password", 0x0100, &S::Password, K::Password),
+        Text("Address", 0x0101, &S::Address),
+        Text("Baudrate", 0x0102, &S::Baudrate),
+        Text("Imax", 0x0103, &S::Imax),
+        Text("Umax", 0x0104, &S::Umax, K::DividerOutput),
+        Text("VSensorInput", 0x0117, &S::VSensorInput),
+        Text("VSensorOutput", 0x0118, &S::VSensorOutput),
+        Choice("RO1Output", 0x0105, &S::RO1Output),
+        Text("RO1MomentaryOnTime", 0x0106, &S::RO1MomentaryOnTime),
+        Choice("RO2Output", 0x0107, &S::RO2Output),
+        Text("RO2MomentaryOnTime", 0x0108, &S::RO2MomentaryOnTime),
+        Choice("AOObject", 0x0109, &S::AOObject),
+        Single("HighLimit", 0x0113, &S::HighLimit, K::AOLimit, &S::AOObject),
+        Single("LowLimit", 0x0111, &S::LowLimit, K::AOLimit, &S::AOObject),
+        Text("BacklightTime", 0x010A, &S::BacklightTime),
+        Choice("AlarmItems", 0x010B, &S::AlarmItems),
+        Choice("AlarmOperator", 0x010C, &S::AlarmOperator),
+        Single("AlarmSetpoint", 0x010F, &S::AlarmSetpoint, K::Setpoint, &S::AlarmItems),
+        Text("AlarmDelay", 0x010D, &S::AlarmDelay),
+        Choice("AlarmOutput", 0x010E, &S::AlarmOutput),
+    };
+    return fields;
+}
+
+const QList<Falko350Field>& Falko380Fields()
+{
+    static const QList<Falko350Field> fields = {
+        Text("Password", 0x0100, &S::Password, K::Password),
+        Text("Address", 0x0101, &S::Address),
+        Text("Baudrate", 0x0102, &S::Baudrate),
+        Choice("Parity", 0x0103, &S::Parity),
+        Text("VMaxInput", 0x0107, &S::VMaxInput),
+        Choice("VSensorType", 0x0108, &S::VSensorType),
+        Text("IMaxInput", 0x0104, &S::IMaxInput),
+        Text("IDividerOutput", 0x0105, &S::IDividerOutput),
+        Choice("ISensorType", 0x0106, &S::ISensorType),
+        Choice("RO1Output", 0x0113, &S::RO1Output),
+        Text("RO1MomentaryOnTime", 0x0114, &S::RO1MomentaryOnTime),
+        Choice("RO1OutputObject", 0x012A, &S::RO1OutputObject),
+        Text("RO1DOPulseWidth", 0x012B, &S::RO1DOPulseWidth),
+        Text("RO1DOPulseConst", 0x012C, &S::RO1DOPulseConst),
+        Choice("RO2Output", 0x011A, &S::RO2Output),
+        Text("RO2MomentaryOnTime", 0x011B, &S::RO2MomentaryOnTime),
+        Choice("RO2OutputObject", 0x012D, &S::RO2OutputObject),
+        Text("RO2DOPulseWidth", 0x012E, &S::RO2DOPulseWidth),
+        Text("RO2DOPulseConst", 0x012F, &S::RO2DOPulseConst),
+        Choice("RO1AlarmVar", 0x0115, &S::RO1AlarmVar),
+        Choice("RO1AlarmOperator", 0x0116, &S::RO1AlarmOperator),
+        Single("RO1AlarmSetpoint", 0x0118, &S::RO1AlarmSetpoint, K::Setpoint, &S::RO1AlarmVar),
+        Text("RO1AlarmDelay", 0x0117, &S::RO1AlarmDelay),
+        Choice("RO2AlarmVar", 0x011C, &S::RO2AlarmVar),
+        Choice("RO2AlarmOperator", 0x011D, &S::RO2AlarmOperator),
+        Single("RO2AlarmSetpoint", 0x011F, &S::RO2AlarmSetpoint, K::Setpoint, &S::RO2AlarmVar),
+        Text("RO2AlarmDelay", 0x011E, &S::RO2AlarmDelay),
+        DIBit("DI1Type", 0x0125, &S::DI1Type, 0),
+        DIBit("DI2Type", 0x0125, &S::DI2Type, 1),
+        Choice("AO1Channel", 0x0109, &S::AO1Channel),
+        Choice("AO1HLOpt", 0x010C, &S::AO1HLOpt),
+        Text("AO1HighLimit", 0x010D, &S::AO1HighLimit, K::LooseDecimal),
+        Choice("AO1LLOpt", 0x010A, &S::AO1LLOpt),
+        Text("AO1LowLimit", 0x010B, &S::AO1LowLimit, K::LooseDecimal),
+        Choice("AO2Channel", 0x010E, &S::AO2Channel),
+        Choice("AO2HLOpt", 0x0111, &S::AO2HLOpt),
+        Text("AO2HighLimit", 0x0112, &S::AO2HighLimit, K::LooseDecimal),
+        Choice("AO2LLOpt", 0x010F, &S::AO2LLOpt),
+        Text("AO2LowLimit", 0x0110, &S::AO2LowLimit, K::LooseDecimal),
+        Text("BacklightTime", 0x0121, &S::BacklightTime),
+    };
+    return fields;
+}
+
+const QList<Falko350Field>& FalkoGeneralFields(int modelIndex)
+{
+    return modelIndex == 0 ? Falko360Fields() : Falko380Fields();
+}
+
+void DecodeSettingsBlock(Falko350Settings& settings, const QList<Falko350Field>& fields, uint16_t start,
+                         const QList<uint16_t>& words, int dividerOutputKind)
+{
+    // Choices first: the setpoints and limits are read in the quantity they select.
+    for (bool choicesPass : {true, false}) {
+        for (const Falko350Field& field : fields) {
+            const bool isChoice = field.kind == K::Choice || field.kind == K::DIBit;
+            const int at = field.reg - start;
+            if (isChoice != choicesPass || field.reg < start || at + field.width() > words.size())
+                continue;
+            DecodeField(settings, field, words, at, dividerOutputKind);
+        }
+    }
+}
+
+QString DecodeDataLogBlock(Falko350Settings& settings, const QList<uint16_t>& words)
+{
+    if (words.size() != Falko350Blocks::DataLogCount)
+        return QString();
+    auto high = [&](int i) { return words[i] >> 8; };
+    auto low = [&](int i) { return words[i] & 0xFF; };
+    auto date = [&](int i) {
+        const QDate d(2000 + high(i), low(i), high(i + 1));
+        return d.isValid() ? d : QDate();
+    };
+    auto time = [](int hour, int minute) {
+        const QTime t(hour, minute, 0);
+        return t.isValid() ? t : QTime(0, 0);
+    };
+    settings.DataLogEnabled = words[0] != 0;
+    settings.LoggingMode = words[1];
+    settings.LoggingInterval = QString::number(words[2]);
+    settings.LogStartDate = date(3);
+    settings.LogStartTime = time(low(4), high(5));
+    settings.LogEndDate = date(6);
+    settings.LogEndTime = time(low(7), high(8));
+    settings.LogSchedulingTime = time(high(9), low(9));
+
+    QStringList labels;
+    const int slotCount = std::min<int>(words[10] / 2, Falko350Blocks::DataLogItemSlots);
+    for (int i = 0; i < slotCount; ++i) {
+        const QString label = F::DataLogItemText(words[11 + 2 * i]);
+        if (!label.isEmpty())
+            labels << label;
+    }
+    settings.LoggingDestSet = DataLogLabelsText(labels);
+
+    QString text;
+    for (uint16_t w : words)
+        text += WordToQueryBytes(w);
+    return text;
+}
+
+QString EncodeSettingsRange(const Falko350Settings& settings, const QList<Falko350Field>& fields, uint16_t first,
+                            int count, const QString& password, QString* error)
+{
+    QList<quint32> words(count, 0);
+    for (const Falko350Field& field : fields) {
+        const int at = field.reg - first;
+        if (field.reg < first || at >= count)
+            continue;
+        const FieldWords encoded = EncodeField(settings, field, password);
+        if (!encoded.error.isEmpty()) {
+            if (error)
+                *error = encoded.error;
+            return QString();
+        }
+        if (field.width() == 2) {
+            words[at] = encoded.value >> 16;
+            if (at + 1 < count)
+                words[at + 1] = encoded.value & 0xFFFF;
+        } else {
+            words[at] |= encoded.value;
+        }
+    }
+    QString bytes;
+    for (quint32 w : words)
+        bytes += WordToQueryBytes(w);
+    return bytes;
+}
+
+namespace {
+
+// Every write of the group is built before anything is queued, so a refused field leaves no
+// part of the group behind.
+Falko350Write BuildGroup(const Falko350Settings& settings, const QList<Falko350Field>& fields, const QString& password,
+                         const QList<GroupWrite>& writes, const QList<int>& readBackAfter,
+                         const QList<GroupWrite>& readBacks)
+{
+    Falko350Write result;
+    result.address = ValidAddress(settings.Address);
+    if (!result.address) {
+        result.error = QStringLiteral("Invalid device address");
+        result.addressRefused = true;
+        return result;
+    }
+    for (int i = 0; i < writes.size(); ++i) {
+        QString error;
+        const QString bytes = EncodeSettingsRange(settings, fields, writes[i].first, writes[i].count, password, &error);
+        if (!error.isEmpty()) {
+            result.requests.clear();
+            result.error = error;
+            return result;
+        }
+        result.requests << WriteRequest(writes[i].first, writes[i].count, bytes);
+        const qsizetype readBack = readBackAfter.indexOf(i);
+        if (readBack >= 0)
+            result.requests << ReadRequestText(readBacks[readBack].first, readBacks[readBack].count);
+    }
+    return result;
+}
+
+bool FirmwareFrom(const QString& firmware, const char* version)
+{
+    return !(firmware < QLatin1String(version));
+}
+
+}  // namespace
+
+Falko350Write BuildGeneralSettings360Write(const Falko350Settings& settings, const QString& password)
+{
+    return BuildGroup(settings, Falko360Fields(), password, {{0x0100, 17}, {0x0111, 4}, {0x0117, 2}}, {1, 2},
+                      {{0x0100, Falko350Blocks::General360Count}, {0x0117, 2}});
+}
+
+Falko350Write BuildGeneralSettings380Write(const Falko350Settings& settings, const QString& password,
+                                           const QString& firmware)
+{
+    QList<GroupWrite> writes = {{0x0100, 9}, {0x0109, 25}};
+    QList<int> after = {1};
+    QList<GroupWrite> readBacks = {{0x0100, Falko350Blocks::General380Count}};
+    if (FirmwareFrom(firmware, "2.01")) {
+        writes << GroupWrite{0x0125, 1};
+        after << 2;
+        readBacks << GroupWrite{0x0125, 1};
+    }
+    if (FirmwareFrom(firmware, "2.11")) {
+        writes << GroupWrite{0x012A, 6};
+        after << int(writes.size() - 1);
+        readBacks << GroupWrite{0x012A, 6};
+    }
+    return BuildGroup(settings, Falko380Fields(), password, writes, after, readBacks);
+}
+
+QString BuildDataLogBlockText(const Falko350Settings& settings, QString* error)
+{
+    auto fail = [&](const QString& message) {
+        if (error)
+            *error = message;
+        return QString();
+    };
+    if (settings.LoggingMode < 0)
+        return fail(NoChoice("LoggingMode"));
+    if (settings.LoggingMode > 0xFFFF)
+        return fail(OutOfRange(QString::number(settings.LoggingMode), "LoggingMode"));
+    const std::optional<qint64> interval = IntegerEntry(settings.LoggingInterval);
+    if (!interval)
+        return fail(NotANumber(settings.LoggingInterval, "LoggingInterval"));
+    if (*interval < 0 || *interval > 0xFFFF)
+        return fail(OutOfRange(settings.LoggingInterval, "LoggingInterval"));
+
+    // Only catalogue items fit the block, at most as many as it has slots.
+    QList<quint16> items;
+    for (const QString& label : DataLogLabels(settings.LoggingDestSet)) {
+        const quint16 reg = F::DataLogItemRegister(label);
+        if (!F::DataLogRegisterName(reg).isEmpty() && items.size() < Falko350Blocks::DataLogItemSlots)
+            items << reg;
+    }
+
+    QString text = WordToQueryBytes(settings.DataLogEnabled ? 1 : 0) + WordToQueryBytes(settings.LoggingMode)
+                   + WordToQueryBytes(*interval) + F::DateTimeToQueryBytes(settings.LogStartDate, settings.LogStartTime)
+                   + F::DateTimeToQueryBytes(settings.LogEndDate, settings.LogEndTime)
+                   + F::HourMinuteToQueryBytes(settings.LogSchedulingTime) + WordToQueryBytes(items.size() * 2);
+    for (quint16 reg : items)
+        text += WordToQueryBytes(reg) + WordToQueryBytes(reg + 1);
+    for (qsizetype i = items.size(); i < Falko350Blocks::DataLogItemSlots; ++i)
+        text += WordToQueryBytes(F::EmptyItemSlot) + WordToQueryBytes(F::EmptyItemSlot);
+    return text;
+}
+
+QStringList DataLogLabels(const QString& loggingDestSet)
+{
+    QStringList labels;
+    QString current;
+    bool quoted = false;
+    bool wasQuoted = false;
+    for (qsizetype i = 0; i < loggingDestSet.size(); ++i) {
+        const QChar c = loggingDestSet[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < loggingDestSet.size() && loggingDestSet[i + 1] == u'"') {
+                current += c;
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                current += c;
+            }
+        } else if (c == u'"') {
+            quoted = wasQuoted = true;
+        } else if (c == u',') {
+            labels << (wasQuoted ? current : current.trimmed());
+            current.clear();
+            wasQuoted = false;
+        } else {
+            current += c;
+        }
+    }
+    if (!current.trimmed().isEmpty() || wasQuoted)
+        labels << (wasQuoted ? current : current.trimmed());
+    labels.removeAll(QString());
+    return labels;
+}
+
+QString DataLogLabelsText(const QStringList& labels)
+{
+    QStringList quoted;
+    for (const QString& label : labels) {
+        QString text = label;
+        text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        quoted << (label.contains(u' ') || label.contains(u',') || label.contains(u'"') ? u'"' + text + u'"' : text);
+    }
+    return quoted.join(u',');
+}
+
+QString ReadRequestText(uint16_t first, int count)
+{
+    return QStringLiteral("01,03") + WordToQueryBytes(first) + WordToQueryBytes(count);
+}
+
+QString FalkoSettingsSection(int modelIndex)
+{
+    return modelIndex == 0 ? QStringLiteral("KM734") : QStringLiteral("Falko 380");
+}
+
+void WriteFalkoSection(IniFile& file, int modelIndex, const Falko350Settings& settings)
+{
+    const QString section = FalkoSettingsSection(modelIndex);
+    for (const Falko350Field& field : FalkoGeneralFields(modelIndex)) {
+        const QString key = QLatin1String(field.key);
+        if (field.kind == K::Password)
+            file.writeString(section, key, QString());
+        else if (field.choice)
+            file.writeInteger(section, key, settings.*field.choice);
+        else
+            file.writeString(section, key, settings.*field.text);
+    }
+    if (modelIndex == 0)
+        return;
+    for (const DataLogKey& k : kDataLogKeys) {
+        const QString key = QLatin1String(k.key);
+        switch (k.kind) {
+        case FileKind::Boolean:
+            file.writeBool(section, key, settings.*k.flag);
+            break;
+        case FileKind::Text:
+            file.writeString(section, key, settings.*k.text);
+            break;
+        case FileKind::Integer:
+            file.writeInteger(section, key, settings.*k.choice);
+            break;
+        case FileKind::Date:
+            file.writeString(section, key, NumberText(NumberOfDate(settings.*k.date)));
+            break;
+        case FileKind::Time:
+            file.writeString(section, key, NumberText(NumberOfTime(settings.*k.time)));
+            break;
+        }
+    }
+}
+
+void ReadFalkoSection(const IniFile& file, int modelIndex, Falko350Settings& settings)
+{
+    const QString section = FalkoSettingsSection(modelIndex);
+    for (const Falko350Field& field : FalkoGeneralFields(modelIndex)) {
+        const QString key = QLatin1String(field.key);
+        if (field.text == &S::Address)
+            continue;
+        if (field.kind == K::Password) {
+            const QString password = file.readString(section, key, QString());
+            if (!password.isEmpty())
+                settings.Password = password;
+        } else if (field.choice) {
+            settings.*field.choice = file.readInteger(section, key, 0);
+        } else {
+            settings.*field.text = file.readString(section, key, QString());
+        }
+    }
+    if (modelIndex == 0)
+        return;
+    for (const DataLogKey& k : kDataLogKeys) {
+        const QString key = QLatin1String(k.key);
+        switch (k.kind) {
+        case FileKind::Boolean:
+            settings.*k.flag = file.readBool(section, key, false);
+            break;
+        case FileKind::Text:
+            settings.*k.text = file.readString(section, key, QString());
+            break;
+        case FileKind::Integer:
+            settings.*k.choice = file.readInteger(section, key, 0);
+            break;
+        case FileKind::Date:
+            settings.*k.date = DateOfNumber(ReadNumber(file, section, key).value_or(kDefaultDateNumber));
+            break;
+        case FileKind::Time:
+            settings.*k.time = TimeOfNumber(ReadNumber(file, section, key).value_or(0));
+            break;
+        }
+    }
+}

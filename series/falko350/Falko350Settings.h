@@ -1,0 +1,177 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+#include <cstdint>
+
+class IniFile;
+
+// The settings model of a DC meter, as the settings pages show it: texts hold numbers as
+// decimal text, choices are list positions (-1 when nothing is chosen), flags are Booleans.
+// Each field is named after its key in the device-settings file.
+struct Falko350Settings {
+    // Both groups.
+    QString Password;  // four digits with leading zeros
+    QString Address;
+    QString Baudrate;
+    int RO1Output = 0;
+    QString RO1MomentaryOnTime;
+    int RO2Output = 0;
+    QString RO2MomentaryOnTime;
+    QString BacklightTime;
+
+    // Falko 360 group.
+    QString Imax;
+    QString Umax;  // with its unit, by the meter's divider output kind
+    QString VSensorInput;
+    QString VSensorOutput;
+    int AOObject = 0;
+    QString HighLimit;
+    QString LowLimit;
+    int AlarmItems = 0;
+    int AlarmOperator = 0;
+    QString AlarmSetpoint;
+    QString AlarmDelay;
+    int AlarmOutput = 0;
+
+    // Falko 380 group.
+    int Parity = 0;
+    QString VMaxInput;
+    int VSensorType = 0;
+    QString IMaxInput;
+    QString IDividerOutput;
+    int ISensorType = 0;
+    int AO1Channel = 0;
+    int AO1HLOpt = 0;
+    QString AO1HighLimit;
+    int AO1LLOpt = 0;
+    QString AO1LowLimit;
+    int AO2Channel = 0;
+    int AO2HLOpt = 0;
+    QString AO2HighLimit;
+    int AO2LLOpt = 0;
+    QString AO2LowLimit;
+    int RO1AlarmVar = 0;
+    int RO1AlarmOperator = 0;
+    QString RO1AlarmSetpoint;
+    QString RO1AlarmDelay;
+    int RO2AlarmVar = 0;
+    int RO2AlarmOperator = 0;
+    QString RO2AlarmSetpoint;
+    QString RO2AlarmDelay;
+    int DI1Type = 0;
+    int DI2Type = 0;
+    int RO1OutputObject = 0;
+    QString RO1DOPulseWidth;
+    QString RO1DOPulseConst;
+    int RO2OutputObject = 0;
+    QString RO2DOPulseWidth;
+    QString RO2DOPulseConst;
+
+    // Data-log settings of the 380 group. A date the meter holds no valid value for is null.
+    bool DataLogEnabled = false;
+    QString LoggingDestSet;  // comma text of data-log item labels, each in double quotes
+    int LoggingMode = 0;
+    QString LoggingInterval;
+    QDate LogStartDate;
+    QTime LogStartTime{0, 0};
+    QDate LogEndDate;
+    QTime LogEndTime{0, 0};
+    QTime LogSchedulingTime{0, 0};
+};
+
+// How a settings field sits in its registers.
+enum class Falko350FieldKind {
+    Password,       // decimal, shown with four digits
+    Decimal,        // decimal text; written by integer conversion
+    LooseDecimal,   // decimal text; written with a trailing unit cut (limits in percent)
+    DividerOutput,  // Umax: decimal with the unit of the divider output kind
+    Choice,         // the register value is the list position
+    Setpoint,       // single of two registers, read in the quantity of the alarm variable
+    AOLimit,        // single of two registers, read in the quantity of the analog-output object
+    DIBit,          // one bit of the DI type register
+};
+
+// One settings field of a group: its file key, register, encoding and model field.
+struct Falko350Field {
+    const char* key;
+    uint16_t reg;
+    Falko350FieldKind kind;
+    QString Falko350Settings::*text = nullptr;
+    int Falko350Settings::*choice = nullptr;
+    int Falko350Settings::*selector = nullptr;  // the quantity of a Setpoint or AOLimit
+    int bit = 0;                                // DIBit
+    int width() const
+    {
+        return kind == Falko350FieldKind::Setpoint || kind == Falko350FieldKind::AOLimit ? 2 : 1;
+    }
+};
+
+// The general settings of each group in the order of its device-settings file section.
+const QList<Falko350Field>& Falko360Fields();
+const QList<Falko350Field>& Falko380Fields();
+const QList<Falko350Field>& FalkoGeneralFields(int modelIndex);
+
+// Register blocks the logic form decodes into the model.
+namespace Falko350Blocks {
+inline constexpr uint16_t General = 0x0100;
+inline constexpr int General360Count = 21;
+inline constexpr int General380Count = 34;
+inline constexpr uint16_t VoltageSensor = 0x0117;
+inline constexpr int VoltageSensorCount = 2;
+inline constexpr uint16_t DIType = 0x0125;
+inline constexpr int DITypeCount = 1;
+inline constexpr uint16_t PulseOutput = 0x012A;
+inline constexpr int PulseOutputCount = 6;
+inline constexpr uint16_t DataLog = 0x0500;
+inline constexpr int DataLogCount = 37;
+inline constexpr int DataLogItemSlots = 13;
+}  // namespace Falko350Blocks
+
+// Fills every field of the group whose registers lie inside the block that starts at start.
+// The divider output kind decides the unit of Umax.
+void DecodeSettingsBlock(Falko350Settings& settings, const QList<Falko350Field>& fields, uint16_t start,
+                         const QList<uint16_t>& words, int dividerOutputKind);
+// Block 0500 (37 registers): the data-log settings; its request text is returned.
+QString DecodeDataLogBlock(Falko350Settings& settings, const QList<uint16_t>& words);
+
+// The requests of one settings group, or why it was refused (nothing of the group is queued then).
+struct Falko350Write {
+    QStringList requests;
+    int address = 0;              // general group: the address the write sets
+    QString error;                // the refusal, naming the field
+    bool addressRefused = false;  // the refusal is "Invalid device address"
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The request bytes of count registers from first, from the group's fields; on a refusal the
+// text is empty and error names the field. password is sent in place of the Password field.
+QString EncodeSettingsRange(const Falko350Settings& settings, const QList<Falko350Field>& fields, uint16_t first,
+                            int count, const QString& password, QString* error);
+
+// The general writes of each group with their read-backs. password is the text sent as the
+// password word (the meter's own on a network connection). firmware decides the 380 group's
+// DI-type and pulse-output writes.
+Falko350Write BuildGeneralSettings360Write(const Falko350Settings& settings, const QString& password);
+Falko350Write BuildGeneralSettings380Write(const Falko350Settings& settings, const QString& password,
+                                           const QString& firmware);
+// The 37 registers of the data-log settings block as request text, or empty with error set.
+QString BuildDataLogBlockText(const Falko350Settings& settings, QString* error);
+
+// "01,03" + start + count: a read of count holding registers.
+QString ReadRequestText(uint16_t first, int count);
+
+// The labels of LoggingDestSet, and the comma text of a label list.
+QStringList DataLogLabels(const QString& loggingDestSet);
+QString DataLogLabelsText(const QStringList& labels);
+
+// The device-settings file sections "KM734" (model index 0) and "Falko 380" (model index 1).
+// The password is never stored: its key is written empty, and an empty key on reading keeps
+// the model's password. "Address" is written only; a missing key gives its default.
+QString FalkoSettingsSection(int modelIndex);
+void WriteFalkoSection(IniFile& file, int modelIndex, const Falko350Settings& settings);
+void ReadFalkoSection(const IniFile& file, int modelIndex, Falko350Settings& settings);

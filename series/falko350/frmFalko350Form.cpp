@@ -1,0 +1,536 @@
+#include "series/falko350/frmFalko350Form.h"
+
+#include "app/DeviceSettingsFile.h"
+#include "app/DeviceTypes.h"
+#include "app/IniFile.h"
+#include "app/UserPrompt.h"
+#include "app/frmPModbus.h"
+#include "app/glbMain.h"
+#include "device/frmDeviceUI.h"
+#include "series/falko350/frmFalko350.h"
+
+#include <QDateTime>
+#include <QMetaObject>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString kProbe = QStringLiteral("99,03,F0,00,00,09");
+const QString kIdentityRead = QStringLiteral("01,03,F0,00,00,09");
+const QString kDataLogSettingsRead = QStringLiteral("01,03,05,00,00,25");
+const QString kCoilsRead = QStringLiteral("01,01,00,00,00,02");
+
+QString Read(uint16_t start, int count) { return ReadRequestText(start, count); }
+
+QString PrintableOnly(const QString& text)
+{
+    QString result;
+    for (QChar c : text)
+        if (c.unicode() >= 0x20 && c.unicode() <= 0x7E)
+            result += c;
+    return result;
+}
+
+// A logged value carries exactly the decimals the page shows; a reading that shows no number
+// is logged as an empty field.
+double LoggedValue(const QString& shown)
+{
+    try {
+        return ParseFloatLoose(shown);
+    } catch (const ConversionError&) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
+}  // namespace
+
+TFormFalko350Form::TFormFalko350Form(QWidget* parent, int modelIndex, UIFrameFactory uiFrameClass)
+    : TFormDeviceLogic(parent, modelIndex, std::move(uiFrameClass))
+{
+    setWindowTitle(QStringLiteral("(Falko 350 Series)"));
+    m_holdTimer.setSingleShot(true);
+    connect(&m_holdTimer, &QTimer::timeout, this, &TFormFalko350Form::ReleaseHeldRequests);
+}
+
+void TFormFalko350Form::FormCreate()
+{
+    HasDataLog = false;
+    LogTemplateBase = QStringLiteral("Mon_Falko350");
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    LogValues[lcRealTime] = QList<double>(RealTimeLogValues, none);
+    LogValues[lcEnergy] = QList<double>(EnergyLogValues, none);
+    TFormDeviceLogic::FormCreate();
+}
+
+bool TFormFalko350Form::FirmwareFrom(const char* version) const
+{
+    return !(FirmwareVersion < QLatin1String(version));
+}
+
+bool TFormFalko350Form::IsNetwork() const { return Connection && Connection->IsNetwork; }
+
+QString TFormFalko350Form::AnalogValueText(double value) const
+{
+    return Falko350Format::AnalogValueText(value, ModelIndex, AOOutputKind);
+}
+
+QString TFormFalko350Form::FormatFloatAnalogValue(quint16 high, quint16 low) const
+{
+    return Falko350Format::FormatFloatAnalogValue(high, low, ModelIndex, AOOutputKind);
+}
+
+// --- polling ----------------------------------------------------------------------------------
+
+void TFormFalko350Form::BuildPollRequest(QString& request)
+{
+    request.clear();
+    if (HoldingRequests())
+        return;
+    if (ClockSyncPending) {
+        ClockSyncPending = false;
+        const QDateTime now = QDateTime::currentDateTime();
+        request = QStringLiteral("01,10,02,84,00,06,0C") + DateToQueryWords(now.date()) + TimeToQueryWords(now.time());
+        return;
+    }
+    if (!UIFrame)
+        return;
+
+    // The page's cyclic reads, taken in turn from PollStep on.
+    const bool from201 = FirmwareFrom("2.01");
+    QStringList rotation;
+    switch (UIFrame->PageIndex) {
+    case PageRealTime:
+        if (ModelIndex == 0)
+            rotation = {Read(0x0200, 8), kCoilsRead, QStringLiteral("01,02,00,00,00,04"), Read(0x0115, 2)};
+        else if (from201)
+            rotation = {Read(0x0200, 14), kCoilsRead, QStringLiteral("01,02,00,00,00,02"), Read(0x0300, 16),
+                        Read(0x0400, 15), Read(0x0460, 15)};
+        else
+            rotation = {Read(0x0200, 10), kCoilsRead, QStringLiteral("01,02,00,00,00,02"), Read(0x0300, 8)};
+        break;
+    case PageDeviceInfo:
+        if (ModelIndex != 0)
+            rotation = from201 ? QStringList{Read(0x0280, 4), Read(0x0284, 6)} : QStringList{Read(0x0280, 4)};
+        break;
+    case PageDataLog:
+        rotation = {Read(0x0700, 16)};
+        break;
+    default:
+        return;  // settings pages read once, when opened
+    }
+    if (rotation.isEmpty()) {
+        ++PollStep;
+        return;
+    }
+    const int turn = PollStep > 0 && PollStep < rotation.size() ? PollStep : 0;
+    request = rotation[turn];
+    PollStep = turn + 1;
+}
+
+bool TFormFalko350Form::PageActivated()
+{
+    if (!TFormDeviceLogic::PageActivated())
+        return false;
+    switch (UIFrame ? UIFrame->PageIndex : -1) {
+    case PageDeviceInfo:
+        PageQueue << kIdentityRead;
+        if (ModelIndex == 0)
+            PageQueue << Read(0xF200, 6);
+        else
+            PageQueue << Read(0xF040, 16) << Read(0xF200, FirmwareFrom("2.01") ? 10 : 9);
+        break;
+    case PageGeneralSettings:
+        if (ModelIndex == 0) {
+            PageQueue << Read(0x0100, Falko350Blocks::General360Count) << Read(0x0117, 2);
+        } else {
+            PageQueue << Read(0x0100, Falko350Blocks::General380Count);
+            if (FirmwareFrom("2.01"))
+                PageQueue << Read(0x0125, 1);
+            if (FirmwareFrom("2.11"))
+                PageQueue << Read(0x012A, 6);
+        }
+        break;
+    case PageDataLog:
+    case PageDataLogSettings:
+        PageQueue << kDataLogSettingsRead;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool TFormFalko350Form::PollingStarted()
+{
+    LogQueue << kProbe;
+    return TFormDeviceLogic::PollingStarted();
+}
+
+// --- replies ------------------------------------------------------------------------------------
+
+void TFormFalko350Form::F03Response(uint16_t startAddr, const QList<uint16_t>& values)
+{
+    namespace B = Falko350Blocks;
+    const qsizetype n = values.size();
+    const bool group380 = ModelIndex != 0;
+    switch (startAddr) {
+    case 0xF000:
+        if (n == 9)
+            Identify(values);
+        break;
+    case 0xF200:
+        if (group380 ? n == 9 || n == 10 : n == 6)
+            DecodeOptionBlock(values);
+        break;
+    case B::General:
+        if (n == (group380 ? B::General380Count : B::General360Count))
+            DecodeGeneralSettings(values);
+        break;
+    case 0x0115:
+        if (n == 2)
+            DecodeLogBlock(startAddr, values);
+        break;
+    case B::VoltageSensor:
+        if (n == B::VoltageSensorCount)
+            DecodeSettingsBlock(*this, Falko360Fields(), startAddr, values, DividerOutputKind);
+        break;
+    case B::DIType:
+        if (n == B::DITypeCount) {
+            DecodeSettingsBlock(*this, Falko380Fields(), startAddr, values, DividerOutputKind);
+            MeterDI1Type = values[0] & 1;
+            MeterDI2Type = (values[0] >> 1) & 1;
+        }
+        break;
+    case B::PulseOutput:
+        if (n == B::PulseOutputCount)
+            DecodeSettingsBlock(*this, Falko380Fields(), startAddr, values, DividerOutputKind);
+        break;
+    case 0x0200:
+        if (group380 ? n == 10 || n == 14 : n == 8)
+            DecodeLogBlock(startAddr, values);
+        break;
+    case 0x0300:
+        if (n == 8 || n == 16)
+            DecodeLogBlock(startAddr, values);
+        break;
+    case B::DataLog:
+        if (n == B::DataLogCount)
+            DataLogBlockText = DecodeDataLogBlock(*this, values);
+        break;
+    default:
+        break;
+    }
+    // Every reply reaches the frame, decoded or not; then the model adoption runs.
+    TFormDeviceLogic::F03Response(startAddr, values);
+}
+
+QString TFormFalko350Form::IdentityOf(const QList<uint16_t>& words)
+{
+    QString text;
+    for (uint16_t w : words) {
+        text += QChar(char16_t(w >> 8));
+        text += QChar(char16_t(w & 0xFF));
+    }
+    return text;
+}
+
+int TFormFalko350Form::ModelOfIdentity(const QString& identity)
+{
+    const QString code = identity.left(2);
+    if (code == QLatin1String("GA") || code == QLatin1String("GB") || code == QLatin1String("GC"))
+        return 0;
+    if (code == QLatin1String("HF") && identity.size() >= 4 && identity[3] >= u'1' && identity[3] <= u'3')
+        return 1;
+    return -1;
+}
+
+void TFormFalko350Form::Identify(const QList<uint16_t>& values)
+{
+    const QString text = IdentityOf(values);
+    // The model code, the variant digit or the firmware changed: the frame follows it (the
+    // first identity after creation always rebuilds).
+    if (IdentityText.isEmpty() || text.left(4) != IdentityText.left(4) || text.mid(8, 4) != IdentityText.mid(8, 4))
+        RebuildUIPending = true;
+    IdentityText = text;
+    FirmwareVersion = text.mid(8, 4);
+
+    const int model = ModelOfIdentity(text);
+    ReportedModelIndex = model;
+    if (model < 0) {
+        if (!Unsupported) {
+            Unsupported = true;
+            CaptionRefreshPending = true;
+            if (UIFrame)
+                ShowUnknownDevice(PrintableOnly(text.left(4)));
+        }
+        LogQueue << kProbe;  // probed until the meter answers with a known code
+        return;
+    }
+    if (Unsupported) {
+        Unsupported = false;
+        CaptionRefreshPending = true;
+    }
+    // Queued for the group just reported; the adoption at the end of this reply makes it the
+    // window's model before they arrive.
+    if (model == 1) {
+        LogQueue << Read(0xF200, FirmwareFrom("2.01") ? 10 : 9);
+        if (FirmwareFrom("2.01")) {
+            LogQueue << Read(0x0125, 1);
+        } else {
+            MeterDI1Type = 0;
+            MeterDI2Type = 0;
+        }
+        LogQueue << Read(0x0100, Falko350Blocks::General380Count);
+    } else {
+        LogQueue << Read(0xF200, 6) << Read(0x0100, Falko350Blocks::General360Count);
+    }
+}
+
+void TFormFalko350Form::ShowUnknownDevice(const QString& code)
+{
+    const QString title = windowTitle();
+    const qsizetype close = title.indexOf(QLatin1Char(')'));
+    const QString caption = close >= 0 ? title.left(close + 1) : QString();
+    // Shown after the reply handler has returned, so the query loop is never re-entered.
+    QMetaObject::invokeMethod(
+        this,
+        [caption, code] {
+            Prompt().message(caption, QStringLiteral("Unknown device type '%1'").arg(code), UserPrompt::Icon::Error,
+                             UserPrompt::Buttons::Ok);
+        },
+        Qt::QueuedConnection);
+}
+
+void TFormFalko350Form::DecodeOptionBlock(const QList<uint16_t>& values)
+{
+    AOOutputKind = values[0];
+    if (ModelIndex == 0) {
+        DividerOutputKind = values[5];
+        return;
+    }
+    DividerOutputKind = values[6];
+    const bool dataLog = values.size() == 10 && values[9] == 1;
+    if (dataLog != HasDataLog) {
+        HasDataLog = dataLog;
+        RebuildUIPending = true;  // the frame gains or loses its data-log nodes
+    }
+}
+
+void TFormFalko350Form::DecodeGeneralSettings(const QList<uint16_t>& values)
+{
+    DecodeSettingsBlock(*this, FalkoGeneralFields(ModelIndex), Falko350Blocks::General, values, DividerOutputKind);
+    MeterPassword = Password;
+    // Over a network the password stays with the meter; the page offers a change instead.
+    if (IsNetwork())
+        Password.clear();
+}
+
+void TFormFalko350Form::DecodeLogBlock(uint16_t startAddr, const QList<uint16_t>& values)
+{
+    // Whether the logging queue or the page's own poll asked, a pending sample takes it.
+    if (!LogSamplePending)
+        return;
+    auto pair = [&](int i) { return std::pair<quint16, quint16>(values[i], values[i + 1]); };
+    if (startAddr == 0x0200 && DeviceLogItems.RealTime) {
+        QList<double>& v = LogValues[lcRealTime];
+        v.resize(RealTimeLogValues);
+        v[0] = LoggedValue(FormatFloatVoltage(pair(0).first, pair(0).second));
+        v[1] = LoggedValue(FormatFloatCurrent(pair(2).first, pair(2).second));
+        const int power = ModelIndex == 0 ? 6 : 4;
+        v[2] = LoggedValue(FormatFloatActivePower(pair(power).first, pair(power).second));
+        LogReceived[lcRealTime] = true;
+    } else if ((startAddr == 0x0300 || startAddr == 0x0115) && DeviceLogItems.Energy) {
+        QList<double>& v = LogValues[lcEnergy];
+        v.resize(EnergyLogValues);
+        const int energies = startAddr == 0x0115 ? 1 : 4;
+        for (int i = 0; i < energies; ++i)
+            v[i] = LoggedValue(FormatEnergyKWh(pair(2 * i).first, pair(2 * i).second));
+        if (values.size() == 16)
+            for (int i = 0; i < 4; ++i)
+                v[4 + i] = LoggedValue(FormatChargeAh(pair(8 + 2 * i).first, pair(8 + 2 * i).second));
+        LogReceived[lcEnergy] = true;
+    }
+}
+
+void TFormFalko350Form::F10Response(uint16_t startAddr, uint16_t count)
+{
+    if (startAddr == Falko350Blocks::General) {
+        if (IsValidAddress(PendingAddress))
+            DeviceAddress = PendingAddress;
+        HoldRequests();
+        CaptionRefreshPending = true;
+    }
+    TFormDeviceLogic::F10Response(startAddr, count);
+}
+
+// The meter restarts its link after a write to its address block: what was queued waits for
+// the pause to pass, in its order, while other devices and windows go on.
+void TFormFalko350Form::HoldRequests()
+{
+    m_heldLog += LogQueue;
+    m_heldPage += PageQueue;
+    LogQueue.clear();
+    PageQueue.clear();
+    m_holdTimer.start(AddressChangePauseMs);
+}
+
+void TFormFalko350Form::ReleaseHeldRequests()
+{
+    m_holdTimer.stop();
+    if (Connection && Connection->IsPolling()) {
+        LogQueue = m_heldLog + LogQueue;
+        PageQueue = m_heldPage + PageQueue;
+    }
+    m_heldLog.clear();
+    m_heldPage.clear();
+}
+
+// --- settings -----------------------------------------------------------------------------------
+
+bool TFormFalko350Form::QueueWrite(const Falko350Write& write)
+{
+    if (!write.ok()) {
+        if (write.addressRefused)
+            Prompt().message(QStringLiteral("Prompt"), write.error, UserPrompt::Icon::Information,
+                             UserPrompt::Buttons::Ok);
+        else
+            Prompt().error(write.error);
+        return false;
+    }
+    (HoldingRequests() ? m_heldPage : PageQueue) += write.requests;
+    PendingAddress = static_cast<uint8_t>(write.address);
+    return true;
+}
+
+bool TFormFalko350Form::SendGeneralSettings360()
+{
+    return QueueWrite(BuildGeneralSettings360Write(*this, IsNetwork() ? MeterPassword : Password));
+}
+
+bool TFormFalko350Form::SendGeneralSettings380()
+{
+    return QueueWrite(BuildGeneralSettings380Write(*this, IsNetwork() ? MeterPassword : Password, FirmwareVersion));
+}
+
+bool TFormFalko350Form::SendDataLogSettings()
+{
+    QString error;
+    const QString block = BuildDataLogBlockText(*this, &error);
+    if (!error.isEmpty()) {
+        Prompt().error(error);
+        return false;
+    }
+    QStringList requests;
+    // Any change after the enable flag clears the meter's log, so it is asked; the enable flag
+    // alone is written without the question.
+    if (block.mid(6) != DataLogBlockText.mid(6)) {
+        const auto answer =
+            Prompt().message(QStringLiteral("Confirm"),
+                             QStringLiteral("Notice: This operation will clear data log. Are you sure you want to continue?"),
+                             UserPrompt::Icon::Warning, UserPrompt::Buttons::YesNo);
+        if (answer != UserPrompt::Answer::Yes)
+            return false;
+    }
+    if (block != DataLogBlockText)
+        requests << QStringLiteral("01,10,05,00,00,25,4A") + block;
+    requests << kDataLogSettingsRead;
+    (HoldingRequests() ? m_heldPage : PageQueue) += requests;
+    return true;
+}
+
+void TFormFalko350Form::SendAllSettings()
+{
+    SettingsPath = QStringLiteral("General");
+    if (ModelIndex == 0) {
+        SendGeneralSettings360();
+    } else if (SendGeneralSettings380() && FirmwareFrom("2.01")) {
+        SettingsPath = QStringLiteral("Data Log");
+        SendDataLogSettings();
+    }
+    TFormDeviceLogic::SendAllSettings();
+}
+
+bool TFormFalko350Form::ImportSettings(const QString& fileName)
+{
+    // A file without the group's section is refused and leaves the model as it is.
+    const int model = ModelIndex;
+    if (!ImportDeviceSettingsFile(fileName, FalkoSettingsSection(model),
+                                  [this, model](const IniFile& file) { ReadFalkoSection(file, model, *this); }))
+        return false;
+    return TFormDeviceLogic::ImportSettings(fileName);
+}
+
+void TFormFalko350Form::ExportSettings(const QString& fileName, bool takeVisiblePage)
+{
+    TFormDeviceLogic::ExportSettings(fileName, takeVisiblePage);
+    const int model = ModelIndex;
+    // The other sections of an existing file stay as they were. A failure shows in the file
+    // not being written, which the caller reports.
+    ExportDeviceSettingsFile(
+        fileName,
+        [this, model, &fileName](IniFile& file) {
+            file.load(fileName);
+            WriteFalkoSection(file, model, *this);
+        },
+        {{FalkoSettingsSection(model), QStringLiteral("Password")}});
+}
+
+// --- logging ------------------------------------------------------------------------------------
+
+bool TFormFalko350Form::StartLogSample()
+{
+    if (Unsupported)
+        return false;
+    QStringList requests;
+    if (DeviceLogItems.RealTime)
+        requests << Read(0x0200, ModelIndex == 0 ? 8 : 10);
+    if (DeviceLogItems.Energy) {
+        if (ModelIndex == 0)
+            requests << Read(0x0115, 2);
+        else
+            requests << Read(0x0300, FirmwareFrom("2.01") ? 16 : 8);
+    }
+    if (requests.isEmpty())
+        return false;
+    // A value no reply of this sample brings is logged empty, never as an older reading.
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    LogValues[lcRealTime] = QList<double>(RealTimeLogValues, none);
+    LogValues[lcEnergy] = QList<double>(EnergyLogValues, none);
+    LogQueue += requests;
+    return TFormDeviceLogic::StartLogSample();
+}
+
+int TFormFalko350Form::LogRequestCount()
+{
+    return int(DeviceLogItems.RealTime) + int(DeviceLogItems.Energy);
+}
+
+// --- registration -------------------------------------------------------------------------------
+
+DeviceSeries Falko350DeviceSeries()
+{
+    DeviceSeries series;
+    series.Base = TFormFalko350Form::SeriesBase;
+    series.CreateDevice = [](int modelIndex) -> TFormDeviceLogic* {
+        auto* form = new TFormFalko350Form(nullptr, modelIndex, &TFormDeviceUI::Create<TFormFalko350>);
+        form->FormCreate();
+        return form;
+    };
+    series.LogItemCount = 2;
+    series.SetLogItems = [](TFormDeviceLogic* device, const QList<bool>& flags) {
+        if (!qobject_cast<TFormFalko350Form*>(device))
+            return;
+        device->DeviceLogItems.RealTime = flags.value(0, false);
+        device->DeviceLogItems.Energy = flags.value(1, false);
+    };
+    series.SetSettingsAddress = [](TFormDeviceLogic* device, const QString& address) {
+        if (auto* form = qobject_cast<TFormFalko350Form*>(device))
+            form->Address = address;
+    };
+    series.IsSeriesDevice = [](const TFormDeviceLogic* device) {
+        return qobject_cast<const TFormFalko350Form*>(device) != nullptr;
+    };
+    return series;
+}

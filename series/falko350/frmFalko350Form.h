@@ -1,0 +1,110 @@
+#pragma once
+
+#include "device/frmDeviceLogic.h"
+#include "series/falko350/Falko350Format.h"
+#include "series/falko350/Falko350Settings.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <cstdint>
+
+struct DeviceSeries;
+
+// The device window of a DC meter, device types "Falko 360" (model index 0: models 361-363)
+// and "Falko 380" (model index 1: models 381-383): identification from the identity block,
+// the cyclic reads of the page shown and the one-shot reads of a page just opened, the option
+// block, the settings model with its write builders and settings-file sections, and the values
+// of a logging sample. There are no PT or CT ratios: values are shown as read.
+class TFormFalko350Form : public TFormDeviceLogic, public Falko350Format, public Falko350Settings {
+    Q_OBJECT
+public:
+    // Page indexes of the UI frame.
+    enum Page {
+        PageRealTime = 0,
+        PageDeviceInfo = 1,
+        PageGeneralSettings = 2,
+        PageDataLog = 3,
+        PageDataLogSettings = 4,
+    };
+
+    static constexpr int SeriesBase = 14;  // device types 14 "Falko 360" and 15 "Falko 380"
+    static constexpr int ModelCount = 2;
+    // The meter's pause after it has taken a new address.
+    static constexpr int AddressChangePauseMs = 2000;
+    static constexpr int RealTimeLogValues = 3;
+    static constexpr int EnergyLogValues = 8;
+
+    TFormFalko350Form(QWidget* parent, int modelIndex, UIFrameFactory uiFrameClass = {});
+
+    void FormCreate() override;
+
+    void BuildPollRequest(QString& request) override;
+    bool PageActivated() override;
+    bool PollingStarted() override;
+    void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override;
+    void F10Response(uint16_t startAddr, uint16_t count) override;
+    bool ImportSettings(const QString& fileName) override;
+    void ExportSettings(const QString& fileName, bool takeVisiblePage) override;
+    void SendAllSettings() override;
+    bool StartLogSample() override;
+    int LogRequestCount() override;
+
+    // Write builders of the settings groups: they queue the writes and their read-backs on the
+    // page queue, or refuse with a message and queue nothing. True when queued.
+    bool SendGeneralSettings360();
+    bool SendGeneralSettings380();
+    // Asks before a change that clears the meter's data log; the read-back is queued unless the
+    // answer is No.
+    bool SendDataLogSettings();
+
+    // The analog output's reading in the unit of this meter's model group and option block.
+    using Falko350Format::AnalogValueText;
+    using Falko350Format::FormatFloatAnalogValue;
+    QString AnalogValueText(double value) const;
+    QString FormatFloatAnalogValue(quint16 high, quint16 low) const;
+
+    // Firmware from version (ordinal text order, as the meter reports it: "2.01", "2.11").
+    bool FirmwareFrom(const char* version) const;
+
+    // Ends the pause after an address change at once (tests; the timer ends it otherwise).
+    void ReleaseHeldRequests();
+    bool HoldingRequests() const { return m_holdTimer.isActive(); }
+
+    // The model group of an identity text: 0 for "GA", "GB", "GC"; 1 for "HF" with a variant
+    // digit '1'..'3'; -1 otherwise.
+    static int ModelOfIdentity(const QString& identity);
+    // The identity text of block F000: two characters per register, high byte first.
+    static QString IdentityOf(const QList<uint16_t>& words);
+
+    // Fields of the DC meter.
+    uint8_t PendingAddress = 0;
+    int AOOutputKind = 0;
+    int DividerOutputKind = 0;
+    bool HasDataLog = false;
+    int MeterDI1Type = 0;
+    int MeterDI2Type = 0;
+    // Block 0500 as last read, as request text (empty until the first read).
+    QString DataLogBlockText;
+    // A data-log retrieval runs on the data log page.
+    bool DataLogReading = false;
+
+private:
+    void Identify(const QList<uint16_t>& values);
+    void DecodeOptionBlock(const QList<uint16_t>& values);
+    void DecodeGeneralSettings(const QList<uint16_t>& values);
+    void DecodeLogBlock(uint16_t startAddr, const QList<uint16_t>& values);
+    void ShowUnknownDevice(const QString& code);
+    bool QueueWrite(const Falko350Write& write);
+    void HoldRequests();
+    bool IsNetwork() const;
+
+    QTimer m_holdTimer;
+    QStringList m_heldLog;
+    QStringList m_heldPage;
+};
+
+// The DC meters' rows of the device-type table.
+DeviceSeries Falko350DeviceSeries();

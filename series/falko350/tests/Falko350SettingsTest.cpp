@@ -1,0 +1,414 @@
+#include "series/falko350/Falko350Settings.h"
+
+#include "app/IniFile.h"
+#include "app/glbMain.h"
+#include "series/falko350/Falko350Format.h"
+#include "series/falko350/tests/Falko350TestSupport.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QHash>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The words of a write request text ("01,10,hh,ll,nn,nn,bc" + words).
+QList<uint16_t> WrittenWords(const QString& request)
+{
+    const QStringList bytes = request.split(u',');
+    QList<uint16_t> words;
+    for (qsizetype i = 7; i + 1 < bytes.size(); i += 2)
+        words << uint16_t((bytes[i].toUInt(nullptr, 16) << 8) | bytes[i + 1].toUInt(nullptr, 16));
+    return words;
+}
+
+// Register blocks as a meter would answer them: block 0100 of the 360 group, 21 registers.
+QList<uint16_t> General360Block()
+{
+    QList<uint16_t> w(21, 0);
+    w[0] = 7;       // password
+    w[1] = 5;       // address
+    w[2] = 9600;
+    w[3] = 50;      // Imax
+    w[4] = 75;      // Umax
+    w[5] = 1;       // RO1 output
+    w[6] = 500;
+    w[7] = 2;
+    w[8] = 1500;
+    w[9] = 1;       // AO object: current
+    w[10] = 30;     // backlight
+    w[11] = 2;      // alarm items: current
+    w[12] = 1;      // operator
+    w[13] = 10;     // delay
+    w[14] = 2;      // output
+    const auto setpoint = SingleWords(12.5f);
+    w[15] = setpoint[0];
+    w[16] = setpoint[1];
+    const auto low = SingleWords(4.0f);
+    w[17] = low[0];
+    w[18] = low[1];
+    const auto high = SingleWords(5.0f);
+    w[19] = high[0];
+    w[20] = high[1];
+    return w;
+}
+
+Falko350Settings Decoded360(int dividerKind = 1)
+{
+    Falko350Settings s;
+    DecodeSettingsBlock(s, Falko360Fields(), 0x0100, General360Block(), dividerKind);
+    DecodeSettingsBlock(s, Falko360Fields(), 0x0117, {24, 5}, dividerKind);
+    return s;
+}
+
+// A filled 380-group model.
+Falko350Settings Model380()
+{
+    Falko350Settings s;
+    s.Password = QStringLiteral("1234");
+    s.Address = QStringLiteral("9");
+    s.Baudrate = QStringLiteral("38400");
+    s.Parity = 3;
+    s.IMaxInput = QStringLiteral("100");
+    s.IDividerOutput = QStringLiteral("75");
+    s.ISensorType = 1;
+    s.VMaxInput = QStringLiteral("600");
+    s.VSensorType = 1;
+    s.AO1Channel = 2;
+    s.AO1LLOpt = 1;
+    s.AO1LowLimit = QStringLiteral("20");
+    s.AO1HLOpt = 2;
+    s.AO1HighLimit = QStringLiteral("100 %");
+    s.AO2Channel = 1;
+    s.AO2LowLimit = QStringLiteral("0");
+    s.AO2HighLimit = QStringLiteral("50");
+    s.RO1Output = 3;
+    s.RO1MomentaryOnTime = QStringLiteral("500");
+    s.RO1AlarmVar = 1;
+    s.RO1AlarmOperator = 1;
+    s.RO1AlarmDelay = QStringLiteral("5");
+    s.RO1AlarmSetpoint = QStringLiteral("250.5");
+    s.RO2Output = 2;
+    s.RO2MomentaryOnTime = QStringLiteral("700");
+    s.RO2AlarmVar = 0;
+    s.RO2AlarmSetpoint = QStringLiteral("ignored");
+    s.RO2AlarmDelay = QStringLiteral("0");
+    s.BacklightTime = QStringLiteral("3");
+    s.DI1Type = 1;
+    s.DI2Type = 1;
+    s.RO1OutputObject = 1;
+    s.RO1DOPulseWidth = QStringLiteral("80");
+    s.RO1DOPulseConst = QStringLiteral("1000");
+    s.RO2OutputObject = 3;
+    s.RO2DOPulseWidth = QStringLiteral("100");
+    s.RO2DOPulseConst = QStringLiteral("3200");
+    return s;
+}
+
+TEST(Falko350Settings, EveryWrittenRegisterHasExactlyOneField)
+{
+    const struct {
+        const char* group;
+        const QList<Falko350Field>& fields;
+        QList<std::pair<uint16_t, int>> writes;
+    } groups[] = {
+        {"360", Falko360Fields(), {{0x0100, 17}, {0x0111, 4}, {0x0117, 2}}},
+        {"380", Falko380Fields(), {{0x0100, 9}, {0x0109, 25}, {0x012A, 6}}},
+    };
+    for (const auto& group : groups) {
+        QHash<int, int> owners;
+        for (const Falko350Field& field : group.fields)
+            for (int r = 0; r < field.width(); ++r)
+                if (field.kind != Falko350FieldKind::DIBit)
+                    owners[field.reg + r]++;
+        for (const auto& [first, count] : group.writes)
+            for (int r = first; r < first + count; ++r)
+                EXPECT_EQ(owners.value(r), 1) << group.group << " register " << std::hex << r;
+    }
+}
+
+TEST(Falko350Settings, General360BlockReadsIntoTheModel)
+{
+    PinnedLocale locale;
+    const Falko350Settings s = Decoded360();
+    EXPECT_EQ(s.Password, QStringLiteral("0007"));
+    EXPECT_EQ(s.Address, QStringLiteral("5"));
+    EXPECT_EQ(s.Umax, QStringLiteral("75 mV"));
+    EXPECT_EQ(s.AOObject, 1);
+    EXPECT_EQ(s.LowLimit, QStringLiteral("4.000"));   // in the unit of a current
+    EXPECT_EQ(s.HighLimit, QStringLiteral("5.000"));
+    EXPECT_EQ(s.AlarmItems, 2);
+    EXPECT_EQ(s.AlarmSetpoint, QStringLiteral("12.50"));
+    EXPECT_EQ(s.AlarmOutput, 2);
+    EXPECT_EQ(s.VSensorInput, QStringLiteral("24"));
+    EXPECT_EQ(s.VSensorOutput, QStringLiteral("5"));
+
+    Falko350Settings p;
+    DecodeSettingsBlock(p, Falko360Fields(), 0x0100, QList<uint16_t>{12345} + General360Block().mid(1), 1);
+    EXPECT_EQ(p.Password, QStringLiteral("12345"));
+
+    const struct {
+        int kind;
+        const char* umax;
+    } dividers[] = {{0, "0"}, {1, "75 mV"}, {2, "75 V"}, {3, "75 V"}, {4, "75 mA"}};
+    for (const auto& d : dividers)
+        EXPECT_EQ(Decoded360(d.kind).Umax, QString::fromLatin1(d.umax)) << d.kind;
+}
+
+TEST(Falko350Settings, General360WriteSendsWhatWasRead)
+{
+    PinnedLocale locale;
+    Falko350Settings s = Decoded360();
+    const Falko350Write write = BuildGeneralSettings360Write(s, s.Password);
+    ASSERT_TRUE(write.ok()) << write.error.toStdString();
+    EXPECT_EQ(write.address, 5);
+    ASSERT_EQ(write.requests.size(), 5);
+    EXPECT_TRUE(write.requests[0].startsWith(QStringLiteral("01,10,01,00,00,11,22,")));
+    EXPECT_TRUE(write.requests[1].startsWith(QStringLiteral("01,10,01,11,00,04,08,")));
+    EXPECT_EQ(write.requests[2], QStringLiteral("01,03,01,00,00,15"));
+    EXPECT_EQ(write.requests[3], QStringLiteral("01,10,01,17,00,02,04,00,18,00,05"));
+    EXPECT_EQ(write.requests[4], QStringLiteral("01,03,01,17,00,02"));
+    EXPECT_EQ(WrittenWords(write.requests[0]) + WrittenWords(write.requests[1]), General360Block());
+
+    // The alarm quantity "none" writes the single 0.0 whatever the text says.
+    s.AlarmItems = 0;
+    s.AlarmSetpoint = QStringLiteral("whatever");
+    s.AOObject = 1;
+    s.HighLimit = QStringLiteral("5.000");
+    const Falko350Write none = BuildGeneralSettings360Write(s, s.Password);
+    ASSERT_TRUE(none.ok());
+    EXPECT_EQ(WrittenWords(none.requests[0]).mid(15, 2), (QList<uint16_t>{0, 0}));
+    EXPECT_EQ(WrittenWords(none.requests[1]).mid(2, 2), (QList<uint16_t>{0x40A0, 0x0000}));
+    Falko350Settings back;
+    back.AlarmItems = 0;
+    DecodeSettingsBlock(back, Falko360Fields(), 0x0100, WrittenWords(none.requests[0]) + WrittenWords(none.requests[1]), 1);
+    EXPECT_EQ(back.AlarmSetpoint, QString());
+}
+
+TEST(Falko350Settings, General380WritesFollowTheFirmware)
+{
+    PinnedLocale locale;
+    const struct {
+        const char* firmware;
+        QStringList heads;
+    } rows[] = {
+        {"2.00", {"01,10,01,00,00,09,12", "01,10,01,09,00,19,32", "01,03,01,00,00,22"}},
+        {"2.01",
+         {"01,10,01,00,00,09,12", "01,10,01,09,00,19,32", "01,03,01,00,00,22", "01,10,01,25,00,01,02",
+          "01,03,01,25,00,01"}},
+        {"2.10",
+         {"01,10,01,00,00,09,12", "01,10,01,09,00,19,32", "01,03,01,00,00,22", "01,10,01,25,00,01,02",
+          "01,03,01,25,00,01"}},
+        {"2.11",
+         {"01,10,01,00,00,09,12", "01,10,01,09,00,19,32", "01,03,01,00,00,22", "01,10,01,25,00,01,02",
+          "01,03,01,25,00,01", "01,10,01,2A,00,06,0C", "01,03,01,2A,00,06"}},
+    };
+    const Falko350Settings s = Model380();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.firmware);
+        const Falko350Write write = BuildGeneralSettings380Write(s, s.Password, QString::fromLatin1(row.firmware));
+        ASSERT_TRUE(write.ok()) << write.error.toStdString();
+        QStringList heads;
+        for (const QString& r : write.requests)
+            heads << r.left(r.startsWith(QStringLiteral("01,10")) ? 20 : 17);
+        EXPECT_EQ(heads, row.heads);
+    }
+
+    const Falko350Write write = BuildGeneralSettings380Write(s, s.Password, QStringLiteral("2.11"));
+    const QList<uint16_t> block = WrittenWords(write.requests[0]) + WrittenWords(write.requests[1]);
+    ASSERT_EQ(block.size(), 34);
+    const auto setpoint = SingleWords(250.5f);
+    EXPECT_EQ(block.mid(0, 9), (QList<uint16_t>{1234, 9, 38400, 3, 100, 75, 1, 600, 1}));
+    EXPECT_EQ(block.mid(9, 10), (QList<uint16_t>{2, 1, 20, 2, 100, 1, 0, 0, 0, 50}));
+    EXPECT_EQ(block.mid(19, 7), (QList<uint16_t>{3, 500, 1, 1, 5, setpoint[0], setpoint[1]}));
+    EXPECT_EQ(block.mid(26, 8), (QList<uint16_t>{2, 700, 0, 0, 0, 0, 0, 3}));
+    EXPECT_EQ(WrittenWords(write.requests[3]), QList<uint16_t>{3});
+    EXPECT_EQ(WrittenWords(write.requests[5]), (QList<uint16_t>{1, 80, 1000, 3, 100, 3200}));
+
+    // What was written reads back into the same model.
+    Falko350Settings back;
+    DecodeSettingsBlock(back, Falko380Fields(), 0x0100, block, 0);
+    DecodeSettingsBlock(back, Falko380Fields(), 0x0125, WrittenWords(write.requests[3]), 0);
+    DecodeSettingsBlock(back, Falko380Fields(), 0x012A, WrittenWords(write.requests[5]), 0);
+    Falko350Settings expected = s;
+    expected.AO1HighLimit = QStringLiteral("100");
+    expected.RO1AlarmSetpoint = QStringLiteral("250.5");
+    expected.RO2AlarmSetpoint.clear();
+    IniFile a, b;
+    WriteFalkoSection(a, 1, expected);
+    WriteFalkoSection(b, 1, back);
+    EXPECT_EQ(a.text(), b.text());
+}
+
+TEST(Falko350Settings, RefusedFieldsQueueNothingOfTheGroup)
+{
+    PinnedLocale locale;
+    const struct {
+        const char* what;
+        std::function<void(Falko350Settings&)> edit;
+        const char* error;
+    } rows[] = {
+        {"address 0", [](Falko350Settings& s) { s.Address = "0"; }, "Invalid device address"},
+        {"address 248", [](Falko350Settings& s) { s.Address = "248"; }, "Invalid device address"},
+        {"address text", [](Falko350Settings& s) { s.Address = "nine"; }, "Invalid device address"},
+        {"baud rate beyond a register", [](Falko350Settings& s) { s.Baudrate = "70000"; },
+         "'70000' is out of range for Baudrate"},
+        {"negative on time", [](Falko350Settings& s) { s.RO1MomentaryOnTime = "-1"; },
+         "'-1' is out of range for RO1MomentaryOnTime"},
+        {"a unit where an integer is due", [](Falko350Settings& s) { s.VMaxInput = "600 V"; },
+         "'600 V' is not a valid number for VMaxInput"},
+        {"nothing chosen", [](Falko350Settings& s) { s.Parity = -1; }, "No value is chosen for Parity"},
+        {"setpoint text", [](Falko350Settings& s) { s.RO1AlarmSetpoint = "high"; },
+         "'high' is not a valid number for RO1AlarmSetpoint"},
+        {"setpoint beyond a single", [](Falko350Settings& s) { s.RO1AlarmSetpoint = "1e40"; },
+         "'1e40' is out of range for RO1AlarmSetpoint"},
+        {"a late field of the pulse outputs", [](Falko350Settings& s) { s.RO2DOPulseConst = "x"; },
+         "'x' is not a valid number for RO2DOPulseConst"},
+        {"DI type beyond a bit", [](Falko350Settings& s) { s.DI2Type = 2; }, "'2' is out of range for DI2Type"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Falko350Settings s = Model380();
+        row.edit(s);
+        const Falko350Write write = BuildGeneralSettings380Write(s, s.Password, QStringLiteral("2.11"));
+        EXPECT_EQ(write.error, QString::fromLatin1(row.error));
+        EXPECT_TRUE(write.requests.isEmpty());
+    }
+    Falko350Settings s = Decoded360();
+    s.Umax = QStringLiteral("abc mV");
+    EXPECT_EQ(BuildGeneralSettings360Write(s, s.Password).error, QStringLiteral("'abc mV' is not a valid number for Umax"));
+    s = Decoded360();
+    EXPECT_EQ(BuildGeneralSettings360Write(s, QStringLiteral("")).error,
+              QStringLiteral("'' is not a valid number for Password"));
+}
+
+QList<uint16_t> DataLogWords(const Falko350Settings& s)
+{
+    QString error;
+    const QString text = BuildDataLogBlockText(s, &error);
+    EXPECT_EQ(error, QString());
+    return WrittenWords(QStringLiteral("01,10,05,00,00,25,4A") + text);
+}
+
+TEST(Falko350Settings, DataLogBlockBothWays)
+{
+    Falko350Settings s;
+    s.DataLogEnabled = true;
+    s.LoggingMode = 1;
+    s.LoggingInterval = QStringLiteral("15");
+    s.LogStartDate = QDate(2024, 3, 5);
+    s.LogStartTime = QTime(10, 30);
+    s.LogEndDate = QDate(2024, 12, 31);
+    s.LogEndTime = QTime(23, 59, 30);
+    s.LogSchedulingTime = QTime(6, 45);
+    s.LoggingDestSet = DataLogLabelsText({QStringLiteral("0200: Voltage"), QStringLiteral("0300: E_imp")});
+    EXPECT_EQ(s.LoggingDestSet, QStringLiteral("\"0200: Voltage\",\"0300: E_imp\""));
+
+    const QList<uint16_t> words = DataLogWords(s);
+    ASSERT_EQ(words.size(), 37);
+    EXPECT_EQ(words.mid(0, 11),
+              (QList<uint16_t>{1, 1, 15, 0x1803, 0x050A, 0x1E00, 0x180C, 0x1F17, 0x3B00, 0x062D, 4}));
+    EXPECT_EQ(words.mid(11, 4), (QList<uint16_t>{0x0200, 0x0201, 0x0300, 0x0301}));
+    EXPECT_EQ(words.mid(15), QList<uint16_t>(22, 0xFFFF));
+
+    Falko350Settings back;
+    const QString text = DecodeDataLogBlock(back, words);
+    EXPECT_EQ(text, BuildDataLogBlockText(s, nullptr));
+    EXPECT_TRUE(back.DataLogEnabled);
+    EXPECT_EQ(back.LoggingInterval, QStringLiteral("15"));
+    EXPECT_EQ(back.LogStartDate, QDate(2024, 3, 5));
+    EXPECT_EQ(back.LogStartTime, QTime(10, 30));
+    EXPECT_EQ(back.LogEndTime, QTime(23, 59));
+    EXPECT_EQ(back.LogSchedulingTime, QTime(6, 45));
+    EXPECT_EQ(back.LoggingDestSet, s.LoggingDestSet);
+
+    // A meter whose data log was never set: no dates, and the same block goes back unchanged.
+    Falko350Settings blank;
+    const QList<uint16_t> zeros(37, 0);
+    const QString zeroText = DecodeDataLogBlock(blank, zeros);
+    EXPECT_FALSE(blank.LogStartDate.isValid());
+    EXPECT_FALSE(blank.LogEndDate.isValid());
+    EXPECT_EQ(blank.LoggingDestSet, QString());
+    EXPECT_EQ(DataLogWords(blank).mid(0, 11), zeros.mid(0, 11));
+
+    // An edited file: unknown labels are left out, at most 13 items fit the block.
+    QStringList labels{QStringLiteral("0999: Unknown"), QStringLiteral("Watt")};
+    for (int i = 0; i < 15; ++i)
+        labels << Falko350Format::DataLogItemText(Falko350Format::DataLogRegisterAddress(i % 13));
+    s.LoggingDestSet = DataLogLabelsText(labels);
+    const QList<uint16_t> full = DataLogWords(s);
+    ASSERT_EQ(full.size(), 37);
+    EXPECT_EQ(full[10], 26);
+    EXPECT_EQ(full.mid(11, 2), (QList<uint16_t>{0x0200, 0x0201}));
+    EXPECT_EQ(full.mid(35, 2), (QList<uint16_t>{0x030E, 0x030F}));
+
+    s.LoggingInterval = QStringLiteral("often");
+    QString error;
+    EXPECT_EQ(BuildDataLogBlockText(s, &error), QString());
+    EXPECT_EQ(error, QStringLiteral("'often' is not a valid number for LoggingInterval"));
+}
+
+TEST(Falko350Settings, SettingsFileSections)
+{
+    PinnedLocale locale;
+    Falko350Settings s = Model380();
+    s.DataLogEnabled = true;
+    s.LoggingDestSet = DataLogLabelsText({QStringLiteral("0204: Watt")});
+    s.LoggingMode = 2;
+    s.LoggingInterval = QStringLiteral("60");
+    s.LogStartDate = QDate(2024, 3, 5);
+    s.LogStartTime = QTime(10, 30);
+    s.LogEndDate = QDate();
+    s.LogSchedulingTime = QTime(17, 8);
+
+    IniFile file;
+    WriteFalkoSection(file, 1, s);
+    EXPECT_EQ(file.readString(QStringLiteral("Falko 380"), QStringLiteral("Password")), QString());
+    EXPECT_EQ(file.readString(QStringLiteral("Falko 380"), QStringLiteral("Address")), QStringLiteral("9"));
+    EXPECT_EQ(file.readString(QStringLiteral("Falko 380"), QStringLiteral("LogStartTime.Date")), QStringLiteral("45356"));
+    EXPECT_EQ(file.readString(QStringLiteral("Falko 380"), QStringLiteral("LogStartTime.Time")), QStringLiteral("0.4375"));
+    const QStringList keys = file.keyNames(QStringLiteral("Falko 380"));
+    ASSERT_EQ(keys.size(), 49);
+    EXPECT_EQ(keys.mid(0, 4), (QStringList{"Password", "Address", "Baudrate", "Parity"}));
+    EXPECT_EQ(keys.mid(38), (QStringList{"AO2LowLimit", "BacklightTime", "DataLogEnabled", "LoggingDestSet",
+                                         "LoggingMode", "LoggingInterval", "LogStartTime.Date", "LogStartTime.Time",
+                                         "LogEndTime.Date", "LogEndTime.Time", "LogScheduling.Time"}));
+
+    // Read back into another model: everything but the address and the password.
+    Falko350Settings back;
+    back.Address = QStringLiteral("3");
+    back.Password = QStringLiteral("0042");
+    ReadFalkoSection(file, 1, back);
+    EXPECT_EQ(back.Address, QStringLiteral("3"));
+    EXPECT_EQ(back.Password, QStringLiteral("0042"));
+    back.Address = s.Address;
+    back.Password = s.Password;
+    IniFile again;
+    WriteFalkoSection(again, 1, back);
+    EXPECT_EQ(again.text(), file.text());
+
+    // A password typed into the file is taken; missing keys take their defaults.
+    IniFile sparse;
+    sparse.writeString(QStringLiteral("Falko 380"), QStringLiteral("Password"), QStringLiteral("1111"));
+    sparse.writeString(QStringLiteral("Falko 380"), QStringLiteral("LogEndTime.Date"), QStringLiteral("soon"));
+    ReadFalkoSection(sparse, 1, back);
+    EXPECT_EQ(back.Password, QStringLiteral("1111"));
+    EXPECT_EQ(back.Baudrate, QString());
+    EXPECT_EQ(back.Parity, 0);
+    EXPECT_FALSE(back.DataLogEnabled);
+    EXPECT_EQ(back.LogStartDate, QDate(2000, 1, 1));
+    EXPECT_EQ(back.LogEndDate, QDate(2000, 1, 1));
+    EXPECT_EQ(back.LogSchedulingTime, QTime(0, 0));
+
+    IniFile km;
+    WriteFalkoSection(km, 0, Decoded360());
+    EXPECT_EQ(km.keyNames(QStringLiteral("KM734")),
+              (QStringList{"Password", "Address", "Baudrate", "Imax", "Umax", "VSensorInput", "VSensorOutput",
+                           "RO1Output", "RO1MomentaryOnTime", "RO2Output", "RO2MomentaryOnTime", "AOObject",
+                           "HighLimit", "LowLimit", "BacklightTime", "AlarmItems", "AlarmOperator", "AlarmSetpoint",
+                           "AlarmDelay", "AlarmOutput"}));
+    EXPECT_EQ(km.readString(QStringLiteral("KM734"), QStringLiteral("Umax")), QStringLiteral("75 mV"));
+}
+
+}  // namespace
