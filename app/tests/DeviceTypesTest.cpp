@@ -41,9 +41,9 @@ TEST(DeviceTypeTable, EighteenRowsBySeries)
 
 TEST(DeviceTypeTable, UnregisteredSeriesAreNotAvailable)
 {
-    // Built in: the classic series.
+    // Built in: the classic series and the DC meters.
     for (int t = 0; t < DeviceTypeCount; ++t)
-        EXPECT_EQ(DeviceTypeAvailable(t), t == 12 || t == 13) << t;
+        EXPECT_EQ(DeviceTypeAvailable(t), t >= 12 && t <= 15) << t;
     {
         DeviceSeries vi;
         vi.Base = 8;

@@ -1,0 +1,613 @@
+#include "series/falko350/tests/Falko350TestSupport.h"
+
+#include "app/DeviceTypes.h"
+#include "app/IniFile.h"
+#include "app/frmPModbus.h"
+#include "series/falko350/frmFalko350.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using Form = TFormFalko350Form;
+
+// The general block 0100 of a 380-group meter (34 registers) with the password and address given.
+QList<uint16_t> General380Block(uint16_t password = 42, uint16_t address = 3)
+{
+    QList<uint16_t> w(34, 0);
+    w[0] = password;
+    w[1] = address;
+    w[2] = 9600;
+    w[4] = 100;
+    w[7] = 600;
+    w[12] = 20;
+    w[17] = 100;
+    w[33] = 3;
+    return w;
+}
+
+// A DC device window with a recording frame, registered with a connection that polls.
+class Falko350FormTest : public ::testing::Test {
+protected:
+    void SetUp() override { Make(0); }
+
+    void Make(int model, bool network = false)
+    {
+        form.reset();
+        connection = std::make_unique<TFormPModbus>();
+        connection->ConnectionName = QStringLiteral("COM4");
+        connection->IsNetwork = network;
+        connection->Started = true;
+        form = std::make_unique<Form>(nullptr, model, FalkoRecordingFrameClass());
+        form->FormCreate();
+        form->Description = QStringLiteral("Main");
+        form->DeviceAddress = 3;
+        form->Connection = connection.get();
+        form->setWindowTitle(form->FormatDeviceCaption(form->windowTitle()));
+    }
+
+    // A window of the model and firmware, identified as a meter of that group.
+    void Identified(int model, const char* firmware, bool network = false, bool dataLog = true)
+    {
+        Make(model, network);
+        Reply(0xF000, model == 0 ? FalkoIdentity("GB", '2', firmware) : FalkoIdentity("HF", '2', firmware));
+        if (model == 1) {
+            QList<uint16_t> option(10, 0);
+            option[9] = dataLog ? 1 : 0;
+            if (QLatin1String(firmware) < QLatin1String("2.01"))
+                option.resize(9);
+            Reply(0xF200, option);
+        }
+        form->LogQueue.clear();
+        shell.adopted.clear();
+    }
+
+    FalkoRecordingFrame* Frame() const { return static_cast<FalkoRecordingFrame*>(form->UIFrame); }
+
+    void ShowPage(int page)
+    {
+        ASSERT_NE(Frame(), nullptr);
+        Frame()->PageIndex = page;
+    }
+
+    // The next request the connection would take from this device.
+    QString Next()
+    {
+        QString request;
+        if (!form->TakeLogRequest(request))
+            form->TakePollRequest(request);
+        return request;
+    }
+
+    // A reply to a read, handled as the connection hands it over.
+    void Reply(uint16_t start, const QList<uint16_t>& words)
+    {
+        form->F03Response(start, words);
+        form->AfterResponse();
+    }
+
+    FalkoAdoptingShell shell;
+    ScriptedPrompt prompt;  // a box nobody expected fails the test instead of waiting
+    PinnedLocale locale;
+    std::unique_ptr<TFormPModbus> connection;
+    std::unique_ptr<Form> form;
+};
+
+TEST_F(Falko350FormTest, IdentityChoosesTheGroupAndItsSettingsReads)
+{
+    const struct {
+        const char* code;
+        char variant;
+        const char* firmware;
+        int model;
+        QStringList reads;
+    } rows[] = {
+        {"GA", '1', "1.00", 0, {"01,03,F2,00,00,06", "01,03,01,00,00,15"}},
+        {"GC", '3', "2.20", 0, {"01,03,F2,00,00,06", "01,03,01,00,00,15"}},
+        {"HF", '1', "2.00", 1, {"01,03,F2,00,00,09", "01,03,01,00,00,22"}},
+        {"HF", '2', "2.01", 1, {"01,03,F2,00,00,0A", "01,03,01,25,00,01", "01,03,01,00,00,22"}},
+        {"HF", '3', "2.10", 1, {"01,03,F2,00,00,0A", "01,03,01,25,00,01", "01,03,01,00,00,22"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code + std::string(1, row.variant) + row.firmware);
+        Make(0);
+        form->MeterDI1Type = form->MeterDI2Type = 1;
+        Reply(0xF000, FalkoIdentity(row.code, row.variant, row.firmware, "3.02", "240305"));
+        EXPECT_EQ(form->ReportedModelIndex, row.model);
+        EXPECT_EQ(form->ModelIndex, row.model) << "the adoption at the end of the reply";
+        EXPECT_EQ(form->FirmwareVersion, QLatin1String(row.firmware));
+        EXPECT_EQ(form->IdentityText, QLatin1String(row.code) + u'x' + QLatin1Char(row.variant) + QStringLiteral("3.02")
+                                          + QLatin1String(row.firmware) + QStringLiteral("240305"));
+        EXPECT_FALSE(form->Unsupported);
+        EXPECT_EQ(form->LogQueue, row.reads);
+        const bool diTypesCleared = row.model == 1 && QLatin1String(row.firmware) < QLatin1String("2.01");
+        EXPECT_EQ(form->MeterDI1Type, diTypesCleared ? 0 : 1);
+        EXPECT_NE(Frame(), nullptr);
+    }
+}
+
+TEST_F(Falko350FormTest, FrameIsRebuiltWhenCodeVariantOrFirmwareChange)
+{
+    Reply(0xF000, FalkoIdentity("GA", '1', "1.00"));
+    EXPECT_EQ(shell.adopted, QList<int>{0}) << "the first identity rebuilds for the same group";
+    Reply(0xF000, FalkoIdentity("GA", '1', "1.00", "9.99", "991231"));
+    EXPECT_EQ(shell.adopted, QList<int>{0}) << "hardware version and date are not looked at";
+    Reply(0xF000, FalkoIdentity("GA", '1', "1.01"));
+    EXPECT_EQ(shell.adopted, (QList<int>{0, 0}));
+    Reply(0xF000, FalkoIdentity("GB", '1', "1.01"));
+    EXPECT_EQ(shell.adopted, (QList<int>{0, 0, 0}));
+
+    // A "Falko 360" window whose meter is a 382 becomes a 380-group window in the same reply,
+    // so the settings block queued for it is read as the 380 group's.
+    Reply(0xF000, FalkoIdentity("HF", '2', "2.11"));
+    EXPECT_EQ(shell.adopted, (QList<int>{0, 0, 0, 1}));
+    EXPECT_EQ(form->ModelIndex, 1);
+    EXPECT_EQ(form->LogQueue.last(), QStringLiteral("01,03,01,00,00,22"));
+    Reply(0x0100, General380Block(42, 3));
+    EXPECT_EQ(form->Password, QStringLiteral("0042"));
+    EXPECT_EQ(form->VMaxInput, QStringLiteral("600"));
+
+    Reply(0xF000, FalkoIdentity("HF", '2', "2.11").mid(0, 8));
+    EXPECT_EQ(form->FirmwareVersion, QStringLiteral("2.11")) << "a short block is no identity";
+}
+
+TEST_F(Falko350FormTest, UnknownMeterIsMarkedToldOnceAndProbedAgain)
+{
+    QList<uint16_t> unknown = FalkoIdentity("HF", '4', "2.01");
+    unknown[0] = 0x4800;  // a zero byte among the first four characters
+    form->F03Response(0xF000, unknown);
+    EXPECT_TRUE(prompt.records().isEmpty()) << "no box while the reply is handled";
+    form->AfterResponse();
+    EXPECT_TRUE(form->Unsupported);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Main (COM4,3) ?"));
+    EXPECT_EQ(form->LogQueue, QStringList{QStringLiteral("99,03,F0,00,00,09")});
+    EXPECT_EQ(Frame(), nullptr) << "no frame while the meter is unsupported";
+    EXPECT_EQ(form->IdentityText.left(4), QStringLiteral("H") + QChar(0) + QStringLiteral("x4"))
+        << "the zero byte stays in the identity";
+
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Unknown device type 'Hx4'"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(prompt.records().size(), 1);
+    EXPECT_EQ(prompt.records()[0].caption, QStringLiteral("Main (COM4,3)"));
+    EXPECT_EQ(prompt.records()[0].icon, UserPrompt::Icon::Error);
+
+    EXPECT_EQ(Next(), QStringLiteral("03,03,F0,00,00,09"));
+    Reply(0xF000, FalkoIdentity("HF", '4', "2.01"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->LogQueue, QStringList{QStringLiteral("99,03,F0,00,00,09")});
+    EXPECT_EQ(prompt.records().size(), 1) << "told once per unsupported spell";
+    form->DeviceLogItems.RealTime = true;
+    EXPECT_FALSE(form->StartLogSample());
+
+    form->LogQueue.clear();
+    Reply(0xF000, FalkoIdentity("GA", '1', "1.00"));
+    EXPECT_FALSE(form->Unsupported);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Main (COM4,3)"));
+    EXPECT_NE(Frame(), nullptr);
+    EXPECT_EQ(form->LogQueue, (QStringList{"01,03,F2,00,00,06", "01,03,01,00,00,15"}));
+}
+
+TEST_F(Falko350FormTest, OptionBlockDecidesUnitsAndTheDataLog)
+{
+    form->F03Response(0xF200, {1, 0, 0, 0, 0, 2});
+    EXPECT_EQ(form->AOOutputKind, 1);
+    EXPECT_EQ(form->DividerOutputKind, 2);
+    EXPECT_EQ(form->AnalogValueText(2.5), QStringLiteral("2.500 V"));
+    form->F03Response(0xF200, {0, 0, 0, 0, 0, 0, 3, 0, 0, 1});
+    EXPECT_EQ(form->DividerOutputKind, 2) << "ten registers are not the 360 group's block";
+
+    Identified(1, "2.01", false, false);
+    EXPECT_FALSE(form->HasDataLog);
+    Reply(0xF200, {1, 1, 0, 0, 0, 0, 3, 0, 0, 1});
+    EXPECT_TRUE(form->HasDataLog);
+    EXPECT_EQ(form->DividerOutputKind, 3);
+    EXPECT_EQ(form->AnalogValueText(12), QStringLiteral("12.000 mA"));
+    EXPECT_EQ(shell.adopted, QList<int>{1}) << "the frame gains its data-log nodes";
+    Reply(0xF200, {1, 1, 0, 0, 0, 0, 3, 0, 0, 1});
+    EXPECT_EQ(shell.adopted, QList<int>{1});
+    Reply(0xF200, {1, 1, 0, 0, 0, 0, 3, 0, 0});
+    EXPECT_FALSE(form->HasDataLog) << "nine registers report no data log";
+    EXPECT_EQ(shell.adopted, (QList<int>{1, 1}));
+}
+
+TEST_F(Falko350FormTest, PagesRotateTheirCyclicReads)
+{
+    const struct {
+        int model;
+        const char* firmware;
+        int page;
+        QStringList reads;
+    } rows[] = {
+        {1, "2.01", Form::PageRealTime,
+         {"03,03,02,00,00,0E", "03,01,00,00,00,02", "03,02,00,00,00,02", "03,03,03,00,00,10", "03,03,04,00,00,0F",
+          "03,03,04,60,00,0F", "03,03,02,00,00,0E"}},
+        {1, "2.00", Form::PageRealTime,
+         {"03,03,02,00,00,0A", "03,01,00,00,00,02", "03,02,00,00,00,02", "03,03,03,00,00,08", "03,03,02,00,00,0A"}},
+        {0, "1.00", Form::PageRealTime,
+         {"03,03,02,00,00,08", "03,01,00,00,00,02", "03,02,00,00,00,04", "03,03,01,15,00,02", "03,03,02,00,00,08"}},
+        {1, "2.01", Form::PageDeviceInfo, {"03,03,02,80,00,04", "03,03,02,84,00,06", "03,03,02,80,00,04"}},
+        {1, "2.00", Form::PageDeviceInfo, {"03,03,02,80,00,04", "03,03,02,80,00,04"}},
+        {0, "1.00", Form::PageDeviceInfo, {"", ""}},
+        {1, "2.01", Form::PageDataLog, {"03,03,07,00,00,10", "03,03,07,00,00,10"}},
+        {1, "2.01", Form::PageGeneralSettings, {"", ""}},
+        {1, "2.01", Form::PageDataLogSettings, {""}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.model) + row.firmware + " page " + std::to_string(row.page));
+        Identified(row.model, row.firmware);
+        ShowPage(row.page);
+        QStringList taken;
+        for (qsizetype i = 0; i < row.reads.size(); ++i)
+            taken << Next();
+        EXPECT_EQ(taken, row.reads);
+    }
+
+    // A settings page leaves the poll step where it was; another page starts its rotation anew.
+    Identified(1, "2.01");
+    ShowPage(Form::PageRealTime);
+    Next();
+    Next();
+    ShowPage(Form::PageGeneralSettings);
+    EXPECT_EQ(Next(), QString());
+    form->PollStep = 5;
+    EXPECT_EQ(Next(), QString());
+    EXPECT_EQ(form->PollStep, 5);
+    ShowPage(Form::PageRealTime);
+    EXPECT_EQ(Next(), QStringLiteral("03,03,02,00,00,0E"));
+
+    form->FreeDeviceUI();
+    EXPECT_EQ(Next(), QString()) << "no frame, no cyclic read";
+}
+
+TEST_F(Falko350FormTest, ClockWriteTakesTheNextTurn)
+{
+    Identified(1, "2.01");
+    ShowPage(Form::PageRealTime);
+    Next();
+    const int step = form->PollStep;
+    form->ClockSyncPending = true;
+    const QDateTime before = QDateTime::currentDateTime();
+    const QString write = Next();
+    const QDateTime after = QDateTime::currentDateTime();
+    ASSERT_TRUE(write.startsWith(QStringLiteral("03,10,02,84,00,06,0C,"))) << write.toStdString();
+    const QStringList bytes = write.mid(21).split(QLatin1Char(','));
+    ASSERT_EQ(bytes.size(), 12);
+    QList<int> words;
+    for (int i = 0; i < 12; i += 2)
+        words << bytes[i].toInt(nullptr, 16) * 256 + bytes[i + 1].toInt(nullptr, 16);
+    const QDateTime sent(QDate(words[0], words[1], words[2]), QTime(words[3], words[4], words[5]));
+    EXPECT_GE(sent, before.addMSecs(-before.time().msec()));
+    EXPECT_LE(sent, after);
+    EXPECT_FALSE(form->ClockSyncPending);
+    EXPECT_EQ(form->PollStep, step);
+    EXPECT_EQ(Next(), QStringLiteral("03,01,00,00,00,02"));
+
+    ShowPage(Form::PageGeneralSettings);
+    form->ClockSyncPending = true;
+    EXPECT_TRUE(Next().startsWith(QStringLiteral("03,10,02,84"))) << "also where the page reads nothing";
+}
+
+TEST_F(Falko350FormTest, OpenedPagesQueueTheirOneShotReads)
+{
+    const struct {
+        int model;
+        const char* firmware;
+        int page;
+        QStringList reads;
+    } rows[] = {
+        {1, "2.01", Form::PageDeviceInfo, {"01,03,F0,00,00,09", "01,03,F0,40,00,10", "01,03,F2,00,00,0A"}},
+        {1, "2.00", Form::PageDeviceInfo, {"01,03,F0,00,00,09", "01,03,F0,40,00,10", "01,03,F2,00,00,09"}},
+        {0, "1.00", Form::PageDeviceInfo, {"01,03,F0,00,00,09", "01,03,F2,00,00,06"}},
+        {1, "2.00", Form::PageGeneralSettings, {"01,03,01,00,00,22"}},
+        {1, "2.10", Form::PageGeneralSettings, {"01,03,01,00,00,22", "01,03,01,25,00,01"}},
+        {1, "2.11", Form::PageGeneralSettings, {"01,03,01,00,00,22", "01,03,01,25,00,01", "01,03,01,2A,00,06"}},
+        {0, "1.00", Form::PageGeneralSettings, {"01,03,01,00,00,15", "01,03,01,17,00,02"}},
+        {1, "2.01", Form::PageDataLog, {"01,03,05,00,00,25"}},
+        {1, "2.01", Form::PageDataLogSettings, {"01,03,05,00,00,25"}},
+        {1, "2.01", Form::PageRealTime, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.model) + row.firmware + " page " + std::to_string(row.page));
+        Identified(row.model, row.firmware);
+        form->PageQueue.clear();
+        ShowPage(row.page);
+        EXPECT_TRUE(form->PageActivated());
+        EXPECT_EQ(form->PageQueue, row.reads);
+    }
+    form->PageQueue.clear();
+    connection->Started = false;
+    ShowPage(Form::PageGeneralSettings);
+    EXPECT_FALSE(form->PageActivated());
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+
+    connection->Started = true;
+    EXPECT_TRUE(form->PollingStarted());
+    EXPECT_EQ(form->LogQueue, QStringList{QStringLiteral("99,03,F0,00,00,09")});
+    EXPECT_EQ(form->PageQueue.size(), 2) << "and the page's reads again";
+}
+
+TEST_F(Falko350FormTest, LoggingReadsAndTheDisplayedDigits)
+{
+    const struct {
+        int model;
+        const char* firmware;
+        bool realTime, energy;
+        QStringList reads;
+    } rows[] = {
+        {1, "2.01", true, true, {"01,03,02,00,00,0A", "01,03,03,00,00,10"}},
+        {1, "2.00", true, true, {"01,03,02,00,00,0A", "01,03,03,00,00,08"}},
+        {0, "1.00", true, true, {"01,03,02,00,00,08", "01,03,01,15,00,02"}},
+        {1, "2.01", false, true, {"01,03,03,00,00,10"}},
+        {0, "1.00", true, false, {"01,03,02,00,00,08"}},
+        {1, "2.01", false, false, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.model) + row.firmware);
+        Identified(row.model, row.firmware);
+        form->DeviceLogItems.RealTime = row.realTime;
+        form->DeviceLogItems.Energy = row.energy;
+        EXPECT_EQ(form->LogRequestCount(), row.reads.size());
+        EXPECT_EQ(form->StartLogSample(), !row.reads.isEmpty());
+        EXPECT_EQ(form->LogQueue, row.reads);
+        EXPECT_EQ(form->LogSamplePending, !row.reads.isEmpty());
+    }
+}
+
+TEST_F(Falko350FormTest, RepliesFillThePendingSample)
+{
+    Identified(1, "2.01");
+    form->DeviceLogItems.RealTime = form->DeviceLogItems.Energy = true;
+    QList<uint16_t> realTime = SingleWords(123.456f) + SingleWords(1.23456f) + SingleWords(-2.5f) + QList<uint16_t>(8, 0);
+
+    Reply(0x0200, realTime);
+    EXPECT_FALSE(form->LogReceived[lcRealTime]) << "no sample pending";
+
+    ASSERT_TRUE(form->StartLogSample());
+    // The page's own poll (14 registers) fills the sample as the logging read does.
+    Reply(0x0200, realTime);
+    EXPECT_TRUE(form->LogReceived[lcRealTime]);
+    EXPECT_EQ(form->LogValues[lcRealTime], (QList<double>{123.5, 1.235, -2.5}));
+
+    QList<uint16_t> energy = {0, 12345, 0xFFFF, 0xFFFF, 0, 100, 0, 0};
+    Reply(0x0300, energy);
+    const QList<double> e = form->LogValues[lcEnergy];
+    ASSERT_EQ(e.size(), 8);
+    EXPECT_EQ(e.mid(0, 4), (QList<double>{123.45, -0.01, 1.0, 0.0}));
+    EXPECT_TRUE(std::isnan(e[4])) << "no charges in eight registers";
+    Reply(0x0300, energy + QList<uint16_t>{0, 1, 0, 2, 0, 3, 0xFFFF, 0xFF9C});
+    EXPECT_EQ(form->LogValues[lcEnergy].mid(4), (QList<double>{0.01, 0.02, 0.03, -1.0}));
+
+    // A reading that shows no number is logged as an empty field.
+    ASSERT_TRUE(form->StartLogSample());
+    EXPECT_TRUE(std::isnan(form->LogValues[lcEnergy][0])) << "a new sample starts empty";
+    Reply(0x0200, QList<uint16_t>{0x7FC0, 0} + realTime.mid(2, 8));
+    EXPECT_TRUE(std::isnan(form->LogValues[lcRealTime][0]));
+    EXPECT_DOUBLE_EQ(form->LogValues[lcRealTime][1], 1.235);
+    Reply(0x0200, realTime.mid(0, 12));
+    EXPECT_TRUE(std::isnan(form->LogValues[lcRealTime][0])) << "twelve registers are no known block";
+
+    // The 360 group: power from words 6-7, its one energy from 0115.
+    Identified(0, "1.00");
+    form->DeviceLogItems.RealTime = form->DeviceLogItems.Energy = true;
+    ASSERT_TRUE(form->StartLogSample());
+    Reply(0x0200, SingleWords(24.0f) + SingleWords(2.0f) + SingleWords(4.0f) + SingleWords(0.048f));
+    EXPECT_EQ(form->LogValues[lcRealTime], (QList<double>{24.0, 2.0, 0.048}));
+    Reply(0x0115, {0x0001, 0x0000});
+    EXPECT_DOUBLE_EQ(form->LogValues[lcEnergy][0], 655.36);
+    EXPECT_TRUE(form->LogReceived[lcEnergy]);
+
+    form->DeviceLogItems.Energy = false;
+    ASSERT_TRUE(form->StartLogSample());
+    Reply(0x0115, {0, 1});
+    EXPECT_FALSE(form->LogReceived[lcEnergy]) << "a category not chosen takes nothing";
+}
+
+TEST_F(Falko350FormTest, NewAddressIsTakenWhenTheMeterAcknowledges)
+{
+    Identified(1, "2.01");
+    Reply(0x0100, General380Block(42, 3));
+    form->Address = QStringLiteral("9");
+    ASSERT_TRUE(form->SendGeneralSettings380());
+    EXPECT_EQ(form->PendingAddress, 9);
+    EXPECT_EQ(form->DeviceAddress, 3) << "not before the acknowledgement";
+    ASSERT_EQ(form->PageQueue.size(), 5);
+
+    form->F10Response(0x0109, 25);
+    EXPECT_EQ(form->DeviceAddress, 3);
+    form->F10Response(0x0100, 9);
+    form->AfterResponse();
+    EXPECT_EQ(form->DeviceAddress, 9);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Main (COM4,9)"));
+    EXPECT_TRUE(form->HoldingRequests());
+    ShowPage(Form::PageRealTime);
+    EXPECT_EQ(Next(), QString()) << "the meter's pause after a write to its address block";
+    form->ReleaseHeldRequests();
+    EXPECT_TRUE(Next().startsWith(QStringLiteral("09,10,01,00,00,09,12,"))) << "then the held writes, in order";
+}
+
+TEST_F(Falko350FormTest, PasswordStaysWithTheMeterOverANetwork)
+{
+    Identified(1, "2.00");
+    Reply(0x0100, General380Block(7, 3));
+    EXPECT_EQ(form->Password, QStringLiteral("0007"));
+    EXPECT_EQ(form->MeterPassword, QStringLiteral("0007"));
+
+    Identified(1, "2.00", true);
+    Reply(0x0100, General380Block(42, 3));
+    EXPECT_EQ(form->Password, QString());
+    EXPECT_EQ(form->MeterPassword, QStringLiteral("0042"));
+    ASSERT_TRUE(form->SendGeneralSettings380());
+    EXPECT_TRUE(form->PageQueue[0].startsWith(QStringLiteral("01,10,01,00,00,09,12,00,2A,00,03")));
+}
+
+TEST_F(Falko350FormTest, RefusedWritesTellTheUserAndQueueNothing)
+{
+    Identified(0, "1.00");
+    form->Address = QStringLiteral("0");
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Invalid device address"));
+    EXPECT_FALSE(form->SendGeneralSettings360());
+    EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Prompt"));
+    EXPECT_EQ(prompt.records().last().icon, UserPrompt::Icon::Information);
+
+    form->Address = QStringLiteral("5");
+    form->Password = QStringLiteral("0001");
+    form->Baudrate = QStringLiteral("fast");
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("'fast' is not a valid number for Baudrate"));
+    EXPECT_FALSE(form->SendGeneralSettings360());
+    EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Error"));
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_EQ(form->PendingAddress, 0) << "a refused write changes nothing";
+}
+
+TEST_F(Falko350FormTest, DataLogWriteAsksBeforeClearingTheLog)
+{
+    Identified(1, "2.01");
+    form->LoggingInterval = QStringLiteral("15");
+    const QString question = QStringLiteral("Notice: This operation will clear data log. Are you sure you want to continue?");
+
+    // Never read: the first write always asks. No leaves nothing queued, not even the read-back.
+    prompt.answer(UserPrompt::Answer::No, question);
+    EXPECT_FALSE(form->SendDataLogSettings());
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Confirm"));
+    EXPECT_EQ(prompt.records().last().icon, UserPrompt::Icon::Warning);
+    EXPECT_EQ(prompt.records().last().buttons, UserPrompt::Buttons::YesNo);
+
+    prompt.answer(UserPrompt::Answer::Yes, question);
+    ASSERT_TRUE(form->SendDataLogSettings());
+    ASSERT_EQ(form->PageQueue.size(), 2);
+    EXPECT_TRUE(form->PageQueue[0].startsWith(QStringLiteral("01,10,05,00,00,25,4A,00,00,00,00,00,0F")));
+    EXPECT_EQ(form->PageQueue[0].size(), QStringLiteral("01,10,05,00,00,25,4A").size() + 37 * 6);
+    EXPECT_EQ(form->PageQueue[1], QStringLiteral("01,03,05,00,00,25"));
+
+    // The read-back: what the meter holds now.
+    QList<uint16_t> block(37, 0xFFFF);
+    for (int i = 0; i < 11; ++i)
+        block[i] = 0;
+    block[2] = 15;
+    Reply(0x0500, block);
+    ASSERT_FALSE(form->DataLogBlockText.isEmpty());
+
+    form->PageQueue.clear();
+    ASSERT_TRUE(form->SendDataLogSettings());
+    EXPECT_EQ(form->PageQueue, QStringList{QStringLiteral("01,03,05,00,00,25")}) << "unchanged: read-back only";
+
+    form->PageQueue.clear();
+    form->DataLogEnabled = true;
+    ASSERT_TRUE(form->SendDataLogSettings());
+    ASSERT_EQ(form->PageQueue.size(), 2) << "the enable flag alone is written without the question";
+    EXPECT_TRUE(form->PageQueue[0].startsWith(QStringLiteral("01,10,05,00,00,25,4A,00,01,")));
+
+    form->PageQueue.clear();
+    form->LoggingInterval = QStringLiteral("30");
+    prompt.answer(UserPrompt::Answer::Yes, question);
+    ASSERT_TRUE(form->SendDataLogSettings());
+    EXPECT_EQ(form->PageQueue.size(), 2);
+}
+
+TEST_F(Falko350FormTest, SendAllSettingsWritesEveryGroupOfTheModel)
+{
+    Identified(1, "2.01");
+    Reply(0x0100, General380Block(42, 3));
+    form->LoggingInterval = QStringLiteral("10");
+    prompt.answer(UserPrompt::Answer::Yes);
+    form->SendAllSettings();
+    EXPECT_EQ(form->SettingsPath, QStringLiteral("Data Log"));
+    EXPECT_EQ(Frame()->calls.last(), QStringLiteral("Select Data Log"));
+    ASSERT_EQ(form->PageQueue.size(), 7);
+    EXPECT_TRUE(form->PageQueue[5].startsWith(QStringLiteral("01,10,05,00,00,25,4A")));
+
+    Identified(1, "2.00");
+    Reply(0x0100, General380Block(42, 3));
+    form->SendAllSettings();
+    EXPECT_EQ(form->SettingsPath, QStringLiteral("General"));
+    EXPECT_EQ(form->PageQueue.size(), 3);
+
+    // A refused general group stops there and shows its page.
+    Identified(1, "2.01");
+    form->Address = QStringLiteral("300");
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Invalid device address"));
+    form->SendAllSettings();
+    EXPECT_EQ(Frame()->calls.last(), QStringLiteral("Select General"));
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+
+    Identified(0, "1.00");
+    form->Address = QStringLiteral("3");
+    form->Password = QStringLiteral("0000");
+    for (QString* text : {&form->Baudrate, &form->Imax, &form->Umax, &form->RO1MomentaryOnTime,
+                          &form->RO2MomentaryOnTime, &form->BacklightTime, &form->AlarmDelay, &form->LowLimit,
+                          &form->HighLimit, &form->VSensorInput, &form->VSensorOutput})
+        *text = QStringLiteral("1");
+    form->SendAllSettings();
+    EXPECT_EQ(Frame()->calls.last(), QStringLiteral("Select General"));
+    EXPECT_EQ(form->PageQueue.size(), 5);
+}
+
+TEST_F(Falko350FormTest, SettingsFileOfTheWindowsGroup)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Main (COM4,3).pmt"));
+    Identified(1, "2.01");
+    Reply(0x0100, General380Block(42, 3));
+    form->LoggingDestSet = QStringLiteral("\"0200: Voltage\"");
+    form->ExportSettings(file, true);
+    EXPECT_EQ(Frame()->calls.last(), QStringLiteral("PageToModel"));
+    IniFile written(file);
+    EXPECT_EQ(written.readString(QStringLiteral("Falko 380"), QStringLiteral("Password"), QStringLiteral("x")), QString());
+    EXPECT_EQ(written.readString(QStringLiteral("Falko 380"), QStringLiteral("Address")), QStringLiteral("3"));
+
+    const Falko350Settings exported = *form;
+    form->VMaxInput = QStringLiteral("1");
+    form->LoggingDestSet.clear();
+    form->Address = QStringLiteral("8");
+    ASSERT_TRUE(form->ImportSettings(file));
+    EXPECT_EQ(form->VMaxInput, exported.VMaxInput);
+    EXPECT_EQ(form->LoggingDestSet, exported.LoggingDestSet);
+    EXPECT_EQ(form->Address, QStringLiteral("8")) << "the address is never imported";
+    EXPECT_EQ(form->Password, QStringLiteral("0042")) << "the empty password keeps the meter's";
+    EXPECT_EQ(Frame()->calls.last(), QStringLiteral("ModelToPage"));
+
+    // A 360-group window reads the "KM734" section, which this file lacks: refused, unchanged.
+    Identified(0, "1.00");
+    form->Imax = QStringLiteral("50");
+    EXPECT_FALSE(form->ImportSettings(file));
+    EXPECT_EQ(form->Imax, QStringLiteral("50"));
+}
+
+TEST(Falko350Series, RegistrationCreatesTheFormWithItsFrame)
+{
+    ScriptedPrompt prompt;
+    const DeviceSeries series = Falko350DeviceSeries();
+    EXPECT_EQ(series.Base, 14);
+    EXPECT_EQ(series.LogItemCount, 2);
+    std::unique_ptr<TFormDeviceLogic> device(series.CreateDevice(1));
+    auto* form = qobject_cast<Form*>(device.get());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->ModelIndex, 1);
+    EXPECT_NE(qobject_cast<TFormFalko350*>(form->UIFrame), nullptr);
+    EXPECT_EQ(form->LogTemplateBase, QStringLiteral("Mon_Falko350"));
+    EXPECT_EQ(form->LogValues[lcRealTime].size(), 3);
+    EXPECT_EQ(form->LogValues[lcEnergy].size(), 8);
+    EXPECT_FALSE(form->HasDataLog);
+
+    series.SetLogItems(form, {false, true});
+    EXPECT_FALSE(form->DeviceLogItems.RealTime);
+    EXPECT_TRUE(form->DeviceLogItems.Energy);
+    series.SetSettingsAddress(form, QStringLiteral("12"));
+    EXPECT_EQ(form->Address, QStringLiteral("12"));
+    EXPECT_TRUE(series.IsSeriesDevice(form));
+    EXPECT_TRUE(DeviceTypeAvailable(14));
+    EXPECT_TRUE(DeviceTypeAvailable(15));
+}
+
+}  // namespace
