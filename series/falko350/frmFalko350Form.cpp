@@ -58,9 +58,10 @@ void TFormFalko350Form::FormCreate()
 {
     HasDataLog = false;
     LogTemplateBase = QStringLiteral("Mon_Falko350");
-    const double none = std::numeric_limits<double>::quiet_NaN();
-    LogValues[lcRealTime] = QList<double>(RealTimeLogValues, none);
-    LogValues[lcEnergy] = QList<double>(EnergyLogValues, none);
+    // The energies a meter does not have (the 360 group's E_exp .. Q_net, the charges below
+    // firmware 2.01) stay 0, so summaries that add them up stay numbers.
+    LogValues[lcRealTime] = QList<double>(RealTimeLogValues, 0.0);
+    LogValues[lcEnergy] = QList<double>(EnergyLogValues, 0.0);
     TFormDeviceLogic::FormCreate();
 }
 
@@ -494,10 +495,6 @@ bool TFormFalko350Form::StartLogSample()
     }
     if (requests.isEmpty())
         return false;
-    // A value no reply of this sample brings is logged empty, never as an older reading.
-    const double none = std::numeric_limits<double>::quiet_NaN();
-    LogValues[lcRealTime] = QList<double>(RealTimeLogValues, none);
-    LogValues[lcEnergy] = QList<double>(EnergyLogValues, none);
     LogQueue += requests;
     return TFormDeviceLogic::StartLogSample();
 }

@@ -3,6 +3,7 @@
 #include "app/DeviceTypes.h"
 #include "app/IniFile.h"
 #include "app/frmPModbus.h"
+#include "logging/SummaryLog.h"
 #include "series/falko350/frmFalko350.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
@@ -383,13 +384,12 @@ TEST_F(Falko350FormTest, RepliesFillThePendingSample)
     const QList<double> e = form->LogValues[lcEnergy];
     ASSERT_EQ(e.size(), 8);
     EXPECT_EQ(e.mid(0, 4), (QList<double>{123.45, -0.01, 1.0, 0.0}));
-    EXPECT_TRUE(std::isnan(e[4])) << "no charges in eight registers";
+    EXPECT_EQ(e[4], 0.0) << "no charges in eight registers";
     Reply(0x0300, energy + QList<uint16_t>{0, 1, 0, 2, 0, 3, 0xFFFF, 0xFF9C});
     EXPECT_EQ(form->LogValues[lcEnergy].mid(4), (QList<double>{0.01, 0.02, 0.03, -1.0}));
 
     // A reading that shows no number is logged as an empty field.
     ASSERT_TRUE(form->StartLogSample());
-    EXPECT_TRUE(std::isnan(form->LogValues[lcEnergy][0])) << "a new sample starts empty";
     Reply(0x0200, QList<uint16_t>{0x7FC0, 0} + realTime.mid(2, 8));
     EXPECT_TRUE(std::isnan(form->LogValues[lcRealTime][0]));
     EXPECT_DOUBLE_EQ(form->LogValues[lcRealTime][1], 1.235);
@@ -403,8 +403,19 @@ TEST_F(Falko350FormTest, RepliesFillThePendingSample)
     Reply(0x0200, SingleWords(24.0f) + SingleWords(2.0f) + SingleWords(4.0f) + SingleWords(0.048f));
     EXPECT_EQ(form->LogValues[lcRealTime], (QList<double>{24.0, 2.0, 0.048}));
     Reply(0x0115, {0x0001, 0x0000});
-    EXPECT_DOUBLE_EQ(form->LogValues[lcEnergy][0], 655.36);
+    EXPECT_EQ(form->LogValues[lcEnergy], (QList<double>{655.36, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(form->LogReceived[lcEnergy]);
+
+    // A 360 group meter takes part in the summaries with its one energy and zeros.
+    const struct {
+        TSummaryQuantity quantity;
+        double value;
+    } summary[] = {{sqImport, 655.36}, {sqExport, 0}, {sqTotal, 0}, {sqDemand, 0}};
+    for (const auto& row : summary) {
+        const SummaryField field = SummaryFieldOf(*form, row.quantity, true);
+        EXPECT_EQ(field.Type, SummaryField::Value) << row.quantity;
+        EXPECT_DOUBLE_EQ(field.Number, row.value) << row.quantity;
+    }
 
     form->DeviceLogItems.Energy = false;
     ASSERT_TRUE(form->StartLogSample());
