@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// How the register value of a monitored quantity turns into a text (alarm rules, alarm log,
+// analog-output input points).
+enum class DornixVIConversion {
+    Frequency,
+    Voltage,
+    Current,
+    ActivePower,
+    ReactivePower,
+    ApparentPower,
+    PowerFactor,
+    Percent,
+    CharCode,
+    Percent2,
+    Integer,  // analog inputs: the register as a decimal integer either way
+    Angle,    // phase-sequence angle with unit; its setpoint is the plain integer
+    OnOff,    // digital input state with unit; its setpoint is the plain integer
+};
+
+// One row of the parameter-code table (codes 0..79).
+struct DornixVIParameterCode {
+    const char* name;          // the caption of the alarm page's parameter list
+    DornixVIConversion conversion;
+    const char* fromFirmware;  // "" for every firmware, else the first version that knows the code
+};
+
+// The fixed catalogues of a Dornix VI meter: the parameter codes of alarms and analog outputs,
+// the quantities a data log can record and the quantities of the network module's custom-read
+// map. A quantity is known by its first register; a two-register value (float, 32-bit energy or
+// counter) has no name at its second register.
+class DornixVICatalogue {
+public:
+    static constexpr int ParameterCodeCount = 80;
+    static constexpr int DataLogCategoryCount = 15;
+    static constexpr int CustomReadCategoryCount = 13;
+
+    // nullptr outside 0..79.
+    static const DornixVIParameterCode* ParameterCode(int code);
+
+    // Data logs. Captions and names are empty, addresses 0, outside the catalogue. Category 2
+    // lists all 24 energies; which of them a firmware offers is the settings page's choice.
+    static QString DataLogCategoryCaption(int category);
+    static QStringList DataLogParameterNames(int category);
+    static int DataLogRegisterAddress(int category, int item);
+    static QString DataLogRegisterName(int address);
+    static int DataLogRegisterSize(int address);
+
+    // Custom-read map; names carry their category's value-type suffix (" (float)", " (CMI)" ...).
+    static QString CustomReadCategoryCaption(int category);
+    static QStringList CustomReadParameterNames(int category);
+    static int CustomReadRegisterAddress(int category, int item);
+    static QString CustomReadRegisterName(int address);
+    static int CustomReadRegisterSize(int address);
+};

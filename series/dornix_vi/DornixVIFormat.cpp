@@ -1,0 +1,438 @@
+#include "series/dornix_vi/DornixVIFormat.h"
+
+#include "app/glbMain.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QStringList>
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// printf rounds the exact binary value with halves to even and never groups thousands; only
+// the decimal point and the sign follow the user's regional settings.
+QString Fixed(double value, int decimals)
+{
+    const QLocale locale;
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? locale.negativeSign() + QStringLiteral("INF") : QStringLiteral("INF");
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    QString text = QString::fromLatin1(buffer);
+    text.replace(QLatin1Char('.'), locale.decimalPoint());
+    if (text.startsWith(QLatin1Char('-')))
+        text.replace(0, 1, locale.negativeSign());
+    return text;
+}
+
+// Decimals by magnitude: the first step's decimals below thresholds[0], one fewer from each
+// threshold reached.
+template <size_t N>
+QString Stepped(double value, int decimals, const double (&thresholds)[N])
+{
+    const double magnitude = std::fabs(value);
+    for (double threshold : thresholds) {
+        if (magnitude < threshold)
+            break;
+        --decimals;
+    }
+    return Fixed(value, decimals);
+}
+
+constexpr double kCurrentSteps[] = {10, 100, 1000};
+constexpr double kFloatVoltageSteps[] = {1000, 10000};
+constexpr double kFloatCurrentSteps[] = {10, 100, 1000, 10000};
+constexpr double kFloatPowerSteps[] = {10, 100, 1000, 10000, 100000};
+
+QString WithUnit(const QString& digits, const char* unit) { return digits + QLatin1String(unit); }
+
+qint16 Signed16(int value) { return static_cast<qint16>(value & 0xFFFF); }
+quint32 Unsigned32(quint16 high, quint16 low) { return (quint32(high) << 16) | low; }
+
+// The plain float formatters show nothing for a reading the meter could not take.
+template <typename Text>
+QString Finite(quint16 high, quint16 low, Text text)
+{
+    const double value = DornixVIFormat::RegistersToSingle(high, low);
+    return std::isfinite(value) ? text(value) : QString();
+}
+
+}  // namespace
+
+bool DornixVIFormat::FirmwareFrom(const char* version) const
+{
+    return QString::compare(FirmwareVersion, QLatin1String(version), Qt::CaseSensitive) >= 0;
+}
+
+float DornixVIFormat::RegistersToSingle(quint16 high, quint16 low)
+{
+    return std::bit_cast<float>(Unsigned32(high, low));
+}
+
+QString DornixVIFormat::VoltageDigits(double value)
+{
+    static constexpr double steps[] = {1000};
+    return Stepped(value, 1, steps);
+}
+
+QString DornixVIFormat::CurrentDigits(double value) { return Stepped(value, 3, kCurrentSteps); }
+QString DornixVIFormat::PowerDigits(double value) { return Stepped(value, 3, kCurrentSteps); }
+QString DornixVIFormat::FloatVoltageDigits(double value) { return Stepped(value, 2, kFloatVoltageSteps); }
+QString DornixVIFormat::FloatCurrentDigits(double value) { return Stepped(value, 4, kFloatCurrentSteps); }
+QString DornixVIFormat::FloatPowerDigits(double value) { return Stepped(value, 5, kFloatPowerSteps); }
+QString DornixVIFormat::PowerFactorDigits(double value) { return Fixed(value, 3); }
+QString DornixVIFormat::FrequencyDigits(double value) { return Fixed(value, 2); }
+
+QString DornixVIFormat::PercentDigits(double value)
+{
+    return value == 100.0 ? QStringLiteral("100") : Fixed(value, 1);
+}
+
+QString DornixVIFormat::Percent2Digits(double value)
+{
+    return value == 100.0 ? QStringLiteral("100") : Fixed(value, 2);
+}
+
+QString DornixVIFormat::CharCodeDigits(double value) { return Fixed(value, 0); }
+QString DornixVIFormat::AnalogDigits(double value) { return Fixed(value, 3); }
+QString DornixVIFormat::EnergyDigits(double value) { return Fixed(value, 1); }
+QString DornixVIFormat::FineEnergyDigits(double value) { return Fixed(value, 3); }
+
+QString DornixVIFormat::VoltageText(double value) { return WithUnit(VoltageDigits(value), " V"); }
+QString DornixVIFormat::CurrentText(double value) { return WithUnit(CurrentDigits(value), " A"); }
+QString DornixVIFormat::ActivePowerText(double value) { return WithUnit(PowerDigits(value), " kW"); }
+QString DornixVIFormat::ReactivePowerText(double value) { return WithUnit(PowerDigits(value), " kvar"); }
+QString DornixVIFormat::ApparentPowerText(double value) { return WithUnit(PowerDigits(value), " kVA"); }
+QString DornixVIFormat::FloatVoltageText(double value) { return WithUnit(FloatVoltageDigits(value), " V"); }
+QString DornixVIFormat::FloatCurrentText(double value) { return WithUnit(FloatCurrentDigits(value), " A"); }
+QString DornixVIFormat::FloatActivePowerText(double value) { return WithUnit(FloatPowerDigits(value), " kW"); }
+QString DornixVIFormat::FloatReactivePowerText(double value) { return WithUnit(FloatPowerDigits(value), " kvar"); }
+QString DornixVIFormat::FloatApparentPowerText(double value) { return WithUnit(FloatPowerDigits(value), " kVA"); }
+QString DornixVIFormat::PowerFactorText(double value) { return PowerFactorDigits(value); }
+QString DornixVIFormat::FrequencyText(double value) { return WithUnit(FrequencyDigits(value), " Hz"); }
+QString DornixVIFormat::PercentText(double value) { return WithUnit(PercentDigits(value), " %"); }
+QString DornixVIFormat::Percent2Text(double value) { return WithUnit(Percent2Digits(value), " %"); }
+QString DornixVIFormat::EnergyKWhText(double value) { return WithUnit(EnergyDigits(value), " kWh"); }
+QString DornixVIFormat::EnergyKvarhText(double value) { return WithUnit(EnergyDigits(value), " kvarh"); }
+QString DornixVIFormat::EnergyKVAhText(double value) { return WithUnit(EnergyDigits(value), " kVAh"); }
+QString DornixVIFormat::FineEnergyKWhText(double value) { return WithUnit(FineEnergyDigits(value), " kWh"); }
+QString DornixVIFormat::FineEnergyKvarhText(double value) { return WithUnit(FineEnergyDigits(value), " kvarh"); }
+QString DornixVIFormat::FineEnergyKVAhText(double value) { return WithUnit(FineEnergyDigits(value), " kVAh"); }
+
+QString DornixVIFormat::CharCodeText(double value)
+{
+    bool ok = false;
+    const int code = CharCodeDigits(value).toInt(&ok);
+    // A code that is no character of its own (0, a lone surrogate half, beyond 16 bits) shows nothing.
+    if (!ok || code <= 0 || code > 0xFFFF || QChar::isSurrogate(static_cast<char32_t>(code)))
+        return QString();
+    return QString(QChar(static_cast<char16_t>(code)));
+}
+
+QString DornixVIFormat::AnalogValueText(double value, bool currentInput)
+{
+    return WithUnit(AnalogDigits(value), currentInput ? " mA" : " V");
+}
+
+QString DornixVIFormat::FormatVoltage(int value) const { return VoltageText(value * PtRatio / 10); }
+QString DornixVIFormat::FormatCurrent(int value) const { return CurrentText(value * CtRatio / 1000); }
+
+QString DornixVIFormat::FormatActivePower(int value) const
+{
+    return ActivePowerText(Signed16(value) * PtRatio * CtRatio / 1000);
+}
+
+QString DornixVIFormat::FormatReactivePower(int value) const
+{
+    return ReactivePowerText(Signed16(value) * PtRatio * CtRatio / 1000);
+}
+
+QString DornixVIFormat::FormatApparentPower(int value) const
+{
+    return ApparentPowerText(value * PtRatio * CtRatio / 1000);
+}
+
+QString DornixVIFormat::FormatPowerFactor(int value) const { return PowerFactorText(Signed16(value) / 1000.0); }
+
+QString DornixVIFormat::FormatFrequency(int value) const
+{
+    return FrequencyText(value / (FrequencyOption == 3 ? 10.0 : 100.0));
+}
+
+QString DornixVIFormat::FormatPercent(int value) const { return PercentText(value / 10.0); }
+QString DornixVIFormat::FormatPercent2(int value) const { return Percent2Text(value / 100.0); }
+QString DornixVIFormat::FormatCharCode(int value) const { return CharCodeText(value); }
+QString DornixVIFormat::FormatThousandths(int value) const { return Fixed(value / 1000.0, 3); }
+QString DornixVIFormat::FormatTenths(int value) const { return Fixed(value / 10.0, 1); }
+
+QString DornixVIFormat::FormatAngle(int value) const
+{
+    return Fixed(value / 10.0, 1) + QLatin1Char(' ') + DegreeSymbol();
+}
+
+// Exported energy runs negative from firmware "3.01"; earlier meters count it unsigned.
+QString DornixVIFormat::FormatEnergyKWh(quint16 high, quint16 low) const
+{
+    const quint32 raw = Unsigned32(high, low);
+    return EnergyKWhText((FirmwareFrom("3.01") ? double(qint32(raw)) : double(raw)) / 10);
+}
+
+QString DornixVIFormat::FormatEnergyKvarh(quint16 high, quint16 low) const
+{
+    const quint32 raw = Unsigned32(high, low);
+    return EnergyKvarhText((FirmwareFrom("3.01") ? double(qint32(raw)) : double(raw)) / 10);
+}
+
+QString DornixVIFormat::FormatEnergyKVAh(quint16 high, quint16 low) const
+{
+    return EnergyKVAhText(Unsigned32(high, low) / 10.0);
+}
+
+QString DornixVIFormat::FormatFineEnergyKWh(quint16 high, quint16 low) const
+{
+    const quint32 raw = Unsigned32(high, low);
+    return FineEnergyKWhText((FirmwareFrom("3.01") ? double(qint32(raw)) : double(raw)) / 1000);
+}
+
+QString DornixVIFormat::FormatFineEnergyKvarh(quint16 high, quint16 low) const
+{
+    const quint32 raw = Unsigned32(high, low);
+    return FineEnergyKvarhText((FirmwareFrom("3.01") ? double(qint32(raw)) : double(raw)) / 1000);
+}
+
+QString DornixVIFormat::FormatFineEnergyKVAh(quint16 high, quint16 low) const
+{
+    return FineEnergyKVAhText(Unsigned32(high, low) / 1000.0);
+}
+
+QString DornixVIFormat::FormatInt32(quint16 high, quint16 low) const
+{
+    return QString::number(Unsigned32(high, low));
+}
+
+QString DornixVIFormat::FormatScaledFloatVoltage(quint16 high, quint16 low) const
+{
+    return FloatVoltageText(RegistersToSingle(high, low) * PtRatio);
+}
+
+QString DornixVIFormat::FormatScaledFloatCurrent(quint16 high, quint16 low) const
+{
+    return FloatCurrentText(RegistersToSingle(high, low) * CtRatio);
+}
+
+QString DornixVIFormat::FormatScaledFloatActivePower(quint16 high, quint16 low) const
+{
+    return FloatActivePowerText(RegistersToSingle(high, low) * PtRatio * CtRatio / 1000);
+}
+
+QString DornixVIFormat::FormatScaledFloatReactivePower(quint16 high, quint16 low) const
+{
+    return FloatReactivePowerText(RegistersToSingle(high, low) * PtRatio * CtRatio / 1000);
+}
+
+QString DornixVIFormat::FormatScaledFloatApparentPower(quint16 high, quint16 low) const
+{
+    return FloatApparentPowerText(RegistersToSingle(high, low) * PtRatio * CtRatio / 1000);
+}
+
+QString DornixVIFormat::FormatFloatVoltage(quint16 high, quint16 low) const
+{
+    return Finite(high, low, [](double v) { return FloatVoltageText(v); });
+}
+
+QString DornixVIFormat::FormatFloatCurrent(quint16 high, quint16 low) const
+{
+    return Finite(high, low, [](double v) { return FloatCurrentText(v); });
+}
+
+QString DornixVIFormat::FormatFloatActivePower(quint16 high, quint16 low) const
+{
+    return Finite(high, low, [](double v) { return FloatActivePowerText(v / 1000); });
+}
+
+QString DornixVIFormat::FormatFloatReactivePower(quint16 high, quint16 low) const
+{
+    return Finite(high, low, [](double v) { return FloatReactivePowerText(v / 1000); });
+}
+
+QString DornixVIFormat::FormatFloatApparentPower(quint16 high, quint16 low) const
+{
+    return Finite(high, low, [](double v) { return FloatApparentPowerText(v / 1000); });
+}
+
+QString DornixVIFormat::FormatFloatPowerFactor(quint16 high, quint16 low) const
+{
+    return Finite(high, low, [](double v) { return PowerFactorText(v); });
+}
+
+QString DornixVIFormat::FormatFloatFrequency(quint16 high, quint16 low) const
+{
+    return Finite(high, low, [](double v) { return FrequencyText(v); });
+}
+
+QString DornixVIFormat::FormatFloatPercent(quint16 high, quint16 low) const
+{
+    return Finite(high, low, [](double v) { return PercentText(v * 100); });
+}
+
+QString DornixVIFormat::FormatFloatCharCode(quint16 high, quint16 low) const
+{
+    return Finite(high, low, [](double v) { return CharCodeText(v); });
+}
+
+QString DornixVIFormat::FormatFloatAnalogValue(quint16 high, quint16 low, bool currentInput) const
+{
+    return Finite(high, low, [currentInput](double v) { return AnalogValueText(v, currentInput); });
+}
+
+QString DornixVIFormat::FormatVoltageSetpoint(int value) const { return VoltageDigits(value * PtRatio / 10); }
+QString DornixVIFormat::FormatCurrentSetpoint(int value) const { return CurrentDigits(value * CtRatio / 1000); }
+
+QString DornixVIFormat::FormatActivePowerSetpoint(int value) const
+{
+    return PowerDigits(Signed16(value) * PtRatio * CtRatio / 1000);
+}
+
+QString DornixVIFormat::FormatReactivePowerSetpoint(int value) const
+{
+    return PowerDigits(Signed16(value) * PtRatio * CtRatio / 1000);
+}
+
+QString DornixVIFormat::FormatApparentPowerSetpoint(int value) const
+{
+    return PowerDigits(value * PtRatio * CtRatio / 1000);
+}
+
+QString DornixVIFormat::FormatPowerFactorSetpoint(int value) const { return PowerFactorDigits(Signed16(value) / 1000.0); }
+
+QString DornixVIFormat::FormatFrequencySetpoint(int value) const
+{
+    return FrequencyDigits(value / (FrequencyOption == 3 ? 10.0 : 100.0));
+}
+
+QString DornixVIFormat::FormatPercentSetpoint(int value) const { return PercentDigits(value / 10.0); }
+QString DornixVIFormat::FormatPercent2Setpoint(int value) const { return Percent2Digits(value / 100.0); }
+QString DornixVIFormat::FormatCharCodeSetpoint(int value) const { return CharCodeDigits(value); }
+
+QString DornixVIFormat::FormatAnalogOutputMA(int count) const { return Fixed(count / 204.8, 3); }
+QString DornixVIFormat::FormatAnalogOutputVolts(int count) const { return Fixed(count / 819.2, 3); }
+
+QString DornixVIFormat::FormatAnalogOutputValue(int outputType, int count) const
+{
+    if (outputType == 0 || outputType == 1)
+        return FormatAnalogOutputMA(count);
+    if (outputType == 2 || outputType == 3)
+        return FormatAnalogOutputVolts(count);
+    return QString();
+}
+
+QString DornixVIFormat::FormatAlarmDelay(int value) const { return QString::number(qint64(value) * 10); }
+
+QString DornixVIFormat::FormatOnOff(bool on) const
+{
+    return on ? QCoreApplication::translate("DornixVIFormat", "ON")
+              : QCoreApplication::translate("DornixVIFormat", "OFF");
+}
+
+QString DornixVIFormat::FormatConversion(DornixVIConversion conversion, int value, bool withUnit) const
+{
+    switch (conversion) {
+    case DornixVIConversion::Frequency:
+        return withUnit ? FormatFrequency(value) : FormatFrequencySetpoint(value);
+    case DornixVIConversion::Voltage:
+        return withUnit ? FormatVoltage(value) : FormatVoltageSetpoint(value);
+    case DornixVIConversion::Current:
+        return withUnit ? FormatCurrent(value) : FormatCurrentSetpoint(value);
+    case DornixVIConversion::ActivePower:
+        return withUnit ? FormatActivePower(value) : FormatActivePowerSetpoint(value);
+    case DornixVIConversion::ReactivePower:
+        return withUnit ? FormatReactivePower(value) : FormatReactivePowerSetpoint(value);
+    case DornixVIConversion::ApparentPower:
+        return withUnit ? FormatApparentPower(value) : FormatApparentPowerSetpoint(value);
+    case DornixVIConversion::PowerFactor:
+        return withUnit ? FormatPowerFactor(value) : FormatPowerFactorSetpoint(value);
+    case DornixVIConversion::Percent:
+        return withUnit ? FormatPercent(value) : FormatPercentSetpoint(value);
+    case DornixVIConversion::CharCode:
+        return withUnit ? FormatCharCode(value) : FormatCharCodeSetpoint(value);
+    case DornixVIConversion::Percent2:
+        return withUnit ? FormatPercent2(value) : FormatPercent2Setpoint(value);
+    case DornixVIConversion::Integer:
+        return QString::number(value);
+    case DornixVIConversion::Angle:
+        return withUnit ? FormatAngle(value) : QString::number(value);
+    case DornixVIConversion::OnOff:
+        return withUnit ? FormatOnOff(value != 0) : QString::number(value);
+    }
+    return QString();
+}
+
+QString DornixVIFormat::FormatParameterWithUnit(int code, int value) const
+{
+    const DornixVIParameterCode* row = DornixVICatalogue::ParameterCode(code);
+    if (!row || !FirmwareFrom(row->fromFirmware))
+        return QString();
+    return FormatConversion(row->conversion, value, true);
+}
+
+QString DornixVIFormat::FormatParameter(int code, int value) const
+{
+    const DornixVIParameterCode* row = DornixVICatalogue::ParameterCode(code);
+    if (!row || !FirmwareFrom(row->fromFirmware))
+        return QString();
+    return FormatConversion(row->conversion, value, false);
+}
+
+QString DornixVIFormat::FormatTwoDigits(int value)
+{
+    const QString text = QString::number(value);
+    return text.size() == 1 ? QLatin1Char('0') + text : text;
+}
+
+QString DornixVIFormat::FormatSeasonEntry(int month, int day, int schedule)
+{
+    return FormatTwoDigits(month) + QLatin1Char('-') + FormatTwoDigits(day) + QLatin1Char(' ')
+        + FormatTwoDigits(schedule);
+}
+
+QString DornixVIFormat::FormatScheduleEntry(int hour, int minute, int tariff)
+{
+    return FormatTwoDigits(hour) + QLatin1Char(':') + FormatTwoDigits(minute) + QLatin1Char(' ')
+        + FormatTwoDigits(tariff);
+}
+
+QString DornixVIFormat::WordsToCommaText(const QList<quint16>& words)
+{
+    QStringList texts;
+    for (quint16 word : words)
+        texts.append(FormatTwoDigits(word));
+    return texts.join(QLatin1Char(','));
+}
+
+QString DornixVIFormat::FormatRegisterUSDate(quint16 first, quint16 second)
+{
+    return FormatTwoDigits(first >> 8) + QLatin1Char('/') + FormatTwoDigits(first & 0xFF) + QLatin1Char('/')
+        + QString::number((second >> 8) + 2000);
+}
+
+QDate DornixVIFormat::RegistersToDate(quint16 a, quint16 b)
+{
+    // The year field is two digits: a byte of 100 or more makes no year of the meter's.
+    const int yearByte = a >> 8;
+    const QDate date(2000 + yearByte, a & 0xFF, b >> 8);
+    if (yearByte > 99 || !date.isValid())
+        return QDate(2000, 1, 1);
+    return date;
+}
+
+QTime DornixVIFormat::RegistersToTime(quint16 b, quint16 c)
+{
+    // A stamp the meter has never set reads back as anything; the reply handler must not fail on it.
+    const QTime time(b & 0xFF, c >> 8, c & 0xFF);
+    return time.isValid() ? time : QTime(0, 0);
+}

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "series/dornix_vi/DornixVICatalogue.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QTime>
+
+#include <QtGlobal>
+
+// The register-to-text conversions of the Dornix VI meters. Readings are scaled by the meter's
+// PT and CT ratios (1.0 until its settings block arrives) and printed with decimals chosen by
+// the magnitude of the scaled number, in the user's regional number format (no grouping), so
+// ParseFloatLoose reads every text back. The logic form holds one and keeps its device context
+// up to date.
+//
+// A one-register value is passed as read; the signed formatters (active and reactive power,
+// power factor) take its low 16 bits as a signed number. Two registers are high word first.
+class DornixVIFormat {
+public:
+    double PtRatio = 1.0;
+    double CtRatio = 1.0;
+    QString FirmwareVersion;  // "3.01" ...; compared as text, character by character
+    int FrequencyOption = 0;  // 3: the frequency registers count 0.1 Hz instead of 0.01 Hz
+
+    // Whether FirmwareVersion does not come before version (ordinal text comparison).
+    bool FirmwareFrom(const char* version) const;
+    // The IEEE single of two registers.
+    static float RegistersToSingle(quint16 high, quint16 low);
+
+    // Number to digits. A number that is not finite prints as "NAN", "INF" or "-INF".
+    static QString VoltageDigits(double value);
+    static QString CurrentDigits(double value);
+    static QString PowerDigits(double value);
+    static QString FloatVoltageDigits(double value);
+    static QString FloatCurrentDigits(double value);
+    static QString FloatPowerDigits(double value);
+    static QString PowerFactorDigits(double value);
+    static QString FrequencyDigits(double value);
+    static QString PercentDigits(double value);
+    static QString Percent2Digits(double value);
+    static QString CharCodeDigits(double value);
+    static QString AnalogDigits(double value);
+    static QString EnergyDigits(double value);
+    static QString FineEnergyDigits(double value);
+
+    // Number to text with unit.
+    static QString VoltageText(double value);
+    static QString CurrentText(double value);
+    static QString ActivePowerText(double value);
+    static QString ReactivePowerText(double value);
+    static QString ApparentPowerText(double value);
+    static QString FloatVoltageText(double value);
+    static QString FloatCurrentText(double value);
+    static QString FloatActivePowerText(double value);
+    static QString FloatReactivePowerText(double value);
+    static QString FloatApparentPowerText(double value);
+    static QString PowerFactorText(double value);
+    static QString FrequencyText(double value);
+    static QString PercentText(double value);
+    static QString Percent2Text(double value);
+    static QString EnergyKWhText(double value);
+    static QString EnergyKvarhText(double value);
+    static QString EnergyKVAhText(double value);
+    static QString FineEnergyKWhText(double value);
+    static QString FineEnergyKvarhText(double value);
+    static QString FineEnergyKVAhText(double value);
+    // The one character whose code the number is ("" for 0 or a code that is no character).
+    static QString CharCodeText(double value);
+    static QString AnalogValueText(double value, bool currentInput);
+
+    // Register to text with unit.
+    QString FormatVoltage(int value) const;
+    QString FormatCurrent(int value) const;
+    QString FormatActivePower(int value) const;
+    QString FormatReactivePower(int value) const;
+    QString FormatApparentPower(int value) const;
+    QString FormatPowerFactor(int value) const;
+    QString FormatFrequency(int value) const;
+    QString FormatPercent(int value) const;
+    QString FormatPercent2(int value) const;
+    QString FormatCharCode(int value) const;
+    QString FormatThousandths(int value) const;
+    QString FormatTenths(int value) const;
+    QString FormatAngle(int value) const;
+
+    // Two registers to text. The active and reactive energies are signed from firmware "3.01".
+    QString FormatEnergyKWh(quint16 high, quint16 low) const;
+    QString FormatEnergyKvarh(quint16 high, quint16 low) const;
+    QString FormatEnergyKVAh(quint16 high, quint16 low) const;
+    QString FormatFineEnergyKWh(quint16 high, quint16 low) const;
+    QString FormatFineEnergyKvarh(quint16 high, quint16 low) const;
+    QString FormatFineEnergyKVAh(quint16 high, quint16 low) const;
+    QString FormatInt32(quint16 high, quint16 low) const;  // unsigned
+
+    // IEEE single to text. The scaled ones (readings in secondary units) print any single; the
+    // plain ones give "" for a NaN or infinite single.
+    QString FormatScaledFloatVoltage(quint16 high, quint16 low) const;
+    QString FormatScaledFloatCurrent(quint16 high, quint16 low) const;
+    QString FormatScaledFloatActivePower(quint16 high, quint16 low) const;
+    QString FormatScaledFloatReactivePower(quint16 high, quint16 low) const;
+    QString FormatScaledFloatApparentPower(quint16 high, quint16 low) const;
+    QString FormatFloatVoltage(quint16 high, quint16 low) const;
+    QString FormatFloatCurrent(quint16 high, quint16 low) const;
+    QString FormatFloatActivePower(quint16 high, quint16 low) const;
+    QString FormatFloatReactivePower(quint16 high, quint16 low) const;
+    QString FormatFloatApparentPower(quint16 high, quint16 low) const;
+    QString FormatFloatPowerFactor(quint16 high, quint16 low) const;
+    QString FormatFloatFrequency(quint16 high, quint16 low) const;
+    QString FormatFloatPercent(quint16 high, quint16 low) const;
+    QString FormatFloatCharCode(quint16 high, quint16 low) const;
+    QString FormatFloatAnalogValue(quint16 high, quint16 low, bool currentInput) const;
+
+    // Setpoint texts: the register without unit, as the user edits it.
+    QString FormatVoltageSetpoint(int value) const;
+    QString FormatCurrentSetpoint(int value) const;
+    QString FormatActivePowerSetpoint(int value) const;
+    QString FormatReactivePowerSetpoint(int value) const;
+    QString FormatApparentPowerSetpoint(int value) const;
+    QString FormatPowerFactorSetpoint(int value) const;
+    QString FormatFrequencySetpoint(int value) const;
+    QString FormatPercentSetpoint(int value) const;
+    QString FormatPercent2Setpoint(int value) const;
+    QString FormatCharCodeSetpoint(int value) const;
+
+    // Analog-output counts: types 0 and 1 are milliamperes, 2 and 3 volts, others "".
+    QString FormatAnalogOutputMA(int count) const;
+    QString FormatAnalogOutputVolts(int count) const;
+    QString FormatAnalogOutputValue(int outputType, int count) const;
+
+    // The register counts 10 ms steps; the text is milliseconds.
+    QString FormatAlarmDelay(int value) const;
+    QString FormatOnOff(bool on) const;
+
+    // Parameter codes 0..79 (DornixVICatalogue::ParameterCode); a code the firmware does not
+    // know, or one outside the table, gives "".
+    QString FormatParameterWithUnit(int code, int value) const;
+    QString FormatParameter(int code, int value) const;
+    QString FormatConversion(DornixVIConversion conversion, int value, bool withUnit) const;
+
+    // Digit texts of dates, times and time-of-use entries: each number at least two digits.
+    static QString FormatTwoDigits(int value);
+    static QString FormatSeasonEntry(int month, int day, int schedule);    // "03-15 02"
+    static QString FormatScheduleEntry(int hour, int minute, int tariff);  // "08:30 01"
+    static QString WordsToCommaText(const QList<quint16>& words);          // "01,02,..."
+    // Month and day from the high and low byte of first, year 2000 + high byte of second.
+    static QString FormatRegisterUSDate(quint16 first, quint16 second);    // "12/25/2024"
+    // Year 2000 + high byte of a (0..99), month low byte of a, day high byte of b; a date
+    // that does not exist gives 1 January 2000.
+    static QDate RegistersToDate(quint16 a, quint16 b);
+    // Hour low byte of b, minute high byte of c, second low byte of c; midnight when impossible.
+    static QTime RegistersToTime(quint16 b, quint16 c);
+};
