@@ -1,5 +1,6 @@
 #include "app/DeviceTypes.h"
 #include "series/dornix/frmDornixForm.h"
+#include "series/dornix_vi/frmDornixVIForm.h"
 #include "series/falko350/frmFalko350Form.h"
 
 // Every meter series built into the program registers its rows of the device-type table here.
@@ -7,5 +8,6 @@
 void RegisterBuiltInSeries()
 {
     RegisterDeviceSeries(DornixDeviceSeries());
+    RegisterDeviceSeries(DornixVIDeviceSeries());
     RegisterDeviceSeries(Falko350DeviceSeries());
 }

@@ -35,7 +35,7 @@ protected:
                    "[Monitoring]\nMonCount=2\n"
                    "[Meter_0]\nPortID=COM4\nDevTypeIndex=13\nDevTypeName=Dornix+\nDevAddr=7\nDevMemo=Feeder\n"
                    "MonEnabled=0\n"
-                   "[Meter_1]\nPortID=COM4\nDevTypeIndex=9\nDevTypeName=Dornix VIG\nDevAddr=3\nDevMemo=Later\n"
+                   "[Meter_1]\nPortID=COM4\nDevTypeIndex=5\nDevTypeName=Dornix-SN\nDevAddr=3\nDevMemo=Later\n"
                    "MonEnabled=0\n");
     }
     void TearDown() override
@@ -72,11 +72,11 @@ protected:
 
 TEST_F(DeviceCommands, RestoreAddDeviceAndDeviceManagerRunThroughTheMainWindow)
 {
-    // Series VI is not built: its section is reported and kept; the classic window comes back.
+    // Series N is not built: its section is reported and kept; the classic window comes back.
     prompt.answer(UserPrompt::Answer::Ok);
     TFormTivora& w = Show();
     ASSERT_EQ(prompt.records().size(), 1);
-    EXPECT_TRUE(prompt.records()[0].text.contains("'Later (COM4,3)': the device type 'Dornix VIG' is not available"))
+    EXPECT_TRUE(prompt.records()[0].text.contains("'Later (COM4,3)': the device type 'Dornix-SN' is not available"))
         << prompt.records()[0].text.toStdString();
     ASSERT_EQ(w.DeviceWindows().size(), 1);
     auto* feeder = qobject_cast<TFormDeviceLogic*>(w.DeviceWindows()[0]);

@@ -41,21 +41,21 @@ TEST(DeviceTypeTable, EighteenRowsBySeries)
 
 TEST(DeviceTypeTable, UnregisteredSeriesAreNotAvailable)
 {
-    // Built in: the classic series and the DC meters.
+    // Built in: series VI, the classic series and the DC meters.
     for (int t = 0; t < DeviceTypeCount; ++t)
-        EXPECT_EQ(DeviceTypeAvailable(t), t >= 12 && t <= 15) << t;
+        EXPECT_EQ(DeviceTypeAvailable(t), t >= 8 && t <= 15) << t;
     {
-        DeviceSeries vi;
-        vi.Base = 8;
-        vi.CreateDevice = [](int) -> TFormDeviceLogic* { return nullptr; };
-        ScopedDeviceSeries scoped(vi);
-        for (int t = 8; t <= 11; ++t)
+        DeviceSeries n;
+        n.Base = 4;
+        n.CreateDevice = [](int) -> TFormDeviceLogic* { return nullptr; };
+        ScopedDeviceSeries scoped(n);
+        for (int t = 4; t <= 7; ++t)
             EXPECT_TRUE(DeviceTypeAvailable(t)) << t;
-        EXPECT_FALSE(DeviceTypeAvailable(7));
+        EXPECT_FALSE(DeviceTypeAvailable(3));
         EXPECT_FALSE(DeviceTypeAvailable(12 + 6));
-        EXPECT_EQ(DeviceSeriesOf(10)->Base, 8);
+        EXPECT_EQ(DeviceSeriesOf(6)->Base, 4);
     }
-    EXPECT_FALSE(DeviceTypeAvailable(9));  // the scope put back what was there
+    EXPECT_FALSE(DeviceTypeAvailable(5));  // the scope put back what was there
 
     DeviceSeries noCreator;
     noCreator.Base = 14;

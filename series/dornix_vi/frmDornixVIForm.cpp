@@ -1,0 +1,641 @@
+#include "series/dornix_vi/frmDornixVIForm.h"
+
+#include "app/DeviceTypes.h"
+#include "app/ShellHooks.h"
+#include "app/UserPrompt.h"
+#include "app/frmPModbus.h"
+#include "app/glbMain.h"
+#include "device/frmDeviceUI.h"
+#include "series/dornix_vi/frmDornixVI.h"
+
+#include <QMetaObject>
+
+namespace {
+
+using F = TFormDornixVIForm;
+
+// A condition on the form's model, firmware and connection; nullptr always holds.
+using Gate = bool (*)(const F&);
+
+// One read of a page: queued once when the page is shown, or one step of its rotation.
+struct PageRead {
+    int page;
+    Gate gate;
+    QString request;
+};
+
+bool Below301(const F& f) { return f.FirmwareBelow("3.01"); }
+bool From301(const F& f) { return f.FirmwareFrom("3.01"); }
+bool From140(const F& f) { return f.FirmwareFrom("1.40"); }
+bool Below302(const F& f) { return f.FirmwareBelow("3.02"); }
+bool From302(const F& f) { return f.FirmwareFrom("3.02"); }
+bool InTOU(const F& f) { return f.InTOURange(); }
+bool InTOUFrom350(const F& f) { return f.InTOURange() && f.FirmwareFrom("3.50"); }
+// Model 0 below "3.01" has no high-order harmonic blocks.
+bool HighHarmonics(const F& f) { return !(f.ModelIndex == 0 && f.FirmwareBelow("3.01")); }
+// The clock of the old layout and of model 0 is six registers at 1040.
+bool ShortClock(const F& f) { return f.OldFirmwareLayout || f.ModelIndex == 0; }
+bool LongClock(const F& f) { return !ShortClock(f); }
+bool LongNetModule2(const F& f)
+{
+    return (f.FirmwareFrom("3.15") && f.FirmwareBelow("3.20")) || f.FirmwareFrom("3.31");
+}
+bool ShortNetModule2(const F& f) { return !LongNetModule2(f); }
+bool NetModuleMacRead(const F& f) { return f.FirmwareFrom("2.01") && f.IsNetworkConnection(); }
+
+// General settings below "3.01": model 1 reads 0FFF and 1030 first unless its layout is old,
+// models 2 and 3 read them around the main blocks, 102F from "2.01" (always on models 2, 3).
+bool ModelVIT(const F& f) { return f.ModelIndex == 2 || f.ModelIndex == 3; }
+bool GeneralLead(const F& f) { return f.FirmwareBelow("3.01") && f.ModelIndex == 1 && !f.OldFirmwareLayout; }
+bool General0FFF(const F& f) { return GeneralLead(f) || (f.FirmwareBelow("3.01") && ModelVIT(f)); }
+bool General102F(const F& f)
+{
+    return f.FirmwareBelow("3.01") && (ModelVIT(f) || f.FirmwareFrom("2.01"));
+}
+bool GeneralTail1030(const F& f) { return f.FirmwareBelow("3.01") && ModelVIT(f); }
+
+QString R(uint16_t start, uint16_t count) { return F::ReadRequest(start, count); }
+
+const QList<PageRead>& OneShotReads()
+{
+    static const QList<PageRead> reads = [] {
+        const QString general = R(0x1000, 29);
+        QList<PageRead> t = {
+            {F::PageRealTime, nullptr, general},
+            {F::PageRealTime, Below301, R(0x101D, 1)},
+            {F::PageRealTime, From301, R(0x101D, 3)},
+        };
+        for (int page : {F::PageEnergy, F::PageCurrentMonthTOU, F::PagePriorMonthTOU, F::PageSequenceComponent,
+                         F::PagePhaseAngles, F::PageMaxMin, F::PageAlarmLog})
+            t += {page, nullptr, general};
+        for (int page : {F::PageIOModules1, F::PageIOModules2})
+            t += {{page, nullptr, general}, {page, nullptr, R(0x102E, 10)}, {page, nullptr, R(0x109E, 40)}};
+        t += {
+            {F::PageDataLog, nullptr, general},
+            {F::PageDataLog, nullptr, R(0x1100, 2)},
+            {F::PageDataLog, nullptr, R(0x1102, 117)},
+            {F::PageDataLog, nullptr, R(0x11C0, 2)},
+            {F::PageDataLog, nullptr, R(0x11C2, 117)},
+            {F::PageDataLog, nullptr, R(0x1280, 2)},
+            {F::PageDataLog, nullptr, R(0x1282, 117)},
+            {F::PageDeviceInfo, nullptr, R(0xF000, 9)},
+            {F::PageDeviceInfo, nullptr, R(0xF112, 3)},
+            {F::PageDeviceInfo, nullptr, R(0xF040, 16)},
+            {F::PageGeneralSettings, From301, R(0x0FFD, 3)},
+            {F::PageGeneralSettings, General0FFF, R(0x0FFF, 1)},
+            {F::PageGeneralSettings, GeneralLead, R(0x1030, 1)},
+            {F::PageGeneralSettings, nullptr, general},
+            {F::PageGeneralSettings, Below301, R(0x101D, 1)},
+            {F::PageGeneralSettings, From301, R(0x101D, 3)},
+            {F::PageGeneralSettings, General102F, R(0x102F, 1)},
+            {F::PageGeneralSettings, From301, R(0x102F, 4)},
+            {F::PageGeneralSettings, GeneralTail1030, R(0x1030, 1)},
+            {F::PageGeneralSettings, From301, R(0x1038, 1)},
+            {F::PageGeneralSettings, [](const F& f) { return f.FirmwareFrom("3.60"); }, R(0x1020, 1)},
+            {F::PageGeneralSettings, [](const F& f) { return f.FirmwareFrom("3.67"); }, R(0x102C, 2)},
+            {F::PageIOModules1Settings, nullptr, R(0x109E, 40)},
+            {F::PageIOModules1Settings, From301, R(0x10D0, 36)},
+            {F::PageIOModules1Settings, nullptr, R(0x102E, 10)},
+            {F::PageIOModules1Settings, nullptr, R(0xF200, 3)},
+            {F::PageIOModules2Settings, nullptr, R(0x109E, 40)},
+            {F::PagePulseInput, nullptr, R(0x109E, 40)},
+            {F::PageAlarmSettings, nullptr, R(0x1046, 88)},
+            {F::PageNetModule, nullptr, R(0x0102, 13)},
+            // The network module answers as unit 254, which the address fill-in leaves alone.
+            {F::PageNetModule, NetModuleMacRead, QStringLiteral("fe,03,f0,60,00,03")},
+            {F::PageNetModule2, nullptr, R(0x0200, 15)},
+            {F::PageNetModule2, nullptr, R(0x020F, 7)},
+            {F::PageNetModule2, nullptr, R(0x0216, 75)},
+            {F::PageNetModule2, LongNetModule2, R(0x0261, 73)},
+            {F::PageNetModule2, ShortNetModule2, R(0x0261, 63)},
+            {F::PageDataLog1Settings, nullptr, R(0x1100, 2)},
+            {F::PageDataLog1Settings, nullptr, R(0x1102, 117)},
+            {F::PageDataLog1Settings, nullptr, R(0x11B2, 8)},
+            // The earlier logs' headers first: the track bars add up and the list goes to its log.
+            {F::PageDataLog2Settings, nullptr, R(0x1100, 2)},
+            {F::PageDataLog2Settings, nullptr, R(0x11C0, 2)},
+            {F::PageDataLog2Settings, nullptr, R(0x11C2, 117)},
+            {F::PageDataLog2Settings, nullptr, R(0x1272, 8)},
+            {F::PageDataLog3Settings, nullptr, R(0x1100, 2)},
+            {F::PageDataLog3Settings, nullptr, R(0x11C0, 2)},
+            {F::PageDataLog3Settings, nullptr, R(0x1280, 2)},
+            {F::PageDataLog3Settings, nullptr, R(0x1282, 117)},
+            {F::PageDataLog3Settings, nullptr, R(0x1332, 8)},
+            {F::PageTOUSettings, nullptr, R(0x7700, 24)},
+            {F::PageTOUSettings, nullptr, R(0x7800, 15)},
+            {F::PageTOUSettings, nullptr, R(0x7820, 36)},
+        };
+        // Fourteen daily schedules of alternately 43 and 42 registers.
+        for (int k = 0; k < 14; ++k)
+            t += {F::PageTOUSettings, nullptr, R(uint16_t(0x7844 + k * 0x2A), k % 2 ? 42 : 43)};
+        t += {
+            {F::PageTOUSettings, nullptr, R(0x7A90, 46)},
+            {F::PageTOUSettings, nullptr, R(0x7ABD, 45)},
+            {F::PageTOUSettings, [](const F& f) { return f.FirmwareFrom("3.50"); }, R(0x7F00, 97)},
+            {F::PageHolidaySettings, nullptr, R(0x7AEA, 3)},
+        };
+        // Ten holiday tables of alternately 93 and 92 registers.
+        for (int k = 0; k < 10; ++k)
+            t += {F::PageHolidaySettings, nullptr, R(uint16_t(0x7B00 + k * 0x5C), k % 2 ? 92 : 93)};
+        t += {
+            {F::PageHolidaySettings, nullptr, R(0xF700, 100)},
+            {F::PageHolidaySettings, nullptr, R(0xF764, 50)},
+            {F::PageAnalogInput, nullptr, R(0x102E, 10)},
+            {F::PageWaveformSettings, nullptr, R(0x8001, 13)},
+            {F::PageBACnetModule, nullptr, R(0x0400, 20)},
+            {F::PageCustomRead, nullptr, R(0x6B00, 33)},
+        };
+        return t;
+    }();
+    return reads;
+}
+
+// The cyclic reads: the rows of a page whose gates hold make its rotation, in table order.
+const QList<PageRead>& CyclicReads()
+{
+    static const QList<PageRead> reads = [] {
+        QList<PageRead> t = {
+            {F::PageRealTime, nullptr, R(0x4000, 72)},
+            {F::PageRealTime, From140, R(0x4600, 6)},
+            {F::PageRealTime, nullptr, R(0x4381, 24)},
+            {F::PageEnergy, nullptr, R(0x4048, 18)},
+            {F::PageEnergy, Below302, R(0x4048, 18)},
+            {F::PageEnergy, From302, R(0x4620, 30)},
+            {F::PageEnergy, nullptr, R(0x4349, 56)},
+            {F::PageCurrentMonthTOU, nullptr, R(0x7200, 52)},
+            {F::PageCurrentMonthTOU, InTOU, R(0x7300, 50)},
+            {F::PageCurrentMonthTOU, nullptr, R(0x7500, 96)},
+            {F::PageCurrentMonthTOU, nullptr, R(0x7560, 64)},
+            {F::PagePriorMonthTOU, nullptr, R(0x7232, 50)},
+            {F::PagePriorMonthTOU, InTOU, R(0x7332, 50)},
+            {F::PagePriorMonthTOU, InTOUFrom350, R(0x7600, 96)},
+            {F::PagePriorMonthTOU, InTOUFrom350, R(0x7660, 64)},
+            {F::PageTHD, nullptr, R(0x405A, 8)},
+            {F::PageTHD, nullptr, R(0x4062, 102)},
+            {F::PageTHD, nullptr, R(0x40C8, 99)},
+            {F::PageVoltageSpectrum, nullptr, R(0x4062, 102)},
+            {F::PageVoltageSpectrum, HighHarmonics, R(0x4500, 96)},
+            {F::PageCurrentSpectrum, nullptr, R(0x40C8, 99)},
+            {F::PageCurrentSpectrum, HighHarmonics, R(0x4560, 96)},
+            {F::PageSequenceComponent, nullptr, R(0x403C, 4)},
+            {F::PageSequenceComponent, nullptr, R(0x4294, 12)},
+            {F::PagePhaseAngles, nullptr, R(0x42A0, 9)},
+        };
+        for (int page : {F::PageIOModules1, F::PageIOModules2})
+            t += {{page, nullptr, QStringLiteral("01,01,00,00,00,08")},
+                  {page, nullptr, QStringLiteral("01,02,00,00,00,1C")},
+                  {page, nullptr, R(0x4381, 24)},
+                  {page, nullptr, R(0x4349, 56)}};
+        t += {
+            {F::PageMaxMin, nullptr, R(0x4136, 91)},
+            {F::PageMaxMin, nullptr, R(0x4191, 84)},
+            {F::PageMaxMin, nullptr, R(0x41E5, 91)},
+            {F::PageMaxMin, nullptr, R(0x4240, 84)},
+            {F::PageMaxMin, From140, R(0x4606, 21)},
+            {F::PageSOELog, nullptr, R(0x102E, 10)},
+            {F::PageSOELog, nullptr, R(0x4399, 80)},
+            {F::PageSOELog, nullptr, R(0x43E9, 81)},
+            {F::PageAlarmLog, nullptr, R(0x102E, 10)},
+            {F::PageAlarmLog, nullptr, R(0x42A9, 81)},
+            {F::PageAlarmLog, nullptr, R(0x42F9, 80)},
+            {F::PageDataLog, nullptr, R(0x6000, 4)},
+            {F::PageDataLog, nullptr, R(0x6100, 12)},
+            {F::PageDataLog, nullptr, R(0x6200, 12)},
+            {F::PageDataLog, nullptr, R(0x6300, 12)},
+            {F::PageSystemStatus, ShortClock, R(0x1040, 6)},
+            {F::PageSystemStatus, LongClock, R(0x103F, 7)},
+            {F::PageSystemStatus, nullptr, R(0x102E, 10)},
+            {F::PageSystemStatus, Below301, R(0x102E, 10)},
+            {F::PageSystemStatus, From301, R(0x101D, 3)},
+            {F::PageSystemStatus, nullptr, R(0xFF00, 1)},
+            {F::PageDeviceInfo, nullptr, R(0xF009, 32)},
+            {F::PageWaveformLog, Below301, R(0x801E, 1)},
+            {F::PageWaveformLog, From301, R(0x8E02, 2)},
+            {F::PageEventLog, nullptr, R(0x8CFD, 1)},
+        };
+        return t;
+    }();
+    return reads;
+}
+
+QStringList ReadsOf(const QList<PageRead>& table, int page, const F& form)
+{
+    QStringList requests;
+    for (const PageRead& read : table)
+        if (read.page == page && (!read.gate || read.gate(form)))
+            requests << read.request;
+    return requests;
+}
+
+// One logging read: queued when its item (and gate) holds.
+struct LogRead {
+    bool (*wanted)(const TLogItems& items, bool onlyTHD);
+    Gate gate;
+    QString request;
+};
+
+bool SpectrumWanted(const TLogItems& items, bool onlyTHD) { return (items.THD && !onlyTHD) || items.Harmonics; }
+
+const QList<LogRead>& LogReads()
+{
+    static const QList<LogRead> reads = {
+        {[](const TLogItems& i, bool) { return i.RealTime || i.Demand; }, nullptr, R(0x4000, 72)},
+        {[](const TLogItems& i, bool) { return i.Demand; }, From140, R(0x4600, 6)},
+        {[](const TLogItems& i, bool) { return i.Energy; }, From302, R(0x4620, 30)},
+        {[](const TLogItems& i, bool) { return i.Energy; }, nullptr, R(0x4048, 18)},
+        {[](const TLogItems& i, bool) { return i.EnergyTOU; }, [](const F& f) { return f.ModelIndex == 2; },
+         R(0x7200, 52)},
+        {[](const TLogItems& i, bool) { return i.Counter; }, nullptr, QStringLiteral("01,02,00,00,00,1C")},
+        {[](const TLogItems& i, bool) { return i.PulseInput || i.Counter; }, nullptr, R(0x4349, 56)},
+        {[](const TLogItems& i, bool) { return i.AnalogInput; }, nullptr, R(0x4381, 24)},
+        {[](const TLogItems& i, bool) { return i.THD; }, nullptr, R(0x405A, 8)},
+        {SpectrumWanted, nullptr, R(0x4062, 102)},
+        {SpectrumWanted, nullptr, R(0x40C8, 99)},
+        {[](const TLogItems& i, bool o) { return SpectrumWanted(i, o) && i.Harmonics32; }, nullptr, R(0x4500, 96)},
+        {[](const TLogItems& i, bool o) { return SpectrumWanted(i, o) && i.Harmonics32; }, nullptr, R(0x4560, 96)},
+        {[](const TLogItems& i, bool) { return i.PhaseAngle; }, nullptr, R(0x42A0, 9)},
+    };
+    return reads;
+}
+
+QString PrintableOnly(const QString& text)
+{
+    QString result;
+    for (QChar c : text)
+        if (c.unicode() >= 32 && c.unicode() <= 126)
+            result += c;
+    return result;
+}
+
+// The logging value arrays of a sample, by category.
+constexpr int kLogLengths[LogCategoryCount] = {32, 6, 24, 25, 28, 28, 4, 29, 90, 90, 96, 96, 6};
+
+}  // namespace
+
+const QString TFormDornixVIForm::IdentityProbe = QStringLiteral("99,03,F0,00,00,09");
+
+TFormDornixVIForm::TFormDornixVIForm(QWidget* parent, int modelIndex, UIFrameFactory uiFrameClass)
+    : TFormDeviceLogic(parent, modelIndex, std::move(uiFrameClass))
+{
+    setWindowTitle(QStringLiteral("(Dornix VI Series)"));
+    m_holdTimer.setSingleShot(true);
+    connect(&m_holdTimer, &QTimer::timeout, this, &TFormDornixVIForm::ReleaseHeldRequests);
+}
+
+void TFormDornixVIForm::FormCreate()
+{
+    TFormDeviceLogic::FormCreate();
+    OldFirmwareLayout = false;
+    PtRatio = 1.0;
+    CtRatio = 1.0;
+
+    LogTemplateBase = QStringLiteral("Mon_DornixVI");
+    for (int c = 0; c < LogCategoryCount; ++c)
+        LogValues[c] = QList<double>(kLogLengths[c], 0.0);
+    LogReceived.fill(false);
+    LogCounterIsCounter = QList<bool>(PulseInputCount, true);
+    LogCounterState = QList<bool>(PulseInputCount, false);
+    PulseInputColumns = QList<TInputColumn>(PulseInputCount, TInputColumn{{}, {}, QStringLiteral("1"), {}, {}});
+    AnalogInputColumns =
+        QList<TInputColumn>(AnalogInputCount, TInputColumn{{}, {}, QStringLiteral("1"), {}, QStringLiteral("0")});
+    for (const QString& name : PulseInputNames())
+        Settings.SetNumber(name + QStringLiteral("_Ratio"), 1.0);
+    for (const QString& name : AnalogInputNames())
+        Settings.SetNumber(name + QStringLiteral("_Ratio"), 1.0);
+
+    for (QStringList& list : DataLogRegisterLists)
+        list.clear();
+    CustomReadRegisters.clear();
+}
+
+const QStringList& TFormDornixVIForm::PulseInputNames()
+{
+    static const QStringList names = [] {
+        QStringList n;
+        // Group 1 modules, then group 2: six inputs on IO*1, four on IO*2 and IO*3.
+        for (int group : {1, 2})
+            for (auto [kind, inputs] : {std::pair{1, 6}, std::pair{2, 4}, std::pair{3, 4}})
+                for (int i = 1; i <= inputs; ++i)
+                    n << QStringLiteral("DI%1%2%3").arg(kind).arg(group).arg(i);
+        return n;
+    }();
+    return names;
+}
+
+const QStringList& TFormDornixVIForm::AnalogInputNames()
+{
+    static const QStringList names = {QStringLiteral("AI311"), QStringLiteral("AI312"), QStringLiteral("AI321"),
+                                      QStringLiteral("AI322")};
+    return names;
+}
+
+// --- gates --------------------------------------------------------------------------------------
+
+bool TFormDornixVIForm::FirmwareFrom(const char* version) const
+{
+    return QString::compare(FirmwareVersion, QLatin1String(version), Qt::CaseSensitive) >= 0;
+}
+
+bool TFormDornixVIForm::InTOURange() const
+{
+    return FirmwareFrom("2.35") && !(FirmwareFrom("3.01") && FirmwareBelow("3.15"))
+           && !(FirmwareFrom("3.20") && FirmwareBelow("3.30"));
+}
+
+bool TFormDornixVIForm::IsNetworkConnection() const { return Connection && Connection->IsNetwork; }
+
+int TFormDornixVIForm::CurrentPageIndex() const { return UIFrame ? UIFrame->PageIndex : -1; }
+
+QString TFormDornixVIForm::ReadRequest(uint16_t start, uint16_t count)
+{
+    return QStringLiteral("01,03") + WordToQueryBytes(start) + WordToQueryBytes(count);
+}
+
+// --- polling --------------------------------------------------------------------------------------
+
+QStringList TFormDornixVIForm::PageReads(int page) const { return ReadsOf(OneShotReads(), page, *this); }
+
+QStringList TFormDornixVIForm::PollRotation(int page) const { return ReadsOf(CyclicReads(), page, *this); }
+
+QString TFormDornixVIForm::ClockWriteRequest(const QDateTime& now) const
+{
+    const QString words = DateToQueryWords(now.date()) + TimeToQueryWords(now.time());
+    if (ShortClock(*this))
+        return QStringLiteral("01,10,10,40,00,06,0C") + words;
+    return QStringLiteral("01,10,10,3F,00,07,0E") + WordToQueryBytes(now.date().dayOfWeek() % 7) + words;
+}
+
+void TFormDornixVIForm::BuildPollRequest(QString& request)
+{
+    request.clear();
+    if (HoldingRequests())
+        return;
+    if (ClockSyncPending) {
+        ClockSyncPending = false;
+        request = ClockWriteRequest(Clock());
+        return;
+    }
+    const QStringList rotation = PollRotation(CurrentPageIndex());
+    if (rotation.isEmpty())
+        return;
+    const int step = PollStep >= 0 && PollStep < rotation.size() ? PollStep : 0;
+    request = rotation[step];
+    PollStep = step + 1;
+}
+
+bool TFormDornixVIForm::PageActivated()
+{
+    if (!TFormDeviceLogic::PageActivated())
+        return false;
+    PageQueue += PageReads(CurrentPageIndex());
+    return true;
+}
+
+bool TFormDornixVIForm::PollingStarted()
+{
+    LogQueue << IdentityProbe;
+    return TFormDeviceLogic::PollingStarted();
+}
+
+void TFormDornixVIForm::PollingStopped()
+{
+    DataLogReaderStopped.fill(true);
+    EventLogRemaining = 0;
+    EventLogStopRequested = false;
+    // Requests held over an address change belong to the session that ends here.
+    m_holdTimer.stop();
+    m_heldLog.clear();
+    m_heldPage.clear();
+    TFormDeviceLogic::PollingStopped();
+}
+
+// --- replies ----------------------------------------------------------------------------------------
+
+void TFormDornixVIForm::F02Response(uint16_t startAddr, const QList<bool>& values)
+{
+    if (LogSamplePending && DeviceLogItems.Counter) {
+        for (int i = 0; i < PulseInputCount && i < values.size(); ++i)
+            LogCounterState[i] = values[i];
+        CounterPartsReceived[0] = true;
+        if (CounterPartsReceived[1])
+            LogReceived[lcCounter] = true;
+    }
+    TFormDeviceLogic::F02Response(startAddr, values);
+}
+
+void TFormDornixVIForm::F03Response(uint16_t startAddr, const QList<uint16_t>& values)
+{
+    try {
+        DecodeRegisters(startAddr, values);
+    } catch (...) {
+        // The frame still shows the block and follows the model, as after a refused block.
+        TFormDeviceLogic::F03Response(startAddr, values);
+        throw;
+    }
+    TFormDeviceLogic::F03Response(startAddr, values);
+}
+
+void TFormDornixVIForm::DecodeRegisters(uint16_t startAddr, const QList<uint16_t>& words)
+{
+    for (const DornixVIBlock& block : DornixVIBlocks()) {
+        if (block.start == startAddr && block.count == words.size()) {
+            block.decode(*this, words);
+            return;
+        }
+    }
+}
+
+int TFormDornixVIForm::ModelOfCode(const QString& identity)
+{
+    const QString code = identity.left(2);
+    const QChar variant = identity.size() > 3 ? identity[3] : QChar();
+    struct Row {
+        const char* codes[2];
+        int model;  // -1: by the variant '1'..'4'
+    };
+    static constexpr Row rows[] = {
+        {{"CA", "CD"}, 0}, {{"CB", "CC"}, 1}, {{"CG", "CH"}, 2}, {{"CM", "CN"}, 3}, {{"CP", "CU"}, -1},
+    };
+    for (const Row& row : rows) {
+        if (code != QLatin1String(row.codes[0]) && code != QLatin1String(row.codes[1]))
+            continue;
+        if (row.model >= 0)
+            return row.model;
+        if (variant >= u'1' && variant <= u'4')
+            return variant.unicode() - u'1';
+    }
+    return -1;
+}
+
+void TFormDornixVIForm::Identify(const QList<uint16_t>& words)
+{
+    QString text;
+    for (uint16_t word : words) {
+        text += QChar(char16_t(word >> 8));
+        text += QChar(char16_t(word & 0xFF));
+    }
+
+    if (text.left(4) != IdentityText.left(4) || text.mid(8, 4) != IdentityText.mid(8, 4))
+        RebuildUIPending = true;
+    IdentityText = text;
+    FirmwareVersion = text.mid(8, 4);
+    OldFirmwareLayout = FirmwareBelow("2.10");
+
+    ReportedModelIndex = ModelOfCode(text);
+    if (ReportedModelIndex < 0) {
+        if (!Unsupported) {
+            Unsupported = true;
+            CaptionRefreshPending = true;
+            if (UIFrame)
+                ShowUnknownDevice();
+        }
+        LogQueue << IdentityProbe;  // probed until the meter answers with a known code
+        return;
+    }
+
+    if (Unsupported) {
+        Unsupported = false;
+        CaptionRefreshPending = true;
+    }
+    NetModule2Writable = !(OldFirmwareLayout && IsNetworkConnection());
+    SecondChannelEnabled = FirmwareFrom("2.01");
+    if (FirmwareFrom("3.01")) {
+        LogQueue << ReadRequest(0xF1F0, 2) << ReadRequest(0xF112, 1);
+    } else {
+        CurrentInputCode = 0;
+        FrequencyOption = 0;
+    }
+    LogQueue << ReadRequest(0x1000, 29) << ReadRequest(0x101D, 1) << ReadRequest(0x102E, 10)
+             << ReadRequest(0x109E, 40);
+}
+
+void TFormDornixVIForm::ShowUnknownDevice()
+{
+    const QString title = windowTitle();
+    const qsizetype close = title.indexOf(QLatin1Char(')'));
+    const QString caption = close >= 0 ? title.left(close + 1) : title;
+    const QString code = PrintableOnly(IdentityText.left(4));
+    // Shown after the reply handler has returned, so the query loop is never re-entered.
+    QMetaObject::invokeMethod(
+        this,
+        [caption, code] {
+            Prompt().message(caption, QStringLiteral("Unknown device type '%1'").arg(code), UserPrompt::Icon::Error,
+                             UserPrompt::Buttons::Ok);
+        },
+        Qt::QueuedConnection);
+}
+
+void TFormDornixVIForm::F10Response(uint16_t startAddr, uint16_t count)
+{
+    switch (startAddr) {
+    case 0x0FFE:
+    case 0x1000:
+        // An address that was never sent must not leave the device unreachable.
+        if (IsValidAddress(PendingAddress))
+            DeviceAddress = PendingAddress;
+        HoldRequests();
+        CaptionRefreshPending = true;
+        break;
+    case 0x1039:
+        HoldRequests();
+        break;
+    case 0x800E:
+        WaveformRecordCount = -1;
+        PageQueue.clear();
+        break;
+    case 0x800F:
+        EventLogRecordCount = -1;
+        PageQueue.clear();
+        break;
+    default:
+        break;
+    }
+    TFormDeviceLogic::F10Response(startAddr, count);
+}
+
+// What was queued waits for the pause to pass, in its order, while other devices and windows go
+// on; writes queued meanwhile join the held page queue.
+void TFormDornixVIForm::HoldRequests()
+{
+    m_heldLog += LogQueue;
+    m_heldPage += PageQueue;
+    LogQueue.clear();
+    PageQueue.clear();
+    m_holdTimer.start(AddressChangePauseMs);
+}
+
+void TFormDornixVIForm::ReleaseHeldRequests()
+{
+    m_holdTimer.stop();
+    if (Connection && Connection->IsPolling()) {
+        LogQueue = m_heldLog + LogQueue;
+        PageQueue = m_heldPage + PageQueue;
+    }
+    m_heldLog.clear();
+    m_heldPage.clear();
+}
+
+// --- logging ----------------------------------------------------------------------------------------
+
+QStringList TFormDornixVIForm::LogRequests()
+{
+    // The high-order harmonic blocks belong to the sample where the meter has them.
+    DeviceLogItems.Harmonics32 =
+        DeviceLogItems.Harmonics && !(FirmwareBelow("3.01") && ReportedModelIndex == 0);
+    const bool onlyTHD = Shell().OnlyLogTHD();
+    QStringList requests;
+    for (const LogRead& read : LogReads())
+        if (read.wanted(DeviceLogItems, onlyTHD) && (!read.gate || read.gate(*this)))
+            requests << read.request;
+    return requests;
+}
+
+bool TFormDornixVIForm::StartLogSample()
+{
+    const QStringList requests = LogRequests();
+    if (Unsupported || requests.isEmpty())
+        return false;
+    LogQueue += requests;
+    LogValues[lcTHD] = QList<double>(THDValueCount, 0.0);
+    DemandPartsReceived.fill(false);
+    EnergyPartsReceived.fill(false);
+    CounterPartsReceived.fill(false);
+    return TFormDeviceLogic::StartLogSample();
+}
+
+int TFormDornixVIForm::LogRequestCount() { return int(LogRequests().size()); }
+
+// --- registration -------------------------------------------------------------------------------
+
+DeviceSeries DornixVIDeviceSeries()
+{
+    DeviceSeries series;
+    series.Base = TFormDornixVIForm::SeriesBase;
+    series.CreateDevice = [](int modelIndex) -> TFormDeviceLogic* {
+        auto* form = new TFormDornixVIForm(nullptr, modelIndex, &TFormDeviceUI::Create<TFormDornixVI>);
+        form->FormCreate();
+        return form;
+    };
+    // The order of the settings file's MonItems list for this series.
+    static constexpr bool TLogItems::*kMonItems[] = {
+        &TLogItems::RealTime,   &TLogItems::Demand,  &TLogItems::THD,        &TLogItems::Harmonics,
+        &TLogItems::Energy,     &TLogItems::PulseInput, &TLogItems::Counter, &TLogItems::PhaseAngle,
+        &TLogItems::AnalogInput, &TLogItems::EnergyTOU,
+    };
+    series.LogItemCount = int(std::size(kMonItems));
+    series.SetLogItems = [](TFormDeviceLogic* device, const QList<bool>& flags) {
+        auto* form = qobject_cast<TFormDornixVIForm*>(device);
+        if (!form)
+            return;
+        for (int i = 0; i < int(std::size(kMonItems)); ++i)
+            form->DeviceLogItems.*kMonItems[i] = flags.value(i, false);
+    };
+    series.SetSettingsAddress = [](TFormDeviceLogic* device, const QString& address) {
+        if (auto* form = qobject_cast<TFormDornixVIForm*>(device))
+            form->Settings.SetText(QStringLiteral("Address"), address);
+    };
+    series.IsSeriesDevice = [](const TFormDeviceLogic* device) {
+        return qobject_cast<const TFormDornixVIForm*>(device) != nullptr;
+    };
+    return series;
+}

@@ -1,0 +1,205 @@
+#pragma once
+
+#include "device/frmDeviceLogic.h"
+#include "series/dornix_vi/DornixVISettings.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+struct DeviceSeries;
+class TFormDornixVIForm;
+
+// A block decoder: fills the form from the words of one function-03 reply whose start address
+// and register count matched its row.
+using DornixVIBlockDecoder = void (*)(TFormDornixVIForm& form, const QList<uint16_t>& words);
+
+struct DornixVIBlock {
+    uint16_t start;
+    int count;
+    DornixVIBlockDecoder decode;
+};
+
+// Every function-03 block the logic decodes, one row per start address and length (a start
+// address read with two lengths has two rows). F03Response walks it; a block of no row is
+// only shown by the UI frame.
+const QList<DornixVIBlock>& DornixVIBlocks();
+
+// Raw words of the I/O-module settings block, kept for the pages and the logging names.
+struct DornixVIIOModuleWords {
+    std::array<uint16_t, 6> DITypeMask{};  // M11, M12, M21, M22, M31, M32: bit n set = DI n+1 counts
+    std::array<int, 2> AOType{};           // M21, M22
+    std::array<std::array<int, 2>, 2> AOObject{};  // M21, M22: the two outputs' parameters
+    std::array<qint32, 2> AIType{};        // M31, M32
+};
+
+// The device window of a Dornix VI meter, device types "Dornix VI", "Dornix VIG", "Dornix VIT"
+// and "Dornix VIP" (models 0-3): identification with its firmware gates, the one-shot reads of
+// a page just shown and the rotation of the page in view, the write acknowledgements, and the
+// reads of a logging sample. The block decoders fill the state below through DornixVIBlocks().
+class TFormDornixVIForm : public TFormDeviceLogic {
+    Q_OBJECT
+public:
+    // Page indexes of the UI frame; the polling tables are keyed by them.
+    enum Page {
+        PageRealTime = 0,
+        PageEnergy = 1,
+        PageCurrentMonthTOU = 2,
+        PagePriorMonthTOU = 3,
+        PageTHD = 4,
+        PageVoltageSpectrum = 5,
+        PageCurrentSpectrum = 6,
+        PageSequenceComponent = 7,
+        PagePhaseAngles = 8,
+        PageIOModules1 = 9,
+        PageIOModules2 = 10,
+        PageMaxMin = 11,
+        PageSOELog = 12,
+        PageAlarmLog = 13,
+        PageDataLog = 14,
+        PageSystemStatus = 15,
+        PageDeviceInfo = 16,
+        PageGeneralSettings = 17,
+        PageIOModules1Settings = 18,
+        PageIOModules2Settings = 19,
+        PageAlarmSettings = 20,
+        PageNetModule = 21,
+        PageNetModule2 = 22,
+        PageDataLog1Settings = 23,
+        PageDataLog2Settings = 24,
+        PageDataLog3Settings = 25,
+        PageTOUSettings = 26,
+        PageHolidaySettings = 27,
+        PagePulseInput = 28,
+        PageAnalogInput = 29,
+        PageWaveformLog = 30,
+        PageEventLog = 31,
+        PageWaveformSettings = 32,
+        PageBACnetModule = 33,
+        PageCustomRead = 34,
+    };
+    static constexpr int PageCount = 35;
+
+    static constexpr int SeriesBase = 8;  // device types 8-11
+    static constexpr int ModelCount = 4;
+    static constexpr int PulseInputCount = 28;
+    static constexpr int AnalogInputCount = 4;
+    static constexpr int THDValueCount = 29;
+
+    static const QString IdentityProbe;  // "99,03,F0,00,00,09"
+
+    TFormDornixVIForm(QWidget* parent, int modelIndex, UIFrameFactory uiFrameClass = {});
+
+    void FormCreate() override;
+
+    void BuildPollRequest(QString& request) override;
+    bool PageActivated() override;
+    bool PollingStarted() override;
+    void PollingStopped() override;
+    void F02Response(uint16_t startAddr, const QList<bool>& values) override;
+    void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override;
+    void F10Response(uint16_t startAddr, uint16_t count) override;
+    bool StartLogSample() override;
+    int LogRequestCount() override;
+
+    // The decoding of one function-03 block by DornixVIBlocks(); the UI frame is not involved.
+    void DecodeRegisters(uint16_t startAddr, const QList<uint16_t>& words);
+    // The identity block F000 x9.
+    void Identify(const QList<uint16_t>& words);
+
+    // Firmware gates: the version is compared as text, character by character.
+    bool FirmwareFrom(const char* version) const;
+    bool FirmwareBelow(const char* version) const { return !FirmwareFrom(version); }
+    // The firmwares that keep the incremental time-of-use blocks (7300, 7332, 7600, 7660).
+    bool InTOURange() const;
+    bool IsNetworkConnection() const;
+    // The page in view, -1 without a UI frame.
+    int CurrentPageIndex() const;
+
+    // The model index of an identity text's model code (characters 1-2) and variant
+    // (character 4); -1 for an unknown code.
+    static int ModelOfCode(const QString& identity);
+    // Read requests ("01,03," start, count) as the tables write them.
+    static QString ReadRequest(uint16_t start, uint16_t count);
+    // The one-shot reads of a page and the rotation of its cyclic reads, as the form is now.
+    QStringList PageReads(int page) const;
+    QStringList PollRotation(int page) const;
+    // The logging reads of one sample with the current items (Harmonics32 as derived now).
+    QStringList LogRequests();
+    // The clock write with the time given.
+    QString ClockWriteRequest(const QDateTime& now) const;
+
+    // The pulse inputs in channel order (DI111 .. DI324) and the analog inputs (AI311 .. AI322).
+    static const QStringList& PulseInputNames();
+    static const QStringList& AnalogInputNames();
+
+    // The meter's pause after it acknowledged a write to its address block or the holiday
+    // enable: queued requests wait, in order, while the window and other devices go on.
+    void ReleaseHeldRequests();
+    bool HoldingRequests() const { return m_holdTimer.isActive(); }
+
+    // The settings model, addressed by the keys of the device-settings file.
+    DornixVISettings Settings;
+
+    bool OldFirmwareLayout = false;
+    bool SecondChannelEnabled = false;
+    bool NetModule2Writable = true;
+    qint32 CurrentInputCode = 0;
+    qint32 FrequencyOption = 0;
+    double PtRatio = 1.0;
+    double CtRatio = 1.0;
+    double PtSecondary = 0.0;
+    double CtSecondary = 0.0;
+    bool CurrentInput333 = false;
+    bool CurrentInput100 = false;
+    bool LineToLineWiring = false;
+    qint32 MeterEnergyReadingType = 0;
+    bool RealTimeIsPrimary = false;
+    std::array<bool, 6> IOModulePresent{};  // M11, M12, M21, M22, M31, M32
+    DornixVIIOModuleWords IOModuleWords;
+    std::array<qint32, 9> PhaseAngles{};
+    QString NetModuleMac;
+    std::array<bool, 2> NetModuleMacVisible{};  // the caption, the value
+    QString BACnetModuleMac;
+    QString TOUFaultText;
+    uint8_t PendingAddress = 0;
+    qint32 WaveformRecordCount = -1;
+    qint32 EventLogRecordCount = -1;
+    qint32 EventLogRemaining = 0;
+    bool EventLogStopRequested = false;
+    std::array<bool, 3> DataLogReaderStopped{};
+    std::array<QStringList, 3> DataLogRegisterLists;
+    std::array<bool, 3> DataLogReading{};
+    std::array<qint32, 3> DataLogRegisterCount{};
+    std::array<qint32, 3> DataLogBytesRemaining{};
+    bool DataLogHeadersRead = false;
+    // Parts of a logging sample: [0] block 4000, [1] block 4600.
+    std::array<bool, 2> DemandPartsReceived{};
+    // [0] block 4048, [1] block 4620.
+    std::array<bool, 2> EnergyPartsReceived{};
+    // [0] the input states (function 02), [1] the counts of block 4349.
+    std::array<bool, 2> CounterPartsReceived{};
+    bool HolidayTablesEnabled = false;
+    QStringList CustomReadRegisters;
+
+    // The computer's clock, as the clock write reads it (tests set a fixed one).
+    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
+    int AddressChangePauseMs = 2000;
+
+private:
+    void ShowUnknownDevice();
+    void HoldRequests();
+
+    QTimer m_holdTimer;
+    QStringList m_heldLog;
+    QStringList m_heldPage;
+};
+
+// The series' rows of the device-type table (types 8-11).
+DeviceSeries DornixVIDeviceSeries();
