@@ -1,0 +1,118 @@
+#include "DornixVITestSupport.h"
+
+#include "app/DeviceTypes.h"
+#include "app/frmPModbus.h"
+#include "comm/ZyModbusTcp.h"
+#include "tests/support/ModbusSlave.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+constexpr uint8_t kAddress = 7;
+
+std::vector<uint16_t> Words(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
+
+// A Dornix VIT meter served by the libmodbus slave over TCP, polled by a window added as a
+// "Dornix VI" that shows the Real-Time Metering page.
+class DornixVIPeer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        slave = ModbusSlave::startTcp();
+        ASSERT_TRUE(slave);
+        slave->setHoldingRegisters(0xF000, Words(ViIdentityBlock("CG", '1', "3.01")));
+        slave->setHoldingRegisters(0x1000, std::vector<uint16_t>(29, 1));
+        connection = std::make_unique<TFormPModbus>();
+        connection->ConnectionName = QStringLiteral("Plant");
+        connection->IsNetwork = true;
+        auto& master = *connection->ModbusTcp;
+        master.setPort(slave->port());
+        master.setQueryInterval(20);
+        master.setQueryTimeout(300);
+        ASSERT_TRUE(master.Open());
+
+        form = std::make_unique<TFormDornixVIForm>(nullptr, 0, ViRecordingFrameClass());
+        form->FormCreate();
+        form->DeviceTypeIndex = 8;
+        form->DeviceTypeName = DeviceTypeOf(8)->Text;
+        form->Description = QStringLiteral("Feeder");
+        form->DeviceAddress = kAddress;
+        form->AddressChangePauseMs = 0;
+        connection->AddDevice(form.get());
+        form->setWindowTitle(form->FormatDeviceCaption(form->windowTitle()));
+    }
+
+    ~DornixVIPeer() override
+    {
+        if (connection)
+            connection->StopPolling();
+        form.reset();
+        connection.reset();
+    }
+
+    // The requests the slave received from index from on, as "unit:function:start x count".
+    QStringList RequestLog(int from = 0) const
+    {
+        QStringList log;
+        const auto requests = slave->requests();
+        for (int i = from; i < requests.size(); ++i) {
+            const QByteArray r = requests[i].mid(6);  // after the MBAP header
+            log << QStringLiteral("%1:%2:%3x%4")
+                       .arg(uint8_t(r[0]))
+                       .arg(uint8_t(r[1]), 2, 16, QLatin1Char('0'))
+                       .arg((uint8_t(r[2]) << 8) | uint8_t(r[3]), 4, 16, QLatin1Char('0'))
+                       .arg((uint8_t(r[4]) << 8) | uint8_t(r[5]));
+        }
+        return log;
+    }
+
+    bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kWaitMs); }
+
+    ViShell shell;
+    ScriptedPrompt prompt;
+    std::unique_ptr<ModbusSlave> slave;
+    std::unique_ptr<TFormPModbus> connection;
+    std::unique_ptr<TFormDornixVIForm> form;
+};
+
+TEST_F(DornixVIPeer, ProbeSettingsReadsRotationAndAnAddressChange)
+{
+    ASSERT_TRUE(connection->StartPolling());
+
+    // The probe with the device's address, the reads the identity queues, the page's one-shot
+    // reads, then the page's rotation for the firmware the meter reported.
+    ASSERT_TRUE(WaitFor([&] { return RequestLog().size() >= 12; }));
+    EXPECT_EQ(slave->requests()[0].mid(6), QByteArray::fromHex("0703F0000009"));
+    EXPECT_EQ(RequestLog().mid(0, 12),
+              (QStringList{"7:03:f000x9", "7:03:f1f0x2", "7:03:f112x1", "7:03:1000x29", "7:03:101dx1",
+                           "7:03:102ex10", "7:03:109ex40", "7:03:1000x29", "7:03:101dx1", "7:03:4000x72",
+                           "7:03:4600x6", "7:03:4381x24"}));
+    EXPECT_EQ(form->FirmwareVersion, QStringLiteral("3.01"));
+    EXPECT_EQ(form->ModelIndex, 2);
+    EXPECT_EQ(shell.adopted.value(0), 2);
+    ASSERT_TRUE(form->UIFrame);
+    EXPECT_TRUE(static_cast<ViRecordingFrame*>(form->UIFrame)->blocks.contains(0x4000));
+
+    // A general-settings write acknowledged at 1000 moves the device to the address it sent.
+    form->PendingAddress = 9;
+    form->PageQueue << QStringLiteral("01,10,10,00,00,01,02,00,2A");
+    ASSERT_TRUE(WaitFor([&] { return form->DeviceAddress == 9; }));
+    EXPECT_EQ(slave->holdingRegisters(0x1000, 1), std::vector<uint16_t>{0x2A});
+    ASSERT_TRUE(WaitFor([&] { return form->windowTitle() == QStringLiteral("Feeder (Plant,9)"); }));
+    const int write = int(RequestLog().indexOf(QStringLiteral("7:10:1000x1")));
+    ASSERT_GE(write, 0);
+    ASSERT_TRUE(WaitFor([&] { return RequestLog(write + 1).size() >= 3; }));
+    for (const QString& request : RequestLog(write + 1))
+        EXPECT_TRUE(request.startsWith(QLatin1String("9:03:"))) << request.toStdString();
+}
+
+}  // namespace
