@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QDate>
-#include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <QVariant>
+
+#include <array>
 
 // How a settings field is kept, as the settings pages show it.
 enum class DornixVIFieldKind {
@@ -16,13 +19,35 @@ enum class DornixVIFieldKind {
     Time,
 };
 
+// The device-settings file section a field is filed in. The general section's name depends on
+// the model the window is built for; the others are the same for every model.
+enum class DornixVISection {
+    General,      // "DornixVI" (model 0) or "DornixVIG" (models 1-3)
+    CustomLogs,   // "DornixVIG": custom read and data logs 1-3
+    TimeOfUse,    // "DornixVIT"
+    HolidayRules, // "Dornix-TN"
+    Waveform,     // "DornixVIP"
+    PulseInput,   // "DornixVI_PulseInput"
+    AnalogInput,  // "DornixVI_AnalogInput"
+};
+
+// One field of the model: its key, how it is kept, its value at creation and where it is filed.
+// The table lists the fields of each section in the order the file holds them.
+struct DornixVIField {
+    QString key;
+    DornixVIFieldKind kind;
+    DornixVISection section;
+    double defaultNumber = 0.0; // numbers only: 1.0 for the ratios
+};
+
 // The settings model of a Dornix VI meter: every settings group in the form the pages show it.
 // Fields are addressed by their key in the device-settings file ("YearTimeZoneNo.",
 // "Year0Hiliday1", ...), letter for letter; the decoder, the pages, the write builders and the
-// device-settings file all use the same names.
+// device-settings file all use the same names. An unknown key, or a key used through the
+// accessor of another kind, is a programming fault and throws std::logic_error.
 class DornixVISettings {
 public:
-    DornixVISettings();
+    DornixVISettings(); // every field at its default: empty, 0, false, null date and time, ratios 1.0
 
     QString Text(const QString& key) const;
     void SetText(const QString& key, const QString& value);
@@ -37,6 +62,42 @@ public:
     QTime Time(const QString& key) const;
     void SetTime(const QString& key, const QTime& value);
 
+    // Every field, file order within each section.
+    static const QList<DornixVIField>& Fields();
+    static bool HasField(const QString& key);
+    // Throws std::logic_error for an unknown key.
+    static const DornixVIField& Field(const QString& key);
+
+    bool operator==(const DornixVISettings&) const = default;
+
 private:
-    QHash<QString, QVariant> m_values;
+    QVariant& slot(const QString& key, DornixVIFieldKind kind);
+    const QVariant& slot(const QString& key, DornixVIFieldKind kind) const;
+
+    QList<QVariant> m_values; // by the field's position in Fields()
 };
+
+// Which I/O modules the meter has fitted, in the order of the module information word's bits.
+using DornixVIModulePresence = std::array<bool, 6>;
+enum DornixVIModule { ModuleM11, ModuleM12, ModuleM21, ModuleM22, ModuleM31, ModuleM32 };
+
+// The 28 digital inputs in the model's channel order (DI111-DI116, DI211-DI214, DI311-DI314,
+// DI121-DI126, DI221-DI224, DI321-DI324) with the field that sets the input's type and the
+// index of its module in the presence flags.
+struct DornixVIPulseChannel {
+    QString name;    // "DI111"
+    QString typeKey; // "M11_DI1Type": 0 "State", 1 "Counter"
+    int module;      // index into DornixVIModulePresence
+};
+const QList<DornixVIPulseChannel>& DornixVIPulseChannels();
+// The 4 analog inputs AI311, AI312, AI321, AI322 and their modules' presence indexes.
+struct DornixVIAnalogChannel {
+    QString name;
+    int module;
+};
+const QList<DornixVIAnalogChannel>& DornixVIAnalogChannels();
+
+// Semicolon lists ("1000: Ua;1002: Ub;"): every item is followed by ";". Splitting keeps empty
+// items and drops the text after the last ";"; an empty text gives an empty list.
+void SplitSemicolonList(const QString& text, QStringList& list);
+QString JoinSemicolonList(const QStringList& list);

@@ -1,0 +1,356 @@
+#include "series/dornix_vi/DornixVISettingsFile.h"
+
+#include "app/DeviceSettingsFile.h"
+#include "app/IniFile.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using K = DornixVIFieldKind;
+using S = DornixVISection;
+
+const QDate kDefaultDate(2000, 1, 1);
+const QTime kDefaultTime(0, 0, 0);
+constexpr int kIPTextWidth = 15;
+
+const QStringList& SecretKeys()
+{
+    static const QStringList keys = {QStringLiteral("Password"), QStringLiteral("MNet2_Password"),
+                                     QStringLiteral("MNet2_SMTPUserPassword")};
+    return keys;
+}
+
+bool IsIPAddressKey(const QString& key)
+{
+    static const QStringList keys = [] {
+        QStringList result;
+        for (const char* module : {"MNet_", "MBACnet_"})
+            for (const char* name : {"IPAddr", "SubnetMask", "Gateway", "DNS1", "DNS2"})
+                result.append(QLatin1String(module) + QLatin1String(name));
+        return result;
+    }();
+    return keys.contains(key);
+}
+
+// Drops the letters outside quotes that a format uses for one token ("t", the time zone).
+QString WithoutToken(const QString& format, QChar token)
+{
+    QString result;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (quoted || c != token)
+            result += c;
+    }
+    return result.simplified();
+}
+
+// The regional short date, its year in full: a two-digit year would read back a century off.
+QString DateFormat()
+{
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
+// The regional long time; a time of day in the file has no time zone.
+QString TimeFormat() { return WithoutToken(QLocale().timeFormat(QLocale::LongFormat), QLatin1Char('t')); }
+
+void WriteField(IniFile& file, const QString& section, const DornixVIField& field, const DornixVISettings& settings)
+{
+    const QString& key = field.key;
+    switch (field.kind) {
+    case K::Text:
+        file.writeString(section, key, DornixVIKeyIsSecret(key) ? QString() : settings.Text(key));
+        break;
+    case K::Choice:
+        file.writeInteger(section, key, settings.Choice(key));
+        break;
+    case K::Flag:
+        file.writeBool(section, key, settings.Flag(key));
+        break;
+    case K::Number:
+        file.writeString(section, key, DornixVINumberText(settings.Number(key)));
+        break;
+    case K::Date:
+        file.writeString(section, key, DornixVIDateText(settings.Date(key)));
+        break;
+    case K::Time:
+        file.writeString(section, key, DornixVITimeText(settings.Time(key)));
+        break;
+    }
+}
+
+void ReadField(const IniFile& file, const QString& section, const DornixVIField& field, DornixVISettings& settings)
+{
+    const QString& key = field.key;
+    switch (field.kind) {
+    case K::Text: {
+        QString text = file.readString(section, key).trimmed();
+        if (DornixVIKeyIsSecret(key) && text.isEmpty())
+            break;
+        if (IsIPAddressKey(key))
+            text = PadIPAddressText(text);
+        settings.SetText(key, text);
+        break;
+    }
+    case K::Choice:
+        settings.SetChoice(key, file.readInteger(section, key, 0));
+        break;
+    case K::Flag:
+        settings.SetFlag(key, file.readBool(section, key, false));
+        break;
+    case K::Number:
+        settings.SetNumber(key, ParseDornixVINumber(file.readString(section, key)).value_or(field.defaultNumber));
+        break;
+    case K::Date:
+        settings.SetDate(key, ParseDornixVIDate(file.readString(section, key)));
+        break;
+    case K::Time:
+        settings.SetTime(key, ParseDornixVITime(file.readString(section, key)));
+        break;
+    }
+}
+
+void SetError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+TInputColumn NewColumn(bool analog)
+{
+    TInputColumn column;
+    column.Ratio = QStringLiteral("1");
+    if (analog)
+        column.Offset = QStringLiteral("0");
+    return column;
+}
+
+QString ColumnName(const DornixVISettings& settings, const QString& channel, bool named)
+{
+    return named ? settings.Text(channel + QStringLiteral("_Name")) : QString();
+}
+
+bool PulseInputNamed(const DornixVISettings& settings, const DornixVIPulseChannel& channel,
+                     const DornixVIModulePresence& present)
+{
+    return settings.Choice(channel.typeKey) != 0 && present[channel.module];
+}
+
+} // namespace
+
+QString DornixVISectionName(DornixVISection section, int modelIndex)
+{
+    switch (section) {
+    case S::General:
+        return modelIndex >= 1 && modelIndex <= 3 ? QStringLiteral("DornixVIG") : QStringLiteral("DornixVI");
+    case S::CustomLogs: return QStringLiteral("DornixVIG");
+    case S::TimeOfUse: return QStringLiteral("DornixVIT");
+    case S::HolidayRules: return QStringLiteral("Dornix-TN");
+    case S::Waveform: return QStringLiteral("DornixVIP");
+    case S::PulseInput: return QStringLiteral("DornixVI_PulseInput");
+    case S::AnalogInput: return QStringLiteral("DornixVI_AnalogInput");
+    }
+    return {};
+}
+
+QStringList DornixVISectionKeys(DornixVISection section)
+{
+    QStringList keys;
+    for (const DornixVIField& field : DornixVISettings::Fields())
+        if (field.section == section)
+            keys.append(field.key);
+    return keys;
+}
+
+bool DornixVIKeyIsWrittenOnly(const QString& key) { return key == QLatin1String("Address"); }
+
+bool DornixVIKeyIsSecret(const QString& key) { return SecretKeys().contains(key); }
+
+QList<QPair<QString, QString>> DornixVISecretKeys(int modelIndex)
+{
+    QList<QPair<QString, QString>> keys;
+    for (const QString& key : SecretKeys())
+        keys.append({DornixVISectionName(DornixVISettings::Field(key).section, modelIndex), key});
+    return keys;
+}
+
+QString DornixVINumberText(double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    if (value == 0.0)
+        return QStringLiteral("0");
+    // Fifteen significant digits, then the form by the decimal exponent.
+    const QString scientific = QString::number(std::fabs(value), 'e', 14);
+    const qsizetype e = scientific.indexOf(QLatin1Char('e'));
+    const int exponent = scientific.mid(e + 1).toInt();
+    QString digits = scientific.left(e).remove(QLatin1Char('.'));
+    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+
+    const QString point = QLocale().decimalPoint();
+    QString text;
+    if (std::fabs(value) < 1e-5 || exponent >= 15) {
+        text = digits.left(1);
+        if (digits.size() > 1)
+            text += point + digits.mid(1);
+        text += QLatin1Char('E') + QString::number(exponent);
+    } else if (exponent < 0) {
+        text = QLatin1Char('0') + point + QString(-exponent - 1, QLatin1Char('0')) + digits;
+    } else if (digits.size() <= exponent + 1) {
+        text = digits + QString(exponent + 1 - digits.size(), QLatin1Char('0'));
+    } else {
+        text = digits.left(exponent + 1) + point + digits.mid(exponent + 1);
+    }
+    return value < 0 ? QLatin1Char('-') + text : text;
+}
+
+std::optional<double> ParseDornixVINumber(const QString& text)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = locale.toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString DornixVIDateText(const QDate& date)
+{
+    return QLocale().toString(date.isValid() ? date : kDefaultDate, DateFormat());
+}
+
+QDate ParseDornixVIDate(const QString& text)
+{
+    const QDate date = QLocale().toDate(text.trimmed(), DateFormat());
+    return date.isValid() ? date : kDefaultDate;
+}
+
+QString DornixVITimeText(const QTime& time)
+{
+    return QLocale().toString(time.isValid() ? time : kDefaultTime, TimeFormat());
+}
+
+QTime ParseDornixVITime(const QString& text)
+{
+    const QTime time = QLocale().toTime(text.trimmed(), TimeFormat());
+    return time.isValid() ? time : kDefaultTime;
+}
+
+QString PadIPAddressText(const QString& text)
+{
+    // The empty address "   .   .   .   " has lost its trailing blanks as well.
+    const QStringList octets = text.split(QLatin1Char('.'));
+    if (octets.size() == 4
+        && std::all_of(octets.begin(), octets.end(), [](const QString& o) { return o.trimmed().isEmpty(); }))
+        return QStringLiteral("   .   .   .   ");
+    return text.rightJustified(kIPTextWidth, QLatin1Char(' '));
+}
+
+void WriteDornixVISettings(IniFile& file, int modelIndex, const DornixVISettings& settings)
+{
+    for (const DornixVIField& field : DornixVISettings::Fields())
+        WriteField(file, DornixVISectionName(field.section, modelIndex), field, settings);
+}
+
+void ReadDornixVISettings(const IniFile& file, int modelIndex, DornixVISettings& settings)
+{
+    for (const DornixVIField& field : DornixVISettings::Fields())
+        if (!DornixVIKeyIsWrittenOnly(field.key))
+            ReadField(file, DornixVISectionName(field.section, modelIndex), field, settings);
+}
+
+QList<TInputColumn> DornixVIPulseInputColumns(const DornixVISettings& settings, const DornixVIModulePresence& present)
+{
+    QList<TInputColumn> columns;
+    for (const DornixVIPulseChannel& channel : DornixVIPulseChannels()) {
+        TInputColumn column;
+        column.Name = ColumnName(settings, channel.name, PulseInputNamed(settings, channel, present));
+        column.Category = settings.Text(channel.name + QStringLiteral("_Category"));
+        column.Ratio = DornixVINumberText(settings.Number(channel.name + QStringLiteral("_Ratio")));
+        column.Unit = settings.Text(channel.name + QStringLiteral("_Unit"));
+        columns.append(column);
+    }
+    return columns;
+}
+
+QList<TInputColumn> DornixVIAnalogInputColumns(const DornixVISettings& settings, const DornixVIModulePresence& present)
+{
+    QList<TInputColumn> columns;
+    for (const DornixVIAnalogChannel& channel : DornixVIAnalogChannels()) {
+        TInputColumn column;
+        column.Name = ColumnName(settings, channel.name, present[channel.module]);
+        column.Category = settings.Text(channel.name + QStringLiteral("_Category"));
+        column.Ratio = DornixVINumberText(settings.Number(channel.name + QStringLiteral("_Ratio")));
+        column.Unit = settings.Text(channel.name + QStringLiteral("_Unit"));
+        column.Offset = DornixVINumberText(settings.Number(channel.name + QStringLiteral("_Offset")));
+        columns.append(column);
+    }
+    return columns;
+}
+
+void UpdateDornixVIInputColumnNames(const DornixVISettings& settings, const DornixVIModulePresence& present,
+                                    QList<TInputColumn>& pulseColumns, QList<TInputColumn>& analogColumns)
+{
+    const QList<DornixVIPulseChannel>& pulse = DornixVIPulseChannels();
+    while (pulseColumns.size() < pulse.size())
+        pulseColumns.append(NewColumn(false));
+    for (qsizetype i = 0; i < pulse.size(); ++i)
+        pulseColumns[i].Name = ColumnName(settings, pulse[i].name, PulseInputNamed(settings, pulse[i], present));
+
+    const QList<DornixVIAnalogChannel>& analog = DornixVIAnalogChannels();
+    while (analogColumns.size() < analog.size())
+        analogColumns.append(NewColumn(true));
+    for (qsizetype i = 0; i < analog.size(); ++i)
+        analogColumns[i].Name = ColumnName(settings, analog[i].name, present[analog[i].module]);
+}
+
+bool ImportDornixVISettingsFile(const QString& fileName, int modelIndex, const DornixVIModulePresence& present,
+                                DornixVISettings& settings, QStringList& customReadRegisters,
+                                QList<TInputColumn>& pulseColumns, QList<TInputColumn>& analogColumns,
+                                QString* error)
+{
+    if (!QFileInfo(fileName).isFile()) {
+        SetError(error, QStringLiteral("Cannot open the file '%1'.").arg(fileName));
+        return false;
+    }
+    IniFile file;
+    if (!file.load(fileName)) {
+        SetError(error, QStringLiteral("Cannot read the file '%1': %2").arg(fileName, file.errorString()));
+        return false;
+    }
+    ReadDornixVISettings(file, modelIndex, settings);
+    SplitSemicolonList(settings.Text(QStringLiteral("CustomRead_DataSet")), customReadRegisters);
+    pulseColumns = DornixVIPulseInputColumns(settings, present);
+    analogColumns = DornixVIAnalogInputColumns(settings, present);
+    return true;
+}
+
+bool ExportDornixVISettingsFile(const QString& fileName, int modelIndex, const DornixVISettings& settings,
+                                QString* error)
+{
+    // What the file holds besides the model (another model's general section, other programs'
+    // keys) must survive; a file that cannot be read is not replaced by the model alone.
+    IniFile existing;
+    if (!existing.load(fileName)) {
+        SetError(error, QStringLiteral("Cannot read the file '%1': %2").arg(fileName, existing.errorString()));
+        return false;
+    }
+    return ExportDeviceSettingsFile(
+        fileName,
+        [&](IniFile& file) {
+            file = existing;
+            WriteDornixVISettings(file, modelIndex, settings);
+        },
+        DornixVISecretKeys(modelIndex), error);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "logging/LogTypes.h"
+#include "series/dornix_vi/DornixVISettings.h"
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+#include <optional>
+
+class IniFile;
+
+// The Dornix VI device-settings file (".pmt", INI text): the whole settings model, one section
+// per settings family. The general section is "DornixVI" for a window built for model 0 (and
+// any model index outside 1..3) and "DornixVIG" for models 1-3; the other sections are the same
+// for every model, so another model's general section in the file is left alone.
+
+QString DornixVISectionName(DornixVISection section, int modelIndex);
+// The keys of a section in the order a new file receives them.
+QStringList DornixVISectionKeys(DornixVISection section);
+// "Address" is written for the reader's information but never read back: a window's address
+// comes from the program's settings file.
+bool DornixVIKeyIsWrittenOnly(const QString& key);
+// The meter password and the network module's web and mail passwords are written empty, also
+// by the automatic save; an empty value on reading keeps the password the model holds.
+bool DornixVIKeyIsSecret(const QString& key);
+QList<QPair<QString, QString>> DornixVISecretKeys(int modelIndex);
+
+// Value forms of the file. Numbers: up to 15 significant digits without trailing zeros in the
+// user's regional decimal form (scientific below 0.00001 and from 15 integer digits), a ratio of
+// one is "1". Dates: the regional short date with the year in full; times: the regional long
+// time without a time zone. A null date or time is written as 2000-01-01 or 00:00:00.
+QString DornixVINumberText(double value);
+std::optional<double> ParseDornixVINumber(const QString& text);
+QString DornixVIDateText(const QDate& date);
+QDate ParseDornixVIDate(const QString& text); // 2000-01-01 when unreadable
+QString DornixVITimeText(const QTime& time);
+QTime ParseDornixVITime(const QString& text); // 00:00:00 when unreadable
+
+// An IP address text read back from the file has lost its leading blanks: the blanks come back
+// so the octets sit in the columns 1-3, 5-7, 9-11 and 13-15 again.
+QString PadIPAddressText(const QString& text);
+
+// Every key of every section from the model; keys and sections the model does not write stay.
+void WriteDornixVISettings(IniFile& file, int modelIndex, const DornixVISettings& settings);
+// Every key the file holds into its field, a missing or unreadable one as its default (dates
+// 2000-01-01, times 00:00:00, ratios 1.0), so a missing section resets its fields.
+void ReadDornixVISettings(const IniFile& file, int modelIndex, DornixVISettings& settings);
+
+// The logging input columns of a meter: 28 pulse inputs (name, category, ratio text, unit) and
+// 4 analog inputs (with offset text), in the model's channel order. A pulse input is named only
+// when its type is "Counter" and its module is fitted, an analog input only when its module is
+// fitted; the model keeps the name either way. A fresh model with no module gives the columns a
+// new window starts with (ratio "1", offset "0").
+QList<TInputColumn> DornixVIPulseInputColumns(const DornixVISettings& settings, const DornixVIModulePresence& present);
+QList<TInputColumn> DornixVIAnalogInputColumns(const DornixVISettings& settings, const DornixVIModulePresence& present);
+// Only the column names, as the module status and I/O module blocks refresh them; missing
+// entries are added as a new window has them.
+void UpdateDornixVIInputColumnNames(const DornixVISettings& settings, const DornixVIModulePresence& present,
+                                    QList<TInputColumn>& pulseColumns, QList<TInputColumn>& analogColumns);
+
+// ImportSettings of the logic form: reads the file into the model, then rebuilds the
+// custom-read register list from CustomRead_DataSet and the input columns. False with a message
+// (and nothing changed) when the file is missing or cannot be read; any content is accepted.
+bool ImportDornixVISettingsFile(const QString& fileName, int modelIndex, const DornixVIModulePresence& present,
+                                DornixVISettings& settings, QStringList& customReadRegisters,
+                                QList<TInputColumn>& pulseColumns, QList<TInputColumn>& analogColumns,
+                                QString* error = nullptr);
+// ExportSettings of the logic form: loads the file as it is, writes the model into it and saves
+// it whole. False with a message when the existing file cannot be read (it is then not
+// overwritten) or the file cannot be written.
+bool ExportDornixVISettingsFile(const QString& fileName, int modelIndex, const DornixVISettings& settings,
+                                QString* error = nullptr);

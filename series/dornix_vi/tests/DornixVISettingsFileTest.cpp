@@ -1,0 +1,508 @@
+#include "series/dornix_vi/DornixVISettingsFile.h"
+
+#include "app/IniFile.h"
+#include "app/TextFiles.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using K = DornixVIFieldKind;
+using S = DornixVISection;
+
+const DornixVIModulePresence AllModules{true, true, true, true, true, true};
+
+const QLocale English(QLocale::English, QLocale::UnitedStates);
+const QLocale German(QLocale::German, QLocale::Germany);
+
+bool IsIPAddressField(const QString& key)
+{
+    static const QStringList names = {"IPAddr", "SubnetMask", "Gateway", "DNS1", "DNS2"};
+    const QString name = key.section(QLatin1Char('_'), 1);
+    return (key.startsWith(QLatin1String("MNet_")) || key.startsWith(QLatin1String("MBACnet_")))
+        && names.contains(name);
+}
+
+// A value per field that no other field and no default has.
+void FillDistinct(DornixVISettings& s)
+{
+    int i = 0;
+    for (const DornixVIField& field : DornixVISettings::Fields()) {
+        ++i;
+        switch (field.kind) {
+        case K::Text:
+            s.SetText(field.key, IsIPAddressField(field.key)
+                                     ? QString::asprintf("%3d.%3d.%3d.%3d", i % 150, i % 7, 168, i % 256)
+                                     : QStringLiteral("v%1 %2").arg(i).arg(field.key));
+            break;
+        case K::Choice: s.SetChoice(field.key, i % 2 ? i : -i); break;
+        case K::Flag: s.SetFlag(field.key, true); break;
+        case K::Number: s.SetNumber(field.key, i / 8.0 + 0.001); break;
+        case K::Date: s.SetDate(field.key, QDate(2001, 2, 3).addDays(i)); break;
+        case K::Time: s.SetTime(field.key, QTime(0, 0).addSecs(i * 61)); break;
+        }
+    }
+}
+
+bool SameValue(const DornixVISettings& a, const DornixVISettings& b, const DornixVIField& field)
+{
+    const QString& k = field.key;
+    switch (field.kind) {
+    case K::Text: return a.Text(k) == b.Text(k);
+    case K::Choice: return a.Choice(k) == b.Choice(k);
+    case K::Flag: return a.Flag(k) == b.Flag(k);
+    case K::Number: return a.Number(k) == b.Number(k);
+    case K::Date: return a.Date(k) == b.Date(k);
+    case K::Time: return a.Time(k) == b.Time(k);
+    }
+    return false;
+}
+
+class DornixVISettingsFileTest : public ::testing::Test {
+protected:
+    QString path(const QString& name = QStringLiteral("meter.pmt")) const { return dir.filePath(name); }
+
+    void writeText(const QString& text, const QString& name = QStringLiteral("meter.pmt")) const
+    {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
+
+    QString readText(const QString& name = QStringLiteral("meter.pmt")) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    bool import(DornixVISettings& settings, int modelIndex = 0, const DornixVIModulePresence& present = AllModules)
+    {
+        return ImportDornixVISettingsFile(path(), modelIndex, present, settings, customRead, pulse, analog);
+    }
+
+    QTemporaryDir dir;
+    QStringList customRead;
+    QList<TInputColumn> pulse;
+    QList<TInputColumn> analog;
+};
+
+TEST_F(DornixVISettingsFileTest, SectionsHoldTheirKeysInFileOrder)
+{
+    const struct {
+        S section;
+        const char* name0;
+        const char* name2;
+        qsizetype written;
+        const char* first;
+        const char* last;
+    } rows[] = {
+        {S::General, "DornixVI", "DornixVIG", 347, "Password", "MBACnet_MaxInfoFrames"},
+        {S::CustomLogs, "DornixVIG", "DornixVIG", 48, "CustomRead_BytesUsed", "Log3_DataLogSet"},
+        {S::TimeOfUse, "DornixVIT", "DornixVIT", 621, "YearTimeZoneNo.", "HolidayNum10"},
+        {S::HolidayRules, "Dornix-TN", "Dornix-TN", 150, "ActualDate1", "Sched50"},
+        {S::Waveform, "DornixVIP", "DornixVIP", 23, "DI111Wave", "OverCurrentValue"},
+        {S::PulseInput, "DornixVI_PulseInput", "DornixVI_PulseInput", 112, "DI111_Name", "DI324_Ratio"},
+        {S::AnalogInput, "DornixVI_AnalogInput", "DornixVI_AnalogInput", 20, "AI311_Name", "AI322_Offset"},
+    };
+    qsizetype total = 0;
+    for (const auto& row : rows) {
+        const QStringList keys = DornixVISectionKeys(row.section);
+        EXPECT_EQ(DornixVISectionName(row.section, 0), QLatin1String(row.name0));
+        EXPECT_EQ(DornixVISectionName(row.section, 2), QLatin1String(row.name2));
+        ASSERT_EQ(keys.size(), row.written) << row.name0;
+        EXPECT_EQ(keys.first(), QLatin1String(row.first));
+        EXPECT_EQ(keys.last(), QLatin1String(row.last));
+        for (const QString& key : keys)
+            EXPECT_EQ(DornixVISettings::Field(key).section, row.section) << key.toStdString();
+        const qsizetype read = std::count_if(keys.begin(), keys.end(),
+                                             [](const QString& key) { return !DornixVIKeyIsWrittenOnly(key); });
+        EXPECT_EQ(read, row.section == S::General ? 346 : row.written) << row.name0;
+        total += keys.size();
+    }
+    EXPECT_EQ(total, DornixVISettings::Fields().size()) << "every field is filed";
+    for (int model : {-1, 0, 4, 7})
+        EXPECT_EQ(DornixVISectionName(S::General, model), QStringLiteral("DornixVI")) << model;
+    for (int model : {1, 3})
+        EXPECT_EQ(DornixVISectionName(S::General, model), QStringLiteral("DornixVIG")) << model;
+
+    // Where the families meet.
+    const struct {
+        S section;
+        int index;
+        const char* key;
+    } positions[] = {
+        {S::General, 1, "Address"},
+        {S::General, 37, "RatedLoadWatt"},
+        {S::General, 38, "M11_DI1Type"},
+        {S::General, 48, "M21_DI1Type"},
+        {S::General, 60, "M21_AO1Slope"},
+        {S::General, 69, "M21_AO2Slope"},
+        {S::General, 78, "M31_DI1Type"},
+        {S::General, 87, "M12_DI1Type"},
+        {S::General, 135, "M32_AIType"},
+        {S::General, 136, "AlarmEnabled"},
+        {S::General, 138, "AlarmRule1Enabled"},
+        {S::General, 148, "AlarmRule2Enabled"},
+        {S::General, 298, "AlarmRule1And2"},
+        {S::General, 306, "MNet_AutoIP"},
+        {S::General, 316, "MNet2_Password"},
+        {S::General, 337, "MBACnet_AutoIP"},
+        {S::CustomLogs, 3, "Log1_Registers"},
+        {S::CustomLogs, 10, "Log1_StartDate"},
+        {S::CustomLogs, 18, "Log2_Registers"},
+        {S::TimeOfUse, 11, "TimeZone1"},
+        {S::TimeOfUse, 23, "WeekendsAlternative"},
+        {S::TimeOfUse, 24, "Zone1WeekSetting"},
+        {S::TimeOfUse, 25, "Zone1WeekSchedule"},
+        {S::TimeOfUse, 48, "OfficialHoliday1"},
+        {S::TimeOfUse, 78, "DayTime1_1"},
+        {S::TimeOfUse, 92, "DayTime2_1"},
+        {S::TimeOfUse, 274, "DSTEnable"},
+        {S::TimeOfUse, 279, "EditDSTStartMinute1"},
+        {S::TimeOfUse, 298, "HoliSetEnable"},
+        {S::TimeOfUse, 301, "Year0Hiliday1"},
+        {S::TimeOfUse, 331, "YearSettings1"},
+        {S::TimeOfUse, 332, "HolidayNum1"},
+        {S::TimeOfUse, 333, "Year1Hiliday1"},
+        {S::TimeOfUse, 618, "Year9Hiliday30"},
+        {S::TimeOfUse, 619, "YearSettings10"},
+        {S::HolidayRules, 50, "HolidayCode1"},
+        {S::Waveform, 6, "DI211Wave"},
+        {S::Waveform, 14, "RatedUWave"},
+        {S::PulseInput, 6, "DI211_Name"},
+        {S::PulseInput, 14, "DI121_Name"},
+        {S::PulseInput, 28, "DI111_Category"},
+        {S::PulseInput, 56, "DI111_Unit"},
+        {S::PulseInput, 84, "DI111_Ratio"},
+        {S::AnalogInput, 2, "AI321_Name"},
+        {S::AnalogInput, 16, "AI311_Offset"},
+    };
+    for (const auto& p : positions)
+        EXPECT_EQ(DornixVISectionKeys(p.section).value(p.index), QLatin1String(p.key)) << p.key;
+}
+
+TEST_F(DornixVISettingsFileTest, NewFileReceivesTheSectionsInOrder)
+{
+    PinnedLocale locale;
+    const struct {
+        int model;
+        QStringList sections;
+    } rows[] = {
+        {0, {"DornixVI", "DornixVIG", "DornixVIT", "Dornix-TN", "DornixVIP", "DornixVI_PulseInput", "DornixVI_AnalogInput"}},
+        {1, {"DornixVIG", "DornixVIT", "Dornix-TN", "DornixVIP", "DornixVI_PulseInput", "DornixVI_AnalogInput"}},
+    };
+    for (const auto& row : rows) {
+        const QString name = QStringLiteral("new%1.pmt").arg(row.model);
+        ASSERT_TRUE(ExportDornixVISettingsFile(path(name), row.model, DornixVISettings()));
+        const IniFile file(path(name));
+        EXPECT_EQ(file.sectionNames(), row.sections);
+        // With model 1 the custom read and data logs follow the general keys in one section.
+        const QStringList general = DornixVISectionKeys(S::General);
+        const QStringList logs = DornixVISectionKeys(S::CustomLogs);
+        EXPECT_EQ(file.keyNames(QStringLiteral("DornixVIG")), row.model == 0 ? logs : general + logs);
+        EXPECT_EQ(file.keyNames(QStringLiteral("DornixVIT")), DornixVISectionKeys(S::TimeOfUse));
+        EXPECT_EQ(file.keyNames(QStringLiteral("DornixVI_PulseInput")), DornixVISectionKeys(S::PulseInput));
+        // A fresh model files the stated defaults.
+        EXPECT_EQ(file.readString(QStringLiteral("DornixVIG"), QStringLiteral("Log1_StartDate")),
+                  QStringLiteral("1/1/2000"));
+        EXPECT_EQ(file.readString(QStringLiteral("DornixVIG"), QStringLiteral("Log1_EndTime")),
+                  QStringLiteral("12:00:00 AM"));
+        EXPECT_EQ(file.readString(QStringLiteral("DornixVI_PulseInput"), QStringLiteral("DI324_Ratio")),
+                  QStringLiteral("1"));
+        EXPECT_EQ(file.readString(QStringLiteral("DornixVI_AnalogInput"), QStringLiteral("AI322_Offset")),
+                  QStringLiteral("0"));
+    }
+}
+
+TEST_F(DornixVISettingsFileTest, ExportThenImportRestoresEveryFieldButAddressAndSecrets)
+{
+    const struct {
+        int model;
+        QLocale locale;
+    } rows[] = {{0, English}, {2, German}, {3, English}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.model);
+        PinnedLocale locale(row.locale);
+        DornixVISettings exported;
+        FillDistinct(exported);
+        ASSERT_TRUE(ExportDornixVISettingsFile(path(), row.model, exported));
+
+        DornixVISettings imported;
+        imported.SetText(QStringLiteral("Address"), QStringLiteral("12"));
+        imported.SetText(QStringLiteral("Password"), QStringLiteral("0042"));
+        ASSERT_TRUE(import(imported, row.model));
+        for (const DornixVIField& field : DornixVISettings::Fields()) {
+            if (DornixVIKeyIsWrittenOnly(field.key) || DornixVIKeyIsSecret(field.key))
+                continue;
+            EXPECT_TRUE(SameValue(imported, exported, field)) << field.key.toStdString();
+        }
+        EXPECT_EQ(imported.Text(QStringLiteral("Address")), QStringLiteral("12")) << "the address is never read";
+        EXPECT_EQ(imported.Text(QStringLiteral("Password")), QStringLiteral("0042"));
+        EXPECT_EQ(imported.Text(QStringLiteral("MNet2_Password")), QString());
+
+        // The categories and units come back each on its own channel, and so do the columns.
+        ASSERT_EQ(pulse.size(), 28);
+        ASSERT_EQ(analog.size(), 4);
+        EXPECT_EQ(pulse[14].Category, exported.Text(QStringLiteral("DI121_Category")));
+        EXPECT_EQ(pulse[27].Unit, exported.Text(QStringLiteral("DI324_Unit")));
+        EXPECT_EQ(analog[3].Offset, DornixVINumberText(exported.Number(QStringLiteral("AI322_Offset"))));
+    }
+}
+
+TEST_F(DornixVISettingsFileTest, SecretsAreFiledEmptyAndAnEmptyOneKeepsTheModels)
+{
+    const QStringList secrets = {QStringLiteral("Password"), QStringLiteral("MNet2_Password"),
+                                 QStringLiteral("MNet2_SMTPUserPassword")};
+    DornixVISettings s;
+    for (const QString& key : secrets)
+        s.SetText(key, QStringLiteral("secret"));
+    ASSERT_TRUE(ExportDornixVISettingsFile(path(), 1, s));
+    const QString text = readText();
+    EXPECT_FALSE(text.contains(QLatin1String("secret")));
+    for (const QString& key : secrets)
+        EXPECT_TRUE(text.contains(QStringLiteral("\r\n%1=\r\n").arg(key))) << key.toStdString();
+    for (const auto& [section, key] : DornixVISecretKeys(1))
+        EXPECT_EQ(section, QStringLiteral("DornixVIG")) << key.toStdString();
+
+    DornixVISettings target;
+    for (const QString& key : secrets)
+        target.SetText(key, QStringLiteral("mine"));
+    ASSERT_TRUE(import(target, 1));
+    for (const QString& key : secrets)
+        EXPECT_EQ(target.Text(key), QStringLiteral("mine")) << key.toStdString();
+
+    // A file that does carry a password gives it to the model.
+    writeText(QStringLiteral("[DornixVIG]\r\nPassword=7777\r\nMNet2_Password=web\r\n"));
+    ASSERT_TRUE(import(target, 1));
+    EXPECT_EQ(target.Text(QStringLiteral("Password")), QStringLiteral("7777"));
+    EXPECT_EQ(target.Text(QStringLiteral("MNet2_Password")), QStringLiteral("web"));
+    EXPECT_EQ(target.Text(QStringLiteral("MNet2_SMTPUserPassword")), QStringLiteral("mine"));
+}
+
+TEST_F(DornixVISettingsFileTest, ExportKeepsWhatItDoesNotWrite)
+{
+    PinnedLocale locale;
+    writeText(QStringLiteral("; written by an earlier export\n[DornixVI]\nPassword=\nAddress=3\nBaudrate=9600\n"
+                             "VoltageWiring=2\n\n[Other]\nKey=Value\n[DornixVIG]\nOwnKey=kept\nBaudrate=1200\n"));
+    DornixVISettings s;
+    s.SetText(QStringLiteral("Baudrate"), QStringLiteral("38400"));
+    ASSERT_TRUE(ExportDornixVISettingsFile(path(), 2, s));
+
+    const QString text = readText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[DornixVI]\r\nPassword=\r\nAddress=3\r\nBaudrate=9600\r\n"
+                                               "VoltageWiring=2\r\n\r\n[Other]\r\nKey=Value\r\n\r\n"
+                                               "[DornixVIG]\r\nOwnKey=kept\r\nBaudrate=38400\r\nPassword=\r\n")))
+        << text.left(300).toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("earlier export")));
+    EXPECT_EQ(text.count(QLatin1Char('\n')), text.count(QLatin1String("\r\n")));
+    const IniFile file(path());
+    EXPECT_EQ(file.sectionNames(), QStringList({"DornixVI", "Other", "DornixVIG", "DornixVIT", "Dornix-TN",
+                                                "DornixVIP", "DornixVI_PulseInput", "DornixVI_AnalogInput"}));
+    EXPECT_EQ(file.keyNames(QStringLiteral("DornixVIG")).size(), 1 + 347 + 48);
+}
+
+TEST_F(DornixVISettingsFileTest, IPAddressTextsReadBackFifteenCharactersWide)
+{
+    for (const char* address : {" 10.  0.  0.  1", "  1.  2.  3.  4", "192.168.  1.200", "   .   .   .   "}) {
+        DornixVISettings s;
+        s.SetText(QStringLiteral("MNet_IPAddr"), QLatin1String(address));
+        s.SetText(QStringLiteral("MBACnet_DNS2"), QLatin1String(address));
+        ASSERT_TRUE(ExportDornixVISettingsFile(path(), 0, s));
+        DornixVISettings back;
+        ASSERT_TRUE(import(back));
+        EXPECT_EQ(back.Text(QStringLiteral("MNet_IPAddr")), QLatin1String(address));
+        EXPECT_EQ(back.Text(QStringLiteral("MBACnet_DNS2")), QLatin1String(address));
+        EXPECT_EQ(back.Text(QStringLiteral("MNet_Gateway")), QString(15, QLatin1Char(' ')))
+            << "an empty text is widened too";
+    }
+    EXPECT_EQ(PadIPAddressText(QStringLiteral("1234567890123456")), QStringLiteral("1234567890123456"));
+}
+
+TEST_F(DornixVISettingsFileTest, MissingSectionsResetTheirFields)
+{
+    DornixVISettings s;
+    FillDistinct(s);
+    writeText(QStringLiteral("[DornixVI]\r\nBaudrate=9600\r\n"));
+    ASSERT_TRUE(import(s));
+
+    EXPECT_EQ(s.Text(QStringLiteral("Baudrate")), QStringLiteral("9600"));
+    EXPECT_EQ(s.Choice(QStringLiteral("Parity1")), 0);
+    EXPECT_FALSE(s.Flag(QStringLiteral("AlarmEnabled")));
+    EXPECT_EQ(s.Date(QStringLiteral("Log1_StartDate")), QDate(2000, 1, 1));
+    EXPECT_EQ(s.Time(QStringLiteral("Log1_StartTime")), QTime(0, 0, 0));
+    for (const DornixVIPulseChannel& channel : DornixVIPulseChannels()) {
+        EXPECT_EQ(s.Text(channel.name + QStringLiteral("_Name")), QString());
+        EXPECT_EQ(s.Text(channel.name + QStringLiteral("_Category")), QString());
+        EXPECT_EQ(s.Text(channel.name + QStringLiteral("_Unit")), QString());
+        EXPECT_EQ(s.Number(channel.name + QStringLiteral("_Ratio")), 1.0);
+    }
+    EXPECT_EQ(s.Number(QStringLiteral("AI311_Ratio")), 1.0);
+    EXPECT_EQ(s.Number(QStringLiteral("AI311_Offset")), 0.0);
+    EXPECT_EQ(pulse, DornixVIPulseInputColumns(DornixVISettings(), {}));
+    EXPECT_EQ(pulse.value(0), (TInputColumn{"", "", "1", "", ""}));
+    EXPECT_EQ(analog.value(3), (TInputColumn{"", "", "1", "", "0"}));
+    EXPECT_TRUE(customRead.isEmpty());
+}
+
+TEST_F(DornixVISettingsFileTest, ValuesReadInTheirKindsForm)
+{
+    PinnedLocale locale;
+    writeText(QStringLiteral(
+        "[DornixVI]\nAddress=9\nPT1=  100.5  \nParity1=0x10\nParity2=$1F\nVoltageWiring=-1\nCurrentWiring=abc\n"
+        "SealsCommCh1=2\nSealsCommCh2=x\n"
+        "[DornixVIG]\nLog1_StartDate=31/31/2000\nLog1_StartTime=25:61\nLog2_StartDate=3/4/2021\n"
+        "Log2_StartTime=1:02:03 PM\nLog1_TrackBar=$20\nCustomRead_DataSet=1000: Ua;1002: Ub\n"
+        "[DornixVI_PulseInput]\nDI111_Ratio=abc\nDI112_Ratio=2.5\nDI113_Ratio=1,5\nDI114_Ratio=1.5E-6\n"
+        "[DornixVI_AnalogInput]\nAI311_Offset=x\nAI312_Offset=-0.25\n"));
+    DornixVISettings s;
+    s.SetText(QStringLiteral("Address"), QStringLiteral("5"));
+    ASSERT_TRUE(import(s));
+
+    EXPECT_EQ(s.Text(QStringLiteral("Address")), QStringLiteral("5"));
+    EXPECT_EQ(s.Text(QStringLiteral("PT1")), QStringLiteral("100.5"));
+    const struct {
+        const char* key;
+        int value;
+    } choices[] = {{"Parity1", 16}, {"Parity2", 31}, {"VoltageWiring", -1}, {"CurrentWiring", 0}, {"Log1_TrackBar", 32}};
+    for (const auto& c : choices)
+        EXPECT_EQ(s.Choice(QLatin1String(c.key)), c.value) << c.key;
+    EXPECT_TRUE(s.Flag(QStringLiteral("SealsCommCh1")));
+    EXPECT_FALSE(s.Flag(QStringLiteral("SealsCommCh2")));
+    EXPECT_EQ(s.Date(QStringLiteral("Log1_StartDate")), QDate(2000, 1, 1));
+    EXPECT_EQ(s.Time(QStringLiteral("Log1_StartTime")), QTime(0, 0, 0));
+    EXPECT_EQ(s.Date(QStringLiteral("Log2_StartDate")), QDate(2021, 3, 4));
+    EXPECT_EQ(s.Time(QStringLiteral("Log2_StartTime")), QTime(13, 2, 3));
+    const struct {
+        const char* key;
+        double value;
+    } numbers[] = {{"DI111_Ratio", 1.0}, {"DI112_Ratio", 2.5},  {"DI113_Ratio", 1.0},
+                   {"DI114_Ratio", 1.5e-6}, {"AI311_Offset", 0.0}, {"AI312_Offset", -0.25}};
+    for (const auto& n : numbers)
+        EXPECT_EQ(s.Number(QLatin1String(n.key)), n.value) << n.key;
+    EXPECT_EQ(customRead, QStringList{QStringLiteral("1000: Ua")});
+}
+
+TEST_F(DornixVISettingsFileTest, NumbersDatesAndTimesInTheRegionalForm)
+{
+    const struct {
+        double value;
+        const char* english;
+        const char* german;
+    } numbers[] = {
+        {1.0, "1", "1"},
+        {1.5, "1.5", "1,5"},
+        {-2.25, "-2.25", "-2,25"},
+        {0.1 + 0.2, "0.3", "0,3"},
+        {100.0, "100", "100"},
+        {1234567.125, "1234567.125", "1234567,125"},
+        {0.00001, "0.00001", "0,00001"},
+        {0.0000015, "1.5E-6", "1,5E-6"},
+        {123456789012345.0, "123456789012345", "123456789012345"},
+        {1234567890123456789.0, "1.23456789012346E18", "1,23456789012346E18"},
+        {1.0 / 3.0, "0.333333333333333", "0,333333333333333"},
+    };
+    for (const auto& row : numbers) {
+        for (const auto& [loc, text] : {std::pair{English, row.english}, std::pair{German, row.german}}) {
+            PinnedLocale locale(loc);
+            EXPECT_EQ(DornixVINumberText(row.value), QLatin1String(text));
+            const std::optional<double> back = ParseDornixVINumber(QLatin1String(text));
+            ASSERT_TRUE(back.has_value()) << text;
+            EXPECT_NEAR(*back, row.value, std::fabs(row.value) * 1e-14) << text;
+        }
+    }
+
+    const struct {
+        QLocale locale;
+        const char* date;
+        const char* time;
+    } forms[] = {{English, "3/4/2021", "1:02:03 PM"}, {German, "04.03.2021", "13:02:03"}};
+    for (const auto& row : forms) {
+        PinnedLocale locale(row.locale);
+        EXPECT_EQ(DornixVIDateText(QDate(2021, 3, 4)), QLatin1String(row.date));
+        EXPECT_EQ(DornixVITimeText(QTime(13, 2, 3)), QLatin1String(row.time));
+        EXPECT_EQ(ParseDornixVIDate(QLatin1String(row.date)), QDate(2021, 3, 4));
+        EXPECT_EQ(ParseDornixVITime(QLatin1String(row.time)), QTime(13, 2, 3));
+        EXPECT_EQ(ParseDornixVIDate(DornixVIDateText(QDate())), QDate(2000, 1, 1));
+        EXPECT_EQ(ParseDornixVITime(DornixVITimeText(QTime())), QTime(0, 0, 0));
+    }
+}
+
+TEST_F(DornixVISettingsFileTest, StateInputsAndAbsentModulesLeaveTheirColumnsUnnamed)
+{
+    DornixVISettings s;
+    for (const DornixVIPulseChannel& channel : DornixVIPulseChannels()) {
+        s.SetText(channel.name + QStringLiteral("_Name"), channel.name + QStringLiteral(" meter"));
+        s.SetText(channel.name + QStringLiteral("_Category"), QStringLiteral("Water"));
+        s.SetChoice(channel.typeKey, 1);
+    }
+    for (const DornixVIAnalogChannel& channel : DornixVIAnalogChannels())
+        s.SetText(channel.name + QStringLiteral("_Name"), channel.name + QStringLiteral(" probe"));
+    s.SetChoice(QStringLiteral("M11_DI2Type"), 0); // DI112 "State"
+    s.SetChoice(QStringLiteral("M21_DI1Type"), 3); // any type but "State" counts
+    s.SetNumber(QStringLiteral("DI111_Ratio"), 0.5);
+    ASSERT_TRUE(ExportDornixVISettingsFile(path(), 0, s));
+
+    DornixVIModulePresence present = AllModules;
+    present[ModuleM12] = false;
+    present[ModuleM31] = false;
+    DornixVISettings back;
+    ASSERT_TRUE(import(back, 0, present));
+
+    const struct {
+        int column;
+        const char* name;
+    } pulseRows[] = {
+        {0, "DI111 meter"}, {1, ""}, {6, "DI211 meter"}, {10, ""}, {13, ""}, {14, ""}, {19, ""}, {20, "DI221 meter"},
+        {27, "DI324 meter"},
+    };
+    for (const auto& row : pulseRows) {
+        EXPECT_EQ(pulse[row.column].Name, QLatin1String(row.name)) << row.column;
+        EXPECT_EQ(pulse[row.column].Category, QStringLiteral("Water")) << row.column;
+    }
+    EXPECT_EQ(pulse[0].Ratio, QStringLiteral("0.5"));
+    EXPECT_EQ(back.Text(QStringLiteral("DI112_Name")), QStringLiteral("DI112 meter")) << "the model keeps the name";
+    EXPECT_EQ(back.Text(QStringLiteral("DI121_Name")), QStringLiteral("DI121 meter"));
+    const QStringList analogNames = {analog[0].Name, analog[1].Name, analog[2].Name, analog[3].Name};
+    EXPECT_EQ(analogNames, QStringList({"", "", "AI321 probe", "AI322 probe"}));
+
+    // The module status refresh renames the columns and keeps the rest of each entry.
+    QList<TInputColumn> pulseNow = pulse;
+    QList<TInputColumn> analogNow;
+    present[ModuleM12] = true;
+    UpdateDornixVIInputColumnNames(back, present, pulseNow, analogNow);
+    EXPECT_EQ(pulseNow[14].Name, QStringLiteral("DI121 meter"));
+    EXPECT_EQ(pulseNow[0].Ratio, QStringLiteral("0.5"));
+    ASSERT_EQ(analogNow.size(), 4);
+    EXPECT_EQ(analogNow[1], (TInputColumn{"", "", "1", "", "0"}));
+    EXPECT_EQ(analogNow[2].Name, QStringLiteral("AI321 probe"));
+}
+
+TEST_F(DornixVISettingsFileTest, UnreadableFilesChangeNothing)
+{
+    DornixVISettings s;
+    FillDistinct(s);
+    const DornixVISettings before = s;
+    QString error;
+    EXPECT_FALSE(ImportDornixVISettingsFile(path(QStringLiteral("absent.pmt")), 0, AllModules, s, customRead, pulse,
+                                            analog, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(s, before);
+
+    // A path that cannot be read as a file is neither read nor replaced.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.pmt")));
+    error.clear();
+    EXPECT_FALSE(ExportDornixVISettingsFile(path(QStringLiteral("folder.pmt")), 0, s, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("folder.pmt"))).isDir());
+}
+
+} // namespace
