@@ -157,6 +157,12 @@ bool TFormDeviceLogic::OpenUserLogWorkbooks(bool continueToday, QString* error)
     const auto rows = LogWorkbook.Open(LogSpec(), continueToday, error);
     if (!rows)
         return false;
+    // Without a per-user category there is no users' sheet to keep: the device logs alone
+    // (a workbook cannot lose its last sheet).
+    if (CategorySheets(UserLogItems).isEmpty()) {
+        LogRows = *rows;
+        return true;
+    }
 
     const QStringList parts = UserSheetParts(UserNameParts());
     const TextLogSpec spec = UserSpec(*this);
@@ -198,7 +204,9 @@ bool TFormDeviceLogic::OpenUserLogWorkbooks(bool continueToday, QString* error)
 
 bool TFormDeviceLogic::WriteUserExcelLogRecord(int rows, QString* error)
 {
-    if (!LogWorkbook.IsOpen() || !UserLogWorkbook.IsOpen())
+    if (!UserLogWorkbook.IsOpen())
+        return WriteExcelLogRecord(rows, error);
+    if (!LogWorkbook.IsOpen())
         return true;
     if (!AcceptLogRecord(rows, LogRows, LogRowLimit(), LogRecordWritten))
         return true;

@@ -267,6 +267,20 @@ TEST_F(LogWorkbooksTest, UsersWorkbookHasASheetPerUserAndCategory)
     EXPECT_EQ(own.sheet(QStringLiteral("Demand")).cell(2, 2).toDouble(), 10);
 }
 
+// Users but no per-user category: no users workbook (it would have no sheet), the device's own
+// workbook is written as without users.
+TEST_F(LogWorkbooksTest, NoUserCategoryNoUsersWorkbook)
+{
+    device->Users = {QStringLiteral("A"), QStringLiteral("B")};
+    QString error;
+    ASSERT_TRUE(device->OpenLogFiles(true, &error)) << error.toStdString();
+    record();
+    EXPECT_FALSE(QFile::exists(bookName(0, QStringLiteral("Users"))));
+    WorkbookFile own;
+    own.open(bookName());
+    EXPECT_EQ(own.sheet(QStringLiteral("Demand")).cell(2, 2).toDouble(), 10);
+}
+
 TEST_F(LogWorkbooksTest, UserTextLogsCarryTheNamePart)
 {
     folder.writeTemplate(QStringLiteral("Mon_Dornix"), lcDemand, lffText, "Time\tP\tQ\tS\tX\r\n");
