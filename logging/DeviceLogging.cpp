@@ -5,30 +5,7 @@
 #include "app/glbMain.h"
 #include "logging/LogRecordWriter.h"
 #include "logging/LogSchedule.h"
-
-#include <QApplication>
-#include <QCursor>
-
-namespace {
-
-// The hourglass while logs are opened, restored however the opening ends.
-class WaitCursor {
-public:
-    WaitCursor()
-    {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-} // namespace
+#include "logging/WaitCursor.h"
 
 bool TFormDeviceLogic::StartLogSample()
 {

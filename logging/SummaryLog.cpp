@@ -4,6 +4,7 @@
 #include "device/frmDeviceLogic.h"
 #include "logging/LogRecordWriter.h"
 #include "logging/LogWorkbooks.h"
+#include "logging/WaitCursor.h"
 
 #include <QDir>
 #include <QFile>
@@ -189,6 +190,7 @@ bool SummaryLog::OpenSummaryFiles(bool starting, const QString& dateStamp, QStri
 {
     if (SummaryMembers.isEmpty())
         return true;
+    const WaitCursor wait;
     SummaryDateStamp = dateStamp;
     if (SummaryFileFormat == lffExcel)
         return OpenSummaryWorkbook(starting, error);
