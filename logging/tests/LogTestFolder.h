@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ShellHooks.h"
+#include "app/WorkbookFile.h"
 #include "logging/LogFiles.h"
 
 #include <QByteArray>
@@ -34,6 +36,19 @@ public:
         writeFile(TextTemplateName(programFolder(), base, category, format), bytes);
     }
 
+    // A workbook template "TMPL/<base>.xltx" with one sheet headed "Time".
+    void writeWorkbookTemplate(const QString& base, const QString& sheet) const
+    {
+        const QString path = programFolder() + QStringLiteral("TMPL/") + base;
+        QFile::remove(path + QStringLiteral(".xltx"));
+        WorkbookFile book;
+        book.createNew();
+        book.sheet(1).rename(sheet);
+        book.sheet(1).setCell(1, 1, QStringLiteral("Time"));
+        book.saveAs(path + QStringLiteral(".xlsx"));
+        QFile::rename(path + QStringLiteral(".xlsx"), path + QStringLiteral(".xltx"));
+    }
+
     // The log set of a device with the stem "Feeder1", begun on 5 March 2024.
     TextLogSpec spec(TLogItems items, TLogFileFormat format = lffText) const
     {
@@ -54,4 +69,13 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// Records what the status bar is asked to show about logs that could not be written.
+class RecordingShell : public ShellHooks {
+public:
+    RecordingShell() { SetShell(this); }
+    ~RecordingShell() override { SetShell(nullptr); }
+    void ShowLogWriteError(const QString& text) override { errors << text; }
+    QStringList errors;
 };

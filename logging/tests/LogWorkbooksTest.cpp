@@ -1,6 +1,5 @@
 #include "LogTestFolder.h"
 
-#include "app/ShellHooks.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
 #include "device/frmDeviceLogic.h"
@@ -19,14 +18,6 @@
 #include <memory>
 
 namespace {
-
-class RecordingShell : public ShellHooks {
-public:
-    RecordingShell() { SetShell(this); }
-    ~RecordingShell() override { SetShell(nullptr); }
-    void ShowLogWriteError(const QString& text) override { errors << text; }
-    QStringList errors;
-};
 
 // A device of a connection logging Real-Time and Demand to workbooks begun from the shipped
 // classic template, on a pinned clock.
@@ -199,14 +190,7 @@ TEST_F(LogWorkbooksTest, AWriteErrorIsShownOnceAndLoggingGoesOn)
 
 TEST_F(LogWorkbooksTest, InputHeadersNameTheChannels)
 {
-    QFile::remove(folder.programFolder() + QStringLiteral("TMPL/Mon_Dornix.xltx"));
-    WorkbookFile tmpl;
-    tmpl.createNew();
-    tmpl.sheet(1).rename(QStringLiteral("PulseInput"));
-    tmpl.sheet(1).setCell(1, 1, QStringLiteral("Time"));
-    tmpl.saveAs(folder.programFolder() + QStringLiteral("TMPL/Mon_Dornix.xlsx"));
-    QFile::rename(folder.programFolder() + QStringLiteral("TMPL/Mon_Dornix.xlsx"),
-                  folder.programFolder() + QStringLiteral("TMPL/Mon_Dornix.xltx"));
+    folder.writeWorkbookTemplate(QStringLiteral("Mon_Dornix"), QStringLiteral("PulseInput"));
     device->DeviceLogItems = TLogItems{};
     device->DeviceLogItems.PulseInput = true;
     device->PulseInputColumns = {{QStringLiteral("Water, cold"), {}, {}, QStringLiteral("m3"), {}}, {}};

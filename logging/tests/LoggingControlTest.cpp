@@ -261,13 +261,7 @@ TEST_F(LoggingControlTest, SummaryRowFollowsOnceEveryMemberWroteItsRecord)
 // workbook device, not at the ticks and samples that follow, and again at the next Start.
 TEST_F(LoggingControlTest, WorkbookWarningShowsOncePerStart)
 {
-    WorkbookFile book;
-    book.createNew();
-    book.sheet(1).rename(QStringLiteral("Demand"));
-    book.sheet(1).setCell(1, 1, QStringLiteral("Time"));
-    book.saveAs(folder.programFolder() + QStringLiteral("TMPL/Mon_Fake.xlsx"));
-    QFile::rename(folder.programFolder() + QStringLiteral("TMPL/Mon_Fake.xlsx"),
-                  folder.programFolder() + QStringLiteral("TMPL/Mon_Fake.xltx"));
+    folder.writeWorkbookTemplate(QStringLiteral("Mon_Fake"), QStringLiteral("Demand"));
     device(QStringLiteral("T"), line1); // a text log first: it brings no warning
     auto* a = device(QStringLiteral("A"), line1);
     auto* b = device(QStringLiteral("B"), connection(QStringLiteral("Line 2")));

@@ -1,6 +1,5 @@
 #include "LogTestFolder.h"
 
-#include "app/ShellHooks.h"
 #include "app/WorkbookFile.h"
 #include "app/frmPModbus.h"
 #include "device/frmDeviceLogic.h"
@@ -290,14 +289,6 @@ TEST_F(SummaryWorkbookTest, AFullSheetGoesOnInANewWorkbook)
     EXPECT_EQ(row("EP_EXP", 1, 1).value(2), QStringLiteral("Feeder2"));
     EXPECT_EQ(row("EP_EXP", 2, 1).value(3), QStringLiteral("40"));
 }
-
-class RecordingShell : public ShellHooks {
-public:
-    RecordingShell() { SetShell(this); }
-    ~RecordingShell() override { SetShell(nullptr); }
-    void ShowLogWriteError(const QString& text) override { errors << text; }
-    QStringList errors;
-};
 
 TEST_F(SummaryWorkbookTest, AWriteErrorIsShownOnceAndTheRowsFollowLater)
 {
