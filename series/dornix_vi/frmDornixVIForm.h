@@ -30,6 +30,12 @@ struct DornixVIBlock {
 // address read with two lengths has two rows). F03Response walks it; a block of no row is
 // only shown by the UI frame.
 const QList<DornixVIBlock>& DornixVIBlocks();
+// The rows of each group of blocks, each in its own unit: readings and logging values; status,
+// I/O-module, general, alarm and network-module settings; time-of-use, holiday, data-log,
+// waveform and custom-read settings.
+QList<DornixVIBlock> DornixVIReadingBlocks();
+QList<DornixVIBlock> DornixVISettingsBlocks();
+QList<DornixVIBlock> DornixVITOUBlocks();
 
 // Raw words of the I/O-module settings block, kept for the pages and the logging names.
 struct DornixVIIOModuleWords {

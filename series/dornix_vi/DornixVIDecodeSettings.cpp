@@ -1,0 +1,6 @@
+#include "series/dornix_vi/frmDornixVIForm.h"
+
+QList<DornixVIBlock> DornixVISettingsBlocks()
+{
+    return {};
+}
