@@ -5,6 +5,8 @@
 #include "app/frmTestConnect.h"
 #include "comm/SerialLine.h"
 
+#include <utility>
+
 ConnectionRow RowOfSettings(const ConnectionSettings& settings)
 {
     if (settings.Network)
@@ -99,11 +101,55 @@ ConnectionDialogs::ConnectionDialogs(MainWindowHooks& hooks, ProgramSettings& se
     };
 }
 
+namespace {
+
+// The port tables of the main windows alive, newest last, and the lookup in force before the
+// first of them: main windows may close in any order (tests make several), so no lookup may
+// refer to the table of a window that is gone.
+QList<const PortTable*>& LivePortTables()
+{
+    static QList<const PortTable*> tables;
+    return tables;
+}
+
+SerialLine::PortResolver& ResolverBeforePortTables()
+{
+    static SerialLine::PortResolver resolver;
+    return resolver;
+}
+
+void AddPortTable(const PortTable* ports)
+{
+    if (LivePortTables().isEmpty()) {
+        ResolverBeforePortTables() = SerialLine::defaultResolver();
+        SerialLine::setDefaultResolver([](int number) {
+            const auto& tables = LivePortTables();
+            for (auto table = tables.crbegin(); table != tables.crend(); ++table) {
+                const QString path = (*table)->devicePath(number);
+                if (!path.isEmpty())
+                    return path;
+            }
+            const auto& before = ResolverBeforePortTables();
+            return before ? before(number) : QString();
+        });
+    }
+    LivePortTables().append(ports);
+}
+
+void RemovePortTable(const PortTable* ports)
+{
+    LivePortTables().removeOne(ports);
+    if (LivePortTables().isEmpty())
+        SerialLine::setDefaultResolver(std::exchange(ResolverBeforePortTables(), {}));
+}
+
+} // namespace
+
 ConnectionDialogs::~ConnectionDialogs()
 {
     // The lookup refers to this window's port table: it must not outlive it.
     if (resolverInstalled_)
-        SerialLine::setDefaultResolver(previousResolver_);
+        RemovePortTable(&settings_.Ports);
 }
 
 TFormPortManager& ConnectionDialogs::EnsureManager()
@@ -111,13 +157,8 @@ TFormPortManager& ConnectionDialogs::EnsureManager()
     if (!manager_) {
         // The port table names the device of each COM number; a number it does not know is
         // left to the lookup that was in force before (a test's pseudo-terminal, for one).
-        previousResolver_ = SerialLine::defaultResolver();
         resolverInstalled_ = true;
-        SerialLine::setDefaultResolver(
-            [ports = &settings_.Ports, previous = previousResolver_](int number) {
-                const QString path = ports->devicePath(number);
-                return path.isEmpty() && previous ? previous(number) : path;
-            });
+        AddPortTable(&settings_.Ports);
         manager_ = new TFormPortManager(settings_.OnlyIdlePort, window_);
     }
     return *manager_;

@@ -34,6 +34,5 @@ private:
     ProgramSettings& settings_;
     QWidget* window_;
     TFormPortManager* manager_ = nullptr;
-    SerialLine::PortResolver previousResolver_;
     bool resolverInstalled_ = false;
 };

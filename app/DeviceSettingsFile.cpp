@@ -63,7 +63,13 @@ bool ImportDeviceSettingsFile(const QString& fileName, const QString& seriesSect
 bool ExportDeviceSettingsFile(const QString& fileName, const std::function<void(IniFile&)>& writeModel,
                               const QList<QPair<QString, QString>>& secretKeys, QString* error)
 {
+    // The sections and keys the series does not write (another model's section, other
+    // programs' keys) stay; a file that cannot be read is not replaced by the model alone.
     IniFile file;
+    if (!file.load(fileName)) {
+        setError(error, QStringLiteral("Cannot read the file '%1': %2").arg(fileName, file.errorString()));
+        return false;
+    }
     writeModel(file);
     for (const auto& [section, key] : secretKeys) {
         if (file.valueExists(section, key))
@@ -167,15 +173,26 @@ bool DeviceLogicSettingsHost::ImportSettings(const QString& fileName, QString* e
 
 bool DeviceLogicSettingsHost::ExportSettings(const QString& fileName, bool collect, QString* error)
 {
-    // The series reports no result. It writes a fresh file beside the target, which then
-    // replaces the target in one step: an old file can never pass for a new one, and a failed
-    // export leaves the old file as it was.
+    // The series reports no result. It updates a copy of the target beside it, which then
+    // replaces the target in one step: the sections the series does not write stay, a failed
+    // export leaves the old file as it was, and an old file can never pass for a new one (the
+    // copy is dated 1980, so only a write by the series makes it current).
     const QString fresh = fileName + QStringLiteral(".new");
+    const QDateTime untouched(QDate(1980, 1, 1), QTime(0, 0), Qt::UTC);
     QFile::remove(fresh);
-    device_.ExportSettings(fresh, collect);
-    if (QFileInfo(fresh).isFile()
-        && ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(fileName).constData()) == 0)
-        return true;
+    bool prepared = true;
+    if (QFileInfo(fileName).isFile()) {
+        QFile copy(fresh);
+        prepared = QFile::copy(fileName, fresh) && copy.open(QIODevice::ReadWrite)
+            && copy.setFileTime(untouched, QFileDevice::FileModificationTime);
+    }
+    if (prepared) {
+        device_.ExportSettings(fresh, collect);
+        const QFileInfo written(fresh);
+        if (written.isFile() && written.lastModified() != untouched
+            && ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(fileName).constData()) == 0)
+            return true;
+    }
     QFile::remove(fresh);
     setError(error, QStringLiteral("Cannot write the file '%1'.").arg(fileName));
     return false;

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+
 TEST(ConnectionDialogsTest, SettingsConnectionsRoundTripThroughRows)
 {
     ConnectionSettings serial;
@@ -71,5 +74,38 @@ TEST(ConnectionDialogsTest, MainWindowHooksReachTheManager)
         EXPECT_TRUE(ConnectionList[0]->IsOpen());
     }
     EXPECT_TRUE(ConnectionList.isEmpty());
+    SerialLine::setDefaultResolver(previous);
+}
+
+TEST(ConnectionDialogsTest, PortLookupSurvivesMainWindowsClosingInAnyOrder)
+{
+    const SerialLine::PortResolver previous = SerialLine::defaultResolver();
+    SerialLine::setDefaultResolver([](int number) { return number == 9 ? QStringLiteral("/dev/before") : QString(); });
+    struct Window {
+        explicit Window(int com, const QString& path)
+        {
+            settings.Ports.setDevice(com, path);
+            dialogs.emplace(hooks, settings, &widget);
+            hooks.CreateConnections({});
+        }
+        QWidget widget;
+        ProgramSettings settings;
+        MainWindowHooks hooks;
+        std::optional<ConnectionDialogs> dialogs;
+    };
+    auto first = std::make_unique<Window>(3, QStringLiteral("/dev/first"));
+    auto second = std::make_unique<Window>(4, QStringLiteral("/dev/second"));
+    EXPECT_EQ(SerialPortPath(3), QStringLiteral("/dev/first"));
+    EXPECT_EQ(SerialPortPath(4), QStringLiteral("/dev/second"));
+
+    // The first window closes before the second: the lookup must not reach its table.
+    first.reset();
+    EXPECT_EQ(SerialPortPath(3), QString());
+    EXPECT_EQ(SerialPortPath(4), QStringLiteral("/dev/second"));
+    EXPECT_EQ(SerialPortPath(9), QStringLiteral("/dev/before"));
+
+    second.reset();
+    EXPECT_EQ(SerialPortPath(4), QString());
+    EXPECT_EQ(SerialPortPath(9), QStringLiteral("/dev/before"));
     SerialLine::setDefaultResolver(previous);
 }

@@ -276,6 +276,17 @@ TEST_F(DeviceSettingsFileTest, AFrameworkWindowServesAsHost)
     EXPECT_TRUE(RestoreDeviceSettingsFile(host, folder));
     EXPECT_EQ(form.value, "1");
 
+    // The export updates the file in place: what the series does not write stays.
+    {
+        QFile existing(file);
+        ASSERT_TRUE(existing.open(QIODevice::Append));
+        existing.write("[OtherModel]\r\nKept=yes\r\n");
+    }
+    form.value = "3";
+    SaveDeviceSettingsFiles({&host}, folder);
+    EXPECT_EQ(IniFile(file).readString("Series", "Value"), "3");
+    EXPECT_EQ(IniFile(file).readString("OtherModel", "Kept"), "yes");
+
     // An export the series could not write is not taken for success, even over an old file.
     form.writable = false;
     ScriptedPrompt prompt;
