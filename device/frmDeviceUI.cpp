@@ -88,12 +88,30 @@ TFormDeviceUI::TFormDeviceUI(TFormDeviceLogic* owner)
     TimerOnShow->setSingleShot(false);
     connect(TimerOnShow, &QTimer::timeout, this, &TFormDeviceUI::TimerOnShowTimer);
 
-    connect(PageControlIndex, &QTabWidget::currentChanged, this, [this] {
-        if (!m_settingTab)
-            PageControlIndexChange();
+    connect(PageControlIndex, &QTabWidget::currentChanged, this, [this](int index) {
+        if (m_settingTab) {
+            m_tabIndex = index;
+            return;
+        }
+        if (index != m_tabIndex && !PageControlIndexChanging()) {
+            SetActiveTab(PageControlIndex->widget(m_tabIndex));
+            return;
+        }
+        m_tabIndex = index;
+        PageControlIndexChange();
     });
     connect(TreeViewData, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* node) { TreeViewDataChange(node); });
+            [this](QTreeWidgetItem* node, QTreeWidgetItem* previous) {
+                if (m_undoingNode)
+                    return;
+                if (node != previous && !TreeViewDataChanging(node)) {
+                    m_undoingNode = true;
+                    TreeViewData->setCurrentItem(previous);
+                    m_undoingNode = false;
+                    return;
+                }
+                TreeViewDataChange(node);
+            });
     connect(TreeViewSettings, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* node) { TreeViewSettingsChange(node); });
 
@@ -143,6 +161,10 @@ void TFormDeviceUI::WriteResponse(uint16_t, uint16_t) {}
 void TFormDeviceUI::ModelToPage() { PageControlIndex->setFocus(); }
 
 void TFormDeviceUI::PageToModel() { PageControlIndex->setFocus(); }
+
+bool TFormDeviceUI::PageControlIndexChanging() { return true; }
+
+bool TFormDeviceUI::TreeViewDataChanging(QTreeWidgetItem*) { return true; }
 
 void TFormDeviceUI::SelectSettingsPath(const QString& path)
 {

@@ -52,6 +52,10 @@ public:
     virtual void ModelToPage();
     virtual void PageToModel();
     virtual void SelectSettingsPath(const QString& path);
+    // Asked before the user leaves the page shown by another tab or another Readings node; a
+    // frame that returns false keeps the tab, the node and the page as they are.
+    virtual bool PageControlIndexChanging();
+    virtual bool TreeViewDataChanging(QTreeWidgetItem* node);
 
     void ShowPage(int pageIndex);
     void ShowPagePath(QTreeWidgetItem* node);
@@ -105,6 +109,9 @@ protected:
 private:
     void SetActiveTab(QWidget* sheet);
 
-    // Programmatic tab changes (SelectSettingsPath) must not re-select the tree's node.
+    // Programmatic tab changes (SelectSettingsPath) and the undoing of a refused change must not
+    // re-select the tree's node.
     bool m_settingTab = false;
+    bool m_undoingNode = false;
+    int m_tabIndex = 0;
 };

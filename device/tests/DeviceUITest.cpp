@@ -94,8 +94,21 @@ public:
         return it == pages.end() ? -1 : it->second;
     }
 
+    bool PageControlIndexChanging() override
+    {
+        ++changingAsked;
+        return !keepPage;
+    }
+    bool TreeViewDataChanging(QTreeWidgetItem*) override
+    {
+        ++changingAsked;
+        return !keepPage;
+    }
+
     std::map<int, int> created;
     int pageCreatedCalls = 0;
+    bool keepPage = false;
+    int changingAsked = 0;
     std::vector<bool> selectingSeen;
 };
 
@@ -227,6 +240,38 @@ TEST(DeviceUIPages, OnePageAtATimeAndTabSwitchMakesItAnew)
     frame->PageControlIndexChange();
     EXPECT_EQ(frame->created[0], 3);
     EXPECT_EQ(frame->pageCreatedCalls, 5);
+}
+
+TEST(DeviceUIPages, AFrameMayRefuseLeavingItsPage)
+{
+    auto frame = MakeFrame();
+    frame->TimerOnShowTimer();
+    QPointer<QWidget> page = frame->CurrentPage.data();
+    QTreeWidgetItem* basic = frame->TreeViewData->currentItem();
+    frame->keepPage = true;
+    frame->changingAsked = 0;
+
+    frame->TreeViewData->setCurrentItem(frame->TreeViewData->topLevelItem(1));  // "Energy"
+    EXPECT_EQ(frame->TreeViewData->currentItem(), basic);
+    EXPECT_EQ(frame->changingAsked, 1);
+    frame->PageControlIndex->setCurrentIndex(1);
+    EXPECT_EQ(frame->PageControlIndex->currentIndex(), 0);
+    EXPECT_EQ(frame->changingAsked, 2);
+    EXPECT_EQ(frame->CurrentPage, page) << "the page stays, not made anew";
+    EXPECT_EQ(frame->created[0], 1);
+
+    // The settings path selected from the menu is no user's choice and is not asked about.
+    frame->SelectSettingsPath("Power Meter > Alarm");
+    EXPECT_EQ(frame->PageIndex, 11);
+    EXPECT_EQ(frame->changingAsked, 2);
+
+    frame->keepPage = false;
+    frame->PageControlIndex->setCurrentIndex(0);
+    EXPECT_EQ(frame->PageIndex, 0);
+    frame->TreeViewData->setCurrentItem(frame->TreeViewData->topLevelItem(1));
+    EXPECT_EQ(frame->PageIndex, 2);
+    frame->PageControlIndex->setCurrentIndex(1);
+    EXPECT_EQ(frame->PageIndex, 11);
 }
 
 TEST(DeviceUIPages, TabSwitchWithoutSelectionTakesTheFirstLeaf)
