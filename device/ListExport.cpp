@@ -23,18 +23,6 @@ const ListFormat Formats[] = {
     {"Excel file (*.xlsx)", ".xlsx", SaveListViewAsExcel},
 };
 
-// A cell holding the separator, a quote or a line break is quoted with inner quotes doubled,
-// so that every line keeps one field per column.
-QString field(const QString& text, QChar separator)
-{
-    if (!text.contains(separator) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\r'))
-        && !text.contains(QLatin1Char('\n')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 QStringList headerCells(const QTreeWidget& list)
 {
     QStringList cells;
@@ -58,7 +46,7 @@ bool saveSeparated(const QTreeWidget& list, const QString& fileName, QChar separ
     const auto line = [separator](const QStringList& cells) {
         QStringList fields;
         for (const QString& c : cells)
-            fields << field(c, separator);
+            fields << SeparatedField(c, separator);
         return fields.join(separator) + QStringLiteral("\r\n");
     };
     QString text = line(headerCells(list));
@@ -72,6 +60,16 @@ bool saveSeparated(const QTreeWidget& list, const QString& fileName, QChar separ
 }
 
 } // namespace
+
+QString SeparatedField(const QString& text, QChar separator)
+{
+    if (!text.contains(separator) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\r'))
+        && !text.contains(QLatin1Char('\n')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
 
 bool EnsureExcel() { return true; }
 

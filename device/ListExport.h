@@ -8,6 +8,10 @@ class QTreeWidget;
 // 0 the row caption) as tab-separated text, CSV or a workbook. The device logic form forwards
 // its operations of the same names here; each reports its own failure and returns false.
 
+// A cell of a text or CSV line: one holding the separator, a quote or a line break is quoted
+// with inner quotes doubled, so that every line keeps one field per column.
+QString SeparatedField(const QString& text, QChar separator);
+
 // The workbook layer is part of the program, so the check always succeeds.
 bool EnsureExcel();
 bool SaveListViewAsText(const QTreeWidget& list, const QString& fileName);

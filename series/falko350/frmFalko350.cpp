@@ -1,33 +1,48 @@
 #include "series/falko350/frmFalko350.h"
 
+#include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "series/falko350/frmFalko350Form.h"
+#include "series/falko350/frmFalko350Pages.h"
 
-#include <QLabel>
 #include <QList>
+#include <QMetaObject>
+#include <QRadioButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace {
 
 enum class Tree { Readings, Settings };
 
-// The nodes of both trees in tree order, and the page each opens.
+template <class T>
+TFrameFK3_Page* MakePage(TFormFalko350* frame)
+{
+    return new T(frame);
+}
+
+// The nodes of both trees in tree order, the page each opens and its class for the 360 group
+// (model index 0) and the 380 group (any other).
 struct FalkoPageRow {
     int index;
     Tree tree;
     const char* caption;
+    TFrameFK3_Page* (*create360)(TFormFalko350*);
+    TFrameFK3_Page* (*create380)(TFormFalko350*);
 };
 
 const QList<FalkoPageRow>& PageTable()
 {
     using F = TFormFalko350Form;
     static const QList<FalkoPageRow> rows = {
-        {F::PageRealTime, Tree::Readings, "Real-Time Metering"},
-        {F::PageDataLog, Tree::Readings, "Data Log"},
-        {F::PageDeviceInfo, Tree::Readings, "Device Information"},
-        {F::PageGeneralSettings, Tree::Settings, "General"},
-        {F::PageDataLogSettings, Tree::Settings, "Data Log"},
+        {F::PageRealTime, Tree::Readings, "Real-Time Metering", MakePage<TFrameFK36_RTMetering>,
+         MakePage<TFrameFK38_RTMetering>},
+        {F::PageDataLog, Tree::Readings, "Data Log", MakePage<TFrameFK38_DataLog>, MakePage<TFrameFK38_DataLog>},
+        {F::PageDeviceInfo, Tree::Readings, "Device Information", MakePage<TFrameFK3_DeviceInfo>,
+         MakePage<TFrameFK3_DeviceInfo>},
+        {F::PageGeneralSettings, Tree::Settings, "General", MakePage<TFrameFK36_GeneralSettings>,
+         MakePage<TFrameFK38_GeneralSettings>},
+        {F::PageDataLogSettings, Tree::Settings, "Data Log", MakePage<TFrameFK38_DataLogSettings>,
+         MakePage<TFrameFK38_DataLogSettings>},
     };
     return rows;
 }
@@ -40,6 +55,8 @@ TFormFalko350::TFormFalko350(TFormDeviceLogic* owner)
 }
 
 TFormFalko350Form* TFormFalko350::FalkoForm() const { return qobject_cast<TFormFalko350Form*>(Logic); }
+
+TFrameFK3_Page* TFormFalko350::Page() const { return qobject_cast<TFrameFK3_Page*>(CurrentPage.data()); }
 
 bool TFormFalko350::IsPolling() const { return Logic && Logic->Connection && Logic->Connection->IsPolling(); }
 
@@ -97,25 +114,138 @@ void TFormFalko350::TreeViewSettingsChange(QTreeWidgetItem* node)
         ShowNodePage(node, index);
 }
 
+bool TFormFalko350::LeavingAllowed()
+{
+    TFormFalko350Form* form = FalkoForm();
+    if (!form || !form->DataLogReading || PageIndex != TFormFalko350Form::PageDataLog)
+        return true;
+    Prompt().info(tr("The data log is being read. Please stop reading first if you want to go to other page!"));
+    return false;
+}
+
+bool TFormFalko350::PageControlIndexChanging() { return LeavingAllowed(); }
+
+bool TFormFalko350::TreeViewDataChanging(QTreeWidgetItem*) { return LeavingAllowed(); }
+
 QWidget* TFormFalko350::CreatePage(int pageIndex)
 {
-    const QString caption = PageCaption(pageIndex);
-    if (caption.isEmpty())
-        return nullptr;
-    auto* page = new QWidget(this);
-    page->setObjectName(QStringLiteral("PlaceholderPage"));
-    auto* layout = new QVBoxLayout(page);
-    auto* label = new QLabel(caption, page);
-    label->setObjectName(QStringLiteral("LabelPageCaption"));
-    layout->addWidget(label);
-    layout->addStretch(1);
-    return page;
+    const bool group360 = !Logic || Logic->ModelIndex == 0;
+    for (const FalkoPageRow& row : PageTable())
+        if (row.index == pageIndex)
+            return (group360 ? row.create360 : row.create380)(this);
+    return nullptr;
+}
+
+void TFormFalko350::PageCreated()
+{
+    TFormDeviceUI::PageCreated();
+    if (auto* general = qobject_cast<TFrameFK3_GeneralSettings*>(CurrentPage.data());
+        general && Logic && Logic->Connection)
+        general->ApplyConnection(Logic->Connection->IsNetwork);
 }
 
 void TFormFalko350::UpdateCommState()
 {
+    const bool polling = IsPolling();
     // A stopped connection ends a data-log retrieval.
-    if (!IsPolling())
+    if (!polling)
         if (TFormFalko350Form* form = FalkoForm())
             form->DataLogReading = false;
+    if (TFrameFK3_Page* page = Page())
+        page->SetCommandsEnabled(polling);
+}
+
+void TFormFalko350::ExceptionResponse(uint8_t functionCode, int exceptionCode)
+{
+    if ((functionCode & 0x7F) != 0x10 || exceptionCode != 4)
+        return;
+    // Shown after the reply handler has returned, so the query loop is never re-entered.
+    QMetaObject::invokeMethod(
+        this,
+        [] {
+            Prompt().message(QStringLiteral("Confirm"), tr("Parameters are over limit. Writing failed."),
+                             UserPrompt::Icon::Warning, UserPrompt::Buttons::Ok);
+        },
+        Qt::QueuedConnection);
+}
+
+void TFormFalko350::CoilsResponse(uint16_t, const QList<bool>& states)
+{
+    if (TFrameFK3_Page* page = Page())
+        page->ShowCoils(states);
+}
+
+void TFormFalko350::InputsResponse(uint16_t, const QList<bool>& states)
+{
+    if (TFrameFK3_Page* page = Page())
+        page->ShowInputs(states);
+}
+
+void TFormFalko350::RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values)
+{
+    if (TFrameFK3_Page* page = Page())
+        page->ShowRegisters(startAddress, values);
+}
+
+void TFormFalko350::ModelToPage()
+{
+    TFormDeviceUI::ModelToPage();
+    if (TFrameFK3_Page* page = Page())
+        page->UpdateFromModel();
+}
+
+void TFormFalko350::PageToModel()
+{
+    TFormDeviceUI::PageToModel();
+    if (TFrameFK3_Page* page = Page())
+        page->StoreToModel();
+}
+
+// --- radio buttons -------------------------------------------------------------------------------
+
+int TFormFalko350::GetRadioIndex(const QList<QRadioButton*>& buttons)
+{
+    for (int i = 0; i < buttons.size(); ++i)
+        if (buttons[i]->isChecked())
+            return i;
+    return -1;
+}
+
+void TFormFalko350::SetRadioIndex(int value, const QList<QRadioButton*>& buttons)
+{
+    if (buttons.isEmpty())
+        return;
+    if (value >= 0) {
+        buttons[std::min<qsizetype>(value, buttons.size() - 1)]->setChecked(true);
+        return;
+    }
+    // A checked button of an exclusive set cannot be unchecked directly.
+    for (QRadioButton* b : buttons) {
+        const bool exclusive = b->autoExclusive();
+        b->setAutoExclusive(false);
+        b->setChecked(false);
+        b->setAutoExclusive(exclusive);
+    }
+}
+
+int TFormFalko350::GetRadioTriple(const QRadioButton* b1, const QRadioButton* b2, const QRadioButton* b3)
+{
+    return GetRadioIndex({const_cast<QRadioButton*>(b1), const_cast<QRadioButton*>(b2), const_cast<QRadioButton*>(b3)});
+}
+
+void TFormFalko350::SetRadioTriple(int value, QRadioButton* b1, QRadioButton* b2, QRadioButton* b3)
+{
+    SetRadioIndex(value, {b1, b2, b3});
+}
+
+int TFormFalko350::GetRadioQuad(const QRadioButton* b1, const QRadioButton* b2, const QRadioButton* b3,
+                                const QRadioButton* b4)
+{
+    return GetRadioIndex({const_cast<QRadioButton*>(b1), const_cast<QRadioButton*>(b2),
+                          const_cast<QRadioButton*>(b3), const_cast<QRadioButton*>(b4)});
+}
+
+void TFormFalko350::SetRadioQuad(int value, QRadioButton* b1, QRadioButton* b2, QRadioButton* b3, QRadioButton* b4)
+{
+    SetRadioIndex(value, {b1, b2, b3, b4});
 }

@@ -2,15 +2,20 @@
 
 #include "device/frmDeviceUI.h"
 
+#include <QList>
 #include <QString>
 
+#include <cstdint>
+
+class QRadioButton;
 class TFormFalko350Form;
+class TFrameFK3_Page;
 class QTreeWidgetItem;
 
 // The UI frame of a DC meter's window: the two explorer trees (the data-log nodes only for a
-// 380-group meter that reports a data log, from firmware 2.01), the node-to-page table, and
-// the page switch that lets the logic form queue the page's reads. Until the pages exist each
-// node shows a placeholder with its caption.
+// 380-group meter that reports a data log, from firmware 2.01), the node-to-page table with the
+// page class of each model group, and each reply shown on the page in view when that page shows
+// its block. While the data log is being read the frame keeps its page.
 class TFormFalko350 : public TFormDeviceUI {
     Q_OBJECT
 public:
@@ -19,7 +24,16 @@ public:
     void BuildTrees() override;
     void SelectFirstPages() override;
     QWidget* CreatePage(int pageIndex) override;
+    void PageCreated() override;
     void UpdateCommState() override;
+    void ExceptionResponse(uint8_t functionCode, int exceptionCode) override;
+    void CoilsResponse(uint16_t startAddress, const QList<bool>& states) override;
+    void InputsResponse(uint16_t startAddress, const QList<bool>& states) override;
+    void RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values) override;
+    void ModelToPage() override;
+    void PageToModel() override;
+    bool PageControlIndexChanging() override;
+    bool TreeViewDataChanging(QTreeWidgetItem* node) override;
 
     // The page index of a tree node by the page table, -1 for a node without a page.
     int PageOfNode(QTreeWidgetItem* node) const;
@@ -27,9 +41,23 @@ public:
     static QString PageCaption(int pageIndex);
 
     TFormFalko350Form* FalkoForm() const;
+    TFrameFK3_Page* Page() const;
     bool IsPolling() const;
+
+    // The relay output-mode radio buttons: the index of the first selected button, -1 for none;
+    // setting selects the button of the value (the last for any larger value), none below 0.
+    static int GetRadioTriple(const QRadioButton* b1, const QRadioButton* b2, const QRadioButton* b3);
+    static void SetRadioTriple(int value, QRadioButton* b1, QRadioButton* b2, QRadioButton* b3);
+    static int GetRadioQuad(const QRadioButton* b1, const QRadioButton* b2, const QRadioButton* b3,
+                            const QRadioButton* b4);
+    static void SetRadioQuad(int value, QRadioButton* b1, QRadioButton* b2, QRadioButton* b3, QRadioButton* b4);
+    static int GetRadioIndex(const QList<QRadioButton*>& buttons);
+    static void SetRadioIndex(int value, const QList<QRadioButton*>& buttons);
 
 public slots:
     void TreeViewDataChange(QTreeWidgetItem* node) override;
     void TreeViewSettingsChange(QTreeWidgetItem* node) override;
+
+private:
+    bool LeavingAllowed();
 };

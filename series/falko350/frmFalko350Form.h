@@ -90,6 +90,15 @@ public:
     QString DataLogBlockText;
     // A data-log retrieval runs on the data log page.
     bool DataLogReading = false;
+    // The meter's data log as its status block last told, and the retrieval in progress.
+    qint32 FirstRecordNumber = 0;
+    qint32 LastRecordNumber = 0;
+    int RecordsPerWindow = 0;
+    qint32 StartRecordNumber = 0;
+    qint32 NextRecordNumber = 0;
+    // The logged items' registers as read when the retrieval began: each item's register and
+    // the one after it.
+    QList<quint16> LoggedRegisters;
 
 private:
     void Identify(const QList<uint16_t>& values);

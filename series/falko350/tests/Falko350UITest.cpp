@@ -1,22 +1,15 @@
-#include "series/falko350/frmFalko350.h"
+#include "series/falko350/tests/Falko350UISupport.h"
 
-#include "app/frmPModbus.h"
-#include "series/falko350/frmFalko350Form.h"
+#include "app/glbMain.h"
 #include "series/falko350/tests/Falko350TestSupport.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
 
-#include <QLabel>
-#include <QTabWidget>
-#include <QTreeWidget>
-
-#include <gtest/gtest.h>
-
-#include <memory>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QRadioButton>
+#include <QTimeEdit>
 
 namespace {
-
-using Form = TFormFalko350Form;
 
 QStringList Captions(const QTreeWidget* tree)
 {
@@ -26,47 +19,15 @@ QStringList Captions(const QTreeWidget* tree)
     return captions;
 }
 
-// A DC device window with its own frame, on a connection that polls.
-class Falko350FrameTest : public ::testing::Test {
-protected:
-    void Make(int model, const char* firmware, bool hasDataLog)
-    {
-        form.reset();
-        connection = std::make_unique<TFormPModbus>();
-        connection->ConnectionName = QStringLiteral("COM4");
-        connection->Started = true;
-        form = std::make_unique<Form>(nullptr, model, &TFormDeviceUI::Create<TFormFalko350>);
-        form->FormCreate();
-        form->DeviceAddress = 3;
-        form->Connection = connection.get();
-        // As an identification leaves the window: the frame is built anew for what was reported.
-        form->FirmwareVersion = QLatin1String(firmware);
-        form->HasDataLog = hasDataLog;
-        form->DataLogReading = true;
-        form->FreeDeviceUI();
-        form->ShowDeviceUI();
-    }
+QList<uint16_t> Words(std::initializer_list<QList<uint16_t>> parts)
+{
+    QList<uint16_t> words;
+    for (const auto& part : parts)
+        words += part;
+    return words;
+}
 
-    TFormFalko350* Frame() const { return qobject_cast<TFormFalko350*>(form->UIFrame); }
-
-    QString PageText() const
-    {
-        auto* label = Frame()->CurrentPage ? Frame()->CurrentPage->findChild<QLabel*>(QStringLiteral("LabelPageCaption"))
-                                           : nullptr;
-        return label ? label->text() : QString();
-    }
-
-    void Select(QTreeWidget* tree, const QString& caption)
-    {
-        if (tree == Frame()->TreeViewSettings)
-            Frame()->PageControlIndex->setCurrentIndex(1);
-        tree->setCurrentItem(TFormDeviceUI::FindNodeByPath(tree, caption));
-    }
-
-    ScriptedPrompt prompt;
-    std::unique_ptr<TFormPModbus> connection;
-    std::unique_ptr<Form> form;
-};
+using Falko350FrameTest = FalkoWindowTest;
 
 TEST_F(Falko350FrameTest, TreesShowTheDataLogOnlyForA380WithOne)
 {
@@ -92,12 +53,13 @@ TEST_F(Falko350FrameTest, TreesShowTheDataLogOnlyForA380WithOne)
     }
 }
 
-TEST_F(Falko350FrameTest, NodesShowTheirPagesAndQueueTheirReads)
+TEST_F(Falko350FrameTest, NodesShowThePagesOfTheModelGroupAndQueueTheirReads)
 {
     Make(1, "2.11", true);
     Frame()->TimerOnShowTimer();  // the first show
     EXPECT_EQ(Frame()->PageIndex, Form::PageRealTime);
-    EXPECT_EQ(PageText(), QStringLiteral("Real-Time Metering"));
+    EXPECT_STREQ(Frame()->CurrentPage->metaObject()->className(), "TFrameFK38_RTMetering");
+    EXPECT_EQ(Frame()->CurrentPage->parentWidget(), Frame()->PageHost);
     EXPECT_EQ(Frame()->LabelSheetPath->text(), QStringLiteral("Readings > Real-Time Metering"));
     EXPECT_EQ(form->LogQueue, QStringList{QStringLiteral("99,03,F0,00,00,09")}) << "a frame built while polling";
 
@@ -105,20 +67,26 @@ TEST_F(Falko350FrameTest, NodesShowTheirPagesAndQueueTheirReads)
         bool settings;
         const char* node;
         int page;
+        const char* className;
         QStringList reads;
     } rows[] = {
-        {false, "Device Information", Form::PageDeviceInfo,
+        {false, "Device Information", Form::PageDeviceInfo, "TFrameFK3_DeviceInfo",
          {"01,03,F0,00,00,09", "01,03,F0,40,00,10", "01,03,F2,00,00,0A"}},
-        {false, "Data Log", Form::PageDataLog, {"01,03,05,00,00,25"}},
-        {true, "General", Form::PageGeneralSettings, {"01,03,01,00,00,22", "01,03,01,25,00,01", "01,03,01,2A,00,06"}},
-        {true, "Data Log", Form::PageDataLogSettings, {"01,03,05,00,00,25"}},
+        {false, "Data Log", Form::PageDataLog, "TFrameFK38_DataLog", {"01,03,05,00,00,25"}},
+        {true, "General", Form::PageGeneralSettings, "TFrameFK38_GeneralSettings",
+         {"01,03,01,00,00,22", "01,03,01,25,00,01", "01,03,01,2A,00,06"}},
+        {true, "Data Log", Form::PageDataLogSettings, "TFrameFK38_DataLogSettings", {"01,03,05,00,00,25"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.node);
         form->PageQueue.clear();
-        Select(row.settings ? Frame()->TreeViewSettings : Frame()->TreeViewData, QLatin1String(row.node));
+        Frame()->PageControlIndex->setCurrentIndex(row.settings ? 1 : 0);
+        form->PageQueue.clear();
+        QTreeWidget* tree = row.settings ? Frame()->TreeViewSettings : Frame()->TreeViewData;
+        tree->setCurrentItem(nullptr);
+        tree->setCurrentItem(TFormDeviceUI::FindNodeByPath(tree, QLatin1String(row.node)));
         EXPECT_EQ(Frame()->PageIndex, row.page);
-        EXPECT_EQ(PageText(), QLatin1String(row.node));
+        EXPECT_STREQ(Frame()->CurrentPage->metaObject()->className(), row.className);
         EXPECT_EQ(Frame()->LabelSheetPath->text(),
                   QLatin1String(row.settings ? "Settings > " : "Readings > ") + QLatin1String(row.node));
         EXPECT_EQ(form->PageQueue, row.reads);
@@ -129,12 +97,343 @@ TEST_F(Falko350FrameTest, NodesShowTheirPagesAndQueueTheirReads)
     Frame()->SelectSettingsPath(QStringLiteral("General"));
     EXPECT_EQ(Frame()->PageIndex, Form::PageGeneralSettings);
     EXPECT_TRUE(form->PageQueue.isEmpty());
-
     EXPECT_EQ(Frame()->CreatePage(7), nullptr);
-    form->DataLogReading = true;
+
+    Make(0);
+    const struct {
+        int page;
+        const char* className;
+    } group360[] = {{Form::PageRealTime, "TFrameFK36_RTMetering"},
+                    {Form::PageDeviceInfo, "TFrameFK3_DeviceInfo"},
+                    {Form::PageGeneralSettings, "TFrameFK36_GeneralSettings"},
+                    {Form::PageDataLog, "TFrameFK38_DataLog"}};
+    for (const auto& row : group360) {
+        std::unique_ptr<QWidget> page(Frame()->CreatePage(row.page));
+        EXPECT_STREQ(page->metaObject()->className(), row.className);
+    }
+}
+
+TEST_F(Falko350FrameTest, EachPageShowsItsBlocksOnlyAtTheirSize)
+{
+    Make(1, "2.11", true);
+    form->AOOutputKind = 1;  // milliamperes
+    const QList<uint16_t> realTime = Words({SingleWords(230.5f), SingleWords(12.25f), SingleWords(2.5f),
+                                            SingleWords(4.0f), SingleWords(20.0f)});
+    Open<TFrameFK3_DeviceInfo>("Device Information");
+    form->F03Response(0x0200, realTime);  // a logging read while another page is shown
+    EXPECT_EQ(Text("LabelVa"), QStringLiteral("<none>"));
+
+    Open<TFrameFK38_RTMetering>("Real-Time Metering");
+    form->F03Response(0x0200, realTime.mid(0, 9));
+    EXPECT_EQ(Text("LabelVa"), QString()) << "a block of another size is not the page's";
+    form->F03Response(0x0284, {2024, 5, 6, 7, 8, 9});
+    form->F03Response(0x0200, realTime);
+    EXPECT_EQ(Text("LabelVa"), form->FormatFloatVoltage(realTime[0], realTime[1]));
+    EXPECT_EQ(Text("LabelIa"), form->FormatFloatCurrent(realTime[2], realTime[3]));
+    EXPECT_EQ(Text("LabelPsum"), form->FormatFloatActivePower(realTime[4], realTime[5]));
+    EXPECT_EQ(Text("LabelAO2"), form->FormatFloatAnalogValue(realTime[8], realTime[9]));
+    EXPECT_TRUE(Text("LabelAO2").endsWith(QStringLiteral("mA")));
+    EXPECT_EQ(Text("LabelDI1"), QString()) << "10 registers carry no counters";
+
+    // Energies of 8 registers leave the charges as they were.
+    QList<uint16_t> energies(16, 0);
+    energies[5] = 12345;  // E_total 123.45 kWh
+    energies[9] = 250;    // Q_imp 2.5 Ah
+    form->F03Response(0x0300, energies.mid(0, 8));
+    EXPECT_EQ(Text("LabelE_total"), form->FormatEnergyKWh(0, 12345));
+    EXPECT_EQ(Text("LabelQ_imp"), QString());
+    form->F03Response(0x0300, energies);
+    EXPECT_EQ(Text("LabelQ_imp"), form->FormatChargeAh(0, 250));
+
+    const QList<uint16_t> identity = FalkoIdentity("HF", '2', "2.11", "1.05", "240305");
+    const QList<uint16_t> serial = Words({{0x4142, 0x4331, 0x3200}, QList<uint16_t>(13, 0x5858)});
+    auto* info = Open<TFrameFK3_DeviceInfo>("Device Information");
+    form->F03Response(0x0300, energies);
+    // The identity and option blocks go to the frame directly: through the logic form they
+    // would identify the meter anew.
+    Frame()->RegistersResponse(0xF000, identity);
+    form->F03Response(0xF040, serial);
+    Frame()->RegistersResponse(0xF200, {1, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+    form->F03Response(0x0280, {1, 0, 0, 5});
+    form->F03Response(0x0284, {2024, 13, 40, 25, 61, 99});
+    EXPECT_EQ(Text("LabelDevType"), QStringLiteral("HFx2 (Falko 382)"));
+    EXPECT_EQ(Text("LabelHardVersion"), QStringLiteral("1.05"));
+    EXPECT_EQ(Text("LabelSoftVersion"), QStringLiteral("2.11"));
+    EXPECT_EQ(Text("ModifyDate"), QStringLiteral("20240305"));
+    EXPECT_EQ(Text("labelSerial"), QStringLiteral("ABC12")) << "up to the first character of code 0";
+    EXPECT_EQ(Text("LabelAOType"), QStringLiteral("0 ~ 20mA"));
+    EXPECT_EQ(Text("LabelDevRunTime"), QStringLiteral("655.36 Hours"));
+    EXPECT_EQ(Text("LabelLoadRunTime"), QStringLiteral("0.05 Hours"));
+    EXPECT_EQ(Text("LabelDeviceTime"), QStringLiteral("2024-13-40 25:61:99")) << "the clock's words as they are";
+    EXPECT_TRUE(info->PanelClock->isVisibleTo(info));
+    EXPECT_EQ(Text("LabelE_total"), QStringLiteral("<none>"));
+
+    QList<uint16_t> unknown = FalkoIdentity("HF", '4', "2.11");
+    unknown[8] = 0x0107;  // unprintable characters at the end of the date
+    Frame()->RegistersResponse(0xF000, unknown);
+    EXPECT_EQ(Text("LabelDevType"), QStringLiteral("HFx4 (Unknown)"));
+    EXPECT_EQ(Text("ModifyDate"), QStringLiteral("202403"));
+
+    const struct {
+        QList<uint16_t> option;
+        const char* text;
+    } aoTypes[] = {{{1, 1, 0, 0, 0, 0, 0, 0, 0}, "4 ~ 20mA"},
+                   {{0, 1, 0, 0, 0, 0, 0, 0, 0}, "1 ~ 5V"},
+                   {{0, 0, 0, 0, 0, 0, 0, 0, 0}, "0 ~ 5V"}};
+    for (const auto& row : aoTypes) {
+        Frame()->RegistersResponse(0xF200, row.option);
+        EXPECT_EQ(Text("LabelAOType"), QLatin1String(row.text));
+    }
+    Frame()->RegistersResponse(0xF200, {1, 1, 0, 0, 0, 0});  // the 360 group's size
+    EXPECT_EQ(Text("LabelAOType"), QStringLiteral("0 ~ 5V"));
+
+    Make(0);
+    auto* info360 = Open<TFrameFK3_DeviceInfo>("Device Information");
+    Frame()->RegistersResponse(0xF200, {1, 0, 0, 0, 0, 0});
+    EXPECT_EQ(Text("LabelAOType"), QStringLiteral("0 ~ 5V"));
+    Frame()->RegistersResponse(0xF200, {0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(Text("LabelAOType"), QStringLiteral("4 ~ 20mA"));
+    for (const char* name : {"Label1", "Label3", "ModifyDate", "labelSerial", "Panel116", "PanelClock"})
+        EXPECT_FALSE(Find<QWidget>(name)->isVisibleTo(info360)) << name;
+    EXPECT_TRUE(Find<QWidget>("LabelDevType")->isVisibleTo(info360));
+}
+
+TEST_F(Falko350FrameTest, RealTimePagesOfThe360Group)
+{
+    Make(0);
+    Open<TFrameFK36_RTMetering>("Real-Time Metering");
+    form->F03Response(0x0200, Words({SingleWords(48.0f), SingleWords(1.5f), SingleWords(3.3f), SingleWords(72.0f)}));
+    form->F03Response(0x0115, {0, 4321});
+    EXPECT_EQ(Text("LabelPsum"), form->FormatFloatActivePower(SingleWords(72.0f)[0], SingleWords(72.0f)[1]));
+    EXPECT_EQ(Text("LabelAO"), form->FormatFloatAnalogValue(SingleWords(3.3f)[0], SingleWords(3.3f)[1]));
+    EXPECT_EQ(Text("LabelEp_total"), form->FormatEnergyKWh(0, 4321));
+
+    form->F01Response(0x0000, {true, false});
+    form->F02Response(0x0000, {false, true, true, false});
+    const struct {
+        const char* label;
+        const char* text;
+        const char* colour;
+    } states[] = {{"LabelRO1", "ON", "red"},  {"LabelRO2", "OFF", "lime"}, {"LabelDI1", "OFF", "lime"},
+                  {"LabelDI2", "ON", "red"},  {"LabelDI3", "ON", "red"},   {"LabelDI4", "OFF", "lime"}};
+    for (const auto& row : states) {
+        EXPECT_EQ(Text(row.label), QLatin1String(row.text)) << row.label;
+        EXPECT_TRUE(Find(row.label)->styleSheet().contains(QLatin1String(row.colour))) << row.label;
+    }
+    form->F02Response(0x0000, {true});  // fewer states leave the other labels as they were
+    EXPECT_EQ(Text("LabelDI1"), QStringLiteral("ON"));
+    EXPECT_EQ(Text("LabelDI2"), QStringLiteral("ON"));
+}
+
+TEST_F(Falko350FrameTest, DigitalInputsOfThe380GroupFollowTheirType)
+{
+    Make(1, "2.11", true);
+    auto* page = Open<TFrameFK38_RTMetering>("Real-Time Metering");
+    form->MeterDI1Type = 1;  // a pulse counter
+    form->MeterDI2Type = 0;
+    form->F02Response(0x0000, {true, true});
+    EXPECT_EQ(Text("LabelDI1"), QString()) << "a counter shows no state";
+    EXPECT_EQ(Text("LabelDI2"), QStringLiteral("ON"));
+    EXPECT_FALSE(page->SpeedClearDI2->isVisibleTo(page));
+
+    QList<uint16_t> realTime(14, 0);
+    realTime[10] = 1;
+    realTime[11] = 2;
+    realTime[13] = 9;
+    form->F03Response(0x0200, realTime);
+    EXPECT_EQ(Text("LabelDI1"), form->FormatUInt32(1, 2));
+    EXPECT_TRUE(Find("LabelDI1")->styleSheet().contains(QStringLiteral("blue")));
+    EXPECT_TRUE(page->SpeedClearDI1->isVisibleTo(page));
+    EXPECT_EQ(Text("LabelDI2"), QStringLiteral("ON")) << "a state input keeps its state";
+
+    // Maxima and minima: values and time stamps, an impossible stamp as the zero date.
+    QList<uint16_t> maxima = Words({SingleWords(250.0f), {0x1803, 0x0A0B, 0x0C0D}, SingleWords(10.0f),
+                                    {0xFFFF, 0xFFFF, 0xFFFF}, SingleWords(2.5f), {0x1803, 0x0A0B, 0x0C0D}});
+    form->F03Response(0x0400, maxima);
+    form->F03Response(0x0460, maxima);
+    QTreeWidgetItem* voltage = page->ListViewMaxMin->topLevelItem(0);
+    QTreeWidgetItem* current = page->ListViewMaxMin->topLevelItem(1);
+    EXPECT_EQ(voltage->text(0), QStringLiteral("Voltage"));
+    EXPECT_EQ(voltage->text(1), form->FormatFloatVoltage(SingleWords(250.0f)[0], SingleWords(250.0f)[1]));
+    EXPECT_EQ(voltage->text(2), QStringLiteral("2024-03-10 11:12:13"));
+    EXPECT_EQ(current->text(4), QStringLiteral("0001-01-01 00:00:00"));
+    EXPECT_EQ(current->text(3), current->text(1));
+}
+
+TEST_F(Falko350FrameTest, ControlsByModelFirmwareAndDataLog)
+{
+    const struct {
+        const char* firmware;
+        bool hasDataLog;
+        bool charge, diResets, maxMin, clock;
+    } rows[] = {
+        {"2.00", true, false, false, false, false},
+        {"2.01", false, true, true, false, true},
+        {"2.11", true, true, true, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.firmware);
+        Make(1, row.firmware, row.hasDataLog);
+        auto* page = Open<TFrameFK38_RTMetering>("Real-Time Metering");
+        EXPECT_EQ(page->PanelCharge->isVisibleTo(page), row.charge);
+        EXPECT_EQ(page->SpeedClearDI1->isVisibleTo(page), row.diResets);
+        EXPECT_EQ(page->SpeedClearDI2->isVisibleTo(page), row.diResets);
+        EXPECT_EQ(page->PanelMaxMin->isVisibleTo(page), row.maxMin);
+        auto* info = Open<TFrameFK3_DeviceInfo>("Device Information");
+        EXPECT_EQ(info->PanelClock->isVisibleTo(info), row.clock);
+    }
+
+    // The commands are enabled only while the connection polls.
+    Make(1);
+    auto* page = Open<TFrameFK38_RTMetering>("Real-Time Metering");
+    EXPECT_TRUE(page->SpeedRO1->isEnabled());
     connection->Started = false;
     form->NotifyCommState();
-    EXPECT_FALSE(form->DataLogReading) << "a stopped connection ends a retrieval";
+    for (const char* name : {"LabelE_imp", "LabelQ_net", "ButtonClearEnergy", "SpeedRO1", "SpeedRO2",
+                             "ButtonClearCharge", "SpeedClearDI1", "SpeedClearDI2", "ButtonClearMaxandMin"})
+        EXPECT_FALSE(Find<QWidget>(name)->isEnabled()) << name;
+    EXPECT_TRUE(Find<QWidget>("LabelVa")->isEnabled());
+}
+
+TEST_F(Falko350FrameTest, CommandsAskAndQueueTheirRequest)
+{
+    const struct {
+        int model;
+        const char* page;
+        const char* button;
+        const char* question;
+        const char* request;
+    } rows[] = {
+        {0, "Real-Time Metering", "SpeedRO1", "Are you sure you want to switch Relay 1 on?", "01,05,00,00,FF,00"},
+        {0, "Real-Time Metering", "ButtonClearEnergy", "Are you sure you want to reset energy?",
+         "01,10,01,15,00,02,04,00,00,00,00"},
+        {1, "Real-Time Metering", "SpeedRO2", "Are you sure you want to switch Relay 2 on?", "01,05,00,01,FF,00"},
+        {1, "Real-Time Metering", "ButtonClearEnergy", "Are you sure you want to reset energy?",
+         "01,10,01,22,00,01,02,00,0A"},
+        {1, "Real-Time Metering", "ButtonClearCharge", "Are you sure you want to reset charge?",
+         "01,10,01,27,00,01,02,00,0A"},
+        {1, "Real-Time Metering", "SpeedClearDI1", "Are you sure you want to reset DI Counter 1?",
+         "01,10,01,26,00,01,02,00,01"},
+        {1, "Real-Time Metering", "SpeedClearDI2", "Are you sure you want to reset DI Counter 2?",
+         "01,10,01,26,00,01,02,00,02"},
+        {1, "Real-Time Metering", "ButtonClearMaxandMin",
+         "Are you sure you want to reset maximum and minimum records?", "01,10,01,28,00,01,02,00,0A"},
+        {1, "Device Information", "ButtonClearRunTime", "Are you sure you want to reset Device Run-Time?",
+         "01,10,01,23,00,01,02,00,0A"},
+        {1, "Device Information", "ButtonResetLoadTime", "Are you sure you want to reset Load Run-Time?",
+         "01,10,01,24,00,01,02,00,0A"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.button);
+        Make(row.model);
+        Open<QWidget>(row.page);
+        prompt.answer(UserPrompt::Answer::No, QLatin1String(row.question));
+        Find<QPushButton>(row.button)->click();
+        EXPECT_TRUE(form->PageQueue.isEmpty());
+        prompt.answer(UserPrompt::Answer::Yes, QLatin1String(row.question));
+        Find<QPushButton>(row.button)->click();
+        EXPECT_EQ(form->PageQueue, QStringList{QLatin1String(row.request)});
+        EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Confirm"));
+    }
+
+    // A relay shown on is asked to switch off.
+    form->F01Response(0x0000, {false, true});
+    prompt.answer(UserPrompt::Answer::Yes, QStringLiteral("Are you sure you want to switch Relay 2 off?"));
+    Open<TFrameFK38_RTMetering>("Real-Time Metering");
+    form->F01Response(0x0000, {false, true});
+    Find<QPushButton>("SpeedRO2")->click();
+    EXPECT_EQ(form->PageQueue, QStringList{QStringLiteral("01,05,00,01,00,00")});
+
+    // On a network connection a wrong password stops the command before its question.
+    Make(1, "2.11", true, true);
+    form->MeterPassword = QStringLiteral("1234");
+    Open<TFrameFK38_RTMetering>("Real-Time Metering");
+    prompt.answerPassword(QStringLiteral("9999"));
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Password is wrong. Can't send the parameters to the device!"));
+    Find<QPushButton>("ButtonClearEnergy")->click();
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+}
+
+TEST_F(Falko350FrameTest, PresetsTakeTheShownValueAndSendHundredths)
+{
+    const struct {
+        int model;
+        const char* label;
+        const char* shown;
+        const char* initial;
+        const char* entry;
+        const char* caption;
+        const char* request;
+    } rows[] = {
+        {1, "LabelE_total", "123.45 kWh", "123.45", "100", "Initializing energy (Are you sure?)",
+         "01,10,03,04,00,02,04,00,00,27,10"},
+        {1, "LabelQ_imp", "2.50 Ah", "2.50", "-1", "Initializing charge (Are you sure?)",
+         "01,10,03,08,00,02,04,FF,FF,FF,9C"},
+        {1, "LabelQ_net", "", "", "0.5", "Initializing charge (Are you sure?)", "01,10,03,0E,00,02,04,00,00,00,32"},
+        {0, "LabelEp_total", "7.00 kWh", "7.00", "12.345 kWh", "Initializing energy (Are you sure?)",
+         "01,10,01,15,00,02,04,00,00,04,D2"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        Make(row.model);
+        auto* page = Open<TFrameFK3_RTMetering>("Real-Time Metering");
+        QLabel* label = Find(row.label);
+        label->setText(QLatin1String(row.shown));
+        prompt.answerInput(std::nullopt);  // cancelled: nothing goes
+        page->PresetClick(label);
+        EXPECT_TRUE(form->PageQueue.isEmpty());
+        prompt.answerInput(QLatin1String(row.entry));
+        page->PresetClick(label);
+        EXPECT_EQ(prompt.records().last().caption, QLatin1String(row.caption));
+        EXPECT_EQ(prompt.records().last().initial, QLatin1String(row.initial));
+        EXPECT_TRUE(prompt.records().last().withFont);
+        EXPECT_EQ(form->PageQueue, QStringList{QLatin1String(row.request)});
+    }
+    // An entry that is no number is reported and sends nothing.
+    form->PageQueue.clear();
+    prompt.answerInput(QStringLiteral("abc"));
+    prompt.answer(UserPrompt::Answer::Ok);
+    qobject_cast<TFrameFK3_RTMetering*>(Frame()->CurrentPage.data())->PresetClick(Find("LabelEp_total"));
+    EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Error"));
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+}
+
+TEST_F(Falko350FrameTest, DeviceClockFromThePickersOrThePCAtTheNextPoll)
+{
+    Make(1);
+    auto* info = Open<TFrameFK3_DeviceInfo>("Device Information");
+    EXPECT_TRUE(info->RadioButtonPCTime->isChecked());
+    prompt.answer(UserPrompt::Answer::Yes, QStringLiteral("Are you sure you want to set device clock?"));
+    info->ButtonCaliClock->click();
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_TRUE(form->ClockSyncPending);
+
+    form->ClockSyncPending = false;
+    info->RadioButtonCustomTime->setChecked(true);
+    info->DatePickerCustomTime->setDate(QDate(2024, 2, 29));
+    info->TimePickerCustomTime->setTime(QTime(13, 5, 59));
+    prompt.answer(UserPrompt::Answer::Yes);
+    info->ButtonCaliClock->click();
+    EXPECT_EQ(form->PageQueue,
+              QStringList{QStringLiteral("01,10,02,84,00,06,0C,07,E8,00,02,00,1D,00,0D,00,05,00,3B")});
+    EXPECT_FALSE(form->ClockSyncPending);
+}
+
+TEST_F(Falko350FrameTest, ARefusedWriteOfSeveralRegistersIsReportedAfterTheReply)
+{
+    Make(1);
+    Open<TFrameFK38_RTMetering>("Real-Time Metering");
+    form->ExceptionReceived(0x10, 2);
+    form->ExceptionReceived(0x03, 4);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(prompt.records().isEmpty());
+
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Parameters are over limit. Writing failed."));
+    form->ExceptionReceived(0x10, 4);
+    EXPECT_TRUE(prompt.records().isEmpty()) << "not while the reply is handled";
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(prompt.records().size(), 1);
+    EXPECT_EQ(prompt.records()[0].caption, QStringLiteral("Confirm"));
 }
 
 }  // namespace

@@ -1,0 +1,465 @@
+#include "series/falko350/frmFalko350.h"
+#include "series/falko350/frmFalko350Form.h"
+#include "series/falko350/frmFalko350Pages.h"
+
+#include "app/UserPrompt.h"
+#include "comm/ZyModbusTcp.h"
+#include "app/frmPModbus.h"
+#include "app/glbMain.h"
+#include "comm/ZyModbus.h"
+#include "device/ListExport.h"
+#include "device/StringGrid.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kStatusRead = QStringLiteral("01,03,07,00,00,10");
+const QString kWindowRead = QStringLiteral("01,03,06,00,00,7C");
+const QString kColumnsRead = QStringLiteral("01,03,05,00,00,25");
+const QDateTime kEarliestStart(QDate(2000, 1, 1), QTime(0, 0));
+
+enum ReadItem { NewestFifty, Thousand, AllRecords, ThousandFromTime, AllFromTime };
+
+// The integer of an edit text, 0 when it is none.
+qint64 NumberOrZero(const QString& text)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok ? value : 0;
+}
+
+QString TimeStamp(const QList<uint16_t>& v, int first)
+{
+    return FormatPackedDateTime(v[first], v[first + 1], v[first + 2]);
+}
+
+}  // namespace
+
+TFrameFK38_DataLog::TFrameFK38_DataLog(TFormFalko350* frame)
+    : TFrameFK3_Page(frame)
+{
+    m_blocks = {{0x0700, {16}}, {0x0500, {37}}, {0x0600, {124}}};
+    static const QList<FalkoValueRow> statusRows = {
+        {"Panel6", "LabelMaxRecords", "Max Records", 0, 0, nullptr},
+        {"Panel6", "LabelUsedRecords", "Used Records", 0, 0, nullptr},
+        {"Panel6", "LabelDataLogStatus", "Data Log Status", 0, 0, nullptr},
+        {"Panel6", "LabelFirstRecordNum", "First Record Number", 0, 0, nullptr},
+        {"Panel6", "LabelLastRecordNum", "Last Record Number", 0, 0, nullptr},
+        {"Panel6", "LabelFirstRecordTime", "First Record Time", 0, 0, nullptr},
+        {"Panel6", "LabelLastRecordTime", "Last Record Time", 0, 0, nullptr},
+    };
+    QFrame* status = AddValuePanel(QStringLiteral("Panel6"), statusRows);
+    ButtonClearDataLog = AddCommand(status, QStringLiteral("ButtonClearDataLog"), tr("Clear Data Log"));
+    PlaceBeside(QStringLiteral("LabelLastRecordNum"), ButtonClearDataLog);
+
+    QFrame* reading = AddPanel(QStringLiteral("Panel2"));
+    auto* grid = new QGridLayout(reading);
+    ComboReadRecordsCount = new QComboBox(reading);
+    ComboReadRecordsCount->setObjectName(QStringLiteral("ComboReadRecordsCount"));
+    ComboReadRecordsCount->addItems({tr("Read newest 50 records"), tr("Read 1000 records"), tr("Read 64000 records"),
+                                     tr("Read 1000 records (Select Time)"), tr("Read 64000 records (Select Time)")});
+    ComboReadRecordsCount->setCurrentIndex(NewestFifty);
+    Label31 = new QLabel(tr("Start Record Number"), reading);
+    Label31->setObjectName(QStringLiteral("Label31"));
+    EditStartRecordNum = new QLineEdit(QStringLiteral("1"), reading);
+    EditStartRecordNum->setObjectName(QStringLiteral("EditStartRecordNum"));
+    EditStartRecordNum->setToolTip(tr("Range: 1~2147483647"));
+    EditStartRecordNum->setReadOnly(true);
+    Label10 = new QLabel(tr("Start"), reading);
+    Label10->setObjectName(QStringLiteral("Label10"));
+    DatePickerStartTime = new QDateEdit(QDate(2000, 1, 1), reading);
+    DatePickerStartTime->setObjectName(QStringLiteral("DatePickerStartTime"));
+    DatePickerStartTime->setCalendarPopup(true);
+    TimePickerStartTime = new QTimeEdit(QTime(0, 0), reading);
+    TimePickerStartTime->setObjectName(QStringLiteral("TimePickerStartTime"));
+    TimePickerStartTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    for (QWidget* w : {static_cast<QWidget*>(Label10), static_cast<QWidget*>(DatePickerStartTime),
+                       static_cast<QWidget*>(TimePickerStartTime)})
+        w->hide();
+    ButtonRead = new QPushButton(tr("Read"), reading);
+    ButtonRead->setObjectName(QStringLiteral("ButtonRead"));
+    ButtonStop = new QPushButton(tr("Stop"), reading);
+    ButtonStop->setObjectName(QStringLiteral("ButtonStop"));
+    ButtonStop->setEnabled(false);
+    ButtonSaveToFile = new QPushButton(tr("Save to File"), reading);
+    ButtonSaveToFile->setObjectName(QStringLiteral("ButtonSaveToFile"));
+    LabelDescription = new QLabel(reading);
+    LabelDescription->setObjectName(QStringLiteral("LabelDescription"));
+    ProgressRead = new QProgressBar(reading);
+    ProgressRead->setObjectName(QStringLiteral("ProgressRead"));
+    ProgressRead->setRange(0, 100);
+    ProgressRead->hide();
+    LabelRemainingTime = new QLabel(reading);
+    LabelRemainingTime->setObjectName(QStringLiteral("LabelRemainingTime"));
+    LabelRemainingTime->hide();
+    grid->addWidget(ComboReadRecordsCount, 0, 0, 1, 2);
+    grid->addWidget(Label31, 0, 2);
+    grid->addWidget(EditStartRecordNum, 0, 3);
+    grid->addWidget(Label10, 0, 4);
+    grid->addWidget(DatePickerStartTime, 0, 5);
+    grid->addWidget(TimePickerStartTime, 0, 6);
+    auto* buttons = new QHBoxLayout;
+    for (QWidget* w : {static_cast<QWidget*>(ButtonRead), static_cast<QWidget*>(ButtonStop),
+                       static_cast<QWidget*>(ButtonSaveToFile), static_cast<QWidget*>(LabelDescription),
+                       static_cast<QWidget*>(ProgressRead), static_cast<QWidget*>(LabelRemainingTime)})
+        buttons->addWidget(w);
+    buttons->addStretch(1);
+    grid->addLayout(buttons, 1, 0, 1, 7);
+    grid->setColumnStretch(7, 1);
+
+    QFrame* gridPanel = AddPanel(QStringLiteral("PanelGrid"));
+    auto* gridLayout = new QVBoxLayout(gridPanel);
+    StringGridDataLog = new TStringGrid(gridPanel);
+    StringGridDataLog->setObjectName(QStringLiteral("StringGridDataLog"));
+    StringGridDataLog->SetFontColor(Qt::blue);
+    // Column widths and row heights grow with the text size.
+    const int growth = std::max(font().pointSize(), 8) - 8;
+    StringGridDataLog->SetDefaultColWidth(50 + 6 * growth);
+    StringGridDataLog->SetDefaultRowHeight(18 + growth);
+    StringGridDataLog->SetColCount(10);
+    StringGridDataLog->SetRowCount(30);
+    gridLayout->addWidget(StringGridDataLog);
+    Content->setStretchFactor(gridPanel, 1);
+
+    connect(ComboReadRecordsCount, &QComboBox::activated, this, &TFrameFK38_DataLog::ComboReadRecordsCountChange);
+    connect(ButtonRead, &QPushButton::clicked, this, &TFrameFK38_DataLog::ButtonReadClick);
+    connect(ButtonStop, &QPushButton::clicked, this, &TFrameFK38_DataLog::ButtonStopClick);
+    connect(ButtonClearDataLog, &QPushButton::clicked, this, &TFrameFK38_DataLog::ButtonClearDataLogClick);
+    connect(ButtonSaveToFile, &QPushButton::clicked, this, &TFrameFK38_DataLog::ButtonSaveToFileClick);
+}
+
+void TFrameFK38_DataLog::SetCommandsEnabled(bool enabled)
+{
+    ButtonClearDataLog->setEnabled(enabled);
+    UpdateReadState();
+}
+
+void TFrameFK38_DataLog::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
+{
+    if (!Form || !Accepts(start, values.size()))
+        return;
+    if (start == 0x0700)
+        ShowStatus(values);
+    else if (start == 0x0500 && Form->DataLogReading)
+        SetUpColumns(values);
+    else if (start == 0x0600 && Form->DataLogReading)
+        TakeWindow(values);
+}
+
+void TFrameFK38_DataLog::ShowStatus(const QList<uint16_t>& v)
+{
+    SetValue(Value(QStringLiteral("LabelMaxRecords")), QString::number(Form->RegistersToUInt32(v[0], v[1])));
+    SetValue(Value(QStringLiteral("LabelUsedRecords")), QString::number(Form->RegistersToUInt32(v[2], v[3])));
+    Form->RecordsPerWindow = v[4];
+    Form->LastRecordNumber = Form->RegistersToInt32(v[5], v[6]);
+    Form->FirstRecordNumber = Form->RegistersToInt32(v[7], v[8]);
+    SetValue(Value(QStringLiteral("LabelLastRecordNum")), QString::number(Form->LastRecordNumber));
+    SetValue(Value(QStringLiteral("LabelFirstRecordNum")), QString::number(Form->FirstRecordNumber));
+    SetValue(Value(QStringLiteral("LabelLastRecordTime")), TimeStamp(v, 9));
+    SetValue(Value(QStringLiteral("LabelFirstRecordTime")), TimeStamp(v, 12));
+    SetValue(Value(QStringLiteral("LabelDataLogStatus")), (v[15] & 0xFF) == 0xFE ? tr("Being erased") : tr("Normal"));
+}
+
+int TFrameFK38_DataLog::WantedRecords() const
+{
+    switch (ComboReadRecordsCount->currentIndex()) {
+    case NewestFifty:
+        return 50;
+    case AllRecords:
+    case AllFromTime:
+        return 64000;
+    default:
+        return 1000;
+    }
+}
+
+int TFrameFK38_DataLog::LoggingIntervalMinutes() const
+{
+    return Form ? int(NumberOrZero(Form->LoggingInterval)) : 0;
+}
+
+void TFrameFK38_DataLog::ComboReadRecordsCountChange()
+{
+    enum { None, ToNumber, ToTime } mode = None;
+    const bool reading = Form && Form->DataLogReading;
+    auto setEditable = [this](bool editable) {
+        EditStartRecordNum->setReadOnly(!editable);
+        EditStartRecordNum->setBackgroundRole(editable ? QPalette::Base : QPalette::Button);
+    };
+    switch (ComboReadRecordsCount->currentIndex()) {
+    case NewestFifty:
+        setEditable(false);
+        if (!DatePickerStartTime->isHidden())
+            mode = ToNumber;
+        break;
+    case Thousand:
+    case AllRecords:
+        setEditable(!reading);
+        if (!reading && !DatePickerStartTime->isHidden())
+            mode = ToNumber;
+        break;
+    case ThousandFromTime:
+    case AllFromTime:
+        setEditable(true);
+        if (!EditStartRecordNum->isHidden())
+            mode = ToTime;
+        break;
+    default:
+        break;
+    }
+    if (mode == ToNumber)
+        ToRecordNumber();
+    else if (mode == ToTime)
+        ToStartTime();
+}
+
+void TFrameFK38_DataLog::ToRecordNumber()
+{
+    Label31->show();
+    EditStartRecordNum->show();
+    Label10->hide();
+    DatePickerStartTime->hide();
+    TimePickerStartTime->hide();
+    const QDateTime start(DatePickerStartTime->date(), TimePickerStartTime->time());
+    const QDateTime first = ParseDateTimeText(Value(QStringLiteral("LabelFirstRecordTime"))->text());
+    const int interval = LoggingIntervalMinutes();
+    qint64 k = 0;
+    if (interval != 0) {
+        const qint64 minutes = std::llround(first.secsTo(start) / 60.0);
+        k = minutes / interval;
+    }
+    k = std::max<qint64>(k, 0);
+    EditStartRecordNum->setText(QString::number(Form->FirstRecordNumber + k));
+}
+
+void TFrameFK38_DataLog::ToStartTime()
+{
+    Label31->hide();
+    EditStartRecordNum->hide();
+    Label10->show();
+    DatePickerStartTime->show();
+    TimePickerStartTime->show();
+    const qint64 k = std::max<qint64>(NumberOrZero(EditStartRecordNum->text()) - Form->FirstRecordNumber, 0);
+    QDateTime start = ParseDateTimeText(Value(QStringLiteral("LabelFirstRecordTime"))->text())
+                          .addSecs(k * LoggingIntervalMinutes() * 60);
+    if (start < kEarliestStart)
+        start = kEarliestStart;
+    DatePickerStartTime->setDate(start.date());
+    TimePickerStartTime->setTime(start.time());
+}
+
+void TFrameFK38_DataLog::UpdateReadState()
+{
+    const bool polling = Frame && Frame->IsPolling();
+    const bool reading = Form && Form->DataLogReading;
+    ButtonRead->setEnabled(polling && !reading);
+    ButtonStop->setEnabled(polling && reading);
+    ButtonSaveToFile->setEnabled(!reading);
+    ComboReadRecordsCount->setEnabled(!reading);
+    ComboReadRecordsCountChange();
+    LabelDescription->setVisible(!reading);
+    ProgressRead->setVisible(reading);
+    LabelRemainingTime->setVisible(reading);
+}
+
+QString TFrameFK38_DataLog::WindowRequest(qint32 firstRecord) const
+{
+    return QStringLiteral("01,10,06,00,00,04,08") + WordToQueryBytes(0) + DWordToQueryBytes(firstRecord)
+           + WordToQueryBytes(Form->RecordsPerWindow * 256);
+}
+
+void TFrameFK38_DataLog::ButtonReadClick()
+{
+    if (!Form || !Prompt().confirm(tr("Are you sure you want to start reading it?")))
+        return;
+    // A chosen start time becomes the start record number.
+    const int item = ComboReadRecordsCount->currentIndex();
+    if (item == ThousandFromTime || item == AllFromTime) {
+        ComboReadRecordsCount->setCurrentIndex(item == ThousandFromTime ? Thousand : AllRecords);
+        ComboReadRecordsCountChange();
+    }
+    LabelDescription->clear();
+    ProgressRead->setValue(0);
+    LabelRemainingTime->clear();
+    StringGridDataLog->ClearCells();
+    if (NumberOrZero(Value(QStringLiteral("LabelUsedRecords"))->text()) == 0)
+        return;
+
+    Form->DataLogReading = true;
+    UpdateReadState();
+    Form->PageQueue << kColumnsRead;
+    qint64 start = ComboReadRecordsCount->currentIndex() == NewestFifty ? qint64(Form->LastRecordNumber) - 49
+                                                                        : NumberOrZero(EditStartRecordNum->text());
+    start = std::clamp<qint64>(start, 1, std::numeric_limits<qint32>::max());
+    EditStartRecordNum->setText(QString::number(start));
+    Form->StartRecordNumber = qint32(start);
+    Form->NextRecordNumber = qint32(start);
+    Form->PageQueue << WindowRequest(Form->StartRecordNumber) << kWindowRead;
+}
+
+void TFrameFK38_DataLog::SetUpColumns(const QList<uint16_t>& v)
+{
+    const int used = std::min<int>(v[10], 26);
+    Form->LoggedRegisters.clear();
+    for (int i = 0; i < used; ++i)
+        Form->LoggedRegisters << v[11 + i];
+    TStringGrid* grid = StringGridDataLog;
+    grid->SetColCount(used / 2 + 2);
+    grid->SetRowCount(2);
+    grid->ClearCells();
+    grid->SetCell(0, 0, tr("Record Number"));
+    grid->SetCell(1, 0, tr("Time"));
+    const int width = grid->DefaultColWidth();
+    grid->SetColWidth(1, 5 * width / 2);
+    for (int c = 2; c < grid->ColCount(); ++c) {
+        grid->SetCell(c, 0, Form->DataLogColumnCaption(Form->LoggedRegisters[2 * (c - 2)]));
+        grid->SetColWidth(c, 3 * width / 2);
+    }
+}
+
+void TFrameFK38_DataLog::TakeWindow(const QList<uint16_t>& v)
+{
+    const qint32 first = Form->RegistersToInt32(v[1], v[2]);
+    const int echo = v[3] >> 8;
+    int count = v[3] & 0xFF;
+    if (Form->RecordsPerWindow < count && count < 0xFD) {
+        Prompt().error(tr("Undefined status. Please try again!"));
+        StopReading();
+        return;
+    }
+    if (count == 0xFE) {
+        Prompt().info(tr("The data log is being erased. Please try again later!"));
+        StopReading();
+        return;
+    }
+    if (count == 0xFD) {
+        Prompt().info(tr("Invalid start record number. Please try again!"));
+        StopReading();
+        return;
+    }
+    if (first != Form->NextRecordNumber || echo != Form->RecordsPerWindow) {
+        // Not the window that continues the retrieval: ask for it again.
+        Form->PageQueue << WindowRequest(Form->NextRecordNumber) << kWindowRead;
+        return;
+    }
+    if (count == 0xFF) {
+        Form->NextRecordNumber = first + 1;
+        Form->PageQueue << WindowRequest(Form->NextRecordNumber) << kWindowRead;
+        return;
+    }
+    const qint64 startRecord = Form->StartRecordNumber;
+    const qint64 lastWanted = startRecord + WantedRecords() - 1;
+    if (count == 0) {
+        ProgressRead->setValue(100);
+        LabelRemainingTime->setText(tr("Remaining") + QStringLiteral(" 00:00:00"));
+        StopReading();
+        return;
+    }
+    // Only records that lie wholly inside the reply are taken; the next window request then
+    // asks again from the first record not taken.
+    const int size = int(Form->LoggedRegisters.size()) + 3;
+    count = std::min(count, int((v.size() - 4) / size));
+
+    TStringGrid* grid = StringGridDataLog;
+    int taken = 0;
+    while (taken < count && first + taken <= lastWanted)
+        ++taken;
+    int row = grid->RowCount();
+    if (taken > 0) {
+        if (grid->RowCount() == 2 && grid->Cell(0, 1).isEmpty())
+            row = 1;
+        grid->SetRowCount(row + taken);
+    }
+    for (int i = 0; i < taken; ++i, ++row) {
+        const int at = 4 + i * size;
+        grid->SetCell(0, row, QString::number(qint64(first) + i));
+        grid->SetCell(1, row, TimeStamp(v, at));
+        for (int c = 2; c < grid->ColCount(); ++c) {
+            const int word = at + 3 + 2 * (c - 2);
+            grid->SetCell(c, row, Form->FormatDataLogValue(Form->LoggedRegisters[2 * (c - 2)], v[word], v[word + 1]));
+        }
+    }
+
+    const qint64 lastInWindow = qint64(first) + count - 1;
+    bool more = false;
+    if (lastWanted > lastInWindow) {
+        Form->NextRecordNumber += count;
+        if (lastInWindow >= Form->LastRecordNumber)
+            Form->PageQueue << kStatusRead;
+        Form->PageQueue << kWindowRead;
+        more = true;
+    } else {
+        Form->NextRecordNumber = lastWanted == lastInWindow ? Form->NextRecordNumber + count : qint32(lastWanted + 1);
+    }
+    LabelDescription->setText(QStringLiteral("(%1~%2)").arg(startRecord).arg(qint64(Form->NextRecordNumber) - 1));
+    EditStartRecordNum->setText(QString::number(Form->NextRecordNumber));
+    if (more) {
+        ShowProgress();
+    } else {
+        ProgressRead->setValue(100);
+        LabelRemainingTime->setText(tr("Remaining") + QStringLiteral(" 00:00:00"));
+        StopReading();
+    }
+}
+
+void TFrameFK38_DataLog::ShowProgress()
+{
+    const qint64 start = Form->StartRecordNumber;
+    const qint64 total = std::clamp<qint64>(qint64(Form->LastRecordNumber) + 1 - start, 1, WantedRecords());
+    const qint64 done = qint64(Form->NextRecordNumber) - start;
+    ProgressRead->setValue(int(std::clamp<qint64>(std::llround(double(done) / double(total) * 100), 0, 100)));
+    int perWindowMs = 0;
+    if (TFormPModbus* connection = Form->Connection) {
+        perWindowMs = connection->IsNetwork ? std::max(connection->ModbusTcp->QueryInterval(), 425)
+                                            : std::max(connection->ModbusRtu->QueryInterval(), 300);
+    }
+    // An estimate that turns negative (the meter logged on since its status) shows no time left.
+    const double windows = double(total - done) / std::max(Form->RecordsPerWindow, 1);
+    const qint64 s = std::max<qint64>(std::llround(windows * perWindowMs / 1000.0), 0);
+    LabelRemainingTime->setText(tr("Remaining")
+                                + QString::asprintf(" %.2lld:%.2lld:%.2lld", s / 3600, (s / 60) % 60, s % 60));
+}
+
+void TFrameFK38_DataLog::StopReading()
+{
+    Form->DataLogReading = false;
+    UpdateReadState();
+}
+
+void TFrameFK38_DataLog::ButtonStopClick()
+{
+    if (!Form)
+        return;
+    StopReading();
+    Form->PageQueue.clear();
+}
+
+void TFrameFK38_DataLog::ButtonClearDataLogClick()
+{
+    if (AskCommand(tr("Are you sure you want to clear data log?")))
+        Queue(QStringLiteral("01,10,01,29,00,01,02,00,AA"));
+}
+
+void TFrameFK38_DataLog::ButtonSaveToFileClick()
+{
+    QString selectedFilter = ListSaveFilter().section(QStringLiteral(";;"), 2, 2);  // the workbook
+    const auto fileName = Prompt().saveFile(QStringLiteral("Save As"), LabelDescription->text(), ListSaveFilter(),
+                                            &selectedFilter, QStringLiteral("xlsx"));
+    if (fileName && !fileName->isEmpty())
+        SaveGridToFile(*StringGridDataLog, *fileName, selectedFilter);
+}

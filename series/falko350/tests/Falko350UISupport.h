@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/frmPModbus.h"
+#include "series/falko350/frmFalko350.h"
+#include "series/falko350/frmFalko350Form.h"
+#include "series/falko350/frmFalko350Pages.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A DC device window with its own frame on a connection that polls, built as an
+// identification leaves it: for the model, firmware and data log reported.
+class FalkoWindowTest : public ::testing::Test {
+protected:
+    using Form = TFormFalko350Form;
+
+    void Make(int model, const char* firmware = "2.11", bool hasDataLog = true, bool network = false)
+    {
+        form.reset();
+        connection = std::make_unique<TFormPModbus>();
+        connection->ConnectionName = QStringLiteral("COM4");
+        connection->IsNetwork = network;
+        connection->Started = true;
+        form = std::make_unique<Form>(nullptr, model, &TFormDeviceUI::Create<TFormFalko350>);
+        form->FormCreate();
+        form->resize(1000, 700);
+        form->DeviceAddress = 3;
+        form->Connection = connection.get();
+        form->FirmwareVersion = QLatin1String(firmware);
+        form->HasDataLog = hasDataLog;
+        form->DataLogReading = true;
+        form->FreeDeviceUI();
+        form->ShowDeviceUI();
+    }
+
+    TFormFalko350* Frame() const { return qobject_cast<TFormFalko350*>(form->UIFrame); }
+
+    // Shows the page of a node as a click on it does; the page's reads are dropped.
+    template <class T>
+    T* Open(const char* caption, bool settings = false)
+    {
+        QTreeWidget* tree = settings ? Frame()->TreeViewSettings : Frame()->TreeViewData;
+        Frame()->PageControlIndex->setCurrentIndex(settings ? 1 : 0);
+        QTreeWidgetItem* node = TFormDeviceUI::FindNodeByPath(tree, QLatin1String(caption));
+        EXPECT_TRUE(node) << caption;
+        tree->setCurrentItem(nullptr);
+        tree->setCurrentItem(node);
+        form->PageQueue.clear();
+        return qobject_cast<T*>(Frame()->CurrentPage.data());
+    }
+
+    template <class T = QLabel>
+    T* Find(const char* name) const
+    {
+        return Frame()->CurrentPage ? Frame()->CurrentPage->findChild<T*>(QLatin1String(name)) : nullptr;
+    }
+    QString Text(const char* name) const
+    {
+        auto* label = Find<QLabel>(name);
+        return label ? label->text() : QStringLiteral("<none>");
+    }
+
+    PinnedLocale locale;
+    ScriptedPrompt prompt;
+    std::unique_ptr<TFormPModbus> connection;
+    std::unique_ptr<Form> form;
+};
