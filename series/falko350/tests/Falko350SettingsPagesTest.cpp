@@ -1,0 +1,385 @@
+#include "series/falko350/tests/Falko350UISupport.h"
+
+#include "series/falko350/Falko350Settings.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTimeEdit>
+#include <QToolButton>
+
+namespace {
+
+using Falko350SettingsPageTest = FalkoWindowTest;
+
+// A 380-group model with every field away from its default and within its control's choices.
+void Fill380(Falko350Settings& s)
+{
+    s.Password = QStringLiteral("1234");
+    s.Address = QStringLiteral("9");
+    s.Baudrate = QStringLiteral("38400");
+    s.Parity = 3;
+    s.IMaxInput = QStringLiteral("100");
+    s.IDividerOutput = QStringLiteral("75");
+    s.ISensorType = 1;
+    s.VMaxInput = QStringLiteral("600");
+    s.VSensorType = 1;
+    s.AO1Channel = 2;
+    s.AO1LLOpt = 1;
+    s.AO1LowLimit = QStringLiteral("20");
+    s.AO1HLOpt = 2;
+    s.AO1HighLimit = QStringLiteral("100");
+    s.AO2Channel = 1;
+    s.AO2LLOpt = 2;
+    s.AO2LowLimit = QStringLiteral("5");
+    s.AO2HLOpt = 1;
+    s.AO2HighLimit = QStringLiteral("50");
+    s.RO1Output = 3;
+    s.RO1MomentaryOnTime = QStringLiteral("500");
+    s.RO1AlarmVar = 1;
+    s.RO1AlarmOperator = 1;
+    s.RO1AlarmDelay = QStringLiteral("5");
+    s.RO1AlarmSetpoint = QStringLiteral("250.5");
+    s.RO2Output = 2;
+    s.RO2MomentaryOnTime = QStringLiteral("700");
+    s.RO2AlarmVar = 3;
+    s.RO2AlarmOperator = 1;
+    s.RO2AlarmSetpoint = QStringLiteral("1.5");
+    s.RO2AlarmDelay = QStringLiteral("7");
+    s.BacklightTime = QStringLiteral("3");
+    s.DI1Type = 1;
+    s.DI2Type = 1;
+    s.RO1OutputObject = 1;
+    s.RO1DOPulseWidth = QStringLiteral("80");
+    s.RO1DOPulseConst = QStringLiteral("1000");
+    s.RO2OutputObject = 3;
+    s.RO2DOPulseWidth = QStringLiteral("100");
+    s.RO2DOPulseConst = QStringLiteral("3200");
+}
+
+void Fill360(Falko350Settings& s)
+{
+    s.Password = QStringLiteral("0007");
+    s.Address = QStringLiteral("5");
+    s.Baudrate = QStringLiteral("4800");
+    s.Imax = QStringLiteral("50");
+    s.Umax = QStringLiteral("75 mV");
+    s.RO1Output = 1;
+    s.RO1MomentaryOnTime = QStringLiteral("500");
+    s.RO2Output = 2;
+    s.RO2MomentaryOnTime = QStringLiteral("1500");
+    s.AOObject = 1;
+    s.HighLimit = QStringLiteral("5.000");
+    s.LowLimit = QStringLiteral("4.000");
+    s.BacklightTime = QStringLiteral("30");
+    s.AlarmItems = 2;
+    s.AlarmOperator = 1;
+    s.AlarmSetpoint = QStringLiteral("12.50");
+    s.AlarmDelay = QStringLiteral("10");
+    s.AlarmOutput = 2;
+    s.VSensorInput = QStringLiteral("24");
+    s.VSensorOutput = QStringLiteral("5");
+}
+
+// Every field of the group, as text, in the order of its settings-file section.
+QStringList FieldTexts(const Falko350Settings& s, int model)
+{
+    QStringList texts;
+    for (const Falko350Field& field : FalkoGeneralFields(model))
+        texts << QLatin1String(field.key) + QLatin1Char('=')
+                     + (field.text ? s.*field.text : QString::number(s.*field.choice));
+    return texts;
+}
+
+TEST_F(Falko350SettingsPageTest, GeneralPagesShowAndStoreEveryField)
+{
+    for (int model : {0, 1}) {
+        SCOPED_TRACE(model);
+        Make(model, "2.11");
+        Falko350Settings& settings = *form;
+        model == 0 ? Fill360(settings) : Fill380(settings);
+        const QStringList filled = FieldTexts(settings, model);
+        auto* page = Open<TFrameFK3_GeneralSettings>("General", true);
+        ASSERT_TRUE(page);
+        Frame()->ModelToPage();
+        settings = Falko350Settings();
+        Frame()->PageToModel();
+        EXPECT_EQ(FieldTexts(settings, model), filled);
+    }
+}
+
+TEST_F(Falko350SettingsPageTest, ControlsOfTheGeneralPages)
+{
+    Make(0);
+    Fill360(*form);
+    form->RO1Output = 3;          // past the last button: "Alarm"
+    form->RO2Output = -1;         // none
+    form->Baudrate = QStringLiteral("600");  // a rate the list lacks
+    auto* page = Open<TFrameFK36_GeneralSettings>("General", true);
+    EXPECT_EQ(page->Control<QLineEdit>("EditPassword")->text(), QStringLiteral("0007"));
+    EXPECT_EQ(page->Control<QComboBox>("ComboAO")->currentText(), QStringLiteral("Current"));
+    EXPECT_TRUE(page->Control<QRadioButton>("RadioButtonRO1Output2")->isChecked());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(page->Control<QRadioButton>(QStringLiteral("RadioButtonRO2Output%1").arg(i))->isChecked());
+    EXPECT_EQ(page->Control<QComboBox>("ComboDevBaud")->currentIndex(), -1);
+    page->StoreToModel();
+    EXPECT_EQ(form->RO1Output, 2);
+    EXPECT_EQ(form->RO2Output, -1);
+    EXPECT_EQ(form->Baudrate, QString()) << "no rate chosen stores no text";
+
+    // The address steps round within 1..247.
+    auto* address = page->Control<QLineEdit>("EditDevAddr");
+    address->setText(QStringLiteral("247"));
+    page->findChild<QToolButton*>(QStringLiteral("EditDevAddrUp"))->click();
+    EXPECT_EQ(address->text(), QStringLiteral("1"));
+    page->findChild<QToolButton*>(QStringLiteral("EditDevAddrDown"))->click();
+    EXPECT_EQ(address->text(), QStringLiteral("247"));
+
+    // Firmware 2.05: the DI types, but not the energy-pulse output.
+    Make(1, "2.05");
+    Fill380(*form);
+    auto* page380 = Open<TFrameFK38_GeneralSettings>("General", true);
+    for (const char* name : {"RadioGroupDI1Type", "RadioGroupDI2Type"})
+        EXPECT_TRUE(page380->Control<QWidget>(name)->isVisibleTo(page380)) << name;
+    for (const char* name : {"RadioButtonRO1Output3", "RadioButtonRO2Output3", "ComboRO1OutputObject",
+                             "ComboRO2OutputObject", "EditRO1DOPulseWidth", "EditRO2DOPulseConst"})
+        EXPECT_FALSE(page380->Control<QWidget>(name)->isVisibleTo(page380)) << name;
+    EXPECT_TRUE(page380->Control<QWidget>("RadioButtonRO1Output2")->isVisibleTo(page380));
+    EXPECT_EQ(page380->Control<QLineEdit>("EditRO1DOPulseWidth")->text(), QStringLiteral("80"))
+        << "hidden controls still show their fields";
+    Make(1, "2.00");
+    auto* old = Open<TFrameFK38_GeneralSettings>("General", true);
+    EXPECT_FALSE(old->Control<QWidget>("RadioGroupDI1Type")->isVisibleTo(old));
+}
+
+TEST_F(Falko350SettingsPageTest, PasswordEditOnASerialLineAndChangeButtonOverANetwork)
+{
+    for (bool network : {false, true}) {
+        SCOPED_TRACE(network ? "network" : "serial");
+        Make(1, "2.11", true, network);
+        auto* page = Open<TFrameFK38_GeneralSettings>("General", true);
+        EXPECT_EQ(page->ButtonChangePassword->isVisibleTo(page), network);
+        EXPECT_EQ(page->EditPassword->isVisibleTo(page), !network);
+        ASSERT_TRUE(page->Label388);
+        EXPECT_EQ(page->Label388->isVisibleTo(page), !network);
+        EXPECT_EQ(page->Label388->text(), QStringLiteral("Password"));
+    }
+}
+
+TEST_F(Falko350SettingsPageTest, UpdateDeviceAsksThenStoresAndQueuesTheGroup)
+{
+    Make(1, "2.11");
+    Fill380(*form);
+    auto* page = Open<TFrameFK38_GeneralSettings>("General", true);
+    page->Control<QLineEdit>("EditIMaxInput")->setText(QStringLiteral("200"));
+
+    const QString question = QStringLiteral("Are you sure you want to send these parameters to the device?");
+    prompt.answer(UserPrompt::Answer::No, question);
+    page->ButtonUpdate->click();
+    EXPECT_EQ(form->IMaxInput, QStringLiteral("100")) << "the store comes after the question";
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+
+    prompt.answer(UserPrompt::Answer::Yes, question);
+    page->ButtonUpdate->click();
+    EXPECT_EQ(form->IMaxInput, QStringLiteral("200"));
+    const Falko350Write expected = BuildGeneralSettings380Write(*form, form->Password, form->FirmwareVersion);
+    ASSERT_TRUE(expected.ok());
+    EXPECT_EQ(form->PageQueue, expected.requests);
+
+    // A refused address is the writer's message; nothing is queued.
+    form->PageQueue.clear();
+    page->Control<QLineEdit>("EditDevAddr")->setText(QStringLiteral("248"));
+    prompt.answer(UserPrompt::Answer::Yes, question);
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Invalid device address"));
+    page->ButtonUpdate->click();
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+
+    // The 360 page sends its own group.
+    Make(0);
+    Fill360(*form);
+    auto* page360 = Open<TFrameFK36_GeneralSettings>("General", true);
+    prompt.answer(UserPrompt::Answer::Yes, question);
+    page360->ButtonUpdate->click();
+    EXPECT_EQ(form->PageQueue, BuildGeneralSettings360Write(*form, form->Password).requests);
+}
+
+TEST_F(Falko350SettingsPageTest, SettingsBlocksRefreshThePageInView)
+{
+    Make(1, "2.11");
+    auto* page = Open<TFrameFK38_GeneralSettings>("General", true);
+    form->BacklightTime = QStringLiteral("4");
+    form->F03Response(0x0125, {3});  // decoded, then shown
+    EXPECT_EQ(page->Control<QLineEdit>("EditLightTime")->text(), QStringLiteral("4"));
+    EXPECT_EQ(page->Control<QGroupBox>("RadioGroupDI2Type")->findChildren<QRadioButton*>()[1]->isChecked(), true);
+    form->BacklightTime = QStringLiteral("2");
+    Frame()->RegistersResponse(0x0125, {3, 0});  // another size: not this page's
+    EXPECT_EQ(page->Control<QLineEdit>("EditLightTime")->text(), QStringLiteral("4"));
+}
+
+TEST_F(Falko350SettingsPageTest, ChangePasswordChecksTheOldOneAndQueuesTheNew)
+{
+    const struct {
+        int model;
+        const char* meter;
+        const char* oldEntry;
+        const char* newEntry;
+        const char* repeat;
+        const char* message;  // "" when the change is queued
+        QStringList queued;
+    } rows[] = {
+        {1, "0007", "7", "1234", "1234", "Old password is incorrect", {}},
+        {1, "", "", "1234", "1234", "Old password is incorrect", {}},
+        {1, "0007", "0007", "1234", "1235", "The new password entered twice is inconsistent", {}},
+        {1, "0007", "0007", "12a", "12a", "'12a' is not a valid integer value", {}},
+        {1, "0007", "0007", "1234", "1234", "", {"01,10,01,00,00,01,02,04,D2", "01,03,01,00,00,22"}},
+        {0, "0007", "0007", "0042", "0042", "", {"01,10,01,00,00,01,02,00,2A", "01,03,01,00,00,15"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.newEntry) + " model " + std::to_string(row.model));
+        Make(row.model, "2.11", true, true);
+        form->MeterPassword = QLatin1String(row.meter);
+        form->PasswordAccepted = true;
+        form->PendingAddress = 77;
+        TFormFK3_Changepassword dialog(form.get());
+        dialog.EditOldPassword->setText(QLatin1String(row.oldEntry));
+        dialog.EditNewPassword->setText(QLatin1String(row.newEntry));
+        dialog.EditRepeatPassword->setText(QLatin1String(row.repeat));
+        if (*row.message)
+            prompt.answer(UserPrompt::Answer::Ok, QLatin1String(row.message));
+        dialog.ButtonOKClick();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << "the dialog closes in every case";
+        EXPECT_EQ(form->PageQueue, row.queued);
+        EXPECT_EQ(form->PasswordAccepted, !*row.message ? false : true);
+        EXPECT_EQ(form->PendingAddress, !*row.message ? form->DeviceAddress : 77);
+    }
+}
+
+// --- data-log settings ----------------------------------------------------------------------------
+
+using Falko350DataLogSettingsTest = FalkoWindowTest;
+
+QStringList Items(const QListWidget* list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->item(i)->text();
+    return items;
+}
+
+TEST_F(Falko350DataLogSettingsTest, SpaceFiguresFollowTheLoggedItems)
+{
+    EXPECT_EQ(TFrameFK38_DataLogSettings::MaxRecords(0), 344043);
+    Make(1, "2.11", true);
+    auto* page = Open<TFrameFK38_DataLogSettings>("Data Log", true);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->ListBoxLoggingSoure->item(0)->isSelected()) << "the first source item is selected at start";
+    const struct {
+        int items;
+        const char* maxRecords;
+        const char* used;
+        const char* remaining;
+    } rows[] = {{0, "344043", "0", "26"}, {1, "344043", "2", "24"}, {2, "258048", "4", "22"}, {13, "68796", "26", "0"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.items);
+        page->ButtonDeleteAllClick();
+        page->ListBoxLoggingSoure->clearSelection();
+        for (int i = 0; i < row.items; ++i)
+            page->ListBoxLoggingSoure->item(i)->setSelected(true);
+        page->ButtonAddClick();
+        EXPECT_EQ(page->ListBoxLoggingDest->count(), row.items);
+        EXPECT_EQ(page->LabelMaxRecords->text(), QLatin1String(row.maxRecords));
+        EXPECT_EQ(page->LabelRegistersUsed->text(), QLatin1String(row.used));
+        EXPECT_EQ(page->LabelRegistersRemaining->text(), QLatin1String(row.remaining));
+        EXPECT_EQ(page->ButtonDelete->isEnabled(), row.items > 0);
+        EXPECT_EQ(page->ButtonDeleteAll->isEnabled(), row.items > 0);
+    }
+
+    // Added in source order, once each; the source selection stays.
+    page->ButtonDeleteAllClick();
+    page->ListBoxLoggingSoure->clearSelection();
+    page->ListBoxLoggingSoure->item(2)->setSelected(true);
+    page->ListBoxLoggingSoure->item(0)->setSelected(true);
+    page->ButtonAddClick();
+    page->ButtonAddClick();
+    EXPECT_EQ(Items(page->ListBoxLoggingDest), (QStringList{"0200: Voltage", "0204: Watt"}));
+    EXPECT_EQ(page->ListBoxLoggingSoure->selectedItems().size(), 2);
+    page->ListBoxLoggingDest->item(0)->setSelected(true);
+    page->ButtonDeleteClick();
+    EXPECT_EQ(Items(page->ListBoxLoggingDest), QStringList{"0204: Watt"});
+}
+
+TEST_F(Falko350DataLogSettingsTest, ModelRoundTripAndTheModes)
+{
+    Make(1, "2.11", true);
+    form->DataLogEnabled = true;
+    form->LoggingDestSet = DataLogLabelsText({QStringLiteral("0200: Voltage"), QStringLiteral("0308: Q_imp")});
+    form->LoggingMode = 0;
+    form->LoggingInterval = QStringLiteral("15");
+    form->LogStartDate = QDate();  // never set on the meter
+    form->LogEndDate = QDate(2024, 6, 30);
+    form->LogStartTime = QTime(8, 30);
+    form->LogEndTime = QTime(17, 45);
+    form->LogSchedulingTime = QTime(6, 15);
+    auto* page = Open<TFrameFK38_DataLogSettings>("Data Log", true);
+    EXPECT_EQ(form->LogStartDate, QDate(2000, 1, 1)) << "an unset date becomes 2000-01-01 in the model";
+    EXPECT_TRUE(page->CheckDataLogEnabled->isChecked());
+    EXPECT_EQ(Items(page->ListBoxLoggingDest), (QStringList{"0200: Voltage", "0308: Q_imp"}));
+    EXPECT_EQ(page->EditLoggingInterval->text(), QStringLiteral("15"));
+    EXPECT_EQ(page->DatePickerEndTime->date(), QDate(2024, 6, 30));
+    EXPECT_EQ(page->TimePickerScheduling->time(), QTime(6, 15));
+
+    // Continuous greys out all five pickers; interval and scheduling free theirs.
+    const struct {
+        int mode;
+        bool startEnd, scheduling;
+    } modes[] = {{0, false, false}, {1, true, false}, {2, false, true}};
+    for (const auto& row : modes) {
+        page->ComboLoggingMode->setCurrentIndex(row.mode);
+        EXPECT_EQ(page->DatePickerStartTime->isEnabled(), row.startEnd) << row.mode;
+        EXPECT_EQ(page->TimePickerEndTime->isEnabled(), row.startEnd) << row.mode;
+        EXPECT_EQ(page->TimePickerScheduling->isEnabled(), row.scheduling) << row.mode;
+    }
+
+    page->ComboLoggingMode->setCurrentIndex(0);
+    page->TimePickerEndTime->setTime(QTime(23, 0));
+    page->CheckDataLogEnabled->setChecked(false);
+    Frame()->PageToModel();
+    EXPECT_EQ(form->LogEndTime, QTime(23, 0)) << "greyed pickers are stored too";
+    EXPECT_FALSE(form->DataLogEnabled);
+    EXPECT_EQ(DataLogLabels(form->LoggingDestSet), (QStringList{"0200: Voltage", "0308: Q_imp"}));
+    EXPECT_EQ(form->LoggingMode, 0);
+    EXPECT_EQ(form->LogStartTime, QTime(8, 30));
+}
+
+TEST_F(Falko350DataLogSettingsTest, UpdateDeviceAsksThenSendsTheBlock)
+{
+    Make(1, "2.11", true);
+    auto* page = Open<TFrameFK38_DataLogSettings>("Data Log", true);
+    page->EditLoggingInterval->setText(QStringLiteral("5"));
+    page->CheckDataLogEnabled->setChecked(true);
+    const QString question = QStringLiteral("Are you sure you want to send these parameters to the device?");
+    prompt.answer(UserPrompt::Answer::Yes, question);
+    prompt.answer(UserPrompt::Answer::Yes,
+                  QStringLiteral("Notice: This operation will clear data log. Are you sure you want to continue?"));
+    page->ButtonUpdate->click();
+    QString error;
+    const QString block = BuildDataLogBlockText(*form, &error);
+    ASSERT_TRUE(error.isEmpty());
+    EXPECT_EQ(form->PageQueue,
+              (QStringList{QStringLiteral("01,10,05,00,00,25,4A") + block, QStringLiteral("01,03,05,00,00,25")}));
+
+    form->PageQueue.clear();
+    page->EditLoggingInterval->setText(QStringLiteral("x"));
+    prompt.answer(UserPrompt::Answer::Yes, question);
+    prompt.answer(UserPrompt::Answer::Ok);
+    page->ButtonUpdate->click();
+    EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Error"));
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+}
+
+}  // namespace
