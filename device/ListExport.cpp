@@ -41,27 +41,17 @@ QStringList rowCells(const QTreeWidget& list, const QTreeWidgetItem& item)
     return cells;
 }
 
-bool saveSeparated(const QTreeWidget& list, const QString& fileName, QChar separator)
+QList<QStringList> listRows(const QTreeWidget& list)
 {
-    const auto line = [separator](const QStringList& cells) {
-        QStringList fields;
-        for (const QString& c : cells)
-            fields << SeparatedField(c, separator);
-        return fields.join(separator) + QStringLiteral("\r\n");
-    };
-    QString text = line(headerCells(list));
+    QList<QStringList> rows{headerCells(list)};
     for (int r = 0; r < list.topLevelItemCount(); ++r)
-        text += line(rowCells(list, *list.topLevelItem(r)));
-    QString error;
-    if (WriteTextFileAtomically(fileName, text, &error))
-        return true;
-    Prompt().error(QStringLiteral("Cannot write the file \"%1\": %2").arg(fileName, error));
-    return false;
+        rows << rowCells(list, *list.topLevelItem(r));
+    return rows;
 }
 
-} // namespace
-
-QString SeparatedField(const QString& text, QChar separator)
+// A cell holding the separator, a quote or a line break is quoted with inner quotes doubled,
+// so that every line keeps one field per column.
+QString separatedField(const QString& text, QChar separator)
 {
     if (!text.contains(separator) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\r'))
         && !text.contains(QLatin1Char('\n')))
@@ -71,19 +61,27 @@ QString SeparatedField(const QString& text, QChar separator)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+} // namespace
+
 bool EnsureExcel() { return true; }
 
-bool SaveListViewAsText(const QTreeWidget& list, const QString& fileName)
+bool SaveRowsAsText(const QList<QStringList>& rows, const QString& fileName, QChar separator)
 {
-    return saveSeparated(list, fileName, QLatin1Char('\t'));
+    QString text;
+    for (const QStringList& cells : rows) {
+        QStringList fields;
+        for (const QString& c : cells)
+            fields << separatedField(c, separator);
+        text += fields.join(separator) + QStringLiteral("\r\n");
+    }
+    QString error;
+    if (WriteTextFileAtomically(fileName, text, &error))
+        return true;
+    Prompt().error(QStringLiteral("Cannot write the file \"%1\": %2").arg(fileName, error));
+    return false;
 }
 
-bool SaveListViewAsCsv(const QTreeWidget& list, const QString& fileName)
-{
-    return saveSeparated(list, fileName, QLatin1Char(','));
-}
-
-bool SaveListViewAsExcel(const QTreeWidget& list, const QString& fileName)
+bool SaveRowsAsWorkbook(const QList<QStringList>& rows, const QString& fileName)
 {
     if (!EnsureExcel())
         return false;
@@ -91,21 +89,37 @@ bool SaveListViewAsExcel(const QTreeWidget& list, const QString& fileName)
         WorkbookFile book;
         book.createNew();
         WorkbookSheet& sheet = book.sheet(1);
-        const auto putRow = [&](int row, const QStringList& cells) {
+        for (int r = 0; r < rows.size(); ++r) {
+            const QStringList& cells = rows[r];
+            if (cells.isEmpty())
+                continue;
             const QVariantList values(cells.begin(), cells.end());
-            sheet.setRange(QStringLiteral("A%1").arg(row),
-                           WorkbookFile::columnName(int(cells.size())) + QString::number(row), values,
+            sheet.setRange(QStringLiteral("A%1").arg(r + 1),
+                           WorkbookFile::columnName(int(cells.size())) + QString::number(r + 1), values,
                            CellEntry::Typed);
-        };
-        if (list.columnCount() > 0)
-            putRow(1, headerCells(list));
-        for (int r = 0; r < list.topLevelItemCount(); ++r)
-            putRow(r + 2, rowCells(list, *list.topLevelItem(r)));
+        }
         book.saveAs(fileName);
     } catch (const WorkbookError& e) {
         Prompt().error(e.message());
         return false;
     }
+    return true;
+}
+
+bool SaveListViewAsText(const QTreeWidget& list, const QString& fileName)
+{
+    return SaveRowsAsText(listRows(list), fileName, QLatin1Char('\t'));
+}
+
+bool SaveListViewAsCsv(const QTreeWidget& list, const QString& fileName)
+{
+    return SaveRowsAsText(listRows(list), fileName, QLatin1Char(','));
+}
+
+bool SaveListViewAsExcel(const QTreeWidget& list, const QString& fileName)
+{
+    if (!SaveRowsAsWorkbook(listRows(list), fileName))
+        return false;
     Desktop().openUrl(QUrl::fromLocalFile(fileName));
     return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class QTreeWidget;
 
@@ -8,9 +10,11 @@ class QTreeWidget;
 // 0 the row caption) as tab-separated text, CSV or a workbook. The device logic form forwards
 // its operations of the same names here; each reports its own failure and returns false.
 
-// A cell of a text or CSV line: one holding the separator, a quote or a line break is quoted
-// with inner quotes doubled, so that every line keeps one field per column.
-QString SeparatedField(const QString& text, QChar separator);
+// Rows of cells as lines of text (CR LF), a cell holding the separator, a quote or a line break
+// quoted with inner quotes doubled; and as the first sheet of a new workbook, row r in sheet
+// row r + 1 (a row without cells stays empty), texts that look like numbers stored as numbers.
+bool SaveRowsAsText(const QList<QStringList>& rows, const QString& fileName, QChar separator);
+bool SaveRowsAsWorkbook(const QList<QStringList>& rows, const QString& fileName);
 
 // The workbook layer is part of the program, so the check always succeeds.
 bool EnsureExcel();

@@ -1,8 +1,5 @@
 #include "device/StringGrid.h"
 
-#include "app/TextFiles.h"
-#include "app/UserPrompt.h"
-#include "app/WorkbookFile.h"
 #include "device/ListExport.h"
 
 #include <QHeaderView>
@@ -148,24 +145,21 @@ void TStringGrid::SetFontColor(const QColor& color)
 
 namespace {
 
-bool SaveSeparated(const TStringGrid& grid, const QString& fileName, QChar separator)
+QStringList GridRow(const TStringGrid& grid, int row)
 {
-    const auto line = [&](int row) {
-        QStringList fields;
-        for (int c = 0; c < grid.ColCount(); ++c)
-            fields << SeparatedField(grid.Cell(c, row), separator);
-        return fields.join(separator) + QStringLiteral("\r\n");
-    };
-    QString text;
-    if (grid.RowCount() > 0)
-        text += line(0);
-    for (int r = 1; r < grid.RowCount() && !grid.Cell(0, r).isEmpty(); ++r)
-        text += line(r);
-    QString error;
-    if (WriteTextFileAtomically(fileName, text, &error))
-        return true;
-    Prompt().error(QStringLiteral("Cannot write the file \"%1\": %2").arg(fileName, error));
-    return false;
+    QStringList cells;
+    for (int c = 0; c < grid.ColCount(); ++c)
+        cells << grid.Cell(c, row);
+    return cells;
+}
+
+// Row 0, then the rows up to the first whose first cell is empty.
+QList<QStringList> TextRows(const TStringGrid& grid)
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < grid.RowCount() && (r == 0 || !grid.Cell(0, r).isEmpty()); ++r)
+        rows << GridRow(grid, r);
+    return rows;
 }
 
 struct GridFormat {
@@ -184,36 +178,20 @@ const GridFormat kGridFormats[] = {
 
 bool SaveGridAsText(const TStringGrid& grid, const QString& fileName)
 {
-    return SaveSeparated(grid, fileName, QLatin1Char('\t'));
+    return SaveRowsAsText(TextRows(grid), fileName, QLatin1Char('\t'));
 }
 
 bool SaveGridAsCsv(const TStringGrid& grid, const QString& fileName)
 {
-    return SaveSeparated(grid, fileName, QLatin1Char(','));
+    return SaveRowsAsText(TextRows(grid), fileName, QLatin1Char(','));
 }
 
 bool SaveGridAsExcel(const TStringGrid& grid, const QString& fileName)
 {
-    if (!EnsureExcel())
-        return false;
-    try {
-        WorkbookFile book;
-        book.createNew();
-        WorkbookSheet& sheet = book.sheet(1);
-        const int columns = grid.ColCount();
-        for (int r = 0; columns > 0 && r < grid.RowCount(); ++r) {
-            QVariantList values;
-            for (int c = 0; c < columns; ++c)
-                values << grid.Cell(c, r);
-            sheet.setRange(QStringLiteral("A%1").arg(r + 1), WorkbookFile::columnName(columns) + QString::number(r + 1),
-                           values, CellEntry::Typed);
-        }
-        book.saveAs(fileName);
-    } catch (const WorkbookError& e) {
-        Prompt().error(e.message());
-        return false;
-    }
-    return true;
+    QList<QStringList> rows;
+    for (int r = 0; grid.ColCount() > 0 && r < grid.RowCount(); ++r)
+        rows << GridRow(grid, r);
+    return SaveRowsAsWorkbook(rows, fileName);
 }
 
 bool SaveGridToFile(const TStringGrid& grid, const QString& fileName, const QString& selectedFilter)

@@ -8,6 +8,7 @@
 #include "app/glbMain.h"
 #include "comm/ZyModbus.h"
 #include "device/ListExport.h"
+#include "device/PageTextSize.h"
 #include "device/StringGrid.h"
 
 #include <QComboBox>
@@ -128,7 +129,7 @@ TFrameFK38_DataLog::TFrameFK38_DataLog(TFormFalko350* frame)
     StringGridDataLog->setObjectName(QStringLiteral("StringGridDataLog"));
     StringGridDataLog->SetFontColor(Qt::blue);
     // Column widths and row heights grow with the text size.
-    const int growth = std::max(font().pointSize(), 8) - 8;
+    const int growth = std::max(PageTextSize(), 8) - 8;
     StringGridDataLog->SetDefaultColWidth(50 + 6 * growth);
     StringGridDataLog->SetDefaultRowHeight(18 + growth);
     StringGridDataLog->SetColCount(10);

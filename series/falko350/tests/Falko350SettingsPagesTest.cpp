@@ -1,6 +1,7 @@
 #include "series/falko350/tests/Falko350UISupport.h"
 
 #include "series/falko350/Falko350Settings.h"
+#include "series/falko350/tests/Falko350TestSupport.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QCheckBox>
@@ -16,51 +17,6 @@
 namespace {
 
 using Falko350SettingsPageTest = FalkoWindowTest;
-
-// A 380-group model with every field away from its default and within its control's choices.
-void Fill380(Falko350Settings& s)
-{
-    s.Password = QStringLiteral("1234");
-    s.Address = QStringLiteral("9");
-    s.Baudrate = QStringLiteral("38400");
-    s.Parity = 3;
-    s.IMaxInput = QStringLiteral("100");
-    s.IDividerOutput = QStringLiteral("75");
-    s.ISensorType = 1;
-    s.VMaxInput = QStringLiteral("600");
-    s.VSensorType = 1;
-    s.AO1Channel = 2;
-    s.AO1LLOpt = 1;
-    s.AO1LowLimit = QStringLiteral("20");
-    s.AO1HLOpt = 2;
-    s.AO1HighLimit = QStringLiteral("100");
-    s.AO2Channel = 1;
-    s.AO2LLOpt = 2;
-    s.AO2LowLimit = QStringLiteral("5");
-    s.AO2HLOpt = 1;
-    s.AO2HighLimit = QStringLiteral("50");
-    s.RO1Output = 3;
-    s.RO1MomentaryOnTime = QStringLiteral("500");
-    s.RO1AlarmVar = 1;
-    s.RO1AlarmOperator = 1;
-    s.RO1AlarmDelay = QStringLiteral("5");
-    s.RO1AlarmSetpoint = QStringLiteral("250.5");
-    s.RO2Output = 2;
-    s.RO2MomentaryOnTime = QStringLiteral("700");
-    s.RO2AlarmVar = 3;
-    s.RO2AlarmOperator = 1;
-    s.RO2AlarmSetpoint = QStringLiteral("1.5");
-    s.RO2AlarmDelay = QStringLiteral("7");
-    s.BacklightTime = QStringLiteral("3");
-    s.DI1Type = 1;
-    s.DI2Type = 1;
-    s.RO1OutputObject = 1;
-    s.RO1DOPulseWidth = QStringLiteral("80");
-    s.RO1DOPulseConst = QStringLiteral("1000");
-    s.RO2OutputObject = 3;
-    s.RO2DOPulseWidth = QStringLiteral("100");
-    s.RO2DOPulseConst = QStringLiteral("3200");
-}
 
 void Fill360(Falko350Settings& s)
 {
@@ -102,7 +58,10 @@ TEST_F(Falko350SettingsPageTest, GeneralPagesShowAndStoreEveryField)
         SCOPED_TRACE(model);
         Make(model, "2.11");
         Falko350Settings& settings = *form;
-        model == 0 ? Fill360(settings) : Fill380(settings);
+        if (model == 0)
+            Fill360(settings);
+        else
+            settings = Model380();
         const QStringList filled = FieldTexts(settings, model);
         auto* page = Open<TFrameFK3_GeneralSettings>("General", true);
         ASSERT_TRUE(page);
@@ -142,7 +101,7 @@ TEST_F(Falko350SettingsPageTest, ControlsOfTheGeneralPages)
 
     // Firmware 2.05: the DI types, but not the energy-pulse output.
     Make(1, "2.05");
-    Fill380(*form);
+    static_cast<Falko350Settings&>(*form) = Model380();
     auto* page380 = Open<TFrameFK38_GeneralSettings>("General", true);
     for (const char* name : {"RadioGroupDI1Type", "RadioGroupDI2Type"})
         EXPECT_TRUE(page380->Control<QWidget>(name)->isVisibleTo(page380)) << name;
@@ -174,7 +133,7 @@ TEST_F(Falko350SettingsPageTest, PasswordEditOnASerialLineAndChangeButtonOverANe
 TEST_F(Falko350SettingsPageTest, UpdateDeviceAsksThenStoresAndQueuesTheGroup)
 {
     Make(1, "2.11");
-    Fill380(*form);
+    static_cast<Falko350Settings&>(*form) = Model380();
     auto* page = Open<TFrameFK38_GeneralSettings>("General", true);
     page->Control<QLineEdit>("EditIMaxInput")->setText(QStringLiteral("200"));
 

@@ -62,50 +62,6 @@ Falko350Settings Decoded360(int dividerKind = 1)
     return s;
 }
 
-// A filled 380-group model.
-Falko350Settings Model380()
-{
-    Falko350Settings s;
-    s.Password = QStringLiteral("1234");
-    s.Address = QStringLiteral("9");
-    s.Baudrate = QStringLiteral("38400");
-    s.Parity = 3;
-    s.IMaxInput = QStringLiteral("100");
-    s.IDividerOutput = QStringLiteral("75");
-    s.ISensorType = 1;
-    s.VMaxInput = QStringLiteral("600");
-    s.VSensorType = 1;
-    s.AO1Channel = 2;
-    s.AO1LLOpt = 1;
-    s.AO1LowLimit = QStringLiteral("20");
-    s.AO1HLOpt = 2;
-    s.AO1HighLimit = QStringLiteral("100 %");
-    s.AO2Channel = 1;
-    s.AO2LowLimit = QStringLiteral("0");
-    s.AO2HighLimit = QStringLiteral("50");
-    s.RO1Output = 3;
-    s.RO1MomentaryOnTime = QStringLiteral("500");
-    s.RO1AlarmVar = 1;
-    s.RO1AlarmOperator = 1;
-    s.RO1AlarmDelay = QStringLiteral("5");
-    s.RO1AlarmSetpoint = QStringLiteral("250.5");
-    s.RO2Output = 2;
-    s.RO2MomentaryOnTime = QStringLiteral("700");
-    s.RO2AlarmVar = 0;
-    s.RO2AlarmSetpoint = QStringLiteral("ignored");
-    s.RO2AlarmDelay = QStringLiteral("0");
-    s.BacklightTime = QStringLiteral("3");
-    s.DI1Type = 1;
-    s.DI2Type = 1;
-    s.RO1OutputObject = 1;
-    s.RO1DOPulseWidth = QStringLiteral("80");
-    s.RO1DOPulseConst = QStringLiteral("1000");
-    s.RO2OutputObject = 3;
-    s.RO2DOPulseWidth = QStringLiteral("100");
-    s.RO2DOPulseConst = QStringLiteral("3200");
-    return s;
-}
-
 TEST(Falko350Settings, EveryWrittenRegisterHasExactlyOneField)
 {
     const struct {

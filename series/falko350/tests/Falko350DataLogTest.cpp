@@ -1,0 +1,370 @@
+#include "series/falko350/tests/Falko350UISupport.h"
+
+#include "app/WorkbookFile.h"
+#include "app/glbMain.h"
+#include "device/StringGrid.h"
+#include "series/falko350/tests/Falko350TestSupport.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+
+namespace {
+
+const QString kStart = QStringLiteral("Are you sure you want to start reading it?");
+const QString kColumnsRead = QStringLiteral("01,03,05,00,00,25");
+const QString kWindowRead = QStringLiteral("01,03,06,00,00,7C");
+const QString kStatusRead = QStringLiteral("01,03,07,00,00,10");
+
+// 2024-01-01 00:00:00 as a packed time stamp, minutes on.
+QList<uint16_t> Stamp(int minutes = 0)
+{
+    const int day = 1 + minutes / 1440, hour = minutes / 60 % 24;
+    return {0x1801, uint16_t(day << 8 | hour), uint16_t((minutes % 60) << 8)};
+}
+
+// The status block 0700.
+QList<uint16_t> Status(quint32 used, int perWindow, qint32 last, qint32 first, uint16_t state = 0)
+{
+    QList<uint16_t> w = {0, 64000, uint16_t(used >> 16), uint16_t(used), uint16_t(perWindow),
+                         uint16_t(quint32(last) >> 16), uint16_t(last), uint16_t(quint32(first) >> 16),
+                         uint16_t(first)};
+    w += Stamp(15 * (last - first));
+    w += Stamp();
+    w << state;
+    return w;
+}
+
+// Block 0500 with the logged items Voltage and E_imp.
+QList<uint16_t> TwoItems()
+{
+    QList<uint16_t> w(37, 0xFFFF);
+    w[10] = 4;
+    w[11] = 0x0200;
+    w[12] = 0x0201;
+    w[13] = 0x0300;
+    w[14] = 0x0301;
+    return w;
+}
+
+// A record window of the two items: record r holds the voltage 200 + r and E_imp r kWh.
+QList<uint16_t> Window(qint32 first, int echo, int count, int records = -1)
+{
+    QList<uint16_t> w = {0, uint16_t(quint32(first) >> 16), uint16_t(first), uint16_t(echo << 8 | count)};
+    for (int i = 0; i < (records < 0 ? count : records) && w.size() + 7 <= 124; ++i) {
+        const qint32 r = first + i;
+        w += Stamp(15 * r);
+        w += SingleWords(float(200 + r));
+        w << uint16_t(0) << uint16_t(100 * r);
+    }
+    w.resize(124);
+    return w;
+}
+
+class Falko350DataLogTest : public FalkoWindowTest {
+protected:
+    void SetUp() override
+    {
+        Make(1, "2.11", true);
+        form->LoggingInterval = QStringLiteral("15");
+        page = Open<TFrameFK38_DataLog>("Data Log");
+        ASSERT_TRUE(page);
+    }
+
+    QString Window(qint32 first) const { return page->WindowRequest(first); }
+    TStringGrid* Grid() const { return page->StringGridDataLog; }
+    QStringList Row(int row) const
+    {
+        QStringList cells;
+        for (int c = 0; c < Grid()->ColCount(); ++c)
+            cells << Grid()->Cell(c, row);
+        return cells;
+    }
+    QStringList RecordRow(qint32 r) const
+    {
+        const auto v = SingleWords(float(200 + r));
+        return {QString::number(r), FormatPackedDateTime(Stamp(15 * r)[0], Stamp(15 * r)[1], Stamp(15 * r)[2]),
+                form->FormatDataLogValue(0x0200, v[0], v[1]), form->FormatDataLogValue(0x0300, 0, uint16_t(100 * r))};
+    }
+    // Read pressed and answered Yes, the columns read: the queue then holds the first window.
+    void StartReading()
+    {
+        prompt.answer(UserPrompt::Answer::Yes, kStart);
+        page->ButtonRead->click();
+        form->F03Response(0x0500, TwoItems());
+    }
+
+    TFrameFK38_DataLog* page = nullptr;
+};
+
+TEST_F(Falko350DataLogTest, StatusBlockShowsTheLog)
+{
+    form->F03Response(0x0700, Status(120, 10, 120, 1));
+    EXPECT_EQ(Text("LabelMaxRecords"), QStringLiteral("64000"));
+    EXPECT_EQ(Text("LabelUsedRecords"), QStringLiteral("120"));
+    EXPECT_EQ(Text("LabelLastRecordNum"), QStringLiteral("120"));
+    EXPECT_EQ(Text("LabelFirstRecordNum"), QStringLiteral("1"));
+    EXPECT_EQ(Text("LabelFirstRecordTime"), QStringLiteral("2024-01-01 00:00:00"));
+    EXPECT_EQ(Text("LabelLastRecordTime"), QStringLiteral("2024-01-02 05:45:00"));
+    EXPECT_EQ(Text("LabelDataLogStatus"), QStringLiteral("Normal"));
+    EXPECT_EQ(form->RecordsPerWindow, 10);
+    form->F03Response(0x0700, Status(120, 10, 120, 1, 0x01FE));
+    EXPECT_EQ(Text("LabelDataLogStatus"), QStringLiteral("Being erased"));
+    form->F03Response(0x0600, ::Window(1, 10, 10));  // no retrieval runs: ignored
+    EXPECT_EQ(Grid()->Cell(0, 1), QString());
+}
+
+TEST_F(Falko350DataLogTest, NewestFiftyAreReadWindowByWindow)
+{
+    form->F03Response(0x0700, Status(120, 10, 120, 1));
+    prompt.answer(UserPrompt::Answer::Yes, kStart);
+    page->ButtonRead->click();
+    EXPECT_TRUE(form->DataLogReading);
+    EXPECT_EQ(form->PageQueue, (QStringList{kColumnsRead, Window(71), kWindowRead}));
+    EXPECT_EQ(Window(71), QStringLiteral("01,10,06,00,00,04,08,00,00,00,00,00,47,0A,00"));
+    EXPECT_FALSE(page->ButtonRead->isEnabled());
+    EXPECT_TRUE(page->ButtonStop->isEnabled());
+    EXPECT_FALSE(page->ButtonSaveToFile->isEnabled());
+    EXPECT_FALSE(page->ComboReadRecordsCount->isEnabled());
+    EXPECT_TRUE(page->ProgressRead->isVisibleTo(page));
+
+    form->PageQueue.clear();
+    form->F03Response(0x0500, TwoItems());
+    EXPECT_EQ(Grid()->ColCount(), 4);
+    EXPECT_EQ(Grid()->RowCount(), 2);
+    EXPECT_EQ(Row(0), (QStringList{"Record Number", "Time", "Voltage (V)", "E_imp (kWh)"}));
+
+    form->F03Response(0x0600, ::Window(71, 10, 10));
+    EXPECT_EQ(Grid()->RowCount(), 11) << "the empty row left by the columns takes the first record";
+    EXPECT_EQ(Row(1), RecordRow(71));
+    EXPECT_EQ(Row(10), RecordRow(80));
+    EXPECT_EQ(form->PageQueue, QStringList{kWindowRead});
+    EXPECT_EQ(page->ProgressRead->value(), 20);
+    EXPECT_EQ(page->LabelRemainingTime->text(), QStringLiteral("Remaining 00:00:01"));  // 4 windows of 300 ms
+    EXPECT_EQ(page->LabelDescription->text(), QStringLiteral("(71~80)"));
+
+    // A window that does not continue the retrieval is asked for again, nothing shown.
+    form->PageQueue.clear();
+    form->F03Response(0x0600, ::Window(71, 10, 10));
+    form->F03Response(0x0600, ::Window(81, 12, 10));
+    EXPECT_EQ(form->PageQueue, (QStringList{Window(81), kWindowRead, Window(81), kWindowRead}));
+    EXPECT_EQ(Grid()->RowCount(), 11);
+
+    // No records at 81: the retrieval goes on at 82.
+    form->PageQueue.clear();
+    form->F03Response(0x0600, ::Window(81, 10, 0xFF, 0));
+    EXPECT_EQ(form->PageQueue, (QStringList{Window(82), kWindowRead}));
+    EXPECT_EQ(form->NextRecordNumber, 82);
+
+    for (qint32 first : {82, 92, 102})
+        form->F03Response(0x0600, ::Window(first, 10, 10));
+    EXPECT_TRUE(form->DataLogReading);
+    form->F03Response(0x0600, ::Window(112, 10, 10));  // reaches past the last record wanted
+    EXPECT_FALSE(form->DataLogReading);
+    EXPECT_EQ(Grid()->RowCount(), 1 + 10 + 30 + 9);
+    EXPECT_EQ(Row(Grid()->RowCount() - 1), RecordRow(120));
+    EXPECT_EQ(page->LabelDescription->text(), QStringLiteral("(71~120)"));
+    EXPECT_EQ(page->EditStartRecordNum->text(), QStringLiteral("121"));
+    EXPECT_EQ(page->ProgressRead->value(), 100);
+    EXPECT_TRUE(page->ButtonSaveToFile->isEnabled());
+    EXPECT_TRUE(page->ButtonRead->isEnabled());
+}
+
+TEST_F(Falko350DataLogTest, StartRecordAndTheEndsOfARetrieval)
+{
+    // Last record 30: the newest fifty start at 1.
+    form->F03Response(0x0700, Status(30, 10, 30, 1));
+    StartReading();
+    EXPECT_EQ(form->StartRecordNumber, 1);
+    EXPECT_EQ(form->PageQueue.last(), kWindowRead);
+    // The window that reaches the newest record asks for the status first.
+    form->PageQueue.clear();
+    form->F03Response(0x0600, ::Window(1, 10, 10));
+    form->F03Response(0x0600, ::Window(11, 10, 10));
+    form->F03Response(0x0600, ::Window(21, 10, 10));
+    EXPECT_EQ(form->PageQueue.mid(2), (QStringList{kStatusRead, kWindowRead}));
+    form->F03Response(0x0600, ::Window(31, 10, 0, 0));  // nothing more
+    EXPECT_FALSE(form->DataLogReading);
+    EXPECT_EQ(page->LabelRemainingTime->text(), QStringLiteral("Remaining 00:00:00"));
+    EXPECT_EQ(Grid()->RowCount(), 31);
+
+    // Statuses that end a retrieval with their message.
+    const struct {
+        int count;
+        const char* caption;
+        const char* message;
+    } rows[] = {{0xFD, "Prompt", "Invalid start record number. Please try again!"},
+                {0xFE, "Prompt", "The data log is being erased. Please try again later!"},
+                {11, "Error", "Undefined status. Please try again!"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.message);
+        StartReading();
+        prompt.answer(UserPrompt::Answer::Ok, QLatin1String(row.message));
+        form->F03Response(0x0600, ::Window(1, 10, row.count, 0));
+        EXPECT_EQ(prompt.records().last().caption, QLatin1String(row.caption));
+        EXPECT_FALSE(form->DataLogReading);
+    }
+
+    // No used records: Read clears the page and sends nothing.
+    form->PageQueue.clear();
+    form->F03Response(0x0700, Status(0, 10, 0, 0));
+    prompt.answer(UserPrompt::Answer::Yes, kStart);
+    page->ButtonRead->click();
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_FALSE(form->DataLogReading);
+    EXPECT_EQ(Grid()->Cell(0, 1), QString());
+
+    // A window promising more records than the reply holds keeps those it holds and asks on.
+    form->F03Response(0x0700, Status(100, 20, 100, 1));
+    page->ComboReadRecordsCount->setCurrentIndex(1);
+    page->EditStartRecordNum->setText(QStringLiteral("1"));
+    StartReading();
+    form->PageQueue.clear();
+    form->F03Response(0x0600, ::Window(1, 20, 20));  // 20 records of 7 words do not fit in 120
+    EXPECT_EQ(Grid()->RowCount(), 1 + 17);
+    EXPECT_EQ(form->NextRecordNumber, 18);
+    form->F03Response(0x0600, ::Window(21, 20, 20));
+    EXPECT_EQ(form->PageQueue.last(), kWindowRead);
+    EXPECT_EQ(form->PageQueue.mid(1, 1), QStringList{Window(18)});
+}
+
+TEST_F(Falko350DataLogTest, AStartTimeBecomesAStartRecord)
+{
+    form->F03Response(0x0700, Status(200, 10, 200, 1));
+    page->ComboReadRecordsCount->setCurrentIndex(1);
+    page->ComboReadRecordsCountChange();
+    EXPECT_FALSE(page->EditStartRecordNum->isReadOnly());
+    page->EditStartRecordNum->setText(QStringLiteral("5"));
+    page->ComboReadRecordsCount->setCurrentIndex(3);
+    page->ComboReadRecordsCountChange();
+    EXPECT_FALSE(page->EditStartRecordNum->isVisibleTo(page));
+    EXPECT_TRUE(page->DatePickerStartTime->isVisibleTo(page));
+    EXPECT_EQ(QDateTime(page->DatePickerStartTime->date(), page->TimePickerStartTime->time()),
+              QDateTime(QDate(2024, 1, 1), QTime(1, 0)));
+
+    page->TimePickerStartTime->setTime(QTime(2, 7));
+    StartReading();
+    EXPECT_EQ(form->StartRecordNumber, 9);
+    EXPECT_EQ(page->ComboReadRecordsCount->currentIndex(), 1);
+    EXPECT_TRUE(page->EditStartRecordNum->isVisibleTo(page));
+    EXPECT_TRUE(page->EditStartRecordNum->isReadOnly()) << "read-only while reading";
+}
+
+TEST_F(Falko350DataLogTest, StopKeepsTheRowsAndDropsTheQueuedReads)
+{
+    form->F03Response(0x0700, Status(120, 10, 120, 1));
+    StartReading();
+    form->F03Response(0x0600, ::Window(71, 10, 10));
+    page->ButtonStop->click();
+    EXPECT_FALSE(form->DataLogReading);
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_TRUE(page->ButtonSaveToFile->isEnabled());
+    form->F03Response(0x0600, ::Window(81, 10, 10));  // late: ignored
+    EXPECT_EQ(Grid()->RowCount(), 11);
+
+    // Clearing the log asks first.
+    prompt.answer(UserPrompt::Answer::Yes, QStringLiteral("Are you sure you want to clear data log?"));
+    page->ButtonClearDataLog->click();
+    EXPECT_EQ(form->PageQueue, QStringList{QStringLiteral("01,10,01,29,00,01,02,00,AA")});
+}
+
+TEST_F(Falko350DataLogTest, TheDataLogPageKeepsTheWindowWhileReading)
+{
+    form->F03Response(0x0700, Status(120, 10, 120, 1));
+    StartReading();
+    const QString refusal =
+        QStringLiteral("The data log is being read. Please stop reading first if you want to go to other page!");
+    prompt.answer(UserPrompt::Answer::Ok, refusal);
+    Frame()->TreeViewData->setCurrentItem(TFormDeviceUI::FindNodeByPath(Frame()->TreeViewData, "Device Information"));
+    EXPECT_EQ(Frame()->CurrentPage, page);
+    EXPECT_EQ(Frame()->TreeViewData->currentItem()->text(0), QStringLiteral("Data Log"));
+    prompt.answer(UserPrompt::Answer::Ok, refusal);
+    Frame()->PageControlIndex->setCurrentIndex(1);
+    EXPECT_EQ(Frame()->PageControlIndex->currentIndex(), 0);
+    EXPECT_EQ(Frame()->CurrentPage, page);
+    EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Prompt"));
+
+    // A connection that stops polling ends the retrieval and frees the navigation.
+    connection->Started = false;
+    form->NotifyCommState();
+    EXPECT_FALSE(form->DataLogReading);
+    EXPECT_FALSE(page->ButtonRead->isEnabled());
+    Frame()->PageControlIndex->setCurrentIndex(1);
+    EXPECT_EQ(Frame()->PageIndex, Form::PageGeneralSettings);
+}
+
+TEST_F(Falko350DataLogTest, SavedGridsByExtensionOrFilter)
+{
+    PinnedLocale german(QLocale(QLocale::German, QLocale::Germany));
+    form->F03Response(0x0700, Status(120, 10, 120, 1));
+    StartReading();
+    form->F03Response(0x0600, ::Window(71, 10, 10));
+    page->ButtonStopClick();
+    EXPECT_TRUE(Row(1)[2].contains(u','));
+
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("log.TXT"));
+    prompt.answerSaveFile(text, QStringLiteral("CSV file (*.csv)"));
+    page->ButtonSaveToFileClick();
+    EXPECT_EQ(prompt.records().last().initial, QStringLiteral("(71~80)")) << "proposed from the description";
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 12);
+    EXPECT_EQ(lines[0], QStringLiteral("Record Number\tTime\tVoltage (V)\tE_imp (kWh)"));
+    EXPECT_EQ(lines[1], RecordRow(71).join(u'\t'));
+    EXPECT_EQ(lines[11], QString());
+
+    // A name without a known extension takes the filter's; a decimal comma is quoted in CSV.
+    const QString csv = dir.filePath(QStringLiteral("log"));
+    prompt.answerSaveFile(csv, QStringLiteral("CSV file (*.csv)"));
+    page->ButtonSaveToFileClick();
+    QFile csvFile(csv + QStringLiteral(".csv"));
+    ASSERT_TRUE(csvFile.open(QIODevice::ReadOnly));
+    const QStringList csvLines = QString::fromUtf8(csvFile.readAll()).split(QStringLiteral("\r\n"));
+    const QStringList r71 = RecordRow(71);
+    EXPECT_EQ(csvLines[1], r71[0] + u',' + r71[1] + QStringLiteral(",\"") + r71[2] + QStringLiteral("\",\"") + r71[3]
+                               + u'"');
+
+    const QString book = dir.filePath(QStringLiteral("log.xlsx"));
+    prompt.answerSaveFile(book, QStringLiteral("Text file (*.txt)"));
+    page->ButtonSaveToFileClick();
+    WorkbookFile workbook;
+    workbook.open(book);
+    EXPECT_EQ(workbook.sheet(1).cell(1, 3).toString(), QStringLiteral("Voltage (V)"));
+    EXPECT_EQ(workbook.sheet(1).cell(2, 1).toDouble(), 71.0);
+    EXPECT_EQ(workbook.sheet(1).cell(11, 1).toDouble(), 80.0);
+    EXPECT_TRUE(prompt.openedUrls().isEmpty());
+}
+
+TEST(StringGridWriters, TextStopsAtTheFirstRowWithoutItsFirstCell)
+{
+    TStringGrid grid;
+    grid.SetColCount(2);
+    grid.SetRowCount(5);
+    grid.SetCell(0, 0, QStringLiteral("No"));
+    grid.SetCell(1, 0, QStringLiteral("Value"));
+    grid.SetCell(0, 1, QStringLiteral("1"));
+    grid.SetCell(1, 1, QStringLiteral("a\"b"));
+    grid.SetCell(1, 2, QStringLiteral("lost"));  // cell 0 empty: the text ends before it
+    grid.SetCell(0, 3, QStringLiteral("3"));
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("grid.csv"));
+    ASSERT_TRUE(SaveGridAsCsv(grid, name));
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("No,Value\r\n1,\"a\"\"b\"\r\n"));
+
+    ASSERT_TRUE(SaveGridAsExcel(grid, dir.filePath(QStringLiteral("grid.xlsx"))));
+    WorkbookFile book;
+    book.open(dir.filePath(QStringLiteral("grid.xlsx")));
+    EXPECT_EQ(book.sheet(1).cell(4, 1).toDouble(), 3.0) << "the workbook takes every row";
+    EXPECT_EQ(book.sheet(1).cell(3, 2).toString(), QStringLiteral("lost"));
+}
+
+}  // namespace
