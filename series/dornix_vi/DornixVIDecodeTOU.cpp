@@ -1,6 +1,325 @@
+#include "series/dornix_vi/DornixVICatalogue.h"
+#include "series/dornix_vi/DornixVIFormat.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
+
+#include <QLocale>
+
+#include <utility>
+
+// The time-of-use, holiday, data-log, waveform and custom-read settings blocks: each fills the
+// settings model in the form the TOU, holiday, data-log, waveform and custom-read pages show it.
+
+namespace {
+
+using F = TFormDornixVIForm;
+using Words = QList<uint16_t>;
+using Fmt = DornixVIFormat;
+
+QString Key(const char* pattern, int a) { return QString::fromLatin1(pattern).arg(a); }
+QString Key(const char* pattern, int a, int b) { return QString::fromLatin1(pattern).arg(a).arg(b); }
+QString Number(int value) { return QString::number(value); }
+int Hi(uint16_t word) { return word >> 8; }
+int Lo(uint16_t word) { return word & 0xFF; }
+
+QString SeasonEntry(const Words& w, int first) { return Fmt::FormatSeasonEntry(w[first], w[first + 1], w[first + 2]); }
+QString ScheduleEntry(const Words& w, int first)
+{
+    return Fmt::FormatScheduleEntry(w[first], w[first + 1], w[first + 2]);
+}
+
+// Key patterns take the entry number as %1 (1-based).
+void SeasonEntries(F& form, const Words& w, int firstWord, const QString& pattern, int firstEntry, int count)
+{
+    for (int n = 0; n < count; ++n)
+        form.Settings.SetText(pattern.arg(firstEntry + n), SeasonEntry(w, firstWord + 3 * n));
+}
+
+void DecodeTOUParameters(F& form, const Words& w)
+{
+    DornixVISettings& s = form.Settings;
+    const char* const counts[] = {"YearTimeZoneNo.", "DailyMeterNo.", "DailyNo.", "TariffNo.", "Weekend",
+                                  "WeekendNo.", "SpecialDayNo."};
+    for (int i = 0; i < 7; ++i)
+        s.SetText(QString::fromLatin1(counts[i]), Number(w[i]));
+    s.SetFlag(QStringLiteral("TOUEnable"), w[7] == 1);
+    s.SetFlag(QStringLiteral("ResetInitialization"), w[8] == 1);
+    s.SetChoice(QStringLiteral("BalanceType"), w[9]);
+    // "DD HH:MM:SS": the page edits the billing time as fixed two-digit fields.
+    s.SetText(QStringLiteral("BalanceTime"), Fmt::FormatTwoDigits(w[10]) + u' ' + Fmt::FormatTwoDigits(w[11]) + u':'
+                                                 + Fmt::FormatTwoDigits(w[12]) + u':' + Fmt::FormatTwoDigits(w[13]));
+    form.TOUFaultText = QStringLiteral("%1").arg(w[14], 4, 16, QLatin1Char('0')).toUpper();
+}
+
+void DecodeSeasons(F& form, const Words& w) { SeasonEntries(form, w, 0, QStringLiteral("TimeZone%1"), 1, 12); }
+
+template <int Schedule>
+void DecodeDailySchedule(F& form, const Words& w)
+{
+    for (int j = 1; j <= 14; ++j)
+        form.Settings.SetText(Key("DayTime%1_%2", Schedule, j), ScheduleEntry(w, 3 * (j - 1)));
+}
+
+void DecodeHolidays1To15(F& form, const Words& w)
+{
+    SeasonEntries(form, w, 0, QStringLiteral("OfficialHoliday%1"), 1, 15);
+}
+
+void DecodeHolidays16To30(F& form, const Words& w)
+{
+    SeasonEntries(form, w, 0, QStringLiteral("OfficialHoliday%1"), 16, 15);
+}
+
+// Daylight saving: month and week-of-month words count from 1, the choice lists from 0.
+void DecodeDaylightSaving(F& form, const Words& w)
+{
+    DornixVISettings& s = form.Settings;
+    s.SetFlag(QStringLiteral("DSTEnable"), w[0] != 0);
+    s.SetChoice(QStringLiteral("DSTFormat"), w[1]);
+
+    s.SetChoice(QStringLiteral("DSTStartMonth1"), w[2] - 1);
+    s.SetText(QStringLiteral("DSTStartDay1"), Number(w[3]));
+    s.SetText(QStringLiteral("DSTStartHour1"), Number(w[4]));
+    s.SetText(QStringLiteral("EditDSTStartMinute1"), Number(w[5]));
+    s.SetText(QStringLiteral("DSTStartAjTime1"), Number(w[6]));
+    s.SetChoice(QStringLiteral("DSTEndMonth1"), w[7] - 1);
+    s.SetText(QStringLiteral("DSTEndDay1"), Number(w[8]));
+    s.SetText(QStringLiteral("DSTEndHour1"), Number(w[9]));
+    s.SetText(QStringLiteral("DSTEndMinute1"), Number(w[10]));
+    s.SetText(QStringLiteral("DSTEndAjTime1"), Number(w[11]));
+
+    int i = 12;
+    for (const QString& end : {QStringLiteral("DSTStart"), QStringLiteral("DSTEnd")}) {
+        s.SetChoice(end + QStringLiteral("Month2"), w[i] - 1);
+        s.SetChoice(end + QStringLiteral("Week2"), w[i + 1]);
+        s.SetChoice(end + QStringLiteral("WeekNum2"), w[i + 2] - 1);
+        s.SetText(end + QStringLiteral("Hour2"), Number(w[i + 3]));
+        s.SetText(end + QStringLiteral("Minute2"), Number(w[i + 4]));
+        s.SetText(end + QStringLiteral("AjTime2"), Number(w[i + 5]));
+        i += 6;
+    }
+}
+
+void DecodeHolidayYears(F& form, const Words& w)
+{
+    form.Settings.SetFlag(QStringLiteral("HoliSetEnable"), w[0] != 0);
+    form.HolidayTablesEnabled = w[0] != 0;
+    form.Settings.SetText(QStringLiteral("HolidayStartYear"), Number(w[1]));
+    form.Settings.SetText(QStringLiteral("HolidayEndYear"), Number(w[2]));
+}
+
+// Ten-year table k: its entries are numbered from table 0, its year and count from 1.
+template <int Table>
+void DecodeHolidayTable(F& form, const Words& w)
+{
+    SeasonEntries(form, w, 0, QStringLiteral("Year%1Hiliday").arg(Table) + QStringLiteral("%1"), 1, 30);
+    form.Settings.SetText(Key("YearSettings%1", Table + 1), Number(w[90]));
+    form.Settings.SetText(Key("HolidayNum%1", Table + 1), Number(w[91]));
+}
+
+void DecodeAlternativeWeekends(F& form, const Words& w)
+{
+    form.Settings.SetFlag(QStringLiteral("WeekendsAlternative"), w[0] == 1);
+    for (int zone = 1; zone <= 12; ++zone) {
+        const int b = 1 + 8 * (zone - 1);
+        form.Settings.SetText(Key("Zone%1WeekSetting", zone), Number(w[b]));
+        form.Settings.SetText(Key("Zone%1WeekSchedule", zone), Fmt::WordsToCommaText(w.mid(b + 1, 7)));
+    }
+}
+
+void DecodeHolidayDefinitions(F& form, const Words& w)
+{
+    for (int n = 1; n <= 50; ++n) {
+        const int b = 2 * (n - 1);
+        form.Settings.SetText(Key("ActualDate%1", n), Fmt::FormatRegisterUSDate(w[b], w[b + 1]));
+        form.Settings.SetChoice(Key("HolidayCode%1", n), Lo(w[b + 1]));
+    }
+}
+
+void DecodeHolidaySchedules(F& form, const Words& w)
+{
+    for (int n = 1; n <= 50; ++n)
+        form.Settings.SetChoice(Key("Sched%1", n), w[n - 1]);
+}
+
+// Data log Log (0, 1, 2 for logs 1-3); its fields are "Log1_..".."Log3_..".
+QString LogKey(int log, const char* field) { return QStringLiteral("Log%1_").arg(log + 1) + QLatin1String(field); }
+
+template <int Log>
+void DecodeDataLogHeader(F& form, const Words& w)
+{
+    DornixVISettings& s = form.Settings;
+    const int registers = Hi(w[0]);
+    const int sectors = Lo(w[0]);
+    s.SetText(LogKey(Log, "Registers"), Number(registers));
+    form.DataLogRegisterCount[Log] = registers;
+    s.SetText(LogKey(Log, "Sectors"), Number(sectors));
+    // The logs share the memory in order: each slider stands at the sectors of the logs up to it.
+    const int before = Log == 0 ? 0 : s.Choice(LogKey(Log - 1, "TrackBar"));
+    s.SetChoice(LogKey(Log, "TrackBar"), sectors + before);
+    s.SetText(LogKey(Log, "Interval"), Number(w[1]));
+    form.DataLogReading = {};
+    form.DataLogReading[Log] = true;
+    if (Log == 2)
+        form.DataLogHeadersRead = true;
+}
+
+// The entries go where DataLogReading points, so a map read without its header lands in the
+// list of the log whose header came last.
+template <int Log>
+void DecodeDataLogRegisterMap(F& form, const Words& w)
+{
+    QStringList& list = form.DataLogRegisterLists[Log];
+    list.clear();
+    for (int i = 0; i < w.size() && i < form.DataLogRegisterCount[Log]; ++i)
+        form.AddDataLogRegisterItem(w[i]);
+    form.Settings.SetText(LogKey(Log, "DataLogSet"), JoinSemicolonList(list));
+}
+
+template <int Log>
+void DecodeDataLogState(F& form, const Words& w)
+{
+    DornixVISettings& s = form.Settings;
+    // Words 1-6 pack two stamps: year - 2000 | month, day | hour, minute | second.
+    s.SetDate(LogKey(Log, "StartDate"), Fmt::RegistersToDate(w[1], w[2]));
+    s.SetTime(LogKey(Log, "StartTime"), Fmt::RegistersToTime(w[2], w[3]));
+    s.SetDate(LogKey(Log, "EndDate"), Fmt::RegistersToDate(w[4], w[5]));
+    s.SetTime(LogKey(Log, "EndTime"), Fmt::RegistersToTime(w[5], w[6]));
+
+    const int used = 2 * form.DataLogRegisterCount[Log];
+    form.DataLogBytesRemaining[Log] = 228 - used;
+    s.SetText(LogKey(Log, "BytesUsed"), Number(used));
+    s.SetText(LogKey(Log, "BytesRemaining"), Number(form.DataLogBytesRemaining[Log]));
+
+    // Mode 2 is the page's mode 0 with a scheduled start.
+    const bool scheduled = w[0] == 2;
+    s.SetChoice(LogKey(Log, "LoggingTimer"), scheduled ? 0 : w[0]);
+    s.SetFlag(LogKey(Log, "ScheduledMode"), scheduled);
+    s.SetText(LogKey(Log, "ScheduledHour"), Number(Lo(w[2])));
+    s.SetText(LogKey(Log, "ScheduledMinute"), Number(Hi(w[3])));
+}
+
+void DecodeWaveformSettings(F& form, const Words& w)
+{
+    DornixVISettings& s = form.Settings;
+    struct Inputs {
+        const char* pattern;
+        int count;
+    };
+    // The triggers of the position-1 modules' inputs, two bits each from bit 0 up.
+    const Inputs modules[] = {{"DI11%1Wave", 6}, {"DI21%1Wave", 4}, {"DI31%1Wave", 4}};
+    for (int m = 0; m < 3; ++m)
+        for (int i = 0; i < modules[m].count; ++i)
+            s.SetChoice(Key(modules[m].pattern, i + 1), (w[m] >> (2 * i)) & 3);
+
+    s.SetText(QStringLiteral("RatedUWave"), Number(w[3]));
+    s.SetFlag(QStringLiteral("VSagEnabled"), w[4] == 1);
+    s.SetText(QStringLiteral("VSagLevel"), Number(w[5]));
+    s.SetText(QStringLiteral("VSagHalfcycle"), Number(w[6]));
+    s.SetFlag(QStringLiteral("VSwellEnabled"), w[7] == 1);
+    s.SetText(QStringLiteral("VSwellValue"), Number(w[8]));
+    // Milliamperes to amperes, as few digits as the number needs ("5", "1.5").
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    s.SetText(QStringLiteral("RatedIWave"), locale.toString(w[10] / 1000.0, 'f', QLocale::FloatingPointShortest));
+    s.SetFlag(QStringLiteral("OverCurrentEnabled"), w[11] == 1);
+    s.SetText(QStringLiteral("OverCurrentValue"), Number(w[12]));
+}
+
+// The byte count, then the map's register addresses (64 bytes hold 32 of them).
+void DecodeCustomRead(F& form, const Words& w)
+{
+    const int bytes = w[0];
+    form.Settings.SetText(QStringLiteral("CustomRead_BytesUsed"), Number(bytes));
+    form.Settings.SetText(QStringLiteral("CustomRead_BytesRemaining"), Number(64 - bytes));
+    form.CustomReadRegisters.clear();
+    for (int i = 0; i < 32 && i < bytes / 2; ++i)
+        form.AddCustomReadRegisterItem(w[i + 1]);
+    form.Settings.SetText(QStringLiteral("CustomRead_DataSet"), JoinSemicolonList(form.CustomReadRegisters));
+}
+
+// The rows of a family whose members sit at evenly spaced addresses, one Rows<K> per member.
+template <template <int> class Rows, size_t... K>
+void AddFamily(QList<DornixVIBlock>& rows, std::index_sequence<K...>)
+{
+    (Rows<int(K)>::Add(rows), ...);
+}
+
+// Even members of the schedule and holiday-table families read one register more than odd ones.
+template <int K>
+struct DailyScheduleRows {
+    static void Add(QList<DornixVIBlock>& rows)
+    {
+        rows.append({uint16_t(0x7844 + K * 0x2A), K % 2 == 0 ? 43 : 42, &DecodeDailySchedule<K + 1>});
+    }
+};
+
+template <int K>
+struct HolidayTableRows {
+    static void Add(QList<DornixVIBlock>& rows)
+    {
+        rows.append({uint16_t(0x7B00 + K * 0x5C), K % 2 == 0 ? 93 : 92, &DecodeHolidayTable<K>});
+    }
+};
+
+// Each data log: header, register map and state.
+template <int Log>
+struct DataLogRows {
+    static void Add(QList<DornixVIBlock>& rows)
+    {
+        static constexpr uint16_t kHeader[3] = {0x1100, 0x11C0, 0x1280};
+        rows.append({kHeader[Log], 2, &DecodeDataLogHeader<Log>});
+        rows.append({uint16_t(kHeader[Log] + 0x02), 117, &DecodeDataLogRegisterMap<Log>});
+        rows.append({uint16_t(kHeader[Log] + 0xB2), 8, &DecodeDataLogState<Log>});
+    }
+};
+
+QString RegisterEntry(uint16_t address, const QString& name)
+{
+    return QStringLiteral("%1: ").arg(address, 4, 16, QLatin1Char('0')).toUpper() + name;
+}
+
+}  // namespace
+
+void TFormDornixVIForm::AddDataLogRegisterItem(uint16_t address)
+{
+    if (address == 0)
+        return;
+    const QString name = DornixVICatalogue::DataLogRegisterName(address);
+    if (name.isEmpty())
+        return;
+    int log = 0;
+    for (int i = 2; i >= 0; --i)
+        if (DataLogReading[i])
+            log = i;
+    DataLogRegisterLists[log].append(RegisterEntry(address, name));
+}
+
+void TFormDornixVIForm::AddCustomReadRegisterItem(uint16_t address)
+{
+    if (address == 0)
+        return;
+    const QString name = DornixVICatalogue::CustomReadRegisterName(address);
+    if (!name.isEmpty())
+        CustomReadRegisters.append(RegisterEntry(address, name));
+}
 
 QList<DornixVIBlock> DornixVITOUBlocks()
 {
-    return {};
+    QList<DornixVIBlock> rows = {
+        {0x7800, 15, &DecodeTOUParameters},
+        {0x7820, 36, &DecodeSeasons},
+        {0x7A90, 46, &DecodeHolidays1To15},
+        {0x7ABD, 45, &DecodeHolidays16To30},
+        {0x7700, 24, &DecodeDaylightSaving},
+        {0x7AEA, 3, &DecodeHolidayYears},
+        {0x7F00, 97, &DecodeAlternativeWeekends},
+        {0xF700, 100, &DecodeHolidayDefinitions},
+        {0xF764, 50, &DecodeHolidaySchedules},
+        {0x8001, 13, &DecodeWaveformSettings},
+        {0x6B00, 33, &DecodeCustomRead},
+    };
+    AddFamily<DailyScheduleRows>(rows, std::make_index_sequence<14>());
+    AddFamily<HolidayTableRows>(rows, std::make_index_sequence<10>());
+    AddFamily<DataLogRows>(rows, std::make_index_sequence<3>());
+    return rows;
 }

@@ -145,6 +145,11 @@ public:
     static const QStringList& PulseInputNames();
     static const QStringList& AnalogInputNames();
 
+    // Register entries ("1000: <name>") of the data log marked in DataLogReading (log 1 when
+    // none is) and of the custom-read map; address 0 and unnamed registers add nothing.
+    void AddDataLogRegisterItem(uint16_t address);
+    void AddCustomReadRegisterItem(uint16_t address);
+
     // The meter's pause after it acknowledged a write to its address block or the holiday
     // enable: queued requests wait, in order, while the window and other devices go on.
     void ReleaseHeldRequests();
