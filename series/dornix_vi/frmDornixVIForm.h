@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/frmDeviceLogic.h"
+#include "series/dornix_vi/DornixVIParse.h"
 #include "series/dornix_vi/DornixVISettings.h"
 
 #include <QDateTime>
@@ -198,6 +199,38 @@ public:
     std::array<bool, 2> CounterPartsReceived{};
     bool HolidayTablesEnabled = false;
     QStringList CustomReadRegisters;
+
+    // --- Settings writers (DornixVIWriters.cpp) ---
+    // The text-to-register conversions with the meter's PT/CT ratios, firmware and frequency option.
+    DornixVIParse Parser() const;
+    // Each group writer converts every value it writes before it queues anything, then appends
+    // its writes and read-backs to the page queue. False when a setting text held no number:
+    // the error has been shown and nothing of the group is queued. A refused address or a No
+    // to the writer's own question queues nothing and is not a failure.
+    bool SendGeneralSettings();
+    bool SendIOModule1Settings();
+    bool SendIOModule2Settings();
+    bool SendAlarmSettings();
+    // The request texts of a group as the model and firmware stand; throw ConversionError.
+    QStringList IOModuleRequests(int group) const;  // 0: M11/M21/M31, 1: M12/M22/M32
+    QStringList AlarmRequests() const;
+    // Writers of the groups built elsewhere; until then they queue nothing (DornixVIWriterStubs.cpp).
+    bool SendNetModuleSettings();
+    bool SendNetModule2Settings();
+    bool SendBACnetModuleSettings();
+    bool SendCustomReadSettings();
+    bool SendDataLog1Settings();
+    bool SendDataLog2Settings();
+    bool SendDataLog3Settings();
+    bool SendTOUSettings();
+    bool SendTOUHolidaySettings();
+    bool SendWaveformSettings();
+    // Every group the model and firmware have, in the settings tree's order; the first group
+    // that fails is selected in the settings tree and the groups after it are not written.
+    void SendAllSettings() override;
+    // The captions of the groups SendAllSettings writes for this model and firmware, in order.
+    QStringList SendAllGroups() const;
+    // --- end of settings writers ---
 
     // The computer's clock, as the clock write reads it (tests set a fixed one).
     std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };

@@ -1,0 +1,260 @@
+#include "series/dornix_vi/DornixVIParse.h"
+
+#include "app/glbMain.h"
+#include "series/dornix_vi/DornixVICatalogue.h"
+#include "series/dornix_vi/DornixVIFormat.h"
+
+#include <QAbstractButton>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using C = DornixVIConversion;
+
+QString Two(int value) { return DornixVIFormat::FormatTwoDigits(value); }
+
+// A decimal field of an entry text; the field must hold a number.
+int EntryField(const QString& text, int position, int length)
+{
+    const QString field = text.mid(position, length);
+    bool ok = false;
+    const int value = field.trimmed().toInt(&ok, 10);
+    if (!ok)
+        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(field));
+    return value;
+}
+
+bool IsDateTimeSeparator(QChar c)
+{
+    return c == u' ' || c == u':' || c == u'-' || c == u'/';
+}
+
+}  // namespace
+
+bool DornixVIParse::FirmwareFrom(const char* version) const
+{
+    return QString::compare(FirmwareVersion, QLatin1String(version), Qt::CaseSensitive) >= 0;
+}
+
+qint32 DornixVIParse::RoundToRegister(double value, const QString& text)
+{
+    // nearbyint follows the default rounding mode: to nearest, halves to even.
+    const double rounded = std::nearbyint(value);
+    if (!std::isfinite(rounded) || rounded > double(std::numeric_limits<qint32>::max())
+        || rounded < double(std::numeric_limits<qint32>::min()))
+        throw ConversionError(QStringLiteral("'%1' is out of range").arg(text.trimmed()));
+    return static_cast<qint32>(rounded);
+}
+
+qint32 DornixVIParse::ParseVoltage(const QString& text) const
+{
+    return RoundToRegister(ParseFloatLoose(text) / PtRatio * 10, text);
+}
+
+qint32 DornixVIParse::ParseCurrent(const QString& text) const
+{
+    return RoundToRegister(ParseFloatLoose(text) / CtRatio * 1000, text);
+}
+
+qint32 DornixVIParse::ParsePower(const QString& text) const
+{
+    return RoundToRegister(ParseFloatLoose(text) / PtRatio / CtRatio * 1000, text);
+}
+
+qint32 DornixVIParse::ParseFrequency(const QString& text) const
+{
+    return RoundToRegister(ParseFloatLoose(text) * (FrequencyOption == 3 ? 10 : 100), text);
+}
+
+qint32 DornixVIParse::ParsePowerFactor(const QString& text) { return RoundToRegister(ParseFloatLoose(text) * 1000, text); }
+qint32 DornixVIParse::ParsePercent(const QString& text) { return RoundToRegister(ParseFloatLoose(text) * 10, text); }
+qint32 DornixVIParse::ParseCharCode(const QString& text) { return RoundToRegister(ParseFloatLoose(text), text); }
+qint32 DornixVIParse::ParseInteger(const QString& text) { return RoundToRegister(ParseFloatLoose(text), text); }
+qint32 DornixVIParse::ParseTenths(const QString& text) { return RoundToRegister(ParseFloatLoose(text) * 10, text); }
+qint32 DornixVIParse::ParseThousandths(const QString& text) { return RoundToRegister(ParseFloatLoose(text) * 1000, text); }
+qint32 DornixVIParse::ParsePercent2(const QString& text) { return RoundToRegister(ParseFloatLoose(text) * 100, text); }
+
+qint32 DornixVIParse::ParseAnalogOutputMA(const QString& text)
+{
+    return RoundToRegister(ParseFloatLoose(text) * 204.8, text);
+}
+
+qint32 DornixVIParse::ParseAnalogOutputVolts(const QString& text)
+{
+    return RoundToRegister(ParseFloatLoose(text) * 819.2, text);
+}
+
+qint32 DornixVIParse::ParseParameter(int code, const QString& text) const
+{
+    const DornixVIParameterCode* row = DornixVICatalogue::ParameterCode(code);
+    if (!row || !FirmwareFrom(row->fromFirmware))
+        return 0;
+    switch (row->conversion) {
+    case C::Frequency:
+        return ParseFrequency(text);
+    case C::Voltage:
+        return ParseVoltage(text);
+    case C::Current:
+        return ParseCurrent(text);
+    case C::ActivePower:
+    case C::ReactivePower:
+    case C::ApparentPower:
+        return ParsePower(text);
+    case C::PowerFactor:
+        return ParsePowerFactor(text);
+    case C::Percent:
+        return ParsePercent(text);
+    case C::CharCode:
+        return ParseCharCode(text);
+    case C::Percent2:
+        return ParsePercent2(text);
+    case C::Integer:
+        return ParseInteger(text);
+    case C::Angle:
+    case C::OnOff: {
+        // These setpoints are plain integers as typed: no unit to cut.
+        bool ok = false;
+        const int value = text.toInt(&ok, 10);
+        if (!ok)
+            throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        return value;
+    }
+    }
+    return 0;
+}
+
+qint32 DornixVIParse::ParseAlarmDelay(const QString& text)
+{
+    return RoundToRegister(ParseIntLoose(text) / 10.0, text);
+}
+
+qint32 DornixVIParse::ParseAnalogOutputValue(int outputType, const QString& text)
+{
+    if (outputType == 0 || outputType == 1)
+        return ParseAnalogOutputMA(text);
+    if (outputType == 2 || outputType == 3)
+        return ParseAnalogOutputVolts(text);
+    return 0;
+}
+
+QString DornixVIParse::FormatRegisterDate(quint16 a, quint16 b)
+{
+    return QString::number((a >> 8) + 2000) + u'-' + Two(a & 0xFF) + u'-' + Two(b >> 8);
+}
+
+QString DornixVIParse::FormatRegisterTime(quint16 b, quint16 c)
+{
+    return Two(b & 0xFF) + u':' + Two(c >> 8) + u':' + Two(c & 0xFF);
+}
+
+QString DornixVIParse::FormatRegisterTimestamp(quint16 a, quint16 b, quint16 c)
+{
+    return FormatPackedDateTime(a, b, c);
+}
+
+QDate DornixVIParse::ParseUSDate(const QString& text)
+{
+    const int month = EntryField(text, 0, 2);
+    const int day = EntryField(text, 3, 2);
+    const int year = EntryField(text, 6, 4);
+    const QDate date(year, month, day);
+    if (year < 1 || !date.isValid())
+        throw ConversionError(QStringLiteral("'%1' is not a valid date").arg(text));
+    return date;
+}
+
+QString DornixVIParse::FormatUSDate(const QDate& date)
+{
+    return Two(date.month()) + u'/' + Two(date.day()) + u'/' + QString::number(date.year());
+}
+
+QString DornixVIParse::NormalizeDateTimeText(const QString& text)
+{
+    // Fields are taken from the end: each separator ends the text, the part after it (padded
+    // by its trimmed length, kept untrimmed) goes in front of the result.
+    QString rest = text.trimmed();
+    QString result;
+    for (qsizetype i = rest.size() - 1; i >= 0; --i) {
+        if (!IsDateTimeSeparator(rest.at(i)))
+            continue;
+        QString part = rest.mid(i + 1);
+        if (part.trimmed().size() < 2)
+            part.prepend(u'0');
+        rest.truncate(i);
+        result.prepend(part);
+    }
+    QString first = rest.trimmed();
+    if (first.size() < 2)
+        first.prepend(u'0');
+    return first + result;
+}
+
+QString DornixVIParse::CommaTextToWords(const QString& text)
+{
+    QString rest = text + u',';
+    QString words;
+    for (int i = 0; i < 7; ++i) {
+        bool ok = false;
+        const int value = NextCommaToken(rest).trimmed().toInt(&ok, 10);
+        words += WordToQueryBytes(ok ? value : 0);
+    }
+    return words;
+}
+
+QString DornixVIParse::TOUEntryTextToWords(const QString& normalized)
+{
+    QString words;
+    for (int position : {0, 2, 4})
+        words += WordToQueryBytes(EntryField(normalized, position, 2));
+    return words;
+}
+
+QString DornixVIParse::DayTimeTextToWords(const QString& normalized)
+{
+    QString words;
+    for (int position : {0, 2, 4, 6})
+        words += WordToQueryBytes(EntryField(normalized, position, 2));
+    return words;
+}
+
+QString DornixVIParse::HolidayDateTextToBytes(const QString& normalized)
+{
+    QString bytes;
+    for (int position : {0, 2, 6})
+        bytes += ByteToQueryByte(EntryField(normalized, position, 2));
+    return bytes;
+}
+
+QString DornixVIParse::ByteToQueryByte(int value)
+{
+    // A negative value goes out as its low byte, never as a minus sign inside a request.
+    const uint byte = value < 0 ? uint(value) & 0xFF : uint(value);
+    return u',' + QString::number(byte, 16).toUpper().rightJustified(2, u'0');
+}
+
+QString DornixVIParse::HexTextToQueryBytes(const QString& hex4)
+{
+    return u',' + hex4.left(2) + u',' + hex4.mid(2);
+}
+
+QString DornixVIParse::FormatBits16(quint32 value)
+{
+    return QString::number(value & 0xFFFF, 2).rightJustified(16, u'0');
+}
+
+void DornixVIParse::SetRadioPair(int value, QAbstractButton* first, QAbstractButton* second)
+{
+    if (value == 0)
+        first->setChecked(true);
+    else if (value > 0)
+        second->setChecked(true);
+}
+
+int DornixVIParse::GetRadioPair(const QAbstractButton* first, const QAbstractButton* second)
+{
+    if (first->isChecked())
+        return 0;
+    return second->isChecked() ? 1 : -1;
+}

@@ -1,0 +1,16 @@
+#include "series/dornix_vi/frmDornixVIForm.h"
+
+// Writers of the settings groups whose builders live in their own units once they exist. Until
+// then the send-all operation passes over them: nothing is queued and nothing fails. Whoever
+// builds a group deletes its line here.
+
+bool TFormDornixVIForm::SendNetModuleSettings() { return true; }
+bool TFormDornixVIForm::SendNetModule2Settings() { return true; }
+bool TFormDornixVIForm::SendBACnetModuleSettings() { return true; }
+bool TFormDornixVIForm::SendCustomReadSettings() { return true; }
+bool TFormDornixVIForm::SendDataLog1Settings() { return true; }
+bool TFormDornixVIForm::SendDataLog2Settings() { return true; }
+bool TFormDornixVIForm::SendDataLog3Settings() { return true; }
+bool TFormDornixVIForm::SendTOUSettings() { return true; }
+bool TFormDornixVIForm::SendTOUHolidaySettings() { return true; }
+bool TFormDornixVIForm::SendWaveformSettings() { return true; }

@@ -1,0 +1,372 @@
+#include "series/dornix_vi/frmDornixVIForm.h"
+
+#include "app/UserPrompt.h"
+#include "app/glbMain.h"
+
+#include <QList>
+
+#include <functional>
+
+namespace {
+
+using F = TFormDornixVIForm;
+
+const QString kInvalidAddress = QStringLiteral("Invalid device address");
+
+// A function-10 write of the words from start: the byte count follows the register count.
+QString WriteRequest(uint16_t start, const QList<qint64>& words)
+{
+    QString request = QStringLiteral("01,10") + WordToQueryBytes(start) + WordToQueryBytes(words.size())
+        + DornixVIParse::ByteToQueryByte(int(words.size() * 2));
+    for (qint64 word : words)
+        request += WordToQueryBytes(word);
+    return request;
+}
+
+QString Read(uint16_t start, uint16_t count) { return F::ReadRequest(start, count); }
+
+// The integer of a setting text (a unit after it is cut); ConversionError when it is none.
+qint64 IntegerOf(const DornixVISettings& settings, const QString& key)
+{
+    return ParseIntLoose(settings.Text(key));
+}
+
+// The error of a text that held no number, shown as the application's error report does.
+bool ReportConversionError(const ConversionError& error)
+{
+    Prompt().error(error.message());
+    return false;
+}
+
+// Builds the requests first, so that a text without a number leaves the queue as it was.
+bool QueueAll(QStringList& queue, const std::function<QStringList()>& build)
+{
+    try {
+        queue += build();
+    } catch (const ConversionError& error) {
+        return ReportConversionError(error);
+    }
+    return true;
+}
+
+}  // namespace
+
+DornixVIParse TFormDornixVIForm::Parser() const
+{
+    DornixVIParse parse;
+    parse.PtRatio = PtRatio;
+    parse.CtRatio = CtRatio;
+    parse.FirmwareVersion = FirmwareVersion;
+    parse.FrequencyOption = FrequencyOption;
+    return parse;
+}
+
+// --- general -------------------------------------------------------------------------------
+
+namespace {
+
+// The general group's settings as register words, converted before anything is asked or queued.
+struct GeneralWords {
+    qint64 password = 0;
+    qint64 address = 0;
+    qint64 baudrate = 0;
+    qint64 pt1 = 0;  // volts x 10, two words
+    qint64 pt2 = 0;
+    qint64 ct1 = 0;
+    qint64 ct2 = 0;
+    qint64 pulseP = 0;
+    qint64 pulseQ = 0;
+    qint64 backlight = 0;
+    qint64 demandPeriod = 0;
+    qint64 baudrate2 = 0;
+    qint64 address2 = 0;
+    qint64 demandSubCycle = 0;
+    qint64 ratedLoad = 0;
+};
+
+// The 29 words of the block at 0x1000 below firmware "3.01".
+QList<qint64> MainBlock(const DornixVISettings& s, const GeneralWords& w, qint64 energyMode, qint64 energyType)
+{
+    auto c = [&s](const char* key) -> qint64 { return s.Choice(QLatin1String(key)); };
+    return {w.password,       w.address,        w.baudrate,       c("VoltageWiring"),  c("CurrentWiring"),
+            w.pt1 >> 16,      w.pt1 & 0xFFFF,   w.pt2,            w.ct1,               w.ct2,
+            w.pulseP,         w.pulseQ,         w.backlight,      w.demandPeriod,      c("DemandCalculationMethod") + 1,
+            0,                0,                0,                c("IaDirection"),    c("IbDirection"),
+            c("IcDirection"), c("VARPFConvention"), 0,            energyMode,          c("PowerQCalculationMethod"),
+            energyType,       0,                c("ModuleSOEEnabled"), 0};
+}
+
+}  // namespace
+
+bool TFormDornixVIForm::SendGeneralSettings()
+{
+    const DornixVISettings& s = Settings;
+    const bool from301 = FirmwareFrom("3.01");
+    GeneralWords w;
+    try {
+        w.address = IntegerOf(s, QStringLiteral("Address"));
+        if (from301 && s.Choice(QStringLiteral("Protocol")) == 1) {
+            // A DNP 3 address is 16 bits wide.
+            if (w.address < 0 || w.address > 65534) {
+                Prompt().info(kInvalidAddress);
+                return true;
+            }
+            if (!Prompt().confirm(QStringLiteral("Warning: If you are using the communication channel 1, it will lose "
+                                                 "the communication connection. Are you sure you want to continue?")))
+                return true;
+        } else if (w.address < 1 || w.address > 247) {
+            Prompt().info(kInvalidAddress);
+            return true;
+        }
+        if (from301) {
+            w.address2 = IntegerOf(s, QStringLiteral("Address2"));
+            if (w.address2 < 1 || w.address2 > 247) {
+                Prompt().info(kInvalidAddress);
+                return true;
+            }
+        }
+        // Over the network the general write never changes the password: it writes the meter's own.
+        w.password = ParseIntLoose(IsNetworkConnection() ? MeterPassword : s.Text(QStringLiteral("Password")));
+        w.baudrate = IntegerOf(s, QStringLiteral("Baudrate"));
+        w.pt1 = DornixVIParse::ParseTenths(s.Text(QStringLiteral("PT1")));
+        w.pt2 = DornixVIParse::ParseTenths(s.Text(QStringLiteral("PT2")));
+        w.ct1 = IntegerOf(s, QStringLiteral("CT1"));
+        w.ct2 = IntegerOf(s, QStringLiteral("CT2"));
+        w.pulseP = IntegerOf(s, QStringLiteral("DOPulseConstP"));
+        w.pulseQ = IntegerOf(s, QStringLiteral("DOPulseConstQ"));
+        w.backlight = IntegerOf(s, QStringLiteral("BacklightTime"));
+        w.demandPeriod = IntegerOf(s, QStringLiteral("DemandPeriod"));
+        if (FirmwareFrom("2.01"))
+            w.baudrate2 = IntegerOf(s, QStringLiteral("Baudrate2"));
+        if (FirmwareFrom("3.60"))
+            w.demandSubCycle = IntegerOf(s, QStringLiteral("DemandSubCycle"));
+        if (FirmwareFrom("3.67"))
+            w.ratedLoad = IntegerOf(s, QStringLiteral("RatedLoadWatt"));
+    } catch (const ConversionError& error) {
+        return ReportConversionError(error);
+    }
+
+    const int energyType = s.Choice(QStringLiteral("EnergyReadingType"));
+    // Another energy type resets the meter's energies; No writes the present type back.
+    if (MeterEnergyReadingType != energyType && Prompt().confirm(QStringLiteral("Are you sure you want to reset energy?")))
+        MeterEnergyReadingType = energyType;
+
+    auto c = [&s](const char* key) -> qint64 { return s.Choice(QLatin1String(key)); };
+    QStringList requests;
+    if (!from301) {
+        if (FirmwareBelow("2.21")) {
+            requests << WriteRequest(0x1000, MainBlock(s, w, c("EnergyMode"), MeterEnergyReadingType))
+                     << Read(0x1000, 29);
+            requests << WriteRequest(0x101D, {c("RTReadingFlag")}) << Read(0x101D, 1);
+            if (FirmwareFrom("2.01"))
+                requests << WriteRequest(0x102F, {w.baudrate2}) << Read(0x102F, 1);
+            if (!OldFirmwareLayout && ModelIndex != 0)
+                requests << WriteRequest(0x0FFF, {c("Parity1")}) << Read(0x0FFF, 1)
+                         << WriteRequest(0x1030, {c("Parity2")}) << Read(0x1030, 1);
+        } else {
+            // 0x1017 is the energy reset command here, so the block writes 0 there.
+            requests << WriteRequest(0x0FFF, QList<qint64>{c("Parity1")} + MainBlock(s, w, 0, MeterEnergyReadingType))
+                     << Read(0x0FFF, 1) << Read(0x1000, 29);
+            requests << WriteRequest(0x101D, {c("RTReadingFlag")}) << Read(0x101D, 1);
+            requests << WriteRequest(0x102F, {w.baudrate2, c("Parity2")}) << Read(0x102F, 1) << Read(0x1030, 1);
+        }
+        PendingAddress = static_cast<uint8_t>(w.address);
+    } else {
+        qint64 wiring = c("VoltageWiring");
+        // From "5.01" the page lists one voltage wiring fewer: its fourth item is the meter's code 4.
+        if (FirmwareFrom("5.01") && wiring == 3)
+            wiring = 4;
+        const qint64 seals = (s.Flag(QStringLiteral("SealsCommCh1")) ? 1 : 0) | (s.Flag(QStringLiteral("SealsCommCh2")) ? 2 : 0)
+            | (s.Flag(QStringLiteral("SealsDeviceRunTime")) ? 4 : 0) | (s.Flag(QStringLiteral("SealsDICounters")) ? 8 : 0)
+            | (s.Flag(QStringLiteral("SealsClockandTOU")) ? 16 : 0);
+        requests << WriteRequest(0x0FFE, {c("Protocol"), c("Parity1"), w.password, w.address, w.baudrate});
+        requests << WriteRequest(0x1003, {wiring, c("CurrentWiring"), w.pt1 >> 16, w.pt1 & 0xFFFF, w.pt2, w.ct1, w.ct2,
+                                          w.pulseP, w.pulseQ});
+        requests << WriteRequest(0x100C, {w.backlight});
+        if (FirmwareBelow("3.60")) {
+            requests << WriteRequest(0x100D, {w.demandPeriod, c("DemandCalculationMethod") + 1});
+        } else {
+            requests << WriteRequest(0x100D, {w.demandPeriod, c("DemandAlgorithmic")});
+            requests << WriteRequest(0x1020, {w.demandSubCycle}) << Read(0x1020, 1);
+        }
+        requests << WriteRequest(0x1012, {c("IaDirection"), c("IbDirection"), c("IcDirection"), c("VARPFConvention"), 0,
+                                          c("EnergyMode"), c("PowerQCalculationMethod"), MeterEnergyReadingType});
+        requests << WriteRequest(0x101B, {c("ModuleSOEEnabled")});
+        requests << WriteRequest(0x101D, {c("RTReadingFlag"), seals});
+        requests << WriteRequest(0x102F, {w.baudrate2, c("Parity2"), w.address2});
+        requests << WriteRequest(0x1038, {c("Protocol2")});
+        requests << Read(0x0FFD, 3) << Read(0x1000, 29) << Read(0x101D, 3) << Read(0x102F, 4) << Read(0x1038, 1);
+        if (FirmwareFrom("3.67"))
+            requests << WriteRequest(0x102C, {w.ratedLoad, c("LoadPercentage")}) << Read(0x102C, 2);
+        // The address of channel 1 may not be the one this program talks to: keep the present one.
+        PendingAddress = DeviceAddress;
+    }
+    PageQueue += requests;
+    return true;
+}
+
+// --- I/O modules -------------------------------------------------------------------------------
+
+QStringList TFormDornixVIForm::IOModuleRequests(int group) const
+{
+    const DornixVISettings& s = Settings;
+    const int position = group + 1;
+    const QString m1 = QStringLiteral("M1%1_").arg(position);
+    const QString m2 = QStringLiteral("M2%1_").arg(position);
+    const QString m3 = QStringLiteral("M3%1_").arg(position);
+    auto choice = [&s](const QString& key) -> qint64 { return s.Choice(key); };
+    auto integer = [&s](const QString& key) -> qint64 { return ParseIntLoose(s.Text(key)); };
+    auto typeMask = [&s](const QString& module, int inputs) -> qint64 {
+        qint64 mask = 0;
+        for (int n = 1; n <= inputs; ++n)
+            if (s.Choice(module + QStringLiteral("DI%1Type").arg(n)) == 1)
+                mask |= qint64(1) << (n - 1);
+        return mask;
+    };
+
+    // The eighteen registers of the group, in register order (0x109E or 0x10B0 on).
+    const QList<qint64> words = {
+        typeMask(m1, 6),          integer(m1 + QLatin1String("DIPulseConst")), choice(m1 + QLatin1String("ROType")),
+        choice(m1 + QLatin1String("ROOutput")), integer(m1 + QLatin1String("ROMomentaryOnTime")),
+        typeMask(m2, 4),          integer(m2 + QLatin1String("DIPulseConst")), choice(m2 + QLatin1String("DOType")),
+        integer(m2 + QLatin1String("DOPulseWidth")), choice(m2 + QLatin1String("DO1Output")), choice(m2 + QLatin1String("DO2Output")),
+        choice(m2 + QLatin1String("AOType")),
+        typeMask(m3, 4),          integer(m3 + QLatin1String("DIPulseConst")), choice(m3 + QLatin1String("ROType")),
+        choice(m3 + QLatin1String("ROOutput")), integer(m3 + QLatin1String("ROMomentaryOnTime")), choice(m3 + QLatin1String("AIType")),
+    };
+    const QList<qint64> objects = {choice(m2 + QLatin1String("AO1Object")), choice(m2 + QLatin1String("AO2Object"))};
+    const uint16_t base = 0x109E + 0x12 * group;
+    const uint16_t objectsAt = 0x10C2 + 2 * group;
+    const QString readBack = Read(0x109E, 40);
+
+    QStringList requests;
+    if (FirmwareBelow("1.40")) {
+        // The first firmware has no AO and AI types and no curves.
+        requests << WriteRequest(base, words.mid(0, 11)) << WriteRequest(base + 12, words.mid(12, 5))
+                 << WriteRequest(objectsAt, objects) << readBack;
+        return requests;
+    }
+    if (FirmwareBelow("3.01")) {
+        requests << WriteRequest(base, words) << WriteRequest(objectsAt, objects) << readBack;
+        return requests;
+    }
+
+    // Each output's curve: slope, input points in its parameter's units, output points by the AO type.
+    const DornixVIParse parse = Parser();
+    const int aoType = s.Choice(m2 + QLatin1String("AOType"));
+    QList<qint64> curves;
+    for (int output = 1; output <= 2; ++output) {
+        const QString ao = m2 + QStringLiteral("AO%1").arg(output);
+        const int object = s.Choice(ao + QLatin1String("Object"));
+        curves << s.Choice(ao + QLatin1String("Slope")) + 1;
+        for (int point = 1; point <= 4; ++point)
+            curves << parse.ParseParameter(object, s.Text(ao + QStringLiteral("InputPoint%1").arg(point)));
+        for (int point = 1; point <= 4; ++point)
+            curves << DornixVIParse::ParseAnalogOutputValue(aoType, s.Text(ao + QStringLiteral("OutputPoint%1").arg(point)));
+    }
+    requests << WriteRequest(base, words.mid(0, 2)) << WriteRequest(base + 2, words.mid(2, 3))
+             << WriteRequest(base + 5, words.mid(5, 2)) << WriteRequest(base + 7, words.mid(7, 4))
+             << WriteRequest(base + 11, words.mid(11, 1)) << WriteRequest(base + 12, words.mid(12, 2))
+             << WriteRequest(base + 14, words.mid(14, 4)) << WriteRequest(objectsAt, objects)
+             << WriteRequest(0x10D0 + 0x12 * group, curves) << readBack << Read(0x10D0, 36);
+    return requests;
+}
+
+bool TFormDornixVIForm::SendIOModule1Settings()
+{
+    return QueueAll(PageQueue, [this] { return IOModuleRequests(0); });
+}
+
+bool TFormDornixVIForm::SendIOModule2Settings()
+{
+    return QueueAll(PageQueue, [this] { return IOModuleRequests(1); });
+}
+
+// --- alarms --------------------------------------------------------------------------------------
+
+QStringList TFormDornixVIForm::AlarmRequests() const
+{
+    const DornixVISettings& s = Settings;
+    const DornixVIParse parse = Parser();
+    qint64 enabled = 0;
+    qint64 paired = 0;
+    qint64 outputs[4] = {};  // DO211, DO212, DO221, DO222
+    QList<qint64> rules;
+    for (int n = 1; n <= 16; ++n) {
+        const QString rule = QStringLiteral("AlarmRule%1").arg(n);
+        const qint64 bit = qint64(1) << (n - 1);
+        if (s.Flag(rule + QLatin1String("Enabled")))
+            enabled |= bit;
+        for (int output = 0; output < 4; ++output)
+            if (s.Flag(rule + QStringLiteral("ToDO%1").arg(output + 1)))
+                outputs[output] |= bit;
+        const int code = s.Choice(rule + QLatin1String("Items"));
+        rules << code << s.Choice(rule + QLatin1String("Operator")) + 1 << parse.ParseParameter(code, s.Text(rule + QLatin1String("TargetValue")))
+              << DornixVIParse::ParseAlarmDelay(s.Text(rule + QLatin1String("Delay"))) << s.Choice(rule + QLatin1String("ToRO"));
+    }
+    for (int k = 1; k <= 8; ++k)
+        if (s.Flag(QStringLiteral("AlarmRule%1And%2").arg(2 * k - 1).arg(2 * k)))
+            paired |= qint64(1) << (k - 1);
+    const QList<qint64> head = {s.Flag(QStringLiteral("AlarmEnabled")) ? 1 : 0,
+                                s.Flag(QStringLiteral("BacklightFlickerEnabled")) ? 1 : 0,
+                                enabled, paired, outputs[0], outputs[1], outputs[2], outputs[3]};
+    return {WriteRequest(0x104E, rules), WriteRequest(0x1046, head), Read(0x1046, 88)};
+}
+
+bool TFormDornixVIForm::SendAlarmSettings()
+{
+    return QueueAll(PageQueue, [this] { return AlarmRequests(); });
+}
+
+// --- all groups ----------------------------------------------------------------------------------
+
+namespace {
+
+// The settings groups in the settings tree's order, each with the models and firmwares that have it.
+struct SettingsGroup {
+    const char* caption;
+    bool (*present)(const F&);
+    bool (F::*send)();
+};
+
+const SettingsGroup kSettingsGroups[] = {
+    {"General", [](const F&) { return true; }, &F::SendGeneralSettings},
+    {"I/O Modules *1", [](const F&) { return true; }, &F::SendIOModule1Settings},
+    {"I/O Modules *2", [](const F&) { return true; }, &F::SendIOModule2Settings},
+    {"Alarm", [](const F&) { return true; }, &F::SendAlarmSettings},
+    {"Net Module", [](const F&) { return true; }, &F::SendNetModuleSettings},
+    {"Net Module 2", [](const F& f) { return f.FirmwareFrom("2.01"); }, &F::SendNetModule2Settings},
+    {"BACnet Module", [](const F& f) { return f.FirmwareFrom("3.01"); }, &F::SendBACnetModuleSettings},
+    {"Custom Read", [](const F& f) { return f.FirmwareFrom("3.53"); }, &F::SendCustomReadSettings},
+    {"Data Log 1", [](const F& f) { return f.ModelIndex >= 1 && f.ModelIndex <= 3; }, &F::SendDataLog1Settings},
+    {"Data Log 2", [](const F& f) { return f.ModelIndex >= 1 && f.ModelIndex <= 3; }, &F::SendDataLog2Settings},
+    {"Data Log 3", [](const F& f) { return f.ModelIndex >= 1 && f.ModelIndex <= 3; }, &F::SendDataLog3Settings},
+    {"TOU", [](const F& f) { return f.ModelIndex == 2; }, &F::SendTOUSettings},
+    {"Ten Years Holiday", [](const F& f) { return f.ModelIndex == 2; }, &F::SendTOUHolidaySettings},
+    {"Waveform", [](const F& f) { return f.ModelIndex == 3; }, &F::SendWaveformSettings},
+};
+
+}  // namespace
+
+QStringList TFormDornixVIForm::SendAllGroups() const
+{
+    QStringList captions;
+    for (const SettingsGroup& group : kSettingsGroups)
+        if (group.present(*this))
+            captions << QLatin1String(group.caption);
+    return captions;
+}
+
+void TFormDornixVIForm::SendAllSettings()
+{
+    for (const SettingsGroup& group : kSettingsGroups) {
+        if (!group.present(*this))
+            continue;
+        SettingsPath = tr("Power Meter") + QStringLiteral(" > ") + QLatin1String(group.caption);
+        if (!(this->*group.send)()) {
+            // The failed group's page is shown; the groups after it are not written.
+            TFormDeviceLogic::SendAllSettings();
+            return;
+        }
+    }
+}

@@ -1,0 +1,627 @@
+#include "DornixVITestSupport.h"
+
+#include "app/frmPModbus.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+
+namespace {
+
+using F = TFormDornixVIForm;
+using Answer = UserPrompt::Answer;
+
+const QString kEnergyQuestion = QStringLiteral("Are you sure you want to reset energy?");
+const QString kChannelWarning = QStringLiteral(
+    "Warning: If you are using the communication channel 1, it will lose the communication connection. Are you "
+    "sure you want to continue?");
+
+// Register values as request words.
+QString W(std::initializer_list<int> words)
+{
+    QString text;
+    for (int word : words)
+        text += QString::asprintf(",%02X,%02X", (word >> 8) & 0xFF, word & 0xFF);
+    return text;
+}
+
+// The words a write request carries, after its seven-byte head.
+QList<int> WordsOf(const QString& request)
+{
+    const QStringList bytes = request.split(u',');
+    QList<int> words;
+    for (qsizetype i = 7; i + 1 < bytes.size(); i += 2)
+        words << bytes[i].toInt(nullptr, 16) * 256 + bytes[i + 1].toInt(nullptr, 16);
+    return words;
+}
+
+// Each request as its function, start and register count ("10 109E 2", "03 109E 40").
+QString Shape(const QStringList& requests)
+{
+    QStringList parts;
+    for (const QString& r : requests) {
+        const QStringList b = r.split(u',');
+        parts << b[1] + u' ' + b[2] + b[3] + u' ' + QString::number(b[4].toInt(nullptr, 16) * 256 + b[5].toInt(nullptr, 16));
+    }
+    return parts.join(QStringLiteral(" | "));
+}
+
+// A frame that records the settings paths it is asked to select.
+class PathFrame : public ViRecordingFrame {
+public:
+    using ViRecordingFrame::ViRecordingFrame;
+    void SelectSettingsPath(const QString& path) override { selected << path; }
+    QStringList selected;
+};
+
+class DornixVIWritersTest : public ::testing::Test {
+protected:
+    void SetUp() override { Make(0, "3.01"); }
+
+    void Make(int model, const char* firmware, bool network = false)
+    {
+        form.reset();
+        connection = std::make_unique<TFormPModbus>();
+        connection->IsNetwork = network;
+        form = std::make_unique<F>(nullptr, model,
+                                   [](TFormDeviceLogic* owner) -> TFormDeviceUI* { return new PathFrame(owner); });
+        form->FormCreate();
+        form->DeviceAddress = 3;
+        form->Connection = connection.get();
+        form->FirmwareVersion = QString::fromLatin1(firmware);
+        form->OldFirmwareLayout = form->FirmwareBelow("2.10");
+        form->PageQueue.clear();
+        FillGeneral();
+        FillModules();
+    }
+
+    void Text(const char* key, const char* value) { form->Settings.SetText(QLatin1String(key), QLatin1String(value)); }
+    void Choice(const char* key, int value) { form->Settings.SetChoice(QLatin1String(key), value); }
+    void Flag(const char* key, bool value) { form->Settings.SetFlag(QLatin1String(key), value); }
+    void Text(const QString& key, const char* value) { form->Settings.SetText(key, QLatin1String(value)); }
+
+    void FillGeneral()
+    {
+        Text("Password", "1234");
+        Text("Address", "5");
+        Text("Baudrate", "9600");
+        Choice("Parity1", 3);
+        Choice("Parity2", 1);
+        Choice("VoltageWiring", 1);
+        Choice("CurrentWiring", 2);
+        Text("PT1", "10000.5");
+        Text("PT2", "100");
+        Text("CT1", "200");
+        Text("CT2", "5");
+        Text("DOPulseConstP", "1000");
+        Text("DOPulseConstQ", "2000");
+        Text("BacklightTime", "3");
+        Text("DemandPeriod", "15");
+        Choice("DemandCalculationMethod", 1);
+        Choice("IbDirection", 1);
+        Choice("VARPFConvention", 1);
+        Choice("EnergyMode", 1);
+        Choice("PowerQCalculationMethod", 1);
+        Choice("ModuleSOEEnabled", 1);
+        Choice("RTReadingFlag", 1);
+        Text("Baudrate2", "19200");
+        Text("Address2", "7");
+        Choice("Protocol2", 2);
+        Flag("SealsCommCh1", true);
+        Flag("SealsDICounters", true);
+        Choice("DemandAlgorithmic", 3);
+        Text("DemandSubCycle", "5");
+        Choice("LoadPercentage", 1);
+        Text("RatedLoadWatt", "5000");
+    }
+
+    // Every integer text of both module groups holds a number; the curves are zero.
+    void FillModules()
+    {
+        for (int position : {1, 2}) {
+            for (int kind : {1, 2, 3})
+                Text(QStringLiteral("M%1%2_DIPulseConst").arg(kind).arg(position), "1");
+            for (int kind : {1, 3})
+                Text(QStringLiteral("M%1%2_ROMomentaryOnTime").arg(kind).arg(position), "500");
+            Text(QStringLiteral("M2%1_DOPulseWidth").arg(position), "80");
+            for (int ao : {1, 2})
+                for (int point = 1; point <= 4; ++point) {
+                    Text(QStringLiteral("M2%1_AO%2InputPoint%3").arg(position).arg(ao).arg(point), "0");
+                    Text(QStringLiteral("M2%1_AO%2OutputPoint%3").arg(position).arg(ao).arg(point), "0");
+                }
+        }
+        for (int rule = 1; rule <= 16; ++rule) {
+            Text(QStringLiteral("AlarmRule%1TargetValue").arg(rule), "0");
+            Text(QStringLiteral("AlarmRule%1Delay").arg(rule), "0");
+        }
+    }
+
+    PathFrame* Frame() const { return static_cast<PathFrame*>(form->UIFrame); }
+
+    PinnedLocale locale;
+    std::unique_ptr<TFormPModbus> connection;
+    std::unique_ptr<F> form;
+};
+
+// --- general ---------------------------------------------------------------------------------
+
+// The 29 words from 0x1000 of the settings above, with the energy mode and energy type given.
+QString MainBlockWords(int energyMode, int energyType)
+{
+    return W({1234, 5, 9600, 1, 2, 1, 34469, 1000, 200, 5, 1000, 2000, 3, 15, 2, 0, 0, 0, 0, 1, 0, 1, 0, energyMode, 1,
+              energyType, 0, 1, 0});
+}
+
+TEST_F(DornixVIWritersTest, GeneralBelow221WritesTheBlockAt1000AndItsNeighbours)
+{
+    const struct {
+        int model;
+        const char* firmware;
+        QStringList tail;  // after the main block, its read and the real-time flag
+    } cases[] = {
+        {0, "1.40", {}},
+        {1, "1.90", {}},  // old layout: no parity registers
+        {0, "2.10", {"01,10,10,2F,00,01,02" + W({19200}), "01,03,10,2F,00,01"}},
+        {1, "2.10",
+         {"01,10,10,2F,00,01,02" + W({19200}), "01,03,10,2F,00,01", "01,10,0F,FF,00,01,02" + W({3}), "01,03,0F,FF,00,01",
+          "01,10,10,30,00,01,02" + W({1}), "01,03,10,30,00,01"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firmware);
+        Make(c.model, c.firmware);
+        ScriptedPrompt prompt;
+        EXPECT_TRUE(form->SendGeneralSettings());
+        const QStringList expected = QStringList{"01,10,10,00,00,1D,3A" + MainBlockWords(1, 0), "01,03,10,00,00,1D",
+                                                 "01,10,10,1D,00,01,02" + W({1}), "01,03,10,1D,00,01"}
+            + c.tail;
+        EXPECT_EQ(form->PageQueue, expected);
+        EXPECT_EQ(form->PendingAddress, 5);
+    }
+}
+
+TEST_F(DornixVIWritersTest, General221WritesThirtyWordsFrom0FFFWithoutTheEnergyReset)
+{
+    Make(1, "2.21");
+    ScriptedPrompt prompt;
+    EXPECT_TRUE(form->SendGeneralSettings());
+    const QStringList expected = {"01,10,0F,FF,00,1E,3C" + W({3}) + MainBlockWords(0, 0),
+                                  "01,03,0F,FF,00,01",
+                                  "01,03,10,00,00,1D",
+                                  "01,10,10,1D,00,01,02" + W({1}),
+                                  "01,03,10,1D,00,01",
+                                  "01,10,10,2F,00,02,04" + W({19200, 1}),
+                                  "01,03,10,2F,00,01",
+                                  "01,03,10,30,00,01"};
+    EXPECT_EQ(form->PageQueue, expected);
+    EXPECT_EQ(form->PendingAddress, 5);
+}
+
+TEST_F(DornixVIWritersTest, GeneralFrom301WritesBlockByBlockAndKeepsThePresentAddress)
+{
+    ScriptedPrompt prompt;
+    EXPECT_TRUE(form->SendGeneralSettings());
+    const QStringList expected = {
+        "01,10,0F,FE,00,05,0A" + W({0, 3, 1234, 5, 9600}),
+        "01,10,10,03,00,09,12" + W({1, 2, 1, 34469, 1000, 200, 5, 1000, 2000}),
+        "01,10,10,0C,00,01,02" + W({3}),
+        "01,10,10,0D,00,02,04" + W({15, 2}),
+        "01,10,10,12,00,08,10" + W({0, 1, 0, 1, 0, 1, 1, 0}),
+        "01,10,10,1B,00,01,02" + W({1}),
+        "01,10,10,1D,00,02,04" + W({1, 9}),
+        "01,10,10,2F,00,03,06" + W({19200, 1, 7}),
+        "01,10,10,38,00,01,02" + W({2}),
+        "01,03,0F,FD,00,03",
+        "01,03,10,00,00,1D",
+        "01,03,10,1D,00,03",
+        "01,03,10,2F,00,04",
+        "01,03,10,38,00,01",
+    };
+    EXPECT_EQ(form->PageQueue, expected);
+    EXPECT_EQ(form->PendingAddress, 3);
+}
+
+TEST_F(DornixVIWritersTest, GeneralLaterFirmwaresChangeDemandLoadAndWiring)
+{
+    const struct {
+        const char* firmware;
+        int wiring;
+        const char* shape;
+        int wiringWord;
+    } cases[] = {
+        {"3.60", 3,
+         "10 0FFE 5 | 10 1003 9 | 10 100C 1 | 10 100D 2 | 10 1020 1 | 03 1020 1 | 10 1012 8 | 10 101B 1 | 10 101D 2 | "
+         "10 102F 3 | 10 1038 1 | 03 0FFD 3 | 03 1000 29 | 03 101D 3 | 03 102F 4 | 03 1038 1",
+         3},
+        {"3.67", 3,
+         "10 0FFE 5 | 10 1003 9 | 10 100C 1 | 10 100D 2 | 10 1020 1 | 03 1020 1 | 10 1012 8 | 10 101B 1 | 10 101D 2 | "
+         "10 102F 3 | 10 1038 1 | 03 0FFD 3 | 03 1000 29 | 03 101D 3 | 03 102F 4 | 03 1038 1 | 10 102C 2 | 03 102C 2",
+         3},
+        {"5.01", 3, nullptr, 4},
+        {"5.01", 2, nullptr, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firmware);
+        Make(0, c.firmware);
+        Choice("VoltageWiring", c.wiring);
+        ScriptedPrompt prompt;
+        EXPECT_TRUE(form->SendGeneralSettings());
+        if (c.shape) {
+            EXPECT_EQ(Shape(form->PageQueue), QString::fromLatin1(c.shape));
+        }
+        EXPECT_EQ(WordsOf(form->PageQueue[1]).value(0), c.wiringWord);
+    }
+    // From "3.60" the demand type is the algorithm itself, and the sub-interval and load follow.
+    EXPECT_EQ(WordsOf(form->PageQueue[3]), (QList<int>{15, 3}));
+    EXPECT_EQ(form->PageQueue[4], "01,10,10,20,00,01,02" + W({5}));
+    EXPECT_EQ(form->PageQueue[16], "01,10,10,2C,00,02,04" + W({5000, 1}));
+}
+
+TEST_F(DornixVIWritersTest, GeneralAddressChecks)
+{
+    const struct {
+        const char* name;
+        const char* firmware;
+        int protocol;
+        const char* address;
+        const char* address2;
+        QList<Answer> answers;  // to the channel warning
+        bool queued;
+    } cases[] = {
+        {"DNP 3 address after Yes", "3.01", 1, "300", "7", {Answer::Yes}, true},
+        {"DNP 3 address 0", "3.01", 1, "0", "7", {Answer::Yes}, true},
+        {"DNP 3 warning answered No", "3.01", 1, "300", "7", {Answer::No}, false},
+        {"DNP 3 address too high", "3.01", 1, "65535", "7", {}, false},
+        {"Modbus address 300", "3.01", 0, "300", "7", {}, false},
+        {"Modbus address 0", "1.40", 0, "0", "7", {}, false},
+        {"channel 2 address", "3.01", 0, "5", "248", {}, false},
+        {"channel 2 unchecked before 3.01", "2.21", 0, "5", "248", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(0, c.firmware);
+        Choice("Protocol", c.protocol);
+        Text("Address", c.address);
+        Text("Address2", c.address2);
+        form->PendingAddress = 9;
+        ScriptedPrompt prompt;
+        for (Answer answer : c.answers)
+            prompt.answer(answer, kChannelWarning);
+        const bool refused = !c.queued && c.answers.isEmpty();
+        if (refused)
+            prompt.answer(Answer::Ok, QStringLiteral("Invalid device address"));
+        EXPECT_TRUE(form->SendGeneralSettings());
+        EXPECT_EQ(!form->PageQueue.isEmpty(), c.queued);
+        if (refused) {
+            EXPECT_EQ(prompt.records().value(0).caption, QStringLiteral("Prompt"));
+            EXPECT_EQ(prompt.records().value(0).icon, UserPrompt::Icon::Information);
+        }
+        if (!c.queued) {
+            EXPECT_EQ(form->PendingAddress, 9);
+        }
+    }
+    Make(0, "3.01");
+    Choice("Protocol", 1);
+    Text("Address", "300");
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes, kChannelWarning);
+    form->SendGeneralSettings();
+    EXPECT_EQ(form->PageQueue.value(0), "01,10,0F,FE,00,05,0A" + W({1, 3, 1234, 300, 9600}));
+}
+
+TEST_F(DornixVIWritersTest, GeneralAsksBeforeAnotherEnergyTypeResetsTheEnergies)
+{
+    for (Answer answer : {Answer::No, Answer::Yes}) {
+        Make(0, "1.40");
+        Choice("EnergyReadingType", 1);
+        ScriptedPrompt prompt;
+        prompt.answer(answer, kEnergyQuestion);
+        EXPECT_TRUE(form->SendGeneralSettings());
+        const int type = answer == Answer::Yes ? 1 : 0;
+        EXPECT_EQ(WordsOf(form->PageQueue[0]).value(0x19), type);
+        EXPECT_EQ(form->MeterEnergyReadingType, type);
+    }
+    // The same type asks nothing.
+    Make(0, "3.01");
+    form->MeterEnergyReadingType = 1;
+    Choice("EnergyReadingType", 1);
+    ScriptedPrompt prompt;
+    EXPECT_TRUE(form->SendGeneralSettings());
+    EXPECT_EQ(WordsOf(form->PageQueue[4]).value(7), 1);
+}
+
+TEST_F(DornixVIWritersTest, GeneralOverTheNetworkWritesTheMetersOwnPassword)
+{
+    Make(0, "3.01", true);
+    form->MeterPassword = QStringLiteral("0042");
+    Text("Password", "9999");
+    ScriptedPrompt prompt;
+    EXPECT_TRUE(form->SendGeneralSettings());
+    EXPECT_EQ(WordsOf(form->PageQueue[0]).value(2), 42);
+
+    // Before the meter's general block was read there is no password to write.
+    Make(0, "3.01", true);
+    Choice("EnergyReadingType", 1);
+    ScriptedPrompt failing;
+    failing.answer(Answer::Ok);
+    EXPECT_FALSE(form->SendGeneralSettings());
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_EQ(failing.captions(), QStringList{QStringLiteral("Error")});  // no energy question before it
+    EXPECT_EQ(form->MeterEnergyReadingType, 0);
+}
+
+TEST_F(DornixVIWritersTest, GeneralTextWithoutANumberQueuesNothing)
+{
+    for (const char* firmware : {"1.40", "3.01", "3.67"}) {
+        for (const char* key : {"CT1", "PT1", "Baudrate", "Password", "DemandPeriod"}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(firmware, key).toStdString());
+            Make(0, firmware);
+            Text(key, "abc");
+            form->PendingAddress = 9;
+            ScriptedPrompt prompt;
+            prompt.answer(Answer::Ok);
+            EXPECT_FALSE(form->SendGeneralSettings());
+            EXPECT_TRUE(form->PageQueue.isEmpty());
+            EXPECT_EQ(form->PendingAddress, 9);
+        }
+    }
+    // A field the firmware does not write is not read.
+    Make(0, "3.01");
+    Text("RatedLoadWatt", "abc");
+    ScriptedPrompt prompt;
+    EXPECT_TRUE(form->SendGeneralSettings());
+}
+
+// --- I/O modules -------------------------------------------------------------------------------
+
+TEST_F(DornixVIWritersTest, IOModuleLayoutsByFirmware)
+{
+    const struct {
+        const char* firmware;
+        int group;
+        const char* shape;
+    } cases[] = {
+        {"1.39", 0, "10 109E 11 | 10 10AA 5 | 10 10C2 2 | 03 109E 40"},
+        {"1.40", 0, "10 109E 18 | 10 10C2 2 | 03 109E 40"},
+        {"3.01", 0,
+         "10 109E 2 | 10 10A0 3 | 10 10A3 2 | 10 10A5 4 | 10 10A9 1 | 10 10AA 2 | 10 10AC 4 | 10 10C2 2 | 10 10D0 18 | "
+         "03 109E 40 | 03 10D0 36"},
+        {"1.39", 1, "10 10B0 11 | 10 10BC 5 | 10 10C4 2 | 03 109E 40"},
+        {"1.40", 1, "10 10B0 18 | 10 10C4 2 | 03 109E 40"},
+        {"3.01", 1,
+         "10 10B0 2 | 10 10B2 3 | 10 10B5 2 | 10 10B7 4 | 10 10BB 1 | 10 10BC 2 | 10 10BE 4 | 10 10C4 2 | 10 10E2 18 | "
+         "03 109E 40 | 03 10D0 36"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 group %2").arg(c.firmware).arg(c.group + 1).toStdString());
+        Make(0, c.firmware);
+        ScriptedPrompt prompt;
+        EXPECT_TRUE(c.group == 0 ? form->SendIOModule1Settings() : form->SendIOModule2Settings());
+        EXPECT_EQ(Shape(form->PageQueue), QString::fromLatin1(c.shape));
+    }
+}
+
+TEST_F(DornixVIWritersTest, IOModuleWordsInRegisterOrder)
+{
+    Make(0, "1.40");
+    Choice("M11_DI1Type", 1);
+    Choice("M11_DI6Type", 1);
+    Text("M11_DIPulseConst", "10");
+    Choice("M11_ROType", 1);
+    Choice("M11_ROOutput", 1);
+    Text("M11_ROMomentaryOnTime", "250 ms");
+    Choice("M21_DI4Type", 1);
+    Text("M21_DIPulseConst", "20");
+    Choice("M21_DOType", 1);
+    Text("M21_DOPulseWidth", "80");
+    Choice("M21_DO1Output", 2);
+    Choice("M21_DO2Output", 4);
+    Choice("M21_AOType", 3);
+    Choice("M31_DI2Type", 1);
+    Text("M31_DIPulseConst", "30");
+    Choice("M31_ROType", 1);
+    Choice("M31_ROOutput", 0);
+    Text("M31_ROMomentaryOnTime", "600");
+    Choice("M31_AIType", 2);
+    Choice("M21_AO1Object", 17);
+    Choice("M21_AO2Object", 29);
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(form->SendIOModule1Settings());
+    EXPECT_EQ(form->PageQueue.value(0),
+              "01,10,10,9E,00,12,24" + W({0x21, 10, 1, 1, 250, 0x08, 20, 1, 80, 2, 4, 3, 0x02, 30, 1, 0, 600, 2}));
+    EXPECT_EQ(form->PageQueue.value(1), "01,10,10,C2,00,02,04" + W({17, 29}));
+}
+
+TEST_F(DornixVIWritersTest, IOModuleCurvesInTheirParametersUnits)
+{
+    form->PtRatio = 100;
+    Choice("M21_AOType", 1);
+    Choice("M21_AO1Object", 1);  // Volts AN
+    Choice("M21_AO1Slope", 2);
+    Text("M21_AO1InputPoint4", "23050 V");
+    Text("M21_AO1OutputPoint4", "20 mA");
+    Choice("M22_AOType", 2);
+    Choice("M22_AO2Object", 29);  // power factor total
+    Text("M22_AO2InputPoint1", "-0.5");
+    Text("M22_AO2OutputPoint1", "5");
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(form->SendIOModule1Settings());
+    EXPECT_EQ(form->PageQueue.value(8), "01,10,10,D0,00,12,24" + W({3, 0, 0, 0, 2305, 0, 0, 0, 4096, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+    form->PageQueue.clear();
+    ASSERT_TRUE(form->SendIOModule2Settings());
+    EXPECT_EQ(form->PageQueue.value(8), "01,10,10,E2,00,12,24" + W({1, 0, 0, 0, 0, 0, 0, 0, 0, 1, -500, 0, 0, 0, 4096, 0, 0, 0}));
+}
+
+TEST_F(DornixVIWritersTest, IOModuleTextWithoutANumberQueuesNothing)
+{
+    const struct {
+        const char* firmware;
+        const char* key;
+        const char* text;
+        bool fails;
+    } cases[] = {
+        {"3.01", "M11_DIPulseConst", "x", true},
+        {"3.01", "M31_ROMomentaryOnTime", "2.5", true},
+        {"3.01", "M21_AO2OutputPoint4", "full", true},  // the last value of the last request
+        {"1.40", "M21_DOPulseWidth", "", true},
+        {"1.40", "M21_AO1InputPoint1", "x", false},     // curves are not written before 3.01
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        Make(0, c.firmware);
+        Text(c.key, c.text);
+        form->PageQueue << QStringLiteral("01,03,40,00,00,48");
+        ScriptedPrompt prompt;
+        if (c.fails)
+            prompt.answer(Answer::Ok);
+        EXPECT_EQ(form->SendIOModule1Settings(), !c.fails);
+        if (c.fails) {
+            EXPECT_EQ(form->PageQueue, QStringList{QStringLiteral("01,03,40,00,00,48")});
+            EXPECT_EQ(prompt.captions(), QStringList{QStringLiteral("Error")});
+        }
+    }
+}
+
+// --- alarms --------------------------------------------------------------------------------------
+
+TEST_F(DornixVIWritersTest, AlarmRulesThenHeadThenReadBack)
+{
+    Flag("AlarmEnabled", true);
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(form->SendAlarmSettings());
+    ASSERT_EQ(Shape(form->PageQueue), QStringLiteral("10 104E 80 | 10 1046 8 | 03 1046 88"));
+    EXPECT_TRUE(form->PageQueue[0].startsWith(QLatin1String("01,10,10,4E,00,50,A0,")));
+    EXPECT_EQ(form->PageQueue[1], "01,10,10,46,00,08,10" + W({1, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(form->PageQueue[2], QStringLiteral("01,03,10,46,00,58"));
+}
+
+TEST_F(DornixVIWritersTest, AlarmMasksAndRuleWords)
+{
+    form->CtRatio = 40;
+    Flag("BacklightFlickerEnabled", true);
+    Flag("AlarmRule16Enabled", true);
+    Flag("AlarmRule1ToDO4", true);
+    Flag("AlarmRule2ToDO1", true);
+    Flag("AlarmRule3ToDO2", true);
+    Flag("AlarmRule3ToDO3", true);
+    Flag("AlarmRule15And16", true);
+    Choice("AlarmRule1Items", 9);  // I A
+    Choice("AlarmRule1Operator", 2);
+    Text("AlarmRule1TargetValue", "100 A");
+    Text("AlarmRule1Delay", "1000");
+    Choice("AlarmRule1ToRO", 8);
+    Text("AlarmRule2Delay", "1004");
+    Text("AlarmRule3Delay", "1006");
+    Choice("AlarmRule4Items", 60);  // an input state, from firmware 3.01
+    Text("AlarmRule4TargetValue", "1");
+    Choice("AlarmRule16Items", 17);
+    Text("AlarmRule16TargetValue", "-8 kW");
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(form->SendAlarmSettings());
+    EXPECT_EQ(WordsOf(form->PageQueue[1]), (QList<int>{0, 1, 0x8000, 0x0080, 0x0002, 0x0004, 0x0004, 0x0001}));
+    const QList<int> rules = WordsOf(form->PageQueue[0]);
+    ASSERT_EQ(rules.size(), 80);
+    EXPECT_EQ(rules.mid(0, 5), (QList<int>{9, 3, 2500, 100, 8}));
+    EXPECT_EQ(rules.mid(5, 5), (QList<int>{0, 1, 0, 100, 0}));
+    EXPECT_EQ(rules.mid(10, 5), (QList<int>{0, 1, 0, 101, 0}));
+    EXPECT_EQ(rules.mid(15, 5), (QList<int>{60, 1, 1, 0, 0}));
+    EXPECT_EQ(rules.mid(75, 5), (QList<int>{17, 1, 0x10000 - 200, 0, 0}));
+
+    // A code this firmware does not know writes setpoint 0 whatever its text.
+    form->FirmwareVersion = QStringLiteral("2.20");
+    Text("AlarmRule4TargetValue", "on");
+    form->PageQueue.clear();
+    ASSERT_TRUE(form->SendAlarmSettings());
+    EXPECT_EQ(WordsOf(form->PageQueue[0]).mid(15, 5), (QList<int>{60, 1, 0, 0, 0}));
+}
+
+TEST_F(DornixVIWritersTest, AlarmTextWithoutANumberQueuesNothing)
+{
+    const struct {
+        const char* key;
+        const char* text;
+    } cases[] = {{"AlarmRule16TargetValue", "high"}, {"AlarmRule7Delay", "12.5 ms"}, {"AlarmRule1Delay", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        Make(0, "3.01");
+        Choice("AlarmRule16Items", 1);
+        Text(c.key, c.text);
+        ScriptedPrompt prompt;
+        prompt.answer(Answer::Ok);
+        EXPECT_FALSE(form->SendAlarmSettings());
+        EXPECT_TRUE(form->PageQueue.isEmpty());
+    }
+}
+
+// --- all groups ----------------------------------------------------------------------------------
+
+TEST_F(DornixVIWritersTest, SendAllGroupsFollowModelAndFirmware)
+{
+    const struct {
+        int model;
+        const char* firmware;
+        const char* groups;
+    } cases[] = {
+        {0, "2.00", "General|I/O Modules *1|I/O Modules *2|Alarm|Net Module"},
+        {0, "2.01", "General|I/O Modules *1|I/O Modules *2|Alarm|Net Module|Net Module 2"},
+        {1, "3.01",
+         "General|I/O Modules *1|I/O Modules *2|Alarm|Net Module|Net Module 2|BACnet Module|Data Log 1|Data Log 2|"
+         "Data Log 3"},
+        {2, "3.53",
+         "General|I/O Modules *1|I/O Modules *2|Alarm|Net Module|Net Module 2|BACnet Module|Custom Read|Data Log 1|"
+         "Data Log 2|Data Log 3|TOU|Ten Years Holiday"},
+        {3, "3.53",
+         "General|I/O Modules *1|I/O Modules *2|Alarm|Net Module|Net Module 2|BACnet Module|Custom Read|Data Log 1|"
+         "Data Log 2|Data Log 3|Waveform"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firmware);
+        Make(c.model, c.firmware);
+        EXPECT_EQ(form->SendAllGroups().join(u'|'), QString::fromLatin1(c.groups));
+    }
+}
+
+TEST_F(DornixVIWritersTest, SendAllWritesTheGroupsInOrderAndKeepsTheTreeOnSuccess)
+{
+    Make(2, "3.53");
+    ScriptedPrompt prompt;
+    form->SendAllSettings();
+    const QString shape = Shape(form->PageQueue);
+    EXPECT_TRUE(shape.startsWith(QLatin1String("10 0FFE 5")));
+    EXPECT_LT(shape.indexOf(QLatin1String("10 109E 2")), shape.indexOf(QLatin1String("10 10B0 2")));
+    EXPECT_TRUE(shape.endsWith(QLatin1String("10 104E 80 | 10 1046 8 | 03 1046 88"))) << shape.toStdString();
+    EXPECT_EQ(form->SettingsPath, QStringLiteral("Power Meter > Ten Years Holiday"));
+    EXPECT_TRUE(Frame()->selected.isEmpty());
+}
+
+TEST_F(DornixVIWritersTest, SendAllStopsAtAFailedGroupAndShowsIt)
+{
+    Make(1, "3.01");
+    Text("AlarmRule3Delay", "soon");
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Ok);
+    form->SendAllSettings();
+    EXPECT_EQ(form->SettingsPath, QStringLiteral("Power Meter > Alarm"));
+    EXPECT_EQ(Frame()->selected, QStringList{QStringLiteral("Power Meter > Alarm")});
+    EXPECT_EQ(prompt.captions(), QStringList{QStringLiteral("Error")});
+    EXPECT_TRUE(Shape(form->PageQueue).endsWith(QLatin1String("03 109E 40 | 03 10D0 36")));
+}
+
+TEST_F(DornixVIWritersTest, SendAllGoesOnAfterARefusedAddress)
+{
+    Make(0, "2.00");
+    Text("Address", "0");
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Ok, QStringLiteral("Invalid device address"));
+    form->SendAllSettings();
+    EXPECT_EQ(Shape(form->PageQueue),
+              QStringLiteral("10 109E 18 | 10 10C2 2 | 03 109E 40 | 10 10B0 18 | 10 10C4 2 | 03 109E 40 | 10 104E 80 | "
+                             "10 1046 8 | 03 1046 88"));
+    EXPECT_EQ(form->SettingsPath, QStringLiteral("Power Meter > Net Module"));
+    EXPECT_TRUE(Frame()->selected.isEmpty());
+}
+
+}  // namespace
