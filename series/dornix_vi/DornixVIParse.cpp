@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 namespace {
@@ -24,6 +25,16 @@ int EntryField(const QString& text, int position, int length)
     if (!ok)
         throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(field));
     return value;
+}
+
+// The two-digit fields at the positions given, each turned into request text.
+template <typename ToQuery>
+QString EntryFields(const QString& text, std::initializer_list<int> positions, ToQuery toQuery)
+{
+    QString query;
+    for (int position : positions)
+        query += toQuery(EntryField(text, position, 2));
+    return query;
 }
 
 bool IsDateTimeSeparator(QChar c)
@@ -205,26 +216,17 @@ QString DornixVIParse::CommaTextToWords(const QString& text)
 
 QString DornixVIParse::TOUEntryTextToWords(const QString& normalized)
 {
-    QString words;
-    for (int position : {0, 2, 4})
-        words += WordToQueryBytes(EntryField(normalized, position, 2));
-    return words;
+    return EntryFields(normalized, {0, 2, 4}, WordToQueryBytes);
 }
 
 QString DornixVIParse::DayTimeTextToWords(const QString& normalized)
 {
-    QString words;
-    for (int position : {0, 2, 4, 6})
-        words += WordToQueryBytes(EntryField(normalized, position, 2));
-    return words;
+    return EntryFields(normalized, {0, 2, 4, 6}, WordToQueryBytes);
 }
 
 QString DornixVIParse::HolidayDateTextToBytes(const QString& normalized)
 {
-    QString bytes;
-    for (int position : {0, 2, 6})
-        bytes += ByteToQueryByte(EntryField(normalized, position, 2));
-    return bytes;
+    return EntryFields(normalized, {0, 2, 6}, ByteToQueryByte);
 }
 
 QString DornixVIParse::ByteToQueryByte(int value)

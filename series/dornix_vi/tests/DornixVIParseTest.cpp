@@ -53,6 +53,18 @@ Parser AnalogOutput(int type)
     return [type](const DornixVIParse&, const QString& t) { return DornixVIParse::ParseAnalogOutputValue(type, t); };
 }
 
+template <size_t N>
+void Check(const ParseCase (&cases)[N])
+{
+    for (const ParseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.expected)
+            EXPECT_EQ(c.parse(c.device, QString::fromUtf8(c.text)), *c.expected);
+        else
+            EXPECT_THROW(c.parse(c.device, QString::fromUtf8(c.text)), ConversionError);
+    }
+}
+
 TEST(DornixVIParse, NumbersScaleAndRoundHalvesToEven)
 {
     PinnedLocale locale;
@@ -87,13 +99,7 @@ TEST(DornixVIParse, NumbersScaleAndRoundHalvesToEven)
         {"beyond 32 bits", Device(), Static(DornixVIParse::ParseThousandths), "3000000", std::nullopt},
         {"ratio 0 gives no number", Device(0), Voltage, "230", std::nullopt},
     };
-    for (const ParseCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.expected)
-            EXPECT_EQ(c.parse(c.device, QString::fromUtf8(c.text)), *c.expected);
-        else
-            EXPECT_THROW(c.parse(c.device, QString::fromUtf8(c.text)), ConversionError);
-    }
+    Check(cases);
 }
 
 TEST(DornixVIParse, ReadsTheUsersDecimalSeparator)
@@ -127,13 +133,7 @@ TEST(DornixVIParse, ParametersFollowTheirCodeAndFirmware)
         {"input state takes no unit", Device(), Parameter(51), "1 V", std::nullopt},
         {"input state no fraction", Device(), Parameter(52), "1.5", std::nullopt},
     };
-    for (const ParseCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.expected)
-            EXPECT_EQ(c.parse(c.device, QString::fromUtf8(c.text)), *c.expected);
-        else
-            EXPECT_THROW(c.parse(c.device, QString::fromUtf8(c.text)), ConversionError);
-    }
+    Check(cases);
 }
 
 TEST(DornixVIParse, ParsedSetpointsFormatBackToTheSameText)
