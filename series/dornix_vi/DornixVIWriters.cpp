@@ -13,16 +13,6 @@ using F = TFormDornixVIForm;
 
 const QString kInvalidAddress = QStringLiteral("Invalid device address");
 
-// A function-10 write of the words from start: the byte count follows the register count.
-QString WriteRequest(uint16_t start, const QList<qint64>& words)
-{
-    QString request = QStringLiteral("01,10") + WordToQueryBytes(start) + WordToQueryBytes(words.size())
-        + DornixVIParse::ByteToQueryByte(int(words.size() * 2));
-    for (qint64 word : words)
-        request += WordToQueryBytes(word);
-    return request;
-}
-
 QString Read(uint16_t start, uint16_t count) { return F::ReadRequest(start, count); }
 
 // The integer of a setting text (a unit after it is cut); ConversionError when it is none.
@@ -38,18 +28,28 @@ bool ReportConversionError(const ConversionError& error)
     return false;
 }
 
-// Builds the requests first, so that a text without a number leaves the queue as it was.
-bool QueueAll(QStringList& queue, const std::function<QStringList()>& build)
+
+}  // namespace
+
+QString TFormDornixVIForm::WriteRequest(uint16_t start, const QList<qint64>& words)
 {
+    QString request = QStringLiteral("01,10") + WordToQueryBytes(start) + WordToQueryBytes(words.size())
+        + DornixVIParse::ByteToQueryByte(int(words.size() * 2));
+    for (qint64 word : words)
+        request += WordToQueryBytes(word);
+    return request;
+}
+
+bool TFormDornixVIForm::QueueGroupRequests(const std::function<QStringList()>& build)
+{
+    // Built in full first, so that a text without a number leaves the queue as it was.
     try {
-        queue += build();
+        PageQueue += build();
     } catch (const ConversionError& error) {
         return ReportConversionError(error);
     }
     return true;
 }
-
-}  // namespace
 
 DornixVIParse TFormDornixVIForm::Parser() const
 {
@@ -274,12 +274,12 @@ QStringList TFormDornixVIForm::IOModuleRequests(int group) const
 
 bool TFormDornixVIForm::SendIOModule1Settings()
 {
-    return QueueAll(PageQueue, [this] { return IOModuleRequests(0); });
+    return QueueGroupRequests([this] { return IOModuleRequests(0); });
 }
 
 bool TFormDornixVIForm::SendIOModule2Settings()
 {
-    return QueueAll(PageQueue, [this] { return IOModuleRequests(1); });
+    return QueueGroupRequests([this] { return IOModuleRequests(1); });
 }
 
 // --- alarms --------------------------------------------------------------------------------------
@@ -315,7 +315,7 @@ QStringList TFormDornixVIForm::AlarmRequests() const
 
 bool TFormDornixVIForm::SendAlarmSettings()
 {
-    return QueueAll(PageQueue, [this] { return AlarmRequests(); });
+    return QueueGroupRequests([this] { return AlarmRequests(); });
 }
 
 // --- all groups ----------------------------------------------------------------------------------

@@ -183,6 +183,25 @@ TEST_F(DornixVIWritersTest, GeneralBelow221WritesTheBlockAt1000AndItsNeighbours)
     }
 }
 
+TEST_F(DornixVIWritersTest, TheAcknowledgedGeneralWriteMovesTheDeviceToItsAddress)
+{
+    const struct {
+        const char* firmware;
+        uint16_t acknowledged;
+        int address;
+    } cases[] = {{"1.40", 0x1000, 5}, {"3.01", 0x0FFE, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firmware);
+        Make(0, c.firmware);
+        ScriptedPrompt prompt;
+        ASSERT_TRUE(form->SendGeneralSettings());
+        form->PageQueue.removeFirst();
+        form->F10Response(c.acknowledged, 1);
+        EXPECT_EQ(form->DeviceAddress, c.address);
+        EXPECT_TRUE(form->HoldingRequests());  // the read-backs wait for the meter's pause
+    }
+}
+
 TEST_F(DornixVIWritersTest, General221WritesThirtyWordsFrom0FFFWithoutTheEnergyReset)
 {
     Make(1, "2.21");
