@@ -1,6 +1,392 @@
 #include "series/dornix_vi/frmDornixVIForm.h"
 
+#include "app/glbMain.h"
+
+#include <limits>
+
+// The reading blocks of a logging sample and the phase angles of the phasor page. The values of
+// a block go to the sample only while one is pending and the block's item is logged; a logged
+// value is the text the page shows for it, read back, so it has the page's decimals and scaling.
+
+namespace {
+
+using F = TFormDornixVIForm;
+using Words = QList<uint16_t>;
+
+// The logs take a value that is not finite as an empty field.
+const double kNoValue = std::numeric_limits<double>::quiet_NaN();
+
+// A shown text read back as the logged number; a text that holds none (an unreadable single,
+// a ratio that is no number) logs as an empty field.
+double Logged(const QString& text)
+{
+    try {
+        return ParseFloatLoose(text);
+    } catch (const ConversionError&) {
+        return kNoValue;
+    }
+}
+
+bool Logging(const F& form, bool TLogItems::*item)
+{
+    return form.LogSamplePending && form.DeviceLogItems.*item;
+}
+
+// --- float readings -------------------------------------------------------------------------------
+
+enum class Quantity { Voltage, Current, ActivePower, ReactivePower, ApparentPower, PowerFactor, Frequency, Percent };
+
+using SingleFormatter = QString (DornixVIFormat::*)(quint16, quint16) const;
+
+struct QuantityFormatters {
+    SingleFormatter primary;    // the single as read
+    SingleFormatter secondary;  // the single scaled by the ratios
+};
+
+QuantityFormatters FormattersOf(Quantity quantity)
+{
+    using D = DornixVIFormat;
+    switch (quantity) {
+    case Quantity::Voltage:
+        return {&D::FormatFloatVoltage, &D::FormatScaledFloatVoltage};
+    case Quantity::Current:
+        return {&D::FormatFloatCurrent, &D::FormatScaledFloatCurrent};
+    case Quantity::ActivePower:
+        return {&D::FormatFloatActivePower, &D::FormatScaledFloatActivePower};
+    case Quantity::ReactivePower:
+        return {&D::FormatFloatReactivePower, &D::FormatScaledFloatReactivePower};
+    case Quantity::ApparentPower:
+        return {&D::FormatFloatApparentPower, &D::FormatScaledFloatApparentPower};
+    case Quantity::PowerFactor:  // never scaled
+        return {&D::FormatFloatPowerFactor, &D::FormatFloatPowerFactor};
+    case Quantity::Frequency:
+        return {&D::FormatFloatFrequency, &D::FormatFloatFrequency};
+    case Quantity::Percent:
+        return {&D::FormatFloatPercent, &D::FormatFloatPercent};
+    }
+    return {};
+}
+
+// The logged single at word of words: primary singles as read, secondary ones scaled.
+double LoggedSingle(const F& form, Quantity quantity, bool primary, const Words& words, int word)
+{
+    const QuantityFormatters formatters = FormattersOf(quantity);
+    const SingleFormatter format = primary ? formatters.primary : formatters.secondary;
+    return Logged((form.Format().*format)(words[word], words[word + 1]));
+}
+
+// A run of singles of the real-time block: values first.. of a category from word firstWord on.
+struct SingleRun {
+    TLogCategory category;
+    int firstValue;
+    int firstWord;
+    int count;
+    Quantity quantity;
+};
+
+const QList<SingleRun> kRealTimeRuns = {
+    {lcRealTime, 0, 2, 8, Quantity::Voltage},         // Va, Vb, Vc, avg, Vab, Vbc, Vca, avg
+    {lcRealTime, 8, 18, 4, Quantity::Current},        // Ia, Ib, Ic, avg
+    {lcRealTime, 12, 28, 4, Quantity::ActivePower},   // a, b, c, total
+    {lcRealTime, 16, 36, 4, Quantity::ReactivePower},
+    {lcRealTime, 20, 44, 4, Quantity::ApparentPower},
+    {lcRealTime, 24, 52, 4, Quantity::PowerFactor},
+    {lcRealTime, 28, 0, 1, Quantity::Frequency},
+    {lcRealTime, 29, 26, 1, Quantity::Current},       // neutral
+    {lcRealTime, 30, 60, 2, Quantity::Percent},       // voltage and current unbalance
+    {lcDemand, 0, 66, 1, Quantity::ActivePower},
+    {lcDemand, 1, 68, 1, Quantity::ReactivePower},
+    {lcDemand, 2, 70, 1, Quantity::ApparentPower},
+};
+
+void DecodeSingleRuns(F& form, const QList<SingleRun>& runs, TLogCategory category, bool primary, const Words& words)
+{
+    for (const SingleRun& run : runs)
+        if (run.category == category)
+            for (int i = 0; i < run.count; ++i)
+                form.LogValues[category][run.firstValue + i] =
+                    LoggedSingle(form, run.quantity, primary, words, run.firstWord + 2 * i);
+}
+
+// The Demand category needs the power demands of 4000 and, from "1.40", the current demands
+// of 4600.
+void DemandPartArrived(F& form, int part)
+{
+    form.DemandPartsReceived[part] = true;
+    if (form.DemandPartsReceived[0] && form.DemandPartsReceived[1])
+        form.LogReceived[lcDemand] = true;
+}
+
+void DecodeRealTime(F& form, const Words& words)
+{
+    if (Logging(form, &TLogItems::RealTime)) {
+        DecodeSingleRuns(form, kRealTimeRuns, lcRealTime, form.RealTimeIsPrimary, words);
+        form.LogReceived[lcRealTime] = true;
+    }
+    if (Logging(form, &TLogItems::Demand)) {
+        DecodeSingleRuns(form, kRealTimeRuns, lcDemand, form.RealTimeIsPrimary, words);
+        if (form.FirmwareBelow("1.40"))
+            form.DemandPartsReceived[1] = true;  // these meters have no current demands
+        DemandPartArrived(form, 0);
+    }
+}
+
+void DecodeDemandCurrents(F& form, const Words& words)
+{
+    if (!Logging(form, &TLogItems::Demand))
+        return;
+    // Other firmwares report the current demands in secondary amperes whatever the flag says.
+    const bool followsFlag =
+        (form.FirmwareFrom("3.18") && form.FirmwareBelow("3.20")) || form.FirmwareFrom("3.36");
+    const bool primary = followsFlag && form.RealTimeIsPrimary;
+    for (int i = 0; i < 3; ++i)
+        form.LogValues[lcDemand][3 + i] = LoggedSingle(form, Quantity::Current, primary, words, 2 * i);
+    DemandPartArrived(form, 1);
+}
+
+// --- energies ------------------------------------------------------------------------------------------
+
+enum class Energy { KWh, Kvarh, KVAh };
+
+double LoggedEnergy(const F& form, Energy energy, const Words& words, int word)
+{
+    using D = DornixVIFormat;
+    const bool fine = form.MeterEnergyReadingType == 1;
+    SingleFormatter format = nullptr;
+    switch (energy) {
+    case Energy::KWh:
+        format = fine ? &D::FormatFineEnergyKWh : &D::FormatEnergyKWh;
+        break;
+    case Energy::Kvarh:
+        format = fine ? &D::FormatFineEnergyKvarh : &D::FormatEnergyKvarh;
+        break;
+    case Energy::KVAh:
+        format = fine ? &D::FormatFineEnergyKVAh : &D::FormatEnergyKVAh;
+        break;
+    }
+    return Logged((form.Format().*format)(words[word], words[word + 1]));
+}
+
+// One logged energy: its value index and the word of its 32-bit register.
+struct EnergyField {
+    int value;
+    int word;
+    Energy energy;
+};
+
+const QList<EnergyField> kTotalEnergies = {
+    {0, 0, Energy::KWh},   {1, 2, Energy::KWh},   {2, 4, Energy::Kvarh}, {3, 6, Energy::Kvarh},
+    {4, 16, Energy::KVAh}, {5, 8, Energy::KWh},   {6, 10, Energy::KWh},  {7, 12, Energy::Kvarh},
+    {8, 14, Energy::Kvarh},
+};
+
+// Phases A, B, C of each pair, then the second of each pair; kVAh last.
+const QList<EnergyField> kPhaseEnergies = {
+    {9, 0, Energy::KWh},     {10, 4, Energy::KWh},    {11, 8, Energy::KWh},    {12, 2, Energy::KWh},
+    {13, 6, Energy::KWh},    {14, 10, Energy::KWh},   {15, 12, Energy::Kvarh}, {16, 16, Energy::Kvarh},
+    {17, 20, Energy::Kvarh}, {18, 14, Energy::Kvarh}, {19, 18, Energy::Kvarh}, {20, 22, Energy::Kvarh},
+    {21, 24, Energy::KVAh},  {22, 26, Energy::KVAh},  {23, 28, Energy::KVAh},
+};
+
+// Five tariff groups of kWh, kWh, kvarh, kvarh, kVAh, ten words apart.
+const QList<EnergyField> kTOUEnergies = [] {
+    const Energy kinds[5] = {Energy::KWh, Energy::KWh, Energy::Kvarh, Energy::Kvarh, Energy::KVAh};
+    QList<EnergyField> fields;
+    for (int group = 0; group < 5; ++group)
+        for (int i = 0; i < 5; ++i)
+            fields.append({5 * group + i, 10 * group + 2 * i, kinds[i]});
+    return fields;
+}();
+
+void DecodeEnergies(F& form, const QList<EnergyField>& fields, TLogCategory category, const Words& words)
+{
+    for (const EnergyField& field : fields)
+        form.LogValues[category][field.value] = LoggedEnergy(form, field.energy, words, field.word);
+}
+
+// The Energy category needs 4048 and, from "3.02", the per-phase energies of 4620.
+void EnergyPartArrived(F& form, int part)
+{
+    form.EnergyPartsReceived[part] = true;
+    if (form.EnergyPartsReceived[0] && form.EnergyPartsReceived[1])
+        form.LogReceived[lcEnergy] = true;
+}
+
+void DecodeTotalEnergies(F& form, const Words& words)
+{
+    if (!Logging(form, &TLogItems::Energy))
+        return;
+    DecodeEnergies(form, kTotalEnergies, lcEnergy, words);
+    if (form.FirmwareBelow("3.02"))
+        form.EnergyPartsReceived[1] = true;  // these meters have no per-phase energies
+    EnergyPartArrived(form, 0);
+}
+
+void DecodePhaseEnergies(F& form, const Words& words)
+{
+    if (!Logging(form, &TLogItems::Energy))
+        return;
+    DecodeEnergies(form, kPhaseEnergies, lcEnergy, words);
+    EnergyPartArrived(form, 1);
+}
+
+void DecodeTOUEnergies(F& form, const Words& words)
+{
+    if (!Logging(form, &TLogItems::EnergyTOU))
+        return;
+    DecodeEnergies(form, kTOUEnergies, lcEnergyTOU, words);
+    form.LogReceived[lcEnergyTOU] = true;
+}
+
+// --- harmonics ---------------------------------------------------------------------------------------
+
+using WordFormatter = QString (DornixVIFormat::*)(int) const;
+
+// A THD value of a harmonic block's phase section: its word in the section and formatter.
+struct SectionTotal {
+    int word;
+    WordFormatter format;
+};
+
+struct HarmonicBlock {
+    TLogCategory ratios;  // VHS or IHS
+    int section;          // words per phase
+    int firstTHD;         // THD value of phase A's first total
+    QList<SectionTotal> totals;  // in logged order
+};
+
+// Voltage: odd THD, even THD, THFF, then the crest factor, though the meter keeps the crest
+// factor first.
+const HarmonicBlock kVoltageHarmonics = {
+    lcVHS, 34, 8,
+    {{30, &DornixVIFormat::FormatPercent2}, {31, &DornixVIFormat::FormatPercent2},
+     {33, &DornixVIFormat::FormatPercent2}, {32, &DornixVIFormat::FormatThousandths}}};
+// Current: odd THD, even THD, K-factor.
+const HarmonicBlock kCurrentHarmonics = {
+    lcIHS, 33, 20,
+    {{30, &DornixVIFormat::FormatPercent2}, {31, &DornixVIFormat::FormatPercent2},
+     {32, &DornixVIFormat::FormatTenths}}};
+
+void DecodeHarmonics(F& form, const HarmonicBlock& block, const Words& words)
+{
+    const bool ratios = Logging(form, &TLogItems::Harmonics);
+    const bool totals = Logging(form, &TLogItems::THD);
+    for (int phase = 0; phase < 3; ++phase) {
+        const int base = block.section * phase;
+        if (ratios) {
+            for (int k = 0; k < 30; ++k)
+                form.LogValues[block.ratios][30 * phase + k] = words[base + k] / 100.0;
+            form.LogReceived[block.ratios] = true;
+        }
+        if (totals) {
+            const int first = block.firstTHD + int(block.totals.size()) * phase;
+            for (int t = 0; t < block.totals.size(); ++t) {
+                const SectionTotal& total = block.totals[t];
+                form.LogValues[lcTHD][first + t] = Logged((form.Format().*total.format)(words[base + total.word]));
+            }
+        }
+    }
+    // The THD category is complete with 405A; totals that never come stay 0 from the start.
+}
+
+void DecodeTHD(F& form, const Words& words)
+{
+    if (!Logging(form, &TLogItems::THD))
+        return;
+    for (int i = 0; i < 8; ++i)
+        form.LogValues[lcTHD][i] = Logged(form.Format().FormatPercent2(words[i]));
+    form.LogReceived[lcTHD] = true;
+}
+
+// The 32nd to 63rd harmonic ratios of phases A, B, C belong to a sample with the extension.
+void DecodeHighHarmonics(F& form, TLogCategory category, const Words& words)
+{
+    if (!Logging(form, &TLogItems::Harmonics) || !form.DeviceLogItems.Harmonics32)
+        return;
+    for (int i = 0; i < 96; ++i)
+        form.LogValues[category][i] = words[i] / 100.0;
+    form.LogReceived[category] = true;
+}
+
+// --- inputs --------------------------------------------------------------------------------------------
+
+void CounterPartArrived(F& form, int part)
+{
+    form.CounterPartsReceived[part] = true;
+    if (form.CounterPartsReceived[0] && form.CounterPartsReceived[1])
+        form.LogReceived[lcCounter] = true;
+}
+
+void DecodeCounters(F& form, const Words& words)
+{
+    const bool counters = Logging(form, &TLogItems::Counter);
+    const bool pulses = Logging(form, &TLogItems::PulseInput);
+    if (!counters && !pulses)
+        return;
+    for (int i = 0; i < F::PulseInputCount; ++i) {
+        const double count = Logged(form.Format().FormatInt32(words[2 * i], words[2 * i + 1]));
+        if (counters)
+            form.LogValues[lcCounter][i] = count;
+        // A channel without a name is not logged; it keeps what it had.
+        const TInputColumn& column = form.PulseInputColumns.value(i);
+        if (pulses && !column.Name.isEmpty())
+            form.LogValues[lcPulseInput][i] = count * Logged(column.Ratio);
+    }
+    if (counters)
+        CounterPartArrived(form, 1);
+    if (pulses)
+        form.LogReceived[lcPulseInput] = true;
+}
+
+void DecodeAnalogInputs(F& form, const Words& words)
+{
+    if (!Logging(form, &TLogItems::AnalogInput))
+        return;
+    for (int j = 0; j < F::AnalogInputCount; ++j) {
+        const TInputColumn& column = form.AnalogInputColumns.value(j);
+        form.LogValues[lcAnalogInput][j] = Logged(column.Ratio) * words[4 + j] - Logged(column.Offset);
+    }
+    form.LogReceived[lcAnalogInput] = true;
+}
+
+// --- phase angles ------------------------------------------------------------------------------------
+
+void DecodePhaseAngles(F& form, const Words& words)
+{
+    // The phasor page draws from these, sample or not.
+    for (int i = 0; i < 9; ++i)
+        form.PhaseAngles[i] = int16_t(words[i]);
+    if (!Logging(form, &TLogItems::PhaseAngle))
+        return;
+    // Older meters wired line to line report the line-voltage angles in the last four words.
+    const bool lineToLine = form.FirmwareBelow("3.01") && form.LineToLineWiring;
+    const std::array<qint32, 6> angles =
+        lineToLine ? std::array<qint32, 6>{0, form.PhaseAngles[5], 0, form.PhaseAngles[6], form.PhaseAngles[7],
+                                           form.PhaseAngles[8]}
+                   : std::array<qint32, 6>{0, form.PhaseAngles[0], form.PhaseAngles[1], form.PhaseAngles[2],
+                                           form.PhaseAngles[3], form.PhaseAngles[4]};
+    for (int i = 0; i < 6; ++i)
+        form.LogValues[lcPhaseAngle][i] = Logged(form.Format().FormatAngle(angles[i]));
+    form.LogReceived[lcPhaseAngle] = true;
+}
+
+}  // namespace
+
 QList<DornixVIBlock> DornixVIReadingBlocks()
 {
-    return {};
+    return {
+        {0x4000, 72, DecodeRealTime},
+        {0x4600, 6, DecodeDemandCurrents},
+        {0x4048, 18, DecodeTotalEnergies},
+        {0x4620, 30, DecodePhaseEnergies},
+        {0x7200, 52, DecodeTOUEnergies},
+        {0x405A, 8, DecodeTHD},
+        {0x4062, 102, [](F& form, const Words& words) { DecodeHarmonics(form, kVoltageHarmonics, words); }},
+        {0x40C8, 99, [](F& form, const Words& words) { DecodeHarmonics(form, kCurrentHarmonics, words); }},
+        {0x4500, 96, [](F& form, const Words& words) { DecodeHighHarmonics(form, lcVHS32, words); }},
+        {0x4560, 96, [](F& form, const Words& words) { DecodeHighHarmonics(form, lcIHS32, words); }},
+        {0x4349, 56, DecodeCounters},
+        {0x4381, 24, DecodeAnalogInputs},
+        {0x42A0, 9, DecodePhaseAngles},
+    };
 }

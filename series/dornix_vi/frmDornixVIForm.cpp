@@ -344,6 +344,15 @@ bool TFormDornixVIForm::InTOURange() const
 
 bool TFormDornixVIForm::IsNetworkConnection() const { return Connection && Connection->IsNetwork; }
 
+const DornixVIFormat& TFormDornixVIForm::Format() const
+{
+    m_format.PtRatio = PtRatio;
+    m_format.CtRatio = CtRatio;
+    m_format.FirmwareVersion = FirmwareVersion;
+    m_format.FrequencyOption = FrequencyOption;
+    return m_format;
+}
+
 int TFormDornixVIForm::CurrentPageIndex() const { return UIFrame ? UIFrame->PageIndex : -1; }
 
 QString TFormDornixVIForm::ReadRequest(uint16_t start, uint16_t count)

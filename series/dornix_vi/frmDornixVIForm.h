@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/frmDeviceLogic.h"
+#include "series/dornix_vi/DornixVIFormat.h"
 #include "series/dornix_vi/DornixVIParse.h"
 #include "series/dornix_vi/DornixVISettings.h"
 
@@ -156,6 +157,10 @@ public:
     void ReleaseHeldRequests();
     bool HoldingRequests() const { return m_holdTimer.isActive(); }
 
+    // The value formatters with the form's PT and CT ratios, firmware and frequency option as
+    // they are now; the reference stays valid, its context follows every call.
+    const DornixVIFormat& Format() const;
+
     // The settings model, addressed by the keys of the device-settings file.
     DornixVISettings Settings;
 
@@ -246,6 +251,7 @@ private:
     void ShowUnknownDevice();
     void HoldRequests();
 
+    mutable DornixVIFormat m_format;
     QTimer m_holdTimer;
     QStringList m_heldLog;
     QStringList m_heldPage;
