@@ -1,0 +1,238 @@
+#include "DornixVITestSupport.h"
+
+#include "app/frmMain.h"
+#include "app/frmPModbus.h"
+#include "app/glbMain.h"
+#include "comm/ZyModbusTcp.h"
+#include "logging/LogFiles.h"
+#include "logging/LoggingControl.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/ModbusSlave.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t kAddress = 4;
+
+std::vector<uint16_t> Words(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
+
+void PutSingle(std::vector<uint16_t>& words, int word, float value)
+{
+    const uint32_t bits = std::bit_cast<uint32_t>(value);
+    words[word] = uint16_t(bits >> 16);
+    words[word + 1] = uint16_t(bits);
+}
+
+void PutU32(std::vector<uint16_t>& words, int word, uint32_t value)
+{
+    words[word] = uint16_t(value >> 16);
+    words[word + 1] = uint16_t(value);
+}
+
+// The real-time block 4000 of a served meter: the single of each word pair in register order.
+std::vector<uint16_t> RealTimeBlock(float voltageA)
+{
+    const float singles[36] = {
+        50.0f,                                                       // frequency
+        voltageA, 231.25f, 229.75f, 230.5f, 399.25f, 400.5f, 398.0f, 399.25f,
+        12.5f, 13.25f, 11.75f, 12.5f,                                // Ia, Ib, Ic, average
+        std::numeric_limits<float>::quiet_NaN(),                     // neutral current, unreadable
+        2750.0f, 3000.0f, 2500.0f, 8250.0f,                          // W
+        500.0f, 625.0f, -375.0f, 750.0f,                             // var
+        2800.0f, 3062.5f, 2531.25f, 8400.0f,                         // VA
+        0.982f, 0.99f, 0.975f, 0.985f,
+        0.015f, 0.04f,                                               // unbalances
+        0.0f,                                                        // load type
+        8000.0f, 1250.0f, 8100.0f,                                   // power demands
+    };
+    std::vector<uint16_t> words(72, 0);
+    for (int i = 0; i < 36; ++i)
+        PutSingle(words, 2 * i, singles[i]);
+    return words;
+}
+
+// A Dornix VI meter, firmware "3.40", served by the libmodbus slave over TCP and logged by a
+// "Dornix VI" window of the main window to text logs, on a test clock.
+class DornixVILoggingPeer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ProgramFolder = dir.path() + QStringLiteral("/prog/");
+        QDir().mkpath(ProgramFolder + QStringLiteral("TMPL"));
+        const QDir shipped(QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/TMPL"));
+        for (const QString& name : shipped.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(shipped.filePath(name), ProgramFolder + QStringLiteral("TMPL/") + name));
+        ASSERT_TRUE(QFile::exists(TextTemplateName(ProgramFolder, QStringLiteral("Mon_DornixVI"), lcRealTime,
+                                                   lffText)));
+
+        slave = ModbusSlave::startTcp();
+        ASSERT_TRUE(slave);
+        Serve();
+
+        window = std::make_unique<TFormTivora>(QStringList{QStringLiteral("/L")});
+        control = std::make_unique<LoggingControl>(*window, &clock);
+        connection = new TFormPModbus;
+        connection->ConnectionName = QStringLiteral("Plant");
+        connection->IsNetwork = true;
+        ConnectionList.append(connection);
+        auto& master = *connection->ModbusTcp;
+        master.setPort(slave->port());
+        master.setQueryInterval(20);
+        master.setQueryTimeout(250);
+        ASSERT_TRUE(master.Open());
+
+        form = new TFormDornixVIForm(nullptr, 0);
+        form->FormCreate();
+        form->DeviceTypeIndex = TFormDornixVIForm::SeriesBase;
+        form->DeviceAddress = kAddress;
+        form->Description = QStringLiteral("Incomer");
+        form->MonEnabled = true;
+        form->MonUnitIsSec = true;
+        form->MonIntervalMin = 4;  // room for its four reads on a network connection
+        form->LogFileName = QStringLiteral("Incomer");
+        form->LogFilePath = dir.path() + QStringLiteral("/logs");
+        form->DeviceLogItems.RealTime = true;
+        form->DeviceLogItems.Demand = true;
+        form->DeviceLogItems.Energy = true;
+        connection->AddDevice(form);
+        window->AddDeviceWindow(form);
+        ASSERT_TRUE(connection->StartPolling());
+        // The identity and the settings reads it queues are through before logging starts.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return form->FirmwareVersion == QStringLiteral("3.40") && form->LogQueue.isEmpty(); }, 5000));
+    }
+    void TearDown() override
+    {
+        if (window && window->LoggingActive())
+            control->StopDataLogging();
+        if (connection)
+            connection->StopPolling();
+        control.reset();
+        window.reset();
+        ConnectionList.removeOne(connection);
+        delete connection;
+    }
+
+    void Serve()
+    {
+        slave->setHoldingRegisters(0xF000, Words(ViIdentityBlock("CA", '1', "3.40")));
+        // General settings: PT 100.0 V / 100.0 V and CT 5 / 5, so the ratios are 1 however the
+        // readings are taken; the readings are secondary values.
+        std::vector<uint16_t> general(29, 0);
+        general[1] = kAddress;
+        general[2] = 9600;
+        general[3] = 0;
+        PutU32(general, 5, 1000);
+        general[7] = 1000;
+        general[8] = 5;
+        general[9] = 5;
+        slave->setHoldingRegisters(0x1000, general);
+        slave->setHoldingRegisters(0x101D, {0});
+
+        slave->setHoldingRegisters(0x4000, RealTimeBlock(230.5f));
+        std::vector<uint16_t> currentDemands(6, 0);
+        PutSingle(currentDemands, 0, 10.25f);
+        PutSingle(currentDemands, 2, 11.5f);
+        PutSingle(currentDemands, 4, 12.75f);
+        slave->setHoldingRegisters(0x4600, currentDemands);
+
+        // Energies in tenths: kWh imp, exp, kvarh imp, exp, kWh, kWh, kvarh, kvarh, kVAh.
+        std::vector<uint16_t> totals(18, 0);
+        const uint32_t tenths[9] = {1234567, 250, 4321, 0, 1000, 20, 30, 40, 1300000};
+        for (int i = 0; i < 9; ++i)
+            PutU32(totals, 2 * i, tenths[i]);
+        slave->setHoldingRegisters(0x4048, totals);
+        // Per-phase energies: the register at word w holds w + 1 kWh (or kvarh, kVAh).
+        std::vector<uint16_t> phases(30, 0);
+        for (int w = 0; w < 30; w += 2)
+            PutU32(phases, w, uint32_t(10 * (w + 1)));
+        slave->setHoldingRegisters(0x4620, phases);
+    }
+
+    QString LogName(TLogCategory category) const
+    {
+        return TextLogName(form->LogFilePath, QStringLiteral("Incomer"), QStringLiteral("20240305"), 0, category,
+                           lffText);
+    }
+    static QStringList Lines(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+    bool WaitForLines(const QString& path, int count)
+    {
+        return QTest::qWaitFor([&] { return Lines(path).size() == count; }, 10000);
+    }
+    static QString Header(TLogCategory category)
+    {
+        return Lines(TextTemplateName(ProgramFolder, QStringLiteral("Mon_DornixVI"), category, lffText)).value(0);
+    }
+
+    const PinnedLocale us;
+    QTemporaryDir dir;
+    ScriptedPrompt prompt;
+    ManualClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 0, 20))};
+    std::unique_ptr<ModbusSlave> slave;
+    std::unique_ptr<TFormTivora> window;
+    std::unique_ptr<LoggingControl> control;
+    TFormPModbus* connection = nullptr;
+    TFormDornixVIForm* form = nullptr;  // an MDI child of the window
+};
+
+TEST_F(DornixVILoggingPeer, ReadingsServedOnTheWireReachTheTextLogs)
+{
+    window->OperateStartMonitorExecute();  // started with "/L": no question
+    ASSERT_TRUE(window->LoggingActive());
+
+    const QString realTime = LogName(lcRealTime);
+    ASSERT_TRUE(WaitForLines(realTime, 3)) << Lines(realTime).join(u'|').toStdString();
+    QStringList lines = Lines(realTime);
+    EXPECT_EQ(lines[0], Header(lcRealTime));
+    // The neutral current the meter could not read is an empty field.
+    EXPECT_EQ(lines[1], QStringLiteral("3/5/24 10:00:20 AM\t"
+                                       "230.5\t231.25\t229.75\t230.5\t399.25\t400.5\t398\t399.25\t"
+                                       "12.5\t13.25\t11.75\t12.5\t"
+                                       "2.75\t3\t2.5\t8.25\t0.5\t0.625\t-0.375\t0.75\t2.8\t3.0625\t2.53125\t8.4\t"
+                                       "0.982\t0.99\t0.975\t0.985\t50\t\t1.5\t4"));
+    EXPECT_EQ(lines[2], QStringLiteral("EOF"));
+
+    const QString demand = LogName(lcDemand);
+    ASSERT_TRUE(WaitForLines(demand, 3));
+    EXPECT_EQ(Lines(demand)[1], QStringLiteral("3/5/24 10:00:20 AM\t8\t1.25\t8.1\t10.25\t11.5\t12.75"));
+
+    const QString energy = LogName(lcEnergy);
+    ASSERT_TRUE(WaitForLines(energy, 3));
+    EXPECT_EQ(Lines(energy)[0], Header(lcEnergy));
+    EXPECT_EQ(Lines(energy)[1], QStringLiteral("3/5/24 10:00:20 AM\t"
+                                               "123456.7\t25\t432.1\t0\t130000\t100\t2\t3\t4\t"
+                                               "1\t5\t9\t3\t7\t11\t13\t17\t21\t15\t19\t23\t25\t27\t29"));
+    EXPECT_FALSE(QFile::exists(LogName(lcTHD)));
+
+    // The next sample reads what the meter holds then.
+    slave->setHoldingRegisters(0x4000, RealTimeBlock(240.75f));
+    clock.advance(4000);
+    ASSERT_TRUE(WaitForLines(realTime, 4));
+    EXPECT_TRUE(Lines(realTime)[2].startsWith(QStringLiteral("3/5/24 10:00:24 AM\t240.75\t231.25\t")))
+        << Lines(realTime)[2].toStdString();
+    EXPECT_EQ(Lines(realTime)[3], QStringLiteral("EOF"));
+}
+
+}  // namespace
