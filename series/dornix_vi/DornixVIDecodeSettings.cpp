@@ -1,6 +1,472 @@
+#include "series/dornix_vi/DornixVIFormat.h"
+#include "series/dornix_vi/DornixVISettingsFile.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
+
+#include <QByteArray>
+#include <QLocale>
+
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+using F = TFormDornixVIForm;
+using Words = QList<uint16_t>;
+using K = DornixVIFieldKind;
+
+// How a settings field takes its value from one word of a block.
+enum class From {
+    Word,       // the word as it is
+    WordLess1,  // the word minus 1 (choices the meter counts from 1)
+    IsOne,      // 1 when the word equals 1, else 0
+    Bit,        // one bit of the word
+};
+
+struct WordField {
+    QString key;
+    int word;
+    From from = From::Word;
+    int bit = 0;
+};
+
+int ValueOf(const WordField& field, const Words& words)
+{
+    const int word = words[field.word];
+    switch (field.from) {
+    case From::Word: return word;
+    case From::WordLess1: return word - 1;
+    case From::IsOne: return word == 1 ? 1 : 0;
+    case From::Bit: return (word >> field.bit) & 1;
+    }
+    return word;
+}
+
+// The value lands in the field as its kind holds it: a text field gets the decimal text.
+void Store(DornixVISettings& settings, const QString& key, int value)
+{
+    switch (DornixVISettings::Field(key).kind) {
+    case K::Text:
+        settings.SetText(key, QString::number(value));
+        break;
+    case K::Flag:
+        settings.SetFlag(key, value != 0);
+        break;
+    default:
+        settings.SetChoice(key, value);
+        break;
+    }
+}
+
+void Apply(DornixVISettings& settings, const Words& words, const QList<WordField>& fields)
+{
+    for (const WordField& field : fields)
+        Store(settings, field.key, ValueOf(field, words));
+}
+
+QList<WordField> Bits(std::initializer_list<const char*> keys, int word, int firstBit = 0)
+{
+    QList<WordField> fields;
+    int bit = firstBit;
+    for (const char* key : keys)
+        fields.append({QLatin1String(key), word, From::Bit, bit++});
+    return fields;
+}
+
+// Characters of the words of each range (inclusive), high byte first, cut before the first NUL.
+// Bytes outside printable ASCII are kept as the meter sent them (Latin-1).
+QString ByteText(const Words& words, std::initializer_list<std::pair<int, int>> ranges)
+{
+    QByteArray bytes;
+    for (const auto& [first, last] : ranges)
+        for (int i = first; i <= last; ++i)
+            bytes.append(char(words[i] >> 8)).append(char(words[i] & 0xFF));
+    const qsizetype nul = bytes.indexOf('\0');
+    return QString::fromLatin1(nul >= 0 ? bytes.left(nul) : bytes);
+}
+
+// Four octets from the high and low bytes of two words, each right-aligned in three places.
+QString IPText(const Words& words, int first)
+{
+    return QString::asprintf("%3d.%3d.%3d.%3d", words[first] >> 8, words[first] & 0xFF, words[first + 1] >> 8,
+                             words[first + 1] & 0xFF);
+}
+
+// Three words as twelve upper-case hexadecimal digits in pairs joined by "-".
+QString MacText(const Words& words, int first)
+{
+    QStringList pairs;
+    for (int i = first; i < first + 3; ++i) {
+        pairs << QStringLiteral("%1").arg(words[i] >> 8, 2, 16, QLatin1Char('0')).toUpper();
+        pairs << QStringLiteral("%1").arg(words[i] & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return pairs.join(QLatin1Char('-'));
+}
+
+// The five addresses of a network module from its word 1 on: address, mask, gateway, two DNS.
+void ApplyIPGroup(DornixVISettings& settings, const Words& words, const QString& prefix)
+{
+    static const char* const names[] = {"IPAddr", "SubnetMask", "Gateway", "DNS1", "DNS2"};
+    for (int i = 0; i < 5; ++i)
+        settings.SetText(prefix + QLatin1String(names[i]), IPText(words, 1 + 2 * i));
+}
+
+// One decimal place with the user's decimal separator and no grouping, as the pages edit it.
+QString OneDecimal(double value)
+{
+    return QString::asprintf("%.1f", value).replace(QLatin1Char('.'), QLocale().decimalPoint());
+}
+
+// The setpoint and analog-output texts follow the meter's scaling and firmware.
+DornixVIFormat FormatterOf(const F& form)
+{
+    DornixVIFormat format;
+    format.PtRatio = form.PtRatio;
+    format.CtRatio = form.CtRatio;
+    format.FirmwareVersion = form.FirmwareVersion;
+    format.FrequencyOption = form.FrequencyOption;
+    return format;
+}
+
+// --- option words and module MAC -----------------------------------------------------------------
+
+void DecodeCurrentInput(F& form, const Words& words) { form.CurrentInputCode = words[0]; }
+
+void DecodeFrequencyOption(F& form, const Words& words) { form.FrequencyOption = words[0]; }
+
+void DecodeNetModuleMac(F& form, const Words& words)
+{
+    form.NetModuleMac = MacText(words, 0);
+    form.NetModuleMacVisible.fill(true);
+}
+
+// --- meter status and I/O modules ------------------------------------------------------------------
+
+void RefreshInputColumnNames(F& form)
+{
+    UpdateDornixVIInputColumnNames(form.Settings, form.IOModulePresent, form.PulseInputColumns,
+                                   form.AnalogInputColumns);
+}
+
+void DecodeMeterStatus(F& form, const Words& words)
+{
+    for (int module = 0; module < int(form.IOModulePresent.size()); ++module)
+        form.IOModulePresent[module] = (words[8] >> module) & 1;
+    RefreshInputColumnNames(form);
+}
+
+// An I/O module's place in the block: the mask of its input types, then its pulse constant and
+// the fields of its kind in consecutive words.
+struct ModuleLayout {
+    const char* name;
+    int kind;  // 1 ZRQ-IO1x, 2 ZRQ-IO2x, 3 ZRQ-IO3x
+    int maskWord;
+    DornixVIModule module;
+};
+
+constexpr ModuleLayout kModules[] = {
+    {"M11", 1, 0, ModuleM11},  {"M21", 2, 5, ModuleM21},  {"M31", 3, 12, ModuleM31},
+    {"M12", 1, 18, ModuleM12}, {"M22", 2, 23, ModuleM22}, {"M32", 3, 30, ModuleM32},
+};
+
+const QList<WordField>& IOModuleFields()
+{
+    static const QList<WordField> fields = [] {
+        QList<WordField> t;
+        for (const ModuleLayout& m : kModules) {
+            const QString prefix = QLatin1String(m.name) + QLatin1Char('_');
+            const int inputs = m.kind == 1 ? 6 : 4;
+            for (int i = 0; i < inputs; ++i)
+                t.append({prefix + QStringLiteral("DI%1Type").arg(i + 1), m.maskWord, From::Bit, i});
+            QList<const char*> tail = {"DIPulseConst"};
+            if (m.kind == 2)
+                tail += {"DOType", "DOPulseWidth", "DO1Output", "DO2Output", "AOType"};
+            else
+                tail += {"ROType", "ROOutput", "ROMomentaryOnTime"};
+            if (m.kind == 3)
+                tail += "AIType";
+            for (int i = 0; i < tail.size(); ++i)
+                t.append({prefix + QLatin1String(tail[i]), m.maskWord + 1 + i});
+        }
+        t += {{QStringLiteral("M21_AO1Object"), 36}, {QStringLiteral("M21_AO2Object"), 37},
+              {QStringLiteral("M22_AO1Object"), 38}, {QStringLiteral("M22_AO2Object"), 39}};
+        return t;
+    }();
+    return fields;
+}
+
+void DecodeIOModules(F& form, const Words& words)
+{
+    DornixVIIOModuleWords& raw = form.IOModuleWords;
+    for (const ModuleLayout& m : kModules)
+        raw.DITypeMask[m.module] = words[m.maskWord];
+    raw.AOType = {words[11], words[29]};
+    raw.AOObject = {{{words[36], words[37]}, {words[38], words[39]}}};
+    raw.AIType = {words[17], words[35]};
+
+    Apply(form.Settings, words, IOModuleFields());
+    RefreshInputColumnNames(form);
+
+    const QList<DornixVIPulseChannel>& channels = DornixVIPulseChannels();
+    form.LogCounterIsCounter.resize(channels.size());
+    for (qsizetype i = 0; i < channels.size(); ++i)
+        form.LogCounterIsCounter[i] = form.Settings.Choice(channels[i].typeKey) != 0;
+}
+
+// Four analog outputs of nine words each: slope, four input points in the unit of the output's
+// parameter, four output points in mA or V by the module's output type.
+void DecodeAnalogOutputScaling(F& form, const Words& words)
+{
+    static const char* const outputs[] = {"M21_AO1", "M21_AO2", "M22_AO1", "M22_AO2"};
+    const DornixVIFormat format = FormatterOf(form);
+    for (int o = 0; o < 4; ++o) {
+        const int g = 9 * o;
+        const QString prefix = QLatin1String(outputs[o]);
+        const int object = form.IOModuleWords.AOObject[o / 2][o % 2];
+        const int type = form.IOModuleWords.AOType[o / 2];
+        form.Settings.SetChoice(prefix + QStringLiteral("Slope"), words[g] - 1);
+        for (int p = 0; p < 4; ++p) {
+            form.Settings.SetText(prefix + QStringLiteral("InputPoint%1").arg(p + 1),
+                                  format.FormatParameter(object, words[g + 1 + p]));
+            form.Settings.SetText(prefix + QStringLiteral("OutputPoint%1").arg(p + 1),
+                                  format.FormatAnalogOutputValue(type, words[g + 5 + p]));
+        }
+    }
+}
+
+// --- general settings --------------------------------------------------------------------------------
+
+const QList<WordField>& GeneralFields()
+{
+    static const QList<WordField> fields = {
+        {QStringLiteral("Address"), 1},
+        {QStringLiteral("Baudrate"), 2},
+        {QStringLiteral("CurrentWiring"), 4},
+        {QStringLiteral("DOPulseConstP"), 10},
+        {QStringLiteral("DOPulseConstQ"), 11},
+        {QStringLiteral("BacklightTime"), 12},
+        {QStringLiteral("DemandPeriod"), 13},
+        {QStringLiteral("DemandCalculationMethod"), 14, From::WordLess1},
+        {QStringLiteral("DemandAlgorithmic"), 14},
+        {QStringLiteral("IaDirection"), 18},
+        {QStringLiteral("IbDirection"), 19},
+        {QStringLiteral("IcDirection"), 20},
+        {QStringLiteral("VARPFConvention"), 21},
+        {QStringLiteral("EnergyMode"), 23},
+        {QStringLiteral("PowerQCalculationMethod"), 24},
+        {QStringLiteral("EnergyReadingType"), 25},
+        {QStringLiteral("ModuleSOEEnabled"), 27},
+    };
+    return fields;
+}
+
+void DecodeGeneral(F& form, const Words& words)
+{
+    DornixVISettings& s = form.Settings;
+
+    // The write gate compares with the meter's password; a network peer is not shown it.
+    const QString password = QString::number(words[0]).rightJustified(4, QLatin1Char('0'));
+    form.MeterPassword = password;
+    s.SetText(QStringLiteral("Password"), form.IsNetworkConnection() ? QString() : password);
+
+    Apply(s, words, GeneralFields());
+
+    const int wiring = words[3];
+    s.SetChoice(QStringLiteral("VoltageWiring"), wiring == 4 && form.FirmwareFrom("5.01") ? 3 : wiring);
+    form.LineToLineWiring = wiring == 2 || wiring == 3;
+
+    const double ptPrimary = ((quint32(words[5]) << 16) | words[6]) / 10.0;
+    const double ptSecondary = words[7] / 10.0;
+    s.SetText(QStringLiteral("PT1"), OneDecimal(ptPrimary));
+    s.SetText(QStringLiteral("PT2"), OneDecimal(ptSecondary));
+    form.PtSecondary = ptSecondary;
+    if (ptSecondary != 0.0)
+        form.PtRatio = ptPrimary / ptSecondary;
+
+    // Current inputs of 333 mV, 100 mA and 200 mA have no CT secondary of their own.
+    const int code = form.CurrentInputCode;
+    const bool fixedSecondary = code == 333 || code == 100 || code == 200;
+    form.CurrentInput333 = code == 333;
+    form.CurrentInput100 = code == 100;
+    form.CtSecondary = fixedSecondary ? 1.0 : double(words[9]);
+    if (form.CtSecondary != 0.0)
+        form.CtRatio = words[8] / form.CtSecondary;
+    s.SetText(QStringLiteral("CT1"), QString::number(words[8]));
+    s.SetText(QStringLiteral("CT2"), QString::number(words[9]));
+
+    form.MeterEnergyReadingType = words[25];
+}
+
+void DecodeRealTimeFlag(F& form, const Words& words)
+{
+    form.Settings.SetChoice(QStringLiteral("RTReadingFlag"), words[0]);
+    form.RealTimeIsPrimary = words[0] == 1;
+}
+
+const QList<WordField>& SealFields()
+{
+    static const QList<WordField> fields =
+        Bits({"SealsCommCh1", "SealsCommCh2", "SealsDeviceRunTime", "SealsDICounters", "SealsClockandTOU"}, 1);
+    return fields;
+}
+
+void DecodeRealTimeFlagAndSeals(F& form, const Words& words)
+{
+    DecodeRealTimeFlag(form, words);
+    Apply(form.Settings, words, SealFields());
+}
+
+// --- alarm rules ---------------------------------------------------------------------------------------
+
+constexpr int kAlarmRules = 16;
+
+int AlarmRuleWord(int rule) { return 8 + 5 * (rule - 1); }
+
+const QList<WordField>& AlarmFields()
+{
+    static const QList<WordField> fields = [] {
+        QList<WordField> t = {{QStringLiteral("AlarmEnabled"), 0, From::IsOne},
+                              {QStringLiteral("BacklightFlickerEnabled"), 1, From::IsOne}};
+        for (int n = 1; n <= kAlarmRules; ++n) {
+            const QString rule = QStringLiteral("AlarmRule%1").arg(n);
+            const int b = AlarmRuleWord(n);
+            t.append({rule + QStringLiteral("Enabled"), 2, From::Bit, n - 1});
+            for (int d = 1; d <= 4; ++d)
+                t.append({rule + QStringLiteral("ToDO%1").arg(d), 3 + d, From::Bit, n - 1});
+            t.append({rule + QStringLiteral("Items"), b});
+            t.append({rule + QStringLiteral("Operator"), b + 1, From::WordLess1});
+            t.append({rule + QStringLiteral("ToRO"), b + 4});
+        }
+        for (int pair = 0; pair < kAlarmRules / 2; ++pair)
+            t.append({QStringLiteral("AlarmRule%1And%2").arg(2 * pair + 1).arg(2 * pair + 2), 3, From::Bit, pair});
+        return t;
+    }();
+    return fields;
+}
+
+void DecodeAlarms(F& form, const Words& words)
+{
+    Apply(form.Settings, words, AlarmFields());
+    const DornixVIFormat format = FormatterOf(form);
+    for (int n = 1; n <= kAlarmRules; ++n) {
+        const QString rule = QStringLiteral("AlarmRule%1").arg(n);
+        const int b = AlarmRuleWord(n);
+        form.Settings.SetText(rule + QStringLiteral("TargetValue"), format.FormatParameter(words[b], words[b + 2]));
+        form.Settings.SetText(rule + QStringLiteral("Delay"), format.FormatAlarmDelay(words[b + 3]));
+    }
+}
+
+// --- network modules ------------------------------------------------------------------------------------
+
+const QList<WordField>& NetModuleFields()
+{
+    static const QList<WordField> fields = {{QStringLiteral("MNet_AutoIP"), 0, From::IsOne},
+                                            {QStringLiteral("MNet_ModbusPort"), 11},
+                                            {QStringLiteral("MNet_WebPort"), 12}};
+    return fields;
+}
+
+void DecodeNetModule(F& form, const Words& words)
+{
+    Apply(form.Settings, words, NetModuleFields());
+    ApplyIPGroup(form.Settings, words, QStringLiteral("MNet_"));
+}
+
+void DecodeDescription(F& form, const Words& words)
+{
+    form.Settings.SetText(QStringLiteral("MNet2_DeviceDescription"), ByteText(words, {{0, 14}}));
+}
+
+void DecodeWebAccess(F& form, const Words& words)
+{
+    form.Settings.SetChoice(QStringLiteral("MNet2_Language"), words[0]);
+    form.Settings.SetText(QStringLiteral("MNet2_Password"), ByteText(words, {{1, 6}}));
+}
+
+void DecodeMailAddresses(F& form, const Words& words)
+{
+    DornixVISettings& s = form.Settings;
+    s.SetText(QStringLiteral("MNet2_MailFrom"), ByteText(words, {{0, 14}}));
+    s.SetText(QStringLiteral("MNet2_MailTo1"), ByteText(words, {{15, 34}}));
+    s.SetText(QStringLiteral("MNet2_MailTo2"), ByteText(words, {{35, 54}}));
+    s.SetText(QStringLiteral("MNet2_MailTo3"), ByteText(words, {{55, 74}}));
+}
+
+const QList<WordField>& MailFields()
+{
+    static const QList<WordField> fields = [] {
+        QList<WordField> t = {{QStringLiteral("MNet2_MailInterval"), 61}};
+        t += Bits({"MNet2_Mail_TOUBillEvent", "MNet2_Mail_SOEEvent", "MNet2_Mail_AlarmEvent"}, 62, 0);
+        t += Bits({"MNet2_Mail_TOUCurrMonth", "MNet2_Mail_SOERecord", "MNet2_Mail_AlarmRecord",
+                   "MNet2_Mail_MaxandMin", "MNet2_Mail_Sequence", "MNet2_Mail_Harmonics", "MNet2_Mail_Energy",
+                   "MNet2_Mail_RealTimeMetering"},
+                  62, 8);
+        return t;
+    }();
+    return fields;
+}
+
+void DecodeMail(F& form, const Words& words)
+{
+    DornixVISettings& s = form.Settings;
+    s.SetText(QStringLiteral("MNet2_MailSubject"), ByteText(words, {{0, 14}}));
+    s.SetText(QStringLiteral("MNet2_MailServer"), ByteText(words, {{15, 34}}));
+    s.SetText(QStringLiteral("MNet2_SMTPUserName"), ByteText(words, {{35, 54}}));
+    Apply(s, words, MailFields());
+    // The long layout continues the SMTP password in words 63-72.
+    s.SetText(QStringLiteral("MNet2_SMTPUserPassword"),
+              words.size() > 63 ? ByteText(words, {{55, 60}, {63, 72}}) : ByteText(words, {{55, 60}}));
+}
+
+const QList<WordField>& BACnetFields()
+{
+    static const QList<WordField> fields = {{QStringLiteral("MBACnet_AutoIP"), 0, From::IsOne},
+                                            {QStringLiteral("MBACnet_BACnetPort"), 11},
+                                            {QStringLiteral("MBACnet_NodeAddr"), 12},
+                                            {QStringLiteral("MBACnet_MaxInfoFrames"), 14}};
+    return fields;
+}
+
+void DecodeBACnetModule(F& form, const Words& words)
+{
+    static const QStringList baudrates = {QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400"),
+                                          QStringLiteral("76800")};
+    Apply(form.Settings, words, BACnetFields());
+    ApplyIPGroup(form.Settings, words, QStringLiteral("MBACnet_"));
+    form.Settings.SetText(QStringLiteral("MBACnet_Baudrate"), baudrates.value(words[13]));
+    form.BACnetModuleMac = MacText(words, 17);
+}
+
+}  // namespace
 
 QList<DornixVIBlock> DornixVISettingsBlocks()
 {
-    return {};
+    return {
+        {0xF1F0, 2, DecodeCurrentInput},
+        {0xF112, 1, DecodeFrequencyOption},
+        {0xF060, 3, DecodeNetModuleMac},
+        {0x102E, 10, DecodeMeterStatus},
+        {0x1000, 29, DecodeGeneral},
+        // Communication channels and the general extras copy their words into fields.
+        {0x0FFD, 3, [](F& f, const Words& w) { Apply(f.Settings, w, {{"Protocol", 1}, {"Parity1", 2}}); }},
+        {0x0FFF, 1, [](F& f, const Words& w) { Apply(f.Settings, w, {{"Parity1", 0}}); }},
+        {0x1030, 1, [](F& f, const Words& w) { Apply(f.Settings, w, {{"Parity2", 0}}); }},
+        {0x1038, 1, [](F& f, const Words& w) { Apply(f.Settings, w, {{"Protocol2", 0}}); }},
+        {0x102F, 1, [](F& f, const Words& w) { Apply(f.Settings, w, {{"Baudrate2", 0}}); }},
+        {0x102F, 4,
+         [](F& f, const Words& w) { Apply(f.Settings, w, {{"Baudrate2", 0}, {"Parity2", 1}, {"Address2", 2}}); }},
+        {0x101D, 1, DecodeRealTimeFlag},
+        {0x101D, 3, DecodeRealTimeFlagAndSeals},
+        {0x1020, 1, [](F& f, const Words& w) { Apply(f.Settings, w, {{"DemandSubCycle", 0}}); }},
+        {0x102C, 2, [](F& f, const Words& w) { Apply(f.Settings, w, {{"RatedLoadWatt", 0}, {"LoadPercentage", 1}}); }},
+        {0x109E, 40, DecodeIOModules},
+        {0x10D0, 36, DecodeAnalogOutputScaling},
+        {0x1046, 88, DecodeAlarms},
+        {0x0102, 13, DecodeNetModule},
+        {0x0200, 15, DecodeDescription},
+        {0x020F, 7, DecodeWebAccess},
+        {0x0216, 75, DecodeMailAddresses},
+        {0x0261, 63, DecodeMail},
+        {0x0261, 73, DecodeMail},
+        {0x0400, 20, DecodeBACnetModule},
+    };
 }

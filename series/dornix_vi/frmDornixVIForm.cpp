@@ -6,6 +6,7 @@
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
 #include "device/frmDeviceUI.h"
+#include "series/dornix_vi/DornixVISettingsFile.h"
 #include "series/dornix_vi/frmDornixVI.h"
 
 #include <QMetaObject>
@@ -582,6 +583,24 @@ void TFormDornixVIForm::ReleaseHeldRequests()
     }
     m_heldLog.clear();
     m_heldPage.clear();
+}
+
+// --- device-settings file -------------------------------------------------------------------------
+
+bool TFormDornixVIForm::ImportSettings(const QString& fileName)
+{
+    // A file that cannot be read leaves the model as it is; the caller reports it.
+    if (!ImportDornixVISettingsFile(fileName, ModelIndex, IOModulePresent, Settings, CustomReadRegisters,
+                                    PulseInputColumns, AnalogInputColumns))
+        return false;
+    return TFormDeviceLogic::ImportSettings(fileName);
+}
+
+void TFormDornixVIForm::ExportSettings(const QString& fileName, bool takeVisiblePage)
+{
+    TFormDeviceLogic::ExportSettings(fileName, takeVisiblePage);
+    // A file that cannot be written stays as it was, which the caller sees and reports.
+    ExportDornixVISettingsFile(fileName, ModelIndex, Settings);
 }
 
 // --- logging ----------------------------------------------------------------------------------------

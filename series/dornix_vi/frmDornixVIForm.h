@@ -116,6 +116,11 @@ public:
     bool StartLogSample() override;
     int LogRequestCount() override;
 
+    // The device-settings file: the whole settings model, its general section named by the
+    // model the window is built for.
+    bool ImportSettings(const QString& fileName) override;
+    void ExportSettings(const QString& fileName, bool takeVisiblePage) override;
+
     // The decoding of one function-03 block by DornixVIBlocks(); the UI frame is not involved.
     void DecodeRegisters(uint16_t startAddr, const QList<uint16_t>& words);
     // The identity block F000 x9.
