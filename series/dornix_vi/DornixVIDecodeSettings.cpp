@@ -1,4 +1,3 @@
-#include "series/dornix_vi/DornixVIFormat.h"
 #include "series/dornix_vi/DornixVISettingsFile.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 
@@ -116,17 +115,6 @@ QString OneDecimal(double value)
     return QString::asprintf("%.1f", value).replace(QLatin1Char('.'), QLocale().decimalPoint());
 }
 
-// The setpoint and analog-output texts follow the meter's scaling and firmware.
-DornixVIFormat FormatterOf(const F& form)
-{
-    DornixVIFormat format;
-    format.PtRatio = form.PtRatio;
-    format.CtRatio = form.CtRatio;
-    format.FirmwareVersion = form.FirmwareVersion;
-    format.FrequencyOption = form.FrequencyOption;
-    return format;
-}
-
 // --- option words and module MAC -----------------------------------------------------------------
 
 void DecodeCurrentInput(F& form, const Words& words) { form.CurrentInputCode = words[0]; }
@@ -217,7 +205,7 @@ void DecodeIOModules(F& form, const Words& words)
 void DecodeAnalogOutputScaling(F& form, const Words& words)
 {
     static const char* const outputs[] = {"M21_AO1", "M21_AO2", "M22_AO1", "M22_AO2"};
-    const DornixVIFormat format = FormatterOf(form);
+    const DornixVIFormat& format = form.Format();
     for (int o = 0; o < 4; ++o) {
         const int g = 9 * o;
         const QString prefix = QLatin1String(outputs[o]);
@@ -346,7 +334,7 @@ const QList<WordField>& AlarmFields()
 void DecodeAlarms(F& form, const Words& words)
 {
     Apply(form.Settings, words, AlarmFields());
-    const DornixVIFormat format = FormatterOf(form);
+    const DornixVIFormat& format = form.Format();
     for (int n = 1; n <= kAlarmRules; ++n) {
         const QString rule = QStringLiteral("AlarmRule%1").arg(n);
         const int b = AlarmRuleWord(n);
