@@ -1,15 +1,22 @@
 #include "series/dornix_vi/frmDornixVI.h"
 
+#include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
+#include "app/glbMain.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
+#include "series/dornix_vi/frmQM_Base.h"
 
 #include <QLabel>
+#include <QMetaObject>
+#include <QSignalBlocker>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
 
 using F = TFormDornixVIForm;
+namespace P = DornixVIPages;
 
 enum class Tree { Readings, Settings };
 
@@ -75,17 +82,210 @@ const Pruning kPrunings[] = {
     {3, {"Current Month TOU", "Prior Month TOU"}, {"TOU", "Ten Years Holiday"}},
 };
 
-// Stands in for a page of the series until it is built: the page's caption.
-QWidget* PlaceholderPage(const QString& caption)
+// Stands in for a page class that is not built yet: the node's caption, under the class's name
+// so that the frame's tables treat it as that page.
+class PlaceholderPage : public TFrameQM_Page {
+public:
+    PlaceholderPage(TFormDornixVI* owner, const char* pageClass, const QString& caption)
+        : TFrameQM_Page(owner)
+        , m_class(QString::fromLatin1(pageClass))
+    {
+        setObjectName(QStringLiteral("PlaceholderPage"));
+        auto* label = new QLabel(caption, this);
+        label->setAlignment(Qt::AlignCenter);
+        Content->insertWidget(0, label, 1);
+    }
+    QString PageClass() const override { return m_class; }
+
+private:
+    QString m_class;
+};
+
+template <class T>
+TFrameQM_Page* MakePage(TFormDornixVI* owner)
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("PlaceholderPage"));
-    auto* layout = new QVBoxLayout(page);
-    auto* label = new QLabel(caption, page);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    return page;
+    return new T(owner);
 }
+
+bool FromFirmware301(const F& f) { return f.FirmwareFrom("3.01"); }
+bool LoggingModel(const F& f) { return f.ModelIndex >= 1 && f.ModelIndex <= 3; }
+
+// The page factory: the class of each page index, the first row whose condition holds. A page
+// class not built yet has no make function and is shown by a placeholder under its name; a
+// page unit fills in MakePage<its class> here.
+struct PageClassRow {
+    int index;
+    const char* pageClass;
+    bool (*when)(const F&);
+    TFrameQM_Page* (*make)(TFormDornixVI*);
+};
+
+const PageClassRow kPageClasses[] = {
+    {F::PageRealTime, P::QM_Base, nullptr, nullptr},
+    {F::PageEnergy, P::QM_Energy, nullptr, nullptr},
+    {F::PageCurrentMonthTOU, P::QMT_SumTimeEnergy, nullptr, nullptr},
+    {F::PagePriorMonthTOU, P::QMT_UltimoTimeEnergy, nullptr, nullptr},
+    {F::PageTHD, P::QM_THD_total, nullptr, nullptr},
+    {F::PageVoltageSpectrum, P::QM_THD_V, nullptr, nullptr},
+    {F::PageCurrentSpectrum, P::QM_THD_I, nullptr, nullptr},
+    {F::PageSequenceComponent, P::QM_PhaseSequence, nullptr, nullptr},
+    {F::PagePhaseAngles, P::QM_PhaseAngle, nullptr, nullptr},
+    {F::PageIOModules1, P::QM_IOModules1, nullptr, nullptr},
+    {F::PageIOModules2, P::QM_IOModules2, nullptr, nullptr},
+    {F::PageMaxMin, P::QM_MaxMin, nullptr, nullptr},
+    {F::PageSOELog, P::QM_SOE, nullptr, nullptr},
+    {F::PageAlarmLog, P::QM_Alarm, nullptr, nullptr},
+    {F::PageDataLog, P::QMG_DataLog, nullptr, nullptr},
+    {F::PageSystemStatus, P::QM_SystemStatus, nullptr, nullptr},
+    {F::PageDeviceInfo, P::QM_MeterInfo, nullptr, nullptr},
+    {F::PageGeneralSettings, P::QMB_BaseSettings, FromFirmware301, nullptr},
+    {F::PageGeneralSettings, P::QMG_BaseSettings, LoggingModel, nullptr},
+    {F::PageGeneralSettings, P::QM_BaseSettings, nullptr, nullptr},
+    {F::PageIOModules1Settings, P::QM_IOModules1Settings, nullptr, nullptr},
+    {F::PageIOModules2Settings, P::QM_IOModules2Settings, nullptr, nullptr},
+    {F::PageAlarmSettings, P::QM_AlarmSettings, nullptr, nullptr},
+    {F::PageNetModule, P::QM_NetModuleSettings, nullptr, nullptr},
+    {F::PageNetModule2, P::QM_NetModuleSettings2, nullptr, nullptr},
+    {F::PageDataLog1Settings, P::QMG_DataLog1Settings, nullptr, nullptr},
+    {F::PageDataLog2Settings, P::QMG_DataLog2Settings, nullptr, nullptr},
+    {F::PageDataLog3Settings, P::QMG_DataLog3Settings, nullptr, nullptr},
+    {F::PageTOUSettings, P::QMT_TOUSettings, nullptr, nullptr},
+    {F::PageHolidaySettings, P::QMT_TOUHolidaySettings, nullptr, nullptr},
+    {F::PagePulseInput, P::QM_PulseInputSettings, nullptr, nullptr},
+    {F::PageAnalogInput, P::QM_AnalogInputSettings, nullptr, nullptr},
+    {F::PageWaveformLog, P::QMP_Waveform, nullptr, nullptr},
+    {F::PageEventLog, P::QMP_EventLog, nullptr, nullptr},
+    {F::PageWaveformSettings, P::QMP_WaveSettings, nullptr, nullptr},
+    {F::PageBACnetModule, P::QMB_BACnetModuleSettings, nullptr, nullptr},
+    {F::PageCustomRead, P::QMB_CustomReadSettings, nullptr, nullptr},
+};
+
+// The pages whose controls the settings model fills and takes.
+const char* const kSettingsPages[] = {
+    P::QM_BaseSettings,        P::QMG_BaseSettings,       P::QMB_BaseSettings,       P::QM_IOModules1Settings,
+    P::QM_IOModules2Settings,  P::QM_AlarmSettings,       P::QM_NetModuleSettings,   P::QM_NetModuleSettings2,
+    P::QMB_BACnetModuleSettings, P::QMB_CustomReadSettings, P::QMG_DataLog1Settings, P::QMG_DataLog2Settings,
+    P::QMG_DataLog3Settings,   P::QMT_TOUSettings,        P::QMT_TOUHolidaySettings, P::QM_PulseInputSettings,
+    P::QM_AnalogInputSettings, P::QMP_WaveSettings,
+};
+
+// How a writing control follows the link.
+enum class Writable {
+    Polling,           // while polling
+    PollingPerPhase,   // while polling, and not with line-to-line wiring
+    Never,             // a stop button: nothing runs on a fresh page
+    NetModuleButtons,  // as the form's network-module button flag
+    NetModule2,        // as the form's second-network-module flag
+};
+
+struct CommStateRow {
+    const char* pageClass;
+    Writable rule;
+    QStringList controls;
+};
+
+QStringList Suffixed(const QStringList& stems, const QStringList& suffixes)
+{
+    QStringList names;
+    for (const QString& stem : stems)
+        for (const QString& suffix : suffixes)
+            names << stem + suffix;
+    return names;
+}
+
+// The time-of-use energies preset by clicking them: five quantities by five tariffs.
+QStringList TOUPresetLabels()
+{
+    return Suffixed({"LabelEp_pos_", "LabelEp_neg_", "LabelEq_L_", "LabelEq_C_", "LabelEs_"},
+                    {"sharp", "peak", "trough", "even", "total"});
+}
+
+const QList<CommStateRow>& CommStateRows()
+{
+    static const QList<CommStateRow> rows = {
+        {P::QM_Base, Writable::Polling, {"ButtonResetDemand"}},
+        {P::QM_Energy,
+         Writable::Polling,
+         {"LabelEp_pos", "LabelEp_neg", "LabelEq_L", "LabelEq_C", "LabelEp_total", "LabelEp_net", "LabelEq_total",
+          "LabelEq_net", "LabelEs", "ButtonClearEnergy"}},
+        {P::QM_Energy,
+         Writable::PollingPerPhase,
+         {"LabelEpa_imp", "LabelEpa_exp", "LabelEpb_imp", "LabelEpb_exp", "LabelEpc_imp", "LabelEpc_exp", "LabelEqa_L",
+          "LabelEqa_C", "LabelEqb_L", "LabelEqb_C", "LabelEqc_L", "LabelEqc_C", "LabelEsa_en", "LabelEsb_en",
+          "LabelEsc_en"}},
+        {P::QM_IOModules1, Writable::Polling, {"SpeedM11_RO1", "SpeedM11_RO2", "SpeedM31_RO1", "SpeedM31_RO2"}},
+        {P::QM_IOModules2, Writable::Polling, {"SpeedM12_RO1", "SpeedM12_RO2", "SpeedM32_RO1", "SpeedM32_RO2"}},
+        {P::QM_MaxMin, Writable::Polling, {"ButtonClearMaxMin"}},
+        {P::QM_Alarm, Writable::Polling, {"ButtonClearAlarmFlag"}},
+        {P::QMP_Waveform, Writable::Polling, {"ButtonReadWave", "ButtonRecCurWave", "ButtonClearLog"}},
+        {P::QMP_Waveform, Writable::Never, {"ButtonStop"}},
+        {P::QMP_EventLog, Writable::Polling, {"ButtonRead", "ButtonClearLog"}},
+        {P::QMP_EventLog, Writable::Never, {"ButtonStop"}},
+        {P::QM_SystemStatus,
+         Writable::Polling,
+         {"ButtonCaliClock", "ButtonClearRunTime", "ButtonResetDICounters", "ButtonRestartNetModule"}},
+        {P::QM_BaseSettings, Writable::Polling, {"ButtonSetBaseSettings", "ButtonChangePassword"}},
+        {P::QMG_BaseSettings, Writable::Polling, {"ButtonSetBaseSettings", "ButtonChangePassword"}},
+        {P::QMB_BaseSettings, Writable::Polling, {"ButtonSetBaseSettings", "ButtonChangePassword"}},
+        {P::QM_IOModules1Settings, Writable::Polling, {"ButtonSetIOModules1Settings", "ButtonModuleType"}},
+        {P::QM_IOModules2Settings, Writable::Polling, {"ButtonSetIOModules2Settings"}},
+        {P::QM_AlarmSettings, Writable::Polling, {"ButtonSetAlarmSettings"}},
+        {P::QMP_WaveSettings, Writable::Polling, {"ButtonUpdate"}},
+        {P::QM_NetModuleSettings, Writable::NetModuleButtons, {"ButtonSetNetModuleSettings", "ButtonResetInitiallization"}},
+        {P::QM_NetModuleSettings2, Writable::NetModule2, {"ButtonSetNetModuleSettings"}},
+        {P::QMB_BACnetModuleSettings, Writable::Polling, {"ButtonSetBACnetModuleSettings", "ButtonResetInitiallization"}},
+        {P::QMB_CustomReadSettings, Writable::Polling, {"ButtonUpdate"}},
+        {P::QM_PulseInputSettings, Writable::Polling, {"ButtonResetDICounters"}},
+        {P::QMG_DataLog1Settings, Writable::Polling, {"ButtonUpdate"}},
+        {P::QMG_DataLog2Settings, Writable::Polling, {"ButtonUpdate"}},
+        {P::QMG_DataLog3Settings, Writable::Polling, {"ButtonUpdate"}},
+        {P::QMT_TOUSettings, Writable::Polling, {"ButtonSetTOUSetting"}},
+        {P::QMT_TOUHolidaySettings, Writable::Polling, {"ButtonSetTOUHolidaySetting"}},
+        {P::QMT_SumTimeEnergy,
+         Writable::Polling,
+         TOUPresetLabels() + QStringList{"ButtonClearSharp", "ButtonClearPeak", "ButtonClearValley", "ButtonClearNormal",
+                                         "ButtonClearTotal"}},
+        {P::QMT_UltimoTimeEnergy, Writable::Polling, TOUPresetLabels()},
+    };
+    return rows;
+}
+
+// The controls of one extension module on an I/O module page, by the module's kind (1 IO*1,
+// 2 IO*2, 3 IO*3) and group (1 or 2). Relays come with their switch buttons.
+struct ModuleControls {
+    QStringList labels;
+    QStringList relayButtons;
+};
+
+ModuleControls ModuleControlsOf(int kind, int group)
+{
+    const QString m = QStringLiteral("M%1%2_").arg(kind).arg(group);
+    ModuleControls c;
+    if (kind != 2) {
+        c.labels << "Label" + m + "RO1" << "Label" + m + "RO2";
+        c.relayButtons << "Speed" + m + "RO1" << "Speed" + m + "RO2";
+    }
+    const int inputs = kind == 1 ? 6 : 4;
+    for (int i = 1; i <= inputs; ++i)
+        c.labels << QStringLiteral("Label%1DI%2").arg(m).arg(i);
+    if (kind == 2)
+        c.labels << "Label" + m + "AO1" << "Label" + m + "AO2";
+    if (kind == 3)
+        c.labels << "Label" + m + "AI1" << "Label" + m + "AI2";
+    return c;
+}
+
+// The position of a module in the form's presence flags and DI type masks (M11, M12, M21, ...).
+int ModuleSlot(int kind, int group) { return (kind - 1) * 2 + (group - 1); }
+
+// The values a line-to-line wiring does not have on the real-time page.
+const char* const kLineToNeutralValues[] = {
+    "LabelVa_float", "LabelVb_float", "LabelVc_float",  "LabelVnavg_float", "LabelPa_float",  "LabelPb_float",
+    "LabelPc_float", "LabelQa_float", "LabelQb_float",  "LabelQc_float",    "LabelSa_float",  "LabelSb_float",
+    "LabelSc_float", "LabelPFa_float", "LabelPFb_float", "LabelPFc_float",  "LabelIn_float",
+};
+
+const char* const kGeneralSettingsPages[] = {P::QM_BaseSettings, P::QMG_BaseSettings, P::QMB_BaseSettings};
 
 }  // namespace
 
@@ -95,6 +295,32 @@ TFormDornixVI::TFormDornixVI(TFormDeviceLogic* owner)
 }
 
 TFormDornixVIForm* TFormDornixVI::DornixVIForm() const { return qobject_cast<TFormDornixVIForm*>(Logic); }
+
+TFrameQM_Page* TFormDornixVI::Page() const { return qobject_cast<TFrameQM_Page*>(CurrentPage.data()); }
+
+bool TFormDornixVI::PageIs(const char* pageClass) const
+{
+    const TFrameQM_Page* page = Page();
+    return page && page->PageClass() == QLatin1String(pageClass);
+}
+
+bool TFormDornixVI::IsPolling() const { return Logic && Logic->Connection && Logic->Connection->IsPolling(); }
+
+bool TFormDornixVI::IsNetworkConnection() const { return Logic && Logic->Connection && Logic->Connection->IsNetwork; }
+
+void TFormDornixVI::SetEnabled(const QString& name, bool enabled) const
+{
+    if (QWidget* control = Control(name))
+        control->setEnabled(enabled);
+}
+
+void TFormDornixVI::SetVisible(const QString& name, bool visible) const
+{
+    if (QWidget* control = Control(name))
+        control->setVisible(visible);
+}
+
+// --- trees and pages ----------------------------------------------------------------------------
 
 void TFormDornixVI::BuildTrees()
 {
@@ -129,7 +355,7 @@ void TFormDornixVI::BuildTrees()
 void TFormDornixVI::SelectFirstPages()
 {
     TFormDeviceUI::SelectFirstPages();
-    if (Logic && Logic->Connection && Logic->Connection->IsPolling())
+    if (IsPolling())
         Logic->PollingStarted();
 }
 
@@ -153,22 +379,293 @@ QString TFormDornixVI::PageCaption(int pageIndex)
     return {};
 }
 
-void TFormDornixVI::TreeViewDataChange(QTreeWidgetItem* node)
+QString TFormDornixVI::PageClassOf(int pageIndex) const
 {
-    const int index = PageOfNode(node);
-    if (index >= 0)
-        ShowNodePage(node, index);
+    const TFormDornixVIForm* form = DornixVIForm();
+    for (const PageClassRow& row : kPageClasses)
+        if (row.index == pageIndex && (!row.when || (form && row.when(*form))))
+            return QString::fromLatin1(row.pageClass);
+    return {};
 }
 
-void TFormDornixVI::TreeViewSettingsChange(QTreeWidgetItem* node)
+QStringList TFormDornixVI::PageClasses()
 {
-    const int index = PageOfNode(node);
-    if (index >= 0)
-        ShowNodePage(node, index);
+    QStringList classes;
+    for (const PageClassRow& row : kPageClasses)
+        classes << QString::fromLatin1(row.pageClass);
+    return classes;
+}
+
+QStringList TFormDornixVI::SettingsPageClasses()
+{
+    QStringList classes;
+    for (const char* pageClass : kSettingsPages)
+        classes << QString::fromLatin1(pageClass);
+    return classes;
 }
 
 QWidget* TFormDornixVI::CreatePage(int pageIndex)
 {
-    const QString caption = PageCaption(pageIndex);
-    return caption.isEmpty() ? nullptr : PlaceholderPage(caption);
+    const TFormDornixVIForm* form = DornixVIForm();
+    for (const PageClassRow& row : kPageClasses) {
+        if (row.index != pageIndex || (row.when && !(form && row.when(*form))))
+            continue;
+        if (row.make)
+            return row.make(this);
+        return new PlaceholderPage(this, row.pageClass, PageCaption(pageIndex));
+    }
+    return nullptr;
+}
+
+void TFormDornixVI::TreeViewDataChange(QTreeWidgetItem* node)
+{
+    if (!node)
+        return;
+    if (!TreeViewDataChanging()) {
+        QSignalBlocker block(TreeViewData);
+        TreeViewData->setCurrentItem(m_dataNode);
+        return;
+    }
+    const int index = PageOfNode(node);
+    if (index < 0)
+        return;
+    m_dataNode = node;
+    ShowNodePage(node, index);
+}
+
+void TFormDornixVI::TreeViewSettingsChange(QTreeWidgetItem* node)
+{
+    if (!node)
+        return;
+    // Reached from the Readings tab only by a tab change, which a running data-log read refuses.
+    if (!SelectingSettingsPath && !PageControlIndexChanging()) {
+        QSignalBlocker block(PageControlIndex);
+        PageControlIndex->setCurrentWidget(TabSheetDataView);
+        return;
+    }
+    const int index = PageOfNode(node);
+    if (index < 0)
+        return;
+    // The readings node is selected again when the Readings tab comes back.
+    m_dataNode = nullptr;
+    ShowNodePage(node, index);
+}
+
+bool TFormDornixVI::DataLogReading() const
+{
+    if (!PageIs(DornixVIPages::QMG_DataLog))
+        return false;
+    const QWidget* stop = Control(QStringLiteral("ButtonStopReading"));
+    return stop && stop->isEnabledTo(CurrentPage.data());
+}
+
+bool TFormDornixVI::TreeViewDataChanging()
+{
+    if (!DataLogReading())
+        return true;
+    Prompt().info(tr("The data log is being read. Please stop reading first if you want to go to other page!"));
+    return false;
+}
+
+bool TFormDornixVI::PageControlIndexChanging() { return TreeViewDataChanging(); }
+
+void TFormDornixVI::ModelToPage()
+{
+    TFormDeviceUI::ModelToPage();
+    if (TFrameQM_Page* page = Page(); page && SettingsPageClasses().contains(page->PageClass()))
+        page->UpdateFromModel();
+}
+
+void TFormDornixVI::PageToModel()
+{
+    TFormDeviceUI::PageToModel();
+    if (TFrameQM_Page* page = Page(); page && SettingsPageClasses().contains(page->PageClass()))
+        page->StoreToModel();
+}
+
+// --- communication state ------------------------------------------------------------------------
+
+void TFormDornixVI::PageCreated()
+{
+    TFormDeviceUI::PageCreated();
+    EnableModuleGroups1();
+    EnableModuleGroups2();
+    ApplyLineToLineWiring();
+    EnableModuleSettingsGroups();
+
+    TFormDornixVIForm* form = DornixVIForm();
+    if (!form || !form->Connection)
+        return;
+    const bool network = IsNetworkConnection();
+    for (const char* general : kGeneralSettingsPages) {
+        if (!PageIs(general))
+            continue;
+        // Over the network the password is changed only through its dialog.
+        SetVisible(QStringLiteral("ButtonChangePassword"), network);
+        SetVisible(QStringLiteral("LabelPassword"), !network);
+        SetVisible(QStringLiteral("EditPassword"), !network);
+    }
+    if (PageIs(DornixVIPages::QM_NetModuleSettings)) {
+        const bool macShown = form->FirmwareFrom("2.01") && network;
+        form->NetModuleMacVisible = {macShown, macShown};
+        SetVisible(QStringLiteral("LabelMACAddr"), form->NetModuleMacVisible[0]);
+        SetVisible(QStringLiteral("LabelMACAddrCaption"), form->NetModuleMacVisible[1]);
+    }
+}
+
+void TFormDornixVI::UpdateCommState()
+{
+    TFormDornixVIForm* form = DornixVIForm();
+    const TFrameQM_Page* page = Page();
+    if (!page)
+        return;
+    const bool polling = IsPolling();
+    if (form) {
+        if (PageIs(DornixVIPages::QM_NetModuleSettings))
+            form->NetModuleButtonsEnabled = polling;
+        if (PageIs(DornixVIPages::QM_NetModuleSettings2))
+            form->NetModule2Writable =
+                form->Connection && polling && !(form->OldFirmwareLayout && IsNetworkConnection());
+    }
+    const QString pageClass = page->PageClass();
+    for (const CommStateRow& row : CommStateRows()) {
+        if (pageClass != QLatin1String(row.pageClass))
+            continue;
+        bool enabled = polling;
+        switch (row.rule) {
+        case Writable::Polling: break;
+        case Writable::PollingPerPhase: enabled = polling && !(form && form->LineToLineWiring); break;
+        case Writable::Never: enabled = false; break;
+        case Writable::NetModuleButtons: enabled = form && form->NetModuleButtonsEnabled; break;
+        case Writable::NetModule2: enabled = form && form->NetModule2Writable; break;
+        }
+        for (const QString& name : row.controls)
+            SetEnabled(name, enabled);
+    }
+}
+
+void TFormDornixVI::ExceptionResponse(uint8_t functionCode, int exceptionCode)
+{
+    if ((functionCode & 0x7F) == 0x10 && exceptionCode == 4)
+        PostMessage(tr("Parameters are over limit. Writing failed."), QStringLiteral("Confirm"));
+}
+
+void TFormDornixVI::PostMessage(const QString& text, const QString& caption)
+{
+    QMetaObject::invokeMethod(
+        this, [text, caption] { Prompt().message(caption, text, UserPrompt::Icon::None, UserPrompt::Buttons::Ok); },
+        Qt::QueuedConnection);
+}
+
+// --- I/O modules --------------------------------------------------------------------------------
+
+void TFormDornixVI::EnableModuleGroups1()
+{
+    if (PageIs(DornixVIPages::QM_IOModules1))
+        EnableModuleGroups(1);
+}
+
+void TFormDornixVI::EnableModuleGroups2()
+{
+    if (PageIs(DornixVIPages::QM_IOModules2))
+        EnableModuleGroups(2);
+}
+
+void TFormDornixVI::EnableModuleGroups(int group)
+{
+    const TFormDornixVIForm* form = DornixVIForm();
+    const bool polling = IsPolling();
+    for (int kind = 1; kind <= 3; ++kind) {
+        const bool present = form && form->IOModulePresent[ModuleSlot(kind, group)];
+        const ModuleControls controls = ModuleControlsOf(kind, group);
+        for (const QString& name : controls.labels)
+            SetEnabled(name, present);
+        // A relay switch is a write: it also waits for the link to poll.
+        for (const QString& name : controls.relayButtons)
+            SetEnabled(name, present && polling);
+    }
+}
+
+void TFormDornixVI::EnableModuleSettingsGroups()
+{
+    if (!PageIs(DornixVIPages::QM_IOModules1Settings))
+        return;
+    const TFormDornixVIForm* form = DornixVIForm();
+    const auto present = [form](int kind) {
+        return form && (form->IOModulePresent[ModuleSlot(kind, 1)] || form->IOModulePresent[ModuleSlot(kind, 2)]);
+    };
+    SetEnabled(QStringLiteral("ComboIOM1_Type"), present(1));
+    SetEnabled(QStringLiteral("ComboIOM3_Type"), present(3));
+}
+
+void TFormDornixVI::ApplyLineToLineWiring()
+{
+    TFormDornixVIForm* form = DornixVIForm();
+    const bool lineToLine = form && form->LineToLineWiring;
+    if (PageIs(DornixVIPages::QM_PhaseAngle)) {
+        SetVisible(QStringLiteral("PanelPhaseAngleLN"), !lineToLine);
+        SetVisible(QStringLiteral("PanelPhaseAngleLL"), lineToLine);
+    } else if (PageIs(DornixVIPages::QM_Base)) {
+        for (const char* name : kLineToNeutralValues)
+            SetEnabled(QString::fromLatin1(name), !lineToLine);
+    } else if (PageIs(DornixVIPages::QM_Energy) && form) {
+        form->NotifyCommState();
+    }
+}
+
+void TFormDornixVI::CoilsResponse(uint16_t, const QList<bool>& states)
+{
+    // Coils 0..3 are the relays of group 1 (M11, M31), 4..7 those of group 2 (M12, M32).
+    const int group = PageIs(DornixVIPages::QM_IOModules1) ? 1 : PageIs(DornixVIPages::QM_IOModules2) ? 2 : 0;
+    if (!group)
+        return;
+    int coil = (group - 1) * 4;
+    for (int kind : {1, 3}) {
+        for (int relay = 1; relay <= 2; ++relay, ++coil) {
+            if (coil < states.size())
+                TFrameQM_Page::ShowState(Control<QLabel>(QStringLiteral("LabelM%1%2_RO%3").arg(kind).arg(group).arg(relay)),
+                                         states[coil]);
+        }
+    }
+}
+
+void TFormDornixVI::InputsResponse(uint16_t, const QList<bool>& states)
+{
+    // Inputs 0..13 are those of group 1 (M11, M21, M31), 14..27 those of group 2.
+    const int group = PageIs(DornixVIPages::QM_IOModules1) ? 1 : PageIs(DornixVIPages::QM_IOModules2) ? 2 : 0;
+    const TFormDornixVIForm* form = DornixVIForm();
+    if (!group || !form)
+        return;
+    int state = (group - 1) * 14;
+    for (int kind = 1; kind <= 3; ++kind) {
+        const uint16_t counters = form->IOModuleWords.DITypeMask[ModuleSlot(kind, group)];
+        const int inputs = kind == 1 ? 6 : 4;
+        for (int i = 0; i < inputs; ++i, ++state) {
+            // A counting input shows its count from the counter block instead.
+            if (state >= states.size() || (counters >> i) & 1)
+                continue;
+            TFrameQM_Page::ShowState(Control<QLabel>(QStringLiteral("LabelM%1%2_DI%3").arg(kind).arg(group).arg(i + 1)),
+                                     states[state]);
+        }
+    }
+}
+
+void TFormDornixVI::SwitchRelay1(QLabel* stateLabel, int module, int coil) { SwitchRelay(stateLabel, module * 10 + 1, coil); }
+
+void TFormDornixVI::SwitchRelay2(QLabel* stateLabel, int module, int coil) { SwitchRelay(stateLabel, module * 10 + 2, coil); }
+
+void TFormDornixVI::SwitchRelay(QLabel* stateLabel, int relayName, int coil)
+{
+    TFormDornixVIForm* form = DornixVIForm();
+    if (!form || !form->ConfirmDevicePassword())
+        return;
+    // A label not read yet counts as off: the button offers to switch the relay on.
+    const bool on = stateLabel && stateLabel->text() == QLatin1String("ON");
+    const QString question = on ? tr("Are you sure you want to switch Relay %1 off?").arg(relayName)
+                                : tr("Are you sure you want to switch Relay %1 on?").arg(relayName);
+    if (Prompt().message(QStringLiteral("Confirm"), question, UserPrompt::Icon::None, UserPrompt::Buttons::YesNo)
+        != UserPrompt::Answer::Yes)
+        return;
+    form->PageQueue << QStringLiteral("01,05") + WordToQueryBytes(coil) + (on ? QStringLiteral(",00,00") : QStringLiteral(",FF,00"))
+                    << QStringLiteral("01,01,00,00,00,08");
 }

@@ -248,6 +248,10 @@ public:
     QStringList SendAllGroups() const;
     // --- end of settings writers ---
 
+    // Set by the UI frame from the polling state; the network-module page restores its buttons
+    // from it.
+    bool NetModuleButtonsEnabled = false;
+
     // The computer's clock, as the clock write reads it (tests set a fixed one).
     std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
     int AddressChangePauseMs = 2000;
