@@ -8,7 +8,6 @@
 
 #include <QLabel>
 #include <QMetaObject>
-#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -419,36 +418,16 @@ QWidget* TFormDornixVI::CreatePage(int pageIndex)
 
 void TFormDornixVI::TreeViewDataChange(QTreeWidgetItem* node)
 {
-    if (!node)
-        return;
-    if (!TreeViewDataChanging()) {
-        QSignalBlocker block(TreeViewData);
-        TreeViewData->setCurrentItem(m_dataNode);
-        return;
-    }
     const int index = PageOfNode(node);
-    if (index < 0)
-        return;
-    m_dataNode = node;
-    ShowNodePage(node, index);
+    if (index >= 0)
+        ShowNodePage(node, index);
 }
 
 void TFormDornixVI::TreeViewSettingsChange(QTreeWidgetItem* node)
 {
-    if (!node)
-        return;
-    // Reached from the Readings tab only by a tab change, which a running data-log read refuses.
-    if (!SelectingSettingsPath && !PageControlIndexChanging()) {
-        QSignalBlocker block(PageControlIndex);
-        PageControlIndex->setCurrentWidget(TabSheetDataView);
-        return;
-    }
     const int index = PageOfNode(node);
-    if (index < 0)
-        return;
-    // The readings node is selected again when the Readings tab comes back.
-    m_dataNode = nullptr;
-    ShowNodePage(node, index);
+    if (index >= 0)
+        ShowNodePage(node, index);
 }
 
 bool TFormDornixVI::DataLogReading() const
@@ -459,7 +438,7 @@ bool TFormDornixVI::DataLogReading() const
     return stop && stop->isEnabledTo(CurrentPage.data());
 }
 
-bool TFormDornixVI::TreeViewDataChanging()
+bool TFormDornixVI::PageControlIndexChanging()
 {
     if (!DataLogReading())
         return true;
@@ -467,7 +446,7 @@ bool TFormDornixVI::TreeViewDataChanging()
     return false;
 }
 
-bool TFormDornixVI::PageControlIndexChanging() { return TreeViewDataChanging(); }
+bool TFormDornixVI::TreeViewDataChanging(QTreeWidgetItem*) { return PageControlIndexChanging(); }
 
 void TFormDornixVI::ModelToPage()
 {

@@ -108,10 +108,9 @@ public:
 
     // A data-log read is running on the page shown: the page must not be left.
     bool DataLogReading() const;
-    // The change guards of the readings tree and the tabs: false (after telling the user) while
-    // a data-log read runs.
-    bool TreeViewDataChanging();
-    bool PageControlIndexChanging();
+    // False (after telling the user) while a data-log read runs.
+    bool PageControlIndexChanging() override;
+    bool TreeViewDataChanging(QTreeWidgetItem* node) override;
 
 public slots:
     void TreeViewDataChange(QTreeWidgetItem* node) override;
@@ -133,9 +132,6 @@ private:
     T* Control(const QString& name) const;
     void SetEnabled(const QString& name, bool enabled) const;
     void SetVisible(const QString& name, bool visible) const;
-
-    // The readings node whose page is shown, restored when a change is refused.
-    QTreeWidgetItem* m_dataNode = nullptr;
 };
 
 template <class T>
