@@ -56,9 +56,7 @@ bool TFrameQM_Page::WriteSettings(const WriteBuilder& builder)
         return false;
     // The model takes the controls only once the user has agreed to send them.
     StoreToModel();
-    if (builder)
-        builder(*m_form);
-    return true;
+    return builder && builder(*m_form);
 }
 
 bool TFrameQM_Page::ConfirmCommand(const QString& question)

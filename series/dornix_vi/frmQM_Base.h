@@ -56,13 +56,14 @@ public:
     QWidget* PanelButtom = nullptr;
 
     // The write builder of a settings group: appends the writes and their read-backs to the page
-    // queue (SendGeneralSettings, SendAlarmSettings, ...).
-    using WriteBuilder = std::function<void(TFormDornixVIForm&)>;
+    // queue (&TFormDornixVIForm::SendGeneralSettings, ...); false when it queued nothing.
+    using WriteBuilder = std::function<bool(TFormDornixVIForm&)>;
     // The question every settings write asks.
     static QString SendQuestion();
 
     // "Update Device": the page's checks, the write gate, the question, the page's further
-    // questions, StoreToModel and the builder. False when anything stopped it (nothing queued).
+    // questions, StoreToModel and the builder. False when anything stopped it (nothing queued)
+    // or the builder queued nothing.
     bool WriteSettings(const WriteBuilder& builder);
     // A command button: the write gate, then the Yes/No question; true when it may go.
     bool ConfirmCommand(const QString& question);

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -520,11 +521,17 @@ protected:
     }
 };
 
+// A page names its group's writer as its builder.
+static_assert(std::is_constructible_v<TFrameQM_Page::WriteBuilder, decltype(&TFormDornixVIForm::SendGeneralSettings)>);
+
 TEST_F(DornixVIFrameTest, WriteSequenceStopsOnRefusalsAndStoresOnlyAfterYes)
 {
     const QString question = QStringLiteral("Are you sure you want to send these parameters to the device?");
     const QString wrong = QStringLiteral("Password is wrong. Can't send the parameters to the device!");
-    const TFrameQM_Page::WriteBuilder builder = [](TFormDornixVIForm& f) { f.PageQueue << QStringLiteral("write"); };
+    const TFrameQM_Page::WriteBuilder builder = [](TFormDornixVIForm& f) {
+        f.PageQueue << QStringLiteral("write");
+        return true;
+    };
 
     const struct {
         const char* name;
