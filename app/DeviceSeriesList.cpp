@@ -1,6 +1,7 @@
 #include "app/DeviceTypes.h"
 #include "series/dornix/frmDornixForm.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
+#include "series/dornix_z/frmDornixZForm.h"
 #include "series/falko350/frmFalko350Form.h"
 
 // Every meter series built into the program registers its rows of the device-type table here.
@@ -9,5 +10,6 @@ void RegisterBuiltInSeries()
 {
     RegisterDeviceSeries(DornixDeviceSeries());
     RegisterDeviceSeries(DornixVIDeviceSeries());
+    RegisterDeviceSeries(DornixZDeviceSeries());
     RegisterDeviceSeries(Falko350DeviceSeries());
 }

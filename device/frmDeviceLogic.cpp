@@ -222,6 +222,11 @@ int TFormDeviceLogic::LogRequestCount()
     return 0;
 }
 
+QString TFormDeviceLogic::AddressedRequest(const QString& request, TRequestSource /*source*/)
+{
+    return FillInAddress(request, DeviceAddress);
+}
+
 // --- the connection's operations --------------------------------------------------------
 
 QString TFormDeviceLogic::FillInAddress(const QString& request, uint8_t address)
@@ -254,7 +259,7 @@ bool TFormDeviceLogic::TakeLogRequest(QString& request)
         RequestSource = rsLogQueue;
         if (request.startsWith(QLatin1String("99")))
             ProbePending = true;
-        request = FillInAddress(request, DeviceAddress);
+        request = AddressedRequest(request, RequestSource);
         LastRequest = request;
         CountRequest();
         return true;
@@ -291,7 +296,8 @@ void TFormDeviceLogic::TakePollRequest(QString& request)
         }
         BuildPollRequest(request);
     }
-    request = FillInAddress(request, DeviceAddress);
+    if (!request.isEmpty())
+        request = AddressedRequest(request, RequestSource);
     LastRequest = request;
     // Nothing to ask gives the null query, which is not sent and so not counted.
     if (!request.isEmpty())
@@ -357,7 +363,7 @@ QString TFormDeviceLogic::FormatDeviceCaption(const QString& oldCaption) const
 
 void TFormDeviceLogic::ShowDeviceUI()
 {
-    if (UIFrame || Unsupported || !UIFrameClass)
+    if (UIFrame || (Unsupported && !FrameWhenUnsupported) || !UIFrameClass)
         return;
     EditFocus->hide();
     try {

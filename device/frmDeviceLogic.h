@@ -60,6 +60,9 @@ public:
     virtual bool StartLogSample();
     virtual void FinishLogSample();
     virtual int LogRequestCount();
+    // The request text as it goes out with the device address in place of its placeholder. The
+    // base fills a first byte 01..F7 and leaves 00 (a broadcast) as it is.
+    virtual QString AddressedRequest(const QString& request, TRequestSource source);
 
     // Operations of the connection.
     bool TakeLogRequest(QString& request);
@@ -171,6 +174,8 @@ public:
     int LastSampleFailedRequests = 0;
     QString MeterPassword;
     bool PasswordAccepted = false;
+    // A series whose unsupported meters keep their pages (only the caption marks them).
+    bool FrameWhenUnsupported = false;
 
     // Logging settings (stored per device in the settings file).
     bool MonEnabled = false;

@@ -123,7 +123,7 @@ TEST_F(DeviceFactory, CreatesNothingForUnknownConnectionsAndTypes)
         {"COM4", 18, 1},
         {"COM4", -1, 1},
         {"COM4", 4, 1},   // series N not built: not available
-        {"COM4", 0, 1},   // the Z series neither
+        {"COM4", 16, 1},  // the submeters neither
         {"COM4", 12, 256},
     };
     for (const auto& c : cases) {
@@ -219,7 +219,7 @@ TEST_F(DeviceFactory, RestoreOutcomes)
         {NewDevice("COM4", 12, 1, "A"), Outcome::Restored, ""},
         {NewDevice("COM9", 12, 1, "A"), Outcome::NoConnection, ""},
         {NewDevice("COM4", 18, 1, "A"), Outcome::NoConnection, ""},
-        {NewDevice("COM4", 2, 1, "A"), Outcome::Failed, "the device type 'Dornix-RZ' is not available"},
+        {NewDevice("COM4", 16, 1, "A"), Outcome::Failed, "the device type 'Selvar 683' is not available"},
         {NewDevice("COM4", 12, 300, "A"), Outcome::Failed, "invalid device address 300"},
         {NewDevice("COM4", 12, 0, "A"), Outcome::Restored, ""},  // kept as read, not polled
     };

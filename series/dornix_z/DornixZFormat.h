@@ -1,0 +1,176 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <QtGlobal>
+
+// The measured quantities of the Z meters as far as conversions go: each has its register
+// scaling, its decimals and its unit, in one table that every conversion walks.
+enum class ZQuantity {
+    Frequency,
+    Voltage,
+    Current,
+    ActivePower,
+    ReactivePower,
+    ApparentPower,
+    PowerFactor,
+    Percent,
+    CharCode,
+    Percent2,
+    Thousandths,
+    Tenths,
+};
+
+// One parameter type of the alarm rules, alarm records and max/min rows.
+struct ZParameterType {
+    QString Name;
+    ZQuantity Quantity;
+};
+
+// The conversions between Z-meter register values and the texts that pages, lists, settings
+// fields and log records show. Stateless apart from the two ratios the general settings block
+// sets; the logic form carries the family under these names.
+class DornixZFormat {
+public:
+    double PTRatio = 1.0;
+    double CTRatio = 1.0;
+
+    // Register to text with unit, by quantity (the raw word read signed or unsigned as the
+    // quantity is); and without unit, in the setpoint's digits.
+    QString FormatQuantity(ZQuantity quantity, quint16 raw) const;
+    QString FormatQuantitySetpoint(ZQuantity quantity, quint16 raw) const;
+    // The register value of a typed text, rounded half to even. Throws ConversionError for a
+    // text that holds no number or a value with no 32-bit form (a ratio of 0 included).
+    qint32 ParseQuantity(ZQuantity quantity, const QString& text) const;
+    // The same, refused (ConversionError) unless the value fits the quantity's register:
+    // -32768..32767 where the meter reads the word signed, else 0..65535.
+    quint16 ParseQuantityWord(ZQuantity quantity, const QString& text) const;
+    static bool QuantityIsSigned(ZQuantity quantity);
+
+    QString FormatVoltage(quint16 raw) const { return FormatQuantity(ZQuantity::Voltage, raw); }
+    QString FormatCurrent(quint16 raw) const { return FormatQuantity(ZQuantity::Current, raw); }
+    QString FormatActivePower(quint16 raw) const { return FormatQuantity(ZQuantity::ActivePower, raw); }
+    QString FormatReactivePower(quint16 raw) const { return FormatQuantity(ZQuantity::ReactivePower, raw); }
+    QString FormatApparentPower(quint16 raw) const { return FormatQuantity(ZQuantity::ApparentPower, raw); }
+    QString FormatPowerFactor(quint16 raw) const { return FormatQuantity(ZQuantity::PowerFactor, raw); }
+    QString FormatFrequency(quint16 raw) const { return FormatQuantity(ZQuantity::Frequency, raw); }
+    QString FormatPercent(quint16 raw) const { return FormatQuantity(ZQuantity::Percent, raw); }
+    QString FormatPercent2(quint16 raw) const { return FormatQuantity(ZQuantity::Percent2, raw); }
+    QString FormatCharCode(quint16 raw) const { return FormatQuantity(ZQuantity::CharCode, raw); }
+    QString FormatThousandths(quint16 raw) const { return FormatQuantity(ZQuantity::Thousandths, raw); }
+    QString FormatTenths(quint16 raw) const { return FormatQuantity(ZQuantity::Tenths, raw); }
+    // A signed count of tenths of a degree.
+    static QString FormatAngle(qint32 tenths);
+    // The register counts 10 ms steps.
+    static QString FormatAlarmDelay(quint16 raw);
+
+    QString FormatVoltageSetpoint(quint16 raw) const { return FormatQuantitySetpoint(ZQuantity::Voltage, raw); }
+    QString FormatCurrentSetpoint(quint16 raw) const { return FormatQuantitySetpoint(ZQuantity::Current, raw); }
+    QString FormatActivePowerSetpoint(quint16 raw) const
+    {
+        return FormatQuantitySetpoint(ZQuantity::ActivePower, raw);
+    }
+    QString FormatReactivePowerSetpoint(quint16 raw) const
+    {
+        return FormatQuantitySetpoint(ZQuantity::ReactivePower, raw);
+    }
+    QString FormatApparentPowerSetpoint(quint16 raw) const
+    {
+        return FormatQuantitySetpoint(ZQuantity::ApparentPower, raw);
+    }
+    QString FormatPowerFactorSetpoint(quint16 raw) const
+    {
+        return FormatQuantitySetpoint(ZQuantity::PowerFactor, raw);
+    }
+    QString FormatFrequencySetpoint(quint16 raw) const { return FormatQuantitySetpoint(ZQuantity::Frequency, raw); }
+    QString FormatPercentSetpoint(quint16 raw) const { return FormatQuantitySetpoint(ZQuantity::Percent, raw); }
+    QString FormatCharCodeSetpoint(quint16 raw) const { return FormatQuantitySetpoint(ZQuantity::CharCode, raw); }
+    QString FormatPercent2Setpoint(quint16 raw) const { return FormatQuantitySetpoint(ZQuantity::Percent2, raw); }
+
+    // Register pairs, first word high.
+    static QString FormatEnergyKWh(quint16 high, quint16 low);
+    static QString FormatEnergyKvarh(quint16 high, quint16 low);
+    static QString FormatEnergyKVAh(quint16 high, quint16 low);
+    static QString FormatEligibilityRatio(quint16 high, quint16 low);
+    QString FormatScaledFloatVoltage(quint16 high, quint16 low) const;
+    QString FormatScaledFloatCurrent(quint16 high, quint16 low) const;
+    QString FormatScaledFloatActivePower(quint16 high, quint16 low) const;
+    QString FormatScaledFloatReactivePower(quint16 high, quint16 low) const;
+    QString FormatScaledFloatApparentPower(quint16 high, quint16 low) const;
+    static QString FormatFloatPowerFactor(quint16 high, quint16 low);
+    static QString FormatFloatFrequency(quint16 high, quint16 low);
+    static QString FormatFloatPercent(quint16 high, quint16 low);
+    static QString FormatFloatCharCode(quint16 high, quint16 low);
+    // Milliseconds as "hh:nn:ss", capped at "24:00:00" with dayCap, else with whole days first.
+    static QString FormatDuration(quint16 high, quint16 low, bool dayCap);
+
+    // Number to text with unit, and to digits (decimals by magnitude or fixed).
+    static QString VoltageText(double value);
+    static QString CurrentText(double value);
+    static QString ActivePowerText(double value);
+    static QString ReactivePowerText(double value);
+    static QString ApparentPowerText(double value);
+    static QString FloatVoltageText(double value);
+    static QString FloatCurrentText(double value);
+    static QString FloatActivePowerText(double value);
+    static QString FloatReactivePowerText(double value);
+    static QString FloatApparentPowerText(double value);
+    static QString PowerFactorText(double value);
+    static QString FrequencyText(double value);
+    static QString PercentText(double value);
+    static QString Percent2Text(double value);
+    static QString EnergyKWhText(double value);
+    static QString EnergyKvarhText(double value);
+    static QString EnergyKVAhText(double value);
+    static QString CharCodeText(double value);
+
+    static QString VoltageDigits(double value);
+    static QString CurrentDigits(double value);
+    static QString PowerDigits(double value);
+    static QString FloatVoltageDigits(double value);
+    static QString FloatCurrentDigits(double value);
+    static QString FloatPowerDigits(double value);
+    static QString PowerFactorDigits(double value);
+    static QString FrequencyDigits(double value);
+    static QString EnergyDigits(double value);
+    static QString CharCodeDigits(double value);
+    static QString PercentDigits(double value);
+    static QString Percent2Digits(double value);
+
+    // Text to register value (see ParseQuantity).
+    qint32 ParseVoltage(const QString& text) const { return ParseQuantity(ZQuantity::Voltage, text); }
+    qint32 ParseCurrent(const QString& text) const { return ParseQuantity(ZQuantity::Current, text); }
+    qint32 ParsePower(const QString& text) const { return ParseQuantity(ZQuantity::ActivePower, text); }
+    qint32 ParsePowerFactor(const QString& text) const { return ParseQuantity(ZQuantity::PowerFactor, text); }
+    qint32 ParseFrequency(const QString& text) const { return ParseQuantity(ZQuantity::Frequency, text); }
+    qint32 ParsePercent(const QString& text) const { return ParseQuantity(ZQuantity::Percent, text); }
+    qint32 ParseCharCode(const QString& text) const { return ParseQuantity(ZQuantity::CharCode, text); }
+    qint32 ParsePercent2(const QString& text) const { return ParseQuantity(ZQuantity::Percent2, text); }
+    qint32 ParseThousandths(const QString& text) const { return ParseQuantity(ZQuantity::Thousandths, text); }
+    qint32 ParseTenthsSetpoint(const QString& text) const { return ParseQuantity(ZQuantity::Tenths, text); }
+    static qint32 ParseTenths(const QString& text);
+    static qint32 ParseAlarmDelay(const QString& text);
+
+    // Dispatch by parameter type 0..246; another type gives empty text, or 0 without reading
+    // the text.
+    QString FormatParameterWithUnit(int type, quint16 raw) const;
+    QString FormatParameter(int type, quint16 raw) const;
+    qint32 ParseParameter(int type, const QString& text) const;
+    // The setpoint word of a type, refused when it does not fit (0 for another type).
+    quint16 ParseParameterWord(int type, const QString& text) const;
+
+    static constexpr int ParameterTypeCount = 247;
+    static const QList<ZParameterType>& ParameterTypes();
+    // The name of a parameter type; empty outside 0..246.
+    static QString ParameterName(int type);
+
+    // A fixed-point text with the user's decimal separator; empty when the value is not finite.
+    static QString Fixed(double value, int decimals);
+    // The number a register pair holds.
+    static quint32 PairToUInt32(quint16 high, quint16 low) { return (quint32(high) << 16) | low; }
+    static qint32 PairToInt32(quint16 high, quint16 low) { return qint32(PairToUInt32(high, low)); }
+    static float PairToSingle(quint16 high, quint16 low);
+    // Round half to even into 32 bits; throws ConversionError when the value has no such form.
+    static qint32 RoundToInt32(double value, const QString& text);
+};

@@ -1,0 +1,512 @@
+#include "series/dornix_z/DornixZSettings.h"
+
+#include "app/glbMain.h"
+#include "series/dornix_z/DornixZFormat.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QMap>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+using G = ZSettingsGroup;
+using C = ZCodec;
+
+QString Tr(const char* text) { return QCoreApplication::translate("DornixZSettings", text); }
+
+QString Key(const char* pattern, int n) { return QString::fromLatin1(pattern).arg(n); }
+QString Key(const char* pattern, int n, int k) { return QString::fromLatin1(pattern).arg(n).arg(k); }
+
+void SortByRegister(QList<ZSettingsField>& fields)
+{
+    std::stable_sort(fields.begin(), fields.end(), [](const ZSettingsField& a, const ZSettingsField& b) {
+        return a.Register != b.Register ? a.Register < b.Register : a.Bit < b.Bit;
+    });
+}
+
+QList<ZSettingsField> GeneralFields()
+{
+    return {
+        {0x1000, "Password", C::Password},
+        {0x1001, "Address", C::Address},
+        {0x1002, "Baudrate", C::Number},
+        {0x1003, "VoltageWiring", C::AsIs},
+        {0x1004, "CurrentWiring", C::AsIs},
+        {0x1005, "PT1", C::PT1},
+        {0x1007, "PT2", C::PT2},
+        {0x1008, "CT1", C::Number},
+        {0x1012, "BacklightTime", C::Number},
+        {0x101A, "IaDirection", C::AsIs},
+        {0x101B, "IbDirection", C::AsIs},
+        {0x101C, "IcDirection", C::AsIs},
+    };
+}
+
+QList<ZSettingsField> IOFields()
+{
+    return {
+        {0x1009, "DOType", C::AsIs},
+        {0x100A, "DO1Output", C::AsIs},
+        {0x100B, "DO2Output", C::AsIs},
+        {0x100C, "DOPulseWidth", C::PulseWidth},
+        {0x100D, "DOPulseConst", C::Number},
+        {0x100E, "RO1Output", C::AsIs},
+        {0x100F, "RO1MomentaryOnTime", C::Number},
+        {0x1010, "RO2Output", C::AsIs},
+        {0x1011, "RO2MomentaryOnTime", C::Number},
+        {0x101E, "ROType", C::AsIs},
+    };
+}
+
+QList<ZSettingsField> DemandFields()
+{
+    return {
+        {0x1013, "DemandPeriod", C::Number},
+        {0x1018, "DemandCalculationMethod", C::DemandMethod},
+        {0x1019, "DemandSubperiod", C::Number},
+        {0x1040, "DISyncDemandSelect", C::AsIs},
+        {0x1041, "DISyncDemandCondition", C::PlusOne},
+    };
+}
+
+QList<ZSettingsField> EnergyFields()
+{
+    return {
+        {0x1028, "EnabledTOU", C::Flag},
+        {0x102B, "TOUMonthlyBalanceMode", C::AsIs},
+        {0x102C, "TOUMonthlyBalanceAssignedDay", C::Number},
+        {0x102D, "TOUMonthlyBalanceAssignedTime", C::Time},
+        {0x1030, "EnergyFreezeMode", C::AsIs},
+        {0x1032, "EnergyFreezeAssignedTime", C::Time},
+        {0x1035, "TOUClearMode", C::AsIs},
+        {0x1037, "TOUClearAssignedMonth", C::PlusOne},
+        {0x1038, "TOUClearAssignedDay", C::Number},
+        {0x1039, "TOUClearAssignedTime", C::Time},
+        {0x103E, "EnergyMode", C::AsIs},
+        {0x103F, "PowerSCalculationMethod", C::AsIs},
+    };
+}
+
+constexpr quint16 kSeasonBase[] = {0x1086, 0x10D1, 0x111C, 0x1167};
+constexpr int kSeasonRegisters = 75;
+
+QList<ZSettingsField> TOUFields()
+{
+    QList<ZSettingsField> f;
+    for (int n = 1; n <= 4; ++n) {
+        const quint16 b = kSeasonBase[n - 1];
+        f += {
+            {quint16(b + 0), Key("TOUSeason%1Enabled", n), C::Flag},
+            {quint16(b + 1), Key("TOUSeason%1FromMonth", n), C::PlusOne},
+            {quint16(b + 2), Key("TOUSeason%1FromDay", n), C::Number},
+            {quint16(b + 3), Key("TOUSeason%1FromTime", n), C::Time},
+            {quint16(b + 6), Key("TOUSeason%1ToMonth", n), C::PlusOne},
+            {quint16(b + 7), Key("TOUSeason%1ToDay", n), C::Number},
+            {quint16(b + 8), Key("TOUSeason%1ToTime", n), C::Time},
+        };
+        for (int k = 1; k <= 8; ++k) {
+            const quint16 s = quint16(b + 11 + 8 * (k - 1));
+            f += {
+                {s, Key("TOUSeason%1Sector%2Enabled", n, k), C::Flag},
+                {quint16(s + 1), Key("TOUSeason%1Sector%2FromTime", n, k), C::Time},
+                {quint16(s + 4), Key("TOUSeason%1Sector%2ToTime", n, k), C::Time},
+                {quint16(s + 7), Key("TOUSeason%1Sector%2Tariff", n, k), C::AsIs},
+            };
+        }
+    }
+    return f;
+}
+
+QList<ZSettingsField> AlarmFields()
+{
+    QList<ZSettingsField> f = {
+        {0x101D, "AlarmEnabled", C::Flag},
+        {0x103D, "BacklightFlickerEnabled", C::Flag},
+    };
+    // The rules' flags are one bit each of a mask word, rule 1 in bit 0.
+    const char* masks[] = {"AlarmRule%1Enabled", "AlarmRule%1ToDO1", "AlarmRule%1ToDO2", "AlarmRule%1ToRO1",
+                           "AlarmRule%1ToRO2"};
+    for (int m = 0; m < 5; ++m)
+        for (int k = 1; k <= 16; ++k)
+            f += {quint16(0x101F + m), Key(masks[m], k), C::Bits, k - 1, 1};
+    for (int pair = 0; pair < 8; ++pair)
+        f += {0x1024, QStringLiteral("AlarmRule%1And%2").arg(2 * pair + 1).arg(2 * pair + 2), C::Bits, pair, 1};
+    for (int n = 1; n <= 4; ++n)
+        f += {0x1025, Key("DI%1TriggerWaveformCapture", n), C::Bits, 2 * (n - 1), 2};
+    for (int k = 1; k <= 16; ++k) {
+        const quint16 r = quint16(0x14F0 + 5 * (k - 1));
+        const QString items = Key("AlarmRule%1Items", k);
+        f += {
+            {r, items, C::AsIs},
+            {quint16(r + 1), Key("AlarmRule%1Operator", k), C::PlusOne},
+            {quint16(r + 2), Key("AlarmRule%1TargetValue", k), C::AlarmSetpoint, 0, 1, items},
+            {quint16(r + 3), Key("AlarmRule%1Delay", k), C::AlarmDelay},
+            {quint16(r + 4), Key("AlarmRule%1CaptureWaveform", k), C::Flag},
+        };
+    }
+    return f;
+}
+
+QList<ZSettingsField> VoltageEligibilityFields()
+{
+    return {
+        {0x32A8, "UaEligibleUpperLimit", C::VoltageLimit},
+        {0x32A9, "UaEligibleLowerLimit", C::VoltageLimit},
+        {0x32AA, "UbEligibleUpperLimit", C::VoltageLimit},
+        {0x32AB, "UbEligibleLowerLimit", C::VoltageLimit},
+        {0x32AC, "UcEligibleUpperLimit", C::VoltageLimit},
+        {0x32AD, "UcEligibleLowerLimit", C::VoltageLimit},
+        {0x32AE, "VoltageEligibilityClearMode", C::AsIs},
+        {0x32B0, "VoltageEligibilityClearAssignedDate", C::Date},
+        {0x32B3, "VoltageEligibilityClearAssignedTime", C::Time},
+        {0x32B6, "VoltageEligibilityFreezeMode", C::AsIs},
+        {0x32B8, "VoltageEligibilityFreezeAssignedDate", C::Date},
+        {0x32BB, "VoltageEligibilityFreezeAssignedTime", C::Time},
+    };
+}
+
+QList<ZSettingsField> OtherFields()
+{
+    return {
+        {0x1015, "MaxMinStatisticMode", C::AsIs},
+        {0x1027, "TrendRecordTimeInterval", C::Number},
+    };
+}
+
+QList<ZSettingsGroupInfo> BuildGroups()
+{
+    QList<ZSettingsGroupInfo> groups = {
+        {G::General, Tr("General"), 43, {{0x1000, 9}, {0x1012, 1}, {0x101A, 3}}, {{0x1000, 19, 19}, {0x101A, 3, 3}},
+         GeneralFields()},
+        {G::DigitalIO, Tr("Digital I/O"), 44, {{0x1009, 9}, {0x101E, 1}}, {{0x1009, 22, 22}}, IOFields()},
+        {G::Demand, Tr("Demand"), 45, {{0x1013, 1}, {0x1018, 2}, {0x1040, 2}}, {{0x1013, 7, 7}, {0x1040, 2, 2}},
+         DemandFields()},
+        {G::Energy, Tr("Energy"), 46, {{0x1028, 1}, {0x102B, 6}, {0x1032, 4}, {0x1037, 5}, {0x103E, 2}},
+         {{0x1028, 20, 20}, {0x103E, 2, 2}}, EnergyFields()},
+        // Seasons 2 and 4 are read one register longer; the extra word is not theirs.
+        {G::TOU, Tr("TOU Schedules"), 47,
+         {{0x1086, 75}, {0x10D1, 75}, {0x111C, 75}, {0x1167, 75}},
+         {{0x1086, 75, 75}, {0x10D1, 76, 75}, {0x111C, 75, 75}, {0x1167, 76, 75}}, TOUFields()},
+        {G::Alarm, Tr("Alarm"), 48, {{0x103D, 1}, {0x1025, 1}, {0x14F0, 80}, {0x101F, 6}, {0x101D, 1}},
+         {{0x101D, 8, 8}, {0x103D, 1, 1}, {0x14F0, 80, 80}, {0x1025, 1, 1}}, AlarmFields()},
+        {G::VoltageEligibility, Tr("Voltage Eligibility Ratio"), 49, {{0x32A8, 7}, {0x32B0, 7}, {0x32B8, 6}},
+         {{0x32A8, 22, 22}}, VoltageEligibilityFields()},
+        {G::Other, Tr("Other"), 50, {{0x1015, 1}, {0x1027, 1}}, {{0x1015, 1, 1}, {0x1027, 2, 1}}, OtherFields()},
+    };
+    for (ZSettingsGroupInfo& g : groups)
+        SortByRegister(g.Fields);
+    return groups;
+}
+
+QString OutOfRange(const QString& text, const QString& key)
+{
+    return QStringLiteral("'%1' is out of range for %2").arg(text, key);
+}
+
+QString NotANumber(const QString& text, const QString& key)
+{
+    return QStringLiteral("'%1' is not a valid integer value for %2").arg(text, key);
+}
+
+qint64 CheckedRange(qint64 value, qint64 min, qint64 max, const QString& text, const QString& key)
+{
+    if (value < min || value > max)
+        throw ConversionError(OutOfRange(text, key));
+    return value;
+}
+
+qint64 IntegerText(const QString& text, const QString& key)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok, 10);
+    if (!ok)
+        throw ConversionError(NotANumber(text, key));
+    return value;
+}
+
+// Tenths of a typed number (no unit may follow), halves to even.
+qint64 TenthsText(const QString& text, const QString& key)
+{
+    bool ok = false;
+    const double value = QLocale().toDouble(text.trimmed(), &ok);
+    if (!ok)
+        throw ConversionError(QStringLiteral("'%1' is not a valid floating point value for %2").arg(text, key));
+    const double tenths = std::nearbyint(value * 10);
+    if (!std::isfinite(tenths) || std::fabs(tenths) > 4e18)
+        throw ConversionError(OutOfRange(text, key));
+    return qint64(tenths);
+}
+
+// An item index must name an item: nothing chosen (-1) is refused, not sent as 0xFFFF.
+qint64 Choice(int value, qint64 max, const QString& key)
+{
+    if (value < 0)
+        throw ConversionError(QStringLiteral("No value is chosen for %1").arg(key));
+    return CheckedRange(value, 0, max, QString::number(value), key);
+}
+
+QTime DecodeTime(const QList<quint16>& w, int at)
+{
+    const QTime time(w[at], w[at + 1], w[at + 2]);
+    if (!time.isValid())
+        throw ConversionError(QStringLiteral("Invalid argument to time/date encode"));
+    return time;
+}
+
+QDate DecodeDate(const QList<quint16>& w, int at)
+{
+    const QDate date(w[at], w[at + 1], w[at + 2]);
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+        throw ConversionError(QStringLiteral("Invalid argument to time/date encode"));
+    return date;
+}
+
+} // namespace
+
+int ZSettingsField::Registers() const
+{
+    switch (Codec) {
+    case ZCodec::Time:
+    case ZCodec::Date:
+        return 3;
+    case ZCodec::PT1:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+const QList<ZSettingsGroupInfo>& DornixZSettings::Groups()
+{
+    static const QList<ZSettingsGroupInfo> groups = BuildGroups();
+    return groups;
+}
+
+const ZSettingsGroupInfo& DornixZSettings::Group(ZSettingsGroup group)
+{
+    for (const ZSettingsGroupInfo& g : Groups())
+        if (g.Group == group)
+            return g;
+    return Groups().first();
+}
+
+QList<ZSettingsGroup> DornixZSettings::GroupsOfModel(int modelNumber)
+{
+    switch (modelNumber) {
+    case 1:
+        return {G::General, G::DigitalIO, G::Demand, G::Energy, G::TOU};
+    case 2:
+        return {G::General, G::DigitalIO, G::Demand, G::Energy, G::Alarm, G::VoltageEligibility, G::Other};
+    case 3:
+        return {G::General, G::DigitalIO, G::Demand, G::Energy, G::Alarm, G::Other};
+    default:
+        return {G::General, G::DigitalIO, G::Demand, G::Energy, G::TOU, G::Alarm, G::VoltageEligibility, G::Other};
+    }
+}
+
+const ZSettingsField* DornixZSettings::FieldOf(const QString& key)
+{
+    static const QHash<QString, const ZSettingsField*> index = [] {
+        QHash<QString, const ZSettingsField*> h;
+        for (const ZSettingsGroupInfo& g : Groups())
+            for (const ZSettingsField& f : g.Fields)
+                h.insert(f.Key, &f);
+        return h;
+    }();
+    return index.value(key, nullptr);
+}
+
+QString DornixZSettings::ReadRequest(quint16 start, int count)
+{
+    return QStringLiteral("00,03") + WordToQueryBytes(start) + WordToQueryBytes(count);
+}
+
+QString DornixZSettings::WriteHead(quint16 start, int count)
+{
+    return QStringLiteral("00,10") + WordToQueryBytes(start) + WordToQueryBytes(count) +
+           QStringLiteral(",%1").arg(2 * count & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+QTime DornixZSettings::Time(const QString& key) const
+{
+    const QTime time = m_values.value(key).toTime();
+    return time.isValid() ? time : QTime(0, 0);
+}
+
+// --- decoding ------------------------------------------------------------------------------
+
+bool DornixZSettings::DecodeBlock(quint16 start, const QList<quint16>& words, const DornixZFormat& format,
+                                  bool network)
+{
+    const ZSettingsGroupInfo* group = nullptr;
+    const ZSettingsBlock* block = nullptr;
+    for (const ZSettingsGroupInfo& g : Groups())
+        for (const ZSettingsBlock& b : g.Reads)
+            if (b.Start == start && b.Count == words.size()) {
+                group = &g;
+                block = &b;
+            }
+    if (!block)
+        return false;
+
+    const int end = block->Start + block->DecodeCount;
+    for (const ZSettingsField& f : group->Fields) {
+        if (f.Register < block->Start || f.Register + f.Registers() > end)
+            continue;
+        const int at = f.Register - block->Start;
+        const quint16 w = words[at];
+        switch (f.Codec) {
+        case C::AsIs:
+            SetInt(f.Key, w);
+            break;
+        case C::Number:
+        case C::Address:
+            SetText(f.Key, QString::number(w));
+            break;
+        case C::PlusOne:
+            SetInt(f.Key, int(w) - 1);
+            break;
+        case C::Flag:
+            SetFlag(f.Key, w == 1);
+            break;
+        case C::Time:
+            SetTime(f.Key, DecodeTime(words, at));
+            break;
+        case C::Date:
+            SetDate(f.Key, DecodeDate(words, at));
+            break;
+        case C::PT1:
+            SetText(f.Key, DornixZFormat::Fixed(DornixZFormat::PairToInt32(w, words[at + 1]) / 10.0, 1));
+            break;
+        case C::PT2:
+            SetText(f.Key, DornixZFormat::Fixed(w / 10.0, 1));
+            break;
+        case C::PulseWidth:
+            SetText(f.Key, QString::number(int(w) * 20));
+            break;
+        case C::DemandMethod:
+            // Any word but a single low bit leaves the method as it was.
+            for (int n = 0; n <= 4; ++n)
+                if (w == (1u << n))
+                    SetInt(f.Key, n);
+            break;
+        case C::Password:
+            SetText(f.Key, network ? QString() : QStringLiteral("%1").arg(w, 4, 10, QLatin1Char('0')));
+            break;
+        case C::Bits: {
+            const int value = (w >> f.Bit) & ((1 << f.Width) - 1);
+            if (f.Width == 1)
+                SetFlag(f.Key, value != 0);
+            else
+                SetInt(f.Key, value);
+            break;
+        }
+        case C::AlarmSetpoint:
+            SetText(f.Key, format.FormatParameter(Int(f.ItemsKey), w));
+            break;
+        case C::AlarmDelay:
+            SetText(f.Key, DornixZFormat::FormatAlarmDelay(w));
+            break;
+        case C::VoltageLimit:
+            SetText(f.Key, format.FormatVoltageSetpoint(w));
+            break;
+        }
+    }
+    return true;
+}
+
+// --- writing -------------------------------------------------------------------------------
+
+QStringList DornixZSettings::WriteRequests(ZSettingsGroup groupId, const DornixZFormat& format,
+                                           const QString& passwordText) const
+{
+    const ZSettingsGroupInfo& group = Group(groupId);
+    // Every register of the group is converted before a request is built.
+    QMap<quint16, quint16> words;
+    const auto put = [&words](quint16 reg, qint64 value) { words[reg] = quint16(value & 0xFFFF); };
+    for (const ZSettingsField& f : group.Fields) {
+        const QString& key = f.Key;
+        const QString text = Text(key);
+        switch (f.Codec) {
+        case C::AsIs:
+            put(f.Register, Choice(Int(key), 0xFFFF, key));
+            break;
+        case C::Number:
+            put(f.Register, CheckedRange(IntegerText(text, key), 0, 0xFFFF, text, key));
+            break;
+        case C::Address:
+            put(f.Register, CheckedRange(IntegerText(text, key), 1, 247, text, key));
+            break;
+        case C::PlusOne:
+            put(f.Register, Choice(Int(key), 0xFFFE, key) + 1);
+            break;
+        case C::Flag:
+            put(f.Register, Flag(key) ? 1 : 0);
+            break;
+        case C::Time: {
+            const QTime t = Time(key);
+            put(f.Register, t.hour());
+            put(f.Register + 1, t.minute());
+            put(f.Register + 2, t.second());
+            break;
+        }
+        case C::Date: {
+            // A date never set goes out as the settings file's stand-in for it.
+            const QDate stored = Date(key);
+            const QDate d = stored.isValid() ? stored : QDate(2000, 1, 1);
+            put(f.Register, CheckedRange(d.year(), 1, 9999, d.toString(Qt::ISODate), key));
+            put(f.Register + 1, d.month());
+            put(f.Register + 2, d.day());
+            break;
+        }
+        case C::PT1: {
+            const qint64 tenths = CheckedRange(TenthsText(text, key), INT32_MIN, INT32_MAX, text, key);
+            put(f.Register, (tenths >> 16) & 0xFFFF);
+            put(f.Register + 1, tenths & 0xFFFF);
+            break;
+        }
+        case C::PT2:
+            put(f.Register, CheckedRange(TenthsText(text, key), 0, 0xFFFF, text, key));
+            break;
+        case C::PulseWidth:
+            put(f.Register, CheckedRange(IntegerText(text, key) / 20, 0, 0xFFFF, text, key));
+            break;
+        case C::DemandMethod:
+            put(f.Register, qint64(1) << Choice(Int(key), 15, key));
+            break;
+        case C::Password:
+            put(f.Register, CheckedRange(IntegerText(passwordText, key), 0, 9999, passwordText, key));
+            break;
+        case C::Bits: {
+            const qint64 max = (qint64(1) << f.Width) - 1;
+            const qint64 value = f.Width == 1 ? (Flag(key) ? 1 : 0) : Choice(Int(key), max, key);
+            words[f.Register] = quint16(words.value(f.Register) | (value << f.Bit));
+            break;
+        }
+        case C::AlarmSetpoint:
+            put(f.Register, format.ParseParameterWord(Int(f.ItemsKey), text));
+            break;
+        case C::AlarmDelay:
+            put(f.Register, CheckedRange(DornixZFormat::ParseAlarmDelay(text), 0, 0xFFFF, text, key));
+            break;
+        case C::VoltageLimit:
+            put(f.Register, format.ParseQuantityWord(ZQuantity::Voltage, text));
+            break;
+        }
+    }
+
+    QStringList requests;
+    for (const ZRegisterSpan& span : group.Writes) {
+        QString request = WriteHead(span.Start, span.Count);
+        for (int r = span.Start; r < span.Start + span.Count; ++r)
+            request += WordToQueryBytes(words.value(quint16(r)));
+        requests << request;
+    }
+    for (const ZSettingsBlock& block : group.Reads)
+        requests << ReadRequest(block.Start, block.Count);
+    return requests;
+}

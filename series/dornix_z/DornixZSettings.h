@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+
+#include <QtGlobal>
+
+#include <utility>
+
+class DornixZFormat;
+
+enum class ZSettingsGroup { General, DigitalIO, Demand, Energy, TOU, Alarm, VoltageEligibility, Other };
+
+// How a settings field goes into its register(s) and comes back.
+enum class ZCodec {
+    AsIs,           // integer (item index or code), 0..65535
+    Number,         // text, integer conversion, 0..65535; read back as decimal text
+    PlusOne,        // integer item index, written + 1, read - 1
+    Flag,           // 1 / 0; true only for a word of 1
+    Time,           // hour, minute, second
+    Date,           // year, month, day
+    PT1,            // text in volts x 10, signed 32 bits high word first; read "%.1f"
+    PT2,            // text in volts x 10; read "%.1f"
+    PulseWidth,     // text in ms, written / 20 (truncated), read x 20
+    DemandMethod,   // item index n written as 2^n; 1, 2, 4, 8, 16 read back as 0..4
+    Password,       // the meter password 0..9999, read back padded to four digits
+    Address,        // slave address 1..247
+    Bits,           // a flag (width 1) or an item index (width 2) at a bit of a shared word
+    AlarmSetpoint,  // text by the parameter type of the rule's Items field
+    AlarmDelay,     // text in ms, the register counts 10 ms steps
+    VoltageLimit,   // text in volts, scaled with the PT ratio
+};
+
+// One setting: the key of the device-settings file, its register and how it is coded.
+struct ZSettingsField {
+    ZSettingsField(quint16 reg, QString key, ZCodec codec, int bit = 0, int width = 1, QString itemsKey = {})
+        : Register(reg), Key(std::move(key)), Codec(codec), Bit(bit), Width(width), ItemsKey(std::move(itemsKey))
+    {
+    }
+    quint16 Register;
+    QString Key;
+    ZCodec Codec;
+    int Bit;
+    int Width;          // bits of a Bits field
+    QString ItemsKey;   // the parameter-type field an AlarmSetpoint follows
+    int Registers() const;
+};
+
+// A read block of a group: Count registers are read, the first DecodeCount are decoded.
+struct ZSettingsBlock {
+    quint16 Start;
+    int Count;
+    int DecodeCount;
+};
+
+struct ZRegisterSpan {
+    quint16 Start;
+    int Count;
+};
+
+struct ZSettingsGroupInfo {
+    ZSettingsGroup Group;
+    QString Caption;  // the settings tree's node
+    int PageId;
+    QList<ZRegisterSpan> Writes;
+    QList<ZSettingsBlock> Reads;
+    QList<ZSettingsField> Fields;  // in register order
+};
+
+// The settings model of a Z meter: one value per key of the section "Dornix-Z", filled by the
+// settings blocks read from the meter and turned back into write requests group by group.
+// Texts stay as typed; only the write converts them.
+class DornixZSettings {
+public:
+    static const QList<ZSettingsGroupInfo>& Groups();
+    static const ZSettingsGroupInfo& Group(ZSettingsGroup group);
+    // The groups a model number has, in the order they are sent.
+    static QList<ZSettingsGroup> GroupsOfModel(int modelNumber);
+    // The field of a key, nullptr for an unknown key.
+    static const ZSettingsField* FieldOf(const QString& key);
+    // Read requests ("00,03," start, count) and write heads ("00,10," start, count, bytes).
+    static QString ReadRequest(quint16 start, int count);
+    static QString WriteHead(quint16 start, int count);
+
+    QString Text(const QString& key) const { return m_values.value(key).toString(); }
+    int Int(const QString& key) const { return m_values.value(key).toInt(); }
+    bool Flag(const QString& key) const { return m_values.value(key).toBool(); }
+    // A time never set is 00:00:00; a date never set is null.
+    QTime Time(const QString& key) const;
+    QDate Date(const QString& key) const { return m_values.value(key).toDate(); }
+    void SetText(const QString& key, const QString& value) { m_values[key] = value; }
+    void SetInt(const QString& key, int value) { m_values[key] = value; }
+    void SetFlag(const QString& key, bool value) { m_values[key] = value; }
+    void SetTime(const QString& key, const QTime& value) { m_values[key] = value; }
+    void SetDate(const QString& key, const QDate& value) { m_values[key] = value; }
+
+    // Decodes a settings block whose start and count match a read block of a group exactly;
+    // false (and nothing changed) for any other. The fields are set in register order; a time
+    // or date out of range throws ConversionError and leaves the fields after it as they were.
+    // On a network connection the password read is not kept in the model.
+    bool DecodeBlock(quint16 start, const QList<quint16>& words, const DornixZFormat& format, bool network);
+
+    // The group's write requests followed by its read-backs. Every field is converted first;
+    // an entry that holds no number, no choice, or a value that does not fit its register
+    // throws ConversionError. passwordText is the password the meter is written with.
+    QStringList WriteRequests(ZSettingsGroup group, const DornixZFormat& format, const QString& passwordText) const;
+
+private:
+    QHash<QString, QVariant> m_values;
+};

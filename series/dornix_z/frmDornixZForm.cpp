@@ -1,0 +1,450 @@
+#include "series/dornix_z/frmDornixZForm.h"
+
+#include "app/DeviceTypes.h"
+#include "app/UserPrompt.h"
+#include "app/frmPModbus.h"
+#include "app/glbMain.h"
+#include "device/ListExport.h"
+#include "device/frmDeviceUI.h"
+#include "series/dornix_z/frmDornixZ.h"
+
+#include <QMetaObject>
+
+namespace {
+
+using F = TFormDornixZForm;
+
+// The cyclic reads of each page shown, in rotation order; a page without a row is not polled.
+struct PollRow {
+    int pageId;
+    QStringList requests;
+};
+
+const QList<PollRow>& PollTable()
+{
+    static const QList<PollRow> table = {
+        {0, {"00,03,40,00,00,42"}},
+        {1, {"00,01,00,00,00,02", "00,02,00,00,00,04"}},
+        {2, {"00,03,41,1E,00,06", "00,03,41,24,00,6C", "00,03,41,90,00,56"}},
+        {3, {"00,03,40,42,00,08", "00,03,40,4A,00,66", "00,03,40,B0,00,63"}},
+        {4, {"00,03,40,4A,00,66"}},
+        {5, {"00,03,40,B0,00,63"}},
+        {6, {"00,03,40,3C,00,04", "00,03,44,A8,00,0C"}},
+        {7, {"00,03,44,B4,00,09"}},
+        {8, {"00,03,11,B2,00,12"}},
+        {9, {"00,03,13,F8,00,32"}},
+        {10, {"00,03,13,98,00,20"}},
+        {11, {"00,03,13,B8,00,20"}},
+        {12, {"00,03,13,D8,00,20"}},
+        {13, {"00,03,13,00,00,06", "00,03,13,66,00,32"}},
+        {14, {"00,03,13,00,00,06", "00,03,13,06,00,20"}},
+        {15, {"00,03,13,00,00,06", "00,03,13,26,00,20"}},
+        {16, {"00,03,13,00,00,06", "00,03,13,46,00,20"}},
+        {17, {"00,03,14,8A,00,32"}},
+        {18, {"00,03,14,2A,00,20"}},
+        {19, {"00,03,14,4A,00,20"}},
+        {20, {"00,03,14,6A,00,20"}},
+        {21, {"00,03,11,C4,00,06", "00,03,12,EE,00,12"}},
+        {22, {"00,03,11,C4,00,06", "00,03,12,BC,00,32"}},
+        {23, {"00,03,11,C4,00,06", "00,03,12,5C,00,20"}},
+        {24, {"00,03,11,C4,00,06", "00,03,12,7C,00,20"}},
+        {25, {"00,03,11,C4,00,06", "00,03,12,9C,00,20"}},
+        {26, {"00,03,11,C4,00,06", "00,03,12,2A,00,32"}},
+        {27, {"00,03,11,C4,00,06", "00,03,11,CA,00,20"}},
+        {28, {"00,03,11,C4,00,06", "00,03,11,EA,00,20"}},
+        {29, {"00,03,11,C4,00,06", "00,03,12,0A,00,20"}},
+        {30, {"00,03,41,E6,00,5B", "00,03,42,41,00,54", "00,03,42,95,00,5B", "00,03,42,F0,00,54"}},
+        {31,
+         {"00,03,43,44,00,06", "00,03,43,4A,00,5B", "00,03,43,A5,00,54", "00,03,43,F9,00,5B",
+          "00,03,44,54,00,54"}},
+        {32,
+         {"00,03,32,CE,00,0A", "00,03,32,F6,00,08", "00,03,33,94,00,06", "00,03,33,5E,00,0A",
+          "00,03,33,7C,00,08"}},
+        {33,
+         {"00,03,32,D8,00,0A", "00,03,32,FE,00,08", "00,03,33,9A,00,06", "00,03,33,68,00,0A",
+          "00,03,33,84,00,08"}},
+        {34,
+         {"00,03,32,E2,00,0A", "00,03,33,06,00,08", "00,03,33,A0,00,06", "00,03,33,72,00,0A",
+          "00,03,33,8C,00,08"}},
+        {35, {"00,03,32,EC,00,0A", "00,03,33,0E,00,08"}},
+        {36,
+         {"00,03,33,AC,00,06", "00,03,33,16,00,0A", "00,03,33,3E,00,08", "00,03,33,20,00,0A",
+          "00,03,33,46,00,08", "00,03,33,2A,00,0A", "00,03,33,4E,00,08", "00,03,33,34,00,0A",
+          "00,03,33,56,00,08"}},
+        {37, {"00,03,15,E0,00,50", "00,03,16,30,00,51"}},
+        {38, {"00,03,15,40,00,50", "00,03,15,90,00,51"}},
+        {39,
+         {"00,03,16,80,00,0A", "00,03,1A,4A,00,0B", "00,03,1E,14,00,0A", "00,03,21,DE,00,0B",
+          "00,03,25,A8,00,0C"}},
+        {40, {"00,03,10,27,00,02"}},
+        {41, {"00,03,10,46,00,01", "00,03,10,78,00,07"}},
+        {42, {"00,03,04,00,00,0A", "00,03,10,80,00,06"}},
+    };
+    return table;
+}
+
+QString HexByte(uint8_t value) { return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper(); }
+
+// The printable ASCII characters of a text, for a message that quotes what the meter sent.
+QString PrintableOnly(const QString& text)
+{
+    QString out;
+    for (QChar c : text)
+        if (c.unicode() >= 0x20 && c.unicode() <= 0x7E)
+            out += c;
+    return out;
+}
+
+} // namespace
+
+const QString TFormDornixZForm::IdentityRead = QStringLiteral("00,03,04,00,00,0A");
+const QString TFormDornixZForm::GeneralSettingsRead = QStringLiteral("00,03,10,00,00,13");
+
+TFormDornixZForm::TFormDornixZForm(QWidget* parent, int modelNumber, UIFrameFactory uiFrameClass)
+    : TFormDeviceLogic(parent, modelNumber - 1, std::move(uiFrameClass)),
+      ModelNumber(modelNumber)
+{
+    setWindowTitle(QStringLiteral("(Dornix-Z Series)"));
+    // A meter that does not fit the model chosen is still served with the model's pages.
+    FrameWhenUnsupported = true;
+    m_holdTimer.setSingleShot(true);
+    connect(&m_holdTimer, &QTimer::timeout, this, &TFormDornixZForm::ReleaseHeldRequests);
+}
+
+void TFormDornixZForm::FormCreate()
+{
+    PTRatio = 1.0;
+    CTRatio = 1.0;
+    TFormDeviceLogic::FormCreate();
+}
+
+bool TFormDornixZForm::IsNetworkConnection() const { return Connection && Connection->IsNetwork; }
+
+// --- requests ---------------------------------------------------------------------------------
+
+QStringList TFormDornixZForm::PollRotation(int pageId)
+{
+    for (const PollRow& row : PollTable())
+        if (row.pageId == pageId)
+            return row.requests;
+    return {};
+}
+
+QStringList TFormDornixZForm::PageReads(int pageId)
+{
+    if (pageId == PageMeterInfo)
+        return {QStringLiteral("00,03,05,2D,00,03")};
+    QStringList reads;
+    for (const ZSettingsGroupInfo& group : DornixZSettings::Groups())
+        if (group.PageId == pageId)
+            for (const ZSettingsBlock& block : group.Reads)
+                reads << DornixZSettings::ReadRequest(block.Start, block.Count);
+    return reads;
+}
+
+QString TFormDornixZForm::ClockWriteRequest(const QDateTime& now)
+{
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return QStringLiteral("00,10,10,80,00,06,0C") + WordToQueryBytes(d.year()) + WordToQueryBytes(d.month()) +
+           WordToQueryBytes(d.day()) + WordToQueryBytes(t.hour()) + WordToQueryBytes(t.minute()) +
+           WordToQueryBytes(t.second());
+}
+
+QString TFormDornixZForm::AddressedRequest(const QString& request, TRequestSource source)
+{
+    if (source == rsPageQueue) {
+        // A request of the page queue starts the page's rotation again.
+        PollStep = 0;
+        if (BroadcastNext) {
+            BroadcastNext = false;
+            return request;
+        }
+    }
+    if (request.size() < 2)
+        return request;
+    QString addressed = request;
+    addressed.replace(0, 2, HexByte(DeviceAddress));
+    return addressed;
+}
+
+void TFormDornixZForm::BuildPollRequest(QString& request)
+{
+    request.clear();
+    if (HoldingRequests())
+        return;
+    if (ClockSyncPending) {
+        ClockSyncPending = false;
+        request = ClockWriteRequest(Clock());
+        return;
+    }
+    if (PolledPageId != PageId) {
+        PollStep = 0;
+        PolledPageId = PageId;
+    }
+    const QStringList rotation = PollRotation(PageId);
+    if (rotation.isEmpty())
+        return;
+    const int step = PollStep >= 1 && PollStep < rotation.size() ? PollStep : 0;
+    request = rotation[step];
+    PollStep = step + 1;
+}
+
+bool TFormDornixZForm::PageActivated()
+{
+    if (!TFormDeviceLogic::PageActivated())
+        return false;
+    PageQueue += PageReads(PageId);
+    return true;
+}
+
+bool TFormDornixZForm::PollingStarted()
+{
+    LogQueue << IdentityRead << GeneralSettingsRead;
+    return PageActivated();
+}
+
+void TFormDornixZForm::PollingStopped()
+{
+    TFormDeviceLogic::PollingStopped();
+    WaveRetrievalCount = 0;
+    TrendRetrievalCount = 0;
+    m_holdTimer.stop();
+    m_heldLog.clear();
+    m_heldPage.clear();
+}
+
+bool TFormDornixZForm::StartLogSample() { return false; }
+
+int TFormDornixZForm::LogRequestCount() { return 0; }
+
+// --- replies ----------------------------------------------------------------------------------
+
+void TFormDornixZForm::F03Response(uint16_t startAddr, const QList<uint16_t>& values)
+{
+    try {
+        DecodeRegisters(startAddr, values);
+    } catch (const ConversionError& error) {
+        // Shown after the reply handler has returned, so the query loop is never re-entered.
+        if (error.message().contains(QLatin1String("encode")))
+            QMetaObject::invokeMethod(
+                this,
+                [] {
+                    Prompt().message(QStringLiteral("Conversion Error"),
+                                     QStringLiteral("Invalid argument to time/date encode"), UserPrompt::Icon::Error,
+                                     UserPrompt::Buttons::Ok);
+                },
+                Qt::QueuedConnection);
+    } catch (...) {
+        if (UIFrame)
+            UIFrame->RegistersResponse(startAddr, values);
+        throw;
+    }
+    if (UIFrame)
+        UIFrame->RegistersResponse(startAddr, values);
+}
+
+void TFormDornixZForm::DecodeRegisters(uint16_t startAddr, const QList<uint16_t>& words)
+{
+    if (startAddr == 0x0400 && words.size() == 10) {
+        Identify(words);
+        return;
+    }
+    if (startAddr == 0x1000 && words.size() == 19)
+        DecodeGeneralBlock(words);
+    if (startAddr == 0x1027 && words.size() == 2)
+        TrendRecordInterval = words[0];
+    Settings.DecodeBlock(startAddr, words, *this, IsNetworkConnection());
+}
+
+bool TFormDornixZForm::CodeFitsModel(const QString& code, int modelNumber)
+{
+    // A Dornix-SZ meter ("BD") serves every model.
+    if (code == QLatin1String("BD"))
+        return true;
+    switch (modelNumber) {
+    case 1:
+        return code == QLatin1String("BA");
+    case 2:
+        return code == QLatin1String("BB");
+    case 3:
+        return code == QLatin1String("BC");
+    default:
+        return false;
+    }
+}
+
+void TFormDornixZForm::Identify(const QList<uint16_t>& words)
+{
+    QString text;
+    for (uint16_t w : words) {
+        text += QChar(uint8_t(w >> 8));
+        text += QChar(uint8_t(w & 0xFF));
+    }
+    IdentityText = text;
+    const QString code = text.left(2);
+    const QChar variant = text.at(3);
+    const bool knownCode = code == QLatin1String("BA") || code == QLatin1String("BB") ||
+                           code == QLatin1String("BC") || code == QLatin1String("BD");
+    CTSecondary = knownCode && (variant == u'2' || variant == u'4') ? 1.0 : 5.0;
+
+    if (CodeFitsModel(code, ModelNumber)) {
+        if (Unsupported) {
+            Unsupported = false;
+            CaptionRefreshPending = true;
+        }
+    } else if (!Unsupported) {
+        Unsupported = true;
+        CaptionRefreshPending = true;
+        ShowUnknownDevice(PrintableOnly(text.left(4)));
+    }
+}
+
+void TFormDornixZForm::ShowUnknownDevice(const QString& modelText)
+{
+    const QString title = windowTitle();
+    const qsizetype close = title.indexOf(QLatin1Char(')'));
+    const QString caption = close >= 0 ? title.left(close + 1) : title;
+    QMetaObject::invokeMethod(
+        this,
+        [caption, modelText] {
+            Prompt().message(caption, QStringLiteral("Unknown device type '%1'").arg(modelText),
+                             UserPrompt::Icon::Error, UserPrompt::Buttons::Ok);
+        },
+        Qt::QueuedConnection);
+}
+
+void TFormDornixZForm::DecodeGeneralBlock(const QList<uint16_t>& words)
+{
+    Wiring2LL = words[3] == 2;
+    PTSecondary = words[7] / 10.0;
+    if (PTSecondary != 0)
+        PTRatio = PairToInt32(words[5], words[6]) / 10.0 / PTSecondary;
+    if (CTSecondary != 0)
+        CTRatio = words[8] / CTSecondary;
+    MeterPassword = QStringLiteral("%1").arg(words[0], 4, 10, QLatin1Char('0'));
+}
+
+void TFormDornixZForm::F10Response(uint16_t startAddr, uint16_t count)
+{
+    if (startAddr == 0x1000) {
+        // An address this window never sent must not leave the device unreachable.
+        if (IsValidAddress(NewAddress))
+            DeviceAddress = NewAddress;
+        HoldRequests();
+        CaptionRefreshPending = true;
+    }
+    TFormDeviceLogic::F10Response(startAddr, count);
+}
+
+// What was queued waits for the pause to pass, in its order, while other devices and windows go
+// on; writes queued meanwhile join the held page queue.
+void TFormDornixZForm::HoldRequests()
+{
+    m_heldLog += LogQueue;
+    m_heldPage += PageQueue;
+    LogQueue.clear();
+    PageQueue.clear();
+    m_holdTimer.start(AddressChangePauseMs);
+}
+
+void TFormDornixZForm::ReleaseHeldRequests()
+{
+    m_holdTimer.stop();
+    if (Connection && Connection->IsPolling()) {
+        LogQueue = m_heldLog + LogQueue;
+        PageQueue = m_heldPage + PageQueue;
+    }
+    m_heldLog.clear();
+    m_heldPage.clear();
+}
+
+// --- settings writes --------------------------------------------------------------------------
+
+void TFormDornixZForm::SendGroupSettings(ZSettingsGroup group)
+{
+    int address = 0;
+    QString passwordText;
+    if (group == ZSettingsGroup::General) {
+        const QString text = Settings.Text(QStringLiteral("Address"));
+        bool ok = false;
+        address = text.trimmed().toInt(&ok, 10);
+        if (!ok)
+            throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        if (!IsValidAddress(address)) {
+            Prompt().info(QStringLiteral("Invalid device address"));
+            return;
+        }
+        // On a network connection the meter is written with the password it reported.
+        passwordText = IsNetworkConnection() ? MeterPassword : Settings.Text(QStringLiteral("Password"));
+    }
+    PageQueue += Settings.WriteRequests(group, *this, passwordText);
+    if (group == ZSettingsGroup::General)
+        NewAddress = uint8_t(address);
+}
+
+void TFormDornixZForm::SendAllSettings()
+{
+    for (ZSettingsGroup group : DornixZSettings::GroupsOfModel(ModelNumber)) {
+        SettingsPath = DornixZSettings::Group(group).Caption;
+        try {
+            SendGroupSettings(group);
+        } catch (...) {
+            // The page of the group that failed is shown; the groups before stay queued.
+            TFormDeviceLogic::SendAllSettings();
+            throw;
+        }
+    }
+}
+
+// --- list export ------------------------------------------------------------------------------
+
+bool TFormDornixZForm::SaveListViewAsText(const QTreeWidget& list, const QString& fileName)
+{
+    return ::SaveListViewAsText(list, fileName);
+}
+
+bool TFormDornixZForm::SaveListViewAsCsv(const QTreeWidget& list, const QString& fileName)
+{
+    return ::SaveListViewAsCsv(list, fileName);
+}
+
+bool TFormDornixZForm::SaveListViewAsExcel(const QTreeWidget& list, const QString& fileName)
+{
+    return ::SaveListViewAsExcel(list, fileName);
+}
+
+bool TFormDornixZForm::EnsureExcel() { return ::EnsureExcel(); }
+
+// --- registration -----------------------------------------------------------------------------
+
+DeviceSeries DornixZDeviceSeries()
+{
+    DeviceSeries series;
+    series.Base = TFormDornixZForm::SeriesBase;
+    series.CreateDevice = [](int modelIndex) -> TFormDeviceLogic* {
+        auto* form = new TFormDornixZForm(nullptr, modelIndex + 1, &TFormDeviceUI::Create<TFormDornixZ>);
+        form->FormCreate();
+        return form;
+    };
+    // The order of the settings file's MonItems list for this series.
+    static constexpr bool TLogItems::*kMonItems[] = {
+        &TLogItems::RealTime, &TLogItems::Demand, &TLogItems::THD, &TLogItems::Harmonics, &TLogItems::Energy,
+    };
+    series.LogItemCount = int(std::size(kMonItems));
+    series.SetLogItems = [](TFormDeviceLogic* device, const QList<bool>& flags) {
+        auto* form = qobject_cast<TFormDornixZForm*>(device);
+        if (!form)
+            return;
+        for (int i = 0; i < int(std::size(kMonItems)); ++i)
+            form->DeviceLogItems.*kMonItems[i] = flags.value(i, false);
+    };
+    series.SetSettingsAddress = [](TFormDeviceLogic* device, const QString& address) {
+        if (auto* form = qobject_cast<TFormDornixZForm*>(device))
+            form->Settings.SetText(QStringLiteral("Address"), address);
+    };
+    series.IsSeriesDevice = [](const TFormDeviceLogic* device) {
+        return qobject_cast<const TFormDornixZForm*>(device) != nullptr;
+    };
+    return series;
+}

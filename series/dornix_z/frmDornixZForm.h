@@ -1,0 +1,138 @@
+#pragma once
+
+#include "device/frmDeviceLogic.h"
+#include "series/dornix_z/DornixZFormat.h"
+#include "series/dornix_z/DornixZSettings.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+
+struct DeviceSeries;
+class QTreeWidget;
+
+// The device window of a Dornix-Z meter, device types "Dornix-PZ", "Dornix-MZ", "Dornix-RZ"
+// and "Dornix-SZ" (model numbers 1-4). Its queues hold request texts with the slave address
+// "00", which goes out as the device address (a broadcast keeps it). The identity block is
+// compared with the model chosen at every arrival; a meter that does not fit keeps being served
+// with the pages of its model and only the caption marks it. Replies are decoded into fields
+// only when start address and register count match a known block exactly.
+class TFormDornixZForm : public TFormDeviceLogic, public DornixZFormat {
+    Q_OBJECT
+public:
+    // Page ids of the UI frame; the polling tables are keyed by them.
+    enum Page {
+        PageRealTime = 0,
+        PageMeterInfo = 42,
+        PageGeneralSettings = 43,
+        PageOutputSettings = 44,
+        PageDemandSettings = 45,
+        PageEnergySettings = 46,
+        PageTOUSettings = 47,
+        PageAlarmSettings = 48,
+        PageVEligibilitySettings = 49,
+        PageOtherSettings = 50,
+    };
+    static constexpr int PageCount = 51;
+    static constexpr int SeriesBase = 0;  // device types 0-3
+    static constexpr int ModelCount = 4;
+
+    static const QString IdentityRead;         // "00,03,04,00,00,0A"
+    static const QString GeneralSettingsRead;  // "00,03,10,00,00,13"
+
+    // The model number is the device type + 1.
+    TFormDornixZForm(QWidget* parent, int modelNumber, UIFrameFactory uiFrameClass = {});
+
+    void FormCreate() override;
+
+    void BuildPollRequest(QString& request) override;
+    bool PageActivated() override;
+    bool PollingStarted() override;
+    void PollingStopped() override;
+    void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override;
+    void F10Response(uint16_t startAddr, uint16_t count) override;
+    QString AddressedRequest(const QString& request, TRequestSource source) override;
+    void SendAllSettings() override;
+    // The Z logging reads come with its monitoring log; until then a sample queues nothing.
+    bool StartLogSample() override;
+    int LogRequestCount() override;
+
+    // The decoding of one function-03 block into the fields (the UI frame is not involved).
+    // Throws ConversionError for a time or date word out of range.
+    void DecodeRegisters(uint16_t startAddr, const QList<uint16_t>& words);
+    // The identity block 0400 x10.
+    void Identify(const QList<uint16_t>& words);
+    // The ratios and the password of the general settings block 1000 x19.
+    void DecodeGeneralBlock(const QList<uint16_t>& words);
+    // Whether an identity code (characters 1-2) fits a model number.
+    static bool CodeFitsModel(const QString& code, int modelNumber);
+
+    // The one-shot reads of a page shown and the rotation of its cyclic reads.
+    static QStringList PageReads(int pageId);
+    static QStringList PollRotation(int pageId);
+    // The clock write with the time given (whole seconds).
+    static QString ClockWriteRequest(const QDateTime& now);
+
+    bool IsNetworkConnection() const;
+
+    // The settings groups' write builders: every field of the group is converted before the
+    // first request is queued, so a refused entry (ConversionError) queues nothing of it.
+    void SendGroupSettings(ZSettingsGroup group);
+    void SendGeneralSettings() { SendGroupSettings(ZSettingsGroup::General); }
+    void SendIOSettings() { SendGroupSettings(ZSettingsGroup::DigitalIO); }
+    void SendDemandSettings() { SendGroupSettings(ZSettingsGroup::Demand); }
+    void SendEnergySettings() { SendGroupSettings(ZSettingsGroup::Energy); }
+    void SendTOUSettings() { SendGroupSettings(ZSettingsGroup::TOU); }
+    void SendAlarmSettings() { SendGroupSettings(ZSettingsGroup::Alarm); }
+    void SendVoltageEligibilitySettings() { SendGroupSettings(ZSettingsGroup::VoltageEligibility); }
+    void SendOtherSettings() { SendGroupSettings(ZSettingsGroup::Other); }
+
+    // The list pages' Save buttons: the framework's writers (CSV cells quoted where needed).
+    static bool SaveListViewAsText(const QTreeWidget& list, const QString& fileName);
+    static bool SaveListViewAsCsv(const QTreeWidget& list, const QString& fileName);
+    static bool SaveListViewAsExcel(const QTreeWidget& list, const QString& fileName);
+    static bool EnsureExcel();
+
+    // The meter's pause after it acknowledged the general settings write (its new address):
+    // queued requests wait, in order, while the window and other devices go on.
+    void ReleaseHeldRequests();
+    bool HoldingRequests() const { return m_holdTimer.isActive(); }
+
+    int ModelNumber = 4;
+    double PTSecondary = 0.0;
+    double CTSecondary = 0.0;
+    bool Wiring2LL = false;
+    // The page shown (kept while the window has no frame, so its cyclic read goes on).
+    int PageId = 0;
+    int PolledPageId = 0;
+    // The next request taken from the page queue keeps slave address 00.
+    bool BroadcastNext = false;
+    uint8_t NewAddress = 0;
+    int WaveRetrievalCount = 0;
+    int TrendRetrievalCount = 0;
+    // Word 0 of block 1027: the trend record interval in minutes.
+    int TrendRecordInterval = 0;
+
+    // The settings model, addressed by the keys of the device-settings file.
+    DornixZSettings Settings;
+
+    // The computer's clock, as the clock write reads it (tests set a fixed one).
+    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
+    int AddressChangePauseMs = 2000;
+
+private:
+    void ShowUnknownDevice(const QString& modelText);
+    void HoldRequests();
+
+    QTimer m_holdTimer;
+    QStringList m_heldLog;
+    QStringList m_heldPage;
+};
+
+// The series' rows of the device-type table (types 0-3).
+DeviceSeries DornixZDeviceSeries();
