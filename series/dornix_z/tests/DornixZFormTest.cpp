@@ -18,30 +18,8 @@ namespace {
 using F = TFormDornixZForm;
 using Answer = UserPrompt::Answer;
 
-// A Dornix-Z window with a recording frame, registered with a connection that polls.
-class DornixZFormTest : public ::testing::Test {
+class DornixZFormTest : public DornixZFixture {
 protected:
-    void SetUp() override { Make(4); }
-
-    void Make(int modelNumber, bool network = false)
-    {
-        form.reset();
-        connection = std::make_unique<TFormPModbus>();
-        connection->ConnectionName = QStringLiteral("COM4");
-        connection->IsNetwork = network;
-        connection->Started = true;
-        form = std::make_unique<F>(nullptr, modelNumber, ZRecordingFrameClass());
-        form->FormCreate();
-        form->Description = QStringLiteral("Main");
-        form->DeviceAddress = 0x1C;
-        form->Connection = connection.get();
-        form->setWindowTitle(form->FormatDeviceCaption(form->windowTitle()));
-        form->Clock = [] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 890)); };
-        form->AddressChangePauseMs = 0;
-    }
-
-    ZRecordingFrame* Frame() const { return static_cast<ZRecordingFrame*>(form->UIFrame); }
-
     QString Next()
     {
         QString request;
@@ -65,12 +43,6 @@ protected:
         form->F03Response(start, words);
         form->AfterResponse();
     }
-
-    ZShell shell;
-    ScriptedPrompt prompt;
-    PinnedLocale locale;
-    std::unique_ptr<TFormPModbus> connection;
-    std::unique_ptr<F> form;
 };
 
 // --- creation and requests ----------------------------------------------------------------------

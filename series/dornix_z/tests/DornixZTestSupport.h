@@ -1,17 +1,24 @@
 #pragma once
 
 #include "app/ShellHooks.h"
+#include "app/frmPModbus.h"
 #include "device/frmDeviceLogic.h"
 #include "series/dornix_z/frmDornixZ.h"
 #include "series/dornix_z/frmDornixZForm.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/ScriptedPrompt.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
+
+#include <gtest/gtest.h>
 
 // The series' frame, recording the replies that reach it.
 class ZRecordingFrame : public TFormDornixZ {
@@ -73,3 +80,35 @@ inline QList<uint16_t> ZGeneralBlock(uint16_t password, uint16_t address, uint16
     w[18] = 5;
     return w;
 }
+
+// A Dornix-Z window with a recording frame, registered with a connection that polls, a fixed
+// clock and no address pause.
+class DornixZFixture : public ::testing::Test {
+protected:
+    void SetUp() override { Make(4); }
+
+    void Make(int modelNumber, bool network = false)
+    {
+        form.reset();
+        connection = std::make_unique<TFormPModbus>();
+        connection->ConnectionName = QStringLiteral("COM4");
+        connection->IsNetwork = network;
+        connection->Started = true;
+        form = std::make_unique<TFormDornixZForm>(nullptr, modelNumber, ZRecordingFrameClass());
+        form->FormCreate();
+        form->Description = QStringLiteral("Main");
+        form->DeviceAddress = 0x1C;
+        form->Connection = connection.get();
+        form->setWindowTitle(form->FormatDeviceCaption(form->windowTitle()));
+        form->Clock = [] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 890)); };
+        form->AddressChangePauseMs = 0;
+    }
+
+    ZRecordingFrame* Frame() const { return static_cast<ZRecordingFrame*>(form->UIFrame); }
+
+    ZShell shell;
+    ScriptedPrompt prompt;
+    PinnedLocale locale;
+    std::unique_ptr<TFormPModbus> connection;
+    std::unique_ptr<TFormDornixZForm> form;
+};

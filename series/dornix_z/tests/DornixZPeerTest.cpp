@@ -1,0 +1,136 @@
+#include "DornixZTestSupport.h"
+
+#include "app/DeviceTypes.h"
+#include "app/frmPModbus.h"
+#include "comm/ZyModbusTcp.h"
+#include "tests/support/ModbusSlave.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+constexpr uint8_t kAddress = 7;
+
+std::vector<uint16_t> Words(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
+
+// A Dornix-MZ meter served by the libmodbus slave over TCP, polled by a window of type
+// "Dornix-MZ" that shows the Real-Time Metering page.
+class DornixZPeer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        slave = ModbusSlave::startTcp();
+        ASSERT_TRUE(slave);
+        slave->setHoldingRegisters(0x0400, Words(ZIdentityBlock("BBZ2 101 102")));
+        // PT1 10000.0 V, PT2 100.0 V, CT1 200 A: ratios 100 and 200 on a 1 A meter.
+        slave->setHoldingRegisters(0x1000, Words(ZGeneralBlock(1234, kAddress, 2, 100000, 1000, 200)));
+        slave->setHoldingRegisters(0x1015, {0});
+        slave->setHoldingRegisters(0x1027, {15, 0});
+        slave->setHoldingRegisters(0x4000, std::vector<uint16_t>(66, 2200));
+        connection = std::make_unique<TFormPModbus>();
+        connection->ConnectionName = QStringLiteral("Plant");
+        connection->IsNetwork = true;
+        auto& master = *connection->ModbusTcp;
+        master.setPort(slave->port());
+        master.setQueryInterval(20);
+        master.setQueryTimeout(300);
+        ASSERT_TRUE(master.Open());
+
+        device.reset(DeviceSeriesOf(1)->CreateDevice(1));
+        form = qobject_cast<TFormDornixZForm*>(device.get());
+        ASSERT_NE(form, nullptr);
+        form->DeviceTypeIndex = 1;
+        form->DeviceTypeName = DeviceTypeOf(1)->Text;
+        form->Description = QStringLiteral("Feeder");
+        form->DeviceAddress = kAddress;
+        form->AddressChangePauseMs = 0;
+        connection->AddDevice(form);
+        form->setWindowTitle(form->FormatDeviceCaption(form->windowTitle()));
+        // The frame's first show, before polling starts: the Real-Time Metering page.
+        ASSERT_NE(form->UIFrame, nullptr);
+        form->UIFrame->TimerOnShowTimer();
+    }
+
+    ~DornixZPeer() override
+    {
+        if (connection)
+            connection->StopPolling();
+        device.reset();
+        connection.reset();
+    }
+
+    // The requests the slave received from index from on, as "unit:function:start x count".
+    QStringList RequestLog(int from = 0) const
+    {
+        QStringList log;
+        const auto requests = slave->requests();
+        for (int i = from; i < requests.size(); ++i) {
+            const QByteArray r = requests[i].mid(6);  // after the MBAP header
+            log << QStringLiteral("%1:%2:%3x%4")
+                       .arg(uint8_t(r[0]))
+                       .arg(uint8_t(r[1]), 2, 16, QLatin1Char('0'))
+                       .arg((uint8_t(r[2]) << 8) | uint8_t(r[3]), 4, 16, QLatin1Char('0'))
+                       .arg((uint8_t(r[4]) << 8) | uint8_t(r[5]));
+        }
+        return log;
+    }
+
+    bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kWaitMs); }
+
+    ZShell shell;
+    ScriptedPrompt prompt;
+    PinnedLocale locale;
+    std::unique_ptr<ModbusSlave> slave;
+    std::unique_ptr<TFormPModbus> connection;
+    std::unique_ptr<TFormDeviceLogic> device;
+    TFormDornixZForm* form = nullptr;
+};
+
+TEST_F(DornixZPeer, IdentityGeneralSettingsTheCyclicBlockAndAWriteWithItsReadBack)
+{
+    ASSERT_TRUE(connection->StartPolling());
+
+    // The identity and the general settings first, with the device's address, then the page.
+    ASSERT_TRUE(WaitFor([&] { return RequestLog().size() >= 4; }));
+    EXPECT_EQ(slave->requests()[0].mid(6), QByteArray::fromHex("07030400000A"));
+    EXPECT_EQ(RequestLog().mid(0, 4),
+              (QStringList{"7:03:0400x10", "7:03:1000x19", "7:03:4000x66", "7:03:4000x66"}));
+    EXPECT_FALSE(form->Unsupported);
+    EXPECT_EQ(form->IdentityText.left(4), QStringLiteral("BBZ2"));
+    EXPECT_DOUBLE_EQ(form->CTSecondary, 1.0);
+    EXPECT_DOUBLE_EQ(form->PTRatio, 100.0);
+    EXPECT_DOUBLE_EQ(form->CTRatio, 200.0);
+    EXPECT_TRUE(form->Wiring2LL);
+    EXPECT_EQ(form->MeterPassword, QStringLiteral("1234"));
+    EXPECT_EQ(form->Settings.Text("Password"), QString());  // a network connection
+    EXPECT_EQ(form->Settings.Text("PT1"), QStringLiteral("10000.0"));
+    EXPECT_EQ(form->Settings.Text("CT1"), QStringLiteral("200"));
+    EXPECT_EQ(form->FormatVoltage(2200), QStringLiteral("22000 V"));
+
+    // The other settings group written, then read back from the meter.
+    form->Settings.SetInt("MaxMinStatisticMode", 1);
+    form->Settings.SetText("TrendRecordTimeInterval", "30");
+    slave->clearRequests();
+    form->SendOtherSettings();
+    ASSERT_TRUE(WaitFor([&] { return form->TrendRecordInterval == 30; }));
+    EXPECT_EQ(slave->holdingRegisters(0x1015, 1), std::vector<uint16_t>{1});
+    EXPECT_EQ(slave->holdingRegisters(0x1027, 2), (std::vector<uint16_t>{30, 0}));
+    const QStringList log = RequestLog();
+    const int write = int(log.indexOf(QStringLiteral("7:10:1015x1")));
+    ASSERT_GE(write, 0);
+    EXPECT_EQ(log.mid(write, 4), (QStringList{"7:10:1015x1", "7:10:1027x1", "7:03:1015x1", "7:03:1027x2"}));
+    EXPECT_EQ(form->Settings.Int("MaxMinStatisticMode"), 1);
+    EXPECT_EQ(form->Settings.Text("TrendRecordTimeInterval"), QStringLiteral("30"));
+    EXPECT_EQ(form->LinkState, lsNormal);
+}
+
+}  // namespace
