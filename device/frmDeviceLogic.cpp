@@ -58,6 +58,8 @@ TFormDeviceLogic::TFormDeviceLogic(QWidget* parent, int modelIndex, UIFrameFacto
       m_deviceId(nextDeviceId++)
 {
     deviceRegistry().insert(m_deviceId, this);
+    m_holdTimer.setSingleShot(true);
+    connect(&m_holdTimer, &QTimer::timeout, this, &TFormDeviceLogic::ReleaseHeldRequests);
     resize(764, 459);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -106,11 +108,34 @@ bool TFormDeviceLogic::PollingStarted()
 
 void TFormDeviceLogic::PollingStopped()
 {
+    m_holdTimer.stop();
+    m_heldLog.clear();
+    m_heldPage.clear();
     PageQueue.clear();
     LogQueue.clear();
     ClockSyncPending = false;
     PasswordAccepted = false;
     ProbePending = false;
+}
+
+void TFormDeviceLogic::HoldRequests(int pauseMs)
+{
+    m_heldLog += LogQueue;
+    m_heldPage += PageQueue;
+    LogQueue.clear();
+    PageQueue.clear();
+    m_holdTimer.start(pauseMs);
+}
+
+void TFormDeviceLogic::ReleaseHeldRequests()
+{
+    m_holdTimer.stop();
+    if (Connection && Connection->IsPolling()) {
+        LogQueue = m_heldLog + LogQueue;
+        PageQueue = m_heldPage + PageQueue;
+    }
+    m_heldLog.clear();
+    m_heldPage.clear();
 }
 
 void TFormDeviceLogic::F01Response(uint16_t startAddr, const QList<bool>& values)

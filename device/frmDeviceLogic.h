@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -223,6 +224,15 @@ public:
     // A workbook write error is shown once until a write succeeds again.
     bool LogWriteErrorShown = false;
 
+    // After a meter acknowledged a write that moves it to another address, what is queued waits
+    // for pauseMs, in its order, while other devices and windows go on; writes queued meanwhile
+    // join the held page queue (WriteQueue) so nothing reaches the meter before it switched.
+    // Stopping the polling drops what is held.
+    void HoldRequests(int pauseMs);
+    void ReleaseHeldRequests();
+    bool HoldingRequests() const { return m_holdTimer.isActive(); }
+    QStringList& WriteQueue() { return HoldingRequests() ? m_heldPage : PageQueue; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -233,4 +243,7 @@ private:
 
     QLineEdit* EditFocus;
     int m_deviceId;
+    QTimer m_holdTimer;
+    QStringList m_heldLog;
+    QStringList m_heldPage;
 };

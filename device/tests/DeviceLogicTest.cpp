@@ -512,3 +512,28 @@ TEST(DeviceLogicPolling, StartQueuesNothingWithoutPollingAndStopEmptiesTheQueues
     EXPECT_TRUE(device.PageQueue.isEmpty());
     EXPECT_FALSE(device.ClockSyncPending || device.PasswordAccepted || device.ProbePending);
 }
+
+TEST(DeviceLogicHold, WritesQueuedDuringAnAddressPauseWaitAndAStopDropsThem)
+{
+    FakeShell shell;
+    RotatingLogic device;
+    device.LogQueue = {"01,03,00,00,00,02"};
+    device.PageQueue = {"01,03,10,00,00,02"};
+
+    device.HoldRequests(60000);
+    ASSERT_TRUE(device.HoldingRequests());
+    EXPECT_TRUE(device.LogQueue.isEmpty());
+    EXPECT_TRUE(device.PageQueue.isEmpty());
+    // A write made during the pause must not reach the meter before it took its new address.
+    device.WriteQueue() += QStringLiteral("01,10,10,00,00,01,02,00,05");
+    EXPECT_TRUE(device.PageQueue.isEmpty());
+
+    // Stopping ends the session: nothing held comes back at the next start.
+    device.PollingStopped();
+    EXPECT_FALSE(device.HoldingRequests());
+    device.ReleaseHeldRequests();
+    EXPECT_TRUE(device.LogQueue.isEmpty());
+    EXPECT_TRUE(device.PageQueue.isEmpty());
+    device.WriteQueue() += QStringLiteral("01,03,00,00,00,01");
+    EXPECT_EQ(device.PageQueue, QStringList{"01,03,00,00,00,01"});
+}

@@ -82,8 +82,6 @@ TFormDornixForm::TFormDornixForm(QWidget* parent, int modelIndex, UIFrameFactory
     LogTemplateBase = QStringLiteral("Mon_Dornix");
     CopyDornixSample(LogSample, LogValues, LogReceived);
     LogReceived.fill(false);
-    m_holdTimer.setSingleShot(true);
-    connect(&m_holdTimer, &QTimer::timeout, this, &TFormDornixForm::ReleaseHeldRequests);
 }
 
 void TFormDornixForm::FormCreate()
@@ -251,32 +249,10 @@ void TFormDornixForm::F10Response(uint16_t startAddr, uint16_t count)
     if (startAddr == DornixBlocks::General) {
         if (IsValidAddress(PendingAddress))
             DeviceAddress = PendingAddress;
-        HoldRequests();
+        HoldRequests(AddressChangePauseMs);
         CaptionRefreshPending = true;
     }
     TFormDeviceLogic::F10Response(startAddr, count);
-}
-
-// The meter restarts its link after taking a new address: what was queued waits for the pause
-// to pass, in its order, while other devices and windows go on.
-void TFormDornixForm::HoldRequests()
-{
-    m_heldLog += LogQueue;
-    m_heldPage += PageQueue;
-    LogQueue.clear();
-    PageQueue.clear();
-    m_holdTimer.start(AddressChangePauseMs);
-}
-
-void TFormDornixForm::ReleaseHeldRequests()
-{
-    m_holdTimer.stop();
-    if (Connection && Connection->IsPolling()) {
-        LogQueue = m_heldLog + LogQueue;
-        PageQueue = m_heldPage + PageQueue;
-    }
-    m_heldLog.clear();
-    m_heldPage.clear();
 }
 
 // --- settings -----------------------------------------------------------------------------------
@@ -291,7 +267,7 @@ bool TFormDornixForm::QueueWrite(const DornixWrite& write)
             Prompt().error(write.error);
         return false;
     }
-    (HoldingRequests() ? m_heldPage : PageQueue) += write.requests;
+    WriteQueue() += write.requests;
     return true;
 }
 

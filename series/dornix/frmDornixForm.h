@@ -68,8 +68,6 @@ public:
     bool SendEnergyPreset(int wordOffset, const QString& entry);
 
     // Ends the pause after an address change at once (tests; the timer ends it otherwise).
-    void ReleaseHeldRequests();
-    bool HoldingRequests() const { return m_holdTimer.isActive(); }
 
     // The model code of an identity text (characters 5-6): 0, 1, or -1 when not a classic model.
     static int ModelOfCode(const QString& code);
@@ -91,11 +89,7 @@ private:
     void DecodeGeneralSettings(const QList<uint16_t>& values);
     void ShowUnknownDevice(const QString& code);
     bool QueueWrite(const DornixWrite& write);
-    void HoldRequests();
 
-    QTimer m_holdTimer;
-    QStringList m_heldLog;
-    QStringList m_heldPage;
     // The unsupported model code last reported to the user.
     QString m_unknownCodeShown;
 };

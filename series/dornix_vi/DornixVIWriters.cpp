@@ -44,7 +44,7 @@ bool TFormDornixVIForm::QueueGroupRequests(const std::function<QStringList()>& b
 {
     // Built in full first, so that a text without a number leaves the queue as it was.
     try {
-        PageQueue += build();
+        WriteQueue() += build();
     } catch (const ConversionError& error) {
         return ReportConversionError(error);
     }

@@ -279,8 +279,6 @@ TFormDornixVIForm::TFormDornixVIForm(QWidget* parent, int modelIndex, UIFrameFac
     : TFormDeviceLogic(parent, modelIndex, std::move(uiFrameClass))
 {
     setWindowTitle(QStringLiteral("(Dornix VI Series)"));
-    m_holdTimer.setSingleShot(true);
-    connect(&m_holdTimer, &QTimer::timeout, this, &TFormDornixVIForm::ReleaseHeldRequests);
 }
 
 void TFormDornixVIForm::FormCreate()
@@ -412,10 +410,6 @@ void TFormDornixVIForm::PollingStopped()
     DataLogReaderStopped.fill(true);
     EventLogRemaining = 0;
     EventLogStopRequested = false;
-    // Requests held over an address change belong to the session that ends here.
-    m_holdTimer.stop();
-    m_heldLog.clear();
-    m_heldPage.clear();
     TFormDeviceLogic::PollingStopped();
 }
 
@@ -543,11 +537,11 @@ void TFormDornixVIForm::F10Response(uint16_t startAddr, uint16_t count)
         // An address that was never sent must not leave the device unreachable.
         if (IsValidAddress(PendingAddress))
             DeviceAddress = PendingAddress;
-        HoldRequests();
+        HoldRequests(AddressChangePauseMs);
         CaptionRefreshPending = true;
         break;
     case 0x1039:
-        HoldRequests();
+        HoldRequests(AddressChangePauseMs);
         break;
     case 0x800E:
         WaveformRecordCount = -1;
@@ -561,28 +555,6 @@ void TFormDornixVIForm::F10Response(uint16_t startAddr, uint16_t count)
         break;
     }
     TFormDeviceLogic::F10Response(startAddr, count);
-}
-
-// What was queued waits for the pause to pass, in its order, while other devices and windows go
-// on; writes queued meanwhile join the held page queue.
-void TFormDornixVIForm::HoldRequests()
-{
-    m_heldLog += LogQueue;
-    m_heldPage += PageQueue;
-    LogQueue.clear();
-    PageQueue.clear();
-    m_holdTimer.start(AddressChangePauseMs);
-}
-
-void TFormDornixVIForm::ReleaseHeldRequests()
-{
-    m_holdTimer.stop();
-    if (Connection && Connection->IsPolling()) {
-        LogQueue = m_heldLog + LogQueue;
-        PageQueue = m_heldPage + PageQueue;
-    }
-    m_heldLog.clear();
-    m_heldPage.clear();
 }
 
 // --- device-settings file -------------------------------------------------------------------------

@@ -159,8 +159,6 @@ public:
 
     // The meter's pause after it acknowledged a write to its address block or the holiday
     // enable: queued requests wait, in order, while the window and other devices go on.
-    void ReleaseHeldRequests();
-    bool HoldingRequests() const { return m_holdTimer.isActive(); }
 
     // The value formatters with the form's PT and CT ratios, firmware and frequency option as
     // they are now; the reference stays valid, its context follows every call.
@@ -258,12 +256,8 @@ public:
 
 private:
     void ShowUnknownDevice();
-    void HoldRequests();
 
     mutable DornixVIFormat m_format;
-    QTimer m_holdTimer;
-    QStringList m_heldLog;
-    QStringList m_heldPage;
 };
 
 // The series' rows of the device-type table (types 8-11).

@@ -50,8 +50,6 @@ TFormFalko350Form::TFormFalko350Form(QWidget* parent, int modelIndex, UIFrameFac
     : TFormDeviceLogic(parent, modelIndex, std::move(uiFrameClass))
 {
     setWindowTitle(QStringLiteral("(Falko 350 Series)"));
-    m_holdTimer.setSingleShot(true);
-    connect(&m_holdTimer, &QTimer::timeout, this, &TFormFalko350Form::ReleaseHeldRequests);
 }
 
 void TFormFalko350Form::FormCreate()
@@ -360,32 +358,10 @@ void TFormFalko350Form::F10Response(uint16_t startAddr, uint16_t count)
     if (startAddr == Falko350Blocks::General) {
         if (IsValidAddress(PendingAddress))
             DeviceAddress = PendingAddress;
-        HoldRequests();
+        HoldRequests(AddressChangePauseMs);
         CaptionRefreshPending = true;
     }
     TFormDeviceLogic::F10Response(startAddr, count);
-}
-
-// The meter restarts its link after a write to its address block: what was queued waits for
-// the pause to pass, in its order, while other devices and windows go on.
-void TFormFalko350Form::HoldRequests()
-{
-    m_heldLog += LogQueue;
-    m_heldPage += PageQueue;
-    LogQueue.clear();
-    PageQueue.clear();
-    m_holdTimer.start(AddressChangePauseMs);
-}
-
-void TFormFalko350Form::ReleaseHeldRequests()
-{
-    m_holdTimer.stop();
-    if (Connection && Connection->IsPolling()) {
-        LogQueue = m_heldLog + LogQueue;
-        PageQueue = m_heldPage + PageQueue;
-    }
-    m_heldLog.clear();
-    m_heldPage.clear();
 }
 
 // --- settings -----------------------------------------------------------------------------------
@@ -400,7 +376,7 @@ bool TFormFalko350Form::QueueWrite(const Falko350Write& write)
             Prompt().error(write.error);
         return false;
     }
-    (HoldingRequests() ? m_heldPage : PageQueue) += write.requests;
+    WriteQueue() += write.requests;
     PendingAddress = static_cast<uint8_t>(write.address);
     return true;
 }
@@ -437,7 +413,7 @@ bool TFormFalko350Form::SendDataLogSettings()
     if (block != DataLogBlockText)
         requests << QStringLiteral("01,10,05,00,00,25,4A") + block;
     requests << kDataLogSettingsRead;
-    (HoldingRequests() ? m_heldPage : PageQueue) += requests;
+    WriteQueue() += requests;
     return true;
 }
 

@@ -70,8 +70,6 @@ public:
     bool FirmwareFrom(const char* version) const;
 
     // Ends the pause after an address change at once (tests; the timer ends it otherwise).
-    void ReleaseHeldRequests();
-    bool HoldingRequests() const { return m_holdTimer.isActive(); }
 
     // The model group of an identity text: 0 for "GA", "GB", "GC"; 1 for "HF" with a variant
     // digit '1'..'3'; -1 otherwise.
@@ -107,12 +105,8 @@ private:
     void DecodeLogBlock(uint16_t startAddr, const QList<uint16_t>& values);
     void ShowUnknownDevice(const QString& code);
     bool QueueWrite(const Falko350Write& write);
-    void HoldRequests();
     bool IsNetwork() const;
 
-    QTimer m_holdTimer;
-    QStringList m_heldLog;
-    QStringList m_heldPage;
 };
 
 // The DC meters' rows of the device-type table.
