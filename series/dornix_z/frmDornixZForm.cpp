@@ -107,8 +107,6 @@ TFormDornixZForm::TFormDornixZForm(QWidget* parent, int modelNumber, UIFrameFact
     setWindowTitle(QStringLiteral("(Dornix-Z Series)"));
     // A meter that does not fit the model chosen is still served with the model's pages.
     FrameWhenUnsupported = true;
-    m_holdTimer.setSingleShot(true);
-    connect(&m_holdTimer, &QTimer::timeout, this, &TFormDornixZForm::ReleaseHeldRequests);
 }
 
 void TFormDornixZForm::FormCreate()
@@ -209,9 +207,6 @@ void TFormDornixZForm::PollingStopped()
     TFormDeviceLogic::PollingStopped();
     WaveRetrievalCount = 0;
     TrendRetrievalCount = 0;
-    m_holdTimer.stop();
-    m_heldLog.clear();
-    m_heldPage.clear();
 }
 
 bool TFormDornixZForm::StartLogSample() { return false; }
@@ -331,32 +326,10 @@ void TFormDornixZForm::F10Response(uint16_t startAddr, uint16_t count)
         // An address this window never sent must not leave the device unreachable.
         if (IsValidAddress(NewAddress))
             DeviceAddress = NewAddress;
-        HoldRequests();
+        HoldRequests(AddressChangePauseMs);
         CaptionRefreshPending = true;
     }
     TFormDeviceLogic::F10Response(startAddr, count);
-}
-
-// What was queued waits for the pause to pass, in its order, while other devices and windows go
-// on; writes queued meanwhile join the held page queue.
-void TFormDornixZForm::HoldRequests()
-{
-    m_heldLog += LogQueue;
-    m_heldPage += PageQueue;
-    LogQueue.clear();
-    PageQueue.clear();
-    m_holdTimer.start(AddressChangePauseMs);
-}
-
-void TFormDornixZForm::ReleaseHeldRequests()
-{
-    m_holdTimer.stop();
-    if (Connection && Connection->IsPolling()) {
-        LogQueue = m_heldLog + LogQueue;
-        PageQueue = m_heldPage + PageQueue;
-    }
-    m_heldLog.clear();
-    m_heldPage.clear();
 }
 
 // --- settings writes --------------------------------------------------------------------------
@@ -378,7 +351,7 @@ void TFormDornixZForm::SendGroupSettings(ZSettingsGroup group)
         // On a network connection the meter is written with the password it reported.
         passwordText = IsNetworkConnection() ? MeterPassword : Settings.Text(QStringLiteral("Password"));
     }
-    PageQueue += Settings.WriteRequests(group, *this, passwordText);
+    WriteQueue() += Settings.WriteRequests(group, *this, passwordText);
     if (group == ZSettingsGroup::General)
         NewAddress = uint8_t(address);
 }

@@ -100,8 +100,6 @@ public:
 
     // The meter's pause after it acknowledged the general settings write (its new address):
     // queued requests wait, in order, while the window and other devices go on.
-    void ReleaseHeldRequests();
-    bool HoldingRequests() const { return m_holdTimer.isActive(); }
 
     int ModelNumber = 4;
     double PTSecondary = 0.0;
@@ -127,11 +125,7 @@ public:
 
 private:
     void ShowUnknownDevice(const QString& modelText);
-    void HoldRequests();
 
-    QTimer m_holdTimer;
-    QStringList m_heldLog;
-    QStringList m_heldPage;
 };
 
 // The series' rows of the device-type table (types 0-3).
