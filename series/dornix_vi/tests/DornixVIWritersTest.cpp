@@ -1,4 +1,5 @@
 #include "DornixVITestSupport.h"
+#include "DornixVIWriterTestSupport.h"
 
 #include "app/frmPModbus.h"
 #include "tests/support/PinnedLocale.h"
@@ -77,6 +78,7 @@ protected:
         form->PageQueue.clear();
         FillGeneral();
         FillModules();
+        FillModuleAndTOUSettings(form->Settings);
     }
 
     void Text(const char* key, const char* value) { form->Settings.SetText(QLatin1String(key), QLatin1String(value)); }
@@ -607,11 +609,15 @@ TEST_F(DornixVIWritersTest, SendAllWritesTheGroupsInOrderAndKeepsTheTreeOnSucces
 {
     Make(2, "3.53");
     ScriptedPrompt prompt;
+    for (const char* module : {"ZRQ-Net", "ZRQ-Net", "ZRQ-BACnet"})
+        prompt.answer(Answer::No, QStringLiteral("Are you sure you want to restart %1 module?").arg(QLatin1String(module)));
     form->SendAllSettings();
     const QString shape = Shape(form->PageQueue);
     EXPECT_TRUE(shape.startsWith(QLatin1String("10 0FFE 5")));
     EXPECT_LT(shape.indexOf(QLatin1String("10 109E 2")), shape.indexOf(QLatin1String("10 10B0 2")));
-    EXPECT_TRUE(shape.endsWith(QLatin1String("10 104E 80 | 10 1046 8 | 03 1046 88"))) << shape.toStdString();
+    EXPECT_LT(shape.indexOf(QLatin1String("10 104E 80 | 10 1046 8 | 03 1046 88")), shape.indexOf(QLatin1String("10 0102 11")));
+    EXPECT_LT(shape.indexOf(QLatin1String("10 0200 15")), shape.indexOf(QLatin1String("10 0400 11")));
+    EXPECT_TRUE(shape.endsWith(QLatin1String("03 0400 20"))) << shape.toStdString();
     EXPECT_EQ(form->SettingsPath, QStringLiteral("Power Meter > Ten Years Holiday"));
     EXPECT_TRUE(Frame()->selected.isEmpty());
 }
@@ -635,10 +641,11 @@ TEST_F(DornixVIWritersTest, SendAllGoesOnAfterARefusedAddress)
     Text("Address", "0");
     ScriptedPrompt prompt;
     prompt.answer(Answer::Ok, QStringLiteral("Invalid device address"));
+    prompt.answer(Answer::No, QStringLiteral("Are you sure you want to restart ZRQ-Net module?"));
     form->SendAllSettings();
     EXPECT_EQ(Shape(form->PageQueue),
               QStringLiteral("10 109E 18 | 10 10C2 2 | 03 109E 40 | 10 10B0 18 | 10 10C4 2 | 03 109E 40 | 10 104E 80 | "
-                             "10 1046 8 | 03 1046 88"));
+                             "10 1046 8 | 03 1046 88 | 10 0102 11 | 10 010D 2 | 03 0102 13"));
     EXPECT_EQ(form->SettingsPath, QStringLiteral("Power Meter > Net Module"));
     EXPECT_TRUE(Frame()->selected.isEmpty());
 }

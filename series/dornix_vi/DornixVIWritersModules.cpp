@@ -1,0 +1,210 @@
+#include "series/dornix_vi/frmDornixVIForm.h"
+
+#include "app/UserPrompt.h"
+#include "app/glbMain.h"
+
+#include <QList>
+
+namespace {
+
+using F = TFormDornixVIForm;
+
+const QString kRestartNetModule = QStringLiteral("Are you sure you want to restart ZRQ-Net module?");
+const QString kRestartBACnetModule = QStringLiteral("Are you sure you want to restart ZRQ-BACnet module?");
+// The module commands: 1 restarts the module.
+const QString kNetModuleRestart = QStringLiteral("01,10,10,1A,00,01,02,00,01");
+const QString kBACnetModuleRestart = QStringLiteral("01,10,04,0F,00,01,02,00,01");
+
+QString Read(uint16_t start, uint16_t count) { return F::ReadRequest(start, count); }
+
+// One octet of an IP text: the three characters from position, trimmed. Out of range it would
+// go out wrapped into its neighbour's byte, so it is refused like a text without a number.
+int Octet(const QString& ip, int position)
+{
+    const QString piece = ip.mid(position, 3).trimmed();
+    bool ok = false;
+    const int value = piece.toInt(&ok, 10);
+    if (!ok)
+        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(piece));
+    if (value < 0 || value > 255)
+        throw ConversionError(QStringLiteral("'%1' is not a valid IP address").arg(ip.trimmed()));
+    return value;
+}
+
+// The ten address words of a module: IP address, subnet mask, gateway, DNS 1 and DNS 2.
+QList<qint64> AddressWords(const DornixVISettings& s, const QString& prefix)
+{
+    QList<qint64> words;
+    for (const char* key : {"IPAddr", "SubnetMask", "Gateway", "DNS1", "DNS2"}) {
+        const QString ip = s.Text(prefix + QLatin1String(key));
+        words << F::IPTextHighWord(ip) << F::IPTextLowWord(ip);
+    }
+    return words;
+}
+
+// The automatic-settings flag, and the addresses when they are set by hand.
+QString AddressWrite(const DornixVISettings& s, const QString& prefix, uint16_t start)
+{
+    if (s.Flag(prefix + QLatin1String("AutoIP")))
+        return F::WriteRequest(start, {1});
+    return F::WriteRequest(start, QList<qint64>{0} + AddressWords(s, prefix));
+}
+
+qint64 IntegerOf(const DornixVISettings& s, const char* key) { return ParseIntLoose(s.Text(QLatin1String(key))); }
+
+// The mail contents flags of register 0x029F, by bit.
+struct MailFlag {
+    const char* key;
+    int bit;
+};
+const MailFlag kMailFlags[] = {
+    {"MNet2_Mail_RealTimeMetering", 15}, {"MNet2_Mail_Energy", 14},    {"MNet2_Mail_Harmonics", 13},
+    {"MNet2_Mail_Sequence", 12},         {"MNet2_Mail_MaxandMin", 11}, {"MNet2_Mail_AlarmRecord", 10},
+    {"MNet2_Mail_SOERecord", 9},         {"MNet2_Mail_TOUCurrMonth", 8}, {"MNet2_Mail_AlarmEvent", 2},
+    {"MNet2_Mail_SOEEvent", 1},          {"MNet2_Mail_TOUBillEvent", 0},
+};
+
+// Writes the group's requests, then asks whether the module is to restart and queues the
+// command on Yes; a group that failed to convert asks nothing.
+bool QueueWithRestart(F& form, const std::function<QStringList()>& build, const QString& question,
+                      const QString& restart)
+{
+    if (!form.QueueGroupRequests(build))
+        return false;
+    if (Prompt().confirm(question))
+        form.PageQueue << restart;
+    return true;
+}
+
+}  // namespace
+
+quint16 TFormDornixVIForm::IPTextHighWord(const QString& ip)
+{
+    return quint16(Octet(ip, 0) * 256 + Octet(ip, 4));
+}
+
+quint16 TFormDornixVIForm::IPTextLowWord(const QString& ip)
+{
+    return quint16(Octet(ip, 8) * 256 + Octet(ip, 12));
+}
+
+QString TFormDornixVIForm::DataWriteRequest(uint8_t function, uint16_t start, int registers, const QString& data)
+{
+    return QStringLiteral("01") + DornixVIParse::ByteToQueryByte(function) + WordToQueryBytes(start)
+        + WordToQueryBytes(registers) + DornixVIParse::ByteToQueryByte(registers * 2) + data;
+}
+
+// --- ZRQ-Net ---------------------------------------------------------------------------------
+
+QStringList TFormDornixVIForm::NetModuleRequests() const
+{
+    const DornixVISettings& s = Settings;
+    const QString addresses = AddressWrite(s, QStringLiteral("MNet_"), 0x0102);
+    const qint64 modbusPort = IntegerOf(s, "MNet_ModbusPort");
+    const qint64 webPort = IntegerOf(s, "MNet_WebPort");
+    return {addresses, WriteRequest(0x010D, {modbusPort, webPort}), Read(0x0102, 13)};
+}
+
+bool TFormDornixVIForm::SendNetModuleSettings()
+{
+    return QueueWithRestart(*this, [this] { return NetModuleRequests(); }, kRestartNetModule, kNetModuleRestart);
+}
+
+QStringList TFormDornixVIForm::NetModule2Requests() const
+{
+    const DornixVISettings& s = Settings;
+    auto text = [&s](const char* key, int registers) { return TextToQueryBytes(s.Text(QLatin1String(key)), registers); };
+    qint64 flags = 0;
+    for (const MailFlag& flag : kMailFlags)
+        if (s.Flag(QLatin1String(flag.key)))
+            flags |= qint64(1) << flag.bit;
+
+    // The meter keeps the passwords as it is sent them: they go out as their characters.
+    const QString smtpPassword = s.Text(QStringLiteral("MNet2_SMTPUserPassword"));
+    const QString d1 = text("MNet2_DeviceDescription", 15);
+    const QString d2 = WordToQueryBytes(s.Choice(QStringLiteral("MNet2_Language"))) + text("MNet2_Password", 6);
+    const QString d3 = text("MNet2_MailFrom", 15) + text("MNet2_MailTo1", 20) + text("MNet2_MailTo2", 20)
+        + text("MNet2_MailTo3", 20);
+    const QString d4 = text("MNet2_MailSubject", 15) + text("MNet2_MailServer", 20) + text("MNet2_SMTPUserName", 20)
+        + TextToQueryBytes(smtpPassword, 6) + WordToQueryBytes(IntegerOf(s, "MNet2_MailInterval"))
+        + WordToQueryBytes(flags);
+    const QString d5 = d4 + TextToQueryBytes(smtpPassword.mid(12), 10);
+
+    // Old firmware takes the group with a function of its own; the long SMTP password came
+    // with "3.15", was dropped again for "3.20" .. "3.30" and is back from "3.31".
+    const uint8_t function = OldFirmwareLayout ? 0xB0 : 0x10;
+    const bool longForm = !OldFirmwareLayout
+        && ((FirmwareFrom("3.15") && FirmwareBelow("3.20")) || FirmwareFrom("3.31"));
+    const int lastCount = longForm ? 0x49 : 0x3F;
+    return {DataWriteRequest(function, 0x0200, 0x0F, d1),
+            DataWriteRequest(function, 0x020F, 0x07, d2),
+            DataWriteRequest(function, 0x0216, 0x4B, d3),
+            DataWriteRequest(function, 0x0261, lastCount, longForm ? d5 : d4),
+            Read(0x0200, 0x0F),
+            Read(0x020F, 0x07),
+            Read(0x0216, 0x4B),
+            Read(0x0261, lastCount)};
+}
+
+bool TFormDornixVIForm::SendNetModule2Settings()
+{
+    return QueueWithRestart(*this, [this] { return NetModule2Requests(); }, kRestartNetModule, kNetModuleRestart);
+}
+
+// --- ZRQ-BACnet ------------------------------------------------------------------------------
+
+QStringList TFormDornixVIForm::BACnetModuleRequests() const
+{
+    const DornixVISettings& s = Settings;
+    const QString addresses = AddressWrite(s, QStringLiteral("MBACnet_"), 0x0400);
+    static const QStringList kBaudrates = {QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400"),
+                                           QStringLiteral("76800")};
+    // A rate the module does not know goes out as 255, which it refuses.
+    const qsizetype baudrate = kBaudrates.indexOf(s.Text(QStringLiteral("MBACnet_Baudrate")));
+    const QList<qint64> mstp = {IntegerOf(s, "MBACnet_BACnetPort"), IntegerOf(s, "MBACnet_NodeAddr"),
+                                baudrate < 0 ? 255 : qint64(baudrate), IntegerOf(s, "MBACnet_MaxInfoFrames")};
+    return {addresses, WriteRequest(0x040B, mstp), Read(0x0400, 20)};
+}
+
+bool TFormDornixVIForm::SendBACnetModuleSettings()
+{
+    return QueueWithRestart(*this, [this] { return BACnetModuleRequests(); }, kRestartBACnetModule,
+                            kBACnetModuleRestart);
+}
+
+// --- waveform --------------------------------------------------------------------------------
+
+QStringList TFormDornixVIForm::WaveformRequests() const
+{
+    const DornixVISettings& s = Settings;
+    // Two bits per input, the first input in bits 0-1.
+    auto triggers = [&s](int module, int inputs) -> qint64 {
+        qint64 word = 0;
+        for (int n = 1; n <= inputs; ++n)
+            word |= qint64(s.Choice(QStringLiteral("DI%1%2Wave").arg(module).arg(n)) & 3) << (2 * (n - 1));
+        return word;
+    };
+    auto integer = [&s](const char* key) -> qint64 { return ParseIntLoose(s.Text(QLatin1String(key))); };
+    auto flag = [&s](const char* key) -> qint64 { return s.Flag(QLatin1String(key)) ? 1 : 0; };
+    const QList<qint64> words = {
+        triggers(11, 6),
+        triggers(21, 4),
+        triggers(31, 4),
+        integer("RatedUWave"),
+        flag("VSagEnabled"),
+        integer("VSagLevel"),
+        integer("VSagHalfcycle"),
+        flag("VSwellEnabled"),
+        integer("VSwellValue"),
+        0,
+        DornixVIParse::ParseThousandths(s.Text(QStringLiteral("RatedIWave"))),
+        flag("OverCurrentEnabled"),
+        integer("OverCurrentValue"),
+    };
+    return {WriteRequest(0x8001, words), Read(0x8001, 13)};
+}
+
+bool TFormDornixVIForm::SendWaveformSettings()
+{
+    return QueueGroupRequests([this] { return WaveformRequests(); });
+}
