@@ -4,9 +4,5 @@
 // then the send-all operation passes over them: nothing is queued and nothing fails. Whoever
 // builds a group deletes its line here.
 
-bool TFormDornixVIForm::SendCustomReadSettings() { return true; }
-bool TFormDornixVIForm::SendDataLog1Settings() { return true; }
-bool TFormDornixVIForm::SendDataLog2Settings() { return true; }
-bool TFormDornixVIForm::SendDataLog3Settings() { return true; }
 bool TFormDornixVIForm::SendTOUSettings() { return true; }
 bool TFormDornixVIForm::SendTOUHolidaySettings() { return true; }

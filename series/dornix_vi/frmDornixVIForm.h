@@ -232,10 +232,6 @@ public:
     bool SendNetModuleSettings();
     bool SendNetModule2Settings();
     bool SendBACnetModuleSettings();
-    bool SendCustomReadSettings();
-    bool SendDataLog1Settings();
-    bool SendDataLog2Settings();
-    bool SendDataLog3Settings();
     bool SendTOUSettings();
     bool SendTOUHolidaySettings();
     bool SendWaveformSettings();
@@ -260,6 +256,30 @@ public:
     QStringList WaveformRequests() const;
     QStringList TOURequests() const;
     QStringList TOUHolidayRequests() const;  // the year span is checked by the writer
+    // --- Data-log and custom-read writers (DornixVIWritersLogs.cpp) ---
+    // Each writer takes its list from the model (Log<n>_DataLogSet, the custom-read list), refuses
+    // with a "Prompt" message a list whose count differs from the model's registers or bytes used
+    // or that would not fit its block (114 registers, 64 bytes), and otherwise writes the block
+    // and reads it back. A data-log write makes the meter erase all three logs.
+    bool SendCustomReadSettings();
+    bool SendDataLog1Settings();
+    bool SendDataLog2Settings();
+    bool SendDataLog3Settings();
+    bool SendDataLogSettings(int log);  // log 0..2
+    // Set by a log's settings write until the next window status reply has checked it.
+    std::array<bool, 3> DataLogSettingsWritten{};
+    // Records in each log, 0 after any data-log settings write; the first record of the window
+    // last asked for, -1 for none.
+    std::array<qint32, 3> DataLogUsedRecords{};
+    std::array<qint32, 3> DataLogRequestedFirst{-1, -1, -1};
+    // The register or registers of a list entry ("4000: Frequency") as request bytes appended to
+    // data; count grows by the registers (data log) or by the bytes (custom read). An entry whose
+    // text before ":" is not a register throws ConversionError.
+    static void AppendDataLogRegister(const QString& entry, QString& data, int& count);
+    static void AppendCustomReadRegister(const QString& entry, QString& data, int& bytes);
+    // Two-digit year, month, day / hour, minute, second as three request bytes.
+    static QString DateToQueryBytes(const QDate& date);
+    static QString TimeToQueryBytes(const QTime& time);
     // --- end of settings writers ---
 
     // Set by the UI frame from the polling state; the network-module page restores its buttons

@@ -140,6 +140,11 @@ protected:
             Text(QStringLiteral("AlarmRule%1TargetValue").arg(rule), "0");
             Text(QStringLiteral("AlarmRule%1Delay").arg(rule), "0");
         }
+        // Empty data logs and custom-read map.
+        Text("CustomRead_BytesUsed", "0");
+        for (int log = 1; log <= 3; ++log)
+            for (const char* field : {"Registers", "Sectors", "Interval"})
+                Text(QStringLiteral("Log%1_").arg(log) + QLatin1String(field), "0");
     }
 
     PathFrame* Frame() const { return static_cast<PathFrame*>(form->UIFrame); }
@@ -617,7 +622,13 @@ TEST_F(DornixVIWritersTest, SendAllWritesTheGroupsInOrderAndKeepsTheTreeOnSucces
     EXPECT_LT(shape.indexOf(QLatin1String("10 109E 2")), shape.indexOf(QLatin1String("10 10B0 2")));
     EXPECT_LT(shape.indexOf(QLatin1String("10 104E 80 | 10 1046 8 | 03 1046 88")), shape.indexOf(QLatin1String("10 0102 11")));
     EXPECT_LT(shape.indexOf(QLatin1String("10 0200 15")), shape.indexOf(QLatin1String("10 0400 11")));
-    EXPECT_TRUE(shape.endsWith(QLatin1String("03 0400 20"))) << shape.toStdString();
+    qsizetype previous = 0;
+    for (const char* group : {"03 0400 20", "10 6B00 33", "10 1100 2", "10 11C0 2", "10 1280 2"}) {
+        const qsizetype at = shape.indexOf(QLatin1String(group));
+        EXPECT_GT(at, previous) << group << " in " << shape.toStdString();
+        previous = at;
+    }
+    EXPECT_TRUE(shape.endsWith(QLatin1String("03 6000 4"))) << shape.toStdString();
     EXPECT_EQ(form->SettingsPath, QStringLiteral("Power Meter > Ten Years Holiday"));
     EXPECT_TRUE(Frame()->selected.isEmpty());
 }

@@ -1,0 +1,171 @@
+#include "series/dornix_vi/DornixVICatalogue.h"
+#include "series/dornix_vi/frmDornixVIForm.h"
+
+#include "app/UserPrompt.h"
+#include "app/glbMain.h"
+
+#include <QDate>
+#include <QTime>
+
+namespace {
+
+using F = TFormDornixVIForm;
+
+// A data log's record holds 114 registers (228 bytes); the list block has room for 117.
+constexpr int kDataLogMaxRegisters = 114;
+constexpr int kDataLogListRegisters = 117;
+// The custom-read map: a byte count and 32 register addresses.
+constexpr int kCustomReadMaxBytes = 64;
+
+QString LogKey(int log, const char* field) { return QStringLiteral("Log%1_").arg(log + 1) + QLatin1String(field); }
+
+QString Zeros(int bytes) { return QStringLiteral(",00").repeated(bytes); }
+
+// The register of a list entry: the hexadecimal text before the first ":".
+int EntryRegister(const QString& entry)
+{
+    const QString digits = entry.section(u':', 0, 0).trimmed();
+    bool ok = false;
+    const uint value = digits.toUInt(&ok, 16);
+    if (!ok || value > 0xFFFF)
+        throw ConversionError(QStringLiteral("'%1' is not a valid register").arg(digits));
+    return int(value);
+}
+
+QString RegisterBytes(int address)
+{
+    return DornixVIParse::HexTextToQueryBytes(QStringLiteral("%1").arg(address, 4, 16, QLatin1Char('0')).toUpper());
+}
+
+// An integer setting that goes out as one byte or one word: a value outside that would spill into
+// the next field of the request.
+int IntegerWithin(const QString& text, int low, int high)
+{
+    const int value = ParseIntLoose(text);
+    if (value < low || value > high)
+        throw ConversionError(QStringLiteral("'%1' is out of range").arg(text.trimmed()));
+    return value;
+}
+
+struct DataLogBlocks {
+    uint16_t head;
+    uint16_t list;
+    uint16_t mode;
+};
+constexpr DataLogBlocks kDataLogBlocks[3] = {{0x1100, 0x1102, 0x11B2}, {0x11C0, 0x11C2, 0x1272}, {0x1280, 0x1282, 0x1332}};
+
+}  // namespace
+
+void TFormDornixVIForm::AppendDataLogRegister(const QString& entry, QString& data, int& count)
+{
+    const int address = EntryRegister(entry);
+    const int size = DornixVICatalogue::DataLogRegisterSize(address);
+    for (int i = 0; i < size; ++i)
+        data += RegisterBytes(address + i);
+    count += size;
+}
+
+void TFormDornixVIForm::AppendCustomReadRegister(const QString& entry, QString& data, int& bytes)
+{
+    const int address = EntryRegister(entry);
+    const int size = DornixVICatalogue::CustomReadRegisterSize(address);
+    for (int i = 0; i < size; ++i)
+        data += RegisterBytes(address + i);
+    bytes += 2 * size;
+}
+
+QString TFormDornixVIForm::DateToQueryBytes(const QDate& date)
+{
+    return DornixVIParse::ByteToQueryByte(date.year() % 100) + DornixVIParse::ByteToQueryByte(date.month())
+        + DornixVIParse::ByteToQueryByte(date.day());
+}
+
+QString TFormDornixVIForm::TimeToQueryBytes(const QTime& time)
+{
+    if (!time.isValid())
+        return Zeros(3);
+    return DornixVIParse::ByteToQueryByte(time.hour()) + DornixVIParse::ByteToQueryByte(time.minute())
+        + DornixVIParse::ByteToQueryByte(time.second());
+}
+
+bool TFormDornixVIForm::SendDataLogSettings(int log)
+{
+    DornixVISettings& s = Settings;
+    QStringList list;
+    QTime startTime = s.Time(LogKey(log, "StartTime"));
+    bool queued = false;
+    const bool ok = QueueGroupRequests([&]() -> QStringList {
+        // The model's text is what a page stored or a file imported; the list follows it.
+        SplitSemicolonList(s.Text(LogKey(log, "DataLogSet")), list);
+        QString data;
+        int count = 0;
+        for (const QString& entry : list)
+            AppendDataLogRegister(entry, data, count);
+        const int registers = ParseIntLoose(s.Text(LogKey(log, "Registers")));
+        // A list longer than a record would overrun the list block, so it is refused as a wrong count.
+        if (registers != count || count > kDataLogMaxRegisters) {
+            Prompt().info(QStringLiteral("The value of Registers is wrong. Please click the [Clear All] button, and try again."));
+            return {};
+        }
+        const int sectors = IntegerWithin(s.Text(LogKey(log, "Sectors")), 0, 0xFF);
+        const int interval = IntegerWithin(s.Text(LogKey(log, "Interval")), 0, 0xFFFF);
+
+        int mode = s.Choice(LogKey(log, "LoggingTimer"));
+        if (FirmwareFrom("3.01") && mode == 0 && s.Flag(LogKey(log, "ScheduledMode"))) {
+            // The scheduled start travels in the start time's hour and minute.
+            mode = 2;
+            startTime = QTime(IntegerWithin(s.Text(LogKey(log, "ScheduledHour")), 0, 23),
+                              IntegerWithin(s.Text(LogKey(log, "ScheduledMinute")), 0, 59), 0);
+        }
+
+        const DataLogBlocks& at = kDataLogBlocks[log];
+        const QString head = QStringLiteral("01,10") + WordToQueryBytes(at.head) + QStringLiteral(",00,02,04")
+            + DornixVIParse::ByteToQueryByte(registers) + DornixVIParse::ByteToQueryByte(sectors)
+            + WordToQueryBytes(interval);
+        const QString registerList = QStringLiteral("01,10") + WordToQueryBytes(at.list) + QStringLiteral(",00,75,EA")
+            + data + Zeros(2 * (kDataLogListRegisters - count));
+        const QString modeWrite = QStringLiteral("01,10") + WordToQueryBytes(at.mode) + QStringLiteral(",00,07,0E")
+            + WordToQueryBytes(mode) + DateToQueryBytes(s.Date(LogKey(log, "StartDate"))) + TimeToQueryBytes(startTime)
+            + DateToQueryBytes(s.Date(LogKey(log, "EndDate"))) + TimeToQueryBytes(s.Time(LogKey(log, "EndTime")));
+        queued = true;
+        return {head,
+                registerList,
+                modeWrite,
+                ReadRequest(at.head, 2),
+                ReadRequest(at.list, kDataLogListRegisters),
+                ReadRequest(at.mode, 8),
+                ReadRequest(0x6000, 4)};
+    });
+    if (!queued)
+        return ok;
+    s.SetTime(LogKey(log, "StartTime"), startTime);
+    DataLogRegisterLists[log] = list;
+    DataLogSettingsWritten[log] = true;
+    // The meter erases all three logs when the settings of one change.
+    DataLogUsedRecords.fill(0);
+    DataLogRequestedFirst.fill(-1);
+    return true;
+}
+
+bool TFormDornixVIForm::SendDataLog1Settings() { return SendDataLogSettings(0); }
+bool TFormDornixVIForm::SendDataLog2Settings() { return SendDataLogSettings(1); }
+bool TFormDornixVIForm::SendDataLog3Settings() { return SendDataLogSettings(2); }
+
+bool TFormDornixVIForm::SendCustomReadSettings()
+{
+    return QueueGroupRequests([this]() -> QStringList {
+        QString data;
+        int bytes = 0;
+        for (const QString& entry : CustomReadRegisters)
+            AppendCustomReadRegister(entry, data, bytes);
+        const int used = ParseIntLoose(Settings.Text(QStringLiteral("CustomRead_BytesUsed")));
+        // A map longer than 64 bytes would write past the 33 registers the request announces.
+        if (used != bytes || bytes > kCustomReadMaxBytes) {
+            Prompt().info(
+                QStringLiteral("The value of Bytes Used is wrong. Please click the [Clear All] button, and try again."));
+            return {};
+        }
+        return {QStringLiteral("01,10,6B,00,00,21,42") + WordToQueryBytes(used) + data + Zeros(kCustomReadMaxBytes - bytes),
+                ReadRequest(0x6B00, 33)};
+    });
+}

@@ -1,0 +1,297 @@
+#include "DornixVITestSupport.h"
+
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using F = TFormDornixVIForm;
+using Answer = UserPrompt::Answer;
+
+const QString kRegistersWrong =
+    QStringLiteral("The value of Registers is wrong. Please click the [Clear All] button, and try again.");
+const QString kBytesUsedWrong =
+    QStringLiteral("The value of Bytes Used is wrong. Please click the [Clear All] button, and try again.");
+
+QString Zeros(int bytes) { return QStringLiteral(",00").repeated(bytes); }
+
+// n copies of an entry, each followed by ";".
+QString Repeated(const char* entry, int n) { return (QLatin1String(entry) + u';').repeated(n); }
+
+class DornixVIWritersLogsTest : public ::testing::Test {
+protected:
+    void SetUp() override { Make("3.01"); }
+
+    void Make(const char* firmware)
+    {
+        form = std::make_unique<F>(nullptr, 1, ViRecordingFrameClass());
+        form->FormCreate();
+        form->FirmwareVersion = QString::fromLatin1(firmware);
+        form->PageQueue.clear();
+        for (int log = 1; log <= 3; ++log) {
+            Log(log, "DataLogSet", "4000: Frequency;4062: Harmonic V A 2nd;");
+            Log(log, "Registers", "3");
+            Log(log, "Sectors", "10");
+            Log(log, "Interval", "15");
+            Log(log, "ScheduledHour", "6");
+            Log(log, "ScheduledMinute", "30");
+            form->Settings.SetChoice(Key(log, "LoggingTimer"), 1);
+            form->Settings.SetDate(Key(log, "StartDate"), QDate(2024, 3, 5));
+            form->Settings.SetTime(Key(log, "StartTime"), QTime(13, 5, 9));
+            form->Settings.SetDate(Key(log, "EndDate"), QDate(2025, 12, 31));
+            form->Settings.SetTime(Key(log, "EndTime"), QTime(23, 59, 58));
+        }
+        form->DataLogUsedRecords = {5, 6, 7};
+        form->DataLogRequestedFirst = {1, 2, 3};
+    }
+
+    static QString Key(int log, const char* field) { return QStringLiteral("Log%1_").arg(log) + QLatin1String(field); }
+    void Log(int log, const char* field, const QString& value) { form->Settings.SetText(Key(log, field), value); }
+    void Log(int log, const char* field, const char* value) { Log(log, field, QString::fromLatin1(value)); }
+
+    bool Send(int log)
+    {
+        bool (F::*writers[])() = {&F::SendDataLog1Settings, &F::SendDataLog2Settings, &F::SendDataLog3Settings};
+        return (form.get()->*writers[log - 1])();
+    }
+
+    PinnedLocale locale;
+    std::unique_ptr<F> form;
+};
+
+// --- data logs ------------------------------------------------------------------------------------
+
+TEST_F(DornixVIWritersLogsTest, DataLogWritesHeadListAndModeThenReadsThemBack)
+{
+    const struct {
+        int log;
+        const char* head;
+        const char* list;
+        const char* mode;
+        QStringList readBacks;
+    } cases[] = {
+        {1, "01,10,11,00,00,02,04", "01,10,11,02,00,75,EA", "01,10,11,B2,00,07,0E",
+         {"01,03,11,00,00,02", "01,03,11,02,00,75", "01,03,11,B2,00,08", "01,03,60,00,00,04"}},
+        {2, "01,10,11,C0,00,02,04", "01,10,11,C2,00,75,EA", "01,10,12,72,00,07,0E",
+         {"01,03,11,C0,00,02", "01,03,11,C2,00,75", "01,03,12,72,00,08", "01,03,60,00,00,04"}},
+        {3, "01,10,12,80,00,02,04", "01,10,12,82,00,75,EA", "01,10,13,32,00,07,0E",
+         {"01,03,12,80,00,02", "01,03,12,82,00,75", "01,03,13,32,00,08", "01,03,60,00,00,04"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.log);
+        Make("3.01");
+        ScriptedPrompt prompt;
+        ASSERT_TRUE(Send(c.log));
+        const QStringList expected = QStringList{
+            QLatin1String(c.head) + ",03,0A,00,0F",
+            QLatin1String(c.list) + ",40,00,40,01,40,62" + Zeros(228),
+            QLatin1String(c.mode) + ",00,01,18,03,05,0D,05,09,19,0C,1F,17,3B,3A",
+        } + c.readBacks;
+        EXPECT_EQ(form->PageQueue, expected);
+        EXPECT_EQ(form->DataLogRegisterLists[c.log - 1],
+                  (QStringList{QStringLiteral("4000: Frequency"), QStringLiteral("4062: Harmonic V A 2nd")}));
+        for (int log = 0; log < 3; ++log)
+            EXPECT_EQ(form->DataLogSettingsWritten[log], log == c.log - 1);
+        // The meter erases all three logs.
+        EXPECT_EQ(form->DataLogUsedRecords, (std::array<qint32, 3>{0, 0, 0}));
+        EXPECT_EQ(form->DataLogRequestedFirst, (std::array<qint32, 3>{-1, -1, -1}));
+    }
+}
+
+TEST_F(DornixVIWritersLogsTest, DataLogModeWordAndScheduledStart)
+{
+    const struct {
+        const char* firmware;
+        int timer;
+        bool scheduled;
+        const char* modeAndStart;  // mode word, start date, start time
+        QTime startTimeAfter;
+    } cases[] = {
+        {"3.01", 0, true, ",00,02,18,03,05,06,1E,00", QTime(6, 30, 0)},
+        {"2.90", 0, true, ",00,00,18,03,05,0D,05,09", QTime(13, 5, 9)},
+        {"3.01", 0, false, ",00,00,18,03,05,0D,05,09", QTime(13, 5, 9)},
+        {"3.01", 1, true, ",00,01,18,03,05,0D,05,09", QTime(13, 5, 9)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(QLatin1String(c.firmware)).arg(c.timer).arg(c.scheduled).toStdString());
+        Make(c.firmware);
+        form->Settings.SetChoice(Key(1, "LoggingTimer"), c.timer);
+        form->Settings.SetFlag(Key(1, "ScheduledMode"), c.scheduled);
+        ASSERT_TRUE(Send(1));
+        ASSERT_EQ(form->PageQueue.size(), 7);
+        EXPECT_EQ(form->PageQueue[2],
+                  QStringLiteral("01,10,11,B2,00,07,0E") + QLatin1String(c.modeAndStart) + ",19,0C,1F,17,3B,3A");
+        EXPECT_EQ(form->Settings.Time(Key(1, "StartTime")), c.startTimeAfter);
+    }
+}
+
+TEST_F(DornixVIWritersLogsTest, DataLogListUpToARecordIsWrittenLongerOrMiscountedIsRefused)
+{
+    const struct {
+        const char* name;
+        QString set;
+        const char* registers;
+        bool written;
+    } cases[] = {
+        // Two-register parameters count twice.
+        {"count one short", "4000: Frequency;4062: Harmonic V A 2nd;", "2", false},
+        {"count one over", "4000: Frequency;4062: Harmonic V A 2nd;", "4", false},
+        {"114 registers", Repeated("405A: THD Volts AN/AB", 114), "114", true},
+        {"115 registers", Repeated("405A: THD Volts AN/AB", 115), "115", false},
+        {"117 registers fill the block", Repeated("405A: THD Volts AN/AB", 117), "117", false},
+        {"empty list", "", "0", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make("3.01");
+        Log(2, "DataLogSet", c.set);
+        Log(2, "Registers", c.registers);
+        ScriptedPrompt prompt;
+        if (!c.written)
+            prompt.answer(Answer::Ok, kRegistersWrong);
+        EXPECT_TRUE(Send(2)) << "a refusal is not a failure";
+        if (!c.written) {
+            EXPECT_EQ(prompt.captions(), QStringList{QStringLiteral("Prompt")});
+            EXPECT_TRUE(form->PageQueue.isEmpty());
+            EXPECT_FALSE(form->DataLogSettingsWritten[1]);
+            EXPECT_EQ(form->DataLogUsedRecords, (std::array<qint32, 3>{5, 6, 7}));
+            continue;
+        }
+        ASSERT_EQ(form->PageQueue.size(), 7);
+        // 117 registers after the seven-byte head, whatever the list.
+        EXPECT_EQ(form->PageQueue[1].split(u',').size(), 7 + 234);
+        EXPECT_TRUE(form->PageQueue[0].startsWith(QStringLiteral("01,10,11,C0,00,02,04,") + QStringLiteral("%1").arg(QString::fromLatin1(c.registers).toInt(), 2, 16, QLatin1Char('0')).toUpper()));
+    }
+}
+
+TEST_F(DornixVIWritersLogsTest, DataLogTextWithoutANumberQueuesNothing)
+{
+    const struct {
+        const char* field;
+        const char* value;
+        const char* message;
+    } cases[] = {
+        // A text is read up to its first non-digit, so a word reads as the empty number.
+        {"Registers", "three", "'' is not a valid integer value"},
+        {"Sectors", "", "'' is not a valid integer value"},
+        {"Interval", "often", "'' is not a valid integer value"},
+        {"ScheduledHour", "x", "'' is not a valid integer value"},
+        {"ScheduledMinute", "", "'' is not a valid integer value"},
+        // Values that do not fit their byte or word would run into the next field.
+        {"Sectors", "256", "'256' is out of range"},
+        {"Interval", "65536", "'65536' is out of range"},
+        {"ScheduledHour", "24", "'24' is out of range"},
+        {"ScheduledMinute", "60", "'60' is out of range"},
+        {"DataLogSet", "XYZ: Frequency;", "'XYZ' is not a valid register"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field + std::string(" ") + c.value);
+        Make("3.01");
+        form->Settings.SetChoice(Key(3, "LoggingTimer"), 0);
+        form->Settings.SetFlag(Key(3, "ScheduledMode"), true);
+        Log(3, c.field, c.value);
+        form->PageQueue << QStringLiteral("01,03,10,00,00,01");
+        ScriptedPrompt prompt;
+        prompt.answer(Answer::Ok, QLatin1String(c.message));
+        EXPECT_FALSE(Send(3));
+        EXPECT_EQ(prompt.captions(), QStringList{QStringLiteral("Error")});
+        EXPECT_EQ(form->PageQueue, QStringList{QStringLiteral("01,03,10,00,00,01")});
+        EXPECT_FALSE(form->DataLogSettingsWritten[2]);
+        EXPECT_EQ(form->Settings.Time(Key(3, "StartTime")), QTime(13, 5, 9));
+        EXPECT_TRUE(form->DataLogRegisterLists[2].isEmpty());
+    }
+}
+
+TEST_F(DornixVIWritersLogsTest, DateAndTimeAsThreeBytes)
+{
+    EXPECT_EQ(F::DateToQueryBytes(QDate(2024, 3, 5)), QStringLiteral(",18,03,05"));
+    EXPECT_EQ(F::DateToQueryBytes(QDate(2099, 12, 31)), QStringLiteral(",63,0C,1F"));
+    EXPECT_EQ(F::TimeToQueryBytes(QTime(13, 5, 9)), QStringLiteral(",0D,05,09"));
+    EXPECT_EQ(F::TimeToQueryBytes(QTime()), QStringLiteral(",00,00,00"));
+}
+
+// --- custom read ----------------------------------------------------------------------------------
+
+TEST_F(DornixVIWritersLogsTest, CustomReadWritesTheMapOf64Bytes)
+{
+    const struct {
+        const char* name;
+        QStringList entries;
+        const char* bytesUsed;
+        QString data;  // after the byte count
+    } cases[] = {
+        {"int and float", {"3200: Frequency (int)", "4000: Frequency (float)"}, "6", ",32,00,40,00,40,01" + Zeros(58)},
+        {"empty", {}, "0", Zeros(64)},
+        {"float demand of the second range", {"4600: Dmd I A (float)"}, "4", ",46,00,46,01" + Zeros(60)},
+        {"TOU energy", {"7300: Ep_imp_Sharp (CMI)"}, "4", ",73,00,73,01" + Zeros(60)},
+        {"sixteen floats fill the map", QStringList(16, QStringLiteral("4000: Frequency (float)")), "64",
+         QStringLiteral(",40,00,40,01").repeated(16)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make("3.53");
+        form->CustomReadRegisters = c.entries;
+        form->Settings.SetText(QStringLiteral("CustomRead_BytesUsed"), QLatin1String(c.bytesUsed));
+        ScriptedPrompt prompt;
+        ASSERT_TRUE(form->SendCustomReadSettings());
+        const QString count = QStringLiteral(",00,%1").arg(QString::fromLatin1(c.bytesUsed).toInt(), 2, 16, QLatin1Char('0')).toUpper();
+        EXPECT_EQ(form->PageQueue, (QStringList{QStringLiteral("01,10,6B,00,00,21,42") + count + c.data,
+                                                QStringLiteral("01,03,6B,00,00,21")}));
+        EXPECT_EQ(form->PageQueue[0].split(u',').size(), 7 + 66);
+    }
+}
+
+TEST_F(DornixVIWritersLogsTest, CustomReadMiscountedOrOver64BytesIsRefused)
+{
+    const struct {
+        const char* name;
+        QStringList entries;
+        const char* bytesUsed;
+    } cases[] = {
+        {"count short", {"3200: Frequency (int)", "4000: Frequency (float)"}, "4"},
+        {"count over", {"3200: Frequency (int)"}, "4"},
+        {"seventeen floats", QStringList(17, QStringLiteral("4000: Frequency (float)")), "68"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make("3.53");
+        form->CustomReadRegisters = c.entries;
+        form->Settings.SetText(QStringLiteral("CustomRead_BytesUsed"), QLatin1String(c.bytesUsed));
+        ScriptedPrompt prompt;
+        prompt.answer(Answer::Ok, kBytesUsedWrong);
+        EXPECT_TRUE(form->SendCustomReadSettings());
+        EXPECT_EQ(prompt.captions(), QStringList{QStringLiteral("Prompt")});
+        EXPECT_TRUE(form->PageQueue.isEmpty());
+    }
+}
+
+TEST_F(DornixVIWritersLogsTest, CustomReadTextWithoutANumberQueuesNothing)
+{
+    const struct {
+        const char* bytesUsed;
+        QStringList entries;
+        const char* message;
+    } cases[] = {
+        {"six", {"3200: Frequency (int)"}, "'' is not a valid integer value"},
+        {"", {}, "'' is not a valid integer value"},
+        {"2", {"Frequency"}, "'Frequency' is not a valid register"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytesUsed);
+        form->PageQueue.clear();
+        form->CustomReadRegisters = c.entries;
+        form->Settings.SetText(QStringLiteral("CustomRead_BytesUsed"), QLatin1String(c.bytesUsed));
+        ScriptedPrompt prompt;
+        prompt.answer(Answer::Ok, QLatin1String(c.message));
+        EXPECT_FALSE(form->SendCustomReadSettings());
+        EXPECT_EQ(prompt.captions(), QStringList{QStringLiteral("Error")});
+        EXPECT_TRUE(form->PageQueue.isEmpty());
+    }
+}
+
+}  // namespace
