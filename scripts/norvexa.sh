@@ -9,7 +9,8 @@ root=$(pwd)
 
 packages=(
   cmake ninja-build g++ pkg-config ccache
-  qt6-base-dev qt6-serialport-dev qt6-charts-dev libgl-dev
+  # Qt Charts configures only with the OpenGL module present; apt merely recommends it.
+  qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   libzip-dev libpugixml-dev
   libmodbus-dev libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-openpyxl
