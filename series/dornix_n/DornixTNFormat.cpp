@@ -1,0 +1,520 @@
+#include "series/dornix_n/DornixTNFormat.h"
+
+#include "app/glbMain.h"
+
+#include <QAbstractButton>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+using Q = DornixTNQuantity;
+
+// printf rounds the exact binary value with halves to even and never groups thousands; only
+// the decimal point and the sign follow the user's regional settings.
+QString Fixed(double value, int decimals)
+{
+    const QLocale locale;
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    QString text = QString::fromLatin1(buffer);
+    text.replace(QLatin1Char('.'), locale.decimalPoint());
+    if (text.startsWith(QLatin1Char('-')))
+        text.replace(0, 1, locale.negativeSign());
+    return text;
+}
+
+// Three decimals below 10, one fewer from each of 10, 100 and 1000.
+QString ByMagnitude(double value)
+{
+    const double magnitude = std::fabs(value);
+    const int decimals = magnitude < 10 ? 3 : magnitude < 100 ? 2 : magnitude < 1000 ? 1 : 0;
+    return Fixed(value, decimals);
+}
+
+QString WithUnit(const QString& digits, const char* unit) { return digits + QLatin1String(unit); }
+
+int Signed16(int value) { return static_cast<qint16>(value & 0xFFFF); }
+quint32 Unsigned32(quint16 high, quint16 low) { return (quint32(high) << 16) | low; }
+int Hi(quint16 word) { return word >> 8; }
+int Lo(quint16 word) { return word & 0xFF; }
+
+// One row per quantity: how a register becomes its engineering value and how that prints.
+struct QuantityRow {
+    Q quantity;
+    double divisor;
+    bool signedRegister;
+    int ratio;  // bit 0 PT, bit 1 CT, bit 2 neutral CT
+    QString (*digits)(double);
+    QString (*text)(double);
+};
+
+constexpr int kPT = 1, kCT = 2, kNeutral = 4;
+
+const QuantityRow kQuantities[] = {
+    {Q::Frequency, 100, false, 0, DornixTNFormat::FrequencyDigits, DornixTNFormat::FrequencyText},
+    {Q::Voltage, 10, false, kPT, DornixTNFormat::VoltageDigits, DornixTNFormat::VoltageText},
+    {Q::Current, 1000, false, kCT, DornixTNFormat::CurrentDigits, DornixTNFormat::CurrentText},
+    {Q::NeutralCurrent, 1000, false, kNeutral, DornixTNFormat::CurrentDigits, DornixTNFormat::CurrentText},
+    {Q::ActivePower, 1000, true, kPT | kCT, DornixTNFormat::PowerDigits, DornixTNFormat::ActivePowerText},
+    {Q::ReactivePower, 1000, true, kPT | kCT, DornixTNFormat::PowerDigits, DornixTNFormat::ReactivePowerText},
+    {Q::ApparentPower, 1000, false, kPT | kCT, DornixTNFormat::PowerDigits, DornixTNFormat::ApparentPowerText},
+    {Q::PowerFactor, 1000, true, 0, DornixTNFormat::PowerFactorDigits, DornixTNFormat::PowerFactorText},
+    {Q::Percent, 10, false, 0, DornixTNFormat::PercentDigits, DornixTNFormat::PercentText},
+    {Q::Percent2, 100, false, 0, DornixTNFormat::Percent2Digits, DornixTNFormat::Percent2Text},
+};
+
+const QuantityRow* RowOf(Q quantity)
+{
+    for (const QuantityRow& row : kQuantities)
+        if (row.quantity == quantity)
+            return &row;
+    return nullptr;
+}
+
+// Codes by range: {first, last, quantity}.
+struct CodeRange {
+    int first;
+    int last;
+    Q quantity;
+};
+
+const CodeRange kOldCodes[] = {
+    {0, 0, Q::Frequency},      {1, 6, Q::Voltage},        {7, 10, Q::Current},        {28, 30, Q::Current},
+    {11, 14, Q::ActivePower},  {26, 26, Q::ActivePower},  {15, 18, Q::ReactivePower}, {27, 27, Q::ReactivePower},
+    {19, 19, Q::ApparentPower}, {31, 34, Q::ApparentPower}, {20, 23, Q::PowerFactor},  {24, 25, Q::Percent},
+};
+
+const CodeRange kNewCodes[] = {
+    {1, 1, Q::Frequency},       {2, 9, Q::Voltage},          {10, 12, Q::Current},       {15, 16, Q::Current},
+    {38, 40, Q::Current},       {13, 14, Q::NeutralCurrent}, {41, 41, Q::NeutralCurrent}, {17, 20, Q::ActivePower},
+    {35, 35, Q::ActivePower},   {21, 24, Q::ReactivePower},  {36, 36, Q::ReactivePower}, {25, 28, Q::ApparentPower},
+    {37, 37, Q::ApparentPower}, {29, 32, Q::PowerFactor},    {33, 34, Q::Percent},       {42, 50, Q::Percent2},
+    {51, 51, Q::Angle},
+};
+
+template <size_t N>
+Q Lookup(const CodeRange (&ranges)[N], int code)
+{
+    for (const CodeRange& range : ranges)
+        if (code >= range.first && code <= range.last)
+            return range.quantity;
+    return Q::None;
+}
+
+template <typename Text>
+QString Finite(quint16 high, quint16 low, double scale, Text text)
+{
+    const double value = DornixTNFormat::RegistersToSingle(high, low);
+    return std::isfinite(value) ? text(value * scale) : QString();
+}
+
+[[noreturn]] void NotAnInteger(const QString& text)
+{
+    throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+// Characters first..first+1 (1-based) of a normalized text as a decimal number.
+int TwoDigitField(const QString& normalized, int first)
+{
+    const QString field = normalized.mid(first - 1, 2);
+    bool ok = false;
+    const int value = field.toInt(&ok);
+    if (!ok || field.size() != 2)
+        NotAnInteger(field);
+    return value;
+}
+
+}  // namespace
+
+bool DornixTNFormat::FirmwareFrom(const char* version) const
+{
+    return QString::compare(FirmwareVersion, QLatin1String(version), Qt::CaseSensitive) >= 0;
+}
+
+float DornixTNFormat::RegistersToSingle(quint16 high, quint16 low)
+{
+    return std::bit_cast<float>(Unsigned32(high, low));
+}
+
+QString DornixTNFormat::VoltageDigits(double value) { return Fixed(value, std::fabs(value) >= 1000 ? 0 : 1); }
+QString DornixTNFormat::CurrentDigits(double value) { return ByMagnitude(value); }
+QString DornixTNFormat::PowerDigits(double value) { return ByMagnitude(value); }
+QString DornixTNFormat::PowerFactorDigits(double value) { return Fixed(value, 3); }
+QString DornixTNFormat::FrequencyDigits(double value) { return Fixed(value, 2); }
+QString DornixTNFormat::PercentDigits(double value)
+{
+    return value == 100.0 ? QStringLiteral("100") : Fixed(value, 1);
+}
+QString DornixTNFormat::CharCodeDigits(double value) { return Fixed(value, 0); }
+QString DornixTNFormat::EnergyDigits(double value) { return Fixed(value, 1); }
+QString DornixTNFormat::FineEnergyDigits(double value) { return Fixed(value, 3); }
+QString DornixTNFormat::Percent2Digits(double value)
+{
+    return value == 100.0 ? QStringLiteral("100") : Fixed(value, 2);
+}
+
+QString DornixTNFormat::VoltageText(double value) { return WithUnit(VoltageDigits(value), " V"); }
+QString DornixTNFormat::CurrentText(double value) { return WithUnit(CurrentDigits(value), " A"); }
+QString DornixTNFormat::ActivePowerText(double value) { return WithUnit(PowerDigits(value), " kW"); }
+QString DornixTNFormat::ReactivePowerText(double value) { return WithUnit(PowerDigits(value), " kvar"); }
+QString DornixTNFormat::ApparentPowerText(double value) { return WithUnit(PowerDigits(value), " kVA"); }
+QString DornixTNFormat::PowerFactorText(double value) { return PowerFactorDigits(value); }
+QString DornixTNFormat::FrequencyText(double value) { return WithUnit(FrequencyDigits(value), " Hz"); }
+QString DornixTNFormat::PercentText(double value) { return WithUnit(PercentDigits(value), " %"); }
+QString DornixTNFormat::Percent2Text(double value) { return WithUnit(Percent2Digits(value), " %"); }
+QString DornixTNFormat::EnergyKWhText(double value) { return WithUnit(EnergyDigits(value), " kWh"); }
+QString DornixTNFormat::EnergyKvarhText(double value) { return WithUnit(EnergyDigits(value), " kvarh"); }
+QString DornixTNFormat::EnergyKVAhText(double value) { return WithUnit(EnergyDigits(value), " kVAh"); }
+QString DornixTNFormat::FineEnergyKWhText(double value) { return WithUnit(FineEnergyDigits(value), " kWh"); }
+QString DornixTNFormat::FineEnergyKvarhText(double value) { return WithUnit(FineEnergyDigits(value), " kvarh"); }
+QString DornixTNFormat::FineEnergyKVAhText(double value) { return WithUnit(FineEnergyDigits(value), " kVAh"); }
+
+QString DornixTNFormat::CharCodeText(double value)
+{
+    if (!std::isfinite(value))
+        return QString();
+    const int code = static_cast<int>(static_cast<qint64>(std::nearbyint(value)) & 0xFF);
+    // A zero byte would end the text wherever it is shown.
+    return code == 0 ? QString() : QString(QChar(char16_t(code)));
+}
+
+QString DornixTNFormat::FormatVoltage(int value) const { return FormatQuantity(Q::Voltage, value, true); }
+QString DornixTNFormat::FormatCurrent(int value) const { return FormatQuantity(Q::Current, value, true); }
+QString DornixTNFormat::FormatNeutralCurrent(int value) const
+{
+    return FormatQuantity(Q::NeutralCurrent, value, true);
+}
+QString DornixTNFormat::FormatActivePower(int value) const { return FormatQuantity(Q::ActivePower, value, true); }
+QString DornixTNFormat::FormatReactivePower(int value) const
+{
+    return FormatQuantity(Q::ReactivePower, value, true);
+}
+QString DornixTNFormat::FormatApparentPower(int value) const
+{
+    return FormatQuantity(Q::ApparentPower, value, true);
+}
+QString DornixTNFormat::FormatPowerFactor(int value) const { return FormatQuantity(Q::PowerFactor, value, true); }
+QString DornixTNFormat::FormatFrequency(int value) const { return FormatQuantity(Q::Frequency, value, true); }
+QString DornixTNFormat::FormatPercent(int value) const { return FormatQuantity(Q::Percent, value, true); }
+QString DornixTNFormat::FormatPercent2(int value) const { return FormatQuantity(Q::Percent2, value, true); }
+QString DornixTNFormat::FormatCharCode(int value) const { return CharCodeText(value); }
+QString DornixTNFormat::FormatThousandths(int value) const { return Fixed(value / 1000.0, 3); }
+QString DornixTNFormat::FormatTenths(int value) const { return Fixed(value / 10.0, 1); }
+QString DornixTNFormat::FormatAngle(int value) const
+{
+    return Fixed(value / 10.0, 1) + QLatin1Char(' ') + DegreeSymbol();
+}
+
+QString DornixTNFormat::FormatEnergyKWh(quint16 high, quint16 low) const
+{
+    const quint32 raw = Unsigned32(high, low);
+    return EnergyKWhText((FirmwareFrom("3.01") ? double(qint32(raw)) : double(raw)) / 10);
+}
+QString DornixTNFormat::FormatEnergyKvarh(quint16 high, quint16 low) const
+{
+    const quint32 raw = Unsigned32(high, low);
+    return EnergyKvarhText((FirmwareFrom("3.01") ? double(qint32(raw)) : double(raw)) / 10);
+}
+QString DornixTNFormat::FormatEnergyKVAh(quint16 high, quint16 low) const
+{
+    const quint32 raw = Unsigned32(high, low);
+    return EnergyKVAhText((FirmwareFrom("3.01") ? double(qint32(raw)) : double(raw)) / 10);
+}
+QString DornixTNFormat::FormatFineEnergyKWh(quint16 high, quint16 low) const
+{
+    return FineEnergyKWhText(qint32(Unsigned32(high, low)) / 1000.0);
+}
+QString DornixTNFormat::FormatFineEnergyKvarh(quint16 high, quint16 low) const
+{
+    return FineEnergyKvarhText(qint32(Unsigned32(high, low)) / 1000.0);
+}
+QString DornixTNFormat::FormatFineEnergyKVAh(quint16 high, quint16 low) const
+{
+    return FineEnergyKVAhText(qint32(Unsigned32(high, low)) / 1000.0);
+}
+
+QString DornixTNFormat::FormatFloatVoltage(quint16 high, quint16 low) const
+{
+    return Finite(high, low, 1.0, VoltageText);
+}
+QString DornixTNFormat::FormatFloatCurrent(quint16 high, quint16 low) const
+{
+    return Finite(high, low, 1.0, CurrentText);
+}
+QString DornixTNFormat::FormatFloatActivePower(quint16 high, quint16 low) const
+{
+    return Finite(high, low, 1.0 / 1000, ActivePowerText);
+}
+QString DornixTNFormat::FormatFloatReactivePower(quint16 high, quint16 low) const
+{
+    return Finite(high, low, 1.0 / 1000, ReactivePowerText);
+}
+QString DornixTNFormat::FormatFloatApparentPower(quint16 high, quint16 low) const
+{
+    return Finite(high, low, 1.0 / 1000, ApparentPowerText);
+}
+QString DornixTNFormat::FormatFloatPowerFactor(quint16 high, quint16 low) const
+{
+    return Finite(high, low, 1.0, PowerFactorText);
+}
+QString DornixTNFormat::FormatFloatFrequency(quint16 high, quint16 low) const
+{
+    return Finite(high, low, 1.0, FrequencyText);
+}
+QString DornixTNFormat::FormatFloatPercent(quint16 high, quint16 low) const
+{
+    return Finite(high, low, 100.0, PercentText);
+}
+QString DornixTNFormat::FormatFloatCharCode(quint16 high, quint16 low) const
+{
+    return Finite(high, low, 1.0, CharCodeText);
+}
+
+QString DornixTNFormat::FormatVoltageSetpoint(int value) const { return FormatQuantity(Q::Voltage, value, false); }
+QString DornixTNFormat::FormatCurrentSetpoint(int value) const { return FormatQuantity(Q::Current, value, false); }
+QString DornixTNFormat::FormatNeutralCurrentSetpoint(int value) const
+{
+    return FormatQuantity(Q::NeutralCurrent, value, false);
+}
+QString DornixTNFormat::FormatActivePowerSetpoint(int value) const
+{
+    return FormatQuantity(Q::ActivePower, value, false);
+}
+QString DornixTNFormat::FormatReactivePowerSetpoint(int value) const
+{
+    return FormatQuantity(Q::ReactivePower, value, false);
+}
+QString DornixTNFormat::FormatApparentPowerSetpoint(int value) const
+{
+    return FormatQuantity(Q::ApparentPower, value, false);
+}
+QString DornixTNFormat::FormatPowerFactorSetpoint(int value) const
+{
+    return FormatQuantity(Q::PowerFactor, value, false);
+}
+QString DornixTNFormat::FormatFrequencySetpoint(int value) const
+{
+    return FormatQuantity(Q::Frequency, value, false);
+}
+QString DornixTNFormat::FormatPercentSetpoint(int value) const { return FormatQuantity(Q::Percent, value, false); }
+QString DornixTNFormat::FormatPercent2Setpoint(int value) const
+{
+    return FormatQuantity(Q::Percent2, value, false);
+}
+
+qint32 DornixTNFormat::ParseVoltage(const QString& text) const { return ParseQuantity(Q::Voltage, text); }
+qint32 DornixTNFormat::ParseCurrent(const QString& text) const { return ParseQuantity(Q::Current, text); }
+qint32 DornixTNFormat::ParseNeutralCurrent(const QString& text) const
+{
+    return ParseQuantity(Q::NeutralCurrent, text);
+}
+qint32 DornixTNFormat::ParsePower(const QString& text) const { return ParseQuantity(Q::ActivePower, text); }
+qint32 DornixTNFormat::ParsePowerFactor(const QString& text)
+{
+    return RoundToRegister(ParseFloatLoose(text) * 1000, text);
+}
+qint32 DornixTNFormat::ParseFrequency(const QString& text) { return RoundToRegister(ParseFloatLoose(text) * 100, text); }
+qint32 DornixTNFormat::ParsePercent(const QString& text) { return RoundToRegister(ParseFloatLoose(text) * 10, text); }
+qint32 DornixTNFormat::ParsePercent2(const QString& text) { return RoundToRegister(ParseFloatLoose(text) * 100, text); }
+qint32 DornixTNFormat::ParseTenths(const QString& text) { return RoundToRegister(ParseFloatLoose(text) * 10, text); }
+qint32 DornixTNFormat::ParseThousandths(const QString& text)
+{
+    return RoundToRegister(ParseFloatLoose(text) * 1000, text);
+}
+
+DornixTNQuantity DornixTNFormat::OldCodeQuantity(int code) { return Lookup(kOldCodes, code); }
+DornixTNQuantity DornixTNFormat::NewCodeQuantity(int code) { return Lookup(kNewCodes, code); }
+
+DornixTNQuantity DornixTNFormat::CodeQuantity(int code) const
+{
+    return FirmwareFrom("3.01") ? NewCodeQuantity(code) : OldCodeQuantity(code);
+}
+
+QString DornixTNFormat::FormatParameter(int code, int value) const
+{
+    return FormatQuantity(CodeQuantity(code), value, false);
+}
+
+QString DornixTNFormat::FormatParameterWithUnit(int code, int value) const
+{
+    return FormatQuantity(NewCodeQuantity(code), value, true);
+}
+
+qint32 DornixTNFormat::ParseParameter(int code, const QString& text) const
+{
+    return ParseQuantity(CodeQuantity(code), text);
+}
+
+QString DornixTNFormat::FormatQuantity(DornixTNQuantity quantity, int value, bool withUnit) const
+{
+    if (quantity == Q::Angle)
+        return withUnit ? FormatAngle(value) : QString::number(value);
+    const QuantityRow* row = RowOf(quantity);
+    if (!row)
+        return QString();
+    double scaled = (row->signedRegister ? Signed16(value) : value) / row->divisor;
+    if (row->ratio & kPT)
+        scaled *= PTRatio;
+    if (row->ratio & kCT)
+        scaled *= CTRatio;
+    if (row->ratio & kNeutral)
+        scaled *= NeutralCTRatio;
+    return withUnit ? row->text(scaled) : row->digits(scaled);
+}
+
+qint32 DornixTNFormat::ParseQuantity(DornixTNQuantity quantity, const QString& text) const
+{
+    if (quantity == Q::Angle)
+        return ParseInteger(text);
+    const QuantityRow* row = RowOf(quantity);
+    if (!row)
+        return 0;
+    double number = ParseFloatLoose(text);
+    if (row->ratio & kPT)
+        number /= PTRatio;
+    if (row->ratio & kCT)
+        number /= CTRatio;
+    if (row->ratio & kNeutral)
+        number /= NeutralCTRatio;
+    return RoundToRegister(number * row->divisor, text);
+}
+
+QString DornixTNFormat::FormatAlarmDelay(int value) { return QString::number(qint64(value) * 300); }
+
+qint32 DornixTNFormat::ParseAlarmDelay(const QString& text) { return ParseIntLoose(text) / 300; }
+
+QString DornixTNFormat::NormalizeDateTimeText(const QString& text)
+{
+    static const QRegularExpression separators(QStringLiteral("[ \\-/:]"));
+    QString result;
+    for (const QString& part : text.split(separators, Qt::SkipEmptyParts)) {
+        const QString field = part.trimmed();
+        result += field.size() < 2 ? QLatin1Char('0') + field : field;
+    }
+    return result;
+}
+
+QString DornixTNFormat::ByteToQueryByte(int value)
+{
+    return QLatin1Char(',') + QStringLiteral("%1").arg(value & 0xFFFF, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+QString DornixTNFormat::DayTimeTextToWords(const QString& normalized)
+{
+    QString words;
+    for (int first : {1, 3, 5, 7})
+        words += WordToQueryBytes(TwoDigitField(normalized, first));
+    return words;
+}
+
+QString DornixTNFormat::TOUEntryTextToWords(const QString& normalized)
+{
+    QString words;
+    for (int first : {1, 3, 5})
+        words += WordToQueryBytes(TwoDigitField(normalized, first));
+    return words;
+}
+
+QString DornixTNFormat::HolidayDateTextToBytes(const QString& normalized)
+{
+    QString bytes;
+    for (int first : {1, 3, 7})
+        bytes += ByteToQueryByte(TwoDigitField(normalized, first));
+    return bytes;
+}
+
+QString DornixTNFormat::FormatRegisterDate(quint16 first, quint16 second)
+{
+    return QString::number(Hi(first) + 2000) + QLatin1Char('-') + FormatTwoDigits(Lo(first)) + QLatin1Char('-')
+        + FormatTwoDigits(Hi(second));
+}
+
+QString DornixTNFormat::FormatRegisterTime(quint16 first, quint16 second)
+{
+    return FormatTwoDigits(Lo(first)) + QLatin1Char(':') + FormatTwoDigits(Hi(second)) + QLatin1Char(':')
+        + FormatTwoDigits(Lo(second));
+}
+
+QString DornixTNFormat::FormatRegisterUSDate(quint16 first, quint16 second)
+{
+    return FormatTwoDigits(Hi(first)) + QLatin1Char('/') + FormatTwoDigits(Lo(first)) + QLatin1Char('/')
+        + QString::number(Hi(second) + 2000);
+}
+
+QString DornixTNFormat::FormatSeasonEntry(int month, int day, int schedule)
+{
+    return FormatTwoDigits(month) + QLatin1Char('-') + FormatTwoDigits(day) + QLatin1Char(' ')
+        + FormatTwoDigits(schedule);
+}
+
+QString DornixTNFormat::FormatScheduleEntry(int hour, int minute, int tariff)
+{
+    return FormatTwoDigits(hour) + QLatin1Char(':') + FormatTwoDigits(minute) + QLatin1Char(' ')
+        + FormatTwoDigits(tariff);
+}
+
+QString DornixTNFormat::TimePickerToWords(const QTime& time) { return TimeToQueryWords(time); }
+QString DornixTNFormat::DatePickerToWords(const QDate& date) { return DateToQueryWords(date); }
+
+QDate DornixTNFormat::ParseUSDate(const QString& text)
+{
+    const QDate date(ParseInteger(text.mid(6, 4)), ParseInteger(text.mid(0, 2)), ParseInteger(text.mid(3, 2)));
+    if (!date.isValid())
+        throw ConversionError(QStringLiteral("'%1' is not a valid date").arg(text));
+    return date;
+}
+
+QString DornixTNFormat::FormatUSDate(const QDate& date)
+{
+    return FormatTwoDigits(date.month()) + QLatin1Char('/') + FormatTwoDigits(date.day()) + QLatin1Char('/')
+        + QString::number(date.year());
+}
+
+void DornixTNFormat::SetRadioPair(int value, QAbstractButton* first, QAbstractButton* second)
+{
+    if (value == 0)
+        first->setChecked(true);
+    else if (value > 0)
+        second->setChecked(true);
+}
+
+int DornixTNFormat::GetRadioPair(const QAbstractButton* first, const QAbstractButton* second)
+{
+    return first->isChecked() ? 0 : second->isChecked() ? 1 : -1;
+}
+
+QString DornixTNFormat::FormatTwoDigits(int value)
+{
+    const QString text = QString::number(value);
+    return text.size() == 1 ? QLatin1Char('0') + text : text;
+}
+
+QString DornixTNFormat::FormatBits16(quint32 value)
+{
+    return QStringLiteral("%1").arg(value & 0xFFFF, 16, 2, QLatin1Char('0'));
+}
+
+qint32 DornixTNFormat::RoundToRegister(double value, const QString& text)
+{
+    const double rounded = std::nearbyint(value);
+    if (!std::isfinite(rounded) || rounded < double(std::numeric_limits<qint32>::min())
+        || rounded > double(std::numeric_limits<qint32>::max()))
+        throw ConversionError(QStringLiteral("'%1' is out of range").arg(text));
+    return static_cast<qint32>(rounded);
+}
+
+qint32 DornixTNFormat::ParseInteger(const QString& text)
+{
+    bool ok = false;
+    const qint32 value = text.trimmed().toInt(&ok);
+    if (!ok)
+        NotAnInteger(text);
+    return value;
+}

@@ -1,0 +1,185 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QTime>
+
+#include <QtGlobal>
+
+class QAbstractButton;
+
+// What a parameter type code measures (alarm and output setpoints).
+enum class DornixTNQuantity {
+    None,
+    Frequency,
+    Voltage,
+    Current,
+    NeutralCurrent,
+    ActivePower,
+    ReactivePower,
+    ApparentPower,
+    PowerFactor,
+    Percent,   // tenths
+    Percent2,  // hundredths
+    Angle,     // tenths of a degree; setpoints are plain integers
+};
+
+// The register-to-text and text-to-register conversions of the Dornix-N meters. Integer
+// readings and setpoints are scaled by the meter's PT, CT and neutral-CT ratios (1.0 until its
+// general settings block arrives); IEEE single readings are not. Numbers print in the user's
+// regional decimal form without grouping, so ParseFloatLoose reads every text back. The logic
+// form holds one and keeps its context (ratios, firmware) up to date.
+//
+// A one-register value is passed as read; the signed conversions (active and reactive power,
+// power factor) take its low 16 bits as a signed number. Two registers are high word first.
+class DornixTNFormat {
+public:
+    double PTRatio = 1.0;
+    double CTRatio = 1.0;
+    double NeutralCTRatio = 1.0;
+    QString FirmwareVersion;  // compared as text, character by character
+
+    // Whether FirmwareVersion does not come before version (ordinal text comparison).
+    bool FirmwareFrom(const char* version) const;
+    static float RegistersToSingle(quint16 high, quint16 low);
+
+    // Number to digits.
+    static QString VoltageDigits(double value);
+    static QString CurrentDigits(double value);
+    static QString PowerDigits(double value);
+    static QString PowerFactorDigits(double value);
+    static QString FrequencyDigits(double value);
+    static QString PercentDigits(double value);
+    static QString CharCodeDigits(double value);
+    static QString EnergyDigits(double value);
+    static QString FineEnergyDigits(double value);
+    static QString Percent2Digits(double value);
+
+    // Number to text with unit.
+    static QString VoltageText(double value);
+    static QString CurrentText(double value);
+    static QString ActivePowerText(double value);
+    static QString ReactivePowerText(double value);
+    static QString ApparentPowerText(double value);
+    static QString PowerFactorText(double value);
+    static QString FrequencyText(double value);
+    static QString PercentText(double value);
+    static QString Percent2Text(double value);
+    // The character whose code is the number's low 8 bits; nothing for 0.
+    static QString CharCodeText(double value);
+    static QString EnergyKWhText(double value);
+    static QString EnergyKvarhText(double value);
+    static QString EnergyKVAhText(double value);
+    static QString FineEnergyKWhText(double value);
+    static QString FineEnergyKvarhText(double value);
+    static QString FineEnergyKVAhText(double value);
+
+    // Integer register to text with unit.
+    QString FormatVoltage(int value) const;
+    QString FormatCurrent(int value) const;
+    QString FormatNeutralCurrent(int value) const;
+    QString FormatActivePower(int value) const;
+    QString FormatReactivePower(int value) const;
+    QString FormatApparentPower(int value) const;
+    QString FormatPowerFactor(int value) const;
+    QString FormatFrequency(int value) const;
+    QString FormatPercent(int value) const;
+    QString FormatPercent2(int value) const;
+    QString FormatCharCode(int value) const;
+    QString FormatThousandths(int value) const;
+    QString FormatTenths(int value) const;
+    QString FormatAngle(int value) const;
+
+    // Two registers: energies in tenths, unsigned below firmware "3.01" and signed from it;
+    // fine energies in thousandths, always signed.
+    QString FormatEnergyKWh(quint16 high, quint16 low) const;
+    QString FormatEnergyKvarh(quint16 high, quint16 low) const;
+    QString FormatEnergyKVAh(quint16 high, quint16 low) const;
+    QString FormatFineEnergyKWh(quint16 high, quint16 low) const;
+    QString FormatFineEnergyKvarh(quint16 high, quint16 low) const;
+    QString FormatFineEnergyKVAh(quint16 high, quint16 low) const;
+
+    // IEEE single to text with unit; a NaN or infinite single gives "".
+    QString FormatFloatVoltage(quint16 high, quint16 low) const;
+    QString FormatFloatCurrent(quint16 high, quint16 low) const;
+    QString FormatFloatActivePower(quint16 high, quint16 low) const;
+    QString FormatFloatReactivePower(quint16 high, quint16 low) const;
+    QString FormatFloatApparentPower(quint16 high, quint16 low) const;
+    QString FormatFloatPowerFactor(quint16 high, quint16 low) const;
+    QString FormatFloatFrequency(quint16 high, quint16 low) const;
+    QString FormatFloatPercent(quint16 high, quint16 low) const;
+    QString FormatFloatCharCode(quint16 high, quint16 low) const;
+
+    // Setpoint register to text without unit, as the user edits it.
+    QString FormatVoltageSetpoint(int value) const;
+    QString FormatCurrentSetpoint(int value) const;
+    QString FormatNeutralCurrentSetpoint(int value) const;
+    QString FormatActivePowerSetpoint(int value) const;
+    QString FormatReactivePowerSetpoint(int value) const;
+    QString FormatApparentPowerSetpoint(int value) const;
+    QString FormatPowerFactorSetpoint(int value) const;
+    QString FormatFrequencySetpoint(int value) const;
+    QString FormatPercentSetpoint(int value) const;
+    QString FormatPercent2Setpoint(int value) const;
+
+    // Text to register value: ParseFloatLoose, scaled, rounded with halves to even. A text
+    // without a number, or a value beyond 32 bits, throws ConversionError.
+    qint32 ParseVoltage(const QString& text) const;
+    qint32 ParseCurrent(const QString& text) const;
+    qint32 ParseNeutralCurrent(const QString& text) const;
+    qint32 ParsePower(const QString& text) const;
+    static qint32 ParsePowerFactor(const QString& text);
+    static qint32 ParseFrequency(const QString& text);
+    static qint32 ParsePercent(const QString& text);
+    static qint32 ParsePercent2(const QString& text);
+    static qint32 ParseTenths(const QString& text);
+    static qint32 ParseThousandths(const QString& text);
+
+    // Parameter type codes: 0..34 below firmware "3.01", 1..51 from it. An unknown code gives
+    // None, an empty text and the register value 0.
+    static DornixTNQuantity OldCodeQuantity(int code);
+    static DornixTNQuantity NewCodeQuantity(int code);
+    DornixTNQuantity CodeQuantity(int code) const;  // by the firmware's coding
+    QString FormatParameter(int code, int value) const;         // firmware's coding, no unit
+    QString FormatParameterWithUnit(int code, int value) const; // always the new coding
+    qint32 ParseParameter(int code, const QString& text) const; // firmware's coding
+    QString FormatQuantity(DornixTNQuantity quantity, int value, bool withUnit) const;
+    qint32 ParseQuantity(DornixTNQuantity quantity, const QString& text) const;
+
+    // The alarm delay register counts 300 ms.
+    static QString FormatAlarmDelay(int value);
+    static qint32 ParseAlarmDelay(const QString& text);  // ParseIntLoose / 300, truncated
+
+    // Date, time and time-of-use entry texts.
+    // Fields between blanks, "-", "/" and ":" each padded to two digits, then joined
+    // ("2024-3-7 8:05" -> "202403070805").
+    static QString NormalizeDateTimeText(const QString& text);
+    static QString ByteToQueryByte(int value);  // 10 -> ",0A"
+    // Two-character decimal fields of a normalized text as request words or bytes; a field that
+    // is no number (a text too short included) throws ConversionError.
+    static QString DayTimeTextToWords(const QString& normalized);      // 1-2, 3-4, 5-6, 7-8
+    static QString TOUEntryTextToWords(const QString& normalized);     // 1-2, 3-4, 5-6
+    static QString HolidayDateTextToBytes(const QString& normalized);  // bytes of 1-2, 3-4, 7-8
+    static QString FormatRegisterDate(quint16 first, quint16 second);   // "2024-03-07"
+    static QString FormatRegisterTime(quint16 first, quint16 second);   // "13:05:09"
+    static QString FormatRegisterUSDate(quint16 first, quint16 second); // "03/07/2024"
+    static QString FormatSeasonEntry(int month, int day, int schedule); // "03-15 02"
+    static QString FormatScheduleEntry(int hour, int minute, int tariff); // "08:00 01"
+    static QString TimePickerToWords(const QTime& time);  // hour, minute, second
+    static QString DatePickerToWords(const QDate& date);  // full year, month, day
+    // "MM/DD/YYYY" by character positions; no number or an impossible date throws.
+    static QDate ParseUSDate(const QString& text);
+    static QString FormatUSDate(const QDate& date);
+    // 0 checks the first, 1 or more the second, a negative value neither; read back 0, 1 or -1.
+    static void SetRadioPair(int value, QAbstractButton* first, QAbstractButton* second);
+    static int GetRadioPair(const QAbstractButton* first, const QAbstractButton* second);
+    static QString FormatTwoDigits(int value);
+    static QString FormatBits16(quint32 value);  // sixteen "0"/"1", bit 15 first
+
+    // A scaled number to a register value, halves to even; not finite or beyond 32 bits throws
+    // ConversionError naming text.
+    static qint32 RoundToRegister(double value, const QString& text);
+    // A whole text as a decimal integer, as the writers convert counts and years.
+    static qint32 ParseInteger(const QString& text);
+};
