@@ -5,6 +5,9 @@
 #include "app/glbMain.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 #include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQMB_BaseSettings.h"
+#include "series/dornix_vi/frmQMG_BaseSettings.h"
+#include "series/dornix_vi/frmQM_BaseSettings.h"
 
 #include <QLabel>
 #include <QMetaObject>
@@ -137,9 +140,9 @@ const PageClassRow kPageClasses[] = {
     {F::PageDataLog, P::QMG_DataLog, nullptr, nullptr},
     {F::PageSystemStatus, P::QM_SystemStatus, nullptr, nullptr},
     {F::PageDeviceInfo, P::QM_MeterInfo, nullptr, nullptr},
-    {F::PageGeneralSettings, P::QMB_BaseSettings, FromFirmware301, nullptr},
-    {F::PageGeneralSettings, P::QMG_BaseSettings, LoggingModel, nullptr},
-    {F::PageGeneralSettings, P::QM_BaseSettings, nullptr, nullptr},
+    {F::PageGeneralSettings, P::QMB_BaseSettings, FromFirmware301, MakePage<TFrameQMB_BaseSettings>},
+    {F::PageGeneralSettings, P::QMG_BaseSettings, LoggingModel, MakePage<TFrameQMG_BaseSettings>},
+    {F::PageGeneralSettings, P::QM_BaseSettings, nullptr, MakePage<TFrameQM_BaseSettings>},
     {F::PageIOModules1Settings, P::QM_IOModules1Settings, nullptr, nullptr},
     {F::PageIOModules2Settings, P::QM_IOModules2Settings, nullptr, nullptr},
     {F::PageAlarmSettings, P::QM_AlarmSettings, nullptr, nullptr},

@@ -104,9 +104,13 @@ TEST_F(DornixVIFrameTest, EveryNodeOpensItsPageAndQueuesItsReads)
                 seen << page;
                 EXPECT_EQ(Frame()->PageIndex, page);
                 EXPECT_EQ(TFormDornixVI::PageCaption(page), node->text(0));
-                auto* label = Frame()->CurrentPage ? Frame()->CurrentPage->findChild<QLabel*>() : nullptr;
-                ASSERT_NE(label, nullptr);
-                EXPECT_EQ(label->text(), node->text(0));
+                ASSERT_TRUE(Frame()->CurrentPage);
+                // A page not built yet stands in with the node's caption.
+                if (Frame()->CurrentPage->objectName() == QLatin1String("PlaceholderPage")) {
+                    auto* label = Frame()->CurrentPage->findChild<QLabel*>();
+                    ASSERT_NE(label, nullptr);
+                    EXPECT_EQ(label->text(), node->text(0));
+                }
                 EXPECT_EQ(Frame()->LabelSheetPath->text(), tab + QStringLiteral(" > ") + TFormDeviceUI::NodePath(node));
                 EXPECT_EQ(form->PageQueue, form->PageReads(page));
             }

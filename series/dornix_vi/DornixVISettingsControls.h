@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class DornixVISettings;
+class QDialog;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+// How a settings page's control shows its field of the settings model.
+enum class ViBind {
+    Edit,        // the field's text as it stands
+    ComboIndex,  // the item index (-1 for no selection)
+    ComboText,   // the item whose text equals the field (none when no item does); stored as the combo's text
+    Check,       // a flag
+    Radio,       // a group box of radio buttons: the index of the one checked (-1 for none)
+};
+
+// One control of a settings page: where it sits, how it looks and which field it shows. The
+// pages list their controls as rows of a table; one loop builds them and one loop each moves
+// the values to and from the model, so the three cannot drift apart.
+struct ViSettingsRow {
+    const char* group;    // caption of its group box, "Caption|ObjectName" where two boxes share a caption
+                          // (radio groups are boxes of their own)
+    const char* caption;  // label caption; the check box's or the radio group's own caption
+    const char* name;     // object name of the control
+    ViBind bind;
+    const char* key;      // the settings-model field ("" for a control the page fills itself)
+    QStringList items = {};
+    const char* hint = "";
+    const char* unit = "";
+    const char* upDown = "";  // object name of the edit's up-down buttons, "" for none
+    int low = 0;
+    int high = 0;
+};
+
+// The controls of one table of rows on a page.
+class ViSettingsControls {
+public:
+    // Builds the rows into group boxes laid out in a grid of the given columns, boxes in the order
+    // their group first appears; a radio group is a box of its own. The caption label of a row is
+    // named "Label" + its key, a unit label "Label" + key + "Unit".
+    QWidget* Build(QWidget* parent, const QList<ViSettingsRow>& rows, int columns = 2);
+
+    void Show(const DornixVISettings& settings) const;
+    void Store(DornixVISettings& settings) const;
+
+    QWidget* Control(const QString& name) const { return m_controls.value(name); }
+    template <class T>
+    T* Control(const QString& name) const
+    {
+        return qobject_cast<T*>(Control(name));
+    }
+    // By object name where the row named one, else by caption.
+    QGroupBox* Group(const QString& caption) const { return m_groups.value(caption); }
+    QLabel* Label(const QString& key) const { return m_labels.value(key); }
+    const QList<ViSettingsRow>& Rows() const { return m_rows; }
+
+private:
+    QList<ViSettingsRow> m_rows;
+    QHash<QString, QWidget*> m_controls;
+    QHash<QString, QGroupBox*> m_groups;
+    QHash<QString, QLabel*> m_labels;
+};
+
+// A radio group: the radio buttons that are direct children of the box, in order.
+int RadioGroupIndex(const QGroupBox* group);
+void SetRadioGroupIndex(QGroupBox* group, int index);
+QGroupBox* MakeRadioGroup(QWidget* parent, const QString& name, const QString& title, const QStringList& items,
+                          int columns = 1);
+
+// An up-down beside an edit: two buttons that step the edit's number through low..high, wrapping
+// around at either end.
+QWidget* MakeUpDown(QWidget* parent, QLineEdit* edit, const QString& name, int low, int high);
+
+// An edit and its unit caption side by side; nothing added for an empty unit.
+QWidget* WithUnit(QWidget* field, const QString& unit, const QString& unitName = {});
+
+// The background of an edit in the window colour or the button-face colour; the enabled state stays.
+void PaintWindowColor(QWidget* control);
+void PaintButtonFaceColor(QWidget* control);
+bool PaintedButtonFace(const QWidget* control);
+
+// Every modal dialog a settings page opens runs through this: the program shows it; tests answer it.
+inline std::function<int(QDialog&)> ShowModalDialog;
+int RunModal(QDialog& dialog);

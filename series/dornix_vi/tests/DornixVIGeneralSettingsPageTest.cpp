@@ -1,0 +1,338 @@
+#include "DornixVIFrameFixture.h"
+
+#include "series/dornix_vi/DornixVISettingsControls.h"
+#include "series/dornix_vi/frmQMB_BaseSettings.h"
+#include "series/dornix_vi/frmQMG_BaseSettings.h"
+#include "series/dornix_vi/frmQM_BaseSettings.h"
+#include "series/dornix_vi/frmQM_ChangePassword.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using F = TFormDornixVIForm;
+using Answer = UserPrompt::Answer;
+
+class DornixVIGeneralSettingsPageTest : public DornixVIFrameFixture {
+protected:
+    // A model every general writer can convert, with the energy type the meter reports.
+    void FillModel()
+    {
+        DornixVISettings& s = form->Settings;
+        const struct {
+            const char* key;
+            const char* text;
+        } texts[] = {{"Password", "0007"}, {"Address", "5"},         {"Baudrate", "9600"},    {"PT1", "400.0"},
+                     {"PT2", "100.0"},     {"CT1", "50"},            {"CT2", "5"},            {"DOPulseConstP", "1000"},
+                     {"DOPulseConstQ", "2000"}, {"BacklightTime", "3"}, {"DemandPeriod", "15"}, {"Baudrate2", "19200"},
+                     {"Address2", "7"},    {"DemandSubCycle", "2"},  {"RatedLoadWatt", "100"}};
+        for (const auto& t : texts)
+            s.SetText(QLatin1String(t.key), QLatin1String(t.text));
+        for (const char* key : {"Parity1", "Parity2", "VoltageWiring", "CurrentWiring", "DemandCalculationMethod",
+                                "IaDirection", "IbDirection", "IcDirection", "VARPFConvention", "EnergyMode",
+                                "PowerQCalculationMethod", "EnergyReadingType", "ModuleSOEEnabled", "RTReadingFlag",
+                                "Protocol", "Protocol2", "DemandAlgorithmic", "LoadPercentage"})
+            s.SetChoice(QLatin1String(key), 0);
+    }
+
+    template <class T>
+    T* Open()
+    {
+        Frame()->ShowPage(F::PageGeneralSettings);
+        return qobject_cast<T*>(Frame()->CurrentPage.data());
+    }
+};
+
+TEST_F(DornixVIGeneralSettingsPageTest, VariantAndGatesFollowFirmwareAndModel)
+{
+    const struct {
+        int model;
+        const char* firmware;
+        const char* pageClass;
+        bool clockAndTOU;
+        int voltageWirings;
+        bool demandAlgorithm;
+        bool load;
+    } rows[] = {
+        {0, "3.01", "TFrameQMB_BaseSettings", false, 5, false, false},
+        {2, "3.01", "TFrameQMB_BaseSettings", true, 5, false, false},
+        {1, "3.53", "TFrameQMB_BaseSettings", false, 5, false, false},
+        {1, "3.67", "TFrameQMB_BaseSettings", false, 5, true, true},
+        {3, "5.01", "TFrameQMB_BaseSettings", false, 4, true, true},
+        {1, "2.99", "TFrameQMG_BaseSettings", false, 3, false, false},
+        {0, "2.99", "TFrameQM_BaseSettings", false, 4, false, false},
+        // Text order, not numbers: "10.0" comes before "3.01".
+        {0, "10.0", "TFrameQM_BaseSettings", false, 4, false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.firmware) + " model " + std::to_string(row.model));
+        Make(row.model, row.firmware);
+        Frame()->ShowPage(F::PageGeneralSettings);
+        auto* page = qobject_cast<ViGeneralSettingsPage*>(Frame()->CurrentPage.data());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->PageClass(), QLatin1String(row.pageClass));
+        auto* wiring = page->Control<QComboBox>("ComboVWire");
+        EXPECT_EQ(wiring->count(), row.voltageWirings);
+        if (row.voltageWirings == 4 && QLatin1String(row.pageClass) == QLatin1String("TFrameQMB_BaseSettings"))
+            EXPECT_EQ(wiring->itemText(3), "1LL");
+        if (auto* clock = page->Control("CheckClockandTOU"))
+            EXPECT_EQ(clock->isVisibleTo(page), row.clockAndTOU);
+        if (auto* demand = page->Controls.Group("GroupBoxDemandAlgorithmic"))
+            EXPECT_EQ(demand->isVisibleTo(page), row.demandAlgorithm);
+        if (auto* load = page->Controls.Group("GroupBoxLoadPercentage"))
+            EXPECT_EQ(load->isVisibleTo(page), row.load);
+    }
+}
+
+TEST_F(DornixVIGeneralSettingsPageTest, SettingsBlocksFillTheControls)
+{
+    Make(2, "3.67");
+    auto* page = Open<TFrameQMB_BaseSettings>();
+    ASSERT_TRUE(page);
+    form->F03Response(0x1038, {2});
+    EXPECT_EQ(page->Control<QComboBox>("ComboProtocol2")->currentText(), "MESH");
+    form->F03Response(0x102C, {250, 1});
+    EXPECT_EQ(page->Control<QLineEdit>("EditRatedLoadWatt")->text(), "250");
+    EXPECT_EQ(page->Control<QComboBox>("ComboLoadPercentage")->currentText(), "Watt Total");
+
+    form->Settings.SetText("Baudrate", "19200");
+    form->Settings.SetChoice("IbDirection", 1);
+    form->Settings.SetFlag("SealsDICounters", true);
+    Frame()->RegistersResponse(0x1020, {3});
+    EXPECT_EQ(page->Control<QComboBox>("ComboBaudrate1")->currentText(), "19200");
+    EXPECT_EQ(RadioGroupIndex(page->Control<QGroupBox>("RadioGroupIbDirection")), 1);
+    EXPECT_TRUE(page->Control<QCheckBox>("CheckDICounters")->isChecked());
+
+    // A baud rate no item carries selects none, and storing keeps the combo's empty text.
+    form->Settings.SetText("Baudrate", "57600");
+    page->UpdateFromModel();
+    EXPECT_EQ(page->Control<QComboBox>("ComboBaudrate1")->currentIndex(), -1);
+    page->StoreToModel();
+    EXPECT_EQ(form->Settings.Text("Baudrate"), "");
+
+    // The general block refreshes the older pages, never this one.
+    form->Settings.SetText("PT1", "999");
+    Frame()->RegistersResponse(0x1000, QList<uint16_t>(29, 0));
+    EXPECT_NE(page->Control<QLineEdit>("EditPT1")->text(), "999");
+}
+
+TEST_F(DornixVIGeneralSettingsPageTest, CurrentInputCodeSetsTheCT2Presentation)
+{
+    const struct {
+        int code;
+        const char* unit;
+        bool readOnly;
+        const char* hint;
+    } rows[] = {
+        {333, "mV", true, "Equivalent to 1 A"},
+        {100, "mV", true, "Equivalent to 1 A"},
+        {200, "mA", false, "Equivalent to 1 A"},
+        {0, "A", false, "Range: 1 or 5"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        Make(1, "3.50");
+        form->CurrentInputCode = row.code;
+        auto* page = Open<TFrameQMB_BaseSettings>();
+        ASSERT_TRUE(page);
+        auto* ct2 = page->Control<QLineEdit>("EditCT2");
+        EXPECT_EQ(page->findChild<QLabel*>("LabelCT2Unit")->text(), row.unit);
+        EXPECT_EQ(ct2->isReadOnly(), row.readOnly);
+        EXPECT_EQ(PaintedButtonFace(ct2), row.readOnly);
+        EXPECT_EQ(ct2->toolTip(), row.hint);
+    }
+}
+
+TEST_F(DornixVIGeneralSettingsPageTest, DNP3LeavesTheAddressWithoutUpDownAndAWiderRange)
+{
+    Make(0, "3.50");
+    auto* page = Open<TFrameQMB_BaseSettings>();
+    ASSERT_TRUE(page);
+    page->Control<QComboBox>("ComboProtocol1")->setCurrentIndex(1);
+    EXPECT_FALSE(page->Control("UpDown2")->isEnabledTo(page));
+    EXPECT_EQ(page->Control("EditDevAddr")->toolTip(), "Range: 0~65534");
+    page->Control<QComboBox>("ComboProtocol1")->setCurrentIndex(0);
+    EXPECT_TRUE(page->Control("UpDown2")->isEnabledTo(page));
+    EXPECT_EQ(page->Control("EditDevAddr")->toolTip(), "Range: 1~247");
+}
+
+TEST_F(DornixVIGeneralSettingsPageTest, UpdateDeviceWritesTheEditedGroupOnlyAfterYes)
+{
+    Make(0, "3.50");
+    FillModel();
+    auto* page = Open<TFrameQMB_BaseSettings>();
+    ASSERT_TRUE(page);
+    page->Control<QLineEdit>("EditDevAddr")->setText("9");
+    page->Control<QComboBox>("ComboParity1")->setCurrentIndex(2);
+    page->Control<QLineEdit>("EditPassword")->setText("1234");
+
+    prompt.answer(Answer::No, TFrameQM_Page::SendQuestion());
+    page->ButtonSetBaseSettings->click();
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_EQ(form->Settings.Text("Address"), "5") << "the model takes the page only after Yes";
+
+    prompt.answer(Answer::Yes, TFrameQM_Page::SendQuestion());
+    page->ButtonSetBaseSettings->click();
+    ASSERT_FALSE(form->PageQueue.isEmpty());
+    // Protocol, parity, password, address and baud rate from 0x0FFE.
+    EXPECT_EQ(form->PageQueue.first(), "01,10,0F,FE,00,05,0A,00,00,00,02,04,D2,00,09,25,80");
+    EXPECT_EQ(form->Settings.Text("Address"), "9");
+}
+
+TEST_F(DornixVIGeneralSettingsPageTest, OlderPagesMapTheirWiringListsAndSecondBaudrate)
+{
+    const struct {
+        int voltage;
+        int shownVoltage;
+        int storedVoltage;
+        int current;
+        int shownCurrent;
+        int storedCurrent;
+    } rows[] = {
+        {3, 2, 3, 1, 1, 2},
+        {2, 1, 2, 2, 1, 2},
+        {0, 0, 0, 0, 0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.voltage);
+        Make(1, "2.50");
+        form->Settings.SetChoice("VoltageWiring", row.voltage);
+        form->Settings.SetChoice("CurrentWiring", row.current);
+        auto* page = Open<TFrameQMG_BaseSettings>();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->Control<QComboBox>("ComboVWire")->currentIndex(), row.shownVoltage);
+        EXPECT_EQ(page->Control<QComboBox>("ComboIWire")->currentIndex(), row.shownCurrent);
+        EXPECT_EQ(page->Control("RadioGroupEnergyMeasureMode"), nullptr);
+        page->StoreToModel();
+        EXPECT_EQ(form->Settings.Choice("VoltageWiring"), row.storedVoltage);
+        EXPECT_EQ(form->Settings.Choice("CurrentWiring"), row.storedCurrent);
+    }
+
+    Make(1, "2.00");
+    form->OldFirmwareLayout = true;
+    auto* g = Open<TFrameQMG_BaseSettings>();
+    ASSERT_TRUE(g);
+    EXPECT_FALSE(g->Control("RadioGroupParity1")->isEnabledTo(g));
+    EXPECT_FALSE(g->Control("RadioGroupParity2")->isEnabledTo(g));
+
+    for (const char* firmware : {"1.40", "2.01"}) {
+        SCOPED_TRACE(firmware);
+        Make(0, firmware);
+        form->SecondChannelEnabled = false;
+        auto* page = Open<TFrameQM_BaseSettings>();
+        ASSERT_TRUE(page);
+        const bool shown = QLatin1String(firmware) == QLatin1String("2.01");
+        EXPECT_EQ(page->Control("ComboDevBaud2")->isVisibleTo(page), shown);
+        EXPECT_EQ(page->Controls.Label("Baudrate2")->isVisibleTo(page), shown);
+        EXPECT_FALSE(page->Control("ComboDevBaud2")->isEnabledTo(page));
+        form->SecondChannelEnabled = true;
+        page->StoreToModel();
+        EXPECT_FALSE(form->SecondChannelEnabled) << "the combo's enabled state is stored back";
+    }
+}
+
+TEST_F(DornixVIGeneralSettingsPageTest, NetworkShowsChangePasswordInsteadOfThePasswordEdit)
+{
+    const struct {
+        int model;
+        const char* firmware;
+    } variants[] = {{0, "2.50"}, {1, "2.50"}, {1, "3.50"}};
+    for (const auto& v : variants) {
+        for (bool network : {false, true}) {
+            SCOPED_TRACE(std::string(v.firmware) + (network ? " network" : " serial"));
+            Make(v.model, v.firmware, true, network);
+            auto* page = Open<ViGeneralSettingsPage>();
+            ASSERT_TRUE(page);
+            EXPECT_EQ(page->ButtonChangePassword->isVisibleTo(page), network);
+            EXPECT_EQ(page->EditPassword->isVisibleTo(page), !network);
+            EXPECT_EQ(page->LabelPassword->isVisibleTo(page), !network);
+            EXPECT_EQ(page->EditPassword->echoMode(), QLineEdit::Password);
+        }
+    }
+}
+
+TEST_F(DornixVIGeneralSettingsPageTest, ChangePasswordChecksTheOldOneAndQueuesTheNew)
+{
+    const struct {
+        const char* meter;
+        const char* oldEntry;
+        const char* newEntry;
+        const char* repeat;
+        const char* message;  // "" when the change is queued
+        QStringList queued;
+    } rows[] = {
+        {"0007", "7", "1234", "1234", "Old password is incorrect", {}},
+        {"0007", "0007", "1234", "1235", "The new password entered twice is inconsistent", {}},
+        {"0007", "0007", "12a", "12a", "'***' is not a valid integer value", {}},
+        {"0007", "0007", "-1", "-1", "'**' is not a valid integer value", {}},
+        {"0007", "0007", "", "", "'' is not a valid integer value", {}},
+        {"0007", "0007", "1234", "1234", "", {"01,10,10,00,00,01,02,04,D2", "01,03,10,00,00,1D"}},
+        {"0007", "0007", "0042", "0042", "", {"01,10,10,00,00,01,02,00,2A", "01,03,10,00,00,1D"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.newEntry) + " / " + row.message);
+        Make(1, "3.50", true, true);
+        form->DeviceAddress = 12;
+        form->MeterPassword = QLatin1String(row.meter);
+        form->PasswordAccepted = true;
+        form->PendingAddress = 77;
+        auto* page = Open<TFrameQMB_BaseSettings>();
+        ASSERT_TRUE(page);
+        TFormQMChangepassword dialog(page);
+        for (QLineEdit* edit : {dialog.EditOldPassword, dialog.EditNewPassword, dialog.EditRepeatPassword}) {
+            EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+            EXPECT_EQ(edit->maxLength(), 4);
+        }
+        dialog.EditOldPassword->setText(QLatin1String(row.oldEntry));
+        dialog.EditNewPassword->setText(QLatin1String(row.newEntry));
+        dialog.EditRepeatPassword->setText(QLatin1String(row.repeat));
+        if (*row.message)
+            prompt.answer(Answer::Ok, QLatin1String(row.message));
+        dialog.ButtonOK->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << "the dialog closes in every case";
+        EXPECT_EQ(form->PageQueue, row.queued);
+        EXPECT_EQ(form->PasswordAccepted, bool(*row.message));
+        EXPECT_EQ(form->PendingAddress, *row.message ? 77 : 12);
+    }
+}
+
+TEST_F(DornixVIGeneralSettingsPageTest, AfterAPasswordChangeTheNextWriteAsksForThePasswordAgain)
+{
+    Make(1, "3.50", true, true);
+    FillModel();
+    form->MeterPassword = QStringLiteral("0007");
+    form->PasswordAccepted = true;
+    auto* page = Open<TFrameQMB_BaseSettings>();
+    ASSERT_TRUE(page);
+    ShowModalDialog = [](QDialog& dialog) {
+        auto& change = static_cast<TFormQMChangepassword&>(dialog);
+        change.EditOldPassword->setText("0007");
+        change.EditNewPassword->setText("4321");
+        change.EditRepeatPassword->setText("4321");
+        change.ButtonOK->click();
+        return change.result();
+    };
+    page->ButtonChangePassword->click();
+    ShowModalDialog = nullptr;
+    EXPECT_EQ(form->PageQueue, QStringList({"01,10,10,00,00,01,02,10,E1", "01,03,10,00,00,1D"}));
+
+    form->PageQueue.clear();
+    form->MeterPassword = QStringLiteral("4321");  // as the read-back brings it
+    prompt.answerPassword(QStringLiteral("4321"));
+    prompt.answer(Answer::Yes, TFrameQM_Page::SendQuestion());
+    page->ButtonSetBaseSettings->click();
+    EXPECT_FALSE(form->PageQueue.isEmpty());
+    ASSERT_FALSE(prompt.records().isEmpty());
+    EXPECT_EQ(prompt.records().first().kind, ScriptedPrompt::Kind::Password);
+}
+
+}  // namespace
