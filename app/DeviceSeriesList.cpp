@@ -3,6 +3,7 @@
 #include "series/dornix_vi/frmDornixVIForm.h"
 #include "series/dornix_z/frmDornixZForm.h"
 #include "series/falko350/frmFalko350Form.h"
+#include "series/selvar680/frmSelvar680Form.h"
 
 // Every meter series built into the program registers its rows of the device-type table here.
 // A series not listed stays "not available".
@@ -12,4 +13,5 @@ void RegisterBuiltInSeries()
     RegisterDeviceSeries(DornixVIDeviceSeries());
     RegisterDeviceSeries(DornixZDeviceSeries());
     RegisterDeviceSeries(Falko350DeviceSeries());
+    RegisterDeviceSeries(Selvar680DeviceSeries());
 }

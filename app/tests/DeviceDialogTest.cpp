@@ -73,7 +73,7 @@ TEST_F(DeviceDialog, OffersTheBuiltTypesAndProposesDornixVI)
     EXPECT_EQ(d->windowTitle(), "Add Device");
     EXPECT_EQ(TypeItems(*d), (QStringList{"Dornix-PZ", "Dornix-MZ", "Dornix-RZ", "Dornix-SZ", "Dornix VI",
                                           "Dornix VIG", "Dornix VIT", "Dornix VIP", "Dornix", "Dornix+", "Falko 360",
-                                          "Falko 380"}));
+                                          "Falko 380", "Selvar 683", "Selvar 687"}));
     EXPECT_EQ(d->SelectedType(), 8);
     EXPECT_EQ(d->EditMemo->text(), "Dornix VI");
     EXPECT_EQ(d->ComboConn->currentText(), "COM4");
@@ -88,7 +88,8 @@ TEST_F(DeviceDialog, WithoutSeriesVIItProposesTheFirstTypeBuilt)
     UnregisterDeviceSeries(8);
     UnregisterDeviceSeries(0);
     auto d = Open();
-    EXPECT_EQ(TypeItems(*d), (QStringList{"Dornix", "Dornix+", "Falko 360", "Falko 380"}));
+    EXPECT_EQ(TypeItems(*d),
+              (QStringList{"Dornix", "Dornix+", "Falko 360", "Falko 380", "Selvar 683", "Selvar 687"}));
     EXPECT_EQ(d->SelectedType(), 12);
     EXPECT_EQ(d->EditMemo->text(), "Dornix");
 }

@@ -123,7 +123,6 @@ TEST_F(DeviceFactory, CreatesNothingForUnknownConnectionsAndTypes)
         {"COM4", 18, 1},
         {"COM4", -1, 1},
         {"COM4", 4, 1},   // series N not built: not available
-        {"COM4", 16, 1},  // the submeters neither
         {"COM4", 12, 256},
     };
     for (const auto& c : cases) {
@@ -223,6 +222,10 @@ TEST_F(DeviceFactory, RestoreOutcomes)
         {NewDevice("COM4", 12, 300, "A"), Outcome::Failed, "invalid device address 300"},
         {NewDevice("COM4", 12, 0, "A"), Outcome::Restored, ""},  // kept as read, not polled
     };
+    // A series that offers no window makes its types unavailable.
+    DeviceSeries withheld;
+    withheld.Base = 16;
+    ScopedDeviceSeries unavailable(withheld);
     DeviceFactoryRestorer restorer;
     for (const auto& c : cases) {
         const DeviceRestoreResult r = restorer.RestoreDevice(c.section);

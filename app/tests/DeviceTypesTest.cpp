@@ -41,9 +41,9 @@ TEST(DeviceTypeTable, EighteenRowsBySeries)
 
 TEST(DeviceTypeTable, UnregisteredSeriesAreNotAvailable)
 {
-    // Built in: the Z series, series VI, the classic series and the DC meters.
+    // Built in: the Z series, series VI, the classic series, the DC meters and the submeters.
     for (int t = 0; t < DeviceTypeCount; ++t)
-        EXPECT_EQ(DeviceTypeAvailable(t), t <= 3 || (t >= 8 && t <= 15)) << t;
+        EXPECT_EQ(DeviceTypeAvailable(t), t <= 3 || (t >= 8 && t <= 17)) << t;
     {
         DeviceSeries n;
         n.Base = 4;
@@ -51,7 +51,6 @@ TEST(DeviceTypeTable, UnregisteredSeriesAreNotAvailable)
         ScopedDeviceSeries scoped(n);
         for (int t = 4; t <= 7; ++t)
             EXPECT_TRUE(DeviceTypeAvailable(t)) << t;
-        EXPECT_FALSE(DeviceTypeAvailable(16));
         EXPECT_FALSE(DeviceTypeAvailable(12 + 6));
         EXPECT_EQ(DeviceSeriesOf(6)->Base, 4);
     }

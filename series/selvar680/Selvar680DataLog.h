@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+#include <QtGlobal>
+
+// The settings of one on-board data log as its settings page and the device-settings file
+// hold them; numbers are kept as typed or decoded and converted when written.
+struct TDataLogSettings {
+    QString Registers;       // registers per record
+    QString Sectors;         // 64 KB sectors given to the log
+    QString Interval;        // minutes
+    QString BytesUsed;
+    QString BytesRemaining;
+    int LoggingMode = -1;    // 0 at once, no stop; 1 between two date-times; -1 none chosen
+    int SectorEnd = 0;       // the sector bar: end of this log's sectors from the start of memory
+    QDate StartDate;
+    QTime StartTime;
+    QDate EndDate;
+    QTime EndTime;
+    bool ScheduledMode = false;  // mode 2: daily start at an hour and minute, no stop
+    QString ScheduledHour;
+    QString ScheduledMinute;
+    QString RegisterListText;    // the list entries, each followed by ";"
+};
+
+// What the meter reported of a log, and the counts the reader works with.
+struct TDataLogStatus {
+    qint32 UsedBytes = 0;      // value bytes per record
+    qint32 RecordCount = 0;    // records the log holds
+    qint32 RecordSize = 0;     // bytes per record, as last shown
+    qint32 FreeBytes = 0;      // 228 - 2 x registers
+    qint32 RegisterCount = 0;  // registers per record from the header
+    qint32 SectorTotal = 0;    // sector end from the header
+};
+
+// The window reader of one log.
+struct TDataLogReader {
+    qint32 MaxRecords = 0;
+    bool WindowDone = false;
+    qint32 WindowIndex = 0;
+    qint32 RequestedFirstRecord = -1;
+    bool Reading = false;
+    bool Stopped = true;
+    qint32 WindowStatus = 0;
+};

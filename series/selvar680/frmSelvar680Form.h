@@ -1,0 +1,319 @@
+#pragma once
+
+#include "device/frmDeviceLogic.h"
+#include "series/selvar680/Selvar680DataLog.h"
+#include "series/selvar680/Selvar680Settings.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class QComboBox;
+class QListWidget;
+class TStringGrid;
+struct DeviceSeries;
+class TFormSelvar680Form;
+
+// A block decoder: fills the form from the words of one function-03 reply whose start address
+// and register count matched its row.
+using Selvar680BlockDecoder = void (*)(TFormSelvar680Form& form, const QList<uint16_t>& words);
+
+struct Selvar680Block {
+    uint16_t start;
+    int count;
+    Selvar680BlockDecoder decode;
+};
+
+// Every function-03 block the logic decodes, one row per start address and length (a start
+// address read with two lengths has two rows). F03Response walks it; a block of no row is only
+// shown by the UI frame.
+const QList<Selvar680Block>& Selvar680Blocks();
+// The rows of each group of blocks, each from its own unit.
+QList<Selvar680Block> Selvar680ReadingBlocks();   // Selvar680DecodeReadings.cpp
+QList<Selvar680Block> Selvar680DataLogBlocks();   // Selvar680DataLog.cpp
+QList<Selvar680Block> Selvar680SettingsBlocks();  // general, user/CT, DI/RO/event, alarm, network module
+QList<Selvar680Block> Selvar680TOUBlocks();       // TOU parameters, seasons, schedules, holidays, DST
+QList<Selvar680Block> Selvar680HolidayBlocks();   // ten-year holiday tables and holiday codes
+
+// The device window of the multi-circuit submeters, device types "Selvar 683" (model 0) and
+// "Selvar 687" (model 1): identification, the one-shot reads of a page just shown and the
+// rotation of the page in view, the reading blocks decoded into the logging values of the
+// incoming supply and of each user, the reads of a logging sample, the settings model with one
+// writer per settings group, and the three on-board data logs read window by window.
+class TFormSelvar680Form : public TFormDeviceLogic {
+    Q_OBJECT
+public:
+    // Page indexes of the UI frame; the polling tables are keyed by them.
+    enum Page {
+        PageRealTime = 0,
+        PageDIRO = 1,
+        PageEnergy = 2,
+        PageDemand = 3,
+        PageHarmonics = 4,
+        PageSOELog = 5,
+        PageAlarmLog = 6,
+        PageSystemEventLog = 7,
+        PageDataLog = 8,
+        PageDeviceInfo = 9,
+        PageGeneralSettings = 10,
+        PageUserAndCTSettings = 11,
+        PageDIROEventSettings = 12,
+        PageAlarmSettings = 13,
+        PageNetModule = 14,
+        PageNetModule2 = 15,
+        PageDataLog1Settings = 16,
+        PageDataLog2Settings = 17,
+        PageDataLog3Settings = 18,
+        PageTOUSettings = 19,
+        PageTenYearHoliday = 20,
+        PagePulseInput = 21,
+    };
+    static constexpr int PageCount = 22;
+
+    static constexpr int SeriesBase = 16;  // device types 16-17
+    static constexpr int ModelCount = 2;
+    static constexpr int ChannelCount = 18;
+    static constexpr int UserGroupCount = 6;
+    static constexpr int DigitalInputCount = 8;
+    // Slots of the logging arrays and of each user's rows.
+    static constexpr int RealTimeSlots = 29;
+    static constexpr int DemandSlots = 30;
+    static constexpr int EnergySlots = 12;
+    static constexpr int TouEnergySlots = 20;
+
+    static const QString IdentityProbe;  // "99,03,F0,00,00,1B"
+
+    TFormSelvar680Form(QWidget* parent, int modelIndex, UIFrameFactory uiFrameClass = {});
+
+    void FormCreate() override;
+
+    // --- lifecycle, polling and page reads (frmSelvar680Form.cpp) ---
+    void BuildPollRequest(QString& request) override;
+    bool PageActivated() override;
+    bool PollingStarted() override;
+    void PollingStopped() override;
+
+    // Whether FirmwareVersion does not come before version (ordinal text comparison; the empty
+    // version comes before every literal).
+    bool FirmwareFrom(const char* version) const;
+    bool FirmwareBelow(const char* version) const { return !FirmwareFrom(version); }
+    bool IsNetworkConnection() const;
+    // The page in view, -1 without a UI frame.
+    int CurrentPageIndex() const;
+    // Read requests ("01,03," start, count) as the tables write them.
+    static QString ReadRequest(uint16_t start, uint16_t count);
+    // The one-shot reads of a page as the firmware and connection stand now.
+    QStringList PageReads(int page) const;
+    // The clock write for the time given: year mod 100, month, day, hour, minute, second and the
+    // weekday 0..6 from Sunday.
+    static QString ClockWriteRequest(const QDateTime& now);
+    // The per-user pages store the chosen entry of their user combo box here; index -1 (none)
+    // gives wiring class 1 and number 1.
+    void SelectUser(int itemIndex, const QString& itemText);
+
+    // --- identification and reading blocks (Selvar680DecodeReadings.cpp) ---
+    void F02Response(uint16_t startAddr, const QList<bool>& values) override;
+    void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override;
+    // The decoding of one function-03 block by Selvar680Blocks(); the UI frame is not involved.
+    void DecodeRegisters(uint16_t startAddr, const QList<uint16_t>& words);
+    // The identity block F000 x27.
+    void Identify(const QList<uint16_t>& words);
+    // The model index of an identity text (model code, variant, firmware); -1 unrecognised.
+    // noHarmonics tells the model-1 reading of a variant-1 meter.
+    static int ModelOfIdentity(const QString& identity, bool* noHarmonics = nullptr);
+
+    // --- logging sample (Selvar680DecodeReadings.cpp) ---
+    bool StartLogSample() override;
+    int LogRequestCount() override;
+    // The logging reads of one sample with the current items and users.
+    QStringList LogRequests() const;
+
+    // --- value formatting and parsing (Selvar680Format.cpp) ---
+    // Number to digits, and number to text with unit; the power texts use PowerDecimals.
+    static QString VoltageDigits(double value);
+    static QString CurrentDigits(double value);
+    QString PowerDigits(double value) const;
+    static QString PowerFactorDigits(double value);
+    static QString FrequencyDigits(double value);
+    static QString PercentDigits(double value);
+    static QString Percent2Digits(double value);
+    static QString VoltageText(double value);
+    static QString CurrentText(double value);
+    QString ActivePowerText(double value) const;
+    QString ReactivePowerText(double value) const;
+    QString ApparentPowerText(double value) const;
+    static QString FrequencyText(double value);
+    static QString PercentText(double value);
+    static QString Percent2Text(double value);
+    static QString LoadTypeText(double value);
+    // One register.
+    QString FormatPercent(quint16 value) const;
+    QString FormatPercent2(quint16 value) const;
+    QString FormatThousandths(quint16 value) const;
+    QString FormatTenths(quint16 value) const;
+    // An IEEE single of two registers, high word first; NaN or infinity gives "".
+    QString FormatFloatVoltage(quint16 high, quint16 low) const;
+    QString FormatFloatCurrent(quint16 high, quint16 low) const;
+    QString FormatFloatActivePower(quint16 high, quint16 low) const;
+    QString FormatFloatReactivePower(quint16 high, quint16 low) const;
+    QString FormatFloatApparentPower(quint16 high, quint16 low) const;
+    QString FormatFloatPowerFactor(quint16 high, quint16 low) const;
+    QString FormatFloatFrequency(quint16 high, quint16 low) const;
+    QString FormatFloatLoadType(quint16 high, quint16 low) const;
+    QString FormatFloatTwoDecimals(quint16 high, quint16 low) const;
+    // A signed 32-bit count of 0.1 units, high word first.
+    QString FormatEnergyKWh(quint16 high, quint16 low) const;
+    QString FormatEnergyKvarh(quint16 high, quint16 low) const;
+    QString FormatEnergyKVAh(quint16 high, quint16 low) const;
+    // A value text times 10, rounded half to even; throws ConversionError.
+    static int ParseTenths(const QString& text);
+    // Packed registers (year - 2000 and month, day and hour, minute and second).
+    static QDate RegistersToDate(quint16 first, quint16 second);
+    static QTime RegistersToTime(quint16 first, quint16 second);  // throws ConversionError
+    static QString FormatRegisterTimestamp(quint16 r1, quint16 r2, quint16 r3);
+    // "," and the upper-case hex digits of the value, at least two.
+    static QString ByteToQueryByte(int value);
+
+    // --- general, user/CT and DI/RO/event settings (Selvar680Writers.cpp) ---
+    void SendGeneralSettings();
+    void SendUserAndCTSettings();
+    void SendDIROEventSettings();
+    void F10Response(uint16_t startAddr, uint16_t count) override;
+    void SendAllSettings() override;
+
+    // --- alarm settings and alarm-parameter catalogue (Selvar680Writers*.cpp) ---
+    static QString AlarmGroupName(int index);
+    static int AlarmGroupIndex(const QString& caption);
+    QString AlarmParameterName(int index, bool withGroup) const;
+    void FillAlarmParameterList(QComboBox* groupList, QComboBox* parameterList) const;
+    void AlarmParameterIndex(int group, const QString& name, int& index) const;
+    QString FormatAlarmSetpoint(int index, quint16 value) const;
+    void SendAlarmSettings();
+
+    // --- network-module settings (Selvar680Writers*.cpp) ---
+    static quint16 IPTextHighWord(const QString& ip);
+    static quint16 IPTextLowWord(const QString& ip);
+    void SendNetModuleSettings();
+    void SendNetModule2Settings();
+
+    // --- device-settings file (Selvar680SettingsFile.cpp) ---
+    bool ImportSettings(const QString& fileName) override;
+    void ExportSettings(const QString& fileName, bool takeVisiblePage) override;
+    static QString EncodeModulePassword(const QString& password);
+    static QString DecodeModulePassword(const QString& scrambled);
+
+    // --- TOU settings (Selvar680TOU*.cpp) ---
+    void SendTOUSettings();
+    static QString KeepDigits(const QString& text);
+    static QString TOUEntryTextToWords(const QString& text);
+    static QString FormatSeasonEntry(int first, int second, int third);
+    static QString FormatScheduleEntry(int first, int second, int third);
+
+    // --- ten-year holidays and holiday codes (Selvar680Holiday*.cpp) ---
+    void SendTOUHolidaySettings();
+    static QString NormalizeDateTimeText(const QString& text);
+    static QString HolidayDateTextToBytes(const QString& text);
+    static QString FormatRegisterUSDate(quint16 first, quint16 second);
+    static QDate ParseUSDate(const QString& text);
+    static QString FormatUSDate(const QDate& date);
+
+    // --- data logs: settings and window reading (Selvar680DataLog.cpp) ---
+    void AddDataLogRegisterItem(uint16_t address);
+    void SendDataLog1Settings();
+    void SendDataLog2Settings();
+    void SendDataLog3Settings();
+    void SendDataLogSettings(int log);  // log 0..2
+    static QString DateToQueryBytes(const QDate& date);
+    static QString TimeToQueryBytes(const QTime& time);
+    static QString JoinSemicolonList(const QStringList& list);
+    static void SplitSemicolonList(const QString& text, QStringList& list);
+    void RequestDataLogWindow(int log, int continuation);
+    void ContinueDataLog1Reading(int windowIndex);
+    void ContinueDataLog2Reading(int windowIndex);
+    void ContinueDataLog3Reading(int windowIndex);
+    void ContinueDataLogReading(int log, int windowIndex);
+    // The text of one logged value; values holds the registers from that register on.
+    void FormatDataLogValue(uint16_t address, const QList<uint16_t>& values, QString& text) const;
+
+    // --- data-log grid export (Selvar680DataLogExport.cpp) ---
+    // The writers take the file name the save dialog chose; each reports its own failure.
+    bool SaveGridAsText(const TStringGrid& grid, const QString& fileName) const;
+    bool SaveGridAsCsv(const TStringGrid& grid, const QString& fileName) const;
+    bool SaveGridAsExcel(const TStringGrid& grid, const QString& fileName) const;
+    static QString StripTrailingUnit(const QString& text);
+
+    // --- loggable-item catalogue (Selvar680LogItems.cpp) ---
+    void FillDataLogParameterList(const QComboBox* category, QListWidget* list) const;
+    QString DataLogRegisterName(uint16_t address, bool withPrefix) const;
+    QString DataLogRegisterLabel(uint16_t address) const { return DataLogRegisterName(address, true); }
+    // -1 when no item's label equals the text.
+    int FindDataLogRegister(const QString& text) const;
+    int DataLogItemRegister(const QString& text) const { return FindDataLogRegister(text); }
+    int DataLogRegisterSize(uint16_t address) const;
+    void AppendDataLogRegister(const QString& entry, QString& request, int& count) const;
+    // The names of a category 0..12 in list order (empty outside).
+    QStringList DataLogParameterNames(int category) const;
+
+    // --- state ---
+    // The settings model (pages, writers, settings file).
+    TSelvar680Settings Settings;
+
+    // Identification: variant-1 meters of some firmwares report as model 1 without harmonics.
+    bool NoHarmonics = false;
+
+    // The per-user pages' choice (index -1: none).
+    int SelectedUser = -1;
+    int SelectedUserWiring = 1;
+    int SelectedUserNumber = 1;
+    // User entries "name (CHnnn)" from the user block.
+    QStringList UserChannelList;
+    // The pulse-input ratios of the settings file, DI 1..8.
+    QList<double> PulseInputRatios;
+
+    // Block flags of the logging sample pending.
+    std::array<bool, 5> RealTimeBlocksReceived{};
+    std::array<bool, 14> DemandBlocksReceived{};
+    std::array<bool, 3> EnergyBlocksReceived{};
+    std::array<bool, 5> TouEnergyBlocksReceived{};
+    bool InputStatesReceived = false;
+    bool CountersReceived = false;
+
+    // Network module page: the MAC caption and value are shown on network connections only.
+    bool MacLabelVisible = false;
+    bool MacValueVisible = false;
+    // The address the last general-settings write sent, adopted when the meter acknowledges it.
+    uint8_t PendingAddress = 0;
+
+    // Data logs 1..3 (index 0..2).
+    std::array<TDataLogSettings, 3> DataLogSettings;
+    std::array<QStringList, 3> DataLogRegisterLists;
+    int ActiveDataLogList = 0;  // index of the list a register-list reply fills
+    std::array<bool, 3> DataLogListTarget{};
+    bool DataLogHeadersRead = false;
+    std::array<TDataLogStatus, 3> DataLogStatus{};
+    std::array<TDataLogReader, 3> DataLogReaders{};
+    qint32 WindowRecords = 0;
+    std::array<qint32, 3> RecordsPerWindow{};
+    qint32 WindowFirstRecord = 0;
+    std::array<qint32, 3> NextFirstRecord{};
+    qint32 ReadRecordCount = 0;
+    qint32 ReadFirstRecord = 0;
+    qint32 ReadLastRecord = 0;
+
+    // The computer's clock, as the clock write reads it (tests set a fixed one).
+    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
+    int AddressChangePauseMs = 2000;
+
+private:
+    void ShowUnknownDevice();
+};
+
+// The series' rows of the device-type table (types 16-17).
+DeviceSeries Selvar680DeviceSeries();
