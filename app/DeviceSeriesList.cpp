@@ -1,5 +1,6 @@
 #include "app/DeviceTypes.h"
 #include "series/dornix/frmDornixForm.h"
+#include "series/dornix_n/frmDornixTNForm.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 #include "series/dornix_z/frmDornixZForm.h"
 #include "series/falko350/frmFalko350Form.h"
@@ -10,6 +11,7 @@
 void RegisterBuiltInSeries()
 {
     RegisterDeviceSeries(DornixDeviceSeries());
+    RegisterDeviceSeries(DornixTNDeviceSeries());
     RegisterDeviceSeries(DornixVIDeviceSeries());
     RegisterDeviceSeries(DornixZDeviceSeries());
     RegisterDeviceSeries(Falko350DeviceSeries());

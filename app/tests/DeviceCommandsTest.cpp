@@ -1,3 +1,4 @@
+#include "app/DeviceTypes.h"
 #include "app/frmDevice.h"
 #include "app/frmDeviceManager.h"
 #include "app/frmMain.h"
@@ -64,6 +65,8 @@ protected:
 
     QTemporaryDir folder;
     QString savedFolder;
+    // The second meter's series stands in for one not built: registered without a creator.
+    ScopedDeviceSeries unbuiltSeries{DeviceSeries{.Base = 4}};
     ScriptedPrompt prompt;
     std::unique_ptr<TFormTivora> window;
     QStringList shown;

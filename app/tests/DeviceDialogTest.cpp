@@ -71,7 +71,8 @@ TEST_F(DeviceDialog, OffersTheBuiltTypesAndProposesDornixVI)
 {
     auto d = Open();
     EXPECT_EQ(d->windowTitle(), "Add Device");
-    EXPECT_EQ(TypeItems(*d), (QStringList{"Dornix-PZ", "Dornix-MZ", "Dornix-RZ", "Dornix-SZ", "Dornix VI",
+    EXPECT_EQ(TypeItems(*d), (QStringList{"Dornix-PZ", "Dornix-MZ", "Dornix-RZ", "Dornix-SZ", "Dornix-RN",
+                                          "Dornix-SN", "Dornix-TN", "Dornix-WN", "Dornix VI",
                                           "Dornix VIG", "Dornix VIT", "Dornix VIP", "Dornix", "Dornix+", "Falko 360",
                                           "Falko 380", "Selvar 683", "Selvar 687"}));
     EXPECT_EQ(d->SelectedType(), 8);
@@ -86,6 +87,7 @@ TEST_F(DeviceDialog, OffersTheBuiltTypesAndProposesDornixVI)
 TEST_F(DeviceDialog, WithoutSeriesVIItProposesTheFirstTypeBuilt)
 {
     UnregisterDeviceSeries(8);
+    UnregisterDeviceSeries(4);
     UnregisterDeviceSeries(0);
     auto d = Open();
     EXPECT_EQ(TypeItems(*d),

@@ -122,7 +122,6 @@ TEST_F(DeviceFactory, CreatesNothingForUnknownConnectionsAndTypes)
         {"com4", 12, 1},  // names compare exactly
         {"COM4", 18, 1},
         {"COM4", -1, 1},
-        {"COM4", 4, 1},   // series N not built: not available
         {"COM4", 12, 256},
     };
     for (const auto& c : cases) {

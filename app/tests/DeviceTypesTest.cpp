@@ -41,9 +41,9 @@ TEST(DeviceTypeTable, EighteenRowsBySeries)
 
 TEST(DeviceTypeTable, UnregisteredSeriesAreNotAvailable)
 {
-    // Built in: the Z series, series VI, the classic series, the DC meters and the submeters.
+    // Every series is built in.
     for (int t = 0; t < DeviceTypeCount; ++t)
-        EXPECT_EQ(DeviceTypeAvailable(t), t <= 3 || (t >= 8 && t <= 17)) << t;
+        EXPECT_TRUE(DeviceTypeAvailable(t)) << t;
     {
         DeviceSeries n;
         n.Base = 4;
@@ -54,7 +54,7 @@ TEST(DeviceTypeTable, UnregisteredSeriesAreNotAvailable)
         EXPECT_FALSE(DeviceTypeAvailable(12 + 6));
         EXPECT_EQ(DeviceSeriesOf(6)->Base, 4);
     }
-    EXPECT_FALSE(DeviceTypeAvailable(5));  // the scope put back what was there
+    EXPECT_TRUE(DeviceTypeAvailable(5));  // the scope put back what was there
 
     DeviceSeries noCreator;
     noCreator.Base = 14;

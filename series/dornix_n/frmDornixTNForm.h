@@ -1,0 +1,195 @@
+#pragma once
+
+#include "device/frmDeviceLogic.h"
+#include "series/dornix_n/DornixTNSettings.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+struct DeviceSeries;
+class DornixTNFormat;
+class TFormDornixTNForm;
+
+// A block decoder: one function-03 reply at its start address. It checks the register count
+// itself (the count may depend on the firmware and the model) and decodes nothing on another.
+using DornixTNBlockDecoder = void (*)(TFormDornixTNForm& form, const QList<uint16_t>& words);
+
+struct DornixTNBlock {
+    uint16_t start;
+    DornixTNBlockDecoder decode;
+};
+
+// Every start address the logic decodes, one row each; the old and the moved address of a
+// block are two rows with the same decoder. F03Response walks it; a start address of no row
+// is only shown by the UI frame.
+const QList<DornixTNBlock>& DornixTNBlocks();
+// The rows of each group, each in its own unit: the reading blocks of both register maps
+// (DornixTNDecodeReadings.cpp); the general, digital I/O and network-module settings
+// (defined with the settings groups); the time-of-use schedule, holiday and holiday-code
+// blocks (defined with the time-of-use settings).
+QList<DornixTNBlock> DornixTNReadingBlocks();
+QList<DornixTNBlock> DornixTNSettingsBlocks();
+QList<DornixTNBlock> DornixTNTOUBlocks();
+
+// The device window of a Dornix-N meter, device types "Dornix-RN" (Dornix-PN, -MN, -RN),
+// "Dornix-SN", "Dornix-TN" and "Dornix-WN" (models 0-3): identification with its three
+// firmware generations, the one-shot reads of a page just shown and the rotation of the page
+// in view, the write acknowledgements, the reads of a logging sample and the decoding of every
+// reply into the ratios, the settings model and the values of the pending sample.
+class TFormDornixTNForm : public TFormDeviceLogic {
+    Q_OBJECT
+public:
+    // Page indexes of the UI frame; the polling tables are keyed by them.
+    enum Page {
+        PageRealTime = 0,
+        PageDigitalIO = 1,
+        PageEnergy = 2,
+        PageCurrentMonthTOU = 3,
+        PagePriorMonthTOU = 4,
+        PageMaxMin = 5,
+        PageSOELog = 6,
+        PageDeviceInfo = 7,
+        PageGeneralSettings = 8,
+        PageIOSettings = 9,
+        PageTOUSettings = 10,
+        PageTOUHolidaySettings = 11,
+        PagePulseInput = 12,
+        PageEnergyTHD = 13,
+        PageVoltageSpectrum = 14,
+        PageCurrentSpectrum = 15,
+        PageNetModule = 16,
+        PageNetModule2 = 17,
+        PageMaximumDemand = 18,
+        PageTHD = 19,
+        PageAlarmLog = 20,
+        PagePQEventLog = 21,
+        PageSequenceComponent = 22,
+        PagePhaseAngles = 23,
+    };
+    static constexpr int PageCount = 24;
+
+    // The three register maps, by firmware: below "2.01", "2.01" up to below "3.01", from "3.01".
+    enum Generation { GenerationOld, GenerationMid, GenerationNew };
+
+    static constexpr int SeriesBase = 4;  // device types 4-7
+    static constexpr int ModelCount = 4;
+    static constexpr int PulseInputCount = 4;
+    static constexpr int SampleBlockCount = 14;
+
+    static const QString IdentityProbe;  // "99,03,F0,00,00,09"
+
+    TFormDornixTNForm(QWidget* parent, int modelIndex, UIFrameFactory uiFrameClass = {});
+
+    void FormCreate() override;
+
+    void BuildPollRequest(QString& request) override;
+    bool PageActivated() override;
+    bool PollingStarted() override;
+    void F02Response(uint16_t startAddr, const QList<bool>& values) override;
+    void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override;
+    void F10Response(uint16_t startAddr, uint16_t count) override;
+    // The device-settings file (DornixTNSettingsFile.cpp).
+    bool ImportSettings(const QString& fileName) override;
+    void ExportSettings(const QString& fileName, bool takeVisiblePage) override;
+    // Every settings group of the model and firmware, in the settings tree's order. A writer's
+    // exception selects the group that failed in the settings tree and reaches the caller; the
+    // groups after it are not queued, what was queued before stays.
+    void SendAllSettings() override;
+    bool StartLogSample() override;
+    int LogRequestCount() override;
+
+    // The decoding of one function-03 reply by DornixTNBlocks(); the UI frame is not involved.
+    void DecodeRegisters(uint16_t startAddr, const QList<uint16_t>& words);
+    // The identity block F000 x9 and the hardware block F080 / F0C0 x6.
+    void Identify(const QList<uint16_t>& words);
+    void DecodeHardwareBlock(const QList<uint16_t>& words);
+
+    // Firmware gates: the version is compared as text, character by character; an empty
+    // version (no identity reply yet) comes before every version.
+    bool FirmwareFrom(const char* version) const;
+    bool FirmwareBelow(const char* version) const { return !FirmwareFrom(version); }
+    Generation FirmwareGeneration() const;
+    bool IsNetworkConnection() const;
+    // The page in view, -1 without a UI frame.
+    int CurrentPageIndex() const;
+
+    // The model index of an identity text's model code (characters 1-2) and variant
+    // (character 4); -1 for a code outside the series' table.
+    static int ModelOfCode(const QString& identity);
+    // Read requests ("01,03," start, count) as the tables write them.
+    static QString ReadRequest(uint16_t start, uint16_t count);
+    // The one-shot reads of a page and the cycle of its cyclic reads, as the form is now.
+    QStringList PageReads(int page) const;
+    QStringList PollRotation(int page) const;
+    // The reads of one logging sample with the categories enabled now; derives the flag of
+    // the high-order harmonics (Harmonics32) first.
+    QStringList LogRequests();
+    // The clock write with the time given.
+    QString ClockWriteRequest(const QDateTime& now) const;
+    // The settings-tree captions of the groups SendAllSettings queues for the model and firmware.
+    QStringList SendAllGroups() const;
+
+    // The value formatters and parsers with the form's PT, CT and neutral-CT ratios and
+    // firmware as they are now.
+    DornixTNFormat Format() const;
+
+    // --- Settings-group writers (defined with the settings groups: DornixTNWriters*.cpp and
+    // DornixTNTOU*.cpp). Each reads the model, appends its writes and then the read-backs of
+    // the same blocks to the page queue; a setting text that holds no number throws
+    // ConversionError, which ends the writer.
+    void SendGeneralSettings();
+    void SendGeneralSettingsShort();  // model 3 below "2.01"
+    void SendIOSettings();
+    void SendNetModuleSettings();
+    void SendNetModule2Settings();
+    void SendTOUSettings();
+    void SendTOUHolidaySettings();
+    // A 15-character IP text ("192.168.  1.100") to its two registers; throws ConversionError.
+    static uint16_t IPTextHighWord(const QString& ip);
+    static uint16_t IPTextLowWord(const QString& ip);
+    // --- end of settings-group writers ---
+
+    // The settings model, one field per key of the device-settings file.
+    TDornixTNSettings Settings;
+
+    // Ratios that scale the integer readings; 1.0 until a general settings block arrives.
+    double PTRatio = 1.0;
+    double CTRatio = 1.0;
+    double NeutralCTRatio = 1.0;
+    // The divisors of the last derivation (PT2 in volts, CT2, neutral CT2).
+    double PTSecondary = 0.0;
+    double CTSecondary = 0.0;
+    double NeutralCTSecondary = 0.0;
+    // The current-input option of the hardware block: 100/333 mV and 200/668 mA CT inputs.
+    qint32 CurrentInputCode = 0;
+    bool LineToLineWiring = false;
+    // "Energy Reading" of the general settings from "3.01": 1 selects three-decimal energies.
+    qint32 ReportedEnergyReading = 0;
+    // The address the general or I/O settings writer queued last; adopted when the meter
+    // acknowledges that write.
+    uint8_t PendingAddress = 0;
+    // Angles of Vb, Vc, Ia, Ib, Ic relative to Va in tenths of a degree (block 238C).
+    std::array<qint32, 5> PhaseAngles{};
+    // Blocks of the pending logging sample that have arrived: [0] energy totals, [1] energy per
+    // phase, [2]-[4] TOU kWh, kvarh, kVAh, [5] DI states, [6] DI counters, [7]-[9] voltage
+    // harmonics A-C, [10]-[13] current harmonics A-C and N.
+    std::array<bool, SampleBlockCount> SampleBlockReceived{};
+
+    // The computer's clock, as the clock write reads it (tests set a fixed one).
+    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
+    // How long the meter is left alone after it acknowledged a write that may move its address.
+    int AddressChangePauseMs = 2000;
+
+private:
+    void ShowUnknownDevice();
+    void ResizeLogValues(bool movedMap);
+};
+
+// The series' rows of the device-type table (types 4-7).
+DeviceSeries DornixTNDeviceSeries();
