@@ -228,7 +228,8 @@ public:
     // The request texts of a group as the model and firmware stand; throw ConversionError.
     QStringList IOModuleRequests(int group) const;  // 0: M11/M21/M31, 1: M12/M22/M32
     QStringList AlarmRequests() const;
-    // Writers of the groups built elsewhere; until then they queue nothing (DornixVIWriterStubs.cpp).
+    // Writers of the module, time-of-use and waveform groups (DornixVIWritersModules.cpp,
+    // DornixVIWritersTOU.cpp).
     bool SendNetModuleSettings();
     bool SendNetModule2Settings();
     bool SendBACnetModuleSettings();

@@ -623,12 +623,12 @@ TEST_F(DornixVIWritersTest, SendAllWritesTheGroupsInOrderAndKeepsTheTreeOnSucces
     EXPECT_LT(shape.indexOf(QLatin1String("10 104E 80 | 10 1046 8 | 03 1046 88")), shape.indexOf(QLatin1String("10 0102 11")));
     EXPECT_LT(shape.indexOf(QLatin1String("10 0200 15")), shape.indexOf(QLatin1String("10 0400 11")));
     qsizetype previous = 0;
-    for (const char* group : {"03 0400 20", "10 6B00 33", "10 1100 2", "10 11C0 2", "10 1280 2"}) {
+    for (const char* group : {"03 0400 20", "10 6B00 33", "10 1100 2", "10 11C0 2", "10 1280 2", "10 7800 14", "03 7F00 97", "10 1039 1"}) {
         const qsizetype at = shape.indexOf(QLatin1String(group));
         EXPECT_GT(at, previous) << group << " in " << shape.toStdString();
         previous = at;
     }
-    EXPECT_TRUE(shape.endsWith(QLatin1String("03 6000 4"))) << shape.toStdString();
+    EXPECT_TRUE(shape.endsWith(QLatin1String("03 F764 50"))) << shape.toStdString();
     EXPECT_EQ(form->SettingsPath, QStringLiteral("Power Meter > Ten Years Holiday"));
     EXPECT_TRUE(Frame()->selected.isEmpty());
 }
