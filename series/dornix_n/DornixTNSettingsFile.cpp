@@ -2,6 +2,7 @@
 
 #include "app/DeviceSettingsFile.h"
 #include "app/IniFile.h"
+#include "series/dornix_n/frmDornixTNForm.h"
 
 #include <QLocale>
 
@@ -196,4 +197,20 @@ bool ExportDornixTNSettingsFile(const QString& fileName, const DornixTNFileLayou
 {
     return ExportDeviceSettingsFile(
         fileName, [&](IniFile& file) { WriteDornixTNSettings(file, layout, settings); }, SecretFileKeys(), error);
+}
+
+bool TFormDornixTNForm::ImportSettings(const QString& fileName)
+{
+    // A file that cannot be read leaves the model as it is; the caller reports it.
+    if (!ImportDornixTNSettingsFile(fileName, DornixTNSettingsLayout(FirmwareVersion, ModelIndex), Settings,
+                                    PulseInputColumns))
+        return false;
+    return TFormDeviceLogic::ImportSettings(fileName);
+}
+
+void TFormDornixTNForm::ExportSettings(const QString& fileName, bool takeVisiblePage)
+{
+    TFormDeviceLogic::ExportSettings(fileName, takeVisiblePage);
+    // A file that cannot be written stays as it was, which the caller sees and reports.
+    ExportDornixTNSettingsFile(fileName, DornixTNSettingsLayout(FirmwareVersion, ModelIndex), Settings);
 }

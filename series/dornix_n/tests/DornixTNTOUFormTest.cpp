@@ -1,0 +1,139 @@
+#include "series/dornix_n/DornixTNSettingsFile.h"
+#include "series/dornix_n/DornixTNTOU.h"
+#include "series/dornix_n/frmDornixTNForm.h"
+
+#include "app/IniFile.h"
+#include "app/glbMain.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using Words = QList<uint16_t>;
+
+// A Dornix-TN window without UI frame.
+class DornixTNTOUForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = std::make_unique<TFormDornixTNForm>(nullptr, 2);
+        form->FormCreate();
+    }
+    // Every schedule and plan field set to a number, as the pages leave them.
+    void FillSchedule()
+    {
+        TDornixTNSettings& s = form->Settings;
+        for (const DornixTNField& field : TDornixTNSettings::Fields()) {
+            if (field.kind != DornixTNFieldKind::Text)
+                continue;
+            if (field.key.startsWith("TimeZone") || field.key.startsWith("OfficialHoliday")
+                || field.key.startsWith("DayTime") || field.key.contains("Hiliday"))
+                s.SetText(field.key, "01-01 01");
+            else if (field.key.startsWith("DST") || field.key.startsWith("EditDST") || field.key.endsWith("No.")
+                     || field.key == "Weekend" || field.key.startsWith("HolidayNum"))
+                s.SetText(field.key, "1");
+            else if (field.key.startsWith("ActualDate"))
+                s.SetText(field.key, "12/25/2024");
+            else if (field.key.startsWith("YearSettings") || field.key.startsWith("Holiday"))
+                s.SetText(field.key, "2024");
+        }
+        s.SetText("BalanceTime", "01 00:00:00");
+    }
+
+    ScriptedPrompt prompt;
+    std::unique_ptr<TFormDornixTNForm> form;
+};
+
+TEST_F(DornixTNTOUForm, ScheduleWritesQueueBehindWhatWasThere)
+{
+    FillSchedule();
+    for (const char* firmware : {"2.01", "3.12"}) {
+        form->FirmwareVersion = QLatin1String(firmware);
+        form->PageQueue = QStringList{"01,03,00,00,00,01"};
+        form->SendTOUSettings();
+        ASSERT_EQ(form->PageQueue.size(), 39) << firmware;
+        EXPECT_EQ(form->PageQueue[1].left(11), form->FirmwareFrom("3.01") ? "01,10,11,20" : "01,10,08,00");
+        EXPECT_EQ(form->PageQueue.last(), form->FirmwareFrom("3.01") ? "01,03,11,00,00,18" : "01,03,07,00,00,18");
+    }
+
+    // As created nothing converts: the error reaches the caller and nothing is queued.
+    TFormDornixTNForm fresh(nullptr, 2);
+    fresh.FormCreate();
+    fresh.PageQueue = QStringList{"x"};
+    EXPECT_THROW(fresh.SendTOUSettings(), ConversionError);
+    EXPECT_EQ(fresh.PageQueue, QStringList{"x"});
+}
+
+TEST_F(DornixTNTOUForm, HolidayPlanOverTenYearsIsRefused)
+{
+    FillSchedule();
+    form->Settings.SetText("HolidayEndYear", "2034");
+    prompt.answer(UserPrompt::Answer::Ok, DornixTNHolidayScopeMessage);
+    form->SendTOUHolidaySettings();
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    ASSERT_EQ(prompt.captions(), QStringList{"Confirm"});
+
+    form->Settings.SetText("HolidayEndYear", "2033");
+    form->SendTOUHolidaySettings();
+    ASSERT_EQ(form->PageQueue.size(), 26);
+    EXPECT_EQ(form->PageQueue[11].left(20), "01,6A,F6,00,00,64,C8");
+}
+
+TEST_F(DornixTNTOUForm, RepliesAtEitherMapsAddressFillTheModel)
+{
+    Words schedule(43, 0);
+    schedule[0] = 8, schedule[2] = 1;
+    form->FirmwareVersion = "2.10";
+    form->F03Response(0x1164, schedule);  // the moved map's address is decoded too
+    EXPECT_EQ(form->Settings.Text("DayTime1_1"), "08:00 01");
+    schedule[0] = 9;
+    form->F03Response(0x0844, schedule.mid(0, 42));
+    EXPECT_EQ(form->Settings.Text("DayTime1_1"), "08:00 01");
+    form->F03Response(0x0844, schedule);
+    EXPECT_EQ(form->Settings.Text("DayTime1_1"), "09:00 01");
+
+    Words codes(100, 0);
+    codes[0] = 0x0C19, codes[1] = 0x1803;
+    form->F03Response(0xF600, codes);
+    EXPECT_EQ(form->Settings.Text("ActualDate1"), "12/25/2024");
+    form->F03Response(0x0AEA, {1, 2024, 2025});
+    EXPECT_TRUE(form->Settings.Flag("HoliSetMakeEnabled"));
+}
+
+TEST_F(DornixTNTOUForm, SettingsFileFollowsTheWindowsLayout)
+{
+    PinnedLocale locale;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Feeder (COM1,1).pmt");
+    form->Settings.SetText("DI1_Name", "Water");
+    form->Settings.SetInteger("DI1Type", 1);
+    form->Settings.SetNumber("DI1_Ratio", 0.5);
+    form->ExportSettings(path, false);
+    const IniFile file(path);
+    EXPECT_EQ(file.keyNames("Dornix-TN").size(), 812);
+    EXPECT_EQ(file.readString("DornixTN_PulseInput", "DI1_Ratio"), "0.5");
+
+    TFormDornixTNForm other(nullptr, 2);
+    other.FormCreate();
+    ASSERT_TRUE(other.ImportSettings(path));
+    EXPECT_EQ(other.PulseInputColumns.value(0), (TInputColumn{"Water", "", "0.5", "", ""}));
+    EXPECT_EQ(other.PulseInputColumns.value(1).Name, "");
+
+    // A window of model 0 not yet identified uses the older layout and leaves the columns.
+    TFormDornixTNForm older(nullptr, 0);
+    older.FormCreate();
+    older.ExportSettings(path, false);
+    EXPECT_EQ(IniFile(path).keyNames("Dornix-N").size(), 26);
+    ASSERT_TRUE(older.ImportSettings(path));
+    EXPECT_EQ(older.PulseInputColumns.value(0).Name, "");
+    EXPECT_FALSE(older.ImportSettings(dir.path()));
+}
+
+}  // namespace
