@@ -8,6 +8,7 @@
 #include "series/dornix_vi/frmQMB_BaseSettings.h"
 #include "series/dornix_vi/frmQMG_BaseSettings.h"
 #include "series/dornix_vi/frmQM_BaseSettings.h"
+#include "series/dornix_vi/frmQM_Energy.h"
 
 #include <QLabel>
 #include <QMetaObject>
@@ -123,8 +124,8 @@ struct PageClassRow {
 };
 
 const PageClassRow kPageClasses[] = {
-    {F::PageRealTime, P::QM_Base, nullptr, nullptr},
-    {F::PageEnergy, P::QM_Energy, nullptr, nullptr},
+    {F::PageRealTime, P::QM_Base, nullptr, MakePage<TFrameQM_Base>},
+    {F::PageEnergy, P::QM_Energy, nullptr, MakePage<TFrameQM_Energy>},
     {F::PageCurrentMonthTOU, P::QMT_SumTimeEnergy, nullptr, nullptr},
     {F::PagePriorMonthTOU, P::QMT_UltimoTimeEnergy, nullptr, nullptr},
     {F::PageTHD, P::QM_THD_total, nullptr, nullptr},

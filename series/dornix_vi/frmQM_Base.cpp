@@ -3,14 +3,19 @@
 #include "app/UserPrompt.h"
 #include "device/ListExport.h"
 #include "device/PageTextSize.h"
+#include "series/dornix_vi/DornixVIPageParts.h"
 #include "series/dornix_vi/frmDornixVI.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 
+#include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
 
 TFrameQM_Page::TFrameQM_Page(TFormDornixVI* owner, int referenceWidth)
     : QWidget(owner ? owner->PageHost : nullptr)
@@ -141,3 +146,153 @@ void TFrameQM_Page::KeepTextSize() { setProperty(KeepTextSizeProperty, true); }
 bool TFrameQM_Page::FirmwareFrom(const char* version) const { return m_form && m_form->FirmwareFrom(version); }
 
 int TFrameQM_Page::ModelIndex() const { return m_form ? m_form->ModelIndex : -1; }
+
+// --- the real-time page ---------------------------------------------------------------------------
+
+namespace {
+
+namespace W = ViWords;
+constexpr uint16_t kRealTime = 0x4000;
+constexpr uint16_t kCurrentDemand = 0x4600;
+constexpr uint16_t kAnalogInputs = 0x4381;
+
+const QList<ViValueRow> kMeterRows = {
+    {"LabelVa_float", "Volts AN", kRealTime, 2, W::Voltage},      {"LabelVb_float", "Volts BN", kRealTime, 4, W::Voltage},
+    {"LabelVc_float", "Volts CN", kRealTime, 6, W::Voltage},
+    {"LabelVnavg_float", "Volts LN Average", kRealTime, 8, W::Voltage},
+    {"LabelVab_float", "Volts AB", kRealTime, 10, W::Voltage},    {"LabelVbc_float", "Volts BC", kRealTime, 12, W::Voltage},
+    {"LabelVca_float", "Volts CA", kRealTime, 14, W::Voltage},
+    {"LabelVlavg_float", "Volts LL Average", kRealTime, 16, W::Voltage},
+    {"LabelIa_float", "I A", kRealTime, 18, W::Current},          {"LabelIb_float", "I B", kRealTime, 20, W::Current},
+    {"LabelIc_float", "I C", kRealTime, 22, W::Current},          {"LabelIavg_float", "I Average", kRealTime, 24, W::Current},
+};
+
+const QList<ViValueRow> kPowerRows = {
+    {"LabelPa_float", "Watt A", kRealTime, 28, W::ActivePower},   {"LabelPb_float", "Watt B", kRealTime, 30, W::ActivePower},
+    {"LabelPc_float", "Watt C", kRealTime, 32, W::ActivePower},
+    {"LabelPsum_float", "Watt Total", kRealTime, 34, W::ActivePower},
+    {"LabelQa_float", "VAR A", kRealTime, 36, W::ReactivePower},  {"LabelQb_float", "VAR B", kRealTime, 38, W::ReactivePower},
+    {"LabelQc_float", "VAR C", kRealTime, 40, W::ReactivePower},
+    {"LabelQsum_float", "VAR Total", kRealTime, 42, W::ReactivePower},
+    {"LabelSa_float", "VA A", kRealTime, 44, W::ApparentPower},   {"LabelSb_float", "VA B", kRealTime, 46, W::ApparentPower},
+    {"LabelSc_float", "VA C", kRealTime, 48, W::ApparentPower},
+    {"LabelSsum_float", "VA Total", kRealTime, 50, W::ApparentPower},
+};
+
+const QList<ViValueRow> kOtherRows = {
+    {"LabelPFa_float", "Pwr Factor A", kRealTime, 52, W::FloatPowerFactor},
+    {"LabelPFb_float", "Pwr Factor B", kRealTime, 54, W::FloatPowerFactor},
+    {"LabelPFc_float", "Pwr Factor C", kRealTime, 56, W::FloatPowerFactor},
+    {"LabelPFavg_float", "Pwr Factor Total", kRealTime, 58, W::FloatPowerFactor},
+    {"LabelF_float", "Frequency", kRealTime, 0, W::FloatFrequency},
+    {"LabelIn_float", "I N", kRealTime, 26, W::Current},
+    {"LabelU_unbl_float", "Unbalance V", kRealTime, 60, W::FloatPercent},
+    {"LabelI_unbl_float", "Unbalance I", kRealTime, 62, W::FloatPercent},
+    {"LabelRT_float", "Load Type", kRealTime, 64, W::FloatCharCode},
+};
+
+const QList<ViValueRow> kDemandRows = {
+    {"LabelDmd_Psum_float", "Dmd Watt Total", kRealTime, 66, W::ActivePower},
+    {"LabelDmd_Qsum_float", "Dmd VAR Total", kRealTime, 68, W::ReactivePower},
+    {"LabelDmd_Ssum_float", "Dmd VA Total", kRealTime, 70, W::ApparentPower},
+};
+
+// The current demand's firmwares that follow the reading mode; the others always scale it.
+QString CurrentDemand(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i)
+{
+    const bool followsMode = (f.FirmwareFrom("3.18") && f.FirmwareBelow("3.20")) || f.FirmwareFrom("3.36");
+    return followsMode && f.RealTimeIsPrimary ? f.Format().FormatFloatCurrent(w[i], w[i + 1])
+                                              : f.Format().FormatScaledFloatCurrent(w[i], w[i + 1]);
+}
+
+const QList<ViValueRow> kCurrentDemandRows = {
+    {"LabelDmd_Ia_float", "Dmd I A", kCurrentDemand, 0, CurrentDemand},
+    {"LabelDmd_Ib_float", "Dmd I B", kCurrentDemand, 2, CurrentDemand},
+    {"LabelDmd_Ic_float", "Dmd I C", kCurrentDemand, 4, CurrentDemand},
+};
+
+
+}  // namespace
+
+TFrameQM_Base::TFrameQM_Base(TFormDornixVI* owner)
+    : TFrameQM_Page(owner)
+{
+    for (QFrame* panel : {AddValuePanel(this, QStringLiteral("Panel147"), QStringLiteral("Power Meter"), kMeterRows, 4),
+                          AddValuePanel(this, QStringLiteral("Panel148"), QString(), kPowerRows, 4),
+                          AddValuePanel(this, QStringLiteral("Panel149"), QString(), kOtherRows, 4),
+                          AddValuePanel(this, QStringLiteral("Panel2"), QString(), kDemandRows, 4)})
+        LimitToReferenceWidth(panel);
+    auto* other = findChild<QFrame*>(QStringLiteral("Panel149"));
+    ButtonResetDemand = new QPushButton(tr("Reset Demand"), other);
+    ButtonResetDemand->setObjectName(QStringLiteral("ButtonResetDemand"));
+    static_cast<QGridLayout*>(other->layout())->addWidget(ButtonResetDemand, 2, 2, 1, 2);
+    connect(ButtonResetDemand, &QPushButton::clicked, this, &TFrameQM_Base::ButtonResetDemandClick);
+    PanelDmd_I = AddValuePanel(this, QStringLiteral("PanelDmd_I"), QString(), kCurrentDemandRows, 4);
+    LimitToReferenceWidth(PanelDmd_I);
+
+    auto* inputs = new QFrame(this);
+    inputs->setObjectName(QStringLiteral("Panel1"));
+    inputs->setFrameShape(QFrame::StyledPanel);
+    auto* grid = new QGridLayout(inputs);
+    auto* title = new QLabel(tr("Analog Input"), inputs);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    grid->addWidget(title, 0, 0, 1, 4);
+    const char* const columns[] = {"Name", "Category", "Reading", "Unit"};
+    for (int c = 0; c < 4; ++c) {
+        grid->addWidget(new QLabel(tr(columns[c]), inputs), 1, c);
+        for (int row = 1; row <= 4; ++row) {
+            auto* label = new QLabel(inputs);
+            label->setObjectName(QStringLiteral("Label%1%2").arg(QLatin1String(columns[c])).arg(row));
+            if (c == 2)
+                SetTextColor(label, ValueColor());
+            grid->addWidget(label, row + 1, c);
+        }
+    }
+    Content->insertWidget(Content->count() - 2, inputs);
+    LimitToReferenceWidth(inputs);
+
+    PanelDmd_I->setVisible(FirmwareFrom("1.40"));
+}
+
+void TFrameQM_Base::ShowBlock(uint16_t start, const QList<uint16_t>& words)
+{
+    if (start == kRealTime) {
+        for (const QList<ViValueRow>* rows : {&kMeterRows, &kPowerRows, &kOtherRows, &kDemandRows})
+            ShowValueRows(this, *rows, start, words);
+    } else if (start == kCurrentDemand) {
+        ShowValueRows(this, kCurrentDemandRows, start, words);
+    } else if (start == kAnalogInputs) {
+        ShowAnalogInputs(words);
+    }
+}
+
+void TFrameQM_Base::ShowAnalogInputs(const QList<uint16_t>& words)
+{
+    const TFormDornixVIForm* form = Form();
+    if (!form)
+        return;
+    // Unnamed inputs take no row; the rows after the last named one keep what they showed.
+    int row = 1;
+    for (int i = 0; i < form->AnalogInputColumns.size() && i < 4 && row <= 4; ++i) {
+        const TInputColumn& input = form->AnalogInputColumns[i];
+        if (input.Name.isEmpty())
+            continue;
+        const auto ratio = ReadDecimalText(input.Ratio);
+        const auto offset = ReadDecimalText(input.Offset.isEmpty() ? QStringLiteral("0") : input.Offset);
+        const QString reading =
+            ratio && offset ? QString::number(double(words[4 + i]) * *ratio - *offset, 'g', 15) : QString();
+        SetValue(findChild<QLabel*>(QStringLiteral("LabelName%1").arg(row)), input.Name);
+        SetValue(findChild<QLabel*>(QStringLiteral("LabelCategory%1").arg(row)), input.Category);
+        SetValue(findChild<QLabel*>(QStringLiteral("LabelReading%1").arg(row)), reading);
+        SetValue(findChild<QLabel*>(QStringLiteral("LabelUnit%1").arg(row)), input.Unit);
+        ++row;
+    }
+}
+
+void TFrameQM_Base::ButtonResetDemandClick()
+{
+    if (ConfirmCommand(tr("Are you sure you want to reset demand registers?")))
+        Queue({QStringLiteral("01,10,10,0F,00,01,02,00,01")});
+}

@@ -108,3 +108,22 @@ private:
     TFormDornixVIForm* m_form;
     int m_referenceWidth;
 };
+
+class QFrame;
+class QPushButton;
+
+// The real-time page: the float readings, the demands, the named analog inputs, and "Reset
+// Demand".
+class TFrameQM_Base : public TFrameQM_Page {
+    Q_OBJECT
+public:
+    explicit TFrameQM_Base(TFormDornixVI* owner);
+    void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
+    void ButtonResetDemandClick();
+
+    QPushButton* ButtonResetDemand = nullptr;
+    QFrame* PanelDmd_I = nullptr;
+
+private:
+    void ShowAnalogInputs(const QList<uint16_t>& words);
+};

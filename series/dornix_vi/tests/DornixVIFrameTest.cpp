@@ -111,6 +111,7 @@ TEST_F(DornixVIFrameTest, EveryNodeOpensItsPageAndQueuesItsReads)
                     ASSERT_NE(label, nullptr);
                     EXPECT_EQ(label->text(), node->text(0));
                 }
+                EXPECT_EQ(Frame()->Page()->PageClass(), Frame()->PageClassOf(page));
                 EXPECT_EQ(Frame()->LabelSheetPath->text(), tab + QStringLiteral(" > ") + TFormDeviceUI::NodePath(node));
                 EXPECT_EQ(form->PageQueue, form->PageReads(page));
             }

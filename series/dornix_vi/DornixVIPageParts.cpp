@@ -1,0 +1,285 @@
+#include "series/dornix_vi/DornixVIPageParts.h"
+
+#include "app/UserPrompt.h"
+#include "app/glbMain.h"
+#include "device/ListExport.h"
+#include "series/dornix_vi/frmDornixVIForm.h"
+#include "series/dornix_vi/frmQM_Base.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+void ViClickLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && isEnabled() && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+namespace ViWords {
+
+namespace {
+using Scaled = QString (DornixVIFormat::*)(quint16, quint16) const;
+
+QString ByReadingMode(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i, Scaled plain, Scaled scaled)
+{
+    return (f.Format().*(f.RealTimeIsPrimary ? plain : scaled))(w[i], w[i + 1]);
+}
+
+QString ByEnergyType(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i, Scaled plain, Scaled fine)
+{
+    return (f.Format().*(f.MeterEnergyReadingType == 1 ? fine : plain))(w[i], w[i + 1]);
+}
+}  // namespace
+
+QString Voltage(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i)
+{
+    return ByReadingMode(f, w, i, &DornixVIFormat::FormatFloatVoltage, &DornixVIFormat::FormatScaledFloatVoltage);
+}
+QString Current(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i)
+{
+    return ByReadingMode(f, w, i, &DornixVIFormat::FormatFloatCurrent, &DornixVIFormat::FormatScaledFloatCurrent);
+}
+QString ActivePower(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i)
+{
+    return ByReadingMode(f, w, i, &DornixVIFormat::FormatFloatActivePower,
+                         &DornixVIFormat::FormatScaledFloatActivePower);
+}
+QString ReactivePower(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i)
+{
+    return ByReadingMode(f, w, i, &DornixVIFormat::FormatFloatReactivePower,
+                         &DornixVIFormat::FormatScaledFloatReactivePower);
+}
+QString ApparentPower(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i)
+{
+    return ByReadingMode(f, w, i, &DornixVIFormat::FormatFloatApparentPower,
+                         &DornixVIFormat::FormatScaledFloatApparentPower);
+}
+QString FloatFrequency(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i)
+{
+    return f.Format().FormatFloatFrequency(w[i], w[i + 1]);
+}
+QString FloatPowerFactor(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i)
+{
+    return f.Format().FormatFloatPowerFactor(w[i], w[i + 1]);
+}
+QString FloatPercent(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i)
+{
+    return f.Format().FormatFloatPercent(w[i], w[i + 1]);
+}
+QString FloatCharCode(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i)
+{
+    return f.Format().FormatFloatCharCode(w[i], w[i + 1]);
+}
+QString EnergyKWh(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i)
+{
+    return ByEnergyType(f, w, i, &DornixVIFormat::FormatEnergyKWh, &DornixVIFormat::FormatFineEnergyKWh);
+}
+QString EnergyKvarh(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i)
+{
+    return ByEnergyType(f, w, i, &DornixVIFormat::FormatEnergyKvarh, &DornixVIFormat::FormatFineEnergyKvarh);
+}
+QString EnergyKVAh(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i)
+{
+    return ByEnergyType(f, w, i, &DornixVIFormat::FormatEnergyKVAh, &DornixVIFormat::FormatFineEnergyKVAh);
+}
+QString Percent2(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i) { return f.Format().FormatPercent2(w[i]); }
+QString Thousandths(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i)
+{
+    return f.Format().FormatThousandths(w[i]);
+}
+QString Tenths(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i) { return f.Format().FormatTenths(w[i]); }
+
+}  // namespace ViWords
+
+QFrame* AddValuePanel(TFrameQM_Page* page, const QString& name, const QString& title, const QList<ViValueRow>& rows,
+                      int pairsPerLine, bool clickable)
+{
+    auto* panel = new QFrame(page);
+    panel->setObjectName(name);
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* grid = new QGridLayout(panel);
+    grid->setHorizontalSpacing(12);
+    int line = 0;
+    if (!title.isEmpty()) {
+        auto* heading = new QLabel(TFrameQM_Page::tr(title.toUtf8().constData()), panel);
+        QFont bold = heading->font();
+        bold.setBold(true);
+        heading->setFont(bold);
+        grid->addWidget(heading, line++, 0, 1, 2 * pairsPerLine);
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        const ViValueRow& row = rows[i];
+        const int r = line + i / pairsPerLine;
+        const int c = 2 * (i % pairsPerLine);
+        if (!row.name)
+            continue;
+        auto* caption = new QLabel(TFrameQM_Page::tr(row.caption), panel);
+        caption->setObjectName(QStringLiteral("Caption_") + QLatin1String(row.name));
+        QLabel* value = clickable ? new ViClickLabel(panel) : new QLabel(panel);
+        value->setObjectName(QLatin1String(row.name));
+        value->setMinimumWidth(110);
+        TFrameQM_Page::SetTextColor(value, TFrameQM_Page::ValueColor());
+        if (clickable) {
+            QFont underlined = value->font();
+            underlined.setUnderline(true);
+            value->setFont(underlined);
+            value->setCursor(Qt::PointingHandCursor);
+            value->setToolTip(TFrameQM_Page::tr("Click and modify it!"));
+        }
+        grid->addWidget(caption, r, c);
+        grid->addWidget(value, r, c + 1);
+    }
+    page->Content->insertWidget(page->Content->count() - 2, panel);
+    return panel;
+}
+
+void ShowValueRows(TFrameQM_Page* page, const QList<ViValueRow>& rows, uint16_t start, const QList<uint16_t>& words)
+{
+    const TFormDornixVIForm* form = page->Form();
+    if (!form)
+        return;
+    for (const ViValueRow& row : rows) {
+        if (!row.name || !row.format || row.block != start)
+            continue;
+        SetValue(page->findChild<QLabel*>(QLatin1String(row.name)), row.format(*form, words, row.word));
+    }
+}
+
+void SetValue(QLabel* label, const QString& text)
+{
+    if (label && label->text() != text)
+        label->setText(text);
+}
+
+void SetCellText(QTreeWidgetItem* item, int column, const QString& text)
+{
+    if (item && item->text(column) != text)
+        item->setText(column, text);
+}
+
+QTreeWidget* AddReportList(TFrameQM_Page* page, const QString& name, const QStringList& columns,
+                           const QList<int>& widths, const QStringList& rowCaptions)
+{
+    auto* list = new QTreeWidget(page);
+    list->setObjectName(name);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSortingEnabled(false);
+    list->setAllColumnsShowFocus(true);
+    list->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"));
+    QStringList headers;
+    for (const QString& column : columns)
+        headers << TFrameQM_Page::tr(column.toUtf8().constData());
+    list->setHeaderLabels(headers);
+    for (int c = 0; c < widths.size(); ++c)
+        list->setColumnWidth(c, widths[c]);
+    for (const QString& caption : rowCaptions) {
+        auto* item = new QTreeWidgetItem(list);
+        item->setText(0, caption);
+    }
+    page->Content->insertWidget(page->Content->count() - 2, list, 1);
+    return list;
+}
+
+QLabel* CaptionOf(const TFrameQM_Page* page, const QString& valueName)
+{
+    return page->findChild<QLabel*>(QStringLiteral("Caption_") + valueName);
+}
+
+std::optional<double> ReadDecimalText(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (ok)
+        return value;
+    const double local = QLocale().toDouble(text.trimmed(), &ok);
+    return ok ? std::optional<double>(local) : std::nullopt;
+}
+
+bool PresetEnergy(TFrameQM_Page* page, const QLabel* label, uint16_t reg)
+{
+    TFormDornixVIForm* form = page->Form();
+    if (!form || !label || !form->ConfirmDevicePassword())
+        return false;
+    // The unit (" kWh", " kvarh", " kVAh") and what follows it are not part of the value.
+    QString value = label->text();
+    if (const qsizetype unit = value.indexOf(QLatin1String(" k")); unit >= 0)
+        value.truncate(unit);
+    const QFont font = form->font();
+    if (!InputQueryDialog(TFrameQM_Page::tr("Initializing energy (Are you sure?)"),
+                          TFrameQM_Page::tr("Please input new value: (kWh/kvarh/kVAh)"), value, &font))
+        return false;
+    qint32 registerValue = 0;
+    try {
+        registerValue = form->MeterEnergyReadingType != 0 ? DornixVIParse::ParseThousandths(value)
+                                                          : DornixVIParse::ParseTenths(value);
+    } catch (const ConversionError& error) {
+        Prompt().error(error.message());
+        return false;
+    }
+    page->Queue({QStringLiteral("01,10") + WordToQueryBytes(reg) + QStringLiteral(",00,02,04")
+                 + DWordToQueryBytes(registerValue)});
+    return true;
+}
+
+// --- tables ---------------------------------------------------------------------------------------
+
+bool SaveTableAsText(const QList<QStringList>& rows, const QString& fileName)
+{
+    return SaveRowsAsText(rows, fileName, QLatin1Char('\t'));
+}
+
+bool SaveTableAsCsv(const QList<QStringList>& rows, const QString& fileName)
+{
+    return SaveRowsAsText(rows, fileName, QLatin1Char(','));
+}
+
+bool SaveTableAsExcel(const QList<QStringList>& rows, const QString& fileName)
+{
+    return SaveRowsAsWorkbook(rows, fileName);
+}
+
+namespace {
+
+struct TableFormat {
+    const char* extension;
+    bool (*write)(const QList<QStringList>&, const QString&);
+};
+
+// In the order of the dialog's filters.
+const TableFormat kTableFormats[] = {
+    {".txt", SaveTableAsText},
+    {".csv", SaveTableAsCsv},
+    {".xlsx", SaveTableAsExcel},
+};
+
+}  // namespace
+
+bool SaveTableToFile(const QList<QStringList>& rows, const QString& fileName, const QString& selectedFilter)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot >= 0 ? fileName.mid(dot) : QString();
+    for (const TableFormat& format : kTableFormats)
+        if (extension.compare(QLatin1String(format.extension), Qt::CaseInsensitive) == 0)
+            return format.write(rows, fileName);
+    const qsizetype filter = ListSaveFilter().split(QStringLiteral(";;")).indexOf(selectedFilter);
+    if (filter < 0 || filter >= qsizetype(std::size(kTableFormats)))
+        return false;
+    return kTableFormats[filter].write(rows, fileName + QLatin1String(kTableFormats[filter].extension));
+}
+
+bool SaveTable(const QList<QStringList>& rows, const QString& proposedName)
+{
+    QString selectedFilter = ListSaveFilter().split(QStringLiteral(";;")).constFirst();
+    const auto fileName = Prompt().saveFile(QStringLiteral("Save As"), proposedName, ListSaveFilter(), &selectedFilter);
+    if (!fileName || fileName->isEmpty())
+        return false;
+    return SaveTableToFile(rows, *fileName, selectedFilter);
+}

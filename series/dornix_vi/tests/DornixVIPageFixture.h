@@ -1,0 +1,72 @@
+#pragma once
+
+#include "DornixVIFrameFixture.h"
+
+#include <QLabel>
+#include <QTreeWidget>
+
+#include <cstring>
+
+// The series' own pages, opened as the tree opens them, fed with blocks through the logic form.
+class DornixVIPageFixture : public DornixVIFrameFixture {
+protected:
+    template <class T = TFrameQM_Page>
+    T* Open(int pageIndex)
+    {
+        Frame()->ShowPage(pageIndex);
+        return qobject_cast<T*>(Frame()->CurrentPage.data());
+    }
+
+    // A block as the meter answers it: decoded by the logic form, then shown by the frame.
+    void Reply(uint16_t start, const QList<uint16_t>& words) { form->F03Response(start, words); }
+
+    QString Text(const QString& name) const
+    {
+        const QLabel* label = Frame()->CurrentPage ? Frame()->CurrentPage->findChild<QLabel*>(name) : nullptr;
+        return label ? label->text() : QStringLiteral("<no %1>").arg(name);
+    }
+
+    QWidget* Widget(const QString& name) const
+    {
+        return Frame()->CurrentPage ? Frame()->CurrentPage->findChild<QWidget*>(name) : nullptr;
+    }
+
+    // Shown unless hidden on the page itself (the page is not on screen in the tests).
+    bool Shown(const QString& name) const
+    {
+        const QWidget* w = Widget(name);
+        return w && w->isVisibleTo(Frame()->CurrentPage.data());
+    }
+
+    QStringList Row(const QString& list, int row) const
+    {
+        const auto* view = Frame()->CurrentPage->findChild<QTreeWidget*>(list);
+        QStringList cells;
+        if (!view || row >= view->topLevelItemCount())
+            return cells;
+        for (int c = 0; c < view->columnCount(); ++c)
+            cells << view->topLevelItem(row)->text(c);
+        return cells;
+    }
+
+    // A single as the meter sends it: two registers, high word first.
+    static QList<uint16_t> Single(float value)
+    {
+        quint32 bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        return {uint16_t(bits >> 16), uint16_t(bits & 0xFFFF)};
+    }
+    static QList<uint16_t> Zeros(int count) { return QList<uint16_t>(count, 0); }
+    // Puts a 32-bit value at word i.
+    static void Put32(QList<uint16_t>& words, int i, quint32 value)
+    {
+        words[i] = uint16_t(value >> 16);
+        words[i + 1] = uint16_t(value & 0xFFFF);
+    }
+    static void PutSingle(QList<uint16_t>& words, int i, float value)
+    {
+        const QList<uint16_t> s = Single(value);
+        words[i] = s[0];
+        words[i + 1] = s[1];
+    }
+};
