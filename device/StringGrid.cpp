@@ -145,26 +145,26 @@ void TStringGrid::SetFontColor(const QColor& color)
 
 namespace {
 
-QStringList GridRow(const TStringGrid& grid, int row)
+QStringList GridRow(const TStringGrid& grid, int row, const GridCellFilter& filter)
 {
     QStringList cells;
     for (int c = 0; c < grid.ColCount(); ++c)
-        cells << grid.Cell(c, row);
+        cells << (filter && row > 0 ? filter(c, grid.Cell(c, row)) : grid.Cell(c, row));
     return cells;
 }
 
 // Row 0, then the rows up to the first whose first cell is empty.
-QList<QStringList> TextRows(const TStringGrid& grid)
+QList<QStringList> TextRows(const TStringGrid& grid, const GridCellFilter& filter)
 {
     QList<QStringList> rows;
     for (int r = 0; r < grid.RowCount() && (r == 0 || !grid.Cell(0, r).isEmpty()); ++r)
-        rows << GridRow(grid, r);
+        rows << GridRow(grid, r, filter);
     return rows;
 }
 
 struct GridFormat {
     const char* extension;
-    bool (*write)(const TStringGrid&, const QString&);
+    bool (*write)(const TStringGrid&, const QString&, const GridCellFilter&);
 };
 
 // In the order of ListSaveFilter().
@@ -176,31 +176,32 @@ const GridFormat kGridFormats[] = {
 
 }  // namespace
 
-bool SaveGridAsText(const TStringGrid& grid, const QString& fileName)
+bool SaveGridAsText(const TStringGrid& grid, const QString& fileName, const GridCellFilter& filter)
 {
-    return SaveRowsAsText(TextRows(grid), fileName, QLatin1Char('\t'));
+    return SaveRowsAsText(TextRows(grid, filter), fileName, QLatin1Char('\t'));
 }
 
-bool SaveGridAsCsv(const TStringGrid& grid, const QString& fileName)
+bool SaveGridAsCsv(const TStringGrid& grid, const QString& fileName, const GridCellFilter& filter)
 {
-    return SaveRowsAsText(TextRows(grid), fileName, QLatin1Char(','));
+    return SaveRowsAsText(TextRows(grid, filter), fileName, QLatin1Char(','));
 }
 
-bool SaveGridAsExcel(const TStringGrid& grid, const QString& fileName)
+bool SaveGridAsExcel(const TStringGrid& grid, const QString& fileName, const GridCellFilter& filter)
 {
     QList<QStringList> rows;
     for (int r = 0; grid.ColCount() > 0 && r < grid.RowCount(); ++r)
-        rows << GridRow(grid, r);
+        rows << GridRow(grid, r, filter);
     return SaveRowsAsWorkbook(rows, fileName);
 }
 
-bool SaveGridToFile(const TStringGrid& grid, const QString& fileName, const QString& selectedFilter)
+bool SaveGridToFile(const TStringGrid& grid, const QString& fileName, const QString& selectedFilter,
+                    const GridCellFilter& filter)
 {
     for (const GridFormat& f : kGridFormats)
         if (fileName.endsWith(QLatin1String(f.extension), Qt::CaseInsensitive))
-            return f.write(grid, fileName);
+            return f.write(grid, fileName, filter);
     const QStringList filters = ListSaveFilter().split(QStringLiteral(";;"));
     const qsizetype chosen = std::max<qsizetype>(filters.indexOf(selectedFilter), 0);
     const GridFormat& f = kGridFormats[std::min<qsizetype>(chosen, std::size(kGridFormats) - 1)];
-    return f.write(grid, fileName + QLatin1String(f.extension));
+    return f.write(grid, fileName + QLatin1String(f.extension), filter);
 }

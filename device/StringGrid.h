@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTableView>
 
+#include <functional>
+
 // A grid of texts addressed by column and row, with one fixed row and one fixed column drawn
 // in black on the button face and the other cells in the grid's font colour. The cells live
 // in a light model, so tens of thousands of rows stay cheap.
@@ -39,10 +41,13 @@ private:
 // Writers of a grid's texts. Text and CSV: row 0, then the rows that follow up to the first one
 // whose first cell is empty, cells quoted only where they hold the separator, a quote or a line
 // break, lines ending CR LF. Workbook: row 0 in sheet row 1 and grid row r in sheet row r + 1,
-// every row. Each reports its own failure and returns false.
-bool SaveGridAsText(const TStringGrid& grid, const QString& fileName);
-bool SaveGridAsCsv(const TStringGrid& grid, const QString& fileName);
-bool SaveGridAsExcel(const TStringGrid& grid, const QString& fileName);
+// every row. A cell filter, when given, turns each cell text of the rows after row 0 (column,
+// text) into the text written. Each reports its own failure and returns false.
+using GridCellFilter = std::function<QString(int column, const QString& text)>;
+bool SaveGridAsText(const TStringGrid& grid, const QString& fileName, const GridCellFilter& filter = {});
+bool SaveGridAsCsv(const TStringGrid& grid, const QString& fileName, const GridCellFilter& filter = {});
+bool SaveGridAsExcel(const TStringGrid& grid, const QString& fileName, const GridCellFilter& filter = {});
 // The writer for a chosen file name: by its extension (.txt, .csv, .xlsx, any case), otherwise
 // by the filter chosen (of ListSaveFilter()), whose extension is appended first.
-bool SaveGridToFile(const TStringGrid& grid, const QString& fileName, const QString& selectedFilter);
+bool SaveGridToFile(const TStringGrid& grid, const QString& fileName, const QString& selectedFilter,
+                    const GridCellFilter& filter = {});

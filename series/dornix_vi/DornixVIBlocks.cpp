@@ -12,6 +12,7 @@ const QList<DornixVIBlock>& DornixVIBlocks()
         rows += DornixVIReadingBlocks();
         rows += DornixVISettingsBlocks();
         rows += DornixVITOUBlocks();
+        rows += DornixVIDataLogBlocks();
         return rows;
     }();
     return blocks;

@@ -7,6 +7,7 @@
 #include "series/dornix_vi/frmQM_Base.h"
 #include "series/dornix_vi/frmQMB_BaseSettings.h"
 #include "series/dornix_vi/frmQMG_BaseSettings.h"
+#include "series/dornix_vi/frmQMG_DataLog.h"
 #include "series/dornix_vi/frmQM_BaseSettings.h"
 #include "series/dornix_vi/frmQM_Energy.h"
 
@@ -138,7 +139,7 @@ const PageClassRow kPageClasses[] = {
     {F::PageMaxMin, P::QM_MaxMin, nullptr, nullptr},
     {F::PageSOELog, P::QM_SOE, nullptr, nullptr},
     {F::PageAlarmLog, P::QM_Alarm, nullptr, nullptr},
-    {F::PageDataLog, P::QMG_DataLog, nullptr, nullptr},
+    {F::PageDataLog, P::QMG_DataLog, nullptr, MakePage<TFrameQMG_DataLog>},
     {F::PageSystemStatus, P::QM_SystemStatus, nullptr, nullptr},
     {F::PageDeviceInfo, P::QM_MeterInfo, nullptr, nullptr},
     {F::PageGeneralSettings, P::QMB_BaseSettings, FromFirmware301, MakePage<TFrameQMB_BaseSettings>},

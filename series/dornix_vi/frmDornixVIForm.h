@@ -16,6 +16,7 @@
 #include <functional>
 
 struct DeviceSeries;
+class TStringGrid;
 class TFormDornixVIForm;
 
 // A block decoder: fills the form from the words of one function-03 reply whose start address
@@ -38,6 +39,7 @@ const QList<DornixVIBlock>& DornixVIBlocks();
 QList<DornixVIBlock> DornixVIReadingBlocks();
 QList<DornixVIBlock> DornixVISettingsBlocks();
 QList<DornixVIBlock> DornixVITOUBlocks();
+QList<DornixVIBlock> DornixVIDataLogBlocks();
 
 // Raw words of the I/O-module settings block, kept for the pages and the logging names.
 struct DornixVIIOModuleWords {
@@ -282,6 +284,51 @@ public:
     static QString DateToQueryBytes(const QDate& date);
     static QString TimeToQueryBytes(const QTime& time);
     // --- end of settings writers ---
+
+    // --- Data-log window reader (DornixVIDataLogReader.cpp) ---
+    // The meter hands out a log's records through the window at 0x6000: the reader writes which
+    // log, how many records and from which record, reads the window back, then the log's
+    // information block decides whether another window follows. Logs are 0..2 here.
+    // A read of log with the record size the reader page shows: false, and nothing set up for
+    // windows, when the log has no used records or no record size is known.
+    bool StartDataLogRead(int log, int recordSize);
+    // The records of the read: kind 0 the newest 50, 1 up to 1000 and 2 up to 64000 from
+    // startRecord (counted from 1, bounded to the used records).
+    void SetDataLogRecordWindow(int kind, qint64 startRecord);
+    // Queues the window pair of log: advance > 0 the window after the one last received (nothing
+    // once past the last record of the read), 0 the window at WindowFirstRecord.
+    void RequestDataLogWindow(int log, int advance);
+    // The window after window index, unless the read of log is stopped.
+    void ContinueDataLogReading(int log, int windowIndex);
+    void ContinueDataLog1Reading(int windowIndex) { ContinueDataLogReading(0, windowIndex); }
+    void ContinueDataLog2Reading(int windowIndex) { ContinueDataLogReading(1, windowIndex); }
+    void ContinueDataLog3Reading(int windowIndex) { ContinueDataLogReading(2, windowIndex); }
+    // A logged value by its register, from words[first] on (two registers high word first).
+    QString FormatDataLogValue(uint16_t reg, const QList<uint16_t>& words, int first) const;
+    // The milliseconds one window takes on the device's connection, for the remaining time.
+    int DataLogWindowMs() const;
+    // The reader page's grid as text, CSV or workbook, the values without their units.
+    static QString StripTrailingUnit(const QString& text);
+    static bool SaveGridAsText(const TStringGrid& grid, const QString& fileName);
+    static bool SaveGridAsCsv(const TStringGrid& grid, const QString& fileName);
+    static bool SaveGridAsExcel(const TStringGrid& grid, const QString& fileName);
+    static bool SaveGridToFile(const TStringGrid& grid, const QString& fileName, const QString& selectedFilter);
+
+    const QStringList* ReadRegisterList = nullptr;
+    qint64 ReadUsedRecords = 0;
+    qint64 ReadStartRecord = 0;
+    qint64 ReadLastRecord = 0;
+    qint64 WindowFirstRecord = 0;
+    qint64 WindowRecordCount = 0;
+    std::array<qint64, 3> DataLogWindowFirst{};
+    std::array<qint64, 3> DataLogWindowRecords{};
+    std::array<int, 3> DataLogRecordSize{};
+    std::array<int, 3> DataLogWindowIndex{};
+    std::array<bool, 3> DataLogReadStarted{};
+    std::array<bool, 3> DataLogInfoPending{};
+    std::array<int, 3> DataLogWindowStatus{};
+    std::array<qint64, 3> DataLogMaxRecords{};
+    std::array<int, 3> DataLogDataBytes{};
 
     // Set by the UI frame from the polling state; the network-module page restores its buttons
     // from it.

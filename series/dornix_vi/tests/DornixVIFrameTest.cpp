@@ -489,8 +489,9 @@ TEST_F(DornixVIFrameTest, RunningDataLogReadKeepsItsPage)
     data->setCurrentItem(dataLog);
     ASSERT_TRUE(Frame()->PageIs(Pg::QMG_DataLog));
     QWidget* page = Frame()->CurrentPage;
-    auto* stop = new QPushButton(page);
-    stop->setObjectName(QStringLiteral("ButtonStopReading"));
+    auto* stop = page->findChild<QPushButton*>(QStringLiteral("ButtonStopReading"));
+    ASSERT_NE(stop, nullptr);
+    stop->setEnabled(true);
 
     const QString refusal =
         QStringLiteral("The data log is being read. Please stop reading first if you want to go to other page!");

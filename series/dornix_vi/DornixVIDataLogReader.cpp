@@ -1,0 +1,261 @@
+#include "series/dornix_vi/DornixVICatalogue.h"
+#include "series/dornix_vi/frmDornixVIForm.h"
+
+#include "app/UserPrompt.h"
+#include "app/frmPModbus.h"
+#include "app/glbMain.h"
+#include "comm/ZyModbus.h"
+#include "comm/ZyModbusTcp.h"
+#include "device/StringGrid.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <cmath>
+
+// The data-log window reader of the logic form: window requests, the window status every 0x6000
+// reply carries, the values of a record by their registers, and the reader grid's files.
+
+namespace {
+
+using F = TFormDornixVIForm;
+
+constexpr int kWindowBytes = 240;
+constexpr int kSectorBytes = 65536;
+// The setting-error bits of each log in the window status.
+constexpr int kSettingError[3] = {0xC1, 0xC2, 0xC4};
+
+int Lo(uint16_t word) { return word & 0xFF; }
+
+// Every 0x6000 reply: the status goes to all three logs, and a log whose settings were just
+// written checks its setting-error bits once, on the reader page or its own settings page.
+void DecodeWindowStatus(F& form, const QList<uint16_t>& w)
+{
+    const int status = Lo(w[1]);
+    form.DataLogWindowStatus.fill(status);
+    const int page = form.CurrentPageIndex();
+    for (int log = 0; log < 3; ++log) {
+        if (!form.DataLogSettingsWritten[log])
+            continue;
+        form.DataLogSettingsWritten[log] = false;
+        const bool shown = page == F::PageDataLog || page == F::PageDataLog1Settings + log;
+        if (!shown || (status & kSettingError[log]) != kSettingError[log])
+            continue;
+        const QString text =
+            QStringLiteral("The value of Record Size is wrong. Please set Data Log %1 Settings again.").arg(log + 1);
+        // Shown after the reply handler has returned, so the query loop is never re-entered.
+        QMetaObject::invokeMethod(
+            &form, [text] { Prompt().message(QStringLiteral("Prompt"), text, UserPrompt::Icon::None, UserPrompt::Buttons::Ok); },
+            Qt::QueuedConnection);
+    }
+}
+
+// Energy registers: Ep, Eq or Es by their index in their block, 0 for none.
+enum class Energy { None, Active, Reactive, Apparent };
+
+Energy EnergyOf(int reg)
+{
+    if (reg >= 0x4048 && reg <= 0x4058 && (reg - 0x4048) % 2 == 0) {
+        const int i = (reg - 0x4048) / 2;
+        if (i == 0 || i == 1 || i == 4 || i == 5)
+            return Energy::Active;
+        if (i == 2 || i == 3 || i == 6 || i == 7)
+            return Energy::Reactive;
+        return Energy::Apparent;
+    }
+    if (reg >= 0x4620 && reg <= 0x463C && (reg - 0x4620) % 2 == 0) {
+        const int i = (reg - 0x4620) / 2;
+        return i <= 5 ? Energy::Active : i <= 11 ? Energy::Reactive : Energy::Apparent;
+    }
+    return Energy::None;
+}
+
+bool In(int reg, int first, int last) { return reg >= first && reg <= last; }
+
+}  // namespace
+
+QList<DornixVIBlock> DornixVIDataLogBlocks()
+{
+    return {{0x6000, 4, &DecodeWindowStatus}, {0x6000, 124, &DecodeWindowStatus}};
+}
+
+bool TFormDornixVIForm::StartDataLogRead(int log, int recordSize)
+{
+    DataLogHeadersRead = false;
+    DataLogRequestedFirst.fill(-1);
+    ReadRegisterList = &DataLogRegisterLists[log];
+    ReadUsedRecords = DataLogUsedRecords[log];
+    // A size of 0 would leave no records per window; such a read has nothing to fetch.
+    if (ReadUsedRecords <= 0 || recordSize <= 0)
+        return false;
+    DataLogInfoPending[log] = false;
+    DataLogReadStarted[log] = true;
+    DataLogReaderStopped[log] = false;
+    DataLogWindowIndex[log] = 0;
+    DataLogRecordSize[log] = recordSize;
+    DataLogWindowRecords[log] = std::clamp<qint64>(kWindowBytes / recordSize, 1, ReadUsedRecords);
+    WindowRecordCount = DataLogWindowRecords[log];
+    return true;
+}
+
+void TFormDornixVIForm::SetDataLogRecordWindow(int kind, qint64 startRecord)
+{
+    const qint64 u = ReadUsedRecords;
+    if (kind == 0) {
+        ReadStartRecord = u >= 50 ? u - 50 : 0;
+        ReadLastRecord = u >= 50 ? ReadStartRecord + 49 : u - 1;
+    } else {
+        // A start after the last record would give the first window a negative count.
+        const qint64 s = std::clamp<qint64>(startRecord, 1, std::max<qint64>(u, 1));
+        const qint64 most = kind == 1 ? 1000 : 64000;
+        ReadStartRecord = s - 1;
+        ReadLastRecord = u - (s - 1) < most ? u - 1 : s + most - 2;
+    }
+    WindowFirstRecord = ReadStartRecord;
+}
+
+void TFormDornixVIForm::RequestDataLogWindow(int log, int advance)
+{
+    DataLogWindowFirst[log] = WindowFirstRecord;
+    if (DataLogReaderStopped[log]) {
+        WindowRecordCount = DataLogWindowRecords[log];
+        return;
+    }
+    if (advance > 0) {
+        DataLogWindowFirst[log] += DataLogWindowRecords[log];
+        if (DataLogWindowFirst[log] > ReadLastRecord)
+            return;
+    }
+    const qint64 first = DataLogWindowFirst[log];
+    DataLogRequestedFirst[log] = qint32(first);
+    const int size = std::max(DataLogRecordSize[log], 1);
+    qint64 m = kWindowBytes / size;
+    if (ReadLastRecord + 1 < first + m)
+        m = ReadLastRecord + 1 - first;
+    // A window never crosses a 64-KiB sector: it ends with the last record of its first one's.
+    const qint64 perSector = kSectorBytes / size;
+    const qint64 r = (first + m - 1) % perSector;
+    if (r < m - 1)
+        m -= r + 1;
+    m = std::max<qint64>(m, 1);
+    DataLogWindowRecords[log] = m;
+    PageQueue << QStringLiteral("01,10,60,00,00,04,08") + DornixVIParse::ByteToQueryByte(log) + QStringLiteral(",00")
+                     + DornixVIParse::ByteToQueryByte(int(m)) + QStringLiteral(",00") + DWordToQueryBytes(first)
+              << QStringLiteral("01,03,60,00,00,7C");
+    WindowFirstRecord = first;
+    WindowRecordCount = m;
+}
+
+void TFormDornixVIForm::ContinueDataLogReading(int log, int windowIndex)
+{
+    if (DataLogReaderStopped[log])
+        return;
+    DataLogWindowIndex[log] = windowIndex + 1;
+    if (DataLogReadStarted[log])
+        RequestDataLogWindow(log, windowIndex + 1);
+}
+
+QString TFormDornixVIForm::FormatDataLogValue(uint16_t reg, const QList<uint16_t>& words, int first) const
+{
+    const DornixVIFormat& f = Format();
+    const quint16 hi = words.value(first);
+    const quint16 lo = words.value(first + 1);
+    const bool fine = MeterEnergyReadingType == 1;
+    switch (EnergyOf(reg)) {
+    case Energy::Active: return fine ? f.FormatFineEnergyKWh(hi, lo) : f.FormatEnergyKWh(hi, lo);
+    case Energy::Reactive: return fine ? f.FormatFineEnergyKvarh(hi, lo) : f.FormatEnergyKvarh(hi, lo);
+    case Energy::Apparent: return fine ? f.FormatFineEnergyKVAh(hi, lo) : f.FormatEnergyKVAh(hi, lo);
+    case Energy::None: break;
+    }
+    if (reg == 0x4000)
+        return f.FormatFloatFrequency(hi, lo);
+    if (In(reg, 0x4002, 0x4010))
+        return f.FormatFloatVoltage(hi, lo);
+    if (In(reg, 0x4012, 0x401A) || In(reg, 0x4600, 0x4604))
+        return f.FormatFloatCurrent(hi, lo);
+    if (In(reg, 0x401C, 0x4022) || reg == 0x4042)
+        return f.FormatFloatActivePower(hi, lo);
+    if (In(reg, 0x4024, 0x402A) || reg == 0x4044)
+        return f.FormatFloatReactivePower(hi, lo);
+    if (In(reg, 0x402C, 0x4032) || reg == 0x4046)
+        return f.FormatFloatApparentPower(hi, lo);
+    if (In(reg, 0x4034, 0x403A))
+        return f.FormatFloatPowerFactor(hi, lo);
+    if (reg == 0x403C || reg == 0x403E)
+        return f.FormatFloatPercent(hi, lo);
+    if (reg == 0x4040)
+        return f.FormatFloatCharCode(hi, lo);
+    if (reg == 0x4082 || reg == 0x40A4 || reg == 0x40C6)
+        return f.FormatThousandths(hi);
+    if (reg == 0x40E8 || reg == 0x4109 || reg == 0x412A)
+        return f.FormatTenths(hi);
+    if (In(reg, 0x405A, 0x412A) || In(reg, 0x4500, 0x45BF))
+        return f.FormatPercent2(hi);
+    if (In(reg, 0x4294, 0x429F))
+        return QString::asprintf("%.1f", qint16(hi) / 1000.0);
+    if (In(reg, 0x42A0, 0x42A8))
+        return f.FormatAngle(qint16(hi));
+    if (In(reg, 0x4349, 0x4380))
+        return f.FormatInt32(hi, lo);
+    if (In(reg, 0x4381, 0x4388))
+        return QString::number(hi);
+    if (In(reg, 0x4389, 0x4397)) {
+        const int type = IOModuleWords.AOType[0];
+        return f.FormatFloatAnalogValue(hi, lo, type == 0 || type == 1);
+    }
+    return {};
+}
+
+int TFormDornixVIForm::DataLogWindowMs() const
+{
+    if (!Connection)
+        return 0;
+    if (Connection->IsNetwork)
+        return int(std::lround(std::max(Connection->ModbusTcp->QueryInterval(), 425) * 2.4));
+    return int(std::lround(std::max(Connection->ModbusRtu->QueryInterval(), 300) * 2.5));
+}
+
+// --- grid files -----------------------------------------------------------------------------------
+
+QString TFormDornixVIForm::StripTrailingUnit(const QString& text)
+{
+    QString s = text.trimmed();
+    while (!s.isEmpty() && s.front().unicode() < 0x20)
+        s.remove(0, 1);
+    while (!s.isEmpty() && s.back().unicode() < 0x20)
+        s.chop(1);
+    if (s.size() > 1)
+        while (!s.isEmpty() && !(s.back() >= u'0' && s.back() <= u'9'))
+            s.chop(1);
+    return s;
+}
+
+namespace {
+
+// The number and time stamp columns go out as shown, the values without their units.
+QString DataLogCell(int column, const QString& text)
+{
+    return column >= 2 ? TFormDornixVIForm::StripTrailingUnit(text) : text;
+}
+
+}  // namespace
+
+bool TFormDornixVIForm::SaveGridAsText(const TStringGrid& grid, const QString& fileName)
+{
+    return ::SaveGridAsText(grid, fileName, DataLogCell);
+}
+
+bool TFormDornixVIForm::SaveGridAsCsv(const TStringGrid& grid, const QString& fileName)
+{
+    return ::SaveGridAsCsv(grid, fileName, DataLogCell);
+}
+
+bool TFormDornixVIForm::SaveGridAsExcel(const TStringGrid& grid, const QString& fileName)
+{
+    return ::SaveGridAsExcel(grid, fileName, DataLogCell);
+}
+
+bool TFormDornixVIForm::SaveGridToFile(const TStringGrid& grid, const QString& fileName, const QString& selectedFilter)
+{
+    return ::SaveGridToFile(grid, fileName, selectedFilter, DataLogCell);
+}
