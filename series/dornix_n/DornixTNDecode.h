@@ -1,0 +1,37 @@
+#pragma once
+
+#include "series/dornix_n/DornixTNFormat.h"
+#include "series/dornix_n/frmDornixTNForm.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+// What the reading decoders of both register maps share: the logging guard, the logged number
+// of a shown text, and the blocks both maps decode the same way.
+namespace DornixTNDecode {
+
+using Words = QList<uint16_t>;
+using WordFormatter = QString (DornixTNFormat::*)(int) const;
+using PairFormatter = QString (DornixTNFormat::*)(quint16, quint16) const;
+
+// Values of a category are stored only while a sample is pending and the category is logged.
+bool Logging(const TFormDornixTNForm& form, TLogCategory category);
+// The number a shown text reads back as; a text that holds none (an unreadable single) is
+// logged as an empty field.
+double Logged(const QString& text);
+// Stores into a slot the arrays of the identified generation have; a block of the other map
+// arriving before the identification finds shorter arrays and is dropped slot by slot.
+void Store(TFormDornixTNForm& form, TLogCategory category, int slot, double value);
+// Sets a block's entry of the pending sample; the category is received when all its entries are.
+void BlockArrived(TFormDornixTNForm& form, int entry, TLogCategory category, std::initializer_list<int> entries);
+
+// The four DI pulse counters (03A0 and 2160): the counters and the pulse-input readings.
+void DecodeCounters(TFormDornixTNForm& form, const Words& words);
+
+}  // namespace DornixTNDecode
+
+// The reading blocks of each map (DornixTNDecodeReadings.cpp, DornixTNDecodeReadings301.cpp).
+QList<DornixTNBlock> DornixTNOldMapReadingBlocks();
+QList<DornixTNBlock> DornixTNMovedMapReadingBlocks();
