@@ -44,8 +44,8 @@ QWidget* ViSettingsControls::Build(QWidget* parent, const QList<ViSettingsRow>& 
     };
     QHash<QString, QFormLayout*> forms;
     for (const ViSettingsRow& row : rows) {
-        const QString key = Latin(row.key);
-        const QString name = Latin(row.name);
+        const QString& key = row.key;
+        const QString& name = row.name;
         if (row.bind == ViBind::Radio) {
             QGroupBox* box = MakeRadioGroup(panel, name, QObject::tr(row.caption), row.items, row.items.size() > 4 ? 2 : 1);
             place(box);
@@ -99,13 +99,13 @@ QWidget* ViSettingsControls::Build(QWidget* parent, const QList<ViSettingsRow>& 
         if (*row.hint)
             control->setToolTip(QObject::tr(row.hint));
         m_controls.insert(name, control);
-        field = WithUnit(field, Latin(row.unit), *row.key ? QStringLiteral("Label") + key + QStringLiteral("Unit") : QString());
+        field = WithUnit(field, Latin(row.unit), key.isEmpty() ? QString() : QStringLiteral("Label") + key + QStringLiteral("Unit"));
         if (row.bind == ViBind::Check || !*row.caption) {
             form->addRow(field);
             continue;
         }
         auto* label = new QLabel(QObject::tr(row.caption), owner);
-        if (*row.key) {
+        if (!key.isEmpty()) {
             label->setObjectName(QStringLiteral("Label") + key);
             m_labels.insert(key, label);
         }
@@ -116,44 +116,46 @@ QWidget* ViSettingsControls::Build(QWidget* parent, const QList<ViSettingsRow>& 
 
 void ViSettingsControls::Show(const DornixVISettings& settings) const
 {
-    for (const ViSettingsRow& row : m_rows) {
-        if (!*row.key)
-            continue;
-        const QString key = Latin(row.key);
-        QWidget* control = Control(Latin(row.name));
-        switch (row.bind) {
-        case ViBind::Edit: static_cast<QLineEdit*>(control)->setText(settings.Text(key)); break;
-        case ViBind::ComboIndex: {
-            auto* combo = static_cast<QComboBox*>(control);
-            const int index = settings.Choice(key);
-            combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
-            break;
-        }
-        case ViBind::ComboText: {
-            auto* combo = static_cast<QComboBox*>(control);
-            combo->setCurrentIndex(combo->findText(settings.Text(key), Qt::MatchExactly | Qt::MatchCaseSensitive));
-            break;
-        }
-        case ViBind::Check: static_cast<QCheckBox*>(control)->setChecked(settings.Flag(key)); break;
-        case ViBind::Radio: SetRadioGroupIndex(static_cast<QGroupBox*>(control), settings.Choice(key)); break;
-        }
-    }
+    for (const ViSettingsRow& row : m_rows)
+        if (!row.key.isEmpty())
+            ShowField(Control(row.name), row.bind, row.key, settings);
 }
 
 void ViSettingsControls::Store(DornixVISettings& settings) const
 {
-    for (const ViSettingsRow& row : m_rows) {
-        if (!*row.key)
-            continue;
-        const QString key = Latin(row.key);
-        const QWidget* control = Control(Latin(row.name));
-        switch (row.bind) {
-        case ViBind::Edit: settings.SetText(key, static_cast<const QLineEdit*>(control)->text()); break;
-        case ViBind::ComboIndex: settings.SetChoice(key, static_cast<const QComboBox*>(control)->currentIndex()); break;
-        case ViBind::ComboText: settings.SetText(key, static_cast<const QComboBox*>(control)->currentText()); break;
-        case ViBind::Check: settings.SetFlag(key, static_cast<const QCheckBox*>(control)->isChecked()); break;
-        case ViBind::Radio: settings.SetChoice(key, RadioGroupIndex(static_cast<const QGroupBox*>(control))); break;
-        }
+    for (const ViSettingsRow& row : m_rows)
+        if (!row.key.isEmpty())
+            StoreField(Control(row.name), row.bind, row.key, settings);
+}
+
+void ShowField(QWidget* control, ViBind bind, const QString& key, const DornixVISettings& settings)
+{
+    switch (bind) {
+    case ViBind::Edit: static_cast<QLineEdit*>(control)->setText(settings.Text(key)); break;
+    case ViBind::ComboIndex: {
+        auto* combo = static_cast<QComboBox*>(control);
+        const int index = settings.Choice(key);
+        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+        break;
+    }
+    case ViBind::ComboText: {
+        auto* combo = static_cast<QComboBox*>(control);
+        combo->setCurrentIndex(combo->findText(settings.Text(key), Qt::MatchExactly | Qt::MatchCaseSensitive));
+        break;
+    }
+    case ViBind::Check: static_cast<QCheckBox*>(control)->setChecked(settings.Flag(key)); break;
+    case ViBind::Radio: SetRadioGroupIndex(static_cast<QGroupBox*>(control), settings.Choice(key)); break;
+    }
+}
+
+void StoreField(const QWidget* control, ViBind bind, const QString& key, DornixVISettings& settings)
+{
+    switch (bind) {
+    case ViBind::Edit: settings.SetText(key, static_cast<const QLineEdit*>(control)->text()); break;
+    case ViBind::ComboIndex: settings.SetChoice(key, static_cast<const QComboBox*>(control)->currentIndex()); break;
+    case ViBind::ComboText: settings.SetText(key, static_cast<const QComboBox*>(control)->currentText()); break;
+    case ViBind::Check: settings.SetFlag(key, static_cast<const QCheckBox*>(control)->isChecked()); break;
+    case ViBind::Radio: settings.SetChoice(key, RadioGroupIndex(static_cast<const QGroupBox*>(control))); break;
     }
 }
 

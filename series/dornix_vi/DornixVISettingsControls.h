@@ -31,9 +31,9 @@ struct ViSettingsRow {
     const char* group;    // caption of its group box, "Caption|ObjectName" where two boxes share a caption
                           // (radio groups are boxes of their own)
     const char* caption;  // label caption; the check box's or the radio group's own caption
-    const char* name;     // object name of the control
+    QString name;         // object name of the control
     ViBind bind;
-    const char* key;      // the settings-model field ("" for a control the page fills itself)
+    QString key;          // the settings-model field ("" for a control the page fills itself)
     QStringList items = {};
     const char* hint = "";
     const char* unit = "";
@@ -70,6 +70,10 @@ private:
     QHash<QString, QGroupBox*> m_groups;
     QHash<QString, QLabel*> m_labels;
 };
+
+// One control to and from its field, as the rows do it.
+void ShowField(QWidget* control, ViBind bind, const QString& key, const DornixVISettings& settings);
+void StoreField(const QWidget* control, ViBind bind, const QString& key, DornixVISettings& settings);
 
 // A radio group: the radio buttons that are direct children of the box, in order.
 int RadioGroupIndex(const QGroupBox* group);

@@ -5,6 +5,8 @@
 #include "app/glbMain.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 #include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQMP_WaveSettings.h"
+#include "series/dornix_vi/frmQM_AlarmSettings.h"
 #include "series/dornix_vi/frmQMB_BaseSettings.h"
 #include "series/dornix_vi/frmQMG_BaseSettings.h"
 #include "series/dornix_vi/frmQMG_DataLog.h"
@@ -147,7 +149,7 @@ const PageClassRow kPageClasses[] = {
     {F::PageGeneralSettings, P::QM_BaseSettings, nullptr, MakePage<TFrameQM_BaseSettings>},
     {F::PageIOModules1Settings, P::QM_IOModules1Settings, nullptr, nullptr},
     {F::PageIOModules2Settings, P::QM_IOModules2Settings, nullptr, nullptr},
-    {F::PageAlarmSettings, P::QM_AlarmSettings, nullptr, nullptr},
+    {F::PageAlarmSettings, P::QM_AlarmSettings, nullptr, MakePage<TFrameQM_AlarmSettings>},
     {F::PageNetModule, P::QM_NetModuleSettings, nullptr, nullptr},
     {F::PageNetModule2, P::QM_NetModuleSettings2, nullptr, nullptr},
     {F::PageDataLog1Settings, P::QMG_DataLog1Settings, nullptr, nullptr},
@@ -159,7 +161,7 @@ const PageClassRow kPageClasses[] = {
     {F::PageAnalogInput, P::QM_AnalogInputSettings, nullptr, nullptr},
     {F::PageWaveformLog, P::QMP_Waveform, nullptr, nullptr},
     {F::PageEventLog, P::QMP_EventLog, nullptr, nullptr},
-    {F::PageWaveformSettings, P::QMP_WaveSettings, nullptr, nullptr},
+    {F::PageWaveformSettings, P::QMP_WaveSettings, nullptr, MakePage<TFrameQMP_WaveSettings>},
     {F::PageBACnetModule, P::QMB_BACnetModuleSettings, nullptr, nullptr},
     {F::PageCustomRead, P::QMB_CustomReadSettings, nullptr, nullptr},
 };
