@@ -114,6 +114,15 @@ QWidget* ViSettingsControls::Build(QWidget* parent, const QList<ViSettingsRow>& 
     return panel;
 }
 
+void ViSettingsControls::Add(const ViSettingsRow& row, QWidget* control)
+{
+    control->setObjectName(row.name);
+    if (*row.hint)
+        control->setToolTip(QObject::tr(row.hint));
+    m_rows << row;
+    m_controls.insert(row.name, control);
+}
+
 void ViSettingsControls::Show(const DornixVISettings& settings) const
 {
     for (const ViSettingsRow& row : m_rows)

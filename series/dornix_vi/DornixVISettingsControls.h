@@ -50,6 +50,9 @@ public:
     // named "Label" + its key, a unit label "Label" + key + "Unit".
     QWidget* Build(QWidget* parent, const QList<ViSettingsRow>& rows, int columns = 2);
 
+    // A control the page laid out itself, moved like the built ones.
+    void Add(const ViSettingsRow& row, QWidget* control);
+
     void Show(const DornixVISettings& settings) const;
     void Store(DornixVISettings& settings) const;
 

@@ -5,6 +5,8 @@
 #include "app/glbMain.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 #include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQM_IOModules2Settings.h"
+#include "series/dornix_vi/frmQM_IOModules1Settings.h"
 #include "series/dornix_vi/frmQMP_WaveSettings.h"
 #include "series/dornix_vi/frmQM_AlarmSettings.h"
 #include "series/dornix_vi/frmQMB_BaseSettings.h"
@@ -147,8 +149,8 @@ const PageClassRow kPageClasses[] = {
     {F::PageGeneralSettings, P::QMB_BaseSettings, FromFirmware301, MakePage<TFrameQMB_BaseSettings>},
     {F::PageGeneralSettings, P::QMG_BaseSettings, LoggingModel, MakePage<TFrameQMG_BaseSettings>},
     {F::PageGeneralSettings, P::QM_BaseSettings, nullptr, MakePage<TFrameQM_BaseSettings>},
-    {F::PageIOModules1Settings, P::QM_IOModules1Settings, nullptr, nullptr},
-    {F::PageIOModules2Settings, P::QM_IOModules2Settings, nullptr, nullptr},
+    {F::PageIOModules1Settings, P::QM_IOModules1Settings, nullptr, MakePage<TFrameQM_IOModules1Settings>},
+    {F::PageIOModules2Settings, P::QM_IOModules2Settings, nullptr, MakePage<TFrameQM_IOModules2Settings>},
     {F::PageAlarmSettings, P::QM_AlarmSettings, nullptr, MakePage<TFrameQM_AlarmSettings>},
     {F::PageNetModule, P::QM_NetModuleSettings, nullptr, nullptr},
     {F::PageNetModule2, P::QM_NetModuleSettings2, nullptr, nullptr},
