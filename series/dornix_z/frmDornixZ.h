@@ -2,15 +2,24 @@
 
 #include "device/frmDeviceUI.h"
 
+#include <QList>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 
+#include <cstdint>
+
+class QPainter;
+class QRadioButton;
+class QTreeWidget;
 class QTreeWidgetItem;
 class TFormDornixZForm;
+class TFrameQZ_Page;
 
 // The UI frame of a Dornix-Z device window: the Readings and Settings trees pruned by model
-// number, the mapping of their nodes to page ids 0..50 and the page switch, which tells the
-// logic form the page shown so that it polls it. Each page shows its caption until the
-// series' pages take their places.
+// number, the mapping of their nodes to page ids 0..50, the page switch (which tells the logic
+// form the page shown so that it polls it), the writing controls enabled while polling, and the
+// display of every reply on the page it belongs to.
 class TFormDornixZ : public TFormDeviceUI {
     Q_OBJECT
 public:
@@ -19,6 +28,12 @@ public:
     void BuildTrees() override;
     void SelectFirstPages() override;
     QWidget* CreatePage(int pageId) override;
+    void UpdateCommState() override;
+    void CoilsResponse(uint16_t startAddress, const QList<bool>& states) override;
+    void InputsResponse(uint16_t startAddress, const QList<bool>& states) override;
+    void RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values) override;
+    void ModelToPage() override;
+    void PageToModel() override;
 
     // The page id of a tree node, -1 for a heading or a node of no page.
     int PageOfNode(QTreeWidgetItem* node) const;
@@ -28,8 +43,45 @@ public:
     static QString PageClassName(int pageId);
 
     TFormDornixZForm* DornixZForm() const;
+    TFrameQZ_Page* Page() const;
+    bool IsPolling() const;
+
+    // The per-phase layout of the page shown by the logic form's voltage wiring.
+    void ApplyLineToLineWiring();
+    // After every query: a trend or waveform retrieval whose requests all went without every
+    // block coming back is reported and may be started again.
+    void ReportRetrievalFailure();
+
+    // Record lists, filled from the block RegistersResponse is handling.
+    void FillMaxMinList(QTreeWidget* list, int firstRow, bool minimum, const QList<uint16_t>& values);
+    void FillSOEList(int firstRecord, const QList<uint16_t>& values);
+    void FillAlarmList(int firstRecord, const QList<uint16_t>& values);
+    void FillWaveformList(int record, const QList<uint16_t>& values);
+
+    // Two radio buttons for one settings field: 0 first, 1 second, -1 neither.
+    static int GetRadioPair(const QRadioButton* first, const QRadioButton* second);
+    static void SetRadioPair(int value, QRadioButton* first, QRadioButton* second);
+
+    // Phasor drawing of the diagram pages. Angles in degrees counter-clockwise from the x axis.
+    static double VectorLength(double x, double y);
+    static void DrawPhasorArrow(QPainter& canvas, int x, int y, bool inward, double length, double halfAngle,
+                                double angle);
+    static void DrawPhasor(QPainter& canvas, int x0, int y0, double angle, double length, bool atCentre,
+                           const QString& label);
+    // Where DrawPhasor puts things: the tip, the point of the arrow head and the label's box.
+    struct PhasorGeometry {
+        double angle;      // brought into 0..360
+        QPoint tip;
+        QPoint head;       // where the arrow head sits
+        int headLength;
+        QRect labelBox;
+    };
+    static PhasorGeometry PhasorLayout(int x0, int y0, double angle, double length, bool atCentre, QSize labelSize);
 
 public slots:
     void TreeViewDataChange(QTreeWidgetItem* node) override;
     void TreeViewSettingsChange(QTreeWidgetItem* node) override;
+
+private:
+    void ShowPeriodHeading(const QString& heading, const QString& parent, const QList<uint16_t>& values);
 };

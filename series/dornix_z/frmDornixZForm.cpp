@@ -320,6 +320,13 @@ void TFormDornixZForm::DecodeGeneralBlock(const QList<uint16_t>& words)
     MeterPassword = QStringLiteral("%1").arg(words[0], 4, 10, QLatin1Char('0'));
 }
 
+void TFormDornixZForm::AfterResponse()
+{
+    TFormDeviceLogic::AfterResponse();
+    if (auto* frame = qobject_cast<TFormDornixZ*>(UIFrame))
+        frame->ReportRetrievalFailure();
+}
+
 void TFormDornixZForm::F10Response(uint16_t startAddr, uint16_t count)
 {
     if (startAddr == 0x1000) {

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -57,6 +58,7 @@ public:
     void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override;
     void F10Response(uint16_t startAddr, uint16_t count) override;
     QString AddressedRequest(const QString& request, TRequestSource source) override;
+    void AfterResponse() override;
     void SendAllSettings() override;
     // The Z logging reads come with its monitoring log; until then a sample queues nothing.
     bool StartLogSample() override;
@@ -115,6 +117,11 @@ public:
     int TrendRetrievalCount = 0;
     // Word 0 of block 1027: the trend record interval in minutes.
     int TrendRecordInterval = 0;
+    // The diagram pages' values, kept while the window lives (its frame may come and go).
+    std::array<qint16, 12> SequenceComponents{};
+    bool SequenceComponentsValid = false;
+    std::array<qint16, 9> PhaseAngles{};
+    bool PhaseAnglesValid = false;
 
     // The settings model, addressed by the keys of the device-settings file.
     DornixZSettings Settings;

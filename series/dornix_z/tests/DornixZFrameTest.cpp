@@ -102,7 +102,7 @@ TEST(DornixZFrame, FirstShowStartsOnPageZeroAndASelectedPageIsPolledAndRead)
     frame->TimerOnShowTimer();
     EXPECT_EQ(form.PageId, 0);
     EXPECT_EQ(frame->CurrentPage->objectName(), QStringLiteral("TFrameQZ_Base"));
-    EXPECT_EQ(frame->CurrentPage->findChild<QLabel*>()->text(), QStringLiteral("Real-Time Metering"));
+    EXPECT_NE(frame->CurrentPage->findChild<QLabel*>(QStringLiteral("LabelVa_float")), nullptr);
     // A frame shown while polling reads the identity and general settings again.
     EXPECT_EQ(form.LogQueue, QStringList({F::IdentityRead, F::GeneralSettingsRead}));
     // The TOU nodes start folded.

@@ -18,21 +18,6 @@ using F = TFormDornixZForm;
 using G = ZSettingsGroup;
 using Answer = UserPrompt::Answer;
 
-// The words of a write request after its head "aa,10,ss,ss,nn,nn,bb".
-QList<quint16> WrittenWords(const QString& request)
-{
-    const QStringList bytes = request.split(u',');
-    QList<quint16> words;
-    for (int i = 7; i + 1 < bytes.size(); i += 2)
-        words << quint16(bytes[i].toInt(nullptr, 16) << 8 | bytes[i + 1].toInt(nullptr, 16));
-    return words;
-}
-
-quint16 StartOf(const QString& request)
-{
-    return quint16(request.mid(6, 2).toInt(nullptr, 16) << 8 | request.mid(9, 2).toInt(nullptr, 16));
-}
-
 class DornixZSettingsTest : public DornixZFixture {
 protected:
     // Every settings block read from a meter whose registers all hold 1.
@@ -42,75 +27,12 @@ protected:
             for (const ZSettingsBlock& block : group.Reads)
                 form->F03Response(block.Start, QList<quint16>(block.Count, 1));
     }
-
-    // A valid word for every register of the group, as a meter would hold it.
-    static QMap<quint16, quint16> MeterWords(const ZSettingsGroupInfo& group)
-    {
-        QMap<quint16, quint16> w;
-        int n = 0;
-        for (const ZSettingsField& f : group.Fields) {
-            ++n;
-            switch (f.Codec) {
-            case ZCodec::AsIs:
-                w[f.Register] = f.Key.endsWith(QLatin1String("Items")) ? quint16(n % 247) : quint16(n % 4);
-                break;
-            case ZCodec::Number:
-                w[f.Register] = quint16(100 + n);
-                break;
-            case ZCodec::Address:
-                w[f.Register] = 17;
-                break;
-            case ZCodec::PlusOne:
-                w[f.Register] = quint16(1 + n % 3);
-                break;
-            case ZCodec::Flag:
-                w[f.Register] = n % 2;
-                break;
-            case ZCodec::Time:
-                w[f.Register] = quint16(n % 24);
-                w[f.Register + 1] = quint16(n % 60);
-                w[f.Register + 2] = quint16((n * 7) % 60);
-                break;
-            case ZCodec::Date:
-                w[f.Register] = 2025;
-                w[f.Register + 1] = quint16(1 + n % 12);
-                w[f.Register + 2] = quint16(1 + n % 28);
-                break;
-            case ZCodec::PT1:
-                w[f.Register] = 1;  // 65543 tenths: the high word counts
-                w[f.Register + 1] = 7;
-                break;
-            case ZCodec::PT2:
-                w[f.Register] = 1000;
-                break;
-            case ZCodec::PulseWidth:
-                w[f.Register] = 4;
-                break;
-            case ZCodec::DemandMethod:
-                w[f.Register] = 8;
-                break;
-            case ZCodec::Password:
-                w[f.Register] = 42;
-                break;
-            case ZCodec::Bits:
-                w[f.Register] = quint16(w.value(f.Register) | ((n % 2) << f.Bit));
-                break;
-            case ZCodec::AlarmSetpoint:
-            case ZCodec::AlarmDelay:
-            case ZCodec::VoltageLimit:
-                w[f.Register] = quint16(n % 90);
-                break;
-            }
-        }
-        return w;
-    }
-
 };
 
 TEST_F(DornixZSettingsTest, EveryGroupWritesBackTheWordsItsBlocksRead)
 {
     for (const ZSettingsGroupInfo& group : DornixZSettings::Groups()) {
-        const QMap<quint16, quint16> meter = MeterWords(group);
+        const QMap<quint16, quint16> meter = ZMeterWords(group);
         for (const ZSettingsBlock& block : group.Reads) {
             QList<quint16> words;
             for (int r = block.Start; r < block.Start + block.Count; ++r)
@@ -125,8 +47,8 @@ TEST_F(DornixZSettingsTest, EveryGroupWritesBackTheWordsItsBlocksRead)
         for (int i = 0; i < group.Writes.size(); ++i) {
             const QString& request = form->PageQueue[i];
             EXPECT_EQ(request.left(6), QStringLiteral("00,10,")) << request.toStdString();
-            const quint16 start = StartOf(request);
-            const QList<quint16> written = WrittenWords(request);
+            const quint16 start = ZStartOf(request);
+            const QList<quint16> written = ZWrittenWords(request);
             ASSERT_EQ(written.size(), group.Writes[i].Count) << request.toStdString();
             for (int r = 0; r < written.size(); ++r) {
                 if (!meter.contains(quint16(start + r)))
@@ -218,7 +140,7 @@ TEST_F(DornixZSettingsTest, AlarmMasksAreBuiltBitByBit)
     form->SendAlarmSettings();
     ASSERT_GE(form->PageQueue.size(), 5);
     EXPECT_EQ(form->PageQueue[1], QStringLiteral("00,10,10,25,00,01,02,00,0C"));
-    const QList<quint16> rules = WrittenWords(form->PageQueue[2]);
+    const QList<quint16> rules = ZWrittenWords(form->PageQueue[2]);
     EXPECT_EQ(rules[2], 5000);
     EXPECT_EQ(rules[1], 1);  // operator item 0 goes out as 1
     EXPECT_EQ(rules[75 + 2], 0);

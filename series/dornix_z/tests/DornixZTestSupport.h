@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -78,6 +79,84 @@ inline QList<uint16_t> ZGeneralBlock(uint16_t password, uint16_t address, uint16
     w[7] = pt2Tenths;
     w[8] = ct1;
     w[18] = 5;
+    return w;
+}
+
+// The words of a write request after its head "aa,10,ss,ss,nn,nn,bb".
+inline QList<quint16> ZWrittenWords(const QString& request)
+{
+    const QStringList bytes = request.split(u',');
+    QList<quint16> words;
+    for (int i = 7; i + 1 < bytes.size(); i += 2)
+        words << quint16(bytes[i].toInt(nullptr, 16) << 8 | bytes[i + 1].toInt(nullptr, 16));
+    return words;
+}
+
+inline quint16 ZStartOf(const QString& request)
+{
+    return quint16(request.mid(6, 2).toInt(nullptr, 16) << 8 | request.mid(9, 2).toInt(nullptr, 16));
+}
+
+// A valid word for every register of a settings group, as a meter would hold it: every field
+// its own value where its control allows, each item index one the field's list has.
+inline QMap<quint16, quint16> ZMeterWords(const ZSettingsGroupInfo& group)
+{
+    QMap<quint16, quint16> w;
+    int n = 0;
+    for (const ZSettingsField& f : group.Fields) {
+        ++n;
+        switch (f.Codec) {
+        case ZCodec::AsIs:
+            w[f.Register] = f.Key.endsWith(QLatin1String("Items")) ? quint16(n % 247) : quint16(n % 2);
+            break;
+        case ZCodec::Number:
+            w[f.Register] = f.Key == QLatin1String("Baudrate") ? 9600 : quint16(100 + n);
+            break;
+        case ZCodec::Address:
+            w[f.Register] = 17;
+            break;
+        case ZCodec::PlusOne:
+            w[f.Register] = quint16(1 + n % 3);
+            break;
+        case ZCodec::Flag:
+            w[f.Register] = n % 2;
+            break;
+        case ZCodec::Time:
+            w[f.Register] = quint16(n % 24);
+            w[f.Register + 1] = quint16(n % 60);
+            w[f.Register + 2] = quint16((n * 7) % 60);
+            break;
+        case ZCodec::Date:
+            w[f.Register] = 2025;
+            w[f.Register + 1] = quint16(1 + n % 12);
+            w[f.Register + 2] = quint16(1 + n % 28);
+            break;
+        case ZCodec::PT1:
+            w[f.Register] = 1;  // 65543 tenths: the high word counts
+            w[f.Register + 1] = 7;
+            break;
+        case ZCodec::PT2:
+            w[f.Register] = 1000;
+            break;
+        case ZCodec::PulseWidth:
+            w[f.Register] = 4;
+            break;
+        case ZCodec::DemandMethod:
+            w[f.Register] = 8;
+            break;
+        case ZCodec::Password:
+            w[f.Register] = 42;
+            break;
+        case ZCodec::Bits:
+            w[f.Register] = quint16(w.value(f.Register) | ((n % 2) << f.Bit));
+            break;
+        case ZCodec::AlarmSetpoint:
+        case ZCodec::AlarmDelay:
+        case ZCodec::VoltageLimit:
+            w[f.Register] = quint16(n % 90);
+            break;
+        }
+    }
     return w;
 }
 

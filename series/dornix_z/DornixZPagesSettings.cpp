@@ -1,0 +1,821 @@
+#include "series/dornix_z/frmDornixZPages.h"
+
+#include "app/UserPrompt.h"
+#include "app/frmPModbus.h"
+#include "app/glbMain.h"
+#include "series/dornix_z/frmDornixZ.h"
+#include "series/dornix_z/frmDornixZForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QDate kNoDate(2000, 1, 1);
+
+QStringList Months()
+{
+    return {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+}
+
+QGridLayout* GridOf(QWidget* widget) { return static_cast<QGridLayout*>(widget->layout()); }
+
+// Unchecks every radio button of a set (an exclusive set cannot be unchecked directly).
+void ClearRadios(const QList<QRadioButton*>& buttons)
+{
+    for (QRadioButton* b : buttons) {
+        b->setAutoExclusive(false);
+        b->setChecked(false);
+        b->setAutoExclusive(true);
+    }
+}
+
+// The up and down arrows of an edit: they step its number and wrap around at low and high;
+// the edit itself still takes any text.
+QWidget* MakeUpDown(QWidget* parent, const QString& name, QLineEdit* edit, int low, int high)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(name);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (bool up : {true, false}) {
+        auto* button = new QToolButton(box);
+        button->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
+        button->setFixedSize(16, 10);
+        layout->addWidget(button);
+        QObject::connect(button, &QToolButton::clicked, edit, [edit, up, low, high] {
+            bool ok = false;
+            int value = edit->text().trimmed().toInt(&ok);
+            if (!ok)
+                value = low;
+            else if (up)
+                value = value >= high ? low : value + 1;
+            else
+                value = value <= low ? high : value - 1;
+            edit->setText(QString::number(value));
+        });
+    }
+    return box;
+}
+
+} // namespace
+
+// --- the shared settings page --------------------------------------------------------------------
+
+TFrameQZ_SettingsPage::TFrameQZ_SettingsPage(TFormDornixZ* frame, int pageId, Writer writer)
+    : TFrameQZ_Page(frame, pageId)
+    , m_writer(writer)
+{
+}
+
+void TFrameQZ_SettingsPage::UpdateFromModel()
+{
+    if (!Form)
+        return;
+    DornixZSettings& model = Form->Settings;
+    for (const ZBinding& b : m_bindings) {
+        QWidget* control = findChild<QWidget*>(b.control);
+        switch (b.kind) {
+        case ZBind::Text:
+            static_cast<QLineEdit*>(control)->setText(model.Text(b.key));
+            break;
+        case ZBind::ItemIndex:
+            if (auto* combo = qobject_cast<QComboBox*>(control)) {
+                combo->setCurrentIndex(model.Int(b.key));
+            } else {
+                const QList<QRadioButton*> radios = control->findChildren<QRadioButton*>();
+                const int index = model.Int(b.key);
+                if (index >= 0 && index < radios.size())
+                    radios[index]->setChecked(true);
+                else
+                    ClearRadios(radios);
+            }
+            break;
+        case ZBind::ItemText: {
+            auto* combo = static_cast<QComboBox*>(control);
+            combo->setCurrentIndex(combo->findText(model.Text(b.key)));
+            break;
+        }
+        case ZBind::Flag:
+            static_cast<QCheckBox*>(control)->setChecked(model.Flag(b.key));
+            break;
+        case ZBind::Time:
+            static_cast<QTimeEdit*>(control)->setTime(model.Time(b.key));
+            break;
+        case ZBind::Date:
+            // A date never read or imported is shown, and kept, as 2000-01-01.
+            if (!model.Date(b.key).isValid())
+                model.SetDate(b.key, kNoDate);
+            static_cast<QDateEdit*>(control)->setDate(model.Date(b.key));
+            break;
+        case ZBind::RadioPair:
+            TFormDornixZ::SetRadioPair(model.Int(b.key), static_cast<QRadioButton*>(control),
+                                       findChild<QRadioButton*>(b.second));
+            break;
+        }
+    }
+}
+
+void TFrameQZ_SettingsPage::StoreToModel()
+{
+    if (!Form)
+        return;
+    DornixZSettings& model = Form->Settings;
+    for (const ZBinding& b : m_bindings) {
+        QWidget* control = findChild<QWidget*>(b.control);
+        switch (b.kind) {
+        case ZBind::Text:
+            model.SetText(b.key, static_cast<QLineEdit*>(control)->text());
+            break;
+        case ZBind::ItemIndex:
+            if (auto* combo = qobject_cast<QComboBox*>(control)) {
+                model.SetInt(b.key, combo->currentIndex());
+            } else {
+                const QList<QRadioButton*> radios = control->findChildren<QRadioButton*>();
+                int index = -1;
+                for (int i = 0; i < radios.size() && index < 0; ++i)
+                    if (radios[i]->isChecked())
+                        index = i;
+                model.SetInt(b.key, index);
+            }
+            break;
+        case ZBind::ItemText:
+            model.SetText(b.key, static_cast<QComboBox*>(control)->currentText());
+            break;
+        case ZBind::Flag:
+            model.SetFlag(b.key, static_cast<QCheckBox*>(control)->isChecked());
+            break;
+        case ZBind::Time:
+            model.SetTime(b.key, static_cast<QTimeEdit*>(control)->time());
+            break;
+        case ZBind::Date: {
+            const QDate date = static_cast<QDateEdit*>(control)->date();
+            model.SetDate(b.key, date.isValid() ? date : kNoDate);
+            break;
+        }
+        case ZBind::RadioPair:
+            model.SetInt(b.key, TFormDornixZ::GetRadioPair(static_cast<QRadioButton*>(control),
+                                                           findChild<QRadioButton*>(b.second)));
+            break;
+        }
+    }
+}
+
+void TFrameQZ_SettingsPage::UpdateDeviceClick()
+{
+    if (!AskCommand(tr("Are you sure you want to send these parameters to the device?")))
+        return;
+    StoreToModel();
+    try {
+        (Form->*m_writer)();
+    } catch (const ConversionError& e) {
+        // Nothing of the group was queued; the fields keep what was typed.
+        Prompt().error(e.message());
+    }
+}
+
+QGroupBox* TFrameQZ_SettingsPage::AddGroup(const QString& name, const QString& title, QWidget* parent)
+{
+    auto* box = new QGroupBox(title, parent ? parent : this);
+    box->setObjectName(name);
+    auto* grid = new QGridLayout(box);
+    grid->setColumnStretch(10, 1);
+    if (!parent)
+        AddToContent(box);
+    return box;
+}
+
+QLineEdit* TFrameQZ_SettingsPage::AddEdit(QGridLayout* grid, int line, const QString& caption, const QString& name,
+                                          const QString& key, const QString& hint, const QString& unit)
+{
+    QWidget* parent = grid->parentWidget();
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QStringLiteral("Label_") + name);
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setToolTip(hint);
+    edit->setMaximumWidth(110);
+    grid->addWidget(label, line, 0);
+    grid->addWidget(edit, line, 1);
+    if (!unit.isEmpty())
+        grid->addWidget(new QLabel(unit, parent), line, 3);
+    m_bindings += {name, key, ZBind::Text};
+    return edit;
+}
+
+QLineEdit* TFrameQZ_SettingsPage::AddUpDownEdit(QGridLayout* grid, int line, const QString& caption,
+                                                const QString& name, const QString& key, const QString& hint,
+                                                const QString& upDown, int low, int high, const QString& unit)
+{
+    QLineEdit* edit = AddEdit(grid, line, caption, name, key, hint, unit);
+    edit->setText(QString::number(low == 0 ? 0 : 1));
+    grid->addWidget(MakeUpDown(grid->parentWidget(), upDown, edit, low, high), line, 2);
+    return edit;
+}
+
+QComboBox* TFrameQZ_SettingsPage::AddCombo(QGridLayout* grid, int line, const QString& caption, const QString& name,
+                                           const QString& key, const QStringList& items, ZBind kind)
+{
+    QWidget* parent = grid->parentWidget();
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->addItems(items);
+    if (!caption.isEmpty())
+        grid->addWidget(new QLabel(caption, parent), line, 0);
+    grid->addWidget(combo, line, 1);
+    m_bindings += {name, key, kind};
+    return combo;
+}
+
+QCheckBox* TFrameQZ_SettingsPage::AddCheck(QGridLayout* grid, int line, int column, const QString& caption,
+                                           const QString& name, const QString& key)
+{
+    auto* check = new QCheckBox(caption, grid->parentWidget());
+    check->setObjectName(name);
+    grid->addWidget(check, line, column);
+    m_bindings += {name, key, ZBind::Flag};
+    return check;
+}
+
+QTimeEdit* TFrameQZ_SettingsPage::AddTime(QGridLayout* grid, int line, int column, const QString& name,
+                                          const QString& key)
+{
+    auto* picker = new QTimeEdit(QTime(0, 0), grid->parentWidget());
+    picker->setObjectName(name);
+    picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    grid->addWidget(picker, line, column);
+    m_bindings += {name, key, ZBind::Time};
+    return picker;
+}
+
+QDateEdit* TFrameQZ_SettingsPage::AddDate(QGridLayout* grid, int line, int column, const QString& name,
+                                          const QString& key)
+{
+    auto* picker = new QDateEdit(kNoDate, grid->parentWidget());
+    picker->setObjectName(name);
+    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    grid->addWidget(picker, line, column);
+    m_bindings += {name, key, ZBind::Date};
+    return picker;
+}
+
+QGroupBox* TFrameQZ_SettingsPage::AddRadioGroup(QWidget* parent, const QString& name, const QString& title,
+                                                const QStringList& items, const QString& key, int columns)
+{
+    QGroupBox* box = AddGroup(name, title, parent);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* radio = new QRadioButton(items[i], box);
+        radio->setObjectName(name + QString::number(i));
+        GridOf(box)->addWidget(radio, i / columns, i % columns);
+    }
+    m_bindings += {name, key, ZBind::ItemIndex};
+    return box;
+}
+
+void TFrameQZ_SettingsPage::AddRadioPair(QGridLayout* grid, int line, const QString& first,
+                                         const QString& firstCaption, const QString& second,
+                                         const QString& secondCaption, const QString& key)
+{
+    QWidget* parent = grid->parentWidget();
+    auto* a = new QRadioButton(firstCaption, parent);
+    a->setObjectName(first);
+    auto* b = new QRadioButton(secondCaption, parent);
+    b->setObjectName(second);
+    grid->addWidget(a, line, 0);
+    grid->addWidget(b, line + 1, 0);
+    m_bindings += {first, key, ZBind::RadioPair, second};
+}
+
+QPushButton* TFrameQZ_SettingsPage::AddUpdateButton(const QString& name)
+{
+    QPushButton* button = AddCommand(PanelButtom, name, tr("Update Device"));
+    connect(button, &QPushButton::clicked, this, &TFrameQZ_SettingsPage::UpdateDeviceClick);
+    return button;
+}
+
+// --- General -------------------------------------------------------------------------------------
+
+TFrameQZ_BaseSettings::TFrameQZ_BaseSettings(TFormDornixZ* frame)
+    : TFrameQZ_SettingsPage(frame, 43, &TFormDornixZForm::SendGeneralSettings)
+{
+    QGridLayout* security = GridOf(AddGroup(QStringLiteral("GroupBoxSecurity"), tr("Security")));
+    EditPassword = AddEdit(security, 0, tr("Password"), QStringLiteral("EditPassword"), QStringLiteral("Password"),
+                           tr("Range: 0~9999"));
+    LabelPassword = findChild<QLabel*>(QStringLiteral("Label_EditPassword"));
+    ButtonChangePassword = AddCommand(security->parentWidget(), QStringLiteral("ButtonChangePassword"),
+                                      tr("Change Password"));
+    security->addWidget(ButtonChangePassword, 1, 0);
+    connect(ButtonChangePassword, &QPushButton::clicked, this, &TFrameQZ_BaseSettings::ButtonChangePasswordClick);
+
+    QGridLayout* comm = GridOf(AddGroup(QStringLiteral("GroupBoxCommunication"), tr("Communication")));
+    AddUpDownEdit(comm, 0, tr("Address"), QStringLiteral("EditDevAddr"), QStringLiteral("Address"),
+                  tr("Range: 1~247"), QStringLiteral("UpDown2"), 1, 247);
+    AddCombo(comm, 1, tr("Baud Rate"), QStringLiteral("ComboDevBaud"), QStringLiteral("Baudrate"),
+             {"600", "1200", "2400", "4800", "9600", "19200", "38400"}, ZBind::ItemText);
+    comm->addWidget(new QLabel(tr("bps"), comm->parentWidget()), 1, 3);
+
+    QGridLayout* wiring = GridOf(AddGroup(QStringLiteral("GroupBoxWiring"), tr("Wiring")));
+    AddCombo(wiring, 0, tr("Voltage"), QStringLiteral("ComboVWire"), QStringLiteral("VoltageWiring"),
+             {"3LN", "2LN", "2LL"});
+    AddCombo(wiring, 1, tr("Current"), QStringLiteral("ComboIWire"), QStringLiteral("CurrentWiring"),
+             {"3CT", "1CT", "2CT"});
+
+    QGroupBox* ratioBox = AddGroup(QStringLiteral("GroupBoxRatios"), tr("PT and CT Ratios"));
+    QGridLayout* ratios = GridOf(ratioBox);
+    AddEdit(ratios, 0, tr("PT1"), QStringLiteral("EditPT1"), QStringLiteral("PT1"), tr("Range: 50.0~500000.0"),
+            tr("V"));
+    AddEdit(ratios, 1, tr("PT2"), QStringLiteral("EditPT2"), QStringLiteral("PT2"), tr("Range: 50.0~400.0"), tr("V"));
+    AddEdit(ratios, 2, tr("CT1"), QStringLiteral("EditCT1"), QStringLiteral("CT1"), tr("Range: 1~10000 or 5~50000"),
+            tr("A"));
+    const char* directions[][3] = {{"RadioGroupIaDirection", "I A Direction", "IaDirection"},
+                                   {"RadioGroupIbDirection", "I B Direction", "IbDirection"},
+                                   {"RadioGroupIcDirection", "I C Direction", "IcDirection"}};
+    for (int i = 0; i < 3; ++i)
+        ratios->addWidget(AddRadioGroup(ratioBox, directions[i][0], tr(directions[i][1]),
+                                        {tr("Positive"), tr("Negative")}, directions[i][2], 2),
+                          3 + i, 0, 1, 4);
+
+    QGridLayout* other = GridOf(AddGroup(QStringLiteral("GroupBoxOther"), tr("Other")));
+    AddUpDownEdit(other, 0, tr("Turn On the Backlight"), QStringLiteral("EditLightTime"),
+                  QStringLiteral("BacklightTime"), tr("Range: 0~120"), QStringLiteral("UpDown3"), 0, 120, tr("min"));
+    ButtonSetBaseSettings = AddUpdateButton(QStringLiteral("ButtonSetBaseSettings"));
+
+    UpdateFromModel();
+    // On a network connection the password changes only through the dialog.
+    const bool network = Form && Form->IsNetworkConnection();
+    ButtonChangePassword->setVisible(network);
+    EditPassword->setVisible(!network);
+    LabelPassword->setVisible(!network);
+}
+
+void TFrameQZ_BaseSettings::ButtonChangePasswordClick()
+{
+    TFormQZChangePassword dialog(Form, this);
+    dialog.exec();
+}
+
+TFormQZChangePassword::TFormQZChangePassword(TFormDornixZForm* form, QWidget* parent)
+    : QDialog(parent)
+    , m_form(form)
+{
+    setWindowTitle(tr("Change Password"));
+    auto* grid = new QGridLayout(this);
+    const char* captions[] = {"Old password: ", "New password: ", "Confirm new password:"};
+    QLineEdit** edits[] = {&EditOldPassword, &EditNewPassword, &EditRepeatPassword};
+    const char* names[] = {"EditOldPassword", "EditNewPassword", "EditRepeatPassword"};
+    for (int i = 0; i < 3; ++i) {
+        *edits[i] = new QLineEdit(this);
+        (*edits[i])->setObjectName(QString::fromLatin1(names[i]));
+        (*edits[i])->setMaxLength(4);
+        (*edits[i])->setEchoMode(QLineEdit::Password);
+        (*edits[i])->setToolTip(tr("Range: 0000~9999"));
+        grid->addWidget(new QLabel(tr(captions[i]), this), i, 0);
+        grid->addWidget(*edits[i], i, 1);
+    }
+    ButtonOK = new QPushButton(tr("OK"), this);
+    ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
+    ButtonOK->setDefault(true);
+    ButtonCancel = new QPushButton(tr("Cancel"), this);
+    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
+    grid->addWidget(ButtonOK, 3, 0);
+    grid->addWidget(ButtonCancel, 3, 1);
+    connect(ButtonOK, &QPushButton::clicked, this, [this] {
+        // The dialog closes whatever came of the change.
+        try {
+            ButtonOKClick();
+        } catch (const ConversionError& e) {
+            Prompt().error(e.message());
+        }
+        accept();
+    });
+    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFormQZChangePassword::ButtonOKClick()
+{
+    if (!m_form)
+        return;
+    auto refuse = [](const QString& text) {
+        Prompt().message(QStringLiteral("Confirm"), text, UserPrompt::Icon::None, UserPrompt::Buttons::Ok);
+    };
+    if (EditOldPassword->text() != m_form->MeterPassword) {
+        refuse(tr("Old password is incorrect"));
+        return;
+    }
+    if (EditNewPassword->text() != EditRepeatPassword->text()) {
+        refuse(tr("The new password entered twice is inconsistent"));
+        return;
+    }
+    bool ok = false;
+    const int password = EditNewPassword->text().toInt(&ok, 10);
+    if (!ok)
+        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(EditNewPassword->text()));
+    m_form->WriteQueue() << QStringLiteral("00,10,10,00,00,01,02") + WordToQueryBytes(password)
+                         << TFormDornixZForm::GeneralSettingsRead;
+    // The acknowledged write at 1000 leaves the device at its address.
+    m_form->NewAddress = m_form->DeviceAddress;
+    m_form->PasswordAccepted = false;
+}
+
+// --- Digital I/O, Demand, Other ------------------------------------------------------------------
+
+TFrameQZ_OutputSettings::TFrameQZ_OutputSettings(TFormDornixZ* frame)
+    : TFrameQZ_SettingsPage(frame, 44, &TFormDornixZForm::SendIOSettings)
+{
+    AddToContent(AddRadioGroup(this, QStringLiteral("RadioGroupDOWorkings"), tr("DO Type"),
+                               {tr("Energy Pulse"), tr("Alarm")}, QStringLiteral("DOType"), 2));
+    QGridLayout* pulse = GridOf(AddGroup(QStringLiteral("GroupBoxDOPulse"), tr("DO Energy Pulse Mode")));
+    const QStringList outputs = {tr("None"), "Ep_imp", "Ep_exp", "Eq_imp", "Eq_exp"};
+    AddCombo(pulse, 0, tr("DO1 Output"), QStringLiteral("ComboDO1Output"), QStringLiteral("DO1Output"), outputs);
+    AddCombo(pulse, 1, tr("DO2 Output"), QStringLiteral("ComboDO2Output"), QStringLiteral("DO2Output"), outputs);
+    AddEdit(pulse, 2, tr("Pulse Width"), QStringLiteral("EditDOPulseWidth"), QStringLiteral("DOPulseWidth"),
+            tr("Range: 20~1000"), tr("ms"));
+    AddEdit(pulse, 3, tr("1 Pulse ="), QStringLiteral("EditDOPulseConst"), QStringLiteral("DOPulseConst"),
+            tr("Range: 1~6000"), tr("* 0.1kWh/kvarh"));
+    AddToContent(AddRadioGroup(this, QStringLiteral("RadioGroupROWorkings"), tr("RO Type"),
+                               {tr("Relay Control"), tr("Alarm")}, QStringLiteral("ROType"), 2));
+    for (int relay = 1; relay <= 2; ++relay) {
+        const QString n = QString::number(relay);
+        QGridLayout* mode = GridOf(AddGroup(QStringLiteral("GroupBoxRO%1").arg(n), tr("RO%1 Output Mode").arg(n)));
+        AddRadioPair(mode, 0, QStringLiteral("RadioButtonRO%1Output0").arg(n), tr("Latch"),
+                     QStringLiteral("RadioButtonRO%1Output1").arg(n), tr("Momentary"),
+                     QStringLiteral("RO%1Output").arg(n));
+        AddEdit(mode, 2, tr("On Time"), QStringLiteral("EditRO%1PulseWidth").arg(n),
+                QStringLiteral("RO%1MomentaryOnTime").arg(n), tr("Range: 50~3000"), tr("ms"));
+    }
+    AddUpdateButton(QStringLiteral("ButtonSetOutputSettings"));
+    UpdateFromModel();
+}
+
+TFrameQZ_DemandSettings::TFrameQZ_DemandSettings(TFormDornixZ* frame)
+    : TFrameQZ_SettingsPage(frame, 45, &TFormDornixZForm::SendDemandSettings)
+{
+    // The edit named for the period holds the sub-interval, and the other the window.
+    QGridLayout* intervals = GridOf(AddGroup(QStringLiteral("GroupBoxDemandIntervals"), tr("Demand Intervals")));
+    AddUpDownEdit(intervals, 0, tr("Averaging Interval Window"), QStringLiteral("EditDemandTime"),
+                  QStringLiteral("DemandPeriod"), tr("Range: 1~60"), QStringLiteral("UpDown4"), 1, 60, tr("min"));
+    AddUpDownEdit(intervals, 1, tr("Sub-Intervals"), QStringLiteral("EditDemandPeriod"),
+                  QStringLiteral("DemandSubperiod"), tr("Range: 1~60"), QStringLiteral("UpDown23"), 1, 60, tr("min"));
+    AddToContent(AddRadioGroup(this, QStringLiteral("RadioGroupDemandAlgorithmic"), tr("Demand Type"),
+                               {tr("Sliding Window Demand"), tr("Fixed Window Demand"), tr("Rolling Window Demand"),
+                                tr("Thermal Demand")},
+                               QStringLiteral("DemandCalculationMethod")));
+    QGridLayout* sync =
+        GridOf(AddGroup(QStringLiteral("GroupBoxDISync"), tr("DI Triggering Demand Synchronization")));
+    AddCombo(sync, 0, tr("Selection:"), QStringLiteral("ComboDISyncDemandSelect"), QStringLiteral("DISyncDemandSelect"),
+             {tr("Disabled"), "DI 1", "DI 2", "DI 3", "DI 4"});
+    AddCombo(sync, 1, tr("Condition:"), QStringLiteral("ComboDISyncDemandCondition"),
+             QStringLiteral("DISyncDemandCondition"), {tr("From OFF to ON"), tr("From ON to OFF"), tr("Any Change")});
+    AddUpdateButton(QStringLiteral("ButtonSetDemandSettings"));
+    UpdateFromModel();
+}
+
+TFrameQZ_OtherSettings::TFrameQZ_OtherSettings(TFormDornixZ* frame)
+    : TFrameQZ_SettingsPage(frame, 50, &TFormDornixZForm::SendOtherSettings)
+{
+    AddToContent(AddRadioGroup(this, QStringLiteral("RadioGroupMaxMinStat"), tr("Max and Min Recording Mode"),
+                               {tr("Monthly"), tr("Daily")}, QStringLiteral("MaxMinStatisticMode"), 2));
+    GroupBoxTrend = AddGroup(QStringLiteral("GroupBoxTrend"), tr("Trending Settings"));
+    AddUpDownEdit(GridOf(GroupBoxTrend), 0, tr("Logging Data Interval"), QStringLiteral("EditRecordInterval"),
+                  QStringLiteral("TrendRecordTimeInterval"), tr("Range: 1~60"), QStringLiteral("UpDown24"), 1, 60,
+                  tr("min"));
+    AddUpdateButton(QStringLiteral("ButtonSetOtherSettings"));
+    UpdateFromModel();
+    if (Form && Form->ModelNumber == 2)
+        GroupBoxTrend->hide();
+}
+
+// --- Energy and Voltage Eligibility Ratio ----------------------------------------------------------
+
+namespace {
+
+const ZCommandRow kEnergyFreeze = {"ButtonEnergyFreeze", "Start Freezing",
+                                   "Are you sure you want to start freezing energy?",
+                                   {"00,10,10,30,00,02,04,00,00,00,01", "00,03,10,28,00,14"}};
+const ZCommandRow kRTEnergyClear = {"ButtonRTEnergyClear", "Reset Real-Time Energy",
+                                    "Are you sure you want to reset real-time energy?",
+                                    {"00,10,10,2A,00,01,02,00,01"}};
+const ZCommandRow kTOUDefaults = {"ButtonTimeEnergyZoneSettingsDefault", "Restore TOU Schedules to Defaults",
+                                  "Are you sure you want to restore TOU schedules settings to factory defaults?",
+                                  {"00,10,10,29,00,01,02,00,01"}};
+const ZCommandRow kTOUClear = {"ButtonTimeEnergyClear", "Start Resetting TOU",
+                               "Are you sure you want to reset all Time of Use registers?",
+                               {"00,10,10,35,00,02,04,00,00,00,01", "00,03,10,28,00,14"}};
+const ZCommandRow kVEligibilityClear = {"ButtonVEligibilityClear", "Start Resetting TPVER",
+                                        "Are you sure you want to reset all Voltage Eligibility Ratio registers?",
+                                        {"00,10,32,AE,00,02,04,00,00,00,01", "00,03,32,A8,00,16"}};
+const ZCommandRow kVEligibilityFreeze = {"ButtonVEligibilityFreeze", "Start Freezing TPVER",
+                                         "Are you sure you want to start freezing Voltage Eligibility Ratio?",
+                                         {"00,10,32,B6,00,02,04,00,00,00,01", "00,03,32,A8,00,16"}};
+
+} // namespace
+
+TFrameQZ_EnergySettings::TFrameQZ_EnergySettings(TFormDornixZ* frame)
+    : TFrameQZ_SettingsPage(frame, 46, &TFormDornixZForm::SendEnergySettings)
+{
+    AddToContent(AddRadioGroup(this, QStringLiteral("RadioGroupEnergyMeasureMode"), tr("Energy Type"),
+                               {tr("Fundamental"), tr("Fund. + Harm.")}, QStringLiteral("EnergyMode")));
+    AddToContent(AddRadioGroup(this, QStringLiteral("RadioGroupSPowerMode"), tr("VA Calculation Method"),
+                               {tr("Method 1 (Power)"), tr("Method 2 (Volts, I)")},
+                               QStringLiteral("PowerSCalculationMethod")));
+
+    GroupBoxEnergyFreezeMode = AddGroup(QStringLiteral("GroupBoxEnergyFreezeMode"), tr("Energy Freeze Mode"));
+    QGridLayout* freeze = GridOf(GroupBoxEnergyFreezeMode);
+    AddRadioPair(freeze, 0, QStringLiteral("RadioButtonEnergyFreezeMode0"), tr("At Once"),
+                 QStringLiteral("RadioButtonEnergyFreezeMode1"), tr("Assign"), QStringLiteral("EnergyFreezeMode"));
+    freeze->addWidget(new QLabel(tr("Daily"), GroupBoxEnergyFreezeMode), 1, 1);
+    AddTime(freeze, 1, 2, QStringLiteral("TimePickerEnergyFreezeMode1"), QStringLiteral("EnergyFreezeAssignedTime"));
+    freeze->addWidget(AddCommand(GroupBoxEnergyFreezeMode, kEnergyFreeze), 0, 3);
+
+    GroupBoxTimeEnergy = AddGroup(QStringLiteral("GroupBoxTimeEnergy"), tr("Time-of-Use (TOU)"));
+    QGridLayout* tou = GridOf(GroupBoxTimeEnergy);
+    AddCheck(tou, 0, 0, tr("Enable TOU"), QStringLiteral("CheckEnabledTimeEnergy"), QStringLiteral("EnabledTOU"));
+    QGroupBox* billingBox = AddGroup(QStringLiteral("GroupBoxBilling"), tr("Monthly Billing Mode"), GroupBoxTimeEnergy);
+    tou->addWidget(billingBox, 1, 0, 1, 4);
+    QGridLayout* billing = GridOf(billingBox);
+    AddRadioPair(billing, 0, QStringLiteral("RadioButtonTimeEnergySettlementMode0"), tr("End of Month"),
+                 QStringLiteral("RadioButtonTimeEnergySettlementMode1"), tr("Assign"),
+                 QStringLiteral("TOUMonthlyBalanceMode"));
+    billing->addWidget(new QLabel(tr("Monthly"), billingBox), 1, 1);
+    AddUpDownEdit(billing, 2, tr("Day"), QStringLiteral("EditTimeEnergySettlementMode1_D"),
+                                          QStringLiteral("TOUMonthlyBalanceAssignedDay"), tr("Range: 1~31"),
+                                          QStringLiteral("UpDown1"), 1, 31);
+    AddTime(billing, 2, 4, QStringLiteral("TimePickerTimeEnergySettlementMode1"),
+            QStringLiteral("TOUMonthlyBalanceAssignedTime"));
+    QGroupBox* clearBox = AddGroup(QStringLiteral("GroupBoxTOUClear"), tr("TOU Registers Reset Mode"), GroupBoxTimeEnergy);
+    tou->addWidget(clearBox, 2, 0, 1, 4);
+    QGridLayout* clear = GridOf(clearBox);
+    AddRadioPair(clear, 0, QStringLiteral("RadioButtonTimeEnergyClearMode0"), tr("At Once"),
+                 QStringLiteral("RadioButtonTimeEnergyClearMode1"), tr("Assign"), QStringLiteral("TOUClearMode"));
+    AddCombo(clear, 2, QString(), QStringLiteral("ComboTimeEnergyClearMode1_M"), QStringLiteral("TOUClearAssignedMonth"),
+             Months());
+    AddUpDownEdit(clear, 3, tr("Day"), QStringLiteral("EditTimeEnergyClearMode1_D"), QStringLiteral("TOUClearAssignedDay"),
+                  tr("Range: 1~31"), QStringLiteral("UpDown5"), 1, 31);
+    AddTime(clear, 3, 4, QStringLiteral("TimePickerTimeEnergyClearMode1"), QStringLiteral("TOUClearAssignedTime"));
+    clear->addWidget(AddCommand(clearBox, kTOUClear), 0, 4);
+
+    GroupBoxTimeEnergyZone = AddGroup(QStringLiteral("GroupBoxTimeEnergyZone"), tr("TOU Schedules Settings"));
+    GridOf(GroupBoxTimeEnergyZone)->addWidget(AddCommand(GroupBoxTimeEnergyZone, kTOUDefaults), 0, 0);
+    QGroupBox* realTime = AddGroup(QStringLiteral("GroupBoxRTEnergy"), tr("Real-Time Energy"));
+    GridOf(realTime)->addWidget(AddCommand(realTime, kRTEnergyClear), 0, 0);
+
+    AddUpdateButton(QStringLiteral("ButtonSetEnergySettings"));
+    UpdateFromModel();
+    if (Form && (Form->ModelNumber == 2 || Form->ModelNumber == 3)) {
+        GroupBoxEnergyFreezeMode->hide();
+        GroupBoxTimeEnergyZone->hide();
+        GroupBoxTimeEnergy->hide();
+    }
+}
+
+TFrameQZ_VEligibilitySettings::TFrameQZ_VEligibilitySettings(TFormDornixZ* frame)
+    : TFrameQZ_SettingsPage(frame, 49, &TFormDornixZForm::SendVoltageEligibilitySettings)
+{
+    QGridLayout* range = GridOf(AddGroup(QStringLiteral("GroupBoxVRange"), tr("Voltage Eligibility Range")));
+    const char* limits[][3] = {
+        {"EditVaLimitAbove", "High Limit V A", "UaEligibleUpperLimit"},
+        {"EditVaLimitBelow", "Low Limit V A", "UaEligibleLowerLimit"},
+        {"EditVbLimitAbove", "High Limit V B", "UbEligibleUpperLimit"},
+        {"EditVbLimitBelow", "Low Limit V B", "UbEligibleLowerLimit"},
+        {"EditVcLimitAbove", "High Limit V C", "UcEligibleUpperLimit"},
+        {"EditVcLimitBelow", "Low Limit V C", "UcEligibleLowerLimit"},
+    };
+    for (int i = 0; i < 6; ++i)
+        AddEdit(range, i, tr(limits[i][1]), limits[i][0], limits[i][2], tr("Please input primary voltage value!"),
+                tr("V"));
+    struct Mode {
+        const char* group;
+        const char* title;
+        const char* part;  // "Clear" or "Freeze"
+        const ZCommandRow* command;
+    };
+    const Mode modes[] = {
+        {"GroupBoxVClear", "Voltage Eligibility Ratio Reset Mode", "Clear", &kVEligibilityClear},
+        {"GroupBoxVFreeze", "Voltage Eligibility Ratio Freeze Mode", "Freeze", &kVEligibilityFreeze},
+    };
+    for (const Mode& m : modes) {
+        QGroupBox* box = AddGroup(m.group, tr(m.title));
+        QGridLayout* grid = GridOf(box);
+        const QString part = QString::fromLatin1(m.part);
+        AddRadioPair(grid, 0, QStringLiteral("RadioButtonVEligibility%1Mode0").arg(part), tr("At Once"),
+                     QStringLiteral("RadioButtonVEligibility%1Mode1").arg(part), tr("Assign"),
+                     QStringLiteral("VoltageEligibility%1Mode").arg(part));
+        AddDate(grid, 1, 1, QStringLiteral("DatePickerVEligibility%1Mode1").arg(part),
+                QStringLiteral("VoltageEligibility%1AssignedDate").arg(part));
+        AddTime(grid, 1, 2, QStringLiteral("TimePickerVEligibility%1Mode1").arg(part),
+                QStringLiteral("VoltageEligibility%1AssignedTime").arg(part));
+        grid->addWidget(AddCommand(box, *m.command), 0, 3);
+    }
+    AddUpdateButton(QStringLiteral("ButtonSetVEligibilitySettings"));
+    UpdateFromModel();
+}
+
+// --- TOU Schedules -------------------------------------------------------------------------------
+
+TFrameQZ_TimeEnergyZone::TFrameQZ_TimeEnergyZone(TFormDornixZ* frame)
+    : TFrameQZ_SettingsPage(frame, 47, &TFormDornixZForm::SendTOUSettings)
+{
+    auto* schedules = new QWidget(this);
+    auto* twoByTwo = new QGridLayout(schedules);
+    twoByTwo->setContentsMargins(0, 0, 0, 0);
+    AddToContent(schedules);
+    const QStringList tariffs = {tr("Sharp"), tr("Peak"), tr("Valley"), tr("Normal")};
+    for (int n = 1; n <= 4; ++n) {
+        const QString zone = QStringLiteral("TimeEnergyZone%1").arg(n);
+        const QString season = QStringLiteral("TOUSeason%1").arg(n);
+        QGroupBox* box = AddGroup(QStringLiteral("GroupBox") + zone, tr("TOU Schedule #%1").arg(n), schedules);
+        twoByTwo->addWidget(box, (n - 1) / 2, (n - 1) % 2);
+        QGridLayout* grid = GridOf(box);
+        AddCheck(grid, 0, 0, tr("Enable"), QStringLiteral("CheckEnabled") + zone, season + QStringLiteral("Enabled"));
+        // The start and end rows: month, day with its up-down, time.
+        const struct {
+            const char* caption;
+            const char* control;  // Begin or End
+            const char* field;    // From or To
+            int upDown;
+        } ends[] = {{"Start Time", "Begin", "From", 5 + 2 * n}, {"End Time", "End", "To", 7 + 2 * n}};
+        for (int e = 0; e < 2; ++e) {
+            const QString control = zone + QString::fromLatin1(ends[e].control);
+            const QString field = season + QString::fromLatin1(ends[e].field);
+            const int line = 1 + e;
+            grid->addWidget(new QLabel(tr(ends[e].caption), box), line, 0);
+            auto* month = new QComboBox(box);
+            month->setObjectName(QStringLiteral("Combo") + control + QStringLiteral("_M"));
+            month->addItems(Months());
+            grid->addWidget(month, line, 1);
+            m_bindings += {month->objectName(), field + QStringLiteral("Month"), ZBind::ItemIndex};
+            auto* day = new QLineEdit(QStringLiteral("1"), box);
+            day->setObjectName(QStringLiteral("Edit") + control + QStringLiteral("_D"));
+            day->setToolTip(tr("Range: 1~31"));
+            day->setMaximumWidth(40);
+            grid->addWidget(new QLabel(tr("Day"), box), line, 2);
+            grid->addWidget(day, line, 3);
+            grid->addWidget(MakeUpDown(box, QStringLiteral("UpDown%1").arg(ends[e].upDown), day, 1, 31), line, 4);
+            m_bindings += {day->objectName(), field + QStringLiteral("Day"), ZBind::Text};
+            AddTime(grid, line, 5, QStringLiteral("TimePicker") + control, field + QStringLiteral("Time"));
+        }
+        const QStringList headings = {tr("Section"), tr("Enable"), tr("Start Time"), tr("End Time"), tr("Tariff")};
+        for (int c = 0; c < headings.size(); ++c)
+            grid->addWidget(new QLabel(headings[c], box), 3, c == 0 ? 0 : c + 0);
+        for (int k = 1; k <= 8; ++k) {
+            const QString per = zone + QStringLiteral("Per%1").arg(k);
+            const QString sector = season + QStringLiteral("Sector%1").arg(k);
+            const int line = 3 + k;
+            grid->addWidget(new QLabel(QStringLiteral("#%1").arg(k), box), line, 0);
+            AddCheck(grid, line, 1, QString(), QStringLiteral("CheckEnabled") + per, sector + QStringLiteral("Enabled"));
+            AddTime(grid, line, 2, QStringLiteral("TimePicker") + per + QStringLiteral("Begin"),
+                    sector + QStringLiteral("FromTime"));
+            AddTime(grid, line, 3, QStringLiteral("TimePicker") + per + QStringLiteral("End"),
+                    sector + QStringLiteral("ToTime"));
+            auto* tariff = new QComboBox(box);
+            tariff->setObjectName(QStringLiteral("Combo") + per + QStringLiteral("Charge"));
+            tariff->addItems(tariffs);
+            grid->addWidget(tariff, line, 4);
+            m_bindings += {tariff->objectName(), sector + QStringLiteral("Tariff"), ZBind::ItemIndex};
+        }
+    }
+    AddUpdateButton(QStringLiteral("ButtonSetTimeEnergyZone"));
+    UpdateFromModel();
+}
+
+// --- Alarm ---------------------------------------------------------------------------------------
+
+const QStringList& TFrameQZ_AlarmSettings::ParameterItems()
+{
+    static const QStringList items = [] {
+        QStringList list;
+        for (const ZParameterType& type : DornixZFormat::ParameterTypes()) {
+            QString unit;
+            switch (type.Quantity) {
+            case ZQuantity::Frequency:
+                unit = QStringLiteral(" (Hz)");
+                break;
+            case ZQuantity::Voltage:
+                unit = QStringLiteral(" (V)");
+                break;
+            case ZQuantity::Current:
+                unit = QStringLiteral(" (A)");
+                break;
+            case ZQuantity::ActivePower:
+                unit = QStringLiteral(" (kW)");
+                break;
+            case ZQuantity::ReactivePower:
+                unit = QStringLiteral(" (kvar)");
+                break;
+            case ZQuantity::ApparentPower:
+                unit = QStringLiteral(" (kVA)");
+                break;
+            case ZQuantity::Percent:
+            case ZQuantity::Percent2:
+                unit = QStringLiteral(" (%)");
+                break;
+            default:  // power factor, load type, crest and K factor carry no unit
+                break;
+            }
+            list << type.Name + unit;
+        }
+        return list;
+    }();
+    return items;
+}
+
+TFrameQZ_AlarmSettings::TFrameQZ_AlarmSettings(TFormDornixZ* frame)
+    : TFrameQZ_SettingsPage(frame, 48, &TFormDornixZForm::SendAlarmSettings)
+{
+    auto* panels = new QWidget(this);
+    auto* panelGrid = new QGridLayout(panels);
+    panelGrid->setContentsMargins(0, 0, 0, 0);
+    AddToContent(panels, 1);
+    PanelAlarmSetAlarm = new QFrame(panels);
+    PanelAlarmSetAlarm->setObjectName(QStringLiteral("PanelAlarmSetAlarm"));
+    PanelAlarmSetWave1 = new QFrame(panels);
+    PanelAlarmSetWave1->setObjectName(QStringLiteral("PanelAlarmSetWave1"));
+    PanelAlarmSetWave2 = AddGroup(QStringLiteral("PanelAlarmSetWave2"), tr("DI Triggering Waveform Capture"), panels);
+    panelGrid->addWidget(PanelAlarmSetAlarm, 0, 0);
+    panelGrid->addWidget(PanelAlarmSetWave1, 0, 1);
+    panelGrid->addWidget(PanelAlarmSetWave2, 1, 0, 1, 2);
+
+    auto* rules = new QGridLayout(PanelAlarmSetAlarm);
+    AddCheck(rules, 0, 0, tr("Enable Alarm"), QStringLiteral("CheckEnabledAlarm"), QStringLiteral("AlarmEnabled"));
+    AddCheck(rules, 0, 2, tr("Enable Backlight Flashing"), QStringLiteral("CheckEnabledAlarmFlashlight"),
+             QStringLiteral("BacklightFlickerEnabled"));
+    QPushButton* update = AddUpdateButton(QStringLiteral("ButtonSetAlarmSettings"));
+    update->setParent(PanelAlarmSetAlarm);
+    rules->addWidget(update, 0, 5);
+    const QStringList headings = {tr("Limit\nID"), tr("Enable"), tr("Alarm Channel"), tr("Setting"), tr("Setpoint"),
+                                  tr("Delay (ms)"), tr("AND"), "==>>\nDO1", "==>>\nDO2", "==>>\nRO1", "==>>\nRO2"};
+    for (int c = 0; c < headings.size(); ++c)
+        rules->addWidget(new QLabel(headings[c], PanelAlarmSetAlarm), 1, c);
+    auto* waves = new QGridLayout(PanelAlarmSetWave1);
+    waves->addWidget(new QLabel(tr("Waveform\nTrigger"), PanelAlarmSetWave1), 1, 0);
+    const char* outputs[] = {"DO1", "DO2", "RO1", "RO2"};
+    for (int k = 1; k <= 16; ++k) {
+        const QString n = QString::number(k);
+        const QString rule = QStringLiteral("AlarmRule") + n;
+        const int line = 1 + k;
+        rules->addWidget(new QLabel(QStringLiteral("#") + n, PanelAlarmSetAlarm), line, 0);
+        AddCheck(rules, line, 1, QString(), QStringLiteral("CheckEnabledAlarmCh") + n, rule + QStringLiteral("Enabled"));
+        auto* channel = new QComboBox(PanelAlarmSetAlarm);
+        channel->setObjectName(QStringLiteral("ComboAlarmVar") + n);
+        channel->addItems(ParameterItems());
+        rules->addWidget(channel, line, 2);
+        m_bindings += {channel->objectName(), rule + QStringLiteral("Items"), ZBind::ItemIndex};
+        auto* condition = new QComboBox(PanelAlarmSetAlarm);
+        condition->setObjectName(QStringLiteral("ComboAlarmCondition") + n);
+        condition->addItems({QStringLiteral("  >"), QStringLiteral("  ="), QStringLiteral("  <")});
+        rules->addWidget(condition, line, 3);
+        m_bindings += {condition->objectName(), rule + QStringLiteral("Operator"), ZBind::ItemIndex};
+        const struct {
+            const char* name;
+            const char* key;
+            const char* hint;
+            int column;
+        } edits[] = {{"EditAlarmTarget", "TargetValue", "Please input Setpoint value for the Alarm Channel!", 4},
+                     {"EditAlarmDelay", "Delay", "Range: 0~30000", 5}};
+        for (const auto& e : edits) {
+            auto* edit = new QLineEdit(PanelAlarmSetAlarm);
+            edit->setObjectName(QString::fromLatin1(e.name) + n);
+            edit->setToolTip(tr(e.hint));
+            edit->setMaximumWidth(80);
+            rules->addWidget(edit, line, e.column);
+            m_bindings += {edit->objectName(), rule + QString::fromLatin1(e.key), ZBind::Text};
+        }
+        // One AND box stands between the two rows of each pair.
+        if (k % 2 == 1) {
+            const QString pair = QStringLiteral("%1And%2").arg(k).arg(k + 1);
+            auto* both = new QCheckBox(PanelAlarmSetAlarm);
+            both->setObjectName(QStringLiteral("CheckEnabledAlarm") + pair);
+            rules->addWidget(both, line, 6, 2, 1);
+            m_bindings += {both->objectName(), QStringLiteral("AlarmRule") + pair, ZBind::Flag};
+        }
+        for (int o = 0; o < 4; ++o)
+            AddCheck(rules, line, 7 + o, QString(),
+                     QStringLiteral("CheckEnabledAlarmOutput%1_%2").arg(QLatin1String(outputs[o])).arg(k),
+                     rule + QStringLiteral("To") + QLatin1String(outputs[o]));
+        AddCheck(waves, line, 0, QString(), QStringLiteral("CheckEnabledAlarmWave") + n,
+                 rule + QStringLiteral("CaptureWaveform"));
+    }
+    QGridLayout* inputs = GridOf(PanelAlarmSetWave2);
+    for (int n = 1; n <= 4; ++n)
+        AddCombo(inputs, n - 1, QStringLiteral("DI %1:").arg(n), QStringLiteral("ComboDI%1Wave").arg(n),
+                 QStringLiteral("DI%1TriggerWaveformCapture").arg(n),
+                 {tr("Disabled"), tr("From OFF to ON"), tr("From ON to OFF"), tr("Any Change")});
+    UpdateFromModel();
+    if (Form && Form->ModelNumber == 2) {
+        PanelAlarmSetWave1->hide();
+        PanelAlarmSetWave2->hide();
+        PanelAlarmSetAlarm->setFixedWidth(672);
+    }
+}
