@@ -1,29 +1,388 @@
+// The three on-board data logs: their settings blocks and writers, the record-window reader and
+// the text of a logged value.
 #include "series/selvar680/frmSelvar680Form.h"
 
-QList<Selvar680Block> Selvar680DataLogBlocks() { return {}; }
+#include "app/UserPrompt.h"
+#include "app/glbMain.h"
 
-void TFormSelvar680Form::AddDataLogRegisterItem(uint16_t) {}
+namespace {
+
+using F = TFormSelvar680Form;
+
+// The registers of each log: header, register list, schedule.
+struct LogBlocks {
+    uint16_t header;
+    uint16_t list;
+    uint16_t schedule;
+};
+constexpr LogBlocks kLogBlocks[3] = {{0x1300, 0x1302, 0x13B2}, {0x13C0, 0x13C2, 0x1472}, {0x1480, 0x1482, 0x1532}};
+
+constexpr int kListRegisters = 117;
+// Bytes of a record left for values after its number, time stamp and trailing register.
+constexpr int kValueBytes = 228;
+// Record bytes a window carries, and the bytes of a memory sector.
+constexpr int kWindowBytes = 240;
+constexpr int kSectorBytes = 65536;
+
+QString DecimalText(int value) { return QString::number(value); }
+
+// A setting text as the writers take it: a whole decimal number, or the conversion error.
+int SettingNumber(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return value;
+}
+
+template <int Log>
+void DecodeHeader(F& form, const QList<uint16_t>& words)
+{
+    TDataLogSettings& s = form.DataLogSettings[Log];
+    TDataLogStatus& status = form.DataLogStatus[Log];
+    const int registers = words[0] >> 8;
+    const int sectors = words[0] & 0xFF;
+    s.Registers = DecimalText(registers);
+    status.RegisterCount = registers;
+    s.Sectors = DecimalText(sectors);
+    // The logs' sectors follow one another: each sector end counts from the start of memory.
+    s.SectorEnd = sectors + (Log > 0 ? form.DataLogSettings[Log - 1].SectorEnd : 0);
+    status.SectorTotal = s.SectorEnd;
+    s.Interval = DecimalText(words[1]);
+    form.DataLogListTarget = {Log == 0, Log == 1, Log == 2};
+    if (Log == 2)
+        form.DataLogHeadersRead = true;
+}
+
+template <int Log>
+void DecodeRegisterList(F& form, const QList<uint16_t>& words)
+{
+    QStringList& list = form.DataLogRegisterLists[Log];
+    list.clear();
+    for (int i = 0; i < kListRegisters && i < form.DataLogStatus[Log].RegisterCount; ++i)
+        form.AddDataLogRegisterItem(words[i]);
+    form.DataLogSettings[Log].RegisterListText = F::JoinSemicolonList(list);
+}
+
+template <int Log>
+void DecodeSchedule(F& form, const QList<uint16_t>& words)
+{
+    TDataLogSettings& s = form.DataLogSettings[Log];
+    s.LoggingMode = words[0];
+    s.StartDate = F::RegistersToDate(words[1], words[2]);
+    s.StartTime = F::RegistersToTime(words[2], words[3]);
+    s.EndDate = F::RegistersToDate(words[4], words[5]);
+    s.EndTime = F::RegistersToTime(words[5], words[6]);
+    const int registers = form.DataLogStatus[Log].RegisterCount;
+    s.BytesUsed = DecimalText(2 * registers);
+    form.DataLogStatus[Log].FreeBytes = kValueBytes - 2 * registers;
+    s.BytesRemaining = DecimalText(form.DataLogStatus[Log].FreeBytes);
+    // Mode 2 is shown as the first mode with its daily start time.
+    s.ScheduledMode = words[0] == 2;
+    if (s.ScheduledMode)
+        s.LoggingMode = 0;
+    s.ScheduledHour = DecimalText(words[2] & 0xFF);
+    s.ScheduledMinute = DecimalText(words[3] >> 8);
+}
+
+// Formatters by the position of a register in a record of repeated quantities.
+using Formatter = QString (F::*)(quint16, quint16) const;
+
+struct RecordLayout {
+    uint16_t first;
+    uint16_t last;
+    int stride;
+    std::initializer_list<std::pair<int, Formatter>> offsets;
+};
+
+const RecordLayout kRecordLayouts[] = {
+    {0x2100, 0x21D7, 12,
+     {{0, &F::FormatFloatCurrent}, {2, &F::FormatFloatActivePower}, {4, &F::FormatFloatReactivePower},
+      {6, &F::FormatFloatApparentPower}, {8, &F::FormatFloatPowerFactor}, {10, &F::FormatFloatLoadType}}},
+    {0x21D8, 0x2213, 10,
+     {{0, &F::FormatFloatActivePower}, {2, &F::FormatFloatReactivePower}, {4, &F::FormatFloatApparentPower},
+      {6, &F::FormatFloatPowerFactor}, {8, &F::FormatFloatLoadType}}},
+    {0x2D87, 0x300E, 36,
+     {{0, &F::FormatFloatCurrent}, {2, &F::FormatFloatCurrent}, {4, &F::FormatFloatCurrent},
+      {9, &F::FormatFloatActivePower}, {11, &F::FormatFloatActivePower}, {13, &F::FormatFloatActivePower},
+      {18, &F::FormatFloatReactivePower}, {20, &F::FormatFloatReactivePower}, {22, &F::FormatFloatReactivePower},
+      {27, &F::FormatFloatApparentPower}, {29, &F::FormatFloatApparentPower}, {31, &F::FormatFloatApparentPower}}},
+    {0x300F, 0x30B0, 27,
+     {{0, &F::FormatFloatActivePower}, {2, &F::FormatFloatActivePower}, {4, &F::FormatFloatActivePower},
+      {9, &F::FormatFloatReactivePower}, {11, &F::FormatFloatReactivePower}, {13, &F::FormatFloatReactivePower},
+      {18, &F::FormatFloatApparentPower}, {20, &F::FormatFloatApparentPower}, {22, &F::FormatFloatApparentPower}}},
+};
+
+// Incoming real-time registers: single registers or inclusive ranges (even registers only where
+// marked) and their formatter.
+struct IncomingRange {
+    uint16_t first;
+    uint16_t last;
+    bool evenOnly;
+    Formatter format;
+};
+
+const IncomingRange kIncoming[] = {
+    {0x2000, 0x2000, false, &F::FormatFloatFrequency},
+    {0x2002, 0x2010, true, &F::FormatFloatVoltage},
+    {0x2012, 0x2018, true, &F::FormatFloatCurrent},
+    {0x201A, 0x201A, false, &F::FormatFloatActivePower},
+    {0x2024, 0x2028, false, &F::FormatFloatActivePower},
+    {0x201C, 0x201C, false, &F::FormatFloatReactivePower},
+    {0x202A, 0x202E, false, &F::FormatFloatReactivePower},
+    {0x201E, 0x201E, false, &F::FormatFloatApparentPower},
+    {0x2030, 0x2034, false, &F::FormatFloatApparentPower},
+    {0x2020, 0x2020, false, &F::FormatFloatPowerFactor},
+    {0x2036, 0x203A, false, &F::FormatFloatPowerFactor},
+    {0x2022, 0x2022, false, &F::FormatFloatLoadType},
+    {0x203C, 0x2040, false, &F::FormatFloatLoadType},
+    {0x2500, 0x2537, false, &F::FormatEnergyKWh},
+    {0x2600, 0x2717, false, &F::FormatEnergyKWh},
+    {0x2900, 0x2A17, false, &F::FormatEnergyKWh},
+    {0x2B00, 0x2B37, false, &F::FormatEnergyKvarh},
+    {0x2B38, 0x2B6F, false, &F::FormatEnergyKVAh},
+};
+
+bool In(int address, int first, int last) { return address >= first && address <= last; }
+
+// The two-register formatter of a register, or nullptr.
+Formatter TwoRegisterFormat(int address)
+{
+    for (const IncomingRange& range : kIncoming)
+        if (In(address, range.first, range.last) && (!range.evenOnly || address % 2 == 0))
+            return range.format;
+    if (In(address, 0x2D00, 0x2D86)) {
+        const int offset = (address - 0x2D00) % 9;
+        if (offset != 0 && offset != 2 && offset != 4)
+            return nullptr;
+        constexpr Formatter byQuantity[] = {&F::FormatFloatActivePower, &F::FormatFloatReactivePower,
+                                            &F::FormatFloatApparentPower, &F::FormatFloatCurrent};
+        return byQuantity[((address - 0x2D00) / 9) % 4];
+    }
+    for (const RecordLayout& layout : kRecordLayouts) {
+        if (!In(address, layout.first, layout.last))
+            continue;
+        const int offset = (address - layout.first) % layout.stride;
+        for (const auto& [at, format] : layout.offsets)
+            if (at == offset)
+                return format;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QList<Selvar680Block> Selvar680DataLogBlocks()
+{
+    return {
+        {0x1300, 2, DecodeHeader<0>},         {0x13C0, 2, DecodeHeader<1>},         {0x1480, 2, DecodeHeader<2>},
+        {0x1302, 117, DecodeRegisterList<0>}, {0x13C2, 117, DecodeRegisterList<1>}, {0x1482, 117, DecodeRegisterList<2>},
+        {0x13B2, 8, DecodeSchedule<0>},       {0x1472, 8, DecodeSchedule<1>},       {0x1532, 8, DecodeSchedule<2>},
+    };
+}
+
+// --- register lists -----------------------------------------------------------------------------------
+
+void TFormSelvar680Form::AddDataLogRegisterItem(uint16_t address)
+{
+    ActiveDataLogList = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (DataLogListTarget[k]) {
+            ActiveDataLogList = k;
+            break;
+        }
+    }
+    const QString label = DataLogRegisterLabel(address);
+    if (address == 0 || label.isEmpty())
+        return;
+    DataLogRegisterLists[ActiveDataLogList]
+        << QStringLiteral("%1").arg(address, 4, 16, QLatin1Char('0')).toUpper() + QStringLiteral(": ") + label;
+}
+
+QString TFormSelvar680Form::JoinSemicolonList(const QStringList& list)
+{
+    QString text;
+    for (const QString& item : list)
+        text += item + QLatin1Char(';');
+    return text;
+}
+
+void TFormSelvar680Form::SplitSemicolonList(const QString& text, QStringList& list)
+{
+    list.clear();
+    QStringList parts = text.split(QLatin1Char(';'));
+    parts.removeLast();  // what follows the last ";" is no item
+    list += parts;
+}
+
+// --- writers ------------------------------------------------------------------------------------------
+
+QString TFormSelvar680Form::DateToQueryBytes(const QDate& date)
+{
+    return ByteToQueryByte(date.year() % 100) + ByteToQueryByte(date.month()) + ByteToQueryByte(date.day());
+}
+
+QString TFormSelvar680Form::TimeToQueryBytes(const QTime& time)
+{
+    return ByteToQueryByte(time.hour()) + ByteToQueryByte(time.minute()) + ByteToQueryByte(time.second());
+}
+
 void TFormSelvar680Form::SendDataLog1Settings() { SendDataLogSettings(0); }
 void TFormSelvar680Form::SendDataLog2Settings() { SendDataLogSettings(1); }
 void TFormSelvar680Form::SendDataLog3Settings() { SendDataLogSettings(2); }
-void TFormSelvar680Form::SendDataLogSettings(int) {}
-QString TFormSelvar680Form::DateToQueryBytes(const QDate&) { return {}; }
-QString TFormSelvar680Form::TimeToQueryBytes(const QTime&) { return {}; }
-QString TFormSelvar680Form::JoinSemicolonList(const QStringList&) { return {}; }
-void TFormSelvar680Form::SplitSemicolonList(const QString&, QStringList& list) { list.clear(); }
-void TFormSelvar680Form::RequestDataLogWindow(int, int) {}
+
+void TFormSelvar680Form::SendDataLogSettings(int log)
+{
+    if (log < 0 || log > 2)
+        return;
+    TDataLogSettings& s = DataLogSettings[log];
+    const LogBlocks& blocks = kLogBlocks[log];
+
+    // The list as the page stored it (or the settings file held it).
+    QStringList entries;
+    SplitSemicolonList(s.RegisterListText, entries);
+    QString registerText;
+    int count = 0;
+    for (const QString& entry : entries)
+        AppendDataLogRegister(entry, registerText, count);
+    // A list longer than its block would make a malformed write.
+    if (SettingNumber(s.Registers) != count || count > kListRegisters) {
+        Prompt().info(QStringLiteral(
+            "The value of Registers is wrong. Please click the [Clear All] button, and try again."));
+        return;
+    }
+
+    // Every request is built before the first is queued, so a text without a number leaves the
+    // queue as it was.
+    QStringList requests;
+    requests << QStringLiteral("01,10") + WordToQueryBytes(blocks.header) + QStringLiteral(",00,02,04")
+                    + ByteToQueryByte(SettingNumber(s.Registers)) + ByteToQueryByte(SettingNumber(s.Sectors))
+                    + WordToQueryBytes(SettingNumber(s.Interval));
+    for (int i = count; i < kListRegisters; ++i)
+        registerText += QStringLiteral(",00,00");
+    requests << QStringLiteral("01,10") + WordToQueryBytes(blocks.list) + QStringLiteral(",00,75,EA") + registerText;
+
+    int mode = s.LoggingMode;
+    QTime startTime = s.StartTime;
+    if (s.LoggingMode == 0 && s.ScheduledMode) {
+        mode = 2;
+        const int hour = SettingNumber(s.ScheduledHour);
+        const int minute = SettingNumber(s.ScheduledMinute);
+        // The meter starts at a time of day: an hour or minute beyond it is refused.
+        if (hour < 0 || hour > 23 || minute < 0 || minute > 59)
+            throw ConversionError(QStringLiteral("'%1:%2' is not a valid time").arg(hour).arg(minute));
+        startTime = QTime(hour, minute, 0);
+    }
+    requests << QStringLiteral("01,10") + WordToQueryBytes(blocks.schedule) + QStringLiteral(",00,07,0E")
+                    + WordToQueryBytes(mode) + DateToQueryBytes(s.StartDate) + TimeToQueryBytes(startTime)
+                    + DateToQueryBytes(s.EndDate) + TimeToQueryBytes(s.EndTime);
+    requests << ReadRequest(blocks.header, 2) << ReadRequest(blocks.list, kListRegisters)
+             << ReadRequest(blocks.schedule, 8);
+    s.StartTime = startTime;
+    WriteQueue() += requests;
+
+    // The meter erases all three logs: a window still on its way matches no request.
+    for (int k = 0; k < 3; ++k) {
+        DataLogStatus[k].RecordCount = 0;
+        DataLogReaders[k].RequestedFirstRecord = -1;
+    }
+}
+
+// --- record windows -----------------------------------------------------------------------------------
+
+void TFormSelvar680Form::RequestDataLogWindow(int log, int continuation)
+{
+    if (log < 0 || log > 2)
+        return;
+    TDataLogReader& reader = DataLogReaders[log];
+    NextFirstRecord[log] = WindowFirstRecord;
+    if (!reader.Stopped) {
+        if (continuation > 0) {
+            NextFirstRecord[log] += RecordsPerWindow[log];
+            if (NextFirstRecord[log] > ReadLastRecord)
+                return;
+        }
+        const qint32 first = NextFirstRecord[log];
+        reader.RequestedFirstRecord = first;
+        // Before a record size was shown, the size follows from the registers per record.
+        qint32 recordSize = DataLogStatus[log].RecordSize;
+        if (recordSize <= 0)
+            recordSize = 12 + 2 * DataLogStatus[log].RegisterCount;
+        qint32 n = kWindowBytes / recordSize;
+        if (ReadLastRecord + 1 < first + n)
+            n = ReadLastRecord + 1 - first;
+        // A window ends with the last record of its sector.
+        const qint32 perSector = kSectorBytes / recordSize;
+        const qint32 r = (first + n - 1) % perSector;
+        if (r < n - 1)
+            n -= r + 1;
+        if (n < 1)
+            n = 1;
+        RecordsPerWindow[log] = n;
+        WriteQueue() << QStringLiteral("01,10,3B,00,00,04,08") + ByteToQueryByte(log) + QStringLiteral(",00")
+                            + ByteToQueryByte(n) + QStringLiteral(",00") + DWordToQueryBytes(first)
+                     << ReadRequest(0x3B00, 124);
+    }
+    WindowFirstRecord = NextFirstRecord[log];
+    WindowRecords = RecordsPerWindow[log];
+}
+
 void TFormSelvar680Form::ContinueDataLog1Reading(int windowIndex) { ContinueDataLogReading(0, windowIndex); }
 void TFormSelvar680Form::ContinueDataLog2Reading(int windowIndex) { ContinueDataLogReading(1, windowIndex); }
 void TFormSelvar680Form::ContinueDataLog3Reading(int windowIndex) { ContinueDataLogReading(2, windowIndex); }
-void TFormSelvar680Form::ContinueDataLogReading(int, int) {}
-void TFormSelvar680Form::FormatDataLogValue(uint16_t, const QList<uint16_t>&, QString& text) const { text.clear(); }
-bool TFormSelvar680Form::SaveGridAsText(const TStringGrid&, const QString&) const { return false; }
-bool TFormSelvar680Form::SaveGridAsCsv(const TStringGrid&, const QString&) const { return false; }
-bool TFormSelvar680Form::SaveGridAsExcel(const TStringGrid&, const QString&) const { return false; }
-QString TFormSelvar680Form::StripTrailingUnit(const QString& text) { return text; }
-void TFormSelvar680Form::FillDataLogParameterList(const QComboBox*, QListWidget*) const {}
-QString TFormSelvar680Form::DataLogRegisterName(uint16_t, bool) const { return {}; }
-int TFormSelvar680Form::FindDataLogRegister(const QString&) const { return -1; }
-int TFormSelvar680Form::DataLogRegisterSize(uint16_t) const { return 2; }
-void TFormSelvar680Form::AppendDataLogRegister(const QString&, QString&, int&) const {}
-QStringList TFormSelvar680Form::DataLogParameterNames(int) const { return {}; }
+
+void TFormSelvar680Form::ContinueDataLogReading(int log, int windowIndex)
+{
+    if (log < 0 || log > 2 || DataLogReaders[log].Stopped)
+        return;
+    DataLogReaders[log].WindowIndex = windowIndex + 1;
+    if (DataLogReaders[log].Reading)
+        RequestDataLogWindow(log, windowIndex + 1);
+}
+
+// --- logged values ------------------------------------------------------------------------------------
+
+void TFormSelvar680Form::FormatDataLogValue(uint16_t address, const QList<uint16_t>& values, QString& text) const
+{
+    text.clear();
+    if (values.isEmpty())
+        return;
+    const quint16 first = values[0];
+    const quint16 second = values.value(1);
+
+    if (In(address, 0x3A00, 0x3A0F) && address % 2 == 0) {
+        const int n = (address - 0x3A00) / 2;
+        if (!Settings.DiIsState[n] && values.size() >= 2)
+            text = QString::number(qint32((quint32(first) << 16) | second));
+        return;
+    }
+    if (In(address, 0x3A10, 0x3A1F) && address % 2 == 0) {
+        const int n = (address - 0x3A10) / 2;
+        if (!Settings.DiIsState[n] && values.size() >= 2)
+            text = FormatFloatTwoDecimals(first, second) + QLatin1Char(' ') + Settings.DiUnitTexts[n];
+        return;
+    }
+    // One-register harmonic values.
+    if (address == 0x3200 || address == 0x325F || In(address, 0x352E, 0x3533)) {
+        text = FormatPercent(first);
+        return;
+    }
+    if (address == 0x3262 || address == 0x3266 || address == 0x326A) {
+        text = FormatThousandths(first);
+        return;
+    }
+    if (In(address, 0x32A0, 0x32D5)) {
+        text = (address - 0x32A0) % 3 == 2 ? FormatTenths(first) : FormatPercent2(first);
+        return;
+    }
+    if (In(address, 0x3201, 0x326B) || In(address, 0x3300, 0x352D)) {
+        text = FormatPercent2(first);
+        return;
+    }
+    if (values.size() < 2)
+        return;
+    if (const Formatter format = TwoRegisterFormat(address))
+        text = (this->*format)(first, second);
+}

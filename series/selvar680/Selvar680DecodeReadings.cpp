@@ -160,8 +160,22 @@ void DecodeUserRealTimeChannels(F& form, const QList<uint16_t>& words)
     form.RealTimeBlocksReceived[Flag] = true;
 }
 
-// Rounds to three decimals, a value exactly halfway to the even neighbour.
-double RoundThousandths(double value) { return std::nearbyint(value * 1000.0) / 1000.0; }
+// The mean of currents of three decimals, to three decimals, a mean exactly halfway going to the
+// even neighbour; counted in thousandths so that halfway is decided on the decimal digits.
+double MeanThousandths(std::initializer_list<double> values)
+{
+    qint64 sum = 0;
+    for (double v : values)
+        sum += std::llround(v * 1000.0);
+    const qint64 n = qint64(values.size());
+    const bool negative = sum < 0;
+    const qint64 magnitude = negative ? -sum : sum;
+    qint64 mean = magnitude / n;
+    const qint64 twice = 2 * (magnitude % n);
+    if (twice > n || (twice == n && mean % 2 == 1))
+        ++mean;
+    return (negative ? -mean : mean) / 1000.0;
+}
 
 // Block 0x21D8: the group totals, then what every user's row takes from the incoming supply.
 void DecodeUserRealTimeTotals(F& form, const QList<uint16_t>& words)
@@ -187,9 +201,9 @@ void DecodeUserRealTimeTotals(F& form, const QList<uint16_t>& words)
         if (user.wiring == 1)
             row[11] = row[8];
         else if (user.wiring == 2)
-            row[11] = RoundThousandths((row[8] + row[9]) / 2);
+            row[11] = MeanThousandths({row[8], row[9]});
         else if (user.wiring == 3)
-            row[11] = RoundThousandths((row[8] + row[9] + row[10]) / 3);
+            row[11] = MeanThousandths({row[8], row[9], row[10]});
     }
     form.RealTimeBlocksReceived[4] = true;
     SetUserReceived(form, lcRealTime, AllSet(form.RealTimeBlocksReceived, 1, 5));
