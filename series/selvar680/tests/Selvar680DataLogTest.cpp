@@ -1,0 +1,382 @@
+#include "series/selvar680/tests/Selvar680TestSupport.h"
+
+#include "app/glbMain.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using F = TFormSelvar680Form;
+
+class Selvar680DataLogTest : public ::testing::Test {
+protected:
+    void SetUp() override { Make(1); }
+
+    void Make(int model)
+    {
+        form = std::make_unique<F>(nullptr, model, SvRecordingFrameClass());
+        form->FormCreate();
+    }
+
+    static QList<uint16_t> List(QList<uint16_t> registers)
+    {
+        registers.resize(117);
+        return registers;
+    }
+
+    SvShell shell;
+    ScriptedPrompt prompt;
+    PinnedLocale locale;
+    std::unique_ptr<F> form;
+};
+
+// --- settings blocks --------------------------------------------------------------------------------
+
+TEST_F(Selvar680DataLogTest, HeadersAddTheSectorsOfTheLogsBefore)
+{
+    form->F03Response(0x1300, {0x0A05, 0x000F});
+    const TDataLogSettings& log1 = form->DataLogSettings[0];
+    EXPECT_EQ(log1.Registers, QStringLiteral("10"));
+    EXPECT_EQ(log1.Sectors, QStringLiteral("5"));
+    EXPECT_EQ(log1.Interval, QStringLiteral("15"));
+    EXPECT_EQ(log1.SectorEnd, 5);
+    EXPECT_EQ(form->DataLogStatus[0].RegisterCount, 10);
+    EXPECT_EQ(form->DataLogListTarget, (std::array<bool, 3>{true, false, false}));
+
+    form->F03Response(0x13C0, {0x0803, 0x0005});
+    EXPECT_EQ(form->DataLogSettings[1].Sectors, QStringLiteral("3"));
+    EXPECT_EQ(form->DataLogSettings[1].SectorEnd, 8);
+    EXPECT_EQ(form->DataLogStatus[1].SectorTotal, 8);
+    EXPECT_EQ(form->DataLogListTarget, (std::array<bool, 3>{false, true, false}));
+    EXPECT_FALSE(form->DataLogHeadersRead);
+
+    form->F03Response(0x1480, {0x0102, 0x0001});
+    EXPECT_EQ(form->DataLogSettings[2].SectorEnd, 10);
+    EXPECT_TRUE(form->DataLogHeadersRead);
+
+    // Another length leaves the model as it is.
+    form->F03Response(0x1300, {0x0101, 0x0001, 0});
+    EXPECT_EQ(log1.Registers, QStringLiteral("10"));
+}
+
+TEST_F(Selvar680DataLogTest, RegisterListsByModelAndTarget)
+{
+    for (int model : {1, 0}) {
+        Make(model);
+        form->F03Response(0x1300, {0x0405, 0x000F});
+        form->F03Response(0x1302, List({0x2000, 0x2001, 0x2024, 0x2025, 0x2026, 0x2027}));
+        const QStringList expected = model == 1 ? QStringList{"2000: R1> Frequency (Incoming)",
+                                                              "2024: R1> Watt A (Incoming)"}
+                                                : QStringList{"2024: R1> Watt A (Incoming)"};
+        EXPECT_EQ(form->DataLogRegisterLists[0], expected) << "only the header's 4 registers count";
+        EXPECT_EQ(form->DataLogSettings[0].RegisterListText, F::JoinSemicolonList(expected));
+    }
+    EXPECT_EQ(form->DataLogSettings[0].RegisterListText, QStringLiteral("2024: R1> Watt A (Incoming);"));
+
+    // Log 2's page reads log 1's header before its own: the list goes to log 2.
+    form->F03Response(0x1300, {0x0405, 0x000F});
+    form->F03Response(0x13C0, {0x0101, 0x000F});
+    form->F03Response(0x13C2, List({0x3A00, 0x3A01}));
+    EXPECT_EQ(form->DataLogRegisterLists[1], QStringList{"3A00: DI> DI1 Counter"});
+    EXPECT_EQ(form->ActiveDataLogList, 1);
+    EXPECT_EQ(form->DataLogRegisterLists[0].size(), 1);
+}
+
+TEST_F(Selvar680DataLogTest, SchedulesInTheirModes)
+{
+    form->F03Response(0x1300, {0x0A05, 0x000F});
+    form->F03Response(0x13B2, {2, 0x1803, 0x050F, 0x081E, 0x180C, 0x1F17, 0x3B3B, 0});
+    const TDataLogSettings& s = form->DataLogSettings[0];
+    EXPECT_EQ(s.LoggingMode, 0);
+    EXPECT_TRUE(s.ScheduledMode);
+    EXPECT_EQ(s.ScheduledHour, QStringLiteral("15"));
+    EXPECT_EQ(s.ScheduledMinute, QStringLiteral("8"));
+    EXPECT_EQ(s.StartDate, QDate(2024, 3, 5));
+    EXPECT_EQ(s.StartTime, QTime(15, 8, 30));
+    EXPECT_EQ(s.EndDate, QDate(2024, 12, 31));
+    EXPECT_EQ(s.EndTime, QTime(23, 59, 59));
+    EXPECT_EQ(s.BytesUsed, QStringLiteral("20"));
+    EXPECT_EQ(s.BytesRemaining, QStringLiteral("208"));
+    EXPECT_EQ(form->DataLogStatus[0].FreeBytes, 208);
+
+    form->F03Response(0x13B2, {2, 0, 0x0F08, 0x1E00, 0, 0, 0, 0});
+    EXPECT_EQ(s.ScheduledHour, QStringLiteral("8"));
+    EXPECT_EQ(s.ScheduledMinute, QStringLiteral("30"));
+    EXPECT_EQ(s.StartDate, QDate(2000, 1, 1)) << "no date is 2000-01-01";
+
+    form->F03Response(0x13B2, {1, 0x1803, 0x0500, 0, 0x1803, 0x0600, 0, 0});
+    EXPECT_EQ(s.LoggingMode, 1);
+    EXPECT_FALSE(s.ScheduledMode);
+
+    // An impossible time ends the decoding; what came before it stays.
+    EXPECT_THROW(form->F03Response(0x13B2, {0, 0x1901, 0x0219, 0, 0, 0, 0, 0}), ConversionError);
+    EXPECT_EQ(s.LoggingMode, 0);
+    EXPECT_EQ(s.StartDate, QDate(2025, 1, 2));
+    EXPECT_FALSE(s.ScheduledMode) << "the mode flag comes after the times";
+}
+
+// --- writers ------------------------------------------------------------------------------------
+
+TEST_F(Selvar680DataLogTest, WriterSendsHeaderListScheduleAndReadsThemBack)
+{
+    TDataLogSettings& s = form->DataLogSettings[0];
+    s.RegisterListText = QStringLiteral("3205: H1> Harmonic V A 2nd (Incoming);2024: R1> Watt A (Incoming);");
+    s.Registers = QStringLiteral("3");
+    s.Sectors = QStringLiteral("5");
+    s.Interval = QStringLiteral("1440");
+    s.LoggingMode = 1;
+    s.StartDate = QDate(2024, 3, 5);
+    s.StartTime = QTime(13, 7, 59);
+    s.EndDate = QDate(2025, 12, 31);
+    s.EndTime = QTime(23, 0, 0);
+    for (int k = 0; k < 3; ++k) {
+        form->DataLogStatus[k].RecordCount = 100;
+        form->DataLogReaders[k].RequestedFirstRecord = 40;
+    }
+    form->SendDataLog1Settings();
+
+    QString list = QStringLiteral("01,10,13,02,00,75,EA,32,05,20,24,20,25");
+    for (int i = 0; i < 114; ++i)
+        list += QStringLiteral(",00,00");
+    EXPECT_EQ(form->PageQueue, (QStringList{"01,10,13,00,00,02,04,03,05,05,A0", list,
+                                            "01,10,13,B2,00,07,0E,00,01,18,03,05,0D,07,3B,19,0C,1F,17,00,00",
+                                            "01,03,13,00,00,02", "01,03,13,02,00,75", "01,03,13,B2,00,08"}));
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(form->DataLogStatus[k].RecordCount, 0);
+        EXPECT_EQ(form->DataLogReaders[k].RequestedFirstRecord, -1);
+    }
+    EXPECT_TRUE(prompt.records().isEmpty());
+
+    // Logs 2 and 3 use their own registers.
+    form->PageQueue.clear();
+    form->DataLogSettings[2] = s;
+    form->SendDataLog3Settings();
+    EXPECT_EQ(Brief(form->PageQueue).split(u' ').mid(3), (QStringList{"1480x2", "1482x117", "1532x8"}));
+    EXPECT_TRUE(form->PageQueue[0].startsWith(QLatin1String("01,10,14,80,00,02,04")));
+    EXPECT_TRUE(form->PageQueue[2].startsWith(QLatin1String("01,10,15,32,00,07,0E")));
+}
+
+TEST_F(Selvar680DataLogTest, WriterRefusesAMiscountedOrUnreadableList)
+{
+    TDataLogSettings s;
+    s.RegisterListText = QStringLiteral("3205: H1> Harmonic V A 2nd (Incoming);2024: R1> Watt A (Incoming);");
+    s.Registers = QStringLiteral("4");
+    s.Sectors = QStringLiteral("5");
+    s.Interval = QStringLiteral("15");
+    form->DataLogSettings[1] = s;
+    prompt.answer(UserPrompt::Answer::Ok,
+                  QStringLiteral("The value of Registers is wrong. Please click the [Clear All] button, and try again."));
+    form->SendDataLog2Settings();
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    ASSERT_EQ(prompt.records().size(), 1);
+    EXPECT_EQ(prompt.records()[0].caption, QStringLiteral("Prompt"));
+
+    // Entries of the other model count nothing.
+    Make(0);
+    form->DataLogSettings[1] = s;
+    form->DataLogSettings[1].Registers = QStringLiteral("3");
+    prompt.answer(UserPrompt::Answer::Ok);
+    form->SendDataLog2Settings();
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+
+    // A setting that is no number: nothing of the log is queued.
+    Make(1);
+    form->DataLogSettings[1] = s;
+    form->DataLogSettings[1].Registers = QStringLiteral("3");
+    form->DataLogSettings[1].Interval = QStringLiteral("x");
+    EXPECT_THROW(form->SendDataLog2Settings(), ConversionError);
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+}
+
+TEST_F(Selvar680DataLogTest, DailyStartIsWrittenAsModeTwoWithItsTime)
+{
+    TDataLogSettings& s = form->DataLogSettings[0];
+    s.Registers = QStringLiteral("0");
+    s.Sectors = QStringLiteral("1");
+    s.Interval = QStringLiteral("15");
+    s.LoggingMode = 0;
+    s.ScheduledMode = true;
+    s.ScheduledHour = QStringLiteral("6");
+    s.ScheduledMinute = QStringLiteral("15");
+    s.StartDate = QDate(2024, 3, 5);
+    s.StartTime = QTime(1, 2, 3);
+    form->SendDataLog1Settings();
+    ASSERT_EQ(form->PageQueue.size(), 6);
+    EXPECT_TRUE(form->PageQueue[2].startsWith(QLatin1String("01,10,13,B2,00,07,0E,00,02,18,03,05,06,0F,00")));
+    EXPECT_EQ(s.StartTime, QTime(6, 15, 0));
+
+    // An hour the day does not have is refused before anything is queued.
+    form->PageQueue.clear();
+    s.ScheduledHour = QStringLiteral("24");
+    EXPECT_THROW(form->SendDataLog1Settings(), ConversionError);
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_EQ(s.StartTime, QTime(6, 15, 0));
+}
+
+TEST_F(Selvar680DataLogTest, ListAndDateTexts)
+{
+    EXPECT_EQ(F::DateToQueryBytes(QDate(2024, 3, 5)), QStringLiteral(",18,03,05"));
+    EXPECT_EQ(F::TimeToQueryBytes(QTime(13, 7, 59)), QStringLiteral(",0D,07,3B"));
+    EXPECT_EQ(F::JoinSemicolonList({"a", "b"}), QStringLiteral("a;b;"));
+    EXPECT_EQ(F::JoinSemicolonList({}), QString());
+    const struct {
+        const char* text;
+        QStringList items;
+    } rows[] = {
+        {"a;b", {"a"}}, {"a;b;", {"a", "b"}}, {"x;;", {"x", ""}}, {"", {}}, {"abc", {}},
+    };
+    for (const auto& row : rows) {
+        QStringList list = {"old"};
+        F::SplitSemicolonList(QString::fromLatin1(row.text), list);
+        EXPECT_EQ(list, row.items) << row.text;
+    }
+}
+
+// --- record windows -----------------------------------------------------------------------------------
+
+TEST_F(Selvar680DataLogTest, WindowRequestsFitTheBytesTheSectorAndTheRecordsWanted)
+{
+    const struct {
+        int log;
+        int recordSize;
+        int windowFirst;
+        int readLast;
+        int records;
+        const char* request;
+    } rows[] = {
+        {0, 20, 3270, 9999, 6, "01,10,3B,00,00,04,08,00,00,06,00,00,00,0C,C6"},
+        {0, 20, 5, 9, 5, "01,10,3B,00,00,04,08,00,00,05,00,00,00,00,05"},
+        {1, 20, 0, 9999, 12, "01,10,3B,00,00,04,08,01,00,0C,00,00,00,00,00"},
+        {2, 240, 7, 7, 1, "01,10,3B,00,00,04,08,02,00,01,00,00,00,00,07"},
+        // The sector ends right after the first record wanted: a window of one.
+        {0, 20, 3275, 9999, 1, "01,10,3B,00,00,04,08,00,00,01,00,00,00,0C,CB"},
+        // Past the last record wanted, still one record is asked for.
+        {0, 20, 12, 9, 1, "01,10,3B,00,00,04,08,00,00,01,00,00,00,00,0C"},
+    };
+    for (const auto& row : rows) {
+        form->PageQueue.clear();
+        form->DataLogReaders[row.log].Stopped = false;
+        form->DataLogStatus[row.log].RecordSize = row.recordSize;
+        form->WindowFirstRecord = row.windowFirst;
+        form->ReadLastRecord = row.readLast;
+        form->RequestDataLogWindow(row.log, 0);
+        EXPECT_EQ(form->PageQueue, (QStringList{row.request, "01,03,3B,00,00,7C"})) << row.windowFirst;
+        EXPECT_EQ(form->RecordsPerWindow[row.log], row.records);
+        EXPECT_EQ(form->WindowRecords, row.records);
+        EXPECT_EQ(form->DataLogReaders[row.log].RequestedFirstRecord, row.windowFirst);
+        EXPECT_EQ(form->WindowFirstRecord, row.windowFirst);
+    }
+}
+
+TEST_F(Selvar680DataLogTest, ContinuationsStopAtTheLastRecordAndWhenStopped)
+{
+    TDataLogReader& reader = form->DataLogReaders[0];
+    reader.Stopped = false;
+    reader.Reading = true;
+    form->DataLogStatus[0].RecordSize = 40;  // six records a window
+    form->WindowFirstRecord = 0;
+    form->ReadLastRecord = 13;
+    form->RequestDataLogWindow(0, 0);
+    form->ContinueDataLog1Reading(0);
+    EXPECT_EQ(reader.WindowIndex, 1);
+    EXPECT_EQ(form->WindowFirstRecord, 6);
+    form->ContinueDataLog1Reading(1);
+    EXPECT_EQ(form->WindowFirstRecord, 12);
+    EXPECT_EQ(form->RecordsPerWindow[0], 2) << "records 12 and 13";
+    EXPECT_EQ(form->PageQueue.size(), 6);
+
+    // The next window would begin past record 13: nothing more, the window stays.
+    form->ContinueDataLog1Reading(2);
+    EXPECT_EQ(form->PageQueue.size(), 6);
+    EXPECT_EQ(form->WindowFirstRecord, 12);
+    EXPECT_EQ(reader.WindowIndex, 3);
+
+    // Stopped: no request and the window index stays.
+    form->WindowFirstRecord = 0;
+    reader.Stopped = true;
+    form->ContinueDataLog1Reading(5);
+    form->RequestDataLogWindow(0, 0);
+    EXPECT_EQ(form->PageQueue.size(), 6);
+    EXPECT_EQ(reader.WindowIndex, 3);
+
+    // Not reading: the index moves, no request.
+    reader.Stopped = false;
+    reader.Reading = false;
+    form->ContinueDataLog1Reading(5);
+    EXPECT_EQ(reader.WindowIndex, 6);
+    EXPECT_EQ(form->PageQueue.size(), 6);
+}
+
+TEST_F(Selvar680DataLogTest, WindowBeforeAnyRecordSizeTakesItFromTheHeader)
+{
+    form->F03Response(0x13C0, {0x1402, 0x000F});  // 20 registers: records of 52 bytes
+    form->DataLogReaders[1].Stopped = false;
+    form->ReadLastRecord = 100;
+    form->RequestDataLogWindow(1, 0);
+    EXPECT_EQ(form->RecordsPerWindow[1], 4);
+}
+
+// --- logged values ------------------------------------------------------------------------------------
+
+TEST_F(Selvar680DataLogTest, LoggedValueTextsByRegister)
+{
+    form->Settings.DiUnitTexts[0] = QStringLiteral("m3");
+    form->Settings.DiIsState[1] = true;
+    const QList<uint16_t> single = SingleWords(1.5f);
+    const struct {
+        uint16_t address;
+        QList<uint16_t> values;
+        const char* text;
+    } rows[] = {
+        {0x3A10, single, "1.50 m3"},
+        {0x3A12, single, ""},  // DI 2 is a state input
+        {0x3A00, Int32Words(-2), "-2"},
+        {0x3A02, Int32Words(5), ""},
+        {0x2001, single, ""},
+        {0x2000, SingleWords(50.0f), "50.00 Hz"},
+        {0x2004, SingleWords(230.0f), "230.0 V"},
+        {0x2003, SingleWords(230.0f), ""},
+        {0x2012, single, "1.500 A"},
+        {0x2024, single, "1.500 kW"},
+        {0x202C, single, "1.500 kvar"},
+        {0x201E, single, "1.500 kVA"},
+        {0x2038, single, "1.500"},
+        {0x2040, SingleWords(2.0f), "L"},
+        {0x2106, single, "1.500 kVA"},
+        {0x210A, SingleWords(3.0f), "C"},
+        {0x21DE, single, "1.500"},
+        {0x2D00, single, "1.500 kW"},
+        {0x2D1B, single, "1.500 A"},   // quantity 3 (I A), present
+        {0x2D1F, single, "1.500 A"},   // its maximum
+        {0x2D1E, single, ""},          // no value at offset 3
+        {0x2D87 + 36 + 11, single, "1.500 kW"},
+        {0x2D87 + 29, single, "1.500 kVA"},
+        {0x300F + 27 + 11, single, "1.500 kvar"},
+        {0x300F + 20, single, "1.500 kVA"},
+        {0x2506, Int32Words(12345), "1234.5 kWh"},
+        {0x29DC, Int32Words(-1), "-0.1 kWh"},
+        {0x2B02, Int32Words(10), "1.0 kvarh"},
+        {0x2B6E, Int32Words(10), "1.0 kVAh"},
+        {0x3200, {1000}, "100 %"},
+        {0x352E, {999}, "99.9 %"},
+        {0x3262, {1234}, "1.234"},
+        {0x3205, {9999}, "99.99 %"},
+        {0x3400, {10000}, "100 %"},
+        {0x32A2, {25}, "2.5"},
+        {0x32A1, {25}, "0.25 %"},
+        {0x3A20, single, ""},
+        {0x2024, {1}, ""},  // a two-register value with one register
+    };
+    for (const auto& row : rows) {
+        QString text = QStringLiteral("stale");
+        form->FormatDataLogValue(row.address, row.values, text);
+        EXPECT_EQ(text, QString::fromLatin1(row.text)) << std::hex << row.address;
+    }
+}
+
+} // namespace
