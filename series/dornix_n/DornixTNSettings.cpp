@@ -250,7 +250,10 @@ const QVariant& TDornixTNSettings::slot(const QString& key, DornixTNFieldKind ki
 
 QVariant& TDornixTNSettings::slot(const QString& key, DornixTNFieldKind kind)
 {
-    return const_cast<QVariant&>(std::as_const(*this).slot(key, kind));
+    // Checked through the const path, written through the non-const one: a model copied from
+    // this one shares its values until one of them is written.
+    const qsizetype i = &std::as_const(*this).slot(key, kind) - std::as_const(m_values).data();
+    return m_values[i];
 }
 
 QString TDornixTNSettings::Text(const QString& key) const { return slot(key, K::Text).toString(); }

@@ -60,3 +60,18 @@ TEST(DornixTNSettings, FieldsStartEmptyWithRatiosOfOne)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DornixTNSettings, ACopyIsWrittenApart)
+{
+    TDornixTNSettings original;
+    original.SetText(QStringLiteral("PT1"), QStringLiteral("100.0"));
+    TDornixTNSettings copy = original;
+    copy.SetText(QStringLiteral("PT1"), QStringLiteral("200.0"));
+    copy.SetInteger(QStringLiteral("EnergyReadingType"), 1);
+    EXPECT_EQ(original.Text(QStringLiteral("PT1")), "100.0");
+    EXPECT_EQ(original.Integer(QStringLiteral("EnergyReadingType")), 0);
+}
+
+}  // namespace

@@ -1,0 +1,496 @@
+#include "series/dornix_n/DornixTNFormat.h"
+#include "series/dornix_n/DornixTNSettingsFile.h"
+#include "series/dornix_n/DornixTNTOU.h"
+#include "series/dornix_n/frmDornixTNForm.h"
+
+#include "app/UserPrompt.h"
+#include "app/glbMain.h"
+
+#include <cmath>
+
+// The general and digital I/O settings groups: their registers as rows that both the decoders
+// and the writers walk, the decoders of their blocks and the writers SendGeneralSettings,
+// SendGeneralSettingsShort and SendIOSettings.
+
+// The network-module blocks (DornixTNWritersNet.cpp).
+QList<DornixTNBlock> DornixTNNetModuleBlocks();
+
+namespace {
+
+using F = TFormDornixTNForm;
+using Fmt = DornixTNFormat;
+using Words = QList<uint16_t>;
+
+const QString kInvalidAddress = QStringLiteral("Invalid device address");
+const QString kResetEnergy = QStringLiteral("Are you sure you want to reset energy?");
+
+// How a register holds its field.
+enum class Coding {
+    Number,      // decimal text
+    Code,        // integer (list position or code)
+    Tenths32,    // two registers, high word first: text with one decimal of value / 10
+    Tenths,      // text with one decimal of value / 10
+    Zero,        // written 0, not decoded
+    SealBits,    // bits 0..4: the five seal flags
+    WiringCheck, // 10 enabled, anything else disabled
+    LoadLetter,  // "R" 0, "L" 1, "C" 2
+    PowerFactor, // signed thousandths, "%.3f"
+    Thousandths, // shortest decimal text of value / 1000
+    PulseWidth,  // milliseconds, the register counts 20 ms (from firmware "3.12" milliseconds)
+    AlarmDelay,  // milliseconds, the register counts 300 ms
+    Setpoint,    // by the parameter type held in the row's companion field
+    DITypes,     // bits 0..3: DI1Type..DI4Type
+    Plus1,       // written + 1, read - 1
+};
+
+struct Row {
+    uint16_t reg;
+    const char* key;
+    Coding coding;
+    const char* companion = nullptr;  // Setpoint: the parameter type's field
+};
+
+const char* const kSeals[] = {"SealsCommCh1", "SealsCommCh2", "SealsDeviceRunTime", "SealsDICounters",
+                              "SealsClockandTOU"};
+
+// Registers 0x0100..0x0113: the 13-, 19- and 20-register layouts below firmware "3.01".
+const Row kOldGeneral[] = {
+    {0x0100, "Password", Coding::Number},
+    {0x0101, "Address", Coding::Number},
+    {0x0102, "Baudrate", Coding::Number},
+    {0x0103, "VoltageWiring", Coding::Code},
+    {0x0104, "CurrentWiring", Coding::Code},
+    {0x0105, "PT1", Coding::Tenths32},
+    {0x0107, "PT2", Coding::Tenths},
+    {0x0108, "CT1", Coding::Number},
+    {0x0109, "CT2", Coding::Number},
+    {0x010A, "PowerQCalculationMethod", Coding::Code},
+    {0x010B, "BacklightTime", Coding::Number},
+    {0x010C, "DemandWndInterval", Coding::Number},
+    {0x010D, nullptr, Coding::Zero},
+    {0x010E, nullptr, Coding::Zero},
+    {0x010F, nullptr, Coding::Zero},
+    {0x0110, nullptr, Coding::Zero},
+    {0x0111, nullptr, Coding::Zero},
+    {0x0112, "Parity", Coding::Code},
+    {0x0113, "VARPF", Coding::Code},
+};
+
+// Blocks 0x1000 (45 registers) and 0x1080 (6) from firmware "3.01".
+const Row kNewGeneral[] = {
+    {0x1000, "Password", Coding::Number},
+    {0x1001, "Address", Coding::Number},
+    {0x1002, "Baudrate", Coding::Number},
+    {0x1003, "Parity", Coding::Code},
+    {0x1004, "VoltageWiring", Coding::Code},
+    {0x1005, "CurrentWiring", Coding::Code},
+    {0x1006, "PT1", Coding::Tenths32},
+    {0x1008, "PT2", Coding::Tenths},
+    {0x1009, "CT1", Coding::Number},
+    {0x100A, "CT2", Coding::Number},
+    {0x100B, "CT41", Coding::Number},
+    {0x100C, "CT42", Coding::Number},
+    {0x100D, "INValueType", Coding::Code},
+    {0x100E, "PowerQCalculationMethod", Coding::Code},
+    {0x100F, nullptr, Coding::SealBits},
+    {0x1010, "IaDirection", Coding::Code},
+    {0x1011, "IbDirection", Coding::Code},
+    {0x1012, "IcDirection", Coding::Code},
+    {0x1013, "EnergyReadingType", Coding::Code},
+    {0x1014, "DemandType", Coding::Code},
+    {0x1015, "DemandWndInterval", Coding::Number},
+    {0x1016, "DemandSubCycle", Coding::Number},
+    {0x1017, "VARPF", Coding::Code},
+    {0x1025, "BacklightTime", Coding::Number},
+    {0x1026, nullptr, Coding::Zero},
+    {0x1027, "Address2", Coding::Number},
+    {0x1028, "Baudrate2", Coding::Number},
+    {0x1029, "Parity2", Coding::Code},
+    {0x102A, "WiringCheckEnabled", Coding::WiringCheck},
+    {0x102B, "WiringCheckLoadType", Coding::LoadLetter},
+    {0x102C, "WiringCheckPF", Coding::PowerFactor},
+    {0x1080, "RatedU", Coding::Number},
+    {0x1081, "SAGLevel", Coding::Number},
+    {0x1082, "VFailLevel", Coding::Number},
+    {0x1083, "RatedI", Coding::Thousandths},
+    {0x1084, "OverILevel", Coding::Number},
+    {0x1085, "SAGHalfcycle", Coding::Number},
+};
+
+// Digital I/O below firmware "3.01": 0x03C0..0x03D1.
+const Row kOldIO[] = {
+    {0x03C0, "DO1Type", Coding::Code},
+    {0x03C1, "DO2Type", Coding::Code},
+    {0x03C2, "DOPulseConst", Coding::Number},
+    {0x03C3, "DOPulseWidth", Coding::PulseWidth},
+    {0x03C4, "DO1Output", Coding::Code},
+    {0x03C5, "DO2Output", Coding::Code},
+    {0x03C6, "DOAlarmDelay", Coding::AlarmDelay},
+    {0x03C7, "DO1AlarmItems", Coding::Code},
+    {0x03C8, "DO1AlarmOperator", Coding::Code},
+    {0x03C9, "DO1AlarmSetpoint", Coding::Setpoint, "DO1AlarmItems"},
+    {0x03CA, "DO2AlarmItems", Coding::Code},
+    {0x03CB, "DO2AlarmOperator", Coding::Code},
+    {0x03CC, "DO2AlarmSetpoint", Coding::Setpoint, "DO2AlarmItems"},
+    {0x03CD, "Baudrate2", Coding::Number},
+    {0x03CE, "Parity2", Coding::Code},
+    {0x03CF, "AlarmBacklight", Coding::Code},
+    {0x03D0, nullptr, Coding::DITypes},
+    {0x03D1, "DIPulseConst", Coding::Number},
+};
+
+// Digital I/O from firmware "3.01": 0x1900..0x1912 (0x1902 is the counter reset command).
+const Row kNewIO[] = {
+    {0x1900, nullptr, Coding::DITypes},
+    {0x1901, "DIPulseConst", Coding::Number},
+    {0x1903, "DO1Type", Coding::Code},
+    {0x1904, "DO2Type", Coding::Code},
+    {0x1905, "DOPulseConst", Coding::Number},
+    {0x1906, "DOPulseWidth", Coding::PulseWidth},
+    {0x1907, "DO1Output", Coding::Code},
+    {0x1908, "DO2Output", Coding::Code},
+    {0x1909, "DOAlarmDelay", Coding::AlarmDelay},
+    {0x190A, "DO1AlarmItems", Coding::Code},
+    {0x190B, "DO1AlarmOperator", Coding::Code},
+    {0x190C, "DO1AlarmSetpoint", Coding::Setpoint, "DO1AlarmItems"},
+    {0x190D, "DO2AlarmItems", Coding::Code},
+    {0x190E, "DO2AlarmOperator", Coding::Code},
+    {0x190F, "DO2AlarmSetpoint", Coding::Setpoint, "DO2AlarmItems"},
+    {0x1910, "AlarmBacklight", Coding::Code},
+    {0x1912, "ROOutput", Coding::Plus1},
+};
+
+int Width(const Row& row) { return row.coding == Coding::Tenths32 ? 2 : 1; }
+QString Key(const char* key) { return QLatin1String(key); }
+QString DIType(int n) { return QStringLiteral("DI%1Type").arg(n); }
+
+// The conversions of the rows with the meter's ratios and firmware as they are now.
+struct Context {
+    Fmt format;
+    bool pulseWidthInMs = false;  // firmware "3.12" and later
+};
+
+Context ContextOf(const F& form)
+{
+    return {form.Format(), form.FirmwareFrom("3.12")};
+}
+
+QString Encode(const Row& row, const TDornixTNSettings& s, const Context& c)
+{
+    const QString key = row.key ? Key(row.key) : QString();
+    switch (row.coding) {
+    case Coding::Number: return WordToQueryBytes(Fmt::ParseInteger(s.Text(key)));
+    case Coding::Code: return WordToQueryBytes(s.Integer(key));
+    case Coding::Tenths32: return DWordToQueryBytes(Fmt::ParseTenths(s.Text(key)));
+    case Coding::Tenths: return WordToQueryBytes(Fmt::ParseTenths(s.Text(key)));
+    case Coding::Zero: return WordToQueryBytes(0);
+    case Coding::SealBits: {
+        int bits = 0;
+        for (int i = 0; i < 5; ++i)
+            bits |= s.Flag(Key(kSeals[i])) ? 1 << i : 0;
+        return WordToQueryBytes(bits);
+    }
+    case Coding::WiringCheck: return WordToQueryBytes(s.Flag(key) ? 10 : 0);
+    case Coding::LoadLetter: {
+        const int type = s.Integer(key);
+        return WordToQueryBytes(type == 1 ? 'L' : type == 2 ? 'C' : 'R');
+    }
+    case Coding::PowerFactor: return WordToQueryBytes(Fmt::ParseThousandths(s.Text(key)));
+    case Coding::Thousandths: return WordToQueryBytes(Fmt::ParseThousandths(s.Text(key)));
+    case Coding::PulseWidth: {
+        const qint32 ms = Fmt::ParseInteger(s.Text(key));
+        return WordToQueryBytes(c.pulseWidthInMs ? ms : ms / 20);
+    }
+    case Coding::AlarmDelay: return WordToQueryBytes(Fmt::ParseAlarmDelay(s.Text(key)));
+    case Coding::Setpoint: return WordToQueryBytes(c.format.ParseParameter(s.Integer(Key(row.companion)), s.Text(key)));
+    case Coding::DITypes: {
+        int bits = 0;
+        for (int n = 1; n <= 4; ++n)
+            bits |= s.Integer(DIType(n)) != 0 ? 1 << (n - 1) : 0;
+        return WordToQueryBytes(bits);
+    }
+    case Coding::Plus1: return WordToQueryBytes(s.Integer(key) + 1);
+    }
+    return {};
+}
+
+void Decode(const Row& row, TDornixTNSettings& s, const Context& c, const Words& w, int i)
+{
+    const QString key = row.key ? Key(row.key) : QString();
+    const uint16_t word = w[i];
+    switch (row.coding) {
+    case Coding::Number: s.SetText(key, QString::number(word)); break;
+    case Coding::Code: s.SetInteger(key, word); break;
+    case Coding::Tenths32:  // "%.1f"
+        s.SetText(key, Fmt::EnergyDigits(((quint32(word) << 16) | w[i + 1]) / 10.0));
+        break;
+    case Coding::Tenths: s.SetText(key, Fmt::EnergyDigits(word / 10.0)); break;
+    case Coding::Zero: break;
+    case Coding::SealBits:
+        for (int b = 0; b < 5; ++b)
+            s.SetFlag(Key(kSeals[b]), (word >> b) & 1);
+        break;
+    case Coding::WiringCheck: s.SetFlag(key, word == 10); break;
+    case Coding::LoadLetter: s.SetInteger(key, word == 'R' ? 0 : word == 'L' ? 1 : word == 'C' ? 2 : -1); break;
+    case Coding::PowerFactor: s.SetText(key, Fmt::PowerFactorDigits(qint16(word) / 1000.0)); break;
+    case Coding::Thousandths: s.SetText(key, DornixTNNumberText(word / 1000.0)); break;
+    case Coding::PulseWidth: s.SetText(key, QString::number(c.pulseWidthInMs ? word : word * 20)); break;
+    case Coding::AlarmDelay: s.SetText(key, Fmt::FormatAlarmDelay(word)); break;
+    case Coding::Setpoint: s.SetText(key, c.format.FormatParameter(s.Integer(Key(row.companion)), word)); break;
+    case Coding::DITypes:
+        for (int n = 1; n <= 4; ++n)
+            s.SetInteger(DIType(n), (word >> (n - 1)) & 1);
+        break;
+    case Coding::Plus1: s.SetInteger(key, word - 1); break;
+    }
+}
+
+// The request data of registers start .. start + count - 1; every register has its row.
+template <size_t N>
+QString Data(const Row (&rows)[N], uint16_t start, int count, const TDornixTNSettings& s, const Context& c)
+{
+    QString data;
+    for (const Row& row : rows)
+        if (row.reg >= start && row.reg < start + count)
+            data += Encode(row, s, c);
+    return data;
+}
+
+template <size_t N>
+QString Write(const Row (&rows)[N], uint16_t start, int count, const TDornixTNSettings& s, const Context& c)
+{
+    return DornixTNWriteRequest(0x10, start, count, Data(rows, start, count, s, c));
+}
+
+// Decodes the rows of a reply that starts at start, but those of the keys skipped.
+template <size_t N>
+void DecodeRows(const Row (&rows)[N], uint16_t start, const Words& w, TDornixTNSettings& s, const Context& c,
+                const QStringList& skipped = {})
+{
+    for (const Row& row : rows)
+        if (row.reg >= start && row.reg + Width(row) <= start + w.size()
+            && !(row.key && skipped.contains(Key(row.key))))
+            Decode(row, s, c, w, row.reg - start);
+}
+
+bool IsMilliOrMilliampereInput(qint32 code) { return code == 100 || code == 333 || code == 200 || code == 668; }
+
+// The ratio of primary / secondary; a secondary of 0 keeps the ratio in force.
+void Derive(double primary, double secondary, double& storedSecondary, double& ratio)
+{
+    storedSecondary = secondary;
+    if (secondary != 0)
+        ratio = primary / secondary;
+}
+
+// Password as read: four digits; over the network the model keeps none, the meter's is kept.
+void DecodePassword(F& form, uint16_t word)
+{
+    const QString password = QString::number(word).rightJustified(4, QLatin1Char('0'));
+    form.MeterPassword = password;
+    form.Settings.SetText(QStringLiteral("Password"), form.IsNetworkConnection() ? QString() : password);
+}
+
+// The 0x0100 layout by firmware and model: 13, 19 or 20 registers; 0 from "3.01".
+int OldGeneralCount(const F& form)
+{
+    if (form.FirmwareFrom("3.01"))
+        return 0;
+    if (form.FirmwareFrom("2.01") || form.ModelIndex == 2)
+        return 20;
+    return form.ModelIndex == 0 || form.ModelIndex == 1 ? 13 : 19;
+}
+
+void DecodeGeneral0100(F& form, const Words& w)
+{
+    const int layout = OldGeneralCount(form);
+    if (layout == 0 || w.size() != layout)
+        return;
+    const int wiring = w[3];
+    form.LineToLineWiring = layout == 13 ? wiring == 2 || wiring == 3 : wiring == 1 || wiring == 2;
+    const double pt1 = ((quint32(w[5]) << 16) | w[6]) / 10.0;
+    Derive(pt1, w[7] / 10.0, form.PTSecondary, form.PTRatio);
+    const bool unitCT = layout == 20 && form.FirmwareFrom("2.01") && IsMilliOrMilliampereInput(form.CurrentInputCode);
+    Derive(w[8], unitCT ? 1.0 : w[9], form.CTSecondary, form.CTRatio);
+    DecodeRows(kOldGeneral, 0x0100, w, form.Settings, ContextOf(form),
+               layout == 19 ? QStringList{QStringLiteral("DemandWndInterval")} : QStringList());
+    DecodePassword(form, w[0]);
+}
+
+void DecodeGeneral1000(F& form, const Words& w)
+{
+    if (w.size() != 45)
+        return;
+    const int wiring = w[4];
+    form.LineToLineWiring = wiring == 1 || wiring == 2;
+    form.ReportedEnergyReading = w[0x13];
+    const bool unitCT = IsMilliOrMilliampereInput(form.CurrentInputCode);
+    Derive(((quint32(w[6]) << 16) | w[7]) / 10.0, w[8] / 10.0, form.PTSecondary, form.PTRatio);
+    Derive(w[9], unitCT ? 1.0 : w[10], form.CTSecondary, form.CTRatio);
+    Derive(w[11], unitCT ? 1.0 : w[12], form.NeutralCTSecondary, form.NeutralCTRatio);
+    DecodeRows(kNewGeneral, 0x1000, w, form.Settings, ContextOf(form));
+    DecodePassword(form, w[0]);
+}
+
+void DecodeGeneral1080(F& form, const Words& w)
+{
+    if (w.size() == 6)
+        DecodeRows(kNewGeneral, 0x1080, w, form.Settings, ContextOf(form));
+}
+
+// An input counted as pulses is logged as its counter under its name; a state input is not.
+void UpdateDILogging(F& form)
+{
+    for (int n = 1; n <= F::PulseInputCount; ++n) {
+        const bool counter = form.Settings.Integer(DIType(n)) != 0;
+        if (n - 1 < form.PulseInputColumns.size())
+            form.PulseInputColumns[n - 1].Name = counter ? form.Settings.Text(QStringLiteral("DI%1_Name").arg(n)) : QString();
+        if (n - 1 < form.LogCounterIsCounter.size())
+            form.LogCounterIsCounter[n - 1] = counter;
+    }
+}
+
+void DecodeIO03C0(F& form, const Words& w)
+{
+    if (w.size() == 13 || w.size() == 14)
+        DecodeRows(kOldIO, 0x03C0, w, form.Settings, ContextOf(form));
+}
+
+void DecodeIO03CD(F& form, const Words& w)
+{
+    if (w.size() == 3)
+        DecodeRows(kOldIO, 0x03CD, w, form.Settings, ContextOf(form));
+}
+
+void DecodeIO03D0(F& form, const Words& w)
+{
+    if (w.size() != 2)
+        return;
+    DecodeRows(kOldIO, 0x03D0, w, form.Settings, ContextOf(form));
+    UpdateDILogging(form);
+}
+
+void DecodeIO1900(F& form, const Words& w)
+{
+    if (w.size() != 17)
+        return;
+    DecodeRows(kNewIO, 0x1900, w, form.Settings, ContextOf(form));
+    UpdateDILogging(form);
+}
+
+void DecodeIO1912(F& form, const Words& w)
+{
+    if (w.size() == 1)
+        DecodeRows(kNewIO, 0x1912, w, form.Settings, ContextOf(form));
+}
+
+// The address the general writers send, refused outside 1..247 (the text holding no number
+// throws ConversionError first).
+bool AddressAccepted(const TDornixTNSettings& s, qint32& address)
+{
+    address = Fmt::ParseInteger(s.Text(QStringLiteral("Address")));
+    if (F::IsValidAddress(address))
+        return true;
+    Prompt().info(kInvalidAddress);
+    return false;
+}
+
+// The model as the general writers send it: over the network the meter's own password, which
+// the model does not hold there.
+TDornixTNSettings GeneralModel(const F& form)
+{
+    TDornixTNSettings s = form.Settings;
+    if (form.IsNetworkConnection())
+        s.SetText(QStringLiteral("Password"), form.MeterPassword);
+    return s;
+}
+
+QStringList NewGeneralRequests(const F& form, const TDornixTNSettings& s)
+{
+    const Context c = ContextOf(form);
+    QStringList requests{Write(kNewGeneral, 0x1000, 4, s, c), Write(kNewGeneral, 0x1004, 16, s, c),
+                         Write(kNewGeneral, 0x1025, 1, s, c)};
+    const int m = form.ModelIndex;
+    if (m >= 0 && m <= 2)
+        requests << Write(kNewGeneral, 0x1014, 4, s, c) << Write(kNewGeneral, 0x1026, 4, s, c)
+                 << Write(kNewGeneral, 0x102A, 3, s, c);
+    if (m == 1 || m == 2)
+        requests << Write(kNewGeneral, 0x1080, 6, s, c);
+    return requests << DornixTNReadRequest(0x1000, 0x2D) << DornixTNReadRequest(0x1080, 6);
+}
+
+}  // namespace
+
+QList<DornixTNBlock> DornixTNSettingsBlocks()
+{
+    QList<DornixTNBlock> blocks = {
+        {0x0100, DecodeGeneral0100}, {0x1000, DecodeGeneral1000}, {0x1080, DecodeGeneral1080},
+        {0x03C0, DecodeIO03C0},      {0x03CD, DecodeIO03CD},      {0x03D0, DecodeIO03D0},
+        {0x1900, DecodeIO1900},      {0x1912, DecodeIO1912},
+    };
+    return blocks + DornixTNNetModuleBlocks();
+}
+
+void TFormDornixTNForm::SendGeneralSettings()
+{
+    qint32 address = 0;
+    if (!AddressAccepted(Settings, address))
+        return;
+    TDornixTNSettings s = GeneralModel(*this);
+    QStringList requests;
+    if (FirmwareFrom("3.01")) {
+        // Converted once before the question, so a text without a number asks nothing.
+        s.SetInteger(QStringLiteral("EnergyReadingType"), ReportedEnergyReading);
+        NewGeneralRequests(*this, s);
+        // After No the meter keeps its energy reading type; everything else is written.
+        const int wanted = Settings.Integer(QStringLiteral("EnergyReadingType"));
+        if (wanted != ReportedEnergyReading && Prompt().confirm(kResetEnergy))
+            ReportedEnergyReading = wanted;
+        s.SetInteger(QStringLiteral("EnergyReadingType"), ReportedEnergyReading);
+        requests = NewGeneralRequests(*this, s);
+    } else {
+        const int count = FirmwareFrom("2.01") || ModelIndex == 2 ? 20 : 13;
+        requests << Write(kOldGeneral, 0x0100, count, s, ContextOf(*this)) << DornixTNReadRequest(0x0100, count);
+    }
+    WriteQueue() += requests;
+    PendingAddress = uint8_t(address);
+}
+
+void TFormDornixTNForm::SendGeneralSettingsShort()
+{
+    qint32 address = 0;
+    if (!AddressAccepted(Settings, address))
+        return;
+    const TDornixTNSettings s = GeneralModel(*this);
+    const Context c = ContextOf(*this);
+    WriteQueue() += QStringList{Write(kOldGeneral, 0x0100, 12, s, c), Write(kOldGeneral, 0x0112, 1, s, c),
+                                DornixTNReadRequest(0x0100, 19)};
+    PendingAddress = uint8_t(address);
+}
+
+void TFormDornixTNForm::SendIOSettings()
+{
+    const Context c = ContextOf(*this);
+    const TDornixTNSettings& s = Settings;
+    QStringList requests;
+    if (FirmwareFrom("3.01")) {
+        requests << Write(kNewIO, 0x1900, 2, s, c) << Write(kNewIO, 0x1903, 6, s, c) << Write(kNewIO, 0x1909, 8, s, c)
+                 << DornixTNReadRequest(0x1900, 0x11);
+        if (FirmwareFrom("3.12"))
+            requests << Write(kNewIO, 0x1912, 1, s, c) << DornixTNReadRequest(0x1912, 1);
+        WriteQueue() += requests;
+        return;
+    }
+    if (FirmwareFrom("2.01") || ModelIndex == 2) {
+        requests << Write(kOldIO, 0x03C0, 13, s, c) << Write(kOldIO, 0x03CD, 3, s, c) << Write(kOldIO, 0x03D0, 2, s, c)
+                 << DornixTNReadRequest(0x03D0, 2) << DornixTNReadRequest(0x03C0, 13)
+                 << DornixTNReadRequest(0x03CD, 3) << DornixTNReadRequest(0x0100, 0x14);
+    } else {
+        requests << Write(kOldIO, 0x03C0, 13, s, c) << Write(kOldIO, 0x03CD, 1, s, c)
+                 << DornixTNReadRequest(0x03C0, 14);
+    }
+    WriteQueue() += requests;
+    // The meter pauses after the write at 0x03CD as after an address change; the device keeps
+    // the address it is reached at.
+    PendingAddress = DeviceAddress;
+}

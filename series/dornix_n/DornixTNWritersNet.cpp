@@ -1,0 +1,255 @@
+#include "series/dornix_n/DornixTNFormat.h"
+#include "series/dornix_n/DornixTNTOU.h"
+#include "series/dornix_n/frmDornixTNForm.h"
+
+#include "app/UserPrompt.h"
+#include "app/glbMain.h"
+
+// The ZRQ-Net module's settings groups: the IP group (block 0x2002 below firmware "3.01",
+// 0x1C03 from it, and the MAC address at 0xF060) and the description and mail group (four
+// blocks from 0x2100 or 0x1D00); their decoders and the writers SendNetModuleSettings and
+// SendNetModule2Settings.
+
+QList<DornixTNBlock> DornixTNNetModuleBlocks();
+
+namespace {
+
+using F = TFormDornixTNForm;
+using Fmt = DornixTNFormat;
+using Words = QList<uint16_t>;
+
+const QString kRestart = QStringLiteral("Are you sure you want to restart ZRQ-Net module?");
+const char* const kAddresses[] = {"MNet_IPAddr", "MNet_SubnetMask", "MNet_Gateway", "MNet_DNS1", "MNet_DNS2"};
+
+uint16_t IPBlock(bool from301) { return from301 ? 0x1C03 : 0x2002; }
+uint16_t RestartRegister(bool from301) { return from301 ? 0x1C02 : 0x0119; }
+
+// One field of the description and mail blocks: a text of its registers, or one word.
+struct MailField {
+    const char* key;
+    int oldRegisters;  // below "3.01"
+    int newRegisters;  // from "3.01"
+    enum Kind { Text, Word, Number, Contents } kind;
+};
+
+// The four blocks in register order; each lists its fields from its first register.
+struct MailBlock {
+    uint16_t oldStart;
+    uint16_t newStart;
+    QList<MailField> fields;
+
+    int registers(bool from301) const
+    {
+        int n = 0;
+        for (const MailField& f : fields)
+            n += from301 ? f.newRegisters : f.oldRegisters;
+        return n;
+    }
+};
+
+const QList<MailBlock>& MailBlocks()
+{
+    static const QList<MailBlock> blocks = {
+        {0x2100, 0x1D00, {{"MNet_DeviceDescription", 15, 15, MailField::Text}}},
+        {0x210F, 0x1D0F, {{"MNet_Language", 1, 1, MailField::Word}, {"MNet_Password", 6, 6, MailField::Text}}},
+        {0x2116,
+         0x1D16,
+         {{"MNet_MailFrom", 15, 15, MailField::Text},
+          {"MNet_MailTo1", 20, 20, MailField::Text},
+          {"MNet_MailTo2", 20, 20, MailField::Text},
+          {"MNet_MailTo3", 20, 20, MailField::Text}}},
+        {0x2161,
+         0x1D61,
+         {{"MNet_MailSubject", 15, 15, MailField::Text},
+          {"MNet_MailServer", 20, 20, MailField::Text},
+          {"MNet_SMTPUserName", 20, 20, MailField::Text},
+          {"MNet_SMTPUserPassword", 6, 16, MailField::Text},
+          {"MNet_MailInterval", 1, 1, MailField::Number},
+          {nullptr, 1, 1, MailField::Contents}}},
+    };
+    return blocks;
+}
+
+// The mail contents word by bit: below "3.01" six flags, from "3.01" eleven.
+struct MailBit {
+    const char* key;
+    int oldBit;  // -1: not in the word below "3.01"
+    int newBit;
+};
+const MailBit kMailBits[] = {
+    {"MNet_Mail_RealTimeMetering", 15, 15}, {"MNet_Mail_Energy", 14, 14},  {"MNet_Mail_Harmonics", 13, 13},
+    {"MNet_Mail_Sequence", -1, 12},         {"MNet_Mail_MaxandMin", 12, 11}, {"MNet_Mail_AlarmRecord", -1, 10},
+    {"MNet_Mail_SOERecord", 11, 9},         {"MNet_Mail_PQRecord", -1, 8},   {"MNet_Mail_AlarmEvent", -1, 2},
+    {"MNet_Mail_SOEEvent", 0, 1},           {"MNet_Mail_PQEvent", -1, 0},
+};
+
+QString TextOf(const Words& w, int first, int registers)
+{
+    QString text;
+    for (int i = first; i < first + registers; ++i)
+        for (int byte : {w[i] >> 8, w[i] & 0xFF}) {
+            if (byte == 0)
+                return text;
+            text += QChar(char16_t(byte));
+        }
+    return text;
+}
+
+QString MailBlockData(const MailBlock& block, const TDornixTNSettings& s, bool from301)
+{
+    QString data;
+    for (const MailField& f : block.fields) {
+        const QString key = f.key ? QLatin1String(f.key) : QString();
+        switch (f.kind) {
+        case MailField::Text: data += TextToQueryBytes(s.Text(key), from301 ? f.newRegisters : f.oldRegisters); break;
+        case MailField::Word: data += WordToQueryBytes(s.Integer(key)); break;
+        case MailField::Number: data += WordToQueryBytes(Fmt::ParseInteger(s.Text(key))); break;
+        case MailField::Contents: {
+            int word = 0;
+            for (const MailBit& bit : kMailBits) {
+                const int b = from301 ? bit.newBit : bit.oldBit;
+                if (b >= 0 && s.Flag(QLatin1String(bit.key)))
+                    word |= 1 << b;
+            }
+            data += WordToQueryBytes(word);
+            break;
+        }
+        }
+    }
+    return data;
+}
+
+void DecodeMailBlock(const MailBlock& block, TDornixTNSettings& s, const Words& w, bool from301)
+{
+    int i = 0;
+    for (const MailField& f : block.fields) {
+        const QString key = f.key ? QLatin1String(f.key) : QString();
+        const int registers = from301 ? f.newRegisters : f.oldRegisters;
+        switch (f.kind) {
+        case MailField::Text: s.SetText(key, TextOf(w, i, registers)); break;
+        case MailField::Word: s.SetInteger(key, w[i]); break;
+        case MailField::Number: s.SetText(key, QString::number(w[i])); break;
+        case MailField::Contents:
+            // Below "3.01" the flags the word does not hold keep their values.
+            for (const MailBit& bit : kMailBits) {
+                const int b = from301 ? bit.newBit : bit.oldBit;
+                if (b >= 0)
+                    s.SetFlag(QLatin1String(bit.key), (w[i] >> b) & 1);
+            }
+            break;
+        }
+        i += registers;
+    }
+}
+
+// A block's decoder for each map: the map is the address's, whatever the firmware says.
+template <int index, bool from301>
+void DecodeMail(F& form, const Words& w)
+{
+    const MailBlock& block = MailBlocks()[index];
+    if (w.size() == block.registers(from301))
+        DecodeMailBlock(block, form.Settings, w, from301);
+}
+
+QString AddressText(uint16_t high, uint16_t low)
+{
+    return QString::asprintf("%3d.%3d.%3d.%3d", high >> 8, high & 0xFF, low >> 8, low & 0xFF);
+}
+
+void DecodeIPBlock(F& form, const Words& w)
+{
+    if (w.size() != 13)
+        return;
+    TDornixTNSettings& s = form.Settings;
+    s.SetFlag(QStringLiteral("MNet_AutoIP"), w[0] == 1);
+    for (int i = 0; i < 5; ++i)
+        s.SetText(QLatin1String(kAddresses[i]), AddressText(w[1 + 2 * i], w[2 + 2 * i]));
+    s.SetText(QStringLiteral("MNet_ModbusPort"), QString::number(w[11]));
+    s.SetText(QStringLiteral("MNet_WebPort"), QString::number(w[12]));
+}
+
+void DecodeMAC(F& form, const Words& w)
+{
+    if (w.size() != 3)
+        return;
+    QString digits;
+    for (uint16_t word : w)
+        digits += QStringLiteral("%1").arg(word, 4, 16, QLatin1Char('0')).toUpper();
+    QStringList groups;
+    for (int i = 0; i < 12; i += 2)
+        groups << digits.mid(i, 2);
+    TDornixTNSettings& s = form.Settings;
+    s.SetText(QStringLiteral("MNetMACAddress"), groups.join(u'-'));
+    s.SetFlag(QStringLiteral("MNetMACCaptionShown"), true);
+    s.SetFlag(QStringLiteral("MNetMACValueShown"), true);
+}
+
+// One octet of a fixed-width address: its three characters, blanks trimmed. An octet that is
+// no number or lies outside 0..255 would write another address, so it is refused.
+int Octet(const QString& ip, int first)
+{
+    const QString text = ip.mid(first, 3);
+    const int value = Fmt::ParseInteger(text);
+    if (value < 0 || value > 255)
+        throw ConversionError(QStringLiteral("'%1' is not a valid IP address").arg(ip));
+    return value;
+}
+
+// Restart on Yes; the settings are written either way.
+void AskRestart(F& form, bool from301)
+{
+    if (Prompt().confirm(kRestart))
+        form.WriteQueue() << DornixTNWriteRequest(0x10, RestartRegister(from301), 1, WordToQueryBytes(1));
+}
+
+}  // namespace
+
+QList<DornixTNBlock> DornixTNNetModuleBlocks()
+{
+    return {
+        {0x2002, DecodeIPBlock},           {0x1C03, DecodeIPBlock},           {0xF060, DecodeMAC},
+        {0x2100, DecodeMail<0, false>},    {0x1D00, DecodeMail<0, true>},     {0x210F, DecodeMail<1, false>},
+        {0x1D0F, DecodeMail<1, true>},     {0x2116, DecodeMail<2, false>},    {0x1D16, DecodeMail<2, true>},
+        {0x2161, DecodeMail<3, false>},    {0x1D61, DecodeMail<3, true>},
+    };
+}
+
+uint16_t TFormDornixTNForm::IPTextHighWord(const QString& ip) { return uint16_t(Octet(ip, 0) * 256 + Octet(ip, 4)); }
+
+uint16_t TFormDornixTNForm::IPTextLowWord(const QString& ip) { return uint16_t(Octet(ip, 8) * 256 + Octet(ip, 12)); }
+
+void TFormDornixTNForm::SendNetModuleSettings()
+{
+    const bool from301 = FirmwareFrom("3.01");
+    const uint16_t block = IPBlock(from301);
+    const TDornixTNSettings& s = Settings;
+    QString addresses = WordToQueryBytes(1);
+    int registers = 1;
+    if (!s.Flag(QStringLiteral("MNet_AutoIP"))) {
+        addresses = WordToQueryBytes(0);
+        for (const char* key : kAddresses) {
+            const QString ip = s.Text(QLatin1String(key));
+            addresses += WordToQueryBytes(IPTextHighWord(ip)) + WordToQueryBytes(IPTextLowWord(ip));
+        }
+        registers = 11;
+    }
+    const QString ports = WordToQueryBytes(Fmt::ParseInteger(s.Text(QStringLiteral("MNet_ModbusPort"))))
+        + WordToQueryBytes(Fmt::ParseInteger(s.Text(QStringLiteral("MNet_WebPort"))));
+    WriteQueue() += QStringList{DornixTNWriteRequest(0x10, block, registers, addresses),
+                                DornixTNWriteRequest(0x10, block + 11, 2, ports), DornixTNReadRequest(block, 13)};
+    AskRestart(*this, from301);
+}
+
+void TFormDornixTNForm::SendNetModule2Settings()
+{
+    const bool from301 = FirmwareFrom("3.01");
+    QStringList writes, reads;
+    for (const MailBlock& block : MailBlocks()) {
+        const uint16_t start = from301 ? block.newStart : block.oldStart;
+        const int registers = block.registers(from301);
+        writes << DornixTNWriteRequest(0x10, start, registers, MailBlockData(block, Settings, from301));
+        reads << DornixTNReadRequest(start, registers);
+    }
+    WriteQueue() += writes + reads;
+    AskRestart(*this, from301);
+}

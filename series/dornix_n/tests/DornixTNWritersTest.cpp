@@ -1,0 +1,412 @@
+#include "series/dornix_n/frmDornixTNForm.h"
+
+#include "app/frmPModbus.h"
+#include "app/glbMain.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+using Words = QList<uint16_t>;
+using Answer = UserPrompt::Answer;
+
+// "01,10,10,04,00,10,20" -> "1004"; "01,03,10,00,00,2D" -> "r1000x2D".
+QString Shape(const QString& request)
+{
+    const QString start = request.mid(6, 2) + request.mid(9, 2);
+    return request.mid(3, 2) == "03" ? "r" + start + "x" + request.mid(15, 2) : start;
+}
+
+QStringList Shapes(const QStringList& requests)
+{
+    QStringList shapes;
+    for (const QString& r : requests)
+        shapes << Shape(r);
+    return shapes;
+}
+
+// The data words of a write, as numbers.
+QList<int> WordsOf(const QString& write)
+{
+    const QStringList bytes = write.split(',').mid(7);
+    QList<int> words;
+    for (int i = 0; i + 1 < bytes.size(); i += 2)
+        words << (bytes[i].toInt(nullptr, 16) << 8 | bytes[i + 1].toInt(nullptr, 16));
+    return words;
+}
+
+class DornixTNWriters : public ::testing::Test {
+protected:
+    void SetUp() override { Make(2, "3.12"); }
+
+    void Make(int model, const char* firmware)
+    {
+        form = std::make_unique<TFormDornixTNForm>(nullptr, model);
+        form->FormCreate();
+        form->FirmwareVersion = QLatin1String(firmware);
+        form->DeviceAddress = 5;
+        TDornixTNSettings& s = form->Settings;
+        for (const char* key : {"Password", "Address", "Baudrate", "CT1", "CT2", "CT41", "CT42", "BacklightTime",
+                                "DemandWndInterval", "DemandSubCycle", "Address2", "Baudrate2", "RatedU", "SAGLevel",
+                                "VFailLevel", "OverILevel", "SAGHalfcycle", "DOPulseWidth", "DOPulseConst",
+                                "DO1AlarmSetpoint", "DO2AlarmSetpoint", "DOAlarmDelay", "DIPulseConst",
+                                "MNet_ModbusPort", "MNet_WebPort", "MNet_MailInterval"})
+            s.SetText(key, "1");
+        s.SetText("Address", "9");
+        s.SetText("PT1", "10000.5");
+        s.SetText("PT2", "100.0");
+        s.SetText("RatedI", "0.5");
+        s.SetText("WiringCheckPF", "-0.500");
+        for (const char* key : {"MNet_IPAddr", "MNet_SubnetMask", "MNet_Gateway", "MNet_DNS1", "MNet_DNS2"})
+            s.SetText(key, "  0.  0.  0.  0");
+    }
+
+    QStringList Queue() const { return form->PageQueue; }
+    TDornixTNSettings& S() { return form->Settings; }
+
+    PinnedLocale locale;
+    ScriptedPrompt prompt;
+    std::unique_ptr<TFormDornixTNForm> form;
+};
+
+TEST_F(DornixTNWriters, GeneralWritesByModelAndFirmware)
+{
+    struct Case {
+        int model;
+        const char* firmware;
+        QStringList shapes;
+    };
+    const Case cases[] = {
+        {0, "3.12", {"1000", "1004", "1025", "1014", "1026", "102A", "r1000x2D", "r1080x06"}},
+        {2, "3.01", {"1000", "1004", "1025", "1014", "1026", "102A", "1080", "r1000x2D", "r1080x06"}},
+        {3, "3.12", {"1000", "1004", "1025", "r1000x2D", "r1080x06"}},
+        {2, "2.00", {"0100", "r0100x14"}},
+        {1, "2.00", {"0100", "r0100x0D"}},
+        {0, "2.10", {"0100", "r0100x14"}},
+    };
+    for (const Case& c : cases) {
+        Make(c.model, c.firmware);
+        form->SendGeneralSettings();
+        EXPECT_EQ(Shapes(Queue()), c.shapes) << c.model << " " << c.firmware;
+        EXPECT_EQ(form->PendingAddress, 9);
+    }
+    Make(3, "2.00");
+    form->SendGeneralSettingsShort();
+    EXPECT_EQ(Queue(), (QStringList{"01,10,01,00,00,0C,18,00,01,00,09,00,01,00,00,00,00,00,01,86,A5,03,E8,00,01,00,01,"
+                                     "00,00,00,01",
+                                     "01,10,01,12,00,01,02,00,00", "01,03,01,00,00,13"}));
+}
+
+TEST_F(DornixTNWriters, GeneralDataInRegisterOrder)
+{
+    Make(2, "3.12");
+    S().SetInteger("VoltageWiring", 1);
+    S().SetFlag("SealsDICounters", true);
+    S().SetInteger("IaDirection", 1);
+    S().SetFlag("WiringCheckEnabled", true);
+    S().SetInteger("WiringCheckLoadType", -1);  // a letter the meter sent unknown goes back as "R"
+    form->SendGeneralSettings();
+    const QStringList q = Queue();
+    EXPECT_EQ(WordsOf(q[0]), (QList<int>{1, 9, 1, 0}));
+    EXPECT_EQ(WordsOf(q[1]), (QList<int>{1, 0, 1, 0x86A5, 1000, 1, 1, 1, 1, 0, 0, 8, 1, 0, 0, 0}));
+    EXPECT_EQ(WordsOf(q[5]), (QList<int>{10, 'R', 0xFE0C}));
+    EXPECT_EQ(WordsOf(q[6]), (QList<int>{1, 1, 1, 500, 1, 1}));
+
+    Make(2, "2.10");
+    S().SetInteger("Parity", 3);
+    S().SetInteger("VARPF", 1);
+    form->SendGeneralSettings();
+    EXPECT_EQ(WordsOf(Queue()[0]),
+              (QList<int>{1, 9, 1, 0, 0, 1, 0x86A5, 1000, 1, 1, 0, 1, 1, 0, 0, 0, 0, 0, 3, 1}));
+}
+
+TEST_F(DornixTNWriters, EnergyReadingQuestionDecidesOnlyThatWord)
+{
+    for (Answer answer : {Answer::No, Answer::Yes}) {
+        Make(2, "3.01");
+        S().SetInteger("EnergyReadingType", 1);
+        form->ReportedEnergyReading = 0;
+        prompt.answer(answer, "Are you sure you want to reset energy?");
+        form->SendGeneralSettings();
+        ASSERT_EQ(Queue().size(), 9);
+        EXPECT_EQ(WordsOf(Queue()[1]).last(), answer == Answer::Yes ? 1 : 0);
+        EXPECT_EQ(form->ReportedEnergyReading, answer == Answer::Yes ? 1 : 0);
+    }
+    EXPECT_EQ(prompt.pendingAnswers(), 0);
+}
+
+TEST_F(DornixTNWriters, GeneralRefusalsQueueNothing)
+{
+    for (const char* address : {"0", "248"}) {
+        Make(2, "3.12");
+        S().SetText("Address", address);
+        form->PendingAddress = 3;
+        prompt.answer(Answer::Ok, "Invalid device address");
+        form->SendGeneralSettings();
+        EXPECT_TRUE(Queue().isEmpty());
+        EXPECT_EQ(form->PendingAddress, 3);
+    }
+    EXPECT_EQ(prompt.captions(), (QStringList{"Prompt", "Prompt"}));
+
+    Make(2, "3.12");
+    S().SetText("CT1", "");
+    EXPECT_THROW(form->SendGeneralSettings(), ConversionError);
+    EXPECT_TRUE(Queue().isEmpty());
+    S().SetText("Address", "x");
+    EXPECT_THROW(form->SendGeneralSettingsShort(), ConversionError);
+}
+
+TEST_F(DornixTNWriters, OverTheNetworkTheMetersOwnPasswordIsWritten)
+{
+    TFormPModbus connection;
+    connection.IsNetwork = true;
+    form->Connection = &connection;
+    Words block(45, 0);
+    block[0] = 7;
+    block[1] = 9;
+    form->F03Response(0x1000, block);
+    EXPECT_EQ(S().Text("Password"), "");
+    EXPECT_EQ(form->MeterPassword, "0007");
+    form->SendGeneralSettings();
+    EXPECT_EQ(WordsOf(Queue()[0]).first(), 7);
+    form->Connection = nullptr;
+
+    form->F03Response(0x1000, block);
+    EXPECT_EQ(S().Text("Password"), "0007");
+}
+
+TEST_F(DornixTNWriters, GeneralBlocksSetTheRatios)
+{
+    Make(2, "3.01");
+    Words block(45, 0);
+    block[4] = 2;                     // 2LL
+    block[6] = 1, block[7] = 0x86A0;  // PT1 10000.0 V
+    block[8] = 1000;                  // PT2 100.0 V
+    block[9] = 100, block[10] = 5;
+    block[11] = 200, block[12] = 5;
+    block[0xF] = 0x1F;
+    block[0x13] = 1;
+    block[0x2A] = 10, block[0x2B] = 'X', block[0x2C] = 0xFE0C;
+    form->F03Response(0x1000, block);
+    EXPECT_TRUE(form->LineToLineWiring);
+    EXPECT_EQ(form->PTRatio, 100.0);
+    EXPECT_EQ(form->CTRatio, 20.0);
+    EXPECT_EQ(form->NeutralCTRatio, 40.0);
+    EXPECT_EQ(form->ReportedEnergyReading, 1);
+    EXPECT_EQ(S().Text("PT1"), "10000.0");
+    EXPECT_TRUE(S().Flag("SealsClockandTOU"));
+    EXPECT_TRUE(S().Flag("WiringCheckEnabled"));
+    EXPECT_EQ(S().Integer("WiringCheckLoadType"), -1);
+    EXPECT_EQ(S().Text("WiringCheckPF"), "-0.500");
+
+    // A milliampere CT input counts its secondary as 1; a PT2 of 0 keeps the ratio.
+    form->CurrentInputCode = 333;
+    block[8] = 0;
+    form->F03Response(0x1000, block);
+    EXPECT_EQ(form->CTRatio, 100.0);
+    EXPECT_EQ(form->NeutralCTRatio, 200.0);
+    EXPECT_EQ(form->PTRatio, 100.0);
+    EXPECT_EQ(S().Text("PT2"), "0.0");
+    form->F03Response(0x1000, block.mid(0, 44));
+    EXPECT_EQ(S().Text("PT2"), "0.0");
+
+    form->F03Response(0x1080, {230, 90, 10, 500, 120, 3});
+    EXPECT_EQ(S().Text("RatedI"), "0.5");
+    form->F03Response(0x1080, {230, 90, 10, 5000, 120, 3});
+    EXPECT_EQ(S().Text("RatedI"), "5");
+}
+
+TEST_F(DornixTNWriters, OldGeneralLayoutsByFirmwareAndModel)
+{
+    struct Case {
+        int model;
+        const char* firmware;
+        int count;
+        bool lineToLine;  // wiring code 2
+        const char* demand;
+    };
+    const Case cases[] = {
+        {1, "2.00", 13, true, "7"},  {2, "2.00", 20, true, "7"}, {3, "2.00", 19, true, ""},
+        {0, "2.10", 20, true, "7"},  {0, "", 13, true, "7"},
+    };
+    for (const Case& c : cases) {
+        Make(c.model, c.firmware);
+        S().SetText("DemandWndInterval", "");
+        Words block(c.count, 0);
+        block[3] = 2;
+        block[8] = 50, block[9] = 5;
+        block[12] = 7;
+        form->F03Response(0x0100, Words(c.count + 1, 0));  // another count changes nothing
+        EXPECT_EQ(form->CTRatio, 1.0);
+        form->F03Response(0x0100, block);
+        EXPECT_EQ(form->CTRatio, 10.0) << c.model << c.firmware;
+        EXPECT_EQ(form->LineToLineWiring, c.lineToLine);
+        EXPECT_EQ(S().Text("DemandWndInterval"), c.demand) << c.model << c.firmware;
+        EXPECT_EQ(form->NeutralCTRatio, 1.0);
+    }
+    Make(1, "2.00");
+    Words block(13, 0);
+    block[3] = 1;  // 2LN in the older wiring list
+    form->F03Response(0x0100, block);
+    EXPECT_FALSE(form->LineToLineWiring);
+}
+
+TEST_F(DornixTNWriters, IOWritesByFirmware)
+{
+    struct Case {
+        int model;
+        const char* firmware;
+        QStringList shapes;
+        int pulseWord;
+    };
+    const Case cases[] = {
+        {2, "3.12", {"1900", "1903", "1909", "r1900x11", "1912", "r1912x01"}, 100},
+        {2, "3.01", {"1900", "1903", "1909", "r1900x11"}, 5},
+        {1, "2.10", {"03C0", "03CD", "03D0", "r03D0x02", "r03C0x0D", "r03CDx03", "r0100x14"}, 5},
+        {2, "2.00", {"03C0", "03CD", "03D0", "r03D0x02", "r03C0x0D", "r03CDx03", "r0100x14"}, 5},
+        {0, "2.00", {"03C0", "03CD", "r03C0x0E"}, 5},
+    };
+    for (const Case& c : cases) {
+        Make(c.model, c.firmware);
+        S().SetText("DOPulseWidth", "100");
+        S().SetInteger("ROOutput", 1);
+        form->SendIOSettings();
+        EXPECT_EQ(Shapes(Queue()), c.shapes) << c.firmware;
+        const QString pulseBlock = Queue()[c.firmware[0] == '3' ? 1 : 0];
+        EXPECT_EQ(WordsOf(pulseBlock)[3], c.pulseWord) << c.firmware;
+        if (c.firmware == QLatin1String("3.12")) {
+            EXPECT_EQ(Queue()[4], "01,10,19,12,00,01,02,00,02");
+        }
+        EXPECT_EQ(form->PendingAddress, c.firmware[0] == '3' ? 0 : 5);
+    }
+    EXPECT_EQ(Queue()[1], "01,10,03,CD,00,01,02,00,01");
+}
+
+TEST_F(DornixTNWriters, IOSetpointsDelaysAndInputs)
+{
+    Make(2, "3.01");
+    form->PTRatio = 100;
+    S().SetInteger("DO1AlarmItems", 2);  // a voltage
+    S().SetText("DO1AlarmSetpoint", "23000");
+    S().SetInteger("DO2AlarmItems", 99);  // no such code: 0
+    S().SetText("DO2AlarmSetpoint", "x");
+    S().SetText("DOAlarmDelay", "700");
+    S().SetInteger("DI1Type", 1);
+    S().SetInteger("DI3Type", 5);  // any non-zero type counts
+    form->SendIOSettings();
+    EXPECT_EQ(WordsOf(Queue()[0])[0], 0x0005);
+    EXPECT_EQ(WordsOf(Queue()[2]), (QList<int>{2, 2, 0, 2300, 99, 0, 0, 0}));
+
+    Words reply(17, 0);
+    reply[0] = 0x0005, reply[6] = 101;  // pulse width in 20 ms below "3.12"
+    reply[9] = 2, reply[10] = 2, reply[12] = 2300;
+    S().SetText("DI1_Name", "Water");
+    S().SetText("DI2_Name", "Gas");
+    form->F03Response(0x1900, reply);
+    EXPECT_EQ(S().Text("DOAlarmDelay"), "600");
+    EXPECT_EQ(S().Text("DOPulseWidth"), "2020");
+    EXPECT_EQ(S().Text("DO1AlarmSetpoint"), "23000");
+    EXPECT_EQ((QList<int>{S().Integer("DI1Type"), S().Integer("DI2Type"), S().Integer("DI3Type"), S().Integer("DI4Type")}),
+              (QList<int>{1, 0, 1, 0}));
+    EXPECT_EQ(form->PulseInputColumns[0].Name, "Water");
+    EXPECT_EQ(form->PulseInputColumns[1].Name, "");
+    EXPECT_EQ(form->LogCounterIsCounter, (QList<bool>{true, false, true, false}));
+
+    Make(0, "2.00");
+    Words old(14, 0);
+    old[13] = 9600;
+    form->F03Response(0x03C0, old);
+    EXPECT_EQ(S().Text("Baudrate2"), "9600");
+    form->F03Response(0x03CD, {19200, 1, 1});
+    EXPECT_EQ(S().Text("Baudrate2"), "19200");
+    EXPECT_EQ(S().Integer("AlarmBacklight"), 1);
+    form->F03Response(0x1912, {2});
+    EXPECT_EQ(S().Integer("ROOutput"), 1);
+}
+
+TEST_F(DornixTNWriters, NetModuleAddressesPortsAndRestart)
+{
+    Make(2, "3.01");
+    S().SetFlag("MNet_AutoIP", true);
+    prompt.answer(Answer::No, "Are you sure you want to restart ZRQ-Net module?");
+    form->SendNetModuleSettings();
+    EXPECT_EQ(Queue(), (QStringList{"01,10,1C,03,00,01,02,00,01", "01,10,1C,0E,00,02,04,00,01,00,01",
+                                     "01,03,1C,03,00,0D"}));
+
+    Make(2, "2.10");
+    S().SetText("MNet_IPAddr", "192.168.  1.254");
+    prompt.answer(Answer::Yes);
+    form->SendNetModuleSettings();
+    ASSERT_EQ(Queue().size(), 4);
+    EXPECT_EQ(Queue()[0].left(32), "01,10,20,02,00,0B,16,00,00,C0,A8");
+    EXPECT_EQ(WordsOf(Queue()[0]).mid(0, 3), (QList<int>{0, 0xC0A8, 0x01FE}));
+    EXPECT_EQ(Queue()[1].left(20), "01,10,20,0D,00,02,04");
+    EXPECT_EQ(Queue()[3], "01,10,01,19,00,01,02,00,01");
+
+    S().SetText("MNet_Gateway", "300.  0.  0.  1");
+    EXPECT_THROW(form->SendNetModuleSettings(), ConversionError);
+    S().SetText("MNet_Gateway", "1.2.3.4");
+    EXPECT_THROW(form->SendNetModuleSettings(), ConversionError);
+
+    form->F03Response(0x1C03, {1, 0xC0A8, 0x01FE, 0xFFFF, 0xFF00, 0, 0, 0, 0, 0, 0, 502, 80});
+    EXPECT_TRUE(S().Flag("MNet_AutoIP"));
+    EXPECT_EQ(S().Text("MNet_IPAddr"), "192.168.  1.254");
+    EXPECT_EQ(S().Text("MNet_SubnetMask"), "255.255.255.  0");
+    EXPECT_EQ(S().Text("MNet_ModbusPort"), "502");
+    form->F03Response(0xF060, {0x0012, 0xABCD, 0xEF01});
+    EXPECT_EQ(S().Text("MNetMACAddress"), "00-12-AB-CD-EF-01");
+    EXPECT_TRUE(S().Flag("MNetMACValueShown"));
+}
+
+TEST_F(DornixTNWriters, NetModuleMailBlocksByFirmware)
+{
+    struct Case {
+        const char* firmware;
+        QStringList shapes;
+        int passwordRegisters;
+    };
+    const Case cases[] = {
+        {"2.10", {"2100", "210F", "2116", "2161", "r2100x0F", "r210Fx07", "r2116x4B", "r2161x3F"}, 6},
+        {"3.01", {"1D00", "1D0F", "1D16", "1D61", "r1D00x0F", "r1D0Fx07", "r1D16x4B", "r1D61x49"}, 16},
+    };
+    for (const Case& c : cases) {
+        Make(2, c.firmware);
+        S().SetText("MNet_DeviceDescription", QString(35, 'D'));
+        S().SetText("MNet_SMTPUserPassword", QString(20, 'p'));
+        S().SetFlag("MNet_Mail_RealTimeMetering", true);
+        S().SetFlag("MNet_Mail_PQEvent", true);
+        prompt.answer(Answer::No);
+        form->SendNetModule2Settings();
+        EXPECT_EQ(Shapes(Queue()), c.shapes) << c.firmware;
+        EXPECT_EQ(WordsOf(Queue()[0]).size(), 15);
+        EXPECT_EQ(Queue()[0].right(6), ",44,44");  // 30 characters of 35
+        const QList<int> last = WordsOf(Queue()[3]);
+        EXPECT_EQ(last.mid(55, c.passwordRegisters).count(0x7070), std::min(c.passwordRegisters, 10));
+        EXPECT_EQ(last.last(), c.firmware[0] == '3' ? 0x8001 : 0x8000);
+    }
+
+    // The last block below "3.01": six flags in the word; the others keep their values.
+    Make(2, "2.10");
+    S().SetFlag("MNet_Mail_PQRecord", true);
+    Words block(63, 0);
+    block[0] = 'S' << 8 | 'u', block[1] = 'b' << 8;
+    block[61] = 10, block[62] = 0x9001;
+    form->F03Response(0x2161, block);
+    EXPECT_EQ(S().Text("MNet_MailSubject"), "Sub");
+    EXPECT_EQ(S().Text("MNet_MailInterval"), "10");
+    EXPECT_TRUE(S().Flag("MNet_Mail_RealTimeMetering"));
+    EXPECT_TRUE(S().Flag("MNet_Mail_MaxandMin"));
+    EXPECT_TRUE(S().Flag("MNet_Mail_SOEEvent"));
+    EXPECT_FALSE(S().Flag("MNet_Mail_Energy"));
+    EXPECT_TRUE(S().Flag("MNet_Mail_PQRecord"));
+    form->F03Response(0x1D61, block);  // the moved map's block is 73 registers
+    EXPECT_TRUE(S().Flag("MNet_Mail_SOEEvent"));
+}
+
+}  // namespace
