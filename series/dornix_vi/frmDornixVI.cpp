@@ -14,6 +14,9 @@
 #include "series/dornix_vi/frmQMG_DataLog.h"
 #include "series/dornix_vi/frmQM_BaseSettings.h"
 #include "series/dornix_vi/frmQM_Energy.h"
+#include "series/dornix_vi/frmQM_THD_I.h"
+#include "series/dornix_vi/frmQM_THD_V.h"
+#include "series/dornix_vi/frmQM_THD_total.h"
 
 #include <QLabel>
 #include <QMetaObject>
@@ -133,9 +136,9 @@ const PageClassRow kPageClasses[] = {
     {F::PageEnergy, P::QM_Energy, nullptr, MakePage<TFrameQM_Energy>},
     {F::PageCurrentMonthTOU, P::QMT_SumTimeEnergy, nullptr, nullptr},
     {F::PagePriorMonthTOU, P::QMT_UltimoTimeEnergy, nullptr, nullptr},
-    {F::PageTHD, P::QM_THD_total, nullptr, nullptr},
-    {F::PageVoltageSpectrum, P::QM_THD_V, nullptr, nullptr},
-    {F::PageCurrentSpectrum, P::QM_THD_I, nullptr, nullptr},
+    {F::PageTHD, P::QM_THD_total, nullptr, MakePage<TFrameQM_THD_total>},
+    {F::PageVoltageSpectrum, P::QM_THD_V, nullptr, MakePage<TFrameQM_THD_V>},
+    {F::PageCurrentSpectrum, P::QM_THD_I, nullptr, MakePage<TFrameQM_THD_I>},
     {F::PageSequenceComponent, P::QM_PhaseSequence, nullptr, nullptr},
     {F::PagePhaseAngles, P::QM_PhaseAngle, nullptr, nullptr},
     {F::PageIOModules1, P::QM_IOModules1, nullptr, nullptr},

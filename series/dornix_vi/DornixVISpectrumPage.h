@@ -1,0 +1,73 @@
+#pragma once
+
+#include "series/dornix_vi/frmQM_Base.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+class QBarSet;
+class QChart;
+class QChartView;
+class QGraphicsSimpleTextItem;
+class QToolButton;
+class QValueAxis;
+
+// The two spectrum pages are twins: per phase three bar charts stacked in one place (the
+// orders 2..31 of older Dornix VI meters, and of the others 2..31 and 32..63), a vertical zoom
+// and a switch between the two ranges.
+class TFrameQM_SpectrumPage : public TFrameQM_Page {
+    Q_OBJECT
+public:
+    // The reference width of the spectrum pages.
+    static constexpr int SpectrumReferenceWidth = 809;
+
+    struct Phase {
+        const char* suffix;       // "Va" ...
+        const char* title;        // "Volts AN/AB" ...
+        const char* rSeriesName;  // the series of the "R" 2..31 chart when it is named otherwise
+    };
+    struct Layout {
+        const char* panel;        // "Panel17"
+        uint16_t lowBlock;        // orders 2..31
+        int phaseWords;           // words per phase in the low block
+        uint16_t highBlock;       // orders 32..63
+        QList<Phase> phases;
+    };
+
+    TFrameQM_SpectrumPage(TFormDornixVI* owner, const Layout& layout);
+    void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
+
+    // The handlers of one phase's buttons (phase 0..2).
+    void SpBtnUpClick(int phase);
+    void SpBtnDownClick(int phase);
+    void SpBtnCycClick(int phase);
+    // The mark of a bar: none for a zero bar.
+    static QString SeriesTHD_VaGetMarkText(double value);
+    // The left axis maximum after one zoom step in or out.
+    static double ZoomStep(double maximum, bool in);
+
+    // By object name ("ChartTHD_RVa", "SeriesTHD_RVa"), for the page's own use and its tests.
+    QChartView* ChartView(const QString& name) const { return m_views.value(name); }
+    QBarSet* Series(const QString& name) const { return m_series.value(name); }
+    double AxisMaximum(const QString& chartName) const;
+
+private:
+    struct Chart {
+        QChartView* view = nullptr;
+        QBarSet* bars = nullptr;
+        QValueAxis* axisY = nullptr;
+        QList<QGraphicsSimpleTextItem*> marks;
+    };
+    Chart& AddChart(QWidget* place, const QString& name, const QString& seriesName, const QString& title,
+                    int firstOrder, int lastOrder);
+    void FillSeries(Chart& chart, int zeros, const QList<uint16_t>& words, int first, int count);
+    void PlaceMarks(Chart& chart);
+    // The three charts of a phase: old 2..31, R 2..31, R 32..63.
+    QList<Chart*> PhaseCharts(int phase);
+
+    Layout m_layout;
+    QList<Chart*> m_charts;
+    QHash<QString, QChartView*> m_views;
+    QHash<QString, QBarSet*> m_series;
+};
