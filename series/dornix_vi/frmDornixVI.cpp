@@ -14,6 +14,8 @@
 #include "series/dornix_vi/frmQMG_DataLog.h"
 #include "series/dornix_vi/frmQM_BaseSettings.h"
 #include "series/dornix_vi/frmQM_Energy.h"
+#include "series/dornix_vi/frmQM_PhaseAngle.h"
+#include "series/dornix_vi/frmQM_PhaseSequence.h"
 #include "series/dornix_vi/frmQM_THD_I.h"
 #include "series/dornix_vi/frmQM_THD_V.h"
 #include "series/dornix_vi/frmQM_THD_total.h"
@@ -139,8 +141,8 @@ const PageClassRow kPageClasses[] = {
     {F::PageTHD, P::QM_THD_total, nullptr, MakePage<TFrameQM_THD_total>},
     {F::PageVoltageSpectrum, P::QM_THD_V, nullptr, MakePage<TFrameQM_THD_V>},
     {F::PageCurrentSpectrum, P::QM_THD_I, nullptr, MakePage<TFrameQM_THD_I>},
-    {F::PageSequenceComponent, P::QM_PhaseSequence, nullptr, nullptr},
-    {F::PagePhaseAngles, P::QM_PhaseAngle, nullptr, nullptr},
+    {F::PageSequenceComponent, P::QM_PhaseSequence, nullptr, MakePage<TFrameQM_PhaseSequence>},
+    {F::PagePhaseAngles, P::QM_PhaseAngle, nullptr, MakePage<TFrameQM_PhaseAngle>},
     {F::PageIOModules1, P::QM_IOModules1, nullptr, nullptr},
     {F::PageIOModules2, P::QM_IOModules2, nullptr, nullptr},
     {F::PageMaxMin, P::QM_MaxMin, nullptr, nullptr},

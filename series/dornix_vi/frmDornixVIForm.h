@@ -186,6 +186,11 @@ public:
     std::array<bool, 6> IOModulePresent{};  // M11, M12, M21, M22, M31, M32
     DornixVIIOModuleWords IOModuleWords;
     std::array<qint32, 9> PhaseAngles{};
+    // Written by the reply display for the phasor and device-information pages.
+    bool PhaseAnglesValid = false;
+    std::array<qint32, 12> SequenceComponents{};
+    bool SequenceComponentsValid = false;
+    QString ModelCodeText;
     QString NetModuleMac;
     std::array<bool, 2> NetModuleMacVisible{};  // the caption, the value
     QString BACnetModuleMac;

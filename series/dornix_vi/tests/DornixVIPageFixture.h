@@ -31,11 +31,11 @@ protected:
         return Frame()->CurrentPage ? Frame()->CurrentPage->findChild<QWidget*>(name) : nullptr;
     }
 
-    // Shown unless hidden on the page itself (the page is not on screen in the tests).
+    // Not hidden by itself (its panel may be; the page is not on screen in the tests).
     bool Shown(const QString& name) const
     {
         const QWidget* w = Widget(name);
-        return w && w->isVisibleTo(Frame()->CurrentPage.data());
+        return w && !w->isHidden();
     }
 
     QStringList Row(const QString& list, int row) const

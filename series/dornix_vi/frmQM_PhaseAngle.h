@@ -1,0 +1,16 @@
+#pragma once
+
+#include "series/dornix_vi/frmQM_Base.h"
+
+class QPainter;
+
+// The phase angles of voltages and currents, as numbers and as a phasor diagram.
+class TFrameQM_PhaseAngle : public TFrameQM_Page {
+    Q_OBJECT
+public:
+    explicit TFrameQM_PhaseAngle(TFormDornixVI* owner);
+    void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
+    void PaintBoxPAPaint(QWidget* box, QPainter& canvas);
+
+    QWidget* PaintBoxPA = nullptr;
+};
