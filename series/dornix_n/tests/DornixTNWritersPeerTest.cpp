@@ -1,0 +1,182 @@
+#include "DornixTNTestSupport.h"
+
+#include "series/dornix_n/DornixTNFormat.h"
+#include "series/dornix_n/DornixTNTOU.h"
+
+#include "app/DeviceTypes.h"
+#include "app/frmPModbus.h"
+#include "comm/ZyModbusTcp.h"
+#include "tests/support/ModbusSlave.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+constexpr uint8_t kAddress = 7;
+
+std::vector<uint16_t> Vector(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
+
+// A Dornix-TN of firmware "3.01" served by the libmodbus slave over TCP. The slave stores the
+// holiday-code table written with the private function 6A as the meter does and acknowledges it
+// like a function-10 write.
+class DornixTNWritersPeer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        slave = ModbusSlave::startTcp();
+        ASSERT_TRUE(slave);
+        slave->setHoldingRegisters(0xF000, Vector(TNIdentityBlock("FE", '1', "3.01")));
+        ModbusSlave* meter = slave.get();
+        slave->setReplyFilter([meter](const QByteArray& request, const QByteArray&) -> std::optional<QByteArray> {
+            const QByteArray pdu = request.mid(7);
+            if (request.size() < 13 || uint8_t(request[7]) != 0x6A)
+                return std::nullopt;
+            const int start = (uint8_t(pdu[1]) << 8) | uint8_t(pdu[2]);
+            const int count = (uint8_t(pdu[3]) << 8) | uint8_t(pdu[4]);
+            std::vector<uint16_t> words;
+            for (int i = 0; i < count; ++i)
+                words.push_back(uint16_t((uint8_t(pdu[6 + 2 * i]) << 8) | uint8_t(pdu[7 + 2 * i])));
+            meter->setHoldingRegisters(start, words);
+            QByteArray ack = request.left(12);
+            ack[4] = 0, ack[5] = 6;
+            return ack;
+        });
+        connection = std::make_unique<TFormPModbus>();
+        connection->ConnectionName = QStringLiteral("Plant");
+        connection->IsNetwork = true;
+        auto& master = *connection->ModbusTcp;
+        master.setPort(slave->port());
+        master.setQueryInterval(10);
+        master.setQueryTimeout(500);
+        ASSERT_TRUE(master.Open());
+
+        form = std::make_unique<TFormDornixTNForm>(nullptr, 2, TNRecordingFrameClass());
+        form->FormCreate();
+        form->DeviceTypeIndex = TFormDornixTNForm::SeriesBase + 2;
+        form->DeviceTypeName = DeviceTypeOf(form->DeviceTypeIndex)->Text;
+        form->Description = QStringLiteral("Feeder");
+        form->DeviceAddress = kAddress;
+        form->AddressChangePauseMs = 0;
+        connection->AddDevice(form.get());
+    }
+
+    ~DornixTNWritersPeer() override
+    {
+        if (connection)
+            connection->StopPolling();
+        form.reset();
+        connection.reset();
+    }
+
+    bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kWaitMs); }
+
+    // The request of function function at start, as received (after the MBAP header).
+    QByteArray Received(uint8_t function, uint16_t start) const
+    {
+        for (const QByteArray& r : slave->requests()) {
+            const QByteArray pdu = r.mid(7);
+            if (pdu.size() >= 3 && uint8_t(pdu[0]) == function && ((uint8_t(pdu[1]) << 8) | uint8_t(pdu[2])) == start)
+                return r.mid(6);
+        }
+        return {};
+    }
+
+    // A plan the writers convert: every entry and number filled.
+    void FillModel()
+    {
+        TDornixTNSettings& s = form->Settings;
+        int n = 0;
+        for (const DornixTNField& field : TDornixTNSettings::Fields()) {
+            if (field.kind != DornixTNFieldKind::Text || field.filing == DornixTNFiling::None)
+                continue;
+            ++n;
+            if (field.key.startsWith("TimeZone") || field.key.startsWith("OfficialHoliday") || field.key.contains("Hiliday"))
+                s.SetText(field.key, DornixTNFormat::FormatSeasonEntry(n % 12 + 1, n % 28 + 1, n % 14 + 1));
+            else if (field.key.startsWith("DayTime"))
+                s.SetText(field.key, DornixTNFormat::FormatScheduleEntry(n % 24, n % 60, n % 4 + 1));
+            else if (field.key.startsWith("ActualDate"))
+                s.SetText(field.key, QStringLiteral("%1/%2/20%3").arg(n % 12 + 1, 2, 10, QChar('0')).arg(n % 28 + 1, 2, 10, QChar('0')).arg(n % 90 + 10));
+            else
+                s.SetText(field.key, QString::number(n % 100 + 1));
+        }
+        for (const char* key : {"Address", "Password"})
+            s.SetText(key, QString::number(kAddress));
+        s.SetText("PT1", "10000.5");
+        s.SetText("PT2", "100.0");
+        s.SetText("RatedI", "0.5");
+        s.SetText("WiringCheckPF", "-0.5");
+        s.SetText("BalanceTime", "01 02:03:04");
+        s.SetText("HolidayStartYear", "2024");
+        s.SetText("HolidayEndYear", "2033");
+        for (int c = 1; c <= 50; ++c) {
+            s.SetInteger(QStringLiteral("HolidayCode%1").arg(c), c % 7);
+            s.SetInteger(QStringLiteral("Sched%1").arg(c), c % 14);
+        }
+        s.SetInteger("DSTStartMonth1", 2);
+        s.SetInteger("DSTEndWeekNum2", 4);
+    }
+
+    PinnedLocale locale;
+    TNShell shell;
+    ScriptedPrompt prompt;
+    std::unique_ptr<ModbusSlave> slave;
+    std::unique_ptr<TFormPModbus> connection;
+    std::unique_ptr<TFormDornixTNForm> form;
+};
+
+TEST_F(DornixTNWritersPeer, TheMeterHoldsWhatTheWritersSentAndTheReadBacksBringItBack)
+{
+    ASSERT_TRUE(connection->StartPolling());
+    ASSERT_TRUE(WaitFor([&] { return form->FirmwareVersion == QLatin1String("3.01"); }));
+    // The settings reads that follow the identity have filled the model from the blank meter.
+    ASSERT_TRUE(WaitFor([&] { return !form->MeterPassword.isEmpty(); }));
+
+    FillModel();
+    const TDornixTNSettings sent = form->Settings;
+    form->SendGeneralSettings();
+    form->SendTOUSettings();
+    form->SendTOUHolidaySettings();
+    ASSERT_TRUE(WaitFor([&] { return !Received(0x03, 0xF664).isEmpty() && form->PageQueue.isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return form->Settings.Text("Year9Hiliday30") == sent.Text("Year9Hiliday30"); }));
+
+    // The general blocks and the time-of-use registers as the meter keeps them.
+    // Over the network the password written is the meter's own (0000 on the blank meter).
+    EXPECT_EQ(slave->holdingRegisters(0x1000, 8), (std::vector<uint16_t>{0, 7, uint16_t(sent.Text("Baudrate").toInt()), 0, 0,
+                                                                          0, 0x0001, 0x86A5}));
+    EXPECT_EQ(slave->holdingRegisters(0x102C, 1), std::vector<uint16_t>{0xFE0C});
+    EXPECT_EQ(slave->holdingRegisters(0x1083, 1), std::vector<uint16_t>{500});
+    EXPECT_EQ(slave->holdingRegisters(0x112A, 4), (std::vector<uint16_t>{1, 2, 3, 4}));
+    EXPECT_EQ(slave->holdingRegisters(0x1102, 1), std::vector<uint16_t>{3});  // March
+    EXPECT_EQ(slave->holdingRegisters(0x112F, 3), (std::vector<uint16_t>{0, 2024, 2033}));
+
+    // The private-function write: byte count 200, four bytes a definition.
+    const QByteArray codes = Received(0x6A, 0xF600);
+    ASSERT_EQ(codes.size(), 7 + 200);
+    EXPECT_EQ(uint8_t(codes[6]), 0xC8);
+    const QString first = sent.Text("ActualDate1");
+    EXPECT_EQ(codes.mid(7, 4), QByteArray::fromHex(QStringLiteral("%1%2%3%4")
+                                                        .arg(first.mid(0, 2).toInt(), 2, 16, QChar('0'))
+                                                        .arg(first.mid(3, 2).toInt(), 2, 16, QChar('0'))
+                                                        .arg(first.mid(8, 2).toInt(), 2, 16, QChar('0'))
+                                                        .arg(1, 2, 16, QChar('0'))
+                                                        .toLatin1()));
+
+    // Every field of the two plans came back from the meter as it was sent.
+    for (const auto* blocks : {&DornixTNTOUScheduleBlocks(), &DornixTNHolidayBlocks()})
+        for (const DornixTNSettingsBlock& block : *blocks)
+            EXPECT_EQ(block.data(form->Settings), block.data(sent)) << block.name.toStdString();
+    EXPECT_EQ(form->Settings.Text("PT1"), "10000.5");
+    EXPECT_EQ(form->Settings.Text("WiringCheckPF"), "-0.500");
+    EXPECT_DOUBLE_EQ(form->PTRatio, 100.005);
+}
+
+}  // namespace
