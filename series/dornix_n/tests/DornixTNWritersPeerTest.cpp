@@ -1,6 +1,6 @@
+#include "DornixTNModelFill.h"
 #include "DornixTNTestSupport.h"
 
-#include "series/dornix_n/DornixTNFormat.h"
 #include "series/dornix_n/DornixTNTOU.h"
 
 #include "app/DeviceTypes.h"
@@ -90,41 +90,6 @@ protected:
         return {};
     }
 
-    // A plan the writers convert: every entry and number filled.
-    void FillModel()
-    {
-        TDornixTNSettings& s = form->Settings;
-        int n = 0;
-        for (const DornixTNField& field : TDornixTNSettings::Fields()) {
-            if (field.kind != DornixTNFieldKind::Text || field.filing == DornixTNFiling::None)
-                continue;
-            ++n;
-            if (field.key.startsWith("TimeZone") || field.key.startsWith("OfficialHoliday") || field.key.contains("Hiliday"))
-                s.SetText(field.key, DornixTNFormat::FormatSeasonEntry(n % 12 + 1, n % 28 + 1, n % 14 + 1));
-            else if (field.key.startsWith("DayTime"))
-                s.SetText(field.key, DornixTNFormat::FormatScheduleEntry(n % 24, n % 60, n % 4 + 1));
-            else if (field.key.startsWith("ActualDate"))
-                s.SetText(field.key, QStringLiteral("%1/%2/20%3").arg(n % 12 + 1, 2, 10, QChar('0')).arg(n % 28 + 1, 2, 10, QChar('0')).arg(n % 90 + 10));
-            else
-                s.SetText(field.key, QString::number(n % 100 + 1));
-        }
-        for (const char* key : {"Address", "Password"})
-            s.SetText(key, QString::number(kAddress));
-        s.SetText("PT1", "10000.5");
-        s.SetText("PT2", "100.0");
-        s.SetText("RatedI", "0.5");
-        s.SetText("WiringCheckPF", "-0.5");
-        s.SetText("BalanceTime", "01 02:03:04");
-        s.SetText("HolidayStartYear", "2024");
-        s.SetText("HolidayEndYear", "2033");
-        for (int c = 1; c <= 50; ++c) {
-            s.SetInteger(QStringLiteral("HolidayCode%1").arg(c), c % 7);
-            s.SetInteger(QStringLiteral("Sched%1").arg(c), c % 14);
-        }
-        s.SetInteger("DSTStartMonth1", 2);
-        s.SetInteger("DSTEndWeekNum2", 4);
-    }
-
     PinnedLocale locale;
     TNShell shell;
     ScriptedPrompt prompt;
@@ -140,7 +105,7 @@ TEST_F(DornixTNWritersPeer, TheMeterHoldsWhatTheWritersSentAndTheReadBacksBringI
     // The settings reads that follow the identity have filled the model from the blank meter.
     ASSERT_TRUE(WaitFor([&] { return !form->MeterPassword.isEmpty(); }));
 
-    FillModel();
+    FillTNModel(form->Settings, QString::number(kAddress));
     const TDornixTNSettings sent = form->Settings;
     form->SendGeneralSettings();
     form->SendTOUSettings();

@@ -1,3 +1,5 @@
+#include "DornixTNModelFill.h"
+
 #include "series/dornix_n/frmDornixTNForm.h"
 
 #include "app/frmPModbus.h"
@@ -407,6 +409,27 @@ TEST_F(DornixTNWriters, NetModuleMailBlocksByFirmware)
     EXPECT_TRUE(S().Flag("MNet_Mail_PQRecord"));
     form->F03Response(0x1D61, block);  // the moved map's block is 73 registers
     EXPECT_TRUE(S().Flag("MNet_Mail_SOEEvent"));
+}
+
+TEST_F(DornixTNWriters, SendAllQueuesEveryGroupOfTheTN)
+{
+    Make(2, "3.12");
+    FillTNModel(S(), "9");
+    prompt.answer(Answer::No).answer(Answer::Yes);  // restart after the mail group only
+    form->SendAllSettings();
+    const QStringList q = Shapes(Queue());
+    // General 9, digital I/O 6, time-of-use 38, holidays 26, IP 3, mail 8 and the restart.
+    ASSERT_EQ(q.size(), 9 + 6 + 38 + 26 + 3 + 8 + 1);
+    EXPECT_EQ(q.mid(0, 3), (QStringList{"1000", "1004", "1025"}));
+    EXPECT_EQ(q.mid(9, 2), (QStringList{"1900", "1903"}));
+    EXPECT_EQ(q[15], "1120");
+    EXPECT_EQ(q[53], "112F");
+    EXPECT_EQ(q[64], "F600");
+    EXPECT_EQ(Queue()[64].left(5), "01,6A");
+    EXPECT_EQ(q.mid(79, 3), (QStringList{"1C03", "1C0E", "r1C03x0D"}));
+    EXPECT_EQ(q[82], "1D00");
+    EXPECT_EQ(q.last(), "1C02");
+    EXPECT_EQ(prompt.pendingAnswers(), 0);
 }
 
 }  // namespace
