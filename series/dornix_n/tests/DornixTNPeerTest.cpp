@@ -1,0 +1,315 @@
+#include "DornixTNTestSupport.h"
+
+#include "app/DeviceTypes.h"
+#include "app/frmMain.h"
+#include "app/frmPModbus.h"
+#include "app/glbMain.h"
+#include "comm/ZyModbusTcp.h"
+#include "logging/LogFiles.h"
+#include "logging/LoggingControl.h"
+#include "series/dornix_n/frmDornixTN.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/ModbusSlave.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+std::vector<uint16_t> Words(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
+
+void PutSingle(std::vector<uint16_t>& words, int word, float value)
+{
+    const uint32_t bits = std::bit_cast<uint32_t>(value);
+    words[word] = uint16_t(bits >> 16);
+    words[word + 1] = uint16_t(bits);
+}
+
+void PutU32(std::vector<uint16_t>& words, int word, uint32_t value)
+{
+    words[word] = uint16_t(value >> 16);
+    words[word + 1] = uint16_t(value);
+}
+
+// The requests the slave received from index from on, as "unit:function:start x count".
+QStringList RequestLog(const ModbusSlave& slave, int from = 0)
+{
+    QStringList log;
+    const auto requests = slave.requests();
+    for (int i = from; i < requests.size(); ++i) {
+        const QByteArray r = requests[i].mid(6);  // after the MBAP header
+        log << QStringLiteral("%1:%2:%3x%4")
+                   .arg(uint8_t(r[0]))
+                   .arg(uint8_t(r[1]), 2, 16, QLatin1Char('0'))
+                   .arg((uint8_t(r[2]) << 8) | uint8_t(r[3]), 4, 16, QLatin1Char('0'))
+                   .arg((uint8_t(r[4]) << 8) | uint8_t(r[5]));
+    }
+    return log;
+}
+
+bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kWaitMs); }
+
+// A Dornix-TN meter of firmware "3.01" served by the libmodbus slave over TCP, polled by a
+// window the factory made for the type "Dornix-RN", with the series' own frame.
+class DornixTNPeer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        slave = ModbusSlave::startTcp();
+        ASSERT_TRUE(slave);
+        slave->setHoldingRegisters(0xF000, Words(TNIdentityBlock("FE", '5', "3.01")));
+        connection = std::make_unique<TFormPModbus>();
+        connection->ConnectionName = QStringLiteral("Plant");
+        connection->IsNetwork = true;
+        auto& master = *connection->ModbusTcp;
+        master.setPort(slave->port());
+        master.setQueryInterval(20);
+        master.setQueryTimeout(300);
+        ASSERT_TRUE(master.Open());
+
+        const DeviceSeries* series = DeviceSeriesOf(4);
+        ASSERT_NE(series, nullptr);
+        form.reset(static_cast<TFormDornixTNForm*>(series->CreateDevice(0)));
+        form->DeviceTypeIndex = 4;
+        form->DeviceTypeName = DeviceTypeOf(4)->Text;
+        form->Description = form->DeviceTypeName;
+        form->DeviceAddress = 7;
+        form->AddressChangePauseMs = 0;
+        connection->AddDevice(form.get());
+        form->setWindowTitle(form->FormatDeviceCaption(form->windowTitle()));
+    }
+
+    ~DornixTNPeer() override
+    {
+        if (connection)
+            connection->StopPolling();
+        form.reset();
+        connection.reset();
+    }
+
+    ScriptedPrompt prompt;
+    std::unique_ptr<ModbusSlave> slave;
+    std::unique_ptr<TFormPModbus> connection;
+    std::unique_ptr<TFormDornixTNForm> form;
+};
+
+TEST_F(DornixTNPeer, ProbeSettingsReadsTheModelReportedAndAnAddressChange)
+{
+    ASSERT_TRUE(connection->StartPolling());
+
+    // The probe with the device's address, the reads the identity queues, the first page's
+    // read as the window was built before the meter answered (the oldest generation), then,
+    // once the frame is rebuilt as a Dornix-TN, the real-time cycle of the moved map.
+    ASSERT_TRUE(WaitFor([&] { return RequestLog(*slave).count(QStringLiteral("7:03:2180x98")) >= 2; }));
+    EXPECT_EQ(slave->requests()[0].mid(6), QByteArray::fromHex("0703F0000009"));
+    EXPECT_EQ(RequestLog(*slave).mid(0, 5),
+              (QStringList{"7:03:f000x9", "7:03:f0c0x6", "7:03:1000x45", "7:03:1900x17", "7:03:0100x13"}));
+    EXPECT_EQ(form->FirmwareVersion, QStringLiteral("3.01"));
+    EXPECT_EQ(form->ModelIndex, 2);
+    EXPECT_EQ(form->DeviceTypeIndex, 6);
+    EXPECT_EQ(form->DeviceTypeName, QStringLiteral("Dornix-TN"));
+    EXPECT_EQ(form->Description, QStringLiteral("Dornix-TN"));
+    ASSERT_TRUE(WaitFor([&] { return form->windowTitle() == QStringLiteral("Dornix-TN (Plant,7)"); }));
+    auto* frame = qobject_cast<TFormDornixTN*>(form->UIFrame);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->PageIndex, TFormDornixTNForm::PageRealTime);
+
+    // A general-settings write acknowledged at 1000 moves the device to the address it sent.
+    form->PendingAddress = 9;
+    form->PageQueue << QStringLiteral("01,10,10,00,00,01,02,00,2A");
+    ASSERT_TRUE(WaitFor([&] { return form->DeviceAddress == 9; }));
+    EXPECT_EQ(slave->holdingRegisters(0x1000, 1), std::vector<uint16_t>{0x2A});
+    ASSERT_TRUE(WaitFor([&] { return form->windowTitle() == QStringLiteral("Dornix-TN (Plant,9)"); }));
+    const int write = int(RequestLog(*slave).indexOf(QStringLiteral("7:10:1000x1")));
+    ASSERT_GE(write, 0);
+    ASSERT_TRUE(WaitFor([&] { return RequestLog(*slave, write + 1).size() >= 3; }));
+    for (const QString& request : RequestLog(*slave, write + 1))
+        EXPECT_TRUE(request.startsWith(QLatin1String("9:03:"))) << request.toStdString();
+}
+
+TEST_F(DornixTNPeer, AnUnknownMeterIsProbedAgainUntilItReportsAKnownCode)
+{
+    slave->setHoldingRegisters(0xF000, Words(TNIdentityBlock("FP", '7', "3.01")));
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Unknown device type 'FP 7'"));
+    ASSERT_TRUE(connection->StartPolling());
+    ASSERT_TRUE(WaitFor([&] { return RequestLog(*slave).count(QStringLiteral("7:03:f000x9")) >= 3; }));
+    EXPECT_TRUE(form->Unsupported);
+    EXPECT_EQ(form->UIFrame, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return form->windowTitle() == QStringLiteral("Dornix-RN (Plant,7) ?"); }));
+    // Nothing but the probe while the model is unknown.
+    for (const QString& request : RequestLog(*slave))
+        EXPECT_EQ(request, QStringLiteral("7:03:f000x9"));
+
+    slave->setHoldingRegisters(0xF000, Words(TNIdentityBlock("FU", '6', "2.50")));
+    ASSERT_TRUE(WaitFor([&] { return !form->Unsupported && form->UIFrame; }));
+    EXPECT_EQ(form->ModelIndex, 3);
+    EXPECT_EQ(form->DeviceTypeName, QStringLiteral("Dornix-WN"));
+    ASSERT_TRUE(WaitFor([&] { return RequestLog(*slave).contains(QStringLiteral("7:03:0100x20")); }));
+    EXPECT_TRUE(RequestLog(*slave).contains(QStringLiteral("7:03:f080x6")));
+}
+
+// --- logging ------------------------------------------------------------------------------------
+
+// A Dornix-SN meter of firmware "3.01" logged by a window of the main window to text logs, on a
+// test clock.
+class DornixTNLoggingPeer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ProgramFolder = dir.path() + QStringLiteral("/prog/");
+        QDir().mkpath(ProgramFolder + QStringLiteral("TMPL"));
+        const QDir shipped(QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/TMPL"));
+        for (const QString& name : shipped.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(shipped.filePath(name), ProgramFolder + QStringLiteral("TMPL/") + name));
+
+        slave = ModbusSlave::startTcp();
+        ASSERT_TRUE(slave);
+        Serve();
+
+        window = std::make_unique<TFormTivora>(QStringList{QStringLiteral("/L")});
+        control = std::make_unique<LoggingControl>(*window, &clock);
+        connection = new TFormPModbus;
+        connection->ConnectionName = QStringLiteral("Plant");
+        connection->IsNetwork = true;
+        ConnectionList.append(connection);
+        auto& master = *connection->ModbusTcp;
+        master.setPort(slave->port());
+        master.setQueryInterval(20);
+        master.setQueryTimeout(250);
+        ASSERT_TRUE(master.Open());
+
+        form = new TFormDornixTNForm(nullptr, 1);
+        form->FormCreate();
+        form->DeviceTypeIndex = TFormDornixTNForm::SeriesBase + 1;
+        form->DeviceAddress = 4;
+        form->Description = QStringLiteral("Incomer");
+        form->MonEnabled = true;
+        form->MonUnitIsSec = true;
+        form->MonIntervalMin = 4;
+        form->LogFileName = QStringLiteral("Incomer");
+        form->LogFilePath = dir.path() + QStringLiteral("/logs");
+        form->DeviceLogItems.RealTime = true;
+        form->DeviceLogItems.Energy = true;
+        form->DeviceLogItems.PhaseAngle = true;
+        connection->AddDevice(form);
+        window->AddDeviceWindow(form);
+        ASSERT_TRUE(connection->StartPolling());
+        // The identity and the settings reads it queues are through before logging starts.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return form->FirmwareVersion == QStringLiteral("3.01") && form->LogQueue.isEmpty(); }, 5000));
+    }
+    void TearDown() override
+    {
+        if (window && window->LoggingActive())
+            control->StopDataLogging();
+        if (connection)
+            connection->StopPolling();
+        control.reset();
+        window.reset();
+        ConnectionList.removeOne(connection);
+        delete connection;
+    }
+
+    void Serve()
+    {
+        slave->setHoldingRegisters(0xF000, Words(TNIdentityBlock("FD", '1', "3.01")));
+        std::vector<uint16_t> realTime(98, 0);
+        const float singles[49] = {
+            50.0f, 230.5f, 231.25f, 229.75f, 230.5f, 399.25f, 400.5f, 398.0f, 399.25f,  // f, V
+            12.5f, 13.25f, 11.75f, 0.5f, 0.25f, 38.0f, 12.5f,                             // I
+            2750.0f, 3000.0f, 2500.0f, 8250.0f, 500.0f, 625.0f, -375.0f, 750.0f,           // W, var
+            2800.0f, 3062.5f, 2531.25f, 8400.0f, 0.982f, 0.99f, 0.975f, 0.985f,            // VA, PF
+            0.015f, 0.04f, 0.0f};                                                         // unbalance
+        for (int i = 0; i < 49; ++i)
+            PutSingle(realTime, 2 * i, singles[i]);
+        slave->setHoldingRegisters(0x2180, realTime);
+        std::vector<uint16_t> energy(84, 0);
+        for (int k = 0; k < 42; ++k)
+            PutU32(energy, 2 * k, uint32_t(10 * (k + 1)));
+        PutU32(energy, 0, 1234567);
+        slave->setHoldingRegisters(0x2080, energy);
+        slave->setHoldingRegisters(0x238C, {1200, 0xFF9C, 0, 1, 0xF448});
+    }
+
+    QString LogName(TLogCategory category) const
+    {
+        return TextLogName(form->LogFilePath, QStringLiteral("Incomer"), QStringLiteral("20240305"), 0, category,
+                           lffText);
+    }
+    static QStringList Lines(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+    bool WaitForLines(const QString& path, int count)
+    {
+        return QTest::qWaitFor([&] { return Lines(path).size() == count; }, 10000);
+    }
+    static QString Header(TLogCategory category)
+    {
+        return Lines(TextTemplateName(ProgramFolder, QStringLiteral("Mon_Dornix-N9"), category, lffText)).value(0);
+    }
+
+    const PinnedLocale us;
+    QTemporaryDir dir;
+    ScriptedPrompt prompt;
+    ManualClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 0, 20))};
+    std::unique_ptr<ModbusSlave> slave;
+    std::unique_ptr<TFormTivora> window;
+    std::unique_ptr<LoggingControl> control;
+    TFormPModbus* connection = nullptr;
+    TFormDornixTNForm* form = nullptr;  // an MDI child of the window
+};
+
+TEST_F(DornixTNLoggingPeer, ReadingsServedOnTheWireReachTheTextLogs)
+{
+    window->OperateStartMonitorExecute();  // started with "/L": no question
+    ASSERT_TRUE(window->LoggingActive());
+    EXPECT_EQ(form->LogTemplateBase, QStringLiteral("Mon_Dornix-N9"));
+
+    const QString realTime = LogName(lcRealTime);
+    ASSERT_TRUE(WaitForLines(realTime, 3)) << Lines(realTime).join(u'|').toStdString();
+    QStringList lines = Lines(realTime);
+    EXPECT_EQ(lines[0], Header(lcRealTime));
+    // Each value as its page shows it: voltages with one decimal, powers in k.
+    EXPECT_EQ(lines[1], QStringLiteral("3/5/24 10:00:20 AM\t"
+                                       "230.5\t231.2\t229.8\t230.5\t399.2\t400.5\t398\t399.2\t"
+                                       "12.5\t13.25\t11.75\t12.5\t"
+                                       "2.75\t3\t2.5\t8.25\t0.5\t0.625\t-0.375\t0.75\t2.8\t3.062\t2.531\t8.4\t"
+                                       "0.982\t0.99\t0.975\t0.985\t50\t0.5\t0.25\t1.5\t4"));
+    EXPECT_EQ(lines[2], QStringLiteral("EOF"));
+
+    const QString energy = LogName(lcEnergy);
+    ASSERT_TRUE(WaitForLines(energy, 3));
+    EXPECT_EQ(Lines(energy)[0], Header(lcEnergy));
+    EXPECT_TRUE(Lines(energy)[1].startsWith(QStringLiteral("3/5/24 10:00:20 AM\t123456.7\t2\t3\t4\t5\t6\t7\t8\t9\t")))
+        << Lines(energy)[1].toStdString();
+    EXPECT_TRUE(Lines(energy)[1].endsWith(QStringLiteral("\t25\t27\t29\t26\t28\t30\t31\t33\t35\t32\t34\t36\t"
+                                                         "37\t39\t41\t38\t40\t42")))
+        << Lines(energy)[1].toStdString();
+
+    const QString angles = LogName(lcPhaseAngle);
+    ASSERT_TRUE(WaitForLines(angles, 3));
+    EXPECT_EQ(Lines(angles)[1], QStringLiteral("3/5/24 10:00:20 AM\t0\t120\t-10\t0\t0.1\t-300"));
+    EXPECT_FALSE(QFile::exists(LogName(lcTHD)));
+}
+
+}  // namespace
