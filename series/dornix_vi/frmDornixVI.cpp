@@ -12,6 +12,8 @@
 #include "series/dornix_vi/frmQMB_BaseSettings.h"
 #include "series/dornix_vi/frmQMG_BaseSettings.h"
 #include "series/dornix_vi/frmQMG_DataLog.h"
+#include "series/dornix_vi/frmQMP_EventLog.h"
+#include "series/dornix_vi/frmQMP_Waveform.h"
 #include "series/dornix_vi/frmQM_BaseSettings.h"
 #include "series/dornix_vi/frmQM_Energy.h"
 #include "series/dornix_vi/frmQM_PhaseAngle.h"
@@ -166,8 +168,8 @@ const PageClassRow kPageClasses[] = {
     {F::PageHolidaySettings, P::QMT_TOUHolidaySettings, nullptr, nullptr},
     {F::PagePulseInput, P::QM_PulseInputSettings, nullptr, nullptr},
     {F::PageAnalogInput, P::QM_AnalogInputSettings, nullptr, nullptr},
-    {F::PageWaveformLog, P::QMP_Waveform, nullptr, nullptr},
-    {F::PageEventLog, P::QMP_EventLog, nullptr, nullptr},
+    {F::PageWaveformLog, P::QMP_Waveform, nullptr, MakePage<TFrameQMP_Waveform>},
+    {F::PageEventLog, P::QMP_EventLog, nullptr, MakePage<TFrameQMP_EventLog>},
     {F::PageWaveformSettings, P::QMP_WaveSettings, nullptr, MakePage<TFrameQMP_WaveSettings>},
     {F::PageBACnetModule, P::QMB_BACnetModuleSettings, nullptr, nullptr},
     {F::PageCustomRead, P::QMB_CustomReadSettings, nullptr, nullptr},

@@ -196,9 +196,25 @@ public:
     QString BACnetModuleMac;
     QString TOUFaultText;
     uint8_t PendingAddress = 0;
+    // The record logs' paged reads (the event and waveform log pages drive them from the replies).
+    // Waveform: the newest record known (-1: none yet), the list row being retrieved, its samples
+    // so far (";"-joined), sample pages to come, and the window of a retrieval from "3.01".
     qint32 WaveformRecordCount = -1;
+    qint32 WaveformReadIndex = 0;
+    QString WaveformSamplesText;
+    qint32 WaveformPagesLeft = 0;
+    bool WaveformReading = false;
+    bool WaveformStopRequested = false;
+    qint32 WaveformWindowIndex = 0;
+    qint32 WaveformWindowStep = 0;
+    qint32 WaveformWindowTotal = 0;
+    qint32 WaveformWindowDone = 0;
+    // Event log: the newest record as polled (negative after a clear), the records a read wants
+    // (0: none runs), the first record of its next window and the records received.
     qint32 EventLogRecordCount = -1;
     qint32 EventLogRemaining = 0;
+    qint32 EventLogNextRecord = 0;
+    qint32 EventLogReadCount = 0;
     bool EventLogStopRequested = false;
     std::array<bool, 3> DataLogReaderStopped{};
     std::array<QStringList, 3> DataLogRegisterLists;

@@ -1,0 +1,531 @@
+#include "DornixVIFrameFixture.h"
+
+#include "device/ZyTrend.h"
+#include "series/dornix_vi/frmQMP_EventLog.h"
+#include "series/dornix_vi/frmQMP_Waveform.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+namespace {
+
+using F = TFormDornixVIForm;
+using Answer = UserPrompt::Answer;
+using Words = QList<uint16_t>;
+
+QString W(int word) { return QString::asprintf(",%02X,%02X", (word >> 8) & 0xFF, word & 0xFF); }
+
+QStringList Rows(const QTreeWidget* list, int column)
+{
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        texts << list->topLevelItem(i)->text(column);
+    return texts;
+}
+
+// --- event log --------------------------------------------------------------------------------------
+
+QStringList EventWindow(int first, int count)
+{
+    return {QStringLiteral("01,10,8C,FE,00,02,04") + W(first) + W(count), QStringLiteral("01,03,8C,FD,00,53")};
+}
+
+// An event window: newest, first record, count, records with time 2024-03-05 08:30:s, ms = record,
+// the reason word given, rating 230, threshold 90, half-cycles 3.
+Words EventReply(int newest, int first, int count, uint16_t reason = 1)
+{
+    Words w = {uint16_t(newest), uint16_t(first), uint16_t(count)};
+    for (int i = 0; i < count; ++i)
+        w << 0x1803 << 0x0508 << uint16_t((30 << 8) | (i % 60)) << uint16_t(first + i) << reason << 230 << 90 << 3;
+    while (w.size() < 83)
+        w << 0;
+    return w;
+}
+
+class DornixVIEventLogPage : public DornixVIFrameFixture {
+protected:
+    void SetUp() override { MakePage("3.50"); }
+    void MakePage(const char* firmware)
+    {
+        Make(3, firmware);
+        Frame()->ShowPage(F::PageEventLog);
+        page = qobject_cast<TFrameQMP_EventLog*>(Frame()->CurrentPage.data());
+        ASSERT_NE(page, nullptr);
+        form->PageQueue.clear();
+    }
+    void Reply(const Words& words) { form->F03Response(0x8CFD, words); }
+    QStringList TakeQueue()
+    {
+        const QStringList queue = form->PageQueue;
+        form->PageQueue.clear();
+        return queue;
+    }
+    void Choose(int item)
+    {
+        page->ComboDataCount->setCurrentIndex(item);
+        page->ComboDataCountChange();
+    }
+
+    PinnedLocale locale;
+    TFrameQMP_EventLog* page = nullptr;
+};
+
+TEST_F(DornixVIEventLogPage, NewestTenFollowTheMeterAtEveryPoll)
+{
+    EXPECT_TRUE(page->ButtonRead->isEnabled());
+    EXPECT_FALSE(page->ButtonStop->isEnabled());
+    Reply({0});
+    EXPECT_EQ(page->LabelEventPointer->text(), QStringLiteral("0"));
+    EXPECT_TRUE(TakeQueue().isEmpty());
+    Reply({7});
+    EXPECT_EQ(TakeQueue(), EventWindow(1, 7));
+    Reply({25});
+    EXPECT_EQ(TakeQueue(), EventWindow(16, 10));
+
+    Reply(EventReply(5, 1, 5));
+    EXPECT_EQ(Rows(page->ListViewEvent, 0), (QStringList{"1", "2", "3", "4", "5"}));
+    // The window itself asks for nothing: the next poll does.
+    EXPECT_TRUE(TakeQueue().isEmpty());
+    // A window of three rewrites rows 0..2 in place and leaves the others.
+    QTreeWidgetItem* first = page->ListViewEvent->topLevelItem(0);
+    Reply(EventReply(13, 11, 3, 2));
+    EXPECT_EQ(page->ListViewEvent->topLevelItem(0), first);
+    EXPECT_EQ(Rows(page->ListViewEvent, 0), (QStringList{"11", "12", "13", "4", "5"}));
+    const QTreeWidgetItem* row = page->ListViewEvent->topLevelItem(1);
+    EXPECT_EQ(row->text(1), QStringLiteral("2024-03-05 08:30:01"));
+    EXPECT_EQ(row->text(2), QStringLiteral("12"));
+    EXPECT_EQ(row->text(3), QStringLiteral("Voltage Sag (B)"));
+    EXPECT_EQ(row->text(4), QStringLiteral("230"));
+    EXPECT_EQ(row->text(6), QStringLiteral("3"));
+    EXPECT_EQ(row->foreground(4).color(), QColor(0, 0, 255));
+}
+
+TEST_F(DornixVIEventLogPage, ReasonTextsByFirmware)
+{
+    const struct {
+        const char* firmware;
+        uint16_t word;
+        const char* text;
+    } cases[] = {
+        {"3.01", 0x01, "Voltage Sag (A)"},
+        {"3.01", 0x05, "Voltage Sag (A/C)"},
+        {"3.01", 0x38, "Voltage Swell (A/B/C)"},
+        {"3.01", 0x0B, "Voltage Sag (A/B); Voltage Swell (A)"},
+        {"3.01", 0x00, ""},
+        {"3.00", 1, "Voltage Sag"},
+        {"3.00", 2, "Voltage Swell"},
+        {"3.00", 3, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        MakePage(c.firmware);
+        EXPECT_EQ(page->EventReason(c.word), QLatin1String(c.text));
+    }
+}
+
+TEST_F(DornixVIEventLogPage, NewestFiftyInWindowsOfTenThenDone)
+{
+    Reply({120});
+    TakeQueue();
+    Choose(1);
+    page->ButtonRead->click();
+    EXPECT_FALSE(page->ButtonRead->isEnabled());
+    EXPECT_FALSE(page->ComboDataCount->isEnabled());
+    EXPECT_TRUE(page->ButtonStop->isEnabled());
+    EXPECT_FALSE(page->ProgressBar1->isHidden());
+    for (int first : {71, 81, 91, 101, 111}) {
+        SCOPED_TRACE(first);
+        ASSERT_EQ(TakeQueue(), EventWindow(first, 10));
+        // The polled pointer asks for nothing outside mode 0.
+        Reply({120});
+        EXPECT_TRUE(form->PageQueue.isEmpty());
+        Reply(EventReply(120, first, 10));
+    }
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_EQ(page->ListViewEvent->topLevelItemCount(), 50);
+    EXPECT_EQ(page->ListViewEvent->topLevelItem(49)->text(0), QStringLiteral("120"));
+    EXPECT_EQ(page->ProgressBar1->value(), 100);
+    EXPECT_TRUE(page->ProgressBar1->isHidden());
+    EXPECT_TRUE(page->ButtonRead->isEnabled());
+    EXPECT_FALSE(page->ButtonStop->isEnabled());
+    EXPECT_EQ(form->EventLogRemaining, 0);
+}
+
+TEST_F(DornixVIEventLogPage, ReadRangesBoundedByTheNewestRecord)
+{
+    const struct {
+        int newest;
+        int item;
+        const char* start;
+        QList<int> windows;  // first records, ten each but the last
+        int lastCount;
+    } cases[] = {
+        {30, 1, "1", {1, 11, 21}, 10},
+        {150, 2, "200", {}, 0},
+        {15, 2, "abc", {1, 11}, 5},
+        {0, 1, "1", {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.newest);
+        MakePage("3.50");
+        Reply({uint16_t(c.newest)});
+        TakeQueue();
+        Choose(c.item);
+        page->EditStartRecord->setText(QLatin1String(c.start));
+        page->ListViewEvent->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("old")}));
+        page->ButtonRead->click();
+        EXPECT_EQ(page->ListViewEvent->topLevelItemCount(), 0);
+        for (int i = 0; i < c.windows.size(); ++i) {
+            const int count = i + 1 == c.windows.size() ? c.lastCount : 10;
+            ASSERT_EQ(TakeQueue(), EventWindow(c.windows[i], count));
+            Reply(EventReply(c.newest, c.windows[i], count));
+        }
+        EXPECT_TRUE(form->PageQueue.isEmpty());
+        EXPECT_TRUE(page->ButtonRead->isEnabled());
+    }
+}
+
+TEST_F(DornixVIEventLogPage, StopEndsAfterTheWindowInFlight)
+{
+    Reply({100});
+    TakeQueue();
+    Choose(2);
+    page->EditStartRecord->setText(QStringLiteral("20"));
+    page->ButtonRead->click();
+    ASSERT_EQ(TakeQueue(), EventWindow(20, 10));
+    Reply(EventReply(100, 20, 10));
+    ASSERT_EQ(TakeQueue(), EventWindow(30, 10));
+    page->ButtonStop->click();
+    EXPECT_TRUE(page->ButtonStop->isEnabled());
+    Reply(EventReply(100, 30, 10));
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_EQ(page->ListViewEvent->topLevelItemCount(), 20);
+    EXPECT_FALSE(page->ButtonStop->isEnabled());
+    EXPECT_FALSE(form->EventLogStopRequested);
+}
+
+TEST_F(DornixVIEventLogPage, ClearLogEmptiesTheListAtTheNextPoll)
+{
+    Reply({3});
+    TakeQueue();
+    Reply(EventReply(3, 1, 3));
+    prompt.answer(Answer::No, QStringLiteral("Are you sure you want to clear all of the event record?"));
+    page->ButtonClearLog->click();
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    prompt.answer(Answer::Yes);
+    page->ButtonClearLog->click();
+    EXPECT_EQ(TakeQueue(), QStringList{QStringLiteral("01,10,80,0F,00,01,02,00,55")});
+    form->PageQueue << QStringLiteral("01,03,8C,FD,00,01");
+    form->F10Response(0x800F, 1);
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_EQ(page->ListViewEvent->topLevelItemCount(), 3);
+    // Before the next poll there is nothing to read.
+    Choose(1);
+    page->ButtonRead->click();
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    Reply({0});
+    EXPECT_EQ(page->ListViewEvent->topLevelItemCount(), 0);
+}
+
+TEST_F(DornixVIEventLogPage, SavedAsText)
+{
+    Reply({2});
+    TakeQueue();
+    Reply(EventReply(2, 1, 2));
+    QTemporaryDir dir;
+    prompt.answerSaveFile(dir.filePath(QStringLiteral("events.txt")));
+    page->ButtonSave->click();
+    QFile file(dir.filePath(QStringLiteral("events.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.value(0), QStringLiteral("No.\tTime Stamp\tms\tReason\tRating (V)\tThreshold (%)\tHalf-cycle"));
+    EXPECT_EQ(lines.value(2), QStringLiteral("2\t2024-03-05 08:30:01\t2\tVoltage Sag (A)\t230\t90\t3"));
+}
+
+// --- waveform log -----------------------------------------------------------------------------------
+
+// A waveform window: record, segment, state, newest, then 64 data words.
+Words WaveWindow(int record, int segment, int newest, const Words& data, uint16_t state = 0x000B)
+{
+    Words w = {uint16_t(record), uint16_t(segment), state, uint16_t(newest)};
+    w += data;
+    while (w.size() < 68)
+        w << 0;
+    return w;
+}
+
+// A record description of 16 words: 2015-03-04 05:06:07, ms, manual, DI words, sag, swell,
+// over-current phases and two words not shown.
+Words RecordWords(int ms, int manual = 0, Words triggers = {0, 0, 0, 0, 0, 0})
+{
+    Words w = {2015, 3, 4, 5, 6, 7, uint16_t(ms), uint16_t(manual)};
+    w += triggers;
+    w << 0 << 0;
+    return w;
+}
+
+class DornixVIWaveformPage : public DornixVIFrameFixture {
+protected:
+    void MakePage(const char* firmware)
+    {
+        Make(3, firmware);
+        Frame()->ShowPage(F::PageWaveformLog);
+        page = qobject_cast<TFrameQMP_Waveform*>(Frame()->CurrentPage.data());
+        ASSERT_NE(page, nullptr);
+        form->PageQueue.clear();
+    }
+    QStringList TakeQueue()
+    {
+        const QStringList queue = form->PageQueue;
+        form->PageQueue.clear();
+        return queue;
+    }
+    void Reply(uint16_t start, const Words& words) { form->F03Response(start, words); }
+    void Select(int row) { page->ListViewWave->setCurrentItem(page->ListViewWave->topLevelItem(row)); }
+
+    PinnedLocale locale;
+    TFrameQMP_Waveform* page = nullptr;
+};
+
+TEST_F(DornixVIWaveformPage, TrendAndStopByFirmware)
+{
+    const struct {
+        const char* firmware;
+        int capacity;
+        bool stopShown;
+    } cases[] = {{"3.00", 512, false}, {"3.01", 1280, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firmware);
+        MakePage(c.firmware);
+        EXPECT_EQ(page->ZyAlarmTrend1->Capacity(), c.capacity);
+        EXPECT_EQ(page->ZyAlarmTrend1->VisibleCount(), c.capacity - 1);
+        EXPECT_EQ(!page->ButtonStop->isHidden(), c.stopShown);
+        EXPECT_FALSE(page->ButtonStop->isEnabled());
+        EXPECT_FALSE(page->ButtonSaveWave->isEnabled());
+        EXPECT_TRUE(page->ZyAlarmTrend1->isHidden());
+        EXPECT_EQ(Rows(page->ListViewWave, 0), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8"}));
+        EXPECT_EQ(page->ListViewWave->currentItem(), page->ListViewWave->topLevelItem(0));
+        EXPECT_EQ(form->WaveformRecordCount, -1);
+        for (int ch = 0; ch < 6; ++ch)
+            EXPECT_TRUE(page->ZyAlarmTrend1->ChannelShown[ch]);
+    }
+}
+
+TEST_F(DornixVIWaveformPage, RetrieveNeedsARecordTheMeterHas)
+{
+    MakePage("3.01");
+    prompt.answer(Answer::Ok, QStringLiteral("Please select a valid record."));
+    page->ButtonReadWave->click();
+    EXPECT_EQ(prompt.captions().last(), QStringLiteral("Prompt"));
+    form->WaveformRecordCount = 2;
+    Select(2);
+    prompt.answer(Answer::Ok, QStringLiteral("Please select a valid record."));
+    page->ButtonReadWave->click();
+    EXPECT_FALSE(form->WaveformReading);
+    // From "3.01" the retrieval starts with the next poll: the click queues nothing.
+    Select(1);
+    page->ButtonReadWave->click();
+    EXPECT_TRUE(form->WaveformReading);
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_TRUE(page->ButtonStop->isEnabled());
+}
+
+TEST_F(DornixVIWaveformPage, Below301RecordsListedAndRetrievedInFortyEightPages)
+{
+    MakePage("3.00");
+    form->PtRatio = 2.0;
+    Reply(0x801E, {2});
+    EXPECT_EQ(page->LabelWavePointer->text(), QStringLiteral("2"));
+    EXPECT_EQ(TakeQueue(), (QStringList{"01,10,80,1F,00,01,02,00,01", "01,03,80,1E,00,12", "01,10,80,1F,00,01,02,00,02",
+                                        "01,03,80,1E,00,12"}));
+    EXPECT_EQ(form->WaveformRecordCount, 2);
+    Reply(0x801E, {2});
+    EXPECT_TRUE(TakeQueue().isEmpty());
+    // Record 2: 2015-03-04 05:06:07.250, DI 113 from OFF to ON, DI 212 from ON to OFF, a sag.
+    Reply(0x801E, Words{2, 2, 2015, 3, 4, 5, 6, 7, 250, 0, 0x0010, 0x0008, 0, 1, 0, 0, 0, 0});
+    const QTreeWidgetItem* row = page->ListViewWave->topLevelItem(1);
+    EXPECT_EQ(row->text(1), QStringLiteral("2015-03-04 05:06:07"));
+    EXPECT_EQ(row->text(2), QStringLiteral("250"));
+    EXPECT_EQ(row->text(3), QStringLiteral("Trigger by DI 113 from OFF to ON; Trigger by DI 212 from ON to OFF; "
+                                           "Trigger by Voltage Sag"));
+
+    Select(1);
+    page->ButtonReadWave->click();
+    QStringList queue = TakeQueue();
+    ASSERT_EQ(queue.size(), 50);
+    EXPECT_EQ(queue[0], QStringLiteral("01,10,80,1F,00,01,02,00,02"));
+    EXPECT_EQ(queue[2], QStringLiteral("01,03,80,30,00,40"));
+    EXPECT_EQ(queue[49], QStringLiteral("01,03,8B,F0,00,40"));
+    EXPECT_FALSE(page->ButtonReadWave->isEnabled());
+    for (int k = 0; k < 48; ++k) {
+        Words samples(64, uint16_t(k < 12 ? 100 : uint16_t(-1000)));
+        Reply(uint16_t(0x8030 + 64 * k), samples);
+    }
+    EXPECT_TRUE(page->ButtonReadWave->isEnabled());
+    EXPECT_TRUE(page->ButtonSaveWave->isEnabled());
+    EXPECT_FALSE(page->ZyAlarmTrend1->isHidden());
+    const QStringList values = row->text(4).split(u';');
+    ASSERT_EQ(values.size(), 12 * 256);
+    // Voltages: 100 x 2 x 0.420675 to one decimal; currents: -1000 x 0.01463866 to three.
+    EXPECT_EQ(values[0], QStringLiteral("84.1"));
+    EXPECT_EQ(values[3 * 256], QStringLiteral("-14.639"));
+    EXPECT_EQ(page->ZyAlarmTrend1->ChannelValues[TZyCustomTrend::VA][0], 84.1);
+    EXPECT_EQ(page->ZyAlarmTrend1->ChannelValues[TZyCustomTrend::IA][0], -14.639);
+
+    QTemporaryDir dir;
+    prompt.answerSaveFile(dir.filePath(QStringLiteral("wave.txt")));
+    page->ButtonSaveWaveClick();
+    QFile file(dir.filePath(QStringLiteral("wave.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 4 + 512 + 1);
+    EXPECT_EQ(lines[0], QStringLiteral("Time of capturing waveform: 2015-03-04 05:06:07.250"));
+    EXPECT_TRUE(lines[1].startsWith(QLatin1String("Reason of capturing waveform: Trigger by DI 113")));
+    EXPECT_EQ(lines[2], u'\'' + QString(72, u'-'));
+    EXPECT_EQ(lines[3], QStringLiteral("No.\tVolts A\tVolts B\tVolts C\tI A\tI B\tI C"));
+    EXPECT_EQ(lines[4], QStringLiteral("-256\t84.1\t84.1\t84.1\t-14.639\t-14.639\t-14.639"));
+    EXPECT_TRUE(lines[4 + 511].startsWith(QLatin1String("255\t")));
+}
+
+TEST_F(DornixVIWaveformPage, ListModeFetchesNewRecordsFourAtATime)
+{
+    MakePage("3.50");
+    Reply(0x8E02, {0x00AA, 6});
+    EXPECT_EQ(page->LabelWavePointer->text(), QStringLiteral("6 (Memory is being erased)"));
+    EXPECT_EQ(page->ListViewWave->topLevelItemCount(), 0);
+    EXPECT_EQ(TakeQueue(), (QStringList{"01,10,8E,00,00,02,04,00,01,00,00", "01,03,8E,00,00,44"}));
+    EXPECT_EQ(form->WaveformWindowTotal, 8);
+
+    // A window not ready is ignored; one of another record is asked for again.
+    Reply(0x8E00, WaveWindow(1, 0, 6, {}, 0x0001));
+    EXPECT_TRUE(TakeQueue().isEmpty());
+    Reply(0x8E00, WaveWindow(5, 0, 6, {}));
+    EXPECT_EQ(TakeQueue(), (QStringList{"01,10,8E,00,00,02,04,00,01,00,00", "01,03,8E,00,00,44"}));
+
+    Words four;
+    for (int k = 0; k < 4; ++k)
+        four += RecordWords(100 + k, k == 0 ? 1 : 0, {0, 0, 0, uint16_t(k == 1 ? 3 : 0), 0, uint16_t(k == 2 ? 4 : 0)});
+    Reply(0x8E00, WaveWindow(1, 0, 6, four));
+    EXPECT_EQ(TakeQueue(), QStringList{QStringLiteral("01,03,8E,00,00,44")});
+    Reply(0x8E00, WaveWindow(5, 0, 6, four));
+    EXPECT_TRUE(TakeQueue().isEmpty());
+    EXPECT_EQ(Rows(page->ListViewWave, 0), (QStringList{"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(Rows(page->ListViewWave, 2), (QStringList{"100", "101", "102", "103", "100", "101"}));
+    EXPECT_EQ(page->ListViewWave->topLevelItem(0)->text(3), QStringLiteral("Manual trigger"));
+    EXPECT_EQ(page->ListViewWave->topLevelItem(1)->text(3), QStringLiteral("Trigger by Voltage Sag (A/B)"));
+    EXPECT_EQ(page->ListViewWave->topLevelItem(2)->text(3), QStringLiteral("Trigger by Over-Current (C)"));
+
+    // Unchanged, the pointer only gives Retrieve back; grown from 6 to 9 it asks for 7..9.
+    page->ButtonReadWave->setEnabled(false);
+    Reply(0x8E02, {0, 6});
+    EXPECT_TRUE(page->ButtonReadWave->isEnabled());
+    EXPECT_TRUE(TakeQueue().isEmpty());
+    Reply(0x8E02, {0, 9});
+    EXPECT_EQ(TakeQueue(), (QStringList{"01,10,8E,00,00,02,04,00,07,00,00", "01,03,8E,00,00,44"}));
+    EXPECT_EQ(form->WaveformWindowTotal, 4);
+}
+
+TEST_F(DornixVIWaveformPage, WindowedRetrievalReadsHeaderAndOneHundredTwentySegments)
+{
+    MakePage("3.21");
+    form->CtRatio = 10.0;
+    form->CurrentInput333 = true;
+    Reply(0x8E02, {0, 2});
+    TakeQueue();
+    Reply(0x8E00, WaveWindow(1, 0, 2, RecordWords(1) + RecordWords(250)));
+    Select(1);
+    page->ButtonReadWave->click();
+    ASSERT_TRUE(TakeQueue().isEmpty());
+    Reply(0x8E02, {0, 2});
+    EXPECT_EQ(TakeQueue(), (QStringList{"01,10,8E,00,00,02,04,00,02,00,01", "01,03,8E,00,00,44"}));
+
+    // The header, then 120 segments of 64 samples: groups of ten, voltages then currents.
+    Words header = {2015, 3, 4, 5, 6, 7, 250, 0, 0, 0, 0, 1, 0, 0};
+    Reply(0x8E00, WaveWindow(2, 1, 2, header));
+    EXPECT_EQ(TakeQueue(), QStringList{QStringLiteral("01,03,8E,00,00,44")});
+    EXPECT_EQ(page->ListViewWave->topLevelItem(1)->text(3), QStringLiteral("Trigger by Voltage Sag (A)"));
+    for (int segment = 2; segment <= 121; ++segment) {
+        form->PageQueue.clear();
+        Reply(0x8E00, WaveWindow(2, segment, 2, Words(64, segment < 32 ? 3625 : 14000)));
+        if (segment < 121) {
+            EXPECT_EQ(form->PageQueue, QStringList{QStringLiteral("01,03,8E,00,00,44")});
+        }
+        if (segment == 61) {
+            EXPECT_EQ(page->ProgressBar1->value(), 50);
+        }
+    }
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_FALSE(form->WaveformReading);
+    EXPECT_TRUE(page->ProgressBar1->isHidden());
+    EXPECT_FALSE(page->ButtonStop->isEnabled());
+    const QStringList values = page->ListViewWave->topLevelItem(1)->text(4).split(u';');
+    ASSERT_EQ(values.size(), 12 * 640);
+    // 3625 / 36.2511 to one decimal; 14000 x 10 / 14427.15 (333 mV from 3.21) to three.
+    EXPECT_EQ(values[0], QStringLiteral("100"));
+    EXPECT_EQ(values[3 * 640], QStringLiteral("9.704"));
+    EXPECT_TRUE(page->ButtonSaveWave->isEnabled());
+    EXPECT_FALSE(page->ZyAlarmTrend1->isHidden());
+    EXPECT_EQ(page->LabelWaveCaption->text(), QStringLiteral("Waveform Graph  [2015-03-04 05:06:07.250 Trigger by Voltage Sag (A)]"));
+    EXPECT_DOUBLE_EQ(page->ZyAlarmTrend1->TriggerTime,
+                     TZyCustomTrend::ToTrendTime(QDateTime(QDate(2015, 3, 4), QTime(5, 6, 7, 250))));
+    EXPECT_EQ(page->ZyAlarmTrend1->TriggerIndex, 640);
+}
+
+TEST_F(DornixVIWaveformPage, WindowedRetrievalStops)
+{
+    // By the Stop button, or by a window whose state is not ready.
+    for (const bool stopButton : {true, false}) {
+        SCOPED_TRACE(stopButton);
+        MakePage("3.50");
+        form->WaveformRecordCount = 8;
+        Select(0);
+        page->ButtonReadWave->click();
+        Reply(0x8E02, {0, 8});
+        TakeQueue();
+        if (stopButton)
+            page->ButtonStop->click();
+        Reply(0x8E00, WaveWindow(1, 1, 8, {}, stopButton ? 0x000B : 0x0001));
+        EXPECT_TRUE(form->PageQueue.isEmpty());
+        EXPECT_FALSE(form->WaveformReading);
+        EXPECT_FALSE(page->ButtonStop->isEnabled());
+    }
+
+    // A window of another segment is asked for again.
+    MakePage("3.50");
+    form->WaveformRecordCount = 8;
+    Select(0);
+    page->ButtonReadWave->click();
+    Reply(0x8E02, {0, 8});
+    TakeQueue();
+    Reply(0x8E00, WaveWindow(1, 5, 8, {}));
+    EXPECT_EQ(TakeQueue(), (QStringList{"01,10,8E,00,00,02,04,00,01,00,01", "01,03,8E,00,00,44"}));
+
+    // A row beyond the list stops at once.
+    form->WaveformReadIndex = 20;
+    Reply(0x8E00, WaveWindow(21, 1, 8, {}));
+    EXPECT_FALSE(form->WaveformReading);
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+}
+
+TEST_F(DornixVIWaveformPage, CaptureAndClearCommands)
+{
+    MakePage("3.50");
+    prompt.answer(Answer::Yes, QStringLiteral("Are you sure you want to capture waveforms now?"));
+    page->ButtonRecCurWave->click();
+    prompt.answer(Answer::Yes, QStringLiteral("Are you sure you want to clear all of the waveform record?"));
+    page->ButtonClearLog->click();
+    EXPECT_EQ(TakeQueue(), (QStringList{"01,10,80,00,00,01,02,00,AA", "01,10,80,0E,00,01,02,00,55"}));
+    form->WaveformRecordCount = 4;
+    form->F10Response(0x800E, 1);
+    EXPECT_EQ(form->WaveformRecordCount, -1);
+    prompt.answer(Answer::Ok, QStringLiteral("Please select a valid record."));
+    page->ButtonReadWave->click();
+}
+
+}  // namespace
