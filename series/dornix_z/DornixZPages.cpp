@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QFrame>
+#include <QGraphicsSimpleTextItem>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -479,10 +480,14 @@ TFrameQZ_Spectrum::TFrameQZ_Spectrum(TFormDornixZ* frame, int pageId, uint16_t b
 
         const int index = int(Charts.size());
         Charts << c;
-        connect(up, &QToolButton::clicked, this,
-                [this, index] { Charts[index].axisY->setMax(AxisStep(Charts[index].axisY->max(), true)); });
-        connect(down, &QToolButton::clicked, this,
-                [this, index] { Charts[index].axisY->setMax(AxisStep(Charts[index].axisY->max(), false)); });
+        auto zoom = [this, index](bool up) {
+            Chart& chart = Charts[index];
+            chart.axisY->setMax(AxisStep(chart.axisY->max(), up));
+            PlaceMarks(chart);
+        };
+        connect(up, &QToolButton::clicked, this, [zoom] { zoom(true); });
+        connect(down, &QToolButton::clicked, this, [zoom] { zoom(false); });
+        connect(c.chart, &QChart::plotAreaChanged, this, [this, index] { PlaceMarks(Charts[index]); });
     }
     SetChartFontSizes();
 }
@@ -539,6 +544,28 @@ void TFrameQZ_Spectrum::ShowRegisters(uint16_t start, const QList<uint16_t>& val
         for (int h = 0; h < 30; ++h)
             points << values[m_rows[c].firstWord + h] / 100.0;
         bars->append(points);
+        PlaceMarks(Charts[c]);
+    }
+}
+
+void TFrameQZ_Spectrum::PlaceMarks(Chart& c)
+{
+    while (c.marks.size() < c.bars->count()) {
+        auto* mark = new QGraphicsSimpleTextItem(c.chart);
+        mark->setBrush(Qt::red);
+        c.marks << mark;
+    }
+    const QRectF area = c.chart->plotArea();
+    for (int i = 0; i < c.marks.size(); ++i) {
+        QGraphicsSimpleTextItem* mark = c.marks[i];
+        const double value = i < c.bars->count() ? c.bars->at(i) : 0.0;
+        const QString text = i < 2 || i >= c.bars->count() ? QString() : SeriesTHD_VaGetMarkText(value);
+        mark->setText(text);
+        mark->setFont(font());
+        const QPointF top = c.chart->mapToPosition(QPointF(i, std::min(value, c.axisY->max())));
+        const QRectF box = mark->boundingRect();
+        mark->setPos(top.x() - box.width() / 2, top.y() - box.height());
+        mark->setVisible(!text.isEmpty() && area.contains(QPointF(top.x(), area.center().y())));
     }
 }
 
@@ -600,7 +627,7 @@ TFrameQZ_PhaseSequence::TFrameQZ_PhaseSequence(TFormDornixZ* frame)
         grid->addWidget(boxes[t], 1, 0, 6, 1);
         const QString suffix = QString::fromLatin1(tab.suffix);
         const QStringList captions = {tr("Phasor V A:"), tr("Phasor I A:"), tr("Volts A ="),
-                                      QStringLiteral("I A        ="), QStringLiteral("f    uaia  =")};
+                                      QStringLiteral("I A        ="), QStringLiteral("\u03C6    uaia  =")};
         const QStringList names = {"LabelPS_Ua_", "LabelPS_Ia_", "LabelPS_UaM_", "LabelPS_IaM_", "LabelPS_UIa_"};
         for (int i = 0; i < names.size(); ++i) {
             auto* value = new QLabel(sheet);

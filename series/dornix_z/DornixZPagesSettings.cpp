@@ -11,6 +11,8 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QMap>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -228,13 +230,18 @@ QLineEdit* TFrameQZ_SettingsPage::AddUpDownEdit(QGridLayout* grid, int line, con
 QComboBox* TFrameQZ_SettingsPage::AddCombo(QGridLayout* grid, int line, const QString& caption, const QString& name,
                                            const QString& key, const QStringList& items, ZBind kind)
 {
-    QWidget* parent = grid->parentWidget();
-    auto* combo = new QComboBox(parent);
+    if (!caption.isEmpty())
+        grid->addWidget(new QLabel(caption, grid->parentWidget()), line, 0);
+    return AddComboAt(grid, line, 1, name, key, items, kind);
+}
+
+QComboBox* TFrameQZ_SettingsPage::AddComboAt(QGridLayout* grid, int line, int column, const QString& name,
+                                             const QString& key, const QStringList& items, ZBind kind)
+{
+    auto* combo = new QComboBox(grid->parentWidget());
     combo->setObjectName(name);
     combo->addItems(items);
-    if (!caption.isEmpty())
-        grid->addWidget(new QLabel(caption, parent), line, 0);
-    grid->addWidget(combo, line, 1);
+    grid->addWidget(combo, line, column);
     m_bindings += {name, key, kind};
     return combo;
 }
@@ -651,11 +658,8 @@ TFrameQZ_TimeEnergyZone::TFrameQZ_TimeEnergyZone(TFormDornixZ* frame)
             const QString field = season + QString::fromLatin1(ends[e].field);
             const int line = 1 + e;
             grid->addWidget(new QLabel(tr(ends[e].caption), box), line, 0);
-            auto* month = new QComboBox(box);
-            month->setObjectName(QStringLiteral("Combo") + control + QStringLiteral("_M"));
-            month->addItems(Months());
-            grid->addWidget(month, line, 1);
-            m_bindings += {month->objectName(), field + QStringLiteral("Month"), ZBind::ItemIndex};
+            AddComboAt(grid, line, 1, QStringLiteral("Combo") + control + QStringLiteral("_M"),
+                       field + QStringLiteral("Month"), Months());
             auto* day = new QLineEdit(QStringLiteral("1"), box);
             day->setObjectName(QStringLiteral("Edit") + control + QStringLiteral("_D"));
             day->setToolTip(tr("Range: 1~31"));
@@ -679,11 +683,8 @@ TFrameQZ_TimeEnergyZone::TFrameQZ_TimeEnergyZone(TFormDornixZ* frame)
                     sector + QStringLiteral("FromTime"));
             AddTime(grid, line, 3, QStringLiteral("TimePicker") + per + QStringLiteral("End"),
                     sector + QStringLiteral("ToTime"));
-            auto* tariff = new QComboBox(box);
-            tariff->setObjectName(QStringLiteral("Combo") + per + QStringLiteral("Charge"));
-            tariff->addItems(tariffs);
-            grid->addWidget(tariff, line, 4);
-            m_bindings += {tariff->objectName(), sector + QStringLiteral("Tariff"), ZBind::ItemIndex};
+            AddComboAt(grid, line, 4, QStringLiteral("Combo") + per + QStringLiteral("Charge"),
+                       sector + QStringLiteral("Tariff"), tariffs);
         }
     }
     AddUpdateButton(QStringLiteral("ButtonSetTimeEnergyZone"));
@@ -696,34 +697,15 @@ const QStringList& TFrameQZ_AlarmSettings::ParameterItems()
 {
     static const QStringList items = [] {
         QStringList list;
+        // Power factor, load type, crest and K factor carry no unit.
+        static const QMap<ZQuantity, QString> units = {
+            {ZQuantity::Frequency, " (Hz)"},       {ZQuantity::Voltage, " (V)"},
+            {ZQuantity::Current, " (A)"},          {ZQuantity::ActivePower, " (kW)"},
+            {ZQuantity::ReactivePower, " (kvar)"}, {ZQuantity::ApparentPower, " (kVA)"},
+            {ZQuantity::Percent, " (%)"},          {ZQuantity::Percent2, " (%)"},
+        };
         for (const ZParameterType& type : DornixZFormat::ParameterTypes()) {
-            QString unit;
-            switch (type.Quantity) {
-            case ZQuantity::Frequency:
-                unit = QStringLiteral(" (Hz)");
-                break;
-            case ZQuantity::Voltage:
-                unit = QStringLiteral(" (V)");
-                break;
-            case ZQuantity::Current:
-                unit = QStringLiteral(" (A)");
-                break;
-            case ZQuantity::ActivePower:
-                unit = QStringLiteral(" (kW)");
-                break;
-            case ZQuantity::ReactivePower:
-                unit = QStringLiteral(" (kvar)");
-                break;
-            case ZQuantity::ApparentPower:
-                unit = QStringLiteral(" (kVA)");
-                break;
-            case ZQuantity::Percent:
-            case ZQuantity::Percent2:
-                unit = QStringLiteral(" (%)");
-                break;
-            default:  // power factor, load type, crest and K factor carry no unit
-                break;
-            }
+            const QString unit = units.value(type.Quantity);
             list << type.Name + unit;
         }
         return list;
@@ -767,16 +749,10 @@ TFrameQZ_AlarmSettings::TFrameQZ_AlarmSettings(TFormDornixZ* frame)
         const int line = 1 + k;
         rules->addWidget(new QLabel(QStringLiteral("#") + n, PanelAlarmSetAlarm), line, 0);
         AddCheck(rules, line, 1, QString(), QStringLiteral("CheckEnabledAlarmCh") + n, rule + QStringLiteral("Enabled"));
-        auto* channel = new QComboBox(PanelAlarmSetAlarm);
-        channel->setObjectName(QStringLiteral("ComboAlarmVar") + n);
-        channel->addItems(ParameterItems());
-        rules->addWidget(channel, line, 2);
-        m_bindings += {channel->objectName(), rule + QStringLiteral("Items"), ZBind::ItemIndex};
-        auto* condition = new QComboBox(PanelAlarmSetAlarm);
-        condition->setObjectName(QStringLiteral("ComboAlarmCondition") + n);
-        condition->addItems({QStringLiteral("  >"), QStringLiteral("  ="), QStringLiteral("  <")});
-        rules->addWidget(condition, line, 3);
-        m_bindings += {condition->objectName(), rule + QStringLiteral("Operator"), ZBind::ItemIndex};
+        AddComboAt(rules, line, 2, QStringLiteral("ComboAlarmVar") + n, rule + QStringLiteral("Items"),
+                   ParameterItems());
+        AddComboAt(rules, line, 3, QStringLiteral("ComboAlarmCondition") + n, rule + QStringLiteral("Operator"),
+                   {QStringLiteral("  >"), QStringLiteral("  ="), QStringLiteral("  <")});
         const struct {
             const char* name;
             const char* key;

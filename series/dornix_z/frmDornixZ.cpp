@@ -267,6 +267,14 @@ QWidget* TFormDornixZ::CreatePage(int pageId)
     return PlaceholderPage(steps.last(), PageClassName(pageId));
 }
 
+void TFormDornixZ::PageCreated()
+{
+    // The charts' texts follow the page's font once the text size has been applied.
+    if (auto* spectrum = qobject_cast<TFrameQZ_Spectrum*>(Page()))
+        spectrum->SetChartFontSizes();
+    TFormDeviceUI::PageCreated();
+}
+
 void TFormDornixZ::UpdateCommState()
 {
     if (TFrameQZ_Page* page = Page())

@@ -28,6 +28,7 @@ public:
     void BuildTrees() override;
     void SelectFirstPages() override;
     QWidget* CreatePage(int pageId) override;
+    void PageCreated() override;
     void UpdateCommState() override;
     void CoilsResponse(uint16_t startAddress, const QList<bool>& states) override;
     void InputsResponse(uint16_t startAddress, const QList<bool>& states) override;

@@ -18,6 +18,7 @@ class QColor;
 class QComboBox;
 class QDateEdit;
 class QFrame;
+class QGraphicsSimpleTextItem;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
@@ -181,11 +182,14 @@ public:
         QBarSet* bars;
         QValueAxis* axisY;
         QValueAxis* axisX;
+        QList<QGraphicsSimpleTextItem*> marks;  // one over each bar
     };
     QList<Chart> Charts;
     Chart* ChartOf(const QString& suffix);
 
 private:
+    void PlaceMarks(Chart& chart);
+
     uint16_t m_block;
     QList<ChartRow> m_rows;
 };
@@ -375,6 +379,8 @@ protected:
                              const QString& unit = {});
     QComboBox* AddCombo(QGridLayout* grid, int line, const QString& caption, const QString& name, const QString& key,
                         const QStringList& items, ZBind kind = ZBind::ItemIndex);
+    QComboBox* AddComboAt(QGridLayout* grid, int line, int column, const QString& name, const QString& key,
+                          const QStringList& items, ZBind kind = ZBind::ItemIndex);
     QCheckBox* AddCheck(QGridLayout* grid, int line, int column, const QString& caption, const QString& name,
                         const QString& key);
     QTimeEdit* AddTime(QGridLayout* grid, int line, int column, const QString& name, const QString& key);

@@ -4,6 +4,7 @@
 
 #include <QBarSet>
 #include <QFrame>
+#include <QGraphicsSimpleTextItem>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -165,6 +166,10 @@ TEST_F(DornixZDisplayTest, HarmonicsFillTheTHDLabelsOrTheSpectrumSeriesOfThePage
     EXPECT_EQ(bars->at(2), 1.0);
     EXPECT_EQ(bars->at(31), 30.0);
     EXPECT_EQ(spectrum->ChartOf("Vb")->bars->count(), 32);
+    // Each bar carries its value as a mark; bars of zero carry none.
+    EXPECT_EQ(spectrum->ChartOf("Va")->marks[2]->text(), QStringLiteral("1.0"));
+    EXPECT_EQ(spectrum->ChartOf("Va")->marks[1]->text(), QString());
+    EXPECT_EQ(spectrum->ChartOf("Vb")->marks[2]->text(), QString());
 
     // Model 3 shows the eight THD values only.
     Make(3);

@@ -9,24 +9,14 @@
 
 #include <cstring>
 
-// A Dornix-Z window with its real frame, shown once (page 0), registered with a connection that
-// polls; the queues start empty.
-class ZPageFixture : public ::testing::Test {
+// A Dornix-Z window with its real frame, shown once (page 0); the queues start empty.
+class ZPageFixture : public DornixZFixture {
 protected:
     void SetUp() override { Make(4); }
 
     void Make(int modelNumber, bool network = false)
     {
-        form.reset();
-        connection = std::make_unique<TFormPModbus>();
-        connection->ConnectionName = QStringLiteral("COM4");
-        connection->IsNetwork = network;
-        connection->Started = true;
-        form = std::make_unique<TFormDornixZForm>(nullptr, modelNumber, &TFormDeviceUI::Create<TFormDornixZ>);
-        form->FormCreate();
-        form->DeviceAddress = 0x1C;
-        form->Connection = connection.get();
-        form->AddressChangePauseMs = 0;
+        DornixZFixture::Make(modelNumber, network, &TFormDeviceUI::Create<TFormDornixZ>);
         Frame()->TimerOnShowTimer();
         form->PageQueue.clear();
         form->LogQueue.clear();
@@ -58,11 +48,6 @@ protected:
 
     void Reply(uint16_t start, const QList<uint16_t>& words) { form->F03Response(start, words); }
 
-    ZShell shell;
-    ScriptedPrompt prompt;
-    PinnedLocale locale;
-    std::unique_ptr<TFormPModbus> connection;
-    std::unique_ptr<TFormDornixZForm> form;
 };
 
 // An IEEE single as the two words a meter sends, high word first.

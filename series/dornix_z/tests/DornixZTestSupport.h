@@ -166,14 +166,15 @@ class DornixZFixture : public ::testing::Test {
 protected:
     void SetUp() override { Make(4); }
 
-    void Make(int modelNumber, bool network = false)
+    void Make(int modelNumber, bool network = false,
+              TFormDeviceLogic::UIFrameFactory frameClass = ZRecordingFrameClass())
     {
         form.reset();
         connection = std::make_unique<TFormPModbus>();
         connection->ConnectionName = QStringLiteral("COM4");
         connection->IsNetwork = network;
         connection->Started = true;
-        form = std::make_unique<TFormDornixZForm>(nullptr, modelNumber, ZRecordingFrameClass());
+        form = std::make_unique<TFormDornixZForm>(nullptr, modelNumber, std::move(frameClass));
         form->FormCreate();
         form->Description = QStringLiteral("Main");
         form->DeviceAddress = 0x1C;
