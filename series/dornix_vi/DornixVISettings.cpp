@@ -312,7 +312,10 @@ const QVariant& DornixVISettings::slot(const QString& key, DornixVIFieldKind kin
 
 QVariant& DornixVISettings::slot(const QString& key, DornixVIFieldKind kind)
 {
-    return const_cast<QVariant&>(std::as_const(*this).slot(key, kind));
+    // The checks are the const overload's; the write goes through the non-const list, which
+    // detaches a copy of the model from the one it was copied from.
+    const qsizetype i = &std::as_const(*this).slot(key, kind) - std::as_const(m_values).constData();
+    return m_values[i];
 }
 
 QString DornixVISettings::Text(const QString& key) const { return slot(key, K::Text).toString(); }

@@ -65,6 +65,17 @@ TEST(DornixVISettings, FieldsAreUniqueAndOfTheirKind)
         EXPECT_FALSE(DornixVISettings::HasField(QLatin1String(absent))) << absent;
 }
 
+// Writers work on a copy of the window's model; what they change must not reach the original.
+TEST(DornixVISettings, ACopyChangesApartFromItsOriginal)
+{
+    DornixVISettings original;
+    original.SetText(QStringLiteral("Password"), QStringLiteral("1234"));
+    DornixVISettings copy = original;
+    copy.SetText(QStringLiteral("Password"), QStringLiteral("9999"));
+    EXPECT_EQ(original.Text(QStringLiteral("Password")), QStringLiteral("1234"));
+    EXPECT_EQ(copy.Text(QStringLiteral("Password")), QStringLiteral("9999"));
+}
+
 TEST(DornixVISettings, UnknownKeyOrWrongKindThrows)
 {
     DornixVISettings s;
