@@ -5,6 +5,9 @@
 #include "app/glbMain.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 #include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQMB_BACnetModuleSettings.h"
+#include "series/dornix_vi/frmQM_NetModuleSettings2.h"
+#include "series/dornix_vi/frmQM_NetModuleSettings.h"
 #include "series/dornix_vi/frmQM_IOModules2Settings.h"
 #include "series/dornix_vi/frmQM_IOModules1Settings.h"
 #include "series/dornix_vi/frmQMP_WaveSettings.h"
@@ -159,8 +162,8 @@ const PageClassRow kPageClasses[] = {
     {F::PageIOModules1Settings, P::QM_IOModules1Settings, nullptr, MakePage<TFrameQM_IOModules1Settings>},
     {F::PageIOModules2Settings, P::QM_IOModules2Settings, nullptr, MakePage<TFrameQM_IOModules2Settings>},
     {F::PageAlarmSettings, P::QM_AlarmSettings, nullptr, MakePage<TFrameQM_AlarmSettings>},
-    {F::PageNetModule, P::QM_NetModuleSettings, nullptr, nullptr},
-    {F::PageNetModule2, P::QM_NetModuleSettings2, nullptr, nullptr},
+    {F::PageNetModule, P::QM_NetModuleSettings, nullptr, MakePage<TFrameQM_NetModuleSettings>},
+    {F::PageNetModule2, P::QM_NetModuleSettings2, nullptr, MakePage<TFrameQM_NetModuleSettings2>},
     {F::PageDataLog1Settings, P::QMG_DataLog1Settings, nullptr, nullptr},
     {F::PageDataLog2Settings, P::QMG_DataLog2Settings, nullptr, nullptr},
     {F::PageDataLog3Settings, P::QMG_DataLog3Settings, nullptr, nullptr},
@@ -171,7 +174,7 @@ const PageClassRow kPageClasses[] = {
     {F::PageWaveformLog, P::QMP_Waveform, nullptr, MakePage<TFrameQMP_Waveform>},
     {F::PageEventLog, P::QMP_EventLog, nullptr, MakePage<TFrameQMP_EventLog>},
     {F::PageWaveformSettings, P::QMP_WaveSettings, nullptr, MakePage<TFrameQMP_WaveSettings>},
-    {F::PageBACnetModule, P::QMB_BACnetModuleSettings, nullptr, nullptr},
+    {F::PageBACnetModule, P::QMB_BACnetModuleSettings, nullptr, MakePage<TFrameQMB_BACnetModuleSettings>},
     {F::PageCustomRead, P::QMB_CustomReadSettings, nullptr, nullptr},
 };
 
