@@ -5,6 +5,9 @@
 #include "app/glbMain.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 #include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQMG_DataLog3Settings.h"
+#include "series/dornix_vi/frmQMG_DataLog2Settings.h"
+#include "series/dornix_vi/frmQMG_DataLog1Settings.h"
 #include "series/dornix_vi/frmQMB_BACnetModuleSettings.h"
 #include "series/dornix_vi/frmQM_NetModuleSettings2.h"
 #include "series/dornix_vi/frmQM_NetModuleSettings.h"
@@ -164,9 +167,9 @@ const PageClassRow kPageClasses[] = {
     {F::PageAlarmSettings, P::QM_AlarmSettings, nullptr, MakePage<TFrameQM_AlarmSettings>},
     {F::PageNetModule, P::QM_NetModuleSettings, nullptr, MakePage<TFrameQM_NetModuleSettings>},
     {F::PageNetModule2, P::QM_NetModuleSettings2, nullptr, MakePage<TFrameQM_NetModuleSettings2>},
-    {F::PageDataLog1Settings, P::QMG_DataLog1Settings, nullptr, nullptr},
-    {F::PageDataLog2Settings, P::QMG_DataLog2Settings, nullptr, nullptr},
-    {F::PageDataLog3Settings, P::QMG_DataLog3Settings, nullptr, nullptr},
+    {F::PageDataLog1Settings, P::QMG_DataLog1Settings, nullptr, MakePage<TFrameQMG_DataLog1Settings>},
+    {F::PageDataLog2Settings, P::QMG_DataLog2Settings, nullptr, MakePage<TFrameQMG_DataLog2Settings>},
+    {F::PageDataLog3Settings, P::QMG_DataLog3Settings, nullptr, MakePage<TFrameQMG_DataLog3Settings>},
     {F::PageTOUSettings, P::QMT_TOUSettings, nullptr, nullptr},
     {F::PageHolidaySettings, P::QMT_TOUHolidaySettings, nullptr, nullptr},
     {F::PagePulseInput, P::QM_PulseInputSettings, nullptr, nullptr},

@@ -1,0 +1,442 @@
+#include "series/dornix_vi/frmQMG_DataLog1Settings.h"
+
+#include "app/UserPrompt.h"
+#include "series/dornix_vi/DornixVICatalogue.h"
+#include "series/dornix_vi/DornixVISettingsControls.h"
+#include "series/dornix_vi/frmDornixVIForm.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QDate kNoDate(2000, 1, 1);
+
+// The categories whose values take two registers: real-time, demand, energy, DI counters, AO/AI values.
+bool TwoRegisterCategory(int category) { return category == 0 || category == 1 || category == 2 || category == 12 || category == 14; }
+
+// The register of a list entry: the hexadecimal digits before ":".
+int EntryRegister(const QString& entry) { return entry.section(u':', 0, 0).trimmed().toInt(nullptr, 16); }
+QString EntryName(const QString& entry) { return entry.section(QStringLiteral(": "), 1); }
+
+QLineEdit* ReadOnlyEdit(QWidget* parent, const char* name)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setReadOnly(true);
+    PaintButtonFaceColor(edit);
+    return edit;
+}
+
+QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+}  // namespace
+
+void ViDataLogSettingsPage::FillDataLogParameterList(const TFormDornixVIForm* form, const QComboBox* category,
+                                                     QListWidget* list)
+{
+    list->clear();
+    const int index = category->currentIndex();
+    QStringList names = DornixVICatalogue::DataLogParameterNames(index);
+    // Only these firmwares log the energies of each phase.
+    const bool phaseEnergies =
+        form && ((form->FirmwareFrom("3.15") && form->FirmwareBelow("3.20")) || form->FirmwareFrom("3.30"));
+    if (index == 2 && !phaseEnergies)
+        names = names.mid(0, 9);
+    list->addItems(names);
+}
+
+int ViDataLogSettingsPage::MaxRecords(const QString& registers, const QString& sectors)
+{
+    bool ok = false;
+    const int sectorCount = sectors.trimmed().toInt(&ok);
+    if (!ok)
+        return -1;
+    int registerCount = registers.trimmed().toInt(&ok);
+    if (!ok || registerCount <= 0)
+        registerCount = 1;
+    return sectorCount * (65536 / (2 * registerCount + 12));
+}
+
+ViDataLogSettingsPage::ViDataLogSettingsPage(TFormDornixVI* owner, int log)
+    : TFrameQM_Page(owner)
+    , m_log(log)
+{
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel21"));
+    auto* grid = new QGridLayout(panel);
+    grid->addWidget(NamedLabel(panel, "Label7", QStringLiteral("  Data Log %1 Settings ").arg(log + 1)), 0, 0, 1, 3);
+
+    ComboDataType = new QComboBox(panel);
+    ComboDataType->setObjectName(QStringLiteral("ComboDataType"));
+    for (int c = 0; c < DornixVICatalogue::DataLogCategoryCount; ++c)
+        ComboDataType->addItem(DornixVICatalogue::DataLogCategoryCaption(c));
+    ComboDataType->setCurrentIndex(0);
+    ListDataLog = new QListWidget(panel);
+    ListDataLog->setObjectName(QStringLiteral("ListDataLog"));
+    ListDataLog->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto* left = new QVBoxLayout;
+    left->addWidget(ComboDataType);
+    left->addWidget(ListDataLog);
+    grid->addLayout(left, 1, 0);
+    auto* middle = new QVBoxLayout;
+    ButtonAdd = new QPushButton(tr("Add >>"), panel);
+    ButtonAdd->setObjectName(QStringLiteral("ButtonAdd"));
+    ButtonRemove = new QPushButton(tr("<< Remove"), panel);
+    ButtonRemove->setObjectName(QStringLiteral("ButtonRemove"));
+    middle->addStretch(1);
+    middle->addWidget(ButtonAdd);
+    middle->addWidget(ButtonRemove);
+    middle->addStretch(1);
+    grid->addLayout(middle, 1, 1);
+    ListDataLogSet = new QListWidget(panel);
+    ListDataLogSet->setObjectName(QStringLiteral("ListDataLogSet"));
+    ListDataLogSet->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ButtonClearAll = new QPushButton(tr("Clear All"), panel);
+    ButtonClearAll->setObjectName(QStringLiteral("ButtonClearAll"));
+    auto* right = new QVBoxLayout;
+    right->addWidget(ListDataLogSet);
+    right->addWidget(ButtonClearAll);
+    grid->addLayout(right, 1, 2);
+
+    auto* sectors = new QGroupBox(tr("Registers and Sectors"), panel);
+    sectors->setObjectName(QStringLiteral("GroupBox1"));
+    auto* sectorGrid = new QGridLayout(sectors);
+    EditRegisters = ReadOnlyEdit(sectors, "EditRegisters");
+    EditSectors = ReadOnlyEdit(sectors, "EditSectors");
+    EditSectors->setText(QStringLiteral("10"));
+    sectorGrid->addWidget(NamedLabel(sectors, "Label388", tr("Registers")), 0, 0);
+    sectorGrid->addWidget(EditRegisters, 0, 1);
+    sectorGrid->addWidget(NamedLabel(sectors, "Label3", tr("Sectors")), 0, 2);
+    sectorGrid->addWidget(EditSectors, 0, 3);
+    sectorGrid->addWidget(NamedLabel(sectors, "Label12", tr("(Drag the bar to control)")), 0, 4);
+    TrackBar = new QSlider(Qt::Horizontal, sectors);
+    TrackBar->setObjectName(QStringLiteral("TrackBar%1").arg(log + 1));
+    TrackBar->setMaximum(63);
+    TrackBar->setPageStep(5);
+    TrackBar->setTickInterval(1);
+    TrackBar->setTickPosition(QSlider::TicksBelow);
+    sectorGrid->addWidget(TrackBar, 1, 0, 1, 8);
+    auto* scale = new QHBoxLayout;
+    const char* const scaleNames[] = {"Label8", "Label9", "Label10", "Label11", "Label13", "Label14", "Label15", "Label16"};
+    const char* const scaleTexts[] = {"0", "10", "20", "30", "40", "50", "60", "63"};
+    for (int i = 0; i < 8; ++i) {
+        scale->addWidget(NamedLabel(sectors, scaleNames[i], QLatin1String(scaleTexts[i])));
+        scale->addStretch(1);
+    }
+    sectorGrid->addLayout(scale, 2, 0, 1, 8);
+    grid->addWidget(sectors, 2, 0, 1, 3);
+
+    auto* mode = new QGroupBox(tr("Logging Mode"), panel);
+    mode->setObjectName(QStringLiteral("GroupBox2"));
+    auto* modeGrid = new QGridLayout(mode);
+    RadioContinuousMode = new QRadioButton(tr("Start Logging Immediately, No Stop (first-in first-out)"), mode);
+    RadioContinuousMode->setObjectName(QStringLiteral("RadioContinuousMode"));
+    modeGrid->addWidget(RadioContinuousMode, 0, 0, 1, 8);
+    RadioIntervalMode = new QRadioButton(tr("Start Logging at"), mode);
+    RadioIntervalMode->setObjectName(QStringLiteral("RadioIntervalMode"));
+    auto picker = [mode](auto* control, const char* name, const QString& format) {
+        control->setObjectName(QLatin1String(name));
+        control->setDisplayFormat(format);
+        return control;
+    };
+    DatePickerStartTime = picker(new QDateEdit(mode), "DatePickerStartTime", QStringLiteral("yyyy-MM-dd"));
+    TimePickerStartTime = picker(new QTimeEdit(mode), "TimePickerStartTime", QStringLiteral("HH:mm:ss"));
+    DatePickerEndTime = picker(new QDateEdit(mode), "DatePickerEndTime", QStringLiteral("yyyy-MM-dd"));
+    TimePickerEndTime = picker(new QTimeEdit(mode), "TimePickerEndTime", QStringLiteral("HH:mm:ss"));
+    QWidget* intervalRow[] = {RadioIntervalMode,  DatePickerStartTime, TimePickerStartTime,
+                              NamedLabel(mode, "Label5", QStringLiteral(",")), NamedLabel(mode, "Label17", tr("Stop at")),
+                              DatePickerEndTime,  TimePickerEndTime,   NamedLabel(mode, "Label2", tr("(or till memory is full)"))};
+    for (int c = 0; c < 8; ++c)
+        modeGrid->addWidget(intervalRow[c], 1, c);
+    RadioScheduledMode = new QRadioButton(tr("Start Logging at"), mode);
+    RadioScheduledMode->setObjectName(QStringLiteral("RadioScheduledMode"));
+    EditScheduledHour = new QLineEdit(mode);
+    EditScheduledHour->setObjectName(QStringLiteral("EditScheduledHour"));
+    EditScheduledHour->setToolTip(tr("Range: 0~23"));
+    EditScheduledMinute = new QLineEdit(mode);
+    EditScheduledMinute->setObjectName(QStringLiteral("EditScheduledMinute"));
+    EditScheduledMinute->setToolTip(tr("Range: 0~59"));
+    QWidget* scheduledRow[] = {RadioScheduledMode, MakeUpDown(mode, EditScheduledHour, QStringLiteral("UpDown1"), 0, 23),
+                               NamedLabel(mode, "Label91", tr("Hour")),
+                               MakeUpDown(mode, EditScheduledMinute, QStringLiteral("UpDown2"), 0, 59),
+                               NamedLabel(mode, "Label92", tr("Min, No Stop (first-in first-out)"))};
+    for (int c = 0; c < 5; ++c)
+        modeGrid->addWidget(scheduledRow[c], 2, c);
+    grid->addWidget(mode, 3, 0, 1, 3);
+
+    auto* other = new QGroupBox(tr("Other"), panel);
+    other->setObjectName(QStringLiteral("GroupBox3"));
+    auto* otherRow = new QHBoxLayout(other);
+    EditInterval = new QLineEdit(other);
+    EditInterval->setObjectName(QStringLiteral("EditInterval"));
+    EditInterval->setToolTip(tr("Range: 0~1440"));
+    otherRow->addWidget(NamedLabel(other, "Label6", tr("Logging Interval")));
+    otherRow->addWidget(MakeUpDown(other, EditInterval, QStringLiteral("UpDown3"), 0, 1440));
+    otherRow->addWidget(NamedLabel(other, "Label411", tr("min")));
+    auto* space = new QGroupBox(tr("Space Allocation"), panel);
+    space->setObjectName(QStringLiteral("GroupBox4"));
+    auto* spaceForm = new QFormLayout(space);
+    EditBytesUsed = ReadOnlyEdit(space, "EditBytesUsed");
+    EditBytesRemaining = ReadOnlyEdit(space, "EditBytesRemaining");
+    LabelMaxRecords = NamedLabel(space, "LabelMaxRecords", {});
+    SetTextColor(LabelMaxRecords, ValueColor());
+    spaceForm->addRow(NamedLabel(space, "Label1", tr("Total Bytes Used")), EditBytesUsed);
+    spaceForm->addRow(NamedLabel(space, "Label4", tr("Bytes Remaining")), EditBytesRemaining);
+    spaceForm->addRow(NamedLabel(space, "Label18", tr("Max Records")), LabelMaxRecords);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(other);
+    bottom->addWidget(space);
+    grid->addLayout(bottom, 4, 0, 1, 3);
+    Content->insertWidget(0, panel);
+    LimitToReferenceWidth(panel);
+
+    ButtonUpdate = new QPushButton(tr("Update Device"), PanelButtom);
+    ButtonUpdate->setObjectName(QStringLiteral("ButtonUpdate"));
+    PanelButtom->layout()->addWidget(ButtonUpdate);
+
+    connect(ComboDataType, &QComboBox::currentIndexChanged, this, &ViDataLogSettingsPage::ComboDataTypeChange);
+    connect(ButtonAdd, &QPushButton::clicked, this, &ViDataLogSettingsPage::ButtonAddClick);
+    connect(ButtonRemove, &QPushButton::clicked, this, &ViDataLogSettingsPage::ButtonRemoveClick);
+    connect(ButtonClearAll, &QPushButton::clicked, this, &ViDataLogSettingsPage::ButtonClearAllClick);
+    connect(TrackBar, &QSlider::valueChanged, this, &ViDataLogSettingsPage::TrackBarChange);
+    connect(ButtonUpdate, &QPushButton::clicked, this, &ViDataLogSettingsPage::ButtonUpdateClick);
+
+    if (!FirmwareFrom("3.01")) {
+        for (QWidget* control : {static_cast<QWidget*>(RadioScheduledMode), static_cast<QWidget*>(EditScheduledHour),
+                                 findChild<QWidget*>(QStringLiteral("UpDown1")), static_cast<QWidget*>(EditScheduledMinute),
+                                 findChild<QWidget*>(QStringLiteral("UpDown2")), findChild<QWidget*>(QStringLiteral("Label91")),
+                                 findChild<QWidget*>(QStringLiteral("Label92"))})
+            control->setVisible(false);
+    } else {
+        TrackBar->setMaximum(100);
+        TrackBar->setTickInterval(5);
+        const char* const texts[] = {"0", "20", "40", "60", "80", "100"};
+        for (int i = 0; i < 6; ++i)
+            findChild<QLabel*>(QLatin1String(scaleNames[i]))->setText(QLatin1String(texts[i]));
+        findChild<QLabel*>(QStringLiteral("Label15"))->setVisible(false);
+        findChild<QLabel*>(QStringLiteral("Label16"))->setVisible(false);
+    }
+    // The bar's range is set before the model is shown, so a position above 63 is kept.
+    UpdateFromModel();
+    FillDataLogParameterList(Form(), ComboDataType, ListDataLog);
+}
+
+QString ViDataLogSettingsPage::Key(const char* field) const
+{
+    return QStringLiteral("Log%1_").arg(m_log + 1) + QLatin1String(field);
+}
+
+int& ViDataLogSettingsPage::RegisterCount() const { return Form()->DataLogRegisterCount[m_log]; }
+
+qint32& ViDataLogSettingsPage::FreeBytes() const { return Form()->DataLogBytesRemaining[m_log]; }
+
+int ViDataLogSettingsPage::LowerEnd() const
+{
+    if (m_log == 0 || !Form())
+        return 0;
+    return Form()->Settings.Choice(QStringLiteral("Log%1_TrackBar").arg(m_log));
+}
+
+void ViDataLogSettingsPage::UpdateMaxRecords()
+{
+    const int records = MaxRecords(EditRegisters->text(), EditSectors->text());
+    LabelMaxRecords->setText(records < 0 ? QString() : QString::number(records));
+}
+
+void ViDataLogSettingsPage::UpdateFromModel()
+{
+    TFormDornixVIForm* form = Form();
+    if (!form)
+        return;
+    DornixVISettings& s = form->Settings;
+    for (const char* date : {"StartDate", "EndDate"})
+        if (s.Date(Key(date)).isNull())
+            s.SetDate(Key(date), kNoDate);
+    EditRegisters->setText(s.Text(Key("Registers")));
+    EditSectors->setText(s.Text(Key("Sectors")));
+    EditInterval->setText(s.Text(Key("Interval")));
+    EditBytesUsed->setText(s.Text(Key("BytesUsed")));
+    EditBytesRemaining->setText(s.Text(Key("BytesRemaining")));
+    {
+        // The sectors shown are the model's; the bar only follows it here.
+        const QSignalBlocker block(TrackBar);
+        TrackBar->setValue(s.Choice(Key("TrackBar")));
+    }
+    SelectionStart = LowerEnd();
+    SelectionEnd = TrackBar->value();
+    const int timer = s.Choice(Key("LoggingTimer"));
+    DornixVIParse::SetRadioPair(timer, RadioContinuousMode, RadioIntervalMode);
+    DatePickerStartTime->setDate(s.Date(Key("StartDate")));
+    TimePickerStartTime->setTime(s.Time(Key("StartTime")).isValid() ? s.Time(Key("StartTime")) : QTime(0, 0));
+    DatePickerEndTime->setDate(s.Date(Key("EndDate")));
+    TimePickerEndTime->setTime(s.Time(Key("EndTime")).isValid() ? s.Time(Key("EndTime")) : QTime(0, 0));
+    if (timer == 0 && s.Flag(Key("ScheduledMode")))
+        RadioScheduledMode->setChecked(true);
+    EditScheduledHour->setText(s.Text(Key("ScheduledHour")));
+    EditScheduledMinute->setText(s.Text(Key("ScheduledMinute")));
+    QStringList& list = form->DataLogRegisterLists[m_log];
+    SplitSemicolonList(s.Text(Key("DataLogSet")), list);
+    ListDataLogSet->clear();
+    ListDataLogSet->addItems(list);
+    UpdateMaxRecords();
+}
+
+void ViDataLogSettingsPage::StoreToModel()
+{
+    TFormDornixVIForm* form = Form();
+    if (!form)
+        return;
+    DornixVISettings& s = form->Settings;
+    s.SetText(Key("Registers"), EditRegisters->text());
+    s.SetText(Key("Sectors"), EditSectors->text());
+    s.SetText(Key("Interval"), EditInterval->text());
+    s.SetText(Key("BytesUsed"), EditBytesUsed->text());
+    s.SetText(Key("BytesRemaining"), EditBytesRemaining->text());
+    s.SetChoice(Key("TrackBar"), TrackBar->value());
+    s.SetChoice(Key("LoggingTimer"), RadioScheduledMode->isChecked()
+                                         ? 0
+                                         : DornixVIParse::GetRadioPair(RadioContinuousMode, RadioIntervalMode));
+    s.SetDate(Key("StartDate"), DatePickerStartTime->date());
+    s.SetTime(Key("StartTime"), TimePickerStartTime->time());
+    s.SetDate(Key("EndDate"), DatePickerEndTime->date());
+    s.SetTime(Key("EndTime"), TimePickerEndTime->time());
+    s.SetFlag(Key("ScheduledMode"), RadioScheduledMode->isChecked());
+    s.SetText(Key("ScheduledHour"), EditScheduledHour->text());
+    s.SetText(Key("ScheduledMinute"), EditScheduledMinute->text());
+    QStringList& list = form->DataLogRegisterLists[m_log];
+    list.clear();
+    for (int i = 0; i < ListDataLogSet->count(); ++i)
+        list << ListDataLogSet->item(i)->text();
+    s.SetText(Key("DataLogSet"), JoinSemicolonList(list));
+    for (const char* date : {"StartDate", "EndDate"})
+        if (s.Date(Key(date)).isNull())
+            s.SetDate(Key(date), kNoDate);
+}
+
+void ViDataLogSettingsPage::ComboDataTypeChange() { FillDataLogParameterList(Form(), ComboDataType, ListDataLog); }
+
+void ViDataLogSettingsPage::ShowCounts()
+{
+    EditBytesUsed->setText(QString::number(2 * RegisterCount()));
+    EditBytesRemaining->setText(QString::number(FreeBytes()));
+    EditRegisters->setText(QString::number(RegisterCount()));
+    UpdateMaxRecords();
+}
+
+void ViDataLogSettingsPage::ButtonAddClick()
+{
+    if (!Form())
+        return;
+    const int category = ComboDataType->currentIndex();
+    for (int i = 0; i < ListDataLog->count(); ++i) {
+        if (!ListDataLog->item(i)->isSelected())
+            continue;
+        const QString name = ListDataLog->item(i)->text();
+        bool listed = false;
+        for (int k = 0; k < ListDataLogSet->count() && !listed; ++k)
+            listed = EntryName(ListDataLogSet->item(k)->text()) == name;
+        if (listed)
+            continue;
+        const int size = TwoRegisterCategory(category) ? 2 : 1;
+        if ((!EditBytesRemaining->text().isEmpty() && FreeBytes() <= 0) || RegisterCount() + size > MaxRegisters) {
+            Prompt().message(QStringLiteral("Confirm"), tr("Data Log Parameters are full."), UserPrompt::Icon::None,
+                             UserPrompt::Buttons::Ok);
+            return;
+        }
+        const int address = DornixVICatalogue::DataLogRegisterAddress(category, i);
+        ListDataLogSet->addItem(QStringLiteral("%1: ").arg(address, 4, 16, QLatin1Char('0')).toUpper()
+                                + DornixVICatalogue::DataLogRegisterName(address));
+        RegisterCount() = std::min(RegisterCount() + size, MaxRegisters);
+        FreeBytes() = RecordBytes - 2 * RegisterCount();
+        ShowCounts();
+    }
+}
+
+void ViDataLogSettingsPage::ButtonRemoveClick()
+{
+    if (!Form())
+        return;
+    for (int i = ListDataLogSet->count() - 1; i >= 0; --i) {
+        if (!ListDataLogSet->item(i)->isSelected())
+            continue;
+        const int address = EntryRegister(ListDataLogSet->item(i)->text());
+        delete ListDataLogSet->takeItem(i);
+        RegisterCount() -= DornixVICatalogue::DataLogRegisterSize(address) == 2 ? 2 : 1;
+    }
+    RegisterCount() = std::max(RegisterCount(), 0);
+    FreeBytes() = RecordBytes - 2 * RegisterCount();
+    ShowCounts();
+}
+
+void ViDataLogSettingsPage::ButtonClearAllClick()
+{
+    if (!Form())
+        return;
+    ListDataLogSet->clear();
+    RegisterCount() = 0;
+    FreeBytes() = RecordBytes;
+    ShowCounts();
+}
+
+void ViDataLogSettingsPage::TrackBarChange(int position)
+{
+    const int lower = LowerEnd();
+    if (position < lower) {
+        // The sectors below belong to the logs before this one.
+        const QSignalBlocker block(TrackBar);
+        TrackBar->setValue(lower);
+        position = lower;
+    }
+    SelectionEnd = position;
+    EditSectors->setText(QString::number(position - lower));
+    UpdateMaxRecords();
+}
+
+bool ViDataLogSettingsPage::CheckBeforeWrite()
+{
+    if (!EditBytesRemaining->text().isEmpty() && FreeBytes() < 0) {
+        Prompt().info(tr("Too many Data Log Parameters!"));
+        return false;
+    }
+    return true;
+}
+
+bool ViDataLogSettingsPage::ConfirmFurther()
+{
+    return Prompt().message(QStringLiteral("Confirm"), tr("Notice: Data Log 1, 2 and 3 will be erased!"),
+                            UserPrompt::Icon::Warning, UserPrompt::Buttons::YesNo)
+           == UserPrompt::Answer::Yes;
+}
+
+void ViDataLogSettingsPage::ButtonUpdateClick()
+{
+    static constexpr bool (TFormDornixVIForm::*writers[])() = {&TFormDornixVIForm::SendDataLog1Settings,
+                                                                &TFormDornixVIForm::SendDataLog2Settings,
+                                                                &TFormDornixVIForm::SendDataLog3Settings};
+    WriteSettings(writers[m_log]);
+}
+
+TFrameQMG_DataLog1Settings::TFrameQMG_DataLog1Settings(TFormDornixVI* owner)
+    : ViDataLogSettingsPage(owner, 0)
+{
+}

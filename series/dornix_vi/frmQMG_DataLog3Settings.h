@@ -1,0 +1,9 @@
+#pragma once
+
+#include "series/dornix_vi/frmQMG_DataLog1Settings.h"
+
+class TFrameQMG_DataLog3Settings : public ViDataLogSettingsPage {
+    Q_OBJECT
+public:
+    explicit TFrameQMG_DataLog3Settings(TFormDornixVI* owner);
+};

@@ -1,0 +1,199 @@
+#include "DornixVIFrameFixture.h"
+
+#include "series/dornix_vi/frmQMG_DataLog1Settings.h"
+#include "series/dornix_vi/frmQMG_DataLog2Settings.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using F = TFormDornixVIForm;
+using Answer = UserPrompt::Answer;
+
+class DornixVIDataLogSettingsPageTest : public DornixVIFrameFixture {
+protected:
+    ViDataLogSettingsPage* Open(int log)
+    {
+        Frame()->ShowPage(F::PageDataLog1Settings + log);
+        return qobject_cast<ViDataLogSettingsPage*>(Frame()->CurrentPage.data());
+    }
+    // Selects items of a category (all when none are named) and adds them.
+    static void Add(ViDataLogSettingsPage* page, int category, QList<int> items = {})
+    {
+        page->ComboDataType->setCurrentIndex(category);
+        page->ListDataLog->clearSelection();
+        for (int i = 0; i < page->ListDataLog->count(); ++i)
+            if (items.isEmpty() || items.contains(i))
+                page->ListDataLog->item(i)->setSelected(true);
+        page->ButtonAdd->click();
+    }
+};
+
+QStringList Items(const QListWidget* list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->item(i)->text();
+    return items;
+}
+
+TEST_F(DornixVIDataLogSettingsPageTest, AddingCountsRegistersUntilARecordIsFull)
+{
+    Make(1, "3.30");
+    ViDataLogSettingsPage* page = Open(0);
+    ASSERT_TRUE(page);
+    page->ButtonClearAll->click();
+    Add(page, 0, {0});
+    Add(page, 0, {0});  // listed already: skipped without a word
+    EXPECT_EQ(Items(page->ListDataLogSet), QStringList{"4000: Frequency"});
+    EXPECT_EQ(page->EditRegisters->text(), "2");
+
+    Add(page, 0);  // the 33 real-time values: 66 registers
+    Add(page, 2);  // the 24 energies of this firmware: 48 more
+    EXPECT_EQ(page->EditRegisters->text(), "114");
+    EXPECT_EQ(page->EditBytesRemaining->text(), "0");
+    prompt.answer(Answer::Ok, "Data Log Parameters are full.");
+    Add(page, 3, {0});
+    EXPECT_EQ(page->ListDataLogSet->count(), 57);
+
+    // At 113 registers a two-register item is refused and a THD item still fits.
+    page->ListDataLogSet->clearSelection();
+    page->ListDataLogSet->findItems("4002: Volts AN", Qt::MatchExactly).first()->setSelected(true);
+    page->ListDataLogSet->findItems("4048: Ep_imp", Qt::MatchExactly).first()->setSelected(true);
+    page->ButtonRemove->click();
+    Add(page, 3, {0});
+    EXPECT_EQ(page->EditRegisters->text(), "111");
+    Add(page, 3, {1});
+    EXPECT_EQ(page->EditRegisters->text(), "112");
+    Add(page, 3, {2});
+    EXPECT_EQ(page->EditRegisters->text(), "113");
+    prompt.answer(Answer::Ok, "Data Log Parameters are full.");
+    Add(page, 1, {0});
+    Add(page, 3, {3});
+    EXPECT_EQ(page->EditRegisters->text(), "114");
+}
+
+TEST_F(DornixVIDataLogSettingsPageTest, RemovingAndClearingGiveTheirRegistersBack)
+{
+    Make(1, "3.14");
+    form->Settings.SetText("Log1_Sectors", "10");
+    ViDataLogSettingsPage* page = Open(0);
+    ASSERT_TRUE(page);
+    Add(page, 2);
+    EXPECT_EQ(page->ListDataLog->count(), 9) << "no per-phase energies for this firmware";
+    page->ButtonClearAll->click();
+    Add(page, 0, {0, 1});
+    Add(page, 3, {0});
+    EXPECT_EQ(page->EditRegisters->text(), "5");
+    page->ListDataLogSet->clearSelection();
+    page->ListDataLogSet->item(0)->setSelected(true);  // 4000: Frequency
+    page->ListDataLogSet->item(2)->setSelected(true);  // 405A: THD Volts AN/AB
+    page->ButtonRemove->click();
+    EXPECT_EQ(Items(page->ListDataLogSet), QStringList{"4002: Volts AN"});
+    EXPECT_EQ(page->EditRegisters->text(), "2");
+    EXPECT_EQ(page->EditBytesUsed->text(), "4");
+    EXPECT_EQ(page->EditBytesRemaining->text(), "224");
+
+    page->ButtonClearAll->click();
+    EXPECT_EQ(page->EditRegisters->text(), "0");
+    EXPECT_EQ(page->EditBytesUsed->text(), "0");
+    EXPECT_EQ(page->EditBytesRemaining->text(), "228");
+    EXPECT_EQ(page->EditSectors->text(), "10");
+    EXPECT_EQ(page->LabelMaxRecords->text(), "46810");
+    EXPECT_EQ(ViDataLogSettingsPage::MaxRecords("4", "10"), 32760);
+    EXPECT_EQ(ViDataLogSettingsPage::MaxRecords("x", "10"), 10 * (65536 / 14));
+    EXPECT_EQ(ViDataLogSettingsPage::MaxRecords("4", ""), -1);
+}
+
+TEST_F(DornixVIDataLogSettingsPageTest, BarOfALaterLogStartsWhereTheLogBeforeEnds)
+{
+    Make(1, "2.90");
+    form->Settings.SetChoice("Log1_TrackBar", 30);
+    form->Settings.SetChoice("Log2_TrackBar", 40);
+    ViDataLogSettingsPage* page = Open(1);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->SelectionStart, 30);
+    EXPECT_EQ(page->TrackBar->value(), 40);
+    page->TrackBar->setValue(20);
+    EXPECT_EQ(page->TrackBar->value(), 30);
+    EXPECT_EQ(page->EditSectors->text(), "0");
+    page->TrackBar->setValue(55);
+    EXPECT_EQ(page->EditSectors->text(), "25");
+    EXPECT_EQ(page->SelectionEnd, 55);
+    page->StoreToModel();
+    EXPECT_EQ(form->Settings.Choice("Log2_TrackBar"), 55);
+}
+
+TEST_F(DornixVIDataLogSettingsPageTest, FirmwareSetsTheBarAndTheScheduledMode)
+{
+    Make(1, "2.90");
+    ViDataLogSettingsPage* page = Open(0);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->TrackBar->maximum(), 63);
+    EXPECT_FALSE(page->RadioScheduledMode->isVisibleTo(page));
+    EXPECT_FALSE(page->EditScheduledHour->isVisibleTo(page));
+
+    Make(1, "3.01");
+    form->Settings.SetChoice("Log1_LoggingTimer", 0);
+    form->Settings.SetFlag("Log1_ScheduledMode", true);
+    form->Settings.SetChoice("Log1_TrackBar", 80);
+    page = Open(0);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->TrackBar->maximum(), 100);
+    EXPECT_EQ(page->TrackBar->value(), 80) << "a position above 63 survives the first display";
+    QStringList scale;
+    for (const char* name : {"Label8", "Label9", "Label10", "Label11", "Label13", "Label14"})
+        scale << page->findChild<QLabel*>(name)->text();
+    EXPECT_EQ(scale, QStringList({"0", "20", "40", "60", "80", "100"}));
+    EXPECT_FALSE(page->findChild<QLabel*>("Label15")->isVisibleTo(page));
+    EXPECT_TRUE(page->RadioScheduledMode->isChecked());
+    EXPECT_EQ(form->Settings.Date("Log1_StartDate"), QDate(2000, 1, 1)) << "a missing date becomes 1 January 2000";
+}
+
+TEST_F(DornixVIDataLogSettingsPageTest, UpdateDeviceAsksTwiceThenWritesTheLog)
+{
+    Make(1, "3.01");
+    ViDataLogSettingsPage* page = Open(0);
+    ASSERT_TRUE(page);
+    form->F03Response(0x1100, {0x000A, 15});  // no registers, 10 sectors, 15 minutes
+    EXPECT_EQ(page->EditSectors->text(), "10");
+    EXPECT_EQ(page->EditInterval->text(), "15");
+    page->ButtonClearAll->click();
+    Add(page, 0, {0});
+    Add(page, 3, {0});
+    page->RadioContinuousMode->setChecked(true);
+
+    prompt.answer(Answer::Yes, TFrameQM_Page::SendQuestion());
+    prompt.answer(Answer::No, "Notice: Data Log 1, 2 and 3 will be erased!");
+    page->ButtonUpdate->click();
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_EQ(form->Settings.Text("Log1_Registers"), "0") << "stored only after both answers";
+
+    prompt.answer(Answer::Yes, TFrameQM_Page::SendQuestion());
+    prompt.answer(Answer::Yes, "Notice: Data Log 1, 2 and 3 will be erased!");
+    page->ButtonUpdate->click();
+    ASSERT_EQ(form->PageQueue.size(), 7);
+    EXPECT_EQ(form->PageQueue[0], "01,10,11,00,00,02,04,03,0A,00,0F");
+    EXPECT_TRUE(form->PageQueue[1].startsWith("01,10,11,02,00,75,EA,40,00,40,01,40,5A,00,00"));
+    EXPECT_EQ(form->Settings.Text("Log1_DataLogSet"), "4000: Frequency;405A: THD Volts AN/AB;");
+
+    // A record too long for the meter, as a file or the meter may bring it, is refused at once.
+    form->PageQueue.clear();
+    form->DataLogBytesRemaining[0] = -2;
+    prompt.answer(Answer::Ok, "Too many Data Log Parameters!");
+    page->ButtonUpdate->click();
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+}
+
+}  // namespace
