@@ -27,6 +27,25 @@ void Store(TFormDornixTNForm& form, TLogCategory category, int slot, double valu
 // Sets a block's entry of the pending sample; the category is received when all its entries are.
 void BlockArrived(TFormDornixTNForm& form, int entry, TLogCategory category, std::initializer_list<int> entries);
 
+// The real-time block of either map: each field names its category and its slot on models 0-2
+// and on model 3 (-1: not logged there); valueOf gives a field's logged value. The Dornix-WN
+// logs no demand from it.
+template <class Fields, class ValueOf>
+void DecodeRealTimeFields(TFormDornixTNForm& form, const Fields& fields, ValueOf valueOf)
+{
+    const bool model3 = form.ModelIndex > 2;
+    for (TLogCategory category : {lcRealTime, lcDemand}) {
+        if (!Logging(form, category) || (model3 && category == lcDemand))
+            continue;
+        for (const auto& field : fields) {
+            const int slot = model3 ? field.slotModel3 : field.slot;
+            if (field.category == category && slot >= 0)
+                Store(form, category, slot, valueOf(field));
+        }
+        form.LogReceived[category] = true;
+    }
+}
+
 // The four DI pulse counters (03A0 and 2160): the counters and the pulse-input readings.
 void DecodeCounters(TFormDornixTNForm& form, const Words& words);
 

@@ -132,19 +132,10 @@ void DecodeRealTime(F& form, const Words& words)
 {
     if (words.size() != 37)
         return;
-    const bool model3 = form.ModelIndex > 2;
     const D format = form.Format();
-    for (TLogCategory category : {lcRealTime, lcDemand}) {
-        // The Dornix-WN has no demand values in this block.
-        if (!Logging(form, category) || (model3 && category == lcDemand))
-            continue;
-        for (const RealTimeField& field : kRealTime) {
-            const int slot = model3 ? field.slotModel3 : field.slot;
-            if (field.category == category && slot >= 0)
-                Store(form, category, slot, Logged((format.*field.format)(words[field.word])));
-        }
-        form.LogReceived[category] = true;
-    }
+    DecodeRealTimeFields(form, kRealTime, [&](const RealTimeField& field) {
+        return Logged((format.*field.format)(words[field.word]));
+    });
 }
 
 // One 32-bit energy: its first word, its unit's formatter and its slot.

@@ -64,19 +64,10 @@ void DecodeRealTime(F& form, const Words& words)
 {
     if (words.size() != 98)
         return;
-    const bool model3 = form.ModelIndex > 2;
     const D format = form.Format();
-    for (TLogCategory category : {lcRealTime, lcDemand}) {
-        // The Dornix-WN logs no demand.
-        if (!Logging(form, category) || (model3 && category == lcDemand))
-            continue;
-        for (const SingleField& field : kRealTime) {
-            const int slot = model3 ? field.slotModel3 : field.slot;
-            if (field.category == category && slot >= 0)
-                Store(form, category, slot, Logged((format.*field.format)(words[field.word], words[field.word + 1])));
-        }
-        form.LogReceived[category] = true;
-    }
+    DecodeRealTimeFields(form, kRealTime, [&](const SingleField& field) {
+        return Logged((format.*field.format)(words[field.word], words[field.word + 1]));
+    });
 }
 
 // The energy formatter of a unit (0 kWh, 1 kvarh, 2 kVAh): three decimals when the meter
