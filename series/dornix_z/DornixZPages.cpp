@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -69,10 +70,15 @@ TFrameQZ_Page::TFrameQZ_Page(TFormDornixZ* frame, int pageId)
 {
     setObjectName(TFormDornixZ::PageClassName(pageId));
     auto* outer = new QVBoxLayout(this);
-    auto* column = new QWidget(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // A page larger than the window keeps its layout and scrolls.
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* column = new QWidget(scroll);
     Content = new QVBoxLayout(column);
-    Content->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(column, 1);
+    scroll->setWidget(column);
+    outer->addWidget(scroll, 1);
     PanelButtom = new QWidget(column);
     PanelButtom->setObjectName(QStringLiteral("PanelButtom"));
     auto* buttons = new QHBoxLayout(PanelButtom);
@@ -126,7 +132,8 @@ QFrame* TFrameQZ_Page::AddValuePanel(const QString& name, int pairsPerLine, cons
         m_values.insert(row.name, value);
         ++cell;
     }
-    grid->setColumnStretch(2 * pairsPerLine, 1);
+    // Controls placed right of the values keep their size.
+    grid->setColumnStretch(2 * pairsPerLine + 1, 1);
     return panel;
 }
 

@@ -11,16 +11,17 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QMap>
-#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -743,6 +744,7 @@ TFrameQZ_AlarmSettings::TFrameQZ_AlarmSettings(TFormDornixZ* frame)
     auto* waves = new QGridLayout(PanelAlarmSetWave1);
     waves->addWidget(new QLabel(tr("Waveform\nTrigger"), PanelAlarmSetWave1), 1, 0);
     const char* outputs[] = {"DO1", "DO2", "RO1", "RO2"};
+    const int channelHeight = QComboBox().sizeHint().height();
     for (int k = 1; k <= 16; ++k) {
         const QString n = QString::number(k);
         const QString rule = QStringLiteral("AlarmRule") + n;
@@ -782,6 +784,13 @@ TFrameQZ_AlarmSettings::TFrameQZ_AlarmSettings(TFormDornixZ* frame)
                      rule + QStringLiteral("To") + QLatin1String(outputs[o]));
         AddCheck(waves, line, 0, QString(), QStringLiteral("CheckEnabledAlarmWave") + n,
                  rule + QStringLiteral("CaptureWaveform"));
+    }
+    // The waveform column stands beside the rules' rows.
+    for (int line = 0; line <= 17; ++line) {
+        const int height = std::max(rules->cellRect(line, 0).height(),
+                                    line == 0 ? update->sizeHint().height() : channelHeight);
+        rules->setRowMinimumHeight(line, height);
+        waves->setRowMinimumHeight(line, height);
     }
     QGridLayout* inputs = GridOf(PanelAlarmSetWave2);
     for (int n = 1; n <= 4; ++n)
