@@ -21,9 +21,12 @@
 #include "series/dornix_vi/frmQMP_EventLog.h"
 #include "series/dornix_vi/frmQMP_Waveform.h"
 #include "series/dornix_vi/frmQM_BaseSettings.h"
+#include "series/dornix_vi/frmQM_Alarm.h"
 #include "series/dornix_vi/frmQM_Energy.h"
+#include "series/dornix_vi/frmQM_MaxMin.h"
 #include "series/dornix_vi/frmQM_PhaseAngle.h"
 #include "series/dornix_vi/frmQM_PhaseSequence.h"
+#include "series/dornix_vi/frmQM_SOE.h"
 #include "series/dornix_vi/frmQM_THD_I.h"
 #include "series/dornix_vi/frmQM_THD_V.h"
 #include "series/dornix_vi/frmQM_THD_total.h"
@@ -153,9 +156,9 @@ const PageClassRow kPageClasses[] = {
     {F::PagePhaseAngles, P::QM_PhaseAngle, nullptr, MakePage<TFrameQM_PhaseAngle>},
     {F::PageIOModules1, P::QM_IOModules1, nullptr, nullptr},
     {F::PageIOModules2, P::QM_IOModules2, nullptr, nullptr},
-    {F::PageMaxMin, P::QM_MaxMin, nullptr, nullptr},
-    {F::PageSOELog, P::QM_SOE, nullptr, nullptr},
-    {F::PageAlarmLog, P::QM_Alarm, nullptr, nullptr},
+    {F::PageMaxMin, P::QM_MaxMin, nullptr, MakePage<TFrameQM_MaxMin>},
+    {F::PageSOELog, P::QM_SOE, nullptr, MakePage<TFrameQM_SOE>},
+    {F::PageAlarmLog, P::QM_Alarm, nullptr, MakePage<TFrameQM_Alarm>},
     {F::PageDataLog, P::QMG_DataLog, nullptr, MakePage<TFrameQMG_DataLog>},
     {F::PageSystemStatus, P::QM_SystemStatus, nullptr, nullptr},
     {F::PageDeviceInfo, P::QM_MeterInfo, nullptr, nullptr},
