@@ -23,10 +23,14 @@
 #include "series/dornix_vi/frmQM_BaseSettings.h"
 #include "series/dornix_vi/frmQM_Alarm.h"
 #include "series/dornix_vi/frmQM_Energy.h"
+#include "series/dornix_vi/frmQM_IOModules1.h"
+#include "series/dornix_vi/frmQM_IOModules2.h"
 #include "series/dornix_vi/frmQM_MaxMin.h"
+#include "series/dornix_vi/frmQM_MeterInfo.h"
 #include "series/dornix_vi/frmQM_PhaseAngle.h"
 #include "series/dornix_vi/frmQM_PhaseSequence.h"
 #include "series/dornix_vi/frmQM_SOE.h"
+#include "series/dornix_vi/frmQM_SystemStatus.h"
 #include "series/dornix_vi/frmQM_THD_I.h"
 #include "series/dornix_vi/frmQM_THD_V.h"
 #include "series/dornix_vi/frmQM_THD_total.h"
@@ -154,14 +158,14 @@ const PageClassRow kPageClasses[] = {
     {F::PageCurrentSpectrum, P::QM_THD_I, nullptr, MakePage<TFrameQM_THD_I>},
     {F::PageSequenceComponent, P::QM_PhaseSequence, nullptr, MakePage<TFrameQM_PhaseSequence>},
     {F::PagePhaseAngles, P::QM_PhaseAngle, nullptr, MakePage<TFrameQM_PhaseAngle>},
-    {F::PageIOModules1, P::QM_IOModules1, nullptr, nullptr},
-    {F::PageIOModules2, P::QM_IOModules2, nullptr, nullptr},
+    {F::PageIOModules1, P::QM_IOModules1, nullptr, MakePage<TFrameQM_IOModules1>},
+    {F::PageIOModules2, P::QM_IOModules2, nullptr, MakePage<TFrameQM_IOModules2>},
     {F::PageMaxMin, P::QM_MaxMin, nullptr, MakePage<TFrameQM_MaxMin>},
     {F::PageSOELog, P::QM_SOE, nullptr, MakePage<TFrameQM_SOE>},
     {F::PageAlarmLog, P::QM_Alarm, nullptr, MakePage<TFrameQM_Alarm>},
     {F::PageDataLog, P::QMG_DataLog, nullptr, MakePage<TFrameQMG_DataLog>},
-    {F::PageSystemStatus, P::QM_SystemStatus, nullptr, nullptr},
-    {F::PageDeviceInfo, P::QM_MeterInfo, nullptr, nullptr},
+    {F::PageSystemStatus, P::QM_SystemStatus, nullptr, MakePage<TFrameQM_SystemStatus>},
+    {F::PageDeviceInfo, P::QM_MeterInfo, nullptr, MakePage<TFrameQM_MeterInfo>},
     {F::PageGeneralSettings, P::QMB_BaseSettings, FromFirmware301, MakePage<TFrameQMB_BaseSettings>},
     {F::PageGeneralSettings, P::QMG_BaseSettings, LoggingModel, MakePage<TFrameQMG_BaseSettings>},
     {F::PageGeneralSettings, P::QM_BaseSettings, nullptr, MakePage<TFrameQM_BaseSettings>},

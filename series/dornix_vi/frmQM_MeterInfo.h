@@ -1,0 +1,27 @@
+#pragma once
+
+#include "series/dornix_vi/frmQM_Base.h"
+
+class QTreeWidget;
+
+// The meter's identity, versions and the extension modules fitted.
+class TFrameQM_MeterInfo : public TFrameQM_Page {
+    Q_OBJECT
+public:
+    explicit TFrameQM_MeterInfo(TFormDornixVI* owner);
+    void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
+
+    // The characters of register words, high byte first.
+    static QString WordsText(const QList<uint16_t>& words);
+    // Only the printable ASCII characters of a text.
+    static QString Printable(const QString& text);
+    // The model name of an identity text's model code and variant digit.
+    static QString ModelName(const QString& identity);
+    // Caption, hardware and software version of a module record in row 0..7.
+    static QStringList ModuleRow(const QList<uint16_t>& record, int row);
+
+    QTreeWidget* ListViewModule = nullptr;
+
+private:
+    void ShowIdentity(const QList<uint16_t>& words);
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "series/dornix_vi/frmQM_Base.h"
+
+class QComboBox;
+class QDateEdit;
+class QPushButton;
+class QRadioButton;
+class QTimeEdit;
+
+// The device clock, run time, temperature, module and seal status and the fieldbus module's
+// address, with the clock setting, run-time and DI counter resets and the network module restart.
+class TFrameQM_SystemStatus : public TFrameQM_Page {
+    Q_OBJECT
+public:
+    explicit TFrameQM_SystemStatus(TFormDornixVI* owner);
+    void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
+
+    void ButtonCaliClockClick();
+    void ButtonClearRunTimeClick();
+    void ButtonResetDICountersClick();
+    void ButtonRestartNetModuleClick();
+
+    QRadioButton* RadioButtonPCTime = nullptr;
+    QRadioButton* RadioButtonCustomTime = nullptr;
+    QDateEdit* DatePickerCustomTime = nullptr;
+    QTimeEdit* TimePickerCustomTime = nullptr;
+    QComboBox* ComboDIModule = nullptr;
+    QPushButton* ButtonCaliClock = nullptr;
+    QPushButton* ButtonClearRunTime = nullptr;
+    QPushButton* ButtonResetDICounters = nullptr;
+    QPushButton* ButtonRestartNetModule = nullptr;
+};

@@ -1,0 +1,121 @@
+#include "DornixVIPageFixture.h"
+
+#include "series/dornix_vi/frmQM_IOModules1.h"
+#include "series/dornix_vi/frmQM_IOModules2.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using F = TFormDornixVIForm;
+using Answer = UserPrompt::Answer;
+
+class DornixVIIOModulePagesTest : public DornixVIPageFixture {
+protected:
+    PinnedLocale locale;
+
+    void MakeWithModules()
+    {
+        Make(1, "3.50");
+        form->IOModulePresent = {true, true, true, true, true, true};
+    }
+};
+
+TEST_F(DornixVIIOModulePagesTest, RelayButtonsSwitchTheirCoilByTheLabel)
+{
+    const struct {
+        int page;
+        const char* button;
+        const char* label;
+        const char* state;
+        const char* question;
+        QStringList requests;
+    } rows[] = {
+        {F::PageIOModules1, "SpeedM31_RO2", "LabelM31_RO2", "OFF", "Are you sure you want to switch Relay 312 on?",
+         {"01,05,00,03,FF,00", "01,01,00,00,00,08"}},
+        {F::PageIOModules1, "SpeedM11_RO1", "LabelM11_RO1", "ON", "Are you sure you want to switch Relay 111 off?",
+         {"01,05,00,00,00,00", "01,01,00,00,00,08"}},
+        {F::PageIOModules2, "SpeedM12_RO1", "LabelM12_RO1", "", "Are you sure you want to switch Relay 121 on?",
+         {"01,05,00,04,FF,00", "01,01,00,00,00,08"}},
+        {F::PageIOModules2, "SpeedM32_RO2", "LabelM32_RO2", "ON", "Are you sure you want to switch Relay 322 off?",
+         {"01,05,00,07,00,00", "01,01,00,00,00,08"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.button);
+        MakeWithModules();
+        Open(row.page);
+        form->PageQueue.clear();
+        qobject_cast<QLabel*>(Widget(QLatin1String(row.label)))->setText(QLatin1String(row.state));
+        prompt.answer(Answer::Yes, QLatin1String(row.question));
+        auto* button = qobject_cast<QPushButton*>(Widget(QLatin1String(row.button)));
+        ASSERT_TRUE(button->isEnabled());
+        button->click();
+        EXPECT_EQ(form->PageQueue, row.requests);
+    }
+}
+
+TEST_F(DornixVIIOModulePagesTest, AnAbsentModuleHasItsControlsDisabled)
+{
+    Make(1, "3.50");
+    form->IOModulePresent = {true, true, true, true, false, true};  // no ZRQ-IO31
+    Open(F::PageIOModules1);
+    EXPECT_FALSE(Widget("SpeedM31_RO1")->isEnabled());
+    EXPECT_FALSE(Widget("LabelM31_AI2")->isEnabled());
+    EXPECT_TRUE(Widget("SpeedM11_RO2")->isEnabled());
+}
+
+TEST_F(DornixVIIOModulePagesTest, CountersShowOnlyOnCountingInputs)
+{
+    MakeWithModules();
+    form->IOModuleWords.DITypeMask = {0x0001, 0x0002, 0x0000, 0x0008, 0x0000, 0x0000};  // M11, M12, M21, M22, M31, M32
+    Open(F::PageIOModules1);
+    Frame()->InputsResponse(0, QList<bool>(28, true));
+    QList<uint16_t> counters = Zeros(56);
+    Put32(counters, 0, 70000);   // M11 DI 1
+    Put32(counters, 2, 5);       // M11 DI 2, a state input
+    Reply(0x4349, counters);
+    EXPECT_EQ(Text("LabelM11_DI1"), form->Format().FormatInt32(counters[0], counters[1]));
+    EXPECT_EQ(TFrameQM_Page::TextColor(Widget("LabelM11_DI1")), QColor(0, 0, 255));
+    EXPECT_EQ(Text("LabelM11_DI2"), QStringLiteral("ON"));
+
+    Open(F::PageIOModules2);
+    Put32(counters, 2 * 15, 12);  // M12 DI 2
+    Put32(counters, 2 * 23, 34);  // M22 DI 4
+    Reply(0x4349, counters);
+    EXPECT_EQ(Text("LabelM12_DI2"), QStringLiteral("12"));
+    EXPECT_EQ(Text("LabelM22_DI4"), QStringLiteral("34"));
+    EXPECT_EQ(Text("LabelM12_DI1"), QString());
+}
+
+TEST_F(DornixVIIOModulePagesTest, AnalogInputsAndOutputsOfEachGroup)
+{
+    MakeWithModules();
+    form->IOModuleWords.AOType = {1, 2};
+    QList<uint16_t> words = Zeros(24);
+    words[4] = 4095;
+    words[5] = 17;
+    words[6] = 100;
+    words[7] = 200;
+    PutSingle(words, 8, 12.5f);
+    PutSingle(words, 10, 4.0f);
+    PutSingle(words, 12, 7.5f);
+    PutSingle(words, 14, 0.0f);
+    Open(F::PageIOModules1);
+    Reply(0x4381, words);
+    EXPECT_EQ(Text("LabelM31_AI1"), QStringLiteral("4095"));
+    EXPECT_EQ(Text("LabelM31_AI2"), QStringLiteral("17"));
+    EXPECT_EQ(Text("LabelM21_AO1"), form->Format().FormatFloatAnalogValue(words[8], words[9], true));
+    EXPECT_TRUE(Text("LabelM21_AO1").endsWith(QStringLiteral(" mA")));
+    Open(F::PageIOModules2);
+    Reply(0x4381, words);
+    EXPECT_EQ(Text("LabelM32_AI1"), QStringLiteral("100"));
+    EXPECT_EQ(Text("LabelM32_AI2"), QStringLiteral("200"));
+    EXPECT_EQ(Text("LabelM22_AO1"), form->Format().FormatFloatAnalogValue(words[12], words[13], false));
+    EXPECT_TRUE(Text("LabelM22_AO1").endsWith(QStringLiteral(" V")));
+}
+
+}  // namespace
