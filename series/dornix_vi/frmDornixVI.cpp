@@ -4,6 +4,8 @@
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
+#include "series/dornix_vi/frmQMT_SumTimeEnergy.h"
+#include "series/dornix_vi/frmQMT_UltimoTimeEnergy.h"
 #include "series/dornix_vi/frmQM_Base.h"
 #include "series/dornix_vi/frmQMG_DataLog3Settings.h"
 #include "series/dornix_vi/frmQMG_DataLog2Settings.h"
@@ -151,8 +153,8 @@ struct PageClassRow {
 const PageClassRow kPageClasses[] = {
     {F::PageRealTime, P::QM_Base, nullptr, MakePage<TFrameQM_Base>},
     {F::PageEnergy, P::QM_Energy, nullptr, MakePage<TFrameQM_Energy>},
-    {F::PageCurrentMonthTOU, P::QMT_SumTimeEnergy, nullptr, nullptr},
-    {F::PagePriorMonthTOU, P::QMT_UltimoTimeEnergy, nullptr, nullptr},
+    {F::PageCurrentMonthTOU, P::QMT_SumTimeEnergy, nullptr, MakePage<TFrameQMT_SumTimeEnergy>},
+    {F::PagePriorMonthTOU, P::QMT_UltimoTimeEnergy, nullptr, MakePage<TFrameQMT_UltimoTimeEnergy>},
     {F::PageTHD, P::QM_THD_total, nullptr, MakePage<TFrameQM_THD_total>},
     {F::PageVoltageSpectrum, P::QM_THD_V, nullptr, MakePage<TFrameQM_THD_V>},
     {F::PageCurrentSpectrum, P::QM_THD_I, nullptr, MakePage<TFrameQM_THD_I>},
@@ -224,7 +226,7 @@ QStringList Suffixed(const QStringList& stems, const QStringList& suffixes)
 // The time-of-use energies preset by clicking them: five quantities by five tariffs.
 QStringList TOUPresetLabels()
 {
-    return Suffixed({"LabelEp_pos_", "LabelEp_neg_", "LabelEq_L_", "LabelEq_C_", "LabelEs_"},
+    return Suffixed({"LabelEp_pos_", "LabelEp_neg_", "Eq_L_", "Eq_C_", "LabelEs_"},
                     {"sharp", "peak", "trough", "even", "total"});
 }
 

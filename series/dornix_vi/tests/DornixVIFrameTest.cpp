@@ -211,7 +211,7 @@ TEST_F(DornixVIFrameTest, WritingControlsFollowThePollingState)
         {Pg::QM_NetModuleSettings2, {"ButtonSetNetModuleSettings"}},
         {Pg::QMG_DataLog2Settings, {"ButtonUpdate"}},
         {Pg::QMT_SumTimeEnergy, {"LabelEp_pos_sharp", "LabelEs_total", "ButtonClearValley"}},
-        {Pg::QMT_UltimoTimeEnergy, {"LabelEq_C_trough"}},
+        {Pg::QMT_UltimoTimeEnergy, {"Eq_C_trough"}},
         {Pg::QMP_EventLog, {"ButtonRead", "ButtonClearLog"}},
     };
     Make(3, "3.50");
