@@ -76,6 +76,33 @@ bool AllSet(const std::array<bool, N>& flags, size_t from = 0, size_t to = N)
     return true;
 }
 
+// Walks the users whose channel, or a phase channel of whose group, has its record in a block of
+// channel records: channels first .. first + channels - 1, each recordSize registers. The visitor
+// gets the user's row, the record's first word and the phase (-1 for a user on one channel).
+template <class Visit>
+void ForEachChannelRecord(F& form, TLogCategory category, int rowSize, int first, int channels, int recordSize,
+                          Visit visit)
+{
+    auto recordOf = [&](int channel) {
+        return channel >= first && channel < first + channels ? recordSize * (channel - first) : -1;
+    };
+    for (int u = 0; u < form.Users.size(); ++u) {
+        const UserWiring user = WiringOf(form.Users[u]);
+        QList<double>& row = UserRow(form, category, u, rowSize);
+        if (user.wiring == 1) {
+            const int record = recordOf(user.number);
+            if (record >= 0)
+                visit(row, record, -1);
+        } else if (user.wiring == 2 || user.wiring == 3) {
+            for (int phase = 0; phase < 3; ++phase) {
+                const int record = recordOf(GroupChannel(user.number, phase));
+                if (record >= 0)
+                    visit(row, record, phase);
+            }
+        }
+    }
+}
+
 bool Sampling(const F& form) { return form.LogSamplePending; }
 
 // --- real-time ----------------------------------------------------------------------------------------
@@ -133,30 +160,15 @@ void DecodeUserRealTimeChannels(F& form, const QList<uint16_t>& words)
 {
     if (!Sampling(form) || !form.UserLogItems.RealTime)
         return;
-    auto recordOf = [](int channel) {
-        return channel >= FirstChannel && channel < FirstChannel + 6 ? 12 * (channel - FirstChannel) : -1;
-    };
-    for (int u = 0; u < form.Users.size(); ++u) {
-        const UserWiring user = WiringOf(form.Users[u]);
-        QList<double>& row = UserRow(form, lcRealTime, u, F::RealTimeSlots);
-        if (user.wiring == 1) {
-            const int record = recordOf(user.number);
-            if (record < 0)
-                continue;
-            // Current, then the totals of watt, var, VA and power factor.
-            constexpr int targets[] = {8, 15, 19, 23, 27};
-            for (int q = 0; q < 5; ++q)
-                row[targets[q]] = Logged(form, kChannelQuantities[q], words, record + 2 * q);
-        } else if (user.wiring == 2 || user.wiring == 3) {
-            for (int phase = 0; phase < 3; ++phase) {
-                const int record = recordOf(GroupChannel(user.number, phase));
-                if (record < 0)
-                    continue;
-                for (int q = 0; q < 5; ++q)
-                    row[8 + 4 * q + phase] = Logged(form, kChannelQuantities[q], words, record + 2 * q);
-            }
-        }
-    }
+    ForEachChannelRecord(form, lcRealTime, F::RealTimeSlots, FirstChannel, 6, 12,
+                         [&](QList<double>& row, int record, int phase) {
+                             // One channel: current, then the totals of watt, var, VA and power
+                             // factor; a phase: its slot of each quantity.
+                             constexpr int totals[] = {8, 15, 19, 23, 27};
+                             for (int q = 0; q < 5; ++q)
+                                 row[phase < 0 ? totals[q] : 8 + 4 * q + phase] =
+                                     Logged(form, kChannelQuantities[q], words, record + 2 * q);
+                         });
     form.RealTimeBlocksReceived[Flag] = true;
 }
 
@@ -276,24 +288,11 @@ void DecodeUserTouChannels(F& form, const QList<uint16_t>& words)
 {
     if (!Sampling(form) || !form.UserLogItems.EnergyTOU)
         return;
-    auto recordOf = [](int channel) {
-        return channel >= FirstChannel && channel < FirstChannel + 6 ? 10 * (channel - FirstChannel) : -1;
-    };
-    for (int u = 0; u < form.Users.size(); ++u) {
-        const UserWiring user = WiringOf(form.Users[u]);
-        QList<double>& row = UserRow(form, lcEnergyTOU, u, F::TouEnergySlots);
-        if (user.wiring == 1) {
-            const int record = recordOf(user.number);
-            if (record >= 0)
-                TouRecord(form, words, record, row, 3);
-        } else if (user.wiring == 2 || user.wiring == 3) {
-            for (int phase = 0; phase < 3; ++phase) {
-                const int record = recordOf(GroupChannel(user.number, phase));
-                if (record >= 0)
-                    TouRecord(form, words, record, row, phase);
-            }
-        }
-    }
+    // A channel's record goes to the total group of a user on one channel, else to its phase.
+    ForEachChannelRecord(form, lcEnergyTOU, F::TouEnergySlots, FirstChannel, 6, 10,
+                         [&](QList<double>& row, int record, int phase) {
+                             TouRecord(form, words, record, row, phase < 0 ? 3 : phase);
+                         });
     form.TouEnergyBlocksReceived[Flag] = true;
 }
 
@@ -365,31 +364,15 @@ void DecodeUserDemandChannels(F& form, const QList<uint16_t>& words)
 {
     if (!Sampling(form) || !form.UserLogItems.Demand)
         return;
-    auto recordOf = [](int channel) {
-        const int index = channel - (2 * Pair + 1);
-        return index == 0 || index == 1 ? 36 * index : -1;
-    };
-    for (int u = 0; u < form.Users.size(); ++u) {
-        const UserWiring user = WiringOf(form.Users[u]);
-        QList<double>& row = UserRow(form, lcDemand, u, F::DemandSlots);
-        if (user.wiring == 1) {
-            const int record = recordOf(user.number);
-            if (record < 0)
-                continue;
-            constexpr int targets[] = {0, 6, 10, 14};
-            for (int q = 0; q < 4; ++q)
-                DemandRecord(form, words, record + 9 * q, Quantity(q), row, targets[q]);
-        } else if (user.wiring == 2 || user.wiring == 3) {
-            for (int phase = 0; phase < 3; ++phase) {
-                const int record = recordOf(GroupChannel(user.number, phase));
-                if (record < 0)
-                    continue;
-                const int targets[] = {phase, 3 + phase, 7 + phase, 11 + phase};
-                for (int q = 0; q < 4; ++q)
-                    DemandRecord(form, words, record + 9 * q, Quantity(q), row, targets[q]);
-            }
-        }
-    }
+    ForEachChannelRecord(form, lcDemand, F::DemandSlots, 2 * Pair + 1, 2, 36,
+                         [&](QList<double>& row, int record, int phase) {
+                             // Current, watt, var, VA: the totals of a user on one channel, else
+                             // the phase's slots.
+                             const int targets[] = {phase < 0 ? 0 : phase, phase < 0 ? 6 : 3 + phase,
+                                                    phase < 0 ? 10 : 7 + phase, phase < 0 ? 14 : 11 + phase};
+                             for (int q = 0; q < 4; ++q)
+                                 DemandRecord(form, words, record + 9 * q, Quantity(q), row, targets[q]);
+                         });
     form.DemandBlocksReceived[2 + Pair] = true;
     SetUserDemandReceived(form);
 }
