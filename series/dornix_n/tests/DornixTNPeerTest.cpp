@@ -313,3 +313,143 @@ TEST_F(DornixTNLoggingPeer, ReadingsServedOnTheWireReachTheTextLogs)
 }
 
 }  // namespace
+
+namespace {
+
+// A Dornix-TN meter of firmware "2.01" (the old register map) logged by a window of the main
+// window: real-time values, energies of both blocks, and the four inputs as counters or states
+// as the meter's DI types say.
+class DornixTNOldMapLoggingPeer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ProgramFolder = dir.path() + QStringLiteral("/prog/");
+        QDir().mkpath(ProgramFolder + QStringLiteral("TMPL"));
+        const QDir shipped(QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/TMPL"));
+        for (const QString& name : shipped.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(shipped.filePath(name), ProgramFolder + QStringLiteral("TMPL/") + name));
+
+        slave = ModbusSlave::startTcp();
+        ASSERT_TRUE(slave);
+        slave->setHoldingRegisters(0xF000, Words(TNIdentityBlock("FE", '5', "2.01")));
+        slave->setHoldingRegisters(0xF080, {0, 0, 0, 0, 0, 5});
+        slave->setHoldingRegisters(0x0100, std::vector<uint16_t>(20, 0));
+        slave->setHoldingRegisters(0x03D0, {0x0005, 1});  // DI1 and DI3 count pulses
+        std::vector<uint16_t> realTime(37, 0);
+        realTime[0] = 5002;   // 50.02 Hz
+        realTime[1] = 2305;   // Va 230.5 V
+        realTime[7] = 12345;  // Ia 12.35 A as shown
+        realTime[32] = 8000;  // demand W 8 kW
+        slave->setHoldingRegisters(0x0130, realTime);
+        std::vector<uint16_t> totals(10, 0);
+        PutU32(totals, 0, 1234567);
+        slave->setHoldingRegisters(0x0156, totals);
+        std::vector<uint16_t> phases(30, 0);
+        for (int k = 0; k < 15; ++k)
+            PutU32(phases, 2 * k, uint32_t(10 * (k + 1)));
+        slave->setHoldingRegisters(0x0160, phases);
+        slave->setHoldingRegisters(0x03A0, {0, 11, 0, 22, 0x0001, 0x0000, 0, 44});
+        slave->setDiscreteInputs(0, {false, true, false, true});
+
+        window = std::make_unique<TFormTivora>(QStringList{QStringLiteral("/L")});
+        control = std::make_unique<LoggingControl>(*window, &clock);
+        connection = new TFormPModbus;
+        connection->ConnectionName = QStringLiteral("Plant");
+        connection->IsNetwork = true;
+        ConnectionList.append(connection);
+        auto& master = *connection->ModbusTcp;
+        master.setPort(slave->port());
+        master.setQueryInterval(20);
+        master.setQueryTimeout(250);
+        ASSERT_TRUE(master.Open());
+
+        form = new TFormDornixTNForm(nullptr, 2);
+        form->FormCreate();
+        form->DeviceTypeIndex = TFormDornixTNForm::SeriesBase + 2;
+        form->DeviceAddress = 5;
+        form->Description = QStringLiteral("Feeder");
+        form->MonEnabled = true;
+        form->MonUnitIsSec = true;
+        form->MonIntervalMin = 10;
+        form->LogFileName = QStringLiteral("Feeder");
+        form->LogFilePath = dir.path() + QStringLiteral("/logs");
+        form->DeviceLogItems = TLogItems{.RealTime = true, .Energy = true, .Counter = true};
+        connection->AddDevice(form);
+        window->AddDeviceWindow(form);
+        ASSERT_TRUE(connection->StartPolling());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return form->FirmwareVersion == QStringLiteral("2.01") && form->LogQueue.isEmpty(); }, 5000));
+    }
+    void TearDown() override
+    {
+        if (window && window->LoggingActive())
+            control->StopDataLogging();
+        if (connection)
+            connection->StopPolling();
+        control.reset();
+        window.reset();
+        ConnectionList.removeOne(connection);
+        delete connection;
+    }
+
+    QString LogName(TLogCategory category) const
+    {
+        return TextLogName(form->LogFilePath, QStringLiteral("Feeder"), QStringLiteral("20240305"), 0, category,
+                           lffText);
+    }
+    static QStringList Lines(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+    bool WaitForLines(const QString& path, int count)
+    {
+        return QTest::qWaitFor([&] { return Lines(path).size() == count; }, 10000);
+    }
+
+    const PinnedLocale us;
+    QTemporaryDir dir;
+    ScriptedPrompt prompt;
+    ManualClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 0, 20))};
+    std::unique_ptr<ModbusSlave> slave;
+    std::unique_ptr<TFormTivora> window;
+    std::unique_ptr<LoggingControl> control;
+    TFormPModbus* connection = nullptr;
+    TFormDornixTNForm* form = nullptr;  // an MDI child of the window
+};
+
+TEST_F(DornixTNOldMapLoggingPeer, ReadingsCountersAndInputStatesReachTheTextLogs)
+{
+    // The DI types read after the identity choose counter or state per input.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form->LogCounterIsCounter == QList<bool>{true, false, true, false}; }, 5000));
+    window->OperateStartMonitorExecute();
+    ASSERT_TRUE(window->LoggingActive());
+    EXPECT_EQ(form->LogTemplateBase, QStringLiteral("Mon_Dornix-N"));
+
+    const QString realTime = LogName(lcRealTime);
+    ASSERT_TRUE(WaitForLines(realTime, 3)) << Lines(realTime).join(u'|').toStdString();
+    const QStringList fields = Lines(realTime)[1].split(u'\t');
+    ASSERT_EQ(fields.size(), 30);
+    EXPECT_EQ(fields[1], "230.5");   // Va
+    EXPECT_EQ(fields[7], "12.35");   // Ia as the page shows it
+    EXPECT_EQ(fields[26], "50.02");  // frequency
+    EXPECT_EQ(fields[2], "0");
+
+    // Both energy blocks make one line.
+    const QString energy = LogName(lcEnergy);
+    ASSERT_TRUE(WaitForLines(energy, 3));
+    EXPECT_EQ(Lines(energy)[1], QStringLiteral("3/5/24 10:00:20 AM\t123456.7\t0\t0\t0\t0\t"
+                                               "1\t3\t5\t2\t4\t6\t7\t9\t11\t8\t10\t12\t13\t14\t15"));
+
+    // DI1 and DI3 log their counts, DI2 and DI4 their states.
+    const QString counter = LogName(lcCounter);
+    ASSERT_TRUE(WaitForLines(counter, 3));
+    EXPECT_EQ(Lines(counter)[1], QStringLiteral("3/5/24 10:00:20 AM\t11\tON\t65536\tON"));
+    EXPECT_FALSE(QFile::exists(LogName(lcDemand)));
+}
+
+}  // namespace
