@@ -343,6 +343,23 @@ void TFormDornixZ::PageToModel()
         page->StoreToModel();
 }
 
+void TFormDornixZ::SelectSettingsPath(const QString& caption)
+{
+    if (caption.isEmpty())
+        return;
+    if (QTreeWidgetItem* node = FindSettingsNode(caption))
+        TFormDeviceUI::SelectSettingsPath(NodePath(node));
+}
+
+QTreeWidgetItem* TFormDornixZ::FindSettingsNode(const QString& caption) const
+{
+    QTreeWidgetItem* found = nullptr;
+    for (QTreeWidgetItemIterator it(TreeViewSettings); *it; ++it)
+        if ((*it)->text(0).startsWith(caption))
+            found = *it;
+    return found;
+}
+
 // --- radio pairs -------------------------------------------------------------------------------
 
 int TFormDornixZ::GetRadioPair(const QRadioButton* first, const QRadioButton* second)

@@ -35,6 +35,10 @@ public:
     void RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values) override;
     void ModelToPage() override;
     void PageToModel() override;
+    // Shows the settings page of a group caption without reading it (the group that failed).
+    void SelectSettingsPath(const QString& caption) override;
+    // The last settings node, in tree order, whose caption begins with the text; none if no node does.
+    QTreeWidgetItem* FindSettingsNode(const QString& caption) const;
 
     // The page id of a tree node, -1 for a heading or a node of no page.
     int PageOfNode(QTreeWidgetItem* node) const;

@@ -5,7 +5,10 @@
 #include <QBarSet>
 #include <QFrame>
 #include <QGraphicsSimpleTextItem>
+#include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -458,6 +461,25 @@ TEST_F(DornixZDisplayTest, SOERecordsShowInputStatesInTheirColours)
     Frame()->RegistersResponse(0x1630, later);
     EXPECT_EQ(Row(page->List, 10).mid(2), QStringList({"OFF", "OFF", "OFF", "ON"}));
     EXPECT_EQ(Row(page->List, 9)[0], QStringLiteral("0001-01-01 00:00:00"));
+}
+
+TEST_F(DornixZDisplayTest, AListIsSavedByTheExtensionTypedOrElseByTheFilterChosen)
+{
+    QTemporaryDir dir;
+    auto* page = Show<TFrameQZ_ListPage>(37);
+    Frame()->RegistersResponse(0x15E0, Words(80, {{0, 1}}));
+    prompt.answerSaveFile(dir.filePath("soe"), QStringLiteral("CSV file (*.csv)"));
+    page->ButtonSave->click();
+    QFile csv(dir.filePath("soe.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = csv.readAll().split('\n');
+    EXPECT_EQ(lines[0], QByteArray("No.,Time Stamp,ms,DI 1,DI 2,DI 3,DI 4\r"));
+    EXPECT_EQ(lines[1], QByteArray("1,0001-01-01 00:00:00,0,ON,OFF,OFF,OFF\r"));
+    prompt.answerSaveFile(dir.filePath("SOE.TXT"), QStringLiteral("CSV file (*.csv)"));
+    page->ButtonSave->click();
+    QFile text(dir.filePath("SOE.TXT"));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(text.readLine().startsWith("No.\tTime Stamp\tms"));
 }
 
 TEST_F(DornixZDisplayTest, AlarmRecordsNameTheirChannelValueStatusAndLimit)

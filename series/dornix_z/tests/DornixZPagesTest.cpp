@@ -48,6 +48,21 @@ TEST_F(DornixZPagesTest, EveryNodeShowsThePageOfItsClassAndHeadingsChangeNothing
               QStringLiteral("Readings > Energy > Frozen Energy > Cumulative TOU > A"));
 }
 
+TEST_F(DornixZPagesTest, AFailedGroupsPageIsShownWithoutItsReads)
+{
+    Frame()->SelectSettingsPath(QStringLiteral("Alarm"));
+    EXPECT_EQ(form->PageId, 48);
+    EXPECT_EQ(Frame()->PageControlIndex->currentIndex(), 1);
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_FALSE(Frame()->SelectingSettingsPath);
+    Frame()->SelectSettingsPath(QStringLiteral("Voltage"));
+    EXPECT_EQ(form->PageId, 49);
+    Frame()->SelectSettingsPath(QString());
+    Frame()->SelectSettingsPath(QStringLiteral("Nothing"));
+    EXPECT_EQ(form->PageId, 49);
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+}
+
 TEST_F(DornixZPagesTest, WritingControlsFollowThePolling)
 {
     connection->Started = false;
