@@ -108,7 +108,7 @@ TFrameQMG_DataLog::TFrameQMG_DataLog(TFormDornixVI* owner)
     EditStartRecord = new QLineEdit(QStringLiteral("1"), panel2);
     EditStartRecord->setObjectName(QStringLiteral("EditStartRecord"));
     EditStartRecord->setToolTip(tr("Range: 1~Used"));
-    SetStartRecordEditable(false);
+    SetEditable(EditStartRecord, false);
     Label10 = new QLabel(tr("Start"), panel2);
     Label10->setObjectName(QStringLiteral("Label10"));
     DatePickerStartTime = new QDateEdit(QDate(2000, 1, 1), panel2);
@@ -182,14 +182,6 @@ TFrameQMG_DataLog::TFrameQMG_DataLog(TFormDornixVI* owner)
         form->DataLogReaderStopped.fill(true);
         form->DataLogRequestedFirst.fill(-1);
     }
-}
-
-void TFrameQMG_DataLog::SetStartRecordEditable(bool editable)
-{
-    EditStartRecord->setReadOnly(!editable);
-    QPalette palette = EditStartRecord->palette();
-    palette.setColor(QPalette::Base, this->palette().color(editable ? QPalette::Base : QPalette::Button));
-    EditStartRecord->setPalette(palette);
 }
 
 void TFrameQMG_DataLog::SetChoicesEnabled(bool enabled)
@@ -294,7 +286,7 @@ void TFrameQMG_DataLog::ButtonSaveClick()
 void TFrameQMG_DataLog::ComboDataCountChange()
 {
     const int item = ComboDataCount->currentIndex();
-    SetStartRecordEditable(item != NewestFifty);
+    SetEditable(EditStartRecord, item != NewestFifty);
 
     const F* form = Form();
     const int log = ComboDataLog->currentIndex();

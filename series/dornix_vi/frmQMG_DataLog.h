@@ -58,7 +58,6 @@ private:
     void ShowInformation(int log, const QList<uint16_t>& words);
     void DecodeWindow(int log, const QList<uint16_t>& words);
     void ShowProgress();
-    void SetStartRecordEditable(bool editable);
     void SetChoicesEnabled(bool enabled);
     void SetReadingShown(bool shown);
 };

@@ -55,7 +55,7 @@ TFrameQMP_EventLog::TFrameQMP_EventLog(TFormDornixVI* owner)
     EditStartRecord = new QLineEdit(QStringLiteral("1"), top);
     EditStartRecord->setObjectName(QStringLiteral("EditStartRecord"));
     EditStartRecord->setToolTip(tr("Range: 1~50000"));
-    SetStartRecordEditable(false);
+    SetEditable(EditStartRecord, false);
     ButtonRead = new QPushButton(tr("Read"), top);
     ButtonRead->setObjectName(QStringLiteral("ButtonRead"));
     ButtonRead->setEnabled(false);
@@ -106,14 +106,6 @@ TFrameQMP_EventLog::TFrameQMP_EventLog(TFormDornixVI* owner)
     connect(ButtonSave, &QPushButton::clicked, this, &TFrameQMP_EventLog::ButtonSaveClick);
 }
 
-void TFrameQMP_EventLog::SetStartRecordEditable(bool editable)
-{
-    EditStartRecord->setReadOnly(!editable);
-    QPalette palette = EditStartRecord->palette();
-    palette.setColor(QPalette::Base, this->palette().color(editable ? QPalette::Base : QPalette::Button));
-    EditStartRecord->setPalette(palette);
-}
-
 void TFrameQMP_EventLog::SetReadControlsEnabled(bool enabled)
 {
     ComboDataCount->setEnabled(enabled);
@@ -155,7 +147,7 @@ void TFrameQMP_EventLog::ComboDataCountChange()
     // The polling refills the newest ten.
     if (ReadMode == NewestTen && ButtonRead->isEnabled())
         ListViewEvent->clear();
-    SetStartRecordEditable(ReadMode == Thousand);
+    SetEditable(EditStartRecord, ReadMode == Thousand);
 }
 
 void TFrameQMP_EventLog::ButtonReadClick()

@@ -51,6 +51,5 @@ public:
 
 private:
     void ShowWindow(const QList<uint16_t>& words);
-    void SetStartRecordEditable(bool editable);
     void SetReadControlsEnabled(bool enabled);
 };

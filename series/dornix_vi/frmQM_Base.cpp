@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -132,6 +133,16 @@ void TFrameQM_Page::PaintUnavailable(QWidget* control)
         palette.setColor(group, QPalette::Base, face);
     control->setPalette(palette);
     control->setAutoFillBackground(true);
+}
+
+void TFrameQM_Page::SetEditable(QLineEdit* edit, bool editable)
+{
+    if (!edit)
+        return;
+    edit->setReadOnly(!editable);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, QPalette().color(editable ? QPalette::Base : QPalette::Button));
+    edit->setPalette(palette);
 }
 
 void TFrameQM_Page::LimitToReferenceWidth(QWidget* panel)

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QLabel;
+class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
@@ -87,6 +88,9 @@ public:
     static void ColorListCell(QTreeWidgetItem* item, int column);
     // A control that cannot be used: disabled and painted in the button-face colour.
     static void PaintUnavailable(QWidget* control);
+    // An edit that may or may not be typed in: read-only in the button-face colour, or editable
+    // in the window colour.
+    static void SetEditable(QLineEdit* edit, bool editable);
 
 protected:
     // Page-specific checks before the write gate (a full parameter list ...); they tell the user

@@ -1,4 +1,5 @@
 #include "DornixVIFrameFixture.h"
+#include "DornixVIPeerSupport.h"
 
 #include "app/DeviceTypes.h"
 #include "comm/ZyModbus.h"
@@ -528,8 +529,6 @@ TEST(DornixVIGridExport, AGridNeverReadGivesOneLineOfSeparators)
 
 // --- against the libmodbus slave ------------------------------------------------------------------
 
-std::vector<uint16_t> Vector(const Words& words) { return {words.begin(), words.end()}; }
-
 // A Dornix VIG on TCP whose window block answers the window last asked for, as the meter does.
 TEST(DornixVIDataLogPeer, ReaderPageReadsALogOverTCP)
 {
@@ -538,16 +537,16 @@ TEST(DornixVIDataLogPeer, ReaderPageReadsALogOverTCP)
     PinnedLocale locale;
     auto slave = ModbusSlave::startTcp();
     ASSERT_TRUE(slave);
-    slave->setHoldingRegisters(0xF000, Vector(ViIdentityBlock("CB", '1', "3.50")));
+    slave->setHoldingRegisters(0xF000, SlaveWords(ViIdentityBlock("CB", '1', "3.50")));
     // Log 1 logs the frequency (two registers) and a harmonic: 18-byte records, 30 of them.
     slave->setHoldingRegisters(0x1100, {0x0305, 15});
     slave->setHoldingRegisters(0x1102, {0x4000, 0x4001, 0x4062});
     slave->setHoldingRegisters(0x11C0, {0x0000, 15});
     slave->setHoldingRegisters(0x1280, {0x0000, 15});
-    slave->setHoldingRegisters(0x6000, Vector(Window(0, 0, 0)));
-    slave->setHoldingRegisters(0x6100, Vector(Information(1000, 30, 18)));
-    slave->setHoldingRegisters(0x6200, Vector(Information(1000, 0, 12)));
-    slave->setHoldingRegisters(0x6300, Vector(Information(1000, 0, 12)));
+    slave->setHoldingRegisters(0x6000, SlaveWords(Window(0, 0, 0)));
+    slave->setHoldingRegisters(0x6100, SlaveWords(Information(1000, 30, 18)));
+    slave->setHoldingRegisters(0x6200, SlaveWords(Information(1000, 0, 12)));
+    slave->setHoldingRegisters(0x6300, SlaveWords(Information(1000, 0, 12)));
     ModbusSlave* meter = slave.get();
     slave->setReplyFilter([meter](const QByteArray& request, const QByteArray&) -> std::optional<QByteArray> {
         const QByteArray pdu = request.mid(7);
@@ -556,26 +555,14 @@ TEST(DornixVIDataLogPeer, ReaderPageReadsALogOverTCP)
             const int count = uint8_t(pdu[8]);
             const qint64 first = (qint64(uint8_t(pdu[10])) << 24) | (uint8_t(pdu[11]) << 16) | (uint8_t(pdu[12]) << 8)
                                  | uint8_t(pdu[13]);
-            meter->setHoldingRegisters(0x6000, Vector(Window(log, first, count)));
+            meter->setHoldingRegisters(0x6000, SlaveWords(Window(log, first, count)));
         }
         return std::nullopt;
     });
 
-    TFormPModbus connection;
-    connection.ConnectionName = QStringLiteral("Plant");
-    connection.IsNetwork = true;
-    connection.ModbusTcp->setPort(slave->port());
-    connection.ModbusTcp->setQueryInterval(5);
-    connection.ModbusTcp->setQueryTimeout(500);
-    ASSERT_TRUE(connection.ModbusTcp->Open());
-    F form(nullptr, 1, &TFormDeviceUI::Create<TFormDornixVI>);
-    form.FormCreate();
-    form.DeviceTypeIndex = 9;
-    form.DeviceTypeName = DeviceTypeOf(9)->Text;
-    form.DeviceAddress = 4;
-    connection.AddDevice(&form);
-    ASSERT_TRUE(connection.StartPolling());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.FirmwareVersion == QLatin1String("3.50"); }, 5000));
+    ViPeerDevice device(*slave, 1, 4, &TFormDeviceUI::Create<TFormDornixVI>);
+    ASSERT_TRUE(device.Start("3.50"));
+    F& form = device.form;
     // The frame as the identified model has it.
     auto* frame = static_cast<TFormDornixVI*>(form.UIFrame);
     ASSERT_NE(frame, nullptr);
@@ -607,7 +594,6 @@ TEST(DornixVIDataLogPeer, ReaderPageReadsALogOverTCP)
     EXPECT_EQ(windows, (QList<QByteArray>{QByteArray::fromHex("0410600000040800000D0000000000"),
                                           QByteArray::fromHex("0410600000040800000D000000000D"),
                                           QByteArray::fromHex("04106000000408000004000000001A")}));
-    connection.StopPolling();
 }
 
 }  // namespace

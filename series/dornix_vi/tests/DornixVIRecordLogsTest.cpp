@@ -48,32 +48,38 @@ Words EventReply(int newest, int first, int count, uint16_t reason = 1)
     return w;
 }
 
-class DornixVIEventLogPage : public DornixVIFrameFixture {
+// A Dornix VIP window showing the log page of the class and index given.
+template <class Page, int PageIndex>
+class ViLogPageFixture : public DornixVIFrameFixture {
 protected:
-    void SetUp() override { MakePage("3.50"); }
     void MakePage(const char* firmware)
     {
         Make(3, firmware);
-        Frame()->ShowPage(F::PageEventLog);
-        page = qobject_cast<TFrameQMP_EventLog*>(Frame()->CurrentPage.data());
+        Frame()->ShowPage(PageIndex);
+        page = qobject_cast<Page*>(Frame()->CurrentPage.data());
         ASSERT_NE(page, nullptr);
         form->PageQueue.clear();
     }
-    void Reply(const Words& words) { form->F03Response(0x8CFD, words); }
     QStringList TakeQueue()
     {
         const QStringList queue = form->PageQueue;
         form->PageQueue.clear();
         return queue;
     }
+
+    PinnedLocale locale;
+    Page* page = nullptr;
+};
+
+class DornixVIEventLogPage : public ViLogPageFixture<TFrameQMP_EventLog, F::PageEventLog> {
+protected:
+    void SetUp() override { MakePage("3.50"); }
+    void Reply(const Words& words) { form->F03Response(0x8CFD, words); }
     void Choose(int item)
     {
         page->ComboDataCount->setCurrentIndex(item);
         page->ComboDataCountChange();
     }
-
-    PinnedLocale locale;
-    TFrameQMP_EventLog* page = nullptr;
 };
 
 TEST_F(DornixVIEventLogPage, NewestTenFollowTheMeterAtEveryPoll)
@@ -270,27 +276,10 @@ Words RecordWords(int ms, int manual = 0, Words triggers = {0, 0, 0, 0, 0, 0})
     return w;
 }
 
-class DornixVIWaveformPage : public DornixVIFrameFixture {
+class DornixVIWaveformPage : public ViLogPageFixture<TFrameQMP_Waveform, F::PageWaveformLog> {
 protected:
-    void MakePage(const char* firmware)
-    {
-        Make(3, firmware);
-        Frame()->ShowPage(F::PageWaveformLog);
-        page = qobject_cast<TFrameQMP_Waveform*>(Frame()->CurrentPage.data());
-        ASSERT_NE(page, nullptr);
-        form->PageQueue.clear();
-    }
-    QStringList TakeQueue()
-    {
-        const QStringList queue = form->PageQueue;
-        form->PageQueue.clear();
-        return queue;
-    }
     void Reply(uint16_t start, const Words& words) { form->F03Response(start, words); }
     void Select(int row) { page->ListViewWave->setCurrentItem(page->ListViewWave->topLevelItem(row)); }
-
-    PinnedLocale locale;
-    TFrameQMP_Waveform* page = nullptr;
 };
 
 TEST_F(DornixVIWaveformPage, TrendAndStopByFirmware)

@@ -1,3 +1,4 @@
+#include "DornixVIPeerSupport.h"
 #include "DornixVIWriterTestSupport.h"
 
 #include "app/DeviceTypes.h"
@@ -303,8 +304,6 @@ TEST_F(DornixVIWritersTOUTest, AHolidayCodeBeyondAByteKeepsTheRequestWellFormed)
 
 // --- against the libmodbus slave ------------------------------------------------------------------
 
-std::vector<uint16_t> Words(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
-
 // A Dornix VIT on firmware 3.50 served over TCP: the writers' requests go out as queued, the
 // meter holds the words, and the read-backs bring the same texts back into the model.
 TEST(DornixVIWritersTOUPeer, TOUSettingsWrittenAndReadBackOverTCP)
@@ -314,22 +313,10 @@ TEST(DornixVIWritersTOUPeer, TOUSettingsWrittenAndReadBackOverTCP)
     PinnedLocale locale;
     auto slave = ModbusSlave::startTcp();
     ASSERT_TRUE(slave);
-    slave->setHoldingRegisters(0xF000, Words(ViIdentityBlock("CG", '1', "3.50")));
-    TFormPModbus connection;
-    connection.ConnectionName = QStringLiteral("Plant");
-    connection.IsNetwork = true;
-    connection.ModbusTcp->setPort(slave->port());
-    connection.ModbusTcp->setQueryInterval(5);
-    connection.ModbusTcp->setQueryTimeout(500);
-    ASSERT_TRUE(connection.ModbusTcp->Open());
-    F form(nullptr, 2, ViRecordingFrameClass());
-    form.FormCreate();
-    form.DeviceTypeIndex = 10;
-    form.DeviceTypeName = DeviceTypeOf(10)->Text;
-    form.DeviceAddress = 3;
-    connection.AddDevice(&form);
-    ASSERT_TRUE(connection.StartPolling());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.FirmwareVersion == QLatin1String("3.50"); }, 5000));
+    slave->setHoldingRegisters(0xF000, SlaveWords(ViIdentityBlock("CG", '1', "3.50")));
+    ViPeerDevice device(*slave, 2, 3, ViRecordingFrameClass());
+    ASSERT_TRUE(device.Start("3.50"));
+    F& form = device.form;
 
     FillModuleAndTOUSettings(form.Settings);
     form.Settings.SetText(QStringLiteral("TimeZone1"), QStringLiteral("03-01 02"));
@@ -368,7 +355,6 @@ TEST(DornixVIWritersTOUPeer, TOUSettingsWrittenAndReadBackOverTCP)
     for (const char* key : {"TimeZone1", "DayTime7_9", "OfficialHoliday30", "Zone12WeekSchedule", "BalanceTime"})
         EXPECT_EQ(form.Settings.Text(QLatin1String(key)), sent.Text(QLatin1String(key))) << key;
     EXPECT_EQ(form.Settings.Choice(QStringLiteral("DSTStartMonth2")), 2);
-    connection.StopPolling();
 }
 
 }  // namespace
