@@ -653,7 +653,7 @@ TFrameQZ_TimeEnergyZone::TFrameQZ_TimeEnergyZone(TFormDornixZ* frame)
             const char* control;  // Begin or End
             const char* field;    // From or To
             int upDown;
-        } ends[] = {{"Start Time", "Begin", "From", 5 + 2 * n}, {"End Time", "End", "To", 7 + 2 * n}};
+        } ends[] = {{"Start Time", "Begin", "From", 3 + 4 * n}, {"End Time", "End", "To", 5 + 4 * n}};
         for (int e = 0; e < 2; ++e) {
             const QString control = zone + QString::fromLatin1(ends[e].control);
             const QString field = season + QString::fromLatin1(ends[e].field);

@@ -94,6 +94,10 @@ TEST_F(DornixZSettingsPagesTest, PagesOfAGroupNeverReadShowTheInitialValues)
     EXPECT_EQ(Control<QTimeEdit>("TimePickerTimeEnergyZone4Per8End")->time(), QTime(0, 0));
     EXPECT_EQ(Control<QComboBox>("ComboTimeEnergyZone2Per5Charge")->currentText(), QStringLiteral("Sharp"));
     EXPECT_FALSE(Control<QCheckBox>("CheckEnabledTimeEnergyZone1Per1")->isChecked());
+    // Each day edit has its own up-down: 7 and 9 for schedule 1 .. 19 and 21 for schedule 4.
+    for (const char* upDown : {"UpDown7", "UpDown9", "UpDown11", "UpDown13", "UpDown15", "UpDown17", "UpDown19",
+                               "UpDown21"})
+        EXPECT_EQ(Frame()->CurrentPage->findChildren<QWidget*>(upDown).size(), 1) << upDown;
     Show(48);
     EXPECT_EQ(Control<QComboBox>("ComboAlarmVar16")->currentText(), QStringLiteral("Frequency (Hz)"));
     EXPECT_EQ(Control<QComboBox>("ComboAlarmCondition16")->currentText(), QStringLiteral("  >"));
