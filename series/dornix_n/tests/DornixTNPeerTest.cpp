@@ -165,11 +165,13 @@ TEST_F(DornixTNPeer, AnUnknownMeterIsProbedAgainUntilItReportsAKnownCode)
 
 // --- logging ------------------------------------------------------------------------------------
 
-// A Dornix-SN meter of firmware "3.01" logged by a window of the main window to text logs, on a
-// test clock.
-class DornixTNLoggingPeer : public ::testing::Test {
+// A meter served by the libmodbus slave over TCP and logged by a window of the main window to
+// text logs named after the stem, on a test clock; the subclass serves the registers and makes
+// the window.
+class TNLoggingFixture : public ::testing::Test {
 protected:
-    void SetUp() override
+    void Start(int model, uint8_t address, const QString& stem, int intervalSeconds, const TLogItems& items,
+               const char* firmware)
     {
         ASSERT_TRUE(dir.isValid());
         ProgramFolder = dir.path() + QStringLiteral("/prog/");
@@ -177,10 +179,6 @@ protected:
         const QDir shipped(QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/TMPL"));
         for (const QString& name : shipped.entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(shipped.filePath(name), ProgramFolder + QStringLiteral("TMPL/") + name));
-
-        slave = ModbusSlave::startTcp();
-        ASSERT_TRUE(slave);
-        Serve();
 
         window = std::make_unique<TFormTivora>(QStringList{QStringLiteral("/L")});
         control = std::make_unique<LoggingControl>(*window, &clock);
@@ -194,25 +192,23 @@ protected:
         master.setQueryTimeout(250);
         ASSERT_TRUE(master.Open());
 
-        form = new TFormDornixTNForm(nullptr, 1);
+        form = new TFormDornixTNForm(nullptr, model);
         form->FormCreate();
-        form->DeviceTypeIndex = TFormDornixTNForm::SeriesBase + 1;
-        form->DeviceAddress = 4;
-        form->Description = QStringLiteral("Incomer");
+        form->DeviceTypeIndex = TFormDornixTNForm::SeriesBase + model;
+        form->DeviceAddress = address;
+        form->Description = stem;
         form->MonEnabled = true;
         form->MonUnitIsSec = true;
-        form->MonIntervalMin = 4;
-        form->LogFileName = QStringLiteral("Incomer");
+        form->MonIntervalMin = intervalSeconds;
+        form->LogFileName = stem;
         form->LogFilePath = dir.path() + QStringLiteral("/logs");
-        form->DeviceLogItems.RealTime = true;
-        form->DeviceLogItems.Energy = true;
-        form->DeviceLogItems.PhaseAngle = true;
+        form->DeviceLogItems = items;
         connection->AddDevice(form);
         window->AddDeviceWindow(form);
         ASSERT_TRUE(connection->StartPolling());
         // The identity and the settings reads it queues are through before logging starts.
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return form->FirmwareVersion == QStringLiteral("3.01") && form->LogQueue.isEmpty(); }, 5000));
+            [&] { return form->FirmwareVersion == QLatin1String(firmware) && form->LogQueue.isEmpty(); }, 5000));
     }
     void TearDown() override
     {
@@ -226,8 +222,39 @@ protected:
         delete connection;
     }
 
-    void Serve()
+    QString LogName(TLogCategory category) const
     {
+        return TextLogName(form->LogFilePath, form->LogFileName, QStringLiteral("20240305"), 0, category, lffText);
+    }
+    static QStringList Lines(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+    bool WaitForLines(const QString& path, int count)
+    {
+        return QTest::qWaitFor([&] { return Lines(path).size() == count; }, 10000);
+    }
+
+    const PinnedLocale us;
+    QTemporaryDir dir;
+    ScriptedPrompt prompt;
+    ManualClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 0, 20))};
+    std::unique_ptr<ModbusSlave> slave = ModbusSlave::startTcp();
+    std::unique_ptr<TFormTivora> window;
+    std::unique_ptr<LoggingControl> control;
+    TFormPModbus* connection = nullptr;
+    TFormDornixTNForm* form = nullptr;  // an MDI child of the window
+};
+
+// A Dornix-SN meter of firmware "3.01": real-time values, energies and phase angles.
+class DornixTNLoggingPeer : public TNLoggingFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(slave);
         slave->setHoldingRegisters(0xF000, Words(TNIdentityBlock("FD", '1', "3.01")));
         std::vector<uint16_t> realTime(98, 0);
         const float singles[49] = {
@@ -245,38 +272,13 @@ protected:
         PutU32(energy, 0, 1234567);
         slave->setHoldingRegisters(0x2080, energy);
         slave->setHoldingRegisters(0x238C, {1200, 0xFF9C, 0, 1, 0xF448});
+        Start(1, 4, QStringLiteral("Incomer"), 4, {.RealTime = true, .Energy = true, .PhaseAngle = true}, "3.01");
     }
 
-    QString LogName(TLogCategory category) const
-    {
-        return TextLogName(form->LogFilePath, QStringLiteral("Incomer"), QStringLiteral("20240305"), 0, category,
-                           lffText);
-    }
-    static QStringList Lines(const QString& path)
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    }
-    bool WaitForLines(const QString& path, int count)
-    {
-        return QTest::qWaitFor([&] { return Lines(path).size() == count; }, 10000);
-    }
     static QString Header(TLogCategory category)
     {
         return Lines(TextTemplateName(ProgramFolder, QStringLiteral("Mon_Dornix-N9"), category, lffText)).value(0);
     }
-
-    const PinnedLocale us;
-    QTemporaryDir dir;
-    ScriptedPrompt prompt;
-    ManualClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 0, 20))};
-    std::unique_ptr<ModbusSlave> slave;
-    std::unique_ptr<TFormTivora> window;
-    std::unique_ptr<LoggingControl> control;
-    TFormPModbus* connection = nullptr;
-    TFormDornixTNForm* form = nullptr;  // an MDI child of the window
 };
 
 TEST_F(DornixTNLoggingPeer, ReadingsServedOnTheWireReachTheTextLogs)
@@ -312,25 +314,13 @@ TEST_F(DornixTNLoggingPeer, ReadingsServedOnTheWireReachTheTextLogs)
     EXPECT_FALSE(QFile::exists(LogName(lcTHD)));
 }
 
-}  // namespace
-
-namespace {
-
 // A Dornix-TN meter of firmware "2.01" (the old register map) logged by a window of the main
 // window: real-time values, energies of both blocks, and the four inputs as counters or states
 // as the meter's DI types say.
-class DornixTNOldMapLoggingPeer : public ::testing::Test {
+class DornixTNOldMapLoggingPeer : public TNLoggingFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        ProgramFolder = dir.path() + QStringLiteral("/prog/");
-        QDir().mkpath(ProgramFolder + QStringLiteral("TMPL"));
-        const QDir shipped(QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/TMPL"));
-        for (const QString& name : shipped.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(shipped.filePath(name), ProgramFolder + QStringLiteral("TMPL/") + name));
-
-        slave = ModbusSlave::startTcp();
         ASSERT_TRUE(slave);
         slave->setHoldingRegisters(0xF000, Words(TNIdentityBlock("FE", '5', "2.01")));
         slave->setHoldingRegisters(0xF080, {0, 0, 0, 0, 0, 5});
@@ -351,74 +341,8 @@ protected:
         slave->setHoldingRegisters(0x0160, phases);
         slave->setHoldingRegisters(0x03A0, {0, 11, 0, 22, 0x0001, 0x0000, 0, 44});
         slave->setDiscreteInputs(0, {false, true, false, true});
-
-        window = std::make_unique<TFormTivora>(QStringList{QStringLiteral("/L")});
-        control = std::make_unique<LoggingControl>(*window, &clock);
-        connection = new TFormPModbus;
-        connection->ConnectionName = QStringLiteral("Plant");
-        connection->IsNetwork = true;
-        ConnectionList.append(connection);
-        auto& master = *connection->ModbusTcp;
-        master.setPort(slave->port());
-        master.setQueryInterval(20);
-        master.setQueryTimeout(250);
-        ASSERT_TRUE(master.Open());
-
-        form = new TFormDornixTNForm(nullptr, 2);
-        form->FormCreate();
-        form->DeviceTypeIndex = TFormDornixTNForm::SeriesBase + 2;
-        form->DeviceAddress = 5;
-        form->Description = QStringLiteral("Feeder");
-        form->MonEnabled = true;
-        form->MonUnitIsSec = true;
-        form->MonIntervalMin = 10;
-        form->LogFileName = QStringLiteral("Feeder");
-        form->LogFilePath = dir.path() + QStringLiteral("/logs");
-        form->DeviceLogItems = TLogItems{.RealTime = true, .Energy = true, .Counter = true};
-        connection->AddDevice(form);
-        window->AddDeviceWindow(form);
-        ASSERT_TRUE(connection->StartPolling());
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return form->FirmwareVersion == QStringLiteral("2.01") && form->LogQueue.isEmpty(); }, 5000));
+        Start(2, 5, QStringLiteral("Feeder"), 10, {.RealTime = true, .Energy = true, .Counter = true}, "2.01");
     }
-    void TearDown() override
-    {
-        if (window && window->LoggingActive())
-            control->StopDataLogging();
-        if (connection)
-            connection->StopPolling();
-        control.reset();
-        window.reset();
-        ConnectionList.removeOne(connection);
-        delete connection;
-    }
-
-    QString LogName(TLogCategory category) const
-    {
-        return TextLogName(form->LogFilePath, QStringLiteral("Feeder"), QStringLiteral("20240305"), 0, category,
-                           lffText);
-    }
-    static QStringList Lines(const QString& path)
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    }
-    bool WaitForLines(const QString& path, int count)
-    {
-        return QTest::qWaitFor([&] { return Lines(path).size() == count; }, 10000);
-    }
-
-    const PinnedLocale us;
-    QTemporaryDir dir;
-    ScriptedPrompt prompt;
-    ManualClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 0, 20))};
-    std::unique_ptr<ModbusSlave> slave;
-    std::unique_ptr<TFormTivora> window;
-    std::unique_ptr<LoggingControl> control;
-    TFormPModbus* connection = nullptr;
-    TFormDornixTNForm* form = nullptr;  // an MDI child of the window
 };
 
 TEST_F(DornixTNOldMapLoggingPeer, ReadingsCountersAndInputStatesReachTheTextLogs)
