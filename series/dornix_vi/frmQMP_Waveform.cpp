@@ -314,7 +314,8 @@ void TFrameQMP_Waveform::ButtonSaveWaveClick()
                                      {".xlsx", &TFrameQMP_Waveform::SaveWaveformAsExcel}};
     const QStringList filters = ListSaveFilter().split(QStringLiteral(";;"));
     QString selected = filters.value(2);
-    const auto chosen = Prompt().saveFile(tr("Save As"), QStringLiteral("./"), ListSaveFilter(), &selected);
+    const auto chosen =
+        Prompt().saveFile(tr("Save As"), QStringLiteral("./"), ListSaveFilter(), &selected, QStringLiteral("xlsx"));
     if (!chosen || chosen->isEmpty())
         return;
     for (const Format& f : formats)
@@ -402,20 +403,19 @@ void TFrameQMP_Waveform::ShowRecordPointer(const QList<uint16_t>& w)
     F* form = Form();
     if (!form)
         return;
-    if (w.size() == 1) {
-        ShowPointer(w[0], false);
-        const int known = std::max(form->WaveformRecordCount, 0);
-        if (w[0] == known)
-            return;
+    // Both replies start with the pointer: records it has not described yet are asked for.
+    ShowPointer(w[0], false);
+    const int known = std::max(form->WaveformRecordCount, 0);
+    if (w[0] != known) {
         for (int n = known + 1; n <= w[0]; ++n)
             Queue({QStringLiteral("01,10,80,1F,00,01,02") + WordToQueryBytes(n), F::ReadRequest(0x801E, 18)});
         form->WaveformRecordCount = w[0];
         for (int row = w[0]; row < ListViewWave->topLevelItemCount(); ++row)
             for (int c = ColumnTime; c <= ColumnData; ++c)
                 ListViewWave->topLevelItem(row)->setText(c, QString());
-        return;
     }
-    ShowPointer(w[0], false);
+    if (w.size() != 18)
+        return;
     form->WaveformReadIndex = w[1] - 1;
     if (QTreeWidgetItem* item = ListViewWave->topLevelItem(form->WaveformReadIndex))
         UpdateRow(item, 0, Stamp(w, 2), QString::number(w[8]), RecordReason(w, 9, false));

@@ -1,5 +1,6 @@
 #include "DornixVIFrameFixture.h"
 
+#include "device/ListExport.h"
 #include "device/ZyTrend.h"
 #include "series/dornix_vi/frmQMP_EventLog.h"
 #include "series/dornix_vi/frmQMP_Waveform.h"
@@ -380,6 +381,14 @@ TEST_F(DornixVIWaveformPage, Below301RecordsListedAndRetrievedInFortyEightPages)
     EXPECT_EQ(lines[3], QStringLiteral("No.\tVolts A\tVolts B\tVolts C\tI A\tI B\tI C"));
     EXPECT_EQ(lines[4], QStringLiteral("-256\t84.1\t84.1\t84.1\t-14.639\t-14.639\t-14.639"));
     EXPECT_TRUE(lines[4 + 511].startsWith(QLatin1String("255\t")));
+
+    // A name without a known extension takes the chosen filter's.
+    prompt.answerSaveFile(dir.filePath(QStringLiteral("wave")), ListSaveFilter().section(QStringLiteral(";;"), 1, 1));
+    page->ButtonSaveWaveClick();
+    QFile csv(dir.filePath(QStringLiteral("wave.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList csvLines = QString::fromUtf8(csv.readAll()).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(csvLines.value(4 + 256), QStringLiteral("0,-841.4,-841.4,-841.4,-14.639,-14.639,-14.639"));
 }
 
 TEST_F(DornixVIWaveformPage, ListModeFetchesNewRecordsFourAtATime)
