@@ -1,8 +1,13 @@
 #include "series/dornix_n/frmDornixTN.h"
 
+#include "app/UserPrompt.h"
+#include "app/frmPModbus.h"
 #include "series/dornix_n/frmDornixTNForm.h"
+#include "series/dornix_n/frmQN_Page.h"
+#include "series/dornix_n/frmQN_Pages.h"
 
 #include <QLabel>
+#include <QMetaObject>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -11,74 +16,317 @@
 namespace {
 
 using F = TFormDornixTNForm;
+namespace P = DornixTNPages;
 
-enum class Tree { Readings, Settings };
+// --- trees ---------------------------------------------------------------------------------------
 
-// A condition on the model index and the firmware generation; nullptr always holds.
-using Presence = bool (*)(int model, F::Generation generation);
+// Every node, in tree order; the nodes a model or firmware lacks are deleted afterwards.
+struct TreeNode {
+    const char* parent;  // "" for a top-level node
+    const char* caption;
+};
 
-bool ModelTN(int model, F::Generation) { return model == 2; }
-bool MovedMap(int, F::Generation generation) { return generation == F::GenerationNew; }
+constexpr TreeNode kReadingNodes[] = {
+    {"", "Real-Time Metering"},
+    {"", "Digital I/O"},
+    {"", "Energy"},
+    {"Energy", "Real-Time"},
+    {"Energy", "Current Month TOU"},
+    {"Energy", "Prior Month TOU"},
+    {"Energy", "Maximum Demand"},
+    {"", "Energy and Harmonics"},
+    {"", "Harmonics"},
+    {"Harmonics", "THD"},
+    {"Harmonics", "Voltage Spectrum"},
+    {"Harmonics", "Current Spectrum"},
+    {"", "Sequence Component"},
+    {"", "Phase Angles"},
+    {"", "Max and Min"},
+    {"", "SOE Log"},
+    {"", "Alarm Log"},
+    {"", "PQ Event Log"},
+    {"", "Device Information"},
+};
 
-// One node of the explorer trees and its page, in tree order.
-struct PageRow {
+constexpr const char* kSettingsNodes[] = {"General", "Digital I/O", "TOU", "TOU Holiday", "Net Module", "Net Module 2",
+                                          "Pulse Input"};
+
+// When a deletion applies, by firmware band.
+enum class Band { Always, Below301, Below201, From201 };
+
+// The nodes deleted for a model; a caption starting with "=" is matched whole, the others as
+// part of a caption (so "TOU" also takes "TOU Holiday").
+struct Deletion {
+    int model;
+    Band band;
+    std::initializer_list<const char*> readings;
+    std::initializer_list<const char*> settings;
+};
+
+const Deletion kDeletions[] = {
+    {0, Band::Always, {"=Real-Time", "Current Month TOU", "Prior Month TOU", "Maximum Demand", "PQ Event Log"},
+     {"TOU", "TOU Holiday"}},
+    {0, Band::Below301, {"Digital I/O", "THD", "Sequence Component", "Phase Angles", "SOE Log", "Alarm Log"},
+     {"Digital I/O", "Net Module", "Net Module 2", "Pulse Input"}},
+    {0, Band::Below201, {"=Energy"}, {}},
+    {0, Band::From201, {"Energy and Harmonics"}, {}},
+    {1, Band::Always, {"=Real-Time", "Current Month TOU", "Prior Month TOU", "Maximum Demand"}, {"TOU", "TOU Holiday"}},
+    {1, Band::Below301, {"THD", "Sequence Component", "Phase Angles", "Alarm Log", "PQ Event Log"}, {}},
+    {1, Band::Below201, {"Digital I/O", "=Energy", "SOE Log"}, {"Net Module", "Net Module 2", "Pulse Input"}},
+    {1, Band::From201, {"Energy and Harmonics"}, {}},
+    {2, Band::Always, {"Energy and Harmonics"}, {}},
+    {2, Band::Below301, {"Maximum Demand", "THD", "Sequence Component", "Phase Angles", "Alarm Log", "PQ Event Log"}, {}},
+    {2, Band::Below201, {"Voltage Spectrum", "Current Spectrum", "=Harmonics"}, {"Net Module", "Net Module 2"}},
+    {3, Band::Always,
+     {"Digital I/O", "=Real-Time", "Current Month TOU", "Prior Month TOU", "Maximum Demand", "Energy and Harmonics", "THD",
+      "Voltage Spectrum", "Current Spectrum", "=Harmonics", "Sequence Component", "Phase Angles", "Max and Min",
+      "SOE Log", "Alarm Log", "PQ Event Log"},
+     {"Digital I/O", "TOU", "TOU Holiday", "Net Module", "Net Module 2", "Pulse Input"}},
+};
+
+// A Readings caption to its page; "under" names the parent caption the node needs.
+struct ReadingPage {
+    const char* caption;
+    const char* under;
     int page;
-    Tree tree;
-    std::initializer_list<const char*> path;
-    Presence present;
 };
 
-const PageRow kPageRows[] = {
-    {F::PageRealTime, Tree::Readings, {"Real-Time Metering"}, nullptr},
-    {F::PageDigitalIO, Tree::Readings, {"Digital I/O"}, nullptr},
-    {F::PageEnergy, Tree::Readings, {"Energy", "Real-Time"}, nullptr},
-    {F::PageCurrentMonthTOU, Tree::Readings, {"Energy", "Current Month TOU"}, ModelTN},
-    {F::PagePriorMonthTOU, Tree::Readings, {"Energy", "Prior Month TOU"}, ModelTN},
-    {F::PageEnergyTHD, Tree::Readings, {"Energy and Harmonics"},
-     [](int model, F::Generation g) { return model <= 1 && g == F::GenerationOld; }},
-    {F::PageTHD, Tree::Readings, {"Harmonics", "THD"}, MovedMap},
-    {F::PageVoltageSpectrum, Tree::Readings, {"Harmonics", "Voltage Spectrum"}, nullptr},
-    {F::PageCurrentSpectrum, Tree::Readings, {"Harmonics", "Current Spectrum"}, nullptr},
-    {F::PageMaximumDemand, Tree::Readings, {"Maximum Demand"}, MovedMap},
-    {F::PageSequenceComponent, Tree::Readings, {"Sequence Component"}, MovedMap},
-    {F::PagePhaseAngles, Tree::Readings, {"Phase Angles"}, MovedMap},
-    {F::PageMaxMin, Tree::Readings, {"Max and Min"}, nullptr},
-    {F::PageSOELog, Tree::Readings, {"SOE Log"}, nullptr},
-    {F::PageAlarmLog, Tree::Readings, {"Alarm Log"}, MovedMap},
-    {F::PagePQEventLog, Tree::Readings, {"PQ Event Log"}, MovedMap},
-    {F::PageDeviceInfo, Tree::Readings, {"Device Information"}, nullptr},
-    {F::PageGeneralSettings, Tree::Settings, {"General"}, nullptr},
-    {F::PageIOSettings, Tree::Settings, {"Digital I/O"},
-     [](int model, F::Generation g) { return model == 1 || model == 2 || (model == 0 && g == F::GenerationNew); }},
-    {F::PageTOUSettings, Tree::Settings, {"TOU"}, ModelTN},
-    {F::PageTOUHolidaySettings, Tree::Settings, {"TOU Holiday"}, ModelTN},
-    {F::PagePulseInput, Tree::Settings, {"Pulse Input"}, nullptr},
-    {F::PageNetModule, Tree::Settings, {"Net Module"},
-     [](int model, F::Generation g) { return g == F::GenerationNew || (g == F::GenerationMid && model != 3); }},
-    {F::PageNetModule2, Tree::Settings, {"Net Module 2"},
-     [](int model, F::Generation g) { return g == F::GenerationNew || (g == F::GenerationMid && model != 3); }},
+constexpr ReadingPage kReadingPages[] = {
+    {"Real-Time Metering", "", F::PageRealTime},
+    {"Digital I/O", "", F::PageDigitalIO},
+    {"Energy", "", F::PageEnergy},  // a heading of no page for model 2
+    {"Real-Time", "Energy", F::PageEnergy},
+    {"Current Month TOU", "Energy", F::PageCurrentMonthTOU},
+    {"Prior Month TOU", "Energy", F::PagePriorMonthTOU},
+    {"Maximum Demand", "Energy", F::PageMaximumDemand},
+    {"Energy and Harmonics", "", F::PageEnergyTHD},
+    {"THD", "Harmonics", F::PageTHD},
+    {"Voltage Spectrum", "Harmonics", F::PageVoltageSpectrum},
+    {"Current Spectrum", "Harmonics", F::PageCurrentSpectrum},
+    {"Sequence Component", "", F::PageSequenceComponent},
+    {"Phase Angles", "", F::PagePhaseAngles},
+    {"Max and Min", "", F::PageMaxMin},
+    {"SOE Log", "", F::PageSOELog},
+    {"Alarm Log", "", F::PageAlarmLog},
+    {"PQ Event Log", "", F::PagePQEventLog},
+    {"Device Information", "", F::PageDeviceInfo},
 };
 
-const PageRow* RowOf(int page)
+struct SettingsPage {
+    const char* caption;
+    int page;
+};
+
+constexpr SettingsPage kSettingsPages[] = {
+    {"General", F::PageGeneralSettings}, {"Digital I/O", F::PageIOSettings},  {"TOU", F::PageTOUSettings},
+    {"TOU Holiday", F::PageTOUHolidaySettings}, {"Net Module", F::PageNetModule}, {"Net Module 2", F::PageNetModule2},
+    {"Pulse Input", F::PagePulseInput},
+};
+
+// --- page factory ------------------------------------------------------------------------------
+
+// What the factory's conditions read: the model index built for (3 for anything above 2) and
+// the firmware bands.
+struct Build {
+    int model;
+    bool from201;
+    bool from301;
+};
+
+// The class of each page index: the first row whose condition holds. A row of a class not built
+// yet has no make function and is shown by a placeholder under the class's name.
+struct PageClassRow {
+    int index;
+    const char* pageClass;
+    bool (*when)(const Build&);
+    TFrameQN_Page* (*make)(TFormDornixTN*);
+};
+
+template <class T>
+TFrameQN_Page* Make(TFormDornixTN* owner)
 {
-    for (const PageRow& row : kPageRows)
-        if (row.page == page)
-            return &row;
-    return nullptr;
+    return new T(owner);
 }
 
-// Stands in for a page of the series until it is built: the page's caption.
-QWidget* PlaceholderPage(const QString& caption)
+const PageClassRow kPageClasses[] = {
+    {F::PageRealTime, P::QNT_Base, [](const Build& b) { return b.from301 && b.model < 3; }, Make<TFrameQNT_Base>},
+    {F::PageRealTime, P::QNW_Base, [](const Build& b) { return b.from301 || b.model == 3; }, Make<TFrameQNW_Base>},
+    {F::PageRealTime, P::QNT_Base, [](const Build& b) { return b.model == 2; }, Make<TFrameQNT_Base>},
+    {F::PageRealTime, P::QN_Base, nullptr, Make<TFrameQN_Base>},
+    {F::PageDigitalIO, P::QNT_DIDO, nullptr, Make<TFrameQNT_DIDO>},
+    {F::PageEnergy, P::QNT_RTEnergy, nullptr, nullptr},
+    {F::PageCurrentMonthTOU, P::QN9_SumTimeEnergy, [](const Build& b) { return b.from301; }, nullptr},
+    {F::PageCurrentMonthTOU, P::QNT_SumTimeEnergy, nullptr, nullptr},
+    {F::PagePriorMonthTOU, P::QN9_UltimoTimeEnergy, [](const Build& b) { return b.from301; }, nullptr},
+    {F::PagePriorMonthTOU, P::QNT_UltimoTimeEnergy, nullptr, nullptr},
+    {F::PageMaxMin, P::QNT_MaxMin, nullptr, nullptr},
+    {F::PageSOELog, P::QNT_SOE, nullptr, nullptr},
+    {F::PageDeviceInfo, P::QN9_MeterInfo, [](const Build& b) { return b.from301; }, nullptr},
+    {F::PageDeviceInfo, P::QN_MeterInfo, [](const Build& b) { return b.model <= 1; }, nullptr},
+    {F::PageDeviceInfo, P::QNT_MeterInfo, nullptr, nullptr},
+    {F::PageGeneralSettings, P::QN9_BaseSettings, [](const Build& b) { return b.from301; }, nullptr},
+    {F::PageGeneralSettings, P::QNT_BaseSettings, [](const Build& b) { return b.from201 || b.model == 2; },
+     nullptr},
+    {F::PageGeneralSettings, P::QN_BaseSettings, [](const Build& b) { return b.model <= 1; }, nullptr},
+    {F::PageGeneralSettings, P::QNW_BaseSettings, nullptr, nullptr},
+    {F::PageIOSettings, P::QN9_OutputSettings, [](const Build& b) { return b.from301; }, nullptr},
+    {F::PageIOSettings, P::QNT_OutputSettings, [](const Build& b) { return b.from201 || b.model == 2; },
+     nullptr},
+    {F::PageIOSettings, P::QN_OutputSettings, nullptr, nullptr},
+    {F::PageTOUSettings, P::QNT_TOUSettings, nullptr, nullptr},
+    {F::PageTOUHolidaySettings, P::QNT_TOUHolidaySettings, nullptr, nullptr},
+    {F::PagePulseInput, P::QNT_PulseInputSettings, nullptr, nullptr},
+    {F::PageEnergyTHD, P::QN_EnergyTHD, nullptr, nullptr},
+    {F::PageVoltageSpectrum, P::QN9_THD_V, [](const Build& b) { return b.from301; }, nullptr},
+    {F::PageVoltageSpectrum, P::QNB_THD_V, [](const Build& b) { return b.from201; }, nullptr},
+    {F::PageVoltageSpectrum, P::QN_THD_V, nullptr, nullptr},
+    {F::PageCurrentSpectrum, P::QN9_THD_I, [](const Build& b) { return b.from301; }, nullptr},
+    {F::PageCurrentSpectrum, P::QNB_THD_I, [](const Build& b) { return b.from201; }, nullptr},
+    {F::PageCurrentSpectrum, P::QN_THD_I, nullptr, nullptr},
+    {F::PageNetModule, P::QNB_NetModuleSettings, nullptr, nullptr},
+    {F::PageNetModule2, P::QNB_NetModuleSettings2, nullptr, nullptr},
+    {F::PageMaximumDemand, P::QN9_TouDemand, nullptr, nullptr},
+    {F::PageTHD, P::QN9_THD_total, nullptr, nullptr},
+    {F::PageAlarmLog, P::QN9_Alarm, nullptr, nullptr},
+    {F::PagePQEventLog, P::QN9_PQEvent, nullptr, nullptr},
+    {F::PageSequenceComponent, P::QN9_PhaseSequence, nullptr, nullptr},
+    {F::PagePhaseAngles, P::QN9_PhaseAngle, nullptr, nullptr},
+};
+
+// Stands in for a page class that is not built yet: the node's caption, under the class's name,
+// so the frame's tables treat it as that page.
+class PlaceholderPage : public TFrameQN_Page {
+public:
+    PlaceholderPage(TFormDornixTN* owner, const char* pageClass, const QString& caption)
+        : TFrameQN_Page(owner)
+        , m_class(QString::fromLatin1(pageClass))
+    {
+        setObjectName(QStringLiteral("PlaceholderPage"));
+        auto* label = new QLabel(caption, this);
+        label->setAlignment(Qt::AlignCenter);
+        Content->insertWidget(0, label, 1);
+    }
+    QString PageClass() const override { return m_class; }
+
+private:
+    QString m_class;
+};
+
+const char* const kSettingsPageClasses[] = {
+    P::QN_BaseSettings,    P::QNT_BaseSettings,       P::QN9_BaseSettings,      P::QNW_BaseSettings,
+    P::QN_OutputSettings,  P::QNT_OutputSettings,     P::QN9_OutputSettings,    P::QNT_TOUSettings,
+    P::QNT_TOUHolidaySettings, P::QNB_NetModuleSettings, P::QNB_NetModuleSettings2, P::QNT_PulseInputSettings,
+};
+
+const char* const kGeneralSettingsPages[] = {P::QN_BaseSettings, P::QNT_BaseSettings, P::QN9_BaseSettings,
+                                             P::QNW_BaseSettings};
+
+// --- writing controls ----------------------------------------------------------------------------
+
+QStringList Suffixed(const QStringList& stems, const QStringList& suffixes)
 {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    auto* label = new QLabel(caption, page);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    return page;
+    QStringList names;
+    for (const QString& stem : stems)
+        for (const QString& suffix : suffixes)
+            names << stem + suffix;
+    return names;
 }
 
-} // namespace
+// The 25 time-of-use energies preset by clicking them, with a suffix ("" or "_last").
+QStringList TOUPresetLabels(const QString& suffix)
+{
+    return Suffixed(Suffixed({"LabelEp_pos_", "LabelEp_neg_", "Eq_C_", "Eq_L_", "LabelEs_"},
+                             {"sharp", "peak", "even", "trough", "total"}),
+                    {suffix});
+}
+
+const QStringList kEnergyRows = {"_imp", "_exp", "_total", "_net", "_q1", "_q2", "_q3", "_q4"};
+
+// The incremental table of the 3.01 current-month page: row captions and their five values.
+QStringList IncrementalTOULabels()
+{
+    QStringList names;
+    for (const char* quantity : {"Ep", "Eq", "Es"}) {
+        for (const char* row : {"imp2", "exp2", "total2", "net2", "q12", "q22", "q32", "q42"}) {
+            const QString key = QLatin1String(quantity) + u'_' + QLatin1String(row);
+            names << QStringLiteral("Label_") + key;
+            for (const char* column : {"_t1", "_t2", "_t3", "_t4", "_total"})
+                names << QStringLiteral("Label") + key + QLatin1String(column);
+        }
+    }
+    return names;
+}
+
+const QStringList kTOUClearButtons = {"ButtonClearSharp", "ButtonClearPeak", "ButtonClearValley", "ButtonClearNormal",
+                                      "ButtonClearTotal"};
+
+// Controls enabled while the connection polls; per-phase ones also need a wiring that has phases.
+struct CommStateRow {
+    const char* pageClass;
+    bool perPhase;
+    QStringList controls;
+};
+
+const QList<CommStateRow>& CommStateRows()
+{
+    static const QList<CommStateRow> rows = {
+        {P::QNT_Base, false, {"ButtonResetDemand"}},
+        {P::QNT_RTEnergy, false,
+         Suffixed({"LabelEp", "LabelEq", "LabelEs"}, kEnergyRows) + QStringList{"LabelEs", "ButtonClearEnergy"}},
+        {P::QNT_RTEnergy, true,
+         Suffixed({"LabelEpa", "LabelEpb", "LabelEpc", "LabelEqa", "LabelEqb", "LabelEqc"}, {"_imp", "_exp"})
+             + QStringList{"LabelEsa", "LabelEsb", "LabelEsc"}},
+        {P::QNT_SumTimeEnergy, false, TOUPresetLabels({}) + kTOUClearButtons},
+        {P::QNT_UltimoTimeEnergy, false, TOUPresetLabels(QStringLiteral("_last"))},
+        {P::QN9_SumTimeEnergy, false, IncrementalTOULabels()},
+        {P::QN9_TouDemand, false, kTOUClearButtons},
+        {P::QN_EnergyTHD, false, {"LabelEp_pos", "LabelEp_neg", "LabelEq_L", "LabelEq_C", "LabelEs", "ButtonClearEnergy"}},
+        {P::QNT_MaxMin, false, {"ButtonClearMaxandMin"}},
+        {P::QN9_Alarm, false, {"ButtonClearLog"}},
+        {P::QN9_PQEvent, false, {"ButtonClearLog"}},
+        {P::QNT_DIDO, false, {"ButtonClearDICounters"}},
+        {P::QN_MeterInfo, false, {"ButtonClearRunTime", "ButtonClearLoadRunTime", "ButtonCaliClock"}},
+        {P::QNT_MeterInfo, false, {"ButtonClearRunTime", "ButtonResetLoadTime", "ButtonCaliClock"}},
+        {P::QN9_MeterInfo, false, {"ButtonClearTotalRunTime", "ButtonClearRunTime", "ButtonResetLoadTime", "ButtonCaliClock"}},
+        {P::QN_BaseSettings, false, {"ButtonSetBaseSettings", "ButtonChangePassword"}},
+        {P::QNT_BaseSettings, false, {"ButtonSetBaseSetting", "ButtonChangePassword"}},
+        {P::QN9_BaseSettings, false, {"ButtonSetBaseSetting", "ButtonChangePassword"}},
+        {P::QNW_BaseSettings, false, {"ButtonSetBaseSetting", "ButtonChangePassword"}},
+        {P::QN_OutputSettings, false, {"ButtonSetOutputSettings"}},
+        {P::QNT_OutputSettings, false, {"ButtonSetOutputSettings"}},
+        {P::QN9_OutputSettings, false, {"ButtonSetOutputSettings"}},
+        {P::QNT_TOUSettings, false, {"ButtonSetTOUSetting"}},
+        {P::QNT_TOUHolidaySettings, false, {"ButtonSetTOUHolidaySetting"}},
+        {P::QNB_NetModuleSettings, false, {"ButtonSetNetModuleSettings", "ButtonResetInitiallization"}},
+        {P::QNB_NetModuleSettings2, false, {"ButtonSetNetModuleSettings"}},
+    };
+    return rows;
+}
+
+// The module labels of the older device information pages read "--" until the module answers.
+const char* const kModuleLabels[] = {"LabelModuleType", "LabelMoHardVersion", "LabelMoSoftVersion", "LabelProfibusAddr"};
+
+// The values a line-to-line wiring has no use for, greyed on the real-time pages.
+struct WiringRow {
+    const char* pageClass;
+    QStringList labels;
+};
+
+const QList<WiringRow>& WiringRows()
+{
+    static const QStringList phases = {"LabelPa", "LabelPb", "LabelPc", "LabelQa", "LabelQb", "LabelQc",
+                                       "LabelSa", "LabelSb", "LabelSc"};
+    static const QStringList voltages = {"LabelVa", "LabelVb", "LabelVc"};
+    static const QStringList factors = {"LabelPFa", "LabelPFb", "LabelPFc", "LabelIn"};
+    static const QList<WiringRow> rows = {
+        {P::QN_Base, voltages + phases + factors},
+        {P::QNT_Base, voltages + QStringList{"LabelVnavg"} + phases + factors + QStringList{"LabelDmd_I4", "LabelPredDmd_I4"}},
+        {P::QNW_Base, phases + QStringList{"LabelIn"}},
+    };
+    return rows;
+}
+
+}  // namespace
 
 TFormDornixTN::TFormDornixTN(TFormDeviceLogic* owner)
     : TFormDeviceUI(owner)
@@ -87,78 +335,283 @@ TFormDornixTN::TFormDornixTN(TFormDeviceLogic* owner)
 
 TFormDornixTNForm* TFormDornixTN::DornixTNForm() const { return qobject_cast<TFormDornixTNForm*>(Logic); }
 
-void TFormDornixTN::BuildTrees()
+TFrameQN_Page* TFormDornixTN::Page() const { return qobject_cast<TFrameQN_Page*>(CurrentPage.data()); }
+
+bool TFormDornixTN::PageIs(const char* pageClass) const
+{
+    const TFrameQN_Page* page = Page();
+    return page && page->PageClass() == QLatin1String(pageClass);
+}
+
+bool TFormDornixTN::IsPolling() const { return Logic && Logic->Connection && Logic->Connection->IsPolling(); }
+
+bool TFormDornixTN::IsNetworkConnection() const { return Logic && Logic->Connection && Logic->Connection->IsNetwork; }
+
+int TFormDornixTN::BuiltModel() const
+{
+    const int model = Logic ? Logic->ModelIndex : 0;
+    return model >= 0 && model <= 2 ? model : 3;
+}
+
+bool TFormDornixTN::FirmwareFrom(const char* version) const
 {
     const TFormDornixTNForm* form = DornixTNForm();
-    const int model = form ? form->ModelIndex : 0;
-    const F::Generation generation = form ? form->FirmwareGeneration() : F::GenerationOld;
-    for (const PageRow& row : kPageRows) {
-        if (row.present && !row.present(model, generation))
+    return form && form->FirmwareFrom(version);
+}
+
+void TFormDornixTN::SetLabel(const QString& name, const QString& text) const
+{
+    if (auto* label = Control<QLabel>(name))
+        label->setText(text);
+}
+
+// --- trees and pages -----------------------------------------------------------------------------
+
+void TFormDornixTN::BuildTrees()
+{
+    for (const TreeNode& node : kReadingNodes) {
+        const QStringList caption{tr(node.caption)};
+        if (!*node.parent) {
+            new QTreeWidgetItem(TreeViewData, caption);
             continue;
-        QTreeWidget* tree = row.tree == Tree::Readings ? TreeViewData : TreeViewSettings;
-        QTreeWidgetItem* parent = nullptr;
-        for (const char* step : row.path) {
-            const QString caption = tr(step);
-            QTreeWidgetItem* found = nullptr;
-            const int count = parent ? parent->childCount() : tree->topLevelItemCount();
-            for (int i = 0; i < count && !found; ++i) {
-                QTreeWidgetItem* item = parent ? parent->child(i) : tree->topLevelItem(i);
-                if (item->text(0) == caption)
-                    found = item;
+        }
+        const QString parent = tr(node.parent);
+        for (int i = TreeViewData->topLevelItemCount() - 1; i >= 0; --i) {
+            if (TreeViewData->topLevelItem(i)->text(0) == parent) {
+                new QTreeWidgetItem(TreeViewData->topLevelItem(i), caption);
+                break;
             }
-            if (!found)
-                found = parent ? new QTreeWidgetItem(parent, {caption}) : new QTreeWidgetItem(tree, {caption});
-            parent = found;
         }
     }
+    for (const char* caption : kSettingsNodes)
+        new QTreeWidgetItem(TreeViewSettings, QStringList{tr(caption)});
+
+    const int model = BuiltModel();
+    const bool from201 = FirmwareFrom("2.01");
+    const bool from301 = FirmwareFrom("3.01");
+    for (const Deletion& deletion : kDeletions) {
+        const bool applies = deletion.model == model
+                             && (deletion.band == Band::Always || (deletion.band == Band::Below301 && !from301)
+                                 || (deletion.band == Band::Below201 && !from201)
+                                 || (deletion.band == Band::From201 && from201));
+        if (!applies)
+            continue;
+        const auto remove = [](QTreeWidget* tree, const char* text) {
+            const bool exact = text[0] == '=';
+            DeleteTreeNodes(tree, tr(exact ? text + 1 : text), exact);
+        };
+        for (const char* text : deletion.readings)
+            remove(TreeViewData, text);
+        for (const char* text : deletion.settings)
+            remove(TreeViewSettings, text);
+    }
+}
+
+void TFormDornixTN::SelectFirstPages()
+{
+    TFormDeviceUI::SelectFirstPages();
+    if (IsPolling())
+        Logic->PollingStarted();
 }
 
 int TFormDornixTN::PageOfNode(QTreeWidgetItem* node) const
 {
     if (!node)
         return -1;
-    const Tree tree = node->treeWidget() == TreeViewSettings ? Tree::Settings : Tree::Readings;
-    QStringList captions;
-    for (QTreeWidgetItem* n = node; n; n = n->parent())
-        captions.prepend(n->text(0));
-    for (const PageRow& row : kPageRows) {
-        if (row.tree != tree || int(row.path.size()) != captions.size())
-            continue;
-        bool match = true;
-        int i = 0;
-        for (const char* step : row.path)
-            match = match && tr(step) == captions[i++];
-        if (match)
-            return row.page;
+    const QString caption = node->text(0);
+    if (node->treeWidget() == TreeViewSettings) {
+        for (const SettingsPage& row : kSettingsPages)
+            if (caption == tr(row.caption))
+                return row.page;
+        return -1;
     }
-    // "Energy" shows the real-time energy too.
-    if (tree == Tree::Readings && captions == QStringList{tr("Energy")})
-        return F::PageEnergy;
+    const QString parent = node->parent() ? node->parent()->text(0) : QString();
+    for (const ReadingPage& row : kReadingPages) {
+        if (caption != tr(row.caption) || (*row.under && parent != tr(row.under)))
+            continue;
+        if (row.page == F::PageEnergy && !*row.under && BuiltModel() == 2)
+            continue;
+        return row.page;
+    }
     return -1;
 }
 
 QString TFormDornixTN::PageCaption(int pageIndex)
 {
-    const PageRow* row = RowOf(pageIndex);
-    return row ? tr(*(row->path.end() - 1)) : QString();
+    for (const ReadingPage& row : kReadingPages)
+        if (row.page == pageIndex && !(pageIndex == F::PageEnergy && *row.under))
+            return tr(row.caption);
+    for (const SettingsPage& row : kSettingsPages)
+        if (row.page == pageIndex)
+            return tr(row.caption);
+    return {};
 }
 
-void TFormDornixTN::TreeViewDataChange(QTreeWidgetItem* node)
+QString TFormDornixTN::PageClassOf(int pageIndex) const
 {
-    const int page = PageOfNode(node);
-    if (page >= 0)
-        ShowNodePage(node, page);
+    const Build build{BuiltModel(), FirmwareFrom("2.01"), FirmwareFrom("3.01")};
+    for (const PageClassRow& row : kPageClasses)
+        if (row.index == pageIndex && (!row.when || row.when(build)))
+            return QString::fromLatin1(row.pageClass);
+    return {};
 }
 
-void TFormDornixTN::TreeViewSettingsChange(QTreeWidgetItem* node)
+QStringList TFormDornixTN::SettingsPageClasses()
 {
-    const int page = PageOfNode(node);
-    if (page >= 0)
-        ShowNodePage(node, page);
+    QStringList classes;
+    for (const char* pageClass : kSettingsPageClasses)
+        classes << QString::fromLatin1(pageClass);
+    return classes;
 }
 
 QWidget* TFormDornixTN::CreatePage(int pageIndex)
 {
-    const QString caption = PageCaption(pageIndex);
-    return caption.isEmpty() ? nullptr : PlaceholderPage(caption);
+    const Build build{BuiltModel(), FirmwareFrom("2.01"), FirmwareFrom("3.01")};
+    for (const PageClassRow& row : kPageClasses) {
+        if (row.index != pageIndex || (row.when && !row.when(build)))
+            continue;
+        if (row.make)
+            return row.make(this);
+        return new PlaceholderPage(this, row.pageClass, PageCaption(pageIndex));
+    }
+    return nullptr;
+}
+
+void TFormDornixTN::TreeViewDataChange(QTreeWidgetItem* node)
+{
+    const int index = PageOfNode(node);
+    if (index >= 0)
+        ShowNodePage(node, index);
+}
+
+void TFormDornixTN::TreeViewSettingsChange(QTreeWidgetItem* node)
+{
+    const int index = PageOfNode(node);
+    if (index >= 0)
+        ShowNodePage(node, index);
+}
+
+void TFormDornixTN::ModelToPage()
+{
+    TFormDeviceUI::ModelToPage();
+    if (TFrameQN_Page* page = Page(); page && SettingsPageClasses().contains(page->PageClass()))
+        page->UpdateFromModel();
+}
+
+void TFormDornixTN::PageToModel()
+{
+    TFormDeviceUI::PageToModel();
+    if (TFrameQN_Page* page = Page(); page && SettingsPageClasses().contains(page->PageClass()))
+        page->StoreToModel();
+}
+
+// --- page state ----------------------------------------------------------------------------------
+
+void TFormDornixTN::PageCreated()
+{
+    TFormDeviceUI::PageCreated();
+    ApplyLineToLineWiring();
+    TFormDornixTNForm* form = DornixTNForm();
+    if (!form || !form->Connection)
+        return;
+    const bool network = IsNetworkConnection();
+    for (const char* general : kGeneralSettingsPages) {
+        if (!PageIs(general))
+            continue;
+        // Over the network the password is changed only through its dialog.
+        if (QWidget* button = Control(QStringLiteral("ButtonChangePassword")))
+            button->setVisible(network);
+        for (const char* name : {"Label388", "EditPassword"})
+            if (QWidget* control = Control(QLatin1String(name)))
+                control->setVisible(!network);
+    }
+    if (PageIs(P::QNB_NetModuleSettings)) {
+        form->Settings.SetFlag(QStringLiteral("MNetMACCaptionShown"), network);
+        form->Settings.SetFlag(QStringLiteral("MNetMACValueShown"), network);
+        if (QWidget* label = Control(QStringLiteral("LabelMACAddr")))
+            label->setVisible(network);
+        if (QWidget* value = Control(QStringLiteral("LabelMACAddrCaption")))
+            value->setVisible(network);
+    }
+}
+
+void TFormDornixTN::UpdateCommState()
+{
+    const TFrameQN_Page* page = Page();
+    if (!page)
+        return;
+    const bool polling = IsPolling();
+    const TFormDornixTNForm* form = DornixTNForm();
+    const bool lineToLine = form && form->LineToLineWiring;
+    for (const CommStateRow& row : CommStateRows()) {
+        if (page->PageClass() != QLatin1String(row.pageClass))
+            continue;
+        for (const QString& name : row.controls)
+            if (QWidget* control = Control(name))
+                control->setEnabled(polling && !(row.perPhase && lineToLine));
+    }
+    if (polling && (PageIs(P::QN_MeterInfo) || PageIs(P::QNT_MeterInfo)))
+        for (const char* name : kModuleLabels)
+            SetLabel(QLatin1String(name), QStringLiteral("--"));
+}
+
+void TFormDornixTN::ApplyLineToLineWiring()
+{
+    const TFrameQN_Page* page = Page();
+    TFormDornixTNForm* form = DornixTNForm();
+    if (!page || !form)
+        return;
+    const bool lineToLine = form->LineToLineWiring;
+    for (const WiringRow& row : WiringRows()) {
+        if (page->PageClass() != QLatin1String(row.pageClass))
+            continue;
+        for (const QString& name : row.labels)
+            if (QWidget* label = Control(name))
+                label->setEnabled(!lineToLine);
+    }
+    if (PageIs(P::QN9_PhaseAngle)) {
+        if (QWidget* panel = Control(QStringLiteral("PanelPhaseAngleLN")))
+            panel->setVisible(!lineToLine);
+        if (QWidget* panel = Control(QStringLiteral("PanelPhaseAngleLL")))
+            panel->setVisible(lineToLine);
+    }
+    if (PageIs(P::QNT_RTEnergy))
+        form->NotifyCommState();
+}
+
+// --- replies that are not register blocks --------------------------------------------------------
+
+void TFormDornixTN::ExceptionResponse(uint8_t functionCode, int exceptionCode)
+{
+    if (functionCode != 0x10 || exceptionCode != 4)
+        return;
+    // Shown after the reply handler has returned, so the query loop is never re-entered.
+    QMetaObject::invokeMethod(
+        this,
+        [] {
+            Prompt().message(QStringLiteral("Confirm"), tr("Parameters are over limit. Writing failed."),
+                             UserPrompt::Icon::None, UserPrompt::Buttons::Ok);
+        },
+        Qt::QueuedConnection);
+}
+
+void TFormDornixTN::ShowStates(const QStringList& labels, const QList<bool>& states)
+{
+    // A short reply shows only the states it carries.
+    for (int i = 0; i < labels.size() && i < states.size(); ++i)
+        TFrameQN_Page::ShowState(Control<QLabel>(labels[i]), states[i]);
+}
+
+void TFormDornixTN::CoilsResponse(uint16_t, const QList<bool>& states)
+{
+    if (PageIs(P::QNT_DIDO))
+        ShowStates({QStringLiteral("LabelDO1"), QStringLiteral("LabelDO2")}, states);
+}
+
+void TFormDornixTN::InputsResponse(uint16_t, const QList<bool>& states)
+{
+    if (PageIs(P::QN_Base) || PageIs(P::QNT_DIDO))
+        ShowStates({QStringLiteral("LabelDI1"), QStringLiteral("LabelDI2"), QStringLiteral("LabelDI3"),
+                    QStringLiteral("LabelDI4")},
+                   states);
 }

@@ -2,32 +2,119 @@
 
 #include "device/frmDeviceUI.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <cstdint>
+
+class QLabel;
 class QTreeWidgetItem;
 class TFormDornixTNForm;
+class TFrameQN_Page;
+
+// The page classes of the series, by name: the frame's tables dispatch on them and the page
+// factory makes each under its own name.
+namespace DornixTNPages {
+inline constexpr char QN_Base[] = "TFrameQN_Base";
+inline constexpr char QNT_Base[] = "TFrameQNT_Base";
+inline constexpr char QNW_Base[] = "TFrameQNW_Base";
+inline constexpr char QNT_DIDO[] = "TFrameQNT_DIDO";
+inline constexpr char QNT_RTEnergy[] = "TFrameQNT_RTEnergy";
+inline constexpr char QN_EnergyTHD[] = "TFrameQN_EnergyTHD";
+inline constexpr char QNT_SumTimeEnergy[] = "TFrameQNT_SumTimeEnergy";
+inline constexpr char QNT_UltimoTimeEnergy[] = "TFrameQNT_UltimoTimeEnergy";
+inline constexpr char QN9_SumTimeEnergy[] = "TFrameQN9_SumTimeEnergy";
+inline constexpr char QN9_UltimoTimeEnergy[] = "TFrameQN9_UltimoTimeEnergy";
+inline constexpr char QNT_MaxMin[] = "TFrameQNT_MaxMin";
+inline constexpr char QNT_SOE[] = "TFrameQNT_SOE";
+inline constexpr char QN_MeterInfo[] = "TFrameQN_MeterInfo";
+inline constexpr char QNT_MeterInfo[] = "TFrameQNT_MeterInfo";
+inline constexpr char QN9_MeterInfo[] = "TFrameQN9_MeterInfo";
+inline constexpr char QN_BaseSettings[] = "TFrameQN_BaseSettings";
+inline constexpr char QNT_BaseSettings[] = "TFrameQNT_BaseSettings";
+inline constexpr char QNW_BaseSettings[] = "TFrameQNW_BaseSettings";
+inline constexpr char QN9_BaseSettings[] = "TFrameQN9_BaseSettings";
+inline constexpr char QN_OutputSettings[] = "TFrameQN_OutputSettings";
+inline constexpr char QNT_OutputSettings[] = "TFrameQNT_OutputSettings";
+inline constexpr char QN9_OutputSettings[] = "TFrameQN9_OutputSettings";
+inline constexpr char QNT_TOUSettings[] = "TFrameQNT_TOUSettings";
+inline constexpr char QNT_TOUHolidaySettings[] = "TFrameQNT_TOUHolidaySettings";
+inline constexpr char QNT_PulseInputSettings[] = "TFrameQNT_PulseInputSettings";
+inline constexpr char QN_THD_V[] = "TFrameQN_THD_V";
+inline constexpr char QN_THD_I[] = "TFrameQN_THD_I";
+inline constexpr char QNB_THD_V[] = "TFrameQNB_THD_V";
+inline constexpr char QNB_THD_I[] = "TFrameQNB_THD_I";
+inline constexpr char QN9_THD_V[] = "TFrameQN9_THD_V";
+inline constexpr char QN9_THD_I[] = "TFrameQN9_THD_I";
+inline constexpr char QNB_NetModuleSettings[] = "TFrameQNB_NetModuleSettings";
+inline constexpr char QNB_NetModuleSettings2[] = "TFrameQNB_NetModuleSettings2";
+inline constexpr char QN9_TouDemand[] = "TFrameQN9_TouDemand";
+inline constexpr char QN9_THD_total[] = "TFrameQN9_THD_total";
+inline constexpr char QN9_Alarm[] = "TFrameQN9_Alarm";
+inline constexpr char QN9_PQEvent[] = "TFrameQN9_PQEvent";
+inline constexpr char QN9_PhaseSequence[] = "TFrameQN9_PhaseSequence";
+inline constexpr char QN9_PhaseAngle[] = "TFrameQN9_PhaseAngle";
+}  // namespace DornixTNPages
 
 // The UI frame of a Dornix-N device window: the Readings and Settings trees pruned by model and
-// firmware generation, the mapping of their nodes to page indexes 0..23 and the page switch,
-// which lets the logic form queue the page's reads and poll it. Each page shows its caption
-// until the series' pages take their places. The settings nodes are top-level and carry the
-// group captions that send-all selects when a group fails.
+// firmware generation, the node-to-page mapping and the page factory, the writing controls by
+// the polling state, the line-to-line wiring on the page shown, relay and input states, the
+// refused-write message, and the display of every holding-register block on the page shown
+// (frmDornixTNReplies.cpp).
 class TFormDornixTN : public TFormDeviceUI {
     Q_OBJECT
 public:
     explicit TFormDornixTN(TFormDeviceLogic* owner);
 
     void BuildTrees() override;
+    void SelectFirstPages() override;
     QWidget* CreatePage(int pageIndex) override;
+    void PageCreated() override;
+    void UpdateCommState() override;
+    void ExceptionResponse(uint8_t functionCode, int exceptionCode) override;
+    void CoilsResponse(uint16_t startAddress, const QList<bool>& states) override;
+    void InputsResponse(uint16_t startAddress, const QList<bool>& states) override;
+    void RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values) override;
+    void ModelToPage() override;
+    void PageToModel() override;
 
-    // The page index of a tree node, -1 for a heading of no page.
+    // Enables or switches the wiring-dependent controls of the page shown.
+    void ApplyLineToLineWiring();
+
+    // The page index of a tree node, -1 for a heading or a caption of no page.
     int PageOfNode(QTreeWidgetItem* node) const;
-    // The caption of a page index ("Voltage Spectrum"); empty outside 0..23.
+    // The tree caption of a page index (empty outside 0..23).
     static QString PageCaption(int pageIndex);
+    // The page class the factory makes for an index as the device is now (empty outside 0..23).
+    QString PageClassOf(int pageIndex) const;
+    // The settings page classes (ModelToPage, PageToModel).
+    static QStringList SettingsPageClasses();
 
     TFormDornixTNForm* DornixTNForm() const;
+    TFrameQN_Page* Page() const;
+    bool PageIs(const char* pageClass) const;
+    bool IsPolling() const;
+    bool IsNetworkConnection() const;
+    // The model index the frame was built for; anything outside 0..2 counts as 3.
+    int BuiltModel() const;
+    bool FirmwareFrom(const char* version) const;
+
+    // A control of the page shown by object name (none without a page or such a control).
+    template <class T = QWidget>
+    T* Control(const QString& name) const
+    {
+        return CurrentPage ? CurrentPage->findChild<T*>(name) : nullptr;
+    }
+    // A label of the page shown takes a text; nothing when the page has no such label.
+    void SetLabel(const QString& name, const QString& text) const;
 
 public slots:
     void TreeViewDataChange(QTreeWidgetItem* node) override;
     void TreeViewSettingsChange(QTreeWidgetItem* node) override;
+
+private:
+    void ShowStates(const QStringList& labels, const QList<bool>& states);
+    void ShowPulseInputTypes(uint16_t typeWord);
+    void ReportTOUFault(uint16_t faultWord);
 };
