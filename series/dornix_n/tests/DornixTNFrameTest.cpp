@@ -102,6 +102,12 @@ TEST_F(DornixTNFrameTest, TreesArePrunedByModelAndFirmware)
         Make(row.model, row.firmware);
         EXPECT_EQ(Outline(Frame()->TreeViewData), row.readings);
         EXPECT_EQ(Outline(Frame()->TreeViewSettings), row.settings);
+        // Send-all's group captions find their settings nodes.
+        for (const QString& group : form->SendAllGroups()) {
+            Frame()->SelectSettingsPath(group);
+            ASSERT_NE(Frame()->TreeViewSettings->currentItem(), nullptr);
+            EXPECT_EQ(Frame()->TreeViewSettings->currentItem()->text(0), group);
+        }
     }
 }
 

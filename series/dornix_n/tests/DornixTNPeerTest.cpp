@@ -117,8 +117,10 @@ TEST_F(DornixTNPeer, ProbeSettingsReadsTheModelReportedAndAnAddressChange)
     // once the frame is rebuilt as a Dornix-TN, the real-time cycle of the moved map.
     ASSERT_TRUE(WaitFor([&] { return RequestLog(*slave).count(QStringLiteral("7:03:2180x98")) >= 2; }));
     EXPECT_EQ(slave->requests()[0].mid(6), QByteArray::fromHex("0703F0000009"));
-    EXPECT_EQ(RequestLog(*slave).mid(0, 5),
-              (QStringList{"7:03:f000x9", "7:03:f0c0x6", "7:03:1000x45", "7:03:1900x17", "7:03:0100x13"}));
+    // The first frame's first pages probe the meter again, as every new frame of a polling window does.
+    EXPECT_EQ(RequestLog(*slave).mid(0, 9),
+              (QStringList{"7:03:f000x9", "7:03:f0c0x6", "7:03:1000x45", "7:03:1900x17", "7:03:f000x9", "7:03:f0c0x6",
+                           "7:03:1000x45", "7:03:1900x17", "7:03:0100x13"}));
     EXPECT_EQ(form->FirmwareVersion, QStringLiteral("3.01"));
     EXPECT_EQ(form->ModelIndex, 2);
     EXPECT_EQ(form->DeviceTypeIndex, 6);
