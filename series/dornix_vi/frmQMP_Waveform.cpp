@@ -60,7 +60,11 @@ TFrameQMP_Waveform::TFrameQMP_Waveform(TFormDornixVI* owner)
     KeepTextSize();
     auto* top = new QWidget(this);
     top->setObjectName(QStringLiteral("PanelTop"));
-    auto* row = new QHBoxLayout(top);
+    auto* lines = new QVBoxLayout(top);
+    auto* pointer = new QHBoxLayout;
+    auto* row = new QHBoxLayout;
+    lines->addLayout(pointer);
+    lines->addLayout(row);
     Label548 = new QLabel(tr("Newest Waveform Record No."), top);
     Label548->setObjectName(QStringLiteral("Label548"));
     LabelWavePointer = new QLabel(top);
@@ -80,8 +84,11 @@ TFrameQMP_Waveform::TFrameQMP_Waveform(TFormDornixVI* owner)
     ProgressBar1 = new QProgressBar(top);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 100);
-    for (QWidget* w : std::initializer_list<QWidget*>{Label548, LabelWavePointer, ButtonReadWave, ButtonRecCurWave,
-                                                      ButtonSaveWave, ButtonClearLog, ButtonStop, ProgressBar1})
+    pointer->addWidget(Label548);
+    pointer->addWidget(LabelWavePointer);
+    pointer->addStretch(1);
+    for (QWidget* w : std::initializer_list<QWidget*>{ButtonReadWave, ButtonRecCurWave, ButtonSaveWave, ButtonClearLog,
+                                                      ButtonStop, ProgressBar1})
         row->addWidget(w);
     row->addStretch(1);
     LimitToReferenceWidth(top);
