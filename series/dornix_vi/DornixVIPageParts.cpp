@@ -105,13 +105,8 @@ QFrame* AddValuePanel(TFrameQM_Page* page, const QString& name, const QString& t
     auto* grid = new QGridLayout(panel);
     grid->setHorizontalSpacing(12);
     int line = 0;
-    if (!title.isEmpty()) {
-        auto* heading = new QLabel(TFrameQM_Page::tr(title.toUtf8().constData()), panel);
-        QFont bold = heading->font();
-        bold.setBold(true);
-        heading->setFont(bold);
-        grid->addWidget(heading, line++, 0, 1, 2 * pairsPerLine);
-    }
+    if (!title.isEmpty())
+        grid->addWidget(AddPanelTitle(panel, title), line++, 0, 1, 2 * pairsPerLine);
     for (int i = 0; i < rows.size(); ++i) {
         const ViValueRow& row = rows[i];
         const int r = line + i / pairsPerLine;
@@ -136,6 +131,15 @@ QFrame* AddValuePanel(TFrameQM_Page* page, const QString& name, const QString& t
     }
     page->Content->insertWidget(page->Content->count() - 2, panel);
     return panel;
+}
+
+QLabel* AddPanelTitle(QWidget* panel, const QString& title)
+{
+    auto* heading = new QLabel(TFrameQM_Page::tr(title.toUtf8().constData()), panel);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    return heading;
 }
 
 void ShowValueRows(TFrameQM_Page* page, const QList<ViValueRow>& rows, uint16_t start, const QList<uint16_t>& words)

@@ -68,6 +68,8 @@ QString Tenths(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i);
 // column; the value labels are named by the rows (clickable ones are ViClickLabels).
 QFrame* AddValuePanel(TFrameQM_Page* page, const QString& name, const QString& title, const QList<ViValueRow>& rows,
                       int pairsPerLine, bool clickable = false);
+// A panel's title: a bold caption.
+QLabel* AddPanelTitle(QWidget* panel, const QString& title);
 // Shows the rows of a block on the page.
 void ShowValueRows(TFrameQM_Page* page, const QList<ViValueRow>& rows, uint16_t start, const QList<uint16_t>& words);
 // Assigns a text only when it differs, so unchanged values do not flicker.

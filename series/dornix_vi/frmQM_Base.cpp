@@ -245,11 +245,7 @@ TFrameQM_Base::TFrameQM_Base(TFormDornixVI* owner)
     inputs->setObjectName(QStringLiteral("Panel1"));
     inputs->setFrameShape(QFrame::StyledPanel);
     auto* grid = new QGridLayout(inputs);
-    auto* title = new QLabel(tr("Analog Input"), inputs);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    grid->addWidget(title, 0, 0, 1, 4);
+    grid->addWidget(AddPanelTitle(inputs, QStringLiteral("Analog Input")), 0, 0, 1, 4);
     const char* const columns[] = {"Name", "Category", "Reading", "Unit"};
     for (int c = 0; c < 4; ++c) {
         grid->addWidget(new QLabel(tr(columns[c]), inputs), 1, c);

@@ -66,11 +66,7 @@ TFrameQM_Energy::TFrameQM_Energy(TFormDornixVI* owner)
     pulses->setObjectName(QStringLiteral("Panel1"));
     pulses->setFrameShape(QFrame::StyledPanel);
     auto* column = new QVBoxLayout(pulses);
-    auto* title = new QLabel(tr("Pulse Input"), pulses);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    column->addWidget(title);
+    column->addWidget(AddPanelTitle(pulses, QStringLiteral("Pulse Input")));
     ListViewPulseInput = new QTreeWidget(pulses);
     ListViewPulseInput->setObjectName(QStringLiteral("ListViewPulseInput"));
     ListViewPulseInput->setRootIsDecorated(false);
