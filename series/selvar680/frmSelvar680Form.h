@@ -182,9 +182,13 @@ public:
     static QString ByteToQueryByte(int value);
 
     // --- general, user/CT and DI/RO/event settings (Selvar680Writers.cpp) ---
-    void SendGeneralSettings();
-    void SendUserAndCTSettings();
-    void SendDIROEventSettings();
+    // Each group writer converts every value it writes before it queues anything, then appends
+    // its writes and read-backs to the page queue. False when a setting text held no number:
+    // the error has been shown and nothing of the group is queued. A refused address or year
+    // span, or a No to the writer's own question, is not a failure.
+    bool SendGeneralSettings();
+    bool SendUserAndCTSettings();
+    bool SendDIROEventSettings();
     void F10Response(uint16_t startAddr, uint16_t count) override;
     void SendAllSettings() override;
 
@@ -195,13 +199,13 @@ public:
     void FillAlarmParameterList(QComboBox* groupList, QComboBox* parameterList) const;
     void AlarmParameterIndex(int group, const QString& name, int& index) const;
     QString FormatAlarmSetpoint(int index, quint16 value) const;
-    void SendAlarmSettings();
+    bool SendAlarmSettings();
 
     // --- network-module settings (Selvar680Writers*.cpp) ---
     static quint16 IPTextHighWord(const QString& ip);
     static quint16 IPTextLowWord(const QString& ip);
-    void SendNetModuleSettings();
-    void SendNetModule2Settings();
+    bool SendNetModuleSettings();
+    bool SendNetModule2Settings();
 
     // --- device-settings file (Selvar680SettingsFile.cpp) ---
     bool ImportSettings(const QString& fileName) override;
@@ -210,14 +214,14 @@ public:
     static QString DecodeModulePassword(const QString& scrambled);
 
     // --- TOU settings (Selvar680TOU*.cpp) ---
-    void SendTOUSettings();
+    bool SendTOUSettings();
     static QString KeepDigits(const QString& text);
     static QString TOUEntryTextToWords(const QString& text);
     static QString FormatSeasonEntry(int first, int second, int third);
     static QString FormatScheduleEntry(int first, int second, int third);
 
     // --- ten-year holidays and holiday codes (Selvar680Holiday*.cpp) ---
-    void SendTOUHolidaySettings();
+    bool SendTOUHolidaySettings();
     static QString NormalizeDateTimeText(const QString& text);
     static QString HolidayDateTextToBytes(const QString& text);
     static QString FormatRegisterUSDate(quint16 first, quint16 second);

@@ -1,0 +1,266 @@
+#include "series/selvar680/Selvar680DecodeSettings.h"
+
+#include "app/ShellHooks.h"
+#include "device/frmDeviceLogic.h"
+#include "series/selvar680/Selvar680Alarm.h"
+#include "series/selvar680/Selvar680Format.h"
+#include "series/selvar680/frmSelvar680Form.h"
+
+namespace {
+
+using S = TSelvar680Settings;
+using T = TFormSelvar680Form;
+using Words = QList<uint16_t>;
+
+QString Number(uint16_t word) { return QString::number(word); }
+bool Bit(uint16_t word, int bit) { return (word >> bit) & 1; }
+
+template <size_t N>
+void Bits(uint16_t word, std::array<bool, N>& flags)
+{
+    for (size_t i = 0; i < N; ++i)
+        flags[i] = Bit(word, int(i));
+}
+
+// The general rows of the block that starts at start.
+void DecodeGeneralRows(S& s, uint16_t start, const Words& w)
+{
+    for (const Selvar680GeneralRegister& row : Selvar680GeneralRegisters()) {
+        const int offset = row.reg - start;
+        if (offset < 0 || offset >= w.size())
+            continue;
+        if (row.text)
+            s.*row.text = Number(w[offset]);
+        else
+            s.*row.position = w[offset] - row.offset;
+    }
+}
+
+void DecodeGeneral(T& t, const Words& w)
+{
+    DecodeGeneralRows(t.Settings, 0x0800, w);
+    t.Settings.PasswordText = Number(w[5]).rightJustified(4, QLatin1Char('0'));
+    t.MeterPassword = t.Settings.PasswordText;
+    // Over the network the General page offers "Change Password" instead of the password field.
+    if (t.IsNetworkConnection())
+        t.Settings.PasswordText.clear();
+}
+
+void DecodeDisplay(T& t, const Words& w)
+{
+    DecodeGeneralRows(t.Settings, 0x0831, w);
+    t.Settings.PowerDecimals = w[3];
+}
+
+void DecodeNetModuleKind(T& t, const Words& w) { t.Settings.NetModuleKind = w[0] == 3 ? 1 : 0; }
+void DecodeRatedVoltage(T& t, const Words& w) { t.Settings.RatedVoltageText = Number(w[0]); }
+void DecodeSeals(T& t, const Words& w) { Bits(w[0], t.Settings.SealOptions); }
+
+void DecodeUsers(T& t, const Words& w)
+{
+    S& s = t.Settings;
+    for (qsizetype n = 0; n < 18; ++n) {
+        s.UserNames[n] = Selvar680RegisterText(w, 4 * n, 3);
+        s.UserChannels[n] = w[4 * n + 3] & 0xFF;
+        s.UserEnabled[n] = (w[4 * n + 3] >> 8) != 0;
+    }
+    s.ThreePhaseWiring = w[73];
+    t.UserChannelList = Selvar680UserEntries(s);
+    AdoptSelvar680Users(t, t.UserChannelList);
+}
+
+void DecodeCts(T& t, const Words& w)
+{
+    for (qsizetype i = 0; i < 18; ++i)
+        t.Settings.CtFullScaleTexts[i] = Number(w[i]);
+}
+
+void DecodeInputsAndRelays(T& t, const Words& w)
+{
+    S& s = t.Settings;
+    for (qsizetype n = 0; n < 8; ++n) {
+        s.DiIsState[n] = !Bit(w[0], int(n));
+        s.DiTypes[n] = s.DiIsState[n] ? 0 : 1;
+        const int unit = w[17 + n];
+        s.DiUnitTexts[n] = unit >= 1 && unit <= 5 ? Selvar680DiUnitNames()[unit - 1] : QString();
+        s.DiPulseTexts[n] = Number(w[1 + n]);
+        s.DiUnitValueTexts[n] = Selvar680Format::Percent2Digits(w[9 + n] / 100.0);
+        s.DiUnits[n] = unit - 1;
+    }
+    for (int r = 0; r < 4; ++r) {
+        s.RoTypes[r] = Bit(w[25], r);
+        s.RoOutputModes[r] = Bit(w[26], r);
+    }
+    s.RoPulseWidthText = Number(w[27]);
+    UpdateSelvar680PulseInputNames(t);
+}
+
+void DecodeEvents(T& t, const Words& w)
+{
+    S& s = t.Settings;
+    Bits(w[0], s.EventAlarmEnabled);
+    for (int e = 0; e < 12; ++e)
+        s.EventAlarmRelays[e] = e < 8 ? (w[1] >> (2 * e)) & 3 : (w[2] >> (2 * (e - 8))) & 3;
+    s.RoAlarmOutputTimeText = Number(w[3]);
+}
+
+void DecodeAlarmSwitches(T& t, const Words& w)
+{
+    t.Settings.AlarmEnabled = w[0] != 0;
+    Bits(w[1], t.Settings.AlarmChannelEnabled);
+}
+
+void DecodeAlarmRules(T& t, const Words& w)
+{
+    S& s = t.Settings;
+    for (int k = 0; k < Selvar680Alarm::ChannelCount; ++k) {
+        const int index = w[5 * k];
+        s.AlarmParameterIndexes[k] = index;
+        s.AlarmGroups[k] = Selvar680Alarm::AlarmGroupIndex(Selvar680Alarm::AlarmGroupName(index));
+        s.AlarmParameterNames[k] = Selvar680Alarm::AlarmParameterName(index, false, t.ModelIndex);
+        s.AlarmConditions[k] = w[5 * k + 1] - 1;
+        s.AlarmSetpointTexts[k] = Selvar680Alarm::FormatAlarmSetpoint(index, w[5 * k + 2]);
+        s.AlarmDelayTexts[k] = Number(w[5 * k + 3]);
+        s.AlarmOutputs[k] = w[5 * k + 4];
+    }
+}
+
+void DecodeNetModule(T& t, const Words& w)
+{
+    S& s = t.Settings;
+    s.NetDhcp = w[0] == 1;
+    for (qsizetype m = 0; m < 5; ++m)
+        s.NetIpTexts[m] = Selvar680IPText(w[2 * m + 1], w[2 * m + 2]);
+    s.NetModbusPortText = Number(w[11]);
+    s.NetWebPortText = Number(w[12]);
+}
+
+void DecodeMac(T& t, const Words& w)
+{
+    QStringList pairs;
+    for (const uint16_t word : w)
+        pairs << QStringLiteral("%1").arg(word >> 8, 2, 16, QLatin1Char('0')).toUpper()
+              << QStringLiteral("%1").arg(word & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+    t.Settings.NetMacText = pairs.join(QLatin1Char('-'));
+    t.MacLabelVisible = true;
+    t.MacValueVisible = true;
+}
+
+void DecodeWifiIp(T& t, const Words& w) { t.Settings.NetWifiIpText = Selvar680IPText(w[0], w[1]); }
+void DecodeDescription(T& t, const Words& w) { t.Settings.NetDescription = Selvar680RegisterText(w, 0, 15); }
+
+void DecodeLanguage(T& t, const Words& w)
+{
+    t.Settings.NetLanguage = w[0];
+    t.Settings.NetPassword = Selvar680RegisterText(w, 1, 6);
+}
+
+void DecodeMailAddresses(T& t, const Words& w)
+{
+    t.Settings.MailFrom = Selvar680RegisterText(w, 0, 15);
+    for (qsizetype i = 0; i < 3; ++i)
+        t.Settings.MailTo[i] = Selvar680RegisterText(w, 15 + 20 * i, 20);
+}
+
+void DecodeMailServer(T& t, const Words& w)
+{
+    S& s = t.Settings;
+    s.MailSubject = Selvar680RegisterText(w, 0, 15);
+    s.MailServer = Selvar680RegisterText(w, 15, 20);
+    s.SmtpUserName = Selvar680RegisterText(w, 35, 20);
+    // From firmware "2.20" the password goes on past the interval and contents words.
+    Words password = w.mid(55, 6);
+    if (w.size() == 73)
+        password += w.mid(63, 10);
+    s.SmtpPassword = Selvar680RegisterText(password, 0, password.size());
+    s.MailIntervalText = Number(w[61]);
+    for (int i = 0; i < 11; ++i)
+        s.MailContents[i] = Bit(w[62], Selvar680MailContentBits[i]);
+}
+
+}  // namespace
+
+const QList<Selvar680GeneralRegister>& Selvar680GeneralRegisters()
+{
+    static const QList<Selvar680GeneralRegister> rows = {
+        {0x0800, &S::DeviceAddressText, nullptr, 0},
+        {0x0801, nullptr, &S::Rs485Parity, 0},
+        {0x0802, nullptr, &S::ExtParity, 0},
+        {0x0803, &S::Rs485BaudText, nullptr, 0},
+        {0x0804, &S::ExtBaudText, nullptr, 0},
+        {0x0806, &S::PulseConstText, nullptr, 0},
+        {0x0807, &S::PulseWidthText, nullptr, 0},
+        {0x0808, nullptr, &S::Do1PulseSource, 0},
+        {0x0809, nullptr, &S::Do2PulseSource, 0},
+        {0x080A, nullptr, &S::DemandType, 0},
+        {0x080B, &S::DemandCycleText, nullptr, 0},
+        {0x080C, &S::DemandSubCycleText, nullptr, 0},
+        {0x080D, nullptr, &S::DiSyncSource, 1},
+        {0x080E, nullptr, &S::DiTriggerCondition, 0},
+        {0x0831, &S::BacklightTimeText, nullptr, 0},
+        {0x0832, &S::CycleStartTimeText, nullptr, 0},
+        {0x0833, &S::CycleShowTimeText, nullptr, 0},
+        {0x0834, &S::PowerDecimalText, nullptr, 0},
+        {0x0835, nullptr, &S::VarCalcMethod, 0},
+        {0x0836, nullptr, &S::VarPfConvention, 0},
+    };
+    return rows;
+}
+
+QList<Selvar680Block> Selvar680SettingsBlocks()
+{
+    return {
+        {0x0800, 15, DecodeGeneral},         {0x0831, 6, DecodeDisplay},        {0x083A, 1, DecodeNetModuleKind},
+        {0x0887, 1, DecodeRatedVoltage},     {0x08AF, 1, DecodeSeals},          {0x083F, 74, DecodeUsers},
+        {0x0889, 18, DecodeCts},             {0x080F, 28, DecodeInputsAndRelays}, {0x082D, 4, DecodeEvents},
+        {0x082B, 2, DecodeAlarmSwitches},    {0x105B, 50, DecodeAlarmRules},    {0x0102, 13, DecodeNetModule},
+        {0xF060, 3, DecodeMac},              {0x02B0, 2, DecodeWifiIp},         {0x0200, 15, DecodeDescription},
+        {0x020F, 7, DecodeLanguage},         {0x0216, 75, DecodeMailAddresses}, {0x0261, 63, DecodeMailServer},
+        {0x0261, 73, DecodeMailServer},
+    };
+}
+
+void AdoptSelvar680Users(TFormDeviceLogic& device, const QStringList& userEntries)
+{
+    if (Shell().LoggingActive() || device.Users == userEntries)
+        return;
+    device.Users = userEntries;
+    static constexpr struct {
+        TLogCategory category;
+        int values;
+    } kTables[] = {{lcRealTime, 29}, {lcDemand, 30}, {lcEnergy, 12}, {lcEnergyTOU, 20}};
+    for (const auto& table : kTables)
+        device.UserLogValues[table.category] = QList<QList<double>>(userEntries.size(), QList<double>(table.values, 0.0));
+}
+
+void UpdateSelvar680PulseInputNames(TFormSelvar680Form& device)
+{
+    const TSelvar680Settings& settings = device.Settings;
+    const qsizetype inputs = qsizetype(settings.DiTypes.size());
+    while (device.PulseInputColumns.size() < inputs)
+        device.PulseInputColumns.append(TInputColumn{{}, {}, QStringLiteral("1"), {}, {}});
+    device.LogCounterIsCounter.resize(inputs);
+    for (qsizetype n = 0; n < inputs; ++n) {
+        const bool counter = settings.DiTypes[n] == 1;
+        device.PulseInputColumns[n].Name = counter ? settings.PulseInputNames[n] : QString();
+        device.LogCounterIsCounter[n] = counter;
+    }
+}
+
+QString Selvar680IPText(uint16_t high, uint16_t low)
+{
+    return QString::asprintf("%3d.%3d.%3d.%3d", high >> 8, high & 0xFF, low >> 8, low & 0xFF);
+}
+
+QString Selvar680RegisterText(const QList<uint16_t>& words, qsizetype first, qsizetype count)
+{
+    QString text;
+    for (qsizetype i = first; i < first + count && i < words.size(); ++i) {
+        for (const int byte : {words[i] >> 8, words[i] & 0xFF}) {
+            if (byte == 0)
+                return text;
+            text += QChar(byte);
+        }
+    }
+    return text;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "series/selvar680/Selvar680Settings.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+class TFormDeviceLogic;
+class TFormSelvar680Form;
+
+// The settings blocks are the rows of Selvar680SettingsBlocks(), Selvar680TOUBlocks() and
+// Selvar680HolidayBlocks() (frmSelvar680Form.h); these are what they share.
+
+// The logging users of the decoded user block: unless data logging runs or the list is the one
+// the device logs already, the device's users become the list and their four per-user tables
+// (real-time, demand, energy, TOU energy: rows of 29, 30, 12 and 20 values) start again at 0.
+void AdoptSelvar680Users(TFormDeviceLogic& device, const QStringList& userEntries);
+// The pulse-input columns' names and counter flags by the DI types: a counter is named after
+// its pulse input, a state input has no name.
+void UpdateSelvar680PulseInputNames(TFormSelvar680Form& form);
+// "%3d.%3d.%3d.%3d" of the four bytes of two registers.
+QString Selvar680IPText(uint16_t high, uint16_t low);
+// ASCII text of registers, two characters each high byte first, ended at the first zero byte.
+QString Selvar680RegisterText(const QList<uint16_t>& words, qsizetype first, qsizetype count);
+
+// A register of the general group that holds one field: decimal text, or a list position
+// coded as position + offset. The decoder and the general writer walk the same rows; the
+// password register 0x0805 has its own rules and no row.
+struct Selvar680GeneralRegister {
+    uint16_t reg;
+    QString TSelvar680Settings::*text;
+    int TSelvar680Settings::*position;
+    int offset;
+};
+const QList<Selvar680GeneralRegister>& Selvar680GeneralRegisters();  // 0x0800..0x080E, 0x0831..0x0836

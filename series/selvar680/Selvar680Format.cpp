@@ -1,0 +1,316 @@
+#include "series/selvar680/Selvar680Format.h"
+
+#include "app/glbMain.h"
+#include "series/selvar680/frmSelvar680Form.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+QString Fixed(double value, int decimals)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'f', decimals);
+}
+
+// A float register pair through its digits; a NaN or infinity shows nothing.
+template <typename Digits>
+QString FloatText(quint16 high, quint16 low, Digits digits, const char* unit)
+{
+    const double value = Selvar680Format::RegistersToSingle(high, low);
+    if (!std::isfinite(value))
+        return {};
+    return digits(value) + QLatin1String(unit);
+}
+
+QString EnergyText(quint16 high, quint16 low, const char* unit)
+{
+    const auto count = static_cast<int32_t>((uint32_t(high) << 16) | low);
+    return Fixed(count / 10.0, 1) + QLatin1String(unit);
+}
+
+int PairOf(const QString& text, int position)
+{
+    return static_cast<int>(Selvar680Format::IntegerOf(text.mid(position, 2)));
+}
+
+QString TwoDigits(int value) { return QString::number(value).rightJustified(2, QLatin1Char('0')); }
+
+}  // namespace
+
+QString Selvar680Format::VoltageDigits(double value) { return Fixed(value, 1); }
+QString Selvar680Format::CurrentDigits(double value) { return Fixed(value, 3); }
+QString Selvar680Format::PowerDigits(double value, int decimals) { return Fixed(value, qBound(0, decimals, 15)); }
+QString Selvar680Format::PowerFactorDigits(double value) { return Fixed(value, 3); }
+QString Selvar680Format::FrequencyDigits(double value) { return Fixed(value, 2); }
+QString Selvar680Format::PercentDigits(double value)
+{
+    return value == 100.0 ? QStringLiteral("100") : Fixed(value, 1);
+}
+QString Selvar680Format::Percent2Digits(double value)
+{
+    return value == 100.0 ? QStringLiteral("100") : Fixed(value, 2);
+}
+
+QString Selvar680Format::VoltageText(double value) { return VoltageDigits(value) + QStringLiteral(" V"); }
+QString Selvar680Format::CurrentText(double value) { return CurrentDigits(value) + QStringLiteral(" A"); }
+QString Selvar680Format::ActivePowerText(double value, int decimals)
+{
+    return PowerDigits(value, decimals) + QStringLiteral(" kW");
+}
+QString Selvar680Format::ReactivePowerText(double value, int decimals)
+{
+    return PowerDigits(value, decimals) + QStringLiteral(" kvar");
+}
+QString Selvar680Format::ApparentPowerText(double value, int decimals)
+{
+    return PowerDigits(value, decimals) + QStringLiteral(" kVA");
+}
+QString Selvar680Format::FrequencyText(double value) { return FrequencyDigits(value) + QStringLiteral(" Hz"); }
+QString Selvar680Format::PercentText(double value) { return PercentDigits(value) + QStringLiteral(" %"); }
+QString Selvar680Format::Percent2Text(double value) { return Percent2Digits(value) + QStringLiteral(" %"); }
+
+QString Selvar680Format::LoadTypeText(double value)
+{
+    if (!std::isfinite(value))
+        return {};
+    switch (static_cast<long long>(std::nearbyint(value))) {
+    case 1: return QStringLiteral("R");
+    case 2: return QStringLiteral("L");
+    case 3: return QStringLiteral("C");
+    default: return {};
+    }
+}
+
+QString Selvar680Format::FormatPercent(quint16 value) { return PercentText(value / 10.0); }
+QString Selvar680Format::FormatPercent2(quint16 value) { return Percent2Text(value / 100.0); }
+QString Selvar680Format::FormatThousandths(quint16 value) { return Fixed(value / 1000.0, 3); }
+QString Selvar680Format::FormatTenths(quint16 value) { return Fixed(value / 10.0, 1); }
+
+float Selvar680Format::RegistersToSingle(quint16 high, quint16 low)
+{
+    return std::bit_cast<float>((uint32_t(high) << 16) | low);
+}
+
+QString Selvar680Format::FormatFloatVoltage(quint16 high, quint16 low)
+{
+    return FloatText(high, low, &VoltageDigits, " V");
+}
+QString Selvar680Format::FormatFloatCurrent(quint16 high, quint16 low)
+{
+    return FloatText(high, low, &CurrentDigits, " A");
+}
+QString Selvar680Format::FormatFloatActivePower(quint16 high, quint16 low, int decimals)
+{
+    return FloatText(high, low, [decimals](double v) { return PowerDigits(v, decimals); }, " kW");
+}
+QString Selvar680Format::FormatFloatReactivePower(quint16 high, quint16 low, int decimals)
+{
+    return FloatText(high, low, [decimals](double v) { return PowerDigits(v, decimals); }, " kvar");
+}
+QString Selvar680Format::FormatFloatApparentPower(quint16 high, quint16 low, int decimals)
+{
+    return FloatText(high, low, [decimals](double v) { return PowerDigits(v, decimals); }, " kVA");
+}
+QString Selvar680Format::FormatFloatPowerFactor(quint16 high, quint16 low)
+{
+    return FloatText(high, low, &PowerFactorDigits, "");
+}
+QString Selvar680Format::FormatFloatFrequency(quint16 high, quint16 low)
+{
+    return FloatText(high, low, &FrequencyDigits, " Hz");
+}
+QString Selvar680Format::FormatFloatLoadType(quint16 high, quint16 low)
+{
+    return FloatText(high, low, &LoadTypeText, "");
+}
+QString Selvar680Format::FormatFloatTwoDecimals(quint16 high, quint16 low)
+{
+    return FloatText(high, low, &FrequencyDigits, "");
+}
+
+QString Selvar680Format::FormatEnergyKWh(quint16 high, quint16 low) { return EnergyText(high, low, " kWh"); }
+QString Selvar680Format::FormatEnergyKvarh(quint16 high, quint16 low) { return EnergyText(high, low, " kvarh"); }
+QString Selvar680Format::FormatEnergyKVAh(quint16 high, quint16 low) { return EnergyText(high, low, " kVAh"); }
+
+qint64 Selvar680Format::ParseTenths(const QString& text)
+{
+    // nearbyint rounds a half to the even neighbour in the default rounding mode.
+    return static_cast<qint64>(std::nearbyint(ParseFloatLoose(text) * 10.0));
+}
+
+QDate Selvar680Format::RegistersToDate(quint16 a, quint16 b)
+{
+    // The year is "20" followed by the byte's digits, so a byte of 100 or more is no year.
+    const int yearByte = a >> 8;
+    const QDate date(yearByte < 100 ? 2000 + yearByte : 0, a & 0xFF, b >> 8);
+    return date.isValid() ? date : QDate(2000, 1, 1);
+}
+
+QTime Selvar680Format::RegistersToTime(quint16 b, quint16 c)
+{
+    const QTime time(b & 0xFF, c >> 8, c & 0xFF);
+    if (!time.isValid())
+        throw ConversionError(QStringLiteral("Invalid argument to time encode"));
+    return time;
+}
+
+QString Selvar680Format::FormatRegisterTimestamp(quint16 a, quint16 b, quint16 c)
+{
+    return FormatPackedDateTime(a, b, c);
+}
+
+QString Selvar680Format::ByteToQueryByte(int value)
+{
+    return QLatin1Char(',') + QString::number(value & 0xFFFF, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+}
+
+qint64 Selvar680Format::IntegerOf(const QString& text)
+{
+    static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString trimmed = text.trimmed();
+    bool ok = integer.match(trimmed).hasMatch();
+    const qint64 value = ok ? trimmed.toLongLong(&ok) : 0;
+    if (!ok || value < INT32_MIN || value > INT32_MAX)
+        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return value;
+}
+
+double Selvar680Format::NumberOf(const QString& text)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = locale.toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value))
+        throw ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return value;
+}
+
+QString Selvar680Format::KeepDigits(const QString& text)
+{
+    QString digits;
+    for (const QChar c : text.trimmed())
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits += c;
+    return digits;
+}
+
+QString Selvar680Format::TOUEntryTextToWords(const QString& digits)
+{
+    return WordToQueryBytes(PairOf(digits, 0)) + WordToQueryBytes(PairOf(digits, 2))
+        + WordToQueryBytes(PairOf(digits, 4));
+}
+
+QString Selvar680Format::FormatSeasonEntry(int first, int second, int third)
+{
+    return TwoDigits(first) + QLatin1Char('-') + TwoDigits(second) + QLatin1Char(' ') + TwoDigits(third);
+}
+
+QString Selvar680Format::FormatScheduleEntry(int first, int second, int third)
+{
+    return TwoDigits(first) + QLatin1Char(':') + TwoDigits(second) + QLatin1Char(' ') + TwoDigits(third);
+}
+
+QString Selvar680Format::NormalizeDateTimeText(const QString& text)
+{
+    static const QRegularExpression separators(QStringLiteral("[ \\-/:]"));
+    QString result;
+    for (const QString& field : text.trimmed().split(separators))
+        result += field.size() < 2 ? QLatin1Char('0') + field : field;
+    return result;
+}
+
+QString Selvar680Format::HolidayDateTextToBytes(const QString& normalized)
+{
+    return ByteToQueryByte(PairOf(normalized, 0) & 0xFF) + ByteToQueryByte(PairOf(normalized, 2) & 0xFF)
+        + ByteToQueryByte(PairOf(normalized, 6) & 0xFF);
+}
+
+QString Selvar680Format::FormatRegisterUSDate(quint16 first, quint16 second)
+{
+    return TwoDigits(first >> 8) + QLatin1Char('/') + TwoDigits(first & 0xFF) + QLatin1Char('/')
+        + QString::number(2000 + (second >> 8));
+}
+
+QDate Selvar680Format::ParseUSDate(const QString& text)
+{
+    const QDate date(static_cast<int>(IntegerOf(text.mid(6, 4))), static_cast<int>(IntegerOf(text.mid(0, 2))),
+                     static_cast<int>(IntegerOf(text.mid(3, 2))));
+    if (!date.isValid())
+        throw ConversionError(QStringLiteral("'%1' is not a valid date").arg(text));
+    return date;
+}
+
+QString Selvar680Format::FormatUSDate(const QDate& date)
+{
+    return TwoDigits(date.month()) + QLatin1Char('/') + TwoDigits(date.day()) + QLatin1Char('/')
+        + QString::number(date.year());
+}
+
+// --- the logic form's formatters ---------------------------------------------------------------
+
+using F = Selvar680Format;
+using Form = TFormSelvar680Form;
+
+QString Form::VoltageDigits(double value) { return F::VoltageDigits(value); }
+QString Form::CurrentDigits(double value) { return F::CurrentDigits(value); }
+QString Form::PowerDigits(double value) const { return F::PowerDigits(value, Settings.PowerDecimals); }
+QString Form::PowerFactorDigits(double value) { return F::PowerFactorDigits(value); }
+QString Form::FrequencyDigits(double value) { return F::FrequencyDigits(value); }
+QString Form::PercentDigits(double value) { return F::PercentDigits(value); }
+QString Form::Percent2Digits(double value) { return F::Percent2Digits(value); }
+QString Form::VoltageText(double value) { return F::VoltageText(value); }
+QString Form::CurrentText(double value) { return F::CurrentText(value); }
+QString Form::ActivePowerText(double value) const { return F::ActivePowerText(value, Settings.PowerDecimals); }
+QString Form::ReactivePowerText(double value) const { return F::ReactivePowerText(value, Settings.PowerDecimals); }
+QString Form::ApparentPowerText(double value) const { return F::ApparentPowerText(value, Settings.PowerDecimals); }
+QString Form::FrequencyText(double value) { return F::FrequencyText(value); }
+QString Form::PercentText(double value) { return F::PercentText(value); }
+QString Form::Percent2Text(double value) { return F::Percent2Text(value); }
+QString Form::LoadTypeText(double value) { return F::LoadTypeText(value); }
+QString Form::FormatPercent(quint16 value) const { return F::FormatPercent(value); }
+QString Form::FormatPercent2(quint16 value) const { return F::FormatPercent2(value); }
+QString Form::FormatThousandths(quint16 value) const { return F::FormatThousandths(value); }
+QString Form::FormatTenths(quint16 value) const { return F::FormatTenths(value); }
+QString Form::FormatFloatVoltage(quint16 high, quint16 low) const { return F::FormatFloatVoltage(high, low); }
+QString Form::FormatFloatCurrent(quint16 high, quint16 low) const { return F::FormatFloatCurrent(high, low); }
+QString Form::FormatFloatActivePower(quint16 high, quint16 low) const
+{
+    return F::FormatFloatActivePower(high, low, Settings.PowerDecimals);
+}
+QString Form::FormatFloatReactivePower(quint16 high, quint16 low) const
+{
+    return F::FormatFloatReactivePower(high, low, Settings.PowerDecimals);
+}
+QString Form::FormatFloatApparentPower(quint16 high, quint16 low) const
+{
+    return F::FormatFloatApparentPower(high, low, Settings.PowerDecimals);
+}
+QString Form::FormatFloatPowerFactor(quint16 high, quint16 low) const { return F::FormatFloatPowerFactor(high, low); }
+QString Form::FormatFloatFrequency(quint16 high, quint16 low) const { return F::FormatFloatFrequency(high, low); }
+QString Form::FormatFloatLoadType(quint16 high, quint16 low) const { return F::FormatFloatLoadType(high, low); }
+QString Form::FormatFloatTwoDecimals(quint16 high, quint16 low) const { return F::FormatFloatTwoDecimals(high, low); }
+QString Form::FormatEnergyKWh(quint16 high, quint16 low) const { return F::FormatEnergyKWh(high, low); }
+QString Form::FormatEnergyKvarh(quint16 high, quint16 low) const { return F::FormatEnergyKvarh(high, low); }
+QString Form::FormatEnergyKVAh(quint16 high, quint16 low) const { return F::FormatEnergyKVAh(high, low); }
+int Form::ParseTenths(const QString& text) { return int(F::ParseTenths(text)); }
+QDate Form::RegistersToDate(quint16 first, quint16 second) { return F::RegistersToDate(first, second); }
+QTime Form::RegistersToTime(quint16 first, quint16 second) { return F::RegistersToTime(first, second); }
+QString Form::FormatRegisterTimestamp(quint16 r1, quint16 r2, quint16 r3) { return F::FormatRegisterTimestamp(r1, r2, r3); }
+QString Form::ByteToQueryByte(int value) { return F::ByteToQueryByte(value); }
+QString Form::KeepDigits(const QString& text) { return F::KeepDigits(text); }
+QString Form::TOUEntryTextToWords(const QString& text) { return F::TOUEntryTextToWords(text); }
+QString Form::FormatSeasonEntry(int first, int second, int third) { return F::FormatSeasonEntry(first, second, third); }
+QString Form::FormatScheduleEntry(int first, int second, int third) { return F::FormatScheduleEntry(first, second, third); }
+QString Form::NormalizeDateTimeText(const QString& text) { return F::NormalizeDateTimeText(text); }
+QString Form::HolidayDateTextToBytes(const QString& text) { return F::HolidayDateTextToBytes(text); }
+QString Form::FormatRegisterUSDate(quint16 first, quint16 second) { return F::FormatRegisterUSDate(first, second); }
+QDate Form::ParseUSDate(const QString& text) { return F::ParseUSDate(text); }
+QString Form::FormatUSDate(const QDate& date) { return F::FormatUSDate(date); }

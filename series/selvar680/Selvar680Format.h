@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QTime>
+
+#include <QtGlobal>
+
+// The register-to-text conversions of the Selvar 680 submeters and their inverses. Readings are
+// IEEE singles shown as read (no PT or CT factor) with fixed decimals per quantity, energies
+// signed 32-bit counts of 0.1 units. Fixed-point texts use the user's regional decimal
+// separator without grouping, so ParseFloatLoose reads every text back. The power texts take
+// the decimals of the general settings (register 0x0834). The logic form's formatters of the
+// same names call these.
+//
+// Two registers are high word first.
+class Selvar680Format {
+public:
+    // Number to digits.
+    static QString VoltageDigits(double value);      // "%.1f"
+    static QString CurrentDigits(double value);      // "%.3f"
+    static QString PowerDigits(double value, int decimals);
+    static QString PowerFactorDigits(double value);  // "%.3f"
+    static QString FrequencyDigits(double value);    // "%.2f"
+    static QString PercentDigits(double value);      // "100" for exactly 100, else "%.1f"
+    static QString Percent2Digits(double value);     // "100" for exactly 100, else "%.2f"
+
+    // Number to text with unit.
+    static QString VoltageText(double value);
+    static QString CurrentText(double value);
+    static QString ActivePowerText(double value, int decimals);
+    static QString ReactivePowerText(double value, int decimals);
+    static QString ApparentPowerText(double value, int decimals);
+    static QString FrequencyText(double value);
+    static QString PercentText(double value);
+    static QString Percent2Text(double value);
+    // The value rounded: 1 "R", 2 "L", 3 "C"; any other value gives "".
+    static QString LoadTypeText(double value);
+
+    // One register, unsigned.
+    static QString FormatPercent(quint16 value);      // / 10, " %"
+    static QString FormatPercent2(quint16 value);     // / 100, " %"
+    static QString FormatThousandths(quint16 value);  // / 1000
+    static QString FormatTenths(quint16 value);       // / 10
+
+    // IEEE singles; a NaN or infinite single gives "".
+    static float RegistersToSingle(quint16 high, quint16 low);
+    static QString FormatFloatVoltage(quint16 high, quint16 low);
+    static QString FormatFloatCurrent(quint16 high, quint16 low);
+    static QString FormatFloatActivePower(quint16 high, quint16 low, int decimals);
+    static QString FormatFloatReactivePower(quint16 high, quint16 low, int decimals);
+    static QString FormatFloatApparentPower(quint16 high, quint16 low, int decimals);
+    static QString FormatFloatPowerFactor(quint16 high, quint16 low);
+    static QString FormatFloatFrequency(quint16 high, quint16 low);
+    static QString FormatFloatLoadType(quint16 high, quint16 low);
+    static QString FormatFloatTwoDecimals(quint16 high, quint16 low);
+
+    // Signed 32-bit counts of 0.1 units.
+    static QString FormatEnergyKWh(quint16 high, quint16 low);
+    static QString FormatEnergyKvarh(quint16 high, quint16 low);
+    static QString FormatEnergyKVAh(quint16 high, quint16 low);
+
+    // An energy preset text in 0.1 units ("12.5 kWh" -> 125), halves to even; throws
+    // ConversionError when the text holds no number.
+    static qint64 ParseTenths(const QString& text);
+
+    // Year 2000 + high byte of a, month low byte of a, day high byte of b; a date that does
+    // not exist (or a year beyond 9999) gives 1 January 2000.
+    static QDate RegistersToDate(quint16 a, quint16 b);
+    // Hour low byte of b, minute high byte and second low byte of c; an impossible time throws
+    // ConversionError.
+    static QTime RegistersToTime(quint16 b, quint16 c);
+    // "yyyy-MM-dd hh:mm:ss" of three packed registers.
+    static QString FormatRegisterTimestamp(quint16 a, quint16 b, quint16 c);
+    // "," and the value in upper-case hexadecimal, at least two digits (10 -> ",0A").
+    static QString ByteToQueryByte(int value);
+
+    // The strict text-to-number conversions of the settings writers: a decimal integer (blanks
+    // at the ends allowed) and a decimal number in the regional format. Throw ConversionError.
+    static qint64 IntegerOf(const QString& text);
+    static double NumberOf(const QString& text);
+
+    // Time-of-use entry texts: "MM-DD ID" (seasons, holidays) and "HH:MM TariffID" (segments).
+    // Every character that is not a digit dropped, after the blanks at the ends.
+    static QString KeepDigits(const QString& text);
+    // Characters 1-2, 3-4 and 5-6 as three request words; a missing or non-numeric pair throws.
+    static QString TOUEntryTextToWords(const QString& digits);
+    // Each number at least two digits: (12, 25, 3) "12-25 03", (7, 30, 2) "07:30 02".
+    static QString FormatSeasonEntry(int first, int second, int third);
+    static QString FormatScheduleEntry(int first, int second, int third);
+
+    // Holiday dates. The fields between " ", "-", "/" and ":" each padded to two digits and
+    // joined ("1/5/2024" -> "01052024", "" -> "0").
+    static QString NormalizeDateTimeText(const QString& text);
+    // Characters 1-2, 3-4 and 7-8 of a normalized "MM/DD/YYYY" as three request bytes; a
+    // missing or non-numeric pair throws.
+    static QString HolidayDateTextToBytes(const QString& normalized);
+    // Month and day from the high and low byte of first, year 2000 + high byte of second.
+    static QString FormatRegisterUSDate(quint16 first, quint16 second);  // "12/25/2023"
+    // "MM/DD/YYYY" by character positions; a non-number or an impossible date throws.
+    static QDate ParseUSDate(const QString& text);
+    static QString FormatUSDate(const QDate& date);
+};

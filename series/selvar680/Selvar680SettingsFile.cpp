@@ -1,0 +1,486 @@
+#include "series/selvar680/Selvar680SettingsFile.h"
+
+#include "app/DeviceSettingsFile.h"
+#include "app/IniFile.h"
+#include "series/selvar680/frmSelvar680Form.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <array>
+
+namespace {
+
+using S = TSelvar680Settings;
+using Section = Selvar680Section;
+
+const QDate kDefaultDate(2000, 1, 1);
+const QTime kDefaultTime(0, 0, 0);
+constexpr int kIPTextWidth = 15;
+// The scramble constant of the module passwords.
+constexpr int kScramble = 0x5A;
+const QChar kScrambleMark(0x60);
+
+// Builds the key table a run at a time.
+class KeyTable {
+public:
+    KeyTable(QList<Selvar680FileKey>& keys, Section section) : m_keys(keys), m_section(section) {}
+
+    void section(Section section) { m_section = section; }
+    template <typename Field>
+    void add(const QString& key, Field* field)
+    {
+        m_keys.append({m_section, key, field});
+    }
+    template <typename Field>
+    void add(const char* key, Field* field)
+    {
+        add(QLatin1String(key), field);
+    }
+    // prefix + n + suffix for n = first, first + 1, ... over the elements.
+    template <typename Field, size_t N>
+    void run(const QString& prefix, std::array<Field, N>& fields, const QString& suffix = {}, int first = 1)
+    {
+        for (size_t i = 0; i < fields.size(); ++i)
+            add(prefix + QString::number(first + int(i)) + suffix, &fields[i]);
+    }
+    // One key per name, in order, for consecutive elements.
+    template <typename Field>
+    void names(std::initializer_list<const char*> keys, Field* first)
+    {
+        for (const char* key : keys)
+            add(key, first++);
+    }
+
+private:
+    QList<Selvar680FileKey>& m_keys;
+    Section m_section;
+};
+
+QString Str(const char* text) { return QLatin1String(text); }
+
+void AddGeneral(KeyTable& t, S& s)
+{
+    t.add("Password", &s.PasswordText);
+    t.add("RatingU", &s.RatedVoltageText);
+    t.add("Address", &s.DeviceAddressText);
+    t.add("Parity1", &s.Rs485Parity);
+    t.add("Parity2", &s.ExtParity);
+    t.add("Baudrate1", &s.Rs485BaudText);
+    t.add("Baudrate2", &s.ExtBaudText);
+    t.add("DO1PulseUser", &s.Do1PulseSource);
+    t.add("DO2PulseUser", &s.Do2PulseSource);
+    t.add("EnergyPulseConst", &s.PulseConstText);
+    t.add("EnergyPulseWidth", &s.PulseWidthText);
+    t.add("DI_TriggerContion", &s.DiTriggerCondition);
+    t.add("DI_Syn_Sourse", &s.DiSyncSource);
+    t.add("VARPFConvention", &s.VarPfConvention);
+    t.add("QCalcMethod", &s.VarCalcMethod);
+    t.add("DemandAlgorithmic", &s.DemandType);
+    t.add("DemandCycle", &s.DemandCycleText);
+    t.add("DemandSubCycle", &s.DemandSubCycleText);
+    t.add("CycleStartTime", &s.CycleStartTimeText);
+    t.add("CycleShowTime", &s.CycleShowTimeText);
+    t.add("PowerDecimal", &s.PowerDecimalText);
+    t.add("BackLightTime", &s.BacklightTimeText);
+    t.add("NetModuleType", &s.NetModuleKind);
+    t.names({"SealsCommParam", "SealsNetParam", "SealsDeviceRunTime", "SealsDICounters", "SealsClockandTOU",
+             "SealsRORelated"},
+            s.SealOptions.data());
+}
+
+void AddUsersAndInputs(KeyTable& t, S& s)
+{
+    t.run(Str("UserName"), s.UserNames);
+    for (int n = 0; n < 18; ++n)
+        t.add(QStringLiteral("User%1Ch").arg(n + 1), &s.UserChannels[n]);
+    t.run(Str("EnableUser"), s.UserEnabled);
+    t.add("Phase3Wiring", &s.ThreePhaseWiring);
+    t.run(Str("Ch"), s.CtFullScaleTexts, Str("CCT"), 101);
+
+    t.run(Str("DI"), s.DiTypes, Str("Type"));
+    t.run(Str("DI"), s.DiPulseTexts, Str("Pulse"));
+    t.run(Str("DI"), s.DiUnitValueTexts, Str("dimension"));
+    t.run(Str("DI"), s.DiUnits, Str("Units"));
+    t.add("ROOutPutTime", &s.RoAlarmOutputTimeText);
+    t.add("ROPulseWidth", &s.RoPulseWidthText);
+    t.run(Str("RO"), s.RoTypes, Str("Type"));
+    t.run(Str("RO"), s.RoOutputModes, Str("OutMode"));
+    t.run(Str("EventAlarmCh"), s.EventAlarmEnabled);
+    t.run(Str("EventAlarmOutputRO_"), s.EventAlarmRelays);
+}
+
+void AddAlarms(KeyTable& t, S& s)
+{
+    t.add("AlarmEnabled", &s.AlarmEnabled);
+    t.run(Str("EnabledAlarmCh"), s.AlarmChannelEnabled);
+    t.run(Str("AlarmVar"), s.AlarmGroups);
+    t.run(Str("AlarmVar"), s.AlarmParameterNames, Str("DataType"));
+    t.run(Str("AlarmCondition"), s.AlarmConditions);
+    t.run(Str("AlarmOutputRO_"), s.AlarmOutputs);
+    t.run(Str("AlarmTarget"), s.AlarmSetpointTexts);
+    t.run(Str("AlarmDelay"), s.AlarmDelayTexts);
+}
+
+void AddNetModules(KeyTable& t, S& s)
+{
+    t.add("MNet_AutoIP", &s.NetDhcp);
+    t.names({"MNet_IPAddr", "MNet_SubnetMask", "MNet_Gateway", "MNet_DNS1", "MNet_DNS2"}, s.NetIpTexts.data());
+    t.add("MNet_ModbusPort", &s.NetModbusPortText);
+    t.add("MNet_WebPort", &s.NetWebPortText);
+    t.add("MNet_DeviceDescription", &s.NetDescription);
+    t.add("MNet_Language", &s.NetLanguage);
+    t.add("MNet_Password", &s.NetPassword);
+    t.add("MNet_MailFrom", &s.MailFrom);
+    t.run(Str("MNet_MailTo"), s.MailTo);
+    t.add("MNet_MailSubject", &s.MailSubject);
+    t.add("MNet_MailInterval", &s.MailIntervalText);
+    t.add("MNet_MailServer", &s.MailServer);
+    t.add("MNet_SMTPUserName", &s.SmtpUserName);
+    t.add("MNet_SMTPUserPassword", &s.SmtpPassword);
+    t.names({"MNet_Mail_RealTimeMetering", "MNet_Mail_Energy", "MNet_Mail_Harmonics", "MNet_Mail_Demand",
+             "MNet_Mail_SystemRecord", "MNet_Mail_AlarmRecord", "MNet_Mail_SOERecord", "MNet_Mail_TOUCurrMonth",
+             "MNet_Mail_SystemEvent", "MNet_Mail_AlarmEvent", "MNet_Mail_SOEEvent"},
+            s.MailContents.data());
+}
+
+void AddDataLogs(KeyTable& t, std::array<TDataLogSettings, 3>& logs)
+{
+    for (int log = 0; log < 3; ++log) {
+        TDataLogSettings& d = logs[log];
+        const QString l = QStringLiteral("Log%1_").arg(log + 1);
+        t.add(l + Str("Registers"), &d.Registers);
+        t.add(l + Str("Sectors"), &d.Sectors);
+        t.add(l + Str("Interval"), &d.Interval);
+        t.add(l + Str("BytesUsed"), &d.BytesUsed);
+        t.add(l + Str("BytesRemaining"), &d.BytesRemaining);
+        t.add(l + Str("LoggingTimer"), &d.LoggingMode);
+        t.add(l + Str("TrackBar"), &d.SectorEnd);
+        t.add(l + Str("StartDate"), &d.StartDate);
+        t.add(l + Str("StartTime"), &d.StartTime);
+        t.add(l + Str("EndDate"), &d.EndDate);
+        t.add(l + Str("EndTime"), &d.EndTime);
+        t.add(l + Str("ScheduledMode"), &d.ScheduledMode);
+        t.add(l + Str("ScheduledHour"), &d.ScheduledHour);
+        t.add(l + Str("ScheduledMinute"), &d.ScheduledMinute);
+        t.add(l + Str("DataLogSet"), &d.RegisterListText);
+    }
+}
+
+void AddTimeOfUse(KeyTable& t, S& s)
+{
+    t.add("YearTimeZoneNo.", &s.TouSeasonCount);
+    t.add("TariffNo.", &s.TouTariffCount);
+    t.add("DailyNo.", &s.TouSegmentCount);
+    t.add("DailyMeterNo.", &s.TouScheduleCount);
+    t.names({"WKMon", "WKTues", "WKWedn", "WKThur", "WKFri", "WKSat", "WKSun"}, s.TouWeekendDays.data());
+    t.add("WeekendNo.", &s.TouWeekendSchedule);
+    t.add("SpecialDayNo.", &s.TouHolidayCount);
+    t.add("FaultStatusWord1", &s.TouFaultStatusWord1);
+    t.add("FaultStatusWord2", &s.TouFaultStatusWord2);
+    t.add("CurrentTariff", &s.TouCurrentTariff);
+    t.add("TOUEnable", &s.TouEnable);
+    t.add("ResetInitialization", &s.TouRestoreDefaults);
+    t.add("BalanceType", &s.TouBillingMode);
+    t.add("BalanceDay", &s.TouBillingDay);
+    t.add("BalanceHour", &s.TouBillingHour);
+    t.run(Str("TimeZone"), s.TouSeasons);
+    t.run(Str("OfficialHoliday"), s.TouHolidays);
+    for (int schedule = 0; schedule < 8; ++schedule)
+        t.run(QStringLiteral("DayTime%1_").arg(schedule + 1), s.TouSegments[schedule]);
+
+    t.add("DSTEnable", &s.DstEnable);
+    t.add("DSTFormat", &s.DstFormat);
+    t.add("DSTStartMonth1", &s.DstStartMonth1);
+    t.add("DSTStartDay1", &s.DstStartDay1);
+    t.add("DSTStartHour1", &s.DstStartHour1);
+    t.add("DSTStartMinute1", &s.DstStartMinute1);
+    t.add("DSTStartAjTime1", &s.DstStartAdjust1);
+    t.add("DSTEndMonth1", &s.DstEndMonth1);
+    t.add("DSTEndDay1", &s.DstEndDay1);
+    t.add("DSTEndHour1", &s.DstEndHour1);
+    t.add("DSTEndMinute1", &s.DstEndMinute1);
+    t.add("DSTEndAjTime1", &s.DstEndAdjust1);
+    t.add("DSTStartMonth2", &s.DstStartMonth2);
+    t.add("DSTStartWeek2", &s.DstStartWeekday2);
+    t.add("DSTStartWeekNum2", &s.DstStartWeekNum2);
+    t.add("DSTStartHour2", &s.DstStartHour2);
+    t.add("DSTStartMinute2", &s.DstStartMinute2);
+    t.add("DSTStartAjTime2", &s.DstStartAdjust2);
+    t.add("DSTEndMonth2", &s.DstEndMonth2);
+    t.add("DSTEndWeek2", &s.DstEndWeekday2);
+    t.add("DSTEndWeekNum2", &s.DstEndWeekNum2);
+    t.add("DSTEndHour2", &s.DstEndHour2);
+    t.add("DSTEndMinute2", &s.DstEndMinute2);
+    t.add("DSTEndAjTime2", &s.DstEndAdjust2);
+}
+
+void AddHolidays(KeyTable& t, S& s)
+{
+    t.add("HoliSetEnable", &s.HolidayYearsEnable);
+    t.add("HolidayStartYear", &s.HolidayStartYear);
+    t.add("HolidayEndYear", &s.HolidayEndYear);
+    // Entry keys count the tables from 0, the year and count keys from 1.
+    for (int table = 0; table < 10; ++table) {
+        t.run(QStringLiteral("Year%1Hiliday").arg(table), s.HolidayTableEntries[table]);
+        t.add(QStringLiteral("YearSettings%1").arg(table + 1), &s.HolidayTableYear[table]);
+        t.add(QStringLiteral("HolidayNum%1").arg(table + 1), &s.HolidayTableCount[table]);
+    }
+
+    t.section(Section::HolidayCodes);
+    t.run(Str("ActualDate"), s.HolidayCodeDates);
+    t.run(Str("HolidayCode"), s.HolidayCodes);
+    t.run(Str("Sched"), s.HolidayCodeSchedules);
+}
+
+void AddPulseInputs(KeyTable& t, S& s, QList<double>& ratios)
+{
+    t.section(Section::PulseInput);
+    t.run(Str("DI"), s.PulseInputNames, Str("_Name"));
+    t.run(Str("DI"), s.PulseInputCategories, Str("_Category"));
+    t.run(Str("DI"), s.PulseInputUnits, Str("_Unit"));
+    ratios.resize(qsizetype(s.PulseInputNames.size()), 1.0);
+    for (qsizetype k = 0; k < ratios.size(); ++k)
+        t.add(QStringLiteral("DI%1_Ratio").arg(k + 1), &ratios[k]);
+}
+
+bool IsIPAddressKey(const QString& key)
+{
+    static const QStringList keys = {QStringLiteral("MNet_IPAddr"), QStringLiteral("MNet_SubnetMask"),
+                                     QStringLiteral("MNet_Gateway"), QStringLiteral("MNet_DNS1"),
+                                     QStringLiteral("MNet_DNS2")};
+    return keys.contains(key);
+}
+
+// The regional short date with the year in full: a two-digit year would read back a century off.
+QString DateFormat()
+{
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
+// The regional long time without the time zone a time of day does not have.
+QString TimeFormat()
+{
+    QString format = QLocale().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return format.simplified();
+}
+
+struct Writer {
+    IniFile& file;
+    const QString& section;
+    const QString& key;
+
+    void operator()(const QString* v) const
+    {
+        file.writeString(section, key, Selvar680KeyIsSecret(key) ? QString() : *v);
+    }
+    void operator()(const int* v) const { file.writeInteger(section, key, *v); }
+    void operator()(const bool* v) const { file.writeBool(section, key, *v); }
+    void operator()(const double* v) const { file.writeString(section, key, Selvar680RealText(*v)); }
+    void operator()(const QDate* v) const { file.writeString(section, key, Selvar680DateText(*v)); }
+    void operator()(const QTime* v) const { file.writeString(section, key, Selvar680TimeText(*v)); }
+};
+
+struct Reader {
+    const IniFile& file;
+    const QString& section;
+    const QString& key;
+
+    void operator()(QString* v) const
+    {
+        QString text = file.readString(section, key).trimmed();
+        if (Selvar680KeyIsSecret(key)) {
+            if (text.isEmpty())
+                return;
+            if (text.startsWith(kScrambleMark))
+                text = DecodeModulePassword(text.mid(1));
+        }
+        if (IsIPAddressKey(key))
+            text = text.rightJustified(kIPTextWidth, QLatin1Char(' '));
+        *v = text;
+    }
+    void operator()(int* v) const { *v = file.readInteger(section, key, 0); }
+    void operator()(bool* v) const { *v = file.readBool(section, key, false); }
+    void operator()(double* v) const { *v = ParseSelvar680Real(file.readString(section, key)); }
+    void operator()(QDate* v) const { *v = ParseSelvar680Date(file.readString(section, key)); }
+    void operator()(QTime* v) const { *v = ParseSelvar680Time(file.readString(section, key)); }
+};
+
+}  // namespace
+
+QString Selvar680SectionName(Selvar680Section section)
+{
+    switch (section) {
+    case Section::Main: return QStringLiteral("Selvar680");
+    case Section::HolidayCodes: return QStringLiteral("Dornix-TN");
+    case Section::PulseInput: return QStringLiteral("Selvar680_PulseInput");
+    }
+    return {};
+}
+
+QList<Selvar680FileKey> Selvar680FileKeys(TFormSelvar680Form& form)
+{
+    TSelvar680Settings& settings = form.Settings;
+    QList<Selvar680FileKey> keys;
+    KeyTable table(keys, Section::Main);
+    AddGeneral(table, settings);
+    AddUsersAndInputs(table, settings);
+    AddAlarms(table, settings);
+    AddNetModules(table, settings);
+    AddDataLogs(table, form.DataLogSettings);
+    AddTimeOfUse(table, settings);
+    AddHolidays(table, settings);
+    AddPulseInputs(table, settings, form.PulseInputRatios);
+    return keys;
+}
+
+bool Selvar680KeyIsWrittenOnly(const QString& key) { return key == QLatin1String("Address"); }
+
+bool Selvar680KeyIsSecret(const QString& key)
+{
+    return key == QLatin1String("Password") || key == QLatin1String("MNet_Password")
+        || key == QLatin1String("MNet_SMTPUserPassword");
+}
+
+QList<QPair<QString, QString>> Selvar680SecretKeys()
+{
+    const QString main = Selvar680SectionName(Section::Main);
+    return {{main, QStringLiteral("Password")},
+            {main, QStringLiteral("MNet_Password")},
+            {main, QStringLiteral("MNet_SMTPUserPassword")}};
+}
+
+QString EncodeModulePassword(const QString& password)
+{
+    QString text;
+    for (const QChar c : password)
+        text += QStringLiteral("%1").arg((c.unicode() + kScramble) & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+    return text;
+}
+
+QString DecodeModulePassword(const QString& scrambled)
+{
+    QString text;
+    for (qsizetype i = 0; i + 1 < scrambled.size(); i += 2) {
+        bool ok = false;
+        int code = scrambled.mid(i, 2).toInt(&ok, 16);
+        if (!ok)
+            code = 0;
+        text += QChar((code - kScramble) & 0xFF);
+    }
+    return text;
+}
+
+QString Selvar680RealText(double value)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', 15);
+}
+
+double ParseSelvar680Real(const QString& text)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = locale.toDouble(text.trimmed(), &ok);
+    return ok && std::isfinite(value) ? value : 1.0;
+}
+
+QString Selvar680DateText(const QDate& date)
+{
+    return QLocale().toString(date.isValid() ? date : kDefaultDate, DateFormat());
+}
+
+QDate ParseSelvar680Date(const QString& text)
+{
+    const QDate date = QLocale().toDate(text.trimmed(), DateFormat());
+    return date.isValid() ? date : kDefaultDate;
+}
+
+QString Selvar680TimeText(const QTime& time)
+{
+    return QLocale().toString(time.isValid() ? time : kDefaultTime, TimeFormat());
+}
+
+QTime ParseSelvar680Time(const QString& text)
+{
+    const QTime time = QLocale().toTime(text.trimmed(), TimeFormat());
+    return time.isValid() ? time : kDefaultTime;
+}
+
+void WriteSelvar680Settings(IniFile& file, const TFormSelvar680Form& form)
+{
+    // The key table binds fields for reading and writing alike; writing only reads them.
+    TFormSelvar680Form& fields = const_cast<TFormSelvar680Form&>(form);
+    for (const Selvar680FileKey& key : Selvar680FileKeys(fields)) {
+        const QString section = Selvar680SectionName(key.section);
+        std::visit(Writer{file, section, key.key}, key.field);
+    }
+}
+
+void ReadSelvar680Settings(const IniFile& file, TFormSelvar680Form& form)
+{
+    for (const Selvar680FileKey& key : Selvar680FileKeys(form)) {
+        if (Selvar680KeyIsWrittenOnly(key.key))
+            continue;
+        const QString section = Selvar680SectionName(key.section);
+        std::visit(Reader{file, section, key.key}, key.field);
+    }
+}
+
+QList<TInputColumn> Selvar680PulseInputColumns(const TFormSelvar680Form& form)
+{
+    const TSelvar680Settings& settings = form.Settings;
+    QList<TInputColumn> columns;
+    for (size_t k = 0; k < settings.PulseInputNames.size(); ++k) {
+        TInputColumn column;
+        column.Name = settings.DiTypes[k] == 0 ? QString() : settings.PulseInputNames[k];
+        column.Category = settings.PulseInputCategories[k];
+        column.Ratio = Selvar680RealText(form.PulseInputRatios.value(qsizetype(k), 1.0));
+        column.Unit = settings.PulseInputUnits[k];
+        columns.append(column);
+    }
+    return columns;
+}
+
+bool ImportSelvar680SettingsFile(const QString& fileName, TFormSelvar680Form& form, QString* error)
+{
+    return ImportDeviceSettingsFile(
+        fileName, Selvar680SectionName(Section::Main),
+        [&](const IniFile& file) {
+            ReadSelvar680Settings(file, form);
+            form.PulseInputColumns = Selvar680PulseInputColumns(form);
+        },
+        error);
+}
+
+bool ExportSelvar680SettingsFile(const QString& fileName, const TFormSelvar680Form& form, QString* error)
+{
+    return ExportDeviceSettingsFile(
+        fileName, [&](IniFile& file) { WriteSelvar680Settings(file, form); }, Selvar680SecretKeys(), error);
+}
+
+// --- the logic form's file operations --------------------------------------------------------------
+
+bool TFormSelvar680Form::ImportSettings(const QString& fileName)
+{
+    // A file that cannot be read leaves the model as it is; the caller reports it.
+    if (!ImportSelvar680SettingsFile(fileName, *this))
+        return false;
+    return TFormDeviceLogic::ImportSettings(fileName);
+}
+
+void TFormSelvar680Form::ExportSettings(const QString& fileName, bool takeVisiblePage)
+{
+    TFormDeviceLogic::ExportSettings(fileName, takeVisiblePage);
+    // A file that cannot be written stays as it was, which the caller sees and reports.
+    ExportSelvar680SettingsFile(fileName, *this);
+}
+
+QString TFormSelvar680Form::EncodeModulePassword(const QString& password) { return ::EncodeModulePassword(password); }
+QString TFormSelvar680Form::DecodeModulePassword(const QString& scrambled) { return ::DecodeModulePassword(scrambled); }

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "logging/LogTypes.h"
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QTime>
+
+#include <variant>
+
+class IniFile;
+class TFormSelvar680Form;
+
+// The Selvar 680 device-settings file (".pmt", INI text): the settings model in three sections,
+// "Selvar680" (the pages General to Ten Years Holiday), "Dornix-TN" (the holiday-code
+// definitions, as the time-of-use editors' holiday rule files keep them) and
+// "Selvar680_PulseInput". One key table, in the order a new file receives the keys, drives
+// both directions.
+
+enum class Selvar680Section { Main, HolidayCodes, PulseInput };
+QString Selvar680SectionName(Selvar680Section section);
+
+// One key and the model field it stands for; the field's type is the key's kind: text,
+// integer, flag, real, date or time.
+using Selvar680FieldRef = std::variant<QString*, int*, bool*, double*, QDate*, QTime*>;
+struct Selvar680FileKey {
+    Selvar680Section section;
+    QString key;
+    Selvar680FieldRef field;
+};
+// Every key of the three sections bound to the fields of the form's settings model, its
+// data-log settings and its pulse-input ratios.
+QList<Selvar680FileKey> Selvar680FileKeys(TFormSelvar680Form& form);
+
+// "Address" is written for the reader's information but never read back.
+bool Selvar680KeyIsWrittenOnly(const QString& key);
+// The meter password and the module's web and mail passwords are written empty; an empty value
+// on reading keeps the password the model holds.
+bool Selvar680KeyIsSecret(const QString& key);
+QList<QPair<QString, QString>> Selvar680SecretKeys();
+
+// The module password scramble of files written by earlier versions: a value that begins with
+// the grave accent carries two hexadecimal digits per character, each the character code plus
+// a fixed constant. A pair that is no hexadecimal number counts as 0; a last single digit is
+// ignored.
+QString EncodeModulePassword(const QString& password);
+QString DecodeModulePassword(const QString& scrambled);
+
+// Value forms of the file: a real with up to 15 significant digits in the regional decimal
+// form ("1" for 1.0), the regional short date with the year in full, the regional long time.
+// Unreadable values give 1.0, 2000-01-01 and 00:00:00.
+QString Selvar680RealText(double value);
+double ParseSelvar680Real(const QString& text);
+QString Selvar680DateText(const QDate& date);
+QDate ParseSelvar680Date(const QString& text);
+QString Selvar680TimeText(const QTime& time);
+QTime ParseSelvar680Time(const QString& text);
+
+// Every key from the model; keys and sections the table does not name stay as they are.
+void WriteSelvar680Settings(IniFile& file, const TFormSelvar680Form& form);
+// Every key but "Address" into its field; a missing or unreadable key gives its kind's value
+// (empty, 0, false, 1.0, 2000-01-01, 00:00:00). The five network address texts get their
+// leading blanks back.
+void ReadSelvar680Settings(const IniFile& file, TFormSelvar680Form& form);
+
+// The logging pulse-input columns of the eight inputs: name, category, ratio text and unit,
+// the name empty for an input whose DI type is "State".
+QList<TInputColumn> Selvar680PulseInputColumns(const TFormSelvar680Form& form);
+
+// ImportSettings of the logic form: false with a message (and nothing changed) when the file
+// cannot be read or holds no "Selvar680" section; otherwise the model and the pulse-input
+// columns.
+bool ImportSelvar680SettingsFile(const QString& fileName, TFormSelvar680Form& form, QString* error = nullptr);
+// ExportSettings of the logic form: the file as it is with the model's keys written into it.
+bool ExportSelvar680SettingsFile(const QString& fileName, const TFormSelvar680Form& form, QString* error = nullptr);

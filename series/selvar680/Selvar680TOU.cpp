@@ -1,0 +1,203 @@
+#include "series/selvar680/Selvar680DecodeSettings.h"
+#include "series/selvar680/Selvar680Format.h"
+#include "series/selvar680/Selvar680Writers.h"
+#include "series/selvar680/frmSelvar680Form.h"
+
+#include <span>
+
+namespace {
+
+using S = TSelvar680Settings;
+using F = Selvar680Format;
+using Words = QList<uint16_t>;
+
+// How a word of the TOU parameter block or the DST block holds its field.
+enum class Coding {
+    Text,     // decimal text
+    Flag,     // non-zero is set; written 1 or 0
+    AsIs,     // list position = register
+    PlusOne,  // list position = register - 1
+};
+
+struct WordField {
+    int word;
+    Coding coding;
+    QString S::*text = nullptr;
+    bool S::*flag = nullptr;
+    int S::*number = nullptr;
+};
+
+WordField Text(int word, QString S::*field) { return {word, Coding::Text, field}; }
+WordField Flag(int word, bool S::*field) { return {word, Coding::Flag, nullptr, field}; }
+WordField Number(int word, Coding coding, int S::*field) { return {word, coding, nullptr, nullptr, field}; }
+
+// The parameter block from 0x1090; word 7 (the weekend mask) has its own rule.
+const QList<WordField>& ParameterWords()
+{
+    static const QList<WordField> rows = {
+        Text(0, &S::TouFaultStatusWord1), Text(1, &S::TouFaultStatusWord2), Text(2, &S::TouCurrentTariff),
+        Text(3, &S::TouSeasonCount),      Text(4, &S::TouScheduleCount),    Text(5, &S::TouSegmentCount),
+        Text(6, &S::TouTariffCount),      Text(8, &S::TouWeekendSchedule),  Text(9, &S::TouHolidayCount),
+        Number(10, Coding::AsIs, &S::TouBillingMode), Text(11, &S::TouBillingDay), Text(12, &S::TouBillingHour),
+        Flag(13, &S::TouEnable),          Flag(14, &S::TouRestoreDefaults),
+    };
+    return rows;
+}
+constexpr int kWeekendWord = 7;
+constexpr int kFirstWrittenParameter = 3;  // 0x1093; the status words before it are read only
+
+const QList<WordField>& DstWords()
+{
+    static const QList<WordField> rows = {
+        Flag(0, &S::DstEnable),
+        Number(1, Coding::AsIs, &S::DstFormat),
+        Number(2, Coding::PlusOne, &S::DstStartMonth1),
+        Text(3, &S::DstStartDay1), Text(4, &S::DstStartHour1), Text(5, &S::DstStartMinute1),
+        Text(6, &S::DstStartAdjust1),
+        Number(7, Coding::PlusOne, &S::DstEndMonth1),
+        Text(8, &S::DstEndDay1), Text(9, &S::DstEndHour1), Text(10, &S::DstEndMinute1), Text(11, &S::DstEndAdjust1),
+        Number(12, Coding::PlusOne, &S::DstStartMonth2),
+        Number(13, Coding::AsIs, &S::DstStartWeekday2),
+        Number(14, Coding::PlusOne, &S::DstStartWeekNum2),
+        Text(15, &S::DstStartHour2), Text(16, &S::DstStartMinute2), Text(17, &S::DstStartAdjust2),
+        Number(18, Coding::PlusOne, &S::DstEndMonth2),
+        Number(19, Coding::AsIs, &S::DstEndWeekday2),
+        Number(20, Coding::PlusOne, &S::DstEndWeekNum2),
+        Text(21, &S::DstEndHour2), Text(22, &S::DstEndMinute2), Text(23, &S::DstEndAdjust2),
+    };
+    return rows;
+}
+
+void DecodeWord(S& s, const WordField& row, uint16_t word)
+{
+    switch (row.coding) {
+    case Coding::Text: s.*row.text = QString::number(word); break;
+    case Coding::Flag: s.*row.flag = word != 0; break;
+    case Coding::AsIs: s.*row.number = word; break;
+    case Coding::PlusOne: s.*row.number = word - 1; break;
+    }
+}
+
+qint64 EncodeWord(const S& s, const WordField& row)
+{
+    switch (row.coding) {
+    case Coding::Text: return F::IntegerOf(s.*row.text);
+    case Coding::Flag: return s.*row.flag ? 1 : 0;
+    case Coding::AsIs: return s.*row.number;
+    case Coding::PlusOne: return s.*row.number + 1;
+    }
+    return 0;
+}
+
+// The weekend mask: a day's bit is clear when it is a weekend day. Sunday is bit 0, Monday to
+// Saturday bits 1-6; the model holds Monday first.
+int WeekendBit(int day) { return (day + 1) % 7; }
+
+// Entry texts from groups of three words at the start of words.
+void DecodeEntries(std::span<QString> entries, const Words& words, qsizetype first,
+                   QString (*format)(int, int, int))
+{
+    for (size_t n = 0; n < entries.size(); ++n) {
+        const qsizetype w = first + 3 * qsizetype(n);
+        entries[n] = format(words[w], words[w + 1], words[w + 2]);
+    }
+}
+
+void DecodeSchedules(S& s, int firstSchedule, int schedules, const Words& words, qsizetype first = 0)
+{
+    for (int k = 0; k < schedules; ++k)
+        DecodeEntries(s.TouSegments[firstSchedule + k], words, first + 42 * k, &F::FormatScheduleEntry);
+}
+
+void DecodeParameters(TFormSelvar680Form& t, const Words& w)
+{
+    for (const WordField& row : ParameterWords())
+        DecodeWord(t.Settings, row, w[row.word]);
+    for (int day = 0; day < 7; ++day)
+        t.Settings.TouWeekendDays[day] = ((w[kWeekendWord] >> WeekendBit(day)) & 1) == 0;
+}
+
+void DecodeSeasons(TFormSelvar680Form& t, const Words& w)
+{
+    DecodeEntries(t.Settings.TouSeasons, w, 0, &F::FormatSeasonEntry);
+    DecodeSchedules(t.Settings, 0, 1, w, 42);
+}
+
+void DecodeSchedules2And3(TFormSelvar680Form& t, const Words& w) { DecodeSchedules(t.Settings, 1, 2, w); }
+void DecodeSchedules4And5(TFormSelvar680Form& t, const Words& w) { DecodeSchedules(t.Settings, 3, 2, w); }
+void DecodeSchedules6And7(TFormSelvar680Form& t, const Words& w) { DecodeSchedules(t.Settings, 5, 2, w); }
+void DecodeSchedule8(TFormSelvar680Form& t, const Words& w) { DecodeSchedules(t.Settings, 7, 1, w); }
+void DecodeHolidays(TFormSelvar680Form& t, const Words& w)
+{
+    DecodeEntries(t.Settings.TouHolidays, w, 0, &F::FormatSeasonEntry);
+}
+
+void DecodeDst(TFormSelvar680Form& t, const Words& w)
+{
+    for (const WordField& row : DstWords())
+        DecodeWord(t.Settings, row, w[row.word]);
+}
+
+// Three request words per entry text, by its digits read pairwise.
+QString EntryWords(std::span<const QString> entries)
+{
+    QString data;
+    for (const QString& entry : entries)
+        data += F::TOUEntryTextToWords(F::KeepDigits(entry));
+    return data;
+}
+
+}  // namespace
+
+QList<Selvar680Block> Selvar680TOUBlocks()
+{
+    // Two reads of 85 registers carry one register past their two schedules.
+    return {
+        {0x1090, 15, DecodeParameters},   {0x10B0, 84, DecodeSeasons},       {0x1104, 85, DecodeSchedules2And3},
+        {0x1158, 84, DecodeSchedules4And5}, {0x11AC, 85, DecodeSchedules6And7}, {0x1200, 42, DecodeSchedule8},
+        {0x122A, 90, DecodeHolidays},     {0x4000, 24, DecodeDst},
+    };
+}
+
+QStringList Selvar680TOUReadBacks()
+{
+    QStringList reads;
+    for (const Selvar680Block& block : Selvar680TOUBlocks())
+        reads << Selvar680ReadRequest(block.start, block.count);
+    return reads;
+}
+
+QStringList Selvar680TOURestoreDefaultsRequests()
+{
+    return QStringList{Selvar680WriteRequest(0x109E, {1})} + Selvar680TOUReadBacks();
+}
+
+QStringList Selvar680TOURequests(TSelvar680Settings& settings)
+{
+    for (QString* text : {&settings.TouBillingDay, &settings.TouBillingHour})
+        if (text->isEmpty())
+            *text = QStringLiteral("0");
+    const S& s = settings;
+
+    QList<qint64> parameters(ParameterWords().back().word + 1, 0);
+    for (const WordField& row : ParameterWords())
+        if (row.word >= kFirstWrittenParameter)
+            parameters[row.word] = EncodeWord(s, row);
+    qint64 mask = 0x7F;
+    for (int day = 0; day < 7; ++day)
+        if (s.TouWeekendDays[day])
+            mask &= ~(1 << WeekendBit(day));
+    parameters[kWeekendWord] = mask;
+
+    QStringList requests{Selvar680WriteRequest(0x1093, parameters.mid(kFirstWrittenParameter))};
+    requests << Selvar680DataWriteRequest(0x10, 0x10B0, 42, EntryWords(s.TouSeasons));
+    for (int k = 0; k < 8; ++k)
+        requests << Selvar680DataWriteRequest(0x10, uint16_t(0x10DA + 42 * k), 42, EntryWords(s.TouSegments[k]));
+    requests << Selvar680DataWriteRequest(0x10, 0x122A, 90, EntryWords(s.TouHolidays));
+
+    QList<qint64> dst;
+    for (const WordField& row : DstWords())
+        dst << EncodeWord(s, row);
+    requests << Selvar680WriteRequest(0x4000, dst);
+    return requests + Selvar680TOUReadBacks();
+}

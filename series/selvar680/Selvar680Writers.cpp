@@ -1,0 +1,389 @@
+#include "series/selvar680/Selvar680Writers.h"
+
+#include "app/glbMain.h"
+#include "series/selvar680/Selvar680Alarm.h"
+#include "series/selvar680/Selvar680DecodeSettings.h"
+#include "series/selvar680/Selvar680Format.h"
+#include "series/selvar680/frmSelvar680Form.h"
+
+#include "app/UserPrompt.h"
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+using S = TSelvar680Settings;
+using F = Selvar680Format;
+
+template <size_t N>
+qint64 BitWord(const std::array<bool, N>& flags)
+{
+    qint64 word = 0;
+    for (size_t i = 0; i < N; ++i)
+        if (flags[i])
+            word |= qint64(1) << i;
+    return word;
+}
+
+template <size_t N>
+qint64 BitWord(const std::array<int, N>& choices)
+{
+    qint64 word = 0;
+    for (size_t i = 0; i < N; ++i)
+        if (choices[i] == 1)
+            word |= qint64(1) << i;
+    return word;
+}
+
+// The general rows from first to last register, in register order.
+QList<qint64> GeneralWords(const S& s, uint16_t first, uint16_t last)
+{
+    QList<qint64> words;
+    for (const Selvar680GeneralRegister& row : Selvar680GeneralRegisters())
+        if (row.reg >= first && row.reg <= last)
+            words << (row.text ? F::IntegerOf(s.*row.text) : s.*row.position + row.offset);
+    return words;
+}
+
+// Two event relays per bit pair; a relay outside 1..3 leaves its bits 0.
+qint64 EventRelayWord(const S& s, int first, int count)
+{
+    qint64 word = 0;
+    for (int e = 0; e < count; ++e) {
+        const int relay = s.EventAlarmRelays[first + e];
+        if (relay >= 1 && relay <= 3)
+            word |= qint64(relay) << (2 * e);
+    }
+    return word;
+}
+
+int Octet(const QString& ip, int octet)
+{
+    const qint64 value = F::IntegerOf(ip.mid(4 * octet, 3));
+    if (value < 0 || value > 255)
+        throw ConversionError(QStringLiteral("'%1' is not a valid IP address").arg(ip));
+    return int(value);
+}
+
+QString TextBytes(const QString& text, int registers) { return TextToQueryBytes(text, registers); }
+
+}  // namespace
+
+bool Selvar680FirmwareFrom(const QString& firmware, const char* version)
+{
+    return QString::compare(firmware, QLatin1String(version), Qt::CaseSensitive) >= 0;
+}
+
+QString Selvar680ReadRequest(uint16_t start, uint16_t count)
+{
+    return QStringLiteral("01,03") + WordToQueryBytes(start) + WordToQueryBytes(count);
+}
+
+QString Selvar680WriteRequest(uint16_t start, const QList<qint64>& words)
+{
+    QString data;
+    for (const qint64 word : words)
+        data += WordToQueryBytes(word);
+    return Selvar680DataWriteRequest(0x10, start, int(words.size()), data);
+}
+
+QString Selvar680DataWriteRequest(uint8_t function, uint16_t start, int registers, const QString& data)
+{
+    return QStringLiteral("01") + F::ByteToQueryByte(function) + WordToQueryBytes(start) + WordToQueryBytes(registers)
+        + F::ByteToQueryByte((2 * registers) & 0xFF) + data;
+}
+
+int Selvar680GeneralAddress(const TSelvar680Settings& settings)
+{
+    const qint64 address = F::IntegerOf(settings.DeviceAddressText);
+    return address >= 1 && address <= 247 ? int(address) : 0;
+}
+
+QStringList Selvar680GeneralRequests(const TSelvar680Settings& s, const Selvar680WriteContext& context)
+{
+    // Over the network the password field is not shown: the meter's own password is written back.
+    const qint64 password = F::IntegerOf(context.NetworkConnection ? context.MeterPassword : s.PasswordText);
+    QStringList requests{
+        Selvar680WriteRequest(0x0800, GeneralWords(s, 0x0800, 0x0804)),
+        Selvar680WriteRequest(0x0805, {password}),
+        Selvar680WriteRequest(0x0806, GeneralWords(s, 0x0806, 0x080E)),
+        Selvar680WriteRequest(0x0831, GeneralWords(s, 0x0831, 0x0834)),
+        Selvar680WriteRequest(0x0835, GeneralWords(s, 0x0835, 0x0836)),
+        Selvar680WriteRequest(0x0887, {F::IntegerOf(s.RatedVoltageText)}),
+    };
+    if (Selvar680FirmwareFrom(context.FirmwareVersion, "2.10"))
+        requests << Selvar680WriteRequest(0x08AF, {BitWord(s.SealOptions)}) << Selvar680ReadRequest(0x08AF, 1);
+    if (Selvar680FirmwareFrom(context.FirmwareVersion, "2.60"))
+        requests << Selvar680WriteRequest(0x083A, {s.NetModuleKind == 1 ? 3 : 0}) << Selvar680ReadRequest(0x083A, 1);
+    return requests << Selvar680ReadRequest(0x0800, 15) << Selvar680ReadRequest(0x0831, 6)
+                    << Selvar680ReadRequest(0x0887, 1);
+}
+
+QStringList Selvar680UserAndCTRequests(const TSelvar680Settings& s)
+{
+    QStringList requests;
+    for (int n = 0; n < 18; ++n) {
+        const uint16_t name = uint16_t(0x083F + 4 * n);
+        requests << Selvar680DataWriteRequest(0x10, name, 3, TextBytes(s.UserNames[n], 3))
+                 << Selvar680WriteRequest(name + 3, {256 * (s.UserEnabled[n] ? 1 : 0) + s.UserChannels[n]});
+    }
+    requests << Selvar680WriteRequest(0x0888, {s.ThreePhaseWiring});
+    QList<qint64> cts;
+    for (const QString& text : s.CtFullScaleTexts)
+        cts << F::IntegerOf(text);
+    return requests << Selvar680WriteRequest(0x0889, cts) << Selvar680ReadRequest(0x083F, 74)
+                    << Selvar680ReadRequest(0x0889, 18);
+}
+
+QStringList Selvar680DIROEventRequests(const TSelvar680Settings& s)
+{
+    QList<qint64> inputs{BitWord(s.DiTypes)};
+    for (const QString& text : s.DiPulseTexts)
+        inputs << F::IntegerOf(text);
+    for (const QString& text : s.DiUnitValueTexts)
+        inputs << static_cast<qint64>(std::nearbyint(F::NumberOf(text) * 100.0));
+    for (const int unit : s.DiUnits)
+        inputs << unit + 1;
+    return {
+        Selvar680WriteRequest(0x080F, inputs),
+        Selvar680WriteRequest(0x0828, {BitWord(s.RoTypes), BitWord(s.RoOutputModes), F::IntegerOf(s.RoPulseWidthText)}),
+        Selvar680WriteRequest(0x082D, {BitWord(s.EventAlarmEnabled) & 0x0FFF, EventRelayWord(s, 0, 8),
+                                       EventRelayWord(s, 8, 4), F::IntegerOf(s.RoAlarmOutputTimeText)}),
+        Selvar680ReadRequest(0x080F, 28),
+        Selvar680ReadRequest(0x082D, 4),
+    };
+}
+
+QStringList Selvar680AlarmRequests(TSelvar680Settings& settings, int builtModelIndex)
+{
+    QList<qint64> rules;
+    for (int k = 0; k < Selvar680Alarm::ChannelCount; ++k) {
+        rules << Selvar680Alarm::AlarmParameterIndex(settings.AlarmGroups[k], settings.AlarmParameterNames[k],
+                                                     builtModelIndex)
+              << settings.AlarmConditions[k] + 1 << ParseIntLoose(settings.AlarmSetpointTexts[k])
+              << F::IntegerOf(settings.AlarmDelayTexts[k]) << settings.AlarmOutputs[k];
+    }
+    // Every text converted: the looked-up indexes go into the model with the requests.
+    for (int k = 0; k < Selvar680Alarm::ChannelCount; ++k)
+        settings.AlarmParameterIndexes[k] = int(rules[5 * k]);
+    return {
+        Selvar680WriteRequest(0x105B, rules),
+        Selvar680WriteRequest(0x082B, {settings.AlarmEnabled ? 1 : 0, BitWord(settings.AlarmChannelEnabled)}),
+        Selvar680ReadRequest(0x082B, 2),
+        Selvar680ReadRequest(0x105B, 50),
+    };
+}
+
+
+QStringList Selvar680NetModuleRequests(const TSelvar680Settings& s)
+{
+    QStringList requests;
+    if (s.NetDhcp) {
+        requests << Selvar680WriteRequest(0x0102, {1});
+    } else {
+        QList<qint64> words{0};
+        for (const QString& ip : s.NetIpTexts)
+            words << TFormSelvar680Form::IPTextHighWord(ip) << TFormSelvar680Form::IPTextLowWord(ip);
+        requests << Selvar680WriteRequest(0x0102, words);
+    }
+    return requests << Selvar680WriteRequest(0x010D, {F::IntegerOf(s.NetModbusPortText), F::IntegerOf(s.NetWebPortText)})
+                    << Selvar680ReadRequest(0x0102, 13);
+}
+
+QStringList Selvar680NetModule2Requests(const TSelvar680Settings& s, const QString& firmwareVersion)
+{
+    QString mail = TextBytes(s.MailFrom, 15);
+    for (const QString& to : s.MailTo)
+        mail += TextBytes(to, 20);
+    QStringList requests{
+        Selvar680DataWriteRequest(0x10, 0x0200, 15, TextBytes(s.NetDescription, 15)),
+        Selvar680DataWriteRequest(0x10, 0x020F, 7, WordToQueryBytes(s.NetLanguage) + TextBytes(s.NetPassword, 6)),
+        Selvar680DataWriteRequest(0x10, 0x0216, 75, mail),
+        Selvar680ReadRequest(0x0200, 15),
+        Selvar680ReadRequest(0x020F, 7),
+        Selvar680ReadRequest(0x0216, 75),
+    };
+
+    qint64 contents = 0;
+    for (int i = 0; i < 11; ++i)
+        if (s.MailContents[i])
+            contents |= qint64(1) << Selvar680MailContentBits[i];
+    QString server = TextBytes(s.MailSubject, 15) + TextBytes(s.MailServer, 20) + TextBytes(s.SmtpUserName, 20)
+        + TextBytes(s.SmtpPassword, 6) + WordToQueryBytes(F::IntegerOf(s.MailIntervalText)) + WordToQueryBytes(contents);
+    // From firmware "2.20" the password goes on to 32 characters past the interval and contents.
+    const int registers = Selvar680FirmwareFrom(firmwareVersion, "2.20") ? 73 : 63;
+    if (registers == 73)
+        server += TextBytes(s.SmtpPassword.mid(12), 10);
+    return requests << Selvar680DataWriteRequest(0x10, 0x0261, registers, server)
+                    << Selvar680ReadRequest(0x0261, uint16_t(registers));
+}
+
+QString Selvar680NetModuleRestartRequest() { return Selvar680WriteRequest(0x00FF, {1}); }
+
+QString Selvar680NetModuleRestartQuestion()
+{
+    return QStringLiteral("Are you sure you want to restart ZRQ-Net module?");
+}
+
+// --- the logic form's writers --------------------------------------------------------------------
+
+namespace {
+
+using Form = TFormSelvar680Form;
+
+bool ReportConversionError(const ConversionError& error)
+{
+    Prompt().error(error.message());
+    return false;
+}
+
+// Appends what build returns to the write queue; a text without a number leaves it as it was.
+template <typename Build>
+bool QueueGroup(Form& form, Build build)
+{
+    try {
+        form.WriteQueue() += build();
+    } catch (const ConversionError& error) {
+        return ReportConversionError(error);
+    }
+    return true;
+}
+
+Selvar680WriteContext WriteContext(const Form& form)
+{
+    return {form.FirmwareVersion, form.IsNetworkConnection(), form.MeterPassword, form.ModelIndex};
+}
+
+// The network-module writers end with the question; the restart follows only on Yes.
+void OfferModuleRestart(Form& form)
+{
+    if (Prompt().confirm(Selvar680NetModuleRestartQuestion()))
+        form.WriteQueue() << Selvar680NetModuleRestartRequest();
+}
+
+}  // namespace
+
+quint16 Form::IPTextHighWord(const QString& ip) { return quint16(256 * Octet(ip, 0) + Octet(ip, 1)); }
+quint16 Form::IPTextLowWord(const QString& ip) { return quint16(256 * Octet(ip, 2) + Octet(ip, 3)); }
+
+bool Form::SendGeneralSettings()
+{
+    int address = 0;
+    try {
+        address = Selvar680GeneralAddress(Settings);
+    } catch (const ConversionError& error) {
+        return ReportConversionError(error);
+    }
+    if (address == 0) {
+        Prompt().info(QStringLiteral("Invalid device address"));
+        return true;
+    }
+    if (!QueueGroup(*this, [&] { return Selvar680GeneralRequests(Settings, WriteContext(*this)); }))
+        return false;
+    PendingAddress = uint8_t(address);
+    return true;
+}
+
+bool Form::SendUserAndCTSettings()
+{
+    return QueueGroup(*this, [&] { return Selvar680UserAndCTRequests(Settings); });
+}
+
+bool Form::SendDIROEventSettings()
+{
+    return QueueGroup(*this, [&] { return Selvar680DIROEventRequests(Settings); });
+}
+
+bool Form::SendAlarmSettings()
+{
+    return QueueGroup(*this, [&] { return Selvar680AlarmRequests(Settings, ModelIndex); });
+}
+
+bool Form::SendNetModuleSettings()
+{
+    if (!QueueGroup(*this, [&] { return Selvar680NetModuleRequests(Settings); }))
+        return false;
+    OfferModuleRestart(*this);
+    return true;
+}
+
+bool Form::SendNetModule2Settings()
+{
+    if (!QueueGroup(*this, [&] { return Selvar680NetModule2Requests(Settings, FirmwareVersion); }))
+        return false;
+    OfferModuleRestart(*this);
+    return true;
+}
+
+bool Form::SendTOUSettings()
+{
+    return QueueGroup(*this, [&] { return Selvar680TOURequests(Settings); });
+}
+
+bool Form::SendTOUHolidaySettings()
+{
+    try {
+        if (!Selvar680HolidaySpanValid(Settings)) {
+            Prompt().message(QStringLiteral("Confirm"), Selvar680HolidaySpanMessage(), UserPrompt::Icon::Information,
+                             UserPrompt::Buttons::Ok);
+            return true;
+        }
+    } catch (const ConversionError& error) {
+        return ReportConversionError(error);
+    }
+    return QueueGroup(*this, [&] { return Selvar680TOUHolidayRequests(Settings); });
+}
+
+void Form::F10Response(uint16_t startAddr, uint16_t count)
+{
+    switch (startAddr) {
+    case 0x0800:
+        // An address that was never sent must not leave the device unreachable.
+        if (IsValidAddress(PendingAddress))
+            DeviceAddress = PendingAddress;
+        HoldRequests(AddressChangePauseMs);
+        CaptionRefreshPending = true;
+        break;
+    case 0x08AE:
+        HoldRequests(AddressChangePauseMs);
+        break;
+    default:
+        break;
+    }
+    TFormDeviceLogic::F10Response(startAddr, count);
+}
+
+void Form::SendAllSettings()
+{
+    static const struct {
+        const char* caption;
+        std::function<bool(Form&)> send;
+    } kGroups[] = {
+        {"General", &Form::SendGeneralSettings},
+        {"User and CT", &Form::SendUserAndCTSettings},
+        {"DI, RO and Event", &Form::SendDIROEventSettings},
+        {"Alarm", &Form::SendAlarmSettings},
+        {"Net Module", &Form::SendNetModuleSettings},
+        {"Net Module 2", &Form::SendNetModule2Settings},
+        {"Data Log 1", [](Form& f) { f.SendDataLog1Settings(); return true; }},
+        {"Data Log 2", [](Form& f) { f.SendDataLog2Settings(); return true; }},
+        {"Data Log 3", [](Form& f) { f.SendDataLog3Settings(); return true; }},
+        {"TOU", &Form::SendTOUSettings},
+        {"Ten Years Holiday", &Form::SendTOUHolidaySettings},
+    };
+    for (const auto& group : kGroups) {
+        SettingsPath = QStringLiteral("Power Meter > ") + QLatin1String(group.caption);
+        bool sent = false;
+        try {
+            sent = group.send(*this);
+        } catch (const ConversionError& error) {
+            sent = ReportConversionError(error);
+        }
+        // The group that failed is shown; the groups after it are not sent.
+        if (!sent) {
+            TFormDeviceLogic::SendAllSettings();
+            return;
+        }
+    }
+}

@@ -1,0 +1,147 @@
+#include "series/selvar680/Selvar680Format.h"
+
+#include "app/glbMain.h"
+#include "series/selvar680/frmSelvar680Form.h"
+#include "tests/support/PinnedLocale.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <functional>
+
+namespace {
+
+using F = Selvar680Format;
+
+TEST(Selvar680FormatTest, RegisterFormattersGiveTheirDigitsAndUnits)
+{
+    PinnedLocale locale;
+    const struct {
+        const char* name;
+        std::function<QString()> format;
+        const char* expected;
+    } cases[] = {
+        {"percent 1000", [] { return F::FormatPercent(1000); }, "100 %"},
+        {"percent 999", [] { return F::FormatPercent(999); }, "99.9 %"},
+        {"percent 1001", [] { return F::FormatPercent(1001); }, "100.1 %"},
+        {"percent2 10000", [] { return F::FormatPercent2(10000); }, "100 %"},
+        {"percent2 9999", [] { return F::FormatPercent2(9999); }, "99.99 %"},
+        {"percent2 0", [] { return F::FormatPercent2(0); }, "0.00 %"},
+        {"thousandths", [] { return F::FormatThousandths(1234); }, "1.234"},
+        {"tenths", [] { return F::FormatTenths(65535); }, "6553.5"},
+        {"voltage NaN", [] { return F::FormatFloatVoltage(0x7FC0, 0x0000); }, ""},
+        {"voltage infinity", [] { return F::FormatFloatVoltage(0x7F80, 0x0000); }, ""},
+        {"voltage 230", [] { return F::FormatFloatVoltage(0x4366, 0x0000); }, "230.0 V"},
+        {"current 1.5", [] { return F::FormatFloatCurrent(0x3FC0, 0x0000); }, "1.500 A"},
+        {"power factor -0.5", [] { return F::FormatFloatPowerFactor(0xBF00, 0x0000); }, "-0.500"},
+        {"frequency 50", [] { return F::FormatFloatFrequency(0x4248, 0x0000); }, "50.00 Hz"},
+        {"two decimals 50", [] { return F::FormatFloatTwoDecimals(0x4248, 0x0000); }, "50.00"},
+        {"load type 2.4", [] { return F::FormatFloatLoadType(0x4019, 0x999A); }, "L"},
+        {"load type 3.6", [] { return F::FormatFloatLoadType(0x4066, 0x6666); }, ""},
+        {"load type 0", [] { return F::FormatFloatLoadType(0, 0); }, ""},
+        {"load type 1", [] { return F::FormatFloatLoadType(0x3F80, 0); }, "R"},
+        {"load type 3", [] { return F::FormatFloatLoadType(0x4040, 0); }, "C"},
+        {"kWh -1", [] { return F::FormatEnergyKWh(0xFFFF, 0xFFFF); }, "-0.1 kWh"},
+        {"kWh 12345", [] { return F::FormatEnergyKWh(0x0000, 0x3039); }, "1234.5 kWh"},
+        {"kvarh", [] { return F::FormatEnergyKvarh(0x0001, 0x0000); }, "6553.6 kvarh"},
+        {"kVAh", [] { return F::FormatEnergyKVAh(0x8000, 0x0000); }, "-214748364.8 kVAh"},
+        {"kW NaN", [] { return F::FormatFloatActivePower(0x7FC0, 0, 3); }, ""},
+        {"kvar 1", [] { return F::FormatFloatReactivePower(0x3F80, 0, 3); }, "1.000 kvar"},
+        {"kVA 1", [] { return F::FormatFloatApparentPower(0x3F80, 0, 3); }, "1.000 kVA"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.format(), QString::fromUtf8(c.expected)) << c.name;
+}
+
+TEST(Selvar680FormatTest, PowerFollowsThePowerDecimalsSetting)
+{
+    PinnedLocale locale;
+    // 12.3456 as a single.
+    const quint32 bits = std::bit_cast<quint32>(12.3456f);
+    TFormSelvar680Form form(nullptr, 1);
+    form.Settings.PowerDecimals = 3;
+    EXPECT_EQ(form.FormatFloatActivePower(bits >> 16, bits & 0xFFFF), "12.346 kW");
+    form.Settings.PowerDecimals = 4;
+    EXPECT_EQ(form.FormatFloatActivePower(bits >> 16, bits & 0xFFFF), "12.3456 kW");
+    EXPECT_EQ(form.ActivePowerText(-1.5), "-1.5000 kW");
+}
+
+TEST(Selvar680FormatTest, FixedTextsUseTheRegionalDecimalSeparatorWithoutGrouping)
+{
+    PinnedLocale locale(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(F::VoltageText(1234.56), "1234,6 V");
+    EXPECT_EQ(F::FormatEnergyKWh(0x0000, 0x3039), "1234,5 kWh");
+    EXPECT_EQ(F::ParseTenths(" 12,5 kWh"), 125);
+}
+
+TEST(Selvar680FormatTest, ParseTenthsRoundsHalvesToEvenAndRefusesNoNumber)
+{
+    PinnedLocale locale;
+    const struct {
+        const char* text;
+        qint64 expected;
+    } cases[] = {{" 12.5 kWh", 125}, {"0.25", 2}, {"0.75", 8}, {"7", 70}, {"-3.25", -32}};
+    for (const auto& c : cases)
+        EXPECT_EQ(F::ParseTenths(QString::fromUtf8(c.text)), c.expected) << c.text;
+    EXPECT_THROW(F::ParseTenths("kWh"), ConversionError);
+    EXPECT_THROW(F::ParseTenths(""), ConversionError);
+}
+
+TEST(Selvar680FormatTest, PackedRegistersGiveDatesTimesAndTimestamps)
+{
+    EXPECT_EQ(F::RegistersToDate(0x180C, 0x0F08), QDate(2024, 12, 15));
+    EXPECT_EQ(F::RegistersToDate(0x180D, 0x0F08), QDate(2000, 1, 1));  // month 13
+    EXPECT_EQ(F::RegistersToDate(0x021D, 0x1E00), QDate(2000, 1, 1));  // 29 February 2002
+    EXPECT_EQ(F::RegistersToDate(0x6401, 0x0100), QDate(2000, 1, 1));  // a year byte of 100
+    EXPECT_EQ(F::RegistersToTime(0x0F08, 0x1E2D), QTime(8, 30, 45));
+    EXPECT_THROW(F::RegistersToTime(0x0F18, 0x0000), ConversionError);  // hour 24
+    EXPECT_THROW(F::RegistersToTime(0x0F08, 0x3C00), ConversionError);  // minute 60
+    EXPECT_EQ(F::FormatRegisterTimestamp(0x180C, 0x0F08, 0x1E2D), "2024-12-15 08:30:45");
+}
+
+TEST(Selvar680FormatTest, QueryBytesAndStrictIntegers)
+{
+    EXPECT_EQ(F::ByteToQueryByte(117), ",75");
+    EXPECT_EQ(F::ByteToQueryByte(10), ",0A");
+    EXPECT_EQ(F::ByteToQueryByte(300), ",12C");
+    EXPECT_EQ(F::IntegerOf(" 42 "), 42);
+    EXPECT_EQ(F::IntegerOf("-7"), -7);
+    for (const char* bad : {"", "abc", "12 kW", "1.5", "99999999999"})
+        EXPECT_THROW(F::IntegerOf(QString::fromUtf8(bad)), ConversionError) << bad;
+}
+
+TEST(Selvar680FormatTest, TimeOfUseEntryTexts)
+{
+    EXPECT_EQ(F::KeepDigits(" 12-25 03 "), "122503");
+    EXPECT_EQ(F::TOUEntryTextToWords("122503"), ",00,0C,00,19,00,03");
+    EXPECT_EQ(F::TOUEntryTextToWords("1225039"), ",00,0C,00,19,00,03");  // past the sixth ignored
+    EXPECT_EQ(F::TOUEntryTextToWords("10503"), ",00,0A,00,32,00,03");  // '1-05 03' read pairwise
+    EXPECT_THROW(F::TOUEntryTextToWords("153"), ConversionError);      // '1-5 3'
+    EXPECT_THROW(F::TOUEntryTextToWords(""), ConversionError);
+    EXPECT_EQ(F::FormatSeasonEntry(12, 25, 3), "12-25 03");
+    EXPECT_EQ(F::FormatSeasonEntry(100, 1, 1), "100-01 01");
+    EXPECT_EQ(F::FormatScheduleEntry(7, 30, 2), "07:30 02");
+}
+
+TEST(Selvar680FormatTest, HolidayDateTexts)
+{
+    const struct {
+        const char* text;
+        const char* normalized;
+    } cases[] = {{"12/25/2023", "12252023"}, {"1/5/2024", "01052024"}, {"1-5 3", "010503"}, {"", "0"},
+                 {" 07:30 02 ", "073002"}, {"1//5", "01005"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(F::NormalizeDateTimeText(QString::fromUtf8(c.text)), QString::fromUtf8(c.normalized)) << c.text;
+
+    EXPECT_EQ(F::HolidayDateTextToBytes("12252023"), ",0C,19,17");
+    EXPECT_EQ(F::HolidayDateTextToBytes("01011999"), ",01,01,63");
+    EXPECT_THROW(F::HolidayDateTextToBytes("122520"), ConversionError);
+    EXPECT_EQ(F::FormatRegisterUSDate(0x0C19, 0x1703), "12/25/2023");
+    EXPECT_EQ(F::FormatRegisterUSDate(0x0101, 0x6300), "01/01/2099");
+    EXPECT_EQ(F::ParseUSDate("12/25/2023"), QDate(2023, 12, 25));
+    EXPECT_THROW(F::ParseUSDate("02/30/2023"), ConversionError);
+    EXPECT_THROW(F::ParseUSDate("xx/25/2023"), ConversionError);
+    EXPECT_EQ(F::FormatUSDate(QDate(2024, 1, 5)), "01/05/2024");
+}
+
+}  // namespace
