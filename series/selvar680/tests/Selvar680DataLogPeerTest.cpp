@@ -141,6 +141,10 @@ protected:
         slave = ModbusSlave::startTcp();
         ASSERT_TRUE(slave);
         slave->setHoldingRegisters(0xF000, Words(SvIdentityBlock("HC", '2', "2.60")));
+        // The meter shows powers with three decimals (register 0x0834).
+        slave->setHoldingRegisters(0x0834, {3});
+        // DI1 counts pulses (register 0x080F, bit 0).
+        slave->setHoldingRegisters(0x080F, {1});
         slave->setHoldingRegisters(0x1300, {0x0405, 15});
         slave->setHoldingRegisters(0x1302, {0x2024, 0x2025, 0x3A00, 0x3A01});
         slave->setHoldingRegisters(0x3C00, {0, 1000, 0, kRecords, 20, 0, 0, 0, 0, 0, 0, 0});

@@ -74,6 +74,8 @@ protected:
         slave = ModbusSlave::startTcp();
         ASSERT_TRUE(slave);
         slave->setHoldingRegisters(0xF000, Words(SvIdentityBlock("HC", '2', "2.60")));
+        // The meter shows powers with three decimals (register 0x0834).
+        slave->setHoldingRegisters(0x0834, {3});
         slave->setHoldingRegisters(0x083F, UserBlock());
         QList<uint16_t> incoming = SingleWords(50.0f);
         for (int i = 0; i < 8; ++i)
