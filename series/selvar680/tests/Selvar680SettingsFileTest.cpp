@@ -1,0 +1,259 @@
+#include "series/selvar680/Selvar680SettingsFile.h"
+#include "series/selvar680/tests/Selvar680TestSupport.h"
+
+#include "app/IniFile.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <variant>
+
+namespace {
+
+using F = TFormSelvar680Form;
+
+// Gives every field a value of its own, built from its key, so that a key read into another
+// field shows.
+struct Distinct {
+    const QString& key;
+    int n;
+    void operator()(QString* v) const { *v = key + QStringLiteral(" value"); }
+    void operator()(int* v) const { *v = n % 7 - 1; }
+    void operator()(bool* v) const { *v = n % 2 == 1; }
+    void operator()(double* v) const { *v = 0.25 * n + 0.1; }
+    void operator()(QDate* v) const { *v = QDate(2020, 1, 1).addDays(n); }
+    void operator()(QTime* v) const { *v = QTime(0, 0).addSecs(n * 61); }
+};
+
+// The value of a field as text, for comparing two forms key by key.
+QString ValueText(const Selvar680FieldRef& field)
+{
+    return std::visit(
+        [](auto* v) -> QString {
+            using T = std::remove_pointer_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, QString>)
+                return *v;
+            else if constexpr (std::is_same_v<T, QDate>)
+                return v->toString(Qt::ISODate);
+            else if constexpr (std::is_same_v<T, QTime>)
+                return v->toString(Qt::ISODate);
+            else
+                return QString::number(*v);
+        },
+        field);
+}
+
+class Selvar680SettingsFileTest : public ::testing::Test {
+protected:
+    std::unique_ptr<F> NewForm()
+    {
+        auto form = std::make_unique<F>(nullptr, 1, SvRecordingFrameClass());
+        form->FormCreate();
+        return form;
+    }
+    void Fill(F& form)
+    {
+        int n = 0;
+        for (const Selvar680FileKey& key : Selvar680FileKeys(form))
+            std::visit(Distinct{key.key, ++n}, key.field);
+        for (QString& ip : form.Settings.NetIpTexts)
+            ip = QStringLiteral("  1. 22.  3.  4");
+    }
+    QString Path(const char* name) const { return dir.filePath(QLatin1String(name)); }
+
+    SvShell shell;
+    PinnedLocale locale;
+    QTemporaryDir dir;
+};
+
+TEST_F(Selvar680SettingsFileTest, KeysOfEachSectionInTheirOrder)
+{
+    auto form = NewForm();
+    QHash<Selvar680Section, QStringList> keys;
+    for (const Selvar680FileKey& key : Selvar680FileKeys(*form))
+        keys[key.section] << key.key;
+    const QStringList& main = keys[Selvar680Section::Main];
+    ASSERT_EQ(main.size(), 839);
+    EXPECT_EQ(keys[Selvar680Section::HolidayCodes].size(), 150);
+    EXPECT_EQ(keys[Selvar680Section::PulseInput].size(), 32);
+    EXPECT_EQ(main.mid(0, 4), (QStringList{"Password", "RatingU", "Address", "Parity1"}));
+    EXPECT_EQ(main.mid(23, 6), (QStringList{"SealsCommParam", "SealsNetParam", "SealsDeviceRunTime", "SealsDICounters",
+                                            "SealsClockandTOU", "SealsRORelated"}));
+    EXPECT_EQ(main[29], "UserName1");
+    EXPECT_EQ(main.indexOf("Ch101CCT"), 29 + 55);
+    EXPECT_EQ(main.indexOf("Ch118CCT"), 29 + 72);
+    EXPECT_EQ(main.indexOf("DI1Type"), 29 + 73);
+    EXPECT_EQ(main.indexOf("AlarmEnabled"), 29 + 73 + 66);
+    EXPECT_EQ(main.indexOf("MNet_AutoIP"), 29 + 73 + 66 + 71);
+    EXPECT_EQ(main.indexOf("Log1_Registers"), 29 + 73 + 66 + 71 + 31);
+    EXPECT_EQ(main.indexOf("Log3_DataLogSet"), 29 + 73 + 66 + 71 + 31 + 44);
+    EXPECT_EQ(main.indexOf("YearTimeZoneNo."), 315);
+    EXPECT_EQ(main.indexOf("DayTime1_1"), 315 + 65);
+    EXPECT_EQ(main.indexOf("DayTime8_14"), 315 + 176);
+    EXPECT_EQ(main.indexOf("DSTEnable"), 315 + 177);
+    EXPECT_EQ(main.indexOf("HoliSetEnable"), 315 + 177 + 24);
+    EXPECT_EQ(main.mid(519, 1), QStringList{"Year0Hiliday1"});
+    EXPECT_EQ(main.mid(549, 3), (QStringList{"YearSettings1", "HolidayNum1", "Year1Hiliday1"}));
+    EXPECT_EQ(main.last(), "HolidayNum10");
+    EXPECT_EQ(keys[Selvar680Section::HolidayCodes].mid(49, 2), (QStringList{"ActualDate50", "HolidayCode1"}));
+    EXPECT_EQ(keys[Selvar680Section::PulseInput].mid(7, 2), (QStringList{"DI8_Name", "DI1_Category"}));
+    EXPECT_EQ(keys[Selvar680Section::PulseInput].last(), "DI8_Ratio");
+}
+
+TEST_F(Selvar680SettingsFileTest, ExportThenImportGivesBackEveryFieldButAddressAndPasswords)
+{
+    auto written = NewForm();
+    Fill(*written);
+    const QString file = Path("meter.pmt");
+    ASSERT_TRUE(ExportSelvar680SettingsFile(file, *written));
+
+    IniFile ini(file);
+    EXPECT_EQ(ini.sectionNames(), (QStringList{"Selvar680", "Dornix-TN", "Selvar680_PulseInput"}));
+    for (const char* secret : {"Password", "MNet_Password", "MNet_SMTPUserPassword"}) {
+        EXPECT_TRUE(ini.valueExists("Selvar680", secret)) << secret;
+        EXPECT_EQ(ini.readString("Selvar680", secret), "") << secret;
+    }
+    EXPECT_EQ(ini.readString("Selvar680", "Address"), "Address value");
+
+    auto read = NewForm();
+    read->Settings.DeviceAddressText = "17";
+    read->Settings.PasswordText = "0099";
+    ASSERT_TRUE(read->ImportSettings(file));
+    const QList<Selvar680FileKey> expected = Selvar680FileKeys(*written);
+    const QList<Selvar680FileKey> actual = Selvar680FileKeys(*read);
+    ASSERT_EQ(expected.size(), actual.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const QString& key = expected[i].key;
+        if (key == "Address")
+            EXPECT_EQ(ValueText(actual[i].field), "17");
+        else if (key == "Password")
+            EXPECT_EQ(ValueText(actual[i].field), "0099");  // an empty password keeps the model's
+        else if (key == "MNet_Password" || key == "MNet_SMTPUserPassword")
+            EXPECT_EQ(ValueText(actual[i].field), "");
+        else
+            EXPECT_EQ(ValueText(actual[i].field), ValueText(expected[i].field)) << key.toStdString();
+    }
+    // The pulse-input columns follow the file: named inputs only where the DI type is not 0.
+    ASSERT_EQ(read->PulseInputColumns.size(), 8);
+    for (int k = 0; k < 8; ++k) {
+        const TInputColumn& column = read->PulseInputColumns[k];
+        EXPECT_EQ(column.Name, read->Settings.DiTypes[k] == 0 ? QString() : read->Settings.PulseInputNames[k]) << k;
+        EXPECT_EQ(column.Unit, read->Settings.PulseInputUnits[k]);
+        EXPECT_EQ(column.Ratio, Selvar680RealText(read->PulseInputRatios[k]));
+    }
+}
+
+TEST_F(Selvar680SettingsFileTest, MissingKeysTakeTheValuesOfTheirKind)
+{
+    const QString file = Path("sparse.pmt");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("; comment\r\n[SELVAR680]\r\nuseRNAME1 =  Shop  \r\nMNet_IPAddr=192.168.1.2\r\nMNet_DNS1=1.2.3.4.5.6.7.8.9\r\n"
+              "DI1Type=0x1\r\nHoliSetEnable=7\r\nLog1_StartDate=garbage\r\n\r\n"
+              "[Selvar680_PulseInput]\r\nDI2_Ratio=2.5\r\nDI3_Ratio=x\r\n");
+    out.close();
+
+    auto form = NewForm();
+    Fill(*form);
+    ASSERT_TRUE(form->ImportSettings(file));
+    const TSelvar680Settings& s = form->Settings;
+    EXPECT_EQ(s.UserNames[0], "Shop");
+    EXPECT_EQ(s.UserNames[1], "");
+    EXPECT_EQ(s.DiTypes[0], 1);
+    EXPECT_EQ(s.DiTypes[1], 0);
+    EXPECT_TRUE(s.HolidayYearsEnable);
+    EXPECT_FALSE(s.TouEnable);
+    EXPECT_EQ(s.NetIpTexts[0], "    192.168.1.2");
+    EXPECT_EQ(s.NetIpTexts[1], QString(15, ' '));
+    EXPECT_EQ(s.NetIpTexts[3], "1.2.3.4.5.6.7.8.9");
+    EXPECT_EQ(s.HolidayCodes[0], 0);
+    EXPECT_EQ(s.HolidayCodeDates[0], "");
+    EXPECT_EQ(form->DataLogSettings[0].StartDate, QDate(2000, 1, 1));
+    EXPECT_EQ(form->DataLogSettings[2].EndTime, QTime(0, 0));
+    EXPECT_EQ(form->PulseInputRatios, (QList<double>{1.0, 2.5, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0}));
+    EXPECT_EQ(form->PulseInputColumns[0].Ratio, "1");
+    EXPECT_EQ(form->PulseInputColumns[1].Ratio, "2.5");
+    EXPECT_EQ(s.DeviceAddressText, "Address value");  // never read
+}
+
+TEST_F(Selvar680SettingsFileTest, ScrambledModulePasswordsOfEarlierFilesAreRead)
+{
+    QString all;
+    for (int c = 1; c < 256; ++c)
+        all += QChar(c);
+    EXPECT_EQ(DecodeModulePassword(EncodeModulePassword(all)), all);
+    EXPECT_EQ(EncodeModulePassword(""), "");
+    EXPECT_EQ(EncodeModulePassword("A").size(), 2);
+    EXPECT_EQ(DecodeModulePassword(EncodeModulePassword("ab").toLower()), "ab");
+    EXPECT_EQ(DecodeModulePassword(EncodeModulePassword("a") + "7"), "a");
+    EXPECT_EQ(DecodeModulePassword("ZZ").size(), 1);
+
+    const QString file = Path("old.pmt");
+    IniFile ini;
+    ini.writeString("Selvar680", "MNet_Password", QChar(0x60) + EncodeModulePassword("web pw"));
+    ini.writeString("Selvar680", "MNet_SMTPUserPassword", "plain");
+    ASSERT_TRUE(ini.saveAs(file));
+    auto form = NewForm();
+    ASSERT_TRUE(form->ImportSettings(file));
+    EXPECT_EQ(form->Settings.NetPassword, "web pw");
+    EXPECT_EQ(form->Settings.SmtpPassword, "plain");
+
+    ini.writeString("Selvar680", "MNet_Password", QString(QChar(0x60)));
+    ini.writeString("Selvar680", "MNet_SMTPUserPassword", QChar(0x60) + EncodeModulePassword("x") + "4");
+    ASSERT_TRUE(ini.saveAs(file));
+    ASSERT_TRUE(form->ImportSettings(file));
+    EXPECT_EQ(form->Settings.NetPassword, "");
+    EXPECT_EQ(form->Settings.SmtpPassword, "x");
+}
+
+TEST_F(Selvar680SettingsFileTest, FilesOfOtherSeriesAreRefusedAndKeptWhenExportedInto)
+{
+    auto form = NewForm();
+    Fill(*form);
+    const TSelvar680Settings before = form->Settings;
+
+    const QString other = Path("other.pmt");
+    IniFile ini;
+    ini.writeString("DornixVI", "Address", "3");
+    ini.writeString("Dornix-TN", "Sched1", "4");
+    ini.writeString("Dornix-TN", "Custom", "kept");
+    ASSERT_TRUE(ini.saveAs(other));
+    QString error;
+    EXPECT_FALSE(ImportSelvar680SettingsFile(other, *form, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(form->ImportSettings(Path("missing.pmt")));
+    EXPECT_TRUE(form->Settings == before);
+
+    // Exporting into it keeps the other sections and keys and updates the shared one in place.
+    ASSERT_TRUE(ExportSelvar680SettingsFile(other, *form));
+    IniFile merged(other);
+    EXPECT_EQ(merged.sectionNames(), (QStringList{"DornixVI", "Dornix-TN", "Selvar680", "Selvar680_PulseInput"}));
+    EXPECT_EQ(merged.readString("DornixVI", "Address"), "3");
+    EXPECT_EQ(merged.readString("Dornix-TN", "Custom"), "kept");
+    EXPECT_EQ(merged.keyNames("Dornix-TN").first(), "Sched1");
+    EXPECT_EQ(merged.readInteger("Dornix-TN", "Sched1", -9), form->Settings.HolidayCodeSchedules[0]);
+}
+
+TEST_F(Selvar680SettingsFileTest, RealsDatesAndTimesFollowTheRegionalFormat)
+{
+    EXPECT_EQ(Selvar680RealText(1.0), "1");
+    EXPECT_EQ(Selvar680RealText(0.1), "0.1");
+    EXPECT_EQ(Selvar680RealText(123456789.125), "123456789.125");
+    EXPECT_EQ(ParseSelvar680Real(Selvar680RealText(1.0 / 3)), 0.333333333333333);
+    EXPECT_EQ(ParseSelvar680Real("abc"), 1.0);
+    EXPECT_EQ(ParseSelvar680Date(Selvar680DateText(QDate(1999, 12, 31))), QDate(1999, 12, 31));
+    EXPECT_EQ(ParseSelvar680Date(Selvar680DateText(QDate())), QDate(2000, 1, 1));
+    EXPECT_EQ(ParseSelvar680Time(Selvar680TimeText(QTime(23, 59, 58))), QTime(23, 59, 58));
+    EXPECT_EQ(ParseSelvar680Time("noon"), QTime(0, 0));
+
+    PinnedLocale german(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(Selvar680RealText(2.5), "2,5");
+    EXPECT_EQ(ParseSelvar680Real("2,5"), 2.5);
+}
+
+}  // namespace

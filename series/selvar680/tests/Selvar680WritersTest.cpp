@@ -1,0 +1,507 @@
+#include "series/selvar680/Selvar680Writers.h"
+#include "series/selvar680/tests/Selvar680TestSupport.h"
+
+#include "app/frmPModbus.h"
+#include "app/glbMain.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using F = TFormSelvar680Form;
+using Answer = UserPrompt::Answer;
+
+// A model every writer converts without an error.
+void FillModel(TSelvar680Settings& s)
+{
+    s.DeviceAddressText = "5";
+    s.Rs485Parity = 2;
+    s.ExtParity = 1;
+    s.Rs485BaudText = "9600";
+    s.ExtBaudText = "38400";
+    s.PasswordText = "0042";
+    s.PulseConstText = "5000";
+    s.PulseWidthText = "80";
+    s.Do1PulseSource = 26;
+    s.Do2PulseSource = 1;
+    s.DemandType = 2;
+    s.DemandCycleText = "15";
+    s.DemandSubCycleText = "3";
+    s.DiSyncSource = 0;
+    s.DiTriggerCondition = 1;
+    s.BacklightTimeText = "5";
+    s.CycleStartTimeText = "10";
+    s.CycleShowTimeText = "20";
+    s.PowerDecimalText = "3";
+    s.VarCalcMethod = 1;
+    s.VarPfConvention = 0;
+    s.RatedVoltageText = "230";
+    s.SealOptions = {true, false, false, false, false, true};
+    s.NetModuleKind = 1;
+    for (QString& ct : s.CtFullScaleTexts)
+        ct = "100";
+    for (int n = 0; n < 8; ++n) {
+        s.DiPulseTexts[n] = "1";
+        s.DiUnitValueTexts[n] = "1.00";
+    }
+    s.RoPulseWidthText = "500";
+    s.RoAlarmOutputTimeText = "60";
+    for (int k = 0; k < 10; ++k) {
+        s.AlarmSetpointTexts[k] = "0";
+        s.AlarmDelayTexts[k] = "0";
+    }
+    for (QString& ip : s.NetIpTexts)
+        ip = "192.168.  1.  2";
+    s.NetModbusPortText = "502";
+    s.NetWebPortText = "80";
+    s.MailIntervalText = "60";
+    for (QString* text : {&s.TouSeasonCount, &s.TouScheduleCount, &s.TouSegmentCount, &s.TouTariffCount,
+                          &s.TouWeekendSchedule, &s.TouHolidayCount, &s.DstStartDay1, &s.DstStartHour1,
+                          &s.DstStartMinute1, &s.DstStartAdjust1, &s.DstEndDay1, &s.DstEndHour1, &s.DstEndMinute1,
+                          &s.DstEndAdjust1, &s.DstStartHour2, &s.DstStartMinute2, &s.DstStartAdjust2, &s.DstEndHour2,
+                          &s.DstEndMinute2, &s.DstEndAdjust2})
+        *text = "1";
+    for (QString& e : s.TouSeasons)
+        e = "01-01 01";
+    for (auto& schedule : s.TouSegments)
+        for (QString& e : schedule)
+            e = "00:00 01";
+    for (QString& e : s.TouHolidays)
+        e = "01-01 01";
+    s.HolidayStartYear = "2020";
+    s.HolidayEndYear = "2029";
+    for (int t = 0; t < 10; ++t) {
+        for (QString& e : s.HolidayTableEntries[t])
+            e = "00-00 00";
+        s.HolidayTableYear[t] = QString::number(2020 + t);
+        s.HolidayTableCount[t] = "0";
+    }
+    for (QString& d : s.HolidayCodeDates)
+        d = "01/01/2024";
+}
+
+// The data bytes of a request after its header of the given length.
+QString DataOf(const QString& request, int headerBytes) { return request.mid(3 * headerBytes - 1); }
+
+class Selvar680WritersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = std::make_unique<F>(nullptr, 1, SvRecordingFrameClass());
+        form->FormCreate();
+        FillModel(form->Settings);
+        // Data logs with an empty register list, as the data-log writers take them.
+        for (TDataLogSettings& log : form->DataLogSettings) {
+            log.Registers = "0";
+            log.Sectors = "1";
+            log.Interval = "1";
+            log.LoggingMode = 0;
+        }
+    }
+
+    SvShell shell;
+    ScriptedPrompt prompt;
+    PinnedLocale locale;
+    std::unique_ptr<F> form;
+};
+
+TEST_F(Selvar680WritersTest, GeneralWritesByFirmwareAndReadsBack)
+{
+    form->FirmwareVersion = "2.60";
+    ASSERT_TRUE(form->SendGeneralSettings());
+    EXPECT_EQ(form->PageQueue, (QStringList{
+                                   "01,10,08,00,00,05,0A,00,05,00,02,00,01,25,80,96,00",
+                                   "01,10,08,05,00,01,02,00,2A",
+                                   "01,10,08,06,00,09,12,13,88,00,50,00,1A,00,01,00,02,00,0F,00,03,00,01,00,01",
+                                   "01,10,08,31,00,04,08,00,05,00,0A,00,14,00,03",
+                                   "01,10,08,35,00,02,04,00,01,00,00",
+                                   "01,10,08,87,00,01,02,00,E6",
+                                   "01,10,08,AF,00,01,02,00,21",
+                                   "01,03,08,AF,00,01",
+                                   "01,10,08,3A,00,01,02,00,03",
+                                   "01,03,08,3A,00,01",
+                                   "01,03,08,00,00,0F",
+                                   "01,03,08,31,00,06",
+                                   "01,03,08,87,00,01",
+                               }));
+    EXPECT_EQ(form->PendingAddress, 5);
+
+    const struct {
+        const char* firmware;
+        bool seals;
+        bool moduleKind;
+    } gates[] = {{"", false, false}, {"2.09", false, false}, {"2.10", true, false}, {"2.59", true, false},
+                 {"2.60", true, true}};
+    for (const auto& gate : gates) {
+        form->FirmwareVersion = QString::fromLatin1(gate.firmware);
+        const QString requests = Brief(Selvar680GeneralRequests(form->Settings, {form->FirmwareVersion}));
+        EXPECT_EQ(requests.contains("08AFx1"), gate.seals) << gate.firmware;
+        EXPECT_EQ(requests.contains("083Ax1"), gate.moduleKind) << gate.firmware;
+    }
+}
+
+TEST_F(Selvar680WritersTest, GeneralWriteRefusesABadAddressAndSendsTheMetersPasswordOverTheNetwork)
+{
+    for (const char* address : {"0", "248"}) {
+        form->Settings.DeviceAddressText = address;
+        prompt.answer(Answer::Ok, "Invalid device address");
+        EXPECT_TRUE(form->SendGeneralSettings()) << address;
+        EXPECT_TRUE(form->PageQueue.isEmpty()) << address;
+    }
+    EXPECT_EQ(prompt.captions(), (QStringList{"Prompt", "Prompt"}));
+    form->Settings.DeviceAddressText = "abc";
+    prompt.answer(Answer::Ok);
+    EXPECT_FALSE(form->SendGeneralSettings());
+    EXPECT_EQ(prompt.records().last().caption, "Error");
+    form->Settings.DeviceAddressText = "5";
+    form->Settings.PulseWidthText = "80 ms";
+    prompt.answer(Answer::Ok);
+    EXPECT_FALSE(form->SendGeneralSettings());
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_EQ(form->PendingAddress, 0);
+
+    form->Settings.PulseWidthText = "80";
+    form->Settings.PasswordText.clear();
+    form->MeterPassword = "1234";
+    TFormPModbus connection;
+    connection.IsNetwork = true;
+    form->Connection = &connection;
+    ASSERT_TRUE(form->SendGeneralSettings());
+    EXPECT_EQ(form->PageQueue[1], "01,10,08,05,00,01,02,04,D2");
+    form->Connection = nullptr;
+}
+
+TEST_F(Selvar680WritersTest, AddressAcknowledgementMovesTheDevice)
+{
+    form->DeviceAddress = 1;
+    form->PendingAddress = 9;
+    form->F10Response(0x0805, 1);
+    EXPECT_EQ(form->DeviceAddress, 1);
+    EXPECT_FALSE(form->HoldingRequests());
+    form->F10Response(0x0800, 5);
+    EXPECT_EQ(form->DeviceAddress, 9);
+    EXPECT_TRUE(form->CaptionRefreshPending);
+    EXPECT_TRUE(form->HoldingRequests());
+    form->ReleaseHeldRequests();
+    form->F10Response(0x08AE, 1);
+    EXPECT_TRUE(form->HoldingRequests());
+    EXPECT_EQ(form->DeviceAddress, 9);
+}
+
+TEST_F(Selvar680WritersTest, UsersAndCtsAreWrittenOneUserAtATime)
+{
+    TSelvar680Settings& s = form->Settings;
+    s.UserNames[0] = "ABCDEFGH";
+    s.UserChannels[0] = 13;
+    s.UserEnabled[0] = true;
+    s.UserNames[17] = "Z";
+    s.UserChannels[17] = 24;
+    s.ThreePhaseWiring = 2;
+    s.CtFullScaleTexts[17] = "2000";
+    ASSERT_TRUE(form->SendUserAndCTSettings());
+    const QStringList& q = form->PageQueue;
+    ASSERT_EQ(q.size(), 40);
+    EXPECT_EQ(q[0], "01,10,08,3F,00,03,06,41,42,43,44,45,46");
+    EXPECT_EQ(q[1], "01,10,08,42,00,01,02,01,0D");
+    EXPECT_EQ(q[2], "01,10,08,43,00,03,06,00,00,00,00,00,00");
+    EXPECT_EQ(q[34], "01,10,08,83,00,03,06,5A,00,00,00,00,00");
+    EXPECT_EQ(q[35], "01,10,08,86,00,01,02,00,18");
+    EXPECT_EQ(q[36], "01,10,08,88,00,01,02,00,02");
+    EXPECT_TRUE(q[37].startsWith("01,10,08,89,00,12,24,00,64,"));
+    EXPECT_TRUE(q[37].endsWith(",07,D0"));
+    EXPECT_EQ(Brief(q.mid(38)), "083Fx74 0889x18");
+
+    s.CtFullScaleTexts[3] = "";
+    form->PageQueue.clear();
+    prompt.answer(Answer::Ok);
+    EXPECT_FALSE(form->SendUserAndCTSettings());
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+}
+
+TEST_F(Selvar680WritersTest, InputsRelaysAndEvents)
+{
+    TSelvar680Settings& s = form->Settings;
+    s.DiTypes = {1, 0, 0, 0, 0, 0, 0, 1};
+    s.DiUnitValueTexts[0] = "2.5";
+    s.DiUnitValueTexts[1] = "655.35";
+    s.DiUnits = {0, 4, -1, 0, 0, 0, 0, 0};
+    s.RoTypes = {1, 0, 0, 1};
+    s.RoOutputModes = {0, 1, 0, 0};
+    s.EventAlarmEnabled = {true, false, false, false, false, false, false, false, false, false, false, true};
+    s.EventAlarmRelays = {0, 1, 2, 3, 4, -1, 0, 0, 3, 0, 0, 1};
+    ASSERT_TRUE(form->SendDIROEventSettings());
+    const QStringList& q = form->PageQueue;
+    ASSERT_EQ(q.size(), 5);
+    EXPECT_EQ(q[0],
+              "01,10,08,0F,00,19,32,00,81"
+              ",00,01,00,01,00,01,00,01,00,01,00,01,00,01,00,01"
+              ",00,FA,FF,FF,00,64,00,64,00,64,00,64,00,64,00,64"
+              ",00,01,00,05,00,00,00,01,00,01,00,01,00,01,00,01");
+    EXPECT_EQ(q[1], "01,10,08,28,00,03,06,00,09,00,02,01,F4");
+    // Relay values 1..3 only; 0x0800 | 0x0001 for events 12 and 1.
+    EXPECT_EQ(q[2], "01,10,08,2D,00,04,08,08,01,00,E4,00,43,00,3C");
+    EXPECT_EQ(Brief(q.mid(3)), "080Fx28 082Dx4");
+
+    s.DiUnitValueTexts[2] = "1,5";
+    form->PageQueue.clear();
+    prompt.answer(Answer::Ok);
+    EXPECT_FALSE(form->SendDIROEventSettings());
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+}
+
+TEST_F(Selvar680WritersTest, AlarmRulesLookUpTheirParameterAndKeepNegativeSetpoints)
+{
+    TSelvar680Settings& s = form->Settings;
+    s.AlarmEnabled = true;
+    s.AlarmChannelEnabled = {true, false, false, false, false, false, false, false, false, true};
+    s.AlarmGroups[0] = 1;
+    s.AlarmParameterNames[0] = "Watt A (CH107)";
+    s.AlarmConditions[0] = 2;
+    s.AlarmSetpointTexts[0] = "-10 %";
+    s.AlarmDelayTexts[0] = "500";
+    s.AlarmOutputs[0] = 4;
+    s.AlarmGroups[1] = 0;
+    s.AlarmParameterNames[1] = "Watt  A";  // misspelt
+    s.AlarmParameterIndexes[1] = 17;
+    s.AlarmConditions[1] = -1;
+    ASSERT_TRUE(form->SendAlarmSettings());
+    const QStringList& q = form->PageQueue;
+    ASSERT_EQ(q.size(), 4);
+    EXPECT_TRUE(q[0].startsWith("01,10,10,5B,00,32,64,00,3C,00,03,FF,F6,01,F4,00,04,00,00,00,00,00,00"));
+    EXPECT_EQ(q[1], "01,10,08,2B,00,02,04,00,01,02,01");
+    EXPECT_EQ(Brief(q.mid(2)), "082Bx2 105Bx50");
+    EXPECT_EQ(s.AlarmParameterIndexes[0], 60);
+    EXPECT_EQ(s.AlarmParameterIndexes[1], 0);
+
+    // A delay that is no number: nothing is queued and the indexes stay.
+    s.AlarmDelayTexts[9] = "x";
+    s.AlarmParameterNames[1] = "Watt A";
+    form->PageQueue.clear();
+    prompt.answer(Answer::Ok);
+    EXPECT_FALSE(form->SendAlarmSettings());
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_EQ(s.AlarmParameterIndexes[1], 0);
+}
+
+TEST_F(Selvar680WritersTest, NetworkModuleWritesAndTheRestartQuestion)
+{
+    TSelvar680Settings& s = form->Settings;
+    s.NetIpTexts = {"192.168.  1.  2", "255.255.255.  0", " 10.  0.  0.  1", "  8.  8.  8.  8", "  0.  0.  0.  0"};
+    prompt.answer(Answer::No, "Are you sure you want to restart ZRQ-Net module?");
+    ASSERT_TRUE(form->SendNetModuleSettings());
+    EXPECT_EQ(form->PageQueue, (QStringList{"01,10,01,02,00,0B,16,00,00,C0,A8,01,02,FF,FF,FF,00,0A,00,00,01,08,08,"
+                                            "08,08,00,00,00,00",
+                                            "01,10,01,0D,00,02,04,01,F6,00,50", "01,03,01,02,00,0D"}));
+
+    // Automatic addresses: one register, the address texts not even read.
+    s.NetDhcp = true;
+    s.NetIpTexts[0] = "";
+    form->PageQueue.clear();
+    prompt.answer(Answer::Yes);
+    ASSERT_TRUE(form->SendNetModuleSettings());
+    EXPECT_EQ(form->PageQueue.first(), "01,10,01,02,00,01,02,00,01");
+    EXPECT_EQ(form->PageQueue.last(), "01,10,00,FF,00,01,02,00,01");
+
+    // An octet outside one byte is refused before anything is queued or asked.
+    s.NetDhcp = false;
+    s.NetIpTexts[0] = "300.168.  1.  2";
+    form->PageQueue.clear();
+    prompt.answer(Answer::Ok);
+    EXPECT_FALSE(form->SendNetModuleSettings());
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_EQ(TFormSelvar680Form::IPTextHighWord("192.168.  1.  2"), 192 * 256 + 168);
+    EXPECT_EQ(TFormSelvar680Form::IPTextLowWord("192.168.  1.  2"), 1 * 256 + 2);
+    EXPECT_THROW(TFormSelvar680Form::IPTextLowWord("192.168.  1"), ConversionError);
+}
+
+TEST_F(Selvar680WritersTest, SecondNetworkGroupCutsTextsAndSplitsTheMailPasswordByFirmware)
+{
+    TSelvar680Settings& s = form->Settings;
+    s.NetDescription = "0123456789012345678901234567890";  // 31 characters
+    s.NetLanguage = 1;
+    s.SmtpPassword = "ABCDEFGHIJKLMNOPQRST";           // 20 characters
+    s.MailContents = {true, false, false, false, false, false, false, false, false, false, true};
+
+    const QStringList old = Selvar680NetModule2Requests(s, "2.19");
+    ASSERT_EQ(old.size(), 8);
+    EXPECT_EQ(DataOf(old[0], 7), TextToQueryBytes("012345678901234567890123456789", 15));
+    EXPECT_TRUE(old[1].startsWith("01,10,02,0F,00,07,0E,00,01,"));
+    EXPECT_TRUE(old[2].startsWith("01,10,02,16,00,4B,96,"));
+    EXPECT_EQ(Brief(old.mid(3, 3)), "0200x15 020Fx7 0216x75");
+    EXPECT_TRUE(old[6].startsWith("01,10,02,61,00,3F,7E,"));
+    EXPECT_TRUE(old[6].endsWith(TextToQueryBytes("ABCDEFGHIJKL", 6) + ",00,3C,80,02"));
+    EXPECT_EQ(old[7], "01,03,02,61,00,3F");
+
+    const QStringList current = Selvar680NetModule2Requests(s, "2.20");
+    EXPECT_TRUE(current[6].startsWith("01,10,02,61,00,49,92,"));
+    EXPECT_TRUE(current[6].endsWith(",00,3C,80,02" + TextToQueryBytes("MNOPQRST", 10)));
+    EXPECT_EQ(current[7], "01,03,02,61,00,49");
+
+    s.NetDescription = "ab";
+    form->FirmwareVersion = "2.20";
+    prompt.answer(Answer::Yes);
+    ASSERT_TRUE(form->SendNetModule2Settings());
+    EXPECT_EQ(form->PageQueue[0], "01,10,02,00,00,0F,1E,61,62" + QString(",00").repeated(28));
+    EXPECT_EQ(form->PageQueue.last(), "01,10,00,FF,00,01,02,00,01");
+
+    s.MailIntervalText = "";
+    form->PageQueue.clear();
+    prompt.answer(Answer::Ok);
+    EXPECT_FALSE(form->SendNetModule2Settings());
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+}
+
+TEST_F(Selvar680WritersTest, TimeOfUseWritesEveryEntryThenReadsBack)
+{
+    TSelvar680Settings& s = form->Settings;
+    s.TouWeekendDays = {false, false, false, false, false, true, true};
+    s.TouBillingMode = -1;
+    s.TouBillingDay.clear();
+    s.TouBillingHour.clear();
+    s.TouRestoreDefaults = true;
+    s.TouSeasons[0] = "1-05 03";  // read pairwise: month 10, day 50
+    s.TouSegments[7][13] = "23:45 04";
+    s.DstStartMonth1 = -1;
+    ASSERT_TRUE(form->SendTOUSettings());
+    const QStringList& q = form->PageQueue;
+    ASSERT_EQ(q.size(), 20);
+    EXPECT_EQ(q[0], "01,10,10,93,00,0C,18,00,01,00,01,00,01,00,01,00,3E,00,01,00,01,FF,FF,00,00,00,00,00,00,00,01");
+    EXPECT_EQ(s.TouBillingDay, "0");
+    EXPECT_EQ(s.TouBillingHour, "0");
+    EXPECT_TRUE(q[1].startsWith("01,10,10,B0,00,2A,54,00,0A,00,32,00,03,00,01,"));
+    EXPECT_TRUE(q[2].startsWith("01,10,10,DA,00,2A,54,"));
+    EXPECT_TRUE(q[9].startsWith("01,10,12,00,00,2A,54,"));
+    EXPECT_TRUE(q[9].endsWith(",00,17,00,2D,00,04"));
+    EXPECT_TRUE(q[10].startsWith("01,10,12,2A,00,5A,B4,"));
+    EXPECT_TRUE(q[11].startsWith("01,10,40,00,00,18,30,00,00,00,00,00,00,00,01,"));
+    EXPECT_EQ(Brief(q.mid(12)), "1090x15 10B0x84 1104x85 1158x84 11ACx85 1200x42 122Ax90 4000x24");
+    EXPECT_EQ(Brief(Selvar680TOURestoreDefaultsRequests()),
+              "01,10,10,9E,00,01,02,00,01 1090x15 10B0x84 1104x85 1158x84 11ACx85 1200x42 122Ax90 4000x24");
+
+    // Nothing of the group goes out when one entry has too few digits.
+    s.TouHolidays[29] = "1-5 3";
+    form->PageQueue.clear();
+    prompt.answer(Answer::Ok);
+    EXPECT_FALSE(form->SendTOUSettings());
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+
+    // An empty model fails on its first count, the billing day and hour already "0".
+    TSelvar680Settings empty;
+    EXPECT_THROW(Selvar680TOURequests(empty), ConversionError);
+    EXPECT_EQ(empty.TouBillingDay, "0");
+    EXPECT_EQ(empty.TouBillingHour, "0");
+}
+
+TEST_F(Selvar680WritersTest, WeekendMaskClearsTheBitsOfTheMarkedDays)
+{
+    const struct {
+        std::array<bool, 7> days;  // Monday first
+        const char* mask;
+    } cases[] = {{{}, "00,7F"},
+                 {{false, false, false, false, false, true, true}, "00,3E"},
+                 {{true, false, false, false, false, false, false}, "00,7D"},
+                 {{true, true, true, true, true, true, true}, "00,00"}};
+    for (const auto& c : cases) {
+        TSelvar680Settings s = form->Settings;
+        s.TouWeekendDays = c.days;
+        EXPECT_EQ(Selvar680TOURequests(s).first().mid(45, 5), QString::fromLatin1(c.mask));
+    }
+}
+
+TEST_F(Selvar680WritersTest, TenYearHolidaysAndHolidayCodes)
+{
+    TSelvar680Settings& s = form->Settings;
+    s.HolidayYearsEnable = true;
+    s.HolidayTableEntries[0][0] = "1-5 3";  // normalized, so written as 01-05 03
+    s.HolidayCodeDates[0] = "12/25/2023";
+    s.HolidayCodes[0] = 2;
+    s.HolidayCodeDates[1] = "1/1/1999";
+    s.HolidayCodes[1] = -1;  // none chosen: the low byte keeps the request whole
+    s.HolidayCodeSchedules[0] = 13;
+    ASSERT_TRUE(form->SendTOUHolidaySettings());
+    const QStringList& q = form->PageQueue;
+    ASSERT_EQ(q.size(), 27);
+    EXPECT_EQ(q[0], "01,10,08,AE,00,01,02,00,01");
+    EXPECT_EQ(q[1], "01,10,41,00,00,03,06,00,01,07,E4,07,ED");
+    EXPECT_TRUE(q[2].startsWith("01,10,41,03,00,5C,B8,00,01,00,05,00,03,00,00,"));
+    EXPECT_TRUE(q[2].endsWith(",07,E4,00,00"));
+    EXPECT_TRUE(q[11].startsWith("01,10,44,3F,00,5C,B8,"));
+    EXPECT_TRUE(q[12].startsWith("01,6A,FB,00,00,64,C8,0C,19,17,02,01,01,63,FF,01,01,18,00"));
+    EXPECT_EQ(q[12].size(), QString("01,6A,FB,00,00,64,C8").size() + 3 * 200);
+    EXPECT_TRUE(q[13].startsWith("01,6A,FB,64,00,32,64,00,0D,00,00"));
+    EXPECT_EQ(Brief(q.mid(14)),
+              "4100x3 4103x93 415Fx92 41BBx93 4217x92 4273x93 42CFx92 432Bx93 4387x92 43E3x93 443Fx92 FB00x100 "
+              "FB64x50");
+    EXPECT_EQ(Selvar680TOUHolidayReadBacks(), q.mid(14));
+}
+
+TEST_F(Selvar680WritersTest, HolidayYearSpanIsTenYearsAtMost)
+{
+    const struct {
+        const char* start;
+        const char* end;
+        bool sent;
+    } cases[] = {{"2020", "2029", true}, {"2020", "2030", false}, {"2020", "2019", false}, {"2020", "2020", true}};
+    for (const auto& c : cases) {
+        form->Settings.HolidayStartYear = c.start;
+        form->Settings.HolidayEndYear = c.end;
+        form->PageQueue.clear();
+        if (!c.sent)
+            prompt.answer(Answer::Ok, "The scope of Holiday-setting is more than 10!");
+        EXPECT_TRUE(form->SendTOUHolidaySettings()) << c.end;
+        EXPECT_EQ(form->PageQueue.isEmpty(), !c.sent) << c.end;
+    }
+    EXPECT_EQ(prompt.captions(), (QStringList{"Confirm", "Confirm"}));
+
+    // Nothing filled: the empty end year fails before the span is judged.
+    TSelvar680Settings empty;
+    form->Settings = empty;
+    form->PageQueue.clear();
+    prompt.answer(Answer::Ok);
+    EXPECT_FALSE(form->SendTOUHolidaySettings());
+    EXPECT_EQ(prompt.records().last().caption, "Error");
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+
+    // An unused entry still needs its digits; an empty one fails.
+    FillModel(form->Settings);
+    form->Settings.HolidayTableEntries[4][7] = "";
+    form->PageQueue.clear();
+    prompt.answer(Answer::Ok);
+    EXPECT_FALSE(form->SendTOUHolidaySettings());
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+}
+
+TEST_F(Selvar680WritersTest, SendAllWritesEveryGroupInOrderAndStopsAtTheFirstFailure)
+{
+    form->FirmwareVersion = "2.60";
+    prompt.answer(Answer::Yes).answer(Answer::No);
+    form->SendAllSettings();
+    EXPECT_EQ(form->SettingsPath, "Power Meter > Ten Years Holiday");
+    EXPECT_EQ(prompt.texts(), (QStringList{"Are you sure you want to restart ZRQ-Net module?",
+                                           "Are you sure you want to restart ZRQ-Net module?"}));
+    const QString queued = Brief(form->PageQueue);
+    const qsizetype general = queued.indexOf("0800x15");
+    const qsizetype users = queued.indexOf("083Fx74");
+    const qsizetype alarm = queued.indexOf("105Bx50");
+    const qsizetype tou = queued.indexOf("1090x15");
+    const qsizetype holiday = queued.indexOf("01,6A,FB,00");
+    EXPECT_TRUE(general >= 0 && general < users && users < alarm && alarm < tou && tou < holiday) << queued.toStdString();
+
+    // A group that cannot convert is shown; the groups after it are not sent.
+    form->PageQueue.clear();
+    form->Settings.AlarmDelayTexts[0] = "soon";
+    prompt.answer(Answer::Ok);
+    form->SendAllSettings();
+    EXPECT_EQ(form->SettingsPath, "Power Meter > Alarm");
+    EXPECT_EQ(prompt.records().last().caption, "Error");
+    EXPECT_TRUE(Brief(form->PageQueue).contains("080Fx28"));
+    EXPECT_FALSE(Brief(form->PageQueue).contains("105Bx50"));
+    EXPECT_FALSE(Brief(form->PageQueue).contains("0102x13"));
+}
+
+}  // namespace
