@@ -7,6 +7,7 @@
 #include "series/dornix_vi/frmQMT_SumTimeEnergy.h"
 #include "series/dornix_vi/frmQMT_UltimoTimeEnergy.h"
 #include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQMB_CustomReadSettings.h"
 #include "series/dornix_vi/frmQMG_DataLog3Settings.h"
 #include "series/dornix_vi/frmQMG_DataLog2Settings.h"
 #include "series/dornix_vi/frmQMG_DataLog1Settings.h"
@@ -187,7 +188,7 @@ const PageClassRow kPageClasses[] = {
     {F::PageEventLog, P::QMP_EventLog, nullptr, MakePage<TFrameQMP_EventLog>},
     {F::PageWaveformSettings, P::QMP_WaveSettings, nullptr, MakePage<TFrameQMP_WaveSettings>},
     {F::PageBACnetModule, P::QMB_BACnetModuleSettings, nullptr, MakePage<TFrameQMB_BACnetModuleSettings>},
-    {F::PageCustomRead, P::QMB_CustomReadSettings, nullptr, nullptr},
+    {F::PageCustomRead, P::QMB_CustomReadSettings, nullptr, MakePage<TFrameQMB_CustomReadSettings>},
 };
 
 // The pages whose controls the settings model fills and takes.
