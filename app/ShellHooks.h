@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+class ProgramSettings;
 class QWidget;
 class TFormDeviceLogic;
 
@@ -22,6 +23,8 @@ public:
     virtual bool OnlyLogTHD() const { return false; }
     // Data logging runs (set by Start Data Logging, cleared by Stop Data Logging).
     virtual bool LoggingActive() const { return false; }
+    // The main window's program options (the input-naming lists among them); none without a main window.
+    virtual ProgramSettings* Program() { return nullptr; }
 
     // The main window's active MDI child (the device window the user works in).
     virtual QWidget* ActiveMdiChild() const { return nullptr; }

@@ -158,6 +158,7 @@ public:
     bool PasswordAlways() const override { return Settings.PasswordAlways; }
     bool OnlyLogTHD() const override { return Settings.OnlyLogTHD; }
     bool LoggingActive() const override { return m_loggingActive; }
+    ProgramSettings* Program() override { return &Settings; }
     QWidget* ActiveMdiChild() const override;
     QString StatusPanel(int index) const override;
     void SetStatusPanel(int index, const QString& text) override;

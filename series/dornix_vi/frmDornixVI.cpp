@@ -7,6 +7,8 @@
 #include "series/dornix_vi/frmQMT_SumTimeEnergy.h"
 #include "series/dornix_vi/frmQMT_UltimoTimeEnergy.h"
 #include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQM_AnalogInputSettings.h"
+#include "series/dornix_vi/frmQM_PulseInputSettings.h"
 #include "series/dornix_vi/frmQMB_CustomReadSettings.h"
 #include "series/dornix_vi/frmQMG_DataLog3Settings.h"
 #include "series/dornix_vi/frmQMG_DataLog2Settings.h"
@@ -182,8 +184,8 @@ const PageClassRow kPageClasses[] = {
     {F::PageDataLog3Settings, P::QMG_DataLog3Settings, nullptr, MakePage<TFrameQMG_DataLog3Settings>},
     {F::PageTOUSettings, P::QMT_TOUSettings, nullptr, nullptr},
     {F::PageHolidaySettings, P::QMT_TOUHolidaySettings, nullptr, nullptr},
-    {F::PagePulseInput, P::QM_PulseInputSettings, nullptr, nullptr},
-    {F::PageAnalogInput, P::QM_AnalogInputSettings, nullptr, nullptr},
+    {F::PagePulseInput, P::QM_PulseInputSettings, nullptr, MakePage<TFrameQM_PulseInputSettings>},
+    {F::PageAnalogInput, P::QM_AnalogInputSettings, nullptr, MakePage<TFrameQM_AnalogInputSettings>},
     {F::PageWaveformLog, P::QMP_Waveform, nullptr, MakePage<TFrameQMP_Waveform>},
     {F::PageEventLog, P::QMP_EventLog, nullptr, MakePage<TFrameQMP_EventLog>},
     {F::PageWaveformSettings, P::QMP_WaveSettings, nullptr, MakePage<TFrameQMP_WaveSettings>},
