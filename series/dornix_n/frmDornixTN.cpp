@@ -4,6 +4,7 @@
 #include "app/frmPModbus.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 #include "series/dornix_n/frmQN_Page.h"
+#include "series/dornix_n/frmQN_BaseSettings.h"
 #include "series/dornix_n/frmQN_Pages.h"
 
 #include <QLabel>
@@ -164,11 +165,11 @@ const PageClassRow kPageClasses[] = {
     {F::PageDeviceInfo, P::QN9_MeterInfo, [](const Build& b) { return b.from301; }, nullptr},
     {F::PageDeviceInfo, P::QN_MeterInfo, [](const Build& b) { return b.model <= 1; }, nullptr},
     {F::PageDeviceInfo, P::QNT_MeterInfo, nullptr, nullptr},
-    {F::PageGeneralSettings, P::QN9_BaseSettings, [](const Build& b) { return b.from301; }, nullptr},
+    {F::PageGeneralSettings, P::QN9_BaseSettings, [](const Build& b) { return b.from301; }, Make<TFrameQN9_BaseSettings>},
     {F::PageGeneralSettings, P::QNT_BaseSettings, [](const Build& b) { return b.from201 || b.model == 2; },
-     nullptr},
-    {F::PageGeneralSettings, P::QN_BaseSettings, [](const Build& b) { return b.model <= 1; }, nullptr},
-    {F::PageGeneralSettings, P::QNW_BaseSettings, nullptr, nullptr},
+     Make<TFrameQNT_BaseSettings>},
+    {F::PageGeneralSettings, P::QN_BaseSettings, [](const Build& b) { return b.model <= 1; }, Make<TFrameQN_BaseSettings>},
+    {F::PageGeneralSettings, P::QNW_BaseSettings, nullptr, Make<TFrameQNW_BaseSettings>},
     {F::PageIOSettings, P::QN9_OutputSettings, [](const Build& b) { return b.from301; }, nullptr},
     {F::PageIOSettings, P::QNT_OutputSettings, [](const Build& b) { return b.from201 || b.model == 2; },
      nullptr},

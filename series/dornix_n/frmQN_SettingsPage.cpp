@@ -1,0 +1,223 @@
+#include "series/dornix_n/frmQN_SettingsPage.h"
+
+#include "series/dornix_n/DornixTNSettings.h"
+#include "series/dornix_n/frmDornixTNForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget* MakeControl(QWidget* parent, const QNSettingsRow& row)
+{
+    switch (row.bind) {
+    case QNBind::Edit: {
+        auto* edit = new QLineEdit(parent);
+        return edit;
+    }
+    case QNBind::ComboIndex:
+    case QNBind::ComboText: {
+        auto* combo = new QComboBox(parent);
+        combo->addItems(row.items);
+        return combo;
+    }
+    case QNBind::Check:
+        return new QCheckBox(QObject::tr(row.caption), parent);
+    case QNBind::Radio: {
+        auto* box = new QGroupBox(QObject::tr(row.caption), parent);
+        auto* layout = new QHBoxLayout(box);
+        for (const QString& item : row.items)
+            layout->addWidget(new QRadioButton(item, box));
+        return box;
+    }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int QNRadioIndex(const QGroupBox* group)
+{
+    if (!group)
+        return -1;
+    const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+    for (int i = 0; i < buttons.size(); ++i)
+        if (buttons[i]->isChecked())
+            return i;
+    return -1;
+}
+
+void QNSetRadioIndex(QGroupBox* group, int index)
+{
+    if (!group)
+        return;
+    const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+    for (QRadioButton* button : buttons)
+        button->setAutoExclusive(false);
+    for (int i = 0; i < buttons.size(); ++i)
+        buttons[i]->setChecked(i == index);
+    for (QRadioButton* button : buttons)
+        button->setAutoExclusive(true);
+}
+
+int RunQNModal(QDialog& dialog) { return ShowQNModalDialog ? ShowQNModalDialog(dialog) : dialog.exec(); }
+
+QWidget* QNSettingsControls::Build(QWidget* parent, const QList<QNSettingsRow>& rows, int columns)
+{
+    m_rows = rows;
+    auto* panel = new QWidget(parent);
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    int boxes = 0;
+    const auto place = [&](QWidget* box) {
+        grid->addWidget(box, boxes / columns, boxes % columns);
+        ++boxes;
+    };
+    for (const QNSettingsRow& row : rows) {
+        QWidget* control = MakeControl(panel, row);
+        control->setObjectName(row.name);
+        if (*row.hint)
+            control->setToolTip(QObject::tr(row.hint));
+        m_controls.insert(row.name, control);
+        if (row.bind == QNBind::Radio) {
+            m_groups.insert(row.name, static_cast<QGroupBox*>(control));
+            place(control);
+            continue;
+        }
+        const QStringList group = QString::fromLatin1(row.group).split(u'|');
+        const QString key = group.size() > 1 ? group[1] : group[0];
+        QGroupBox* box = m_groups.value(key);
+        if (!box) {
+            box = new QGroupBox(QObject::tr(group[0].toLatin1().constData()), panel);
+            if (group.size() > 1)
+                box->setObjectName(group[1]);
+            new QFormLayout(box);
+            m_groups.insert(key, box);
+            place(box);
+        }
+        control->setParent(box);
+        auto* form = static_cast<QFormLayout*>(box->layout());
+        QWidget* field = control;
+        if (*row.unit) {
+            field = new QWidget(box);
+            auto* line = new QHBoxLayout(field);
+            line->setContentsMargins(0, 0, 0, 0);
+            control->setParent(field);
+            line->addWidget(control, 1);
+            auto* unit = new QLabel(QObject::tr(row.unit), field);
+            unit->setObjectName(QStringLiteral("Label") + row.name + QStringLiteral("Unit"));
+            line->addWidget(unit);
+            m_units.insert(row.name, unit);
+        }
+        if (row.bind == QNBind::Check) {
+            form->addRow(field);
+            continue;
+        }
+        auto* label = new QLabel(QObject::tr(row.caption), box);
+        label->setObjectName(*row.labelName ? QString::fromLatin1(row.labelName) : QStringLiteral("Label") + row.name);
+        m_labels.insert(row.name, label);
+        form->addRow(label, field);
+    }
+    return panel;
+}
+
+void QNSettingsControls::Show(const TDornixTNSettings& settings) const
+{
+    for (const QNSettingsRow& row : m_rows) {
+        if (row.key.isEmpty())
+            continue;
+        QWidget* control = m_controls.value(row.name);
+        switch (row.bind) {
+        case QNBind::Edit:
+            static_cast<QLineEdit*>(control)->setText(settings.Text(row.key));
+            break;
+        case QNBind::ComboIndex: {
+            auto* combo = static_cast<QComboBox*>(control);
+            const int index = settings.Integer(row.key);
+            combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+            break;
+        }
+        case QNBind::ComboText: {
+            auto* combo = static_cast<QComboBox*>(control);
+            combo->setCurrentIndex(combo->findText(settings.Text(row.key), Qt::MatchExactly));
+            break;
+        }
+        case QNBind::Check:
+            static_cast<QCheckBox*>(control)->setChecked(settings.Flag(row.key));
+            break;
+        case QNBind::Radio:
+            QNSetRadioIndex(static_cast<QGroupBox*>(control), settings.Integer(row.key));
+            break;
+        }
+    }
+}
+
+void QNSettingsControls::Store(TDornixTNSettings& settings) const
+{
+    for (const QNSettingsRow& row : m_rows) {
+        if (row.key.isEmpty())
+            continue;
+        QWidget* control = m_controls.value(row.name);
+        switch (row.bind) {
+        case QNBind::Edit:
+            settings.SetText(row.key, static_cast<QLineEdit*>(control)->text());
+            break;
+        case QNBind::ComboIndex:
+            settings.SetInteger(row.key, static_cast<QComboBox*>(control)->currentIndex());
+            break;
+        case QNBind::ComboText: {
+            auto* combo = static_cast<QComboBox*>(control);
+            settings.SetText(row.key, combo->currentIndex() >= 0 ? combo->currentText() : QString());
+            break;
+        }
+        case QNBind::Check:
+            settings.SetFlag(row.key, static_cast<QCheckBox*>(control)->isChecked());
+            break;
+        case QNBind::Radio:
+            settings.SetInteger(row.key, QNRadioIndex(static_cast<QGroupBox*>(control)));
+            break;
+        }
+    }
+}
+
+QNSettingsPage::QNSettingsPage(TFormDornixTN* owner, const QList<QNSettingsRow>& rows, int columns)
+    : TFrameQN_Page(owner)
+{
+    QWidget* panel = Controls.Build(this, rows, columns);
+    panel->setObjectName(QStringLiteral("PanelSettings"));
+    AddToContent(panel);
+}
+
+QPushButton* QNSettingsPage::AddUpdateButton(const char* name, const QString& caption)
+{
+    auto* button = new QPushButton(caption.isEmpty() ? tr("Update Device") : caption, PanelButtom);
+    button->setObjectName(QLatin1String(name));
+    PanelButtom->layout()->addWidget(button);
+    return button;
+}
+
+void QNSettingsPage::UpdateFromModel()
+{
+    if (!Form())
+        return;
+    Controls.Show(Form()->Settings);
+    AfterUpdate();
+}
+
+void QNSettingsPage::StoreToModel()
+{
+    if (!Form())
+        return;
+    BeforeStore();
+    Controls.Store(Form()->Settings);
+}

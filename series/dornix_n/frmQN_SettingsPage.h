@@ -1,0 +1,102 @@
+#pragma once
+
+#include "series/dornix_n/frmQN_Page.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QDialog;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class TDornixTNSettings;
+
+// How a settings control shows its field of the settings model.
+enum class QNBind {
+    Edit,        // the field's text as it stands
+    ComboIndex,  // the item index (none for an index the list does not have)
+    ComboText,   // the item whose text equals the field (none when no item does), stored as the item's text
+    Check,       // a flag
+    Radio,       // a group box of radio buttons: the index of the one checked (-1 for none)
+};
+
+// One control of a settings page: its group, caption, object name, how it binds to which field,
+// its items, hint and unit. The pages list their controls as rows; one loop builds them and one
+// loop each moves the values to and from the model, so the three cannot drift apart.
+struct QNSettingsRow {
+    const char* group;    // caption of its group box, "Caption|ObjectName" to name the box;
+                          // a radio group is a box of its own and ignores this
+    const char* caption;  // label caption; the check box's or the radio group's own caption
+    QString name;         // object name of the control
+    QNBind bind;
+    QString key;          // the settings-model field ("" for a control the page fills itself)
+    QStringList items = {};
+    const char* hint = "";
+    const char* unit = "";
+    const char* labelName = "";  // object name of the caption label; "" gives "Label" + name
+};
+
+// The controls built from a table of rows.
+class QNSettingsControls {
+public:
+    // Group boxes in the order their group first appears, laid out in a grid of the given columns.
+    QWidget* Build(QWidget* parent, const QList<QNSettingsRow>& rows, int columns = 2);
+
+    void Show(const TDornixTNSettings& settings) const;
+    void Store(TDornixTNSettings& settings) const;
+
+    QWidget* Control(const QString& name) const { return m_controls.value(name); }
+    template <class T>
+    T* Control(const QString& name) const
+    {
+        return qobject_cast<T*>(Control(name));
+    }
+    // A group box by its caption (or by the object name its row gave it).
+    QGroupBox* Group(const QString& caption) const { return m_groups.value(caption); }
+    // The caption label of a control, its unit label.
+    QLabel* Label(const QString& name) const { return m_labels.value(name); }
+    QLabel* Unit(const QString& name) const { return m_units.value(name); }
+    const QList<QNSettingsRow>& Rows() const { return m_rows; }
+
+private:
+    QList<QNSettingsRow> m_rows;
+    QHash<QString, QWidget*> m_controls;
+    QHash<QString, QGroupBox*> m_groups;
+    QHash<QString, QLabel*> m_labels;
+    QHash<QString, QLabel*> m_units;
+};
+
+int QNRadioIndex(const QGroupBox* group);
+void QNSetRadioIndex(QGroupBox* group, int index);
+
+// Every modal dialog a Dornix-N page opens runs through this: the program shows it, tests answer.
+inline std::function<int(QDialog&)> ShowQNModalDialog;
+int RunQNModal(QDialog& dialog);
+
+// A settings page whose controls come from one table of rows: UpdateFromModel and StoreToModel
+// move them; a page adds what its rows cannot say in AfterUpdate and BeforeStore.
+class QNSettingsPage : public TFrameQN_Page {
+    Q_OBJECT
+public:
+    void UpdateFromModel() override;
+    void StoreToModel() override;
+
+    template <class T = QWidget>
+    T* Control(const QString& name) const
+    {
+        return Controls.Control<T>(name);
+    }
+
+    QNSettingsControls Controls;
+
+protected:
+    QNSettingsPage(TFormDornixTN* owner, const QList<QNSettingsRow>& rows, int columns = 2);
+    // An "Update Device" button in the bottom panel.
+    QPushButton* AddUpdateButton(const char* name, const QString& caption = {});
+    virtual void AfterUpdate() {}
+    virtual void BeforeStore() {}
+};
