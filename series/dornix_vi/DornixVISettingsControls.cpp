@@ -61,6 +61,8 @@ QWidget* ViSettingsControls::Build(QWidget* parent, const QList<ViSettingsRow>& 
             if (!boxName.isEmpty())
                 box->setObjectName(boxName);
             form = new QFormLayout(box);
+            // A long caption goes above its field rather than being squeezed away.
+            form->setRowWrapPolicy(QFormLayout::WrapLongRows);
             forms.insert(group, form);
             m_groups.insert(boxName.isEmpty() ? group : boxName, box);
             place(box);
