@@ -364,6 +364,10 @@ DeviceSeries Selvar680DeviceSeries()
         for (bool TLogItems::*item : kUserItems)
             form->UserLogItems.*item = form->DeviceLogItems.*item;
     };
+    series.SetSettingsAddress = [](TFormDeviceLogic* device, const QString& address) {
+        if (auto* form = qobject_cast<TFormSelvar680Form*>(device))
+            form->Settings.DeviceAddressText = address;
+    };
     series.IsSeriesDevice = [](const TFormDeviceLogic* device) {
         return qobject_cast<const TFormSelvar680Form*>(device) != nullptr;
     };

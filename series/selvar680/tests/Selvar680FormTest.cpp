@@ -402,6 +402,10 @@ TEST(Selvar680Series, LoggingItemsFollowTheSettingsFileOrderAndTheUsersTakeTheir
     perUser.RealTime = perUser.THD = perUser.Energy = perUser.EnergyTOU = true;
     EXPECT_EQ(form.UserLogItems, perUser) << "pulse inputs and counters are the device's alone";
 
+    // A restored window writes its address into its device-settings file.
+    series->SetSettingsAddress(&form, QStringLiteral("12"));
+    EXPECT_EQ(form.Settings.DeviceAddressText, QStringLiteral("12"));
+
     EXPECT_TRUE(series->IsSeriesDevice(&form));
     form.NoHarmonics = true;
     EXPECT_EQ(series->AdoptedDescription(&form), QStringLiteral("Selvar 683"));
