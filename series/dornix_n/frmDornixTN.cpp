@@ -5,7 +5,9 @@
 #include "series/dornix_n/frmDornixTNForm.h"
 #include "series/dornix_n/frmQN_Page.h"
 #include "series/dornix_n/frmQN_BaseSettings.h"
+#include "series/dornix_n/frmQN_OutputSettings.h"
 #include "series/dornix_n/frmQN_Pages.h"
+#include "series/dornix_n/frmQNB_NetModuleSettings.h"
 
 #include <QLabel>
 #include <QMetaObject>
@@ -170,10 +172,10 @@ const PageClassRow kPageClasses[] = {
      Make<TFrameQNT_BaseSettings>},
     {F::PageGeneralSettings, P::QN_BaseSettings, [](const Build& b) { return b.model <= 1; }, Make<TFrameQN_BaseSettings>},
     {F::PageGeneralSettings, P::QNW_BaseSettings, nullptr, Make<TFrameQNW_BaseSettings>},
-    {F::PageIOSettings, P::QN9_OutputSettings, [](const Build& b) { return b.from301; }, nullptr},
+    {F::PageIOSettings, P::QN9_OutputSettings, [](const Build& b) { return b.from301; }, Make<TFrameQN9_OutputSettings>},
     {F::PageIOSettings, P::QNT_OutputSettings, [](const Build& b) { return b.from201 || b.model == 2; },
-     nullptr},
-    {F::PageIOSettings, P::QN_OutputSettings, nullptr, nullptr},
+     Make<TFrameQNT_OutputSettings>},
+    {F::PageIOSettings, P::QN_OutputSettings, nullptr, Make<TFrameQN_OutputSettings>},
     {F::PageTOUSettings, P::QNT_TOUSettings, nullptr, nullptr},
     {F::PageTOUHolidaySettings, P::QNT_TOUHolidaySettings, nullptr, nullptr},
     {F::PagePulseInput, P::QNT_PulseInputSettings, nullptr, nullptr},
@@ -184,8 +186,8 @@ const PageClassRow kPageClasses[] = {
     {F::PageCurrentSpectrum, P::QN9_THD_I, [](const Build& b) { return b.from301; }, nullptr},
     {F::PageCurrentSpectrum, P::QNB_THD_I, [](const Build& b) { return b.from201; }, nullptr},
     {F::PageCurrentSpectrum, P::QN_THD_I, nullptr, nullptr},
-    {F::PageNetModule, P::QNB_NetModuleSettings, nullptr, nullptr},
-    {F::PageNetModule2, P::QNB_NetModuleSettings2, nullptr, nullptr},
+    {F::PageNetModule, P::QNB_NetModuleSettings, nullptr, Make<TFrameQNB_NetModuleSettings>},
+    {F::PageNetModule2, P::QNB_NetModuleSettings2, nullptr, Make<TFrameQNB_NetModuleSettings2>},
     {F::PageMaximumDemand, P::QN9_TouDemand, nullptr, nullptr},
     {F::PageTHD, P::QN9_THD_total, nullptr, nullptr},
     {F::PageAlarmLog, P::QN9_Alarm, nullptr, nullptr},

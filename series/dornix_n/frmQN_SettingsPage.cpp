@@ -32,9 +32,9 @@ QWidget* MakeControl(QWidget* parent, const QNSettingsRow& row)
         return combo;
     }
     case QNBind::Check:
-        return new QCheckBox(QObject::tr(row.caption), parent);
+        return new QCheckBox(row.caption, parent);
     case QNBind::Radio: {
-        auto* box = new QGroupBox(QObject::tr(row.caption), parent);
+        auto* box = new QGroupBox(row.caption, parent);
         auto* layout = new QHBoxLayout(box);
         for (const QString& item : row.items)
             layout->addWidget(new QRadioButton(item, box));
@@ -123,7 +123,7 @@ QWidget* QNSettingsControls::Build(QWidget* parent, const QList<QNSettingsRow>& 
             form->addRow(field);
             continue;
         }
-        auto* label = new QLabel(QObject::tr(row.caption), box);
+        auto* label = new QLabel(row.caption, box);
         label->setObjectName(*row.labelName ? QString::fromLatin1(row.labelName) : QStringLiteral("Label") + row.name);
         m_labels.insert(row.name, label);
         form->addRow(label, field);

@@ -30,7 +30,7 @@ enum class QNBind {
 struct QNSettingsRow {
     const char* group;    // caption of its group box, "Caption|ObjectName" to name the box;
                           // a radio group is a box of its own and ignores this
-    const char* caption;  // label caption; the check box's or the radio group's own caption
+    QString caption;      // label caption; the check box's or the radio group's own caption
     QString name;         // object name of the control
     QNBind bind;
     QString key;          // the settings-model field ("" for a control the page fills itself)

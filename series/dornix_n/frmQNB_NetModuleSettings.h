@@ -1,0 +1,42 @@
+#pragma once
+
+#include "series/dornix_n/frmQN_SettingsPage.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// The ZRQ-Net module's IP settings, ports and MAC address, with "Restore to Defaults".
+class TFrameQNB_NetModuleSettings : public QNSettingsPage {
+    Q_OBJECT
+public:
+    explicit TFrameQNB_NetModuleSettings(TFormDornixTN* owner);
+
+    // The address edits are usable only with fixed IP settings.
+    void RadioAutoIPClick();
+    void ButtonSetNetModuleSettingsClick();
+    void ButtonResetInitiallizationClick();
+
+    QRadioButton* RadioAutoIP = nullptr;
+    QRadioButton* RadioManualIP = nullptr;
+    QLabel* LabelMACAddr = nullptr;
+    QLabel* LabelMACAddrCaption = nullptr;
+    QPushButton* ButtonSetNetModuleSettings = nullptr;
+    QPushButton* ButtonResetInitiallization = nullptr;
+
+protected:
+    void AfterUpdate() override;
+    void BeforeStore() override;
+};
+
+// The ZRQ-Net module's description, web password, mail settings and mail contents.
+class TFrameQNB_NetModuleSettings2 : public QNSettingsPage {
+    Q_OBJECT
+public:
+    explicit TFrameQNB_NetModuleSettings2(TFormDornixTN* owner);
+
+    void ButtonSetNetModuleSettingsClick();
+
+    QPushButton* ButtonSetNetModuleSettings = nullptr;
+};

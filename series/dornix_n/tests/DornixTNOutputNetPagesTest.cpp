@@ -1,0 +1,251 @@
+#include "DornixTNFrameFixture.h"
+
+#include "series/dornix_n/frmQNB_NetModuleSettings.h"
+#include "series/dornix_n/frmQN_OutputSettings.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using F = TFormDornixTNForm;
+using A = UserPrompt::Answer;
+namespace Pg = DornixTNPages;
+
+const QString kSend = "Are you sure you want to send these parameters to the device?";
+const QString kRestart = "Are you sure you want to restart ZRQ-Net module?";
+
+// "01,10,19,00,00,11,22" -> "1900"; "01,03,19,00,00,11" -> "r1900x11".
+QStringList Shapes(const QStringList& requests)
+{
+    QStringList shapes;
+    for (const QString& r : requests) {
+        const QString start = r.mid(6, 2) + r.mid(9, 2);
+        shapes << (r.mid(3, 2) == "03" ? "r" + start + "x" + r.mid(15, 2) : start);
+    }
+    return shapes;
+}
+
+QList<int> WordsOf(const QString& write)
+{
+    const QStringList bytes = write.split(',').mid(7);
+    QList<int> words;
+    for (int i = 0; i + 1 < bytes.size(); i += 2)
+        words << (bytes[i].toInt(nullptr, 16) << 8 | bytes[i + 1].toInt(nullptr, 16));
+    return words;
+}
+
+int RadioIndex(QWidget* box)
+{
+    const QList<QRadioButton*> buttons = box->findChildren<QRadioButton*>();
+    for (int i = 0; i < buttons.size(); ++i)
+        if (buttons[i]->isChecked())
+            return i;
+    return -1;
+}
+
+class DornixTNOutputNetPagesTest : public DornixTNFrameFixture {
+protected:
+    void Fill()
+    {
+        TDornixTNSettings& s = form->Settings;
+        for (const char* key : {"Address", "DOPulseWidth", "DOPulseConst", "DO1AlarmSetpoint", "DO2AlarmSetpoint",
+                                "DOAlarmDelay", "DIPulseConst", "MNet_ModbusPort", "MNet_WebPort", "MNet_MailInterval"})
+            s.SetText(key, "5");
+        s.SetText("Baudrate2", "19200");
+        for (const char* key : {"MNet_IPAddr", "MNet_SubnetMask", "MNet_Gateway", "MNet_DNS1", "MNet_DNS2"})
+            s.SetText(key, "  0.  0.  0.  0");
+        form->PageQueue.clear();
+    }
+
+    template <class T>
+    T* OpenPage(int model, const char* firmware, int index, bool network = false)
+    {
+        Make(model, firmware, true, network);
+        Fill();
+        return Open<T>(index);
+    }
+
+    PinnedLocale locale;
+};
+
+TEST_F(DornixTNOutputNetPagesTest, OutputPagesByVariantWriteThroughTheIOWriter)
+{
+    const struct {
+        int model;
+        const char* firmware;
+        const char* pageClass;
+        int alarmItems;   // entries of the parameter lists
+        int doTypes;      // choices of a DO type
+        bool inputs;      // DI types and backlight shown
+        const char* pulseUnit;
+        QStringList shapes;
+    } rows[] = {
+        {2, "3.12", Pg::QN9_OutputSettings, 52, 5, true, "Pulse", {"1900", "1903", "1909", "r1900x11", "1912", "r1912x01"}},
+        {2, "3.01", Pg::QN9_OutputSettings, 52, 4, true, "Pulse", {"1900", "1903", "1909", "r1900x11"}},
+        {1, "2.10", Pg::QNT_OutputSettings, 35, 2, true, "Pulse",
+         {"03C0", "03CD", "03D0", "r03D0x02", "r03C0x0D", "r03CDx03", "r0100x14"}},
+        {2, "2.00", Pg::QNT_OutputSettings, 35, 2, true, "* 0.1kWh/kvarh",
+         {"03C0", "03CD", "03D0", "r03D0x02", "r03C0x0D", "r03CDx03", "r0100x14"}},
+        {0, "2.00", Pg::QN_OutputSettings, 35, 2, false, "* 0.1kWh/kvarh", {"03C0", "03CD", "r03C0x0E"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.pageClass) + " " + row.firmware);
+        auto* page = OpenPage<QNOutputSettingsPage>(row.model, row.firmware, F::PageIOSettings);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->PageClass(), QLatin1String(row.pageClass));
+        EXPECT_EQ(page->Control<QComboBox>("ComboDO1AlarmVar")->count(), row.alarmItems);
+        EXPECT_EQ(page->Control("RadioGroupDO2Type")->findChildren<QRadioButton*>().size(), row.doTypes);
+        EXPECT_EQ(page->Control("RadioGroupDI3Type") != nullptr, row.inputs);
+        EXPECT_EQ(page->Controls.Unit("EditDOPulseConst")->text(), row.pulseUnit);
+        EXPECT_EQ(page->Control<QLineEdit>("EditDOPulseWidth")->text(), "5");
+
+        page->Control<QComboBox>("ComboDO1AlarmVar")->setCurrentIndex(3);
+        page->Control<QLineEdit>("EditDOPulseConst")->setText("77");
+        if (row.inputs)
+            page->Control<QGroupBox>("RadioGroupDI3Type")->findChildren<QRadioButton*>()[1]->setChecked(true);
+        prompt.answer(A::Yes, kSend);
+        page->ButtonSetOutputSettings->click();
+        EXPECT_EQ(form->Settings.Integer("DO1AlarmItems"), 3);
+        EXPECT_EQ(form->Settings.Text("DOPulseConst"), "77");
+        EXPECT_EQ(Shapes(form->PageQueue), row.shapes);
+        if (row.inputs)
+            EXPECT_EQ(form->Settings.Integer("DI3Type"), 1);
+    }
+}
+
+TEST_F(DornixTNOutputNetPagesTest, OutputPageDetailsByFirmware)
+{
+    // Before 3.12 there is no remote control: a DO type of 4 shows no choice, and no relay mode.
+    auto* page = OpenPage<QNOutputSettingsPage>(2, "3.01", F::PageIOSettings);
+    form->Settings.SetInteger("DO1Type", 4);
+    page->UpdateFromModel();
+    EXPECT_EQ(RadioIndex(page->Control("RadioGroupDO1Type")), -1);
+    EXPECT_TRUE(page->findChild<QWidget*>("GroupBoxDOControlOutput")->isHidden());
+
+    // From 3.12 the relay mode pair: neither chosen goes as -1 and is written as 0.
+    page = OpenPage<QNOutputSettingsPage>(2, "3.12", F::PageIOSettings);
+    form->Settings.SetInteger("ROOutput", 1);
+    page->UpdateFromModel();
+    EXPECT_TRUE(page->RadioButtonROOutput1->isChecked());
+    page->RadioButtonROOutput1->setAutoExclusive(false);
+    page->RadioButtonROOutput1->setChecked(false);
+    prompt.answer(A::Yes, kSend);
+    page->ButtonSetOutputSettings->click();
+    EXPECT_EQ(form->Settings.Integer("ROOutput"), -1);
+    EXPECT_TRUE(form->PageQueue.contains("01,10,19,12,00,01,02,00,00"));
+
+    // The older Dornix-TN page: no 57600 baud below 2.01; the address shown read-only and kept.
+    page = OpenPage<QNOutputSettingsPage>(2, "2.00", F::PageIOSettings);
+    auto* baud = page->Control<QComboBox>("ComboDevBaud");
+    EXPECT_EQ(baud->findText("57600"), -1);
+    EXPECT_EQ(baud->currentText(), "19200");
+    EXPECT_TRUE(page->Control<QLineEdit>("EditDevAddr")->isReadOnly());
+    EXPECT_EQ(page->Control<QComboBox>("ComboDO1AlarmOperator")->itemText(1), " >");
+    page = OpenPage<QNOutputSettingsPage>(1, "2.00", F::PageIOSettings);
+    EXPECT_EQ(page->Control<QComboBox>("ComboDO1AlarmOperator")->itemText(0), "  <");
+
+    // A No queues nothing.
+    prompt.answer(A::No, kSend);
+    page->ButtonSetOutputSettings->click();
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+}
+
+TEST_F(DornixTNOutputNetPagesTest, NetModulePageAddressesAndRestore)
+{
+    auto* page = OpenPage<TFrameQNB_NetModuleSettings>(2, "3.01", F::PageNetModule);
+    ASSERT_NE(page, nullptr);
+    form->Settings.SetFlag("MNet_AutoIP", true);
+    form->Settings.SetText("MNet_IPAddr", "192.168.  1.254");
+    page->UpdateFromModel();
+    auto* ip = page->Control<QLineEdit>("MaskEditIP");
+    EXPECT_TRUE(page->RadioAutoIP->isChecked());
+    EXPECT_FALSE(ip->isEnabled());
+    EXPECT_TRUE(TFrameQN_Page::PaintedButtonFace(ip));
+    EXPECT_EQ(ip->displayText(), "192.168.  1.254");
+
+    // Fixed settings: the edits open up and their fixed-width texts reach the writer.
+    page->RadioManualIP->click();
+    EXPECT_TRUE(ip->isEnabled());
+    EXPECT_FALSE(TFrameQN_Page::PaintedButtonFace(ip));
+    ip->setText("10.1.2.3");
+    page->Control<QLineEdit>("MaskEditGateway")->setText(" 10.  0.  0.  1");
+    prompt.answer(A::Yes, kSend).answer(A::No, kRestart);
+    page->ButtonSetNetModuleSettings->click();
+    EXPECT_FALSE(form->Settings.Flag("MNet_AutoIP"));
+    const QString stored = form->Settings.Text("MNet_IPAddr");
+    EXPECT_EQ(stored.size(), 15);
+    EXPECT_EQ(QString(stored[3]) + stored[7] + stored[11], "...");
+    ASSERT_EQ(Shapes(form->PageQueue).first(), "1C03");
+    EXPECT_EQ(WordsOf(form->PageQueue[0]).mid(5, 2), (QList<int>{0x0A00, 0x0001}));
+
+    // Restore to defaults: one command and the read-back of the IP block, by firmware.
+    const struct {
+        const char* firmware;
+        QStringList requests;
+    } restores[] = {{"3.01", {"01,10,1C,02,00,01,02,00,02", "01,03,1C,03,00,0D"}},
+                    {"2.10", {"01,10,01,19,00,01,02,00,02", "01,03,20,02,00,0D"}}};
+    for (const auto& row : restores) {
+        page = OpenPage<TFrameQNB_NetModuleSettings>(1, row.firmware, F::PageNetModule);
+        prompt.answer(A::Yes, "Are you sure you want to restart ZRQ-Net module and restore all Net Module Settings to "
+                              "factory defaults?");
+        page->ButtonResetInitiallization->click();
+        EXPECT_EQ(form->PageQueue, row.requests) << row.firmware;
+    }
+}
+
+TEST_F(DornixTNOutputNetPagesTest, MacLabelsFollowTheModelAndTheConnection)
+{
+    for (bool network : {false, true}) {
+        auto* page = OpenPage<TFrameQNB_NetModuleSettings>(2, "3.01", F::PageNetModule, network);
+        EXPECT_EQ(page->LabelMACAddr->isVisibleTo(page), network);
+        EXPECT_EQ(page->LabelMACAddrCaption->isVisibleTo(page), network);
+    }
+    // The MAC reply refreshes the page shown.
+    auto* page = OpenPage<TFrameQNB_NetModuleSettings>(2, "3.01", F::PageNetModule, true);
+    form->F03Response(0xF060, {0x0012, 0xABCD, 0xEF01});
+    EXPECT_EQ(page->LabelMACAddrCaption->text(), "00-12-AB-CD-EF-01");
+    page->StoreToModel();
+    EXPECT_TRUE(form->Settings.Flag("MNetMACCaptionShown"));
+}
+
+TEST_F(DornixTNOutputNetPagesTest, SecondNetModulePageByFirmware)
+{
+    for (const char* firmware : {"2.10", "3.01"}) {
+        SCOPED_TRACE(firmware);
+        const bool moved = firmware[0] == '3';
+        auto* page = OpenPage<TFrameQNB_NetModuleSettings2>(2, firmware, F::PageNetModule2);
+        ASSERT_NE(page, nullptr);
+        for (const char* check : {"CheckSequence", "CheckAlarmRecord", "CheckPQRecord", "CheckAlarmEvent", "CheckPQEvent"})
+            EXPECT_EQ(page->Control(check)->isHidden(), !moved) << check;
+        EXPECT_FALSE(page->Control("CheckEnergy")->isHidden());
+        EXPECT_TRUE(page->Control("ComboLanguage")->isHidden());
+        EXPECT_EQ(page->Control("EditSMTPUserPassword")->toolTip(),
+                  moved ? "At most 32 chars (ASCII)" : "At most 12 chars (ASCII)");
+        for (const char* secret : {"EditPassword", "EditSMTPUserPassword"})
+            EXPECT_EQ(page->Control<QLineEdit>(secret)->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(page->Control<QLineEdit>("EditDeviceDescription")->maxLength(), 40);
+
+        page->Control<QLineEdit>("EditDeviceDescription")->setText("Feeder 7");
+        page->Control<QCheckBox>("CheckPQEvent")->setChecked(true);
+        prompt.answer(A::Yes, kSend).answer(A::No, kRestart);
+        page->ButtonSetNetModuleSettings->click();
+        EXPECT_EQ(form->Settings.Text("MNet_DeviceDescription"), "Feeder 7");
+        EXPECT_TRUE(form->Settings.Flag("MNet_Mail_PQEvent"));
+        EXPECT_EQ(Shapes(form->PageQueue).first(), moved ? "1D00" : "2100");
+        EXPECT_EQ(form->PageQueue.size(), 8);
+    }
+}
+
+}  // namespace
