@@ -1,0 +1,167 @@
+#include "series/selvar680/Selvar680Writers.h"
+#include "series/selvar680/tests/Selvar680SettingsTestSupport.h"
+#include "series/selvar680/tests/Selvar680TestSupport.h"
+
+#include "app/frmPModbus.h"
+#include "comm/ZyModbusTcp.h"
+#include "tests/support/ModbusSlave.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t kAddress = 9;
+constexpr int kMbap = 6;
+
+std::vector<uint16_t> Words(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
+
+// A Selvar 687 served by the libmodbus slave over TCP, its settings written from the model.
+class Selvar680SettingsPeer : public ::testing::Test {
+protected:
+    ~Selvar680SettingsPeer() override
+    {
+        if (connection)
+            connection->StopPolling();
+        form.reset();
+        connection.reset();
+    }
+
+    void SetUp() override
+    {
+        slave = ModbusSlave::startTcp();
+        ASSERT_TRUE(slave);
+        slave->setHoldingRegisters(0xF000, Words(SvIdentityBlock("HC", '2', "2.60")));
+
+        connection = std::make_unique<TFormPModbus>();
+        connection->ConnectionName = QStringLiteral("Plant");
+        connection->IsNetwork = true;
+        auto& master = *connection->ModbusTcp;
+        master.setPort(slave->port());
+        master.setQueryInterval(10);
+        master.setQueryTimeout(300);
+        ASSERT_TRUE(master.Open());
+
+        form = std::make_unique<TFormSelvar680Form>(nullptr, 1, SvRecordingFrameClass());
+        form->FormCreate();
+        form->DeviceTypeIndex = TFormSelvar680Form::SeriesBase + 1;
+        form->DeviceAddress = kAddress;
+        form->AddressChangePauseMs = 50;
+        connection->AddDevice(form.get());
+        ASSERT_TRUE(connection->StartPolling());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->FirmwareVersion == QStringLiteral("2.60"); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->LogQueue.isEmpty() && form->PageQueue.isEmpty(); }, 5000));
+    }
+
+    // The unit identifiers of the requests the slave received, from the index given on.
+    QList<int> UnitsFrom(qsizetype first) const
+    {
+        QList<int> units;
+        const QList<QByteArray> requests = slave->requests();
+        for (qsizetype i = first; i < requests.size(); ++i)
+            units << uint8_t(requests[i][kMbap]);
+        return units;
+    }
+
+    PinnedLocale locale;
+    ScriptedPrompt prompt;
+    SvShell shell;
+    std::unique_ptr<ModbusSlave> slave;
+    std::unique_ptr<TFormPModbus> connection;
+    std::unique_ptr<TFormSelvar680Form> form;
+};
+
+TEST_F(Selvar680SettingsPeer, GeneralWriteMovesTheMeterToItsNewAddressAndReadsBack)
+{
+    slave->setHoldingRegisters(0x0800, {kAddress, 0, 0, 9600, 9600, 1234});
+    slave->setHoldingRegisters(0x0831, {5, 10, 20, 3, 0, 0});
+    form->PageQueue << TFormSelvar680Form::ReadRequest(0x0800, 15);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->MeterPassword == QStringLiteral("1234"); }, 5000));
+    EXPECT_EQ(form->Settings.PasswordText, "");  // a network connection
+
+    TSelvar680Settings& s = form->Settings;
+    s.DeviceAddressText = "12";
+    s.Rs485Parity = 1;
+    s.Rs485BaudText = "19200";
+    s.ExtBaudText = "38400";
+    s.PulseConstText = "5000";
+    s.PulseWidthText = "80";
+    s.Do1PulseSource = 25;
+    s.DemandCycleText = "15";
+    s.DemandSubCycleText = "1";
+    s.DiSyncSource = 7;
+    s.PowerDecimalText = "4";
+    s.BacklightTimeText = "5";
+    s.CycleStartTimeText = "10";
+    s.CycleShowTimeText = "20";
+    s.RatedVoltageText = "230";
+    s.SealOptions = {false, true, false, false, false, false};
+    s.NetModuleKind = 1;
+    const qsizetype before = slave->requests().size();
+    ASSERT_TRUE(form->SendGeneralSettings());
+    // The last read-back brings the rated voltage back.
+    s.RatedVoltageText.clear();
+    s.PowerDecimals = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.RatedVoltageText == QStringLiteral("230"); }, 8000));
+
+    EXPECT_EQ(slave->holdingRegisters(0x0800, 15),
+              (std::vector<uint16_t>{12, 1, 0, 19200, 38400, 1234, 5000, 80, 25, 0, 0, 15, 1, 8, 0}));
+    EXPECT_EQ(slave->holdingRegisters(0x0831, 6), (std::vector<uint16_t>{5, 10, 20, 4, 0, 0}));
+    EXPECT_EQ(slave->holdingRegisters(0x0887, 1), std::vector<uint16_t>{230});
+    EXPECT_EQ(slave->holdingRegisters(0x08AF, 1), std::vector<uint16_t>{2});
+    EXPECT_EQ(slave->holdingRegisters(0x083A, 1), std::vector<uint16_t>{3});
+    EXPECT_EQ(form->DeviceAddress, 12);
+    // The address write goes to the old address, everything after it to the new one.
+    const QList<int> units = UnitsFrom(before);
+    ASSERT_GE(units.size(), 2);
+    EXPECT_EQ(units.first(), kAddress);
+    EXPECT_EQ(units.mid(1), QList<int>(units.size() - 1, 12));
+    // The read-backs refilled the model.
+    EXPECT_EQ(s.PowerDecimals, 4);
+    EXPECT_EQ(s.DiSyncSource, 7);
+    EXPECT_EQ(s.NetModuleKind, 1);
+}
+
+TEST_F(Selvar680SettingsPeer, TimeOfUseEntriesLandInTheirRegistersAndComeBack)
+{
+    TSelvar680Settings& s = form->Settings;
+    FillSelvar680Settings(s);
+    s.TouSeasons[13] = "12-25 03";
+    s.TouSegments[2][0] = "07:30 02";
+    s.TouHolidays[29] = "05-01 04";
+    s.TouWeekendDays[6] = true;  // Sunday
+    s.DstEnable = true;
+    s.DstStartMonth1 = 2;
+    s.DstEndWeekNum2 = 4;
+    ASSERT_TRUE(form->SendTOUSettings());
+    // The last read-back is the DST block.
+    s.DstEndWeekNum2 = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.DstEndWeekNum2 == 4; }, 8000));
+
+    EXPECT_EQ(slave->holdingRegisters(0x1093, 12), (std::vector<uint16_t>{1, 1, 1, 1, 0x7E, 1, 1, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(slave->holdingRegisters(0x10B0 + 39, 3), (std::vector<uint16_t>{12, 25, 3}));
+    EXPECT_EQ(slave->holdingRegisters(0x112E, 3), (std::vector<uint16_t>{7, 30, 2}));
+    EXPECT_EQ(slave->holdingRegisters(0x122A + 87, 3), (std::vector<uint16_t>{5, 1, 4}));
+    EXPECT_EQ(slave->holdingRegisters(0x4000, 3), (std::vector<uint16_t>{1, 0, 3}));
+    EXPECT_EQ(slave->holdingRegisters(0x4014, 1), std::vector<uint16_t>{5});
+
+    // What the meter holds comes back into the model through the read-backs.
+    slave->setHoldingRegisters(0x10B0 + 39, {11, 30, 4});
+    form->PageQueue << Selvar680TOUReadBacks();
+    s.DstEndWeekNum2 = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.DstEndWeekNum2 == 4; }, 8000));
+    EXPECT_EQ(s.TouSeasons[13], "11-30 04");
+    EXPECT_EQ(s.TouSegments[2][0], "07:30 02");
+    EXPECT_EQ(s.TouHolidays[29], "05-01 04");
+    EXPECT_EQ(s.TouWeekendDays, (std::array<bool, 7>{false, false, false, false, false, false, true}));
+    EXPECT_EQ(s.DstEndWeekNum2, 4);
+}
+
+}  // namespace
