@@ -2,14 +2,48 @@
 
 #include "device/frmDeviceUI.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <cstdint>
+
+class QRadioButton;
 class QTreeWidgetItem;
 class TFormSelvar680Form;
+class TFrameSv680_Page;
 
-// The UI frame of a Selvar 680 device window: the Readings and Settings trees, the mapping of
-// their nodes to the page indexes 0..21 and the page switch, which lets the logic form poll the
-// page shown. Each page shows its caption until the series' pages take their places.
+// The page classes of the series, by name: the frame's tables dispatch on them.
+namespace Sv680Pages {
+inline constexpr char Sv680_Base[] = "TFrameSv680_Base";
+inline constexpr char Sv687_Base[] = "TFrameSv687_Base";
+inline constexpr char DIRO[] = "TFrameSv680_DIRO";
+inline constexpr char Energy[] = "TFrameSv680_Energy";
+inline constexpr char Sv680_Demand[] = "TFrameSv680_Demand";
+inline constexpr char Sv687_Demand[] = "TFrameSv687_Demand";
+inline constexpr char Harmonious[] = "TFrameSv687_Harmonious";
+inline constexpr char SOE[] = "TFrameSv680_SOE";
+inline constexpr char Alarm[] = "TFrameSv680_Alarm";
+inline constexpr char Event[] = "TFrameSv680_Event";
+inline constexpr char DataLog[] = "TFrameSv680_DataLog";
+inline constexpr char MeterInfo[] = "TFrameSv680_MeterInfo";
+inline constexpr char BaseSetting[] = "TFrameSv680_BaseSetting";
+inline constexpr char UserAndCTSettings[] = "TFrameSv680_UserAndCTSettings";
+inline constexpr char DIROandEventAlarmSettings[] = "TFrameSv680_DIROandEventAlarmSettings";
+inline constexpr char AlarmSettings[] = "TFrameSv680_AlarmSettings";
+inline constexpr char NetModuleSettings[] = "TFrameSv680_NetModuleSettings";
+inline constexpr char NetModuleSettings2[] = "TFrameSv680_NetModuleSettings2";
+inline constexpr char DataLog1Settings[] = "TFrameSv680_DataLog1Settings";
+inline constexpr char DataLog2Settings[] = "TFrameSv680_DataLog2Settings";
+inline constexpr char DataLog3Settings[] = "TFrameSv680_DataLog3Settings";
+inline constexpr char TOUSettings[] = "TFrameSv680_TOUSettings";
+inline constexpr char TenYearHoliday[] = "TFrameSv680_TenYearHoliday";
+inline constexpr char PulseInputSettings[] = "TFrameSv680_PulseInputSettings";
+}  // namespace Sv680Pages
+
+// The UI frame of a Selvar 680 device window: the Readings and Settings trees pruned by model,
+// the mapping of their nodes to the page indexes 0..21 and of an index to its page class, the
+// writing controls by the polling state, and the routing of every reply to the page shown.
 class TFormSelvar680 : public TFormDeviceUI {
     Q_OBJECT
 public:
@@ -18,6 +52,17 @@ public:
     void BuildTrees() override;
     void SelectFirstPages() override;
     QWidget* CreatePage(int pageIndex) override;
+    void PageCreated() override;
+    void UpdateCommState() override;
+    void ExceptionResponse(uint8_t functionCode, int exceptionCode) override;
+    void CoilsResponse(uint16_t startAddress, const QList<bool>& states) override;
+    void InputsResponse(uint16_t startAddress, const QList<bool>& states) override;
+    void RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values) override;
+    void WriteResponse(uint16_t startAddress, uint16_t registerCount) override;
+    void ModelToPage() override;
+    void PageToModel() override;
+    bool PageControlIndexChanging() override;
+    bool TreeViewDataChanging(QTreeWidgetItem* node) override;
 
     // The page index of a tree node, -1 for a heading or a node of no page.
     int PageOfNode(QTreeWidgetItem* node) const;
@@ -25,10 +70,31 @@ public:
     static QString PagePath(int pageIndex);
     // The frame class of a page index for a model index; empty outside 0..21.
     static QString PageClassName(int pageIndex, int modelIndex);
+    // The settings pages, whose controls the settings model fills and takes.
+    static QStringList SettingsPageClasses();
 
     TFormSelvar680Form* Selvar680Form() const;
+    // The page shown as a series page (none for no page or a page of another kind).
+    TFrameSv680_Page* Page() const;
+    // The class of the page shown, empty for none.
+    QString ShownPageClass() const;
+    bool PageIs(const char* pageClass) const { return ShownPageClass() == QLatin1String(pageClass); }
+    bool IsPolling() const;
+    // A data log is being read on the page shown: the page must not be left.
+    bool DataLogReading() const;
+
+    // Two radio buttons as one choice: 0 the first checked, 1 the second, -1 neither.
+    static int GetRadioPair(const QRadioButton* first, const QRadioButton* second);
+    // Checks the first for 0, the second for 1 or more; a negative value changes nothing.
+    static void SetRadioPair(int value, QRadioButton* first, QRadioButton* second);
 
 public slots:
     void TreeViewDataChange(QTreeWidgetItem* node) override;
     void TreeViewSettingsChange(QTreeWidgetItem* node) override;
+
+private:
+    // Shown after the reply handler has returned, so the query loop is never re-entered.
+    void PostMessage(const QString& text, const QString& caption);
+    // Calls an operation of the page shown by name, for pages that are not series pages.
+    void CallPage(const char* operation) const;
 };

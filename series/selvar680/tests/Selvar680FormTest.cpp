@@ -413,7 +413,7 @@ TEST(Selvar680Series, LoggingItemsFollowTheSettingsFileOrderAndTheUsersTakeTheir
     EXPECT_EQ(series->AdoptedDescription(&form), QString());
 }
 
-TEST(Selvar680Series, FrameShowsThePageCaptionsByTreeNode)
+TEST(Selvar680Series, FrameShowsThePageOfEachTreeNode)
 {
     SvShell shell;
     std::unique_ptr<TFormDeviceLogic> form(DeviceSeriesOf(17)->CreateDevice(1));
@@ -429,9 +429,7 @@ TEST(Selvar680Series, FrameShowsThePageCaptionsByTreeNode)
         frame->ShowPage(page);
         ASSERT_NE(frame->CurrentPage.data(), nullptr);
         EXPECT_EQ(frame->PageIndex, page);
-        const QLabel* caption = frame->CurrentPage->findChild<QLabel*>();
-        ASSERT_NE(caption, nullptr);
-        EXPECT_EQ(caption->text(), node->text(0));
+        EXPECT_EQ(frame->ShownPageClass(), TFormSelvar680::PageClassName(page, 1));
     }
     EXPECT_EQ(TFormSelvar680::PagePath(12), QStringLiteral("Power Meter > DI, RO and Event"));
     EXPECT_EQ(TFormSelvar680::PageClassName(0, 1), QStringLiteral("TFrameSv687_Base"));

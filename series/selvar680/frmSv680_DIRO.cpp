@@ -1,0 +1,163 @@
+// The DI and RO page: relays, digital inputs and the named pulse inputs.
+#include "series/selvar680/frmSv680_Pages.h"
+
+#include "app/UserPrompt.h"
+#include "app/glbMain.h"
+#include "series/selvar680/frmSelvar680.h"
+#include "series/selvar680/frmSelvar680Form.h"
+
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kRelays = 4;
+constexpr int kInputs = 8;
+
+QString Name(const char* stem, int n) { return QString::fromLatin1(stem) + QString::number(n); }
+
+qint32 Counter(const QList<uint16_t>& words, int input)
+{
+    return qint32((quint32(words[2 * input]) << 16) | words[2 * input + 1]);
+}
+
+// The general number format: up to 15 significant digits, no trailing zeros.
+QString GeneralNumber(double value) { return QLocale().toString(value, 'g', 15); }
+
+} // namespace
+
+TFrameSv680_DIRO::TFrameSv680_DIRO(TFormSelvar680* owner)
+    : TFrameSv680_Page(owner)
+{
+    QWidget* relays = AddPanel(QStringLiteral("PanelRelays"));
+    auto* relayGrid = new QGridLayout(relays);
+    for (int k = 1; k <= kRelays; ++k) {
+        relayGrid->addWidget(new QLabel(tr("Relay %1:").arg(k), relays), k - 1, 0);
+        relayGrid->addWidget(ValueLabel(Name("LabelRO", k), relays), k - 1, 1);
+        auto* button = new QPushButton(tr("Control"), relays);
+        button->setObjectName(Name("SpeedRO", k));
+        connect(button, &QPushButton::clicked, this, [this, k] { SwitchRelay(k); });
+        relayGrid->addWidget(button, k - 1, 2);
+    }
+    relayGrid->setColumnStretch(3, 1);
+
+    QWidget* inputs = AddPanel(QStringLiteral("PanelInputs"));
+    auto* inputGrid = new QGridLayout(inputs);
+    for (int n = 1; n <= kInputs; ++n) {
+        inputGrid->addWidget(new QLabel(tr("DI %1:").arg(n), inputs), n - 1, 0);
+        inputGrid->addWidget(ValueLabel(Name("LabelDI", n), inputs), n - 1, 1);
+        inputGrid->addWidget(ValueLabel(QStringLiteral("DI%1Value").arg(n), inputs), n - 1, 2);
+    }
+
+    QWidget* pulses = AddPanel(QStringLiteral("PanelPulseInput"));
+    auto* column = new QVBoxLayout(pulses);
+    column->addWidget(new QLabel(tr("Pulse Input"), pulses));
+    ListViewPulseInput = new QTreeWidget(pulses);
+    ListViewPulseInput->setObjectName(QStringLiteral("ListViewPulseInput"));
+    ListViewPulseInput->setRootIsDecorated(false);
+    ListViewPulseInput->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListViewPulseInput->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListViewPulseInput->setHeaderLabels({tr("Name"), tr("Category"), tr("Reading"), tr("Unit")});
+    column->addWidget(ListViewPulseInput);
+}
+
+void TFrameSv680_DIRO::ShowRelayStates(const QList<bool>& states)
+{
+    for (int k = 1; k <= kRelays && k <= states.size(); ++k)
+        ShowState(findChild<QLabel*>(Name("LabelRO", k)), states[k - 1]);
+}
+
+void TFrameSv680_DIRO::ShowInputStates(const QList<bool>& states)
+{
+    if (!Form())
+        return;
+    for (int n = 1; n <= kInputs && n <= states.size(); ++n) {
+        auto* label = findChild<QLabel*>(Name("LabelDI", n));
+        if (Form()->Settings.DiIsState[n - 1])
+            ShowState(label, states[n - 1]);
+        else
+            SetTextColor(label, ValueColor());  // a counter keeps its count
+    }
+}
+
+void TFrameSv680_DIRO::ShowBlock(uint16_t start, const QList<uint16_t>& words)
+{
+    if (start == 0x3A00)
+        ShowCounters(words);
+    else if (start == 0x080F)
+        ShowConfiguration(words);
+}
+
+void TFrameSv680_DIRO::ShowCounters(const QList<uint16_t>& words)
+{
+    const TFormSelvar680Form* form = Form();
+    if (!form)
+        return;
+    for (int n = 0; n < kInputs; ++n) {
+        if (form->Settings.DiIsState[n])
+            continue;
+        SetText(findChild<QLabel*>(Name("LabelDI", n + 1)), QString::number(Counter(words, n)));
+        SetText(findChild<QLabel*>(QStringLiteral("DI%1Value").arg(n + 1)),
+                form->FormatFloatTwoDecimals(words[16 + 2 * n], words[17 + 2 * n]) + u' '
+                    + form->Settings.DiUnitTexts[n]);
+    }
+    // Rows for the named inputs only, in input order; rows are never removed while shown.
+    int skipped = 0;
+    for (int k = 0; k < kInputs && k < form->PulseInputColumns.size(); ++k) {
+        const TInputColumn& record = form->PulseInputColumns[k];
+        if (record.Name.isEmpty()) {
+            ++skipped;
+            continue;
+        }
+        double ratio = 0;
+        try {
+            ratio = ParseFloatLoose(record.Ratio);
+        } catch (const ConversionError&) {
+            ratio = 0;  // a ratio that is no number reads nothing rather than stopping the display
+        }
+        const QStringList cells = {record.Category, GeneralNumber(Counter(words, k) * ratio), record.Unit};
+        const int row = k - skipped;
+        while (ListViewPulseInput->topLevelItemCount() < row + 1)
+            new QTreeWidgetItem(ListViewPulseInput);
+        QTreeWidgetItem* item = ListViewPulseInput->topLevelItem(row);
+        item->setText(0, record.Name);
+        for (int c = 0; c < 3; ++c)
+            if (item->text(c + 1) != cells[c])
+                item->setText(c + 1, cells[c]);
+        item->setForeground(2, ValueColor());
+    }
+}
+
+void TFrameSv680_DIRO::ShowConfiguration(const QList<uint16_t>& words)
+{
+    if (!Form())
+        return;
+    for (int n = 1; n <= kInputs; ++n)
+        if (auto* value = findChild<QLabel*>(QStringLiteral("DI%1Value").arg(n)))
+            value->setVisible(!Form()->Settings.DiIsState[n - 1]);
+    // A relay in alarm mode is switched by the meter alone.
+    for (int k = 1; k <= kRelays; ++k)
+        if (auto* button = findChild<QPushButton*>(Name("SpeedRO", k)))
+            button->setEnabled(!(words[25] & (1u << (k - 1))));
+}
+
+void TFrameSv680_DIRO::SwitchRelay(int relay)
+{
+    if (!Form() || !Form()->ConfirmDevicePassword())
+        return;
+    const auto* state = findChild<QLabel*>(Name("LabelRO", relay));
+    const bool on = state && state->text() == QLatin1String("ON");
+    const QString question = on ? tr("Are you sure you want to switch Relay %1 off?").arg(relay)
+                                : tr("Are you sure you want to switch Relay %1 on?").arg(relay);
+    if (Prompt().message(QStringLiteral("Prompt"), question, UserPrompt::Icon::None, UserPrompt::Buttons::YesNo)
+        != UserPrompt::Answer::Yes)
+        return;
+    Queue({QStringLiteral("01,05") + WordToQueryBytes(relay - 1) + (on ? QStringLiteral(",00,00") : QStringLiteral(",FF,00"))});
+}

@@ -1,0 +1,188 @@
+#include "series/selvar680/frmSv680_Page.h"
+
+#include "app/UserPrompt.h"
+#include "device/ListExport.h"
+#include "series/selvar680/frmSelvar680.h"
+#include "series/selvar680/frmSelvar680Form.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPalette>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+TFrameSv680_Page::TFrameSv680_Page(TFormSelvar680* owner)
+    : QWidget(owner ? owner->PageHost : nullptr)
+    , m_frame(owner)
+    , m_form(owner ? owner->Selvar680Form() : nullptr)
+{
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QWidget(this);
+    column->setObjectName(QStringLiteral("PanelContent"));
+    column->setMaximumWidth(ReferenceWidth + 8);
+    Content = new QVBoxLayout(column);
+    Content->setContentsMargins(4, 4, 4, 4);
+    Content->setAlignment(Qt::AlignTop);
+    outer->addWidget(column, 1);
+    outer->addStretch(0);
+    PanelButtom = new QWidget(column);
+    PanelButtom->setObjectName(QStringLiteral("PanelButtom"));
+    PanelButtom->setMaximumWidth(ReferenceWidth);
+    Content->addWidget(PanelButtom);
+}
+
+QString TFrameSv680_Page::PageClass() const { return QString::fromLatin1(metaObject()->className()); }
+
+void TFrameSv680_Page::ShowBlock(uint16_t, const QList<uint16_t>&) {}
+
+bool TFrameSv680_Page::ConfirmCommand(const QString& question)
+{
+    if (!m_form || !m_form->ConfirmDevicePassword())
+        return false;
+    return Prompt().confirm(question);
+}
+
+void TFrameSv680_Page::Queue(const QStringList& requests)
+{
+    if (m_form)
+        m_form->PageQueue += requests;
+}
+
+bool TFrameSv680_Page::SaveList(const QTreeWidget& list) { return SaveListView(list); }
+
+void TFrameSv680_Page::SetTextColor(QWidget* control, const QColor& color)
+{
+    if (!control)
+        return;
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    control->setPalette(palette);
+}
+
+QColor TFrameSv680_Page::TextColor(const QWidget* control)
+{
+    return control ? control->palette().color(QPalette::WindowText) : QColor();
+}
+
+void TFrameSv680_Page::ShowState(QLabel* label, bool on)
+{
+    if (!label)
+        return;
+    label->setText(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    SetTextColor(label, on ? StateOnColor() : StateOffColor());
+}
+
+void TFrameSv680_Page::SetText(QLabel* label, const QString& text)
+{
+    if (label && label->text() != text)
+        label->setText(text);
+}
+
+QWidget* TFrameSv680_Page::AddPanel(const QString& name)
+{
+    auto* panel = new QWidget(PanelButtom->parentWidget());
+    panel->setObjectName(name);
+    panel->setMaximumWidth(ReferenceWidth);
+    Content->insertWidget(Content->indexOf(PanelButtom), panel);
+    return panel;
+}
+
+QLabel* TFrameSv680_Page::ValueLabel(const QString& name, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    SetTextColor(label, ValueColor());
+    return label;
+}
+
+// --- per-user pages -----------------------------------------------------------------------------
+
+TFrameSv680_UserPage::TFrameSv680_UserPage(TFormSelvar680* owner)
+    : TFrameSv680_Page(owner)
+{
+}
+
+QWidget* TFrameSv680_UserPage::UserBar(QWidget* parent)
+{
+    auto* bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("Panel3"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(tr("User"), bar));
+    ComboUser = new QComboBox(bar);
+    ComboUser->setObjectName(QStringLiteral("ComboUser"));
+    ComboUser->setMinimumContentsLength(16);
+    row->addWidget(ComboUser);
+    row->addStretch(1);
+    connect(ComboUser, &QComboBox::activated, this, [this] { ComboUserChange(); });
+    return bar;
+}
+
+void TFrameSv680_UserPage::RefreshUsers()
+{
+    if (!ComboUser || !Form())
+        return;
+    {
+        const QSignalBlocker block(ComboUser);
+        ComboUser->clear();
+        ComboUser->addItems(Form()->UserChannelList);
+        const int index = Form()->SelectedUser;
+        ComboUser->setCurrentIndex(index >= 0 && index < ComboUser->count() ? index : -1);
+    }
+    ComboUserChange();
+}
+
+void TFrameSv680_UserPage::ComboUserChange()
+{
+    if (!ComboUser || !Form())
+        return;
+    const int index = ComboUser->currentIndex();
+    Form()->SelectUser(index, index >= 0 ? ComboUser->itemText(index) : QString());
+    EnableUserLabels();
+}
+
+bool TFrameSv680_UserPage::UserSelected() const { return Form() && Form()->SelectedUser >= 0; }
+
+int TFrameSv680_UserPage::Wiring() const { return Form() ? Form()->SelectedUserWiring : 1; }
+
+int TFrameSv680_UserPage::UserRowOfChannel(int channel) const
+{
+    if (!UserSelected())
+        return -1;
+    const int n = Form()->SelectedUserNumber;
+    if (Wiring() == 1)
+        return n >= 1 && n <= 18 && channel == n ? 0 : -1;
+    if (n < 1 || n > 6)
+        return -1;
+    const int a = n <= 3 ? n : n + 6;
+    for (int row = 0; row < 3; ++row)
+        if (channel == a + 3 * row)
+            return row;
+    return -1;
+}
+
+int TFrameSv680_UserPage::UserTotalNumber() const
+{
+    if (!UserSelected() || Wiring() == 1)
+        return 0;
+    const int n = Form()->SelectedUserNumber;
+    return n >= 1 && n <= 6 ? n : 0;
+}
+
+bool TFrameSv680_UserPage::RowStates(bool states[4]) const
+{
+    if (!UserSelected()) {
+        for (int i = 0; i < 4; ++i)
+            states[i] = false;
+        return true;
+    }
+    switch (Wiring()) {
+    case 1: states[0] = true, states[1] = states[2] = states[3] = false; return true;
+    case 2: states[0] = states[1] = states[3] = true, states[2] = false; return true;
+    case 3: states[0] = states[1] = states[2] = states[3] = true; return true;
+    default: return false;
+    }
+}

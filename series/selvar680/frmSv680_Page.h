@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdint>
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QVBoxLayout;
+class TFormSelvar680;
+class TFormSelvar680Form;
+
+// What every page of a Selvar 680 device window shares. The UI frame's page factory makes a page
+// with the frame as owner; the page sits in the frame's PageHost and reaches the device only
+// through the frame's logic form. Readings are written into it by the frame (ShowBlock, only for
+// blocks the frame's route table lists for the page's class, of the exact count); settings live
+// in the logic form's settings model (UpdateFromModel, StoreToModel).
+class TFrameSv680_Page : public QWidget {
+    Q_OBJECT
+public:
+    // The width of the bottom panel at the normal text size: the widest a page's panels grow.
+    static constexpr int ReferenceWidth = 765;
+
+    explicit TFrameSv680_Page(TFormSelvar680* owner);
+
+    // The class name the frame dispatches by.
+    virtual QString PageClass() const;
+
+    virtual void UpdateFromModel() {}
+    virtual void StoreToModel() {}
+    virtual void ShowBlock(uint16_t start, const QList<uint16_t>& words);
+
+    TFormSelvar680* Frame() const { return m_frame; }
+    TFormSelvar680Form* Form() const { return m_form; }
+
+    // The write gate, then a "Confirm" Yes/No question; true when the command may go.
+    bool ConfirmCommand(const QString& question);
+    // Appends request texts to the end of the page queue.
+    void Queue(const QStringList& requests);
+    // A list page's "Save": the save dialog, the writer by extension or filter.
+    bool SaveList(const QTreeWidget& list);
+
+    static QColor StateOnColor() { return QColor(255, 0, 0); }
+    static QColor StateOffColor() { return QColor(0, 255, 0); }
+    static QColor ValueColor() { return QColor(0, 0, 255); }
+    static void SetTextColor(QWidget* control, const QColor& color);
+    static QColor TextColor(const QWidget* control);
+    // "ON" in red or "OFF" in lime green.
+    static void ShowState(QLabel* label, bool on);
+    // A label's text, set only when it differs (the continuous polls repaint nothing unchanged).
+    static void SetText(QLabel* label, const QString& text);
+
+    // The column the page's panels go into, above PanelButtom.
+    QVBoxLayout* Content = nullptr;
+    QWidget* PanelButtom = nullptr;
+
+protected:
+    // A panel of the page, limited to the reference width, added to Content.
+    QWidget* AddPanel(const QString& name);
+    // A blue value label, empty, under its name.
+    QLabel* ValueLabel(const QString& name, QWidget* parent);
+
+private:
+    TFormSelvar680* m_frame;
+    TFormSelvar680Form* m_form;
+};
+
+// The pages of one user chosen in ComboUser (real-time, demand, energy, harmonics). The choice
+// lives in the logic form, so every such page preselects the user chosen on another.
+class TFrameSv680_UserPage : public TFrameSv680_Page {
+    Q_OBJECT
+public:
+    explicit TFrameSv680_UserPage(TFormSelvar680* owner);
+
+    // The user set-up block: the combo takes the logic form's user list and its selection.
+    void RefreshUsers();
+    // Stores the combo's choice in the logic form, then EnableUserLabels.
+    void ComboUserChange();
+    virtual void EnableUserLabels() {}
+
+    QComboBox* ComboUser = nullptr;
+
+protected:
+    // The row of a user the selection shows channel c on (0 A, 1 B, 2 C), -1 for none: a
+    // one-channel user n shows channel n on row A, a multi-channel user n channels a, a + 3,
+    // a + 6 (a = n for 1..3, n + 6 for 4..6), wiring 2 also on row C.
+    int UserRowOfChannel(int channel) const;
+    // The multi-channel user whose totals are shown, 0 for none.
+    int UserTotalNumber() const;
+    bool UserSelected() const;
+    int Wiring() const;
+    // Rows enabled by the selection: A, B, C, total. Nothing changes for an unknown wiring.
+    bool RowStates(bool states[4]) const;
+    // A user bar: "User" and the combo, to which a page adds its buttons.
+    QWidget* UserBar(QWidget* parent);
+};

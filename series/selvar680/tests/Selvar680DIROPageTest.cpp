@@ -1,0 +1,111 @@
+#include "series/selvar680/tests/Selvar680FrameFixture.h"
+
+#include <QTreeWidget>
+
+namespace {
+
+using F = TFormSelvar680Form;
+
+class Selvar680DIROPageTest : public Selvar680FrameFixture {
+protected:
+    void SetUp() override
+    {
+        Make(1);
+        page = Show<TFrameSv680_DIRO>(F::PageDIRO);
+        ASSERT_NE(page, nullptr);
+    }
+    // Counters n * 10 (DI 1 at -1) and converted values n + 0.5.
+    static QList<uint16_t> Counters()
+    {
+        QList<uint16_t> words(32, 0);
+        for (int n = 0; n < 8; ++n) {
+            const QList<uint16_t> count = Int32Words(n == 0 ? -1 : 10 * (n + 1));
+            words[2 * n] = count[0], words[2 * n + 1] = count[1];
+            const QList<uint16_t> value = SingleWords(n + 1.5f);
+            words[16 + 2 * n] = value[0], words[17 + 2 * n] = value[1];
+        }
+        return words;
+    }
+    TFrameSv680_DIRO* page = nullptr;
+};
+
+TEST_F(Selvar680DIROPageTest, CountersValuesAndStatesByInputKind)
+{
+    form->Settings.DiUnitTexts[1] = QStringLiteral("m3");
+    // Before the configuration is read every input counts.
+    Frame()->InputsResponse(0, QList<bool>(8, true));
+    EXPECT_EQ(Text("LabelDI1"), QString());
+    Frame()->RegistersResponse(0x3A00, Counters());
+    EXPECT_EQ(Text("LabelDI1"), QStringLiteral("-1"));
+    EXPECT_EQ(Text("LabelDI2"), QStringLiteral("20"));
+    EXPECT_EQ(Text("DI2Value"), QStringLiteral("2.50 m3"));
+    EXPECT_EQ(Text("DI1Value"), QStringLiteral("1.50 "));
+
+    // DI 3 becomes a state input: its value hides, its count stays until the next state reply.
+    form->Settings.DiIsState[2] = true;
+    Frame()->RegistersResponse(0x080F, QList<uint16_t>(28, 0));
+    EXPECT_FALSE(Control("DI3Value")->isVisibleTo(page));
+    EXPECT_TRUE(Control("DI2Value")->isVisibleTo(page));
+    EXPECT_EQ(Text("LabelDI3"), QStringLiteral("30"));
+    QList<bool> states(8, false);
+    states[2] = true;
+    Frame()->InputsResponse(0, states);
+    EXPECT_EQ(Text("LabelDI3"), QStringLiteral("ON"));
+    EXPECT_EQ(TFrameSv680_Page::TextColor(Control("LabelDI3")), QColor(255, 0, 0));
+    EXPECT_EQ(Text("LabelDI2"), QStringLiteral("20"));
+    Frame()->RegistersResponse(0x3A00, Counters());
+    EXPECT_EQ(Text("LabelDI3"), QStringLiteral("ON"));
+    // Other counts and other pages change nothing.
+    Frame()->RegistersResponse(0x3A00, QList<uint16_t>(30, 0));
+    EXPECT_EQ(Text("LabelDI2"), QStringLiteral("20"));
+}
+
+TEST_F(Selvar680DIROPageTest, NamedPulseInputsListTheirReadings)
+{
+    form->PulseInputColumns[1] = TInputColumn{QStringLiteral("Water"), QStringLiteral("Utility"), QStringLiteral("0.5"),
+                                              QStringLiteral("m3"), {}};
+    form->PulseInputColumns[4] = TInputColumn{QStringLiteral("Gas"), QStringLiteral("Utility"), QStringLiteral("0.25"),
+                                              QStringLiteral("m3"), {}};
+    Frame()->RegistersResponse(0x3A00, Counters());
+    ASSERT_EQ(page->ListViewPulseInput->topLevelItemCount(), 2);
+    const QTreeWidgetItem* water = page->ListViewPulseInput->topLevelItem(0);
+    EXPECT_EQ(QStringList({water->text(0), water->text(1), water->text(2), water->text(3)}),
+              QStringList({"Water", "Utility", "10", "m3"}));
+    EXPECT_EQ(page->ListViewPulseInput->topLevelItem(1)->text(2), QStringLiteral("12.5"));
+    // A name cleared later leaves the rows as they are.
+    form->PulseInputColumns[1].Name.clear();
+    Frame()->RegistersResponse(0x3A00, Counters());
+    EXPECT_EQ(page->ListViewPulseInput->topLevelItemCount(), 2);
+    EXPECT_EQ(page->ListViewPulseInput->topLevelItem(0)->text(0), QStringLiteral("Gas"));
+}
+
+TEST_F(Selvar680DIROPageTest, RelaysShowTheirStatesAndSwitchAfterTheQuestion)
+{
+    Frame()->CoilsResponse(0, {true, false, false, false});
+    EXPECT_EQ(Text("LabelRO1"), QStringLiteral("ON"));
+    EXPECT_EQ(Text("LabelRO2"), QStringLiteral("OFF"));
+    EXPECT_EQ(TFrameSv680_Page::TextColor(Control("LabelRO2")), QColor(0, 255, 0));
+
+    form->PageQueue.clear();
+    prompt.answer(UserPrompt::Answer::Yes, QStringLiteral("Are you sure you want to switch Relay 1 off?"))
+        .answer(UserPrompt::Answer::No, QStringLiteral("Are you sure you want to switch Relay 2 on?"));
+    page->SwitchRelay(1);
+    page->SwitchRelay(2);
+    EXPECT_EQ(form->PageQueue, QStringList({"01,05,00,00,00,00"}));
+    EXPECT_EQ(prompt.records()[0].caption, QStringLiteral("Prompt"));
+    EXPECT_EQ(prompt.records()[0].icon, UserPrompt::Icon::None);
+
+    // A relay in alarm mode (bit 2 of word 25) cannot be switched; a fresh state switches on.
+    QList<uint16_t> configuration(28, 0);
+    configuration[25] = 0x0004;
+    Frame()->RegistersResponse(0x080F, configuration);
+    EXPECT_FALSE(Control<QPushButton>("SpeedRO3")->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>("SpeedRO4")->isEnabled());
+    Frame()->CoilsResponse(0, {});
+    prompt.answer(UserPrompt::Answer::Yes, QStringLiteral("Are you sure you want to switch Relay 4 on?"));
+    form->PageQueue.clear();
+    Show<TFrameSv680_DIRO>(F::PageDIRO)->SwitchRelay(4);
+    EXPECT_EQ(form->PageQueue, QStringList({"01,05,00,03,FF,00"}));
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "series/selvar680/tests/Selvar680TestSupport.h"
+
+#include "app/frmPModbus.h"
+#include "series/selvar680/frmSelvar680.h"
+#include "series/selvar680/frmSv680_Pages.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A submeter window with its own frame, on a connection that may poll.
+class Selvar680FrameFixture : public ::testing::Test {
+protected:
+    void Make(int model, bool polling = true, bool network = false, bool noHarmonics = false)
+    {
+        form.reset();
+        connection = std::make_unique<TFormPModbus>();
+        connection->ConnectionName = QStringLiteral("COM4");
+        connection->Started = polling;
+        connection->IsNetwork = network;
+        form = std::make_unique<TFormSelvar680Form>(nullptr, model, &TFormDeviceUI::Create<TFormSelvar680>);
+        form->Connection = connection.get();
+        form->NoHarmonics = noHarmonics;
+        form->FormCreate();
+        form->Settings.PowerDecimals = 0;  // as before the display block is read
+    }
+
+    TFormSelvar680* Frame() const { return static_cast<TFormSelvar680*>(form->UIFrame); }
+
+    template <class T = TFrameSv680_Page>
+    T* Show(int pageIndex)
+    {
+        Frame()->ShowPage(pageIndex);
+        return qobject_cast<T*>(Frame()->CurrentPage.data());
+    }
+
+    template <class T = QLabel>
+    T* Control(const QString& name) const
+    {
+        return Frame()->CurrentPage ? Frame()->CurrentPage->findChild<T*>(name) : nullptr;
+    }
+
+    QString Text(const QString& name) const
+    {
+        const QLabel* label = Control(name);
+        return label ? label->text() : QStringLiteral("<none>");
+    }
+
+    // The users of a test: entries as the logic form lists them, the first chosen by index.
+    void ChooseUser(const QStringList& entries, int index)
+    {
+        form->UserChannelList = entries;
+        form->SelectedUser = index;
+        Frame()->RegistersResponse(0x083F, QList<uint16_t>(74, 0));
+    }
+
+    // A block of count registers, zero but for IEEE singles placed at the offsets given.
+    static QList<uint16_t> Block(int count, const QList<QPair<int, float>>& singles = {})
+    {
+        QList<uint16_t> words(count, 0);
+        for (const auto& [offset, value] : singles) {
+            const QList<uint16_t> pair = SingleWords(value);
+            words[offset] = pair[0];
+            words[offset + 1] = pair[1];
+        }
+        return words;
+    }
+
+    PinnedLocale locale;
+    SvShell shell;
+    ScriptedPrompt prompt;
+    std::unique_ptr<TFormPModbus> connection;
+    std::unique_ptr<TFormSelvar680Form> form;
+};
