@@ -8,6 +8,7 @@
 #include "series/dornix_n/frmQN_OutputSettings.h"
 #include "series/dornix_n/frmQN_Pages.h"
 #include "series/dornix_n/frmQNB_NetModuleSettings.h"
+#include "series/dornix_n/frmQNT_PulseInputSettings.h"
 
 #include <QLabel>
 #include <QMetaObject>
@@ -178,7 +179,7 @@ const PageClassRow kPageClasses[] = {
     {F::PageIOSettings, P::QN_OutputSettings, nullptr, Make<TFrameQN_OutputSettings>},
     {F::PageTOUSettings, P::QNT_TOUSettings, nullptr, nullptr},
     {F::PageTOUHolidaySettings, P::QNT_TOUHolidaySettings, nullptr, nullptr},
-    {F::PagePulseInput, P::QNT_PulseInputSettings, nullptr, nullptr},
+    {F::PagePulseInput, P::QNT_PulseInputSettings, nullptr, Make<TFrameQNT_PulseInputSettings>},
     {F::PageEnergyTHD, P::QN_EnergyTHD, nullptr, nullptr},
     {F::PageVoltageSpectrum, P::QN9_THD_V, [](const Build& b) { return b.from301; }, nullptr},
     {F::PageVoltageSpectrum, P::QNB_THD_V, [](const Build& b) { return b.from201; }, nullptr},
