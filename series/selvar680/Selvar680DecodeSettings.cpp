@@ -84,7 +84,7 @@ void DecodeInputsAndRelays(T& t, const Words& w)
         const int unit = w[17 + n];
         s.DiUnitTexts[n] = unit >= 1 && unit <= 5 ? Selvar680DiUnitNames()[unit - 1] : QString();
         s.DiPulseTexts[n] = Number(w[1 + n]);
-        s.DiUnitValueTexts[n] = Selvar680Format::Percent2Digits(w[9 + n] / 100.0);
+        s.DiUnitValueTexts[n] = Selvar680Format::FrequencyDigits(w[9 + n] / 100.0);  // 100.00 is no percentage
         s.DiUnits[n] = unit - 1;
     }
     for (int r = 0; r < 4; ++r) {

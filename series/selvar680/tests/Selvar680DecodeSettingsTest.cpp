@@ -151,7 +151,7 @@ TEST_F(Selvar680DecodeSettingsTest, InputsRelaysAndEventsWithThePulseInputColumn
 {
     Words block{0b00000101};                                       // DI1 and DI3 count
     block += Words{1, 2, 3, 4, 5, 6, 7, 8};                        // pulses
-    block += Words{1234, 250, 65535, 0, 0, 0, 0, 0};               // unit values x 100
+    block += Words{1234, 250, 65535, 10000, 0, 0, 0, 0};           // unit values x 100
     block += Words{1, 5, 0, 6, 2, 2, 2, 2};                        // units
     block += Words{0, 0, 0, 0, 0, 0, 0, 0};                        // 0x0828.. before: filler
     block.resize(25);
@@ -168,6 +168,7 @@ TEST_F(Selvar680DecodeSettingsTest, InputsRelaysAndEventsWithThePulseInputColumn
     EXPECT_EQ(s.DiUnitValueTexts[0], "12.34");
     EXPECT_EQ(s.DiUnitValueTexts[1], "2.50");
     EXPECT_EQ(s.DiUnitValueTexts[2], "655.35");
+    EXPECT_EQ(s.DiUnitValueTexts[3], "100.00");
     EXPECT_EQ(s.DiUnits[0], 0);
     EXPECT_EQ(s.DiUnits[2], -1);
     EXPECT_EQ(s.DiUnitTexts[1], "$");
