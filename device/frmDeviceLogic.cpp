@@ -357,7 +357,7 @@ bool TFormDeviceLogic::ConfirmDevicePassword()
             result = false;
         } else if (MeterPassword.isEmpty() || *entered != MeterPassword) {
             // An unread password matches nothing, not even an empty entry.
-            Prompt().info(QStringLiteral("Password is wrong. Can't send the parameters to the device!"));
+            ShowWrongPassword();
             result = false;
         } else {
             PasswordAccepted = true;
@@ -366,6 +366,11 @@ bool TFormDeviceLogic::ConfirmDevicePassword()
     if (Shell().PasswordAlways())
         PasswordAccepted = false;
     return result;
+}
+
+void TFormDeviceLogic::ShowWrongPassword()
+{
+    Prompt().info(QStringLiteral("Password is wrong. Can't send the parameters to the device!"));
 }
 
 QString TFormDeviceLogic::FormatDeviceCaption(const QString& oldCaption) const

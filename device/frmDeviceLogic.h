@@ -234,6 +234,8 @@ public:
     QStringList& WriteQueue() { return HoldingRequests() ? m_heldPage : PageQueue; }
 
 protected:
+    // The write gate's refusal of a wrong password; a series may word it its own way.
+    virtual void ShowWrongPassword();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

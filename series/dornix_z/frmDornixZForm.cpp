@@ -6,6 +6,7 @@
 #include "app/glbMain.h"
 #include "device/ListExport.h"
 #include "device/frmDeviceUI.h"
+#include "series/dornix_z/DornixZSettingsFile.h"
 #include "series/dornix_z/frmDornixZ.h"
 
 #include <QMetaObject>
@@ -375,6 +376,27 @@ void TFormDornixZForm::SendAllSettings()
             throw;
         }
     }
+}
+
+bool TFormDornixZForm::ImportSettings(const QString& fileName)
+{
+    if (!ImportDornixZSettingsFile(fileName, Settings))
+        return false;
+    return TFormDeviceLogic::ImportSettings(fileName);
+}
+
+void TFormDornixZForm::ExportSettings(const QString& fileName, bool takeVisiblePage)
+{
+    TFormDeviceLogic::ExportSettings(fileName, takeVisiblePage);
+    // A failure shows in the file not being written, which the caller reports.
+    ExportDornixZSettingsFile(fileName, Settings);
+}
+
+void TFormDornixZForm::ShowWrongPassword()
+{
+    Prompt().message(QStringLiteral("Confirm"),
+                     QStringLiteral("Password is wrong. Can't send these parameters to the device!"),
+                     UserPrompt::Icon::None, UserPrompt::Buttons::Ok);
 }
 
 // --- list export ------------------------------------------------------------------------------

@@ -60,6 +60,9 @@ public:
     QString AddressedRequest(const QString& request, TRequestSource source) override;
     void AfterResponse() override;
     void SendAllSettings() override;
+    // The section "Dornix-Z" of a device-settings file; a file without it is refused.
+    bool ImportSettings(const QString& fileName) override;
+    void ExportSettings(const QString& fileName, bool takeVisiblePage) override;
     // The Z logging reads come with its monitoring log; until then a sample queues nothing.
     bool StartLogSample() override;
     int LogRequestCount() override;
@@ -129,6 +132,9 @@ public:
     // The computer's clock, as the clock write reads it (tests set a fixed one).
     std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
     int AddressChangePauseMs = 2000;
+
+protected:
+    void ShowWrongPassword() override;
 
 private:
     void ShowUnknownDevice(const QString& modelText);

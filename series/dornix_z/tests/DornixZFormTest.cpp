@@ -344,8 +344,11 @@ TEST_F(DornixZFormTest, TheWriteGateAsksOnlyOnANetworkConnection)
     EXPECT_TRUE(form->ConfirmDevicePassword());
     EXPECT_TRUE(form->ConfirmDevicePassword());  // accepted until polling stops
     form->PollingStopped();
-    prompt.answerPassword(QStringLiteral("42")).answer(Answer::Ok);
+    prompt.answerPassword(QStringLiteral("42"))
+        .answer(Answer::Ok, QStringLiteral("Password is wrong. Can't send these parameters to the device!"));
     EXPECT_FALSE(form->ConfirmDevicePassword());  // the leading zeros belong to it
+    EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Confirm"));
+    EXPECT_EQ(prompt.records().last().icon, UserPrompt::Icon::None);
     prompt.answerPassword(std::nullopt);
     EXPECT_FALSE(form->ConfirmDevicePassword());
     shell.passwordAlways = true;
