@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DornixTNModelFill.h"
 #include "DornixTNTestSupport.h"
 
 #include "app/frmPModbus.h"
@@ -14,6 +15,27 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// The data words of a write, as numbers.
+inline QList<int> WordsOf(const QString& write)
+{
+    const QStringList bytes = write.split(',').mid(7);
+    QList<int> words;
+    for (int i = 0; i + 1 < bytes.size(); i += 2)
+        words << (bytes[i].toInt(nullptr, 16) << 8 | bytes[i + 1].toInt(nullptr, 16));
+    return words;
+}
+
+// "01,10,19,00,00,11,22" -> "1900"; "01,03,19,00,00,11" -> "r1900x11".
+inline QStringList Shapes(const QStringList& requests)
+{
+    QStringList shapes;
+    for (const QString& r : requests) {
+        const QString start = r.mid(6, 2) + r.mid(9, 2);
+        shapes << (r.mid(3, 2) == "03" ? "r" + start + "x" + r.mid(15, 2) : start);
+    }
+    return shapes;
+}
 
 // A page standing in for any page class of the series: it records what the frame calls on it
 // and carries whatever named controls a test gives it.
@@ -60,6 +82,16 @@ protected:
         form->Connection = connection.get();
         form->FirmwareVersion = QString::fromLatin1(firmware);
         form->FormCreate();
+    }
+
+    // A settings model every writer converts, with the baud rates of the lists, the device at
+    // address 9 and an empty page queue.
+    void FillSettings()
+    {
+        FillTNModel(form->Settings, QStringLiteral("9"));
+        form->Settings.SetText("Baudrate", "9600");
+        form->Settings.SetText("Baudrate2", "19200");
+        form->PageQueue.clear();
     }
 
     TFormDornixTN* Frame() const { return static_cast<TFormDornixTN*>(form->UIFrame); }

@@ -22,36 +22,14 @@ namespace Pg = DornixTNPages;
 
 const QString kSend = "Are you sure you want to send these parameters to the device?";
 
-// The data words of a write, as numbers.
-QList<int> WordsOf(const QString& write)
-{
-    const QStringList bytes = write.split(',').mid(7);
-    QList<int> words;
-    for (int i = 0; i + 1 < bytes.size(); i += 2)
-        words << (bytes[i].toInt(nullptr, 16) << 8 | bytes[i + 1].toInt(nullptr, 16));
-    return words;
-}
-
 class DornixTNGeneralSettingsPageTest : public DornixTNFrameFixture {
 protected:
     // A window whose settings model holds a number in every general field.
     QNGeneralSettingsPage* OpenGeneral(int model, const char* firmware, bool network = false)
     {
         Make(model, firmware, true, network);
-        TDornixTNSettings& s = form->Settings;
-        for (const char* key : {"Password", "Baudrate", "CT1", "CT2", "CT41", "CT42", "BacklightTime", "DemandWndInterval",
-                                "DemandSubCycle", "Address2", "Baudrate2", "RatedU", "SAGLevel", "VFailLevel",
-                                "OverILevel", "SAGHalfcycle"})
-            s.SetText(key, "1");
-        s.SetText("Baudrate", "9600");
-        s.SetText("Baudrate2", "19200");
-        s.SetText("Address", "9");
-        s.SetText("PT1", "10000.5");
-        s.SetText("PT2", "100.0");
-        s.SetText("RatedI", "0.5");
-        s.SetText("WiringCheckPF", "-0.500");
-        s.SetInteger("VoltageWiring", 2);
-        form->PageQueue.clear();
+        FillSettings();
+        form->Settings.SetInteger("VoltageWiring", 2);
         return Open<QNGeneralSettingsPage>(F::PageGeneralSettings);
     }
 
@@ -198,6 +176,7 @@ TEST_F(DornixTNGeneralSettingsPageTest, HiddenGroupsOfThe301PageGoWithUsableValu
     for (const char* group : {"Demand", "Wiring Check", "Communication Channel 2"})
         EXPECT_TRUE(page->Controls.Group(group)->isHidden()) << group;
     C(page, "EditDemandCycle")->setText("x");
+    C(page, "EditDemandSubCycle")->setText("");
     C(page, "EditWiringPF")->setText("");
     C(page, "EditDevAddr2")->setText("");
     C<QComboBox>(page, "ComboBaudrate2")->setCurrentIndex(-1);

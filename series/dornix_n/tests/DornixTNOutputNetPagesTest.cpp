@@ -26,26 +26,6 @@ namespace Pg = DornixTNPages;
 const QString kSend = "Are you sure you want to send these parameters to the device?";
 const QString kRestart = "Are you sure you want to restart ZRQ-Net module?";
 
-// "01,10,19,00,00,11,22" -> "1900"; "01,03,19,00,00,11" -> "r1900x11".
-QStringList Shapes(const QStringList& requests)
-{
-    QStringList shapes;
-    for (const QString& r : requests) {
-        const QString start = r.mid(6, 2) + r.mid(9, 2);
-        shapes << (r.mid(3, 2) == "03" ? "r" + start + "x" + r.mid(15, 2) : start);
-    }
-    return shapes;
-}
-
-QList<int> WordsOf(const QString& write)
-{
-    const QStringList bytes = write.split(',').mid(7);
-    QList<int> words;
-    for (int i = 0; i + 1 < bytes.size(); i += 2)
-        words << (bytes[i].toInt(nullptr, 16) << 8 | bytes[i + 1].toInt(nullptr, 16));
-    return words;
-}
-
 int RadioIndex(QWidget* box)
 {
     const QList<QRadioButton*> buttons = box->findChildren<QRadioButton*>();
@@ -57,23 +37,11 @@ int RadioIndex(QWidget* box)
 
 class DornixTNOutputNetPagesTest : public DornixTNFrameFixture {
 protected:
-    void Fill()
-    {
-        TDornixTNSettings& s = form->Settings;
-        for (const char* key : {"Address", "DOPulseWidth", "DOPulseConst", "DO1AlarmSetpoint", "DO2AlarmSetpoint",
-                                "DOAlarmDelay", "DIPulseConst", "MNet_ModbusPort", "MNet_WebPort", "MNet_MailInterval"})
-            s.SetText(key, "5");
-        s.SetText("Baudrate2", "19200");
-        for (const char* key : {"MNet_IPAddr", "MNet_SubnetMask", "MNet_Gateway", "MNet_DNS1", "MNet_DNS2"})
-            s.SetText(key, "  0.  0.  0.  0");
-        form->PageQueue.clear();
-    }
-
     template <class T>
     T* OpenPage(int model, const char* firmware, int index, bool network = false)
     {
         Make(model, firmware, true, network);
-        Fill();
+        FillSettings();
         return Open<T>(index);
     }
 
@@ -109,7 +77,7 @@ TEST_F(DornixTNOutputNetPagesTest, OutputPagesByVariantWriteThroughTheIOWriter)
         EXPECT_EQ(page->Control("RadioGroupDO2Type")->findChildren<QRadioButton*>().size(), row.doTypes);
         EXPECT_EQ(page->Control("RadioGroupDI3Type") != nullptr, row.inputs);
         EXPECT_EQ(page->Controls.Unit("EditDOPulseConst")->text(), row.pulseUnit);
-        EXPECT_EQ(page->Control<QLineEdit>("EditDOPulseWidth")->text(), "5");
+        EXPECT_EQ(page->Control<QLineEdit>("EditDOPulseWidth")->text(), form->Settings.Text("DOPulseWidth"));
 
         page->Control<QComboBox>("ComboDO1AlarmVar")->setCurrentIndex(3);
         page->Control<QLineEdit>("EditDOPulseConst")->setText("77");
