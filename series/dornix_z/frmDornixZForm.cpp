@@ -114,6 +114,7 @@ void TFormDornixZForm::FormCreate()
 {
     PTRatio = 1.0;
     CTRatio = 1.0;
+    InitLogValues();
     TFormDeviceLogic::FormCreate();
 }
 
@@ -210,10 +211,6 @@ void TFormDornixZForm::PollingStopped()
     TrendRetrievalCount = 0;
 }
 
-bool TFormDornixZForm::StartLogSample() { return false; }
-
-int TFormDornixZForm::LogRequestCount() { return 0; }
-
 // --- replies ----------------------------------------------------------------------------------
 
 void TFormDornixZForm::F03Response(uint16_t startAddr, const QList<uint16_t>& values)
@@ -250,6 +247,7 @@ void TFormDornixZForm::DecodeRegisters(uint16_t startAddr, const QList<uint16_t>
         DecodeGeneralBlock(words);
     if (startAddr == 0x1027 && words.size() == 2)
         TrendRecordInterval = words[0];
+    CaptureLogValues(startAddr, words);
     Settings.DecodeBlock(startAddr, words, *this, IsNetworkConnection());
 }
 

@@ -63,9 +63,17 @@ public:
     // The section "Dornix-Z" of a device-settings file; a file without it is refused.
     bool ImportSettings(const QString& fileName) override;
     void ExportSettings(const QString& fileName, bool takeVisiblePage) override;
-    // The Z logging reads come with its monitoring log; until then a sample queues nothing.
+    // The monitoring log's sample: the reads of the enabled categories, and the values of a
+    // logging block that arrives while the sample runs, whoever asked for it.
     bool StartLogSample() override;
     int LogRequestCount() override;
+    QStringList LogRequests() const;
+    void CaptureLogValues(uint16_t startAddr, const QList<uint16_t>& words);
+    static constexpr int RealTimeLogValues = 32;
+    static constexpr int DemandLogValues = 26;
+    static constexpr int EnergyLogValues = 9;
+    static constexpr int THDLogValues = 29;
+    static constexpr int HarmonicLogValues = 90;
 
     // The decoding of one function-03 block into the fields (the UI frame is not involved).
     // Throws ConversionError for a time or date word out of range.
@@ -137,6 +145,7 @@ protected:
     void ShowWrongPassword() override;
 
 private:
+    void InitLogValues();
     void ShowUnknownDevice(const QString& modelText);
 
 };

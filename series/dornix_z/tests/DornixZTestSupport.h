@@ -51,7 +51,9 @@ public:
     ZShell() { SetShell(this); }
     ~ZShell() override { SetShell(nullptr); }
     bool PasswordAlways() const override { return passwordAlways; }
+    bool OnlyLogTHD() const override { return onlyLogThd; }
     bool passwordAlways = true;
+    bool onlyLogThd = false;
 };
 
 // The identity block: the text's characters two per register, high byte first, padded with

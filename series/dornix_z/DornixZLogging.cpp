@@ -1,0 +1,231 @@
+#include "series/dornix_z/frmDornixZForm.h"
+
+#include "app/ShellHooks.h"
+#include "app/glbMain.h"
+
+#include <limits>
+
+// The monitoring log's sample: the reads of the enabled categories and the values their blocks
+// carry. Files, templates and records are the logging engine's; every value is the number the
+// reading pages show (the page text parsed back), the harmonic ratios excepted.
+
+namespace {
+
+using F = TFormDornixZForm;
+
+// How a logged value comes from its word(s).
+enum class Conv {
+    FloatVoltage, FloatCurrent, FloatActivePower, FloatReactivePower, FloatApparentPower,
+    FloatPowerFactor, FloatFrequency, FloatPercent,  // IEEE singles, two words
+    EnergyKWh, EnergyKvarh, EnergyKVAh,              // 32-bit counts, two words
+    ActivePower, ReactivePower, ApparentPower, Current, Percent2, Thousandths, Tenths,  // one word
+    Ratio,                                           // harmonic ratio: the word / 100
+};
+
+// One value of a block: the word it starts at, where it goes and its conversion.
+struct LogField {
+    TLogCategory category;
+    int value;
+    int word;
+    Conv conv;
+};
+
+// A logging block; it is taken only when start and count match exactly, and then only the
+// fields whose category is logged. received: the category whose arrival the block marks.
+struct LogBlock {
+    quint16 start;
+    int count;
+    QString request;
+    QList<LogField> fields;
+    QList<TLogCategory> received;
+};
+
+double Logged(const QString& shown)
+{
+    try {
+        return ParseFloatLoose(shown);
+    } catch (const ConversionError&) {
+        // An unreadable register pair leaves an empty field rather than a made-up number.
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
+double Convert(const DornixZFormat& f, Conv conv, const QList<uint16_t>& w, int i)
+{
+    const quint16 a = w[i];
+    const quint16 b = i + 1 < w.size() ? w[i + 1] : 0;
+    switch (conv) {
+    case Conv::FloatVoltage: return Logged(f.FormatScaledFloatVoltage(a, b));
+    case Conv::FloatCurrent: return Logged(f.FormatScaledFloatCurrent(a, b));
+    case Conv::FloatActivePower: return Logged(f.FormatScaledFloatActivePower(a, b));
+    case Conv::FloatReactivePower: return Logged(f.FormatScaledFloatReactivePower(a, b));
+    case Conv::FloatApparentPower: return Logged(f.FormatScaledFloatApparentPower(a, b));
+    case Conv::FloatPowerFactor: return Logged(DornixZFormat::FormatFloatPowerFactor(a, b));
+    case Conv::FloatFrequency: return Logged(DornixZFormat::FormatFloatFrequency(a, b));
+    case Conv::FloatPercent: return Logged(DornixZFormat::FormatFloatPercent(a, b));
+    case Conv::EnergyKWh: return Logged(DornixZFormat::FormatEnergyKWh(a, b));
+    case Conv::EnergyKvarh: return Logged(DornixZFormat::FormatEnergyKvarh(a, b));
+    case Conv::EnergyKVAh: return Logged(DornixZFormat::FormatEnergyKVAh(a, b));
+    case Conv::ActivePower: return Logged(f.FormatActivePower(a));
+    case Conv::ReactivePower: return Logged(f.FormatReactivePower(a));
+    case Conv::ApparentPower: return Logged(f.FormatApparentPower(a));
+    case Conv::Current: return Logged(f.FormatCurrent(a));
+    case Conv::Percent2: return Logged(f.FormatPercent2(a));
+    case Conv::Thousandths: return Logged(f.FormatThousandths(a));
+    case Conv::Tenths: return Logged(f.FormatTenths(a));
+    case Conv::Ratio: return a / 100.0;
+    }
+    return 0.0;
+}
+
+// n values from value on, their words from word on, step words apart.
+void AddRun(QList<LogField>& fields, TLogCategory category, int value, int word, int n, Conv conv, int step = 2)
+{
+    for (int i = 0; i < n; ++i)
+        fields.append({category, value + i, word + step * i, conv});
+}
+
+QList<LogBlock> BuildBlocks()
+{
+    QList<LogBlock> blocks;
+
+    LogBlock realTime{0x4000, 66, QStringLiteral("00,03,40,00,00,42"), {}, {lcRealTime}};
+    AddRun(realTime.fields, lcRealTime, 0, 0x02, 8, Conv::FloatVoltage);
+    AddRun(realTime.fields, lcRealTime, 8, 0x12, 4, Conv::FloatCurrent);
+    AddRun(realTime.fields, lcRealTime, 12, 0x1C, 4, Conv::FloatActivePower);
+    AddRun(realTime.fields, lcRealTime, 16, 0x24, 4, Conv::FloatReactivePower);
+    AddRun(realTime.fields, lcRealTime, 20, 0x2C, 4, Conv::FloatApparentPower);
+    AddRun(realTime.fields, lcRealTime, 24, 0x34, 4, Conv::FloatPowerFactor);
+    AddRun(realTime.fields, lcRealTime, 28, 0x00, 1, Conv::FloatFrequency);
+    AddRun(realTime.fields, lcRealTime, 29, 0x1A, 1, Conv::FloatCurrent);
+    AddRun(realTime.fields, lcRealTime, 30, 0x3C, 2, Conv::FloatPercent);
+    blocks.append(realTime);
+
+    // Twelve records of nine words; the current demand is word 1. The log lists them by phase,
+    // the block by quantity.
+    LogBlock phaseDemands{0x4124, 108, QStringLiteral("00,03,41,24,00,6C"), {}, {lcDemand}};
+    const int records[] = {0, 3, 6, 9, 1, 4, 7, 10, 2, 5, 8, 11};
+    for (int i = 0; i < 12; ++i)
+        phaseDemands.fields.append(
+            {lcDemand, i, 9 * records[i] + 1, records[i] < 6 ? Conv::ActivePower : Conv::ReactivePower});
+    blocks.append(phaseDemands);
+
+    // The arrival of the demand category follows the first block only.
+    LogBlock totalDemands{0x4190, 86, QStringLiteral("00,03,41,90,00,56"), {}, {}};
+    AddRun(totalDemands.fields, lcDemand, 12, 0x01, 2, Conv::ActivePower, 9);
+    AddRun(totalDemands.fields, lcDemand, 14, 0x13, 2, Conv::ReactivePower, 9);
+    AddRun(totalDemands.fields, lcDemand, 16, 0x25, 1, Conv::ApparentPower);
+    AddRun(totalDemands.fields, lcDemand, 17, 0x51, 2, Conv::ActivePower, 1);
+    AddRun(totalDemands.fields, lcDemand, 19, 0x53, 2, Conv::ReactivePower, 1);
+    AddRun(totalDemands.fields, lcDemand, 21, 0x55, 1, Conv::ApparentPower);
+    AddRun(totalDemands.fields, lcDemand, 22, 0x2E, 4, Conv::Current, 9);
+    blocks.append(totalDemands);
+
+    LogBlock thd{0x4042, 8, QStringLiteral("00,03,40,42,00,08"), {}, {lcTHD}};
+    AddRun(thd.fields, lcTHD, 0, 0, 8, Conv::Percent2, 1);
+    blocks.append(thd);
+
+    // Per voltage phase: orders 2-31, then odd and even THD, crest factor, THFF.
+    LogBlock voltageHarmonics{0x404A, 102, QStringLiteral("00,03,40,4A,00,66"), {}, {lcVHS}};
+    for (int p = 0; p < 3; ++p) {
+        AddRun(voltageHarmonics.fields, lcVHS, 30 * p, 34 * p, 30, Conv::Ratio, 1);
+        AddRun(voltageHarmonics.fields, lcTHD, 8 + 4 * p, 34 * p + 30, 2, Conv::Percent2, 1);
+        voltageHarmonics.fields.append({lcTHD, 10 + 4 * p, 34 * p + 33, Conv::Percent2});
+        voltageHarmonics.fields.append({lcTHD, 11 + 4 * p, 34 * p + 32, Conv::Thousandths});
+    }
+    blocks.append(voltageHarmonics);
+
+    // Per current phase: orders 2-31, then odd and even THD and the K factor.
+    LogBlock currentHarmonics{0x40B0, 99, QStringLiteral("00,03,40,B0,00,63"), {}, {lcIHS}};
+    for (int p = 0; p < 3; ++p) {
+        AddRun(currentHarmonics.fields, lcIHS, 30 * p, 33 * p, 30, Conv::Ratio, 1);
+        AddRun(currentHarmonics.fields, lcTHD, 20 + 3 * p, 33 * p + 30, 2, Conv::Percent2, 1);
+        currentHarmonics.fields.append({lcTHD, 22 + 3 * p, 33 * p + 32, Conv::Tenths});
+    }
+    blocks.append(currentHarmonics);
+
+    LogBlock energy{0x11B2, 18, QStringLiteral("00,03,11,B2,00,12"), {}, {lcEnergy}};
+    AddRun(energy.fields, lcEnergy, 0, 0, 2, Conv::EnergyKWh);
+    AddRun(energy.fields, lcEnergy, 2, 4, 2, Conv::EnergyKvarh);
+    AddRun(energy.fields, lcEnergy, 4, 16, 1, Conv::EnergyKVAh);
+    AddRun(energy.fields, lcEnergy, 5, 8, 2, Conv::EnergyKWh);
+    AddRun(energy.fields, lcEnergy, 7, 12, 2, Conv::EnergyKvarh);
+    blocks.append(energy);
+    return blocks;
+}
+
+const QList<LogBlock>& LogBlocks()
+{
+    static const QList<LogBlock> blocks = BuildBlocks();
+    return blocks;
+}
+
+// Whether a category's values are kept: the harmonic logs come with Harmonics, the THD values
+// of the harmonic blocks with THD.
+bool Kept(const TLogItems& items, TLogCategory category)
+{
+    switch (category) {
+    case lcRealTime: return items.RealTime;
+    case lcDemand: return items.Demand;
+    case lcEnergy: return items.Energy;
+    case lcTHD: return items.THD;
+    case lcVHS:
+    case lcIHS: return items.Harmonics;
+    default: return false;
+    }
+}
+
+} // namespace
+
+void TFormDornixZForm::InitLogValues()
+{
+    LogTemplateBase = QStringLiteral("Mon_Dornix-Z");
+    for (const auto& [category, count] : {std::pair{lcRealTime, RealTimeLogValues}, {lcDemand, DemandLogValues},
+                                          {lcEnergy, EnergyLogValues}, {lcTHD, THDLogValues},
+                                          {lcVHS, HarmonicLogValues}, {lcIHS, HarmonicLogValues}})
+        LogValues[category] = QList<double>(count, 0.0);
+}
+
+QStringList TFormDornixZForm::LogRequests() const
+{
+    // The harmonic blocks also carry the THD values beyond the first eight.
+    const bool harmonicBlocks = (DeviceLogItems.THD && !Shell().OnlyLogTHD()) || DeviceLogItems.Harmonics;
+    QStringList requests;
+    for (const LogBlock& block : LogBlocks()) {
+        const bool wanted = block.start == 0x404A || block.start == 0x40B0 ? harmonicBlocks
+                                                                            : Kept(DeviceLogItems, block.fields[0].category);
+        if (wanted)
+            requests << block.request;
+    }
+    return requests;
+}
+
+bool TFormDornixZForm::StartLogSample()
+{
+    const QStringList requests = LogRequests();
+    if (requests.isEmpty())
+        return false;
+    LogQueue += requests;
+    // The THD values of harmonic blocks that do not come are 0, not those of an older sample.
+    LogValues[lcTHD] = QList<double>(THDLogValues, 0.0);
+    return TFormDeviceLogic::StartLogSample();
+}
+
+int TFormDornixZForm::LogRequestCount() { return int(LogRequests().size()); }
+
+void TFormDornixZForm::CaptureLogValues(uint16_t startAddr, const QList<uint16_t>& words)
+{
+    // Whether the logging queue or the page's own poll asked, a pending sample takes it.
+    if (!LogSamplePending)
+        return;
+    for (const LogBlock& block : LogBlocks()) {
+        if (block.start != startAddr || block.count != words.size())
+            continue;
+        for (const LogField& field : block.fields)
+            if (Kept(DeviceLogItems, field.category))
+                LogValues[field.category][field.value] = Convert(*this, field.conv, words, field.word);
+        for (TLogCategory category : block.received)
+            if (Kept(DeviceLogItems, category))
+                LogReceived[category] = true;
+    }
+}

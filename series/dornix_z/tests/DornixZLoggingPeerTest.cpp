@@ -1,0 +1,220 @@
+#include "DornixZTestSupport.h"
+
+#include "app/frmMain.h"
+#include "app/frmPModbus.h"
+#include "app/glbMain.h"
+#include "comm/ZyModbusTcp.h"
+#include "logging/LogFiles.h"
+#include "logging/LoggingControl.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/ModbusSlave.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t kAddress = 9;
+
+std::vector<uint16_t> Words(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
+
+void PutSingle(std::vector<uint16_t>& words, int word, float value)
+{
+    const uint32_t bits = std::bit_cast<uint32_t>(value);
+    words[word] = uint16_t(bits >> 16);
+    words[word + 1] = uint16_t(bits);
+}
+
+// The real-time block 4000 x66 with the singles of the words given, the rest 0.
+std::vector<uint16_t> RealTimeBlock(float voltageA)
+{
+    std::vector<uint16_t> words(66, 0);
+    PutSingle(words, 0x00, 50.0f);
+    PutSingle(words, 0x02, voltageA);
+    PutSingle(words, 0x04, 231.25f);
+    PutSingle(words, 0x12, 12.5f);
+    PutSingle(words, 0x3A, 0.985f);
+    PutSingle(words, 0x3C, 0.015f);
+    return words;
+}
+
+// A Dornix-SZ meter served by the libmodbus slave over TCP and logged by a "Dornix-SZ" window of
+// the main window to text logs, on a test clock: Real-Time, THD (with the harmonic blocks) and
+// Energy every five seconds.
+class DornixZLoggingPeer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ProgramFolder = dir.path() + QStringLiteral("/prog/");
+        QDir().mkpath(ProgramFolder + QStringLiteral("TMPL"));
+        const QDir shipped(QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/TMPL"));
+        for (const QString& name : shipped.entryList({QStringLiteral("Mon_Dornix-Z.*")}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(shipped.filePath(name), ProgramFolder + QStringLiteral("TMPL/") + name));
+
+        slave = ModbusSlave::startTcp();
+        ASSERT_TRUE(slave);
+        slave->setHoldingRegisters(0x0400, Words(ZIdentityBlock("BDZ1 101 102")));
+        // PT 100.0 V / 100.0 V and CT 5 A on a 5 A meter: both ratios 1.
+        slave->setHoldingRegisters(0x1000, Words(ZGeneralBlock(0, kAddress, 0, 1000, 1000, 5)));
+        slave->setHoldingRegisters(0x4000, RealTimeBlock(230.5f));
+        slave->setHoldingRegisters(0x4042, {325, 1, 2, 3, 410, 0, 0, 0});
+        std::vector<uint16_t> voltage(102, 0);
+        voltage[0] = 150;    // Va order 2: 1.5 %
+        voltage[30] = 275;   // Va odd THD
+        voltage[32] = 1414;  // Va crest factor
+        voltage[33] = 99;    // Va THFF
+        slave->setHoldingRegisters(0x404A, voltage);
+        std::vector<uint16_t> current(99, 0);
+        current[33 * 2 + 32] = 25;  // Ic K factor 2.5
+        slave->setHoldingRegisters(0x40B0, current);
+        std::vector<uint16_t> energy(18, 0);
+        energy[1] = 12345;  // Ep_imp 1234.5 kWh
+        energy[17] = 20;    // Es 2 kVAh
+        slave->setHoldingRegisters(0x11B2, energy);
+
+        window = std::make_unique<TFormTivora>(QStringList{QStringLiteral("/L")});
+        control = std::make_unique<LoggingControl>(*window, &clock);
+        connection = new TFormPModbus;
+        connection->ConnectionName = QStringLiteral("Plant");
+        connection->IsNetwork = true;
+        ConnectionList.append(connection);
+        auto& master = *connection->ModbusTcp;
+        master.setPort(slave->port());
+        master.setQueryInterval(20);
+        master.setQueryTimeout(250);
+        ASSERT_TRUE(master.Open());
+
+        form = new TFormDornixZForm(nullptr, 4);
+        form->FormCreate();
+        form->DeviceTypeIndex = 3;
+        form->DeviceAddress = kAddress;
+        form->Description = QStringLiteral("Feeder");
+        form->MonEnabled = true;
+        form->MonUnitIsSec = true;
+        form->MonIntervalMin = 5;
+        form->LogFileName = QStringLiteral("Feeder");
+        form->LogFilePath = dir.path() + QStringLiteral("/logs");
+        form->DeviceLogItems.RealTime = true;
+        form->DeviceLogItems.THD = true;
+        form->DeviceLogItems.Energy = true;
+        connection->AddDevice(form);
+        window->AddDeviceWindow(form);
+        ASSERT_TRUE(connection->StartPolling());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->CTSecondary == 5.0 && form->LogQueue.isEmpty(); }, 5000));
+    }
+    void TearDown() override
+    {
+        if (window && window->LoggingActive())
+            control->StopDataLogging();
+        if (connection)
+            connection->StopPolling();
+        control.reset();
+        window.reset();
+        ConnectionList.removeOne(connection);
+        delete connection;
+    }
+
+    QString LogName(TLogCategory category) const
+    {
+        return TextLogName(form->LogFilePath, QStringLiteral("Feeder"), QStringLiteral("20240305"), 0, category,
+                           lffText);
+    }
+    static QStringList Lines(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+    bool WaitForLines(const QString& path, int count)
+    {
+        return QTest::qWaitFor([&] { return Lines(path).size() == count; }, 10000);
+    }
+    static QString Header(TLogCategory category)
+    {
+        return Lines(TextTemplateName(ProgramFolder, QStringLiteral("Mon_Dornix-Z"), category, lffText)).value(0);
+    }
+    // A record line: the time, then the values given, zeros up to count values.
+    static QString Record(const QString& time, QStringList values, int count)
+    {
+        while (values.size() < count)
+            values << QStringLiteral("0");
+        return time + u'\t' + values.join(u'\t');
+    }
+
+    ZShell shell;
+    const PinnedLocale us;
+    QTemporaryDir dir;
+    ScriptedPrompt prompt;
+    ManualClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 0, 20))};
+    std::unique_ptr<ModbusSlave> slave;
+    std::unique_ptr<TFormTivora> window;
+    std::unique_ptr<LoggingControl> control;
+    TFormPModbus* connection = nullptr;
+    TFormDornixZForm* form = nullptr;  // an MDI child of the window
+};
+
+TEST_F(DornixZLoggingPeer, ReadingsServedOnTheWireReachTheTextLogs)
+{
+    window->OperateStartMonitorExecute();  // started with "/L": no question
+    ASSERT_TRUE(window->LoggingActive());
+    const QString time = QStringLiteral("3/5/24 10:00:20 AM");
+
+    const QString realTime = LogName(lcRealTime);
+    ASSERT_TRUE(WaitForLines(realTime, 3)) << Lines(realTime).join(u'|').toStdString();
+    EXPECT_EQ(Lines(realTime)[0], Header(lcRealTime));
+    QStringList rt(32, QStringLiteral("0"));
+    rt[0] = "230.5";
+    rt[1] = "231.25";
+    rt[8] = "12.5";
+    rt[27] = "0.985";
+    rt[28] = "50";
+    rt[30] = "1.5";
+    EXPECT_EQ(Lines(realTime)[1], Record(time, rt, 32));
+    EXPECT_EQ(Lines(realTime)[2], QStringLiteral("EOF"));
+
+    // THD: the block 4042, then per voltage phase odd, even, THFF, crest factor, per current
+    // phase odd, even, K factor.
+    const QString thd = LogName(lcTHD);
+    ASSERT_TRUE(WaitForLines(thd, 3));
+    QStringList t(29, QStringLiteral("0"));
+    t[0] = "3.25";
+    t[1] = "0.01";
+    t[2] = "0.02";
+    t[3] = "0.03";
+    t[4] = "4.1";
+    t[8] = "2.75";
+    t[10] = "0.99";
+    t[11] = "1.414";
+    t[28] = "2.5";
+    EXPECT_EQ(Lines(thd)[1], Record(time, t, 29));
+    // The harmonic blocks were read for THD only: no harmonic logs.
+    EXPECT_FALSE(QFile::exists(LogName(lcVHS)));
+    EXPECT_FALSE(QFile::exists(LogName(lcDemand)));
+
+    const QString energy = LogName(lcEnergy);
+    ASSERT_TRUE(WaitForLines(energy, 3));
+    EXPECT_EQ(Lines(energy)[0], Header(lcEnergy));
+    EXPECT_EQ(Lines(energy)[1], Record(time, {"1234.5", "0", "0", "0", "2"}, 9));
+
+    // The next sample reads what the meter holds then.
+    slave->setHoldingRegisters(0x4000, RealTimeBlock(240.75f));
+    clock.advance(5000);
+    ASSERT_TRUE(WaitForLines(realTime, 4));
+    EXPECT_TRUE(Lines(realTime)[2].startsWith(QStringLiteral("3/5/24 10:00:25 AM\t240.75\t231.25\t")))
+        << Lines(realTime)[2].toStdString();
+    EXPECT_EQ(Lines(realTime)[3], QStringLiteral("EOF"));
+}
+
+}  // namespace
