@@ -42,3 +42,84 @@ private:
     void ShowCounters(const QList<uint16_t>& words);
     void ShowConfiguration(const QList<uint16_t>& words);
 };
+
+class QRadioButton;
+
+// The event-log pages: a report list above a bar with the newest record number, the clear
+// button and "Save". The columns come from the page's table.
+class TFrameSv680_LogPage : public TFrameSv680_Page {
+    Q_OBJECT
+public:
+    struct Column {
+        const char* caption;
+        int width;
+    };
+    // How a cell is coloured: blue, by its state word, or left alone.
+    enum class CellColor { Value, State, Plain };
+
+    TFrameSv680_LogPage(TFormSelvar680* owner, const char* listName, const QList<Column>& columns,
+                        const char* pointerCaption, const char* pointerName, const char* clearName,
+                        const char* clearCaption, const QString& clearQuestion, const QString& clearRequest);
+
+    void ButtonClearClick();
+    void ButtonSaveClick();
+
+    QTreeWidget* List = nullptr;
+    QLabel* LabelPointer = nullptr;
+    QWidget* ButtonBar = nullptr;
+
+protected:
+    virtual CellColor ColorOf(int column) const = 0;
+    // Writes the cells of a row from column 1 on, each only when it changed, in its colour.
+    void SetCells(QTreeWidgetItem* item, const QStringList& cells);
+
+private:
+    QString m_clearQuestion;
+    QString m_clearRequest;
+};
+
+class TFrameSv680_SOE : public TFrameSv680_LogPage {
+    Q_OBJECT
+public:
+    explicit TFrameSv680_SOE(TFormSelvar680* owner);
+    void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
+
+protected:
+    CellColor ColorOf(int column) const override;
+};
+
+class TFrameSv680_Alarm : public TFrameSv680_LogPage {
+    Q_OBJECT
+public:
+    explicit TFrameSv680_Alarm(TFormSelvar680* owner);
+    void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
+
+protected:
+    CellColor ColorOf(int column) const override;
+};
+
+// The system-event log: the newest 20 events again and again, or records 1..100 once.
+class TFrameSv680_Event : public TFrameSv680_LogPage {
+    Q_OBJECT
+public:
+    explicit TFrameSv680_Event(TFormSelvar680* owner);
+    void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
+    // A click (fromClick) arms an all-records retrieval; the newest-event reply starts a pass.
+    void ButtonReadEventClick(bool fromClick);
+    void StopReadingClick();
+
+    QRadioButton* RadioNewest20 = nullptr;
+    QRadioButton* RadioAllRecords = nullptr;
+    QPushButton* ButtonReadEvent = nullptr;
+    QPushButton* StopReading = nullptr;
+
+protected:
+    CellColor ColorOf(int column) const override;
+
+private:
+    void SetRetrieving(bool retrieving);
+
+    int m_newest = 0;
+    int m_next = 0;
+    int m_base = 0;
+};
