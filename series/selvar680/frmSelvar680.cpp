@@ -68,7 +68,7 @@ const PageRow kPageRows[] = {
     {F::PageAlarmLog, Tree::Readings, {"Alarm Log"}, P::Alarm, nullptr, MakePage<TFrameSv680_Alarm>},
     {F::PageSystemEventLog, Tree::Readings, {"System Event Log"}, P::Event, nullptr, MakePage<TFrameSv680_Event>},
     {F::PageDataLog, Tree::Readings, {"Data Log"}, P::DataLog, nullptr, nullptr},
-    {F::PageDeviceInfo, Tree::Readings, {"Device Information"}, P::MeterInfo, nullptr, nullptr},
+    {F::PageDeviceInfo, Tree::Readings, {"Device Information"}, P::MeterInfo, nullptr, MakePage<TFrameSv680_MeterInfo>},
     {F::PageGeneralSettings, Tree::Settings, {"Power Meter", "General"}, P::BaseSetting, nullptr, nullptr},
     {F::PageUserAndCTSettings, Tree::Settings, {"Power Meter", "User and CT"}, P::UserAndCTSettings, nullptr, nullptr},
     {F::PageDIROEventSettings, Tree::Settings, {"Power Meter", "DI, RO and Event"}, P::DIROandEventAlarmSettings, nullptr, nullptr},

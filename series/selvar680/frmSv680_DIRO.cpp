@@ -28,9 +28,6 @@ qint32 Counter(const QList<uint16_t>& words, int input)
     return qint32((quint32(words[2 * input]) << 16) | words[2 * input + 1]);
 }
 
-// The general number format: up to 15 significant digits, no trailing zeros.
-QString GeneralNumber(double value) { return QLocale().toString(value, 'g', 15); }
-
 } // namespace
 
 TFrameSv680_DIRO::TFrameSv680_DIRO(TFormSelvar680* owner)

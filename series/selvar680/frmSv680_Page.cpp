@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPalette>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -73,6 +74,13 @@ void TFrameSv680_Page::ShowState(QLabel* label, bool on)
         return;
     label->setText(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
     SetTextColor(label, on ? StateOnColor() : StateOffColor());
+}
+
+QString TFrameSv680_Page::GeneralNumber(double value)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', 15);
 }
 
 void TFrameSv680_Page::SetText(QLabel* label, const QString& text)

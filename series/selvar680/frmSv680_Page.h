@@ -54,6 +54,8 @@ public:
     static QColor TextColor(const QWidget* control);
     // "ON" in red or "OFF" in lime green.
     static void ShowState(QLabel* label, bool on);
+    // The general number format: up to 15 significant digits, no trailing zeros, no grouping.
+    static QString GeneralNumber(double value);
     // A label's text, set only when it differs (the continuous polls repaint nothing unchanged).
     static void SetText(QLabel* label, const QString& text);
 

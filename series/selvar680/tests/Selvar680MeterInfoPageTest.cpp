@@ -1,0 +1,118 @@
+#include "series/selvar680/tests/Selvar680FrameFixture.h"
+
+#include <QDateEdit>
+#include <QTimeEdit>
+
+namespace {
+
+using F = TFormSelvar680Form;
+
+class Selvar680MeterInfoPageTest : public Selvar680FrameFixture {
+protected:
+    static QList<uint16_t> Chars(const QByteArray& text, int registers)
+    {
+        auto at = [&](int i) { return i < text.size() ? uint8_t(text[i]) : uint8_t(0); };
+        QList<uint16_t> words;
+        for (int i = 0; i < registers; ++i)
+            words << uint16_t((at(2 * i) << 8) | at(2 * i + 1));
+        return words;
+    }
+    TFrameSv680_MeterInfo* Open(const char* firmware)
+    {
+        Make(1);
+        form->FirmwareVersion = QString::fromLatin1(firmware);
+        return Show<TFrameSv680_MeterInfo>(F::PageDeviceInfo);
+    }
+};
+
+TEST_F(Selvar680MeterInfoPageTest, IdentityVersionsAndModelName)
+{
+    auto* page = Open("2.10");
+    ASSERT_NE(page, nullptr);
+    const struct {
+        QByteArray code;
+        const char* type;
+    } cases[] = {{"HCx2", "HCx2 (Selvar 687)"}, {"HCx1", "HCx1 (Selvar 683)"}, {"HDx2", "HDx2 (Unknown)"}};
+    for (const auto& c : cases) {
+        const QByteArray meter = c.code + "V1.00210" + "130520";
+        Frame()->RegistersResponse(0xF000, Chars(meter, 9) + Chars("DM01H2.0S3.1140101", 9) + Chars("NM\x7F" "1H3.0S4.0150202", 9));
+        EXPECT_EQ(Text("LabelDevName"), QLatin1String(c.type));
+    }
+    EXPECT_EQ(Text("LabelFirmVersion"), QStringLiteral("V1.0"));
+    EXPECT_EQ(Text("LabelSoftVersion"), QStringLiteral("0210"));
+    EXPECT_EQ(Text("ModifyDate"), QStringLiteral("2013-05-20"));
+    EXPECT_EQ(Text("LabelDisplayModuleType"), QStringLiteral("DM01"));
+    EXPECT_EQ(Text("LabelNetModuleType"), QStringLiteral("NM1"));
+    EXPECT_EQ(Text("LabelNetModifyDate"), QStringLiteral("2015-02-02"));
+    EXPECT_TRUE(Control("LabelSealStatus")->isVisibleTo(page));
+    // The identity of an older firmware hides the seals.
+    form->FirmwareVersion = QStringLiteral("2.05");
+    Frame()->RegistersResponse(0xF000, QList<uint16_t>(27, 0x4141));
+    EXPECT_FALSE(Control("LabelSealStatus")->isVisibleTo(page));
+    EXPECT_FALSE(Control("Label11")->isVisibleTo(page));
+    EXPECT_EQ(Show<TFrameSv680_MeterInfo>(F::PageDeviceInfo)->findChild<QLabel*>("Label11")->isVisibleTo(Frame()->CurrentPage), false);
+}
+
+TEST_F(Selvar680MeterInfoPageTest, SerialRunTimesClockAndSeals)
+{
+    ASSERT_NE(Open("2.10"), nullptr);
+    Frame()->RegistersResponse(0xF040, Chars("SN-2024-0001", 16));
+    EXPECT_EQ(Text("labelSerial"), QStringLiteral("SN-2024-0001"));
+    Frame()->RegistersResponse(0x1050, {0x0001, 0xE240, 0x0001, 0xD4C0});
+    EXPECT_EQ(Text("LabelDevRunTime"), QStringLiteral("1234.56 Hours"));
+    EXPECT_EQ(Text("LableBatteryRunTime"), QStringLiteral("1200 Hours"));
+    Frame()->RegistersResponse(0x1054, {24, 3, 3, 12, 0, 5, 0});
+    EXPECT_EQ(Text("DeviceClock"), QStringLiteral("2024-03-03 12:00:05, SUN"));
+    Frame()->RegistersResponse(0x1054, {24, 2, 30, 25, 0, 5, 9});
+    EXPECT_EQ(Text("DeviceClock"), QStringLiteral("0001-01-01 00:00:00"));
+    Frame()->RegistersResponse(0x08B0, {0x0A});
+    EXPECT_EQ(Text("LabelSealStatus"), QStringLiteral("Sealed"));
+    EXPECT_EQ(TFrameSv680_Page::TextColor(Control("LabelSealStatus")), QColor(255, 0, 0));
+    Frame()->RegistersResponse(0x08B0, {0x0B});
+    EXPECT_EQ(Text("LabelSealStatus"), QStringLiteral("Open"));
+    Frame()->RegistersResponse(0x1054, {24, 3, 3, 12, 0});
+    EXPECT_EQ(Text("DeviceClock"), QStringLiteral("0001-01-01 00:00:00"));
+}
+
+TEST_F(Selvar680MeterInfoPageTest, ClockAndRunTimeCommands)
+{
+    auto* page = Open("2.10");
+    ASSERT_NE(page, nullptr);
+    form->PageQueue.clear();
+    prompt.answer(UserPrompt::Answer::Yes, QStringLiteral("Are you sure you want to set device clock?"));
+    page->ButtonCaliClockClick();
+    EXPECT_TRUE(form->ClockSyncPending);
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    form->ClockSyncPending = false;
+
+    page->RadioButtonCustomTime->setChecked(true);
+    page->DatePickerCustomTime->setDate(QDate(2024, 3, 3));
+    page->TimePickerCustomTime->setTime(QTime(12, 0, 0));
+    prompt.answer(UserPrompt::Answer::No).answer(UserPrompt::Answer::Yes);
+    page->ButtonCaliClockClick();
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    page->ButtonCaliClockClick();
+    EXPECT_EQ(form->PageQueue,
+              QStringList({"01,10,10,54,00,07,0E,00,18,00,03,00,03,00,0C,00,00,00,00,00,00"}));
+    EXPECT_FALSE(form->ClockSyncPending);
+
+    form->PageQueue.clear();
+    prompt.answer(UserPrompt::Answer::Yes, QStringLiteral("Are you sure you want to reset device run-time?"))
+        .answer(UserPrompt::Answer::Yes, QStringLiteral("Are you sure you want to reset battery run-time?"));
+    page->ButtonClearRunTimeClick();
+    page->ButtonResetBetteryRunTimeClick();
+    EXPECT_EQ(form->PageQueue, QStringList({"01,10,08,37,00,01,02,00,20", "01,10,08,37,00,01,02,00,40"}));
+}
+
+TEST_F(Selvar680MeterInfoPageTest, NetworkWriteGateRefusesWithoutThePassword)
+{
+    Make(1, true, true);
+    auto* page = Show<TFrameSv680_MeterInfo>(F::PageDeviceInfo);
+    ASSERT_NE(page, nullptr);
+    form->PageQueue.clear();
+    prompt.answerPassword(std::nullopt);
+    page->ButtonClearRunTimeClick();
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+}
+
+} // namespace
