@@ -9,18 +9,20 @@
 #include <QTreeWidgetItem>
 #include <QUrl>
 
+#include <iterator>
+#include <optional>
+
 namespace {
 
 struct ListFormat {
     const char* filter;
     const char* extension;
-    bool (*write)(const QTreeWidget&, const QString&);
 };
 
 const ListFormat Formats[] = {
-    {"Text file (*.txt)", ".txt", SaveListViewAsText},
-    {"CSV file (*.csv)", ".csv", SaveListViewAsCsv},
-    {"Excel file (*.xlsx)", ".xlsx", SaveListViewAsExcel},
+    {"Text file (*.txt)", ".txt"},
+    {"CSV file (*.csv)", ".csv"},
+    {"Excel file (*.xlsx)", ".xlsx"},
 };
 
 QStringList headerCells(const QTreeWidget& list)
@@ -106,6 +108,14 @@ bool SaveRowsAsWorkbook(const QList<QStringList>& rows, const QString& fileName)
     return true;
 }
 
+bool SaveRowsAsExcel(const QList<QStringList>& rows, const QString& fileName)
+{
+    if (!SaveRowsAsWorkbook(rows, fileName))
+        return false;
+    Desktop().openUrl(QUrl::fromLocalFile(fileName));
+    return true;
+}
+
 bool SaveListViewAsText(const QTreeWidget& list, const QString& fileName)
 {
     return SaveRowsAsText(listRows(list), fileName, QLatin1Char('\t'));
@@ -118,10 +128,7 @@ bool SaveListViewAsCsv(const QTreeWidget& list, const QString& fileName)
 
 bool SaveListViewAsExcel(const QTreeWidget& list, const QString& fileName)
 {
-    if (!SaveRowsAsWorkbook(listRows(list), fileName))
-        return false;
-    Desktop().openUrl(QUrl::fromLocalFile(fileName));
-    return true;
+    return SaveRowsAsExcel(listRows(list), fileName);
 }
 
 QString ListSaveFilter()
@@ -132,22 +139,54 @@ QString ListSaveFilter()
     return filters.join(QStringLiteral(";;"));
 }
 
+namespace {
+
+// The writer of a list's rows for a chosen file name and filter, in the order of Formats.
+using RowsWriter = bool (*)(const QList<QStringList>&, const QString&);
+const RowsWriter RowsWriters[] = {
+    [](const QList<QStringList>& rows, const QString& name) { return SaveRowsAsText(rows, name, QLatin1Char('\t')); },
+    [](const QList<QStringList>& rows, const QString& name) { return SaveRowsAsText(rows, name, QLatin1Char(',')); },
+    SaveRowsAsExcel,
+};
+
+std::optional<QString> ChooseSaveName(const QString& proposedName, QString& selectedFilter)
+{
+    selectedFilter = QString::fromLatin1(Formats[0].filter);
+    return Prompt().saveFile(QStringLiteral("Save As"), proposedName, ListSaveFilter(), &selectedFilter);
+}
+
+}  // namespace
+
+bool SaveRowsToFile(const QList<QStringList>& rows, const QString& fileName, const QString& selectedFilter)
+{
+    for (size_t i = 0; i < std::size(Formats); ++i)
+        if (fileName.endsWith(QLatin1String(Formats[i].extension), Qt::CaseInsensitive))
+            return RowsWriters[i](rows, fileName);
+    for (size_t i = 0; i < std::size(Formats); ++i)
+        if (selectedFilter == QLatin1String(Formats[i].filter))
+            return RowsWriters[i](rows, fileName + QLatin1String(Formats[i].extension));
+    return RowsWriters[0](rows, fileName + QLatin1String(Formats[0].extension));
+}
+
 bool SaveListViewToFile(const QTreeWidget& list, const QString& fileName, const QString& selectedFilter)
 {
-    for (const ListFormat& f : Formats)
-        if (fileName.endsWith(QLatin1String(f.extension), Qt::CaseInsensitive))
-            return f.write(list, fileName);
-    for (const ListFormat& f : Formats)
-        if (selectedFilter == QLatin1String(f.filter))
-            return f.write(list, fileName + QLatin1String(f.extension));
-    return Formats[0].write(list, fileName + QLatin1String(Formats[0].extension));
+    return SaveRowsToFile(listRows(list), fileName, selectedFilter);
 }
 
 bool SaveListView(const QTreeWidget& list, const QString& proposedName)
 {
-    QString selectedFilter = QString::fromLatin1(Formats[0].filter);
-    const auto fileName = Prompt().saveFile(QStringLiteral("Save As"), proposedName, ListSaveFilter(), &selectedFilter);
+    QString selectedFilter;
+    const auto fileName = ChooseSaveName(proposedName, selectedFilter);
     if (!fileName || fileName->isEmpty())
         return false;
     return SaveListViewToFile(list, *fileName, selectedFilter);
+}
+
+bool SaveRows(const QList<QStringList>& rows, const QString& proposedName)
+{
+    QString selectedFilter;
+    const auto fileName = ChooseSaveName(proposedName, selectedFilter);
+    if (!fileName || fileName->isEmpty())
+        return false;
+    return SaveRowsToFile(rows, *fileName, selectedFilter);
 }

@@ -15,6 +15,8 @@ class QTreeWidget;
 // row r + 1 (a row without cells stays empty), texts that look like numbers stored as numbers.
 bool SaveRowsAsText(const QList<QStringList>& rows, const QString& fileName, QChar separator);
 bool SaveRowsAsWorkbook(const QList<QStringList>& rows, const QString& fileName);
+// A workbook of the rows, left open in the desktop's spreadsheet application.
+bool SaveRowsAsExcel(const QList<QStringList>& rows, const QString& fileName);
 
 // The workbook layer is part of the program, so the check always succeeds.
 bool EnsureExcel();
@@ -32,3 +34,7 @@ bool SaveListViewToFile(const QTreeWidget& list, const QString& fileName, const 
 
 // A list page's Save button: the save dialog, then the writer; false when cancelled or failed.
 bool SaveListView(const QTreeWidget& list, const QString& proposedName = {});
+
+// The same for a table a page builds from its labels: rows of cells chosen and written as a list.
+bool SaveRowsToFile(const QList<QStringList>& rows, const QString& fileName, const QString& selectedFilter);
+bool SaveRows(const QList<QStringList>& rows, const QString& proposedName = {});

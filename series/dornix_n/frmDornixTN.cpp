@@ -5,6 +5,7 @@
 #include "series/dornix_n/frmDornixTNForm.h"
 #include "series/dornix_n/frmQN_Page.h"
 #include "series/dornix_n/frmQN_BaseSettings.h"
+#include "series/dornix_n/frmQN_ListPages.h"
 #include "series/dornix_n/frmQN_OutputSettings.h"
 #include "series/dornix_n/frmQN_Pages.h"
 #include "series/dornix_n/frmQNB_NetModuleSettings.h"
@@ -163,8 +164,8 @@ const PageClassRow kPageClasses[] = {
     {F::PageCurrentMonthTOU, P::QNT_SumTimeEnergy, nullptr, nullptr},
     {F::PagePriorMonthTOU, P::QN9_UltimoTimeEnergy, [](const Build& b) { return b.from301; }, nullptr},
     {F::PagePriorMonthTOU, P::QNT_UltimoTimeEnergy, nullptr, nullptr},
-    {F::PageMaxMin, P::QNT_MaxMin, nullptr, nullptr},
-    {F::PageSOELog, P::QNT_SOE, nullptr, nullptr},
+    {F::PageMaxMin, P::QNT_MaxMin, nullptr, Make<TFrameQNT_MaxMin>},
+    {F::PageSOELog, P::QNT_SOE, nullptr, Make<TFrameQNT_SOE>},
     {F::PageDeviceInfo, P::QN9_MeterInfo, [](const Build& b) { return b.from301; }, nullptr},
     {F::PageDeviceInfo, P::QN_MeterInfo, [](const Build& b) { return b.model <= 1; }, nullptr},
     {F::PageDeviceInfo, P::QNT_MeterInfo, nullptr, nullptr},
@@ -191,8 +192,8 @@ const PageClassRow kPageClasses[] = {
     {F::PageNetModule2, P::QNB_NetModuleSettings2, nullptr, Make<TFrameQNB_NetModuleSettings2>},
     {F::PageMaximumDemand, P::QN9_TouDemand, nullptr, nullptr},
     {F::PageTHD, P::QN9_THD_total, nullptr, nullptr},
-    {F::PageAlarmLog, P::QN9_Alarm, nullptr, nullptr},
-    {F::PagePQEventLog, P::QN9_PQEvent, nullptr, nullptr},
+    {F::PageAlarmLog, P::QN9_Alarm, nullptr, Make<TFrameQN9_Alarm>},
+    {F::PagePQEventLog, P::QN9_PQEvent, nullptr, Make<TFrameQN9_PQEvent>},
     {F::PageSequenceComponent, P::QN9_PhaseSequence, nullptr, nullptr},
     {F::PagePhaseAngles, P::QN9_PhaseAngle, nullptr, nullptr},
 };

@@ -1,0 +1,208 @@
+#include "series/dornix_n/frmQN_ViewPage.h"
+
+#include "app/UserPrompt.h"
+#include "app/glbMain.h"
+#include "device/ListExport.h"
+#include "series/dornix_n/DornixTNFormat.h"
+#include "series/dornix_n/frmDornixTN.h"
+#include "series/dornix_n/frmDornixTNForm.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTreeWidget>
+
+QNClickLabel::QNClickLabel(QWidget* parent)
+    : QLabel(parent)
+{
+    QFont underlined = font();
+    underlined.setUnderline(true);
+    setFont(underlined);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(tr("Click and modify it!"));
+}
+
+void QNClickLabel::mousePressEvent(QMouseEvent* event)
+{
+    QLabel::mousePressEvent(event);
+    if (isEnabled() && event->button() == Qt::LeftButton)
+        emit clicked();
+}
+
+QNViewPage::QNViewPage(TFormDornixTN* owner)
+    : TFrameQN_Page(owner)
+{
+}
+
+QStringList QNViewPage::TariffCaptions()
+{
+    return {tr("Sharp"), tr("Peak"), tr("Valley"), tr("Normal"), tr("Total")};
+}
+
+QGroupBox* QNViewPage::AddTariffTable(const QString& name, const QString& caption, const QStringList& headingNames,
+                                      const QList<QNTariffRow>& rows, bool stamped, bool shortStamps, bool clickable)
+{
+    auto* group = new QGroupBox(caption, this);
+    group->setObjectName(name);
+    auto* grid = new QGridLayout(group);
+    const QStringList headings = TariffCaptions();
+    for (int c = 0; c < headingNames.size(); ++c) {
+        auto* heading = new QLabel(headings.value(c), group);
+        heading->setObjectName(headingNames[c]);
+        grid->addWidget(heading, 0, c + 1);
+    }
+    // The rows in the order of the table; Save walks them through this property.
+    QStringList order;
+    for (int r = 0; r < rows.size(); ++r) {
+        const QNTariffRow& row = rows[r];
+        auto* rowCaption = new QLabel(row.caption, group);
+        rowCaption->setObjectName(row.captionName);
+        grid->addWidget(rowCaption, r + 1, 0);
+        order << row.captionName + u'|' + row.valueNames.join(u'|');
+        for (int c = 0; c < row.valueNames.size(); ++c) {
+            QLabel* value = clickable ? new QNClickLabel(group) : new QLabel(group);
+            value->setObjectName(row.valueNames[c]);
+            SetTextColor(value, ValueColor());
+            value->setMinimumWidth(80);
+            if (c < row.tags.size() && row.tags[c] >= 0)
+                value->setProperty("tag", row.tags[c]);
+            if (clickable)
+                connect(static_cast<QNClickLabel*>(value), &QNClickLabel::clicked, this,
+                        [this, value] { ValueClicked(static_cast<QNClickLabel*>(value)); });
+            if (!stamped) {
+                grid->addWidget(value, r + 1, c + 1);
+                continue;
+            }
+            auto* cell = new QWidget(group);
+            auto* stack = new QVBoxLayout(cell);
+            stack->setContentsMargins(0, 0, 0, 0);
+            stack->setSpacing(0);
+            value->setParent(cell);
+            stack->addWidget(value);
+            for (const QString& part : shortStamps ? QStringList{"d", "t"} : QStringList{"Date", "Time"}) {
+                auto* stamp = new QLabel(cell);
+                stamp->setObjectName(row.valueNames[c] + part);
+                stack->addWidget(stamp);
+            }
+            grid->addWidget(cell, r + 1, c + 1);
+        }
+    }
+    group->setProperty("tableRows", order);
+    group->setProperty("headings", headingNames);
+    AddToContent(group);
+    return group;
+}
+
+QList<QStringList> QNViewPage::TableRows(const QStringList& groupNames) const
+{
+    const auto text = [this](const QString& name) {
+        const auto* label = findChild<QLabel*>(name);
+        return label ? label->text() : QString();
+    };
+    QList<QStringList> rows;
+    for (const QString& groupName : groupNames) {
+        const auto* group = findChild<QGroupBox*>(groupName);
+        if (!group)
+            continue;
+        if (!rows.isEmpty())
+            rows << QStringList{};
+        QStringList heading{QStringLiteral("(") + group->title() + u')'};
+        for (const QString& name : group->property("headings").toStringList())
+            heading << text(name);
+        rows << heading;
+        for (const QString& row : group->property("tableRows").toStringList()) {
+            QStringList cells;
+            for (const QString& name : row.split(u'|'))
+                cells << text(name);
+            rows << cells;
+        }
+    }
+    return rows;
+}
+
+bool QNViewPage::SaveTables(const QStringList& groupNames) const { return SaveRows(TableRows(groupNames)); }
+
+bool QNViewPage::PresetEnergy(const QLabel* label, uint16_t reg, bool fine, const QString& readBack)
+{
+    TFormDornixTNForm* form = Form();
+    if (!form || !label || !form->ConfirmDevicePassword())
+        return false;
+    // The unit (" kWh", " kvarh", " kVAh") is not part of the value offered.
+    QString value = label->text();
+    if (const qsizetype unit = value.indexOf(QLatin1String(" k")); unit >= 0)
+        value.truncate(unit);
+    const QFont pageFont = font();
+    if (!InputQueryDialog(tr("Initializing energy (Are you sure?)"), tr("Please input new value: (kWh/kvarh/kVAh)"),
+                          value, &pageFont))
+        return false;
+    qint32 registerValue = 0;
+    try {
+        registerValue = fine ? DornixTNFormat::ParseThousandths(value) : DornixTNFormat::ParseTenths(value);
+    } catch (const ConversionError& error) {
+        Prompt().error(error.message());
+        return false;
+    }
+    QStringList requests{QStringLiteral("01,10") + WordToQueryBytes(reg) + QStringLiteral(",00,02,04")
+                         + DWordToQueryBytes(registerValue)};
+    if (!readBack.isEmpty())
+        requests << readBack;
+    Queue(requests);
+    return true;
+}
+
+QPushButton* QNViewPage::AddButton(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+QPushButton* QNViewPage::AddBottomButton(const QString& name, const QString& caption)
+{
+    QPushButton* button = AddButton(PanelButtom, name, caption);
+    PanelButtom->layout()->addWidget(button);
+    return button;
+}
+
+QTreeWidget* QNViewPage::AddList(const QString& name, const QList<QPair<QString, int>>& columns,
+                                 const QStringList& rows)
+{
+    auto* list = new QTreeWidget(this);
+    list->setObjectName(name);
+    list->setRootIsDecorated(false);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->header()->setSectionsClickable(false);
+    QStringList headers;
+    for (const auto& column : columns)
+        headers << column.first;
+    list->setHeaderLabels(headers);
+    for (int c = 0; c < columns.size(); ++c)
+        list->setColumnWidth(c, columns[c].second);
+    for (const QString& caption : rows) {
+        auto* item = new QTreeWidgetItem(list, QStringList{caption});
+        for (int c = 1; c < columns.size(); ++c)
+            item->setText(c, QString());
+    }
+    AddToContent(list);
+    return list;
+}
+
+bool SetListCell(QTreeWidget* list, int row, int column, const QString& text)
+{
+    if (!list || row < 0 || row >= list->topLevelItemCount())
+        return false;
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    if (item->text(column) != text)
+        item->setText(column, text);
+    return true;
+}
+
+void SetCellColor(QTreeWidget* list, int row, int column, const QColor& color)
+{
+    if (list && row >= 0 && row < list->topLevelItemCount())
+        list->topLevelItem(row)->setForeground(column, color);
+}
