@@ -5,6 +5,7 @@
 #include "series/dornix_n/frmDornixTNForm.h"
 #include "series/dornix_n/frmQN_Page.h"
 #include "series/dornix_n/frmQN_BaseSettings.h"
+#include "series/dornix_n/frmQN_InfoPages.h"
 #include "series/dornix_n/frmQN_ListPages.h"
 #include "series/dornix_n/frmQN_OutputSettings.h"
 #include "series/dornix_n/frmQN_Pages.h"
@@ -166,10 +167,14 @@ const PageClassRow kPageClasses[] = {
     {F::PagePriorMonthTOU, P::QNT_UltimoTimeEnergy, nullptr, nullptr},
     {F::PageMaxMin, P::QNT_MaxMin, nullptr, Make<TFrameQNT_MaxMin>},
     {F::PageSOELog, P::QNT_SOE, nullptr, Make<TFrameQNT_SOE>},
+    {F::PageDeviceInfo, P::QN9_MeterInfo, [](const Build& b) { return b.from301; }, Make<TFrameQN9_MeterInfo>},
     {F::PageDeviceInfo, P::QN9_MeterInfo, [](const Build& b) { return b.from301; }, nullptr},
-    {F::PageDeviceInfo, P::QN_MeterInfo, [](const Build& b) { return b.model <= 1; }, nullptr},
+    {F::PageDeviceInfo, P::QNT_MeterInfo, nullptr, Make<TFrameQNT_MeterInfo>},
     {F::PageDeviceInfo, P::QNT_MeterInfo, nullptr, nullptr},
+    {F::PageDeviceInfo, P::QN_MeterInfo, [](const Build& b) { return b.model <= 1; }, Make<TFrameQN_MeterInfo>},
+    {F::PageDeviceInfo, P::QN_MeterInfo, [](const Build& b) { return b.model <= 1; }, nullptr},
     {F::PageGeneralSettings, P::QN9_BaseSettings, [](const Build& b) { return b.from301; }, Make<TFrameQN9_BaseSettings>},
+    {F::PageGeneralSettings, P::QN9_BaseSettings, [](const Build& b) { return b.from301; }, nullptr},
     {F::PageGeneralSettings, P::QNT_BaseSettings, [](const Build& b) { return b.from201 || b.model == 2; },
      Make<TFrameQNT_BaseSettings>},
     {F::PageGeneralSettings, P::QN_BaseSettings, [](const Build& b) { return b.model <= 1; }, Make<TFrameQN_BaseSettings>},

@@ -1,0 +1,67 @@
+#pragma once
+
+// The device information pages of the Dornix-N view: identity, module, run times, clock and,
+// from firmware "3.01", the product texts, wiring check, seal and tariff in force. One design in
+// three variants, each under its own class name.
+
+#include "series/dornix_n/frmQN_ViewPage.h"
+
+class QDateEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTimeEdit;
+
+class QNMeterInfoPage : public QNViewPage {
+    Q_OBJECT
+public:
+    // TFrameQN_MeterInfo (models 0 and 1 below "3.01"), TFrameQNT_MeterInfo (other models below
+    // "3.01"), TFrameQN9_MeterInfo (from "3.01").
+    enum class Variant { QN, QNT, QN9 };
+
+    void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
+
+    void ButtonClearRunTimeClick();
+    void ButtonResetLoadTimeClick();
+    void ButtonClearLoadRunTimeClick() { ButtonResetLoadTimeClick(); }
+    void ButtonClearTotalRunTimeClick();
+    void ButtonCaliClockClick();
+
+    QRadioButton* RadioButtonPCTime = nullptr;
+    QRadioButton* RadioButtonCustomTime = nullptr;
+    QDateEdit* DatePickerCustomTime = nullptr;
+    QTimeEdit* TimePickerCustomTime = nullptr;
+    QPlainTextEdit* MemoWiringCheck = nullptr;
+
+protected:
+    QNMeterInfoPage(TFormDornixTN* owner, Variant variant);
+
+private:
+    QString Name(const char* qn, const char* other) const;
+    void HideGroupValues(const QStringList& names);
+    void ApplyVisibilityRules();
+    void ShowIdentity(const QList<uint16_t>& w);
+    void ShowModule(const QList<uint16_t>& w);
+    void ShowSystemStatus(const QList<uint16_t>& w);
+    void Reset(const QString& question, const char* oldRequest, const char* newRequest);
+
+    Variant m_variant;
+};
+
+class TFrameQN_MeterInfo : public QNMeterInfoPage {
+    Q_OBJECT
+public:
+    explicit TFrameQN_MeterInfo(TFormDornixTN* owner);
+};
+
+class TFrameQNT_MeterInfo : public QNMeterInfoPage {
+    Q_OBJECT
+public:
+    explicit TFrameQNT_MeterInfo(TFormDornixTN* owner);
+};
+
+class TFrameQN9_MeterInfo : public QNMeterInfoPage {
+    Q_OBJECT
+public:
+    explicit TFrameQN9_MeterInfo(TFormDornixTN* owner);
+};
