@@ -5,6 +5,7 @@
 #include "series/dornix_n/frmDornixTNForm.h"
 #include "series/dornix_n/frmQN_Page.h"
 #include "series/dornix_n/frmQN_BaseSettings.h"
+#include "series/dornix_n/frmQN_EnergyPages.h"
 #include "series/dornix_n/frmQN_InfoPages.h"
 #include "series/dornix_n/frmQN_ListPages.h"
 #include "series/dornix_n/frmQN_OutputSettings.h"
@@ -160,11 +161,11 @@ const PageClassRow kPageClasses[] = {
     {F::PageRealTime, P::QNT_Base, [](const Build& b) { return b.model == 2; }, Make<TFrameQNT_Base>},
     {F::PageRealTime, P::QN_Base, nullptr, Make<TFrameQN_Base>},
     {F::PageDigitalIO, P::QNT_DIDO, nullptr, Make<TFrameQNT_DIDO>},
-    {F::PageEnergy, P::QNT_RTEnergy, nullptr, nullptr},
-    {F::PageCurrentMonthTOU, P::QN9_SumTimeEnergy, [](const Build& b) { return b.from301; }, nullptr},
-    {F::PageCurrentMonthTOU, P::QNT_SumTimeEnergy, nullptr, nullptr},
-    {F::PagePriorMonthTOU, P::QN9_UltimoTimeEnergy, [](const Build& b) { return b.from301; }, nullptr},
-    {F::PagePriorMonthTOU, P::QNT_UltimoTimeEnergy, nullptr, nullptr},
+    {F::PageEnergy, P::QNT_RTEnergy, nullptr, Make<TFrameQNT_RTEnergy>},
+    {F::PageCurrentMonthTOU, P::QN9_SumTimeEnergy, [](const Build& b) { return b.from301; }, Make<TFrameQN9_SumTimeEnergy>},
+    {F::PageCurrentMonthTOU, P::QNT_SumTimeEnergy, nullptr, Make<TFrameQNT_SumTimeEnergy>},
+    {F::PagePriorMonthTOU, P::QN9_UltimoTimeEnergy, [](const Build& b) { return b.from301; }, Make<TFrameQN9_UltimoTimeEnergy>},
+    {F::PagePriorMonthTOU, P::QNT_UltimoTimeEnergy, nullptr, Make<TFrameQNT_UltimoTimeEnergy>},
     {F::PageMaxMin, P::QNT_MaxMin, nullptr, Make<TFrameQNT_MaxMin>},
     {F::PageSOELog, P::QNT_SOE, nullptr, Make<TFrameQNT_SOE>},
     {F::PageDeviceInfo, P::QN9_MeterInfo, [](const Build& b) { return b.from301; }, Make<TFrameQN9_MeterInfo>},
@@ -185,17 +186,22 @@ const PageClassRow kPageClasses[] = {
     {F::PageIOSettings, P::QN_OutputSettings, nullptr, Make<TFrameQN_OutputSettings>},
     {F::PageTOUSettings, P::QNT_TOUSettings, nullptr, nullptr},
     {F::PageTOUHolidaySettings, P::QNT_TOUHolidaySettings, nullptr, nullptr},
-    {F::PagePulseInput, P::QNT_PulseInputSettings, nullptr, Make<TFrameQNT_PulseInputSettings>},
+    {F::PageEnergyTHD, P::QN_EnergyTHD, nullptr, Make<TFrameQN_EnergyTHD>},
     {F::PageEnergyTHD, P::QN_EnergyTHD, nullptr, nullptr},
+    {F::PagePulseInput, P::QNT_PulseInputSettings, nullptr, Make<TFrameQNT_PulseInputSettings>},
+    {F::PagePulseInput, P::QNT_PulseInputSettings, nullptr, nullptr},
     {F::PageVoltageSpectrum, P::QN9_THD_V, [](const Build& b) { return b.from301; }, nullptr},
     {F::PageVoltageSpectrum, P::QNB_THD_V, [](const Build& b) { return b.from201; }, nullptr},
     {F::PageVoltageSpectrum, P::QN_THD_V, nullptr, nullptr},
     {F::PageCurrentSpectrum, P::QN9_THD_I, [](const Build& b) { return b.from301; }, nullptr},
     {F::PageCurrentSpectrum, P::QNB_THD_I, [](const Build& b) { return b.from201; }, nullptr},
     {F::PageCurrentSpectrum, P::QN_THD_I, nullptr, nullptr},
-    {F::PageNetModule, P::QNB_NetModuleSettings, nullptr, Make<TFrameQNB_NetModuleSettings>},
-    {F::PageNetModule2, P::QNB_NetModuleSettings2, nullptr, Make<TFrameQNB_NetModuleSettings2>},
+    {F::PageMaximumDemand, P::QN9_TouDemand, nullptr, Make<TFrameQN9_TouDemand>},
     {F::PageMaximumDemand, P::QN9_TouDemand, nullptr, nullptr},
+    {F::PageNetModule, P::QNB_NetModuleSettings, nullptr, Make<TFrameQNB_NetModuleSettings>},
+    {F::PageNetModule, P::QNB_NetModuleSettings, nullptr, nullptr},
+    {F::PageNetModule2, P::QNB_NetModuleSettings2, nullptr, Make<TFrameQNB_NetModuleSettings2>},
+    {F::PageNetModule2, P::QNB_NetModuleSettings2, nullptr, nullptr},
     {F::PageTHD, P::QN9_THD_total, nullptr, nullptr},
     {F::PageAlarmLog, P::QN9_Alarm, nullptr, Make<TFrameQN9_Alarm>},
     {F::PagePQEventLog, P::QN9_PQEvent, nullptr, Make<TFrameQN9_PQEvent>},
