@@ -6,6 +6,7 @@
 #include "series/dornix_n/frmQN_Page.h"
 #include "series/dornix_n/frmQN_BaseSettings.h"
 #include "series/dornix_n/frmQN_EnergyPages.h"
+#include "series/dornix_n/frmQN_HarmonicPages.h"
 #include "series/dornix_n/frmQN_InfoPages.h"
 #include "series/dornix_n/frmQN_ListPages.h"
 #include "series/dornix_n/frmQN_OutputSettings.h"
@@ -187,22 +188,29 @@ const PageClassRow kPageClasses[] = {
     {F::PageTOUSettings, P::QNT_TOUSettings, nullptr, nullptr},
     {F::PageTOUHolidaySettings, P::QNT_TOUHolidaySettings, nullptr, nullptr},
     {F::PageEnergyTHD, P::QN_EnergyTHD, nullptr, Make<TFrameQN_EnergyTHD>},
-    {F::PageEnergyTHD, P::QN_EnergyTHD, nullptr, nullptr},
-    {F::PagePulseInput, P::QNT_PulseInputSettings, nullptr, Make<TFrameQNT_PulseInputSettings>},
-    {F::PagePulseInput, P::QNT_PulseInputSettings, nullptr, nullptr},
-    {F::PageVoltageSpectrum, P::QN9_THD_V, [](const Build& b) { return b.from301; }, nullptr},
-    {F::PageVoltageSpectrum, P::QNB_THD_V, [](const Build& b) { return b.from201; }, nullptr},
-    {F::PageVoltageSpectrum, P::QN_THD_V, nullptr, nullptr},
+    {F::PageCurrentSpectrum, P::QN9_THD_I, [](const Build& b) { return b.from301; }, Make<TFrameQN9_THD_I>},
     {F::PageCurrentSpectrum, P::QN9_THD_I, [](const Build& b) { return b.from301; }, nullptr},
+    {F::PageCurrentSpectrum, P::QNB_THD_I, [](const Build& b) { return b.from201; }, Make<TFrameQNB_THD_I>},
     {F::PageCurrentSpectrum, P::QNB_THD_I, [](const Build& b) { return b.from201; }, nullptr},
+    {F::PageCurrentSpectrum, P::QN_THD_I, nullptr, Make<TFrameQN_THD_I>},
     {F::PageCurrentSpectrum, P::QN_THD_I, nullptr, nullptr},
+    {F::PageEnergyTHD, P::QN_EnergyTHD, nullptr, nullptr},
     {F::PageMaximumDemand, P::QN9_TouDemand, nullptr, Make<TFrameQN9_TouDemand>},
     {F::PageMaximumDemand, P::QN9_TouDemand, nullptr, nullptr},
     {F::PageNetModule, P::QNB_NetModuleSettings, nullptr, Make<TFrameQNB_NetModuleSettings>},
     {F::PageNetModule, P::QNB_NetModuleSettings, nullptr, nullptr},
     {F::PageNetModule2, P::QNB_NetModuleSettings2, nullptr, Make<TFrameQNB_NetModuleSettings2>},
     {F::PageNetModule2, P::QNB_NetModuleSettings2, nullptr, nullptr},
+    {F::PagePulseInput, P::QNT_PulseInputSettings, nullptr, Make<TFrameQNT_PulseInputSettings>},
+    {F::PagePulseInput, P::QNT_PulseInputSettings, nullptr, nullptr},
+    {F::PageTHD, P::QN9_THD_total, nullptr, Make<TFrameQN9_THD_total>},
     {F::PageTHD, P::QN9_THD_total, nullptr, nullptr},
+    {F::PageVoltageSpectrum, P::QN9_THD_V, [](const Build& b) { return b.from301; }, Make<TFrameQN9_THD_V>},
+    {F::PageVoltageSpectrum, P::QN9_THD_V, [](const Build& b) { return b.from301; }, nullptr},
+    {F::PageVoltageSpectrum, P::QNB_THD_V, [](const Build& b) { return b.from201; }, Make<TFrameQNB_THD_V>},
+    {F::PageVoltageSpectrum, P::QNB_THD_V, [](const Build& b) { return b.from201; }, nullptr},
+    {F::PageVoltageSpectrum, P::QN_THD_V, nullptr, Make<TFrameQN_THD_V>},
+    {F::PageVoltageSpectrum, P::QN_THD_V, nullptr, nullptr},
     {F::PageAlarmLog, P::QN9_Alarm, nullptr, Make<TFrameQN9_Alarm>},
     {F::PagePQEventLog, P::QN9_PQEvent, nullptr, Make<TFrameQN9_PQEvent>},
     {F::PageSequenceComponent, P::QN9_PhaseSequence, nullptr, nullptr},

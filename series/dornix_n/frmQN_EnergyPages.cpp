@@ -169,20 +169,13 @@ TFrameQN_EnergyTHD::TFrameQN_EnergyTHD(TFormDornixTN* owner)
     static_cast<QGridLayout*>(energy->layout())->addWidget(ButtonClearEnergy, 0, 2);
     connect(ButtonClearEnergy, &QPushButton::clicked, this, &TFrameQN_EnergyTHD::ButtonClearEnergyClick);
     AddToContent(energy);
-    AddValuePanel(QStringLiteral("Panel10"),
-                  {{"THD Volts AN/AB", "LabelTHD_Va"}, {"THD Volts BN/CA", "LabelTHD_Vb"}, {"THD Volts CN/BC", "LabelTHD_Vc"},
-                   {"THD I A", "LabelTHD_Ia"}, {"THD I B", "LabelTHD_Ib"}, {"THD I C", "LabelTHD_Ic"}},
-                  3);
+    AddTHDValues();
 }
 
 void TFrameQN_EnergyTHD::ShowBlock(uint16_t start, const QList<uint16_t>& words)
 {
-    if (start != 0x0400)
-        return;
-    const DornixTNFormat format = Form()->Format();
-    const char* const names[] = {"LabelTHD_Va", "LabelTHD_Vb", "LabelTHD_Vc", "LabelTHD_Ia", "LabelTHD_Ib", "LabelTHD_Ic"};
-    for (int i = 0; i < 6 && i < words.size(); ++i)
-        Frame()->SetLabel(QLatin1String(names[i]), format.FormatPercent2(words[i]));
+    if (start == 0x0400)
+        ShowTHDValues(words);
 }
 
 void TFrameQN_EnergyTHD::LabelEp_posClick(QLabel* label) { PresetEnergy(label, uint16_t(Tag(label)), false); }

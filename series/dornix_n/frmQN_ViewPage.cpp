@@ -153,6 +153,22 @@ bool QNViewPage::PresetEnergy(const QLabel* label, uint16_t reg, bool fine, cons
     return true;
 }
 
+void QNViewPage::AddTHDValues()
+{
+    AddValuePanel(QStringLiteral("Panel10"),
+                  {{"THD Volts AN/AB", "LabelTHD_Va"}, {"THD Volts BN/CA", "LabelTHD_Vb"}, {"THD Volts CN/BC", "LabelTHD_Vc"},
+                   {"THD I A", "LabelTHD_Ia"}, {"THD I B", "LabelTHD_Ib"}, {"THD I C", "LabelTHD_Ic"}},
+                  3);
+}
+
+void QNViewPage::ShowTHDValues(const QList<uint16_t>& words)
+{
+    const DornixTNFormat format = Form()->Format();
+    const char* const names[] = {"LabelTHD_Va", "LabelTHD_Vb", "LabelTHD_Vc", "LabelTHD_Ia", "LabelTHD_Ib", "LabelTHD_Ic"};
+    for (int i = 0; i < 6 && i < words.size(); ++i)
+        Frame()->SetLabel(QLatin1String(names[i]), format.FormatPercent2(words[i]));
+}
+
 QPushButton* QNViewPage::AddButton(QWidget* parent, const QString& name, const QString& caption)
 {
     auto* button = new QPushButton(caption, parent);

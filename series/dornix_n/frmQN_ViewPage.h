@@ -58,7 +58,11 @@ public:
     // readBack is queued after it when given. False when stopped or the entry is no number.
     bool PresetEnergy(const QLabel* label, uint16_t reg, bool fine, const QString& readBack = {});
 
+    // The six THD values of the older harmonic pages, from the block 0x0400.
+    void ShowTHDValues(const QList<uint16_t>& words);
+
 protected:
+    void AddTHDValues();
     // A tariff table in a group box: column headings named headingNames, then the rows; with
     // stamped, every value has a date and a time label below it (its name + "Date"/"Time", or
     // + "d"/"t" when shortStamps). A click on a clickable value calls ValueClicked.

@@ -1,0 +1,503 @@
+#include "series/dornix_n/frmQN_HarmonicPages.h"
+
+#include "series/dornix_n/DornixTNFormat.h"
+#include "series/dornix_n/frmDornixTN.h"
+#include "series/dornix_n/frmDornixTNForm.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QFrame>
+#include <QGraphicsSimpleTextItem>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+
+// --- chart ------------------------------------------------------------------------------------------
+
+QNSpectrumChart::QNSpectrumChart(QWidget* parent, const QString& name, const QString& seriesName,
+                                 const QString& title, int firstOrder, int lastOrder)
+    : QChartView(new QChart, parent)
+    , m_firstOrder(firstOrder)
+{
+    setObjectName(name);
+    setRenderHint(QPainter::Antialiasing);
+    setMinimumSize(560, 177);
+    QChart* c = chart();
+    c->setTitle(title);
+    c->legend()->hide();
+    c->setMargins(QMargins(0, 2, 2, 2));
+    c->setBackgroundBrush(Qt::white);
+    auto* series = new QBarSeries(c);
+    Series = new QBarSet(QString(), series);
+    Series->setObjectName(seriesName);
+    Series->setColor(Qt::red);
+    Series->setBorderColor(Qt::red);
+    series->append(Series);
+    c->addSeries(series);
+    // The orders below the first are zeros left of the axis.
+    m_axisX = new QValueAxis(c);
+    m_axisX->setRange(firstOrder - 0.5, lastOrder + 0.5);
+    m_axisX->setTickType(QValueAxis::TicksDynamic);
+    m_axisX->setTickAnchor(firstOrder);
+    m_axisX->setTickInterval(lastOrder - firstOrder > 20 ? 2 : 1);
+    m_axisX->setLabelFormat(QStringLiteral("%d"));
+    m_axisX->setLineVisible(false);
+    m_axisX->setMinorTickCount(0);
+    m_axisX->setGridLineVisible(false);
+    m_axisY = new QValueAxis(c);
+    m_axisY->setRange(0, 10);
+    m_axisY->setLabelFormat(QStringLiteral("%g%%"));
+    c->addAxis(m_axisX, Qt::AlignBottom);
+    c->addAxis(m_axisY, Qt::AlignLeft);
+    series->attachAxis(m_axisX);
+    series->attachAxis(m_axisY);
+    connect(c, &QChart::plotAreaChanged, this, &QNSpectrumChart::PlaceMarks);
+}
+
+void QNSpectrumChart::Fill(const QList<uint16_t>& words, int first, int count)
+{
+    QList<qreal> values(m_firstOrder, 0.0);
+    for (int k = first; k < first + count && k < words.size(); ++k)
+        values << words[k] / 100.0;
+    Series->remove(0, Series->count());
+    Series->append(values);
+    PlaceMarks();
+}
+
+QList<double> QNSpectrumChart::Values() const
+{
+    QList<double> values;
+    for (int i = 0; i < Series->count(); ++i)
+        values << Series->at(i);
+    return values;
+}
+
+double QNSpectrumChart::AxisMaximum() const { return m_axisY->max(); }
+
+void QNSpectrumChart::SetAxisMaximum(double maximum)
+{
+    m_axisY->setMax(maximum);
+    PlaceMarks();
+}
+
+void QNSpectrumChart::SetFontSize(int points)
+{
+    for (auto [get, set] : {std::pair{&QChart::titleFont, &QChart::setTitleFont}}) {
+        QFont font = (chart()->*get)();
+        font.setFamily(QStringLiteral("Tahoma"));
+        font.setPointSize(points);
+        (chart()->*set)(font);
+    }
+    for (QValueAxis* axis : {m_axisX, m_axisY}) {
+        QFont font = axis->labelsFont();
+        font.setPointSize(points);
+        axis->setLabelsFont(font);
+    }
+}
+
+QStringList QNSpectrumChart::MarkTexts() const
+{
+    QStringList texts;
+    for (int i = m_firstOrder; i < Series->count(); ++i)
+        texts << QNSpectrumPage::SeriesTHD_VaGetMarkText(Series->at(i));
+    return texts;
+}
+
+void QNSpectrumChart::PlaceMarks()
+{
+    QChart* c = chart();
+    while (m_marks.size() < Series->count()) {
+        auto* mark = new QGraphicsSimpleTextItem(c);
+        mark->setBrush(Qt::red);
+        m_marks << mark;
+    }
+    const QRectF area = c->plotArea();
+    for (int i = 0; i < m_marks.size(); ++i) {
+        const bool bar = i >= m_firstOrder && i < Series->count();
+        const double value = bar ? Series->at(i) : 0.0;
+        const QString text = bar ? QNSpectrumPage::SeriesTHD_VaGetMarkText(value) : QString();
+        QGraphicsSimpleTextItem* mark = m_marks[i];
+        mark->setText(text);
+        mark->setFont(m_axisY->labelsFont());
+        const QPointF top = c->mapToPosition(QPointF(i, std::min(value, m_axisY->max())));
+        const QRectF box = mark->boundingRect();
+        mark->setPos(top.x() - box.width() / 2, top.y() - box.height() - 3);
+        mark->setVisible(!text.isEmpty() && area.left() <= top.x() && top.x() <= area.right());
+    }
+}
+
+// --- spectrum pages ----------------------------------------------------------------------------------
+
+namespace {
+
+// Which models show a chart when the page is made; Later charts are shown by the range switch.
+enum class ShownFor { All, ModelOne, NotModelOne, ModelZero, NotModelZero, Later };
+
+struct ChartSpec {
+    QString chart;
+    QString series;
+    QString title;
+    int firstOrder;
+    int lastOrder;
+    ShownFor shown;
+};
+
+struct SpectrumRow {
+    QString suffix;
+    QList<ChartSpec> charts;
+};
+
+// A block's words into a series: model -1 any model, 0 model index 0 only, 1 every other.
+struct BlockFill {
+    uint16_t start;
+    int count;
+    int model;
+    QString series;
+    int first;
+    int words;
+};
+
+}  // namespace
+
+struct QNSpectrumDesign {
+    QString panel;
+    QList<SpectrumRow> rows;
+    bool thdValues;
+    bool rangeSwitch;
+    QList<BlockFill> fills;
+};
+
+namespace {
+
+struct Phase {
+    const char* suffix;
+    const char* title;
+};
+
+const QList<Phase> kVoltages = {{"Va", "Volts AN/AB"}, {"Vb", "Volts BN/CA"}, {"Vc", "Volts CN/BC"}};
+const QList<Phase> kCurrents = {{"Ia", "I A"}, {"Ib", "I B"}, {"Ic", "I C"}};
+
+QString Title(const Phase& p, const char* range, bool twoBlanks = false)
+{
+    return QStringLiteral("Harmonic Spectrum ") + QLatin1String(p.title) + (twoBlanks ? "  (" : " (")
+           + QLatin1String(range) + u')';
+}
+
+// Below "2.01": a 2nd-25th chart (Dornix-SN) and a 2nd-15th one at the same place.
+QNSpectrumDesign OldestDesign(bool voltages)
+{
+    QNSpectrumDesign d{voltages ? QStringLiteral("Panel17") : QStringLiteral("Panel18"), {}, false, false, {}};
+    const QList<Phase>& phases = voltages ? kVoltages : kCurrents;
+    for (int p = 0; p < phases.size(); ++p) {
+        const QString s = QLatin1String(phases[p].suffix);
+        const QString wide = voltages ? QStringLiteral("D") + s : s;
+        const QString narrow = voltages ? s : QStringLiteral("C") + s;
+        d.rows << SpectrumRow{s,
+                              {{"ChartTHD_" + wide, "SeriesTHD_" + wide, Title(phases[p], "2nd~25th"), 2, 25,
+                                ShownFor::ModelOne},
+                               {"ChartTHD_" + narrow, "SeriesTHD_" + narrow, Title(phases[p], "2nd~15th"), 2, 15,
+                                ShownFor::NotModelOne}}};
+        d.fills << BlockFill{uint16_t(voltages ? 0x0406 : 0x044E), voltages ? 73 : 72, -1, "SeriesTHD_" + wide, 24 * p, 24}
+                << BlockFill{uint16_t(voltages ? 0x0406 : 0x0430), voltages ? 43 : 42, -1, "SeriesTHD_" + narrow, 14 * p, 14};
+    }
+    return d;
+}
+
+QNSpectrumDesign MidDesign(bool voltages)
+{
+    QNSpectrumDesign d{voltages ? QStringLiteral("Panel17") : QStringLiteral("Panel18"), {}, true, false, {}};
+    const QList<Phase>& phases = voltages ? kVoltages : kCurrents;
+    for (int p = 0; p < phases.size(); ++p) {
+        const QString s = QLatin1String(phases[p].suffix);
+        d.rows << SpectrumRow{s, {{"ChartTHD_" + s, "SeriesTHD_" + s, Title(phases[p], "2nd~31st"), 2, 31, ShownFor::All}}};
+        d.fills << BlockFill{uint16_t(voltages ? 0x0406 : 0x0460), voltages ? 91 : 90, -1, "SeriesTHD_" + s, 30 * p, 30};
+    }
+    return d;
+}
+
+QNSpectrumDesign Design301(bool voltages)
+{
+    QNSpectrumDesign d{voltages ? QStringLiteral("Panel17") : QStringLiteral("Panel18"), {}, false, true, {}};
+    QList<Phase> phases = voltages ? kVoltages : kCurrents;
+    if (!voltages)
+        phases << Phase{"I4", "I N"};
+    const uint16_t firstBlock = voltages ? 0x23E1 : 0x249B;
+    for (int p = 0; p < phases.size(); ++p) {
+        const QString s = QLatin1String(phases[p].suffix);
+        // The current page names the low series of phase C in capitals.
+        const QString low = s == QLatin1String("Ic") ? QStringLiteral("SeriesTHD_RIC") : "SeriesTHD_R" + s;
+        d.rows << SpectrumRow{s,
+                              {{"ChartTHD_" + s, "SeriesTHD_" + s, Title(phases[p], "2nd~31st"), 2, 31, ShownFor::ModelZero},
+                               {"ChartTHD_R" + s, low, Title(phases[p], "2nd~31st", voltages), 2, 31,
+                                ShownFor::NotModelZero},
+                               {"ChartTHD_R" + s + "2", "SeriesTHD_R" + s + "2", Title(phases[p], "32nd~63st", voltages),
+                                32, 63, ShownFor::Later}}};
+        const uint16_t start = uint16_t(firstBlock + 0x3E * p);
+        d.fills << BlockFill{start, 62, 0, "SeriesTHD_" + s, 0, 30} << BlockFill{start, 62, 1, low, 0, 30}
+                << BlockFill{start, 62, 1, "SeriesTHD_R" + s + "2", 30, 32};
+    }
+    return d;
+}
+
+bool ShownAtStart(ShownFor shown, int model)
+{
+    switch (shown) {
+    case ShownFor::All:
+        return true;
+    case ShownFor::ModelOne:
+        return model == 1;
+    case ShownFor::NotModelOne:
+        return model != 1;
+    case ShownFor::ModelZero:
+        return model == 0;
+    case ShownFor::NotModelZero:
+        return model != 0;
+    case ShownFor::Later:
+        return false;
+    }
+    return false;
+}
+
+template <QNSpectrumDesign (*Make)(bool), bool Voltages>
+const QNSpectrumDesign& Design()
+{
+    static const QNSpectrumDesign design = Make(Voltages);
+    return design;
+}
+
+}  // namespace
+
+QNSpectrumPage::QNSpectrumPage(TFormDornixTN* owner, const QNSpectrumDesign& design)
+    : QNViewPage(owner)
+    , m_design(design)
+{
+    if (design.thdValues)
+        AddTHDValues();
+    auto* panel = new QFrame(this);
+    panel->setObjectName(design.panel);
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* column = new QVBoxLayout(panel);
+    const int model = ModelIndex();
+    for (int r = 0; r < design.rows.size(); ++r) {
+        const SpectrumRow& row = design.rows[r];
+        auto* line = new QHBoxLayout;
+        auto* buttons = new QVBoxLayout;
+        const struct {
+            const char* prefix;
+            Qt::ArrowType arrow;
+            void (QNSpectrumPage::*click)(int);
+        } kinds[] = {{"SpBtnUp_", Qt::UpArrow, &QNSpectrumPage::SpBtnUpClick},
+                     {"SpBtnDown_", Qt::DownArrow, &QNSpectrumPage::SpBtnDownClick},
+                     {"SpBtnCyc_", Qt::RightArrow, &QNSpectrumPage::SpBtnCycClick}};
+        for (const auto& kind : kinds) {
+            const bool cycle = QLatin1String(kind.prefix) == QLatin1String("SpBtnCyc_");
+            if (cycle && !design.rangeSwitch)
+                continue;
+            auto* button = new QToolButton(panel);
+            button->setObjectName(QLatin1String(kind.prefix) + row.suffix);
+            button->setArrowType(kind.arrow);
+            connect(button, &QToolButton::clicked, this, [this, r, click = kind.click] { (this->*click)(r); });
+            if (cycle) {
+                buttons->addStretch(1);
+                // Only the meters with the high orders switch ranges.
+                button->setVisible(model != 0);
+            }
+            buttons->addWidget(button);
+        }
+        line->addLayout(buttons);
+        auto* place = new QWidget(panel);
+        auto* stack = new QGridLayout(place);
+        stack->setContentsMargins(0, 0, 0, 0);
+        for (const ChartSpec& spec : row.charts) {
+            auto* chart = new QNSpectrumChart(place, spec.chart, spec.series, tr(spec.title.toLatin1().constData()),
+                                              spec.firstOrder, spec.lastOrder);
+            chart->SetFontSize(font().pointSize());
+            chart->setVisible(ShownAtStart(spec.shown, model));
+            stack->addWidget(chart, 0, 0);
+            m_charts.insert(spec.chart, chart);
+        }
+        line->addWidget(place, 1);
+        column->addLayout(line);
+    }
+    AddToContent(panel);
+}
+
+QList<QNSpectrumChart*> QNSpectrumPage::RowCharts(int row) const
+{
+    QList<QNSpectrumChart*> charts;
+    if (row >= 0 && row < m_design.rows.size())
+        for (const ChartSpec& spec : m_design.rows[row].charts)
+            charts << m_charts.value(spec.chart);
+    return charts;
+}
+
+QNSpectrumChart* QNSpectrumPage::ChartOfSeries(const QString& seriesName) const
+{
+    for (QNSpectrumChart* chart : m_charts)
+        if (chart->Series->objectName() == seriesName)
+            return chart;
+    return nullptr;
+}
+
+void QNSpectrumPage::ShowBlock(uint16_t start, const QList<uint16_t>& words)
+{
+    if (start == 0x0400 && m_design.thdValues) {
+        ShowTHDValues(words);
+        return;
+    }
+    // The model index decides which series a block feeds, read afresh for every block.
+    const bool modelZero = ModelIndex() == 0;
+    for (const BlockFill& fill : m_design.fills) {
+        if (fill.start != start || fill.count != words.size() || (fill.model == 0 && !modelZero)
+            || (fill.model == 1 && modelZero))
+            continue;
+        if (QNSpectrumChart* chart = ChartOfSeries(fill.series))
+            chart->Fill(words, fill.first, fill.words);
+    }
+}
+
+double QNSpectrumPage::ZoomStep(double maximum, bool up)
+{
+    if (up)
+        return maximum < 20 ? maximum + 5 : maximum < 50 ? maximum + 10 : maximum < 400 ? maximum + 50 : maximum;
+    return maximum > 50 ? maximum - 50 : maximum > 20 ? maximum - 10 : maximum > 5 ? maximum - 5 : maximum;
+}
+
+QString QNSpectrumPage::SeriesTHD_VaGetMarkText(double value)
+{
+    const QString text = QString::number(value, 'f', 1);
+    return text == QLatin1String("0.0") ? QString() : text;
+}
+
+void QNSpectrumPage::SpBtnUpClick(int row)
+{
+    for (QNSpectrumChart* chart : RowCharts(row))
+        chart->SetAxisMaximum(ZoomStep(chart->AxisMaximum(), true));
+}
+
+void QNSpectrumPage::SpBtnDownClick(int row)
+{
+    for (QNSpectrumChart* chart : RowCharts(row))
+        chart->SetAxisMaximum(ZoomStep(chart->AxisMaximum(), false));
+}
+
+void QNSpectrumPage::SpBtnCycClick(int row)
+{
+    const QList<QNSpectrumChart*> charts = RowCharts(row);
+    if (charts.size() < 3)
+        return;
+    QNSpectrumChart* low = charts[1];
+    QNSpectrumChart* high = charts[2];
+    if (!low->isHidden()) {
+        low->setVisible(false);
+        high->setVisible(true);
+    } else if (!high->isHidden()) {
+        low->setVisible(true);
+        high->setVisible(false);
+    }
+}
+
+TFrameQN_THD_V::TFrameQN_THD_V(TFormDornixTN* owner)
+    : QNSpectrumPage(owner, Design<OldestDesign, true>())
+{
+}
+
+TFrameQN_THD_I::TFrameQN_THD_I(TFormDornixTN* owner)
+    : QNSpectrumPage(owner, Design<OldestDesign, false>())
+{
+}
+
+TFrameQNB_THD_V::TFrameQNB_THD_V(TFormDornixTN* owner)
+    : QNSpectrumPage(owner, Design<MidDesign, true>())
+{
+}
+
+TFrameQNB_THD_I::TFrameQNB_THD_I(TFormDornixTN* owner)
+    : QNSpectrumPage(owner, Design<MidDesign, false>())
+{
+}
+
+TFrameQN9_THD_V::TFrameQN9_THD_V(TFormDornixTN* owner)
+    : QNSpectrumPage(owner, Design<Design301, true>())
+{
+}
+
+TFrameQN9_THD_I::TFrameQN9_THD_I(TFormDornixTN* owner)
+    : QNSpectrumPage(owner, Design<Design301, false>())
+{
+}
+
+// --- THD table ---------------------------------------------------------------------------------------
+
+namespace {
+
+using WordText = QString (DornixTNFormat::*)(int) const;
+
+struct THDValue {
+    QByteArray caption;
+    QByteArray name;
+    WordText text;
+};
+
+// In block order: word k is the k-th value.
+const QList<THDValue>& BlockOrder()
+{
+    static const QList<THDValue> values = [] {
+        const WordText p2 = &DornixTNFormat::FormatPercent2;
+        QList<THDValue> v = {{"THD Volts AN/AB", "LabelTHD_Va", p2}, {"THD Volts BN/CA", "LabelTHD_Vb", p2},
+                             {"THD Volts CN/BC", "LabelTHD_Vc", p2}, {"THD Volts Average", "LabelTHD_Vavg", p2},
+                             {"THD I A", "LabelTHD_Ia", p2},         {"THD I B", "LabelTHD_Ib", p2},
+                             {"THD I C", "LabelTHD_Ic", p2},         {"THD I N", "LabelTHD_I4", p2},
+                             {"THD I Average", "LabelTHD_Iavg", p2}};
+        const struct {
+            const char* caption;
+            const char* suffix;
+            WordText text;
+        } voltageParts[] = {{"Odd THD V ", "_odd", p2}, {"Even THD V ", "_even", p2},
+                            {"Crest Factor V ", "_crest", &DornixTNFormat::FormatThousandths}, {"THFF V ", "_thff", p2}},
+          currentParts[] = {{"Odd THD I ", "_odd", p2}, {"Even THD I ", "_even", p2},
+                            {"K Factor I ", "_K", &DornixTNFormat::FormatTenths}};
+        for (const char* phase : {"A", "B", "C"})
+            for (const auto& part : voltageParts)
+                v << THDValue{QByteArray(part.caption) + phase,
+                              QByteArray("LabelTHD_V") + QByteArray(phase).toLower() + part.suffix, part.text};
+        for (const auto& [phase, key] : {std::pair{"A", "a"}, std::pair{"B", "b"}, std::pair{"C", "c"}, std::pair{"N", "4"}})
+            for (const auto& part : currentParts)
+                v << THDValue{QByteArray(part.caption) + phase, QByteArray("LabelTHD_I") + key + part.suffix, part.text};
+        return v;
+    }();
+    return values;
+}
+
+}  // namespace
+
+TFrameQN9_THD_total::TFrameQN9_THD_total(TFormDornixTN* owner)
+    : QNViewPage(owner)
+{
+    const QList<THDValue>& values = BlockOrder();
+    QList<QNValueRow> totals, voltages, currents;
+    for (int i = 0; i < values.size(); ++i)
+        (i < 9 ? totals : i < 21 ? voltages : currents)
+            << QNValueRow{values[i].caption.constData(), values[i].name.constData()};
+    // The table shows the current average before N.
+    totals.swapItemsAt(7, 8);
+    AddValuePanel(QStringLiteral("Panel10"), totals, 4);
+    AddValuePanel(QStringLiteral("PanelTHD_V_part"), voltages, 4);
+    AddValuePanel(QStringLiteral("PanelTHD_I_part"), currents, 3);
+}
+
+void TFrameQN9_THD_total::ShowBlock(uint16_t start, const QList<uint16_t>& words)
+{
+    if (start != 0x23C0)
+        return;
+    const DornixTNFormat format = Form()->Format();
+    const QList<THDValue>& values = BlockOrder();
+    for (int i = 0; i < values.size() && i < words.size(); ++i)
+        Frame()->SetLabel(QString::fromLatin1(values[i].name), (format.*values[i].text)(words[i]));
+}
