@@ -13,6 +13,7 @@
 #include "series/dornix_n/frmQN_Pages.h"
 #include "series/dornix_n/frmQNB_NetModuleSettings.h"
 #include "series/dornix_n/frmQNT_PulseInputSettings.h"
+#include "series/dornix_n/frmQN_PhasorPages.h"
 
 #include <QLabel>
 #include <QMetaObject>
@@ -213,8 +214,8 @@ const PageClassRow kPageClasses[] = {
     {F::PageVoltageSpectrum, P::QN_THD_V, nullptr, nullptr},
     {F::PageAlarmLog, P::QN9_Alarm, nullptr, Make<TFrameQN9_Alarm>},
     {F::PagePQEventLog, P::QN9_PQEvent, nullptr, Make<TFrameQN9_PQEvent>},
-    {F::PageSequenceComponent, P::QN9_PhaseSequence, nullptr, nullptr},
-    {F::PagePhaseAngles, P::QN9_PhaseAngle, nullptr, nullptr},
+    {F::PageSequenceComponent, P::QN9_PhaseSequence, nullptr, Make<TFrameQN9_PhaseSequence>},
+    {F::PagePhaseAngles, P::QN9_PhaseAngle, nullptr, Make<TFrameQN9_PhaseAngle>},
 };
 
 // Stands in for a page class that is not built yet: the node's caption, under the class's name,

@@ -176,6 +176,12 @@ public:
     uint8_t PendingAddress = 0;
     // Angles of Vb, Vc, Ia, Ib, Ic relative to Va in tenths of a degree (block 238C).
     std::array<qint32, 5> PhaseAngles{};
+    // The phasor pages draw these; kept here so a page made again draws the last values.
+    bool PhaseAnglesShown = false;
+    // Positive, negative and zero sequence voltage (tenths of a volt) and current (thousandths of
+    // an ampere), real then imaginary part (block 2380).
+    std::array<qint32, 12> SequenceComponents{};
+    bool SequenceComponentsShown = false;
     // Blocks of the pending logging sample that have arrived: [0] energy totals, [1] energy per
     // phase, [2]-[4] TOU kWh, kvarh, kVAh, [5] DI states, [6] DI counters, [7]-[9] voltage
     // harmonics A-C, [10]-[13] current harmonics A-C and N.
