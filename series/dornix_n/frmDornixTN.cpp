@@ -11,9 +11,9 @@
 #include "series/dornix_n/frmQN_ListPages.h"
 #include "series/dornix_n/frmQN_OutputSettings.h"
 #include "series/dornix_n/frmQN_Pages.h"
+#include "series/dornix_n/frmQN_PhasorPages.h"
 #include "series/dornix_n/frmQNB_NetModuleSettings.h"
 #include "series/dornix_n/frmQNT_PulseInputSettings.h"
-#include "series/dornix_n/frmQN_PhasorPages.h"
 
 #include <QLabel>
 #include <QMetaObject>
@@ -171,13 +171,9 @@ const PageClassRow kPageClasses[] = {
     {F::PageMaxMin, P::QNT_MaxMin, nullptr, Make<TFrameQNT_MaxMin>},
     {F::PageSOELog, P::QNT_SOE, nullptr, Make<TFrameQNT_SOE>},
     {F::PageDeviceInfo, P::QN9_MeterInfo, [](const Build& b) { return b.from301; }, Make<TFrameQN9_MeterInfo>},
-    {F::PageDeviceInfo, P::QN9_MeterInfo, [](const Build& b) { return b.from301; }, nullptr},
-    {F::PageDeviceInfo, P::QNT_MeterInfo, nullptr, Make<TFrameQNT_MeterInfo>},
-    {F::PageDeviceInfo, P::QNT_MeterInfo, nullptr, nullptr},
     {F::PageDeviceInfo, P::QN_MeterInfo, [](const Build& b) { return b.model <= 1; }, Make<TFrameQN_MeterInfo>},
-    {F::PageDeviceInfo, P::QN_MeterInfo, [](const Build& b) { return b.model <= 1; }, nullptr},
+    {F::PageDeviceInfo, P::QNT_MeterInfo, nullptr, Make<TFrameQNT_MeterInfo>},
     {F::PageGeneralSettings, P::QN9_BaseSettings, [](const Build& b) { return b.from301; }, Make<TFrameQN9_BaseSettings>},
-    {F::PageGeneralSettings, P::QN9_BaseSettings, [](const Build& b) { return b.from301; }, nullptr},
     {F::PageGeneralSettings, P::QNT_BaseSettings, [](const Build& b) { return b.from201 || b.model == 2; },
      Make<TFrameQNT_BaseSettings>},
     {F::PageGeneralSettings, P::QN_BaseSettings, [](const Build& b) { return b.model <= 1; }, Make<TFrameQN_BaseSettings>},
@@ -188,30 +184,18 @@ const PageClassRow kPageClasses[] = {
     {F::PageIOSettings, P::QN_OutputSettings, nullptr, Make<TFrameQN_OutputSettings>},
     {F::PageTOUSettings, P::QNT_TOUSettings, nullptr, nullptr},
     {F::PageTOUHolidaySettings, P::QNT_TOUHolidaySettings, nullptr, nullptr},
-    {F::PageEnergyTHD, P::QN_EnergyTHD, nullptr, Make<TFrameQN_EnergyTHD>},
-    {F::PageCurrentSpectrum, P::QN9_THD_I, [](const Build& b) { return b.from301; }, Make<TFrameQN9_THD_I>},
-    {F::PageCurrentSpectrum, P::QN9_THD_I, [](const Build& b) { return b.from301; }, nullptr},
-    {F::PageCurrentSpectrum, P::QNB_THD_I, [](const Build& b) { return b.from201; }, Make<TFrameQNB_THD_I>},
-    {F::PageCurrentSpectrum, P::QNB_THD_I, [](const Build& b) { return b.from201; }, nullptr},
-    {F::PageCurrentSpectrum, P::QN_THD_I, nullptr, Make<TFrameQN_THD_I>},
-    {F::PageCurrentSpectrum, P::QN_THD_I, nullptr, nullptr},
-    {F::PageEnergyTHD, P::QN_EnergyTHD, nullptr, nullptr},
-    {F::PageMaximumDemand, P::QN9_TouDemand, nullptr, Make<TFrameQN9_TouDemand>},
-    {F::PageMaximumDemand, P::QN9_TouDemand, nullptr, nullptr},
-    {F::PageNetModule, P::QNB_NetModuleSettings, nullptr, Make<TFrameQNB_NetModuleSettings>},
-    {F::PageNetModule, P::QNB_NetModuleSettings, nullptr, nullptr},
-    {F::PageNetModule2, P::QNB_NetModuleSettings2, nullptr, Make<TFrameQNB_NetModuleSettings2>},
-    {F::PageNetModule2, P::QNB_NetModuleSettings2, nullptr, nullptr},
     {F::PagePulseInput, P::QNT_PulseInputSettings, nullptr, Make<TFrameQNT_PulseInputSettings>},
-    {F::PagePulseInput, P::QNT_PulseInputSettings, nullptr, nullptr},
-    {F::PageTHD, P::QN9_THD_total, nullptr, Make<TFrameQN9_THD_total>},
-    {F::PageTHD, P::QN9_THD_total, nullptr, nullptr},
+    {F::PageEnergyTHD, P::QN_EnergyTHD, nullptr, Make<TFrameQN_EnergyTHD>},
     {F::PageVoltageSpectrum, P::QN9_THD_V, [](const Build& b) { return b.from301; }, Make<TFrameQN9_THD_V>},
-    {F::PageVoltageSpectrum, P::QN9_THD_V, [](const Build& b) { return b.from301; }, nullptr},
     {F::PageVoltageSpectrum, P::QNB_THD_V, [](const Build& b) { return b.from201; }, Make<TFrameQNB_THD_V>},
-    {F::PageVoltageSpectrum, P::QNB_THD_V, [](const Build& b) { return b.from201; }, nullptr},
     {F::PageVoltageSpectrum, P::QN_THD_V, nullptr, Make<TFrameQN_THD_V>},
-    {F::PageVoltageSpectrum, P::QN_THD_V, nullptr, nullptr},
+    {F::PageCurrentSpectrum, P::QN9_THD_I, [](const Build& b) { return b.from301; }, Make<TFrameQN9_THD_I>},
+    {F::PageCurrentSpectrum, P::QNB_THD_I, [](const Build& b) { return b.from201; }, Make<TFrameQNB_THD_I>},
+    {F::PageCurrentSpectrum, P::QN_THD_I, nullptr, Make<TFrameQN_THD_I>},
+    {F::PageNetModule, P::QNB_NetModuleSettings, nullptr, Make<TFrameQNB_NetModuleSettings>},
+    {F::PageNetModule2, P::QNB_NetModuleSettings2, nullptr, Make<TFrameQNB_NetModuleSettings2>},
+    {F::PageMaximumDemand, P::QN9_TouDemand, nullptr, Make<TFrameQN9_TouDemand>},
+    {F::PageTHD, P::QN9_THD_total, nullptr, Make<TFrameQN9_THD_total>},
     {F::PageAlarmLog, P::QN9_Alarm, nullptr, Make<TFrameQN9_Alarm>},
     {F::PagePQEventLog, P::QN9_PQEvent, nullptr, Make<TFrameQN9_PQEvent>},
     {F::PageSequenceComponent, P::QN9_PhaseSequence, nullptr, Make<TFrameQN9_PhaseSequence>},
