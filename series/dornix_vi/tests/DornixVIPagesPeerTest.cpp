@@ -1,0 +1,117 @@
+#include "DornixVITestSupport.h"
+
+#include "app/DeviceTypes.h"
+#include "app/frmPModbus.h"
+#include "comm/ZyModbusTcp.h"
+#include "series/dornix_vi/DornixVIPageParts.h"
+#include "series/dornix_vi/frmDornixVI.h"
+#include "tests/support/ModbusSlave.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+// A Dornix VIT meter served by the libmodbus slave over TCP, shown in its own frame: the
+// current month's time-of-use energies as the meter holds them, and a preset that reaches it.
+class DornixVIPagesPeer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        slave = ModbusSlave::startTcp();
+        ASSERT_TRUE(slave);
+        const QList<uint16_t> identity = ViIdentityBlock("CG", '1', "3.50");
+        slave->setHoldingRegisters(0xF000, {identity.begin(), identity.end()});
+        std::vector<uint16_t> general(29, 1);
+        general[25] = 0;  // energies in tenths
+        slave->setHoldingRegisters(0x1000, general);
+        std::vector<uint16_t> energies(52, 0);
+        energies[11] = 12345;  // peak, Ep_imp
+        slave->setHoldingRegisters(0x7200, energies);
+        connection = std::make_unique<TFormPModbus>();
+        connection->ConnectionName = QStringLiteral("Plant");
+        connection->IsNetwork = true;
+        auto& master = *connection->ModbusTcp;
+        master.setPort(slave->port());
+        master.setQueryInterval(20);
+        master.setQueryTimeout(300);
+        ASSERT_TRUE(master.Open());
+
+        form = std::make_unique<TFormDornixVIForm>(nullptr, 2, &TFormDeviceUI::Create<TFormDornixVI>);
+        form->FormCreate();
+        form->DeviceTypeIndex = 10;
+        form->DeviceTypeName = DeviceTypeOf(10)->Text;
+        form->Description = QStringLiteral("Feeder");
+        form->DeviceAddress = 7;
+        connection->AddDevice(form.get());
+    }
+
+    ~DornixVIPagesPeer() override
+    {
+        if (connection)
+            connection->StopPolling();
+        form.reset();
+        connection.reset();
+    }
+
+    bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kWaitMs); }
+
+    QString Text(const QString& name) const
+    {
+        const QWidget* page = form->UIFrame ? form->UIFrame->CurrentPage.data() : nullptr;
+        const QLabel* label = page ? page->findChild<QLabel*>(name) : nullptr;
+        return label ? label->text() : QString();
+    }
+
+    void Select(const QString& caption)
+    {
+        QTreeWidget* tree = form->UIFrame->TreeViewData;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->text(0) == caption)
+                tree->setCurrentItem(*it);
+    }
+
+    PinnedLocale locale;
+    ViShell shell;
+    ScriptedPrompt prompt;
+    std::unique_ptr<ModbusSlave> slave;
+    std::unique_ptr<TFormPModbus> connection;
+    std::unique_ptr<TFormDornixVIForm> form;
+};
+
+TEST_F(DornixVIPagesPeer, EnergyShownFromTheMeterAndPresetThere)
+{
+    ASSERT_TRUE(connection->StartPolling());
+    ASSERT_TRUE(WaitFor([&] { return form->FirmwareVersion == QLatin1String("3.50") && form->UIFrame; }));
+    // The frame is rebuilt for the identity the meter reports; the page is chosen in the one built.
+    ASSERT_TRUE(WaitFor([&] {
+        if (form->UIFrame && form->UIFrame->PageIndex != TFormDornixVIForm::PageCurrentMonthTOU)
+            Select(QStringLiteral("Current Month TOU"));
+        return Text("LabelEp_pos_peak") == QLatin1String("1234.5 kWh");
+    })) << Text("LabelEp_pos_peak").toStdString();
+
+    prompt.answerPassword(QStringLiteral("0001"));
+    prompt.answerInput(QStringLiteral("99.9"));
+    auto* label = form->UIFrame->CurrentPage->findChild<ViClickLabel*>(QStringLiteral("LabelEp_pos_peak"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->isEnabled());
+    emit label->clicked();
+    EXPECT_EQ(prompt.records().last().initial, QStringLiteral("1234.5"));
+    ASSERT_TRUE(WaitFor([&] { return Text("LabelEp_pos_peak") == QLatin1String("99.9 kWh"); }))
+        << Text("LabelEp_pos_peak").toStdString();
+    EXPECT_EQ(slave->holdingRegisters(0x720A, 2), (std::vector<uint16_t>{0, 999}));
+}
+
+}  // namespace
