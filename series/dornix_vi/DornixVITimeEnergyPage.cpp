@@ -112,7 +112,8 @@ TFrameQMT_TimeEnergyPage::TFrameQMT_TimeEnergyPage(TFormDornixVI* owner, const L
     ScrollBox1->setWidget(inner);
     ScrollBox1->setWidgetResizable(true);
     Content->insertWidget(Content->count() - 2, ScrollBox1, 1);
-    Content->setStretch(Content->indexOf(ScrollBox1), 1);
+    // The scroll box takes the page's height, not the spacer above the bottom panel.
+    Content->setStretch(Content->count() - 2, 0);
 
     // The tables the meter has by its firmware.
     const bool incremental = Form() && HasIncrementalEnergy(*Form());
