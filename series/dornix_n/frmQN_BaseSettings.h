@@ -46,6 +46,8 @@ class TFrameQN_BaseSettings : public QNGeneralSettingsPage {
     Q_OBJECT
 public:
     explicit TFrameQN_BaseSettings(TFormDornixTN* owner);
+    // This page's name for "Update Device".
+    void ButtonSetBaseSettingsClick() { ButtonSetBaseSettingClick(); }
 };
 
 class TFrameQNT_BaseSettings : public QNGeneralSettingsPage {

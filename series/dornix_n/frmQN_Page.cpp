@@ -4,6 +4,7 @@
 #include "series/dornix_n/frmDornixTN.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -93,24 +94,25 @@ QColor TFrameQN_Page::TextColor(const QWidget* control)
 
 namespace {
 
-void PaintBase(QWidget* control, QPalette::ColorRole role)
+// An edit's background: the button face, or the window colour edits have by default.
+void PaintBase(QWidget* control, bool buttonFace)
 {
     if (!control)
         return;
     QPalette palette = control->palette();
-    const QColor colour = palette.color(role);
+    const QColor colour = buttonFace ? palette.color(QPalette::Button) : QApplication::palette(control).color(QPalette::Base);
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         palette.setColor(group, QPalette::Base, colour);
     control->setPalette(palette);
     control->setAutoFillBackground(true);
-    control->setProperty("buttonFace", role == QPalette::Button);
+    control->setProperty("buttonFace", buttonFace);
 }
 
 }  // namespace
 
-void TFrameQN_Page::PaintButtonFace(QWidget* control) { PaintBase(control, QPalette::Button); }
+void TFrameQN_Page::PaintButtonFace(QWidget* control) { PaintBase(control, true); }
 
-void TFrameQN_Page::PaintWindow(QWidget* control) { PaintBase(control, QPalette::Window); }
+void TFrameQN_Page::PaintWindow(QWidget* control) { PaintBase(control, false); }
 
 bool TFrameQN_Page::PaintedButtonFace(const QWidget* control)
 {

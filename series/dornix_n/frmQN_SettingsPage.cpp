@@ -35,7 +35,9 @@ QWidget* MakeControl(QWidget* parent, const QNSettingsRow& row)
         return new QCheckBox(row.caption, parent);
     case QNBind::Radio: {
         auto* box = new QGroupBox(row.caption, parent);
-        auto* layout = new QHBoxLayout(box);
+        // Two choices side by side; longer lists one below the other.
+        QBoxLayout* layout = row.items.size() > 2 ? static_cast<QBoxLayout*>(new QVBoxLayout(box))
+                                                  : static_cast<QBoxLayout*>(new QHBoxLayout(box));
         for (const QString& item : row.items)
             layout->addWidget(new QRadioButton(item, box));
         return box;
