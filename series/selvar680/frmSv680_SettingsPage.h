@@ -1,0 +1,131 @@
+#pragma once
+
+#include "series/selvar680/Selvar680SettingsFile.h"
+#include "series/selvar680/frmSv680_Page.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QDialog;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+// How a control shows its field of the settings model.
+enum class Sv680Bind {
+    None,        // a control of the page's own (a value label, a command button)
+    Edit,        // the field's text as it stands; a real field in the general number format
+    ComboIndex,  // the item index, -1 for no selection
+    ComboText,   // the item whose text equals the field exactly; stored as the chosen text
+    ComboAnyCase,// as ComboText, the text compared without regard to case
+    Check,       // a flag
+    Radio,       // a group box of radio buttons: the index of the one checked, -1 for none
+};
+
+// One control of a settings page. The model field is named by its key in the device-settings
+// file, so the page, the writers and the file read the same field.
+struct Sv680Row {
+    const char* group;    // caption of its group box; "Caption|ObjectName" names the box
+    const char* caption;  // label caption, the check box's or radio group's own caption
+    const char* name;     // object name of the control
+    Sv680Bind bind;
+    const char* key = "";  // the field's key, "" for none
+    QStringList items = {};
+    const char* hint = "";
+    const char* unit = "";
+    const char* upDown = "";  // object name of the edit's up-down, "" for none
+    int low = 0;
+    int high = 0;
+    int maxLength = 0;
+    const char* labelName = "";  // object name of the caption label, "" for "Label" + key
+};
+
+// A column of a table of like rows (user k, DI n, alarm channel c). Names, keys and captions
+// carry "%1" for the row's number.
+struct Sv680Column {
+    const char* header;
+    const char* name;
+    Sv680Bind bind;
+    const char* key = "";
+    QStringList items = {};
+    const char* hint = "";
+    int maxLength = 0;
+    const char* caption = "";  // a check box's, a button's or a fixed label's own text
+};
+
+// The controls of a settings page, built from rows and columns by one loop each, and moved to
+// and from the model by one loop each.
+class Sv680SettingsControls {
+public:
+    // Group boxes laid out in a grid of the given columns, in the order their group first
+    // appears; a radio group is a box of its own.
+    QWidget* Build(QWidget* parent, const QList<Sv680Row>& rows, int columns = 2);
+    // A group box holding a table: the header row, then rows first .. first + count - 1, each
+    // headed by its caption.
+    QGroupBox* BuildTable(QWidget* parent, const QString& title, const QString& boxName, const QString& corner,
+                          const QStringList& rowCaptions, const QList<Sv680Column>& columns, int first = 1);
+
+    void Show(QHash<QString, Selvar680FieldRef>& fields) const;
+    // Stops at the first text a real field cannot take, with the conversion error.
+    void Store(QHash<QString, Selvar680FieldRef>& fields) const;
+
+    QWidget* Control(const QString& name) const { return m_controls.value(name); }
+    template <class T>
+    T* Control(const QString& name) const
+    {
+        return qobject_cast<T*>(Control(name));
+    }
+    QGroupBox* Group(const QString& name) const { return m_groups.value(name); }
+
+private:
+    struct Binding {
+        QWidget* control;
+        Sv680Bind bind;
+        QString key;
+    };
+    QWidget* MakeControl(QWidget* owner, Sv680Bind bind, const QString& name, const QString& caption,
+                         const QStringList& items, const QString& hint, int maxLength);
+    QList<Binding> m_bindings;
+    QHash<QString, QWidget*> m_controls;
+    QHash<QString, QGroupBox*> m_groups;
+};
+
+// The base of the Selvar 680 settings pages: the controls of its tables, the model fields by
+// key, and the "Update Device" sequence.
+class TFrameSv680_SettingsPage : public TFrameSv680_Page {
+    Q_OBJECT
+public:
+    explicit TFrameSv680_SettingsPage(TFormSelvar680* owner);
+
+    void UpdateFromModel() override;
+    void StoreToModel() override;
+
+    // The write gate, "Are you sure you want to send these parameters to the device?",
+    // StoreToModel, then the writer. False when any step stopped it.
+    bool UpdateDevice(const std::function<bool()>& writer);
+
+    Sv680SettingsControls Controls;
+
+protected:
+    QPushButton* AddButton(QWidget* parent, const QString& name, const QString& caption);
+    bool FirmwareBelow(const char* version) const;
+    QHash<QString, Selvar680FieldRef> Fields;
+};
+
+// Radio buttons and up-downs as the settings pages lay them out.
+int Sv680RadioIndex(const QGroupBox* group);
+void SetSv680RadioIndex(QGroupBox* group, int index);
+// An up-down beside an edit: two buttons that step its number through low..high, wrapping.
+QWidget* Sv680UpDown(QWidget* parent, QLineEdit* edit, const QString& name, int low, int high);
+// The background of an edit in the window or the button-face colour; the enabled state stays.
+void Sv680PaintWindow(QWidget* control);
+void Sv680PaintButtonFace(QWidget* control);
+bool Sv680PaintedButtonFace(const QWidget* control);
+
+// Every modal dialog a settings page opens runs through this: the program shows it; tests answer.
+inline std::function<int(QDialog&)> Sv680ShowModal;
+int Sv680RunModal(QDialog& dialog);

@@ -1,0 +1,424 @@
+#include "series/selvar680/tests/Selvar680FrameFixture.h"
+
+#include "series/selvar680/frmSv680_SettingsPages.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+using F = TFormSelvar680Form;
+using A = UserPrompt::Answer;
+
+const QString kSendQuestion = QStringLiteral("Are you sure you want to send these parameters to the device?");
+
+class Selvar680SettingsPagesTest : public Selvar680FrameFixture {
+protected:
+    template <class T>
+    T* Open(int pageIndex, int model = 1, bool network = false)
+    {
+        Make(model, true, network);
+        T* page = Show<T>(pageIndex);
+        EXPECT_NE(page, nullptr);
+        return page;
+    }
+    QLineEdit* Edit(const QString& name) const { return Control<QLineEdit>(name); }
+    QComboBox* Combo(const QString& name) const { return Control<QComboBox>(name); }
+    QCheckBox* Check(const QString& name) const { return Control<QCheckBox>(name); }
+    void Click(const QString& name) const { Control<QPushButton>(name)->click(); }
+    // The general model of a meter as read.
+    void FillGeneral(TSelvar680Settings& s)
+    {
+        s.DeviceAddressText = QStringLiteral("5");
+        s.Rs485Parity = 1;
+        s.ExtParity = 3;
+        s.Rs485BaudText = QStringLiteral("38400");
+        s.ExtBaudText = QStringLiteral("9600");
+        s.PasswordText = QStringLiteral("0042");
+        s.PulseConstText = QStringLiteral("1000");
+        s.PulseWidthText = QStringLiteral("80");
+        s.Do1PulseSource = 25;
+        s.Do2PulseSource = 3;
+        s.DemandType = 2;
+        s.DemandCycleText = QStringLiteral("15");
+        s.DemandSubCycleText = QStringLiteral("5");
+        s.DiSyncSource = 0;
+        s.DiTriggerCondition = 1;
+        s.BacklightTimeText = QStringLiteral("10");
+        s.CycleStartTimeText = QStringLiteral("3");
+        s.CycleShowTimeText = QStringLiteral("5");
+        s.PowerDecimalText = QStringLiteral("3");
+        s.RatedVoltageText = QStringLiteral("220");
+        s.NetModuleKind = 1;
+        s.SealOptions[1] = true;
+    }
+};
+
+// --- General ------------------------------------------------------------------------------------
+
+TEST_F(Selvar680SettingsPagesTest, GeneralPageShowsTheModelAndWritesIt)
+{
+    Make(1);
+    form->FirmwareVersion = QStringLiteral("2.60");
+    FillGeneral(form->Settings);
+    Show<TFrameSv680_BaseSetting>(F::PageGeneralSettings);
+    EXPECT_EQ(Edit("EditDevAddr")->text(), QStringLiteral("5"));
+    EXPECT_EQ(Combo("ComboDevBaud1")->currentText(), QStringLiteral("38400"));
+    EXPECT_EQ(Combo("ComboParity2")->currentText(), QStringLiteral("None1"));
+    EXPECT_EQ(Combo("ComboDO1PulseUser")->currentText(), QStringLiteral("Ep (Incoming)"));
+    EXPECT_EQ(Combo("DI_Syn_Sourse")->currentText(), QStringLiteral("DI1"));
+    EXPECT_EQ(Combo("ComboNetModuleType")->currentText(), QStringLiteral("WiFi"));
+    EXPECT_TRUE(Check("CheckNetParam")->isChecked());
+    EXPECT_TRUE(Control<QRadioButton>("RGDemandAlgorithmic_2")->isChecked());
+    // The fixed window has no sub-interval to set, but it is still written.
+    EXPECT_FALSE(Edit("EditDemandSubCycle")->isEnabled());
+    Control<QRadioButton>("RGDemandAlgorithmic_1")->click();
+    EXPECT_TRUE(Edit("EditDemandSubCycle")->isEnabled());
+    // The meter password is never shown in the clear.
+    EXPECT_EQ(Edit("EditPassword")->echoMode(), QLineEdit::Password);
+
+    Edit("EditDevAddr")->setText(QStringLiteral("7"));
+    prompt.answer(A::Yes, kSendQuestion);
+    Click("ButtonSetBaseSettings");
+    EXPECT_EQ(form->Settings.DeviceAddressText, QStringLiteral("7"));
+    EXPECT_EQ(form->Settings.DemandType, 1);
+    ASSERT_GE(form->PageQueue.size(), 3);
+    EXPECT_EQ(form->PageQueue[0], QStringLiteral("01,10,08,00,00,05,0A,00,07,00,01,00,03,96,00,25,80"));
+    EXPECT_EQ(form->PageQueue[1], QStringLiteral("01,10,08,05,00,01,02,00,2A"));
+    EXPECT_EQ(form->PageQueue[2], QStringLiteral("01,10,08,06,00,09,12,03,E8,00,50,00,19,00,03,00,01,00,0F,00,05,00,01,00,01"));
+    EXPECT_TRUE(form->PageQueue.contains(QStringLiteral("01,10,08,3A,00,01,02,00,03")));
+    EXPECT_TRUE(form->PageQueue.contains(QStringLiteral("01,10,08,AF,00,01,02,00,02")));
+}
+
+TEST_F(Selvar680SettingsPagesTest, GeneralPageRefusalsWriteNothing)
+{
+    Make(1);
+    FillGeneral(form->Settings);
+    Show<TFrameSv680_BaseSetting>(F::PageGeneralSettings);
+    prompt.answer(A::No, kSendQuestion);
+    Click("ButtonSetBaseSettings");
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_EQ(form->Settings.DeviceAddressText, QStringLiteral("5"));
+
+    // A baud rate of no item is no number: stopped before anything is queued.
+    form->Settings.Rs485BaudText = QStringLiteral("57600");
+    Frame()->ModelToPage();
+    EXPECT_EQ(Combo("ComboDevBaud1")->currentIndex(), -1);
+    prompt.answer(A::Yes, kSendQuestion).answer(A::Ok, QStringLiteral("'' is not a valid integer value"));
+    Click("ButtonSetBaseSettings");
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+
+    Edit("EditDevAddr")->setText(QStringLiteral("248"));
+    Combo("ComboDevBaud1")->setCurrentIndex(0);
+    prompt.answer(A::Yes, kSendQuestion).answer(A::Ok, QStringLiteral("Invalid device address"));
+    Click("ButtonSetBaseSettings");
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+}
+
+TEST_F(Selvar680SettingsPagesTest, GeneralPageControlsByFirmwareAndConnection)
+{
+    const struct {
+        const char* firmware;
+        bool seals;
+        bool netType;
+    } cases[] = {{"", false, false}, {"2.05", false, false}, {"2.10", true, false}, {"2.60", true, true}};
+    for (const auto& c : cases) {
+        Make(1);
+        form->FirmwareVersion = QLatin1String(c.firmware);
+        auto* page = Show<TFrameSv680_BaseSetting>(F::PageGeneralSettings);
+        EXPECT_EQ(page->Controls.Group(QStringLiteral("GroupBox4"))->isVisibleTo(page), c.seals) << c.firmware;
+        EXPECT_EQ(Combo("ComboNetModuleType")->isVisibleTo(page), c.netType) << c.firmware;
+    }
+    for (const bool network : {false, true}) {
+        auto* page = Open<TFrameSv680_BaseSetting>(F::PageGeneralSettings, 1, network);
+        EXPECT_EQ(Edit("EditPassword")->isVisibleTo(page), !network);
+        EXPECT_EQ(Control<QLabel>("Label388")->isVisibleTo(page), !network);
+        EXPECT_EQ(Control<QPushButton>("ButtonChangePassword")->isVisibleTo(page), network);
+    }
+}
+
+TEST_F(Selvar680SettingsPagesTest, PasswordDialogChecksBeforeItWrites)
+{
+    const struct {
+        const char* old;
+        const char* entered;
+        const char* repeated;
+        const char* message;  // "" for the write
+    } cases[] = {
+        {"42", "1234", "1234", "Old password is incorrect"},
+        {"0042", "1234", "1235", "The new password entered twice is inconsistent"},
+        {"0042", "12a4", "12a4", "'****' is not a valid integer value"},
+        {"0042", "1234", "1234", ""},
+    };
+    for (const auto& c : cases) {
+        auto* page = Open<TFrameSv680_BaseSetting>(F::PageGeneralSettings, 1, true);
+        form->MeterPassword = QStringLiteral("0042");
+        form->PasswordAccepted = true;
+        form->DeviceAddress = 9;
+        TFormSv680_ChangePassword dialog(page);
+        EXPECT_EQ(dialog.EditNewPassword->echoMode(), QLineEdit::Password);
+        dialog.EditOldPassword->setText(QLatin1String(c.old));
+        dialog.EditNewPassword->setText(QLatin1String(c.entered));
+        dialog.EditRepeatPassword->setText(QLatin1String(c.repeated));
+        if (*c.message)
+            prompt.answer(A::Ok, QLatin1String(c.message));
+        dialog.ButtonOK->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        if (*c.message) {
+            EXPECT_TRUE(form->PageQueue.isEmpty()) << c.message;
+            EXPECT_TRUE(form->PasswordAccepted);
+            continue;
+        }
+        EXPECT_EQ(form->PageQueue, QStringList({"01,10,08,05,00,01,02,04,D2", "01,03,08,00,00,0F"}));
+        EXPECT_FALSE(form->PasswordAccepted);
+        EXPECT_EQ(form->PendingAddress, 9);
+    }
+    for (const QString& text : prompt.texts())
+        EXPECT_FALSE(text.contains(QStringLiteral("12a4")));
+}
+
+// --- User and CT --------------------------------------------------------------------------------
+
+TEST_F(Selvar680SettingsPagesTest, UserPageWritesNamesChannelsAndCTs)
+{
+    Make(1);
+    TSelvar680Settings& s = form->Settings;
+    for (int k = 0; k < 18; ++k)
+        s.CtFullScaleTexts[k] = QString::number(100 + k);
+    s.UserChannels[1] = 19;
+    Show<TFrameSv680_UserAndCTSettings>(F::PageUserAndCTSettings);
+    EXPECT_EQ(Combo("ComboUser2Ch")->currentText(), QStringLiteral("301/201"));
+    EXPECT_EQ(Edit("EditCh118CCT")->text(), QStringLiteral("117"));
+    // Only letters and digits go into a name.
+    Edit("EditUserName1")->clear();
+    QTest::keyClicks(Edit("EditUserName1"), QStringLiteral("A B_C"));
+    EXPECT_EQ(Edit("EditUserName1")->text(), QStringLiteral("ABC"));
+    Edit("EditUserName1")->setText(QStringLiteral("AB"));
+    Combo("ComboUser1Ch")->setCurrentIndex(3);
+    Check("CheckEnableUser1")->setChecked(true);
+    Control<QRadioButton>("RadioGroup3PhaseWiring_2")->click();
+
+    prompt.answer(A::Yes, kSendQuestion);
+    Click("ButtonSetUserSettings");
+    ASSERT_EQ(form->PageQueue.size(), 40);
+    EXPECT_EQ(form->PageQueue[0], QStringLiteral("01,10,08,3F,00,03,06,41,42,00,00,00,00"));
+    EXPECT_EQ(form->PageQueue[1], QStringLiteral("01,10,08,42,00,01,02,01,03"));
+    EXPECT_EQ(form->PageQueue[35], QStringLiteral("01,10,08,86,00,01,02,00,00"));
+    EXPECT_EQ(form->PageQueue[36], QStringLiteral("01,10,08,88,00,01,02,00,02"));
+    EXPECT_TRUE(form->PageQueue[37].startsWith(QStringLiteral("01,10,08,89,00,12,24,00,64,00,65")));
+
+    form->PageQueue.clear();
+    prompt.answer(A::No, QStringLiteral("Are you sure you want to restore User and CT Settings to factory defaults?"));
+    Click("ButtonResetInitiallization");
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    prompt.answer(A::Yes);
+    Click("ButtonResetInitiallization");
+    EXPECT_EQ(form->PageQueue, QStringList({"01,10,08,AD,00,01,02,00,AA", "01,03,08,3F,00,4A", "01,03,08,89,00,12"}));
+}
+
+// --- Alarm --------------------------------------------------------------------------------------
+
+TEST_F(Selvar680SettingsPagesTest, AlarmPageListsParametersByGroupAndWritesIndexes)
+{
+    Make(0);
+    Show<TFrameSv680_AlarmSettings>(F::PageAlarmSettings);
+    Combo("ComboAlarmVar1")->setCurrentIndex(0);
+    Frame()->Page()->findChild<QComboBox*>(QStringLiteral("ComboAlarmVar1"))->activated(0);
+    QStringList names;
+    for (int i = 0; i < Combo("ComboAlarmVar1DataType")->count(); ++i)
+        names << Combo("ComboAlarmVar1DataType")->itemText(i);
+    EXPECT_EQ(names, QStringList({"Watt Total", "Watt A", "Watt B", "Watt C"}));
+
+    Make(1);
+    TSelvar680Settings& s = form->Settings;
+    s.AlarmGroups[0] = 1;
+    s.AlarmParameterNames[0] = QStringLiteral("pwr factor a (ch118)");
+    for (int c = 0; c < 10; ++c) {
+        s.AlarmSetpointTexts[c] = QStringLiteral("80 %");
+        s.AlarmDelayTexts[c] = QStringLiteral("100");
+    }
+    s.AlarmSetpointTexts[1] = QStringLiteral("-5");
+    s.AlarmEnabled = true;
+    s.AlarmChannelEnabled[9] = true;
+    Show<TFrameSv680_AlarmSettings>(F::PageAlarmSettings);
+    EXPECT_EQ(Combo("ComboAlarmVar1")->currentText(), QStringLiteral("Real-Time Metering(User)"));
+    EXPECT_EQ(Combo("ComboAlarmVar1DataType")->currentText(), QStringLiteral("Pwr Factor A (CH118)"));
+    Combo("ComboAlarmCondition1")->setCurrentIndex(2);
+    Combo("ComboAlarmOutputRO_1")->setCurrentIndex(4);
+    prompt.answer(A::Yes, kSendQuestion);
+    Click("ButtonSetAlarmSettings");
+    ASSERT_EQ(form->PageQueue.size(), 4);
+    EXPECT_TRUE(form->PageQueue[0].startsWith(
+        QStringLiteral("01,10,10,5B,00,32,64,00,76,00,03,00,50,00,64,00,04,00,00,00,01,FF,FB,00,64,00,00")))
+        << form->PageQueue[0].toStdString();
+    EXPECT_EQ(form->PageQueue[1], QStringLiteral("01,10,08,2B,00,02,04,00,01,02,00"));
+
+    // A setpoint that is no number stops the write before anything is queued.
+    form->PageQueue.clear();
+    Edit("EditAlarmTarget3")->setText(QStringLiteral("x"));
+    prompt.answer(A::Yes, kSendQuestion).answer(A::Ok);
+    Click("ButtonSetAlarmSettings");
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+}
+
+// --- DI, RO and Event ---------------------------------------------------------------------------
+
+TEST_F(Selvar680SettingsPagesTest, InputPageFollowsTheMetersInputKindsAndClearsCounters)
+{
+    Make(1);
+    TSelvar680Settings& s = form->Settings;
+    for (int n = 0; n < 8; ++n) {
+        s.DiTypes[n] = 1;
+        s.DiPulseTexts[n] = QStringLiteral("10");
+        s.DiUnitValueTexts[n] = QStringLiteral("0.125");
+    }
+    s.DiTypes[2] = 0;
+    s.DiIsState[2] = true;
+    s.RoPulseWidthText = QStringLiteral("500");
+    s.RoAlarmOutputTimeText = QStringLiteral("60");
+    s.EventAlarmEnabled[0] = s.EventAlarmEnabled[11] = true;
+    s.EventAlarmRelays[11] = 3;
+    Show<TFrameSv680_DIROandEventAlarmSettings>(F::PageDIROEventSettings);
+    Frame()->RegistersResponse(0x080F, QList<uint16_t>(28, 0));
+    EXPECT_FALSE(Edit("EditDI3Pulse")->isEnabled());
+    EXPECT_TRUE(Edit("EditDI2Pulse")->isEnabled());
+    EXPECT_EQ(Combo("CBEventAlarmOutputRO_12")->currentText(), QStringLiteral("Relay 4"));
+    Combo("ComboDI3Type")->setCurrentIndex(1);
+    Combo("ComboDI3Type")->activated(1);
+    EXPECT_TRUE(Edit("EditDI3Pulse")->isEnabled());
+
+    prompt.answer(A::Yes, kSendQuestion);
+    Click("ButtonSetDIROSettings");
+    ASSERT_EQ(form->PageQueue.size(), 5);
+    // 0.125 x 100 = 12.5 goes to the even 12.
+    EXPECT_TRUE(form->PageQueue[0].startsWith(QStringLiteral("01,10,08,0F,00,19,32,00,FF,00,0A")));
+    EXPECT_TRUE(form->PageQueue[0].contains(QStringLiteral("00,0A,00,0C,00,0C")));
+    EXPECT_EQ(form->PageQueue[2], QStringLiteral("01,10,08,2D,00,04,08,08,01,00,00,00,C0,00,3C"));
+
+    form->PageQueue.clear();
+    prompt.answer(A::Yes, QStringLiteral("Are you sure you want to reset DI 3 Counter?"));
+    Click("ButtonClearDI3");
+    prompt.answer(A::No, QStringLiteral("Are you sure you want to reset DI 8 Counter?"));
+    Click("ButtonClearDI8");
+    EXPECT_EQ(form->PageQueue, QStringList({"01,10,08,38,00,01,02,00,04"}));
+}
+
+// --- Pulse Input --------------------------------------------------------------------------------
+
+TEST_F(Selvar680SettingsPagesTest, PulseInputNamesAreCleanedAndRatiosNeverZero)
+{
+    Make(1);
+    form->Settings.DiTypes.fill(1);
+    form->Settings.DiTypes[3] = 0;
+    Show<TFrameSv680_PulseInputSettings>(F::PagePulseInput);
+    EXPECT_EQ(Edit("EditDI1_Ratio")->text(), QStringLiteral("1"));
+    Edit("EditDI1")->setText(QStringLiteral("  Water, main.  "));
+    Edit("EditDI4")->setText(QStringLiteral("Gas"));
+    Edit("EditDI2_Ratio")->setText(QStringLiteral("0"));
+    Edit("EditDI3_Ratio")->setText(QStringLiteral("0.25"));
+    Click("ButtonUpdate");
+    EXPECT_EQ(form->Settings.PulseInputNames[0], QStringLiteral("Water main"));
+    EXPECT_EQ(Edit("EditDI1")->text(), QStringLiteral("Water main"));
+    EXPECT_EQ(form->PulseInputRatios[1], 1.0);
+    EXPECT_EQ(Edit("EditDI2_Ratio")->text(), QStringLiteral("1"));
+    EXPECT_EQ(Edit("EditDI3_Ratio")->text(), QStringLiteral("0.25"));
+    ASSERT_EQ(form->PulseInputColumns.size(), 8);
+    EXPECT_EQ(form->PulseInputColumns[0].Name, QStringLiteral("Water main"));
+    // A state input keeps its name but gives no record.
+    EXPECT_EQ(form->Settings.PulseInputNames[3], QStringLiteral("Gas"));
+    EXPECT_EQ(form->PulseInputColumns[3].Name, QString());
+
+    // A ratio that is no number stops there: the names are stored, the records not rebuilt.
+    Edit("EditDI5")->setText(QStringLiteral("Heat"));
+    Edit("EditDI2_Ratio")->setText(QStringLiteral("x"));
+    prompt.answer(A::Ok, QStringLiteral("'x' is not a valid floating point value"));
+    Click("ButtonUpdate");
+    EXPECT_EQ(form->Settings.PulseInputNames[4], QStringLiteral("Heat"));
+    EXPECT_EQ(form->PulseInputColumns[4].Name, QString());
+
+    form->Settings.DiIsState[3] = true;
+    Frame()->RegistersResponse(0x080F, QList<uint16_t>(28, 0));
+    EXPECT_EQ(Text("LabelDI4"), QStringLiteral("State"));
+    EXPECT_EQ(Text("LabelDI1"), QStringLiteral("Counter"));
+    EXPECT_FALSE(Edit("EditDI4")->isEnabled());
+    EXPECT_TRUE(Sv680PaintedButtonFace(Edit("EditDI4_Ratio")));
+    EXPECT_TRUE(Edit("EditDI1")->isEnabled());
+}
+
+TEST_F(Selvar680SettingsPagesTest, PulseInputPageIsLockedWhileLogging)
+{
+    Make(1);
+    shell.loggingRunning = true;
+    Show<TFrameSv680_PulseInputSettings>(F::PagePulseInput);
+    EXPECT_FALSE(Edit("EditDI1")->isEnabled());
+    EXPECT_FALSE(Combo("ComboBoxDI8_Unit")->isEnabled());
+    EXPECT_FALSE(Control<QPushButton>("ButtonUpdate")->isEnabled());
+    EXPECT_FALSE(Control<QPushButton>("ButtonAdvanced")->isEnabled());
+}
+
+// --- Net Module ---------------------------------------------------------------------------------
+
+TEST_F(Selvar680SettingsPagesTest, NetModulePageWritesAddressesAndAsksForTheRestart)
+{
+    Make(1);
+    TSelvar680Settings& s = form->Settings;
+    s.NetDhcp = true;
+    for (QString& ip : s.NetIpTexts)
+        ip = QStringLiteral("  0.  0.  0.  0");
+    s.NetModbusPortText = QStringLiteral("502");
+    s.NetWebPortText = QStringLiteral("80");
+    s.NetMacText = QStringLiteral("00-1A-2B-3C-4D-5E");
+    auto* page = Show<TFrameSv680_NetModuleSettings>(F::PageNetModule);
+    EXPECT_FALSE(Edit("MaskEditIP")->isEnabled());
+    EXPECT_TRUE(Sv680PaintedButtonFace(Edit("MaskEditIP")));
+    EXPECT_EQ(Text("LabelMACAddrCaption"), QStringLiteral("00-1A-2B-3C-4D-5E"));
+    EXPECT_FALSE(page->Controls.Group(QStringLiteral("GroupBoxWiFi"))->isVisibleTo(page));
+
+    prompt.answer(A::Yes, kSendQuestion).answer(A::No, QStringLiteral("Are you sure you want to restart ZRQ-Net module?"));
+    Click("ButtonUpdate");
+    EXPECT_EQ(form->PageQueue, QStringList({"01,10,01,02,00,01,02,00,01", "01,10,01,0D,00,02,04,01,F6,00,50",
+                                            "01,03,01,02,00,0D"}));
+
+    form->PageQueue.clear();
+    Control<QRadioButton>("RadioManualIP")->click();
+    EXPECT_TRUE(Edit("MaskEditIP")->isEnabled());
+    Edit("MaskEditIP")->setText(QStringLiteral("192.168.1.100"));
+    prompt.answer(A::Yes, kSendQuestion).answer(A::Yes, QStringLiteral("Are you sure you want to restart ZRQ-Net module?"));
+    Click("ButtonUpdate");
+    EXPECT_EQ(form->Settings.NetIpTexts[0], QStringLiteral("192.168.  1.100"));
+    ASSERT_EQ(form->PageQueue.size(), 4);
+    EXPECT_TRUE(form->PageQueue[0].startsWith(QStringLiteral("01,10,01,02,00,0B,16,00,00,C0,A8,01,64,00,00")));
+    EXPECT_EQ(form->PageQueue[3], QStringLiteral("01,10,00,FF,00,01,02,00,01"));
+
+    form->PageQueue.clear();
+    prompt.answer(A::Yes);
+    Click("ButtonResetInitiallization");
+    EXPECT_EQ(form->PageQueue, QStringList({"01,10,00,FF,00,01,02,00,02", "01,03,01,02,00,0D"}));
+}
+
+TEST_F(Selvar680SettingsPagesTest, NetModule2PageWritesTextsAndMailContents)
+{
+    Make(1);
+    form->FirmwareVersion = QStringLiteral("2.10");
+    form->Settings.MailIntervalText = QStringLiteral("60");
+    form->Settings.NetPassword = QStringLiteral("secret");
+    Show<TFrameSv680_NetModuleSettings2>(F::PageNetModule2);
+    EXPECT_EQ(Edit("EditPassword")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(Edit("EditSMTPUserPassword")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(Edit("EditSMTPUserPassword")->toolTip(), QStringLiteral("At most 12 chars (ASCII)"));
+    EXPECT_FALSE(Check("CheckTOUCurrMonth")->isVisibleTo(Frame()->Page()));
+    Edit("EditDeviceDescription")->setText(QStringLiteral("AB"));
+    Check("CheckRealTimeMetering")->setChecked(true);
+    Check("CheckSOEEvent")->setChecked(true);
+    prompt.answer(A::Yes, kSendQuestion).answer(A::No);
+    Click("ButtonUpdate");
+    ASSERT_EQ(form->PageQueue.size(), 8);
+    EXPECT_TRUE(form->PageQueue[0].startsWith(QStringLiteral("01,10,02,00,00,0F,1E,41,42,00,00")));
+    EXPECT_TRUE(form->PageQueue[6].startsWith(QStringLiteral("01,10,02,61,00,3F,7E")));
+    EXPECT_TRUE(form->PageQueue[6].endsWith(QStringLiteral("00,3C,80,02"))) << form->PageQueue[6].toStdString();
+}
+
+}  // namespace
