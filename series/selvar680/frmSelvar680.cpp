@@ -4,6 +4,7 @@
 #include "app/frmPModbus.h"
 #include "series/selvar680/frmSelvar680Form.h"
 #include "series/selvar680/frmSv680_Pages.h"
+#include "series/selvar680/frmSv680_SettingsPages.h"
 
 #include <QLabel>
 #include <QMetaObject>
@@ -69,18 +70,18 @@ const PageRow kPageRows[] = {
     {F::PageSystemEventLog, Tree::Readings, {"System Event Log"}, P::Event, nullptr, MakePage<TFrameSv680_Event>},
     {F::PageDataLog, Tree::Readings, {"Data Log"}, P::DataLog, nullptr, nullptr},
     {F::PageDeviceInfo, Tree::Readings, {"Device Information"}, P::MeterInfo, nullptr, MakePage<TFrameSv680_MeterInfo>},
-    {F::PageGeneralSettings, Tree::Settings, {"Power Meter", "General"}, P::BaseSetting, nullptr, nullptr},
-    {F::PageUserAndCTSettings, Tree::Settings, {"Power Meter", "User and CT"}, P::UserAndCTSettings, nullptr, nullptr},
-    {F::PageDIROEventSettings, Tree::Settings, {"Power Meter", "DI, RO and Event"}, P::DIROandEventAlarmSettings, nullptr, nullptr},
-    {F::PageAlarmSettings, Tree::Settings, {"Power Meter", "Alarm"}, P::AlarmSettings, nullptr, nullptr},
-    {F::PageNetModule, Tree::Settings, {"Power Meter", "Net Module"}, P::NetModuleSettings, nullptr, nullptr},
-    {F::PageNetModule2, Tree::Settings, {"Power Meter", "Net Module 2"}, P::NetModuleSettings2, nullptr, nullptr},
+    {F::PageGeneralSettings, Tree::Settings, {"Power Meter", "General"}, P::BaseSetting, nullptr, MakePage<TFrameSv680_BaseSetting>},
+    {F::PageUserAndCTSettings, Tree::Settings, {"Power Meter", "User and CT"}, P::UserAndCTSettings, nullptr, MakePage<TFrameSv680_UserAndCTSettings>},
+    {F::PageDIROEventSettings, Tree::Settings, {"Power Meter", "DI, RO and Event"}, P::DIROandEventAlarmSettings, nullptr, MakePage<TFrameSv680_DIROandEventAlarmSettings>},
+    {F::PageAlarmSettings, Tree::Settings, {"Power Meter", "Alarm"}, P::AlarmSettings, nullptr, MakePage<TFrameSv680_AlarmSettings>},
+    {F::PageNetModule, Tree::Settings, {"Power Meter", "Net Module"}, P::NetModuleSettings, nullptr, MakePage<TFrameSv680_NetModuleSettings>},
+    {F::PageNetModule2, Tree::Settings, {"Power Meter", "Net Module 2"}, P::NetModuleSettings2, nullptr, MakePage<TFrameSv680_NetModuleSettings2>},
     {F::PageDataLog1Settings, Tree::Settings, {"Power Meter", "Data Log 1"}, P::DataLog1Settings, nullptr, nullptr},
     {F::PageDataLog2Settings, Tree::Settings, {"Power Meter", "Data Log 2"}, P::DataLog2Settings, nullptr, nullptr},
     {F::PageDataLog3Settings, Tree::Settings, {"Power Meter", "Data Log 3"}, P::DataLog3Settings, nullptr, nullptr},
     {F::PageTOUSettings, Tree::Settings, {"Power Meter", "TOU"}, P::TOUSettings, nullptr, nullptr},
     {F::PageTenYearHoliday, Tree::Settings, {"Power Meter", "Ten Years Holiday"}, P::TenYearHoliday, nullptr, nullptr},
-    {F::PagePulseInput, Tree::Settings, {"Pulse Input"}, P::PulseInputSettings, nullptr, nullptr},
+    {F::PagePulseInput, Tree::Settings, {"Pulse Input"}, P::PulseInputSettings, nullptr, MakePage<TFrameSv680_PulseInputSettings>},
 };
 
 const PageRow* RowOf(int pageIndex)
