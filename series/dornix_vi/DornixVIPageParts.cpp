@@ -117,7 +117,7 @@ QFrame* AddValuePanel(TFrameQM_Page* page, const QString& name, const QString& t
         caption->setObjectName(QStringLiteral("Caption_") + QLatin1String(row.name));
         QLabel* value = clickable ? new ViClickLabel(panel) : new QLabel(panel);
         value->setObjectName(QLatin1String(row.name));
-        value->setMinimumWidth(110);
+        value->setMinimumWidth(80);
         TFrameQM_Page::SetTextColor(value, TFrameQM_Page::ValueColor());
         if (clickable) {
             QFont underlined = value->font();
