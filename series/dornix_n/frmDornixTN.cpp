@@ -1,6 +1,7 @@
 #include "series/dornix_n/frmDornixTN.h"
 
 #include "app/UserPrompt.h"
+#include "app/glbMain.h"
 #include "app/frmPModbus.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 #include "series/dornix_n/frmQN_Page.h"
@@ -510,8 +511,15 @@ void TFormDornixTN::ModelToPage()
 void TFormDornixTN::PageToModel()
 {
     TFormDeviceUI::PageToModel();
-    if (TFrameQN_Page* page = Page(); page && SettingsPageClasses().contains(page->PageClass()))
+    TFrameQN_Page* page = Page();
+    if (!page || !SettingsPageClasses().contains(page->PageClass()))
+        return;
+    try {
         page->StoreToModel();
+    } catch (const ConversionError& error) {
+        // A ratio of no number keeps the model's value; the export goes on with it.
+        Prompt().error(error.message());
+    }
 }
 
 // --- page state ----------------------------------------------------------------------------------

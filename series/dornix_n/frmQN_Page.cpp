@@ -1,6 +1,7 @@
 #include "series/dornix_n/frmQN_Page.h"
 
 #include "app/UserPrompt.h"
+#include "app/glbMain.h"
 #include "series/dornix_n/frmDornixTN.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 
@@ -50,8 +51,13 @@ bool TFrameQN_Page::WriteSettings(const std::function<void(TFormDornixTNForm&)>&
         return false;
     // The model takes the controls only once the user has agreed to send them.
     StoreToModel();
-    if (writer)
-        writer(*m_form);
+    try {
+        if (writer)
+            writer(*m_form);
+    } catch (const ConversionError& error) {
+        // A setting that holds no number ends the writer; it must not end the program.
+        Prompt().error(error.message());
+    }
     return true;
 }
 

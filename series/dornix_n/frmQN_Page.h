@@ -51,8 +51,9 @@ public:
     QVBoxLayout* Content = nullptr;
     QWidget* PanelButtom = nullptr;
 
-    // "Update Device": the write gate, the question, StoreToModel and the group's writer. False
-    // when the gate or the answer stopped it (nothing stored, nothing queued).
+    // "Update Device": the write gate, the question, StoreToModel and the group's writer, whose
+    // conversion error is shown. False when the gate or the answer stopped it (nothing stored,
+    // nothing queued).
     bool WriteSettings(const std::function<void(TFormDornixTNForm&)>& writer);
     // A command: the write gate, then a Yes/No question; true when it may go.
     bool ConfirmCommand(const QString& question, const QString& caption = QStringLiteral("Confirm"));

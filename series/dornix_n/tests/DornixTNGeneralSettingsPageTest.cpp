@@ -104,6 +104,15 @@ TEST_F(DornixTNGeneralSettingsPageTest, RefusedEntriesStoreOrQueueNothing)
     EXPECT_EQ(form->Settings.Text("Address"), "248");
     EXPECT_TRUE(form->PageQueue.isEmpty());
 
+    // A ratio that holds no number ends the writer with the conversion error, shown.
+    C(page, "EditDevAddr")->setText("12");
+    C(page, "EditPT1")->setText("abc");
+    prompt.answer(A::Yes, kSend).answer(A::Ok);
+    page->ButtonSetBaseSetting->click();
+    EXPECT_EQ(prompt.records().last().caption, "Error");
+    EXPECT_EQ(form->Settings.Text("PT1"), "abc");
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+
     // Over the network a wrong meter password stops before the question.
     page = OpenGeneral(2, "3.12", true);
     form->MeterPassword = "1234";

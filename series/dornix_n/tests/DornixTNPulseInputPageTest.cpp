@@ -107,6 +107,13 @@ TEST_F(DornixTNPulseInputPageTest, ARatioOfNoNumberStopsWithTheConversionError)
     EXPECT_EQ(form->Settings.Number("DI3_Ratio"), 4.0);
     // The page still shows what was typed.
     EXPECT_EQ(C(page, "EditDI2_Ratio")->text(), "abc");
+
+    // Taking the page for a settings file shows the error too, and goes on.
+    C(page, "EditDI1")->setText("Flow 2");
+    prompt.answer(A::Ok);
+    Frame()->PageToModel();
+    EXPECT_EQ(prompt.records().last().caption, "Error");
+    EXPECT_EQ(form->Settings.Text("DI1_Name"), "Flow 2");
 }
 
 TEST_F(DornixTNPulseInputPageTest, LockedWhileLoggingAndAdvancedOptionsReloadTheLists)
