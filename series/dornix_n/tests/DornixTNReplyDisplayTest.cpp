@@ -447,3 +447,52 @@ TEST_F(DornixTNReplyDisplayTest, TimeOfUseFaultWordReportsTheLowestFault)
 }
 
 }  // namespace
+
+namespace {
+
+// The frame's own cases on the series' real pages, as the logic form passes the blocks on.
+TEST_F(DornixTNReplyDisplayTest, BlocksReachTheRealPagesControls)
+{
+    Make(2, "3.01");
+    Frame()->ShowPage(F::PageEnergy);
+    QList<uint16_t> energies = Zeros(84);
+    energies[1] = 123;       // Ep_imp
+    energies[2 * 41 + 1] = 7;  // Esc_exp
+    form->F03Response(0x2080, energies);
+    EXPECT_EQ(Text("LabelEp_imp"), "12.3 kWh");
+    EXPECT_EQ(Text("LabelEsc_exp"), "0.7 kVAh");
+    form->PulseInputColumns[2] = TInputColumn{"Gas", "Volume", "1", "m3", {}};
+    Frame()->RegistersResponse(0x2160, {0, 0, 0, 0, 0, 42, 0, 0});
+    EXPECT_EQ(Text("LabelName1"), "Gas");
+    EXPECT_EQ(Text("LabelReading1"), "42");
+
+    Frame()->ShowPage(F::PageRealTime);
+    QList<uint16_t> readings = Zeros(98);
+    PutSingle(readings, 2, 230.5f);
+    Frame()->RegistersResponse(0x2180, readings);
+    EXPECT_EQ(Text("LabelVa"), "230.5 V");
+
+    Frame()->ShowPage(F::PageDigitalIO);
+    Frame()->RegistersResponse(0x2160, {0, 0, 0, 5, 0, 0, 0, 0});
+    Frame()->CoilsResponse(0, {true, false});
+    EXPECT_EQ(Text("LabelDI2Counter"), "5");
+    EXPECT_EQ(Text("LabelDO1"), "ON");
+
+    Frame()->ShowPage(F::PageMaxMin);
+    auto* list = Frame()->Control<QTreeWidget>("ListViewMaxMin");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->topLevelItemCount(), 31);
+    QList<uint16_t> maxima = Zeros(124);
+    maxima[3] = 2301;
+    Frame()->RegistersResponse(0x3000, maxima);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "230.1 V");
+
+    Make(0, "2.00");
+    Frame()->ShowPage(F::PageEnergyTHD);
+    QList<uint16_t> totals = Zeros(10);
+    totals[7] = 25;
+    Frame()->RegistersResponse(0x0156, totals);
+    EXPECT_EQ(Text("LabelEq_C"), "2.5 kvarh");
+}
+
+}  // namespace
