@@ -62,8 +62,8 @@ struct PageRow {
 const PageRow kPageRows[] = {
     {F::PageRealTime, Tree::Readings, {"Real-Time Metering"}, P::Sv680_Base, P::Sv687_Base, MakePage<TFrameSv680_RealTime>},
     {F::PageDIRO, Tree::Readings, {"DI and RO"}, P::DIRO, nullptr, MakePage<TFrameSv680_DIRO>},
-    {F::PageEnergy, Tree::Readings, {"Energy"}, P::Energy, nullptr, nullptr},
-    {F::PageDemand, Tree::Readings, {"Demand"}, P::Sv680_Demand, P::Sv687_Demand, nullptr},
+    {F::PageEnergy, Tree::Readings, {"Energy"}, P::Energy, nullptr, MakePage<TFrameSv680_Energy>},
+    {F::PageDemand, Tree::Readings, {"Demand"}, P::Sv680_Demand, P::Sv687_Demand, MakePage<TFrameSv680_Demand>},
     {F::PageHarmonics, Tree::Readings, {"Harmonics"}, P::Harmonious, nullptr, nullptr},
     {F::PageSOELog, Tree::Readings, {"SOE Log"}, P::SOE, nullptr, MakePage<TFrameSv680_SOE>},
     {F::PageAlarmLog, Tree::Readings, {"Alarm Log"}, P::Alarm, nullptr, MakePage<TFrameSv680_Alarm>},

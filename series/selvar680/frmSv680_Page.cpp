@@ -91,8 +91,13 @@ void TFrameSv680_Page::SetText(QLabel* label, const QString& text)
 
 QWidget* TFrameSv680_Page::AddPanel(const QString& name)
 {
-    auto* panel = new QWidget(PanelButtom->parentWidget());
+    auto* panel = new QWidget(PanelParent());
     panel->setObjectName(name);
+    return AddPanel(panel);
+}
+
+QWidget* TFrameSv680_Page::AddPanel(QWidget* panel)
+{
     panel->setMaximumWidth(ReferenceWidth);
     Content->insertWidget(Content->indexOf(PanelButtom), panel);
     return panel;

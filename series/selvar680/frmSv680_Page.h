@@ -66,6 +66,9 @@ public:
 protected:
     // A panel of the page, limited to the reference width, added to Content.
     QWidget* AddPanel(const QString& name);
+    QWidget* AddPanel(QWidget* panel);
+    // The parent of the page's panels.
+    QWidget* PanelParent() const { return PanelButtom->parentWidget(); }
     // A blue value label, empty, under its name.
     QLabel* ValueLabel(const QString& name, QWidget* parent);
 

@@ -150,3 +150,41 @@ public:
 private:
     void ShowSealStatusByFirmware();
 };
+
+// The "Demand" page of both models: present, predicted and maximum demand with its time, of the
+// incoming circuit and the chosen user. Model 0 (TFrameSv680_Demand) shows active powers only,
+// model 1 (TFrameSv687_Demand) currents and all three powers.
+class TFrameSv680_Demand : public TFrameSv680_UserPage {
+    Q_OBJECT
+public:
+    explicit TFrameSv680_Demand(TFormSelvar680* owner);
+    QString PageClass() const override;
+    void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
+    void EnableUserLabels() override;
+    void ButtonClearDemaClick();
+
+private:
+    // The first register of a demand group (-1: none shown): quantity 0..3 (I, P, Q, S),
+    // phase 0..3 (A, B, C, total), of the incoming circuit or the user.
+    int GroupRegister(bool user, int quantity, int phase) const;
+    QLabel* ValueOf(bool user, int quantity, int phase, int column) const;
+
+    bool m_full;
+};
+
+// The "Energy" page: real-time energies and the energies of the current and prior month by
+// tariff, of the incoming circuit and the chosen user; energy clear and presets by click.
+class TFrameSv680_Energy : public TFrameSv680_UserPage {
+    Q_OBJECT
+public:
+    explicit TFrameSv680_Energy(TFormSelvar680* owner);
+    void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
+    void EnableUserLabels() override;
+    void ButtonClearEnergyClick();
+    // A click on a value: the input box, then the preset of its counter. Nothing for the prior
+    // month.
+    void ValueClick(QLabel* label);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
