@@ -15,6 +15,7 @@
 #include "series/dornix_n/frmQN_PhasorPages.h"
 #include "series/dornix_n/frmQNB_NetModuleSettings.h"
 #include "series/dornix_n/frmQNT_PulseInputSettings.h"
+#include "series/dornix_n/frmQNT_TOUSettings.h"
 
 #include <QLabel>
 #include <QMetaObject>
@@ -183,8 +184,8 @@ const PageClassRow kPageClasses[] = {
     {F::PageIOSettings, P::QNT_OutputSettings, [](const Build& b) { return b.from201 || b.model == 2; },
      Make<TFrameQNT_OutputSettings>},
     {F::PageIOSettings, P::QN_OutputSettings, nullptr, Make<TFrameQN_OutputSettings>},
-    {F::PageTOUSettings, P::QNT_TOUSettings, nullptr, nullptr},
-    {F::PageTOUHolidaySettings, P::QNT_TOUHolidaySettings, nullptr, nullptr},
+    {F::PageTOUSettings, P::QNT_TOUSettings, nullptr, Make<TFrameQNT_TOUSettings>},
+    {F::PageTOUHolidaySettings, P::QNT_TOUHolidaySettings, nullptr, Make<TFrameQNT_TOUHolidaySettings>},
     {F::PagePulseInput, P::QNT_PulseInputSettings, nullptr, Make<TFrameQNT_PulseInputSettings>},
     {F::PageEnergyTHD, P::QN_EnergyTHD, nullptr, Make<TFrameQN_EnergyTHD>},
     {F::PageVoltageSpectrum, P::QN9_THD_V, [](const Build& b) { return b.from301; }, Make<TFrameQN9_THD_V>},

@@ -6,6 +6,7 @@
 #include "series/dornix_vi/frmDornixVIForm.h"
 #include "series/dornix_vi/frmQMT_SumTimeEnergy.h"
 #include "series/dornix_vi/frmQMT_UltimoTimeEnergy.h"
+#include "series/dornix_vi/frmQMT_TOUSettings.h"
 #include "series/dornix_vi/frmQM_Base.h"
 #include "series/dornix_vi/frmQM_AnalogInputSettings.h"
 #include "series/dornix_vi/frmQM_PulseInputSettings.h"
@@ -182,8 +183,8 @@ const PageClassRow kPageClasses[] = {
     {F::PageDataLog1Settings, P::QMG_DataLog1Settings, nullptr, MakePage<TFrameQMG_DataLog1Settings>},
     {F::PageDataLog2Settings, P::QMG_DataLog2Settings, nullptr, MakePage<TFrameQMG_DataLog2Settings>},
     {F::PageDataLog3Settings, P::QMG_DataLog3Settings, nullptr, MakePage<TFrameQMG_DataLog3Settings>},
-    {F::PageTOUSettings, P::QMT_TOUSettings, nullptr, nullptr},
-    {F::PageHolidaySettings, P::QMT_TOUHolidaySettings, nullptr, nullptr},
+    {F::PageTOUSettings, P::QMT_TOUSettings, nullptr, MakePage<TFrameQMT_TOUSettings>},
+    {F::PageHolidaySettings, P::QMT_TOUHolidaySettings, nullptr, MakePage<TFrameQMT_TOUHolidaySettings>},
     {F::PagePulseInput, P::QM_PulseInputSettings, nullptr, MakePage<TFrameQM_PulseInputSettings>},
     {F::PageAnalogInput, P::QM_AnalogInputSettings, nullptr, MakePage<TFrameQM_AnalogInputSettings>},
     {F::PageWaveformLog, P::QMP_Waveform, nullptr, MakePage<TFrameQMP_Waveform>},

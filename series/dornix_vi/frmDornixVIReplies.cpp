@@ -122,6 +122,7 @@ QList<BlockRoute> BuildRoutes()
         settings(0x7820, 36, P::QMT_TOUSettings),
         settings(0x7A90, 46, P::QMT_TOUSettings),
         settings(0x7ABD, 45, P::QMT_TOUSettings),
+        settings(0x7F00, 97, P::QMT_TOUSettings),
         settings(0x7AEA, 3, P::QMT_TOUHolidaySettings),
         settings(0xF700, 100, P::QMT_TOUHolidaySettings),
         settings(0xF764, 50, P::QMT_TOUHolidaySettings),

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+class TOUSettingsAccess;
+
+// The 50 holiday definitions of the holiday-code dialog, as its rows hold them: the date as
+// typed, the code and schedule list positions (-1 when nothing is selected).
+struct HolidayDefinitions {
+    static constexpr int Count = 50;
+    std::array<QString, Count> dates;
+    std::array<int, Count> codes{};
+    std::array<int, Count> schedules{};
+
+    bool operator==(const HolidayDefinitions&) const = default;
+};
+
+// The ten year slots the generation fills for the ten-year holiday page.
+struct HolidayYearTables {
+    static constexpr int Slots = 10;
+    static constexpr int Entries = 30;
+    std::array<QString, Slots> years;                                // "0" when unused
+    std::array<int, Slots> counts{};
+    std::array<std::array<QString, Entries>, Slots> entries;         // "MM-DD ID", "00-00 00" when empty
+    // The years whose table filled up, each behind a comma (",2016,2019"); empty when none.
+    QString fullYears;
+
+    HolidayYearTables();  // every slot at its reset value
+};
+
+// The holiday codes: how a definition recurs or moves from year to year.
+enum HolidayCode {
+    HolidayOnce = 0,            // the date's own year only
+    HolidaySameDate = 1,        // the same month and day every year from the date's year
+    HolidayFirstSunday = 2,     // the first Sunday on or after the month and day
+    HolidayFirstMonday = 3,
+    HolidayFirstThursday = 4,
+    HolidaySundayToMonday = 5,  // a Sunday moves to the Monday after
+    HolidayWeekendToWeekday = 6 // Saturday to the Friday before, Sunday to the Monday after
+};
+
+// Generates the year tables of the range startYear..endYear from the definitions. Only the first
+// ten years of a longer range get a slot (the holiday writer refuses such a range anyway).
+// Raises ConversionError for a year text that is no number, a definition date without a year
+// and, for the moving codes, a month and day that make no date in a year being filled; tables
+// then holds what was generated up to that point, fullYears included.
+void GenerateHolidayTables(const HolidayDefinitions& definitions, const QString& startYear, const QString& endYear,
+                           const TOUSettingsAccess& dates, HolidayYearTables& tables);
+
+// True when a definition has no code or no schedule selected: the generated tables must not
+// reach the page then.
+bool HolidayDefinitionsIncomplete(const HolidayDefinitions& definitions);

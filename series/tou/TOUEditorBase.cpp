@@ -1,0 +1,309 @@
+#include "series/tou/TOUEditors.h"
+
+#include "series/tou/TOUSettingsAccess.h"
+
+#include "app/UserPrompt.h"
+#include "app/glbMain.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+int RunTOUDialog(QDialog& dialog) { return TOUDialogRunner ? TOUDialogRunner(dialog) : dialog.exec(); }
+
+TOUEditorBase::TOUEditorBase(TOUSettingsAccess& access, QWidget* parent)
+    : QWidget(parent), m_access(access)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("ScrollBox"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("PanelContent"));
+    Column = new QVBoxLayout(content);
+    Column->setContentsMargins(4, 4, 4, 4);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+}
+
+void TOUEditorBase::UpdateFromModel()
+{
+    BeforeUpdate();
+    for (const Binding& b : m_bindings) {
+        switch (b.kind) {
+        case Bind::Text: static_cast<QLineEdit*>(b.control)->setText(m_access.Text(b.key)); break;
+        case Bind::Flag: static_cast<QCheckBox*>(b.control)->setChecked(m_access.Flag(b.key)); break;
+        case Bind::Choice: {
+            auto* combo = static_cast<QComboBox*>(b.control);
+            const int value = m_access.Choice(b.key);
+            combo->setCurrentIndex(value >= 0 && value < combo->count() ? value : -1);
+            break;
+        }
+        case Bind::Radio: {
+            // 0 the first button, 1 or more the second, a negative value changes nothing.
+            const int value = m_access.Choice(b.key);
+            if (value == 0)
+                static_cast<QRadioButton*>(b.control)->setChecked(true);
+            else if (value > 0)
+                static_cast<QRadioButton*>(b.second)->setChecked(true);
+            break;
+        }
+        }
+    }
+    AfterUpdate();
+}
+
+void TOUEditorBase::StoreToModel()
+{
+    BeforeStore();
+    for (const Binding& b : m_bindings) {
+        switch (b.kind) {
+        case Bind::Text: m_access.SetText(b.key, static_cast<QLineEdit*>(b.control)->text()); break;
+        case Bind::Flag: m_access.SetFlag(b.key, static_cast<QCheckBox*>(b.control)->isChecked()); break;
+        case Bind::Choice: m_access.SetChoice(b.key, static_cast<QComboBox*>(b.control)->currentIndex()); break;
+        case Bind::Radio: {
+            const bool first = static_cast<QRadioButton*>(b.control)->isChecked();
+            const bool second = static_cast<QRadioButton*>(b.second)->isChecked();
+            m_access.SetChoice(b.key, first ? 0 : (second ? 1 : -1));
+            break;
+        }
+        }
+    }
+    AfterStore();
+}
+
+namespace {
+
+void PlaceCaptioned(QGridLayout* grid, int row, int column, const QString& caption, QWidget* control)
+{
+    if (caption.isEmpty()) {
+        grid->addWidget(control, row, column);
+        return;
+    }
+    auto* label = new QLabel(caption, grid->parentWidget());
+    label->setBuddy(control);
+    grid->addWidget(label, row, column);
+    grid->addWidget(control, row, column + 1);
+}
+
+}  // namespace
+
+QLineEdit* TOUEditorBase::AddEdit(QGridLayout* grid, int row, int column, const QString& key, const QString& name,
+                                  const QString& caption, const QString& hint, bool readOnly)
+{
+    auto* edit = new QLineEdit(grid->parentWidget());
+    edit->setObjectName(name);
+    if (!hint.isEmpty())
+        edit->setToolTip(hint);
+    if (readOnly) {
+        edit->setReadOnly(true);
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+        edit->setPalette(palette);
+    }
+    PlaceCaptioned(grid, row, column, caption, edit);
+    m_bindings.append({key, Bind::Text, edit, nullptr});
+    return edit;
+}
+
+QCheckBox* TOUEditorBase::AddCheck(QGridLayout* grid, int row, int column, const QString& key, const QString& name,
+                                   const QString& caption)
+{
+    auto* check = new QCheckBox(caption, grid->parentWidget());
+    check->setObjectName(name);
+    grid->addWidget(check, row, column, 1, 2);
+    if (!key.isEmpty())
+        m_bindings.append({key, Bind::Flag, check, nullptr});
+    return check;
+}
+
+void TOUEditorBase::AddChoice(QGridLayout* grid, int row, int column, const QString& key, const QString& name,
+                              const QString& caption, const QStringList& items)
+{
+    auto* combo = new QComboBox(grid->parentWidget());
+    combo->setObjectName(name);
+    combo->addItems(items);
+    combo->setCurrentIndex(0);
+    PlaceCaptioned(grid, row, column, caption, combo);
+    m_bindings.append({key, Bind::Choice, combo, nullptr});
+}
+
+QGroupBox* TOUEditorBase::AddBillingMode(QWidget* parent, QGridLayout*& grid)
+{
+    auto* box = new QGroupBox(tr("Monthly Billing Mode"), parent);
+    box->setObjectName(QStringLiteral("GroupBoxBillingMode"));
+    grid = new QGridLayout(box);
+    auto* endOfMonth = new QRadioButton(tr("End of Month"), box);
+    endOfMonth->setObjectName(QStringLiteral("RadioButtonEndofMonth"));
+    auto* assign = new QRadioButton(tr("Assign"), box);
+    assign->setObjectName(QStringLiteral("RadioButtonSettingDay"));
+    auto* group = new QButtonGroup(box);
+    group->addButton(endOfMonth);
+    group->addButton(assign);
+    endOfMonth->setChecked(true);
+    grid->addWidget(endOfMonth, 0, 0);
+    grid->addWidget(assign, 0, 1);
+    m_bindings.append({QStringLiteral("BalanceType"), Bind::Radio, endOfMonth, assign});
+    return box;
+}
+
+QGroupBox* TOUEditorBase::AddEntryGroup(const QString& title, const QString& pattern, const QString& namePattern,
+                                        int count, const QString& hint)
+{
+    auto* box = new QGroupBox(title, this);
+    auto* grid = new QGridLayout(box);
+    for (int n = 1; n <= count; ++n)
+        AddEdit(grid, (n - 1) / 6, 2 * ((n - 1) % 6), pattern.arg(n), namePattern.arg(n), QString::number(n), hint);
+    Column->addWidget(box);
+    return box;
+}
+
+void TOUEditorBase::AddEnableAndRestore(QGridLayout* grid, int row, int column)
+{
+    AddCheck(grid, row, column, QStringLiteral("TOUEnable"), QStringLiteral("CheckTOUEnable"), tr("Enable TOU"));
+    CheckResetInitialization = AddCheck(grid, row + 1, column, QStringLiteral("ResetInitialization"),
+                                        QStringLiteral("CheckResetInitialization"), tr("Restore to Defaults"));
+    ButtonResetInitiallization = new QPushButton(tr("Restore to Defaults"), grid->parentWidget());
+    ButtonResetInitiallization->setObjectName(QStringLiteral("ButtonResetInitiallization"));
+    ButtonResetInitiallization->setEnabled(false);
+    grid->addWidget(ButtonResetInitiallization, row + 1, column + 2);
+    // Also a refresh that changes the box moves the button with it.
+    connect(CheckResetInitialization, &QCheckBox::toggled, ButtonResetInitiallization, &QWidget::setEnabled);
+}
+
+namespace {
+
+const QStringList& Months()
+{
+    static const QStringList items = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    return items;
+}
+const QStringList& Weekdays()
+{
+    static const QStringList items = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    return items;
+}
+const QStringList& WeekNumbers()
+{
+    static const QStringList items = {"1st", "2nd", "3rd", "4th", "5th"};
+    return items;
+}
+
+// One control of a DST start or end: a list (month, weekday, week number) or an edit.
+struct DstControl {
+    const char* key;   // with %1 = "Start" or "End"
+    const char* caption;
+    const QStringList* items;  // nullptr for an edit
+    const char* hint;
+};
+
+const DstControl kFormat1[] = {
+    {"DST%1Month1", "Month", &Months(), ""},
+    {"DST%1Day1", "Day", nullptr, "Range: 1~31"},
+    {"DST%1Hour1", "Hour", nullptr, "Range: 0~23"},
+    {"DST%1Minute1", "Minute", nullptr, "Range: 0~59"},
+    {"DST%1AjTime1", "Adjust Time", nullptr, "Range: 1~120"},
+};
+const DstControl kFormat2[] = {
+    {"DST%1Month2", "Month", &Months(), ""},
+    {"DST%1Week2", "", &Weekdays(), ""},
+    {"DST%1WeekNum2", "", &WeekNumbers(), ""},
+    {"DST%1Hour2", "at", nullptr, "Range: 0~23"},
+    {"DST%1Minute2", ":", nullptr, "Range: 0~59"},
+    {"DST%1AjTime2", "Adjust Time", nullptr, "Range: 1~120"},
+};
+
+// The start minute of format 1 is filed under the name of its edit.
+QString DstKey(const char* pattern, const QString& end)
+{
+    const QString key = QString::fromLatin1(pattern).arg(end);
+    return key == QLatin1String("DSTStartMinute1") ? QStringLiteral("EditDSTStartMinute1") : key;
+}
+
+}  // namespace
+
+QGroupBox* TOUEditorBase::AddDaylightSaving()
+{
+    auto* box = new QGroupBox(tr("Daylight Saving Time"), this);
+    box->setObjectName(QStringLiteral("GroupBoxDST"));
+    auto* layout = new QVBoxLayout(box);
+    auto* head = new QWidget(box);
+    auto* headGrid = new QGridLayout(head);
+    headGrid->setContentsMargins(0, 0, 0, 0);
+    AddCheck(headGrid, 0, 0, QStringLiteral("DSTEnable"), QStringLiteral("CheckDSTEnable"), tr("DST Enable"));
+    AddChoice(headGrid, 0, 2, QStringLiteral("DSTFormat"), QStringLiteral("CBDSTFormat"), tr("DST Format"),
+              {QStringLiteral("Format 1"), QStringLiteral("Format 2")});
+    layout->addWidget(head);
+
+    const struct {
+        const char* title;
+        const DstControl* controls;
+        int count;
+    } formats[] = {{"Format 1", kFormat1, 5}, {"Format 2", kFormat2, 6}};
+    for (const auto& format : formats) {
+        auto* formatBox = new QGroupBox(tr(format.title), box);
+        auto* formatLayout = new QVBoxLayout(formatBox);
+        for (const auto& [end, title] : {std::pair{QStringLiteral("Start"), "DST Start"}, {QStringLiteral("End"), "DST Ending"}}) {
+            auto* endBox = new QGroupBox(tr(title), formatBox);
+            auto* grid = new QGridLayout(endBox);
+            for (int i = 0; i < format.count; ++i) {
+                const DstControl& c = format.controls[i];
+                const QString key = DstKey(c.key, end);
+                const QString caption = tr(c.caption);
+                if (c.items) {
+                    AddChoice(grid, 0, 2 * i, key, QStringLiteral("CB") + key, caption, *c.items);
+                } else {
+                    const QString name = key.startsWith(QLatin1String("Edit")) ? key : QStringLiteral("Edit") + key;
+                    AddEdit(grid, 0, 2 * i, key, name, caption, tr(c.hint));
+                }
+            }
+            grid->addWidget(new QLabel(tr("Minutes"), endBox), 0, 2 * format.count);
+            formatLayout->addWidget(endBox);
+        }
+        layout->addWidget(formatBox);
+    }
+    Column->addWidget(box);
+    return box;
+}
+
+void TOUEditorBase::UpdateDevice(const std::function<void()>& send)
+{
+    if (!m_access.ConfirmDevicePassword())
+        return;
+    if (Prompt().message(QStringLiteral("Confirm"), tr("Are you sure you want to send these parameters to the device?"),
+                         UserPrompt::Icon::None, UserPrompt::Buttons::YesNo)
+        != UserPrompt::Answer::Yes)
+        return;
+    StoreToModel();
+    try {
+        send();
+    } catch (const ConversionError& error) {
+        Prompt().error(error.message());
+    }
+}
+
+void TOUEditorBase::RestoreDefaults(const QString& question, const std::function<QStringList()>& build)
+{
+    if (!m_access.ConfirmDevicePassword())
+        return;
+    if (Prompt().message(QStringLiteral("Confirm"), question, UserPrompt::Icon::None, UserPrompt::Buttons::YesNo)
+        != UserPrompt::Answer::Yes)
+        return;
+    try {
+        m_access.Queue(build());
+    } catch (const ConversionError& error) {
+        Prompt().error(error.message());
+    }
+}

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "series/tou/HolidayTables.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QBoxLayout;
+class QCheckBox;
+class QGridLayout;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class TOUSettingsAccess;
+class HolidayCodeDialog;
+
+// Runs a modal dialog of the editors; tests put a function here that drives the dialog instead.
+inline std::function<int(QDialog&)> TOUDialogRunner;
+int RunTOUDialog(QDialog& dialog);
+
+// What the time-of-use editors share: controls bound to model fields by key, moved both ways by
+// one loop, a scrolling content column and the "Update Device" flow.
+class TOUEditorBase : public QWidget {
+    Q_OBJECT
+public:
+    void UpdateFromModel();
+    void StoreToModel();
+
+    TOUSettingsAccess& Access() const { return m_access; }
+    template <class T = QWidget>
+    T* Control(const QString& name) const
+    {
+        return findChild<T*>(name);
+    }
+
+protected:
+    TOUEditorBase(TOUSettingsAccess& access, QWidget* parent);
+
+    enum class Bind { Text, Flag, Choice, Radio };
+    struct Binding {
+        QString key;
+        Bind kind;
+        QWidget* control;
+        QWidget* second;  // the second button of a radio pair
+    };
+
+    // Controls bound to a key; a caption of "" adds no label. Placed at (row, column) of grid,
+    // a captioned control taking two cells.
+    QLineEdit* AddEdit(QGridLayout* grid, int row, int column, const QString& key, const QString& name,
+                       const QString& caption, const QString& hint, bool readOnly = false);
+    QCheckBox* AddCheck(QGridLayout* grid, int row, int column, const QString& key, const QString& name,
+                        const QString& caption);
+    void AddChoice(QGridLayout* grid, int row, int column, const QString& key, const QString& name,
+                   const QString& caption, const QStringList& items);
+    // "Monthly Billing Mode": "End of Month" (0, selected at first) and "Assign" (1).
+    QGroupBox* AddBillingMode(QWidget* parent, QGridLayout*& grid);
+    // A titled group of count entries "MM-DD ID" or "HH:MM TT" keyed pattern.arg(1..count), six
+    // to a line.
+    QGroupBox* AddEntryGroup(const QString& title, const QString& pattern, const QString& namePattern, int count,
+                             const QString& hint);
+    // "Daylight Saving Time", the same on every time-of-use page.
+    QGroupBox* AddDaylightSaving();
+    // "Enable TOU", the restore check box and its button into grid from (row, column).
+    void AddEnableAndRestore(QGridLayout* grid, int row, int column);
+
+    // The gate, the question, StoreToModel and send; a conversion error is reported.
+    void UpdateDevice(const std::function<void()>& send);
+    // Restore to Defaults: the gate, question, then the requests made by build (which may raise
+    // the conversion error before anything is queued).
+    void RestoreDefaults(const QString& question, const std::function<QStringList()>& build);
+
+    virtual void BeforeUpdate() {}
+    virtual void AfterUpdate() {}
+    virtual void BeforeStore() {}
+    virtual void AfterStore() {}
+
+    QVBoxLayout* Column = nullptr;  // the scrolling content, top to bottom
+    QPushButton* ButtonResetInitiallization = nullptr;
+    QCheckBox* CheckResetInitialization = nullptr;
+
+private:
+    TOUSettingsAccess& m_access;
+    QList<Binding> m_bindings;
+};
+
+// The time-of-use settings page body of series Dornix VI and Dornix-N: parameters, billing,
+// daylight saving, 12 seasons, the alternative weekends (series VI from firmware "3.50"), 30
+// holidays and 14 daily schedules.
+class TOUSettingsEditor : public TOUEditorBase {
+    Q_OBJECT
+public:
+    struct Variant {
+        bool alternativeWeekends;  // the series has them (they show from firmware "3.50")
+        QString segmentHint;       // "Format: HH:MM TT" or "Format: HH:MM ID"
+    };
+    TOUSettingsEditor(TOUSettingsAccess& access, const Variant& variant, QWidget* parent);
+
+    void ButtonSetTOUSettingClick();
+    void ButtonResetInitiallizationClick();
+
+    // The restore write's data from the controls: 14 words; raises the conversion error.
+    QString ParameterDataFromControls() const;
+};
+
+// The submeter's time-of-use settings page body: two fault words and the current tariff, weekend
+// days, billing day and hour, 14 seasons, 30 holidays, 8 daily schedules, daylight saving.
+class SubmeterTOUEditor : public TOUEditorBase {
+    Q_OBJECT
+public:
+    SubmeterTOUEditor(TOUSettingsAccess& access, QWidget* parent);
+
+    void ButtonTOUSettingClick();
+    void ButtonResetInitiallizationClick();
+};
+
+// The report of the submeter's fault words: a line per set bit 0-7 of each word; empty when none.
+QString SubmeterTOUFaultMessage(uint16_t word1, uint16_t word2);
+
+// The ten-year holiday page body, the same for the three series but for the points of Variant.
+class TenYearHolidayEditor : public TOUEditorBase {
+    Q_OBJECT
+public:
+    struct Variant {
+        // The submeter keeps the button state through UpdateFromModel and StoreToModel; series VI
+        // and N store it at each click of the check box and set it only at construction.
+        bool submeter;
+        QString updateButtonName;    // "ButtonSetTOUHolidaySetting" or "ButtonUpdateDevice"
+        QString generateButtonName;  // the holiday-code dialog's Generate button
+        QString fullYearsMessage;    // %1 takes the list of full years
+    };
+    TenYearHolidayEditor(TOUSettingsAccess& access, const Variant& variant, QWidget* parent);
+
+    void CheckHoliSetEnableClick();
+    void ButtonHolidaySettingClick();
+    void ButtonUpdateDeviceClick();
+
+    const Variant& Settings() const { return m_variant; }
+    HolidayCodeDialog* OpenDialog() const { return m_dialog; }
+    QPushButton* ButtonHolidaySetting = nullptr;
+    QPushButton* ButtonUpdate = nullptr;
+
+    // The dialog's generated years, counts and entries into the page's controls.
+    void ApplyTables(const HolidayYearTables& tables);
+
+protected:
+    void BeforeUpdate() override;
+    void AfterUpdate() override;
+    void BeforeStore() override;
+    void AfterStore() override;
+
+private:
+    Variant m_variant;
+    QCheckBox* m_check = nullptr;
+    QPointer<HolidayCodeDialog> m_dialog;
+};
+
+// The holiday-code dialog: 50 holiday definitions, generation of the page's ten year tables,
+// and the holiday rule file.
+class HolidayCodeDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit HolidayCodeDialog(TenYearHolidayEditor* page);
+
+    void UpdateFromModel();
+    void StoreToModel();
+    void ButtonGenerateClick();
+    void ButtonSaveClick();
+    void ButtonLoadClick();
+
+    HolidayDefinitions Rows() const;
+    void ShowRows(const HolidayDefinitions& rows);
+    QPushButton* ButtonGenerate = nullptr;
+
+private:
+    TenYearHolidayEditor* m_page;
+};

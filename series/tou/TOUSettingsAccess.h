@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// What the time-of-use editors need of a series' logic form: its time-of-use and holiday fields
+// by their device-settings file keys ("TimeZone1", "Year0Hiliday1", "HolidayCode7", ...), its
+// firmware gate, the write gate and page queue, its two writers and its date routines. Each
+// series gives one small adapter, so the editors are written once.
+//
+// Besides the file keys, two fields the file does not keep are reached by name:
+// "FaultStatusWord" (the TOU fault word as the page shows it) and "HolidaySettingEnabled" (the
+// state of the "Make Holiday Settings(10 Year)" button).
+class TOUSettingsAccess {
+public:
+    virtual ~TOUSettingsAccess() = default;
+
+    virtual QString Text(const QString& key) const = 0;
+    virtual void SetText(const QString& key, const QString& value) = 0;
+    // List positions (-1 for none) and the billing mode.
+    virtual int Choice(const QString& key) const = 0;
+    virtual void SetChoice(const QString& key, int value) = 0;
+    virtual bool Flag(const QString& key) const = 0;
+    virtual void SetFlag(const QString& key, bool value) = 0;
+
+    // Whether the logic form's firmware text does not come before version (text comparison).
+    virtual bool FirmwareFrom(const char* version) const = 0;
+    // The write gate; false when the caller must stop.
+    virtual bool ConfirmDevicePassword() = 0;
+    // Appends request texts to the page queue.
+    virtual void Queue(const QStringList& requests) = 0;
+    // The series' writers, on the model. A text without a number may raise ConversionError;
+    // nothing of the failing group is queued then.
+    virtual void SendTOUSettings() = 0;
+    virtual void SendTOUHolidaySettings() = 0;
+    // Restore to Defaults: the write of the parameter block with the data given (the submeter
+    // writes its restore register alone and ignores it), then the read-backs.
+    virtual QStringList TOURestoreRequests(const QString& parameterData) const = 0;
+
+    // The series' own date routines (the same behaviour in the three series).
+    virtual QString NormalizeDateTimeText(const QString& text) const = 0;
+    virtual QDate ParseUSDate(const QString& text) const = 0;  // raises ConversionError
+    virtual QString FormatUSDate(const QDate& date) const = 0;
+};
+
+// A whole number as the editors convert it: the text trimmed, decimal digits with an optional
+// sign. Anything else raises ConversionError "'text' is not a valid integer value".
+int TOUWholeNumber(const QString& text);
+
+class TFormDeviceLogic;
+
+// The part every series' adapter shares: the write gate and the page queue of the logic form.
+class TOUDeviceAccess : public TOUSettingsAccess {
+public:
+    explicit TOUDeviceAccess(TFormDeviceLogic& logic) : m_logic(logic) {}
+    bool ConfirmDevicePassword() override;
+    void Queue(const QStringList& requests) override;
+
+private:
+    TFormDeviceLogic& m_logic;
+};

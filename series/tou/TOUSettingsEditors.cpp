@@ -1,0 +1,244 @@
+#include "series/tou/TOUEditors.h"
+
+#include "series/tou/TOUSettingsAccess.h"
+
+#include "app/glbMain.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct CountRow {
+    const char* key;
+    const char* name;
+    const char* caption;
+    const char* hint;
+};
+
+// The parameter block's counts, in register order.
+const CountRow kCounts[] = {
+    {"YearTimeZoneNo.", "EditYearTimeZoneNum", "Season Setting", "Range:0~12"},
+    {"DailyMeterNo.", "EditDailyMeterNum", "Schedule Setting", "Range: 0~14"},
+    {"DailyNo.", "EditDailyNum", "Segment Setting", "Range: 0~14"},
+    {"TariffNo.", "EditTariffNum", "Tariff Setting", "Range: 0~3"},
+    {"Weekend", "EditWeekend", "Weekend Setting", "Range: 0~127"},
+    {"WeekendNo.", "EditWeekendNum", "Weekend Schedule", "Range: 0~14"},
+    {"SpecialDayNo.", "EditSpecialDayNum", "Holiday Setting", "Range:0~30"},
+};
+
+const CountRow kSubmeterCounts[] = {
+    {"YearTimeZoneNo.", "EditYearTimeZoneNum", "Season Setting", "Range:1~14"},
+    {"DailyMeterNo.", "EditDailyMeterNum", "Schedule Setting", "Range: 1~8"},
+    {"DailyNo.", "EditDailyNum", "Segment Setting", "Range: 1~14"},
+    {"TariffNo.", "EditTariffNum", "Tariff Setting", "Range: 1~4"},
+    {"WeekendNo.", "EditWeekendNum", "Weekend Schedule", "Range: 1~8"},
+    {"SpecialDayNo.", "EditSpecialDayNum", "Holiday Setting", "Range:0~30"},
+};
+
+// The submeter's weekend days: check box, caption and file key, Monday first.
+const struct {
+    const char* name;
+    const char* caption;
+    const char* key;
+} kWeekendDays[] = {
+    {"CheckBoxMon", "Monday", "WKMon"},     {"CheckBoxTues", "Tuesday", "WKTues"}, {"CheckBoxWedn", "Wednesday", "WKWedn"},
+    {"CheckBoxThur", "Thursday", "WKThur"}, {"CheckBoxFri", "Friday", "WKFri"},    {"CheckBoxSat", "Saturday", "WKSat"},
+    {"CheckBoxSun", "Sunday", "WKSun"},
+};
+
+const QString kEntryHint = QStringLiteral("Format: MM-DD ID");
+
+QGroupBox* NewGroup(QWidget* parent, const QString& title, const QString& name, QGridLayout*& grid)
+{
+    auto* box = new QGroupBox(title, parent);
+    box->setObjectName(name);
+    grid = new QGridLayout(box);
+    return box;
+}
+
+QPushButton* AddUpdateButton(QVBoxLayout* column, QWidget* parent, const QString& name)
+{
+    auto* button = new QPushButton(QObject::tr("Update Device"), parent);
+    button->setObjectName(name);
+    column->addWidget(button, 0, Qt::AlignRight);
+    return button;
+}
+
+}  // namespace
+
+// --- series VI and N -------------------------------------------------------------------------
+
+TOUSettingsEditor::TOUSettingsEditor(TOUSettingsAccess& access, const Variant& variant, QWidget* parent)
+    : TOUEditorBase(access, parent)
+{
+    setObjectName(QStringLiteral("TOUSettingsEditor"));
+    QGridLayout* grid = nullptr;
+    Column->addWidget(NewGroup(this, tr("General"), QStringLiteral("GroupBoxGeneral"), grid));
+    int i = 0;
+    for (const CountRow& row : kCounts) {
+        AddEdit(grid, i / 2, 2 * (i % 2), QLatin1String(row.key), QLatin1String(row.name), tr(row.caption),
+                tr(row.hint));
+        ++i;
+    }
+    AddEdit(grid, i / 2, 2 * (i % 2), QStringLiteral("FaultStatusWord"), QStringLiteral("EditFaultStatusWord"),
+            tr("Fault Status Word"), {}, true);
+
+    QGroupBox* billing = AddBillingMode(this, grid);
+    AddEdit(grid, 1, 0, QStringLiteral("BalanceTime"), QStringLiteral("EditBalanceTime"), tr("Time"),
+            tr("Format: DD HH:MM:SS"));
+    AddEnableAndRestore(grid, 0, 2);
+    Column->addWidget(billing);
+
+    AddDaylightSaving();
+    AddEntryGroup(tr("TOU Seasons"), QStringLiteral("TimeZone%1"), QStringLiteral("EditTimeZone%1"), 12, kEntryHint);
+
+    // The alternative weekends exist for the page's life or not at all.
+    if (variant.alternativeWeekends && access.FirmwareFrom("3.50")) {
+        auto* holder = new QWidget(this);
+        auto* holderGrid = new QGridLayout(holder);
+        holderGrid->setContentsMargins(0, 0, 0, 0);
+        AddCheck(holderGrid, 0, 0, QStringLiteral("WeekendsAlternative"), QStringLiteral("CheckWeekendsAlternative"),
+                 tr("Weekends (Alternative)"));
+        Column->addWidget(holder);
+        QGroupBox* weekends = NewGroup(this, {}, QStringLiteral("GroupBoxWeekends"), grid);
+        for (int zone = 1; zone <= 12; ++zone) {
+            grid->addWidget(new QLabel(QString::number(zone), weekends), zone - 1, 0);
+            AddEdit(grid, zone - 1, 1, QStringLiteral("Zone%1WeekSetting").arg(zone),
+                    QStringLiteral("EditZone%1WeekSetting").arg(zone), {}, tr("Setting - Range: 0~127"));
+            AddEdit(grid, zone - 1, 2, QStringLiteral("Zone%1WeekSchedule").arg(zone),
+                    QStringLiteral("EditZone%1WeekSchedule").arg(zone), {},
+                    tr("Schedule - Format: Su,Mo,Tu,We,Th,Fr,Sa"));
+        }
+        Column->addWidget(weekends);
+    }
+
+    AddEntryGroup(tr("Holidays"), QStringLiteral("OfficialHoliday%1"), QStringLiteral("EditOfficialHoliday%1"), 30,
+                  kEntryHint);
+    for (int k = 1; k <= 14; ++k)
+        AddEntryGroup(tr("TOU Schedule #%1").arg(k), QStringLiteral("DayTime%1_").arg(k) + QStringLiteral("%1"),
+                      QStringLiteral("EditDayTime%1_").arg(k) + QStringLiteral("%1"), 14, variant.segmentHint);
+
+    QPushButton* update = AddUpdateButton(Column, this, QStringLiteral("ButtonSetTOUSetting"));
+    connect(update, &QPushButton::clicked, this, &TOUSettingsEditor::ButtonSetTOUSettingClick);
+    connect(ButtonResetInitiallization, &QPushButton::clicked, this,
+            &TOUSettingsEditor::ButtonResetInitiallizationClick);
+    UpdateFromModel();
+}
+
+void TOUSettingsEditor::ButtonSetTOUSettingClick()
+{
+    UpdateDevice([this] { Access().SendTOUSettings(); });
+}
+
+QString TOUSettingsEditor::ParameterDataFromControls() const
+{
+    QString data;
+    for (const CountRow& row : kCounts)
+        data += WordToQueryBytes(TOUWholeNumber(Control<QLineEdit>(QLatin1String(row.name))->text()));
+    data += WordToQueryBytes(Control<QCheckBox>(QStringLiteral("CheckTOUEnable"))->isChecked() ? 1 : 0);
+    data += WordToQueryBytes(CheckResetInitialization->isChecked() ? 1 : 0);
+    const bool endOfMonth = Control<QAbstractButton>(QStringLiteral("RadioButtonEndofMonth"))->isChecked();
+    const bool assign = Control<QAbstractButton>(QStringLiteral("RadioButtonSettingDay"))->isChecked();
+    data += WordToQueryBytes(endOfMonth ? 0 : (assign ? 1 : -1));
+    // "DD HH:MM:SS" as day, hour, minute and second.
+    const QString time = Access().NormalizeDateTimeText(Control<QLineEdit>(QStringLiteral("EditBalanceTime"))->text());
+    for (int field = 0; field < 4; ++field)
+        data += WordToQueryBytes(TOUWholeNumber(time.mid(2 * field, 2)));
+    return data;
+}
+
+void TOUSettingsEditor::ButtonResetInitiallizationClick()
+{
+    // Built from the controls; the model keeps its texts until the read-backs come.
+    RestoreDefaults(tr("Are you sure you want to restore TOU Settings to Defaults?"),
+                    [this] { return Access().TOURestoreRequests(ParameterDataFromControls()); });
+}
+
+// --- submeter ----------------------------------------------------------------------------------
+
+SubmeterTOUEditor::SubmeterTOUEditor(TOUSettingsAccess& access, QWidget* parent)
+    : TOUEditorBase(access, parent)
+{
+    setObjectName(QStringLiteral("SubmeterTOUEditor"));
+    QGridLayout* grid = nullptr;
+    Column->addWidget(NewGroup(this, tr("General"), QStringLiteral("GroupBoxGeneral"), grid));
+    const CountRow readOnly[] = {
+        {"FaultStatusWord1", "EditFaultStatusWord1", "Fault Status Word 1", ""},
+        {"FaultStatusWord2", "EditFaultStatusWord2", "Fault Status Word 2", ""},
+        {"CurrentTariff", "EditCurrentTariff", "Current Tariff", ""},
+    };
+    int i = 0;
+    for (const CountRow& row : readOnly) {
+        AddEdit(grid, i / 2, 2 * (i % 2), QLatin1String(row.key), QLatin1String(row.name), tr(row.caption), {}, true);
+        ++i;
+    }
+    for (const CountRow& row : kSubmeterCounts) {
+        AddEdit(grid, i / 2, 2 * (i % 2), QLatin1String(row.key), QLatin1String(row.name), tr(row.caption),
+                tr(row.hint));
+        ++i;
+    }
+
+    QGridLayout* days = nullptr;
+    Column->addWidget(NewGroup(this, tr("Weekend Day"), QStringLiteral("GroupBoxWeekendDay"), days));
+    i = 0;
+    for (const auto& day : kWeekendDays) {
+        AddCheck(days, i / 4, 2 * (i % 4), QLatin1String(day.key), QLatin1String(day.name), tr(day.caption));
+        ++i;
+    }
+
+    QGroupBox* billing = AddBillingMode(this, grid);
+    AddEdit(grid, 1, 0, QStringLiteral("BalanceDay"), QStringLiteral("EditBalanceDay"), tr("Day"), tr("Range: 1~28"));
+    AddEdit(grid, 2, 0, QStringLiteral("BalanceHour"), QStringLiteral("EditBalanceHour"), tr("Hour"),
+            tr("Range: 0~23"));
+    AddEnableAndRestore(grid, 0, 2);
+    Column->addWidget(billing);
+
+    AddDaylightSaving();
+    AddEntryGroup(tr("TOU Seasons"), QStringLiteral("TimeZone%1"), QStringLiteral("EditTimeZone%1"), 14, kEntryHint);
+    AddEntryGroup(tr("Holidays"), QStringLiteral("OfficialHoliday%1"), QStringLiteral("EditOfficialHoliday%1"), 30,
+                  kEntryHint);
+    for (int k = 1; k <= 8; ++k)
+        AddEntryGroup(tr("TOU Schedule #%1").arg(k), QStringLiteral("DayTime%1_").arg(k) + QStringLiteral("%1"),
+                      QStringLiteral("EditDayTime%1_").arg(k) + QStringLiteral("%1"), 14,
+                      tr("Format: HH:MM TariffID"));
+
+    QPushButton* update = AddUpdateButton(Column, this, QStringLiteral("ButtonTOUSetting"));
+    connect(update, &QPushButton::clicked, this, &SubmeterTOUEditor::ButtonTOUSettingClick);
+    connect(ButtonResetInitiallization, &QPushButton::clicked, this,
+            &SubmeterTOUEditor::ButtonResetInitiallizationClick);
+    UpdateFromModel();
+}
+
+void SubmeterTOUEditor::ButtonTOUSettingClick()
+{
+    UpdateDevice([this] { Access().SendTOUSettings(); });
+}
+
+void SubmeterTOUEditor::ButtonResetInitiallizationClick()
+{
+    RestoreDefaults(tr("Are you sure you want to restore TOU Settings to factory defaults?"),
+                    [this] { return Access().TOURestoreRequests({}); });
+}
+
+QString SubmeterTOUFaultMessage(uint16_t word1, uint16_t word2)
+{
+    static const char* const kWord1[8] = {
+        "Tariff Number is error.",           "Segment setting number is error.", "Schedule setting number is error.",
+        "Season number is exceed.",          "Setting of season parameter is error.", "Holiday number is exceed.",
+        "Setting of holiday is error.",      "Weekend day setting is error.",
+    };
+    QStringList lines;
+    for (int bit = 0; bit < 8; ++bit)
+        if (word1 & (1u << bit))
+            lines << QString::fromLatin1(kWord1[bit]);
+    for (int bit = 0; bit < 8; ++bit)
+        if (word2 & (1u << bit))
+            lines << QStringLiteral("Setting status of schedule number %1 is error.").arg(bit + 1);
+    return lines.join(QStringLiteral("\r\n"));
+}

@@ -1,0 +1,343 @@
+#include "series/tou/TOUEditors.h"
+
+#include "series/tou/HolidayRuleFile.h"
+#include "series/tou/TOUSettingsAccess.h"
+
+#include "app/UserPrompt.h"
+#include "app/glbMain.h"
+#include "device/PageTextSize.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+const char* const kOrdinals[10] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th", "8th", "9th", "10th"};
+
+// Slot k (1-10): its entries are named and filed from slot 0, its year and count from 1.
+QString EntryKey(int k, int n) { return QStringLiteral("Year%1Hiliday%2").arg(k - 1).arg(n); }
+QString YearKey(int k) { return QStringLiteral("YearSettings%1").arg(k); }
+QString CountKey(int k) { return QStringLiteral("HolidayNum%1").arg(k); }
+
+}  // namespace
+
+TenYearHolidayEditor::TenYearHolidayEditor(TOUSettingsAccess& access, const Variant& variant, QWidget* parent)
+    : TOUEditorBase(access, parent), m_variant(variant)
+{
+    setObjectName(QStringLiteral("TenYearHolidayEditor"));
+    auto* top = new QGroupBox(this);
+    auto* grid = new QGridLayout(top);
+    m_check = AddCheck(grid, 0, 0, QStringLiteral("HoliSetEnable"), QStringLiteral("CheckHoliSetEnable"),
+                       tr("Enable Holidays Years Settings"));
+    AddEdit(grid, 0, 2, QStringLiteral("HolidayStartYear"), QStringLiteral("EditHolidayStartYear"), tr("Start Year"),
+            tr("Range: 2000~2099"));
+    AddEdit(grid, 0, 4, QStringLiteral("HolidayEndYear"), QStringLiteral("EditHolidayEndYear"), tr("Ending Year"),
+            tr("Range: 2000~2099"));
+    Column->addWidget(top);
+
+    for (int k = 1; k <= 10; ++k) {
+        auto* box = new QGroupBox(tr("%1 Year Holidays").arg(QLatin1String(kOrdinals[k - 1])), this);
+        box->setObjectName(QStringLiteral("GroupBoxYear%1").arg(k));
+        auto* slotGrid = new QGridLayout(box);
+        // Five rows of six, numbered at both ends.
+        for (int row = 0; row < 5; ++row) {
+            slotGrid->addWidget(new QLabel(QString::number(6 * row + 1), box), row, 0);
+            for (int c = 0; c < 6; ++c) {
+                const int n = 6 * row + c + 1;
+                AddEdit(slotGrid, row, c + 1, EntryKey(k, n), QStringLiteral("Edit") + EntryKey(k, n), {},
+                        tr("Format: MM-DD ID"));
+            }
+            slotGrid->addWidget(new QLabel(QString::number(6 * row + 6), box), row, 7);
+        }
+        auto* bottom = new QWidget(box);
+        auto* bottomGrid = new QGridLayout(bottom);
+        bottomGrid->setContentsMargins(0, 0, 0, 0);
+        AddEdit(bottomGrid, 0, 0, YearKey(k), QStringLiteral("Edit") + YearKey(k), tr("Settings Year"),
+                tr("Range: 2000~2099"));
+        AddEdit(bottomGrid, 0, 2, CountKey(k), QStringLiteral("EditHolidayNum%1").arg(k), tr("Holiday Number"),
+                tr("Range: 0~30"));
+        slotGrid->addWidget(bottom, 5, 0, 1, 8);
+        Column->addWidget(box);
+    }
+
+    auto* buttons = new QWidget(this);
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    ButtonHolidaySetting = new QPushButton(tr("Make Holiday Settings(10 Year)"), buttons);
+    ButtonHolidaySetting->setObjectName(QStringLiteral("ButtonHolidaySetting"));
+    ButtonUpdate = new QPushButton(tr("Update Device"), buttons);
+    ButtonUpdate->setObjectName(variant.updateButtonName);
+    row->addWidget(ButtonHolidaySetting);
+    row->addStretch(1);
+    row->addWidget(ButtonUpdate);
+    Column->addWidget(buttons);
+
+    connect(m_check, &QCheckBox::toggled, this, &TenYearHolidayEditor::CheckHoliSetEnableClick);
+    connect(ButtonHolidaySetting, &QPushButton::clicked, this, &TenYearHolidayEditor::ButtonHolidaySettingClick);
+    connect(ButtonUpdate, &QPushButton::clicked, this, &TenYearHolidayEditor::ButtonUpdateDeviceClick);
+
+    if (!m_variant.submeter)
+        ButtonHolidaySetting->setEnabled(access.Flag(QStringLiteral("HolidaySettingEnabled")));
+    UpdateFromModel();
+}
+
+void TenYearHolidayEditor::BeforeUpdate()
+{
+    if (m_variant.submeter)
+        ButtonHolidaySetting->setEnabled(Access().Flag(QStringLiteral("HolidaySettingEnabled")));
+}
+
+void TenYearHolidayEditor::AfterUpdate()
+{
+    if (m_dialog)
+        m_dialog->UpdateFromModel();
+}
+
+void TenYearHolidayEditor::BeforeStore()
+{
+    if (m_variant.submeter)
+        Access().SetFlag(QStringLiteral("HolidaySettingEnabled"), ButtonHolidaySetting->isEnabledTo(this));
+}
+
+void TenYearHolidayEditor::AfterStore()
+{
+    if (m_dialog)
+        m_dialog->StoreToModel();
+}
+
+void TenYearHolidayEditor::CheckHoliSetEnableClick()
+{
+    ButtonHolidaySetting->setEnabled(m_check->isChecked());
+    if (!m_variant.submeter)
+        Access().SetFlag(QStringLiteral("HolidaySettingEnabled"), ButtonHolidaySetting->isEnabledTo(this));
+}
+
+void TenYearHolidayEditor::ButtonHolidaySettingClick()
+{
+    // Released when the run ends, however it ends.
+    auto dialog = std::make_unique<HolidayCodeDialog>(this);
+    m_dialog = dialog.get();
+    struct Release {
+        QPointer<HolidayCodeDialog>& reference;
+        ~Release() { reference.clear(); }
+    } release{m_dialog};
+    RunTOUDialog(*dialog);
+}
+
+void TenYearHolidayEditor::ButtonUpdateDeviceClick()
+{
+    UpdateDevice([this] { Access().SendTOUHolidaySettings(); });
+}
+
+void TenYearHolidayEditor::ApplyTables(const HolidayYearTables& tables)
+{
+    for (int k = 1; k <= 10; ++k) {
+        Control<QLineEdit>(QStringLiteral("Edit") + YearKey(k))->setText(tables.years[k - 1]);
+        Control<QLineEdit>(QStringLiteral("EditHolidayNum%1").arg(k))->setText(QString::number(tables.counts[k - 1]));
+        for (int n = 1; n <= 30; ++n)
+            Control<QLineEdit>(QStringLiteral("Edit") + EntryKey(k, n))->setText(tables.entries[k - 1][n - 1]);
+    }
+    update();
+}
+
+// --- holiday-code dialog ----------------------------------------------------------------------
+
+namespace {
+
+QString RowName(const char* prefix, int n) { return QLatin1String(prefix) + QString::number(n); }
+
+const char* const kLegend[] = {
+    "0 - Holiday only occurs once",
+    "1 - Holiday same date each year",
+    "2 - First sunday on or after date",
+    "3 - First monday on or after date",
+    "4 - First thursday on or after date",
+    "5 - Holiday moved from Sun. to  Mon.",
+    "6 - Holiday moved from Sat. to  Fri. or Sun. to Mon.",
+};
+
+void SelectPosition(QComboBox* combo, int position)
+{
+    combo->setCurrentIndex(position >= 0 && position < combo->count() ? position : -1);
+}
+
+}  // namespace
+
+HolidayCodeDialog::HolidayCodeDialog(TenYearHolidayEditor* page)
+    : QDialog(page), m_page(page)
+{
+    setObjectName(QStringLiteral("HolidayCodeDialog"));
+    setWindowTitle(tr("TOU Holiday Code Defination"));
+    auto* layout = new QVBoxLayout(this);
+    auto* box = new QGroupBox(tr("TOU Holiday Code Defination"), this);
+    auto* grid = new QGridLayout(box);
+    // Three columns of rows: 1-17, 18-34, 35-50, each with its headings.
+    const int firstRows[3] = {1, 18, 35};
+    const int lastRows[3] = {17, 34, 50};
+    QStringList codes;
+    for (int c = 0; c <= 6; ++c)
+        codes << QString::number(c);
+    QStringList schedules;
+    for (int s = 1; s <= 14; ++s)
+        schedules << QString::number(s);
+    for (int column = 0; column < 3; ++column) {
+        const int x = 4 * column;
+        grid->addWidget(new QLabel(tr("Holiday \nSched #"), box), 0, x);
+        grid->addWidget(new QLabel(tr("Actual Date\n(MM/DD/YYYY)"), box), 0, x + 1);
+        grid->addWidget(new QLabel(tr("Holiday \nCode"), box), 0, x + 2);
+        grid->addWidget(new QLabel(tr("Sched\nSetting"), box), 0, x + 3);
+        for (int n = firstRows[column]; n <= lastRows[column]; ++n) {
+            const int y = n - firstRows[column] + 1;
+            grid->addWidget(new QLabel(QStringLiteral("%1.").arg(n), box), y, x);
+            auto* date = new QLineEdit(box);
+            date->setObjectName(RowName("EditActualDate", n));
+            auto* code = new QComboBox(box);
+            code->setObjectName(RowName("CBHolidayCode", n));
+            code->addItems(codes);
+            auto* schedule = new QComboBox(box);
+            schedule->setObjectName(RowName("CBSched", n));
+            schedule->addItems(schedules);
+            grid->addWidget(date, y, x + 1);
+            grid->addWidget(code, y, x + 2);
+            grid->addWidget(schedule, y, x + 3);
+        }
+    }
+    layout->addWidget(box);
+
+    layout->addWidget(new QLabel(tr("Holiday code explain:"), this));
+    for (const char* line : kLegend)
+        layout->addWidget(new QLabel(QLatin1String(line), this));
+
+    auto* buttons = new QHBoxLayout();
+    auto* save = new QPushButton(tr("Save"), this);
+    save->setObjectName(QStringLiteral("ButtonSave"));
+    save->setToolTip(tr("Save the Settings to a file"));
+    auto* load = new QPushButton(tr("Load"), this);
+    load->setObjectName(QStringLiteral("ButtonLoad"));
+    load->setToolTip(tr("Load a Settings from a file"));
+    ButtonGenerate = new QPushButton(tr("Generate"), this);
+    ButtonGenerate->setObjectName(page->Settings().generateButtonName);
+    ButtonGenerate->setToolTip(tr("Click to get holidays"));
+    auto* close = new QPushButton(tr("Close"), this);
+    close->setObjectName(QStringLiteral("ButtonClose"));
+    close->setToolTip(tr("Click to close the window"));
+    for (QPushButton* button : {save, load, ButtonGenerate, close})
+        buttons->addWidget(button);
+    layout->addLayout(buttons);
+
+    connect(save, &QPushButton::clicked, this, &HolidayCodeDialog::ButtonSaveClick);
+    connect(load, &QPushButton::clicked, this, &HolidayCodeDialog::ButtonLoadClick);
+    connect(ButtonGenerate, &QPushButton::clicked, this, &HolidayCodeDialog::ButtonGenerateClick);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    ApplyTextSize(this);
+    UpdateFromModel();
+    // Taken once: Generate is for a meter that is connected and polling now.
+    ButtonGenerate->setEnabled(page->ButtonUpdate->isEnabledTo(page));
+}
+
+HolidayDefinitions HolidayCodeDialog::Rows() const
+{
+    HolidayDefinitions rows;
+    for (int n = 1; n <= HolidayDefinitions::Count; ++n) {
+        rows.dates[n - 1] = findChild<QLineEdit*>(RowName("EditActualDate", n))->text();
+        rows.codes[n - 1] = findChild<QComboBox*>(RowName("CBHolidayCode", n))->currentIndex();
+        rows.schedules[n - 1] = findChild<QComboBox*>(RowName("CBSched", n))->currentIndex();
+    }
+    return rows;
+}
+
+void HolidayCodeDialog::ShowRows(const HolidayDefinitions& rows)
+{
+    for (int n = 1; n <= HolidayDefinitions::Count; ++n) {
+        findChild<QLineEdit*>(RowName("EditActualDate", n))->setText(rows.dates[n - 1]);
+        SelectPosition(findChild<QComboBox*>(RowName("CBHolidayCode", n)), rows.codes[n - 1]);
+        SelectPosition(findChild<QComboBox*>(RowName("CBSched", n)), rows.schedules[n - 1]);
+    }
+}
+
+void HolidayCodeDialog::UpdateFromModel()
+{
+    const TOUSettingsAccess& model = m_page->Access();
+    HolidayDefinitions rows;
+    for (int n = 1; n <= HolidayDefinitions::Count; ++n) {
+        rows.dates[n - 1] = model.Text(RowName("ActualDate", n));
+        rows.codes[n - 1] = model.Choice(RowName("HolidayCode", n));
+        rows.schedules[n - 1] = model.Choice(RowName("Sched", n));
+    }
+    ShowRows(rows);
+}
+
+void HolidayCodeDialog::StoreToModel()
+{
+    TOUSettingsAccess& model = m_page->Access();
+    const HolidayDefinitions rows = Rows();
+    for (int n = 1; n <= HolidayDefinitions::Count; ++n) {
+        model.SetText(RowName("ActualDate", n), rows.dates[n - 1]);
+        model.SetChoice(RowName("HolidayCode", n), rows.codes[n - 1]);
+        model.SetChoice(RowName("Sched", n), rows.schedules[n - 1]);
+    }
+}
+
+void HolidayCodeDialog::ButtonGenerateClick()
+{
+    HolidayYearTables tables;
+    QString failure;
+    try {
+        const HolidayDefinitions rows = Rows();
+        GenerateHolidayTables(rows, m_page->Control<QLineEdit>(QStringLiteral("EditHolidayStartYear"))->text(),
+                              m_page->Control<QLineEdit>(QStringLiteral("EditHolidayEndYear"))->text(),
+                              m_page->Access(), tables);
+        if (HolidayDefinitionsIncomplete(rows))
+            Prompt().message(QStringLiteral("Confirm"),
+                             tr("The HolidayCode and SchedNum should not be null, please set the code."),
+                             UserPrompt::Icon::None, UserPrompt::Buttons::Ok);
+        else
+            m_page->ApplyTables(tables);
+    } catch (const ConversionError& error) {
+        failure = error.message();
+    }
+    // The closing steps run however the generation ended; an error is reported after them.
+    if (!tables.fullYears.isEmpty())
+        Prompt().message(QStringLiteral("Confirm"), m_page->Settings().fullYearsMessage.arg(tables.fullYears),
+                         UserPrompt::Icon::None, UserPrompt::Buttons::Ok);
+    StoreToModel();
+    reject();
+    if (!failure.isEmpty())
+        Prompt().error(failure);
+}
+
+void HolidayCodeDialog::ButtonSaveClick()
+{
+    const std::optional<QString> file =
+        Prompt().saveFile(tr("Save"), {}, HolidayRuleFileFilter(), nullptr, HolidayRuleFileSuffix);
+    if (!file)
+        return;
+    QString error;
+    if (!SaveHolidayRules(*file, Rows(), error))
+        Prompt().error(error);
+}
+
+void HolidayCodeDialog::ButtonLoadClick()
+{
+    const std::optional<QString> file =
+        Prompt().openFile(tr("Load"), {}, HolidayRuleFileFilter(), nullptr, HolidayRuleFileSuffix);
+    if (!file)
+        return;
+    HolidayDefinitions rows;
+    QString error;
+    if (!LoadHolidayRules(*file, rows, error)) {
+        Prompt().error(error);
+        return;
+    }
+    ShowRows(rows);
+}
