@@ -3,6 +3,7 @@
 #include "app/IniFile.h"
 #include "app/TextFiles.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -24,8 +25,6 @@ QString NotRuleFile(const QString& fileName)
 // another kind is refused rather than read as a file without definitions.
 bool LooksLikeIni(const QString& text)
 {
-    if (text.contains(QChar(0)))
-        return false;
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     for (const QString& raw : text.split(lineBreak)) {
         const QString line = raw.trimmed();
@@ -53,17 +52,18 @@ std::optional<IniFile> ReadRuleImage(const QString& fileName, QString& error)
         error = NotRuleFile(fileName);
         return std::nullopt;
     }
-    QString readError;
-    const std::optional<QString> text = ReadTextFile(fileName, &readError);
-    if (!text) {
-        error = readError.isEmpty() ? QStringLiteral("Cannot open file \"%1\".").arg(fileName) : readError;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString());
         return std::nullopt;
     }
-    if (!LooksLikeIni(*text)) {
+    const QByteArray bytes = file.readAll();
+    const QString text = DecodeText(bytes);
+    if (bytes.contains('\0') || !LooksLikeIni(text)) {
         error = NotRuleFile(fileName);
         return std::nullopt;
     }
-    ini.setText(*text);
+    ini.setText(text);
     return ini;
 }
 

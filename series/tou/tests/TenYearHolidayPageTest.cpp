@@ -1,0 +1,293 @@
+#include "TOUTestSupport.h"
+
+#include "series/tou/HolidayRuleFile.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using A = UserPrompt::Answer;
+const QString kSend = QStringLiteral("Are you sure you want to send these parameters to the device?");
+const QString kScope = QStringLiteral("The scope of Holiday-setting is more than 10!");
+const QString kIncomplete = QStringLiteral("The HolidayCode and SchedNum should not be null, please set the code.");
+
+// Fills every text of the holiday page's model that the writer converts, as the meter would.
+template <class Model>
+void ReadableModel(Model& s, const char* start, const char* end)
+{
+    s.SetText(QStringLiteral("HolidayStartYear"), QLatin1String(start));
+    s.SetText(QStringLiteral("HolidayEndYear"), QLatin1String(end));
+    for (int k = 1; k <= 10; ++k) {
+        s.SetText(QStringLiteral("YearSettings%1").arg(k), QStringLiteral("0"));
+        s.SetText(QStringLiteral("HolidayNum%1").arg(k), QStringLiteral("0"));
+        for (int n = 1; n <= 30; ++n)
+            s.SetText(QStringLiteral("Year%1Hiliday%2").arg(k - 1).arg(n), QStringLiteral("00-00 00"));
+    }
+    for (int n = 1; n <= 50; ++n)
+        s.SetText(QStringLiteral("ActualDate%1").arg(n), QStringLiteral("01/01/1990"));
+}
+
+class VIHolidayPageTest : public VIPages {
+protected:
+    TenYearHolidayEditor* Open(bool polling = true)
+    {
+        Make(2, "3.50", polling);
+        return Reopen();
+    }
+    TenYearHolidayEditor* Reopen()
+    {
+        Frame()->ShowPage(TFormDornixVIForm::PageHolidaySettings);
+        Queue().clear();
+        auto* page = qobject_cast<TFrameQMT_TOUHolidaySettings*>(Frame()->CurrentPage.data());
+        return page ? page->Editor : nullptr;
+    }
+    // Opens the holiday-code dialog and lets act work in it while it runs.
+    void RunDialog(const std::function<void(HolidayCodeDialog&)>& act)
+    {
+        TOUDialogRunner = [&](QDialog& dialog) {
+            act(static_cast<HolidayCodeDialog&>(dialog));
+            return dialog.result();
+        };
+        Tick("CheckHoliSetEnable", true);
+        Click("ButtonHolidaySetting");
+        TOUDialogRunner = nullptr;
+    }
+    static void SetRow(HolidayCodeDialog& d, int n, const QString& date, int code, int schedule)
+    {
+        d.findChild<QLineEdit*>(QStringLiteral("EditActualDate%1").arg(n))->setText(date);
+        d.findChild<QComboBox*>(QStringLiteral("CBHolidayCode%1").arg(n))->setCurrentIndex(code);
+        d.findChild<QComboBox*>(QStringLiteral("CBSched%1").arg(n))->setCurrentIndex(schedule);
+    }
+    static void FillQuiet(HolidayCodeDialog& d) { d.ShowRows(QuietDefinitions()); }
+};
+
+TEST_F(VIHolidayPageTest, UpdateDeviceSendsTheTablesAndDefinitionsThroughTheWriter)
+{
+    Make(2);
+    ReadableModel(form->Settings, "2016", "2025");
+    ASSERT_TRUE(Reopen());
+    Type("EditYear0Hiliday1", QStringLiteral("1-5 3"));
+    Type("EditYearSettings1", QStringLiteral("2016"));
+    Type("EditHolidayNum1", QStringLiteral("1"));
+    prompt.answer(A::Yes, kSend);
+    Click("ButtonSetTOUHolidaySetting");
+    EXPECT_EQ(form->Settings.Text(QStringLiteral("Year0Hiliday1")), QStringLiteral("1-5 3"));
+    const QStringList& q = Queue();
+    ASSERT_EQ(q.size(), 27);
+    EXPECT_EQ(q[0], QStringLiteral("01,10,10,39,00,01,02,00,01"));
+    EXPECT_EQ(q[1], QStringLiteral("01,10,7A,EA,00,03,06,00,00,07,E0,07,E9"));
+    EXPECT_TRUE(q[2].startsWith(QStringLiteral("01,10,7B,00,00,5C,B8,00,01,00,05,00,03,00,00,")));
+    EXPECT_TRUE(q[2].endsWith(QStringLiteral(",07,E0,00,01")));
+    EXPECT_TRUE(q[12].startsWith(QStringLiteral("01,6A,F7,00,00,64,C8,01,01,5A,00,")));
+    EXPECT_EQ(q.last(), QStringLiteral("01,03,F7,64,00,32"));
+
+    // A reply of the first table with its read length refreshes the page; another length does not.
+    Type("EditYear0Hiliday1", QStringLiteral("typed"));
+    Reply(0x7B00, 92);
+    EXPECT_EQ(EditText("EditYear0Hiliday1"), QStringLiteral("typed"));
+    Reply(0x7B00, 93, [](QList<uint16_t>& w) { w[0] = 1, w[1] = 5, w[2] = 3; });
+    EXPECT_EQ(EditText("EditYear0Hiliday1"), QStringLiteral("01-05 03"));
+}
+
+TEST_F(VIHolidayPageTest, ARangeOfMoreThanTenYearsIsRefused)
+{
+    struct Range {
+        const char* start;
+        const char* end;
+        bool sent;
+    } ranges[] = {{"2016", "2025", true}, {"2016", "2016", true}, {"2016", "2026", false}, {"2016", "2015", false}};
+    Make(2);
+    for (const Range& r : ranges) {
+        SCOPED_TRACE(r.end);
+        ReadableModel(form->Settings, r.start, r.end);
+        Reopen();
+        if (r.sent)
+            prompt.answer(A::Yes, kSend);
+        else
+            prompt.answer(A::Yes, kSend).answer(A::Ok, kScope);
+        Click("ButtonSetTOUHolidaySetting");
+        EXPECT_EQ(Queue().size(), r.sent ? 27 : 0);
+    }
+}
+
+TEST_F(VIHolidayPageTest, TheMakeButtonFollowsTheCheckBoxAndSurvivesThePage)
+{
+    ASSERT_TRUE(Open());
+    EXPECT_FALSE(Find<QPushButton>("ButtonHolidaySetting")->isEnabled());
+    Tick("CheckHoliSetEnable", true);
+    EXPECT_TRUE(Find<QPushButton>("ButtonHolidaySetting")->isEnabled());
+    EXPECT_TRUE(Queue().isEmpty());
+    // Another page and back: the box as last stored, the button as last clicked.
+    Frame()->ShowPage(TFormDornixVIForm::PageTOUSettings);
+    Reopen();
+    EXPECT_FALSE(Find<QCheckBox>("CheckHoliSetEnable")->isChecked());
+    EXPECT_TRUE(Find<QPushButton>("ButtonHolidaySetting")->isEnabled());
+    // The meter's year block with register 0 = 5 ticks the box and enables the button.
+    Tick("CheckHoliSetEnable", true);
+    Tick("CheckHoliSetEnable", false);
+    Reply(0x7AEA, 3, [](QList<uint16_t>& w) { w[0] = 5, w[1] = 2016, w[2] = 2025; });
+    EXPECT_TRUE(Find<QCheckBox>("CheckHoliSetEnable")->isChecked());
+    EXPECT_TRUE(Find<QPushButton>("ButtonHolidaySetting")->isEnabled());
+    EXPECT_EQ(EditText("EditHolidayEndYear"), QStringLiteral("2025"));
+}
+
+TEST_F(VIHolidayPageTest, GenerateFillsThePageAndStoresTheRows)
+{
+    ASSERT_TRUE(Open());
+    Type("EditHolidayStartYear", QStringLiteral("2015"));
+    Type("EditHolidayEndYear", QStringLiteral("2024"));
+    Tick("CheckHoliSetEnable", true);
+    bool generateEnabled = false;
+    int result = -1;
+    RunDialog([&](HolidayCodeDialog& d) {
+        generateEnabled = d.ButtonGenerate->isEnabled();
+        EXPECT_EQ(d.ButtonGenerate->objectName(), QStringLiteral("ButtonSetTOUHolidayCodeDefSettings"));
+        FillQuiet(d);
+        SetRow(d, 1, QStringLiteral("12/25/2016"), 1, 2);
+        d.ButtonGenerate->click();
+        result = d.result();
+    });
+    EXPECT_TRUE(generateEnabled);
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(EditText("EditYearSettings1"), QStringLiteral("2015"));
+    EXPECT_EQ(EditText("EditHolidayNum1"), QStringLiteral("0"));
+    EXPECT_EQ(EditText("EditYear0Hiliday1"), QStringLiteral("00-00 00"));
+    EXPECT_EQ(EditText("EditYearSettings2"), QStringLiteral("2016"));
+    EXPECT_EQ(EditText("EditHolidayNum2"), QStringLiteral("1"));
+    EXPECT_EQ(EditText("EditYear1Hiliday1"), QStringLiteral("12-25 3"));
+    EXPECT_EQ(EditText("EditYear9Hiliday1"), QStringLiteral("12-25 3"));
+    // The rows reached the model as typed; the page's tables only with its own Update Device.
+    EXPECT_EQ(form->Settings.Text(QStringLiteral("ActualDate1")), QStringLiteral("12/25/2016"));
+    EXPECT_EQ(form->Settings.Choice(QStringLiteral("HolidayCode1")), 1);
+    EXPECT_EQ(form->Settings.Choice(QStringLiteral("Sched1")), 2);
+    EXPECT_EQ(form->Settings.Text(QStringLiteral("Year1Hiliday1")), QString());
+    EXPECT_EQ(Frame()->CurrentPage->findChild<HolidayCodeDialog*>(), nullptr);
+    EXPECT_TRUE(Queue().isEmpty());
+}
+
+TEST_F(VIHolidayPageTest, GenerateIsForAPollingMeterAndCloseKeepsTheModel)
+{
+    ASSERT_TRUE(Open(false));
+    form->Settings.SetText(QStringLiteral("ActualDate2"), QStringLiteral("07/04/2016"));
+    RunDialog([&](HolidayCodeDialog& d) {
+        EXPECT_FALSE(d.ButtonGenerate->isEnabled());
+        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("EditActualDate2"))->text(), QStringLiteral("07/04/2016"));
+        SetRow(d, 2, QStringLiteral("01/01/2020"), 3, 3);
+        d.findChild<QPushButton*>(QStringLiteral("ButtonClose"))->click();
+    });
+    EXPECT_EQ(form->Settings.Text(QStringLiteral("ActualDate2")), QStringLiteral("07/04/2016"));
+    EXPECT_EQ(form->Settings.Choice(QStringLiteral("HolidayCode2")), 0);
+}
+
+TEST_F(VIHolidayPageTest, RowsWithoutCodeLeaveThePageAndStoreMinusOne)
+{
+    ASSERT_TRUE(Open());
+    form->Settings.SetChoice(QStringLiteral("HolidayCode3"), 7);
+    form->Settings.SetChoice(QStringLiteral("Sched4"), 14);
+    Type("EditHolidayStartYear", QStringLiteral("2016"));
+    Type("EditHolidayEndYear", QStringLiteral("2017"));
+    prompt.answer(A::Ok, kIncomplete);
+    RunDialog([&](HolidayCodeDialog& d) {
+        for (int n = 1; n <= 50; ++n)
+            d.findChild<QLineEdit*>(QStringLiteral("EditActualDate%1").arg(n))->setText(QStringLiteral("01/01/1990"));
+        EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("CBHolidayCode3"))->currentIndex(), -1);
+        SetRow(d, 1, QStringLiteral("1/1/2016"), 1, 0);
+        d.findChild<QComboBox*>(QStringLiteral("CBHolidayCode3"))->setCurrentIndex(-1);
+        d.ButtonGenerate->click();
+    });
+    EXPECT_EQ(EditText("EditYearSettings1"), QString());
+    EXPECT_EQ(form->Settings.Choice(QStringLiteral("HolidayCode3")), -1);
+    EXPECT_EQ(form->Settings.Choice(QStringLiteral("Sched4")), -1);
+}
+
+TEST_F(VIHolidayPageTest, AFailingGenerationClosesFirstThenReportsTheError)
+{
+    ASSERT_TRUE(Open());
+    Type("EditHolidayStartYear", QStringLiteral("2016"));
+    Type("EditHolidayEndYear", QStringLiteral("2016"));
+    const QString fullYears = QStringLiteral("In ,2016, the extra holiday schedules is invalid");
+    prompt.answer(A::Ok, fullYears).answer(A::Ok);
+    RunDialog([&](HolidayCodeDialog& d) {
+        FillQuiet(d);
+        for (int n = 1; n <= 30; ++n)
+            SetRow(d, n, QStringLiteral("1/1/2016"), 1, 0);
+        SetRow(d, 40, QString(), 1, 0);  // an empty date: no year to read
+        d.ButtonGenerate->click();
+    });
+    ASSERT_EQ(prompt.records().size(), 2);
+    EXPECT_EQ(prompt.records()[1].caption, QStringLiteral("Error"));
+    EXPECT_EQ(EditText("EditYearSettings1"), QString());
+    EXPECT_EQ(form->Settings.Text(QStringLiteral("ActualDate40")), QString());
+    EXPECT_EQ(form->Settings.Text(QStringLiteral("ActualDate1")), QStringLiteral("1/1/2016"));
+}
+
+TEST_F(VIHolidayPageTest, AReplyWhileTheDialogIsOpenRefreshesItsRows)
+{
+    ASSERT_TRUE(Open());
+    RunDialog([&](HolidayCodeDialog& d) {
+        SetRow(d, 1, QStringLiteral("loaded"), 2, 2);
+        Reply(0xF700, 100, [](QList<uint16_t>& w) { w[0] = 0x0C19, w[1] = 0x1001; });
+        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("EditActualDate1"))->text(), QStringLiteral("12/25/2016"));
+        EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("CBHolidayCode1"))->currentIndex(), 1);
+    });
+}
+
+// --- series N ----------------------------------------------------------------------------------
+
+class NHolidayPageTest : public NPages {
+};
+
+TEST_F(NHolidayPageTest, TheFirmwareChoosesTheAddressesAndNoEnableWriteLeads)
+{
+    struct MapCase {
+        const char* firmware;
+        const char* years;
+        const char* lastTable;
+    } cases[] = {{"3.00", "01,10,0A,EA,00,03,06", "01,10,0E,3C,00,5C,B8"},
+                 {"3.01", "01,10,11,2F,00,03,06", "01,10,18,3C,00,5C,B8"}};
+    for (const MapCase& c : cases) {
+        SCOPED_TRACE(c.firmware);
+        Make(2, c.firmware);
+        ReadableModel(form->Settings, "2016", "2025");
+        Frame()->ShowPage(TFormDornixTNForm::PageTOUHolidaySettings);
+        Queue().clear();
+        prompt.answer(A::Yes, kSend);
+        Click("ButtonSetTOUHolidaySetting");
+        const QStringList& q = Queue();
+        ASSERT_EQ(q.size(), 26);
+        EXPECT_TRUE(q[0].startsWith(QLatin1String(c.years)));
+        EXPECT_TRUE(q[10].startsWith(QLatin1String(c.lastTable)));
+        EXPECT_TRUE(q[11].startsWith(QStringLiteral("01,6A,F6,00,00,64,C8")));
+    }
+}
+
+TEST_F(NHolidayPageTest, TheFullYearsMessageIsTheSeries)
+{
+    Make(2, "3.01");
+    Frame()->ShowPage(TFormDornixTNForm::PageTOUHolidaySettings);
+    Type("EditHolidayStartYear", QStringLiteral("2020"));
+    Type("EditHolidayEndYear", QStringLiteral("2021"));
+    prompt.answer(A::Ok, QStringLiteral("In ,2020,the extra holiday schedules is invalid"));
+    TOUDialogRunner = [](QDialog& dialog) {
+        auto& d = static_cast<HolidayCodeDialog&>(dialog);
+        HolidayDefinitions rows = QuietDefinitions();
+        for (int n = 0; n < 30; ++n)
+            rows.dates[n] = QStringLiteral("3/%1/2020").arg(n + 1);
+        d.ShowRows(rows);
+        d.ButtonGenerate->click();
+        return dialog.result();
+    };
+    Tick("CheckHoliSetEnable", true);
+    Click("ButtonHolidaySetting");
+    TOUDialogRunner = nullptr;
+    EXPECT_EQ(EditText("EditHolidayNum1"), QStringLiteral("30"));
+    EXPECT_EQ(EditText("EditYear0Hiliday30"), QStringLiteral("03-30 1"));
+    EXPECT_EQ(EditText("EditHolidayNum2"), QStringLiteral("0"));
+}
+
+}  // namespace
