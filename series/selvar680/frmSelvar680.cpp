@@ -3,6 +3,7 @@
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "series/selvar680/frmSelvar680Form.h"
+#include "series/selvar680/frmSv680_DataLog.h"
 #include "series/selvar680/frmSv680_Pages.h"
 #include "series/selvar680/frmSv680_SettingsPages.h"
 
@@ -68,7 +69,7 @@ const PageRow kPageRows[] = {
     {F::PageSOELog, Tree::Readings, {"SOE Log"}, P::SOE, nullptr, MakePage<TFrameSv680_SOE>},
     {F::PageAlarmLog, Tree::Readings, {"Alarm Log"}, P::Alarm, nullptr, MakePage<TFrameSv680_Alarm>},
     {F::PageSystemEventLog, Tree::Readings, {"System Event Log"}, P::Event, nullptr, MakePage<TFrameSv680_Event>},
-    {F::PageDataLog, Tree::Readings, {"Data Log"}, P::DataLog, nullptr, nullptr},
+    {F::PageDataLog, Tree::Readings, {"Data Log"}, P::DataLog, nullptr, MakePage<TFrameSv680_DataLog>},
     {F::PageDeviceInfo, Tree::Readings, {"Device Information"}, P::MeterInfo, nullptr, MakePage<TFrameSv680_MeterInfo>},
     {F::PageGeneralSettings, Tree::Settings, {"Power Meter", "General"}, P::BaseSetting, nullptr, MakePage<TFrameSv680_BaseSetting>},
     {F::PageUserAndCTSettings, Tree::Settings, {"Power Meter", "User and CT"}, P::UserAndCTSettings, nullptr, MakePage<TFrameSv680_UserAndCTSettings>},

@@ -1,0 +1,222 @@
+#include "series/selvar680/tests/Selvar680FrameFixture.h"
+
+#include "device/StringGrid.h"
+#include "series/selvar680/frmSv680_DataLog.h"
+
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+
+namespace {
+
+using F = TFormSelvar680Form;
+using A = UserPrompt::Answer;
+
+const QString kReadQuestion = QStringLiteral("Are you sure you want to read the data log?");
+
+class Selvar680DataLogPageTest : public Selvar680FrameFixture {
+protected:
+    void SetUp() override
+    {
+        Make(1);
+        page = Show<TFrameSv680_DataLog>(F::PageDataLog);
+        ASSERT_NE(page, nullptr);
+        // Data log 1 logs the frequency: records of 2 + 3 + 2 + 1 registers, 16 bytes.
+        form->DataLogRegisterLists[0] = {QStringLiteral("2000: ") + form->DataLogRegisterLabel(0x2000)};
+        form->DataLogSettings[0].Interval = QStringLiteral("15");
+    }
+    // The status block of a log: maximum, used records, record size, first and last time stamps.
+    static QList<uint16_t> Status(qint32 used, int recordSize = 16)
+    {
+        QList<uint16_t> w = Int32Words(4096) + Int32Words(used);
+        w << uint16_t(recordSize) << 0;
+        w << uint16_t((26 << 8) | 1) << uint16_t((1 << 8) | 0) << 0;  // 2026-01-01 00:00:00
+        w << uint16_t((26 << 8) | 1) << uint16_t((2 << 8) | 3) << uint16_t((4 << 8) | 5);
+        return w;
+    }
+    // A window reply of data log 1 with count records from first on; record k holds the
+    // frequency 50 + k / 100.
+    static QList<uint16_t> Window(qint32 first, int count, int status = 0)
+    {
+        QList<uint16_t> w{0x0000, uint16_t((count << 8) | status)};
+        w += Int32Words(first);
+        for (int k = 0; k < count; ++k) {
+            w += Int32Words(first + k);
+            w << uint16_t((26 << 8) | 1) << uint16_t((2 << 8) | 3) << uint16_t((4 << 8) | (k % 60));
+            w += SingleWords(50.0f + float(first + k) / 100.0f);
+            w << 0;
+        }
+        while (w.size() < 124)
+            w << 0;
+        return w;
+    }
+    void ReadyToRead(qint32 used)
+    {
+        Frame()->RegistersResponse(0x3C00, Status(used));
+        form->DataLogHeadersRead = true;
+        Frame()->RegistersResponse(0x3B00, QList<uint16_t>{0, 0, 0, 0});
+        ASSERT_TRUE(page->ButtonReadAll->isEnabled());
+    }
+    QString Cell(int column, int row) const { return page->StringGridDataLog->Cell(column, row); }
+    TFrameSv680_DataLog* page = nullptr;
+};
+
+TEST_F(Selvar680DataLogPageTest, ReadsTheNewestRecordsWindowByWindow)
+{
+    EXPECT_FALSE(page->ButtonReadAll->isEnabled());
+    EXPECT_FALSE(page->ButtonStopReading->isEnabled());
+    ReadyToRead(30);
+    EXPECT_EQ(Text("LabelUsedRecord1"), QStringLiteral("30"));
+    EXPECT_EQ(Text("LabelFirstRecord1"), QStringLiteral("2026-01-01 00:00:00"));
+    EXPECT_EQ(Text("LabelWindowStatus2"), QStringLiteral("Normal"));
+
+    prompt.answer(A::Yes, kReadQuestion);
+    page->ButtonReadAll->click();
+    EXPECT_TRUE(page->ButtonStopReading->isEnabled());
+    EXPECT_FALSE(page->ComboDataLog->isEnabled());
+    EXPECT_EQ(page->StringGridDataLog->RowCount(), 31);
+    EXPECT_EQ(Cell(2, 0), QStringLiteral("R1> Frequency (Incoming)"));
+    EXPECT_EQ(form->PageQueue, QStringList({"01,10,3B,00,00,04,08,00,00,0F,00,00,00,00,00", "01,03,3B,00,00,7C"}));
+
+    // The page cannot be left while it reads.
+    prompt.answer(A::Ok, QStringLiteral("The data log is being read. Please stop reading first if you want to go to other page!"));
+    EXPECT_FALSE(Frame()->PageControlIndexChanging());
+
+    form->PageQueue.clear();
+    Frame()->RegistersResponse(0x3B00, Window(0, 15));
+    EXPECT_EQ(Cell(0, 1), QStringLiteral("0"));
+    EXPECT_EQ(Cell(1, 1), QStringLiteral("2026-01-02 03:04:00"));
+    EXPECT_EQ(Cell(2, 15), QStringLiteral("50.14 Hz"));
+    EXPECT_EQ(Text("LabelDescription"), QStringLiteral("Data Log 1  (0~14)"));
+    EXPECT_EQ(page->ProgressRead->value(), 50);
+    EXPECT_EQ(form->PageQueue, QStringList({"01,03,3C,00,00,0C"}));
+
+    // The status read leads to the next window, which ends the read.
+    form->PageQueue.clear();
+    Frame()->RegistersResponse(0x3C00, Status(30));
+    EXPECT_EQ(form->PageQueue, QStringList({"01,10,3B,00,00,04,08,00,00,0F,00,00,00,00,0F", "01,03,3B,00,00,7C"}));
+    form->PageQueue.clear();
+    Frame()->RegistersResponse(0x3B00, Window(15, 15));
+    EXPECT_EQ(Cell(0, 30), QStringLiteral("29"));
+    EXPECT_EQ(Cell(2, 30), QStringLiteral("50.29 Hz"));
+    EXPECT_EQ(Text("LabelDescription"), QStringLiteral("Data Log 1  (0~29)"));
+    EXPECT_EQ(page->ProgressRead->value(), 100);
+    Frame()->RegistersResponse(0x3C00, Status(30));
+    EXPECT_EQ(form->PageQueue, QStringList({"01,03,3C,00,00,0C"}));
+    EXPECT_FALSE(page->ButtonStopReading->isEnabled());
+    EXPECT_TRUE(page->ButtonReadAll->isEnabled());
+    EXPECT_FALSE(page->ProgressRead->isVisibleTo(page));
+    EXPECT_TRUE(Frame()->PageControlIndexChanging());
+}
+
+TEST_F(Selvar680DataLogPageTest, StopEndsTheReadAfterTheWindowOnItsWay)
+{
+    ReadyToRead(100);
+    prompt.answer(A::Yes, kReadQuestion);
+    page->ButtonReadAll->click();
+    // The newest 50: records 50..99 in rows 1..50.
+    EXPECT_EQ(form->PageQueue[0], QStringLiteral("01,10,3B,00,00,04,08,00,00,0F,00,00,00,00,32"));
+    prompt.answer(A::Yes, QStringLiteral("Are you sure you want to stop reading the data log?"));
+    page->ButtonStopReading->click();
+    EXPECT_FALSE(page->ButtonStopReading->isEnabled());
+    form->PageQueue.clear();
+    Frame()->RegistersResponse(0x3B00, Window(50, 15));
+    EXPECT_EQ(Cell(0, 1), QStringLiteral("50"));
+    Frame()->RegistersResponse(0x3C00, Status(100));
+    EXPECT_EQ(form->PageQueue, QStringList({"01,03,3C,00,00,0C"}));
+}
+
+TEST_F(Selvar680DataLogPageTest, WindowStatesEndTheReadAndErasingRefusesIt)
+{
+    ReadyToRead(10);
+    const struct {
+        int status;
+        const char* text;
+    } cases[] = {{0xFF, "Fault"}, {0xBB, "Memory is ready"}, {0xAA, "Memory is being erased"}};
+    for (const auto& c : cases) {
+        page->ButtonReadAll->setEnabled(false);
+        Frame()->RegistersResponse(0x3B00, Window(0, 1, c.status));
+        for (int log = 1; log <= 3; ++log)
+            EXPECT_EQ(Text(QStringLiteral("LabelWindowStatus%1").arg(log)), QLatin1String(c.text));
+        EXPECT_TRUE(page->ButtonReadAll->isEnabled());
+        EXPECT_EQ(Cell(0, 1), QString());
+    }
+    prompt.answer(A::Ok, QStringLiteral("Memory is being erased, please wait and try later."));
+    page->ButtonReadAll->click();
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+
+    // An empty log reads nothing and leaves the page idle.
+    Frame()->RegistersResponse(0x3B00, QList<uint16_t>{0, 0, 0, 0});
+    Frame()->RegistersResponse(0x3C00, Status(0));
+    prompt.answer(A::Yes, kReadQuestion);
+    page->ButtonReadAll->click();
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_FALSE(page->ButtonStopReading->isEnabled());
+}
+
+TEST_F(Selvar680DataLogPageTest, RecordWindowByCountChoice)
+{
+    const struct {
+        qint32 used;
+        int kind;
+        const char* start;
+        qint32 first;
+        qint32 last;
+    } cases[] = {
+        {30, 0, "1", 0, 29},          {100, 0, "1", 50, 99},      {1200, 1, "201", 200, 1199},
+        {5000, 1, "201", 200, 1199},  {70000, 2, "1", 0, 63999},  {1200, 1, "5000", 1199, 1199},
+    };
+    for (const auto& c : cases) {
+        form->ReadRecordCount = c.used;
+        page->EditStartRecord->setText(QLatin1String(c.start));
+        page->SetRecordWindow(c.kind);
+        EXPECT_EQ(form->ReadFirstRecord, c.first) << c.used << " " << c.start;
+        EXPECT_EQ(form->ReadLastRecord, c.last) << c.used << " " << c.start;
+    }
+}
+
+TEST_F(Selvar680DataLogPageTest, StartTimeAndStartRecordConvert)
+{
+    Frame()->RegistersResponse(0x3C00, Status(100));
+    page->EditStartRecord->setText(QStringLiteral("5"));
+    page->ComboDataCount->setCurrentIndex(3);
+    page->ComboDataCountChange();
+    EXPECT_FALSE(page->EditStartRecord->isVisibleTo(page));
+    EXPECT_TRUE(page->DatePickerStartTime->isVisibleTo(page));
+    EXPECT_EQ(page->TimePickerStartTime->time(), QTime(1, 0));
+
+    page->TimePickerStartTime->setTime(QTime(2, 0));
+    page->ComboDataCount->setCurrentIndex(0);
+    page->ComboDataCountChange();
+    EXPECT_EQ(page->EditStartRecord->text(), QStringLiteral("9"));
+    EXPECT_TRUE(page->EditStartRecord->isReadOnly());
+
+    // Before the first record's time is known the start shows as the earliest time.
+    Frame()->RegistersResponse(0x3C00, QList<uint16_t>(12, 0));
+    page->ComboDataCount->setCurrentIndex(4);
+    page->ComboDataCountChange();
+    EXPECT_EQ(page->DatePickerStartTime->date(), QDate(2000, 1, 1));
+}
+
+TEST_F(Selvar680DataLogPageTest, SavesTheGridByExtensionOrFilter)
+{
+    ReadyToRead(15);
+    prompt.answer(A::Yes, kReadQuestion);
+    page->ButtonReadAll->click();
+    Frame()->RegistersResponse(0x3B00, Window(0, 15));
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("log"));
+    prompt.answerSaveFile(name, QStringLiteral("CSV file (*.csv)"));
+    page->ButtonSave->click();
+    QFile file(name + QStringLiteral(".csv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 16);
+    EXPECT_EQ(lines[0], QStringLiteral("No.,Time,R1> Frequency (Incoming)"));
+    EXPECT_EQ(lines[1], QStringLiteral("0,2026-01-02 03:04:00,50.00"));
+}
+
+}  // namespace
