@@ -464,7 +464,8 @@ void TFormDornixZ::RegistersResponse(uint16_t startAddress, const QList<uint16_t
     TFormDornixZForm* form = DornixZForm();
     // Record blocks of the trend and waveform retrievals are not in the index; they belong to
     // those logs.
-    if (!form || DornixZBlockCount(startAddress) != values.size())
+    if (!form || TFrameQZ_Trend::TakeRegisters(*this, startAddress, values)
+        || TFrameQZ_Wave::TakeRegisters(*this, startAddress, values) || DornixZBlockCount(startAddress) != values.size())
         return;
 
     for (const Heading& heading : kHeadings)

@@ -141,7 +141,3 @@ TFrameQZ_Alarm::TFrameQZ_Alarm(TFormDornixZ* frame)
 {
 }
 
-TFrameQZ_Wave::TFrameQZ_Wave(TFormDornixZ* frame)
-    : TFrameQZ_ListPage(frame, 39, QStringLiteral("ListViewWave"))
-{
-}

@@ -79,7 +79,7 @@ const ZPageRow kPageRows[] = {
     {37, Tree::Readings, {"SOE Log"}, "TFrameQZ_SOE", Make<TFrameQZ_SOE>},
     {38, Tree::Readings, {"Alarm Log"}, "TFrameQZ_Alarm", Make<TFrameQZ_Alarm>},
     {39, Tree::Readings, {"Waveform Log"}, "TFrameQZ_Wave", Make<TFrameQZ_Wave>},
-    {40, Tree::Readings, {"Trending Log"}, "TFrameQZ_Trend", nullptr},
+    {40, Tree::Readings, {"Trending Log"}, "TFrameQZ_Trend", Make<TFrameQZ_Trend>},
     {41, Tree::Readings, {"System Status"}, "TFrameQZ_SystemStatus", Make<TFrameQZ_SystemStatus>},
     {42, Tree::Readings, {"Device Information"}, "TFrameQZ_MeterInfo", Make<TFrameQZ_MeterInfo>},
     {43, Tree::Settings, {"General"}, "TFrameQZ_BaseSettings", Make<TFrameQZ_BaseSettings>},

@@ -124,7 +124,15 @@ public:
     // The next request taken from the page queue keeps slave address 00.
     bool BroadcastNext = false;
     uint8_t NewAddress = 0;
+    // The waveform retrieval: the list row it is for and the samples so far (";" between).
+    int WaveRecordIndex = 0;
+    QString WaveText;
     int WaveRetrievalCount = 0;
+    // The trend retrieval: the ring pointer (1..336), the newest record's time and the values
+    // so far, newest record first.
+    int TrendPointer = 0;
+    QDateTime TrendNewestTime;
+    QString TrendText;
     int TrendRetrievalCount = 0;
     // Word 0 of block 1027: the trend record interval in minutes.
     int TrendRecordInterval = 0;

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 
 class QBarSet;
 class QChart;
@@ -33,6 +34,8 @@ class QVBoxLayout;
 class QValueAxis;
 class TFormDornixZ;
 class TFormDornixZForm;
+class TZyAlarmTrend;
+class TZyTrend;
 
 // A value text from the words of a reply block, and the colour it is shown in (nullptr: the
 // label keeps its colour).
@@ -313,12 +316,86 @@ public:
     explicit TFrameQZ_Alarm(TFormDornixZ* frame);
 };
 
-// Page 39: the headers of the five stored waveforms (their retrieval belongs to the waveform log).
+// Page 39: the headers of the five stored waveforms, the retrieval of the selected record's
+// samples (kept in its "Data" column while the page lives), its graph and export, and the
+// capture command.
 class TFrameQZ_Wave : public TFrameQZ_ListPage {
     Q_OBJECT
 public:
     explicit TFrameQZ_Wave(TFormDornixZ* frame);
+    void SetCommandsEnabled(bool enabled) override;
+
+    void ListViewWaveSelectItem();
+    void ButtonReadWaveClick();
+    void ButtonSaveWaveClick();
+    void ButtonRecCurWaveClick();
+    void ShowSelectedWaveform();
+    // The exports of the selected row; false (with the message shown) when the file could not
+    // be written.
+    bool SaveWaveformAsText(const QString& fileName) const;
+    bool SaveWaveformAsCsv(const QString& fileName) const;
+    bool SaveWaveformAsExcel(const QString& fileName) const;
+
+    // The twelve sample reads of a record (row 0..4).
+    static QStringList WaveSampleRequests(int record);
+    // A sample value of channel 0..5 (even: voltage, odd: current) as the retrieval keeps it.
+    static double WaveSampleValue(const TFormDornixZForm& form, int channel, qint16 raw);
+    // The retrieval's sample step, from the frame's reply display: true when the block was a
+    // sample block (start 0x1681..0x2970, exactly 80 registers).
+    static bool TakeRegisters(TFormDornixZ& frame, uint16_t start, const QList<uint16_t>& values);
+    // The export lines of a row: five header lines, the column titles, samples -80..79.
+    QList<QStringList> WaveformRows() const;
+
+    QTreeWidgetItem* SelectedRow() const;
+
+    QPushButton* ButtonReadWave;
+    QPushButton* ButtonSaveWave;
+    QPushButton* ButtonRecCurWave;
+    QLabel* LabelWaveCaption;
+    TZyAlarmTrend* ZyAlarmTrend1;
 };
+
+// Page 40: the meter's trend memory of 336 records, retrieved on request, drawn on a live
+// recorder and saved as text, CSV or a workbook.
+class TFrameQZ_Trend : public TFrameQZ_Page {
+    Q_OBJECT
+public:
+    explicit TFrameQZ_Trend(TFormDornixZ* frame);
+    void SetCommandsEnabled(bool enabled) override;
+
+    void ButtonReadTrendClick();
+    void ButtonSaveTrendClick();
+    void ShowTrend();
+    bool SaveTrendAsText(const QString& fileName) const;
+    bool SaveTrendAsCsv(const QString& fileName) const;
+    bool SaveTrendAsExcel(const QString& fileName) const;
+
+    // The record reads of a ring pointer (1..336), oldest records first, 17 to a read.
+    static QStringList TrendBlockRequests(int pointer);
+    // The pointer, time and record steps of a retrieval, from the frame's reply display: true
+    // when the block was one of them.
+    static bool TakeRegisters(TFormDornixZ& frame, uint16_t start, const QList<uint16_t>& values);
+    // The export lines: five header lines, the column titles, records 0 (oldest) to 335.
+    QList<QStringList> TrendRows() const;
+
+    QPushButton* ButtonReadTrend;
+    QPushButton* ButtonSaveTrend;
+    QLabel* LabelTrendCaption;
+    TZyTrend* ZyTrend1;
+};
+
+// The trend and waveform pages' Save dialog: the file and its format (0 text, 1 CSV, 2 workbook)
+// by the name's extension (.txt, .csv, .xlsx, any case), else by the filter chosen, whose
+// extension is appended; none when cancelled.
+struct ZExportChoice {
+    QString FileName;
+    int Format;
+};
+std::optional<ZExportChoice> ChooseLogExportFile();
+// Saves the rows as the first sheet of a new workbook and leaves it open for the user.
+bool SaveLogWorkbook(const QList<QStringList>& rows, const QString& fileName);
+// Values as the retrievals keep them: up to 15 significant digits, the user's decimal sign.
+QString LogValueText(double value);
 
 // A report list of fixed rows: the columns' captions and widths, the rows' captions.
 QTreeWidget* DornixZReportList(QWidget* parent, const QString& name, const QList<QPair<QString, int>>& columns,

@@ -30,9 +30,7 @@ TEST_F(DornixZPagesTest, EveryNodeShowsThePageOfItsClassAndHeadingsChangeNothing
         ASSERT_NE(Frame()->CurrentPage.data(), nullptr) << id;
         EXPECT_EQ(Frame()->CurrentPage->objectName(), TFormDornixZ::PageClassName(id)) << id;
         EXPECT_EQ(form->PageId, id);
-        // The trending page comes with the trend log.
-        if (id != 40)
-            EXPECT_NE(Frame()->Page(), nullptr) << id;
+        EXPECT_NE(Frame()->Page(), nullptr) << id;
     }
     Show(2);
     QPointer<QWidget> demand = Frame()->CurrentPage;
