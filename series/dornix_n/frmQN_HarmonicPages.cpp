@@ -7,6 +7,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QEvent>
 #include <QFrame>
 #include <QGraphicsSimpleTextItem>
 #include <QGridLayout>
@@ -88,12 +89,10 @@ void QNSpectrumChart::SetAxisMaximum(double maximum)
 
 void QNSpectrumChart::SetFontSize(int points)
 {
-    for (auto [get, set] : {std::pair{&QChart::titleFont, &QChart::setTitleFont}}) {
-        QFont font = (chart()->*get)();
-        font.setFamily(QStringLiteral("Tahoma"));
-        font.setPointSize(points);
-        (chart()->*set)(font);
-    }
+    QFont title = chart()->titleFont();
+    title.setFamily(QStringLiteral("Tahoma"));
+    title.setPointSize(points);
+    chart()->setTitleFont(title);
     for (QValueAxis* axis : {m_axisX, m_axisY}) {
         QFont font = axis->labelsFont();
         font.setPointSize(points);
@@ -326,6 +325,14 @@ QNSpectrumPage::QNSpectrumPage(TFormDornixTN* owner, const QNSpectrumDesign& des
         column->addLayout(line);
     }
     AddToContent(panel);
+}
+
+void QNSpectrumPage::changeEvent(QEvent* event)
+{
+    QNViewPage::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        for (QNSpectrumChart* chart : std::as_const(m_charts))
+            chart->SetFontSize(font().pointSize());
 }
 
 QList<QNSpectrumChart*> QNSpectrumPage::RowCharts(int row) const

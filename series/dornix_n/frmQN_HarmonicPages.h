@@ -64,6 +64,8 @@ public:
 
 protected:
     QNSpectrumPage(TFormDornixTN* owner, const QNSpectrumDesign& design);
+    // The charts' titles and axis labels follow the page's text size.
+    void changeEvent(QEvent* event) override;
 
 private:
     QList<QNSpectrumChart*> RowCharts(int row) const;

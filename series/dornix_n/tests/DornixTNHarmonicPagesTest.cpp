@@ -5,7 +5,11 @@
 #include "series/dornix_n/DornixTNFormat.h"
 #include "series/dornix_n/frmQN_HarmonicPages.h"
 
+#include "device/PageTextSize.h"
+
+#include <QChart>
 #include <QToolButton>
+#include <QValueAxis>
 
 namespace {
 
@@ -157,6 +161,20 @@ TEST_F(DornixTNHarmonicPages, ZoomStepsAndMarks)
     ASSERT_EQ(marks.size(), 30);
     EXPECT_EQ(marks[0], "");
     EXPECT_FALSE(marks[1].isEmpty());
+}
+
+TEST_F(DornixTNHarmonicPages, ChartTextsFollowTheTextSize)
+{
+    auto* page = OpenSpectrum(2, "3.01", F::PageCurrentSpectrum);
+    ASSERT_TRUE(page);
+    ApplyTextSize(page, 24);
+    for (const char* name : {"ChartTHD_RIa", "ChartTHD_I4", "ChartTHD_RI42"}) {
+        ASSERT_TRUE(page->Chart(name)) << name;
+        QChart* chart = page->Chart(name)->chart();
+        EXPECT_EQ(chart->titleFont().pointSize(), 24) << name;
+        for (QAbstractAxis* axis : chart->axes())
+            EXPECT_EQ(axis->labelsFont().pointSize(), 24) << name;
+    }
 }
 
 TEST_F(DornixTNHarmonicPages, THDTable)
