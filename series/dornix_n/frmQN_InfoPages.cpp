@@ -111,6 +111,7 @@ QNMeterInfoPage::QNMeterInfoPage(TFormDornixTN* owner, Variant variant)
     for (QWidget* w : std::initializer_list<QWidget*>{RadioButtonPCTime, RadioButtonCustomTime, DatePickerCustomTime,
                                                       TimePickerCustomTime})
         clockLine->addWidget(w);
+    clock->setMinimumHeight(clock->sizeHint().height());
     grid->addWidget(clock, grid->rowCount(), 0, 1, 2);
     QPushButton* cali = AddButton(runTimePanel, QStringLiteral("ButtonCaliClock"), tr("Set Device Clock"));
     connect(cali, &QPushButton::clicked, this, &QNMeterInfoPage::ButtonCaliClockClick);
