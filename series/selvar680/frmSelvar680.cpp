@@ -65,7 +65,7 @@ const PageRow kPageRows[] = {
     {F::PageDIRO, Tree::Readings, {"DI and RO"}, P::DIRO, nullptr, MakePage<TFrameSv680_DIRO>},
     {F::PageEnergy, Tree::Readings, {"Energy"}, P::Energy, nullptr, MakePage<TFrameSv680_Energy>},
     {F::PageDemand, Tree::Readings, {"Demand"}, P::Sv680_Demand, P::Sv687_Demand, MakePage<TFrameSv680_Demand>},
-    {F::PageHarmonics, Tree::Readings, {"Harmonics"}, P::Harmonious, nullptr, nullptr},
+    {F::PageHarmonics, Tree::Readings, {"Harmonics"}, P::Harmonious, nullptr, MakePage<TFrameSv687_Harmonious>},
     {F::PageSOELog, Tree::Readings, {"SOE Log"}, P::SOE, nullptr, MakePage<TFrameSv680_SOE>},
     {F::PageAlarmLog, Tree::Readings, {"Alarm Log"}, P::Alarm, nullptr, MakePage<TFrameSv680_Alarm>},
     {F::PageSystemEventLog, Tree::Readings, {"System Event Log"}, P::Event, nullptr, MakePage<TFrameSv680_Event>},
