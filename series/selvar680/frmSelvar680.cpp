@@ -4,6 +4,7 @@
 #include "app/frmPModbus.h"
 #include "series/selvar680/frmSelvar680Form.h"
 #include "series/selvar680/frmSv680_DataLog.h"
+#include "series/selvar680/frmSv680_DataLogSettings.h"
 #include "series/selvar680/frmSv680_Pages.h"
 #include "series/selvar680/frmSv680_SettingsPages.h"
 
@@ -77,9 +78,9 @@ const PageRow kPageRows[] = {
     {F::PageAlarmSettings, Tree::Settings, {"Power Meter", "Alarm"}, P::AlarmSettings, nullptr, MakePage<TFrameSv680_AlarmSettings>},
     {F::PageNetModule, Tree::Settings, {"Power Meter", "Net Module"}, P::NetModuleSettings, nullptr, MakePage<TFrameSv680_NetModuleSettings>},
     {F::PageNetModule2, Tree::Settings, {"Power Meter", "Net Module 2"}, P::NetModuleSettings2, nullptr, MakePage<TFrameSv680_NetModuleSettings2>},
-    {F::PageDataLog1Settings, Tree::Settings, {"Power Meter", "Data Log 1"}, P::DataLog1Settings, nullptr, nullptr},
-    {F::PageDataLog2Settings, Tree::Settings, {"Power Meter", "Data Log 2"}, P::DataLog2Settings, nullptr, nullptr},
-    {F::PageDataLog3Settings, Tree::Settings, {"Power Meter", "Data Log 3"}, P::DataLog3Settings, nullptr, nullptr},
+    {F::PageDataLog1Settings, Tree::Settings, {"Power Meter", "Data Log 1"}, P::DataLog1Settings, nullptr, MakePage<TFrameSv680_DataLog1Settings>},
+    {F::PageDataLog2Settings, Tree::Settings, {"Power Meter", "Data Log 2"}, P::DataLog2Settings, nullptr, MakePage<TFrameSv680_DataLog2Settings>},
+    {F::PageDataLog3Settings, Tree::Settings, {"Power Meter", "Data Log 3"}, P::DataLog3Settings, nullptr, MakePage<TFrameSv680_DataLog3Settings>},
     {F::PageTOUSettings, Tree::Settings, {"Power Meter", "TOU"}, P::TOUSettings, nullptr, nullptr},
     {F::PageTenYearHoliday, Tree::Settings, {"Power Meter", "Ten Years Holiday"}, P::TenYearHoliday, nullptr, nullptr},
     {F::PagePulseInput, Tree::Settings, {"Pulse Input"}, P::PulseInputSettings, nullptr, MakePage<TFrameSv680_PulseInputSettings>},

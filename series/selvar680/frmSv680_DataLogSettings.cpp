@@ -1,0 +1,431 @@
+#include "series/selvar680/frmSv680_DataLogSettings.h"
+
+#include "app/UserPrompt.h"
+#include "app/glbMain.h"
+#include "series/selvar680/frmSelvar680.h"
+#include "series/selvar680/frmSelvar680Form.h"
+#include "series/selvar680/frmSv680_SettingsPage.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFont>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+using F = TFormSelvar680Form;
+
+// The loggable categories: caption, group prefix, and whether the label names the incoming supply.
+struct Category {
+    const char* caption;
+    const char* prefix;
+    bool incoming;
+};
+const Category kCategories[] = {
+    {"Real-Time Metering(Incoming)", "R1", true},
+    {"Real-Time Metering(User)", "R2", false},
+    {"Demand(Incoming)", "D1", true},
+    {"Demand(User)", "D2", false},
+    {"Energy(Real Time - Incoming)", "E1", true},
+    {"Energy(Current Month TOU - Incoming)", "E2", true},
+    {"Energy(Prior Month TOU - Incoming)", "E3", true},
+    {"Energy(Real Time - User)", "E4", false},
+    {"Energy(Current Month TOU - User)", "E5", false},
+    {"Energy(Prior Month TOU - User)", "E6", false},
+    {"DI Counter", "DI", false},
+    {"Harmonic(V - Incoming)", "H1", true},
+    {"Harmonic(I - User)", "H2", false},
+};
+constexpr int kFirstHarmonicCategory = 11;
+constexpr int kMaxRegisters = 114;
+constexpr int kValueBytes = 228;
+constexpr int kSectors = 100;
+const QDate kEarliestDate(2000, 1, 1);
+
+int WholeNumber(const QString& text, bool* ok)
+{
+    return text.trimmed().toInt(ok);
+}
+
+QLineEdit* ReadOnlyEdit(QWidget* parent, const QString& name)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setReadOnly(true);
+    return edit;
+}
+
+template <class T>
+T* Named(T* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+// A date left at 0 is the earliest date the meter takes.
+void KeepDateValid(QDate& date)
+{
+    if (!date.isValid())
+        date = kEarliestDate;
+}
+
+}  // namespace
+
+TFrameSv680_DataLogSettings::TFrameSv680_DataLogSettings(TFormSelvar680* owner, int log)
+    : TFrameSv680_Page(owner)
+    , m_log(log)
+{
+    QWidget* panel = AddPanel(QStringLiteral("PanelMain"));
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* title = new QLabel(tr("  Data Log %1 Settings  ").arg(log + 1), panel);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    column->addWidget(title);
+
+    // The catalogue on the left, the log's entries on the right.
+    auto* lists = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    ComboDataType = Named(new QComboBox(panel), "ComboDataType");
+    for (const Category& category : kCategories)
+        ComboDataType->addItem(tr(category.caption));
+    ListDataLog = Named(new QListWidget(panel), "ListDataLog");
+    ListDataLog->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    left->addWidget(ComboDataType);
+    left->addWidget(ListDataLog);
+    auto* middle = new QVBoxLayout;
+    auto* add = Named(new QPushButton(tr("Add >>"), panel), "ButtonAdd");
+    auto* remove = Named(new QPushButton(tr("<< Remove"), panel), "ButtonRemove");
+    auto* clear = Named(new QPushButton(tr("Clear All"), panel), "ButtonClearAll");
+    middle->addStretch(1);
+    for (QPushButton* button : {add, remove, clear})
+        middle->addWidget(button);
+    middle->addStretch(1);
+    ListDataLogSet = Named(new QListWidget(panel), "ListDataLogSet");
+    ListDataLogSet->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lists->addLayout(left, 1);
+    lists->addLayout(middle);
+    lists->addWidget(ListDataLogSet, 1);
+    column->addLayout(lists);
+
+    auto* groups = new QGridLayout;
+    auto* sectors = new QGroupBox(tr("Registers and Sectors"), panel);
+    auto* sectorForm = new QFormLayout(sectors);
+    EditRegisters = ReadOnlyEdit(sectors, QStringLiteral("EditRegisters"));
+    EditSectors = ReadOnlyEdit(sectors, QStringLiteral("EditSectors"));
+    sectorForm->addRow(tr("Registers"), EditRegisters);
+    sectorForm->addRow(tr("Sectors"), EditSectors);
+    sectorForm->addRow(new QLabel(tr("(Drag the bar to control)"), sectors));
+    TrackBar = new QSlider(Qt::Horizontal, sectors);
+    TrackBar->setObjectName(QStringLiteral("TrackBar%1").arg(log + 1));
+    TrackBar->setRange(0, kSectors);
+    TrackBar->setPageStep(5);
+    TrackBar->setTickInterval(5);
+    TrackBar->setTickPosition(QSlider::TicksBelow);
+    sectorForm->addRow(TrackBar);
+    auto* scale = new QHBoxLayout;
+    for (int mark = 0; mark <= kSectors; mark += 20) {
+        scale->addWidget(new QLabel(QString::number(mark), sectors));
+        if (mark < kSectors)
+            scale->addStretch(1);
+    }
+    sectorForm->addRow(scale);
+    groups->addWidget(sectors, 0, 0, 2, 1);
+
+    auto* space = new QGroupBox(tr("Space Allocation"), panel);
+    auto* spaceForm = new QFormLayout(space);
+    EditBytesUsed = ReadOnlyEdit(space, QStringLiteral("EditBytesUsed"));
+    EditBytesRemaining = ReadOnlyEdit(space, QStringLiteral("EditBytesRemaining"));
+    LabelMaxRecords = ValueLabel(QStringLiteral("LabelMaxRecords"), space);
+    spaceForm->addRow(tr("Total Bytes Used"), EditBytesUsed);
+    spaceForm->addRow(tr("Bytes Remaining"), EditBytesRemaining);
+    spaceForm->addRow(tr("Max Records"), LabelMaxRecords);
+    groups->addWidget(space, 0, 1);
+
+    auto* other = new QGroupBox(tr("Other"), panel);
+    auto* otherForm = new QFormLayout(other);
+    EditInterval = Named(new QLineEdit(other), "EditInterval");
+    EditInterval->setToolTip(tr("Range: 0~1440"));
+    auto* interval = new QHBoxLayout;
+    interval->addWidget(Sv680UpDown(other, EditInterval, QStringLiteral("UpDown3"), 0, 1440));
+    interval->addWidget(new QLabel(tr("min"), other));
+    otherForm->addRow(tr("Logging Interval"), interval);
+    groups->addWidget(other, 1, 1);
+    column->addLayout(groups);
+
+    auto* mode = new QGroupBox(tr("Logging Mode"), panel);
+    auto* modeGrid = new QGridLayout(mode);
+    RadioContinuousMode = Named(new QRadioButton(tr("Start Logging Immediately, No Stop (first-in first-out)"), mode),
+                                "RadioContinuousMode");
+    RadioScheduledMode = Named(new QRadioButton(tr("Start Logging at"), mode), "RadioScheduledMode");
+    RadioIntervalMode = Named(new QRadioButton(tr("Start Logging at"), mode), "RadioIntervalMode");
+    EditScheduledHour = Named(new QLineEdit(mode), "EditScheduledHour");
+    EditScheduledHour->setToolTip(tr("Range: 0~23"));
+    EditScheduledMinute = Named(new QLineEdit(mode), "EditScheduledMinute");
+    EditScheduledMinute->setToolTip(tr("Range: 0~59"));
+    auto makeDate = [mode](const char* name) {
+        auto* date = Named(new QDateEdit(kEarliestDate, mode), name);
+        date->setCalendarPopup(true);
+        return date;
+    };
+    auto makeTime = [mode](const char* name) {
+        auto* time = Named(new QTimeEdit(QTime(0, 0), mode), name);
+        time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        return time;
+    };
+    DatePickerStartTime = makeDate("DatePickerStartTime");
+    TimePickerStartTime = makeTime("TimePickerStartTime");
+    DatePickerEndTime = makeDate("DatePickerEndTime");
+    TimePickerEndTime = makeTime("TimePickerEndTime");
+    modeGrid->addWidget(RadioContinuousMode, 0, 0, 1, 6);
+    modeGrid->addWidget(RadioScheduledMode, 1, 0);
+    modeGrid->addWidget(Sv680UpDown(mode, EditScheduledHour, QStringLiteral("UpDown1"), 0, 23), 1, 1);
+    modeGrid->addWidget(new QLabel(tr("Hour"), mode), 1, 2);
+    modeGrid->addWidget(Sv680UpDown(mode, EditScheduledMinute, QStringLiteral("UpDown2"), 0, 59), 1, 3);
+    modeGrid->addWidget(new QLabel(tr("Min, No Stop (first-in first-out)"), mode), 1, 4, 1, 2);
+    modeGrid->addWidget(RadioIntervalMode, 2, 0);
+    modeGrid->addWidget(DatePickerStartTime, 2, 1);
+    modeGrid->addWidget(TimePickerStartTime, 2, 3);
+    modeGrid->addWidget(new QLabel(QStringLiteral(","), mode), 2, 4);
+    modeGrid->addWidget(new QLabel(tr("Stop at"), mode), 3, 0);
+    modeGrid->addWidget(DatePickerEndTime, 3, 1);
+    modeGrid->addWidget(TimePickerEndTime, 3, 3);
+    modeGrid->addWidget(new QLabel(tr("(or till memory is full)"), mode), 3, 4, 1, 2);
+    column->addWidget(mode);
+
+    ButtonUpdate = Named(new QPushButton(tr("Update Device"), panel), "ButtonUpdate");
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ButtonUpdate);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+
+    connect(ComboDataType, &QComboBox::currentIndexChanged, this, &TFrameSv680_DataLogSettings::ComboDataTypeChange);
+    connect(add, &QPushButton::clicked, this, &TFrameSv680_DataLogSettings::ButtonAddClick);
+    connect(remove, &QPushButton::clicked, this, &TFrameSv680_DataLogSettings::ButtonRemoveClick);
+    connect(clear, &QPushButton::clicked, this, &TFrameSv680_DataLogSettings::ButtonClearAllClick);
+    connect(ButtonUpdate, &QPushButton::clicked, this, &TFrameSv680_DataLogSettings::ButtonUpdateClick);
+    connect(TrackBar, &QSlider::valueChanged, this, &TFrameSv680_DataLogSettings::TrackBarChange);
+
+    UpdateFromModel();
+    // A meter without harmonics logs none.
+    if (Form() && (Form()->ModelIndex == 0 || Form()->NoHarmonics)) {
+        ComboDataType->removeItem(12);
+        ComboDataType->removeItem(11);
+    }
+    ComboDataTypeChange();
+}
+
+int TFrameSv680_DataLogSettings::LowerSectorBound() const
+{
+    return m_log > 0 && Form() ? Form()->DataLogSettings[m_log - 1].SectorEnd : 0;
+}
+
+void TFrameSv680_DataLogSettings::ComboDataTypeChange()
+{
+    if (Form())
+        Form()->FillDataLogParameterList(ComboDataType, ListDataLog);
+}
+
+void TFrameSv680_DataLogSettings::ShowMaxRecords()
+{
+    bool ok = false;
+    const int registers = std::max(WholeNumber(EditRegisters->text(), &ok), 1);
+    const int sectors = WholeNumber(EditSectors->text(), &ok);
+    LabelMaxRecords->setText(ok ? QString::number(qint64(sectors) * (65536 / (2 * registers + 12))) : QString());
+}
+
+void TFrameSv680_DataLogSettings::ShowCounters()
+{
+    const TDataLogStatus& status = Form()->DataLogStatus[m_log];
+    EditBytesUsed->setText(QString::number(status.UsedBytes));
+    EditBytesRemaining->setText(QString::number(status.FreeBytes));
+    EditRegisters->setText(QString::number(status.RegisterCount));
+    ShowMaxRecords();
+}
+
+void TFrameSv680_DataLogSettings::SetBarPosition(int position)
+{
+    // Only a bar that moves shows sectors of its own; otherwise the edit keeps the model's.
+    TrackBar->setValue(position);
+}
+
+void TFrameSv680_DataLogSettings::TrackBarChange()
+{
+    // Each log's sectors begin where the log before ends.
+    const int lower = LowerSectorBound();
+    if (TrackBar->value() < lower) {
+        TrackBar->setValue(lower);
+        return;
+    }
+    EditSectors->setText(QString::number(TrackBar->value() - lower));
+    ShowMaxRecords();
+}
+
+void TFrameSv680_DataLogSettings::UpdateFromModel()
+{
+    F* form = Form();
+    if (!form)
+        return;
+    TDataLogSettings& s = form->DataLogSettings[m_log];
+    KeepDateValid(s.StartDate);
+    KeepDateValid(s.EndDate);
+    EditRegisters->setText(s.Registers);
+    EditSectors->setText(s.Sectors);
+    EditInterval->setText(s.Interval);
+    EditBytesUsed->setText(s.BytesUsed);
+    EditBytesRemaining->setText(s.BytesRemaining);
+    if (m_log == 0)
+        SetBarPosition(s.SectorEnd);
+    TFormSelvar680::SetRadioPair(s.LoggingMode, RadioContinuousMode, RadioIntervalMode);
+    DatePickerStartTime->setDate(s.StartDate);
+    TimePickerStartTime->setTime(s.StartTime.isValid() ? s.StartTime : QTime(0, 0));
+    DatePickerEndTime->setDate(s.EndDate);
+    TimePickerEndTime->setTime(s.EndTime.isValid() ? s.EndTime : QTime(0, 0));
+    if (s.LoggingMode == 0 && s.ScheduledMode)
+        RadioScheduledMode->setChecked(true);
+    EditScheduledHour->setText(s.ScheduledHour);
+    EditScheduledMinute->setText(s.ScheduledMinute);
+    if (m_log > 0)
+        SetBarPosition(s.SectorEnd);
+    F::SplitSemicolonList(s.RegisterListText, form->DataLogRegisterLists[m_log]);
+    ListDataLogSet->clear();
+    ListDataLogSet->addItems(form->DataLogRegisterLists[m_log]);
+    ShowMaxRecords();
+}
+
+void TFrameSv680_DataLogSettings::StoreToModel()
+{
+    F* form = Form();
+    if (!form)
+        return;
+    TDataLogSettings& s = form->DataLogSettings[m_log];
+    s.Registers = EditRegisters->text();
+    s.Sectors = EditSectors->text();
+    s.Interval = EditInterval->text();
+    s.BytesUsed = EditBytesUsed->text();
+    s.BytesRemaining = EditBytesRemaining->text();
+    s.SectorEnd = TrackBar->value();
+    s.LoggingMode = RadioScheduledMode->isChecked() ? 0
+                                                    : TFormSelvar680::GetRadioPair(RadioContinuousMode, RadioIntervalMode);
+    s.StartDate = DatePickerStartTime->date();
+    s.StartTime = TimePickerStartTime->time();
+    s.EndDate = DatePickerEndTime->date();
+    s.EndTime = TimePickerEndTime->time();
+    s.ScheduledMode = RadioScheduledMode->isChecked();
+    s.ScheduledHour = EditScheduledHour->text();
+    s.ScheduledMinute = EditScheduledMinute->text();
+    QStringList& list = form->DataLogRegisterLists[m_log];
+    list.clear();
+    for (int i = 0; i < ListDataLogSet->count(); ++i)
+        list << ListDataLogSet->item(i)->text();
+    s.RegisterListText = F::JoinSemicolonList(list);
+    KeepDateValid(s.StartDate);
+    KeepDateValid(s.EndDate);
+}
+
+void TFrameSv680_DataLogSettings::ButtonAddClick()
+{
+    F* form = Form();
+    if (!form)
+        return;
+    const int category = ComboDataType->currentIndex();
+    if (category < 0 || category >= int(std::size(kCategories)))
+        return;
+    const Category& c = kCategories[category];
+    TDataLogStatus& status = form->DataLogStatus[m_log];
+    for (int i = 0; i < ListDataLog->count(); ++i) {
+        if (!ListDataLog->item(i)->isSelected())
+            continue;
+        QString label = QLatin1String(c.prefix) + QStringLiteral("> ") + ListDataLog->item(i)->text();
+        if (c.incoming)
+            label += QStringLiteral(" (") + tr("Incoming") + u')';
+        bool listed = false;
+        for (int e = 0; e < ListDataLogSet->count() && !listed; ++e)
+            listed = ListDataLogSet->item(e)->text().section(QStringLiteral(": "), 1) == label;
+        if (listed)
+            continue;
+        const int count = status.RegisterCount + (category >= kFirstHarmonicCategory ? 1 : 2);
+        if ((!EditBytesRemaining->text().isEmpty() && status.FreeBytes <= 0) || count > kMaxRegisters) {
+            Prompt().message(QStringLiteral("Confirm"), tr("Data Log Parameters are full."), UserPrompt::Icon::None,
+                             UserPrompt::Buttons::Ok);
+            break;
+        }
+        const int reg = form->DataLogItemRegister(label);
+        ListDataLogSet->addItem(QStringLiteral("%1").arg(reg, 4, 16, QLatin1Char('0')).toUpper() + QStringLiteral(": ")
+                                + label);
+        status.RegisterCount = std::min(count, kMaxRegisters);
+        status.UsedBytes = 2 * status.RegisterCount;
+        status.FreeBytes = kValueBytes - status.UsedBytes;
+        ShowCounters();
+    }
+}
+
+void TFrameSv680_DataLogSettings::ButtonRemoveClick()
+{
+    F* form = Form();
+    if (!form)
+        return;
+    TDataLogStatus& status = form->DataLogStatus[m_log];
+    for (int i = ListDataLogSet->count() - 1; i >= 0; --i) {
+        if (!ListDataLogSet->item(i)->isSelected())
+            continue;
+        const QString entry = ListDataLogSet->item(i)->text();
+        const bool harmonic = entry.contains(QStringLiteral("H1> ")) || entry.contains(QStringLiteral("H2> "));
+        status.RegisterCount -= harmonic ? 1 : 2;
+        delete ListDataLogSet->takeItem(i);
+    }
+    status.RegisterCount = std::max(status.RegisterCount, 0);
+    status.UsedBytes = 2 * status.RegisterCount;
+    status.FreeBytes = kValueBytes - status.UsedBytes;
+    ShowCounters();
+}
+
+void TFrameSv680_DataLogSettings::ButtonClearAllClick()
+{
+    F* form = Form();
+    if (!form)
+        return;
+    ListDataLogSet->clear();
+    TDataLogStatus& status = form->DataLogStatus[m_log];
+    status.RegisterCount = 0;
+    status.UsedBytes = 0;
+    status.FreeBytes = kValueBytes;
+    ShowCounters();
+}
+
+void TFrameSv680_DataLogSettings::ButtonUpdateClick()
+{
+    F* form = Form();
+    if (!form)
+        return;
+    if (!EditBytesRemaining->text().isEmpty() && form->DataLogStatus[m_log].FreeBytes < 0) {
+        Prompt().info(tr("Too many Data Log Parameters!"));
+        return;
+    }
+    if (!ConfirmCommand(tr("Are you sure you want to send these parameters to the device?")))
+        return;
+    if (Prompt().message(QStringLiteral("Confirm"), tr("Notice: Data Log 1, 2 and 3 will be erased!"),
+                         UserPrompt::Icon::Warning, UserPrompt::Buttons::YesNo)
+        != UserPrompt::Answer::Yes)
+        return;
+    StoreToModel();
+    try {
+        form->SendDataLogSettings(m_log);
+    } catch (const ConversionError& error) {
+        Prompt().error(error.message());
+    }
+}

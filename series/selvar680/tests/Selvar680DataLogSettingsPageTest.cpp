@@ -1,0 +1,188 @@
+#include "series/selvar680/tests/Selvar680FrameFixture.h"
+
+#include "series/selvar680/frmSv680_DataLogSettings.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSlider>
+
+namespace {
+
+using F = TFormSelvar680Form;
+using A = UserPrompt::Answer;
+
+class Selvar680DataLogSettingsPageTest : public Selvar680FrameFixture {
+protected:
+    TFrameSv680_DataLogSettings* Open(int log, int model = 1, bool noHarmonics = false)
+    {
+        Make(model, true, false, noHarmonics);
+        return Show<TFrameSv680_DataLogSettings>(F::PageDataLog1Settings + log);
+    }
+    // Selects the catalogue items of a category by name and adds them.
+    void Add(TFrameSv680_DataLogSettings* page, int category, const QStringList& names)
+    {
+        page->ComboDataType->setCurrentIndex(category);
+        page->ListDataLog->clearSelection();
+        for (const QString& name : names) {
+            const QList<QListWidgetItem*> found = page->ListDataLog->findItems(name, Qt::MatchExactly);
+            ASSERT_FALSE(found.isEmpty()) << name.toStdString();
+            found.first()->setSelected(true);
+        }
+        page->ButtonAddClick();
+    }
+    // Adds the item in the given row of a category's list.
+    void AddRow(TFrameSv680_DataLogSettings* page, int category, int row)
+    {
+        page->ComboDataType->setCurrentIndex(category);
+        page->ListDataLog->clearSelection();
+        page->ListDataLog->item(row)->setSelected(true);
+        page->ButtonAddClick();
+    }
+    static QStringList Entries(const QListWidget* list)
+    {
+        QStringList entries;
+        for (int i = 0; i < list->count(); ++i)
+            entries << list->item(i)->text();
+        return entries;
+    }
+};
+
+TEST_F(Selvar680DataLogSettingsPageTest, CategoriesWithoutHarmonicsOnMetersWithoutThem)
+{
+    const struct {
+        int model;
+        bool noHarmonics;
+        int categories;
+    } cases[] = {{0, false, 11}, {1, true, 11}, {1, false, 13}};
+    for (const auto& c : cases) {
+        TFrameSv680_DataLogSettings* page = Open(0, c.model, c.noHarmonics);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->ComboDataType->count(), c.categories);
+        EXPECT_EQ(page->ComboDataType->itemText(10), QStringLiteral("DI Counter"));
+        EXPECT_GT(page->ListDataLog->count(), 0);
+    }
+}
+
+TEST_F(Selvar680DataLogSettingsPageTest, AddRemoveAndClearKeepTheBudget)
+{
+    TFrameSv680_DataLogSettings* page = Open(0);
+    form->DataLogStatus[0] = {};
+    page->ButtonClearAllClick();
+    page->TrackBar->setValue(10);
+    EXPECT_EQ(page->EditSectors->text(), QStringLiteral("10"));
+    EXPECT_EQ(page->LabelMaxRecords->text(), QString::number(10 * (65536 / 14)));
+
+    Add(page, 0, {"Volts AN", "Volts BN"});
+    AddRow(page, 11, 0);
+    const QStringList entries = Entries(page->ListDataLogSet);
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0], QStringLiteral("2002: R1> Volts AN (Incoming)"));
+    EXPECT_TRUE(entries[2].contains(QStringLiteral(": H1> ")));
+    EXPECT_EQ(page->EditRegisters->text(), QStringLiteral("5"));
+    EXPECT_EQ(page->EditBytesUsed->text(), QStringLiteral("10"));
+    EXPECT_EQ(page->EditBytesRemaining->text(), QStringLiteral("218"));
+    EXPECT_EQ(page->LabelMaxRecords->text(), QString::number(10 * (65536 / 22)));
+    // An item already listed is not added twice, and says nothing.
+    Add(page, 0, {"Volts AN"});
+    EXPECT_EQ(page->ListDataLogSet->count(), 3);
+
+    page->ListDataLogSet->item(2)->setSelected(true);
+    page->ListDataLogSet->item(0)->setSelected(true);
+    page->ButtonRemoveClick();
+    EXPECT_EQ(Entries(page->ListDataLogSet), QStringList({"2004: R1> Volts BN (Incoming)"}));
+    EXPECT_EQ(page->EditRegisters->text(), QStringLiteral("2"));
+}
+
+TEST_F(Selvar680DataLogSettingsPageTest, AFullListTakesNoMoreItems)
+{
+    TFrameSv680_DataLogSettings* page = Open(0);
+    TDataLogStatus& status = form->DataLogStatus[0];
+    status.RegisterCount = 113;
+    status.UsedBytes = 226;
+    status.FreeBytes = 2;
+    page->EditBytesRemaining->setText(QStringLiteral("2"));
+    // A harmonic item still fits, a two-register item not.
+    prompt.answer(A::Ok, QStringLiteral("Data Log Parameters are full."));
+    Add(page, 0, {"Volts AN"});
+    EXPECT_EQ(page->ListDataLogSet->count(), 0);
+    AddRow(page, 12, 0);
+    EXPECT_EQ(page->ListDataLogSet->count(), 1);
+    EXPECT_EQ(page->EditRegisters->text(), QStringLiteral("114"));
+    EXPECT_EQ(page->EditBytesRemaining->text(), QStringLiteral("0"));
+    prompt.answer(A::Ok, QStringLiteral("Data Log Parameters are full."));
+    AddRow(page, 12, 1);
+    EXPECT_EQ(page->ListDataLogSet->count(), 1);
+}
+
+TEST_F(Selvar680DataLogSettingsPageTest, SectorBarsFollowOneAnother)
+{
+    Make(1);
+    form->DataLogSettings[0].SectorEnd = 30;
+    form->DataLogSettings[1].SectorEnd = 50;
+    auto* page = Show<TFrameSv680_DataLogSettings>(F::PageDataLog2Settings);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->TrackBar->objectName(), QStringLiteral("TrackBar2"));
+    EXPECT_EQ(page->EditSectors->text(), QStringLiteral("20"));
+    page->TrackBar->setValue(10);
+    EXPECT_EQ(page->TrackBar->value(), 30);
+    EXPECT_EQ(page->EditSectors->text(), QStringLiteral("0"));
+    page->StoreToModel();
+    EXPECT_EQ(form->DataLogSettings[1].SectorEnd, 30);
+}
+
+TEST_F(Selvar680DataLogSettingsPageTest, UpdateWritesTheLogAndItsDailyStart)
+{
+    TFrameSv680_DataLogSettings* page = Open(0);
+    TDataLogSettings& s = form->DataLogSettings[0];
+    s.Interval = QStringLiteral("15");
+    page->UpdateFromModel();
+    EXPECT_EQ(page->DatePickerStartTime->date(), QDate(2000, 1, 1));
+    page->ButtonClearAllClick();
+    Add(page, 0, {"Volts AN"});
+    page->TrackBar->setValue(10);
+    page->RadioScheduledMode->setChecked(true);
+    page->EditScheduledHour->setText(QStringLiteral("8"));
+    page->EditScheduledMinute->setText(QStringLiteral("30"));
+
+    prompt.answer(A::Yes, QStringLiteral("Are you sure you want to send these parameters to the device?"))
+        .answer(A::Yes, QStringLiteral("Notice: Data Log 1, 2 and 3 will be erased!"));
+    page->ButtonUpdate->click();
+    ASSERT_EQ(form->PageQueue.size(), 6);
+    EXPECT_EQ(form->PageQueue[0], QStringLiteral("01,10,13,00,00,02,04,02,0A,00,0F"));
+    EXPECT_TRUE(form->PageQueue[1].startsWith(QStringLiteral("01,10,13,02,00,75,EA,20,02,20,03,00,00")));
+    EXPECT_EQ(form->PageQueue[2], QStringLiteral("01,10,13,B2,00,07,0E,00,02,00,01,01,08,1E,00,00,01,01,00,00,00"));
+    EXPECT_EQ(form->PageQueue.mid(3), QStringList({"01,03,13,00,00,02", "01,03,13,02,00,75", "01,03,13,B2,00,08"}));
+    EXPECT_EQ(s.RegisterListText, QStringLiteral("2002: R1> Volts AN (Incoming);"));
+
+    // Read back, the daily start shows in its own radio button.
+    Frame()->RegistersResponse(0x13B2, {2, 0x0001, 0x0108, 0x1E00, 0x0001, 0x0100, 0, 0});
+    EXPECT_TRUE(page->RadioScheduledMode->isChecked());
+    EXPECT_EQ(page->EditScheduledHour->text(), QStringLiteral("8"));
+    EXPECT_EQ(page->EditScheduledMinute->text(), QStringLiteral("30"));
+}
+
+TEST_F(Selvar680DataLogSettingsPageTest, RefusedUpdatesWriteNothing)
+{
+    TFrameSv680_DataLogSettings* page = Open(2);
+    page->ButtonClearAllClick();
+    Add(page, 0, {"Volts AN"});
+    // The register count disagrees with the list.
+    page->EditRegisters->setText(QStringLiteral("4"));
+    prompt.answer(A::Yes).answer(A::Yes).answer(
+        A::Ok, QStringLiteral("The value of Registers is wrong. Please click the [Clear All] button, and try again."));
+    page->ButtonUpdate->click();
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+
+    prompt.answer(A::Yes).answer(A::No, QStringLiteral("Notice: Data Log 1, 2 and 3 will be erased!"));
+    page->ButtonUpdate->click();
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+
+    form->DataLogStatus[2].FreeBytes = -2;
+    prompt.answer(A::Ok, QStringLiteral("Too many Data Log Parameters!"));
+    page->ButtonUpdate->click();
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+}
+
+}  // namespace
