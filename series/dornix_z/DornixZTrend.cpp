@@ -16,7 +16,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <array>
 
 // The trend log: the meter's ring of 336 records of seven words (frequency, then voltage and
 // current of each phase), read oldest first into one text that runs newest first.
@@ -32,8 +31,6 @@ constexpr uint16_t kNewestTimeRegister = 0x2972;
 constexpr uint16_t kFirstRecordRegister = 0x2978;
 constexpr uint16_t kLastRecordStart = 0x32A6;
 constexpr double kSecondsPerDay = 86400.0;
-
-const QString kDashLine = QStringLiteral("'") + QString(72, QLatin1Char('-'));
 
 QString IntervalText(int minutes) { return QStringLiteral("Logging data interval is %1 minutes").arg(minutes); }
 
@@ -63,31 +60,46 @@ void AppendBlocks(QStringList& requests, int first, int last)
 
 QString LogValueText(double value) { return QLocale().toString(value, 'g', 15); }
 
-std::optional<ZExportChoice> ChooseLogExportFile()
+QList<QStringList> LogExportHeader(const QString& line3, const QString& line4, const QStringList& titles)
+{
+    const QString dashes = QStringLiteral("'") + QString(72, QLatin1Char('-'));
+    return {{QStringLiteral("Data from Norvexa V2.x")}, {dashes}, {line3}, {line4}, {dashes}, titles};
+}
+
+bool SaveLogRows(const QList<QStringList>& rows, const QString& fileName, ZExportFormat format)
+{
+    switch (format) {
+    case ZExportFormat::Text:
+        return SaveRowsAsText(rows, fileName, QLatin1Char('\t'));
+    case ZExportFormat::Csv:
+        return SaveRowsAsText(rows, fileName, QLatin1Char(','));
+    case ZExportFormat::Workbook:
+        // The saved workbook stays open for the user, as the list exports leave theirs.
+        if (!SaveRowsAsWorkbook(rows, fileName))
+            return false;
+        Desktop().openUrl(QUrl::fromLocalFile(fileName));
+        return true;
+    }
+    return false;
+}
+
+void SaveLogExport(const std::function<bool(const QString&, ZExportFormat)>& save)
 {
     const QStringList filters = ListSaveFilter().split(QStringLiteral(";;"));
     QString selectedFilter = filters.value(2);
     const auto chosen = Prompt().saveFile(QStringLiteral("Save As"), QString(), ListSaveFilter(), &selectedFilter,
                                           QStringLiteral("xlsx"));
     if (!chosen || chosen->isEmpty())
-        return std::nullopt;
+        return;
     const QString extensions[] = {QStringLiteral(".txt"), QStringLiteral(".csv"), QStringLiteral(".xlsx")};
     for (int i = 0; i < 3; ++i)
-        if (chosen->endsWith(extensions[i], Qt::CaseInsensitive))
-            return ZExportChoice{*chosen, i};
+        if (chosen->endsWith(extensions[i], Qt::CaseInsensitive)) {
+            save(*chosen, ZExportFormat(i));
+            return;
+        }
     const int format = int(filters.indexOf(selectedFilter));
-    if (format < 0 || format > 2)
-        return std::nullopt;
-    return ZExportChoice{*chosen + extensions[format], format};
-}
-
-bool SaveLogWorkbook(const QList<QStringList>& rows, const QString& fileName)
-{
-    // The saved workbook stays open for the user, as the list exports leave theirs.
-    if (!SaveRowsAsWorkbook(rows, fileName))
-        return false;
-    Desktop().openUrl(QUrl::fromLocalFile(fileName));
-    return true;
+    if (format >= 0 && format <= 2)
+        save(*chosen + extensions[format], ZExportFormat(format));
 }
 
 TFrameQZ_Trend::TFrameQZ_Trend(TFormDornixZ* frame)
@@ -239,14 +251,10 @@ void TFrameQZ_Trend::ShowTrend()
 
 QList<QStringList> TFrameQZ_Trend::TrendRows() const
 {
-    QList<QStringList> rows = {
-        {QStringLiteral("Data from Norvexa V2.x")},
-        {kDashLine},
-        {QStringLiteral("Time of the newest trending record: ") + FormatDateTimeText(Form->TrendNewestTime)},
-        {IntervalText(Form->TrendRecordInterval)},
-        {kDashLine},
-        {"No.", "Freq", "Volts A", "Volts B", "Volts C", "I A", "I B", "I C"},
-    };
+    QList<QStringList> rows =
+        LogExportHeader(QStringLiteral("Time of the newest trending record: ") + FormatDateTimeText(Form->TrendNewestTime),
+                        IntervalText(Form->TrendRecordInterval),
+                        {"No.", "Freq", "Volts A", "Volts B", "Volts C", "I A", "I B", "I C"});
     const QStringList tokens = Form->TrendText.split(QLatin1Char(';'));
     // Record n counted from the oldest; its words stand in reverse, word 0 last.
     for (int n = 0; n < kRecords; ++n) {
@@ -259,22 +267,23 @@ QList<QStringList> TFrameQZ_Trend::TrendRows() const
 
 bool TFrameQZ_Trend::SaveTrendAsText(const QString& fileName) const
 {
-    return SaveRowsAsText(TrendRows(), fileName, QLatin1Char('\t'));
+    return SaveLogRows(TrendRows(), fileName, ZExportFormat::Text);
 }
 
 bool TFrameQZ_Trend::SaveTrendAsCsv(const QString& fileName) const
 {
-    return SaveRowsAsText(TrendRows(), fileName, QLatin1Char(','));
+    return SaveLogRows(TrendRows(), fileName, ZExportFormat::Csv);
 }
 
-bool TFrameQZ_Trend::SaveTrendAsExcel(const QString& fileName) const { return SaveLogWorkbook(TrendRows(), fileName); }
+bool TFrameQZ_Trend::SaveTrendAsExcel(const QString& fileName) const
+{
+    return SaveLogRows(TrendRows(), fileName, ZExportFormat::Workbook);
+}
 
 void TFrameQZ_Trend::ButtonSaveTrendClick()
 {
-    const auto choice = ChooseLogExportFile();
-    if (!Form || !choice)
-        return;
-    const std::array<bool (TFrameQZ_Trend::*)(const QString&) const, 3> exports = {
-        &TFrameQZ_Trend::SaveTrendAsText, &TFrameQZ_Trend::SaveTrendAsCsv, &TFrameQZ_Trend::SaveTrendAsExcel};
-    (this->*exports[choice->Format])(choice->FileName);
+    if (Form)
+        SaveLogExport([this](const QString& fileName, ZExportFormat format) {
+            return SaveLogRows(TrendRows(), fileName, format);
+        });
 }

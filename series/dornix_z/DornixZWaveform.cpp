@@ -14,7 +14,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include <array>
 #include <cmath>
 
 // The waveform log: five records of six channels of 160 samples around their trigger, each read
@@ -36,8 +35,6 @@ constexpr int kTimeColumn = 1;
 constexpr int kMsColumn = 2;
 constexpr int kReasonColumn = 3;
 constexpr int kDataColumn = 4;
-
-const QString kDashLine = QStringLiteral("'") + QString(72, QLatin1Char('-'));
 
 // Half to even at the given step, as the meter's own tools round.
 double RoundToStep(double value, double step) { return std::nearbyint(value / step) * step; }
@@ -224,14 +221,10 @@ QList<QStringList> TFrameQZ_Wave::WaveformRows() const
     const QTreeWidgetItem* row = SelectedRow();
     if (!row)
         return {};
-    QList<QStringList> rows = {
-        {QStringLiteral("Data from Norvexa V2.x")},
-        {kDashLine},
-        {QStringLiteral("Time of capturing waveform: ") + row->text(kTimeColumn) + QLatin1Char('.') + row->text(kMsColumn)},
-        {QStringLiteral("Reason of capturing waveform: ") + row->text(kReasonColumn)},
-        {kDashLine},
-        {"No.", "Volts A", "Volts B", "Volts C", "I A", "I B", "I C"},
-    };
+    QList<QStringList> rows = LogExportHeader(
+        QStringLiteral("Time of capturing waveform: ") + row->text(kTimeColumn) + QLatin1Char('.') + row->text(kMsColumn),
+        QStringLiteral("Reason of capturing waveform: ") + row->text(kReasonColumn),
+        {"No.", "Volts A", "Volts B", "Volts C", "I A", "I B", "I C"});
     const QStringList tokens = row->text(kDataColumn).split(QLatin1Char(';'));
     // Columns in the order voltages then currents; the record holds them phase by phase.
     static constexpr int kChannelOfColumn[] = {0, 2, 4, 1, 3, 5};
@@ -246,27 +239,23 @@ QList<QStringList> TFrameQZ_Wave::WaveformRows() const
 
 bool TFrameQZ_Wave::SaveWaveformAsText(const QString& fileName) const
 {
-    return SaveRowsAsText(WaveformRows(), fileName, QLatin1Char('\t'));
+    return SaveLogRows(WaveformRows(), fileName, ZExportFormat::Text);
 }
 
 bool TFrameQZ_Wave::SaveWaveformAsCsv(const QString& fileName) const
 {
-    return SaveRowsAsText(WaveformRows(), fileName, QLatin1Char(','));
+    return SaveLogRows(WaveformRows(), fileName, ZExportFormat::Csv);
 }
 
 bool TFrameQZ_Wave::SaveWaveformAsExcel(const QString& fileName) const
 {
-    return SaveLogWorkbook(WaveformRows(), fileName);
+    return SaveLogRows(WaveformRows(), fileName, ZExportFormat::Workbook);
 }
 
 void TFrameQZ_Wave::ButtonSaveWaveClick()
 {
-    if (!SelectedRow())
-        return;
-    const auto choice = ChooseLogExportFile();
-    if (!choice)
-        return;
-    const std::array<bool (TFrameQZ_Wave::*)(const QString&) const, 3> exports = {
-        &TFrameQZ_Wave::SaveWaveformAsText, &TFrameQZ_Wave::SaveWaveformAsCsv, &TFrameQZ_Wave::SaveWaveformAsExcel};
-    (this->*exports[choice->Format])(choice->FileName);
+    if (SelectedRow())
+        SaveLogExport([this](const QString& fileName, ZExportFormat format) {
+            return SaveLogRows(WaveformRows(), fileName, format);
+        });
 }

@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <optional>
+#include <functional>
 
 class QBarSet;
 class QChart;
@@ -384,16 +384,15 @@ public:
     TZyTrend* ZyTrend1;
 };
 
-// The trend and waveform pages' Save dialog: the file and its format (0 text, 1 CSV, 2 workbook)
-// by the name's extension (.txt, .csv, .xlsx, any case), else by the filter chosen, whose
-// extension is appended; none when cancelled.
-struct ZExportChoice {
-    QString FileName;
-    int Format;
-};
-std::optional<ZExportChoice> ChooseLogExportFile();
-// Saves the rows as the first sheet of a new workbook and leaves it open for the user.
-bool SaveLogWorkbook(const QList<QStringList>& rows, const QString& fileName);
+// The trend and waveform exports. Their five header lines: the program, a dash line, the two
+// lines given, the dash line again; then the column titles.
+QList<QStringList> LogExportHeader(const QString& line3, const QString& line4, const QStringList& titles);
+enum class ZExportFormat { Text, Csv, Workbook };
+// Tab- or comma-separated lines, or the first sheet of a new workbook left open for the user.
+bool SaveLogRows(const QList<QStringList>& rows, const QString& fileName, ZExportFormat format);
+// The Save buttons: the save dialog, then the format by the name's extension (.txt, .csv,
+// .xlsx, any case), else by the filter chosen, whose extension is appended first.
+void SaveLogExport(const std::function<bool(const QString&, ZExportFormat)>& save);
 // Values as the retrievals keep them: up to 15 significant digits, the user's decimal sign.
 QString LogValueText(double value);
 

@@ -130,13 +130,7 @@ protected:
         return TextLogName(form->LogFilePath, QStringLiteral("Feeder"), QStringLiteral("20240305"), 0, category,
                            lffText);
     }
-    static QStringList Lines(const QString& path)
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    }
+    static QStringList Lines(const QString& path) { return ZFileLines(path); }
     bool WaitForLines(const QString& path, int count)
     {
         return QTest::qWaitFor([&] { return Lines(path).size() == count; }, 10000);

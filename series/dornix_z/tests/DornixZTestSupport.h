@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -82,6 +83,15 @@ inline QList<uint16_t> ZGeneralBlock(uint16_t password, uint16_t address, uint16
     w[8] = ct1;
     w[18] = 5;
     return w;
+}
+
+// The lines of a text file (CR LF), none when it cannot be read.
+inline QStringList ZFileLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
 // The words of a write request after its head "aa,10,ss,ss,nn,nn,bb".

@@ -55,13 +55,7 @@ protected:
         }
     }
 
-    static QStringList Lines(const QString& path)
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    }
+    static QStringList Lines(const QString& path) { return ZFileLines(path); }
 
     QTemporaryDir dir;
 };

@@ -49,13 +49,7 @@ protected:
     void Select(TFrameQZ_Wave* page, int row) { page->List->setCurrentItem(page->List->topLevelItem(row)); }
     static QString Data(TFrameQZ_Wave* page, int row) { return page->List->topLevelItem(row)->text(4); }
 
-    static QStringList Lines(const QString& path)
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    }
+    static QStringList Lines(const QString& path) { return ZFileLines(path); }
 
     QTemporaryDir dir;
 };
