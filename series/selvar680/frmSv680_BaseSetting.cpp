@@ -75,17 +75,11 @@ QList<Sv680Row> GeneralRows()
 TFrameSv680_BaseSetting::TFrameSv680_BaseSetting(TFormSelvar680* owner)
     : TFrameSv680_SettingsPage(owner)
 {
-    QWidget* panel = AddPanel(QStringLiteral("PanelMain"));
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
+    QWidget* panel = Main;
+    QVBoxLayout* column = MainColumn;
     column->addWidget(Controls.Build(panel, GeneralRows(), 3));
-    auto* buttons = new QHBoxLayout;
-    QPushButton* update = AddButton(panel, QStringLiteral("ButtonSetBaseSettings"), tr("Update Device"));
-    QPushButton* password = AddButton(panel, QStringLiteral("ButtonChangePassword"), tr("Change Password"));
-    buttons->addWidget(update);
-    buttons->addWidget(password);
-    buttons->addStretch(1);
-    column->addLayout(buttons);
+    QPushButton* update = AddButton(QStringLiteral("ButtonSetBaseSettings"), tr("Update Device"));
+    QPushButton* password = AddButton(QStringLiteral("ButtonChangePassword"), tr("Change Password"));
     connect(update, &QPushButton::clicked, this, &TFrameSv680_BaseSetting::ButtonSetBaseSettingsClick);
     connect(password, &QPushButton::clicked, this, &TFrameSv680_BaseSetting::ButtonChangePasswordClick);
     // The meter password is a secret: the entry never shows it.

@@ -248,12 +248,15 @@ void TFrameSv680_DataLogSettings::ShowMaxRecords()
     LabelMaxRecords->setText(ok ? QString::number(qint64(sectors) * (65536 / (2 * registers + 12))) : QString());
 }
 
-void TFrameSv680_DataLogSettings::ShowCounters()
+void TFrameSv680_DataLogSettings::SetRegisterCount(int count)
 {
-    const TDataLogStatus& status = Form()->DataLogStatus[m_log];
+    TDataLogStatus& status = Form()->DataLogStatus[m_log];
+    status.RegisterCount = count;
+    status.UsedBytes = 2 * count;
+    status.FreeBytes = kValueBytes - status.UsedBytes;
     EditBytesUsed->setText(QString::number(status.UsedBytes));
     EditBytesRemaining->setText(QString::number(status.FreeBytes));
-    EditRegisters->setText(QString::number(status.RegisterCount));
+    EditRegisters->setText(QString::number(count));
     ShowMaxRecords();
 }
 
@@ -367,44 +370,32 @@ void TFrameSv680_DataLogSettings::ButtonAddClick()
         const int reg = form->DataLogItemRegister(label);
         ListDataLogSet->addItem(QStringLiteral("%1").arg(reg, 4, 16, QLatin1Char('0')).toUpper() + QStringLiteral(": ")
                                 + label);
-        status.RegisterCount = std::min(count, kMaxRegisters);
-        status.UsedBytes = 2 * status.RegisterCount;
-        status.FreeBytes = kValueBytes - status.UsedBytes;
-        ShowCounters();
+        SetRegisterCount(std::min(count, kMaxRegisters));
     }
 }
 
 void TFrameSv680_DataLogSettings::ButtonRemoveClick()
 {
-    F* form = Form();
-    if (!form)
+    if (!Form())
         return;
-    TDataLogStatus& status = form->DataLogStatus[m_log];
+    int count = Form()->DataLogStatus[m_log].RegisterCount;
     for (int i = ListDataLogSet->count() - 1; i >= 0; --i) {
         if (!ListDataLogSet->item(i)->isSelected())
             continue;
         const QString entry = ListDataLogSet->item(i)->text();
         const bool harmonic = entry.contains(QStringLiteral("H1> ")) || entry.contains(QStringLiteral("H2> "));
-        status.RegisterCount -= harmonic ? 1 : 2;
+        count -= harmonic ? 1 : 2;
         delete ListDataLogSet->takeItem(i);
     }
-    status.RegisterCount = std::max(status.RegisterCount, 0);
-    status.UsedBytes = 2 * status.RegisterCount;
-    status.FreeBytes = kValueBytes - status.UsedBytes;
-    ShowCounters();
+    SetRegisterCount(std::max(count, 0));
 }
 
 void TFrameSv680_DataLogSettings::ButtonClearAllClick()
 {
-    F* form = Form();
-    if (!form)
+    if (!Form())
         return;
     ListDataLogSet->clear();
-    TDataLogStatus& status = form->DataLogStatus[m_log];
-    status.RegisterCount = 0;
-    status.UsedBytes = 0;
-    status.FreeBytes = kValueBytes;
-    ShowCounters();
+    SetRegisterCount(0);
 }
 
 void TFrameSv680_DataLogSettings::ButtonUpdateClick()

@@ -59,7 +59,8 @@ private:
     // The end of the sectors of the log before, 0 for data log 1.
     int LowerSectorBound() const;
     void SetBarPosition(int position);
-    void ShowCounters();
+    // The working register count of the log, its bytes and the edits that show them.
+    void SetRegisterCount(int count);
     void ShowMaxRecords();
     int m_log;
 };

@@ -71,13 +71,6 @@ QList<Sv680Row> NetModule2Rows()
     };
 }
 
-QVBoxLayout* PanelColumn(QWidget* panel)
-{
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    return column;
-}
-
 }  // namespace
 
 // --- Net Module -----------------------------------------------------------------------------------
@@ -85,8 +78,8 @@ QVBoxLayout* PanelColumn(QWidget* panel)
 TFrameSv680_NetModuleSettings::TFrameSv680_NetModuleSettings(TFormSelvar680* owner)
     : TFrameSv680_SettingsPage(owner)
 {
-    QWidget* panel = AddPanel(QStringLiteral("PanelMain"));
-    QVBoxLayout* column = PanelColumn(panel);
+    QWidget* panel = Main;
+    QVBoxLayout* column = MainColumn;
     auto* radios = new QWidget(panel);
     auto* radioRow = new QHBoxLayout(radios);
     auto* automatic = new QRadioButton(tr("Obtain IP settings automatically"), radios);
@@ -97,13 +90,8 @@ TFrameSv680_NetModuleSettings::TFrameSv680_NetModuleSettings(TFormSelvar680* own
     radioRow->addWidget(manual);
     column->addWidget(radios);
     column->addWidget(Controls.Build(panel, NetModuleRows(), 1));
-    auto* buttons = new QHBoxLayout;
-    QPushButton* update = AddButton(panel, QStringLiteral("ButtonUpdate"), tr("Update Device"));
-    QPushButton* reset = AddButton(panel, QStringLiteral("ButtonResetInitiallization"), tr("Restore to Defaults"));
-    buttons->addWidget(update);
-    buttons->addWidget(reset);
-    buttons->addStretch(1);
-    column->addLayout(buttons);
+    QPushButton* update = AddButton(QStringLiteral("ButtonUpdate"), tr("Update Device"));
+    QPushButton* reset = AddButton(QStringLiteral("ButtonResetInitiallization"), tr("Restore to Defaults"));
     connect(automatic, &QRadioButton::clicked, this, &TFrameSv680_NetModuleSettings::RadioAutoIPClick);
     connect(manual, &QRadioButton::clicked, this, &TFrameSv680_NetModuleSettings::RadioAutoIPClick);
     connect(update, &QPushButton::clicked, this, &TFrameSv680_NetModuleSettings::ButtonUpdateClick);
@@ -180,18 +168,14 @@ void TFrameSv680_NetModuleSettings::ButtonResetInitiallizationClick()
 TFrameSv680_NetModuleSettings2::TFrameSv680_NetModuleSettings2(TFormSelvar680* owner)
     : TFrameSv680_SettingsPage(owner)
 {
-    QWidget* panel = AddPanel(QStringLiteral("PanelMain"));
-    QVBoxLayout* column = PanelColumn(panel);
+    QWidget* panel = Main;
+    QVBoxLayout* column = MainColumn;
     column->addWidget(Controls.Build(panel, NetModule2Rows(), 1));
     // The module's passwords are secrets: the entries never show them.
     for (const char* name : {"EditPassword", "EditSMTPUserPassword"})
         Controls.Control<QLineEdit>(QLatin1String(name))->setEchoMode(QLineEdit::Password);
     Controls.Control(QStringLiteral("CheckTOUCurrMonth"))->hide();
-    auto* buttons = new QHBoxLayout;
-    QPushButton* update = AddButton(panel, QStringLiteral("ButtonUpdate"), tr("Update Device"));
-    buttons->addWidget(update);
-    buttons->addStretch(1);
-    column->addLayout(buttons);
+    QPushButton* update = AddButton(QStringLiteral("ButtonUpdate"), tr("Update Device"));
     connect(update, &QPushButton::clicked, this, &TFrameSv680_NetModuleSettings2::ButtonUpdateClick);
     UpdateFromModel();
     Controls.Control(QStringLiteral("EditSMTPUserPassword"))

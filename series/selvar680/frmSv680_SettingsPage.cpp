@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <variant>
 
@@ -311,6 +312,9 @@ TFrameSv680_SettingsPage::TFrameSv680_SettingsPage(TFormSelvar680* owner)
     if (Form())
         for (const Selvar680FileKey& key : Selvar680FileKeys(*Form()))
             Fields.insert(key.key, key.field);
+    Main = AddPanel(QStringLiteral("PanelMain"));
+    MainColumn = new QVBoxLayout(Main);
+    MainColumn->setContentsMargins(0, 0, 0, 0);
 }
 
 void TFrameSv680_SettingsPage::UpdateFromModel() { Controls.Show(Fields); }
@@ -325,10 +329,16 @@ bool TFrameSv680_SettingsPage::UpdateDevice(const std::function<bool()>& writer)
     return writer();
 }
 
-QPushButton* TFrameSv680_SettingsPage::AddButton(QWidget* parent, const QString& name, const QString& caption)
+QPushButton* TFrameSv680_SettingsPage::AddButton(const QString& name, const QString& caption)
 {
-    auto* button = new QPushButton(caption, parent);
+    if (!m_buttons) {
+        m_buttons = new QHBoxLayout;
+        m_buttons->addStretch(1);
+        MainColumn->addLayout(m_buttons);
+    }
+    auto* button = new QPushButton(caption, Main);
     button->setObjectName(name);
+    m_buttons->insertWidget(m_buttons->count() - 1, button);
     return button;
 }
 

@@ -12,8 +12,10 @@
 
 class QDialog;
 class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 // How a control shows its field of the settings model.
 enum class Sv680Bind {
@@ -111,9 +113,16 @@ public:
     Sv680SettingsControls Controls;
 
 protected:
-    QPushButton* AddButton(QWidget* parent, const QString& name, const QString& caption);
+    // A button of the row under the page's controls; the row follows what the page built before.
+    QPushButton* AddButton(const QString& name, const QString& caption);
     bool FirmwareBelow(const char* version) const;
     QHash<QString, Selvar680FieldRef> Fields;
+    // The page's panel and its column of controls.
+    QWidget* Main = nullptr;
+    QVBoxLayout* MainColumn = nullptr;
+
+private:
+    QHBoxLayout* m_buttons = nullptr;
 };
 
 // Radio buttons and up-downs as the settings pages lay them out.

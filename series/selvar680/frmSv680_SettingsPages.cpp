@@ -36,24 +36,6 @@ QStringList Numbered(const QString& pattern, int first, int count)
     return captions;
 }
 
-// A page's column of panels: the controls, then a row of buttons.
-QVBoxLayout* PanelColumn(QWidget* panel)
-{
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    return column;
-}
-
-QHBoxLayout* ButtonRow(QVBoxLayout* column, const QList<QPushButton*>& buttons)
-{
-    auto* row = new QHBoxLayout;
-    for (QPushButton* button : buttons)
-        row->addWidget(button);
-    row->addStretch(1);
-    column->addLayout(row);
-    return row;
-}
-
 QStringList ChannelItems()
 {
     QStringList items{"None"};
@@ -84,8 +66,8 @@ ProgramSettings& NamingLists()
 TFrameSv680_UserAndCTSettings::TFrameSv680_UserAndCTSettings(TFormSelvar680* owner)
     : TFrameSv680_SettingsPage(owner)
 {
-    QWidget* panel = AddPanel(QStringLiteral("PanelMain"));
-    QVBoxLayout* column = PanelColumn(panel);
+    QWidget* panel = Main;
+    QVBoxLayout* column = MainColumn;
     auto* tables = new QHBoxLayout;
     QGroupBox* users = Controls.BuildTable(
         panel, tr("User and Channel Mapping"), {}, tr("User\nID"), Numbered(QStringLiteral("#%1"), 1, 18),
@@ -109,9 +91,8 @@ TFrameSv680_UserAndCTSettings::TFrameSv680_UserAndCTSettings(TFormSelvar680* own
         edit->setValidator(new QRegularExpressionValidator(allowed, edit));
         static_cast<QComboBox*>(Controls.Control(QStringLiteral("ComboUser%1Ch").arg(k)))->setMaxVisibleItems(9);
     }
-    QPushButton* update = AddButton(panel, QStringLiteral("ButtonSetUserSettings"), tr("Update Device"));
-    QPushButton* reset = AddButton(panel, QStringLiteral("ButtonResetInitiallization"), tr("Restore to Defaults"));
-    ButtonRow(column, {update, reset});
+    QPushButton* update = AddButton(QStringLiteral("ButtonSetUserSettings"), tr("Update Device"));
+    QPushButton* reset = AddButton(QStringLiteral("ButtonResetInitiallization"), tr("Restore to Defaults"));
     connect(update, &QPushButton::clicked, this, &TFrameSv680_UserAndCTSettings::ButtonSetUserSettingsClick);
     connect(reset, &QPushButton::clicked, this, &TFrameSv680_UserAndCTSettings::ButtonResetInitiallizationClick);
     UpdateFromModel();
@@ -134,8 +115,8 @@ void TFrameSv680_UserAndCTSettings::ButtonResetInitiallizationClick()
 TFrameSv680_AlarmSettings::TFrameSv680_AlarmSettings(TFormSelvar680* owner)
     : TFrameSv680_SettingsPage(owner)
 {
-    QWidget* panel = AddPanel(QStringLiteral("PanelMain"));
-    QVBoxLayout* column = PanelColumn(panel);
+    QWidget* panel = Main;
+    QVBoxLayout* column = MainColumn;
     column->addWidget(Controls.Build(panel, {{"Alarm", "Enable Alarm", "CheckEnabledAlarm", B::Check, "AlarmEnabled"}}));
     const QStringList groups = {F::AlarmGroupName(0), F::AlarmGroupName(29), F::AlarmGroupName(143),
                                 F::AlarmGroupName(173)};
@@ -151,8 +132,7 @@ TFrameSv680_AlarmSettings::TFrameSv680_AlarmSettings(TFormSelvar680* owner)
     for (int c = 1; c <= 10; ++c)
         connect(Controls.Control<QComboBox>(QStringLiteral("ComboAlarmVar%1").arg(c)), &QComboBox::activated, this,
                 [this, c] { ComboAlarmVarChange(c); });
-    QPushButton* update = AddButton(panel, QStringLiteral("ButtonSetAlarmSettings"), tr("Update Device"));
-    ButtonRow(column, {update});
+    QPushButton* update = AddButton(QStringLiteral("ButtonSetAlarmSettings"), tr("Update Device"));
     connect(update, &QPushButton::clicked, this, &TFrameSv680_AlarmSettings::ButtonSetAlarmSettingsClick);
     UpdateFromModel();
 }
@@ -183,8 +163,8 @@ void TFrameSv680_AlarmSettings::ButtonSetAlarmSettingsClick()
 TFrameSv680_DIROandEventAlarmSettings::TFrameSv680_DIROandEventAlarmSettings(TFormSelvar680* owner)
     : TFrameSv680_SettingsPage(owner)
 {
-    QWidget* panel = AddPanel(QStringLiteral("PanelMain"));
-    QVBoxLayout* column = PanelColumn(panel);
+    QWidget* panel = Main;
+    QVBoxLayout* column = MainColumn;
     column->addWidget(Controls.BuildTable(
         panel, tr("DI Type "), {}, {}, Numbered(QStringLiteral("DI%1"), 1, 8),
         {{"", "ComboDI%1Type", B::ComboIndex, "DI%1Type", {"State", "Counter"}},
@@ -215,8 +195,7 @@ TFrameSv680_DIROandEventAlarmSettings::TFrameSv680_DIROandEventAlarmSettings(TFo
         connect(Controls.Control<QPushButton>(QStringLiteral("ButtonClearDI%1").arg(n)), &QPushButton::clicked, this,
                 [this, n] { ButtonClearDIClick(n); });
     }
-    QPushButton* update = AddButton(panel, QStringLiteral("ButtonSetDIROSettings"), tr("Update Device"));
-    ButtonRow(column, {update});
+    QPushButton* update = AddButton(QStringLiteral("ButtonSetDIROSettings"), tr("Update Device"));
     connect(update, &QPushButton::clicked, this, &TFrameSv680_DIROandEventAlarmSettings::ButtonSetDIROSettingsClick);
     UpdateFromModel();
 }
@@ -258,8 +237,8 @@ void TFrameSv680_DIROandEventAlarmSettings::ButtonSetDIROSettingsClick()
 TFrameSv680_PulseInputSettings::TFrameSv680_PulseInputSettings(TFormSelvar680* owner)
     : TFrameSv680_SettingsPage(owner)
 {
-    QWidget* panel = AddPanel(QStringLiteral("PanelMain"));
-    QVBoxLayout* column = PanelColumn(panel);
+    QWidget* panel = Main;
+    QVBoxLayout* column = MainColumn;
     column->addWidget(Controls.BuildTable(panel, {}, QStringLiteral("PanelInputs"), tr("DI Name"),
                                           Numbered(QStringLiteral("DI %1"), 1, 8),
                                           {{"DI Type", "LabelDI%1", B::None},
@@ -267,9 +246,8 @@ TFrameSv680_PulseInputSettings::TFrameSv680_PulseInputSettings(TFormSelvar680* o
                                            {"Category", "ComboBoxDI%1", B::ComboAnyCase, "DI%1_Category"},
                                            {"Unit", "ComboBoxDI%1_Unit", B::ComboAnyCase, "DI%1_Unit"},
                                            {"Ratio", "EditDI%1_Ratio", B::Edit, "DI%1_Ratio"}}));
-    QPushButton* advanced = AddButton(panel, QStringLiteral("ButtonAdvanced"), tr("Advanced Options ..."));
-    QPushButton* apply = AddButton(panel, QStringLiteral("ButtonUpdate"), tr("Apply"));
-    ButtonRow(column, {advanced, apply});
+    QPushButton* advanced = AddButton(QStringLiteral("ButtonAdvanced"), tr("Advanced Options ..."));
+    QPushButton* apply = AddButton(QStringLiteral("ButtonUpdate"), tr("Apply"));
     connect(advanced, &QPushButton::clicked, this, &TFrameSv680_PulseInputSettings::ButtonAdvancedClick);
     connect(apply, &QPushButton::clicked, this, &TFrameSv680_PulseInputSettings::ButtonUpdateClick);
     LoadChoiceLists();
