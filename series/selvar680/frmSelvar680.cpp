@@ -7,6 +7,7 @@
 #include "series/selvar680/frmSv680_DataLogSettings.h"
 #include "series/selvar680/frmSv680_Pages.h"
 #include "series/selvar680/frmSv680_SettingsPages.h"
+#include "series/selvar680/frmSv680_TOUSettings.h"
 
 #include <QLabel>
 #include <QMetaObject>
@@ -81,8 +82,8 @@ const PageRow kPageRows[] = {
     {F::PageDataLog1Settings, Tree::Settings, {"Power Meter", "Data Log 1"}, P::DataLog1Settings, nullptr, MakePage<TFrameSv680_DataLog1Settings>},
     {F::PageDataLog2Settings, Tree::Settings, {"Power Meter", "Data Log 2"}, P::DataLog2Settings, nullptr, MakePage<TFrameSv680_DataLog2Settings>},
     {F::PageDataLog3Settings, Tree::Settings, {"Power Meter", "Data Log 3"}, P::DataLog3Settings, nullptr, MakePage<TFrameSv680_DataLog3Settings>},
-    {F::PageTOUSettings, Tree::Settings, {"Power Meter", "TOU"}, P::TOUSettings, nullptr, nullptr},
-    {F::PageTenYearHoliday, Tree::Settings, {"Power Meter", "Ten Years Holiday"}, P::TenYearHoliday, nullptr, nullptr},
+    {F::PageTOUSettings, Tree::Settings, {"Power Meter", "TOU"}, P::TOUSettings, nullptr, MakePage<TFrameSv680_TOUSettings>},
+    {F::PageTenYearHoliday, Tree::Settings, {"Power Meter", "Ten Years Holiday"}, P::TenYearHoliday, nullptr, MakePage<TFrameSv680_TenYearHoliday>},
     {F::PagePulseInput, Tree::Settings, {"Pulse Input"}, P::PulseInputSettings, nullptr, MakePage<TFrameSv680_PulseInputSettings>},
 };
 

@@ -1,0 +1,37 @@
+#include "series/selvar680/frmSv680_TOUSettings.h"
+
+#include "app/UserPrompt.h"
+#include "series/selvar680/frmSelvar680.h"
+
+#include <QMetaObject>
+#include <QVBoxLayout>
+
+TFrameSv680_TOUSettings::TFrameSv680_TOUSettings(TFormSelvar680* owner)
+    : TFrameSv680_Page(owner), m_access(*Form())
+{
+    Editor = new SubmeterTOUEditor(m_access, this);
+    Content->insertWidget(0, Editor, 1);
+}
+
+void TFrameSv680_TOUSettings::ShowBlock(uint16_t start, const QList<uint16_t>& words)
+{
+    if (start != 0x1090 || words.size() < 2)
+        return;
+    const QString text = SubmeterTOUFaultMessage(words[0], words[1]);
+    if (text.isEmpty())
+        return;
+    // Shown once the reply has been handled, so the query loop is not entered again.
+    QMetaObject::invokeMethod(
+        Frame(), [text] { Prompt().message(QStringLiteral("Prompt"), text, UserPrompt::Icon::Information, UserPrompt::Buttons::Ok); },
+        Qt::QueuedConnection);
+}
+
+TFrameSv680_TenYearHoliday::TFrameSv680_TenYearHoliday(TFormSelvar680* owner)
+    : TFrameSv680_Page(owner), m_access(*Form())
+{
+    Editor = new TenYearHolidayEditor(m_access,
+                                      {true, QStringLiteral("ButtonUpdateDevice"), QStringLiteral("ButtonUpdateDevice"),
+                                       QStringLiteral("In %1, the extra holiday schedules is invalid.")},
+                                      this);
+    Content->insertWidget(0, Editor, 1);
+}
