@@ -14,7 +14,7 @@ QString ModelKey(const QString& key)
 }  // namespace
 
 DornixTNTOUAccess::DornixTNTOUAccess(TFormDornixTNForm& form)
-    : TOUDeviceAccess(form), m_form(form)
+    : TOUFormAccess(form)
 {
 }
 
@@ -24,9 +24,6 @@ int DornixTNTOUAccess::Choice(const QString& key) const { return m_form.Settings
 void DornixTNTOUAccess::SetChoice(const QString& key, int value) { m_form.Settings.SetInteger(key, value); }
 bool DornixTNTOUAccess::Flag(const QString& key) const { return m_form.Settings.Flag(ModelKey(key)); }
 void DornixTNTOUAccess::SetFlag(const QString& key, bool value) { m_form.Settings.SetFlag(ModelKey(key), value); }
-bool DornixTNTOUAccess::FirmwareFrom(const char* version) const { return m_form.FirmwareFrom(version); }
-void DornixTNTOUAccess::SendTOUSettings() { m_form.SendTOUSettings(); }
-void DornixTNTOUAccess::SendTOUHolidaySettings() { m_form.SendTOUHolidaySettings(); }
 
 QStringList DornixTNTOUAccess::TOURestoreRequests(const QString& parameterData) const
 {
@@ -40,10 +37,3 @@ QStringList DornixTNTOUAccess::TOURestoreRequests(const QString& parameterData) 
     return requests;
 }
 
-QString DornixTNTOUAccess::NormalizeDateTimeText(const QString& text) const
-{
-    return DornixTNFormat::NormalizeDateTimeText(text);
-}
-
-QDate DornixTNTOUAccess::ParseUSDate(const QString& text) const { return DornixTNFormat::ParseUSDate(text); }
-QString DornixTNTOUAccess::FormatUSDate(const QDate& date) const { return DornixTNFormat::FormatUSDate(date); }

@@ -11,7 +11,7 @@ const QString kButtonKey = QStringLiteral("HolidaySettingEnabled");
 }  // namespace
 
 DornixVITOUAccess::DornixVITOUAccess(TFormDornixVIForm& form)
-    : TOUDeviceAccess(form), m_form(form)
+    : TOUFormAccess(form)
 {
 }
 
@@ -44,10 +44,6 @@ void DornixVITOUAccess::SetFlag(const QString& key, bool value)
         m_form.Settings.SetFlag(key, value);
 }
 
-bool DornixVITOUAccess::FirmwareFrom(const char* version) const { return m_form.FirmwareFrom(version); }
-void DornixVITOUAccess::SendTOUSettings() { m_form.SendTOUSettings(); }
-void DornixVITOUAccess::SendTOUHolidaySettings() { m_form.SendTOUHolidaySettings(); }
-
 QStringList DornixVITOUAccess::TOURestoreRequests(const QString& parameterData) const
 {
     using F = TFormDornixVIForm;
@@ -61,10 +57,3 @@ QStringList DornixVITOUAccess::TOURestoreRequests(const QString& parameterData) 
     return requests;
 }
 
-QString DornixVITOUAccess::NormalizeDateTimeText(const QString& text) const
-{
-    return DornixVIParse::NormalizeDateTimeText(text);
-}
-
-QDate DornixVITOUAccess::ParseUSDate(const QString& text) const { return DornixVIParse::ParseUSDate(text); }
-QString DornixVITOUAccess::FormatUSDate(const QDate& date) const { return DornixVIParse::FormatUSDate(date); }

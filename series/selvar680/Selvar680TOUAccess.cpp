@@ -13,7 +13,7 @@ QString Key(const char* pattern, int n) { return QString::fromLatin1(pattern).ar
 }  // namespace
 
 Selvar680TOUAccess::Selvar680TOUAccess(TFormSelvar680Form& form)
-    : TOUDeviceAccess(form), m_form(form)
+    : TOUFormAccess(form)
 {
     TSelvar680Settings& s = form.Settings;
     m_texts = {
@@ -85,19 +85,9 @@ int Selvar680TOUAccess::Choice(const QString& key) const { return *Slot(m_choice
 void Selvar680TOUAccess::SetChoice(const QString& key, int value) { *Slot(m_choices, key) = value; }
 bool Selvar680TOUAccess::Flag(const QString& key) const { return *Slot(m_flags, key); }
 void Selvar680TOUAccess::SetFlag(const QString& key, bool value) { *Slot(m_flags, key) = value; }
-bool Selvar680TOUAccess::FirmwareFrom(const char* version) const { return m_form.FirmwareFrom(version); }
-void Selvar680TOUAccess::SendTOUSettings() { m_form.SendTOUSettings(); }
-void Selvar680TOUAccess::SendTOUHolidaySettings() { m_form.SendTOUHolidaySettings(); }
 
 QStringList Selvar680TOUAccess::TOURestoreRequests(const QString&) const
 {
     return Selvar680TOURestoreDefaultsRequests();
 }
 
-QString Selvar680TOUAccess::NormalizeDateTimeText(const QString& text) const
-{
-    return Selvar680Format::NormalizeDateTimeText(text);
-}
-
-QDate Selvar680TOUAccess::ParseUSDate(const QString& text) const { return Selvar680Format::ParseUSDate(text); }
-QString Selvar680TOUAccess::FormatUSDate(const QDate& date) const { return Selvar680Format::FormatUSDate(date); }

@@ -60,3 +60,21 @@ public:
 private:
     TFormDeviceLogic& m_logic;
 };
+
+// What the three series' adapters share beyond the device: the logic form's firmware gate and
+// writers, and the date routines of the series' formatter Format.
+template <class Form, class Format>
+class TOUFormAccess : public TOUDeviceAccess {
+public:
+    explicit TOUFormAccess(Form& form) : TOUDeviceAccess(form), m_form(form) {}
+
+    bool FirmwareFrom(const char* version) const override { return m_form.FirmwareFrom(version); }
+    void SendTOUSettings() override { m_form.SendTOUSettings(); }
+    void SendTOUHolidaySettings() override { m_form.SendTOUHolidaySettings(); }
+    QString NormalizeDateTimeText(const QString& text) const override { return Format::NormalizeDateTimeText(text); }
+    QDate ParseUSDate(const QString& text) const override { return Format::ParseUSDate(text); }
+    QString FormatUSDate(const QDate& date) const override { return Format::FormatUSDate(date); }
+
+protected:
+    Form& m_form;
+};
