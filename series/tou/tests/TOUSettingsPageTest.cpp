@@ -110,14 +110,25 @@ TEST_F(VITOUPageTest, RepliesFillThePageAndEditsGoOutThroughTheSeriesWriter)
     EXPECT_EQ(q.last(), QStringLiteral("01,03,7F,00,00,61"));
 }
 
-TEST_F(VITOUPageTest, TheAlternativeWeekendsExistFromFirmware350)
+TEST_F(VITOUPageTest, TheAlternativeWeekendsExistFromFirmware350AndRefreshFromTheirBlock)
 {
     OpenTOU("3.49");
     EXPECT_EQ(Find("CheckWeekendsAlternative"), nullptr);
     EXPECT_EQ(Find("EditZone12WeekSetting"), nullptr);
     OpenTOU("3.50");
-    EXPECT_NE(Find("CheckWeekendsAlternative"), nullptr);
-    EXPECT_NE(Find("EditZone12WeekSetting"), nullptr);
+    Reply(0x7F00, 97, [](QList<uint16_t>& w) { w[89] = 127, w[90] = 14; });
+    EXPECT_EQ(EditText("EditZone12WeekSetting"), QStringLiteral("127"));
+    EXPECT_EQ(EditText("EditZone12WeekSchedule"), QStringLiteral("14,00,00,00,00,00,00"));
+}
+
+TEST_F(VITOUPageTest, UpdateDeviceFollowsThePolling)
+{
+    Make(2, "3.50", false);
+    Frame()->ShowPage(TFormDornixVIForm::PageTOUSettings);
+    EXPECT_FALSE(Find<QPushButton>("ButtonSetTOUSetting")->isEnabledTo(Frame()->CurrentPage));
+    EXPECT_FALSE(Find<QPushButton>("ButtonResetInitiallization")->isEnabledTo(Frame()->CurrentPage));
+    Tick("CheckResetInitialization", true);
+    EXPECT_TRUE(Find<QPushButton>("ButtonResetInitiallization")->isEnabledTo(Frame()->CurrentPage));
 }
 
 TEST_F(VITOUPageTest, RestoreToDefaultsWritesTheParametersOfThePageAndReadsEverythingBack)
