@@ -1,0 +1,363 @@
+// Every registered device type's window, page by page, answered with replies no meter should
+// send but a faulty line can deliver: all zeros, all 0xFF, a fixed pseudo-random pattern and a
+// reply one register short. Nothing may crash, assert or throw out of a reply handler.
+
+#include "app/DeviceTypes.h"
+#include "app/UserPrompt.h"
+#include "app/frmDevice.h"
+#include "app/frmPModbus.h"
+#include "comm/ModbusFrame.h"
+#include "device/frmDeviceLogic.h"
+#include "device/frmDeviceUI.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// What the walk is doing, written out when the process dies of a signal so that a crash names
+// its device type, page and reply.
+char g_context[512] = "";
+struct sigaction g_previous[NSIG];
+
+void SetContext(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    const size_t n = std::min<size_t>(size_t(bytes.size()), sizeof g_context - 2);
+    std::memcpy(g_context, bytes.constData(), n);
+    g_context[n] = '\n';
+    g_context[n + 1] = '\0';
+}
+
+void OnFatalSignal(int sig, siginfo_t* info, void* uc)
+{
+    static const char prefix[] = "smoke test died while: ";
+    [[maybe_unused]] auto a = write(2, prefix, sizeof prefix - 1);
+    [[maybe_unused]] auto b = write(2, g_context, std::strlen(g_context));
+    sigaction(sig, &g_previous[sig], nullptr);
+    const auto& previous = g_previous[sig];
+    if ((previous.sa_flags & SA_SIGINFO) && previous.sa_sigaction)
+        previous.sa_sigaction(sig, info, uc);
+    else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN)
+        previous.sa_handler(sig);
+    else
+        raise(sig);
+}
+
+void InstallFatalSignalReport()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    struct sigaction action {};
+    action.sa_sigaction = &OnFatalSignal;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL})
+        sigaction(sig, &action, &g_previous[sig]);
+}
+
+// Every box is answered the cautious way (Cancel, No, nothing chosen); odd replies may well be
+// reported to the user, which is no fault here.
+class DeclinePrompt final : public UserPrompt, public DesktopServices {
+public:
+    DeclinePrompt()
+    {
+        SetPrompt(this);
+        SetDesktop(this);
+    }
+    ~DeclinePrompt() override
+    {
+        SetPrompt(nullptr);
+        SetDesktop(nullptr);
+    }
+    Answer message(const QString&, const QString&, Icon, Buttons buttons) override
+    {
+        switch (buttons) {
+        case Buttons::Ok: return Answer::Ok;
+        case Buttons::OkCancel: return Answer::Cancel;
+        default: return Answer::No;
+        }
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&, const QFont*) override { return {}; }
+    std::optional<QString> password(const QString&, const QString&) override { return {}; }
+    std::optional<QString> openFile(const QString&, const QString&, const QString&, QString*, const QString&) override
+    {
+        return {};
+    }
+    std::optional<QString> saveFile(const QString&, const QString&, const QString&, QString*, const QString&) override
+    {
+        return {};
+    }
+    std::optional<QString> chooseFolder(const QString&, const QString&) override { return {}; }
+    bool openUrl(const QUrl&) override { return true; }
+};
+
+enum class Fill { Zeros, Ones, Pattern, OneShort };
+
+const char* FillName(Fill fill)
+{
+    switch (fill) {
+    case Fill::Zeros: return "zeros";
+    case Fill::Ones: return "0xFF";
+    case Fill::Pattern: return "pattern";
+    case Fill::OneShort: return "one register short";
+    }
+    return "?";
+}
+
+// The same sequence in every run.
+class Pattern {
+public:
+    uint16_t next()
+    {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 17;
+        m_state ^= m_state << 5;
+        return uint16_t(m_state >> 7);
+    }
+
+private:
+    uint32_t m_state = 0x9E3779B9u;
+};
+
+// Requests a page queued plus the cyclic polls: enough for any page's reads, bounded for a page
+// that keeps asking because of what it was answered.
+constexpr int MaxQueriesPerNode = 200;
+constexpr int PollRounds = 4;
+// An unknown identity is probed again and again: a few rounds of it are enough.
+constexpr int IdentificationQueries = 40;
+
+// A device window of one type on a serial connection that polls, and the query loop played by
+// hand: each request taken from the window's queues is answered at once.
+class SmokeWalk {
+public:
+    SmokeWalk(int typeIndex, Fill fill, bool identify)
+        : m_type(typeIndex)
+        , m_fill(fill)
+        , m_identify(identify)
+    {
+        m_connection.ConnectionName = QStringLiteral("COM7");
+        m_connection.Started = true;
+        ConnectionList.append(&m_connection);
+        const DeviceTypeRow* row = DeviceTypeOf(typeIndex);
+        QString error;
+        m_device = TFormDevice::CreateDeviceOfType(
+            TFormDevice::NewDeviceSettings(m_connection.ConnectionName, typeIndex, row->Text, 1, row->Text), false,
+            &error);
+        EXPECT_NE(m_device, nullptr) << error.toStdString();
+    }
+
+    ~SmokeWalk()
+    {
+        delete m_device.data();
+        ConnectionList.removeAll(&m_connection);
+    }
+
+    bool Ready() const { return m_device && m_device->UIFrame; }
+
+    // Shows the first pages and answers what they and the identification ask.
+    void FirstPages(int maxQueries)
+    {
+        Step(QStringLiteral("first show"), [this] { Frame()->TimerOnShowTimer(); });
+        Drain(QStringLiteral("first pages"), maxQueries);
+    }
+
+    // Selects every node of both trees in turn and answers what each page asks.
+    void WalkTrees()
+    {
+        for (bool settings : {false, true}) {
+            if (!Frame())
+                return;
+            for (const QString& path : Paths(settings)) {
+                if (m_device && !Frame())
+                    m_device->ShowDeviceUI();  // a model change left the window without its frame
+                if (!Frame())
+                    return;
+                QTreeWidget* tree = settings ? Frame()->TreeViewSettings : Frame()->TreeViewData;
+                QTreeWidgetItem* node = TFormDeviceUI::FindNodeByPath(tree, path);
+                if (!node)
+                    continue;  // a reply pruned the tree or the window follows another model
+                const QString where = (settings ? QStringLiteral("Settings > ") : QStringLiteral("Readings > ")) + path;
+                Step(where + QStringLiteral(": select"), [&] {
+                    Frame()->PageControlIndex->setCurrentWidget(settings ? Frame()->TabSheetParaSet
+                                                                         : Frame()->TabSheetDataView);
+                    tree->setCurrentItem(node);
+                });
+                Drain(where, MaxQueriesPerNode);
+            }
+        }
+    }
+
+private:
+    TFormDeviceUI* Frame() const { return m_device ? m_device->UIFrame : nullptr; }
+
+    QStringList Paths(bool settings) const
+    {
+        QStringList paths;
+        for (QTreeWidgetItemIterator it(settings ? Frame()->TreeViewSettings : Frame()->TreeViewData); *it; ++it)
+            paths << TFormDeviceUI::NodePath(*it);
+        return paths;
+    }
+
+    // Runs one piece of the walk; an exception leaving it is a fault of the window.
+    void Step(const QString& what, const std::function<void()>& action)
+    {
+        const QString context = QStringLiteral("%1 (type %2), %3 replies: %4")
+                                    .arg(DeviceTypeOf(m_type)->Text)
+                                    .arg(m_type)
+                                    .arg(QLatin1String(FillName(m_fill)), what);
+        SetContext(context);
+        try {
+            action();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << context.toStdString() << " threw: " << e.what();
+        } catch (...) {
+            ADD_FAILURE() << context.toStdString() << " threw an unknown exception";
+        }
+    }
+
+    // Answers the queued reads, then a few cyclic polls, as the connection's query loop would.
+    void Drain(const QString& where, int maxQueries)
+    {
+        int polls = 0;
+        for (int i = 0; i < maxQueries && m_device && polls < PollRounds; ++i) {
+            if (!m_identify)
+                m_device->LogQueue.removeIf([](const QString& r) { return r.startsWith(QLatin1String("99")); });
+            if (m_device->HoldingRequests())
+                m_device->ReleaseHeldRequests();
+            if (m_device->PageQueue.isEmpty() && m_device->LogQueue.isEmpty())
+                ++polls;
+            QString request;
+            Step(where + QStringLiteral(": take request"), [&] { m_connection.ModbusRtuQueryData(request); });
+            Step(where + QStringLiteral(": reply to ") + request, [&] { Answer(request); });
+            if (!m_identify && m_device)
+                KeepModel();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // A page that reads the identity block may find the meter unknown: the window stays on its
+    // model so that the walk goes on.
+    void KeepModel()
+    {
+        m_device->Unsupported = false;
+        m_device->ReportedModelIndex = m_device->ModelIndex;
+        m_device->RebuildUIPending = false;
+        if (!Frame())
+            Step(QStringLiteral("frame rebuilt"), [this] { m_device->ShowDeviceUI(); });
+    }
+
+    void Answer(const QString& request)
+    {
+        if (request.isEmpty() || request == QString(QChar(0))) {
+            m_connection.ModbusRtuAfterResponse();
+            return;
+        }
+        bool ok = false;
+        const int function = request.mid(3, 2).toInt(&ok, 16);
+        const auto parsed = ParseRequestText(request.toLatin1(),
+                                             ok && function >= 0x80 ? RequestRows::OldSerial : RequestRows::Standard);
+        if (parsed) {
+            const uint8_t slave = parsed->slave();
+            const auto start = uint16_t(std::max(parsed->word(3), 0));
+            const int count = std::max(parsed->word(5), 0);
+            const int n = m_fill == Fill::OneShort ? std::max(count - 1, 0) : count;
+            switch (parsed->function()) {
+            case 0x01:
+            case 0x02: {
+                QList<bool> bits;
+                for (int k = 0; k < n; ++k)
+                    bits << (m_fill == Fill::Ones || (m_fill != Fill::Zeros && (m_pattern.next() & 1)));
+                if (parsed->function() == 0x01)
+                    m_connection.ModbusRtuF01Response(slave, start, bits);
+                else
+                    m_connection.ModbusRtuF02Response(slave, start, bits);
+                break;
+            }
+            case 0x03: {
+                QList<uint16_t> words;
+                for (int k = 0; k < n; ++k)
+                    words << (m_fill == Fill::Zeros ? 0 : m_fill == Fill::Ones ? 0xFFFF : m_pattern.next());
+                m_connection.ModbusRtuF03Response(slave, start, words);
+                break;
+            }
+            case 0x10:
+                m_connection.ModbusRtuF10Response(slave, start, uint16_t(count));
+                break;
+            default:
+                break;  // no handler of the connection takes other replies
+            }
+        } else {
+            ADD_FAILURE() << "a request the master cannot send: " << request.toStdString();
+        }
+        m_connection.ModbusRtuAfterResponse();
+    }
+
+    int m_type;
+    TFormPModbus m_connection;
+    QPointer<TFormDeviceLogic> m_device;
+    Fill m_fill;
+    // Whether the identification is answered. A meter that identifies itself with an odd reply
+    // is unknown and only probed again, so the pages are walked in a window never identified.
+    bool m_identify;
+    Pattern m_pattern;
+};
+
+struct TypeRow {
+    int type;
+    const char* series;
+};
+
+// A row per registered device type.
+const TypeRow Rows[] = {
+    {0, "DornixZ"},   {1, "DornixZ"},   {2, "DornixZ"},    {3, "DornixZ"},    {4, "DornixN"},    {5, "DornixN"},
+    {6, "DornixN"},   {7, "DornixN"},   {8, "DornixVI"},   {9, "DornixVI"},   {10, "DornixVI"},  {11, "DornixVI"},
+    {12, "Dornix"},   {13, "Dornix"},   {14, "Falko350"},  {15, "Falko350"},
+};
+
+class DeviceWindowSmokeTest : public ::testing::TestWithParam<TypeRow> {};
+
+TEST_P(DeviceWindowSmokeTest, EveryPageSurvivesOddReplies)
+{
+    InstallFatalSignalReport();
+    const int type = GetParam().type;
+    ASSERT_TRUE(DeviceTypeAvailable(type));
+    DeclinePrompt prompt;
+    for (Fill fill : {Fill::Zeros, Fill::Ones, Fill::Pattern, Fill::OneShort}) {
+        SCOPED_TRACE(FillName(fill));
+        {
+            SmokeWalk identified(type, fill, true);
+            ASSERT_TRUE(identified.Ready());
+            identified.FirstPages(IdentificationQueries);
+        }
+        SmokeWalk walk(type, fill, false);
+        ASSERT_TRUE(walk.Ready());
+        walk.FirstPages(MaxQueriesPerNode);
+        walk.WalkTrees();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, DeviceWindowSmokeTest, ::testing::ValuesIn(Rows),
+                         [](const ::testing::TestParamInfo<TypeRow>& info) {
+                             return std::string(info.param.series) + "_" + std::to_string(info.param.type);
+                         });
+
+} // namespace
