@@ -94,7 +94,7 @@ struct ShowField {
     void operator()(double* value) const
     {
         if (bind == Sv680Bind::Edit)
-            static_cast<QLineEdit*>(control)->setText(QString::number(*value, 'g', 15));
+            static_cast<QLineEdit*>(control)->setText(Selvar680RealText(*value));
     }
     void operator()(QDate*) const {}
     void operator()(QTime*) const {}
@@ -123,17 +123,8 @@ struct StoreField {
         if (bind == Sv680Bind::Check)
             *flag = static_cast<const QCheckBox*>(control)->isChecked();
     }
-    void operator()(double* value) const
-    {
-        if (bind != Sv680Bind::Edit)
-            return;
-        const QString text = static_cast<const QLineEdit*>(control)->text().trimmed();
-        bool ok = false;
-        const double number = QLocale().toDouble(text, &ok);
-        if (!ok)
-            throw ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-        *value = number;
-    }
+    // The pulse-input page takes its ratios itself, stopping at the first that is no number.
+    void operator()(double*) const {}
     void operator()(QDate*) const {}
     void operator()(QTime*) const {}
 };

@@ -20,7 +20,7 @@ class QVBoxLayout;
 // How a control shows its field of the settings model.
 enum class Sv680Bind {
     None,        // a control of the page's own (a value label, a command button)
-    Edit,        // the field's text as it stands; a real field in the general number format
+    Edit,        // the field's text as it stands; a real field shown in the general number format
     ComboIndex,  // the item index, -1 for no selection
     ComboText,   // the item whose text equals the field exactly; stored as the chosen text
     ComboAnyCase,// as ComboText, the text compared without regard to case
@@ -72,7 +72,6 @@ public:
                           const QStringList& rowCaptions, const QList<Sv680Column>& columns, int first = 1);
 
     void Show(QHash<QString, Selvar680FieldRef>& fields) const;
-    // Stops at the first text a real field cannot take, with the conversion error.
     void Store(QHash<QString, Selvar680FieldRef>& fields) const;
 
     QWidget* Control(const QString& name) const { return m_controls.value(name); }

@@ -57,6 +57,36 @@ protected:
     }
 };
 
+// --- All pages ----------------------------------------------------------------------------------
+
+TEST_F(Selvar680SettingsPagesTest, WritingButtonsFollowThePolling)
+{
+    const struct {
+        int page;
+        QStringList buttons;
+    } cases[] = {
+        {F::PageGeneralSettings, {"ButtonSetBaseSettings", "ButtonChangePassword"}},
+        {F::PageUserAndCTSettings, {"ButtonSetUserSettings", "ButtonResetInitiallization"}},
+        {F::PageDIROEventSettings, {"ButtonSetDIROSettings", "ButtonClearDI1", "ButtonClearDI8"}},
+        {F::PageAlarmSettings, {"ButtonSetAlarmSettings"}},
+        {F::PageNetModule, {"ButtonUpdate", "ButtonResetInitiallization"}},
+        {F::PageNetModule2, {"ButtonUpdate"}},
+        {F::PageDataLog1Settings, {"ButtonUpdate"}},
+        {F::PageDataLog3Settings, {"ButtonUpdate"}},
+    };
+    for (const auto& c : cases) {
+        for (const bool polling : {false, true}) {
+            Make(1, polling);
+            ASSERT_NE(Show(c.page), nullptr) << c.page;
+            EXPECT_EQ(Frame()->ShownPageClass(), TFormSelvar680::PageClassName(c.page, 1));
+            for (const QString& name : c.buttons) {
+                ASSERT_NE(Control<QPushButton>(name), nullptr) << name.toStdString();
+                EXPECT_EQ(Control<QPushButton>(name)->isEnabled(), polling) << name.toStdString();
+            }
+        }
+    }
+}
+
 // --- General ------------------------------------------------------------------------------------
 
 TEST_F(Selvar680SettingsPagesTest, GeneralPageShowsTheModelAndWritesIt)
