@@ -529,11 +529,14 @@ void TFormSelvar680Form::F03Response(uint16_t startAddr, const QList<uint16_t>& 
 {
     try {
         DecodeRegisters(startAddr, values);
-    } catch (...) {
-        // The frame still shows the block and follows the model, as after a refused block.
-        TFormDeviceLogic::F03Response(startAddr, values);
-        throw;
+    } catch (const ConversionError& error) {
+        // A value the meter cannot mean (a time of hour 25, a reading that is no number) ends the
+        // block. The error is shown after the handler has returned: leaving it, the error would
+        // end the program from inside the query loop.
+        const QString text = error.message();
+        QMetaObject::invokeMethod(this, [text] { Prompt().error(text); }, Qt::QueuedConnection);
     }
+    // The frame still shows the block and follows the model, as after a refused block.
     TFormDeviceLogic::F03Response(startAddr, values);
 }
 

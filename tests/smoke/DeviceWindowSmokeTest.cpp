@@ -26,6 +26,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <unistd.h>
 
 namespace {
@@ -330,8 +331,14 @@ struct TypeRow {
 const TypeRow Rows[] = {
     {0, "DornixZ"},   {1, "DornixZ"},   {2, "DornixZ"},    {3, "DornixZ"},    {4, "DornixN"},    {5, "DornixN"},
     {6, "DornixN"},   {7, "DornixN"},   {8, "DornixVI"},   {9, "DornixVI"},   {10, "DornixVI"},  {11, "DornixVI"},
-    {12, "Dornix"},   {13, "Dornix"},   {14, "Falko350"},  {15, "Falko350"},
+    {12, "Dornix"},   {13, "Dornix"},   {14, "Falko350"},  {15, "Falko350"},  {16, "Selvar680"}, {17, "Selvar680"},
 };
+
+// Names the row in test names and messages.
+void PrintTo(const TypeRow& row, std::ostream* os)
+{
+    *os << row.series << " type " << row.type;
+}
 
 class DeviceWindowSmokeTest : public ::testing::TestWithParam<TypeRow> {};
 

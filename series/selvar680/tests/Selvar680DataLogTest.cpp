@@ -5,6 +5,8 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -113,8 +115,13 @@ TEST_F(Selvar680DataLogTest, SchedulesInTheirModes)
     EXPECT_EQ(s.LoggingMode, 1);
     EXPECT_FALSE(s.ScheduledMode);
 
-    // An impossible time ends the decoding; what came before it stays.
-    EXPECT_THROW(form->F03Response(0x13B2, {0, 0x1901, 0x0219, 0, 0, 0, 0, 0}), ConversionError);
+    // An impossible time ends the decoding; what came before it stays, and the error is shown
+    // once the handler has returned instead of leaving it.
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Invalid argument to time encode"));
+    EXPECT_NO_THROW(form->F03Response(0x13B2, {0, 0x1901, 0x0219, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(prompt.pendingAnswers(), 1);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(prompt.pendingAnswers(), 0);
     EXPECT_EQ(s.LoggingMode, 0);
     EXPECT_EQ(s.StartDate, QDate(2025, 1, 2));
     EXPECT_FALSE(s.ScheduledMode) << "the mode flag comes after the times";

@@ -5,6 +5,8 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
 
+#include <QCoreApplication>
+
 #include <QMap>
 
 #include <gtest/gtest.h>
@@ -403,7 +405,11 @@ TEST_F(Selvar680DecodeTest, AReadingThatIsNoNumberEndsTheBlockAfterTheFrameSawIt
     const QList<uint16_t> nan = SingleWords(std::numeric_limits<float>::quiet_NaN());
     words[18] = nan[0];  // current A
     words[19] = nan[1];
-    EXPECT_THROW(form->F03Response(0x2000, words), ConversionError);
+    prompt.answer(UserPrompt::Answer::Ok);
+    EXPECT_NO_THROW(form->F03Response(0x2000, words));
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(prompt.records().size(), 1);
+    EXPECT_EQ(prompt.records()[0].caption, QStringLiteral("Error"));
     // The voltages before it stay, nothing after it, and the block does not count.
     EXPECT_EQ(form->LogValues[lcRealTime][0], 230.0);
     EXPECT_EQ(form->LogValues[lcRealTime][8], 0.0);
