@@ -212,6 +212,21 @@ HolidayCodeDialog::HolidayCodeDialog(TenYearHolidayEditor* page)
         }
     }
     layout->addWidget(box);
+    // Tab goes across the three columns line by line, date, code and schedule within a row.
+    QWidget* previous = nullptr;
+    for (int line = 0; line < 17; ++line) {
+        for (int column = 0; column < 3; ++column) {
+            const int n = firstRows[column] + line;
+            if (n > lastRows[column])
+                continue;
+            for (const char* prefix : {"EditActualDate", "CBHolidayCode", "CBSched"}) {
+                QWidget* control = findChild<QWidget*>(RowName(prefix, n));
+                if (previous)
+                    setTabOrder(previous, control);
+                previous = control;
+            }
+        }
+    }
 
     layout->addWidget(new QLabel(tr("Holiday code explain:"), this));
     for (const char* line : kLegend)
