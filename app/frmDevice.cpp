@@ -3,6 +3,7 @@
 #include "app/DeviceSettingsFile.h"
 #include "app/DeviceTypes.h"
 #include "app/ShellHooks.h"
+#include "app/TivoraApplication.h"
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
@@ -34,19 +35,6 @@ struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
-
-QString ErrorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ConversionError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 // The flags of a MonItems text: "1" and the Boolean word true count as set, anything else
 // (and a missing token) as clear.
@@ -371,7 +359,7 @@ TFormDeviceLogic* TFormDevice::CreateDeviceOfType(const DeviceSettings& settings
             series->SetSettingsAddress(device, QString::number(address));
         return device;
     } catch (...) {
-        const QString reason = ErrorText(std::current_exception());
+        const QString reason = ExceptionMessage(std::current_exception());
         // No half-built window stays behind: it leaves its connection and goes.
         if (device) {
             connection->RemoveDevice(device);

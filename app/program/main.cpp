@@ -1,16 +1,15 @@
 #include "app/InstanceSlots.h"
+#include "app/TivoraApplication.h"
 #include "app/frmLogo.h"
 #include "app/frmMain.h"
 #include "app/glbMain.h"
 #include "logging/LoggingControl.h"
 
-#include <QApplication>
-
 #include <memory>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    TTivoraApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Norvexa"));
 
     auto logo = std::make_unique<TFormLogo>();

@@ -1,0 +1,54 @@
+#include "app/TivoraApplication.h"
+
+#include "app/UserPrompt.h"
+#include "app/glbMain.h"
+
+#include <QtGlobal>
+
+QString ExceptionMessage(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ConversionError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+bool DeliverShowingErrors(const std::function<bool()>& deliver)
+{
+    // A handler that fails again while its error is on screen (a paint, a timer) would stack
+    // boxes without end.
+    static bool showing = false;
+    try {
+        return deliver();
+    } catch (...) {
+        const QString message = ExceptionMessage(std::current_exception());
+        if (showing) {
+            qWarning("%s", qUtf8Printable(message));
+            return false;
+        }
+        showing = true;
+        try {
+            Prompt().error(message);
+        } catch (...) {
+            showing = false;
+            throw;
+        }
+        showing = false;
+        return false;
+    }
+}
+
+TTivoraApplication::TTivoraApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}
+
+bool TTivoraApplication::notify(QObject* receiver, QEvent* event)
+{
+    return DeliverShowingErrors([&] { return QApplication::notify(receiver, event); });
+}
