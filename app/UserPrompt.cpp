@@ -1,11 +1,11 @@
 #include "app/UserPrompt.h"
 
 #include "app/InputBox.h"
+#include "app/frmPassword.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -63,11 +63,10 @@ public:
 
     std::optional<QString> password(const QString& caption, const QString& label) override
     {
-        bool ok = false;
-        const QString text = QInputDialog::getText(DialogParent(), caption, label, QLineEdit::Password, {}, &ok);
-        if (!ok)
+        TFormPassword dialog(caption, label, DialogParent());
+        if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
-        return text;
+        return dialog.Entered();
     }
 
     std::optional<QString> openFile(const QString& caption, const QString& folder, const QString& filter,

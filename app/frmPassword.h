@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The meter-password entry of the write gate: four characters at most, not echoed, with the
+// range the meters accept as its hint.
+class TFormPassword : public QDialog {
+    Q_OBJECT
+public:
+    TFormPassword(const QString& caption, const QString& label, QWidget* parent = nullptr);
+
+    QString Entered() const;
+
+    QLabel* LabelPassword;
+    QLineEdit* EditPasswordInput;
+    QPushButton* ButtonOK;
+    QPushButton* ButtonCancel;
+};
