@@ -167,7 +167,8 @@ void TFormSv680_ChangePassword::ButtonOKClick()
         accept();
         return;
     }
-    if (EditOldPassword->text() != form->MeterPassword) {
+    // Before the meter's password has been read no entry can match it.
+    if (form->MeterPassword.isEmpty() || EditOldPassword->text() != form->MeterPassword) {
         Prompt().message(QStringLiteral("Confirm"), tr("Old password is incorrect"), UserPrompt::Icon::None,
                          UserPrompt::Buttons::Ok);
     } else if (entered != EditRepeatPassword->text()) {

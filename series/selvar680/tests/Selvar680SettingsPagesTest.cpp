@@ -173,19 +173,21 @@ TEST_F(Selvar680SettingsPagesTest, GeneralPageControlsByFirmwareAndConnection)
 TEST_F(Selvar680SettingsPagesTest, PasswordDialogChecksBeforeItWrites)
 {
     const struct {
+        const char* meter;
         const char* old;
         const char* entered;
         const char* repeated;
         const char* message;  // "" for the write
     } cases[] = {
-        {"42", "1234", "1234", "Old password is incorrect"},
-        {"0042", "1234", "1235", "The new password entered twice is inconsistent"},
-        {"0042", "12a4", "12a4", "'****' is not a valid integer value"},
-        {"0042", "1234", "1234", ""},
+        {"", "", "1234", "1234", "Old password is incorrect"},
+        {"0042", "42", "1234", "1234", "Old password is incorrect"},
+        {"0042", "0042", "1234", "1235", "The new password entered twice is inconsistent"},
+        {"0042", "0042", "12a4", "12a4", "'****' is not a valid integer value"},
+        {"0042", "0042", "1234", "1234", ""},
     };
     for (const auto& c : cases) {
         auto* page = Open<TFrameSv680_BaseSetting>(F::PageGeneralSettings, 1, true);
-        form->MeterPassword = QStringLiteral("0042");
+        form->MeterPassword = QLatin1String(c.meter);
         form->PasswordAccepted = true;
         form->DeviceAddress = 9;
         TFormSv680_ChangePassword dialog(page);
