@@ -19,7 +19,7 @@
 namespace {
 
 constexpr uint8_t kAddress = 9;
-constexpr int kMbap = 6;
+constexpr int kMbap = 6;  // the MBAP header before the unit identifier
 
 std::vector<uint16_t> Words(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
 
@@ -46,7 +46,9 @@ protected:
         auto& master = *connection->ModbusTcp;
         master.setPort(slave->port());
         master.setQueryInterval(10);
-        master.setQueryTimeout(300);
+        // libmodbus renders the private function's reply (replaced by the test) after a pause of its
+        // own, so the timeout leaves room for it.
+        master.setQueryTimeout(1500);
         ASSERT_TRUE(master.Open());
 
         form = std::make_unique<TFormSelvar680Form>(nullptr, 1, SvRecordingFrameClass());
@@ -162,6 +164,56 @@ TEST_F(Selvar680SettingsPeer, TimeOfUseEntriesLandInTheirRegistersAndComeBack)
     EXPECT_EQ(s.TouHolidays[29], "05-01 04");
     EXPECT_EQ(s.TouWeekendDays, (std::array<bool, 7>{false, false, false, false, false, false, true}));
     EXPECT_EQ(s.DstEndWeekNum2, 4);
+}
+
+TEST_F(Selvar680SettingsPeer, HolidayCodesGoOutWithTheirOwnFunctionAndReadBack)
+{
+    // The meter acknowledges function 0x6A as it does 0x10: the head of the request echoed.
+    slave->setReplyFilter([](const QByteArray& request, const QByteArray&) -> std::optional<QByteArray> {
+        if (uint8_t(request[kMbap + 1]) != 0x6A)
+            return std::nullopt;
+        return request.left(4) + QByteArray::fromHex("0006") + request.mid(kMbap, 6);
+    });
+    TSelvar680Settings& s = form->Settings;
+    FillSelvar680Settings(s);
+    s.HolidayYearsEnable = true;
+    s.HolidayTableEntries[9][29] = "12-31 14";
+    s.HolidayCodeDates[0] = "12/25/2023";
+    s.HolidayCodes[0] = 2;
+    s.HolidayCodeDates[49] = "1/1/1999";
+    s.HolidayCodes[49] = 6;
+    s.HolidayCodeSchedules[49] = 13;
+    ASSERT_TRUE(form->SendTOUHolidaySettings());
+    // The read-back of the codes comes last; the slave keeps no 0x6A data, so it reads zeros.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.HolidayCodeDates[0] == QStringLiteral("00/00/2000"); }, 8000));
+    EXPECT_EQ(slave->holdingRegisters(0x08AE, 1), std::vector<uint16_t>{1});
+    EXPECT_EQ(slave->holdingRegisters(0x4100, 3), (std::vector<uint16_t>{1, 2020, 2029}));
+    EXPECT_EQ(slave->holdingRegisters(0x443F + 87, 5), (std::vector<uint16_t>{12, 31, 14, 2029, 0}));
+
+    QList<QByteArray> codeWrites;
+    for (const QByteArray& r : slave->requests())
+        if (uint8_t(r[kMbap + 1]) == 0x6A)
+            codeWrites << r.mid(kMbap + 1);  // function code onwards
+    ASSERT_EQ(codeWrites.size(), 2);
+    const QByteArray dates = codeWrites[0];
+    EXPECT_EQ(dates.left(6).toHex(), "6afb000064c8");
+    ASSERT_EQ(dates.size(), 6 + 200);
+    EXPECT_EQ(dates.mid(6, 4).toHex(), "0c191702");
+    EXPECT_EQ(dates.mid(6 + 196, 4).toHex(), "01016306");
+    EXPECT_EQ(codeWrites[1].left(6).toHex(), "6afb64003264");
+    EXPECT_EQ(codeWrites[1].right(2).toHex(), "000d");
+
+    // Once the meter holds those bytes, the read-backs give the definitions back.
+    std::vector<uint16_t> registers;
+    for (int i = 6; i < dates.size(); i += 2)
+        registers.push_back(uint16_t((uint8_t(dates[i]) << 8) | uint8_t(dates[i + 1])));
+    slave->setHoldingRegisters(0xFB00, registers);
+    form->PageQueue << Selvar680TOUHolidayReadBacks();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.HolidayCodeDates[0] == QStringLiteral("12/25/2023"); }, 8000));
+    EXPECT_EQ(s.HolidayCodes[0], 2);
+    EXPECT_EQ(s.HolidayCodeDates[49], "01/01/2099");
+    EXPECT_EQ(s.HolidayCodes[49], 6);
+    EXPECT_EQ(s.HolidayTableEntries[9][29], "12-31 14");
 }
 
 }  // namespace
