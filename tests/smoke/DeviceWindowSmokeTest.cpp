@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -140,27 +141,56 @@ private:
 
 // Requests a page queued plus the cyclic polls: enough for any page's reads, bounded for a page
 // that keeps asking because of what it was answered.
-constexpr int MaxQueriesPerNode = 200;
+constexpr int MaxQueriesPerNode = 120;
 constexpr int PollRounds = 4;
 // An unknown identity is probed again and again: a few rounds of it are enough.
 constexpr int IdentificationQueries = 40;
+
+struct TypeRow {
+    int type;
+    const char* series;
+    const char* probe;  // the identification request as queued (its start)
+    const char* code;   // model code and variant digit
+    // The newest and the oldest firmware whose pages differ; the Dornix-Z pages take none.
+    std::array<const char*, 2> firmwares = {"", nullptr};
+    bool charPerRegister = false;
+
+    // The probe's reply: the identity, then zeros to the length asked.
+    QList<uint16_t> Identity(int count, const char* firmware) const
+    {
+        QList<uint16_t> words;
+        if (charPerRegister) {
+            for (char c : QByteArray(firmware) + QByteArray(code) + "x1")
+                words << uint16_t(uint8_t(c));
+        } else {
+            const QByteArray text = QByteArray(code) + "1.00" + QByteArray(firmware) + "240305";
+            for (qsizetype i = 0; i + 1 < text.size(); i += 2)
+                words << uint16_t((uint8_t(text[i]) << 8) | uint8_t(text[i + 1]));
+        }
+        while (words.size() < count)
+            words << 0;
+        return words.mid(0, count);
+    }
+};
 
 // A device window of one type on a serial connection that polls, and the query loop played by
 // hand: each request taken from the window's queues is answered at once.
 class SmokeWalk {
 public:
-    SmokeWalk(int typeIndex, Fill fill, bool identify)
-        : m_type(typeIndex)
+    // With a firmware, the probe is answered with the row's identity; without, with the odd reply.
+    SmokeWalk(const TypeRow& row, Fill fill, const char* firmware)
+        : m_row(row)
+        , m_type(row.type)
         , m_fill(fill)
-        , m_identify(identify)
+        , m_firmware(firmware)
     {
         m_connection.ConnectionName = QStringLiteral("COM7");
         m_connection.Started = true;
         ConnectionList.append(&m_connection);
-        const DeviceTypeRow* row = DeviceTypeOf(typeIndex);
+        const DeviceTypeRow* type = DeviceTypeOf(m_type);
         QString error;
         m_device = TFormDevice::CreateDeviceOfType(
-            TFormDevice::NewDeviceSettings(m_connection.ConnectionName, typeIndex, row->Text, 1, row->Text), false,
+            TFormDevice::NewDeviceSettings(m_connection.ConnectionName, m_type, type->Text, 1, type->Text), false,
             &error);
         EXPECT_NE(m_device, nullptr) << error.toStdString();
     }
@@ -220,9 +250,11 @@ private:
     // Runs one piece of the walk; an exception leaving it is a fault of the window.
     void Step(const QString& what, const std::function<void()>& action)
     {
-        const QString context = QStringLiteral("%1 (type %2), %3 replies: %4")
+        const QString context = QStringLiteral("%1 (type %2, identity %3), %4 replies: %5")
                                     .arg(DeviceTypeOf(m_type)->Text)
                                     .arg(m_type)
+                                    .arg(m_firmware ? QLatin1String(m_row.code) + u' ' + QLatin1String(m_firmware)
+                                                    : QStringLiteral("odd"))
                                     .arg(QLatin1String(FillName(m_fill)), what);
         SetContext(context);
         try {
@@ -239,34 +271,21 @@ private:
     {
         int polls = 0;
         for (int i = 0; i < maxQueries && m_device && polls < PollRounds; ++i) {
-            if (!m_identify)
-                m_device->LogQueue.removeIf([](const QString& r) { return r.startsWith(QLatin1String("99")); });
             if (m_device->HoldingRequests())
                 m_device->ReleaseHeldRequests();
             if (m_device->PageQueue.isEmpty() && m_device->LogQueue.isEmpty())
                 ++polls;
+            // The logging queue goes first, so its head is what the next query asks.
+            const bool probe = m_device->LogQueue.value(0).startsWith(QLatin1String(m_row.probe));
             QString request;
             Step(where + QStringLiteral(": take request"), [&] { m_connection.ModbusRtuQueryData(request); });
-            Step(where + QStringLiteral(": reply to ") + request, [&] { Answer(request); });
-            if (!m_identify && m_device)
-                KeepModel();
+            Step(where + QStringLiteral(": reply to ") + request, [&] { Answer(request, probe && m_firmware); });
             QCoreApplication::sendPostedEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
 
-    // A page that reads the identity block may find the meter unknown: the window stays on its
-    // model so that the walk goes on.
-    void KeepModel()
-    {
-        m_device->Unsupported = false;
-        m_device->ReportedModelIndex = m_device->ModelIndex;
-        m_device->RebuildUIPending = false;
-        if (!Frame())
-            Step(QStringLiteral("frame rebuilt"), [this] { m_device->ShowDeviceUI(); });
-    }
-
-    void Answer(const QString& request)
+    void Answer(const QString& request, bool identity)
     {
         if (request.isEmpty() || request == QString(QChar(0))) {
             m_connection.ModbusRtuAfterResponse();
@@ -295,7 +314,9 @@ private:
             }
             case 0x03: {
                 QList<uint16_t> words;
-                for (int k = 0; k < n; ++k)
+                if (identity)
+                    words = m_row.Identity(count, m_firmware);
+                for (int k = int(words.size()); k < n; ++k)
                     words << (m_fill == Fill::Zeros ? 0 : m_fill == Fill::Ones ? 0xFFFF : m_pattern.next());
                 m_connection.ModbusRtuF03Response(slave, start, words);
                 break;
@@ -312,26 +333,39 @@ private:
         m_connection.ModbusRtuAfterResponse();
     }
 
+    TypeRow m_row;
     int m_type;
     TFormPModbus m_connection;
     QPointer<TFormDeviceLogic> m_device;
     Fill m_fill;
-    // Whether the identification is answered. A meter that identifies itself with an odd reply
-    // is unknown and only probed again, so the pages are walked in a window never identified.
-    bool m_identify;
+    const char* m_firmware;
     Pattern m_pattern;
 };
 
-struct TypeRow {
-    int type;
-    const char* series;
-};
-
-// A row per registered device type.
+// A row per registered device type, with the identity its meter answers the identification
+// with: two characters a register (high byte first) or, for the classic series, one in each low
+// byte.
+const char* const Probe = "99";
+const char* const ZIdentityRead = "00,03,04,00,00,0A";
 const TypeRow Rows[] = {
-    {0, "DornixZ"},   {1, "DornixZ"},   {2, "DornixZ"},    {3, "DornixZ"},    {4, "DornixN"},    {5, "DornixN"},
-    {6, "DornixN"},   {7, "DornixN"},   {8, "DornixVI"},   {9, "DornixVI"},   {10, "DornixVI"},  {11, "DornixVI"},
-    {12, "Dornix"},   {13, "Dornix"},   {14, "Falko350"},  {15, "Falko350"},  {16, "Selvar680"}, {17, "Selvar680"},
+    {0, "DornixZ", ZIdentityRead, "BAx1"},
+    {1, "DornixZ", ZIdentityRead, "BBx1"},
+    {2, "DornixZ", ZIdentityRead, "BCx1"},
+    {3, "DornixZ", ZIdentityRead, "BDx1"},
+    {4, "DornixN", Probe, "FAx1", {"5.01", "1.00"}},
+    {5, "DornixN", Probe, "FDx1", {"5.01", "1.00"}},
+    {6, "DornixN", Probe, "FEx1", {"5.01", "1.00"}},
+    {7, "DornixN", Probe, "FLx1", {"5.01", "1.00"}},
+    {8, "DornixVI", Probe, "CAx1", {"5.01", "1.00"}},
+    {9, "DornixVI", Probe, "CBx1", {"5.01", "1.00"}},
+    {10, "DornixVI", Probe, "CGx1", {"5.01", "1.00"}},
+    {11, "DornixVI", Probe, "CMx1", {"5.01", "1.00"}},
+    {12, "Dornix", Probe, "AB", {"3.01", "1.00"}, true},
+    {13, "Dornix", Probe, "AA", {"3.01", "1.00"}, true},
+    {14, "Falko350", Probe, "GAx1", {"2.60", "1.00"}},
+    {15, "Falko350", Probe, "HFx1", {"2.60", "1.00"}},
+    {16, "Selvar680", Probe, "HCx1", {"2.35", "2.01"}},
+    {17, "Selvar680", Probe, "HCx2", {"2.60", "2.01"}},
 };
 
 // Names the row in test names and messages.
@@ -351,14 +385,20 @@ TEST_P(DeviceWindowSmokeTest, EveryPageSurvivesOddReplies)
     for (Fill fill : {Fill::Zeros, Fill::Ones, Fill::Pattern, Fill::OneShort}) {
         SCOPED_TRACE(FillName(fill));
         {
-            SmokeWalk identified(type, fill, true);
-            ASSERT_TRUE(identified.Ready());
-            identified.FirstPages(IdentificationQueries);
+            // A meter that identifies itself so is unknown and only probed again: no pages.
+            SmokeWalk unknown(GetParam(), fill, nullptr);
+            ASSERT_TRUE(unknown.Ready());
+            unknown.FirstPages(IdentificationQueries);
         }
-        SmokeWalk walk(type, fill, false);
-        ASSERT_TRUE(walk.Ready());
-        walk.FirstPages(MaxQueriesPerNode);
-        walk.WalkTrees();
+        for (const char* firmware : GetParam().firmwares) {
+            if (!firmware)
+                continue;
+            SCOPED_TRACE(firmware);
+            SmokeWalk walk(GetParam(), fill, firmware);
+            ASSERT_TRUE(walk.Ready());
+            walk.FirstPages(MaxQueriesPerNode);
+            walk.WalkTrees();
+        }
     }
 }
 
