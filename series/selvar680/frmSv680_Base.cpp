@@ -167,19 +167,13 @@ void TFrameSv680_RealTime::EnableUserLabels()
                     control->setEnabled(states[phase]);
 }
 
-void TFrameSv680_RealTime::ShowBlock(uint16_t start, const QList<uint16_t>& words)
+void TFrameSv680_RealTime::ShowReadings(uint16_t start, const QList<uint16_t>& words)
 {
     const TFormSelvar680Form* form = Form();
-    if (!form)
-        return;
     auto show = [&](const QString& name, Formatter format, int offset) {
         if (auto* label = findChild<QLabel*>(name))
             SetText(label, (form->*format)(words[offset], words[offset + 1]));
     };
-    if (start == 0x083F) {
-        RefreshUsers();
-        return;
-    }
     if (start == 0x2000) {
         for (const IncomingRow& row : kIncomingRows)
             show(QString::fromLatin1(row.label), row.format, row.offset);

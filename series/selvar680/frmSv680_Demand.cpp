@@ -128,15 +128,9 @@ int TFrameSv680_Demand::GroupRegister(bool user, int quantity, int phase) const
     return -1;
 }
 
-void TFrameSv680_Demand::ShowBlock(uint16_t start, const QList<uint16_t>& words)
+void TFrameSv680_Demand::ShowReadings(uint16_t start, const QList<uint16_t>& words)
 {
-    if (start == 0x083F) {
-        RefreshUsers();
-        return;
-    }
     const TFormSelvar680Form* form = Form();
-    if (!form)
-        return;
     const bool userBlock = start >= 0x2D87;
     if (userBlock && !UserSelected())
         return;

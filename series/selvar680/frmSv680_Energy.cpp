@@ -155,15 +155,9 @@ TFrameSv680_Energy::TFrameSv680_Energy(TFormSelvar680* owner)
     buildGroups(AddPanel(QStringLiteral("PanelUser")), true);
 }
 
-void TFrameSv680_Energy::ShowBlock(uint16_t start, const QList<uint16_t>& words)
+void TFrameSv680_Energy::ShowReadings(uint16_t start, const QList<uint16_t>& words)
 {
-    if (start == 0x083F) {
-        RefreshUsers();
-        return;
-    }
     const TFormSelvar680Form* form = Form();
-    if (!form)
-        return;
     const int end = start + UsedCount(int(words.size()));
     const bool selected = UserSelected();
     if (selected && Wiring() == 1)

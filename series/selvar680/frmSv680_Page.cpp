@@ -134,6 +134,14 @@ QWidget* TFrameSv680_UserPage::UserBar(QWidget* parent)
     return bar;
 }
 
+void TFrameSv680_UserPage::ShowBlock(uint16_t start, const QList<uint16_t>& words)
+{
+    if (start == 0x083F)
+        RefreshUsers();
+    else if (Form())
+        ShowReadings(start, words);
+}
+
 void TFrameSv680_UserPage::RefreshUsers()
 {
     if (!ComboUser || !Form())

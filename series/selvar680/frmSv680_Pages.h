@@ -17,8 +17,10 @@ class TFrameSv680_RealTime : public TFrameSv680_UserPage {
 public:
     explicit TFrameSv680_RealTime(TFormSelvar680* owner);
     QString PageClass() const override;
-    void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
     void EnableUserLabels() override;
+
+protected:
+    void ShowReadings(uint16_t start, const QList<uint16_t>& words) override;
 
 private:
     bool m_full;  // model 1: every quantity
@@ -159,9 +161,11 @@ class TFrameSv680_Demand : public TFrameSv680_UserPage {
 public:
     explicit TFrameSv680_Demand(TFormSelvar680* owner);
     QString PageClass() const override;
-    void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
     void EnableUserLabels() override;
     void ButtonClearDemaClick();
+
+protected:
+    void ShowReadings(uint16_t start, const QList<uint16_t>& words) override;
 
 private:
     // The first register of a demand group (-1: none shown): quantity 0..3 (I, P, Q, S),
@@ -178,7 +182,6 @@ class TFrameSv680_Energy : public TFrameSv680_UserPage {
     Q_OBJECT
 public:
     explicit TFrameSv680_Energy(TFormSelvar680* owner);
-    void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
     void EnableUserLabels() override;
     void ButtonClearEnergyClick();
     // A click on a value: the input box, then the preset of its counter. Nothing for the prior
@@ -186,6 +189,7 @@ public:
     void ValueClick(QLabel* label);
 
 protected:
+    void ShowReadings(uint16_t start, const QList<uint16_t>& words) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
@@ -197,12 +201,14 @@ class TFrameSv687_Harmonious : public TFrameSv680_UserPage {
     Q_OBJECT
 public:
     explicit TFrameSv687_Harmonious(TFormSelvar680* owner);
-    void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
     void EnableUserLabels() override;
 
     QString Cell(int row, int column) const;
 
     QTableWidget* StringGridUI = nullptr;
+
+protected:
+    void ShowReadings(uint16_t start, const QList<uint16_t>& words) override;
 
 private:
     void SetCell(int row, int column, const QString& text);

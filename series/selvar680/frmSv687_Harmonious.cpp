@@ -142,15 +142,9 @@ void TFrameSv687_Harmonious::EnableUserLabels()
         SetCell(r, 4, kNoValue), SetCell(r, 5, kNoValue);
 }
 
-void TFrameSv687_Harmonious::ShowBlock(uint16_t start, const QList<uint16_t>& words)
+void TFrameSv687_Harmonious::ShowReadings(uint16_t start, const QList<uint16_t>& words)
 {
-    if (start == 0x083F) {
-        RefreshUsers();
-        return;
-    }
     const TFormSelvar680Form* form = Form();
-    if (!form)
-        return;
     auto harmonic = [form](quint16 value) { return value == 0 ? QString() : form->FormatPercent2(value); };
     if (start == 0x3200) {
         SetText(findChild<QLabel*>(QStringLiteral("LabelU_unbl")), form->FormatPercent(words[0]));

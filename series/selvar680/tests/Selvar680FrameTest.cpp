@@ -274,6 +274,20 @@ TEST_F(Selvar680FrameTest, OnlyAnOverLimitWriteIsReportedAfterTheHandler)
     EXPECT_EQ(prompt.records()[0].caption, QStringLiteral("Confirm"));
 }
 
+TEST_F(Selvar680FrameTest, TheIdentityBlockReappliesThePollingStateToAnyPage)
+{
+    Make(1, false);
+    Frame()->ShowPage(F::PageDIRO);
+    auto* relay = Control<QPushButton>("SpeedRO1");
+    ASSERT_NE(relay, nullptr);
+    EXPECT_FALSE(relay->isEnabled());
+    relay->setEnabled(true);
+    Frame()->RegistersResponse(0xF000, QList<uint16_t>(26, 0));
+    EXPECT_TRUE(relay->isEnabled());
+    Frame()->RegistersResponse(0xF000, QList<uint16_t>(27, 0));
+    EXPECT_FALSE(relay->isEnabled());
+}
+
 TEST_F(Selvar680FrameTest, RadioPairs)
 {
     QWidget box;
