@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,10 @@ protected:
         form->NoHarmonics = noHarmonics;
         form->FormCreate();
         form->Settings.PowerDecimals = 0;  // as before the display block is read
+        // Tests choose their pages: the first-show selection must not replace one when a test
+        // lets queued events run.
+        if (Frame())
+            Frame()->TimerOnShow->stop();
     }
 
     TFormSelvar680* Frame() const { return static_cast<TFormSelvar680*>(form->UIFrame); }
