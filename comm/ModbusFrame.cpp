@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 
 namespace {
 
@@ -703,23 +704,32 @@ void FireExceptionEvent(const ModbusReplyEvents& e, const ModbusRequest& r, int 
 void FireReplyEvents(const ReplyOutcome& out, const ModbusRequest& request, TProtocolVersion version,
                      const ModbusReplyEvents& events, const OldFormatEvents* oldEvents)
 {
-    switch (out.verdict) {
-    case ReplyVerdict::Error:
-        if (events.OnResponseError)
-            events.OnResponseError();
-        break;
-    case ReplyVerdict::Exception:
-        FireExceptionEvent(events, request, out.exceptionCode);
-        break;
-    case ReplyVerdict::Function:
-        if (version != pvOldFormat || !oldEvents || !FireOldFormatEvent(*oldEvents, request, out.frame))
-            FireFunctionEvent(events, request, out.frame, version);
-        break;
-    case ReplyVerdict::AfterOnly:
-        break;
+    // A reply handler that fails (a decoder meeting a text without a number) still lets the
+    // query be accounted for; its error travels on afterwards.
+    std::exception_ptr failure;
+    try {
+        switch (out.verdict) {
+        case ReplyVerdict::Error:
+            if (events.OnResponseError)
+                events.OnResponseError();
+            break;
+        case ReplyVerdict::Exception:
+            FireExceptionEvent(events, request, out.exceptionCode);
+            break;
+        case ReplyVerdict::Function:
+            if (version != pvOldFormat || !oldEvents || !FireOldFormatEvent(*oldEvents, request, out.frame))
+                FireFunctionEvent(events, request, out.frame, version);
+            break;
+        case ReplyVerdict::AfterOnly:
+            break;
+        }
+    } catch (...) {
+        failure = std::current_exception();
     }
     if (events.OnAfterResponse)
         events.OnAfterResponse();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 namespace {

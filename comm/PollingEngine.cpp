@@ -1,6 +1,7 @@
 #include "comm/PollingEngine.h"
 
 #include <algorithm>
+#include <exception>
 
 PollingEngine::PollingEngine(PollClock* clock)
     : m_clock(clock ? clock : &PollClock::system())
@@ -166,7 +167,21 @@ void PollingEngine::QueryDone()
 {
     if (m_queryInProgress || !m_running)
         return;
-    ProcessResponse();
+    // The polling goes on after a reply handler failed; the failure is passed on once the next
+    // query is under way.
+    std::exception_ptr failure;
+    try {
+        ProcessResponse();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ContinueAfterResponse();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void PollingEngine::ContinueAfterResponse()
+{
     // A reply handler may have halted the engine: then no further query and no finish event.
     if (!m_running || m_queryInProgress)
         return;

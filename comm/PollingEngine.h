@@ -100,6 +100,7 @@ private:
     void SendQuery();
     void StepTimer();
     void QueryDone();
+    void ContinueAfterResponse();
     void GapTimer();
     void Wait(int ms);
 

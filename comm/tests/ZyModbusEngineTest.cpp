@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 
 QByteArray rtu(const char* hex)
@@ -123,6 +125,33 @@ TEST_F(SerialMaster, CyclicQueriesFollowAfterTheGap)
     clock.advance(10000);
     EXPECT_EQ(starts.size(), 2);
     EXPECT_EQ(log.lines.last(), QStringLiteral("Finish"));
+    EXPECT_FALSE(master.Running());
+}
+
+TEST_F(SerialMaster, AFailingReplyHandlerStillEndsItsQueryAndPollingGoesOn)
+{
+    int replies = 0;
+    master.OnF03Response = [&](quint8, quint16, const QVector<quint16>&) {
+        if (++replies == 1)
+            throw std::runtime_error("not a number");
+        log.lines << QStringLiteral("F03");
+    };
+    texts << kRead2 << kRead2;
+    ASSERT_TRUE(master.Open());
+    ASSERT_TRUE(master.Start(true));
+    clock.advance(50);
+    line->receive(kReply2);
+    // The failure reaches whoever delivered the timer event (at 196), once the next query has
+    // been scheduled; it goes out after the gap.
+    EXPECT_THROW(clock.advance(160), std::runtime_error);
+    EXPECT_EQ(log.lines, QStringList{"After"});
+    clock.advance(10);
+    EXPECT_EQ(starts, (QList<qint64>{0, 201}));
+    clock.advance(50);
+    line->receive(kReply2);
+    master.Stop();
+    clock.advance(10000);
+    EXPECT_EQ(log.lines, (QStringList{"After", "F03", "After", "Finish"}));
     EXPECT_FALSE(master.Running());
 }
 
