@@ -113,13 +113,14 @@ void TFrameSv680_DIRO::ShowCounters(const QList<uint16_t>& words)
             ++skipped;
             continue;
         }
-        double ratio = 0;
+        // A ratio that is no number (an edited settings file) leaves the reading empty rather
+        // than raising an error box on every poll.
+        QString reading;
         try {
-            ratio = ParseFloatLoose(record.Ratio);
+            reading = GeneralNumber(Counter(words, k) * ParseFloatLoose(record.Ratio));
         } catch (const ConversionError&) {
-            ratio = 0;  // a ratio that is no number reads nothing rather than stopping the display
         }
-        const QStringList cells = {record.Category, GeneralNumber(Counter(words, k) * ratio), record.Unit};
+        const QStringList cells = {record.Category, reading, record.Unit};
         const int row = k - skipped;
         while (ListViewPulseInput->topLevelItemCount() < row + 1)
             new QTreeWidgetItem(ListViewPulseInput);

@@ -1,6 +1,7 @@
 // The harmonics page of the Selvar 687.
 #include "series/selvar680/frmSv680_Pages.h"
 
+#include "device/PageTextSize.h"
 #include "series/selvar680/frmSelvar680.h"
 #include "series/selvar680/frmSelvar680Form.h"
 
@@ -73,6 +74,10 @@ TFrameSv687_Harmonious::TFrameSv687_Harmonious(TFormSelvar680* owner)
     StringGridUI->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGridUI->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGridUI->setToolTip(tr("Note: Blank means no harmonic!"));
+    // The grid grows with the text size: 6 pixels of column and 1 of row per point above 8.
+    const int grow = PageTextSize() - 8;
+    StringGridUI->horizontalHeader()->setDefaultSectionSize(StringGridUI->horizontalHeader()->defaultSectionSize() + 6 * grow);
+    StringGridUI->verticalHeader()->setDefaultSectionSize(StringGridUI->verticalHeader()->defaultSectionSize() + grow);
     const int width = StringGridUI->horizontalHeader()->defaultSectionSize();
     StringGridUI->setColumnWidth(0, 2 * width);
     for (int c = 1; c <= 6; ++c)
@@ -87,11 +92,15 @@ TFrameSv687_Harmonious::TFrameSv687_Harmonious(TFormSelvar680* owner)
     for (int r = 1; r < kRows; ++r)
         SetCell(r, 0, tr(rowCaptions[r - 1]));
     SetCell(0, 0, QString());
-    // The caption cells are fixed: drawn in the button face.
+    // The caption cells are fixed: black text on the button face.
+    auto fixed = [this](QTableWidgetItem* item) {
+        item->setBackground(palette().button());
+        item->setForeground(Qt::black);
+    };
     for (int c = 0; c < kColumns; ++c)
-        StringGridUI->item(0, c)->setBackground(palette().button());
+        fixed(StringGridUI->item(0, c));
     for (int r = 1; r < kRows; ++r)
-        StringGridUI->item(r, 0)->setBackground(palette().button());
+        fixed(StringGridUI->item(r, 0));
     for (int r = 1; r <= 3; ++r)
         SetCell(r, 6, kNoValue);
     for (int r = 4; r <= 6; ++r)

@@ -72,6 +72,10 @@ TEST_F(Selvar680DIROPageTest, NamedPulseInputsListTheirReadings)
     EXPECT_EQ(QStringList({water->text(0), water->text(1), water->text(2), water->text(3)}),
               QStringList({"Water", "Utility", "10", "m3"}));
     EXPECT_EQ(page->ListViewPulseInput->topLevelItem(1)->text(2), QStringLiteral("12.5"));
+    // A ratio that is no number reads nothing.
+    form->PulseInputColumns[4].Ratio = QStringLiteral("x");
+    Frame()->RegistersResponse(0x3A00, Counters());
+    EXPECT_EQ(page->ListViewPulseInput->topLevelItem(1)->text(2), QString());
     // A name cleared later leaves the rows as they are.
     form->PulseInputColumns[1].Name.clear();
     Frame()->RegistersResponse(0x3A00, Counters());
