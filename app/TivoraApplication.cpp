@@ -3,6 +3,7 @@
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
 
+#include <QMetaObject>
 #include <QtGlobal>
 
 QString ExceptionMessage(const std::exception_ptr& error)
@@ -41,6 +42,13 @@ bool DeliverShowingErrors(const std::function<bool()>& deliver)
         showing = false;
         return false;
     }
+}
+
+void ShowExceptionLater(std::exception_ptr error)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [error] { DeliverShowingErrors([&]() -> bool { std::rethrow_exception(error); }); }, Qt::QueuedConnection);
 }
 
 TTivoraApplication::TTivoraApplication(int& argc, char** argv)

@@ -16,6 +16,10 @@ QString ExceptionMessage(const std::exception_ptr& error);
 // is open is not shown again.
 bool DeliverShowingErrors(const std::function<bool()>& deliver);
 
+// Shows the error in an "Error" box from the event loop, once the caller has finished its own
+// work (a query must still go out when a device failed to build its request).
+void ShowExceptionLater(std::exception_ptr error);
+
 // The program's application object: every event handler runs under DeliverShowingErrors.
 class TTivoraApplication : public QApplication {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "app/frmPModbus.h"
 
 #include "app/ShellHooks.h"
+#include "app/TivoraApplication.h"
 #include "app/glbMain.h"
 #include "comm/ZyModbus.h"
 #include "comm/ZyModbusTcp.h"
@@ -296,27 +297,36 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
     };
     fmtData.clear();
 
-    // Pass 1: logging requests, device after device.
-    bool found = false;
-    for (int i = 0; i < n && !found; ++i) {
-        PolledDevice = advance();
-        found = PolledDevice->TakeLogRequest(fmtData);
-    }
+    // A device that fails to build its request gets the null query this time, and the error is
+    // shown once the query is under way: the connection must not stop in the middle of a query.
+    try {
+        // Pass 1: logging requests, device after device.
+        bool found = false;
+        for (int i = 0; i < n && !found; ++i) {
+            PolledDevice = advance();
+            found = PolledDevice->TakeLogRequest(fmtData);
+        }
 
-    // Pass 2: the page queue or cyclic poll of the next eligible device.
-    const bool onlyLogging = Shell().LoggingActive() && Shell().NoWindowRefresh() && HasLoggingDevices();
-    if (!found && !onlyLogging) {
-        const bool everyDevice = Shell().MultiwindowRefresh();
-        for (int i = 0; i < n; ++i) {
-            auto* device = advance();
-            if (!TFormDeviceLogic::IsValidAddress(device->DeviceAddress))
-                continue;
-            if (everyDevice || device == ActiveDevice) {
-                PolledDevice = device;
-                device->TakePollRequest(fmtData);
-                break;
+        // Pass 2: the page queue or cyclic poll of the next eligible device.
+        const bool onlyLogging = Shell().LoggingActive() && Shell().NoWindowRefresh() && HasLoggingDevices();
+        if (!found && !onlyLogging) {
+            const bool everyDevice = Shell().MultiwindowRefresh();
+            for (int i = 0; i < n; ++i) {
+                auto* device = advance();
+                if (!TFormDeviceLogic::IsValidAddress(device->DeviceAddress))
+                    continue;
+                if (everyDevice || device == ActiveDevice) {
+                    PolledDevice = device;
+                    device->TakePollRequest(fmtData);
+                    break;
+                }
             }
         }
+    } catch (...) {
+        fmtData.clear();
+        if (PolledDevice)
+            PolledDevice->LastRequest.clear();
+        ShowExceptionLater(std::current_exception());
     }
 
     if (fmtData.isEmpty()) {

@@ -1,6 +1,10 @@
 #include "StubSeries.h"
 
 #include "app/frmPModbus.h"
+#include "app/glbMain.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +155,30 @@ TEST_F(PModbusDispatch, EventsForADeviceThatHasGoneAreDropped)
     connection.ModbusRtuQueryData(text);
     EXPECT_EQ(text, "01,03,00,10,00,01");
     EXPECT_EQ(connection.PolledDevice, a);
+}
+
+TEST_F(PModbusDispatch, ADeviceFailingToBuildItsRequestGetsTheNullQueryAndItsErrorShown)
+{
+    auto* a = add("A", 1);
+    a->poll = {"01,03,00,10,00,01"};
+    bool fail = true;
+    a->onPoll = [&](StubLogic&) {
+        if (fail)
+            ParseIntLoose(QStringLiteral("1x2"));
+    };
+    ScriptedPrompt prompt;
+    QString text;
+    connection.ModbusRtuQueryData(text);
+    EXPECT_EQ(text, QString(QChar(0)));
+    connection.ModbusRtuAfterResponse();
+    EXPECT_EQ(a->LinkState, lsIdle);
+    EXPECT_TRUE(prompt.records().isEmpty());  // not before the query is under way
+    prompt.answer(UserPrompt::Answer::Ok, "'1x2' is not a valid integer value");
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(prompt.captions(), QStringList{"Error"});
+    fail = false;
+    connection.ModbusRtuQueryData(text);
+    EXPECT_EQ(text, "01,03,00,10,00,01");
 }
 
 TEST_F(PModbusDispatch, RemovedDeviceNoLongerTakesReplies)
