@@ -1,0 +1,127 @@
+#include "series/selvar680/tests/Selvar680TestSupport.h"
+
+#include "app/frmPModbus.h"
+#include "comm/ZyModbusTcp.h"
+#include "series/selvar680/frmSelvar680.h"
+#include "series/selvar680/frmSv680_Pages.h"
+#include "tests/support/ModbusSlave.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using F = TFormSelvar680Form;
+
+std::vector<uint16_t> Words(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
+
+// A Selvar 687 served by the libmodbus slave over TCP, shown in its own frame.
+class Selvar680PagesPeer : public ::testing::Test {
+protected:
+    ~Selvar680PagesPeer() override
+    {
+        if (connection)
+            connection->StopPolling();
+        form.reset();
+        connection.reset();
+    }
+
+    void SetUp() override
+    {
+        slave = ModbusSlave::startTcp();
+        ASSERT_TRUE(slave);
+        slave->setHoldingRegisters(0xF000, Words(SvIdentityBlock("HC", '2', "2.60")));
+        connection = std::make_unique<TFormPModbus>();
+        connection->ConnectionName = QStringLiteral("Plant");
+        connection->IsNetwork = true;
+        auto& master = *connection->ModbusTcp;
+        master.setPort(slave->port());
+        master.setQueryInterval(10);
+        master.setQueryTimeout(1500);
+        ASSERT_TRUE(master.Open());
+        form = std::make_unique<F>(nullptr, 1, &TFormDeviceUI::Create<TFormSelvar680>);
+        form->FormCreate();
+        form->DeviceTypeIndex = F::SeriesBase + 1;
+        form->DeviceAddress = 4;
+        connection->AddDevice(form.get());
+        ASSERT_TRUE(connection->StartPolling());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->FirmwareVersion == QStringLiteral("2.60"); }, 5000));
+        // The window has shown its first pages (the peer answers in real time, so this waits).
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Frame() && !Frame()->TimerOnShow->isActive(); }, 5000));
+    }
+
+    TFormSelvar680* Frame() const { return static_cast<TFormSelvar680*>(form->UIFrame); }
+
+    // Selects the Readings node of a page, as the user does.
+    void Select(int page)
+    {
+        Frame()->TreeViewData->setCurrentItem(
+            TFormDeviceUI::FindNodeByPath(Frame()->TreeViewData, TFormSelvar680::PagePath(page)));
+    }
+
+    QString Text(const char* name) const
+    {
+        const auto* label = Frame()->CurrentPage ? Frame()->CurrentPage->findChild<QLabel*>(QLatin1String(name)) : nullptr;
+        return label ? label->text() : QString();
+    }
+
+    PinnedLocale locale;
+    ScriptedPrompt prompt;
+    SvShell shell;
+    std::unique_ptr<ModbusSlave> slave;
+    std::unique_ptr<TFormPModbus> connection;
+    std::unique_ptr<F> form;
+};
+
+TEST_F(Selvar680PagesPeer, RelayStatesCountersAndASwitchThroughTheMeter)
+{
+    slave->setCoils(0, {false, true, false, false});
+    slave->setHoldingRegisters(0x080F, {0x00FF});  // every input counts
+    QList<uint16_t> counters(32, 0);
+    counters[3] = 42;
+    slave->setHoldingRegisters(0x3A00, Words(counters));
+    Select(F::PageDIRO);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Text("LabelRO2") == QStringLiteral("ON") && Text("LabelDI2") == "42"; }, 5000));
+    EXPECT_EQ(Text("LabelRO1"), QStringLiteral("OFF"));
+
+    form->MeterPassword = QStringLiteral("1234");
+    prompt.answerPassword(QStringLiteral("1234"))
+        .answer(UserPrompt::Answer::Yes, QStringLiteral("Are you sure you want to switch Relay 1 on?"));
+    auto* page = qobject_cast<TFrameSv680_DIRO*>(Frame()->CurrentPage.data());
+    ASSERT_NE(page, nullptr);
+    page->SwitchRelay(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slave->coil(0); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Text("LabelRO1") == QStringLiteral("ON"); }, 5000));
+}
+
+TEST_F(Selvar680PagesPeer, EventRecordsAreReadThroughThePointerAndClearedOnTheMetersAcknowledgement)
+{
+    slave->setHoldingRegisters(0x3807, {3});
+    slave->setHoldingRegisters(0x3800, {24, 1, 15, 12, 30, 45, 10, 3, 0});
+    Select(F::PageSystemEventLog);
+    auto* list = Frame()->CurrentPage->findChild<QTreeWidget*>(QStringLiteral("ListViewEvent"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->topLevelItemCount() == 3; }, 5000));
+    EXPECT_EQ(list->topLevelItem(2)->text(0), QStringLiteral("3"));
+    EXPECT_EQ(list->topLevelItem(2)->text(2), QStringLiteral("Set Clock"));
+    EXPECT_EQ(slave->holdingRegisters(0x3808, 1), std::vector<uint16_t>({3}));
+
+    form->MeterPassword = QStringLiteral("1234");
+    prompt.answerPassword(QStringLiteral("1234"))
+        .answer(UserPrompt::Answer::Yes, QStringLiteral("Are you sure you want to clear event log?"));
+    slave->setHoldingRegisters(0x3807, {0});
+    qobject_cast<TFrameSv680_Event*>(Frame()->CurrentPage.data())->ButtonClearClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slave->holdingRegisters(0x0837, 1) == std::vector<uint16_t>({0x10}); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->topLevelItemCount() == 0; }, 5000));
+}
+
+} // namespace
