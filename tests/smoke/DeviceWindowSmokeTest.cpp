@@ -1,6 +1,7 @@
-// Every registered device type's window, page by page, answered with replies no meter should
-// send but a faulty line can deliver: all zeros, all 0xFF, a fixed pseudo-random pattern and a
-// reply one register short. Nothing may crash, assert or throw out of a reply handler.
+// Every registered device type's window, page by page and through a logging sample, answered
+// with replies no meter should send but a faulty line or meter can deliver: all zeros, all 0xFF,
+// a fixed pseudo-random pattern, a reply one register short and an exception reply. Nothing may
+// crash, assert or throw out of a reply handler.
 
 #include "app/DeviceTypes.h"
 #include "app/UserPrompt.h"
@@ -111,7 +112,7 @@ public:
     bool openUrl(const QUrl&) override { return true; }
 };
 
-enum class Fill { Zeros, Ones, Pattern, OneShort };
+enum class Fill { Zeros, Ones, Pattern, OneShort, Exception };
 
 const char* FillName(Fill fill)
 {
@@ -120,6 +121,7 @@ const char* FillName(Fill fill)
     case Fill::Ones: return "0xFF";
     case Fill::Pattern: return "pattern";
     case Fill::OneShort: return "one register short";
+    case Fill::Exception: return "exception (illegal data address)";
     }
     return "?";
 }
@@ -210,6 +212,17 @@ public:
         Drain(QStringLiteral("first pages"), maxQueries);
     }
 
+    // Logs every item the series offers and answers one sample's reads.
+    void LogSample()
+    {
+        const DeviceSeries* series = DeviceSeriesOf(m_type);
+        if (series->SetLogItems)
+            series->SetLogItems(m_device, QList<bool>(series->LogItemCount, true));
+        m_device->MonEnabled = true;
+        Step(QStringLiteral("logging sample"), [this] { m_device->StartLogSample(); });
+        Drain(QStringLiteral("logging sample"), MaxQueriesPerNode);
+    }
+
     // Selects every node of both trees in turn and answers what each page asks.
     void WalkTrees()
     {
@@ -295,7 +308,9 @@ private:
         const int function = request.mid(3, 2).toInt(&ok, 16);
         const auto parsed = ParseRequestText(request.toLatin1(),
                                              ok && function >= 0x80 ? RequestRows::OldSerial : RequestRows::Standard);
-        if (parsed) {
+        if (parsed && m_fill == Fill::Exception && !identity) {
+            m_connection.ModbusRtuFExResponse(parsed->slave(), parsed->function(), 2);
+        } else if (parsed) {
             const uint8_t slave = parsed->slave();
             const auto start = uint16_t(std::max(parsed->word(3), 0));
             const int count = std::max(parsed->word(5), 0);
@@ -382,7 +397,7 @@ TEST_P(DeviceWindowSmokeTest, EveryPageSurvivesOddReplies)
     const int type = GetParam().type;
     ASSERT_TRUE(DeviceTypeAvailable(type));
     DeclinePrompt prompt;
-    for (Fill fill : {Fill::Zeros, Fill::Ones, Fill::Pattern, Fill::OneShort}) {
+    for (Fill fill : {Fill::Zeros, Fill::Ones, Fill::Pattern, Fill::OneShort, Fill::Exception}) {
         SCOPED_TRACE(FillName(fill));
         {
             // A meter that identifies itself so is unknown and only probed again: no pages.
@@ -397,6 +412,7 @@ TEST_P(DeviceWindowSmokeTest, EveryPageSurvivesOddReplies)
             SmokeWalk walk(GetParam(), fill, firmware);
             ASSERT_TRUE(walk.Ready());
             walk.FirstPages(MaxQueriesPerNode);
+            walk.LogSample();
             walk.WalkTrees();
         }
     }
