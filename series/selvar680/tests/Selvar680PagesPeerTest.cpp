@@ -1,4 +1,4 @@
-#include "series/selvar680/tests/Selvar680TestSupport.h"
+#include "series/selvar680/tests/Selvar680PeerFixture.h"
 
 #include "app/frmPModbus.h"
 #include "comm/ZyModbusTcp.h"
@@ -22,39 +22,14 @@ namespace {
 
 using F = TFormSelvar680Form;
 
-std::vector<uint16_t> Words(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
+std::vector<uint16_t> Words(const QList<uint16_t>& list) { return SvSlaveWords(list); }
 
 // A Selvar 687 served by the libmodbus slave over TCP, shown in its own frame.
-class Selvar680PagesPeer : public ::testing::Test {
+class Selvar680PagesPeer : public Selvar680PeerFixture {
 protected:
-    ~Selvar680PagesPeer() override
-    {
-        if (connection)
-            connection->StopPolling();
-        form.reset();
-        connection.reset();
-    }
-
     void SetUp() override
     {
-        slave = ModbusSlave::startTcp();
-        ASSERT_TRUE(slave);
-        slave->setHoldingRegisters(0xF000, Words(SvIdentityBlock("HC", '2', "2.60")));
-        connection = std::make_unique<TFormPModbus>();
-        connection->ConnectionName = QStringLiteral("Plant");
-        connection->IsNetwork = true;
-        auto& master = *connection->ModbusTcp;
-        master.setPort(slave->port());
-        master.setQueryInterval(10);
-        master.setQueryTimeout(1500);
-        ASSERT_TRUE(master.Open());
-        form = std::make_unique<F>(nullptr, 1, &TFormDeviceUI::Create<TFormSelvar680>);
-        form->FormCreate();
-        form->DeviceTypeIndex = F::SeriesBase + 1;
-        form->DeviceAddress = 4;
-        connection->AddDevice(form.get());
-        ASSERT_TRUE(connection->StartPolling());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->FirmwareVersion == QStringLiteral("2.60"); }, 5000));
+        StartMeter(&TFormDeviceUI::Create<TFormSelvar680>, 4);
         // The window has shown its first pages (the peer answers in real time, so this waits).
         ASSERT_TRUE(QTest::qWaitFor([&] { return Frame() && !Frame()->TimerOnShow->isActive(); }, 5000));
     }
@@ -73,13 +48,6 @@ protected:
         const auto* label = Frame()->CurrentPage ? Frame()->CurrentPage->findChild<QLabel*>(QLatin1String(name)) : nullptr;
         return label ? label->text() : QString();
     }
-
-    PinnedLocale locale;
-    ScriptedPrompt prompt;
-    SvShell shell;
-    std::unique_ptr<ModbusSlave> slave;
-    std::unique_ptr<TFormPModbus> connection;
-    std::unique_ptr<F> form;
 };
 
 TEST_F(Selvar680PagesPeer, RelayStatesCountersAndASwitchThroughTheMeter)

@@ -1,5 +1,6 @@
 #include "series/selvar680/Selvar680Writers.h"
 #include "series/selvar680/tests/Selvar680SettingsTestSupport.h"
+#include "series/selvar680/tests/Selvar680PeerFixture.h"
 #include "series/selvar680/tests/Selvar680TestSupport.h"
 
 #include "app/frmPModbus.h"
@@ -21,44 +22,14 @@ namespace {
 constexpr uint8_t kAddress = 9;
 constexpr int kMbap = 6;  // the MBAP header before the unit identifier
 
-std::vector<uint16_t> Words(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
+std::vector<uint16_t> Words(const QList<uint16_t>& list) { return SvSlaveWords(list); }
 
 // A Selvar 687 served by the libmodbus slave over TCP, its settings written from the model.
-class Selvar680SettingsPeer : public ::testing::Test {
+class Selvar680SettingsPeer : public Selvar680PeerFixture {
 protected:
-    ~Selvar680SettingsPeer() override
-    {
-        if (connection)
-            connection->StopPolling();
-        form.reset();
-        connection.reset();
-    }
-
     void SetUp() override
     {
-        slave = ModbusSlave::startTcp();
-        ASSERT_TRUE(slave);
-        slave->setHoldingRegisters(0xF000, Words(SvIdentityBlock("HC", '2', "2.60")));
-
-        connection = std::make_unique<TFormPModbus>();
-        connection->ConnectionName = QStringLiteral("Plant");
-        connection->IsNetwork = true;
-        auto& master = *connection->ModbusTcp;
-        master.setPort(slave->port());
-        master.setQueryInterval(10);
-        // libmodbus renders the private function's reply (replaced by the test) after a pause of its
-        // own, so the timeout leaves room for it.
-        master.setQueryTimeout(1500);
-        ASSERT_TRUE(master.Open());
-
-        form = std::make_unique<TFormSelvar680Form>(nullptr, 1, SvRecordingFrameClass());
-        form->FormCreate();
-        form->DeviceTypeIndex = TFormSelvar680Form::SeriesBase + 1;
-        form->DeviceAddress = kAddress;
-        form->AddressChangePauseMs = 50;
-        connection->AddDevice(form.get());
-        ASSERT_TRUE(connection->StartPolling());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->FirmwareVersion == QStringLiteral("2.60"); }, 5000));
+        StartMeter(SvRecordingFrameClass(), kAddress);
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->LogQueue.isEmpty() && form->PageQueue.isEmpty(); }, 5000));
     }
 
@@ -71,13 +42,6 @@ protected:
             units << uint8_t(requests[i][kMbap]);
         return units;
     }
-
-    PinnedLocale locale;
-    ScriptedPrompt prompt;
-    SvShell shell;
-    std::unique_ptr<ModbusSlave> slave;
-    std::unique_ptr<TFormPModbus> connection;
-    std::unique_ptr<TFormSelvar680Form> form;
 };
 
 TEST_F(Selvar680SettingsPeer, GeneralWriteMovesTheMeterToItsNewAddressAndReadsBack)
