@@ -176,6 +176,16 @@ void DecodeUserRealTimeChannels(F& form, const QList<uint16_t>& words)
 // even neighbour; counted in thousandths so that halfway is decided on the decimal digits.
 double MeanThousandths(std::initializer_list<double> values)
 {
+    // A current too large to count in thousandths (no meter measures it, a faulty reply can
+    // carry it) takes the plain mean instead of overflowing the count.
+    for (double v : values) {
+        if (!(std::abs(v) < 1e15)) {
+            double total = 0;
+            for (double w : values)
+                total += w;
+            return total / double(values.size());
+        }
+    }
     qint64 sum = 0;
     for (double v : values)
         sum += std::llround(v * 1000.0);

@@ -197,6 +197,27 @@ TEST_F(Selvar680DecodeTest, TwoPhaseAverageHalfwayGoesToTheEvenThousandth)
     EXPECT_EQ(Row(lcRealTime, 1)[11], 1.002) << "1.0025 goes down to the even 1.002";
 }
 
+TEST_F(Selvar680DecodeTest, TwoPhaseAverageOfCurrentsTooLargeForThousandthsIsThePlainMean)
+{
+    form->Users = {QStringLiteral("Lab (CH201)")};
+    Enable(&TLogItems::RealTime);
+    ASSERT_TRUE(form->StartLogSample());
+    QList<uint16_t> channels = RealTimeChannels(1, 72);
+    for (int c : {0, 3}) {  // channels 1 and 4
+        const QList<uint16_t> single = SingleWords(c == 0 ? 3.0e30f : 1.0e30f);
+        channels[12 * c] = single[0];
+        channels[12 * c + 1] = single[1];
+    }
+    Serve({{0x2000, IncomingRealTime()},
+           {0x2100, channels},
+           {0x2148, RealTimeChannels(7, 74)},
+           {0x2190, RealTimeChannels(13, 72)},
+           {0x21D8, RealTimeTotals()}});
+    const QList<double>& lab = Row(lcRealTime, 0);
+    EXPECT_DOUBLE_EQ(lab[11], (lab[8] + lab[9]) / 2);
+    EXPECT_NEAR(lab[11], 2.0e30, 1.0e24);
+}
+
 TEST_F(Selvar680DecodeTest, EnergiesOfTheSupplyAndOfEachUser)
 {
     Enable(&TLogItems::Energy);
