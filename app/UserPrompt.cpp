@@ -32,7 +32,8 @@ QMessageBox::StandardButtons ToQt(UserPrompt::Buttons buttons)
 {
     switch (buttons) {
     case UserPrompt::Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case UserPrompt::Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case UserPrompt::Buttons::YesNo:
+    case UserPrompt::Buttons::YesNoDefaultNo: return QMessageBox::Yes | QMessageBox::No;
     case UserPrompt::Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     case UserPrompt::Buttons::Ok: break;
     }
@@ -44,6 +45,8 @@ public:
     Answer message(const QString& caption, const QString& text, Icon icon, Buttons buttons) override
     {
         QMessageBox box(ToQt(icon), caption, text, ToQt(buttons), DialogParent());
+        if (buttons == Buttons::YesNoDefaultNo)
+            box.setDefaultButton(QMessageBox::No);
         switch (box.exec()) {
         case QMessageBox::Ok: return Answer::Ok;
         case QMessageBox::Yes: return Answer::Yes;

@@ -424,7 +424,7 @@ bool ViDataLogSettingsPage::CheckBeforeWrite()
 bool ViDataLogSettingsPage::ConfirmFurther()
 {
     return Prompt().message(QStringLiteral("Confirm"), tr("Notice: Data Log 1, 2 and 3 will be erased!"),
-                            UserPrompt::Icon::Warning, UserPrompt::Buttons::YesNo)
+                            UserPrompt::Icon::Warning, UserPrompt::Buttons::YesNoDefaultNo)
            == UserPrompt::Answer::Yes;
 }
 

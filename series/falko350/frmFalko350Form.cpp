@@ -406,7 +406,7 @@ bool TFormFalko350Form::SendDataLogSettings()
         const auto answer =
             Prompt().message(QStringLiteral("Confirm"),
                              QStringLiteral("Notice: This operation will clear data log. Are you sure you want to continue?"),
-                             UserPrompt::Icon::Warning, UserPrompt::Buttons::YesNo);
+                             UserPrompt::Icon::Warning, UserPrompt::Buttons::YesNoDefaultNo);
         if (answer != UserPrompt::Answer::Yes)
             return false;
     }

@@ -410,7 +410,7 @@ void TFrameSv680_DataLogSettings::ButtonUpdateClick()
     if (!ConfirmCommand(tr("Are you sure you want to send these parameters to the device?")))
         return;
     if (Prompt().message(QStringLiteral("Confirm"), tr("Notice: Data Log 1, 2 and 3 will be erased!"),
-                         UserPrompt::Icon::Warning, UserPrompt::Buttons::YesNo)
+                         UserPrompt::Icon::Warning, UserPrompt::Buttons::YesNoDefaultNo)
         != UserPrompt::Answer::Yes)
         return;
     StoreToModel();

@@ -209,7 +209,8 @@ void TFrameSv680_Energy::EnableUserLabels()
 
 void TFrameSv680_Energy::ButtonClearEnergyClick()
 {
-    if (ConfirmCommand(tr("Are you sure you want to reset energy?")))
+    // Resetting the energies cannot be undone: Enter answers No.
+    if (ConfirmCommand(tr("Are you sure you want to reset energy?"), UserPrompt::Buttons::YesNoDefaultNo))
         Queue({QStringLiteral("01,10,08,37,00,01,02,00,01")});
 }
 

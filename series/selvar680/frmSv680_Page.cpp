@@ -38,11 +38,12 @@ QString TFrameSv680_Page::PageClass() const { return QString::fromLatin1(metaObj
 
 void TFrameSv680_Page::ShowBlock(uint16_t, const QList<uint16_t>&) {}
 
-bool TFrameSv680_Page::ConfirmCommand(const QString& question)
+bool TFrameSv680_Page::ConfirmCommand(const QString& question, UserPrompt::Buttons buttons)
 {
     if (!m_form || !m_form->ConfirmDevicePassword())
         return false;
-    return Prompt().confirm(question);
+    return Prompt().message(QStringLiteral("Confirm"), question, UserPrompt::Icon::Question, buttons)
+           == UserPrompt::Answer::Yes;
 }
 
 void TFrameSv680_Page::Queue(const QStringList& requests)

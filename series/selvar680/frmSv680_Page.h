@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/UserPrompt.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -41,7 +43,7 @@ public:
     TFormSelvar680Form* Form() const { return m_form; }
 
     // The write gate, then a "Confirm" Yes/No question; true when the command may go.
-    bool ConfirmCommand(const QString& question);
+    bool ConfirmCommand(const QString& question, UserPrompt::Buttons buttons = UserPrompt::Buttons::YesNo);
     // Appends request texts to the end of the page queue.
     void Queue(const QStringList& requests);
     // A list page's "Save": the save dialog, the writer by extension or filter.

@@ -23,7 +23,8 @@ bool Offers(UserPrompt::Buttons buttons, UserPrompt::Answer answer)
     switch (buttons) {
     case UserPrompt::Buttons::Ok: return answer == A::Ok;
     case UserPrompt::Buttons::OkCancel: return answer == A::Ok || answer == A::Cancel;
-    case UserPrompt::Buttons::YesNo: return answer == A::Yes || answer == A::No;
+    case UserPrompt::Buttons::YesNo:
+    case UserPrompt::Buttons::YesNoDefaultNo: return answer == A::Yes || answer == A::No;
     case UserPrompt::Buttons::YesNoCancel: return answer != A::Ok;
     }
     return false;
@@ -34,7 +35,8 @@ UserPrompt::Answer Dismissed(UserPrompt::Buttons buttons)
 {
     switch (buttons) {
     case UserPrompt::Buttons::Ok: return UserPrompt::Answer::Ok;
-    case UserPrompt::Buttons::YesNo: return UserPrompt::Answer::No;
+    case UserPrompt::Buttons::YesNo:
+    case UserPrompt::Buttons::YesNoDefaultNo: return UserPrompt::Answer::No;
     default: return UserPrompt::Answer::Cancel;
     }
 }

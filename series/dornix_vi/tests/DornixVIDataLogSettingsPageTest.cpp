@@ -178,6 +178,7 @@ TEST_F(DornixVIDataLogSettingsPageTest, UpdateDeviceAsksTwiceThenWritesTheLog)
     prompt.answer(Answer::No, "Notice: Data Log 1, 2 and 3 will be erased!");
     page->ButtonUpdate->click();
     EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_EQ(prompt.records().last().buttons, UserPrompt::Buttons::YesNoDefaultNo) << "Enter must not erase";
     EXPECT_EQ(form->Settings.Text("Log1_Registers"), "0") << "stored only after both answers";
 
     prompt.answer(Answer::Yes, TFrameQM_Page::SendQuestion());

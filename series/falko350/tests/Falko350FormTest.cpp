@@ -492,7 +492,7 @@ TEST_F(Falko350FormTest, DataLogWriteAsksBeforeClearingTheLog)
     EXPECT_TRUE(form->PageQueue.isEmpty());
     EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Confirm"));
     EXPECT_EQ(prompt.records().last().icon, UserPrompt::Icon::Warning);
-    EXPECT_EQ(prompt.records().last().buttons, UserPrompt::Buttons::YesNo);
+    EXPECT_EQ(prompt.records().last().buttons, UserPrompt::Buttons::YesNoDefaultNo);
 
     prompt.answer(UserPrompt::Answer::Yes, question);
     ASSERT_TRUE(form->SendDataLogSettings());

@@ -178,6 +178,7 @@ TEST_F(Selvar680DataLogSettingsPageTest, RefusedUpdatesWriteNothing)
     prompt.answer(A::Yes).answer(A::No, QStringLiteral("Notice: Data Log 1, 2 and 3 will be erased!"));
     page->ButtonUpdate->click();
     EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_EQ(prompt.records().last().buttons, UserPrompt::Buttons::YesNoDefaultNo) << "Enter must not erase";
 
     form->DataLogStatus[2].FreeBytes = -2;
     prompt.answer(A::Ok, QStringLiteral("Too many Data Log Parameters!"));

@@ -180,6 +180,7 @@ TEST_F(Selvar680DemandEnergyPagesTest, EnergyPresetsWriteTheRegisterOfTheClicked
     prompt.answer(UserPrompt::Answer::Yes, QStringLiteral("Are you sure you want to reset energy?"));
     page->ButtonClearEnergyClick();
     EXPECT_EQ(form->PageQueue, QStringList({"01,10,08,37,00,01,02,00,01"}));
+    EXPECT_EQ(prompt.records().last().buttons, UserPrompt::Buttons::YesNoDefaultNo) << "Enter must not reset";
 }
 
 } // namespace
