@@ -7,6 +7,7 @@
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "device/SeriesRegistration.h"
 #include "device/frmDeviceUI.h"
 #include "series/dornix/frmDornix.h"
 
@@ -365,13 +366,7 @@ int TFormDornixForm::LogRequestCount()
 
 DeviceSeries DornixDeviceSeries()
 {
-    DeviceSeries series;
-    series.Base = TFormDornixForm::SeriesBase;
-    series.CreateDevice = [](int modelIndex) -> TFormDeviceLogic* {
-        auto* form = new TFormDornixForm(nullptr, modelIndex, &TFormDeviceUI::Create<TFormDornix>);
-        form->FormCreate();
-        return form;
-    };
+    DeviceSeries series = FormDeviceSeries<TFormDornixForm, TFormDornix>();
     series.LogItemCount = 5;
     series.SetLogItems = [](TFormDeviceLogic* device, const QList<bool>& flags) {
         auto* form = qobject_cast<TFormDornixForm*>(device);
@@ -383,12 +378,7 @@ DeviceSeries DornixDeviceSeries()
             *items[i] = flags.value(i, false);
         form->DeviceLogItems = ToLogItems(form->LogItems);
     };
-    series.SetSettingsAddress = [](TFormDeviceLogic* device, const QString& address) {
-        if (auto* form = qobject_cast<TFormDornixForm*>(device))
-            form->Address = address;
-    };
-    series.IsSeriesDevice = [](const TFormDeviceLogic* device) {
-        return qobject_cast<const TFormDornixForm*>(device) != nullptr;
-    };
+    series.SetSettingsAddress =
+        OnSeriesForm<TFormDornixForm>([](TFormDornixForm& form, const QString& address) { form.Address = address; });
     return series;
 }

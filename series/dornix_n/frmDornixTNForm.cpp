@@ -4,6 +4,7 @@
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "device/SeriesRegistration.h"
 #include "device/frmDeviceUI.h"
 #include "series/dornix_n/DornixTNFormat.h"
 #include "series/dornix_n/frmDornixTN.h"
@@ -666,32 +667,14 @@ int TFormDornixTNForm::LogRequestCount() { return int(LogRequests().size()); }
 
 DeviceSeries DornixTNDeviceSeries()
 {
-    DeviceSeries series;
-    series.Base = TFormDornixTNForm::SeriesBase;
-    series.CreateDevice = [](int modelIndex) -> TFormDeviceLogic* {
-        auto* form = new TFormDornixTNForm(nullptr, modelIndex, &TFormDeviceUI::Create<TFormDornixTN>);
-        form->FormCreate();
-        return form;
-    };
+    DeviceSeries series = FormDeviceSeries<TFormDornixTNForm, TFormDornixTN>();
     // The order of the settings file's MonItems list for this series.
     static constexpr bool TLogItems::*kMonItems[] = {
         &TLogItems::RealTime, &TLogItems::Demand,  &TLogItems::THD,       &TLogItems::Harmonics, &TLogItems::Energy,
         &TLogItems::PulseInput, &TLogItems::Counter, &TLogItems::EnergyTOU, &TLogItems::PhaseAngle,
     };
-    series.LogItemCount = int(std::size(kMonItems));
-    series.SetLogItems = [](TFormDeviceLogic* device, const QList<bool>& flags) {
-        auto* form = qobject_cast<TFormDornixTNForm*>(device);
-        if (!form)
-            return;
-        for (int i = 0; i < int(std::size(kMonItems)); ++i)
-            form->DeviceLogItems.*kMonItems[i] = flags.value(i, false);
-    };
-    series.SetSettingsAddress = [](TFormDeviceLogic* device, const QString& address) {
-        if (auto* form = qobject_cast<TFormDornixTNForm*>(device))
-            form->Settings.SetText(QStringLiteral("Address"), address);
-    };
-    series.IsSeriesDevice = [](const TFormDeviceLogic* device) {
-        return qobject_cast<const TFormDornixTNForm*>(device) != nullptr;
-    };
+    SetMonItemsOrder<TFormDornixTNForm>(series, kMonItems);
+    series.SetSettingsAddress = OnSeriesForm<TFormDornixTNForm>(
+        [](TFormDornixTNForm& form, const QString& address) { form.Settings.SetText(QStringLiteral("Address"), address); });
     return series;
 }

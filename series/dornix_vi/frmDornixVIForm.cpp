@@ -5,6 +5,7 @@
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "device/SeriesRegistration.h"
 #include "device/frmDeviceUI.h"
 #include "series/dornix_vi/DornixVISettingsFile.h"
 #include "series/dornix_vi/frmDornixVI.h"
@@ -609,33 +610,15 @@ int TFormDornixVIForm::LogRequestCount() { return int(LogRequests().size()); }
 
 DeviceSeries DornixVIDeviceSeries()
 {
-    DeviceSeries series;
-    series.Base = TFormDornixVIForm::SeriesBase;
-    series.CreateDevice = [](int modelIndex) -> TFormDeviceLogic* {
-        auto* form = new TFormDornixVIForm(nullptr, modelIndex, &TFormDeviceUI::Create<TFormDornixVI>);
-        form->FormCreate();
-        return form;
-    };
+    DeviceSeries series = FormDeviceSeries<TFormDornixVIForm, TFormDornixVI>();
     // The order of the settings file's MonItems list for this series.
     static constexpr bool TLogItems::*kMonItems[] = {
         &TLogItems::RealTime,   &TLogItems::Demand,  &TLogItems::THD,        &TLogItems::Harmonics,
         &TLogItems::Energy,     &TLogItems::PulseInput, &TLogItems::Counter, &TLogItems::PhaseAngle,
         &TLogItems::AnalogInput, &TLogItems::EnergyTOU,
     };
-    series.LogItemCount = int(std::size(kMonItems));
-    series.SetLogItems = [](TFormDeviceLogic* device, const QList<bool>& flags) {
-        auto* form = qobject_cast<TFormDornixVIForm*>(device);
-        if (!form)
-            return;
-        for (int i = 0; i < int(std::size(kMonItems)); ++i)
-            form->DeviceLogItems.*kMonItems[i] = flags.value(i, false);
-    };
-    series.SetSettingsAddress = [](TFormDeviceLogic* device, const QString& address) {
-        if (auto* form = qobject_cast<TFormDornixVIForm*>(device))
-            form->Settings.SetText(QStringLiteral("Address"), address);
-    };
-    series.IsSeriesDevice = [](const TFormDeviceLogic* device) {
-        return qobject_cast<const TFormDornixVIForm*>(device) != nullptr;
-    };
+    SetMonItemsOrder<TFormDornixVIForm>(series, kMonItems);
+    series.SetSettingsAddress = OnSeriesForm<TFormDornixVIForm>(
+        [](TFormDornixVIForm& form, const QString& address) { form.Settings.SetText(QStringLiteral("Address"), address); });
     return series;
 }

@@ -5,6 +5,7 @@
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
 #include "device/ListExport.h"
+#include "device/SeriesRegistration.h"
 #include "device/frmDeviceUI.h"
 #include "series/dornix_z/DornixZSettingsFile.h"
 #include "series/dornix_z/frmDornixZ.h"
@@ -420,31 +421,14 @@ bool TFormDornixZForm::EnsureExcel() { return ::EnsureExcel(); }
 
 DeviceSeries DornixZDeviceSeries()
 {
-    DeviceSeries series;
-    series.Base = TFormDornixZForm::SeriesBase;
-    series.CreateDevice = [](int modelIndex) -> TFormDeviceLogic* {
-        auto* form = new TFormDornixZForm(nullptr, modelIndex + 1, &TFormDeviceUI::Create<TFormDornixZ>);
-        form->FormCreate();
-        return form;
-    };
+    // The Z forms number their models from 1.
+    DeviceSeries series = FormDeviceSeries<TFormDornixZForm, TFormDornixZ>(1);
     // The order of the settings file's MonItems list for this series.
     static constexpr bool TLogItems::*kMonItems[] = {
         &TLogItems::RealTime, &TLogItems::Demand, &TLogItems::THD, &TLogItems::Harmonics, &TLogItems::Energy,
     };
-    series.LogItemCount = int(std::size(kMonItems));
-    series.SetLogItems = [](TFormDeviceLogic* device, const QList<bool>& flags) {
-        auto* form = qobject_cast<TFormDornixZForm*>(device);
-        if (!form)
-            return;
-        for (int i = 0; i < int(std::size(kMonItems)); ++i)
-            form->DeviceLogItems.*kMonItems[i] = flags.value(i, false);
-    };
-    series.SetSettingsAddress = [](TFormDeviceLogic* device, const QString& address) {
-        if (auto* form = qobject_cast<TFormDornixZForm*>(device))
-            form->Settings.SetText(QStringLiteral("Address"), address);
-    };
-    series.IsSeriesDevice = [](const TFormDeviceLogic* device) {
-        return qobject_cast<const TFormDornixZForm*>(device) != nullptr;
-    };
+    SetMonItemsOrder<TFormDornixZForm>(series, kMonItems);
+    series.SetSettingsAddress = OnSeriesForm<TFormDornixZForm>(
+        [](TFormDornixZForm& form, const QString& address) { form.Settings.SetText(QStringLiteral("Address"), address); });
     return series;
 }

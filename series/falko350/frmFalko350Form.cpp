@@ -6,6 +6,7 @@
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "device/SeriesRegistration.h"
 #include "device/frmDeviceUI.h"
 #include "series/falko350/frmFalko350.h"
 
@@ -484,13 +485,7 @@ int TFormFalko350Form::LogRequestCount()
 
 DeviceSeries Falko350DeviceSeries()
 {
-    DeviceSeries series;
-    series.Base = TFormFalko350Form::SeriesBase;
-    series.CreateDevice = [](int modelIndex) -> TFormDeviceLogic* {
-        auto* form = new TFormFalko350Form(nullptr, modelIndex, &TFormDeviceUI::Create<TFormFalko350>);
-        form->FormCreate();
-        return form;
-    };
+    DeviceSeries series = FormDeviceSeries<TFormFalko350Form, TFormFalko350>();
     series.LogItemCount = 2;
     series.SetLogItems = [](TFormDeviceLogic* device, const QList<bool>& flags) {
         if (!qobject_cast<TFormFalko350Form*>(device))
@@ -498,12 +493,7 @@ DeviceSeries Falko350DeviceSeries()
         device->DeviceLogItems.RealTime = flags.value(0, false);
         device->DeviceLogItems.Energy = flags.value(1, false);
     };
-    series.SetSettingsAddress = [](TFormDeviceLogic* device, const QString& address) {
-        if (auto* form = qobject_cast<TFormFalko350Form*>(device))
-            form->Address = address;
-    };
-    series.IsSeriesDevice = [](const TFormDeviceLogic* device) {
-        return qobject_cast<const TFormFalko350Form*>(device) != nullptr;
-    };
+    series.SetSettingsAddress =
+        OnSeriesForm<TFormFalko350Form>([](TFormFalko350Form& form, const QString& address) { form.Address = address; });
     return series;
 }

@@ -3,6 +3,7 @@
 #include "app/DeviceTypes.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "device/SeriesRegistration.h"
 #include "device/frmDeviceUI.h"
 #include "series/selvar680/frmSelvar680.h"
 
@@ -337,13 +338,7 @@ const QList<Selvar680Block>& Selvar680Blocks()
 
 DeviceSeries Selvar680DeviceSeries()
 {
-    DeviceSeries series;
-    series.Base = TFormSelvar680Form::SeriesBase;
-    series.CreateDevice = [](int modelIndex) -> TFormDeviceLogic* {
-        auto* form = new TFormSelvar680Form(nullptr, modelIndex, &TFormDeviceUI::Create<TFormSelvar680>);
-        form->FormCreate();
-        return form;
-    };
+    DeviceSeries series = FormDeviceSeries<TFormSelvar680Form, TFormSelvar680>();
     // The order of the settings file's MonItems list for this series; the per-user items follow
     // the device's own.
     static constexpr bool TLogItems::*kMonItems[] = {
@@ -354,23 +349,12 @@ DeviceSeries Selvar680DeviceSeries()
         &TLogItems::RealTime, &TLogItems::Demand, &TLogItems::THD,
         &TLogItems::Harmonics, &TLogItems::Energy, &TLogItems::EnergyTOU,
     };
-    series.LogItemCount = int(std::size(kMonItems));
-    series.SetLogItems = [](TFormDeviceLogic* device, const QList<bool>& flags) {
-        auto* form = qobject_cast<TFormSelvar680Form*>(device);
-        if (!form)
-            return;
-        for (int i = 0; i < int(std::size(kMonItems)); ++i)
-            form->DeviceLogItems.*kMonItems[i] = flags.value(i, false);
+    SetMonItemsOrder<TFormSelvar680Form>(series, kMonItems, [](TFormSelvar680Form& form) {
         for (bool TLogItems::*item : kUserItems)
-            form->UserLogItems.*item = form->DeviceLogItems.*item;
-    };
-    series.SetSettingsAddress = [](TFormDeviceLogic* device, const QString& address) {
-        if (auto* form = qobject_cast<TFormSelvar680Form*>(device))
-            form->Settings.DeviceAddressText = address;
-    };
-    series.IsSeriesDevice = [](const TFormDeviceLogic* device) {
-        return qobject_cast<const TFormSelvar680Form*>(device) != nullptr;
-    };
+            form.UserLogItems.*item = form.DeviceLogItems.*item;
+    });
+    series.SetSettingsAddress = OnSeriesForm<TFormSelvar680Form>(
+        [](TFormSelvar680Form& form, const QString& address) { form.Settings.DeviceAddressText = address; });
     // A variant-1 meter reporting as model 1 has no harmonics: it keeps the model 0 name.
     series.AdoptedDescription = [](const TFormDeviceLogic* device) {
         auto* form = qobject_cast<const TFormSelvar680Form*>(device);
