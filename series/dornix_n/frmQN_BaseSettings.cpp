@@ -319,75 +319,29 @@ TFrameQN9_BaseSettings::TFrameQN9_BaseSettings(TFormDornixTN* owner)
 // --- password dialog ---------------------------------------------------------------------------
 
 TFormQNT_ChangePassword::TFormQNT_ChangePassword(TFrameQN_Page* page)
-    : QDialog(page)
+    : ChangePasswordDialog(page, {.Title = tr("Change Password")})
     , m_page(page)
 {
-    setWindowTitle(tr("Change Password"));
-    auto* form = new QFormLayout(this);
-    form->setSizeConstraint(QLayout::SetFixedSize);
-    const auto makeEdit = [&](const char* name, const QString& caption) {
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(QLatin1String(name));
-        edit->setMaxLength(4);
-        edit->setEchoMode(QLineEdit::Password);
-        edit->setToolTip(tr("Range: 0000~9999"));
-        form->addRow(caption, edit);
-        return edit;
-    };
-    EditOldPassword = makeEdit("EditOldPassword", tr("Old password: "));
-    EditNewPassword = makeEdit("EditNewPassword", tr("New password: "));
-    EditRepeatPassword = makeEdit("EditRepeatPassword", tr("Confirm new password:"));
-    auto* buttons = new QHBoxLayout;
-    ButtonOK = new QPushButton(tr("OK"), this);
-    ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
-    ButtonOK->setDefault(true);
-    ButtonCancel = new QPushButton(tr("Cancel"), this);
-    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
-    buttons->addStretch(1);
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonCancel);
-    form->addRow(buttons);
-    connect(ButtonOK, &QPushButton::clicked, this, &TFormQNT_ChangePassword::ButtonOKClick);
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFormQNT_ChangePassword::ButtonOKClick()
+TFormDeviceLogic* TFormQNT_ChangePassword::Logic() const
 {
-    TFormDornixTNForm* form = m_page ? m_page->Form() : nullptr;
-    const QString entered = EditNewPassword->text();
-    if (!form) {
-        accept();
-        return;
+    return m_page ? m_page->Form() : nullptr;
+}
+
+void TFormQNT_ChangePassword::QueuePasswordWrite(int password)
+{
+    TFormDornixTNForm* form = m_page->Form();
+    const bool moved = form->FirmwareFrom("3.01");
+    QString readBack = QStringLiteral("01,03,10,00,00,2D");
+    if (!moved) {
+        const bool full = form->FirmwareFrom("2.01") || form->ModelIndex == 2;
+        const bool small = form->ModelIndex == 0 || form->ModelIndex == 1;
+        readBack = full ? QStringLiteral("01,03,01,00,00,14")
+                        : small ? QStringLiteral("01,03,01,00,00,0D") : QStringLiteral("01,03,01,00,00,13");
     }
-    if (EditOldPassword->text() != form->MeterPassword) {
-        Prompt().message(QStringLiteral("Confirm"), tr("Old password is incorrect"), UserPrompt::Icon::None,
-                         UserPrompt::Buttons::Ok);
-    } else if (entered != EditRepeatPassword->text()) {
-        Prompt().message(QStringLiteral("Confirm"), tr("The new password entered twice is inconsistent"),
-                         UserPrompt::Icon::None, UserPrompt::Buttons::Ok);
-    } else {
-        bool ok = !entered.isEmpty();
-        for (const QChar c : entered)
-            ok = ok && c.isDigit() && c.unicode() < 128;
-        if (!ok) {
-            // The refusal never repeats the entry.
-            Prompt().error(tr("'%1' is not a valid integer value").arg(QString(entered.size(), u'*')));
-        } else {
-            const bool moved = form->FirmwareFrom("3.01");
-            QString readBack = QStringLiteral("01,03,10,00,00,2D");
-            if (!moved) {
-                const bool full = form->FirmwareFrom("2.01") || form->ModelIndex == 2;
-                const bool small = form->ModelIndex == 0 || form->ModelIndex == 1;
-                readBack = full ? QStringLiteral("01,03,01,00,00,14")
-                                : small ? QStringLiteral("01,03,01,00,00,0D") : QStringLiteral("01,03,01,00,00,13");
-            }
-            form->WriteQueue() << (moved ? QStringLiteral("01,10,10,00,00,01,02") : QStringLiteral("01,10,01,00,00,01,02"))
-                                          + WordToQueryBytes(entered.toInt())
-                               << readBack;
-            form->PendingAddress = form->DeviceAddress;
-            // The next write over the network asks for the new password.
-            form->PasswordAccepted = false;
-        }
-    }
-    accept();
+    form->WriteQueue() << (moved ? QStringLiteral("01,10,10,00,00,01,02") : QStringLiteral("01,10,01,00,00,01,02"))
+                                  + WordToQueryBytes(password)
+                       << readBack;
+    form->PendingAddress = form->DeviceAddress;
 }

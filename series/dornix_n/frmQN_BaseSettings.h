@@ -1,8 +1,7 @@
 #pragma once
 
+#include "device/ChangePasswordDialog.h"
 #include "series/dornix_n/frmQN_SettingsPage.h"
-
-#include <QDialog>
 
 class QLineEdit;
 class QPushButton;
@@ -68,22 +67,17 @@ public:
     explicit TFrameQN9_BaseSettings(TFormDornixTN* owner);
 };
 
-// "Change Password": the old password checked against the meter's, the new one typed twice, then
-// its write and the read-back of the general block. The entries are never shown in the clear.
-class TFormQNT_ChangePassword : public QDialog {
+// "Change Password" of the Dornix-N: the write and the read-back of the general block, both at the
+// firmware's own address.
+class TFormQNT_ChangePassword : public ChangePasswordDialog {
     Q_OBJECT
 public:
     // The owner is the general settings page, whose logic form the dialog works through.
     explicit TFormQNT_ChangePassword(TFrameQN_Page* page);
 
-    // Checks and queues; closes the dialog in every case.
-    void ButtonOKClick();
-
-    QLineEdit* EditOldPassword;
-    QLineEdit* EditNewPassword;
-    QLineEdit* EditRepeatPassword;
-    QPushButton* ButtonOK;
-    QPushButton* ButtonCancel;
+protected:
+    TFormDeviceLogic* Logic() const override;
+    void QueuePasswordWrite(int password) override;
 
 private:
     TFrameQN_Page* m_page;

@@ -1,27 +1,19 @@
 #pragma once
 
-#include <QDialog>
+#include "device/ChangePasswordDialog.h"
 
-class QLineEdit;
-class QPushButton;
 class TFormDornixVIForm;
 
-// "Change password": the old password checked against the meter's, the new one typed twice,
-// then its write to register 0x1000. The entries are never shown in the clear. The owner is the
+// "Change password" of the Dornix VI: the new password goes to register 0x1000. The owner is the
 // general settings page, whose logic form the dialog works through.
-class TFormQMChangepassword : public QDialog {
+class TFormQMChangepassword : public ChangePasswordDialog {
     Q_OBJECT
 public:
     explicit TFormQMChangepassword(QWidget* page);
 
-    // Checks and queues; closes the dialog in every case.
-    void ButtonOKClick();
-
-    QLineEdit* EditOldPassword;
-    QLineEdit* EditNewPassword;
-    QLineEdit* EditRepeatPassword;
-    QPushButton* ButtonOK;
-    QPushButton* ButtonCancel;
+protected:
+    TFormDeviceLogic* Logic() const override;
+    void QueuePasswordWrite(int password) override;
 
 private:
     TFormDornixVIForm* Form() const;

@@ -127,67 +127,20 @@ void TFrameSv680_BaseSetting::ButtonChangePasswordClick()
 // --- password dialog ------------------------------------------------------------------------------
 
 TFormSv680_ChangePassword::TFormSv680_ChangePassword(TFrameSv680_Page* page)
-    : QDialog(page)
+    : ChangePasswordDialog(page, {.Title = tr("Change Password"), .UnreadPasswordMatchesNothing = true})
     , m_page(page)
 {
-    setWindowTitle(tr("Change Password"));
-    auto* form = new QFormLayout(this);
-    form->setSizeConstraint(QLayout::SetFixedSize);
-    auto makeEdit = [&](const char* name, const QString& caption) {
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(QLatin1String(name));
-        edit->setMaxLength(4);
-        edit->setEchoMode(QLineEdit::Password);
-        edit->setToolTip(tr("Range: 0000~9999"));
-        form->addRow(new QLabel(caption, this), edit);
-        return edit;
-    };
-    EditOldPassword = makeEdit("EditOldPassword", tr("Old password: "));
-    EditNewPassword = makeEdit("EditNewPassword", tr("New password: "));
-    EditRepeatPassword = makeEdit("EditRepeatPassword", tr("Confirm new password:"));
-    auto* buttons = new QHBoxLayout;
-    ButtonOK = new QPushButton(tr("OK"), this);
-    ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
-    ButtonOK->setDefault(true);
-    ButtonCancel = new QPushButton(tr("Cancel"), this);
-    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
-    buttons->addStretch(1);
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonCancel);
-    form->addRow(buttons);
-    connect(ButtonOK, &QPushButton::clicked, this, &TFormSv680_ChangePassword::ButtonOKClick);
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFormSv680_ChangePassword::ButtonOKClick()
+TFormDeviceLogic* TFormSv680_ChangePassword::Logic() const
 {
-    TFormSelvar680Form* form = m_page ? m_page->Form() : nullptr;
-    const QString entered = EditNewPassword->text();
-    if (!form) {
-        accept();
-        return;
-    }
-    // Before the meter's password has been read no entry can match it.
-    if (form->MeterPassword.isEmpty() || EditOldPassword->text() != form->MeterPassword) {
-        Prompt().message(QStringLiteral("Confirm"), tr("Old password is incorrect"), UserPrompt::Icon::None,
-                         UserPrompt::Buttons::Ok);
-    } else if (entered != EditRepeatPassword->text()) {
-        Prompt().message(QStringLiteral("Confirm"), tr("The new password entered twice is inconsistent"),
-                         UserPrompt::Icon::None, UserPrompt::Buttons::Ok);
-    } else {
-        bool ok = !entered.isEmpty();
-        for (const QChar c : entered)
-            ok = ok && c.isDigit() && c.unicode() < 128;
-        if (!ok) {
-            // The refusal never repeats the entry.
-            Prompt().error(tr("'%1' is not a valid integer value").arg(QString(entered.size(), u'*')));
-        } else {
-            form->WriteQueue() << QStringLiteral("01,10,08,05,00,01,02") + WordToQueryBytes(entered.toInt())
-                               << TFormSelvar680Form::ReadRequest(0x0800, 15);
-            form->PendingAddress = form->DeviceAddress;
-            // The next write over the network asks for the new password.
-            form->PasswordAccepted = false;
-        }
-    }
-    accept();
+    return m_page ? m_page->Form() : nullptr;
+}
+
+void TFormSv680_ChangePassword::QueuePasswordWrite(int password)
+{
+    TFormSelvar680Form* form = m_page->Form();
+    form->WriteQueue() << QStringLiteral("01,10,08,05,00,01,02") + WordToQueryBytes(password)
+                       << TFormSelvar680Form::ReadRequest(0x0800, 15);
+    form->PendingAddress = form->DeviceAddress;
 }

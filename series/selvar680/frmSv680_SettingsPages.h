@@ -1,8 +1,7 @@
 #pragma once
 
+#include "device/ChangePasswordDialog.h"
 #include "series/selvar680/frmSv680_SettingsPage.h"
-
-#include <QDialog>
 
 class QComboBox;
 class QLineEdit;
@@ -21,21 +20,16 @@ public:
     void RGDemandAlgorithmicClick();
 };
 
-// "Change Password": the old password checked against the meter's, the new one typed twice,
-// then its write. The entries are never shown in the clear.
-class TFormSv680_ChangePassword : public QDialog {
+// "Change Password" of the Selvar 680: the write at 0x0805 and the read-back of the general block.
+// Before the meter's password has been read no entry can match it.
+class TFormSv680_ChangePassword : public ChangePasswordDialog {
     Q_OBJECT
 public:
     explicit TFormSv680_ChangePassword(TFrameSv680_Page* page);
 
-    // Checks and queues; closes the dialog in every case.
-    void ButtonOKClick();
-
-    QLineEdit* EditOldPassword;
-    QLineEdit* EditNewPassword;
-    QLineEdit* EditRepeatPassword;
-    QPushButton* ButtonOK;
-    QPushButton* ButtonCancel;
+protected:
+    TFormDeviceLogic* Logic() const override;
+    void QueuePasswordWrite(int password) override;
 
 private:
     TFrameSv680_Page* m_page;

@@ -1,0 +1,78 @@
+#include "device/ChangePasswordDialog.h"
+
+#include "app/UserPrompt.h"
+#include "device/frmDeviceLogic.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+ChangePasswordDialog::ChangePasswordDialog(QWidget* parent, const Options& options)
+    : QDialog(parent)
+    , m_unreadMatchesNothing(options.UnreadPasswordMatchesNothing)
+{
+    setWindowTitle(options.Title);
+    auto* form = new QFormLayout(this);
+    form->setSizeConstraint(QLayout::SetFixedSize);
+    int n = 0;
+    auto makeEdit = [&](const char* name, const QString& caption) {
+        auto* label = new QLabel(caption, this);
+        if (options.NamedLabels)
+            label->setObjectName(QStringLiteral("Label%1").arg(++n));
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QLatin1String(name));
+        edit->setMaxLength(4);
+        edit->setEchoMode(QLineEdit::Password);
+        edit->setToolTip(tr("Range: 0000~9999"));
+        form->addRow(label, edit);
+        return edit;
+    };
+    EditOldPassword = makeEdit("EditOldPassword", tr("Old password: "));
+    EditNewPassword = makeEdit("EditNewPassword", tr("New password: "));
+    EditRepeatPassword = makeEdit("EditRepeatPassword", tr("Confirm new password:"));
+    auto* buttons = new QHBoxLayout;
+    ButtonOK = new QPushButton(tr("OK"), this);
+    ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
+    ButtonOK->setDefault(true);
+    ButtonCancel = new QPushButton(tr("Cancel"), this);
+    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
+    buttons->addStretch(1);
+    buttons->addWidget(ButtonOK);
+    buttons->addWidget(ButtonCancel);
+    form->addRow(buttons);
+    connect(ButtonOK, &QPushButton::clicked, this, &ChangePasswordDialog::ButtonOKClick);
+    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void ChangePasswordDialog::ButtonOKClick()
+{
+    TFormDeviceLogic* form = Logic();
+    const QString entered = EditNewPassword->text();
+    if (!form) {
+        accept();
+        return;
+    }
+    const bool unread = m_unreadMatchesNothing && form->MeterPassword.isEmpty();
+    if (unread || EditOldPassword->text() != form->MeterPassword) {
+        Prompt().message(QStringLiteral("Confirm"), tr("Old password is incorrect"), UserPrompt::Icon::None,
+                         UserPrompt::Buttons::Ok);
+    } else if (entered != EditRepeatPassword->text()) {
+        Prompt().message(QStringLiteral("Confirm"), tr("The new password entered twice is inconsistent"),
+                         UserPrompt::Icon::None, UserPrompt::Buttons::Ok);
+    } else {
+        // Only what fits the meter's four digits is written; the refusal never repeats the entry.
+        bool ok = !entered.isEmpty();
+        for (const QChar c : entered)
+            ok = ok && c.isDigit() && c.unicode() < 128;
+        if (!ok) {
+            Prompt().error(tr("'%1' is not a valid integer value").arg(QString(entered.size(), u'*')));
+        } else {
+            QueuePasswordWrite(entered.toInt());
+            // The next write over the network asks for the new password.
+            form->PasswordAccepted = false;
+        }
+    }
+    accept();
+}

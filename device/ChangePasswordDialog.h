@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+class TFormDeviceLogic;
+
+// "Change password" of a general settings page: the old password checked against the meter's,
+// the new one typed twice, then its write. The entries are never shown in the clear. A series
+// names its own dialog class as a thin subclass: it gives the caption, finds the logic form and
+// queues the write its meter takes.
+class ChangePasswordDialog : public QDialog {
+    Q_OBJECT
+public:
+    struct Options {
+        QString Title;
+        // The captions carry the names "Label1".."Label3".
+        bool NamedLabels = false;
+        // A meter password never read matches no entry, not even an empty one.
+        bool UnreadPasswordMatchesNothing = false;
+    };
+
+    ChangePasswordDialog(QWidget* parent, const Options& options);
+
+    // Checks and queues; closes the dialog in every case.
+    void ButtonOKClick();
+
+    QLineEdit* EditOldPassword;
+    QLineEdit* EditNewPassword;
+    QLineEdit* EditRepeatPassword;
+    QPushButton* ButtonOK;
+    QPushButton* ButtonCancel;
+
+protected:
+    // The logic form the check reads; without one the dialog closes and nothing is written.
+    virtual TFormDeviceLogic* Logic() const = 0;
+    // Queues the write of the accepted four digits (and the read-back that follows).
+    virtual void QueuePasswordWrite(int password) = 0;
+
+private:
+    bool m_unreadMatchesNothing;
+};
