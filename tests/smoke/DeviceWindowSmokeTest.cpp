@@ -244,6 +244,16 @@ public:
                                                                          : Frame()->TabSheetDataView);
                     tree->setCurrentItem(node);
                 });
+                if (m_fill == Fill::Pattern) {
+                    // The reply to the previous page's first read arrives after the switch.
+                    if (!m_inFlight.isEmpty())
+                        Step(where + QStringLiteral(": late reply to ") + m_inFlight,
+                             [&] { Answer(m_inFlight, false); });
+                    m_inFlight.clear();
+                    if (m_device)
+                        Step(where + QStringLiteral(": take request"),
+                             [&] { m_connection.ModbusRtuQueryData(m_inFlight); });
+                }
                 Drain(where, MaxQueriesPerNode);
             }
         }
@@ -355,6 +365,7 @@ private:
     Fill m_fill;
     const char* m_firmware;
     Pattern m_pattern;
+    QString m_inFlight;
 };
 
 // A row per registered device type, with the identity its meter answers the identification
