@@ -1,21 +1,11 @@
 #pragma once
 
+#include "device/DataLogPage.h"
 #include "series/dornix_vi/frmQM_Base.h"
-
-#include <array>
-
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QTimeEdit;
-class TStringGrid;
 
 // The reader page of the meter's three on-board data logs: their state, a read of a chosen log
 // and range window by window into the grid, progress and remaining time, stop, and the grid's file.
-class TFrameQMG_DataLog : public TFrameQM_Page {
+class TFrameQMG_DataLog : public TFrameQM_Page, public TDataLogPage {
     Q_OBJECT
 public:
     explicit TFrameQMG_DataLog(TFormDornixVI* owner);
@@ -27,37 +17,12 @@ public:
     // asked: the user clicked it (the question comes first); the Read handler stops without it.
     void ButtonStopReadingClick(bool asked = true);
     void ButtonSaveClick();
-    void ComboDataCountChange();
+    void ComboDataCountChange() override;
     // The form's record window by the count choice: 0 newest 50, 1 up to 1000, 2 up to 64000.
     void SetRecordWindow(int kind);
-
-    std::array<QGroupBox*, 3> DataLog{};
-    std::array<QLabel*, 3> LabelMaxRecords{};
-    std::array<QLabel*, 3> LabelUsedRecord{};
-    std::array<QLabel*, 3> LabelRecordSize{};
-    std::array<QLabel*, 3> LabelWindowStatus{};
-    std::array<QLabel*, 3> LabelFirstRecord{};
-    std::array<QLabel*, 3> LabelLastRecord{};
-    QComboBox* ComboDataLog = nullptr;
-    QComboBox* ComboDataCount = nullptr;
-    QLabel* Label31 = nullptr;
-    QLineEdit* EditStartRecord = nullptr;
-    QLabel* Label10 = nullptr;
-    QDateEdit* DatePickerStartTime = nullptr;
-    QTimeEdit* TimePickerStartTime = nullptr;
-    QPushButton* ButtonReadAll = nullptr;
-    QPushButton* ButtonStopReading = nullptr;
-    QPushButton* ButtonSave = nullptr;
-    QProgressBar* ProgressRead = nullptr;
-    QLabel* LabelRemainingTime = nullptr;
-    QLabel* LabelDescription = nullptr;
-    TStringGrid* StringGridDataLog = nullptr;
 
 private:
     void ShowWindow(const QList<uint16_t>& words);
     void ShowInformation(int log, const QList<uint16_t>& words);
     void DecodeWindow(int log, const QList<uint16_t>& words);
-    void ShowProgress();
-    void SetChoicesEnabled(bool enabled);
-    void SetReadingShown(bool shown);
 };

@@ -1,22 +1,12 @@
 #pragma once
 
+#include "device/DataLogPage.h"
 #include "series/selvar680/frmSv680_Page.h"
-
-#include <array>
-
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QTimeEdit;
-class TStringGrid;
 
 // The reader page of the meter's three on-board data logs: their state, a read of a chosen log
 // and range window by window into the grid, progress and remaining time, stop, and the grid's
 // file. The state of a read lives in the logic form; the page shows it and starts and stops it.
-class TFrameSv680_DataLog : public TFrameSv680_Page {
+class TFrameSv680_DataLog : public TFrameSv680_Page, public TDataLogPage {
     Q_OBJECT
 public:
     explicit TFrameSv680_DataLog(TFormSelvar680* owner);
@@ -28,40 +18,15 @@ public:
     // asked: the user clicked it (the question comes first); the page itself stops without it.
     void ButtonStopReadingClick(bool asked = true);
     void ButtonSaveClick();
-    void ComboDataCountChange();
+    void ComboDataCountChange() override;
     // The first and last record of the read by the count choice: 0 newest 50, 1 up to 1000,
     // 2 up to 64000 from the start record.
     void SetRecordWindow(int kind);
-
-    std::array<QGroupBox*, 3> DataLog{};
-    std::array<QLabel*, 3> LabelMaxRecords{};
-    std::array<QLabel*, 3> LabelUsedRecord{};
-    std::array<QLabel*, 3> LabelRecordSize{};
-    std::array<QLabel*, 3> LabelWindowStatus{};
-    std::array<QLabel*, 3> LabelFirstRecord{};
-    std::array<QLabel*, 3> LabelLastRecord{};
-    QComboBox* ComboDataLog = nullptr;
-    QComboBox* ComboDataCount = nullptr;
-    QLabel* Label31 = nullptr;
-    QLineEdit* EditStartRecord = nullptr;
-    QLabel* Label10 = nullptr;
-    QDateEdit* DatePickerStartTime = nullptr;
-    QTimeEdit* TimePickerStartTime = nullptr;
-    QPushButton* ButtonReadAll = nullptr;
-    QPushButton* ButtonStopReading = nullptr;
-    QPushButton* ButtonSave = nullptr;
-    QProgressBar* ProgressRead = nullptr;
-    QLabel* LabelRemainingTime = nullptr;
-    QLabel* LabelDescription = nullptr;
-    TStringGrid* StringGridDataLog = nullptr;
 
 private:
     void ShowWindow(const QList<uint16_t>& words);
     void ShowStatus(int log, const QList<uint16_t>& words);
     void FillWindow(int log, const QList<uint16_t>& words);
-    void ShowProgress();
-    void SetChoicesEnabled(bool enabled);
-    void SetReadingShown(bool shown);
     // The time one window takes on this connection, in ms.
     int WindowMs() const;
 };

@@ -1,0 +1,316 @@
+#include "device/DataLogPage.h"
+
+#include "app/UserPrompt.h"
+#include "app/glbMain.h"
+#include "device/PageTextSize.h"
+#include "device/StringGrid.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("TDataLogPage", text); }
+
+const QDateTime kEarliestStart(QDate(2000, 1, 1), QTime(0, 0));
+const QString kSettingError = QStringLiteral("Setting Error");
+
+// The blue of the page's values.
+void PaintValue(QWidget* control)
+{
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    palette.setColor(QPalette::Text, QColor(0, 0, 255));
+    control->setPalette(palette);
+}
+
+}  // namespace
+
+const QString TDataLogPage::Erasing = QStringLiteral("Memory is being erased");
+
+qint64 TDataLogPage::NumberOrZero(const QString& text)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok ? value : 0;
+}
+
+qint64 TDataLogPage::DWord(const QList<uint16_t>& w, int first)
+{
+    return (qint64(w.value(first)) << 16) | w.value(first + 1);
+}
+
+QString TDataLogPage::StatusText(int status)
+{
+    switch (status) {
+    case 0xFF: return QStringLiteral("Fault");
+    case 0xAA: return Erasing;
+    case 0xBB: return QStringLiteral("Memory is ready");
+    default: return {};
+    }
+}
+
+// --- building ---------------------------------------------------------------------------------------
+
+void TDataLogPage::BuildLogBoxes(QWidget* panel)
+{
+    auto* logs = new QHBoxLayout(panel);
+    const char* const captions[] = {"Max Records", "Used Records", "Record Size", "Window Status",
+                                    "First Record Time Stamp", "Last Record Time Stamp"};
+    const char* const names[] = {"LabelMaxRecords", "LabelUsedRecord", "LabelRecordSize", "LabelWindowStatus",
+                                 "LabelFirstRecord", "LabelLastRecord"};
+    for (int log = 0; log < 3; ++log) {
+        const QString n = QString::number(log + 1);
+        DataLog[log] = new QGroupBox(tr("Data Log %1").arg(log + 1), panel);
+        DataLog[log]->setObjectName(QStringLiteral("DataLog") + n);
+        auto* grid = new QGridLayout(DataLog[log]);
+        std::array<QLabel**, 6> values = {&LabelMaxRecords[log], &LabelUsedRecord[log], &LabelRecordSize[log],
+                                          &LabelWindowStatus[log], &LabelFirstRecord[log], &LabelLastRecord[log]};
+        for (int row = 0; row < 6; ++row) {
+            grid->addWidget(new QLabel(tr(captions[row]), DataLog[log]), 2 * row, 0);
+            auto* value = new QLabel(DataLog[log]);
+            value->setObjectName(QLatin1String(names[row]) + n);
+            PaintValue(value);
+            grid->addWidget(value, 2 * row + 1, 0);
+            *values[row] = value;
+        }
+        logs->addWidget(DataLog[log]);
+    }
+}
+
+void TDataLogPage::BuildReadRow(QWidget* panel, bool saveFirst)
+{
+    auto* read = new QGridLayout(panel);
+    ComboDataLog = new QComboBox(panel);
+    ComboDataLog->setObjectName(QStringLiteral("ComboDataLog"));
+    ComboDataLog->addItems({tr("Data Log 1 "), tr("Data Log 2 "), tr("Data Log 3 ")});
+    ComboDataCount = new QComboBox(panel);
+    ComboDataCount->setObjectName(QStringLiteral("ComboDataCount"));
+    ComboDataCount->addItems({tr("Read newest 50 records"), tr("Read 1000 records"), tr("Read 64000 records"),
+                              tr("Read 1000 records (Select Time)"), tr("Read 64000 records (Select Time)")});
+    Label31 = new QLabel(tr("Start Record Num"), panel);
+    Label31->setObjectName(QStringLiteral("Label31"));
+    EditStartRecord = new QLineEdit(QStringLiteral("1"), panel);
+    EditStartRecord->setObjectName(QStringLiteral("EditStartRecord"));
+    EditStartRecord->setToolTip(tr("Range: 1~Used"));
+    EditStartRecord->setReadOnly(true);
+    Label10 = new QLabel(tr("Start"), panel);
+    Label10->setObjectName(QStringLiteral("Label10"));
+    DatePickerStartTime = new QDateEdit(QDate(2000, 1, 1), panel);
+    DatePickerStartTime->setObjectName(QStringLiteral("DatePickerStartTime"));
+    DatePickerStartTime->setCalendarPopup(true);
+    TimePickerStartTime = new QTimeEdit(QTime(0, 0), panel);
+    TimePickerStartTime->setObjectName(QStringLiteral("TimePickerStartTime"));
+    TimePickerStartTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    for (QWidget* w : std::initializer_list<QWidget*>{Label10, DatePickerStartTime, TimePickerStartTime})
+        w->hide();
+    // The buttons are made in the order they stand, which is also their tab order.
+    auto makeSave = [&] {
+        ButtonSave = new QPushButton(tr("Save to File"), panel);
+        ButtonSave->setObjectName(QStringLiteral("ButtonSave"));
+    };
+    if (saveFirst)
+        makeSave();
+    ButtonReadAll = new QPushButton(tr("Read"), panel);
+    ButtonReadAll->setObjectName(QStringLiteral("ButtonReadAll"));
+    ButtonReadAll->setEnabled(false);
+    ButtonStopReading = new QPushButton(tr("Stop"), panel);
+    ButtonStopReading->setObjectName(QStringLiteral("ButtonStopReading"));
+    ButtonStopReading->setEnabled(false);
+    if (!saveFirst)
+        makeSave();
+    ProgressRead = new QProgressBar(panel);
+    ProgressRead->setObjectName(QStringLiteral("ProgressRead"));
+    ProgressRead->setRange(0, 100);
+    LabelRemainingTime = new QLabel(panel);
+    LabelRemainingTime->setObjectName(QStringLiteral("LabelRemainingTime"));
+    LabelDescription = new QLabel(panel);
+    LabelDescription->setObjectName(QStringLiteral("LabelDescription"));
+    SetReadingShown(false);
+    int column = 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{ComboDataLog, ComboDataCount, Label31, EditStartRecord, Label10,
+                                                      DatePickerStartTime, TimePickerStartTime})
+        read->addWidget(w, 0, column++);
+    auto* buttons = new QHBoxLayout;
+    if (saveFirst)
+        buttons->addWidget(ButtonSave);
+    buttons->addWidget(ButtonReadAll);
+    buttons->addWidget(ButtonStopReading);
+    if (!saveFirst)
+        buttons->addWidget(ButtonSave);
+    for (QWidget* w : std::initializer_list<QWidget*>{ProgressRead, LabelRemainingTime, LabelDescription})
+        buttons->addWidget(w);
+    buttons->addStretch(1);
+    read->addLayout(buttons, 1, 0, 1, column);
+}
+
+void TDataLogPage::BuildGrid(QWidget* panel)
+{
+    auto* gridLayout = new QVBoxLayout(panel);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    StringGridDataLog = new TStringGrid(panel);
+    StringGridDataLog->setObjectName(QStringLiteral("StringGridDataLog"));
+    StringGridDataLog->SetFontColor(QColor(0, 0, 255));
+    // The cells grow with the text size.
+    const int growth = std::max(PageTextSize(), 8) - 8;
+    StringGridDataLog->SetDefaultColWidth(50 + 6 * growth);
+    StringGridDataLog->SetDefaultRowHeight(18 + growth);
+    StringGridDataLog->SetColCount(18);
+    StringGridDataLog->SetRowCount(101);
+    gridLayout->addWidget(StringGridDataLog);
+}
+
+void TDataLogPage::SetChoicesEnabled(bool enabled)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{ButtonReadAll, ComboDataLog, ComboDataCount})
+        w->setEnabled(enabled);
+}
+
+void TDataLogPage::SetReadingShown(bool shown)
+{
+    ProgressRead->setVisible(shown);
+    LabelRemainingTime->setVisible(shown);
+}
+
+void TDataLogPage::ShowReadingDone()
+{
+    ButtonStopReading->setEnabled(false);
+    SetChoicesEnabled(true);
+    EditStartRecord->setEnabled(true);
+    SetReadingShown(false);
+}
+
+// --- reading ----------------------------------------------------------------------------------------
+
+bool TDataLogPage::BeginRead(UserPrompt& prompt, bool settingErrorCheck)
+{
+    const int log = ComboDataLog->currentIndex();
+    if (LabelWindowStatus[2]->text() == Erasing) {
+        prompt.info(tr("Memory is being erased, please wait and try later."));
+        return false;
+    }
+    if (settingErrorCheck && LabelWindowStatus[log]->text() == kSettingError) {
+        prompt.info(tr("The value of Record Size is wrong. Please set Data Log %1 Settings again.").arg(log + 1));
+        return false;
+    }
+    if (!prompt.confirm(tr("Are you sure you want to read the data log?")))
+        return false;
+    // A chosen start time becomes a start record number.
+    if (ComboDataCount->currentIndex() >= ThousandFromTime) {
+        ComboDataCount->setCurrentIndex(ComboDataCount->currentIndex() == ThousandFromTime ? Thousand : SixtyFourThousand);
+        ComboDataCountChange();
+    }
+    LabelDescription->setText(ComboDataLog->currentText());
+    ProgressRead->setValue(0);
+    LabelRemainingTime->clear();
+    ButtonStopReading->setEnabled(true);
+    SetChoicesEnabled(false);
+    EditStartRecord->setEnabled(false);
+    StringGridDataLog->ClearCells();
+    return true;
+}
+
+bool TDataLogPage::ConfirmStop(UserPrompt& prompt) const
+{
+    return prompt.confirm(tr("Are you sure you want to stop reading the data log?"));
+}
+
+void TDataLogPage::StartGrid(const QStringList& registers, int rows, const QString& timeCaption)
+{
+    TStringGrid* grid = StringGridDataLog;
+    grid->SetColCount(int(registers.size()) + 2);
+    grid->SetRowCount(rows + 1);
+    const int width = grid->DefaultColWidth();
+    grid->SetColWidth(1, width * 5 / 2);
+    grid->SetCell(0, 0, tr("No."));
+    grid->SetCell(1, 0, timeCaption);
+    for (int i = 0; i < registers.size(); ++i) {
+        grid->SetColWidth(i + 2, width * 3 / 2);
+        grid->SetCell(i + 2, 0, registers[i].section(QStringLiteral(": "), 1));
+    }
+    SetReadingShown(true);
+}
+
+void TDataLogPage::ShowStartChoice(int log, qint64 interval, Rounding round)
+{
+    const int item = ComboDataCount->currentIndex();
+    const QDateTime first = ParseDateTimeText(LabelFirstRecord[log]->text());
+    const bool timeShown = !DatePickerStartTime->isHidden();
+    if (item <= SixtyFourThousand && timeShown) {
+        Label31->show();
+        EditStartRecord->show();
+        Label10->hide();
+        DatePickerStartTime->hide();
+        TimePickerStartTime->hide();
+        qint64 start = 1;
+        if (interval != 0) {
+            const QDateTime picked(DatePickerStartTime->date(), TimePickerStartTime->time());
+            const qint64 b = round(first.secsTo(picked) / 60.0) / interval;
+            start = b < 0 ? 1 : b + 1;
+        }
+        EditStartRecord->setText(QString::number(start));
+    } else if (item >= ThousandFromTime && !timeShown) {
+        Label31->hide();
+        EditStartRecord->hide();
+        Label10->show();
+        DatePickerStartTime->show();
+        TimePickerStartTime->show();
+        const qint64 b = std::max<qint64>(NumberOrZero(EditStartRecord->text()) - 1, 0);
+        QDateTime start = first.addSecs(b * interval * 60);
+        if (start < kEarliestStart)
+            start = kEarliestStart;
+        DatePickerStartTime->setDate(start.date());
+        TimePickerStartTime->setTime(start.time());
+    }
+}
+
+// --- replies ----------------------------------------------------------------------------------------
+
+bool TDataLogPage::ShowWindowState(int status)
+{
+    const QString text = StatusText(status);
+    if (text.isEmpty())
+        return false;
+    for (QLabel* label : LabelWindowStatus)
+        label->setText(text);
+    SetChoicesEnabled(true);
+    return true;
+}
+
+void TDataLogPage::ShowWindowRange(int lastRow)
+{
+    const TStringGrid* grid = StringGridDataLog;
+    LabelDescription->setText(ComboDataLog->currentText() + QStringLiteral(" (") + grid->Cell(0, 1) + u'~'
+                              + grid->Cell(0, lastRow) + u')');
+}
+
+void TDataLogPage::ShowProgress(qint64 total, qint64 done, qint64 windowRecords, int windowMs, Rounding round)
+{
+    ProgressRead->setValue(int(std::clamp<qint64>(round(double(done) / double(total) * 100), 0, 100)));
+    const double windows = double(total - done) / double(std::max<qint64>(windowRecords, 1));
+    const qint64 s = std::max<qint64>(round(windows * windowMs / 1000.0), 0);
+    LabelRemainingTime->setText(tr("Remaining")
+                                + QString::asprintf(" %.2lld:%.2lld:%.2lld", s / 3600, (s / 60) % 60, s % 60));
+}
+
+void TDataLogPage::ShowLogInformation(int log, const QList<uint16_t>& w, TimestampFormat stamp)
+{
+    LabelMaxRecords[log]->setText(QString::number(DWord(w, 0)));
+    LabelUsedRecord[log]->setText(QString::number(DWord(w, 2)));
+    LabelRecordSize[log]->setText(QString::number(w[4]));
+    LabelFirstRecord[log]->setText(stamp(w.value(6), w.value(7), w.value(8)));
+    LabelLastRecord[log]->setText(stamp(w.value(9), w.value(10), w.value(11)));
+}
