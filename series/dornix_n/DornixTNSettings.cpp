@@ -1,10 +1,6 @@
 #include "series/dornix_n/DornixTNSettings.h"
 
-#include <QHash>
-
 #include <initializer_list>
-#include <stdexcept>
-#include <utility>
 
 namespace {
 
@@ -176,27 +172,9 @@ QList<DornixTNField> BuildFields()
     return fields;
 }
 
-const QHash<QString, qsizetype>& FieldIndex()
-{
-    static const QHash<QString, qsizetype> index = [] {
-        QHash<QString, qsizetype> result;
-        const QList<DornixTNField>& fields = TDornixTNSettings::Fields();
-        for (qsizetype i = 0; i < fields.size(); ++i)
-            result.insert(fields[i].key, i);
-        return result;
-    }();
-    return index;
-}
+}  // namespace
 
-qsizetype IndexOf(const QString& key)
-{
-    const auto it = FieldIndex().constFind(key);
-    if (it == FieldIndex().constEnd())
-        throw std::logic_error("Dornix-N settings: no field '" + key.toStdString() + "'");
-    return *it;
-}
-
-const char* KindName(K kind)
+const char* TDornixTNSettings::KindName(K kind)
 {
     switch (kind) {
     case K::Text: return "text";
@@ -207,7 +185,7 @@ const char* KindName(K kind)
     return "?";
 }
 
-QVariant DefaultValue(const DornixTNField& field)
+QVariant TDornixTNSettings::DefaultValue(const DornixTNField& field)
 {
     switch (field.kind) {
     case K::Text: return QString();
@@ -218,42 +196,12 @@ QVariant DefaultValue(const DornixTNField& field)
     return {};
 }
 
-}  // namespace
-
-TDornixTNSettings::TDornixTNSettings()
-{
-    const QList<DornixTNField>& fields = Fields();
-    m_values.reserve(fields.size());
-    for (const DornixTNField& field : fields)
-        m_values.append(DefaultValue(field));
-}
+TDornixTNSettings::TDornixTNSettings() = default;
 
 const QList<DornixTNField>& TDornixTNSettings::Fields()
 {
     static const QList<DornixTNField> fields = BuildFields();
     return fields;
-}
-
-bool TDornixTNSettings::HasField(const QString& key) { return FieldIndex().contains(key); }
-
-const DornixTNField& TDornixTNSettings::Field(const QString& key) { return Fields()[IndexOf(key)]; }
-
-const QVariant& TDornixTNSettings::slot(const QString& key, DornixTNFieldKind kind) const
-{
-    const qsizetype i = IndexOf(key);
-    const DornixTNFieldKind held = Fields()[i].kind;
-    if (held != kind)
-        throw std::logic_error("Dornix-N settings: '" + key.toStdString() + "' is a " + KindName(held)
-                               + " field, used as " + KindName(kind));
-    return m_values[i];
-}
-
-QVariant& TDornixTNSettings::slot(const QString& key, DornixTNFieldKind kind)
-{
-    // Checked through the const path, written through the non-const one: a model copied from
-    // this one shares its values until one of them is written.
-    const qsizetype i = &std::as_const(*this).slot(key, kind) - std::as_const(m_values).data();
-    return m_values[i];
 }
 
 QString TDornixTNSettings::Text(const QString& key) const { return slot(key, K::Text).toString(); }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "device/KeyedSettings.h"
+
 // How a settings field is kept: decimal text as typed, a 32-bit integer (list positions and
 // codes), a flag, or a double (the pulse-input ratios).
 enum class DornixTNFieldKind { Text, Integer, Flag, Float };
@@ -32,7 +34,7 @@ struct DornixTNField {
 // file all use the same names. The table lists the fields in the order a new file holds them.
 // An unknown key, or a key used through the accessor of another kind, is a programming fault
 // and throws std::logic_error.
-class TDornixTNSettings {
+class TDornixTNSettings : public KeyedSettings<TDornixTNSettings, DornixTNField> {
 public:
     TDornixTNSettings();  // every field at its default: empty, 0, false, ratios 1.0
 
@@ -46,14 +48,13 @@ public:
     void SetNumber(const QString& key, double value);
 
     static const QList<DornixTNField>& Fields();
-    static bool HasField(const QString& key);
-    static const DornixTNField& Field(const QString& key);  // throws std::logic_error
+    // HasField(key) and Field(key) (throws std::logic_error) come from KeyedSettings.
 
     bool operator==(const TDornixTNSettings&) const = default;
 
 private:
-    QVariant& slot(const QString& key, DornixTNFieldKind kind);
-    const QVariant& slot(const QString& key, DornixTNFieldKind kind) const;
-
-    QList<QVariant> m_values;  // by the field's position in Fields()
+    friend class KeyedSettings<TDornixTNSettings, DornixTNField>;
+    static QVariant DefaultValue(const DornixTNField& field);
+    static const char* KindName(DornixTNFieldKind kind);
+    static const char* ModelName() { return "Dornix-N settings"; }
 };

@@ -1,10 +1,7 @@
 #include "series/dornix_vi/DornixVISettings.h"
 
-#include <QHash>
-
 #include <initializer_list>
 #include <utility>
-#include <stdexcept>
 
 namespace {
 
@@ -234,27 +231,9 @@ QList<DornixVIField> BuildFields()
     return fields;
 }
 
-const QHash<QString, qsizetype>& FieldIndex()
-{
-    static const QHash<QString, qsizetype> index = [] {
-        QHash<QString, qsizetype> result;
-        const QList<DornixVIField>& fields = DornixVISettings::Fields();
-        for (qsizetype i = 0; i < fields.size(); ++i)
-            result.insert(fields[i].key, i);
-        return result;
-    }();
-    return index;
-}
+} // namespace
 
-qsizetype IndexOf(const QString& key)
-{
-    const auto it = FieldIndex().constFind(key);
-    if (it == FieldIndex().constEnd())
-        throw std::logic_error("Dornix VI settings: no field '" + key.toStdString() + "'");
-    return *it;
-}
-
-const char* KindName(K kind)
+const char* DornixVISettings::KindName(K kind)
 {
     switch (kind) {
     case K::Text: return "text";
@@ -267,7 +246,7 @@ const char* KindName(K kind)
     return "?";
 }
 
-QVariant DefaultValue(const DornixVIField& field)
+QVariant DornixVISettings::DefaultValue(const DornixVIField& field)
 {
     switch (field.kind) {
     case K::Text: return QString();
@@ -280,42 +259,12 @@ QVariant DefaultValue(const DornixVIField& field)
     return {};
 }
 
-} // namespace
-
-DornixVISettings::DornixVISettings()
-{
-    const QList<DornixVIField>& fields = Fields();
-    m_values.reserve(fields.size());
-    for (const DornixVIField& field : fields)
-        m_values.append(DefaultValue(field));
-}
+DornixVISettings::DornixVISettings() = default;
 
 const QList<DornixVIField>& DornixVISettings::Fields()
 {
     static const QList<DornixVIField> fields = BuildFields();
     return fields;
-}
-
-bool DornixVISettings::HasField(const QString& key) { return FieldIndex().contains(key); }
-
-const DornixVIField& DornixVISettings::Field(const QString& key) { return Fields()[IndexOf(key)]; }
-
-const QVariant& DornixVISettings::slot(const QString& key, DornixVIFieldKind kind) const
-{
-    const qsizetype i = IndexOf(key);
-    const DornixVIFieldKind held = Fields()[i].kind;
-    if (held != kind)
-        throw std::logic_error("Dornix VI settings: '" + key.toStdString() + "' is a " + KindName(held)
-                               + " field, used as " + KindName(kind));
-    return m_values[i];
-}
-
-QVariant& DornixVISettings::slot(const QString& key, DornixVIFieldKind kind)
-{
-    // The checks are the const overload's; the write goes through the non-const list, which
-    // detaches a copy of the model from the one it was copied from.
-    const qsizetype i = &std::as_const(*this).slot(key, kind) - std::as_const(m_values).constData();
-    return m_values[i];
 }
 
 QString DornixVISettings::Text(const QString& key) const { return slot(key, K::Text).toString(); }

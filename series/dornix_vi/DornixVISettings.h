@@ -9,6 +9,8 @@
 
 #include <array>
 
+#include "device/KeyedSettings.h"
+
 // How a settings field is kept, as the settings pages show it.
 enum class DornixVIFieldKind {
     Text,    // the text of an edit box or the caption chosen from a list of fixed texts
@@ -45,7 +47,7 @@ struct DornixVIField {
 // "Year0Hiliday1", ...), letter for letter; the decoder, the pages, the write builders and the
 // device-settings file all use the same names. An unknown key, or a key used through the
 // accessor of another kind, is a programming fault and throws std::logic_error.
-class DornixVISettings {
+class DornixVISettings : public KeyedSettings<DornixVISettings, DornixVIField> {
 public:
     DornixVISettings(); // every field at its default: empty, 0, false, null date and time, ratios 1.0
 
@@ -64,17 +66,15 @@ public:
 
     // Every field, file order within each section.
     static const QList<DornixVIField>& Fields();
-    static bool HasField(const QString& key);
-    // Throws std::logic_error for an unknown key.
-    static const DornixVIField& Field(const QString& key);
+    // HasField(key) and Field(key) (throws std::logic_error) come from KeyedSettings.
 
     bool operator==(const DornixVISettings&) const = default;
 
 private:
-    QVariant& slot(const QString& key, DornixVIFieldKind kind);
-    const QVariant& slot(const QString& key, DornixVIFieldKind kind) const;
-
-    QList<QVariant> m_values; // by the field's position in Fields()
+    friend class KeyedSettings<DornixVISettings, DornixVIField>;
+    static QVariant DefaultValue(const DornixVIField& field);
+    static const char* KindName(DornixVIFieldKind kind);
+    static const char* ModelName() { return "Dornix VI settings"; }
 };
 
 // Which I/O modules the meter has fitted, in the order of the module information word's bits.
