@@ -48,30 +48,6 @@ QWidget* MakeControl(QWidget* parent, const QNSettingsRow& row)
 
 }  // namespace
 
-int QNRadioIndex(const QGroupBox* group)
-{
-    if (!group)
-        return -1;
-    const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
-    for (int i = 0; i < buttons.size(); ++i)
-        if (buttons[i]->isChecked())
-            return i;
-    return -1;
-}
-
-void QNSetRadioIndex(QGroupBox* group, int index)
-{
-    if (!group)
-        return;
-    const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
-    for (QRadioButton* button : buttons)
-        button->setAutoExclusive(false);
-    for (int i = 0; i < buttons.size(); ++i)
-        buttons[i]->setChecked(i == index);
-    for (QRadioButton* button : buttons)
-        button->setAutoExclusive(true);
-}
-
 int RunQNModal(QDialog& dialog) { return ShowQNModalDialog ? ShowQNModalDialog(dialog) : dialog.exec(); }
 
 QWidget* QNSettingsControls::Build(QWidget* parent, const QList<QNSettingsRow>& rows, int columns)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/SettingsControls.h"
 #include "series/dornix_n/frmQN_Page.h"
 
 #include <QHash>
@@ -70,8 +71,8 @@ private:
     QHash<QString, QLabel*> m_units;
 };
 
-int QNRadioIndex(const QGroupBox* group);
-void QNSetRadioIndex(QGroupBox* group, int index);
+inline int QNRadioIndex(const QGroupBox* group) { return RadioGroupIndex(group); }
+inline void QNSetRadioIndex(QGroupBox* group, int index) { SetRadioGroupIndex(group, index); }
 
 // Every modal dialog a Dornix-N page opens runs through this: the program shows it, tests answer.
 inline std::function<int(QDialog&)> ShowQNModalDialog;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/SettingsControls.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -77,24 +79,6 @@ private:
 // One control to and from its field, as the rows do it.
 void ShowField(QWidget* control, ViBind bind, const QString& key, const DornixVISettings& settings);
 void StoreField(const QWidget* control, ViBind bind, const QString& key, DornixVISettings& settings);
-
-// A radio group: the radio buttons that are direct children of the box, in order.
-int RadioGroupIndex(const QGroupBox* group);
-void SetRadioGroupIndex(QGroupBox* group, int index);
-QGroupBox* MakeRadioGroup(QWidget* parent, const QString& name, const QString& title, const QStringList& items,
-                          int columns = 1);
-
-// An up-down beside an edit: two buttons that step the edit's number through low..high, wrapping
-// around at either end.
-QWidget* MakeUpDown(QWidget* parent, QLineEdit* edit, const QString& name, int low, int high);
-
-// An edit and its unit caption side by side; nothing added for an empty unit.
-QWidget* WithUnit(QWidget* field, const QString& unit, const QString& unitName = {});
-
-// The background of an edit in the window colour or the button-face colour; the enabled state stays.
-void PaintWindowColor(QWidget* control);
-void PaintButtonFaceColor(QWidget* control);
-bool PaintedButtonFace(const QWidget* control);
 
 // Every modal dialog a settings page opens runs through this: the program shows it; tests answer it.
 inline std::function<int(QDialog&)> ShowModalDialog;

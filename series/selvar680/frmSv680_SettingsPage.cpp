@@ -2,6 +2,7 @@
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/SettingsControls.h"
 #include "series/selvar680/frmSelvar680.h"
 #include "series/selvar680/frmSelvar680Form.h"
 
@@ -15,10 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <variant>
@@ -27,29 +26,6 @@ namespace {
 
 QString Latin(const char* text) { return QString::fromLatin1(text); }
 QString Tr(const char* text) { return TFrameSv680_SettingsPage::tr(text); }
-
-void PaintBase(QWidget* control, const QColor& color)
-{
-    if (!control)
-        return;
-    QPalette palette = control->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, QPalette::Base, color);
-    control->setPalette(palette);
-}
-
-QWidget* WithUnit(QWidget* field, const QString& unit)
-{
-    if (unit.isEmpty())
-        return field;
-    auto* box = new QWidget(field->parentWidget());
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    field->setParent(box);
-    row->addWidget(field, 1);
-    row->addWidget(new QLabel(Tr(unit.toLatin1().constData()), box));
-    return box;
-}
 
 int FindText(const QComboBox* combo, const QString& text, Qt::CaseSensitivity cs)
 {
@@ -128,20 +104,6 @@ struct StoreField {
     void operator()(QDate*) const {}
     void operator()(QTime*) const {}
 };
-
-QGroupBox* MakeRadioGroup(QWidget* parent, const QString& name, const QString& title, const QStringList& items,
-                          int columns)
-{
-    auto* box = new QGroupBox(title, parent);
-    box->setObjectName(name);
-    auto* grid = new QGridLayout(box);
-    for (int i = 0; i < items.size(); ++i) {
-        auto* button = new QRadioButton(Tr(items[i].toLatin1().constData()), box);
-        button->setObjectName(name + QStringLiteral("_%1").arg(i));
-        grid->addWidget(button, i / columns, i % columns);
-    }
-    return box;
-}
 
 }  // namespace
 
@@ -231,7 +193,7 @@ QWidget* Sv680SettingsControls::Build(QWidget* parent, const QList<Sv680Row>& ro
             field = Sv680UpDown(owner, static_cast<QLineEdit*>(control), Latin(row.upDown), row.low, row.high);
             m_controls.insert(Latin(row.upDown), field->findChild<QWidget*>(Latin(row.upDown)));
         }
-        field = WithUnit(field, Latin(row.unit));
+        field = WithUnit(field, Tr(row.unit));
         if (check || !*row.caption) {
             form->addRow(field);
             continue;
@@ -336,77 +298,6 @@ QPushButton* TFrameSv680_SettingsPage::AddButton(const QString& name, const QStr
 bool TFrameSv680_SettingsPage::FirmwareBelow(const char* version) const
 {
     return !Form() || Form()->FirmwareBelow(version);
-}
-
-// --- helpers --------------------------------------------------------------------------------------
-
-int Sv680RadioIndex(const QGroupBox* group)
-{
-    if (!group)
-        return -1;
-    const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
-    for (int i = 0; i < buttons.size(); ++i)
-        if (buttons[i]->isChecked())
-            return i;
-    return -1;
-}
-
-void SetSv680RadioIndex(QGroupBox* group, int index)
-{
-    if (!group)
-        return;
-    const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
-    for (int i = 0; i < buttons.size(); ++i) {
-        // Exclusive buttons cannot all be cleared while one is checked.
-        buttons[i]->setAutoExclusive(false);
-        buttons[i]->setChecked(i == index);
-        buttons[i]->setAutoExclusive(true);
-    }
-}
-
-QWidget* Sv680UpDown(QWidget* parent, QLineEdit* edit, const QString& name, int low, int high)
-{
-    auto* field = new QWidget(parent);
-    auto* row = new QHBoxLayout(field);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    edit->setParent(field);
-    row->addWidget(edit, 1);
-    auto* buttons = new QWidget(field);
-    buttons->setObjectName(name);
-    auto* column = new QHBoxLayout(buttons);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    for (int step : {1, -1}) {
-        auto* button = new QToolButton(buttons);
-        button->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
-        column->addWidget(button);
-        QObject::connect(button, &QToolButton::clicked, edit, [edit, step, low, high] {
-            int value = edit->text().trimmed().toInt() + step;
-            if (value > high)
-                value = low;
-            else if (value < low)
-                value = high;
-            edit->setText(QString::number(value));
-        });
-    }
-    row->addWidget(buttons);
-    return field;
-}
-
-void Sv680PaintWindow(QWidget* control) { PaintBase(control, QPalette().color(QPalette::Base)); }
-
-void Sv680PaintButtonFace(QWidget* control)
-{
-    if (control)
-        PaintBase(control, control->palette().color(QPalette::Button));
-}
-
-bool Sv680PaintedButtonFace(const QWidget* control)
-{
-    return control
-        && control->palette().color(QPalette::Active, QPalette::Base)
-               == control->palette().color(QPalette::Active, QPalette::Button);
 }
 
 int Sv680RunModal(QDialog& dialog) { return Sv680ShowModal ? Sv680ShowModal(dialog) : dialog.exec(); }

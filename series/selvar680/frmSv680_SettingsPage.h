@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/SettingsControls.h"
 #include "series/selvar680/Selvar680SettingsFile.h"
 #include "series/selvar680/frmSv680_Page.h"
 
@@ -124,15 +125,17 @@ private:
     QHBoxLayout* m_buttons = nullptr;
 };
 
-// Radio buttons and up-downs as the settings pages lay them out.
-int Sv680RadioIndex(const QGroupBox* group);
-void SetSv680RadioIndex(QGroupBox* group, int index);
-// An up-down beside an edit: two buttons that step its number through low..high, wrapping.
-QWidget* Sv680UpDown(QWidget* parent, QLineEdit* edit, const QString& name, int low, int high);
-// The background of an edit in the window or the button-face colour; the enabled state stays.
-void Sv680PaintWindow(QWidget* control);
-void Sv680PaintButtonFace(QWidget* control);
-bool Sv680PaintedButtonFace(const QWidget* control);
+// Radio buttons, up-downs and edit colours as the settings pages lay them out, under the names the
+// Selvar 680 pages use.
+inline int Sv680RadioIndex(const QGroupBox* group) { return RadioGroupIndex(group); }
+inline void SetSv680RadioIndex(QGroupBox* group, int index) { SetRadioGroupIndex(group, index); }
+inline QWidget* Sv680UpDown(QWidget* parent, QLineEdit* edit, const QString& name, int low, int high)
+{
+    return MakeUpDown(parent, edit, name, low, high);
+}
+inline void Sv680PaintWindow(QWidget* control) { PaintWindowColor(control); }
+inline void Sv680PaintButtonFace(QWidget* control) { PaintButtonFaceColor(control); }
+inline bool Sv680PaintedButtonFace(const QWidget* control) { return PaintedButtonFace(control); }
 
 // Every modal dialog a settings page opens runs through this: the program shows it; tests answer.
 inline std::function<int(QDialog&)> Sv680ShowModal;

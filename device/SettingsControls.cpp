@@ -1,0 +1,122 @@
+#include "device/SettingsControls.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace {
+
+void PaintBase(QWidget* control, const QColor& color)
+{
+    if (!control)
+        return;
+    QPalette palette = control->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Base, color);
+    control->setPalette(palette);
+}
+
+}  // namespace
+
+int RadioGroupIndex(const QGroupBox* group)
+{
+    if (!group)
+        return -1;
+    const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+    for (int i = 0; i < buttons.size(); ++i)
+        if (buttons[i]->isChecked())
+            return i;
+    return -1;
+}
+
+void SetRadioGroupIndex(QGroupBox* group, int index)
+{
+    if (!group)
+        return;
+    const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+    for (int i = 0; i < buttons.size(); ++i) {
+        // Exclusive buttons cannot all be cleared while one is checked.
+        buttons[i]->setAutoExclusive(false);
+        buttons[i]->setChecked(i == index);
+        buttons[i]->setAutoExclusive(true);
+    }
+}
+
+QGroupBox* MakeRadioGroup(QWidget* parent, const QString& name, const QString& title, const QStringList& items,
+                          int columns)
+{
+    auto* box = new QGroupBox(title, parent);
+    box->setObjectName(name);
+    auto* grid = new QGridLayout(box);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* button = new QRadioButton(QObject::tr(items[i].toLatin1().constData()), box);
+        button->setObjectName(name + QStringLiteral("_%1").arg(i));
+        grid->addWidget(button, i / columns, i % columns);
+    }
+    return box;
+}
+
+QWidget* MakeUpDown(QWidget* parent, QLineEdit* edit, const QString& name, int low, int high)
+{
+    auto* field = new QWidget(parent);
+    auto* row = new QHBoxLayout(field);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    edit->setParent(field);
+    row->addWidget(edit, 1);
+    auto* buttons = new QWidget(field);
+    buttons->setObjectName(name);
+    auto* column = new QHBoxLayout(buttons);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (int step : {1, -1}) {
+        auto* button = new QToolButton(buttons);
+        button->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
+        column->addWidget(button);
+        QObject::connect(button, &QToolButton::clicked, edit, [edit, step, low, high] {
+            int value = edit->text().trimmed().toInt() + step;
+            if (value > high)
+                value = low;
+            else if (value < low)
+                value = high;
+            edit->setText(QString::number(value));
+        });
+    }
+    row->addWidget(buttons);
+    return field;
+}
+
+QWidget* WithUnit(QWidget* field, const QString& unit, const QString& unitName)
+{
+    if (unit.isEmpty())
+        return field;
+    auto* box = new QWidget(field->parentWidget());
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    field->setParent(box);
+    row->addWidget(field, 1);
+    auto* label = new QLabel(unit, box);
+    if (!unitName.isEmpty())
+        label->setObjectName(unitName);
+    row->addWidget(label);
+    return box;
+}
+
+void PaintWindowColor(QWidget* control) { PaintBase(control, QPalette().color(QPalette::Base)); }
+
+void PaintButtonFaceColor(QWidget* control)
+{
+    if (control)
+        PaintBase(control, control->palette().color(QPalette::Button));
+}
+
+bool PaintedButtonFace(const QWidget* control)
+{
+    return control && control->palette().color(QPalette::Active, QPalette::Base)
+                          == control->palette().color(QPalette::Active, QPalette::Button);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QGroupBox;
+class QLineEdit;
+class QWidget;
+
+// The small controls the settings pages of several series lay out alike.
+
+// A radio group: the radio buttons that are direct children of the box, in order. The index of
+// the one checked, -1 for none (or no box).
+int RadioGroupIndex(const QGroupBox* group);
+// Checks the button at index and clears the others; an index out of range clears them all.
+void SetRadioGroupIndex(QGroupBox* group, int index);
+// A box named name whose buttons, named name + "_0", "_1", .., fill a grid of the given columns.
+QGroupBox* MakeRadioGroup(QWidget* parent, const QString& name, const QString& title, const QStringList& items,
+                          int columns = 1);
+
+// An up-down beside an edit: two buttons that step the edit's number through low..high, wrapping
+// around at either end.
+QWidget* MakeUpDown(QWidget* parent, QLineEdit* edit, const QString& name, int low, int high);
+
+// An edit and its unit caption side by side; nothing added for an empty unit.
+QWidget* WithUnit(QWidget* field, const QString& unit, const QString& unitName = {});
+
+// The background of an edit in the window colour or the button-face colour; the enabled state stays.
+void PaintWindowColor(QWidget* control);
+void PaintButtonFaceColor(QWidget* control);
+bool PaintedButtonFace(const QWidget* control);
