@@ -39,6 +39,20 @@ void PaintValue(QWidget* control)
 
 }  // namespace
 
+qint64 DataLogWindowRecords(qint64 first, qint64 lastRecord, qint64 recordSize)
+{
+    constexpr qint64 windowBytes = 240;
+    constexpr qint64 sectorBytes = 65536;
+    qint64 m = windowBytes / recordSize;
+    if (lastRecord + 1 < first + m)
+        m = lastRecord + 1 - first;
+    // A window never crosses a sector: it ends with the last record of its first one's.
+    const qint64 r = (first + m - 1) % (sectorBytes / recordSize);
+    if (r < m - 1)
+        m -= r + 1;
+    return std::max<qint64>(m, 1);
+}
+
 const QString TDataLogPage::Erasing = QStringLiteral("Memory is being erased");
 
 qint64 TDataLogPage::NumberOrZero(const QString& text)

@@ -19,6 +19,10 @@ class QWidget;
 class TStringGrid;
 class UserPrompt;
 
+// The records one window read asks for from record first on, read up to lastRecord: as many as
+// 240 bytes hold, at least one, and never past the end of the 64-KiB sector the first lies in.
+qint64 DataLogWindowRecords(qint64 first, qint64 lastRecord, qint64 recordSize);
+
 // The widgets and the shared handling of a reader page of a meter's three on-board data logs:
 // their state, the choice of log and range, read/stop/save, progress and the grid. The series'
 // page derives from its own page class and from this; what differs between the series (rounding,

@@ -6,6 +6,7 @@
 #include "app/glbMain.h"
 #include "comm/ZyModbus.h"
 #include "comm/ZyModbusTcp.h"
+#include "device/DataLogPage.h"
 #include "device/StringGrid.h"
 
 #include <QMetaObject>
@@ -21,7 +22,6 @@ namespace {
 using F = TFormDornixVIForm;
 
 constexpr int kWindowBytes = 240;
-constexpr int kSectorBytes = 65536;
 // The setting-error bits of each log in the window status.
 constexpr int kSettingError[3] = {0xC1, 0xC2, 0xC4};
 
@@ -129,15 +129,7 @@ void TFormDornixVIForm::RequestDataLogWindow(int log, int advance)
     const qint64 first = DataLogWindowFirst[log];
     DataLogRequestedFirst[log] = qint32(first);
     const int size = std::max(DataLogRecordSize[log], 1);
-    qint64 m = kWindowBytes / size;
-    if (ReadLastRecord + 1 < first + m)
-        m = ReadLastRecord + 1 - first;
-    // A window never crosses a 64-KiB sector: it ends with the last record of its first one's.
-    const qint64 perSector = kSectorBytes / size;
-    const qint64 r = (first + m - 1) % perSector;
-    if (r < m - 1)
-        m -= r + 1;
-    m = std::max<qint64>(m, 1);
+    const qint64 m = ::DataLogWindowRecords(first, ReadLastRecord, size);
     DataLogWindowRecords[log] = m;
     PageQueue << QStringLiteral("01,10,60,00,00,04,08") + DornixVIParse::ByteToQueryByte(log) + QStringLiteral(",00")
                      + DornixVIParse::ByteToQueryByte(int(m)) + QStringLiteral(",00") + DWordToQueryBytes(first)

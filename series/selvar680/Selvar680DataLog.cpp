@@ -4,6 +4,7 @@
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/DataLogPage.h"
 
 namespace {
 
@@ -21,8 +22,6 @@ constexpr int kListRegisters = 117;
 // Bytes of a record left for values after its number, time stamp and trailing register.
 constexpr int kValueBytes = 228;
 // Record bytes a window carries, and the bytes of a memory sector.
-constexpr int kWindowBytes = 240;
-constexpr int kSectorBytes = 65536;
 
 QString DecimalText(int value) { return QString::number(value); }
 
@@ -310,16 +309,7 @@ void TFormSelvar680Form::RequestDataLogWindow(int log, int continuation)
         qint32 recordSize = DataLogStatus[log].RecordSize;
         if (recordSize <= 0)
             recordSize = 12 + 2 * DataLogStatus[log].RegisterCount;
-        qint32 n = kWindowBytes / recordSize;
-        if (ReadLastRecord + 1 < first + n)
-            n = ReadLastRecord + 1 - first;
-        // A window ends with the last record of its sector.
-        const qint32 perSector = kSectorBytes / recordSize;
-        const qint32 r = (first + n - 1) % perSector;
-        if (r < n - 1)
-            n -= r + 1;
-        if (n < 1)
-            n = 1;
+        const qint32 n = qint32(DataLogWindowRecords(first, ReadLastRecord, recordSize));
         RecordsPerWindow[log] = n;
         WriteQueue() << QStringLiteral("01,10,3B,00,00,04,08") + ByteToQueryByte(log) + QStringLiteral(",00")
                             + ByteToQueryByte(n) + QStringLiteral(",00") + DWordToQueryBytes(first)
