@@ -9,6 +9,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+QLineEdit* MakePasswordEntry(QWidget* dialog, const QString& name)
+{
+    auto* edit = new QLineEdit(dialog);
+    edit->setObjectName(name);
+    edit->setMaxLength(4);
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setToolTip(QObject::tr("Range: 0000~9999"));
+    return edit;
+}
+
 ChangePasswordDialog::ChangePasswordDialog(QWidget* parent, const Options& options)
     : QDialog(parent)
     , m_unreadMatchesNothing(options.UnreadPasswordMatchesNothing)
@@ -21,11 +31,7 @@ ChangePasswordDialog::ChangePasswordDialog(QWidget* parent, const Options& optio
         auto* label = new QLabel(caption, this);
         if (options.NamedLabels)
             label->setObjectName(QStringLiteral("Label%1").arg(++n));
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(QLatin1String(name));
-        edit->setMaxLength(4);
-        edit->setEchoMode(QLineEdit::Password);
-        edit->setToolTip(tr("Range: 0000~9999"));
+        QLineEdit* edit = MakePasswordEntry(this, QLatin1String(name));
         form->addRow(label, edit);
         return edit;
     };

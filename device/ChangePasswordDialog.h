@@ -6,6 +6,10 @@ class QLineEdit;
 class QPushButton;
 class TFormDeviceLogic;
 
+// One of the three entries of a change-password dialog: four digits at most, never shown in the
+// clear, its range in the tool tip.
+QLineEdit* MakePasswordEntry(QWidget* dialog, const QString& name);
+
 // "Change password" of a general settings page: the old password checked against the meter's,
 // the new one typed twice, then its write. The entries are never shown in the clear. A series
 // names its own dialog class as a thin subclass: it gives the caption, finds the logic form and

@@ -3,6 +3,7 @@
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "device/ChangePasswordDialog.h"
 #include "series/dornix_z/frmDornixZ.h"
 #include "series/dornix_z/frmDornixZForm.h"
 
@@ -384,11 +385,7 @@ TFormQZChangePassword::TFormQZChangePassword(TFormDornixZForm* form, QWidget* pa
     QLineEdit** edits[] = {&EditOldPassword, &EditNewPassword, &EditRepeatPassword};
     const char* names[] = {"EditOldPassword", "EditNewPassword", "EditRepeatPassword"};
     for (int i = 0; i < 3; ++i) {
-        *edits[i] = new QLineEdit(this);
-        (*edits[i])->setObjectName(QString::fromLatin1(names[i]));
-        (*edits[i])->setMaxLength(4);
-        (*edits[i])->setEchoMode(QLineEdit::Password);
-        (*edits[i])->setToolTip(tr("Range: 0000~9999"));
+        *edits[i] = MakePasswordEntry(this, QString::fromLatin1(names[i]));
         grid->addWidget(new QLabel(tr(captions[i]), this), i, 0);
         grid->addWidget(*edits[i], i, 1);
     }

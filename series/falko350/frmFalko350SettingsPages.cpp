@@ -5,6 +5,7 @@
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "device/ChangePasswordDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -450,11 +451,7 @@ TFormFK3_Changepassword::TFormFK3_Changepassword(TFormFalko350Form* form, QWidge
     setWindowTitle(tr("Change password"));
     auto* layout = new QFormLayout(this);
     auto makeEdit = [this, layout](const QString& name, const QString& caption) {
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(name);
-        edit->setMaxLength(4);
-        edit->setEchoMode(QLineEdit::Password);
-        edit->setToolTip(tr("Range: 0000~9999"));
+        QLineEdit* edit = MakePasswordEntry(this, name);
         layout->addRow(caption, edit);
         return edit;
     };
