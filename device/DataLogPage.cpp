@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -54,6 +55,8 @@ qint64 DataLogWindowRecords(qint64 first, qint64 lastRecord, qint64 recordSize)
 }
 
 const QString TDataLogPage::Erasing = QStringLiteral("Memory is being erased");
+
+qint64 TDataLogPage::RoundHalfAway(double value) { return std::llround(value); }
 
 qint64 TDataLogPage::NumberOrZero(const QString& text)
 {
@@ -313,11 +316,16 @@ void TDataLogPage::ShowWindowRange(int lastRow)
 
 void TDataLogPage::ShowProgress(qint64 total, qint64 done, qint64 windowRecords, int windowMs, Rounding round)
 {
-    ProgressRead->setValue(int(std::clamp<qint64>(round(double(done) / double(total) * 100), 0, 100)));
+    ShowReadProgress(ProgressRead, LabelRemainingTime, total, done, windowRecords, windowMs, round);
+}
+
+void TDataLogPage::ShowReadProgress(QProgressBar* bar, QLabel* remaining, qint64 total, qint64 done,
+                                    qint64 windowRecords, int windowMs, Rounding round)
+{
+    bar->setValue(int(std::clamp<qint64>(round(double(done) / double(total) * 100), 0, 100)));
     const double windows = double(total - done) / double(std::max<qint64>(windowRecords, 1));
     const qint64 s = std::max<qint64>(round(windows * windowMs / 1000.0), 0);
-    LabelRemainingTime->setText(tr("Remaining")
-                                + QString::asprintf(" %.2lld:%.2lld:%.2lld", s / 3600, (s / 60) % 60, s % 60));
+    remaining->setText(tr("Remaining") + QString::asprintf(" %.2lld:%.2lld:%.2lld", s / 3600, (s / 60) % 60, s % 60));
 }
 
 void TDataLogPage::ShowLogInformation(int log, const QList<uint16_t>& w, TimestampFormat stamp)

@@ -58,12 +58,18 @@ public:
     QLabel* LabelDescription = nullptr;
     TStringGrid* StringGridDataLog = nullptr;
 
+    // Halves away from zero (std::llround), the rounding of the pages that do not round to even.
+    static qint64 RoundHalfAway(double value);
     // A text's number, 0 for no number.
     static qint64 NumberOrZero(const QString& text);
     // Two registers, high word first.
     static qint64 DWord(const QList<uint16_t>& w, int first);
     // The state of the logs in words of a window status; empty for a normal window.
     static QString StatusText(int status);
+    // The share of the read done in the bar and the time the windows still to come take (each
+    // windowMs) as "Remaining hh:mm:ss"; a negative estimate shows no time left.
+    static void ShowReadProgress(QProgressBar* bar, QLabel* remaining, qint64 total, qint64 done, qint64 windowRecords,
+                                 int windowMs, Rounding round);
 
     // The start record or start time shown for the count choice (the series' handler).
     virtual void ComboDataCountChange() = 0;

@@ -16,7 +16,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -25,9 +24,6 @@ using F = TFormDornixVIForm;
 const QString kNormal = QStringLiteral("Normal");
 const QString kSettingError = QStringLiteral("Setting Error");
 constexpr int kSettingErrorBits[3] = {0xC1, 0xC2, 0xC4};
-
-// Halves away from zero, as every rounding of the page.
-qint64 RoundHalfAway(double value) { return std::llround(value); }
 
 QString Stamp(const QList<uint16_t>& w, int first)
 {

@@ -7,6 +7,7 @@
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
 #include "comm/ZyModbus.h"
+#include "device/DataLogPage.h"
 #include "device/ListExport.h"
 #include "device/PageTextSize.h"
 #include "device/StringGrid.h"
@@ -35,14 +36,6 @@ const QString kColumnsRead = QStringLiteral("01,03,05,00,00,25");
 const QDateTime kEarliestStart(QDate(2000, 1, 1), QTime(0, 0));
 
 enum ReadItem { NewestFifty, Thousand, AllRecords, ThousandFromTime, AllFromTime };
-
-// The integer of an edit text, 0 when it is none.
-qint64 NumberOrZero(const QString& text)
-{
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
-    return ok ? value : 0;
-}
 
 QString TimeStamp(const QList<uint16_t>& v, int first)
 {
@@ -191,7 +184,7 @@ int TFrameFK38_DataLog::WantedRecords() const
 
 int TFrameFK38_DataLog::LoggingIntervalMinutes() const
 {
-    return Form ? int(NumberOrZero(Form->LoggingInterval)) : 0;
+    return Form ? int(TDataLogPage::NumberOrZero(Form->LoggingInterval)) : 0;
 }
 
 void TFrameFK38_DataLog::ComboReadRecordsCountChange()
@@ -255,7 +248,7 @@ void TFrameFK38_DataLog::ToStartTime()
     Label10->show();
     DatePickerStartTime->show();
     TimePickerStartTime->show();
-    const qint64 k = std::max<qint64>(NumberOrZero(EditStartRecordNum->text()) - Form->FirstRecordNumber, 0);
+    const qint64 k = std::max<qint64>(TDataLogPage::NumberOrZero(EditStartRecordNum->text()) - Form->FirstRecordNumber, 0);
     QDateTime start = ParseDateTimeText(Value(QStringLiteral("LabelFirstRecordTime"))->text())
                           .addSecs(k * LoggingIntervalMinutes() * 60);
     if (start < kEarliestStart)
@@ -298,14 +291,14 @@ void TFrameFK38_DataLog::ButtonReadClick()
     ProgressRead->setValue(0);
     LabelRemainingTime->clear();
     StringGridDataLog->ClearCells();
-    if (NumberOrZero(Value(QStringLiteral("LabelUsedRecords"))->text()) == 0)
+    if (TDataLogPage::NumberOrZero(Value(QStringLiteral("LabelUsedRecords"))->text()) == 0)
         return;
 
     Form->DataLogReading = true;
     UpdateReadState();
     Form->PageQueue << kColumnsRead;
     qint64 start = ComboReadRecordsCount->currentIndex() == NewestFifty ? qint64(Form->LastRecordNumber) - 49
-                                                                        : NumberOrZero(EditStartRecordNum->text());
+                                                                        : TDataLogPage::NumberOrZero(EditStartRecordNum->text());
     start = std::clamp<qint64>(start, 1, std::numeric_limits<qint32>::max());
     EditStartRecordNum->setText(QString::number(start));
     Form->StartRecordNumber = qint32(start);
@@ -423,17 +416,14 @@ void TFrameFK38_DataLog::ShowProgress()
     const qint64 start = Form->StartRecordNumber;
     const qint64 total = std::clamp<qint64>(qint64(Form->LastRecordNumber) + 1 - start, 1, WantedRecords());
     const qint64 done = qint64(Form->NextRecordNumber) - start;
-    ProgressRead->setValue(int(std::clamp<qint64>(std::llround(double(done) / double(total) * 100), 0, 100)));
     int perWindowMs = 0;
     if (TFormPModbus* connection = Form->Connection) {
         perWindowMs = connection->IsNetwork ? std::max(connection->ModbusTcp->QueryInterval(), 425)
                                             : std::max(connection->ModbusRtu->QueryInterval(), 300);
     }
     // An estimate that turns negative (the meter logged on since its status) shows no time left.
-    const double windows = double(total - done) / std::max(Form->RecordsPerWindow, 1);
-    const qint64 s = std::max<qint64>(std::llround(windows * perWindowMs / 1000.0), 0);
-    LabelRemainingTime->setText(tr("Remaining")
-                                + QString::asprintf(" %.2lld:%.2lld:%.2lld", s / 3600, (s / 60) % 60, s % 60));
+    TDataLogPage::ShowReadProgress(ProgressRead, LabelRemainingTime, total, done, Form->RecordsPerWindow, perWindowMs,
+                                   &TDataLogPage::RoundHalfAway);
 }
 
 void TFrameFK38_DataLog::StopReading()
