@@ -16,20 +16,6 @@ namespace {
 
 using F = TFormDornixVIForm;
 
-// Requests as "start x count" for reads of slave 01 with function 03, else as they are.
-QString Brief(const QStringList& requests)
-{
-    QStringList parts;
-    for (const QString& r : requests) {
-        if (r.startsWith(QLatin1String("01,03,")) && r.size() == 17)
-            parts << r.mid(6, 2) + r.mid(9, 2) + u'x' + QString::number(r.mid(12, 2).toInt(nullptr, 16) * 256
-                                                                         + r.mid(15, 2).toInt(nullptr, 16));
-        else
-            parts << r;
-    }
-    return parts.join(u' ');
-}
-
 // A Dornix VI window with a recording frame, registered with a connection that polls.
 class DornixVIFormTest : public ::testing::Test {
 protected:
