@@ -1,5 +1,6 @@
 #include "device/SettingsControls.h"
 
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,6 +23,39 @@ void PaintBase(QWidget* control, const QColor& color)
 }
 
 }  // namespace
+
+SettingsBoxGrid::SettingsBoxGrid(QWidget* parent, int columns)
+    : m_panel(new QWidget(parent))
+    , m_grid(new QGridLayout(m_panel))
+    , m_columns(columns)
+{
+    m_grid->setContentsMargins(0, 0, 0, 0);
+}
+
+void SettingsBoxGrid::Place(QWidget* box)
+{
+    m_grid->addWidget(box, m_boxes / m_columns, m_boxes % m_columns);
+    ++m_boxes;
+}
+
+QFormLayout* SettingsBoxGrid::Form(const QString& group, QHash<QString, QGroupBox*>& groups)
+{
+    QFormLayout* form = m_forms.value(group);
+    if (form)
+        return form;
+    // "Caption|ObjectName" names a box whose caption another box shares.
+    auto* box = new QGroupBox(QObject::tr(group.section(u'|', 0, 0).toLatin1().constData()), m_panel);
+    const QString boxName = group.section(u'|', 1, 1);
+    if (!boxName.isEmpty())
+        box->setObjectName(boxName);
+    form = new QFormLayout(box);
+    // A long caption goes above its field rather than being squeezed away.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    m_forms.insert(group, form);
+    groups.insert(boxName.isEmpty() ? group : boxName, box);
+    Place(box);
+    return form;
+}
 
 int RadioGroupIndex(const QGroupBox* group)
 {

@@ -1,13 +1,37 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
+class QFormLayout;
+class QGridLayout;
 class QGroupBox;
 class QLineEdit;
 class QWidget;
 
 // The small controls the settings pages of several series lay out alike.
+
+// The panel of a settings table: group boxes in a grid of the given columns, in the order they
+// are placed.
+class SettingsBoxGrid {
+public:
+    SettingsBoxGrid(QWidget* parent, int columns);
+
+    QWidget* Panel() const { return m_panel; }
+    void Place(QWidget* box);
+    // The form of the box a row names as "Caption" or "Caption|ObjectName": made and placed next
+    // the first time, and entered in groups under its object name where it has one, else under
+    // the group text.
+    QFormLayout* Form(const QString& group, QHash<QString, QGroupBox*>& groups);
+
+private:
+    QWidget* m_panel;
+    QGridLayout* m_grid;
+    int m_columns;
+    int m_boxes = 0;
+    QHash<QString, QFormLayout*> m_forms;
+};
 
 // A radio group: the radio buttons that are direct children of the box, in order. The index of
 // the one checked, -1 for none (or no box).

@@ -21,39 +21,18 @@ QString Latin(const char* text) { return QString::fromLatin1(text); }
 QWidget* ViSettingsControls::Build(QWidget* parent, const QList<ViSettingsRow>& rows, int columns)
 {
     m_rows += rows;
-    auto* panel = new QWidget(parent);
-    auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(0, 0, 0, 0);
-    int boxes = 0;
-    auto place = [&](QWidget* box) {
-        grid->addWidget(box, boxes / columns, boxes % columns);
-        ++boxes;
-    };
-    QHash<QString, QFormLayout*> forms;
+    SettingsBoxGrid boxes(parent, columns);
+    QWidget* panel = boxes.Panel();
     for (const ViSettingsRow& row : rows) {
         const QString& key = row.key;
         const QString& name = row.name;
         if (row.bind == ViBind::Radio) {
             QGroupBox* box = MakeRadioGroup(panel, name, QObject::tr(row.caption), row.items, row.items.size() > 4 ? 2 : 1);
-            place(box);
+            boxes.Place(box);
             m_controls.insert(name, box);
             continue;
         }
-        // "Caption|ObjectName" names a box whose caption another box shares.
-        const QString group = Latin(row.group);
-        QFormLayout* form = forms.value(group);
-        if (!form) {
-            auto* box = new QGroupBox(QObject::tr(group.section(u'|', 0, 0).toLatin1().constData()), panel);
-            const QString boxName = group.section(u'|', 1, 1);
-            if (!boxName.isEmpty())
-                box->setObjectName(boxName);
-            form = new QFormLayout(box);
-            // A long caption goes above its field rather than being squeezed away.
-            form->setRowWrapPolicy(QFormLayout::WrapLongRows);
-            forms.insert(group, form);
-            m_groups.insert(boxName.isEmpty() ? group : boxName, box);
-            place(box);
-        }
+        QFormLayout* form = boxes.Form(Latin(row.group), m_groups);
         QWidget* owner = form->parentWidget();
         QWidget* control = nullptr;
         QWidget* field = nullptr;

@@ -149,39 +149,20 @@ QWidget* Sv680SettingsControls::MakeControl(QWidget* owner, Sv680Bind bind, cons
 
 QWidget* Sv680SettingsControls::Build(QWidget* parent, const QList<Sv680Row>& rows, int columns)
 {
-    auto* panel = new QWidget(parent);
-    auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(0, 0, 0, 0);
-    int boxes = 0;
-    auto place = [&](QWidget* box) {
-        grid->addWidget(box, boxes / columns, boxes % columns);
-        ++boxes;
-    };
-    QHash<QString, QFormLayout*> forms;
+    SettingsBoxGrid boxes(parent, columns);
+    QWidget* panel = boxes.Panel();
     for (const Sv680Row& row : rows) {
         const QString name = Latin(row.name);
         const QString key = Latin(row.key);
         if (row.bind == Sv680Bind::Radio) {
             QGroupBox* box = MakeRadioGroup(panel, name, Tr(row.caption), row.items, row.high > 0 ? row.high : 1);
-            place(box);
+            boxes.Place(box);
             m_controls.insert(name, box);
             m_groups.insert(name, box);
             m_bindings.append({box, row.bind, key});
             continue;
         }
-        const QString group = Latin(row.group);
-        QFormLayout* form = forms.value(group);
-        if (!form) {
-            auto* box = new QGroupBox(Tr(group.section(u'|', 0, 0).toLatin1().constData()), panel);
-            const QString boxName = group.section(u'|', 1, 1);
-            if (!boxName.isEmpty())
-                box->setObjectName(boxName);
-            form = new QFormLayout(box);
-            form->setRowWrapPolicy(QFormLayout::WrapLongRows);
-            forms.insert(group, form);
-            m_groups.insert(boxName.isEmpty() ? group : boxName, box);
-            place(box);
-        }
+        QFormLayout* form = boxes.Form(Latin(row.group), m_groups);
         QWidget* owner = form->parentWidget();
         const bool check = row.bind == Sv680Bind::Check;
         QWidget* control =
