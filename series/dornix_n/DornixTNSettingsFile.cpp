@@ -2,6 +2,7 @@
 
 #include "app/DeviceSettingsFile.h"
 #include "app/IniFile.h"
+#include "app/SettingsFileValues.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 
 #include <QLocale>
@@ -47,7 +48,7 @@ void WriteField(IniFile& file, const QString& section, const DornixTNField& fiel
     const QString& key = field.key;
     switch (field.kind) {
     case K::Text:
-        file.writeString(section, key, DornixTNKeyIsSecret(key) ? QString() : s.Text(key));
+        WriteSettingsText(file, section, key, s.Text(key), DornixTNKeyIsSecret(key));
         break;
     case K::Integer:
         file.writeInteger(section, key, s.Integer(key));
@@ -66,9 +67,10 @@ void ReadField(const IniFile& file, const QString& section, const DornixTNField&
     const QString& key = field.key;
     switch (field.kind) {
     case K::Text: {
-        QString text = file.readString(section, key).trimmed();
-        if (DornixTNKeyIsSecret(key) && text.isEmpty())
+        std::optional<QString> read = ReadSettingsText(file, section, key, DornixTNKeyIsSecret(key));
+        if (!read)
             break;
+        QString text = *read;
         // The blanks in front of a first octet below 100 were lost on reading.
         if (IsIPAddressKey(key))
             text = text.rightJustified(kIPTextWidth, QLatin1Char(' '));
@@ -138,16 +140,7 @@ QString DornixTNNumberText(double value)
     return locale.toString(value, 'g', 15);
 }
 
-std::optional<double> ParseDornixTNNumber(const QString& text)
-{
-    QLocale locale;
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = locale.toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
+std::optional<double> ParseDornixTNNumber(const QString& text) { return ParseRegionalNumber(text); }
 
 void WriteDornixTNSettings(IniFile& file, const DornixTNFileLayout& layout, const TDornixTNSettings& settings)
 {

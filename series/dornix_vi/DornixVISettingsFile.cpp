@@ -2,6 +2,7 @@
 
 #include "app/DeviceSettingsFile.h"
 #include "app/IniFile.h"
+#include "app/SettingsFileValues.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -68,7 +69,7 @@ void WriteField(IniFile& file, const QString& section, const DornixVIField& fiel
     const QString& key = field.key;
     switch (field.kind) {
     case K::Text:
-        file.writeString(section, key, DornixVIKeyIsSecret(key) ? QString() : settings.Text(key));
+        WriteSettingsText(file, section, key, settings.Text(key), DornixVIKeyIsSecret(key));
         break;
     case K::Choice:
         file.writeInteger(section, key, settings.Choice(key));
@@ -93,9 +94,10 @@ void ReadField(const IniFile& file, const QString& section, const DornixVIField&
     const QString& key = field.key;
     switch (field.kind) {
     case K::Text: {
-        QString text = file.readString(section, key).trimmed();
-        if (DornixVIKeyIsSecret(key) && text.isEmpty())
+        std::optional<QString> read = ReadSettingsText(file, section, key, DornixVIKeyIsSecret(key));
+        if (!read)
             break;
+        QString text = *read;
         if (IsIPAddressKey(key))
             text = PadIPAddressText(text);
         settings.SetText(key, text);
@@ -214,16 +216,7 @@ QString DornixVINumberText(double value)
     return value < 0 ? QLatin1Char('-') + text : text;
 }
 
-std::optional<double> ParseDornixVINumber(const QString& text)
-{
-    QLocale locale;
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = locale.toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
+std::optional<double> ParseDornixVINumber(const QString& text) { return ParseRegionalNumber(text); }
 
 QString DornixVIDateText(const QDate& date)
 {
