@@ -423,10 +423,14 @@ void TFormQZChangePassword::ButtonOKClick()
         refuse(tr("The new password entered twice is inconsistent"));
         return;
     }
-    bool ok = false;
-    const int password = EditNewPassword->text().toInt(&ok, 10);
+    // Digits only (a sign would wrap into the register), and a refused entry is never echoed.
+    const QString entry = EditNewPassword->text();
+    bool ok = !entry.isEmpty();
+    for (QChar c : entry)
+        ok = ok && c >= u'0' && c <= u'9';
+    const int password = ok ? entry.toInt(&ok, 10) : 0;
     if (!ok)
-        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(EditNewPassword->text()));
+        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(QString(entry.size(), u'*')));
     m_form->WriteQueue() << QStringLiteral("00,10,10,00,00,01,02") + WordToQueryBytes(password)
                          << TFormDornixZForm::GeneralSettingsRead;
     // The acknowledged write at 1000 leaves the device at its address.

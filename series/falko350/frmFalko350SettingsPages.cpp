@@ -480,7 +480,8 @@ void TFormFK3_Changepassword::ButtonOKClick()
         for (QChar c : entry)
             digits = digits && c >= u'0' && c <= u'9';
         if (!digits) {
-            Prompt().error(tr("'%1' is not a valid integer value").arg(entry));
+            // The refused entry is a would-be password: it is never echoed.
+            Prompt().error(tr("'%1' is not a valid integer value").arg(QString(entry.size(), u'*')));
         } else {
             m_form->PageQueue << QStringLiteral("01,10,01,00,00,01,02") + WordToQueryBytes(entry.toInt())
                               << (m_form->ModelIndex == 1 ? QStringLiteral("01,03,01,00,00,22")

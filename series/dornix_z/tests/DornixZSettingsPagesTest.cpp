@@ -172,10 +172,18 @@ TEST_F(DornixZSettingsPagesTest, ThePasswordChangesThroughTheDialogOnANetworkOnl
         EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Confirm"));
     }
     dialog.EditOldPassword->setText("0042");
-    dialog.EditNewPassword->setText("");
-    dialog.EditRepeatPassword->setText("");
-    EXPECT_THROW(dialog.ButtonOKClick(), ConversionError);
-    EXPECT_TRUE(form->PageQueue.isEmpty());
+    for (const char* entry : {"", "-5", "+5", "12a"}) {
+        SCOPED_TRACE(entry);
+        dialog.EditNewPassword->setText(entry);
+        dialog.EditRepeatPassword->setText(entry);
+        try {
+            dialog.ButtonOKClick();
+            ADD_FAILURE() << "accepted";
+        } catch (const ConversionError& e) {
+            EXPECT_FALSE(e.message().contains(QLatin1String(entry)) && *entry) << "the entry is never echoed";
+        }
+        EXPECT_TRUE(form->PageQueue.isEmpty());
+    }
 
     form->NewAddress = 99;
     dialog.EditNewPassword->setText("1234");

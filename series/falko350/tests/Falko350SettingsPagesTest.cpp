@@ -194,7 +194,7 @@ TEST_F(Falko350SettingsPageTest, ChangePasswordChecksTheOldOneAndQueuesTheNew)
         {1, "0007", "7", "1234", "1234", "Old password is incorrect", {}},
         {1, "", "", "1234", "1234", "Old password is incorrect", {}},
         {1, "0007", "0007", "1234", "1235", "The new password entered twice is inconsistent", {}},
-        {1, "0007", "0007", "12a", "12a", "'12a' is not a valid integer value", {}},
+        {1, "0007", "0007", "12a", "12a", "'***' is not a valid integer value", {}},
         {1, "0007", "0007", "1234", "1234", "", {"01,10,01,00,00,01,02,04,D2", "01,03,01,00,00,22"}},
         {0, "0007", "0007", "0042", "0042", "", {"01,10,01,00,00,01,02,00,2A", "01,03,01,00,00,15"}},
     };
