@@ -1,6 +1,7 @@
 #include "series/dornix_n/DornixTNFormat.h"
 
 #include "app/glbMain.h"
+#include "device/RegisterValueText.h"
 
 #include <QAbstractButton>
 #include <QLocale>
@@ -16,19 +17,8 @@ namespace {
 
 using Q = DornixTNQuantity;
 
-// printf rounds the exact binary value with halves to even and never groups thousands; only
-// the decimal point and the sign follow the user's regional settings.
-QString Fixed(double value, int decimals)
-{
-    const QLocale locale;
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    QString text = QString::fromLatin1(buffer);
-    text.replace(QLatin1Char('.'), locale.decimalPoint());
-    if (text.startsWith(QLatin1Char('-')))
-        text.replace(0, 1, locale.negativeSign());
-    return text;
-}
+// Regional fixed digits (device/RegisterValueText.h).
+QString Fixed(double value, int decimals) { return RegionalFixedText(value, decimals); }
 
 // Three decimals below 10, one fewer from each of 10, 100 and 1000.
 QString ByMagnitude(double value)
@@ -41,7 +31,7 @@ QString ByMagnitude(double value)
 QString WithUnit(const QString& digits, const char* unit) { return digits + QLatin1String(unit); }
 
 int Signed16(int value) { return static_cast<qint16>(value & 0xFFFF); }
-quint32 Unsigned32(quint16 high, quint16 low) { return (quint32(high) << 16) | low; }
+quint32 Unsigned32(quint16 high, quint16 low) { return RegisterPairUnsigned(high, low); }
 int Hi(quint16 word) { return word >> 8; }
 int Lo(quint16 word) { return word & 0xFF; }
 
@@ -133,15 +123,9 @@ int TwoDigitField(const QString& normalized, int first)
 
 }  // namespace
 
-bool DornixTNFormat::FirmwareFrom(const char* version) const
-{
-    return QString::compare(FirmwareVersion, QLatin1String(version), Qt::CaseSensitive) >= 0;
-}
+bool DornixTNFormat::FirmwareFrom(const char* version) const { return FirmwareAtLeast(FirmwareVersion, version); }
 
-float DornixTNFormat::RegistersToSingle(quint16 high, quint16 low)
-{
-    return std::bit_cast<float>(Unsigned32(high, low));
-}
+float DornixTNFormat::RegistersToSingle(quint16 high, quint16 low) { return RegisterPairSingle(high, low); }
 
 QString DornixTNFormat::VoltageDigits(double value) { return Fixed(value, std::fabs(value) >= 1000 ? 0 : 1); }
 QString DornixTNFormat::CurrentDigits(double value) { return ByMagnitude(value); }

@@ -1,6 +1,7 @@
 #include "series/dornix_vi/DornixVIFormat.h"
 
 #include "app/glbMain.h"
+#include "device/RegisterValueText.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -12,8 +13,7 @@
 
 namespace {
 
-// printf rounds the exact binary value with halves to even and never groups thousands; only
-// the decimal point and the sign follow the user's regional settings.
+// Regional fixed digits (device/RegisterValueText.h); not-a-number and infinities by name.
 QString Fixed(double value, int decimals)
 {
     const QLocale locale;
@@ -21,13 +21,7 @@ QString Fixed(double value, int decimals)
         return QStringLiteral("NAN");
     if (std::isinf(value))
         return value < 0 ? locale.negativeSign() + QStringLiteral("INF") : QStringLiteral("INF");
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    QString text = QString::fromLatin1(buffer);
-    text.replace(QLatin1Char('.'), locale.decimalPoint());
-    if (text.startsWith(QLatin1Char('-')))
-        text.replace(0, 1, locale.negativeSign());
-    return text;
+    return RegionalFixedText(value, decimals);
 }
 
 // Decimals by magnitude: the first step's decimals below thresholds[0], one fewer from each
@@ -52,7 +46,7 @@ constexpr double kFloatPowerSteps[] = {10, 100, 1000, 10000, 100000};
 QString WithUnit(const QString& digits, const char* unit) { return digits + QLatin1String(unit); }
 
 qint16 Signed16(int value) { return static_cast<qint16>(value & 0xFFFF); }
-quint32 Unsigned32(quint16 high, quint16 low) { return (quint32(high) << 16) | low; }
+quint32 Unsigned32(quint16 high, quint16 low) { return RegisterPairUnsigned(high, low); }
 
 // The plain float formatters show nothing for a reading the meter could not take.
 template <typename Text>
@@ -64,15 +58,9 @@ QString Finite(quint16 high, quint16 low, Text text)
 
 }  // namespace
 
-bool DornixVIFormat::FirmwareFrom(const char* version) const
-{
-    return QString::compare(FirmwareVersion, QLatin1String(version), Qt::CaseSensitive) >= 0;
-}
+bool DornixVIFormat::FirmwareFrom(const char* version) const { return FirmwareAtLeast(FirmwareVersion, version); }
 
-float DornixVIFormat::RegistersToSingle(quint16 high, quint16 low)
-{
-    return std::bit_cast<float>(Unsigned32(high, low));
-}
+float DornixVIFormat::RegistersToSingle(quint16 high, quint16 low) { return RegisterPairSingle(high, low); }
 
 QString DornixVIFormat::VoltageDigits(double value)
 {
