@@ -308,9 +308,21 @@ void TFormDeviceUI::PageControlIndexChange()
         SelectFirstLeaf(tree, -1);
 }
 
-void TFormDeviceUI::TreeViewDataChange(QTreeWidgetItem*) {}
+int TFormDeviceUI::PageOfNode(QTreeWidgetItem*) const { return -1; }
 
-void TFormDeviceUI::TreeViewSettingsChange(QTreeWidgetItem*) {}
+void TFormDeviceUI::TreeViewDataChange(QTreeWidgetItem* node)
+{
+    const int index = PageOfNode(node);
+    if (index >= 0)
+        ShowNodePage(node, index);
+}
+
+void TFormDeviceUI::TreeViewSettingsChange(QTreeWidgetItem* node)
+{
+    const int index = PageOfNode(node);
+    if (index >= 0)
+        ShowNodePage(node, index);
+}
 
 void TFormDeviceUI::ShowNodePage(QTreeWidgetItem* node, int pageIndex)
 {

@@ -56,6 +56,8 @@ public:
     // frame that returns false keeps the tab, the node and the page as they are.
     virtual bool PageControlIndexChanging();
     virtual bool TreeViewDataChanging(QTreeWidgetItem* node);
+    // The series page a tree node opens; -1 for a node that opens none.
+    virtual int PageOfNode(QTreeWidgetItem* node) const;
 
     void ShowPage(int pageIndex);
     void ShowPagePath(QTreeWidgetItem* node);

@@ -119,20 +119,6 @@ int TFormDornix::PageOfNode(QTreeWidgetItem* node) const
     return -1;
 }
 
-void TFormDornix::TreeViewDataChange(QTreeWidgetItem* node)
-{
-    const int index = PageOfNode(node);
-    if (index >= 0)
-        ShowNodePage(node, index);
-}
-
-void TFormDornix::TreeViewSettingsChange(QTreeWidgetItem* node)
-{
-    const int index = PageOfNode(node);
-    if (index >= 0)
-        ShowNodePage(node, index);
-}
-
 QWidget* TFormDornix::CreatePage(int pageIndex)
 {
     for (const DornixPageRow& row : PageTable())

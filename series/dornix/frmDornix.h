@@ -39,7 +39,7 @@ public:
     static void SetRadioPair(int value, QRadioButton* first, QRadioButton* second);
 
     // The page index of a tree node by the page table, -1 for a node without a page.
-    int PageOfNode(QTreeWidgetItem* node) const;
+    int PageOfNode(QTreeWidgetItem* node) const override;
 
     TFormDornixForm* DornixForm() const;
     TFrameQB_Page* Page() const;
@@ -53,10 +53,6 @@ public:
 
     // Block 0100 as last read from the meter (empty before the first read).
     QList<uint16_t> LastGeneralBlock;
-
-public slots:
-    void TreeViewDataChange(QTreeWidgetItem* node) override;
-    void TreeViewSettingsChange(QTreeWidgetItem* node) override;
 
 private:
     void ReportPasswordFailure(const QString& text);

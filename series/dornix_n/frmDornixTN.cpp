@@ -488,20 +488,6 @@ QWidget* TFormDornixTN::CreatePage(int pageIndex)
     return nullptr;
 }
 
-void TFormDornixTN::TreeViewDataChange(QTreeWidgetItem* node)
-{
-    const int index = PageOfNode(node);
-    if (index >= 0)
-        ShowNodePage(node, index);
-}
-
-void TFormDornixTN::TreeViewSettingsChange(QTreeWidgetItem* node)
-{
-    const int index = PageOfNode(node);
-    if (index >= 0)
-        ShowNodePage(node, index);
-}
-
 void TFormDornixTN::ModelToPage()
 {
     TFormDeviceUI::ModelToPage();

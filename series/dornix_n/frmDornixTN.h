@@ -83,7 +83,7 @@ public:
     void ApplyLineToLineWiring();
 
     // The page index of a tree node, -1 for a heading or a caption of no page.
-    int PageOfNode(QTreeWidgetItem* node) const;
+    int PageOfNode(QTreeWidgetItem* node) const override;
     // The tree caption of a page index (empty outside 0..23).
     static QString PageCaption(int pageIndex);
     // The page class the factory makes for an index as the device is now (empty outside 0..23).
@@ -108,10 +108,6 @@ public:
     }
     // A label of the page shown takes a text; nothing when the page has no such label.
     void SetLabel(const QString& name, const QString& text) const;
-
-public slots:
-    void TreeViewDataChange(QTreeWidgetItem* node) override;
-    void TreeViewSettingsChange(QTreeWidgetItem* node) override;
 
 private:
     void ShowStates(const QStringList& labels, const QList<bool>& states);

@@ -451,20 +451,6 @@ QWidget* TFormDornixVI::CreatePage(int pageIndex)
     return nullptr;
 }
 
-void TFormDornixVI::TreeViewDataChange(QTreeWidgetItem* node)
-{
-    const int index = PageOfNode(node);
-    if (index >= 0)
-        ShowNodePage(node, index);
-}
-
-void TFormDornixVI::TreeViewSettingsChange(QTreeWidgetItem* node)
-{
-    const int index = PageOfNode(node);
-    if (index >= 0)
-        ShowNodePage(node, index);
-}
-
 bool TFormDornixVI::DataLogReading() const
 {
     if (!PageIs(DornixVIPages::QMG_DataLog))

@@ -76,7 +76,7 @@ public:
     void PageToModel() override;
 
     // The page index of a tree node, -1 for a group node or a node of no page.
-    int PageOfNode(QTreeWidgetItem* node) const;
+    int PageOfNode(QTreeWidgetItem* node) const override;
     // The tree caption of a page index (empty outside 0..34).
     static QString PageCaption(int pageIndex);
     // The page class the factory makes for an index as the device is now (empty outside 0..34).
@@ -111,10 +111,6 @@ public:
     // False (after telling the user) while a data-log read runs.
     bool PageControlIndexChanging() override;
     bool TreeViewDataChanging(QTreeWidgetItem* node) override;
-
-public slots:
-    void TreeViewDataChange(QTreeWidgetItem* node) override;
-    void TreeViewSettingsChange(QTreeWidgetItem* node) override;
 
 private:
     void SwitchRelay(QLabel* stateLabel, int relayName, int coil);

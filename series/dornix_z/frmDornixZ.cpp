@@ -239,20 +239,6 @@ QString TFormDornixZ::PageClassName(int pageId)
     return row ? QString::fromLatin1(row->frameClass) : QString();
 }
 
-void TFormDornixZ::TreeViewDataChange(QTreeWidgetItem* node)
-{
-    const int pageId = PageOfNode(node);
-    if (pageId >= 0)
-        ShowNodePage(node, pageId);
-}
-
-void TFormDornixZ::TreeViewSettingsChange(QTreeWidgetItem* node)
-{
-    const int pageId = PageOfNode(node);
-    if (pageId >= 0)
-        ShowNodePage(node, pageId);
-}
-
 QWidget* TFormDornixZ::CreatePage(int pageId)
 {
     const ZPageRow* row = RowOf(pageId);

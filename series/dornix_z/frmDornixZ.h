@@ -41,7 +41,7 @@ public:
     QTreeWidgetItem* FindSettingsNode(const QString& caption) const;
 
     // The page id of a tree node, -1 for a heading or a node of no page.
-    int PageOfNode(QTreeWidgetItem* node) const;
+    int PageOfNode(QTreeWidgetItem* node) const override;
     // The node path of a page id ("Energy > Current Month TOU > A"); empty outside 0..50.
     static QString PagePath(int pageId);
     // The frame class of a page id ("TFrameQZ_Base"); empty outside 0..50.
@@ -82,10 +82,6 @@ public:
         QRect labelBox;
     };
     static PhasorGeometry PhasorLayout(int x0, int y0, double angle, double length, bool atCentre, QSize labelSize);
-
-public slots:
-    void TreeViewDataChange(QTreeWidgetItem* node) override;
-    void TreeViewSettingsChange(QTreeWidgetItem* node) override;
 
 private:
     void ShowPeriodHeading(const QString& heading, const QString& parent, const QList<uint16_t>& values);

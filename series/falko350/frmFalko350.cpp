@@ -100,20 +100,6 @@ int TFormFalko350::PageOfNode(QTreeWidgetItem* node) const
     return -1;
 }
 
-void TFormFalko350::TreeViewDataChange(QTreeWidgetItem* node)
-{
-    const int index = PageOfNode(node);
-    if (index >= 0)
-        ShowNodePage(node, index);
-}
-
-void TFormFalko350::TreeViewSettingsChange(QTreeWidgetItem* node)
-{
-    const int index = PageOfNode(node);
-    if (index >= 0)
-        ShowNodePage(node, index);
-}
-
 bool TFormFalko350::LeavingAllowed()
 {
     TFormFalko350Form* form = FalkoForm();

@@ -36,7 +36,7 @@ public:
     bool TreeViewDataChanging(QTreeWidgetItem* node) override;
 
     // The page index of a tree node by the page table, -1 for a node without a page.
-    int PageOfNode(QTreeWidgetItem* node) const;
+    int PageOfNode(QTreeWidgetItem* node) const override;
     // The caption of a page index's node, empty outside the table.
     static QString PageCaption(int pageIndex);
 
@@ -53,10 +53,6 @@ public:
     static void SetRadioQuad(int value, QRadioButton* b1, QRadioButton* b2, QRadioButton* b3, QRadioButton* b4);
     static int GetRadioIndex(const QList<QRadioButton*>& buttons);
     static void SetRadioIndex(int value, const QList<QRadioButton*>& buttons);
-
-public slots:
-    void TreeViewDataChange(QTreeWidgetItem* node) override;
-    void TreeViewSettingsChange(QTreeWidgetItem* node) override;
 
 private:
     bool LeavingAllowed();

@@ -280,20 +280,6 @@ QStringList TFormSelvar680::SettingsPageClasses()
     return classes;
 }
 
-void TFormSelvar680::TreeViewDataChange(QTreeWidgetItem* node)
-{
-    const int pageIndex = PageOfNode(node);
-    if (pageIndex >= 0)
-        ShowNodePage(node, pageIndex);
-}
-
-void TFormSelvar680::TreeViewSettingsChange(QTreeWidgetItem* node)
-{
-    const int pageIndex = PageOfNode(node);
-    if (pageIndex >= 0)
-        ShowNodePage(node, pageIndex);
-}
-
 bool TFormSelvar680::DataLogReading() const
 {
     if (!PageIs(P::DataLog))

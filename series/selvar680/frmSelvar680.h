@@ -65,7 +65,7 @@ public:
     bool TreeViewDataChanging(QTreeWidgetItem* node) override;
 
     // The page index of a tree node, -1 for a heading or a node of no page.
-    int PageOfNode(QTreeWidgetItem* node) const;
+    int PageOfNode(QTreeWidgetItem* node) const override;
     // The node path of a page index ("Power Meter > General"); empty outside 0..21.
     static QString PagePath(int pageIndex);
     // The frame class of a page index for a model index; empty outside 0..21.
@@ -87,10 +87,6 @@ public:
     static int GetRadioPair(const QRadioButton* first, const QRadioButton* second);
     // Checks the first for 0, the second for 1 or more; a negative value changes nothing.
     static void SetRadioPair(int value, QRadioButton* first, QRadioButton* second);
-
-public slots:
-    void TreeViewDataChange(QTreeWidgetItem* node) override;
-    void TreeViewSettingsChange(QTreeWidgetItem* node) override;
 
 private:
     // Shown after the reply handler has returned, so the query loop is never re-entered.
