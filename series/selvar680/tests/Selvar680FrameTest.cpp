@@ -1,4 +1,5 @@
 #include "series/selvar680/tests/Selvar680FrameFixture.h"
+#include "tests/support/SeriesFrameFixture.h"
 
 #include <QCoreApplication>
 #include <QRadioButton>
@@ -19,31 +20,9 @@ QStringList TopCaptions(const QTreeWidget* tree)
 }
 
 // A page of any class, carrying the named controls a test gives it.
-class StandInPage : public TFrameSv680_Page {
+class StandInPage : public RecordingPage<TFrameSv680_Page, TFormSelvar680, QPushButton> {
 public:
-    StandInPage(TFormSelvar680* owner, const char* pageClass)
-        : TFrameSv680_Page(owner)
-        , m_class(QString::fromLatin1(pageClass))
-    {
-    }
-    QString PageClass() const override { return m_class; }
-    void UpdateFromModel() override { calls << QStringLiteral("UpdateFromModel"); }
-    void StoreToModel() override { calls << QStringLiteral("StoreToModel"); }
-    void ShowBlock(uint16_t start, const QList<uint16_t>& words) override
-    {
-        calls << QStringLiteral("ShowBlock %1 %2").arg(start, 4, 16, QLatin1Char('0')).arg(words.size());
-    }
-    template <class T = QPushButton>
-    T* Add(const char* name)
-    {
-        auto* control = new T(this);
-        control->setObjectName(QString::fromLatin1(name));
-        return control;
-    }
-    QStringList calls;
-
-private:
-    QString m_class;
+    using RecordingPage::RecordingPage;
 };
 
 TEST_F(Selvar680FrameTest, TreesByModelAndHarmonics)
