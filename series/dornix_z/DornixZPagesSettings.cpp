@@ -362,7 +362,11 @@ TFrameQZ_BaseSettings::TFrameQZ_BaseSettings(TFormDornixZ* frame)
     ButtonSetBaseSettings = AddUpdateButton(QStringLiteral("ButtonSetBaseSettings"));
 
     UpdateFromModel();
-    // On a network connection the password changes only through the dialog.
+    ApplyConnectionType();
+}
+
+void TFrameQZ_BaseSettings::ApplyConnectionType()
+{
     const bool network = Form && Form->IsNetworkConnection();
     ButtonChangePassword->setVisible(network);
     EditPassword->setVisible(!network);

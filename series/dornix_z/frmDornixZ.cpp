@@ -258,6 +258,9 @@ void TFormDornixZ::PageCreated()
     // The charts' texts follow the page's font once the text size has been applied.
     if (auto* spectrum = qobject_cast<TFrameQZ_Spectrum*>(Page()))
         spectrum->SetChartFontSizes();
+    // Also called when the connection's settings were applied: the password controls follow.
+    if (auto* general = qobject_cast<TFrameQZ_BaseSettings*>(Page()))
+        general->ApplyConnectionType();
     TFormDeviceUI::PageCreated();
 }
 

@@ -478,6 +478,9 @@ class TFrameQZ_BaseSettings : public TFrameQZ_SettingsPage {
 public:
     explicit TFrameQZ_BaseSettings(TFormDornixZ* frame);
     void ButtonChangePasswordClick();
+    // On a network connection the password changes only through the dialog; the page follows
+    // the connection's type when it is created and when the connection's settings are applied.
+    void ApplyConnectionType();
     QLineEdit* EditPassword;
     QLabel* LabelPassword;
     QPushButton* ButtonChangePassword;

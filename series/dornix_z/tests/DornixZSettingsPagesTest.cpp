@@ -146,6 +146,16 @@ TEST_F(DornixZSettingsPagesTest, ThePasswordChangesThroughTheDialogOnANetworkOnl
     EXPECT_TRUE(Control<QLineEdit>("EditPassword")->isVisibleTo(page));
     EXPECT_FALSE(Control<QPushButton>("ButtonChangePassword")->isVisibleTo(page));
 
+    // The connection turned into a network one while the page is shown: the connection manager
+    // has the frame adapt the page shown, and the page follows, then follows back.
+    for (bool network : {true, false}) {
+        connection->IsNetwork = network;
+        Frame()->PageCreated();
+        EXPECT_EQ(Control<QLineEdit>("EditPassword")->isVisibleTo(page), !network);
+        EXPECT_EQ(Control<QLabel>("Label_EditPassword")->isVisibleTo(page), !network);
+        EXPECT_EQ(Control<QPushButton>("ButtonChangePassword")->isVisibleTo(page), network);
+    }
+
     Make(4, true);
     Show(43);
     page = Frame()->CurrentPage;
