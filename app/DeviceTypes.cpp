@@ -1,6 +1,9 @@
 #include "app/DeviceTypes.h"
 
+#include "device/frmDeviceLogic.h"
+
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <map>
 
@@ -60,6 +63,17 @@ const DeviceTypeRow* DeviceTypeOf(int typeIndex)
     if (typeIndex < 0 || typeIndex >= DeviceTypeCount)
         return nullptr;
     return &DeviceTypeTable()[typeIndex];
+}
+
+QString MonItemsText(const TFormDeviceLogic& device)
+{
+    const DeviceSeries* series = DeviceSeriesOf(device.DeviceTypeIndex);
+    if (!series || (series->IsSeriesDevice && !series->IsSeriesDevice(&device)))
+        return {};
+    QStringList flags;
+    for (bool TLogItems::*item : series->LogItemOrder)
+        flags << (device.DeviceLogItems.*item ? QStringLiteral("1") : QStringLiteral("0"));
+    return flags.join(QLatin1Char(','));
 }
 
 void RegisterDeviceSeries(const DeviceSeries& series)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logging/LogTypes.h"
+
 #include <QList>
 #include <QString>
 
@@ -40,6 +42,9 @@ struct DeviceSeries {
     // how they reach the window (in the series' order; flags beyond the stored list are false).
     int LogItemCount = 0;
     std::function<void(TFormDeviceLogic* device, const QList<bool>& flags)> SetLogItems;
+    // The same order as members of the window's DeviceLogItems, by which the settings file keeps
+    // the flags the window logs now (a change made in the data-log settings dialog included).
+    QList<bool TLogItems::*> LogItemOrder;
 
     // Puts the device address (decimal text) into the settings model's Address field when a
     // window is restored, so that the series writes it to the device-settings file.
@@ -53,6 +58,10 @@ struct DeviceSeries {
     // description was the old type text; empty: the new type text.
     std::function<QString(const TFormDeviceLogic* device)> AdoptedDescription;
 };
+
+// The MonItems text of a window ("1" or "0" per flag of its series' order, comma-separated);
+// empty when the window's series keeps no order.
+QString MonItemsText(const TFormDeviceLogic& device);
 
 // Registers (or replaces) the series whose rows start at series.Base.
 void RegisterDeviceSeries(const DeviceSeries& series);

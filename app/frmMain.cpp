@@ -3,6 +3,7 @@
 #include "app/ConnectionDialogs.h"
 
 #include "app/DeviceSettingsFile.h"
+#include "app/DeviceTypes.h"
 #include "app/IniFile.h"
 #include "app/UserPrompt.h"
 #include "app/frmAbout.h"
@@ -1076,6 +1077,9 @@ QList<DeviceSettings> TFormTivora::DeviceWindowSettings() const
         section.DevAddr = device->DeviceAddress;
         section.DevMemo = device->Description;
         section.MonEnabled = device->MonEnabled;
+        // The flags as the window logs now; a series without an order keeps what it was restored with.
+        if (const QString items = MonItemsText(*device); !items.isEmpty())
+            section.MonItems = items;
         section.MonIntervalMin = device->MonIntervalMin;
         section.MonUnitIsSec = device->MonUnitIsSec;
         section.LogFileDurationFlag = device->LogFileDurationFlag;

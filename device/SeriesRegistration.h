@@ -44,6 +44,7 @@ template <class TForm, class Then>
 void SetMonItemsOrder(DeviceSeries& series, std::span<bool TLogItems::* const> items, Then then)
 {
     series.LogItemCount = int(items.size());
+    series.LogItemOrder = {items.begin(), items.end()};
     series.SetLogItems = OnSeriesForm<TForm>([items, then](TForm& form, const QList<bool>& flags) {
         for (int i = 0; i < int(items.size()); ++i)
             form.DeviceLogItems.*items[i] = flags.value(i, false);

@@ -1,8 +1,11 @@
 #include "app/DeviceTypes.h"
 
+#include "device/frmDeviceLogic.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -60,6 +63,36 @@ TEST(DeviceTypeTable, UnregisteredSeriesAreNotAvailable)
     noCreator.Base = 14;
     ScopedDeviceSeries scoped(noCreator);
     EXPECT_FALSE(DeviceTypeAvailable(14));  // a registration without a creator offers nothing
+}
+
+// What the settings file keeps of a window's logging flags is what the factory hands back to a
+// restored window of the same type, in each series' own order, and it follows the flags as they
+// are now (the data-log settings dialog sets DeviceLogItems directly).
+TEST(DeviceTypeTable, EverySeriesKeepsItsLoggingFlagsInItsMonItemsOrder)
+{
+    for (int t = 0; t < DeviceTypeCount; ++t) {
+        const DeviceSeries* series = DeviceSeriesOf(t);
+        ASSERT_NE(series, nullptr) << t;
+        ASSERT_EQ(series->LogItemOrder.size(), series->LogItemCount) << t;
+        std::unique_ptr<TFormDeviceLogic> device(series->CreateDevice(t - series->Base));
+        ASSERT_NE(device, nullptr) << t;
+        device->DeviceTypeIndex = t;
+
+        QList<bool> flags;
+        QStringList tokens;
+        for (int i = 0; i < series->LogItemCount; ++i) {
+            flags << (i % 3 != 1);
+            tokens << (flags.last() ? QStringLiteral("1") : QStringLiteral("0"));
+        }
+        series->SetLogItems(device.get(), flags);
+        EXPECT_EQ(MonItemsText(*device), tokens.join(u',')) << t;
+
+        device->DeviceLogItems.*series->LogItemOrder.first() = false;
+        device->DeviceLogItems.*series->LogItemOrder.last() = true;
+        tokens.first() = QStringLiteral("0");
+        tokens.last() = QStringLiteral("1");
+        EXPECT_EQ(MonItemsText(*device), tokens.join(u',')) << t;
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "StubSeries.h"
 
+#include "app/DeviceTypes.h"
 #include "app/IniFile.h"
 #include "app/frmDevice.h"
 #include "app/frmPModbus.h"
@@ -687,6 +688,23 @@ TEST_F(MainWindowTest, EveryCloseAttemptWritesTheSettingsFile)
     EXPECT_EQ(readBack().readString(QStringLiteral("Meter_0"), QStringLiteral("DevMemo"), {}), "Renamed");
     // What the window does not hold itself is written back from its section.
     EXPECT_EQ(readBack().readString(QStringLiteral("Meter_0"), QStringLiteral("LogFileName"), {}), "feeder");
+
+    // The logging flags as the window logs now, in its series' order (here a stand-in series at
+    // the window's type), not the list it was restored with.
+    {
+        DeviceSeries series;
+        series.Base = 4;
+        series.CreateDevice = [](int) -> TFormDeviceLogic* { return nullptr; };
+        series.LogItemCount = 3;
+        series.LogItemOrder = {&TLogItems::RealTime, &TLogItems::Demand, &TLogItems::Energy};
+        ScopedDeviceSeries scoped(series);
+        device->DeviceLogItems.Demand = true;
+        device->DeviceLogItems.Energy = true;
+        prompt.answer(UserPrompt::Answer::Ok,
+                      QStringLiteral("Please stop data logging before quitting the application."));
+        EXPECT_FALSE(w.close());
+        EXPECT_EQ(readBack().readString(QStringLiteral("Meter_0"), QStringLiteral("MonItems"), {}), "0,1,1");
+    }
 
     // Refused by the user: written too.
     w.SetLoggingActive(false);

@@ -368,6 +368,8 @@ DeviceSeries DornixDeviceSeries()
 {
     DeviceSeries series = FormDeviceSeries<TFormDornixForm, TFormDornix>();
     series.LogItemCount = 5;
+    series.LogItemOrder = {&TLogItems::RealTime, &TLogItems::Demand, &TLogItems::THD, &TLogItems::Harmonics,
+                           &TLogItems::Energy};
     series.SetLogItems = [](TFormDeviceLogic* device, const QList<bool>& flags) {
         auto* form = qobject_cast<TFormDornixForm*>(device);
         if (!form)

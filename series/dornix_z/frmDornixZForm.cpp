@@ -109,6 +109,8 @@ TFormDornixZForm::TFormDornixZForm(QWidget* parent, int modelNumber, UIFrameFact
     setWindowTitle(QStringLiteral("(Dornix-Z Series)"));
     // A meter that does not fit the model chosen is still served with the model's pages.
     FrameWhenUnsupported = true;
+    // A failed write is never sent twice, and a retry does not drop the network connection.
+    WritesNeverRepeated = true;
 }
 
 void TFormDornixZForm::FormCreate()

@@ -486,13 +486,8 @@ int TFormFalko350Form::LogRequestCount()
 DeviceSeries Falko350DeviceSeries()
 {
     DeviceSeries series = FormDeviceSeries<TFormFalko350Form, TFormFalko350>();
-    series.LogItemCount = 2;
-    series.SetLogItems = [](TFormDeviceLogic* device, const QList<bool>& flags) {
-        if (!qobject_cast<TFormFalko350Form*>(device))
-            return;
-        device->DeviceLogItems.RealTime = flags.value(0, false);
-        device->DeviceLogItems.Energy = flags.value(1, false);
-    };
+    static constexpr bool TLogItems::*kMonItems[] = {&TLogItems::RealTime, &TLogItems::Energy};
+    SetMonItemsOrder<TFormFalko350Form>(series, kMonItems);
     series.SetSettingsAddress =
         OnSeriesForm<TFormFalko350Form>([](TFormFalko350Form& form, const QString& address) { form.Address = address; });
     return series;
