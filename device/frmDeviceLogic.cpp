@@ -177,15 +177,16 @@ void TFormDeviceLogic::AfterResponse()
             LinkState = lsNormal;
             RetryCount = 0;
             ProbePending = false;
-        } else if (LastRequest.mid(3, 2) == QLatin1String("05")) {
-            // A relay command is never repeated.
+        } else if (LastRequest.mid(3, 2) == QLatin1String("05")
+                   || (WritesNeverRepeated && LastRequest.mid(3, 2) == QLatin1String("10"))) {
+            // A relay command (in some series any write) is never repeated.
             LinkState = lsFailure;
             LostCount++;
             RetryCount = 0;
         } else if (RequestSource == rsLogQueue) {
             RetryCount++;
             if (RetryCount <= 3) {
-                RequeueAtHead(LogQueue, true);
+                RequeueAtHead(LogQueue, !WritesNeverRepeated);
             } else {
                 LinkState = lsFailure;
                 RetryCount = 0;
@@ -200,7 +201,7 @@ void TFormDeviceLogic::AfterResponse()
         } else {
             RetryCount++;
             if (RetryCount <= 3) {
-                RequeueAtHead(PageQueue, true);
+                RequeueAtHead(PageQueue, !WritesNeverRepeated);
             } else {
                 LinkState = lsFailure;
                 LostCount++;

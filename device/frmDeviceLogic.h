@@ -177,6 +177,9 @@ public:
     bool PasswordAccepted = false;
     // A series whose unsupported meters keep their pages (only the caption marks them).
     bool FrameWhenUnsupported = false;
+    // A series whose failed writes (function 10 as well as 05) are never repeated and whose
+    // retried reads leave the network connection's socket alone.
+    bool WritesNeverRepeated = false;
 
     // Logging settings (stored per device in the settings file).
     bool MonEnabled = false;

@@ -2,6 +2,7 @@
 
 #include "app/DeviceTypes.h"
 #include "app/frmPModbus.h"
+#include "comm/ZyModbusTcp.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -167,6 +168,33 @@ TEST_F(DornixZFormTest, AFailedReadIsRetriedThreeTimesThenGivenUp)
     Next();
     form->AfterResponse();
     EXPECT_EQ(form->LinkState, lsNormal);
+}
+
+TEST_F(DornixZFormTest, AFailedWriteIsNeverRepeatedAndRetriesKeepTheNetworkConnection)
+{
+    Make(4, true);
+    form->PageId = 43;  // no cyclic read
+    const struct {
+        const char* queued;
+        const char* sent;
+    } writes[] = {{"00,10,10,14,00,01,02,00,0A", "1C,10,10,14,00,01,02,00,0A"}, {"00,05,00,00,FF,00", "1C,05,00,00,FF,00"}};
+    for (const auto& write : writes) {
+        form->PageQueue << write.queued << "00,03,10,15,00,01";
+        EXPECT_EQ(Next(), write.sent);
+        form->ResponseFailed(true);
+        form->AfterResponse();
+        EXPECT_EQ(form->PageQueue, QStringList{"00,03,10,15,00,01"}) << write.queued;
+        EXPECT_EQ(form->LinkState, lsFailure);
+        form->PageQueue.clear();
+    }
+    EXPECT_EQ(form->LostCount, 2);
+
+    form->LogQueue << "00,03,04,00,00,0A";
+    EXPECT_EQ(Next(), "1C,03,04,00,00,0A");
+    form->ResponseFailed(true);
+    form->AfterResponse();
+    EXPECT_EQ(form->LogQueue, QStringList{"1C,03,04,00,00,0A"});
+    EXPECT_FALSE(connection->ModbusTcp->Lost());
 }
 
 TEST_F(DornixZFormTest, PollingStopDropsQueuesClockWriteRetrievalsAndPasswordAcceptance)
