@@ -1,6 +1,6 @@
 #pragma once
 
-#include "series/dornix_vi/DornixVISpectrumPage.h"
+#include "series/dornix_vi/DornixVIHarmonicChartPage.h"
 
 // The harmonic spectra of the currents, per phase.
 class TFrameQM_THD_I : public TFrameQM_SpectrumPage {

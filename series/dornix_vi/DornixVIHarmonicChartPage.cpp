@@ -1,4 +1,4 @@
-#include "series/dornix_vi/DornixVISpectrumPage.h"
+#include "series/dornix_vi/DornixVIHarmonicChartPage.h"
 
 #include "device/PageTextSize.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
