@@ -68,6 +68,7 @@ void PollingEngine::SendQuery()
     BeforeQuery();
     if (!m_running)
         return;
+    m_queryStart = m_clock->elapsedMs();
     m_receiveBuffer.clear();
     m_overflow = false;
     m_replyComplete = false;
@@ -87,10 +88,25 @@ void PollingEngine::SendQuery()
     CalcFrameGap();
     CalcSendTime();
     m_queryInProgress = true;
+    m_due = m_queryStart;
     StepTimer();
 }
 
-void PollingEngine::Wait(int ms) { m_stepTimer->start(ms); }
+// Every wait is counted from the query start rather than from the moment the previous timer
+// fired, so the lateness of one timer is not added to the next and QueryInterval stays the scan
+// period.
+void PollingEngine::Wait(int ms)
+{
+    m_due += ms;
+    m_stepTimer->start(static_cast<int>(std::max<qint64>(m_due - m_clock->elapsedMs(), 0)));
+}
+
+void PollingEngine::WaitOver()
+{
+    m_waitOverAt = m_due;
+    m_step = 99;
+    Wait(1);
+}
 
 void PollingEngine::StepTimer()
 {
@@ -118,23 +134,19 @@ void PollingEngine::StepTimer()
             continue;
         }
         case 4:
-            if (m_replyComplete || m_broadcast || m_framedQuery.isEmpty()) {
-                m_step = 99;
-                return Wait(1);
-            }
+            if (m_replyComplete || m_broadcast || m_framedQuery.isEmpty())
+                return WaitOver();
             m_step = 5;
             continue;
         case 5: {
             const int d = m_queryTimeout - wait;
             if (d > 0)
                 return Wait(d);
-            m_step = 99;
-            return Wait(1);
+            return WaitOver();
         }
         case 6:
             m_replyWaitOver = true;
-            m_step = 99;
-            return Wait(1);
+            return WaitOver();
         case 100:
             m_queryInProgress = false;
             m_receiving = false;
@@ -159,8 +171,11 @@ void PollingEngine::ReceiveData(const QByteArray& block)
     }
     if (m_receiving && m_formatted)
         CheckComplete();
-    if ((m_replyComplete || !m_formatted) && m_stepTimer->isActive() && m_step == 5)
+    if ((m_replyComplete || !m_formatted) && m_stepTimer->isActive() && m_step == 5) {
+        // The reply ends the wait now, not at its deadline.
+        m_due = m_clock->elapsedMs();
         StepTimer();
+    }
 }
 
 void PollingEngine::QueryDone()
@@ -186,9 +201,16 @@ void PollingEngine::ContinueAfterResponse()
     if (!m_running || m_queryInProgress)
         return;
     if (m_cyclic) {
+        // The line stays silent for the gap after the reply wait was over (the 1 ms step and
+        // the evaluation fall inside it), and the next query starts no earlier than
+        // QueryInterval after this one started.
         const int gap = std::max(m_frameGap, m_frameInterval);
-        if (gap > 0)
-            m_gapTimer->start(gap);
+        const qint64 next = std::max(m_queryStart + m_queryInterval, m_waitOverAt + gap);
+        const qint64 wait = next - m_clock->elapsedMs();
+        // With a gap the next query always waits for a timer, so what the evaluation posted
+        // (a rebuilt frame, a message) is handled before it.
+        if (gap > 0 || wait > 0)
+            m_gapTimer->start(static_cast<int>(std::max<qint64>(wait, 0)));
         else
             SendQuery();
         return;

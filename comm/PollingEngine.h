@@ -103,6 +103,8 @@ private:
     void ContinueAfterResponse();
     void GapTimer();
     void Wait(int ms);
+    // The reply wait is over: one 1-ms step, then the evaluation.
+    void WaitOver();
 
     PollClock* m_clock;
     std::unique_ptr<PollTimer> m_stepTimer;
@@ -112,6 +114,11 @@ private:
     int m_queryTimeout = 3000;
     int m_previewTimeout = 0;
     int m_step = 0;
+    // Deadlines on the clock's elapsed time: the query's start, the end of the current step
+    // and the moment the reply wait was over.
+    qint64 m_queryStart = 0;
+    qint64 m_due = 0;
+    qint64 m_waitOverAt = 0;
     bool m_cyclic = false;
     bool m_queryInProgress = false;
     bool m_running = false;

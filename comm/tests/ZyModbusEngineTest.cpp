@@ -117,8 +117,9 @@ TEST_F(SerialMaster, CyclicQueriesFollowAfterTheGap)
     clock.advance(50);
     line->receive(kReply2);
     clock.advance(160);
-    // Evaluated at 196, next query 5 ms later.
-    EXPECT_EQ(starts, (QList<qint64>{0, 201}));
+    // The wait was over at 195 and evaluated at 196; the gap of 5 ms counts from 195, so the
+    // next query starts QueryInterval after the first.
+    EXPECT_EQ(starts, (QList<qint64>{0, 200}));
     EXPECT_EQ(line->written, (QList<QByteArray>{rtu("010301000002"), rtu("010301000002")}));
     // Start while running only switches to single: the query in progress is the last.
     EXPECT_TRUE(master.Start(false));
@@ -126,6 +127,72 @@ TEST_F(SerialMaster, CyclicQueriesFollowAfterTheGap)
     EXPECT_EQ(starts.size(), 2);
     EXPECT_EQ(log.lines.last(), QStringLiteral("Finish"));
     EXPECT_FALSE(master.Running());
+}
+
+// Timers that always fire late by a fixed lateness, as a loaded machine's do.
+class LateClock final : public PollClock {
+public:
+    LateClock(ManualClock& base, int lateMs) : m_base(base), m_late(lateMs) {}
+    std::unique_ptr<PollTimer> createTimer(std::function<void()> onTimeout, bool singleShot) override
+    {
+        return std::make_unique<LateTimer>(m_base.createTimer(std::move(onTimeout), singleShot), m_late);
+    }
+    qint64 elapsedMs() const override { return m_base.elapsedMs(); }
+    QDateTime now() const override { return m_base.now(); }
+
+private:
+    struct LateTimer final : PollTimer {
+        LateTimer(std::unique_ptr<PollTimer> t, int late) : inner(std::move(t)), lateMs(late) {}
+        void start(int ms) override { inner->start(ms + lateMs); }
+        void stop() override { inner->stop(); }
+        bool isActive() const override { return inner->isActive(); }
+        int interval() const override { return inner->interval(); }
+        bool isSingleShot() const override { return inner->isSingleShot(); }
+        std::unique_ptr<PollTimer> inner;
+        int lateMs;
+    };
+    ManualClock& m_base;
+    int m_late;
+};
+
+TEST(PollingScanPeriod, LateTimersDoNotLengthenThePeriod)
+{
+    // Each timer fires 1 ms late. Waits counted from the query start absorb the lateness of the
+    // step timers: only the timer that starts the next query can be late, never three of them
+    // (203 ms), and no query starts early.
+    ManualClock base;
+    LateClock clock(base, 1);
+    auto* line = new FakeSerialLine;
+    TZyModbus master{std::unique_ptr<SerialLine>(line), &clock};
+    master.setQueryInterval(200);
+    master.setFrameInterval(5);
+    master.setQueryTimeout(3000);
+    master.setBaudrate(19200);
+    master.setIgnoreNullQuery(true);
+    QList<qint64> starts;
+    QList<qint64> evaluations;
+    master.OnQueryData = [&](QString& text) {
+        starts << base.elapsedMs();
+        text = QString::fromLatin1(kRead2);
+    };
+    master.OnAfterResponse = [&] { evaluations << base.elapsedMs(); };
+    ASSERT_TRUE(master.Open());
+    ASSERT_TRUE(master.Start(true));
+    // Each reply arrives 50 ms after its query started.
+    while (starts.size() < 50 && base.elapsedMs() < 20000) {
+        base.advance(1);
+        if (base.elapsedMs() == starts.last() + 50)
+            line->receive(kReply2);
+    }
+    master.Halt();
+    ASSERT_EQ(starts.size(), 50);
+    for (int i = 1; i < starts.size(); ++i) {
+        SCOPED_TRACE(i);
+        const qint64 period = starts[i] - starts[i - 1];
+        EXPECT_GE(period, 200);
+        EXPECT_LE(period, 201);
+        EXPECT_GE(evaluations[i - 1] - starts[i - 1], 195);
+    }
 }
 
 TEST_F(SerialMaster, AFailingReplyHandlerStillEndsItsQueryAndPollingGoesOn)
@@ -146,7 +213,7 @@ TEST_F(SerialMaster, AFailingReplyHandlerStillEndsItsQueryAndPollingGoesOn)
     EXPECT_THROW(clock.advance(160), std::runtime_error);
     EXPECT_EQ(log.lines, QStringList{"After"});
     clock.advance(10);
-    EXPECT_EQ(starts, (QList<qint64>{0, 201}));
+    EXPECT_EQ(starts, (QList<qint64>{0, 200}));
     clock.advance(50);
     line->receive(kReply2);
     master.Stop();

@@ -190,8 +190,8 @@ TEST_F(TcpPeer, OpenFailsWithoutAListener)
 namespace {
 
 // The steps on the manual clock, bytes over a real socket: no character times, so the reply is
-// evaluated QueryInterval - FrameInterval + 1 ms after the start and the next query follows
-// FrameInterval later.
+// evaluated QueryInterval - FrameInterval + 1 ms after the start and the next query starts
+// QueryInterval after the first.
 TEST(TcpPeerTiming, StepsOfTheNetworkMaster)
 {
     auto slave = ModbusSlave::startTcp();
@@ -217,10 +217,12 @@ TEST(TcpPeerTiming, StepsOfTheNetworkMaster)
     EXPECT_TRUE(evaluated.isEmpty());
     clock.advance(1);
     EXPECT_EQ(evaluated, (QList<qint64>{196}));
-    clock.advance(4);
+    clock.advance(3);
     EXPECT_EQ(starts, (QList<qint64>{0}));
+    // The gap counts from the end of the reply wait (195): the next query starts QueryInterval
+    // after the first.
     clock.advance(1);
-    EXPECT_EQ(starts, (QList<qint64>{0, 201}));
+    EXPECT_EQ(starts, (QList<qint64>{0, 200}));
     master.Halt();
 }
 

@@ -85,7 +85,12 @@ TEST_F(Selvar680SettingsPeer, GeneralWriteMovesTheMeterToItsNewAddressAndReadsBa
     EXPECT_EQ(slave->holdingRegisters(0x083A, 1), std::vector<uint16_t>{3});
     EXPECT_EQ(form->DeviceAddress, 12);
     // The address write goes to the old address, everything after it to the new one.
-    const QList<int> units = UnitsFrom(before);
+    // A cyclic read already on its way when the writes were queued may reach the slave after
+    // them; the writes begin with the first function 16.
+    qsizetype firstWrite = before;
+    while (firstWrite < slave->requests().size() && uint8_t(slave->requests()[firstWrite][kMbap + 1]) != 0x10)
+        ++firstWrite;
+    const QList<int> units = UnitsFrom(firstWrite);
     ASSERT_GE(units.size(), 2);
     EXPECT_EQ(units.first(), kAddress);
     EXPECT_EQ(units.mid(1), QList<int>(units.size() - 1, 12));
