@@ -398,14 +398,6 @@ QString DornixTNFormat::DayTimeTextToWords(const QString& normalized)
     return words;
 }
 
-QString DornixTNFormat::TOUEntryTextToWords(const QString& normalized)
-{
-    QString words;
-    for (int first : {1, 3, 5})
-        words += WordToQueryBytes(TwoDigitField(normalized, first));
-    return words;
-}
-
 QString DornixTNFormat::HolidayDateTextToBytes(const QString& normalized)
 {
     QString bytes;

@@ -159,7 +159,6 @@ public:
     // Two-character decimal fields of a normalized text as request words or bytes; a field that
     // is no number (a text too short included) throws ConversionError.
     static QString DayTimeTextToWords(const QString& normalized);      // 1-2, 3-4, 5-6, 7-8
-    static QString TOUEntryTextToWords(const QString& normalized);     // 1-2, 3-4, 5-6
     static QString HolidayDateTextToBytes(const QString& normalized);  // bytes of 1-2, 3-4, 7-8
     static QString FormatRegisterDate(quint16 first, quint16 second);   // "2024-03-07"
     static QString FormatRegisterTime(quint16 first, quint16 second);   // "13:05:09"

@@ -1,6 +1,7 @@
 #include "series/dornix_n/DornixTNTOU.h"
 
 #include "series/dornix_n/DornixTNFormat.h"
+#include "series/tou/HolidayTables.h"
 
 #include "app/glbMain.h"
 
@@ -99,7 +100,16 @@ const QList<DornixTNSettingsBlock>& DornixTNHolidayBlocks()
 
 bool DornixTNHolidayYearsInRange(const TDornixTNSettings& s)
 {
-    const qint32 end = Fmt::ParseInteger(s.Text(QStringLiteral("HolidayEndYear")));
-    const qint32 start = Fmt::ParseInteger(s.Text(QStringLiteral("HolidayStartYear")));
-    return end - start >= 0 && end - start <= 9;
+    return HolidayRangeFits(s.Text(QStringLiteral("HolidayStartYear")), s.Text(QStringLiteral("HolidayEndYear")));
+}
+
+QString DornixTNHolidayDefinitionsRefusal(const TDornixTNSettings& s)
+{
+    HolidayDefinitions definitions;
+    for (int n = 1; n <= HolidayDefinitions::Count; ++n) {
+        definitions.dates[n - 1] = s.Text(QStringLiteral("ActualDate%1").arg(n));
+        definitions.codes[n - 1] = s.Integer(QStringLiteral("HolidayCode%1").arg(n));
+        definitions.schedules[n - 1] = s.Integer(QStringLiteral("Sched%1").arg(n));
+    }
+    return HolidayDefinitionsRefusal(definitions, &Fmt::NormalizeDateTimeText);
 }

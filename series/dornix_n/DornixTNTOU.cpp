@@ -2,12 +2,15 @@
 
 #include "app/glbMain.h"
 #include "series/dornix_n/DornixTNFormat.h"
+#include "series/tou/TOUEntries.h"
 
 namespace {
 
 using C = DornixTNWordCoding;
 using Fmt = DornixTNFormat;
 using Words = QList<uint16_t>;
+
+constexpr int kDornixTNDailySchedules = 14;
 
 QList<DornixTNWordField> Fields(C coding, const QStringList& keys)
 {
@@ -140,7 +143,7 @@ QString DornixTNEntriesData(const TDornixTNSettings& s, const QStringList& keys)
 {
     QString data;
     for (const QString& key : keys)
-        data += Fmt::TOUEntryTextToWords(Fmt::NormalizeDateTimeText(s.Text(key)));
+        data += TOUEntryWords(key, s.Text(key), kDornixTNDailySchedules);
     return data;
 }
 

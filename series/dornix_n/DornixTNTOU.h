@@ -51,6 +51,8 @@ QStringList DornixTNBlockRequests(const QList<DornixTNSettingsBlock>& blocks, co
 // no number throws ConversionError.
 bool DornixTNHolidayYearsInRange(const TDornixTNSettings& settings);
 inline const QString DornixTNHolidayScopeMessage = QStringLiteral("The scope of Holiday-setting is more than 10!");
+// The message that refuses the holiday-code definitions of the model; empty when they may go.
+QString DornixTNHolidayDefinitionsRefusal(const TDornixTNSettings& settings);
 
 // Building blocks of the rows. A word field is one register of one model field:
 // - Text: decimal text, written as its integer;

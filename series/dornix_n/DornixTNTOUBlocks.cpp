@@ -57,5 +57,10 @@ void TFormDornixTNForm::SendTOUHolidaySettings()
                          UserPrompt::Buttons::Ok);
         return;
     }
+    const QString refusal = DornixTNHolidayDefinitionsRefusal(Settings);
+    if (!refusal.isEmpty()) {
+        Prompt().message(QStringLiteral("Confirm"), refusal, UserPrompt::Icon::Information, UserPrompt::Buttons::Ok);
+        return;
+    }
     WriteQueue() += DornixTNBlockRequests(DornixTNHolidayBlocks(), Settings, FirmwareFrom("3.01"));
 }

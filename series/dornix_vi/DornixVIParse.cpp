@@ -214,11 +214,6 @@ QString DornixVIParse::CommaTextToWords(const QString& text)
     return words;
 }
 
-QString DornixVIParse::TOUEntryTextToWords(const QString& normalized)
-{
-    return EntryFields(normalized, {0, 2, 4}, WordToQueryBytes);
-}
-
 QString DornixVIParse::DayTimeTextToWords(const QString& normalized)
 {
     return EntryFields(normalized, {0, 2, 4, 6}, WordToQueryBytes);

@@ -71,7 +71,6 @@ public:
     static QString CommaTextToWords(const QString& text);
     // Two-digit fields of a normalized text as query words or bytes; a field that is no number
     // throws ConversionError.
-    static QString TOUEntryTextToWords(const QString& normalized);    // 3 words: 1-2, 3-4, 5-6
     static QString DayTimeTextToWords(const QString& normalized);     // 4 words: 1-2 .. 7-8
     static QString HolidayDateTextToBytes(const QString& normalized); // 3 bytes: MM, DD, YY of MMDDYYYY
 

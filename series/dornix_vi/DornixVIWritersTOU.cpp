@@ -1,5 +1,8 @@
 #include "series/dornix_vi/frmDornixVIForm.h"
 
+#include "series/tou/HolidayTables.h"
+#include "series/tou/TOUEntries.h"
+
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
 
@@ -32,10 +35,13 @@ QString Write(uint16_t start, int registers, const QString& data)
     return F::DataWriteRequest(0x10, start, registers, data);
 }
 
+// The series keeps 14 daily schedules.
+constexpr int kDailySchedules = 14;
+
 // An entry "MM-DD ID" or "HH:MM TT" as its three words.
 QString EntryWords(const DornixVISettings& s, const QString& key)
 {
-    return P::TOUEntryTextToWords(P::NormalizeDateTimeText(s.Text(key)));
+    return TOUEntryWords(key, s.Text(key), kDailySchedules);
 }
 
 // count entries of a key family from the entry numbered first.
@@ -201,11 +207,21 @@ QStringList TFormDornixVIForm::TOUHolidayRequests() const
 bool TFormDornixVIForm::SendTOUHolidaySettings()
 {
     return QueueGroupRequests([this]() -> QStringList {
-        const int span = ParseIntLoose(Settings.Text(QStringLiteral("HolidayEndYear")))
-            - ParseIntLoose(Settings.Text(QStringLiteral("HolidayStartYear")));
-        if (span < 0 || span > 9) {
-            Prompt().message(QStringLiteral("Confirm"), QStringLiteral("The scope of Holiday-setting is more than 10!"),
-                             UserPrompt::Icon::None, UserPrompt::Buttons::Ok);
+        const DornixVISettings& s = Settings;
+        QString refusal;
+        if (!HolidayRangeFits(s.Text(QStringLiteral("HolidayStartYear")), s.Text(QStringLiteral("HolidayEndYear")))) {
+            refusal = HolidayRangeMessage;
+        } else {
+            HolidayDefinitions definitions;
+            for (int n = 1; n <= HolidayDefinitions::Count; ++n) {
+                definitions.dates[n - 1] = s.Text(Key("ActualDate%1", n));
+                definitions.codes[n - 1] = s.Choice(Key("HolidayCode%1", n));
+                definitions.schedules[n - 1] = s.Choice(Key("Sched%1", n));
+            }
+            refusal = HolidayDefinitionsRefusal(definitions, &P::NormalizeDateTimeText);
+        }
+        if (!refusal.isEmpty()) {
+            Prompt().message(QStringLiteral("Confirm"), refusal, UserPrompt::Icon::None, UserPrompt::Buttons::Ok);
             return {};
         }
         return TOUHolidayRequests();

@@ -193,21 +193,6 @@ double Selvar680Format::NumberOf(const QString& text)
     return value;
 }
 
-QString Selvar680Format::KeepDigits(const QString& text)
-{
-    QString digits;
-    for (const QChar c : text.trimmed())
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digits += c;
-    return digits;
-}
-
-QString Selvar680Format::TOUEntryTextToWords(const QString& digits)
-{
-    return WordToQueryBytes(PairOf(digits, 0)) + WordToQueryBytes(PairOf(digits, 2))
-        + WordToQueryBytes(PairOf(digits, 4));
-}
-
 QString Selvar680Format::FormatSeasonEntry(int first, int second, int third)
 {
     return TwoDigits(first) + QLatin1Char('-') + TwoDigits(second) + QLatin1Char(' ') + TwoDigits(third);
@@ -305,8 +290,6 @@ QDate Form::RegistersToDate(quint16 first, quint16 second) { return F::Registers
 QTime Form::RegistersToTime(quint16 first, quint16 second) { return F::RegistersToTime(first, second); }
 QString Form::FormatRegisterTimestamp(quint16 r1, quint16 r2, quint16 r3) { return F::FormatRegisterTimestamp(r1, r2, r3); }
 QString Form::ByteToQueryByte(int value) { return F::ByteToQueryByte(value); }
-QString Form::KeepDigits(const QString& text) { return F::KeepDigits(text); }
-QString Form::TOUEntryTextToWords(const QString& text) { return F::TOUEntryTextToWords(text); }
 QString Form::FormatSeasonEntry(int first, int second, int third) { return F::FormatSeasonEntry(first, second, third); }
 QString Form::FormatScheduleEntry(int first, int second, int third) { return F::FormatScheduleEntry(first, second, third); }
 QString Form::NormalizeDateTimeText(const QString& text) { return F::NormalizeDateTimeText(text); }

@@ -81,12 +81,8 @@ public:
     static qint64 IntegerOf(const QString& text);
     static double NumberOf(const QString& text);
 
-    // Time-of-use entry texts: "MM-DD ID" (seasons, holidays) and "HH:MM TariffID" (segments).
-    // Every character that is not a digit dropped, after the blanks at the ends.
-    static QString KeepDigits(const QString& text);
-    // Characters 1-2, 3-4 and 5-6 as three request words; a missing or non-numeric pair throws.
-    static QString TOUEntryTextToWords(const QString& digits);
-    // Each number at least two digits: (12, 25, 3) "12-25 03", (7, 30, 2) "07:30 02".
+    // Time-of-use entry texts: "MM-DD ID" (seasons, holidays) and "HH:MM TariffID" (segments);
+    // the writers read them with the shared TOUEntryWords. Each number at least two digits: (12, 25, 3) "12-25 03", (7, 30, 2) "07:30 02".
     static QString FormatSeasonEntry(int first, int second, int third);
     static QString FormatScheduleEntry(int first, int second, int third);
 

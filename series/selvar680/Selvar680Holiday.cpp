@@ -2,6 +2,8 @@
 #include "series/selvar680/Selvar680Format.h"
 #include "series/selvar680/Selvar680Writers.h"
 #include "series/selvar680/frmSelvar680Form.h"
+#include "series/tou/HolidayTables.h"
+#include "series/tou/TOUEntries.h"
 
 #include "app/glbMain.h"
 
@@ -78,12 +80,19 @@ QStringList Selvar680TOUHolidayReadBacks()
 
 bool Selvar680HolidaySpanValid(const TSelvar680Settings& settings)
 {
-    const qint64 end = F::IntegerOf(settings.HolidayEndYear);
-    const qint64 span = end - F::IntegerOf(settings.HolidayStartYear);
-    return span >= 0 && span <= 9;
+    return HolidayRangeFits(settings.HolidayStartYear, settings.HolidayEndYear);
 }
 
-QString Selvar680HolidaySpanMessage() { return QStringLiteral("The scope of Holiday-setting is more than 10!"); }
+QString Selvar680HolidaySpanMessage() { return HolidayRangeMessage; }
+
+QString Selvar680HolidayDefinitionsRefusal(const TSelvar680Settings& settings)
+{
+    HolidayDefinitions definitions;
+    definitions.dates = settings.HolidayCodeDates;
+    definitions.codes = settings.HolidayCodes;
+    definitions.schedules = settings.HolidayCodeSchedules;
+    return HolidayDefinitionsRefusal(definitions, &F::NormalizeDateTimeText);
+}
 
 QStringList Selvar680TOUHolidayRequests(const TSelvar680Settings& settings)
 {
@@ -93,8 +102,9 @@ QStringList Selvar680TOUHolidayRequests(const TSelvar680Settings& settings)
                                                F::IntegerOf(s.HolidayEndYear)});
     for (int table = 0; table < kTables; ++table) {
         QString data;
-        for (const QString& entry : s.HolidayTableEntries[table])
-            data += F::TOUEntryTextToWords(F::NormalizeDateTimeText(entry));
+        for (int n = 0; n < 30; ++n)
+            data += TOUEntryWords(QStringLiteral("Year%1Hiliday%2").arg(table).arg(n + 1),
+                                  s.HolidayTableEntries[table][n], HolidayCodeSchedules);
         data += WordToQueryBytes(F::IntegerOf(s.HolidayTableYear[table]))
             + WordToQueryBytes(F::IntegerOf(s.HolidayTableCount[table]));
         requests << Selvar680DataWriteRequest(0x10, TableStart(table), kTableRegisters, data);

@@ -2,6 +2,7 @@
 #include "series/selvar680/Selvar680Format.h"
 #include "series/selvar680/Selvar680Writers.h"
 #include "series/selvar680/frmSelvar680Form.h"
+#include "series/tou/TOUEntries.h"
 
 #include <span>
 
@@ -10,6 +11,9 @@ namespace {
 using S = TSelvar680Settings;
 using F = Selvar680Format;
 using Words = QList<uint16_t>;
+
+// The submeter keeps 8 daily schedules.
+constexpr int kDailySchedules = 8;
 
 // How a word of the TOU parameter block or the DST block holds its field.
 enum class Coding {
@@ -138,12 +142,12 @@ void DecodeDst(TFormSelvar680Form& t, const Words& w)
         DecodeWord(t.Settings, row, w[row.word]);
 }
 
-// Three request words per entry text, by its digits read pairwise.
-QString EntryWords(std::span<const QString> entries)
+// Three request words per entry text; keyPattern names entry n (from 1) as the settings file does.
+QString EntryWords(std::span<const QString> entries, const QString& keyPattern)
 {
     QString data;
-    for (const QString& entry : entries)
-        data += F::TOUEntryTextToWords(F::KeepDigits(entry));
+    for (size_t n = 0; n < entries.size(); ++n)
+        data += TOUEntryWords(keyPattern.arg(n + 1), entries[n], kDailySchedules);
     return data;
 }
 
@@ -190,10 +194,10 @@ QStringList Selvar680TOURequests(TSelvar680Settings& settings)
     parameters[kWeekendWord] = mask;
 
     QStringList requests{Selvar680WriteRequest(0x1093, parameters.mid(kFirstWrittenParameter))};
-    requests << Selvar680DataWriteRequest(0x10, 0x10B0, 42, EntryWords(s.TouSeasons));
+    requests << Selvar680DataWriteRequest(0x10, 0x10B0, 42, EntryWords(s.TouSeasons, QStringLiteral("TimeZone%1")));
     for (int k = 0; k < 8; ++k)
-        requests << Selvar680DataWriteRequest(0x10, uint16_t(0x10DA + 42 * k), 42, EntryWords(s.TouSegments[k]));
-    requests << Selvar680DataWriteRequest(0x10, 0x122A, 90, EntryWords(s.TouHolidays));
+        requests << Selvar680DataWriteRequest(0x10, uint16_t(0x10DA + 42 * k), 42, EntryWords(s.TouSegments[k], QStringLiteral("DayTime%1_").arg(k + 1) + QStringLiteral("%1")));
+    requests << Selvar680DataWriteRequest(0x10, 0x122A, 90, EntryWords(s.TouHolidays, QStringLiteral("OfficialHoliday%1")));
 
     QList<qint64> dst;
     for (const WordField& row : DstWords())

@@ -323,14 +323,16 @@ bool Form::SendTOUSettings()
 
 bool Form::SendTOUHolidaySettings()
 {
+    QString refusal;
     try {
-        if (!Selvar680HolidaySpanValid(Settings)) {
-            Prompt().message(QStringLiteral("Confirm"), Selvar680HolidaySpanMessage(), UserPrompt::Icon::Information,
-                             UserPrompt::Buttons::Ok);
-            return true;
-        }
+        refusal = Selvar680HolidaySpanValid(Settings) ? Selvar680HolidayDefinitionsRefusal(Settings)
+                                                      : Selvar680HolidaySpanMessage();
     } catch (const ConversionError& error) {
         return ReportConversionError(error);
+    }
+    if (!refusal.isEmpty()) {
+        Prompt().message(QStringLiteral("Confirm"), refusal, UserPrompt::Icon::Information, UserPrompt::Buttons::Ok);
+        return true;
     }
     return QueueGroup(*this, [&] { return Selvar680TOUHolidayRequests(Settings); });
 }

@@ -60,6 +60,8 @@ QStringList Selvar680TOURestoreDefaultsRequests();
 // either is no number.
 bool Selvar680HolidaySpanValid(const TSelvar680Settings& settings);
 QString Selvar680HolidaySpanMessage();  // "The scope of Holiday-setting is more than 10!"
+// The message that refuses the holiday-code definitions; empty when they may go.
+QString Selvar680HolidayDefinitionsRefusal(const TSelvar680Settings& settings);
 QStringList Selvar680TOUHolidayRequests(const TSelvar680Settings& settings);
 // The holiday blocks' reads, also the ten-year holiday page's one-shot reads.
 QStringList Selvar680TOUHolidayReadBacks();

@@ -215,8 +215,6 @@ public:
 
     // --- TOU settings (Selvar680TOU*.cpp) ---
     bool SendTOUSettings();
-    static QString KeepDigits(const QString& text);
-    static QString TOUEntryTextToWords(const QString& text);
     static QString FormatSeasonEntry(int first, int second, int third);
     static QString FormatScheduleEntry(int first, int second, int third);
 

@@ -39,15 +39,15 @@ int MoveDays(int code, int w)
     }
 }
 
-// Month and day "MM-DD" of a definition (normalised date) in year y.
-QString MonthAndDay(const QString& date, int code, int y, const TOUSettingsAccess& dates)
+// The day a definition gives in rule year y, as "MM/DD/YYYY". Codes 0 and 1 take the month and
+// day as they stand (no calendar check); the moving codes build the date and move it.
+QString HolidayOf(const QString& date, int code, int y, const TOUSettingsAccess& dates)
 {
+    const QString monthAndDay = date.mid(0, 2) + u'/' + date.mid(2, 2) + u'/';
     if (code == HolidayOnce || code == HolidaySameDate)
-        return date.mid(0, 2) + u'-' + date.mid(2, 2);
-    QDate day = dates.ParseUSDate(date.mid(0, 2) + u'/' + date.mid(2, 2) + u'/' + QString::number(y));
-    day = day.addDays(MoveDays(code, day.dayOfWeek()));
-    const QString text = dates.FormatUSDate(day);
-    return text.mid(0, 2) + u'-' + text.mid(3, 2);
+        return monthAndDay + QString::number(y);
+    QDate day = dates.ParseUSDate(monthAndDay + QString::number(y));
+    return dates.FormatUSDate(day.addDays(MoveDays(code, day.dayOfWeek())));
 }
 
 }  // namespace
@@ -58,24 +58,41 @@ void GenerateHolidayTables(const HolidayDefinitions& definitions, const QString&
     tables = HolidayYearTables();
     const int start = TOUWholeNumber(startYear);
     const int end = TOUWholeNumber(endYear);
-    const int years = std::min(end - start + 1, HolidayYearTables::Slots);
+    const int years = std::clamp(end - start + 1, 0, HolidayYearTables::Slots);
     for (int i = 0; i < years; ++i)
         tables.years[i] = QString::number(start + i);
+    const int lastYear = start + years - 1;
 
     for (int d = 0; d < HolidayDefinitions::Count; ++d) {
         const QString date = dates.NormalizeDateTimeText(definitions.dates[d]);
-        int y = TOUWholeNumber(date.mid(4, 4));
+        const int own = TOUWholeNumber(date.mid(4, 4));
         const int code = definitions.codes[d];
-        if (code < 0 || code > 6)
+        if (code < 0 || code > 6 || own < start)
             continue;
-        for (int k = 0; k < HolidayYearTables::Slots; ++k) {
-            if (tables.years[k].toInt() != y || tables.counts[k] >= HolidayYearTables::Entries)
+        // A recurring definition runs one rule year past the range: its day may move back into
+        // the last year (1 January on a Saturday is kept on 31 December).
+        const int lastRuleYear = code == HolidayOnce ? own : lastYear + 1;
+        for (int y = own; y <= lastRuleYear; ++y) {
+            QString day;
+            if (y <= lastYear) {
+                day = HolidayOf(date, code, y, dates);
+            } else {
+                // Past the range only a day that moves into it counts; no day at all is no error.
+                try {
+                    day = HolidayOf(date, code, y, dates);
+                } catch (const ConversionError&) {
+                    continue;
+                }
+            }
+            const int k = day.mid(6).toInt() - start;
+            if (k < 0 || k >= years)
                 continue;
-            const QString entry = MonthAndDay(date, code, y, dates) + u' ' + QString::number(definitions.schedules[d] + 1);
-            tables.entries[k][tables.counts[k]++] = entry;
-            // A recurring definition looks for the next year in the next slot.
-            if (code != HolidayOnce)
-                ++y;
+            if (tables.counts[k] >= HolidayYearTables::Entries) {
+                tables.leftOut << day;
+                continue;
+            }
+            tables.entries[k][tables.counts[k]++] =
+                day.mid(0, 2) + u'-' + day.mid(3, 2) + u' ' + QString::number(definitions.schedules[d] + 1);
             if (tables.counts[k] == HolidayYearTables::Entries)
                 tables.fullYears += u',' + tables.years[k];
         }
@@ -88,4 +105,36 @@ bool HolidayDefinitionsIncomplete(const HolidayDefinitions& definitions)
         if (definitions.codes[d] == -1 || definitions.schedules[d] == -1)
             return true;
     return false;
+}
+
+QString HolidaysLeftOutMessage(const QStringList& leftOut)
+{
+    return QStringLiteral("A year holds 30 holidays; these do not fit into their year and are left out: %1")
+        .arg(leftOut.join(QStringLiteral(", ")));
+}
+
+bool HolidayRangeFits(const QString& startYear, const QString& endYear)
+{
+    const int span = TOUWholeNumber(endYear) - TOUWholeNumber(startYear);
+    return span >= 0 && span <= 9;
+}
+
+QString HolidayDefinitionsRefusal(const HolidayDefinitions& definitions,
+                                  const std::function<QString(const QString&)>& normalize)
+{
+    // A code or schedule outside the dialog's lists is no choice either (the dialog shows none).
+    for (int d = 0; d < HolidayDefinitions::Count; ++d)
+        if (definitions.codes[d] < HolidayOnce || definitions.codes[d] > HolidayWeekendToWeekday
+            || definitions.schedules[d] < 0 || definitions.schedules[d] >= HolidayCodeSchedules)
+            return HolidayIncompleteMessage;
+    for (int d = 0; d < HolidayDefinitions::Count; ++d) {
+        const QString year = normalize(definitions.dates[d]).mid(4, 4);
+        bool ok = false;
+        const int value = year.toInt(&ok, 10);
+        if (!ok || year.size() != 4 || value < 2000 || value > 2099)
+            return QStringLiteral("Holiday definition %1: the date \"%2\" has no year in 2000~2099.")
+                .arg(d + 1)
+                .arg(definitions.dates[d]);
+    }
+    return {};
 }

@@ -2,9 +2,15 @@
 
 #include <QString>
 
+#include <QStringList>
+
 #include <array>
+#include <functional>
 
 class TOUSettingsAccess;
+
+// The schedules the holiday-code dialog offers, whatever the series.
+inline constexpr int HolidayCodeSchedules = 14;
 
 // The 50 holiday definitions of the holiday-code dialog, as its rows hold them: the date as
 // typed, the code and schedule list positions (-1 when nothing is selected).
@@ -26,6 +32,8 @@ struct HolidayYearTables {
     std::array<std::array<QString, Entries>, Slots> entries;         // "MM-DD ID", "00-00 00" when empty
     // The years whose table filled up, each behind a comma (",2016,2019"); empty when none.
     QString fullYears;
+    // The holidays that found their year's table full, as "MM/DD/YYYY", in the order met.
+    QStringList leftOut;
 
     HolidayYearTables();  // every slot at its reset value
 };
@@ -43,6 +51,10 @@ enum HolidayCode {
 
 // Generates the year tables of the range startYear..endYear from the definitions. Only the first
 // ten years of a longer range get a slot (the holiday writer refuses such a range anyway).
+// A definition counts from its own year: one dated before the start year gives nothing. Each
+// holiday is filed under the year of the day it falls on, so a date moved across New Year goes
+// to the neighbouring year's table when that year is in the range. A holiday whose year's table
+// is full is listed in leftOut; the definition goes on in the later years.
 // Raises ConversionError for a year text that is no number, a definition date without a year
 // and, for the moving codes, a month and day that make no date in a year being filled; tables
 // then holds what was generated up to that point, fullYears included.
@@ -52,3 +64,21 @@ void GenerateHolidayTables(const HolidayDefinitions& definitions, const QString&
 // True when a definition has no code or no schedule selected: the generated tables must not
 // reach the page then.
 bool HolidayDefinitionsIncomplete(const HolidayDefinitions& definitions);
+inline const QString HolidayIncompleteMessage =
+    QStringLiteral("The HolidayCode and SchedNum should not be null, please set the code.");
+
+// The notice of the holidays a generation left out, naming each by its date.
+QString HolidaysLeftOutMessage(const QStringList& leftOut);
+
+// What the holiday writers of the series check before they build a request.
+
+// Whether end - start spans one to ten years; raises ConversionError unless both texts are
+// whole numbers.
+bool HolidayRangeFits(const QString& startYear, const QString& endYear);
+inline const QString HolidayRangeMessage = QStringLiteral("The scope of Holiday-setting is more than 10!");
+
+// The message that refuses definitions the meter cannot keep: one without a code 0-6 or a
+// schedule position 0-13, or one whose year (characters 5-8 of the series' normalised date) lies outside 2000-2099, a
+// year the meter keeps as its last two digits. Empty when all 50 may go.
+QString HolidayDefinitionsRefusal(const HolidayDefinitions& definitions,
+                                  const std::function<QString(const QString&)>& normalize);

@@ -313,9 +313,8 @@ void HolidayCodeDialog::ButtonGenerateClick()
                               m_page->Control<QLineEdit>(QStringLiteral("EditHolidayEndYear"))->text(),
                               m_page->Access(), tables);
         if (HolidayDefinitionsIncomplete(rows))
-            Prompt().message(QStringLiteral("Confirm"),
-                             tr("The HolidayCode and SchedNum should not be null, please set the code."),
-                             UserPrompt::Icon::None, UserPrompt::Buttons::Ok);
+            Prompt().message(QStringLiteral("Confirm"), HolidayIncompleteMessage, UserPrompt::Icon::None,
+                             UserPrompt::Buttons::Ok);
         else
             m_page->ApplyTables(tables);
     } catch (const ConversionError& error) {
@@ -325,6 +324,9 @@ void HolidayCodeDialog::ButtonGenerateClick()
     if (!tables.fullYears.isEmpty())
         Prompt().message(QStringLiteral("Confirm"), m_page->Settings().fullYearsMessage.arg(tables.fullYears),
                          UserPrompt::Icon::None, UserPrompt::Buttons::Ok);
+    if (!tables.leftOut.isEmpty())
+        Prompt().message(QStringLiteral("Confirm"), HolidaysLeftOutMessage(tables.leftOut), UserPrompt::Icon::None,
+                         UserPrompt::Buttons::Ok);
     StoreToModel();
     reject();
     if (!failure.isEmpty())

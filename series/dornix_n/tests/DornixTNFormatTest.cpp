@@ -207,7 +207,6 @@ TEST(DornixTNFormat, DateTimeAndEntryTexts)
         {"byte", [] { return F::ByteToQueryByte(10); }, ",0A"},
         {"byte wide", [] { return F::ByteToQueryByte(0x1234); }, ",1234"},
         {"day time words", [] { return F::DayTimeTextToWords("01000000"); }, ",00,01,00,00,00,00,00,00"},
-        {"entry words", [] { return F::TOUEntryTextToWords("030502"); }, ",00,03,00,05,00,02"},
         {"holiday bytes", [] { return F::HolidayDateTextToBytes("12252024"); }, ",0C,19,18"},
         {"register date", [] { return F::FormatRegisterDate(0x1803, 0x0700); }, "2024-03-07"},
         {"register time", [] { return F::FormatRegisterTime(0x000D, 0x0509); }, "13:05:09"},
@@ -226,7 +225,6 @@ TEST(DornixTNFormat, DateTimeAndEntryTexts)
     EXPECT_EQ(F::ParseUSDate("12/25/2024"), QDate(2024, 12, 25));
     EXPECT_THROW(F::ParseUSDate("02/30/2024"), ConversionError);
     EXPECT_THROW(F::ParseUSDate("ab/25/2024"), ConversionError);
-    EXPECT_THROW(F::TOUEntryTextToWords("0305"), ConversionError);
     EXPECT_THROW(F::DayTimeTextToWords(""), ConversionError);
     EXPECT_THROW(F::HolidayDateTextToBytes("122520x4"), ConversionError);
 }

@@ -86,6 +86,34 @@ TEST_F(DornixTNTOUForm, HolidayPlanOverTenYearsIsRefused)
     EXPECT_EQ(form->PageQueue[11].left(20), "01,6A,F6,00,00,64,C8");
 }
 
+TEST_F(DornixTNTOUForm, HolidayDefinitionsTheMeterCannotKeepAreRefused)
+{
+    const struct {
+        const char* key;
+        const char* date;
+        int value;
+        const char* message;
+    } cases[] = {
+        {"HolidayCode4", nullptr, -1, "The HolidayCode and SchedNum should not be null, please set the code."},
+        {"Sched4", nullptr, -1, "The HolidayCode and SchedNum should not be null, please set the code."},
+        {"ActualDate4", "12/25/1999", 0, "Holiday definition 4: the date \"12/25/1999\" has no year in 2000~2099."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        FillSchedule();
+        form->Settings.SetInteger("HolidayCode4", 0);
+        form->Settings.SetInteger("Sched4", 0);
+        if (c.date)
+            form->Settings.SetText(c.key, c.date);
+        else
+            form->Settings.SetInteger(c.key, c.value);
+        form->PageQueue.clear();
+        prompt.answer(UserPrompt::Answer::Ok, c.message);
+        form->SendTOUHolidaySettings();
+        EXPECT_TRUE(form->PageQueue.isEmpty());
+    }
+}
+
 TEST_F(DornixTNTOUForm, RepliesAtEitherMapsAddressFillTheModel)
 {
     Words schedule(43, 0);

@@ -184,8 +184,9 @@ TEST(DornixTNTOU, EntryAndCodeBlocksRoundTripThroughTheModel)
             if (block.name == "parameters" || block.name == "daylight saving" || block.name == "holiday years")
                 continue;
             Words words;
+            // Entries of either form: month or hour 1-12, day or minute 1-12, schedule or tariff 1-4.
             for (int i = 0; i < block.read; ++i)
-                words.append(i % 12 + 1);
+                words.append(i % 3 == 2 ? i / 3 % 4 + 1 : i % 12 + 1);
             TDornixTNSettings s;
             block.decode(s, words);
             QString expected;

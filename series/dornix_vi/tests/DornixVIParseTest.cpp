@@ -210,10 +210,8 @@ TEST(DornixVIParse, EntryTextsToRequestWords)
               QStringLiteral(",00,01,00,02,00,03,00,00,00,00,00,00,00,00"));
     EXPECT_EQ(DornixVIParse::CommaTextToWords(QStringLiteral("1,x,300,4,5,6,7,8")),
               QStringLiteral(",00,01,00,00,01,2C,00,04,00,05,00,06,00,07"));
-    EXPECT_EQ(DornixVIParse::TOUEntryTextToWords(QStringLiteral("031502")), QStringLiteral(",00,03,00,0F,00,02"));
     EXPECT_EQ(DornixVIParse::DayTimeTextToWords(QStringLiteral("08301214")), QStringLiteral(",00,08,00,1E,00,0C,00,0E"));
     EXPECT_EQ(DornixVIParse::HolidayDateTextToBytes(QStringLiteral("12252024")), QStringLiteral(",0C,19,18"));
-    EXPECT_THROW(DornixVIParse::TOUEntryTextToWords(QStringLiteral("03ab02")), ConversionError);
     EXPECT_THROW(DornixVIParse::DayTimeTextToWords(QStringLiteral("0830")), ConversionError);
 }
 

@@ -170,18 +170,21 @@ TEST_F(DornixVIWritersTOUTest, TOUValuesLandInTheirRegisters)
 
 TEST_F(DornixVIWritersTOUTest, TOUTextWithoutANumberQueuesNothingButAWeekSettingStopsOnlyTheWeekends)
 {
+    const QString notInteger = QStringLiteral("is not a valid integer value");
     const struct {
         const char* key;
         const char* text;
         int queued;
+        QString message;  // what the error ends with
     } cases[] = {
-        {"OfficialHoliday7", "", 0},
-        {"TimeZone3", "3-", 0},
-        {"DayTime2_5", "ab:cd 01", 0},
-        {"BalanceTime", "1 0:0", 0},
-        {"TariffNo.", "two", 0},
-        {"DSTEndAjTime2", "", 0},
-        {"Zone4WeekSetting", "x", 39},
+        {"OfficialHoliday7", "", 0, QStringLiteral("is not an entry MM-DD ID (month 1-12, day 1-31, schedule 0-14).")},
+        {"TimeZone3", "3-", 0, QStringLiteral("is not an entry MM-DD ID (month 1-12, day 1-31, schedule 0-14).")},
+        {"DayTime2_5", "ab:cd 01", 0,
+         QStringLiteral("is not an entry HH:MM TT (hour 0-23, minute 0-59, tariff 0-4).")},
+        {"BalanceTime", "1 0:0", 0, notInteger},
+        {"TariffNo.", "two", 0, notInteger},
+        {"DSTEndAjTime2", "", 0, notInteger},
+        {"Zone4WeekSetting", "x", 39, notInteger},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
@@ -192,7 +195,7 @@ TEST_F(DornixVIWritersTOUTest, TOUTextWithoutANumberQueuesNothingButAWeekSetting
         prompt.answer(Answer::Ok);
         EXPECT_FALSE(form->SendTOUSettings());
         EXPECT_EQ(prompt.captions(), QStringList{QStringLiteral("Error")});
-        EXPECT_TRUE(prompt.texts().value(0).endsWith(QLatin1String("is not a valid integer value")));
+        EXPECT_TRUE(prompt.texts().value(0).endsWith(c.message)) << prompt.texts().value(0).toStdString();
         ASSERT_EQ(form->PageQueue.size(), 1 + c.queued);
         EXPECT_EQ(form->PageQueue[0], QStringLiteral("01,03,40,00,00,48"));
     }
@@ -236,7 +239,7 @@ TEST_F(DornixVIWritersTOUTest, HolidayValuesLandInTheirRegisters)
     Text("ActualDate5", "12/25/2024");
     Choice("HolidayCode5", 1);
     Choice("Sched5", 3);
-    Text("ActualDate50", "2/3/1999");
+    Text("ActualDate50", "2/3/2099");
     Choice("HolidayCode50", 6);
     Choice("Sched50", 13);
     ASSERT_TRUE(form->SendTOUHolidaySettings());
@@ -282,7 +285,7 @@ TEST_F(DornixVIWritersTOUTest, HolidayYearSpanOfMoreThanTenYearsQueuesNothing)
 
 TEST_F(DornixVIWritersTOUTest, HolidayTextWithoutANumberQueuesNothing)
 {
-    for (const char* key : {"HolidayStartYear", "Year3Hiliday17", "YearSettings4", "HolidayNum10", "ActualDate9"}) {
+    for (const char* key : {"HolidayStartYear", "Year3Hiliday17", "YearSettings4", "HolidayNum10"}) {
         SCOPED_TRACE(key);
         MakeTOU("3.50");
         Text(key, "");
@@ -294,12 +297,53 @@ TEST_F(DornixVIWritersTOUTest, HolidayTextWithoutANumberQueuesNothing)
     }
 }
 
-TEST_F(DornixVIWritersTOUTest, AHolidayCodeBeyondAByteKeepsTheRequestWellFormed)
+TEST_F(DornixVIWritersTOUTest, DefinitionsTheMeterCannotKeepQueueNothing)
 {
-    Choice("HolidayCode1", 0x102);
-    ASSERT_TRUE(form->SendTOUHolidaySettings());
-    EXPECT_EQ(form->PageQueue[12].split(u',').size(), 7 + 200);
-    EXPECT_EQ(Word(0xF701), 0x1802);
+    const QString incomplete = QStringLiteral("The HolidayCode and SchedNum should not be null, please set the code.");
+    const struct {
+        const char* name;
+        const char* key;
+        int choice;
+        const char* date;
+        QString message;
+    } cases[] = {
+        {"no code", "HolidayCode7", -1, nullptr, incomplete},
+        {"a code beyond a byte", "HolidayCode1", 0x102, nullptr, incomplete},
+        {"no schedule", "Sched50", -1, nullptr, incomplete},
+        {"a year before 2000", nullptr, 0, "7/4/1999",
+         QStringLiteral("Holiday definition 9: the date \"7/4/1999\" has no year in 2000~2099.")},
+        {"a year after 2099", nullptr, 0, "7/4/2100",
+         QStringLiteral("Holiday definition 9: the date \"7/4/2100\" has no year in 2000~2099.")},
+        {"no date", nullptr, 0, "", QStringLiteral("Holiday definition 9: the date \"\" has no year in 2000~2099.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeTOU("3.50");
+        if (c.key)
+            Choice(c.key, c.choice);
+        else
+            Text("ActualDate9", c.date);
+        ScriptedPrompt prompt;
+        prompt.answer(Answer::Ok, c.message);
+        EXPECT_TRUE(form->SendTOUHolidaySettings());
+        EXPECT_EQ(prompt.captions(), QStringList{QStringLiteral("Confirm")});
+        EXPECT_TRUE(form->PageQueue.isEmpty());
+    }
+}
+
+TEST_F(DornixVIWritersTOUTest, TheYearRangeMustBeWholeNumbers)
+{
+    for (const char* end : {"2025x", "2025.5", "20 25"}) {
+        SCOPED_TRACE(end);
+        MakeTOU("3.50");
+        Text("HolidayStartYear", "2024");
+        Text("HolidayEndYear", end);
+        ScriptedPrompt prompt;
+        prompt.answer(Answer::Ok);
+        EXPECT_FALSE(form->SendTOUHolidaySettings());
+        EXPECT_EQ(prompt.captions(), QStringList{QStringLiteral("Error")});
+        EXPECT_TRUE(form->PageQueue.isEmpty());
+    }
 }
 
 // --- against the libmodbus slave ------------------------------------------------------------------
@@ -355,6 +399,56 @@ TEST(DornixVIWritersTOUPeer, TOUSettingsWrittenAndReadBackOverTCP)
     for (const char* key : {"TimeZone1", "DayTime7_9", "OfficialHoliday30", "Zone12WeekSchedule", "BalanceTime"})
         EXPECT_EQ(form.Settings.Text(QLatin1String(key)), sent.Text(QLatin1String(key))) << key;
     EXPECT_EQ(form.Settings.Choice(QStringLiteral("DSTStartMonth2")), 2);
+}
+
+// A definition the meter cannot keep stops the whole holiday group before the wire: after the
+// refusal and a corrected send, the meter has seen the corrected group's writes alone.
+TEST(DornixVIWritersTOUPeer, RefusedHolidayDefinitionsNeverReachTheMeter)
+{
+    ViShell shell;
+    ScriptedPrompt prompt;
+    PinnedLocale locale;
+    auto slave = ModbusSlave::startTcp();
+    ASSERT_TRUE(slave);
+    slave->setHoldingRegisters(0xF000, SlaveWords(ViIdentityBlock("CG", '1', "3.50")));
+    // The meter acknowledges function 0x6A as it does 0x10: the head of the request echoed.
+    slave->setReplyFilter([](const QByteArray& request, const QByteArray&) -> std::optional<QByteArray> {
+        if (uint8_t(request[7]) != 0x6A)
+            return std::nullopt;
+        return request.left(4) + QByteArray::fromHex("0006") + request.mid(6, 6);
+    });
+    ViPeerDevice device(*slave, 2, 3, ViRecordingFrameClass());
+    ASSERT_TRUE(device.Start("3.50"));
+    F& form = device.form;
+
+    FillModuleAndTOUSettings(form.Settings);
+    form.Settings.SetText(QStringLiteral("ActualDate9"), QStringLiteral("7/4/1999"));
+    slave->clearRequests();
+    const qsizetype before = form.PageQueue.size();
+    prompt.answer(Answer::Ok, QStringLiteral("Holiday definition 9: the date \"7/4/1999\" has no year in 2000~2099."));
+    EXPECT_TRUE(form.SendTOUHolidaySettings());
+    EXPECT_EQ(form.PageQueue.size(), before);
+
+    form.Settings.SetText(QStringLiteral("ActualDate9"), QStringLiteral("7/4/2099"));
+    ASSERT_TRUE(form.SendTOUHolidaySettings());
+    // The read-back of the definition schedules comes last.
+    const auto lastReadSeen = [&] {
+        for (const QByteArray& request : slave->requests())
+            if (request.mid(6, 6) == QByteArray::fromHex("0303F7640032"))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(lastReadSeen, 20000));
+    QList<QByteArray> writes;
+    for (const QByteArray& request : slave->requests()) {
+        const uint8_t function = uint8_t(request[7]);
+        if (function == 0x10 || function == 0x6A)
+            writes << request.mid(6);
+    }
+    ASSERT_EQ(writes.size(), 1 + 1 + 10 + 2);
+    // Definition 9 of the corrected send: 4 July, year 99, code 0.
+    EXPECT_EQ(writes[12].left(7).toHex(), "036af7000064c8");
+    EXPECT_EQ(writes[12].mid(7 + 4 * 8, 4).toHex(), "07046300");
 }
 
 }  // namespace

@@ -112,12 +112,6 @@ TEST(Selvar680FormatTest, QueryBytesAndStrictIntegers)
 
 TEST(Selvar680FormatTest, TimeOfUseEntryTexts)
 {
-    EXPECT_EQ(F::KeepDigits(" 12-25 03 "), "122503");
-    EXPECT_EQ(F::TOUEntryTextToWords("122503"), ",00,0C,00,19,00,03");
-    EXPECT_EQ(F::TOUEntryTextToWords("1225039"), ",00,0C,00,19,00,03");  // past the sixth ignored
-    EXPECT_EQ(F::TOUEntryTextToWords("10503"), ",00,0A,00,32,00,03");  // '1-05 03' read pairwise
-    EXPECT_THROW(F::TOUEntryTextToWords("153"), ConversionError);      // '1-5 3'
-    EXPECT_THROW(F::TOUEntryTextToWords(""), ConversionError);
     EXPECT_EQ(F::FormatSeasonEntry(12, 25, 3), "12-25 03");
     EXPECT_EQ(F::FormatSeasonEntry(100, 1, 1), "100-01 01");
     EXPECT_EQ(F::FormatScheduleEntry(7, 30, 2), "07:30 02");

@@ -149,7 +149,7 @@ TEST_F(Selvar680SettingsPeer, HolidayCodesGoOutWithTheirOwnFunctionAndReadBack)
     s.HolidayTableEntries[9][29] = "12-31 14";
     s.HolidayCodeDates[0] = "12/25/2023";
     s.HolidayCodes[0] = 2;
-    s.HolidayCodeDates[49] = "1/1/1999";
+    s.HolidayCodeDates[49] = "1/1/2099";
     s.HolidayCodes[49] = 6;
     s.HolidayCodeSchedules[49] = 13;
     ASSERT_TRUE(form->SendTOUHolidaySettings());

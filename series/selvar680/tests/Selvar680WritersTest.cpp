@@ -296,7 +296,7 @@ TEST_F(Selvar680WritersTest, TimeOfUseWritesEveryEntryThenReadsBack)
     s.TouBillingDay.clear();
     s.TouBillingHour.clear();
     s.TouRestoreDefaults = true;
-    s.TouSeasons[0] = "1-05 03";  // read pairwise: month 10, day 50
+    s.TouSeasons[0] = "1-05 03";  // read field by field: month 1, day 5
     s.TouSegments[7][13] = "23:45 04";
     s.DstStartMonth1 = -1;
     ASSERT_TRUE(form->SendTOUSettings());
@@ -305,7 +305,7 @@ TEST_F(Selvar680WritersTest, TimeOfUseWritesEveryEntryThenReadsBack)
     EXPECT_EQ(q[0], "01,10,10,93,00,0C,18,00,01,00,01,00,01,00,01,00,3E,00,01,00,01,FF,FF,00,00,00,00,00,00,00,01");
     EXPECT_EQ(s.TouBillingDay, "0");
     EXPECT_EQ(s.TouBillingHour, "0");
-    EXPECT_TRUE(q[1].startsWith("01,10,10,B0,00,2A,54,00,0A,00,32,00,03,00,01,"));
+    EXPECT_TRUE(q[1].startsWith("01,10,10,B0,00,2A,54,00,01,00,05,00,03,00,01,"));
     EXPECT_TRUE(q[2].startsWith("01,10,10,DA,00,2A,54,"));
     EXPECT_TRUE(q[9].startsWith("01,10,12,00,00,2A,54,"));
     EXPECT_TRUE(q[9].endsWith(",00,17,00,2D,00,04"));
@@ -315,8 +315,8 @@ TEST_F(Selvar680WritersTest, TimeOfUseWritesEveryEntryThenReadsBack)
     EXPECT_EQ(Brief(Selvar680TOURestoreDefaultsRequests()),
               "01,10,10,9E,00,01,02,00,01 1090x15 10B0x84 1104x85 1158x84 11ACx85 1200x42 122Ax90 4000x24");
 
-    // Nothing of the group goes out when one entry has too few digits.
-    s.TouHolidays[29] = "1-5 3";
+    // Nothing of the group goes out when one entry names no day.
+    s.TouHolidays[29] = "1-32 3";
     form->PageQueue.clear();
     prompt.answer(Answer::Ok);
     EXPECT_FALSE(form->SendTOUSettings());
@@ -352,8 +352,8 @@ TEST_F(Selvar680WritersTest, TenYearHolidaysAndHolidayCodes)
     s.HolidayTableEntries[0][0] = "1-5 3";  // normalized, so written as 01-05 03
     s.HolidayCodeDates[0] = "12/25/2023";
     s.HolidayCodes[0] = 2;
-    s.HolidayCodeDates[1] = "1/1/1999";
-    s.HolidayCodes[1] = -1;  // none chosen: the low byte keeps the request whole
+    s.HolidayCodeDates[1] = "1/1/2099";
+    s.HolidayCodes[1] = 6;
     s.HolidayCodeSchedules[0] = 13;
     ASSERT_TRUE(form->SendTOUHolidaySettings());
     const QStringList& q = form->PageQueue;
@@ -363,13 +363,34 @@ TEST_F(Selvar680WritersTest, TenYearHolidaysAndHolidayCodes)
     EXPECT_TRUE(q[2].startsWith("01,10,41,03,00,5C,B8,00,01,00,05,00,03,00,00,"));
     EXPECT_TRUE(q[2].endsWith(",07,E4,00,00"));
     EXPECT_TRUE(q[11].startsWith("01,10,44,3F,00,5C,B8,"));
-    EXPECT_TRUE(q[12].startsWith("01,6A,FB,00,00,64,C8,0C,19,17,02,01,01,63,FF,01,01,18,00"));
+    EXPECT_TRUE(q[12].startsWith("01,6A,FB,00,00,64,C8,0C,19,17,02,01,01,63,06,01,01,18,00"));
     EXPECT_EQ(q[12].size(), QString("01,6A,FB,00,00,64,C8").size() + 3 * 200);
     EXPECT_TRUE(q[13].startsWith("01,6A,FB,64,00,32,64,00,0D,00,00"));
     EXPECT_EQ(Brief(q.mid(14)),
               "4100x3 4103x93 415Fx92 41BBx93 4217x92 4273x93 42CFx92 432Bx93 4387x92 43E3x93 443Fx92 FB00x100 "
               "FB64x50");
     EXPECT_EQ(Selvar680TOUHolidayReadBacks(), q.mid(14));
+
+    // A definition the meter cannot keep stops the whole group with a message.
+    const struct {
+        const char* name;
+        const char* date;
+        int code;
+        int schedule;
+    } refusals[] = {{"no code", "1/1/2099", -1, 0}, {"no schedule", "1/1/2099", 6, -1}, {"1999", "1/1/1999", 6, 0}};
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.name);
+        s.HolidayCodeDates[1] = QLatin1String(r.date);
+        s.HolidayCodes[1] = r.code;
+        s.HolidayCodeSchedules[1] = r.schedule;
+        form->PageQueue.clear();
+        prompt.answer(Answer::Ok);
+        EXPECT_TRUE(form->SendTOUHolidaySettings());
+        EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Confirm"));
+        EXPECT_TRUE(prompt.records().last().text.startsWith(r.code < 0 || r.schedule < 0 ? "The HolidayCode"
+                                                                                          : "Holiday definition 2"));
+        EXPECT_TRUE(form->PageQueue.isEmpty());
+    }
 }
 
 TEST_F(Selvar680WritersTest, HolidayYearSpanIsTenYearsAtMost)

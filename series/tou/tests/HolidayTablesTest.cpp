@@ -10,7 +10,7 @@
 namespace {
 
 struct Definition {
-    const char* date;
+    QString date;
     int code;
     int schedule;  // list position: schedule number - 1
 };
@@ -28,6 +28,7 @@ struct GenerationCase {
     const char* end;
     QList<Slot> expected;  // slots 1.. that the case checks
     const char* fullYears = "";
+    QStringList leftOut = {};  // the holidays that found their year full
 };
 
 class HolidayTablesTest : public DornixVIFrameFixture {
@@ -38,7 +39,7 @@ protected:
     {
         HolidayDefinitions d = QuietDefinitions();
         for (int i = 0; i < rows.size(); ++i) {
-            d.dates[i] = QLatin1String(rows[i].date);
+            d.dates[i] = rows[i].date;
             d.codes[i] = rows[i].code;
             d.schedules[i] = rows[i].schedule;
         }
@@ -54,8 +55,11 @@ const GenerationCase kCases[] = {
      {{"2015", {}}, {"2016", {"12-25 3"}}, {"2017", {}}}},
     {"same date from its year on", {{"12/25/2016", 1, 2}}, "2015", "2024",
      {{"2015", {}}, {"2016", {"12-25 3"}}, {"2017", {"12-25 3"}}, {"2024", {"12-25 3"}}}},
+    // Each day goes to the table of its own year: 1 January 2022 is kept on Friday 31 December 2021.
     {"Saturday back to Friday, Sunday on to Monday", {{"1/1/2022", 6, 0}}, "2015", "2024",
-     {{"2021", {}}, {"2022", {"12-31 1"}}, {"2023", {"01-02 1"}}, {"2024", {"01-01 1"}}}},
+     {{"2020", {}}, {"2021", {"12-31 1"}}, {"2022", {}}, {"2023", {"01-02 1"}}, {"2024", {"01-01 1"}}}},
+    {"a day moved back from the year after the range", {{"1/1/2022", 6, 0}}, "2020", "2021",
+     {{"2020", {}}, {"2021", {"12-31 1"}}}},
     {"first Sunday on or after", {{"12/25/2016", 2, 2}}, "2015", "2024",
      {{"2016", {"12-25 3"}}, {"2017", {"12-31 3"}}}},
     {"first Monday on or after: a Sunday moves one day", {{"5/28/2017", 3, 0}}, "2017", "2018",
@@ -63,8 +67,10 @@ const GenerationCase kCases[] = {
     {"first Thursday: a Friday moves six days, a Thursday stays", {{"1/6/2017", 4, 0}, {"1/5/2017", 4, 1}}, "2017",
      "2017", {{"2017", {"01-12 1", "01-05 2"}}}},
     {"Sunday to Monday only", {{"12/25/2016", 5, 0}}, "2016", "2017", {{"2016", {"12-26 1"}}, {"2017", {"12-25 1"}}}},
-    {"a moved date may leave its year", {{"12/28/2019", 2, 0}}, "2019", "2020",
-     {{"2019", {"12-29 1"}}, {"2020", {"01-03 1"}}}},
+    // The Sunday after 28 December 2020 is 3 January 2021; the one after 28 December 2021 lies
+    // past the range.
+    {"a date moved into the next year goes to that year", {{"12/28/2019", 2, 0}}, "2019", "2021",
+     {{"2019", {"12-29 1"}}, {"2020", {}}, {"2021", {"01-03 1"}}}},
     {"before the range it never meets its year", {{"12/25/2010", 1, 0}}, "2015", "2024", {{"2015", {}}, {"2024", {}}}},
     {"29 February as the same date every year", {{"2/29/2016", 1, 0}}, "2016", "2018",
      {{"2016", {"02-29 1"}}, {"2017", {"02-29 1"}}, {"2018", {"02-29 1"}}}},
@@ -78,6 +84,15 @@ const GenerationCase kCases[] = {
     {"year first normalises to month 20 and produces nothing", {{"2016/12/25", 1, 0}}, "2016", "2025",
      {{"2016", {}}}},
 };
+
+// Thirty holidays of one year, then further definitions.
+QList<Definition> FullYear(int year, const QList<Definition>& more)
+{
+    QList<Definition> rows;
+    for (int n = 0; n < 30; ++n)
+        rows.append({QStringLiteral("3/%1/%2").arg(n + 1).arg(year), 0, 0});
+    return rows + more;
+}
 
 TEST_F(HolidayTablesTest, DefinitionsBecomeTheEntriesOfTheirYears)
 {
@@ -100,7 +115,40 @@ TEST_F(HolidayTablesTest, DefinitionsBecomeTheEntriesOfTheirYears)
     }
 }
 
-TEST_F(HolidayTablesTest, AFullYearTurnsLaterDefinitionsAwayAndIsNamedOnce)
+TEST_F(HolidayTablesTest, AFullYearLeavesOutOnlyItsOwnHolidaysAndNamesThem)
+{
+    struct FullCase {
+        const char* name;
+        int fullYear;
+        QList<Definition> more;
+        const char* start;
+        const char* end;
+        QList<int> counts;             // of the range's slots
+        QStringList lastEntries;       // the last entry of each slot that has one
+        QStringList leftOut;
+    } cases[] = {
+        {"a recurring holiday goes on in the later years", 2016, {{"7/4/2016", 1, 1}}, "2016", "2018", {30, 1, 1},
+         {"03-30 1", "07-04 2", "07-04 2"}, {"07/04/2016"}},
+        {"a holiday of another year is not touched", 2016, {{"7/4/2017", 0, 0}}, "2016", "2017", {30, 1},
+         {"03-30 1", "07-04 1"}, {}},
+        // 1 January 2022 is a Saturday, kept on 31 December 2021; 1 January 2023 a Sunday.
+        {"a moved day is left out under the year it falls in", 2021, {{"1/1/2022", 6, 0}}, "2021", "2023",
+         {30, 0, 1}, {"03-30 1", "", "01-02 1"}, {"12/31/2021"}},
+    };
+    for (const FullCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HolidayYearTables t = Generate(FullYear(c.fullYear, c.more), c.start, c.end);
+        for (int k = 0; k < c.counts.size(); ++k) {
+            ASSERT_EQ(t.counts[k], c.counts[k]) << k;
+            if (c.counts[k] > 0)
+                EXPECT_EQ(t.entries[k][c.counts[k] - 1], c.lastEntries[k]) << k;
+        }
+        EXPECT_EQ(t.fullYears, u',' + QString::number(c.fullYear));
+        EXPECT_EQ(t.leftOut, c.leftOut);
+    }
+}
+
+TEST_F(HolidayTablesTest, EveryFullYearIsNamedOnceAndEachHolidayLeftOutIsListed)
 {
     QList<Definition> rows;
     for (int d = 1; d <= 31; ++d)
@@ -108,10 +156,11 @@ TEST_F(HolidayTablesTest, AFullYearTurnsLaterDefinitionsAwayAndIsNamedOnce)
     rows.append({"3/3/2017", 0, 4});
     const HolidayYearTables t = Generate(rows, "2016", "2018");
     EXPECT_EQ(t.counts[0], 30);
-    EXPECT_EQ(t.counts[1], 30);  // the first 30 again; the 31st stopped at the full 2016
+    EXPECT_EQ(t.counts[1], 30);  // the first 30 again; the 31st finds every year full
     EXPECT_EQ(t.counts[2], 30);
     EXPECT_EQ(t.entries[1][29], QStringLiteral("02-01 1"));
     EXPECT_EQ(t.fullYears, QStringLiteral(",2016,2017,2018"));
+    EXPECT_EQ(t.leftOut, (QStringList{"02/01/2016", "02/01/2017", "02/01/2018", "03/03/2017"}));
 }
 
 TEST_F(HolidayTablesTest, ALongRangeFillsTheFirstTenYears)
@@ -147,6 +196,52 @@ TEST_F(HolidayTablesTest, TextsWithoutNumbersAndImpossibleDatesStopTheGeneration
     EXPECT_THROW(GenerateHolidayTables(d, QStringLiteral("2016"), QStringLiteral("2025"), access, tables), ConversionError);
     EXPECT_EQ(tables.entries[0][0], QStringLiteral("03-06 1"));
     EXPECT_EQ(tables.counts[1], 0);
+}
+
+TEST_F(HolidayTablesTest, DefinitionsTheMeterCannotKeepAreRefusedByName)
+{
+    const auto normalize = [](const QString& text) { return DornixVIParse::NormalizeDateTimeText(text); };
+    struct RefusalCase {
+        const char* name;
+        int row;  // 0-based
+        const char* date;
+        int code;
+        int schedule;
+        QString message;  // empty: accepted
+    } cases[] = {
+        {"well-formed", 49, "12/31/2099", 6, 13, {}},
+        {"first year the meter keeps", 0, "1/1/2000", 0, 0, {}},
+        {"no code", 3, "1/1/2020", -1, 0, HolidayIncompleteMessage},
+        {"no schedule", 3, "1/1/2020", 0, -1, HolidayIncompleteMessage},
+        {"a code outside the list", 3, "1/1/2020", 7, 0, HolidayIncompleteMessage},
+        {"a schedule outside the list", 3, "1/1/2020", 0, 14, HolidayIncompleteMessage},
+        {"before 2000", 4, "2/3/1999", 1, 0,
+         QStringLiteral("Holiday definition 5: the date \"2/3/1999\" has no year in 2000~2099.")},
+        {"after 2099", 4, "2/3/2100", 1, 0,
+         QStringLiteral("Holiday definition 5: the date \"2/3/2100\" has no year in 2000~2099.")},
+        {"two-digit year", 4, "2/3/24", 1, 0,
+         QStringLiteral("Holiday definition 5: the date \"2/3/24\" has no year in 2000~2099.")},
+        {"empty", 9, "", 1, 0, QStringLiteral("Holiday definition 10: the date \"\" has no year in 2000~2099.")},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HolidayDefinitions d = QuietDefinitions();
+        d.dates.fill(QStringLiteral("01/01/2024"));
+        d.dates[c.row] = QLatin1String(c.date);
+        d.codes[c.row] = c.code;
+        d.schedules[c.row] = c.schedule;
+        EXPECT_EQ(HolidayDefinitionsRefusal(d, normalize), c.message);
+    }
+}
+
+TEST_F(HolidayTablesTest, TheRangeMustBeWholeYearsAtMostTenApart)
+{
+    EXPECT_TRUE(HolidayRangeFits(QStringLiteral("2016"), QStringLiteral(" 2025 ")));
+    EXPECT_TRUE(HolidayRangeFits(QStringLiteral("2016"), QStringLiteral("2016")));
+    EXPECT_FALSE(HolidayRangeFits(QStringLiteral("2016"), QStringLiteral("2026")));
+    EXPECT_FALSE(HolidayRangeFits(QStringLiteral("2016"), QStringLiteral("2015")));
+    for (const char* text : {"2025x", "2025.0", "", "20 25"})
+        EXPECT_THROW(HolidayRangeFits(QStringLiteral("2016"), QLatin1String(text)), ConversionError) << text;
 }
 
 TEST_F(HolidayTablesTest, ARowWithoutCodeOrScheduleMakesTheDefinitionsIncomplete)

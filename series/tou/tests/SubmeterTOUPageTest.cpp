@@ -83,17 +83,17 @@ TEST_F(SubmeterTOUPageTest, TheWeekendDaysAreTheClearedBitsOfTheMask)
     EXPECT_EQ(form->Settings.TouSeasons[13], QStringLiteral("12-01 03"));
 }
 
-TEST_F(SubmeterTOUPageTest, AnEntryWithoutTwoDigitFieldsStopsTheWriterWithTheModelStored)
+TEST_F(SubmeterTOUPageTest, AnEntryOutOfRangeStopsTheWriterWithTheModelStored)
 {
     Make(0);
     Open();
     ReplyAll();
-    Control<QLineEdit>(QStringLiteral("EditTimeZone1"))->setText(QStringLiteral("12-1 3"));
+    Control<QLineEdit>(QStringLiteral("EditTimeZone1"))->setText(QStringLiteral("12-32 3"));
     prompt.answer(A::Yes, kSend).answer(A::Ok);
     Control<QPushButton>(QStringLiteral("ButtonTOUSetting"))->click();
     EXPECT_TRUE(form->PageQueue.isEmpty());
     EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Error"));
-    EXPECT_EQ(form->Settings.TouSeasons[0], QStringLiteral("12-1 3"));
+    EXPECT_EQ(form->Settings.TouSeasons[0], QStringLiteral("12-32 3"));
 }
 
 TEST_F(SubmeterTOUPageTest, RestoreToDefaultsWritesItsRegisterAloneThenReadsTheRest)
@@ -150,7 +150,7 @@ TEST_F(SubmeterTOUPageTest, TheHolidayPageKeepsItsButtonThroughTheModelAndLeadsW
         s.HolidayTableYear[k] = s.HolidayTableCount[k] = QStringLiteral("0");
         s.HolidayTableEntries[k].fill(QStringLiteral("00-00 00"));
     }
-    s.HolidayCodeDates.fill(QStringLiteral("01/01/1990"));
+    s.HolidayCodeDates.fill(QStringLiteral("01/01/2000"));
     Open(TFormSelvar680Form::PageTenYearHoliday);
     Control<QCheckBox>(QStringLiteral("CheckHoliSetEnable"))->setChecked(true);
     prompt.answer(A::Yes, kSend);
@@ -170,7 +170,9 @@ TEST_F(SubmeterTOUPageTest, TheSubmeterDialogGeneratesWithItsOwnButtonAndMessage
     Control<QLineEdit>(QStringLiteral("EditHolidayStartYear"))->setText(QStringLiteral("2024"));
     Control<QLineEdit>(QStringLiteral("EditHolidayEndYear"))->setText(QStringLiteral("2024"));
     Control<QCheckBox>(QStringLiteral("CheckHoliSetEnable"))->setChecked(true);
-    prompt.answer(A::Ok, QStringLiteral("In ,2024, the extra holiday schedules is invalid."));
+    // Thirty of the fifty fit; each holiday left out is named.
+    prompt.answer(A::Ok, QStringLiteral("In ,2024, the extra holiday schedules is invalid."))
+        .answer(A::Ok, HolidaysLeftOutMessage(QStringList(20, QStringLiteral("02/29/2024"))));
     TOUDialogRunner = [](QDialog& dialog) {
         auto& d = static_cast<HolidayCodeDialog&>(dialog);
         EXPECT_EQ(d.ButtonGenerate->objectName(), QStringLiteral("ButtonUpdateDevice"));

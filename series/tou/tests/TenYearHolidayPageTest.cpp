@@ -29,7 +29,7 @@ void ReadableModel(Model& s, const char* start, const char* end)
             s.SetText(QStringLiteral("Year%1Hiliday%2").arg(k - 1).arg(n), QStringLiteral("00-00 00"));
     }
     for (int n = 1; n <= 50; ++n)
-        s.SetText(QStringLiteral("ActualDate%1").arg(n), QStringLiteral("01/01/1990"));
+        s.SetText(QStringLiteral("ActualDate%1").arg(n), QStringLiteral("01/01/2000"));
 }
 
 class VIHolidayPageTest : public VIPages {
@@ -83,7 +83,7 @@ TEST_F(VIHolidayPageTest, UpdateDeviceSendsTheTablesAndDefinitionsThroughTheWrit
     EXPECT_EQ(q[1], QStringLiteral("01,10,7A,EA,00,03,06,00,00,07,E0,07,E9"));
     EXPECT_TRUE(q[2].startsWith(QStringLiteral("01,10,7B,00,00,5C,B8,00,01,00,05,00,03,00,00,")));
     EXPECT_TRUE(q[2].endsWith(QStringLiteral(",07,E0,00,01")));
-    EXPECT_TRUE(q[12].startsWith(QStringLiteral("01,6A,F7,00,00,64,C8,01,01,5A,00,")));
+    EXPECT_TRUE(q[12].startsWith(QStringLiteral("01,6A,F7,00,00,64,C8,01,01,00,00,")));
     EXPECT_EQ(q.last(), QStringLiteral("01,03,F7,64,00,32"));
 
     // A reply of the first table with its read length refreshes the page; another length does not.

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The time-of-use entry texts of the three series, read and checked by one rule before they go
+// to a meter: seasons, holidays and the ten-year tables "MM-DD ID" (month, day, daily schedule),
+// the segments of the daily schedules "HH:MM TT" (hour, minute, tariff).
+
+// The tariffs every series keeps (Sharp, Peak, Valley, Normal).
+inline constexpr int TOUTariffs = 4;
+
+// The entry with the settings-file key ("TimeZone3", "DayTime2_5", "OfficialHoliday7",
+// "Year0Hiliday4") as its three request words. The text is read field by field at its
+// separators (blank, "-", "/", ":"; repeated ones count once): three whole numbers, month 1-12
+// and day 1-31 or hour 0-23 and minute 0-59, the schedule number 0..schedules or the tariff
+// 0..TOUTariffs. "00-00 00", the empty position of a table, passes. Anything else raises
+// ConversionError with a message naming the entry.
+QString TOUEntryWords(const QString& key, const QString& text, int schedules);
