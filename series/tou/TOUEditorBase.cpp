@@ -20,11 +20,22 @@
 
 int RunTOUDialog(QDialog& dialog) { return TOUDialogRunner ? TOUDialogRunner(dialog) : dialog.exec(); }
 
+QLabel* NewUnsentChangesLabel(QWidget* parent)
+{
+    auto* label = new QLabel(QObject::tr("Changes made here have not been sent to the device yet."), parent);
+    label->setObjectName(QStringLiteral("LabelUnsentChanges"));
+    label->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    label->setVisible(false);
+    return label;
+}
+
 TOUEditorBase::TOUEditorBase(TOUSettingsAccess& access, QWidget* parent)
     : QWidget(parent), m_access(access)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    m_unsentLabel = NewUnsentChangesLabel(this);
+    outer->addWidget(m_unsentLabel);
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("ScrollBox"));
     scroll->setWidgetResizable(true);
@@ -37,31 +48,102 @@ TOUEditorBase::TOUEditorBase(TOUSettingsAccess& access, QWidget* parent)
     outer->addWidget(scroll);
 }
 
+QString TOUEditorBase::ControlValue(const Binding& b)
+{
+    switch (b.kind) {
+    case Bind::Text: return static_cast<QLineEdit*>(b.control)->text();
+    case Bind::Flag: return static_cast<QCheckBox*>(b.control)->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    case Bind::Choice: return QString::number(static_cast<QComboBox*>(b.control)->currentIndex());
+    case Bind::Radio:
+        return static_cast<QRadioButton*>(b.control)->isChecked()
+            ? QStringLiteral("0")
+            : (static_cast<QRadioButton*>(b.second)->isChecked() ? QStringLiteral("1") : QStringLiteral("-1"));
+    }
+    return {};
+}
+
 void TOUEditorBase::UpdateFromModel()
 {
+    m_refreshing = true;
     BeforeUpdate();
-    for (const Binding& b : m_bindings) {
-        switch (b.kind) {
-        case Bind::Text: static_cast<QLineEdit*>(b.control)->setText(m_access.Text(b.key)); break;
-        case Bind::Flag: static_cast<QCheckBox*>(b.control)->setChecked(m_access.Flag(b.key)); break;
-        case Bind::Choice: {
-            auto* combo = static_cast<QComboBox*>(b.control);
-            const int value = m_access.Choice(b.key);
-            combo->setCurrentIndex(value >= 0 && value < combo->count() ? value : -1);
-            break;
-        }
-        case Bind::Radio: {
-            // 0 the first button, 1 or more the second, a negative value changes nothing.
-            const int value = m_access.Choice(b.key);
-            if (value == 0)
-                static_cast<QRadioButton*>(b.control)->setChecked(true);
-            else if (value > 0)
-                static_cast<QRadioButton*>(b.second)->setChecked(true);
-            break;
-        }
-        }
+    for (Binding& b : m_bindings) {
+        // A control the user changed since it last showed the model keeps the change.
+        if (ControlValue(b) != b.shown)
+            continue;
+        ShowModelValue(b);
+        b.shown = ControlValue(b);
     }
     AfterUpdate();
+    m_refreshing = false;
+    RefreshUnsentState();
+}
+
+bool TOUEditorBase::HoldsUnsentChanges() const
+{
+    for (const Binding& b : m_bindings)
+        if (ControlValue(b) != b.shown)
+            return true;
+    return HoldsOtherUnsentChanges();
+}
+
+void TOUEditorBase::RefreshUnsentState()
+{
+    if (!m_refreshing)
+        m_unsentLabel->setVisible(HoldsUnsentChanges());
+}
+
+void TOUEditorBase::AddBinding(const QString& key, Bind kind, QWidget* control, QWidget* second)
+{
+    m_bindings.append({key, kind, control, second, {}});
+    m_bindings.last().shown = ControlValue(m_bindings.last());
+    Track(control);
+    if (second)
+        Track(second);
+}
+
+void TOUEditorBase::Track(QWidget* control)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        connect(edit, &QLineEdit::textChanged, this, &TOUEditorBase::RefreshUnsentState);
+    else if (auto* button = qobject_cast<QAbstractButton*>(control))
+        connect(button, &QAbstractButton::toggled, this, &TOUEditorBase::RefreshUnsentState);
+    else if (auto* combo = qobject_cast<QComboBox*>(control))
+        connect(combo, &QComboBox::currentIndexChanged, this, &TOUEditorBase::RefreshUnsentState);
+}
+
+void TOUEditorBase::SendAndSettle(const std::function<void()>& send)
+{
+    const qsizetype before = m_access.QueuedRequests();
+    send();
+    if (m_access.QueuedRequests() == before)
+        return;
+    for (Binding& b : m_bindings)
+        b.shown = ControlValue(b);
+    AfterSent();
+    RefreshUnsentState();
+}
+
+void TOUEditorBase::ShowModelValue(const Binding& b)
+{
+    switch (b.kind) {
+    case Bind::Text: static_cast<QLineEdit*>(b.control)->setText(m_access.Text(b.key)); break;
+    case Bind::Flag: static_cast<QCheckBox*>(b.control)->setChecked(m_access.Flag(b.key)); break;
+    case Bind::Choice: {
+        auto* combo = static_cast<QComboBox*>(b.control);
+        const int value = m_access.Choice(b.key);
+        combo->setCurrentIndex(value >= 0 && value < combo->count() ? value : -1);
+        break;
+    }
+    case Bind::Radio: {
+        // 0 the first button, 1 or more the second, a negative value changes nothing.
+        const int value = m_access.Choice(b.key);
+        if (value == 0)
+            static_cast<QRadioButton*>(b.control)->setChecked(true);
+        else if (value > 0)
+            static_cast<QRadioButton*>(b.second)->setChecked(true);
+        break;
+    }
+    }
 }
 
 void TOUEditorBase::StoreToModel()
@@ -113,7 +195,7 @@ QLineEdit* TOUEditorBase::AddEdit(QGridLayout* grid, int row, int column, const 
         edit->setPalette(palette);
     }
     PlaceCaptioned(grid, row, column, caption, edit);
-    m_bindings.append({key, Bind::Text, edit, nullptr});
+    AddBinding(key, Bind::Text, edit);
     return edit;
 }
 
@@ -124,7 +206,7 @@ QCheckBox* TOUEditorBase::AddCheck(QGridLayout* grid, int row, int column, const
     check->setObjectName(name);
     grid->addWidget(check, row, column, 1, 2);
     if (!key.isEmpty())
-        m_bindings.append({key, Bind::Flag, check, nullptr});
+        AddBinding(key, Bind::Flag, check);
     return check;
 }
 
@@ -136,7 +218,7 @@ void TOUEditorBase::AddChoice(QGridLayout* grid, int row, int column, const QStr
     combo->addItems(items);
     combo->setCurrentIndex(0);
     PlaceCaptioned(grid, row, column, caption, combo);
-    m_bindings.append({key, Bind::Choice, combo, nullptr});
+    AddBinding(key, Bind::Choice, combo);
 }
 
 QGroupBox* TOUEditorBase::AddBillingMode(QWidget* parent, QGridLayout*& grid)
@@ -154,7 +236,7 @@ QGroupBox* TOUEditorBase::AddBillingMode(QWidget* parent, QGridLayout*& grid)
     endOfMonth->setChecked(true);
     grid->addWidget(endOfMonth, 0, 0);
     grid->addWidget(assign, 0, 1);
-    m_bindings.append({QStringLiteral("BalanceType"), Bind::Radio, endOfMonth, assign});
+    AddBinding(QStringLiteral("BalanceType"), Bind::Radio, endOfMonth, assign);
     return box;
 }
 
@@ -288,7 +370,7 @@ void TOUEditorBase::UpdateDevice(const std::function<void()>& send)
         return;
     StoreToModel();
     try {
-        send();
+        SendAndSettle(send);
     } catch (const ConversionError& error) {
         Prompt().error(error.message());
     }
@@ -302,7 +384,7 @@ void TOUEditorBase::RestoreDefaults(const QString& question, const std::function
         != UserPrompt::Answer::Yes)
         return;
     try {
-        m_access.Queue(build());
+        SendAndSettle([&] { m_access.Queue(build()); });
     } catch (const ConversionError& error) {
         Prompt().error(error.message());
     }

@@ -9,11 +9,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QBoxLayout;
 class QCheckBox;
+class QComboBox;
 class QGridLayout;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -24,6 +27,10 @@ class HolidayCodeDialog;
 inline std::function<int(QDialog&)> TOUDialogRunner;
 int RunTOUDialog(QDialog& dialog);
 
+// The notice "Changes made here have not been sent to the device yet." that a page or dialog
+// shows while it holds unsent changes; hidden at first.
+QLabel* NewUnsentChangesLabel(QWidget* parent);
+
 // What the time-of-use editors share: controls bound to model fields by key, moved both ways by
 // one loop, a scrolling content column and the "Update Device" flow.
 class TOUEditorBase : public QWidget {
@@ -33,6 +40,13 @@ public:
     void StoreToModel();
 
     TOUSettingsAccess& Access() const { return m_access; }
+
+    // While the page holds changes not yet sent to the meter, a refresh from the model leaves
+    // every control the user changed since it last showed the model as it is, and the page
+    // says so at its top. Sending the page ("Update Device") or asking the meter for all of it
+    // again (Restore to Defaults) ends that state.
+    bool HoldsUnsentChanges() const;
+    void RefreshUnsentState();
     template <class T = QWidget>
     T* Control(const QString& name) const
     {
@@ -48,6 +62,7 @@ protected:
         Bind kind;
         QWidget* control;
         QWidget* second;  // the second button of a radio pair
+        QString shown;    // the control's value when it last showed the model
     };
 
     // Controls bound to a key; a caption of "" adds no label. Placed at (row, column) of grid,
@@ -79,14 +94,27 @@ protected:
     virtual void AfterUpdate() {}
     virtual void BeforeStore() {}
     virtual void AfterStore() {}
+    // Changes the page holds besides its controls.
+    virtual bool HoldsOtherUnsentChanges() const { return false; }
+    // What the page showed has gone to the queue: nothing is held any longer.
+    virtual void AfterSent() {}
 
     QVBoxLayout* Column = nullptr;  // the scrolling content, top to bottom
     QPushButton* ButtonResetInitiallization = nullptr;
     QCheckBox* CheckResetInitialization = nullptr;
 
 private:
+    static QString ControlValue(const Binding& b);
+    void AddBinding(const QString& key, Bind kind, QWidget* control, QWidget* second = nullptr);
+    void ShowModelValue(const Binding& b);
+    void Track(QWidget* control);
+    // Runs a writer; when it queued anything the page no longer holds unsent changes.
+    void SendAndSettle(const std::function<void()>& send);
+
     TOUSettingsAccess& m_access;
     QList<Binding> m_bindings;
+    QLabel* m_unsentLabel = nullptr;
+    bool m_refreshing = false;
 };
 
 // The time-of-use settings page body of series Dornix VI and Dornix-N: parameters, billing,
@@ -147,17 +175,23 @@ public:
 
     // The dialog's generated years, counts and entries into the page's controls.
     void ApplyTables(const HolidayYearTables& tables);
+    // The definitions the dialog stored into the model: until the page is sent they are the
+    // model's, whatever a reply of the meter's definitions puts there.
+    void KeepDefinitions(const HolidayDefinitions& definitions);
 
 protected:
     void BeforeUpdate() override;
     void AfterUpdate() override;
     void BeforeStore() override;
     void AfterStore() override;
+    bool HoldsOtherUnsentChanges() const override;
+    void AfterSent() override;
 
 private:
     Variant m_variant;
     QCheckBox* m_check = nullptr;
     QPointer<HolidayCodeDialog> m_dialog;
+    std::optional<HolidayDefinitions> m_keptDefinitions;
 };
 
 // The holiday-code dialog: 50 holiday definitions, generation of the page's ten year tables,
@@ -175,8 +209,19 @@ public:
 
     HolidayDefinitions Rows() const;
     void ShowRows(const HolidayDefinitions& rows);
+    // Rows the user changed (or a rule file filled) since they last showed the model; a
+    // refresh keeps them.
+    bool HoldsUnsentChanges() const;
     QPushButton* ButtonGenerate = nullptr;
+
+    void RefreshUnsentState();
 
 private:
     TenYearHolidayEditor* m_page;
+    std::array<QLineEdit*, HolidayDefinitions::Count> m_dates{};
+    std::array<QComboBox*, HolidayDefinitions::Count> m_codes{};
+    std::array<QComboBox*, HolidayDefinitions::Count> m_schedules{};
+    HolidayDefinitions m_shown;  // the rows as they last showed the model
+    QLabel* m_unsentLabel = nullptr;
+    bool m_refreshing = false;
 };

@@ -30,6 +30,9 @@ public:
     virtual bool ConfirmDevicePassword() = 0;
     // Appends request texts to the page queue.
     virtual void Queue(const QStringList& requests) = 0;
+    // The requests waiting in the queue the writers append to; a send that queued nothing
+    // leaves it as it was.
+    virtual qsizetype QueuedRequests() const = 0;
     // The series' writers, on the model. A text without a number may raise ConversionError;
     // nothing of the failing group is queued then.
     virtual void SendTOUSettings() = 0;
@@ -56,6 +59,7 @@ public:
     explicit TOUDeviceAccess(TFormDeviceLogic& logic) : m_logic(logic) {}
     bool ConfirmDevicePassword() override;
     void Queue(const QStringList& requests) override;
+    qsizetype QueuedRequests() const override;
 
 private:
     TFormDeviceLogic& m_logic;

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -27,6 +28,28 @@ const char* const kOrdinals[10] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7t
 QString EntryKey(int k, int n) { return QStringLiteral("Year%1Hiliday%2").arg(k - 1).arg(n); }
 QString YearKey(int k) { return QStringLiteral("YearSettings%1").arg(k); }
 QString CountKey(int k) { return QStringLiteral("HolidayNum%1").arg(k); }
+
+QString RowName(const char* prefix, int n) { return QLatin1String(prefix) + QString::number(n); }
+
+HolidayDefinitions ModelDefinitions(const TOUSettingsAccess& model)
+{
+    HolidayDefinitions rows;
+    for (int n = 1; n <= HolidayDefinitions::Count; ++n) {
+        rows.dates[n - 1] = model.Text(RowName("ActualDate", n));
+        rows.codes[n - 1] = model.Choice(RowName("HolidayCode", n));
+        rows.schedules[n - 1] = model.Choice(RowName("Sched", n));
+    }
+    return rows;
+}
+
+void StoreDefinitions(TOUSettingsAccess& model, const HolidayDefinitions& rows)
+{
+    for (int n = 1; n <= HolidayDefinitions::Count; ++n) {
+        model.SetText(RowName("ActualDate", n), rows.dates[n - 1]);
+        model.SetChoice(RowName("HolidayCode", n), rows.codes[n - 1]);
+        model.SetChoice(RowName("Sched", n), rows.schedules[n - 1]);
+    }
+}
 
 }  // namespace
 
@@ -98,9 +121,26 @@ void TenYearHolidayEditor::BeforeUpdate()
 
 void TenYearHolidayEditor::AfterUpdate()
 {
+    // A reply of the meter's definitions does not replace those the dialog stored and the page
+    // has not sent yet.
+    if (m_keptDefinitions)
+        StoreDefinitions(Access(), *m_keptDefinitions);
     if (m_dialog)
         m_dialog->UpdateFromModel();
 }
+
+void TenYearHolidayEditor::KeepDefinitions(const HolidayDefinitions& definitions)
+{
+    m_keptDefinitions = definitions;
+    RefreshUnsentState();
+}
+
+bool TenYearHolidayEditor::HoldsOtherUnsentChanges() const
+{
+    return m_keptDefinitions || (m_dialog && m_dialog->HoldsUnsentChanges());
+}
+
+void TenYearHolidayEditor::AfterSent() { m_keptDefinitions.reset(); }
 
 void TenYearHolidayEditor::BeforeStore()
 {
@@ -153,8 +193,6 @@ void TenYearHolidayEditor::ApplyTables(const HolidayYearTables& tables)
 
 namespace {
 
-QString RowName(const char* prefix, int n) { return QLatin1String(prefix) + QString::number(n); }
-
 const char* const kLegend[] = {
     "0 - Holiday only occurs once",
     "1 - Holiday same date each year",
@@ -178,6 +216,8 @@ HolidayCodeDialog::HolidayCodeDialog(TenYearHolidayEditor* page)
     setObjectName(QStringLiteral("HolidayCodeDialog"));
     setWindowTitle(tr("TOU Holiday Code Defination"));
     auto* layout = new QVBoxLayout(this);
+    m_unsentLabel = NewUnsentChangesLabel(this);
+    layout->addWidget(m_unsentLabel);
     auto* box = new QGroupBox(tr("TOU Holiday Code Defination"), this);
     auto* grid = new QGridLayout(box);
     // Three columns of rows: 1-17, 18-34, 35-50, each with its headings.
@@ -209,6 +249,12 @@ HolidayCodeDialog::HolidayCodeDialog(TenYearHolidayEditor* page)
             grid->addWidget(date, y, x + 1);
             grid->addWidget(code, y, x + 2);
             grid->addWidget(schedule, y, x + 3);
+            m_dates[n - 1] = date;
+            m_codes[n - 1] = code;
+            m_schedules[n - 1] = schedule;
+            connect(date, &QLineEdit::textChanged, this, &HolidayCodeDialog::RefreshUnsentState);
+            connect(code, &QComboBox::currentIndexChanged, this, &HolidayCodeDialog::RefreshUnsentState);
+            connect(schedule, &QComboBox::currentIndexChanged, this, &HolidayCodeDialog::RefreshUnsentState);
         }
     }
     layout->addWidget(box);
@@ -255,6 +301,7 @@ HolidayCodeDialog::HolidayCodeDialog(TenYearHolidayEditor* page)
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     ApplyTextSize(this);
+    m_shown = Rows();
     UpdateFromModel();
     // Taken once: Generate is for a meter that is connected and polling now.
     ButtonGenerate->setEnabled(page->ButtonUpdate->isEnabledTo(page));
@@ -263,44 +310,70 @@ HolidayCodeDialog::HolidayCodeDialog(TenYearHolidayEditor* page)
 HolidayDefinitions HolidayCodeDialog::Rows() const
 {
     HolidayDefinitions rows;
-    for (int n = 1; n <= HolidayDefinitions::Count; ++n) {
-        rows.dates[n - 1] = findChild<QLineEdit*>(RowName("EditActualDate", n))->text();
-        rows.codes[n - 1] = findChild<QComboBox*>(RowName("CBHolidayCode", n))->currentIndex();
-        rows.schedules[n - 1] = findChild<QComboBox*>(RowName("CBSched", n))->currentIndex();
+    for (int n = 0; n < HolidayDefinitions::Count; ++n) {
+        rows.dates[n] = m_dates[n]->text();
+        rows.codes[n] = m_codes[n]->currentIndex();
+        rows.schedules[n] = m_schedules[n]->currentIndex();
     }
     return rows;
 }
 
 void HolidayCodeDialog::ShowRows(const HolidayDefinitions& rows)
 {
-    for (int n = 1; n <= HolidayDefinitions::Count; ++n) {
-        findChild<QLineEdit*>(RowName("EditActualDate", n))->setText(rows.dates[n - 1]);
-        SelectPosition(findChild<QComboBox*>(RowName("CBHolidayCode", n)), rows.codes[n - 1]);
-        SelectPosition(findChild<QComboBox*>(RowName("CBSched", n)), rows.schedules[n - 1]);
+    const bool refreshing = std::exchange(m_refreshing, true);
+    for (int n = 0; n < HolidayDefinitions::Count; ++n) {
+        m_dates[n]->setText(rows.dates[n]);
+        SelectPosition(m_codes[n], rows.codes[n]);
+        SelectPosition(m_schedules[n], rows.schedules[n]);
     }
+    m_refreshing = refreshing;
+    RefreshUnsentState();
 }
+
+namespace {
+
+bool RowDiffers(const HolidayDefinitions& a, const HolidayDefinitions& b, int n)
+{
+    return a.dates[n] != b.dates[n] || a.codes[n] != b.codes[n] || a.schedules[n] != b.schedules[n];
+}
+
+void CopyRow(HolidayDefinitions& to, const HolidayDefinitions& from, int n)
+{
+    to.dates[n] = from.dates[n];
+    to.codes[n] = from.codes[n];
+    to.schedules[n] = from.schedules[n];
+}
+
+}  // namespace
 
 void HolidayCodeDialog::UpdateFromModel()
 {
-    const TOUSettingsAccess& model = m_page->Access();
-    HolidayDefinitions rows;
-    for (int n = 1; n <= HolidayDefinitions::Count; ++n) {
-        rows.dates[n - 1] = model.Text(RowName("ActualDate", n));
-        rows.codes[n - 1] = model.Choice(RowName("HolidayCode", n));
-        rows.schedules[n - 1] = model.Choice(RowName("Sched", n));
-    }
+    // A definition is one unit: a row the user changed (or a rule file filled) since it last
+    // showed the model keeps all of it; the others take the model's.
+    const HolidayDefinitions current = Rows();
+    HolidayDefinitions rows = ModelDefinitions(m_page->Access());
+    for (int n = 0; n < HolidayDefinitions::Count; ++n)
+        if (RowDiffers(current, m_shown, n))
+            CopyRow(rows, current, n);
     ShowRows(rows);
+    // A list shows no selection for a model value outside it: what it shows is what counts.
+    const HolidayDefinitions now = Rows();
+    for (int n = 0; n < HolidayDefinitions::Count; ++n)
+        if (!RowDiffers(current, m_shown, n))
+            CopyRow(m_shown, now, n);
+    RefreshUnsentState();
 }
 
-void HolidayCodeDialog::StoreToModel()
+void HolidayCodeDialog::StoreToModel() { StoreDefinitions(m_page->Access(), Rows()); }
+
+bool HolidayCodeDialog::HoldsUnsentChanges() const { return !(Rows() == m_shown); }
+
+void HolidayCodeDialog::RefreshUnsentState()
 {
-    TOUSettingsAccess& model = m_page->Access();
-    const HolidayDefinitions rows = Rows();
-    for (int n = 1; n <= HolidayDefinitions::Count; ++n) {
-        model.SetText(RowName("ActualDate", n), rows.dates[n - 1]);
-        model.SetChoice(RowName("HolidayCode", n), rows.codes[n - 1]);
-        model.SetChoice(RowName("Sched", n), rows.schedules[n - 1]);
-    }
+    if (m_refreshing)
+        return;
+    m_unsentLabel->setVisible(HoldsUnsentChanges());
+    m_page->RefreshUnsentState();
 }
 
 void HolidayCodeDialog::ButtonGenerateClick()
@@ -328,6 +401,7 @@ void HolidayCodeDialog::ButtonGenerateClick()
         Prompt().message(QStringLiteral("Confirm"), HolidaysLeftOutMessage(tables.leftOut), UserPrompt::Icon::None,
                          UserPrompt::Buttons::Ok);
     StoreToModel();
+    m_page->KeepDefinitions(Rows());
     reject();
     if (!failure.isEmpty())
         Prompt().error(failure);

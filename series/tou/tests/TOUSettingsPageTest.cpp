@@ -2,6 +2,7 @@
 
 #include "app/glbMain.h"
 
+#include <QLabel>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
@@ -108,6 +109,54 @@ TEST_F(VITOUPageTest, RepliesFillThePageAndEditsGoOutThroughTheSeriesWriter)
     EXPECT_EQ(q.mid(21, 14), ScheduleReads(0x7844));
     EXPECT_TRUE(q[q.size() - 2].contains(QStringLiteral(",00,02,00,00,00,00,00,00,00,00,00,00,00,00,00,00")));
     EXPECT_EQ(q.last(), QStringLiteral("01,03,7F,00,00,61"));
+}
+
+TEST_F(VITOUPageTest, RepliesKeepWhatTheUserChangedUntilThePageIsSent)
+{
+    TFrameQMT_TOUSettings* frame = OpenTOU("3.49");
+    ASSERT_TRUE(frame);
+    const TOUSettingsEditor* page = frame->Editor;
+    ReplyViSchedule();
+    EXPECT_FALSE(page->HoldsUnsentChanges());
+    EXPECT_TRUE(Find<QLabel>("LabelUnsentChanges")->isHidden());
+    Type("EditTimeZone1", QStringLiteral("03-21 02"));
+    Tick("CheckTOUEnable", true);
+    Find<QComboBox>("CBDSTFormat")->setCurrentIndex(1);
+    EXPECT_TRUE(page->HoldsUnsentChanges());
+    EXPECT_FALSE(Find<QLabel>("LabelUnsentChanges")->isHidden());
+
+    // The meter answers again: the controls the user changed stay, the others show the meter.
+    ReplyViSchedule([](uint16_t start, QList<uint16_t>& w) {
+        if (start == 0x7820)
+            w[0] = 1, w[1] = 1, w[2] = 1, w[3] = 2, w[4] = 2, w[5] = 2;
+    });
+    EXPECT_EQ(EditText("EditTimeZone1"), QStringLiteral("03-21 02"));
+    EXPECT_EQ(EditText("EditTimeZone2"), QStringLiteral("02-02 02"));
+    EXPECT_TRUE(Find<QCheckBox>("CheckTOUEnable")->isChecked());
+    EXPECT_EQ(Find<QComboBox>("CBDSTFormat")->currentIndex(), 1);
+    EXPECT_TRUE(page->HoldsUnsentChanges());
+
+    // A send the writer refuses leaves the page holding its changes.
+    Type("EditTimeZone3", QStringLiteral("13-01 01"));
+    prompt.answer(A::Yes, kSend).answer(A::Ok);
+    Click("ButtonSetTOUSetting");
+    EXPECT_TRUE(Queue().isEmpty());
+    EXPECT_TRUE(page->HoldsUnsentChanges());
+
+    // Update Device sends the page; from then on the meter's replies show everywhere.
+    Type("EditTimeZone3", QStringLiteral("12-01 01"));
+    prompt.answer(A::Yes, kSend);
+    Click("ButtonSetTOUSetting");
+    EXPECT_FALSE(Queue().isEmpty());
+    EXPECT_FALSE(page->HoldsUnsentChanges());
+    EXPECT_TRUE(Find<QLabel>("LabelUnsentChanges")->isHidden());
+    ReplyViSchedule([](uint16_t start, QList<uint16_t>& w) {
+        if (start == 0x7820)
+            w[0] = 4, w[1] = 5, w[2] = 6;
+    });
+    EXPECT_EQ(EditText("EditTimeZone1"), QStringLiteral("04-05 06"));
+    EXPECT_EQ(EditText("EditTimeZone3"), QStringLiteral("00-00 00"));
+    EXPECT_FALSE(Find<QCheckBox>("CheckTOUEnable")->isChecked());
 }
 
 TEST_F(VITOUPageTest, TheAlternativeWeekendsExistFromFirmware350AndRefreshFromTheirBlock)

@@ -64,6 +64,19 @@ protected:
         d.findChild<QComboBox*>(QStringLiteral("CBSched%1").arg(n))->setCurrentIndex(schedule);
     }
     static void FillQuiet(HolidayCodeDialog& d) { d.ShowRows(QuietDefinitions()); }
+    TenYearHolidayEditor* page() const
+    {
+        auto* frame = qobject_cast<TFrameQMT_TOUHolidaySettings*>(Frame()->CurrentPage.data());
+        return frame ? frame->Editor : nullptr;
+    }
+    static QString Date(HolidayCodeDialog& d, int n)
+    {
+        return d.findChild<QLineEdit*>(QStringLiteral("EditActualDate%1").arg(n))->text();
+    }
+    static int Code(HolidayCodeDialog& d, int n)
+    {
+        return d.findChild<QComboBox*>(QStringLiteral("CBHolidayCode%1").arg(n))->currentIndex();
+    }
 };
 
 TEST_F(VIHolidayPageTest, UpdateDeviceSendsTheTablesAndDefinitionsThroughTheWriter)
@@ -86,12 +99,19 @@ TEST_F(VIHolidayPageTest, UpdateDeviceSendsTheTablesAndDefinitionsThroughTheWrit
     EXPECT_TRUE(q[12].startsWith(QStringLiteral("01,6A,F7,00,00,64,C8,01,01,00,00,")));
     EXPECT_EQ(q.last(), QStringLiteral("01,03,F7,64,00,32"));
 
-    // A reply of the first table with its read length refreshes the page; another length does not.
+    // The page went out whole: it holds nothing unsent.
+    EXPECT_FALSE(page()->HoldsUnsentChanges());
+    // A reply of the first table with its read length refreshes the page, but for what the
+    // user typed since; another length refreshes nothing.
     Type("EditYear0Hiliday1", QStringLiteral("typed"));
-    Reply(0x7B00, 92);
+    const auto table = [](QList<uint16_t>& w) { w[0] = 1, w[1] = 5, w[2] = 3, w[3] = 2, w[4] = 6, w[5] = 4; };
+    Reply(0x7B00, 92, table);
+    EXPECT_EQ(EditText("EditYear0Hiliday2"), QStringLiteral("00-00 00"));
+    Reply(0x7B00, 93, table);
     EXPECT_EQ(EditText("EditYear0Hiliday1"), QStringLiteral("typed"));
-    Reply(0x7B00, 93, [](QList<uint16_t>& w) { w[0] = 1, w[1] = 5, w[2] = 3; });
-    EXPECT_EQ(EditText("EditYear0Hiliday1"), QStringLiteral("01-05 03"));
+    EXPECT_EQ(EditText("EditYear0Hiliday2"), QStringLiteral("02-06 04"));
+    EXPECT_TRUE(page()->HoldsUnsentChanges());
+    EXPECT_FALSE(Find<QLabel>("LabelUnsentChanges")->isHidden());
 }
 
 TEST_F(VIHolidayPageTest, ARangeOfMoreThanTenYearsIsRefused)
@@ -226,15 +246,71 @@ TEST_F(VIHolidayPageTest, AFailingGenerationClosesFirstThenReportsTheError)
     EXPECT_EQ(form->Settings.Text(QStringLiteral("ActualDate1")), QStringLiteral("1/1/2016"));
 }
 
-TEST_F(VIHolidayPageTest, AReplyWhileTheDialogIsOpenRefreshesItsRows)
+// The meter's definitions: 12/25/2016 code 1 in row 1, 07/04/2017 code 1 in row 2, the
+// others 00/00/2000 code 0.
+void MeterDefinitions(QList<uint16_t>& w) { w[0] = 0x0C19, w[1] = 0x1001, w[2] = 0x0704, w[3] = 0x1101; }
+
+TEST_F(VIHolidayPageTest, AReplyWhileTheDialogHoldsEditsKeepsThemAndRefreshesTheRest)
 {
-    ASSERT_TRUE(Open());
+    Make(2);
+    ReadableModel(form->Settings, "2016", "2025");
+    ASSERT_TRUE(Reopen());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("rules.pmt"));
+    HolidayDefinitions rules;
+    rules.dates.fill(QStringLiteral("01/01/2001"));
+    rules.dates[2] = QStringLiteral("1/1/2018");
+    rules.codes[2] = HolidayWeekendToWeekday;
+    QString error;
+    ASSERT_TRUE(SaveHolidayRules(file, rules, error));
+
+    Type("EditHolidayStartYear", QStringLiteral("2016"));
+    Type("EditHolidayEndYear", QStringLiteral("2025"));
+    prompt.answerOpenFile(file);
     RunDialog([&](HolidayCodeDialog& d) {
-        SetRow(d, 1, QStringLiteral("loaded"), 2, 2);
-        Reply(0xF700, 100, [](QList<uint16_t>& w) { w[0] = 0x0C19, w[1] = 0x1001; });
-        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("EditActualDate1"))->text(), QStringLiteral("12/25/2016"));
-        EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("CBHolidayCode1"))->currentIndex(), 1);
+        EXPECT_FALSE(d.HoldsUnsentChanges());
+        // Row 1 typed; every row loaded from a rule file.
+        d.findChild<QPushButton*>(QStringLiteral("ButtonLoad"))->click();
+        SetRow(d, 1, QStringLiteral("5/1/2016"), 1, 4);
+        EXPECT_TRUE(d.HoldsUnsentChanges());
+        EXPECT_FALSE(d.findChild<QLabel*>(QStringLiteral("LabelUnsentChanges"))->isHidden());
+        Reply(0xF700, 100, MeterDefinitions);
+        EXPECT_EQ(Date(d, 1), QStringLiteral("5/1/2016"));
+        EXPECT_EQ(Date(d, 2), QStringLiteral("01/01/2001"));  // as loaded, not the meter's 07/04/2017
+        EXPECT_EQ(Date(d, 3), QStringLiteral("1/1/2018"));
+        EXPECT_EQ(Code(d, 3), HolidayWeekendToWeekday);
+        EXPECT_TRUE(page()->HoldsUnsentChanges());
+
+        // A row put back to what the model showed is the model's again: the next reply moves it.
+        SetRow(d, 2, QStringLiteral("01/01/2000"), 0, 0);
+        Reply(0xF700, 100, MeterDefinitions);
+        EXPECT_EQ(Date(d, 2), QStringLiteral("07/04/2017"));
+        EXPECT_EQ(Code(d, 2), 1);
+        d.ButtonGenerate->click();
     });
+    // Generated: the tables on the page, the rows in the model; a late reply of the meter's
+    // definitions replaces neither.
+    EXPECT_EQ(EditText("EditYear0Hiliday1"), QStringLiteral("05-01 5"));
+    Reply(0xF700, 100, MeterDefinitions);
+    Reply(0x7B00, 93);
+    EXPECT_EQ(EditText("EditYear0Hiliday1"), QStringLiteral("05-01 5"));
+    EXPECT_EQ(form->Settings.Text(QStringLiteral("ActualDate1")), QStringLiteral("5/1/2016"));
+    EXPECT_EQ(form->Settings.Text(QStringLiteral("ActualDate3")), QStringLiteral("1/1/2018"));
+    EXPECT_TRUE(page()->HoldsUnsentChanges());
+    EXPECT_FALSE(Find<QLabel>("LabelUnsentChanges")->isHidden());
+
+    // Update Device sends what the page and the dialog held and ends the state; the read-backs
+    // then show the meter again.
+    prompt.answer(A::Yes, kSend);
+    Click("ButtonSetTOUHolidaySetting");
+    ASSERT_EQ(Queue().size(), 27);
+    EXPECT_TRUE(Queue()[12].startsWith(QStringLiteral("01,6A,F7,00,00,64,C8,05,01,10,01,")));
+    EXPECT_FALSE(page()->HoldsUnsentChanges());
+    EXPECT_TRUE(Find<QLabel>("LabelUnsentChanges")->isHidden());
+    Reply(0xF700, 100, MeterDefinitions);
+    Reply(0x7B00, 93);
+    EXPECT_EQ(EditText("EditYear0Hiliday1"), QStringLiteral("00-00 00"));
+    EXPECT_EQ(form->Settings.Text(QStringLiteral("ActualDate1")), QStringLiteral("12/25/2016"));
 }
 
 // --- series N ----------------------------------------------------------------------------------
