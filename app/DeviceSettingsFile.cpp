@@ -41,7 +41,8 @@ QString DeviceSettingsPath(const QString& programFolder, const QString& caption)
 }
 
 bool ImportDeviceSettingsFile(const QString& fileName, const QString& seriesSection,
-                              const std::function<void(const IniFile&)>& readModel, QString* error)
+                              const std::function<void(const IniFile&)>& readModel, QString* error,
+                              const QString& requiredKey)
 {
     if (!QFileInfo(fileName).isFile()) {
         setError(error, QStringLiteral("Cannot open the file '%1'.").arg(fileName));
@@ -52,7 +53,8 @@ bool ImportDeviceSettingsFile(const QString& fileName, const QString& seriesSect
         setError(error, QStringLiteral("Cannot read the file '%1': %2").arg(fileName, file.errorString()));
         return false;
     }
-    if (!file.sectionExists(seriesSection)) {
+    if (!file.sectionExists(seriesSection)
+        || (!requiredKey.isEmpty() && !file.valueExists(seriesSection, requiredKey))) {
         setError(error, QStringLiteral("The file '%1' holds no settings of this device type.").arg(fileName));
         return false;
     }
@@ -167,7 +169,9 @@ bool DeviceLogicSettingsHost::ImportSettings(const QString& fileName, QString* e
 {
     if (device_.ImportSettings(fileName))
         return true;
-    setError(error, QStringLiteral("Cannot load the device settings from '%1'.").arg(fileName));
+    setError(error, QStringLiteral("Cannot load the device settings from '%1': the file cannot be read or holds no "
+                                   "settings of this device type and model. The device's settings are unchanged.")
+                        .arg(fileName));
     return false;
 }
 

@@ -19,10 +19,12 @@ QString DeviceSettingsFileName(const QString& caption);
 QString DeviceSettingsPath(const QString& programFolder, const QString& caption);
 
 // Reading a file into a model: false with a message when the file cannot be read or holds no
-// section named seriesSection (a file of another series); the model is then left untouched.
-// Otherwise readModel gets the file and the result is true.
+// section named seriesSection (a file of another series), or, when requiredKey is given, none
+// holding that key (a section another export left with only its blanked password); the model is
+// then left untouched. Otherwise readModel gets the file and the result is true.
 bool ImportDeviceSettingsFile(const QString& fileName, const QString& seriesSection,
-                              const std::function<void(const IniFile&)>& readModel, QString* error = nullptr);
+                              const std::function<void(const IniFile&)>& readModel, QString* error = nullptr,
+                              const QString& requiredKey = {});
 // Writing a model as a new file, its folder created when missing. Secret keys (section, key)
 // are written empty whatever the series put there. False with a message when it cannot.
 bool ExportDeviceSettingsFile(const QString& fileName, const std::function<void(IniFile&)>& writeModel,

@@ -1,10 +1,115 @@
 #include "app/SettingsFileValues.h"
 
 #include "app/IniFile.h"
+#include "app/UserPrompt.h"
 
 #include <QLocale>
 
 #include <cmath>
+
+namespace {
+
+const QString kDateForm = QStringLiteral("yyyy-MM-dd");
+const QString kTimeForm = QStringLiteral("HH:mm:ss");
+
+// The regional short date as earlier versions wrote it, its year in full.
+QString RegionalDateFormat()
+{
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
+// The regional long time as earlier versions wrote it, without the time zone a time of day has not.
+QString RegionalTimeFormat()
+{
+    QString result;
+    bool quoted = false;
+    for (const QChar c : QLocale().timeFormat(QLocale::LongFormat)) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (quoted || c != QLatin1Char('t'))
+            result += c;
+    }
+    return result.simplified();
+}
+
+}  // namespace
+
+QString SettingsNumberText(double value) { return QString::number(value, 'g', 15); }
+
+QString SettingsDateText(const QDate& date) { return date.toString(kDateForm); }
+
+QString SettingsTimeText(const QTime& time) { return time.toString(kTimeForm); }
+
+std::optional<double> ParseSettingsNumber(const QString& text)
+{
+    QLocale invariant = QLocale::c();
+    invariant.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = invariant.toDouble(text.trimmed(), &ok);
+    if (ok && std::isfinite(value))
+        return value;
+    if (const std::optional<double> regional = ParseRegionalNumber(text))
+        return regional;
+    // A decimal comma written under another regional setting than the one read under.
+    const QString trimmed = text.trimmed();
+    if (trimmed.count(QLatin1Char(',')) == 1 && !trimmed.contains(QLatin1Char('.'))) {
+        const double comma = invariant.toDouble(QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+        if (ok && std::isfinite(comma))
+            return comma;
+    }
+    return std::nullopt;
+}
+
+std::optional<QDate> ParseSettingsDate(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    QDate date = QDate::fromString(trimmed, kDateForm);
+    if (!date.isValid())
+        date = QLocale().toDate(trimmed, RegionalDateFormat());
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+std::optional<QTime> ParseSettingsTime(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    QTime time = QTime::fromString(trimmed, kTimeForm);
+    if (!time.isValid())
+        time = QLocale().toTime(trimmed, RegionalTimeFormat());
+    if (!time.isValid())
+        return std::nullopt;
+    return time;
+}
+
+QString SettingsDecimalText(const QString& regionalText)
+{
+    const QLocale locale;
+    if (!ParseRegionalNumber(regionalText))
+        return regionalText;
+    QString text = regionalText.trimmed();
+    text.replace(locale.decimalPoint(), QStringLiteral("."));
+    text.replace(locale.negativeSign(), QStringLiteral("-"));
+    return text;
+}
+
+QString RegionalDecimalText(const QString& fileText)
+{
+    QLocale invariant = QLocale::c();
+    invariant.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    invariant.toDouble(fileText.trimmed(), &ok);
+    if (!ok)
+        return fileText;
+    const QLocale locale;
+    QString text = fileText.trimmed();
+    text.replace(QStringLiteral("."), locale.decimalPoint());
+    text.replace(QStringLiteral("-"), locale.negativeSign());
+    return text;
+}
 
 std::optional<double> ParseRegionalNumber(const QString& text)
 {
@@ -15,6 +120,48 @@ std::optional<double> ParseRegionalNumber(const QString& text)
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+template <typename T, typename Parse>
+std::optional<T> SettingsFileReader::Value(const QString& section, const QString& key, const T& defaultValue,
+                                           Parse parse)
+{
+    const QString text = m_file.readString(section, key).trimmed();
+    if (text.isEmpty())
+        return defaultValue;
+    std::optional<T> value = parse(text);
+    if (!value)
+        m_unreadable.append(section + QLatin1Char('/') + key);
+    return value;
+}
+
+std::optional<double> SettingsFileReader::Number(const QString& section, const QString& key, double defaultValue)
+{
+    return Value(section, key, defaultValue, ParseSettingsNumber);
+}
+
+std::optional<QDate> SettingsFileReader::Date(const QString& section, const QString& key, const QDate& defaultValue)
+{
+    return Value(section, key, defaultValue, ParseSettingsDate);
+}
+
+std::optional<QTime> SettingsFileReader::Time(const QString& section, const QString& key, const QTime& defaultValue)
+{
+    return Value(section, key, defaultValue, ParseSettingsTime);
+}
+
+QString UnreadableSettingsNotice(const QString& fileName, const QStringList& keys)
+{
+    if (keys.isEmpty())
+        return {};
+    return QStringLiteral("These values of the file '%1' could not be read and were left as they were:\n%2")
+        .arg(fileName, keys.join(QLatin1Char('\n')));
+}
+
+void ReportUnreadableSettings(const QString& fileName, const QStringList& keys)
+{
+    if (!keys.isEmpty())
+        Prompt().warning(UnreadableSettingsNotice(fileName, keys));
 }
 
 void WriteSettingsText(IniFile& file, const QString& section, const QString& key, const QString& text, bool secret)

@@ -1,16 +1,66 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <QStringList>
+#include <QTime>
 
 #include <optional>
 
 class IniFile;
 
 // Values of the keyed settings models as their device-settings files hold them.
+//
+// Numbers, dates and times are written in one form whatever the user's regional settings: "."
+// as decimal separator with up to 15 significant digits ("1" for one), yyyy-MM-dd and HH:mm:ss.
+// Reading takes that form and also the user's regional form, which files of earlier versions
+// hold, so a file written under one regional setting reads the same under another.
+
+QString SettingsNumberText(double value);
+QString SettingsDateText(const QDate& date);
+QString SettingsTimeText(const QTime& time);
+
+// None for a text in neither form (and for a number that is not finite).
+std::optional<double> ParseSettingsNumber(const QString& text);
+std::optional<QDate> ParseSettingsDate(const QString& text);
+std::optional<QTime> ParseSettingsTime(const QString& text);
+
+// A decimal text the model holds in the user's form ("6554,3") as the file holds it ("6554.3"),
+// and back. A text that is no such number (a unit follows, or it is a name) stays as it is.
+QString SettingsDecimalText(const QString& regionalText);
+QString RegionalDecimalText(const QString& fileText);
 
 // A number in the user's decimal form, group separators refused; none for a text that is no
 // finite number.
 std::optional<double> ParseRegionalNumber(const QString& text);
+
+// Reads the numbers, dates and times of one file. A missing or empty key gives the caller's
+// default; a key whose value reads in no form gives none and is noted, so the model keeps its
+// value and the user is told which keys were not taken.
+class SettingsFileReader {
+public:
+    explicit SettingsFileReader(const IniFile& file) : m_file(file) {}
+
+    std::optional<double> Number(const QString& section, const QString& key, double defaultValue);
+    std::optional<QDate> Date(const QString& section, const QString& key, const QDate& defaultValue);
+    std::optional<QTime> Time(const QString& section, const QString& key, const QTime& defaultValue);
+
+    const IniFile& File() const { return m_file; }
+    // The keys read in no form, "section/key" in the order met.
+    const QStringList& UnreadableKeys() const { return m_unreadable; }
+
+private:
+    template <typename T, typename Parse>
+    std::optional<T> Value(const QString& section, const QString& key, const T& defaultValue, Parse parse);
+
+    const IniFile& m_file;
+    QStringList m_unreadable;
+};
+
+// The message for keys that could not be read, naming them; empty for none.
+QString UnreadableSettingsNotice(const QString& fileName, const QStringList& keys);
+// Shows that message as a warning when there are such keys.
+void ReportUnreadableSettings(const QString& fileName, const QStringList& keys);
 
 // A text field: a secret (a password) is written empty.
 void WriteSettingsText(IniFile& file, const QString& section, const QString& key, const QString& text, bool secret);

@@ -18,6 +18,9 @@ const QString kSectionTN = QStringLiteral("Dornix-TN");
 const QString kSectionN = QStringLiteral("Dornix-N");
 const QString kSectionPulse = QStringLiteral("DornixTN_PulseInput");
 constexpr int kIPTextWidth = 15;
+// A general key both layouts have, and the key of the firmware the settings were written for.
+const QString kGeneralKey = QStringLiteral("VoltageWiring");
+const QString kFirmwareKey = QStringLiteral("FirmwareVersion");
 
 const QStringList& SecretKeys()
 {
@@ -57,13 +60,14 @@ void WriteField(IniFile& file, const QString& section, const DornixTNField& fiel
         file.writeBool(section, key, s.Flag(key));
         break;
     case K::Float:
-        file.writeString(section, key, DornixTNNumberText(s.Number(key)));
+        file.writeString(section, key, SettingsNumberText(s.Number(key)));
         break;
     }
 }
 
-void ReadField(const IniFile& file, const QString& section, const DornixTNField& field, TDornixTNSettings& s)
+void ReadField(SettingsFileReader& reader, const QString& section, const DornixTNField& field, TDornixTNSettings& s)
 {
+    const IniFile& file = reader.File();
     const QString& key = field.key;
     switch (field.kind) {
     case K::Text: {
@@ -84,7 +88,8 @@ void ReadField(const IniFile& file, const QString& section, const DornixTNField&
         s.SetFlag(key, file.readBool(section, key, false));
         break;
     case K::Float:
-        s.SetNumber(key, ParseDornixTNNumber(file.readString(section, key)).value_or(field.defaultNumber));
+        if (const std::optional<double> value = reader.Number(section, key, field.defaultNumber))
+            s.SetNumber(key, *value);
         break;
     }
 }
@@ -148,11 +153,13 @@ void WriteDornixTNSettings(IniFile& file, const DornixTNFileLayout& layout, cons
         WriteField(file, section, *field, settings);
 }
 
-void ReadDornixTNSettings(const IniFile& file, const DornixTNFileLayout& layout, TDornixTNSettings& settings)
+QStringList ReadDornixTNSettings(const IniFile& file, const DornixTNFileLayout& layout, TDornixTNSettings& settings)
 {
+    SettingsFileReader reader(file);
     for (const auto& [section, field] : DornixTNFileKeys(layout))
         if (!DornixTNKeyIsWrittenOnly(field->key))
-            ReadField(file, section, *field, settings);
+            ReadField(reader, section, *field, settings);
+    return reader.UnreadableKeys();
 }
 
 QList<TInputColumn> DornixTNPulseInputColumns(const TDornixTNSettings& settings)
@@ -171,39 +178,97 @@ QList<TInputColumn> DornixTNPulseInputColumns(const TDornixTNSettings& settings)
     return columns;
 }
 
+bool DornixTNFileHoldsLayout(const IniFile& file, const DornixTNFileLayout& layout)
+{
+    // "Dornix-TN" is also the section of the holiday rule files and of other series' holiday
+    // codes, so the section alone does not make a file of this layout: its general keys do.
+    const QString section = layout.layout == DornixTNLayout::TN ? kSectionTN : kSectionN;
+    return file.valueExists(section, kGeneralKey);
+}
+
+DornixTNFileLayout DornixTNImportLayout(const IniFile& file, const QString& firmware, int modelIndex,
+                                        QString* settingsFirmware)
+{
+    QString chosen = firmware;
+    if (chosen.isEmpty()) {
+        // Not identified yet (as at start-up): the firmware the settings were written for.
+        const QString section = file.valueExists(kSectionTN, kGeneralKey) ? kSectionTN : kSectionN;
+        chosen = file.readString(section, kFirmwareKey).trimmed();
+    }
+    if (chosen.isEmpty() && !DornixTNFileHoldsLayout(file, DornixTNSettingsLayout(chosen, modelIndex))
+        && file.valueExists(kSectionTN, kGeneralKey)) {
+        // A file of an earlier version, which stored no firmware, holding only layout TN: the
+        // lowest firmware that has the keys it holds.
+        chosen = file.valueExists(kSectionTN, QStringLiteral("CT41")) ? QStringLiteral("3.01") : QStringLiteral("2.01");
+    }
+    if (settingsFirmware)
+        *settingsFirmware = chosen;
+    return DornixTNSettingsLayout(chosen, modelIndex);
+}
+
 bool ImportDornixTNSettingsFile(const QString& fileName, const DornixTNFileLayout& layout,
-                                TDornixTNSettings& settings, QList<TInputColumn>& pulseColumns, QString* error)
+                                TDornixTNSettings& settings, QList<TInputColumn>& pulseColumns, QString* error,
+                                QStringList* unreadable)
 {
     IniFile file;
     if (!file.load(fileName)) {
         SetError(error, QStringLiteral("Cannot read the file '%1': %2").arg(fileName, file.errorString()));
         return false;
     }
-    ReadDornixTNSettings(file, layout, settings);
+    return ReadDornixTNSettingsFile(file, layout, settings, pulseColumns, error, unreadable);
+}
+
+bool ReadDornixTNSettingsFile(const IniFile& file, const DornixTNFileLayout& layout, TDornixTNSettings& settings,
+                              QList<TInputColumn>& pulseColumns, QString* error, QStringList* unreadable)
+{
+    if (!DornixTNFileHoldsLayout(file, layout)) {
+        SetError(error, QStringLiteral("The file '%1' holds no Dornix-N settings of this model and firmware.")
+                            .arg(file.fileName()));
+        return false;
+    }
+    const QStringList notRead = ReadDornixTNSettings(file, layout, settings);
+    if (unreadable)
+        *unreadable = notRead;
     if (layout.layout == DornixTNLayout::TN)
         pulseColumns = DornixTNPulseInputColumns(settings);
     return true;
 }
 
 bool ExportDornixTNSettingsFile(const QString& fileName, const DornixTNFileLayout& layout,
-                                const TDornixTNSettings& settings, QString* error)
+                                const TDornixTNSettings& settings, QString* error, const QString& firmware)
 {
     return ExportDeviceSettingsFile(
-        fileName, [&](IniFile& file) { WriteDornixTNSettings(file, layout, settings); }, SecretFileKeys(), error);
+        fileName,
+        [&](IniFile& file) {
+            WriteDornixTNSettings(file, layout, settings);
+            if (!firmware.isEmpty())
+                file.writeString(layout.layout == DornixTNLayout::TN ? kSectionTN : kSectionN, kFirmwareKey, firmware);
+        },
+        SecretFileKeys(), error);
 }
 
 bool TFormDornixTNForm::ImportSettings(const QString& fileName)
 {
-    // A file that cannot be read leaves the model as it is; the caller reports it.
-    if (!ImportDornixTNSettingsFile(fileName, DornixTNSettingsLayout(FirmwareVersion, ModelIndex), Settings,
-                                    PulseInputColumns))
+    // A file that cannot be read, or holds another layout, leaves the model as it is.
+    IniFile file;
+    if (!file.load(fileName))
         return false;
+    QString firmware;
+    const DornixTNFileLayout layout =
+        DornixTNImportLayout(file, FirmwareVersion.isEmpty() ? SettingsFirmware : FirmwareVersion, ModelIndex, &firmware);
+    QStringList unreadable;
+    if (!ReadDornixTNSettingsFile(file, layout, Settings, PulseInputColumns, nullptr, &unreadable))
+        return false;
+    SettingsFirmware = firmware;
+    ReportUnreadableSettings(fileName, unreadable);
     return TFormDeviceLogic::ImportSettings(fileName);
 }
 
 void TFormDornixTNForm::ExportSettings(const QString& fileName, bool takeVisiblePage)
 {
     TFormDeviceLogic::ExportSettings(fileName, takeVisiblePage);
+    // Until the meter has told its firmware, the settings keep the layout they were read in.
+    const QString firmware = FirmwareVersion.isEmpty() ? SettingsFirmware : FirmwareVersion;
     // A file that cannot be written stays as it was, which the caller sees and reports.
-    ExportDornixTNSettingsFile(fileName, DornixTNSettingsLayout(FirmwareVersion, ModelIndex), Settings);
+    ExportDornixTNSettingsFile(fileName, DornixTNSettingsLayout(firmware, ModelIndex), Settings, nullptr, firmware);
 }

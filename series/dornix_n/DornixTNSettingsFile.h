@@ -6,13 +6,15 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 class IniFile;
 
-// The Dornix-N device-settings file (".pmt", INI text). Its layout follows the window at the
-// moment of each call; the file carries no marker of it:
+// The Dornix-N device-settings file (".pmt", INI text). Its layout follows the firmware and
+// model the settings belong to; the firmware is stored with them (key "FirmwareVersion" of the
+// layout's section) so a window restored before its meter is identified reads its own layout:
 // - layout TN (firmware "2.01" or later, or model index 2 or 3): section "Dornix-TN" with the
 //   general, I/O, network, time-of-use and holiday keys (the 25 keys "CT41" .. "ROOutput" only
 //   from firmware "3.01"), then "DornixTN_PulseInput";
@@ -35,29 +37,44 @@ bool DornixTNKeyIsWrittenOnly(const QString& key);
 // empty value on reading keeps the password the model holds.
 bool DornixTNKeyIsSecret(const QString& key);
 
-// Ratios: up to 15 significant digits without trailing zeros in the user's decimal form.
+// Ratios on the pages: up to 15 significant digits without trailing zeros in the user's decimal
+// form. The file holds them in the invariant form (app/SettingsFileValues.h).
 QString DornixTNNumberText(double value);
 std::optional<double> ParseDornixTNNumber(const QString& text);
 
 // The keys of the layout from the model; sections and keys the model does not write stay.
 void WriteDornixTNSettings(IniFile& file, const DornixTNFileLayout& layout, const TDornixTNSettings& settings);
-// The keys of the layout into the model, a missing or unreadable one as its kind's default;
-// fields the layout does not read keep their values. The five IP addresses get their leading
-// blanks back (15 characters).
-void ReadDornixTNSettings(const IniFile& file, const DornixTNFileLayout& layout, TDornixTNSettings& settings);
+// The keys of the layout into the model, a missing one as its kind's default; fields the layout
+// does not read, and ratios that read in no form, keep their values (the latter are returned).
+// The five IP addresses get their leading blanks back (15 characters).
+QStringList ReadDornixTNSettings(const IniFile& file, const DornixTNFileLayout& layout, TDornixTNSettings& settings);
 
 // The four pulse-input logging columns from the model: name, category, ratio text and unit of
 // each input; an input whose type is 0 (state input) has no name.
 QList<TInputColumn> DornixTNPulseInputColumns(const TDornixTNSettings& settings);
 
+// True when the file holds the general keys of the layout's section.
+bool DornixTNFileHoldsLayout(const IniFile& file, const DornixTNFileLayout& layout);
+// The layout a window reads a file in: by the firmware the window knows (the meter's, or the one
+// its settings were imported for); when none, by the firmware stored in the file, else (a file
+// of an earlier version) by the layout's section, or layout TN when only that is there.
+// settingsFirmware gets the firmware so chosen.
+DornixTNFileLayout DornixTNImportLayout(const IniFile& file, const QString& firmware, int modelIndex,
+                                        QString* settingsFirmware = nullptr);
+
 // ImportSettings of the logic form: reads the file into the model and, in layout TN, fills the
-// pulse-input columns. False with a message, the model unchanged, when the file cannot be
-// read; a file name that does not exist reads as an empty file.
+// pulse-input columns. False with a message, the model unchanged, when the file cannot be read
+// or holds no section of the layout (another layout's or another series' file). unreadable gets
+// the keys that read in no form.
 bool ImportDornixTNSettingsFile(const QString& fileName, const DornixTNFileLayout& layout,
                                 TDornixTNSettings& settings, QList<TInputColumn>& pulseColumns,
-                                QString* error = nullptr);
+                                QString* error = nullptr, QStringList* unreadable = nullptr);
+bool ReadDornixTNSettingsFile(const IniFile& file, const DornixTNFileLayout& layout, TDornixTNSettings& settings,
+                              QList<TInputColumn>& pulseColumns, QString* error = nullptr,
+                              QStringList* unreadable = nullptr);
 // ExportSettings of the logic form: merges the model into what the file holds and saves it
-// whole. False with a message when the existing file cannot be read (it is then left as it
-// was) or the file cannot be written.
+// whole, with the firmware the settings belong to when known. False with a message when the
+// existing file cannot be read (it is then left as it was) or the file cannot be written.
 bool ExportDornixTNSettingsFile(const QString& fileName, const DornixTNFileLayout& layout,
-                                const TDornixTNSettings& settings, QString* error = nullptr);
+                                const TDornixTNSettings& settings, QString* error = nullptr,
+                                const QString& firmware = {});

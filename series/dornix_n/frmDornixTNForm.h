@@ -157,6 +157,9 @@ public:
 
     // The settings model, one field per key of the device-settings file.
     TDornixTNSettings Settings;
+    // The firmware the model's settings were imported for; it chooses the file's layout while
+    // the meter has not told its own.
+    QString SettingsFirmware;
 
     // Ratios that scale the integer readings; 1.0 until a general settings block arrives.
     double PTRatio = 1.0;

@@ -38,32 +38,6 @@ bool IsIPAddressKey(const QString& key)
     return keys.contains(key);
 }
 
-// Drops the letters outside quotes that a format uses for one token ("t", the time zone).
-QString WithoutToken(const QString& format, QChar token)
-{
-    QString result;
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (quoted || c != token)
-            result += c;
-    }
-    return result.simplified();
-}
-
-// The regional short date, its year in full: a two-digit year would read back a century off.
-QString DateFormat()
-{
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy")))
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return format;
-}
-
-// The regional long time; a time of day in the file has no time zone.
-QString TimeFormat() { return WithoutToken(QLocale().timeFormat(QLocale::LongFormat), QLatin1Char('t')); }
-
 void WriteField(IniFile& file, const QString& section, const DornixVIField& field, const DornixVISettings& settings)
 {
     const QString& key = field.key;
@@ -78,19 +52,25 @@ void WriteField(IniFile& file, const QString& section, const DornixVIField& fiel
         file.writeBool(section, key, settings.Flag(key));
         break;
     case K::Number:
-        file.writeString(section, key, DornixVINumberText(settings.Number(key)));
+        file.writeString(section, key, SettingsNumberText(settings.Number(key)));
         break;
-    case K::Date:
-        file.writeString(section, key, DornixVIDateText(settings.Date(key)));
+    case K::Date: {
+        const QDate date = settings.Date(key);
+        file.writeString(section, key, SettingsDateText(date.isValid() ? date : kDefaultDate));
         break;
-    case K::Time:
-        file.writeString(section, key, DornixVITimeText(settings.Time(key)));
+    }
+    case K::Time: {
+        const QTime time = settings.Time(key);
+        file.writeString(section, key, SettingsTimeText(time.isValid() ? time : kDefaultTime));
         break;
+    }
     }
 }
 
-void ReadField(const IniFile& file, const QString& section, const DornixVIField& field, DornixVISettings& settings)
+void ReadField(SettingsFileReader& reader, const QString& section, const DornixVIField& field,
+               DornixVISettings& settings)
 {
+    const IniFile& file = reader.File();
     const QString& key = field.key;
     switch (field.kind) {
     case K::Text: {
@@ -110,13 +90,16 @@ void ReadField(const IniFile& file, const QString& section, const DornixVIField&
         settings.SetFlag(key, file.readBool(section, key, false));
         break;
     case K::Number:
-        settings.SetNumber(key, ParseDornixVINumber(file.readString(section, key)).value_or(field.defaultNumber));
+        if (const std::optional<double> value = reader.Number(section, key, field.defaultNumber))
+            settings.SetNumber(key, *value);
         break;
     case K::Date:
-        settings.SetDate(key, ParseDornixVIDate(file.readString(section, key)));
+        if (const std::optional<QDate> date = reader.Date(section, key, kDefaultDate))
+            settings.SetDate(key, *date);
         break;
     case K::Time:
-        settings.SetTime(key, ParseDornixVITime(file.readString(section, key)));
+        if (const std::optional<QTime> time = reader.Time(section, key, kDefaultTime))
+            settings.SetTime(key, *time);
         break;
     }
 }
@@ -177,11 +160,16 @@ bool DornixVIKeyIsWrittenOnly(const QString& key) { return key == QLatin1String(
 
 bool DornixVIKeyIsSecret(const QString& key) { return SecretKeys().contains(key); }
 
-QList<QPair<QString, QString>> DornixVISecretKeys(int modelIndex)
+QList<QPair<QString, QString>> DornixVISecretKeys()
 {
+    // Every model's section: a password another model left in the file is blanked as well.
     QList<QPair<QString, QString>> keys;
-    for (const QString& key : SecretKeys())
-        keys.append({DornixVISectionName(DornixVISettings::Field(key).section, modelIndex), key});
+    for (const int modelIndex : {0, 1})
+        for (const QString& key : SecretKeys()) {
+            const QPair<QString, QString> entry{DornixVISectionName(DornixVISettings::Field(key).section, modelIndex), key};
+            if (!keys.contains(entry))
+                keys.append(entry);
+        }
     return keys;
 }
 
@@ -218,28 +206,6 @@ QString DornixVINumberText(double value)
 
 std::optional<double> ParseDornixVINumber(const QString& text) { return ParseRegionalNumber(text); }
 
-QString DornixVIDateText(const QDate& date)
-{
-    return QLocale().toString(date.isValid() ? date : kDefaultDate, DateFormat());
-}
-
-QDate ParseDornixVIDate(const QString& text)
-{
-    const QDate date = QLocale().toDate(text.trimmed(), DateFormat());
-    return date.isValid() ? date : kDefaultDate;
-}
-
-QString DornixVITimeText(const QTime& time)
-{
-    return QLocale().toString(time.isValid() ? time : kDefaultTime, TimeFormat());
-}
-
-QTime ParseDornixVITime(const QString& text)
-{
-    const QTime time = QLocale().toTime(text.trimmed(), TimeFormat());
-    return time.isValid() ? time : kDefaultTime;
-}
-
 QString PadIPAddressText(const QString& text)
 {
     // The empty address "   .   .   .   " has lost its trailing blanks as well.
@@ -256,11 +222,20 @@ void WriteDornixVISettings(IniFile& file, int modelIndex, const DornixVISettings
         WriteField(file, DornixVISectionName(field.section, modelIndex), field, settings);
 }
 
-void ReadDornixVISettings(const IniFile& file, int modelIndex, DornixVISettings& settings)
+QStringList ReadDornixVISettings(const IniFile& file, int modelIndex, DornixVISettings& settings)
 {
+    SettingsFileReader reader(file);
     for (const DornixVIField& field : DornixVISettings::Fields())
         if (!DornixVIKeyIsWrittenOnly(field.key))
-            ReadField(file, DornixVISectionName(field.section, modelIndex), field, settings);
+            ReadField(reader, DornixVISectionName(field.section, modelIndex), field, settings);
+    return reader.UnreadableKeys();
+}
+
+bool DornixVIFileHoldsModel(const IniFile& file, int modelIndex)
+{
+    // "DornixVIG" also holds the data logs of model 0 and "Dornix-TN" is a holiday rule file's
+    // section, so only the general keys make a file of this model.
+    return file.valueExists(DornixVISectionName(DornixVISection::General, modelIndex), QStringLiteral("VoltageWiring"));
 }
 
 QList<TInputColumn> DornixVIPulseInputColumns(const DornixVISettings& settings, const DornixVIModulePresence& present)
@@ -311,7 +286,7 @@ void UpdateDornixVIInputColumnNames(const DornixVISettings& settings, const Dorn
 bool ImportDornixVISettingsFile(const QString& fileName, int modelIndex, const DornixVIModulePresence& present,
                                 DornixVISettings& settings, QStringList& customReadRegisters,
                                 QList<TInputColumn>& pulseColumns, QList<TInputColumn>& analogColumns,
-                                QString* error)
+                                QString* error, QStringList* unreadable)
 {
     if (!QFileInfo(fileName).isFile()) {
         SetError(error, QStringLiteral("Cannot open the file '%1'.").arg(fileName));
@@ -322,7 +297,14 @@ bool ImportDornixVISettingsFile(const QString& fileName, int modelIndex, const D
         SetError(error, QStringLiteral("Cannot read the file '%1': %2").arg(fileName, file.errorString()));
         return false;
     }
-    ReadDornixVISettings(file, modelIndex, settings);
+    if (!DornixVIFileHoldsModel(file, modelIndex)) {
+        SetError(error, QStringLiteral("The file '%1' holds no %2 settings of this model.")
+                            .arg(fileName, DornixVISectionName(DornixVISection::General, modelIndex)));
+        return false;
+    }
+    const QStringList notRead = ReadDornixVISettings(file, modelIndex, settings);
+    if (unreadable)
+        *unreadable = notRead;
     SplitSemicolonList(settings.Text(QStringLiteral("CustomRead_DataSet")), customReadRegisters);
     pulseColumns = DornixVIPulseInputColumns(settings, present);
     analogColumns = DornixVIAnalogInputColumns(settings, present);
@@ -345,5 +327,5 @@ bool ExportDornixVISettingsFile(const QString& fileName, int modelIndex, const D
             file = existing;
             WriteDornixVISettings(file, modelIndex, settings);
         },
-        DornixVISecretKeys(modelIndex), error);
+        DornixVISecretKeys(), error);
 }

@@ -3,12 +3,10 @@
 #include "logging/LogTypes.h"
 #include "series/dornix_vi/DornixVISettings.h"
 
-#include <QDate>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
-#include <QTime>
 
 #include <optional>
 
@@ -26,20 +24,16 @@ QStringList DornixVISectionKeys(DornixVISection section);
 // comes from the program's settings file.
 bool DornixVIKeyIsWrittenOnly(const QString& key);
 // The meter password and the network module's web and mail passwords are written empty, also
-// by the automatic save; an empty value on reading keeps the password the model holds.
+// by the automatic save, in every model's section; an empty value on reading keeps the password
+// the model holds.
 bool DornixVIKeyIsSecret(const QString& key);
-QList<QPair<QString, QString>> DornixVISecretKeys(int modelIndex);
+QList<QPair<QString, QString>> DornixVISecretKeys();
 
-// Value forms of the file. Numbers: up to 15 significant digits without trailing zeros in the
-// user's regional decimal form (scientific below 0.00001 and from 15 integer digits), a ratio of
-// one is "1". Dates: the regional short date with the year in full; times: the regional long
-// time without a time zone. A null date or time is written as 2000-01-01 or 00:00:00.
+// Numbers on the pages: up to 15 significant digits without trailing zeros in the user's
+// regional decimal form (scientific below 0.00001 and from 15 integer digits), a ratio of one is
+// "1". The file holds numbers, dates and times in the invariant forms of app/SettingsFileValues.h.
 QString DornixVINumberText(double value);
 std::optional<double> ParseDornixVINumber(const QString& text);
-QString DornixVIDateText(const QDate& date);
-QDate ParseDornixVIDate(const QString& text); // 2000-01-01 when unreadable
-QString DornixVITimeText(const QTime& time);
-QTime ParseDornixVITime(const QString& text); // 00:00:00 when unreadable
 
 // An IP address text read back from the file has lost its leading blanks: the blanks come back
 // so the octets sit in the columns 1-3, 5-7, 9-11 and 13-15 again.
@@ -47,9 +41,12 @@ QString PadIPAddressText(const QString& text);
 
 // Every key of every section from the model; keys and sections the model does not write stay.
 void WriteDornixVISettings(IniFile& file, int modelIndex, const DornixVISettings& settings);
-// Every key the file holds into its field, a missing or unreadable one as its default (dates
-// 2000-01-01, times 00:00:00, ratios 1.0), so a missing section resets its fields.
-void ReadDornixVISettings(const IniFile& file, int modelIndex, DornixVISettings& settings);
+// Every key the file holds into its field, a missing one as its default (dates 2000-01-01,
+// times 00:00:00, ratios 1.0), so a missing section resets its fields. A number, date or time
+// that reads in no form leaves its field as it was; those keys are returned.
+QStringList ReadDornixVISettings(const IniFile& file, int modelIndex, DornixVISettings& settings);
+// True when the file holds the general keys of the model's general section.
+bool DornixVIFileHoldsModel(const IniFile& file, int modelIndex);
 
 // The logging input columns of a meter: 28 pulse inputs (name, category, ratio text, unit) and
 // 4 analog inputs (with offset text), in the model's channel order. A pulse input is named only
@@ -65,11 +62,12 @@ void UpdateDornixVIInputColumnNames(const DornixVISettings& settings, const Dorn
 
 // ImportSettings of the logic form: reads the file into the model, then rebuilds the
 // custom-read register list from CustomRead_DataSet and the input columns. False with a message
-// (and nothing changed) when the file is missing or cannot be read; any content is accepted.
+// (and nothing changed) when the file is missing, cannot be read or holds no general section of
+// the model (another series' file, or another model's). unreadable gets the keys read in no form.
 bool ImportDornixVISettingsFile(const QString& fileName, int modelIndex, const DornixVIModulePresence& present,
                                 DornixVISettings& settings, QStringList& customReadRegisters,
                                 QList<TInputColumn>& pulseColumns, QList<TInputColumn>& analogColumns,
-                                QString* error = nullptr);
+                                QString* error = nullptr, QStringList* unreadable = nullptr);
 // ExportSettings of the logic form: loads the file as it is, writes the model into it and saves
 // it whole. False with a message when the existing file cannot be read (it is then not
 // overwritten) or the file cannot be written.

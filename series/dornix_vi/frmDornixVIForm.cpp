@@ -1,6 +1,7 @@
 #include "series/dornix_vi/frmDornixVIForm.h"
 
 #include "app/DeviceTypes.h"
+#include "app/SettingsFileValues.h"
 #include "app/ShellHooks.h"
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
@@ -562,10 +563,13 @@ void TFormDornixVIForm::F10Response(uint16_t startAddr, uint16_t count)
 
 bool TFormDornixVIForm::ImportSettings(const QString& fileName)
 {
-    // A file that cannot be read leaves the model as it is; the caller reports it.
+    // A file that cannot be read, or holds no settings of this model, leaves the model as it is;
+    // the caller reports it.
+    QStringList unreadable;
     if (!ImportDornixVISettingsFile(fileName, ModelIndex, IOModulePresent, Settings, CustomReadRegisters,
-                                    PulseInputColumns, AnalogInputColumns))
+                                    PulseInputColumns, AnalogInputColumns, nullptr, &unreadable))
         return false;
+    ReportUnreadableSettings(fileName, unreadable);
     return TFormDeviceLogic::ImportSettings(fileName);
 }
 

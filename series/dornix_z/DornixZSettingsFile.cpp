@@ -2,9 +2,9 @@
 
 #include "app/DeviceSettingsFile.h"
 #include "app/IniFile.h"
+#include "app/SettingsFileValues.h"
 #include "series/dornix_z/DornixZSettings.h"
 
-#include <QLocale>
 
 namespace {
 
@@ -62,27 +62,21 @@ const QStringList& EligibilityDateKeys()
     return keys;
 }
 
-// The regional short date, its year in full: a two-digit year would read back a century off.
-QString DateFormat()
+// Texts of numbers with decimals, which the pages show in the user's form.
+bool IsDecimalText(const QString& key)
 {
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy")))
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return format;
-}
-
-// The regional long time without its time zone: a time of day in the file has none.
-QString TimeFormat()
-{
-    QString result;
-    bool quoted = false;
-    for (const QChar c : QLocale().timeFormat(QLocale::LongFormat)) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (quoted || c != QLatin1Char('t'))
-            result += c;
+    const ZSettingsField* field = DornixZSettings::FieldOf(key);
+    if (!field)
+        return false;
+    switch (field->Codec) {
+    case ZCodec::PT1:
+    case ZCodec::PT2:
+    case ZCodec::AlarmSetpoint:
+    case ZCodec::VoltageLimit:
+        return true;
+    default:
+        return false;
     }
-    return result.simplified();
 }
 
 } // namespace
@@ -122,22 +116,6 @@ bool DornixZKeyIsWrittenOnly(const QString& key) { return key == QLatin1String("
 
 bool DornixZKeyIsSecret(const QString& key) { return key == QLatin1String("Password"); }
 
-QString DornixZTimeText(const QTime& time) { return QLocale().toString(time.isValid() ? time : kDefaultTime, TimeFormat()); }
-
-QTime ParseDornixZTime(const QString& text)
-{
-    const QTime time = QLocale().toTime(text.trimmed(), TimeFormat());
-    return time.isValid() ? time : kDefaultTime;
-}
-
-QString DornixZDateText(const QDate& date) { return QLocale().toString(date.isValid() ? date : kDefaultDate, DateFormat()); }
-
-QDate ParseDornixZDate(const QString& text)
-{
-    const QDate date = QLocale().toDate(text.trimmed(), DateFormat());
-    return date.isValid() ? date : kDefaultDate;
-}
-
 void WriteDornixZSettings(IniFile& file, DornixZSettings& settings)
 {
     for (const QString& key : EligibilityDateKeys())
@@ -146,27 +124,34 @@ void WriteDornixZSettings(IniFile& file, DornixZSettings& settings)
     const QString section = DornixZSettingsSection();
     for (const QString& key : DornixZSettingsFileKeys()) {
         switch (DornixZFileKind(key)) {
-        case ZFileKind::Text:
-            file.writeString(section, key, DornixZKeyIsSecret(key) ? QString() : settings.Text(key));
+        case ZFileKind::Text: {
+            const QString text = IsDecimalText(key) ? SettingsDecimalText(settings.Text(key)) : settings.Text(key);
+            file.writeString(section, key, DornixZKeyIsSecret(key) ? QString() : text);
             break;
+        }
         case ZFileKind::Integer:
             file.writeInteger(section, key, settings.Int(key));
             break;
         case ZFileKind::Flag:
             file.writeBool(section, key, settings.Flag(key));
             break;
-        case ZFileKind::Time:
-            file.writeString(section, key, DornixZTimeText(settings.Time(key)));
+        case ZFileKind::Time: {
+            const QTime time = settings.Time(key);
+            file.writeString(section, key, SettingsTimeText(time.isValid() ? time : kDefaultTime));
             break;
-        case ZFileKind::Date:
-            file.writeString(section, key, DornixZDateText(settings.Date(key)));
+        }
+        case ZFileKind::Date: {
+            const QDate date = settings.Date(key);
+            file.writeString(section, key, SettingsDateText(date.isValid() ? date : kDefaultDate));
             break;
+        }
         }
     }
 }
 
-void ReadDornixZSettings(const IniFile& file, DornixZSettings& settings)
+QStringList ReadDornixZSettings(const IniFile& file, DornixZSettings& settings)
 {
+    SettingsFileReader reader(file);
     const QString section = DornixZSettingsSection();
     for (const QString& key : DornixZSettingsFileKeys()) {
         if (DornixZKeyIsWrittenOnly(key))
@@ -175,7 +160,7 @@ void ReadDornixZSettings(const IniFile& file, DornixZSettings& settings)
         case ZFileKind::Text: {
             const QString text = file.readString(section, key);
             if (!(DornixZKeyIsSecret(key) && text.isEmpty()))
-                settings.SetText(key, text);
+                settings.SetText(key, IsDecimalText(key) ? RegionalDecimalText(text) : text);
             break;
         }
         case ZFileKind::Integer:
@@ -185,19 +170,28 @@ void ReadDornixZSettings(const IniFile& file, DornixZSettings& settings)
             settings.SetFlag(key, file.readBool(section, key, false));
             break;
         case ZFileKind::Time:
-            settings.SetTime(key, ParseDornixZTime(file.readString(section, key)));
+            if (const std::optional<QTime> time = reader.Time(section, key, kDefaultTime))
+                settings.SetTime(key, *time);
             break;
         case ZFileKind::Date:
-            settings.SetDate(key, ParseDornixZDate(file.readString(section, key)));
+            if (const std::optional<QDate> date = reader.Date(section, key, kDefaultDate))
+                settings.SetDate(key, *date);
             break;
         }
     }
+    return reader.UnreadableKeys();
 }
 
-bool ImportDornixZSettingsFile(const QString& fileName, DornixZSettings& settings, QString* error)
+bool ImportDornixZSettingsFile(const QString& fileName, DornixZSettings& settings, QString* error,
+                               QStringList* unreadable)
 {
     return ImportDeviceSettingsFile(
-        fileName, DornixZSettingsSection(), [&settings](const IniFile& file) { ReadDornixZSettings(file, settings); },
+        fileName, DornixZSettingsSection(),
+        [&](const IniFile& file) {
+            const QStringList notRead = ReadDornixZSettings(file, settings);
+            if (unreadable)
+                *unreadable = notRead;
+        },
         error);
 }
 

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QDate>
 #include <QString>
 #include <QStringList>
-#include <QTime>
 
 class DornixZSettings;
 class IniFile;
@@ -26,22 +24,21 @@ const QStringList& DornixZSettingsFileKeys();
 bool DornixZKeyIsWrittenOnly(const QString& key);
 bool DornixZKeyIsSecret(const QString& key);
 
-// Times in the regional long time format, dates in the regional short date with the year in
-// full; what does not parse reads as 00:00:00 or 2000-01-01.
-QString DornixZTimeText(const QTime& time);
-QTime ParseDornixZTime(const QString& text);
-QString DornixZDateText(const QDate& date);
-QDate ParseDornixZDate(const QString& text);
+// Times, dates and the decimal texts (PT1, PT2, alarm setpoints, voltage limits) are held in
+// the invariant forms of app/SettingsFileValues.h (HH:mm:ss, yyyy-MM-dd, "." decimals); the
+// regional forms of earlier versions read as well.
 
 // Every key from the model. A voltage-eligibility date never set becomes 2000-01-01 in the
 // model itself first.
 void WriteDornixZSettings(IniFile& file, DornixZSettings& settings);
-// Every key but Address into its field, a missing or unreadable one as the default of its kind.
-void ReadDornixZSettings(const IniFile& file, DornixZSettings& settings);
+// Every key but Address into its field, a missing one as the default of its kind; a time or
+// date that reads in no form leaves its field as it was, and those keys are returned.
+QStringList ReadDornixZSettings(const IniFile& file, DornixZSettings& settings);
 
 // ImportSettings of the logic form. A file that cannot be read, or holds no section "Dornix-Z"
 // (a file of another series), is refused with a message and leaves the model as it was.
-bool ImportDornixZSettingsFile(const QString& fileName, DornixZSettings& settings, QString* error = nullptr);
+bool ImportDornixZSettingsFile(const QString& fileName, DornixZSettings& settings, QString* error = nullptr,
+                               QStringList* unreadable = nullptr);
 // ExportSettings of the logic form: the file as it is with the section written into it. False
 // with a message when the existing file cannot be read (it is then not replaced) or written.
 bool ExportDornixZSettingsFile(const QString& fileName, DornixZSettings& settings, QString* error = nullptr);

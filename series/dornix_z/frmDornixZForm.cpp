@@ -1,6 +1,7 @@
 #include "series/dornix_z/frmDornixZForm.h"
 
 #include "app/DeviceTypes.h"
+#include "app/SettingsFileValues.h"
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
@@ -381,8 +382,10 @@ void TFormDornixZForm::SendAllSettings()
 
 bool TFormDornixZForm::ImportSettings(const QString& fileName)
 {
-    if (!ImportDornixZSettingsFile(fileName, Settings))
+    QStringList unreadable;
+    if (!ImportDornixZSettingsFile(fileName, Settings, nullptr, &unreadable))
         return false;
+    ReportUnreadableSettings(fileName, unreadable);
     return TFormDeviceLogic::ImportSettings(fileName);
 }
 

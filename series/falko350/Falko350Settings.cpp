@@ -1,6 +1,7 @@
 #include "series/falko350/Falko350Settings.h"
 
 #include "app/IniFile.h"
+#include "app/SettingsFileValues.h"
 #include "app/glbMain.h"
 #include "series/falko350/Falko350Format.h"
 
@@ -63,21 +64,13 @@ const DataLogKey kDataLogKeys[] = {
 const QDate kDayZero(1899, 12, 30);
 constexpr double kDefaultDateNumber = 36526;  // 2000-01-01
 
-QString NumberText(double value) { return QString::number(value, 'g', 15); }
 
-std::optional<double> ReadNumber(const IniFile& file, const QString& section, const QString& key)
-{
-    QString text = file.readString(section, key, QString()).trimmed();
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
-}
-
+// Day 0 is the zero date 1899-12-30 itself, a date the meter can be sent; only a number beyond
+// any calendar gives no date.
 QDate DateOfNumber(double number)
 {
     const double days = std::floor(number);
-    if (days == 0 || std::fabs(days) > 3.0e6)
+    if (std::fabs(days) > 3.0e6)
         return QDate();
     return kDayZero.addDays(static_cast<qint64>(days));
 }
@@ -478,11 +471,13 @@ QString BuildDataLogBlockText(const Falko350Settings& settings, QString* error)
     if (*interval < 0 || *interval > 0xFFFF)
         return fail(OutOfRange(settings.LoggingInterval, "LoggingInterval"));
 
-    // Only catalogue items fit the block, at most as many as it has slots.
+    // Only catalogue items fit the block, each once (an edited file may repeat one), at most as
+    // many as it has slots.
     QList<quint16> items;
     for (const QString& label : DataLogLabels(settings.LoggingDestSet)) {
         const quint16 reg = F::DataLogItemRegister(label);
-        if (!F::DataLogRegisterName(reg).isEmpty() && items.size() < Falko350Blocks::DataLogItemSlots)
+        if (!F::DataLogRegisterName(reg).isEmpty() && !items.contains(reg)
+            && items.size() < Falko350Blocks::DataLogItemSlots)
             items << reg;
     }
 
@@ -551,6 +546,11 @@ QString FalkoSettingsSection(int modelIndex)
     return modelIndex == 0 ? QStringLiteral("KM734") : QStringLiteral("Falko 380");
 }
 
+QList<QPair<QString, QString>> FalkoSecretKeys()
+{
+    return {{FalkoSettingsSection(0), QStringLiteral("Password")}, {FalkoSettingsSection(1), QStringLiteral("Password")}};
+}
+
 void WriteFalkoSection(IniFile& file, int modelIndex, const Falko350Settings& settings)
 {
     const QString section = FalkoSettingsSection(modelIndex);
@@ -578,17 +578,18 @@ void WriteFalkoSection(IniFile& file, int modelIndex, const Falko350Settings& se
             file.writeInteger(section, key, settings.*k.choice);
             break;
         case FileKind::Date:
-            file.writeString(section, key, NumberText(NumberOfDate(settings.*k.date)));
+            file.writeString(section, key, SettingsNumberText(NumberOfDate(settings.*k.date)));
             break;
         case FileKind::Time:
-            file.writeString(section, key, NumberText(NumberOfTime(settings.*k.time)));
+            file.writeString(section, key, SettingsNumberText(NumberOfTime(settings.*k.time)));
             break;
         }
     }
 }
 
-void ReadFalkoSection(const IniFile& file, int modelIndex, Falko350Settings& settings)
+QStringList ReadFalkoSection(const IniFile& file, int modelIndex, Falko350Settings& settings)
 {
+    SettingsFileReader reader(file);
     const QString section = FalkoSettingsSection(modelIndex);
     for (const Falko350Field& field : FalkoGeneralFields(modelIndex)) {
         const QString key = QLatin1String(field.key);
@@ -605,7 +606,7 @@ void ReadFalkoSection(const IniFile& file, int modelIndex, Falko350Settings& set
         }
     }
     if (modelIndex == 0)
-        return;
+        return reader.UnreadableKeys();
     for (const DataLogKey& k : kDataLogKeys) {
         const QString key = QLatin1String(k.key);
         switch (k.kind) {
@@ -618,12 +619,16 @@ void ReadFalkoSection(const IniFile& file, int modelIndex, Falko350Settings& set
         case FileKind::Integer:
             settings.*k.choice = file.readInteger(section, key, 0);
             break;
+        // A number that reads in no form leaves the field as it was; the reader notes the key.
         case FileKind::Date:
-            settings.*k.date = DateOfNumber(ReadNumber(file, section, key).value_or(kDefaultDateNumber));
+            if (const std::optional<double> number = reader.Number(section, key, kDefaultDateNumber))
+                settings.*k.date = DateOfNumber(*number);
             break;
         case FileKind::Time:
-            settings.*k.time = TimeOfNumber(ReadNumber(file, section, key).value_or(0));
+            if (const std::optional<double> number = reader.Number(section, key, 0))
+                settings.*k.time = TimeOfNumber(*number);
             break;
         }
     }
+    return reader.UnreadableKeys();
 }

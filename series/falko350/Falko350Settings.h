@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -172,6 +173,10 @@ QString DataLogLabelsText(const QStringList& labels);
 // The device-settings file sections "KM734" (model index 0) and "Falko 380" (model index 1).
 // The password is never stored: its key is written empty, and an empty key on reading keeps
 // the model's password. "Address" is written only; a missing key gives its default.
+// The data-log dates and times are day numbers in the invariant decimal form; one that reads in
+// no form leaves its field as it was, and such keys are returned.
 QString FalkoSettingsSection(int modelIndex);
 void WriteFalkoSection(IniFile& file, int modelIndex, const Falko350Settings& settings);
-void ReadFalkoSection(const IniFile& file, int modelIndex, Falko350Settings& settings);
+QStringList ReadFalkoSection(const IniFile& file, int modelIndex, Falko350Settings& settings);
+// The password key of both models' sections, blanked on every export whatever the model.
+QList<QPair<QString, QString>> FalkoSecretKeys();

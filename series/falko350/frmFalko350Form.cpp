@@ -3,6 +3,7 @@
 #include "app/DeviceSettingsFile.h"
 #include "app/DeviceTypes.h"
 #include "app/IniFile.h"
+#include "app/SettingsFileValues.h"
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
@@ -434,9 +435,13 @@ bool TFormFalko350Form::ImportSettings(const QString& fileName)
 {
     // A file without the group's section is refused and leaves the model as it is.
     const int model = ModelIndex;
-    if (!ImportDeviceSettingsFile(fileName, FalkoSettingsSection(model),
-                                  [this, model](const IniFile& file) { ReadFalkoSection(file, model, *this); }))
+    QStringList unreadable;
+    if (!ImportDeviceSettingsFile(
+            fileName, FalkoSettingsSection(model),
+            [&](const IniFile& file) { unreadable = ReadFalkoSection(file, model, *this); }, nullptr,
+            QStringLiteral("Baudrate")))
         return false;
+    ReportUnreadableSettings(fileName, unreadable);
     return TFormDeviceLogic::ImportSettings(fileName);
 }
 
@@ -452,7 +457,7 @@ void TFormFalko350Form::ExportSettings(const QString& fileName, bool takeVisible
             file.load(fileName);
             WriteFalkoSection(file, model, *this);
         },
-        {{FalkoSettingsSection(model), QStringLiteral("Password")}});
+        FalkoSecretKeys());
 }
 
 // --- logging ------------------------------------------------------------------------------------

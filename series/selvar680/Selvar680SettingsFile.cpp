@@ -2,6 +2,7 @@
 
 #include "app/DeviceSettingsFile.h"
 #include "app/IniFile.h"
+#include "app/SettingsFileValues.h"
 #include "series/selvar680/frmSelvar680Form.h"
 
 #include <QLocale>
@@ -252,23 +253,6 @@ bool IsIPAddressKey(const QString& key)
     return keys.contains(key);
 }
 
-// The regional short date with the year in full: a two-digit year would read back a century off.
-QString DateFormat()
-{
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy")))
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return format;
-}
-
-// The regional long time without the time zone a time of day does not have.
-QString TimeFormat()
-{
-    QString format = QLocale().timeFormat(QLocale::LongFormat);
-    format.remove(QLatin1Char('t'));
-    return format.simplified();
-}
-
 struct Writer {
     IniFile& file;
     const QString& section;
@@ -280,18 +264,25 @@ struct Writer {
     }
     void operator()(const int* v) const { file.writeInteger(section, key, *v); }
     void operator()(const bool* v) const { file.writeBool(section, key, *v); }
-    void operator()(const double* v) const { file.writeString(section, key, Selvar680RealText(*v)); }
-    void operator()(const QDate* v) const { file.writeString(section, key, Selvar680DateText(*v)); }
-    void operator()(const QTime* v) const { file.writeString(section, key, Selvar680TimeText(*v)); }
+    void operator()(const double* v) const { file.writeString(section, key, SettingsNumberText(*v)); }
+    void operator()(const QDate* v) const
+    {
+        file.writeString(section, key, SettingsDateText(v->isValid() ? *v : kDefaultDate));
+    }
+    void operator()(const QTime* v) const
+    {
+        file.writeString(section, key, SettingsTimeText(v->isValid() ? *v : kDefaultTime));
+    }
 };
 
 struct Reader {
-    const IniFile& file;
+    SettingsFileReader& reader;
     const QString& section;
     const QString& key;
 
     void operator()(QString* v) const
     {
+        const IniFile& file = reader.File();
         QString text = file.readString(section, key).trimmed();
         if (Selvar680KeyIsSecret(key)) {
             if (text.isEmpty())
@@ -303,11 +294,12 @@ struct Reader {
             text = text.rightJustified(kIPTextWidth, QLatin1Char(' '));
         *v = text;
     }
-    void operator()(int* v) const { *v = file.readInteger(section, key, 0); }
-    void operator()(bool* v) const { *v = file.readBool(section, key, false); }
-    void operator()(double* v) const { *v = ParseSelvar680Real(file.readString(section, key)); }
-    void operator()(QDate* v) const { *v = ParseSelvar680Date(file.readString(section, key)); }
-    void operator()(QTime* v) const { *v = ParseSelvar680Time(file.readString(section, key)); }
+    void operator()(int* v) const { *v = reader.File().readInteger(section, key, 0); }
+    void operator()(bool* v) const { *v = reader.File().readBool(section, key, false); }
+    // A value that reads in no form leaves the field as it was; the reader notes the key.
+    void operator()(double* v) const { *v = reader.Number(section, key, 1.0).value_or(*v); }
+    void operator()(QDate* v) const { *v = reader.Date(section, key, kDefaultDate).value_or(*v); }
+    void operator()(QTime* v) const { *v = reader.Time(section, key, kDefaultTime).value_or(*v); }
 };
 
 }  // namespace
@@ -382,37 +374,6 @@ QString Selvar680RealText(double value)
     return locale.toString(value, 'g', 15);
 }
 
-double ParseSelvar680Real(const QString& text)
-{
-    QLocale locale;
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = locale.toDouble(text.trimmed(), &ok);
-    return ok && std::isfinite(value) ? value : 1.0;
-}
-
-QString Selvar680DateText(const QDate& date)
-{
-    return QLocale().toString(date.isValid() ? date : kDefaultDate, DateFormat());
-}
-
-QDate ParseSelvar680Date(const QString& text)
-{
-    const QDate date = QLocale().toDate(text.trimmed(), DateFormat());
-    return date.isValid() ? date : kDefaultDate;
-}
-
-QString Selvar680TimeText(const QTime& time)
-{
-    return QLocale().toString(time.isValid() ? time : kDefaultTime, TimeFormat());
-}
-
-QTime ParseSelvar680Time(const QString& text)
-{
-    const QTime time = QLocale().toTime(text.trimmed(), TimeFormat());
-    return time.isValid() ? time : kDefaultTime;
-}
-
 void WriteSelvar680Settings(IniFile& file, const TFormSelvar680Form& form)
 {
     // The key table binds fields for reading and writing alike; writing only reads them.
@@ -423,14 +384,16 @@ void WriteSelvar680Settings(IniFile& file, const TFormSelvar680Form& form)
     }
 }
 
-void ReadSelvar680Settings(const IniFile& file, TFormSelvar680Form& form)
+QStringList ReadSelvar680Settings(const IniFile& file, TFormSelvar680Form& form)
 {
+    SettingsFileReader reader(file);
     for (const Selvar680FileKey& key : Selvar680FileKeys(form)) {
         if (Selvar680KeyIsWrittenOnly(key.key))
             continue;
         const QString section = Selvar680SectionName(key.section);
-        std::visit(Reader{file, section, key.key}, key.field);
+        std::visit(Reader{reader, section, key.key}, key.field);
     }
+    return reader.UnreadableKeys();
 }
 
 QList<TInputColumn> Selvar680PulseInputColumns(const TFormSelvar680Form& form)
@@ -448,12 +411,15 @@ QList<TInputColumn> Selvar680PulseInputColumns(const TFormSelvar680Form& form)
     return columns;
 }
 
-bool ImportSelvar680SettingsFile(const QString& fileName, TFormSelvar680Form& form, QString* error)
+bool ImportSelvar680SettingsFile(const QString& fileName, TFormSelvar680Form& form, QString* error,
+                                 QStringList* unreadable)
 {
     return ImportDeviceSettingsFile(
         fileName, Selvar680SectionName(Section::Main),
         [&](const IniFile& file) {
-            ReadSelvar680Settings(file, form);
+            const QStringList notRead = ReadSelvar680Settings(file, form);
+            if (unreadable)
+                *unreadable = notRead;
             form.PulseInputColumns = Selvar680PulseInputColumns(form);
         },
         error);
@@ -470,8 +436,10 @@ bool ExportSelvar680SettingsFile(const QString& fileName, const TFormSelvar680Fo
 bool TFormSelvar680Form::ImportSettings(const QString& fileName)
 {
     // A file that cannot be read leaves the model as it is; the caller reports it.
-    if (!ImportSelvar680SettingsFile(fileName, *this))
+    QStringList unreadable;
+    if (!ImportSelvar680SettingsFile(fileName, *this, nullptr, &unreadable))
         return false;
+    ReportUnreadableSettings(fileName, unreadable);
     return TFormDeviceLogic::ImportSettings(fileName);
 }
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 #include <variant>
@@ -48,22 +49,17 @@ QList<QPair<QString, QString>> Selvar680SecretKeys();
 QString EncodeModulePassword(const QString& password);
 QString DecodeModulePassword(const QString& scrambled);
 
-// Value forms of the file: a real with up to 15 significant digits in the regional decimal
-// form ("1" for 1.0), the regional short date with the year in full, the regional long time.
-// Unreadable values give 1.0, 2000-01-01 and 00:00:00.
+// A real on the pages: up to 15 significant digits in the regional decimal form ("1" for 1.0).
+// The file holds reals, dates and times in the invariant forms of app/SettingsFileValues.h.
 QString Selvar680RealText(double value);
-double ParseSelvar680Real(const QString& text);
-QString Selvar680DateText(const QDate& date);
-QDate ParseSelvar680Date(const QString& text);
-QString Selvar680TimeText(const QTime& time);
-QTime ParseSelvar680Time(const QString& text);
 
 // Every key from the model; keys and sections the table does not name stay as they are.
 void WriteSelvar680Settings(IniFile& file, const TFormSelvar680Form& form);
-// Every key but "Address" into its field; a missing or unreadable key gives its kind's value
-// (empty, 0, false, 1.0, 2000-01-01, 00:00:00). The five network address texts get their
-// leading blanks back.
-void ReadSelvar680Settings(const IniFile& file, TFormSelvar680Form& form);
+// Every key but "Address" into its field; a missing key gives its kind's value (empty, 0,
+// false, 1.0, 2000-01-01, 00:00:00). A real, date or time that reads in no form leaves its field
+// as it was; those keys are returned. The five network address texts get their leading blanks
+// back.
+QStringList ReadSelvar680Settings(const IniFile& file, TFormSelvar680Form& form);
 
 // The logging pulse-input columns of the eight inputs: name, category, ratio text and unit,
 // the name empty for an input whose DI type is "State".
@@ -72,6 +68,7 @@ QList<TInputColumn> Selvar680PulseInputColumns(const TFormSelvar680Form& form);
 // ImportSettings of the logic form: false with a message (and nothing changed) when the file
 // cannot be read or holds no "Selvar680" section; otherwise the model and the pulse-input
 // columns.
-bool ImportSelvar680SettingsFile(const QString& fileName, TFormSelvar680Form& form, QString* error = nullptr);
+bool ImportSelvar680SettingsFile(const QString& fileName, TFormSelvar680Form& form, QString* error = nullptr,
+                                 QStringList* unreadable = nullptr);
 // ExportSettings of the logic form: the file as it is with the model's keys written into it.
 bool ExportSelvar680SettingsFile(const QString& fileName, const TFormSelvar680Form& form, QString* error = nullptr);

@@ -289,15 +289,18 @@ TEST(DornixSettings, SettingsFileRoundTripKeepsAddressAndPassword)
     }
     written.AlarmDelay = 42;
 
+    // Written under one regional setting, read under another.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Main (COM4,5).pmt"));
     {
+        PinnedLocale german(QLocale(QLocale::German, QLocale::Germany));
         IniFile file(path);
         file.writeString(QStringLiteral("Other"), QStringLiteral("Kept"), QStringLiteral("yes"));
         WriteDornixSection(file, written);
         ASSERT_TRUE(file.save());
     }
 
+    PinnedLocale english;
     IniFile file(path);
     EXPECT_EQ(file.readString(QStringLiteral("Dornix"), QStringLiteral("Password"), QStringLiteral("x")), QString());
     EXPECT_EQ(file.readString(QStringLiteral("dornix"), QStringLiteral("address")), QStringLiteral("5"));

@@ -113,15 +113,22 @@ TEST_F(DornixTNSettingsFileTest, NewFileHoldsTheLayoutsKeysInOrder)
 
 TEST_F(DornixTNSettingsFileTest, ExportThenImportGivesBackTheModel)
 {
+    // Written under one regional setting, read under another: the ratios stay the same.
+    const QLocale german(QLocale::German, QLocale::Germany);
     for (const DornixTNFileLayout& layout : {kTN301, kTN, kN}) {
         const TDornixTNSettings original = Filled();
         const QString path = Path("round.pmt");
         QFile::remove(path);
-        ASSERT_TRUE(ExportDornixTNSettingsFile(path, layout, original));
+        {
+            PinnedLocale written(german);
+            ASSERT_TRUE(ExportDornixTNSettingsFile(path, layout, original));
+        }
 
         TDornixTNSettings read;
         QList<TInputColumn> columns;
-        ASSERT_TRUE(ImportDornixTNSettingsFile(path, layout, read, columns));
+        QStringList unreadable{"x"};
+        ASSERT_TRUE(ImportDornixTNSettingsFile(path, layout, read, columns, nullptr, &unreadable));
+        EXPECT_TRUE(unreadable.isEmpty());
 
         // What the layout reads comes back; the rest (and Address, and the passwords, which
         // the file does not carry) stays as the fresh model had it.
@@ -168,6 +175,18 @@ TEST_F(DornixTNSettingsFileTest, PasswordsAreNotStoredAndAnEmptyOneKeepsTheModel
     EXPECT_EQ(file.readString("Dornix-TN", "MNet_SMTPUserPassword", "x"), "");
     EXPECT_FALSE(file.text().contains("secret"));
 
+    // A password the other layout's section holds in clear is blanked by either export.
+    for (const DornixTNFileLayout& layout : {kTN, kN}) {
+        IniFile clear;
+        clear.writeString("Dornix-N", "Password", "1234");
+        clear.writeString("Dornix-TN", "MNet_Password", "web");
+        ASSERT_TRUE(clear.saveAs(Path("clear.pmt")));
+        ASSERT_TRUE(ExportDornixTNSettingsFile(Path("clear.pmt"), layout, s));
+        const IniFile blanked(Path("clear.pmt"));
+        EXPECT_EQ(blanked.readString("Dornix-N", "Password", "x"), "");
+        EXPECT_EQ(blanked.readString("Dornix-TN", "MNet_Password", "x"), "");
+    }
+
     TDornixTNSettings read = s;
     QList<TInputColumn> columns;
     ASSERT_TRUE(ImportDornixTNSettingsFile(Path("p.pmt"), kTN301, read, columns));
@@ -199,7 +218,7 @@ TEST_F(DornixTNSettingsFileTest, ImportReadsKindsAndLeavesAddressAndUnreadKeys)
 {
     QFile f(Path("in.pmt"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[DORNIX-TN]\r\n address = 99 \r\n PT1 = 230.0 \r\nTOUEnable=2\r\nDSTEnable=yes\r\nParity=x\r\n"
+    f.write("[DORNIX-TN]\r\n address = 99 \r\nVoltageWiring=1\r\n PT1 = 230.0 \r\nTOUEnable=2\r\nDSTEnable=yes\r\nParity=x\r\n"
             "DI1Type=1\r\nDI2Type=0\r\nCT41=500\r\nMNet_IPAddr=1.2.3.4\r\n"
             "[DornixTN_PulseInput]\r\nDI1_Name=Water\r\nDI2_Name=Gas\r\nDI1_Ratio=2.5\r\nDI2_Ratio=bad\r\n");
     f.close();
@@ -209,8 +228,10 @@ TEST_F(DornixTNSettingsFileTest, ImportReadsKindsAndLeavesAddressAndUnreadKeys)
     s.SetText(QStringLiteral("CT41"), QStringLiteral("kept"));
     s.SetInteger(QStringLiteral("Parity"), 3);
     s.SetText(QStringLiteral("DO1AlarmSetpoint"), QStringLiteral("gone"));
+    s.SetNumber(QStringLiteral("DI2_Ratio"), 4.0);
     QList<TInputColumn> columns;
-    ASSERT_TRUE(ImportDornixTNSettingsFile(Path("in.pmt"), kTN, s, columns));
+    QStringList unreadable;
+    ASSERT_TRUE(ImportDornixTNSettingsFile(Path("in.pmt"), kTN, s, columns, nullptr, &unreadable));
     EXPECT_EQ(Text(s, "Address"), "7");
     EXPECT_EQ(Text(s, "PT1"), "230.0");
     EXPECT_EQ(Text(s, "CT41"), "kept");  // below "3.01" not read
@@ -219,7 +240,9 @@ TEST_F(DornixTNSettingsFileTest, ImportReadsKindsAndLeavesAddressAndUnreadKeys)
     EXPECT_TRUE(s.Flag(QStringLiteral("TOUEnable")));
     EXPECT_FALSE(s.Flag(QStringLiteral("DSTEnable")));
     EXPECT_EQ(s.Integer(QStringLiteral("Parity")), 0);
-    EXPECT_EQ(s.Number(QStringLiteral("DI2_Ratio")), 1.0);
+    // A ratio that reads in no form is named and keeps the model's value.
+    EXPECT_EQ(s.Number(QStringLiteral("DI2_Ratio")), 4.0);
+    EXPECT_EQ(unreadable, QStringList{"DornixTN_PulseInput/DI2_Ratio"});
 
     ASSERT_EQ(columns.size(), 4);
     EXPECT_EQ(columns[0], (TInputColumn{"Water", "", "2.5", "", ""}));
@@ -227,13 +250,21 @@ TEST_F(DornixTNSettingsFileTest, ImportReadsKindsAndLeavesAddressAndUnreadKeys)
     EXPECT_EQ(Text(s, "DI2_Name"), "Gas");
     EXPECT_EQ(columns[3].Ratio, "1");
 
-    // A file of the older layout only: every key the TN layout reads takes its default.
+    // A file of the other layout only (or a holiday rule file, whose section has the same name)
+    // is refused and changes nothing.
     QList<TInputColumn> none;
     ASSERT_TRUE(ExportDornixTNSettingsFile(Path("n.pmt"), kN, s));
-    ASSERT_TRUE(ImportDornixTNSettingsFile(Path("n.pmt"), kTN, s, none));
-    EXPECT_EQ(Text(s, "PT1"), "");
-    EXPECT_EQ(columns.size(), 4);
-    EXPECT_EQ(none[0].Name, "");
+    IniFile rules;
+    rules.writeString("Dornix-TN", "ActualDate1", "01-01");
+    ASSERT_TRUE(rules.saveAs(Path("rules.pmt")));
+    for (const char* name : {"n.pmt", "rules.pmt"}) {
+        const TDornixTNSettings before = s;
+        QString error;
+        EXPECT_FALSE(ImportDornixTNSettingsFile(Path(name), kTN, s, none, &error)) << name;
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(s, before);
+        EXPECT_TRUE(none.isEmpty());
+    }
 }
 
 TEST_F(DornixTNSettingsFileTest, RatiosUseTheRegionalDecimalForm)
@@ -264,9 +295,9 @@ TEST_F(DornixTNSettingsFileTest, UnreadableOrUnwritableFilesAreRefused)
     EXPECT_FALSE(ExportDornixTNSettingsFile(folder, kTN, s, &error));
     EXPECT_FALSE(error.isEmpty());
 
-    // A name that does not exist reads as an empty file: every key at its default.
-    EXPECT_TRUE(ImportDornixTNSettingsFile(Path("missing.pmt"), kN, s, columns));
-    EXPECT_EQ(Text(s, "PT1"), "");
+    // A name that does not exist holds no settings either.
+    EXPECT_FALSE(ImportDornixTNSettingsFile(Path("missing.pmt"), kN, s, columns));
+    EXPECT_EQ(s, before);
 }
 
 }  // namespace

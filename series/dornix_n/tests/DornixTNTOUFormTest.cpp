@@ -164,4 +164,46 @@ TEST_F(DornixTNTOUForm, SettingsFileFollowsTheWindowsLayout)
     EXPECT_FALSE(older.ImportSettings(dir.path()));
 }
 
+TEST_F(DornixTNTOUForm, SettingsOfAnIdentifiedMeterComeBackBeforeItIsIdentifiedAgain)
+{
+    PinnedLocale locale;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Feeder (COM1,1).pmt");
+    // A PN meter with firmware 2.01 files its pulse inputs at close.
+    TFormDornixTNForm identified(nullptr, 0);
+    identified.FormCreate();
+    identified.FirmwareVersion = "2.01";
+    identified.Settings.SetText("DI1_Name", "Water");
+    identified.Settings.SetInteger("DI1Type", 1);
+    identified.ExportSettings(path, false);
+    EXPECT_EQ(IniFile(path).readString("Dornix-TN", "FirmwareVersion"), "2.01");
+
+    // At the next start the window is restored before the meter answers.
+    TFormDornixTNForm restored(nullptr, 0);
+    restored.FormCreate();
+    ASSERT_TRUE(restored.ImportSettings(path));
+    EXPECT_EQ(restored.Settings.Text("DI1_Name"), "Water");
+    EXPECT_EQ(restored.PulseInputColumns.value(0).Name, "Water");
+    // Closed again before the meter answered: the same layout is written, not the older one.
+    restored.ExportSettings(path, false);
+    EXPECT_FALSE(IniFile(path).sectionExists("Dornix-N"));
+
+    // A meter identified with another layout does not take the file.
+    TFormDornixTNForm older(nullptr, 0);
+    older.FormCreate();
+    older.FirmwareVersion = "1.05";
+    older.Settings.SetText("PT1", "kept");
+    EXPECT_FALSE(older.ImportSettings(path));
+    EXPECT_EQ(older.Settings.Text("PT1"), "kept");
+
+    // A file of an earlier version that stored no firmware is read in the layout it holds.
+    IniFile earlier(path);
+    earlier.writeString("Dornix-TN", "FirmwareVersion", "");
+    ASSERT_TRUE(earlier.save());
+    TFormDornixTNForm again(nullptr, 1);
+    again.FormCreate();
+    ASSERT_TRUE(again.ImportSettings(path));
+    EXPECT_EQ(again.PulseInputColumns.value(0).Name, "Water");
+}
+
 }  // namespace

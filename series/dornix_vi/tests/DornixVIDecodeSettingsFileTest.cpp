@@ -177,11 +177,14 @@ TEST_F(DornixVIDecodeSettingsFileTest, GeneralSectionFollowsTheWindowsModel)
     EXPECT_EQ(file.readString(QStringLiteral("DornixVI"), QStringLiteral("Address")), QStringLiteral("3"));
     EXPECT_EQ(file.readString(QStringLiteral("DornixVI"), QStringLiteral("RatedLoadWatt")), QString());
 
-    // A model 1 window finds no general settings of its own there and takes the defaults.
+    // A model 1 window finds no general settings of its own there: the file is refused and its
+    // settings stay as they were.
     auto other = Make(1);
     other->Settings.SetText(QStringLiteral("Baudrate"), QStringLiteral("9600"));
-    ASSERT_TRUE(other->ImportSettings(path));
-    EXPECT_EQ(other->Settings.Text(QStringLiteral("Baudrate")), QString());
+    const DornixVISettings before = other->Settings;
+    EXPECT_FALSE(other->ImportSettings(path));
+    EXPECT_EQ(other->Settings, before);
+    EXPECT_EQ(Frame(*other).shown, 0);
 }
 
 // A file that is not there changes nothing and the page is not refreshed.

@@ -211,11 +211,11 @@ TEST_F(DornixVISettingsFileTest, NewFileReceivesTheSectionsInOrder)
         EXPECT_EQ(file.keyNames(QStringLiteral("DornixVIG")), row.model == 0 ? logs : general + logs);
         EXPECT_EQ(file.keyNames(QStringLiteral("DornixVIT")), DornixVISectionKeys(S::TimeOfUse));
         EXPECT_EQ(file.keyNames(QStringLiteral("DornixVI_PulseInput")), DornixVISectionKeys(S::PulseInput));
-        // A fresh model files the stated defaults.
+        // A fresh model files the stated defaults, in the forms of every regional setting.
         EXPECT_EQ(file.readString(QStringLiteral("DornixVIG"), QStringLiteral("Log1_StartDate")),
-                  QStringLiteral("1/1/2000"));
+                  QStringLiteral("2000-01-01"));
         EXPECT_EQ(file.readString(QStringLiteral("DornixVIG"), QStringLiteral("Log1_EndTime")),
-                  QStringLiteral("12:00:00 AM"));
+                  QStringLiteral("00:00:00"));
         EXPECT_EQ(file.readString(QStringLiteral("DornixVI_PulseInput"), QStringLiteral("DI324_Ratio")),
                   QStringLiteral("1"));
         EXPECT_EQ(file.readString(QStringLiteral("DornixVI_AnalogInput"), QStringLiteral("AI322_Offset")),
@@ -225,21 +225,29 @@ TEST_F(DornixVISettingsFileTest, NewFileReceivesTheSectionsInOrder)
 
 TEST_F(DornixVISettingsFileTest, ExportThenImportRestoresEveryFieldButAddressAndSecrets)
 {
+    // Written under one regional setting and read under another: the values stay the same.
     const struct {
         int model;
-        QLocale locale;
-    } rows[] = {{0, English}, {2, German}, {3, English}};
+        QLocale written;
+        QLocale read;
+    } rows[] = {{0, English, German}, {2, German, English}, {3, English, English}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.model);
-        PinnedLocale locale(row.locale);
+        QFile::remove(path());
         DornixVISettings exported;
         FillDistinct(exported);
-        ASSERT_TRUE(ExportDornixVISettingsFile(path(), row.model, exported));
-
+        {
+            PinnedLocale locale(row.written);
+            ASSERT_TRUE(ExportDornixVISettingsFile(path(), row.model, exported));
+        }
+        PinnedLocale locale(row.read);
         DornixVISettings imported;
         imported.SetText(QStringLiteral("Address"), QStringLiteral("12"));
         imported.SetText(QStringLiteral("Password"), QStringLiteral("0042"));
-        ASSERT_TRUE(import(imported, row.model));
+        QStringList unreadable{QStringLiteral("x")};
+        ASSERT_TRUE(ImportDornixVISettingsFile(path(), row.model, AllModules, imported, customRead, pulse, analog,
+                                               nullptr, &unreadable));
+        EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(u' ').toStdString();
         for (const DornixVIField& field : DornixVISettings::Fields()) {
             if (DornixVIKeyIsWrittenOnly(field.key) || DornixVIKeyIsSecret(field.key))
                 continue;
@@ -270,8 +278,17 @@ TEST_F(DornixVISettingsFileTest, SecretsAreFiledEmptyAndAnEmptyOneKeepsTheModels
     EXPECT_FALSE(text.contains(QLatin1String("secret")));
     for (const QString& key : secrets)
         EXPECT_TRUE(text.contains(QStringLiteral("\r\n%1=\r\n").arg(key))) << key.toStdString();
-    for (const auto& [section, key] : DornixVISecretKeys(1))
-        EXPECT_EQ(section, QStringLiteral("DornixVIG")) << key.toStdString();
+    // A password another model left in the file in clear is blanked as well.
+    writeText(QStringLiteral("[DornixVI]\r\nVoltageWiring=1\r\nPassword=1234\r\nMNet2_SMTPUserPassword=mail\r\n"));
+    ASSERT_TRUE(ExportDornixVISettingsFile(path(), 1, s));
+    const IniFile both(path());
+    for (const QString& key : secrets)
+        EXPECT_EQ(both.readString(QStringLiteral("DornixVIG"), key, QStringLiteral("absent")), QString()) << key.toStdString();
+    EXPECT_EQ(both.readString(QStringLiteral("DornixVI"), QStringLiteral("Password"), QStringLiteral("absent")), QString());
+    EXPECT_EQ(both.readString(QStringLiteral("DornixVI"), QStringLiteral("MNet2_SMTPUserPassword"), QStringLiteral("absent")),
+              QString());
+    EXPECT_FALSE(both.valueExists(QStringLiteral("DornixVI"), QStringLiteral("MNet2_Password")));
+    EXPECT_EQ(both.readString(QStringLiteral("DornixVI"), QStringLiteral("VoltageWiring")), QStringLiteral("1"));
 
     DornixVISettings target;
     for (const QString& key : secrets)
@@ -281,7 +298,7 @@ TEST_F(DornixVISettingsFileTest, SecretsAreFiledEmptyAndAnEmptyOneKeepsTheModels
         EXPECT_EQ(target.Text(key), QStringLiteral("mine")) << key.toStdString();
 
     // A file that does carry a password gives it to the model.
-    writeText(QStringLiteral("[DornixVIG]\r\nPassword=7777\r\nMNet2_Password=web\r\n"));
+    writeText(QStringLiteral("[DornixVIG]\r\nVoltageWiring=0\r\nPassword=7777\r\nMNet2_Password=web\r\n"));
     ASSERT_TRUE(import(target, 1));
     EXPECT_EQ(target.Text(QStringLiteral("Password")), QStringLiteral("7777"));
     EXPECT_EQ(target.Text(QStringLiteral("MNet2_Password")), QStringLiteral("web"));
@@ -331,7 +348,7 @@ TEST_F(DornixVISettingsFileTest, MissingSectionsResetTheirFields)
 {
     DornixVISettings s;
     FillDistinct(s);
-    writeText(QStringLiteral("[DornixVI]\r\nBaudrate=9600\r\n"));
+    writeText(QStringLiteral("[DornixVI]\r\nBaudrate=9600\r\nVoltageWiring=2\r\n"));
     ASSERT_TRUE(import(s));
 
     EXPECT_EQ(s.Text(QStringLiteral("Baudrate")), QStringLiteral("9600"));
@@ -365,7 +382,15 @@ TEST_F(DornixVISettingsFileTest, ValuesReadInTheirKindsForm)
         "[DornixVI_AnalogInput]\nAI311_Offset=x\nAI312_Offset=-0.25\n"));
     DornixVISettings s;
     s.SetText(QStringLiteral("Address"), QStringLiteral("5"));
-    ASSERT_TRUE(import(s));
+    // Values that read in no form leave these as they are.
+    s.SetDate(QStringLiteral("Log1_StartDate"), QDate(2010, 10, 10));
+    s.SetTime(QStringLiteral("Log1_StartTime"), QTime(11, 11, 11));
+    s.SetNumber(QStringLiteral("DI111_Ratio"), 7.0);
+    s.SetNumber(QStringLiteral("AI311_Offset"), 3.0);
+    QStringList unreadable;
+    ASSERT_TRUE(ImportDornixVISettingsFile(path(), 0, AllModules, s, customRead, pulse, analog, nullptr, &unreadable));
+    EXPECT_EQ(unreadable, (QStringList{"DornixVIG/Log1_StartDate", "DornixVIG/Log1_StartTime",
+                                       "DornixVI_PulseInput/DI111_Ratio", "DornixVI_AnalogInput/AI311_Offset"}));
 
     EXPECT_EQ(s.Text(QStringLiteral("Address")), QStringLiteral("5"));
     EXPECT_EQ(s.Text(QStringLiteral("PT1")), QStringLiteral("100.5"));
@@ -377,21 +402,22 @@ TEST_F(DornixVISettingsFileTest, ValuesReadInTheirKindsForm)
         EXPECT_EQ(s.Choice(QLatin1String(c.key)), c.value) << c.key;
     EXPECT_TRUE(s.Flag(QStringLiteral("SealsCommCh1")));
     EXPECT_FALSE(s.Flag(QStringLiteral("SealsCommCh2")));
-    EXPECT_EQ(s.Date(QStringLiteral("Log1_StartDate")), QDate(2000, 1, 1));
-    EXPECT_EQ(s.Time(QStringLiteral("Log1_StartTime")), QTime(0, 0, 0));
+    EXPECT_EQ(s.Date(QStringLiteral("Log1_StartDate")), QDate(2010, 10, 10));
+    EXPECT_EQ(s.Time(QStringLiteral("Log1_StartTime")), QTime(11, 11, 11));
+    // The regional forms of files written by earlier versions still read.
     EXPECT_EQ(s.Date(QStringLiteral("Log2_StartDate")), QDate(2021, 3, 4));
     EXPECT_EQ(s.Time(QStringLiteral("Log2_StartTime")), QTime(13, 2, 3));
     const struct {
         const char* key;
         double value;
-    } numbers[] = {{"DI111_Ratio", 1.0}, {"DI112_Ratio", 2.5},  {"DI113_Ratio", 1.0},
-                   {"DI114_Ratio", 1.5e-6}, {"AI311_Offset", 0.0}, {"AI312_Offset", -0.25}};
+    } numbers[] = {{"DI111_Ratio", 7.0}, {"DI112_Ratio", 2.5},  {"DI113_Ratio", 1.5},
+                   {"DI114_Ratio", 1.5e-6}, {"AI311_Offset", 3.0}, {"AI312_Offset", -0.25}};
     for (const auto& n : numbers)
         EXPECT_EQ(s.Number(QLatin1String(n.key)), n.value) << n.key;
     EXPECT_EQ(customRead, QStringList{QStringLiteral("1000: Ua")});
 }
 
-TEST_F(DornixVISettingsFileTest, NumbersDatesAndTimesInTheRegionalForm)
+TEST_F(DornixVISettingsFileTest, PageNumbersInTheRegionalForm)
 {
     const struct {
         double value;
@@ -418,21 +444,6 @@ TEST_F(DornixVISettingsFileTest, NumbersDatesAndTimesInTheRegionalForm)
             ASSERT_TRUE(back.has_value()) << text;
             EXPECT_NEAR(*back, row.value, std::fabs(row.value) * 1e-14) << text;
         }
-    }
-
-    const struct {
-        QLocale locale;
-        const char* date;
-        const char* time;
-    } forms[] = {{English, "3/4/2021", "1:02:03 PM"}, {German, "04.03.2021", "13:02:03"}};
-    for (const auto& row : forms) {
-        PinnedLocale locale(row.locale);
-        EXPECT_EQ(DornixVIDateText(QDate(2021, 3, 4)), QLatin1String(row.date));
-        EXPECT_EQ(DornixVITimeText(QTime(13, 2, 3)), QLatin1String(row.time));
-        EXPECT_EQ(ParseDornixVIDate(QLatin1String(row.date)), QDate(2021, 3, 4));
-        EXPECT_EQ(ParseDornixVITime(QLatin1String(row.time)), QTime(13, 2, 3));
-        EXPECT_EQ(ParseDornixVIDate(DornixVIDateText(QDate())), QDate(2000, 1, 1));
-        EXPECT_EQ(ParseDornixVITime(DornixVITimeText(QTime())), QTime(0, 0, 0));
     }
 }
 
@@ -496,6 +507,24 @@ TEST_F(DornixVISettingsFileTest, UnreadableFilesChangeNothing)
                                             analog, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(s, before);
+
+    // Another series' file, a holiday rule file and another model's file are refused alike.
+    const struct {
+        const char* text;
+        int model;
+    } foreign[] = {
+        {"[Selvar680]\r\nPassword=\r\nVoltageWiring=1\r\n", 0},
+        {"[Dornix-TN]\r\nActualDate1=01-01\r\n", 0},
+        {"[DornixVI]\r\nVoltageWiring=1\r\n[DornixVIG]\r\nCustomRead_DataSet=\r\n", 2},
+    };
+    for (const auto& row : foreign) {
+        writeText(QLatin1String(row.text));
+        error.clear();
+        EXPECT_FALSE(ImportDornixVISettingsFile(path(), row.model, AllModules, s, customRead, pulse, analog, &error))
+            << row.text;
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(s, before);
+    }
 
     // A path that cannot be read as a file is neither read nor replaced.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.pmt")));

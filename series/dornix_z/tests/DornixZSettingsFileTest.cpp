@@ -3,6 +3,7 @@
 #include "app/DeviceSettingsFile.h"
 #include "app/IniFile.h"
 #include "series/dornix_z/DornixZSettingsFile.h"
+#include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QFile>
@@ -101,8 +102,10 @@ TEST_F(DornixZSettingsFileTest, AnExportedModelReadsBackFieldForField)
     EXPECT_EQ(file.keyNames("Dornix-Z"), DornixZSettingsFileKeys());
     EXPECT_EQ(file.readString("Dornix-Z", "Password", "x"), QString());  // never stored in the clear
     EXPECT_EQ(file.readString("Dornix-Z", "Address"), QStringLiteral("17"));
-    EXPECT_EQ(file.readString("Dornix-Z", "TOUSeason1FromTime"), QStringLiteral("4:04:28 AM"));
+    EXPECT_EQ(file.readString("Dornix-Z", "TOUSeason1FromTime"), QStringLiteral("04:04:28"));
 
+    // Read under another regional setting than it was written under.
+    PinnedLocale german(QLocale(QLocale::German, QLocale::Germany));
     Make(4);
     form->Settings.SetText("Password", "0777");
     form->Settings.SetText("Address", "3");
@@ -135,29 +138,40 @@ TEST_F(DornixZSettingsFileTest, ExportingIntoAFileKeepsItsOtherSectionsAndRepeat
     // Dates never set are written as 2000-01-01 and the model keeps that date.
     for (const char* key : {"VoltageEligibilityClearAssignedDate", "VoltageEligibilityFreezeAssignedDate"}) {
         EXPECT_EQ(form->Settings.Date(key), QDate(2000, 1, 1)) << key;
-        EXPECT_EQ(first.readString("Dornix-Z", key), QStringLiteral("1/1/2000")) << key;
+        EXPECT_EQ(first.readString("Dornix-Z", key), QStringLiteral("2000-01-01")) << key;
     }
     const QString text = first.text();
     form->ExportSettings(path, false);
     EXPECT_EQ(IniFile(path).text(), text);
 }
 
-TEST_F(DornixZSettingsFileTest, UnreadableValuesTakeTheDefaultOfTheirKind)
+TEST_F(DornixZSettingsFileTest, ValuesReadInTheirKindsFormAndUnreadableOnesAreNamed)
 {
     FillFromMeter(*form);
+    const QTime freezeTime = form->Settings.Time("EnergyFreezeAssignedTime");
+    const QDate clearDate = form->Settings.Date("VoltageEligibilityClearAssignedDate");
     const QString path = Path("odd.pmt");
     WriteText(path, "[Dornix-Z]\r\nAlarmRule1Enabled=2\r\nAlarmRule1Items=abc\r\nAlarmRule2Items=0x10\r\n"
                     "Address=99\r\nEnergyFreezeAssignedTime=25:99\r\nVoltageEligibilityClearAssignedDate=never\r\n"
-                    "PT1=230.5\r\nPassword=1234\r\n");
+                    "PT1=230.5\r\nPassword=1234\r\nTOUSeason2FromTime=1:02:03 PM\r\n"
+                    "VoltageEligibilityFreezeAssignedDate=3/4/2021\r\n");
     form->Settings.SetText("Address", "28");
+    prompt.answer(UserPrompt::Answer::Ok,
+                  QStringLiteral("These values of the file '%1' could not be read and were left as they were:\n"
+                                 "Dornix-Z/EnergyFreezeAssignedTime\nDornix-Z/VoltageEligibilityClearAssignedDate")
+                      .arg(path));
     ASSERT_TRUE(form->ImportSettings(path));
+    EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Warning"));
     const DornixZSettings& s = form->Settings;
     EXPECT_TRUE(s.Flag("AlarmRule1Enabled"));
     EXPECT_EQ(s.Int("AlarmRule1Items"), 0);
     EXPECT_EQ(s.Int("AlarmRule2Items"), 16);
     EXPECT_EQ(s.Text("Address"), QStringLiteral("28"));
-    EXPECT_EQ(s.Time("EnergyFreezeAssignedTime"), QTime(0, 0));
-    EXPECT_EQ(s.Date("VoltageEligibilityClearAssignedDate"), QDate(2000, 1, 1));
+    EXPECT_EQ(s.Time("EnergyFreezeAssignedTime"), freezeTime);
+    EXPECT_EQ(s.Date("VoltageEligibilityClearAssignedDate"), clearDate);
+    // The regional forms of files written by earlier versions still read.
+    EXPECT_EQ(s.Time("TOUSeason2FromTime"), QTime(13, 2, 3));
+    EXPECT_EQ(s.Date("VoltageEligibilityFreezeAssignedDate"), QDate(2021, 3, 4));
     EXPECT_EQ(s.Text("PT1"), QStringLiteral("230.5"));
     EXPECT_EQ(s.Text("Password"), QStringLiteral("1234"));
     // Keys the file lacks are reset to their defaults.
@@ -165,7 +179,6 @@ TEST_F(DornixZSettingsFileTest, UnreadableValuesTakeTheDefaultOfTheirKind)
     EXPECT_FALSE(s.Flag("EnabledTOU"));
     EXPECT_EQ(s.Int("TOUSeason1Sector1Tariff"), 0);
     EXPECT_EQ(s.Time("TOUSeason1FromTime"), QTime(0, 0));
-    EXPECT_EQ(s.Date("VoltageEligibilityFreezeAssignedDate"), QDate(2000, 1, 1));
 }
 
 TEST_F(DornixZSettingsFileTest, AFileOfAnotherSeriesOrNoFileIsRefusedAndChangesNothing)
@@ -191,7 +204,11 @@ TEST_F(DornixZSettingsFileTest, AFileOfAnotherSeriesOrNoFileIsRefusedAndChangesN
 
     // The Tools command reports the refusal and no success.
     DeviceLogicSettingsHost host(*form);
-    prompt.answerOpenFile(other).answer(UserPrompt::Answer::Ok, QStringLiteral("Cannot load the device settings from '%1'.").arg(other));
+    prompt.answerOpenFile(other).answer(UserPrompt::Answer::Ok,
+                                        QStringLiteral("Cannot load the device settings from '%1': the file cannot be "
+                                                       "read or holds no settings of this device type and model. The "
+                                                       "device's settings are unchanged.")
+                                            .arg(other));
     EXPECT_FALSE(ToolsImportDevicePara(&host));
     EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Error"));
 }

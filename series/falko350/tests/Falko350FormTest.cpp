@@ -568,6 +568,10 @@ TEST_F(Falko350FormTest, SettingsFileOfTheWindowsGroup)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Main (COM4,3).pmt"));
+    // The other group's section holds a password in clear: the export blanks it as well.
+    IniFile clear;
+    clear.writeString(QStringLiteral("KM734"), QStringLiteral("Password"), QStringLiteral("1234"));
+    ASSERT_TRUE(clear.saveAs(file));
     Identified(1, "2.01");
     Reply(0x0100, General380Block(42, 3));
     form->LoggingDestSet = QStringLiteral("\"0200: Voltage\"");
@@ -575,6 +579,7 @@ TEST_F(Falko350FormTest, SettingsFileOfTheWindowsGroup)
     EXPECT_EQ(Frame()->calls.last(), QStringLiteral("PageToModel"));
     IniFile written(file);
     EXPECT_EQ(written.readString(QStringLiteral("Falko 380"), QStringLiteral("Password"), QStringLiteral("x")), QString());
+    EXPECT_EQ(written.readString(QStringLiteral("KM734"), QStringLiteral("Password"), QStringLiteral("x")), QString());
     EXPECT_EQ(written.readString(QStringLiteral("Falko 380"), QStringLiteral("Address")), QStringLiteral("3"));
 
     const Falko350Settings exported = *form;

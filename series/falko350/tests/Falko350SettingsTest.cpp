@@ -299,10 +299,45 @@ TEST(Falko350Settings, DataLogBlockBothWays)
     EXPECT_EQ(full.mid(11, 2), (QList<uint16_t>{0x0200, 0x0201}));
     EXPECT_EQ(full.mid(35, 2), (QList<uint16_t>{0x030E, 0x030F}));
 
+    // An item an edited file repeats is sent once.
+    s.LoggingDestSet = DataLogLabelsText({QStringLiteral("0300: E_imp"), QStringLiteral("0200: Voltage"),
+                                          QStringLiteral("0300: E_imp")});
+    const QList<uint16_t> once = DataLogWords(s);
+    EXPECT_EQ(once[10], 4);
+    EXPECT_EQ(once.mid(11, 4), (QList<uint16_t>{0x0300, 0x0301, 0x0200, 0x0201}));
+    EXPECT_EQ(once.mid(15), QList<uint16_t>(22, 0xFFFF));
+
     s.LoggingInterval = QStringLiteral("often");
     QString error;
     EXPECT_EQ(BuildDataLogBlockText(s, &error), QString());
     EXPECT_EQ(error, QStringLiteral("'often' is not a valid number for LoggingInterval"));
+}
+
+TEST(Falko350Settings, SettingsFileReadsTheSameUnderAnotherRegionalSetting)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    Falko350Settings s = Model380();
+    s.LogStartDate = QDate(2024, 3, 5);
+    s.LogStartTime = QTime(10, 30, 15);
+    s.LogEndDate = QDate(2025, 12, 31);
+    s.LogEndTime = QTime(23, 59);
+    s.LogSchedulingTime = QTime(6, 5);
+    for (const auto& [written, read] : {std::pair{english, german}, std::pair{german, english}}) {
+        IniFile file;
+        {
+            PinnedLocale pinned(written);
+            WriteFalkoSection(file, 1, s);
+        }
+        PinnedLocale pinned(read);
+        Falko350Settings back;
+        EXPECT_TRUE(ReadFalkoSection(file, 1, back).isEmpty());
+        EXPECT_EQ(back.LogStartDate, s.LogStartDate);
+        EXPECT_EQ(back.LogStartTime, s.LogStartTime);
+        EXPECT_EQ(back.LogEndDate, s.LogEndDate);
+        EXPECT_EQ(back.LogEndTime, s.LogEndTime);
+        EXPECT_EQ(back.LogSchedulingTime, s.LogSchedulingTime);
+    }
 }
 
 TEST(Falko350Settings, SettingsFileSections)
@@ -338,6 +373,11 @@ TEST(Falko350Settings, SettingsFileSections)
     ReadFalkoSection(file, 1, back);
     EXPECT_EQ(back.Address, QStringLiteral("3"));
     EXPECT_EQ(back.Password, QStringLiteral("0042"));
+    // The date never set is filed as day 0 and comes back as that zero date, 1899-12-30, which
+    // goes to the meter as such rather than as month 0.
+    EXPECT_EQ(file.readString(QStringLiteral("Falko 380"), QStringLiteral("LogEndTime.Date")), QStringLiteral("0"));
+    EXPECT_EQ(back.LogEndDate, QDate(1899, 12, 30));
+    EXPECT_EQ(DataLogWords(back).mid(6, 2), (QList<uint16_t>{0x630C, 0x1E00}));
     back.Address = s.Address;
     back.Password = s.Password;
     IniFile again;
@@ -348,13 +388,15 @@ TEST(Falko350Settings, SettingsFileSections)
     IniFile sparse;
     sparse.writeString(QStringLiteral("Falko 380"), QStringLiteral("Password"), QStringLiteral("1111"));
     sparse.writeString(QStringLiteral("Falko 380"), QStringLiteral("LogEndTime.Date"), QStringLiteral("soon"));
-    ReadFalkoSection(sparse, 1, back);
+    // A date number that reads in no form is named and keeps the model's date.
+    back.LogEndDate = QDate(2023, 7, 1);
+    EXPECT_EQ(ReadFalkoSection(sparse, 1, back), QStringList{"Falko 380/LogEndTime.Date"});
     EXPECT_EQ(back.Password, QStringLiteral("1111"));
     EXPECT_EQ(back.Baudrate, QString());
     EXPECT_EQ(back.Parity, 0);
     EXPECT_FALSE(back.DataLogEnabled);
     EXPECT_EQ(back.LogStartDate, QDate(2000, 1, 1));
-    EXPECT_EQ(back.LogEndDate, QDate(2000, 1, 1));
+    EXPECT_EQ(back.LogEndDate, QDate(2023, 7, 1));
     EXPECT_EQ(back.LogSchedulingTime, QTime(0, 0));
 
     IniFile km;

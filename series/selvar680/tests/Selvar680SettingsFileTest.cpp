@@ -160,7 +160,10 @@ TEST_F(Selvar680SettingsFileTest, MissingKeysTakeTheValuesOfTheirKind)
 
     auto form = NewForm();
     Fill(*form);
-    ASSERT_TRUE(form->ImportSettings(file));
+    const QDate log1Start = form->DataLogSettings[0].StartDate;
+    const double ratio3 = form->PulseInputRatios[2];
+    QStringList unreadable;
+    ASSERT_TRUE(ImportSelvar680SettingsFile(file, *form, nullptr, &unreadable));
     const TSelvar680Settings& s = form->Settings;
     EXPECT_EQ(s.UserNames[0], "Shop");
     EXPECT_EQ(s.UserNames[1], "");
@@ -173,9 +176,12 @@ TEST_F(Selvar680SettingsFileTest, MissingKeysTakeTheValuesOfTheirKind)
     EXPECT_EQ(s.NetIpTexts[3], "1.2.3.4.5.6.7.8.9");
     EXPECT_EQ(s.HolidayCodes[0], 0);
     EXPECT_EQ(s.HolidayCodeDates[0], "");
-    EXPECT_EQ(form->DataLogSettings[0].StartDate, QDate(2000, 1, 1));
+    EXPECT_EQ(form->DataLogSettings[1].StartDate, QDate(2000, 1, 1));
     EXPECT_EQ(form->DataLogSettings[2].EndTime, QTime(0, 0));
-    EXPECT_EQ(form->PulseInputRatios, (QList<double>{1.0, 2.5, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0}));
+    EXPECT_EQ(form->PulseInputRatios, (QList<double>{1.0, 2.5, ratio3, 1.0, 1.0, 1.0, 1.0, 1.0}));
+    // Values that read in no form are named and leave the model's values.
+    EXPECT_EQ(form->DataLogSettings[0].StartDate, log1Start);
+    EXPECT_EQ(unreadable, (QStringList{"Selvar680/Log1_StartDate", "Selvar680_PulseInput/DI3_Ratio"}));
     EXPECT_EQ(form->PulseInputColumns[0].Ratio, "1");
     EXPECT_EQ(form->PulseInputColumns[1].Ratio, "2.5");
     EXPECT_EQ(s.DeviceAddressText, "Address value");  // never read
@@ -239,21 +245,48 @@ TEST_F(Selvar680SettingsFileTest, FilesOfOtherSeriesAreRefusedAndKeptWhenExporte
     EXPECT_EQ(merged.readInteger("Dornix-TN", "Sched1", -9), form->Settings.HolidayCodeSchedules[0]);
 }
 
-TEST_F(Selvar680SettingsFileTest, RealsDatesAndTimesFollowTheRegionalFormat)
+TEST_F(Selvar680SettingsFileTest, FilesReadTheSameUnderAnotherRegionalSetting)
 {
-    EXPECT_EQ(Selvar680RealText(1.0), "1");
-    EXPECT_EQ(Selvar680RealText(0.1), "0.1");
-    EXPECT_EQ(Selvar680RealText(123456789.125), "123456789.125");
-    EXPECT_EQ(ParseSelvar680Real(Selvar680RealText(1.0 / 3)), 0.333333333333333);
-    EXPECT_EQ(ParseSelvar680Real("abc"), 1.0);
-    EXPECT_EQ(ParseSelvar680Date(Selvar680DateText(QDate(1999, 12, 31))), QDate(1999, 12, 31));
-    EXPECT_EQ(ParseSelvar680Date(Selvar680DateText(QDate())), QDate(2000, 1, 1));
-    EXPECT_EQ(ParseSelvar680Time(Selvar680TimeText(QTime(23, 59, 58))), QTime(23, 59, 58));
-    EXPECT_EQ(ParseSelvar680Time("noon"), QTime(0, 0));
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    for (const auto& [written, read] : {std::pair{english, german}, std::pair{german, english}}) {
+        auto source = NewForm();
+        Fill(*source);
+        const QString file = Path("locale.pmt");
+        QFile::remove(file);
+        {
+            PinnedLocale pinned(written);
+            ASSERT_TRUE(ExportSelvar680SettingsFile(file, *source));
+        }
+        PinnedLocale pinned(read);
+        auto target = NewForm();
+        QStringList unreadable;
+        ASSERT_TRUE(ImportSelvar680SettingsFile(file, *target, nullptr, &unreadable));
+        EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(u' ').toStdString();
+        const QList<Selvar680FileKey> expected = Selvar680FileKeys(*source);
+        const QList<Selvar680FileKey> actual = Selvar680FileKeys(*target);
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            const QString& key = expected[i].key;
+            if (key != "Address" && !Selvar680KeyIsSecret(key))
+                EXPECT_EQ(ValueText(actual[i].field), ValueText(expected[i].field)) << key.toStdString();
+        }
+    }
 
-    PinnedLocale german(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(Selvar680RealText(2.5), "2,5");
-    EXPECT_EQ(ParseSelvar680Real("2,5"), 2.5);
+    // The regional forms files of earlier versions hold still read under the setting they were
+    // written with.
+    PinnedLocale pinned(german);
+    const QString old = Path("old.pmt");
+    QFile out(old);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("[Selvar680]\r\nLog1_StartDate=04.03.2021\r\nLog1_StartTime=13:02:03\r\n"
+              "[Selvar680_PulseInput]\r\nDI1_Ratio=2,5\r\n");
+    out.close();
+    auto form = NewForm();
+    ASSERT_TRUE(ImportSelvar680SettingsFile(old, *form));
+    EXPECT_EQ(form->DataLogSettings[0].StartDate, QDate(2021, 3, 4));
+    EXPECT_EQ(form->DataLogSettings[0].StartTime, QTime(13, 2, 3));
+    EXPECT_EQ(form->PulseInputRatios[0], 2.5);
+    EXPECT_EQ(Selvar680RealText(2.5), "2,5");  // the pages keep the regional form
 }
 
 }  // namespace
