@@ -295,6 +295,9 @@ void TFrameFK38_DataLog::ButtonReadClick()
         return;
 
     Form->DataLogReading = true;
+    // The items may have changed since the last retrieval: its columns decode nothing of this one.
+    Form->LoggedRegisters.clear();
+    Form->DataLogColumnsRead = false;
     UpdateReadState();
     Form->PageQueue << kColumnsRead;
     qint64 start = ComboReadRecordsCount->currentIndex() == NewestFifty ? qint64(Form->LastRecordNumber) - 49
@@ -312,6 +315,7 @@ void TFrameFK38_DataLog::SetUpColumns(const QList<uint16_t>& v)
     Form->LoggedRegisters.clear();
     for (int i = 0; i < used; ++i)
         Form->LoggedRegisters << v[11 + i];
+    Form->DataLogColumnsRead = true;
     TStringGrid* grid = StringGridDataLog;
     grid->SetColCount(used / 2 + 2);
     grid->SetRowCount(2);
@@ -328,6 +332,12 @@ void TFrameFK38_DataLog::SetUpColumns(const QList<uint16_t>& v)
 
 void TFrameFK38_DataLog::TakeWindow(const QList<uint16_t>& v)
 {
+    // The column read went first: a window without its columns means that read was given up.
+    if (!Form->DataLogColumnsRead) {
+        StopReading();
+        Prompt().error(tr("The logged items could not be read. Please try again!"));
+        return;
+    }
     const qint32 first = Form->RegistersToInt32(v[1], v[2]);
     const int echo = v[3] >> 8;
     int count = v[3] & 0xFF;
@@ -383,9 +393,11 @@ void TFrameFK38_DataLog::TakeWindow(const QList<uint16_t>& v)
         const int at = 4 + i * size;
         grid->SetCell(0, row, QString::number(qint64(first) + i));
         grid->SetCell(1, row, TimeStamp(v, at));
-        for (int c = 2; c < grid->ColCount(); ++c) {
-            const int word = at + 3 + 2 * (c - 2);
-            grid->SetCell(c, row, Form->FormatDataLogValue(Form->LoggedRegisters[2 * (c - 2)], v[word], v[word + 1]));
+        const int columns = std::min<int>(grid->ColCount() - 2, int(Form->LoggedRegisters.size()) / 2);
+        for (int item = 0; item < columns; ++item) {
+            const int word = at + 3 + 2 * item;
+            grid->SetCell(item + 2, row,
+                          Form->FormatDataLogValue(Form->LoggedRegisters[2 * item], v.value(word), v.value(word + 1)));
         }
     }
 

@@ -97,6 +97,8 @@ public:
     // The logged items' registers as read when the retrieval began: each item's register and
     // the one after it.
     QList<quint16> LoggedRegisters;
+    // This retrieval's logged items arrived: only then are its windows taken.
+    bool DataLogColumnsRead = false;
 
 private:
     void Identify(const QList<uint16_t>& values);

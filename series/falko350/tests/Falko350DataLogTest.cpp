@@ -1,9 +1,12 @@
 #include "series/falko350/tests/Falko350UISupport.h"
 
+#include "app/DeviceTypes.h"
 #include "app/WorkbookFile.h"
 #include "app/glbMain.h"
+#include "comm/ZyModbusTcp.h"
 #include "device/StringGrid.h"
 #include "series/falko350/tests/Falko350TestSupport.h"
+#include "tests/support/ModbusSlave.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QComboBox>
@@ -12,7 +15,11 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeEdit>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -233,6 +240,59 @@ TEST_F(Falko350DataLogTest, StartRecordAndTheEndsOfARetrieval)
     EXPECT_EQ(form->PageQueue.mid(1, 1), QStringList{Window(18)});
 }
 
+TEST_F(Falko350DataLogTest, WindowsAreTakenOnlyWithThisRetrievalsColumns)
+{
+    const QString lost = QStringLiteral("The logged items could not be read. Please try again!");
+    form->F03Response(0x0700, Status(120, 10, 120, 1));
+    // Each row: whether a retrieval with two items ran before, and the replies of this one.
+    const struct {
+        const char* name;
+        bool earlierRetrieval;
+    } rows[] = {{"first retrieval of the page", false}, {"the items of an earlier retrieval", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.earlierRetrieval) {
+            StartReading();
+            form->F03Response(0x0600, ::Window(71, 10, 10));
+            page->ButtonStopClick();
+            ASSERT_EQ(Row(1), RecordRow(71));
+        }
+        // The column read is given up after its retries: the window comes without columns.
+        prompt.answer(UserPrompt::Answer::Yes, kStart);
+        page->ButtonRead->click();
+        prompt.answer(UserPrompt::Answer::Ok, lost);
+        form->F03Response(0x0600, ::Window(71, 10, 10));
+        EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Error"));
+        EXPECT_FALSE(form->DataLogReading);
+        EXPECT_TRUE(Grid()->Cell(0, 1).isEmpty()) << "no record decoded with columns of another retrieval";
+        EXPECT_TRUE(page->ButtonRead->isEnabled());
+        // Late replies of the ended retrieval change nothing.
+        form->F03Response(0x0500, TwoItems());
+        form->F03Response(0x0600, ::Window(81, 10, 10));
+        EXPECT_TRUE(Grid()->Cell(0, 1).isEmpty());
+    }
+
+    // The most items the block holds (26 registers, 29 words a record): four records fit a
+    // reply whatever the count promises, and every value comes from within the reply.
+    QList<uint16_t> all(37, 0);
+    all[10] = 26;
+    for (int i = 0; i < 26; ++i)
+        all[11 + i] = uint16_t(0x0200 + i);
+    page->ComboReadRecordsCount->setCurrentIndex(1);
+    page->EditStartRecordNum->setText(QStringLiteral("1"));
+    prompt.answer(UserPrompt::Answer::Yes, kStart);
+    page->ButtonRead->click();
+    form->F03Response(0x0500, all);
+    ASSERT_EQ(Grid()->ColCount(), 15);
+    QList<uint16_t> window = {0, 0, 1, uint16_t(10 << 8 | 10)};
+    while (window.size() < 124)
+        window << uint16_t(window.size());
+    form->F03Response(0x0600, window);
+    EXPECT_EQ(Grid()->RowCount(), 1 + 4);
+    EXPECT_EQ(Grid()->Cell(14, 4), form->FormatDataLogValue(0x0218, window[4 + 3 * 29 + 3 + 24], window[4 + 3 * 29 + 3 + 25]));
+    EXPECT_EQ(form->NextRecordNumber, 5);
+}
+
 TEST_F(Falko350DataLogTest, AStartTimeBecomesAStartRecord)
 {
     form->F03Response(0x0700, Status(200, 10, 200, 1));
@@ -340,6 +400,91 @@ TEST_F(Falko350DataLogTest, SavedGridsByExtensionOrFilter)
     EXPECT_EQ(workbook.sheet(1).cell(2, 1).toDouble(), 71.0);
     EXPECT_EQ(workbook.sheet(1).cell(11, 1).toDouble(), 80.0);
     EXPECT_TRUE(prompt.openedUrls().isEmpty());
+}
+
+// A Falko 380 with 30 records on TCP whose record window answers as the meter does: a window
+// request sets the window, and every read of it moves on to the window that follows.
+TEST(Falko350DataLogPeer, NewestRecordsAreReadOverTCP)
+{
+    PinnedLocale locale;
+    ScriptedPrompt prompt;
+    auto slave = ModbusSlave::startTcp();
+    ASSERT_TRUE(slave);
+    auto words = [](const QList<uint16_t>& list) { return std::vector<uint16_t>(list.begin(), list.end()); };
+    slave->setHoldingRegisters(0xF000, words(FalkoIdentity("HF", '2', "2.11")));
+    slave->setHoldingRegisters(0xF200, {1, 1, 0, 0, 0, 0, 1, 0, 0, 1});
+    slave->setHoldingRegisters(0x0125, {0b01});
+    slave->setHoldingRegisters(0x0100, std::vector<uint16_t>(34, 0));
+    slave->setHoldingRegisters(0x0700, words(Status(30, 10, 30, 1)));
+    slave->setHoldingRegisters(0x0500, words(TwoItems()));
+    slave->setHoldingRegisters(0x0600, words(Window(0, 0, 0)));
+    ModbusSlave* meter = slave.get();
+    // The slave may call a copy of the filter: the window it stands at is kept outside.
+    auto next = std::make_shared<std::atomic<qint32>>(0);
+    slave->setReplyFilter([meter, next](const QByteArray& request, const QByteArray&) -> std::optional<QByteArray> {
+        const QByteArray pdu = request.mid(7);
+        if (pdu.mid(1, 2) != QByteArray::fromHex("0600"))
+            return std::nullopt;
+        if (uint8_t(pdu[0]) == 0x10)
+            *next = qint32((uint8_t(pdu[8]) << 24) | (uint8_t(pdu[9]) << 16) | (uint8_t(pdu[10]) << 8) | uint8_t(pdu[11]));
+        else
+            *next += 10;
+        const qint32 first = *next;
+        const QList<uint16_t> window = Window(first, 10, std::clamp(31 - first, 0, 10));
+        meter->setHoldingRegisters(0x0600, std::vector<uint16_t>(window.begin(), window.end()));
+        return std::nullopt;
+    });
+
+    TFormPModbus connection;
+    connection.ConnectionName = QStringLiteral("Plant");
+    connection.IsNetwork = true;
+    connection.ModbusTcp->setPort(slave->port());
+    connection.ModbusTcp->setQueryInterval(20);
+    connection.ModbusTcp->setQueryTimeout(300);
+    ASSERT_TRUE(connection.ModbusTcp->Open());
+    TFormFalko350Form form(nullptr, 1, &TFormDeviceUI::Create<TFormFalko350>);
+    form.FormCreate();
+    form.DeviceTypeIndex = TFormFalko350Form::SeriesBase + 1;
+    form.DeviceTypeName = DeviceTypeOf(form.DeviceTypeIndex)->Text;
+    form.Description = form.DeviceTypeName;
+    connection.AddDevice(&form);
+    ASSERT_TRUE(connection.StartPolling());
+    // The frame is built again with its data-log node once the meter reported its log.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.HasDataLog && !form.MeterPassword.isEmpty(); }, 5000));
+
+    auto* frame = qobject_cast<TFormFalko350*>(form.UIFrame);
+    ASSERT_NE(frame, nullptr);
+    frame->TimerOnShowTimer();
+    frame->TreeViewData->setCurrentItem(TFormDeviceUI::FindNodeByPath(frame->TreeViewData, "Data Log"));
+    auto* page = qobject_cast<TFrameFK38_DataLog*>(frame->CurrentPage.data());
+    ASSERT_NE(page, nullptr);
+    auto* used = page->findChild<QLabel*>(QStringLiteral("LabelUsedRecords"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return used->text() == QLatin1String("30") && page->ButtonRead->isEnabled(); }, 5000));
+
+    slave->clearRequests();
+    prompt.answer(UserPrompt::Answer::Yes, kStart);
+    page->ButtonRead->click();
+    ASSERT_TRUE(form.DataLogReading);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.DataLogReading; }, 10000));
+    connection.StopPolling();
+
+    TStringGrid* grid = page->StringGridDataLog;
+    ASSERT_EQ(grid->RowCount(), 31);
+    EXPECT_EQ(grid->Cell(2, 0), QStringLiteral("Voltage (V)"));
+    for (int row = 1; row <= 30; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(grid->Cell(0, row), QString::number(row));
+        const auto v = SingleWords(float(200 + row));
+        EXPECT_EQ(grid->Cell(2, row), form.FormatDataLogValue(0x0200, v[0], v[1]));
+    }
+    EXPECT_EQ(page->LabelDescription->text(), QStringLiteral("(1~30)"));
+    // One window request at the start; the columns first; then reads only.
+    QList<QByteArray> writes;
+    for (const QByteArray& request : slave->requests())
+        if (request.mid(7, 3) == QByteArray::fromHex("100600"))
+            writes << request.mid(7);
+    EXPECT_EQ(writes, QList<QByteArray>{QByteArray::fromHex("1006000004080000000000010A00")});
+
 }
 
 TEST(StringGridWriters, TextStopsAtTheFirstRowWithoutItsFirstCell)
