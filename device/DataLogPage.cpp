@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -52,6 +53,43 @@ qint64 DataLogWindowRecords(qint64 first, qint64 lastRecord, qint64 recordSize)
     if (r < m - 1)
         m -= r + 1;
     return std::max<qint64>(m, 1);
+}
+
+qint64 BoundedDataLogRecords(qint64 reported) { return std::clamp<qint64>(reported, 0, DataLogMostRecords); }
+
+QList<DataLogColumn> DataLogColumns(const QList<uint16_t>& registers, const std::function<QString(uint16_t)>& name,
+                                    const std::function<int(uint16_t)>& size)
+{
+    QList<DataLogColumn> columns;
+    for (qsizetype i = 0; i < registers.size();) {
+        DataLogColumn column;
+        column.Register = registers[i];
+        const QString known = name(column.Register);
+        const int words = size(column.Register);
+        // A two-word value counts only with its second register listed after it.
+        const bool whole = words == 1 || (i + 1 < registers.size() && registers[i + 1] == column.Register + 1);
+        column.Known = !known.isEmpty() && (words == 1 || words == 2) && whole;
+        column.Words = column.Known ? words : 1;
+        column.Heading = column.Known ? known : QStringLiteral("%1").arg(column.Register, 4, 16, QLatin1Char('0')).toUpper();
+        i += column.Words;
+        columns << column;
+    }
+    return columns;
+}
+
+QList<uint16_t> DataLogEntryRegisters(const QStringList& entries, const std::function<int(uint16_t)>& size)
+{
+    QList<uint16_t> registers;
+    for (const QString& entry : entries) {
+        bool ok = false;
+        const uint reg = entry.section(u':', 0, 0).trimmed().toUInt(&ok, 16);
+        if (!ok || reg == 0 || reg > 0xFFFF)
+            continue;
+        registers << uint16_t(reg);
+        if (size(uint16_t(reg)) == 2)
+            registers << uint16_t(reg + 1);
+    }
+    return registers;
 }
 
 const QString TDataLogPage::Erasing = QStringLiteral("Memory is being erased");
@@ -237,6 +275,7 @@ bool TDataLogPage::BeginRead(UserPrompt& prompt, bool settingErrorCheck)
     SetChoicesEnabled(false);
     EditStartRecord->setEnabled(false);
     StringGridDataLog->ClearCells();
+    m_windowsAskedAgain = 0;
     return true;
 }
 
@@ -245,20 +284,76 @@ bool TDataLogPage::ConfirmStop(UserPrompt& prompt) const
     return prompt.confirm(tr("Are you sure you want to stop reading the data log?"));
 }
 
-void TDataLogPage::StartGrid(const QStringList& registers, int rows, const QString& timeCaption)
+void TDataLogPage::StartGrid(const QList<DataLogColumn>& columns, qint64 rows, const QString& timeCaption)
 {
     TStringGrid* grid = StringGridDataLog;
-    grid->SetColCount(int(registers.size()) + 2);
-    grid->SetRowCount(rows + 1);
+    grid->SetColCount(int(columns.size()) + 2);
+    grid->SetRowCount(int(std::clamp<qint64>(rows, 0, DataLogMostRecords)) + 1);
     const int width = grid->DefaultColWidth();
     grid->SetColWidth(1, width * 5 / 2);
     grid->SetCell(0, 0, tr("No."));
     grid->SetCell(1, 0, timeCaption);
-    for (int i = 0; i < registers.size(); ++i) {
+    for (int i = 0; i < columns.size(); ++i) {
         grid->SetColWidth(i + 2, width * 3 / 2);
-        grid->SetCell(i + 2, 0, registers[i].section(QStringLiteral(": "), 1));
+        grid->SetCell(i + 2, 0, columns[i].Heading);
     }
     SetReadingShown(true);
+}
+
+bool TDataLogPage::ReadRuns() const { return ButtonStopReading->isEnabled(); }
+
+void TDataLogPage::FollowWindow(bool askedFor, const std::function<void()>& askAgain)
+{
+    if (askedFor)
+        m_windowsAskedAgain = 0;
+    else if (++m_windowsAskedAgain <= WindowRetries)
+        askAgain();
+    else
+        EndRead(tr("The meter did not send the records asked for. Please try again!"));
+}
+
+void TDataLogPage::EndRead(const QString& reason)
+{
+    StopRead();
+    // Shown after the reply handler has returned, so the query loop is never re-entered.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [reason] { Prompt().info(reason); }, Qt::QueuedConnection);
+}
+
+void TDataLogPage::EndReadInState(const QString& state)
+{
+    if (ReadRuns())
+        EndRead(tr("Reading the data log stopped: %1.").arg(state));
+}
+
+int TDataLogPage::FillWindowRows(const QList<uint16_t>& w, qint64 records, qint64 firstRecord, qint64 readStart,
+                                 const QList<DataLogColumn>& columns, TimestampFormat stamp, const ValueText& value)
+{
+    int valueWords = 0;
+    for (const DataLogColumn& column : columns)
+        valueWords += column.Words;
+    const int recordWords = 5 + valueWords + 1;
+    TStringGrid* grid = StringGridDataLog;
+    int lastRow = -1;
+    for (qint64 k = 0; k < records; ++k) {
+        const qint64 at = 4 + k * recordWords;
+        if (at + recordWords > w.size())
+            break;
+        const qint64 row = k + firstRecord - readStart + 1;
+        if (row < 1 || row >= grid->RowCount())
+            continue;
+        const int r = int(row);
+        const int first = int(at);
+        grid->SetCell(0, r, QString::number(DWord(w, first)));
+        grid->SetCell(1, r, stamp(w[first + 2], w[first + 3], w[first + 4]));
+        int word = first + 5;
+        for (int i = 0; i < columns.size(); ++i) {
+            const DataLogColumn& column = columns[i];
+            grid->SetCell(i + 2, r, column.Known ? value(column.Register, w, word) : QString::number(w[word]));
+            word += column.Words;
+        }
+        lastRow = r;
+    }
+    return lastRow;
 }
 
 void TDataLogPage::ShowStartChoice(int log, qint64 interval, Rounding round)
@@ -304,6 +399,7 @@ bool TDataLogPage::ShowWindowState(int status)
     for (QLabel* label : LabelWindowStatus)
         label->setText(text);
     SetChoicesEnabled(true);
+    EndReadInState(text);
     return true;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QList>
+#include <QtGlobal>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class QComboBox;
 class QDateEdit;
@@ -23,6 +26,30 @@ class UserPrompt;
 // 240 bytes hold, at least one, and never past the end of the 64-KiB sector the first lies in.
 qint64 DataLogWindowRecords(qint64 first, qint64 lastRecord, qint64 recordSize);
 
+// The most records a log can hold (the whole memory in records of 14 bytes): a count the meter
+// reports beyond it is taken as this many, before it sizes anything.
+constexpr qint64 DataLogMostRecords = 468100;
+qint64 BoundedDataLogRecords(qint64 reported);
+
+// One value of a logged record: the register it starts at, the words it takes and its heading.
+// Known is false for a register the catalogue does not name: its word is shown as it is.
+struct DataLogColumn {
+    uint16_t Register = 0;
+    int Words = 1;
+    QString Heading;
+    bool Known = false;
+};
+
+// The values of a record by position, from the registers the log records, one word each (a
+// two-word item listed as its register and the next): a named two-word register followed by
+// the next takes both words; every other register its one word, an unnamed one under its
+// register number. name gives the catalogue name ("" for none), size the words of a register.
+QList<DataLogColumn> DataLogColumns(const QList<uint16_t>& registers, const std::function<QString(uint16_t)>& name,
+                                    const std::function<int(uint16_t)>& size);
+// The registers a list of entries ("4000: Frequency") stands for, a two-word item as its
+// register and the next; the names of the entries play no part.
+QList<uint16_t> DataLogEntryRegisters(const QStringList& entries, const std::function<int(uint16_t)>& size);
+
 // The widgets and the shared handling of a reader page of a meter's three on-board data logs:
 // their state, the choice of log and range, read/stop/save, progress and the grid. The series'
 // page derives from its own page class and from this; what differs between the series (rounding,
@@ -33,6 +60,12 @@ public:
     enum CountItem { NewestFifty, Thousand, SixtyFourThousand, ThousandFromTime, SixtyFourThousandFromTime };
     using Rounding = qint64 (*)(double);
     using TimestampFormat = QString (*)(quint16, quint16, quint16);
+    // The text of a known value whose words start at first.
+    using ValueText = std::function<QString(uint16_t reg, const QList<uint16_t>& words, int first)>;
+
+    // A window whose first record is not the one asked for is asked for again this many times
+    // before the read ends.
+    static constexpr int WindowRetries = 3;
 
     static const QString Erasing;
 
@@ -66,6 +99,8 @@ public:
     static qint64 DWord(const QList<uint16_t>& w, int first);
     // The state of the logs in words of a window status; empty for a normal window.
     static QString StatusText(int status);
+    // A read goes on from a window by the records it held, and by at least one.
+    static qint64 WindowAdvance(qint64 windowRecords) { return std::max<qint64>(windowRecords, 1); }
     // The share of the read done in the bar and the time the windows still to come take (each
     // windowMs) as "Remaining hh:mm:ss"; a negative estimate shows no time left.
     static void ShowReadProgress(QProgressBar* bar, QLabel* remaining, qint64 total, qint64 done, qint64 windowRecords,
@@ -94,16 +129,37 @@ protected:
     // not read. False when the read does not go.
     bool BeginRead(UserPrompt& prompt, bool settingErrorCheck);
     bool ConfirmStop(UserPrompt& prompt) const;
-    // The grid's header row for a read of the listed registers into rows data rows.
-    void StartGrid(const QStringList& registers, int rows, const QString& timeCaption);
+    // The grid's header row for a read of these values into rows data rows (one per record read).
+    void StartGrid(const QList<DataLogColumn>& columns, qint64 rows, const QString& timeCaption);
+    // The Stop button stands for a read that runs.
+    bool ReadRuns() const;
+    // A window of the log being read: one whose first record is the one asked for is taken (and
+    // the count of windows asked for again starts over); another is asked for again (askAgain)
+    // up to WindowRetries times, then the read ends with a message.
+    void FollowWindow(bool askedFor, const std::function<void()>& askAgain);
+    // Ends the read that runs (the series' Stop without its question) and says why, after the
+    // reply being handled.
+    void EndRead(const QString& reason);
+    // A log state (in words) that hands out no windows ends a read that runs, saying so.
+    void EndReadInState(const QString& state);
+    virtual void StopRead() = 0;
+    // The records of a window reply (from word 4: number, time stamp, values, closing word) into
+    // the grid rows of their numbers (row 1 is readStart); a record past the reply ends the
+    // window. The last row written, -1 for none.
+    int FillWindowRows(const QList<uint16_t>& w, qint64 records, qint64 firstRecord, qint64 readStart,
+                       const QList<DataLogColumn>& columns, TimestampFormat stamp, const ValueText& value);
     // Start record or start time shown for the count choice, each computed from the other by
     // the log's first record time and interval (minutes).
     void ShowStartChoice(int log, qint64 interval, Rounding round);
-    // A window state other than normal on every log and the choices open; false for a normal window.
+    // A window state other than normal on every log, the choices open and a read that runs
+    // ended; false for a normal window.
     bool ShowWindowState(int status);
     // The range read so far in the description and the progress and remaining time of the read.
     void ShowWindowRange(int lastRow);
     void ShowProgress(qint64 total, qint64 done, qint64 windowRecords, int windowMs, Rounding round);
     // The information block of a log (12 registers) in its labels.
     void ShowLogInformation(int log, const QList<uint16_t>& w, TimestampFormat stamp);
+
+private:
+    int m_windowsAskedAgain = 0;
 };

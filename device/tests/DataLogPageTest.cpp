@@ -21,3 +21,53 @@ TEST(DataLogWindowRecords, FillsTheWindowButStopsAtTheReadsEndAndTheSectorsEnd)
         EXPECT_EQ(DataLogWindowRecords(c.first, c.last, c.recordSize), c.records)
             << c.first << ' ' << c.last << ' ' << c.recordSize;
 }
+
+namespace {
+
+// A catalogue of two names: 0x4000 a two-word value, 0x4062 a one-word value.
+QString Name(uint16_t reg) { return reg == 0x4000 ? QStringLiteral("Frequency") : reg == 0x4062 ? QStringLiteral("Harmonic") : QString(); }
+int Size(uint16_t reg) { return reg >= 0x4000 && reg <= 0x4059 ? 2 : 1; }
+
+}  // namespace
+
+TEST(DataLogColumns, ValuesByPositionWithUnnamedRegistersKeptRaw)
+{
+    struct Column {
+        uint16_t reg;
+        int words;
+        const char* heading;
+        bool known;
+    };
+    const struct {
+        const char* name;
+        QList<uint16_t> registers;
+        QList<Column> columns;
+    } rows[] = {
+        {"named items", {0x4000, 0x4001, 0x4062}, {{0x4000, 2, "Frequency", true}, {0x4062, 1, "Harmonic", true}}},
+        {"an unnamed register keeps its word",
+         {0x4062, 0x5000, 0x4000, 0x4001},
+         {{0x4062, 1, "Harmonic", true}, {0x5000, 1, "5000", false}, {0x4000, 2, "Frequency", true}}},
+        {"a two-word value without its second register",
+         {0x4000, 0x4062},
+         {{0x4000, 1, "4000", false}, {0x4062, 1, "Harmonic", true}}},
+        {"the second register alone", {0x4001}, {{0x4001, 1, "4001", false}}},
+        {"no registers", {}, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QList<DataLogColumn> columns = DataLogColumns(row.registers, &Name, &Size);
+        ASSERT_EQ(columns.size(), row.columns.size());
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            EXPECT_EQ(columns[i].Register, row.columns[i].reg) << i;
+            EXPECT_EQ(columns[i].Words, row.columns[i].words) << i;
+            EXPECT_EQ(columns[i].Heading, QLatin1String(row.columns[i].heading)) << i;
+            EXPECT_EQ(columns[i].Known, row.columns[i].known) << i;
+        }
+    }
+    // Entries stand for their registers by position, whatever their names.
+    EXPECT_EQ(DataLogEntryRegisters({QStringLiteral("4000: Freq (edited)"), QStringLiteral("4062: x"), QStringLiteral("junk")}, &Size),
+              (QList<uint16_t>{0x4000, 0x4001, 0x4062}));
+    EXPECT_EQ(BoundedDataLogRecords(-5), 0);
+    EXPECT_EQ(BoundedDataLogRecords(0x7FFFFFFF), DataLogMostRecords);
+    EXPECT_EQ(BoundedDataLogRecords(1000), 1000);
+}

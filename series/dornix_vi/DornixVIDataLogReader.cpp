@@ -84,7 +84,7 @@ bool TFormDornixVIForm::StartDataLogRead(int log, int recordSize)
     DataLogHeadersRead = false;
     DataLogRequestedFirst.fill(-1);
     ReadRegisterList = &DataLogRegisterLists[log];
-    ReadUsedRecords = DataLogUsedRecords[log];
+    ReadUsedRecords = BoundedDataLogRecords(DataLogUsedRecords[log]);
     // A size of 0 would leave no records per window; such a read has nothing to fetch.
     if (ReadUsedRecords <= 0 || recordSize <= 0)
         return false;
@@ -122,7 +122,7 @@ void TFormDornixVIForm::RequestDataLogWindow(int log, int advance)
         return;
     }
     if (advance > 0) {
-        DataLogWindowFirst[log] += DataLogWindowRecords[log];
+        DataLogWindowFirst[log] += TDataLogPage::WindowAdvance(DataLogWindowRecords[log]);
         if (DataLogWindowFirst[log] > ReadLastRecord)
             return;
     }
@@ -145,6 +145,14 @@ void TFormDornixVIForm::ContinueDataLogReading(int log, int windowIndex)
     DataLogWindowIndex[log] = windowIndex + 1;
     if (DataLogReadStarted[log])
         RequestDataLogWindow(log, windowIndex + 1);
+}
+
+QList<DataLogColumn> TFormDornixVIForm::DataLogColumnsOf(int log) const
+{
+    const QList<uint16_t>& meter = DataLogMeterRegisters[log];
+    const QList<uint16_t> registers =
+        meter.isEmpty() ? DataLogEntryRegisters(DataLogRegisterLists[log], &DornixVICatalogue::DataLogRegisterSize) : meter;
+    return DataLogColumns(registers, &DornixVICatalogue::DataLogRegisterName, &DornixVICatalogue::DataLogRegisterSize);
 }
 
 QString TFormDornixVIForm::FormatDataLogValue(uint16_t reg, const QList<uint16_t>& words, int first) const

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <utility>
 
 // The time-of-use, holiday, data-log, waveform and custom-read settings blocks: each fills the
@@ -170,6 +171,7 @@ void DecodeDataLogRegisterMap(F& form, const Words& w)
 {
     QStringList& list = form.DataLogRegisterLists[Log];
     list.clear();
+    form.DataLogMeterRegisters[Log] = w.mid(0, std::clamp<qsizetype>(form.DataLogRegisterCount[Log], 0, w.size()));
     for (int i = 0; i < w.size() && i < form.DataLogRegisterCount[Log]; ++i)
         form.AddDataLogRegisterItem(w[i]);
     form.Settings.SetText(LogKey(Log, "DataLogSet"), JoinSemicolonList(list));

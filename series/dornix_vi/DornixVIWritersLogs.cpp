@@ -140,6 +140,8 @@ bool TFormDornixVIForm::SendDataLogSettings(int log)
         return ok;
     s.SetTime(LogKey(log, "StartTime"), startTime);
     DataLogRegisterLists[log] = list;
+    // The meter's own list comes back with the read-back; until then the entries stand for it.
+    DataLogMeterRegisters[log].clear();
     DataLogSettingsWritten[log] = true;
     // The meter erases all three logs when the settings of one change.
     DataLogUsedRecords.fill(0);

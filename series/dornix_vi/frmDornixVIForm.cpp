@@ -306,6 +306,8 @@ void TFormDornixVIForm::FormCreate()
 
     for (QStringList& list : DataLogRegisterLists)
         list.clear();
+    for (QList<uint16_t>& registers : DataLogMeterRegisters)
+        registers.clear();
     CustomReadRegisters.clear();
 }
 

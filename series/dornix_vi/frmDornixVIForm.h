@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/DataLogPage.h"
 #include "device/frmDeviceLogic.h"
 #include "series/dornix_vi/DornixVIFormat.h"
 #include "series/dornix_vi/DornixVIParse.h"
@@ -218,6 +219,8 @@ public:
     bool EventLogStopRequested = false;
     std::array<bool, 3> DataLogReaderStopped{};
     std::array<QStringList, 3> DataLogRegisterLists;
+    // The registers each log records, as its register list reply gave them (one word each).
+    std::array<QList<uint16_t>, 3> DataLogMeterRegisters;
     std::array<bool, 3> DataLogReading{};
     std::array<qint32, 3> DataLogRegisterCount{};
     std::array<qint32, 3> DataLogBytesRemaining{};
@@ -324,6 +327,9 @@ public:
     void ContinueDataLog1Reading(int windowIndex) { ContinueDataLogReading(0, windowIndex); }
     void ContinueDataLog2Reading(int windowIndex) { ContinueDataLogReading(1, windowIndex); }
     void ContinueDataLog3Reading(int windowIndex) { ContinueDataLogReading(2, windowIndex); }
+    // The values of a record of log by position: from the registers the meter said it records,
+    // or from the log's entries until the meter's list was read.
+    QList<DataLogColumn> DataLogColumnsOf(int log) const;
     // A logged value by its register, from words[first] on (two registers high word first).
     QString FormatDataLogValue(uint16_t reg, const QList<uint16_t>& words, int first) const;
     // The milliseconds one window takes on the device's connection, for the remaining time.

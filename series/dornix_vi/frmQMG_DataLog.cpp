@@ -4,7 +4,6 @@
 #include "app/glbMain.h"
 #include "device/ListExport.h"
 #include "device/StringGrid.h"
-#include "series/dornix_vi/DornixVICatalogue.h"
 #include "series/dornix_vi/frmDornixVI.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 
@@ -24,11 +23,6 @@ using F = TFormDornixVIForm;
 const QString kNormal = QStringLiteral("Normal");
 const QString kSettingError = QStringLiteral("Setting Error");
 constexpr int kSettingErrorBits[3] = {0xC1, 0xC2, 0xC4};
-
-QString Stamp(const QList<uint16_t>& w, int first)
-{
-    return DornixVIParse::FormatRegisterTimestamp(w.value(first), w.value(first + 1), w.value(first + 2));
-}
 
 }  // namespace
 
@@ -98,7 +92,7 @@ void TFrameQMG_DataLog::ButtonReadAllClick()
         ButtonStopReadingClick(false);
         return;
     }
-    StartGrid(*form->ReadRegisterList, int(form->ReadUsedRecords), tr("Time Stamp"));
+    StartGrid(form->DataLogColumnsOf(log), form->ReadLastRecord + 1 - form->ReadStartRecord, tr("Time Stamp"));
     form->RequestDataLogWindow(log, 0);
 }
 
@@ -159,6 +153,7 @@ void TFrameQMG_DataLog::ShowWindow(const QList<uint16_t>& w)
         for (int log = 0; log < 3; ++log)
             LabelWindowStatus[log]->setText((status & kSettingErrorBits[log]) == kSettingErrorBits[log] ? kSettingError : kNormal);
         SetChoicesEnabled(true);
+        EndReadInState(kSettingError);
         return;
     }
     for (QLabel* label : LabelWindowStatus)
@@ -173,11 +168,18 @@ void TFrameQMG_DataLog::ShowWindow(const QList<uint16_t>& w)
     const int log = w[0] >> 8;
     if (log > 2)
         return;
-    if (form->DataLogWindowFirst[log] == form->DataLogRequestedFirst[log]) {
+    const bool askedFor = form->DataLogWindowFirst[log] == form->DataLogRequestedFirst[log];
+    if (askedFor) {
         form->PageQueue << F::ReadRequest(uint16_t(0x6100 + 0x100 * log), 12);
         form->DataLogInfoPending[log] = true;
     }
     DecodeWindow(log, w);
+    if (!ReadRuns() || log != ComboDataLog->currentIndex() || form->DataLogReaderStopped[log])
+        return;
+    FollowWindow(askedFor, [form, log] {
+        form->WindowFirstRecord = form->DataLogRequestedFirst[log];
+        form->RequestDataLogWindow(log, 0);
+    });
 }
 
 void TFrameQMG_DataLog::DecodeWindow(int log, const QList<uint16_t>& w)
@@ -186,33 +188,11 @@ void TFrameQMG_DataLog::DecodeWindow(int log, const QList<uint16_t>& w)
     form->WindowRecordCount = form->DataLogWindowRecords[log];
     form->WindowFirstRecord = form->DataLogWindowFirst[log];
     form->ReadRegisterList = &form->DataLogRegisterLists[log];
-    const QStringList& list = *form->ReadRegisterList;
-    const int entries = std::min<int>(int(list.size()), 114);
-    TStringGrid* grid = StringGridDataLog;
-    int offset = 0;
-    int lastRow = -1;
-    for (qint64 k = 0; k < form->WindowRecordCount; ++k) {
-        const int at = int(4 + 5 * k + offset);
-        // A record that would run past the reply (a list the meter does not log) ends the window.
-        if (at + 5 > w.size())
-            break;
-        const qint64 row = k + form->WindowFirstRecord - form->ReadStartRecord + 1;
-        const bool inGrid = row >= 1 && row < grid->RowCount();
-        if (inGrid) {
-            grid->SetCell(0, int(row), QString::number(DWord(w, at)));
-            grid->SetCell(1, int(row), Stamp(w, at + 2));
-            lastRow = int(row);
-        }
-        for (int i = 0; i < entries; ++i) {
-            const uint16_t reg = uint16_t(list[i].section(u':', 0, 0).trimmed().toUInt(nullptr, 16));
-            if (list[i].section(QStringLiteral(": "), 1) != DornixVICatalogue::DataLogRegisterName(reg))
-                continue;
-            if (inGrid)
-                grid->SetCell(i + 2, int(row), form->FormatDataLogValue(reg, w, int(9 + 5 * k + offset)));
-            offset += DornixVICatalogue::DataLogRegisterSize(reg);
-        }
-        offset += 1;
-    }
+    const int lastRow = FillWindowRows(w, form->WindowRecordCount, form->WindowFirstRecord, form->ReadStartRecord,
+                                       form->DataLogColumnsOf(log), &DornixVIParse::FormatRegisterTimestamp,
+                                       [form](uint16_t reg, const QList<uint16_t>& words, int first) {
+                                           return form->FormatDataLogValue(reg, words, first);
+                                       });
     if (form->WindowRecordCount < 1 || lastRow < 1)
         return;
     ShowWindowRange(lastRow);
@@ -233,9 +213,11 @@ void TFrameQMG_DataLog::ShowInformation(int log, const QList<uint16_t>& w)
     if (!form->DataLogInfoPending[log])
         return;
     form->DataLogInfoPending[log] = false;
-    if (form->ReadLastRecord >= form->DataLogWindowFirst[log] + form->DataLogWindowRecords[log]) {
+    if (form->ReadLastRecord >= form->DataLogWindowFirst[log] + WindowAdvance(form->DataLogWindowRecords[log])) {
         form->ContinueDataLogReading(log, form->DataLogWindowIndex[log]);
         return;
     }
+    // Finished: no window of this read is asked for again.
+    form->DataLogReaderStopped.fill(true);
     ShowReadingDone();
 }

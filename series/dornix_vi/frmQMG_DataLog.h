@@ -21,6 +21,9 @@ public:
     // The form's record window by the count choice: 0 newest 50, 1 up to 1000, 2 up to 64000.
     void SetRecordWindow(int kind);
 
+protected:
+    void StopRead() override { ButtonStopReadingClick(false); }
+
 private:
     void ShowWindow(const QList<uint16_t>& words);
     void ShowInformation(int log, const QList<uint16_t>& words);

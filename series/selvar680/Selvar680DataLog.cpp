@@ -6,6 +6,8 @@
 #include "app/glbMain.h"
 #include "device/DataLogPage.h"
 
+#include <algorithm>
+
 namespace {
 
 using F = TFormSelvar680Form;
@@ -59,6 +61,8 @@ void DecodeRegisterList(F& form, const QList<uint16_t>& words)
 {
     QStringList& list = form.DataLogRegisterLists[Log];
     list.clear();
+    form.DataLogMeterRegisters[Log] =
+        words.mid(0, std::clamp<qsizetype>(form.DataLogStatus[Log].RegisterCount, 0, std::min<qsizetype>(words.size(), kListRegisters)));
     for (int i = 0; i < kListRegisters && i < form.DataLogStatus[Log].RegisterCount; ++i)
         form.AddDataLogRegisterItem(words[i]);
     form.DataLogSettings[Log].RegisterListText = F::JoinSemicolonList(list);
@@ -287,6 +291,8 @@ void TFormSelvar680Form::SendDataLogSettings(int log)
         DataLogStatus[k].RecordCount = 0;
         DataLogReaders[k].RequestedFirstRecord = -1;
     }
+    // The meter's own list comes back with the read-back; until then the entries stand for it.
+    DataLogMeterRegisters[log].clear();
 }
 
 // --- record windows -----------------------------------------------------------------------------------
@@ -299,7 +305,7 @@ void TFormSelvar680Form::RequestDataLogWindow(int log, int continuation)
     NextFirstRecord[log] = WindowFirstRecord;
     if (!reader.Stopped) {
         if (continuation > 0) {
-            NextFirstRecord[log] += RecordsPerWindow[log];
+            NextFirstRecord[log] += qint32(TDataLogPage::WindowAdvance(RecordsPerWindow[log]));
             if (NextFirstRecord[log] > ReadLastRecord)
                 return;
         }
@@ -333,6 +339,14 @@ void TFormSelvar680Form::ContinueDataLogReading(int log, int windowIndex)
 }
 
 // --- logged values ------------------------------------------------------------------------------------
+
+QList<DataLogColumn> TFormSelvar680Form::DataLogColumnsOf(int log) const
+{
+    const auto size = [this](uint16_t reg) { return DataLogRegisterSize(reg); };
+    const QList<uint16_t>& meter = DataLogMeterRegisters[log];
+    const QList<uint16_t> registers = meter.isEmpty() ? DataLogEntryRegisters(DataLogRegisterLists[log], size) : meter;
+    return DataLogColumns(registers, [this](uint16_t reg) { return DataLogRegisterLabel(reg); }, size);
+}
 
 void TFormSelvar680Form::FormatDataLogValue(uint16_t address, const QList<uint16_t>& values, QString& text) const
 {

@@ -193,6 +193,8 @@ void TFormSelvar680Form::FormCreate()
     UserChannelList.clear();
     for (QStringList& list : DataLogRegisterLists)
         list.clear();
+    for (QList<uint16_t>& registers : DataLogMeterRegisters)
+        registers.clear();
 }
 
 // --- gates ----------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/DataLogPage.h"
 #include "device/frmDeviceLogic.h"
 #include "series/selvar680/Selvar680DataLog.h"
 #include "series/selvar680/Selvar680Settings.h"
@@ -260,6 +261,9 @@ public:
     int DataLogItemRegister(const QString& text) const { return FindDataLogRegister(text); }
     int DataLogRegisterSize(uint16_t address) const;
     void AppendDataLogRegister(const QString& entry, QString& request, int& count) const;
+    // The values of a record of log by position: from the registers the meter said it records,
+    // or from the log's entries until the meter's list was read.
+    QList<DataLogColumn> DataLogColumnsOf(int log) const;
     // The names of a category 0..12 in list order (empty outside).
     QStringList DataLogParameterNames(int category) const;
 
@@ -296,6 +300,8 @@ public:
     // Data logs 1..3 (index 0..2).
     std::array<TDataLogSettings, 3> DataLogSettings;
     std::array<QStringList, 3> DataLogRegisterLists;
+    // The registers each log records, as its register list reply gave them (one word each).
+    std::array<QList<uint16_t>, 3> DataLogMeterRegisters;
     int ActiveDataLogList = 0;  // index of the list a register-list reply fills
     std::array<bool, 3> DataLogListTarget{};
     bool DataLogHeadersRead = false;

@@ -26,12 +26,6 @@ namespace {
 using F = TFormSelvar680Form;
 
 constexpr int kWindowBytes = 240;
-constexpr int kMaxValueColumns = 114;
-
-QString Stamp(const QList<uint16_t>& w, int first)
-{
-    return F::FormatRegisterTimestamp(w.value(first), w.value(first + 1), w.value(first + 2));
-}
 
 // Halves to the even neighbour, as every rounding of the page.
 qint64 RoundEven(double value) { return qint64(std::nearbyint(value)); }
@@ -120,7 +114,7 @@ void TFrameSv680_DataLog::ButtonReadAllClick()
     form->DataLogHeadersRead = false;
     for (TDataLogReader& reader : form->DataLogReaders)
         reader.RequestedFirstRecord = -1;
-    const qint32 used = form->DataLogStatus[log].RecordCount;
+    const qint32 used = qint32(BoundedDataLogRecords(form->DataLogStatus[log].RecordCount));
     form->ReadRecordCount = used;
     if (used == 0) {
         ButtonStopReadingClick(false);
@@ -145,7 +139,7 @@ void TFrameSv680_DataLog::ButtonReadAllClick()
         return;
     }
 
-    StartGrid(form->DataLogRegisterLists[log], used, tr("Time"));
+    StartGrid(form->DataLogColumnsOf(log), form->ReadLastRecord + 1 - form->ReadFirstRecord, tr("Time"));
     form->RequestDataLogWindow(log, 0);
 }
 
@@ -233,11 +227,19 @@ void TFrameSv680_DataLog::ShowWindow(const QList<uint16_t>& w)
     const int log = w[0] >> 8;
     if (log > 2)
         return;
-    if (form->NextFirstRecord[log] == form->DataLogReaders[log].RequestedFirstRecord) {
+    TDataLogReader& reader = form->DataLogReaders[log];
+    const bool askedFor = form->NextFirstRecord[log] == reader.RequestedFirstRecord;
+    if (askedFor) {
         form->PageQueue << F::ReadRequest(uint16_t(0x3C00 + 0x100 * log), 12);
-        form->DataLogReaders[log].WindowDone = true;
+        reader.WindowDone = true;
     }
     FillWindow(log, w);
+    if (!ReadRuns() || log != ComboDataLog->currentIndex() || reader.Stopped)
+        return;
+    FollowWindow(askedFor, [form, log] {
+        form->WindowFirstRecord = form->DataLogReaders[log].RequestedFirstRecord;
+        form->RequestDataLogWindow(log, 0);
+    });
 }
 
 void TFrameSv680_DataLog::FillWindow(int log, const QList<uint16_t>& w)
@@ -245,36 +247,13 @@ void TFrameSv680_DataLog::FillWindow(int log, const QList<uint16_t>& w)
     F* form = Form();
     form->WindowRecords = form->RecordsPerWindow[log];
     form->WindowFirstRecord = form->NextFirstRecord[log];
-    const QStringList& list = form->DataLogRegisterLists[log];
-    const int entries = std::min<int>(int(list.size()), kMaxValueColumns);
-    TStringGrid* grid = StringGridDataLog;
-    int at = 4;
-    int lastRow = -1;
-    for (qint64 k = 0; k < form->WindowRecords; ++k) {
-        // A record that would run past the reply (a list the meter does not log) ends the window.
-        if (at + 5 > w.size())
-            break;
-        const qint64 row = k + 1 + form->WindowFirstRecord - form->ReadFirstRecord;
-        const bool inGrid = row >= 1 && row < grid->RowCount();
-        if (inGrid) {
-            grid->SetCell(0, int(row), QString::number(DWord(w, at)));
-            grid->SetCell(1, int(row), Stamp(w, at + 2));
-            lastRow = int(row);
-        }
-        at += 5;
-        for (int i = 0; i < entries; ++i) {
-            const uint16_t reg = uint16_t(list[i].section(u':', 0, 0).trimmed().toUInt(nullptr, 16));
-            if (list[i].section(QStringLiteral(": "), 1) != form->DataLogRegisterLabel(reg))
-                continue;
-            if (inGrid) {
-                QString text;
-                form->FormatDataLogValue(reg, w.mid(at), text);
-                grid->SetCell(i + 2, int(row), text);
-            }
-            at += form->DataLogRegisterSize(reg);
-        }
-        at += 1;
-    }
+    const int lastRow = FillWindowRows(w, form->WindowRecords, form->WindowFirstRecord, form->ReadFirstRecord,
+                                       form->DataLogColumnsOf(log), &F::FormatRegisterTimestamp,
+                                       [form](uint16_t reg, const QList<uint16_t>& words, int first) {
+                                           QString text;
+                                           form->FormatDataLogValue(reg, words.mid(first), text);
+                                           return text;
+                                       });
     if (form->WindowRecords < 1 || lastRow < 1)
         return;
     ShowWindowRange(lastRow);
@@ -296,9 +275,12 @@ void TFrameSv680_DataLog::ShowStatus(int log, const QList<uint16_t>& w)
     if (!reader.WindowDone)
         return;
     reader.WindowDone = false;
-    if (form->NextFirstRecord[log] + form->RecordsPerWindow[log] <= form->ReadLastRecord) {
+    if (form->NextFirstRecord[log] + WindowAdvance(form->RecordsPerWindow[log]) <= form->ReadLastRecord) {
         form->ContinueDataLogReading(log, reader.WindowIndex);
         return;
     }
+    // Finished: no window of this read is asked for again.
+    for (TDataLogReader& each : form->DataLogReaders)
+        each.Stopped = true;
     ShowReadingDone();
 }

@@ -23,6 +23,9 @@ public:
     // 2 up to 64000 from the start record.
     void SetRecordWindow(int kind);
 
+protected:
+    void StopRead() override { ButtonStopReadingClick(false); }
+
 private:
     void ShowWindow(const QList<uint16_t>& words);
     void ShowStatus(int log, const QList<uint16_t>& words);

@@ -390,19 +390,12 @@ TEST_F(DornixVIDataLogPage, AStartRecordThatIsNoNumberEndsTheReadAtOnce)
     EXPECT_TRUE(form->PageQueue.isEmpty());
 }
 
-TEST_F(DornixVIDataLogPage, StopAndAWindowThatIsNotTheOneAskedFor)
+TEST_F(DornixVIDataLogPage, StopWhileAWindowIsOnItsWay)
 {
     Ready(30);
     prompt.answer(Answer::Yes);
     page->ButtonReadAll->click();
     TakeQueue();
-    // A window of another first record is drawn but asks for nothing.
-    Reply(0x6000, Window(0, 5, 3));
-    EXPECT_TRUE(TakeQueue().isEmpty());
-    EXPECT_EQ(page->StringGridDataLog->Cell(0, 6), QStringLiteral("5"));
-    EXPECT_TRUE(Reading());
-
-    // Stopped while the window is on its way: it is drawn, nothing more is asked for.
     prompt.answer(Answer::No, QStringLiteral("Are you sure you want to stop reading the data log?"));
     page->ButtonStopReading->click();
     EXPECT_TRUE(Reading());
@@ -410,11 +403,156 @@ TEST_F(DornixVIDataLogPage, StopAndAWindowThatIsNotTheOneAskedFor)
     page->ButtonStopReading->click();
     EXPECT_FALSE(Reading());
     EXPECT_TRUE(page->ProgressRead->isHidden());
+    // The window asked for before Stop is drawn; nothing more is asked for.
     Reply(0x6000, Window(0, 0, 13));
     EXPECT_EQ(page->StringGridDataLog->Cell(0, 13), QStringLiteral("12"));
     TakeQueue();
     Reply(0x6100, Information(1000, 30, 18));
     EXPECT_TRUE(form->PageQueue.isEmpty());
+    // A window of another first record after Stop asks for nothing either.
+    Reply(0x6000, Window(0, 5, 3));
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+}
+
+// The reader driven by sequences of replies after Read (30 records of 18 bytes, the first
+// window asked for is 13 records from 0): none leaves the read hanging.
+TEST_F(DornixVIDataLogPage, ReplySequencesEndOrContinueTheRead)
+{
+    struct Reply6 {
+        uint16_t start;
+        Words words;
+    };
+    const QString mismatch = QStringLiteral("The meter did not send the records asked for. Please try again!");
+    const Reply6 wrong = {0x6000, Window(0, 5, 3)};
+    const QStringList askAgain = {WindowRequest(0, 13, 0), kWindowRead};
+    const struct {
+        const char* name;
+        QList<Reply6> replies;
+        bool reading;         // the read still runs after them
+        QStringList queue;    // asked for after the last reply (the one before it answered)
+        QString message;      // shown when the read ended
+    } rows[] = {
+        {"a window of another first record is asked for again", {wrong}, true, askAgain, {}},
+        {"three times, then the read ends", {wrong, wrong, wrong, wrong}, false, {}, mismatch},
+        {"the window asked for after wrong ones goes on",
+         {wrong, wrong, wrong, {0x6000, Window(0, 0, 13)}},
+         true,
+         {QStringLiteral("01,03,61,00,00,0C")},
+         {}},
+        {"fault", {{0x6000, Window(0, 0, 13, 0xFF)}}, false, {}, QStringLiteral("Reading the data log stopped: Fault.")},
+        {"erasing",
+         {{0x6000, Window(0, 0, 13, 0xAA)}},
+         false,
+         {},
+         QStringLiteral("Reading the data log stopped: Memory is being erased.")},
+        {"ready", {{0x6000, Status(0xBB)}}, false, {}, QStringLiteral("Reading the data log stopped: Memory is ready.")},
+        {"setting error", {{0x6000, Window(0, 0, 13, 0xC1)}}, false, {}, QStringLiteral("Reading the data log stopped: Setting Error.")},
+        {"an empty window moves on by one record",
+         {{0x6000, Window(0, 0, 0)}, {0x6100, Information(1000, 30, 18)}},
+         true,
+         {WindowRequest(0, 13, 1), kWindowRead},
+         {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Ready(30);
+        prompt.answer(Answer::Yes);
+        page->ButtonReadAll->click();
+        ASSERT_EQ(TakeQueue(), askAgain);
+        for (qsizetype i = 0; i < row.replies.size(); ++i) {
+            if (i > 0)
+                TakeQueue();
+            Reply(row.replies[i].start, row.replies[i].words);
+        }
+        EXPECT_EQ(TakeQueue(), row.queue);
+        EXPECT_EQ(Reading(), row.reading);
+        if (!row.message.isEmpty())
+            prompt.answer(Answer::Ok, row.message);
+        const qsizetype before = prompt.records().size();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(prompt.records().size() - before, row.message.isEmpty() ? 0 : 1);
+        if (!row.reading) {
+            EXPECT_TRUE(page->ButtonReadAll->isEnabled());
+            EXPECT_TRUE(page->ProgressRead->isHidden());
+            EXPECT_FALSE(Frame()->DataLogReading()) << "the page can be left";
+        } else {
+            prompt.answer(Answer::Yes);
+            page->ButtonStopReading->click();
+        }
+    }
+}
+
+TEST_F(DornixVIDataLogPage, RecordsDecodeByPositionFromTheMetersRegisterList)
+{
+    // The meter records the frequency (two words), a register the catalogue does not name and
+    // a harmonic: 20-byte records; the entries on the page were renamed by a settings file.
+    form->DataLogMeterRegisters[0] = {0x4000, 0x4001, 0x5000, 0x4062};
+    form->DataLogRegisterLists[0] = {QStringLiteral("4000: Freq (edited)"), QStringLiteral("4062: Harmonic V A 2nd")};
+    Ready(30, 20);
+    prompt.answer(Answer::Yes);
+    page->ButtonReadAll->click();
+    ASSERT_EQ(TakeQueue(), (QStringList{WindowRequest(0, 12, 0), kWindowRead}));
+    TStringGrid* grid = page->StringGridDataLog;
+    ASSERT_EQ(grid->ColCount(), 5);
+    EXPECT_EQ(grid->Cell(2, 0), QStringLiteral("Frequency"));
+    EXPECT_EQ(grid->Cell(3, 0), QStringLiteral("5000"));
+    EXPECT_EQ(grid->Cell(4, 0), QStringLiteral("Harmonic V A 2nd"));
+    Words w = {0, uint16_t(12 << 8), 0, 0};
+    for (int n = 0; n < 12; ++n)
+        w << 0 << uint16_t(n) << 0x1801 << 0x0100 << uint16_t(n << 8) << kFiftyHigh << 0 << uint16_t(7000 + n)
+          << uint16_t(n) << 0xFFFF;
+    while (w.size() < 124)
+        w << 0;
+    Reply(0x6000, w);
+    for (int row = 1; row <= 12; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(grid->Cell(0, row), QString::number(row - 1));
+        EXPECT_EQ(grid->Cell(2, row), form->Format().FormatFloatFrequency(kFiftyHigh, 0));
+        EXPECT_EQ(grid->Cell(3, row), QString::number(7000 + row - 1));
+        EXPECT_EQ(grid->Cell(4, row), form->Format().FormatPercent2(row - 1));
+    }
+
+    // Until the meter's list is read the entries stand for it, by position whatever their names.
+    prompt.answer(Answer::Yes);
+    page->ButtonStopReading->click();
+    form->DataLogMeterRegisters[0].clear();
+    Ready(30);
+    prompt.answer(Answer::Yes);
+    page->ButtonReadAll->click();
+    TakeQueue();
+    Reply(0x6000, Window(0, 0, 13));
+    EXPECT_EQ(grid->Cell(2, 0), QStringLiteral("Frequency"));
+    EXPECT_EQ(grid->Cell(2, 13), form->Format().FormatFloatFrequency(kFiftyHigh, 0));
+    EXPECT_EQ(grid->Cell(3, 13), form->Format().FormatPercent2(12));
+}
+
+TEST_F(DornixVIDataLogPage, TheGridHoldsTheRecordsReadWhateverTheMeterCounts)
+{
+    const struct {
+        qint64 used;
+        int count;     // the count choice
+        int rows;      // grid rows with the header
+        qint64 first;  // the first record asked for
+    } rows[] = {
+        {1000, 0, 51, 950},
+        {0x7FFFFFFF, 0, 51, DataLogMostRecords - 50},  // bounded before it sizes anything
+        {100000, 1, 1001, 0},
+        {30, 0, 31, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.used);
+        Ready(row.used);
+        page->ComboDataCount->setCurrentIndex(row.count);
+        page->ComboDataCountChange();
+        page->EditStartRecord->setText(QStringLiteral("1"));
+        prompt.answer(Answer::Yes);
+        page->ButtonReadAll->click();
+        EXPECT_EQ(page->StringGridDataLog->RowCount(), row.rows);
+        EXPECT_EQ(form->ReadStartRecord, row.first);
+        TakeQueue();
+        prompt.answer(Answer::Yes);
+        page->ButtonStopReading->click();
+    }
 }
 
 TEST_F(DornixVIDataLogPage, RecordSizeMessageOnceAfterASettingsWrite)

@@ -3,6 +3,7 @@
 #include "device/StringGrid.h"
 #include "series/selvar680/frmSv680_DataLog.h"
 
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
@@ -155,6 +156,58 @@ TEST_F(Selvar680DataLogPageTest, WindowStatesEndTheReadAndErasingRefusesIt)
     page->ButtonReadAll->click();
     EXPECT_TRUE(form->PageQueue.isEmpty());
     EXPECT_FALSE(page->ButtonStopReading->isEnabled());
+}
+
+TEST_F(Selvar680DataLogPageTest, ReplySequencesEndOrContinueTheRead)
+{
+    // 30 records of 16 bytes: the first window asked for is 15 records from 0.
+    const QList<uint16_t> wrong = Window(7, 3);
+    const QStringList first = {"01,10,3B,00,00,04,08,00,00,0F,00,00,00,00,00", "01,03,3B,00,00,7C"};
+    const QString mismatch = QStringLiteral("The meter did not send the records asked for. Please try again!");
+    const struct {
+        const char* name;
+        QList<QPair<uint16_t, QList<uint16_t>>> replies;
+        bool reading;
+        QStringList queue;  // asked for after the last reply (the ones before it answered)
+        QString message;
+    } rows[] = {
+        {"a window of another first record is asked for again", {{0x3B00, wrong}}, true, first, {}},
+        {"three times, then the read ends", {{0x3B00, wrong}, {0x3B00, wrong}, {0x3B00, wrong}, {0x3B00, wrong}}, false, {}, mismatch},
+        {"fault", {{0x3B00, Window(0, 15, 0xFF)}}, false, {}, QStringLiteral("Reading the data log stopped: Fault.")},
+        {"erasing", {{0x3B00, {0, 0xAA, 0, 0}}}, false, {}, QStringLiteral("Reading the data log stopped: Memory is being erased.")},
+        {"ready", {{0x3B00, Window(0, 15, 0xBB)}}, false, {}, QStringLiteral("Reading the data log stopped: Memory is ready.")},
+        {"an empty window moves on by one record",
+         {{0x3B00, Window(0, 0)}, {0x3C00, Status(30)}},
+         true,
+         {"01,10,3B,00,00,04,08,00,00,0F,00,00,00,00,01", "01,03,3B,00,00,7C"},
+         {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ReadyToRead(30);
+        prompt.answer(A::Yes, kReadQuestion);
+        page->ButtonReadAll->click();
+        ASSERT_EQ(form->PageQueue, first);
+        for (qsizetype i = 0; i < row.replies.size(); ++i) {
+            form->PageQueue.clear();
+            Frame()->RegistersResponse(row.replies[i].first, row.replies[i].second);
+        }
+        EXPECT_EQ(form->PageQueue, row.queue);
+        EXPECT_EQ(page->ButtonStopReading->isEnabled(), row.reading);
+        if (!row.message.isEmpty())
+            prompt.answer(A::Ok, row.message);
+        const qsizetype before = prompt.records().size();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(prompt.records().size() - before, row.message.isEmpty() ? 0 : 1);
+        if (row.reading)
+            prompt.answer(A::Ok);  // the page cannot be left while it reads
+        EXPECT_EQ(Frame()->PageControlIndexChanging(), !row.reading);
+        if (row.reading) {
+            prompt.answer(A::Yes);
+            page->ButtonStopReading->click();
+        }
+        form->PageQueue.clear();
+    }
 }
 
 TEST_F(Selvar680DataLogPageTest, RecordWindowByCountChoice)
