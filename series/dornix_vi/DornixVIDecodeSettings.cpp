@@ -280,6 +280,7 @@ void DecodeGeneral(F& form, const Words& words)
         form.CtRatio = words[8] / form.CtSecondary;
     s.SetText(QStringLiteral("CT1"), QString::number(words[8]));
     s.SetText(QStringLiteral("CT2"), QString::number(words[9]));
+    form.CT2Word = words[9];
 
     form.MeterEnergyReadingType = words[25];
 }

@@ -179,6 +179,8 @@ public:
     double CtRatio = 1.0;
     double PtSecondary = 0.0;
     double CtSecondary = 0.0;
+    // Word 9 of the general settings block as the meter holds it (its CT2), whatever the model says.
+    qint32 CT2Word = 0;
     bool CurrentInput333 = false;
     bool CurrentInput100 = false;
     bool LineToLineWiring = false;

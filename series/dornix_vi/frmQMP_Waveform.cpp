@@ -414,7 +414,9 @@ void TFrameQMP_Waveform::ShowRecordPointer(const QList<uint16_t>& w)
     ShowPointer(w[0], false);
     const int known = std::max(form->WaveformRecordCount, 0);
     if (w[0] != known) {
-        for (int n = known + 1; n <= w[0]; ++n)
+        // The list has a row for each record the meter keeps: a pointer beyond them asks for no more.
+        const int last = std::min<int>(w[0], ListViewWave->topLevelItemCount());
+        for (int n = known + 1; n <= last; ++n)
             Queue({QStringLiteral("01,10,80,1F,00,01,02") + WordToQueryBytes(n), F::ReadRequest(0x801E, 18)});
         form->WaveformRecordCount = w[0];
         for (int row = w[0]; row < ListViewWave->topLevelItemCount(); ++row)
@@ -517,7 +519,7 @@ static double CurrentDivisor(const F& form)
     if (form.CurrentInput100)
         return form.FirmwareFrom("3.21") ? 20291.1 : form.FirmwareFrom("3.20") ? 22068.6 : 15869.87;
     if (form.CurrentInputCode == 200) {
-        const int ct2 = form.Settings.Text(QStringLiteral("CT2")).toInt();
+        const int ct2 = form.CT2Word;
         return ct2 == 100 ? 9267.44 : ct2 == 80 ? 7414.289 : 18514.68;
     }
     return 1683.153;

@@ -475,6 +475,60 @@ TEST_F(DornixVIWaveformPage, WindowedRetrievalReadsHeaderAndOneHundredTwentySegm
     EXPECT_EQ(page->ZyAlarmTrend1->TriggerIndex, 640);
 }
 
+TEST_F(DornixVIWaveformPage, Below301APointerBeyondTheListAsksOnlyForItsRows)
+{
+    MakePage("3.00");
+    Reply(0x801E, {3});
+    EXPECT_EQ(TakeQueue().size(), 6);
+    // A pointer of 0xFFFF asks for the rows after record 3 up to the list's last row, 8.
+    Reply(0x801E, {0xFFFF});
+    EXPECT_EQ(page->LabelWavePointer->text(), QStringLiteral("65535"));
+    const QStringList queue = TakeQueue();
+    ASSERT_EQ(queue.size(), 10);
+    EXPECT_EQ(queue.first(), QStringLiteral("01,10,80,1F,00,01,02,00,04"));
+    EXPECT_EQ(queue[8], QStringLiteral("01,10,80,1F,00,01,02,00,08"));
+    Reply(0x801E, {0xFFFF});
+    EXPECT_TRUE(TakeQueue().isEmpty());
+}
+
+TEST_F(DornixVIWaveformPage, MilliampereCurrentsScaleByTheCT2TheMeterHolds)
+{
+    // 200 mA inputs: the CT2 word of the general settings block as read decides, whatever the
+    // model's CT2 text says (typed or imported since).
+    const struct {
+        uint16_t ct2;
+        const char* modelText;
+        const char* current;  // 14000 x CT1 10 / the divisor of the CT2
+    } rows[] = {{100, "5", "15.107"}, {80, "100", "18.882"}, {5, "80", "7.562"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.ct2);
+        MakePage("3.21");
+        form->CurrentInputCode = 200;
+        Words general(29, 0);
+        general[7] = 1000;  // PT2 x 10
+        general[8] = 10;    // CT1
+        general[9] = row.ct2;
+        Reply(0x1000, general);
+        ASSERT_EQ(form->CT2Word, row.ct2);
+        form->Settings.SetText(QStringLiteral("CT2"), QLatin1String(row.modelText));
+        Reply(0x8E02, {0, 1});
+        TakeQueue();
+        Reply(0x8E00, WaveWindow(1, 0, 1, RecordWords(1)));
+        Select(0);
+        page->ButtonReadWave->click();
+        Reply(0x8E02, {0, 1});
+        TakeQueue();
+        Reply(0x8E00, WaveWindow(1, 1, 1, {2015, 3, 4, 5, 6, 7, 250, 0, 0, 0, 0, 1, 0, 0}));
+        for (int segment = 2; segment <= 121; ++segment)
+            Reply(0x8E00, WaveWindow(1, segment, 1, Words(64, 14000)));
+        TakeQueue();
+        ASSERT_FALSE(form->WaveformReading);
+        const QStringList values = page->ListViewWave->topLevelItem(0)->text(4).split(u';');
+        ASSERT_EQ(values.size(), 12 * 640);
+        EXPECT_EQ(values[3 * 640], QLatin1String(row.current));
+    }
+}
+
 TEST_F(DornixVIWaveformPage, WindowedRetrievalStops)
 {
     // By the Stop button, or by a window whose state is not ready.
