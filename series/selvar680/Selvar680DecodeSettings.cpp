@@ -65,7 +65,7 @@ void DecodeUsers(T& t, const Words& w)
         s.UserEnabled[n] = (w[4 * n + 3] >> 8) != 0;
     }
     s.ThreePhaseWiring = w[73];
-    t.UserChannelList = Selvar680UserEntries(s);
+    t.UserChannelList = Selvar680UserEntries(s, &t.UserChannelCodes);
     AdoptSelvar680Users(t, t.UserChannelList);
 }
 

@@ -50,13 +50,18 @@ int Selvar680ChannelCode(int channelIndex, int threePhaseWiring)
     return 0;
 }
 
-QStringList Selvar680UserEntries(const TSelvar680Settings& settings)
+QStringList Selvar680UserEntries(const TSelvar680Settings& settings, QList<int>* codes)
 {
     QStringList entries;
+    if (codes)
+        codes->clear();
     for (size_t n = 0; n < settings.UserNames.size(); ++n) {
         const int code = Selvar680ChannelCode(settings.UserChannels[n], settings.ThreePhaseWiring);
-        if (code != 0)
-            entries << settings.UserNames[n] + QStringLiteral(" (CH%1)").arg(code);
+        if (code == 0)
+            continue;
+        entries << settings.UserNames[n] + QStringLiteral(" (CH%1)").arg(code);
+        if (codes)
+            *codes << code;
     }
     return entries;
 }

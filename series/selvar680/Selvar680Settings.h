@@ -161,5 +161,6 @@ const QStringList& Selvar680DiUnitNames();   // "t", "m3", "kWh", "RMB", "$"
 // The channel code of a user's channel index: 101..118, 201..206 (two-phase, wiring "2LN") or
 // 301..306; 0 for an index outside 1..24.
 int Selvar680ChannelCode(int channelIndex, int threePhaseWiring);
-// The user entries of the model's users: name, " (CH", code, ")" for every user with a channel.
-QStringList Selvar680UserEntries(const TSelvar680Settings& settings);
+// The user entries of the model's users: name, " (CH", code, ")" for every user with a channel;
+// codes (when given) receives each entry's channel code, in the same order.
+QStringList Selvar680UserEntries(const TSelvar680Settings& settings, QList<int>* codes = nullptr);

@@ -191,6 +191,7 @@ void TFormSelvar680Form::FormCreate()
     PulseInputColumns = QList<TInputColumn>(DigitalInputCount, TInputColumn{{}, {}, QStringLiteral("1"), {}, {}});
     PulseInputRatios = QList<double>(DigitalInputCount, 1.0);
     UserChannelList.clear();
+    UserChannelCodes.clear();
     for (QStringList& list : DataLogRegisterLists)
         list.clear();
     for (QList<uint16_t>& registers : DataLogMeterRegisters)
@@ -307,23 +308,15 @@ void TFormSelvar680Form::PollingStopped()
     TFormDeviceLogic::PollingStopped();
 }
 
-void TFormSelvar680Form::SelectUser(int itemIndex, const QString& itemText)
+void TFormSelvar680Form::SelectUser(int itemIndex, int channelCode)
 {
     SelectedUser = itemIndex;
     SelectedUserWiring = 1;
     SelectedUserNumber = 1;
-    if (itemIndex < 0)
+    if (itemIndex < 0 || channelCode < 100)
         return;
-    const qsizetype p = itemText.indexOf(QLatin1Char('('));
-    if (p < 0)
-        return;
-    bool ok = false;
-    const int wiring = itemText.mid(p + 3, 1).toInt(&ok);
-    if (ok)
-        SelectedUserWiring = wiring;
-    const int number = itemText.mid(p + 4, 2).toInt(&ok);
-    if (ok)
-        SelectedUserNumber = number;
+    SelectedUserWiring = channelCode / 100;
+    SelectedUserNumber = channelCode % 100;
 }
 
 // --- blocks ---------------------------------------------------------------------------------------

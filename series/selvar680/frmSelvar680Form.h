@@ -115,9 +115,10 @@ public:
     // The clock write for the time given: year mod 100, month, day, hour, minute, second and the
     // weekday 0..6 from Sunday.
     static QString ClockWriteRequest(const QDateTime& now);
-    // The per-user pages store the chosen entry of their user combo box here; index -1 (none)
-    // gives wiring class 1 and number 1.
-    void SelectUser(int itemIndex, const QString& itemText);
+    // The per-user pages store the chosen entry of their user combo box here, with the channel
+    // code kept with the entry (hundreds: wiring class; the rest: number); index -1 (none) or no
+    // code gives wiring class 1 and number 1.
+    void SelectUser(int itemIndex, int channelCode);
 
     // --- identification and reading blocks (Selvar680DecodeReadings.cpp) ---
     void F02Response(uint16_t startAddr, const QList<bool>& values) override;
@@ -280,6 +281,8 @@ public:
     int SelectedUserNumber = 1;
     // User entries "name (CHnnn)" from the user block.
     QStringList UserChannelList;
+    // The channel code (101..118, 201..206, 301..306) of each entry of UserChannelList.
+    QList<int> UserChannelCodes;
     // The pulse-input ratios of the settings file, DI 1..8.
     QList<double> PulseInputRatios;
 

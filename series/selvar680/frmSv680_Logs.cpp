@@ -244,6 +244,7 @@ void TFrameSv680_Event::ButtonReadEventClick(bool fromClick)
         return;
     }
     m_next = m_base + 1;
+    m_count = count;
     QStringList requests;
     for (int r = m_base + 1; r <= m_base + count; ++r)
         requests << QStringLiteral("01,10,38,08,00,01,02") + WordToQueryBytes(r) << QStringLiteral("01,03,38,00,00,09");
@@ -265,18 +266,23 @@ void TFrameSv680_Event::ShowBlock(uint16_t start, const QList<uint16_t>& words)
         ButtonReadEventClick(false);
         return;
     }
-    if (start != 0x3800 || m_next > kAllRecords)
+    if (start != 0x3800 || words.size() < 9 || m_next > kAllRecords)
         return;
-    const int code = words[6];
-    const QStringList cells = {TimeStamp(words, 0),
-                               code >= 1 && code <= 12 ? tr(kEventTexts[code - 1]) : QString()};
-    const int row = m_next - (m_base + 1);
-    QTreeWidgetItem* item = row >= 0 && row < List->topLevelItemCount() ? List->topLevelItem(row) : nullptr;
-    if (item)
-        item->setText(0, QString::number(m_next));
-    else
-        item = new QTreeWidgetItem(List, {QString::number(m_next)});
-    SetCells(item, cells);
+    // The record comes by the number the meter echoes (its record pointer): a reply whose
+    // pointer write was lost holds another record, or one this pass did not ask for.
+    const int record = words[8];
+    const int row = record - (m_base + 1);
+    if (row >= 0 && row < m_count) {
+        while (List->topLevelItemCount() < row)
+            new QTreeWidgetItem(List, {QString::number(m_base + 1 + List->topLevelItemCount())});
+        QTreeWidgetItem* item = row < List->topLevelItemCount() ? List->topLevelItem(row) : nullptr;
+        if (item)
+            item->setText(0, QString::number(record));
+        else
+            item = new QTreeWidgetItem(List, {QString::number(record)});
+        const int code = words[6];
+        SetCells(item, {TimeStamp(words, 0), code >= 1 && code <= 12 ? tr(kEventTexts[code - 1]) : QString()});
+    }
     ++m_next;
     m_newest = words[7];
     SetText(LabelPointer, QString::number(m_newest));

@@ -150,7 +150,11 @@ void TFrameSv680_UserPage::RefreshUsers()
     {
         const QSignalBlocker block(ComboUser);
         ComboUser->clear();
-        ComboUser->addItems(Form()->UserChannelList);
+        // Each entry keeps its channel code: the shown text is a user's name, which may hold anything.
+        const QStringList& entries = Form()->UserChannelList;
+        const QList<int>& codes = Form()->UserChannelCodes;
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            ComboUser->addItem(entries[i], codes.value(i));
         const int index = Form()->SelectedUser;
         ComboUser->setCurrentIndex(index >= 0 && index < ComboUser->count() ? index : -1);
     }
@@ -162,7 +166,7 @@ void TFrameSv680_UserPage::ComboUserChange()
     if (!ComboUser || !Form())
         return;
     const int index = ComboUser->currentIndex();
-    Form()->SelectUser(index, index >= 0 ? ComboUser->itemText(index) : QString());
+    Form()->SelectUser(index, index >= 0 ? ComboUser->itemData(index).toInt() : 0);
     EnableUserLabels();
 }
 

@@ -122,8 +122,9 @@ private:
     void SetRetrieving(bool retrieving);
 
     int m_newest = 0;
-    int m_next = 0;
+    int m_next = 0;  // replies of the pass so far, from m_base + 1 on
     int m_base = 0;
+    int m_count = 0;  // records the pass asks for, from m_base + 1 on
 };
 
 class QDateEdit;

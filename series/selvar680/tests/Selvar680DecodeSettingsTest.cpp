@@ -114,7 +114,8 @@ TEST_F(Selvar680DecodeSettingsTest, UsersBecomeEntriesAndTheLoggingUsers)
                                    {"Off", 0x0005},       // disabled, still listed
                                    {"None", 0x0100},      // no channel
                                    {"Big", 0x0019},       // channel index 25
-                                   {"Three", 0x0113}},    // group 1
+                                   {"Three", 0x0113},     // group 1
+                                   {"A(CH30", 0x0102}},   // a name that looks like a channel
                                   0);
     form->DecodeRegisters(0x083F, block);
     const TSelvar680Settings& s = form->Settings;
@@ -123,10 +124,11 @@ TEST_F(Selvar680DecodeSettingsTest, UsersBecomeEntriesAndTheLoggingUsers)
     EXPECT_TRUE(s.UserEnabled[0]);
     EXPECT_FALSE(s.UserEnabled[1]);
     EXPECT_EQ(s.UserNames[4], "Three");
-    const QStringList entries{"ABC (CH113)", "Off (CH105)", "Three (CH301)"};
+    const QStringList entries{"ABC (CH113)", "Off (CH105)", "Three (CH301)", "A(CH30 (CH102)"};
     EXPECT_EQ(form->UserChannelList, entries);
+    EXPECT_EQ(form->UserChannelCodes, (QList<int>{113, 105, 301, 102}));
     EXPECT_EQ(form->Users, entries);
-    ASSERT_EQ(form->UserLogValues[lcDemand].size(), 3);
+    ASSERT_EQ(form->UserLogValues[lcDemand].size(), 4);
     EXPECT_EQ(form->UserLogValues[lcRealTime][0].size(), 29);
     EXPECT_EQ(form->UserLogValues[lcDemand][0].size(), 30);
     EXPECT_EQ(form->UserLogValues[lcEnergy][0].size(), 12);

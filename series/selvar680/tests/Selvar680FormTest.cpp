@@ -115,24 +115,25 @@ TEST_F(Selvar680FormTest, CreationSetsUpLoggingAndTheUserChoice)
     EXPECT_TRUE(form->UserChannelList.isEmpty());
 }
 
-TEST_F(Selvar680FormTest, UserChoiceReadsWiringAndNumberFromTheEntry)
+TEST_F(Selvar680FormTest, UserChoiceReadsWiringAndNumberFromTheChannelCode)
 {
     const struct {
         int index;
-        const char* entry;
+        int code;
         int wiring;
         int number;
     } rows[] = {
-        {0, "Shop (CH107)", 1, 7},
-        {2, "Office (CH302)", 3, 2},
-        {1, " (CH205)", 2, 5},
-        {-1, "", 1, 1},
+        {0, 107, 1, 7},
+        {2, 302, 3, 2},
+        {1, 205, 2, 5},
+        {-1, 0, 1, 1},
+        {3, 0, 1, 1},  // an entry without a code
     };
     for (const auto& row : rows) {
-        form->SelectUser(row.index, QString::fromLatin1(row.entry));
-        EXPECT_EQ(form->SelectedUser, row.index) << row.entry;
-        EXPECT_EQ(form->SelectedUserWiring, row.wiring) << row.entry;
-        EXPECT_EQ(form->SelectedUserNumber, row.number) << row.entry;
+        form->SelectUser(row.index, row.code);
+        EXPECT_EQ(form->SelectedUser, row.index) << row.code;
+        EXPECT_EQ(form->SelectedUserWiring, row.wiring) << row.code;
+        EXPECT_EQ(form->SelectedUserNumber, row.number) << row.code;
     }
 }
 

@@ -60,10 +60,14 @@ protected:
         return label ? label->text() : QStringLiteral("<none>");
     }
 
-    // The users of a test: entries as the logic form lists them, the first chosen by index.
+    // The users of a test: entries as the logic form lists them, each with the channel code it
+    // ends with, the first chosen by index.
     void ChooseUser(const QStringList& entries, int index)
     {
         form->UserChannelList = entries;
+        form->UserChannelCodes.clear();
+        for (const QString& entry : entries)
+            form->UserChannelCodes << entry.section(QStringLiteral("(CH"), -1).left(3).toInt();
         form->SelectedUser = index;
         Frame()->RegistersResponse(0x083F, QList<uint16_t>(74, 0));
     }

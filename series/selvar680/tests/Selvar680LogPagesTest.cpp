@@ -21,8 +21,12 @@ protected:
             cells << item->text(c);
         return cells;
     }
-    // An event entry: time stamp 2024-01-15 12:30:45, the code, the newest record number.
-    static QList<uint16_t> EventEntry(int code, int newest) { return {24, 1, 15, 12, 30, 45, uint16_t(code), uint16_t(newest), 0}; }
+    // An event entry: time stamp 2024-01-15 12:30:45, the code, the newest record number and the
+    // record number the meter echoes.
+    static QList<uint16_t> EventEntry(int code, int newest, int record)
+    {
+        return {24, 1, 15, 12, 30, 45, uint16_t(code), uint16_t(newest), uint16_t(record)};
+    }
 };
 
 TEST_F(Selvar680LogPagesTest, SoeEntriesFillTheRowOfTheirNumber)
@@ -101,7 +105,7 @@ TEST_F(Selvar680LogPagesTest, NewestTwentyEventsAreReadAfterEachNewestNumber)
     EXPECT_EQ(form->PageQueue[1], QStringLiteral("01,03,38,00,00,09"));
     EXPECT_EQ(form->PageQueue[38], QStringLiteral("01,10,38,08,00,01,02,00,23"));
     for (int r = 16; r <= 35; ++r)
-        Frame()->RegistersResponse(0x3800, EventEntry(r == 16 ? 4 : 13, 35));
+        Frame()->RegistersResponse(0x3800, EventEntry(r == 16 ? 4 : 13, 35, r));
     ASSERT_EQ(page->List->topLevelItemCount(), 20);
     EXPECT_EQ(Row(page->List, 0), QStringList({"16", "2024-01-15 12:30:45", "Reset Energy"}));
     EXPECT_EQ(Row(page->List, 19), QStringList({"35", "2024-01-15 12:30:45", ""}));
@@ -113,9 +117,34 @@ TEST_F(Selvar680LogPagesTest, NewestTwentyEventsAreReadAfterEachNewestNumber)
     EXPECT_EQ(page->List->topLevelItemCount(), 0);
     EXPECT_EQ(form->PageQueue.size(), 14);
     for (int r = 1; r <= 7; ++r)
-        Frame()->RegistersResponse(0x3800, EventEntry(1, 7));
+        Frame()->RegistersResponse(0x3800, EventEntry(1, 7, r));
     EXPECT_EQ(page->List->topLevelItemCount(), 7);
     EXPECT_EQ(page->List->topLevelItem(6)->text(0), QStringLiteral("7"));
+}
+
+TEST_F(Selvar680LogPagesTest, EventRowsAreNumberedByTheRecordTheMeterEchoes)
+{
+    auto* page = Show<TFrameSv680_Event>(F::PageSystemEventLog);
+    ASSERT_NE(page, nullptr);
+    form->PageQueue.clear();
+    Frame()->RegistersResponse(0x3807, {25});  // records 6..25 asked for
+    // Each reply's echo: the pointer write of record 8 was lost (its read echoes 7 again), and
+    // a stale echo from before the pass (40) and one of no record (0) are skipped.
+    const int echoes[] = {6, 7, 7, 9, 40, 0, 12};
+    for (int echo : echoes)
+        Frame()->RegistersResponse(0x3800, EventEntry(echo == 7 ? 10 : 1, 25, echo));
+    ASSERT_EQ(page->List->topLevelItemCount(), 7);
+    const struct {
+        int row;
+        const char* number;
+        const char* event;
+    } rows[] = {{0, "6", "Restart"}, {1, "7", "Set Clock"}, {2, "8", ""}, {3, "9", "Restart"}, {6, "12", "Restart"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        EXPECT_EQ(page->List->topLevelItem(r.row)->text(0), QLatin1String(r.number));
+        EXPECT_EQ(page->List->topLevelItem(r.row)->text(2), QLatin1String(r.event));
+    }
+    EXPECT_TRUE(page->List->topLevelItem(4)->text(1).isEmpty()) << "record 10 never came";
 }
 
 TEST_F(Selvar680LogPagesTest, AllRecordsRunOnceAndStopDropsTheQueue)
@@ -138,7 +167,7 @@ TEST_F(Selvar680LogPagesTest, AllRecordsRunOnceAndStopDropsTheQueue)
     EXPECT_EQ(form->PageQueue.size(), 200);
     EXPECT_EQ(form->PageQueue[198], QStringLiteral("01,10,38,08,00,01,02,00,64"));
     for (int r = 1; r <= 101; ++r)
-        Frame()->RegistersResponse(0x3800, EventEntry(10, 5));
+        Frame()->RegistersResponse(0x3800, EventEntry(10, 5, r));
     EXPECT_EQ(page->List->topLevelItemCount(), 100);
     EXPECT_EQ(page->List->topLevelItem(99)->text(2), QStringLiteral("Set Clock"));
     EXPECT_TRUE(page->ButtonReadEvent->isEnabled());

@@ -26,7 +26,8 @@ protected:
         Frame()->RegistersResponse(0x2148, ChannelBlock(7, 74));
         Frame()->RegistersResponse(0x2190, ChannelBlock(13, 72));
     }
-    const QStringList users = {"Shop (CH112)", "Flat (CH305)", "Bar (CH202)"};
+    // The first user's name looks like a channel: only the code kept with the entry counts.
+    const QStringList users = {"(CH305 (CH112)", "Flat (CH305)", "Bar (CH202)"};
 };
 
 TEST_F(Selvar680RealTimePageTest, IncomingValuesThroughTheirFormatters)
