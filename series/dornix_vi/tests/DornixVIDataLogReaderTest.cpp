@@ -667,6 +667,21 @@ TEST(DornixVIGridExport, AGridNeverReadGivesOneLineOfSeparators)
 
 // --- against the libmodbus slave ------------------------------------------------------------------
 
+// A window of the meter below: per record its number, time stamp, the frequency, the word of a
+// register the catalogue does not name (7000 + number), the harmonic word and the closing word.
+Words MeterWindow(int log, qint64 first, int count)
+{
+    Words w = {uint16_t(log << 8), uint16_t(count << 8), uint16_t(first >> 16), uint16_t(first)};
+    for (int k = 0; k < count; ++k) {
+        const qint64 n = first + k;
+        w << uint16_t(n >> 16) << uint16_t(n) << 0x1801 << 0x0100 << uint16_t((n % 60) << 8) << kFiftyHigh << 0
+          << uint16_t(7000 + n) << uint16_t(n) << 0xFFFF;
+    }
+    while (w.size() < 124)
+        w << 0;
+    return w;
+}
+
 // A Dornix VIG on TCP whose window block answers the window last asked for, as the meter does.
 TEST(DornixVIDataLogPeer, ReaderPageReadsALogOverTCP)
 {
@@ -676,13 +691,14 @@ TEST(DornixVIDataLogPeer, ReaderPageReadsALogOverTCP)
     auto slave = ModbusSlave::startTcp();
     ASSERT_TRUE(slave);
     slave->setHoldingRegisters(0xF000, SlaveWords(ViIdentityBlock("CB", '1', "3.50")));
-    // Log 1 logs the frequency (two registers) and a harmonic: 18-byte records, 30 of them.
-    slave->setHoldingRegisters(0x1100, {0x0305, 15});
-    slave->setHoldingRegisters(0x1102, {0x4000, 0x4001, 0x4062});
+    // Log 1 logs the frequency (two registers), a register the catalogue does not name and a
+    // harmonic: 20-byte records, 30 of them.
+    slave->setHoldingRegisters(0x1100, {0x0405, 15});
+    slave->setHoldingRegisters(0x1102, {0x4000, 0x4001, 0x5000, 0x4062});
     slave->setHoldingRegisters(0x11C0, {0x0000, 15});
     slave->setHoldingRegisters(0x1280, {0x0000, 15});
-    slave->setHoldingRegisters(0x6000, SlaveWords(Window(0, 0, 0)));
-    slave->setHoldingRegisters(0x6100, SlaveWords(Information(1000, 30, 18)));
+    slave->setHoldingRegisters(0x6000, SlaveWords(MeterWindow(0, 0, 0)));
+    slave->setHoldingRegisters(0x6100, SlaveWords(Information(1000, 30, 20)));
     slave->setHoldingRegisters(0x6200, SlaveWords(Information(1000, 0, 12)));
     slave->setHoldingRegisters(0x6300, SlaveWords(Information(1000, 0, 12)));
     ModbusSlave* meter = slave.get();
@@ -693,7 +709,7 @@ TEST(DornixVIDataLogPeer, ReaderPageReadsALogOverTCP)
             const int count = uint8_t(pdu[8]);
             const qint64 first = (qint64(uint8_t(pdu[10])) << 24) | (uint8_t(pdu[11]) << 16) | (uint8_t(pdu[12]) << 8)
                                  | uint8_t(pdu[13]);
-            meter->setHoldingRegisters(0x6000, SlaveWords(Window(log, first, count)));
+            meter->setHoldingRegisters(0x6000, SlaveWords(MeterWindow(log, first, count)));
         }
         return std::nullopt;
     });
@@ -712,7 +728,7 @@ TEST(DornixVIDataLogPeer, ReaderPageReadsALogOverTCP)
     auto* page = qobject_cast<TFrameQMG_DataLog*>(frame->CurrentPage.data());
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return page->ButtonReadAll->isEnabled() && page->LabelRecordSize[0]->text() == QLatin1String("18"); }, 5000));
+        [&] { return page->ButtonReadAll->isEnabled() && page->LabelRecordSize[0]->text() == QLatin1String("20"); }, 5000));
     EXPECT_EQ(form.DataLogRegisterLists[0], kList);
 
     slave->clearRequests();
@@ -722,16 +738,20 @@ TEST(DornixVIDataLogPeer, ReaderPageReadsALogOverTCP)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page->ButtonStopReading->isEnabled(); }, 10000));
     for (int row = 1; row <= 30; ++row)
         EXPECT_EQ(page->StringGridDataLog->Cell(0, row), QString::number(row - 1)) << row;
-    EXPECT_EQ(page->StringGridDataLog->Cell(3, 30), form.Format().FormatPercent2(29));
+    // By position: the unnamed register's word under its number, the harmonic after it.
+    EXPECT_EQ(page->StringGridDataLog->Cell(3, 0), QStringLiteral("5000"));
+    EXPECT_EQ(page->StringGridDataLog->Cell(2, 30), form.Format().FormatFloatFrequency(kFiftyHigh, 0));
+    EXPECT_EQ(page->StringGridDataLog->Cell(3, 30), QStringLiteral("7029"));
+    EXPECT_EQ(page->StringGridDataLog->Cell(4, 30), form.Format().FormatPercent2(29));
 
-    // The window writes went out as asked: log 1, 13, 13 and 4 records from 0, 13 and 26.
+    // The window writes went out as asked: log 1, 12, 12 and 6 records from 0, 12 and 24.
     QList<QByteArray> windows;
     for (const QByteArray& request : slave->requests())
         if (request.mid(7, 3) == QByteArray::fromHex("106000"))
             windows << request.mid(6);
-    EXPECT_EQ(windows, (QList<QByteArray>{QByteArray::fromHex("0410600000040800000D0000000000"),
-                                          QByteArray::fromHex("0410600000040800000D000000000D"),
-                                          QByteArray::fromHex("04106000000408000004000000001A")}));
+    EXPECT_EQ(windows, (QList<QByteArray>{QByteArray::fromHex("0410600000040800000C0000000000"),
+                                          QByteArray::fromHex("0410600000040800000C000000000C"),
+                                          QByteArray::fromHex("041060000004080000060000000018")}));
 }
 
 }  // namespace
