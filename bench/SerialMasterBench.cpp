@@ -1,6 +1,10 @@
 // Round trips per second reading 10 registers from the libmodbus slave on a pseudo-terminal:
 // the serial master (QueryInterval 0, FrameInterval 0, 19200 baud, so its character times still
 // pace each query) against libmodbus's own RTU master on the same slave.
+// Beside the master's rate stand the engine's bound and measured/bound: the engine waits the
+// request's send time, evaluates the reply after one 1 ms step and keeps the line silent for the
+// frame gap from the end of the reply wait, so a query takes send time + max(gap, 1 ms) at least
+// (the pseudo-terminal delivers the reply at once).
 #include "comm/ZyModbus.h"
 #include "tests/support/ModbusSlave.h"
 
@@ -9,6 +13,9 @@
 
 #include <benchmark/benchmark.h>
 #include <modbus/modbus.h>
+
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -38,12 +45,21 @@ void ZyModbusRtu(benchmark::State& state)
         state.SkipWithError("cannot open the pseudo-terminal");
         return;
     }
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         master.Start(false);
         loop.exec();
     }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     master.Close();
     state.counters["round_trips_per_s"] = benchmark::Counter(answered, benchmark::Counter::kIsRate);
+    const int sendTime = SendTimeMs(master.Query(), master.Baudrate());
+    const int gap = std::max(FrameGapMs(master.Query(), master.Baudrate()), master.FrameInterval());
+    const double bound = 1000.0 / (sendTime + std::max(gap, 1));
+    state.counters["send_time_ms"] = sendTime;
+    state.counters["gap_ms"] = gap;
+    state.counters["engine_bound_per_s"] = bound;
+    state.counters["of_bound"] = answered / elapsed.count() / bound;
 }
 
 void LibmodbusRtu(benchmark::State& state)

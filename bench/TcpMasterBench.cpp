@@ -1,5 +1,7 @@
 // Round trips per second reading 10 registers from the libmodbus slave on 127.0.0.1: the network
 // master (QueryInterval 0, FrameInterval 0) against libmodbus's own TCP client on the same slave.
+// Beside the master's rate stand the engine's bound and measured/bound: at QueryInterval 0 the
+// engine spends one 1 ms step after each reply (no send time, no gap), so 1000 queries/s at most.
 #include "comm/ZyModbusTcp.h"
 #include "tests/support/ModbusSlave.h"
 
@@ -8,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 #include <modbus/modbus.h>
+
+#include <chrono>
 
 namespace {
 
@@ -38,12 +42,18 @@ void ZyModbusTcp(benchmark::State& state)
         state.SkipWithError("cannot connect");
         return;
     }
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         master.Start(false);
         loop.exec();
     }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     master.Close();
     state.counters["round_trips_per_s"] = benchmark::Counter(answered, benchmark::Counter::kIsRate);
+    constexpr double stepMs = 1;
+    const double bound = 1000 / stepMs;
+    state.counters["engine_bound_per_s"] = bound;
+    state.counters["of_bound"] = answered / elapsed.count() / bound;
 }
 
 void LibmodbusTcp(benchmark::State& state)

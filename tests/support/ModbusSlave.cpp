@@ -343,6 +343,7 @@ void ModbusSlave::serveRaw()
 
 void ModbusSlave::handleRequest(int fd, const uint8_t* request, int length)
 {
+    const auto arrived = std::chrono::steady_clock::now();
     const QByteArray adu(reinterpret_cast<const char*>(request), length);
     const int header = m_transport == Transport::Tcp ? 7 : 1;
     const int address = request[header - 1];
@@ -366,7 +367,7 @@ void ModbusSlave::handleRequest(int fd, const uint8_t* request, int length)
     }
     // Record after the reply is rendered, so a test that waits for the request sees the
     // registers a write has changed.
-    record(adu);
+    record(adu, arrived);
     if (!reply.isEmpty())
         writeReply(fd, reply);
 }
@@ -423,11 +424,12 @@ void ModbusSlave::writeReply(int fd, QByteArray reply)
     }
 }
 
-void ModbusSlave::record(const QByteArray& request)
+void ModbusSlave::record(const QByteArray& request, std::chrono::steady_clock::time_point arrived)
 {
     {
         std::lock_guard lock(m_mutex);
         m_requests.append(request);
+        m_requestTimes.push_back(arrived);
     }
     m_recorded.notify_all();
 }
@@ -529,10 +531,17 @@ QList<QByteArray> ModbusSlave::requests() const
     return m_requests;
 }
 
+std::vector<std::chrono::steady_clock::time_point> ModbusSlave::requestTimes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requestTimes;
+}
+
 void ModbusSlave::clearRequests()
 {
     std::lock_guard lock(m_mutex);
     m_requests.clear();
+    m_requestTimes.clear();
 }
 
 bool ModbusSlave::waitForRequests(int n, int timeoutMs) const

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -78,6 +79,8 @@ public:
 
     // Every request as received: RTU with its CRC, TCP with its MBAP header, raw blocks as read.
     QList<QByteArray> requests() const;
+    // When each of requests() arrived (steady clock, once the request was whole), in the same order.
+    std::vector<std::chrono::steady_clock::time_point> requestTimes() const;
     void clearRequests();
     // Blocks the calling thread (not the Qt event loop) until n requests were recorded.
     bool waitForRequests(int n, int timeoutMs) const;
@@ -97,7 +100,8 @@ private:
     void handleRequest(int fd, const uint8_t* request, int length);
     void writeReply(int fd, QByteArray reply);
     QByteArray renderReply(const uint8_t* request, int length, int exceptionCode);
-    void record(const QByteArray& request);
+    void record(const QByteArray& request,
+                std::chrono::steady_clock::time_point arrived = std::chrono::steady_clock::now());
 
     Transport m_transport;
     _modbus* m_ctx = nullptr;
@@ -113,6 +117,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_recorded;
     QList<QByteArray> m_requests;
+    std::vector<std::chrono::steady_clock::time_point> m_requestTimes;
     std::set<int> m_served;
     std::set<int> m_silentAddresses;
     bool m_silent = false;

@@ -1,0 +1,282 @@
+// How well QueryInterval holds as the scan period: N network connections, each with M classic
+// meters ("Dornix+" windows of the main window), poll at QueryInterval 200 against one libmodbus
+// slave per connection on 127.0.0.1, which time-stamps every request as it arrives.
+//
+// Printed per case (all in ms, deviations absolute):
+//   line_*    the spacing of consecutive requests on one connection against QueryInterval (the
+//             engine's scan period), pooled over the connections;
+//   device_*  the spacing of one meter's consecutive requests against the queries the connection
+//             made in between times QueryInterval (M of them as the meters take turns), pooled
+//             over the meters;
+//   queries   requests received in the measured window; null_queries the queries that sent
+//             nothing (their pause counts as one QueryInterval).
+// Arguments: N, M. The polling runs --poll_s seconds (default 20) after --warmup_s (default 3,
+// for identification), once per case.
+#include "app/DeviceTypes.h"
+#include "app/frmMain.h"
+#include "app/frmPModbus.h"
+#include "app/glbMain.h"
+#include "comm/ZyModbusTcp.h"
+#include "series/dornix/frmDornixForm.h"
+#include "series/dornix/tests/DornixTestSupport.h"
+#include "tests/support/ModbusSlave.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kQueryInterval = 200;
+double pollSeconds = 20;
+double warmupSeconds = 3;
+
+std::vector<uint16_t> Words(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// An event loop of its own: QTest::qWait handles events only every 10 ms, which would delay
+// every timer and every reply.
+void RunEventLoop(double seconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Nearest rank of a sorted copy.
+double Percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return NAN;
+    std::sort(values.begin(), values.end());
+    const auto rank = static_cast<size_t>(std::ceil(p / 100.0 * double(values.size())));
+    return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
+}
+
+// One connection with its slave and the start time of every query its master built that sent
+// nothing (the null query).
+struct Line {
+    std::unique_ptr<ModbusSlave> slave;
+    TFormPModbus* connection = nullptr;
+    std::vector<Clock::time_point> nullQueries;
+};
+
+int NullQueriesBetween(const Line& line, Clock::time_point from, Clock::time_point to)
+{
+    return int(std::count_if(line.nullQueries.begin(), line.nullQueries.end(),
+                             [&](Clock::time_point t) { return t > from && t < to; }));
+}
+
+void ScanPeriod(benchmark::State& state)
+{
+    const int connections = int(state.range(0));
+    const int devices = int(state.range(1));
+
+    PinnedLocale locale;
+    ScriptedPrompt prompt;
+    QTemporaryDir dir;
+    ProgramFolder = dir.path() + QStringLiteral("/");
+    auto window = std::make_unique<TFormTivora>();
+    window->show();
+
+    std::vector<Line> lines(connections);
+    for (int c = 0; c < connections; ++c) {
+        Line& line = lines[c];
+        line.slave = ModbusSlave::startTcp();
+        if (!line.slave) {
+            state.SkipWithError("cannot start a slave");
+            return;
+        }
+        line.slave->setHoldingRegisters(0x0510, Words(IdentityBlock("1.05", "AC", '2')));
+        line.slave->setHoldingRegisters(0x0100, Words(GeneralSettingsBlock(120000, 120, 100, 42, 1)));
+        line.slave->setHoldingRegisters(0x0130, std::vector<uint16_t>(36, 100));
+        line.slave->setHoldingRegisters(0x0156, std::vector<uint16_t>(16, 1));
+        line.connection = new TFormPModbus;
+        line.connection->ConnectionName = QStringLiteral("Plant %1").arg(c + 1);
+        line.connection->IsNetwork = true;
+        ConnectionList.append(line.connection);
+        auto& master = *line.connection->ModbusTcp;
+        master.setPort(line.slave->port());
+        master.setQueryInterval(kQueryInterval);
+        master.setQueryTimeout(1000);
+        if (!master.Open()) {
+            state.SkipWithError("cannot connect");
+            return;
+        }
+        // The connection's own request handler, plus the time of every query that sends nothing.
+        master.OnQueryData = [&line, build = master.OnQueryData](QString& text) {
+            build(text);
+            if (text.size() == 1 && text[0] == QChar(0))
+                line.nullQueries.push_back(Clock::now());
+        };
+        for (int d = 0; d < devices; ++d) {
+            // As the device factory builds the window, with the classic page frame.
+            TFormDeviceLogic* form = DeviceSeriesOf(TFormDornixForm::SeriesBase + 1)->CreateDevice(1);
+            form->DeviceTypeIndex = TFormDornixForm::SeriesBase + 1;
+            form->DeviceTypeName = QStringLiteral("Dornix+");
+            form->DeviceAddress = d + 1;
+            form->Description = QStringLiteral("Feeder %1.%2").arg(c + 1).arg(d + 1);
+            line.connection->AddDevice(form);
+            window->AddDeviceWindow(form);
+        }
+    }
+
+    Clock::time_point from, to;
+    for (auto _ : state) {
+        for (Line& line : lines)
+            line.connection->StartPolling();
+        RunEventLoop(warmupSeconds);
+        from = Clock::now();
+        RunEventLoop(pollSeconds);
+        to = Clock::now();
+    }
+    for (Line& line : lines)
+        line.connection->StopPolling();
+    RunEventLoop(2 * kQueryInterval / 1000.0);
+
+    std::vector<double> lineDeviation, deviceDeviation, spacing;
+    long queries = 0;
+    long nullQueries = 0;
+    for (const Line& line : lines) {
+        const auto requests = line.slave->requests();
+        const auto times = line.slave->requestTimes();
+        nullQueries += std::count_if(line.nullQueries.begin(), line.nullQueries.end(),
+                                     [&](Clock::time_point t) { return t >= from && t < to; });
+        std::vector<size_t> window;  // indexes of the requests that arrived in the measured window
+        for (size_t i = 0; i < times.size(); ++i)
+            if (times[i] >= from && times[i] < to)
+                window.push_back(i);
+        queries += long(window.size());
+        for (size_t k = 1; k < window.size(); ++k) {
+            const auto a = times[window[k - 1]], b = times[window[k]];
+            const int turns = 1 + NullQueriesBetween(line, a, b);
+            spacing.push_back(Ms(b - a) / turns);
+            lineDeviation.push_back(std::abs(Ms(b - a) - turns * kQueryInterval));
+        }
+        // The same meter's previous request, by unit address (after the MBAP header).
+        std::vector<long> last(256, -1);
+        for (size_t k = 0; k < window.size(); ++k) {
+            const int address = uint8_t(requests[int(window[k])][6]);
+            if (last[address] >= 0) {
+                const auto a = times[window[last[address]]], b = times[window[k]];
+                const int turns = int(k - size_t(last[address])) + NullQueriesBetween(line, a, b);
+                deviceDeviation.push_back(std::abs(Ms(b - a) - turns * kQueryInterval));
+            }
+            last[address] = long(k);
+        }
+    }
+
+    state.counters["line_median_dev_ms"] = Percentile(lineDeviation, 50);
+    state.counters["line_p99_dev_ms"] = Percentile(lineDeviation, 99);
+    state.counters["median_spacing_ms"] = Percentile(spacing, 50);
+    state.counters["device_median_dev_ms"] = Percentile(deviceDeviation, 50);
+    state.counters["device_p99_dev_ms"] = Percentile(deviceDeviation, 99);
+    state.counters["queries"] = double(queries);
+    state.counters["null_queries"] = double(nullQueries);
+
+    window.reset();  // the device windows go with it
+    for (Line& line : lines) {
+        ConnectionList.removeOne(line.connection);
+        delete line.connection;
+    }
+}
+
+// The same spacing of the network master alone (no connection, no windows): QueryInterval 200,
+// FrameInterval 5 as a connection sets it, one request repeated, N masters each on its own slave.
+void ScanPeriodMasterOnly(benchmark::State& state)
+{
+    const int masters = int(state.range(0));
+    std::vector<std::unique_ptr<ModbusSlave>> slaves;
+    std::vector<std::unique_ptr<TZyModbusTcp>> polling;
+    for (int i = 0; i < masters; ++i) {
+        auto& slave = slaves.emplace_back(ModbusSlave::startTcp());
+        slave->setHoldingRegisters(0x0130, std::vector<uint16_t>(36, 100));
+        auto& master = polling.emplace_back(std::make_unique<TZyModbusTcp>());
+        master->setHost(QStringLiteral("127.0.0.1"));
+        master->setPort(slave->port());
+        master->setQueryInterval(kQueryInterval);
+        master->setFrameInterval(5);
+        master->setQueryTimeout(1000);
+        master->OnQueryData = [](QString& text) { text = QStringLiteral("01,03,01,30,00,24"); };
+        if (!master->Open()) {
+            state.SkipWithError("cannot connect");
+            return;
+        }
+    }
+    Clock::time_point from, to;
+    for (auto _ : state) {
+        for (auto& master : polling)
+            master->Start(true);
+        RunEventLoop(warmupSeconds);
+        from = Clock::now();
+        RunEventLoop(pollSeconds);
+        to = Clock::now();
+    }
+    for (auto& master : polling)
+        master->Halt();
+    std::vector<double> deviation, spacing;
+    for (const auto& slave : slaves) {
+        const auto times = slave->requestTimes();
+        for (size_t k = 1; k < times.size(); ++k) {
+            if (times[k - 1] < from || times[k] >= to)
+                continue;
+            spacing.push_back(Ms(times[k] - times[k - 1]));
+            deviation.push_back(std::abs(spacing.back() - kQueryInterval));
+        }
+    }
+    state.counters["line_median_dev_ms"] = Percentile(deviation, 50);
+    state.counters["line_p99_dev_ms"] = Percentile(deviation, 99);
+    state.counters["median_spacing_ms"] = Percentile(spacing, 50);
+    state.counters["queries"] = double(spacing.size());
+}
+
+} // namespace
+
+BENCHMARK(ScanPeriodMasterOnly)->ArgNames({"N"})->Arg(1)->Arg(32)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(ScanPeriod)
+    ->ArgNames({"N", "M"})
+    ->Args({1, 1})
+    ->Args({8, 4})
+    ->Args({32, 4})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+
+// Takes --poll_s=S and --warmup_s=S off the command line before Google Benchmark reads it.
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--poll_s=", 9) == 0)
+            pollSeconds = std::atof(argv[i] + 9);
+        else if (std::strncmp(argv[i], "--warmup_s=", 11) == 0)
+            warmupSeconds = std::atof(argv[i] + 11);
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
