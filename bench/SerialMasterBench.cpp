@@ -1,10 +1,10 @@
 // Round trips per second reading 10 registers from the libmodbus slave on a pseudo-terminal:
 // the serial master (QueryInterval 0, FrameInterval 0, 19200 baud, so its character times still
 // pace each query) against libmodbus's own RTU master on the same slave.
-// Beside the master's rate stand the engine's bound and measured/bound: the engine waits the
-// request's send time, evaluates the reply after one 1 ms step and keeps the line silent for the
-// frame gap from the end of the reply wait, so a query takes send time + max(gap, 1 ms) at least
-// (the pseudo-terminal delivers the reply at once).
+// The master polls cyclically. Beside its rate stand the engine's bound and measured/bound: the
+// engine waits the request's send time, evaluates the reply after one 1 ms step and keeps the
+// line silent for the frame gap from the end of the reply wait, so a query takes
+// send time + max(gap, 1 ms) at least (the pseudo-terminal delivers the reply at once).
 #include "comm/ZyModbus.h"
 #include "tests/support/ModbusSlave.h"
 
@@ -39,17 +39,17 @@ void ZyModbusRtu(benchmark::State& state)
     master.OnQueryData = [](QString& text) { text = QStringLiteral("01,03,01,00,00,0A"); };
     int answered = 0;
     master.OnF03Response = [&](quint8, quint16, const QVector<quint16>&) { ++answered; };
+    // Cyclic polling, as a connection polls: one iteration per reply, the gap included.
     QEventLoop loop;
-    master.OnQueryFinish = [&] { loop.quit(); };
+    master.OnAfterResponse = [&] { loop.quit(); };
     if (!master.Open()) {
         state.SkipWithError("cannot open the pseudo-terminal");
         return;
     }
     const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        master.Start(false);
+    master.Start(true);
+    for (auto _ : state)
         loop.exec();
-    }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     master.Close();
     state.counters["round_trips_per_s"] = benchmark::Counter(answered, benchmark::Counter::kIsRate);

@@ -1,7 +1,8 @@
 // Round trips per second reading 10 registers from the libmodbus slave on 127.0.0.1: the network
 // master (QueryInterval 0, FrameInterval 0) against libmodbus's own TCP client on the same slave.
-// Beside the master's rate stand the engine's bound and measured/bound: at QueryInterval 0 the
-// engine spends one 1 ms step after each reply (no send time, no gap), so 1000 queries/s at most.
+// The master polls cyclically. Beside its rate stand the engine's bound and measured/bound: at
+// QueryInterval 0 the engine spends one 1 ms step per query (no send time, no gap), so 1000
+// queries/s at most.
 #include "comm/ZyModbusTcp.h"
 #include "tests/support/ModbusSlave.h"
 
@@ -36,17 +37,17 @@ void ZyModbusTcp(benchmark::State& state)
     master.OnQueryData = [](QString& text) { text = QStringLiteral("01,03,01,00,00,0A"); };
     int answered = 0;
     master.OnF03Response = [&](quint8, quint16, const QVector<quint16>&) { ++answered; };
+    // Cyclic polling, as a connection polls: one iteration per reply, the gap included.
     QEventLoop loop;
-    master.OnQueryFinish = [&] { loop.quit(); };
+    master.OnAfterResponse = [&] { loop.quit(); };
     if (!master.Open()) {
         state.SkipWithError("cannot connect");
         return;
     }
     const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        master.Start(false);
+    master.Start(true);
+    for (auto _ : state)
         loop.exec();
-    }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     master.Close();
     state.counters["round_trips_per_s"] = benchmark::Counter(answered, benchmark::Counter::kIsRate);
