@@ -568,7 +568,8 @@ bool TFormTivora::AnyLoggingConnection() const
 }
 
 bool TFormTivora::CanConnect() const { return AnyConnectionWithDevices() && !AnyConnectionPolling(); }
-bool TFormTivora::CanDisconnect() const { return AnyConnectionWithDevices() && AnyConnectionPolling(); }
+// A connection that lost its last device while polling can still be stopped.
+bool TFormTivora::CanDisconnect() const { return AnyConnectionPolling(); }
 bool TFormTivora::CanStartLogging() const { return AnyLoggingConnection() && !m_loggingActive; }
 bool TFormTivora::CanStopLogging() const { return AnyLoggingConnection() && m_loggingActive; }
 bool TFormTivora::CanAddDevice() const
@@ -646,7 +647,8 @@ QMdiSubWindow* TFormTivora::SubWindowOf(const QWidget* device) const
 QMdiSubWindow* TFormTivora::AddDeviceWindow(TFormDeviceLogic* device)
 {
     QMdiSubWindow* sub = MdiArea->addSubWindow(device);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
+    // The close box and Ctrl+F4 go through Delete Current Device (eventFilter).
+    sub->installEventFilter(this);
     sub->setWindowIcon(windowIcon());
     sub->showMaximized();
     MdiArea->setActiveSubWindow(sub);
@@ -810,6 +812,19 @@ bool TFormTivora::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == statusBar() && event->type() == QEvent::Resize)
         StatusBarResize();
+    if (event->type() == QEvent::Close) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(watched);
+        if (auto* device = sub ? qobject_cast<TFormDeviceLogic*>(sub->widget()) : nullptr) {
+            // The window never closes by itself: it is deleted after the close event has
+            // returned, when the rules and the question allow it.
+            event->ignore();
+            QTimer::singleShot(0, this, [this, window = QPointer<TFormDeviceLogic>(device)] {
+                if (window)
+                    DeleteDeviceWindow(window);
+            });
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -878,12 +893,20 @@ void TFormTivora::OperateAddDeviceExecute()
 
 void TFormTivora::OperateDeleteDeviceExecute()
 {
-    TFormDeviceLogic* device = ActiveDevice();
+    DeleteDeviceWindow(ActiveDevice());
+}
+
+bool TFormTivora::DeleteDeviceWindow(TFormDeviceLogic* device)
+{
     if (!device)
-        return;
+        return false;
+    if (!CanDeleteDevice()) {
+        Prompt().info(QStringLiteral("Please disconnect before deleting a device window."));
+        return false;
+    }
     if (!Prompt().confirm(
             QStringLiteral("Are you sure you want to delete the device window '%1'?").arg(device->windowTitle())))
-        return;
+        return false;
     if (device->Connection)
         device->Connection->RemoveDevice(device);
     m_restoredSections.remove(device);
@@ -892,6 +915,7 @@ void TFormTivora::OperateDeleteDeviceExecute()
         m_activeSubWindow = nullptr;
     delete sub;
     UpdateActions();
+    return true;
 }
 
 void TFormTivora::OperateExitExecute()

@@ -129,6 +129,9 @@ public:
     void OperateStopMonitorExecute();
     void OperateAddDeviceExecute();
     void OperateDeleteDeviceExecute();
+    // Delete Current Device for the given window (also the window's close box): refused while
+    // any connection polls, asked first; true when the window was released.
+    bool DeleteDeviceWindow(TFormDeviceLogic* device);
     void OperateExitExecute();
     void SetPortManagerExecute();
     void SetMonitorParaExecute();

@@ -181,7 +181,8 @@ bool TFormPModbus::StartPolling()
 
 bool TFormPModbus::StopPolling()
 {
-    if (!CanPoll() || !Started)
+    // Whatever became of the devices or the line meanwhile, a started connection can be stopped.
+    if (!Started)
         return false;
     Stopping = true;
     const bool running = ModbusTcp->Running() || ModbusRtu->Running();

@@ -737,6 +737,56 @@ TEST_F(MainWindowTest, DeleteDeviceAsksWithTheWindowCaption)
     EXPECT_EQ(w.DeviceWindowCount(), 0);
 }
 
+TEST_F(MainWindowTest, CloseBoxGoesThroughDeleteCurrentDevice)
+{
+    TFormTivora& w = create();
+    show();
+    auto* connection = makeConnection(QStringLiteral("Line 1"));
+    QPointer<TestDevice> device = addDevice(connection, QStringLiteral("Feeder"), 4);
+    QPointer<QMdiSubWindow> sub = w.SubWindowOf(device);
+    ASSERT_TRUE(sub);
+    const QString question = QStringLiteral("Are you sure you want to delete the device window 'Feeder (Line 1,4)'?");
+
+    // Refused while a connection polls: the window and its connection stay as they are.
+    connection->Started = true;
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Please disconnect before deleting a device window."));
+    sub->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompt.pendingAnswers(), 0);
+    EXPECT_TRUE(device);
+    EXPECT_EQ(connection->DeviceList.size(), 1);
+    connection->Started = false;
+
+    // Answered No: kept; Yes: gone from the area and from its connection.
+    prompt.answer(UserPrompt::Answer::No, question);
+    sub->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(device);
+    EXPECT_TRUE(sub);
+    prompt.answer(UserPrompt::Answer::Yes, question);
+    sub->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(device);
+    EXPECT_FALSE(sub);
+    EXPECT_TRUE(connection->DeviceList.isEmpty());
+    EXPECT_EQ(w.DeviceWindowCount(), 0);
+}
+
+TEST_F(MainWindowTest, AConnectionThatLostItsLastDeviceCanStillBeStopped)
+{
+    TFormTivora& w = create();
+    show();
+    auto* connection = makeConnection(QStringLiteral("Line 1"));
+    TestDevice* device = addDevice(connection, QStringLiteral("Feeder"), 4);
+    connection->Started = true;
+    connection->RemoveDevice(device);
+    w.UpdateActions();
+    EXPECT_TRUE(w.Action(QStringLiteral("OperateStopComm"))->isEnabled());
+    w.OperateStopCommExecute();
+    EXPECT_FALSE(connection->Started);
+    EXPECT_TRUE(w.Action(QStringLiteral("OperateAddDevice"))->isEnabled());
+}
+
 // --- against the libmodbus slave ---------------------------------------------------------------
 
 TEST_F(MainWindowTest, FailureLabelFollowsAPollingRunWhereOneDeviceDoesNotAnswer)
