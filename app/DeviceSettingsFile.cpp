@@ -4,6 +4,7 @@
 
 #include "app/IniFile.h"
 #include "app/UserPrompt.h"
+#include "app/frmDevice.h"
 #include "device/frmDeviceLogic.h"
 
 #include <QDateTime>
@@ -167,8 +168,11 @@ QString DeviceLogicSettingsHost::DeviceCaption() const { return device_.windowTi
 
 bool DeviceLogicSettingsHost::ImportSettings(const QString& fileName, QString* error)
 {
-    if (device_.ImportSettings(fileName))
+    if (device_.ImportSettings(fileName)) {
+        // Settings the user chose: the automatic save writes the window's own file again.
+        TFormDevice::ClearSettingsFileRefusal(&device_);
         return true;
+    }
     setError(error, QStringLiteral("Cannot load the device settings from '%1': the file cannot be read or holds no "
                                    "settings of this device type and model. The device's settings are unchanged.")
                         .arg(fileName));
@@ -194,8 +198,10 @@ bool DeviceLogicSettingsHost::ExportSettings(const QString& fileName, bool colle
         device_.ExportSettings(fresh, collect);
         const QFileInfo written(fresh);
         if (written.isFile() && written.lastModified() != untouched
-            && ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(fileName).constData()) == 0)
+            && ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(fileName).constData()) == 0) {
+            TFormDevice::ClearSettingsFileRefusal(&device_);
             return true;
+        }
     }
     QFile::remove(fresh);
     setError(error, QStringLiteral("Cannot write the file '%1'.").arg(fileName));

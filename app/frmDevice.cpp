@@ -8,6 +8,7 @@
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
 #include "device/frmDeviceLogic.h"
+#include "device/frmDeviceUI.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,8 +26,16 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <optional>
 
 namespace {
+
+// Restored windows whose own settings file could not be read, with the reason.
+QHash<const TFormDeviceLogic*, QString>& SettingsFileRefusals()
+{
+    static QHash<const TFormDeviceLogic*, QString> refusals;
+    return refusals;
+}
 
 constexpr int MinAddress = 1;
 constexpr int MaxAddress = 247;
@@ -399,11 +409,34 @@ void TFormDevice::ApplyDeviceSettings(TFormDeviceLogic* device, const DeviceSett
     if (!restore)
         return;
     const QString fileName = DeviceSettingsPath(ProgramFolder, device->windowTitle());
-    if (QFileInfo::exists(fileName) && !device->ImportSettings(fileName)) {
-        throw std::runtime_error(tr("the device settings file '%1' could not be read")
-                                     .arg(DeviceSettingsFileName(device->windowTitle()))
-                                     .toStdString());
+    if (!QFileInfo::exists(fileName))
+        return;
+    QString reason;
+    try {
+        if (device->ImportSettings(fileName))
+            return;
+    } catch (...) {
+        reason = ExceptionMessage(std::current_exception());
     }
+    // The window stays with the settings it was given; the file waits for the user.
+    QString refusal =
+        tr("the device settings file '%1' could not be read").arg(DeviceSettingsFileName(device->windowTitle()));
+    if (!reason.isEmpty())
+        refusal += QStringLiteral(": ") + reason;
+    if (!SettingsFileRefusals().contains(device))
+        QObject::connect(device, &QObject::destroyed, [device] { SettingsFileRefusals().remove(device); });
+    SettingsFileRefusals().insert(device, refusal);
+}
+
+QString TFormDevice::SettingsFileRefusal(const TFormDeviceLogic* device)
+{
+    return SettingsFileRefusals().value(device);
+}
+
+void TFormDevice::ClearSettingsFileRefusal(const TFormDeviceLogic* device)
+{
+    if (SettingsFileRefusals().contains(device))
+        SettingsFileRefusals()[device].clear();
 }
 
 DeviceRestoreResult DeviceFactoryRestorer::RestoreDevice(const DeviceSettings& s)

@@ -48,12 +48,17 @@ public:
     // named PortID, registers it with the connection and applies the settings; with the restore
     // flag it also imports the window's file in "PMT/" and puts the address into the settings
     // model. Returns the window, or none for an unknown connection, an unavailable type, an
-    // address that is no byte, or a window that could not be built or whose settings file could
-    // not be read. Such a window leaves nothing behind; its error goes to *error, or to an
-    // error box when error is null.
+    // address that is no byte, or a window that could not be built. Such a window leaves nothing
+    // behind; its error goes to *error, or to an error box when error is null. A settings file
+    // that cannot be read keeps the window with the settings given here (SettingsFileRefusal).
     static TFormDeviceLogic* CreateDeviceOfType(const DeviceSettings& settings, bool restore,
                                                 QString* error = nullptr);
     static void ApplyDeviceSettings(TFormDeviceLogic* device, const DeviceSettings& settings, bool restore);
+    // Why the window's own settings file in "PMT/" could not be read when it was restored; empty
+    // when it was read or the settings have been saved or imported since. Such a file is left as
+    // it is by the automatic save.
+    static QString SettingsFileRefusal(const TFormDeviceLogic* device);
+    static void ClearSettingsFileRefusal(const TFormDeviceLogic* device);
     // The settings of a device added in the dialog: logging off, the usual logging defaults.
     static DeviceSettings NewDeviceSettings(const QString& connectionName, int typeIndex, const QString& typeText,
                                             int address, const QString& description);

@@ -482,6 +482,15 @@ void TFormTivora::FormShow()
         return result;
     });
     Settings.restoreDevices(restorer);
+    // Windows that came back without their own settings file, told once.
+    QStringList refused;
+    for (const TFormDeviceLogic* device : DeviceWindowList())
+        if (const QString refusal = TFormDevice::SettingsFileRefusal(device); !refusal.isEmpty())
+            refused.append(refusal);
+    if (!refused.isEmpty())
+        Prompt().error(QStringLiteral("These device windows keep their settings from the settings file; their device "
+                                      "settings files are left as they are until the settings are saved or imported:\n")
+                       + refused.join(QLatin1Char('\n')));
     for (TFormDeviceLogic* device : DeviceWindowList()) {
         device->MonIntervalMin = std::clamp(device->MonIntervalMin, 1, 1440);
         device->MonDays = std::clamp(device->MonDays, 0, 46);
@@ -1130,7 +1139,7 @@ bool TFormTivora::FormCloseQuery()
         QList<DeviceSettingsHost*> saved;
         const auto devices = DeviceWindowList();
         for (int i = 0; i < devices.size(); ++i) {
-            if (!Settings.isSaved(windows[i]))
+            if (!Settings.isSaved(windows[i]) || !TFormDevice::SettingsFileRefusal(devices[i]).isEmpty())
                 continue;
             hosts.push_back(std::make_unique<DeviceLogicSettingsHost>(*devices[i]));
             saved.append(hosts.back().get());

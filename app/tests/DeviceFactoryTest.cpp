@@ -1,5 +1,6 @@
 #include "app/frmDevice.h"
 
+#include "app/DeviceSettingsFile.h"
 #include "app/DeviceTypes.h"
 #include "app/glbMain.h"
 #include "app/tests/DeviceShell.h"
@@ -175,7 +176,7 @@ TEST_F(DeviceFactory, LogItemTokensFollowTheSeriesOrder)
     }
 }
 
-TEST_F(DeviceFactory, ABrokenSettingsFileCostsOnlyItsOwnWindowAtStartUp)
+TEST_F(DeviceFactory, ABrokenSettingsFileKeepsItsWindowAtStartUp)
 {
     WriteSettingsFile(QStringLiteral("Broken (COM4,1).pmt"));
     WriteSettingsFile(QStringLiteral("Fine (COM4,2).pmt"));
@@ -184,25 +185,29 @@ TEST_F(DeviceFactory, ABrokenSettingsFileCostsOnlyItsOwnWindowAtStartUp)
             throw ConversionError(QStringLiteral("'x' is not a valid floating point value"));
     };
     ProgramSettings settings;
-    settings.Devices = {NewDevice("COM4", 12, 2, "Fine"), NewDevice("COM4", 13, 1, "Broken"),
-                        NewDevice("COM4", 12, 3, "After")};
-    ScriptedPrompt prompt;
-    prompt.answer(UserPrompt::Answer::Ok);
+    DeviceSettings broken = NewDevice("COM4", 13, 1, "Broken");
+    broken.MonEnabled = true;
+    broken.LogFileName = QStringLiteral("broken-log");
+    settings.Devices = {NewDevice("COM4", 12, 2, "Fine"), broken, NewDevice("COM4", 12, 3, "After")};
+    ScriptedPrompt prompt;  // nothing is asked while the windows are restored
     DeviceFactoryRestorer restorer;
-    EXPECT_EQ(settings.restoreDevices(restorer), 2);
+    EXPECT_EQ(settings.restoreDevices(restorer), 3);
 
-    ASSERT_EQ(prompt.records().size(), 1);
-    EXPECT_EQ(prompt.records()[0].caption, "Error");
-    EXPECT_TRUE(prompt.records()[0].text.contains(
-        "'Broken (COM4,1)': 'x' is not a valid floating point value"))
-        << prompt.records()[0].text.toStdString();
-    // The failed section is kept for the next close; no window of it is left.
-    EXPECT_EQ(settings.UnrestoredDevices.size(), 1);
-    ASSERT_EQ(com4->DeviceList.size(), 2);
+    EXPECT_TRUE(prompt.records().isEmpty());
+    EXPECT_TRUE(settings.UnrestoredDevices.isEmpty());
+    ASSERT_EQ(com4->DeviceList.size(), 3);
     EXPECT_EQ(com4->DeviceList[0]->Description, "After");  // the highest index comes first
-    EXPECT_EQ(com4->DeviceList[1]->Description, "Fine");
-    EXPECT_EQ(static_cast<SeriesLogic*>(com4->DeviceList[1])->imported.size(), 1);
-    EXPECT_EQ(shell.DeviceWindows().size(), 2);
+    // The window of the broken file comes back with the settings of its section.
+    TFormDeviceLogic* kept = com4->DeviceList[1];
+    EXPECT_EQ(kept->Description, "Broken");
+    EXPECT_TRUE(kept->MonEnabled);
+    EXPECT_EQ(kept->LogFileName, "broken-log");
+    EXPECT_EQ(TFormDevice::SettingsFileRefusal(kept),
+              "the device settings file 'Broken (COM4,1).pmt' could not be read: "
+              "'x' is not a valid floating point value");
+    EXPECT_EQ(TFormDevice::SettingsFileRefusal(com4->DeviceList[2]), QString());
+    EXPECT_EQ(static_cast<SeriesLogic*>(com4->DeviceList[2])->imported.size(), 1);
+    EXPECT_EQ(shell.DeviceWindows().size(), 3);
     qDeleteAll(QList<TFormDeviceLogic*>(com4->DeviceList));
 }
 
@@ -234,14 +239,25 @@ TEST_F(DeviceFactory, RestoreOutcomes)
     qDeleteAll(QList<TFormDeviceLogic*>(com4->DeviceList));
 }
 
-TEST_F(DeviceFactory, AnUnreadableSettingsFileIsAFailure)
+TEST_F(DeviceFactory, AnUnreadableSettingsFileKeepsTheWindowUntilTheUserLoadsOrSaves)
 {
     WriteSettingsFile(QStringLiteral("Odd (COM4,4).pmt"));
     SeriesLogic::onImport = [](SeriesLogic* d) { d->importResult = false; };
     QString error;
-    EXPECT_EQ(TFormDevice::CreateDeviceOfType(NewDevice("COM4", 12, 4, "Odd"), true, &error), nullptr);
-    EXPECT_EQ(error, "the device settings file 'Odd (COM4,4).pmt' could not be read");
-    EXPECT_TRUE(com4->DeviceList.isEmpty());
+    TFormDeviceLogic* device = TFormDevice::CreateDeviceOfType(NewDevice("COM4", 12, 4, "Odd"), true, &error);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(error, QString());
+    EXPECT_EQ(com4->DeviceList, QList<TFormDeviceLogic*>{device});
+    EXPECT_EQ(TFormDevice::SettingsFileRefusal(device), "the device settings file 'Odd (COM4,4).pmt' could not be read");
+
+    // A file the user imports lifts the mark.
+    DeviceLogicSettingsHost host(*device);
+    SeriesLogic::onImport = nullptr;
+    static_cast<SeriesLogic*>(device)->importResult = true;
+    EXPECT_TRUE(host.ImportSettings(folder.path() + QStringLiteral("/PMT/Odd (COM4,4).pmt"), nullptr));
+    EXPECT_EQ(TFormDevice::SettingsFileRefusal(device), QString());
+    delete device;
+    EXPECT_EQ(TFormDevice::SettingsFileRefusal(device), QString());
 }
 
 TEST_F(DeviceFactory, AWindowThatCannotBeBuiltLeavesNothingBehind)

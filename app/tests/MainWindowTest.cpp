@@ -2,6 +2,7 @@
 
 #include "StubSeries.h"
 
+#include "app/DeviceSettingsFile.h"
 #include "app/DeviceTypes.h"
 #include "app/IniFile.h"
 #include "app/frmDevice.h"
@@ -72,6 +73,14 @@ public:
         if (file.open(QIODevice::WriteOnly))
             file.write("[Test]\n");
     }
+};
+
+// A device window that refuses every settings file until told otherwise.
+class RefusingDevice : public TestDevice {
+public:
+    using TestDevice::TestDevice;
+    bool ImportSettings(const QString& fileName) override { return !refuse && TestDevice::ImportSettings(fileName); }
+    bool refuse = true;
 };
 
 // A program folder of its own per test, with the settings file, the template folder and the
@@ -717,6 +726,58 @@ TEST_F(MainWindowTest, EveryCloseAttemptWritesTheSettingsFile)
     prompt.answer(UserPrompt::Answer::Yes, QStringLiteral("Are you sure you want to quit the application?"));
     EXPECT_TRUE(w.close());
     EXPECT_TRUE(ConnectionListBusy);
+}
+
+TEST_F(MainWindowTest, ASettingsFileThatCannotBeReadKeepsTheWindowAndIsLeftAlone)
+{
+    writeSettings(RestoredSettings);
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("PMT")));
+    const QString pmt = ProgramFolder + QStringLiteral("PMT/Feeder (Line 1,3).pmt");
+    const auto fileText = [&pmt] {
+        QFile file(pmt);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    {
+        QFile file(pmt);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("damaged");
+    }
+    TFormTivora& w = create();
+    w.Hooks.RestoreDevice = [](const DeviceSettings& section) {
+        auto* device = new RefusingDevice(section.DevMemo, uint8_t(section.DevAddr));
+        ConnectionList.value(0)->AddDevice(device);
+        TFormDevice::ApplyDeviceSettings(device, section, true);
+        return DeviceRestoreResult{};
+    };
+    prompt.answer(UserPrompt::Answer::Ok);
+    show();
+    QCoreApplication::processEvents();
+
+    // Restored with the settings of its section; the failed file is told once.
+    ASSERT_EQ(w.DeviceWindowCount(), 1);
+    auto* device = static_cast<RefusingDevice*>(w.DeviceWindowList().first());
+    EXPECT_EQ(device->DeviceAddress, 3);
+    EXPECT_TRUE(device->MonEnabled);
+    EXPECT_EQ(device->LogFileName, "feeder");
+    ASSERT_EQ(prompt.records().size(), 1);
+    EXPECT_EQ(prompt.records()[0].caption, "Error");
+    EXPECT_TRUE(prompt.records()[0].text.endsWith(
+        ":\nthe device settings file 'Feeder (Line 1,3).pmt' could not be read"))
+        << prompt.records()[0].text.toStdString();
+
+    // The automatic save leaves the file as it is ...
+    prompt.answer(UserPrompt::Answer::No, QStringLiteral("Are you sure you want to quit the application?"));
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(fileText(), "damaged");
+    EXPECT_EQ(prompt.records().size(), 2);
+
+    // ... until the user has imported settings into the window.
+    device->refuse = false;
+    DeviceLogicSettingsHost host(*device);
+    EXPECT_TRUE(host.ImportSettings(pmt, nullptr));
+    prompt.answer(UserPrompt::Answer::No, QStringLiteral("Are you sure you want to quit the application?"));
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(fileText(), "[Test]\n");
 }
 
 TEST_F(MainWindowTest, DeleteDeviceAsksWithTheWindowCaption)
