@@ -57,3 +57,54 @@ void TFormLogo::paintEvent(QPaintEvent* event)
     painter.drawText(inner.adjusted(12, 0, -12, -12), Qt::AlignLeft | Qt::AlignBottom,
                      QStringLiteral("Power and energy meter configuration and data logging"));
 }
+
+SplashPromptGuard::SplashPromptGuard(std::unique_ptr<TFormLogo>& splash) : m_splash(splash), m_previous(&Prompt())
+{
+    SetPrompt(this);
+}
+
+SplashPromptGuard::~SplashPromptGuard()
+{
+    SetPrompt(m_previous);
+}
+
+UserPrompt& SplashPromptGuard::beforeBox()
+{
+    m_splash.reset();
+    return *m_previous;
+}
+
+UserPrompt::Answer SplashPromptGuard::message(const QString& caption, const QString& text, Icon icon, Buttons buttons)
+{
+    return beforeBox().message(caption, text, icon, buttons);
+}
+
+std::optional<QString> SplashPromptGuard::input(const QString& caption, const QString& label, const QString& initial,
+                                                const QFont* font)
+{
+    return beforeBox().input(caption, label, initial, font);
+}
+
+std::optional<QString> SplashPromptGuard::password(const QString& caption, const QString& label)
+{
+    return beforeBox().password(caption, label);
+}
+
+std::optional<QString> SplashPromptGuard::openFile(const QString& caption, const QString& folder,
+                                                   const QString& filter, QString* selectedFilter,
+                                                   const QString& defaultSuffix)
+{
+    return beforeBox().openFile(caption, folder, filter, selectedFilter, defaultSuffix);
+}
+
+std::optional<QString> SplashPromptGuard::saveFile(const QString& caption, const QString& proposed,
+                                                   const QString& filter, QString* selectedFilter,
+                                                   const QString& defaultSuffix)
+{
+    return beforeBox().saveFile(caption, proposed, filter, selectedFilter, defaultSuffix);
+}
+
+std::optional<QString> SplashPromptGuard::chooseFolder(const QString& caption, const QString& folder)
+{
+    return beforeBox().chooseFolder(caption, folder);
+}

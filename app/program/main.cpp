@@ -26,10 +26,13 @@ int main(int argc, char* argv[])
     if (start != InstanceStart::Run)
         return 0;
 
+    // The splash stays while the main window is built and shown, unless a box comes first.
+    auto guard = std::make_unique<SplashPromptGuard>(logo);
     TFormTivora window(QApplication::arguments().mid(1));
     LoggingControl logging(window);
     window.resize(1024, 720);
     window.showMaximized();
+    guard.reset();
     logo.reset();
     return app.exec();
 }

@@ -2,12 +2,14 @@
 #include "app/frmLogo.h"
 
 #include <QMap>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -166,6 +168,74 @@ TEST(SplashWindowTest, WaitKeepsTheEventLoopRunning)
     EXPECT_EQ(logo.size(), QSize(514, 303));
     EXPECT_TRUE(logo.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(logo.windowFlags().testFlag(Qt::FramelessWindowHint));
+}
+
+// Notes, for every box asked for, whether the splash was still there at that moment.
+class SplashWatchingPrompt final : public UserPrompt {
+public:
+    explicit SplashWatchingPrompt(const QPointer<TFormLogo>& splash) : m_splash(splash) {}
+    Answer message(const QString&, const QString&, Icon, Buttons) override { return note(Answer::Ok); }
+    std::optional<QString> input(const QString&, const QString&, const QString&, const QFont*) override
+    {
+        return note(std::optional<QString>());
+    }
+    std::optional<QString> password(const QString&, const QString&) override { return note(std::optional<QString>()); }
+    std::optional<QString> openFile(const QString&, const QString&, const QString&, QString*, const QString&) override
+    {
+        return note(std::optional<QString>());
+    }
+    std::optional<QString> saveFile(const QString&, const QString&, const QString&, QString*, const QString&) override
+    {
+        return note(std::optional<QString>());
+    }
+    std::optional<QString> chooseFolder(const QString&, const QString&) override { return note(std::optional<QString>()); }
+
+    QList<bool> splashUpAtBox;
+
+private:
+    template <typename T>
+    T note(T result)
+    {
+        splashUpAtBox.append(!m_splash.isNull());
+        return result;
+    }
+    QPointer<TFormLogo> m_splash;
+};
+
+TEST(SplashWindowTest, EveryKindOfBoxWhileTheSplashIsUpFreesItFirst)
+{
+    const std::function<void()> boxes[] = {
+        [] { Prompt().error(QStringLiteral("restoring failed")); },
+        [] { Prompt().input(QStringLiteral("Name"), QStringLiteral("Name:"), QString()); },
+        [] { Prompt().password(QStringLiteral("Password"), QStringLiteral("Password:")); },
+        [] { Prompt().openFile(QStringLiteral("Open"), QString(), QString()); },
+        [] { Prompt().saveFile(QStringLiteral("Save"), QString(), QString()); },
+        [] { Prompt().chooseFolder(QStringLiteral("Folder"), QString()); },
+    };
+    for (const auto& box : boxes) {
+        auto logo = std::make_unique<TFormLogo>();
+        logo->show();
+        SplashWatchingPrompt watching{QPointer<TFormLogo>(logo.get())};
+        SetPrompt(&watching);
+        {
+            SplashPromptGuard guard(logo);
+            box();
+            box();
+        }
+        EXPECT_EQ(&Prompt(), &watching) << "the prompt in force before the guard is back";
+        SetPrompt(nullptr);
+        EXPECT_EQ(watching.splashUpAtBox, (QList<bool>{false, false}));
+        EXPECT_EQ(logo, nullptr);
+    }
+}
+
+TEST(SplashWindowTest, WithoutABoxTheSplashStaysUntilTheStartUpFreesIt)
+{
+    auto logo = std::make_unique<TFormLogo>();
+    {
+        SplashPromptGuard guard(logo);
+    }
+    EXPECT_NE(logo, nullptr);
 }
 
 } // namespace
