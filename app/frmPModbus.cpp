@@ -218,8 +218,7 @@ void TFormPModbus::ResetTcpConnection()
 {
     if (!IsNetwork)
         return;
-    ModbusTcp->Client().abort();
-    ModbusTcp->ConnectionLost();
+    ModbusTcp->DropConnection();
 }
 
 void TFormPModbus::AddDevice(TFormDeviceLogic* device)

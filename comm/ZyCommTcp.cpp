@@ -91,9 +91,15 @@ bool TZyCommTcp::Open()
 void TZyCommTcp::Close()
 {
     m_open = false;
+    Reset();
+}
+
+void TZyCommTcp::Reset()
+{
+    // Aborting a pending connect emits nothing: the connect is over here, not when it times out.
     m_connecting = false;
     m_connectTimer->stop();
-    // No loss is reported for a close we asked for.
+    // No loss is reported for a drop we asked for.
     const QSignalBlocker block(m_socket.get());
     m_socket->abort();
 }

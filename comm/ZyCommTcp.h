@@ -34,6 +34,9 @@ public:
     // true when connected. The transport counts as open from here until Close, lost or not.
     bool Open();
     void Close();
+    // Drops the connection or a connect still pending, without reporting a loss; the transport
+    // stays open and the next Connect starts afresh at once.
+    void Reset();
     bool IsOpen() const { return m_open; }
     bool IsConnected() const;
     bool IsConnecting() const;

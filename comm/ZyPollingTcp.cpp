@@ -90,6 +90,6 @@ bool TZyPollingTcp::WriteFrame(const QByteArray& frame) { return m_transport.Sen
 void TZyPollingTcp::DropConnection()
 {
     m_sendPending = false;
-    m_transport.Client().abort();
+    m_transport.Reset();
     m_lost = true;
 }

@@ -31,14 +31,14 @@ public:
 
     QTcpSocket& Client() { return m_transport.Client(); }
     TZyCommTcp& Transport() { return m_transport; }
+    // Drops the connection, or a connect still pending; the next query reconnects.
+    void DropConnection();
 
 protected:
     void BeforeQuery() override;
     void SendFramedQuery() override;
     bool WriteFrame(const QByteArray& frame) override;
     qsizetype ReceiveBufferLimit() const override { return 4096; }
-    // Drops a connection whose byte stream is out of step; the next query reconnects.
-    void DropConnection();
 
 private:
     void connected();

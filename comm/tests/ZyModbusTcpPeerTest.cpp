@@ -9,6 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
 namespace {
 
 // The network master on the real clock against the libmodbus slave on 127.0.0.1.
@@ -181,6 +189,90 @@ TEST_F(TcpPeer, OpenFailsWithoutAListener)
     EXPECT_FALSE(master.Open());
     EXPECT_FALSE(master.Active());
     EXPECT_FALSE(master.Start(true));
+}
+
+// A listener on 127.0.0.1 that queues one connection and accepts only when told: while its
+// queue is full, a further connect is never answered and stays pending.
+class QueueingListener {
+public:
+    QueueingListener()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::listen(m_fd, 0) != 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0
+            || ::fcntl(m_fd, F_SETFL, O_NONBLOCK) != 0)
+            return;
+        port = ntohs(address.sin_port);
+    }
+    ~QueueingListener()
+    {
+        for (int fd : m_accepted)
+            ::close(fd);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    // Takes the queued connection, if there is one.
+    bool acceptOne()
+    {
+        const int fd = ::accept(m_fd, nullptr, nullptr);
+        if (fd >= 0)
+            m_accepted.push_back(fd);
+        return fd >= 0;
+    }
+
+    quint16 port = 0;
+
+private:
+    int m_fd = -1;
+    std::vector<int> m_accepted;
+};
+
+TEST(TcpReset, AResetDuringAPendingConnectLetsTheNextQueryConnectAtOnce)
+{
+    QueueingListener listener;
+    ASSERT_NE(listener.port, 0);
+    TZyModbusTcp master;
+    master.setHost(QStringLiteral("127.0.0.1"));
+    master.setPort(listener.port);
+    master.setConnectTimeout(30000);
+    master.setQueryInterval(20);
+    master.setFrameInterval(5);
+    master.setQueryTimeout(200);
+    master.OnQueryData = [](QString& text) { text = QStringLiteral("01,03,00,00,00,01"); };
+    bool finished = false;
+    master.OnQueryFinish = [&finished] { finished = true; };
+    const auto runQuery = [&] {
+        finished = false;
+        EXPECT_TRUE(master.Start(false));
+        EXPECT_TRUE(QTest::qWaitFor([&finished] { return finished; }, 5000));
+    };
+
+    ASSERT_TRUE(master.Open());
+    ASSERT_TRUE(QTest::qWaitFor([&listener] { return listener.acceptOne(); }, 2000));
+    // Another client fills the queue: from now on a connect waits.
+    QTcpSocket filler;
+    filler.connectToHost(QStringLiteral("127.0.0.1"), listener.port);
+    ASSERT_TRUE(filler.waitForConnected(2000));
+
+    // The meter is silent: the window resets the connection, and the next query's connect waits.
+    master.DropConnection();
+    runQuery();
+    ASSERT_TRUE(master.Transport().IsConnecting());
+
+    // Reset again while that connect is pending; once the listener has room, the next query
+    // connects at once instead of waiting for the connect timeout.
+    master.DropConnection();
+    EXPECT_FALSE(master.Transport().IsConnecting());
+    ASSERT_TRUE(QTest::qWaitFor([&listener] { return listener.acceptOne(); }, 2000));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    runQuery();
+    EXPECT_TRUE(QTest::qWaitFor([&master] { return master.Transport().IsConnected(); }, 3000));
+    EXPECT_LT(elapsed.elapsed(), 5000);
 }
 
 } // namespace
