@@ -188,7 +188,6 @@ void TFormDornixForm::Identify(const QList<uint16_t>& values)
 
     if (model >= 0) {
         ReportedModelIndex = model;
-        m_unknownCodeShown.clear();
         if (Unsupported) {
             Unsupported = false;
             CaptionRefreshPending = true;
@@ -200,12 +199,10 @@ void TFormDornixForm::Identify(const QList<uint16_t>& values)
     // An unknown model keeps the model the window was built for; the frame goes with the
     // rebuild and is not built again while the mark is on.
     const QString code = PrintableOnly(text.mid(4, 4));
+    // Told once per change into the unsupported state, whatever codes follow.
     if (!Unsupported) {
         Unsupported = true;
         CaptionRefreshPending = true;
-    }
-    if (code != m_unknownCodeShown) {
-        m_unknownCodeShown = code;
         if (UIFrame)
             ShowUnknownDevice(code);
     }

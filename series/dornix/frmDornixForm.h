@@ -89,9 +89,6 @@ private:
     void DecodeGeneralSettings(const QList<uint16_t>& values);
     void ShowUnknownDevice(const QString& code);
     bool QueueWrite(const DornixWrite& write);
-
-    // The unsupported model code last reported to the user.
-    QString m_unknownCodeShown;
 };
 
 // The classic series' rows of the device-type table.

@@ -262,7 +262,7 @@ TFrameQB_AlarmSettings::TFrameQB_AlarmSettings(TFormDornix* frame)
     QStringList channels;
     for (int t = 0; t < DornixFormat::ParameterTypeCount; ++t) {
         const DornixParameterType* type = DornixFormat::ParameterType(t);
-        channels << (tr(type->name) + (*type->unit ? QStringLiteral(" ") + QString::fromUtf8(type->unit) : QString()));
+        channels << tr(type->name) + QString::fromUtf8(type->unit);  // the unit text brings its own blank
     }
     for (int n = 1; n <= 9; ++n) {
         RuleRow& rule = Rules[n - 1];

@@ -128,12 +128,21 @@ TEST_F(DornixFormTest, UnknownModelIsMarkedReportedOnceAndProbedAgain)
     EXPECT_EQ(prompt.records()[0].caption, QStringLiteral("Main (COM4,3)"));
     EXPECT_EQ(prompt.records()[0].icon, UserPrompt::Icon::Error);
 
-    // Polled again and again: probed after every reply, told only once.
+    // Polled again and again: probed after every reply, told only once, even when the meter
+    // answers with another unknown code meanwhile.
     EXPECT_EQ(Next(), QStringLiteral("03,03,05,10,00,09"));
     Reply(0x0510, unknown);
     QCoreApplication::processEvents();
     EXPECT_EQ(form->LogQueue, QStringList{QStringLiteral("99,03,05,10,00,09")});
     EXPECT_EQ(prompt.records().size(), 1);
+    // Even with a frame shown meanwhile (the base's switch keeps one while unsupported).
+    form->FrameWhenUnsupported = true;
+    form->ShowDeviceUI();
+    ASSERT_NE(Frame(), nullptr);
+    Reply(0x0510, IdentityBlock("1.05", "YY", '5'));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompt.records().size(), 1);
+    form->FrameWhenUnsupported = false;
     EXPECT_FALSE(form->StartLogSample());
 
     // A known code lifts the mark, restores the caption and reads the settings.

@@ -332,6 +332,10 @@ TEST_F(DornixFrame, AlarmSettingsRoundTripThroughThePage)
     EXPECT_EQ(page->Rules[2].condition->currentText(), QStringLiteral("  >"));
     EXPECT_EQ(page->ComboAlarmDelay->currentText(), QStringLiteral("900"));
     EXPECT_EQ(page->ComboAlarmDelay->count(), 256);
+    // Each channel is its name followed by its unit text.
+    EXPECT_EQ(page->Rules[0].channel->itemText(0), QStringLiteral("Frequency (Hz)"));
+    EXPECT_EQ(page->Rules[0].channel->itemText(17), QStringLiteral("Watt Total (kW)"));
+    EXPECT_EQ(page->Rules[0].channel->itemText(26), QStringLiteral("Pwr Factor A"));
     page->Rules[4].channel->setCurrentIndex(-1);
     page->StoreToModel();
     EXPECT_EQ(form->AlarmRule[4].Items, -1);
