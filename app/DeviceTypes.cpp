@@ -121,3 +121,17 @@ ScopedDeviceSeries::~ScopedDeviceSeries()
     else
         UnregisterDeviceSeries(m_base);
 }
+
+ScopedDeviceSeriesRegistry::ScopedDeviceSeriesRegistry()
+{
+    EnsureBuiltIns();
+    for (const auto& [base, series] : Registry())
+        m_saved.append(series);
+}
+
+ScopedDeviceSeriesRegistry::~ScopedDeviceSeriesRegistry()
+{
+    Registry().clear();
+    for (const DeviceSeries& series : std::as_const(m_saved))
+        Registry()[series.Base] = series;
+}

@@ -88,3 +88,16 @@ private:
     bool m_hadPrevious = false;
     DeviceSeries m_previous;
 };
+
+// Keeps every registration as it is now and puts them all back at the end of the scope,
+// whatever was registered or removed meanwhile (tests that withdraw series).
+class ScopedDeviceSeriesRegistry {
+public:
+    ScopedDeviceSeriesRegistry();
+    ~ScopedDeviceSeriesRegistry();
+    ScopedDeviceSeriesRegistry(const ScopedDeviceSeriesRegistry&) = delete;
+    ScopedDeviceSeriesRegistry& operator=(const ScopedDeviceSeriesRegistry&) = delete;
+
+private:
+    QList<DeviceSeries> m_saved;
+};

@@ -3,8 +3,14 @@
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
 
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QtGlobal>
+
+namespace {
+// Failures that come while an error box is open go to the error output instead of a new box.
+Q_LOGGING_CATEGORY(ErrorsWhileShowing, "norvexa.errors")
+} // namespace
 
 QString ExceptionMessage(const std::exception_ptr& error)
 {
@@ -29,7 +35,7 @@ bool DeliverShowingErrors(const std::function<bool()>& deliver)
     } catch (...) {
         const QString message = ExceptionMessage(std::current_exception());
         if (showing) {
-            qWarning("%s", qUtf8Printable(message));
+            qCWarning(ErrorsWhileShowing, "%s", qUtf8Printable(message));
             return false;
         }
         showing = true;

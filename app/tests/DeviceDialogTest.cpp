@@ -86,6 +86,7 @@ TEST_F(DeviceDialog, OffersTheBuiltTypesAndProposesDornixVI)
 
 TEST_F(DeviceDialog, WithoutSeriesVIItProposesTheFirstTypeBuilt)
 {
+    ScopedDeviceSeriesRegistry keep;
     UnregisterDeviceSeries(8);
     UnregisterDeviceSeries(4);
     UnregisterDeviceSeries(0);

@@ -26,6 +26,8 @@ namespace {
 
 QString Latin(const char* text) { return QString::fromLatin1(text); }
 QString Tr(const char* text) { return TFrameSv680_SettingsPage::tr(text); }
+// A table cell's text with the row number put in; a fixed text stays as it is.
+QString Numbered(const QString& text, int n) { return text.contains(QLatin1String("%1")) ? text.arg(n) : text; }
 
 int FindText(const QComboBox* combo, const QString& text, Qt::CaseSensitivity cs)
 {
@@ -204,16 +206,16 @@ QGroupBox* Sv680SettingsControls::BuildTable(QWidget* parent, const QString& tit
         grid->addWidget(new QLabel(rowCaptions[r], box), r + 1, 0);
         for (int c = 0; c < columns.size(); ++c) {
             const Sv680Column& column = columns[c];
-            const QString caption = *column.caption ? Tr(column.caption).arg(n) : QString();
+            const QString caption = *column.caption ? Numbered(Tr(column.caption), n) : QString();
             if (!*column.name) {
                 // A fixed caption beside the controls.
                 grid->addWidget(new QLabel(caption, box), r + 1, c + 1);
                 continue;
             }
-            QWidget* control = MakeControl(box, column.bind, Latin(column.name).arg(n), caption, column.items,
+            QWidget* control = MakeControl(box, column.bind, Numbered(Latin(column.name), n), caption, column.items,
                                            Tr(column.hint), column.maxLength);
             if (column.bind != Sv680Bind::None)
-                m_bindings.append({control, column.bind, Latin(column.key).arg(n)});
+                m_bindings.append({control, column.bind, Numbered(Latin(column.key), n)});
             grid->addWidget(control, r + 1, c + 1);
         }
     }
