@@ -4,13 +4,18 @@
 
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 const QString TFormAbout::ProgramVersion = QStringLiteral("V3.6.1");
 
@@ -27,11 +32,10 @@ const QList<TFormAbout::SeriesVersion>& TFormAbout::SeriesVersions()
 QString TFormAbout::VersionText()
 {
     QStringList lines = {QStringLiteral("Norvexa ") + ProgramVersion, QString(50, QLatin1Char('-'))};
-    for (const SeriesVersion& series : SeriesVersions()) {
-        // Names shorter than a tab stop take a second tab so the versions line up.
-        const QString name = series.Name + QLatin1Char(':');
-        lines.append(name + (name.size() < 8 ? QStringLiteral("\t\t") : QStringLiteral("\t")) + series.Version);
-    }
+    // One tab each: the memo's tab stop lies beyond the widest name, so the versions line up
+    // whatever the font.
+    for (const SeriesVersion& series : SeriesVersions())
+        lines.append(series.Name + QLatin1Char(':') + QLatin1Char('\t') + series.Version);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -58,7 +62,7 @@ TFormAbout::TFormAbout(QWidget* parent)
     MemoVersions = new QPlainTextEdit(VersionText());
     MemoVersions->setObjectName(QStringLiteral("MemoVersions"));
     MemoVersions->setReadOnly(true);
-    MemoVersions->setTabStopDistance(QFontMetricsF(MemoVersions->font()).horizontalAdvance(QLatin1Char('x')) * 8);
+    FitVersions();
 
     LabelLink = new QLabel(QStringLiteral("https://kestrovane.example/"));
     LabelLink->setObjectName(QStringLiteral("LabelLink"));
@@ -88,4 +92,31 @@ bool TFormAbout::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TFormAbout::FitVersions()
+{
+    const QFontMetricsF metrics(MemoVersions->font());
+    qreal widest = 0;
+    for (const SeriesVersion& series : SeriesVersions())
+        widest = std::max(widest, metrics.horizontalAdvance(series.Name + QLatin1Char(':')));
+    MemoVersions->setTabStopDistance(widest + metrics.horizontalAdvance(QStringLiteral("xx")));
+    // Every line whole without scrolling.
+    const QStringList lines = MemoVersions->toPlainText().split(QLatin1Char('\n'));
+    qreal text = 0;
+    for (const QString& line : lines) {
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        text = std::max(text, tab < 0 ? metrics.horizontalAdvance(line)
+                                      : MemoVersions->tabStopDistance() + metrics.horizontalAdvance(line.mid(tab + 1)));
+    }
+    const int margins = 2 * MemoVersions->frameWidth() + 2 * int(MemoVersions->document()->documentMargin()) + 8;
+    MemoVersions->setMinimumSize(int(std::ceil(text)) + margins,
+                                 int(std::ceil(metrics.lineSpacing() * lines.size())) + margins);
+}
+
+void TFormAbout::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        FitVersions();
 }

@@ -30,4 +30,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // The tab stop beyond the widest name and the memo as large as its lines.
+    void FitVersions();
 };

@@ -416,11 +416,24 @@ void TFormTivora::CreateStatusBar()
 void TFormTivora::StatusBarResize()
 {
     QStatusBar* bar = statusBar();
-    const int width = bar->width() / 4;
+    const int quarter = bar->width() / 4;
     const int height = bar->height();
-    for (int i = 0; i < StatusPanels.size(); ++i)
-        StatusPanels[i]->setGeometry(i * width, 1, width - 2, height - 2);
-    LabelError->setGeometry(bar->width() - width + 4, 4, std::max(width - 20, 0), std::max(height - 8, 0));
+    // A quarter each, but the TXD and RXD panels and the failure label never narrower than their
+    // longest texts; the hints take what is left.
+    const auto needed = [](const QLabel* label, const QString& text) {
+        return label->fontMetrics().horizontalAdvance(text) + 2 * label->frameWidth() + 2 * label->indent() + 6;
+    };
+    const int bytes = std::max({quarter, needed(StatusPanels[1], TFormPModbus::LongestStatusText()),
+                                needed(StatusPanels[2], TFormPModbus::LongestStatusText())});
+    const int failure = std::max(quarter, needed(LabelError, FailureStatusText(9999, 9999)) + 20);
+    const int hints = std::max(bar->width() - 2 * bytes - failure, 0);
+    const int widths[] = {hints, bytes, bytes, failure};
+    int x = 0;
+    for (int i = 0; i < StatusPanels.size(); ++i) {
+        StatusPanels[i]->setGeometry(x, 1, std::max(widths[i] - 2, 0), height - 2);
+        x += widths[i];
+    }
+    LabelError->setGeometry(bar->width() - failure + 4, 4, std::max(failure - 20, 0), std::max(height - 8, 0));
     LabelError->raise();
 }
 

@@ -397,6 +397,11 @@ void TFormPModbus::ModbusRtuRecvData(const QByteArray& data)
     Shell().SetStatusPanel(2, panel);
 }
 
+QString TFormPModbus::LongestStatusText()
+{
+    return txdPrefix + BytesToHexText(QByteArray(12, '\xFF')) + cutMark;
+}
+
 TFormDeviceLogic* TFormPModbus::DeviceForSlave(uint8_t slave) const
 {
     if (PolledDevice && PolledDevice->DeviceAddress == slave)

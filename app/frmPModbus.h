@@ -38,6 +38,8 @@ public:
     bool LoggingFeasible();
     bool AddressesUnique() const;
     bool AddressFree(int address, const TFormDeviceLogic* device) const;
+    // The longest text the TXD and RXD panels show (a cut network frame).
+    static QString LongestStatusText();
 
     // Commands.
     bool StartPolling();

@@ -19,4 +19,10 @@ public:
     QLineEdit* EditPasswordInput;
     QPushButton* ButtonOK;
     QPushButton* ButtonCancel;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void FitHint();
 };

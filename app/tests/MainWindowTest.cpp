@@ -656,12 +656,26 @@ TEST_F(MainWindowTest, StatusPanelsShareTheBarAndHintsGoToTheFirst)
 {
     TFormTivora& w = create();
     show();
-    w.statusBar()->resize(800, 24);
+    // Wide enough: a quarter each.
+    w.statusBar()->resize(2000, 24);
     w.StatusBarResize();
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(w.StatusPanels[i]->x(), i * 200);
-    EXPECT_EQ(w.LabelError->geometry().left(), 800 - 200 + 4);
-    EXPECT_EQ(w.LabelError->width(), 180);
+        EXPECT_EQ(w.StatusPanels[i]->x(), i * 500);
+    EXPECT_EQ(w.LabelError->geometry().left(), 2000 - 500 + 4);
+    EXPECT_EQ(w.LabelError->width(), 480);
+    // In a window of 1024 pixels the TXD and RXD panels and the failure label keep their longest
+    // texts whole; the hints panel takes what is left.
+    w.statusBar()->resize(1024, 24);
+    w.StatusBarResize();
+    for (int i : {1, 2}) {
+        QLabel* panel = w.StatusPanels[i];
+        EXPECT_GE(panel->contentsRect().width() - panel->indent(),
+                  panel->fontMetrics().horizontalAdvance(TFormPModbus::LongestStatusText()))
+            << i;
+    }
+    EXPECT_GE(w.LabelError->width(), w.LabelError->fontMetrics().horizontalAdvance(FailureStatusText(128, 128)));
+    EXPECT_LE(w.LabelError->geometry().right(), 1024);
+    EXPECT_LE(w.StatusPanels[2]->geometry().right(), w.LabelError->geometry().left());
 
     w.SetStatusPanel(1, QStringLiteral("TXD:  01 03"));
     EXPECT_EQ(w.StatusPanel(1), QStringLiteral("TXD:  01 03"));

@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -268,6 +269,32 @@ TEST(AboutTest, VersionsInTheSeriesOrderAndTheLinkOpensThroughTheDesktop)
     QTest::mouseClick(about.LabelLink, Qt::LeftButton);
     ASSERT_EQ(prompt.openedUrls().size(), 1);
     EXPECT_EQ(prompt.openedUrls().first().toString(), about.LabelLink->text());
+}
+
+TEST(AboutTest, VersionsLineUpAndShowWholeAtTheDefaultAndALargeFont)
+{
+    for (int points : {0, 24}) {
+        SCOPED_TRACE(points);
+        TFormAbout about;
+        if (points > 0) {
+            QFont font = about.font();
+            font.setPointSize(points);
+            about.setFont(font);
+        }
+        about.show();
+        const QStringList lines = about.MemoVersions->toPlainText().split('\n');
+        const QFontMetricsF metrics(about.MemoVersions->font());
+        // One tab per version line, and every name ends before the tab stop: the versions start
+        // at one place.
+        for (int i = 2; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].count('\t'), 1) << lines[i].toStdString();
+            EXPECT_LT(metrics.horizontalAdvance(lines[i].section('\t', 0, 0)), about.MemoVersions->tabStopDistance())
+                << lines[i].toStdString();
+        }
+        // Shown whole: nothing to scroll.
+        EXPECT_EQ(about.MemoVersions->horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(about.MemoVersions->verticalScrollBar()->maximum(), 0);
+    }
 }
 
 // ---- Input-list dialog
