@@ -465,6 +465,8 @@ void TFormDevice::AdoptReportedModel(TFormDeviceLogic* device, int modelIndex)
     const DeviceSeries* series = DeviceSeriesOf(device->DeviceTypeIndex);
     if (!series || (series->IsSeriesDevice && !series->IsSeriesDevice(device)))
         return;
+    const std::optional<TFormDeviceUI::View> view =
+        device->UIFrame ? std::optional(device->UIFrame->CurrentView()) : std::nullopt;
     device->FreeDeviceUI();
     device->RebuildUIPending = false;
     const DeviceTypeRow* base = DeviceTypeOf(series->Base);
@@ -482,4 +484,7 @@ void TFormDevice::AdoptReportedModel(TFormDeviceLogic* device, int modelIndex)
         device->CaptionRefreshPending = true;
     }
     device->ShowDeviceUI();
+    // The user stays where they were when the reply came.
+    if (device->UIFrame && view)
+        device->UIFrame->RestoreView(*view);
 }

@@ -6,6 +6,9 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
+#include <QPixmap>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -13,6 +16,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -29,6 +34,29 @@ QTreeWidget* MakeExplorerTree(QWidget* sheet)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tree);
     return tree;
+}
+
+// Widths given as numbers were chosen for other fonts: where the texts need more, they get it.
+// A limit below what a widget's contents need is raised (children first, as their limits bound
+// their parents' needs), and a caption of fixed width in a layout takes its text's width.
+void FitWidthsToTexts(QWidget* widget)
+{
+    for (QObject* child : widget->children())
+        if (child->isWidgetType())
+            FitWidthsToTexts(static_cast<QWidget*>(child));
+    const int needed = widget->minimumSizeHint().width();
+    if (needed <= 0)
+        return;
+    auto* label = qobject_cast<QLabel*>(widget);
+    const bool fixed = widget->minimumWidth() == widget->maximumWidth();
+    if (fixed) {
+        const bool laidOut = widget->parentWidget() && widget->parentWidget()->layout()
+                             && widget->parentWidget()->layout()->indexOf(widget) >= 0;
+        if (label && !label->wordWrap() && laidOut && label->pixmap().isNull() && widget->maximumWidth() < needed)
+            widget->setFixedWidth(needed);
+    } else if (widget->maximumWidth() < needed) {
+        widget->setMaximumWidth(needed);
+    }
 }
 
 } // namespace
@@ -58,6 +86,9 @@ TFormDeviceUI::TFormDeviceUI(TFormDeviceLogic* owner)
     TabSheetParaSet = new QWidget;
     PageControlIndex->addTab(TabSheetDataView, tr("Readings"));
     PageControlIndex->addTab(TabSheetParaSet, tr("Settings"));
+    // Both tab captions whole at any font: the explorer is never narrower than its tabs.
+    PageControlIndex->setUsesScrollButtons(false);
+    PageControlIndex->setElideMode(Qt::ElideNone);
     TreeViewData = MakeExplorerTree(TabSheetDataView);
     TreeViewSettings = MakeExplorerTree(TabSheetParaSet);
 
@@ -72,16 +103,22 @@ TFormDeviceUI::TFormDeviceUI(TFormDeviceLogic* owner)
     PageControlData = new QTabWidget(Panel56);
     PageControlData->setMinimumSize(50, 50);
     PageControlData->tabBar()->hide();
+    // A page keeps the size its layout needs; a smaller window scrolls it.
+    auto* pageScroll = new QScrollArea;
+    pageScroll->setObjectName(QStringLiteral("PageScroll"));
+    pageScroll->setFrameShape(QFrame::NoFrame);
+    pageScroll->setWidgetResizable(true);
     PageHost = new QWidget;
     auto* hostLayout = new QVBoxLayout(PageHost);
     hostLayout->setContentsMargins(0, 0, 0, 0);
-    PageControlData->addTab(PageHost, QString());
+    pageScroll->setWidget(PageHost);
+    PageControlData->addTab(pageScroll, QString());
     rightLayout->addWidget(PageControlData, 1);
 
     Splitter1->addWidget(PageControlIndex);
     Splitter1->addWidget(Panel56);
     Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({ExplorerWidth, width() - ExplorerWidth});
+    Splitter1->setSizes({ExplorerPaneWidth(), width() - ExplorerPaneWidth()});
 
     TimerOnShow = new QTimer(this);
     TimerOnShow->setInterval(100);
@@ -201,6 +238,8 @@ void TFormDeviceUI::ShowPage(int pageIndex)
     page->setParent(PageHost);
     PageHost->layout()->addWidget(page);
     ApplyTextSize(page);
+    page->ensurePolished();
+    FitWidthsToTexts(page);
     page->show();
     PageCreated();
 }
@@ -251,9 +290,14 @@ void TFormDeviceUI::DeleteTreeNodes(QTreeWidget* tree, const QString& text, bool
 void TFormDeviceUI::SetExplorerBarVisible(bool visible)
 {
     const int total = Splitter1->width();
-    const int left = visible ? ExplorerWidth : 0;
+    const int left = visible ? ExplorerPaneWidth() : 0;
     PageControlIndex->setVisible(visible);
     Splitter1->setSizes({left, std::max(total - left, 0)});
+}
+
+int TFormDeviceUI::ExplorerPaneWidth() const
+{
+    return std::max(ExplorerWidth, PageControlIndex->minimumSizeHint().width());
 }
 
 QString TFormDeviceUI::NodePath(QTreeWidgetItem* node)
@@ -283,7 +327,38 @@ void TFormDeviceUI::TimerOnShowTimer()
         if (tree->topLevelItemCount() > 0)
             tree->scrollToItem(tree->topLevelItem(0));
     }
+    // The first pages never replace a settings node the user already chose, nor the view taken over.
+    const View chosen = m_restoreView.value_or(PageControlIndex->currentIndex() == 1 ? CurrentView() : View{});
+    m_restoreView.reset();
     SelectFirstPages();
+    ApplyView(chosen);
+}
+
+TFormDeviceUI::View TFormDeviceUI::CurrentView() const
+{
+    const int tab = PageControlIndex->currentIndex();
+    const QTreeWidget* tree = tab == 1 ? TreeViewSettings : TreeViewData;
+    return {tab, NodePath(tree->currentItem())};
+}
+
+void TFormDeviceUI::RestoreView(const View& view)
+{
+    if (TimerOnShow->isActive())
+        m_restoreView = view;
+    else
+        ApplyView(view);
+}
+
+void TFormDeviceUI::ApplyView(const View& view)
+{
+    QTreeWidget* tree = view.tab == 1 ? TreeViewSettings : TreeViewData;
+    QTreeWidgetItem* node = view.path.isEmpty() ? nullptr : FindNodeByPath(tree, view.path);
+    if (!node)
+        return;
+    SetActiveTab(view.tab == 1 ? TabSheetParaSet : TabSheetDataView);
+    // Cleared first, so that the node's page is made even when the node is current already.
+    tree->setCurrentItem(nullptr);
+    tree->setCurrentItem(node);
 }
 
 void TFormDeviceUI::PageControlIndexChange()

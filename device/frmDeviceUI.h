@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 #include <cstdint>
 
 class QLabel;
@@ -72,7 +74,20 @@ public:
     // path is being selected).
     void ShowNodePage(QTreeWidgetItem* node, int pageIndex);
 
+    // The tab and the node the user is on. A frame built anew for the same window (the meter's
+    // identity arrives after the user clicked a node) takes over the old frame's view, and a
+    // node chosen before the first pages came stays chosen.
+    struct View {
+        int tab = 0;
+        QString path;
+    };
+    View CurrentView() const;
+    // Opens the view once the first pages are there; a path the frame lacks changes nothing.
+    void RestoreView(const View& view);
+
     static constexpr int ExplorerWidth = 184;
+    // The explorer's width: ExplorerWidth, or what its tab captions need when that is more.
+    int ExplorerPaneWidth() const;
 
     // Components, in the order of the stored layout.
     QWidget* Panel1 = nullptr;
@@ -110,10 +125,12 @@ protected:
 
 private:
     void SetActiveTab(QWidget* sheet);
+    void ApplyView(const View& view);
 
     // Programmatic tab changes (SelectSettingsPath) and the undoing of a refused change must not
     // re-select the tree's node.
     bool m_settingTab = false;
     bool m_undoingNode = false;
     int m_tabIndex = 0;
+    std::optional<View> m_restoreView;
 };

@@ -5,9 +5,15 @@
 
 #include "tests/support/QtPrinters.h"
 
+#include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QPointer>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -217,6 +223,57 @@ TEST(DeviceUIPages, FirstShowSelectsSettingsThenReadingsAndKeepsReadings)
     EXPECT_TRUE(frame->TreeViewSettings->topLevelItem(0)->isExpanded());
 }
 
+TEST(DeviceUIPages, ASettingsNodeChosenBeforeTheFirstPagesStays)
+{
+    auto frame = MakeFrame();
+    frame->PageControlIndex->setCurrentIndex(1);
+    frame->TreeViewSettings->setCurrentItem(TFormDeviceUI::FindNodeByPath(frame->TreeViewSettings, "Power Meter > Alarm"));
+    ASSERT_EQ(frame->PageIndex, 11);
+
+    frame->TimerOnShowTimer();
+    EXPECT_EQ(frame->PageControlIndex->currentIndex(), 1);
+    EXPECT_EQ(frame->PageIndex, 11);
+    EXPECT_EQ(frame->LabelSheetPath->text(), "Settings > Power Meter > Alarm");
+    // The readings tree has its first leaf for when the user goes back there.
+    EXPECT_EQ(TFormDeviceUI::NodePath(frame->TreeViewData->currentItem()), "Real-Time > Basic");
+}
+
+TEST(DeviceUIPages, AFrameBuiltAnewOpensTheViewOfTheOldOne)
+{
+    const struct {
+        int tab;
+        const char* path;
+        int page;
+        const char* shown;
+    } cases[] = {
+        {1, "TOU > Schedule", 13, "Settings > TOU > Schedule"},
+        {0, "Real-Time > Power", 1, "Readings > Real-Time > Power"},
+        {1, "Not in this model", 0, "Readings > Real-Time > Basic"},  // the first pages
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto old = MakeFrame();
+        old->TimerOnShowTimer();
+        old->PageControlIndex->setCurrentIndex(c.tab);
+        if (QTreeWidgetItem* node = TFormDeviceUI::FindNodeByPath(c.tab == 1 ? old->TreeViewSettings : old->TreeViewData, c.path))
+            (c.tab == 1 ? old->TreeViewSettings : old->TreeViewData)->setCurrentItem(node);
+        const TFormDeviceUI::View view = c.page ? old->CurrentView() : TFormDeviceUI::View{c.tab, c.path};
+
+        // The identity reply rebuilds the frame before its first pages came ...
+        auto rebuilt = MakeFrame();
+        rebuilt->RestoreView(view);
+        rebuilt->TimerOnShowTimer();
+        EXPECT_EQ(rebuilt->PageIndex, c.page);
+        EXPECT_EQ(rebuilt->LabelSheetPath->text(), c.shown);
+        // ... or after.
+        auto later = MakeFrame();
+        later->TimerOnShowTimer();
+        later->RestoreView(view);
+        EXPECT_EQ(later->PageIndex, c.page);
+        EXPECT_EQ(later->LabelSheetPath->text(), c.shown);
+    }
+}
+
 TEST(DeviceUIPages, OnePageAtATimeAndTabSwitchMakesItAnew)
 {
     auto frame = MakeFrame();
@@ -312,6 +369,81 @@ TEST(DeviceUIPages, SelectSettingsPathShowsThePageWithoutTabHandler)
     frame->SelectSettingsPath("Schedule");  // no such path: nothing happens
     EXPECT_EQ(frame->PageIndex, 13);
     EXPECT_EQ(frame->selectingSeen.size(), 1u);
+}
+
+// A page laid out with the limits of another font: a group box capped at a width and a caption
+// of fixed width, both narrower than their texts, and a height more than a small window has.
+class CrampedFrame : public SampleFrame {
+public:
+    using SampleFrame::SampleFrame;
+    QWidget* CreatePage(int) override
+    {
+        auto* page = new QWidget(this);
+        auto* column = new QVBoxLayout(page);
+        auto* box = new QGroupBox(QStringLiteral("Communication Channel 1"), page);
+        box->setObjectName(QStringLiteral("box"));
+        box->setMaximumWidth(40);
+        auto* inside = new QVBoxLayout(box);
+        inside->addWidget(new QLabel(QStringLiteral("No Stop (first in first out)"), box));
+        column->addWidget(box);
+        auto* caption = new QLabel(QStringLiteral("Volts LN Average"), page);
+        caption->setObjectName(QStringLiteral("caption"));
+        caption->setFixedWidth(30);
+        column->addWidget(caption);
+        auto* tall = new QWidget(page);
+        tall->setMinimumHeight(900);
+        column->addWidget(tall);
+        return page;
+    }
+};
+
+TEST(DeviceUIPages, PagesKeepTheSizeTheirTextsNeedAndScrollInASmallerFrame)
+{
+    for (int points : {8, 24}) {
+        SCOPED_TRACE(points);
+        SetPageTextSize(points);
+        std::unique_ptr<TFormDeviceUI> frame(TFormDeviceUI::Create<CrampedFrame>(nullptr));
+        frame->resize(500, 400);
+        frame->show();
+        frame->ShowPage(0);
+        QApplication::processEvents();
+        QWidget* page = frame->CurrentPage;
+        ASSERT_NE(page, nullptr);
+        for (QLabel* label : page->findChildren<QLabel*>())
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        auto* box = page->findChild<QGroupBox*>("box");
+        EXPECT_GE(box->width(), box->minimumSizeHint().width());
+        // Not crushed: the page has its full height and the frame scrolls it.
+        EXPECT_GE(page->height(), page->minimumSizeHint().height());
+        auto* scroll = frame->findChild<QScrollArea*>("PageScroll");
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    }
+    SetPageTextSize(8);
+}
+
+TEST(DeviceUIPages, TheExplorerTabsShowTheirCaptionsWhole)
+{
+    const QFont saved = QApplication::font();
+    for (int points : {0, 16}) {
+        SCOPED_TRACE(points);
+        if (points > 0) {
+            QFont big = saved;
+            big.setPointSize(points);
+            QApplication::setFont(big);
+        }
+        auto frame = MakeFrame();
+        frame->resize(1000, 600);
+        frame->show();
+        QApplication::processEvents();
+        const QTabBar* tabs = frame->PageControlIndex->tabBar();
+        for (int i = 0; i < tabs->count(); ++i) {
+            EXPECT_LE(tabs->tabRect(i).right(), tabs->width()) << tabs->tabText(i).toStdString();
+            EXPECT_GE(tabs->tabRect(i).width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)));
+        }
+        EXPECT_TRUE(frame->PageControlIndex->isVisible());
+    }
+    QApplication::setFont(saved);
 }
 
 TEST(DeviceUIPages, PagesAreScaledToTheTextSize)
