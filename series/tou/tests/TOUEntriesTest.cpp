@@ -113,7 +113,10 @@ struct SeriesPage {
 void ExpectRefusals(const SeriesPage& page, const std::function<void()>& open)
 {
     for (const Refusal& r : kRefusals) {
-        const QString text = QString::fromLatin1(r.text).arg(page.schedules + 1);
+        // Only some entries name a schedule beyond the page's last one.
+        QString text = QString::fromLatin1(r.text);
+        if (text.contains(QLatin1String("%1")))
+            text = text.arg(page.schedules + 1);
         SCOPED_TRACE(text.toStdString());
         open();
         page.type(QStringLiteral("Edit") + QLatin1String(r.key), text);
