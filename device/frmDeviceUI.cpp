@@ -38,7 +38,8 @@ QTreeWidget* MakeExplorerTree(QWidget* sheet)
 
 // Widths given as numbers were chosen for other fonts: where the texts need more, they get it.
 // A limit below what a widget's contents need is raised (children first, as their limits bound
-// their parents' needs), and a caption of fixed width in a layout takes its text's width.
+// their parents' needs), and a caption or a laid-out panel of fixed width in a layout takes the
+// width its contents need.
 void FitWidthsToTexts(QWidget* widget)
 {
     for (QObject* child : widget->children())
@@ -52,7 +53,8 @@ void FitWidthsToTexts(QWidget* widget)
     if (fixed) {
         const bool laidOut = widget->parentWidget() && widget->parentWidget()->layout()
                              && widget->parentWidget()->layout()->indexOf(widget) >= 0;
-        if (label && !label->wordWrap() && laidOut && label->pixmap().isNull() && widget->maximumWidth() < needed)
+        const bool caption = label && !label->wordWrap() && label->pixmap().isNull();
+        if ((caption || widget->layout()) && laidOut && widget->maximumWidth() < needed)
             widget->setFixedWidth(needed);
     } else if (widget->maximumWidth() < needed) {
         widget->setMaximumWidth(needed);

@@ -6,6 +6,8 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QScrollArea>
@@ -390,6 +392,11 @@ public:
         caption->setObjectName(QStringLiteral("caption"));
         caption->setFixedWidth(30);
         column->addWidget(caption);
+        auto* rules = new QWidget(page);
+        rules->setFixedWidth(60);
+        auto* row = new QHBoxLayout(rules);
+        row->addWidget(new QCheckBox(QStringLiteral("Enable Backlight Flashing"), rules));
+        column->addWidget(rules);
         auto* tall = new QWidget(page);
         tall->setMinimumHeight(900);
         column->addWidget(tall);
@@ -411,6 +418,8 @@ TEST(DeviceUIPages, PagesKeepTheSizeTheirTextsNeedAndScrollInASmallerFrame)
         ASSERT_NE(page, nullptr);
         for (QLabel* label : page->findChildren<QLabel*>())
             EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        for (QCheckBox* check : page->findChildren<QCheckBox*>())
+            EXPECT_GE(check->width(), check->sizeHint().width()) << check->text().toStdString();
         auto* box = page->findChild<QGroupBox*>("box");
         EXPECT_GE(box->width(), box->minimumSizeHint().width());
         // Not crushed: the page has its full height and the frame scrolls it.
