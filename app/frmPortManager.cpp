@@ -1,9 +1,12 @@
 #include "app/frmPortManager.h"
 
+#include "device/ColumnWidths.h"
+
 #include "app/PModbusConnection.h"
 #include "app/frmMain.h"
 #include "app/UserPrompt.h"
 #include "app/frmCommPara.h"
+#include "device/ColumnWidths.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -59,6 +62,7 @@ TFormPortManager::TFormPortManager(bool onlyIdlePort, QWidget* parent)
     ListViewPorts->setColumnWidth(ColName, 160);
     ListViewPorts->setColumnWidth(ColType, 64);
     ListViewPorts->setColumnWidth(ColStatus, 64);
+    WidenColumnsToTexts(ListViewPorts);
     // The row carries the settings in hidden columns.
     for (int column = ColPortOrHost; column < ColumnCount; ++column)
         ListViewPorts->setColumnHidden(column, true);

@@ -1,5 +1,6 @@
 #include "device/frmDeviceUI.h"
 
+#include "device/ColumnWidths.h"
 #include "device/PageTextSize.h"
 #include "device/frmDeviceLogic.h"
 
@@ -242,6 +243,8 @@ void TFormDeviceUI::ShowPage(int pageIndex)
     ApplyTextSize(page);
     page->ensurePolished();
     FitWidthsToTexts(page);
+    for (QTreeView* list : page->findChildren<QTreeView*>())
+        WidenColumnsToTexts(list);
     page->show();
     PageCreated();
 }

@@ -11,11 +11,13 @@
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -352,4 +354,16 @@ TEST(ConnectionManagerTest, OperationsIgnoreRowsThatDoNotExist)
     }
     EXPECT_EQ(m.manager.ConnectionList.size(), 1);
     EXPECT_EQ(m.manager.Row(0).Status, QString());
+}
+
+TEST(ConnectionManagerTest, TheStatusColumnShowsItsTextWhole)
+{
+    Manager m({kSerial, kNetwork});
+    m.manager.show();
+    QTreeWidgetItem* row = m.manager.ListViewPorts->topLevelItem(0);
+    ASSERT_NE(row, nullptr);
+    row->setText(TFormPortManager::ColStatus, QStringLiteral("Not Available"));
+    QCoreApplication::processEvents();
+    EXPECT_GE(m.manager.ListViewPorts->columnWidth(TFormPortManager::ColStatus),
+              m.manager.ListViewPorts->fontMetrics().horizontalAdvance(QStringLiteral("Not Available")));
 }

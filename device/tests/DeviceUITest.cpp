@@ -1,4 +1,5 @@
 #include "app/frmPModbus.h"
+#include "device/ColumnWidths.h"
 #include "device/PageTextSize.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -453,6 +455,26 @@ TEST(DeviceUIPages, TheExplorerTabsShowTheirCaptionsWhole)
         EXPECT_TRUE(frame->PageControlIndex->isVisible());
     }
     QApplication::setFont(saved);
+}
+
+TEST(DeviceUIPages, ListColumnsGrowToTheirTexts)
+{
+    QTreeWidget list;
+    list.setHeaderLabels({QStringLiteral("No."), QStringLiteral("Time Stamp"), QStringLiteral("Event")});
+    list.setColumnWidth(0, 40);
+    list.setColumnWidth(1, 60);
+    WidenColumnsToTexts(&list);
+    list.resize(600, 200);
+    list.show();
+    auto* row = new QTreeWidgetItem(&list);
+    row->setText(0, QStringLiteral("1"));
+    QApplication::processEvents();
+    EXPECT_EQ(list.columnWidth(0), 40) << "never narrower than given";
+    EXPECT_GE(list.columnWidth(1), list.header()->sectionSizeHint(1));
+    // A row filled later widens its column once the changes are in.
+    row->setText(1, QStringLiteral("2024-03-05 12:34:56.789"));
+    QApplication::processEvents();
+    EXPECT_GE(list.columnWidth(1), list.fontMetrics().horizontalAdvance(row->text(1)));
 }
 
 TEST(DeviceUIPages, PagesAreScaledToTheTextSize)

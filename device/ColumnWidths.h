@@ -1,0 +1,8 @@
+#pragma once
+
+class QTreeView;
+
+// List columns are given widths in pixels chosen for other fonts: from now on each column grows
+// to what its header and its rows need whenever rows come or change (never narrower than given;
+// a stretched last column is left to the view).
+void WidenColumnsToTexts(QTreeView* view);
