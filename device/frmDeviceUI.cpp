@@ -5,6 +5,8 @@
 #include "device/frmDeviceLogic.h"
 
 #include <QFrame>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -31,6 +33,9 @@ QTreeWidget* MakeExplorerTree(QWidget* sheet)
     tree->setIndentation(19);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Node captions are never cut short: a caption wider than the explorer scrolls it.
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     auto* layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tree);
@@ -327,10 +332,19 @@ QTreeWidgetItem* TFormDeviceUI::FindNodeByPath(QTreeWidget* tree, const QString&
 void TFormDeviceUI::TimerOnShowTimer()
 {
     TimerOnShow->stop();
+    int treeWidth = 0;
     for (QTreeWidget* tree : {TreeViewSettings, TreeViewData}) {
         tree->expandAll();
         if (tree->topLevelItemCount() > 0)
             tree->scrollToItem(tree->topLevelItem(0));
+        const int captions = static_cast<const QAbstractItemView*>(tree)->sizeHintForColumn(0);
+        treeWidth = std::max(treeWidth, captions + 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width());
+    }
+    // The explorer takes the width its captions need, up to a third of the frame.
+    const QList<int> sizes = Splitter1->sizes();
+    if (PageControlIndex->isVisible() && sizes.size() == 2 && sizes[0] > 0 && sizes[0] < treeWidth) {
+        const int left = std::min(treeWidth, std::max(sizes[0], Splitter1->width() / 3));
+        Splitter1->setSizes({left, std::max(sizes[0] + sizes[1] - left, 0)});
     }
     // The first pages never replace a settings node the user already chose, nor the view taken over.
     const View chosen = m_restoreView.value_or(PageControlIndex->currentIndex() == 1 ? CurrentView() : View{});

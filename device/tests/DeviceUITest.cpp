@@ -457,6 +457,25 @@ TEST(DeviceUIPages, TheExplorerTabsShowTheirCaptionsWhole)
     QApplication::setFont(saved);
 }
 
+TEST(DeviceUIPages, TheExplorerShowsItsNodeCaptionsWhole)
+{
+    auto frame = MakeFrame();
+    auto* deep = AddNode(frame->TreeViewData, frame->TreeViewData->topLevelItem(0), "Frozen Energy");
+    auto* leaf = AddNode(frame->TreeViewData, AddNode(frame->TreeViewData, deep, "Current Month TOU"),
+                         "Frozen Energy Cumulative TOU A");
+    frame->resize(1000, 600);
+    frame->show();
+    QApplication::processEvents();
+    frame->TimerOnShowTimer();
+    QApplication::processEvents();
+    QTreeWidget* tree = frame->TreeViewData;
+    const QRect caption = tree->visualItemRect(leaf);
+    const int needed = caption.left() + tree->fontMetrics().horizontalAdvance(leaf->text(0));
+    // Wide enough for the deepest caption, the pane within a third of the frame.
+    EXPECT_GE(tree->columnWidth(0), needed - tree->header()->sectionPosition(0));
+    EXPECT_GE(tree->viewport()->width(), std::min(needed, frame->Splitter1->width() / 3 - 40));
+}
+
 TEST(DeviceUIPages, ListColumnsGrowToTheirTexts)
 {
     QTreeWidget list;
