@@ -2,6 +2,7 @@
 
 #include "app/IniFile.h"
 #include "app/glbMain.h"
+#include "device/EntryCheck.h"
 
 #include <cmath>
 #include <limits>
@@ -53,20 +54,9 @@ constexpr qint64 kInt16Max = std::numeric_limits<qint16>::max();
 constexpr qint64 kInt32Min = std::numeric_limits<qint32>::min();
 constexpr qint64 kInt32Max = std::numeric_limits<qint32>::max();
 
-QString NotANumber(const QString& text, const QString& field)
-{
-    return QStringLiteral("'%1' is not a valid number for %2").arg(text, field);
-}
-
-QString OutOfRange(const QString& text, const QString& field)
-{
-    return QStringLiteral("'%1' is out of range for %2").arg(text, field);
-}
-
-QString NoChoice(const QString& field)
-{
-    return QStringLiteral("No value is chosen for %1").arg(field);
-}
+using EntryCheck::NoChoiceMessage;
+using EntryCheck::NotANumberMessage;
+using EntryCheck::OutOfRangeMessage;
 
 // Collects the words of one group; the first refusal stops the group.
 class WordWriter {
@@ -87,7 +77,7 @@ public:
         if (failed())
             return;
         if (value < min || value > max)
-            return fail(OutOfRange(text, field));
+            return fail(OutOfRangeMessage(text, field));
         m_bytes += width == 2 ? DWordToQueryBytes(value) : WordToQueryBytes(value);
     }
 
@@ -96,7 +86,7 @@ public:
         if (failed())
             return;
         if (value < 0)
-            return fail(NoChoice(field));
+            return fail(NoChoiceMessage(field));
         put(value, 0, kWordMax, QString::number(value), field);
     }
 
@@ -135,12 +125,12 @@ void PutGeneralField(WordWriter& writer, const DornixSettings& settings, const D
     const QString text = settings.*field.text;
     const std::optional<qint64> entry = field.floatEntry ? RoundedEntry(text) : IntegerEntry(text);
     if (!entry)
-        return writer.fail(NotANumber(text, name));
+        return writer.fail(NotANumberMessage(text, name));
     if (field.width == 2)
         return writer.put(*entry, kInt32Min, kInt32Max, text, name, 2);
     // A negative entry has no register form even where the division would make it 0.
     if (*entry < 0)
-        return writer.fail(OutOfRange(text, name));
+        return writer.fail(OutOfRangeMessage(text, name));
     writer.put(*entry / field.scale, 0, kWordMax, text, name);
 }
 
@@ -270,7 +260,7 @@ DornixWrite BuildAlarmSettingsWrite(const DornixSettings& settings, const Dornix
         bool ok = true;
         const qint32 setpoint = format.ParseParameter(rule.Items, rule.TargetValue, &ok);
         if (!ok) {
-            writer.fail(NotANumber(rule.TargetValue, name));
+            writer.fail(NotANumberMessage(rule.TargetValue, name));
             continue;
         }
         const DornixParameterType* type = DornixFormat::ParameterType(rule.Items);

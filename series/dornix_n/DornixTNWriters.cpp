@@ -5,6 +5,7 @@
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/EntryCheck.h"
 
 #include <cmath>
 
@@ -179,8 +180,9 @@ QString Encode(const Row& row, const TDornixTNSettings& s, const Context& c)
 {
     const QString key = row.key ? Key(row.key) : QString();
     switch (row.coding) {
-    case Coding::Number: return WordToQueryBytes(Fmt::ParseInteger(s.Text(key)));
-    case Coding::Code: return WordToQueryBytes(s.Integer(key));
+    case Coding::Number:
+        return WordToQueryBytes(EntryCheck::Range(Fmt::ParseInteger(s.Text(key)), 0, 0xFFFF, s.Text(key), key));
+    case Coding::Code: return WordToQueryBytes(EntryCheck::Choice(s.Integer(key), key));
     case Coding::Tenths32: return DWordToQueryBytes(Fmt::ParseTenths(s.Text(key)));
     case Coding::Tenths: return WordToQueryBytes(Fmt::ParseTenths(s.Text(key)));
     case Coding::Zero: return WordToQueryBytes(0);
@@ -192,6 +194,7 @@ QString Encode(const Row& row, const TDornixTNSettings& s, const Context& c)
     }
     case Coding::WiringCheck: return WordToQueryBytes(s.Flag(key) ? 10 : 0);
     case Coding::LoadLetter: {
+        // A letter the meter reported outside R, L, C reads as none; it goes back as "R".
         const int type = s.Integer(key);
         return WordToQueryBytes(type == 1 ? 'L' : type == 2 ? 'C' : 'R');
     }
@@ -202,14 +205,16 @@ QString Encode(const Row& row, const TDornixTNSettings& s, const Context& c)
         return WordToQueryBytes(c.pulseWidthInMs ? ms : ms / 20);
     }
     case Coding::AlarmDelay: return WordToQueryBytes(Fmt::ParseAlarmDelay(s.Text(key)));
-    case Coding::Setpoint: return WordToQueryBytes(c.format.ParseParameter(s.Integer(Key(row.companion)), s.Text(key)));
+    case Coding::Setpoint:
+        return WordToQueryBytes(
+            c.format.ParseParameter(int(EntryCheck::Choice(s.Integer(Key(row.companion)), Key(row.companion))), s.Text(key)));
     case Coding::DITypes: {
         int bits = 0;
         for (int n = 1; n <= 4; ++n)
-            bits |= s.Integer(DIType(n)) != 0 ? 1 << (n - 1) : 0;
+            bits |= EntryCheck::Choice(s.Integer(DIType(n)), DIType(n)) != 0 ? 1 << (n - 1) : 0;
         return WordToQueryBytes(bits);
     }
-    case Coding::Plus1: return WordToQueryBytes(s.Integer(key) + 1);
+    case Coding::Plus1: return WordToQueryBytes(EntryCheck::Choice(s.Integer(key), key, 0xFFFE) + 1);
     }
     return {};
 }
@@ -275,11 +280,12 @@ void DecodeRows(const Row (&rows)[N], uint16_t start, const Words& w, TDornixTNS
 
 bool IsMilliOrMilliampereInput(qint32 code) { return code == 100 || code == 333 || code == 200 || code == 668; }
 
-// The ratio of primary / secondary; a secondary of 0 keeps the ratio in force.
+// The ratio of primary / secondary. A primary or secondary of 0 keeps the ratio in force: a
+// zero ratio would show every voltage or current as 0 (the settings still show the meter's value).
 void Derive(double primary, double secondary, double& storedSecondary, double& ratio)
 {
     storedSecondary = secondary;
-    if (secondary != 0)
+    if (secondary != 0 && primary != 0)
         ratio = primary / secondary;
 }
 
@@ -443,7 +449,8 @@ void TFormDornixTNForm::SendGeneralSettings()
         s.SetInteger(QStringLiteral("EnergyReadingType"), ReportedEnergyReading);
         NewGeneralRequests(*this, s);
         // After No the meter keeps its energy reading type; everything else is written.
-        const int wanted = Settings.Integer(QStringLiteral("EnergyReadingType"));
+        const int wanted = int(EntryCheck::Choice(Settings.Integer(QStringLiteral("EnergyReadingType")),
+                                                  QStringLiteral("EnergyReadingType")));
         if (wanted != ReportedEnergyReading && Prompt().confirm(kResetEnergy))
             ReportedEnergyReading = wanted;
         s.SetInteger(QStringLiteral("EnergyReadingType"), ReportedEnergyReading);

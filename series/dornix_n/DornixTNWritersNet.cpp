@@ -4,6 +4,7 @@
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/EntryCheck.h"
 
 // The ZRQ-Net module's settings groups: the IP group (block 0x2002 below firmware "3.01",
 // 0x1C03 from it, and the MAC address at 0xF060) and the description and mail group (four
@@ -101,9 +102,16 @@ QString MailBlockData(const MailBlock& block, const TDornixTNSettings& s, bool f
     for (const MailField& f : block.fields) {
         const QString key = f.key ? QLatin1String(f.key) : QString();
         switch (f.kind) {
-        case MailField::Text: data += TextToQueryBytes(s.Text(key), from301 ? f.newRegisters : f.oldRegisters); break;
-        case MailField::Word: data += WordToQueryBytes(s.Integer(key)); break;
-        case MailField::Number: data += WordToQueryBytes(Fmt::ParseInteger(s.Text(key))); break;
+        case MailField::Text: {
+            // Two characters a register: a longer text is refused, not cut.
+            const int registers = from301 ? f.newRegisters : f.oldRegisters;
+            data += TextToQueryBytes(EntryCheck::Text(s.Text(key), 2 * registers, key), registers);
+            break;
+        }
+        case MailField::Word: data += WordToQueryBytes(EntryCheck::Choice(s.Integer(key), key)); break;
+        case MailField::Number:
+            data += WordToQueryBytes(EntryCheck::Range(Fmt::ParseInteger(s.Text(key)), 0, 0xFFFF, s.Text(key), key));
+            break;
         case MailField::Contents: {
             int word = 0;
             for (const MailBit& bit : kMailBits) {
@@ -233,8 +241,10 @@ void TFormDornixTNForm::SendNetModuleSettings()
         }
         registers = 11;
     }
-    const QString ports = WordToQueryBytes(Fmt::ParseInteger(s.Text(QStringLiteral("MNet_ModbusPort"))))
-        + WordToQueryBytes(Fmt::ParseInteger(s.Text(QStringLiteral("MNet_WebPort"))));
+    // A port is one register: a larger number would be cut to another port.
+    QString ports;
+    for (const QString key : {QStringLiteral("MNet_ModbusPort"), QStringLiteral("MNet_WebPort")})
+        ports += WordToQueryBytes(EntryCheck::Range(Fmt::ParseInteger(s.Text(key)), 0, 0xFFFF, s.Text(key), key));
     WriteQueue() += QStringList{DornixTNWriteRequest(0x10, block, registers, addresses),
                                 DornixTNWriteRequest(0x10, block + 11, 2, ports), DornixTNReadRequest(block, 13)};
     AskRestart(*this, from301);

@@ -219,6 +219,7 @@ void DecodeAnalogOutputScaling(F& form, const Words& words)
                                   format.FormatAnalogOutputValue(type, words[g + 5 + p]));
         }
     }
+    form.AnalogOutputCurvesKnown = true;
 }
 
 // --- general settings --------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "series/dornix_vi/DornixVISettings.h"
 
+#include "device/EntryCheck.h"
+
 #include <initializer_list>
 #include <utility>
 
@@ -270,6 +272,7 @@ const QList<DornixVIField>& DornixVISettings::Fields()
 QString DornixVISettings::Text(const QString& key) const { return slot(key, K::Text).toString(); }
 void DornixVISettings::SetText(const QString& key, const QString& value) { slot(key, K::Text) = value; }
 int DornixVISettings::Choice(const QString& key) const { return slot(key, K::Choice).toInt(); }
+qint64 DornixVISettings::CheckedChoice(const QString& key) const { return EntryCheck::Choice(Choice(key), key); }
 void DornixVISettings::SetChoice(const QString& key, int value) { slot(key, K::Choice) = value; }
 bool DornixVISettings::Flag(const QString& key) const { return slot(key, K::Flag).toBool(); }
 void DornixVISettings::SetFlag(const QString& key, bool value) { slot(key, K::Flag) = value; }

@@ -55,6 +55,8 @@ public:
     void SetText(const QString& key, const QString& value);
     int Choice(const QString& key) const;
     void SetChoice(const QString& key, int value);
+    // The choice a writer sends: nothing chosen throws ConversionError naming the key.
+    qint64 CheckedChoice(const QString& key) const;
     bool Flag(const QString& key) const;
     void SetFlag(const QString& key, bool value);
     double Number(const QString& key) const;

@@ -87,7 +87,7 @@ struct GeneralWords {
 // The 29 words of the block at 0x1000 below firmware "3.01".
 QList<qint64> MainBlock(const DornixVISettings& s, const GeneralWords& w, qint64 energyMode, qint64 energyType)
 {
-    auto c = [&s](const char* key) -> qint64 { return s.Choice(QLatin1String(key)); };
+    auto c = [&s](const char* key) -> qint64 { return s.CheckedChoice(QLatin1String(key)); };
     return {w.password,       w.address,        w.baudrate,       c("VoltageWiring"),  c("CurrentWiring"),
             w.pt1 >> 16,      w.pt1 & 0xFFFF,   w.pt2,            w.ct1,               w.ct2,
             w.pulseP,         w.pulseQ,         w.backlight,      w.demandPeriod,      c("DemandCalculationMethod") + 1,
@@ -102,6 +102,11 @@ bool TFormDornixVIForm::SendGeneralSettings()
 {
     const DornixVISettings& s = Settings;
     const bool from301 = FirmwareFrom("3.01");
+    // Over the network the meter's own password is written back: without it nothing can be sent.
+    if (IsNetworkConnection() && MeterPassword.isEmpty()) {
+        Prompt().error(tr("The device settings have not been read yet."));
+        return false;
+    }
     GeneralWords w;
     try {
         w.address = IntegerOf(s, QStringLiteral("Address"));
@@ -146,62 +151,72 @@ bool TFormDornixVIForm::SendGeneralSettings()
         return ReportConversionError(error);
     }
 
-    const int energyType = s.Choice(QStringLiteral("EnergyReadingType"));
+    auto c = [&s](const char* key) -> qint64 { return s.CheckedChoice(QLatin1String(key)); };
+    // The requests with the energy type given; every choice is checked as they are built.
+    auto build = [&](qint64 readingType) {
+        QStringList requests;
+        if (!from301) {
+            if (FirmwareBelow("2.21")) {
+                requests << WriteRequest(0x1000, MainBlock(s, w, c("EnergyMode"), readingType))
+                         << Read(0x1000, 29);
+                requests << WriteRequest(0x101D, {c("RTReadingFlag")}) << Read(0x101D, 1);
+                if (FirmwareFrom("2.01"))
+                    requests << WriteRequest(0x102F, {w.baudrate2}) << Read(0x102F, 1);
+                if (!OldFirmwareLayout && ModelIndex != 0)
+                    requests << WriteRequest(0x0FFF, {c("Parity1")}) << Read(0x0FFF, 1)
+                             << WriteRequest(0x1030, {c("Parity2")}) << Read(0x1030, 1);
+            } else {
+                // 0x1017 is the energy reset command here, so the block writes 0 there.
+                requests << WriteRequest(0x0FFF, QList<qint64>{c("Parity1")} + MainBlock(s, w, 0, readingType))
+                         << Read(0x0FFF, 1) << Read(0x1000, 29);
+                requests << WriteRequest(0x101D, {c("RTReadingFlag")}) << Read(0x101D, 1);
+                requests << WriteRequest(0x102F, {w.baudrate2, c("Parity2")}) << Read(0x102F, 1) << Read(0x1030, 1);
+            }
+        } else {
+            qint64 wiring = c("VoltageWiring");
+            // From "5.01" the page lists one voltage wiring fewer: its fourth item is the meter's code 4.
+            if (FirmwareFrom("5.01") && wiring == 3)
+                wiring = 4;
+            const qint64 seals = (s.Flag(QStringLiteral("SealsCommCh1")) ? 1 : 0) | (s.Flag(QStringLiteral("SealsCommCh2")) ? 2 : 0)
+                | (s.Flag(QStringLiteral("SealsDeviceRunTime")) ? 4 : 0) | (s.Flag(QStringLiteral("SealsDICounters")) ? 8 : 0)
+                | (s.Flag(QStringLiteral("SealsClockandTOU")) ? 16 : 0);
+            requests << WriteRequest(0x0FFE, {c("Protocol"), c("Parity1"), w.password, w.address, w.baudrate});
+            requests << WriteRequest(0x1003, {wiring, c("CurrentWiring"), w.pt1 >> 16, w.pt1 & 0xFFFF, w.pt2, w.ct1, w.ct2,
+                                              w.pulseP, w.pulseQ});
+            requests << WriteRequest(0x100C, {w.backlight});
+            if (FirmwareBelow("3.60")) {
+                requests << WriteRequest(0x100D, {w.demandPeriod, c("DemandCalculationMethod") + 1});
+            } else {
+                requests << WriteRequest(0x100D, {w.demandPeriod, c("DemandAlgorithmic")});
+                requests << WriteRequest(0x1020, {w.demandSubCycle}) << Read(0x1020, 1);
+            }
+            requests << WriteRequest(0x1012, {c("IaDirection"), c("IbDirection"), c("IcDirection"), c("VARPFConvention"), 0,
+                                              c("EnergyMode"), c("PowerQCalculationMethod"), readingType});
+            requests << WriteRequest(0x101B, {c("ModuleSOEEnabled")});
+            requests << WriteRequest(0x101D, {c("RTReadingFlag"), seals});
+            requests << WriteRequest(0x102F, {w.baudrate2, c("Parity2"), w.address2});
+            requests << WriteRequest(0x1038, {c("Protocol2")});
+            requests << Read(0x0FFD, 3) << Read(0x1000, 29) << Read(0x101D, 3) << Read(0x102F, 4) << Read(0x1038, 1);
+            if (FirmwareFrom("3.67"))
+                requests << WriteRequest(0x102C, {w.ratedLoad, c("LoadPercentage")}) << Read(0x102C, 2);
+        }
+        return requests;
+    };
+
+    int energyType = 0;
+    try {
+        // Built once before the question, so that an empty choice is refused before anything is asked.
+        build(MeterEnergyReadingType);
+        energyType = int(s.CheckedChoice(QStringLiteral("EnergyReadingType")));
+    } catch (const ConversionError& error) {
+        return ReportConversionError(error);
+    }
     // Another energy type resets the meter's energies; No writes the present type back.
     if (MeterEnergyReadingType != energyType && Prompt().confirm(QStringLiteral("Are you sure you want to reset energy?")))
         MeterEnergyReadingType = energyType;
-
-    auto c = [&s](const char* key) -> qint64 { return s.Choice(QLatin1String(key)); };
-    QStringList requests;
-    if (!from301) {
-        if (FirmwareBelow("2.21")) {
-            requests << WriteRequest(0x1000, MainBlock(s, w, c("EnergyMode"), MeterEnergyReadingType))
-                     << Read(0x1000, 29);
-            requests << WriteRequest(0x101D, {c("RTReadingFlag")}) << Read(0x101D, 1);
-            if (FirmwareFrom("2.01"))
-                requests << WriteRequest(0x102F, {w.baudrate2}) << Read(0x102F, 1);
-            if (!OldFirmwareLayout && ModelIndex != 0)
-                requests << WriteRequest(0x0FFF, {c("Parity1")}) << Read(0x0FFF, 1)
-                         << WriteRequest(0x1030, {c("Parity2")}) << Read(0x1030, 1);
-        } else {
-            // 0x1017 is the energy reset command here, so the block writes 0 there.
-            requests << WriteRequest(0x0FFF, QList<qint64>{c("Parity1")} + MainBlock(s, w, 0, MeterEnergyReadingType))
-                     << Read(0x0FFF, 1) << Read(0x1000, 29);
-            requests << WriteRequest(0x101D, {c("RTReadingFlag")}) << Read(0x101D, 1);
-            requests << WriteRequest(0x102F, {w.baudrate2, c("Parity2")}) << Read(0x102F, 1) << Read(0x1030, 1);
-        }
-        PendingAddress = static_cast<uint8_t>(w.address);
-    } else {
-        qint64 wiring = c("VoltageWiring");
-        // From "5.01" the page lists one voltage wiring fewer: its fourth item is the meter's code 4.
-        if (FirmwareFrom("5.01") && wiring == 3)
-            wiring = 4;
-        const qint64 seals = (s.Flag(QStringLiteral("SealsCommCh1")) ? 1 : 0) | (s.Flag(QStringLiteral("SealsCommCh2")) ? 2 : 0)
-            | (s.Flag(QStringLiteral("SealsDeviceRunTime")) ? 4 : 0) | (s.Flag(QStringLiteral("SealsDICounters")) ? 8 : 0)
-            | (s.Flag(QStringLiteral("SealsClockandTOU")) ? 16 : 0);
-        requests << WriteRequest(0x0FFE, {c("Protocol"), c("Parity1"), w.password, w.address, w.baudrate});
-        requests << WriteRequest(0x1003, {wiring, c("CurrentWiring"), w.pt1 >> 16, w.pt1 & 0xFFFF, w.pt2, w.ct1, w.ct2,
-                                          w.pulseP, w.pulseQ});
-        requests << WriteRequest(0x100C, {w.backlight});
-        if (FirmwareBelow("3.60")) {
-            requests << WriteRequest(0x100D, {w.demandPeriod, c("DemandCalculationMethod") + 1});
-        } else {
-            requests << WriteRequest(0x100D, {w.demandPeriod, c("DemandAlgorithmic")});
-            requests << WriteRequest(0x1020, {w.demandSubCycle}) << Read(0x1020, 1);
-        }
-        requests << WriteRequest(0x1012, {c("IaDirection"), c("IbDirection"), c("IcDirection"), c("VARPFConvention"), 0,
-                                          c("EnergyMode"), c("PowerQCalculationMethod"), MeterEnergyReadingType});
-        requests << WriteRequest(0x101B, {c("ModuleSOEEnabled")});
-        requests << WriteRequest(0x101D, {c("RTReadingFlag"), seals});
-        requests << WriteRequest(0x102F, {w.baudrate2, c("Parity2"), w.address2});
-        requests << WriteRequest(0x1038, {c("Protocol2")});
-        requests << Read(0x0FFD, 3) << Read(0x1000, 29) << Read(0x101D, 3) << Read(0x102F, 4) << Read(0x1038, 1);
-        if (FirmwareFrom("3.67"))
-            requests << WriteRequest(0x102C, {w.ratedLoad, c("LoadPercentage")}) << Read(0x102C, 2);
-        // The address of channel 1 may not be the one this program talks to: keep the present one.
-        PendingAddress = DeviceAddress;
-    }
-    PageQueue += requests;
+    PageQueue += build(MeterEnergyReadingType);
+    // The address of channel 1 may not be the one this program talks to from "3.01": keep the present one.
+    PendingAddress = from301 ? DeviceAddress : static_cast<uint8_t>(w.address);
     return true;
 }
 
@@ -214,7 +229,7 @@ QStringList TFormDornixVIForm::IOModuleRequests(int group) const
     const QString m1 = QStringLiteral("M1%1_").arg(position);
     const QString m2 = QStringLiteral("M2%1_").arg(position);
     const QString m3 = QStringLiteral("M3%1_").arg(position);
-    auto choice = [&s](const QString& key) -> qint64 { return s.Choice(key); };
+    auto choice = [&s](const QString& key) -> qint64 { return s.CheckedChoice(key); };
     auto integer = [&s](const QString& key) -> qint64 { return ParseIntLoose(s.Text(key)); };
     auto typeMask = [&s](const QString& module, int inputs) -> qint64 {
         qint64 mask = 0;
@@ -251,14 +266,17 @@ QStringList TFormDornixVIForm::IOModuleRequests(int group) const
         return requests;
     }
 
+    // Curves never read would go out as whatever the model holds: refused until they are known.
+    if (!AnalogOutputCurvesKnown)
+        throw ConversionError(tr("The analog output curves have not been read yet."));
     // Each output's curve: slope, input points in its parameter's units, output points by the AO type.
     const DornixVIParse parse = Parser();
-    const int aoType = s.Choice(m2 + QLatin1String("AOType"));
+    const int aoType = int(s.CheckedChoice(m2 + QLatin1String("AOType")));
     QList<qint64> curves;
     for (int output = 1; output <= 2; ++output) {
         const QString ao = m2 + QStringLiteral("AO%1").arg(output);
-        const int object = s.Choice(ao + QLatin1String("Object"));
-        curves << s.Choice(ao + QLatin1String("Slope")) + 1;
+        const int object = int(s.CheckedChoice(ao + QLatin1String("Object")));
+        curves << s.CheckedChoice(ao + QLatin1String("Slope")) + 1;
         for (int point = 1; point <= 4; ++point)
             curves << parse.ParseParameter(object, s.Text(ao + QStringLiteral("InputPoint%1").arg(point)));
         for (int point = 1; point <= 4; ++point)
@@ -300,9 +318,11 @@ QStringList TFormDornixVIForm::AlarmRequests() const
         for (int output = 0; output < 4; ++output)
             if (s.Flag(rule + QStringLiteral("ToDO%1").arg(output + 1)))
                 outputs[output] |= bit;
-        const int code = s.Choice(rule + QLatin1String("Items"));
-        rules << code << s.Choice(rule + QLatin1String("Operator")) + 1 << parse.ParseParameter(code, s.Text(rule + QLatin1String("TargetValue")))
-              << DornixVIParse::ParseAlarmDelay(s.Text(rule + QLatin1String("Delay"))) << s.Choice(rule + QLatin1String("ToRO"));
+        const int code = int(s.CheckedChoice(rule + QLatin1String("Items")));
+        rules << code << s.CheckedChoice(rule + QLatin1String("Operator")) + 1
+              << parse.ParseParameter(code, s.Text(rule + QLatin1String("TargetValue")))
+              << DornixVIParse::ParseAlarmDelay(s.Text(rule + QLatin1String("Delay")))
+              << s.CheckedChoice(rule + QLatin1String("ToRO"));
     }
     for (int k = 1; k <= 8; ++k)
         if (s.Flag(QStringLiteral("AlarmRule%1And%2").arg(2 * k - 1).arg(2 * k)))

@@ -110,7 +110,7 @@ bool TFormDornixVIForm::SendDataLogSettings(int log)
         const int sectors = IntegerWithin(s.Text(LogKey(log, "Sectors")), 0, 0xFF);
         const int interval = IntegerWithin(s.Text(LogKey(log, "Interval")), 0, 0xFFFF);
 
-        int mode = s.Choice(LogKey(log, "LoggingTimer"));
+        int mode = int(s.CheckedChoice(LogKey(log, "LoggingTimer")));
         if (FirmwareFrom("3.01") && mode == 0 && s.Flag(LogKey(log, "ScheduledMode"))) {
             // The scheduled start travels in the start time's hour and minute.
             mode = 2;

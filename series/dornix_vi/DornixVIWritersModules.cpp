@@ -2,6 +2,7 @@
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/EntryCheck.h"
 
 #include <QList>
 
@@ -100,8 +101,9 @@ QStringList TFormDornixVIForm::NetModuleRequests() const
 {
     const DornixVISettings& s = Settings;
     const QString addresses = AddressWrite(s, QStringLiteral("MNet_"), 0x0102);
-    const qint64 modbusPort = IntegerOf(s, "MNet_ModbusPort");
-    const qint64 webPort = IntegerOf(s, "MNet_WebPort");
+    // A port is one register: a larger number would be cut to another port.
+    const qint64 modbusPort = EntryCheck::Word(IntegerOf(s, "MNet_ModbusPort"), QStringLiteral("MNet_ModbusPort"));
+    const qint64 webPort = EntryCheck::Word(IntegerOf(s, "MNet_WebPort"), QStringLiteral("MNet_WebPort"));
     return {addresses, WriteRequest(0x010D, {modbusPort, webPort}), Read(0x0102, 13)};
 }
 
@@ -113,29 +115,32 @@ bool TFormDornixVIForm::SendNetModuleSettings()
 QStringList TFormDornixVIForm::NetModule2Requests() const
 {
     const DornixVISettings& s = Settings;
-    auto text = [&s](const char* key, int registers) { return TextToQueryBytes(s.Text(QLatin1String(key)), registers); };
+    // Two characters a register: a longer text (from a settings file) is refused, not cut.
+    auto text = [&s](const char* key, int registers) {
+        const QString field = QLatin1String(key);
+        return TextToQueryBytes(EntryCheck::Text(s.Text(field), 2 * registers, field), registers);
+    };
     qint64 flags = 0;
     for (const MailFlag& flag : kMailFlags)
         if (s.Flag(QLatin1String(flag.key)))
             flags |= qint64(1) << flag.bit;
 
+    // Old firmware takes the group with a function of its own.
+    const uint8_t function = OldFirmwareLayout ? 0xB0 : 0x10;
+    const bool longForm = SmtpPasswordCapacity() == 32;
+    const int lastCount = longForm ? 0x49 : 0x3F;
+
     // The meter keeps the passwords as it is sent them: they go out as their characters.
-    const QString smtpPassword = s.Text(QStringLiteral("MNet2_SMTPUserPassword"));
+    const QString smtpPassword = EntryCheck::Text(s.Text(QStringLiteral("MNet2_SMTPUserPassword")),
+                                                  SmtpPasswordCapacity(), QStringLiteral("MNet2_SMTPUserPassword"));
     const QString d1 = text("MNet2_DeviceDescription", 15);
-    const QString d2 = WordToQueryBytes(s.Choice(QStringLiteral("MNet2_Language"))) + text("MNet2_Password", 6);
+    const QString d2 = WordToQueryBytes(s.CheckedChoice(QStringLiteral("MNet2_Language"))) + text("MNet2_Password", 6);
     const QString d3 = text("MNet2_MailFrom", 15) + text("MNet2_MailTo1", 20) + text("MNet2_MailTo2", 20)
         + text("MNet2_MailTo3", 20);
     const QString d4 = text("MNet2_MailSubject", 15) + text("MNet2_MailServer", 20) + text("MNet2_SMTPUserName", 20)
         + TextToQueryBytes(smtpPassword, 6) + WordToQueryBytes(IntegerOf(s, "MNet2_MailInterval"))
         + WordToQueryBytes(flags);
     const QString d5 = d4 + TextToQueryBytes(smtpPassword.mid(12), 10);
-
-    // Old firmware takes the group with a function of its own; the long SMTP password came
-    // with "3.15", was dropped again for "3.20" .. "3.30" and is back from "3.31".
-    const uint8_t function = OldFirmwareLayout ? 0xB0 : 0x10;
-    const bool longForm = !OldFirmwareLayout
-        && ((FirmwareFrom("3.15") && FirmwareBelow("3.20")) || FirmwareFrom("3.31"));
-    const int lastCount = longForm ? 0x49 : 0x3F;
     return {DataWriteRequest(function, 0x0200, 0x0F, d1),
             DataWriteRequest(function, 0x020F, 0x07, d2),
             DataWriteRequest(function, 0x0216, 0x4B, d3),
@@ -144,6 +149,15 @@ QStringList TFormDornixVIForm::NetModule2Requests() const
             Read(0x020F, 0x07),
             Read(0x0216, 0x4B),
             Read(0x0261, lastCount)};
+}
+
+int TFormDornixVIForm::SmtpPasswordCapacity() const
+{
+    // Twelve characters in the short block; the long one holds twenty more past the interval. It
+    // came with "3.15", was dropped again for "3.20" .. "3.30" and is back from "3.31".
+    const bool longForm = !OldFirmwareLayout
+        && ((FirmwareFrom("3.15") && FirmwareBelow("3.20")) || FirmwareFrom("3.31"));
+    return longForm ? 32 : 12;
 }
 
 bool TFormDornixVIForm::SendNetModule2Settings()

@@ -101,6 +101,7 @@ const QList<PageRead>& OneShotReads()
             {F::PageIOModules1Settings, nullptr, R(0x102E, 10)},
             {F::PageIOModules1Settings, nullptr, R(0xF200, 3)},
             {F::PageIOModules2Settings, nullptr, R(0x109E, 40)},
+            {F::PageIOModules2Settings, From301, R(0x10D0, 36)},
             {F::PagePulseInput, nullptr, R(0x109E, 40)},
             {F::PageAlarmSettings, nullptr, R(0x1046, 88)},
             {F::PageNetModule, nullptr, R(0x0102, 13)},
@@ -571,6 +572,7 @@ bool TFormDornixVIForm::ImportSettings(const QString& fileName)
     if (!ImportDornixVISettingsFile(fileName, ModelIndex, IOModulePresent, Settings, CustomReadRegisters,
                                     PulseInputColumns, AnalogInputColumns, nullptr, &unreadable))
         return false;
+    AnalogOutputCurvesKnown = true;
     ReportUnreadableSettings(fileName, unreadable);
     return TFormDeviceLogic::ImportSettings(fileName);
 }

@@ -173,6 +173,9 @@ public:
     bool OldFirmwareLayout = false;
     bool SecondChannelEnabled = false;
     bool NetModule2Writable = true;
+    // The model holds the analog-output curves (read from the meter or imported from a file);
+    // until then they are not written.
+    bool AnalogOutputCurvesKnown = false;
     qint32 CurrentInputCode = 0;
     qint32 FrequencyOption = 0;
     double PtRatio = 1.0;
@@ -281,6 +284,8 @@ public:
     // The writes and read-backs of a group as the model and firmware stand; throw ConversionError.
     QStringList NetModuleRequests() const;
     QStringList NetModule2Requests() const;
+    // Characters of the SMTP password the meter keeps with this firmware.
+    int SmtpPasswordCapacity() const;
     QStringList BACnetModuleRequests() const;
     QStringList WaveformRequests() const;
     QStringList TOURequests() const;

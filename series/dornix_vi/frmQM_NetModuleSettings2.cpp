@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -55,9 +56,16 @@ TFrameQM_NetModuleSettings2::TFrameQM_NetModuleSettings2(TFormDornixVI* owner)
     panel->setObjectName(QStringLiteral("PanelNetModule2"));
     Content->insertWidget(0, panel);
     LimitToReferenceWidth(panel);
+    // What the meter keeps of each text: two characters a register.
+    static const QHash<QString, int> kCapacities = {{QStringLiteral("EditDeviceDescription"), 30},
+                                                    {QStringLiteral("EditPassword"), 12},
+                                                    {QStringLiteral("EditMailFrom"), 30},
+                                                    {QStringLiteral("EditMailSubject"), 30}};
     for (const ViSettingsRow& row : Rows())
         if (auto* edit = Controls.Control<QLineEdit>(row.name))
-            edit->setMaxLength(row.name == QLatin1String("EditPassword") ? 12 : 40);
+            edit->setMaxLength(kCapacities.value(row.name, 40));
+    if (Form())
+        Controls.Control<QLineEdit>(QStringLiteral("EditSMTPUserPassword"))->setMaxLength(Form()->SmtpPasswordCapacity());
     for (const char* name : {"EditPassword", "EditSMTPUserPassword"})
         Controls.Control<QLineEdit>(QLatin1String(name))->setEchoMode(QLineEdit::Password);
     // Kept for the write, never offered.

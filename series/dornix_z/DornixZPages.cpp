@@ -3,6 +3,7 @@
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "device/EntryCheck.h"
 #include "series/dornix_z/frmDornixZ.h"
 #include "series/dornix_z/frmDornixZForm.h"
 
@@ -860,7 +861,9 @@ void TFrameQZ_ValueGrid::LabelEp_posClick(QLabel* label)
     if (!entry)
         return;
     try {
-        const qint32 tenths = DornixZFormat::ParseTenths(*entry);
+        // The meter's energies are unsigned: a negative entry would read back as 429496724.6.
+        const qint64 tenths = EntryCheck::Range(DornixZFormat::ParseTenths(*entry), 0, INT32_MAX, *entry,
+                                                tr("the energy value"));
         Queue(QStringLiteral("00,10") + WordToQueryBytes(label->property("Tag").toInt()) + QStringLiteral(",00,02,04")
               + DWordToQueryBytes(tenths));
     } catch (const ConversionError& e) {

@@ -1,6 +1,7 @@
 #include "series/dornix_z/DornixZSettings.h"
 
 #include "app/glbMain.h"
+#include "device/EntryCheck.h"
 #include "series/dornix_z/DornixZFormat.h"
 
 #include <QCoreApplication>
@@ -202,31 +203,9 @@ QList<ZSettingsGroupInfo> BuildGroups()
     return groups;
 }
 
-QString OutOfRange(const QString& text, const QString& key)
-{
-    return QStringLiteral("'%1' is out of range for %2").arg(text, key);
-}
+using EntryCheck::OutOfRangeMessage;
 
-QString NotANumber(const QString& text, const QString& key)
-{
-    return QStringLiteral("'%1' is not a valid integer value for %2").arg(text, key);
-}
-
-qint64 CheckedRange(qint64 value, qint64 min, qint64 max, const QString& text, const QString& key)
-{
-    if (value < min || value > max)
-        throw ConversionError(OutOfRange(text, key));
-    return value;
-}
-
-qint64 IntegerText(const QString& text, const QString& key)
-{
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok, 10);
-    if (!ok)
-        throw ConversionError(NotANumber(text, key));
-    return value;
-}
+qint64 IntegerText(const QString& text, const QString& key) { return EntryCheck::Integer(text, key); }
 
 // Tenths of a typed number (no unit may follow), halves to even.
 qint64 TenthsText(const QString& text, const QString& key)
@@ -237,17 +216,11 @@ qint64 TenthsText(const QString& text, const QString& key)
         throw ConversionError(QStringLiteral("'%1' is not a valid floating point value for %2").arg(text, key));
     const double tenths = std::nearbyint(value * 10);
     if (!std::isfinite(tenths) || std::fabs(tenths) > 4e18)
-        throw ConversionError(OutOfRange(text, key));
+        throw ConversionError(OutOfRangeMessage(text, key));
     return qint64(tenths);
 }
 
-// An item index must name an item: nothing chosen (-1) is refused, not sent as 0xFFFF.
-qint64 Choice(int value, qint64 max, const QString& key)
-{
-    if (value < 0)
-        throw ConversionError(QStringLiteral("No value is chosen for %1").arg(key));
-    return CheckedRange(value, 0, max, QString::number(value), key);
-}
+qint64 Choice(int value, qint64 max, const QString& key) { return EntryCheck::Choice(value, key, max); }
 
 QTime DecodeTime(const QList<quint16>& w, int at)
 {
@@ -436,10 +409,10 @@ QStringList DornixZSettings::WriteRequests(ZSettingsGroup groupId, const DornixZ
             put(f.Register, Choice(Int(key), 0xFFFF, key));
             break;
         case C::Number:
-            put(f.Register, CheckedRange(IntegerText(text, key), 0, 0xFFFF, text, key));
+            put(f.Register, EntryCheck::Range(IntegerText(text, key), 0, 0xFFFF, text, key));
             break;
         case C::Address:
-            put(f.Register, CheckedRange(IntegerText(text, key), 1, 247, text, key));
+            put(f.Register, EntryCheck::Range(IntegerText(text, key), 1, 247, text, key));
             break;
         case C::PlusOne:
             put(f.Register, Choice(Int(key), 0xFFFE, key) + 1);
@@ -458,28 +431,28 @@ QStringList DornixZSettings::WriteRequests(ZSettingsGroup groupId, const DornixZ
             // A date never set goes out as the settings file's stand-in for it.
             const QDate stored = Date(key);
             const QDate d = stored.isValid() ? stored : QDate(2000, 1, 1);
-            put(f.Register, CheckedRange(d.year(), 1, 9999, d.toString(Qt::ISODate), key));
+            put(f.Register, EntryCheck::Range(d.year(), 1, 9999, d.toString(Qt::ISODate), key));
             put(f.Register + 1, d.month());
             put(f.Register + 2, d.day());
             break;
         }
         case C::PT1: {
-            const qint64 tenths = CheckedRange(TenthsText(text, key), INT32_MIN, INT32_MAX, text, key);
+            const qint64 tenths = EntryCheck::Range(TenthsText(text, key), INT32_MIN, INT32_MAX, text, key);
             put(f.Register, (tenths >> 16) & 0xFFFF);
             put(f.Register + 1, tenths & 0xFFFF);
             break;
         }
         case C::PT2:
-            put(f.Register, CheckedRange(TenthsText(text, key), 0, 0xFFFF, text, key));
+            put(f.Register, EntryCheck::Range(TenthsText(text, key), 0, 0xFFFF, text, key));
             break;
         case C::PulseWidth:
-            put(f.Register, CheckedRange(IntegerText(text, key) / 20, 0, 0xFFFF, text, key));
+            put(f.Register, EntryCheck::Range(IntegerText(text, key) / 20, 0, 0xFFFF, text, key));
             break;
         case C::DemandMethod:
             put(f.Register, qint64(1) << Choice(Int(key), 15, key));
             break;
         case C::Password:
-            put(f.Register, CheckedRange(IntegerText(passwordText, key), 0, 9999, passwordText, key));
+            put(f.Register, EntryCheck::Range(IntegerText(passwordText, key), 0, 9999, passwordText, key));
             break;
         case C::Bits: {
             const qint64 max = (qint64(1) << f.Width) - 1;
@@ -491,7 +464,7 @@ QStringList DornixZSettings::WriteRequests(ZSettingsGroup groupId, const DornixZ
             put(f.Register, format.ParseParameterWord(Int(f.ItemsKey), text));
             break;
         case C::AlarmDelay:
-            put(f.Register, CheckedRange(DornixZFormat::ParseAlarmDelay(text), 0, 0xFFFF, text, key));
+            put(f.Register, EntryCheck::Range(DornixZFormat::ParseAlarmDelay(text), 0, 0xFFFF, text, key));
             break;
         case C::VoltageLimit:
             put(f.Register, format.ParseQuantityWord(ZQuantity::Voltage, text));

@@ -3,6 +3,7 @@
 #include "app/IniFile.h"
 #include "app/SettingsFileValues.h"
 #include "app/glbMain.h"
+#include "device/EntryCheck.h"
 #include "series/falko350/Falko350Format.h"
 
 #include <algorithm>
@@ -88,15 +89,15 @@ double NumberOfTime(const QTime& time) { return time.isValid() ? time.msecsSince
 
 QString NotANumber(const QString& text, const char* field)
 {
-    return QStringLiteral("'%1' is not a valid number for %2").arg(text, QLatin1String(field));
+    return EntryCheck::NotANumberMessage(text, QLatin1String(field));
 }
 
 QString OutOfRange(const QString& text, const char* field)
 {
-    return QStringLiteral("'%1' is out of range for %2").arg(text, QLatin1String(field));
+    return EntryCheck::OutOfRangeMessage(text, QLatin1String(field));
 }
 
-QString NoChoice(const char* field) { return QStringLiteral("No value is chosen for %1").arg(QLatin1String(field)); }
+QString NoChoice(const char* field) { return EntryCheck::NoChoiceMessage(QLatin1String(field)); }
 
 std::optional<qint64> IntegerEntry(const QString& text)
 {
@@ -133,7 +134,10 @@ FieldWords EncodeField(const S& settings, const Falko350Field& field, const QStr
     };
     switch (field.kind) {
     case K::Password:
+        // Four digits, as over the network, where the meter checks a 4-character entry.
         word(IntegerEntry(password), password);
+        if (out.error.isEmpty() && out.value > 9999)
+            out.error = OutOfRange(password, field.key);
         break;
     case K::Decimal:
         word(IntegerEntry(settings.*field.text), settings.*field.text);

@@ -5,6 +5,7 @@
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
 #include "device/DataLogPage.h"
+#include "device/EntryCheck.h"
 
 #include <algorithm>
 
@@ -259,15 +260,18 @@ void TFormSelvar680Form::SendDataLogSettings(int log)
 
     // Every request is built before the first is queued, so a text without a number leaves the
     // queue as it was.
+    // Registers and sectors are a byte each: a larger number would make a malformed request.
+    const QString key = QStringLiteral("Log%1_").arg(log + 1);
     QStringList requests;
     requests << QStringLiteral("01,10") + WordToQueryBytes(blocks.header) + QStringLiteral(",00,02,04")
-                    + ByteToQueryByte(SettingNumber(s.Registers)) + ByteToQueryByte(SettingNumber(s.Sectors))
-                    + WordToQueryBytes(SettingNumber(s.Interval));
+                    + ByteToQueryByte(int(EntryCheck::Byte(SettingNumber(s.Registers), key + QLatin1String("Registers"))))
+                    + ByteToQueryByte(int(EntryCheck::Byte(SettingNumber(s.Sectors), key + QLatin1String("Sectors"))))
+                    + WordToQueryBytes(EntryCheck::Word(SettingNumber(s.Interval), key + QLatin1String("Interval")));
     for (int i = count; i < kListRegisters; ++i)
         registerText += QStringLiteral(",00,00");
     requests << QStringLiteral("01,10") + WordToQueryBytes(blocks.list) + QStringLiteral(",00,75,EA") + registerText;
 
-    int mode = s.LoggingMode;
+    int mode = int(EntryCheck::Choice(s.LoggingMode, key + QLatin1String("LoggingTimer")));
     QTime startTime = s.StartTime;
     if (s.LoggingMode == 0 && s.ScheduledMode) {
         mode = 2;

@@ -1,3 +1,4 @@
+#include "device/EntryCheck.h"
 #include "series/selvar680/Selvar680DecodeSettings.h"
 #include "series/selvar680/Selvar680Format.h"
 #include "series/selvar680/Selvar680Writers.h"
@@ -29,11 +30,15 @@ struct WordField {
     QString S::*text = nullptr;
     bool S::*flag = nullptr;
     int S::*number = nullptr;
+    const char* key = "";  // the choice's settings-file key, named when nothing is chosen
 };
 
 WordField Text(int word, QString S::*field) { return {word, Coding::Text, field}; }
 WordField Flag(int word, bool S::*field) { return {word, Coding::Flag, nullptr, field}; }
-WordField Number(int word, Coding coding, int S::*field) { return {word, coding, nullptr, nullptr, field}; }
+WordField Number(int word, Coding coding, int S::*field, const char* key)
+{
+    return {word, coding, nullptr, nullptr, field, key};
+}
 
 // The parameter block from 0x1090; word 7 (the weekend mask) has its own rule.
 const QList<WordField>& ParameterWords()
@@ -42,7 +47,7 @@ const QList<WordField>& ParameterWords()
         Text(0, &S::TouFaultStatusWord1), Text(1, &S::TouFaultStatusWord2), Text(2, &S::TouCurrentTariff),
         Text(3, &S::TouSeasonCount),      Text(4, &S::TouScheduleCount),    Text(5, &S::TouSegmentCount),
         Text(6, &S::TouTariffCount),      Text(8, &S::TouWeekendSchedule),  Text(9, &S::TouHolidayCount),
-        Number(10, Coding::AsIs, &S::TouBillingMode), Text(11, &S::TouBillingDay), Text(12, &S::TouBillingHour),
+        Number(10, Coding::AsIs, &S::TouBillingMode, "BalanceType"), Text(11, &S::TouBillingDay), Text(12, &S::TouBillingHour),
         Flag(13, &S::TouEnable),          Flag(14, &S::TouRestoreDefaults),
     };
     return rows;
@@ -54,19 +59,19 @@ const QList<WordField>& DstWords()
 {
     static const QList<WordField> rows = {
         Flag(0, &S::DstEnable),
-        Number(1, Coding::AsIs, &S::DstFormat),
-        Number(2, Coding::PlusOne, &S::DstStartMonth1),
+        Number(1, Coding::AsIs, &S::DstFormat, "DSTFormat"),
+        Number(2, Coding::PlusOne, &S::DstStartMonth1, "DSTStartMonth1"),
         Text(3, &S::DstStartDay1), Text(4, &S::DstStartHour1), Text(5, &S::DstStartMinute1),
         Text(6, &S::DstStartAdjust1),
-        Number(7, Coding::PlusOne, &S::DstEndMonth1),
+        Number(7, Coding::PlusOne, &S::DstEndMonth1, "DSTEndMonth1"),
         Text(8, &S::DstEndDay1), Text(9, &S::DstEndHour1), Text(10, &S::DstEndMinute1), Text(11, &S::DstEndAdjust1),
-        Number(12, Coding::PlusOne, &S::DstStartMonth2),
-        Number(13, Coding::AsIs, &S::DstStartWeekday2),
-        Number(14, Coding::PlusOne, &S::DstStartWeekNum2),
+        Number(12, Coding::PlusOne, &S::DstStartMonth2, "DSTStartMonth2"),
+        Number(13, Coding::AsIs, &S::DstStartWeekday2, "DSTStartWeek2"),
+        Number(14, Coding::PlusOne, &S::DstStartWeekNum2, "DSTStartWeekNum2"),
         Text(15, &S::DstStartHour2), Text(16, &S::DstStartMinute2), Text(17, &S::DstStartAdjust2),
-        Number(18, Coding::PlusOne, &S::DstEndMonth2),
-        Number(19, Coding::AsIs, &S::DstEndWeekday2),
-        Number(20, Coding::PlusOne, &S::DstEndWeekNum2),
+        Number(18, Coding::PlusOne, &S::DstEndMonth2, "DSTEndMonth2"),
+        Number(19, Coding::AsIs, &S::DstEndWeekday2, "DSTEndWeek2"),
+        Number(20, Coding::PlusOne, &S::DstEndWeekNum2, "DSTEndWeekNum2"),
         Text(21, &S::DstEndHour2), Text(22, &S::DstEndMinute2), Text(23, &S::DstEndAdjust2),
     };
     return rows;
@@ -87,7 +92,9 @@ qint64 EncodeWord(const S& s, const WordField& row)
     switch (row.coding) {
     case Coding::Text: return F::IntegerOf(s.*row.text);
     case Coding::Flag: return s.*row.flag ? 1 : 0;
-    case Coding::AsIs: return s.*row.number;
+    // Read back as it was written, an item is never -1: that is a list left without a choice.
+    case Coding::AsIs: return EntryCheck::Choice(s.*row.number, QLatin1String(row.key));
+    // A register of 0 reads as -1 and goes back as the meter had it.
     case Coding::PlusOne: return s.*row.number + 1;
     }
     return 0;

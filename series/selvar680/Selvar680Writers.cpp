@@ -1,6 +1,7 @@
 #include "series/selvar680/Selvar680Writers.h"
 
 #include "app/glbMain.h"
+#include "device/EntryCheck.h"
 #include "series/selvar680/Selvar680Alarm.h"
 #include "series/selvar680/Selvar680DecodeSettings.h"
 #include "series/selvar680/Selvar680Format.h"
@@ -26,12 +27,16 @@ qint64 BitWord(const std::array<bool, N>& flags)
     return word;
 }
 
+// The settings-file key of the n-th (from 0) of a row of fields: "DI%1Type" -> "DI3Type".
+QString KeyOf(const char* pattern, size_t n) { return QString::fromLatin1(pattern).arg(n + 1); }
+
+// One bit per two-item choice; an empty choice is refused, not sent as the first item.
 template <size_t N>
-qint64 BitWord(const std::array<int, N>& choices)
+qint64 BitWord(const std::array<int, N>& choices, const char* keyPattern)
 {
     qint64 word = 0;
     for (size_t i = 0; i < N; ++i)
-        if (choices[i] == 1)
+        if (EntryCheck::Choice(choices[i], KeyOf(keyPattern, i), 1) == 1)
             word |= qint64(1) << i;
     return word;
 }
@@ -46,15 +51,12 @@ QList<qint64> GeneralWords(const S& s, uint16_t first, uint16_t last)
     return words;
 }
 
-// Two event relays per bit pair; a relay outside 1..3 leaves its bits 0.
+// Two event relays per bit pair; an empty choice is refused, not sent as relay 1.
 qint64 EventRelayWord(const S& s, int first, int count)
 {
     qint64 word = 0;
-    for (int e = 0; e < count; ++e) {
-        const int relay = s.EventAlarmRelays[first + e];
-        if (relay >= 1 && relay <= 3)
-            word |= qint64(relay) << (2 * e);
-    }
+    for (int e = 0; e < count; ++e)
+        word |= EntryCheck::Choice(s.EventAlarmRelays[first + e], KeyOf("EventAlarmOutputRO_%1", first + e), 3) << (2 * e);
     return word;
 }
 
@@ -68,11 +70,26 @@ int Octet(const QString& ip, int octet)
 
 QString TextBytes(const QString& text, int registers) { return TextToQueryBytes(text, registers); }
 
+// Two characters a register: a longer text (from a settings file) is refused, not cut.
+QString TextBytes(const QString& text, int registers, const QString& field)
+{
+    return TextToQueryBytes(EntryCheck::Text(text, 2 * registers, field), registers);
+}
+QString TextBytes(const QString& text, int registers, const char* field)
+{
+    return TextBytes(text, registers, QString::fromLatin1(field));
+}
+
 }  // namespace
 
 bool Selvar680FirmwareFrom(const QString& firmware, const char* version)
 {
     return QString::compare(firmware, QLatin1String(version), Qt::CaseSensitive) >= 0;
+}
+
+int Selvar680SmtpPasswordCapacity(const QString& firmware)
+{
+    return Selvar680FirmwareFrom(firmware, "2.20") ? 32 : 12;
 }
 
 QString Selvar680ReadRequest(uint16_t start, uint16_t count)
@@ -125,10 +142,12 @@ QStringList Selvar680UserAndCTRequests(const TSelvar680Settings& s)
     QStringList requests;
     for (int n = 0; n < 18; ++n) {
         const uint16_t name = uint16_t(0x083F + 4 * n);
+        // The channel is the low byte: an empty one would clear the display flag above it.
+        const qint64 channel = EntryCheck::Choice(s.UserChannels[n], KeyOf("User%1Ch", n), 0xFF);
         requests << Selvar680DataWriteRequest(0x10, name, 3, TextBytes(s.UserNames[n], 3))
-                 << Selvar680WriteRequest(name + 3, {256 * (s.UserEnabled[n] ? 1 : 0) + s.UserChannels[n]});
+                 << Selvar680WriteRequest(name + 3, {256 * (s.UserEnabled[n] ? 1 : 0) + channel});
     }
-    requests << Selvar680WriteRequest(0x0888, {s.ThreePhaseWiring});
+    requests << Selvar680WriteRequest(0x0888, {EntryCheck::Choice(s.ThreePhaseWiring, QStringLiteral("Phase3Wiring"))});
     QList<qint64> cts;
     for (const QString& text : s.CtFullScaleTexts)
         cts << F::IntegerOf(text);
@@ -138,16 +157,17 @@ QStringList Selvar680UserAndCTRequests(const TSelvar680Settings& s)
 
 QStringList Selvar680DIROEventRequests(const TSelvar680Settings& s)
 {
-    QList<qint64> inputs{BitWord(s.DiTypes)};
+    QList<qint64> inputs{BitWord(s.DiTypes, "DI%1Type")};
     for (const QString& text : s.DiPulseTexts)
         inputs << F::IntegerOf(text);
     for (const QString& text : s.DiUnitValueTexts)
         inputs << static_cast<qint64>(std::nearbyint(F::NumberOf(text) * 100.0));
-    for (const int unit : s.DiUnits)
-        inputs << unit + 1;
+    for (size_t n = 0; n < s.DiUnits.size(); ++n)
+        inputs << EntryCheck::Choice(s.DiUnits[n], KeyOf("DI%1Units", n), 0xFFFE) + 1;
     return {
         Selvar680WriteRequest(0x080F, inputs),
-        Selvar680WriteRequest(0x0828, {BitWord(s.RoTypes), BitWord(s.RoOutputModes), F::IntegerOf(s.RoPulseWidthText)}),
+        Selvar680WriteRequest(0x0828, {BitWord(s.RoTypes, "RO%1Type"), BitWord(s.RoOutputModes, "RO%1OutMode"),
+                                       F::IntegerOf(s.RoPulseWidthText)}),
         Selvar680WriteRequest(0x082D, {BitWord(s.EventAlarmEnabled) & 0x0FFF, EventRelayWord(s, 0, 8),
                                        EventRelayWord(s, 8, 4), F::IntegerOf(s.RoAlarmOutputTimeText)}),
         Selvar680ReadRequest(0x080F, 28),
@@ -159,10 +179,16 @@ QStringList Selvar680AlarmRequests(TSelvar680Settings& settings, int builtModelI
 {
     QList<qint64> rules;
     for (int k = 0; k < Selvar680Alarm::ChannelCount; ++k) {
-        rules << Selvar680Alarm::AlarmParameterIndex(settings.AlarmGroups[k], settings.AlarmParameterNames[k],
-                                                     builtModelIndex)
-              << settings.AlarmConditions[k] + 1 << ParseIntLoose(settings.AlarmSetpointTexts[k])
-              << F::IntegerOf(settings.AlarmDelayTexts[k]) << settings.AlarmOutputs[k];
+        const int group = int(EntryCheck::Choice(settings.AlarmGroups[k], KeyOf("AlarmVar%1", k)));
+        // A name the group does not have is refused, not written as its first index ("Frequency").
+        EntryCheck::Item(settings.AlarmParameterNames[k], Selvar680Alarm::GroupParameterNames(group, builtModelIndex),
+                         KeyOf("AlarmVar%1DataType", k));
+        rules << Selvar680Alarm::AlarmParameterIndex(group, settings.AlarmParameterNames[k], builtModelIndex)
+              << EntryCheck::Choice(settings.AlarmConditions[k], KeyOf("AlarmCondition%1", k), 0xFFFE) + 1
+              << EntryCheck::Int16(ParseIntLoose(settings.AlarmSetpointTexts[k]), KeyOf("AlarmTarget%1", k))
+              << EntryCheck::Range(F::IntegerOf(settings.AlarmDelayTexts[k]), 0, 0xFFFF, settings.AlarmDelayTexts[k],
+                                   KeyOf("AlarmDelay%1", k))
+              << EntryCheck::Choice(settings.AlarmOutputs[k], KeyOf("AlarmOutputRO_%1", k));
     }
     // Every text converted: the looked-up indexes go into the model with the requests.
     for (int k = 0; k < Selvar680Alarm::ChannelCount; ++k)
@@ -187,18 +213,22 @@ QStringList Selvar680NetModuleRequests(const TSelvar680Settings& s)
             words << TFormSelvar680Form::IPTextHighWord(ip) << TFormSelvar680Form::IPTextLowWord(ip);
         requests << Selvar680WriteRequest(0x0102, words);
     }
-    return requests << Selvar680WriteRequest(0x010D, {F::IntegerOf(s.NetModbusPortText), F::IntegerOf(s.NetWebPortText)})
+    // A port is one register: a larger number would be cut to another port.
+    const qint64 modbusPort = EntryCheck::Word(F::IntegerOf(s.NetModbusPortText), QStringLiteral("MNet_ModbusPort"));
+    const qint64 webPort = EntryCheck::Word(F::IntegerOf(s.NetWebPortText), QStringLiteral("MNet_WebPort"));
+    return requests << Selvar680WriteRequest(0x010D, {modbusPort, webPort})
                     << Selvar680ReadRequest(0x0102, 13);
 }
 
 QStringList Selvar680NetModule2Requests(const TSelvar680Settings& s, const QString& firmwareVersion)
 {
-    QString mail = TextBytes(s.MailFrom, 15);
-    for (const QString& to : s.MailTo)
-        mail += TextBytes(to, 20);
+    QString mail = TextBytes(s.MailFrom, 15, "MNet_MailFrom");
+    for (int n = 0; n < int(s.MailTo.size()); ++n)
+        mail += TextBytes(s.MailTo[n], 20, QStringLiteral("MNet_MailTo%1").arg(n + 1));
+    const qint64 language = EntryCheck::Choice(s.NetLanguage, QStringLiteral("MNet_Language"));
     QStringList requests{
-        Selvar680DataWriteRequest(0x10, 0x0200, 15, TextBytes(s.NetDescription, 15)),
-        Selvar680DataWriteRequest(0x10, 0x020F, 7, WordToQueryBytes(s.NetLanguage) + TextBytes(s.NetPassword, 6)),
+        Selvar680DataWriteRequest(0x10, 0x0200, 15, TextBytes(s.NetDescription, 15, "MNet_DeviceDescription")),
+        Selvar680DataWriteRequest(0x10, 0x020F, 7, WordToQueryBytes(language) + TextBytes(s.NetPassword, 6, "MNet_Password")),
         Selvar680DataWriteRequest(0x10, 0x0216, 75, mail),
         Selvar680ReadRequest(0x0200, 15),
         Selvar680ReadRequest(0x020F, 7),
@@ -209,12 +239,16 @@ QStringList Selvar680NetModule2Requests(const TSelvar680Settings& s, const QStri
     for (int i = 0; i < 11; ++i)
         if (s.MailContents[i])
             contents |= qint64(1) << Selvar680MailContentBits[i];
-    QString server = TextBytes(s.MailSubject, 15) + TextBytes(s.MailServer, 20) + TextBytes(s.SmtpUserName, 20)
-        + TextBytes(s.SmtpPassword, 6) + WordToQueryBytes(F::IntegerOf(s.MailIntervalText)) + WordToQueryBytes(contents);
+    const QString smtpPassword = EntryCheck::Text(s.SmtpPassword, Selvar680SmtpPasswordCapacity(firmwareVersion),
+                                                  QStringLiteral("MNet_SMTPUserPassword"));
+    QString server = TextBytes(s.MailSubject, 15, "MNet_MailSubject") + TextBytes(s.MailServer, 20, "MNet_MailServer")
+        + TextBytes(s.SmtpUserName, 20, "MNet_SMTPUserName") + TextToQueryBytes(smtpPassword, 6)
+        + WordToQueryBytes(EntryCheck::Word(F::IntegerOf(s.MailIntervalText), QStringLiteral("MNet_MailInterval")))
+        + WordToQueryBytes(contents);
     // From firmware "2.20" the password goes on to 32 characters past the interval and contents.
-    const int registers = Selvar680FirmwareFrom(firmwareVersion, "2.20") ? 73 : 63;
+    const int registers = Selvar680SmtpPasswordCapacity(firmwareVersion) == 32 ? 73 : 63;
     if (registers == 73)
-        server += TextBytes(s.SmtpPassword.mid(12), 10);
+        server += TextToQueryBytes(smtpPassword.mid(12), 10);
     return requests << Selvar680DataWriteRequest(0x10, 0x0261, registers, server)
                     << Selvar680ReadRequest(0x0261, uint16_t(registers));
 }

@@ -25,6 +25,9 @@ struct Selvar680WriteContext {
 // Whether firmware does not come before version (ordinal text comparison; "" is below all).
 bool Selvar680FirmwareFrom(const QString& firmware, const char* version);
 
+// Characters of the SMTP password the meter keeps: 12, and 32 from firmware "2.20".
+int Selvar680SmtpPasswordCapacity(const QString& firmware);
+
 QString Selvar680ReadRequest(uint16_t start, uint16_t count);  // "01,03," start, count
 // A function-10 write of words (each its low 16 bits).
 QString Selvar680WriteRequest(uint16_t start, const QList<qint64>& words);

@@ -2,6 +2,7 @@
 
 #include "app/UserPrompt.h"
 #include "series/selvar680/frmSelvar680.h"
+#include "series/selvar680/Selvar680Writers.h"
 #include "series/selvar680/frmSelvar680Form.h"
 
 #include <QCheckBox>
@@ -44,14 +45,14 @@ QList<Sv680Row> NetModule2Rows()
     const char* net = "ZRQ-Net";
     const char* mail = "Select mail contents  for  time interval type";
     return {
-        {net, "Device Description:", "EditDeviceDescription", B::Edit, "MNet_DeviceDescription", {}, "", "", "", 0, 0, 40},
+        {net, "Device Description:", "EditDeviceDescription", B::Edit, "MNet_DeviceDescription", {}, "", "", "", 0, 0, 30},
         {net, "Language:", "ComboLanguage", B::ComboIndex, "MNet_Language", {"English", "Chinese (Simplified)"}},
         {net, "Password:", "EditPassword", B::Edit, "MNet_Password", {}, "At most 12 chars (ASCII)", "", "", 0, 0, 12},
-        {net, "Mail From:", "EditMailFrom", B::Edit, "MNet_MailFrom", {}, "", "", "", 0, 0, 40},
+        {net, "Mail From:", "EditMailFrom", B::Edit, "MNet_MailFrom", {}, "", "", "", 0, 0, 30},
         {net, "Mail To #1:", "EditMailTo1", B::Edit, "MNet_MailTo1", {}, "", "", "", 0, 0, 40},
         {net, "Mail To #2:", "EditMailTo2", B::Edit, "MNet_MailTo2", {}, "", "", "", 0, 0, 40},
         {net, "Mail To #3:", "EditMailTo3", B::Edit, "MNet_MailTo3", {}, "", "", "", 0, 0, 40},
-        {net, "Mail Subject:", "EditMailSubject", B::Edit, "MNet_MailSubject", {}, "", "", "", 0, 0, 40},
+        {net, "Mail Subject:", "EditMailSubject", B::Edit, "MNet_MailSubject", {}, "", "", "", 0, 0, 30},
         {net, "Mail Server:", "EditMailServer", B::Edit, "MNet_MailServer", {}, "", "", "", 0, 0, 40},
         {net, "SMTP User Name:", "EditSMTPUserName", B::Edit, "MNet_SMTPUserName", {}, "", "", "", 0, 0, 40},
         {net, "SMTP User Password:", "EditSMTPUserPassword", B::Edit, "MNet_SMTPUserPassword"},
@@ -177,9 +178,10 @@ TFrameSv680_NetModuleSettings2::TFrameSv680_NetModuleSettings2(TFormSelvar680* o
     Controls.Control(QStringLiteral("CheckTOUCurrMonth"))->hide();
     QPushButton* update = AddButton(QStringLiteral("ButtonUpdate"), tr("Update Device"));
     connect(update, &QPushButton::clicked, this, &TFrameSv680_NetModuleSettings2::ButtonUpdateClick);
+    auto* smtpPassword = Controls.Control<QLineEdit>(QStringLiteral("EditSMTPUserPassword"));
+    smtpPassword->setMaxLength(Selvar680SmtpPasswordCapacity(Form() ? Form()->FirmwareVersion : QString()));
     UpdateFromModel();
-    Controls.Control(QStringLiteral("EditSMTPUserPassword"))
-        ->setToolTip(FirmwareBelow("2.20") ? tr("At most 12 chars (ASCII)") : tr("At most 32 chars (ASCII)"));
+    smtpPassword->setToolTip(FirmwareBelow("2.20") ? tr("At most 12 chars (ASCII)") : tr("At most 32 chars (ASCII)"));
 }
 
 void TFrameSv680_NetModuleSettings2::ButtonUpdateClick()

@@ -102,17 +102,19 @@ TEST_F(DornixTNOutputNetPagesTest, OutputPageDetailsByFirmware)
     EXPECT_EQ(RadioIndex(page->Control("RadioGroupDO1Type")), -1);
     EXPECT_TRUE(page->findChild<QWidget*>("GroupBoxDOControlOutput")->isHidden());
 
-    // From 3.12 the relay mode pair: neither chosen goes as -1 and is written as 0.
+    // From 3.12 the relay mode pair: neither chosen goes as -1 and is refused, nothing of the
+    // group written.
     page = OpenPage<QNOutputSettingsPage>(2, "3.12", F::PageIOSettings);
     form->Settings.SetInteger("ROOutput", 1);
     page->UpdateFromModel();
     EXPECT_TRUE(page->RadioButtonROOutput1->isChecked());
     page->RadioButtonROOutput1->setAutoExclusive(false);
     page->RadioButtonROOutput1->setChecked(false);
-    prompt.answer(A::Yes, kSend);
+    prompt.answer(A::Yes, kSend).answer(A::Ok, "No value is chosen for ROOutput");
     page->ButtonSetOutputSettings->click();
     EXPECT_EQ(form->Settings.Integer("ROOutput"), -1);
-    EXPECT_TRUE(form->PageQueue.contains("01,10,19,12,00,01,02,00,00"));
+    for (const QString& request : form->PageQueue)
+        EXPECT_FALSE(request.startsWith("01,10")) << request.toStdString();
 
     // The older Dornix-TN page: no 57600 baud below 2.01; the address shown read-only and kept.
     page = OpenPage<QNOutputSettingsPage>(2, "2.00", F::PageIOSettings);

@@ -379,15 +379,15 @@ TEST_F(DornixTNWriters, NetModuleMailBlocksByFirmware)
     };
     for (const Case& c : cases) {
         Make(2, c.firmware);
-        S().SetText("MNet_DeviceDescription", QString(35, 'D'));
-        S().SetText("MNet_SMTPUserPassword", QString(20, 'p'));
+        S().SetText("MNet_DeviceDescription", QString(30, 'D'));
+        S().SetText("MNet_SMTPUserPassword", QString(2 * std::min(c.passwordRegisters, 10), 'p'));
         S().SetFlag("MNet_Mail_RealTimeMetering", true);
         S().SetFlag("MNet_Mail_PQEvent", true);
         prompt.answer(Answer::No);
         form->SendNetModule2Settings();
         EXPECT_EQ(Shapes(Queue()), c.shapes) << c.firmware;
         EXPECT_EQ(WordsOf(Queue()[0]).size(), 15);
-        EXPECT_EQ(Queue()[0].right(6), ",44,44");  // 30 characters of 35
+        EXPECT_EQ(Queue()[0].right(6), ",44,44");  // all 30 characters the meter keeps
         const QList<int> last = WordsOf(Queue()[3]);
         EXPECT_EQ(last.mid(55, c.passwordRegisters).count(0x7070), std::min(c.passwordRegisters, 10));
         EXPECT_EQ(last.last(), c.firmware[0] == '3' ? 0x8001 : 0x8000);
@@ -409,6 +409,80 @@ TEST_F(DornixTNWriters, NetModuleMailBlocksByFirmware)
     EXPECT_TRUE(S().Flag("MNet_Mail_PQRecord"));
     form->F03Response(0x1D61, block);  // the moved map's block is 73 registers
     EXPECT_TRUE(S().Flag("MNet_Mail_SOEEvent"));
+}
+
+// What a register or the meter's text cannot hold is refused naming the field, and nothing of
+// its group is queued.
+TEST_F(DornixTNWriters, RefusedEntriesQueueNothingOfTheirGroup)
+{
+    struct Case {
+        const char* firmware;
+        void (*change)(TDornixTNSettings&);
+        void (TFormDornixTNForm::*send)();
+        const char* message;
+    };
+    using F = TFormDornixTNForm;
+    const Case cases[] = {
+        {"3.12", [](TDornixTNSettings& s) { s.SetInteger("VoltageWiring", -1); }, &F::SendGeneralSettings,
+         "No value is chosen for VoltageWiring"},
+        {"2.10", [](TDornixTNSettings& s) { s.SetInteger("CurrentWiring", -1); }, &F::SendGeneralSettings,
+         "No value is chosen for CurrentWiring"},
+        {"3.12", [](TDornixTNSettings& s) { s.SetInteger("DO1Type", -1); }, &F::SendIOSettings,
+         "No value is chosen for DO1Type"},
+        {"3.12", [](TDornixTNSettings& s) { s.SetInteger("ROOutput", -1); }, &F::SendIOSettings,
+         "No value is chosen for ROOutput"},
+        {"3.12", [](TDornixTNSettings& s) { s.SetInteger("DO2AlarmItems", -1); }, &F::SendIOSettings,
+         "No value is chosen for DO2AlarmItems"},
+        {"3.12", [](TDornixTNSettings& s) { s.SetText("CT1", "70000"); }, &F::SendGeneralSettings,
+         "'70000' is out of range for CT1"},
+        {"3.12", [](TDornixTNSettings& s) { s.SetText("MNet_ModbusPort", "65536"); }, &F::SendNetModuleSettings,
+         "'65536' is out of range for MNet_ModbusPort"},
+        {"2.10", [](TDornixTNSettings& s) { s.SetText("MNet_WebPort", "70080"); }, &F::SendNetModuleSettings,
+         "'70080' is out of range for MNet_WebPort"},
+        {"3.12", [](TDornixTNSettings& s) { s.SetText("MNet_DeviceDescription", QString(31, 'D')); },
+         &F::SendNetModule2Settings, "MNet_DeviceDescription takes at most 30 characters"},
+        {"2.10", [](TDornixTNSettings& s) { s.SetText("MNet_SMTPUserPassword", QString(13, 'p')); },
+         &F::SendNetModule2Settings, "MNet_SMTPUserPassword takes at most 12 characters"},
+        {"3.12", [](TDornixTNSettings& s) { s.SetText("MNet_SMTPUserPassword", QString(33, 'p')); },
+         &F::SendNetModule2Settings, "MNet_SMTPUserPassword takes at most 32 characters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Make(2, c.firmware);
+        c.change(S());
+        try {
+            (form.get()->*c.send)();
+            ADD_FAILURE() << "queued " << Queue().join(" ").toStdString();
+        } catch (const ConversionError& error) {
+            EXPECT_EQ(error.message(), QLatin1String(c.message));
+        }
+        EXPECT_TRUE(Queue().isEmpty());
+    }
+}
+
+// A primary of 0 read from the meter is shown as it is but never becomes the ratio.
+TEST_F(DornixTNWriters, AZeroPrimaryKeepsTheRatioInForce)
+{
+    Words block(45, 0);
+    block[7] = 4000;  // PT1 400.0 V
+    block[8] = 1000;  // PT2 100.0 V
+    block[9] = 500;   // CT1 500 A
+    block[10] = 5;    // CT2 5 A
+    form->F03Response(0x1000, block);
+    EXPECT_DOUBLE_EQ(form->PTRatio, 4.0);
+    EXPECT_DOUBLE_EQ(form->CTRatio, 100.0);
+    block[7] = 0;
+    block[9] = 0;
+    form->F03Response(0x1000, block);
+    EXPECT_DOUBLE_EQ(form->PTRatio, 4.0);
+    EXPECT_DOUBLE_EQ(form->CTRatio, 100.0);
+    EXPECT_EQ(S().Text("PT1"), "0.0");
+    EXPECT_EQ(S().Text("CT1"), "0");
+
+    Make(2, "3.12");
+    form->F03Response(0x1000, Words(45, 0));
+    EXPECT_DOUBLE_EQ(form->PTRatio, 1.0) << "the first ratio is 1";
+    EXPECT_DOUBLE_EQ(form->CTRatio, 1.0);
 }
 
 TEST_F(DornixTNWriters, SendAllQueuesEveryGroupOfTheTN)

@@ -149,6 +149,8 @@ TEST_F(DornixVIModuleWritersTest, AModuleTextWithoutANumberQueuesNothingAndAsksN
 
 TEST_F(DornixVIModuleWritersTest, NetModule2WritesTheShortFormBelow315AndFrom320To330)
 {
+    // The short form keeps twelve characters of the SMTP password, all of these.
+    Text("MNet2_SMTPUserPassword", "ABCDEFGHIJKL");
     for (const char* firmware : {"2.10", "3.14", "3.20", "3.30"}) {
         SCOPED_TRACE(firmware);
         form->FirmwareVersion = QLatin1String(firmware);
@@ -189,6 +191,7 @@ TEST_F(DornixVIModuleWritersTest, NetModule2UsesFunctionB0WithTheOldRegisterLayo
 {
     form->FirmwareVersion = QStringLiteral("1.99");
     form->OldFirmwareLayout = true;
+    Text("MNet2_SMTPUserPassword", "ABCDEFGHIJKL");
     ScriptedPrompt prompt;
     prompt.answer(Answer::No, kRestartNet);
     EXPECT_TRUE(form->SendNetModule2Settings());
@@ -200,16 +203,23 @@ TEST_F(DornixVIModuleWritersTest, NetModule2UsesFunctionB0WithTheOldRegisterLayo
     EXPECT_EQ(form->PageQueue, expected);
 }
 
-TEST_F(DornixVIModuleWritersTest, NetModule2CutsLongTextsAndSetsEveryMailFlagBit)
+TEST_F(DornixVIModuleWritersTest, NetModule2RefusesLongTextsAndSetsEveryMailFlagBit)
 {
     for (const char* key : {"MNet2_Mail_RealTimeMetering", "MNet2_Mail_Energy", "MNet2_Mail_Harmonics",
                             "MNet2_Mail_Sequence", "MNet2_Mail_MaxandMin", "MNet2_Mail_AlarmRecord",
                             "MNet2_Mail_SOERecord", "MNet2_Mail_TOUCurrMonth", "MNet2_Mail_AlarmEvent",
                             "MNet2_Mail_SOEEvent", "MNet2_Mail_TOUBillEvent"})
         Flag(key, true);
-    Text("MNet2_Password", "0123456789ABCDEF");
+    Text("MNet2_SMTPUserPassword", "ABCDEFGHIJKL");
     form->FirmwareVersion = QStringLiteral("3.20");
+    // A password longer than the twelve characters the module keeps is refused, not cut.
+    Text("MNet2_Password", "0123456789ABC");
     ScriptedPrompt prompt;
+    prompt.answer(Answer::Ok, QStringLiteral("MNet2_Password takes at most 12 characters"));
+    EXPECT_FALSE(form->SendNetModule2Settings());
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+
+    Text("MNet2_Password", "0123456789AB");
     prompt.answer(Answer::No);
     ASSERT_TRUE(form->SendNetModule2Settings());
     EXPECT_EQ(form->PageQueue[1], "01,10,02,0F,00,07,0E" + W({1}) + RequestText("0123456789AB", 6));

@@ -79,6 +79,7 @@ protected:
         FillGeneral();
         FillModules();
         FillModuleAndTOUSettings(form->Settings);
+        form->AnalogOutputCurvesKnown = true;  // as after the I/O page's read
     }
 
     void Text(const char* key, const char* value) { form->Settings.SetText(QLatin1String(key), QLatin1String(value)); }
@@ -580,6 +581,82 @@ TEST_F(DornixVIWritersTest, AlarmTextWithoutANumberQueuesNothing)
         EXPECT_FALSE(form->SendAlarmSettings());
         EXPECT_TRUE(form->PageQueue.isEmpty());
     }
+}
+
+// --- refused entries -----------------------------------------------------------------------------
+
+// An empty choice, a value its register cannot hold or a text longer than the meter keeps is
+// refused naming the field; nothing of the group is queued.
+TEST_F(DornixVIWritersTest, RefusedEntriesQueueNothingOfTheirGroup)
+{
+    struct Case {
+        const char* firmware;
+        void (*change)(F&);
+        bool (F::*send)();
+        const char* message;
+    };
+    const Case cases[] = {
+        {"3.01", [](F& f) { f.Settings.SetChoice("AlarmRule1Items", -1); }, &F::SendAlarmSettings,
+         "No value is chosen for AlarmRule1Items"},
+        {"3.01", [](F& f) { f.Settings.SetChoice("AlarmRule5ToRO", -1); }, &F::SendAlarmSettings,
+         "No value is chosen for AlarmRule5ToRO"},
+        {"3.01", [](F& f) { f.Settings.SetChoice("M11_ROOutput", -1); }, &F::SendIOModule1Settings,
+         "No value is chosen for M11_ROOutput"},
+        {"2.20", [](F& f) { f.Settings.SetChoice("M32_ROOutput", -1); }, &F::SendIOModule2Settings,
+         "No value is chosen for M32_ROOutput"},
+        {"3.01", [](F& f) { f.Settings.SetChoice("M22_AO1Object", -1); }, &F::SendIOModule2Settings,
+         "No value is chosen for M22_AO1Object"},
+        {"3.01", [](F& f) { f.AnalogOutputCurvesKnown = false; }, &F::SendIOModule2Settings,
+         "The analog output curves have not been read yet."},
+        {"3.01", [](F& f) { f.Settings.SetChoice("VoltageWiring", -1); }, &F::SendGeneralSettings,
+         "No value is chosen for VoltageWiring"},
+        {"2.20", [](F& f) { f.Settings.SetChoice("DemandCalculationMethod", -1); }, &F::SendGeneralSettings,
+         "No value is chosen for DemandCalculationMethod"},
+        {"3.01", [](F& f) { f.Settings.SetChoice("Log2_LoggingTimer", -1); }, &F::SendDataLog2Settings,
+         "No value is chosen for Log2_LoggingTimer"},
+        {"3.01", [](F& f) { f.Settings.SetText("MNet_ModbusPort", "65536"); }, &F::SendNetModuleSettings,
+         "'65536' is out of range for MNet_ModbusPort"},
+        {"3.01", [](F& f) { f.Settings.SetText("MNet2_MailFrom", QString(31, 'm')); }, &F::SendNetModule2Settings,
+         "MNet2_MailFrom takes at most 30 characters"},
+        {"3.01", [](F& f) { f.Settings.SetText("MNet2_DeviceDescription", QString(31, 'd')); },
+         &F::SendNetModule2Settings, "MNet2_DeviceDescription takes at most 30 characters"},
+        {"3.01", [](F& f) { f.Settings.SetText("MNet2_MailSubject", QString(31, 's')); }, &F::SendNetModule2Settings,
+         "MNet2_MailSubject takes at most 30 characters"},
+        {"3.20", [](F& f) { f.Settings.SetText("MNet2_SMTPUserPassword", QString(13, 'p')); },
+         &F::SendNetModule2Settings, "MNet2_SMTPUserPassword takes at most 12 characters"},
+        {"3.31", [](F& f) { f.Settings.SetText("MNet2_SMTPUserPassword", QString(33, 'p')); },
+         &F::SendNetModule2Settings, "MNet2_SMTPUserPassword takes at most 32 characters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Make(2, c.firmware);
+        c.change(*form);
+        ScriptedPrompt prompt;
+        prompt.answer(Answer::Ok, QLatin1String(c.message));
+        EXPECT_FALSE((form.get()->*c.send)());
+        EXPECT_TRUE(form->PageQueue.isEmpty()) << form->PageQueue.join(u' ').toStdString();
+        EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Error"));
+    }
+
+    // A text of the full length the meter keeps goes out whole.
+    Make(2, "3.31");
+    form->Settings.SetText(QStringLiteral("MNet2_SMTPUserPassword"), QString(32, 'p'));
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::No);
+    EXPECT_TRUE(form->SendNetModule2Settings());
+    EXPECT_EQ(form->PageQueue[3].count(QStringLiteral(",70")), 32);
+}
+
+// Over the network the general write sends the meter's own password: before the general block
+// was read there is none, and nothing is sent.
+TEST_F(DornixVIWritersTest, GeneralOverTheNetworkBeforeTheSettingsWereRead)
+{
+    Make(0, "3.01", true);
+    form->MeterPassword.clear();
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Ok, QStringLiteral("The device settings have not been read yet."));
+    EXPECT_FALSE(form->SendGeneralSettings());
+    EXPECT_TRUE(form->PageQueue.isEmpty());
 }
 
 // --- all groups ----------------------------------------------------------------------------------

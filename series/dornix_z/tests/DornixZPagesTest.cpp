@@ -260,8 +260,7 @@ TEST_F(DornixZPagesTest, AnEnergyPresetWritesTheTenthsOfTheEntryToTheLabelsRegis
         const char* data;
     } rows[] = {
         {"1234.5", ",00,00,30,39"}, {"12.34", ",00,00,00,7B"}, {"12.25", ",00,00,00,7A"},
-        {"12.75", ",00,00,00,80"},  {"0", ",00,00,00,00"},     {"-5", ",FF,FF,FF,CE"},
-        {" 7 kWh", ",00,00,00,46"},
+        {"12.75", ",00,00,00,80"},  {"0", ",00,00,00,00"},     {" 7 kWh", ",00,00,00,46"},
     };
     auto* page = Show<TFrameQZ_ValueGrid>(9);
     QLabel* spike = Label("LabelMT_Ep_pos_spike");
@@ -289,6 +288,12 @@ TEST_F(DornixZPagesTest, AnEnergyPresetWritesTheTenthsOfTheEntryToTheLabelsRegis
     page->LabelEp_posClick(spike);
     EXPECT_TRUE(form->PageQueue.isEmpty());
     EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Error"));
+
+    // The meter's energies are unsigned: a negative entry is refused, not sent as FF,FF,FF,CE.
+    prompt.answerInput(QStringLiteral("-5"));
+    prompt.answer(Answer::Ok, QStringLiteral("'-5' is out of range for the energy value"));
+    page->LabelEp_posClick(spike);
+    EXPECT_TRUE(form->PageQueue.isEmpty());
 
     // Not polling: the labels ignore clicks.
     connection->Started = false;

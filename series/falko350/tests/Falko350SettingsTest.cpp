@@ -222,6 +222,9 @@ TEST(Falko350Settings, RefusedFieldsQueueNothingOfTheGroup)
         {"a late field of the pulse outputs", [](Falko350Settings& s) { s.RO2DOPulseConst = "x"; },
          "'x' is not a valid number for RO2DOPulseConst"},
         {"DI type beyond a bit", [](Falko350Settings& s) { s.DI2Type = 2; }, "'2' is out of range for DI2Type"},
+        // Four digits: a fifth would leave no entry the network password check could pass.
+        {"password of five digits", [](Falko350Settings& s) { s.Password = "12345"; },
+         "'12345' is out of range for Password"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

@@ -38,6 +38,7 @@ inline void FillSelvar680Settings(TSelvar680Settings& s)
     s.RoPulseWidthText = "500";
     s.RoAlarmOutputTimeText = "60";
     for (int k = 0; k < 10; ++k) {
+        s.AlarmParameterNames[k] = "Frequency";
         s.AlarmSetpointTexts[k] = "0";
         s.AlarmDelayTexts[k] = "0";
     }

@@ -161,11 +161,11 @@ TEST_F(Selvar680WritersTest, InputsRelaysAndEvents)
     s.DiTypes = {1, 0, 0, 0, 0, 0, 0, 1};
     s.DiUnitValueTexts[0] = "2.5";
     s.DiUnitValueTexts[1] = "655.35";
-    s.DiUnits = {0, 4, -1, 0, 0, 0, 0, 0};
+    s.DiUnits = {0, 4, 1, 0, 0, 0, 0, 0};
     s.RoTypes = {1, 0, 0, 1};
     s.RoOutputModes = {0, 1, 0, 0};
     s.EventAlarmEnabled = {true, false, false, false, false, false, false, false, false, false, false, true};
-    s.EventAlarmRelays = {0, 1, 2, 3, 4, -1, 0, 0, 3, 0, 0, 1};
+    s.EventAlarmRelays = {0, 1, 2, 3, 0, 0, 0, 0, 3, 0, 0, 1};
     ASSERT_TRUE(form->SendDIROEventSettings());
     const QStringList& q = form->PageQueue;
     ASSERT_EQ(q.size(), 5);
@@ -173,9 +173,9 @@ TEST_F(Selvar680WritersTest, InputsRelaysAndEvents)
               "01,10,08,0F,00,19,32,00,81"
               ",00,01,00,01,00,01,00,01,00,01,00,01,00,01,00,01"
               ",00,FA,FF,FF,00,64,00,64,00,64,00,64,00,64,00,64"
-              ",00,01,00,05,00,00,00,01,00,01,00,01,00,01,00,01");
+              ",00,01,00,05,00,02,00,01,00,01,00,01,00,01,00,01");
     EXPECT_EQ(q[1], "01,10,08,28,00,03,06,00,09,00,02,01,F4");
-    // Relay values 1..3 only; 0x0800 | 0x0001 for events 12 and 1.
+    // Relay 1 is 0; 0x0800 | 0x0001 for events 12 and 1.
     EXPECT_EQ(q[2], "01,10,08,2D,00,04,08,08,01,00,E4,00,43,00,3C");
     EXPECT_EQ(Brief(q.mid(3)), "080Fx28 082Dx4");
 
@@ -198,13 +198,13 @@ TEST_F(Selvar680WritersTest, AlarmRulesLookUpTheirParameterAndKeepNegativeSetpoi
     s.AlarmDelayTexts[0] = "500";
     s.AlarmOutputs[0] = 4;
     s.AlarmGroups[1] = 0;
-    s.AlarmParameterNames[1] = "Watt  A";  // misspelt
+    s.AlarmParameterNames[1] = "Frequency";
     s.AlarmParameterIndexes[1] = 17;
-    s.AlarmConditions[1] = -1;
+    s.AlarmConditions[1] = 1;
     ASSERT_TRUE(form->SendAlarmSettings());
     const QStringList& q = form->PageQueue;
     ASSERT_EQ(q.size(), 4);
-    EXPECT_TRUE(q[0].startsWith("01,10,10,5B,00,32,64,00,3C,00,03,FF,F6,01,F4,00,04,00,00,00,00,00,00"));
+    EXPECT_TRUE(q[0].startsWith("01,10,10,5B,00,32,64,00,3C,00,03,FF,F6,01,F4,00,04,00,00,00,02,00,00"));
     EXPECT_EQ(q[1], "01,10,08,2B,00,02,04,00,01,02,01");
     EXPECT_EQ(Brief(q.mid(2)), "082Bx2 105Bx50");
     EXPECT_EQ(s.AlarmParameterIndexes[0], 60);
@@ -212,7 +212,7 @@ TEST_F(Selvar680WritersTest, AlarmRulesLookUpTheirParameterAndKeepNegativeSetpoi
 
     // A delay that is no number: nothing is queued and the indexes stay.
     s.AlarmDelayTexts[9] = "x";
-    s.AlarmParameterNames[1] = "Watt A";
+    s.AlarmParameterNames[1] = "Volts AN";
     form->PageQueue.clear();
     prompt.answer(Answer::Ok);
     EXPECT_FALSE(form->SendAlarmSettings());
@@ -251,12 +251,12 @@ TEST_F(Selvar680WritersTest, NetworkModuleWritesAndTheRestartQuestion)
     EXPECT_THROW(TFormSelvar680Form::IPTextLowWord("192.168.  1"), ConversionError);
 }
 
-TEST_F(Selvar680WritersTest, SecondNetworkGroupCutsTextsAndSplitsTheMailPasswordByFirmware)
+TEST_F(Selvar680WritersTest, SecondNetworkGroupWritesWholeTextsAndSplitsTheMailPasswordByFirmware)
 {
     TSelvar680Settings& s = form->Settings;
-    s.NetDescription = "0123456789012345678901234567890";  // 31 characters
+    s.NetDescription = "012345678901234567890123456789";  // 30 characters, all the meter keeps
     s.NetLanguage = 1;
-    s.SmtpPassword = "ABCDEFGHIJKLMNOPQRST";           // 20 characters
+    s.SmtpPassword = "ABCDEFGHIJKL";  // 12 characters below "2.20"
     s.MailContents = {true, false, false, false, false, false, false, false, false, false, true};
 
     const QStringList old = Selvar680NetModule2Requests(s, "2.19");
@@ -269,6 +269,7 @@ TEST_F(Selvar680WritersTest, SecondNetworkGroupCutsTextsAndSplitsTheMailPassword
     EXPECT_TRUE(old[6].endsWith(TextToQueryBytes("ABCDEFGHIJKL", 6) + ",00,3C,80,02"));
     EXPECT_EQ(old[7], "01,03,02,61,00,3F");
 
+    s.SmtpPassword = "ABCDEFGHIJKLMNOPQRST";  // 20 characters from "2.20"
     const QStringList current = Selvar680NetModule2Requests(s, "2.20");
     EXPECT_TRUE(current[6].startsWith("01,10,02,61,00,49,92,"));
     EXPECT_TRUE(current[6].endsWith(",00,3C,80,02" + TextToQueryBytes("MNOPQRST", 10)));
@@ -288,21 +289,91 @@ TEST_F(Selvar680WritersTest, SecondNetworkGroupCutsTextsAndSplitsTheMailPassword
     EXPECT_TRUE(form->PageQueue.isEmpty());
 }
 
+// An empty choice, a value its register cannot hold, a name its list does not have or a text
+// longer than the meter keeps is refused naming the field; nothing of the group is queued.
+TEST_F(Selvar680WritersTest, RefusedEntriesQueueNothingOfTheirGroup)
+{
+    using S = TSelvar680Settings;
+    struct Case {
+        const char* firmware;
+        void (*change)(S&);
+        bool (F::*send)();
+        const char* message;
+    };
+    const Case cases[] = {
+        {"2.60", [](S& s) { s.UserChannels[3] = -1; }, &F::SendUserAndCTSettings, "No value is chosen for User4Ch"},
+        {"2.60", [](S& s) { s.ThreePhaseWiring = -1; }, &F::SendUserAndCTSettings,
+         "No value is chosen for Phase3Wiring"},
+        {"2.60", [](S& s) { s.EventAlarmRelays[5] = -1; }, &F::SendDIROEventSettings,
+         "No value is chosen for EventAlarmOutputRO_6"},
+        {"2.60", [](S& s) { s.DiUnits[2] = -1; }, &F::SendDIROEventSettings, "No value is chosen for DI3Units"},
+        {"2.60", [](S& s) { s.RoTypes[1] = -1; }, &F::SendDIROEventSettings, "No value is chosen for RO2Type"},
+        {"2.60", [](S& s) { s.AlarmConditions[1] = -1; }, &F::SendAlarmSettings,
+         "No value is chosen for AlarmCondition2"},
+        {"2.60", [](S& s) { s.AlarmOutputs[4] = -1; }, &F::SendAlarmSettings, "No value is chosen for AlarmOutputRO_5"},
+        {"2.60", [](S& s) { s.AlarmParameterNames[1] = "Watt  A"; }, &F::SendAlarmSettings,
+         "'Watt  A' is not an item of AlarmVar2DataType"},
+        {"2.60", [](S& s) { s.AlarmDelayTexts[0] = "70000"; }, &F::SendAlarmSettings,
+         "'70000' is out of range for AlarmDelay1"},
+        {"2.60", [](S& s) { s.NetWebPortText = "65536"; }, &F::SendNetModuleSettings,
+         "'65536' is out of range for MNet_WebPort"},
+        {"2.60", [](S& s) { s.MailFrom = QString(31, 'm'); }, &F::SendNetModule2Settings,
+         "MNet_MailFrom takes at most 30 characters"},
+        {"2.60", [](S& s) { s.MailSubject = QString(31, 's'); }, &F::SendNetModule2Settings,
+         "MNet_MailSubject takes at most 30 characters"},
+        {"2.19", [](S& s) { s.SmtpPassword = QString(13, 'p'); }, &F::SendNetModule2Settings,
+         "MNet_SMTPUserPassword takes at most 12 characters"},
+        {"2.20", [](S& s) { s.SmtpPassword = QString(33, 'p'); }, &F::SendNetModule2Settings,
+         "MNet_SMTPUserPassword takes at most 32 characters"},
+        {"2.60", [](S& s) { s.TouBillingMode = -1; }, &F::SendTOUSettings, "No value is chosen for BalanceType"},
+        {"2.60", [](S& s) { s.DstFormat = -1; }, &F::SendTOUSettings, "No value is chosen for DSTFormat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        SetUp();
+        form->FirmwareVersion = QLatin1String(c.firmware);
+        c.change(form->Settings);
+        prompt.answer(Answer::Ok, QLatin1String(c.message));
+        EXPECT_FALSE((form.get()->*c.send)());
+        EXPECT_TRUE(form->PageQueue.isEmpty()) << form->PageQueue.join(u' ').toStdString();
+        EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Error"));
+    }
+
+    // A data log's sectors are one byte: 300 is refused, not sent as the malformed ",12C".
+    SetUp();
+    form->DataLogSettings[1].Sectors = "300";
+    EXPECT_THROW(
+        {
+            try {
+                form->SendDataLog2Settings();
+            } catch (const ConversionError& error) {
+                EXPECT_EQ(error.message(), QStringLiteral("'300' is out of range for Log2_Sectors"));
+                throw;
+            }
+        },
+        ConversionError);
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    form->DataLogSettings[1].Sectors = "1";
+    form->DataLogSettings[1].LoggingMode = -1;
+    EXPECT_THROW(form->SendDataLog2Settings(), ConversionError);
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+}
+
 TEST_F(Selvar680WritersTest, TimeOfUseWritesEveryEntryThenReadsBack)
 {
     TSelvar680Settings& s = form->Settings;
     s.TouWeekendDays = {false, false, false, false, false, true, true};
-    s.TouBillingMode = -1;
+    s.TouBillingMode = 1;
     s.TouBillingDay.clear();
     s.TouBillingHour.clear();
     s.TouRestoreDefaults = true;
     s.TouSeasons[0] = "1-05 03";  // read field by field: month 1, day 5
     s.TouSegments[7][13] = "23:45 04";
-    s.DstStartMonth1 = -1;
+    s.DstStartMonth1 = 0;
     ASSERT_TRUE(form->SendTOUSettings());
     const QStringList& q = form->PageQueue;
     ASSERT_EQ(q.size(), 20);
-    EXPECT_EQ(q[0], "01,10,10,93,00,0C,18,00,01,00,01,00,01,00,01,00,3E,00,01,00,01,FF,FF,00,00,00,00,00,00,00,01");
+    EXPECT_EQ(q[0], "01,10,10,93,00,0C,18,00,01,00,01,00,01,00,01,00,3E,00,01,00,01,00,01,00,00,00,00,00,00,00,01");
     EXPECT_EQ(s.TouBillingDay, "0");
     EXPECT_EQ(s.TouBillingHour, "0");
     EXPECT_TRUE(q[1].startsWith("01,10,10,B0,00,2A,54,00,01,00,05,00,03,00,01,"));
@@ -310,7 +381,7 @@ TEST_F(Selvar680WritersTest, TimeOfUseWritesEveryEntryThenReadsBack)
     EXPECT_TRUE(q[9].startsWith("01,10,12,00,00,2A,54,"));
     EXPECT_TRUE(q[9].endsWith(",00,17,00,2D,00,04"));
     EXPECT_TRUE(q[10].startsWith("01,10,12,2A,00,5A,B4,"));
-    EXPECT_TRUE(q[11].startsWith("01,10,40,00,00,18,30,00,00,00,00,00,00,00,01,"));
+    EXPECT_TRUE(q[11].startsWith("01,10,40,00,00,18,30,00,00,00,00,00,01,00,01,"));
     EXPECT_EQ(Brief(q.mid(12)), "1090x15 10B0x84 1104x85 1158x84 11ACx85 1200x42 122Ax90 4000x24");
     EXPECT_EQ(Brief(Selvar680TOURestoreDefaultsRequests()),
               "01,10,10,9E,00,01,02,00,01 1090x15 10B0x84 1104x85 1158x84 11ACx85 1200x42 122Ax90 4000x24");
