@@ -21,7 +21,6 @@ QLineEdit* MakePasswordEntry(QWidget* dialog, const QString& name)
 
 ChangePasswordDialog::ChangePasswordDialog(QWidget* parent, const Options& options)
     : QDialog(parent)
-    , m_unreadMatchesNothing(options.UnreadPasswordMatchesNothing)
 {
     setWindowTitle(options.Title);
     auto* form = new QFormLayout(this);
@@ -60,25 +59,26 @@ void ChangePasswordDialog::ButtonOKClick()
         accept();
         return;
     }
-    const bool unread = m_unreadMatchesNothing && form->MeterPassword.isEmpty();
-    if (unread || EditOldPassword->text() != form->MeterPassword) {
+    if (!form->PasswordMatches(EditOldPassword->text())) {
         Prompt().message(QStringLiteral("Confirm"), tr("Old password is incorrect"), UserPrompt::Icon::None,
                          UserPrompt::Buttons::Ok);
-    } else if (entered != EditRepeatPassword->text()) {
+        return;
+    }
+    if (entered != EditRepeatPassword->text()) {
         Prompt().message(QStringLiteral("Confirm"), tr("The new password entered twice is inconsistent"),
                          UserPrompt::Icon::None, UserPrompt::Buttons::Ok);
-    } else {
-        // Only what fits the meter's four digits is written; the refusal never repeats the entry.
-        bool ok = !entered.isEmpty();
-        for (const QChar c : entered)
-            ok = ok && c.isDigit() && c.unicode() < 128;
-        if (!ok) {
-            Prompt().error(tr("'%1' is not a valid integer value").arg(QString(entered.size(), u'*')));
-        } else {
-            QueuePasswordWrite(entered.toInt());
-            // The next write over the network asks for the new password.
-            form->PasswordAccepted = false;
-        }
+        return;
     }
+    // Only what fits the meter's four digits is written; the refusal never repeats the entry.
+    bool ok = !entered.isEmpty();
+    for (const QChar c : entered)
+        ok = ok && c.isDigit() && c.unicode() < 128;
+    if (!ok) {
+        Prompt().error(tr("'%1' is not a valid integer value").arg(QString(entered.size(), u'*')));
+        return;
+    }
+    QueuePasswordWrite(entered.toInt());
+    // The next write over the network asks for the new password.
+    form->PasswordAccepted = false;
     accept();
 }

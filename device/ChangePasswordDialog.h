@@ -21,13 +21,12 @@ public:
         QString Title;
         // The captions carry the names "Label1".."Label3".
         bool NamedLabels = false;
-        // A meter password never read matches no entry, not even an empty one.
-        bool UnreadPasswordMatchesNothing = false;
     };
 
     ChangePasswordDialog(QWidget* parent, const Options& options);
 
-    // Checks and queues; closes the dialog in every case.
+    // Checks and queues. The dialog closes once the write is queued; after a refusal it stays
+    // open with the entries kept.
     void ButtonOKClick();
 
     QLineEdit* EditOldPassword;
@@ -41,7 +40,4 @@ protected:
     virtual TFormDeviceLogic* Logic() const = 0;
     // Queues the write of the accepted four digits (and the read-back that follows).
     virtual void QueuePasswordWrite(int password) = 0;
-
-private:
-    bool m_unreadMatchesNothing;
 };

@@ -356,8 +356,7 @@ bool TFormDeviceLogic::ConfirmDevicePassword()
             Prompt().password(QStringLiteral("Password"), QStringLiteral("Input device password:"));
         if (!entered) {
             result = false;
-        } else if (MeterPassword.isEmpty() || *entered != MeterPassword) {
-            // An unread password matches nothing, not even an empty entry.
+        } else if (!PasswordMatches(*entered)) {
             ShowWrongPassword();
             result = false;
         } else {
@@ -367,6 +366,12 @@ bool TFormDeviceLogic::ConfirmDevicePassword()
     if (Shell().PasswordAlways())
         PasswordAccepted = false;
     return result;
+}
+
+bool TFormDeviceLogic::PasswordMatches(const QString& entered) const
+{
+    // An unread password matches nothing, not even an empty entry.
+    return !MeterPassword.isEmpty() && entered == MeterPassword;
 }
 
 void TFormDeviceLogic::ShowWrongPassword()

@@ -73,6 +73,8 @@ public:
 
     // The write gate every page passes before it queues a write or a command.
     bool ConfirmDevicePassword();
+    // The gate's rule, also for the old password of a change-password dialog.
+    bool PasswordMatches(const QString& entered) const;
 
     // Caption: Description " (" [connection ","] address ")" then the logging and unsupported
     // markers, then whatever followed the markers in the old caption.

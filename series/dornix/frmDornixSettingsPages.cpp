@@ -385,13 +385,17 @@ void TFormQBChangePassword::ButtonOKClick()
         accept();
         return;
     }
-    if (EditOldPassword->text() != form->MeterPassword)
+    // A refusal leaves the dialog open with the entries kept.
+    if (!form->PasswordMatches(EditOldPassword->text())) {
         Prompt().message(QStringLiteral("Confirm"), tr("Old password is incorrect"), UserPrompt::Icon::Warning,
                          UserPrompt::Buttons::Ok);
-    else if (EditNewPassword->text() != EditRepeatPassword->text())
+        return;
+    }
+    if (EditNewPassword->text() != EditRepeatPassword->text()) {
         Prompt().message(QStringLiteral("Confirm"), tr("The new password entered twice is inconsistent"),
                          UserPrompt::Icon::Warning, UserPrompt::Buttons::Ok);
-    else
-        m_frame->ChangePassword(EditNewPassword->text());
-    accept();
+        return;
+    }
+    if (m_frame->ChangePassword(EditNewPassword->text()))
+        accept();
 }

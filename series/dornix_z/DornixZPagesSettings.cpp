@@ -380,66 +380,19 @@ void TFrameQZ_BaseSettings::ButtonChangePasswordClick()
 }
 
 TFormQZChangePassword::TFormQZChangePassword(TFormDornixZForm* form, QWidget* parent)
-    : QDialog(parent)
+    : ChangePasswordDialog(parent, {.Title = tr("Change Password")})
     , m_form(form)
 {
-    setWindowTitle(tr("Change Password"));
-    auto* grid = new QGridLayout(this);
-    const char* captions[] = {"Old password: ", "New password: ", "Confirm new password:"};
-    QLineEdit** edits[] = {&EditOldPassword, &EditNewPassword, &EditRepeatPassword};
-    const char* names[] = {"EditOldPassword", "EditNewPassword", "EditRepeatPassword"};
-    for (int i = 0; i < 3; ++i) {
-        *edits[i] = MakePasswordEntry(this, QString::fromLatin1(names[i]));
-        grid->addWidget(new QLabel(tr(captions[i]), this), i, 0);
-        grid->addWidget(*edits[i], i, 1);
-    }
-    ButtonOK = new QPushButton(tr("OK"), this);
-    ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
-    ButtonOK->setDefault(true);
-    ButtonCancel = new QPushButton(tr("Cancel"), this);
-    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
-    grid->addWidget(ButtonOK, 3, 0);
-    grid->addWidget(ButtonCancel, 3, 1);
-    connect(ButtonOK, &QPushButton::clicked, this, [this] {
-        // The dialog closes whatever came of the change.
-        try {
-            ButtonOKClick();
-        } catch (const ConversionError& e) {
-            Prompt().error(e.message());
-        }
-        accept();
-    });
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFormQZChangePassword::ButtonOKClick()
+TFormDeviceLogic* TFormQZChangePassword::Logic() const { return m_form; }
+
+void TFormQZChangePassword::QueuePasswordWrite(int password)
 {
-    if (!m_form)
-        return;
-    auto refuse = [](const QString& text) {
-        Prompt().message(QStringLiteral("Confirm"), text, UserPrompt::Icon::None, UserPrompt::Buttons::Ok);
-    };
-    if (EditOldPassword->text() != m_form->MeterPassword) {
-        refuse(tr("Old password is incorrect"));
-        return;
-    }
-    if (EditNewPassword->text() != EditRepeatPassword->text()) {
-        refuse(tr("The new password entered twice is inconsistent"));
-        return;
-    }
-    // Digits only (a sign would wrap into the register), and a refused entry is never echoed.
-    const QString entry = EditNewPassword->text();
-    bool ok = !entry.isEmpty();
-    for (QChar c : entry)
-        ok = ok && c >= u'0' && c <= u'9';
-    const int password = ok ? entry.toInt(&ok, 10) : 0;
-    if (!ok)
-        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(QString(entry.size(), u'*')));
     m_form->WriteQueue() << QStringLiteral("00,10,10,00,00,01,02") + WordToQueryBytes(password)
                          << TFormDornixZForm::GeneralSettingsRead;
     // The acknowledged write at 1000 leaves the device at its address.
     m_form->NewAddress = m_form->DeviceAddress;
-    m_form->PasswordAccepted = false;
 }
 
 // --- Digital I/O, Demand, Other ------------------------------------------------------------------

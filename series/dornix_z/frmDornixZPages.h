@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/ChangePasswordDialog.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QList>
@@ -540,16 +542,14 @@ public:
 
 // The password change of a network-connected meter: the old password against the one read from
 // the meter, the new one twice.
-class TFormQZChangePassword : public QDialog {
+class TFormQZChangePassword : public ChangePasswordDialog {
     Q_OBJECT
 public:
     TFormQZChangePassword(TFormDornixZForm* form, QWidget* parent);
-    void ButtonOKClick();
-    QLineEdit* EditOldPassword;
-    QLineEdit* EditNewPassword;
-    QLineEdit* EditRepeatPassword;
-    QPushButton* ButtonOK;
-    QPushButton* ButtonCancel;
+
+protected:
+    TFormDeviceLogic* Logic() const override;
+    void QueuePasswordWrite(int password) override;
 
 private:
     TFormDornixZForm* m_form;

@@ -127,7 +127,7 @@ void TFrameSv680_BaseSetting::ButtonChangePasswordClick()
 // --- password dialog ------------------------------------------------------------------------------
 
 TFormSv680_ChangePassword::TFormSv680_ChangePassword(TFrameSv680_Page* page)
-    : ChangePasswordDialog(page, {.Title = tr("Change Password"), .UnreadPasswordMatchesNothing = true})
+    : ChangePasswordDialog(page, {.Title = tr("Change Password")})
     , m_page(page)
 {
 }

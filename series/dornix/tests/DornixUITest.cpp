@@ -367,7 +367,9 @@ TEST_F(DornixFrame, PasswordDialogChecksEntries)
         dialog.EditNewPassword->setText(row.next);
         dialog.EditRepeatPassword->setText(row.repeat);
         dialog.ButtonOKClick();
-        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        // A refusal keeps the dialog open with the entries as typed.
+        EXPECT_EQ(dialog.result(), row.message ? QDialog::Rejected : QDialog::Accepted);
+        EXPECT_EQ(dialog.EditOldPassword->text(), QLatin1String(row.old));
         if (row.message) {
             EXPECT_TRUE(form->PageQueue.isEmpty()) << row.message;
             continue;

@@ -271,6 +271,8 @@ TEST_F(DornixVIGeneralSettingsPageTest, ChangePasswordChecksTheOldOneAndQueuesTh
         QStringList queued;
     } rows[] = {
         {"0007", "7", "1234", "1234", "Old password is incorrect", {}},
+        // The general block not read yet: its password matches nothing, not even an empty entry.
+        {"", "", "1234", "1234", "Old password is incorrect", {}},
         {"0007", "0007", "1234", "1235", "The new password entered twice is inconsistent", {}},
         {"0007", "0007", "12a", "12a", "'***' is not a valid integer value", {}},
         {"0007", "0007", "-1", "-1", "'**' is not a valid integer value", {}},
@@ -298,7 +300,9 @@ TEST_F(DornixVIGeneralSettingsPageTest, ChangePasswordChecksTheOldOneAndQueuesTh
         if (*row.message)
             prompt.answer(Answer::Ok, QLatin1String(row.message));
         dialog.ButtonOK->click();
-        EXPECT_EQ(dialog.result(), QDialog::Accepted) << "the dialog closes in every case";
+        // A refusal keeps the dialog open with the entries as typed.
+        EXPECT_EQ(dialog.result(), *row.message ? QDialog::Rejected : QDialog::Accepted);
+        EXPECT_EQ(dialog.EditNewPassword->text(), QLatin1String(row.newEntry));
         EXPECT_EQ(form->PageQueue, row.queued);
         EXPECT_EQ(form->PasswordAccepted, bool(*row.message));
         EXPECT_EQ(form->PendingAddress, *row.message ? 77 : 12);

@@ -180,19 +180,30 @@ TEST_F(DornixZSettingsPagesTest, ThePasswordChangesThroughTheDialogOnANetworkOnl
         dialog.ButtonOKClick();
         EXPECT_TRUE(form->PageQueue.isEmpty());
         EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Confirm"));
+        EXPECT_EQ(dialog.result(), QDialog::Rejected) << "a refusal keeps the dialog open";
     }
     dialog.EditOldPassword->setText("0042");
     for (const char* entry : {"", "-5", "+5", "12a"}) {
         SCOPED_TRACE(entry);
         dialog.EditNewPassword->setText(entry);
         dialog.EditRepeatPassword->setText(entry);
-        try {
-            dialog.ButtonOKClick();
-            ADD_FAILURE() << "accepted";
-        } catch (const ConversionError& e) {
-            EXPECT_FALSE(e.message().contains(QLatin1String(entry)) && *entry) << "the entry is never echoed";
-        }
+        prompt.answer(Answer::Ok);
+        dialog.ButtonOKClick();
+        EXPECT_FALSE(prompt.records().last().text.contains(QLatin1String(entry)) && *entry)
+            << "the entry is never echoed";
         EXPECT_TRUE(form->PageQueue.isEmpty());
+    }
+
+    // The general block not read yet: its password matches nothing, not even an empty entry.
+    {
+        form->MeterPassword.clear();
+        TFormQZChangePassword unread(form.get(), page);
+        unread.EditNewPassword->setText("1234");
+        unread.EditRepeatPassword->setText("1234");
+        prompt.answer(Answer::Ok, QStringLiteral("Old password is incorrect"));
+        unread.ButtonOKClick();
+        EXPECT_TRUE(form->PageQueue.isEmpty());
+        form->MeterPassword = QStringLiteral("0042");
     }
 
     form->NewAddress = 99;

@@ -198,7 +198,9 @@ TEST_F(Selvar680SettingsPagesTest, PasswordDialogChecksBeforeItWrites)
         if (*c.message)
             prompt.answer(A::Ok, QLatin1String(c.message));
         dialog.ButtonOK->click();
-        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        // A refusal keeps the dialog open with the entries as typed.
+        EXPECT_EQ(dialog.result(), *c.message ? QDialog::Rejected : QDialog::Accepted);
+        EXPECT_EQ(dialog.EditOldPassword->text(), QLatin1String(c.old));
         if (*c.message) {
             EXPECT_TRUE(form->PageQueue.isEmpty()) << c.message;
             EXPECT_TRUE(form->PasswordAccepted);
@@ -269,6 +271,8 @@ TEST_F(Selvar680SettingsPagesTest, AlarmPageListsParametersByGroupAndWritesIndex
     s.AlarmGroups[0] = 1;
     s.AlarmParameterNames[0] = QStringLiteral("pwr factor a (ch118)");
     for (int c = 0; c < 10; ++c) {
+        if (c > 0)
+            s.AlarmParameterNames[c] = QStringLiteral("Frequency");
         s.AlarmSetpointTexts[c] = QStringLiteral("80 %");
         s.AlarmDelayTexts[c] = QStringLiteral("100");
     }
@@ -287,6 +291,17 @@ TEST_F(Selvar680SettingsPagesTest, AlarmPageListsParametersByGroupAndWritesIndex
         QStringLiteral("01,10,10,5B,00,32,64,00,76,00,03,00,50,00,64,00,04,00,00,00,01,FF,FB,00,64,00,00")))
         << form->PageQueue[0].toStdString();
     EXPECT_EQ(form->PageQueue[1], QStringLiteral("01,10,08,2B,00,02,04,00,01,02,00"));
+
+    // A parameter its group does not have is refused, not written as the group's first.
+    form->PageQueue.clear();
+    form->Settings.AlarmParameterNames[4].clear();
+    Frame()->Page()->UpdateFromModel();
+    prompt.answer(A::Yes, kSendQuestion).answer(A::Ok);
+    Click("ButtonSetAlarmSettings");
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Error"));
+    form->Settings.AlarmParameterNames[4] = QStringLiteral("Frequency");
+    Frame()->Page()->UpdateFromModel();
 
     // A setpoint that is no number stops the write before anything is queued.
     form->PageQueue.clear();
