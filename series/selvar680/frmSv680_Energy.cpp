@@ -230,16 +230,14 @@ void TFrameSv680_Energy::ValueClick(QLabel* label)
     const Family& f = kFamilies[label->property(kFamilyProperty).toInt()];
     if (!f.clickable)
         return;
-    // The input box is the preset's only confirmation.
-    QString text = label->text();
-    const QFont font = form->font();
-    if (!InputQueryDialog(tr("Initializing energy (Are you sure?)"), tr("Please input new value: (kWh/kvarh/kVAh)"),
-                          text, &font))
+    // A preset overwrites a counter: it passes the write gate as every write does.
+    if (!form->ConfirmDevicePassword())
         return;
     const bool user = label->property(kUserProperty).toBool();
     const int row = label->property(kRowProperty).toInt();
     const int column = label->property(kColumnProperty).toInt();
-    // The register is that of the user chosen when the box closes.
+    // The register is that of the user shown when the value was clicked, whatever is selected
+    // while the box is open.
     const int n = form->SelectedUserNumber;
     int reg = IncomingRegister(f, row, column);
     if (user && row == 3) {
@@ -250,6 +248,11 @@ void TFrameSv680_Energy::ValueClick(QLabel* label)
         const int channel = form->SelectedUserWiring == 1 && !f.month ? n : a + 3 * row;
         reg = ChannelRegister(f, channel, column);
     }
+    QString text = label->text();
+    const QFont font = form->font();
+    if (!InputQueryDialog(tr("Initializing energy (Are you sure?)"), tr("Please input new value: (kWh/kvarh/kVAh)"),
+                          text, &font))
+        return;
     int value = 0;
     try {
         value = TFormSelvar680Form::ParseTenths(text);

@@ -71,6 +71,37 @@ TEST_F(Selvar680PagesPeer, RelayStatesCountersAndASwitchThroughTheMeter)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Text("LabelRO1") == QStringLiteral("ON"); }, 5000));
 }
 
+// A preset overwrites an energy counter: over the network it passes the meter password as
+// every other write does.
+TEST_F(Selvar680PagesPeer, AnEnergyPresetPassesTheWriteGate)
+{
+    slave->setHoldingRegisters(0x2500, {0, 5});
+    Select(F::PageEnergy);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Text("RTEpin_A") == QStringLiteral("0.5 kWh"); }, 5000));
+    auto* page = qobject_cast<TFrameSv680_Energy*>(Frame()->CurrentPage.data());
+    ASSERT_NE(page, nullptr);
+    auto* label = page->findChild<QLabel*>(QStringLiteral("RTEpin_A"));
+    ASSERT_NE(label, nullptr);
+    form->MeterPassword = QStringLiteral("1234");
+    form->PasswordAccepted = false;
+
+    // A wrong password: no value is asked for and nothing reaches the meter.
+    prompt.answerPassword(QStringLiteral("9999"))
+        .answer(UserPrompt::Answer::Ok, QStringLiteral("Password is wrong. Can't send the parameters to the device!"));
+    page->ValueClick(label);
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_EQ(prompt.pendingAnswers(), 0);
+
+    prompt.answerPassword(QStringLiteral("1234"))
+        .answerInput(QStringLiteral("12.5"), QStringLiteral("Please input new value: (kWh/kvarh/kVAh)"));
+    page->ValueClick(label);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slave->holdingRegisters(0x2500, 2) == std::vector<uint16_t>{0, 125}; }, 5000));
+    int presets = 0;
+    for (const QByteArray& request : slave->requests())
+        presets += request.mid(7, 3) == QByteArray::fromHex("102500") ? 1 : 0;
+    EXPECT_EQ(presets, 1) << "only the accepted preset reached the meter";
+}
+
 TEST_F(Selvar680PagesPeer, EventRecordsAreReadThroughThePointerAndClearedOnTheMetersAcknowledgement)
 {
     slave->setHoldingRegisters(0x3807, {3});
