@@ -227,11 +227,13 @@ QStringList Suffixed(const QStringList& stems, const QStringList& suffixes)
     return names;
 }
 
-// The time-of-use energies preset by clicking them: five quantities by five tariffs.
+// The time-of-use energies preset by clicking them: five quantities by five tariffs, in the
+// accumulated and the incremental table.
 QStringList TOUPresetLabels()
 {
-    return Suffixed({"LabelEp_pos_", "LabelEp_neg_", "Eq_L_", "Eq_C_", "LabelEs_"},
-                    {"sharp", "peak", "trough", "even", "total"});
+    const QStringList accumulated = Suffixed({"LabelEp_pos_", "LabelEp_neg_", "Eq_L_", "Eq_C_", "LabelEs_"},
+                                             {"sharp", "peak", "trough", "even", "total"});
+    return accumulated + Suffixed(accumulated, {"_Inc"});
 }
 
 const QList<CommStateRow>& CommStateRows()

@@ -171,16 +171,26 @@ TEST_F(DornixVITimeEnergyPagesTest, ClickingAnEnergyPresetsItAndReadsItsTableBac
     }
 }
 
-TEST_F(DornixVITimeEnergyPagesTest, WithoutPollingOnlyTheIncrementalPresetsWork)
+// Every preset queues a write: none of them, accumulated or incremental, works while not polling.
+TEST_F(DornixVITimeEnergyPagesTest, WithoutPollingNoPresetWorks)
 {
+    for (int page : {F::PageCurrentMonthTOU, F::PagePriorMonthTOU}) {
+        SCOPED_TRACE(page);
+        Make(2, "3.50", false);
+        Open(page);
+        EXPECT_FALSE(Widget("Eq_L_peak")->isEnabled());
+        EXPECT_FALSE(Widget("Eq_L_peak_Inc")->isEnabled());
+        EXPECT_FALSE(Widget("LabelEs_total_Inc")->isEnabled());
+        SetPolling(true);
+        Frame()->UpdateCommState();
+        EXPECT_TRUE(Widget("LabelEs_even")->isEnabled());
+        EXPECT_TRUE(Widget("Eq_C_even_Inc")->isEnabled());
+    }
     Make(2, "3.50", false);
     Open(F::PageCurrentMonthTOU);
-    EXPECT_FALSE(Widget("Eq_L_peak")->isEnabled());
     EXPECT_FALSE(Widget("ButtonClearTotal")->isEnabled());
-    EXPECT_TRUE(Widget("Eq_L_peak_Inc")->isEnabled());
     SetPolling(true);
     Frame()->UpdateCommState();
-    EXPECT_TRUE(Widget("LabelEs_even")->isEnabled());
     EXPECT_TRUE(Widget("ButtonClearSharp")->isEnabled());
 }
 
