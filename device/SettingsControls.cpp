@@ -1,5 +1,8 @@
 #include "device/SettingsControls.h"
 
+#include "app/glbMain.h"
+
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -153,4 +156,11 @@ bool PaintedButtonFace(const QWidget* control)
 {
     return control && control->palette().color(QPalette::Active, QPalette::Base)
                           == control->palette().color(QPalette::Active, QPalette::Button);
+}
+
+QString NamingChoiceText(const QComboBox* box, const QString& stored)
+{
+    if (box->currentIndex() < 0 && box->currentText().isEmpty())
+        return stored;
+    return StripCategoryNameChars(box->currentText());
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class QComboBox;
 class QFormLayout;
 class QGridLayout;
 class QGroupBox;
@@ -41,6 +42,10 @@ void SetRadioGroupIndex(QGroupBox* group, int index);
 // A box named name whose buttons, named name + "_0", "_1", .., fill a grid of the given columns.
 QGroupBox* MakeRadioGroup(QWidget* parent, const QString& name, const QString& title, const QStringList& items,
                           int columns = 1);
+
+// The text a naming page's category or unit box stores: its item, or with none chosen (the
+// stored text is not in the list) the stored text, so that Apply never erases it.
+QString NamingChoiceText(const QComboBox* box, const QString& stored);
 
 // An up-down beside an edit: two buttons that step the edit's number through low..high, wrapping
 // around at either end.

@@ -5,6 +5,7 @@
 #include "app/UserPrompt.h"
 #include "app/frmAdvancedOptionsSettings.h"
 #include "app/glbMain.h"
+#include "device/SettingsControls.h"
 #include "series/dornix_n/DornixTNSettingsFile.h"
 #include "series/dornix_n/frmDornixTN.h"
 #include "series/dornix_n/frmDornixTNForm.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -144,19 +146,25 @@ void TFrameQNT_PulseInputSettings::StoreToModel()
     if (!Form())
         return;
     TDornixTNSettings& s = Form()->Settings;
+    // Every ratio is read before anything is stored, so that a bad one changes nothing.
+    QHash<QString, double> ratios;
+    for (const NamingColumn& column : kColumns)
+        for (int input = 1; input <= TFormDornixTNForm::PulseInputCount; ++input)
+            if (auto* edit = findChild<QLineEdit*>(ControlName(column, input)); edit && &column != &kColumns[0]) {
+                // A ratio of 0 would log nothing but zeros.
+                const double ratio = ParseFloatLoose(edit->text());
+                ratios.insert(Key(column, input), ratio == 0.0 ? 1.0 : ratio);
+            }
     for (const NamingColumn& column : kColumns) {
         for (int input = 1; input <= TFormDornixTNForm::PulseInputCount; ++input) {
             QWidget* control = findChild<QWidget*>(ControlName(column, input));
             const QString key = Key(column, input);
-            if (auto* combo = qobject_cast<QComboBox*>(control)) {
-                s.SetText(key, StripCategoryNameChars(combo->currentText()));
-            } else if (&column == &kColumns[0]) {
+            if (auto* combo = qobject_cast<QComboBox*>(control))
+                s.SetText(key, NamingChoiceText(combo, s.Text(key)));
+            else if (&column == &kColumns[0])
                 s.SetText(key, StripCategoryNameChars(static_cast<QLineEdit*>(control)->text()));
-            } else {
-                // A ratio of 0 would log nothing but zeros.
-                const double ratio = ParseFloatLoose(static_cast<QLineEdit*>(control)->text());
-                s.SetNumber(key, ratio == 0.0 ? 1.0 : ratio);
-            }
+            else
+                s.SetNumber(key, ratios.value(key));
         }
     }
     // Only counting inputs are logged under their names.

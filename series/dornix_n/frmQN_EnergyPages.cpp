@@ -130,15 +130,22 @@ TFrameQNT_RTEnergy::TFrameQNT_RTEnergy(TFormDornixTN* owner)
     }
 }
 
+// The preset is scaled as the page shows the energies: thousandths where the meter reports
+// secondary energies (firmware "3.01" and later), tenths otherwise.
+bool TFrameQNT_RTEnergy::ShowsFineEnergy() const
+{
+    return FirmwareFrom("3.01") && Form() && Form()->ReportedEnergyReading == 1;
+}
+
 void TFrameQNT_RTEnergy::LabelEp_impClick(QLabel* label)
 {
     const int tag = Tag(label);
-    PresetEnergy(label, uint16_t(FirmwareFrom("3.01") ? 0x2080 + tag : tag), false);
+    PresetEnergy(label, uint16_t(FirmwareFrom("3.01") ? 0x2080 + tag : tag), ShowsFineEnergy());
 }
 
 void TFrameQNT_RTEnergy::LabelEpa_impClick(QLabel* label)
 {
-    PresetEnergy(label, uint16_t((FirmwareFrom("3.01") ? 0x20B0 : 0x0160) + Tag(label)), false);
+    PresetEnergy(label, uint16_t((FirmwareFrom("3.01") ? 0x20B0 : 0x0160) + Tag(label)), ShowsFineEnergy());
 }
 
 void TFrameQNT_RTEnergy::ButtonClearEnergyClick()

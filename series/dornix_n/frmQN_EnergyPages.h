@@ -17,6 +17,9 @@ public:
     void ButtonClearEnergyClick();
 
     QPushButton* ButtonClearEnergy = nullptr;
+
+private:
+    bool ShowsFineEnergy() const;
 };
 
 class TFrameQN_EnergyTHD : public QNViewPage {

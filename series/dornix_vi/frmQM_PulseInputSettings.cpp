@@ -5,6 +5,7 @@
 #include "app/UserPrompt.h"
 #include "app/frmAdvancedOptionsSettings.h"
 #include "app/glbMain.h"
+#include "device/SettingsControls.h"
 #include "series/dornix_vi/DornixVISettingsControls.h"
 #include "series/dornix_vi/DornixVISettingsFile.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -179,19 +181,26 @@ void ViInputNamingPage::StoreToModel()
     if (!Form())
         return;
     DornixVISettings& s = Form()->Settings;
-    // Column by column: names, categories, units, ratios, offsets.
     const int columns = m_analog ? 5 : 4;
+    // Every ratio and offset is read before anything is stored, so that a bad one changes nothing.
+    QHash<QString, double> numbers;
+    for (int c = 0; c < columns; ++c)
+        if (kColumns[c].column == Column::Ratio || kColumns[c].column == Column::Offset)
+            for (const QString& input : Channels())
+                numbers.insert(Key(kColumns[c], input),
+                               ParseRatio(findChild<QLineEdit*>(ControlName(kColumns[c], input))->text()));
+    // Column by column: names, categories, units, ratios, offsets.
     for (int c = 0; c < columns; ++c) {
         const NamingColumn& column = kColumns[c];
         for (const QString& input : Channels()) {
             QWidget* control = findChild<QWidget*>(ControlName(column, input));
             const QString key = Key(column, input);
             if (auto* combo = qobject_cast<QComboBox*>(control))
-                s.SetText(key, StripCategoryNameChars(combo->currentText()));
+                s.SetText(key, NamingChoiceText(combo, s.Text(key)));
             else if (column.column == Column::Name)
                 s.SetText(key, StripCategoryNameChars(static_cast<QLineEdit*>(control)->text()));
             else
-                s.SetNumber(key, ParseRatio(static_cast<QLineEdit*>(control)->text()));
+                s.SetNumber(key, numbers.value(key));
         }
     }
     // A ratio of 0 would log nothing but zeros.

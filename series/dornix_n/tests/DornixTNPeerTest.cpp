@@ -8,6 +8,8 @@
 #include "logging/LogFiles.h"
 #include "logging/LoggingControl.h"
 #include "series/dornix_n/frmDornixTN.h"
+#include "series/dornix_n/frmQN_EnergyPages.h"
+#include "series/dornix_n/frmQN_ViewPage.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ModbusSlave.h"
 #include "tests/support/PinnedLocale.h"
@@ -142,6 +144,38 @@ TEST_F(DornixTNPeer, ProbeSettingsReadsTheModelReportedAndAnAddressChange)
     ASSERT_TRUE(WaitFor([&] { return RequestLog(*slave, write + 1).size() >= 3; }));
     for (const QString& request : RequestLog(*slave, write + 1))
         EXPECT_TRUE(request.startsWith(QLatin1String("9:03:"))) << request.toStdString();
+}
+
+// A meter of "3.01" that reports secondary energies: the page shows thousandths, and a preset
+// typed as the page shows it reaches the meter at that scale, not 100 times too small.
+TEST_F(DornixTNPeer, AnEnergyPresetIsScaledAsThePageShowsTheEnergies)
+{
+    std::vector<uint16_t> general(45, 0);
+    general[0] = 42;    // password
+    general[1] = 7;     // address
+    general[0x13] = 1;  // secondary energy reading
+    slave->setHoldingRegisters(0x1000, general);
+    ASSERT_TRUE(connection->StartPolling());
+    ASSERT_TRUE(WaitFor([&] { return form->FirmwareVersion == QLatin1String("3.01") && form->ReportedEnergyReading == 1; }));
+    // The window is rebuilt as a Dornix-TN once the meter has answered; the energy page is then shown.
+    auto frame = [&] { return qobject_cast<TFormDornixTN*>(form->UIFrame); };
+    ASSERT_TRUE(WaitFor([&] { return RequestLog(*slave).count(QStringLiteral("7:03:2180x98")) >= 2 && frame(); }));
+    frame()->ShowPage(TFormDornixTNForm::PageEnergy);
+    form->PageActivated();
+    auto label = [&]() -> QNClickLabel* {
+        return frame() ? frame()->Control<QNClickLabel>(QStringLiteral("LabelEp_imp")) : nullptr;
+    };
+    ASSERT_TRUE(WaitFor([&] { return label() && label()->text().endsWith(QLatin1String(" kWh")); }))
+        << RequestLog(*slave).join(u' ').toStdString();
+    EXPECT_EQ(label()->text(), QStringLiteral("0.000 kWh"));
+    auto* page = qobject_cast<TFrameQNT_RTEnergy*>(frame()->CurrentPage.data());
+    ASSERT_NE(page, nullptr);
+
+    prompt.answerPassword(QStringLiteral("0042"));
+    prompt.answerInput(QStringLiteral("1.234"), QStringLiteral("Please input new value: (kWh/kvarh/kVAh)"));
+    page->LabelEp_impClick(label());
+    ASSERT_TRUE(WaitFor([&] { return slave->holdingRegisters(0x2080, 2) == std::vector<uint16_t>{0, 1234}; }));
+    ASSERT_TRUE(WaitFor([&] { return label() && label()->text() == QStringLiteral("1.234 kWh"); }));
 }
 
 TEST_F(DornixTNPeer, AnUnknownMeterIsProbedAgainUntilItReportsAKnownCode)

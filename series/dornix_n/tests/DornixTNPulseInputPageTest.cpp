@@ -66,13 +66,14 @@ TEST_F(DornixTNPulseInputPageTest, ApplyCleansNamesKeepsRatiosAndNamesOnlyCounti
     C(page, "EditDI1_Ratio")->setText("2.5");
     C(page, "EditDI2_Ratio")->setText("0");
     C<QComboBox>(page, "ComboBoxDI3")->setCurrentIndex(-1);
+    form->Settings.SetText("DI3_Category", "Steam");  // not in the lists: shown as no selection
     page->ButtonUpdate->click();
 
     const TDornixTNSettings& s = form->Settings;
     EXPECT_EQ(s.Text("DI1_Name"), "Main hall meter");
     EXPECT_EQ(s.Text("DI1_Category"), "Gas");
     EXPECT_EQ(s.Text("DI1_Unit"), "m3");
-    EXPECT_EQ(s.Text("DI3_Category"), "");
+    EXPECT_EQ(s.Text("DI3_Category"), "Steam") << "Apply never erases a category the lists do not hold";
     EXPECT_EQ(s.Number("DI1_Ratio"), 2.5);
     EXPECT_EQ(s.Number("DI2_Ratio"), 1.0);
     EXPECT_EQ(C(page, "EditDI2_Ratio")->text(), "1");
@@ -91,29 +92,35 @@ TEST_F(DornixTNPulseInputPageTest, ApplyCleansNamesKeepsRatiosAndNamesOnlyCounti
     EXPECT_EQ(C<QComboBox>(page, "ComboBoxDI4_Unit")->currentIndex(), -1);
 }
 
+// Every ratio is checked before anything is stored: a bad one changes nothing of the model.
 TEST_F(DornixTNPulseInputPageTest, ARatioOfNoNumberStopsWithTheConversionError)
 {
     TFrameQNT_PulseInputSettings* page = OpenPulseInputs();
     form->Settings.SetNumber("DI3_Ratio", 4);
+    form->Settings.SetNumber("DI1_Ratio", 2);
+    form->Settings.SetText("DI1_Name", "Old");
+    form->Settings.SetText("DI1_Category", "Water");
     C(page, "EditDI1")->setText("Flow");
+    C<QComboBox>(page, "ComboBoxDI1")->setCurrentIndex(1);
     C(page, "EditDI1_Ratio")->setText("3");
     C(page, "EditDI2_Ratio")->setText("abc");
     C(page, "EditDI3_Ratio")->setText("7");
     prompt.answer(A::Ok);
     page->ButtonUpdate->click();
     EXPECT_EQ(prompt.records().last().caption, "Error");
-    EXPECT_EQ(form->Settings.Text("DI1_Name"), "Flow");
-    EXPECT_EQ(form->Settings.Number("DI1_Ratio"), 3.0);
+    EXPECT_EQ(form->Settings.Text("DI1_Name"), "Old");
+    EXPECT_EQ(form->Settings.Text("DI1_Category"), "Water");
+    EXPECT_EQ(form->Settings.Number("DI1_Ratio"), 2.0);
     EXPECT_EQ(form->Settings.Number("DI3_Ratio"), 4.0);
     // The page still shows what was typed.
     EXPECT_EQ(C(page, "EditDI2_Ratio")->text(), "abc");
 
-    // Taking the page for a settings file shows the error too, and goes on.
+    // Taking the page for a settings file shows the error too, and goes on with the model as it was.
     C(page, "EditDI1")->setText("Flow 2");
     prompt.answer(A::Ok);
     Frame()->PageToModel();
     EXPECT_EQ(prompt.records().last().caption, "Error");
-    EXPECT_EQ(form->Settings.Text("DI1_Name"), "Flow 2");
+    EXPECT_EQ(form->Settings.Text("DI1_Name"), "Old");
 }
 
 TEST_F(DornixTNPulseInputPageTest, LockedWhileLoggingAndAdvancedOptionsReloadTheLists)

@@ -75,10 +75,12 @@ TEST_F(DornixVIInputNamingPageTest, ApplyCleansTheTextsAndKeepsRatiosUsable)
     EXPECT_EQ(Find(page, "EditDI111_Ratio")->text(), "1");
     EXPECT_EQ(Find(page, "EditDI112_Ratio")->text(), "0.5");
 
-    // A category no longer in the list shows as none and is stored empty.
+    // A category no longer in the list shows as none, and Apply keeps it.
     form->Settings.SetText("DI113_Category", "Oil");
     page->UpdateFromModel();
     EXPECT_EQ(Find<QComboBox>(page, "ComboBoxDI113")->currentIndex(), -1);
+    page->ButtonUpdate->click();
+    EXPECT_EQ(form->Settings.Text("DI113_Category"), "Oil");
 }
 
 TEST_F(DornixVIInputNamingPageTest, ChannelRecordsNameOnlyCountingInputsOfFittedModules)
@@ -116,7 +118,7 @@ TEST_F(DornixVIInputNamingPageTest, ChannelRecordsNameOnlyCountingInputsOfFitted
     EXPECT_EQ(form->Settings.Text("AI321_Name"), "Tank");
 }
 
-TEST_F(DornixVIInputNamingPageTest, ARatioThatIsNoNumberStopsApplyWhereItStands)
+TEST_F(DornixVIInputNamingPageTest, ARatioThatIsNoNumberStopsApplyBeforeAnythingIsStored)
 {
     Make(1, "3.50");
     form->IOModulePresent.fill(true);
@@ -128,8 +130,9 @@ TEST_F(DornixVIInputNamingPageTest, ARatioThatIsNoNumberStopsApplyWhereItStands)
     Find(page, "EditDI112_Ratio")->setText("x1");
     prompt.answer(Answer::Ok, "'x1' is not a valid floating point value");
     page->ButtonUpdate->click();
-    EXPECT_EQ(form->Settings.Text("DI324_Name"), "Last") << "the names come before the ratios";
-    EXPECT_EQ(form->Settings.Number("DI111_Ratio"), 3.0);
+    // Every ratio is checked before anything is stored.
+    EXPECT_EQ(form->Settings.Text("DI324_Name"), "") << "no name is stored before a bad ratio";
+    EXPECT_EQ(form->Settings.Number("DI111_Ratio"), 1.0);
     EXPECT_EQ(form->PulseInputColumns, before) << "the records are not renewed";
 }
 
