@@ -155,8 +155,12 @@ template <int index, bool from301>
 void DecodeMail(F& form, const Words& w)
 {
     const MailBlock& block = MailBlocks()[index];
-    if (w.size() == block.registers(from301))
-        DecodeMailBlock(block, form.Settings, w, from301);
+    if (w.size() != block.registers(from301))
+        return;
+    DecodeMailBlock(block, form.Settings, w, from301);
+    for (const MailField& field : block.fields)
+        if (field.key && QLatin1String(field.key).contains(QLatin1String("Password")))
+            form.Secrets.MarkRead(QLatin1String(field.key));
 }
 
 QString AddressText(uint16_t high, uint16_t low)

@@ -11,6 +11,7 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <iterator>
 #include <tuple>
 
@@ -623,8 +624,20 @@ QStringList TFormDornixTNForm::SendAllGroups() const
 
 void TFormDornixTNForm::SendAllSettings()
 {
+    // The module's web and mail passwords go out with "Net Module 2"; a group whose password is
+    // not known is left out, and the user told so before anything is queued.
+    const bool secretsKnown =
+        Secrets.Known(QStringLiteral("MNet_Password"), Settings.Text(QStringLiteral("MNet_Password")))
+        && Secrets.Known(QStringLiteral("MNet_SMTPUserPassword"), Settings.Text(QStringLiteral("MNet_SMTPUserPassword")));
+    const QLatin1String secretGroup("Net Module 2");
+    const bool withSecretGroup = std::any_of(std::begin(kSettingsGroups), std::end(kSettingsGroups),
+                                             [this, secretGroup](const SettingsGroup& group) {
+                                                 return group.present(*this) && secretGroup == group.caption;
+                                             });
+    if (withSecretGroup && !secretsKnown)
+        ReportGroupsLeftOut({secretGroup});
     for (const SettingsGroup& group : kSettingsGroups) {
-        if (!group.present(*this))
+        if (!group.present(*this) || (!secretsKnown && secretGroup == group.caption))
             continue;
         SettingsPath = QLatin1String(group.caption);
         try {

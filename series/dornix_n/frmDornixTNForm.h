@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/SendAllRules.h"
 #include "device/frmDeviceLogic.h"
 #include "series/dornix_n/DornixTNSettings.h"
 
@@ -157,6 +158,9 @@ public:
 
     // The settings model, one field per key of the device-settings file.
     TDornixTNSettings Settings;
+    // The module passwords read from the meter in this run; send-all leaves out a group whose
+    // password is neither read nor typed.
+    KnownSecrets Secrets;
     // The firmware the model's settings were imported for; it chooses the file's layout while
     // the meter has not told its own.
     QString SettingsFirmware;

@@ -370,6 +370,7 @@ void DecodeWebAccess(F& form, const Words& words)
 {
     form.Settings.SetChoice(QStringLiteral("MNet2_Language"), words[0]);
     form.Settings.SetText(QStringLiteral("MNet2_Password"), ByteText(words, {{1, 6}}));
+    form.Secrets.MarkRead(QStringLiteral("MNet2_Password"));
 }
 
 void DecodeMailAddresses(F& form, const Words& words)
@@ -405,6 +406,7 @@ void DecodeMail(F& form, const Words& words)
     // The long layout continues the SMTP password in words 63-72.
     s.SetText(QStringLiteral("MNet2_SMTPUserPassword"),
               words.size() > 63 ? ByteText(words, {{55, 60}, {63, 72}}) : ByteText(words, {{55, 60}}));
+    form.Secrets.MarkRead(QStringLiteral("MNet2_SMTPUserPassword"));
 }
 
 const QList<WordField>& BACnetFields()

@@ -5,6 +5,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -347,6 +348,8 @@ struct SettingsGroup {
     const char* caption;
     bool (*present)(const F&);
     bool (F::*send)();
+    bool dataLog = false;              // writing it erases the meter's data logs
+    QList<const char*> secrets = {};   // passwords it writes
 };
 
 const SettingsGroup kSettingsGroups[] = {
@@ -355,12 +358,13 @@ const SettingsGroup kSettingsGroups[] = {
     {"I/O Modules *2", [](const F&) { return true; }, &F::SendIOModule2Settings},
     {"Alarm", [](const F&) { return true; }, &F::SendAlarmSettings},
     {"Net Module", [](const F&) { return true; }, &F::SendNetModuleSettings},
-    {"Net Module 2", [](const F& f) { return f.FirmwareFrom("2.01"); }, &F::SendNetModule2Settings},
+    {"Net Module 2", [](const F& f) { return f.FirmwareFrom("2.01"); }, &F::SendNetModule2Settings, false,
+     {"MNet2_Password", "MNet2_SMTPUserPassword"}},
     {"BACnet Module", [](const F& f) { return f.FirmwareFrom("3.01"); }, &F::SendBACnetModuleSettings},
     {"Custom Read", [](const F& f) { return f.FirmwareFrom("3.53"); }, &F::SendCustomReadSettings},
-    {"Data Log 1", [](const F& f) { return f.ModelIndex >= 1 && f.ModelIndex <= 3; }, &F::SendDataLog1Settings},
-    {"Data Log 2", [](const F& f) { return f.ModelIndex >= 1 && f.ModelIndex <= 3; }, &F::SendDataLog2Settings},
-    {"Data Log 3", [](const F& f) { return f.ModelIndex >= 1 && f.ModelIndex <= 3; }, &F::SendDataLog3Settings},
+    {"Data Log 1", [](const F& f) { return f.ModelIndex >= 1 && f.ModelIndex <= 3; }, &F::SendDataLog1Settings, true},
+    {"Data Log 2", [](const F& f) { return f.ModelIndex >= 1 && f.ModelIndex <= 3; }, &F::SendDataLog2Settings, true},
+    {"Data Log 3", [](const F& f) { return f.ModelIndex >= 1 && f.ModelIndex <= 3; }, &F::SendDataLog3Settings, true},
     {"TOU", [](const F& f) { return f.ModelIndex == 2; }, &F::SendTOUSettings},
     {"Ten Years Holiday", [](const F& f) { return f.ModelIndex == 2; }, &F::SendTOUHolidaySettings},
     {"Waveform", [](const F& f) { return f.ModelIndex == 3; }, &F::SendWaveformSettings},
@@ -379,9 +383,28 @@ QStringList TFormDornixVIForm::SendAllGroups() const
 
 void TFormDornixVIForm::SendAllSettings()
 {
+    // Asked and told once, before anything is queued.
+    QList<const SettingsGroup*> groups;
+    QStringList leftOut;
+    bool dataLogs = false;
     for (const SettingsGroup& group : kSettingsGroups) {
         if (!group.present(*this))
             continue;
+        const bool unknown = std::any_of(group.secrets.begin(), group.secrets.end(), [this](const char* key) {
+            return !Secrets.Known(QLatin1String(key), Settings.Text(QLatin1String(key)));
+        });
+        if (unknown)
+            leftOut << QLatin1String(group.caption);
+        else
+            groups << &group;
+        dataLogs = dataLogs || group.dataLog;
+    }
+    if (dataLogs && !ConfirmDataLogErase())
+        groups.removeIf([](const SettingsGroup* group) { return group->dataLog; });
+    ReportGroupsLeftOut(leftOut);
+
+    for (const SettingsGroup* entry : groups) {
+        const SettingsGroup& group = *entry;
         SettingsPath = tr("Power Meter") + QStringLiteral(" > ") + QLatin1String(group.caption);
         if (!(this->*group.send)()) {
             // The failed group's page is shown; the groups after it are not written.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/DataLogPage.h"
+#include "device/SendAllRules.h"
 #include "device/frmDeviceLogic.h"
 #include "series/dornix_vi/DornixVIFormat.h"
 #include "series/dornix_vi/DornixVIParse.h"
@@ -169,6 +170,9 @@ public:
 
     // The settings model, addressed by the keys of the device-settings file.
     DornixVISettings Settings;
+    // The module passwords read from the meter in this run; send-all leaves out a group whose
+    // password is neither read nor typed.
+    KnownSecrets Secrets;
 
     bool OldFirmwareLayout = false;
     bool SecondChannelEnabled = false;

@@ -153,6 +153,7 @@ void DecodeLanguage(T& t, const Words& w)
 {
     t.Settings.NetLanguage = w[0];
     t.Settings.NetPassword = Selvar680RegisterText(w, 1, 6);
+    t.Secrets.MarkRead(QStringLiteral("MNet_Password"));
 }
 
 void DecodeMailAddresses(T& t, const Words& w)
@@ -173,6 +174,7 @@ void DecodeMailServer(T& t, const Words& w)
     if (w.size() == 73)
         password += w.mid(63, 10);
     s.SmtpPassword = Selvar680RegisterText(password, 0, password.size());
+    t.Secrets.MarkRead(QStringLiteral("MNet_SMTPUserPassword"));
     s.MailIntervalText = Number(w[61]);
     for (int i = 0; i < 11; ++i)
         s.MailContents[i] = Bit(w[62], Selvar680MailContentBits[i]);

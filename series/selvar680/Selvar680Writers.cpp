@@ -395,6 +395,7 @@ void Form::SendAllSettings()
     static const struct {
         const char* caption;
         std::function<bool(Form&)> send;
+        bool dataLog = false;  // writing it erases the meter's data logs
     } kGroups[] = {
         {"General", &Form::SendGeneralSettings},
         {"User and CT", &Form::SendUserAndCTSettings},
@@ -402,13 +403,21 @@ void Form::SendAllSettings()
         {"Alarm", &Form::SendAlarmSettings},
         {"Net Module", &Form::SendNetModuleSettings},
         {"Net Module 2", &Form::SendNetModule2Settings},
-        {"Data Log 1", [](Form& f) { f.SendDataLog1Settings(); return true; }},
-        {"Data Log 2", [](Form& f) { f.SendDataLog2Settings(); return true; }},
-        {"Data Log 3", [](Form& f) { f.SendDataLog3Settings(); return true; }},
+        {"Data Log 1", [](Form& f) { f.SendDataLog1Settings(); return true; }, true},
+        {"Data Log 2", [](Form& f) { f.SendDataLog2Settings(); return true; }, true},
+        {"Data Log 3", [](Form& f) { f.SendDataLog3Settings(); return true; }, true},
         {"TOU", &Form::SendTOUSettings},
         {"Ten Years Holiday", &Form::SendTOUHolidaySettings},
     };
+    // Asked and told once, before anything is queued. The module's web and mail passwords go
+    // out with "Net Module 2".
+    const bool secretsKnown = Secrets.Known(QStringLiteral("MNet_Password"), Settings.NetPassword)
+        && Secrets.Known(QStringLiteral("MNet_SMTPUserPassword"), Settings.SmtpPassword);
+    const bool sendDataLogs = ConfirmDataLogErase();
+    ReportGroupsLeftOut(secretsKnown ? QStringList() : QStringList{QStringLiteral("Net Module 2")});
     for (const auto& group : kGroups) {
+        if ((group.dataLog && !sendDataLogs) || (!secretsKnown && QLatin1String(group.caption) == "Net Module 2"))
+            continue;
         SettingsPath = QStringLiteral("Power Meter > ") + QLatin1String(group.caption);
         bool sent = false;
         try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/DataLogPage.h"
+#include "device/SendAllRules.h"
 #include "device/frmDeviceLogic.h"
 #include "series/selvar680/Selvar680DataLog.h"
 #include "series/selvar680/Selvar680Settings.h"
@@ -271,6 +272,9 @@ public:
     // --- state ---
     // The settings model (pages, writers, settings file).
     TSelvar680Settings Settings;
+    // The module passwords read from the meter in this run; send-all leaves out a group whose
+    // password is neither read nor typed.
+    KnownSecrets Secrets;
 
     // Identification: variant-1 meters of some firmwares report as model 1 without harmonics.
     bool NoHarmonics = false;

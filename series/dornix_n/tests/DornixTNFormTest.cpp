@@ -516,7 +516,13 @@ TEST_F(DornixTNFormTest, SendAllStopsAtAGroupThatFailsAndShowsIt)
     // A model of empty setting texts: a writer that converts one fails, and the settings
     // tree is put on its group; the error reaches the caller.
     Make(2, "3.12");
+    // The module passwords are neither read nor typed: their group is left out, as told first.
+    ScriptedPrompt prompt;
+    prompt.answer(UserPrompt::Answer::Ok);
     EXPECT_THROW(form->SendAllSettings(), ConversionError);
+    ASSERT_EQ(prompt.records().size(), 1);
+    EXPECT_EQ(prompt.records()[0].caption, QStringLiteral("Warning"));
+    EXPECT_TRUE(prompt.records()[0].text.contains(QLatin1String("Net Module 2")));
     const QStringList groups = form->SendAllGroups();
     EXPECT_TRUE(groups.contains(form->SettingsPath));
     EXPECT_EQ(Frame()->selectedPaths, QStringList{form->SettingsPath});

@@ -485,6 +485,29 @@ TEST_F(DornixTNWriters, AZeroPrimaryKeepsTheRatioInForce)
     EXPECT_DOUBLE_EQ(form->CTRatio, 1.0);
 }
 
+TEST_F(DornixTNWriters, SendAllLeavesOutTheMailGroupWhilePasswordsAreNotKnown)
+{
+    // As after an import at start-up: the file carried no passwords, the module was not read.
+    Make(2, "3.12");
+    FillTNModel(S(), "9");
+    S().SetText("MNet_Password", "");
+    S().SetText("MNet_SMTPUserPassword", "");
+    prompt.answer(Answer::Ok).answer(Answer::No);  // told first; no restart after the IP group
+    form->SendAllSettings();
+    ASSERT_EQ(prompt.records().size(), 2);
+    EXPECT_EQ(prompt.records()[0].caption, QStringLiteral("Warning"));
+    EXPECT_TRUE(prompt.records()[0].text.contains(QLatin1String("Net Module 2")));
+    EXPECT_EQ(Shapes(Queue()).size(), 9 + 6 + 38 + 26 + 3);
+
+    // Read from the meter, even empty, they are known and the group goes.
+    form->F03Response(0x1D0F, QList<uint16_t>(7, 0));
+    form->F03Response(0x1D61, QList<uint16_t>(73, 0));
+    form->PageQueue.clear();
+    prompt.answer(Answer::No).answer(Answer::Yes);
+    form->SendAllSettings();
+    EXPECT_EQ(Shapes(Queue()).size(), 9 + 6 + 38 + 26 + 3 + 8 + 1);
+}
+
 TEST_F(DornixTNWriters, SendAllQueuesEveryGroupOfTheTN)
 {
     Make(2, "3.12");

@@ -690,7 +690,10 @@ TEST_F(DornixVIWritersTest, SendAllGroupsFollowModelAndFirmware)
 TEST_F(DornixVIWritersTest, SendAllWritesTheGroupsInOrderAndKeepsTheTreeOnSuccess)
 {
     Make(2, "3.53");
+    Text("MNet2_Password", "web");
+    Text("MNet2_SMTPUserPassword", "mail");
     ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes, QStringLiteral("Notice: Data Log 1, 2 and 3 will be erased!"));
     for (const char* module : {"ZRQ-Net", "ZRQ-Net", "ZRQ-BACnet"})
         prompt.answer(Answer::No, QStringLiteral("Are you sure you want to restart %1 module?").arg(QLatin1String(module)));
     form->SendAllSettings();
@@ -714,12 +717,15 @@ TEST_F(DornixVIWritersTest, SendAllStopsAtAFailedGroupAndShowsIt)
 {
     Make(1, "3.01");
     Text("AlarmRule3Delay", "soon");
+    Text("MNet2_Password", "web");
+    Text("MNet2_SMTPUserPassword", "mail");
     ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes, QStringLiteral("Notice: Data Log 1, 2 and 3 will be erased!"));
     prompt.answer(Answer::Ok);
     form->SendAllSettings();
     EXPECT_EQ(form->SettingsPath, QStringLiteral("Power Meter > Alarm"));
     EXPECT_EQ(Frame()->selected, QStringList{QStringLiteral("Power Meter > Alarm")});
-    EXPECT_EQ(prompt.captions(), QStringList{QStringLiteral("Error")});
+    EXPECT_EQ(prompt.captions(), (QStringList{QStringLiteral("Confirm"), QStringLiteral("Error")}));
     EXPECT_TRUE(Shape(form->PageQueue).endsWith(QLatin1String("03 109E 40 | 03 10D0 36")));
 }
 
@@ -736,6 +742,43 @@ TEST_F(DornixVIWritersTest, SendAllGoesOnAfterARefusedAddress)
                              "10 1046 8 | 03 1046 88 | 10 0102 11 | 10 010D 2 | 03 0102 13"));
     EXPECT_EQ(form->SettingsPath, QStringLiteral("Power Meter > Net Module"));
     EXPECT_TRUE(Frame()->selected.isEmpty());
+}
+
+TEST_F(DornixVIWritersTest, SendAllAsksOnceBeforeErasingTheDataLogsAndKeepsUnknownPasswords)
+{
+    // As after an import at start-up: the file carried no module passwords and the module page
+    // has not been read.
+    Make(2, "3.53");
+    const QString notice = QStringLiteral("Notice: Data Log 1, 2 and 3 will be erased!");
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::No, notice);
+    prompt.answer(Answer::Ok);
+    prompt.answer(Answer::No, QStringLiteral("Are you sure you want to restart ZRQ-Net module?"));
+    prompt.answer(Answer::No, QStringLiteral("Are you sure you want to restart ZRQ-BACnet module?"));
+    form->SendAllSettings();
+    ASSERT_GE(prompt.records().size(), 2);
+    EXPECT_EQ(prompt.records()[0].buttons, UserPrompt::Buttons::YesNoDefaultNo);
+    EXPECT_EQ(prompt.records()[1].caption, QStringLiteral("Warning"));
+    EXPECT_TRUE(prompt.records()[1].text.contains(QLatin1String("Net Module 2"))) << prompt.records()[1].text.toStdString();
+    const QString shape = Shape(form->PageQueue);
+    for (const char* absent : {"10 0200 15", "10 020F 7", "10 0261", "10 1100 2", "10 11C0 2", "10 1280 2"})
+        EXPECT_FALSE(shape.contains(QLatin1String(absent))) << absent;
+    // Every other group still goes, to the end.
+    EXPECT_TRUE(shape.contains(QLatin1String("10 0102 11")));
+    EXPECT_TRUE(shape.endsWith(QLatin1String("03 F764 50"))) << shape.toStdString();
+
+    // Read from the meter, even empty, the passwords are known: the module group goes.
+    form->PageQueue.clear();
+    form->F03Response(0x020F, QList<uint16_t>(7, 0));
+    form->F03Response(0x0261, QList<uint16_t>(63, 0));
+    ScriptedPrompt again;
+    again.answer(Answer::Yes, notice);
+    for (const char* module : {"ZRQ-Net", "ZRQ-Net", "ZRQ-BACnet"})
+        again.answer(Answer::No, QStringLiteral("Are you sure you want to restart %1 module?").arg(QLatin1String(module)));
+    form->SendAllSettings();
+    const QString all = Shape(form->PageQueue);
+    for (const char* present : {"10 0200 15", "10 1100 2", "10 11C0 2", "10 1280 2"})
+        EXPECT_TRUE(all.contains(QLatin1String(present))) << present;
 }
 
 }  // namespace

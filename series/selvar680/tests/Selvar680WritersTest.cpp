@@ -503,10 +503,13 @@ TEST_F(Selvar680WritersTest, HolidayYearSpanIsTenYearsAtMost)
 TEST_F(Selvar680WritersTest, SendAllWritesEveryGroupInOrderAndStopsAtTheFirstFailure)
 {
     form->FirmwareVersion = "2.60";
-    prompt.answer(Answer::Yes).answer(Answer::No);
+    form->Settings.NetPassword = "web";
+    form->Settings.SmtpPassword = "mail";
+    prompt.answer(Answer::Yes).answer(Answer::Yes).answer(Answer::No);
     form->SendAllSettings();
     EXPECT_EQ(form->SettingsPath, "Power Meter > Ten Years Holiday");
-    EXPECT_EQ(prompt.texts(), (QStringList{"Are you sure you want to restart ZRQ-Net module?",
+    EXPECT_EQ(prompt.texts(), (QStringList{"Notice: Data Log 1, 2 and 3 will be erased!",
+                                           "Are you sure you want to restart ZRQ-Net module?",
                                            "Are you sure you want to restart ZRQ-Net module?"}));
     const QString queued = Brief(form->PageQueue);
     const qsizetype general = queued.indexOf("0800x15");
@@ -516,10 +519,26 @@ TEST_F(Selvar680WritersTest, SendAllWritesEveryGroupInOrderAndStopsAtTheFirstFai
     const qsizetype holiday = queued.indexOf("01,6A,FB,00");
     EXPECT_TRUE(general >= 0 && general < users && users < alarm && alarm < tou && tou < holiday) << queued.toStdString();
 
+    // Declining the data-log notice, and passwords neither read nor typed (as after an import
+    // at start-up): every other group goes, the data logs and the module's mail group do not.
+    const QStringList all = form->PageQueue;
+    form->PageQueue.clear();
+    form->Settings.NetPassword.clear();
+    form->Settings.SmtpPassword.clear();
+    prompt.answer(Answer::No, "Notice: Data Log 1, 2 and 3 will be erased!").answer(Answer::Ok).answer(Answer::No);
+    form->SendAllSettings();
+    EXPECT_EQ(form->SettingsPath, "Power Meter > Ten Years Holiday");
+    EXPECT_EQ(prompt.records().at(prompt.records().size() - 2).caption, "Warning");
+    EXPECT_TRUE(prompt.records().at(prompt.records().size() - 2).text.contains("Net Module 2"));
+    QStringList left = all;
+    for (const QString& request : form->PageQueue)
+        EXPECT_TRUE(left.removeOne(request)) << request.toStdString();
+    EXPECT_FALSE(left.isEmpty());
+
     // A group that cannot convert is shown; the groups after it are not sent.
     form->PageQueue.clear();
     form->Settings.AlarmDelayTexts[0] = "soon";
-    prompt.answer(Answer::Ok);
+    prompt.answer(Answer::Yes).answer(Answer::Ok).answer(Answer::Ok);
     form->SendAllSettings();
     EXPECT_EQ(form->SettingsPath, "Power Meter > Alarm");
     EXPECT_EQ(prompt.records().last().caption, "Error");
