@@ -489,6 +489,7 @@ void TFormTivora::FormShow()
         // What the window does not hold itself goes back into the file from its section.
         for (TFormDeviceLogic* device : DeviceWindowList())
             if (!before.contains(device)) {
+                device->SavedDeviceIndex = int(Settings.Devices.indexOf(section));
                 m_restoredSections.insert(device, section);
                 connect(device, &QObject::destroyed, this, [this, device] { m_restoredSections.remove(device); });
             }
@@ -801,7 +802,8 @@ void TFormTivora::UpdateFailureStatus()
             ++LinkFailureCount;
         if (device->MonEnabled && device->Connection)
             ++LoggingDeviceCount;
-        if (device->LastSampleFailedRequests > 0)
+        // A sample lost data when requests of it failed or when its record could not be written.
+        if (device->LastSampleFailedRequests > 0 || device->LogRecordsNotWritten > 0)
             ++LogFailureCount;
     }
     if (AnyConnectionPolling()) {

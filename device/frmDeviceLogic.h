@@ -103,7 +103,8 @@ public:
     // One monitoring tick of the schedule at the monotonic time tickMs: sets LogSampleDue.
     void UpdateLogSchedule(qint64 tickMs);
     // Writes the finished sample once, when rows is still the row it ended on. False with the
-    // reason when a log could not be written; a refused record is no failure.
+    // reason when a log could not be written (shown once in the status bar; the logs keep the
+    // record for the next write); a refused record is no failure.
     bool WriteLogRecord(int rows, QString* error = nullptr);
     bool WriteTextLogRecord(int rows, QString* error = nullptr);
     // The acceptance rule for a text record of the sample: marks the record written and says
@@ -196,6 +197,9 @@ public:
     QString LogFileName;
     QString LogFilePath;  // kept without a trailing delimiter
     bool SummaryMember = false;
+    // The index of the "Meter_" section the window was restored from; -1 for a window made
+    // since. The summary lists its members in this order.
+    int SavedDeviceIndex = -1;
     // Set by each series: the template base name and the value arrays of a sample, in the
     // column order of each category's log.
     QString LogTemplateBase;
@@ -226,8 +230,10 @@ public:
     // Per-user logs: one text or CSV set per user, or one users workbook.
     QList<TextLogSet> UserLogBuffers;
     WorkbookLog UserLogWorkbook;
-    // A workbook write error is shown once until a write succeeds again.
+    // A log write error is shown once until a write succeeds again. LogRecordsNotWritten counts
+    // the records that failed since the last write that succeeded (the logs keep them).
     bool LogWriteErrorShown = false;
+    int LogRecordsNotWritten = 0;
 
     // After a meter acknowledged a write that moves it to another address, what is queued waits
     // for pauseMs, in its order, while other devices and windows go on; writes queued meanwhile

@@ -2,6 +2,7 @@
 // the record writer's entry point.
 #include "device/frmDeviceLogic.h"
 
+#include "app/ShellHooks.h"
 #include "app/glbMain.h"
 #include "logging/LogRecordWriter.h"
 #include "logging/LogSchedule.h"
@@ -9,6 +10,9 @@
 
 bool TFormDeviceLogic::StartLogSample()
 {
+    // Every value of the sample is set by a block of this sample or stays "no value".
+    ClearLogValues(LogValues);
+    ClearLogValues(UserLogValues);
     LogReceived.fill(false);
     UserLogReceived.fill(false);
     LogFailedRequests = 0;
@@ -38,11 +42,30 @@ void TFormDeviceLogic::UpdateLogSchedule(qint64 tickMs)
 
 bool TFormDeviceLogic::WriteLogRecord(int rows, QString* error)
 {
+    const bool taken = LogRecordWritten;
+    QString reason;
+    bool ok = true;
     if (LogFileFormat == lffText || LogFileFormat == lffCsv)
-        return Users.isEmpty() ? WriteTextLogRecord(rows, error) : WriteUserTextLogRecord(rows, error);
-    if (LogFileFormat == lffExcel)
-        return Users.isEmpty() ? WriteExcelLogRecord(rows, error) : WriteUserExcelLogRecord(rows, error);
-    return true;
+        ok = Users.isEmpty() ? WriteTextLogRecord(rows, &reason) : WriteUserTextLogRecord(rows, &reason);
+    else if (LogFileFormat == lffExcel)
+        ok = Users.isEmpty() ? WriteExcelLogRecord(rows, &reason) : WriteUserExcelLogRecord(rows, &reason);
+    if (taken || !LogRecordWritten)
+        return true; // refused: nothing was written or failed
+    // Every kind of log: the logs keep what could not be written for the next write, the user
+    // learns of the failure once (until a write succeeds again), and logging goes on.
+    if (ok) {
+        LogWriteErrorShown = false;
+        LogRecordsNotWritten = 0;
+        return true;
+    }
+    ++LogRecordsNotWritten;
+    if (!LogWriteErrorShown) {
+        LogWriteErrorShown = true;
+        Shell().ShowLogWriteError(reason);
+    }
+    if (error)
+        *error = reason;
+    return false;
 }
 
 bool TFormDeviceLogic::TakeTextLogRecord(int rows)
@@ -70,6 +93,18 @@ bool TFormDeviceLogic::OpenLogFiles(bool continueToday, QString* error)
         return Users.isEmpty() ? OpenLogWorkbook(continueToday, error) : OpenUserLogWorkbooks(continueToday, error);
     if (LogFileFormat != lffText && LogFileFormat != lffCsv)
         return true;
+    // Records that failed to be written have one more try in their own logs before new logs
+    // begin.
+    if (LogRecordsNotWritten > 0) {
+        const auto retry = [](TextLogSet& set) {
+            for (auto& file : set.Files)
+                if (file)
+                    file->Write(nullptr);
+        };
+        retry(LogBuffers);
+        for (TextLogSet& user : UserLogBuffers)
+            retry(user);
+    }
     FreeLogBuffers();
     AllocLogBuffers();
     if (!Users.isEmpty())

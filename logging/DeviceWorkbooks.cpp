@@ -1,7 +1,6 @@
 // The workbook logs and the per-user logs of the device logic base.
 #include "device/frmDeviceLogic.h"
 
-#include "app/ShellHooks.h"
 #include "app/glbMain.h"
 #include "logging/LogRecordWriter.h"
 #include "logging/LogSchedule.h"
@@ -63,17 +62,9 @@ bool TFormDeviceLogic::WriteExcelLogRecord(int rows, QString* error)
     QList<SheetRow> sheetRows = SampleSheetRows(sample, DeviceLogItems, LogOptions());
     QString reason;
     const bool ok = LogWorkbook.WriteRows(sheetRows, LogOptions(), &reason);
-    // The record stays counted as written; the user learns of the failure once, in the status
-    // bar, and logging goes on so the next record may succeed.
-    if (!ok && !LogWriteErrorShown) {
-        LogWriteErrorShown = true;
-        Shell().ShowLogWriteError(LogWorkbook.FileName() + QStringLiteral(": ") + reason);
-    } else if (ok) {
-        LogWriteErrorShown = false;
-    }
     if (!ok && error)
-        *error = reason;
-    return true;
+        *error = LogWorkbook.FileName() + QStringLiteral(": ") + reason;
+    return ok;
 }
 
 void TFormDeviceLogic::CloseLogWorkbook()
@@ -212,7 +203,7 @@ bool TFormDeviceLogic::WriteUserExcelLogRecord(int rows, QString* error)
         return true;
     // The device's own rows, exactly as without users.
     LogRecordWritten = false;
-    WriteExcelLogRecord(rows, error);
+    bool ok = WriteExcelLogRecord(rows, error);
     const QStringList parts = UserSheetParts(UserNameParts());
     QList<SheetRow> sheetRows;
     for (int u = 0; u < parts.size(); ++u) {
@@ -222,13 +213,12 @@ bool TFormDeviceLogic::WriteUserExcelLogRecord(int rows, QString* error)
         sheetRows << SampleSheetRows(userSample, UserLogItems, LogOptions(), parts[u] + u'.');
     }
     QString reason;
-    if (!UserLogWorkbook.WriteRows(sheetRows, LogOptions(), &reason) && !LogWriteErrorShown) {
-        LogWriteErrorShown = true;
-        Shell().ShowLogWriteError(UserLogWorkbook.FileName() + QStringLiteral(": ") + reason);
+    if (!UserLogWorkbook.WriteRows(sheetRows, LogOptions(), &reason) && ok) {
+        ok = false;
         if (error)
-            *error = reason;
+            *error = UserLogWorkbook.FileName() + QStringLiteral(": ") + reason;
     }
-    return true;
+    return ok;
 }
 
 void TFormDeviceLogic::CloseUserLogWorkbook()

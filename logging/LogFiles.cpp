@@ -88,13 +88,20 @@ std::optional<QStringList> ReadTemplate(const TextLogSpec& spec, TLogCategory ca
     return SplitLines(*text);
 }
 
+// The generated header of the pulse- and analog-input logs; none for the other categories.
+std::optional<QString> InputHeaderOf(const TextLogSpec& spec, TLogCategory category)
+{
+    if (category != lcPulseInput && category != lcAnalogInput)
+        return std::nullopt;
+    return BuildInputHeader(category == lcPulseInput ? spec.PulseInputColumns : spec.AnalogInputColumns,
+                            spec.LogColumnName, LogSeparator(spec.Format));
+}
+
 void BuildInputHeaders(TextLogSet& set, const TextLogSpec& spec)
 {
-    const QChar separator = LogSeparator(spec.Format);
-    if (auto& file = set.Files[lcPulseInput])
-        file->SetHeaderLine(BuildInputHeader(spec.PulseInputColumns, spec.LogColumnName, separator));
-    if (auto& file = set.Files[lcAnalogInput])
-        file->SetHeaderLine(BuildInputHeader(spec.AnalogInputColumns, spec.LogColumnName, separator));
+    for (const TLogCategory category : {lcPulseInput, lcAnalogInput})
+        if (auto& file = set.Files[category])
+            file->SetHeaderLine(*InputHeaderOf(spec, category));
 }
 
 } // namespace
@@ -200,6 +207,8 @@ bool TextLogFile::Continue(const QString& path, QString* error)
         qsizetype i = pos;
         while (i < n && bytes[i] != '\r' && bytes[i] != '\n')
             ++i;
+        if (lines == 0)
+            m_firstDiskLine = DecodeText(bytes.mid(start, i - start));
         lastStart = start;
         lastEnd = i;
         lastHasBreak = i < n;
@@ -214,6 +223,7 @@ bool TextLogFile::Continue(const QString& path, QString* error)
         m_keepBytes = lastStart;
         m_diskLines = lines - 1;
         m_tail = QStringList{kEof};
+        m_eofOnDisk = true;
     } else {
         m_keepBytes = n;
         m_diskLines = lines;
@@ -264,15 +274,15 @@ bool TextLogFile::Write(QString* error)
     QFile file(m_path);
     // A new log never takes the place of a file that appeared meanwhile, and a continued log
     // that vanished is not re-created with a hole where its records were.
-    const auto mode = m_onDisk ? QIODevice::ReadWrite | QIODevice::ExistingOnly
-                               : QIODevice::ReadWrite | QIODevice::NewOnly;
-    auto fail = [&] {
+    // Unbuffered, so a failed write is known at once and nothing is left to be flushed later.
+    const auto mode = (m_onDisk ? QIODevice::ReadWrite | QIODevice::ExistingOnly
+                                : QIODevice::ReadWrite | QIODevice::NewOnly)
+                      | QIODevice::Unbuffered;
+    if (!file.open(mode)) {
         if (error)
             *error = m_path + QStringLiteral(": ") + file.errorString();
         return false;
-    };
-    if (!file.open(mode))
-        return fail();
+    }
     QByteArray out;
     if (m_needsLineBreak)
         out += "\r\n";
@@ -282,13 +292,27 @@ bool TextLogFile::Write(QString* error)
         out += line.toUtf8();
         out += "\r\n";
     }
-    if (!file.seek(m_keepBytes) || file.write(out) != out.size())
-        return fail();
     const qint64 end = m_keepBytes + out.size();
-    if (file.size() > end && !file.resize(end))
-        return fail();
-    if (!file.flush() || ::fdatasync(file.handle()) != 0)
-        return fail();
+    const bool written = file.seek(m_keepBytes) && file.write(out) == out.size()
+                         && (file.size() <= end || file.resize(end)) && file.flush()
+                         && ::fdatasync(file.handle()) == 0;
+    if (!written) {
+        // A full disk may have taken part of the lines: the file is cut back to what it held, so
+        // a record is on disk whole or not at all, and the lines stay for the next write.
+        if (error)
+            *error = m_path + QStringLiteral(": ") + file.errorString();
+        file.unsetError();
+        if (!m_onDisk) {
+            file.close();
+            QFile::remove(m_path);
+        } else if (file.resize(m_keepBytes) && m_eofOnDisk) {
+            // The "EOF" the write began to overwrite goes back where it was.
+            file.seek(m_keepBytes);
+            file.write("EOF\r\n");
+            file.flush();
+        }
+        return false;
+    }
     file.close();
 
     m_onDisk = true;
@@ -298,12 +322,14 @@ bool TextLogFile::Write(QString* error)
         m_lastDiskLine = m_tail.size() > 1 ? m_tail[m_tail.size() - 2] : m_lastDiskLine;
         m_keepBytes += eofAt;
         m_tail = QStringList{kEof};
+        m_eofOnDisk = true;
     } else {
         m_diskLines += int(m_tail.size());
         if (!m_tail.isEmpty())
             m_lastDiskLine = m_tail.last();
         m_keepBytes = end;
         m_tail.clear();
+        m_eofOnDisk = false;
     }
     return true;
 }
@@ -328,7 +354,10 @@ std::optional<int> OpenTextLogSet(TextLogSet& set, const TextLogSpec& spec, bool
                 const QString name = TextLogName(spec.Folder, spec.Stem, spec.DateStamp, suffix, category, spec.Format);
                 auto& file = set.Files[c].emplace();
                 if (QFileInfo::exists(name)) {
-                    readable = file.Continue(name, nullptr);
+                    // A log whose header no longer names today's input columns is left as it is
+                    // too: records would go under the wrong titles.
+                    readable = file.Continue(name, nullptr)
+                               && (!InputHeaderOf(spec, category) || file.FirstLine() == *InputHeaderOf(spec, category));
                     if (readable) {
                         file.TrimEofLine(spec.AppendEOFLine);
                         const int lines = file.LineCount();

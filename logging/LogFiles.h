@@ -44,6 +44,8 @@ public:
     bool IsNew() const { return !m_continued; }
     // The line the log ends with, or empty when it has none.
     QString LastLine() const;
+    // The first line of a continued log as it is on disk (empty for a new log).
+    const QString& FirstLine() const { return m_firstDiskLine; }
     // Lines waiting to be written (the header of a new log, a record whose write failed, the
     // trailing "EOF").
     const QStringList& PendingLines() const { return m_tail; }
@@ -60,7 +62,8 @@ public:
 
     // Writes what is pending after the part on disk, then flushes it to the disk. A new log is
     // created (never over an existing file); a continued log must still exist. On failure the
-    // pending lines stay for the next write.
+    // file is cut back to the part that stays (a new log is removed again) and the pending
+    // lines stay for the next write.
     bool Write(QString* error);
 
 private:
@@ -72,7 +75,10 @@ private:
     // The kept part ends without a line break (a last line that is not "EOF" without one).
     bool m_needsLineBreak = false;
     QString m_lastDiskLine;
+    QString m_firstDiskLine;
     bool m_onDisk = false;
+    // The file holds a final "EOF" line right after the part that stays.
+    bool m_eofOnDisk = false;
     QStringList m_tail;
 };
 
@@ -115,7 +121,8 @@ struct TextLogSpec {
 
 // Opens the logs of every enabled category. With continueToday each category whose log of
 // today exists goes on (the newest set of today's names); only missing ones begin from their
-// template. Without it (or when an existing log cannot be read) all begin from their
+// template. Without it (or when an existing log cannot be read, or an input log's header is
+// not the one the input columns give now) all begin from their
 // templates under the first free name, never over an existing log. Returns the rows in use
 // (LogRows), or nullopt with the reason when a template cannot be read. Nothing is written.
 std::optional<int> OpenTextLogSet(TextLogSet& set, const TextLogSpec& spec, bool continueToday, QString* error);

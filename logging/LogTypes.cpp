@@ -2,6 +2,8 @@
 
 #include "app/glbMain.h"
 
+#include <cmath>
+
 QString LogCategoryName(TLogCategory category)
 {
     static const std::array<QString, LogCategoryCount> names = {
@@ -49,4 +51,27 @@ int CurrentExcelSheetMaxRow()
         return defaultRows;
     return SettingsFile->readInteger(QStringLiteral("Monitoring"), QStringLiteral("ExcelSheetMaxRow"),
                                      defaultRows);
+}
+
+void ClearLogValues(TLogValueArrays& values)
+{
+    for (QList<double>& category : values)
+        category.fill(LogNoValue);
+}
+
+void ClearLogValues(std::array<QList<QList<double>>, LogCategoryCount>& userValues)
+{
+    for (QList<QList<double>>& category : userValues)
+        for (QList<double>& row : category)
+            row.fill(LogNoValue);
+}
+
+double LoggedValue(const QString& shown)
+{
+    try {
+        const double value = ParseFloatLoose(shown);
+        return std::isfinite(value) ? value : LogNoValue;
+    } catch (const ConversionError&) {
+        return LogNoValue;
+    }
 }

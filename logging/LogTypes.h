@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <limits>
 
 // The logging categories, in the order of every loop, file and sheet of the logs.
 enum TLogCategory {
@@ -68,6 +69,19 @@ struct TInputColumn {
 // Per category: the values of the current sample, or whether its data arrived.
 using TLogValueArrays = std::array<QList<double>, LogCategoryCount>;
 using TLogReceivedFlags = std::array<bool, LogCategoryCount>;
+
+// "No value": a value no block of the sample has set, or one that could not be read. The logs
+// write it as an empty field.
+inline constexpr double LogNoValue = std::numeric_limits<double>::quiet_NaN();
+
+// The start of every sample: each value of the arrays is "no value" (their lengths stay), so
+// nothing of an earlier sample is ever written as current.
+void ClearLogValues(TLogValueArrays& values);
+void ClearLogValues(std::array<QList<QList<double>>, LogCategoryCount>& userValues);
+
+// A shown text read back as the logged number: "no value" when it holds no number or one that
+// is not finite.
+double LoggedValue(const QString& shown);
 
 // Program-wide logging switches of the settings file's section "Monitoring", as the main
 // window read them at start-up.

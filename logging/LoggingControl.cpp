@@ -14,13 +14,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTime>
 
 namespace {
 
 const QString kTemplateFailure = QStringLiteral("Failed to open the template - \r\n");
-const QString kWriteFailure = QStringLiteral("Failed to write the log file - \r\n");
 const QString kWorkbookWarning = QStringLiteral(
     "Attention: Never double click any EXCEL files (including data log files) on your computer when data logging "
     "is active, otherwise it may cause the software to become unstable and produce inaccurate results (such as "
@@ -158,7 +158,11 @@ void LoggingControl::OperateStartMonitorExecute()
                 return;
             if (!workbookWarned) {
                 workbookWarned = true;
-                Prompt().warning(kWorkbookWarning);
+                // An unattended start ("/L") shows it without waiting for someone to close a box.
+                if (m_window.CommandLine.isEmpty())
+                    Prompt().warning(kWorkbookWarning);
+                else
+                    m_window.statusBar()->showMessage(kWorkbookWarning.simplified());
             }
         }
         QString error;
@@ -223,6 +227,8 @@ void LoggingControl::StopDataLogging()
         if (device->MonEnabled && device->Connection) {
             device->FinishLogSample();
             device->LastSampleFailedRequests = 0;
+            device->LogRecordsNotWritten = 0;
+            device->LogWriteErrorShown = false;
             device->FreeLogBuffers();
             device->CloseLogWorkbook();
             device->CloseUserLogWorkbook();
@@ -266,8 +272,7 @@ void LoggingControl::MonitoringTimerTimer()
         if ((device->LogSamplePending || !device->LogRecordWritten) && device->LogElapsedSeconds != 0
             && device->LogSampleDue) {
             device->FinishLogSample();
-            if (!WriteRecord(device, device->LogRows))
-                return;
+            device->WriteLogRecord(device->LogRows);
             ReportToSummary(device);
         }
     }
@@ -349,16 +354,6 @@ void LoggingControl::NightlyClockCorrection()
     }
 }
 
-bool LoggingControl::WriteRecord(TFormDeviceLogic* device, int rows)
-{
-    QString error;
-    if (device->WriteLogRecord(rows, &error))
-        return true;
-    // What is on disk stays; logging stops so the user can make room or fix the folder.
-    FailStart(kWriteFailure + error);
-    return false;
-}
-
 void LoggingControl::HandleLogSampleMessage(int deviceId, qint32 rows)
 {
     if (!m_window.LoggingActive())
@@ -366,10 +361,11 @@ void LoggingControl::HandleLogSampleMessage(int deviceId, qint32 rows)
     TFormDeviceLogic* device = TFormDeviceLogic::FindDevice(deviceId);
     if (!device)
         return;
-    if (WriteRecord(device, rows)) {
-        ReportToSummary(device);
-        m_window.UpdateFailureStatus();
-    }
+    // A record that could not be written stays with its logs for the next write; logging goes
+    // on for every device.
+    device->WriteLogRecord(rows);
+    ReportToSummary(device);
+    m_window.UpdateFailureStatus();
 }
 
 void LoggingControl::ReportToSummary(TFormDeviceLogic* device)

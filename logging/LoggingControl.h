@@ -56,8 +56,6 @@ private:
     // Refuses (with a message naming both) two logging devices whose logs would be the same files.
     bool RefuseSharedLogs();
     void NightlyClockCorrection();
-    // A record that could not be written ends logging, with a message.
-    bool WriteRecord(TFormDeviceLogic* device, int rows);
     // A member's record is in: the summary row follows once every member's is.
     void ReportToSummary(TFormDeviceLogic* device);
     void FailStart(const QString& message);

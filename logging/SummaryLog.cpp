@@ -12,6 +12,9 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <climits>
+#include <utility>
+#include <cmath>
 
 namespace {
 
@@ -107,7 +110,8 @@ SummaryField SummaryFieldOf(const TFormDeviceLogic& device, TSummaryQuantity qua
     case SummarySeries::None:
         break;
     }
-    if (!ok)
+    // A value the sample could not read is missing, not a number the sum takes.
+    if (!ok || !std::isfinite(value))
         return {SummaryField::Missing, 0};
     return {SummaryField::Value, value};
 }
@@ -119,9 +123,14 @@ void SummaryLog::ChooseMembers(const QList<TFormDeviceLogic*>& devices, bool ena
     SummaryEnergy = SummaryDemand = false;
     SummaryFileFormat = lffText;
     SummaryFolder.clear();
+    // Restored windows by their saved index (the main window's order right after a restore,
+    // whichever window is active since), then the windows made since in the order they were made.
     QList<TFormDeviceLogic*> ordered = devices;
+    const auto key = [](const TFormDeviceLogic* device) {
+        return std::pair(device->SavedDeviceIndex < 0 ? INT_MAX : device->SavedDeviceIndex, device->DeviceId());
+    };
     std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const TFormDeviceLogic* a, const TFormDeviceLogic* b) { return a->DeviceId() < b->DeviceId(); });
+                     [&](const TFormDeviceLogic* a, const TFormDeviceLogic* b) { return key(a) < key(b); });
     const TFormDeviceLogic* reference = nullptr;
     for (TFormDeviceLogic* device : ordered) {
         device->SummaryMember = false;

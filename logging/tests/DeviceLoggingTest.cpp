@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <memory>
 
 namespace {
@@ -54,10 +57,20 @@ TEST_F(DeviceLoggingTest, SampleBeginsAndEnds)
 {
     device->LogReceived.fill(true);
     device->LogRecordWritten = true;
+    device->UserLogValues[lcDemand] = {{4, 5, 6}, {7}};
     EXPECT_TRUE(device->StartLogSample());
     EXPECT_TRUE(device->IsLogSamplePending());
     EXPECT_FALSE(device->LogRecordWritten);
     EXPECT_FALSE(device->LogReceived[lcDemand]);
+    // Nothing of the last sample is taken for this one: every value, the users' too, is "no
+    // value" until a block of this sample sets it; the arrays keep their lengths.
+    const auto noValues = [](const QList<double>& values) {
+        return std::all_of(values.begin(), values.end(), [](double v) { return std::isnan(v); });
+    };
+    EXPECT_EQ(device->LogValues[lcDemand].size(), 3);
+    EXPECT_TRUE(noValues(device->LogValues[lcDemand]));
+    EXPECT_EQ(device->UserLogValues[lcDemand].value(0).size(), 3);
+    EXPECT_TRUE(noValues(device->UserLogValues[lcDemand].value(0)) && noValues(device->UserLogValues[lcDemand].value(1)));
     EXPECT_EQ(device->LogSampleTime, QDateTime(QDate(2024, 3, 5), QTime(14, 5)));
     device->MonUnitIsSec = true;
     device->StartLogSample();
@@ -95,6 +108,7 @@ TEST_F(DeviceLoggingTest, RecordIsWrittenOnceForItsOwnRow)
     EXPECT_EQ(device->LogRows, 1);
     device->LogRows = 2; // the tick's row counter
     device->StartLogSample();
+    device->LogValues[lcDemand] = {1, 2, 3};
     device->LogReceived[lcDemand] = true;
     EXPECT_TRUE(device->WriteLogRecord(2));
     EXPECT_TRUE(device->WriteLogRecord(2));

@@ -3,9 +3,15 @@
 #include "logging/LogFiles.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -161,6 +167,65 @@ TEST(TextLogFileWrite, NewLogNeverOverwritesAndFailedWritesAreKept)
     EXPECT_FALSE(QFile::exists(path));
 }
 
+// The process may write files only up to a size while it lives, as on a disk that is full.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = nullptr;
+};
+
+// A record that does not fit is not left half on disk: the log keeps its whole records and its
+// "EOF", and the kept lines follow with the first write that finds room again.
+TEST(TextLogFileWrite, AFullDiskLeavesNoPartialRecord)
+{
+    LogTestFolder folder;
+    const QString path = folder.logFolder() + QStringLiteral("/full.txt");
+    const QByteArray record(60, 'v');
+    for (const bool continued : {false, true}) {
+        SCOPED_TRACE(continued);
+        QFile::remove(path);
+        TextLogFile file;
+        QString error;
+        if (continued) {
+            LogTestFolder::writeFile(path, "H\r\nr0\r\nEOF\r\n");
+            ASSERT_TRUE(file.Continue(path, nullptr));
+        } else {
+            QDir().mkpath(folder.logFolder());
+            file.BeginNew(path, {QStringLiteral("H"), QStringLiteral("r0")});
+            file.AppendRecord(QStringLiteral("r1"), true);
+        }
+        const QByteArray before = continued ? "H\r\nr0\r\nEOF\r\n" : QByteArray();
+        {
+            const FileSizeLimit full(rlim_t(std::max<qsizetype>(before.size(), 1) + 20));
+            file.AppendRecord(QString::fromLatin1(record), true);
+            EXPECT_FALSE(file.Write(&error));
+            file.AppendRecord(QStringLiteral("r2"), true);
+            EXPECT_FALSE(file.Write(&error));
+        }
+        // A new log that could not be written whole is not there at all.
+        EXPECT_EQ(QFile::exists(path), continued);
+        EXPECT_EQ(LogTestFolder::readFile(path), before);
+        ASSERT_TRUE(file.Write(&error)) << error.toStdString();
+        EXPECT_EQ(LogTestFolder::readFile(path),
+                  (continued ? QByteArray("H\r\nr0\r\n") : QByteArray("H\r\nr0\r\nr1\r\n")) + record + "\r\nr2\r\nEOF\r\n");
+    }
+}
+
 class OpenTextLogSetTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -257,4 +322,35 @@ TEST_F(OpenTextLogSetTest, InputHeaderIsGeneratedForNewLogs)
     spec.PulseInputColumns = {{QStringLiteral("Flow"), {}, QStringLiteral("1"), QStringLiteral("m3"), {}}, {}};
     ASSERT_TRUE(OpenTextLogSet(set, spec, true, &error));
     EXPECT_EQ(set.Files[lcPulseInput]->PendingLines(), QStringList{"Time\tFlow(m3)\tUnused"});
+}
+
+// Today's input log goes on only under the header the input columns give now; a renamed input
+// or another Name/Name(Unit) choice begins new logs under a free name, the old ones untouched.
+TEST_F(OpenTextLogSetTest, ContinuingNeedsTodaysInputHeader)
+{
+    TLogItems items;
+    items.RealTime = true;
+    items.PulseInput = true;
+    auto spec = folder.spec(items);
+    spec.PulseInputColumns = {{QStringLiteral("Flow"), {}, QStringLiteral("1"), QStringLiteral("m3"), {}}, {}};
+    const QString pulses = TextLogName(spec.Folder, spec.Stem, spec.DateStamp, 0, lcPulseInput, lffText);
+    const QString realTime = TextLogName(spec.Folder, spec.Stem, spec.DateStamp, 0, lcRealTime, lffText);
+    LogTestFolder::writeFile(pulses, "Time\tFlow(m3)\tUnused\r\nr1\r\nEOF\r\n");
+    LogTestFolder::writeFile(realTime, "Time\tReal-Time\r\nr1\r\nEOF\r\n");
+    struct Row {
+        const char* name;
+        int columnName;
+        int suffix;
+    } rows[] = {{"Flow", 1, 0}, {"Gas", 1, 1}, {"Flow", 0, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        spec.PulseInputColumns[0].Name = QString::fromLatin1(row.name);
+        spec.LogColumnName = row.columnName;
+        ASSERT_TRUE(OpenTextLogSet(set, spec, true, &error));
+        EXPECT_EQ(set.Suffix, row.suffix);
+        EXPECT_EQ(set.Files[lcPulseInput]->IsNew(), row.suffix > 0);
+        if (row.suffix > 0)
+            EXPECT_EQ(set.Files[lcPulseInput]->PendingLines().value(0), BuildInputHeader(spec.PulseInputColumns, row.columnName, u'\t'));
+    }
+    EXPECT_EQ(LogTestFolder::readFile(pulses), QByteArray("Time\tFlow(m3)\tUnused\r\nr1\r\nEOF\r\n"));
 }

@@ -52,14 +52,23 @@ protected:
         LogOptions() = LoggingOptions{};
     }
     // One sample at the current row, as the monitoring tick and the report of the sample do it.
-    void record(bool demandArrived = true)
+    // A sample begins, and its blocks bring the values the test set.
+    void startSample()
+    {
+        const TLogValueArrays values = device->LogValues;
+        const auto userValues = device->UserLogValues;
+        device->StartLogSample();
+        device->LogValues = values;
+        device->UserLogValues = userValues;
+    }
+    void record(bool demandArrived = true, bool written = true)
     {
         device->LogRows++;
-        device->StartLogSample();
+        startSample();
         device->LogReceived[lcRealTime] = true;
         device->LogReceived[lcDemand] = demandArrived;
         device->FinishLogSample();
-        ASSERT_TRUE(device->WriteLogRecord(device->LogRows));
+        EXPECT_EQ(device->WriteLogRecord(device->LogRows), written);
         now = now.addSecs(60);
     }
     QString bookName(int suffix = 0, const QString& part = {}) const
@@ -181,11 +190,12 @@ TEST_F(LogWorkbooksTest, AWriteErrorIsShownOnceAndLoggingGoesOn)
     // The folder turns into a file: the workbook cannot be saved.
     QDir(folder.logFolder()).removeRecursively();
     LogTestFolder::writeFile(folder.logFolder(), "blocked");
-    record();
-    record();
+    record(true, false);
+    record(true, false);
     EXPECT_EQ(shell.errors.size(), 1);
     EXPECT_TRUE(shell.errors.value(0).startsWith(bookName()));
     EXPECT_TRUE(device->LogRecordWritten);
+    EXPECT_EQ(device->LogRecordsNotWritten, 2);
 }
 
 TEST_F(LogWorkbooksTest, InputHeadersNameTheChannels)
@@ -230,7 +240,7 @@ TEST_F(LogWorkbooksTest, UsersWorkbookHasASheetPerUserAndCategory)
     device->UserLogValues[lcRealTime] = {QList<double>(32, 1.0), QList<double>(32, 2.0)};
     ASSERT_TRUE(device->OpenLogFiles(true));
     device->LogRows++;
-    device->StartLogSample();
+    startSample();
     device->LogReceived.fill(true);
     device->UserLogReceived[lcDemand] = true;
     ASSERT_TRUE(device->WriteLogRecord(device->LogRows));
@@ -276,7 +286,7 @@ TEST_F(LogWorkbooksTest, UserTextLogsCarryTheNamePart)
     device->UserLogValues[lcDemand] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
     ASSERT_TRUE(device->OpenLogFiles(true));
     device->LogRows++;
-    device->StartLogSample();
+    startSample();
     device->LogReceived[lcDemand] = true;
     device->UserLogReceived[lcDemand] = true;
     ASSERT_TRUE(device->WriteLogRecord(device->LogRows));
@@ -301,7 +311,7 @@ TEST_F(LogWorkbooksTest, LongUserNamesGetShortDistinctSheets)
     QString error;
     ASSERT_TRUE(device->OpenLogFiles(true, &error)) << error.toStdString();
     device->LogRows++;
-    device->StartLogSample();
+    startSample();
     device->LogReceived.fill(true);
     device->UserLogReceived[lcDemand] = true;
     ASSERT_TRUE(device->WriteLogRecord(device->LogRows, &error)) << error.toStdString();

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,7 @@ public:
     void AnswerSample()
     {
         LogQueue.clear();
+        LogValues[lcDemand] = {1, 2, 3};
         LogReceived[lcDemand] = true;
         QString request;
         TakeLogRequest(request);
@@ -357,17 +359,70 @@ TEST_F(LoggingControlTest, NightlyClockCorrectionReachesEveryWindowOnce)
     EXPECT_FALSE(control->AutoTimeDone);
 }
 
-TEST_F(LoggingControlTest, UnwritableFolderStopsLoggingWithAMessage)
+// While the log folder cannot be written, every device logs on: the error is shown once in the
+// status bar, each record not written counts as a log failure and stays with its logs, and the
+// kept records arrive, in order and once, with the first write that succeeds.
+TEST_F(LoggingControlTest, AnUnwritableFolderKeepsTheRecordsAndLoggingGoesOn)
 {
-    auto* d = device(QStringLiteral("A"), line1);
+    auto* a = device(QStringLiteral("A"), line1);
+    auto* b = device(QStringLiteral("B"), connection(QStringLiteral("Line 2")));
     LogTestFolder::writeFile(folder.logFolder(), "a file where the folder should be");
     start();
-    prompt.answer(UserPrompt::Answer::Ok);
-    d->AnswerSample();
-    EXPECT_FALSE(window->LoggingActive());
-    EXPECT_FALSE(control->MonitoringTimerActive());
-    EXPECT_TRUE(prompt.records().last().text.startsWith(QStringLiteral("Failed to write the log file - \r\n")));
+    const qsizetype boxes = prompt.records().size();
+    for (int sample = 0; sample < 2; ++sample) {
+        a->AnswerSample();
+        b->AnswerSample();
+        clock.advance(2000);
+    }
+    EXPECT_TRUE(window->LoggingActive());
+    EXPECT_TRUE(control->MonitoringTimerActive());
+    EXPECT_EQ(prompt.records().size(), boxes); // no box waits for anyone
+    EXPECT_TRUE(window->statusBar()->currentMessage().startsWith(QStringLiteral("Failed to write the log file - ")));
+    EXPECT_EQ(a->LogRecordsNotWritten, 2);
+    EXPECT_EQ(b->LogRecordsNotWritten, 2);
+    EXPECT_EQ(window->LogFailureCount, 2);
     EXPECT_EQ(LogTestFolder::readFile(folder.logFolder()), QByteArray("a file where the folder should be"));
+
+    window->statusBar()->clearMessage();
+    a->AnswerSample(); // still unwritable: the error is not shown again
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
+
+    ASSERT_TRUE(QFile::remove(folder.logFolder()));
+    b->AnswerSample();
+    clock.advance(2000);
+    a->AnswerSample();
+    EXPECT_EQ(a->LogRecordsNotWritten, 0);
+    EXPECT_EQ(b->LogRecordsNotWritten, 0);
+    EXPECT_EQ(window->LogFailureCount, 0);
+    const QByteArray kept = "Time\tP\tQ\tS\r\n" + line(QStringLiteral("10:00:20 AM")) + line(QStringLiteral("10:00:22 AM"))
+                            + line(QStringLiteral("10:00:24 AM"));
+    EXPECT_EQ(log(QStringLiteral("B")), kept + "EOF\r\n");
+    EXPECT_EQ(log(QStringLiteral("A")), kept + line(QStringLiteral("10:00:26 AM")) + "EOF\r\n");
+
+    // A sample that failed again after the error cleared shows it again.
+    QDir(folder.logFolder()).removeRecursively();
+    LogTestFolder::writeFile(folder.logFolder(), "blocked");
+    b->AnswerSample();
+    clock.advance(2000);
+    EXPECT_TRUE(window->statusBar()->currentMessage().startsWith(QStringLiteral("Failed to write the log file - ")));
+}
+
+// Started with "/L", nobody is there to close the warning about workbooks: it goes to the
+// status bar and the workbook logs from the first sample on.
+TEST_F(LoggingControlTest, UnattendedStartShowsTheWorkbookWarningWithoutWaiting)
+{
+    folder.writeWorkbookTemplate(QStringLiteral("Mon_Fake"), QStringLiteral("Demand"));
+    window->CommandLine = QStringList{QStringLiteral("/L")};
+    auto* d = device(QStringLiteral("A"), line1);
+    d->LogFileFormat = lffExcel;
+    window->OperateStartMonitorExecute();
+    ASSERT_TRUE(window->LoggingActive());
+    EXPECT_TRUE(prompt.records().isEmpty());
+    EXPECT_TRUE(window->statusBar()->currentMessage().startsWith(QStringLiteral("Attention: Never double click any EXCEL")));
+    d->AnswerSample();
+    WorkbookFile book;
+    book.open(WorkbookLogName(folder.logFolder(), QStringLiteral("A"), QStringLiteral("20240305"), 0));
+    EXPECT_EQ(book.sheet(QStringLiteral("Demand")).cell(2, 2).toDouble(), 1);
 }
 
 TEST_F(LoggingControlTest, StopAsksAndDropsTheCollectingSample)

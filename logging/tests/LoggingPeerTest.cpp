@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -261,6 +262,54 @@ TEST_F(LoggingPeer, ClassicMeterIsLoggedToDailyTextLogs)
     EXPECT_TRUE(QFile::exists(logName(lcEnergy, QStringLiteral("20240306"))));
 }
 
+// The log folder cannot be written for three samples (a file stands where it was): both meters
+// are logged on, the error shows once in the status bar and as log failures, no box waits for
+// anyone, and the kept records arrive in order, once, with the first sample that finds the
+// folder again.
+TEST_F(LoggingPeer, AnUnwritableLogFolderKeepsEveryMeterLogging)
+{
+    ASSERT_NO_FATAL_FAILURE(AddMeter(QStringLiteral("Feeder2"), {}));
+    TFormDornixForm* second = meters[1].form;
+    StartLogging();
+    const QStringList logs = {logName(lcRealTime),
+                              TextLogName(logFolder(), QStringLiteral("Feeder2"), QStringLiteral("20240305"), 0,
+                                          lcRealTime, lffText)};
+    for (const QString& log : logs)
+        ASSERT_TRUE(WaitForLines(log, 3)) << log.toStdString();
+
+    const QString away = dir.path() + QStringLiteral("/logs.away");
+    ASSERT_TRUE(QDir().rename(logFolder(), away));
+    QFile blocker(logFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    for (int sample = 1; sample <= 3; ++sample) {
+        clock.advance(2000);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return form->LogRecordsNotWritten == sample && second->LogRecordsNotWritten == sample; }, 10000))
+            << sample;
+    }
+    EXPECT_TRUE(window->LoggingActive());
+    EXPECT_TRUE(prompt.records().isEmpty());
+    EXPECT_TRUE(window->statusBar()->currentMessage().startsWith(QStringLiteral("Failed to write the log file - ")));
+    EXPECT_EQ(window->LogFailureCount, 2);
+
+    ASSERT_TRUE(QFile::remove(logFolder()));
+    ASSERT_TRUE(QDir().rename(away, logFolder()));
+    clock.advance(2000);
+    for (const QString& log : logs) {
+        ASSERT_TRUE(WaitForLines(log, 7)) << Lines(log).join(u'|').toStdString();
+        const QStringList lines = Lines(log);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_TRUE(lines[1 + i].startsWith(QStringLiteral("3/5/24 10:00:%1 AM\t10000\t").arg(20 + 2 * i)))
+                << lines[1 + i].toStdString();
+        EXPECT_EQ(lines.count(QStringLiteral("EOF")), 1);
+    }
+    EXPECT_EQ(form->LogRecordsNotWritten, 0);
+    EXPECT_EQ(second->LogRecordsNotWritten, 0);
+    window->UpdateFailureStatus();
+    EXPECT_EQ(window->LogFailureCount, 0);
+}
+
 // The meter logged to a workbook begun from the shipped template: each record in place of the
 // "EOF" row from MonDataStartRow on, the values read from the wire in their cells, the
 // template's formatted header kept.
@@ -270,8 +319,9 @@ TEST_F(LoggingPeer, ClassicMeterIsLoggedToAWorkbook)
         GTEST_SKIP() << Openpyxl::unavailableReason().toStdString();
     form->LogFileFormat = lffExcel;
     window->Settings.MonDataStartRow = 3;
-    prompt.answer(UserPrompt::Answer::Ok); // the warning about opening workbooks while logging
     StartLogging();
+    // Started with "/L": the warning about opening workbooks while logging waits for nobody.
+    EXPECT_TRUE(window->statusBar()->currentMessage().startsWith(QStringLiteral("Attention: Never double click")));
     const QString path = WorkbookLogName(logFolder(), QStringLiteral("Feeder1"), QStringLiteral("20240305"), 0);
     const QString realTime = QStringLiteral("Real-Time");
     ASSERT_TRUE(QTest::qWaitFor([&] { return CellA(path, realTime, 4) == QStringLiteral("EOF"); }, 10000));
@@ -328,8 +378,6 @@ TEST_F(LoggingPeer, TwoClassicMetersMakeSummaryRows)
         SCOPED_TRACE(f.extension.toStdString());
         for (ServedMeter& meter : meters)
             meter.form->LogFileFormat = f.format;
-        if (f.format == lffExcel)
-            prompt.answer(UserPrompt::Answer::Ok); // the warning about opening workbooks while logging
         StartLogging();
         ASSERT_TRUE(form->SummaryMember && meters[1].form->SummaryMember);
         const QString stem = logFolder() + QStringLiteral("/20240305");

@@ -1,25 +1,9 @@
 #include "series/dornix/DornixLogging.h"
 
-#include "app/glbMain.h"
-
-#include <limits>
-
 namespace {
 
 using C = DornixConversion;
 using Cat = DornixLogCategory;
-
-const double kMissing = std::numeric_limits<double>::quiet_NaN();
-
-// A display text read back as the logged number; a text that holds none is missing.
-double Logged(const QString& text)
-{
-    try {
-        return ParseFloatLoose(text);
-    } catch (const ConversionError&) {
-        return kMissing;
-    }
-}
 
 // One logged value of the real-time block: its column (from 0) and register word.
 struct RealTimeColumn {
@@ -88,7 +72,7 @@ void DecodeHarmonics(DornixLogValues& values, const DornixLogItems& items, const
         if (items.THD)
             for (int t = 0; t < block.totals.size(); ++t)
                 values[Cat::THD][block.thdColumn + phase * block.totals.size() + t] =
-                    Logged(block.totals[t].second(words[base + block.totals[t].first]));
+                    LoggedValue(block.totals[t].second(words[base + block.totals[t].first]));
     }
     if (items.Harmonics)
         values.Received[int(block.ratios)] = true;
@@ -101,7 +85,7 @@ void DecodeHarmonics(DornixLogValues& values, const DornixLogItems& items, const
 DornixLogValues::DornixLogValues()
 {
     for (int c = 0; c < DornixLogCategoryCount; ++c)
-        Values[c] = QList<double>(Lengths[c], 0.0);
+        Values[c] = QList<double>(Lengths[c], LogNoValue);
 }
 
 QStringList DornixLogRequests(const DornixLogItems& items, bool onlyLogThd)
@@ -121,7 +105,8 @@ QStringList DornixLogRequests(const DornixLogItems& items, bool onlyLogThd)
 void BeginDornixLogSample(DornixLogValues& values)
 {
     values.Received.fill(false);
-    values[Cat::THD].fill(kMissing);
+    for (QList<double>& category : values.Values)
+        category.fill(LogNoValue);
 }
 
 void DecodeDornixLogBlock(DornixLogValues& values, const DornixLogItems& items, uint16_t start,
@@ -132,7 +117,7 @@ void DecodeDornixLogBlock(DornixLogValues& values, const DornixLogItems& items, 
         static const QList<RealTimeColumn> columns = RealTimeColumns();
         for (const RealTimeColumn& c : columns) {
             if ((c.category == Cat::RealTime && items.RealTime) || (c.category == Cat::Demand && items.Demand))
-                values[c.category][c.column] = Logged(format.FormatConversion(c.conversion, words[c.word], true));
+                values[c.category][c.column] = LoggedValue(format.FormatConversion(c.conversion, words[c.word], true));
         }
         values.Received[int(Cat::RealTime)] |= items.RealTime;
         values.Received[int(Cat::Demand)] |= items.Demand;
@@ -141,12 +126,12 @@ void DecodeDornixLogBlock(DornixLogValues& values, const DornixLogItems& items, 
             const bool kvarh = i == 2 || i == 3 || i == 6 || i == 7;
             const QString text = kvarh ? DornixFormat::FormatEnergyKvarh(words[2 * i], words[2 * i + 1])
                                        : DornixFormat::FormatEnergyKWh(words[2 * i], words[2 * i + 1]);
-            values[Cat::Energy][i] = Logged(text);
+            values[Cat::Energy][i] = LoggedValue(text);
         }
         values.Received[int(Cat::Energy)] = true;
     } else if (start == 0x0168 && count == 8 && items.THD) {
         for (int i = 0; i < 8; ++i)
-            values[Cat::THD][i] = Logged(DornixFormat::FormatPercent2(words[i]));
+            values[Cat::THD][i] = LoggedValue(DornixFormat::FormatPercent2(words[i]));
         values.Received[int(Cat::THD)] = true;
     } else {
         for (const HarmonicBlock& block : HarmonicBlocks())

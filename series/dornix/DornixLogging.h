@@ -43,7 +43,7 @@ struct DornixLogValues {
 // wanted only for the THD totals.
 QStringList DornixLogRequests(const DornixLogItems& items, bool onlyLogThd);
 
-// A new sample: no category received, and the THD values (filled from three blocks) empty.
+// A new sample: no category received and every value "no value".
 void BeginDornixLogSample(DornixLogValues& values);
 
 // Takes one reply block into the sample: each value is its display text read back as a number,

@@ -8,8 +8,7 @@
 
 #include <cstdint>
 
-// What the reading decoders of both register maps share: the logging guard, the logged number
-// of a shown text, and the blocks both maps decode the same way.
+// What the reading decoders of both register maps share: the logging guard and the blocks both maps decode the same way.
 namespace DornixTNDecode {
 
 using Words = QList<uint16_t>;
@@ -18,9 +17,6 @@ using PairFormatter = QString (DornixTNFormat::*)(quint16, quint16) const;
 
 // Values of a category are stored only while a sample is pending and the category is logged.
 bool Logging(const TFormDornixTNForm& form, TLogCategory category);
-// The number a shown text reads back as; a text that holds none (an unreadable single) is
-// logged as an empty field.
-double Logged(const QString& text);
 // Stores into a slot the arrays of the identified generation have; a block of the other map
 // arriving before the identification finds shorter arrays and is dropped slot by slot.
 void Store(TFormDornixTNForm& form, TLogCategory category, int slot, double value);

@@ -4,8 +4,6 @@
 
 #include <QLocale>
 
-#include <limits>
-
 // The reading blocks of the register map below firmware "3.01". They show nothing themselves
 // (the UI frame shows every reply after them): they fill the values of a pending logging
 // sample, and a logged value is the text its page shows read back, with the page's ratio
@@ -13,22 +11,9 @@
 
 namespace DornixTNDecode {
 
-namespace {
-const double kNoValue = std::numeric_limits<double>::quiet_NaN();
-}
-
 bool Logging(const TFormDornixTNForm& form, TLogCategory category)
 {
     return form.LogSamplePending && LogCategoryEnabled(form.DeviceLogItems, category);
-}
-
-double Logged(const QString& text)
-{
-    try {
-        return ParseFloatLoose(text);
-    } catch (const ConversionError&) {
-        return kNoValue;
-    }
 }
 
 void Store(TFormDornixTNForm& form, TLogCategory category, int slot, double value)
@@ -66,7 +51,7 @@ void DecodeCounters(TFormDornixTNForm& form, const Words& words)
             bool ok = false;
             const QString ratio = form.PulseInputColumns.value(i).Ratio;
             const double factor = QLocale().toDouble(ratio.trimmed(), &ok);
-            Store(form, lcPulseInput, i, ok ? factor * counters[i] : kNoValue);
+            Store(form, lcPulseInput, i, ok ? factor * counters[i] : LogNoValue);
         }
         form.LogReceived[lcPulseInput] = true;
     }
@@ -134,7 +119,7 @@ void DecodeRealTime(F& form, const Words& words)
         return;
     const D format = form.Format();
     DecodeRealTimeFields(form, kRealTime, [&](const RealTimeField& field) {
-        return Logged((format.*field.format)(words[field.word]));
+        return LoggedValue((format.*field.format)(words[field.word]));
     });
 }
 
@@ -149,7 +134,7 @@ void DecodeEnergies(F& form, TLogCategory category, const Words& words, const QL
 {
     const D format = form.Format();
     for (const EnergyField& field : fields)
-        Store(form, category, field.slot, Logged((format.*field.format)(words[field.word], words[field.word + 1])));
+        Store(form, category, field.slot, LoggedValue((format.*field.format)(words[field.word], words[field.word + 1])));
 }
 
 const QList<EnergyField> kEnergyTotals = {
@@ -210,7 +195,7 @@ void DecodeTHD(F& form, const Words& words)
         return;
     const D format = form.Format();
     for (int k = 0; k < 6; ++k)
-        Store(form, lcTHD, k, Logged(format.FormatPercent2(words[k])));
+        Store(form, lcTHD, k, LoggedValue(format.FormatPercent2(words[k])));
     form.LogReceived[lcTHD] = true;
 }
 

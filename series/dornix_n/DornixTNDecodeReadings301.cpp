@@ -66,7 +66,7 @@ void DecodeRealTime(F& form, const Words& words)
         return;
     const D format = form.Format();
     DecodeRealTimeFields(form, kRealTime, [&](const SingleField& field) {
-        return Logged((format.*field.format)(words[field.word], words[field.word + 1]));
+        return LoggedValue((format.*field.format)(words[field.word], words[field.word + 1]));
     });
 }
 
@@ -82,7 +82,7 @@ PairFormatter EnergyFormatter(const F& form, int unit)
 
 double LoggedEnergy(const F& form, const D& format, int unit, const Words& words, int value)
 {
-    return Logged((format.*EnergyFormatter(form, unit))(words[2 * value], words[2 * value + 1]));
+    return LoggedValue((format.*EnergyFormatter(form, unit))(words[2 * value], words[2 * value + 1]));
 }
 
 // Values 0-23 (imp, exp, total, net, q1-q4 of each unit) keep their order; the phase values
@@ -145,7 +145,7 @@ void DecodeTHD(F& form, const Words& words)
         return;
     const D format = form.Format();
     for (int word = 0; word < kFigures.size(); ++word)
-        Store(form, lcTHD, kFigures[word].slot, Logged((format.*kFigures[word].format)(words[word])));
+        Store(form, lcTHD, kFigures[word].slot, LoggedValue((format.*kFigures[word].format)(words[word])));
     form.LogReceived[lcTHD] = true;
 }
 
@@ -183,9 +183,9 @@ void DecodePhaseAngles(F& form, const Words& words)
     if (!Logging(form, lcPhaseAngle))
         return;
     const D format = form.Format();
-    Store(form, lcPhaseAngle, 0, Logged(format.FormatAngle(0)));  // Va, the reference
+    Store(form, lcPhaseAngle, 0, LoggedValue(format.FormatAngle(0)));  // Va, the reference
     for (int i = 0; i < 5; ++i)
-        Store(form, lcPhaseAngle, i + 1, Logged(format.FormatAngle(form.PhaseAngles[i])));
+        Store(form, lcPhaseAngle, i + 1, LoggedValue(format.FormatAngle(form.PhaseAngles[i])));
     form.LogReceived[lcPhaseAngle] = true;
 }
 

@@ -328,8 +328,8 @@ void TFormDornixTNForm::FormCreate()
     NeutralCTRatio = 1.0;
     LogTemplateBase = QStringLiteral("Mon_Dornix-N");
     ResizeLogValues(false);
-    LogValues[lcPulseInput] = QList<double>(PulseInputCount, 0.0);
-    LogValues[lcCounter] = QList<double>(PulseInputCount, 0.0);
+    LogValues[lcPulseInput] = QList<double>(PulseInputCount, LogNoValue);
+    LogValues[lcCounter] = QList<double>(PulseInputCount, LogNoValue);
     LogCounterIsCounter = QList<bool>(PulseInputCount, true);
     LogCounterState = QList<bool>(PulseInputCount, false);
     for (int i = 1; i <= PulseInputCount; ++i)
@@ -342,7 +342,7 @@ void TFormDornixTNForm::ResizeLogValues(bool movedMap)
     const int* lengths = movedMap ? kNewLogLengths : kOldLogLengths;
     for (int c = 0; c < LogCategoryCount; ++c)
         if (c != lcPulseInput && c != lcCounter)
-            LogValues[c] = QList<double>(lengths[c], 0.0);
+            LogValues[c] = QList<double>(lengths[c], LogNoValue);
 }
 
 // --- gates --------------------------------------------------------------------------------------

@@ -2,8 +2,6 @@
 
 #include "app/glbMain.h"
 
-#include <limits>
-
 // The reading blocks of a logging sample and the phase angles of the phasor page. The values of
 // a block go to the sample only while one is pending and the block's item is logged; a logged
 // value is the text the page shows for it, read back, so it has the page's decimals and scaling.
@@ -12,20 +10,6 @@ namespace {
 
 using F = TFormDornixVIForm;
 using Words = QList<uint16_t>;
-
-// The logs take a value that is not finite as an empty field.
-const double kNoValue = std::numeric_limits<double>::quiet_NaN();
-
-// A shown text read back as the logged number; a text that holds none (an unreadable single,
-// a ratio that is no number) logs as an empty field.
-double Logged(const QString& text)
-{
-    try {
-        return ParseFloatLoose(text);
-    } catch (const ConversionError&) {
-        return kNoValue;
-    }
-}
 
 bool Logging(const F& form, bool TLogItems::*item)
 {
@@ -72,7 +56,7 @@ double LoggedSingle(const F& form, Quantity quantity, bool primary, const Words&
 {
     const QuantityFormatters formatters = FormattersOf(quantity);
     const SingleFormatter format = primary ? formatters.primary : formatters.secondary;
-    return Logged((form.Format().*format)(words[word], words[word + 1]));
+    return LoggedValue((form.Format().*format)(words[word], words[word + 1]));
 }
 
 // A run of singles of the real-time block: values first.. of a category from word firstWord on.
@@ -164,7 +148,7 @@ double LoggedEnergy(const F& form, Energy energy, const Words& words, int word)
         format = fine ? &D::FormatFineEnergyKVAh : &D::FormatEnergyKVAh;
         break;
     }
-    return Logged((form.Format().*format)(words[word], words[word + 1]));
+    return LoggedValue((form.Format().*format)(words[word], words[word + 1]));
 }
 
 // One logged energy: its value index and the word of its 32-bit register.
@@ -282,11 +266,11 @@ void DecodeHarmonics(F& form, const HarmonicBlock& block, const Words& words)
             const int first = block.firstTHD + int(block.totals.size()) * phase;
             for (int t = 0; t < block.totals.size(); ++t) {
                 const SectionTotal& total = block.totals[t];
-                form.LogValues[lcTHD][first + t] = Logged((form.Format().*total.format)(words[base + total.word]));
+                form.LogValues[lcTHD][first + t] = LoggedValue((form.Format().*total.format)(words[base + total.word]));
             }
         }
     }
-    // The THD category is complete with 405A; totals that never come stay 0 from the start.
+    // The THD category is complete with 405A; totals whose block does not come stay empty.
 }
 
 void DecodeTHD(F& form, const Words& words)
@@ -294,7 +278,7 @@ void DecodeTHD(F& form, const Words& words)
     if (!Logging(form, &TLogItems::THD))
         return;
     for (int i = 0; i < 8; ++i)
-        form.LogValues[lcTHD][i] = Logged(form.Format().FormatPercent2(words[i]));
+        form.LogValues[lcTHD][i] = LoggedValue(form.Format().FormatPercent2(words[i]));
     form.LogReceived[lcTHD] = true;
 }
 
@@ -324,13 +308,13 @@ void DecodeCounters(F& form, const Words& words)
     if (!counters && !pulses)
         return;
     for (int i = 0; i < F::PulseInputCount; ++i) {
-        const double count = Logged(form.Format().FormatInt32(words[2 * i], words[2 * i + 1]));
+        const double count = LoggedValue(form.Format().FormatInt32(words[2 * i], words[2 * i + 1]));
         if (counters)
             form.LogValues[lcCounter][i] = count;
-        // A channel without a name is not logged; it keeps what it had.
+        // A channel without a name is not logged: its field stays empty.
         const TInputColumn& column = form.PulseInputColumns.value(i);
         if (pulses && !column.Name.isEmpty())
-            form.LogValues[lcPulseInput][i] = count * Logged(column.Ratio);
+            form.LogValues[lcPulseInput][i] = count * LoggedValue(column.Ratio);
     }
     if (counters)
         CounterPartArrived(form, 1);
@@ -344,7 +328,7 @@ void DecodeAnalogInputs(F& form, const Words& words)
         return;
     for (int j = 0; j < F::AnalogInputCount; ++j) {
         const TInputColumn& column = form.AnalogInputColumns.value(j);
-        form.LogValues[lcAnalogInput][j] = Logged(column.Ratio) * words[4 + j] - Logged(column.Offset);
+        form.LogValues[lcAnalogInput][j] = LoggedValue(column.Ratio) * words[4 + j] - LoggedValue(column.Offset);
     }
     form.LogReceived[lcAnalogInput] = true;
 }
@@ -366,7 +350,7 @@ void DecodePhaseAngles(F& form, const Words& words)
                    : std::array<qint32, 6>{0, form.PhaseAngles[0], form.PhaseAngles[1], form.PhaseAngles[2],
                                            form.PhaseAngles[3], form.PhaseAngles[4]};
     for (int i = 0; i < 6; ++i)
-        form.LogValues[lcPhaseAngle][i] = Logged(form.Format().FormatAngle(angles[i]));
+        form.LogValues[lcPhaseAngle][i] = LoggedValue(form.Format().FormatAngle(angles[i]));
     form.LogReceived[lcPhaseAngle] = true;
 }
 

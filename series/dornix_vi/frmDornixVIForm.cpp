@@ -293,7 +293,7 @@ void TFormDornixVIForm::FormCreate()
 
     LogTemplateBase = QStringLiteral("Mon_DornixVI");
     for (int c = 0; c < LogCategoryCount; ++c)
-        LogValues[c] = QList<double>(kLogLengths[c], 0.0);
+        LogValues[c] = QList<double>(kLogLengths[c], LogNoValue);
     LogReceived.fill(false);
     LogCounterIsCounter = QList<bool>(PulseInputCount, true);
     LogCounterState = QList<bool>(PulseInputCount, false);
@@ -605,7 +605,6 @@ bool TFormDornixVIForm::StartLogSample()
     if (Unsupported || requests.isEmpty())
         return false;
     LogQueue += requests;
-    LogValues[lcTHD] = QList<double>(THDValueCount, 0.0);
     DemandPartsReceived.fill(false);
     EnergyPartsReceived.fill(false);
     CounterPartsReceived.fill(false);

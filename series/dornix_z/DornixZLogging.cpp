@@ -1,9 +1,6 @@
 #include "series/dornix_z/frmDornixZForm.h"
 
 #include "app/ShellHooks.h"
-#include "app/glbMain.h"
-
-#include <limits>
 
 // The monitoring log's sample: the reads of the enabled categories and the values their blocks
 // carry. Files, templates and records are the logging engine's; every value is the number the
@@ -40,39 +37,29 @@ struct LogBlock {
     QList<TLogCategory> received;
 };
 
-double Logged(const QString& shown)
-{
-    try {
-        return ParseFloatLoose(shown);
-    } catch (const ConversionError&) {
-        // An unreadable register pair leaves an empty field rather than a made-up number.
-        return std::numeric_limits<double>::quiet_NaN();
-    }
-}
-
 double Convert(const DornixZFormat& f, Conv conv, const QList<uint16_t>& w, int i)
 {
     const quint16 a = w[i];
     const quint16 b = i + 1 < w.size() ? w[i + 1] : 0;
     switch (conv) {
-    case Conv::FloatVoltage: return Logged(f.FormatScaledFloatVoltage(a, b));
-    case Conv::FloatCurrent: return Logged(f.FormatScaledFloatCurrent(a, b));
-    case Conv::FloatActivePower: return Logged(f.FormatScaledFloatActivePower(a, b));
-    case Conv::FloatReactivePower: return Logged(f.FormatScaledFloatReactivePower(a, b));
-    case Conv::FloatApparentPower: return Logged(f.FormatScaledFloatApparentPower(a, b));
-    case Conv::FloatPowerFactor: return Logged(DornixZFormat::FormatFloatPowerFactor(a, b));
-    case Conv::FloatFrequency: return Logged(DornixZFormat::FormatFloatFrequency(a, b));
-    case Conv::FloatPercent: return Logged(DornixZFormat::FormatFloatPercent(a, b));
-    case Conv::EnergyKWh: return Logged(DornixZFormat::FormatEnergyKWh(a, b));
-    case Conv::EnergyKvarh: return Logged(DornixZFormat::FormatEnergyKvarh(a, b));
-    case Conv::EnergyKVAh: return Logged(DornixZFormat::FormatEnergyKVAh(a, b));
-    case Conv::ActivePower: return Logged(f.FormatActivePower(a));
-    case Conv::ReactivePower: return Logged(f.FormatReactivePower(a));
-    case Conv::ApparentPower: return Logged(f.FormatApparentPower(a));
-    case Conv::Current: return Logged(f.FormatCurrent(a));
-    case Conv::Percent2: return Logged(f.FormatPercent2(a));
-    case Conv::Thousandths: return Logged(f.FormatThousandths(a));
-    case Conv::Tenths: return Logged(f.FormatTenths(a));
+    case Conv::FloatVoltage: return LoggedValue(f.FormatScaledFloatVoltage(a, b));
+    case Conv::FloatCurrent: return LoggedValue(f.FormatScaledFloatCurrent(a, b));
+    case Conv::FloatActivePower: return LoggedValue(f.FormatScaledFloatActivePower(a, b));
+    case Conv::FloatReactivePower: return LoggedValue(f.FormatScaledFloatReactivePower(a, b));
+    case Conv::FloatApparentPower: return LoggedValue(f.FormatScaledFloatApparentPower(a, b));
+    case Conv::FloatPowerFactor: return LoggedValue(DornixZFormat::FormatFloatPowerFactor(a, b));
+    case Conv::FloatFrequency: return LoggedValue(DornixZFormat::FormatFloatFrequency(a, b));
+    case Conv::FloatPercent: return LoggedValue(DornixZFormat::FormatFloatPercent(a, b));
+    case Conv::EnergyKWh: return LoggedValue(DornixZFormat::FormatEnergyKWh(a, b));
+    case Conv::EnergyKvarh: return LoggedValue(DornixZFormat::FormatEnergyKvarh(a, b));
+    case Conv::EnergyKVAh: return LoggedValue(DornixZFormat::FormatEnergyKVAh(a, b));
+    case Conv::ActivePower: return LoggedValue(f.FormatActivePower(a));
+    case Conv::ReactivePower: return LoggedValue(f.FormatReactivePower(a));
+    case Conv::ApparentPower: return LoggedValue(f.FormatApparentPower(a));
+    case Conv::Current: return LoggedValue(f.FormatCurrent(a));
+    case Conv::Percent2: return LoggedValue(f.FormatPercent2(a));
+    case Conv::Thousandths: return LoggedValue(f.FormatThousandths(a));
+    case Conv::Tenths: return LoggedValue(f.FormatTenths(a));
     case Conv::Ratio: return a / 100.0;
     }
     return 0.0;
@@ -183,7 +170,7 @@ void TFormDornixZForm::InitLogValues()
     for (const auto& [category, count] : {std::pair{lcRealTime, RealTimeLogValues}, {lcDemand, DemandLogValues},
                                           {lcEnergy, EnergyLogValues}, {lcTHD, THDLogValues},
                                           {lcVHS, HarmonicLogValues}, {lcIHS, HarmonicLogValues}})
-        LogValues[category] = QList<double>(count, 0.0);
+        LogValues[category] = QList<double>(count, LogNoValue);
 }
 
 QStringList TFormDornixZForm::LogRequests() const
@@ -206,8 +193,6 @@ bool TFormDornixZForm::StartLogSample()
     if (requests.isEmpty())
         return false;
     LogQueue += requests;
-    // The THD values of harmonic blocks that do not come are 0, not those of an older sample.
-    LogValues[lcTHD] = QList<double>(THDLogValues, 0.0);
     return TFormDeviceLogic::StartLogSample();
 }
 

@@ -14,8 +14,8 @@
 #include <QDateTime>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -35,17 +35,6 @@ QString PrintableOnly(const QString& text)
     return result;
 }
 
-// A logged value carries exactly the decimals the page shows; a reading that shows no number
-// is logged as an empty field.
-double LoggedValue(const QString& shown)
-{
-    try {
-        return ParseFloatLoose(shown);
-    } catch (const ConversionError&) {
-        return std::numeric_limits<double>::quiet_NaN();
-    }
-}
-
 }  // namespace
 
 TFormFalko350Form::TFormFalko350Form(QWidget* parent, int modelIndex, UIFrameFactory uiFrameClass)
@@ -58,10 +47,8 @@ void TFormFalko350Form::FormCreate()
 {
     HasDataLog = false;
     LogTemplateBase = QStringLiteral("Mon_Falko350");
-    // The energies a meter does not have (the 360 group's E_exp .. Q_net, the charges below
-    // firmware 2.01) stay 0, so summaries that add them up stay numbers.
-    LogValues[lcRealTime] = QList<double>(RealTimeLogValues, 0.0);
-    LogValues[lcEnergy] = QList<double>(EnergyLogValues, 0.0);
+    LogValues[lcRealTime] = QList<double>(RealTimeLogValues, LogNoValue);
+    LogValues[lcEnergy] = QList<double>(EnergyLogValues, LogNoValue);
     TFormDeviceLogic::FormCreate();
 }
 
@@ -345,6 +332,10 @@ void TFormFalko350Form::DecodeLogBlock(uint16_t startAddr, const QList<uint16_t>
     } else if ((startAddr == 0x0300 || startAddr == 0x0115) && DeviceLogItems.Energy) {
         QList<double>& v = LogValues[lcEnergy];
         v.resize(EnergyLogValues);
+        // The energies the meter does not have (the 360 group's E_exp .. Q_net, the charges
+        // below firmware 2.01) are 0 with each energy block, so summaries that add them up stay
+        // numbers.
+        std::fill(v.begin(), v.end(), 0.0);
         const int energies = startAddr == 0x0115 ? 1 : 4;
         for (int i = 0; i < energies; ++i)
             v[i] = LoggedValue(FormatEnergyKWh(pair(2 * i).first, pair(2 * i).second));

@@ -86,8 +86,9 @@ void DecodeSchedule(F& form, const QList<uint16_t>& words)
     s.ScheduledMode = words[0] == 2;
     if (s.ScheduledMode)
         s.LoggingMode = 0;
-    s.ScheduledHour = DecimalText(words[2] & 0xFF);
-    s.ScheduledMinute = DecimalText(words[3] >> 8);
+    // A start that is no time of day leaves the daily start empty rather than showing it.
+    s.ScheduledHour = s.StartTime.isValid() ? DecimalText(words[2] & 0xFF) : QString();
+    s.ScheduledMinute = s.StartTime.isValid() ? DecimalText(words[3] >> 8) : QString();
 }
 
 // Formatters by the position of a register in a record of repeated quantities.

@@ -17,10 +17,10 @@ using F = TFormSelvar680Form;
 using Formatter = QString (F::*)(quint16, quint16) const;
 
 // The logged value is the display text read back, so it carries the display rounding; a
-// reading that is not a number gives an empty text, which ends the block's decoding here.
+// reading that is not a number is that one field left empty.
 double Logged(const F& form, Formatter format, const QList<uint16_t>& words, int word)
 {
-    return ParseFloatLoose((form.*format)(words[word], words[word + 1]));
+    return LoggedValue((form.*format)(words[word], words[word + 1]));
 }
 
 qint32 Int32(const QList<uint16_t>& words, int word)
@@ -61,9 +61,9 @@ QList<double>& UserRow(F& form, TLogCategory category, int user, int targets)
 {
     QList<QList<double>>& table = form.UserLogValues[category];
     while (table.size() <= user)
-        table.append(QList<double>(targets, 0.0));
-    if (table[user].size() < targets)
-        table[user].resize(targets);
+        table.append(QList<double>(targets, LogNoValue));
+    while (table[user].size() < targets)
+        table[user].append(LogNoValue);
     return table[user];
 }
 
@@ -416,7 +416,7 @@ void DecodeCounters(F& form, const QList<uint16_t>& words)
         return;
     if (form.DeviceLogItems.Counter) {
         for (int k = 0; k < F::DigitalInputCount; ++k)
-            form.LogValues[lcCounter][k] = ParseFloatLoose(QString::number(Int32(words, 2 * k)));
+            form.LogValues[lcCounter][k] = Int32(words, 2 * k);
         form.CountersReceived = true;
         if (form.InputStatesReceived)
             form.LogReceived[lcCounter] = true;
@@ -425,7 +425,7 @@ void DecodeCounters(F& form, const QList<uint16_t>& words)
         for (int k = 0; k < F::DigitalInputCount && k < form.PulseInputColumns.size(); ++k) {
             const TInputColumn& column = form.PulseInputColumns[k];
             if (!column.Name.isEmpty())
-                form.LogValues[lcPulseInput][k] = Int32(words, 2 * k) * ParseFloatLoose(column.Ratio);
+                form.LogValues[lcPulseInput][k] = Int32(words, 2 * k) * LoggedValue(column.Ratio);
         }
         form.LogReceived[lcPulseInput] = true;
     }
@@ -540,9 +540,9 @@ void TFormSelvar680Form::F03Response(uint16_t startAddr, const QList<uint16_t>& 
     try {
         DecodeRegisters(startAddr, values);
     } catch (const ConversionError& error) {
-        // A value the meter cannot mean (a time of hour 25, a reading that is no number) ends the
-        // block. The error is shown after the handler has returned: leaving it, the error would
-        // end the program from inside the query loop.
+        // Readings and times the meter cannot mean are decoded as empty fields; any other value
+        // that cannot be decoded ends the block. The error is shown after the handler has
+        // returned: leaving it, the error would end the program from inside the query loop.
         const QString text = error.message();
         QMetaObject::invokeMethod(this, [text] { Prompt().error(text); }, Qt::QueuedConnection);
     }

@@ -147,18 +147,13 @@ qint64 Selvar680Format::ParseTenths(const QString& text)
 
 QDate Selvar680Format::RegistersToDate(quint16 a, quint16 b)
 {
-    // The year is "20" followed by the byte's digits, so a byte of 100 or more is no year.
-    const int yearByte = a >> 8;
-    const QDate date(yearByte < 100 ? 2000 + yearByte : 0, a & 0xFF, b >> 8);
+    const QDate date(2000 + (a >> 8), a & 0xFF, b >> 8);
     return date.isValid() ? date : QDate(2000, 1, 1);
 }
 
 QTime Selvar680Format::RegistersToTime(quint16 b, quint16 c)
 {
-    const QTime time(b & 0xFF, c >> 8, c & 0xFF);
-    if (!time.isValid())
-        throw ConversionError(QStringLiteral("Invalid argument to time encode"));
-    return time;
+    return QTime(b & 0xFF, c >> 8, c & 0xFF);
 }
 
 QString Selvar680Format::FormatRegisterTimestamp(quint16 a, quint16 b, quint16 c)

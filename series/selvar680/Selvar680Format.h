@@ -66,10 +66,10 @@ public:
     static qint64 ParseTenths(const QString& text);
 
     // Year 2000 + high byte of a, month low byte of a, day high byte of b; a date that does
-    // not exist (or a year beyond 9999) gives 1 January 2000.
+    // not exist gives 1 January 2000.
     static QDate RegistersToDate(quint16 a, quint16 b);
-    // Hour low byte of b, minute high byte and second low byte of c; an impossible time throws
-    // ConversionError.
+    // Hour low byte of b, minute high byte and second low byte of c; an impossible time is the
+    // null time (no time), so the rest of its reply is still taken.
     static QTime RegistersToTime(quint16 b, quint16 c);
     // "yyyy-MM-dd hh:mm:ss" of three packed registers.
     static QString FormatRegisterTimestamp(quint16 a, quint16 b, quint16 c);

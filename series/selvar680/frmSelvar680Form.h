@@ -179,7 +179,7 @@ public:
     static int ParseTenths(const QString& text);
     // Packed registers (year - 2000 and month, day and hour, minute and second).
     static QDate RegistersToDate(quint16 first, quint16 second);
-    static QTime RegistersToTime(quint16 first, quint16 second);  // throws ConversionError
+    static QTime RegistersToTime(quint16 first, quint16 second);  // null when impossible
     static QString FormatRegisterTimestamp(quint16 r1, quint16 r2, quint16 r3);
     // "," and the upper-case hex digits of the value, at least two.
     static QString ByteToQueryByte(int value);
