@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace summarytest {
@@ -150,7 +151,8 @@ protected:
 
 TEST_F(SummaryLogTest, TwoMembersGiveOneLinePerQuantityWithTheirSum)
 {
-    // Its device id makes a the first column, whatever the order it is handed in.
+    // Windows made since the restore come in the order they were made, whatever the order they
+    // are handed in.
     b->LogValues[lcEnergy] = {1.5, 2, 3, 4, 5.25};
     b->LogValues[lcDemand] = {0.5};
     start();
@@ -167,6 +169,33 @@ TEST_F(SummaryLogTest, TwoMembersGiveOneLinePerQuantityWithTheirSum)
     EXPECT_EQ(file("DMD_P").count('\n'), 3);
     summary.MemberSampleBegun(b.get(), false, false);
     EXPECT_TRUE(file("DMD_P").endsWith("3/5/24 10:01:00 AM\t1\t\t\r\nEOF\r\n")) << file("DMD_P").toStdString();
+}
+
+// Restored windows are made from the highest "Meter_" index down; the summary lists them by
+// their saved index, which is the main window's order right after the restore whichever window is
+// active since, and the windows made since after them. A value a member could not read leaves
+// its field and the sum empty.
+TEST_F(SummaryLogTest, RestoredWindowsComeInTheirSavedOrder)
+{
+    auto second = member(QStringLiteral("Second"));
+    auto feeder = member(QStringLiteral("Feeder"));
+    second->SavedDeviceIndex = 1;
+    feeder->SavedDeviceIndex = 0;
+    summary.ChooseMembers({a.get(), second.get(), feeder.get()}, true);
+    EXPECT_EQ(summary.SummaryMembers, (QList<TFormDeviceLogic*>{feeder.get(), second.get(), a.get()}));
+    QString error;
+    ASSERT_TRUE(summary.OpenSummaryFiles(true, QStringLiteral("20240305"), &error)) << error.toStdString();
+    summary.MemberSampleBegun(feeder.get(), true, true);
+    summary.MemberSampleBegun(second.get(), true, false);
+    summary.MemberSampleBegun(a.get(), true, false);
+    for (TFormDeviceLogic* member : summary.SummaryMembers)
+        summary.MemberReported(member, nullptr);
+    EXPECT_TRUE(file("DMD_P").startsWith("Time\tFeeder\tSecond\tFeeder1\tSum\r\n3/5/24 10:01:00 AM\t1\t1\t1\t3\r\n"))
+        << file("DMD_P").toStdString();
+
+    second->LogValues[lcDemand][0] = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(SummaryFieldOf(*second, sqDemand, true).Type, SummaryField::Missing);
+    EXPECT_EQ(SummaryFieldOf(*feeder, sqDemand, true).Type, SummaryField::Value);
 }
 
 TEST_F(SummaryLogTest, ContinuesTodaysFilesOnlyWithTheSameMembers)

@@ -232,7 +232,7 @@ void AdoptSelvar680Users(TFormDeviceLogic& device, const QStringList& userEntrie
         int values;
     } kTables[] = {{lcRealTime, 29}, {lcDemand, 30}, {lcEnergy, 12}, {lcEnergyTOU, 20}};
     for (const auto& table : kTables)
-        device.UserLogValues[table.category] = QList<QList<double>>(userEntries.size(), QList<double>(table.values, 0.0));
+        device.UserLogValues[table.category] = QList<QList<double>>(userEntries.size(), QList<double>(table.values, LogNoValue));
 }
 
 void UpdateSelvar680PulseInputNames(TFormSelvar680Form& device)

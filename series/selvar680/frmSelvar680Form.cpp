@@ -185,7 +185,7 @@ void TFormSelvar680Form::FormCreate()
     SelectedUserNumber = 1;
     LogTemplateBase = QStringLiteral("Mon_Selvar680");
     for (int c = 0; c < int(std::size(kLogLengths)); ++c)
-        LogValues[c] = QList<double>(kLogLengths[c], 0.0);
+        LogValues[c] = QList<double>(kLogLengths[c], LogNoValue);
     LogCounterIsCounter = QList<bool>(DigitalInputCount, true);
     LogCounterState = QList<bool>(DigitalInputCount, false);
     PulseInputColumns = QList<TInputColumn>(DigitalInputCount, TInputColumn{{}, {}, QStringLiteral("1"), {}, {}});

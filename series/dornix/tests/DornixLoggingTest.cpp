@@ -89,12 +89,56 @@ TEST(DornixLogging, RealTimeAndDemandCarryTheDisplayedScaling)
     DornixLogValues demandOnly;
     DecodeDornixLogBlock(demandOnly, Items(false, true, false, false, false), 0x0130, words, format);
     EXPECT_FALSE(demandOnly.received(Cat::RealTime));
-    EXPECT_DOUBLE_EQ(demandOnly[Cat::RealTime][0], 0.0) << "a category not chosen is not filled";
+    EXPECT_TRUE(std::isnan(demandOnly[Cat::RealTime][0])) << "a category not chosen is not filled";
     EXPECT_TRUE(demandOnly.received(Cat::Demand));
 
     DornixLogValues shortBlock;
     DecodeDornixLogBlock(shortBlock, Items(true, true, true, true, true), 0x0130, words.mid(0, 35), format);
     EXPECT_FALSE(shortBlock.received(Cat::RealTime));
+}
+
+// Each row follows a sample in which every block came with readings: a field whose block did not
+// come in this sample, or came short, is empty, never the earlier reading.
+TEST(DornixLogging, AFieldWithoutItsBlockOfThisSampleIsEmpty)
+{
+    PinnedLocale locale;
+    const DornixLogItems all = Items(true, true, true, true, true);
+    const QList<std::pair<uint16_t, QList<uint16_t>>> everyBlock = {
+        {0x0130, QList<uint16_t>(36, 100)}, {0x0156, QList<uint16_t>(16, 100)}, {0x0168, QList<uint16_t>(8, 100)},
+        {0x0170, QList<uint16_t>(102, 100)}, {0x01D6, QList<uint16_t>(99, 100)}};
+    const struct {
+        const char* name;
+        QList<std::pair<uint16_t, QList<uint16_t>>> replies;
+        Cat category;
+        bool received;
+        QList<int> empty;
+        QList<int> filled;
+    } rows[] = {
+        {"no real-time block", {}, Cat::RealTime, false, {0, 31}, {}},
+        {"a short real-time block", {{0x0130, QList<uint16_t>(35, 100)}}, Cat::Demand, false, {0, 2}, {}},
+        {"a short energy block", {{0x0156, QList<uint16_t>(15, 100)}}, Cat::Energy, false, {0, 7}, {}},
+        {"the harmonic blocks missing", {{0x0168, QList<uint16_t>(8, 100)}}, Cat::THD, true, {8, 20, 28}, {0, 7}},
+        {"the current harmonics missing", {{0x0168, QList<uint16_t>(8, 100)}, {0x0170, QList<uint16_t>(102, 100)}},
+         Cat::THD, true, {20, 28}, {0, 8, 19}},
+        {"a short voltage harmonics block", {{0x0170, QList<uint16_t>(101, 100)}}, Cat::VHS, false, {0, 89}, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        DornixLogValues values;
+        BeginDornixLogSample(values);
+        for (const auto& [start, words] : everyBlock)
+            DecodeDornixLogBlock(values, all, start, words, DornixFormat());
+        ASSERT_TRUE(values.received(row.category));
+
+        BeginDornixLogSample(values);
+        for (const auto& [start, words] : row.replies)
+            DecodeDornixLogBlock(values, all, start, words, DornixFormat());
+        EXPECT_EQ(values.received(row.category), row.received);
+        for (int i : row.empty)
+            EXPECT_TRUE(std::isnan(values[row.category][i])) << "value " << i;
+        for (int i : row.filled)
+            EXPECT_FALSE(std::isnan(values[row.category][i])) << "value " << i;
+    }
 }
 
 TEST(DornixLogging, EnergiesInRegisterOrder)
@@ -136,7 +180,7 @@ TEST(DornixLogging, ThdColumnsFromThreeBlocksAndGapsStayEmpty)
     EXPECT_EQ(values[Cat::THD].mid(8, 12), (QList<double>{3.10, 3.20, 3.30, 1.414, 3.11, 3.21, 3.31, 1.414, 3.12,
                                                          3.22, 3.32, 1.414}));
     EXPECT_FALSE(values.received(Cat::VHS)) << "harmonics were not chosen";
-    EXPECT_DOUBLE_EQ(values[Cat::VHS][0], 0.0);
+    EXPECT_TRUE(std::isnan(values[Cat::VHS][0]));
     for (int i = 20; i < 29; ++i)
         EXPECT_TRUE(std::isnan(values[Cat::THD][i])) << "column " << i + 1 << " comes with the current block";
 

@@ -462,3 +462,50 @@ TEST_F(DornixTNDecodeReadings, AMovedMapBlockBeforeTheIdentificationFindsShorter
 }
 
 }  // namespace
+
+namespace {
+
+// Each row follows a sample in which every block came with readings: a field whose block did not
+// come in this sample, or came short, is empty, never the earlier reading.
+TEST_F(DornixTNDecodeReadings, AFieldWithoutItsBlockOfThisSampleIsEmpty)
+{
+    Make(0, "2.01");
+    const Words realTime(37, 1000), totals(10, 1), phases(30, 2);
+    const QList<std::pair<uint16_t, Words>> everyBlock = {{0x0130, realTime}, {0x0156, totals}, {0x0160, phases}};
+    const struct {
+        const char* name;
+        QList<std::pair<uint16_t, Words>> replies;
+        TLogCategory category;
+        bool received;
+        QList<int> empty;
+        QList<int> filled;
+    } rows[] = {
+        {"no real-time block", {}, lcRealTime, false, {0, 28}, {}},
+        {"a short real-time block", {{0x0130, Words(36, 1000)}}, lcDemand, false, {0, 5}, {}},
+        {"the phase energies missing", {{0x0156, totals}}, lcEnergy, false, {5, 19}, {0, 4}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        form->DeviceLogItems = {.RealTime = true, .Demand = true, .Energy = true};
+        ASSERT_TRUE(form->StartLogSample());
+        for (const auto& [start, words] : everyBlock)
+            Reply(start, words);
+        ASSERT_TRUE(Received(row.category));
+        ASSERT_FALSE(std::isnan(Values(row.category)[row.empty.first()]));
+
+        form->LogQueue.clear();
+        form->LogSamplePending = false;
+        ASSERT_TRUE(form->StartLogSample());
+        for (const auto& [start, words] : row.replies)
+            Reply(start, words);
+        EXPECT_EQ(Received(row.category), row.received);
+        for (int i : row.empty)
+            EXPECT_TRUE(std::isnan(Values(row.category)[i])) << "value " << i;
+        for (int i : row.filled)
+            EXPECT_FALSE(std::isnan(Values(row.category)[i])) << "value " << i;
+        form->LogQueue.clear();
+        form->LogSamplePending = false;
+    }
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -296,7 +297,7 @@ TEST_F(DornixVIDecodeReadings, HarmonicBlocksFillSpectraAndTotals)
         EXPECT_TRUE(Received(c)) << LogCategoryName(c).toStdString();
 }
 
-TEST_F(DornixVIDecodeReadings, THDIsCompleteWithItsOwnBlockAndTotalsNotReadStayZero)
+TEST_F(DornixVIDecodeReadings, THDIsCompleteWithItsOwnBlockAndTotalsNotReadAreEmpty)
 {
     QList<uint16_t> voltage = Block(102);
     voltage[30] = 500;
@@ -306,11 +307,15 @@ TEST_F(DornixVIDecodeReadings, THDIsCompleteWithItsOwnBlockAndTotalsNotReadStayZ
     EXPECT_FALSE(Received(lcTHD));
     EXPECT_FALSE(Received(lcVHS));  // the spectrum is not logged
 
-    // The next sample begins from zeros, and the THD block alone completes the category.
+    // The next sample takes nothing of this one: the THD block alone completes the category,
+    // and the totals of the harmonic blocks that did not come (or are not read with OnlyLogTHD)
+    // are empty, not 0.
     StartSample({&TLogItems::THD});
     Reply(0x405A, Block(8));
     EXPECT_TRUE(Received(lcTHD));
-    EXPECT_EQ(Values(lcTHD), QList<double>(29, 0.0));
+    ASSERT_EQ(Values(lcTHD).size(), 29);
+    for (int i = 0; i < 29; ++i)
+        EXPECT_EQ(std::isnan(Values(lcTHD)[i]), i >= 8) << i;
 }
 
 TEST_F(DornixVIDecodeReadings, HighOrderHarmonicsOnlyWithTheSpectrumExtension)
@@ -324,7 +329,7 @@ TEST_F(DornixVIDecodeReadings, HighOrderHarmonicsOnlyWithTheSpectrumExtension)
     ASSERT_FALSE(form->DeviceLogItems.Harmonics32);
     Reply(0x4500, high);
     EXPECT_FALSE(Received(lcVHS32));
-    EXPECT_DOUBLE_EQ(Values(lcVHS32)[0], 0.0);
+    EXPECT_TRUE(std::isnan(Values(lcVHS32)[0]));
 
     form->ReportedModelIndex = 1;
     StartSample({&TLogItems::Harmonics});
@@ -356,9 +361,10 @@ TEST_F(DornixVIDecodeReadings, CountersAndPulseInputs)
         EXPECT_DOUBLE_EQ(Values(lcCounter)[i], 100000.0 * i + 7) << "counter " << i;
     EXPECT_DOUBLE_EQ(Values(lcPulseInput)[0], 3.5);
     EXPECT_DOUBLE_EQ(Values(lcPulseInput)[27], 2 * 2700007.0);
-    // Unnamed: kept; a ratio that is no number: no value, and the rest is logged.
-    EXPECT_DOUBLE_EQ(Values(lcPulseInput)[1], 42.0);
-    EXPECT_DOUBLE_EQ(Values(lcPulseInput)[2], 0.0);
+    // Unnamed: no value (nothing of an earlier sample); a ratio that is no number: no value,
+    // and the rest is logged.
+    EXPECT_TRUE(std::isnan(Values(lcPulseInput)[1]));
+    EXPECT_TRUE(std::isnan(Values(lcPulseInput)[2]));
     EXPECT_TRUE(std::isnan(Values(lcPulseInput)[3]));
 
     // In the other order too, and only the items logged change.
@@ -370,7 +376,7 @@ TEST_F(DornixVIDecodeReadings, CountersAndPulseInputs)
     EXPECT_TRUE(Received(lcCounter));
     EXPECT_FALSE(Received(lcPulseInput));
     EXPECT_DOUBLE_EQ(Values(lcCounter)[0], 9.0);
-    EXPECT_DOUBLE_EQ(Values(lcPulseInput)[0], 3.5);
+    EXPECT_TRUE(std::isnan(Values(lcPulseInput)[0])) << "nothing of the earlier sample";
 }
 
 TEST_F(DornixVIDecodeReadings, AnalogInputsAreRatioTimesWordLessOffset)
@@ -440,7 +446,8 @@ TEST_F(DornixVIDecodeReadings, BlocksChangeNothingOutsideASampleOrTheirItem)
     const auto unchanged = [&](const char* when) {
         SCOPED_TRACE(when);
         for (int c = 0; c < LogCategoryCount; ++c)
-            EXPECT_EQ(Values(TLogCategory(c)), QList<double>(Values(TLogCategory(c)).size(), 0.0))
+            EXPECT_TRUE(std::all_of(Values(TLogCategory(c)).begin(), Values(TLogCategory(c)).end(),
+                                    [](double v) { return std::isnan(v); }))
                 << LogCategoryName(TLogCategory(c)).toStdString();
         EXPECT_EQ(form->LogReceived, TLogReceivedFlags{});
         EXPECT_EQ(form->DemandPartsReceived, (std::array<bool, 2>{}));
@@ -458,7 +465,7 @@ TEST_F(DornixVIDecodeReadings, BlocksChangeNothingOutsideASampleOrTheirItem)
     StartSample({&TLogItems::EnergyTOU});
     form->LogReceived.fill(false);
     replyAll();
-    form->LogValues[lcEnergyTOU].fill(0.0);
+    form->LogValues[lcEnergyTOU].fill(LogNoValue);
     form->LogReceived[lcEnergyTOU] = false;
     unchanged("EnergyTOU only");
 }
@@ -472,7 +479,7 @@ TEST_F(DornixVIDecodeReadings, BlocksOfAnotherLengthAreNotDecoded)
     Reply(0x4048, Block(17));
     Reply(0x42A0, QList<uint16_t>(10, 5));
     EXPECT_EQ(form->LogReceived, TLogReceivedFlags{});
-    EXPECT_DOUBLE_EQ(Values(lcRealTime)[0], 0.0);
+    EXPECT_TRUE(std::isnan(Values(lcRealTime)[0]));
     EXPECT_EQ(form->PhaseAngles[0], 0);
 }
 
@@ -503,6 +510,65 @@ TEST_F(DornixVIDecodeReadings, UnreadableSinglesLogNoValueAndTheRestGoesOn)
         EXPECT_DOUBLE_EQ(Values(lcDemand)[1], 0.5);
         EXPECT_TRUE(Received(lcRealTime));
         EXPECT_TRUE(Received(lcDemand));
+    }
+}
+
+// Each row follows a sample in which every block came with readings: a field whose block did not
+// come in this sample, came short, or holds no number is empty, never the earlier reading.
+TEST_F(DornixVIDecodeReadings, AFieldWithoutItsBlockOfThisSampleIsEmpty)
+{
+    QList<uint16_t> realTime = Block(72);
+    for (int w = 0; w < 72; w += 2)
+        PutSingle(realTime, w, 7.0f);
+    QList<uint16_t> currents = Block(6);
+    for (int w = 0; w < 6; w += 2)
+        PutSingle(currents, w, 3.0f);
+    QList<uint16_t> totals = Block(18), phases = Block(30);
+    for (int w = 0; w < 30; w += 2) {
+        if (w < 18)
+            PutU32(totals, w, 1000);
+        PutU32(phases, w, 2000);
+    }
+    const QList<uint16_t> thd(8, 100), voltage(102, 100), current(99, 100);
+    QList<uint16_t> noNumber = realTime;
+    PutSingle(noNumber, 2, std::numeric_limits<float>::quiet_NaN());
+    const QList<std::pair<uint16_t, QList<uint16_t>>> everyBlock = {
+        {0x4000, realTime}, {0x4600, currents}, {0x4048, totals}, {0x4620, phases},
+        {0x405A, thd},      {0x4062, voltage},  {0x40C8, current}};
+
+    const struct {
+        const char* name;
+        QList<std::pair<uint16_t, QList<uint16_t>>> replies;
+        TLogCategory category;
+        bool received;
+        QList<int> empty;
+        QList<int> filled;
+    } rows[] = {
+        {"a voltage that is no number", {{0x4000, noNumber}}, lcRealTime, true, {0}, {1, 31}},
+        {"a short real-time block", {{0x4000, realTime.first(71)}}, lcRealTime, false, {0, 28, 31}, {}},
+        {"no real-time block", {}, lcRealTime, false, {0, 31}, {}},
+        {"the demand currents missing", {{0x4000, realTime}}, lcDemand, false, {3, 4, 5}, {0, 1, 2}},
+        {"the per-phase energies missing", {{0x4048, totals}}, lcEnergy, false, {9, 23}, {0, 8}},
+        {"the voltage harmonics missing", {{0x405A, thd}, {0x40C8, current}}, lcTHD, true, {8, 19}, {0, 7, 20, 28}},
+        {"the harmonic blocks missing", {{0x405A, thd}}, lcTHD, true, {8, 20, 28}, {0, 7}},
+    };
+    const auto items = {&TLogItems::RealTime, &TLogItems::Demand, &TLogItems::Energy, &TLogItems::THD};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        StartSample(items);
+        for (const auto& [start, words] : everyBlock)
+            Reply(start, words);
+        ASSERT_TRUE(Received(row.category));
+        ASSERT_FALSE(std::isnan(Values(row.category)[row.empty.first()]));
+
+        StartSample(items);
+        for (const auto& [start, words] : row.replies)
+            Reply(start, words);
+        EXPECT_EQ(Received(row.category), row.received);
+        for (int i : row.empty)
+            EXPECT_TRUE(std::isnan(Values(row.category)[i])) << "value " << i;
+        for (int i : row.filled)
+            EXPECT_FALSE(std::isnan(Values(row.category)[i])) << "value " << i;
     }
 }
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <memory>
 
 namespace {
@@ -626,7 +628,10 @@ TEST_F(DornixVIFormTest, LoggingReadsOfTheItems)
         EXPECT_EQ(form->DeviceLogItems.Harmonics32, reads.contains(QLatin1String("4500")));
         EXPECT_EQ(form->LogSamplePending, expected > 0);
         const bool started = expected > 0;
-        EXPECT_EQ(form->LogValues[lcTHD], QList<double>(29, started ? 0.0 : 7.0));
+        // A sample begins with no values; one that did not begin leaves them as they were.
+        ASSERT_EQ(form->LogValues[lcTHD].size(), 29);
+        EXPECT_EQ(std::isnan(form->LogValues[lcTHD][0]), started);
+        EXPECT_EQ(std::isnan(form->LogValues[lcTHD][28]), started);
         EXPECT_EQ(form->DemandPartsReceived[0], !started);
         EXPECT_EQ(form->EnergyPartsReceived[1], !started);
         EXPECT_EQ(form->CounterPartsReceived[0], !started);

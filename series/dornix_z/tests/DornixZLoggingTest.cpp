@@ -182,14 +182,65 @@ TEST_F(DornixZLoggingTest, THDTakesItsValuesFromTheHarmonicBlocksInItsOwnOrder)
     EXPECT_DOUBLE_EQ(Values(lcVHS)[89], 0.07);
     EXPECT_DOUBLE_EQ(Values(lcIHS)[30 + 4], 12.34);
 
-    // The next sample without the harmonic blocks: their THD values are 0 again.
+    // The next sample without the harmonic blocks: their THD values are empty, neither the last
+    // sample's nor 0.
     shell.onlyLogThd = true;
     Log(false, false, true, false, false);
     form->LogSamplePending = false;
     ASSERT_TRUE(form->StartLogSample());
     form->F03Response(0x4042, QList<uint16_t>{1, 2, 3, 4, 5, 6, 7, 8});
+    EXPECT_TRUE(form->LogReceived[lcTHD]);
     for (int i = 8; i < 29; ++i)
-        EXPECT_EQ(Values(lcTHD)[i], 0.0) << i;
+        EXPECT_TRUE(std::isnan(Values(lcTHD)[i])) << i;
+}
+
+// Each row follows a sample in which every block came with readings: a field whose block did not
+// come in this sample, came short, or holds no number is empty, never the earlier reading.
+TEST_F(DornixZLoggingTest, AFieldWithoutItsBlockOfThisSampleIsEmpty)
+{
+    const QList<uint16_t> realTime = Singles(66, {{0x02, 230.0f}, {0x04, 231.0f}, {0x00, 50.0f}});
+    const QList<uint16_t> phases(108, 10), totals(86, 20), thd(8, 30), voltage(102, 40), current(99, 50),
+        energy(18, 60);
+    const QList<std::pair<uint16_t, QList<uint16_t>>> everyBlock = {
+        {0x4000, realTime}, {0x4124, phases}, {0x4190, totals}, {0x4042, thd},
+        {0x404A, voltage},  {0x40B0, current}, {0x11B2, energy}};
+    const struct {
+        const char* name;
+        QList<std::pair<uint16_t, QList<uint16_t>>> replies;
+        TLogCategory category;
+        bool received;
+        QList<int> empty;
+        QList<int> filled;
+    } rows[] = {
+        {"the second demand block missing", {{0x4124, phases}}, lcDemand, true, {12, 16, 21, 25}, {0, 11}},
+        {"the first demand block missing", {{0x4190, totals}}, lcDemand, false, {0, 11}, {12, 25}},
+        {"the harmonic blocks missing", {{0x4042, thd}}, lcTHD, true, {8, 19, 20, 28}, {0, 7}},
+        {"the current harmonics missing", {{0x4042, thd}, {0x404A, voltage}}, lcTHD, true, {20, 28}, {0, 8, 19}},
+        {"a voltage that is no number", {{0x4000, Singles(66, {{0x02, std::nanf("")}, {0x04, 231.0f}})}}, lcRealTime,
+         true, {0}, {1}},
+        {"a short real-time block", {{0x4000, realTime.mid(0, 65)}}, lcRealTime, false, {0, 1, 28}, {}},
+        {"a short energy block", {{0x11B2, energy.mid(0, 17)}}, lcEnergy, false, {0, 8}, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Log(true, true, true, true, true);
+        form->LogSamplePending = false;
+        ASSERT_TRUE(form->StartLogSample());
+        for (const auto& [start, words] : everyBlock)
+            form->F03Response(start, words);
+        ASSERT_TRUE(form->LogReceived[row.category]);
+        ASSERT_FALSE(std::isnan(Values(row.category)[row.empty.first()]));
+
+        form->LogSamplePending = false;
+        ASSERT_TRUE(form->StartLogSample());
+        for (const auto& [start, words] : row.replies)
+            form->F03Response(start, words);
+        EXPECT_EQ(form->LogReceived[row.category], row.received);
+        for (int i : row.empty)
+            EXPECT_TRUE(std::isnan(Values(row.category)[i])) << "value " << i;
+        for (int i : row.filled)
+            EXPECT_FALSE(std::isnan(Values(row.category)[i])) << "value " << i;
+    }
 }
 
 TEST_F(DornixZLoggingTest, OnlyExactBlocksOfAPendingSampleAreTaken)
@@ -197,15 +248,15 @@ TEST_F(DornixZLoggingTest, OnlyExactBlocksOfAPendingSampleAreTaken)
     Log(true, false, false, false, false);
     const QList<uint16_t> block = Singles(66, {{0x02, 230.0f}});
     form->F03Response(0x4000, block);  // no sample runs
-    EXPECT_EQ(Values(lcRealTime)[0], 0.0);
+    EXPECT_TRUE(std::isnan(Values(lcRealTime)[0]));
     ASSERT_TRUE(form->StartLogSample());
     form->F03Response(0x4000, block.mid(0, 65));
     EXPECT_FALSE(form->LogReceived[lcRealTime]);
-    EXPECT_EQ(Values(lcRealTime)[0], 0.0);
+    EXPECT_TRUE(std::isnan(Values(lcRealTime)[0]));
     // A category not logged keeps nothing of a block that carries it.
     form->F03Response(0x11B2, QList<uint16_t>(18, 1));
     EXPECT_FALSE(form->LogReceived[lcEnergy]);
-    EXPECT_EQ(Values(lcEnergy)[0], 0.0);
+    EXPECT_TRUE(std::isnan(Values(lcEnergy)[0]));
     // An unreadable single is an empty field, not a number.
     form->F03Response(0x4000, Singles(66, {{0x02, std::nanf("")}}));
     EXPECT_TRUE(form->LogReceived[lcRealTime]);

@@ -364,6 +364,43 @@ TEST_F(Falko350FormTest, LoggingReadsAndTheDisplayedDigits)
     }
 }
 
+// Each row follows a sample in which every block came with readings: a field whose block did not
+// come in this sample, or came short, is empty, never the earlier reading.
+TEST_F(Falko350FormTest, AFieldWithoutItsBlockOfThisSampleIsEmpty)
+{
+    Identified(1, "2.01");
+    form->DeviceLogItems.RealTime = form->DeviceLogItems.Energy = true;
+    const QList<uint16_t> realTime = SingleWords(230.5f) + SingleWords(1.5f) + SingleWords(2.5f) + QList<uint16_t>(8, 0);
+    const QList<uint16_t> energy(16, 1);
+    const struct {
+        const char* name;
+        QList<std::pair<uint16_t, QList<uint16_t>>> replies;
+        TLogCategory category;
+        QList<int> empty;
+    } rows[] = {
+        {"no energy block", {{0x0200, realTime}}, lcEnergy, {0, 3, 4, 7}},
+        {"a short real-time block", {{0x0200, realTime.mid(0, 12)}, {0x0300, energy}}, lcRealTime, {0, 1, 2}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(form->StartLogSample());
+        Reply(0x0200, realTime);
+        Reply(0x0300, energy);
+        ASSERT_TRUE(form->LogReceived[row.category]);
+        form->LogQueue.clear();
+        form->LogSamplePending = false;
+
+        ASSERT_TRUE(form->StartLogSample());
+        for (const auto& [start, words] : row.replies)
+            Reply(start, words);
+        EXPECT_FALSE(form->LogReceived[row.category]);
+        for (int i : row.empty)
+            EXPECT_TRUE(std::isnan(form->LogValues[row.category][i])) << "value " << i;
+        form->LogQueue.clear();
+        form->LogSamplePending = false;
+    }
+}
+
 TEST_F(Falko350FormTest, RepliesFillThePendingSample)
 {
     Identified(1, "2.01");

@@ -115,16 +115,19 @@ TEST_F(Selvar680DataLogTest, SchedulesInTheirModes)
     EXPECT_EQ(s.LoggingMode, 1);
     EXPECT_FALSE(s.ScheduledMode);
 
-    // An impossible time ends the decoding; what came before it stays, and the error is shown
-    // once the handler has returned instead of leaving it.
-    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Invalid argument to time encode"));
-    EXPECT_NO_THROW(form->F03Response(0x13B2, {0, 0x1901, 0x0219, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(prompt.pendingAnswers(), 1);
+    // An impossible start time (hour 25) is an empty field: the whole record is taken, and no
+    // box is shown.
+    EXPECT_NO_THROW(form->F03Response(0x13B2, {2, 0x1901, 0x0219, 0x1E00, 0x1901, 0x0317, 0x3B3B, 0}));
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(prompt.pendingAnswers(), 0);
+    EXPECT_TRUE(prompt.records().isEmpty());
     EXPECT_EQ(s.LoggingMode, 0);
+    EXPECT_TRUE(s.ScheduledMode);
     EXPECT_EQ(s.StartDate, QDate(2025, 1, 2));
-    EXPECT_FALSE(s.ScheduledMode) << "the mode flag comes after the times";
+    EXPECT_FALSE(s.StartTime.isValid());
+    EXPECT_TRUE(s.ScheduledHour.isEmpty());
+    EXPECT_TRUE(s.ScheduledMinute.isEmpty());
+    EXPECT_EQ(s.EndDate, QDate(2025, 1, 3));
+    EXPECT_EQ(s.EndTime, QTime(23, 59, 59));
 }
 
 // --- writers ------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "series/selvar680/tests/Selvar680TestSupport.h"
 
 #include "app/glbMain.h"
+#include "logging/LogRecordWriter.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -23,6 +24,15 @@ using F = TFormSelvar680Form;
 // factor 0.5, load type 1; group g's totals: watt 100g + 0.5, var 100g + 0.75, VA 100g + 1,
 // power factor 0.25.
 float ChannelCurrent(int c) { return c + 0.25f; }
+
+// Values as the logs write them: a value no block of the sample set is an empty field.
+QStringList Fields(const QList<double>& values)
+{
+    QStringList fields;
+    for (double v : values)
+        fields << LogNumberText(v);
+    return fields;
+}
 
 QList<uint16_t> Pad(QList<uint16_t> words, int count)
 {
@@ -235,7 +245,7 @@ TEST_F(Selvar680DecodeTest, EnergiesOfTheSupplyAndOfEachUser)
     const QList<double> supply = {100, 100.2, 100.4, 100.6};
     EXPECT_EQ(form->LogValues[lcEnergy], supply + supply + supply);
     // Shop: channel 13 at word 32, total slots only.
-    EXPECT_EQ(Row(lcEnergy, 0), (QList<double>{0, 0, 0, 103.2, 0, 0, 0, 103.2, 0, 0, 0, 103.2}));
+    EXPECT_EQ(Fields(Row(lcEnergy, 0)), (QStringList{"", "", "", "103.2", "", "", "", "103.2", "", "", "", "103.2"}));
     // Office, group 2: channels 2, 5, 8 at words 10, 16, 22, the group at word 46.
     EXPECT_EQ(Row(lcEnergy, 1).mid(0, 4), (QList<double>{101, 101.6, 102.2, 104.6}));
     // Lab, group 5: channels 11, 14, 17 at words 28, 34, 40, the group at word 52.
@@ -260,7 +270,7 @@ TEST_F(Selvar680DecodeTest, TimeOfUseEnergiesOfTheSupplyAndOfEachUser)
                                   30.1, 30.2, 30.3, 30.4, 30.0, 0.1,  0.2,  0.3,  0.4,  0.0};
     EXPECT_EQ(form->LogValues[lcEnergyTOU], supply);
     EXPECT_EQ(Row(lcEnergyTOU, 0).mid(15, 5), (QList<double>{130.1, 130.2, 130.3, 130.4, 130.0}));
-    EXPECT_EQ(Row(lcEnergyTOU, 0).mid(0, 15), QList<double>(15, 0.0));
+    EXPECT_EQ(Fields(Row(lcEnergyTOU, 0).mid(0, 15)), QStringList(15, QString()));
     // Office: channels 2, 5, 8 to A, B, C; group 2 (record number 32) to the total.
     EXPECT_EQ(Row(lcEnergyTOU, 1)[4], 20.0);
     EXPECT_EQ(Row(lcEnergyTOU, 1)[9], 50.0);
@@ -321,7 +331,7 @@ TEST_F(Selvar680DecodeTest, CountersAndPulseInputsByTheirColumns)
     Enable(&TLogItems::PulseInput, false);
     form->PulseInputColumns[1].Name = QStringLiteral("Water");
     form->PulseInputColumns[1].Ratio = QStringLiteral("0.5");
-    form->LogValues[lcPulseInput][2] = 7.0;  // an input without a name keeps its value
+    form->LogValues[lcPulseInput][2] = 7.0;  // an input without a name has no value, whatever it had
     EXPECT_EQ(form->LogRequestCount(), 2);
     ASSERT_TRUE(form->StartLogSample());
     EXPECT_EQ(Brief(form->LogQueue), QStringLiteral("01,02,00,00,00,08 3A00x32"));
@@ -333,7 +343,7 @@ TEST_F(Selvar680DecodeTest, CountersAndPulseInputsByTheirColumns)
     EXPECT_TRUE(form->LogReceived[lcPulseInput]);
     EXPECT_EQ(form->LogValues[lcCounter], (QList<double>{100, 200, 300, 400, 500, 600, 700, -1}));
     EXPECT_EQ(form->LogCounterState, (QList<bool>{true, false, true, false, false, false, false, true}));
-    EXPECT_EQ(form->LogValues[lcPulseInput], (QList<double>{0, 100, 7, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Fields(form->LogValues[lcPulseInput]), (QStringList{"", "100", "", "", "", "", "", ""}));
 }
 
 TEST_F(Selvar680DecodeTest, CounterNeedsTheStatesAndTheCounts)
@@ -407,37 +417,89 @@ TEST_F(Selvar680DecodeTest, ReadingsOutsideASampleOrOfAnotherLengthAreOnlyShown)
 {
     Enable(&TLogItems::RealTime);
     form->F03Response(0x2000, IncomingRealTime());
-    EXPECT_EQ(form->LogValues[lcRealTime], QList<double>(29, 0.0)) << "no sample pending";
+    EXPECT_EQ(Fields(form->LogValues[lcRealTime]), QStringList(29, QString())) << "no sample pending";
 
     ASSERT_TRUE(form->StartLogSample());
     form->F03Response(0x2000, IncomingRealTime().mid(0, 64));
-    EXPECT_EQ(form->LogValues[lcRealTime], QList<double>(29, 0.0));
+    EXPECT_EQ(Fields(form->LogValues[lcRealTime]), QStringList(29, QString()));
     EXPECT_FALSE(form->RealTimeBlocksReceived[0]);
     auto* frame = static_cast<SvRecordingFrame*>(form->UIFrame);
     EXPECT_EQ(frame->calls.mid(frame->calls.size() - 2),
               (QStringList{"Registers 2000 66", "Registers 2000 64"}));
 }
 
-TEST_F(Selvar680DecodeTest, AReadingThatIsNoNumberEndsTheBlockAfterTheFrameSawIt)
+// A reading that is no number is that one field left empty: the rest of the block and of the
+// sample is logged, and no box is shown, at this sample or any other.
+TEST_F(Selvar680DecodeTest, AReadingThatIsNoNumberIsAnEmptyFieldWithoutABox)
 {
     Enable(&TLogItems::RealTime);
-    ASSERT_TRUE(form->StartLogSample());
     QList<uint16_t> words = IncomingRealTime();
     const QList<uint16_t> nan = SingleWords(std::numeric_limits<float>::quiet_NaN());
     words[18] = nan[0];  // current A
     words[19] = nan[1];
-    prompt.answer(UserPrompt::Answer::Ok);
-    EXPECT_NO_THROW(form->F03Response(0x2000, words));
-    QCoreApplication::sendPostedEvents();
-    ASSERT_EQ(prompt.records().size(), 1);
-    EXPECT_EQ(prompt.records()[0].caption, QStringLiteral("Error"));
-    // The voltages before it stay, nothing after it, and the block does not count.
-    EXPECT_EQ(form->LogValues[lcRealTime][0], 230.0);
-    EXPECT_EQ(form->LogValues[lcRealTime][8], 0.0);
-    EXPECT_FALSE(form->RealTimeBlocksReceived[0]);
-    EXPECT_FALSE(form->LogReceived[lcRealTime]);
+    for (int sample = 0; sample < 2; ++sample) {
+        ASSERT_TRUE(form->StartLogSample());
+        EXPECT_NO_THROW(form->F03Response(0x2000, words));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(prompt.records().isEmpty());
+        EXPECT_EQ(form->LogValues[lcRealTime][0], 230.0);
+        EXPECT_TRUE(std::isnan(form->LogValues[lcRealTime][8]));
+        EXPECT_EQ(form->LogValues[lcRealTime][9], 6.0);
+        EXPECT_EQ(form->LogValues[lcRealTime][28], 50.0);
+        EXPECT_TRUE(form->RealTimeBlocksReceived[0]);
+        EXPECT_TRUE(form->LogReceived[lcRealTime]);
+        form->LogSamplePending = false;
+    }
     auto* frame = static_cast<SvRecordingFrame*>(form->UIFrame);
     EXPECT_EQ(frame->calls.last(), QStringLiteral("Registers 2000 66"));
+}
+
+// Each row follows a sample in which every block came with readings: a field whose block did not
+// come in this sample, came short, or holds no number is empty, never the earlier reading.
+TEST_F(Selvar680DecodeTest, AFieldWithoutItsBlockOfThisSampleIsEmpty)
+{
+    form->Users.clear();
+    Enable(&TLogItems::RealTime, false);
+    Enable(&TLogItems::Energy, false);
+    Enable(&TLogItems::Demand, false);
+    QList<uint16_t> first, second;
+    for (int q = 0; q < 7; ++q)
+        first += DemandRecord(q + 1.0f);
+    for (int q = 0; q < 8; ++q)
+        second += DemandRecord(q + 8.0f);
+    const QMap<uint16_t, QList<uint16_t>> everyBlock = {
+        {0x2000, IncomingRealTime()}, {0x2500, EnergyBlock(56)}, {0x2B00, EnergyBlock(58)},
+        {0x2B38, EnergyBlock(56)},    {0x2D00, first},           {0x2D3F, second}};
+    const struct {
+        const char* name;
+        QMap<uint16_t, QList<uint16_t>> replies;
+        TLogCategory category;
+        bool received;
+        QList<int> empty;
+        QList<int> filled;
+    } rows[] = {
+        {"no real-time block", {}, lcRealTime, false, {0, 28}, {}},
+        {"a short real-time block", {{0x2000, IncomingRealTime().mid(0, 64)}}, lcRealTime, false, {0, 28}, {}},
+        {"the kVAh block missing", {{0x2500, EnergyBlock(56)}, {0x2B00, EnergyBlock(58)}}, lcEnergy, false,
+         {8, 11}, {0, 7}},
+        {"the second demand block missing", {{0x2D00, first}}, lcDemand, false, {1, 2, 4}, {0, 3, 6}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(form->StartLogSample());
+        Serve(everyBlock);
+        ASSERT_TRUE(form->LogReceived[row.category]);
+        ASSERT_FALSE(std::isnan(form->LogValues[row.category][row.empty.first()]));
+
+        ASSERT_TRUE(form->StartLogSample());
+        Serve(row.replies);
+        EXPECT_EQ(form->LogReceived[row.category], row.received);
+        for (int i : row.empty)
+            EXPECT_TRUE(std::isnan(form->LogValues[row.category][i])) << "value " << i;
+        for (int i : row.filled)
+            EXPECT_FALSE(std::isnan(form->LogValues[row.category][i])) << "value " << i;
+    }
+    EXPECT_TRUE(prompt.records().isEmpty());
 }
 
 TEST_F(Selvar680DecodeTest, PowersCarryTheConfiguredDecimals)
