@@ -335,6 +335,25 @@ TEST_F(MainWindowTest, RestoredWindowsStartNothingWithoutLOrTemplates)
     }
 }
 
+// Windows are restored from the highest "Meter_" index down, so Meter_0 ends in front; each
+// keeps the index it was restored from (the summary's order, whichever window is active later).
+TEST_F(MainWindowTest, RestoredWindowsKeepTheirSavedIndex)
+{
+    writeSettings(QString(RestoredSettings).replace(QStringLiteral("MonCount=1"), QStringLiteral("MonCount=2"))
+                  + QStringLiteral("[Meter_1]\nPortID=Line 1\nDevTypeIndex=4\nDevTypeName=Dornix\n"
+                                   "DevAddr=4\nDevMemo=Second\nMonEnabled=1\nLogFileName=second\n"));
+    TFormTivora& w = create();
+    restoreTestDevices(w);
+    show();
+    const QList<TFormDeviceLogic*> devices = w.DeviceWindowList();
+    ASSERT_EQ(devices.size(), 2);
+    EXPECT_EQ(devices[0]->Description, QStringLiteral("Feeder"));
+    EXPECT_EQ(devices[0]->SavedDeviceIndex, 0);
+    EXPECT_EQ(devices[1]->Description, QStringLiteral("Second"));
+    EXPECT_EQ(devices[1]->SavedDeviceIndex, 1);
+    EXPECT_EQ(addDevice(ConnectionList.value(0), QStringLiteral("New"), 9)->SavedDeviceIndex, -1);
+}
+
 // --- Connect and Disconnect ---------------------------------------------------------------------
 
 TEST_F(MainWindowTest, ConnectRefusesDuplicateAddressesBeforeTesting)

@@ -3,6 +3,7 @@
 #include "series/dornix_n/DornixTNFormat.h"
 
 #include <QCoreApplication>
+#include <QDate>
 
 #include <iterator>
 
@@ -147,7 +148,7 @@ QString RunTimeText(uint16_t high, uint16_t low, int decimals)
 {
     const qint32 value = qint32((quint32(high) << 16) | low);
     const double divisor = decimals == 1 ? 10.0 : 100.0;
-    return QString::asprintf("%.*f ", decimals, value / divisor) + tr("Hours");
+    return QStringLiteral("%L1 ").arg(value / divisor, 0, 'f', decimals) + tr("Hours");
 }
 
 QString ClockText(const Words& words, int first)
@@ -155,6 +156,9 @@ QString ClockText(const Words& words, int first)
     static const char* const kWeekdays[] = {", SUN", ", MON", ", TUE", ", WED", ", THU", ", FRI", ", SAT"};
     const Words& w = words;
     const int i = first;
+    // Words that hold no valid date show nothing rather than a made-up date.
+    if (!QDate(w[i], w[i + 1], w[i + 2]).isValid())
+        return {};
     QString text = QString::number(w[i]) + u'-' + DornixTNFormat::FormatTwoDigits(w[i + 1]) + u'-'
                    + DornixTNFormat::FormatTwoDigits(w[i + 2]) + u' ' + DornixTNFormat::FormatTwoDigits(w[i + 3]) + u':'
                    + DornixTNFormat::FormatTwoDigits(w[i + 4]) + u':' + DornixTNFormat::FormatTwoDigits(w[i + 5]);

@@ -225,6 +225,11 @@ void ShowCounters(TFormDornixTN& frame, const Words& w)
         frame.SetLabel(QStringLiteral("LabelReading") + n, reading);
         frame.SetLabel(QStringLiteral("LabelUnit") + n, column.Unit);
     }
+    // The rows after the last named input are emptied: an input renamed or cleared leaves no
+    // old name or reading behind.
+    for (; row <= F::PulseInputCount; ++row)
+        for (const char* part : {"LabelName", "LabelCategory", "LabelReading", "LabelUnit"})
+            frame.SetLabel(QLatin1String(part) + QString::number(row), QString());
 }
 
 // --- maximum and minimum list ---------------------------------------------------------------------

@@ -378,8 +378,10 @@ double QNSpectrumPage::ZoomStep(double maximum, bool up)
 
 QString QNSpectrumPage::SeriesTHD_VaGetMarkText(double value)
 {
-    const QString text = QString::number(value, 'f', 1);
-    return text == QLatin1String("0.0") ? QString() : text;
+    // A mark that rounds to nothing is left out; the others use the regional separator.
+    if (QString::number(value, 'f', 1) == QLatin1String("0.0"))
+        return {};
+    return QStringLiteral("%L1").arg(value, 0, 'f', 1);
 }
 
 void QNSpectrumPage::SpBtnUpClick(int row)

@@ -6,6 +6,7 @@
 #include "series/dornix_n/frmDornixTN.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 
+#include <QDate>
 #include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
@@ -202,7 +203,7 @@ void QNMeterInfoPage::ShowBlock(uint16_t start, const QList<uint16_t>& w)
         set(QStringLiteral("LabelSysFreq"), w[0] == 1 ? QStringLiteral("60 Hz") : QStringLiteral("50 Hz"));
         break;
     case 0xF009:
-        set(QStringLiteral("LabelDevTemp"), QString::asprintf("%.1f ", qint16(w[0]) / 10.0) + DegreeCelsius());
+        set(QStringLiteral("LabelDevTemp"), QStringLiteral("%L1 ").arg(qint16(w[0]) / 10.0, 0, 'f', 1) + DegreeCelsius());
         break;
     case 0xF010:
     case 0xF025:
@@ -231,8 +232,9 @@ void QNMeterInfoPage::ShowBlock(uint16_t start, const QList<uint16_t>& w)
         break;
     case 0x0184:
         set(QStringLiteral("LabelDeviceTime"),
-            n == 6 ? QString::asprintf("%.4d-%.2d-%.2d %d:%.2d:%.2d", w[0], w[1], w[2], w[3], w[4], w[5])
-                   : D::ClockText(w, 0));
+            n != 6                                  ? D::ClockText(w, 0)
+            : !QDate(w[0], w[1], w[2]).isValid() ? QString()
+                                                  : QString::asprintf("%.4d-%.2d-%.2d %d:%.2d:%.2d", w[0], w[1], w[2], w[3], w[4], w[5]));
         break;
     case 0x2280:
         set(QStringLiteral("LabelDeviceTime"), D::ClockText(w, 0));

@@ -123,7 +123,8 @@ double SequenceAngle(double voltageRe, double voltageIm, double currentRe, doubl
         return im < 0 ? 360 - t : t;
     };
     const double d = std::nearbyint((angleOf(currentRe, currentIm, i) - angleOf(voltageRe, voltageIm, v)) * 10) / 10;
-    return 360 - NormalizeAngle(d);
+    // Shown in [0, 360): a current in phase with its voltage is 0, not 360.
+    return NormalizeAngle(360 - NormalizeAngle(d));
 }
 
 }  // namespace DornixTNPhasors

@@ -280,7 +280,8 @@ void TFrameQM_Base::ShowAnalogInputs(const QList<uint16_t>& words)
     const TFormDornixVIForm* form = Form();
     if (!form)
         return;
-    // Unnamed inputs take no row; the rows after the last named one keep what they showed.
+    // Unnamed inputs take no row; the rows after the last named one are emptied, so an input
+    // renamed or cleared leaves no old name or reading behind.
     int row = 1;
     for (int i = 0; i < form->AnalogInputColumns.size() && i < 4 && row <= 4; ++i) {
         const TInputColumn& input = form->AnalogInputColumns[i];
@@ -296,6 +297,9 @@ void TFrameQM_Base::ShowAnalogInputs(const QList<uint16_t>& words)
         SetValue(findChild<QLabel*>(QStringLiteral("LabelUnit%1").arg(row)), input.Unit);
         ++row;
     }
+    for (; row <= 4; ++row)
+        for (const char* part : {"LabelName%1", "LabelCategory%1", "LabelReading%1", "LabelUnit%1"})
+            SetValue(findChild<QLabel*>(QString::fromLatin1(part).arg(row)), QString());
 }
 
 void TFrameQM_Base::ButtonResetDemandClick()

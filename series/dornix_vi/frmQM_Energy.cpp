@@ -10,6 +10,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 namespace W = ViWords;
@@ -94,7 +96,8 @@ void TFrameQM_Energy::ShowPulseInputs(const QList<uint16_t>& words)
     const TFormDornixVIForm* form = Form();
     if (!form)
         return;
-    // Unnamed inputs take no row; rows below the last named input are left as they are.
+    // Unnamed inputs take no row; rows below the last named input go, so an input renamed or
+    // cleared leaves no old name or reading behind.
     int skipped = 0;
     for (int i = 0; i < form->PulseInputColumns.size() && i < 28; ++i) {
         const TInputColumn& input = form->PulseInputColumns[i];
@@ -114,6 +117,9 @@ void TFrameQM_Energy::ShowPulseInputs(const QList<uint16_t>& words)
         item->setText(3, input.Unit);
         item->setForeground(2, ValueColor());
     }
+    const int named = int(std::min<qsizetype>(form->PulseInputColumns.size(), 28)) - skipped;
+    while (ListViewPulseInput->topLevelItemCount() > named)
+        delete ListViewPulseInput->takeTopLevelItem(ListViewPulseInput->topLevelItemCount() - 1);
 }
 
 void TFrameQM_Energy::LabelEp_posClick(QLabel* label)

@@ -47,10 +47,7 @@ QString EnergyKVAh(const Form&, const Words& v, int w) { return Form::FormatEner
 QString DurationCapped(const Form&, const Words& v, int w) { return Form::FormatDuration(v[w], v[w + 1], true); }
 QString Duration(const Form&, const Words& v, int w) { return Form::FormatDuration(v[w], v[w + 1], false); }
 QString Ratio(const Form&, const Words& v, int w) { return Form::FormatEligibilityRatio(v[w], v[w + 1]); }
-QString DateTime6(const Form&, const Words& v, int w)
-{
-    return FormatDateTimeParts(v[w], v[w + 1], v[w + 2], v[w + 3], v[w + 4], v[w + 5]);
-}
+QString DateTime6(const Form&, const Words& v, int w) { return Form::FormatMeterDateTime(v, w); }
 
 // System status: a new-record flag (bit w), the newest record numbers (0 is shown as the log's
 // capacity), the schedule check and the run time in hundredths of an hour.

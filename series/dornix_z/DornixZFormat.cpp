@@ -3,6 +3,7 @@
 #include "app/glbMain.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QLocale>
 
 #include <cmath>
@@ -243,6 +244,17 @@ QString DornixZFormat::FormatQuantitySetpoint(ZQuantity quantity, quint16 raw) c
 }
 
 QString DornixZFormat::FormatAngle(qint32 tenths) { return Fixed(tenths / 10.0, 1) + u' ' + DegreeSymbol(); }
+
+QString DornixZFormat::FormatMeterDateTime(const QList<uint16_t>& words, qsizetype first)
+{
+    const QList<uint16_t> w = words.mid(first, 6);
+    if (w.size() < 6)
+        return {};
+    const int year = w[0] < 100 ? 2000 + w[0] : w[0];
+    if (!QDate(year, w[1], w[2]).isValid())
+        return {};
+    return FormatDateTimeParts(year, w[1], w[2], w[3], w[4], w[5]);
+}
 
 QString DornixZFormat::FormatAlarmDelay(quint16 raw) { return QString::number(int(raw) * 10); }
 

@@ -62,6 +62,9 @@ public:
     QString FormatTenths(quint16 raw) const { return FormatQuantity(ZQuantity::Tenths, raw); }
     // A signed count of tenths of a degree.
     static QString FormatAngle(qint32 tenths);
+    // Six words year .. second from first on; some meters (the Dornix-PZ) keep a two-digit year,
+    // which is 2000 + year. Words that hold no valid date give an empty text, not a made-up date.
+    static QString FormatMeterDateTime(const QList<uint16_t>& words, qsizetype first);
     // The register counts 10 ms steps.
     static QString FormatAlarmDelay(quint16 raw);
 

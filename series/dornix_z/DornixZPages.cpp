@@ -396,8 +396,7 @@ void TFrameQZ_Demand::ShowRegisters(uint16_t start, const QList<uint16_t>& value
         SetListSubItem(item, 0, (Form->*r.convert)(values[r.word]));
         SetListSubItem(item, 1, (Form->*r.convert)(values[r.word + 1]));
         SetListSubItem(item, 2, (Form->*r.convert)(values[r.word + 2]));
-        SetListSubItem(item, 3, FormatDateTimeParts(values[r.word + 3], values[r.word + 4], values[r.word + 5],
-                                                    values[r.word + 6], values[r.word + 7], values[r.word + 8]));
+        SetListSubItem(item, 3, DornixZFormat::FormatMeterDateTime(values, r.word + 3));
     };
     if (start == 0x4124) {
         for (const DemandRecord& r : kPhaseDemands)

@@ -656,7 +656,7 @@ const QStringList& TFrameQZ_AlarmSettings::ParameterItems()
 {
     static const QStringList items = [] {
         QStringList list;
-        // Power factor, load type, crest and K factor carry no unit.
+        // Power factor, load type, crest factor, THFF and K factor carry no unit.
         static const QMap<ZQuantity, QString> units = {
             {ZQuantity::Frequency, " (Hz)"},       {ZQuantity::Voltage, " (V)"},
             {ZQuantity::Current, " (A)"},          {ZQuantity::ActivePower, " (kW)"},
@@ -664,7 +664,7 @@ const QStringList& TFrameQZ_AlarmSettings::ParameterItems()
             {ZQuantity::Percent, " (%)"},          {ZQuantity::Percent2, " (%)"},
         };
         for (const ZParameterType& type : DornixZFormat::ParameterTypes()) {
-            const QString unit = units.value(type.Quantity);
+            const QString unit = type.Name.startsWith(QLatin1String("THFF ")) ? QString() : units.value(type.Quantity);
             list << type.Name + unit;
         }
         return list;

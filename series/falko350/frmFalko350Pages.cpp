@@ -5,6 +5,7 @@
 #include "series/falko350/frmFalko350.h"
 #include "series/falko350/frmFalko350Form.h"
 
+#include <QDate>
 #include <QDateEdit>
 #include <QEvent>
 #include <QFrame>
@@ -73,9 +74,12 @@ QString RunHours(const Form&, const QList<uint16_t>& v, int w)
            + QObject::tr("Hours");
 }
 
-// The device clock's words as they are, one per part.
+// The device clock's words as they are, one per part; words that hold no valid date show nothing
+// rather than "0000-00-00".
 QString ClockWords(const Form&, const QList<uint16_t>& v, int)
 {
+    if (!QDate(v[0], v[1], v[2]).isValid())
+        return {};
     return QString::asprintf("%.4d-%.2d-%.2d %.2d:%.2d:%.2d", v[0], v[1], v[2], v[3], v[4], v[5]);
 }
 

@@ -36,6 +36,10 @@ QString TFormSelvar680Form::StripTrailingUnit(const QString& text)
     QString value = text.trimmed();
     if (value.size() <= 1)
         return value;
+    // A unit after a blank goes whole, digits and all ("1.50 m3").
+    const qsizetype blank = value.indexOf(u' ');
+    if (blank > 0)
+        value.truncate(blank);
     while (!value.isEmpty() && (value.back() < u'0' || value.back() > u'9'))
         value.chop(1);
     return value;

@@ -105,8 +105,10 @@ void TFrameSv680_DIRO::ShowCounters(const QList<uint16_t>& words)
                 form->FormatFloatTwoDecimals(words[16 + 2 * n], words[17 + 2 * n]) + u' '
                     + form->Settings.DiUnitTexts[n]);
     }
-    // Rows for the named inputs only, in input order; rows are never removed while shown.
+    // Rows for the named inputs only, in input order; the rows after them go, so an input renamed
+    // or cleared leaves no old row (nor a second row of the input that moved up).
     int skipped = 0;
+    int named = 0;
     for (int k = 0; k < kInputs && k < form->PulseInputColumns.size(); ++k) {
         const TInputColumn& record = form->PulseInputColumns[k];
         if (record.Name.isEmpty()) {
@@ -122,6 +124,7 @@ void TFrameSv680_DIRO::ShowCounters(const QList<uint16_t>& words)
         }
         const QStringList cells = {record.Category, reading, record.Unit};
         const int row = k - skipped;
+        named = row + 1;
         while (ListViewPulseInput->topLevelItemCount() < row + 1)
             new QTreeWidgetItem(ListViewPulseInput);
         QTreeWidgetItem* item = ListViewPulseInput->topLevelItem(row);
@@ -131,6 +134,8 @@ void TFrameSv680_DIRO::ShowCounters(const QList<uint16_t>& words)
                 item->setText(c + 1, cells[c]);
         item->setForeground(2, ValueColor());
     }
+    while (ListViewPulseInput->topLevelItemCount() > named)
+        delete ListViewPulseInput->takeTopLevelItem(ListViewPulseInput->topLevelItemCount() - 1);
 }
 
 void TFrameSv680_DIRO::ShowConfiguration(const QList<uint16_t>& words)

@@ -4,6 +4,7 @@
 
 #include "series/dornix_n/DornixTNFormat.h"
 #include "series/dornix_n/frmQN_HarmonicPages.h"
+#include "tests/support/PinnedLocale.h"
 
 #include "device/PageTextSize.h"
 
@@ -153,6 +154,11 @@ TEST_F(DornixTNHarmonicPages, ZoomStepsAndMarks)
 
     EXPECT_EQ(QNSpectrumPage::SeriesTHD_VaGetMarkText(0.04), "");
     EXPECT_EQ(QNSpectrumPage::SeriesTHD_VaGetMarkText(3.25).left(2), "3.");
+    {
+        const PinnedLocale german(QLocale(QLocale::German, QLocale::Germany));
+        EXPECT_EQ(QNSpectrumPage::SeriesTHD_VaGetMarkText(3.5), "3,5");
+        EXPECT_EQ(QNSpectrumPage::SeriesTHD_VaGetMarkText(0.04), "");
+    }
     Words block(62, 0);
     block[0] = 4;    // 0.04 % shows no mark
     block[1] = 325;

@@ -6,6 +6,7 @@
 #include "app/glbMain.h"
 #include "series/dornix_n/DornixTNDisplay.h"
 #include "series/dornix_n/frmQN_InfoPages.h"
+#include "tests/support/PinnedLocale.h"
 
 #include <QDateEdit>
 #include <QPlainTextEdit>
@@ -109,6 +110,8 @@ TEST_F(DornixTNInfoPages, RunTimesClocksAndTexts)
     EXPECT_EQ(Text("LabelDeviceTime"), "2024-03-09 07:05:00, SAT");
     Frame()->RegistersResponse(0x0184, {2024, 3, 9, 7, 5, 0, 7});
     EXPECT_EQ(Text("LabelDeviceTime"), "2024-03-09 07:05:00");
+    Frame()->RegistersResponse(0x0184, {0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(Text("LabelDeviceTime"), "") << "a clock that holds no valid date shows nothing";
     Frame()->RegistersResponse(0xF040, TextWords(QByteArray("AB12\0XYZ", 8)) + Words(12, 0x4141));
     EXPECT_EQ(Text("LabelSerialNo"), "AB12");
 
@@ -123,6 +126,14 @@ TEST_F(DornixTNInfoPages, RunTimesClocksAndTexts)
     EXPECT_EQ(Text("LabelDevTemp"), "-10.0 " + DegreeCelsius());
     Frame()->RegistersResponse(0x047C, {0x0000, 0x0010});
     EXPECT_EQ(Text("LabelDevRunTime"), "1.6 Hours");
+    {
+        // The regional decimal separator, as every other value shows it.
+        const PinnedLocale german(QLocale(QLocale::German, QLocale::Germany));
+        Frame()->RegistersResponse(0xF009, {0xFF9C});
+        EXPECT_EQ(Text("LabelDevTemp"), "-10,0 " + DegreeCelsius());
+        Frame()->RegistersResponse(0x047C, {0x0000, 0x0010});
+        EXPECT_EQ(Text("LabelDevRunTime"), "1,6 Hours");
+    }
 
     OpenInfo(2, "3.01");
     Frame()->RegistersResponse(0x2280, {2024, 3, 9, 7, 5, 0, 0, 0, 1234, 0xFFFF, 0xFFFF, 0, 100});

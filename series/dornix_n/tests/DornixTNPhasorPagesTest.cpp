@@ -92,7 +92,7 @@ TEST_F(DornixTNPhasorPages, PhasorGeometry)
     for (const AngleCase& c : {AngleCase{-120, 240}, AngleCase{360, 0}, AngleCase{725, 5}, AngleCase{359.5, 359.5}})
         EXPECT_DOUBLE_EQ(P::NormalizeAngle(c.in), c.out) << c.in;
 
-    EXPECT_DOUBLE_EQ(P::SequenceAngle(100, 0, 5, 0), 360);   // in phase
+    EXPECT_DOUBLE_EQ(P::SequenceAngle(100, 0, 5, 0), 0);     // in phase: shown in [0, 360)
     EXPECT_DOUBLE_EQ(P::SequenceAngle(100, 0, 0, 5), 270);   // current 90 degrees ahead
     EXPECT_DOUBLE_EQ(P::SequenceAngle(0, 100, 5, 0), 90);
     EXPECT_DOUBLE_EQ(P::SequenceAngle(0, 0, 5, 0), 0);       // no voltage

@@ -198,7 +198,7 @@ TEST_F(DornixTNReplyDisplayTest, CountersOnTheIOPageAndNamedPulseInputsOnTheEner
     }
     (void)page;
 
-    // Inputs 2 and 4 count pulses; their rows are packed from the top, the rest keep their texts.
+    // Inputs 2 and 4 count pulses; their rows are packed from the top, the rest are emptied.
     form->PulseInputColumns[1] = TInputColumn{"Water", "Flow", "0.5", "m3", {}};
     form->PulseInputColumns[3] = TInputColumn{"Gas", "Volume", "2", "l", {}};
     QStringList rows;
@@ -211,8 +211,16 @@ TEST_F(DornixTNReplyDisplayTest, CountersOnTheIOPageAndNamedPulseInputsOnTheEner
               QStringList({"Water", "Flow", "60", "m3"}));
     EXPECT_EQ(QStringList({Text("LabelName2"), Text("LabelReading2"), Text("LabelUnit2")}),
               QStringList({"Gas", "131072", "l"}));
-    EXPECT_EQ(Text("LabelName3"), "before");
-    EXPECT_EQ(Text("LabelReading4"), "before");
+    EXPECT_EQ(Text("LabelName3"), "");
+    EXPECT_EQ(Text("LabelReading4"), "");
+
+    // An input renamed away leaves no row of its old name and reading.
+    form->PulseInputColumns[3].Name.clear();
+    Frame()->RegistersResponse(0x2160, w);
+    EXPECT_EQ(Text("LabelName1"), "Water");
+    EXPECT_EQ(QStringList({Text("LabelName2"), Text("LabelCategory2"), Text("LabelReading2"), Text("LabelUnit2")}),
+              QStringList({"", "", "", ""}));
+    form->PulseInputColumns[3].Name = "Gas";
 
     // A ratio that is no number gives no reading.
     form->PulseInputColumns[1].Ratio = "x";

@@ -106,11 +106,12 @@ TEST_F(DornixVIRealTimePagesTest, AnalogInputsTakeRowsInOrderSkippingUnnamedOnes
     EXPECT_EQ(Text("LabelReading2"), QStringLiteral("14"));
     EXPECT_EQ(Text("LabelName3"), QString());
 
-    // A row no input uses any more keeps what it showed.
+    // A row no input uses any more is emptied, not left with an old name and reading.
     form->AnalogInputColumns[1].Name.clear();
     Reply(0x4381, words);
     EXPECT_EQ(Text("LabelName1"), QStringLiteral("Flow"));
-    EXPECT_EQ(Text("LabelName2"), QStringLiteral("Flow"));
+    for (const char* label : {"LabelName2", "LabelCategory2", "LabelReading2", "LabelUnit2"})
+        EXPECT_EQ(Text(label), QString()) << label;
 }
 
 TEST_F(DornixVIRealTimePagesTest, ResetCommandsAskThenQueueTheirWrite)
@@ -226,7 +227,7 @@ TEST_F(DornixVIRealTimePagesTest, PerPhaseEnergiesFromFirmware302AndOnlyLineToNe
     EXPECT_FALSE(Widget("LabelEp_pos")->isEnabled());
 }
 
-TEST_F(DornixVIRealTimePagesTest, PulseInputListShowsNamedInputsScaledAndKeepsOldRows)
+TEST_F(DornixVIRealTimePagesTest, PulseInputListShowsNamedInputsScaledAndDropsOldRows)
 {
     Make(1, "3.50");
     Open(F::PageEnergy);
@@ -244,7 +245,7 @@ TEST_F(DornixVIRealTimePagesTest, PulseInputListShowsNamedInputsScaledAndKeepsOl
     form->PulseInputColumns[0].Name.clear();
     Reply(0x4349, words);
     EXPECT_EQ(Row("ListViewPulseInput", 0), (QStringList{"Water", "", "-4", "l"}));
-    EXPECT_EQ(Row("ListViewPulseInput", 1), (QStringList{"Water", "", "-4", "l"}));
+    EXPECT_TRUE(Row("ListViewPulseInput", 1).isEmpty()) << "no row of a former input";
 }
 
 }  // namespace

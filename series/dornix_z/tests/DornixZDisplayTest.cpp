@@ -119,6 +119,12 @@ TEST_F(DornixZDisplayTest, DemandRecordsGoToTheirRowsAndPredictedDemandsShowOnly
     EXPECT_EQ(Row(list, 1), QStringList({"4.000 kW", "2.000 kW", "3.000 kW", "2026-01-02 03:04:05"}));
     EXPECT_EQ(Row(list, 2), QStringList({"7.000 kvar", "2.000 kvar", "3.000 kvar", "2026-01-02 03:04:05"}));
     EXPECT_EQ(Row(list, 4).first(), QStringLiteral("2.000 kW"));
+    // A Dornix-PZ keeps a two-digit year; a record that holds no date shows none.
+    Put(phases, 3, Stamp(24, 5, 6, 7, 8, 9));
+    Put(phases, 9 * 3 + 3, Stamp(0, 0, 0, 0, 0, 0));
+    Frame()->RegistersResponse(0x4124, phases);
+    EXPECT_EQ(Row(list, 0)[3], QStringLiteral("2024-05-06 07:08:09"));
+    EXPECT_EQ(Row(list, 1)[3], QString());
 
     QList<uint16_t> totals = Words(86);
     Put(totals, 36, {12340, 0, 0});
@@ -422,7 +428,7 @@ TEST_F(DornixZDisplayTest, MaxMinBlocksFillTheirRowsAndColumnsOfTheirPeriodsList
     rest[7 * 4] = 15; // row 17 unbalance V
     rest[7 * 6] = 250; // row 19 THD
     Frame()->RegistersResponse(0x4241, rest);
-    EXPECT_EQ(Row(page->List, 13), QStringList({"50.00 Hz", "0001-01-01 00:00:00", "", ""}));
+    EXPECT_EQ(Row(page->List, 13), QStringList({"50.00 Hz", "", "", ""})) << "no valid date shows nothing";
     EXPECT_EQ(Row(page->List, 17)[0], QStringLiteral("1.5 %"));
     EXPECT_EQ(Row(page->List, 19)[0], QStringLiteral("2.50 %"));
     EXPECT_EQ(Row(page->List, 0), QStringList({"", "", "", ""}));
@@ -460,7 +466,7 @@ TEST_F(DornixZDisplayTest, SOERecordsShowInputStatesInTheirColours)
     later[0] = 8;
     Frame()->RegistersResponse(0x1630, later);
     EXPECT_EQ(Row(page->List, 10).mid(2), QStringList({"OFF", "OFF", "OFF", "ON"}));
-    EXPECT_EQ(Row(page->List, 9)[0], QStringLiteral("0001-01-01 00:00:00"));
+    EXPECT_EQ(Row(page->List, 9)[0], QString()) << "no valid date shows nothing";
 }
 
 TEST_F(DornixZDisplayTest, AListIsSavedByTheExtensionTypedOrElseByTheFilterChosen)
@@ -474,7 +480,7 @@ TEST_F(DornixZDisplayTest, AListIsSavedByTheExtensionTypedOrElseByTheFilterChose
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = csv.readAll().split('\n');
     EXPECT_EQ(lines[0], QByteArray("No.,Time Stamp,ms,DI 1,DI 2,DI 3,DI 4\r"));
-    EXPECT_EQ(lines[1], QByteArray("1,0001-01-01 00:00:00,0,ON,OFF,OFF,OFF\r"));
+    EXPECT_EQ(lines[1], QByteArray("1,,0,ON,OFF,OFF,OFF\r"));
     prompt.answerSaveFile(dir.filePath("SOE.TXT"), QStringLiteral("CSV file (*.csv)"));
     page->ButtonSave->click();
     QFile text(dir.filePath("SOE.TXT"));

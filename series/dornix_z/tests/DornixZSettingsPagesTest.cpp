@@ -249,7 +249,7 @@ TEST_F(DornixZSettingsPagesTest, AlarmRulesTakeTheParameterSelectedWhenSent)
         const char* item;
     } names[] = {{0, "Frequency (Hz)"},       {8, "Volts LL Average (V)"}, {26, "Pwr Factor A"},
                  {32, "Load Type (Integer)"}, {41, "2nd Harmonic V A (%)"}, {73, "Crest Factor V A"},
-                 {175, "K Factor I A"},       {242, "Pred. Del. Watt Total (kW)"}, {246, "Pred. VA Total (kVA)"}};
+                 {74, "THFF V A"},            {142, "THFF V C"},           {175, "K Factor I A"},       {242, "Pred. Del. Watt Total (kW)"}, {246, "Pred. VA Total (kVA)"}};
     for (const auto& n : names)
         EXPECT_EQ(items[n.type], QString::fromLatin1(n.item)) << n.type;
 

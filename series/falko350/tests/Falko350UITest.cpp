@@ -164,7 +164,9 @@ TEST_F(Falko350FrameTest, EachPageShowsItsBlocksOnlyAtTheirSize)
     EXPECT_EQ(Text("LabelAOType"), QStringLiteral("0 ~ 20mA"));
     EXPECT_EQ(Text("LabelDevRunTime"), QStringLiteral("655.36 Hours"));
     EXPECT_EQ(Text("LabelLoadRunTime"), QStringLiteral("0.05 Hours"));
-    EXPECT_EQ(Text("LabelDeviceTime"), QStringLiteral("2024-13-40 25:61:99")) << "the clock's words as they are";
+    EXPECT_EQ(Text("LabelDeviceTime"), QString()) << "words that hold no valid date show nothing";
+    form->F03Response(0x0284, {2024, 12, 31, 25, 61, 99});
+    EXPECT_EQ(Text("LabelDeviceTime"), QStringLiteral("2024-12-31 25:61:99")) << "the clock's words as they are";
     EXPECT_TRUE(info->PanelClock->isVisibleTo(info));
     EXPECT_EQ(Text("LabelE_total"), QStringLiteral("<none>"));
 

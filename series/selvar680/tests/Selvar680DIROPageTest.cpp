@@ -76,10 +76,11 @@ TEST_F(Selvar680DIROPageTest, NamedPulseInputsListTheirReadings)
     form->PulseInputColumns[4].Ratio = QStringLiteral("x");
     Frame()->RegistersResponse(0x3A00, Counters());
     EXPECT_EQ(page->ListViewPulseInput->topLevelItem(1)->text(2), QString());
-    // A name cleared later leaves the rows as they are.
+    // A name cleared later takes its row away: the input below moves up, once, and no row of
+    // the former input stays.
     form->PulseInputColumns[1].Name.clear();
     Frame()->RegistersResponse(0x3A00, Counters());
-    EXPECT_EQ(page->ListViewPulseInput->topLevelItemCount(), 2);
+    ASSERT_EQ(page->ListViewPulseInput->topLevelItemCount(), 1);
     EXPECT_EQ(page->ListViewPulseInput->topLevelItem(0)->text(0), QStringLiteral("Gas"));
 }
 

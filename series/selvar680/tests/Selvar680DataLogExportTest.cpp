@@ -24,7 +24,7 @@ TEST(Selvar680GridExport, TrailingUnitsAreStripped)
         const char* stripped;
     } rows[] = {
         {"230.0 V", "230.0"}, {" 99.99 % ", "99.99"}, {"-0.1 kWh", "-0.1"}, {"4.5 RMB", "4.5"},
-        {"1.50 m3", "1.50 m3"}, {"R", "R"}, {"ON", ""}, {"Normal", ""}, {"", ""}, {"12", "12"},
+        {"1.50 m3", "1.50"}, {"7 m3/h", "7"}, {"R", "R"}, {"ON", ""}, {"Normal", ""}, {"", ""}, {"12", "12"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(F::StripTrailingUnit(QString::fromLatin1(row.text)), QString::fromLatin1(row.stripped)) << row.text;
