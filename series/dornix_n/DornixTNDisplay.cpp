@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QLocale>
 
 #include <iterator>
 
@@ -148,7 +149,9 @@ QString RunTimeText(uint16_t high, uint16_t low, int decimals)
 {
     const qint32 value = qint32((quint32(high) << 16) | low);
     const double divisor = decimals == 1 ? 10.0 : 100.0;
-    return QStringLiteral("%L1 ").arg(value / divisor, 0, 'f', decimals) + tr("Hours");
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.toString(value / divisor, 'f', decimals) + u' ' + tr("Hours");
 }
 
 QString ClockText(const Words& words, int first)

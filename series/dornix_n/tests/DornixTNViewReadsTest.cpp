@@ -27,6 +27,7 @@ protected:
             Words block(count);
             for (int i = 0; i < count; ++i)
                 block[i] = uint16_t(0x4531 + i % 8);  // "E1", "E2" ... as text, small values as numbers
+            // (no valid date: a clock read from these words shows nothing)
             // The identity block rebuilds the frame when it is new to the window: here it goes to
             // the display alone.
             if (start == 0xF000)
@@ -53,9 +54,9 @@ TEST_F(DornixTNViewReads, EveryPageIsFilledFromTheReadsOfItsGeneration)
         {2, "3.01", F::PageCurrentMonthTOU, "TFrameQN9_SumTimeEnergy", {"LabelEp_imp_t1", "LabelEs_q42_total"}, nullptr},
         {2, "3.01", F::PagePriorMonthTOU, "TFrameQN9_UltimoTimeEnergy", {"LabelEq_net_t3", "LabelEs_q42_total"}, nullptr},
         {2, "3.01", F::PageMaximumDemand, "TFrameQN9_TouDemand", {"labelWatt_imp_t1", "labelI4_totalt"}, nullptr},
-        {2, "2.10", F::PageDeviceInfo, "TFrameQNT_MeterInfo", {"LabelDevType", "LabelSerialNo", "LabelDeviceTime",
+        {2, "2.10", F::PageDeviceInfo, "TFrameQNT_MeterInfo", {"LabelDevType", "LabelSerialNo",
                                                                "LabelLoadRunTime", "LabelModuleType"}, nullptr},
-        {1, "2.00", F::PageDeviceInfo, "TFrameQN_MeterInfo", {"LabelDevName", "LabelDeviceTime", "LabelSysFreq"}, nullptr},
+        {1, "2.00", F::PageDeviceInfo, "TFrameQN_MeterInfo", {"LabelDevName", "LabelSysFreq"}, nullptr},
         {0, "2.00", F::PageDeviceInfo, "TFrameQN_MeterInfo", {"LabelDevRunTime", "LabelDevTemp"}, nullptr},
         {2, "3.01", F::PageDeviceInfo, "TFrameQN9_MeterInfo", {"LabelDevType", "LabelManufacturer", "LabelDevTotalRunTime",
                                                                "LabelSealStatus", "LabelMoReleaseDate"}, nullptr},

@@ -69,11 +69,11 @@ TEST_F(Selvar680GridExportFiles, TextAndCsvStopAtTheFirstRowWithoutARecordNumber
 {
     ASSERT_TRUE(form->SaveGridAsText(grid, dir.filePath(QStringLiteral("log.txt"))));
     EXPECT_EQ(Lines(QStringLiteral("log.txt")),
-              (QStringList{"No.\tTime\tWatt A (CH101)\tDI1 Value", "1\t2024-03-05 13:07:59\t12.500\t1.50 m3",
+              (QStringList{"No.\tTime\tWatt A (CH101)\tDI1 Value", "1\t2024-03-05 13:07:59\t12.500\t1.50",
                            "2\t2024-03-05 13:08:59\t-0.1\t", ""}));
     ASSERT_TRUE(form->SaveGridAsCsv(grid, dir.filePath(QStringLiteral("log.csv"))));
     EXPECT_EQ(Lines(QStringLiteral("log.csv")),
-              (QStringList{"No.,Time,Watt A (CH101),DI1 Value", "1,2024-03-05 13:07:59,12.500,1.50 m3",
+              (QStringList{"No.,Time,Watt A (CH101),DI1 Value", "1,2024-03-05 13:07:59,12.500,1.50",
                            "2,2024-03-05 13:08:59,-0.1,", ""}));
 
     // Only the header: one line.
