@@ -219,6 +219,24 @@ void TFormPModbus::ResetTcpConnection()
     if (!IsNetwork)
         return;
     ModbusTcp->DropConnection();
+    LastAnswered = nullptr;
+}
+
+void TFormPModbus::ResetAfterFailure(const TFormDeviceLogic* device)
+{
+    if (LastAnswered && LastAnswered != device)
+        return;
+    ResetTcpConnection();
+}
+
+qint64 TFormPModbus::ElapsedMs() const
+{
+    return IsNetwork ? ModbusTcp->clock().elapsedMs() : ModbusRtu->clock().elapsedMs();
+}
+
+int TFormPModbus::ProbeRestMs() const
+{
+    return 6 * (IsNetwork ? ModbusTcp->QueryTimeout() : ModbusRtu->QueryTimeout());
 }
 
 void TFormPModbus::AddDevice(TFormDeviceLogic* device)
@@ -307,19 +325,21 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
             found = PolledDevice->TakeLogRequest(fmtData);
         }
 
-        // Pass 2: the page queue or cyclic poll of the next eligible device.
+        // Pass 2: the page queue or cyclic poll of the next eligible device. A resting device
+        // is passed over until its probe is due, and then takes its turn whatever the options.
         const bool onlyLogging = Shell().LoggingActive() && Shell().NoWindowRefresh() && HasLoggingDevices();
-        if (!found && !onlyLogging) {
+        if (!found) {
             const bool everyDevice = Shell().MultiwindowRefresh();
             for (int i = 0; i < n; ++i) {
                 auto* device = advance();
                 if (!TFormDeviceLogic::IsValidAddress(device->DeviceAddress))
                     continue;
-                if (everyDevice || device == ActiveDevice) {
-                    PolledDevice = device;
-                    device->TakePollRequest(fmtData);
-                    break;
-                }
+                if (device->Resting() ? !device->RestProbeDue()
+                                      : onlyLogging || !(everyDevice || device == ActiveDevice))
+                    continue;
+                PolledDevice = device;
+                device->TakePollRequest(fmtData);
+                break;
             }
         }
     } catch (...) {
@@ -457,7 +477,10 @@ void TFormPModbus::ModbusRtuAfterResponse()
     }
     if (PolledDevice->CaptionRefreshPending)
         PolledCaption = PolledDevice->FormatDeviceCaption(PolledCaption);
+    const bool answered = !PolledDevice->LastRequest.isEmpty() && !PolledDevice->RequestFailed;
     PolledDevice->AfterResponse();
+    if (answered && PolledDevice)
+        LastAnswered = PolledDevice;
     Shell().UpdateFailureStatus();
 }
 

@@ -47,6 +47,14 @@ public:
     void NotifyPollingStarted();
     void NotifyPollingStopped();
     void ResetTcpConnection();
+    // After a failed query of the device: the socket is reset only when no other device of the
+    // connection answered since the last reset, for then the silence is that meter's alone.
+    void ResetAfterFailure(const TFormDeviceLogic* device);
+    // The running master's monotonic clock, and how long a resting device waits between two
+    // probes: six query time-outs, so a silent meter takes a small share of the line.
+    qint64 ElapsedMs() const;
+    int ProbeRestMs() const;
+    static constexpr int DefaultProbeRestMs = 30000;
     void AddDevice(TFormDeviceLogic* device);
     void RemoveDevice(TFormDeviceLogic* device);
     void RemoveAllDevices();
@@ -73,6 +81,8 @@ public:
     QString ConnectionName;
     bool IsNetwork = false;
     QPointer<TFormDeviceLogic> ActiveDevice;
+    // The device whose query was answered last since the socket was last reset.
+    QPointer<TFormDeviceLogic> LastAnswered;
     QList<TFormDeviceLogic*> DeviceList;
     bool Started = false;
     bool Stopping = false;

@@ -3,10 +3,12 @@
 #include "app/ShellHooks.h"
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
+#include "comm/PollClock.h"
 #include "device/frmDeviceUI.h"
 
 #include <QEvent>
 #include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QCoreApplication>
@@ -113,9 +115,14 @@ void TFormDeviceLogic::PollingStopped()
     m_heldPage.clear();
     PageQueue.clear();
     LogQueue.clear();
+    m_readingMarks.clear();
+    m_takenReading.clear();
     ClockSyncPending = false;
     PasswordAccepted = false;
     ProbePending = false;
+    m_resting = false;
+    m_restRenewed = false;
+    m_restProbeTaken = false;
 }
 
 void TFormDeviceLogic::HoldRequests(int pauseMs)
@@ -125,6 +132,56 @@ void TFormDeviceLogic::HoldRequests(int pauseMs)
     LogQueue.clear();
     PageQueue.clear();
     m_holdTimer.start(pauseMs);
+}
+
+void TFormDeviceLogic::QueueReading(const QString& reading, const QStringList& requests)
+{
+    WriteQueue() += requests;
+    auto& marks = m_readingMarks[reading];
+    for (const QString& request : requests)
+        marks[request]++;
+}
+
+void TFormDeviceLogic::DropReading(const QString& reading)
+{
+    auto marks = m_readingMarks.take(reading);
+    const auto drop = [&marks](QStringList& queue) {
+        for (qsizetype i = 0; i < queue.size();) {
+            auto mark = marks.find(queue[i]);
+            if (mark != marks.end() && *mark > 0) {
+                --*mark;
+                queue.removeAt(i);
+            } else {
+                ++i;
+            }
+        }
+    };
+    drop(PageQueue);
+    drop(m_heldPage);
+    if (m_takenReading == reading)
+        m_takenReading.clear();
+}
+
+int TFormDeviceLogic::QueuedReadingRequests(const QString& reading) const
+{
+    int count = 0;
+    for (int copies : m_readingMarks.value(reading))
+        count += copies;
+    return count;
+}
+
+void TFormDeviceLogic::UnmarkTaken(const QString& request)
+{
+    m_takenReading.clear();
+    for (auto reading = m_readingMarks.begin(); reading != m_readingMarks.end(); ++reading) {
+        auto mark = reading->find(request);
+        if (mark != reading->end() && *mark > 0) {
+            if (--*mark == 0)
+                reading->erase(mark);
+            m_takenReading = reading.key();
+            return;
+        }
+    }
 }
 
 void TFormDeviceLogic::ReleaseHeldRequests()
@@ -170,13 +227,31 @@ void TFormDeviceLogic::AfterResponse()
     // A query that ends after polling was stopped leaves the emptied queues alone, so that no
     // failed write is carried into the next session.
     const bool stopped = Connection && !Connection->IsPolling();
+    const bool restProbe = m_restProbeTaken;
+    m_restProbeTaken = false;
     if (!LastRequest.isEmpty()) {
         if (RequestFailed && stopped) {
+            RetryCount = 0;
+        } else if (m_writeRefused) {
+            // A refused write is answered but failed: given up at once, never repeated.
+            LinkState = lsFailure;
+            LostCount++;
             RetryCount = 0;
         } else if (!RequestFailed) {
             LinkState = lsNormal;
             RetryCount = 0;
             ProbePending = false;
+            // An answer ends the rest, unless the reply itself reported an unknown model.
+            if (!m_restRenewed)
+                m_resting = false;
+        } else if (restProbe) {
+            // A probe at rest is not repeated: the next one waits for the rest time again.
+            LinkState = lsFailure;
+            RetryCount = 0;
+            ProbePending = false;
+            m_restSinceMs = NowMs();
+            if (Connection)
+                Connection->ResetAfterFailure(this);
         } else if (LastRequest.mid(3, 2) == QLatin1String("05")
                    || (WritesNeverRepeated && LastRequest.mid(3, 2) == QLatin1String("10"))) {
             // A relay command (in some series any write) is never repeated.
@@ -191,11 +266,14 @@ void TFormDeviceLogic::AfterResponse()
                 LinkState = lsFailure;
                 RetryCount = 0;
                 if (ProbePending) {
-                    // The identification probe comes back until it is answered.
-                    RequeueAtHead(LogQueue, false);
+                    // The identification probe waits and comes back at a low rate.
+                    ProbePending = false;
+                    StartResting(LastRequest);
                 } else {
                     LogFailedRequests++;
                     LostCount++;
+                    if (m_lastFailureTimeout)
+                        StartResting(LastRequest);
                 }
             }
         } else {
@@ -206,9 +284,13 @@ void TFormDeviceLogic::AfterResponse()
                 LinkState = lsFailure;
                 LostCount++;
                 RetryCount = 0;
+                if (m_lastFailureTimeout)
+                    StartResting(LastRequest);
             }
         }
     }
+    m_restRenewed = false;
+    m_writeRefused = false;
     if (CaptionRefreshPending) {
         setWindowTitle(FormatDeviceCaption(windowTitle()));
         CaptionRefreshPending = false;
@@ -218,8 +300,41 @@ void TFormDeviceLogic::AfterResponse()
 void TFormDeviceLogic::RequeueAtHead(QStringList& queue, bool resetSocket)
 {
     queue.prepend(LastRequest);
+    // A repeated reading request keeps its mark.
+    if (&queue == &PageQueue && !m_takenReading.isEmpty())
+        m_readingMarks[m_takenReading][LastRequest]++;
     if (resetSocket && Connection)
-        Connection->ResetTcpConnection();
+        Connection->ResetAfterFailure(this);
+}
+
+QString TFormDeviceLogic::IdentificationProbe() const
+{
+    return {};
+}
+
+qint64 TFormDeviceLogic::NowMs() const
+{
+    return Connection ? Connection->ElapsedMs() : PollClock::system().elapsedMs();
+}
+
+void TFormDeviceLogic::StartResting(const QString& unanswered)
+{
+    const QString probe = IdentificationProbe();
+    m_restProbe = probe.isEmpty() ? unanswered : probe;
+    m_resting = true;
+    m_restSinceMs = NowMs();
+}
+
+void TFormDeviceLogic::ProbeAgainLater()
+{
+    StartResting(LastRequest);
+    m_restRenewed = true;
+}
+
+bool TFormDeviceLogic::RestProbeDue() const
+{
+    const int rest = Connection ? Connection->ProbeRestMs() : TFormPModbus::DefaultProbeRestMs;
+    return m_resting && !m_restProbe.isEmpty() && NowMs() - m_restSinceMs >= rest;
 }
 
 bool TFormDeviceLogic::ImportSettings(const QString& /*fileName*/)
@@ -275,11 +390,21 @@ bool TFormDeviceLogic::TakeLogRequest(QString& request)
 {
     RequestSource = rsGenerated;
     RequestFailed = false;
+    m_restProbeTaken = false;
+    m_takenReading.clear();
+    m_writeRefused = false;
     request.clear();
     LastRequest.clear();
     // A device without a usable address is not polled at all.
     if (!IsValidAddress(DeviceAddress))
         return false;
+    if (m_resting && !LogQueue.isEmpty()) {
+        // The logging reads of a meter at rest are not sent: they count as lost at once.
+        LogFailedRequests += int(LogQueue.size());
+        LostCount += int(LogQueue.size());
+        LogQueue.clear();
+        Shell().UpdateDeviceRow(this);
+    }
     if (!LogQueue.isEmpty()) {
         request = LogQueue.takeFirst();
         RequestSource = rsLogQueue;
@@ -307,13 +432,27 @@ void TFormDeviceLogic::TakePollRequest(QString& request)
 {
     RequestSource = rsGenerated;
     RequestFailed = false;
+    m_restProbeTaken = false;
+    m_takenReading.clear();
+    m_writeRefused = false;
     request.clear();
     LastRequest.clear();
     if (!IsValidAddress(DeviceAddress))
         return;
+    if (m_resting) {
+        // Only the probe goes out, when it is due; the page queue waits for the answer.
+        if (RestProbeDue()) {
+            request = AddressedRequest(m_restProbe, RequestSource);
+            m_restProbeTaken = true;
+            LastRequest = request;
+            CountRequest();
+        }
+        return;
+    }
     if (!PageQueue.isEmpty()) {
         request = PageQueue.takeFirst();
         RequestSource = rsPageQueue;
+        UnmarkTaken(request);
     } else {
         const int pageIndex = UIFrame ? UIFrame->PageIndex : -1;
         if (pageIndex != PollPageIndex) {
@@ -325,6 +464,7 @@ void TFormDeviceLogic::TakePollRequest(QString& request)
     if (!request.isEmpty())
         request = AddressedRequest(request, RequestSource);
     LastRequest = request;
+    m_takenWriteName = UIFrame && UIFrame->LabelSheetPath ? UIFrame->LabelSheetPath->text() : QString();
     // Nothing to ask gives the null query, which is not sent and so not counted.
     if (!request.isEmpty())
         CountRequest();
@@ -333,15 +473,59 @@ void TFormDeviceLogic::TakePollRequest(QString& request)
 void TFormDeviceLogic::ResponseFailed(bool timeout)
 {
     RequestFailed = true;
+    m_lastFailureTimeout = timeout;
     if (timeout)
         NoResponseCount++;
     ErrorCount++;
 }
 
+bool TFormDeviceLogic::IsWriteFunction(uint8_t functionCode)
+{
+    // The exception bit is set in the reply's code; B0 carries it already.
+    const int function = functionCode & 0x7F;
+    return function == 0x05 || function == 0x06 || function == 0x0F || function == 0x10 || function == 0x6A
+           || function == (0xB0 & 0x7F);
+}
+
+QString TFormDeviceLogic::RefusedWriteText(const QString& what, uint8_t functionCode, int exceptionCode)
+{
+    if ((functionCode & 0x7F) == 0x10 && exceptionCode == 4)
+        return QStringLiteral("Parameters are over limit. Writing failed.");
+    QString meaning;
+    switch (exceptionCode) {
+    case 1: meaning = QStringLiteral("illegal function"); break;
+    case 2: meaning = QStringLiteral("illegal data address"); break;
+    case 3: meaning = QStringLiteral("illegal data value"); break;
+    case 4: meaning = QStringLiteral("device failure"); break;
+    case 5: meaning = QStringLiteral("acknowledged, not yet done"); break;
+    case 6: meaning = QStringLiteral("device busy"); break;
+    case 8: meaning = QStringLiteral("memory parity error"); break;
+    case 10: meaning = QStringLiteral("gateway path unavailable"); break;
+    case 11: meaning = QStringLiteral("gateway target did not respond"); break;
+    default: meaning = QStringLiteral("exception %1").arg(exceptionCode); break;
+    }
+    const QString subject = what.isEmpty() ? QStringLiteral("The write") : what;
+    return QStringLiteral("%1: the device refused the write (%2). Writing failed.").arg(subject, meaning);
+}
+
 void TFormDeviceLogic::ExceptionReceived(uint8_t functionCode, int exceptionCode)
 {
+    RefusalReported = false;
     if (UIFrame)
         UIFrame->ExceptionResponse(functionCode, exceptionCode);
+    if (!IsWriteFunction(functionCode))
+        return;
+    m_writeRefused = true;
+    if (RefusalReported)
+        return;
+    const QString text = RefusedWriteText(m_takenWriteName, functionCode, exceptionCode);
+    // Shown after the reply handler has returned, so the query loop is never re-entered.
+    QMetaObject::invokeMethod(
+        this,
+        [text] {
+            Prompt().message(QStringLiteral("Confirm"), text, UserPrompt::Icon::None, UserPrompt::Buttons::Ok);
+        },
+        Qt::QueuedConnection);
 }
 
 // --- write gate, caption, frame -------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "logging/LogTypes.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -64,12 +65,32 @@ public:
     // The request text as it goes out with the device address in place of its placeholder. The
     // base fills a first byte 01..F7 and leaves 00 (a broadcast) as it is.
     virtual QString AddressedRequest(const QString& request, TRequestSource source);
+    // The series' identification probe, sent again while the device rests (empty: the read
+    // that went unanswered is sent instead).
+    virtual QString IdentificationProbe() const;
 
     // Operations of the connection.
     bool TakeLogRequest(QString& request);
     void TakePollRequest(QString& request);
     void ResponseFailed(bool timeout);
+    // An exception reply: passed to the frame; one to a write (05, 06, 0F, 10, 6A, B0) is
+    // also shown once, after the reply handler returns, naming the page the write came from
+    // and the exception's meaning, and the write is given up (never repeated, counted lost).
     void ExceptionReceived(uint8_t functionCode, int exceptionCode);
+    static bool IsWriteFunction(uint8_t functionCode);
+    // The text shown for a refused write: the meter's own wording for a multiple write over its
+    // limits, else the name of what was written and the exception's meaning.
+    static QString RefusedWriteText(const QString& what, uint8_t functionCode, int exceptionCode);
+    // Set by a frame that told the user of the refusal itself (the base then shows nothing).
+    bool RefusalReported = false;
+
+    // A meter that reported an unknown model, or left a request unanswered four times, rests:
+    // its logging reads are counted lost instead of sent, and its probe goes out again through
+    // the cyclic pass, at most once per connection round and not before the connection's rest
+    // time has passed, so one meter never starves the others of its line. An answer ends it.
+    void ProbeAgainLater();
+    bool Resting() const { return m_resting; }
+    bool RestProbeDue() const;
 
     // The write gate every page passes before it queues a write or a command.
     bool ConfirmDevicePassword();
@@ -240,6 +261,12 @@ public:
     // join the held page queue (WriteQueue) so nothing reaches the meter before it switched.
     // Stopping the polling drops what is held.
     void HoldRequests(int pauseMs);
+    // A page's own reading (of records, a retrieval) queues its requests marked with the
+    // reading's name; ending that reading removes them and leaves what else the page queue
+    // holds (writes and commands the user confirmed) in its order.
+    void QueueReading(const QString& reading, const QStringList& requests);
+    void DropReading(const QString& reading);
+    int QueuedReadingRequests(const QString& reading) const;
     void ReleaseHeldRequests();
     bool HoldingRequests() const { return m_holdTimer.isActive(); }
     QStringList& WriteQueue() { return HoldingRequests() ? m_heldPage : PageQueue; }
@@ -253,10 +280,25 @@ private:
     // Counts a request taken and refreshes the Device Manager's row.
     void CountRequest();
     void RequeueAtHead(QStringList& queue, bool resetSocket);
+    void StartResting(const QString& probe);
+    // The marks of queued reading requests: per reading, the queued copies of each text.
+    void UnmarkTaken(const QString& request);
+    QHash<QString, QHash<QString, int>> m_readingMarks;
+    QString m_takenReading;
+    qint64 NowMs() const;
 
     QLineEdit* EditFocus;
     int m_deviceId;
     QTimer m_holdTimer;
     QStringList m_heldLog;
     QStringList m_heldPage;
+    bool m_resting = false;
+    bool m_restRenewed = false;
+    bool m_restProbeTaken = false;
+    bool m_lastFailureTimeout = false;
+    bool m_writeRefused = false;
+    // The page shown when the write last taken went out: names it if the meter refuses it.
+    QString m_takenWriteName;
+    QString m_restProbe;
+    qint64 m_restSinceMs = 0;
 };

@@ -6,8 +6,13 @@
 #include "comm/ZyModbus.h"
 #include "comm/ZyModbusTcp.h"
 #include "tests/support/ModbusSlave.h"
+#include "tests/support/ScriptedPrompt.h"
 
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -258,7 +263,7 @@ TEST_F(QueryLoop, IdentificationProbeShowsItsBytesInTheStatusBar)
     EXPECT_EQ(device->LinkState, lsNormal);
 }
 
-TEST_F(QueryLoop, ReadIsTriedFourTimesThenCountedLost)
+TEST_F(QueryLoop, ReadIsTriedFourTimesThenCountedLostAndTheSilentMeterRests)
 {
     startSerial(ModbusSlave::startRtu(), 100);
     slave->setSilentAddresses({4});
@@ -266,10 +271,13 @@ TEST_F(QueryLoop, ReadIsTriedFourTimesThenCountedLost)
     device->PageQueue = {"01,03,00,10,00,02", "01,03,00,20,00,01"};
     ASSERT_TRUE(connection->StartPolling());
     ASSERT_TRUE(waitForRequests(5));
-    EXPECT_EQ(requestLog(5), (QStringList{"4:0010", "4:0010", "4:0010", "4:0010", "4:0020"}));
+    // After the fourth time-out only the unanswered read goes again, as the probe at rest;
+    // the next page request waits for an answer.
+    EXPECT_EQ(requestLog(5), QStringList(5, "4:0010"));
     EXPECT_EQ(device->LostCount, 1);
     EXPECT_EQ(device->LinkState, lsFailure);
     EXPECT_GE(device->NoResponseCount, 4);
+    EXPECT_EQ(device->PageQueue, QStringList{"01,03,00,20,00,01"});
 }
 
 TEST_F(QueryLoop, FailedRelayCommandIsNotRepeated)
@@ -285,19 +293,29 @@ TEST_F(QueryLoop, FailedRelayCommandIsNotRepeated)
     EXPECT_EQ(device->LinkState, lsFailure);
 }
 
-TEST_P(QueryLoopOnBoth, ExceptionRepliesAreShownAndAnswerTheQuery)
+TEST_P(QueryLoopOnBoth, ExceptionRepliesAreShownAndRefusedWritesReportedOnceAndNotRepeated)
 {
+    ScriptedPrompt prompt;
     slave->setExceptionCode(2);
     auto* device = add("A", 1);
+    device->Frame()->LabelSheetPath->setText(QStringLiteral("Settings > Relay"));
     device->PageQueue = {"01,03,00,10,00,02", "01,05,00,01,FF,00", "01,10,00,00,00,01,02,00,01"};
+    const QString refused =
+        QStringLiteral("Settings > Relay: the device refused the write (illegal data address). Writing failed.");
+    prompt.answer(UserPrompt::Answer::Ok, refused);
+    prompt.answer(UserPrompt::Answer::Ok, refused);
     ASSERT_TRUE(connection->StartPolling());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return device->Frame()->exceptions.size() == 3; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompt.records().size() == 2; }, kWaitMs));
     EXPECT_EQ(device->Frame()->exceptions,
               (QList<QPair<int, int>>{{0x03, 2}, {0x05, 2}, {0x10, 2}}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return device->LinkState == lsNormal; }, kWaitMs));
+    EXPECT_EQ(prompt.records()[1].caption, QStringLiteral("Confirm"));
+    // The read's exception answers the query; each refused write is given up at once.
     EXPECT_EQ(device->ErrorCount, 0);
-    EXPECT_EQ(device->LostCount, 0);
+    EXPECT_EQ(device->LostCount, 2);
+    EXPECT_EQ(device->LinkState, lsFailure);
     EXPECT_TRUE(device->PageQueue.isEmpty());
+    EXPECT_EQ(slave->requests().size() >= 3 ? requestLog(3) : QStringList(),
+              (QStringList{"1:0010", "1:0001", "1:0000"}));
 }
 
 TEST_F(QueryLoop, InvalidAddressDeviceIsPassedOver)
@@ -331,21 +349,119 @@ TEST_F(QueryLoop, FailedNetworkReadResetsTheSocket)
     EXPECT_EQ(device->LinkState, lsNormal);
 }
 
-TEST_F(QueryLoop, ProbeFailingForeverKeepsItsSocket)
+TEST_F(QueryLoop, SilentMeterRestsBetweenProbesAndKeepsItsSocketWhileResting)
 {
     startTcp(ModbusSlave::startTcp(), 60);
     slave->setSilent(true);
     auto* device = add("A", 1);
     device->queueProbe = true;
-    // The connections the slave had accepted when each failed attempt ended.
+    // The connections the slave had accepted when each failed attempt ended, and when.
     QList<int> connections;
-    device->onAfterResponse = [&](StubLogic&) { connections.append(slave->connectionCount()); };
+    QList<qint64> endedMs;
+    QElapsedTimer since;
+    since.start();
+    device->onAfterResponse = [&](StubLogic&) {
+        connections.append(slave->connectionCount());
+        endedMs.append(since.elapsed());
+    };
     ASSERT_TRUE(connection->StartPolling());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return connections.size() >= 9; }, kWaitMs));
-    // Three repeats with a reset each, then the fourth failure goes back without one.
-    EXPECT_EQ(connections.mid(0, 9), (QList<int>{1, 2, 3, 4, 4, 5, 6, 7, 7}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connections.size() >= 6; }, kWaitMs));
+    // Three repeats with a reset each; then the meter rests (360 ms, six time-outs) and each
+    // probe at rest, with nobody else answering on the link, resets it again.
+    EXPECT_EQ(connections.mid(0, 6), (QList<int>{1, 2, 3, 4, 4, 5}));
+    EXPECT_GE(endedMs[4] - endedMs[3], 360);
+    EXPECT_GE(endedMs[5] - endedMs[4], 360);
     EXPECT_EQ(device->LostCount, 0);
-    EXPECT_EQ(requestLog(9), QStringList(9, "1:f000"));
+    EXPECT_EQ(requestLog(6), QStringList(6, "1:f000"));
+}
+
+namespace {
+
+int requestsTo(const QStringList& log, int address)
+{
+    const QString prefix = QString::number(address) + u':';
+    return int(std::count_if(log.begin(), log.end(), [&](const QString& r) { return r.startsWith(prefix); }));
+}
+
+} // namespace
+
+// Two meters on one line, the second silent or unknown: the first is identified, page-polled
+// and logged as if it were alone, and the second is probed only at the rest rate.
+TEST_P(QueryLoopOnBoth, MeterSilentFromTheStartDoesNotStarveTheOther)
+{
+    slave->setSilentAddresses({2});
+    auto* good = add("Good", 1, {"01,03,00,01,00,01"});
+    good->queueProbe = true;
+    auto* silent = add("Silent", 2, {"01,03,00,02,00,01"});
+    silent->queueProbe = true;
+    ASSERT_TRUE(connection->StartPolling());
+    good->LogQueue << "01,03,00,05,00,01";
+    QElapsedTimer since;
+    since.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return good->decoded.size() >= 40; }, 3 * kWaitMs));
+    const qint64 elapsed = since.elapsed();
+    const QStringList log = requestLog(int(slave->requests().size()));
+
+    EXPECT_EQ(good->decoded[0].first, 0xF000) << "identified";
+    EXPECT_TRUE(std::any_of(good->decoded.begin(), good->decoded.end(),
+                            [](const auto& reply) { return reply.first == 0x0005; }))
+        << "logged";
+    EXPECT_EQ(good->LostCount, 0);
+    // Four attempts, then one probe per rest time (1800 ms) at most.
+    EXPECT_LE(requestsTo(log, 2), 4 + int(elapsed / 1800) + 1) << log.join(u' ').toStdString();
+    EXPECT_TRUE(silent->Resting());
+    EXPECT_EQ(log.filter(QStringLiteral("2:0002")).size(), 0) << "no page poll of a silent meter";
+    if (GetParam() == ModbusSlave::Transport::Tcp)
+        EXPECT_EQ(slave->connectionCount(), 1) << "the other meter's answers keep the socket";
+}
+
+TEST_P(QueryLoopOnBoth, MeterFallingSilentLaterRestsWhileTheOtherGoesOn)
+{
+    auto* good = add("Good", 1, {"01,03,00,01,00,01"});
+    auto* later = add("Later", 2, {"01,03,00,02,00,01"});
+    later->queueProbe = true;
+    ASSERT_TRUE(connection->StartPolling());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later->decoded.size() >= 5; }, kWaitMs));
+    slave->setSilentAddresses({2});
+    const qsizetype before = slave->requests().size();
+    const qsizetype goodBefore = good->decoded.size();
+    QElapsedTimer since;
+    since.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return good->decoded.size() >= goodBefore + 40; }, 3 * kWaitMs));
+    const qint64 elapsed = since.elapsed();
+    const QStringList log = requestLog(int(slave->requests().size())).mid(int(before));
+
+    // The poll in flight and three repeats, then the probe at the rest rate.
+    EXPECT_LE(requestsTo(log, 2), 1 + 4 + int(elapsed / 1800) + 1) << log.join(u' ').toStdString();
+    EXPECT_TRUE(later->Resting());
+    EXPECT_EQ(later->LostCount, 1);
+    EXPECT_EQ(good->LostCount, 0);
+    if (GetParam() == ModbusSlave::Transport::Tcp)
+        EXPECT_EQ(slave->connectionCount(), 1);
+
+    // Answering again ends the rest at the next probe.
+    slave->setSilentAddresses({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !later->Resting(); }, 3 * kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later->decoded.last().first == 0x0002; }, kWaitMs));
+}
+
+TEST_P(QueryLoopOnBoth, UnknownModelIsProbedAtTheRestRateOnly)
+{
+    auto* good = add("Good", 1, {"01,03,00,01,00,01"});
+    auto* unknown = add("Unknown", 2, {"01,03,00,02,00,01"});
+    unknown->queueProbe = true;
+    unknown->reportsUnknownModel = true;
+    ASSERT_TRUE(connection->StartPolling());
+    QElapsedTimer since;
+    since.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return good->decoded.size() >= 40; }, 3 * kWaitMs));
+    const qint64 elapsed = since.elapsed();
+    const QStringList log = requestLog(int(slave->requests().size()));
+    EXPECT_LE(requestsTo(log, 2), 1 + int(elapsed / 1800) + 1) << log.join(u' ').toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("2:")).filter(QStringLiteral("2:f000")).size(), requestsTo(log, 2))
+        << "the probe only";
+    EXPECT_TRUE(unknown->Resting());
+    EXPECT_EQ(unknown->LinkState, lsNormal);
 }
 
 TEST(ConnectionLogging, FeasibilityFollowsQueryIntervalRequestsAndShortestInterval)

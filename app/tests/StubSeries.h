@@ -56,6 +56,8 @@ public:
     void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override
     {
         decoded.append({startAddr, values});
+        if (reportsUnknownModel && startAddr == 0xF000)
+            ProbeAgainLater();
         TFormDeviceLogic::F03Response(startAddr, values);
     }
     void AfterResponse() override
@@ -65,10 +67,16 @@ public:
         TFormDeviceLogic::AfterResponse();
     }
     int LogRequestCount() override { return logRequestCount; }
+    QString IdentificationProbe() const override
+    {
+        return queueProbe ? QStringLiteral("99,03,F0,00,00,09") : QString();
+    }
 
     StubFrame* Frame() const { return static_cast<StubFrame*>(UIFrame); }
 
     bool queueProbe = false;
+    // Its identity block (F000) names a model the series does not know.
+    bool reportsUnknownModel = false;
     QStringList poll;
     // Runs each time the cyclic poll is built, before the text is chosen.
     std::function<void(StubLogic&)> onPoll;

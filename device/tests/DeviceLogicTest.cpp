@@ -1,9 +1,12 @@
 #include "DeviceTestDoubles.h"
 
 #include "app/frmPModbus.h"
+#include "comm/ZyModbus.h"
+#include "tests/support/ManualClock.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -168,7 +171,8 @@ TEST(DeviceLogicRetry, FailedRequestsGoBackToTheirOwnQueueUpToThreeTimes)
         {"relay command", Page, "01,05,00,01,FF,00", 2, "P0", 1, 0},
         {"relay command in logging queue", Log, "01,05,00,01,FF,00", 2, "L0", 1, 0},
         {"logging read", Log, "01,03,00,00,00,02", 5, "LLLL0", 1, 1},
-        {"cyclic poll", Poll, "01,03,00,00,00,02", 5, "GPPPG", 1, 0},
+        // Four time-outs in a row: the meter rests, so its cyclic poll does not start again.
+        {"cyclic poll", Poll, "01,03,00,00,00,02", 5, "GPPP0", 1, 0},
         {"write", Page, "01,10,00,00,00,01,02,00,01", 5, "PPPP0", 1, 0},
     };
     FakeShell shell;
@@ -217,27 +221,156 @@ TEST(DeviceLogicRetry, RepeatGoesAheadOfQueuedRequestsAndSuccessClearsTheCount)
     EXPECT_EQ(runQuery(device, false), "01,03,00,10,00,01");
 }
 
-TEST(DeviceLogicRetry, ProbeIsRepeatedWithoutLimitAndFailsTheLinkEveryFourthTime)
+// A device on a connection whose master runs on a clock the test moves.
+class RestingDevice : public ::testing::Test {
+protected:
+    RestingDevice()
+    {
+        connection.ModbusRtu = std::make_unique<TZyModbus>(nullptr, &clock);
+        connection.ModbusRtu->setQueryTimeout(500);  // rest time 3000 ms
+        connection.Started = true;
+        device.Connection = &connection;
+        device.DeviceAddress = 12;
+    }
+    ~RestingDevice() override { device.Connection = nullptr; }
+
+    FakeShell shell;
+    ManualClock clock;
+    TFormPModbus connection;
+    RotatingLogic device;
+};
+
+TEST_F(RestingDevice, ProbeUnansweredFourTimesRestsAndComesBackAloneAtALowRate)
+{
+    device.LogQueue = {"99,03,F0,00,00,09", "01,03,00,00,00,02"};
+    device.PageQueue = {"01,10,00,20,00,01,02,00,01"};
+    device.polls[-1] = {"01,03,00,30,00,01"};
+    QString states;
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_EQ(runQuery(device, true), "0C,03,F0,00,00,09") << i;
+        states += device.LinkState == lsFailure ? 'F' : device.LinkState == lsIdle ? 'I' : 'N';
+    }
+    EXPECT_EQ(states, "IIIF");
+    EXPECT_TRUE(device.Resting());
+    EXPECT_EQ(device.LostCount, 0) << "an unanswered probe loses nothing";
+
+    // At rest its logging read is lost at once and nothing else goes out before the rest time.
+    EXPECT_EQ(runQuery(device, true), QString());
+    EXPECT_EQ(device.LogFailedRequests, 1);
+    EXPECT_EQ(device.LostCount, 1);
+    clock.advance(2999);
+    EXPECT_FALSE(device.RestProbeDue());
+    EXPECT_EQ(runQuery(device, true), QString());
+
+    // Then the probe alone, once; a failure waits for the next rest time, without a repeat.
+    clock.advance(1);
+    EXPECT_TRUE(device.RestProbeDue());
+    EXPECT_EQ(runQuery(device, true), "0C,03,F0,00,00,09");
+    EXPECT_EQ(device.RetryCount, 0);
+    EXPECT_EQ(runQuery(device, true), QString());
+    clock.advance(3000);
+
+    // An answer ends the rest: the confirmed write that waited goes out, then the cyclic poll.
+    EXPECT_EQ(runQuery(device, false), "0C,03,F0,00,00,09");
+    EXPECT_FALSE(device.Resting());
+    EXPECT_EQ(device.LinkState, lsNormal);
+    EXPECT_EQ(runQuery(device, false), "0C,10,00,20,00,01,02,00,01");
+    EXPECT_EQ(runQuery(device, false), "0C,03,00,30,00,01");
+    EXPECT_EQ(device.NoResponseCount, 5);
+}
+
+TEST_F(RestingDevice, UnknownModelRestsUntilTheProbeIsAnsweredWithAKnownOne)
+{
+    device.LogQueue = {"99,03,F0,00,00,09"};
+    QString request;
+    ASSERT_TRUE(device.TakeLogRequest(request));
+    device.ProbeAgainLater();  // the decoder found an unknown model code
+    device.AfterResponse();
+    EXPECT_TRUE(device.Resting()) << "the answer that reported the unknown model keeps the rest";
+    EXPECT_EQ(device.LinkState, lsNormal);
+    EXPECT_TRUE(device.LogQueue.isEmpty()) << "never again from the logging queue";
+    EXPECT_EQ(runQuery(device, false), QString());
+
+    clock.advance(3000);
+    EXPECT_EQ(runQuery(device, false), "0C,03,F0,00,00,09");  // answered with a known model
+    EXPECT_FALSE(device.Resting());
+}
+
+TEST_F(RestingDevice, FailuresOtherThanTimeOutsDoNotRestAPolledMeter)
+{
+    device.PageQueue = {"01,03,00,00,00,02"};
+    for (int i = 0; i < 4; ++i)
+        runQuery(device, true, false);
+    EXPECT_EQ(device.LostCount, 1);
+    EXPECT_FALSE(device.Resting()) << "a meter that answers badly is not silent";
+
+    device.PageQueue = {"01,03,00,00,00,02"};
+    for (int i = 0; i < 4; ++i)
+        runQuery(device, true);
+    EXPECT_TRUE(device.Resting());
+    device.PollingStopped();
+    EXPECT_FALSE(device.Resting()) << "a new session starts afresh";
+}
+
+TEST(DeviceLogicReading, EndingAReadingRemovesOnlyItsOwnRequests)
 {
     FakeShell shell;
     RotatingLogic device;
-    device.DeviceAddress = 12;
-    device.LogQueue = {"99,03,F0,00,00,09", "01,03,00,00,00,02"};
-    QString states;
-    for (int i = 1; i <= 9; ++i) {
-        EXPECT_EQ(runQuery(device, true), "0C,03,F0,00,00,09") << i;
-        EXPECT_TRUE(device.ProbePending);
-        states += device.LinkState == lsFailure ? 'F' : device.LinkState == lsIdle ? 'I' : 'N';
+    device.DeviceAddress = 2;
+    device.QueueReading("records", {"01,03,38,00,00,09", "01,10,38,08,00,01,02,00,02"});
+    device.PageQueue << "01,03,38,00,00,09";           // the same read, asked by another page
+    device.PageQueue << "01,10,08,37,00,01,02,00,10";  // a command the user confirmed
+    device.QueueReading("other", {"01,03,40,00,00,01"});
+    // The reading's first request fails and goes back to the head, still its own.
+    EXPECT_EQ(runQuery(device, true, false), "02,03,38,00,00,09");
+    EXPECT_EQ(device.QueuedReadingRequests("records"), 2);
+    device.DropReading("records");
+    EXPECT_EQ(device.PageQueue,
+              (QStringList{"01,03,38,00,00,09", "01,10,08,37,00,01,02,00,10", "01,03,40,00,00,01"}));
+    EXPECT_EQ(device.QueuedReadingRequests("records"), 0);
+    device.PollingStopped();
+    EXPECT_EQ(device.QueuedReadingRequests("other"), 0) << "the marks go with the queues";
+}
+
+TEST(DeviceLogicRefusal, EveryRefusedWriteIsShownOnceAfterTheReplyAndGivenUp)
+{
+    const struct {
+        const char* request;
+        uint8_t replyFunction;
+        int exception;
+        const char* shown;  // nullptr: nothing shown, the query counts as answered
+    } rows[] = {
+        {"01,10,01,00,00,01,02,00,01", 0x90, 4, "Parameters are over limit. Writing failed."},
+        {"01,10,01,00,00,01,02,00,01", 0x90, 2,
+         "Settings > General: the device refused the write (illegal data address). Writing failed."},
+        {"01,06,01,00,00,01", 0x86, 4, "Settings > General: the device refused the write (device failure). Writing failed."},
+        {"01,05,00,01,FF,00", 0x85, 3, "Settings > General: the device refused the write (illegal data value). Writing failed."},
+        {"01,0F,00,00,00,02,01,03", 0x8F, 6, "Settings > General: the device refused the write (device busy). Writing failed."},
+        {"01,6A,00,01", 0xEA, 1, "Settings > General: the device refused the write (illegal function). Writing failed."},
+        {"01,B0,00,01", 0xB0, 9, "Settings > General: the device refused the write (exception 9). Writing failed."},
+        {"01,03,01,00,00,01", 0x83, 2, nullptr},
+    };
+    FakeShell shell;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.request);
+        ScriptedPrompt prompt;
+        RotatingLogic device(true);
+        device.Frame()->LabelSheetPath->setText(QStringLiteral("Settings > General"));
+        device.PageQueue = {QString::fromLatin1(row.request)};
+        QString request;
+        device.TakePollRequest(request);
+        device.ExceptionReceived(row.replyFunction, row.exception);
+        device.AfterResponse();
+        EXPECT_TRUE(prompt.records().isEmpty()) << "not while the reply is handled";
+        if (row.shown)
+            prompt.answer(UserPrompt::Answer::Ok, QString::fromLatin1(row.shown));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(prompt.records().size(), row.shown ? 1 : 0);
+        EXPECT_EQ(device.Frame()->calls.last(), QStringLiteral("Exception %1 %2").arg(row.replyFunction).arg(row.exception));
+        EXPECT_EQ(device.LinkState, row.shown ? lsFailure : lsNormal);
+        EXPECT_EQ(device.LostCount, row.shown ? 1 : 0);
+        EXPECT_TRUE(device.PageQueue.isEmpty()) << "never repeated";
     }
-    EXPECT_EQ(states, "IIIFFFFFF");
-    EXPECT_EQ(device.LostCount, 0);
-    EXPECT_EQ(device.LogFailedRequests, 0);
-    EXPECT_EQ(device.NoResponseCount, 9);
-    EXPECT_EQ(device.LogQueue.first(), "0C,03,F0,00,00,09");
-    EXPECT_EQ(runQuery(device, false), "0C,03,F0,00,00,09");
-    EXPECT_FALSE(device.ProbePending);
-    EXPECT_EQ(device.LinkState, lsNormal);
-    EXPECT_EQ(runQuery(device, false), "0C,03,00,00,00,02");
 }
 
 TEST(DeviceLogicRetry, QueryEndingAfterPollingStoppedIsNotQueuedAgain)

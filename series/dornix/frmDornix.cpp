@@ -215,6 +215,8 @@ void TFormDornix::ExceptionResponse(uint8_t functionCode, int exceptionCode)
     if (m_passwordPending >= 0 && (functionCode & 0x7F) == 0x10) {
         m_passwordPending = -1;
         ReportPasswordFailure(tr("The device refused the new password (exception %1).").arg(exceptionCode));
+        if (Logic)
+            Logic->RefusalReported = true;
     }
 }
 

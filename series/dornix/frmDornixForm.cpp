@@ -145,6 +145,11 @@ bool TFormDornixForm::PageActivated()
     return true;
 }
 
+QString TFormDornixForm::IdentificationProbe() const
+{
+    return kProbe;
+}
+
 bool TFormDornixForm::PollingStarted()
 {
     LogQueue << kProbe;
@@ -206,7 +211,7 @@ void TFormDornixForm::Identify(const QList<uint16_t>& values)
         if (UIFrame)
             ShowUnknownDevice(code);
     }
-    LogQueue << kProbe;  // probed until the meter answers with a known code
+    ProbeAgainLater();  // probed at a low rate until the meter answers with a known code
 }
 
 void TFormDornixForm::ShowUnknownDevice(const QString& code)

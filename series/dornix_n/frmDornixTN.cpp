@@ -585,20 +585,6 @@ void TFormDornixTN::ApplyLineToLineWiring()
 
 // --- replies that are not register blocks --------------------------------------------------------
 
-void TFormDornixTN::ExceptionResponse(uint8_t functionCode, int exceptionCode)
-{
-    if (functionCode != 0x10 || exceptionCode != 4)
-        return;
-    // Shown after the reply handler has returned, so the query loop is never re-entered.
-    QMetaObject::invokeMethod(
-        this,
-        [] {
-            Prompt().message(QStringLiteral("Confirm"), tr("Parameters are over limit. Writing failed."),
-                             UserPrompt::Icon::None, UserPrompt::Buttons::Ok);
-        },
-        Qt::QueuedConnection);
-}
-
 void TFormDornixTN::ShowStates(const QStringList& labels, const QList<bool>& states)
 {
     // A short reply shows only the states it carries.

@@ -441,6 +441,11 @@ bool TFormDornixTNForm::PageActivated()
     return true;
 }
 
+QString TFormDornixTNForm::IdentificationProbe() const
+{
+    return IdentityProbe;
+}
+
 bool TFormDornixTNForm::PollingStarted()
 {
     LogQueue << IdentityProbe;
@@ -544,7 +549,7 @@ void TFormDornixTNForm::Identify(const QList<uint16_t>& words)
             if (UIFrame)
                 ShowUnknownDevice();
         }
-        LogQueue << IdentityProbe;  // probed until the meter answers with a known code
+        ProbeAgainLater();  // probed at a low rate until the meter answers with a known code
         return;
     }
 

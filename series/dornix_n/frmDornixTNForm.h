@@ -92,6 +92,7 @@ public:
     void BuildPollRequest(QString& request) override;
     bool PageActivated() override;
     bool PollingStarted() override;
+    QString IdentificationProbe() const override;
     void F02Response(uint16_t startAddr, const QList<bool>& values) override;
     void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override;
     void F10Response(uint16_t startAddr, uint16_t count) override;

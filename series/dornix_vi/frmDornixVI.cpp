@@ -546,12 +546,6 @@ void TFormDornixVI::UpdateCommState()
     }
 }
 
-void TFormDornixVI::ExceptionResponse(uint8_t functionCode, int exceptionCode)
-{
-    if ((functionCode & 0x7F) == 0x10 && exceptionCode == 4)
-        PostMessage(tr("Parameters are over limit. Writing failed."), QStringLiteral("Confirm"));
-}
-
 void TFormDornixVI::PostMessage(const QString& text, const QString& caption)
 {
     QMetaObject::invokeMethod(

@@ -68,7 +68,6 @@ public:
     QWidget* CreatePage(int pageIndex) override;
     void PageCreated() override;
     void UpdateCommState() override;
-    void ExceptionResponse(uint8_t functionCode, int exceptionCode) override;
     void CoilsResponse(uint16_t startAddress, const QList<bool>& states) override;
     void InputsResponse(uint16_t startAddress, const QList<bool>& states) override;
     void RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values) override;

@@ -276,6 +276,8 @@ constexpr int kLogLengths[LogCategoryCount] = {32, 6, 24, 25, 28, 28, 4, 29, 90,
 
 }  // namespace
 
+const QString TFormDornixVIForm::EventLogRetrieval = QStringLiteral("event log");
+const QString TFormDornixVIForm::WaveformRetrieval = QStringLiteral("waveform");
 const QString TFormDornixVIForm::IdentityProbe = QStringLiteral("99,03,F0,00,00,09");
 
 TFormDornixVIForm::TFormDornixVIForm(QWidget* parent, int modelIndex, UIFrameFactory uiFrameClass)
@@ -404,6 +406,11 @@ bool TFormDornixVIForm::PageActivated()
     return true;
 }
 
+QString TFormDornixVIForm::IdentificationProbe() const
+{
+    return IdentityProbe;
+}
+
 bool TFormDornixVIForm::PollingStarted()
 {
     LogQueue << IdentityProbe;
@@ -498,7 +505,7 @@ void TFormDornixVIForm::Identify(const QList<uint16_t>& words)
             if (UIFrame)
                 ShowUnknownDevice();
         }
-        LogQueue << IdentityProbe;  // probed until the meter answers with a known code
+        ProbeAgainLater();  // probed at a low rate until the meter answers with a known code
         return;
     }
 
@@ -550,11 +557,11 @@ void TFormDornixVIForm::F10Response(uint16_t startAddr, uint16_t count)
         break;
     case 0x800E:
         WaveformRecordCount = -1;
-        PageQueue.clear();
+        DropReading(WaveformRetrieval);
         break;
     case 0x800F:
         EventLogRecordCount = -1;
-        PageQueue.clear();
+        DropReading(EventLogRetrieval);
         break;
     default:
         break;

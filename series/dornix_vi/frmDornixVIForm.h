@@ -105,6 +105,10 @@ public:
     static constexpr int THDValueCount = 29;
 
     static const QString IdentityProbe;  // "99,03,F0,00,00,09"
+    // The marks of the log pages' record readings in the page queue; the meter's
+    // acknowledgement of a log clear ends that reading.
+    static const QString EventLogRetrieval;
+    static const QString WaveformRetrieval;
 
     TFormDornixVIForm(QWidget* parent, int modelIndex, UIFrameFactory uiFrameClass = {});
 
@@ -113,6 +117,7 @@ public:
     void BuildPollRequest(QString& request) override;
     bool PageActivated() override;
     bool PollingStarted() override;
+    QString IdentificationProbe() const override;
     void PollingStopped() override;
     void F02Response(uint16_t startAddr, const QList<bool>& values) override;
     void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override;

@@ -39,6 +39,7 @@ void SetCell(QTreeWidgetItem* item, int column, const QString& text)
 TFrameQMP_EventLog::TFrameQMP_EventLog(TFormDornixVI* owner)
     : TFrameQM_Page(owner)
 {
+    ReadingName = F::EventLogRetrieval;
     auto* top = new QWidget(this);
     top->setObjectName(QStringLiteral("PanelTop"));
     auto* grid = new QGridLayout(top);
@@ -201,7 +202,7 @@ void TFrameQMP_EventLog::EventLogReadDone()
 void TFrameQMP_EventLog::ButtonClearLogClick()
 {
     if (ConfirmCommand(tr("Are you sure you want to clear all of the event record?")))
-        Queue({QStringLiteral("01,10,80,0F,00,01,02,00,55")});
+        QueueCommand({QStringLiteral("01,10,80,0F,00,01,02,00,55")});
 }
 
 void TFrameQMP_EventLog::ButtonSaveClick() { SaveList(*ListViewEvent); }

@@ -56,6 +56,7 @@ QString Stamp(const QList<uint16_t>& w, int first)
 TFrameQMP_Waveform::TFrameQMP_Waveform(TFormDornixVI* owner)
     : TFrameQM_Page(owner)
 {
+    ReadingName = F::WaveformRetrieval;
     // The trend frame keeps its own size whatever the text size.
     KeepTextSize();
     auto* top = new QWidget(this);
@@ -224,13 +225,13 @@ void TFrameQMP_Waveform::WaveformReadDone()
 void TFrameQMP_Waveform::ButtonRecCurWaveClick()
 {
     if (ConfirmCommand(tr("Are you sure you want to capture waveforms now?")))
-        Queue({QStringLiteral("01,10,80,00,00,01,02,00,AA")});
+        QueueCommand({QStringLiteral("01,10,80,00,00,01,02,00,AA")});
 }
 
 void TFrameQMP_Waveform::ButtonClearLogClick()
 {
     if (ConfirmCommand(tr("Are you sure you want to clear all of the waveform record?")))
-        Queue({QStringLiteral("01,10,80,0E,00,01,02,00,55")});
+        QueueCommand({QStringLiteral("01,10,80,0E,00,01,02,00,55")});
 }
 
 void TFrameQMP_Waveform::ShowSelectedWaveform()

@@ -75,6 +75,16 @@ bool TFrameQM_Page::ConfirmCommand(const QString& question)
 
 void TFrameQM_Page::Queue(const QStringList& requests)
 {
+    if (!m_form)
+        return;
+    if (ReadingName.isEmpty())
+        m_form->PageQueue += requests;
+    else
+        m_form->QueueReading(ReadingName, requests);
+}
+
+void TFrameQM_Page::QueueCommand(const QStringList& requests)
+{
     if (m_form)
         m_form->PageQueue += requests;
 }

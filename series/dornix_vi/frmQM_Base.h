@@ -68,8 +68,11 @@ public:
     bool WriteSettings(const WriteBuilder& builder);
     // A command button: the write gate, then the Yes/No question; true when it may go.
     bool ConfirmCommand(const QString& question);
-    // Appends request texts to the end of the page queue.
+    // Appends request texts to the end of the page queue; on a page that reads records they
+    // are marked as its reading (ReadingName), so that ending the reading removes only them.
     void Queue(const QStringList& requests);
+    // A command of such a page: queued unmarked, it outlives the reading.
+    void QueueCommand(const QStringList& requests);
 
     // A list page's "Save": the one save dialog, the writer picked by the extension or the
     // filter. False when cancelled or failed (the writer reports its failure).
@@ -106,6 +109,8 @@ protected:
     // Convenience for the many pages whose gates read the identity.
     bool FirmwareFrom(const char* version) const;
     int ModelIndex() const;
+
+    QString ReadingName;
 
 private:
     TFormDornixVI* m_frame;

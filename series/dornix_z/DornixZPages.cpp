@@ -154,10 +154,12 @@ QPushButton* TFrameQZ_Page::AddCommand(QWidget* parent, const ZCommandRow& row)
     connect(button, &QPushButton::clicked, this, [this, row] {
         if (!AskCommand(tr(row.question)))
             return;
-        for (const QString& request : row.requests)
-            Queue(request);
-        if (row.broadcast && Form)
-            Form->BroadcastNext = true;
+        for (const QString& request : row.requests) {
+            if (row.broadcast && Form)
+                Form->QueueBroadcast(request);
+            else
+                Queue(request);
+        }
     });
     return button;
 }

@@ -160,8 +160,10 @@ QString TFormDornixZForm::AddressedRequest(const QString& request, TRequestSourc
     if (source == rsPageQueue) {
         // A request of the page queue starts the page's rotation again.
         PollStep = 0;
-        if (BroadcastNext) {
-            BroadcastNext = false;
+        const auto mark = BroadcastRequests.find(request);
+        if (mark != BroadcastRequests.end()) {
+            if (--*mark <= 0)
+                BroadcastRequests.erase(mark);
             return request;
         }
     }
@@ -202,15 +204,27 @@ bool TFormDornixZForm::PageActivated()
     return true;
 }
 
+QString TFormDornixZForm::IdentificationProbe() const
+{
+    return IdentityRead;
+}
+
 bool TFormDornixZForm::PollingStarted()
 {
     LogQueue << IdentityRead << GeneralSettingsRead;
     return PageActivated();
 }
 
+void TFormDornixZForm::QueueBroadcast(const QString& request)
+{
+    WriteQueue() << request;
+    BroadcastRequests[request]++;
+}
+
 void TFormDornixZForm::PollingStopped()
 {
     TFormDeviceLogic::PollingStopped();
+    BroadcastRequests.clear();
     WaveRetrievalCount = 0;
     TrendRetrievalCount = 0;
 }

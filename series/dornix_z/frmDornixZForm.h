@@ -5,6 +5,7 @@
 #include "series/dornix_z/DornixZSettings.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -54,6 +55,7 @@ public:
     void BuildPollRequest(QString& request) override;
     bool PageActivated() override;
     bool PollingStarted() override;
+    QString IdentificationProbe() const override;
     void PollingStopped() override;
     void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override;
     void F10Response(uint16_t startAddr, uint16_t count) override;
@@ -121,8 +123,11 @@ public:
     // The page shown (kept while the window has no frame, so its cyclic read goes on).
     int PageId = 0;
     int PolledPageId = 0;
-    // The next request taken from the page queue keeps slave address 00.
-    bool BroadcastNext = false;
+    // A command for every meter on the line: queued with its broadcast mark, it alone keeps
+    // slave address 00 when taken; the marks go with the queues when polling stops.
+    void QueueBroadcast(const QString& request);
+    // The marked copies of each broadcast text still queued.
+    QHash<QString, int> BroadcastRequests;
     uint8_t NewAddress = 0;
     // The waveform retrieval: the list row it is for and the samples so far (";" between).
     int WaveRecordIndex = 0;

@@ -68,7 +68,7 @@ struct ZCommandRow {
     const char* caption;
     const char* question;
     QStringList requests;
-    bool broadcast = false;  // the next request taken keeps slave address 00
+    bool broadcast = false;  // its requests go to every meter (slave address 00)
 };
 
 // What every Dornix-Z page shares: the content column, value panels built from row tables, the

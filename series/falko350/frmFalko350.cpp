@@ -141,20 +141,6 @@ void TFormFalko350::UpdateCommState()
         page->SetCommandsEnabled(polling);
 }
 
-void TFormFalko350::ExceptionResponse(uint8_t functionCode, int exceptionCode)
-{
-    if ((functionCode & 0x7F) != 0x10 || exceptionCode != 4)
-        return;
-    // Shown after the reply handler has returned, so the query loop is never re-entered.
-    QMetaObject::invokeMethod(
-        this,
-        [] {
-            Prompt().message(QStringLiteral("Confirm"), tr("Parameters are over limit. Writing failed."),
-                             UserPrompt::Icon::Warning, UserPrompt::Buttons::Ok);
-        },
-        Qt::QueuedConnection);
-}
-
 void TFormFalko350::CoilsResponse(uint16_t, const QList<bool>& states)
 {
     if (TFrameFK3_Page* page = Page())

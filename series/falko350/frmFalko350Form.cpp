@@ -150,6 +150,11 @@ bool TFormFalko350Form::PageActivated()
     return true;
 }
 
+QString TFormFalko350Form::IdentificationProbe() const
+{
+    return kProbe;
+}
+
 bool TFormFalko350Form::PollingStarted()
 {
     LogQueue << kProbe;
@@ -253,7 +258,7 @@ void TFormFalko350Form::Identify(const QList<uint16_t>& values)
             if (UIFrame)
                 ShowUnknownDevice(PrintableOnly(text.left(4)));
         }
-        LogQueue << kProbe;  // probed until the meter answers with a known code
+        ProbeAgainLater();  // probed at a low rate until the meter answers with a known code
         return;
     }
     if (Unsupported) {

@@ -606,7 +606,7 @@ void TFormSelvar680Form::Identify(const QList<uint16_t>& words)
             if (UIFrame)
                 ShowUnknownDevice();
         }
-        LogQueue << IdentityProbe;  // asked again at every turn of the logging queue
+        ProbeAgainLater();  // probed at a low rate until the meter answers with a known code
         return;
     }
     if (Unsupported) {

@@ -359,12 +359,6 @@ void TFormSelvar680::UpdateCommState()
     }
 }
 
-void TFormSelvar680::ExceptionResponse(uint8_t functionCode, int exceptionCode)
-{
-    if ((functionCode & 0x7F) == 0x10 && exceptionCode == 4)
-        PostMessage(tr("Parameters are over limit. Writing failed."), QStringLiteral("Confirm"));
-}
-
 void TFormSelvar680::PostMessage(const QString& text, const QString& caption)
 {
     QMetaObject::invokeMethod(

@@ -295,6 +295,11 @@ bool TFormSelvar680Form::PageActivated()
     return true;
 }
 
+QString TFormSelvar680Form::IdentificationProbe() const
+{
+    return IdentityProbe;
+}
+
 bool TFormSelvar680Form::PollingStarted()
 {
     LogQueue << IdentityProbe;

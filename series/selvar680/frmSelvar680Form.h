@@ -100,6 +100,7 @@ public:
     void BuildPollRequest(QString& request) override;
     bool PageActivated() override;
     bool PollingStarted() override;
+    QString IdentificationProbe() const override;
     void PollingStopped() override;
 
     // Whether FirmwareVersion does not come before version (ordinal text comparison; the empty

@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kListRows = 20;
 constexpr int kAllRecords = 100;
+// The mark of the event retrieval's requests in the page queue.
+const QString kEventReading = QStringLiteral("event retrieval");
 
 QString TimeStamp(const QList<uint16_t>& words, int first)
 {
@@ -248,14 +250,16 @@ void TFrameSv680_Event::ButtonReadEventClick(bool fromClick)
     QStringList requests;
     for (int r = m_base + 1; r <= m_base + count; ++r)
         requests << QStringLiteral("01,10,38,08,00,01,02") + WordToQueryBytes(r) << QStringLiteral("01,03,38,00,00,09");
-    Queue(requests);
+    if (Form())
+        Form()->QueueReading(kEventReading, requests);
 }
 
 void TFrameSv680_Event::StopReadingClick()
 {
     SetRetrieving(false);
+    // Only the retrieval's own requests go; a confirmed "Clear Event" or setting stays queued.
     if (Form())
-        Form()->PageQueue.clear();
+        Form()->DropReading(kEventReading);
 }
 
 void TFrameSv680_Event::ShowBlock(uint16_t start, const QList<uint16_t>& words)

@@ -3,6 +3,7 @@
 #include "app/DeviceTypes.h"
 #include "app/IniFile.h"
 #include "app/frmPModbus.h"
+#include "comm/ZyModbus.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -118,7 +119,8 @@ TEST_F(DornixFormTest, UnknownModelIsMarkedReportedOnceAndProbedAgain)
     form->AfterResponse();
     EXPECT_TRUE(form->Unsupported);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Main (COM4,3) ?"));
-    EXPECT_EQ(form->LogQueue, QStringList{QStringLiteral("99,03,05,10,00,09")});
+    EXPECT_TRUE(form->LogQueue.isEmpty()) << "never probed again from the logging queue";
+    EXPECT_TRUE(form->Resting());
     EXPECT_EQ(form->ReportedModelIndex, 0) << "an unknown code selects no model";
     EXPECT_EQ(Frame(), nullptr) << "no frame while the model is unsupported";
 
@@ -128,12 +130,15 @@ TEST_F(DornixFormTest, UnknownModelIsMarkedReportedOnceAndProbedAgain)
     EXPECT_EQ(prompt.records()[0].caption, QStringLiteral("Main (COM4,3)"));
     EXPECT_EQ(prompt.records()[0].icon, UserPrompt::Icon::Error);
 
-    // Polled again and again: probed after every reply, told only once, even when the meter
-    // answers with another unknown code meanwhile.
+    // Probed again through the cyclic pass once the rest time has passed, told only once, even
+    // when the meter answers with another unknown code meanwhile.
+    EXPECT_EQ(Next(), QString()) << "not before the rest time";
+    connection->ModbusRtu->setQueryTimeout(0);
     EXPECT_EQ(Next(), QStringLiteral("03,03,05,10,00,09"));
     Reply(0x0510, unknown);
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->LogQueue, QStringList{QStringLiteral("99,03,05,10,00,09")});
+    EXPECT_TRUE(form->Resting());
+    EXPECT_TRUE(form->LogQueue.isEmpty());
     EXPECT_EQ(prompt.records().size(), 1);
     // Even with a frame shown meanwhile (the base's switch keeps one while unsupported).
     form->FrameWhenUnsupported = true;
@@ -146,9 +151,10 @@ TEST_F(DornixFormTest, UnknownModelIsMarkedReportedOnceAndProbedAgain)
     EXPECT_FALSE(form->StartLogSample());
 
     // A known code lifts the mark, restores the caption and reads the settings.
-    form->LogQueue.clear();
+    EXPECT_EQ(Next(), QStringLiteral("03,03,05,10,00,09"));
     Reply(0x0510, IdentityBlock("1.05", "AA", '2'));
     EXPECT_FALSE(form->Unsupported);
+    EXPECT_FALSE(form->Resting());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Main (COM4,3)"));
     EXPECT_EQ(form->ModelIndex, 1);
     EXPECT_NE(Frame(), nullptr);

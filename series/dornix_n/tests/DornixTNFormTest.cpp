@@ -162,7 +162,8 @@ TEST_F(DornixTNFormTest, AnUnknownModelIsReportedOnceAndProbedUntilAKnownOneAnsw
     Identity("FP", '7', "3.01");
     EXPECT_TRUE(form->Unsupported);
     EXPECT_EQ(form->ReportedModelIndex, -1);
-    EXPECT_EQ(form->LogQueue, QStringList{F::IdentityProbe});
+    EXPECT_TRUE(form->LogQueue.isEmpty()) << "never probed again from the logging queue";
+    EXPECT_TRUE(form->Resting());
     EXPECT_EQ(form->UIFrame, nullptr);  // no frame while unsupported
     form->AfterResponse();
     EXPECT_EQ(form->windowTitle(), "Main (COM4,3) ?");
@@ -176,7 +177,8 @@ TEST_F(DornixTNFormTest, AnUnknownModelIsReportedOnceAndProbedUntilAKnownOneAnsw
     Identity("FP", '7', "3.01");
     QCoreApplication::processEvents();
     EXPECT_EQ(prompt.records().size(), 1);
-    EXPECT_EQ(form->LogQueue, QStringList{F::IdentityProbe});
+    EXPECT_TRUE(form->LogQueue.isEmpty()) << "never probed again from the logging queue";
+    EXPECT_TRUE(form->Resting());
 
     // A known code ends it: the frame comes back for the model reported.
     form->LogQueue.clear();

@@ -370,20 +370,23 @@ TEST_F(DornixTNFrameTest, PasswordAndMacControlsFollowTheConnection)
     EXPECT_TRUE(button->isVisibleTo(page));
 }
 
-TEST_F(DornixTNFrameTest, OnlyARefusedMultipleWriteIsReported)
+TEST_F(DornixTNFrameTest, EveryRefusedWriteIsReportedOnce)
 {
     Make(2);
     const struct {
         uint8_t function;
         int code;
-        bool shown;
-    } rows[] = {{0x10, 4, true}, {0x06, 4, false}, {0x10, 3, false}, {0x03, 2, false}};
+        const char* shown;
+    } rows[] = {{0x10, 4, "Parameters are over limit. Writing failed."},
+                {0x06, 4, "The write: the device refused the write (device failure). Writing failed."},
+                {0x10, 3, "The write: the device refused the write (illegal data value). Writing failed."},
+                {0x03, 2, nullptr}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.function * 100 + row.code);
         if (row.shown)
-            prompt.answer(UserPrompt::Answer::Ok, "Parameters are over limit. Writing failed.");
+            prompt.answer(UserPrompt::Answer::Ok, row.shown);
         const qsizetype before = prompt.records().size();
-        Frame()->ExceptionResponse(row.function, row.code);
+        form->ExceptionReceived(row.function, row.code);
         QCoreApplication::processEvents();
         ASSERT_EQ(prompt.records().size(), before + (row.shown ? 1 : 0));
         if (row.shown) {

@@ -1,6 +1,7 @@
 #include "DornixVITestSupport.h"
 
 #include "app/frmPModbus.h"
+#include "comm/ZyModbus.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -206,7 +207,8 @@ TEST_F(DornixVIFormTest, UnknownModelIsMarkedToldOnceAndProbedAgain)
     EXPECT_TRUE(form->Unsupported);
     EXPECT_EQ(form->ReportedModelIndex, -1);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Main (COM4,3) ?"));
-    EXPECT_EQ(form->LogQueue, QStringList{F::IdentityProbe});
+    EXPECT_TRUE(form->LogQueue.isEmpty()) << "never probed again from the logging queue";
+    EXPECT_TRUE(form->Resting());
     EXPECT_EQ(Frame(), nullptr) << "no frame while the model is unsupported";
 
     prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Unknown device type 'ZZ9'"));
@@ -217,14 +219,18 @@ TEST_F(DornixVIFormTest, UnknownModelIsMarkedToldOnceAndProbedAgain)
     EXPECT_EQ(prompt.records()[0].buttons, UserPrompt::Buttons::Ok);
 
     // Probed after every reply, told only once; logging queues nothing meanwhile.
+    EXPECT_EQ(Next(), QString()) << "probed again through the cyclic pass, after the rest time";
+    connection->ModbusRtu->setQueryTimeout(0);
     EXPECT_EQ(Next(), QStringLiteral("03,03,F0,00,00,09"));
     Reply(0xF000, ViIdentityBlock("ZY", '1', "3.01"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->LogQueue, QStringList{F::IdentityProbe});
+    EXPECT_TRUE(form->LogQueue.isEmpty()) << "never probed again from the logging queue";
+    EXPECT_TRUE(form->Resting());
     EXPECT_EQ(prompt.records().size(), 1);
     form->DeviceLogItems.RealTime = true;
     EXPECT_FALSE(form->StartLogSample());
-    EXPECT_EQ(form->LogQueue, QStringList{F::IdentityProbe});
+    EXPECT_TRUE(form->LogQueue.isEmpty()) << "never probed again from the logging queue";
+    EXPECT_TRUE(form->Resting());
 
     // A known code lifts the mark, restores the caption and the frame, and reads the settings.
     form->LogQueue.clear();
@@ -472,17 +478,17 @@ TEST_F(DornixVIFormTest, WriteAcknowledgements)
         uint8_t pending;
         int address;    // afterwards
         bool pause;     // queued requests wait
-        bool emptied;   // the page queue is dropped
+        char dropped;   // the reading whose requests leave the page queue: Waveform, Event log
         int waveforms;  // record counts afterwards (7 before)
         int events;
     } rows[] = {
-        {0x1000, 5, 5, true, false, 7, 7},
-        {0x0FFE, 9, 9, true, false, 7, 7},
-        {0x1000, 0, 3, true, false, 7, 7},  // no address was sent: the device stays reachable
-        {0x1039, 5, 3, true, false, 7, 7},
-        {0x800E, 5, 3, false, true, -1, 7},
-        {0x800F, 5, 3, false, true, 7, -1},
-        {0x1046, 5, 3, false, false, 7, 7},
+        {0x1000, 5, 5, true, 0, 7, 7},
+        {0x0FFE, 9, 9, true, 0, 7, 7},
+        {0x1000, 0, 3, true, 0, 7, 7},  // no address was sent: the device stays reachable
+        {0x1039, 5, 3, true, 0, 7, 7},
+        {0x800E, 5, 3, false, 'W', -1, 7},
+        {0x800F, 5, 3, false, 'E', 7, -1},
+        {0x1046, 5, 3, false, 0, 7, 7},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.start);
@@ -491,7 +497,10 @@ TEST_F(DornixVIFormTest, WriteAcknowledgements)
         form->PendingAddress = row.pending;
         form->WaveformRecordCount = 7;
         form->EventLogRecordCount = 7;
-        form->PageQueue << QStringLiteral("01,03,8C,FD,00,01");
+        // The two log pages' readings, with a write the user confirmed between them.
+        form->QueueReading(F::WaveformRetrieval, {QStringLiteral("01,03,80,1E,00,12")});
+        form->PageQueue << QStringLiteral("01,10,10,46,00,01,02,00,01");
+        form->QueueReading(F::EventLogRetrieval, {QStringLiteral("01,03,8C,FD,00,01")});
         form->LogQueue << QStringLiteral("01,03,40,00,00,48");
         form->F10Response(row.start, 2);
         form->AfterResponse();
@@ -508,9 +517,11 @@ TEST_F(DornixVIFormTest, WriteAcknowledgements)
             form->ReleaseHeldRequests();
         }
         EXPECT_EQ(Next(), a + QStringLiteral(",03,40,00,00,48"));
-        if (!row.emptied) {
+        if (row.dropped != 'W')
+            EXPECT_EQ(Next(), a + QStringLiteral(",03,80,1E,00,12"));
+        EXPECT_EQ(Next(), a + QStringLiteral(",10,10,46,00,01,02,00,01")) << "the confirmed write stays";
+        if (row.dropped != 'E')
             EXPECT_EQ(Next(), a + QStringLiteral(",03,8C,FD,00,01"));
-        }
         if (row.pause) {
             EXPECT_EQ(Next(), a + QStringLiteral(",03,10,00,00,1D"));
         }

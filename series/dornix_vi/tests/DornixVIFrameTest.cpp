@@ -442,20 +442,24 @@ TEST_F(DornixVIFrameTest, RelaySwitchAsksByTheStateShownAndQueuesTheCoilWrite)
     EXPECT_TRUE(form->PageQueue.isEmpty());
 }
 
-TEST_F(DornixVIFrameTest, OnlyAnOverLimitWriteIsReported)
+TEST_F(DornixVIFrameTest, EveryRefusedWriteIsReportedOnce)
 {
     Make(1, "3.50");
     const struct {
         uint8_t function;
         int exception;
-        bool shown;
-    } rows[] = {{0x10, 4, true}, {0x90, 4, true}, {0x06, 4, false}, {0x03, 4, false}, {0x10, 2, false}};
+        const char* shown;
+    } rows[] = {{0x10, 4, "Parameters are over limit. Writing failed."},
+                {0x90, 4, "Parameters are over limit. Writing failed."},
+                {0x06, 4, "The write: the device refused the write (device failure). Writing failed."},
+                {0x03, 4, nullptr},
+                {0x10, 2, "The write: the device refused the write (illegal data address). Writing failed."}};
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.function) + " " + std::to_string(row.exception));
         const qsizetype before = prompt.records().size();
         if (row.shown)
-            prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Parameters are over limit. Writing failed."));
-        Frame()->ExceptionResponse(row.function, row.exception);
+            prompt.answer(UserPrompt::Answer::Ok, QString::fromLatin1(row.shown));
+        form->ExceptionReceived(row.function, row.exception);
         EXPECT_EQ(prompt.records().size(), before) << "shown only after the reply handler returns";
         QCoreApplication::processEvents();
         ASSERT_EQ(prompt.records().size(), before + (row.shown ? 1 : 0));

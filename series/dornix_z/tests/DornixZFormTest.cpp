@@ -136,18 +136,26 @@ TEST_F(DornixZFormTest, TheClockWriteCarriesWholeSecondsOfTheTimeItIsTaken)
     EXPECT_EQ(Next(), "1C,03,40,00,00,42");
 }
 
-TEST_F(DornixZFormTest, ABroadcastKeepsAddressZeroForTheHeadOfThePageQueueOnly)
+TEST_F(DornixZFormTest, ABroadcastMarkTravelsWithItsOwnRequestOnly)
 {
-    form->PageQueue << "00,10,10,80,00,06,0C,07,EA,00,01,00,01,00,00,00,00,00,00" << "00,03,10,80,00,06";
-    form->BroadcastNext = true;
-    EXPECT_EQ(Next(), "00,10,10,80,00,06,0C,07,EA,00,01,00,01,00,00,00,00,00,00");
-    EXPECT_FALSE(form->BroadcastNext);
+    // "Reset Demands" queued first, then "Synchronize Demand": only the sync goes to address 0.
+    form->PageQueue << "00,10,10,16,00,01,02,00,01";
+    form->QueueBroadcast("00,10,80,00,00,01,02,FF,00");
+    form->PageQueue << "00,03,10,80,00,06";
+    EXPECT_EQ(Next(), "1C,10,10,16,00,01,02,00,01");
+    EXPECT_EQ(Next(), "00,10,80,00,00,01,02,FF,00");
     EXPECT_EQ(Next(), "1C,03,10,80,00,06");
+    EXPECT_TRUE(form->BroadcastRequests.isEmpty());
     // The logging queue always gets the address, whatever its entry began with.
-    form->LogQueue << "7F,03,04,00,00,0A";
-    form->BroadcastNext = true;
-    EXPECT_EQ(Next(), "1C,03,04,00,00,0A");
-    EXPECT_TRUE(form->BroadcastNext);
+    form->QueueBroadcast("00,10,80,00,00,01,02,FF,00");
+    form->LogQueue << "00,10,80,00,00,01,02,FF,00";
+    EXPECT_EQ(Next(), "1C,10,80,00,00,01,02,FF,00");
+    // A polling stop drops the queued broadcast with its mark: the same text queued later for
+    // one meter goes to that meter.
+    form->PollingStopped();
+    EXPECT_TRUE(form->BroadcastRequests.isEmpty());
+    form->PageQueue << "00,10,80,00,00,01,02,FF,00";
+    EXPECT_EQ(Next(), "1C,10,80,00,00,01,02,FF,00");
 }
 
 TEST_F(DornixZFormTest, AFailedReadIsRetriedThreeTimesThenGivenUp)
@@ -156,7 +164,8 @@ TEST_F(DornixZFormTest, AFailedReadIsRetriedThreeTimesThenGivenUp)
     form->PageQueue << "00,03,10,15,00,01";
     for (int attempt = 1; attempt <= 4; ++attempt) {
         EXPECT_EQ(Next(), "1C,03,10,15,00,01") << attempt;
-        form->ResponseFailed(attempt % 2 == 0);
+        // The last attempt gets a bad reply: a meter that answers is not left to rest.
+        form->ResponseFailed(attempt % 2 == 1);
         form->AfterResponse();
     }
     EXPECT_TRUE(form->PageQueue.isEmpty());

@@ -3,6 +3,7 @@
 #include "app/DeviceTypes.h"
 #include "app/IniFile.h"
 #include "app/frmPModbus.h"
+#include "comm/ZyModbus.h"
 #include "logging/SummaryLog.h"
 #include "series/falko350/frmFalko350.h"
 #include "tests/support/PinnedLocale.h"
@@ -171,7 +172,8 @@ TEST_F(Falko350FormTest, UnknownMeterIsMarkedToldOnceAndProbedAgain)
     form->AfterResponse();
     EXPECT_TRUE(form->Unsupported);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Main (COM4,3) ?"));
-    EXPECT_EQ(form->LogQueue, QStringList{QStringLiteral("99,03,F0,00,00,09")});
+    EXPECT_TRUE(form->LogQueue.isEmpty()) << "never probed again from the logging queue";
+    EXPECT_TRUE(form->Resting());
     EXPECT_EQ(Frame(), nullptr) << "no frame while the meter is unsupported";
     EXPECT_EQ(form->IdentityText.left(4), QStringLiteral("H") + QChar(0) + QStringLiteral("x4"))
         << "the zero byte stays in the identity";
@@ -182,10 +184,13 @@ TEST_F(Falko350FormTest, UnknownMeterIsMarkedToldOnceAndProbedAgain)
     EXPECT_EQ(prompt.records()[0].caption, QStringLiteral("Main (COM4,3)"));
     EXPECT_EQ(prompt.records()[0].icon, UserPrompt::Icon::Error);
 
+    EXPECT_EQ(Next(), QString()) << "probed again through the cyclic pass, after the rest time";
+    connection->ModbusRtu->setQueryTimeout(0);
     EXPECT_EQ(Next(), QStringLiteral("03,03,F0,00,00,09"));
     Reply(0xF000, FalkoIdentity("HF", '4', "2.01"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->LogQueue, QStringList{QStringLiteral("99,03,F0,00,00,09")});
+    EXPECT_TRUE(form->LogQueue.isEmpty()) << "never probed again from the logging queue";
+    EXPECT_TRUE(form->Resting());
     EXPECT_EQ(prompt.records().size(), 1) << "told once per unsupported spell";
     form->DeviceLogItems.RealTime = true;
     EXPECT_FALSE(form->StartLogSample());

@@ -425,10 +425,9 @@ TEST_F(Falko350FrameTest, ARefusedWriteOfSeveralRegistersIsReportedAfterTheReply
 {
     Make(1);
     Open<TFrameFK38_RTMetering>("Real-Time Metering");
-    form->ExceptionReceived(0x10, 2);
     form->ExceptionReceived(0x03, 4);
     QCoreApplication::sendPostedEvents();
-    EXPECT_TRUE(prompt.records().isEmpty());
+    EXPECT_TRUE(prompt.records().isEmpty()) << "a refused read is no refused write";
 
     prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Parameters are over limit. Writing failed."));
     form->ExceptionReceived(0x10, 4);

@@ -2,6 +2,7 @@
 
 #include "app/DeviceTypes.h"
 #include "app/frmPModbus.h"
+#include "comm/ZyModbus.h"
 #include "series/selvar680/frmSelvar680.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
@@ -197,7 +198,8 @@ TEST_F(Selvar680FormTest, UnknownMeterIsMarkedToldOnceAndProbedAgain)
     form->AfterResponse();
     EXPECT_TRUE(form->Unsupported);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Tenants (COM4,3) ?"));
-    EXPECT_EQ(form->LogQueue, QStringList{F::IdentityProbe});
+    EXPECT_TRUE(form->LogQueue.isEmpty()) << "never probed again from the logging queue";
+    EXPECT_TRUE(form->Resting());
     EXPECT_EQ(Frame(), nullptr);
 
     prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Unknown device type 'HC9'"));
@@ -207,14 +209,18 @@ TEST_F(Selvar680FormTest, UnknownMeterIsMarkedToldOnceAndProbedAgain)
     EXPECT_EQ(prompt.records()[0].icon, UserPrompt::Icon::Error);
 
     // Probed at every turn, told once; a sample queues nothing meanwhile.
+    EXPECT_EQ(Next(), QString()) << "probed again through the cyclic pass, after the rest time";
+    connection->ModbusRtu->setQueryTimeout(0);
     EXPECT_EQ(Next(), QStringLiteral("03,03,F0,00,00,1B"));
     Reply(0xF000, SvIdentityBlock("HC", '1', "1.50"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->LogQueue, QStringList{F::IdentityProbe});
+    EXPECT_TRUE(form->LogQueue.isEmpty()) << "never probed again from the logging queue";
+    EXPECT_TRUE(form->Resting());
     EXPECT_EQ(prompt.records().size(), 1);
     form->DeviceLogItems.RealTime = true;
     EXPECT_FALSE(form->StartLogSample());
-    EXPECT_EQ(form->LogQueue, QStringList{F::IdentityProbe});
+    EXPECT_TRUE(form->LogQueue.isEmpty()) << "never probed again from the logging queue";
+    EXPECT_TRUE(form->Resting());
 
     // A recognised meter lifts the mark and brings the frame back.
     form->LogQueue.clear();

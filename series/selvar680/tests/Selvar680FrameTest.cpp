@@ -240,16 +240,18 @@ TEST_F(Selvar680FrameTest, PasswordAndMacControlsByConnectionKind)
     }
 }
 
-TEST_F(Selvar680FrameTest, OnlyAnOverLimitWriteIsReportedAfterTheHandler)
+TEST_F(Selvar680FrameTest, EveryRefusedWriteIsReportedAfterTheHandler)
 {
     Make(1);
-    Frame()->ExceptionResponse(0x03, 4);
-    Frame()->ExceptionResponse(0x10, 2);
-    Frame()->ExceptionResponse(0x90, 4);
+    form->ExceptionReceived(0x03, 4);
+    form->ExceptionReceived(0x10, 2);
+    form->ExceptionReceived(0x90, 4);
     EXPECT_TRUE(prompt.records().isEmpty());
+    prompt.answer(UserPrompt::Answer::Ok,
+                  QStringLiteral("The write: the device refused the write (illegal data address). Writing failed."));
     prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Parameters are over limit. Writing failed."));
     QCoreApplication::processEvents();
-    ASSERT_EQ(prompt.records().size(), 1);
+    ASSERT_EQ(prompt.records().size(), 2) << "the read's exception is not a refused write";
     EXPECT_EQ(prompt.records()[0].caption, QStringLiteral("Confirm"));
 }
 

@@ -147,7 +147,7 @@ TEST_F(Selvar680LogPagesTest, EventRowsAreNumberedByTheRecordTheMeterEchoes)
     EXPECT_TRUE(page->List->topLevelItem(4)->text(1).isEmpty()) << "record 10 never came";
 }
 
-TEST_F(Selvar680LogPagesTest, AllRecordsRunOnceAndStopDropsTheQueue)
+TEST_F(Selvar680LogPagesTest, AllRecordsRunOnceAndStopDropsOnlyTheRetrievalsRequests)
 {
     auto* page = Show<TFrameSv680_Event>(F::PageSystemEventLog);
     ASSERT_NE(page, nullptr);
@@ -173,11 +173,15 @@ TEST_F(Selvar680LogPagesTest, AllRecordsRunOnceAndStopDropsTheQueue)
     EXPECT_TRUE(page->ButtonReadEvent->isEnabled());
     EXPECT_FALSE(page->StopReading->isEnabled());
 
+    // A second run, with a page read and a confirmed "Clear Event" queued behind its requests:
+    // Stop takes the retrieval's requests away and leaves the others in their order.
     page->ButtonReadEventClick(true);
-    form->LogQueue.clear();
-    form->PageQueue = QStringList({"01,03,08,3F,00,4A", "01,10,38,08,00,01,02,00,01"});
+    form->PageQueue.clear();
+    Frame()->RegistersResponse(0x3807, {5});
+    form->PageQueue << "01,03,08,3F,00,4A" << "01,10,08,37,00,01,02,00,10";
+    ASSERT_EQ(form->PageQueue.size(), 202);
     page->StopReadingClick();
-    EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_EQ(form->PageQueue, QStringList({"01,03,08,3F,00,4A", "01,10,08,37,00,01,02,00,10"}));
     EXPECT_TRUE(page->RadioAllRecords->isEnabled());
     EXPECT_FALSE(page->StopReading->isEnabled());
 }
