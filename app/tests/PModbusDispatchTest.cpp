@@ -102,19 +102,21 @@ TEST_F(PModbusDispatch, RepliesReachThePolledDeviceOnlyFromItsAddress)
     }
 }
 
-TEST_F(PModbusDispatch, ExceptionRepliesCountAsAnsweredForAnyFunction)
+TEST_F(PModbusDispatch, ExceptionRepliesAnswerTheQueryAndARefusedWriteIsGivenUp)
 {
+    ScriptedPrompt prompt;
     auto* device = add("A", 5);
     struct Row {
         const char* request;
         uint8_t slave;
         bool shown;
+        bool write;
     } rows[] = {
-        {"01,03,00,00,00,02", 5, true},
-        {"01,05,00,01,FF,00", 5, true},
-        {"01,10,00,00,00,01,02,00,01", 5, true},
-        {"01,6A,00,00,00,01,02,00,01", 5, true},
-        {"01,03,00,00,00,02", 7, false},
+        {"01,03,00,00,00,02", 5, true, false},
+        {"01,05,00,01,FF,00", 5, true, true},
+        {"01,10,00,00,00,01,02,00,01", 5, true, true},
+        {"01,6A,00,00,00,01,02,00,01", 5, true, true},
+        {"01,03,00,00,00,02", 7, false, false},
     };
     for (const auto& row : rows) {
         device->Frame()->exceptions.clear();
@@ -125,11 +127,15 @@ TEST_F(PModbusDispatch, ExceptionRepliesCountAsAnsweredForAnyFunction)
         connection.ModbusRtuFExResponse(row.slave, uint8_t(text.mid(3, 2).toInt(nullptr, 16)), 2);
         connection.ModbusRtuAfterResponse();
         EXPECT_EQ(device->Frame()->exceptions.size(), row.shown ? 1 : 0) << row.request;
-        EXPECT_EQ(device->LinkState, lsNormal) << row.request;
+        EXPECT_EQ(device->LinkState, row.write ? lsFailure : lsNormal) << row.request;
         EXPECT_TRUE(device->PageQueue.isEmpty()) << row.request;
+        if (row.write)
+            prompt.answer(UserPrompt::Answer::Ok);
+        QCoreApplication::processEvents();
     }
+    EXPECT_EQ(prompt.records().size(), 3) << "each refused write told once";
     EXPECT_EQ(device->ErrorCount, 0);
-    EXPECT_EQ(device->LostCount, 0);
+    EXPECT_EQ(device->LostCount, 3);
     EXPECT_EQ(device->SentCount, 5);
 }
 

@@ -224,6 +224,8 @@ TEST_F(LoggingPeer, ClassicMeterIsLoggedToDailyTextLogs)
     EXPECT_EQ(form->LastSampleFailedRequests, 2);
     EXPECT_EQ(window->LogFailureCount, 1);
     slave->setSilent(false);
+    // The silent meter rests; its next probe finds it answering again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Resting(); }, 5000));
 
     // A restart the same day goes on in the same files, without a second header.
     control->StopDataLogging();

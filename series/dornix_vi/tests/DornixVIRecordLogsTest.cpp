@@ -228,9 +228,11 @@ TEST_F(DornixVIEventLogPage, ClearLogEmptiesTheListAtTheNextPoll)
     prompt.answer(Answer::Yes);
     page->ButtonClearLog->click();
     EXPECT_EQ(TakeQueue(), QStringList{QStringLiteral("01,10,80,0F,00,01,02,00,55")});
-    form->PageQueue << QStringLiteral("01,03,8C,FD,00,01");
+    // The acknowledgement ends the log's reading and leaves a write the user confirmed.
+    form->QueueReading(F::EventLogRetrieval, {QStringLiteral("01,03,8C,FD,00,01")});
+    form->PageQueue << QStringLiteral("01,10,80,0E,00,01,02,00,55");
     form->F10Response(0x800F, 1);
-    EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_EQ(TakeQueue(), QStringList{QStringLiteral("01,10,80,0E,00,01,02,00,55")});
     EXPECT_EQ(page->ListViewEvent->topLevelItemCount(), 3);
     // Before the next poll there is nothing to read.
     Choose(1);
