@@ -171,6 +171,7 @@ bool TFormPModbus::StartPolling()
         return false;
     Stopping = false;
     Started = true;
+    FailureStatusShown = false;
     NotifyPollingStarted();
     if (IsNetwork)
         ModbusTcp->Start(true);
@@ -478,10 +479,19 @@ void TFormPModbus::ModbusRtuAfterResponse()
     if (PolledDevice->CaptionRefreshPending)
         PolledCaption = PolledDevice->FormatDeviceCaption(PolledCaption);
     const bool answered = !PolledDevice->LastRequest.isEmpty() && !PolledDevice->RequestFailed;
+    const TLinkState linkBefore = PolledDevice->LinkState;
+    const bool logFailedBefore = PolledDevice->LastSampleFailedRequests > 0;
     PolledDevice->AfterResponse();
     if (answered && PolledDevice)
         LastAnswered = PolledDevice;
-    Shell().UpdateFailureStatus();
+    // The status bar's counts change only with a device's link or logging state: recounting
+    // every window after every query would cost in proportion to the device count.
+    if (PolledDevice && (PolledDevice->LinkState != linkBefore
+                         || (PolledDevice->LastSampleFailedRequests > 0) != logFailedBefore
+                         || !FailureStatusShown)) {
+        FailureStatusShown = true;
+        Shell().UpdateFailureStatus();
+    }
 }
 
 void TFormPModbus::ModbusRtuQueryFinish()

@@ -86,6 +86,8 @@ public:
     QList<TFormDeviceLogic*> DeviceList;
     bool Started = false;
     bool Stopping = false;
+    // The status bar's failure counts were refreshed since polling started.
+    bool FailureStatusShown = false;
 
 private:
     template <class Master>

@@ -228,6 +228,36 @@ TEST_F(PModbusDispatch, CaptionChangesDuringAQueryAreKeptWhenThePollMovesOn)
     EXPECT_EQ(shell.failureUpdates, 2);
 }
 
+TEST_F(PModbusDispatch, TheFailureCountsAreRecountedOnlyWhenALinkStateChanges)
+{
+    auto* a = add("A", 1);
+    auto* b = add("B", 2);
+    a->poll = {"01,03,00,01,00,01"};
+    b->poll = {"01,03,00,02,00,01"};
+    connection.Started = true;  // polling, as far as the devices' retries are concerned
+    QString text;
+    TFormDeviceLogic* silent = nullptr;
+    const auto query = [&] {
+        connection.ModbusRtuQueryData(text);
+        if (connection.PolledDevice != silent)
+            connection.ModbusRtuF03Response(connection.PolledDevice->DeviceAddress, 1, {1});
+        else
+            connection.ModbusRtuResponseError(1);
+        connection.ModbusRtuAfterResponse();
+    };
+    // Both answer: the first query shows the counts, each device's first answer changes its
+    // state from idle; a hundred more answered queries change nothing.
+    for (int i = 0; i < 102; ++i)
+        query();
+    EXPECT_EQ(shell.failureUpdates, 2);
+    // B stops answering: its state changes once, after its retries.
+    silent = b;
+    for (int i = 0; i < 10; ++i)
+        query();
+    ASSERT_EQ(b->LinkState, lsFailure);
+    EXPECT_EQ(shell.failureUpdates, 3);
+}
+
 using PModbusDevices = ConnectionFixture;
 
 TEST_F(PModbusDevices, RegistrationSetsConnectionCaptionAndActiveDevice)

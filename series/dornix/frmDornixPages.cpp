@@ -169,6 +169,7 @@ QFrame* TFrameQB_Page::AddValuePanel(const QString& name, const QString& title, 
         grid->addWidget(value, r, c + 1);
         m_values.insert(value->objectName(), value);
         m_rows << row;
+        m_rowLabels << value;
     }
     Content->insertWidget(Content->count() - 2, panel);
     return panel;
@@ -212,9 +213,11 @@ void TFrameQB_Page::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
 {
     if (!Form || DornixBlockCount(start) != values.size())
         return;
-    for (const DornixValueRow& row : m_rows)
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const DornixValueRow& row = m_rows[i];
         if (row.block == start && row.format)
-            SetValue(m_values.value(QString::fromLatin1(row.name)), row.format(*Form, values, row.word));
+            SetValue(m_rowLabels[i], row.format(*Form, values, row.word));
+    }
 }
 
 // --- real-time ------------------------------------------------------------------------------------

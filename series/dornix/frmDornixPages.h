@@ -86,6 +86,8 @@ protected:
 
     QVBoxLayout* Content;
     QList<DornixValueRow> m_rows;
+    // The value label of each row, found once when the page is built (replies come often).
+    QList<QLabel*> m_rowLabels;
     QHash<QString, QLabel*> m_values;
     QList<QWidget*> m_commands;
 };

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "device/ChildLookup.h"
 #include "device/frmDeviceUI.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -103,12 +105,22 @@ public:
     template <class T = QWidget>
     T* Control(const QString& name) const
     {
-        return CurrentPage ? CurrentPage->findChild<T*>(name) : nullptr;
+        if (!CurrentPage)
+            return nullptr;
+        // Each name is searched once per page: replies show dozens of values several times a second.
+        if (m_lookupPage != CurrentPage) {
+            m_lookupPage = CurrentPage;
+            m_lookup.reset(CurrentPage);
+        }
+        return m_lookup.find<T>(name);
     }
     // A label of the page shown takes a text; nothing when the page has no such label.
     void SetLabel(const QString& name, const QString& text) const;
 
 private:
+    mutable QPointer<QWidget> m_lookupPage;
+    mutable ChildLookup m_lookup;
+
     void ShowStates(const QStringList& labels, const QList<bool>& states);
     void ShowPulseInputTypes(uint16_t typeWord);
     void ReportTOUFault(uint16_t faultWord);

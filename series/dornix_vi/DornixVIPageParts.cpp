@@ -150,7 +150,7 @@ void ShowValueRows(TFrameQM_Page* page, const QList<ViValueRow>& rows, uint16_t 
     for (const ViValueRow& row : rows) {
         if (!row.name || !row.format || row.block != start)
             continue;
-        SetValue(page->findChild<QLabel*>(QLatin1String(row.name)), row.format(*form, words, row.word));
+        SetValue(page->Child<QLabel>(QLatin1String(row.name)), row.format(*form, words, row.word));
     }
 }
 

@@ -301,10 +301,10 @@ void TFrameQM_Base::ShowAnalogInputs(const QList<uint16_t>& words)
         const auto offset = ReadDecimalText(input.Offset.isEmpty() ? QStringLiteral("0") : input.Offset);
         const QString reading =
             ratio && offset ? QString::number(double(words[4 + i]) * *ratio - *offset, 'g', 15) : QString();
-        SetValue(findChild<QLabel*>(QStringLiteral("LabelName%1").arg(row)), input.Name);
-        SetValue(findChild<QLabel*>(QStringLiteral("LabelCategory%1").arg(row)), input.Category);
-        SetValue(findChild<QLabel*>(QStringLiteral("LabelReading%1").arg(row)), reading);
-        SetValue(findChild<QLabel*>(QStringLiteral("LabelUnit%1").arg(row)), input.Unit);
+        SetValue(Child<QLabel>(QStringLiteral("LabelName%1").arg(row)), input.Name);
+        SetValue(Child<QLabel>(QStringLiteral("LabelCategory%1").arg(row)), input.Category);
+        SetValue(Child<QLabel>(QStringLiteral("LabelReading%1").arg(row)), reading);
+        SetValue(Child<QLabel>(QStringLiteral("LabelUnit%1").arg(row)), input.Unit);
         ++row;
     }
     for (; row <= 4; ++row)

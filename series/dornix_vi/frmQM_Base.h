@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/ChildLookup.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -51,6 +53,12 @@ public:
 
     TFormDornixVI* Frame() const { return m_frame; }
     TFormDornixVIForm* Form() const { return m_form; }
+    // A control of the page by its object name, found once (replies show values often).
+    template <typename T>
+    T* Child(const QString& name) const
+    {
+        return m_children.find<T>(name);
+    }
 
     // The column the page's panels go into, above the bottom panel.
     QVBoxLayout* Content = nullptr;
@@ -116,6 +124,7 @@ private:
     TFormDornixVI* m_frame;
     TFormDornixVIForm* m_form;
     int m_referenceWidth;
+    mutable ChildLookup m_children{this};
 };
 
 class QFrame;

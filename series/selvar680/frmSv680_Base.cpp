@@ -146,7 +146,7 @@ TFrameSv680_RealTime::TFrameSv680_RealTime(TFormSelvar680* owner)
     // A meter without harmonics gives no line voltages worth reading.
     if (m_full && Form() && Form()->NoHarmonics)
         for (const char* name : kLineVoltages)
-            if (auto* label = findChild<QLabel*>(QString::fromLatin1(name)))
+            if (auto* label = Child<QLabel>(QString::fromLatin1(name)))
                 label->setEnabled(false);
 }
 
@@ -163,7 +163,7 @@ void TFrameSv680_RealTime::EnableUserLabels()
     for (const UserRow& row : kUserRows)
         for (int phase = 0; phase < 4; ++phase)
             for (const QString& name : {UserLabelName(row, phase), UserCaptionName(row, phase)})
-                if (auto* control = findChild<QLabel*>(name))
+                if (auto* control = Child<QLabel>(name))
                     control->setEnabled(states[phase]);
 }
 
@@ -171,7 +171,7 @@ void TFrameSv680_RealTime::ShowReadings(uint16_t start, const QList<uint16_t>& w
 {
     const TFormSelvar680Form* form = Form();
     auto show = [&](const QString& name, Formatter format, int offset) {
-        if (auto* label = findChild<QLabel*>(name))
+        if (auto* label = Child<QLabel>(name))
             SetText(label, (form->*format)(words[offset], words[offset + 1]));
     };
     if (start == 0x2000) {
@@ -193,7 +193,7 @@ void TFrameSv680_RealTime::ShowReadings(uint16_t start, const QList<uint16_t>& w
     if (start == 0x2100 && Wiring() == 1)
         for (const UserRow& row : kUserRows)
             for (int phase = 1; phase < 4; ++phase)
-                if (auto* label = findChild<QLabel*>(UserLabelName(row, phase)))
+                if (auto* label = Child<QLabel>(UserLabelName(row, phase)))
                     label->clear();
     for (int c = firstChannel; c < firstChannel + 6; ++c) {
         const int phase = UserRowOfChannel(c);

@@ -107,9 +107,9 @@ QLabel* TFrameSv680_Demand::ValueOf(bool user, int quantity, int phase, int colu
     const QString circuit = user ? QStringLiteral("u") : QStringLiteral("in");
     const QString name = QStringLiteral("%1%2_%3_%4").arg(QLatin1String(kQuantities[quantity].letter), circuit,
                                                           QLatin1String(kPhases[phase]), QLatin1String(kColumns[column]));
-    if (QLabel* label = findChild<QLabel*>(name))
+    if (QLabel* label = Child<QLabel>(name))
         return label;
-    return user && phase == 3 && column == 2 ? findChild<QLabel*>(QStringLiteral("Pu_S_DemaMaxtime")) : nullptr;
+    return user && phase == 3 && column == 2 ? Child<QLabel>(QStringLiteral("Pu_S_DemaMaxtime")) : nullptr;
 }
 
 int TFrameSv680_Demand::GroupRegister(bool user, int quantity, int phase) const
@@ -167,7 +167,7 @@ void TFrameSv680_Demand::EnableUserLabels()
         return;
     for (int q = 0; q < 4; ++q) {
         for (int p = 0; p < 4; ++p) {
-            if (auto* caption = findChild<QLabel*>(QStringLiteral("Label%1u_%2").arg(QLatin1String(kQuantities[q].letter),
+            if (auto* caption = Child<QLabel>(QStringLiteral("Label%1u_%2").arg(QLatin1String(kQuantities[q].letter),
                                                                                      QLatin1String(kPhases[p]))))
                 caption->setEnabled(states[p]);
             for (int c = 0; c < 4; ++c)

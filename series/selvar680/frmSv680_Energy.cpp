@@ -165,12 +165,12 @@ void TFrameSv680_Energy::ShowReadings(uint16_t start, const QList<uint16_t>& wor
             if (e.start == start)
                 for (int row = 1; row < 4; ++row)
                     for (int c = 0; c < (kFamilies[e.family].month ? 5 : 1); ++c)
-                        if (auto* label = findChild<QLabel*>(ValueName(kFamilies[e.family], true, row, c)))
+                        if (auto* label = Child<QLabel>(ValueName(kFamilies[e.family], true, row, c)))
                             label->clear();
     auto show = [&](const Family& f, bool user, int row, int column, int reg) {
         if (reg < start || reg + 2 > end)
             return;
-        if (auto* label = findChild<QLabel*>(ValueName(f, user, row, column)))
+        if (auto* label = Child<QLabel>(ValueName(f, user, row, column)))
             SetText(label, (form->*f.format)(words[reg - start], words[reg - start + 1]));
     };
     for (const Family& f : kFamilies) {
@@ -199,10 +199,10 @@ void TFrameSv680_Energy::EnableUserLabels()
         return;
     for (const Family& f : kFamilies)
         for (int row = 0; row < 4; ++row) {
-            if (auto* caption = findChild<QLabel*>(CaptionName(f, row)))
+            if (auto* caption = Child<QLabel>(CaptionName(f, row)))
                 caption->setEnabled(states[row]);
             for (int c = 0; c < (f.month ? 5 : 1); ++c)
-                if (auto* label = findChild<QLabel*>(ValueName(f, true, row, c)))
+                if (auto* label = Child<QLabel>(ValueName(f, true, row, c)))
                     label->setEnabled(states[row]);
         }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/UserPrompt.h"
+#include "device/ChildLookup.h"
 
 #include <QColor>
 #include <QList>
@@ -41,6 +42,12 @@ public:
 
     TFormSelvar680* Frame() const { return m_frame; }
     TFormSelvar680Form* Form() const { return m_form; }
+    // A control of the page by its object name, found once (replies show values often).
+    template <typename T>
+    T* Child(const QString& name) const
+    {
+        return m_children.find<T>(name);
+    }
 
     // The write gate, then a "Confirm" Yes/No question; true when the command may go.
     bool ConfirmCommand(const QString& question, UserPrompt::Buttons buttons = UserPrompt::Buttons::YesNo);
@@ -77,6 +84,7 @@ protected:
 private:
     TFormSelvar680* m_frame;
     TFormSelvar680Form* m_form;
+    mutable ChildLookup m_children{this};
 };
 
 // The pages of one user chosen in ComboUser (real-time, demand, energy, harmonics). The choice
