@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -458,6 +459,18 @@ DeviceRestoreResult DeviceFactoryRestorer::RestoreDevice(const DeviceSettings& s
     return {Outcome::Restored, {}};
 }
 
+namespace {
+
+bool IsMinimizedWindow(const QWidget* device)
+{
+    for (const QWidget* w = device; w; w = w->parentWidget())
+        if (const auto* sub = qobject_cast<const QMdiSubWindow*>(w))
+            return sub->isMinimized();
+    return false;
+}
+
+} // namespace
+
 void TFormDevice::AdoptReportedModel(TFormDeviceLogic* device, int modelIndex)
 {
     if (!device)
@@ -483,6 +496,9 @@ void TFormDevice::AdoptReportedModel(TFormDeviceLogic* device, int modelIndex)
         device->Description = adopted.isEmpty() ? device->DeviceTypeName : adopted;
         device->CaptionRefreshPending = true;
     }
+    // A window the window limit minimized gets its frame when it is used again.
+    if (IsMinimizedWindow(device))
+        return;
     device->ShowDeviceUI();
     // The user stays where they were when the reply came.
     if (device->UIFrame && view)

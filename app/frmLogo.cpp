@@ -29,7 +29,8 @@ void TFormLogo::showFor(int milliseconds)
     raise();
     repaint();
     QEventLoop wait;
-    QTimer::singleShot(milliseconds, &wait, &QEventLoop::quit);
+    // A coarse timer (Qt's choice from two seconds on) may end the wait up to 5 % early or late.
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &wait, &QEventLoop::quit);
     wait.exec();
 }
 

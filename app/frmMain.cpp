@@ -40,6 +40,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -481,11 +482,20 @@ void TFormTivora::FormShow()
     Action(QStringLiteral("WindowExplorerBar"))->setChecked(true);
     HelpFileMissing = !QFileInfo::exists(ProgramFolder + HelpFileName);
 
-    FunctionRestorer restorer([this](const DeviceSettings& section) -> DeviceRestoreResult {
+    // Sections are restored from the highest index down and each new window comes to the front,
+    // so the windows made first are the ones the window limit would minimize: they are made
+    // minimized and without a frame, instead of being shown maximized and minimized again.
+    qsizetype toRestore = Settings.Devices.size();
+    FunctionRestorer restorer([this, &toRestore](const DeviceSettings& section) -> DeviceRestoreResult {
         if (!Hooks.RestoreDevice)
             return {DeviceRestoreResult::Outcome::Failed, QStringLiteral("The device type is not available.")};
         const auto before = DeviceWindowList();
+        m_restoreMinimized = toRestore-- > Settings.MaxMDIChildCount;
+        std::optional<TFormDeviceLogic::DeferFrames> deferFrames;
+        if (m_restoreMinimized)
+            deferFrames.emplace();
         const DeviceRestoreResult result = Hooks.RestoreDevice(section);
+        m_restoreMinimized = false;
         // What the window does not hold itself goes back into the file from its section.
         for (TFormDeviceLogic* device : DeviceWindowList())
             if (!before.contains(device)) {
@@ -673,6 +683,16 @@ QMdiSubWindow* TFormTivora::AddDeviceWindow(TFormDeviceLogic* device)
     // The close box and Ctrl+F4 go through Delete Current Device (eventFilter).
     sub->installEventFilter(this);
     sub->setWindowIcon(windowIcon());
+    if (m_restoreMinimized) {
+        const bool active = MdiArea->currentSubWindow() != nullptr;
+        m_minimizing = true;
+        sub->showMinimized();
+        m_minimizing = false;
+        // The area activates the first window it is given; a minimized one is not in use.
+        if (!active)
+            MdiArea->setActiveSubWindow(nullptr);
+        return sub;
+    }
     sub->showMaximized();
     MdiArea->setActiveSubWindow(sub);
     ApplyExplorerBar(device);

@@ -261,6 +261,8 @@ private:
     std::unique_ptr<ConnectionDialogs> m_connectionDialogs;
     bool m_shown = false;
     bool m_minimizing = false;
+    // The window being restored lies beyond the window limit: it is made minimized, without a frame.
+    bool m_restoreMinimized = false;
 };
 
 // Description " (" device type "," connection "," address ")": a log file name left empty.

@@ -88,7 +88,8 @@ TFormDeviceLogic* TFormDeviceLogic::FindDevice(int deviceId)
 
 void TFormDeviceLogic::FormCreate()
 {
-    ShowDeviceUI();
+    if (s_deferred == 0)
+        ShowDeviceUI();
 }
 
 // --- virtual operations -----------------------------------------------------------------

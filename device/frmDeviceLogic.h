@@ -103,6 +103,15 @@ public:
 
     void ShowDeviceUI();
     void FreeDeviceUI();
+    // While one lives, new device windows make no UI frame: the main window restores windows
+    // beyond its window limit minimized, and a minimized window gets its frame when it is used.
+    class DeferFrames {
+    public:
+        DeferFrames() { ++s_deferred; }
+        ~DeferFrames() { --s_deferred; }
+        DeferFrames(const DeferFrames&) = delete;
+        DeferFrames& operator=(const DeferFrames&) = delete;
+    };
     void NotifyPageCreated();
     void NotifyCommState();
     // The main window reports the window's deactivation here (window limit).
@@ -201,6 +210,8 @@ public:
     bool PasswordAccepted = false;
     // A series whose unsupported meters keep their pages (only the caption marks them).
     bool FrameWhenUnsupported = false;
+    // Set while a DeferFrames lives.
+    static inline int s_deferred = 0;
     // A series whose failed writes (function 10 as well as 05) are never repeated and whose
     // retried reads leave the network connection's socket alone.
     bool WritesNeverRepeated = false;

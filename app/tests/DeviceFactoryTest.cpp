@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QMdiSubWindow>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -343,6 +345,25 @@ TEST_F(DeviceFactory, AnUnknownModelLeavesTheWindowWithoutFrame)
         EXPECT_EQ(device->ModelIndex, 0);
         EXPECT_EQ(device->Description, "Dornix");
     }
+    delete device;
+}
+
+TEST_F(DeviceFactory, AMinimizedWindowAdoptsTheModelWithoutAFrame)
+{
+    // The window limit minimized the window and freed its frame; identification changes its type
+    // but makes no frame until the window is used again.
+    SeriesLogic* device = Create("COM4", 12, 2, "Dornix");
+    auto* sub = qobject_cast<QMdiSubWindow*>(device->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    sub->showMinimized();
+    device->FreeDeviceUI();
+    TFormDevice::AdoptReportedModel(device, 1);
+    EXPECT_EQ(device->DeviceTypeName, "Dornix+");
+    EXPECT_EQ(device->UIFrame, nullptr);
+
+    sub->showNormal();
+    TFormDevice::AdoptReportedModel(device, 1);
+    EXPECT_NE(device->UIFrame, nullptr);
     delete device;
 }
 

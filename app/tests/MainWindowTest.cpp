@@ -46,7 +46,8 @@ namespace {
 // A frame with one readings node and its page, so that pages made again show.
 class PagedFrame : public TFormDeviceUI {
 public:
-    using TFormDeviceUI::TFormDeviceUI;
+    explicit PagedFrame(TFormDeviceLogic* owner) : TFormDeviceUI(owner) { ++made; }
+    static inline int made = 0;
     void BuildTrees() override { (new QTreeWidgetItem(TreeViewData))->setText(0, QStringLiteral("Basic")); }
     QWidget* CreatePage(int) override { return new QLabel(QStringLiteral("readings"), this); }
     void TreeViewDataChange(QTreeWidgetItem* node) override
@@ -602,6 +603,42 @@ TEST_F(MainWindowTest, WindowLimitMinimizesTheDeactivatedWindowAndFreesItsFrame)
     EXPECT_NE(first->UIFrame, nullptr);
     EXPECT_TRUE(w.SubWindowOf(second)->isMinimized());
     EXPECT_EQ(second->UIFrame, nullptr);
+}
+
+TEST_F(MainWindowTest, WindowsRestoredBeyondTheLimitAreMadeMinimizedWithoutFrames)
+{
+    QString settings = QStringLiteral("[Comm]\nComCount=1\nMaxMDIChildCount=2\n"
+                                      "[Port_0]\nName=Line 1\nType=0\nPortNum=12\n"
+                                      "[Monitoring]\nMonCount=5\n");
+    for (int i = 0; i < 5; ++i)
+        settings += QStringLiteral("[Meter_%1]\nPortID=Line 1\nDevTypeIndex=4\nDevTypeName=Dornix\nDevAddr=%2\n"
+                                   "DevMemo=M%1\n")
+                        .arg(i)
+                        .arg(i + 1);
+    writeSettings(settings);
+    TFormTivora& w = create();
+    makeConnection(QStringLiteral("Line 1"));
+    restoreTestDevices(w);
+    PagedFrame::made = 0;
+    show();
+    const QList<TFormDeviceLogic*> devices = w.DeviceWindowList();
+    ASSERT_EQ(devices.size(), 5);
+    // Meter_0 and Meter_1 in front with their frames; the other three were never shown
+    // maximized and never had a frame.
+    EXPECT_EQ(PagedFrame::made, 2);
+    for (TFormDeviceLogic* device : devices) {
+        SCOPED_TRACE(device->Description.toStdString());
+        const bool front = device->Description == QLatin1String("M0") || device->Description == QLatin1String("M1");
+        EXPECT_EQ(w.SubWindowOf(device)->isMinimized(), !front);
+        EXPECT_EQ(device->UIFrame != nullptr, front);
+    }
+    EXPECT_EQ(w.ActiveMdiChild(), devices.first());
+    EXPECT_EQ(devices.first()->Description, QStringLiteral("M0"));
+
+    // A minimized one gets its frame when it is used.
+    TFormDeviceLogic* back = devices.last();
+    w.BringDeviceWindowToFront(back);
+    EXPECT_NE(back->UIFrame, nullptr);
 }
 
 TEST_F(MainWindowTest, CascadeRestoresOnlyUpToTheLimit)
