@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -11,6 +12,10 @@ class PollTimer {
 public:
     virtual ~PollTimer() = default;
     virtual void start(int ms) = 0;
+    // Fires when the clock's elapsedMs() reaches dueMs (now: the clock's elapsedMs() at the call).
+    // A clock with a finer time source than whole milliseconds meets the deadline itself rather
+    // than waiting whole milliseconds from now.
+    virtual void startUntil(qint64 dueMs, qint64 nowMs) { start(static_cast<int>(std::max<qint64>(dueMs - nowMs, 0))); }
     virtual void stop() = 0;
     virtual bool isActive() const = 0;
     // The interval of the last start (0 before the first).

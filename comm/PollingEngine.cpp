@@ -98,7 +98,7 @@ void PollingEngine::SendQuery()
 void PollingEngine::Wait(int ms)
 {
     m_due += ms;
-    m_stepTimer->start(static_cast<int>(std::max<qint64>(m_due - m_clock->elapsedMs(), 0)));
+    m_stepTimer->startUntil(m_due, m_clock->elapsedMs());
 }
 
 void PollingEngine::WaitOver()
@@ -210,7 +210,7 @@ void PollingEngine::ContinueAfterResponse()
         // With a gap the next query always waits for a timer, so what the evaluation posted
         // (a rebuilt frame, a message) is handled before it.
         if (gap > 0 || wait > 0)
-            m_gapTimer->start(static_cast<int>(std::max<qint64>(wait, 0)));
+            m_gapTimer->startUntil(next, next - wait);
         else
             SendQuery();
         return;
