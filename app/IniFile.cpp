@@ -6,12 +6,28 @@
 #include <QRegularExpression>
 
 #include <limits>
+#include <optional>
 
 namespace {
 
-bool SameName(const QString& a, const QString& b)
+// Names compare without regard to case: the index holds them case-folded.
+QString NameKey(const QString& name)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return name.toCaseFolded();
+}
+
+// A header with stray bytes before it on its line ("\x01\x02[Meter_3]") is still that header,
+// so its keys never join the section before it; a line with "=" before the bracket is a key.
+std::optional<QString> SectionHeader(const QString& line)
+{
+    if (!line.endsWith(QLatin1Char(']')))
+        return std::nullopt;
+    const qsizetype open = line.indexOf(QLatin1Char('['));
+    if (open < 0 || open == line.size() - 1)
+        return std::nullopt;
+    if (open > 0 && line.left(open).contains(QLatin1Char('=')))
+        return std::nullopt;
+    return line.mid(open + 1, line.size() - open - 2).trimmed();
 }
 
 // A line break inside a value would start a new line in the file, and with it a key or a
@@ -78,23 +94,32 @@ void IniFile::setText(const QString& text)
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+        if (const std::optional<QString> name = SectionHeader(line)) {
             // A section named twice is one section: its keys gather under the first header.
-            const QString name = line.mid(1, line.size() - 2).trimmed();
-            sectionForWriting(name);
-            current = indexOfSection(name);
+            sectionForWriting(*name);
+            current = indexOfSection(*name);
             continue;
         }
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         if (current < 0 || equals < 0)
             continue;
-        m_sections[current].entries.append({line.left(equals).trimmed(), line.mid(equals + 1).trimmed()});
+        appendEntry(m_sections[current], line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
     }
 }
 
 void IniFile::clear()
 {
     m_sections.clear();
+    m_sectionIndex.clear();
+}
+
+void IniFile::appendEntry(Section& section, const QString& key, const QString& value)
+{
+    // A key named twice keeps the first one's value for reading, as it stands in the file.
+    const QString name = NameKey(key);
+    if (!section.keyIndex.contains(name))
+        section.keyIndex.insert(name, section.entries.size());
+    section.entries.append({key, value});
 }
 
 bool IniFile::sectionExists(const QString& section) const
@@ -173,13 +198,11 @@ bool IniFile::readBool(const QString& section, const QString& key, bool defaultV
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
     Section& s = sectionForWriting(section);
-    for (Entry& entry : s.entries) {
-        if (SameName(entry.key, key)) {
-            entry.value = OneLine(value);
-            return;
-        }
-    }
-    s.entries.append({key, OneLine(value)});
+    const auto at = s.keyIndex.constFind(NameKey(key));
+    if (at != s.keyIndex.cend())
+        s.entries[*at].value = OneLine(value);
+    else
+        appendEntry(s, key, OneLine(value));
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value)
@@ -194,10 +217,7 @@ void IniFile::writeBool(const QString& section, const QString& key, bool value)
 
 qsizetype IniFile::indexOfSection(const QString& name) const
 {
-    for (qsizetype i = 0; i < m_sections.size(); ++i)
-        if (SameName(m_sections[i].name, name))
-            return i;
-    return -1;
+    return m_sectionIndex.value(NameKey(name), -1);
 }
 
 const IniFile::Section* IniFile::findSection(const QString& name) const
@@ -211,15 +231,16 @@ IniFile::Section& IniFile::sectionForWriting(const QString& name)
     const qsizetype i = indexOfSection(name);
     if (i >= 0)
         return m_sections[i];
-    m_sections.append({name, {}});
+    m_sectionIndex.insert(NameKey(name), m_sections.size());
+    m_sections.append({name, {}, {}});
     return m_sections.last();
 }
 
 const IniFile::Entry* IniFile::findEntry(const QString& section, const QString& key) const
 {
-    if (const Section* s = findSection(section))
-        for (const Entry& entry : s->entries)
-            if (SameName(entry.key, key))
-                return &entry;
-    return nullptr;
+    const Section* s = findSection(section);
+    if (!s)
+        return nullptr;
+    const auto at = s->keyIndex.constFind(NameKey(key));
+    return at == s->keyIndex.cend() ? nullptr : &s->entries[*at];
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -7,7 +8,8 @@
 // INI text held whole in memory ("Tivora.ini", device-settings files, holiday rules).
 // Section and key names compare without regard to case; a missing key gives the caller's
 // default; sections and keys nobody writes keep their place and value. Loading drops empty
-// lines, comment lines (";") and lines before the first section, and trims names and values.
+// lines, comment lines (";") and lines before the first section, and trims names and values;
+// stray bytes before a section header on its line are dropped with the line's start.
 // The text is written back as "[Section]", "Key=Value" lines and an empty line per section.
 class IniFile {
 public:
@@ -57,14 +59,19 @@ private:
     struct Section {
         QString name;
         QList<Entry> entries;
+        // Case-folded key to its first entry, so that a large file reads in linear time.
+        QHash<QString, qsizetype> keyIndex;
     };
 
+    static void appendEntry(Section& section, const QString& key, const QString& value);
     qsizetype indexOfSection(const QString& name) const;
     const Section* findSection(const QString& name) const;
     Section& sectionForWriting(const QString& name);
     const Entry* findEntry(const QString& section, const QString& key) const;
 
     QList<Section> m_sections;
+    // Case-folded section name to its place in m_sections.
+    QHash<QString, qsizetype> m_sectionIndex;
     QString m_fileName;
     mutable QString m_error;
 };

@@ -167,9 +167,23 @@ QStringList readList(const IniFile& file, const QString& section, const QString&
     return list;
 }
 
-int readCount(const IniFile& file, const QString& section, const char* key, int max)
+// A count above the limit is clamped to it. A count that is missing, negative or no number at
+// all is taken from the numbered sections present, so a damaged line never drops them.
+int readCount(const IniFile& file, const QString& section, const char* key, const QString& prefix, int max)
 {
-    return std::clamp(file.readInteger(section, QString::fromLatin1(key), 0), 0, max);
+    const int count = file.readInteger(section, QString::fromLatin1(key), -1);
+    if (count >= 0)
+        return std::min(count, max);
+    int present = 0;
+    for (const QString& name : file.sectionNames()) {
+        if (!name.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        bool ok = false;
+        const int index = name.mid(prefix.size()).toInt(&ok);
+        if (ok && index >= 0 && index < max)
+            present = std::max(present, index + 1);
+    }
+    return present;
 }
 
 // Set once a settings file could not be read, so that its content is never replaced.
@@ -217,7 +231,7 @@ void ProgramSettings::read(const IniFile& file)
     }
 
     Connections.clear();
-    const int comCount = readCount(file, CommSection, "ComCount", MaxConnections);
+    const int comCount = readCount(file, CommSection, "ComCount", PortPrefix, MaxConnections);
     for (int i = 0; i < comCount; ++i) {
         const QString section = PortPrefix + QString::number(i);
         if (!file.sectionExists(section))
@@ -229,7 +243,7 @@ void ProgramSettings::read(const IniFile& file)
 
     Devices.clear();
     UnrestoredDevices.clear();
-    const int monCount = readCount(file, MonitoringSection, "MonCount", MaxDevices);
+    const int monCount = readCount(file, MonitoringSection, "MonCount", MeterPrefix, MaxDevices);
     for (int i = 0; i < monCount; ++i) {
         const QString section = MeterPrefix + QString::number(i);
         if (!file.sectionExists(section))

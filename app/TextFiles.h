@@ -9,7 +9,8 @@
 // as UTF-8. Files from older installations are in the Windows ANSI code page, so text that is
 // not valid UTF-8 is read as Windows-1252.
 
-// The text of the bytes: UTF-8 without its byte-order mark when valid, else Windows-1252.
+// The text of the bytes: UTF-16 when they start with its byte-order mark, UTF-8 without its
+// byte-order mark when valid, else Windows-1252.
 QString DecodeText(const QByteArray& bytes);
 
 // The decoded text of a file; nullopt (and the reason in error) when it cannot be read.

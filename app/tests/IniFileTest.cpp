@@ -137,6 +137,39 @@ TEST(IniFileText, ASectionNamedTwiceIsOneSection)
     EXPECT_EQ(ini.readString(QStringLiteral("A"), QStringLiteral("x")), QStringLiteral("1"));
 }
 
+TEST(IniFileText, StrayBytesBeforeAHeaderKeepItsSectionApart)
+{
+    IniFile ini;
+    ini.setText(QString::fromLatin1("[Meter_2]\nDevAddr=2\n\x01\x7f\xff[Meter_3]\nDevAddr=3\n"
+                                    "Note=see [Meter_2]\n  garbage [ Meter_4 ] \nDevAddr=4\n"));
+    EXPECT_EQ(ini.sectionNames(), (QStringList{"Meter_2", "Meter_3", "Meter_4"}));
+    EXPECT_EQ(ini.readString(QStringLiteral("Meter_2"), QStringLiteral("DevAddr")), QStringLiteral("2"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Meter_3"), QStringLiteral("DevAddr")), QStringLiteral("3"));
+    // "=" before the bracket: a value that ends in a bracket, not a header.
+    EXPECT_EQ(ini.readString(QStringLiteral("Meter_3"), QStringLiteral("Note")), QStringLiteral("see [Meter_2]"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Meter_4"), QStringLiteral("DevAddr")), QStringLiteral("4"));
+}
+
+TEST(IniFileText, ManySectionsAndKeysAreFoundByNameAndWrittenInPlace)
+{
+    QString text;
+    for (int i = 0; i < 2000; ++i)
+        text += QStringLiteral("[Port_%1]\nName=C%1\nname=shadowed\n").arg(i);
+    IniFile ini;
+    ini.setText(text);
+    EXPECT_EQ(ini.sectionNames().size(), 2000);
+    EXPECT_EQ(ini.readString(QStringLiteral("PORT_1999"), QStringLiteral("NAME")), QStringLiteral("C1999"));
+    ini.writeString(QStringLiteral("port_7"), QStringLiteral("NAME"), QStringLiteral("X"));
+    ini.writeString(QStringLiteral("Port_7"), QStringLiteral("Baudrate"), QStringLiteral("9600"));
+    ini.writeString(QStringLiteral("Added"), QStringLiteral("k"), QStringLiteral("v"));
+    EXPECT_EQ(ini.keyNames(QStringLiteral("Port_7")), (QStringList{"Name", "name", "Baudrate"}));
+    EXPECT_EQ(ini.readString(QStringLiteral("Port_7"), QStringLiteral("name")), QStringLiteral("X"));
+    EXPECT_EQ(ini.sectionNames().last(), QStringLiteral("Added"));
+    IniFile copy;
+    copy.setText(ini.text());
+    EXPECT_EQ(copy.text(), ini.text());
+}
+
 class IniFileOnDisk : public ::testing::Test {
 protected:
     QTemporaryDir dir;

@@ -212,6 +212,33 @@ TEST(ProgramSettingsReadTest, OnlySectionsBelowTheCountsAreRead)
     EXPECT_EQ(settings.Devices[1].DevAddr, 2);
 }
 
+TEST(ProgramSettingsReadTest, CountsAreClampedOrTakenFromTheSectionsPresent)
+{
+    const QString sections = QStringLiteral("[Port_0]\nName=A\n[Port_2]\nName=C\n[Meter_0]\nDevAddr=1\n"
+                                            "[Meter_1]\nDevAddr=2\n[Meter_300]\nDevAddr=9\n");
+    const struct {
+        const char* counts;
+        qsizetype connections;
+        qsizetype devices;
+    } cases[] = {
+        {"", 2, 2}, // no [Comm], no [Monitoring]
+        {"[Comm]\nComCount=99999999999\n[Monitoring]\nMonCount=-5\n", 2, 2},
+        {"[Comm]\nComCount=abc\n[Monitoring]\nMonCount=\n", 2, 2},
+        {"[Comm]\nComCount=1\n[Monitoring]\nMonCount=1\n", 1, 1},
+        {"[Comm]\nComCount=0\n[Monitoring]\nMonCount=0\n", 0, 0},
+        {"[Comm]\nComCount=5000\n[Monitoring]\nMonCount=5000\n", 2, 2},
+    };
+    for (const auto& c : cases) {
+        const ProgramSettings settings = readText(QString::fromLatin1(c.counts) + sections);
+        EXPECT_EQ(settings.Connections.size(), c.connections) << c.counts;
+        EXPECT_EQ(settings.Devices.size(), c.devices) << c.counts;
+    }
+    QString many = QStringLiteral("[Comm]\nComCount=4000\n");
+    for (int i = 0; i < 200; ++i)
+        many += QStringLiteral("[Port_%1]\nName=P%1\n").arg(i);
+    EXPECT_EQ(readText(many).Connections.size(), ProgramSettings::MaxConnections);
+}
+
 TEST(ProgramSettingsReadTest, InputListsTakeDefaultsOnlyWhenEmpty)
 {
     const ProgramSettings settings = readText(QStringLiteral(

@@ -23,6 +23,8 @@ TEST(TextFiles, DecodeUtf8OrFallBackToWindows1252)
         {"Windows-1252 Latin-1 range", "\xE4\xF6\xFC\xDF\xFF", "\u00E4\u00F6\u00FC\u00DF\u00FF"},
         {"cut UTF-8 sequence at the end", "ab\xE2\x82", "ab\u00E2\u201A"},
         {"empty", "", ""},
+        {"UTF-16 little-endian with its mark", QByteArray("\xFF\xFE[\0C\0]\0\xAC\x20", 10), "[C]\u20AC"},
+        {"UTF-16 big-endian with its mark", QByteArray("\xFE\xFF\0[\0C\0]\x20\xAC", 10), "[C]\u20AC"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DecodeText(c.bytes), c.expected) << c.name;
