@@ -17,8 +17,15 @@ namespace {
 
 constexpr int MaxRows = 1048576;
 constexpr int MaxColumns = 16384;
-// A part larger than this is taken for a damaged (or hostile) package, not a workbook.
-constexpr zip_uint64_t MaxPartSize = zip_uint64_t(1) << 30;
+// A part larger than this is taken for a damaged (or hostile) package, not a log workbook: a
+// full sheet of the widest log stays well below it.
+constexpr zip_uint64_t MaxPartSize = zip_uint64_t(512) << 20;
+// Sheet XML packs some tens of times smaller; a large part that inflates far more than that is
+// a compression bomb, refused before its bytes are allocated.
+constexpr zip_uint64_t MaxInflationRatio = 200;
+constexpr zip_uint64_t RatioCheckedFrom = zip_uint64_t(16) << 20;
+// Sheet ids are unsigned 32-bit numbers in the file format.
+constexpr unsigned long long MaxSheetId = 0xFFFFFFFFull;
 
 const char* const NsMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const char* const NsRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -586,7 +593,9 @@ struct WorkbookFile::Package {
         zip_stat_t st;
         if (zip_stat_index(source, zip_uint64_t(p->sourceIndex), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
             fail(QStringLiteral("The workbook is damaged: %1 cannot be read.").arg(QString::fromStdString(name)));
-        if (st.size > MaxPartSize)
+        const bool bomb = st.size > RatioCheckedFrom && (st.valid & ZIP_STAT_COMP_SIZE)
+                          && st.size / MaxInflationRatio > st.comp_size;
+        if (st.size > MaxPartSize || bomb)
             fail(QStringLiteral("The workbook is damaged: %1 is too large.").arg(QString::fromStdString(name)));
         zip_file_t* f = zip_fopen_index(source, zip_uint64_t(p->sourceIndex), 0);
         if (!f)
@@ -1079,19 +1088,33 @@ std::string WorkbookFile::newSheetPartName() const
     }
 }
 
+unsigned long long WorkbookFile::nextSheetId() const
+{
+    // Ids are read wide: the highest a file may hold plus one must not wrap.
+    unsigned long long maxId = 0;
+    for (pugi::xml_node s : package().sheetsNode().children()) {
+        const std::string_view text = s.attribute("sheetId").value();
+        unsigned long long id = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
+        if (ec == std::errc() && end == text.data() + text.size())
+            maxId = std::max(maxId, id);
+    }
+    if (maxId >= MaxSheetId)
+        fail(QStringLiteral("The workbook is damaged: its sheet numbers are used up."));
+    return maxId + 1;
+}
+
 pugi::xml_node WorkbookFile::newSheetEntry(const QString& name, const std::string& relId, bool atFront)
 {
     Package& pkg = package();
+    const unsigned long long id = nextSheetId();
     pugi::xml_node sheets = pkg.sheetsNode();
     pugi::xml_node first = sheets.first_child();
     const std::string prefix = prefixOf(sheets.name());
     pugi::xml_node e = atFront ? sheets.prepend_child((prefix + "sheet").c_str())
                                : sheets.append_child((prefix + "sheet").c_str());
     e.append_attribute("name") = name.toUtf8().constData();
-    int maxId = 0;
-    for (pugi::xml_node s : sheets.children())
-        maxId = std::max(maxId, s.attribute("sheetId").as_int());
-    e.append_attribute("sheetId") = maxId + 1;
+    e.append_attribute("sheetId") = id;
     std::string relPrefix = "r:";
     if (first)
         if (pugi::xml_attribute a = relIdAttribute(first))
@@ -1108,6 +1131,7 @@ WorkbookSheet& WorkbookFile::addSheet()
 {
     package();
     const QString name = uniqueSheetName(QStringLiteral("Sheet%1"), sheetCount() + 1);
+    nextSheetId(); // refused before any part is added
     const std::string part = newSheetPartName();
     const std::string relId = addSheetPart(part);
     auto data = std::make_unique<WorkbookSheet::Data>();
@@ -1159,6 +1183,7 @@ WorkbookSheet& WorkbookFile::copySheetToFront(const WorkbookSheet& source)
     loadSheet(from);
     QString base = from.name();
     const QString name = uniqueSheetName(base.left(25) + QStringLiteral(" (%1)"), 2);
+    nextSheetId(); // refused before any part is added
     const std::string part = newSheetPartName();
     const std::string relId = addSheetPart(part);
     // The copy refers to the same drawings and printer settings as its original.

@@ -116,6 +116,8 @@ private:
     void checkSheetName(const QString& name, const WorkbookSheet* except) const;
     std::string newSheetPartName() const;
     std::string addSheetPart(const std::string& part);
+    // The id of a new sheet: one above the highest; refused past the format's range.
+    unsigned long long nextSheetId() const;
     pugi::xml_node newSheetEntry(const QString& name, const std::string& relId, bool atFront);
     void shiftLocalNames(int position, int delta);
     void write(const QString& path);

@@ -1,5 +1,7 @@
 #include "logging/LogWorkbooks.h"
 
+#include "app/ShellHooks.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -216,9 +218,12 @@ std::optional<int> WorkbookLog::Open(const TextLogSpec& spec, bool continueToday
                 for (const QString& name : Sheets())
                     used = std::max(used, TrimEofRow(m_book.sheet(name), spec.AppendEOFLine));
                 return std::max(spec.AppendEOFLine ? used - 1 : used, firstDataRowLess1);
-            } catch (const WorkbookError&) {
-                // A workbook that cannot be continued gives way to a new one.
+            } catch (const WorkbookError& e) {
+                // A workbook that cannot be continued (damaged, or refused as too large) gives
+                // way to a new one under a free name; the user is told why.
                 m_book.close();
+                Shell().ShowLogWriteError(
+                    QStringLiteral("%1 is continued in a new workbook: %2").arg(NameOf(newest), e.message()));
             }
         }
     }

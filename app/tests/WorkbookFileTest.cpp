@@ -340,6 +340,101 @@ TEST_F(WorkbookFileTest, DamagedPackagesAreErrors)
     EXPECT_THROW(closed.sheet(1), WorkbookError);
 }
 
+// Copies a saved workbook with one part replaced, as a hostile or broken writer would leave it.
+QString RewritePart(const QString& from, const QString& to, const QString& part, const QString& pythonExpression)
+{
+    return Openpyxl::run(QStringLiteral(R"(
+import sys, zipfile
+src, dst, part = sys.argv[1], sys.argv[2], sys.argv[3]
+with zipfile.ZipFile(src) as zin, zipfile.ZipFile(dst, "w", zipfile.ZIP_DEFLATED) as zout:
+    for item in zin.infolist():
+        data = zin.read(item.filename)
+        if item.filename == part:
+            data = %1
+        zout.writestr(item.filename, data)
+print("ok")
+)").arg(pythonExpression),
+                         {from, to, part})
+        .trimmed();
+}
+
+TEST_F(WorkbookFileTest, SheetIdsAreWideAndRefusedPastTheFormatsRange)
+{
+    WorkbookFile good;
+    good.createNew();
+    good.saveAs(path(QStringLiteral("good.xlsx")));
+    const struct {
+        const char* id;
+        const char* next; // nullptr: refused
+    } cases[] = {
+        {"2147483647", "2147483648"},
+        {"4294967294", "4294967295"},
+        {"4294967295", nullptr},
+        {"99999999999999999999", "1"}, // no number: taken as none
+    };
+    for (const auto& c : cases) {
+        const QString file = path(QStringLiteral("ids.xlsx"));
+        ASSERT_EQ(RewritePart(path(QStringLiteral("good.xlsx")), file, QStringLiteral("xl/workbook.xml"),
+                              QStringLiteral("data.replace(b'sheetId=\"1\"', b'sheetId=\"%1\"')")
+                                  .arg(QString::fromLatin1(c.id))),
+                  QStringLiteral("ok"));
+        WorkbookFile book;
+        book.open(file);
+        if (!c.next) {
+            EXPECT_THROW(book.addSheet(), WorkbookError) << c.id;
+            EXPECT_THROW(book.copySheetToFront(book.sheet(1)), WorkbookError) << c.id;
+            EXPECT_EQ(book.sheetCount(), 1);
+            book.save();
+            continue;
+        }
+        book.addSheet();
+        book.save();
+        const QString out = Openpyxl::run(QStringLiteral(R"py(
+import sys, zipfile, re
+print(",".join(re.findall(r'sheetId="([^"]*)"', zipfile.ZipFile(sys.argv[1]).read("xl/workbook.xml").decode())))
+)py"),
+                                          {file});
+        EXPECT_EQ(out.trimmed(), QStringLiteral("%1,%2").arg(QString::fromLatin1(c.id), QString::fromLatin1(c.next)));
+    }
+}
+
+TEST_F(WorkbookFileTest, APartThatInflatesBeyondALogWorkbookIsRefused)
+{
+    WorkbookFile good;
+    good.createNew();
+    good.sheet(1).setCell(1, 1, QStringLiteral("x"));
+    good.saveAs(path(QStringLiteral("good.xlsx")));
+    const struct {
+        const char* what;
+        const char* sheet;
+        bool refused;
+    } cases[] = {
+        // 24 MiB of blanks pack into a few kB: a bomb.
+        {"bomb", "data.replace(b'<sheetData>', b'<sheetData>' + b' ' * (24 << 20))", true},
+        // A small part may pack tightly.
+        {"small and tight", "data.replace(b'<sheetData>', b'<sheetData>' + b' ' * (1 << 20))", false},
+    };
+    for (const auto& c : cases) {
+        const QString file = path(QStringLiteral("inflating.xlsx"));
+        ASSERT_EQ(RewritePart(path(QStringLiteral("good.xlsx")), file, QStringLiteral("xl/worksheets/sheet1.xml"),
+                              QString::fromLatin1(c.sheet)),
+                  QStringLiteral("ok"));
+        WorkbookFile book;
+        if (c.refused) {
+            try {
+                book.open(file);
+                book.sheet(1).cell(1, 1);
+                ADD_FAILURE() << c.what;
+            } catch (const WorkbookError& e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("too large"))) << e.message().toStdString();
+            }
+        } else {
+            book.open(file);
+            EXPECT_EQ(book.sheet(1).cell(1, 1).toString(), QStringLiteral("x")) << c.what;
+        }
+    }
+}
+
 TEST(WorkbookColumnName, LettersOfColumnNumbers)
 {
     const struct {

@@ -161,6 +161,46 @@ TEST_F(LogWorkbooksTest, NewWorkbooksNeverReplaceExistingOnes)
     EXPECT_EQ(device->LogRows, 2);
 }
 
+TEST_F(LogWorkbooksTest, AWorkbookThatInflatesBeyondALogGivesWayToANewOne)
+{
+    if (!Openpyxl::unavailableReason().isEmpty())
+        GTEST_SKIP() << Openpyxl::unavailableReason().toStdString();
+    ASSERT_TRUE(device->OpenLogFiles(true));
+    record();
+    device->CloseLogWorkbook();
+    // Today's workbook with a sheet that packs 24 MiB of blanks into a few kB, as a crafted file would.
+    const QString crafted = folder.logFolder() + QStringLiteral("/crafted.xlsx");
+    ASSERT_EQ(Openpyxl::run(QStringLiteral(R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as zin, zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as zout:
+    for item in zin.infolist():
+        data = zin.read(item.filename)
+        if item.filename.startswith("xl/worksheets/sheet"):
+            data = data.replace(b"<sheetData>", b"<sheetData>" + b" " * (24 << 20), 1)
+        zout.writestr(item.filename, data)
+print("ok")
+)"),
+                            {bookName(), crafted})
+                  .trimmed(),
+              QStringLiteral("ok"));
+    ASSERT_TRUE(QFile::remove(bookName()));
+    ASSERT_TRUE(QFile::rename(crafted, bookName()));
+    const QByteArray craftedBytes = [&] {
+        QFile f(bookName());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    ASSERT_TRUE(device->OpenLogFiles(true));
+    EXPECT_EQ(device->LogWorkbook.FileName(), bookName(1));
+    record();
+    WorkbookFile book;
+    book.open(bookName(1));
+    EXPECT_EQ(book.sheet(QStringLiteral("Demand")).cell(2, 2).toDouble(), 10);
+    QFile untouched(bookName());
+    ASSERT_TRUE(untouched.open(QIODevice::ReadOnly));
+    EXPECT_EQ(untouched.readAll(), craftedBytes);
+}
+
 TEST_F(LogWorkbooksTest, AFullSheetBeginsANewWorkbook)
 {
     ASSERT_TRUE(device->OpenLogFiles(true));
