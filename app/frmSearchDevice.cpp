@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QNetworkDatagram>
 #include <QPushButton>
 #include <QTimer>
@@ -80,8 +81,12 @@ TFormSearchDevice::TFormSearchDevice(QWidget* parent)
     buttons->addWidget(ButtonCopy);
     buttons->addStretch();
     buttons->addWidget(ButtonClose);
+    LabelDropped = new QLabel(this);
+    LabelDropped->setTextFormat(Qt::PlainText);
+    LabelDropped->hide();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ListViewDevice, 1);
+    layout->addWidget(LabelDropped);
     layout->addLayout(buttons);
 
     UDPClient = new QUdpSocket(this);
@@ -161,30 +166,38 @@ void TFormSearchDevice::ReadReplies()
         if (!searching_)
             continue;
         if (const std::optional<SearchReply> reply = ParseSearchReply(datagram.data()))
-            AddReply(*reply);
+            AddReply(*reply, datagram.senderAddress());
     }
 }
 
 bool TFormSearchDevice::ReplyListed(const SearchReply& reply) const
 {
-    for (int index = 0; index < ListViewDevice->topLevelItemCount(); ++index) {
-        const QTreeWidgetItem* item = ListViewDevice->topLevelItem(index);
-        if (item->text(ColIp) == reply.IpAddress)
-            return true;
-        // An empty MAC address says nothing about which meter answered.
-        if (!reply.MacAddress.isEmpty() && item->text(ColMac) == reply.MacAddress)
-            return true;
-    }
-    return false;
+    // An empty MAC address says nothing about which meter answered.
+    return listedIps_.contains(reply.IpAddress)
+           || (!reply.MacAddress.isEmpty() && listedMacs_.contains(reply.MacAddress));
 }
 
-bool TFormSearchDevice::AddReply(const SearchReply& reply)
+bool TFormSearchDevice::AddReply(const SearchReply& reply, const QHostAddress& sender)
 {
     if (ReplyListed(reply))
         return false;
+    if (ListViewDevice->topLevelItemCount() >= MaxListedReplies) {
+        ++dropped_;
+        LabelDropped->setText(QStringLiteral("%1 more replies were not listed: at most %2 devices are shown.")
+                                  .arg(dropped_)
+                                  .arg(MaxListedReplies));
+        LabelDropped->show();
+        return false;
+    }
+    listedIps_.insert(reply.IpAddress);
+    if (!reply.MacAddress.isEmpty())
+        listedMacs_.insert(reply.MacAddress);
+    // Any host can name any address: a reply from elsewhere is shown, but not as that meter's.
+    const bool foreign = !sender.isNull() && !sender.isEqual(QHostAddress(reply.IpAddress), QHostAddress::TolerantConversion);
     auto* item = new QTreeWidgetItem(ListViewDevice);
     item->setText(ColNo, QString::number(ListViewDevice->topLevelItemCount()));
-    item->setText(ColDevice, reply.DeviceName);
+    item->setText(ColDevice, foreign ? QStringLiteral("%1 (sent from %2)").arg(reply.DeviceName, sender.toString())
+                                     : reply.DeviceName);
     item->setText(ColIp, reply.IpAddress);
     item->setText(ColMac, reply.MacAddress);
     item->setText(ColParameters, reply.Parameters);

@@ -3,10 +3,12 @@
 #include <QByteArray>
 #include <QDialog>
 #include <QHostAddress>
+#include <QSet>
 #include <QString>
 
 #include <optional>
 
+class QLabel;
 class QPushButton;
 class QTimer;
 class QTreeWidget;
@@ -36,6 +38,8 @@ public:
     static constexpr quint16 SearchPort = 33333;
     static constexpr int PollLimit = 100;
     static constexpr int StopPollCount = 999;
+    // Any host can answer: a flood of replies must not grow the list without end.
+    static constexpr int MaxListedReplies = 2000;
 
     explicit TFormSearchDevice(QWidget* parent = nullptr);
 
@@ -52,9 +56,12 @@ public:
     void TimerSearchTestTimer();
     void CopyIpAddress();
     bool Searching() const { return searching_; }
-    // Adds a row unless one has the same IP address or MAC address; true when added.
-    bool AddReply(const SearchReply& reply);
+    // Adds a row unless one has the same IP address or MAC address, or the list is full (then
+    // the note under the list counts it); true when added. A reply whose sender is not the
+    // address it names is listed marked as such.
+    bool AddReply(const SearchReply& reply, const QHostAddress& sender = {});
     bool ReplyListed(const SearchReply& reply) const;
+    int DroppedReplies() const { return dropped_; }
 
     int PollCount = 0;
     QUdpSocket* UDPClient = nullptr;
@@ -65,6 +72,7 @@ public:
     QPushButton* ButtonStop = nullptr;
     QPushButton* ButtonCopy = nullptr;
     QPushButton* ButtonClose = nullptr;
+    QLabel* LabelDropped = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -75,4 +83,7 @@ private:
     void EndSearch();
 
     bool searching_ = false;
+    QSet<QString> listedIps_;
+    QSet<QString> listedMacs_;
+    int dropped_ = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QNetworkDatagram>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -102,7 +103,7 @@ TEST(DeviceSearchTest, LoopbackMeterIsFoundOnce)
     meter.socket.writeDatagram(kReply, query.senderAddress(), quint16(query.senderPort()));
     QTRY_COMPARE_WITH_TIMEOUT(dialog.ListViewDevice->topLevelItemCount(), 1, 5000);
     EXPECT_EQ(RowTexts(dialog.ListViewDevice, 0),
-              (QStringList{"1", "M1", "192.168.1.254", "00-11-22-33-44-55", "a, b, c"}));
+              (QStringList{"1", "M1 (sent from 127.0.0.1)", "192.168.1.254", "00-11-22-33-44-55", "a, b, c"}));
     EXPECT_EQ(dialog.ListViewDevice->currentItem(), dialog.ListViewDevice->topLevelItem(0));
     EXPECT_TRUE(dialog.ButtonCopy->isEnabled());
 
@@ -116,15 +117,41 @@ TEST(DeviceSearchTest, LoopbackMeterIsFoundOnce)
     send("Kestrovane,Resp,1");
     send("Kestrovane,Resp,1;M2,192.168.1.7,AA-BB-CC-DD-EE-FF,;x");
     QTRY_COMPARE_WITH_TIMEOUT(dialog.ListViewDevice->topLevelItemCount(), 2, 5000);
-    EXPECT_EQ(RowTexts(dialog.ListViewDevice, 1), (QStringList{"2", "M2", "192.168.1.7", "AA-BB-CC-DD-EE-FF", "x"}));
+    EXPECT_EQ(RowTexts(dialog.ListViewDevice, 1),
+              (QStringList{"2", "M2 (sent from 127.0.0.1)", "192.168.1.7", "AA-BB-CC-DD-EE-FF", "x"}));
+    // A meter naming the address it sends from is listed as it is.
+    send("Kestrovane,Resp,1;M3,127.0.0.1,,;");
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.ListViewDevice->topLevelItemCount(), 3, 5000);
+    EXPECT_EQ(RowTexts(dialog.ListViewDevice, 2), (QStringList{"3", "M3", "127.0.0.1", "", ""}));
 
     // Find again: a new query, the list kept.
     dialog.Stop();
     dialog.TimerSearchTestTimer();
     dialog.Find();
     EXPECT_EQ(meter.receive().data(), QByteArray("Kestrovane,Quer,1"));
-    EXPECT_EQ(dialog.ListViewDevice->topLevelItemCount(), 2);
+    EXPECT_EQ(dialog.ListViewDevice->topLevelItemCount(), 3);
     dialog.reject();
+}
+
+TEST(DeviceSearchTest, AFloodOfRepliesIsListedUpToTheCapWithANote)
+{
+    TFormSearchDevice dialog;
+    const auto reply = [](int i) {
+        return SearchReply{QStringLiteral("M"), QStringLiteral("10.%1.%2.%3").arg(i >> 16).arg((i >> 8) & 255).arg(i & 255),
+                           QStringLiteral("MAC-%1").arg(i), QString()};
+    };
+    for (int i = 0; i < TFormSearchDevice::MaxListedReplies; ++i)
+        ASSERT_TRUE(dialog.AddReply(reply(i)));
+    EXPECT_TRUE(dialog.LabelDropped->isHidden());
+    // Repeats are never counted as dropped; new meters past the cap are.
+    EXPECT_FALSE(dialog.AddReply(reply(5)));
+    EXPECT_FALSE(dialog.AddReply({"X", "10.0.0.1", "MAC-17", ""}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(dialog.AddReply(reply(TFormSearchDevice::MaxListedReplies + i)));
+    EXPECT_EQ(dialog.ListViewDevice->topLevelItemCount(), TFormSearchDevice::MaxListedReplies);
+    EXPECT_EQ(dialog.DroppedReplies(), 3);
+    EXPECT_FALSE(dialog.LabelDropped->isHidden());
+    EXPECT_EQ(dialog.LabelDropped->text(), QStringLiteral("3 more replies were not listed: at most 2000 devices are shown."));
 }
 
 TEST(DeviceSearchTest, SearchEndsAfterItsTicksOrOnStop)
