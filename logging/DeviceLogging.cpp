@@ -25,6 +25,11 @@ bool TFormDeviceLogic::StartLogSample()
 void TFormDeviceLogic::FinishLogSample()
 {
     LogFailedRequests += int(LogQueue.size());
+    // Every read of the sample that never came is lost data, as a read given up after its
+    // retries is; the identity probe is no logged read.
+    for (const QString& request : std::as_const(LogQueue))
+        if (!request.startsWith(QLatin1String("99")))
+            LostCount++;
     LogQueue.clear();
     LastSampleFailedRequests = LogFailedRequests;
     LogSamplePending = false;

@@ -225,6 +225,8 @@ void LoggingControl::StopDataLogging()
         if (dropPageQueues)
             device->PageQueue.clear();
         if (device->MonEnabled && device->Connection) {
+            // Reads left out because logging stops are no lost data.
+            device->LogQueue.clear();
             device->FinishLogSample();
             device->LastSampleFailedRequests = 0;
             device->LogRecordsNotWritten = 0;
