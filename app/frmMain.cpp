@@ -1162,7 +1162,7 @@ QList<DeviceSettings> TFormTivora::DeviceWindowSettings() const
     return windows;
 }
 
-bool TFormTivora::FormCloseQuery()
+void TFormTivora::SaveAtClose()
 {
     if (SettingsFile) {
         if (Hooks.ConnectionRows)
@@ -1181,6 +1181,13 @@ bool TFormTivora::FormCloseQuery()
         }
         SaveDeviceSettingsFiles(saved, ProgramFolder);
     }
+}
+
+bool TFormTivora::FormCloseQuery()
+{
+    if (m_closingWithoutQuestions)
+        return true;
+    SaveAtClose();
     if (m_loggingActive) {
         Prompt().info(QStringLiteral("Please stop data logging before quitting the application."));
         return false;
@@ -1190,6 +1197,22 @@ bool TFormTivora::FormCloseQuery()
     OperateStopCommExecute();
     ConnectionListBusy = true;
     return true;
+}
+
+void TFormTivora::CloseWithoutQuestions()
+{
+    if (m_closingWithoutQuestions)
+        return;
+    m_closingWithoutQuestions = true;
+    TimerShowDialog->stop();
+    if (m_loggingActive && Hooks.EndDataLogging)
+        Hooks.EndDataLogging();
+    SaveAtClose();
+    m_loggingActive = false;
+    for (TFormPModbus* connection : std::as_const(ConnectionList))
+        connection->StopPolling();
+    ConnectionListBusy = true;
+    close();
 }
 
 void TFormTivora::closeEvent(QCloseEvent* event)

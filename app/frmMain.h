@@ -64,6 +64,8 @@ struct MainWindowHooks {
     // Data logging.
     std::function<void()> StartDataLogging;
     std::function<void()> StopDataLogging;
+    // Stops data logging without a question (the program is being ended from outside).
+    std::function<void()> EndDataLogging;
     std::function<void()> DataLogSettings;
     // A device's logging sample came in (its id and its LogRows when the sample ended).
     std::function<void(int deviceId, qint32 rows)> LogSampleDone;
@@ -119,6 +121,9 @@ public:
     void FormShow();
     // True when the window may close.
     bool FormCloseQuery();
+    // A close asked from outside (SIGTERM, SIGHUP: a logout, a service stop): logging is
+    // stopped cleanly, the settings are written and the window closes, without questions.
+    void CloseWithoutQuestions();
     void TimerShowDialogTimer();
     void StatusBarResize();
 
@@ -246,12 +251,15 @@ private:
     // Frees the UI frame of every minimized device window.
     void FreeMinimizedFrames();
     QList<DeviceSettings> DeviceWindowSettings() const;
+    // Writes the settings file and the saved windows' device-settings files (every close).
+    void SaveAtClose();
     bool AnyConnection(const std::function<bool(const TFormPModbus&)>& test) const;
 
     QHash<QString, QAction*> m_actions;
     QActionGroup* m_textSizeGroup = nullptr;
     QPointer<QMdiSubWindow> m_activeSubWindow;
     bool m_loggingActive = false;
+    bool m_closingWithoutQuestions = false;
     bool m_templatesMissing = false;
     // The settings-file section each restored window came from: what the window does not
     // hold itself is written back from it.

@@ -86,6 +86,7 @@ LoggingControl::LoggingControl(TFormTivora& window, PollClock* clock)
         SetLogNow([clock] { return clock->now(); });
     m_window.Hooks.StartDataLogging = [this] { OperateStartMonitorExecute(); };
     m_window.Hooks.StopDataLogging = [this] { OperateStopMonitorExecute(); };
+    m_window.Hooks.EndDataLogging = [this] { StopDataLogging(); };
     m_window.Hooks.LogSampleDone = [this](int deviceId, qint32 rows) { HandleLogSampleMessage(deviceId, rows); };
 }
 
@@ -95,6 +96,7 @@ LoggingControl::~LoggingControl()
         SetLogNow(nullptr);
     m_window.Hooks.StartDataLogging = nullptr;
     m_window.Hooks.StopDataLogging = nullptr;
+    m_window.Hooks.EndDataLogging = nullptr;
     m_window.Hooks.LogSampleDone = nullptr;
 }
 

@@ -1,4 +1,5 @@
 #include "app/InstanceSlots.h"
+#include "app/TerminationSignals.h"
 #include "app/TivoraApplication.h"
 #include "app/frmLogo.h"
 #include "app/frmMain.h"
@@ -30,6 +31,12 @@ int main(int argc, char* argv[])
     auto guard = std::make_unique<SplashPromptGuard>(logo);
     TFormTivora window(QApplication::arguments().mid(1));
     LoggingControl logging(window);
+    // A logout or a service stop closes as a confirmed quit would: logs, settings, then the end.
+    const TerminationSignals termination([&window](int) {
+        window.CloseWithoutQuestions();
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    });
     window.resize(1024, 720);
     window.showMaximized();
     guard.reset();

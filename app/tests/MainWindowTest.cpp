@@ -850,6 +850,31 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeReadKeepsTheWindowAndIsLeftAlone
     EXPECT_EQ(fileText(), "[Test]\n");
 }
 
+TEST_F(MainWindowTest, ACloseFromOutsideStopsLoggingAndWritesTheSettingsWithoutQuestions)
+{
+    writeSettings(RestoredSettings);
+    TFormTivora& w = create();
+    restoreTestDevices(w);
+    show();
+    ASSERT_EQ(w.DeviceWindowCount(), 1);
+    w.DeviceWindowList().first()->Description = QStringLiteral("Changed since start");
+    QStringList steps;
+    w.Hooks.EndDataLogging = [&] {
+        steps.append(QStringLiteral("logging stopped"));
+        w.SetLoggingActive(false);
+    };
+    w.SetLoggingActive(true);
+
+    w.CloseWithoutQuestions();
+    EXPECT_EQ(steps, QStringList{"logging stopped"});
+    EXPECT_TRUE(prompt.records().isEmpty());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(ConnectionListBusy);
+    IniFile written(ProgramFolder + QStringLiteral("Tivora.ini"));
+    EXPECT_EQ(written.readString(QStringLiteral("Meter_0"), QStringLiteral("DevMemo")), "Changed since start");
+    EXPECT_TRUE(QFileInfo(ProgramFolder + QStringLiteral("PMT")).isDir());
+}
+
 TEST_F(MainWindowTest, DeleteDeviceAsksWithTheWindowCaption)
 {
     TFormTivora& w = create();
