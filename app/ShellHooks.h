@@ -35,6 +35,8 @@ public:
     virtual void UpdateFailureStatus() {}
     // A log could not be written: the status bar tells the user (logging goes on).
     virtual void ShowLogWriteError(const QString& /*text*/) {}
+    // A connection lost its line or got it back: the status bar tells the user (polling goes on).
+    virtual void ShowConnectionNotice(const QString& /*text*/) {}
     // A device window is deactivated: minimize it when too many windows are open.
     virtual void EnforceWindowLimit(TFormDeviceLogic* /*device*/) {}
 

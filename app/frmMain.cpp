@@ -812,6 +812,11 @@ void TFormTivora::ShowLogWriteError(const QString& text)
     statusBar()->showMessage(QStringLiteral("Failed to write the log file - ") + text);
 }
 
+void TFormTivora::ShowConnectionNotice(const QString& text)
+{
+    statusBar()->showMessage(text);
+}
+
 void TFormTivora::UpdateFailureStatus()
 {
     LinkOkCount = LinkFailureCount = LoggingDeviceCount = LogFailureCount = 0;

@@ -172,6 +172,7 @@ public:
     void SetStatusPanel(int index, const QString& text) override;
     void UpdateFailureStatus() override;
     void ShowLogWriteError(const QString& text) override;
+    void ShowConnectionNotice(const QString& text) override;
     void LogSampleDone(int deviceId, qint32 rows) override
     {
         if (Hooks.LogSampleDone)

@@ -55,6 +55,15 @@ TFormPModbus::TFormPModbus(QObject* parent)
     ModbusRtu->setAsciiOutput(amUpperCase);
     ModbusRtu->setProtocolVersion(pvGB19582_2008);
     BindMaster(*ModbusRtu);
+    // An unplugged adapter is told once by the connection's name; the master reopens the port.
+    ModbusRtu->OnLineLost = [this] {
+        Shell().ShowConnectionNotice(
+            QStringLiteral("Connection '%1': the serial port is gone; it is opened again as soon as it is back.")
+                .arg(ConnectionName));
+    };
+    ModbusRtu->OnLineBack = [this] {
+        Shell().ShowConnectionNotice(QStringLiteral("Connection '%1': the serial port is back.").arg(ConnectionName));
+    };
 
     ModbusTcp->setFrameInterval(5);
     ModbusTcp->setQueryInterval(200);

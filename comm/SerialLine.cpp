@@ -18,6 +18,14 @@ public:
     explicit QtSerialLine(PortResolver resolver) : m_resolver(std::move(resolver))
     {
         QObject::connect(&m_port, &QSerialPort::readyRead, [this] { readAvailable(); });
+        // Queued: the port is closed outside its own read or write handler.
+        QObject::connect(
+            &m_port, &QSerialPort::errorOccurred, &m_port,
+            [this](QSerialPort::SerialPortError error) {
+                if (error == QSerialPort::ResourceError)
+                    lost();
+            },
+            Qt::QueuedConnection);
     }
     ~QtSerialLine() override { close(); }
 
@@ -57,6 +65,16 @@ public:
     }
 
 private:
+    void lost()
+    {
+        if (!m_port.isOpen())
+            return;
+        m_port.close();
+        m_port.clearError();
+        if (onLost)
+            onLost();
+    }
+
     void configure()
     {
         m_port.setBaudRate(m_settings.baudrate);

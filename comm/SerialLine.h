@@ -46,6 +46,9 @@ public:
     std::function<void(const QByteArray&)> onReceived;
     // Line errors (LineError mask), reported before the bytes they came with.
     std::function<void(int mask)> onLineError;
+    // The device went away under the open port (an unplugged adapter): the line has closed the
+    // port already, so nothing polls a dead handle.
+    std::function<void()> onLost;
 
     // The resolver a default-made line uses: the port table, once installed.
     static void setDefaultResolver(PortResolver resolver);

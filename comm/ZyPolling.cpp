@@ -5,6 +5,8 @@ TZyPolling::TZyPolling(std::unique_ptr<SerialLine> line, PollClock* clock)
 {
     m_line->onReceived = [this](const QByteArray& block) { ReceiveData(block); };
     m_line->onLineError = [this](int mask) { ReceiveError(mask); };
+    m_line->onLost = [this] { lineLost(); };
+    m_reopenTimer = PollingEngine::clock().createTimer([this] { tryReopen(); }, false);
     applySettings();
 }
 
@@ -13,6 +15,7 @@ TZyPolling::~TZyPolling()
     TZyPolling::Close();
     m_line->onReceived = nullptr;
     m_line->onLineError = nullptr;
+    m_line->onLost = nullptr;
 }
 
 void TZyPolling::setPortNum(int value)
@@ -67,6 +70,9 @@ bool TZyPolling::Open()
 {
     if (m_line->isOpen())
         return true;
+    // A lost port is opened afresh; its reopening ends here either way.
+    m_reopenTimer->stop();
+    m_lineLost = false;
     ResetQueryState();
     m_line->applySettings(m_settings);
     m_active = m_line->open(m_portNum);
@@ -76,9 +82,37 @@ bool TZyPolling::Open()
 void TZyPolling::Close()
 {
     Halt();
+    m_reopenTimer->stop();
+    m_lineLost = false;
     if (m_line->isOpen())
         m_line->close();
     m_active = false;
+}
+
+void TZyPolling::lineLost()
+{
+    // The connection stays active: polling goes on, its queries unanswered, until the port is back.
+    if (!m_active || m_lineLost)
+        return;
+    m_lineLost = true;
+    m_reopenTimer->start(ReopenIntervalMs);
+    if (OnLineLost)
+        OnLineLost();
+}
+
+void TZyPolling::tryReopen()
+{
+    if (!m_lineLost || !m_active) {
+        m_reopenTimer->stop();
+        return;
+    }
+    m_line->applySettings(m_settings);
+    if (!m_line->open(m_portNum))
+        return;
+    m_reopenTimer->stop();
+    m_lineLost = false;
+    if (OnLineBack)
+        OnLineBack();
 }
 
 bool TZyPolling::WriteFrame(const QByteArray& frame) { return m_line->write(frame); }

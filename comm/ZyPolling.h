@@ -33,6 +33,14 @@ public:
     // Halt, then close the port.
     virtual void Close();
 
+    // The port's device went away while open: the port is closed, queries find no line, and
+    // the port is opened again every ReopenIntervalMs until the device is back.
+    static constexpr int ReopenIntervalMs = 3000;
+    bool LineLost() const { return m_lineLost; }
+    // Once per loss, and once when the port is open again.
+    TNotifyEvent OnLineLost;
+    TNotifyEvent OnLineBack;
+
     SerialLine& Line() { return *m_line; }
 
 protected:
@@ -44,8 +52,12 @@ protected:
 
 private:
     void applySettings();
+    void lineLost();
+    void tryReopen();
 
     std::unique_ptr<SerialLine> m_line;
     SerialSettings m_settings;
     int m_portNum = 1;
+    bool m_lineLost = false;
+    std::unique_ptr<PollTimer> m_reopenTimer;
 };

@@ -14,6 +14,8 @@ packages=(
   libzip-dev libpugixml-dev
   libmodbus-dev libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-openpyxl
+  # The serial tests unplug and plug back a pseudo-terminal pair made by socat.
+  socat
 )
 
 install_packages() {

@@ -36,6 +36,13 @@ public:
         if (onLineError)
             onLineError(mask);
     }
+    // The device goes away under the open port, as the real line reports it: closed first.
+    void lose()
+    {
+        m_open = false;
+        if (onLost)
+            onLost();
+    }
 
     bool failOpen = false;
     bool failWrite = false;

@@ -269,6 +269,66 @@ TEST_F(SerialMaster, StopHaltAndClosedPort)
     EXPECT_FALSE(master.Start(true));
 }
 
+TEST_F(SerialMaster, ALostPortIsToldOnceAndReopenedEveryFewSecondsWhilePolling)
+{
+    int lost = 0;
+    int back = 0;
+    master.OnLineLost = [&] { ++lost; };
+    master.OnLineBack = [&] { ++back; };
+    ASSERT_TRUE(master.Open());
+    for (int i = 0; i < 100; ++i)
+        texts << kRead2;
+    ASSERT_TRUE(master.Start(true));
+    clock.advance(50);
+    line->receive(kReply2);
+    clock.advance(200);
+    const int opensBefore = line->opens;
+
+    line->failOpen = true;
+    line->lose();
+    line->lose(); // a second report of the same loss
+    EXPECT_TRUE(master.LineLost());
+    EXPECT_EQ(lost, 1);
+    // Polling goes on, unanswered; the port is tried again every ReopenIntervalMs, not more.
+    EXPECT_TRUE(master.Active());
+    EXPECT_TRUE(master.Running());
+    log.clear();
+    clock.advance(3 * TZyPolling::ReopenIntervalMs + 10);
+    EXPECT_EQ(line->opens - opensBefore, 3);
+    EXPECT_TRUE(log.joined().startsWith(QStringLiteral("Error 1 | After"))) << log.joined().toStdString();
+    EXPECT_EQ(lost, 1);
+
+    // The device is back: the port opens with the line's settings and the replies come again.
+    line->failOpen = false;
+    clock.advance(TZyPolling::ReopenIntervalMs);
+    EXPECT_TRUE(line->isOpen());
+    EXPECT_FALSE(master.LineLost());
+    EXPECT_EQ(back, 1);
+    EXPECT_EQ(line->opens - opensBefore, 4);
+    log.clear();
+    clock.advance(10000); // the query under way runs out
+    clock.advance(50);
+    line->receive(kReply2);
+    clock.advance(200);
+    EXPECT_TRUE(log.joined().contains(QStringLiteral("F03 1 256 [4660,255]"))) << log.joined().toStdString();
+    clock.advance(10 * TZyPolling::ReopenIntervalMs);
+    EXPECT_EQ(line->opens - opensBefore, 4);
+
+    // Lost again, then Close and Open (Disconnect, Connect): opened afresh, no reopening left over.
+    line->lose();
+    EXPECT_EQ(lost, 2);
+    master.Close();
+    EXPECT_FALSE(master.LineLost());
+    clock.advance(10 * TZyPolling::ReopenIntervalMs);
+    EXPECT_EQ(line->opens - opensBefore, 4);
+    ASSERT_TRUE(master.Open());
+    EXPECT_EQ(line->opens - opensBefore, 5);
+    // A loss while closed is nobody's business.
+    master.Close();
+    line->lose();
+    EXPECT_EQ(lost, 2);
+}
+
 TEST_F(SerialMaster, PortNumberAndLineSettings)
 {
     master.setPortNum(4);

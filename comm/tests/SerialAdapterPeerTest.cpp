@@ -1,0 +1,121 @@
+#include "comm/ZyModbus.h"
+#include "comm/tests/EventLog.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QSerialPort>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kCom = 3;
+
+// A USB adapter stand-in: socat joins two pseudo-terminals and names them by links; ending socat
+// removes both devices (an unplugged adapter), starting it again makes new ones under the same
+// names (the adapter plugged back in).
+class SocatAdapter {
+public:
+    explicit SocatAdapter(const QString& folder)
+        : lineLink(folder + QStringLiteral("/ttyAdapter")), meterLink(folder + QStringLiteral("/ttyMeter"))
+    {
+    }
+    ~SocatAdapter() { unplug(); }
+
+    bool plugIn()
+    {
+        process = std::make_unique<QProcess>();
+        process->start(QStandardPaths::findExecutable(QStringLiteral("socat")),
+                       {QStringLiteral("pty,raw,echo=0,link=") + lineLink,
+                        QStringLiteral("pty,raw,echo=0,link=") + meterLink});
+        if (!process->waitForStarted(5000))
+            return false;
+        if (!QTest::qWaitFor([this] { return QFileInfo::exists(lineLink) && QFileInfo::exists(meterLink); }, 5000))
+            return false;
+        // The meter's end answers every request for one register with the value 42.
+        meter = std::make_unique<QSerialPort>(meterLink);
+        if (!meter->open(QIODevice::ReadWrite))
+            return false;
+        QObject::connect(meter.get(), &QSerialPort::readyRead, [this] {
+            received += meter->readAll();
+            if (received.size() >= 8) {
+                meter->write(QByteArray::fromHex("010302002a399b"));
+                received.clear();
+            }
+        });
+        return true;
+    }
+    void unplug()
+    {
+        meter.reset();
+        if (process) {
+            process->terminate();
+            process->waitForFinished(5000);
+            process.reset();
+        }
+    }
+
+    const QString lineLink;
+    const QString meterLink;
+
+private:
+    std::unique_ptr<QProcess> process;
+    std::unique_ptr<QSerialPort> meter;
+    QByteArray received;
+};
+
+} // namespace
+
+TEST(SerialAdapterPeer, AnUnpluggedAdapterIsToldOnceAndPollingResumesWhenItIsBack)
+{
+    // scripts/norvexa.sh installs it.
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty()) << "socat is not installed";
+    QTemporaryDir folder;
+    SocatAdapter adapter(folder.path());
+    ASSERT_TRUE(adapter.plugIn());
+
+    TZyModbus master(SerialLine::create([&](int n) { return n == kCom ? adapter.lineLink : QString(); }));
+    master.setPortNum(kCom);
+    master.setParity(TParity::None);
+    master.setQueryInterval(20);
+    master.setQueryTimeout(300);
+    master.OnQueryData = [](QString& text) { text = QStringLiteral("01,03,00,00,00,01"); };
+    EventLog log;
+    log.bind(master);
+    int lost = 0;
+    int back = 0;
+    master.OnLineLost = [&] { ++lost; };
+    master.OnLineBack = [&] { ++back; };
+    ASSERT_TRUE(master.Open());
+    ASSERT_TRUE(master.Start(true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.joined().contains(QStringLiteral("F03 1 0 [42]")); }, 5000));
+
+    adapter.unplug();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lost == 1; }, 5000));
+    EXPECT_FALSE(master.Line().isOpen());
+    EXPECT_TRUE(master.Running());
+
+    log.clear();
+    ASSERT_TRUE(adapter.plugIn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return back == 1; }, 3 * TZyPolling::ReopenIntervalMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.joined().contains(QStringLiteral("F03 1 0 [42]")); }, 5000))
+        << log.joined().toStdString();
+    EXPECT_EQ(lost, 1);
+
+    // Disconnect and Connect open the port afresh under the same name.
+    master.Close();
+    adapter.unplug();
+    ASSERT_TRUE(adapter.plugIn());
+    log.clear();
+    ASSERT_TRUE(master.Open());
+    ASSERT_TRUE(master.Start(true));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.joined().contains(QStringLiteral("F03 1 0 [42]")); }, 5000))
+        << log.joined().toStdString();
+    master.Close();
+}
