@@ -1,5 +1,6 @@
 #include "app/TivoraApplication.h"
 
+#include "app/PlainTextLabels.h"
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
 
@@ -60,6 +61,7 @@ void ShowExceptionLater(std::exception_ptr error)
 TTivoraApplication::TTivoraApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    installEventFilter(new PlainTextLabels(this));
 }
 
 bool TTivoraApplication::notify(QObject* receiver, QEvent* event)
