@@ -36,14 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!device)
         return 0;
     const QString file = env.write(QStringLiteral("import.pmt"), data + 1, size - 1);
-    if (device->ImportSettings(file)) {
+    if (!device->ImportSettings(file))
+        return 0;
+    try {
         device->SendAllSettings();
-        device->PageQueue.clear();
-        const QString exported = env.path(QStringLiteral("export.pmt"));
-        QFile::remove(exported);
-        device->ExportSettings(exported, false);
-        if (!device->ImportSettings(exported))
-            std::abort();
+    } catch (...) {
+        // A value no write can take stops the sending with an error box, as in the program.
     }
+    device->PageQueue.clear();
+    const QString exported = env.path(QStringLiteral("export.pmt"));
+    QFile::remove(exported);
+    device->ExportSettings(exported, false);
+    if (!device->ImportSettings(exported))
+        std::abort();
     return 0;
 }

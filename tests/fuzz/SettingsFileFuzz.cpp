@@ -1,10 +1,27 @@
 // Arbitrary bytes as "Tivora.ini": decoded, read into the settings model, written back and read
-// again. The second read must give the same model (what the program writes it reads back).
+// again. Once written, the file is a fixed point: writing and reading it again changes nothing.
+// (The first write may drop what the model does not keep, such as a host of a serial line.)
 #include "FuzzSupport.h"
 
 #include "app/IniFile.h"
 #include "app/ProgramSettings.h"
 #include "app/TextFiles.h"
+
+namespace {
+
+ProgramSettings WrittenAndRead(IniFile& file, const ProgramSettings& settings)
+{
+    settings.write(file, settings.Devices);
+    IniFile again;
+    again.setText(file.text());
+    if (again.text() != file.text())
+        std::abort();
+    ProgramSettings reread;
+    reread.read(again);
+    return reread;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -17,14 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         || settings.Devices.size() > ProgramSettings::MaxDevices)
         std::abort();
 
-    settings.write(file, settings.Devices);
-    IniFile again;
-    again.setText(file.text());
-    if (again.text() != file.text())
-        std::abort();
-    ProgramSettings reread;
-    reread.read(again);
-    if (reread.Connections != settings.Connections)
+    const ProgramSettings once = WrittenAndRead(file, settings);
+    const ProgramSettings twice = WrittenAndRead(file, once);
+    if (twice.Connections != once.Connections || twice.Devices.size() != once.Devices.size())
         std::abort();
     return 0;
 }
