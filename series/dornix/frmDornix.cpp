@@ -4,7 +4,17 @@
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
 #include "series/dornix/frmDornixForm.h"
-#include "series/dornix/frmDornixPages.h"
+#include "series/dornix/frmQB_Alarm.h"
+#include "series/dornix/frmQB_AlarmSettings.h"
+#include "series/dornix/frmQB_Base.h"
+#include "series/dornix/frmQB_BaseSettings.h"
+#include "series/dornix/frmQB_DIDO.h"
+#include "series/dornix/frmQB_MaxMin.h"
+#include "series/dornix/frmQB_MeterInfo.h"
+#include "series/dornix/frmQB_PhaseAngle.h"
+#include "series/dornix/frmQB_RTEnergy.h"
+#include "series/dornix/frmQB_Spectrum.h"
+#include "series/dornix/frmQB_THD_total.h"
 
 #include <QFontMetrics>
 #include <QMetaObject>

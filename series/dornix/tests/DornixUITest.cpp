@@ -2,7 +2,18 @@
 
 #include "app/glbMain.h"
 #include "series/dornix/frmDornix.h"
-#include "series/dornix/frmDornixPages.h"
+#include "series/dornix/frmQB_Alarm.h"
+#include "series/dornix/frmQB_AlarmSettings.h"
+#include "series/dornix/frmQB_Base.h"
+#include "series/dornix/frmQB_BaseSettings.h"
+#include "series/dornix/frmQB_Changepassword.h"
+#include "series/dornix/frmQB_DIDO.h"
+#include "series/dornix/frmQB_MaxMin.h"
+#include "series/dornix/frmQB_MeterInfo.h"
+#include "series/dornix/frmQB_PhaseAngle.h"
+#include "series/dornix/frmQB_RTEnergy.h"
+#include "series/dornix/frmQB_Spectrum.h"
+#include "series/dornix/frmQB_THD_total.h"
 
 #include <QDir>
 #include <QTimer>

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "series/dornix/frmQB_Page.h"
+
+#include <QList>
+
+#include <cstdint>
+
+class QPushButton;
+class QTreeWidget;
+class TFormDornix;
+
+// Page 8: the last nine alarm events.
+class TFrameQB_Alarm : public TFrameQB_Page {
+    Q_OBJECT
+public:
+    explicit TFrameQB_Alarm(TFormDornix* frame);
+    void ShowRegisters(uint16_t start, const QList<uint16_t>& values) override;
+    void FillAlarmList(const QList<uint16_t>& values);
+    QTreeWidget* ListViewAlarm;
+    QPushButton* ButtonSave;
+};

@@ -1,0 +1,116 @@
+#include "series/dornix/frmQB_AlarmSettings.h"
+
+#include "series/dornix/frmDornix.h"
+#include "series/dornix/frmDornixForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+TFrameQB_AlarmSettings::TFrameQB_AlarmSettings(TFormDornix* frame)
+    : TFrameQB_Page(frame)
+{
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("PanelAlarm"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* grid = new QGridLayout(panel);
+    const char* const headings[] = {"Limit/ID", "Enable", "Alarm Channel", "Setting", "Setpoint", "==>> DO1", "==>> DO2"};
+    for (int c = 0; c < 7; ++c)
+        grid->addWidget(new QLabel(tr(headings[c]), panel), 0, c);
+    QStringList channels;
+    for (int t = 0; t < DornixFormat::ParameterTypeCount; ++t) {
+        const DornixParameterType* type = DornixFormat::ParameterType(t);
+        channels << tr(type->name) + QString::fromUtf8(type->unit);  // the unit text brings its own blank
+    }
+    for (int n = 1; n <= 9; ++n) {
+        RuleRow& rule = Rules[n - 1];
+        grid->addWidget(new QLabel(QStringLiteral("#%1").arg(n), panel), n, 0);
+        rule.enabled = new QCheckBox(panel);
+        rule.enabled->setObjectName(QStringLiteral("CheckEnabledAlarmCh%1").arg(n));
+        rule.channel = new QComboBox(panel);
+        rule.channel->setObjectName(QStringLiteral("ComboAlarmVar%1").arg(n));
+        rule.channel->addItems(channels);
+        rule.condition = new QComboBox(panel);
+        rule.condition->setObjectName(QStringLiteral("ComboAlarmCondition%1").arg(n));
+        rule.condition->addItems({QStringLiteral("  <"), QStringLiteral("  >")});
+        rule.target = new QLineEdit(panel);
+        rule.target->setObjectName(QStringLiteral("EditAlarmTarget%1").arg(n));
+        rule.target->setToolTip(tr("Please input Setpoint value for the Alarm Channel!"));
+        rule.toDO1 = new QCheckBox(panel);
+        rule.toDO1->setObjectName(QStringLiteral("CheckEnabledAlarmOutputDO1_%1").arg(n));
+        rule.toDO2 = new QCheckBox(panel);
+        rule.toDO2->setObjectName(QStringLiteral("CheckEnabledAlarmOutputDO2_%1").arg(n));
+        QWidget* cells[] = {rule.enabled, rule.channel, rule.condition, rule.target, rule.toDO1, rule.toDO2};
+        for (int c = 0; c < 6; ++c)
+            grid->addWidget(cells[c], n, c + 1);
+    }
+    auto* delay = new QHBoxLayout;
+    delay->addWidget(new QLabel(tr("Alarm Delay"), panel));
+    ComboAlarmDelay = new QComboBox(panel);
+    ComboAlarmDelay->setObjectName(QStringLiteral("ComboAlarmDelay"));
+    for (int i = 0; i < 256; ++i)
+        ComboAlarmDelay->addItem(QString::number(i * 300));
+    delay->addWidget(ComboAlarmDelay);
+    delay->addWidget(new QLabel(QStringLiteral("ms"), panel));
+    delay->addStretch(1);
+    grid->addLayout(delay, 10, 0, 1, 7);
+    Content->insertWidget(0, panel);
+
+    ButtonSetAlarmSettings = AddCommand(PanelButtom, QStringLiteral("ButtonSetAlarmSettings"), tr("Update Device"));
+    PanelButtom->layout()->addWidget(ButtonSetAlarmSettings);
+    connect(ButtonSetAlarmSettings, &QPushButton::clicked, this, &TFrameQB_AlarmSettings::ButtonSetAlarmSettingsClick);
+    UpdateFromModel();
+}
+
+void TFrameQB_AlarmSettings::UpdateFromModel()
+{
+    if (!Form)
+        return;
+    for (int n = 0; n < 9; ++n) {
+        const DornixAlarmRule& model = Form->AlarmRule[n];
+        RuleRow& rule = Rules[n];
+        rule.enabled->setChecked(model.Enabled);
+        rule.toDO1->setChecked(model.ToDO1);
+        rule.toDO2->setChecked(model.ToDO2);
+        rule.channel->setCurrentIndex(model.Items);
+        rule.condition->setCurrentIndex(model.Operator);
+        rule.target->setText(model.TargetValue);
+    }
+    ComboAlarmDelay->setCurrentIndex(Form->AlarmDelay);
+}
+
+void TFrameQB_AlarmSettings::StoreToModel()
+{
+    if (!Form)
+        return;
+    for (int n = 0; n < 9; ++n) {
+        DornixAlarmRule& model = Form->AlarmRule[n];
+        const RuleRow& rule = Rules[n];
+        model.Enabled = rule.enabled->isChecked();
+        model.ToDO1 = rule.toDO1->isChecked();
+        model.ToDO2 = rule.toDO2->isChecked();
+        model.Items = rule.channel->currentIndex();
+        model.Operator = rule.condition->currentIndex();
+        model.TargetValue = rule.target->text();
+    }
+    Form->AlarmDelay = ComboAlarmDelay->currentIndex();
+}
+
+void TFrameQB_AlarmSettings::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
+{
+    if (start == 0x0330 && values.size() == 31)
+        UpdateFromModel();
+}
+
+void TFrameQB_AlarmSettings::ButtonSetAlarmSettingsClick()
+{
+    if (!AskCommand(tr("Are you sure you want to send these parameters to the device?"), QStringLiteral("Confirm")))
+        return;
+    StoreToModel();
+    Form->SendAlarmSettings();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "series/dornix/frmQB_Page.h"
+
+#include <QList>
+
+#include <array>
+#include <cstdint>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class TFormDornix;
+
+// Page 11: the nine alarm rules.
+class TFrameQB_AlarmSettings : public TFrameQB_Page {
+    Q_OBJECT
+public:
+    explicit TFrameQB_AlarmSettings(TFormDornix* frame);
+    void ShowRegisters(uint16_t start, const QList<uint16_t>& values) override;
+    void UpdateFromModel() override;
+    void StoreToModel() override;
+    void ButtonSetAlarmSettingsClick();
+
+    struct RuleRow {
+        QCheckBox* enabled;
+        QComboBox* channel;
+        QComboBox* condition;
+        QLineEdit* target;
+        QCheckBox* toDO1;
+        QCheckBox* toDO2;
+    };
+    std::array<RuleRow, 9> Rules;
+    QComboBox* ComboAlarmDelay;
+    QPushButton* ButtonSetAlarmSettings;
+};

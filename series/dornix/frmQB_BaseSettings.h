@@ -1,0 +1,46 @@
+#pragma once
+
+#include "series/dornix/frmQB_Page.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class TFormDornix;
+
+// Page 10: the general settings group.
+class TFrameQB_BaseSettings : public TFrameQB_Page {
+    Q_OBJECT
+public:
+    explicit TFrameQB_BaseSettings(TFormDornix* frame);
+    void ShowRegisters(uint16_t start, const QList<uint16_t>& values) override;
+    void UpdateFromModel() override;
+    void StoreToModel() override;
+    // The password controls by the connection: a network connection changes the password
+    // through the dialog instead of the edit.
+    void ApplyConnection(bool network);
+    void ButtonSetBaseSettingsClick();
+    void ButtonChangePasswordClick();
+
+    QHash<QString, QLineEdit*> Edits;
+    QHash<QString, QComboBox*> Combos;
+    QLabel* LabelPassword;
+    QLineEdit* EditPassword;
+    QPushButton* ButtonChangePassword;
+    QComboBox* ComboDevBaud;
+    QGroupBox* GroupBoxDemand;
+    QRadioButton* RadioGroupDOWorkings[2];
+    QRadioButton* RadioButtonRO1Output0;
+    QRadioButton* RadioButtonRO1Output1;
+    QRadioButton* RadioButtonRO2Output0;
+    QRadioButton* RadioButtonRO2Output1;
+    QPushButton* ButtonSetBaseSettings;
+};

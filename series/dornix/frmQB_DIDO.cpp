@@ -1,0 +1,71 @@
+#include "series/dornix/frmQB_DIDO.h"
+
+#include "app/glbMain.h"
+#include "series/dornix/frmDornix.h"
+#include "series/dornix/frmDornixForm.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+void SetState(QLabel* label, bool on)
+{
+    label->setText(on ? QObject::tr("ON") : QObject::tr("OFF"));
+    label->setStyleSheet(on ? QStringLiteral("color: red") : QStringLiteral("color: lime"));
+}
+
+}  // namespace
+
+TFrameQB_DIDO::TFrameQB_DIDO(TFormDornix* frame)
+    : TFrameQB_Page(frame)
+{
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("PanelDIDO"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* grid = new QGridLayout(panel);
+    grid->setHorizontalSpacing(16);
+    auto addState = [&](int row, const QString& caption, const QString& name) {
+        grid->addWidget(new QLabel(caption, panel), row, 0);
+        auto* state = new QLabel(panel);
+        state->setObjectName(name);
+        state->setMinimumWidth(50);
+        grid->addWidget(state, row, 1);
+        m_values.insert(name, state);
+    };
+    addState(0, tr("Relay 1:"), QStringLiteral("LabelDO1"));
+    addState(1, tr("Relay 2:"), QStringLiteral("LabelDO2"));
+    SpeedDO1 = AddCommand(panel, QStringLiteral("SpeedDO1"), tr("Control"));
+    SpeedDO2 = AddCommand(panel, QStringLiteral("SpeedDO2"), tr("Control"));
+    grid->addWidget(SpeedDO1, 0, 2);
+    grid->addWidget(SpeedDO2, 1, 2);
+    for (int i = 1; i <= 4; ++i)
+        addState(1 + i, tr("DI %1:").arg(i), QStringLiteral("LabelDI%1").arg(i));
+    Content->insertWidget(0, panel);
+    connect(SpeedDO1, &QPushButton::clicked, this, [this] { SpeedDOClick(1); });
+    connect(SpeedDO2, &QPushButton::clicked, this, [this] { SpeedDOClick(2); });
+}
+
+void TFrameQB_DIDO::ShowCoils(const QList<bool>& states)
+{
+    for (int i = 0; i < 2 && i < states.size(); ++i)
+        SetState(Value(QStringLiteral("LabelDO%1").arg(i + 1)), states[i]);
+}
+
+void TFrameQB_DIDO::ShowInputs(const QList<bool>& states)
+{
+    for (int i = 0; i < 4 && i < states.size(); ++i)
+        SetState(Value(QStringLiteral("LabelDI%1").arg(i + 1)), states[i]);
+}
+
+void TFrameQB_DIDO::SpeedDOClick(int relay)
+{
+    const bool on = Value(QStringLiteral("LabelDO%1").arg(relay))->text() == tr("ON");
+    const QString question = on ? tr("Are you sure you want to switch Relay %1 off?").arg(relay)
+                                : tr("Are you sure you want to switch Relay %1 on?").arg(relay);
+    if (!AskCommand(question, QStringLiteral("Prompt")))
+        return;
+    Queue(QStringLiteral("01,05") + WordToQueryBytes(relay - 1) + (on ? QStringLiteral(",00,00") : QStringLiteral(",FF,00")));
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "series/dornix/frmQB_Page.h"
+
+#include <QList>
+
+#include <cstdint>
+
+class QPushButton;
+class QTreeWidget;
+class TFormDornix;
+
+// Page 7: recorded maxima and minima with their time stamps.
+class TFrameQB_MaxMin : public TFrameQB_Page {
+    Q_OBJECT
+public:
+    explicit TFrameQB_MaxMin(TFormDornix* frame);
+    void ShowRegisters(uint16_t start, const QList<uint16_t>& values) override;
+    void FillMaxMinList(bool maximum, const QList<uint16_t>& values);
+    void ButtonClearMaxMinClick();
+    QTreeWidget* ListViewMaxMin;
+    QPushButton* ButtonClearMaxMin;
+    QPushButton* ButtonSave;
+};

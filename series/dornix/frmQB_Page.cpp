@@ -1,0 +1,132 @@
+#include "series/dornix/frmQB_Page.h"
+
+#include "app/UserPrompt.h"
+#include "series/dornix/frmDornix.h"
+#include "series/dornix/frmDornixForm.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+int DornixBlockCount(uint16_t block)
+{
+    switch (block) {
+    case 0x0130: return 36;
+    case 0x0156: return 16;
+    case 0x0168: return 8;
+    case 0x0170: return 102;
+    case 0x01D6: return 99;
+    default: return 0;
+    }
+}
+
+// --- the shared page ------------------------------------------------------------------------------
+
+TFrameQB_Page::TFrameQB_Page(TFormDornix* frame)
+    : QWidget(frame)
+    , Frame(frame)
+    , Form(frame ? frame->DornixForm() : nullptr)
+{
+    if (frame)
+        setParent(frame->PageHost);
+    auto* outer = new QHBoxLayout(this);
+    auto* column = new QWidget(this);
+    Content = new QVBoxLayout(column);
+    Content->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(column, 0);
+    outer->addStretch(1);
+    PanelButtom = new QWidget(column);
+    PanelButtom->setObjectName(QStringLiteral("PanelButtom"));
+    auto* buttons = new QHBoxLayout(PanelButtom);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setAlignment(Qt::AlignLeft);
+    Content->addStretch(1);
+    Content->addWidget(PanelButtom);
+}
+
+bool TFrameQB_Page::PlusModel() const { return Frame && Frame->PlusModel(); }
+
+QFrame* TFrameQB_Page::AddValuePanel(const QString& name, const QString& title, const QList<DornixValueRow>& rows,
+                                     int pairsPerLine)
+{
+    auto* panel = new QFrame(this);
+    panel->setObjectName(name);
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* grid = new QGridLayout(panel);
+    grid->setHorizontalSpacing(12);
+    int line = 0;
+    if (!title.isEmpty()) {
+        auto* heading = new QLabel(title, panel);
+        QFont bold = heading->font();
+        bold.setBold(true);
+        heading->setFont(bold);
+        grid->addWidget(heading, line++, 0, 1, pairsPerLine * 2);
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        const DornixValueRow& row = rows[i];
+        if (!row.name)
+            continue;
+        const int r = line + i / pairsPerLine;
+        const int c = (i % pairsPerLine) * 2;
+        grid->addWidget(new QLabel(tr(row.caption), panel), r, c);
+        auto* value = new QLabel(panel);
+        value->setObjectName(QString::fromLatin1(row.name));
+        value->setMinimumWidth(90);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setStyleSheet(QStringLiteral("QLabel { color: blue; } QLabel:disabled { color: gray; }"));
+        grid->addWidget(value, r, c + 1);
+        m_values.insert(value->objectName(), value);
+        m_rows << row;
+        m_rowLabels << value;
+    }
+    Content->insertWidget(Content->count() - 2, panel);
+    return panel;
+}
+
+QPushButton* TFrameQB_Page::AddCommand(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    m_commands << button;
+    return button;
+}
+
+void TFrameQB_Page::SetCommandsEnabled(bool enabled)
+{
+    for (QWidget* control : m_commands)
+        control->setEnabled(enabled);
+}
+
+bool TFrameQB_Page::AskCommand(const QString& question, const QString& caption)
+{
+    if (!Form || !Form->ConfirmDevicePassword())
+        return false;
+    return Prompt().message(caption, question, UserPrompt::Icon::Question, UserPrompt::Buttons::YesNo)
+           == UserPrompt::Answer::Yes;
+}
+
+void TFrameQB_Page::Queue(const QString& request)
+{
+    if (Form)
+        Form->PageQueue << request;
+}
+
+void TFrameQB_Page::SetValue(QLabel* label, const QString& text)
+{
+    if (label && label->text() != text)
+        label->setText(text);
+}
+
+void TFrameQB_Page::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
+{
+    if (!Form || DornixBlockCount(start) != values.size())
+        return;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const DornixValueRow& row = m_rows[i];
+        if (row.block == start && row.format)
+            SetValue(m_rowLabels[i], row.format(*Form, values, row.word));
+    }
+}

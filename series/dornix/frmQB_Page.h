@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+
+class DornixFormat;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class TFormDornix;
+class TFormDornixForm;
+
+// A value shown from the words of a reply block.
+using DornixFormatter = QString (*)(const DornixFormat& format, const QList<uint16_t>& words, int word);
+
+// One labelled value of a page: its label name, caption, the block and word it comes from.
+// A row without a name leaves its place in the grid empty.
+struct DornixValueRow {
+    const char* name;
+    const char* caption;
+    uint16_t block;
+    int word;
+    DornixFormatter format;
+};
+
+// The register count of each reading block a page shows (0 for a block no page shows).
+int DornixBlockCount(uint16_t block);
+
+// What every classic page shares: the content column, value grids built from row tables,
+// the command controls the frame enables while polling, and the command gate.
+class TFrameQB_Page : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFrameQB_Page(TFormDornix* frame);
+
+    // Replies, passed on by the frame while the page is shown. The default shows the page's
+    // value rows of a block of the exact size.
+    virtual void ShowRegisters(uint16_t start, const QList<uint16_t>& values);
+    virtual void ShowCoils(const QList<bool>&) {}
+    virtual void ShowInputs(const QList<bool>&) {}
+    virtual void ApplyWiring(bool /*lineToLine*/) {}
+    virtual void UpdateFromModel() {}
+    virtual void StoreToModel() {}
+
+    void SetCommandsEnabled(bool enabled);
+    QLabel* Value(const QString& name) const { return m_values.value(name); }
+
+    TFormDornix* Frame;
+    TFormDornixForm* Form;
+    QWidget* PanelButtom = nullptr;
+
+protected:
+    bool PlusModel() const;
+    QFrame* AddValuePanel(const QString& name, const QString& title, const QList<DornixValueRow>& rows,
+                          int pairsPerLine);
+    QPushButton* AddCommand(QWidget* parent, const QString& name, const QString& caption);
+    // The write gate, then a Yes/No question: true when the command may go.
+    bool AskCommand(const QString& question, const QString& caption);
+    void Queue(const QString& request);
+    // Assigns a text only when it differs, so unchanged values do not flicker.
+    static void SetValue(QLabel* label, const QString& text);
+
+    QVBoxLayout* Content;
+    QList<DornixValueRow> m_rows;
+    // The value label of each row, found once when the page is built (replies come often).
+    QList<QLabel*> m_rowLabels;
+    QHash<QString, QLabel*> m_values;
+    QList<QWidget*> m_commands;
+};

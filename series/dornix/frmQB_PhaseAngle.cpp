@@ -1,0 +1,117 @@
+#include "series/dornix/frmQB_PhaseAngle.h"
+
+#include "series/dornix/frmDornix.h"
+#include "series/dornix/frmDornixForm.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// Paints through its page, so that the diagram follows the logic form's angles.
+class PhasorBox : public QWidget {
+public:
+    PhasorBox(TFrameQB_PhaseAngle* page, QWidget* parent)
+        : QWidget(parent)
+        , m_page(page)
+    {
+        setObjectName(QStringLiteral("PaintBoxPA"));
+        setMinimumSize(320, 260);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { m_page->PaintBoxPAPaint(this); }
+
+private:
+    TFrameQB_PhaseAngle* m_page;
+};
+
+const QList<DornixValueRow> kLineToNeutralRows = {
+    {"LabelPA_Va_Va", "Ph Angle V AN (V AN)", 0, 0, nullptr}, {"LabelPA_Va_Vb", "Ph Angle V BN (V AN)", 0, 0, nullptr},
+    {"LabelPA_Va_Vc", "Ph Angle V CN (V AN)", 0, 0, nullptr}, {"LabelPA_Va_Ia", "Ph Angle I A (V AN)", 0, 0, nullptr},
+    {"LabelPA_Va_Ib", "Ph Angle I B (V AN)", 0, 0, nullptr},  {"LabelPA_Va_Ic", "Ph Angle I C (V AN)", 0, 0, nullptr},
+};
+
+const QList<DornixValueRow> kLineToLineRows = {
+    {"LabelPA_Vab_Vab", "Ph Angle V AB (V AB)", 0, 0, nullptr},
+    {"LabelPA_Vab_Vbc", "Ph Angle V BC (V AB)", 0, 0, nullptr},
+    {"LabelPA_Vab_Ia", "Ph Angle I A (V AB)", 0, 0, nullptr},
+    {"LabelPA_Vab_Ic", "Ph Angle I C (V AB)", 0, 0, nullptr},
+};
+
+// The labels that take each word of block 039D, in word order; the reference labels take 0.
+const char* const kAngleLabels[] = {"LabelPA_Va_Vb", "LabelPA_Va_Vc", "LabelPA_Va_Ia", "LabelPA_Va_Ib",
+                                    "LabelPA_Va_Ic", "LabelPA_Vab_Vbc", "LabelPA_Vab_Ia", "LabelPA_Vab_Ic"};
+
+}  // namespace
+
+TFrameQB_PhaseAngle::TFrameQB_PhaseAngle(TFormDornix* frame)
+    : TFrameQB_Page(frame)
+{
+    PanelPhaseAngleLN = AddValuePanel(QStringLiteral("PanelPhaseAngleLN"), QString(), kLineToNeutralRows, 1);
+    PanelPhaseAngleLL = AddValuePanel(QStringLiteral("PanelPhaseAngleLL"), QString(), kLineToLineRows, 1);
+    PanelPhaseAngleLL->hide();
+    auto* diagram = new QFrame(this);
+    diagram->setObjectName(QStringLiteral("PanelPhasor"));
+    diagram->setFrameShape(QFrame::StyledPanel);
+    auto* v = new QVBoxLayout(diagram);
+    v->addWidget(new QLabel(tr("Phasor Diagram"), diagram));
+    PaintBoxPA = new PhasorBox(this, diagram);
+    v->addWidget(PaintBoxPA, 1);
+    Content->insertWidget(Content->count() - 2, diagram, 1);
+}
+
+void TFrameQB_PhaseAngle::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
+{
+    if (start != 0x039D || values.size() != 8 || !Form)
+        return;
+    PaintBoxPA->update();
+    const QString zero = DornixFormat::FormatAngle(0);
+    SetValue(Value(QStringLiteral("LabelPA_Va_Va")), zero);
+    SetValue(Value(QStringLiteral("LabelPA_Vab_Vab")), zero);
+    for (int i = 0; i < 8; ++i)
+        SetValue(Value(QString::fromLatin1(kAngleLabels[i])), DornixFormat::FormatAngle(Form->PhaseAngles[i]));
+}
+
+void TFrameQB_PhaseAngle::ApplyWiring(bool lineToLine)
+{
+    PanelPhaseAngleLL->setVisible(lineToLine);
+    PanelPhaseAngleLN->setVisible(!lineToLine);
+    PaintBoxPA->update();
+}
+
+void TFrameQB_PhaseAngle::PaintBoxPAPaint(QWidget* box)
+{
+    if (!Form || !Form->PhaseAnglesValid)
+        return;
+    QPainter canvas(box);
+    canvas.setRenderHint(QPainter::Antialiasing);
+    const int h = box->height();
+    const int c = h / 2;
+    const int r = int((h / 2 - 2) / 1.2);
+    canvas.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawEllipse(QPoint(c, c), r, r);
+    canvas.setBrush(Qt::SolidPattern);
+    const auto& a = Form->PhaseAngles;
+    auto phasor = [&](const QString& label, double angle, const QColor& colour, int width) {
+        canvas.setPen(QPen(colour, width));
+        DrawPhasor(canvas, c, c, label, false, r, angle);
+    };
+    if (Form->LineToLineWiring) {
+        phasor(tr("V AB"), 0, Qt::black, 2);
+        phasor(tr("V BC"), -a[5] / 10.0, Qt::black, 2);
+        phasor(tr("I A"), -a[6] / 10.0, QColor(Qt::yellow).darker(110), 1);
+        phasor(tr("I C"), -a[7] / 10.0, Qt::red, 1);
+    } else {
+        phasor(tr("V A"), 0, Qt::black, 2);
+        phasor(tr("V B"), -a[0] / 10.0, Qt::black, 2);
+        phasor(tr("V C"), -a[1] / 10.0, Qt::black, 2);
+        phasor(tr("I A"), -a[2] / 10.0, QColor(Qt::yellow).darker(110), 1);
+        phasor(tr("I B"), -a[3] / 10.0, QColor(0, 255, 0), 1);
+        phasor(tr("I C"), -a[4] / 10.0, Qt::red, 1);
+    }
+    canvas.setPen(Qt::black);
+}

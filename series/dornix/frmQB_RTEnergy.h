@@ -1,0 +1,20 @@
+#pragma once
+
+#include "series/dornix/frmQB_Page.h"
+
+class QLabel;
+class QPushButton;
+class TFormDornix;
+
+// Page 2: energies; clicking a value presets it.
+class TFrameQB_RTEnergy : public TFrameQB_Page {
+    Q_OBJECT
+public:
+    explicit TFrameQB_RTEnergy(TFormDornix* frame);
+    void EnergyClick(QLabel* label);
+    void ButtonClearEnergyClick();
+    QPushButton* ButtonClearEnergy;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+// One chart page for the harmonic spectra. It serves the page units TFrameQB_THD_V (voltages) and
+// TFrameQB_THD_I (currents), which hand it their block and chart rows.
+
+#include "series/dornix/frmQB_Page.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+class QBarSet;
+class QChart;
+class QChartView;
+class QGraphicsSimpleTextItem;
+class QValueAxis;
+class TFormDornix;
+
+// Pages 4 and 5: three harmonic spectra of one block.
+class TFrameQB_Spectrum : public TFrameQB_Page {
+    Q_OBJECT
+public:
+    struct ChartRow {
+        const char* suffix;  // "Va" ... names the chart, the series and its buttons
+        const char* title;
+        int firstWord;
+    };
+    TFrameQB_Spectrum(TFormDornix* frame, uint16_t block, const QList<ChartRow>& charts);
+    void ShowRegisters(uint16_t start, const QList<uint16_t>& values) override;
+
+    // The left axis maximum after one press of the up or down button.
+    static double AxisStep(double maximum, bool up);
+    // A bar's mark: one decimal, none for a bar of 0.
+    static QString MarkText(double value);
+
+    struct Chart {
+        QChartView* view;
+        QChart* chart;
+        QBarSet* bars;
+        QValueAxis* axisY;
+        QList<QGraphicsSimpleTextItem*> marks;
+    };
+    QList<Chart> Charts;
+
+private:
+    void PlaceMarks(Chart& chart);
+    uint16_t m_block;
+    QList<ChartRow> m_rows;
+};
+
+class TFrameQB_THD_V : public TFrameQB_Spectrum {
+    Q_OBJECT
+public:
+    explicit TFrameQB_THD_V(TFormDornix* frame);
+};
+
+class TFrameQB_THD_I : public TFrameQB_Spectrum {
+    Q_OBJECT
+public:
+    explicit TFrameQB_THD_I(TFormDornix* frame);
+};
