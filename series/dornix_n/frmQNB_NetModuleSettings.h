@@ -29,14 +29,3 @@ protected:
     void AfterUpdate() override;
     void BeforeStore() override;
 };
-
-// The ZRQ-Net module's description, web password, mail settings and mail contents.
-class TFrameQNB_NetModuleSettings2 : public QNSettingsPage {
-    Q_OBJECT
-public:
-    explicit TFrameQNB_NetModuleSettings2(TFormDornixTN* owner);
-
-    void ButtonSetNetModuleSettingsClick();
-
-    QPushButton* ButtonSetNetModuleSettings = nullptr;
-};

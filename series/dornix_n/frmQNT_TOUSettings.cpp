@@ -10,14 +10,3 @@ TFrameQNT_TOUSettings::TFrameQNT_TOUSettings(TFormDornixTN* owner)
     Editor = new TOUSettingsEditor(m_access, {false, tr("Format: HH:MM ID")}, this);
     Content->insertWidget(0, Editor, 1);
 }
-
-TFrameQNT_TOUHolidaySettings::TFrameQNT_TOUHolidaySettings(TFormDornixTN* owner)
-    : TFrameQN_Page(owner), m_access(*Form())
-{
-    Editor = new TenYearHolidayEditor(m_access,
-                                      {false, QStringLiteral("ButtonSetTOUHolidaySetting"),
-                                       QStringLiteral("ButtonSetTOUHolidayCodeDefSettings"),
-                                       QStringLiteral("In %1,the extra holiday schedules is invalid")},
-                                      this);
-    Content->insertWidget(0, Editor, 1);
-}

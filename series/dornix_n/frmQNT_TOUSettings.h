@@ -4,8 +4,7 @@
 #include "series/dornix_n/frmQN_Page.h"
 #include "series/tou/TOUEditors.h"
 
-// The Dornix-TN's time-of-use settings page ("TOU") and ten-year holiday page ("TOU Holiday"):
-// the shared editors over the series' logic form.
+// The Dornix-TN's time-of-use settings page ("TOU"): the shared editor over the series' logic form.
 class TFrameQNT_TOUSettings : public TFrameQN_Page {
     Q_OBJECT
 public:
@@ -14,19 +13,6 @@ public:
     void StoreToModel() override { Editor->StoreToModel(); }
 
     TOUSettingsEditor* Editor = nullptr;
-
-private:
-    DornixTNTOUAccess m_access;
-};
-
-class TFrameQNT_TOUHolidaySettings : public TFrameQN_Page {
-    Q_OBJECT
-public:
-    explicit TFrameQNT_TOUHolidaySettings(TFormDornixTN* owner);
-    void UpdateFromModel() override { Editor->UpdateFromModel(); }
-    void StoreToModel() override { Editor->StoreToModel(); }
-
-    TenYearHolidayEditor* Editor = nullptr;
 
 private:
     DornixTNTOUAccess m_access;

@@ -4,7 +4,9 @@
 #include "DornixTNFrameFixture.h"
 
 #include "series/dornix_n/DornixTNFormat.h"
-#include "series/dornix_n/frmQN_EnergyPages.h"
+#include "series/dornix_n/frmQNT_RTEnergy.h"
+#include "series/dornix_n/frmQN_EnergyTHD.h"
+#include "series/dornix_n/frmQN_TOUPage.h"
 
 #include <QFile>
 #include <QTemporaryDir>

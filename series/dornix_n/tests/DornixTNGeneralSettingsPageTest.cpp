@@ -1,6 +1,7 @@
 #include "DornixTNFrameFixture.h"
 
-#include "series/dornix_n/frmQN_BaseSettings.h"
+#include "series/dornix_n/frmQN_GeneralSettingsPage.h"
+#include "series/dornix_n/frmQNT_ChangePassword.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 

@@ -3,7 +3,8 @@
 #include "DornixTNFrameFixture.h"
 
 #include "series/dornix_n/DornixTNFormat.h"
-#include "series/dornix_n/frmQN_HarmonicPages.h"
+#include "series/dornix_n/frmQN9_THD_total.h"
+#include "series/dornix_n/frmQN_SpectrumPage.h"
 #include "tests/support/PinnedLocale.h"
 
 #include "device/PageTextSize.h"

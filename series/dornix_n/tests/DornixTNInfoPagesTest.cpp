@@ -5,7 +5,7 @@
 
 #include "app/glbMain.h"
 #include "series/dornix_n/DornixTNDisplay.h"
-#include "series/dornix_n/frmQN_InfoPages.h"
+#include "series/dornix_n/frmQN_MeterInfoPage.h"
 #include "tests/support/PinnedLocale.h"
 
 #include <QDateEdit>

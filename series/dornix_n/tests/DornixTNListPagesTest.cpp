@@ -4,7 +4,7 @@
 
 #include "series/dornix_n/DornixTNDisplay.h"
 #include "series/dornix_n/DornixTNFormat.h"
-#include "series/dornix_n/frmQN_ListPages.h"
+#include "series/dornix_n/frmQN_ListPage.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,8 @@
 #include "DornixTNFrameFixture.h"
 
 #include "series/dornix_n/frmQNB_NetModuleSettings.h"
-#include "series/dornix_n/frmQN_OutputSettings.h"
+#include "series/dornix_n/frmQNB_NetModuleSettings2.h"
+#include "series/dornix_n/frmQN_OutputSettingsPage.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 

@@ -8,7 +8,7 @@
 #include "logging/LogFiles.h"
 #include "logging/LoggingControl.h"
 #include "series/dornix_n/frmDornixTN.h"
-#include "series/dornix_n/frmQN_EnergyPages.h"
+#include "series/dornix_n/frmQNT_RTEnergy.h"
 #include "series/dornix_n/frmQN_ViewPage.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ModbusSlave.h"

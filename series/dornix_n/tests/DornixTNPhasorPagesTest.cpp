@@ -4,7 +4,9 @@
 
 #include "app/glbMain.h"
 #include "series/dornix_n/DornixTNFormat.h"
-#include "series/dornix_n/frmQN_PhasorPages.h"
+#include "series/dornix_n/DornixTNPagePhasors.h"
+#include "series/dornix_n/frmQN9_PhaseAngle.h"
+#include "series/dornix_n/frmQN9_PhaseSequence.h"
 
 #include <QImage>
 #include <QTabWidget>

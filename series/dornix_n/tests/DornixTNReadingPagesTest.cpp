@@ -1,6 +1,7 @@
 #include "DornixTNFrameFixture.h"
 
-#include "series/dornix_n/frmQN_Pages.h"
+#include "series/dornix_n/frmQNT_DIDO.h"
+#include "series/dornix_n/frmQN_RealTimePage.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QFrame>

@@ -3,7 +3,7 @@
 // show agree on start addresses and lengths for every firmware generation.
 #include "DornixTNFrameFixture.h"
 
-#include "series/dornix_n/frmQN_HarmonicPages.h"
+#include "series/dornix_n/frmQN_SpectrumPage.h"
 
 #include <QTreeWidget>
 

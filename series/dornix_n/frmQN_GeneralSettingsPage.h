@@ -1,14 +1,15 @@
 #pragma once
 
-#include "device/ChangePasswordDialog.h"
+// The general settings of a Dornix-N meter: one design in four variants, chosen by the frame by
+// firmware and model. On a network connection the password edit gives way to "Change Password".
+// Serves the page units TFrameQN_BaseSettings, TFrameQNT_BaseSettings, TFrameQNW_BaseSettings
+// and TFrameQN9_BaseSettings.
+
 #include "series/dornix_n/frmQN_SettingsPage.h"
 
 class QLineEdit;
 class QPushButton;
 
-// The general settings of a Dornix-N meter: one design in four variants, chosen by the frame by
-// firmware and model, each under its own class name. On a network connection the password edit
-// gives way to "Change Password".
 class QNGeneralSettingsPage : public QNSettingsPage {
     Q_OBJECT
 public:
@@ -65,20 +66,4 @@ class TFrameQN9_BaseSettings : public QNGeneralSettingsPage {
     Q_OBJECT
 public:
     explicit TFrameQN9_BaseSettings(TFormDornixTN* owner);
-};
-
-// "Change Password" of the Dornix-N: the write and the read-back of the general block, both at the
-// firmware's own address.
-class TFormQNT_ChangePassword : public ChangePasswordDialog {
-    Q_OBJECT
-public:
-    // The owner is the general settings page, whose logic form the dialog works through.
-    explicit TFormQNT_ChangePassword(TFrameQN_Page* page);
-
-protected:
-    TFormDeviceLogic* Logic() const override;
-    void QueuePasswordWrite(int password) override;
-
-private:
-    TFrameQN_Page* m_page;
 };

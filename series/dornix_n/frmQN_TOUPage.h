@@ -1,38 +1,10 @@
 #pragma once
 
-// The energy pages of the Dornix-N view: real-time energy with its pulse inputs, energy and THD
-// of the oldest meters, and the time-of-use energy and demand tables of both register maps.
+// The time-of-use energy and demand tables of both register maps: one design from a table per
+// page. Serves the page units TFrameQNT_SumTimeEnergy, TFrameQNT_UltimoTimeEnergy,
+// TFrameQN9_SumTimeEnergy, TFrameQN9_UltimoTimeEnergy and TFrameQN9_TouDemand.
 
 #include "series/dornix_n/frmQN_ViewPage.h"
-
-class QPushButton;
-
-class TFrameQNT_RTEnergy : public QNViewPage {
-    Q_OBJECT
-public:
-    explicit TFrameQNT_RTEnergy(TFormDornixTN* owner);
-
-    void LabelEp_impClick(QLabel* label);
-    void LabelEpa_impClick(QLabel* label);
-    void ButtonClearEnergyClick();
-
-    QPushButton* ButtonClearEnergy = nullptr;
-
-private:
-    bool ShowsFineEnergy() const;
-};
-
-class TFrameQN_EnergyTHD : public QNViewPage {
-    Q_OBJECT
-public:
-    explicit TFrameQN_EnergyTHD(TFormDornixTN* owner);
-    void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
-
-    void LabelEp_posClick(QLabel* label);
-    void ButtonClearEnergyClick();
-
-    QPushButton* ButtonClearEnergy = nullptr;
-};
 
 struct QNTOUDesign;
 

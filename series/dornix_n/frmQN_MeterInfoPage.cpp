@@ -1,4 +1,4 @@
-#include "series/dornix_n/frmQN_InfoPages.h"
+#include "series/dornix_n/frmQN_MeterInfoPage.h"
 
 #include "app/glbMain.h"
 #include "series/dornix_n/DornixTNDisplay.h"

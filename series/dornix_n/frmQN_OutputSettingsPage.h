@@ -1,12 +1,14 @@
 #pragma once
 
+// The digital I/O settings of a Dornix-N meter (relay outputs, alarm limits, inputs): one design
+// in three variants, all sent with SendIOSettings. Serves the page units TFrameQN_OutputSettings,
+// TFrameQNT_OutputSettings and TFrameQN9_OutputSettings.
+
 #include "series/dornix_n/frmQN_SettingsPage.h"
 
 class QPushButton;
 class QRadioButton;
 
-// The digital I/O settings of a Dornix-N meter (relay outputs, alarm limits, inputs): one design
-// in three variants, each under its own class name, all sent with SendIOSettings.
 class QNOutputSettingsPage : public QNSettingsPage {
     Q_OBJECT
 public:

@@ -2,7 +2,8 @@
 
 // The list pages of the Dornix-N view: maximum and minimum, and the three event logs (SOE,
 // alarm, power-quality events). One design from one table: a report list with fixed rows, the
-// newest record's number beside it, a clear command and the Save of the list.
+// newest record's number beside it, a clear command and the Save of the list. Serves the page
+// units TFrameQNT_MaxMin, TFrameQNT_SOE, TFrameQN9_Alarm and TFrameQN9_PQEvent.
 
 #include "series/dornix_n/frmQN_ViewPage.h"
 

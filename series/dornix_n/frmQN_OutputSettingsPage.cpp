@@ -1,4 +1,4 @@
-#include "series/dornix_n/frmQN_OutputSettings.h"
+#include "series/dornix_n/frmQN_OutputSettingsPage.h"
 
 #include "series/dornix_n/DornixTNFormat.h"
 #include "series/dornix_n/frmDornixTN.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-// The device information pages of the Dornix-N view: identity, module, run times, clock and,
-// from firmware "3.01", the product texts, wiring check, seal and tariff in force. One design in
-// three variants, each under its own class name.
+// The device information of the Dornix-N view: identity, module, run times, clock and, from
+// firmware "3.01", the product texts, wiring check, seal and tariff in force. One design in three
+// variants. Serves the page units TFrameQN_MeterInfo, TFrameQNT_MeterInfo and TFrameQN9_MeterInfo.
 
 #include "series/dornix_n/frmQN_ViewPage.h"
 

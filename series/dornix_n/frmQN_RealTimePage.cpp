@@ -1,5 +1,6 @@
-#include "series/dornix_n/frmQN_Pages.h"
+#include "series/dornix_n/frmQN_RealTimePage.h"
 
+#include "series/dornix_n/DornixTNPagePanels.h"
 #include "series/dornix_n/frmDornixTN.h"
 
 #include <QFrame>
@@ -7,6 +8,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+
+using DornixTNPagePanels::AddButton;
+using DornixTNPagePanels::kInputs;
 
 namespace {
 
@@ -32,17 +36,6 @@ const QList<QNValueRow> kPredictions = {
     {"Dmd Watt Total", "LabelPredDmd_Psum"}, {"Dmd VAR Total", "LabelPredDmd_Qsum"}, {"Dmd VA Total", "LabelPredDmd_Ssum"},
     {"Dmd I A", "LabelPredDmd_Ia"},          {"Dmd I B", "LabelPredDmd_Ib"},         {"Dmd I C", "LabelPredDmd_Ic"},
     {"Dmd I N", "LabelPredDmd_I4"}};
-const QList<QNValueRow> kInputs = {{"DI 1:", "LabelDI1"}, {"DI 2:", "LabelDI2"}, {"DI 3:", "LabelDI3"},
-                                   {"DI 4:", "LabelDI4"}};
-const QList<QNValueRow> kCounters = {{"DI 1 Counter:", "LabelDI1Counter"}, {"DI 2 Counter:", "LabelDI2Counter"},
-                                     {"DI 3 Counter:", "LabelDI3Counter"}, {"DI 4 Counter:", "LabelDI4Counter"}};
-
-QPushButton* AddButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
 
 }  // namespace
 
@@ -101,61 +94,4 @@ TFrameQNT_Base::TFrameQNT_Base(TFormDornixTN* owner)
 TFrameQNW_Base::TFrameQNW_Base(TFormDornixTN* owner)
     : QNRealTimePage(owner, Variant::QNW)
 {
-}
-
-// --- digital I/O --------------------------------------------------------------------------------
-
-TFrameQNT_DIDO::TFrameQNT_DIDO(TFormDornixTN* owner)
-    : TFrameQN_Page(owner)
-{
-    QFrame* states = AddValuePanel(QStringLiteral("Panel20"), kInputs, 4);
-    auto* grid = static_cast<QGridLayout*>(states->layout());
-    SpeedDO1 = AddButton(states, "SpeedDO1", tr("Control"));
-    SpeedDO2 = AddButton(states, "SpeedDO2", tr("Control"));
-    QPushButton* buttons[] = {SpeedDO1, SpeedDO2};
-    for (int relay = 1; relay <= 2; ++relay) {
-        auto* caption = new QLabel(tr("RO %1:").arg(relay), states);
-        caption->setObjectName(QStringLiteral("CaptionLabelDO%1").arg(relay));
-        auto* state = new QLabel(states);
-        state->setObjectName(QStringLiteral("LabelDO%1").arg(relay));
-        const int column = 3 * (relay - 1);
-        grid->addWidget(caption, 1, column);
-        grid->addWidget(state, 1, column + 1);
-        grid->addWidget(buttons[relay - 1], 1, column + 2);
-        if (!FirmwareFrom("2.01")) {
-            caption->setVisible(false);
-            state->setVisible(false);
-        }
-    }
-    connect(SpeedDO1, &QPushButton::clicked, this, &TFrameQNT_DIDO::SpeedDO1Click);
-    connect(SpeedDO2, &QPushButton::clicked, this, &TFrameQNT_DIDO::SpeedDO2Click);
-    // Relays are switched from this page only from firmware 3.12.
-    SpeedDO1->setVisible(FirmwareFrom("3.12"));
-    SpeedDO2->setVisible(FirmwareFrom("3.12"));
-
-    QFrame* counters = AddValuePanel(QStringLiteral("Panel1"), kCounters, 2);
-    ButtonClearDICounters = AddButton(counters, "ButtonClearDICounters", tr("Clear DI Counters"));
-    static_cast<QGridLayout*>(counters->layout())->addWidget(ButtonClearDICounters, 2, 0, 1, 2);
-    connect(ButtonClearDICounters, &QPushButton::clicked, this, &TFrameQNT_DIDO::ButtonClearDICountersClick);
-}
-
-void TFrameQNT_DIDO::SwitchRelay(int relay)
-{
-    const auto* state = findChild<QLabel*>(QStringLiteral("LabelDO%1").arg(relay));
-    const bool on = state && state->text() == QLatin1String("ON");
-    const QString question = on ? tr("Are you sure you want to switch Relay %1 off?").arg(relay)
-                                : tr("Are you sure you want to switch Relay %1 on?").arg(relay);
-    if (!ConfirmCommand(question, QStringLiteral("Prompt")))
-        return;
-    Queue({QStringLiteral("01,05,00,%1,%2,00").arg(relay - 1, 2, 10, QLatin1Char('0')).arg(on ? "00" : "FF")});
-}
-
-void TFrameQNT_DIDO::ButtonClearDICountersClick()
-{
-    if (!ConfirmCommand(tr("Are you sure you want to clear DI counters?")))
-        return;
-    if (FirmwareFrom("3.01"))
-        Queue({QStringLiteral("01,10,19,02,00,01,02,00,0A"), QStringLiteral("01,03,21,60,00,08")});
-    else
-        Queue({QStringLiteral("01,10,03,D2,00,01,02,00,0A"), QStringLiteral("01,03,03,A0,00,08")});
 }

@@ -1,44 +1,13 @@
 #pragma once
 
-// The harmonic pages of the Dornix-N view: the spectra of the three generations (2nd to 15th or
-// 25th, 2nd to 31st, and 2nd to 63rd in two ranges) from one design, and the THD table.
+// The harmonic spectra of the three generations (2nd to 15th or 25th, 2nd to 31st, and 2nd to
+// 63rd in two ranges) from one design. Serves the page units TFrameQN_THD_V, TFrameQN_THD_I,
+// TFrameQNB_THD_V, TFrameQNB_THD_I, TFrameQN9_THD_V and TFrameQN9_THD_I.
 
+#include "series/dornix_n/DornixTNPageSpectrumChart.h"
 #include "series/dornix_n/frmQN_ViewPage.h"
 
-#include <QChartView>
 #include <QHash>
-
-class QBarSet;
-class QGraphicsSimpleTextItem;
-class QToolButton;
-class QValueAxis;
-
-// A bar chart of harmonic orders: the point added n-th lies at x = n, the bottom axis shows the
-// chart's orders only, each bar carries its value as a mark (none for a zero bar).
-class QNSpectrumChart : public QChartView {
-    Q_OBJECT
-public:
-    QNSpectrumChart(QWidget* parent, const QString& name, const QString& seriesName, const QString& title,
-                    int firstOrder, int lastOrder);
-
-    // Clears the series, adds zeros up to the first order, then words[first..first+count) / 100.
-    void Fill(const QList<uint16_t>& words, int first, int count);
-    QList<double> Values() const;
-    double AxisMaximum() const;
-    void SetAxisMaximum(double maximum);
-    void SetFontSize(int points);
-    QStringList MarkTexts() const;
-
-    QBarSet* Series = nullptr;
-
-private:
-    void PlaceMarks();
-
-    int m_firstOrder;
-    QValueAxis* m_axisX = nullptr;
-    QValueAxis* m_axisY = nullptr;
-    QList<QGraphicsSimpleTextItem*> m_marks;
-};
 
 struct QNSpectrumDesign;
 
@@ -111,12 +80,4 @@ class TFrameQN9_THD_I : public QNSpectrumPage {
     Q_OBJECT
 public:
     explicit TFrameQN9_THD_I(TFormDornixTN* owner);
-};
-
-// THD, odd and even THD, crest factors, THFF and K factors from "3.01".
-class TFrameQN9_THD_total : public QNViewPage {
-    Q_OBJECT
-public:
-    explicit TFrameQN9_THD_total(TFormDornixTN* owner);
-    void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
 };

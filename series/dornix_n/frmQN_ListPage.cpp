@@ -1,4 +1,4 @@
-#include "series/dornix_n/frmQN_ListPages.h"
+#include "series/dornix_n/frmQN_ListPage.h"
 
 #include "app/glbMain.h"
 #include "device/ListExport.h"

@@ -1,137 +1,19 @@
-#include "series/dornix_n/frmQN_HarmonicPages.h"
+#include "series/dornix_n/frmQN_SpectrumPage.h"
 
 #include "series/dornix_n/DornixTNFormat.h"
 #include "series/dornix_n/frmDornixTN.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 
-#include <QBarSeries>
 #include <QBarSet>
-#include <QChart>
 #include <QEvent>
 #include <QFrame>
-#include <QGraphicsSimpleTextItem>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include <algorithm>
-
-// --- chart ------------------------------------------------------------------------------------------
-
-QNSpectrumChart::QNSpectrumChart(QWidget* parent, const QString& name, const QString& seriesName,
-                                 const QString& title, int firstOrder, int lastOrder)
-    : QChartView(new QChart, parent)
-    , m_firstOrder(firstOrder)
-{
-    setObjectName(name);
-    setRenderHint(QPainter::Antialiasing);
-    setMinimumSize(560, 177);
-    QChart* c = chart();
-    c->setTitle(title);
-    c->legend()->hide();
-    c->setMargins(QMargins(0, 2, 2, 2));
-    c->setBackgroundBrush(Qt::white);
-    auto* series = new QBarSeries(c);
-    Series = new QBarSet(QString(), series);
-    Series->setObjectName(seriesName);
-    Series->setColor(Qt::red);
-    Series->setBorderColor(Qt::red);
-    series->append(Series);
-    c->addSeries(series);
-    // The orders below the first are zeros left of the axis.
-    m_axisX = new QValueAxis(c);
-    m_axisX->setRange(firstOrder - 0.5, lastOrder + 0.5);
-    m_axisX->setTickType(QValueAxis::TicksDynamic);
-    m_axisX->setTickAnchor(firstOrder);
-    m_axisX->setTickInterval(lastOrder - firstOrder > 20 ? 2 : 1);
-    m_axisX->setLabelFormat(QStringLiteral("%d"));
-    m_axisX->setLineVisible(false);
-    m_axisX->setMinorTickCount(0);
-    m_axisX->setGridLineVisible(false);
-    m_axisY = new QValueAxis(c);
-    m_axisY->setRange(0, 10);
-    m_axisY->setLabelFormat(QStringLiteral("%g%%"));
-    c->addAxis(m_axisX, Qt::AlignBottom);
-    c->addAxis(m_axisY, Qt::AlignLeft);
-    series->attachAxis(m_axisX);
-    series->attachAxis(m_axisY);
-    connect(c, &QChart::plotAreaChanged, this, &QNSpectrumChart::PlaceMarks);
-}
-
-void QNSpectrumChart::Fill(const QList<uint16_t>& words, int first, int count)
-{
-    QList<qreal> values(m_firstOrder, 0.0);
-    for (int k = first; k < first + count && k < words.size(); ++k)
-        values << words[k] / 100.0;
-    Series->remove(0, Series->count());
-    Series->append(values);
-    PlaceMarks();
-}
-
-QList<double> QNSpectrumChart::Values() const
-{
-    QList<double> values;
-    for (int i = 0; i < Series->count(); ++i)
-        values << Series->at(i);
-    return values;
-}
-
-double QNSpectrumChart::AxisMaximum() const { return m_axisY->max(); }
-
-void QNSpectrumChart::SetAxisMaximum(double maximum)
-{
-    m_axisY->setMax(maximum);
-    PlaceMarks();
-}
-
-void QNSpectrumChart::SetFontSize(int points)
-{
-    QFont title = chart()->titleFont();
-    title.setFamily(QStringLiteral("Tahoma"));
-    title.setPointSize(points);
-    chart()->setTitleFont(title);
-    for (QValueAxis* axis : {m_axisX, m_axisY}) {
-        QFont font = axis->labelsFont();
-        font.setPointSize(points);
-        axis->setLabelsFont(font);
-    }
-}
-
-QStringList QNSpectrumChart::MarkTexts() const
-{
-    QStringList texts;
-    for (int i = m_firstOrder; i < Series->count(); ++i)
-        texts << QNSpectrumPage::SeriesTHD_VaGetMarkText(Series->at(i));
-    return texts;
-}
-
-void QNSpectrumChart::PlaceMarks()
-{
-    QChart* c = chart();
-    while (m_marks.size() < Series->count()) {
-        auto* mark = new QGraphicsSimpleTextItem(c);
-        mark->setBrush(Qt::red);
-        m_marks << mark;
-    }
-    const QRectF area = c->plotArea();
-    for (int i = 0; i < m_marks.size(); ++i) {
-        const bool bar = i >= m_firstOrder && i < Series->count();
-        const double value = bar ? Series->at(i) : 0.0;
-        const QString text = bar ? QNSpectrumPage::SeriesTHD_VaGetMarkText(value) : QString();
-        QGraphicsSimpleTextItem* mark = m_marks[i];
-        mark->setText(text);
-        mark->setFont(m_axisY->labelsFont());
-        const QPointF top = c->mapToPosition(QPointF(i, std::min(value, m_axisY->max())));
-        const QRectF box = mark->boundingRect();
-        mark->setPos(top.x() - box.width() / 2, top.y() - box.height() - 3);
-        mark->setVisible(!text.isEmpty() && area.left() <= top.x() && top.x() <= area.right());
-    }
-}
-
-// --- spectrum pages ----------------------------------------------------------------------------------
 
 namespace {
 
@@ -440,73 +322,4 @@ TFrameQN9_THD_V::TFrameQN9_THD_V(TFormDornixTN* owner)
 TFrameQN9_THD_I::TFrameQN9_THD_I(TFormDornixTN* owner)
     : QNSpectrumPage(owner, Design<Design301, false>())
 {
-}
-
-// --- THD table ---------------------------------------------------------------------------------------
-
-namespace {
-
-using WordText = QString (DornixTNFormat::*)(int) const;
-
-struct THDValue {
-    QByteArray caption;
-    QByteArray name;
-    WordText text;
-};
-
-// In block order: word k is the k-th value.
-const QList<THDValue>& BlockOrder()
-{
-    static const QList<THDValue> values = [] {
-        const WordText p2 = &DornixTNFormat::FormatPercent2;
-        QList<THDValue> v = {{"THD Volts AN/AB", "LabelTHD_Va", p2}, {"THD Volts BN/CA", "LabelTHD_Vb", p2},
-                             {"THD Volts CN/BC", "LabelTHD_Vc", p2}, {"THD Volts Average", "LabelTHD_Vavg", p2},
-                             {"THD I A", "LabelTHD_Ia", p2},         {"THD I B", "LabelTHD_Ib", p2},
-                             {"THD I C", "LabelTHD_Ic", p2},         {"THD I N", "LabelTHD_I4", p2},
-                             {"THD I Average", "LabelTHD_Iavg", p2}};
-        const struct {
-            const char* caption;
-            const char* suffix;
-            WordText text;
-        } voltageParts[] = {{"Odd THD V ", "_odd", p2}, {"Even THD V ", "_even", p2},
-                            {"Crest Factor V ", "_crest", &DornixTNFormat::FormatThousandths}, {"THFF V ", "_thff", p2}},
-          currentParts[] = {{"Odd THD I ", "_odd", p2}, {"Even THD I ", "_even", p2},
-                            {"K Factor I ", "_K", &DornixTNFormat::FormatTenths}};
-        for (const char* phase : {"A", "B", "C"})
-            for (const auto& part : voltageParts)
-                v << THDValue{QByteArray(part.caption) + phase,
-                              QByteArray("LabelTHD_V") + QByteArray(phase).toLower() + part.suffix, part.text};
-        for (const auto& [phase, key] : {std::pair{"A", "a"}, std::pair{"B", "b"}, std::pair{"C", "c"}, std::pair{"N", "4"}})
-            for (const auto& part : currentParts)
-                v << THDValue{QByteArray(part.caption) + phase, QByteArray("LabelTHD_I") + key + part.suffix, part.text};
-        return v;
-    }();
-    return values;
-}
-
-}  // namespace
-
-TFrameQN9_THD_total::TFrameQN9_THD_total(TFormDornixTN* owner)
-    : QNViewPage(owner)
-{
-    const QList<THDValue>& values = BlockOrder();
-    QList<QNValueRow> totals, voltages, currents;
-    for (int i = 0; i < values.size(); ++i)
-        (i < 9 ? totals : i < 21 ? voltages : currents)
-            << QNValueRow{values[i].caption.constData(), values[i].name.constData()};
-    // The table shows the current average before N.
-    totals.swapItemsAt(7, 8);
-    AddValuePanel(QStringLiteral("Panel10"), totals, 4);
-    AddValuePanel(QStringLiteral("PanelTHD_V_part"), voltages, 4);
-    AddValuePanel(QStringLiteral("PanelTHD_I_part"), currents, 3);
-}
-
-void TFrameQN9_THD_total::ShowBlock(uint16_t start, const QList<uint16_t>& words)
-{
-    if (start != 0x23C0)
-        return;
-    const DornixTNFormat format = Form()->Format();
-    const QList<THDValue>& values = BlockOrder();
-    for (int i = 0; i < values.size() && i < words.size(); ++i)
-        Frame()->SetLabel(QString::fromLatin1(values[i].name), (format.*values[i].text)(words[i]));
 }

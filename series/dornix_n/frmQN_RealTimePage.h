@@ -1,12 +1,10 @@
 #pragma once
 
-// The reading pages of the Dornix-N view that the frame fills by control name: the three
-// real-time pages and the digital I/O page.
+// The real-time readings of the Dornix-N view, which the frame fills by control name: one design
+// in three variants. Serves the page units TFrameQN_Base, TFrameQNT_Base and TFrameQNW_Base.
 
 #include "series/dornix_n/frmQN_Page.h"
 
-class QFrame;
-class QLabel;
 class QPushButton;
 
 // The real-time readings: one design in three variants, each under its own class name.
@@ -41,22 +39,4 @@ class TFrameQNW_Base : public QNRealTimePage {
     Q_OBJECT
 public:
     explicit TFrameQNW_Base(TFormDornixTN* owner);
-};
-
-// The digital inputs with their counters and the two relays, switched from the page.
-class TFrameQNT_DIDO : public TFrameQN_Page {
-    Q_OBJECT
-public:
-    explicit TFrameQNT_DIDO(TFormDornixTN* owner);
-
-    void SpeedDO1Click() { SwitchRelay(1); }
-    void SpeedDO2Click() { SwitchRelay(2); }
-    void ButtonClearDICountersClick();
-
-    QPushButton* SpeedDO1 = nullptr;
-    QPushButton* SpeedDO2 = nullptr;
-    QPushButton* ButtonClearDICounters = nullptr;
-
-private:
-    void SwitchRelay(int relay);
 };

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "series/dornix_n/frmQN_SettingsPage.h"
+
+class QPushButton;
+
+// The ZRQ-Net module's description, web password, mail settings and mail contents.
+class TFrameQNB_NetModuleSettings2 : public QNSettingsPage {
+    Q_OBJECT
+public:
+    explicit TFrameQNB_NetModuleSettings2(TFormDornixTN* owner);
+
+    void ButtonSetNetModuleSettingsClick();
+
+    QPushButton* ButtonSetNetModuleSettings = nullptr;
+};

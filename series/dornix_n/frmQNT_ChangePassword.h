@@ -1,0 +1,21 @@
+#pragma once
+
+#include "device/ChangePasswordDialog.h"
+
+class TFrameQN_Page;
+
+// "Change Password" of the Dornix-N: the write and the read-back of the general block, both at the
+// firmware's own address.
+class TFormQNT_ChangePassword : public ChangePasswordDialog {
+    Q_OBJECT
+public:
+    // The owner is the general settings page, whose logic form the dialog works through.
+    explicit TFormQNT_ChangePassword(TFrameQN_Page* page);
+
+protected:
+    TFormDeviceLogic* Logic() const override;
+    void QueuePasswordWrite(int password) override;
+
+private:
+    TFrameQN_Page* m_page;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "series/dornix_n/DornixTNTOUAccess.h"
+#include "series/dornix_n/frmQN_Page.h"
+#include "series/tou/TOUEditors.h"
+
+// The Dornix-TN's ten-year holiday page ("TOU Holiday"): the shared editor over the series' logic
+// form.
+class TFrameQNT_TOUHolidaySettings : public TFrameQN_Page {
+    Q_OBJECT
+public:
+    explicit TFrameQNT_TOUHolidaySettings(TFormDornixTN* owner);
+    void UpdateFromModel() override { Editor->UpdateFromModel(); }
+    void StoreToModel() override { Editor->StoreToModel(); }
+
+    TenYearHolidayEditor* Editor = nullptr;
+
+private:
+    DornixTNTOUAccess m_access;
+};
