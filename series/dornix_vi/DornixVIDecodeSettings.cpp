@@ -255,6 +255,7 @@ void DecodeGeneral(F& form, const Words& words)
     // The write gate compares with the meter's password; a network peer is not shown it.
     const QString password = QString::number(words[0]).rightJustified(4, QLatin1Char('0'));
     form.MeterPassword = password;
+    form.MeterAddress = words[1];
     s.SetText(QStringLiteral("Password"), form.IsNetworkConnection() ? QString() : password);
 
     Apply(s, words, GeneralFields());

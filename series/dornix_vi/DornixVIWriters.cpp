@@ -109,6 +109,11 @@ bool TFormDornixVIForm::SendGeneralSettings()
         return false;
     }
     GeneralWords w;
+    const auto channelOneWarning = [] {
+        return Prompt().confirm(QStringLiteral("Warning: If you are using the communication channel 1, it will lose "
+                                               "the communication connection. Are you sure you want to continue?"));
+    };
+    bool followAddress = !from301;
     try {
         w.address = IntegerOf(s, QStringLiteral("Address"));
         if (from301 && s.Choice(QStringLiteral("Protocol")) == 1) {
@@ -117,8 +122,7 @@ bool TFormDornixVIForm::SendGeneralSettings()
                 Prompt().info(kInvalidAddress);
                 return true;
             }
-            if (!Prompt().confirm(QStringLiteral("Warning: If you are using the communication channel 1, it will lose "
-                                                 "the communication connection. Are you sure you want to continue?")))
+            if (!channelOneWarning())
                 return true;
         } else if (w.address < 1 || w.address > 247) {
             Prompt().info(kInvalidAddress);
@@ -130,6 +134,12 @@ bool TFormDornixVIForm::SendGeneralSettings()
                 Prompt().info(kInvalidAddress);
                 return true;
             }
+            // A new Modbus address of channel 1 is followed when this program talks through that
+            // channel (the meter reported the present address there, or has not been read yet).
+            followAddress = s.Choice(QStringLiteral("Protocol")) != 1 && w.address != DeviceAddress
+                && (MeterAddress == 0 || MeterAddress == DeviceAddress);
+            if (followAddress && !channelOneWarning())
+                return true;
         }
         // Over the network the general write never changes the password: it writes the meter's own.
         w.password = ParseIntLoose(IsNetworkConnection() ? MeterPassword : s.Text(QStringLiteral("Password")));
@@ -215,9 +225,10 @@ bool TFormDornixVIForm::SendGeneralSettings()
     // Another energy type resets the meter's energies; No writes the present type back.
     if (MeterEnergyReadingType != energyType && Prompt().confirm(QStringLiteral("Are you sure you want to reset energy?")))
         MeterEnergyReadingType = energyType;
-    PageQueue += build(MeterEnergyReadingType);
-    // The address of channel 1 may not be the one this program talks to from "3.01": keep the present one.
-    PendingAddress = from301 ? DeviceAddress : static_cast<uint8_t>(w.address);
+    // During an address-change pause the writes join the held requests, behind them.
+    WriteQueue() += build(MeterEnergyReadingType);
+    // A channel this program does not talk through keeps the present address.
+    PendingAddress = followAddress ? static_cast<uint8_t>(w.address) : DeviceAddress;
     return true;
 }
 

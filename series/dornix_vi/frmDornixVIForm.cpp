@@ -543,15 +543,16 @@ void TFormDornixVIForm::ShowUnknownDevice()
 
 void TFormDornixVIForm::F10Response(uint16_t startAddr, uint16_t count)
 {
-    switch (startAddr) {
-    case 0x0FFE:
-    case 0x1000:
+    // The block that holds the password and the device address (0x1000-0x1001) moves the
+    // device, whether it starts at 0x0FFE, 0x0FFF or 0x1000; a parity write alone does not.
+    if (startAddr <= 0x1001 && startAddr + count > 0x1000) {
         // An address that was never sent must not leave the device unreachable.
         if (IsValidAddress(PendingAddress))
             DeviceAddress = PendingAddress;
         HoldRequests(AddressChangePauseMs);
         CaptionRefreshPending = true;
-        break;
+    }
+    switch (startAddr) {
     case 0x1039:
         HoldRequests(AddressChangePauseMs);
         break;

@@ -211,6 +211,8 @@ public:
     QString BACnetModuleMac;
     QString TOUFaultText;
     uint8_t PendingAddress = 0;
+    // The channel-1 address the meter last reported in its general block (0: not read yet).
+    qint32 MeterAddress = 0;
     // The record logs' paged reads (the event and waveform log pages drive them from the replies).
     // Waveform: the newest record known (-1: none yet), the list row being retrieved, its samples
     // so far (";"-joined), sample pages to come, and the window of a retrieval from "3.01".

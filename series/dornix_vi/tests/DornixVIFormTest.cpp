@@ -475,6 +475,7 @@ TEST_F(DornixVIFormTest, WriteAcknowledgements)
 {
     const struct {
         uint16_t start;
+        uint16_t count;
         uint8_t pending;
         int address;    // afterwards
         bool pause;     // queued requests wait
@@ -482,16 +483,20 @@ TEST_F(DornixVIFormTest, WriteAcknowledgements)
         int waveforms;  // record counts afterwards (7 before)
         int events;
     } rows[] = {
-        {0x1000, 5, 5, true, 0, 7, 7},
-        {0x0FFE, 9, 9, true, 0, 7, 7},
-        {0x1000, 0, 3, true, 0, 7, 7},  // no address was sent: the device stays reachable
-        {0x1039, 5, 3, true, 0, 7, 7},
-        {0x800E, 5, 3, false, 'W', -1, 7},
-        {0x800F, 5, 3, false, 'E', 7, -1},
-        {0x1046, 5, 3, false, 0, 7, 7},
+        {0x1000, 29, 5, 5, true, 0, 7, 7},
+        {0x1000, 1, 3, 3, true, 0, 7, 7},   // the password write keeps the address
+        {0x0FFE, 5, 9, 9, true, 0, 7, 7},   // from "3.01"
+        {0x0FFF, 30, 9, 9, true, 0, 7, 7},  // "2.21" to "3.00": parity, then the block at 1000
+        {0x0FFF, 1, 9, 3, false, 0, 7, 7},  // the parity alone
+        {0x1003, 9, 9, 3, false, 0, 7, 7},  // behind the address
+        {0x1000, 29, 0, 3, true, 0, 7, 7},  // no address was sent: the device stays reachable
+        {0x1039, 1, 5, 3, true, 0, 7, 7},
+        {0x800E, 1, 5, 3, false, 'W', -1, 7},
+        {0x800F, 1, 5, 3, false, 'E', 7, -1},
+        {0x1046, 2, 5, 3, false, 0, 7, 7},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.start);
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(row.start, 4, 16).arg(row.count).toStdString());
         Make(2, false, "3.01");
         ShowPage(F::PageRealTime);
         form->PendingAddress = row.pending;
@@ -502,9 +507,10 @@ TEST_F(DornixVIFormTest, WriteAcknowledgements)
         form->PageQueue << QStringLiteral("01,10,10,46,00,01,02,00,01");
         form->QueueReading(F::EventLogRetrieval, {QStringLiteral("01,03,8C,FD,00,01")});
         form->LogQueue << QStringLiteral("01,03,40,00,00,48");
-        form->F10Response(row.start, 2);
+        form->F10Response(row.start, row.count);
         form->AfterResponse();
-        EXPECT_EQ(Frame()->calls.last(), QStringLiteral("Write %1 2").arg(row.start, 4, 16, QLatin1Char('0')));
+        EXPECT_EQ(Frame()->calls.last(),
+                  QStringLiteral("Write %1 %2").arg(row.start, 4, 16, QLatin1Char('0')).arg(row.count));
         EXPECT_EQ(form->DeviceAddress, row.address);
         EXPECT_EQ(form->windowTitle(), QStringLiteral("Main (COM4,%1)").arg(row.address));
         EXPECT_EQ(form->HoldingRequests(), row.pause);

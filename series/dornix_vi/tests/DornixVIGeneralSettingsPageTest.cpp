@@ -181,11 +181,15 @@ TEST_F(DornixVIGeneralSettingsPageTest, UpdateDeviceWritesTheEditedGroupOnlyAfte
     EXPECT_EQ(form->Settings.Text("Address"), "5") << "the model takes the page only after Yes";
 
     prompt.answer(Answer::Yes, TFrameQM_Page::SendQuestion());
+    // The new address of channel 1 cuts the link there: asked, and followed after Yes.
+    prompt.answer(Answer::Yes, QStringLiteral("Warning: If you are using the communication channel 1, it will lose the "
+                                              "communication connection. Are you sure you want to continue?"));
     page->ButtonSetBaseSettings->click();
     ASSERT_FALSE(form->PageQueue.isEmpty());
     // Protocol, parity, password, address and baud rate from 0x0FFE.
     EXPECT_EQ(form->PageQueue.first(), "01,10,0F,FE,00,05,0A,00,00,00,02,04,D2,00,09,25,80");
     EXPECT_EQ(form->Settings.Text("Address"), "9");
+    EXPECT_EQ(form->PendingAddress, 9);
 }
 
 TEST_F(DornixVIGeneralSettingsPageTest, OlderPagesMapTheirWiringListsAndSecondBaudrate)
@@ -331,6 +335,7 @@ TEST_F(DornixVIGeneralSettingsPageTest, AfterAPasswordChangeTheNextWriteAsksForT
 
     form->PageQueue.clear();
     form->MeterPassword = QStringLiteral("4321");  // as the read-back brings it
+    form->DeviceAddress = 5;                       // the address the page writes
     prompt.answerPassword(QStringLiteral("4321"));
     prompt.answer(Answer::Yes, TFrameQM_Page::SendQuestion());
     page->ButtonSetBaseSettings->click();

@@ -115,4 +115,80 @@ TEST_F(DornixVIPeer, ProbeSettingsReadsRotationAndAnAddressChange)
         EXPECT_TRUE(request.startsWith(QLatin1String("9:03:"))) << request.toStdString();
 }
 
+// The general group of a meter at 7 written with the address 9: the acknowledgement of the block
+// that carries the address moves the window, and everything after it goes to 9.
+class DornixVIAddressChangePeer : public DornixVIPeer {
+protected:
+    void ChangeAddress(const char* firmware, bool asked)
+    {
+        slave->setHoldingRegisters(0xF000, Words(ViIdentityBlock("CG", '1', firmware)));
+        slave->setHoldingRegisters(0x1001, {kAddress});
+        form->AddressChangePauseMs = 100;
+        ASSERT_TRUE(connection->StartPolling());
+        ASSERT_TRUE(WaitFor([&] { return form->FirmwareVersion == QLatin1String(firmware); }));
+        // The meter reports the address this program talks to on channel 1.
+        ASSERT_TRUE(WaitFor([&] { return form->MeterAddress == kAddress; }));
+
+        DornixVISettings& s = form->Settings;
+        const char* const texts[][2] = {{"Password", "0001"}, {"Address", "9"}, {"Baudrate", "9600"}, {"PT1", "400.0"},
+                                        {"PT2", "100.0"}, {"CT1", "50"}, {"CT2", "5"}, {"DOPulseConstP", "1000"},
+                                        {"DOPulseConstQ", "2000"}, {"BacklightTime", "3"}, {"DemandPeriod", "15"},
+                                        {"Baudrate2", "19200"}, {"Address2", "8"}};
+        for (const auto& t : texts)
+            s.SetText(QLatin1String(t[0]), QLatin1String(t[1]));
+        for (const char* key : {"Parity1", "Parity2", "VoltageWiring", "CurrentWiring", "DemandCalculationMethod",
+                                "IaDirection", "IbDirection", "IcDirection", "VARPFConvention", "EnergyMode",
+                                "PowerQCalculationMethod", "ModuleSOEEnabled", "RTReadingFlag", "Protocol",
+                                "Protocol2"})
+            s.SetChoice(QLatin1String(key), 0);
+        s.SetChoice(QStringLiteral("EnergyReadingType"), form->MeterEnergyReadingType);
+
+        slave->clearRequests();
+        if (asked)
+            prompt.answer(UserPrompt::Answer::Yes,
+                          QStringLiteral("Warning: If you are using the communication channel 1, it will lose the "
+                                         "communication connection. Are you sure you want to continue?"));
+        ASSERT_TRUE(form->SendGeneralSettings());
+        ASSERT_TRUE(WaitFor([&] { return form->DeviceAddress == 9; }));
+        ASSERT_TRUE(WaitFor([&] { return form->windowTitle() == QStringLiteral("Feeder (Plant,9)"); }));
+        EXPECT_EQ(slave->holdingRegisters(0x1001, 1), std::vector<uint16_t>{9});
+        // The general block's read-back comes from the meter at its new address.
+        ASSERT_TRUE(WaitFor([&] { return form->MeterAddress == 9; }));
+        EXPECT_TRUE(RequestLog().contains(QStringLiteral("9:03:1000x29")));
+        EXPECT_EQ(form->LinkState, lsNormal);
+    }
+
+    // The requests that followed the address block, as RequestLog shows them.
+    QStringList AfterTheAddressBlock(const QString& block) const
+    {
+        const QStringList log = RequestLog();
+        const qsizetype at = log.indexOf(block);
+        return at < 0 ? QStringList{} : log.mid(at + 1);
+    }
+};
+
+TEST_F(DornixVIAddressChangePeer, From221TheBlockFrom0FFFMovesTheMeter)
+{
+    ChangeAddress("2.21", false);
+    const QStringList after = AfterTheAddressBlock(QStringLiteral("7:10:0fffx30"));
+    ASSERT_FALSE(after.isEmpty()) << RequestLog().join(u' ').toStdString();
+    for (const QString& request : after)
+        EXPECT_TRUE(request.startsWith(QLatin1String("9:"))) << request.toStdString();
+    // The writes behind the block follow it to the new address.
+    ASSERT_TRUE(WaitFor([&] {
+        return AfterTheAddressBlock(QStringLiteral("7:10:0fffx30")).contains(QStringLiteral("9:10:102fx2"));
+    })) << RequestLog().join(u' ').toStdString();
+}
+
+TEST_F(DornixVIAddressChangePeer, From301TheChannelOneAddressIsAskedAndFollowed)
+{
+    ChangeAddress("3.01", true);
+    const QStringList after = AfterTheAddressBlock(QStringLiteral("7:10:0ffex5"));
+    ASSERT_FALSE(after.isEmpty()) << RequestLog().join(u' ').toStdString();
+    for (const QString& request : after)
+        EXPECT_TRUE(request.startsWith(QLatin1String("9:"))) << request.toStdString();
+    EXPECT_TRUE(after.contains(QStringLiteral("9:10:1003x9")));
+    EXPECT_TRUE(after.contains(QStringLiteral("9:03:0ffdx3")));
+}
+
 }  // namespace

@@ -71,7 +71,8 @@ protected:
         form = std::make_unique<F>(nullptr, model,
                                    [](TFormDeviceLogic* owner) -> TFormDeviceUI* { return new PathFrame(owner); });
         form->FormCreate();
-        form->DeviceAddress = 3;
+        // The address the settings below write: a group write moves nothing unless a test says so.
+        form->DeviceAddress = 5;
         form->Connection = connection.get();
         form->FirmwareVersion = QString::fromLatin1(firmware);
         form->OldFirmwareLayout = form->FirmwareBelow("2.10");
@@ -191,22 +192,41 @@ TEST_F(DornixVIWritersTest, GeneralBelow221WritesTheBlockAt1000AndItsNeighbours)
     }
 }
 
-TEST_F(DornixVIWritersTest, TheAcknowledgedGeneralWriteMovesTheDeviceToItsAddress)
+TEST_F(DornixVIWritersTest, OnlyTheAcknowledgedBlockCarryingTheAddressMovesTheDevice)
 {
     const struct {
+        int model;
         const char* firmware;
-        uint16_t acknowledged;
-        int address;
-    } cases[] = {{"1.40", 0x1000, 5}, {"3.01", 0x0FFE, 3}};
+        uint16_t moving;  // the one write whose acknowledgement moves the device
+    } cases[] = {
+        {0, "1.40", 0x1000}, {1, "2.10", 0x1000}, {1, "2.21", 0x0FFF}, {0, "3.01", 0x0FFE}, {0, "3.67", 0x0FFE},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.firmware);
-        Make(0, c.firmware);
+        Make(c.model, c.firmware);
+        form->DeviceAddress = 3;
         ScriptedPrompt prompt;
+        if (QLatin1String(c.firmware) >= QLatin1String("3.01"))
+            prompt.answer(Answer::Yes, kChannelWarning);
         ASSERT_TRUE(form->SendGeneralSettings());
-        form->PageQueue.removeFirst();
-        form->F10Response(c.acknowledged, 1);
-        EXPECT_EQ(form->DeviceAddress, c.address);
-        EXPECT_TRUE(form->HoldingRequests());  // the read-backs wait for the meter's pause
+        ASSERT_EQ(form->PendingAddress, 5);
+        // Every write of the group acknowledged in turn, as the meter answers them; the parity
+        // write at 0FFF of "2.10" and the blocks behind the address leave the device alone.
+        const QStringList queued = form->PageQueue;
+        QList<uint16_t> moved;
+        for (const QString& request : queued) {
+            const QStringList b = request.split(u',');
+            if (b[1] != QLatin1String("10"))
+                continue;
+            form->DeviceAddress = 3;
+            form->ReleaseHeldRequests();
+            form->F10Response(uint16_t((b[2] + b[3]).toInt(nullptr, 16)), uint16_t((b[4] + b[5]).toInt(nullptr, 16)));
+            if (form->DeviceAddress == 5) {
+                moved << uint16_t((b[2] + b[3]).toInt(nullptr, 16));
+                EXPECT_TRUE(form->HoldingRequests());  // the read-backs wait for the meter's pause
+            }
+        }
+        EXPECT_EQ(moved, QList<uint16_t>{c.moving});
     }
 }
 
@@ -227,7 +247,7 @@ TEST_F(DornixVIWritersTest, General221WritesThirtyWordsFrom0FFFWithoutTheEnergyR
     EXPECT_EQ(form->PendingAddress, 5);
 }
 
-TEST_F(DornixVIWritersTest, GeneralFrom301WritesBlockByBlockAndKeepsThePresentAddress)
+TEST_F(DornixVIWritersTest, GeneralFrom301WritesBlockByBlock)
 {
     ScriptedPrompt prompt;
     EXPECT_TRUE(form->SendGeneralSettings());
@@ -248,7 +268,42 @@ TEST_F(DornixVIWritersTest, GeneralFrom301WritesBlockByBlockAndKeepsThePresentAd
         "01,03,10,38,00,01",
     };
     EXPECT_EQ(form->PageQueue, expected);
-    EXPECT_EQ(form->PendingAddress, 3);
+    EXPECT_EQ(form->PendingAddress, 5);
+}
+
+TEST_F(DornixVIWritersTest, GeneralFrom301FollowsANewChannelOneAddressAfterTheWarning)
+{
+    const struct {
+        const char* name;
+        int protocol;
+        const char* address;
+        int meterAddress;     // channel 1 as the meter reported it (0: not read)
+        QList<Answer> answers;  // to the channel warning
+        bool queued;
+        int pending;
+    } cases[] = {
+        {"new address, Yes", 0, "5", 3, {Answer::Yes}, true, 5},
+        {"new address, meter not read yet", 0, "5", 0, {Answer::Yes}, true, 5},
+        {"new address, No", 0, "5", 3, {Answer::No}, false, 9},
+        {"the present address", 0, "3", 3, {}, true, 3},
+        {"talking through channel 2", 0, "5", 8, {}, true, 3},
+        {"DNP 3 on channel 1", 1, "300", 3, {Answer::Yes}, true, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(0, "3.01");
+        Choice("Protocol", c.protocol);
+        Text("Address", c.address);
+        form->DeviceAddress = 3;
+        form->MeterAddress = c.meterAddress;
+        form->PendingAddress = 9;
+        ScriptedPrompt prompt;
+        for (Answer answer : c.answers)
+            prompt.answer(answer, kChannelWarning);
+        EXPECT_TRUE(form->SendGeneralSettings());
+        EXPECT_EQ(!form->PageQueue.isEmpty(), c.queued);
+        EXPECT_EQ(form->PendingAddress, c.pending);
+    }
 }
 
 TEST_F(DornixVIWritersTest, GeneralLaterFirmwaresChangeDemandLoadAndWiring)
