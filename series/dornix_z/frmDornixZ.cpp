@@ -2,9 +2,26 @@
 
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
+#include "app/glbMain.h"
 #include "series/dornix_z/frmDornixZForm.h"
-#include "series/dornix_z/frmDornixZPages.h"
+#include "series/dornix_z/frmQZ_AlarmSettings.h"
+#include "series/dornix_z/frmQZ_Base.h"
+#include "series/dornix_z/frmQZ_BaseSettings.h"
+#include "series/dornix_z/frmQZ_DIDO.h"
+#include "series/dornix_z/frmQZ_Demand.h"
+#include "series/dornix_z/frmQZ_ListPage.h"
+#include "series/dornix_z/frmQZ_MeterInfo.h"
+#include "series/dornix_z/frmQZ_PhaseAngle.h"
+#include "series/dornix_z/frmQZ_PhaseSequence.h"
+#include "series/dornix_z/frmQZ_SettingsPage.h"
+#include "series/dornix_z/frmQZ_Spectrum.h"
+#include "series/dornix_z/frmQZ_SystemStatus.h"
+#include "series/dornix_z/frmQZ_THD_total.h"
+#include "series/dornix_z/frmQZ_Trend.h"
+#include "series/dornix_z/frmQZ_ValueGrid.h"
+#include "series/dornix_z/frmQZ_Wave.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPainter>
@@ -430,4 +447,230 @@ void TFormDornixZ::DrawPhasor(QPainter& canvas, int x0, int y0, double angle, do
     canvas.setBrush(Qt::NoBrush);
     canvas.drawText(g.labelBox, Qt::AlignLeft | Qt::AlignTop, label);
     canvas.restore();
+}
+
+// --- the reply display -----------------------------------------------------------------------
+
+namespace {
+
+// The blocks the display knows, with their exact counts.
+QHash<uint16_t, int> BuildBlockCounts()
+{
+    QHash<uint16_t, int> counts;
+    // Blocks shown by value rows take their count from the poll rotation that reads them.
+    for (int page = 0; page < TFormDornixZForm::PageCount; ++page)
+        for (const QString& request : TFormDornixZForm::PollRotation(page) + TFormDornixZForm::PageReads(page)) {
+            const QStringList bytes = request.split(QLatin1Char(','));
+            if (bytes.size() == 6 && bytes[1] == QLatin1String("03"))
+                counts.insert(uint16_t((bytes[2] + bytes[3]).toUInt(nullptr, 16)), (bytes[4] + bytes[5]).toInt(nullptr, 16));
+        }
+    for (const ZSettingsGroupInfo& group : DornixZSettings::Groups())
+        for (const ZSettingsBlock& block : group.Reads)
+            counts.insert(block.Start, block.Count);
+    counts.insert(0x0400, 10);
+    return counts;
+}
+
+// Period headings: the block naming the end of a stored period and the node it renames.
+struct Heading {
+    uint16_t block;
+    const char* word;
+    const char* parent;  // nullptr: any parent
+};
+const Heading kHeadings[] = {
+    {0x1300, "Prior Month TOU", "Energy"},
+    {0x11C4, "Frozen Energy", nullptr},
+    {0x4344, "Prior", "Max and Min"},
+    {0x33AC, "Frozen", "Voltage Eligibility Ratio"},
+};
+
+// Max/min blocks: the page whose list they fill, the first row and the column pair.
+struct MaxMinBlock {
+    uint16_t block;
+    int pageId;
+    int firstRow;
+    bool minimum;
+};
+const MaxMinBlock kMaxMinBlocks[] = {
+    {0x41E6, 30, 0, false}, {0x4241, 30, 13, false}, {0x4295, 30, 0, true}, {0x42F0, 30, 13, true},
+    {0x434A, 31, 0, false}, {0x43A5, 31, 13, false}, {0x43F9, 31, 0, true}, {0x4454, 31, 13, true},
+};
+
+// Waveform record headers, records 0-4.
+constexpr uint16_t kWaveHeaders[] = {0x1680, 0x1A4A, 0x1E14, 0x21DE, 0x25A8};
+
+} // namespace
+
+int DornixZBlockCount(uint16_t start)
+{
+    static const QHash<uint16_t, int> counts = BuildBlockCounts();
+    return counts.value(start, -1);
+}
+
+void TFormDornixZ::RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values)
+{
+    TFormDornixZForm* form = DornixZForm();
+    // Record blocks of the trend and waveform retrievals are not in the index; they belong to
+    // those logs.
+    if (!form || TFrameQZ_Trend::TakeRegisters(*this, startAddress, values)
+        || TFrameQZ_Wave::TakeRegisters(*this, startAddress, values) || DornixZBlockCount(startAddress) != values.size())
+        return;
+
+    for (const Heading& heading : kHeadings)
+        if (heading.block == startAddress)
+            ShowPeriodHeading(tr(heading.word), heading.parent ? tr(heading.parent) : QString(), values);
+
+    // A settings block refreshes its group's page when that page is shown.
+    for (const ZSettingsGroupInfo& group : DornixZSettings::Groups())
+        for (const ZSettingsBlock& block : group.Reads)
+            if (block.Start == startAddress && block.Count == values.size() && PageIndex == group.PageId && Page())
+                Page()->UpdateFromModel();
+    if (startAddress == 0x1000)
+        ApplyLineToLineWiring();
+
+    for (const MaxMinBlock& block : kMaxMinBlocks)
+        if (block.block == startAddress && Page() && PageIndex == block.pageId)
+            if (auto* page = qobject_cast<TFrameQZ_ListPage*>(Page()))
+                FillMaxMinList(page->List, block.firstRow, block.minimum, values);
+    if (startAddress == 0x15E0 || startAddress == 0x1630)
+        FillSOEList(startAddress == 0x15E0 ? 0 : 10, values);
+    if (startAddress == 0x1540 || startAddress == 0x1590)
+        FillAlarmList(startAddress == 0x1540 ? 0 : 8, values);
+    for (int k = 0; k < 5; ++k)
+        if (kWaveHeaders[k] == startAddress)
+            FillWaveformList(k, values);
+
+    if (TFrameQZ_Page* page = Page())
+        page->ShowRegisters(startAddress, values);
+}
+
+void TFormDornixZ::ShowPeriodHeading(const QString& heading, const QString& parent, const QList<uint16_t>& values)
+{
+    const QString text = heading + QLatin1Char('(') +
+                         FormatDateTimeParts(values[0], values[1], values[2], values[3], values[4], values[5]) +
+                         QLatin1Char(')');
+    bool renamed = false;
+    for (QTreeWidgetItemIterator it(TreeViewData); *it; ++it) {
+        QTreeWidgetItem* node = *it;
+        if (!node->text(0).startsWith(heading))
+            continue;
+        if (!parent.isEmpty() && (!node->parent() || node->parent()->text(0) != parent))
+            continue;
+        if (node->text(0) != text) {
+            node->setText(0, text);
+            renamed = true;
+        }
+    }
+    // The page of the selected node is shown again, with its path.
+    if (renamed)
+        PageControlIndexChange();
+}
+
+namespace {
+
+QTreeWidget* ShownList(const TFormDornixZ& frame, int pageId)
+{
+    auto* page = qobject_cast<TFrameQZ_ListPage*>(frame.Page());
+    return page && frame.PageIndex == pageId ? page->List : nullptr;
+}
+
+} // namespace
+
+void TFormDornixZ::FillMaxMinList(QTreeWidget* list, int firstRow, bool minimum, const QList<uint16_t>& values)
+{
+    using Conversion = QString (DornixZFormat::*)(quint16) const;
+    static const Conversion kRowConversions[25] = {
+        &DornixZFormat::FormatVoltage,       &DornixZFormat::FormatVoltage,       &DornixZFormat::FormatVoltage,
+        &DornixZFormat::FormatVoltage,       &DornixZFormat::FormatVoltage,       &DornixZFormat::FormatVoltage,
+        &DornixZFormat::FormatCurrent,       &DornixZFormat::FormatCurrent,       &DornixZFormat::FormatCurrent,
+        &DornixZFormat::FormatActivePower,   &DornixZFormat::FormatReactivePower, &DornixZFormat::FormatApparentPower,
+        &DornixZFormat::FormatPowerFactor,   &DornixZFormat::FormatFrequency,     &DornixZFormat::FormatActivePower,
+        &DornixZFormat::FormatReactivePower, &DornixZFormat::FormatApparentPower, &DornixZFormat::FormatPercent,
+        &DornixZFormat::FormatPercent,       &DornixZFormat::FormatPercent2,      &DornixZFormat::FormatPercent2,
+        &DornixZFormat::FormatPercent2,      &DornixZFormat::FormatPercent2,      &DornixZFormat::FormatPercent2,
+        &DornixZFormat::FormatPercent2,
+    };
+    const TFormDornixZForm* form = DornixZForm();
+    const int count = firstRow == 0 ? 13 : 12;
+    for (int i = 0; i < count; ++i) {
+        const int row = firstRow + i;
+        QTreeWidgetItem* item = list->topLevelItem(row);
+        if (!item || 7 * i + 6 >= values.size())
+            return;
+        const QString value = (form->*kRowConversions[row])(values[7 * i]);
+        const QString time = TFormDornixZForm::FormatMeterDateTime(values, 7 * i + 1);
+        SetListSubItem(item, minimum ? 2 : 0, value);
+        SetListSubItem(item, minimum ? 3 : 1, time);
+    }
+}
+
+void TFormDornixZ::FillSOEList(int firstRecord, const QList<uint16_t>& values)
+{
+    QTreeWidget* list = ShownList(*this, 37);
+    if (!list)
+        return;
+    for (int i = 0; i < 10; ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(firstRecord + i);
+        const int w = 8 * i;
+        if (!item || w + 7 >= values.size())
+            return;
+        SetListSubItem(item, 0, TFormDornixZForm::FormatMeterDateTime(values, w + 1));
+        SetListSubItem(item, 1, QString::number(values[w + 7]));
+        for (int bit = 0; bit < 4; ++bit)
+            SetListSubItem(item, 2 + bit, (values[w] >> bit) & 1 ? tr("ON") : tr("OFF"));
+    }
+}
+
+void TFormDornixZ::FillAlarmList(int firstRecord, const QList<uint16_t>& values)
+{
+    QTreeWidget* list = ShownList(*this, 38);
+    if (!list)
+        return;
+    const TFormDornixZForm* form = DornixZForm();
+    for (int i = 0; i < 8; ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(firstRecord + i);
+        const int w = 10 * i;
+        if (!item || w + 9 >= values.size())
+            return;
+        QString status = values[w] & 1 ? tr("Out") : tr("In");
+        if (values[w] & 2)
+            status.prepend(tr("AND "));
+        const int type = values[w + 1];
+        SetListSubItem(item, 0, TFormDornixZForm::FormatMeterDateTime(values, w + 3));
+        SetListSubItem(item, 1, QString::number(values[w + 9]));
+        // The channel of a load-type record is the bare name, without the list item's unit.
+        SetListSubItem(item, 2, type == 32 ? tr("Load Type") : DornixZFormat::ParameterName(type));
+        SetListSubItem(item, 3, form->FormatParameterWithUnit(type, values[w + 2]));
+        SetListSubItem(item, 4, status);
+        SetListSubItem(item, 5, QString::number(values[w] >> 8));
+    }
+}
+
+void TFormDornixZ::FillWaveformList(int record, const QList<uint16_t>& values)
+{
+    QTreeWidget* list = ShownList(*this, 39);
+    QTreeWidgetItem* item = list ? list->topLevelItem(record) : nullptr;
+    if (!item || values.size() < 10)
+        return;
+    const QString time = TFormDornixZForm::FormatMeterDateTime(values, 0);
+    const QString ms = QString::number(values[6]);
+    QStringList parts;
+    for (int n = 1; n <= 4; ++n) {
+        const int code = (values[7] >> (2 * (n - 1))) & 3;
+        if (code == 1)
+            parts << tr("Trigger by DI %1 from OFF to ON").arg(n);
+        else if (code == 2)
+            parts << tr("Trigger by DI %1 from ON to OFF").arg(n);
+    }
+    for (int j = 0; j < 16; ++j)
+        if ((values[8] >> j) & 1)
+            parts << tr("Trigger by Alarm ID %1").arg(j + 1);
+    if (values[9] == 1)
+        parts << tr("Manual trigger");
+    // Another capture in the slot: the samples retrieved into it are no longer its own.
+    if (item->text(1) != time || item->text(2) != ms)
+        SetListSubItem(item, 3, QString());
+    SetListSubItem(item, 0, time);
+    SetListSubItem(item, 1, ms);
+    SetListSubItem(item, 2, parts.join(tr("; ")));
 }

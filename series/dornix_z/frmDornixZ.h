@@ -86,3 +86,6 @@ public:
 private:
     void ShowPeriodHeading(const QString& heading, const QString& parent, const QList<uint16_t>& values);
 };
+
+// The register count of a block the display shows, -1 for a start it does not know.
+int DornixZBlockCount(uint16_t start);

@@ -1,5 +1,12 @@
 #include "DornixZPageFixture.h"
 
+#include "series/dornix_z/frmQZ_Base.h"
+#include "series/dornix_z/frmQZ_Demand.h"
+#include "series/dornix_z/frmQZ_ListPage.h"
+#include "series/dornix_z/frmQZ_PhaseAngle.h"
+#include "series/dornix_z/frmQZ_PhaseSequence.h"
+#include "series/dornix_z/frmQZ_Spectrum.h"
+#include "series/dornix_z/frmQZ_THD_total.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QBarSet>

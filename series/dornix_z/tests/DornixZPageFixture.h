@@ -2,7 +2,7 @@
 
 #include "DornixZTestSupport.h"
 
-#include "series/dornix_z/frmDornixZPages.h"
+#include "series/dornix_z/frmQZ_Page.h"
 
 #include <QLabel>
 #include <QTreeWidget>

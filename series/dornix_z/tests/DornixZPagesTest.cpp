@@ -1,5 +1,10 @@
 #include "DornixZPageFixture.h"
 
+#include "series/dornix_z/frmQZ_DIDO.h"
+#include "series/dornix_z/frmQZ_MeterInfo.h"
+#include "series/dornix_z/frmQZ_Spectrum.h"
+#include "series/dornix_z/frmQZ_SystemStatus.h"
+#include "series/dornix_z/frmQZ_ValueGrid.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QCoreApplication>

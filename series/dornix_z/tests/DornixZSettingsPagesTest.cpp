@@ -1,6 +1,9 @@
 #include "DornixZPageFixture.h"
 
 #include "app/glbMain.h"
+#include "series/dornix_z/frmQZ_AlarmSettings.h"
+#include "series/dornix_z/frmQZ_ChangePassword.h"
+#include "series/dornix_z/frmQZ_SettingsPage.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QCheckBox>

@@ -4,7 +4,8 @@
 #include "app/frmPModbus.h"
 #include "comm/ZyModbusTcp.h"
 #include "device/ZyTrend.h"
-#include "series/dornix_z/frmDornixZPages.h"
+#include "series/dornix_z/frmQZ_Trend.h"
+#include "series/dornix_z/frmQZ_Wave.h"
 #include "tests/support/ModbusSlave.h"
 #include "tests/support/QtPrinters.h"
 

@@ -2,6 +2,7 @@
 
 #include "app/WorkbookFile.h"
 #include "device/ZyTrend.h"
+#include "series/dornix_z/frmQZ_Wave.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QFile>

@@ -1,10 +1,11 @@
-#include "series/dornix_z/frmDornixZPages.h"
+#include "series/dornix_z/frmQZ_Wave.h"
 
 #include "app/glbMain.h"
-#include "device/ListExport.h"
 #include "device/ZyTrend.h"
+#include "series/dornix_z/DornixZPageExport.h"
 #include "series/dornix_z/frmDornixZ.h"
 #include "series/dornix_z/frmDornixZForm.h"
+#include "series/dornix_z/frmQZ_ListPage.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItem>
 
 #include <cmath>
 

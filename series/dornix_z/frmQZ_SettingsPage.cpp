@@ -1,9 +1,7 @@
-#include "series/dornix_z/frmDornixZPages.h"
+#include "series/dornix_z/frmQZ_SettingsPage.h"
 
 #include "app/UserPrompt.h"
-#include "app/frmPModbus.h"
 #include "app/glbMain.h"
-#include "device/ChangePasswordDialog.h"
 #include "series/dornix_z/frmDornixZ.h"
 #include "series/dornix_z/frmDornixZForm.h"
 
@@ -12,17 +10,13 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -32,8 +26,6 @@ QStringList Months()
 {
     return {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 }
-
-QGridLayout* GridOf(QWidget* widget) { return static_cast<QGridLayout*>(widget->layout()); }
 
 // Unchecks every radio button of a set (an exclusive set cannot be unchecked directly).
 void ClearRadios(const QList<QRadioButton*>& buttons)
@@ -77,6 +69,8 @@ QWidget* MakeUpDown(QWidget* parent, const QString& name, QLineEdit* edit, int l
 } // namespace
 
 // --- the shared settings page --------------------------------------------------------------------
+
+QGridLayout* TFrameQZ_SettingsPage::GridOf(QWidget* widget) { return static_cast<QGridLayout*>(widget->layout()); }
 
 TFrameQZ_SettingsPage::TFrameQZ_SettingsPage(TFormDornixZ* frame, int pageId, Writer writer)
     : TFrameQZ_Page(frame, pageId)
@@ -312,87 +306,6 @@ QPushButton* TFrameQZ_SettingsPage::AddUpdateButton(const QString& name)
     QPushButton* button = AddCommand(PanelButtom, name, tr("Update Device"));
     connect(button, &QPushButton::clicked, this, &TFrameQZ_SettingsPage::UpdateDeviceClick);
     return button;
-}
-
-// --- General -------------------------------------------------------------------------------------
-
-TFrameQZ_BaseSettings::TFrameQZ_BaseSettings(TFormDornixZ* frame)
-    : TFrameQZ_SettingsPage(frame, 43, &TFormDornixZForm::SendGeneralSettings)
-{
-    QGridLayout* security = GridOf(AddGroup(QStringLiteral("GroupBoxSecurity"), tr("Security")));
-    EditPassword = AddEdit(security, 0, tr("Password"), QStringLiteral("EditPassword"), QStringLiteral("Password"),
-                           tr("Range: 0~9999"));
-    LabelPassword = findChild<QLabel*>(QStringLiteral("Label_EditPassword"));
-    ButtonChangePassword = AddCommand(security->parentWidget(), QStringLiteral("ButtonChangePassword"),
-                                      tr("Change Password"));
-    security->addWidget(ButtonChangePassword, 1, 0);
-    connect(ButtonChangePassword, &QPushButton::clicked, this, &TFrameQZ_BaseSettings::ButtonChangePasswordClick);
-
-    QGridLayout* comm = GridOf(AddGroup(QStringLiteral("GroupBoxCommunication"), tr("Communication")));
-    AddUpDownEdit(comm, 0, tr("Address"), QStringLiteral("EditDevAddr"), QStringLiteral("Address"),
-                  tr("Range: 1~247"), QStringLiteral("UpDown2"), 1, 247);
-    AddCombo(comm, 1, tr("Baud Rate"), QStringLiteral("ComboDevBaud"), QStringLiteral("Baudrate"),
-             {"600", "1200", "2400", "4800", "9600", "19200", "38400"}, ZBind::ItemText);
-    comm->addWidget(new QLabel(tr("bps"), comm->parentWidget()), 1, 3);
-
-    QGridLayout* wiring = GridOf(AddGroup(QStringLiteral("GroupBoxWiring"), tr("Wiring")));
-    AddCombo(wiring, 0, tr("Voltage"), QStringLiteral("ComboVWire"), QStringLiteral("VoltageWiring"),
-             {"3LN", "2LN", "2LL"});
-    AddCombo(wiring, 1, tr("Current"), QStringLiteral("ComboIWire"), QStringLiteral("CurrentWiring"),
-             {"3CT", "1CT", "2CT"});
-
-    QGroupBox* ratioBox = AddGroup(QStringLiteral("GroupBoxRatios"), tr("PT and CT Ratios"));
-    QGridLayout* ratios = GridOf(ratioBox);
-    AddEdit(ratios, 0, tr("PT1"), QStringLiteral("EditPT1"), QStringLiteral("PT1"), tr("Range: 50.0~500000.0"),
-            tr("V"));
-    AddEdit(ratios, 1, tr("PT2"), QStringLiteral("EditPT2"), QStringLiteral("PT2"), tr("Range: 50.0~400.0"), tr("V"));
-    AddEdit(ratios, 2, tr("CT1"), QStringLiteral("EditCT1"), QStringLiteral("CT1"), tr("Range: 1~10000 or 5~50000"),
-            tr("A"));
-    const char* directions[][3] = {{"RadioGroupIaDirection", "I A Direction", "IaDirection"},
-                                   {"RadioGroupIbDirection", "I B Direction", "IbDirection"},
-                                   {"RadioGroupIcDirection", "I C Direction", "IcDirection"}};
-    for (int i = 0; i < 3; ++i)
-        ratios->addWidget(AddRadioGroup(ratioBox, directions[i][0], tr(directions[i][1]),
-                                        {tr("Positive"), tr("Negative")}, directions[i][2], 2),
-                          3 + i, 0, 1, 4);
-
-    QGridLayout* other = GridOf(AddGroup(QStringLiteral("GroupBoxOther"), tr("Other")));
-    AddUpDownEdit(other, 0, tr("Turn On the Backlight"), QStringLiteral("EditLightTime"),
-                  QStringLiteral("BacklightTime"), tr("Range: 0~120"), QStringLiteral("UpDown3"), 0, 120, tr("min"));
-    ButtonSetBaseSettings = AddUpdateButton(QStringLiteral("ButtonSetBaseSettings"));
-
-    UpdateFromModel();
-    ApplyConnectionType();
-}
-
-void TFrameQZ_BaseSettings::ApplyConnectionType()
-{
-    const bool network = Form && Form->IsNetworkConnection();
-    ButtonChangePassword->setVisible(network);
-    EditPassword->setVisible(!network);
-    LabelPassword->setVisible(!network);
-}
-
-void TFrameQZ_BaseSettings::ButtonChangePasswordClick()
-{
-    TFormQZChangePassword dialog(Form, this);
-    dialog.exec();
-}
-
-TFormQZChangePassword::TFormQZChangePassword(TFormDornixZForm* form, QWidget* parent)
-    : ChangePasswordDialog(parent, {.Title = tr("Change Password")})
-    , m_form(form)
-{
-}
-
-TFormDeviceLogic* TFormQZChangePassword::Logic() const { return m_form; }
-
-void TFormQZChangePassword::QueuePasswordWrite(int password)
-{
-    m_form->WriteQueue() << QStringLiteral("00,10,10,00,00,01,02") + WordToQueryBytes(password)
-                         << TFormDornixZForm::GeneralSettingsRead;
-    // The acknowledged write at 1000 leaves the device at its address.
-    m_form->NewAddress = m_form->DeviceAddress;
 }
 
 // --- Digital I/O, Demand, Other ------------------------------------------------------------------
@@ -648,117 +561,4 @@ TFrameQZ_TimeEnergyZone::TFrameQZ_TimeEnergyZone(TFormDornixZ* frame)
     }
     AddUpdateButton(QStringLiteral("ButtonSetTimeEnergyZone"));
     UpdateFromModel();
-}
-
-// --- Alarm ---------------------------------------------------------------------------------------
-
-const QStringList& TFrameQZ_AlarmSettings::ParameterItems()
-{
-    static const QStringList items = [] {
-        QStringList list;
-        // Power factor, load type, crest factor, THFF and K factor carry no unit.
-        static const QMap<ZQuantity, QString> units = {
-            {ZQuantity::Frequency, " (Hz)"},       {ZQuantity::Voltage, " (V)"},
-            {ZQuantity::Current, " (A)"},          {ZQuantity::ActivePower, " (kW)"},
-            {ZQuantity::ReactivePower, " (kvar)"}, {ZQuantity::ApparentPower, " (kVA)"},
-            {ZQuantity::Percent, " (%)"},          {ZQuantity::Percent2, " (%)"},
-        };
-        for (const ZParameterType& type : DornixZFormat::ParameterTypes()) {
-            const QString unit = type.Name.startsWith(QLatin1String("THFF ")) ? QString() : units.value(type.Quantity);
-            list << type.Name + unit;
-        }
-        return list;
-    }();
-    return items;
-}
-
-TFrameQZ_AlarmSettings::TFrameQZ_AlarmSettings(TFormDornixZ* frame)
-    : TFrameQZ_SettingsPage(frame, 48, &TFormDornixZForm::SendAlarmSettings)
-{
-    auto* panels = new QWidget(this);
-    auto* panelGrid = new QGridLayout(panels);
-    panelGrid->setContentsMargins(0, 0, 0, 0);
-    AddToContent(panels, 1);
-    PanelAlarmSetAlarm = new QFrame(panels);
-    PanelAlarmSetAlarm->setObjectName(QStringLiteral("PanelAlarmSetAlarm"));
-    PanelAlarmSetWave1 = new QFrame(panels);
-    PanelAlarmSetWave1->setObjectName(QStringLiteral("PanelAlarmSetWave1"));
-    PanelAlarmSetWave2 = AddGroup(QStringLiteral("PanelAlarmSetWave2"), tr("DI Triggering Waveform Capture"), panels);
-    panelGrid->addWidget(PanelAlarmSetAlarm, 0, 0);
-    panelGrid->addWidget(PanelAlarmSetWave1, 0, 1);
-    panelGrid->addWidget(PanelAlarmSetWave2, 1, 0, 1, 2);
-
-    auto* rules = new QGridLayout(PanelAlarmSetAlarm);
-    AddCheck(rules, 0, 0, tr("Enable Alarm"), QStringLiteral("CheckEnabledAlarm"), QStringLiteral("AlarmEnabled"));
-    AddCheck(rules, 0, 2, tr("Enable Backlight Flashing"), QStringLiteral("CheckEnabledAlarmFlashlight"),
-             QStringLiteral("BacklightFlickerEnabled"));
-    QPushButton* update = AddUpdateButton(QStringLiteral("ButtonSetAlarmSettings"));
-    update->setParent(PanelAlarmSetAlarm);
-    rules->addWidget(update, 0, 5);
-    const QStringList headings = {tr("Limit\nID"), tr("Enable"), tr("Alarm Channel"), tr("Setting"), tr("Setpoint"),
-                                  tr("Delay (ms)"), tr("AND"), "==>>\nDO1", "==>>\nDO2", "==>>\nRO1", "==>>\nRO2"};
-    for (int c = 0; c < headings.size(); ++c)
-        rules->addWidget(new QLabel(headings[c], PanelAlarmSetAlarm), 1, c);
-    auto* waves = new QGridLayout(PanelAlarmSetWave1);
-    waves->addWidget(new QLabel(tr("Waveform\nTrigger"), PanelAlarmSetWave1), 1, 0);
-    const char* outputs[] = {"DO1", "DO2", "RO1", "RO2"};
-    const int channelHeight = QComboBox().sizeHint().height();
-    for (int k = 1; k <= 16; ++k) {
-        const QString n = QString::number(k);
-        const QString rule = QStringLiteral("AlarmRule") + n;
-        const int line = 1 + k;
-        rules->addWidget(new QLabel(QStringLiteral("#") + n, PanelAlarmSetAlarm), line, 0);
-        AddCheck(rules, line, 1, QString(), QStringLiteral("CheckEnabledAlarmCh") + n, rule + QStringLiteral("Enabled"));
-        AddComboAt(rules, line, 2, QStringLiteral("ComboAlarmVar") + n, rule + QStringLiteral("Items"),
-                   ParameterItems());
-        AddComboAt(rules, line, 3, QStringLiteral("ComboAlarmCondition") + n, rule + QStringLiteral("Operator"),
-                   {QStringLiteral("  >"), QStringLiteral("  ="), QStringLiteral("  <")});
-        const struct {
-            const char* name;
-            const char* key;
-            const char* hint;
-            int column;
-        } edits[] = {{"EditAlarmTarget", "TargetValue", "Please input Setpoint value for the Alarm Channel!", 4},
-                     {"EditAlarmDelay", "Delay", "Range: 0~30000", 5}};
-        for (const auto& e : edits) {
-            auto* edit = new QLineEdit(PanelAlarmSetAlarm);
-            edit->setObjectName(QString::fromLatin1(e.name) + n);
-            edit->setToolTip(tr(e.hint));
-            edit->setMaximumWidth(80);
-            rules->addWidget(edit, line, e.column);
-            m_bindings += {edit->objectName(), rule + QString::fromLatin1(e.key), ZBind::Text};
-        }
-        // One AND box stands between the two rows of each pair.
-        if (k % 2 == 1) {
-            const QString pair = QStringLiteral("%1And%2").arg(k).arg(k + 1);
-            auto* both = new QCheckBox(PanelAlarmSetAlarm);
-            both->setObjectName(QStringLiteral("CheckEnabledAlarm") + pair);
-            rules->addWidget(both, line, 6, 2, 1);
-            m_bindings += {both->objectName(), QStringLiteral("AlarmRule") + pair, ZBind::Flag};
-        }
-        for (int o = 0; o < 4; ++o)
-            AddCheck(rules, line, 7 + o, QString(),
-                     QStringLiteral("CheckEnabledAlarmOutput%1_%2").arg(QLatin1String(outputs[o])).arg(k),
-                     rule + QStringLiteral("To") + QLatin1String(outputs[o]));
-        AddCheck(waves, line, 0, QString(), QStringLiteral("CheckEnabledAlarmWave") + n,
-                 rule + QStringLiteral("CaptureWaveform"));
-    }
-    // The waveform column stands beside the rules' rows.
-    for (int line = 0; line <= 17; ++line) {
-        const int height = std::max(rules->cellRect(line, 0).height(),
-                                    line == 0 ? update->sizeHint().height() : channelHeight);
-        rules->setRowMinimumHeight(line, height);
-        waves->setRowMinimumHeight(line, height);
-    }
-    QGridLayout* inputs = GridOf(PanelAlarmSetWave2);
-    for (int n = 1; n <= 4; ++n)
-        AddCombo(inputs, n - 1, QStringLiteral("DI %1:").arg(n), QStringLiteral("ComboDI%1Wave").arg(n),
-                 QStringLiteral("DI%1TriggerWaveformCapture").arg(n),
-                 {tr("Disabled"), tr("From OFF to ON"), tr("From ON to OFF"), tr("Any Change")});
-    UpdateFromModel();
-    if (Form && Form->ModelNumber == 2) {
-        PanelAlarmSetWave1->hide();
-        PanelAlarmSetWave2->hide();
-        PanelAlarmSetAlarm->setFixedWidth(672);
-    }
 }

@@ -1,16 +1,16 @@
-#include "series/dornix_z/frmDornixZPages.h"
+#include "series/dornix_z/frmQZ_ListPage.h"
 
-#include "app/UserPrompt.h"
 #include "device/ListExport.h"
+#include "series/dornix_z/DornixZPageParts.h"
 #include "series/dornix_z/frmDornixZ.h"
 #include "series/dornix_z/frmDornixZForm.h"
 
 #include <QBrush>
 #include <QColor>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItem>
 
 namespace {
 
@@ -140,4 +140,3 @@ TFrameQZ_Alarm::TFrameQZ_Alarm(TFormDornixZ* frame)
     : TFrameQZ_ListPage(frame, 38, QStringLiteral("ListViewAlarm"))
 {
 }
-

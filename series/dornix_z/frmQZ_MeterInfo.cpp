@@ -1,0 +1,53 @@
+#include "series/dornix_z/frmQZ_MeterInfo.h"
+
+#include "app/glbMain.h"
+#include "series/dornix_z/frmDornixZ.h"
+#include "series/dornix_z/frmDornixZForm.h"
+
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimeEdit>
+
+TFrameQZ_MeterInfo::TFrameQZ_MeterInfo(TFormDornixZ* frame)
+    : TFrameQZ_Page(frame, 42)
+{
+    QFrame* clock = AddValuePanel(QStringLiteral("PanelClock"), 1);
+    AddValuePanel(QStringLiteral("PanelIdentity"), 1);
+    auto* grid = static_cast<QGridLayout*>(clock->layout());
+    RadioButtonPCTime = new QRadioButton(tr("Use PC Time"), clock);
+    RadioButtonPCTime->setObjectName(QStringLiteral("RadioButtonPCTime"));
+    RadioButtonPCTime->setChecked(true);
+    RadioButtonCustomTime = new QRadioButton(clock);
+    RadioButtonCustomTime->setObjectName(QStringLiteral("RadioButtonCustomTime"));
+    DatePickerCustomTime = new QDateEdit(QDate(2000, 1, 1), clock);
+    DatePickerCustomTime->setObjectName(QStringLiteral("DatePickerCustomTime"));
+    DatePickerCustomTime->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    TimePickerCustomTime = new QTimeEdit(QTime(0, 0), clock);
+    TimePickerCustomTime->setObjectName(QStringLiteral("TimePickerCustomTime"));
+    TimePickerCustomTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    ButtonCaliClock = AddCommand(clock, QStringLiteral("ButtonCaliClock"), tr("Set Device Clock"));
+    grid->addWidget(RadioButtonPCTime, 1, 0);
+    auto* custom = new QHBoxLayout;
+    custom->addWidget(RadioButtonCustomTime);
+    custom->addWidget(DatePickerCustomTime);
+    custom->addWidget(TimePickerCustomTime);
+    grid->addLayout(custom, 2, 0, 1, 2);
+    grid->addWidget(ButtonCaliClock, 3, 0);
+    connect(ButtonCaliClock, &QPushButton::clicked, this, &TFrameQZ_MeterInfo::ButtonCaliClockClick);
+}
+
+void TFrameQZ_MeterInfo::ButtonCaliClockClick()
+{
+    if (!AskCommand(tr("Are you sure you want to set device clock?")))
+        return;
+    if (RadioButtonCustomTime->isChecked())
+        Queue(QStringLiteral("00,10,10,80,00,06,0C") + DateToQueryWords(DatePickerCustomTime->date())
+              + TimeToQueryWords(TimePickerCustomTime->time()));
+    else
+        // The logic form writes the PC's time of the moment the request goes out.
+        Form->ClockSyncPending = true;
+}

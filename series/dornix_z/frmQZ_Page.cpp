@@ -1,0 +1,162 @@
+#include "series/dornix_z/frmQZ_Page.h"
+
+#include "app/UserPrompt.h"
+#include "series/dornix_z/DornixZPageRows.h"
+#include "series/dornix_z/frmDornixZ.h"
+#include "series/dornix_z/frmDornixZForm.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+TFrameQZ_Page::TFrameQZ_Page(TFormDornixZ* frame, int pageId)
+    : QWidget(frame ? frame->PageHost : nullptr)
+    , Frame(frame)
+    , Form(frame ? frame->DornixZForm() : nullptr)
+    , PageId(pageId)
+{
+    setObjectName(TFormDornixZ::PageClassName(pageId));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // A page larger than the window keeps its layout and scrolls.
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* column = new QWidget(scroll);
+    Content = new QVBoxLayout(column);
+    scroll->setWidget(column);
+    outer->addWidget(scroll, 1);
+    PanelButtom = new QWidget(column);
+    PanelButtom->setObjectName(QStringLiteral("PanelButtom"));
+    auto* buttons = new QHBoxLayout(PanelButtom);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setAlignment(Qt::AlignLeft);
+    Content->addStretch(1);
+    Content->addWidget(PanelButtom);
+}
+
+void TFrameQZ_Page::AddToContent(QWidget* widget, int stretch)
+{
+    Content->insertWidget(Content->count() - 2, widget, stretch);
+}
+
+QFrame* TFrameQZ_Page::AddPanel(const QString& name, const QString& title)
+{
+    auto* panel = new QFrame(this);
+    panel->setObjectName(name);
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* grid = new QGridLayout(panel);
+    grid->setHorizontalSpacing(12);
+    if (!title.isEmpty()) {
+        auto* heading = new QLabel(title, panel);
+        QFont bold = heading->font();
+        bold.setBold(true);
+        heading->setFont(bold);
+        grid->addWidget(heading, 0, 0, 1, -1);
+    }
+    AddToContent(panel);
+    return panel;
+}
+
+QFrame* TFrameQZ_Page::AddValuePanel(const QString& name, int pairsPerLine, const QString& title)
+{
+    QFrame* panel = AddPanel(name, title);
+    auto* grid = static_cast<QGridLayout*>(panel->layout());
+    const int firstLine = title.isEmpty() ? 0 : 1;
+    int cell = 0;
+    for (const ZValueRow& row : DornixZValueRows(PageId)) {
+        if (row.panel != name)
+            continue;
+        auto* caption = new QLabel(row.caption, panel);
+        auto* value = new QLabel(panel);
+        value->setObjectName(row.name);
+        value->setMinimumWidth(110);
+        SetColour(value, "blue");
+        const int line = firstLine + cell / pairsPerLine;
+        const int column = 2 * (cell % pairsPerLine);
+        grid->addWidget(caption, line, column);
+        grid->addWidget(value, line, column + 1);
+        m_values.insert(row.name, value);
+        ++cell;
+    }
+    // Controls placed right of the values keep their size.
+    grid->setColumnStretch(2 * pairsPerLine + 1, 1);
+    return panel;
+}
+
+QPushButton* TFrameQZ_Page::AddCommand(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    m_commands << button;
+    if (parent == PanelButtom)
+        PanelButtom->layout()->addWidget(button);
+    return button;
+}
+
+QPushButton* TFrameQZ_Page::AddCommand(QWidget* parent, const ZCommandRow& row)
+{
+    QPushButton* button = AddCommand(parent, QString::fromLatin1(row.name), tr(row.caption));
+    connect(button, &QPushButton::clicked, this, [this, row] {
+        if (!AskCommand(tr(row.question)))
+            return;
+        for (const QString& request : row.requests) {
+            if (row.broadcast && Form)
+                Form->QueueBroadcast(request);
+            else
+                Queue(request);
+        }
+    });
+    return button;
+}
+
+void TFrameQZ_Page::SetCommandsEnabled(bool enabled)
+{
+    for (QWidget* control : m_commands)
+        control->setEnabled(enabled);
+}
+
+bool TFrameQZ_Page::AskCommand(const QString& question)
+{
+    if (!Form || !Form->ConfirmDevicePassword())
+        return false;
+    return Prompt().message(QStringLiteral("Confirm"), question, UserPrompt::Icon::None, UserPrompt::Buttons::YesNo)
+           == UserPrompt::Answer::Yes;
+}
+
+void TFrameQZ_Page::Queue(const QString& request)
+{
+    if (Form)
+        Form->WriteQueue() << request;
+}
+
+void TFrameQZ_Page::SetValue(QLabel* label, const QString& text)
+{
+    if (label && label->text() != text)
+        label->setText(text);
+}
+
+void TFrameQZ_Page::SetColour(QWidget* widget, const char* colour)
+{
+    const QString sheet = QStringLiteral("color: %1").arg(QLatin1String(colour));
+    if (widget && widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
+void TFrameQZ_Page::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
+{
+    if (!Form)
+        return;
+    for (const ZValueRow& row : DornixZValueRows(PageId)) {
+        if (row.block != start || !row.format)
+            continue;
+        QLabel* label = Value(row.name);
+        SetValue(label, row.format(*Form, values, row.word));
+        if (row.colour)
+            SetColour(label, row.colour(values, row.word));
+    }
+}

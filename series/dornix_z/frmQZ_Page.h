@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdint>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class TFormDornixZ;
+class TFormDornixZForm;
+
+// A command button: the write gate, the "Confirm" question, then its requests on the page queue.
+struct ZCommandRow {
+    const char* name;
+    const char* caption;
+    const char* question;
+    QStringList requests;
+    bool broadcast = false;  // its requests go to every meter (slave address 00)
+};
+
+// What every Dornix-Z page shares: the content column, value panels built from row tables, the
+// controls the frame enables only while polling, and the command gate. A page keeps nothing
+// that outlives it; it reaches the logic form through its frame.
+class TFrameQZ_Page : public QWidget {
+    Q_OBJECT
+public:
+    TFrameQZ_Page(TFormDornixZ* frame, int pageId);
+
+    // A reply block of the exact size, passed on while the page is shown. The default shows the
+    // page's value rows of that block.
+    virtual void ShowRegisters(uint16_t start, const QList<uint16_t>& values);
+    virtual void ShowCoils(const QList<bool>&) {}
+    virtual void ShowInputs(const QList<bool>&) {}
+    virtual void ApplyWiring(bool /*lineToLine*/) {}
+    virtual void UpdateFromModel() {}
+    virtual void StoreToModel() {}
+    virtual void SetCommandsEnabled(bool enabled);
+
+    QLabel* Value(const QString& name) const { return m_values.value(name); }
+    const QList<QWidget*>& Commands() const { return m_commands; }
+
+    // Assigns a text only when it differs, so unchanged values do not flicker.
+    static void SetValue(QLabel* label, const QString& text);
+    static void SetColour(QWidget* widget, const char* colour);
+
+    TFormDornixZ* Frame;
+    TFormDornixZForm* Form;
+    const int PageId;
+
+protected:
+    QFrame* AddPanel(const QString& name, const QString& title = {});
+    // A panel of the page rows that name it, pairsPerLine caption/value pairs to a line.
+    QFrame* AddValuePanel(const QString& name, int pairsPerLine, const QString& title = {});
+    QPushButton* AddCommand(QWidget* parent, const QString& name, const QString& caption);
+    QPushButton* AddCommand(QWidget* parent, const ZCommandRow& row);
+    void AddToContent(QWidget* widget, int stretch = 0);
+    // The write gate, then the "Confirm" Yes/No question: true when the command may go.
+    bool AskCommand(const QString& question);
+    void Queue(const QString& request);
+
+    QVBoxLayout* Content;
+    QWidget* PanelButtom;
+    QHash<QString, QLabel*> m_values;
+    QList<QWidget*> m_commands;
+};

@@ -1,0 +1,74 @@
+#include "series/dornix_z/frmQZ_PhaseAngle.h"
+
+#include "series/dornix_z/DornixZPageParts.h"
+#include "series/dornix_z/frmDornixZ.h"
+#include "series/dornix_z/frmDornixZForm.h"
+
+#include <QColor>
+#include <QFrame>
+#include <QGridLayout>
+#include <QPainter>
+
+TFrameQZ_PhaseAngle::TFrameQZ_PhaseAngle(TFormDornixZ* frame)
+    : TFrameQZ_Page(frame, 7)
+{
+    PanelPhaseAngleLN = AddValuePanel(QStringLiteral("PanelPhaseAngleLN"), 1);
+    PanelPhaseAngleLL = AddValuePanel(QStringLiteral("PanelPhaseAngleLL"), 1);
+    QFrame* diagram = AddPanel(QStringLiteral("PanelPhasorDiagram"), tr("Phasor Diagram"));
+    PaintBoxPA = new ZPaintBox(QStringLiteral("PaintBoxPA"), QSize(224, 224), diagram,
+                               [this](QWidget*, QPainter& canvas) { PaintBoxPAPaint(canvas); });
+    static_cast<QGridLayout*>(diagram->layout())->addWidget(PaintBoxPA, 1, 0);
+}
+
+void TFrameQZ_PhaseAngle::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
+{
+    TFrameQZ_Page::ShowRegisters(start, values);
+    if (start != 0x44B4 || !Form)
+        return;
+    for (int i = 0; i < 9; ++i)
+        Form->PhaseAngles[i] = int16_t(values[i]);
+    Form->PhaseAnglesValid = true;
+    PaintBoxPA->update();
+}
+
+void TFrameQZ_PhaseAngle::ApplyWiring(bool lineToLine)
+{
+    PanelPhaseAngleLN->setVisible(!lineToLine);
+    PanelPhaseAngleLL->setVisible(lineToLine);
+}
+
+void TFrameQZ_PhaseAngle::PaintBoxPAPaint(QPainter& canvas)
+{
+    if (!Form || !Form->PhaseAnglesValid)
+        return;
+    const int c = PaintBoxPA->height() / 2;
+    const double length = (PaintBoxPA->height() / 2 - 2) / 1.2;
+    canvas.setBrush(Qt::NoBrush);
+    canvas.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    canvas.drawEllipse(QPointF(c, c), length, length);
+    const auto& a = Form->PhaseAngles;
+    struct Phasor {
+        const char* label;
+        QColor colour;
+        int width;
+        double angle;
+    };
+    const QList<Phasor> phasors =
+        Form->Wiring2LL ? QList<Phasor>{{"V AB", Qt::black, 2, 0},
+                                        {"V BC", Qt::black, 2, a[5] / 10.0},
+                                        {"I A", Qt::yellow, 1, a[6] / 10.0},
+                                        {"I B", Qt::green, 1, a[7] / 10.0},
+                                        {"I C", Qt::red, 1, a[8] / 10.0}}
+                        : QList<Phasor>{{"V A", Qt::black, 2, 0},
+                                        {"V B", Qt::black, 2, a[0] / 10.0},
+                                        {"V C", Qt::black, 2, a[1] / 10.0},
+                                        {"I A", Qt::yellow, 1, a[2] / 10.0},
+                                        {"I B", Qt::green, 1, a[3] / 10.0},
+                                        {"I C", Qt::red, 1, a[4] / 10.0}};
+    for (const Phasor& p : phasors) {
+        canvas.setPen(QPen(p.colour, p.width));
+        canvas.setBrush(p.colour);
+        TFormDornixZ::DrawPhasor(canvas, c, c, p.angle, length, false, tr(p.label));
+    }
+    canvas.setPen(Qt::black);
+}

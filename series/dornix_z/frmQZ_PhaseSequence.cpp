@@ -1,0 +1,155 @@
+#include "series/dornix_z/frmQZ_PhaseSequence.h"
+
+#include "series/dornix_z/DornixZPageParts.h"
+#include "series/dornix_z/frmDornixZ.h"
+#include "series/dornix_z/frmDornixZForm.h"
+
+#include <QColor>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QTabWidget>
+
+#include <cmath>
+
+namespace {
+
+// The sequence tabs: suffix, tab, heading, the store's indexes and the angles of phases B and C.
+struct SequenceTab {
+    const char* suffix;
+    const char* tab;
+    const char* heading;
+    int voltage;
+    int current;
+    double angleB;
+    double angleC;
+};
+const SequenceTab kSequenceTabs[] = {
+    {"pos", "Positive Sequence", "Positive Sequence Diagram", 0, 6, 240, 120},
+    {"neg", "Negative Sequence", "Negative Sequence Diagram", 2, 8, 120, 240},
+    {"zero", "Zero Sequence", "Zero Sequence Diagram", 4, 10, 0, 0},
+};
+
+QString Degrees(double value) { return DornixZFormat::FormatAngle(qint32(std::lround(value * 10))); }
+
+} // namespace
+
+TFrameQZ_PhaseSequence::TFrameQZ_PhaseSequence(TFormDornixZ* frame)
+    : TFrameQZ_Page(frame, 6)
+{
+    AddValuePanel(QStringLiteral("PanelUnbalance"), 2);
+    auto* tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("PageControl1"));
+    QWidget* boxes[3];
+    for (int t = 0; t < 3; ++t) {
+        const SequenceTab& tab = kSequenceTabs[t];
+        auto* sheet = new QWidget;
+        auto* grid = new QGridLayout(sheet);
+        boxes[t] = new ZPaintBox(QStringLiteral("PaintBox") + QStringLiteral("Pos,Neg,Zero").split(',')[t],
+                                 QSize(224, 224), sheet,
+                                 [this](QWidget* box, QPainter& canvas) { PaintSequence(box, canvas); });
+        grid->addWidget(new QLabel(tr(tab.heading), sheet), 0, 0);
+        grid->addWidget(boxes[t], 1, 0, 6, 1);
+        const QString suffix = QString::fromLatin1(tab.suffix);
+        const QStringList captions = {tr("Phasor V A:"), tr("Phasor I A:"), tr("Volts A ="),
+                                      QStringLiteral("I A        ="), QStringLiteral("\u03C6    uaia  =")};
+        const QStringList names = {"LabelPS_Ua_", "LabelPS_Ia_", "LabelPS_UaM_", "LabelPS_IaM_", "LabelPS_UIa_"};
+        for (int i = 0; i < names.size(); ++i) {
+            auto* value = new QLabel(sheet);
+            value->setObjectName(names[i] + suffix);
+            SetColour(value, "blue");
+            grid->addWidget(new QLabel(captions[i], sheet), 1 + i, 1);
+            grid->addWidget(value, 1 + i, 2);
+            m_values.insert(value->objectName(), value);
+        }
+        tabs->addTab(sheet, tr(tab.tab));
+    }
+    PaintBoxPos = boxes[0];
+    PaintBoxNeg = boxes[1];
+    PaintBoxZero = boxes[2];
+    AddToContent(tabs, 1);
+}
+
+void TFrameQZ_PhaseSequence::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
+{
+    TFrameQZ_Page::ShowRegisters(start, values);
+    if (start != 0x44A8 || !Form)
+        return;
+    for (int i = 0; i < 12; ++i)
+        Form->SequenceComponents[i] = int16_t(values[i]);
+    Form->SequenceComponentsValid = true;
+    for (const SequenceTab& tab : kSequenceTabs) {
+        const auto& s = Form->SequenceComponents;
+        const QString suffix = QString::fromLatin1(tab.suffix);
+        SetValue(Value(QStringLiteral("LabelPS_Ua_") + suffix),
+                 QString::asprintf("%6.1f + %6.1fj", s[tab.voltage] / 10.0, s[tab.voltage + 1] / 10.0));
+        SetValue(Value(QStringLiteral("LabelPS_Ia_") + suffix),
+                 QString::asprintf("%6.3f + %6.3fj", s[tab.current] / 1000.0, s[tab.current + 1] / 1000.0));
+    }
+    for (QWidget* box : {PaintBoxPos, PaintBoxNeg, PaintBoxZero})
+        box->update();
+}
+
+void TFrameQZ_PhaseSequence::PaintSequence(QWidget* box, QPainter& canvas)
+{
+    if (!Form || !Form->SequenceComponentsValid)
+        return;
+    const int t = box == PaintBoxPos ? 0 : box == PaintBoxNeg ? 1 : 2;
+    const SequenceTab& tab = kSequenceTabs[t];
+    const auto& s = Form->SequenceComponents;
+    DrawSequencePhasors(box, canvas, s[tab.voltage], s[tab.voltage + 1], s[tab.current], s[tab.current + 1],
+                        tab.angleB, tab.angleC);
+}
+
+void TFrameQZ_PhaseSequence::DrawSequencePhasors(QWidget* box, QPainter& canvas, double vRe, double vIm, double iRe,
+                                                 double iIm, double angleB, double angleC)
+{
+    auto angleOf = [](double re, double im, double length) {
+        if (length == 0)
+            return 0.0;
+        const double a = std::acos(re / length) * 180.0 / M_PI;
+        return im < 0 ? 360.0 - a : a;
+    };
+    const double v = TFormDornixZ::VectorLength(vRe, vIm);
+    const double i = TFormDornixZ::VectorLength(iRe, iIm);
+    double d = std::lround(10 * (angleOf(iRe, iIm, i) - angleOf(vRe, vIm, v))) / 10.0;
+    while (d < 0)
+        d += 360;
+    while (d >= 360)
+        d -= 360;
+    const int t = box == PaintBoxPos ? 0 : box == PaintBoxNeg ? 1 : 2;
+    const QString suffix = QString::fromLatin1(kSequenceTabs[t].suffix);
+    SetValue(Value(QStringLiteral("LabelPS_UaM_") + suffix), QString::asprintf("%.1f V", v / 10));
+    SetValue(Value(QStringLiteral("LabelPS_IaM_") + suffix), QString::asprintf("%.3f A", i / 1000));
+    SetValue(Value(QStringLiteral("LabelPS_UIa_") + suffix), Degrees(d));
+
+    const int c = box->height() / 2;
+    const double r = box->height() / 2 - 1;
+    const double ptSecondary = Form->PTSecondary;
+    const double ctSecondary = Form->CTSecondary;
+    const double vLength = ptSecondary != 0 ? v / (ptSecondary * 1.2 * 10) * r : v;
+    const double iLength = ctSecondary != 0 ? i / (ctSecondary * 1.2 * 1000) * r : i;
+    canvas.setBrush(Qt::NoBrush);
+    canvas.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    for (double ring : {1.0, 0.8, 0.6, 0.4})
+        canvas.drawEllipse(QPointF(c, c), r / 1.2 * ring, r / 1.2 * ring);
+    canvas.setBrush(Qt::SolidPattern);
+    struct Phasor {
+        const char* label;
+        QColor colour;
+        int width;
+        double angle;
+        double length;
+    };
+    const Phasor phasors[] = {
+        {"V A", Qt::black, 2, 0, vLength},          {"V B", Qt::black, 2, angleB, vLength},
+        {"V C", Qt::black, 2, angleC, vLength},     {"I A", Qt::yellow, 1, d, iLength},
+        {"I B", Qt::green, 1, angleB + d, iLength}, {"I C", Qt::red, 1, angleC + d, iLength},
+    };
+    for (const Phasor& p : phasors) {
+        canvas.setPen(QPen(p.colour, p.width));
+        canvas.setBrush(p.colour);
+        TFormDornixZ::DrawPhasor(canvas, c, c, p.angle, p.length, false, tr(p.label));
+    }
+    canvas.setPen(Qt::black);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "series/dornix_z/frmQZ_Page.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+class QBarSet;
+class QChart;
+class QGraphicsSimpleTextItem;
+class QValueAxis;
+class TFormDornixZ;
+
+// Page units served by TFrameQZ_Spectrum: TFrameQZ_THD_V (page 4) and TFrameQZ_THD_I (page 5).
+
+// Pages 4 and 5: three harmonic spectra of one block, each with its zoom buttons.
+class TFrameQZ_Spectrum : public TFrameQZ_Page {
+    Q_OBJECT
+public:
+    struct ChartRow {
+        const char* suffix;  // "Va" ... names the chart, its series and its buttons
+        const char* title;
+        int firstWord;
+    };
+    TFrameQZ_Spectrum(TFormDornixZ* frame, int pageId, uint16_t block, const QList<ChartRow>& charts);
+    void ShowRegisters(uint16_t start, const QList<uint16_t>& values) override;
+
+    // The left axis maximum after one press of the up or down button.
+    static double AxisStep(double maximum, bool up);
+    // A bar's mark text: a mark reading "0.0" is shown empty.
+    static QString SeriesTHD_VaGetMarkText(double value);
+    // Titles and axis labels at the page's font size.
+    void SetChartFontSizes();
+
+    struct Chart {
+        QChart* chart;
+        QBarSet* bars;
+        QValueAxis* axisY;
+        QValueAxis* axisX;
+        QList<QGraphicsSimpleTextItem*> marks;  // one over each bar
+    };
+    QList<Chart> Charts;
+    Chart* ChartOf(const QString& suffix);
+
+private:
+    void PlaceMarks(Chart& chart);
+
+    uint16_t m_block;
+    QList<ChartRow> m_rows;
+};
+
+class TFrameQZ_THD_V : public TFrameQZ_Spectrum {
+    Q_OBJECT
+public:
+    explicit TFrameQZ_THD_V(TFormDornixZ* frame);
+};
+
+class TFrameQZ_THD_I : public TFrameQZ_Spectrum {
+    Q_OBJECT
+public:
+    explicit TFrameQZ_THD_I(TFormDornixZ* frame);
+};
