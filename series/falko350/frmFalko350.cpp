@@ -3,7 +3,12 @@
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "series/falko350/frmFalko350Form.h"
-#include "series/falko350/frmFalko350Pages.h"
+#include "series/falko350/frmFK36_RTMetering.h"
+#include "series/falko350/frmFK38_DataLog.h"
+#include "series/falko350/frmFK38_DataLogSettings.h"
+#include "series/falko350/frmFK38_RTMetering.h"
+#include "series/falko350/frmFK3_DeviceInfo.h"
+#include "series/falko350/frmFK3_GeneralSettings.h"
 
 #include <QList>
 #include <QMetaObject>

@@ -1,6 +1,7 @@
+#include "series/falko350/frmFK38_DataLog.h"
+
 #include "series/falko350/frmFalko350.h"
 #include "series/falko350/frmFalko350Form.h"
-#include "series/falko350/frmFalko350Pages.h"
 
 #include "app/UserPrompt.h"
 #include "comm/ZyModbusTcp.h"

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "series/falko350/frmFK3_Page.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTimeEdit;
+class TFormFalko350;
+class TStringGrid;
+
+// Page 3: the meter's data log, read in record windows into a grid.
+class TFrameFK38_DataLog : public TFrameFK3_Page {
+    Q_OBJECT
+public:
+    explicit TFrameFK38_DataLog(TFormFalko350* frame);
+
+    void ShowRegisters(uint16_t start, const QList<uint16_t>& values) override;
+    void SetCommandsEnabled(bool enabled) override;
+
+    void ComboReadRecordsCountChange();
+    void ButtonReadClick();
+    void ButtonStopClick();
+    void ButtonClearDataLogClick();
+    void ButtonSaveToFileClick();
+    void UpdateReadState();
+
+    // The record window request for the first record wanted.
+    QString WindowRequest(qint32 firstRecord) const;
+
+    QComboBox* ComboReadRecordsCount;
+    QLabel* Label31;
+    QLineEdit* EditStartRecordNum;
+    QLabel* Label10;
+    QDateEdit* DatePickerStartTime;
+    QTimeEdit* TimePickerStartTime;
+    QPushButton* ButtonRead;
+    QPushButton* ButtonStop;
+    QPushButton* ButtonSaveToFile;
+    QPushButton* ButtonClearDataLog;
+    QLabel* LabelDescription;
+    QProgressBar* ProgressRead;
+    QLabel* LabelRemainingTime;
+    TStringGrid* StringGridDataLog;
+
+private:
+    void ShowStatus(const QList<uint16_t>& values);
+    void SetUpColumns(const QList<uint16_t>& values);
+    void TakeWindow(const QList<uint16_t>& values);
+    void StopReading();
+    void ShowProgress();
+    // Records wanted by the item of the combo: 50, 1000 or 64000.
+    int WantedRecords() const;
+    void ToRecordNumber();
+    void ToStartTime();
+    int LoggingIntervalMinutes() const;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "series/falko350/frmFK3_Page.h"
+
+#include <QList>
+
+#include <cstdint>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTimeEdit;
+class TFormFalko350;
+
+// Page 4: the data-log settings.
+class TFrameFK38_DataLogSettings : public TFrameFK3_Page {
+    Q_OBJECT
+public:
+    explicit TFrameFK38_DataLogSettings(TFormFalko350* frame);
+
+    void ShowRegisters(uint16_t start, const QList<uint16_t>& values) override;
+    void UpdateFromModel() override;
+    void StoreToModel() override;
+    void UpdateRegisterUsage();
+    void ComboLoggingModeChange();
+    void ButtonAddClick();
+    void ButtonDeleteClick();
+    void ButtonDeleteAllClick();
+    void ButtonUpdateClick();
+
+    // Records the meter's log holds with n logged items.
+    static int MaxRecords(int items);
+
+    QListWidget* ListBoxLoggingSoure;
+    QListWidget* ListBoxLoggingDest;
+    QPushButton* ButtonAdd;
+    QPushButton* ButtonDelete;
+    QPushButton* ButtonDeleteAll;
+    QLabel* LabelMaxRecords;
+    QLabel* LabelRegistersUsed;
+    QLabel* LabelRegistersRemaining;
+    QComboBox* ComboLoggingMode;
+    QLineEdit* EditLoggingInterval;
+    QDateEdit* DatePickerStartTime;
+    QTimeEdit* TimePickerStartTime;
+    QDateEdit* DatePickerEndTime;
+    QTimeEdit* TimePickerEndTime;
+    QTimeEdit* TimePickerScheduling;
+    QCheckBox* CheckDataLogEnabled;
+    QPushButton* ButtonUpdate;
+};

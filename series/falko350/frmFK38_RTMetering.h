@@ -1,0 +1,27 @@
+#pragma once
+
+#include "series/falko350/frmFK3_RTMetering.h"
+
+#include <QList>
+
+#include <cstdint>
+
+class QFrame;
+class QPushButton;
+class QTreeWidget;
+class TFormFalko350;
+
+// Page 0 of the 380 group.
+class TFrameFK38_RTMetering : public TFrameFK3_RTMetering {
+    Q_OBJECT
+public:
+    explicit TFrameFK38_RTMetering(TFormFalko350* frame);
+    void ShowRegisters(uint16_t start, const QList<uint16_t>& values) override;
+    void ShowInputs(const QList<bool>& states) override;
+
+    QFrame* PanelCharge;
+    QFrame* PanelMaxMin;
+    QTreeWidget* ListViewMaxMin;
+    QPushButton* SpeedClearDI1;
+    QPushButton* SpeedClearDI2;
+};

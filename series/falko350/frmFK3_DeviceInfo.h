@@ -1,0 +1,30 @@
+#pragma once
+
+#include "series/falko350/frmFK3_Page.h"
+
+#include <QString>
+
+class QDateEdit;
+class QFrame;
+class QPushButton;
+class QRadioButton;
+class QTimeEdit;
+class TFormFalko350;
+
+// Page 1 of both groups.
+class TFrameFK3_DeviceInfo : public TFrameFK3_Page {
+    Q_OBJECT
+public:
+    explicit TFrameFK3_DeviceInfo(TFormFalko350* frame);
+    void ButtonCaliClockClick();
+    // "HF x1" -> "Falko 381"; "Unknown" for a code of no model.
+    static QString ModelName(const QString& identity);
+
+    QFrame* Panel116;
+    QFrame* PanelClock;
+    QRadioButton* RadioButtonPCTime;
+    QRadioButton* RadioButtonCustomTime;
+    QDateEdit* DatePickerCustomTime;
+    QTimeEdit* TimePickerCustomTime;
+    QPushButton* ButtonCaliClock;
+};

@@ -1,0 +1,178 @@
+#include "series/falko350/frmFK3_Page.h"
+
+#include "app/UserPrompt.h"
+#include "series/falko350/frmFalko350.h"
+#include "series/falko350/frmFalko350Form.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TFrameFK3_Page::TFrameFK3_Page(TFormFalko350* frame)
+    : QWidget(frame)
+    , Frame(frame)
+    , Form(frame ? frame->FalkoForm() : nullptr)
+{
+    if (frame)
+        setParent(frame->PageHost);
+    auto* outer = new QHBoxLayout(this);
+    auto* column = new QWidget(this);
+    Content = new QVBoxLayout(column);
+    Content->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(column, 1);
+    PanelButtom = new QWidget(column);
+    PanelButtom->setObjectName(QStringLiteral("PanelButtom"));
+    auto* buttons = new QHBoxLayout(PanelButtom);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setAlignment(Qt::AlignLeft);
+    Content->addStretch(1);
+    Content->addWidget(PanelButtom);
+}
+
+bool TFrameFK3_Page::Accepts(uint16_t start, qsizetype count) const
+{
+    for (const FalkoBlock& block : m_blocks)
+        if (block.start == start && block.counts.contains(int(count)))
+            return true;
+    return false;
+}
+
+QFrame* TFrameFK3_Page::AddPanel(const QString& name)
+{
+    auto* panel = new QFrame(this);
+    panel->setObjectName(name);
+    panel->setFrameShape(QFrame::StyledPanel);
+    Content->insertWidget(Content->count() - 2, panel);
+    return panel;
+}
+
+QFrame* TFrameFK3_Page::AddValuePanel(const QString& name, const QList<FalkoValueRow>& rows)
+{
+    QFrame* panel = AddPanel(name);
+    auto* grid = new QGridLayout(panel);
+    grid->setHorizontalSpacing(12);
+    grid->setColumnStretch(3, 1);
+    int line = 0;
+    for (const FalkoValueRow& row : rows) {
+        if (name != QLatin1String(row.panel))
+            continue;
+        auto* caption = new QLabel(tr(row.caption), panel);
+        auto* value = new QLabel(panel);
+        value->setObjectName(QString::fromLatin1(row.name));
+        value->setMinimumWidth(110);
+        value->setStyleSheet(QStringLiteral("color: blue"));
+        grid->addWidget(caption, line, 0);
+        grid->addWidget(value, line, 1);
+        ++line;
+        m_values.insert(value->objectName(), value);
+        m_captions.insert(value->objectName(), caption);
+        m_rows << row;
+    }
+    return panel;
+}
+
+void TFrameFK3_Page::PlaceBeside(const QString& valueName, QWidget* control)
+{
+    QLabel* value = Value(valueName);
+    auto* grid = value ? qobject_cast<QGridLayout*>(value->parentWidget()->layout()) : nullptr;
+    if (!grid)
+        return;
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(value), &row, &column, &rowSpan, &columnSpan);
+    control->setParent(value->parentWidget());
+    grid->addWidget(control, row, column + 1, Qt::AlignLeft);
+}
+
+QPushButton* TFrameFK3_Page::AddCommand(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    m_commands << button;
+    return button;
+}
+
+QPushButton* TFrameFK3_Page::AddCommand(QWidget* parent, const FalkoCommandRow& row)
+{
+    QPushButton* button = AddCommand(parent, QString::fromLatin1(row.name), tr(row.caption));
+    connect(button, &QPushButton::clicked, this, [this, row] {
+        if (AskCommand(tr(row.question)))
+            Queue(QString::fromLatin1(row.request));
+    });
+    return button;
+}
+
+void TFrameFK3_Page::SetCommandsEnabled(bool enabled)
+{
+    for (QWidget* control : m_commands)
+        control->setEnabled(enabled);
+}
+
+bool TFrameFK3_Page::AskCommand(const QString& question)
+{
+    if (!Form || !Form->ConfirmDevicePassword())
+        return false;
+    return Prompt().confirm(question);
+}
+
+void TFrameFK3_Page::Queue(const QString& request)
+{
+    if (Form)
+        Form->PageQueue << request;
+}
+
+void TFrameFK3_Page::SetValue(QLabel* label, const QString& text)
+{
+    if (label && label->text() != text)
+        label->setText(text);
+}
+
+void TFrameFK3_Page::SetState(QLabel* label, bool on)
+{
+    if (!label)
+        return;
+    label->setText(on ? tr("ON") : tr("OFF"));
+    label->setStyleSheet(on ? QStringLiteral("color: red") : QStringLiteral("color: lime"));
+}
+
+void TFrameFK3_Page::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
+{
+    if (!Form || !Accepts(start, values.size()))
+        return;
+    for (const FalkoValueRow& row : m_rows)
+        if (row.block == start && row.format && values.size() >= row.minCount)
+            SetValue(Value(QString::fromLatin1(row.name)), row.format(*Form, values, row.word));
+}
+
+// --- shared controls ------------------------------------------------------------------------------
+
+QWidget* MakeUpDownEdit(QWidget* parent, QLineEdit* edit, int low, int high)
+{
+    auto* box = new QWidget(parent);
+    auto* h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    edit->setParent(box);
+    h->addWidget(edit, 1);
+    for (int step : {1, -1}) {
+        auto* b = new QToolButton(box);
+        b->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
+        b->setObjectName(edit->objectName() + (step > 0 ? QStringLiteral("Up") : QStringLiteral("Down")));
+        h->addWidget(b);
+        QObject::connect(b, &QToolButton::clicked, edit, [edit, step, low, high] {
+            bool ok = false;
+            int value = edit->text().toInt(&ok);
+            value = ok ? value + step : low;
+            if (value > high)
+                value = low;
+            else if (value < low)
+                value = high;
+            edit->setText(QString::number(value));
+        });
+    }
+    return box;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class TFormFalko350;
+class TFormFalko350Form;
+
+// A value shown from the words of a reply block.
+using FalkoFormatter = QString (*)(const TFormFalko350Form& form, const QList<uint16_t>& words, int word);
+
+// One labelled value of a page: the panel it sits in, its label name and caption, the block and
+// word it comes from. A row without a formatter is a state or a value the page sets itself.
+// minCount: the block size from which the row is in the block (0: any accepted size).
+struct FalkoValueRow {
+    const char* panel;
+    const char* name;
+    const char* caption;
+    uint16_t block;
+    int word;
+    FalkoFormatter format;
+    int minCount = 0;
+};
+
+// A block a page shows: its start and the register counts it comes in.
+struct FalkoBlock {
+    uint16_t start;
+    QList<int> counts;
+};
+
+// A command button: the write gate, the "Confirm" question, then its request on the page queue.
+struct FalkoCommandRow {
+    const char* name;
+    const char* caption;
+    const char* question;
+    const char* request;
+};
+
+// What every DC meter page shares: the content column, value panels built from row tables,
+// the controls the frame enables only while polling, and the command gate.
+class TFrameFK3_Page : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFrameFK3_Page(TFormFalko350* frame);
+
+    // Replies, passed on by the frame while the page is shown. The default shows the value rows
+    // of a block the page accepts.
+    virtual void ShowRegisters(uint16_t start, const QList<uint16_t>& values);
+    virtual void ShowCoils(const QList<bool>&) {}
+    virtual void ShowInputs(const QList<bool>&) {}
+    virtual void UpdateFromModel() {}
+    virtual void StoreToModel() {}
+    virtual void SetCommandsEnabled(bool enabled);
+
+    bool Accepts(uint16_t start, qsizetype count) const;
+    QLabel* Value(const QString& name) const { return m_values.value(name); }
+
+    TFormFalko350* Frame;
+    TFormFalko350Form* Form;
+    QWidget* PanelButtom = nullptr;
+
+protected:
+    QFrame* AddPanel(const QString& name);
+    // A panel of the rows of the table that name it, one value per line.
+    QFrame* AddValuePanel(const QString& name, const QList<FalkoValueRow>& rows);
+    QPushButton* AddCommand(QWidget* parent, const QString& name, const QString& caption);
+    QPushButton* AddCommand(QWidget* parent, const FalkoCommandRow& row);
+    // Places a control on the line of a value label, right of it.
+    void PlaceBeside(const QString& valueName, QWidget* control);
+    // The write gate, then the "Confirm" Yes/No question: true when the command may go.
+    bool AskCommand(const QString& question);
+    void Queue(const QString& request);
+    // Assigns a text only when it differs, so unchanged values do not flicker.
+    static void SetValue(QLabel* label, const QString& text);
+    static void SetState(QLabel* label, bool on);
+
+    QVBoxLayout* Content;
+    QList<FalkoValueRow> m_rows;
+    QList<FalkoBlock> m_blocks;
+    QHash<QString, QLabel*> m_values;
+    QHash<QString, QLabel*> m_captions;
+    QList<QWidget*> m_commands;
+};
+
+// An edit with up and down buttons that step its number within low..high, wrapping round.
+QWidget* MakeUpDownEdit(QWidget* parent, QLineEdit* edit, int low, int high);

@@ -1,0 +1,92 @@
+#include "series/falko350/frmFK3_RTMetering.h"
+
+#include "app/UserPrompt.h"
+#include "app/glbMain.h"
+#include "series/falko350/frmFalko350.h"
+#include "series/falko350/frmFalko350Form.h"
+
+#include <QEvent>
+#include <QLabel>
+
+namespace FalkoRTValue {
+
+using Form = TFormFalko350Form;
+
+QString Voltage(const Form& f, const QList<uint16_t>& v, int w) { return f.FormatFloatVoltage(v[w], v[w + 1]); }
+QString Current(const Form& f, const QList<uint16_t>& v, int w) { return f.FormatFloatCurrent(v[w], v[w + 1]); }
+QString Power(const Form& f, const QList<uint16_t>& v, int w) { return f.FormatFloatActivePower(v[w], v[w + 1]); }
+QString Analog(const Form& f, const QList<uint16_t>& v, int w) { return f.FormatFloatAnalogValue(v[w], v[w + 1]); }
+QString Energy(const Form& f, const QList<uint16_t>& v, int w) { return f.FormatEnergyKWh(v[w], v[w + 1]); }
+QString Charge(const Form& f, const QList<uint16_t>& v, int w) { return f.FormatChargeAh(v[w], v[w + 1]); }
+
+}  // namespace FalkoRTValue
+
+TFrameFK3_RTMetering::TFrameFK3_RTMetering(TFormFalko350* frame)
+    : TFrameFK3_Page(frame)
+{
+}
+
+void TFrameFK3_RTMetering::MakePreset(const QString& name, bool charge, uint16_t reg)
+{
+    QLabel* label = Value(name);
+    label->setProperty("charge", charge);
+    label->setProperty("register", reg);
+    label->setCursor(Qt::PointingHandCursor);
+    QFont underlined = label->font();
+    underlined.setUnderline(true);
+    label->setFont(underlined);
+    label->setToolTip(tr("Click and modify it!"));
+    label->installEventFilter(this);
+    m_commands << label;
+}
+
+bool TFrameFK3_RTMetering::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* label = qobject_cast<QLabel*>(watched);
+    if (label && event->type() == QEvent::MouseButtonRelease && label->isEnabled()) {
+        PresetClick(label);
+        return true;
+    }
+    return TFrameFK3_Page::eventFilter(watched, event);
+}
+
+void TFrameFK3_RTMetering::PresetClick(QLabel* label)
+{
+    if (!label || !Form || !Form->ConfirmDevicePassword())
+        return;
+    const bool charge = label->property("charge").toBool();
+    const QString text = label->text();
+    const qsizetype unit = text.indexOf(charge ? QStringLiteral(" A") : QStringLiteral(" k"));
+    const QString initial = unit >= 0 ? text.left(unit) : text;
+    const QFont font = Form->font();
+    const auto entry = charge ? Prompt().input(tr("Initializing charge (Are you sure?)"),
+                                               tr("Please input new value: (Ah)"), initial, &font)
+                              : Prompt().input(tr("Initializing energy (Are you sure?)"),
+                                               tr("Please input new value: (kWh)"), initial, &font);
+    if (!entry)
+        return;
+    try {
+        const qint32 hundredths = Form->ParseHundredths(*entry);
+        Queue(QStringLiteral("01,10") + WordToQueryBytes(label->property("register").toInt())
+              + QStringLiteral(",00,02,04") + DWordToQueryBytes(hundredths));
+    } catch (const ConversionError& e) {
+        Prompt().error(e.message());
+    }
+}
+
+void TFrameFK3_RTMetering::ShowCoils(const QList<bool>& states)
+{
+    for (int i = 0; i < 2 && i < states.size(); ++i)
+        SetState(Value(QStringLiteral("LabelRO%1").arg(i + 1)), states[i]);
+}
+
+void TFrameFK3_RTMetering::RelayClick(int relay)
+{
+    // The question follows the state last shown: no state yet asks to switch on.
+    const bool on = Value(QStringLiteral("LabelRO%1").arg(relay))->text() == tr("ON");
+    const QString question = on ? tr("Are you sure you want to switch Relay %1 off?").arg(relay)
+                                : tr("Are you sure you want to switch Relay %1 on?").arg(relay);
+    if (AskCommand(question))
+        Queue(QStringLiteral("01,05") + WordToQueryBytes(relay - 1)
+              + (on ? QStringLiteral(",00,00") : QStringLiteral(",FF,00")));
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "series/falko350/frmFK3_Page.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+class QLabel;
+class QPushButton;
+class TFormFalko350;
+class TFormFalko350Form;
+
+// What both real-time pages share: voltage, current and power, the relays, the energy presets.
+class TFrameFK3_RTMetering : public TFrameFK3_Page {
+    Q_OBJECT
+public:
+    explicit TFrameFK3_RTMetering(TFormFalko350* frame);
+    void ShowCoils(const QList<bool>& states) override;
+    void SpeedRO1Click() { RelayClick(1); }
+    void SpeedRO2Click() { RelayClick(2); }
+    // Clicking an energy or charge value: the input box with the value, then its preset.
+    void PresetClick(QLabel* label);
+
+    QPushButton* SpeedRO1 = nullptr;
+    QPushButton* SpeedRO2 = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Makes a value label a preset: charge or energy, to the register pair from reg.
+    void MakePreset(const QString& name, bool charge, uint16_t reg);
+    void RelayClick(int relay);
+};
+
+// The value texts of the real-time rows of both groups, each from a register pair.
+namespace FalkoRTValue {
+
+QString Voltage(const TFormFalko350Form& f, const QList<uint16_t>& v, int w);
+QString Current(const TFormFalko350Form& f, const QList<uint16_t>& v, int w);
+QString Power(const TFormFalko350Form& f, const QList<uint16_t>& v, int w);
+QString Analog(const TFormFalko350Form& f, const QList<uint16_t>& v, int w);
+QString Energy(const TFormFalko350Form& f, const QList<uint16_t>& v, int w);
+QString Charge(const TFormFalko350Form& f, const QList<uint16_t>& v, int w);
+
+}  // namespace FalkoRTValue
