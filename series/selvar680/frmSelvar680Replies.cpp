@@ -3,7 +3,7 @@
 #include "series/selvar680/frmSelvar680.h"
 
 #include "series/selvar680/frmSelvar680Form.h"
-#include "series/selvar680/frmSv680_Pages.h"
+#include "series/selvar680/frmSv680_DIRO.h"
 
 #include <QTreeWidget>
 

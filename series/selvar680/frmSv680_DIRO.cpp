@@ -1,5 +1,5 @@
 // The DI and RO page: relays, digital inputs and the named pulse inputs.
-#include "series/selvar680/frmSv680_Pages.h"
+#include "series/selvar680/frmSv680_DIRO.h"
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"

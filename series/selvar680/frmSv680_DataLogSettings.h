@@ -13,7 +13,8 @@ class QTimeEdit;
 
 // The settings page of one on-board data log: the registers it records, chosen by category from
 // the logic form's catalogue; its share of the memory sectors; the interval; the logging mode.
-// The three logs' pages differ only in the log they edit.
+// The three logs' pages differ only in the log they edit: it serves the page units
+// TFrameSv680_DataLog1Settings, TFrameSv680_DataLog2Settings and TFrameSv680_DataLog3Settings.
 class TFrameSv680_DataLogSettings : public TFrameSv680_Page {
     Q_OBJECT
 public:

@@ -1,5 +1,5 @@
 // The demand pages of both submeter models.
-#include "series/selvar680/frmSv680_Pages.h"
+#include "series/selvar680/frmSv680_Demand.h"
 
 #include "app/glbMain.h"
 #include "series/selvar680/frmSelvar680.h"

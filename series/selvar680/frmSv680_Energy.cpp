@@ -1,5 +1,5 @@
 // The energy page of the submeter: real-time and monthly energies, clear and presets.
-#include "series/selvar680/frmSv680_Pages.h"
+#include "series/selvar680/frmSv680_Energy.h"
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"

@@ -1,5 +1,5 @@
 // The device information page of the submeter.
-#include "series/selvar680/frmSv680_Pages.h"
+#include "series/selvar680/frmSv680_MeterInfo.h"
 
 #include "app/glbMain.h"
 #include "series/selvar680/frmSelvar680.h"

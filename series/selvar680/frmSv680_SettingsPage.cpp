@@ -284,3 +284,11 @@ bool TFrameSv680_SettingsPage::FirmwareBelow(const char* version) const
 }
 
 int Sv680RunModal(QDialog& dialog) { return Sv680ShowModal ? Sv680ShowModal(dialog) : dialog.exec(); }
+
+QStringList Sv680Numbered(const QString& pattern, int first, int count)
+{
+    QStringList captions;
+    for (int n = first; n < first + count; ++n)
+        captions << pattern.arg(n);
+    return captions;
+}

@@ -140,3 +140,6 @@ inline bool Sv680PaintedButtonFace(const QWidget* control) { return PaintedButto
 // Every modal dialog a settings page opens runs through this: the program shows it; tests answer.
 inline std::function<int(QDialog&)> Sv680ShowModal;
 int Sv680RunModal(QDialog& dialog);
+
+// The captions of numbered rows: the pattern with each number from first on.
+QStringList Sv680Numbered(const QString& pattern, int first, int count);

@@ -25,13 +25,3 @@ void TFrameSv680_TOUSettings::ShowBlock(uint16_t start, const QList<uint16_t>& w
         Frame(), [text] { Prompt().message(QStringLiteral("Prompt"), text, UserPrompt::Icon::Information, UserPrompt::Buttons::Ok); },
         Qt::QueuedConnection);
 }
-
-TFrameSv680_TenYearHoliday::TFrameSv680_TenYearHoliday(TFormSelvar680* owner)
-    : TFrameSv680_Page(owner), m_access(*Form())
-{
-    Editor = new TenYearHolidayEditor(m_access,
-                                      {true, QStringLiteral("ButtonUpdateDevice"), QStringLiteral("ButtonUpdateDevice"),
-                                       QStringLiteral("In %1, the extra holiday schedules is invalid.")},
-                                      this);
-    Content->insertWidget(0, Editor, 1);
-}

@@ -4,8 +4,7 @@
 #include "series/selvar680/frmSv680_Page.h"
 #include "series/tou/TOUEditors.h"
 
-// The submeter's time-of-use settings page ("TOU") and ten-year holiday page ("Ten Years
-// Holiday"): the shared editors over the series' logic form.
+// The submeter's time-of-use settings page ("TOU"): the shared editor over the series' logic form.
 class TFrameSv680_TOUSettings : public TFrameSv680_Page {
     Q_OBJECT
 public:
@@ -16,19 +15,6 @@ public:
     void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
 
     SubmeterTOUEditor* Editor = nullptr;
-
-private:
-    Selvar680TOUAccess m_access;
-};
-
-class TFrameSv680_TenYearHoliday : public TFrameSv680_Page {
-    Q_OBJECT
-public:
-    explicit TFrameSv680_TenYearHoliday(TFormSelvar680* owner);
-    void UpdateFromModel() override { Editor->UpdateFromModel(); }
-    void StoreToModel() override { Editor->StoreToModel(); }
-
-    TenYearHolidayEditor* Editor = nullptr;
 
 private:
     Selvar680TOUAccess m_access;

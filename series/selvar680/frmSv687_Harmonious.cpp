@@ -1,5 +1,5 @@
 // The harmonics page of the Selvar 687.
-#include "series/selvar680/frmSv680_Pages.h"
+#include "series/selvar680/frmSv687_Harmonious.h"
 
 #include "device/PageTextSize.h"
 #include "series/selvar680/frmSelvar680.h"

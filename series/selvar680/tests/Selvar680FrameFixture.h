@@ -4,7 +4,15 @@
 
 #include "app/frmPModbus.h"
 #include "series/selvar680/frmSelvar680.h"
-#include "series/selvar680/frmSv680_Pages.h"
+#include "series/selvar680/frmSv680_Alarm.h"
+#include "series/selvar680/frmSv680_DIRO.h"
+#include "series/selvar680/frmSv680_Demand.h"
+#include "series/selvar680/frmSv680_Energy.h"
+#include "series/selvar680/frmSv680_Event.h"
+#include "series/selvar680/frmSv680_MeterInfo.h"
+#include "series/selvar680/frmSv680_RealTime.h"
+#include "series/selvar680/frmSv680_SOE.h"
+#include "series/selvar680/frmSv687_Harmonious.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/ScriptedPrompt.h"
 

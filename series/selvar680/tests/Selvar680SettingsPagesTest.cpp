@@ -1,6 +1,13 @@
 #include "series/selvar680/tests/Selvar680FrameFixture.h"
 
-#include "series/selvar680/frmSv680_SettingsPages.h"
+#include "series/selvar680/frmSv680_AlarmSettings.h"
+#include "series/selvar680/frmSv680_BaseSetting.h"
+#include "series/selvar680/frmSv680_ChangePassword.h"
+#include "series/selvar680/frmSv680_DIROandEventAlarmSettings.h"
+#include "series/selvar680/frmSv680_NetModuleSettings.h"
+#include "series/selvar680/frmSv680_NetModuleSettings2.h"
+#include "series/selvar680/frmSv680_PulseInputSettings.h"
+#include "series/selvar680/frmSv680_UserAndCTSettings.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,5 +1,5 @@
 // The real-time metering page of both submeter models, from its value-row tables.
-#include "series/selvar680/frmSv680_Pages.h"
+#include "series/selvar680/frmSv680_RealTime.h"
 
 #include "series/selvar680/frmSelvar680.h"
 #include "series/selvar680/frmSelvar680Form.h"

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "series/selvar680/frmSv680_LogPage.h"
+
+#include <QList>
+
+#include <cstdint>
+
+class TFrameSv680_Alarm : public TFrameSv680_LogPage {
+    Q_OBJECT
+public:
+    explicit TFrameSv680_Alarm(TFormSelvar680* owner);
+    void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
+
+protected:
+    CellColor ColorOf(int column) const override;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "series/selvar680/frmSv680_Page.h"
+
+#include <QList>
+
+#include <cstdint>
+
+class QTreeWidget;
+
+// The "DI and RO" page: relay states with their switches, input states or counters with their
+// converted values, and the named pulse inputs.
+class TFrameSv680_DIRO : public TFrameSv680_Page {
+    Q_OBJECT
+public:
+    explicit TFrameSv680_DIRO(TFormSelvar680* owner);
+    void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
+    void ShowRelayStates(const QList<bool>& states);
+    void ShowInputStates(const QList<bool>& states);
+    // "Control" of relay 1..4.
+    void SwitchRelay(int relay);
+
+    QTreeWidget* ListViewPulseInput = nullptr;
+
+private:
+    void ShowCounters(const QList<uint16_t>& words);
+    void ShowConfiguration(const QList<uint16_t>& words);
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "series/selvar680/frmSv680_Page.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+class QDateEdit;
+class QRadioButton;
+class QTimeEdit;
+
+// "Device Information": identity of the meter and its modules, serial number, seals, clock and
+// run-times; the clock set and the run-time resets.
+class TFrameSv680_MeterInfo : public TFrameSv680_Page {
+    Q_OBJECT
+public:
+    explicit TFrameSv680_MeterInfo(TFormSelvar680* owner);
+    void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
+    void ButtonCaliClockClick();
+    void ButtonClearRunTimeClick();
+    void ButtonResetBetteryRunTimeClick();
+
+    // Request words of a date (year mod 100, month, day) and of a time (hour, minute, second).
+    static QString DatePickerToShortYearWords(const QDateEdit* picker);
+    static QString TimePickerToWords(const QTimeEdit* picker);
+
+    QRadioButton* RadioButtonPCTime = nullptr;
+    QRadioButton* RadioButtonCustomTime = nullptr;
+    QDateEdit* DatePickerCustomTime = nullptr;
+    QTimeEdit* TimePickerCustomTime = nullptr;
+
+private:
+    void ShowSealStatusByFirmware();
+};

@@ -1,0 +1,152 @@
+#include "series/selvar680/frmSv680_PulseInputSettings.h"
+
+#include "app/ProgramSettings.h"
+#include "app/ShellHooks.h"
+#include "app/UserPrompt.h"
+#include "app/frmAdvancedOptionsSettings.h"
+#include "app/glbMain.h"
+#include "series/selvar680/Selvar680SettingsFile.h"
+#include "series/selvar680/frmSelvar680Form.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+using B = Sv680Bind;
+using F = TFormSelvar680Form;
+
+ProgramSettings& NamingLists()
+{
+    if (ProgramSettings* program = Shell().Program())
+        return *program;
+    static ProgramSettings defaults = [] {
+        ProgramSettings s;
+        s.PulseCategoryList = ProgramSettings::DefaultPulseCategories();
+        s.PulseUnitList = ProgramSettings::DefaultPulseUnits();
+        return s;
+    }();
+    return defaults;
+}
+
+}  // namespace
+
+TFrameSv680_PulseInputSettings::TFrameSv680_PulseInputSettings(TFormSelvar680* owner)
+    : TFrameSv680_SettingsPage(owner)
+{
+    QWidget* panel = Main;
+    QVBoxLayout* column = MainColumn;
+    column->addWidget(Controls.BuildTable(panel, {}, QStringLiteral("PanelInputs"), tr("DI Name"),
+                                          Sv680Numbered(QStringLiteral("DI %1"), 1, 8),
+                                          {{"DI Type", "LabelDI%1", B::None},
+                                           {"Name", "EditDI%1", B::Edit, "DI%1_Name", {}, "", 40},
+                                           {"Category", "ComboBoxDI%1", B::ComboAnyCase, "DI%1_Category"},
+                                           {"Unit", "ComboBoxDI%1_Unit", B::ComboAnyCase, "DI%1_Unit"},
+                                           {"Ratio", "EditDI%1_Ratio", B::Edit, "DI%1_Ratio"}}));
+    QPushButton* advanced = AddButton(QStringLiteral("ButtonAdvanced"), tr("Advanced Options ..."));
+    QPushButton* apply = AddButton(QStringLiteral("ButtonUpdate"), tr("Apply"));
+    connect(advanced, &QPushButton::clicked, this, &TFrameSv680_PulseInputSettings::ButtonAdvancedClick);
+    connect(apply, &QPushButton::clicked, this, &TFrameSv680_PulseInputSettings::ButtonUpdateClick);
+    LoadChoiceLists();
+    UpdateFromModel();
+    LockWhileLogging();
+}
+
+void TFrameSv680_PulseInputSettings::LoadChoiceLists()
+{
+    const ProgramSettings& lists = NamingLists();
+    for (int n = 1; n <= 8; ++n) {
+        auto* category = Controls.Control<QComboBox>(QStringLiteral("ComboBoxDI%1").arg(n));
+        auto* unit = Controls.Control<QComboBox>(QStringLiteral("ComboBoxDI%1_Unit").arg(n));
+        category->clear();
+        category->addItems(lists.PulseCategoryList);
+        unit->clear();
+        unit->addItems(lists.PulseUnitList);
+    }
+}
+
+void TFrameSv680_PulseInputSettings::LockWhileLogging()
+{
+    if (!Shell().LoggingActive())
+        return;
+    for (int n = 1; n <= 8; ++n)
+        for (const char* name : {"EditDI%1", "ComboBoxDI%1", "ComboBoxDI%1_Unit", "EditDI%1_Ratio"})
+            Controls.Control(QString::fromLatin1(name).arg(n))->setEnabled(false);
+    for (const char* name : {"ButtonAdvanced", "ButtonUpdate"})
+        findChild<QWidget*>(QLatin1String(name))->setEnabled(false);
+}
+
+void TFrameSv680_PulseInputSettings::StoreToModel() { StoreNaming(); }
+
+bool TFrameSv680_PulseInputSettings::StoreNaming()
+{
+    F* form = Form();
+    if (!form)
+        return false;
+    TSelvar680Settings& s = form->Settings;
+    for (int n = 0; n < 8; ++n)
+        s.PulseInputNames[n] = StripCategoryNameChars(Controls.Control<QLineEdit>(QStringLiteral("EditDI%1").arg(n + 1))->text());
+    for (int n = 0; n < 8; ++n)
+        s.PulseInputCategories[n] =
+            StripCategoryNameChars(Controls.Control<QComboBox>(QStringLiteral("ComboBoxDI%1").arg(n + 1))->currentText());
+    for (int n = 0; n < 8; ++n)
+        s.PulseInputUnits[n] =
+            StripCategoryNameChars(Controls.Control<QComboBox>(QStringLiteral("ComboBoxDI%1_Unit").arg(n + 1))->currentText());
+    // The ratios: the first that is no number stops here, what came before it stored.
+    form->PulseInputRatios.resize(8, 1.0);
+    for (int n = 0; n < 8; ++n) {
+        const QString text = Controls.Control<QLineEdit>(QStringLiteral("EditDI%1_Ratio").arg(n + 1))->text().trimmed();
+        bool ok = false;
+        const double ratio = QLocale().toDouble(text, &ok);
+        if (!ok) {
+            Prompt().error(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+            return false;
+        }
+        form->PulseInputRatios[n] = ratio;
+    }
+    for (double& ratio : form->PulseInputRatios)
+        if (ratio == 0)
+            ratio = 1.0;
+    form->PulseInputColumns = Selvar680PulseInputColumns(*form);
+    return true;
+}
+
+void TFrameSv680_PulseInputSettings::ShowBlock(uint16_t start, const QList<uint16_t>&)
+{
+    if (start != 0x080F || !Form())
+        return;
+    for (int n = 1; n <= 8; ++n) {
+        const bool state = Form()->Settings.DiIsState[n - 1];
+        Controls.Control<QLabel>(QStringLiteral("LabelDI%1").arg(n))->setText(state ? tr("State") : tr("Counter"));
+        if (!state)
+            continue;
+        for (const char* name : {"EditDI%1", "ComboBoxDI%1", "ComboBoxDI%1_Unit", "EditDI%1_Ratio"}) {
+            QWidget* control = Controls.Control(QString::fromLatin1(name).arg(n));
+            control->setEnabled(false);
+            Sv680PaintButtonFace(control);
+        }
+    }
+}
+
+void TFrameSv680_PulseInputSettings::ButtonUpdateClick()
+{
+    if (StoreNaming())
+        UpdateFromModel();
+}
+
+void TFrameSv680_PulseInputSettings::ButtonAdvancedClick()
+{
+    std::unique_ptr<TFormAdvancedOptionsSettings> dialog(
+        TFormAdvancedOptionsSettings::CreateWithKind(this, NamingLists(), 0));
+    if (Sv680RunModal(*dialog) != QDialog::Accepted)
+        return;
+    LoadChoiceLists();
+    UpdateFromModel();
+}
