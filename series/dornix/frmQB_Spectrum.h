@@ -3,6 +3,7 @@
 // One chart page for the harmonic spectra. It serves the page units TFrameQB_THD_V (voltages) and
 // TFrameQB_THD_I (currents), which hand it their block and chart rows.
 
+#include "device/SpectrumChart.h"
 #include "series/dornix/frmQB_Page.h"
 
 #include <QList>
@@ -10,11 +11,6 @@
 
 #include <cstdint>
 
-class QBarSet;
-class QChart;
-class QChartView;
-class QGraphicsSimpleTextItem;
-class QValueAxis;
 class TFormDornix;
 
 // Pages 4 and 5: three harmonic spectra of one block.
@@ -34,17 +30,10 @@ public:
     // A bar's mark: one decimal, none for a bar of 0.
     static QString MarkText(double value);
 
-    struct Chart {
-        QChartView* view;
-        QChart* chart;
-        QBarSet* bars;
-        QValueAxis* axisY;
-        QList<QGraphicsSimpleTextItem*> marks;
-    };
+    using Chart = SpectrumChart;
     QList<Chart> Charts;
 
 private:
-    void PlaceMarks(Chart& chart);
     uint16_t m_block;
     QList<ChartRow> m_rows;
 };

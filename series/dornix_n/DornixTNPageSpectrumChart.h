@@ -1,13 +1,13 @@
 #pragma once
 
+#include "device/SpectrumChart.h"
+
 #include <QChartView>
 #include <QList>
 
 #include <cstdint>
 
 class QBarSet;
-class QGraphicsSimpleTextItem;
-class QValueAxis;
 
 // A bar chart of harmonic orders: the point added n-th lies at x = n, the bottom axis shows the
 // chart's orders only, each bar carries its value as a mark (none for a zero bar).
@@ -28,10 +28,5 @@ public:
     QBarSet* Series = nullptr;
 
 private:
-    void PlaceMarks();
-
-    int m_firstOrder;
-    QValueAxis* m_axisX = nullptr;
-    QValueAxis* m_axisY = nullptr;
-    QList<QGraphicsSimpleTextItem*> m_marks;
+    SpectrumChart m_chart;
 };

@@ -168,28 +168,18 @@ QNSpectrumPage::QNSpectrumPage(TFormDornixTN* owner, const QNSpectrumDesign& des
     for (int r = 0; r < design.rows.size(); ++r) {
         const SpectrumRow& row = design.rows[r];
         auto* line = new QHBoxLayout;
+        const SpectrumButtons made = MakeSpectrumButtons(panel, row.suffix, design.rangeSwitch);
+        connect(made.up, &QToolButton::clicked, this, [this, r] { SpBtnUpClick(r); });
+        connect(made.down, &QToolButton::clicked, this, [this, r] { SpBtnDownClick(r); });
         auto* buttons = new QVBoxLayout;
-        const struct {
-            const char* prefix;
-            Qt::ArrowType arrow;
-            void (QNSpectrumPage::*click)(int);
-        } kinds[] = {{"SpBtnUp_", Qt::UpArrow, &QNSpectrumPage::SpBtnUpClick},
-                     {"SpBtnDown_", Qt::DownArrow, &QNSpectrumPage::SpBtnDownClick},
-                     {"SpBtnCyc_", Qt::RightArrow, &QNSpectrumPage::SpBtnCycClick}};
-        for (const auto& kind : kinds) {
-            const bool cycle = QLatin1String(kind.prefix) == QLatin1String("SpBtnCyc_");
-            if (cycle && !design.rangeSwitch)
-                continue;
-            auto* button = new QToolButton(panel);
-            button->setObjectName(QLatin1String(kind.prefix) + row.suffix);
-            button->setArrowType(kind.arrow);
-            connect(button, &QToolButton::clicked, this, [this, r, click = kind.click] { (this->*click)(r); });
-            if (cycle) {
-                buttons->addStretch(1);
-                // Only the meters with the high orders switch ranges.
-                button->setVisible(model != 0);
-            }
-            buttons->addWidget(button);
+        buttons->addWidget(made.up);
+        buttons->addWidget(made.down);
+        if (made.cycle) {
+            connect(made.cycle, &QToolButton::clicked, this, [this, r] { SpBtnCycClick(r); });
+            buttons->addStretch(1);
+            // Only the meters with the high orders switch ranges.
+            made.cycle->setVisible(model != 0);
+            buttons->addWidget(made.cycle);
         }
         line->addLayout(buttons);
         auto* place = new QWidget(panel);
@@ -253,17 +243,12 @@ void QNSpectrumPage::ShowBlock(uint16_t start, const QList<uint16_t>& words)
 
 double QNSpectrumPage::ZoomStep(double maximum, bool up)
 {
-    if (up)
-        return maximum < 20 ? maximum + 5 : maximum < 50 ? maximum + 10 : maximum < 400 ? maximum + 50 : maximum;
-    return maximum > 50 ? maximum - 50 : maximum > 20 ? maximum - 10 : maximum > 5 ? maximum - 5 : maximum;
+    return SpectrumZoomStep(maximum, up);
 }
 
 QString QNSpectrumPage::SeriesTHD_VaGetMarkText(double value)
 {
-    // A mark that rounds to nothing is left out; the others use the regional separator.
-    if (QString::number(value, 'f', 1) == QLatin1String("0.0"))
-        return {};
-    return QStringLiteral("%L1").arg(value, 0, 'f', 1);
+    return SpectrumMarkText(value);
 }
 
 void QNSpectrumPage::SpBtnUpClick(int row)
@@ -281,17 +266,8 @@ void QNSpectrumPage::SpBtnDownClick(int row)
 void QNSpectrumPage::SpBtnCycClick(int row)
 {
     const QList<QNSpectrumChart*> charts = RowCharts(row);
-    if (charts.size() < 3)
-        return;
-    QNSpectrumChart* low = charts[1];
-    QNSpectrumChart* high = charts[2];
-    if (!low->isHidden()) {
-        low->setVisible(false);
-        high->setVisible(true);
-    } else if (!high->isHidden()) {
-        low->setVisible(true);
-        high->setVisible(false);
-    }
+    if (charts.size() >= 3)
+        SwitchSpectrumRange(charts[1], charts[2]);
 }
 
 TFrameQN_THD_V::TFrameQN_THD_V(TFormDornixTN* owner)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/SpectrumChart.h"
 #include "series/dornix_vi/frmQM_Base.h"
 
 #include <QHash>
@@ -7,11 +8,7 @@
 #include <QString>
 
 class QBarSet;
-class QChart;
 class QChartView;
-class QGraphicsSimpleTextItem;
-class QToolButton;
-class QValueAxis;
 
 // The two spectrum pages are twins: per phase three bar charts stacked in one place (the
 // orders 2..31 of older Dornix VI meters, and of the others 2..31 and 32..63), a vertical zoom
@@ -53,21 +50,13 @@ public:
     double AxisMaximum(const QString& chartName) const;
 
 private:
-    struct Chart {
-        QChartView* view = nullptr;
-        QBarSet* bars = nullptr;
-        QValueAxis* axisY = nullptr;
-        QList<QGraphicsSimpleTextItem*> marks;
-    };
-    Chart& AddChart(QWidget* place, const QString& name, const QString& seriesName, const QString& title,
-                    int firstOrder, int lastOrder);
-    void FillSeries(Chart& chart, int zeros, const QList<uint16_t>& words, int first, int count);
-    void PlaceMarks(Chart& chart);
+    void AddChart(QWidget* place, const QString& name, const QString& seriesName, const QString& title,
+                  int firstOrder, int lastOrder);
     // The three charts of a phase: old 2..31, R 2..31, R 32..63.
-    QList<Chart*> PhaseCharts(int phase);
+    QList<SpectrumChart> PhaseCharts(int phase) const;
 
     Layout m_layout;
-    QList<Chart*> m_charts;
+    QList<SpectrumChart> m_charts;
     QHash<QString, QChartView*> m_views;
     QHash<QString, QBarSet*> m_series;
 };

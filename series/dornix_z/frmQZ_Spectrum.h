@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/SpectrumChart.h"
 #include "series/dornix_z/frmQZ_Page.h"
 
 #include <QList>
@@ -7,10 +8,6 @@
 
 #include <cstdint>
 
-class QBarSet;
-class QChart;
-class QGraphicsSimpleTextItem;
-class QValueAxis;
 class TFormDornixZ;
 
 // Page units served by TFrameQZ_Spectrum: TFrameQZ_THD_V (page 4) and TFrameQZ_THD_I (page 5).
@@ -34,19 +31,11 @@ public:
     // Titles and axis labels at the page's font size.
     void SetChartFontSizes();
 
-    struct Chart {
-        QChart* chart;
-        QBarSet* bars;
-        QValueAxis* axisY;
-        QValueAxis* axisX;
-        QList<QGraphicsSimpleTextItem*> marks;  // one over each bar
-    };
+    using Chart = SpectrumChart;
     QList<Chart> Charts;
     Chart* ChartOf(const QString& suffix);
 
 private:
-    void PlaceMarks(Chart& chart);
-
     uint16_t m_block;
     QList<ChartRow> m_rows;
 };

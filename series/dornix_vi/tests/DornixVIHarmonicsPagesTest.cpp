@@ -158,6 +158,10 @@ TEST_F(DornixVIHarmonicsPagesTest, RangeSwitchShowsOneRangeAtATimeAndZeroBarsHav
     EXPECT_EQ(TFrameQM_SpectrumPage::SeriesTHD_VaGetMarkText(0.0), QString());
     EXPECT_EQ(TFrameQM_SpectrumPage::SeriesTHD_VaGetMarkText(0.04), QString());
     EXPECT_EQ(TFrameQM_SpectrumPage::SeriesTHD_VaGetMarkText(2.5), QStringLiteral("2.5"));
+    // A comma locale writes zero as "0,0": zero bars stay bare there too.
+    const PinnedLocale german(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(TFrameQM_SpectrumPage::SeriesTHD_VaGetMarkText(0.0), QString());
+    EXPECT_EQ(TFrameQM_SpectrumPage::SeriesTHD_VaGetMarkText(2.5), QStringLiteral("2,5"));
 }
 
 }  // namespace

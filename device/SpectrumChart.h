@@ -1,0 +1,91 @@
+#pragma once
+
+// The harmonic spectrum charts of the series' pages: one red bar per harmonic order (point n lies
+// at x = n, the orders below the chart's first are zeros left of the axis), the left axis zoomed in
+// fixed steps, each bar's value as a mark over it, and the row of zoom and range buttons beside it.
+
+#include <QList>
+#include <QMargins>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+
+class QBarSet;
+class QChart;
+class QChartView;
+class QFont;
+class QGraphicsSimpleTextItem;
+class QToolButton;
+class QValueAxis;
+class QWidget;
+
+// A bar's mark: one decimal with the regional separator, none for a bar that shows as zero.
+QString SpectrumMarkText(double value);
+// The left axis maximum after one press of the up or down button.
+double SpectrumZoomStep(double maximum, bool up);
+
+// What a series' chart looks like; the names are the object names its pages and tests look for.
+struct SpectrumChartLook {
+    explicit SpectrumChartLook(const QString& title, const QString& seriesName = {}, int firstOrder = 2,
+                               int lastOrder = 31)
+        : seriesName(seriesName), title(title), firstOrder(firstOrder), lastOrder(lastOrder)
+    {
+    }
+    QString chartName;   // the QChart's name, empty for none
+    QString seriesName;  // the bar series and its bar set
+    QString title;
+    int firstOrder = 2;
+    int lastOrder = 31;
+    QSize minimumSize{560, 200};
+    QMargins margins{2, 2, 2, 2};
+    bool antialiased = true;
+    bool whiteBack = false;
+    bool blackTitle = false;
+    double barWidth = 0;      // 0 keeps the chart's own
+    bool gridX = false;       // vertical grid lines
+    int markLift = 0;         // pixels between a bar's top and its mark
+    bool zeroBars = false;    // a zero bar per order before the first reply
+    QString (*markText)(double) = SpectrumMarkText;
+};
+
+// The parts of one chart. A copy works on the same chart: the marks are made with it.
+struct SpectrumChart {
+    QChartView* view = nullptr;
+    QChart* chart = nullptr;
+    QBarSet* bars = nullptr;
+    QValueAxis* axisX = nullptr;
+    QValueAxis* axisY = nullptr;
+    QList<QGraphicsSimpleTextItem*> marks;  // one over each order 0..last
+    int firstOrder = 2;
+    int markLift = 0;
+    QString (*markText)(double) = SpectrumMarkText;
+};
+
+// Builds the chart in the view (made with its own QChart, named by the caller) and keeps the
+// marks over their bars.
+SpectrumChart MakeSpectrumChart(QChartView* view, const SpectrumChartLook& look);
+// Zeros up to the first order, then words[first..first+count) / 100 (as far as the words go).
+void FillSpectrum(const SpectrumChart& chart, const QList<uint16_t>& words, int first, int count);
+void SetSpectrumAxisMaximum(const SpectrumChart& chart, double maximum);
+void ZoomSpectrum(const SpectrumChart& chart, bool up);
+// Title and axis labels; the marks take the labels' font.
+void SetSpectrumFonts(const SpectrumChart& chart, const QFont& title, const QFont& labels);
+void PlaceSpectrumMarks(const SpectrumChart& chart);
+// Shows the high-order chart in place of the low-order one, or back.
+void SwitchSpectrumRange(QWidget* low, QWidget* high);
+
+// The buttons of one row, named after it ("SpBtnUp_Va", "SpBtnDown_Va", "SpBtnCyc_Va").
+struct SpectrumButtons {
+    QToolButton* up = nullptr;
+    QToolButton* down = nullptr;
+    QToolButton* cycle = nullptr;  // only with a range switch
+};
+SpectrumButtons MakeSpectrumButtons(QWidget* parent, const QString& suffix, bool rangeSwitch);
+// One row of a page: the chart (or the place stacking a row's charts) and, at its right, the
+// buttons centred one under the other.
+QWidget* MakeSpectrumRow(QWidget* parent, QWidget* chart, const QString& suffix, bool rangeSwitch,
+                         SpectrumButtons* buttons);
+// One phase's chart in its row with working zoom buttons: the view "ChartViewTHD_<suffix>", the
+// chart "ChartTHD_<suffix>", the series "SeriesTHD_<suffix>".
+SpectrumChart MakePhaseSpectrum(QWidget* page, const QString& suffix, SpectrumChartLook look, QWidget** row);
