@@ -1,15 +1,11 @@
 #include "series/dornix/frmQB_Page.h"
 
-#include "app/UserPrompt.h"
 #include "series/dornix/frmDornix.h"
 #include "series/dornix/frmDornixForm.h"
 
 #include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 int DornixBlockCount(uint16_t block)
 {
@@ -26,25 +22,11 @@ int DornixBlockCount(uint16_t block)
 // --- the shared page ------------------------------------------------------------------------------
 
 TFrameQB_Page::TFrameQB_Page(TFormDornix* frame)
-    : QWidget(frame)
+    : TDevicePage(frame ? frame->PageHost : nullptr, frame ? frame->DornixForm() : nullptr,
+                  {.ContentMargins = 0, .ColumnStretch = 0, .TrailingStretch = 1})
     , Frame(frame)
     , Form(frame ? frame->DornixForm() : nullptr)
 {
-    if (frame)
-        setParent(frame->PageHost);
-    auto* outer = new QHBoxLayout(this);
-    auto* column = new QWidget(this);
-    Content = new QVBoxLayout(column);
-    Content->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(column, 0);
-    outer->addStretch(1);
-    PanelButtom = new QWidget(column);
-    PanelButtom->setObjectName(QStringLiteral("PanelButtom"));
-    auto* buttons = new QHBoxLayout(PanelButtom);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setAlignment(Qt::AlignLeft);
-    Content->addStretch(1);
-    Content->addWidget(PanelButtom);
 }
 
 bool TFrameQB_Page::PlusModel() const { return Frame && Frame->PlusModel(); }
@@ -82,42 +64,14 @@ QFrame* TFrameQB_Page::AddValuePanel(const QString& name, const QString& title, 
         m_rows << row;
         m_rowLabels << value;
     }
-    Content->insertWidget(Content->count() - 2, panel);
+    AddToContent(panel);
     return panel;
-}
-
-QPushButton* TFrameQB_Page::AddCommand(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    m_commands << button;
-    return button;
-}
-
-void TFrameQB_Page::SetCommandsEnabled(bool enabled)
-{
-    for (QWidget* control : m_commands)
-        control->setEnabled(enabled);
-}
-
-bool TFrameQB_Page::AskCommand(const QString& question, const QString& caption)
-{
-    if (!Form || !Form->ConfirmDevicePassword())
-        return false;
-    return Prompt().message(caption, question, UserPrompt::Icon::Question, UserPrompt::Buttons::YesNo)
-           == UserPrompt::Answer::Yes;
 }
 
 void TFrameQB_Page::Queue(const QString& request)
 {
     if (Form)
         Form->PageQueue << request;
-}
-
-void TFrameQB_Page::SetValue(QLabel* label, const QString& text)
-{
-    if (label && label->text() != text)
-        label->setText(text);
 }
 
 void TFrameQB_Page::ShowRegisters(uint16_t start, const QList<uint16_t>& values)

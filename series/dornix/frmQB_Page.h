@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/DevicePage.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -33,7 +35,7 @@ int DornixBlockCount(uint16_t block);
 
 // What every classic page shares: the content column, value grids built from row tables,
 // the command controls the frame enables while polling, and the command gate.
-class TFrameQB_Page : public QWidget {
+class TFrameQB_Page : public TDevicePage {
     Q_OBJECT
 public:
     explicit TFrameQB_Page(TFormDornix* frame);
@@ -44,31 +46,25 @@ public:
     virtual void ShowCoils(const QList<bool>&) {}
     virtual void ShowInputs(const QList<bool>&) {}
     virtual void ApplyWiring(bool /*lineToLine*/) {}
-    virtual void UpdateFromModel() {}
-    virtual void StoreToModel() {}
 
-    void SetCommandsEnabled(bool enabled);
     QLabel* Value(const QString& name) const { return m_values.value(name); }
 
     TFormDornix* Frame;
     TFormDornixForm* Form;
-    QWidget* PanelButtom = nullptr;
 
 protected:
     bool PlusModel() const;
     QFrame* AddValuePanel(const QString& name, const QString& title, const QList<DornixValueRow>& rows,
                           int pairsPerLine);
-    QPushButton* AddCommand(QWidget* parent, const QString& name, const QString& caption);
     // The write gate, then a Yes/No question: true when the command may go.
-    bool AskCommand(const QString& question, const QString& caption);
+    bool AskCommand(const QString& question, const QString& caption)
+    {
+        return ConfirmCommand(question, caption, UserPrompt::Icon::Question);
+    }
     void Queue(const QString& request);
-    // Assigns a text only when it differs, so unchanged values do not flicker.
-    static void SetValue(QLabel* label, const QString& text);
 
-    QVBoxLayout* Content;
     QList<DornixValueRow> m_rows;
     // The value label of each row, found once when the page is built (replies come often).
     QList<QLabel*> m_rowLabels;
     QHash<QString, QLabel*> m_values;
-    QList<QWidget*> m_commands;
 };

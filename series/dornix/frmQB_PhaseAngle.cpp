@@ -60,7 +60,7 @@ TFrameQB_PhaseAngle::TFrameQB_PhaseAngle(TFormDornix* frame)
     v->addWidget(new QLabel(tr("Phasor Diagram"), diagram));
     PaintBoxPA = new PhasorBox(this, diagram);
     v->addWidget(PaintBoxPA, 1);
-    Content->insertWidget(Content->count() - 2, diagram, 1);
+    AddToContent(diagram, 1);
 }
 
 void TFrameQB_PhaseAngle::ShowRegisters(uint16_t start, const QList<uint16_t>& values)

@@ -27,7 +27,7 @@ TFrameQB_Spectrum::TFrameQB_Spectrum(TFormDornix* frame, uint16_t block, const Q
         QWidget* line = nullptr;
         Charts << MakePhaseSpectrum(this, QString::fromLatin1(row.suffix), look, &line);
         SetSpectrumFonts(Charts.last(), font, font);
-        Content->insertWidget(Content->count() - 2, line, 1);
+        AddToContent(line, 1);
     }
 }
 

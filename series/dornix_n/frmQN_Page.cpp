@@ -8,46 +8,23 @@
 #include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
-#include <QVBoxLayout>
 
 TFrameQN_Page::TFrameQN_Page(TFormDornixTN* owner)
-    : QWidget(owner ? owner->PageHost : nullptr)
+    : TDevicePage(owner ? owner->PageHost : nullptr, owner ? owner->DornixTNForm() : nullptr,
+                  {.OuterMargins = 0, .ColumnName = QStringLiteral("PanelContent"), .ContentMargins = 4,
+                   .ColumnWidth = ReferenceWidth})
     , m_frame(owner)
     , m_form(owner ? owner->DornixTNForm() : nullptr)
 {
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* column = new QWidget(this);
-    column->setObjectName(QStringLiteral("PanelContent"));
-    Content = new QVBoxLayout(column);
-    Content->setContentsMargins(4, 4, 4, 4);
-    outer->addWidget(column, 1);
-    // Scaled with the page by the text size, so the groups keep the scaled design width.
-    column->setMaximumWidth(ReferenceWidth);
-    PanelButtom = new QWidget(column);
-    PanelButtom->setObjectName(QStringLiteral("PanelButtom"));
-    auto* buttons = new QHBoxLayout(PanelButtom);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setAlignment(Qt::AlignLeft);
-    Content->addStretch(1);
-    Content->addWidget(PanelButtom);
 }
-
-QString TFrameQN_Page::PageClass() const { return QString::fromLatin1(metaObject()->className()); }
 
 void TFrameQN_Page::ShowBlock(uint16_t, const QList<uint16_t>&) {}
 
-QString TFrameQN_Page::SendQuestion() { return tr("Are you sure you want to send these parameters to the device?"); }
-
 bool TFrameQN_Page::WriteSettings(const std::function<void(TFormDornixTNForm&)>& writer)
 {
-    if (!m_form || !m_form->ConfirmDevicePassword())
-        return false;
-    if (Prompt().message(QStringLiteral("Confirm"), SendQuestion(), UserPrompt::Icon::None, UserPrompt::Buttons::YesNo)
-        != UserPrompt::Answer::Yes)
+    if (!m_form || !ConfirmCommand(SendQuestion()))
         return false;
     // The model takes the controls only once the user has agreed to send them.
     StoreToModel();
@@ -61,41 +38,10 @@ bool TFrameQN_Page::WriteSettings(const std::function<void(TFormDornixTNForm&)>&
     return true;
 }
 
-bool TFrameQN_Page::ConfirmCommand(const QString& question, const QString& caption)
-{
-    if (!m_form || !m_form->ConfirmDevicePassword())
-        return false;
-    return Prompt().message(caption, question, UserPrompt::Icon::None, UserPrompt::Buttons::YesNo)
-           == UserPrompt::Answer::Yes;
-}
-
 void TFrameQN_Page::Queue(const QStringList& requests)
 {
     if (m_form)
         m_form->WriteQueue() += requests;
-}
-
-void TFrameQN_Page::ShowState(QLabel* label, bool on)
-{
-    if (!label)
-        return;
-    label->setText(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
-    SetTextColor(label, on ? StateOnColor() : StateOffColor());
-}
-
-void TFrameQN_Page::SetTextColor(QWidget* control, const QColor& color)
-{
-    if (!control)
-        return;
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    control->setPalette(palette);
-}
-
-QColor TFrameQN_Page::TextColor(const QWidget* control)
-{
-    return control ? control->palette().color(QPalette::WindowText) : QColor();
 }
 
 namespace {
@@ -154,12 +100,6 @@ void TFrameQN_Page::HideValue(const char* name)
     for (const QString& object : {QStringLiteral("Caption") + QLatin1String(name), QString::fromLatin1(name)})
         if (auto* label = findChild<QLabel*>(object))
             label->setVisible(false);
-}
-
-void TFrameQN_Page::AddToContent(QWidget* widget)
-{
-    // Above the stretch and the bottom panel.
-    Content->insertWidget(Content->count() - 2, widget);
 }
 
 bool TFrameQN_Page::FirmwareFrom(const char* version) const { return m_form && m_form->FirmwareFrom(version); }

@@ -154,11 +154,7 @@ void ShowValueRows(TFrameQM_Page* page, const QList<ViValueRow>& rows, uint16_t 
     }
 }
 
-void SetValue(QLabel* label, const QString& text)
-{
-    if (label && label->text() != text)
-        label->setText(text);
-}
+void SetValue(QLabel* label, const QString& text) { TDevicePage::SetValue(label, text); }
 
 void SetCellText(QTreeWidgetItem* item, int column, const QString& text)
 {

@@ -1,6 +1,5 @@
 #include "series/dornix_vi/frmQM_Base.h"
 
-#include "app/UserPrompt.h"
 #include "device/ListExport.h"
 #include "device/PageTextSize.h"
 #include "series/dornix_vi/DornixVIPageParts.h"
@@ -9,68 +8,36 @@
 
 #include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 
 TFrameQM_Page::TFrameQM_Page(TFormDornixVI* owner, int referenceWidth)
-    : QWidget(owner ? owner->PageHost : nullptr)
+    : TDevicePage(owner ? owner->PageHost : nullptr, owner ? owner->DornixVIForm() : nullptr,
+                  {.OuterMargins = 0, .ColumnName = QStringLiteral("PanelContent"), .ContentMargins = 4,
+                   .ColumnWidth = referenceWidth, .ButtonsWidth = referenceWidth})
     , m_frame(owner)
     , m_form(owner ? owner->DornixVIForm() : nullptr)
     , m_referenceWidth(referenceWidth)
 {
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* column = new QWidget(this);
-    column->setObjectName(QStringLiteral("PanelContent"));
-    Content = new QVBoxLayout(column);
-    Content->setContentsMargins(4, 4, 4, 4);
-    outer->addWidget(column, 1);
-    LimitToReferenceWidth(column);
-    PanelButtom = new QWidget(column);
-    PanelButtom->setObjectName(QStringLiteral("PanelButtom"));
-    PanelButtom->setMaximumWidth(m_referenceWidth);
-    auto* buttons = new QHBoxLayout(PanelButtom);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setAlignment(Qt::AlignLeft);
-    Content->addStretch(1);
-    Content->addWidget(PanelButtom);
 }
 
-QString TFrameQM_Page::PageClass() const { return QString::fromLatin1(metaObject()->className()); }
-
 void TFrameQM_Page::ShowBlock(uint16_t, const QList<uint16_t>&) {}
-
-QString TFrameQM_Page::SendQuestion() { return tr("Are you sure you want to send these parameters to the device?"); }
 
 bool TFrameQM_Page::WriteSettings(const WriteBuilder& builder)
 {
     if (!m_form || !CheckBeforeWrite())
         return false;
-    if (!m_form->ConfirmDevicePassword())
-        return false;
-    if (Prompt().message(QStringLiteral("Confirm"), SendQuestion(), UserPrompt::Icon::None,
-                         UserPrompt::Buttons::YesNo)
-        != UserPrompt::Answer::Yes)
+    if (!ConfirmCommand(SendQuestion()))
         return false;
     if (!ConfirmFurther())
         return false;
     // The model takes the controls only once the user has agreed to send them.
     StoreToModel();
     return builder && builder(*m_form);
-}
-
-bool TFrameQM_Page::ConfirmCommand(const QString& question)
-{
-    if (!m_form || !m_form->ConfirmDevicePassword())
-        return false;
-    return Prompt().message(QStringLiteral("Confirm"), question, UserPrompt::Icon::None, UserPrompt::Buttons::YesNo)
-           == UserPrompt::Answer::Yes;
 }
 
 void TFrameQM_Page::Queue(const QStringList& requests)
@@ -101,29 +68,6 @@ QColor TFrameQM_Page::StateColor(const QString& text)
     if (text == QLatin1String("OFF"))
         return StateOffColor();
     return ValueColor();
-}
-
-void TFrameQM_Page::ShowState(QLabel* label, bool on)
-{
-    if (!label)
-        return;
-    label->setText(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
-    SetTextColor(label, on ? StateOnColor() : StateOffColor());
-}
-
-void TFrameQM_Page::SetTextColor(QWidget* control, const QColor& color)
-{
-    if (!control)
-        return;
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    control->setPalette(palette);
-}
-
-QColor TFrameQM_Page::TextColor(const QWidget* control)
-{
-    return control ? control->palette().color(QPalette::WindowText) : QColor();
 }
 
 void TFrameQM_Page::ColorListCell(QTreeWidgetItem* item, int column)
@@ -267,7 +211,7 @@ TFrameQM_Base::TFrameQM_Base(TFormDornixVI* owner)
             grid->addWidget(label, row + 1, c);
         }
     }
-    Content->insertWidget(Content->count() - 2, inputs);
+    AddToContent(inputs);
     LimitToReferenceWidth(inputs);
 
     PanelDmd_I->setVisible(FirmwareFrom("1.40"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/ChildLookup.h"
+#include "device/DevicePage.h"
 
 #include <QColor>
 #include <QList>
@@ -31,51 +31,29 @@ class TFormDornixVIForm;
 //   group's write builder;
 // - reading pages: ShowBlock, which the frame calls only with a block the page is listed for, of
 //   the exact word count.
-class TFrameQM_Page : public QWidget {
+class TFrameQM_Page : public TDevicePage {
     Q_OBJECT
 public:
-    // The reference width of a page's content (the stored width of its bottom panel).
-    static constexpr int ReferenceWidth = 765;
-
     // Parented to the owner's PageHost. The frame scales the page by the text size after
     // construction (before PageCreated), together with the width limits set here.
     explicit TFrameQM_Page(TFormDornixVI* owner, int referenceWidth = ReferenceWidth);
 
-    // The page class the frame dispatches by: the exact class name.
-    virtual QString PageClass() const;
-
-    // Settings pages: model to controls (also at the end of the page's constructor) and back.
-    virtual void UpdateFromModel() {}
-    virtual void StoreToModel() {}
+    // Settings pages: model to controls (also at the end of the page's constructor) and back
+    // (UpdateFromModel, StoreToModel).
     // A block the page is listed for in the frame's block table, after the settings model and
     // the frame's own parts have taken it.
     virtual void ShowBlock(uint16_t start, const QList<uint16_t>& words);
 
     TFormDornixVI* Frame() const { return m_frame; }
     TFormDornixVIForm* Form() const { return m_form; }
-    // A control of the page by its object name, found once (replies show values often).
-    template <typename T>
-    T* Child(const QString& name) const
-    {
-        return m_children.find<T>(name);
-    }
-
-    // The column the page's panels go into, above the bottom panel.
-    QVBoxLayout* Content = nullptr;
-    QWidget* PanelButtom = nullptr;
 
     // The write builder of a settings group: appends the writes and their read-backs to the page
     // queue (&TFormDornixVIForm::SendGeneralSettings, ...); false when it queued nothing.
     using WriteBuilder = std::function<bool(TFormDornixVIForm&)>;
-    // The question every settings write asks.
-    static QString SendQuestion();
-
     // "Update Device": the page's checks, the write gate, the question, the page's further
     // questions, StoreToModel and the builder. False when anything stopped it (nothing queued)
     // or the builder queued nothing.
     bool WriteSettings(const WriteBuilder& builder);
-    // A command button: the write gate, then the Yes/No question; true when it may go.
-    bool ConfirmCommand(const QString& question);
     // Appends request texts to the end of the page queue; on a page that reads records they
     // are marked as its reading (ReadingName), so that ending the reading removes only them.
     void Queue(const QStringList& requests);
@@ -86,15 +64,8 @@ public:
     // filter. False when cancelled or failed (the writer reports its failure).
     bool SaveList(const QTreeWidget& list, const QString& proposedName = {});
 
-    // Colours: state "ON" red, "OFF" lime green; values and time stamps in lists blue.
-    static QColor StateOnColor() { return QColor(255, 0, 0); }
-    static QColor StateOffColor() { return QColor(0, 255, 0); }
-    static QColor ValueColor() { return QColor(0, 0, 255); }
+    // A list cell's colour by its text: "ON"/"OFF" in their state colours, anything else blue.
     static QColor StateColor(const QString& text);
-    // A state label: "ON" in red or "OFF" in lime green.
-    static void ShowState(QLabel* label, bool on);
-    static void SetTextColor(QWidget* control, const QColor& color);
-    static QColor TextColor(const QWidget* control);
     // A list cell by its text: "ON"/"OFF" in their state colours, anything else blue.
     static void ColorListCell(QTreeWidgetItem* item, int column);
     // A control that cannot be used: disabled and painted in the button-face colour.
@@ -124,7 +95,6 @@ private:
     TFormDornixVI* m_frame;
     TFormDornixVIForm* m_form;
     int m_referenceWidth;
-    mutable ChildLookup m_children{this};
 };
 
 class QFrame;

@@ -26,7 +26,8 @@ TFrameQZ_DIDO::TFrameQZ_DIDO(TFormDornixZ* frame)
 
 namespace {
 
-void ShowState(QLabel* label, bool on)
+// "ON" red or "OFF" lime, in the Dornix-Z pages' style-sheet colours.
+void ShowSwitchState(QLabel* label, bool on)
 {
     TFrameQZ_Page::SetValue(label, on ? QObject::tr("ON") : QObject::tr("OFF"));
     TFrameQZ_Page::SetColour(label, on ? "red" : "lime");
@@ -37,13 +38,13 @@ void ShowState(QLabel* label, bool on)
 void TFrameQZ_DIDO::ShowCoils(const QList<bool>& states)
 {
     for (int i = 0; i < 2 && i < states.size(); ++i)
-        ShowState(Value(QStringLiteral("LabelDO%1").arg(i + 1)), states[i]);
+        ShowSwitchState(Value(QStringLiteral("LabelDO%1").arg(i + 1)), states[i]);
 }
 
 void TFrameQZ_DIDO::ShowInputs(const QList<bool>& states)
 {
     for (int i = 0; i < 4 && i < states.size(); ++i)
-        ShowState(Value(QStringLiteral("LabelDI%1").arg(i + 1)), states[i]);
+        ShowSwitchState(Value(QStringLiteral("LabelDI%1").arg(i + 1)), states[i]);
 }
 
 void TFrameQZ_DIDO::SpeedDOClick(int relay)

@@ -1,47 +1,21 @@
 #include "series/dornix_z/frmQZ_Page.h"
 
-#include "app/UserPrompt.h"
 #include "series/dornix_z/DornixZPageRows.h"
 #include "series/dornix_z/frmDornixZ.h"
 #include "series/dornix_z/frmDornixZForm.h"
 
 #include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QVBoxLayout>
 
 TFrameQZ_Page::TFrameQZ_Page(TFormDornixZ* frame, int pageId)
-    : QWidget(frame ? frame->PageHost : nullptr)
+    : TDevicePage(frame ? frame->PageHost : nullptr, frame ? frame->DornixZForm() : nullptr, {.Scrolls = true})
     , Frame(frame)
     , Form(frame ? frame->DornixZForm() : nullptr)
     , PageId(pageId)
 {
     setObjectName(TFormDornixZ::PageClassName(pageId));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    // A page larger than the window keeps its layout and scrolls.
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* column = new QWidget(scroll);
-    Content = new QVBoxLayout(column);
-    scroll->setWidget(column);
-    outer->addWidget(scroll, 1);
-    PanelButtom = new QWidget(column);
-    PanelButtom->setObjectName(QStringLiteral("PanelButtom"));
-    auto* buttons = new QHBoxLayout(PanelButtom);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setAlignment(Qt::AlignLeft);
-    Content->addStretch(1);
-    Content->addWidget(PanelButtom);
-}
-
-void TFrameQZ_Page::AddToContent(QWidget* widget, int stretch)
-{
-    Content->insertWidget(Content->count() - 2, widget, stretch);
 }
 
 QFrame* TFrameQZ_Page::AddPanel(const QString& name, const QString& title)
@@ -90,9 +64,7 @@ QFrame* TFrameQZ_Page::AddValuePanel(const QString& name, int pairsPerLine, cons
 
 QPushButton* TFrameQZ_Page::AddCommand(QWidget* parent, const QString& name, const QString& caption)
 {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    m_commands << button;
+    QPushButton* button = TDevicePage::AddCommand(parent, name, caption);
     if (parent == PanelButtom)
         PanelButtom->layout()->addWidget(button);
     return button;
@@ -114,30 +86,10 @@ QPushButton* TFrameQZ_Page::AddCommand(QWidget* parent, const ZCommandRow& row)
     return button;
 }
 
-void TFrameQZ_Page::SetCommandsEnabled(bool enabled)
-{
-    for (QWidget* control : m_commands)
-        control->setEnabled(enabled);
-}
-
-bool TFrameQZ_Page::AskCommand(const QString& question)
-{
-    if (!Form || !Form->ConfirmDevicePassword())
-        return false;
-    return Prompt().message(QStringLiteral("Confirm"), question, UserPrompt::Icon::None, UserPrompt::Buttons::YesNo)
-           == UserPrompt::Answer::Yes;
-}
-
 void TFrameQZ_Page::Queue(const QString& request)
 {
     if (Form)
         Form->WriteQueue() << request;
-}
-
-void TFrameQZ_Page::SetValue(QLabel* label, const QString& text)
-{
-    if (label && label->text() != text)
-        label->setText(text);
 }
 
 void TFrameQZ_Page::SetColour(QWidget* widget, const char* colour)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/DevicePage.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -27,7 +29,7 @@ struct ZCommandRow {
 // What every Dornix-Z page shares: the content column, value panels built from row tables, the
 // controls the frame enables only while polling, and the command gate. A page keeps nothing
 // that outlives it; it reaches the logic form through its frame.
-class TFrameQZ_Page : public QWidget {
+class TFrameQZ_Page : public TDevicePage {
     Q_OBJECT
 public:
     TFrameQZ_Page(TFormDornixZ* frame, int pageId);
@@ -38,15 +40,9 @@ public:
     virtual void ShowCoils(const QList<bool>&) {}
     virtual void ShowInputs(const QList<bool>&) {}
     virtual void ApplyWiring(bool /*lineToLine*/) {}
-    virtual void UpdateFromModel() {}
-    virtual void StoreToModel() {}
-    virtual void SetCommandsEnabled(bool enabled);
 
     QLabel* Value(const QString& name) const { return m_values.value(name); }
-    const QList<QWidget*>& Commands() const { return m_commands; }
 
-    // Assigns a text only when it differs, so unchanged values do not flicker.
-    static void SetValue(QLabel* label, const QString& text);
     static void SetColour(QWidget* widget, const char* colour);
 
     TFormDornixZ* Frame;
@@ -59,13 +55,9 @@ protected:
     QFrame* AddValuePanel(const QString& name, int pairsPerLine, const QString& title = {});
     QPushButton* AddCommand(QWidget* parent, const QString& name, const QString& caption);
     QPushButton* AddCommand(QWidget* parent, const ZCommandRow& row);
-    void AddToContent(QWidget* widget, int stretch = 0);
     // The write gate, then the "Confirm" Yes/No question: true when the command may go.
-    bool AskCommand(const QString& question);
+    bool AskCommand(const QString& question) { return ConfirmCommand(question); }
     void Queue(const QString& request);
 
-    QVBoxLayout* Content;
-    QWidget* PanelButtom;
     QHash<QString, QLabel*> m_values;
-    QList<QWidget*> m_commands;
 };

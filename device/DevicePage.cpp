@@ -1,0 +1,122 @@
+#include "device/DevicePage.h"
+
+#include "device/frmDeviceLogic.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+TDevicePage::TDevicePage(QWidget* pageHost, TFormDeviceLogic* logic, const Shape& shape)
+    : QWidget(pageHost)
+    , m_logic(logic)
+    , m_stretchAboveButtons(shape.ButtonRow)
+{
+    QWidget* column = nullptr;
+    if (shape.Scrolls) {
+        auto* outer = new QVBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+        auto* scroll = new QScrollArea(this);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        column = new QWidget(scroll);
+        Content = new QVBoxLayout(column);
+        scroll->setWidget(column);
+        outer->addWidget(scroll, shape.ColumnStretch);
+    } else {
+        auto* outer = new QHBoxLayout(this);
+        if (shape.OuterMargins >= 0)
+            outer->setContentsMargins(shape.OuterMargins, shape.OuterMargins, shape.OuterMargins, shape.OuterMargins);
+        column = new QWidget(this);
+        Content = new QVBoxLayout(column);
+        outer->addWidget(column, shape.ColumnStretch);
+        if (shape.TrailingStretch >= 0)
+            outer->addStretch(shape.TrailingStretch);
+    }
+    if (!shape.ColumnName.isEmpty())
+        column->setObjectName(shape.ColumnName);
+    if (shape.ContentMargins >= 0)
+        Content->setContentsMargins(shape.ContentMargins, shape.ContentMargins, shape.ContentMargins,
+                                    shape.ContentMargins);
+    if (shape.ContentAlignment)
+        Content->setAlignment(shape.ContentAlignment);
+    // Scaled with the page by the text size, so the limits stay the scaled design widths.
+    if (shape.ColumnWidth > 0)
+        column->setMaximumWidth(shape.ColumnWidth);
+    PanelButtom = new QWidget(column);
+    PanelButtom->setObjectName(QStringLiteral("PanelButtom"));
+    if (shape.ButtonsWidth > 0)
+        PanelButtom->setMaximumWidth(shape.ButtonsWidth);
+    if (shape.ButtonRow) {
+        auto* buttons = new QHBoxLayout(PanelButtom);
+        buttons->setContentsMargins(0, 0, 0, 0);
+        buttons->setAlignment(Qt::AlignLeft);
+        Content->addStretch(1);
+    }
+    Content->addWidget(PanelButtom);
+}
+
+QString TDevicePage::PageClass() const { return QString::fromLatin1(metaObject()->className()); }
+
+void TDevicePage::SetCommandsEnabled(bool enabled)
+{
+    for (QWidget* control : m_commands)
+        control->setEnabled(enabled);
+}
+
+void TDevicePage::AddToContent(QWidget* widget, int stretch)
+{
+    // Above the stretch and the bottom panel, or right above the bottom panel.
+    Content->insertWidget(m_stretchAboveButtons ? Content->count() - 2 : Content->indexOf(PanelButtom), widget,
+                          stretch);
+}
+
+QPushButton* TDevicePage::AddCommand(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    m_commands << button;
+    return button;
+}
+
+void TDevicePage::ShowState(QLabel* label, bool on)
+{
+    if (!label)
+        return;
+    label->setText(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    SetTextColor(label, on ? StateOnColor() : StateOffColor());
+}
+
+void TDevicePage::SetTextColor(QWidget* control, const QColor& color)
+{
+    if (!control)
+        return;
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    control->setPalette(palette);
+}
+
+QColor TDevicePage::TextColor(const QWidget* control)
+{
+    return control ? control->palette().color(QPalette::WindowText) : QColor();
+}
+
+void TDevicePage::SetValue(QLabel* label, const QString& text)
+{
+    if (label && label->text() != text)
+        label->setText(text);
+}
+
+QString TDevicePage::SendQuestion() { return tr("Are you sure you want to send these parameters to the device?"); }
+
+bool TDevicePage::ConfirmCommand(const QString& question, const QString& caption, UserPrompt::Icon icon,
+                                 UserPrompt::Buttons buttons)
+{
+    if (!m_logic || !m_logic->ConfirmDevicePassword())
+        return false;
+    return Prompt().message(caption, question, icon, buttons) == UserPrompt::Answer::Yes;
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/UserPrompt.h"
+#include "device/ChildLookup.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class TFormDeviceLogic;
+
+// What a page of every series' device window shares: the content column with the bottom panel
+// (PanelButtom) under it, the model hooks, the state and value colours, the command controls the
+// frame enables while polling, and the write gate with its question. A series' page base derives
+// from it and passes the shape of its column and the logic form its pages reach the meter through.
+class TDevicePage : public QWidget {
+    Q_OBJECT
+public:
+    // The design width of a page's groups at the normal text size (the stored width of PanelButtom).
+    static constexpr int ReferenceWidth = 765;
+
+    // How a series lays out the content column; the defaults are the style's.
+    struct Shape {
+        // The column inside a frameless scroll area, so a page larger than the window scrolls.
+        bool Scrolls = false;
+        int OuterMargins = -1;
+        QString ColumnName;
+        int ContentMargins = -1;
+        Qt::Alignment ContentAlignment = {};
+        int ColumnStretch = 1;
+        // A stretch right of the column (-1 for none).
+        int TrailingStretch = -1;
+        // The widest the column and PanelButtom grow (0: no limit).
+        int ColumnWidth = 0;
+        int ButtonsWidth = 0;
+        // PanelButtom holds a left-aligned row of buttons, below a stretch of the column.
+        bool ButtonRow = true;
+    };
+
+    // The class the frame dispatches by: the exact class name.
+    virtual QString PageClass() const;
+    // Settings pages: model to controls and back.
+    virtual void UpdateFromModel() {}
+    virtual void StoreToModel() {}
+    // The page's commands, enabled by the frame only while it polls.
+    virtual void SetCommandsEnabled(bool enabled);
+    const QList<QWidget*>& Commands() const { return m_commands; }
+
+    // A control of the page by its object name, found once (replies show values often).
+    template <typename T>
+    T* Child(const QString& name) const
+    {
+        return m_children.find<T>(name);
+    }
+
+    // Colours: state "ON" red, "OFF" lime green; values blue.
+    static QColor StateOnColor() { return QColor(255, 0, 0); }
+    static QColor StateOffColor() { return QColor(0, 255, 0); }
+    static QColor ValueColor() { return QColor(0, 0, 255); }
+    // "ON" in red or "OFF" in lime green.
+    static void ShowState(QLabel* label, bool on);
+    static void SetTextColor(QWidget* control, const QColor& color);
+    static QColor TextColor(const QWidget* control);
+    // Assigns a text only when it differs, so unchanged values do not flicker.
+    static void SetValue(QLabel* label, const QString& text);
+
+    // The question every settings write asks.
+    static QString SendQuestion();
+    // A command: the write gate, then the Yes/No question; true when it may go.
+    bool ConfirmCommand(const QString& question, const QString& caption = QStringLiteral("Confirm"),
+                        UserPrompt::Icon icon = UserPrompt::Icon::None,
+                        UserPrompt::Buttons buttons = UserPrompt::Buttons::YesNo);
+
+    // The column the page's groups go into, above the bottom panel.
+    QVBoxLayout* Content = nullptr;
+    QWidget* PanelButtom = nullptr;
+
+protected:
+    // Parented to the frame's page host (none for a page shown alone).
+    TDevicePage(QWidget* pageHost, TFormDeviceLogic* logic, const Shape& shape);
+
+    // A group of the page, added to the content column above the bottom panel.
+    void AddToContent(QWidget* widget, int stretch = 0);
+    // A command button under its name, enabled with the page's commands.
+    QPushButton* AddCommand(QWidget* parent, const QString& name, const QString& caption);
+
+    QList<QWidget*> m_commands;
+
+private:
+    TFormDeviceLogic* m_logic;
+    bool m_stretchAboveButtons;
+    mutable ChildLookup m_children{this};
+};
