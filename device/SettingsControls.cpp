@@ -12,6 +12,9 @@
 #include <QPalette>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -71,17 +74,25 @@ int RadioGroupIndex(const QGroupBox* group)
     return -1;
 }
 
+void ClearRadioButtons(const QList<QRadioButton*>& buttons)
+{
+    for (QRadioButton* button : buttons) {
+        const bool exclusive = button->autoExclusive();
+        button->setAutoExclusive(false);
+        button->setChecked(false);
+        button->setAutoExclusive(exclusive);
+    }
+}
+
 void SetRadioGroupIndex(QGroupBox* group, int index)
 {
     if (!group)
         return;
     const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
-    for (int i = 0; i < buttons.size(); ++i) {
-        // Exclusive buttons cannot all be cleared while one is checked.
-        buttons[i]->setAutoExclusive(false);
-        buttons[i]->setChecked(i == index);
-        buttons[i]->setAutoExclusive(true);
-    }
+    if (index >= 0 && index < buttons.size())
+        buttons[index]->setChecked(true);
+    else
+        ClearRadioButtons(buttons);
 }
 
 QGroupBox* MakeRadioGroup(QWidget* parent, const QString& name, const QString& title, const QStringList& items,
@@ -98,7 +109,65 @@ QGroupBox* MakeRadioGroup(QWidget* parent, const QString& name, const QString& t
     return box;
 }
 
-QWidget* MakeUpDown(QWidget* parent, QLineEdit* edit, const QString& name, int low, int high)
+QString UpDownStep(const QString& text, int step, int low, int high, UpDownRule rule)
+{
+    bool ok = false;
+    int value = text.trimmed().toInt(&ok);
+    switch (rule) {
+    case UpDownRule::WrapPast:
+    case UpDownRule::WrapPastFromLow:
+        if (ok || rule == UpDownRule::WrapPast)
+            value += step;
+        else
+            value = low;
+        if (value > high)
+            value = low;
+        else if (value < low)
+            value = high;
+        break;
+    case UpDownRule::WrapAtEnds:
+        if (!ok)
+            value = low;
+        else if (step > 0)
+            value = value >= high ? low : value + 1;
+        else
+            value = value <= low ? high : value - 1;
+        break;
+    case UpDownRule::Clamp:
+        value = std::clamp(value + step, low, high);
+        break;
+    }
+    return QString::number(value);
+}
+
+QWidget* MakeUpDownArrows(QWidget* parent, QLineEdit* edit, int low, int high, UpDownRule rule,
+                          const UpDownLook& look)
+{
+    auto* buttons = new QWidget(parent);
+    if (!look.box.isEmpty())
+        buttons->setObjectName(look.box);
+    QBoxLayout* column = look.vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(buttons))
+                                       : static_cast<QBoxLayout*>(new QHBoxLayout(buttons));
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (int step : {1, -1}) {
+        auto* button = new QToolButton(buttons);
+        button->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
+        const QString& name = step > 0 ? look.up : look.down;
+        if (!name.isEmpty())
+            button->setObjectName(name);
+        if (look.arrowWidth > 0)
+            button->setFixedSize(look.arrowWidth, look.arrowHeight);
+        column->addWidget(button);
+        QObject::connect(button, &QToolButton::clicked, edit, [edit, step, low, high, rule] {
+            edit->setText(UpDownStep(edit->text(), step, low, high, rule));
+        });
+    }
+    return buttons;
+}
+
+QWidget* MakeUpDownField(QWidget* parent, QLineEdit* edit, int low, int high, UpDownRule rule,
+                         const UpDownLook& look)
 {
     auto* field = new QWidget(parent);
     auto* row = new QHBoxLayout(field);
@@ -106,26 +175,20 @@ QWidget* MakeUpDown(QWidget* parent, QLineEdit* edit, const QString& name, int l
     row->setSpacing(0);
     edit->setParent(field);
     row->addWidget(edit, 1);
-    auto* buttons = new QWidget(field);
-    buttons->setObjectName(name);
-    auto* column = new QHBoxLayout(buttons);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    for (int step : {1, -1}) {
-        auto* button = new QToolButton(buttons);
-        button->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
-        column->addWidget(button);
-        QObject::connect(button, &QToolButton::clicked, edit, [edit, step, low, high] {
-            int value = edit->text().trimmed().toInt() + step;
-            if (value > high)
-                value = low;
-            else if (value < low)
-                value = high;
-            edit->setText(QString::number(value));
-        });
-    }
-    row->addWidget(buttons);
+    row->addWidget(MakeUpDownArrows(field, edit, low, high, rule, look));
     return field;
+}
+
+QWidget* MakeUpDown(QWidget* parent, QLineEdit* edit, const QString& name, int low, int high)
+{
+    return MakeUpDownField(parent, edit, low, high, UpDownRule::WrapPast, {name});
+}
+
+QWidget* MakeUpDownEdit(QWidget* parent, QLineEdit* edit, int low, int high, UpDownRule rule)
+{
+    const QString name = edit->objectName();
+    return MakeUpDownField(parent, edit, low, high, rule,
+                           {{}, name + QStringLiteral("Up"), name + QStringLiteral("Down")});
 }
 
 QWidget* WithUnit(QWidget* field, const QString& unit, const QString& unitName)

@@ -9,6 +9,7 @@ class QFormLayout;
 class QGridLayout;
 class QGroupBox;
 class QLineEdit;
+class QRadioButton;
 class QWidget;
 
 // The small controls the settings pages of several series lay out alike.
@@ -34,6 +35,10 @@ private:
     QHash<QString, QFormLayout*> m_forms;
 };
 
+// Unchecks every button of a set; an exclusive set cannot be unchecked directly, so each button's
+// exclusiveness is lifted for the moment and put back.
+void ClearRadioButtons(const QList<QRadioButton*>& buttons);
+
 // A radio group: the radio buttons that are direct children of the box, in order. The index of
 // the one checked, -1 for none (or no box).
 int RadioGroupIndex(const QGroupBox* group);
@@ -47,9 +52,37 @@ QGroupBox* MakeRadioGroup(QWidget* parent, const QString& name, const QString& t
 // stored text is not in the list) the stored text, so that Apply never erases it.
 QString NamingChoiceText(const QComboBox* box, const QString& stored);
 
-// An up-down beside an edit: two buttons that step the edit's number through low..high, wrapping
-// around at either end.
+// How an up-down's arrows step the number of its edit within low..high. An edit still takes any text.
+enum class UpDownRule {
+    WrapPast,         // stepped; past high it goes to low, below low to high; unreadable text counts as 0
+    WrapPastFromLow,  // as WrapPast, but unreadable text becomes low without a step
+    WrapAtEnds,       // up from high or above goes to low, down from low or below to high, others
+                      // step by one; unreadable text becomes low
+    Clamp,            // stepped and held within low..high; unreadable text counts as 0
+};
+// The text an arrow (step +1 or -1) puts into an edit holding text.
+QString UpDownStep(const QString& text, int step, int low, int high, UpDownRule rule);
+
+// How the arrows look: the object name of the box holding them, of each arrow, their direction
+// and a fixed arrow size (an empty size leaves them at their own).
+struct UpDownLook {
+    QString box;
+    QString up;
+    QString down;
+    bool vertical = false;
+    int arrowWidth = 0;
+    int arrowHeight = 0;
+};
+// The up and down arrows of an edit in a box of their own.
+QWidget* MakeUpDownArrows(QWidget* parent, QLineEdit* edit, int low, int high, UpDownRule rule,
+                          const UpDownLook& look = {});
+// An up-down beside an edit: the edit and its arrows in one field.
+QWidget* MakeUpDownField(QWidget* parent, QLineEdit* edit, int low, int high, UpDownRule rule,
+                         const UpDownLook& look = {});
+// The up-down of the pages that name its box: arrows box named name, wrapping past the ends.
 QWidget* MakeUpDown(QWidget* parent, QLineEdit* edit, const QString& name, int low, int high);
+// The up-down of the pages that name the arrows after the edit: edit name + "Up" / "Down".
+QWidget* MakeUpDownEdit(QWidget* parent, QLineEdit* edit, int low, int high, UpDownRule rule);
 
 // An edit and its unit caption side by side; nothing added for an empty unit.
 QWidget* WithUnit(QWidget* field, const QString& unit, const QString& unitName = {});

@@ -53,6 +53,51 @@ TEST(SettingsControls, UpDownStepsAndWrapsAtEitherEnd)
     }
 }
 
+// The series' up-downs differ in how they treat the ends, values beyond them and unreadable text.
+TEST(SettingsControls, UpDownRulesAtTheEndsBeyondThemAndOnUnreadableText)
+{
+    struct Case {
+        UpDownRule rule;
+        const char* text;
+        int step;
+        const char* after;
+    };
+    const Case cases[] = {
+        {UpDownRule::WrapPast, "10", 1, "1"},        {UpDownRule::WrapPast, "x", 1, "1"},
+        {UpDownRule::WrapPast, "x", -1, "10"},       {UpDownRule::WrapPast, "-5", 1, "10"},
+        {UpDownRule::WrapPastFromLow, "x", -1, "1"}, {UpDownRule::WrapPastFromLow, "10", 1, "1"},
+        {UpDownRule::WrapPastFromLow, "-5", 1, "10"}, {UpDownRule::WrapAtEnds, "x", 1, "1"},
+        {UpDownRule::WrapAtEnds, "10", 1, "1"},      {UpDownRule::WrapAtEnds, "-5", 1, "-4"},
+        {UpDownRule::WrapAtEnds, "50", -1, "49"},    {UpDownRule::WrapAtEnds, "1", -1, "10"},
+        {UpDownRule::Clamp, "10", 1, "10"},          {UpDownRule::Clamp, "1", -1, "1"},
+        {UpDownRule::Clamp, "x", -1, "1"},           {UpDownRule::Clamp, " 4 ", 1, "5"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UpDownStep(QLatin1String(c.text), c.step, 1, 10, c.rule), QLatin1String(c.after))
+            << int(c.rule) << " " << c.text << " " << c.step;
+}
+
+TEST(SettingsControls, UpDownArrowsNamedAfterTheEditOrInANamedBox)
+{
+    QWidget parent;
+    auto* edit = new QLineEdit(&parent);
+    edit->setObjectName(QStringLiteral("EditDevAddr"));
+    edit->setText(QStringLiteral("247"));
+    MakeUpDownEdit(&parent, edit, 1, 247, UpDownRule::Clamp);
+    parent.findChild<QToolButton*>(QStringLiteral("EditDevAddrUp"))->click();
+    EXPECT_EQ(edit->text(), QStringLiteral("247"));
+    parent.findChild<QToolButton*>(QStringLiteral("EditDevAddrDown"))->click();
+    EXPECT_EQ(edit->text(), QStringLiteral("246"));
+
+    auto* day = new QLineEdit(&parent);
+    QWidget* arrows = MakeUpDownArrows(&parent, day, 1, 31, UpDownRule::WrapAtEnds,
+                                       {QStringLiteral("UpDown7"), {}, {}, true, 16, 10});
+    EXPECT_EQ(arrows->objectName(), QStringLiteral("UpDown7"));
+    EXPECT_EQ(day->parentWidget(), &parent);  // the arrows alone: the edit stays where it is
+    arrows->findChildren<QToolButton*>().at(1)->click();
+    EXPECT_EQ(day->text(), QStringLiteral("1"));
+}
+
 TEST(SettingsControls, UnitCaptionOnlyWhereThereIsAUnit)
 {
     QWidget parent;

@@ -1,5 +1,6 @@
 #include "series/dornix/frmQB_BaseSettings.h"
 
+#include "device/SettingsControls.h"
 #include "series/dornix/frmQB_Changepassword.h"
 #include "series/dornix/frmDornix.h"
 #include "series/dornix/frmDornixForm.h"
@@ -14,9 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
-
-#include <algorithm>
 
 namespace {
 
@@ -91,17 +89,7 @@ TFrameQB_BaseSettings::TFrameQB_BaseSettings(TFormDornix* frame)
         }
         ++n;
     }
-    auto withUnit = [](QWidget* field, const char* unit) -> QWidget* {
-        if (!*unit)
-            return field;
-        auto* row = new QWidget(field->parentWidget());
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 0, 0, 0);
-        field->setParent(row);
-        h->addWidget(field, 1);
-        h->addWidget(new QLabel(QString::fromLatin1(unit), row));
-        return row;
-    };
+    auto withUnit = [](QWidget* field, const char* unit) { return WithUnit(field, QString::fromLatin1(unit)); };
     for (const ComboRow& row : kComboRows) {
         QFormLayout* form = forms.value(QString::fromLatin1(row.group));
         auto* combo = new QComboBox(form->parentWidget());
@@ -118,24 +106,9 @@ TFrameQB_BaseSettings::TFrameQB_BaseSettings(TFormDornix* frame)
         edit->setMinimumWidth(80);
         QWidget* field = edit;
         if (row.low != row.high) {
-            // The up-down control steps the number within its range.
+            // The up-down control steps the number and holds it within its range.
             edit->setText(QString::number(row.low));
-            auto* box = new QWidget(form->parentWidget());
-            auto* h = new QHBoxLayout(box);
-            h->setContentsMargins(0, 0, 0, 0);
-            h->setSpacing(0);
-            edit->setParent(box);
-            h->addWidget(edit, 1);
-            for (int step : {1, -1}) {
-                auto* b = new QToolButton(box);
-                b->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
-                b->setObjectName(edit->objectName() + (step > 0 ? QStringLiteral("Up") : QStringLiteral("Down")));
-                h->addWidget(b);
-                connect(b, &QToolButton::clicked, edit, [edit, step, low = row.low, high = row.high] {
-                    edit->setText(QString::number(std::clamp(edit->text().toInt() + step, low, high)));
-                });
-            }
-            field = box;
+            field = MakeUpDownEdit(form->parentWidget(), edit, row.low, row.high, UpDownRule::Clamp);
         }
         form->addRow(tr(row.caption), withUnit(field, row.unit));
         Edits.insert(edit->objectName(), edit);

@@ -1,11 +1,11 @@
 #include "series/dornix_n/DornixTNFormat.h"
 
 #include "app/glbMain.h"
+#include "device/DateTimeEntry.h"
 #include "device/RegisterValueText.h"
 
 #include <QAbstractButton>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <bit>
@@ -376,13 +376,7 @@ qint32 DornixTNFormat::ParseAlarmDelay(const QString& text) { return ParseIntLoo
 
 QString DornixTNFormat::NormalizeDateTimeText(const QString& text)
 {
-    static const QRegularExpression separators(QStringLiteral("[ \\-/:]"));
-    QString result;
-    for (const QString& part : text.split(separators, Qt::SkipEmptyParts)) {
-        const QString field = part.trimmed();
-        result += field.size() < 2 ? QLatin1Char('0') + field : field;
-    }
-    return result;
+    return NormalizeDateTimeEntry(text, EmptyDateTimeFields::Skip);
 }
 
 QString DornixTNFormat::ByteToQueryByte(int value)

@@ -1,6 +1,7 @@
 #include "series/dornix_vi/DornixVIParse.h"
 
 #include "app/glbMain.h"
+#include "device/DateTimeEntry.h"
 #include "series/dornix_vi/DornixVICatalogue.h"
 #include "series/dornix_vi/DornixVIFormat.h"
 
@@ -35,11 +36,6 @@ QString EntryFields(const QString& text, std::initializer_list<int> positions, T
     for (int position : positions)
         query += toQuery(EntryField(text, position, 2));
     return query;
-}
-
-bool IsDateTimeSeparator(QChar c)
-{
-    return c == u' ' || c == u':' || c == u'-' || c == u'/';
 }
 
 }  // namespace
@@ -183,23 +179,7 @@ QString DornixVIParse::FormatUSDate(const QDate& date)
 
 QString DornixVIParse::NormalizeDateTimeText(const QString& text)
 {
-    // Fields are taken from the end: each separator ends the text, the part after it (padded
-    // by its trimmed length, kept untrimmed) goes in front of the result.
-    QString rest = text.trimmed();
-    QString result;
-    for (qsizetype i = rest.size() - 1; i >= 0; --i) {
-        if (!IsDateTimeSeparator(rest.at(i)))
-            continue;
-        QString part = rest.mid(i + 1);
-        if (part.trimmed().size() < 2)
-            part.prepend(u'0');
-        rest.truncate(i);
-        result.prepend(part);
-    }
-    QString first = rest.trimmed();
-    if (first.size() < 2)
-        first.prepend(u'0');
-    return first + result;
+    return NormalizeDateTimeEntry(text, EmptyDateTimeFields::Zero);
 }
 
 QString DornixVIParse::CommaTextToWords(const QString& text)

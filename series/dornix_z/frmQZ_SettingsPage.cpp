@@ -2,6 +2,7 @@
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/SettingsControls.h"
 #include "series/dornix_z/frmDornixZ.h"
 #include "series/dornix_z/frmDornixZForm.h"
 
@@ -15,8 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -27,44 +26,8 @@ QStringList Months()
     return {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 }
 
-// Unchecks every radio button of a set (an exclusive set cannot be unchecked directly).
-void ClearRadios(const QList<QRadioButton*>& buttons)
-{
-    for (QRadioButton* b : buttons) {
-        b->setAutoExclusive(false);
-        b->setChecked(false);
-        b->setAutoExclusive(true);
-    }
-}
-
-// The up and down arrows of an edit: they step its number and wrap around at low and high;
-// the edit itself still takes any text.
-QWidget* MakeUpDown(QWidget* parent, const QString& name, QLineEdit* edit, int low, int high)
-{
-    auto* box = new QWidget(parent);
-    box->setObjectName(name);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (bool up : {true, false}) {
-        auto* button = new QToolButton(box);
-        button->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
-        button->setFixedSize(16, 10);
-        layout->addWidget(button);
-        QObject::connect(button, &QToolButton::clicked, edit, [edit, up, low, high] {
-            bool ok = false;
-            int value = edit->text().trimmed().toInt(&ok);
-            if (!ok)
-                value = low;
-            else if (up)
-                value = value >= high ? low : value + 1;
-            else
-                value = value <= low ? high : value - 1;
-            edit->setText(QString::number(value));
-        });
-    }
-    return box;
-}
+// The up-downs of these pages: small arrows one above the other, beside the edit.
+UpDownLook ZUpDownLook(const QString& name) { return {name, {}, {}, true, 16, 10}; }
 
 } // namespace
 
@@ -98,7 +61,7 @@ void TFrameQZ_SettingsPage::UpdateFromModel()
                 if (index >= 0 && index < radios.size())
                     radios[index]->setChecked(true);
                 else
-                    ClearRadios(radios);
+                    ClearRadioButtons(radios);
             }
             break;
         case ZBind::ItemText: {
@@ -219,7 +182,7 @@ QLineEdit* TFrameQZ_SettingsPage::AddUpDownEdit(QGridLayout* grid, int line, con
 {
     QLineEdit* edit = AddEdit(grid, line, caption, name, key, hint, unit);
     edit->setText(QString::number(low == 0 ? 0 : 1));
-    grid->addWidget(MakeUpDown(grid->parentWidget(), upDown, edit, low, high), line, 2);
+    grid->addWidget(MakeUpDownArrows(grid->parentWidget(), edit, low, high, UpDownRule::WrapAtEnds, ZUpDownLook(upDown)), line, 2);
     return edit;
 }
 
@@ -538,7 +501,7 @@ TFrameQZ_TimeEnergyZone::TFrameQZ_TimeEnergyZone(TFormDornixZ* frame)
             day->setMaximumWidth(40);
             grid->addWidget(new QLabel(tr("Day"), box), line, 2);
             grid->addWidget(day, line, 3);
-            grid->addWidget(MakeUpDown(box, QStringLiteral("UpDown%1").arg(ends[e].upDown), day, 1, 31), line, 4);
+            grid->addWidget(MakeUpDownArrows(box, day, 1, 31, UpDownRule::WrapAtEnds, ZUpDownLook(QStringLiteral("UpDown%1").arg(ends[e].upDown))), line, 4);
             m_bindings += {day->objectName(), field + QStringLiteral("Day"), ZBind::Text};
             AddTime(grid, line, 5, QStringLiteral("TimePicker") + control, field + QStringLiteral("Time"));
         }

@@ -3,6 +3,7 @@
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "device/SettingsControls.h"
 #include "series/falko350/frmFalko350.h"
 #include "series/falko350/frmFalko350Form.h"
 
@@ -92,7 +93,7 @@ TFrameFK38_DataLogSettings::TFrameFK38_DataLogSettings(TFormFalko350* frame)
     auto* interval = new QWidget(mode);
     auto* intervalLine = new QHBoxLayout(interval);
     intervalLine->setContentsMargins(0, 0, 0, 0);
-    intervalLine->addWidget(MakeUpDownEdit(interval, EditLoggingInterval, 1, 1440));
+    intervalLine->addWidget(MakeUpDownEdit(interval, EditLoggingInterval, 1, 1440, UpDownRule::WrapPastFromLow));
     intervalLine->addWidget(new QLabel(QStringLiteral("min"), interval));
     modeForm->addRow(tr("Interval"), interval);
     auto datePicker = [mode](const char* name) {

@@ -2,6 +2,7 @@
 
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "device/SettingsControls.h"
 #include "series/falko350/frmFK3_ChangePassword.h"
 #include "series/falko350/frmFalko350.h"
 #include "series/falko350/frmFalko350Form.h"
@@ -277,7 +278,7 @@ QWidget* TFrameFK3_GeneralSettings::AddRowControl(const Row& row, QWidget* paren
         edit->setToolTip(tr(row.hint));
         edit->setMinimumWidth(70);
         m_controls.insert(name, edit);
-        return row.kind == Row::UpDown ? MakeUpDownEdit(parent, edit, row.low, row.high) : edit;
+        return row.kind == Row::UpDown ? MakeUpDownEdit(parent, edit, row.low, row.high, UpDownRule::WrapPastFromLow) : edit;
     }
     case Row::Combo:
     case Row::Baud: {

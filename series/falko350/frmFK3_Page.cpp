@@ -8,9 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 TFrameFK3_Page::TFrameFK3_Page(TFormFalko350* frame)
@@ -146,33 +144,4 @@ void TFrameFK3_Page::ShowRegisters(uint16_t start, const QList<uint16_t>& values
     for (const FalkoValueRow& row : m_rows)
         if (row.block == start && row.format && values.size() >= row.minCount)
             SetValue(Value(QString::fromLatin1(row.name)), row.format(*Form, values, row.word));
-}
-
-// --- shared controls ------------------------------------------------------------------------------
-
-QWidget* MakeUpDownEdit(QWidget* parent, QLineEdit* edit, int low, int high)
-{
-    auto* box = new QWidget(parent);
-    auto* h = new QHBoxLayout(box);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(0);
-    edit->setParent(box);
-    h->addWidget(edit, 1);
-    for (int step : {1, -1}) {
-        auto* b = new QToolButton(box);
-        b->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
-        b->setObjectName(edit->objectName() + (step > 0 ? QStringLiteral("Up") : QStringLiteral("Down")));
-        h->addWidget(b);
-        QObject::connect(b, &QToolButton::clicked, edit, [edit, step, low, high] {
-            bool ok = false;
-            int value = edit->text().toInt(&ok);
-            value = ok ? value + step : low;
-            if (value > high)
-                value = low;
-            else if (value < low)
-                value = high;
-            edit->setText(QString::number(value));
-        });
-    }
-    return box;
 }

@@ -9,7 +9,6 @@
 
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class TFormFalko350;
@@ -90,6 +89,3 @@ protected:
     QHash<QString, QLabel*> m_captions;
     QList<QWidget*> m_commands;
 };
-
-// An edit with up and down buttons that step its number within low..high, wrapping round.
-QWidget* MakeUpDownEdit(QWidget* parent, QLineEdit* edit, int low, int high);

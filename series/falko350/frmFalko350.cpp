@@ -2,6 +2,7 @@
 
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
+#include "device/SettingsControls.h"
 #include "series/falko350/frmFalko350Form.h"
 #include "series/falko350/frmFK36_RTMetering.h"
 #include "series/falko350/frmFK38_DataLog.h"
@@ -196,13 +197,7 @@ void TFormFalko350::SetRadioIndex(int value, const QList<QRadioButton*>& buttons
         buttons[std::min<qsizetype>(value, buttons.size() - 1)]->setChecked(true);
         return;
     }
-    // A checked button of an exclusive set cannot be unchecked directly.
-    for (QRadioButton* b : buttons) {
-        const bool exclusive = b->autoExclusive();
-        b->setAutoExclusive(false);
-        b->setChecked(false);
-        b->setAutoExclusive(exclusive);
-    }
+    ClearRadioButtons(buttons);
 }
 
 int TFormFalko350::GetRadioTriple(const QRadioButton* b1, const QRadioButton* b2, const QRadioButton* b3)

@@ -1,6 +1,7 @@
 #include "series/selvar680/Selvar680Format.h"
 
 #include "app/glbMain.h"
+#include "device/DateTimeEntry.h"
 #include "series/selvar680/frmSelvar680Form.h"
 
 #include <QLocale>
@@ -200,11 +201,7 @@ QString Selvar680Format::FormatScheduleEntry(int first, int second, int third)
 
 QString Selvar680Format::NormalizeDateTimeText(const QString& text)
 {
-    static const QRegularExpression separators(QStringLiteral("[ \\-/:]"));
-    QString result;
-    for (const QString& field : text.trimmed().split(separators))
-        result += field.size() < 2 ? QLatin1Char('0') + field : field;
-    return result;
+    return NormalizeDateTimeEntry(text, EmptyDateTimeFields::Zero);
 }
 
 QString Selvar680Format::HolidayDateTextToBytes(const QString& normalized)
