@@ -16,15 +16,11 @@
 #include "series/dornix/frmQB_Spectrum.h"
 #include "series/dornix/frmQB_THD_total.h"
 
-#include <QFontMetrics>
 #include <QMetaObject>
-#include <QPainter>
-#include <QPolygon>
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-#include <cmath>
 
 namespace {
 
@@ -276,75 +272,4 @@ void TFormDornix::PageToModel()
     TFormDeviceUI::PageToModel();
     if (TFrameQB_Page* page = Page())
         page->StoreToModel();
-}
-
-// --- phasors -------------------------------------------------------------------------------------
-
-double NormalizeAngle(double degrees)
-{
-    while (degrees < 0)
-        degrees += 360;
-    while (degrees >= 360)
-        degrees -= 360;
-    return degrees;
-}
-
-namespace {
-
-QPoint PolarPoint(int x, int y, double length, double degrees)
-{
-    const double a = degrees * M_PI / 180.0;
-    return {x + int(std::lround(length * std::cos(a))), y - int(std::lround(length * std::sin(a)))};
-}
-
-}  // namespace
-
-void DrawPhasorArrow(QPainter& canvas, int x, int y, bool atOrigin, int flankLength, double flankAngle,
-                     double direction)
-{
-    const double d = atOrigin ? direction : direction + 180;
-    const QPolygon triangle{QPoint(x, y), PolarPoint(x, y, flankLength, NormalizeAngle(d + flankAngle)),
-                            PolarPoint(x, y, flankLength, NormalizeAngle(d - flankAngle))};
-    canvas.save();
-    canvas.setBrush(canvas.pen().color());
-    canvas.drawPolygon(triangle);
-    canvas.restore();
-}
-
-QPoint PhasorLabelPosition(double angle, QPoint tip, int w, int h)
-{
-    const double a = NormalizeAngle(angle);
-    if (a >= 45 && a <= 135)
-        return {tip.x() - w / 2, tip.y() - h - 3};
-    if (a > 135 && a < 225)
-        return {tip.x() - w - 3, tip.y() - h / 2};
-    if (a >= 225 && a <= 315)
-        return {tip.x() - w / 2, tip.y() + 3};
-    return {tip.x() + 3, tip.y() - h / 2};
-}
-
-void DrawPhasor(QPainter& canvas, int centreX, int centreY, const QString& label, bool atOrigin, int length,
-                double angle)
-{
-    const double a = NormalizeAngle(angle);
-    const QPoint tip = PolarPoint(centreX, centreY, length, a);
-    canvas.drawLine(QPoint(centreX, centreY), tip);
-    const QPoint head = atOrigin ? QPoint(centreX, centreY) : tip;
-    QPen thin = canvas.pen();
-    canvas.save();
-    thin.setWidth(1);
-    canvas.setPen(thin);
-    DrawPhasorArrow(canvas, head.x(), head.y(), atOrigin, length > 10 ? 8 : 4, 15, a);
-    canvas.restore();
-    if (label.isEmpty())
-        return;
-    const QFontMetrics metrics = canvas.fontMetrics();
-    const int w = metrics.horizontalAdvance(label);
-    const int h = metrics.height();
-    const QPoint at = PhasorLabelPosition(a, tip, w, h);
-    canvas.save();
-    canvas.setBrush(Qt::NoBrush);
-    canvas.setBackgroundMode(Qt::TransparentMode);
-    canvas.drawText(QRect(at, QSize(w, h)), Qt::AlignLeft | Qt::AlignTop, label);
-    canvas.restore();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/PhasorDrawing.h"
 #include "device/frmDeviceUI.h"
 
 #include <QList>
@@ -63,12 +64,7 @@ private:
     QString m_passwordRequest;
 };
 
-// Phasor drawing of the phase-angle page. Angles in degrees, counter-clockwise from the
-// positive x axis; y grows downwards on the canvas.
-double NormalizeAngle(double degrees);
-void DrawPhasorArrow(QPainter& canvas, int x, int y, bool atOrigin, int flankLength, double flankAngle,
-                     double direction);
-void DrawPhasor(QPainter& canvas, int centreX, int centreY, const QString& label, bool atOrigin, int length,
-                double angle);
-// Where a phasor's label of extent w x h goes around its tip, by the phasor's angle.
-QPoint PhasorLabelPosition(double angle, QPoint tip, int w, int h);
+// Phasor drawing of the phase-angle page: positions rounded half away from zero, thin heads.
+using Phasors::NormalizeAngle;
+using Phasors::PhasorLabelPosition;
+inline constexpr Phasors::PhasorStyle kDornixPhasors{true, true};

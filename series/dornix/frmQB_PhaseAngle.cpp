@@ -10,24 +10,6 @@
 
 namespace {
 
-// Paints through its page, so that the diagram follows the logic form's angles.
-class PhasorBox : public QWidget {
-public:
-    PhasorBox(TFrameQB_PhaseAngle* page, QWidget* parent)
-        : QWidget(parent)
-        , m_page(page)
-    {
-        setObjectName(QStringLiteral("PaintBoxPA"));
-        setMinimumSize(320, 260);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { m_page->PaintBoxPAPaint(this); }
-
-private:
-    TFrameQB_PhaseAngle* m_page;
-};
-
 const QList<DornixValueRow> kLineToNeutralRows = {
     {"LabelPA_Va_Va", "Ph Angle V AN (V AN)", 0, 0, nullptr}, {"LabelPA_Va_Vb", "Ph Angle V BN (V AN)", 0, 0, nullptr},
     {"LabelPA_Va_Vc", "Ph Angle V CN (V AN)", 0, 0, nullptr}, {"LabelPA_Va_Ia", "Ph Angle I A (V AN)", 0, 0, nullptr},
@@ -58,7 +40,9 @@ TFrameQB_PhaseAngle::TFrameQB_PhaseAngle(TFormDornix* frame)
     diagram->setFrameShape(QFrame::StyledPanel);
     auto* v = new QVBoxLayout(diagram);
     v->addWidget(new QLabel(tr("Phasor Diagram"), diagram));
-    PaintBoxPA = new PhasorBox(this, diagram);
+    PaintBoxPA = new PhasorPaintBox(diagram, QStringLiteral("PaintBoxPA"),
+                                    [this](QWidget* box, QPainter& canvas) { PaintBoxPAPaint(box, canvas); });
+    PaintBoxPA->setMinimumSize(320, 260);
     v->addWidget(PaintBoxPA, 1);
     AddToContent(diagram, 1);
 }
@@ -82,12 +66,10 @@ void TFrameQB_PhaseAngle::ApplyWiring(bool lineToLine)
     PaintBoxPA->update();
 }
 
-void TFrameQB_PhaseAngle::PaintBoxPAPaint(QWidget* box)
+void TFrameQB_PhaseAngle::PaintBoxPAPaint(QWidget* box, QPainter& canvas)
 {
     if (!Form || !Form->PhaseAnglesValid)
         return;
-    QPainter canvas(box);
-    canvas.setRenderHint(QPainter::Antialiasing);
     const int h = box->height();
     const int c = h / 2;
     const int r = int((h / 2 - 2) / 1.2);
@@ -98,7 +80,7 @@ void TFrameQB_PhaseAngle::PaintBoxPAPaint(QWidget* box)
     const auto& a = Form->PhaseAngles;
     auto phasor = [&](const QString& label, double angle, const QColor& colour, int width) {
         canvas.setPen(QPen(colour, width));
-        DrawPhasor(canvas, c, c, label, false, r, angle);
+        Phasors::DrawPhasor(canvas, c, c, label, false, r, angle, kDornixPhasors);
     };
     if (Form->LineToLineWiring) {
         phasor(tr("V AB"), 0, Qt::black, 2);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class QFrame;
+class QPainter;
 class TFormDornix;
 
 // Page 6: phase angles as texts and as a phasor diagram.
@@ -17,7 +18,7 @@ public:
     explicit TFrameQB_PhaseAngle(TFormDornix* frame);
     void ShowRegisters(uint16_t start, const QList<uint16_t>& values) override;
     void ApplyWiring(bool lineToLine) override;
-    void PaintBoxPAPaint(QWidget* box);
+    void PaintBoxPAPaint(QWidget* box, QPainter& canvas);
     QFrame* PanelPhaseAngleLN;
     QFrame* PanelPhaseAngleLL;
     QWidget* PaintBoxPA;

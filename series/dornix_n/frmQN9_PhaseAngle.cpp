@@ -36,8 +36,9 @@ TFrameQN9_PhaseAngle::TFrameQN9_PhaseAngle(TFormDornixTN* owner)
     diagram->setObjectName(QStringLiteral("Panel142"));
     auto* column = new QVBoxLayout(diagram);
     column->addWidget(new QLabel(tr("Phasor Diagram"), diagram));
-    PaintBoxPA = new QNPaintBox(diagram, QStringLiteral("PaintBoxPA"), 224,
-                                [this](QNPaintBox&, QPainter& canvas) { PaintBoxPAPaint(canvas); });
+    PaintBoxPA = new PhasorPaintBox(diagram, QStringLiteral("PaintBoxPA"),
+                                    [this](QWidget*, QPainter& canvas) { PaintBoxPAPaint(canvas); });
+    PaintBoxPA->setFixedSize(224, 224);
     column->addWidget(PaintBoxPA);
     AddToContent(diagram);
 }

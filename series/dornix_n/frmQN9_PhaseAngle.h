@@ -2,7 +2,7 @@
 
 #include "series/dornix_n/frmQN_ViewPage.h"
 
-class QNPaintBox;
+class PhasorPaintBox;
 class QPainter;
 
 // The phase angles from firmware "3.01" with their diagram. The values live in the logic form.
@@ -13,5 +13,5 @@ public:
     void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
     void PaintBoxPAPaint(QPainter& canvas);
 
-    QNPaintBox* PaintBoxPA = nullptr;
+    PhasorPaintBox* PaintBoxPA = nullptr;
 };

@@ -37,14 +37,15 @@ TFrameQN9_PhaseSequence::TFrameQN9_PhaseSequence(TFormDornixTN* owner)
     panelLayout->addWidget(PageControl1);
     const char* const tabs[] = {"Positive Sequence", "Negative Sequence", "Zero Sequence"};
     const char* const boxes[] = {"PaintBoxPos", "PaintBoxNeg", "PaintBoxZero"};
-    QNPaintBox** boxFields[] = {&PaintBoxPos, &PaintBoxNeg, &PaintBoxZero};
+    PhasorPaintBox** boxFields[] = {&PaintBoxPos, &PaintBoxNeg, &PaintBoxZero};
     for (int s = 0; s < 3; ++s) {
         auto* sheet = new QWidget(PageControl1);
         sheet->setObjectName(QStringLiteral("TabSheet%1").arg(s + 1));
         auto* line = new QHBoxLayout(sheet);
         auto* left = new QVBoxLayout;
-        *boxFields[s] = new QNPaintBox(sheet, QLatin1String(boxes[s]), 322,
-                                       [this, s](QNPaintBox&, QPainter& canvas) { PaintSequence(s, canvas); });
+        *boxFields[s] = new PhasorPaintBox(sheet, QLatin1String(boxes[s]),
+                                           [this, s](QWidget*, QPainter& canvas) { PaintSequence(s, canvas); });
+        (*boxFields[s])->setFixedSize(322, 322);
         left->addWidget(*boxFields[s]);
         auto* caption = new QLabel(tr(tabs[s]) + tr(" Diagram"), sheet);
         caption->setAlignment(Qt::AlignCenter);
@@ -85,7 +86,7 @@ void TFrameQN9_PhaseSequence::ShowBlock(uint16_t start, const QList<uint16_t>& w
     for (int k = 0; k < 12 && k < w.size(); ++k)
         form->SequenceComponents[k] = qint16(w[k]);
     form->SequenceComponentsShown = true;
-    for (QNPaintBox* box : {PaintBoxPos, PaintBoxNeg, PaintBoxZero})
+    for (PhasorPaintBox* box : {PaintBoxPos, PaintBoxNeg, PaintBoxZero})
         box->repaint();
     const auto complex = [](double re, double im, int decimals) {
         return QStringLiteral("%L1").arg(re, 6, 'f', decimals) + QStringLiteral(" + ")
@@ -106,13 +107,13 @@ void TFrameQN9_PhaseSequence::PaintSequence(int sequence, QPainter& canvas)
     if (!form || !form->SequenceComponentsShown)
         return;
     const int angles[3][3] = {{0, 120, 240}, {0, 240, 120}, {0, 0, 0}};
-    QNPaintBox* boxes[] = {PaintBoxPos, PaintBoxNeg, PaintBoxZero};
+    PhasorPaintBox* boxes[] = {PaintBoxPos, PaintBoxNeg, PaintBoxZero};
     const auto& c = form->SequenceComponents;
     DrawSequencePhasors(*boxes[sequence], canvas, angles[sequence][0], angles[sequence][1], angles[sequence][2],
                         c[2 * sequence], c[2 * sequence + 1], c[6 + 2 * sequence], c[6 + 2 * sequence + 1]);
 }
 
-void TFrameQN9_PhaseSequence::DrawSequencePhasors(QNPaintBox& box, QPainter& canvas, int referenceAngle, int angleB,
+void TFrameQN9_PhaseSequence::DrawSequencePhasors(QWidget& box, QPainter& canvas, int referenceAngle, int angleB,
                                                   int angleC, int voltageRe, int voltageIm, int currentRe,
                                                   int currentIm)
 {

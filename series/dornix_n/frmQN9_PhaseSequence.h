@@ -2,7 +2,7 @@
 
 #include "series/dornix_n/frmQN_ViewPage.h"
 
-class QNPaintBox;
+class PhasorPaintBox;
 class QPainter;
 class QTabWidget;
 
@@ -18,13 +18,13 @@ public:
     void PaintBoxNegPaint(QPainter& canvas) { PaintSequence(1, canvas); }
     void PaintBoxZeroPaint(QPainter& canvas) { PaintSequence(2, canvas); }
     // One diagram, and the magnitude and angle labels of the tab that holds the paint box.
-    void DrawSequencePhasors(QNPaintBox& box, QPainter& canvas, int referenceAngle, int angleB, int angleC,
+    void DrawSequencePhasors(QWidget& box, QPainter& canvas, int referenceAngle, int angleB, int angleC,
                              int voltageRe, int voltageIm, int currentRe, int currentIm);
 
     QTabWidget* PageControl1 = nullptr;
-    QNPaintBox* PaintBoxPos = nullptr;
-    QNPaintBox* PaintBoxNeg = nullptr;
-    QNPaintBox* PaintBoxZero = nullptr;
+    PhasorPaintBox* PaintBoxPos = nullptr;
+    PhasorPaintBox* PaintBoxNeg = nullptr;
+    PhasorPaintBox* PaintBoxZero = nullptr;
 
 private:
     void PaintSequence(int sequence, QPainter& canvas);

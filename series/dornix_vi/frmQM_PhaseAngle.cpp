@@ -48,8 +48,8 @@ TFrameQM_PhaseAngle::TFrameQM_PhaseAngle(TFormDornixVI* owner)
     diagram->setObjectName(QStringLiteral("Panel142"));
     diagram->setFrameShape(QFrame::StyledPanel);
     auto* column = new QVBoxLayout(diagram);
-    PaintBoxPA = new ViPaintBox(
-        QStringLiteral("PaintBoxPA"), [this](QWidget* box, QPainter& canvas) { PaintBoxPAPaint(box, canvas); }, diagram);
+    PaintBoxPA = new PhasorPaintBox(diagram, QStringLiteral("PaintBoxPA"),
+                                    [this](QWidget* box, QPainter& canvas) { PaintBoxPAPaint(box, canvas); });
     PaintBoxPA->setMinimumSize(320, 320);
     column->addWidget(PaintBoxPA, 1, Qt::AlignHCenter);
     column->addWidget(new QLabel(tr("Phasor Diagram"), diagram), 0, Qt::AlignHCenter);

@@ -69,17 +69,14 @@ TFrameQM_PhaseSequence::TFrameQM_PhaseSequence(TFormDornixVI* owner)
         auto* tab = new QWidget(PageControl1);
         auto* grid = new QGridLayout(tab);
         static const char* const boxes[] = {"PaintBoxPos", "PaintBoxNeg", "PaintBoxZero"};
-        auto* box = new ViPaintBox(
-            QLatin1String(boxes[k]),
-            [this, k](QWidget* w, QPainter& canvas) {
-                const TFormDornixVIForm* form = Form();
-                if (!form || !form->SequenceComponentsValid)
-                    return;
-                const auto& v = form->SequenceComponents;
-                DrawSequencePhasors(w, canvas, 0, kComponents[k].offsetB, kComponents[k].offsetC, v[2 * k],
-                                    v[2 * k + 1], v[6 + 2 * k], v[7 + 2 * k]);
-            },
-            tab);
+        auto* box = new PhasorPaintBox(tab, QLatin1String(boxes[k]), [this, k](QWidget* w, QPainter& canvas) {
+            const TFormDornixVIForm* form = Form();
+            if (!form || !form->SequenceComponentsValid)
+                return;
+            const auto& v = form->SequenceComponents;
+            DrawSequencePhasors(w, canvas, 0, kComponents[k].offsetB, kComponents[k].offsetC, v[2 * k], v[2 * k + 1],
+                                v[6 + 2 * k], v[7 + 2 * k]);
+        });
         box->setFixedSize(322, 322);
         grid->addWidget(box, 0, 0, 1, 2);
         grid->addWidget(new QLabel(tr(component.diagram), tab), 1, 0, 1, 2, Qt::AlignHCenter);

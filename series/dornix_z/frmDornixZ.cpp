@@ -3,6 +3,7 @@
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "device/PhasorDrawing.h"
 #include "series/dornix_z/frmDornixZForm.h"
 #include "series/dornix_z/frmQZ_AlarmSettings.h"
 #include "series/dornix_z/frmQZ_Base.h"
@@ -386,67 +387,24 @@ void TFormDornixZ::SetRadioPair(int value, QRadioButton* first, QRadioButton* se
 
 namespace {
 
-QPoint PolarPoint(double x, double y, double angle, double length)
-{
-    const double a = angle * M_PI / 180.0;
-    return {int(std::lround(x + length * std::cos(a))), int(std::lround(y - length * std::sin(a)))};
-}
+// Positions rounded half away from zero, heads outlined in the phasor's pen.
+constexpr Phasors::PhasorStyle kZPhasors{true, false};
 
-} // namespace
+}  // namespace
 
-double TFormDornixZ::VectorLength(double x, double y) { return std::sqrt(x * x + y * y); }
-
-void TFormDornixZ::DrawPhasorArrow(QPainter& canvas, int x, int y, bool inward, double length, double halfAngle,
-                                   double angle)
-{
-    const double d = inward ? angle : angle + 180.0;
-    const QPoint corners[3] = {QPoint(x, y), PolarPoint(x, y, d + halfAngle, length),
-                               PolarPoint(x, y, d - halfAngle, length)};
-    canvas.drawPolygon(corners, 3);
-}
+double TFormDornixZ::VectorLength(double x, double y) { return Phasors::VectorLength(x, y); }
 
 TFormDornixZ::PhasorGeometry TFormDornixZ::PhasorLayout(int x0, int y0, double angle, double length, bool atCentre,
                                                         QSize labelSize)
 {
-    PhasorGeometry g;
-    while (angle < 0)
-        angle += 360;
-    while (angle >= 360)
-        angle -= 360;
-    g.angle = angle;
-    const double a = angle * M_PI / 180.0;
-    g.tip = QPoint(x0 + int(std::lround(std::cos(a) * length)), y0 - int(std::lround(std::sin(a) * length)));
-    g.head = atCentre ? QPoint(x0, y0) : g.tip;
-    g.headLength = length > 10 ? 8 : 4;
-    const int w = labelSize.width();
-    const int h = labelSize.height();
-    const QPoint p = g.head;
-    QPoint topLeft;
-    if (angle >= 45 && angle <= 135)
-        topLeft = QPoint(p.x() - w / 2, p.y() - h - 3);
-    else if (angle > 135 && angle < 225)
-        topLeft = QPoint(p.x() - w - 3, p.y() - h / 2);
-    else if (angle >= 225 && angle <= 315)
-        topLeft = QPoint(p.x() - w / 2, p.y() + 3);
-    else
-        topLeft = QPoint(p.x() + 3, p.y() - h / 2);
-    g.labelBox = QRect(topLeft, labelSize);
-    return g;
+    const Phasors::PhasorLayout l = Phasors::LayOutPhasor(x0, y0, length, angle, atCentre, labelSize, true);
+    return {l.angle, l.end, l.point, l.headLength, l.label};
 }
 
 void TFormDornixZ::DrawPhasor(QPainter& canvas, int x0, int y0, double angle, double length, bool atCentre,
                               const QString& label)
 {
-    const QSize extent = canvas.fontMetrics().size(Qt::TextSingleLine, label);
-    const PhasorGeometry g = PhasorLayout(x0, y0, angle, length, atCentre, extent);
-    canvas.drawLine(QPoint(x0, y0), g.tip);
-    DrawPhasorArrow(canvas, g.head.x(), g.head.y(), atCentre, g.headLength, 15, g.angle);
-    if (label.isEmpty())
-        return;
-    canvas.save();
-    canvas.setBrush(Qt::NoBrush);
-    canvas.drawText(g.labelBox, Qt::AlignLeft | Qt::AlignTop, label);
-    canvas.restore();
+    Phasors::DrawPhasor(canvas, x0, y0, label, atCentre, length, angle, kZPhasors);
 }
 
 // --- the reply display -----------------------------------------------------------------------

@@ -69,8 +69,6 @@ public:
 
     // Phasor drawing of the diagram pages. Angles in degrees counter-clockwise from the x axis.
     static double VectorLength(double x, double y);
-    static void DrawPhasorArrow(QPainter& canvas, int x, int y, bool inward, double length, double halfAngle,
-                                double angle);
     static void DrawPhasor(QPainter& canvas, int x0, int y0, double angle, double length, bool atCentre,
                            const QString& label);
     // Where DrawPhasor puts things: the tip, the point of the arrow head and the label's box.

@@ -1,5 +1,6 @@
 #include "series/dornix_z/frmQZ_PhaseAngle.h"
 
+#include "device/PhasorDrawing.h"
 #include "series/dornix_z/DornixZPageParts.h"
 #include "series/dornix_z/frmDornixZ.h"
 #include "series/dornix_z/frmDornixZForm.h"
@@ -15,8 +16,9 @@ TFrameQZ_PhaseAngle::TFrameQZ_PhaseAngle(TFormDornixZ* frame)
     PanelPhaseAngleLN = AddValuePanel(QStringLiteral("PanelPhaseAngleLN"), 1);
     PanelPhaseAngleLL = AddValuePanel(QStringLiteral("PanelPhaseAngleLL"), 1);
     QFrame* diagram = AddPanel(QStringLiteral("PanelPhasorDiagram"), tr("Phasor Diagram"));
-    PaintBoxPA = new ZPaintBox(QStringLiteral("PaintBoxPA"), QSize(224, 224), diagram,
-                               [this](QWidget*, QPainter& canvas) { PaintBoxPAPaint(canvas); });
+    PaintBoxPA = new PhasorPaintBox(diagram, QStringLiteral("PaintBoxPA"),
+                                    [this](QWidget*, QPainter& canvas) { PaintBoxPAPaint(canvas); });
+    PaintBoxPA->setFixedSize(224, 224);
     static_cast<QGridLayout*>(diagram->layout())->addWidget(PaintBoxPA, 1, 0);
 }
 

@@ -1,5 +1,6 @@
 #include "series/dornix_z/frmQZ_PhaseSequence.h"
 
+#include "device/PhasorDrawing.h"
 #include "series/dornix_z/DornixZPageParts.h"
 #include "series/dornix_z/frmDornixZ.h"
 #include "series/dornix_z/frmDornixZForm.h"
@@ -45,9 +46,9 @@ TFrameQZ_PhaseSequence::TFrameQZ_PhaseSequence(TFormDornixZ* frame)
         const SequenceTab& tab = kSequenceTabs[t];
         auto* sheet = new QWidget;
         auto* grid = new QGridLayout(sheet);
-        boxes[t] = new ZPaintBox(QStringLiteral("PaintBox") + QStringLiteral("Pos,Neg,Zero").split(',')[t],
-                                 QSize(224, 224), sheet,
-                                 [this](QWidget* box, QPainter& canvas) { PaintSequence(box, canvas); });
+        boxes[t] = new PhasorPaintBox(sheet, QStringLiteral("PaintBox") + QStringLiteral("Pos,Neg,Zero").split(',')[t],
+                                      [this](QWidget* box, QPainter& canvas) { PaintSequence(box, canvas); });
+        boxes[t]->setFixedSize(224, 224);
         grid->addWidget(new QLabel(tr(tab.heading), sheet), 0, 0);
         grid->addWidget(boxes[t], 1, 0, 6, 1);
         const QString suffix = QString::fromLatin1(tab.suffix);

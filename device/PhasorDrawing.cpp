@@ -1,0 +1,114 @@
+#include "device/PhasorDrawing.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <cmath>
+
+namespace Phasors {
+
+namespace {
+
+int Rounded(double v, bool halfAway) { return int(halfAway ? std::lround(v) : std::nearbyint(v)); }
+
+QPoint PolarPoint(int x, int y, double length, double degrees, bool halfAway)
+{
+    const double a = degrees * M_PI / 180.0;
+    return {x + Rounded(length * std::cos(a), halfAway), y - Rounded(length * std::sin(a), halfAway)};
+}
+
+}  // namespace
+
+double NormalizeAngle(double degrees)
+{
+    while (degrees < 0)
+        degrees += 360;
+    while (degrees >= 360)
+        degrees -= 360;
+    return degrees;
+}
+
+double VectorLength(double x, double y) { return std::sqrt(x * x + y * y); }
+
+QPolygon PhasorArrow(int x, int y, bool atOrigin, double size, double halfAngle, double angle, bool roundHalfAway)
+{
+    const double back = atOrigin ? angle : angle + 180;
+    return QPolygon{QPoint(x, y), PolarPoint(x, y, size, NormalizeAngle(back + halfAngle), roundHalfAway),
+                    PolarPoint(x, y, size, NormalizeAngle(back - halfAngle), roundHalfAway)};
+}
+
+QPoint PhasorLabelPosition(double angle, QPoint p, int w, int h)
+{
+    const double a = NormalizeAngle(angle);
+    if (a >= 45 && a <= 135)
+        return {p.x() - w / 2, p.y() - h - 3};
+    if (a > 135 && a < 225)
+        return {p.x() - w - 3, p.y() - h / 2};
+    if (a >= 225 && a <= 315)
+        return {p.x() - w / 2, p.y() + 3};
+    return {p.x() + 3, p.y() - h / 2};
+}
+
+PhasorLayout LayOutPhasor(int x, int y, double length, double angle, bool atOrigin, QSize labelSize,
+                          bool roundHalfAway)
+{
+    PhasorLayout l;
+    l.angle = NormalizeAngle(angle);
+    l.end = PolarPoint(x, y, length, l.angle, roundHalfAway);
+    l.point = atOrigin ? QPoint(x, y) : l.end;
+    l.headLength = length > 10 ? 8 : 4;
+    l.arrow = PhasorArrow(l.point.x(), l.point.y(), atOrigin, l.headLength, 15, l.angle, roundHalfAway);
+    l.label = QRect(PhasorLabelPosition(l.angle, l.point, labelSize.width(), labelSize.height()), labelSize);
+    return l;
+}
+
+void DrawPhasorArrow(QPainter& canvas, int x, int y, bool atOrigin, double size, double halfAngle, double angle,
+                     bool roundHalfAway)
+{
+    canvas.save();
+    canvas.setBrush(canvas.pen().color());
+    canvas.drawPolygon(PhasorArrow(x, y, atOrigin, size, halfAngle, angle, roundHalfAway));
+    canvas.restore();
+}
+
+void DrawPhasor(QPainter& canvas, int x, int y, const QString& label, bool atOrigin, double length, double angle,
+                const PhasorStyle& style)
+{
+    const QFontMetrics metrics = canvas.fontMetrics();
+    const QSize labelSize(metrics.horizontalAdvance(label), metrics.height());
+    const PhasorLayout l = LayOutPhasor(x, y, length, angle, atOrigin, labelSize, style.roundHalfAway);
+    canvas.drawLine(QPoint(x, y), l.end);
+    canvas.save();
+    if (style.thinArrow) {
+        QPen thin = canvas.pen();
+        thin.setWidth(1);
+        canvas.setPen(thin);
+    }
+    canvas.setBrush(canvas.pen().color());
+    canvas.drawPolygon(l.arrow);
+    canvas.restore();
+    if (label.isEmpty())
+        return;
+    canvas.save();
+    canvas.setBrush(Qt::NoBrush);
+    canvas.setBackgroundMode(Qt::TransparentMode);
+    canvas.drawText(l.label, Qt::AlignLeft | Qt::AlignTop, label);
+    canvas.restore();
+}
+
+}  // namespace Phasors
+
+PhasorPaintBox::PhasorPaintBox(QWidget* parent, const QString& name, std::function<void(QWidget*, QPainter&)> paint)
+    : QWidget(parent)
+    , m_paint(std::move(paint))
+{
+    setObjectName(name);
+}
+
+void PhasorPaintBox::paintEvent(QPaintEvent*)
+{
+    QPainter canvas(this);
+    canvas.setRenderHint(QPainter::Antialiasing);
+    if (m_paint)
+        m_paint(this, canvas);
+}
