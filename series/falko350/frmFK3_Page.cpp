@@ -1,35 +1,18 @@
 #include "series/falko350/frmFK3_Page.h"
 
-#include "app/UserPrompt.h"
 #include "series/falko350/frmFalko350.h"
 #include "series/falko350/frmFalko350Form.h"
 
 #include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 TFrameFK3_Page::TFrameFK3_Page(TFormFalko350* frame)
-    : QWidget(frame)
+    : TDevicePage(frame ? frame->PageHost : nullptr, frame ? frame->FalkoForm() : nullptr, {.ContentMargins = 0})
     , Frame(frame)
     , Form(frame ? frame->FalkoForm() : nullptr)
 {
-    if (frame)
-        setParent(frame->PageHost);
-    auto* outer = new QHBoxLayout(this);
-    auto* column = new QWidget(this);
-    Content = new QVBoxLayout(column);
-    Content->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(column, 1);
-    PanelButtom = new QWidget(column);
-    PanelButtom->setObjectName(QStringLiteral("PanelButtom"));
-    auto* buttons = new QHBoxLayout(PanelButtom);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setAlignment(Qt::AlignLeft);
-    Content->addStretch(1);
-    Content->addWidget(PanelButtom);
 }
 
 bool TFrameFK3_Page::Accepts(uint16_t start, qsizetype count) const
@@ -45,7 +28,7 @@ QFrame* TFrameFK3_Page::AddPanel(const QString& name)
     auto* panel = new QFrame(this);
     panel->setObjectName(name);
     panel->setFrameShape(QFrame::StyledPanel);
-    Content->insertWidget(Content->count() - 2, panel);
+    AddToContent(panel);
     return panel;
 }
 
@@ -86,14 +69,6 @@ void TFrameFK3_Page::PlaceBeside(const QString& valueName, QWidget* control)
     grid->addWidget(control, row, column + 1, Qt::AlignLeft);
 }
 
-QPushButton* TFrameFK3_Page::AddCommand(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    m_commands << button;
-    return button;
-}
-
 QPushButton* TFrameFK3_Page::AddCommand(QWidget* parent, const FalkoCommandRow& row)
 {
     QPushButton* button = AddCommand(parent, QString::fromLatin1(row.name), tr(row.caption));
@@ -104,29 +79,10 @@ QPushButton* TFrameFK3_Page::AddCommand(QWidget* parent, const FalkoCommandRow& 
     return button;
 }
 
-void TFrameFK3_Page::SetCommandsEnabled(bool enabled)
-{
-    for (QWidget* control : m_commands)
-        control->setEnabled(enabled);
-}
-
-bool TFrameFK3_Page::AskCommand(const QString& question)
-{
-    if (!Form || !Form->ConfirmDevicePassword())
-        return false;
-    return Prompt().confirm(question);
-}
-
 void TFrameFK3_Page::Queue(const QString& request)
 {
     if (Form)
         Form->PageQueue << request;
-}
-
-void TFrameFK3_Page::SetValue(QLabel* label, const QString& text)
-{
-    if (label && label->text() != text)
-        label->setText(text);
 }
 
 void TFrameFK3_Page::SetState(QLabel* label, bool on)

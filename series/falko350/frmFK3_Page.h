@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/DevicePage.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -46,7 +48,7 @@ struct FalkoCommandRow {
 
 // What every DC meter page shares: the content column, value panels built from row tables,
 // the controls the frame enables only while polling, and the command gate.
-class TFrameFK3_Page : public QWidget {
+class TFrameFK3_Page : public TDevicePage {
     Q_OBJECT
 public:
     explicit TFrameFK3_Page(TFormFalko350* frame);
@@ -56,36 +58,31 @@ public:
     virtual void ShowRegisters(uint16_t start, const QList<uint16_t>& values);
     virtual void ShowCoils(const QList<bool>&) {}
     virtual void ShowInputs(const QList<bool>&) {}
-    virtual void UpdateFromModel() {}
-    virtual void StoreToModel() {}
-    virtual void SetCommandsEnabled(bool enabled);
 
     bool Accepts(uint16_t start, qsizetype count) const;
     QLabel* Value(const QString& name) const { return m_values.value(name); }
 
     TFormFalko350* Frame;
     TFormFalko350Form* Form;
-    QWidget* PanelButtom = nullptr;
 
 protected:
     QFrame* AddPanel(const QString& name);
     // A panel of the rows of the table that name it, one value per line.
     QFrame* AddValuePanel(const QString& name, const QList<FalkoValueRow>& rows);
-    QPushButton* AddCommand(QWidget* parent, const QString& name, const QString& caption);
+    using TDevicePage::AddCommand;
     QPushButton* AddCommand(QWidget* parent, const FalkoCommandRow& row);
     // Places a control on the line of a value label, right of it.
     void PlaceBeside(const QString& valueName, QWidget* control);
     // The write gate, then the "Confirm" Yes/No question: true when the command may go.
-    bool AskCommand(const QString& question);
+    bool AskCommand(const QString& question)
+    {
+        return ConfirmCommand(question, QStringLiteral("Confirm"), UserPrompt::Icon::Question);
+    }
     void Queue(const QString& request);
-    // Assigns a text only when it differs, so unchanged values do not flicker.
-    static void SetValue(QLabel* label, const QString& text);
     static void SetState(QLabel* label, bool on);
 
-    QVBoxLayout* Content;
     QList<FalkoValueRow> m_rows;
     QList<FalkoBlock> m_blocks;
     QHash<QString, QLabel*> m_values;
     QHash<QString, QLabel*> m_captions;
-    QList<QWidget*> m_commands;
 };

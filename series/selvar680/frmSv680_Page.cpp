@@ -1,6 +1,5 @@
 #include "series/selvar680/frmSv680_Page.h"
 
-#include "app/UserPrompt.h"
 #include "device/ListExport.h"
 #include "series/selvar680/frmSelvar680.h"
 #include "series/selvar680/frmSelvar680Form.h"
@@ -9,42 +8,19 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QPalette>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
 
 TFrameSv680_Page::TFrameSv680_Page(TFormSelvar680* owner)
-    : QWidget(owner ? owner->PageHost : nullptr)
+    : TDevicePage(owner ? owner->PageHost : nullptr, owner ? owner->Selvar680Form() : nullptr,
+                  {.OuterMargins = 0, .ColumnName = QStringLiteral("PanelContent"), .ContentMargins = 4,
+                   .ContentAlignment = Qt::AlignTop, .TrailingStretch = 0, .ColumnWidth = ReferenceWidth + 8,
+                   .ButtonsWidth = ReferenceWidth, .ButtonRow = false})
     , m_frame(owner)
     , m_form(owner ? owner->Selvar680Form() : nullptr)
 {
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* column = new QWidget(this);
-    column->setObjectName(QStringLiteral("PanelContent"));
-    column->setMaximumWidth(ReferenceWidth + 8);
-    Content = new QVBoxLayout(column);
-    Content->setContentsMargins(4, 4, 4, 4);
-    Content->setAlignment(Qt::AlignTop);
-    outer->addWidget(column, 1);
-    outer->addStretch(0);
-    PanelButtom = new QWidget(column);
-    PanelButtom->setObjectName(QStringLiteral("PanelButtom"));
-    PanelButtom->setMaximumWidth(ReferenceWidth);
-    Content->addWidget(PanelButtom);
 }
-
-QString TFrameSv680_Page::PageClass() const { return QString::fromLatin1(metaObject()->className()); }
 
 void TFrameSv680_Page::ShowBlock(uint16_t, const QList<uint16_t>&) {}
-
-bool TFrameSv680_Page::ConfirmCommand(const QString& question, UserPrompt::Buttons buttons)
-{
-    if (!m_form || !m_form->ConfirmDevicePassword())
-        return false;
-    return Prompt().message(QStringLiteral("Confirm"), question, UserPrompt::Icon::Question, buttons)
-           == UserPrompt::Answer::Yes;
-}
 
 void TFrameSv680_Page::Queue(const QStringList& requests)
 {
@@ -54,40 +30,11 @@ void TFrameSv680_Page::Queue(const QStringList& requests)
 
 bool TFrameSv680_Page::SaveList(const QTreeWidget& list) { return SaveListView(list); }
 
-void TFrameSv680_Page::SetTextColor(QWidget* control, const QColor& color)
-{
-    if (!control)
-        return;
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    control->setPalette(palette);
-}
-
-QColor TFrameSv680_Page::TextColor(const QWidget* control)
-{
-    return control ? control->palette().color(QPalette::WindowText) : QColor();
-}
-
-void TFrameSv680_Page::ShowState(QLabel* label, bool on)
-{
-    if (!label)
-        return;
-    label->setText(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
-    SetTextColor(label, on ? StateOnColor() : StateOffColor());
-}
-
 QString TFrameSv680_Page::GeneralNumber(double value)
 {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale.toString(value, 'g', 15);
-}
-
-void TFrameSv680_Page::SetText(QLabel* label, const QString& text)
-{
-    if (label && label->text() != text)
-        label->setText(text);
 }
 
 QWidget* TFrameSv680_Page::AddPanel(const QString& name)
@@ -100,7 +47,7 @@ QWidget* TFrameSv680_Page::AddPanel(const QString& name)
 QWidget* TFrameSv680_Page::AddPanel(QWidget* panel)
 {
     panel->setMaximumWidth(ReferenceWidth);
-    Content->insertWidget(Content->indexOf(PanelButtom), panel);
+    AddToContent(panel);
     return panel;
 }
 

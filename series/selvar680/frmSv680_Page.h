@@ -1,7 +1,6 @@
 #pragma once
 
-#include "app/UserPrompt.h"
-#include "device/ChildLookup.h"
+#include "device/DevicePage.h"
 
 #include <QColor>
 #include <QList>
@@ -25,52 +24,30 @@ class TFormSelvar680Form;
 // through the frame's logic form. Readings are written into it by the frame (ShowBlock, only for
 // blocks the frame's route table lists for the page's class, of the exact count); settings live
 // in the logic form's settings model (UpdateFromModel, StoreToModel).
-class TFrameSv680_Page : public QWidget {
+class TFrameSv680_Page : public TDevicePage {
     Q_OBJECT
 public:
-    // The width of the bottom panel at the normal text size: the widest a page's panels grow.
-    static constexpr int ReferenceWidth = 765;
-
     explicit TFrameSv680_Page(TFormSelvar680* owner);
 
-    // The class name the frame dispatches by.
-    virtual QString PageClass() const;
-
-    virtual void UpdateFromModel() {}
-    virtual void StoreToModel() {}
     virtual void ShowBlock(uint16_t start, const QList<uint16_t>& words);
 
     TFormSelvar680* Frame() const { return m_frame; }
     TFormSelvar680Form* Form() const { return m_form; }
-    // A control of the page by its object name, found once (replies show values often).
-    template <typename T>
-    T* Child(const QString& name) const
-    {
-        return m_children.find<T>(name);
-    }
 
     // The write gate, then a "Confirm" Yes/No question; true when the command may go.
-    bool ConfirmCommand(const QString& question, UserPrompt::Buttons buttons = UserPrompt::Buttons::YesNo);
+    bool ConfirmCommand(const QString& question, UserPrompt::Buttons buttons = UserPrompt::Buttons::YesNo)
+    {
+        return TDevicePage::ConfirmCommand(question, QStringLiteral("Confirm"), UserPrompt::Icon::Question, buttons);
+    }
     // Appends request texts to the end of the page queue.
     void Queue(const QStringList& requests);
     // A list page's "Save": the save dialog, the writer by extension or filter.
     bool SaveList(const QTreeWidget& list);
 
-    static QColor StateOnColor() { return QColor(255, 0, 0); }
-    static QColor StateOffColor() { return QColor(0, 255, 0); }
-    static QColor ValueColor() { return QColor(0, 0, 255); }
-    static void SetTextColor(QWidget* control, const QColor& color);
-    static QColor TextColor(const QWidget* control);
-    // "ON" in red or "OFF" in lime green.
-    static void ShowState(QLabel* label, bool on);
     // The general number format: up to 15 significant digits, no trailing zeros, no grouping.
     static QString GeneralNumber(double value);
     // A label's text, set only when it differs (the continuous polls repaint nothing unchanged).
-    static void SetText(QLabel* label, const QString& text);
-
-    // The column the page's panels go into, above PanelButtom.
-    QVBoxLayout* Content = nullptr;
-    QWidget* PanelButtom = nullptr;
+    static void SetText(QLabel* label, const QString& text) { SetValue(label, text); }
 
 protected:
     // A panel of the page, limited to the reference width, added to Content.
@@ -84,7 +61,6 @@ protected:
 private:
     TFormSelvar680* m_frame;
     TFormSelvar680Form* m_form;
-    mutable ChildLookup m_children{this};
 };
 
 // The pages of one user chosen in ComboUser (real-time, demand, energy, harmonics). The choice
