@@ -2,6 +2,7 @@
 
 #include "app/glbMain.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -63,11 +64,8 @@ QFormLayout* SettingsBoxGrid::Form(const QString& group, QHash<QString, QGroupBo
     return form;
 }
 
-int RadioGroupIndex(const QGroupBox* group)
+int CheckedRadioIndex(const QList<QRadioButton*>& buttons)
 {
-    if (!group)
-        return -1;
-    const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
     for (int i = 0; i < buttons.size(); ++i)
         if (buttons[i]->isChecked())
             return i;
@@ -84,15 +82,79 @@ void ClearRadioButtons(const QList<QRadioButton*>& buttons)
     }
 }
 
-void SetRadioGroupIndex(QGroupBox* group, int index)
+void SetCheckedRadioIndex(const QList<QRadioButton*>& buttons, int index)
 {
-    if (!group)
-        return;
-    const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
     if (index >= 0 && index < buttons.size())
         buttons[index]->setChecked(true);
     else
         ClearRadioButtons(buttons);
+}
+
+int RadioGroupIndex(const QGroupBox* group)
+{
+    return group ? CheckedRadioIndex(group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly)) : -1;
+}
+
+void SetRadioGroupIndex(QGroupBox* group, int index)
+{
+    if (group)
+        SetCheckedRadioIndex(group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly), index);
+}
+
+SettingsValueKind ValueKindOf(SettingsBind bind)
+{
+    switch (bind) {
+    case SettingsBind::Edit:
+    case SettingsBind::ComboText:
+    case SettingsBind::ComboAnyCase: return SettingsValueKind::Text;
+    case SettingsBind::ComboIndex:
+    case SettingsBind::Radio: return SettingsValueKind::Index;
+    case SettingsBind::Check: return SettingsValueKind::Flag;
+    case SettingsBind::None: break;
+    }
+    return SettingsValueKind::None;
+}
+
+void ShowInControl(QWidget* control, SettingsBind bind, const QVariant& value)
+{
+    switch (bind) {
+    case SettingsBind::Edit: static_cast<QLineEdit*>(control)->setText(value.toString()); break;
+    case SettingsBind::ComboIndex: {
+        auto* combo = static_cast<QComboBox*>(control);
+        const int index = value.toInt();
+        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+        break;
+    }
+    case SettingsBind::ComboText:
+    case SettingsBind::ComboAnyCase: {
+        auto* combo = static_cast<QComboBox*>(control);
+        const QString text = value.toString();
+        const Qt::CaseSensitivity cs = bind == SettingsBind::ComboText ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        int found = -1;
+        for (int i = 0; i < combo->count() && found < 0; ++i)
+            if (QString::compare(combo->itemText(i), text, cs) == 0)
+                found = i;
+        combo->setCurrentIndex(found);
+        break;
+    }
+    case SettingsBind::Check: static_cast<QCheckBox*>(control)->setChecked(value.toBool()); break;
+    case SettingsBind::Radio: SetRadioGroupIndex(static_cast<QGroupBox*>(control), value.toInt()); break;
+    case SettingsBind::None: break;
+    }
+}
+
+QVariant ValueOfControl(const QWidget* control, SettingsBind bind)
+{
+    switch (bind) {
+    case SettingsBind::Edit: return static_cast<const QLineEdit*>(control)->text();
+    case SettingsBind::ComboIndex: return static_cast<const QComboBox*>(control)->currentIndex();
+    case SettingsBind::ComboText:
+    case SettingsBind::ComboAnyCase: return static_cast<const QComboBox*>(control)->currentText();
+    case SettingsBind::Check: return static_cast<const QCheckBox*>(control)->isChecked();
+    case SettingsBind::Radio: return RadioGroupIndex(static_cast<const QGroupBox*>(control));
+    case SettingsBind::None: break;
+    }
+    return {};
 }
 
 QGroupBox* MakeRadioGroup(QWidget* parent, const QString& name, const QString& title, const QStringList& items,

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class QComboBox;
 class QFormLayout;
@@ -39,6 +40,11 @@ private:
 // exclusiveness is lifted for the moment and put back.
 void ClearRadioButtons(const QList<QRadioButton*>& buttons);
 
+// The index of the checked button of a set, -1 for none.
+int CheckedRadioIndex(const QList<QRadioButton*>& buttons);
+// Checks the button at index; an index out of range clears them all.
+void SetCheckedRadioIndex(const QList<QRadioButton*>& buttons, int index);
+
 // A radio group: the radio buttons that are direct children of the box, in order. The index of
 // the one checked, -1 for none (or no box).
 int RadioGroupIndex(const QGroupBox* group);
@@ -47,6 +53,47 @@ void SetRadioGroupIndex(QGroupBox* group, int index);
 // A box named name whose buttons, named name + "_0", "_1", .., fill a grid of the given columns.
 QGroupBox* MakeRadioGroup(QWidget* parent, const QString& name, const QString& title, const QStringList& items,
                           int columns = 1);
+
+// How a settings control shows its field of a model.
+enum class SettingsBind {
+    None,          // a control of the page's own (a value label, a command button): no field
+    Edit,          // a line edit: the field's text as it stands
+    ComboIndex,    // a list: the item index; an index the list lacks shows no item; -1 for none
+    ComboText,     // a list: the item whose text equals the field exactly; stored as the item's text
+    ComboAnyCase,  // as ComboText, the text compared without regard to case
+    Check,         // a check box: a flag
+    Radio,         // a group box of radio buttons: the index of the one checked, -1 for none
+};
+// What a control of a kind holds of its field: a text (QString), an index (int) or a flag (bool).
+enum class SettingsValueKind { None, Text, Index, Flag };
+SettingsValueKind ValueKindOf(SettingsBind bind);
+// Shows a value of the control's kind in it; the value a control holds, of its kind.
+void ShowInControl(QWidget* control, SettingsBind bind, const QVariant& value);
+QVariant ValueOfControl(const QWidget* control, SettingsBind bind);
+
+// One field of a settings model addressed by key (Text / SetText, Flag / SetFlag and the item
+// index accessors the series names) to and from its control.
+template <auto Index, class Model>
+void ShowKeyedField(QWidget* control, SettingsBind bind, const QString& key, const Model& model)
+{
+    switch (ValueKindOf(bind)) {
+    case SettingsValueKind::Text: ShowInControl(control, bind, model.Text(key)); break;
+    case SettingsValueKind::Index: ShowInControl(control, bind, (model.*Index)(key)); break;
+    case SettingsValueKind::Flag: ShowInControl(control, bind, model.Flag(key)); break;
+    case SettingsValueKind::None: break;
+    }
+}
+template <auto SetIndex, class Model>
+void StoreKeyedField(const QWidget* control, SettingsBind bind, const QString& key, Model& model)
+{
+    const QVariant value = ValueOfControl(control, bind);
+    switch (ValueKindOf(bind)) {
+    case SettingsValueKind::Text: model.SetText(key, value.toString()); break;
+    case SettingsValueKind::Index: (model.*SetIndex)(key, value.toInt()); break;
+    case SettingsValueKind::Flag: model.SetFlag(key, value.toBool()); break;
+    case SettingsValueKind::None: break;
+    }
+}
 
 // The text a naming page's category or unit box stores: its item, or with none chosen (the
 // stored text is not in the list) the stored text, so that Apply never erases it.
@@ -66,9 +113,9 @@ QString UpDownStep(const QString& text, int step, int low, int high, UpDownRule 
 // How the arrows look: the object name of the box holding them, of each arrow, their direction
 // and a fixed arrow size (an empty size leaves them at their own).
 struct UpDownLook {
-    QString box;
-    QString up;
-    QString down;
+    QString box = {};
+    QString up = {};
+    QString down = {};
     bool vertical = false;
     int arrowWidth = 0;
     int arrowHeight = 0;

@@ -1,5 +1,7 @@
 #include "device/SettingsControls.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,6 +98,39 @@ TEST(SettingsControls, UpDownArrowsNamedAfterTheEditOrInANamedBox)
     EXPECT_EQ(day->parentWidget(), &parent);  // the arrows alone: the edit stays where it is
     arrows->findChildren<QToolButton*>().at(1)->click();
     EXPECT_EQ(day->text(), QStringLiteral("1"));
+}
+
+// Each kind of control shows its field and gives it back; what a control cannot show is shown as none.
+TEST(SettingsControls, BindsShowAndReturnTheirKindOfValue)
+{
+    QWidget parent;
+    auto* combo = new QComboBox(&parent);
+    combo->addItems({QStringLiteral("9600"), QStringLiteral("Auto")});
+    auto* check = new QCheckBox(&parent);
+    auto* edit = new QLineEdit(&parent);
+    QGroupBox* radios = MakeRadioGroup(&parent, QStringLiteral("RG"), {}, {QStringLiteral("A"), QStringLiteral("B")});
+    const struct {
+        QWidget* control;
+        SettingsBind bind;
+        QVariant shown;
+        QVariant back;
+    } cases[] = {
+        {edit, SettingsBind::Edit, QStringLiteral(" 12 "), QStringLiteral(" 12 ")},
+        {combo, SettingsBind::ComboIndex, 1, 1},
+        {combo, SettingsBind::ComboIndex, 2, -1},
+        {combo, SettingsBind::ComboText, QStringLiteral("Auto"), QStringLiteral("Auto")},
+        {combo, SettingsBind::ComboText, QStringLiteral("auto"), QString()},
+        {combo, SettingsBind::ComboAnyCase, QStringLiteral("auto"), QStringLiteral("Auto")},
+        {check, SettingsBind::Check, true, true},
+        {radios, SettingsBind::Radio, 1, 1},
+        {radios, SettingsBind::Radio, 5, -1},
+    };
+    for (const auto& c : cases) {
+        ShowInControl(c.control, c.bind, c.shown);
+        EXPECT_EQ(ValueOfControl(c.control, c.bind), c.back) << int(c.bind) << " " << c.shown.toString().toStdString();
+    }
+    EXPECT_EQ(ValueKindOf(SettingsBind::Radio), SettingsValueKind::Index);
+    EXPECT_EQ(ValueKindOf(SettingsBind::None), SettingsValueKind::None);
 }
 
 TEST(SettingsControls, UnitCaptionOnlyWhereThereIsAUnit)

@@ -26,7 +26,8 @@ QWidget* MakeControl(QWidget* parent, const QNSettingsRow& row)
         return edit;
     }
     case QNBind::ComboIndex:
-    case QNBind::ComboText: {
+    case QNBind::ComboText:
+    case QNBind::ComboAnyCase: {
         auto* combo = new QComboBox(parent);
         combo->addItems(row.items);
         return combo;
@@ -42,6 +43,7 @@ QWidget* MakeControl(QWidget* parent, const QNSettingsRow& row)
             layout->addWidget(new QRadioButton(item, box));
         return box;
     }
+    case QNBind::None: break;
     }
     return nullptr;
 }
@@ -109,71 +111,18 @@ QWidget* QNSettingsControls::Build(QWidget* parent, const QList<QNSettingsRow>& 
     return panel;
 }
 
-namespace {
-
-void ShowField(QWidget* control, const QNSettingsRow& row, const TDornixTNSettings& settings)
-{
-    switch (row.bind) {
-    case QNBind::Edit:
-        static_cast<QLineEdit*>(control)->setText(settings.Text(row.key));
-        break;
-    case QNBind::ComboIndex: {
-        auto* combo = static_cast<QComboBox*>(control);
-        const int index = settings.Integer(row.key);
-        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
-        break;
-    }
-    case QNBind::ComboText: {
-        auto* combo = static_cast<QComboBox*>(control);
-        combo->setCurrentIndex(combo->findText(settings.Text(row.key), Qt::MatchExactly));
-        break;
-    }
-    case QNBind::Check:
-        static_cast<QCheckBox*>(control)->setChecked(settings.Flag(row.key));
-        break;
-    case QNBind::Radio:
-        QNSetRadioIndex(static_cast<QGroupBox*>(control), settings.Integer(row.key));
-        break;
-    }
-}
-
-void StoreField(QWidget* control, const QNSettingsRow& row, TDornixTNSettings& settings)
-{
-    switch (row.bind) {
-    case QNBind::Edit:
-        settings.SetText(row.key, static_cast<QLineEdit*>(control)->text());
-        break;
-    case QNBind::ComboIndex:
-        settings.SetInteger(row.key, static_cast<QComboBox*>(control)->currentIndex());
-        break;
-    case QNBind::ComboText: {
-        auto* combo = static_cast<QComboBox*>(control);
-        settings.SetText(row.key, combo->currentIndex() >= 0 ? combo->currentText() : QString());
-        break;
-    }
-    case QNBind::Check:
-        settings.SetFlag(row.key, static_cast<QCheckBox*>(control)->isChecked());
-        break;
-    case QNBind::Radio:
-        settings.SetInteger(row.key, QNRadioIndex(static_cast<QGroupBox*>(control)));
-        break;
-    }
-}
-
-}  // namespace
-
 void QNSettingsControls::Show(const TDornixTNSettings& settings) const
 {
     for (const QNSettingsRow& row : m_rows)
         if (!row.key.isEmpty())
-            ShowField(m_controls.value(row.name), row, settings);
+            ShowKeyedField<&TDornixTNSettings::Integer>(m_controls.value(row.name), row.bind, row.key, settings);
 }
 
 void QNSettingsControls::Store(TDornixTNSettings& settings) const
 {
     for (const QNSettingsRow& row : m_rows)
         if (!row.key.isEmpty())
-            StoreField(m_controls.value(row.name), row, settings);
+            StoreKeyedField<&TDornixTNSettings::SetInteger>(m_controls.value(row.name), row.bind, row.key, settings);
 }
 
 QNSettingsPage::QNSettingsPage(TFormDornixTN* owner, const QList<QNSettingsRow>& rows, int columns)

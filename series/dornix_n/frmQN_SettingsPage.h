@@ -16,14 +16,8 @@ class QLabel;
 class QPushButton;
 class TDornixTNSettings;
 
-// How a settings control shows its field of the settings model.
-enum class QNBind {
-    Edit,        // the field's text as it stands
-    ComboIndex,  // the item index (none for an index the list does not have)
-    ComboText,   // the item whose text equals the field (none when no item does), stored as the item's text
-    Check,       // a flag
-    Radio,       // a group box of radio buttons: the index of the one checked (-1 for none)
-};
+// How a settings control shows its field of the settings model (the kit's binds).
+using QNBind = SettingsBind;
 
 // One control of a settings page: its group, caption, object name, how it binds to which field,
 // its items, hint and unit. The pages list their controls as rows; one loop builds them and one

@@ -1,7 +1,7 @@
 #include "series/dornix_n/frmQN_ViewPage.h"
 
-#include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/EnergyPreset.h"
 #include "device/ListExport.h"
 #include "series/dornix_n/DornixTNFormat.h"
 #include "series/dornix_n/frmDornixTN.h"
@@ -127,26 +127,11 @@ bool QNViewPage::SaveTables(const QStringList& groupNames) const { return SaveRo
 
 bool QNViewPage::PresetEnergy(const QLabel* label, uint16_t reg, bool fine, const QString& readBack)
 {
-    TFormDornixTNForm* form = Form();
-    if (!form || !label || !form->ConfirmDevicePassword())
+    const QString request = EnergyPresetRequest(Form(), label, reg, font(),
+                                                fine ? &DornixTNFormat::ParseThousandths : &DornixTNFormat::ParseTenths);
+    if (request.isEmpty())
         return false;
-    // The unit (" kWh", " kvarh", " kVAh") is not part of the value offered.
-    QString value = label->text();
-    if (const qsizetype unit = value.indexOf(QLatin1String(" k")); unit >= 0)
-        value.truncate(unit);
-    const QFont pageFont = font();
-    if (!InputQueryDialog(tr("Initializing energy (Are you sure?)"), tr("Please input new value: (kWh/kvarh/kVAh)"),
-                          value, &pageFont))
-        return false;
-    qint32 registerValue = 0;
-    try {
-        registerValue = fine ? DornixTNFormat::ParseThousandths(value) : DornixTNFormat::ParseTenths(value);
-    } catch (const ConversionError& error) {
-        Prompt().error(error.message());
-        return false;
-    }
-    QStringList requests{QStringLiteral("01,10") + WordToQueryBytes(reg) + QStringLiteral(",00,02,04")
-                         + DWordToQueryBytes(registerValue)};
+    QStringList requests{request};
     if (!readBack.isEmpty())
         requests << readBack;
     Queue(requests);

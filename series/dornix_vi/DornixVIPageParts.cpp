@@ -2,6 +2,7 @@
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/EnergyPreset.h"
 #include "device/ListExport.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 #include "series/dornix_vi/frmQM_Base.h"
@@ -206,26 +207,15 @@ std::optional<double> ReadDecimalText(const QString& text)
 bool PresetEnergy(TFrameQM_Page* page, const QLabel* label, uint16_t reg)
 {
     TFormDornixVIForm* form = page->Form();
-    if (!form || !label || !form->ConfirmDevicePassword())
+    // The reading type is the one known once the value is typed.
+    const auto parse = [form](const QString& text) {
+        return form->MeterEnergyReadingType != 0 ? DornixVIParse::ParseThousandths(text)
+                                                 : DornixVIParse::ParseTenths(text);
+    };
+    const QString request = EnergyPresetRequest(form, label, reg, form ? form->font() : QFont(), parse);
+    if (request.isEmpty())
         return false;
-    // The unit (" kWh", " kvarh", " kVAh") and what follows it are not part of the value.
-    QString value = label->text();
-    if (const qsizetype unit = value.indexOf(QLatin1String(" k")); unit >= 0)
-        value.truncate(unit);
-    const QFont font = form->font();
-    if (!InputQueryDialog(TFrameQM_Page::tr("Initializing energy (Are you sure?)"),
-                          TFrameQM_Page::tr("Please input new value: (kWh/kvarh/kVAh)"), value, &font))
-        return false;
-    qint32 registerValue = 0;
-    try {
-        registerValue = form->MeterEnergyReadingType != 0 ? DornixVIParse::ParseThousandths(value)
-                                                          : DornixVIParse::ParseTenths(value);
-    } catch (const ConversionError& error) {
-        Prompt().error(error.message());
-        return false;
-    }
-    page->Queue({QStringLiteral("01,10") + WordToQueryBytes(reg) + QStringLiteral(",00,02,04")
-                 + DWordToQueryBytes(registerValue)});
+    page->Queue({request});
     return true;
 }
 

@@ -49,7 +49,8 @@ QWidget* ViSettingsControls::Build(QWidget* parent, const QList<ViSettingsRow>& 
             break;
         }
         case ViBind::ComboIndex:
-        case ViBind::ComboText: {
+        case ViBind::ComboText:
+        case ViBind::ComboAnyCase: {
             auto* combo = new QComboBox(owner);
             combo->addItems(row.items);
             combo->setCurrentIndex(-1);
@@ -61,7 +62,8 @@ QWidget* ViSettingsControls::Build(QWidget* parent, const QList<ViSettingsRow>& 
             control = new QCheckBox(QObject::tr(row.caption), owner);
             field = control;
             break;
-        case ViBind::Radio: break;
+        case ViBind::Radio:
+        case ViBind::None: break;
         }
         control->setObjectName(name);
         if (*row.hint)
@@ -107,33 +109,12 @@ void ViSettingsControls::Store(DornixVISettings& settings) const
 
 void ShowField(QWidget* control, ViBind bind, const QString& key, const DornixVISettings& settings)
 {
-    switch (bind) {
-    case ViBind::Edit: static_cast<QLineEdit*>(control)->setText(settings.Text(key)); break;
-    case ViBind::ComboIndex: {
-        auto* combo = static_cast<QComboBox*>(control);
-        const int index = settings.Choice(key);
-        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
-        break;
-    }
-    case ViBind::ComboText: {
-        auto* combo = static_cast<QComboBox*>(control);
-        combo->setCurrentIndex(combo->findText(settings.Text(key), Qt::MatchExactly | Qt::MatchCaseSensitive));
-        break;
-    }
-    case ViBind::Check: static_cast<QCheckBox*>(control)->setChecked(settings.Flag(key)); break;
-    case ViBind::Radio: SetRadioGroupIndex(static_cast<QGroupBox*>(control), settings.Choice(key)); break;
-    }
+    ShowKeyedField<&DornixVISettings::Choice>(control, bind, key, settings);
 }
 
 void StoreField(const QWidget* control, ViBind bind, const QString& key, DornixVISettings& settings)
 {
-    switch (bind) {
-    case ViBind::Edit: settings.SetText(key, static_cast<const QLineEdit*>(control)->text()); break;
-    case ViBind::ComboIndex: settings.SetChoice(key, static_cast<const QComboBox*>(control)->currentIndex()); break;
-    case ViBind::ComboText: settings.SetText(key, static_cast<const QComboBox*>(control)->currentText()); break;
-    case ViBind::Check: settings.SetFlag(key, static_cast<const QCheckBox*>(control)->isChecked()); break;
-    case ViBind::Radio: settings.SetChoice(key, RadioGroupIndex(static_cast<const QGroupBox*>(control))); break;
-    }
+    StoreKeyedField<&DornixVISettings::SetChoice>(control, bind, key, settings);
 }
 
 int RunModal(QDialog& dialog) { return ShowModalDialog ? ShowModalDialog(dialog) : dialog.exec(); }

@@ -17,14 +17,8 @@ class QLabel;
 class QLineEdit;
 class QWidget;
 
-// How a settings page's control shows its field of the settings model.
-enum class ViBind {
-    Edit,        // the field's text as it stands
-    ComboIndex,  // the item index (-1 for no selection)
-    ComboText,   // the item whose text equals the field (none when no item does); stored as the combo's text
-    Check,       // a flag
-    Radio,       // a group box of radio buttons: the index of the one checked (-1 for none)
-};
+// How a settings page's control shows its field of the settings model (the kit's binds).
+using ViBind = SettingsBind;
 
 // One control of a settings page: where it sits, how it looks and which field it shows. The
 // pages list their controls as rows of a table; one loop builds them and one loop each moves

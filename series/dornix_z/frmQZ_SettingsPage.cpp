@@ -41,6 +41,23 @@ TFrameQZ_SettingsPage::TFrameQZ_SettingsPage(TFormDornixZ* frame, int pageId, Wr
 {
 }
 
+namespace {
+
+// The kit's bind of a control the bindings move as text, item or flag; None for the pickers and
+// radio pairs the page moves itself.
+SettingsBind KitBind(ZBind kind, const QWidget* control)
+{
+    switch (kind) {
+    case ZBind::Text: return SettingsBind::Edit;
+    case ZBind::ItemIndex: return qobject_cast<const QComboBox*>(control) ? SettingsBind::ComboIndex : SettingsBind::Radio;
+    case ZBind::ItemText: return SettingsBind::ComboText;
+    case ZBind::Flag: return SettingsBind::Check;
+    default: return SettingsBind::None;
+    }
+}
+
+} // namespace
+
 void TFrameQZ_SettingsPage::UpdateFromModel()
 {
     if (!Form)
@@ -48,43 +65,18 @@ void TFrameQZ_SettingsPage::UpdateFromModel()
     DornixZSettings& model = Form->Settings;
     for (const ZBinding& b : m_bindings) {
         QWidget* control = findChild<QWidget*>(b.control);
-        switch (b.kind) {
-        case ZBind::Text:
-            static_cast<QLineEdit*>(control)->setText(model.Text(b.key));
-            break;
-        case ZBind::ItemIndex:
-            if (auto* combo = qobject_cast<QComboBox*>(control)) {
-                combo->setCurrentIndex(model.Int(b.key));
-            } else {
-                const QList<QRadioButton*> radios = control->findChildren<QRadioButton*>();
-                const int index = model.Int(b.key);
-                if (index >= 0 && index < radios.size())
-                    radios[index]->setChecked(true);
-                else
-                    ClearRadioButtons(radios);
-            }
-            break;
-        case ZBind::ItemText: {
-            auto* combo = static_cast<QComboBox*>(control);
-            combo->setCurrentIndex(combo->findText(model.Text(b.key)));
-            break;
-        }
-        case ZBind::Flag:
-            static_cast<QCheckBox*>(control)->setChecked(model.Flag(b.key));
-            break;
-        case ZBind::Time:
+        if (b.kind == ZBind::Time) {
             static_cast<QTimeEdit*>(control)->setTime(model.Time(b.key));
-            break;
-        case ZBind::Date:
+        } else if (b.kind == ZBind::Date) {
             // A date never read or imported is shown, and kept, as 2000-01-01.
             if (!model.Date(b.key).isValid())
                 model.SetDate(b.key, kNoDate);
             static_cast<QDateEdit*>(control)->setDate(model.Date(b.key));
-            break;
-        case ZBind::RadioPair:
+        } else if (b.kind == ZBind::RadioPair) {
             TFormDornixZ::SetRadioPair(model.Int(b.key), static_cast<QRadioButton*>(control),
                                        findChild<QRadioButton*>(b.second));
-            break;
+        } else {
+            ShowKeyedField<&DornixZSettings::Int>(control, KitBind(b.kind, control), b.key, model);
         }
     }
 }
@@ -95,41 +87,17 @@ void TFrameQZ_SettingsPage::StoreToModel()
         return;
     DornixZSettings& model = Form->Settings;
     for (const ZBinding& b : m_bindings) {
-        QWidget* control = findChild<QWidget*>(b.control);
-        switch (b.kind) {
-        case ZBind::Text:
-            model.SetText(b.key, static_cast<QLineEdit*>(control)->text());
-            break;
-        case ZBind::ItemIndex:
-            if (auto* combo = qobject_cast<QComboBox*>(control)) {
-                model.SetInt(b.key, combo->currentIndex());
-            } else {
-                const QList<QRadioButton*> radios = control->findChildren<QRadioButton*>();
-                int index = -1;
-                for (int i = 0; i < radios.size() && index < 0; ++i)
-                    if (radios[i]->isChecked())
-                        index = i;
-                model.SetInt(b.key, index);
-            }
-            break;
-        case ZBind::ItemText:
-            model.SetText(b.key, static_cast<QComboBox*>(control)->currentText());
-            break;
-        case ZBind::Flag:
-            model.SetFlag(b.key, static_cast<QCheckBox*>(control)->isChecked());
-            break;
-        case ZBind::Time:
-            model.SetTime(b.key, static_cast<QTimeEdit*>(control)->time());
-            break;
-        case ZBind::Date: {
-            const QDate date = static_cast<QDateEdit*>(control)->date();
+        const QWidget* control = findChild<QWidget*>(b.control);
+        if (b.kind == ZBind::Time) {
+            model.SetTime(b.key, static_cast<const QTimeEdit*>(control)->time());
+        } else if (b.kind == ZBind::Date) {
+            const QDate date = static_cast<const QDateEdit*>(control)->date();
             model.SetDate(b.key, date.isValid() ? date : kNoDate);
-            break;
-        }
-        case ZBind::RadioPair:
-            model.SetInt(b.key, TFormDornixZ::GetRadioPair(static_cast<QRadioButton*>(control),
+        } else if (b.kind == ZBind::RadioPair) {
+            model.SetInt(b.key, TFormDornixZ::GetRadioPair(static_cast<const QRadioButton*>(control),
                                                            findChild<QRadioButton*>(b.second)));
-            break;
+        } else {
+            StoreKeyedField<&DornixZSettings::SetInt>(control, KitBind(b.kind, control), b.key, model);
         }
     }
 }

@@ -344,31 +344,34 @@ void TFrameFK3_GeneralSettings::ApplyConnection(bool network)
         Label388->setVisible(!network);
 }
 
+namespace {
+
+// The kit's bind of a row moved as a text or an item; the radio rows the page moves itself.
+SettingsBind KitBind(Row::Kind kind)
+{
+    switch (kind) {
+    case Row::Edit:
+    case Row::UpDown: return SettingsBind::Edit;
+    case Row::Combo: return SettingsBind::ComboIndex;
+    case Row::Baud: return SettingsBind::ComboText;
+    default: return SettingsBind::None;
+    }
+}
+
+}  // namespace
+
 void TFrameFK3_GeneralSettings::UpdateFromModel()
 {
     if (!Form)
         return;
-    Falko350Settings& model = *Form;
+    const Falko350Settings& model = *Form;
     for (const Row& row : m_table) {
         const QString name = QString::fromLatin1(row.name);
-        switch (row.kind) {
-        case Row::Edit:
-        case Row::UpDown:
-            Control<QLineEdit>(name)->setText(model.*row.text);
-            break;
-        case Row::Combo:
-            Control<QComboBox>(name)->setCurrentIndex(model.*row.choice);
-            break;
-        case Row::Baud: {
-            auto* combo = Control<QComboBox>(name);
-            combo->setCurrentIndex(combo->findText(model.*row.text));
-            break;
-        }
-        case Row::Radios:
-        case Row::RadioGroup:
+        if (row.kind == Row::Radios || row.kind == Row::RadioGroup)
             TFormFalko350::SetRadioIndex(model.*row.choice, m_radios.value(name));
-            break;
-        }
+        else
+            ShowInControl(Control<QWidget>(name), KitBind(row.kind),
+                          row.text ? QVariant(model.*row.text) : QVariant(model.*row.choice));
     }
 }
 
@@ -379,22 +382,15 @@ void TFrameFK3_GeneralSettings::StoreToModel()
     Falko350Settings& model = *Form;
     for (const Row& row : m_table) {
         const QString name = QString::fromLatin1(row.name);
-        switch (row.kind) {
-        case Row::Edit:
-        case Row::UpDown:
-            model.*row.text = Control<QLineEdit>(name)->text();
-            break;
-        case Row::Combo:
-            model.*row.choice = Control<QComboBox>(name)->currentIndex();
-            break;
-        case Row::Baud:
-            model.*row.text = Control<QComboBox>(name)->currentText();
-            break;
-        case Row::Radios:
-        case Row::RadioGroup:
+        if (row.kind == Row::Radios || row.kind == Row::RadioGroup) {
             model.*row.choice = TFormFalko350::GetRadioIndex(m_radios.value(name));
-            break;
+            continue;
         }
+        const QVariant value = ValueOfControl(Control<QWidget>(name), KitBind(row.kind));
+        if (row.text)
+            model.*row.text = value.toString();
+        else
+            model.*row.choice = value.toInt();
     }
 }
 

@@ -181,13 +181,7 @@ void TFormFalko350::PageToModel()
 
 // --- radio buttons -------------------------------------------------------------------------------
 
-int TFormFalko350::GetRadioIndex(const QList<QRadioButton*>& buttons)
-{
-    for (int i = 0; i < buttons.size(); ++i)
-        if (buttons[i]->isChecked())
-            return i;
-    return -1;
-}
+int TFormFalko350::GetRadioIndex(const QList<QRadioButton*>& buttons) { return CheckedRadioIndex(buttons); }
 
 void TFormFalko350::SetRadioIndex(int value, const QList<QRadioButton*>& buttons)
 {

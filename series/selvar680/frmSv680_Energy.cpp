@@ -1,8 +1,8 @@
 // The energy page of the submeter: real-time and monthly energies, clear and presets.
 #include "series/selvar680/frmSv680_Energy.h"
 
-#include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/EnergyPreset.h"
 #include "series/selvar680/frmSelvar680.h"
 #include "series/selvar680/frmSelvar680Form.h"
 
@@ -248,17 +248,7 @@ void TFrameSv680_Energy::ValueClick(QLabel* label)
         const int channel = form->SelectedUserWiring == 1 && !f.month ? n : a + 3 * row;
         reg = ChannelRegister(f, channel, column);
     }
-    QString text = label->text();
-    const QFont font = form->font();
-    if (!InputQueryDialog(tr("Initializing energy (Are you sure?)"), tr("Please input new value: (kWh/kvarh/kVAh)"),
-                          text, &font))
-        return;
-    int value = 0;
-    try {
-        value = TFormSelvar680Form::ParseTenths(text);
-    } catch (const ConversionError& error) {
-        Prompt().error(error.message());
-        return;
-    }
-    Queue({QStringLiteral("01,10") + WordToQueryBytes(reg) + QStringLiteral(",00,02,04") + DWordToQueryBytes(value)});
+    const std::optional<qint32> value = AskEnergyPresetValue(label->text(), form->font(), &TFormSelvar680Form::ParseTenths);
+    if (value)
+        Queue({EnergyPresetWrite(uint16_t(reg), *value)});
 }

@@ -29,50 +29,22 @@ QString Tr(const char* text) { return TFrameSv680_SettingsPage::tr(text); }
 // A table cell's text with the row number put in; a fixed text stays as it is.
 QString Numbered(const QString& text, int n) { return text.contains(QLatin1String("%1")) ? text.arg(n) : text; }
 
-int FindText(const QComboBox* combo, const QString& text, Qt::CaseSensitivity cs)
-{
-    for (int i = 0; i < combo->count(); ++i)
-        if (QString::compare(combo->itemText(i), text, cs) == 0)
-            return i;
-    return -1;
-}
-
-// One control from its field.
+// One control from its field: the field's kind of value where the control shows that kind.
 struct ShowField {
     QWidget* control;
     Sv680Bind bind;
-    void operator()(QString* text) const
+    void Show(SettingsValueKind kind, const QVariant& value) const
     {
-        switch (bind) {
-        case Sv680Bind::Edit: static_cast<QLineEdit*>(control)->setText(*text); break;
-        case Sv680Bind::ComboText:
-        case Sv680Bind::ComboAnyCase: {
-            auto* combo = static_cast<QComboBox*>(control);
-            combo->setCurrentIndex(
-                FindText(combo, *text, bind == Sv680Bind::ComboText ? Qt::CaseSensitive : Qt::CaseInsensitive));
-            break;
-        }
-        default: break;
-        }
+        if (ValueKindOf(bind) == kind)
+            ShowInControl(control, bind, value);
     }
-    void operator()(int* value) const
-    {
-        if (bind == Sv680Bind::ComboIndex) {
-            auto* combo = static_cast<QComboBox*>(control);
-            combo->setCurrentIndex(*value >= 0 && *value < combo->count() ? *value : -1);
-        } else if (bind == Sv680Bind::Radio) {
-            SetSv680RadioIndex(static_cast<QGroupBox*>(control), *value);
-        }
-    }
-    void operator()(bool* flag) const
-    {
-        if (bind == Sv680Bind::Check)
-            static_cast<QCheckBox*>(control)->setChecked(*flag);
-    }
+    void operator()(QString* text) const { Show(SettingsValueKind::Text, *text); }
+    void operator()(int* value) const { Show(SettingsValueKind::Index, *value); }
+    void operator()(bool* flag) const { Show(SettingsValueKind::Flag, *flag); }
     void operator()(double* value) const
     {
         if (bind == Sv680Bind::Edit)
-            static_cast<QLineEdit*>(control)->setText(Selvar680RealText(*value));
+            ShowInControl(control, bind, Selvar680RealText(*value));
     }
     void operator()(QDate*) const {}
     void operator()(QTime*) const {}
@@ -82,24 +54,21 @@ struct ShowField {
 struct StoreField {
     const QWidget* control;
     Sv680Bind bind;
+    bool Holds(SettingsValueKind kind) const { return ValueKindOf(bind) == kind; }
     void operator()(QString* text) const
     {
-        if (bind == Sv680Bind::Edit)
-            *text = static_cast<const QLineEdit*>(control)->text();
-        else if (bind == Sv680Bind::ComboText || bind == Sv680Bind::ComboAnyCase)
-            *text = static_cast<const QComboBox*>(control)->currentText();
+        if (Holds(SettingsValueKind::Text))
+            *text = ValueOfControl(control, bind).toString();
     }
     void operator()(int* value) const
     {
-        if (bind == Sv680Bind::ComboIndex)
-            *value = static_cast<const QComboBox*>(control)->currentIndex();
-        else if (bind == Sv680Bind::Radio)
-            *value = Sv680RadioIndex(static_cast<const QGroupBox*>(control));
+        if (Holds(SettingsValueKind::Index))
+            *value = ValueOfControl(control, bind).toInt();
     }
     void operator()(bool* flag) const
     {
-        if (bind == Sv680Bind::Check)
-            *flag = static_cast<const QCheckBox*>(control)->isChecked();
+        if (Holds(SettingsValueKind::Flag))
+            *flag = ValueOfControl(control, bind).toBool();
     }
     // The pulse-input page takes its ratios itself, stopping at the first that is no number.
     void operator()(double*) const {}

@@ -18,16 +18,9 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
-// How a control shows its field of the settings model.
-enum class Sv680Bind {
-    None,        // a control of the page's own (a value label, a command button)
-    Edit,        // the field's text as it stands; a real field shown in the general number format
-    ComboIndex,  // the item index, -1 for no selection
-    ComboText,   // the item whose text equals the field exactly; stored as the chosen text
-    ComboAnyCase,// as ComboText, the text compared without regard to case
-    Check,       // a flag
-    Radio,       // a group box of radio buttons: the index of the one checked, -1 for none
-};
+// How a control shows its field of the settings model (the kit's binds); a real field bound to
+// an edit is shown in the general number format.
+using Sv680Bind = SettingsBind;
 
 // One control of a settings page. The model field is named by its key in the device-settings
 // file, so the page, the writers and the file read the same field.

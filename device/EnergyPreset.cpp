@@ -1,0 +1,41 @@
+#include "device/EnergyPreset.h"
+
+#include "app/UserPrompt.h"
+#include "app/glbMain.h"
+#include "device/frmDeviceLogic.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QLabel>
+
+std::optional<qint32> AskEnergyPresetValue(QString text, const QFont& font, const EnergyPresetParser& parse)
+{
+    if (!InputQueryDialog(QCoreApplication::translate("EnergyPreset", "Initializing energy (Are you sure?)"),
+                          QCoreApplication::translate("EnergyPreset", "Please input new value: (kWh/kvarh/kVAh)"),
+                          text, &font))
+        return std::nullopt;
+    try {
+        return parse(text);
+    } catch (const ConversionError& error) {
+        Prompt().error(error.message());
+        return std::nullopt;
+    }
+}
+
+QString EnergyPresetWrite(uint16_t reg, qint32 value)
+{
+    return QStringLiteral("01,10") + WordToQueryBytes(reg) + QStringLiteral(",00,02,04") + DWordToQueryBytes(value);
+}
+
+QString EnergyPresetRequest(TFormDeviceLogic* form, const QLabel* label, uint16_t reg, const QFont& font,
+                            const EnergyPresetParser& parse)
+{
+    if (!form || !label || !form->ConfirmDevicePassword())
+        return {};
+    // The unit (" kWh", " kvarh", " kVAh") and what follows it are not part of the value offered.
+    QString value = label->text();
+    if (const qsizetype unit = value.indexOf(QLatin1String(" k")); unit >= 0)
+        value.truncate(unit);
+    const std::optional<qint32> registerValue = AskEnergyPresetValue(value, font, parse);
+    return registerValue ? EnergyPresetWrite(reg, *registerValue) : QString();
+}
