@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Phasors {
@@ -95,6 +96,38 @@ void DrawPhasor(QPainter& canvas, int x, int y, const QString& label, bool atOri
     canvas.drawText(l.label, Qt::AlignLeft | Qt::AlignTop, label);
     canvas.restore();
 }
+
+void DrawPhasors(QPainter& canvas, int centre, const QList<PhasorLine>& phasors, const PhasorStyle& style)
+{
+    for (const PhasorLine& p : phasors) {
+        canvas.setPen(QPen(p.colour, p.width));
+        DrawPhasor(canvas, centre, centre, p.label, false, p.length, p.angle, style);
+    }
+    canvas.setPen(Qt::black);
+}
+
+double AngleOf(double re, double im)
+{
+    const double length = VectorLength(re, im);
+    if (length == 0)
+        return 0;
+    const double theta = std::acos(std::clamp(re / length, -1.0, 1.0)) * 180.0 / M_PI;
+    return im < 0 ? 360 - theta : theta;
+}
+
+double SequenceAngle(double voltageRe, double voltageIm, double currentRe, double currentIm)
+{
+    if (VectorLength(voltageRe, voltageIm) == 0 || VectorLength(currentRe, currentIm) == 0)
+        return 0;
+    const double phi = std::nearbyint((AngleOf(currentRe, currentIm) - AngleOf(voltageRe, voltageIm)) * 10) / 10;
+    return 360 - NormalizeAngle(phi);
+}
+
+const SequenceComponent kSequenceComponents[3] = {
+    {"pos", "Positive Sequence", "Positive Sequence Diagram", 120, 240},
+    {"neg", "Negative Sequence", "Negative Sequence Diagram", 240, 120},
+    {"zero", "Zero Sequence", "Zero Sequence Diagram", 0, 0},
+};
 
 }  // namespace Phasors
 

@@ -3,6 +3,8 @@
 // The phasor diagrams of the phase-angle and sequence pages. Angles are in degrees,
 // counter-clockwise from the positive x axis; y grows downwards on the canvas.
 
+#include <QColor>
+#include <QList>
 #include <QPoint>
 #include <QPolygon>
 #include <QRect>
@@ -53,6 +55,33 @@ void DrawPhasorArrow(QPainter& canvas, int x, int y, bool atOrigin, double size,
 // A phasor from (x, y) in the painter's pen with its head and, in the pen's colour, its label.
 void DrawPhasor(QPainter& canvas, int x, int y, const QString& label, bool atOrigin, double length, double angle,
                 const PhasorStyle& style = {});
+
+// One phasor of a diagram drawn from its centre, in its colour and pen width.
+struct PhasorLine {
+    QString label;
+    QColor colour;
+    int width;
+    double angle;
+    double length;
+};
+// Draws the phasors in turn and leaves the pen black.
+void DrawPhasors(QPainter& canvas, int centre, const QList<PhasorLine>& phasors, const PhasorStyle& style = {});
+
+// The angle of a complex value, 0 <= angle < 360 (0 for zero).
+double AngleOf(double re, double im);
+// The angle from a sequence voltage to its current, clockwise and rounded to a tenth: 360 for a
+// current exactly in phase, 0 when either is zero.
+double SequenceAngle(double voltageRe, double voltageIm, double currentRe, double currentIm);
+
+// The three sequence components in their tab order: the labels' suffix, the tab and diagram
+// captions, and how far phases B and C lie clockwise behind phase A.
+struct SequenceComponent {
+    const char* suffix;
+    const char* tab;
+    const char* diagram;
+    int offsetB, offsetC;
+};
+extern const SequenceComponent kSequenceComponents[3];
 
 }  // namespace Phasors
 

@@ -178,6 +178,13 @@ QWidget* MakeSpectrumRow(QWidget* parent, QWidget* chart, const QString& suffix,
     return row;
 }
 
+void FillPhaseSpectra(const QList<SpectrumChart>& charts, const QList<SpectrumPhaseRow>& rows,
+                      const QList<uint16_t>& words)
+{
+    for (int c = 0; c < charts.size() && c < rows.size(); ++c)
+        FillSpectrum(charts[c], words, rows[c].firstWord, 30);
+}
+
 SpectrumChart MakePhaseSpectrum(QWidget* page, const QString& suffix, SpectrumChartLook look, QWidget** row)
 {
     auto* view = new QChartView(new QChart, page);

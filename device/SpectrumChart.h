@@ -86,6 +86,16 @@ SpectrumButtons MakeSpectrumButtons(QWidget* parent, const QString& suffix, bool
 // buttons centred one under the other.
 QWidget* MakeSpectrumRow(QWidget* parent, QWidget* chart, const QString& suffix, bool rangeSwitch,
                          SpectrumButtons* buttons);
+// A page of one chart per phase: the phase's suffix ("Va" ... names the chart, the series and its
+// buttons), the chart's title and the phase's first word in the page's block.
+struct SpectrumPhaseRow {
+    const char* suffix;
+    const char* title;
+    int firstWord;
+};
+// Fills each phase's chart with the 30 orders from 2 of its words.
+void FillPhaseSpectra(const QList<SpectrumChart>& charts, const QList<SpectrumPhaseRow>& rows,
+                      const QList<uint16_t>& words);
 // One phase's chart in its row with working zoom buttons: the view "ChartViewTHD_<suffix>", the
 // chart "ChartTHD_<suffix>", the series "SeriesTHD_<suffix>".
 SpectrumChart MakePhaseSpectrum(QWidget* page, const QString& suffix, SpectrumChartLook look, QWidget** row);

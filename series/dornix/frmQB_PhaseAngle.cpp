@@ -76,24 +76,18 @@ void TFrameQB_PhaseAngle::PaintBoxPAPaint(QWidget* box, QPainter& canvas)
     canvas.setPen(QPen(Qt::black, 1, Qt::DotLine));
     canvas.setBrush(Qt::NoBrush);
     canvas.drawEllipse(QPoint(c, c), r, r);
-    canvas.setBrush(Qt::SolidPattern);
     const auto& a = Form->PhaseAngles;
-    auto phasor = [&](const QString& label, double angle, const QColor& colour, int width) {
-        canvas.setPen(QPen(colour, width));
-        Phasors::DrawPhasor(canvas, c, c, label, false, r, angle, kDornixPhasors);
-    };
-    if (Form->LineToLineWiring) {
-        phasor(tr("V AB"), 0, Qt::black, 2);
-        phasor(tr("V BC"), -a[5] / 10.0, Qt::black, 2);
-        phasor(tr("I A"), -a[6] / 10.0, QColor(Qt::yellow).darker(110), 1);
-        phasor(tr("I C"), -a[7] / 10.0, Qt::red, 1);
-    } else {
-        phasor(tr("V A"), 0, Qt::black, 2);
-        phasor(tr("V B"), -a[0] / 10.0, Qt::black, 2);
-        phasor(tr("V C"), -a[1] / 10.0, Qt::black, 2);
-        phasor(tr("I A"), -a[2] / 10.0, QColor(Qt::yellow).darker(110), 1);
-        phasor(tr("I B"), -a[3] / 10.0, QColor(0, 255, 0), 1);
-        phasor(tr("I C"), -a[4] / 10.0, Qt::red, 1);
-    }
-    canvas.setPen(Qt::black);
+    const QColor yellow = QColor(Qt::yellow).darker(110);
+    const QList<Phasors::PhasorLine> phasors =
+        Form->LineToLineWiring ? QList<Phasors::PhasorLine>{{tr("V AB"), Qt::black, 2, 0, double(r)},
+                                                            {tr("V BC"), Qt::black, 2, -a[5] / 10.0, double(r)},
+                                                            {tr("I A"), yellow, 1, -a[6] / 10.0, double(r)},
+                                                            {tr("I C"), Qt::red, 1, -a[7] / 10.0, double(r)}}
+                               : QList<Phasors::PhasorLine>{{tr("V A"), Qt::black, 2, 0, double(r)},
+                                                            {tr("V B"), Qt::black, 2, -a[0] / 10.0, double(r)},
+                                                            {tr("V C"), Qt::black, 2, -a[1] / 10.0, double(r)},
+                                                            {tr("I A"), yellow, 1, -a[2] / 10.0, double(r)},
+                                                            {tr("I B"), QColor(0, 255, 0), 1, -a[3] / 10.0, double(r)},
+                                                            {tr("I C"), Qt::red, 1, -a[4] / 10.0, double(r)}};
+    Phasors::DrawPhasors(canvas, c, phasors, kDornixPhasors);
 }

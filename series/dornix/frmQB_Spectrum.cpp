@@ -45,8 +45,7 @@ void TFrameQB_Spectrum::ShowRegisters(uint16_t start, const QList<uint16_t>& val
 {
     if (start != m_block || DornixBlockCount(start) != values.size())
         return;
-    for (int c = 0; c < Charts.size(); ++c)
-        FillSpectrum(Charts[c], values, m_rows[c].firstWord, 30);
+    FillPhaseSpectra(Charts, m_rows, values);
 }
 
 TFrameQB_THD_V::TFrameQB_THD_V(TFormDornix* frame)

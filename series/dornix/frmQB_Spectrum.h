@@ -17,11 +17,7 @@ class TFormDornix;
 class TFrameQB_Spectrum : public TFrameQB_Page {
     Q_OBJECT
 public:
-    struct ChartRow {
-        const char* suffix;  // "Va" ... names the chart, the series and its buttons
-        const char* title;
-        int firstWord;
-    };
+    using ChartRow = SpectrumPhaseRow;
     TFrameQB_Spectrum(TFormDornix* frame, uint16_t block, const QList<ChartRow>& charts);
     void ShowRegisters(uint16_t start, const QList<uint16_t>& values) override;
 

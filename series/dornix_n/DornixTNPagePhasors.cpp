@@ -6,12 +6,6 @@
 
 namespace DornixTNPhasors {
 
-namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-}  // namespace
-
 PhasorShape Phasor(int x, int y, double length, double angle, bool arrowAtOrigin, const QSize& labelSize)
 {
     const Phasors::PhasorLayout l = Phasors::LayOutPhasor(x, y, length, angle, arrowAtOrigin, labelSize);
@@ -25,17 +19,8 @@ void DrawPhasor(QPainter& canvas, int x, int y, const QString& label, bool arrow
 
 double SequenceAngle(double voltageRe, double voltageIm, double currentRe, double currentIm)
 {
-    const double v = VectorLength(voltageRe, voltageIm);
-    const double i = VectorLength(currentRe, currentIm);
-    if (v == 0 || i == 0)
-        return 0;
-    const auto angleOf = [](double re, double im, double length) {
-        const double t = std::acos(std::clamp(re / length, -1.0, 1.0)) * 180.0 / kPi;
-        return im < 0 ? 360 - t : t;
-    };
-    const double d = std::nearbyint((angleOf(currentRe, currentIm, i) - angleOf(voltageRe, voltageIm, v)) * 10) / 10;
     // Shown in [0, 360): a current in phase with its voltage is 0, not 360.
-    return NormalizeAngle(360 - NormalizeAngle(d));
+    return NormalizeAngle(Phasors::SequenceAngle(voltageRe, voltageIm, currentRe, currentIm));
 }
 
 void DrawCircle(QPainter& canvas, double centre, double radius)

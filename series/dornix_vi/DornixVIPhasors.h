@@ -8,6 +8,8 @@ namespace DornixVIPhasors {
 
 using Phasors::DrawPhasor;
 using Phasors::DrawPhasorArrow;
+using Phasors::DrawPhasors;
+using Phasors::PhasorLine;
 using Phasors::NormalizeAngle;
 using Phasors::VectorLength;
 

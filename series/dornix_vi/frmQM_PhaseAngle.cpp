@@ -113,14 +113,12 @@ void TFrameQM_PhaseAngle::PaintBoxPAPaint(QWidget* box, QPainter& canvas)
         voltages = {{QStringLiteral("V AB"), 0}, {QStringLiteral("V BC"), angle(5)}};
         currents = {angle(6), angle(7), angle(8)};
     }
-    canvas.setPen(QPen(Qt::black, 2));
+    QList<PhasorLine> phasors;
     for (const Phasor& v : voltages)
-        DrawPhasor(canvas, c, c, v.label, false, length, v.angle);
+        phasors.append({v.label, Qt::black, 2, v.angle, length});
     const QColor colours[] = {QColor(255, 255, 0), QColor(0, 255, 0), QColor(255, 0, 0)};
     const QString names[] = {QStringLiteral("I A"), QStringLiteral("I B"), QStringLiteral("I C")};
-    for (int i = 0; i < 3; ++i) {
-        canvas.setPen(QPen(colours[i], 1));
-        DrawPhasor(canvas, c, c, names[i], false, length, currents[i]);
-    }
-    canvas.setPen(Qt::black);
+    for (int i = 0; i < 3; ++i)
+        phasors.append({names[i], colours[i], 1, currents[i], length});
+    DrawPhasors(canvas, c, phasors);
 }

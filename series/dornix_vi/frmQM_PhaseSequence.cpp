@@ -22,33 +22,11 @@ const QList<ViValueRow> kUnbalanceRows = {
     {"LabelI_unbl_seq", "Unbalance I", 0x403C, 2, ViWords::FloatPercent},
 };
 
-// One tab per component: its suffix, captions and the phase offsets of its diagram.
-struct Component {
-    const char* suffix;
-    const char* tab;
-    const char* diagram;
-    int offsetB;
-    int offsetC;
-};
-
-constexpr Component kComponents[] = {
-    {"pos", "Positive Sequence", "Positive Sequence Diagram", 120, 240},
-    {"neg", "Negative Sequence", "Negative Sequence Diagram", 240, 120},
-    {"zero", "Zero Sequence", "Zero Sequence Diagram", 0, 0},
-};
+const auto& kComponents = Phasors::kSequenceComponents;
 
 QString ComplexText(const char* format, double re, double im)
 {
     return QString::asprintf(format, re) + QStringLiteral(" + ") + QString::asprintf(format, im) + QStringLiteral("j");
-}
-
-double Degrees(double re, double im)
-{
-    const double length = VectorLength(re, im);
-    if (length == 0)
-        return 0;
-    const double theta = std::acos(re / length) * 180.0 / M_PI;
-    return im < 0 ? 360 - theta : theta;
 }
 
 }  // namespace
@@ -64,7 +42,7 @@ TFrameQM_PhaseSequence::TFrameQM_PhaseSequence(TFormDornixVI* owner)
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     column->addWidget(PageControl1);
     for (int k = 0; k < 3; ++k) {
-        const Component& component = kComponents[k];
+        const Phasors::SequenceComponent& component = kComponents[k];
         const QString s = QLatin1String(component.suffix);
         auto* tab = new QWidget(PageControl1);
         auto* grid = new QGridLayout(tab);
@@ -130,10 +108,7 @@ void TFrameQM_PhaseSequence::ShowBlock(uint16_t start, const QList<uint16_t>& wo
 
 double TFrameQM_PhaseSequence::SequenceAngle(int reV, int imV, int reI, int imI)
 {
-    if (VectorLength(reV, imV) == 0 || VectorLength(reI, imI) == 0)
-        return 0;
-    const double phi = std::nearbyint((Degrees(reI, imI) - Degrees(reV, imV)) * 10) / 10;
-    return 360 - NormalizeAngle(phi);
+    return Phasors::SequenceAngle(reV, imV, reI, imI);
 }
 
 void TFrameQM_PhaseSequence::ShowMagnitudes(int k)
@@ -170,15 +145,11 @@ void TFrameQM_PhaseSequence::DrawSequencePhasors(QWidget* box, QPainter& canvas,
         canvas.drawEllipse(QPointF(c, c), f * u / 1.2, f * u / 1.2);
     canvas.restore();
 
-    canvas.setPen(QPen(Qt::black, 2));
-    DrawPhasor(canvas, c, c, QStringLiteral("V A"), false, drawnV, base);
-    DrawPhasor(canvas, c, c, QStringLiteral("V B"), false, drawnV, -offsetB);
-    DrawPhasor(canvas, c, c, QStringLiteral("V C"), false, drawnV, -offsetC);
-    canvas.setPen(QPen(QColor(255, 255, 0), 1));
-    DrawPhasor(canvas, c, c, QStringLiteral("I A"), false, drawnI, -(base + angle));
-    canvas.setPen(QPen(QColor(0, 255, 0), 1));
-    DrawPhasor(canvas, c, c, QStringLiteral("I B"), false, drawnI, -(offsetB + angle));
-    canvas.setPen(QPen(QColor(255, 0, 0), 1));
-    DrawPhasor(canvas, c, c, QStringLiteral("I C"), false, drawnI, -(offsetC + angle));
-    canvas.setPen(Qt::black);
+    DrawPhasors(canvas, c,
+                {{QStringLiteral("V A"), Qt::black, 2, double(base), drawnV},
+                 {QStringLiteral("V B"), Qt::black, 2, double(-offsetB), drawnV},
+                 {QStringLiteral("V C"), Qt::black, 2, double(-offsetC), drawnV},
+                 {QStringLiteral("I A"), QColor(255, 255, 0), 1, -(base + angle), drawnI},
+                 {QStringLiteral("I B"), QColor(0, 255, 0), 1, -(offsetB + angle), drawnI},
+                 {QStringLiteral("I C"), QColor(255, 0, 0), 1, -(offsetC + angle), drawnI}});
 }

@@ -401,10 +401,9 @@ TFormDornixZ::PhasorGeometry TFormDornixZ::PhasorLayout(int x0, int y0, double a
     return {l.angle, l.end, l.point, l.headLength, l.label};
 }
 
-void TFormDornixZ::DrawPhasor(QPainter& canvas, int x0, int y0, double angle, double length, bool atCentre,
-                              const QString& label)
+void TFormDornixZ::DrawPhasors(QPainter& canvas, int centre, const QList<Phasors::PhasorLine>& phasors)
 {
-    Phasors::DrawPhasor(canvas, x0, y0, label, atCentre, length, angle, kZPhasors);
+    Phasors::DrawPhasors(canvas, centre, phasors, kZPhasors);
 }
 
 // --- the reply display -----------------------------------------------------------------------

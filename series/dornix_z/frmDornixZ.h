@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/PhasorDrawing.h"
 #include "device/frmDeviceUI.h"
 
 #include <QList>
@@ -69,9 +70,8 @@ public:
 
     // Phasor drawing of the diagram pages. Angles in degrees counter-clockwise from the x axis.
     static double VectorLength(double x, double y);
-    static void DrawPhasor(QPainter& canvas, int x0, int y0, double angle, double length, bool atCentre,
-                           const QString& label);
-    // Where DrawPhasor puts things: the tip, the point of the arrow head and the label's box.
+    static void DrawPhasors(QPainter& canvas, int centre, const QList<Phasors::PhasorLine>& phasors);
+    // Where a phasor is drawn: the tip, the point of the arrow head and the label's box.
     struct PhasorGeometry {
         double angle;      // brought into 0..360
         QPoint tip;

@@ -49,28 +49,17 @@ void TFrameQZ_PhaseAngle::PaintBoxPAPaint(QPainter& canvas)
     canvas.setPen(QPen(Qt::black, 1, Qt::DotLine));
     canvas.drawEllipse(QPointF(c, c), length, length);
     const auto& a = Form->PhaseAngles;
-    struct Phasor {
-        const char* label;
-        QColor colour;
-        int width;
-        double angle;
-    };
-    const QList<Phasor> phasors =
-        Form->Wiring2LL ? QList<Phasor>{{"V AB", Qt::black, 2, 0},
-                                        {"V BC", Qt::black, 2, a[5] / 10.0},
-                                        {"I A", Qt::yellow, 1, a[6] / 10.0},
-                                        {"I B", Qt::green, 1, a[7] / 10.0},
-                                        {"I C", Qt::red, 1, a[8] / 10.0}}
-                        : QList<Phasor>{{"V A", Qt::black, 2, 0},
-                                        {"V B", Qt::black, 2, a[0] / 10.0},
-                                        {"V C", Qt::black, 2, a[1] / 10.0},
-                                        {"I A", Qt::yellow, 1, a[2] / 10.0},
-                                        {"I B", Qt::green, 1, a[3] / 10.0},
-                                        {"I C", Qt::red, 1, a[4] / 10.0}};
-    for (const Phasor& p : phasors) {
-        canvas.setPen(QPen(p.colour, p.width));
-        canvas.setBrush(p.colour);
-        TFormDornixZ::DrawPhasor(canvas, c, c, p.angle, length, false, tr(p.label));
-    }
-    canvas.setPen(Qt::black);
+    const QList<Phasors::PhasorLine> phasors =
+        Form->Wiring2LL ? QList<Phasors::PhasorLine>{{tr("V AB"), Qt::black, 2, 0, length},
+                                                     {tr("V BC"), Qt::black, 2, a[5] / 10.0, length},
+                                                     {tr("I A"), Qt::yellow, 1, a[6] / 10.0, length},
+                                                     {tr("I B"), Qt::green, 1, a[7] / 10.0, length},
+                                                     {tr("I C"), Qt::red, 1, a[8] / 10.0, length}}
+                        : QList<Phasors::PhasorLine>{{tr("V A"), Qt::black, 2, 0, length},
+                                                     {tr("V B"), Qt::black, 2, a[0] / 10.0, length},
+                                                     {tr("V C"), Qt::black, 2, a[1] / 10.0, length},
+                                                     {tr("I A"), Qt::yellow, 1, a[2] / 10.0, length},
+                                                     {tr("I B"), Qt::green, 1, a[3] / 10.0, length},
+                                                     {tr("I C"), Qt::red, 1, a[4] / 10.0, length}};
+    TFormDornixZ::DrawPhasors(canvas, c, phasors);
 }

@@ -15,21 +15,11 @@
 
 namespace {
 
-// The sequence tabs: suffix, tab, heading, the store's indexes and the angles of phases B and C.
-struct SequenceTab {
-    const char* suffix;
-    const char* tab;
-    const char* heading;
-    int voltage;
-    int current;
-    double angleB;
-    double angleC;
-};
-const SequenceTab kSequenceTabs[] = {
-    {"pos", "Positive Sequence", "Positive Sequence Diagram", 0, 6, 240, 120},
-    {"neg", "Negative Sequence", "Negative Sequence Diagram", 2, 8, 120, 240},
-    {"zero", "Zero Sequence", "Zero Sequence Diagram", 4, 10, 0, 0},
-};
+using Phasors::kSequenceComponents;
+
+// The store holds the voltages' parts from index 0 and the currents' from 6, two per component.
+int VoltageIndex(int t) { return 2 * t; }
+int CurrentIndex(int t) { return 6 + 2 * t; }
 
 QString Degrees(double value) { return DornixZFormat::FormatAngle(qint32(std::lround(value * 10))); }
 
@@ -43,13 +33,13 @@ TFrameQZ_PhaseSequence::TFrameQZ_PhaseSequence(TFormDornixZ* frame)
     tabs->setObjectName(QStringLiteral("PageControl1"));
     QWidget* boxes[3];
     for (int t = 0; t < 3; ++t) {
-        const SequenceTab& tab = kSequenceTabs[t];
+        const Phasors::SequenceComponent& tab = kSequenceComponents[t];
         auto* sheet = new QWidget;
         auto* grid = new QGridLayout(sheet);
         boxes[t] = new PhasorPaintBox(sheet, QStringLiteral("PaintBox") + QStringLiteral("Pos,Neg,Zero").split(',')[t],
                                       [this](QWidget* box, QPainter& canvas) { PaintSequence(box, canvas); });
         boxes[t]->setFixedSize(224, 224);
-        grid->addWidget(new QLabel(tr(tab.heading), sheet), 0, 0);
+        grid->addWidget(new QLabel(tr(tab.diagram), sheet), 0, 0);
         grid->addWidget(boxes[t], 1, 0, 6, 1);
         const QString suffix = QString::fromLatin1(tab.suffix);
         const QStringList captions = {tr("Phasor V A:"), tr("Phasor I A:"), tr("Volts A ="),
@@ -79,13 +69,15 @@ void TFrameQZ_PhaseSequence::ShowRegisters(uint16_t start, const QList<uint16_t>
     for (int i = 0; i < 12; ++i)
         Form->SequenceComponents[i] = int16_t(values[i]);
     Form->SequenceComponentsValid = true;
-    for (const SequenceTab& tab : kSequenceTabs) {
+    for (int t = 0; t < 3; ++t) {
         const auto& s = Form->SequenceComponents;
-        const QString suffix = QString::fromLatin1(tab.suffix);
+        const int v = VoltageIndex(t);
+        const int i = CurrentIndex(t);
+        const QString suffix = QString::fromLatin1(kSequenceComponents[t].suffix);
         SetValue(Value(QStringLiteral("LabelPS_Ua_") + suffix),
-                 QString::asprintf("%6.1f + %6.1fj", s[tab.voltage] / 10.0, s[tab.voltage + 1] / 10.0));
+                 QString::asprintf("%6.1f + %6.1fj", s[v] / 10.0, s[v + 1] / 10.0));
         SetValue(Value(QStringLiteral("LabelPS_Ia_") + suffix),
-                 QString::asprintf("%6.3f + %6.3fj", s[tab.current] / 1000.0, s[tab.current + 1] / 1000.0));
+                 QString::asprintf("%6.3f + %6.3fj", s[i] / 1000.0, s[i + 1] / 1000.0));
     }
     for (QWidget* box : {PaintBoxPos, PaintBoxNeg, PaintBoxZero})
         box->update();
@@ -96,30 +88,24 @@ void TFrameQZ_PhaseSequence::PaintSequence(QWidget* box, QPainter& canvas)
     if (!Form || !Form->SequenceComponentsValid)
         return;
     const int t = box == PaintBoxPos ? 0 : box == PaintBoxNeg ? 1 : 2;
-    const SequenceTab& tab = kSequenceTabs[t];
     const auto& s = Form->SequenceComponents;
-    DrawSequencePhasors(box, canvas, s[tab.voltage], s[tab.voltage + 1], s[tab.current], s[tab.current + 1],
-                        tab.angleB, tab.angleC);
+    const int v = VoltageIndex(t);
+    const int i = CurrentIndex(t);
+    // Phases B and C are drawn counter-clockwise from phase A.
+    DrawSequencePhasors(box, canvas, s[v], s[v + 1], s[i], s[i + 1],
+                        Phasors::NormalizeAngle(-kSequenceComponents[t].offsetB),
+                        Phasors::NormalizeAngle(-kSequenceComponents[t].offsetC));
 }
 
 void TFrameQZ_PhaseSequence::DrawSequencePhasors(QWidget* box, QPainter& canvas, double vRe, double vIm, double iRe,
                                                  double iIm, double angleB, double angleC)
 {
-    auto angleOf = [](double re, double im, double length) {
-        if (length == 0)
-            return 0.0;
-        const double a = std::acos(re / length) * 180.0 / M_PI;
-        return im < 0 ? 360.0 - a : a;
-    };
-    const double v = TFormDornixZ::VectorLength(vRe, vIm);
-    const double i = TFormDornixZ::VectorLength(iRe, iIm);
-    double d = std::lround(10 * (angleOf(iRe, iIm, i) - angleOf(vRe, vIm, v))) / 10.0;
-    while (d < 0)
-        d += 360;
-    while (d >= 360)
-        d -= 360;
+    const double v = Phasors::VectorLength(vRe, vIm);
+    const double i = Phasors::VectorLength(iRe, iIm);
+    const double d =
+        Phasors::NormalizeAngle(std::lround(10 * (Phasors::AngleOf(iRe, iIm) - Phasors::AngleOf(vRe, vIm))) / 10.0);
     const int t = box == PaintBoxPos ? 0 : box == PaintBoxNeg ? 1 : 2;
-    const QString suffix = QString::fromLatin1(kSequenceTabs[t].suffix);
+    const QString suffix = QString::fromLatin1(kSequenceComponents[t].suffix);
     SetValue(Value(QStringLiteral("LabelPS_UaM_") + suffix), QString::asprintf("%.1f V", v / 10));
     SetValue(Value(QStringLiteral("LabelPS_IaM_") + suffix), QString::asprintf("%.3f A", i / 1000));
     SetValue(Value(QStringLiteral("LabelPS_UIa_") + suffix), Degrees(d));
@@ -134,23 +120,11 @@ void TFrameQZ_PhaseSequence::DrawSequencePhasors(QWidget* box, QPainter& canvas,
     canvas.setPen(QPen(Qt::black, 1, Qt::DotLine));
     for (double ring : {1.0, 0.8, 0.6, 0.4})
         canvas.drawEllipse(QPointF(c, c), r / 1.2 * ring, r / 1.2 * ring);
-    canvas.setBrush(Qt::SolidPattern);
-    struct Phasor {
-        const char* label;
-        QColor colour;
-        int width;
-        double angle;
-        double length;
-    };
-    const Phasor phasors[] = {
-        {"V A", Qt::black, 2, 0, vLength},          {"V B", Qt::black, 2, angleB, vLength},
-        {"V C", Qt::black, 2, angleC, vLength},     {"I A", Qt::yellow, 1, d, iLength},
-        {"I B", Qt::green, 1, angleB + d, iLength}, {"I C", Qt::red, 1, angleC + d, iLength},
-    };
-    for (const Phasor& p : phasors) {
-        canvas.setPen(QPen(p.colour, p.width));
-        canvas.setBrush(p.colour);
-        TFormDornixZ::DrawPhasor(canvas, c, c, p.angle, p.length, false, tr(p.label));
-    }
-    canvas.setPen(Qt::black);
+    TFormDornixZ::DrawPhasors(canvas, c,
+                              {{tr("V A"), Qt::black, 2, 0, vLength},
+                               {tr("V B"), Qt::black, 2, angleB, vLength},
+                               {tr("V C"), Qt::black, 2, angleC, vLength},
+                               {tr("I A"), Qt::yellow, 1, d, iLength},
+                               {tr("I B"), Qt::green, 1, angleB + d, iLength},
+                               {tr("I C"), Qt::red, 1, angleC + d, iLength}});
 }

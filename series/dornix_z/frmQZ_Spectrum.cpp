@@ -51,9 +51,7 @@ void TFrameQZ_Spectrum::ShowRegisters(uint16_t start, const QList<uint16_t>& val
 {
     if (start != m_block)
         return;
-    // Orders 0 and 1 lie left of the axis, so that order n is point n.
-    for (int c = 0; c < Charts.size(); ++c)
-        FillSpectrum(Charts[c], values, m_rows[c].firstWord, 30);
+    FillPhaseSpectra(Charts, m_rows, values);
 }
 
 TFrameQZ_THD_V::TFrameQZ_THD_V(TFormDornixZ* frame)

@@ -16,11 +16,7 @@ class TFormDornixZ;
 class TFrameQZ_Spectrum : public TFrameQZ_Page {
     Q_OBJECT
 public:
-    struct ChartRow {
-        const char* suffix;  // "Va" ... names the chart, its series and its buttons
-        const char* title;
-        int firstWord;
-    };
+    using ChartRow = SpectrumPhaseRow;
     TFrameQZ_Spectrum(TFormDornixZ* frame, int pageId, uint16_t block, const QList<ChartRow>& charts);
     void ShowRegisters(uint16_t start, const QList<uint16_t>& values) override;
 
