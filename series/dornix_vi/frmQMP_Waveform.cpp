@@ -3,6 +3,7 @@
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
 #include "device/ListExport.h"
+#include "device/RecordGraph.h"
 #include "device/ZyTrend.h"
 #include "series/dornix_vi/frmDornixVI.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -112,20 +112,10 @@ TFrameQMP_Waveform::TFrameQMP_Waveform(TFormDornixVI* owner)
     LabelWaveCaption->setObjectName(QStringLiteral("LabelWaveCaption"));
     ZyAlarmTrend1 = new TZyAlarmTrend(this);
     ZyAlarmTrend1->setObjectName(QStringLiteral("ZyAlarmTrend1"));
-    const int n = HalfSamples();
-    ZyAlarmTrend1->SetCapacity(2 * n);
-    ZyAlarmTrend1->SetVisibleCount(2 * n - 1);
     ButtonStop->setVisible(FirmwareFrom("3.01"));
     // Waveforms swing about zero on the fixed full scales.
     ZyAlarmTrend1->CenteredZero = true;
-    for (int c = 0; c < kChannels; ++c) {
-        ZyAlarmTrend1->ChannelShown[c] = true;
-        if (QToolButton* b = ZyAlarmTrend1->ChannelButton(c))
-            b->setChecked(true);
-    }
-    if (ZyAlarmTrend1->PanelBack)
-        ZyAlarmTrend1->PanelBack->setFrameShape(QFrame::NoFrame);
-    ZyAlarmTrend1->setFont(font());
+    SetUpRecordGraph(ZyAlarmTrend1, 2 * HalfSamples(), font());
 
     Content->insertWidget(0, top);
     Content->insertWidget(1, ListViewWave, 1);

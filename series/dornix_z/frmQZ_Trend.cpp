@@ -1,6 +1,7 @@
 #include "series/dornix_z/frmQZ_Trend.h"
 
 #include "app/glbMain.h"
+#include "device/RecordGraph.h"
 #include "device/ZyTrend.h"
 #include "series/dornix_z/DornixZPageExport.h"
 #include "series/dornix_z/frmDornixZ.h"
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QToolButton>
 
 #include <algorithm>
 
@@ -77,16 +77,7 @@ TFrameQZ_Trend::TFrameQZ_Trend(TFormDornixZ* frame)
     AddToContent(LabelTrendCaption);
     ZyTrend1 = new TZyTrend(this);
     ZyTrend1->setObjectName(QStringLiteral("ZyTrend1"));
-    ZyTrend1->SetCapacity(kRecords + 1);
-    ZyTrend1->SetVisibleCount(kRecords);
-    for (int c = 0; c < TZyCustomTrend::ChannelCount; ++c) {
-        ZyTrend1->ChannelShown[c] = true;
-        if (QToolButton* b = ZyTrend1->ChannelButton(c))
-            b->setChecked(true);
-    }
-    if (ZyTrend1->PanelBack)
-        ZyTrend1->PanelBack->setFrameShape(QFrame::NoFrame);
-    ZyTrend1->setFont(font());
+    SetUpRecordGraph(ZyTrend1, kRecords + 1, font());
     ZyTrend1->setMinimumHeight(325);
     AddToContent(ZyTrend1, 1);
 

@@ -1,6 +1,7 @@
 #include "series/dornix_z/frmQZ_Wave.h"
 
 #include "app/glbMain.h"
+#include "device/RecordGraph.h"
 #include "device/ZyTrend.h"
 #include "series/dornix_z/DornixZPageExport.h"
 #include "series/dornix_z/frmDornixZ.h"
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
@@ -68,17 +68,8 @@ TFrameQZ_Wave::TFrameQZ_Wave(TFormDornixZ* frame)
     AddToContent(LabelWaveCaption);
     ZyAlarmTrend1 = new TZyAlarmTrend(this);
     ZyAlarmTrend1->setObjectName(QStringLiteral("ZyAlarmTrend1"));
-    ZyAlarmTrend1->SetCapacity(kSamples);
-    ZyAlarmTrend1->SetVisibleCount(kSamples - 1);
     ZyAlarmTrend1->CenteredZero = true;
-    for (int c = 0; c < TZyCustomTrend::ChannelCount; ++c) {
-        ZyAlarmTrend1->ChannelShown[c] = true;
-        if (QToolButton* b = ZyAlarmTrend1->ChannelButton(c))
-            b->setChecked(true);
-    }
-    if (ZyAlarmTrend1->PanelBack)
-        ZyAlarmTrend1->PanelBack->setFrameShape(QFrame::NoFrame);
-    ZyAlarmTrend1->setFont(font());
+    SetUpRecordGraph(ZyAlarmTrend1, kSamples, font());
     ZyAlarmTrend1->setMinimumHeight(325);
     AddToContent(ZyAlarmTrend1, 1);
 
