@@ -389,3 +389,33 @@ void TOUEditorBase::RestoreDefaults(const QString& question, const std::function
         Prompt().error(error.message());
     }
 }
+
+void TOUEditorBase::AddBillingAndSeasons(const std::function<void(QGridLayout*)>& billingEdits, int seasons,
+                                         const QString& entryHint)
+{
+    QGridLayout* grid = nullptr;
+    QGroupBox* billing = AddBillingMode(this, grid);
+    billingEdits(grid);
+    AddEnableAndRestore(grid, 0, 2);
+    Column->addWidget(billing);
+    AddDaylightSaving();
+    AddEntryGroup(tr("TOU Seasons"), QStringLiteral("TimeZone%1"), QStringLiteral("EditTimeZone%1"), seasons,
+                  entryHint);
+}
+
+void TOUEditorBase::AddSchedulesAndButtons(const QString& entryHint, int schedules, const QString& segmentHint,
+                                           const QString& updateName, const std::function<void()>& update,
+                                           const std::function<void()>& restore)
+{
+    AddEntryGroup(tr("Holidays"), QStringLiteral("OfficialHoliday%1"), QStringLiteral("EditOfficialHoliday%1"), 30,
+                  entryHint);
+    for (int k = 1; k <= schedules; ++k)
+        AddEntryGroup(tr("TOU Schedule #%1").arg(k), QStringLiteral("DayTime%1_").arg(k) + QStringLiteral("%1"),
+                      QStringLiteral("EditDayTime%1_").arg(k) + QStringLiteral("%1"), 14, segmentHint);
+    auto* button = new QPushButton(tr("Update Device"), this);
+    button->setObjectName(updateName);
+    Column->addWidget(button, 0, Qt::AlignRight);
+    connect(button, &QPushButton::clicked, this, update);
+    connect(ButtonResetInitiallization, &QPushButton::clicked, this, restore);
+    UpdateFromModel();
+}

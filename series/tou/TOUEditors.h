@@ -81,6 +81,17 @@ protected:
                              const QString& hint);
     // "Daylight Saving Time", the same on every time-of-use page.
     QGroupBox* AddDaylightSaving();
+    // The middle of a settings editor: "Monthly Billing Mode" with the editor's own edits (put into
+    // its grid by billingEdits), "Enable TOU" and the restore button beside them, "Daylight Saving
+    // Time", then "TOU Seasons" of seasons entries typed as entryHint.
+    void AddBillingAndSeasons(const std::function<void(QGridLayout*)>& billingEdits, int seasons,
+                              const QString& entryHint);
+    // The end of a settings editor: "Holidays" (30 entries typed as entryHint), "TOU Schedule #1"
+    // .. #schedules (14 segments typed as segmentHint), "Update Device" named updateName under
+    // them; its click goes to update, the restore button's to restore; then the model is shown.
+    void AddSchedulesAndButtons(const QString& entryHint, int schedules, const QString& segmentHint,
+                                const QString& updateName, const std::function<void()>& update,
+                                const std::function<void()>& restore);
     // "Enable TOU", the restore check box and its button into grid from (row, column).
     void AddEnableAndRestore(QGridLayout* grid, int row, int column);
 

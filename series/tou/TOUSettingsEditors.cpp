@@ -19,27 +19,34 @@ struct CountRow {
     const char* name;
     const char* caption;
     const char* hint;
+    const char* submeterHint = nullptr;  // nullptr: a count the submeter does not have
 };
 
-// The parameter block's counts, in register order.
+// The parameter block's counts, in register order, with the submeter's ranges.
 const CountRow kCounts[] = {
-    {"YearTimeZoneNo.", "EditYearTimeZoneNum", "Season Setting", "Range:0~12"},
-    {"DailyMeterNo.", "EditDailyMeterNum", "Schedule Setting", "Range: 0~14"},
-    {"DailyNo.", "EditDailyNum", "Segment Setting", "Range: 0~14"},
-    {"TariffNo.", "EditTariffNum", "Tariff Setting", "Range: 0~3"},
+    {"YearTimeZoneNo.", "EditYearTimeZoneNum", "Season Setting", "Range:0~12", "Range:1~14"},
+    {"DailyMeterNo.", "EditDailyMeterNum", "Schedule Setting", "Range: 0~14", "Range: 1~8"},
+    {"DailyNo.", "EditDailyNum", "Segment Setting", "Range: 0~14", "Range: 1~14"},
+    {"TariffNo.", "EditTariffNum", "Tariff Setting", "Range: 0~3", "Range: 1~4"},
     {"Weekend", "EditWeekend", "Weekend Setting", "Range: 0~127"},
-    {"WeekendNo.", "EditWeekendNum", "Weekend Schedule", "Range: 0~14"},
-    {"SpecialDayNo.", "EditSpecialDayNum", "Holiday Setting", "Range:0~30"},
+    {"WeekendNo.", "EditWeekendNum", "Weekend Schedule", "Range: 0~14", "Range: 1~8"},
+    {"SpecialDayNo.", "EditSpecialDayNum", "Holiday Setting", "Range:0~30", "Range:0~30"},
 };
 
-const CountRow kSubmeterCounts[] = {
-    {"YearTimeZoneNo.", "EditYearTimeZoneNum", "Season Setting", "Range:1~14"},
-    {"DailyMeterNo.", "EditDailyMeterNum", "Schedule Setting", "Range: 1~8"},
-    {"DailyNo.", "EditDailyNum", "Segment Setting", "Range: 1~14"},
-    {"TariffNo.", "EditTariffNum", "Tariff Setting", "Range: 1~4"},
-    {"WeekendNo.", "EditWeekendNum", "Weekend Schedule", "Range: 1~8"},
-    {"SpecialDayNo.", "EditSpecialDayNum", "Holiday Setting", "Range:0~30"},
-};
+// Places the counts of the General group (the submeter's or the others'), two to a line from
+// place on, through addAt(line, column, row, hint); returns the place after them.
+template <class AddAt>
+int PlaceCounts(int place, bool submeter, AddAt addAt)
+{
+    for (const CountRow& row : kCounts) {
+        const char* hint = submeter ? row.submeterHint : row.hint;
+        if (!hint)
+            continue;
+        addAt(place / 2, 2 * (place % 2), row, hint);
+        ++place;
+    }
+    return place;
+}
 
 // The submeter's weekend days: check box, caption and file key, Monday first.
 const struct {
@@ -62,14 +69,6 @@ QGroupBox* NewGroup(QWidget* parent, const QString& title, const QString& name, 
     return box;
 }
 
-QPushButton* AddUpdateButton(QVBoxLayout* column, QWidget* parent, const QString& name)
-{
-    auto* button = new QPushButton(QObject::tr("Update Device"), parent);
-    button->setObjectName(name);
-    column->addWidget(button, 0, Qt::AlignRight);
-    return button;
-}
-
 }  // namespace
 
 // --- series VI and N -------------------------------------------------------------------------
@@ -80,23 +79,18 @@ TOUSettingsEditor::TOUSettingsEditor(TOUSettingsAccess& access, const Variant& v
     setObjectName(QStringLiteral("TOUSettingsEditor"));
     QGridLayout* grid = nullptr;
     Column->addWidget(NewGroup(this, tr("General"), QStringLiteral("GroupBoxGeneral"), grid));
-    int i = 0;
-    for (const CountRow& row : kCounts) {
-        AddEdit(grid, i / 2, 2 * (i % 2), QLatin1String(row.key), QLatin1String(row.name), tr(row.caption),
-                tr(row.hint));
-        ++i;
-    }
+    const int i = PlaceCounts(0, false, [&](int line, int column, const CountRow& row, const char* hint) {
+        AddEdit(grid, line, column, QLatin1String(row.key), QLatin1String(row.name), tr(row.caption), tr(hint));
+    });
     AddEdit(grid, i / 2, 2 * (i % 2), QStringLiteral("FaultStatusWord"), QStringLiteral("EditFaultStatusWord"),
             tr("Fault Status Word"), {}, true);
 
-    QGroupBox* billing = AddBillingMode(this, grid);
-    AddEdit(grid, 1, 0, QStringLiteral("BalanceTime"), QStringLiteral("EditBalanceTime"), tr("Time"),
-            tr("Format: DD HH:MM:SS"));
-    AddEnableAndRestore(grid, 0, 2);
-    Column->addWidget(billing);
-
-    AddDaylightSaving();
-    AddEntryGroup(tr("TOU Seasons"), QStringLiteral("TimeZone%1"), QStringLiteral("EditTimeZone%1"), 12, kEntryHint);
+    AddBillingAndSeasons(
+        [this](QGridLayout* billing) {
+            AddEdit(billing, 1, 0, QStringLiteral("BalanceTime"), QStringLiteral("EditBalanceTime"), tr("Time"),
+                    tr("Format: DD HH:MM:SS"));
+        },
+        12, kEntryHint);
 
     // The alternative weekends exist for the page's life or not at all.
     if (variant.alternativeWeekends && access.FirmwareFrom("3.50")) {
@@ -118,17 +112,8 @@ TOUSettingsEditor::TOUSettingsEditor(TOUSettingsAccess& access, const Variant& v
         Column->addWidget(weekends);
     }
 
-    AddEntryGroup(tr("Holidays"), QStringLiteral("OfficialHoliday%1"), QStringLiteral("EditOfficialHoliday%1"), 30,
-                  kEntryHint);
-    for (int k = 1; k <= 14; ++k)
-        AddEntryGroup(tr("TOU Schedule #%1").arg(k), QStringLiteral("DayTime%1_").arg(k) + QStringLiteral("%1"),
-                      QStringLiteral("EditDayTime%1_").arg(k) + QStringLiteral("%1"), 14, variant.segmentHint);
-
-    QPushButton* update = AddUpdateButton(Column, this, QStringLiteral("ButtonSetTOUSetting"));
-    connect(update, &QPushButton::clicked, this, &TOUSettingsEditor::ButtonSetTOUSettingClick);
-    connect(ButtonResetInitiallization, &QPushButton::clicked, this,
-            &TOUSettingsEditor::ButtonResetInitiallizationClick);
-    UpdateFromModel();
+    AddSchedulesAndButtons(kEntryHint, 14, variant.segmentHint, QStringLiteral("ButtonSetTOUSetting"),
+                           [this] { ButtonSetTOUSettingClick(); }, [this] { ButtonResetInitiallizationClick(); });
 }
 
 void TOUSettingsEditor::ButtonSetTOUSettingClick()
@@ -178,11 +163,9 @@ SubmeterTOUEditor::SubmeterTOUEditor(TOUSettingsAccess& access, QWidget* parent)
         AddEdit(grid, i / 2, 2 * (i % 2), QLatin1String(row.key), QLatin1String(row.name), tr(row.caption), {}, true);
         ++i;
     }
-    for (const CountRow& row : kSubmeterCounts) {
-        AddEdit(grid, i / 2, 2 * (i % 2), QLatin1String(row.key), QLatin1String(row.name), tr(row.caption),
-                tr(row.hint));
-        ++i;
-    }
+    PlaceCounts(i, true, [&](int line, int column, const CountRow& row, const char* hint) {
+        AddEdit(grid, line, column, QLatin1String(row.key), QLatin1String(row.name), tr(row.caption), tr(hint));
+    });
 
     QGridLayout* days = nullptr;
     Column->addWidget(NewGroup(this, tr("Weekend Day"), QStringLiteral("GroupBoxWeekendDay"), days));
@@ -192,27 +175,16 @@ SubmeterTOUEditor::SubmeterTOUEditor(TOUSettingsAccess& access, QWidget* parent)
         ++i;
     }
 
-    QGroupBox* billing = AddBillingMode(this, grid);
-    AddEdit(grid, 1, 0, QStringLiteral("BalanceDay"), QStringLiteral("EditBalanceDay"), tr("Day"), tr("Range: 1~28"));
-    AddEdit(grid, 2, 0, QStringLiteral("BalanceHour"), QStringLiteral("EditBalanceHour"), tr("Hour"),
-            tr("Range: 0~23"));
-    AddEnableAndRestore(grid, 0, 2);
-    Column->addWidget(billing);
-
-    AddDaylightSaving();
-    AddEntryGroup(tr("TOU Seasons"), QStringLiteral("TimeZone%1"), QStringLiteral("EditTimeZone%1"), 14, kEntryHint);
-    AddEntryGroup(tr("Holidays"), QStringLiteral("OfficialHoliday%1"), QStringLiteral("EditOfficialHoliday%1"), 30,
-                  kEntryHint);
-    for (int k = 1; k <= 8; ++k)
-        AddEntryGroup(tr("TOU Schedule #%1").arg(k), QStringLiteral("DayTime%1_").arg(k) + QStringLiteral("%1"),
-                      QStringLiteral("EditDayTime%1_").arg(k) + QStringLiteral("%1"), 14,
-                      tr("Format: HH:MM TariffID"));
-
-    QPushButton* update = AddUpdateButton(Column, this, QStringLiteral("ButtonTOUSetting"));
-    connect(update, &QPushButton::clicked, this, &SubmeterTOUEditor::ButtonTOUSettingClick);
-    connect(ButtonResetInitiallization, &QPushButton::clicked, this,
-            &SubmeterTOUEditor::ButtonResetInitiallizationClick);
-    UpdateFromModel();
+    AddBillingAndSeasons(
+        [this](QGridLayout* billing) {
+            AddEdit(billing, 1, 0, QStringLiteral("BalanceDay"), QStringLiteral("EditBalanceDay"), tr("Day"),
+                    tr("Range: 1~28"));
+            AddEdit(billing, 2, 0, QStringLiteral("BalanceHour"), QStringLiteral("EditBalanceHour"), tr("Hour"),
+                    tr("Range: 0~23"));
+        },
+        14, kEntryHint);
+    AddSchedulesAndButtons(kEntryHint, 8, tr("Format: HH:MM TariffID"), QStringLiteral("ButtonTOUSetting"),
+                           [this] { ButtonTOUSettingClick(); }, [this] { ButtonResetInitiallizationClick(); });
 }
 
 void SubmeterTOUEditor::ButtonTOUSettingClick()
