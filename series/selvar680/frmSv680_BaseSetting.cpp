@@ -77,9 +77,7 @@ QList<Sv680Row> GeneralRows()
 TFrameSv680_BaseSetting::TFrameSv680_BaseSetting(TFormSelvar680* owner)
     : TFrameSv680_SettingsPage(owner)
 {
-    QWidget* panel = Main;
-    QVBoxLayout* column = MainColumn;
-    column->addWidget(Controls.Build(panel, GeneralRows(), 3));
+    MainColumn->addWidget(Controls.Build(Main, GeneralRows(), 3));
     QPushButton* update = AddButton(QStringLiteral("ButtonSetBaseSettings"), tr("Update Device"));
     QPushButton* password = AddButton(QStringLiteral("ButtonChangePassword"), tr("Change Password"));
     connect(update, &QPushButton::clicked, this, &TFrameSv680_BaseSetting::ButtonSetBaseSettingsClick);

@@ -49,9 +49,7 @@ QList<Sv680Row> NetModule2Rows()
 TFrameSv680_NetModuleSettings2::TFrameSv680_NetModuleSettings2(TFormSelvar680* owner)
     : TFrameSv680_SettingsPage(owner)
 {
-    QWidget* panel = Main;
-    QVBoxLayout* column = MainColumn;
-    column->addWidget(Controls.Build(panel, NetModule2Rows(), 1));
+    MainColumn->addWidget(Controls.Build(Main, NetModule2Rows(), 1));
     // The module's passwords are secrets: the entries never show them.
     for (const char* name : {"EditPassword", "EditSMTPUserPassword"})
         Controls.Control<QLineEdit>(QLatin1String(name))->setEchoMode(QLineEdit::Password);
