@@ -228,6 +228,14 @@ void TDataLogPage::BuildGrid(QWidget* panel)
     gridLayout->addWidget(StringGridDataLog);
 }
 
+void TDataLogPage::ConnectReadRow(QObject* page)
+{
+    QObject::connect(ButtonReadAll, &QPushButton::clicked, page, [this] { ButtonReadAllClick(); });
+    QObject::connect(ButtonStopReading, &QPushButton::clicked, page, [this] { ButtonStopReadingClick(true); });
+    QObject::connect(ButtonSave, &QPushButton::clicked, page, [this] { ButtonSaveClick(); });
+    QObject::connect(ComboDataCount, &QComboBox::activated, page, [this] { ComboDataCountChange(); });
+}
+
 void TDataLogPage::SetChoicesEnabled(bool enabled)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{ButtonReadAll, ComboDataLog, ComboDataCount})
@@ -282,6 +290,32 @@ bool TDataLogPage::BeginRead(UserPrompt& prompt, bool settingErrorCheck)
 bool TDataLogPage::ConfirmStop(UserPrompt& prompt) const
 {
     return prompt.confirm(tr("Are you sure you want to stop reading the data log?"));
+}
+
+void TDataLogPage::ButtonStopReadingClick(bool asked)
+{
+    if (asked && !ConfirmStop(Prompt()))
+        return;
+    StopReaders();
+    ShowReadingDone();
+}
+
+bool TDataLogPage::TakeRecordWindow()
+{
+    try {
+        SetRecordWindow(ComboDataCount->currentIndex());
+    } catch (const ConversionError& error) {
+        // A start record that is no number: said so, and the page is ready again.
+        Prompt().error(error.message());
+        ButtonStopReadingClick(false);
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> TDataLogPage::ChooseGridFile(QString& selectedFilter, SaveFormat preselected) const
+{
+    return ChooseSaveFile(LabelDescription->text(), selectedFilter, preselected, QStringLiteral("xlsx"));
 }
 
 void TDataLogPage::StartGrid(const QList<DataLogColumn>& columns, qint64 rows, const QString& timeCaption)
@@ -401,6 +435,32 @@ bool TDataLogPage::ShowWindowState(int status)
     SetChoicesEnabled(true);
     EndReadInState(text);
     return true;
+}
+
+void TDataLogPage::ShowNormalWindow(bool headersRead)
+{
+    for (QLabel* label : LabelWindowStatus)
+        label->setText(tr("Normal"));
+    if (headersRead)
+        ButtonReadAll->setEnabled(true);
+}
+
+int TDataLogPage::WindowLog(const QList<uint16_t>& w)
+{
+    if (w.size() != 124)
+        return -1;
+    const int log = w[0] >> 8;
+    return log > 2 ? -1 : log;
+}
+
+void TDataLogPage::ShowWindowRead(int lastRow, qint64 windowFirst, qint64 windowRecords, qint64 readStart,
+                                  qint64 lastRecord, int windowMs, Rounding round)
+{
+    if (windowRecords < 1 || lastRow < 1)
+        return;
+    ShowWindowRange(lastRow);
+    const qint64 total = std::max<qint64>(lastRecord + 1 - readStart, 1);
+    ShowProgress(total, windowFirst + windowRecords - readStart, windowRecords, windowMs, round);
 }
 
 void TDataLogPage::ShowWindowRange(int lastRow)

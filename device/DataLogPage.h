@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/ListExport.h"
+
 #include <QList>
 #include <QtGlobal>
 #include <QString>
@@ -9,12 +11,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QObject;
 class QProgressBar;
 class QPushButton;
 class QTimeEdit;
@@ -108,6 +112,13 @@ public:
 
     // The start record or start time shown for the count choice (the series' handler).
     virtual void ComboDataCountChange() = 0;
+    // Read and Save (the series' handlers).
+    virtual void ButtonReadAllClick() = 0;
+    virtual void ButtonSaveClick() = 0;
+    // Stop: asked, the user clicked it and the question comes first; the page stops without it.
+    void ButtonStopReadingClick(bool asked = true);
+    // The records of the read by the count choice (NewestFifty, Thousand, SixtyFourThousand).
+    virtual void SetRecordWindow(int kind) = 0;
 
 protected:
     TDataLogPage() = default;
@@ -118,6 +129,8 @@ protected:
     void BuildLogBoxes(QWidget* panel);
     void BuildReadRow(QWidget* panel, bool saveFirst);
     void BuildGrid(QWidget* panel);
+    // Read, Stop, Save and the count choice call their handlers (page: the page's object).
+    void ConnectReadRow(QObject* page);
 
     void SetChoicesEnabled(bool enabled);
     void SetReadingShown(bool shown);
@@ -129,6 +142,13 @@ protected:
     // not read. False when the read does not go.
     bool BeginRead(UserPrompt& prompt, bool settingErrorCheck);
     bool ConfirmStop(UserPrompt& prompt) const;
+    // The readers of every log stopped (their state lives in the logic form).
+    virtual void StopReaders() = 0;
+    // The record window of the count choice taken for the read; a start record that is no number
+    // is said so and the page is ready again (false).
+    bool TakeRecordWindow();
+    // The grid's save dialog, the read's description proposed; none when cancelled.
+    std::optional<QString> ChooseGridFile(QString& selectedFilter, SaveFormat preselected) const;
     // The grid's header row for a read of these values into rows data rows (one per record read).
     void StartGrid(const QList<DataLogColumn>& columns, qint64 rows, const QString& timeCaption);
     // The Stop button stands for a read that runs.
@@ -142,7 +162,7 @@ protected:
     void EndRead(const QString& reason);
     // A log state (in words) that hands out no windows ends a read that runs, saying so.
     void EndReadInState(const QString& state);
-    virtual void StopRead() = 0;
+    void StopRead() { ButtonStopReadingClick(false); }
     // The records of a window reply (from word 4: number, time stamp, values, closing word) into
     // the grid rows of their numbers (row 1 is readStart); a record past the reply ends the
     // window. The last row written, -1 for none.
@@ -154,6 +174,14 @@ protected:
     // A window state other than normal on every log, the choices open and a read that runs
     // ended; false for a normal window.
     bool ShowWindowState(int status);
+    // A normal window: "Normal" on every log, and Read open once the logs' headers are read.
+    void ShowNormalWindow(bool headersRead);
+    // The log a full window (124 words) holds, -1 for a short window or no known log.
+    static int WindowLog(const QList<uint16_t>& w);
+    // After a window's rows up to lastRow: the range read so far and the progress of the read of
+    // readStart..lastRecord; nothing for an empty window.
+    void ShowWindowRead(int lastRow, qint64 windowFirst, qint64 windowRecords, qint64 readStart, qint64 lastRecord,
+                        int windowMs, Rounding round);
     // The range read so far in the description and the progress and remaining time of the read.
     void ShowWindowRange(int lastRow);
     void ShowProgress(qint64 total, qint64 done, qint64 windowRecords, int windowMs, Rounding round);

@@ -149,23 +149,39 @@ const RowsWriter RowsWriters[] = {
     SaveRowsAsExcel,
 };
 
-std::optional<QString> ChooseSaveName(const QString& proposedName, QString& selectedFilter)
-{
-    selectedFilter = QString::fromLatin1(Formats[0].filter);
-    return Prompt().saveFile(QStringLiteral("Save As"), proposedName, ListSaveFilter(), &selectedFilter);
-}
-
 }  // namespace
 
-bool SaveRowsToFile(const QList<QStringList>& rows, const QString& fileName, const QString& selectedFilter)
+std::optional<SaveTarget> SaveTargetOf(const QString& fileName, const QString& selectedFilter, bool strictFilter,
+                                       bool oldWorkbookName)
 {
     for (size_t i = 0; i < std::size(Formats); ++i)
         if (fileName.endsWith(QLatin1String(Formats[i].extension), Qt::CaseInsensitive))
-            return RowsWriters[i](rows, fileName);
+            return SaveTarget{SaveFormat(i), fileName};
+    if (oldWorkbookName && fileName.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive))
+        return SaveTarget{SaveFormat::Workbook, fileName};
     for (size_t i = 0; i < std::size(Formats); ++i)
         if (selectedFilter == QLatin1String(Formats[i].filter))
-            return RowsWriters[i](rows, fileName + QLatin1String(Formats[i].extension));
-    return RowsWriters[0](rows, fileName + QLatin1String(Formats[0].extension));
+            return SaveTarget{SaveFormat(i), fileName + QLatin1String(Formats[i].extension)};
+    if (strictFilter)
+        return std::nullopt;
+    return SaveTarget{SaveFormat::Text, fileName + QLatin1String(Formats[0].extension)};
+}
+
+std::optional<QString> ChooseSaveFile(const QString& proposedName, QString& selectedFilter, SaveFormat preselected,
+                                      const QString& defaultSuffix)
+{
+    selectedFilter = QString::fromLatin1(Formats[int(preselected)].filter);
+    auto fileName =
+        Prompt().saveFile(QStringLiteral("Save As"), proposedName, ListSaveFilter(), &selectedFilter, defaultSuffix);
+    if (!fileName || fileName->isEmpty())
+        return std::nullopt;
+    return fileName;
+}
+
+bool SaveRowsToFile(const QList<QStringList>& rows, const QString& fileName, const QString& selectedFilter)
+{
+    const std::optional<SaveTarget> target = SaveTargetOf(fileName, selectedFilter);
+    return RowsWriters[int(target->Format)](rows, target->FileName);
 }
 
 bool SaveListViewToFile(const QTreeWidget& list, const QString& fileName, const QString& selectedFilter)
@@ -176,8 +192,8 @@ bool SaveListViewToFile(const QTreeWidget& list, const QString& fileName, const 
 bool SaveListView(const QTreeWidget& list, const QString& proposedName)
 {
     QString selectedFilter;
-    const auto fileName = ChooseSaveName(proposedName, selectedFilter);
-    if (!fileName || fileName->isEmpty())
+    const auto fileName = ChooseSaveFile(proposedName, selectedFilter);
+    if (!fileName)
         return false;
     return SaveListViewToFile(list, *fileName, selectedFilter);
 }
@@ -185,8 +201,8 @@ bool SaveListView(const QTreeWidget& list, const QString& proposedName)
 bool SaveRows(const QList<QStringList>& rows, const QString& proposedName)
 {
     QString selectedFilter;
-    const auto fileName = ChooseSaveName(proposedName, selectedFilter);
-    if (!fileName || fileName->isEmpty())
+    const auto fileName = ChooseSaveFile(proposedName, selectedFilter);
+    if (!fileName)
         return false;
     return SaveRowsToFile(rows, *fileName, selectedFilter);
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QTreeWidget;
 
 // Saving a report list (a QTreeWidget in report style: its top-level items are the rows, column
@@ -27,6 +29,24 @@ bool SaveListViewAsExcel(const QTreeWidget& list, const QString& fileName);
 
 // The filter of the list pages' save dialog, in the chooser's form.
 QString ListSaveFilter();
+
+// The formats of the save dialog's filters, in their order.
+enum class SaveFormat { Text, Csv, Workbook };
+// Where and how a chosen file is written: by the name's extension (.txt, .csv, .xlsx, any case)
+// under that name, otherwise by the filter chosen, whose extension is appended. A filter that is
+// none of the dialog's gives the first format, or nothing with strictFilter; with oldWorkbookName
+// a name ending in ".xls" is a workbook under that name.
+struct SaveTarget {
+    SaveFormat Format;
+    QString FileName;
+};
+std::optional<SaveTarget> SaveTargetOf(const QString& fileName, const QString& selectedFilter,
+                                       bool strictFilter = false, bool oldWorkbookName = false);
+// The save dialog of a page's table or list: "Save As", the proposed name, the filters with the
+// one of preselected chosen first; selectedFilter receives the one chosen. None when cancelled or
+// no name was given.
+std::optional<QString> ChooseSaveFile(const QString& proposedName, QString& selectedFilter,
+                                      SaveFormat preselected = SaveFormat::Text, const QString& defaultSuffix = {});
 
 // The writer for a chosen file name: by its extension (.txt, .csv, .xlsx, any case), otherwise
 // by the dialog filter chosen, whose extension is appended to the name first.

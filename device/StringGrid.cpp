@@ -162,17 +162,9 @@ QList<QStringList> TextRows(const TStringGrid& grid, const GridCellFilter& filte
     return rows;
 }
 
-struct GridFormat {
-    const char* extension;
-    bool (*write)(const TStringGrid&, const QString&, const GridCellFilter&);
-};
-
-// In the order of ListSaveFilter().
-const GridFormat kGridFormats[] = {
-    {".txt", SaveGridAsText},
-    {".csv", SaveGridAsCsv},
-    {".xlsx", SaveGridAsExcel},
-};
+// The writers in the order of the save dialog's formats.
+using GridWriter = bool (*)(const TStringGrid&, const QString&, const GridCellFilter&);
+const GridWriter kGridWriters[] = {SaveGridAsText, SaveGridAsCsv, SaveGridAsExcel};
 
 }  // namespace
 
@@ -197,11 +189,6 @@ bool SaveGridAsExcel(const TStringGrid& grid, const QString& fileName, const Gri
 bool SaveGridToFile(const TStringGrid& grid, const QString& fileName, const QString& selectedFilter,
                     const GridCellFilter& filter)
 {
-    for (const GridFormat& f : kGridFormats)
-        if (fileName.endsWith(QLatin1String(f.extension), Qt::CaseInsensitive))
-            return f.write(grid, fileName, filter);
-    const QStringList filters = ListSaveFilter().split(QStringLiteral(";;"));
-    const qsizetype chosen = std::max<qsizetype>(filters.indexOf(selectedFilter), 0);
-    const GridFormat& f = kGridFormats[std::min<qsizetype>(chosen, std::size(kGridFormats) - 1)];
-    return f.write(grid, fileName + QLatin1String(f.extension), filter);
+    const std::optional<SaveTarget> target = SaveTargetOf(fileName, selectedFilter);
+    return kGridWriters[int(target->Format)](grid, target->FileName, filter);
 }

@@ -238,38 +238,21 @@ bool SaveTableAsExcel(const QList<QStringList>& rows, const QString& fileName)
 
 namespace {
 
-struct TableFormat {
-    const char* extension;
-    bool (*write)(const QList<QStringList>&, const QString&);
-};
-
-// In the order of the dialog's filters.
-const TableFormat kTableFormats[] = {
-    {".txt", SaveTableAsText},
-    {".csv", SaveTableAsCsv},
-    {".xlsx", SaveTableAsExcel},
-};
+// The writers in the order of the save dialog's formats.
+using TableWriter = bool (*)(const QList<QStringList>&, const QString&);
+const TableWriter kTableWriters[] = {SaveTableAsText, SaveTableAsCsv, SaveTableAsExcel};
 
 }  // namespace
 
 bool SaveTableToFile(const QList<QStringList>& rows, const QString& fileName, const QString& selectedFilter)
 {
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot >= 0 ? fileName.mid(dot) : QString();
-    for (const TableFormat& format : kTableFormats)
-        if (extension.compare(QLatin1String(format.extension), Qt::CaseInsensitive) == 0)
-            return format.write(rows, fileName);
-    const qsizetype filter = ListSaveFilter().split(QStringLiteral(";;")).indexOf(selectedFilter);
-    if (filter < 0 || filter >= qsizetype(std::size(kTableFormats)))
-        return false;
-    return kTableFormats[filter].write(rows, fileName + QLatin1String(kTableFormats[filter].extension));
+    const std::optional<SaveTarget> target = SaveTargetOf(fileName, selectedFilter, true);
+    return target && kTableWriters[int(target->Format)](rows, target->FileName);
 }
 
 bool SaveTable(const QList<QStringList>& rows, const QString& proposedName)
 {
-    QString selectedFilter = ListSaveFilter().split(QStringLiteral(";;")).constFirst();
-    const auto fileName = Prompt().saveFile(QStringLiteral("Save As"), proposedName, ListSaveFilter(), &selectedFilter);
-    if (!fileName || fileName->isEmpty())
-        return false;
-    return SaveTableToFile(rows, *fileName, selectedFilter);
+    QString selectedFilter;
+    const auto fileName = ChooseSaveFile(proposedName, selectedFilter);
+    return fileName && SaveTableToFile(rows, *fileName, selectedFilter);
 }

@@ -49,10 +49,7 @@ TFrameQMG_DataLog::TFrameQMG_DataLog(TFormDornixVI* owner)
     Content->insertWidget(1, panel2);
     Content->insertWidget(2, panelGrid, 1);
 
-    connect(ButtonReadAll, &QPushButton::clicked, this, &TFrameQMG_DataLog::ButtonReadAllClick);
-    connect(ButtonStopReading, &QPushButton::clicked, this, [this] { ButtonStopReadingClick(true); });
-    connect(ButtonSave, &QPushButton::clicked, this, &TFrameQMG_DataLog::ButtonSaveClick);
-    connect(ComboDataCount, &QComboBox::activated, this, &TFrameQMG_DataLog::ComboDataCountChange);
+    ConnectReadRow(this);
 
     if (F* form = Form()) {
         form->DataLogHeadersRead = false;
@@ -84,35 +81,23 @@ void TFrameQMG_DataLog::ButtonReadAllClick()
         ButtonStopReadingClick(false);
         return;
     }
-    try {
-        SetRecordWindow(ComboDataCount->currentIndex());
-    } catch (const ConversionError& error) {
-        // A start record that is no number: said so, and the page is ready again.
-        Prompt().error(error.message());
-        ButtonStopReadingClick(false);
+    if (!TakeRecordWindow())
         return;
-    }
     StartGrid(form->DataLogColumnsOf(log), form->ReadLastRecord + 1 - form->ReadStartRecord, tr("Time Stamp"));
     form->RequestDataLogWindow(log, 0);
 }
 
-void TFrameQMG_DataLog::ButtonStopReadingClick(bool asked)
+void TFrameQMG_DataLog::StopReaders()
 {
-    if (asked && !ConfirmStop(Prompt()))
-        return;
     if (F* form = Form())
         form->DataLogReaderStopped.fill(true);
-    ShowReadingDone();
 }
 
 void TFrameQMG_DataLog::ButtonSaveClick()
 {
-    QString selectedFilter = ListSaveFilter().section(QStringLiteral(";;"), 0, 0);
-    const auto fileName =
-        Prompt().saveFile(tr("Save As"), LabelDescription->text(), ListSaveFilter(), &selectedFilter, QStringLiteral("xlsx"));
-    if (!fileName || fileName->isEmpty())
-        return;
-    F::SaveGridToFile(*StringGridDataLog, *fileName, selectedFilter);
+    QString selectedFilter;
+    if (const auto fileName = ChooseGridFile(selectedFilter, SaveFormat::Text))
+        F::SaveGridToFile(*StringGridDataLog, *fileName, selectedFilter);
 }
 
 void TFrameQMG_DataLog::ComboDataCountChange()
@@ -156,17 +141,12 @@ void TFrameQMG_DataLog::ShowWindow(const QList<uint16_t>& w)
         EndReadInState(kSettingError);
         return;
     }
-    for (QLabel* label : LabelWindowStatus)
-        label->setText(kNormal);
-    if (form->DataLogHeadersRead)
-        ButtonReadAll->setEnabled(true);
+    ShowNormalWindow(form->DataLogHeadersRead);
     for (int log = 0; log < 3; ++log)
         form->DataLogWindowFirst[log] = DWord(w, 2);
-    if (w.size() != 124)
-        return;
     // A window of no known log selects nothing.
-    const int log = w[0] >> 8;
-    if (log > 2)
+    const int log = WindowLog(w);
+    if (log < 0)
         return;
     const bool askedFor = form->DataLogWindowFirst[log] == form->DataLogRequestedFirst[log];
     if (askedFor) {
@@ -193,12 +173,8 @@ void TFrameQMG_DataLog::DecodeWindow(int log, const QList<uint16_t>& w)
                                        [form](uint16_t reg, const QList<uint16_t>& words, int first) {
                                            return form->FormatDataLogValue(reg, words, first);
                                        });
-    if (form->WindowRecordCount < 1 || lastRow < 1)
-        return;
-    ShowWindowRange(lastRow);
-    const qint64 total = std::max<qint64>(form->ReadLastRecord + 1 - form->ReadStartRecord, 1);
-    const qint64 done = form->WindowFirstRecord + form->WindowRecordCount - form->ReadStartRecord;
-    ShowProgress(total, done, form->WindowRecordCount, form->DataLogWindowMs(), &RoundHalfAway);
+    ShowWindowRead(lastRow, form->WindowFirstRecord, form->WindowRecordCount, form->ReadStartRecord,
+                   form->ReadLastRecord, form->DataLogWindowMs(), &RoundHalfAway);
 }
 
 void TFrameQMG_DataLog::ShowInformation(int log, const QList<uint16_t>& w)

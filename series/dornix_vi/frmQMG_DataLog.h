@@ -13,16 +13,14 @@ public:
     // The window status and window of 0x6000 and the information blocks of the three logs.
     void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
 
-    void ButtonReadAllClick();
-    // asked: the user clicked it (the question comes first); the Read handler stops without it.
-    void ButtonStopReadingClick(bool asked = true);
-    void ButtonSaveClick();
+    void ButtonReadAllClick() override;
+    void ButtonSaveClick() override;
     void ComboDataCountChange() override;
     // The form's record window by the count choice: 0 newest 50, 1 up to 1000, 2 up to 64000.
-    void SetRecordWindow(int kind);
+    void SetRecordWindow(int kind) override;
 
 protected:
-    void StopRead() override { ButtonStopReadingClick(false); }
+    void StopReaders() override;
 
 private:
     void ShowWindow(const QList<uint16_t>& words);

@@ -303,27 +303,16 @@ bool TFrameQMP_Waveform::SaveWaveformAsExcel(const QString& fileName) const
 
 void TFrameQMP_Waveform::ButtonSaveWaveClick()
 {
-    struct Format {
-        const char* extension;
-        bool (TFrameQMP_Waveform::*write)(const QString&) const;
-    };
-    static const Format formats[] = {{".txt", &TFrameQMP_Waveform::SaveWaveformAsText},
-                                     {".csv", &TFrameQMP_Waveform::SaveWaveformAsCsv},
-                                     {".xlsx", &TFrameQMP_Waveform::SaveWaveformAsExcel}};
-    const QStringList filters = ListSaveFilter().split(QStringLiteral(";;"));
-    QString selected = filters.value(2);
-    const auto chosen =
-        Prompt().saveFile(tr("Save As"), QStringLiteral("./"), ListSaveFilter(), &selected, QStringLiteral("xlsx"));
-    if (!chosen || chosen->isEmpty())
+    // The writers in the order of the save dialog's formats.
+    static bool (TFrameQMP_Waveform::*const writers[])(const QString&) const = {
+        &TFrameQMP_Waveform::SaveWaveformAsText, &TFrameQMP_Waveform::SaveWaveformAsCsv,
+        &TFrameQMP_Waveform::SaveWaveformAsExcel};
+    QString selected;
+    const auto chosen = ChooseSaveFile(QStringLiteral("./"), selected, SaveFormat::Workbook, QStringLiteral("xlsx"));
+    if (!chosen)
         return;
-    for (const Format& f : formats)
-        if (chosen->endsWith(QLatin1String(f.extension), Qt::CaseInsensitive)) {
-            (this->*f.write)(*chosen);
-            return;
-        }
-    const qsizetype index = filters.indexOf(selected);
-    if (index >= 0 && index < qsizetype(std::size(formats)))
-        (this->*formats[index].write)(*chosen + QLatin1String(formats[index].extension));
+    if (const std::optional<SaveTarget> target = SaveTargetOf(*chosen, selected, true))
+        (this->*writers[int(target->Format)])(target->FileName);
 }
 
 // --- replies ------------------------------------------------------------------------------------------

@@ -35,19 +35,10 @@ bool SaveLogRows(const QList<QStringList>& rows, const QString& fileName, ZExpor
 
 void SaveLogExport(const std::function<bool(const QString&, ZExportFormat)>& save)
 {
-    const QStringList filters = ListSaveFilter().split(QStringLiteral(";;"));
-    QString selectedFilter = filters.value(2);
-    const auto chosen = Prompt().saveFile(QStringLiteral("Save As"), QString(), ListSaveFilter(), &selectedFilter,
-                                          QStringLiteral("xlsx"));
-    if (!chosen || chosen->isEmpty())
+    QString selectedFilter;
+    const auto chosen = ChooseSaveFile(QString(), selectedFilter, SaveFormat::Workbook, QStringLiteral("xlsx"));
+    if (!chosen)
         return;
-    const QString extensions[] = {QStringLiteral(".txt"), QStringLiteral(".csv"), QStringLiteral(".xlsx")};
-    for (int i = 0; i < 3; ++i)
-        if (chosen->endsWith(extensions[i], Qt::CaseInsensitive)) {
-            save(*chosen, ZExportFormat(i));
-            return;
-        }
-    const int format = int(filters.indexOf(selectedFilter));
-    if (format >= 0 && format <= 2)
-        save(*chosen + extensions[format], ZExportFormat(format));
+    if (const std::optional<SaveTarget> target = SaveTargetOf(*chosen, selectedFilter, true))
+        save(target->FileName, ZExportFormat(target->Format));
 }

@@ -461,9 +461,8 @@ void TFrameFK38_DataLog::ButtonClearDataLogClick()
 
 void TFrameFK38_DataLog::ButtonSaveToFileClick()
 {
-    QString selectedFilter = ListSaveFilter().section(QStringLiteral(";;"), 2, 2);  // the workbook
-    const auto fileName = Prompt().saveFile(QStringLiteral("Save As"), LabelDescription->text(), ListSaveFilter(),
-                                            &selectedFilter, QStringLiteral("xlsx"));
-    if (fileName && !fileName->isEmpty())
+    QString selectedFilter;
+    if (const auto fileName = ChooseSaveFile(LabelDescription->text(), selectedFilter, SaveFormat::Workbook,
+                                             QStringLiteral("xlsx")))
         SaveGridToFile(*StringGridDataLog, *fileName, selectedFilter);
 }

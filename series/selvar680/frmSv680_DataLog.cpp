@@ -30,13 +30,9 @@ constexpr int kWindowBytes = 240;
 // Halves to the even neighbour, as every rounding of the page.
 qint64 RoundEven(double value) { return qint64(std::nearbyint(value)); }
 
-// The writers of the grid in the order of the save dialog's filters; the Excel writer also takes
-// the old workbook extension.
-struct GridFormat {
-    const char* extension;
-    bool (F::*write)(const TStringGrid&, const QString&) const;
-};
-const GridFormat kGridFormats[] = {{".txt", &F::SaveGridAsText}, {".csv", &F::SaveGridAsCsv}, {".xlsx", &F::SaveGridAsExcel}};
+// The writers of the grid in the order of the save dialog's formats.
+bool (F::*const kGridWriters[])(const TStringGrid&, const QString&) const = {&F::SaveGridAsText, &F::SaveGridAsCsv,
+                                                                             &F::SaveGridAsExcel};
 
 }  // namespace
 
@@ -50,10 +46,7 @@ TFrameSv680_DataLog::TFrameSv680_DataLog(TFormSelvar680* owner)
     BuildGrid(panelGrid);
     Content->setStretchFactor(panelGrid, 1);
 
-    connect(ButtonReadAll, &QPushButton::clicked, this, &TFrameSv680_DataLog::ButtonReadAllClick);
-    connect(ButtonStopReading, &QPushButton::clicked, this, [this] { ButtonStopReadingClick(true); });
-    connect(ButtonSave, &QPushButton::clicked, this, &TFrameSv680_DataLog::ButtonSaveClick);
-    connect(ComboDataCount, &QComboBox::activated, this, &TFrameSv680_DataLog::ComboDataCountChange);
+    ConnectReadRow(this);
 
     if (F* form = Form()) {
         form->DataLogHeadersRead = false;
@@ -130,27 +123,18 @@ void TFrameSv680_DataLog::ButtonReadAllClick()
     if (recordSize != 0)
         form->RecordsPerWindow[log] = std::max(std::min(kWindowBytes / recordSize, used), 1);
     form->WindowRecords = form->RecordsPerWindow[log];
-    try {
-        SetRecordWindow(ComboDataCount->currentIndex());
-    } catch (const ConversionError& error) {
-        // A start record that is no number: said so, and the page is ready again.
-        Prompt().error(error.message());
-        ButtonStopReadingClick(false);
+    if (!TakeRecordWindow())
         return;
-    }
 
     StartGrid(form->DataLogColumnsOf(log), form->ReadLastRecord + 1 - form->ReadFirstRecord, tr("Time"));
     form->RequestDataLogWindow(log, 0);
 }
 
-void TFrameSv680_DataLog::ButtonStopReadingClick(bool asked)
+void TFrameSv680_DataLog::StopReaders()
 {
-    if (asked && !ConfirmStop(Prompt()))
-        return;
     if (F* form = Form())
         for (TDataLogReader& reader : form->DataLogReaders)
             reader.Stopped = true;
-    ShowReadingDone();
 }
 
 void TFrameSv680_DataLog::ButtonSaveClick()
@@ -158,24 +142,13 @@ void TFrameSv680_DataLog::ButtonSaveClick()
     F* form = Form();
     if (!form)
         return;
-    const QStringList filters = ListSaveFilter().split(QStringLiteral(";;"));
-    QString selectedFilter = filters.value(0);
-    const auto fileName = Prompt().saveFile(tr("Save As"), LabelDescription->text(), ListSaveFilter(),
-                                            &selectedFilter, QStringLiteral("xlsx"));
-    if (!fileName || fileName->isEmpty())
+    QString selectedFilter;
+    const auto fileName = ChooseGridFile(selectedFilter, SaveFormat::Text);
+    if (!fileName)
         return;
-    for (const GridFormat& format : kGridFormats)
-        if (fileName->endsWith(QLatin1String(format.extension), Qt::CaseInsensitive)) {
-            (form->*format.write)(*StringGridDataLog, *fileName);
-            return;
-        }
-    if (fileName->endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive)) {
-        form->SaveGridAsExcel(*StringGridDataLog, *fileName);
-        return;
-    }
-    const qsizetype index = filters.indexOf(selectedFilter);
-    if (index >= 0 && index < qsizetype(std::size(kGridFormats)))
-        (form->*kGridFormats[index].write)(*StringGridDataLog, *fileName + QLatin1String(kGridFormats[index].extension));
+    // The Excel writer also takes the old workbook extension.
+    if (const std::optional<SaveTarget> target = SaveTargetOf(*fileName, selectedFilter, true, true))
+        (form->*kGridWriters[int(target->Format)])(*StringGridDataLog, target->FileName);
 }
 
 void TFrameSv680_DataLog::ComboDataCountChange()
@@ -215,17 +188,12 @@ void TFrameSv680_DataLog::ShowWindow(const QList<uint16_t>& w)
     }
     if (ShowWindowState(status))
         return;
-    for (QLabel* label : LabelWindowStatus)
-        label->setText(tr("Normal"));
-    if (form->DataLogHeadersRead)
-        ButtonReadAll->setEnabled(true);
+    ShowNormalWindow(form->DataLogHeadersRead);
     for (int log = 0; log < 3; ++log)
         form->NextFirstRecord[log] = qint32(DWord(w, 2));
-    if (w.size() != 124)
-        return;
     // A window of no known log selects nothing.
-    const int log = w[0] >> 8;
-    if (log > 2)
+    const int log = WindowLog(w);
+    if (log < 0)
         return;
     TDataLogReader& reader = form->DataLogReaders[log];
     const bool askedFor = form->NextFirstRecord[log] == reader.RequestedFirstRecord;
@@ -254,12 +222,8 @@ void TFrameSv680_DataLog::FillWindow(int log, const QList<uint16_t>& w)
                                            form->FormatDataLogValue(reg, words.mid(first), text);
                                            return text;
                                        });
-    if (form->WindowRecords < 1 || lastRow < 1)
-        return;
-    ShowWindowRange(lastRow);
-    const qint64 total = std::max<qint64>(form->ReadLastRecord + 1 - form->ReadFirstRecord, 1);
-    const qint64 done = form->WindowFirstRecord + form->WindowRecords - form->ReadFirstRecord;
-    ShowProgress(total, done, form->WindowRecords, WindowMs(), &RoundEven);
+    ShowWindowRead(lastRow, form->WindowFirstRecord, form->WindowRecords, form->ReadFirstRecord, form->ReadLastRecord,
+                   WindowMs(), &RoundEven);
 }
 
 void TFrameSv680_DataLog::ShowStatus(int log, const QList<uint16_t>& w)

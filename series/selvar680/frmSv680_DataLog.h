@@ -14,17 +14,15 @@ public:
     // The window block 0x3B00 (4 or 124 registers) and the status blocks of the three logs.
     void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
 
-    void ButtonReadAllClick();
-    // asked: the user clicked it (the question comes first); the page itself stops without it.
-    void ButtonStopReadingClick(bool asked = true);
-    void ButtonSaveClick();
+    void ButtonReadAllClick() override;
+    void ButtonSaveClick() override;
     void ComboDataCountChange() override;
     // The first and last record of the read by the count choice: 0 newest 50, 1 up to 1000,
     // 2 up to 64000 from the start record.
-    void SetRecordWindow(int kind);
+    void SetRecordWindow(int kind) override;
 
 protected:
-    void StopRead() override { ButtonStopReadingClick(false); }
+    void StopReaders() override;
 
 private:
     void ShowWindow(const QList<uint16_t>& words);
