@@ -1,5 +1,6 @@
 #include "series/dornix/frmQB_THD_total.h"
 
+#include "device/HarmonicFactorRows.h"
 #include "series/dornix/frmDornix.h"
 #include "series/dornix/frmDornixForm.h"
 
@@ -22,31 +23,14 @@ const QList<DornixValueRow> kThdRows = {
     {"LabelTHD_Vavg", "THD Volts Average", kThd, 3, Percent2}, {"LabelTHD_Iavg", "THD I Average", kThd, 7, Percent2},
 };
 
-// The odd/even part of each phase: four voltage values at 30.. of each phase's 34 words, three
-// current values at 30.. of each phase's 33.
+// The factors after the 30 orders of each phase, in the harmonic blocks.
 QList<DornixValueRow> PartRows(bool voltage)
 {
-    static const char* const phases[] = {"a", "b", "c"};
-    static QList<QByteArray> names;  // the rows point into these
+    const DornixFormatter formats[] = {Percent2, Thousandths, Tenths};
     QList<DornixValueRow> rows;
-    for (int p = 0; p < 3; ++p) {
-        const char* phase = phases[p];
-        struct Part { const char* suffix; const char* caption; DornixFormatter format; };
-        const QList<Part> parts = voltage ? QList<Part>{{"odd", "Odd THD V %1", Percent2},
-                                                        {"even", "Even THD V %1", Percent2},
-                                                        {"crest", "Crest Factor V %1", Thousandths},
-                                                        {"thff", "THFF V %1", Percent2}}
-                                          : QList<Part>{{"odd", "Odd THD I %1", Percent2},
-                                                        {"even", "Even THD I %1", Percent2},
-                                                        {"K", "K Factor I %1", Tenths}};
-        const int first = voltage ? 30 + 34 * p : 30 + 33 * p;
-        for (int i = 0; i < parts.size(); ++i) {
-            names << (QStringLiteral("LabelTHD_") + (voltage ? "V" : "I") + QLatin1String(phase) + "_" + QLatin1String(parts[i].suffix)).toLatin1();
-            names << QString::fromLatin1(parts[i].caption).arg(QChar(phase[0]).toUpper()).toLatin1();
-            rows << DornixValueRow{names[names.size() - 2].constData(), names.last().constData(),
-                                   voltage ? kVoltageHarmonics : kCurrentHarmonics, first + i, parts[i].format};
-        }
-    }
+    for (const HarmonicFactorRow& r : HarmonicFactorRows(voltage))
+        rows << DornixValueRow{r.name, r.caption, voltage ? kVoltageHarmonics : kCurrentHarmonics, r.word,
+                               formats[int(r.kind)]};
     return rows;
 }
 

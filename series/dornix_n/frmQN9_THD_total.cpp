@@ -1,5 +1,6 @@
 #include "series/dornix_n/frmQN9_THD_total.h"
 
+#include "device/HarmonicFactorRows.h"
 #include "series/dornix_n/DornixTNFormat.h"
 #include "series/dornix_n/frmDornixTN.h"
 #include "series/dornix_n/frmDornixTNForm.h"
@@ -24,21 +25,11 @@ const QList<THDValue>& BlockOrder()
                              {"THD I A", "LabelTHD_Ia", p2},         {"THD I B", "LabelTHD_Ib", p2},
                              {"THD I C", "LabelTHD_Ic", p2},         {"THD I N", "LabelTHD_I4", p2},
                              {"THD I Average", "LabelTHD_Iavg", p2}};
-        const struct {
-            const char* caption;
-            const char* suffix;
-            WordText text;
-        } voltageParts[] = {{"Odd THD V ", "_odd", p2}, {"Even THD V ", "_even", p2},
-                            {"Crest Factor V ", "_crest", &DornixTNFormat::FormatThousandths}, {"THFF V ", "_thff", p2}},
-          currentParts[] = {{"Odd THD I ", "_odd", p2}, {"Even THD I ", "_even", p2},
-                            {"K Factor I ", "_K", &DornixTNFormat::FormatTenths}};
-        for (const char* phase : {"A", "B", "C"})
-            for (const auto& part : voltageParts)
-                v << THDValue{QByteArray(part.caption) + phase,
-                              QByteArray("LabelTHD_V") + QByteArray(phase).toLower() + part.suffix, part.text};
-        for (const auto& [phase, key] : {std::pair{"A", "a"}, std::pair{"B", "b"}, std::pair{"C", "c"}, std::pair{"N", "4"}})
-            for (const auto& part : currentParts)
-                v << THDValue{QByteArray(part.caption) + phase, QByteArray("LabelTHD_I") + key + part.suffix, part.text};
+        // Then the factors of each phase, the currents' with phase N.
+        const WordText texts[] = {p2, &DornixTNFormat::FormatThousandths, &DornixTNFormat::FormatTenths};
+        for (bool voltages : {true, false})
+            for (const HarmonicFactorRow& r : HarmonicFactorRows(voltages, !voltages))
+                v << THDValue{r.caption, r.name, texts[int(r.kind)]};
         return v;
     }();
     return values;

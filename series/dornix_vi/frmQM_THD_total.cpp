@@ -1,5 +1,6 @@
 #include "series/dornix_vi/frmQM_THD_total.h"
 
+#include "device/HarmonicFactorRows.h"
 #include "series/dornix_vi/DornixVIPageParts.h"
 
 #include <QFrame>
@@ -18,33 +19,18 @@ const QList<ViValueRow> kThdRows = {
     {"LabelTHD_Vavg", "THD Volts Average", kThd, 3, W::Percent2}, {"LabelTHD_Iavg", "THD I Average", kThd, 7, W::Percent2},
 };
 
-// The factors after the 30 orders of each phase: 34 words a phase for voltages, 33 for currents.
-const QList<ViValueRow> kVoltagePartRows = {
-    {"LabelTHD_Va_odd", "Odd THD V A", kVoltageHarmonics, 30, W::Percent2},
-    {"LabelTHD_Va_even", "Even THD V A", kVoltageHarmonics, 31, W::Percent2},
-    {"LabelTHD_Va_crest", "Crest Factor V A", kVoltageHarmonics, 32, W::Thousandths},
-    {"LabelTHD_Va_thff", "THFF V A", kVoltageHarmonics, 33, W::Percent2},
-    {"LabelTHD_Vb_odd", "Odd THD V B", kVoltageHarmonics, 64, W::Percent2},
-    {"LabelTHD_Vb_even", "Even THD V B", kVoltageHarmonics, 65, W::Percent2},
-    {"LabelTHD_Vb_crest", "Crest Factor V B", kVoltageHarmonics, 66, W::Thousandths},
-    {"LabelTHD_Vb_thff", "THFF V B", kVoltageHarmonics, 67, W::Percent2},
-    {"LabelTHD_Vc_odd", "Odd THD V C", kVoltageHarmonics, 98, W::Percent2},
-    {"LabelTHD_Vc_even", "Even THD V C", kVoltageHarmonics, 99, W::Percent2},
-    {"LabelTHD_Vc_crest", "Crest Factor V C", kVoltageHarmonics, 100, W::Thousandths},
-    {"LabelTHD_Vc_thff", "THFF V C", kVoltageHarmonics, 101, W::Percent2},
-};
+// The factors after the 30 orders of each phase, in the harmonic blocks.
+QList<ViValueRow> FactorRows(bool voltages)
+{
+    const ViWordFormatter formats[] = {W::Percent2, W::Thousandths, W::Tenths};
+    QList<ViValueRow> rows;
+    for (const HarmonicFactorRow& r : HarmonicFactorRows(voltages))
+        rows.append({r.name, r.caption, voltages ? kVoltageHarmonics : kCurrentHarmonics, r.word, formats[int(r.kind)]});
+    return rows;
+}
 
-const QList<ViValueRow> kCurrentPartRows = {
-    {"LabelTHD_Ia_odd", "Odd THD I A", kCurrentHarmonics, 30, W::Percent2},
-    {"LabelTHD_Ia_even", "Even THD I A", kCurrentHarmonics, 31, W::Percent2},
-    {"LabelTHD_Ia_K", "K Factor I A", kCurrentHarmonics, 32, W::Tenths},
-    {"LabelTHD_Ib_odd", "Odd THD I B", kCurrentHarmonics, 63, W::Percent2},
-    {"LabelTHD_Ib_even", "Even THD I B", kCurrentHarmonics, 64, W::Percent2},
-    {"LabelTHD_Ib_K", "K Factor I B", kCurrentHarmonics, 65, W::Tenths},
-    {"LabelTHD_Ic_odd", "Odd THD I C", kCurrentHarmonics, 96, W::Percent2},
-    {"LabelTHD_Ic_even", "Even THD I C", kCurrentHarmonics, 97, W::Percent2},
-    {"LabelTHD_Ic_K", "K Factor I C", kCurrentHarmonics, 98, W::Tenths},
-};
+const QList<ViValueRow> kVoltagePartRows = FactorRows(true);
+const QList<ViValueRow> kCurrentPartRows = FactorRows(false);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "series/dornix_z/DornixZPageRows.h"
 
+#include "device/HarmonicFactorRows.h"
 #include "series/dornix_z/frmDornixZForm.h"
 
 #include <QCoreApplication>
@@ -167,33 +168,12 @@ Rows THDRows()
     for (int i = 0; i < 4; ++i)
         for (int j : {i, i + 4})
             rows += {"PanelTHD", QStringLiteral("LabelTHD_") + thd[j], thdCaptions[j], 0x4042, j, Percent2};
-    struct Part {
-        const char* suffix;
-        const char* caption;
-        ZFormatter format;
-    };
-    const Part voltageParts[] = {{"odd", "Odd THD V %1", Percent2},
-                                 {"even", "Even THD V %1", Percent2},
-                                 {"crest", "Crest Factor V %1", Thousandths},
-                                 {"thff", "THFF V %1", Percent2}};
-    const Part currentParts[] = {{"odd", "Odd THD I %1", Percent2},
-                                 {"even", "Even THD I %1", Percent2},
-                                 {"K", "K Factor I %1", Tenths}};
-    const char* phases = "abc";
-    for (int p = 0; p < 3; ++p) {
-        const QString phase = QString(QLatin1Char(phases[p]));
-        for (int i = 0; i < 4; ++i)
-            rows += {"PanelTHD_V_part", QStringLiteral("LabelTHD_V%1_%2").arg(phase, voltageParts[i].suffix),
-                     QString::fromLatin1(voltageParts[i].caption).arg(phase.toUpper()), 0x404A, 34 * p + 30 + i,
-                     voltageParts[i].format};
-    }
-    for (int p = 0; p < 3; ++p) {
-        const QString phase = QString(QLatin1Char(phases[p]));
-        for (int i = 0; i < 3; ++i)
-            rows += {"PanelTHD_I_part", QStringLiteral("LabelTHD_I%1_%2").arg(phase, currentParts[i].suffix),
-                     QString::fromLatin1(currentParts[i].caption).arg(phase.toUpper()), 0x40B0, 33 * p + 30 + i,
-                     currentParts[i].format};
-    }
+    // The factors after the 30 orders of each phase, in the harmonic blocks.
+    const ZFormatter formats[] = {Percent2, Thousandths, Tenths};
+    for (bool voltages : {true, false})
+        for (const HarmonicFactorRow& r : HarmonicFactorRows(voltages))
+            rows += {voltages ? "PanelTHD_V_part" : "PanelTHD_I_part", QLatin1String(r.name), QLatin1String(r.caption),
+                     uint16_t(voltages ? 0x404A : 0x40B0), r.word, formats[int(r.kind)]};
     return rows;
 }
 
