@@ -43,6 +43,18 @@ QList<HarmonicFactorRow> MakeRows(bool voltages, bool neutral)
 
 }  // namespace
 
+const QList<HarmonicFactorRow>& HarmonicTotalRows()
+{
+    using K = HarmonicFactorKind;
+    static const QList<HarmonicFactorRow> rows = {
+        {"LabelTHD_Va", "THD Volts AN/AB", 0, K::Percent2},   {"LabelTHD_Ia", "THD I A", 4, K::Percent2},
+        {"LabelTHD_Vb", "THD Volts BN/CA", 1, K::Percent2},   {"LabelTHD_Ib", "THD I B", 5, K::Percent2},
+        {"LabelTHD_Vc", "THD Volts CN/BC", 2, K::Percent2},   {"LabelTHD_Ic", "THD I C", 6, K::Percent2},
+        {"LabelTHD_Vavg", "THD Volts Average", 3, K::Percent2}, {"LabelTHD_Iavg", "THD I Average", 7, K::Percent2},
+    };
+    return rows;
+}
+
 const QList<HarmonicFactorRow>& HarmonicFactorRows(bool voltages, bool neutral)
 {
     static const QList<HarmonicFactorRow> voltage = MakeRows(true, false);

@@ -15,5 +15,8 @@ struct HarmonicFactorRow {
     HarmonicFactorKind kind;
 };
 
+// The total harmonic distortion of the three voltages, the three currents and their averages:
+// voltage and current of a phase side by side, each at its word of the THD block.
+const QList<HarmonicFactorRow>& HarmonicTotalRows();
 // Phase by phase, the factors in the order above.
 const QList<HarmonicFactorRow>& HarmonicFactorRows(bool voltages, bool neutral = false);

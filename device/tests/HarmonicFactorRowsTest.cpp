@@ -1,6 +1,7 @@
 #include "device/HarmonicFactorRows.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -35,4 +36,19 @@ TEST(HarmonicFactorRows, NameCaptionWordAndKindOfEveryFactor)
         EXPECT_EQ(r.word, row.word) << row.name;
         EXPECT_EQ(r.kind, row.kind) << row.name;
     }
+}
+
+// The totals stand voltage beside current, phase by phase, then the averages.
+TEST(HarmonicFactorRows, TotalsPairEachVoltageWithItsCurrent)
+{
+    QStringList names;
+    QList<int> words;
+    for (const HarmonicFactorRow& r : HarmonicTotalRows()) {
+        names << QLatin1String(r.name);
+        words << r.word;
+    }
+    EXPECT_EQ(names, QStringList({"LabelTHD_Va", "LabelTHD_Ia", "LabelTHD_Vb", "LabelTHD_Ib", "LabelTHD_Vc",
+                                  "LabelTHD_Ic", "LabelTHD_Vavg", "LabelTHD_Iavg"}));
+    EXPECT_EQ(words, QList<int>({0, 4, 1, 5, 2, 6, 3, 7}));
+    EXPECT_STREQ(HarmonicTotalRows()[6].caption, "THD Volts Average");
 }

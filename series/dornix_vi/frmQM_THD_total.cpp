@@ -12,25 +12,21 @@ constexpr uint16_t kThd = 0x405A;
 constexpr uint16_t kVoltageHarmonics = 0x4062;
 constexpr uint16_t kCurrentHarmonics = 0x40C8;
 
-const QList<ViValueRow> kThdRows = {
-    {"LabelTHD_Va", "THD Volts AN/AB", kThd, 0, W::Percent2},   {"LabelTHD_Ia", "THD I A", kThd, 4, W::Percent2},
-    {"LabelTHD_Vb", "THD Volts BN/CA", kThd, 1, W::Percent2},   {"LabelTHD_Ib", "THD I B", kThd, 5, W::Percent2},
-    {"LabelTHD_Vc", "THD Volts CN/BC", kThd, 2, W::Percent2},   {"LabelTHD_Ic", "THD I C", kThd, 6, W::Percent2},
-    {"LabelTHD_Vavg", "THD Volts Average", kThd, 3, W::Percent2}, {"LabelTHD_Iavg", "THD I Average", kThd, 7, W::Percent2},
-};
-
-// The factors after the 30 orders of each phase, in the harmonic blocks.
-QList<ViValueRow> FactorRows(bool voltages)
+// The THD totals (block 0) and the factors after the 30 orders of each phase (voltages 1,
+// currents 2), each with its block.
+QList<ViValueRow> Rows(int block)
 {
+    const uint16_t blocks[] = {kThd, kVoltageHarmonics, kCurrentHarmonics};
     const ViWordFormatter formats[] = {W::Percent2, W::Thousandths, W::Tenths};
     QList<ViValueRow> rows;
-    for (const HarmonicFactorRow& r : HarmonicFactorRows(voltages))
-        rows.append({r.name, r.caption, voltages ? kVoltageHarmonics : kCurrentHarmonics, r.word, formats[int(r.kind)]});
+    for (const HarmonicFactorRow& r : block == 0 ? HarmonicTotalRows() : HarmonicFactorRows(block == 1))
+        rows.append({r.name, r.caption, blocks[block], r.word, formats[int(r.kind)]});
     return rows;
 }
 
-const QList<ViValueRow> kVoltagePartRows = FactorRows(true);
-const QList<ViValueRow> kCurrentPartRows = FactorRows(false);
+const QList<ViValueRow> kThdRows = Rows(0);
+const QList<ViValueRow> kVoltagePartRows = Rows(1);
+const QList<ViValueRow> kCurrentPartRows = Rows(2);
 
 }  // namespace
 

@@ -161,13 +161,9 @@ Rows RealTimeRows()
 Rows THDRows()
 {
     Rows rows;
-    const char* thd[] = {"Va", "Vb", "Vc", "Vavg", "Ia", "Ib", "Ic", "Iavg"};
-    const char* thdCaptions[] = {"THD Volts AN/AB", "THD Volts BN/CA", "THD Volts CN/BC", "THD Volts Average",
-                                 "THD I A",         "THD I B",         "THD I C",         "THD I Average"};
     // Voltages in the left column, currents in the right.
-    for (int i = 0; i < 4; ++i)
-        for (int j : {i, i + 4})
-            rows += {"PanelTHD", QStringLiteral("LabelTHD_") + thd[j], thdCaptions[j], 0x4042, j, Percent2};
+    for (const HarmonicFactorRow& r : HarmonicTotalRows())
+        rows += {"PanelTHD", QLatin1String(r.name), QLatin1String(r.caption), 0x4042, r.word, Percent2};
     // The factors after the 30 orders of each phase, in the harmonic blocks.
     const ZFormatter formats[] = {Percent2, Thousandths, Tenths};
     for (bool voltages : {true, false})
