@@ -21,6 +21,8 @@ QLineEdit* MakePasswordEntry(QWidget* dialog, const QString& name)
 
 ChangePasswordDialog::ChangePasswordDialog(QWidget* parent, const Options& options)
     : QDialog(parent)
+    , m_logic(options.Logic)
+    , m_queueWrite(options.QueueWrite)
 {
     setWindowTitle(options.Title);
     auto* form = new QFormLayout(this);
@@ -53,7 +55,7 @@ ChangePasswordDialog::ChangePasswordDialog(QWidget* parent, const Options& optio
 
 void ChangePasswordDialog::ButtonOKClick()
 {
-    TFormDeviceLogic* form = Logic();
+    TFormDeviceLogic* form = m_logic ? m_logic() : nullptr;
     const QString entered = EditNewPassword->text();
     if (!form) {
         accept();
@@ -77,7 +79,8 @@ void ChangePasswordDialog::ButtonOKClick()
         Prompt().error(tr("'%1' is not a valid integer value").arg(QString(entered.size(), u'*')));
         return;
     }
-    QueuePasswordWrite(entered.toInt());
+    if (m_queueWrite)
+        m_queueWrite(entered.toInt());
     // The next write over the network asks for the new password.
     form->PasswordAccepted = false;
     accept();

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLineEdit;
 class QPushButton;
 class TFormDeviceLogic;
@@ -12,8 +14,8 @@ QLineEdit* MakePasswordEntry(QWidget* dialog, const QString& name);
 
 // "Change password" of a general settings page: the old password checked against the meter's,
 // the new one typed twice, then its write. The entries are never shown in the clear. A series
-// names its own dialog class as a thin subclass: it gives the caption, finds the logic form and
-// queues the write its meter takes.
+// names its own dialog class as a thin subclass: it gives the caption, how to find the logic form
+// and the write its meter takes.
 class ChangePasswordDialog : public QDialog {
     Q_OBJECT
 public:
@@ -21,6 +23,10 @@ public:
         QString Title;
         // The captions carry the names "Label1".."Label3".
         bool NamedLabels = false;
+        // The logic form the check reads; without one the dialog closes and nothing is written.
+        std::function<TFormDeviceLogic*()> Logic;
+        // Queues the write of the accepted four digits (and the read-back that follows).
+        std::function<void(int password)> QueueWrite;
     };
 
     ChangePasswordDialog(QWidget* parent, const Options& options);
@@ -35,9 +41,7 @@ public:
     QPushButton* ButtonOK;
     QPushButton* ButtonCancel;
 
-protected:
-    // The logic form the check reads; without one the dialog closes and nothing is written.
-    virtual TFormDeviceLogic* Logic() const = 0;
-    // Queues the write of the accepted four digits (and the read-back that follows).
-    virtual void QueuePasswordWrite(int password) = 0;
+private:
+    std::function<TFormDeviceLogic*()> m_logic;
+    std::function<void(int)> m_queueWrite;
 };

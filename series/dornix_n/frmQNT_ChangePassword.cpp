@@ -4,20 +4,10 @@
 #include "series/dornix_n/frmDornixTNForm.h"
 #include "series/dornix_n/frmQN_Page.h"
 
-TFormQNT_ChangePassword::TFormQNT_ChangePassword(TFrameQN_Page* page)
-    : ChangePasswordDialog(page, {.Title = tr("Change Password")})
-    , m_page(page)
-{
-}
+namespace {
 
-TFormDeviceLogic* TFormQNT_ChangePassword::Logic() const
+void QueuePasswordWrite(TFormDornixTNForm* form, int password)
 {
-    return m_page ? m_page->Form() : nullptr;
-}
-
-void TFormQNT_ChangePassword::QueuePasswordWrite(int password)
-{
-    TFormDornixTNForm* form = m_page->Form();
     const bool moved = form->FirmwareFrom("3.01");
     QString readBack = QStringLiteral("01,03,10,00,00,2D");
     if (!moved) {
@@ -30,4 +20,13 @@ void TFormQNT_ChangePassword::QueuePasswordWrite(int password)
                                   + WordToQueryBytes(password)
                        << readBack;
     form->PendingAddress = form->DeviceAddress;
+}
+
+}  // namespace
+
+TFormQNT_ChangePassword::TFormQNT_ChangePassword(TFrameQN_Page* page)
+    : ChangePasswordDialog(page, {.Title = tr("Change Password"),
+                                  .Logic = [page]() -> TFormDeviceLogic* { return page ? page->Form() : nullptr; },
+                                  .QueueWrite = [page](int password) { QueuePasswordWrite(page->Form(), password); }})
+{
 }

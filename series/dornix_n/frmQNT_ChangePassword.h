@@ -11,11 +11,4 @@ class TFormQNT_ChangePassword : public ChangePasswordDialog {
 public:
     // The owner is the general settings page, whose logic form the dialog works through.
     explicit TFormQNT_ChangePassword(TFrameQN_Page* page);
-
-protected:
-    TFormDeviceLogic* Logic() const override;
-    void QueuePasswordWrite(int password) override;
-
-private:
-    TFrameQN_Page* m_page;
 };

@@ -4,27 +4,27 @@
 #include "series/dornix_vi/frmDornixVIForm.h"
 #include "series/dornix_vi/frmQM_Base.h"
 
-TFormQMChangepassword::TFormQMChangepassword(QWidget* page)
-    : ChangePasswordDialog(page, {.Title = tr("Change password"), .NamedLabels = true})
-    , m_page(page)
-{
-}
+namespace {
 
-TFormDornixVIForm* TFormQMChangepassword::Form() const
+TFormDornixVIForm* FormOf(const QWidget* widget)
 {
-    const auto* page = qobject_cast<const TFrameQM_Page*>(m_page);
+    const auto* page = qobject_cast<const TFrameQM_Page*>(widget);
     return page ? page->Form() : nullptr;
 }
 
-TFormDeviceLogic* TFormQMChangepassword::Logic() const
+void QueuePasswordWrite(TFormDornixVIForm* form, int password)
 {
-    return Form();
-}
-
-void TFormQMChangepassword::QueuePasswordWrite(int password)
-{
-    TFormDornixVIForm* form = Form();
     form->WriteQueue() << QStringLiteral("01,10,10,00,00,01,02") + WordToQueryBytes(password)
                        << QStringLiteral("01,03,10,00,00,1D");
     form->PendingAddress = form->DeviceAddress;
+}
+
+}  // namespace
+
+TFormQMChangepassword::TFormQMChangepassword(QWidget* page)
+    : ChangePasswordDialog(page, {.Title = tr("Change password"),
+                                  .NamedLabels = true,
+                                  .Logic = [page]() -> TFormDeviceLogic* { return FormOf(page); },
+                                  .QueueWrite = [page](int password) { QueuePasswordWrite(FormOf(page), password); }})
+{
 }

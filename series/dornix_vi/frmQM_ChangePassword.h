@@ -2,20 +2,10 @@
 
 #include "device/ChangePasswordDialog.h"
 
-class TFormDornixVIForm;
-
 // "Change password" of the Dornix VI: the new password goes to register 0x1000. The owner is the
 // general settings page, whose logic form the dialog works through.
 class TFormQMChangepassword : public ChangePasswordDialog {
     Q_OBJECT
 public:
     explicit TFormQMChangepassword(QWidget* page);
-
-protected:
-    TFormDeviceLogic* Logic() const override;
-    void QueuePasswordWrite(int password) override;
-
-private:
-    TFormDornixVIForm* Form() const;
-    QWidget* m_page;
 };

@@ -4,18 +4,21 @@
 #include "series/dornix_z/frmDornixZ.h"
 #include "series/dornix_z/frmDornixZForm.h"
 
-TFormQZChangePassword::TFormQZChangePassword(TFormDornixZForm* form, QWidget* parent)
-    : ChangePasswordDialog(parent, {.Title = tr("Change Password")})
-    , m_form(form)
+namespace {
+
+void QueuePasswordWrite(TFormDornixZForm* form, int password)
 {
+    form->WriteQueue() << QStringLiteral("00,10,10,00,00,01,02") + WordToQueryBytes(password)
+                       << TFormDornixZForm::GeneralSettingsRead;
+    // The acknowledged write at 1000 leaves the device at its address.
+    form->NewAddress = form->DeviceAddress;
 }
 
-TFormDeviceLogic* TFormQZChangePassword::Logic() const { return m_form; }
+}  // namespace
 
-void TFormQZChangePassword::QueuePasswordWrite(int password)
+TFormQZChangePassword::TFormQZChangePassword(TFormDornixZForm* form, QWidget* parent)
+    : ChangePasswordDialog(parent, {.Title = tr("Change Password"),
+                                  .Logic = [form]() -> TFormDeviceLogic* { return form; },
+                                  .QueueWrite = [form](int password) { QueuePasswordWrite(form, password); }})
 {
-    m_form->WriteQueue() << QStringLiteral("00,10,10,00,00,01,02") + WordToQueryBytes(password)
-                         << TFormDornixZForm::GeneralSettingsRead;
-    // The acknowledged write at 1000 leaves the device at its address.
-    m_form->NewAddress = m_form->DeviceAddress;
 }

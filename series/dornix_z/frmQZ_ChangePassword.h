@@ -12,11 +12,4 @@ class TFormQZChangePassword : public ChangePasswordDialog {
     Q_OBJECT
 public:
     TFormQZChangePassword(TFormDornixZForm* form, QWidget* parent);
-
-protected:
-    TFormDeviceLogic* Logic() const override;
-    void QueuePasswordWrite(int password) override;
-
-private:
-    TFormDornixZForm* m_form;
 };

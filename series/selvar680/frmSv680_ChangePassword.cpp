@@ -4,21 +4,20 @@
 #include "series/selvar680/frmSv680_Page.h"
 #include "series/selvar680/frmSelvar680Form.h"
 
-TFormSv680_ChangePassword::TFormSv680_ChangePassword(TFrameSv680_Page* page)
-    : ChangePasswordDialog(page, {.Title = tr("Change Password")})
-    , m_page(page)
-{
-}
+namespace {
 
-TFormDeviceLogic* TFormSv680_ChangePassword::Logic() const
+void QueuePasswordWrite(TFormSelvar680Form* form, int password)
 {
-    return m_page ? m_page->Form() : nullptr;
-}
-
-void TFormSv680_ChangePassword::QueuePasswordWrite(int password)
-{
-    TFormSelvar680Form* form = m_page->Form();
     form->WriteQueue() << QStringLiteral("01,10,08,05,00,01,02") + WordToQueryBytes(password)
                        << TFormSelvar680Form::ReadRequest(0x0800, 15);
     form->PendingAddress = form->DeviceAddress;
+}
+
+}  // namespace
+
+TFormSv680_ChangePassword::TFormSv680_ChangePassword(TFrameSv680_Page* page)
+    : ChangePasswordDialog(page, {.Title = tr("Change Password"),
+                                  .Logic = [page]() -> TFormDeviceLogic* { return page ? page->Form() : nullptr; },
+                                  .QueueWrite = [page](int password) { QueuePasswordWrite(page->Form(), password); }})
+{
 }

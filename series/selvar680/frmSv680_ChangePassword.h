@@ -2,7 +2,6 @@
 
 #include "device/ChangePasswordDialog.h"
 
-class TFormDeviceLogic;
 class TFrameSv680_Page;
 
 // "Change Password" of the Selvar 680: the write at 0x0805 and the read-back of the general block.
@@ -11,11 +10,4 @@ class TFormSv680_ChangePassword : public ChangePasswordDialog {
     Q_OBJECT
 public:
     explicit TFormSv680_ChangePassword(TFrameSv680_Page* page);
-
-protected:
-    TFormDeviceLogic* Logic() const override;
-    void QueuePasswordWrite(int password) override;
-
-private:
-    TFrameSv680_Page* m_page;
 };
