@@ -6,6 +6,7 @@
 #include "comm/ZyModbus.h"
 #include "comm/ZyModbusTcp.h"
 #include "tests/support/ModbusSlave.h"
+#include "tests/support/PeerSupport.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -41,23 +43,15 @@ protected:
             connection->StopPolling();
         devices.clear();
         connection.reset();
-        SerialLine::setDefaultResolver(previousResolver);
     }
 
     void startSerial(std::unique_ptr<ModbusSlave> peer, int queryTimeout = 300)
     {
         slave = std::move(peer);
         ASSERT_TRUE(slave);
-        previousResolver = SerialLine::defaultResolver();
-        SerialLine::setDefaultResolver(
-            [path = slave->devicePath()](int n) { return n == kCom ? path : QString(); });
+        route.emplace(kCom, slave->devicePath());
         connection = std::make_unique<TFormPModbus>();
-        connection->ConnectionName = QStringLiteral("COM%1").arg(kCom);
-        auto& master = *connection->ModbusRtu;
-        master.setPortNum(kCom);
-        master.setQueryInterval(20);
-        master.setQueryTimeout(queryTimeout);
-        ASSERT_TRUE(master.Open());
+        ASSERT_TRUE(OpenOnSlaveLine(*connection, kCom, {20, queryTimeout}));
     }
 
     void startTcp(std::unique_ptr<ModbusSlave> peer, int queryTimeout = 300)
@@ -65,13 +59,7 @@ protected:
         slave = std::move(peer);
         ASSERT_TRUE(slave);
         connection = std::make_unique<TFormPModbus>();
-        connection->ConnectionName = QStringLiteral("Plant");
-        connection->IsNetwork = true;
-        auto& master = *connection->ModbusTcp;
-        master.setPort(slave->port());
-        master.setQueryInterval(20);
-        master.setQueryTimeout(queryTimeout);
-        ASSERT_TRUE(master.Open());
+        ASSERT_TRUE(OpenOnSlave(*connection, *slave, {20, queryTimeout}));
     }
 
     void start(ModbusSlave::Transport transport, int queryTimeout = 300)
@@ -115,7 +103,7 @@ protected:
     std::unique_ptr<ModbusSlave> slave;
     std::unique_ptr<TFormPModbus> connection;
     std::vector<std::unique_ptr<StubLogic>> devices;
-    SerialLine::PortResolver previousResolver;
+    std::optional<SerialRouteToSlave> route;
 };
 
 // The scheduling cases run on both kinds of connection.

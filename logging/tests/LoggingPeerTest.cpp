@@ -1,26 +1,15 @@
-#include "app/frmMain.h"
-#include "app/frmPModbus.h"
-#include "app/glbMain.h"
-#include "comm/ZyModbusTcp.h"
 #include "app/WorkbookFile.h"
-#include "logging/LogFiles.h"
 #include "logging/LogWorkbooks.h"
-#include "logging/LoggingControl.h"
 #include "series/dornix/frmDornixForm.h"
 #include "series/dornix/tests/DornixTestSupport.h"
-#include "tests/support/ManualClock.h"
-#include "tests/support/ModbusSlave.h"
+#include "tests/support/LoggingPeerFixture.h"
 #include "tests/support/OpenpyxlReader.h"
-#include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -31,8 +20,6 @@
 namespace {
 
 constexpr uint8_t kAddress = 5;
-
-std::vector<uint16_t> Words(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
 
 // The registers of a served classic meter that the logs read.
 struct MeterValues {
@@ -62,36 +49,15 @@ void Serve(ModbusSlave& slave, const MeterValues& values)
 // Classic meters served by the libmodbus slave over TCP, logged by "Dornix+" windows of the main
 // window on a test clock, from a program folder with the shipped templates. The first meter
 // ("Feeder1") is there from the start.
-class LoggingPeer : public ::testing::Test {
+class LoggingPeer : public LoggingPeerFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        ProgramFolder = dir.path() + QStringLiteral("/prog/");
-        QDir().mkpath(ProgramFolder + QStringLiteral("TMPL"));
-        const QDir shipped(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/TMPL"));
-        for (const QString& name : shipped.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(shipped.filePath(name), ProgramFolder + QStringLiteral("TMPL/") + name));
-
-        window = std::make_unique<TFormTivora>(QStringList{QStringLiteral("/L")});
-        control = std::make_unique<LoggingControl>(*window, &clock);
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
         ASSERT_NO_FATAL_FAILURE(AddMeter(QStringLiteral("Feeder1"), {}));
         slave = meters.front().slave.get();
         connection = meters.front().connection;
         form = meters.front().form;
-    }
-    void TearDown() override
-    {
-        if (window && window->LoggingActive())
-            control->StopDataLogging();
-        for (ServedMeter& meter : meters)
-            meter.connection->StopPolling();
-        control.reset();
-        window.reset();
-        for (ServedMeter& meter : meters) {
-            ConnectionList.removeOne(meter.connection);
-            delete meter.connection;
-        }
     }
     void AddMeter(const QString& stem, const MeterValues& values)
     {
@@ -99,36 +65,18 @@ protected:
         meter.slave = ModbusSlave::startTcp();
         ASSERT_TRUE(meter.slave);
         Serve(*meter.slave, values);
-        meter.connection = new TFormPModbus;
-        meter.connection->ConnectionName = QStringLiteral("Plant %1").arg(meters.size());
-        meter.connection->IsNetwork = true;
-        ConnectionList.append(meter.connection);
-        auto& master = *meter.connection->ModbusTcp;
-        master.setPort(meter.slave->port());
-        master.setQueryInterval(20);
-        master.setQueryTimeout(250);
-        ASSERT_TRUE(master.Open());
+        meter.connection = AddConnection(*meter.slave, QStringLiteral("Plant %1").arg(meters.size()));
+        ASSERT_TRUE(opened);
 
         TFormDornixForm* f = meter.form = new TFormDornixForm(nullptr, 1);
         f->FormCreate();
         f->DeviceTypeIndex = 13;
-        f->DeviceAddress = kAddress;
-        f->Description = stem;
-        f->MonEnabled = true;
-        f->MonUnitIsSec = true;
-        f->MonIntervalMin = 2;
-        f->LogFileName = stem;
-        f->LogFilePath = logFolder();
-        f->DeviceLogItems.RealTime = true;
-        f->DeviceLogItems.Demand = true;
-        f->DeviceLogItems.Energy = true;
-        meter.connection->AddDevice(f);
-        window->AddDeviceWindow(f);
+        AddLoggingDevice(f, meter.connection, kAddress, stem, 2, {.RealTime = true, .Demand = true, .Energy = true});
         ASSERT_TRUE(meter.connection->StartPolling());
         ASSERT_TRUE(QTest::qWaitFor([&] { return f->PtRatio == 1000.0; }, 5000));
     }
 
-    QString logFolder() const { return dir.path() + QStringLiteral("/logs"); }
+    QString logFolder() const { return LogFolder(); }
     QString logName(TLogCategory category, const QString& stamp = QStringLiteral("20240305"), int suffix = 0) const
     {
         return TextLogName(logFolder(), QStringLiteral("Feeder1"), stamp, suffix, category, lffText);
@@ -145,7 +93,7 @@ protected:
     }
     static QString TemplateHeader(TLogCategory category)
     {
-        return Lines(TextTemplateName(ProgramFolder, QStringLiteral("Mon_Dornix"), category, lffText)).value(0);
+        return LoggingPeerFixture::TemplateHeader(QStringLiteral("Mon_Dornix"), category);
     }
     bool WaitForLines(const QString& path, int count)
     {
@@ -179,12 +127,6 @@ protected:
         ASSERT_TRUE(window->LoggingActive());
     }
 
-    const PinnedLocale us;
-    QTemporaryDir dir;
-    ScriptedPrompt prompt;
-    ManualClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 0, 20))};
-    std::unique_ptr<TFormTivora> window;
-    std::unique_ptr<LoggingControl> control;
     std::vector<ServedMeter> meters;
     // The first meter.
     ModbusSlave* slave = nullptr;

@@ -10,6 +10,7 @@
 #include "comm/ZyModbus.h"
 #include "comm/ZyModbusTcp.h"
 #include "tests/support/ModbusSlave.h"
+#include "tests/support/PeerSupport.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -20,13 +21,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 inline constexpr int kCom = 11;
 inline constexpr int kWaitMs = 5000;
 inline constexpr uint8_t kAddress = 7;
-
-inline std::vector<uint16_t> Words(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
 
 // A classic meter served by the libmodbus slave, polled by a "Dornix" device window over a
 // network connection or a serial line.
@@ -38,8 +38,6 @@ protected:
             connection->StopPolling();
         form.reset();
         connection.reset();
-        if (previousResolver)
-            SerialLine::setDefaultResolver(previousResolver);
     }
 
     void ServeMeter()
@@ -59,15 +57,9 @@ protected:
     {
         slave = ModbusSlave::startRtu();
         ASSERT_TRUE(slave);
-        previousResolver = SerialLine::defaultResolver();
-        SerialLine::setDefaultResolver([path = slave->devicePath()](int n) { return n == kCom ? path : QString(); });
+        route.emplace(kCom, slave->devicePath());
         connection = std::make_unique<TFormPModbus>();
-        connection->ConnectionName = QStringLiteral("COM%1").arg(kCom);
-        auto& master = *connection->ModbusRtu;
-        master.setPortNum(kCom);
-        master.setQueryInterval(20);
-        master.setQueryTimeout(300);
-        ASSERT_TRUE(master.Open());
+        ASSERT_TRUE(OpenOnSlaveLine(*connection, kCom));
     }
 
     void StartTcp()
@@ -75,13 +67,7 @@ protected:
         slave = ModbusSlave::startTcp();
         ASSERT_TRUE(slave);
         connection = std::make_unique<TFormPModbus>();
-        connection->ConnectionName = QStringLiteral("Plant");
-        connection->IsNetwork = true;
-        auto& master = *connection->ModbusTcp;
-        master.setPort(slave->port());
-        master.setQueryInterval(20);
-        master.setQueryTimeout(300);
-        ASSERT_TRUE(master.Open());
+        ASSERT_TRUE(OpenOnSlave(*connection, *slave));
     }
 
     bool Network() const { return GetParam() == ModbusSlave::Transport::Tcp; }
@@ -103,19 +89,7 @@ protected:
     PageFrame* Frame() const { return static_cast<PageFrame*>(form->UIFrame); }
 
     // The requests the slave received from index from on, as "address:function:start".
-    QStringList RequestLog(int from = 0) const
-    {
-        QStringList log;
-        const auto requests = slave->requests();
-        for (int i = from; i < requests.size(); ++i) {
-            const QByteArray r = requests[i].mid(At());
-            log << QStringLiteral("%1:%2:%3")
-                       .arg(uint8_t(r[0]))
-                       .arg(uint8_t(r[1]), 2, 16, QLatin1Char('0'))
-                       .arg((uint8_t(r[2]) << 8) | uint8_t(r[3]), 4, 16, QLatin1Char('0'));
-        }
-        return log;
-    }
+    QStringList RequestLog(int from = 0) const { return SlaveRequestLog(*slave, At(), from); }
 
     bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kWaitMs); }
 
@@ -124,6 +98,6 @@ protected:
     std::unique_ptr<ModbusSlave> slave;
     std::unique_ptr<TFormPModbus> connection;
     std::unique_ptr<TFormDornixForm> form;
-    SerialLine::PortResolver previousResolver;
+    std::optional<SerialRouteToSlave> route;
 };
 

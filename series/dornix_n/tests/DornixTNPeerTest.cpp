@@ -1,25 +1,12 @@
 #include "DornixTNTestSupport.h"
 
 #include "app/DeviceTypes.h"
-#include "app/frmMain.h"
-#include "app/frmPModbus.h"
-#include "app/glbMain.h"
-#include "comm/ZyModbusTcp.h"
-#include "logging/LogFiles.h"
-#include "logging/LoggingControl.h"
 #include "series/dornix_n/frmDornixTN.h"
 #include "series/dornix_n/frmQNT_RTEnergy.h"
 #include "series/dornix_n/frmQN_ViewPage.h"
-#include "tests/support/ManualClock.h"
-#include "tests/support/ModbusSlave.h"
-#include "tests/support/PinnedLocale.h"
+#include "tests/support/LoggingPeerFixture.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -33,35 +20,10 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 
-std::vector<uint16_t> Words(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
-
-void PutSingle(std::vector<uint16_t>& words, int word, float value)
-{
-    const uint32_t bits = std::bit_cast<uint32_t>(value);
-    words[word] = uint16_t(bits >> 16);
-    words[word + 1] = uint16_t(bits);
-}
-
-void PutU32(std::vector<uint16_t>& words, int word, uint32_t value)
-{
-    words[word] = uint16_t(value >> 16);
-    words[word + 1] = uint16_t(value);
-}
-
 // The requests the slave received from index from on, as "unit:function:start x count".
 QStringList RequestLog(const ModbusSlave& slave, int from = 0)
 {
-    QStringList log;
-    const auto requests = slave.requests();
-    for (int i = from; i < requests.size(); ++i) {
-        const QByteArray r = requests[i].mid(6);  // after the MBAP header
-        log << QStringLiteral("%1:%2:%3x%4")
-                   .arg(uint8_t(r[0]))
-                   .arg(uint8_t(r[1]), 2, 16, QLatin1Char('0'))
-                   .arg((uint8_t(r[2]) << 8) | uint8_t(r[3]), 4, 16, QLatin1Char('0'))
-                   .arg((uint8_t(r[4]) << 8) | uint8_t(r[5]));
-    }
-    return log;
+    return SlaveRequestLog(slave, 6, from, WithCount::Yes);
 }
 
 bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kWaitMs); }
@@ -76,13 +38,7 @@ protected:
         ASSERT_TRUE(slave);
         slave->setHoldingRegisters(0xF000, Words(TNIdentityBlock("FE", '5', "3.01")));
         connection = std::make_unique<TFormPModbus>();
-        connection->ConnectionName = QStringLiteral("Plant");
-        connection->IsNetwork = true;
-        auto& master = *connection->ModbusTcp;
-        master.setPort(slave->port());
-        master.setQueryInterval(20);
-        master.setQueryTimeout(300);
-        ASSERT_TRUE(master.Open());
+        ASSERT_TRUE(OpenOnSlave(*connection, *slave));
 
         const DeviceSeries* series = DeviceSeriesOf(4);
         ASSERT_NE(series, nullptr);
@@ -204,84 +160,31 @@ TEST_F(DornixTNPeer, AnUnknownMeterIsProbedAgainUntilItReportsAKnownCode)
 // A meter served by the libmodbus slave over TCP and logged by a window of the main window to
 // text logs named after the stem, on a test clock; the subclass serves the registers and makes
 // the window.
-class TNLoggingFixture : public ::testing::Test {
+class TNLoggingFixture : public LoggingPeerFixture {
 protected:
     void Start(int model, uint8_t address, const QString& stem, int intervalSeconds, const TLogItems& items,
                const char* firmware)
     {
-        ASSERT_TRUE(dir.isValid());
-        ProgramFolder = dir.path() + QStringLiteral("/prog/");
-        QDir().mkpath(ProgramFolder + QStringLiteral("TMPL"));
-        const QDir shipped(QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/TMPL"));
-        for (const QString& name : shipped.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(shipped.filePath(name), ProgramFolder + QStringLiteral("TMPL/") + name));
-
-        window = std::make_unique<TFormTivora>(QStringList{QStringLiteral("/L")});
-        control = std::make_unique<LoggingControl>(*window, &clock);
-        connection = new TFormPModbus;
-        connection->ConnectionName = QStringLiteral("Plant");
-        connection->IsNetwork = true;
-        ConnectionList.append(connection);
-        auto& master = *connection->ModbusTcp;
-        master.setPort(slave->port());
-        master.setQueryInterval(20);
-        master.setQueryTimeout(250);
-        ASSERT_TRUE(master.Open());
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        connection = AddConnection(*slave);
+        ASSERT_TRUE(opened);
 
         form = new TFormDornixTNForm(nullptr, model);
         form->FormCreate();
         form->DeviceTypeIndex = TFormDornixTNForm::SeriesBase + model;
-        form->DeviceAddress = address;
-        form->Description = stem;
-        form->MonEnabled = true;
-        form->MonUnitIsSec = true;
-        form->MonIntervalMin = intervalSeconds;
-        form->LogFileName = stem;
-        form->LogFilePath = dir.path() + QStringLiteral("/logs");
-        form->DeviceLogItems = items;
-        connection->AddDevice(form);
-        window->AddDeviceWindow(form);
+        AddLoggingDevice(form, connection, address, stem, intervalSeconds, items);
         ASSERT_TRUE(connection->StartPolling());
         // The identity and the settings reads it queues are through before logging starts.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return form->FirmwareVersion == QLatin1String(firmware) && form->LogQueue.isEmpty(); }, 5000));
     }
-    void TearDown() override
-    {
-        if (window && window->LoggingActive())
-            control->StopDataLogging();
-        if (connection)
-            connection->StopPolling();
-        control.reset();
-        window.reset();
-        ConnectionList.removeOne(connection);
-        delete connection;
-    }
-
     QString LogName(TLogCategory category) const
     {
         return TextLogName(form->LogFilePath, form->LogFileName, QStringLiteral("20240305"), 0, category, lffText);
     }
-    static QStringList Lines(const QString& path)
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    }
-    bool WaitForLines(const QString& path, int count)
-    {
-        return QTest::qWaitFor([&] { return Lines(path).size() == count; }, 10000);
-    }
 
-    const PinnedLocale us;
-    QTemporaryDir dir;
-    ScriptedPrompt prompt;
-    ManualClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 0, 20))};
     std::unique_ptr<ModbusSlave> slave = ModbusSlave::startTcp();
-    std::unique_ptr<TFormTivora> window;
-    std::unique_ptr<LoggingControl> control;
-    TFormPModbus* connection = nullptr;
+    TFormPModbus* connection = nullptr;  // owned by the fixture
     TFormDornixTNForm* form = nullptr;  // an MDI child of the window
 };
 
@@ -311,10 +214,7 @@ protected:
         Start(1, 4, QStringLiteral("Incomer"), 4, {.RealTime = true, .Energy = true, .PhaseAngle = true}, "3.01");
     }
 
-    static QString Header(TLogCategory category)
-    {
-        return Lines(TextTemplateName(ProgramFolder, QStringLiteral("Mon_Dornix-N9"), category, lffText)).value(0);
-    }
+    static QString Header(TLogCategory category) { return TemplateHeader(QStringLiteral("Mon_Dornix-N9"), category); }
 };
 
 TEST_F(DornixTNLoggingPeer, ReadingsServedOnTheWireReachTheTextLogs)

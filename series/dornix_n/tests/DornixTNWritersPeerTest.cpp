@@ -7,6 +7,7 @@
 #include "app/frmPModbus.h"
 #include "comm/ZyModbusTcp.h"
 #include "tests/support/ModbusSlave.h"
+#include "tests/support/PeerSupport.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -51,13 +52,7 @@ protected:
             return ack;
         });
         connection = std::make_unique<TFormPModbus>();
-        connection->ConnectionName = QStringLiteral("Plant");
-        connection->IsNetwork = true;
-        auto& master = *connection->ModbusTcp;
-        master.setPort(slave->port());
-        master.setQueryInterval(10);
-        master.setQueryTimeout(500);
-        ASSERT_TRUE(master.Open());
+        ASSERT_TRUE(OpenOnSlave(*connection, *slave, {10, 500}));
 
         form = std::make_unique<TFormDornixTNForm>(nullptr, 2, TNRecordingFrameClass());
         form->FormCreate();

@@ -1,21 +1,10 @@
 #include "DornixVITestSupport.h"
 
-#include "app/frmMain.h"
-#include "app/frmPModbus.h"
-#include "app/glbMain.h"
-#include "comm/ZyModbusTcp.h"
-#include "logging/LogFiles.h"
-#include "logging/LoggingControl.h"
-#include "tests/support/ManualClock.h"
-#include "tests/support/ModbusSlave.h"
-#include "tests/support/PinnedLocale.h"
+#include "tests/support/LoggingPeerFixture.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -28,21 +17,6 @@
 namespace {
 
 constexpr uint8_t kAddress = 4;
-
-std::vector<uint16_t> Words(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
-
-void PutSingle(std::vector<uint16_t>& words, int word, float value)
-{
-    const uint32_t bits = std::bit_cast<uint32_t>(value);
-    words[word] = uint16_t(bits >> 16);
-    words[word + 1] = uint16_t(bits);
-}
-
-void PutU32(std::vector<uint16_t>& words, int word, uint32_t value)
-{
-    words[word] = uint16_t(value >> 16);
-    words[word + 1] = uint16_t(value);
-}
 
 // The real-time block 4000 of a served meter: the single of each word pair in register order.
 std::vector<uint16_t> RealTimeBlock(float voltageA)
@@ -68,65 +42,30 @@ std::vector<uint16_t> RealTimeBlock(float voltageA)
 
 // A Dornix VI meter, firmware "3.40", served by the libmodbus slave over TCP and logged by a
 // "Dornix VI" window of the main window to text logs, on a test clock.
-class DornixVILoggingPeer : public ::testing::Test {
+class DornixVILoggingPeer : public LoggingPeerFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        ProgramFolder = dir.path() + QStringLiteral("/prog/");
-        QDir().mkpath(ProgramFolder + QStringLiteral("TMPL"));
-        const QDir shipped(QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/TMPL"));
-        for (const QString& name : shipped.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(shipped.filePath(name), ProgramFolder + QStringLiteral("TMPL/") + name));
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
         ASSERT_TRUE(QFile::exists(TextTemplateName(ProgramFolder, QStringLiteral("Mon_DornixVI"), lcRealTime,
                                                    lffText)));
 
         slave = ModbusSlave::startTcp();
         ASSERT_TRUE(slave);
         Serve();
-
-        window = std::make_unique<TFormTivora>(QStringList{QStringLiteral("/L")});
-        control = std::make_unique<LoggingControl>(*window, &clock);
-        connection = new TFormPModbus;
-        connection->ConnectionName = QStringLiteral("Plant");
-        connection->IsNetwork = true;
-        ConnectionList.append(connection);
-        auto& master = *connection->ModbusTcp;
-        master.setPort(slave->port());
-        master.setQueryInterval(20);
-        master.setQueryTimeout(250);
-        ASSERT_TRUE(master.Open());
+        connection = AddConnection(*slave);
+        ASSERT_TRUE(opened);
 
         form = new TFormDornixVIForm(nullptr, 0);
         form->FormCreate();
         form->DeviceTypeIndex = TFormDornixVIForm::SeriesBase;
-        form->DeviceAddress = kAddress;
-        form->Description = QStringLiteral("Incomer");
-        form->MonEnabled = true;
-        form->MonUnitIsSec = true;
-        form->MonIntervalMin = 4;  // room for its four reads on a network connection
-        form->LogFileName = QStringLiteral("Incomer");
-        form->LogFilePath = dir.path() + QStringLiteral("/logs");
-        form->DeviceLogItems.RealTime = true;
-        form->DeviceLogItems.Demand = true;
-        form->DeviceLogItems.Energy = true;
-        connection->AddDevice(form);
-        window->AddDeviceWindow(form);
+        // Every 4 s: room for its four reads on a network connection.
+        AddLoggingDevice(form, connection, kAddress, QStringLiteral("Incomer"), 4,
+                         {.RealTime = true, .Demand = true, .Energy = true});
         ASSERT_TRUE(connection->StartPolling());
         // The identity and the settings reads it queues are through before logging starts.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return form->FirmwareVersion == QStringLiteral("3.40") && form->LogQueue.isEmpty(); }, 5000));
-    }
-    void TearDown() override
-    {
-        if (window && window->LoggingActive())
-            control->StopDataLogging();
-        if (connection)
-            connection->StopPolling();
-        control.reset();
-        window.reset();
-        ConnectionList.removeOne(connection);
-        delete connection;
     }
 
     void Serve()
@@ -170,30 +109,10 @@ protected:
         return TextLogName(form->LogFilePath, QStringLiteral("Incomer"), QStringLiteral("20240305"), 0, category,
                            lffText);
     }
-    static QStringList Lines(const QString& path)
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    }
-    bool WaitForLines(const QString& path, int count)
-    {
-        return QTest::qWaitFor([&] { return Lines(path).size() == count; }, 10000);
-    }
-    static QString Header(TLogCategory category)
-    {
-        return Lines(TextTemplateName(ProgramFolder, QStringLiteral("Mon_DornixVI"), category, lffText)).value(0);
-    }
+    static QString Header(TLogCategory category) { return TemplateHeader(QStringLiteral("Mon_DornixVI"), category); }
 
-    const PinnedLocale us;
-    QTemporaryDir dir;
-    ScriptedPrompt prompt;
-    ManualClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 0, 20))};
     std::unique_ptr<ModbusSlave> slave;
-    std::unique_ptr<TFormTivora> window;
-    std::unique_ptr<LoggingControl> control;
-    TFormPModbus* connection = nullptr;
+    TFormPModbus* connection = nullptr;  // owned by the fixture
     TFormDornixVIForm* form = nullptr;  // an MDI child of the window
 };
 

@@ -6,6 +6,7 @@
 #include "series/dornix_vi/DornixVIPageParts.h"
 #include "series/dornix_vi/frmDornixVI.h"
 #include "tests/support/ModbusSlave.h"
+#include "tests/support/PeerSupport.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -41,13 +42,7 @@ protected:
         energies[11] = 12345;  // peak, Ep_imp
         slave->setHoldingRegisters(0x7200, energies);
         connection = std::make_unique<TFormPModbus>();
-        connection->ConnectionName = QStringLiteral("Plant");
-        connection->IsNetwork = true;
-        auto& master = *connection->ModbusTcp;
-        master.setPort(slave->port());
-        master.setQueryInterval(20);
-        master.setQueryTimeout(300);
-        ASSERT_TRUE(master.Open());
+        ASSERT_TRUE(OpenOnSlave(*connection, *slave));
 
         form = std::make_unique<TFormDornixVIForm>(nullptr, 2, &TFormDeviceUI::Create<TFormDornixVI>);
         form->FormCreate();

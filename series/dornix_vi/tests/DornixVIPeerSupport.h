@@ -6,6 +6,7 @@
 #include "app/frmPModbus.h"
 #include "comm/ZyModbusTcp.h"
 #include "tests/support/ModbusSlave.h"
+#include "tests/support/PeerSupport.h"
 
 #include <QTest>
 
@@ -20,12 +21,7 @@ struct ViPeerDevice {
     ViPeerDevice(ModbusSlave& slave, int model, uint8_t address, TFormDeviceLogic::UIFrameFactory frame)
         : form(nullptr, model, std::move(frame))
     {
-        connection.ConnectionName = QStringLiteral("Plant");
-        connection.IsNetwork = true;
-        connection.ModbusTcp->setPort(slave.port());
-        connection.ModbusTcp->setQueryInterval(5);
-        connection.ModbusTcp->setQueryTimeout(500);
-        opened = connection.ModbusTcp->Open();
+        opened = OpenOnSlave(connection, slave, {5, 500});
         form.FormCreate();
         form.DeviceTypeIndex = TFormDornixVIForm::SeriesBase + model;
         form.DeviceTypeName = DeviceTypeOf(form.DeviceTypeIndex)->Text;

@@ -1,19 +1,8 @@
 #include "DornixZTestSupport.h"
 
-#include "app/frmMain.h"
-#include "app/frmPModbus.h"
-#include "app/glbMain.h"
-#include "comm/ZyModbusTcp.h"
-#include "logging/LogFiles.h"
-#include "logging/LoggingControl.h"
-#include "tests/support/ManualClock.h"
-#include "tests/support/ModbusSlave.h"
+#include "tests/support/LoggingPeerFixture.h"
 #include "tests/support/QtPrinters.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -25,15 +14,6 @@
 namespace {
 
 constexpr uint8_t kAddress = 9;
-
-std::vector<uint16_t> Words(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
-
-void PutSingle(std::vector<uint16_t>& words, int word, float value)
-{
-    const uint32_t bits = std::bit_cast<uint32_t>(value);
-    words[word] = uint16_t(bits >> 16);
-    words[word + 1] = uint16_t(bits);
-}
 
 // The real-time block 4000 x66 with the singles of the words given, the rest 0.
 std::vector<uint16_t> RealTimeBlock(float voltageA)
@@ -51,17 +31,11 @@ std::vector<uint16_t> RealTimeBlock(float voltageA)
 // A Dornix-SZ meter served by the libmodbus slave over TCP and logged by a "Dornix-SZ" window of
 // the main window to text logs, on a test clock: Real-Time, THD (with the harmonic blocks) and
 // Energy every five seconds.
-class DornixZLoggingPeer : public ::testing::Test {
+class DornixZLoggingPeer : public LoggingPeerFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        ProgramFolder = dir.path() + QStringLiteral("/prog/");
-        QDir().mkpath(ProgramFolder + QStringLiteral("TMPL"));
-        const QDir shipped(QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/TMPL"));
-        for (const QString& name : shipped.entryList({QStringLiteral("Mon_Dornix-Z.*")}, QDir::Files))
-            ASSERT_TRUE(QFile::copy(shipped.filePath(name), ProgramFolder + QStringLiteral("TMPL/") + name));
-
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
         slave = ModbusSlave::startTcp();
         ASSERT_TRUE(slave);
         slave->setHoldingRegisters(0x0400, Words(ZIdentityBlock("BDZ1 101 102")));
@@ -83,62 +57,23 @@ protected:
         energy[17] = 20;    // Es 2 kVAh
         slave->setHoldingRegisters(0x11B2, energy);
 
-        window = std::make_unique<TFormTivora>(QStringList{QStringLiteral("/L")});
-        control = std::make_unique<LoggingControl>(*window, &clock);
-        connection = new TFormPModbus;
-        connection->ConnectionName = QStringLiteral("Plant");
-        connection->IsNetwork = true;
-        ConnectionList.append(connection);
-        auto& master = *connection->ModbusTcp;
-        master.setPort(slave->port());
-        master.setQueryInterval(20);
-        master.setQueryTimeout(250);
-        ASSERT_TRUE(master.Open());
+        connection = AddConnection(*slave);
+        ASSERT_TRUE(opened);
 
         form = new TFormDornixZForm(nullptr, 4);
         form->FormCreate();
         form->DeviceTypeIndex = 3;
-        form->DeviceAddress = kAddress;
-        form->Description = QStringLiteral("Feeder");
-        form->MonEnabled = true;
-        form->MonUnitIsSec = true;
-        form->MonIntervalMin = 5;
-        form->LogFileName = QStringLiteral("Feeder");
-        form->LogFilePath = dir.path() + QStringLiteral("/logs");
-        form->DeviceLogItems.RealTime = true;
-        form->DeviceLogItems.THD = true;
-        form->DeviceLogItems.Energy = true;
-        connection->AddDevice(form);
-        window->AddDeviceWindow(form);
+        AddLoggingDevice(form, connection, kAddress, QStringLiteral("Feeder"), 5,
+                         {.RealTime = true, .Energy = true, .THD = true});
         ASSERT_TRUE(connection->StartPolling());
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->CTSecondary == 5.0 && form->LogQueue.isEmpty(); }, 5000));
     }
-    void TearDown() override
-    {
-        if (window && window->LoggingActive())
-            control->StopDataLogging();
-        if (connection)
-            connection->StopPolling();
-        control.reset();
-        window.reset();
-        ConnectionList.removeOne(connection);
-        delete connection;
-    }
-
     QString LogName(TLogCategory category) const
     {
         return TextLogName(form->LogFilePath, QStringLiteral("Feeder"), QStringLiteral("20240305"), 0, category,
                            lffText);
     }
-    static QStringList Lines(const QString& path) { return ZFileLines(path); }
-    bool WaitForLines(const QString& path, int count)
-    {
-        return QTest::qWaitFor([&] { return Lines(path).size() == count; }, 10000);
-    }
-    static QString Header(TLogCategory category)
-    {
-        return Lines(TextTemplateName(ProgramFolder, QStringLiteral("Mon_Dornix-Z"), category, lffText)).value(0);
-    }
+    static QString Header(TLogCategory category) { return TemplateHeader(QStringLiteral("Mon_Dornix-Z"), category); }
     // A record line: the time, then the values given, zeros up to count values.
     static QString Record(const QString& time, QStringList values, int count)
     {
@@ -148,14 +83,8 @@ protected:
     }
 
     ZShell shell;
-    const PinnedLocale us;
-    QTemporaryDir dir;
-    ScriptedPrompt prompt;
-    ManualClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 0, 20))};
     std::unique_ptr<ModbusSlave> slave;
-    std::unique_ptr<TFormTivora> window;
-    std::unique_ptr<LoggingControl> control;
-    TFormPModbus* connection = nullptr;
+    TFormPModbus* connection = nullptr;  // owned by the fixture
     TFormDornixZForm* form = nullptr;  // an MDI child of the window
 };
 

@@ -4,6 +4,7 @@
 #include "app/frmPModbus.h"
 #include "comm/ZyModbusTcp.h"
 #include "tests/support/ModbusSlave.h"
+#include "tests/support/PeerSupport.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -20,8 +21,6 @@ namespace {
 constexpr int kWaitMs = 5000;
 constexpr uint8_t kAddress = 7;
 
-std::vector<uint16_t> Words(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
-
 // A Dornix-MZ meter served by the libmodbus slave over TCP, polled by a window of type
 // "Dornix-MZ" that shows the Real-Time Metering page.
 class DornixZPeer : public ::testing::Test {
@@ -37,13 +36,7 @@ protected:
         slave->setHoldingRegisters(0x1027, {15, 0});
         slave->setHoldingRegisters(0x4000, std::vector<uint16_t>(66, 2200));
         connection = std::make_unique<TFormPModbus>();
-        connection->ConnectionName = QStringLiteral("Plant");
-        connection->IsNetwork = true;
-        auto& master = *connection->ModbusTcp;
-        master.setPort(slave->port());
-        master.setQueryInterval(20);
-        master.setQueryTimeout(300);
-        ASSERT_TRUE(master.Open());
+        ASSERT_TRUE(OpenOnSlave(*connection, *slave));
 
         device.reset(DeviceSeriesOf(1)->CreateDevice(1));
         form = qobject_cast<TFormDornixZForm*>(device.get());
@@ -69,20 +62,7 @@ protected:
     }
 
     // The requests the slave received from index from on, as "unit:function:start x count".
-    QStringList RequestLog(int from = 0) const
-    {
-        QStringList log;
-        const auto requests = slave->requests();
-        for (int i = from; i < requests.size(); ++i) {
-            const QByteArray r = requests[i].mid(6);  // after the MBAP header
-            log << QStringLiteral("%1:%2:%3x%4")
-                       .arg(uint8_t(r[0]))
-                       .arg(uint8_t(r[1]), 2, 16, QLatin1Char('0'))
-                       .arg((uint8_t(r[2]) << 8) | uint8_t(r[3]), 4, 16, QLatin1Char('0'))
-                       .arg((uint8_t(r[4]) << 8) | uint8_t(r[5]));
-        }
-        return log;
-    }
+    QStringList RequestLog(int from = 0) const { return SlaveRequestLog(*slave, 6, from, WithCount::Yes); }
 
     bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kWaitMs); }
 

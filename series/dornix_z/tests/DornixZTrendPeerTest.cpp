@@ -7,6 +7,7 @@
 #include "series/dornix_z/frmQZ_Trend.h"
 #include "series/dornix_z/frmQZ_Wave.h"
 #include "tests/support/ModbusSlave.h"
+#include "tests/support/PeerSupport.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QLabel>
@@ -24,8 +25,6 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 constexpr uint8_t kAddress = 3;
-
-std::vector<uint16_t> Words(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
 
 // A Dornix-SZ meter served by the libmodbus slave over TCP, whose trend ring and waveform
 // records the pages of a "Dornix-SZ" window retrieve. Ratios 1: voltages in tenths, currents in
@@ -56,13 +55,7 @@ protected:
         slave->setHoldingRegisters(0x25B2, samples);
 
         connection = std::make_unique<TFormPModbus>();
-        connection->ConnectionName = QStringLiteral("Plant");
-        auto& master = *connection->ModbusTcp;
-        connection->IsNetwork = true;
-        master.setPort(slave->port());
-        master.setQueryInterval(10);
-        master.setQueryTimeout(300);
-        ASSERT_TRUE(master.Open());
+        ASSERT_TRUE(OpenOnSlave(*connection, *slave, {10, 300}));
         device.reset(DeviceSeriesOf(3)->CreateDevice(3));
         form = qobject_cast<TFormDornixZForm*>(device.get());
         ASSERT_NE(form, nullptr);

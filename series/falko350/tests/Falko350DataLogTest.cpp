@@ -7,6 +7,7 @@
 #include "device/StringGrid.h"
 #include "series/falko350/tests/Falko350TestSupport.h"
 #include "tests/support/ModbusSlave.h"
+#include "tests/support/PeerSupport.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QComboBox>
@@ -436,12 +437,7 @@ TEST(Falko350DataLogPeer, NewestRecordsAreReadOverTCP)
     });
 
     TFormPModbus connection;
-    connection.ConnectionName = QStringLiteral("Plant");
-    connection.IsNetwork = true;
-    connection.ModbusTcp->setPort(slave->port());
-    connection.ModbusTcp->setQueryInterval(20);
-    connection.ModbusTcp->setQueryTimeout(300);
-    ASSERT_TRUE(connection.ModbusTcp->Open());
+    ASSERT_TRUE(OpenOnSlave(connection, *slave));
     TFormFalko350Form form(nullptr, 1, &TFormDeviceUI::Create<TFormFalko350>);
     form.FormCreate();
     form.DeviceTypeIndex = TFormFalko350Form::SeriesBase + 1;

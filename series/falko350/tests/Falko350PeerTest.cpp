@@ -4,6 +4,7 @@
 #include "app/frmPModbus.h"
 #include "comm/ZyModbusTcp.h"
 #include "tests/support/ModbusSlave.h"
+#include "tests/support/PeerSupport.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -20,8 +21,6 @@ namespace {
 constexpr int kWaitMs = 5000;
 constexpr uint8_t kAddress = 7;
 constexpr int kMbap = 6;  // the unit address follows the MBAP header
-
-std::vector<uint16_t> Words(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
 
 // A Falko 382 with firmware 2.11 and a data log, served by the libmodbus slave over TCP and
 // polled by a window created as "Falko 360".
@@ -59,13 +58,7 @@ protected:
         slave->setHoldingRegisters(0x0300, std::vector<uint16_t>(16, 0));
 
         connection = std::make_unique<TFormPModbus>();
-        connection->ConnectionName = QStringLiteral("Plant");
-        connection->IsNetwork = true;
-        auto& master = *connection->ModbusTcp;
-        master.setPort(slave->port());
-        master.setQueryInterval(20);
-        master.setQueryTimeout(300);
-        ASSERT_TRUE(master.Open());
+        ASSERT_TRUE(OpenOnSlave(*connection, *slave));
 
         form = std::make_unique<TFormFalko350Form>(nullptr, 0, FalkoRecordingFrameClass());
         form->FormCreate();
@@ -79,19 +72,7 @@ protected:
     FalkoRecordingFrame* Frame() const { return static_cast<FalkoRecordingFrame*>(form->UIFrame); }
 
     // The requests the slave received from index from on, as "address:function:start".
-    QStringList RequestLog(int from = 0) const
-    {
-        QStringList log;
-        const auto requests = slave->requests();
-        for (int i = from; i < requests.size(); ++i) {
-            const QByteArray r = requests[i].mid(kMbap);
-            log << QStringLiteral("%1:%2:%3")
-                       .arg(uint8_t(r[0]))
-                       .arg(uint8_t(r[1]), 2, 16, QLatin1Char('0'))
-                       .arg((uint8_t(r[2]) << 8) | uint8_t(r[3]), 4, 16, QLatin1Char('0'));
-        }
-        return log;
-    }
+    QStringList RequestLog(int from = 0) const { return SlaveRequestLog(*slave, kMbap, from); }
 
     bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kWaitMs); }
 

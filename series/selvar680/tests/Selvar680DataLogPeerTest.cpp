@@ -3,6 +3,7 @@
 #include "app/frmPModbus.h"
 #include "comm/ZyModbusTcp.h"
 #include "tests/support/ModbusSlave.h"
+#include "tests/support/PeerSupport.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -19,8 +20,6 @@ namespace {
 constexpr uint8_t kAddress = 9;
 constexpr int kMbap = 6;
 constexpr int kRecords = 30;
-
-std::vector<uint16_t> Words(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
 
 // Record r of data log 1: its number, the time stamp 2024-03-05 10:r:00, Watt A (Incoming)
 // r + 0.5 kW and DI1's count 100 r, then the record's last register.
@@ -154,13 +153,7 @@ protected:
         });
 
         connection = std::make_unique<TFormPModbus>();
-        connection->ConnectionName = QStringLiteral("Plant");
-        connection->IsNetwork = true;
-        auto& master = *connection->ModbusTcp;
-        master.setPort(slave->port());
-        master.setQueryInterval(10);
-        master.setQueryTimeout(300);
-        ASSERT_TRUE(master.Open());
+        ASSERT_TRUE(OpenOnSlave(*connection, *slave, {10, 300}));
 
         form = std::make_unique<TFormSelvar680Form>(nullptr, 1, SvRecordingFrameClass());
         form->FormCreate();

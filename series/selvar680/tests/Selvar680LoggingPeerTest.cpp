@@ -1,21 +1,10 @@
 #include "series/selvar680/tests/Selvar680TestSupport.h"
 
-#include "app/frmMain.h"
-#include "app/frmPModbus.h"
-#include "app/glbMain.h"
-#include "comm/ZyModbusTcp.h"
-#include "logging/LogFiles.h"
-#include "logging/LoggingControl.h"
-#include "tests/support/ManualClock.h"
-#include "tests/support/ModbusSlave.h"
-#include "tests/support/PinnedLocale.h"
+#include "tests/support/LoggingPeerFixture.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -26,8 +15,6 @@
 namespace {
 
 constexpr uint8_t kAddress = 5;
-
-std::vector<uint16_t> Words(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
 
 // The user block: Shop on channel 13, Office three-phase on group 2; the others unused.
 std::vector<uint16_t> UserBlock()
@@ -58,16 +45,11 @@ std::vector<uint16_t> ChannelBlock(int first, int count)
 
 // A submeter with users, served by the libmodbus slave over TCP and logged per device and per
 // user by a window of the main window to text logs, on a test clock.
-class Selvar680LoggingPeer : public ::testing::Test {
+class Selvar680LoggingPeer : public LoggingPeerFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        ProgramFolder = dir.path() + QStringLiteral("/prog/");
-        QDir().mkpath(ProgramFolder + QStringLiteral("TMPL"));
-        const QDir shipped(QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/TMPL"));
-        for (const QString& name : shipped.entryList({QStringLiteral("Mon_Selvar680*")}, QDir::Files))
-            ASSERT_TRUE(QFile::copy(shipped.filePath(name), ProgramFolder + QStringLiteral("TMPL/") + name));
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
         ASSERT_TRUE(QFile::exists(TextTemplateName(ProgramFolder, QStringLiteral("Mon_Selvar680"), lcRealTime,
                                                    lffText)));
 
@@ -90,76 +72,33 @@ protected:
             totals += SingleWords(100 * g + 0.5f) + QList<uint16_t>(8, 0);
         slave->setHoldingRegisters(0x21D8, Words(totals));
 
-        window = std::make_unique<TFormTivora>(QStringList{QStringLiteral("/L")});
-        control = std::make_unique<LoggingControl>(*window, &clock);
-        connection = new TFormPModbus;
-        connection->ConnectionName = QStringLiteral("Plant");
-        connection->IsNetwork = true;
-        ConnectionList.append(connection);
-        auto& master = *connection->ModbusTcp;
-        master.setPort(slave->port());
-        master.setQueryInterval(20);
-        master.setQueryTimeout(250);
-        ASSERT_TRUE(master.Open());
+        connection = AddConnection(*slave);
+        ASSERT_TRUE(opened);
 
         form = new TFormSelvar680Form(nullptr, 1);
         form->FormCreate();
         form->DeviceTypeIndex = TFormSelvar680Form::SeriesBase + 1;
-        form->DeviceAddress = kAddress;
-        form->Description = QStringLiteral("Tenants");
-        form->MonEnabled = true;
-        form->MonUnitIsSec = true;
-        form->MonIntervalMin = 4;
-        form->LogFileName = QStringLiteral("Tenants");
-        form->LogFilePath = dir.path() + QStringLiteral("/logs");
-        form->DeviceLogItems.RealTime = true;
         form->UserLogItems.RealTime = true;
         // The users as the user block names them.
         form->Users = {QStringLiteral("Shop (CH113)"), QStringLiteral("Office (CH302)")};
-        connection->AddDevice(form);
-        window->AddDeviceWindow(form);
+        AddLoggingDevice(form, connection, kAddress, QStringLiteral("Tenants"), 4, {.RealTime = true});
         ASSERT_TRUE(connection->StartPolling());
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return form->FirmwareVersion == QStringLiteral("2.60") && form->LogQueue.isEmpty(); }, 5000));
     }
-    void TearDown() override
-    {
-        if (window && window->LoggingActive())
-            control->StopDataLogging();
-        if (connection)
-            connection->StopPolling();
-        control.reset();
-        window.reset();
-        ConnectionList.removeOne(connection);
-        delete connection;
-    }
-
     // The text log of a category: the device's, or a user's (its name part after the stamp).
     QString LogName(TLogCategory category, const QString& user = {}) const
     {
         const QString stamp = QStringLiteral("20240305") + (user.isEmpty() ? QString() : u'.' + user);
         return TextLogName(form->LogFilePath, QStringLiteral("Tenants"), stamp, 0, category, lffText);
     }
-    static QStringList Lines(const QString& path)
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    }
     bool WaitForLines(const QString& path, int count)
     {
-        return QTest::qWaitFor([&] { return Lines(path).size() >= count; }, 10000);
+        return LoggingPeerFixture::WaitForLines(path, count, LineCount::AtLeast);
     }
 
-    const PinnedLocale us;
-    QTemporaryDir dir;
-    ScriptedPrompt prompt;
-    ManualClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 0, 20))};
     std::unique_ptr<ModbusSlave> slave;
-    std::unique_ptr<TFormTivora> window;
-    std::unique_ptr<LoggingControl> control;
-    TFormPModbus* connection = nullptr;
+    TFormPModbus* connection = nullptr;  // owned by the fixture
     TFormSelvar680Form* form = nullptr;  // an MDI child of the window
 };
 

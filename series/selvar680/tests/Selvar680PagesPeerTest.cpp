@@ -24,7 +24,6 @@ namespace {
 
 using F = TFormSelvar680Form;
 
-std::vector<uint16_t> Words(const QList<uint16_t>& list) { return SvSlaveWords(list); }
 
 // A Selvar 687 served by the libmodbus slave over TCP, shown in its own frame.
 class Selvar680PagesPeer : public Selvar680PeerFixture {

@@ -5,6 +5,7 @@
 #include "app/frmPModbus.h"
 #include "comm/ZyModbusTcp.h"
 #include "tests/support/ModbusSlave.h"
+#include "tests/support/PeerSupport.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/ScriptedPrompt.h"
 
@@ -14,8 +15,6 @@
 
 #include <memory>
 #include <vector>
-
-inline std::vector<uint16_t> SvSlaveWords(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
 
 // A Selvar 687 (firmware 2.60) served by the libmodbus slave over TCP and polled by a network
 // connection; the test gives the window's frame class and the device address.
@@ -34,17 +33,11 @@ protected:
     {
         slave = ModbusSlave::startTcp();
         ASSERT_TRUE(slave);
-        slave->setHoldingRegisters(0xF000, SvSlaveWords(SvIdentityBlock("HC", '2', "2.60")));
+        slave->setHoldingRegisters(0xF000, Words(SvIdentityBlock("HC", '2', "2.60")));
         connection = std::make_unique<TFormPModbus>();
-        connection->ConnectionName = QStringLiteral("Plant");
-        connection->IsNetwork = true;
-        auto& master = *connection->ModbusTcp;
-        master.setPort(slave->port());
-        master.setQueryInterval(10);
         // libmodbus renders the private function's reply (replaced by the test) after a pause of its
         // own, so the timeout leaves room for it.
-        master.setQueryTimeout(1500);
-        ASSERT_TRUE(master.Open());
+        ASSERT_TRUE(OpenOnSlave(*connection, *slave, {10, 1500}));
         form = std::make_unique<TFormSelvar680Form>(nullptr, 1, std::move(frameClass));
         form->FormCreate();
         form->DeviceTypeIndex = TFormSelvar680Form::SeriesBase + 1;

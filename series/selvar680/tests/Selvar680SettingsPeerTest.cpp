@@ -22,7 +22,6 @@ namespace {
 constexpr uint8_t kAddress = 9;
 constexpr int kMbap = 6;  // the MBAP header before the unit identifier
 
-std::vector<uint16_t> Words(const QList<uint16_t>& list) { return SvSlaveWords(list); }
 
 // A Selvar 687 served by the libmodbus slave over TCP, its settings written from the model.
 class Selvar680SettingsPeer : public Selvar680PeerFixture {
