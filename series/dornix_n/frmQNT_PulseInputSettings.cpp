@@ -3,8 +3,8 @@
 #include "app/ProgramSettings.h"
 #include "app/ShellHooks.h"
 #include "app/UserPrompt.h"
-#include "app/frmAdvancedOptionsSettings.h"
 #include "app/glbMain.h"
+#include "device/InputNaming.h"
 #include "device/SettingsControls.h"
 #include "series/dornix_n/DornixTNSettingsFile.h"
 #include "series/dornix_n/frmDornixTN.h"
@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <memory>
 
 namespace {
 
@@ -51,18 +50,7 @@ QString Key(const NamingColumn& column, int input)
 
 }  // namespace
 
-ProgramSettings& TFrameQNT_PulseInputSettings::NamingLists()
-{
-    if (ProgramSettings* program = Shell().Program())
-        return *program;
-    static ProgramSettings defaults = [] {
-        ProgramSettings s;
-        s.PulseCategoryList = ProgramSettings::DefaultPulseCategories();
-        s.PulseUnitList = ProgramSettings::DefaultPulseUnits();
-        return s;
-    }();
-    return defaults;
-}
+ProgramSettings& TFrameQNT_PulseInputSettings::NamingLists() { return InputNamingLists(); }
 
 TFrameQNT_PulseInputSettings::TFrameQNT_PulseInputSettings(TFormDornixTN* owner)
     : TFrameQN_Page(owner)
@@ -112,14 +100,9 @@ TFrameQNT_PulseInputSettings::TFrameQNT_PulseInputSettings(TFormDornixTN* owner)
 void TFrameQNT_PulseInputSettings::LoadChoiceLists()
 {
     const ProgramSettings& lists = NamingLists();
-    for (int input = 1; input <= TFormDornixTNForm::PulseInputCount; ++input) {
-        auto* category = findChild<QComboBox*>(ControlName(kColumns[1], input));
-        auto* unit = findChild<QComboBox*>(ControlName(kColumns[2], input));
-        category->clear();
-        category->addItems(lists.PulseCategoryList);
-        unit->clear();
-        unit->addItems(lists.PulseUnitList);
-    }
+    for (int input = 1; input <= TFormDornixTNForm::PulseInputCount; ++input)
+        LoadNamingChoices(findChild<QComboBox*>(ControlName(kColumns[1], input)),
+                          findChild<QComboBox*>(ControlName(kColumns[2], input)), lists);
 }
 
 void TFrameQNT_PulseInputSettings::UpdateFromModel()
@@ -195,9 +178,7 @@ void TFrameQNT_PulseInputSettings::ButtonUpdateClick()
 
 void TFrameQNT_PulseInputSettings::ButtonAdvancedClick()
 {
-    std::unique_ptr<TFormAdvancedOptionsSettings> dialog(
-        TFormAdvancedOptionsSettings::CreateWithKind(this, NamingLists(), 0));
-    if (RunQNModal(*dialog) != QDialog::Accepted)
+    if (!EditInputNamingLists(this, 0, RunQNModal))
         return;
     LoadChoiceLists();
     UpdateFromModel();

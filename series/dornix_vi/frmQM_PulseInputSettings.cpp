@@ -5,6 +5,7 @@
 #include "app/UserPrompt.h"
 #include "app/frmAdvancedOptionsSettings.h"
 #include "app/glbMain.h"
+#include "device/InputNaming.h"
 #include "device/SettingsControls.h"
 #include "series/dornix_vi/DornixVISettingsControls.h"
 #include "series/dornix_vi/DornixVISettingsFile.h"
@@ -58,20 +59,7 @@ double ParseRatio(const QString& text)
 
 }  // namespace
 
-ProgramSettings& ViInputNamingPage::NamingLists()
-{
-    if (ProgramSettings* program = Shell().Program())
-        return *program;
-    static ProgramSettings defaults = [] {
-        ProgramSettings s;
-        s.PulseCategoryList = ProgramSettings::DefaultPulseCategories();
-        s.PulseUnitList = ProgramSettings::DefaultPulseUnits();
-        s.AnalogCategoryList = ProgramSettings::DefaultAnalogCategories();
-        s.AnalogUnitList = ProgramSettings::DefaultAnalogUnits();
-        return s;
-    }();
-    return defaults;
-}
+ProgramSettings& ViInputNamingPage::NamingLists() { return InputNamingLists(); }
 
 ViInputNamingPage::ViInputNamingPage(TFormDornixVI* owner, bool analog)
     : TFrameQM_Page(owner)
@@ -145,14 +133,9 @@ QStringList ViInputNamingPage::Channels() const
 void ViInputNamingPage::LoadChoiceLists()
 {
     const ProgramSettings& lists = NamingLists();
-    for (const QString& input : Channels()) {
-        auto* category = findChild<QComboBox*>(ControlName(kColumns[1], input));
-        auto* unit = findChild<QComboBox*>(ControlName(kColumns[2], input));
-        category->clear();
-        category->addItems(m_analog ? lists.AnalogCategoryList : lists.PulseCategoryList);
-        unit->clear();
-        unit->addItems(m_analog ? lists.AnalogUnitList : lists.PulseUnitList);
-    }
+    for (const QString& input : Channels())
+        LoadNamingChoices(findChild<QComboBox*>(ControlName(kColumns[1], input)),
+                          findChild<QComboBox*>(ControlName(kColumns[2], input)), lists, m_analog);
 }
 
 void ViInputNamingPage::UpdateFromModel()
@@ -245,9 +228,7 @@ void ViInputNamingPage::ButtonUpdateClick()
 
 void ViInputNamingPage::ButtonAdvancedClick()
 {
-    std::unique_ptr<TFormAdvancedOptionsSettings> dialog(TFormAdvancedOptionsSettings::CreateWithKind(
-        this, NamingLists(), m_analog ? TFormAdvancedOptionsSettings::AnalogKind : 0));
-    if (RunModal(*dialog) != QDialog::Accepted)
+    if (!EditInputNamingLists(this, m_analog ? TFormAdvancedOptionsSettings::AnalogKind : 0, RunModal))
         return;
     LoadChoiceLists();
     UpdateFromModel();

@@ -3,8 +3,8 @@
 #include "app/ProgramSettings.h"
 #include "app/ShellHooks.h"
 #include "app/UserPrompt.h"
-#include "app/frmAdvancedOptionsSettings.h"
 #include "app/glbMain.h"
+#include "device/InputNaming.h"
 #include "series/selvar680/Selvar680SettingsFile.h"
 #include "series/selvar680/frmSelvar680Form.h"
 
@@ -16,25 +16,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <memory>
 
 namespace {
 
 using B = Sv680Bind;
 using F = TFormSelvar680Form;
-
-ProgramSettings& NamingLists()
-{
-    if (ProgramSettings* program = Shell().Program())
-        return *program;
-    static ProgramSettings defaults = [] {
-        ProgramSettings s;
-        s.PulseCategoryList = ProgramSettings::DefaultPulseCategories();
-        s.PulseUnitList = ProgramSettings::DefaultPulseUnits();
-        return s;
-    }();
-    return defaults;
-}
 
 }  // namespace
 
@@ -61,15 +47,10 @@ TFrameSv680_PulseInputSettings::TFrameSv680_PulseInputSettings(TFormSelvar680* o
 
 void TFrameSv680_PulseInputSettings::LoadChoiceLists()
 {
-    const ProgramSettings& lists = NamingLists();
-    for (int n = 1; n <= 8; ++n) {
-        auto* category = Controls.Control<QComboBox>(QStringLiteral("ComboBoxDI%1").arg(n));
-        auto* unit = Controls.Control<QComboBox>(QStringLiteral("ComboBoxDI%1_Unit").arg(n));
-        category->clear();
-        category->addItems(lists.PulseCategoryList);
-        unit->clear();
-        unit->addItems(lists.PulseUnitList);
-    }
+    const ProgramSettings& lists = InputNamingLists();
+    for (int n = 1; n <= 8; ++n)
+        LoadNamingChoices(Controls.Control<QComboBox>(QStringLiteral("ComboBoxDI%1").arg(n)),
+                          Controls.Control<QComboBox>(QStringLiteral("ComboBoxDI%1_Unit").arg(n)), lists);
 }
 
 void TFrameSv680_PulseInputSettings::LockWhileLogging()
@@ -143,9 +124,7 @@ void TFrameSv680_PulseInputSettings::ButtonUpdateClick()
 
 void TFrameSv680_PulseInputSettings::ButtonAdvancedClick()
 {
-    std::unique_ptr<TFormAdvancedOptionsSettings> dialog(
-        TFormAdvancedOptionsSettings::CreateWithKind(this, NamingLists(), 0));
-    if (Sv680RunModal(*dialog) != QDialog::Accepted)
+    if (!EditInputNamingLists(this, 0, Sv680RunModal))
         return;
     LoadChoiceLists();
     UpdateFromModel();
