@@ -129,6 +129,21 @@ const SequenceComponent kSequenceComponents[3] = {
     {"zero", "Zero Sequence", "Zero Sequence Diagram", 0, 0},
 };
 
+const QList<PhaseAngleLabel>& PhaseAngleLabels(bool lineToLine)
+{
+    static const QList<PhaseAngleLabel> lineToNeutral = {
+        {"LabelPA_Va_Va", "Ph Angle V AN (V AN)"}, {"LabelPA_Va_Vb", "Ph Angle V BN (V AN)"},
+        {"LabelPA_Va_Vc", "Ph Angle V CN (V AN)"}, {"LabelPA_Va_Ia", "Ph Angle I A (V AN)"},
+        {"LabelPA_Va_Ib", "Ph Angle I B (V AN)"},  {"LabelPA_Va_Ic", "Ph Angle I C (V AN)"},
+    };
+    static const QList<PhaseAngleLabel> lineToLineLabels = {
+        {"LabelPA_Vab_Vab", "Ph Angle V AB (V AB)"}, {"LabelPA_Vab_Vbc", "Ph Angle V BC (V AB)"},
+        {"LabelPA_Vab_Vca", "Ph Angle V CA (V AB)"}, {"LabelPA_Vab_Ia", "Ph Angle I A (V AB)"},
+        {"LabelPA_Vab_Ib", "Ph Angle I B (V AB)"},   {"LabelPA_Vab_Ic", "Ph Angle I C (V AB)"},
+    };
+    return lineToLine ? lineToLineLabels : lineToNeutral;
+}
+
 }  // namespace Phasors
 
 PhasorPaintBox::PhasorPaintBox(QWidget* parent, const QString& name, std::function<void(QWidget*, QPainter&)> paint)

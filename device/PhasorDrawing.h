@@ -83,6 +83,14 @@ struct SequenceComponent {
 };
 extern const SequenceComponent kSequenceComponents[3];
 
+// The value labels of a phase-angle page: each voltage and current against V AN (line to
+// neutral) or V AB (line to line), the reference first.
+struct PhaseAngleLabel {
+    const char* name;
+    const char* caption;
+};
+const QList<PhaseAngleLabel>& PhaseAngleLabels(bool lineToLine);
+
 }  // namespace Phasors
 
 // A widget whose painting is its page's, antialiased, so that a diagram follows the logic form.

@@ -35,3 +35,14 @@ TEST(PhasorDrawing, LayoutRoundsAsTheSeriesAsksAndPlacesHeadAndLabel)
     EXPECT_DOUBLE_EQ(Phasors::NormalizeAngle(-120), 240);
     EXPECT_DOUBLE_EQ(Phasors::NormalizeAngle(720), 0);
 }
+
+// The phase-angle pages name their labels and captions from one table, the reference first.
+TEST(PhasorDrawing, PhaseAngleLabelsStartWithTheReference)
+{
+    for (bool lineToLine : {false, true}) {
+        const QList<Phasors::PhaseAngleLabel>& labels = Phasors::PhaseAngleLabels(lineToLine);
+        ASSERT_EQ(labels.size(), 6);
+        EXPECT_STREQ(labels[0].name, lineToLine ? "LabelPA_Vab_Vab" : "LabelPA_Va_Va");
+        EXPECT_STREQ(labels[5].caption, lineToLine ? "Ph Angle I C (V AB)" : "Ph Angle I C (V AN)");
+    }
+}

@@ -10,18 +10,18 @@
 
 namespace {
 
-const QList<DornixValueRow> kLineToNeutralRows = {
-    {"LabelPA_Va_Va", "Ph Angle V AN (V AN)", 0, 0, nullptr}, {"LabelPA_Va_Vb", "Ph Angle V BN (V AN)", 0, 0, nullptr},
-    {"LabelPA_Va_Vc", "Ph Angle V CN (V AN)", 0, 0, nullptr}, {"LabelPA_Va_Ia", "Ph Angle I A (V AN)", 0, 0, nullptr},
-    {"LabelPA_Va_Ib", "Ph Angle I B (V AN)", 0, 0, nullptr},  {"LabelPA_Va_Ic", "Ph Angle I C (V AN)", 0, 0, nullptr},
-};
+// Line to line, the meter gives no angle of V CA and I B.
+QList<DornixValueRow> AngleRows(bool lineToLine)
+{
+    QList<DornixValueRow> rows;
+    for (const Phasors::PhaseAngleLabel& l : Phasors::PhaseAngleLabels(lineToLine))
+        if (qstrcmp(l.name, "LabelPA_Vab_Vca") != 0 && qstrcmp(l.name, "LabelPA_Vab_Ib") != 0)
+            rows << DornixValueRow{l.name, l.caption, 0, 0, nullptr};
+    return rows;
+}
 
-const QList<DornixValueRow> kLineToLineRows = {
-    {"LabelPA_Vab_Vab", "Ph Angle V AB (V AB)", 0, 0, nullptr},
-    {"LabelPA_Vab_Vbc", "Ph Angle V BC (V AB)", 0, 0, nullptr},
-    {"LabelPA_Vab_Ia", "Ph Angle I A (V AB)", 0, 0, nullptr},
-    {"LabelPA_Vab_Ic", "Ph Angle I C (V AB)", 0, 0, nullptr},
-};
+const QList<DornixValueRow> kLineToNeutralRows = AngleRows(false);
+const QList<DornixValueRow> kLineToLineRows = AngleRows(true);
 
 // The labels that take each word of block 039D, in word order; the reference labels take 0.
 const char* const kAngleLabels[] = {"LabelPA_Va_Vb", "LabelPA_Va_Vc", "LabelPA_Va_Ia", "LabelPA_Va_Ib",

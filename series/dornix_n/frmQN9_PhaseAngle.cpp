@@ -22,16 +22,12 @@ using DornixTNPhasors::SetPen;
 TFrameQN9_PhaseAngle::TFrameQN9_PhaseAngle(TFormDornixTN* owner)
     : QNViewPage(owner)
 {
-    AddValuePanel(QStringLiteral("PanelPhaseAngleLN"),
-                  {{"Ph Angle V AN (V AN)", "LabelPA_Va_Va"}, {"Ph Angle V BN (V AN)", "LabelPA_Va_Vb"},
-                   {"Ph Angle V CN (V AN)", "LabelPA_Va_Vc"}, {"Ph Angle I A (V AN)", "LabelPA_Va_Ia"},
-                   {"Ph Angle I B (V AN)", "LabelPA_Va_Ib"}, {"Ph Angle I C (V AN)", "LabelPA_Va_Ic"}},
-                  3);
-    AddValuePanel(QStringLiteral("PanelPhaseAngleLL"),
-                  {{"Ph Angle V AB (V AB)", "LabelPA_Vab_Vab"}, {"Ph Angle V BC (V AB)", "LabelPA_Vab_Vbc"},
-                   {"Ph Angle V CA (V AB)", "LabelPA_Vab_Vca"}, {"Ph Angle I A (V AB)", "LabelPA_Vab_Ia"},
-                   {"Ph Angle I B (V AB)", "LabelPA_Vab_Ib"}, {"Ph Angle I C (V AB)", "LabelPA_Vab_Ic"}},
-                  3);
+    for (bool lineToLine : {false, true}) {
+        QList<QNValueRow> rows;
+        for (const Phasors::PhaseAngleLabel& l : Phasors::PhaseAngleLabels(lineToLine))
+            rows.append(QNValueRow{l.caption, l.name});
+        AddValuePanel(lineToLine ? QStringLiteral("PanelPhaseAngleLL") : QStringLiteral("PanelPhaseAngleLN"), rows, 3);
+    }
     auto* diagram = new QFrame(this);
     diagram->setObjectName(QStringLiteral("Panel142"));
     auto* column = new QVBoxLayout(diagram);

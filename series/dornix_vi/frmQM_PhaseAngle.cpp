@@ -12,17 +12,16 @@ using namespace DornixVIPhasors;
 
 namespace {
 
-const QList<ViValueRow> kLineToNeutralRows = {
-    {"LabelPA_Va_Va", "Ph Angle V AN (V AN)", 0, 0, nullptr}, {"LabelPA_Va_Vb", "Ph Angle V BN (V AN)", 0, 0, nullptr},
-    {"LabelPA_Va_Vc", "Ph Angle V CN (V AN)", 0, 0, nullptr}, {"LabelPA_Va_Ia", "Ph Angle I A (V AN)", 0, 0, nullptr},
-    {"LabelPA_Va_Ib", "Ph Angle I B (V AN)", 0, 0, nullptr},  {"LabelPA_Va_Ic", "Ph Angle I C (V AN)", 0, 0, nullptr},
-};
+QList<ViValueRow> AngleRows(bool lineToLine)
+{
+    QList<ViValueRow> rows;
+    for (const Phasors::PhaseAngleLabel& l : Phasors::PhaseAngleLabels(lineToLine))
+        rows.append({l.name, l.caption, 0, 0, nullptr});
+    return rows;
+}
 
-const QList<ViValueRow> kLineToLineRows = {
-    {"LabelPA_Vab_Vab", "Ph Angle V AB (V AB)", 0, 0, nullptr}, {"LabelPA_Vab_Vbc", "Ph Angle V BC (V AB)", 0, 0, nullptr},
-    {"LabelPA_Vab_Vca", "Ph Angle V CA (V AB)", 0, 0, nullptr}, {"LabelPA_Vab_Ia", "Ph Angle I A (V AB)", 0, 0, nullptr},
-    {"LabelPA_Vab_Ib", "Ph Angle I B (V AB)", 0, 0, nullptr},   {"LabelPA_Vab_Ic", "Ph Angle I C (V AB)", 0, 0, nullptr},
-};
+const QList<ViValueRow> kLineToNeutralRows = AngleRows(false);
+const QList<ViValueRow> kLineToLineRows = AngleRows(true);
 
 // The angle of each label: an index into the nine angles, -1 for the reference (0).
 struct AngleLabel {
