@@ -54,7 +54,7 @@ int RunQNModal(QDialog& dialog) { return ShowQNModalDialog ? ShowQNModalDialog(d
 
 QWidget* QNSettingsControls::Build(QWidget* parent, const QList<QNSettingsRow>& rows, int columns)
 {
-    m_rows = rows;
+    m_qnRows = rows;
     auto* panel = new QWidget(parent);
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -113,14 +113,14 @@ QWidget* QNSettingsControls::Build(QWidget* parent, const QList<QNSettingsRow>& 
 
 void QNSettingsControls::Show(const TDornixTNSettings& settings) const
 {
-    for (const QNSettingsRow& row : m_rows)
+    for (const QNSettingsRow& row : m_qnRows)
         if (!row.key.isEmpty())
             ShowKeyedField<&TDornixTNSettings::Integer>(m_controls.value(row.name), row.bind, row.key, settings);
 }
 
 void QNSettingsControls::Store(TDornixTNSettings& settings) const
 {
-    for (const QNSettingsRow& row : m_rows)
+    for (const QNSettingsRow& row : m_qnRows)
         if (!row.key.isEmpty())
             StoreKeyedField<&TDornixTNSettings::SetInteger>(m_controls.value(row.name), row.bind, row.key, settings);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/SettingsControls.h"
+#include "device/SettingsControlTable.h"
 #include "series/dornix_n/frmQN_Page.h"
 
 #include <QHash>
@@ -35,33 +35,27 @@ struct QNSettingsRow {
     const char* labelName = "";  // object name of the caption label; "" gives "Label" + name
 };
 
-// The controls built from a table of rows.
-class QNSettingsControls {
+// The controls built from a table of rows, in the kit's table of controls and groups (Label(name)
+// gives a control's caption label); the Dornix-N rows are laid out the Dornix-N way.
+class QNSettingsControls : public SettingsControlTable {
 public:
+    QNSettingsControls()
+        : SettingsControlTable({})
+    {
+    }
+
     // Group boxes in the order their group first appears, laid out in a grid of the given columns.
     QWidget* Build(QWidget* parent, const QList<QNSettingsRow>& rows, int columns = 2);
 
     void Show(const TDornixTNSettings& settings) const;
     void Store(TDornixTNSettings& settings) const;
 
-    QWidget* Control(const QString& name) const { return m_controls.value(name); }
-    template <class T>
-    T* Control(const QString& name) const
-    {
-        return qobject_cast<T*>(Control(name));
-    }
-    // A group box by its caption (or by the object name its row gave it).
-    QGroupBox* Group(const QString& caption) const { return m_groups.value(caption); }
-    // The caption label of a control, its unit label.
-    QLabel* Label(const QString& name) const { return m_labels.value(name); }
+    // The unit label of a control.
     QLabel* Unit(const QString& name) const { return m_units.value(name); }
-    const QList<QNSettingsRow>& Rows() const { return m_rows; }
+    const QList<QNSettingsRow>& Rows() const { return m_qnRows; }
 
 private:
-    QList<QNSettingsRow> m_rows;
-    QHash<QString, QWidget*> m_controls;
-    QHash<QString, QGroupBox*> m_groups;
-    QHash<QString, QLabel*> m_labels;
+    QList<QNSettingsRow> m_qnRows;
     QHash<QString, QLabel*> m_units;
 };
 

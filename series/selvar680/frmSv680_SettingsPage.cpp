@@ -80,81 +80,12 @@ struct StoreField {
 
 // --- controls -------------------------------------------------------------------------------------
 
-QWidget* Sv680SettingsControls::MakeControl(QWidget* owner, Sv680Bind bind, const QString& name,
-                                            const QString& caption, const QStringList& items, const QString& hint,
-                                            int maxLength)
-{
-    QWidget* control = nullptr;
-    switch (bind) {
-    case Sv680Bind::Edit: {
-        auto* edit = new QLineEdit(owner);
-        edit->setMinimumWidth(60);
-        if (maxLength > 0)
-            edit->setMaxLength(maxLength);
-        control = edit;
-        break;
-    }
-    case Sv680Bind::ComboIndex:
-    case Sv680Bind::ComboText:
-    case Sv680Bind::ComboAnyCase: {
-        auto* combo = new QComboBox(owner);
-        for (const QString& item : items)
-            combo->addItem(Tr(item.toLatin1().constData()));
-        combo->setCurrentIndex(-1);
-        control = combo;
-        break;
-    }
-    case Sv680Bind::Check: control = new QCheckBox(caption, owner); break;
-    case Sv680Bind::None:
-        control = caption.isEmpty() ? static_cast<QWidget*>(new QLabel(owner))
-                                    : static_cast<QWidget*>(new QPushButton(caption, owner));
-        break;
-    case Sv680Bind::Radio: break;
-    }
-    control->setObjectName(name);
-    if (!hint.isEmpty())
-        control->setToolTip(hint);
-    m_controls.insert(name, control);
-    return control;
-}
-
 QWidget* Sv680SettingsControls::Build(QWidget* parent, const QList<Sv680Row>& rows, int columns)
 {
-    SettingsBoxGrid boxes(parent, columns);
-    QWidget* panel = boxes.Panel();
-    for (const Sv680Row& row : rows) {
-        const QString name = Latin(row.name);
-        const QString key = Latin(row.key);
-        if (row.bind == Sv680Bind::Radio) {
-            QGroupBox* box = MakeRadioGroup(panel, name, Tr(row.caption), row.items, row.high > 0 ? row.high : 1);
-            boxes.Place(box);
-            m_controls.insert(name, box);
-            m_groups.insert(name, box);
-            m_bindings.append({box, row.bind, key});
-            continue;
-        }
-        QFormLayout* form = boxes.Form(Latin(row.group), m_groups);
-        QWidget* owner = form->parentWidget();
-        const bool check = row.bind == Sv680Bind::Check;
-        QWidget* control =
-            MakeControl(owner, row.bind, name, check ? Tr(row.caption) : QString(), row.items, Tr(row.hint), row.maxLength);
+    QWidget* panel = SettingsControlTable::Build(parent, rows, columns);
+    for (const Sv680Row& row : rows)
         if (row.bind != Sv680Bind::None)
-            m_bindings.append({control, row.bind, key});
-        QWidget* field = control;
-        if (*row.upDown) {
-            field = Sv680UpDown(owner, static_cast<QLineEdit*>(control), Latin(row.upDown), row.low, row.high);
-            m_controls.insert(Latin(row.upDown), field->findChild<QWidget*>(Latin(row.upDown)));
-        }
-        field = WithUnit(field, Tr(row.unit));
-        if (check || !*row.caption) {
-            form->addRow(field);
-            continue;
-        }
-        auto* label = new QLabel(Tr(row.caption), owner);
-        label->setObjectName(*row.labelName ? Latin(row.labelName) : QStringLiteral("Label") + key);
-        m_controls.insert(label->objectName(), label);
-        form->addRow(label, field);
-    }
+            m_bindings.append({Control(row.name), row.bind, row.key});
     return panel;
 }
 
@@ -181,8 +112,10 @@ QGroupBox* Sv680SettingsControls::BuildTable(QWidget* parent, const QString& tit
                 grid->addWidget(new QLabel(caption, box), r + 1, c + 1);
                 continue;
             }
-            QWidget* control = MakeControl(box, column.bind, Numbered(Latin(column.name), n), caption, column.items,
-                                           Tr(column.hint), column.maxLength);
+            const QString name = Numbered(Latin(column.name), n);
+            QWidget* control = MakeSettingsControl(box, column.bind, name, caption, column.items, Tr(column.hint),
+                                                   column.maxLength, m_look);
+            m_controls.insert(name, control);
             if (column.bind != Sv680Bind::None)
                 m_bindings.append({control, column.bind, Numbered(Latin(column.key), n)});
             grid->addWidget(control, r + 1, c + 1);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/SettingsControls.h"
+#include "device/SettingsControlTable.h"
 #include "series/selvar680/Selvar680SettingsFile.h"
 #include "series/selvar680/frmSv680_Page.h"
 
@@ -22,23 +22,9 @@ class QVBoxLayout;
 // an edit is shown in the general number format.
 using Sv680Bind = SettingsBind;
 
-// One control of a settings page. The model field is named by its key in the device-settings
-// file, so the page, the writers and the file read the same field.
-struct Sv680Row {
-    const char* group;    // caption of its group box; "Caption|ObjectName" names the box
-    const char* caption;  // label caption, the check box's or radio group's own caption
-    const char* name;     // object name of the control
-    Sv680Bind bind;
-    const char* key = "";  // the field's key, "" for none
-    QStringList items = {};
-    const char* hint = "";
-    const char* unit = "";
-    const char* upDown = "";  // object name of the edit's up-down, "" for none
-    int low = 0;
-    int high = 0;
-    int maxLength = 0;
-    const char* labelName = "";  // object name of the caption label, "" for "Label" + key
-};
+// One control of a settings page (the kit's row). The model field is named by its key in the
+// device-settings file, so the page, the writers and the file read the same field.
+using Sv680Row = SettingsControlRow;
 
 // A column of a table of like rows (user k, DI n, alarm channel c). Names, keys and captions
 // carry "%1" for the row's number.
@@ -54,11 +40,16 @@ struct Sv680Column {
 };
 
 // The controls of a settings page, built from rows and columns by one loop each, and moved to
-// and from the model by one loop each.
-class Sv680SettingsControls {
+// and from the model by one loop each: edits at least 60 wide, list items translated.
+class Sv680SettingsControls : public SettingsControlTable {
 public:
+    Sv680SettingsControls()
+        : SettingsControlTable({60, true, false, 0})
+    {
+    }
+
     // Group boxes laid out in a grid of the given columns, in the order their group first
-    // appears; a radio group is a box of its own.
+    // appears; a radio group is a box of its own (its buttons in row.high columns).
     QWidget* Build(QWidget* parent, const QList<Sv680Row>& rows, int columns = 2);
     // A group box holding a table: the header row, then rows first .. first + count - 1, each
     // headed by its caption.
@@ -68,25 +59,13 @@ public:
     void Show(QHash<QString, Selvar680FieldRef>& fields) const;
     void Store(QHash<QString, Selvar680FieldRef>& fields) const;
 
-    QWidget* Control(const QString& name) const { return m_controls.value(name); }
-    template <class T>
-    T* Control(const QString& name) const
-    {
-        return qobject_cast<T*>(Control(name));
-    }
-    QGroupBox* Group(const QString& name) const { return m_groups.value(name); }
-
 private:
     struct Binding {
         QWidget* control;
         Sv680Bind bind;
         QString key;
     };
-    QWidget* MakeControl(QWidget* owner, Sv680Bind bind, const QString& name, const QString& caption,
-                         const QStringList& items, const QString& hint, int maxLength);
     QList<Binding> m_bindings;
-    QHash<QString, QWidget*> m_controls;
-    QHash<QString, QGroupBox*> m_groups;
 };
 
 // The base of the Selvar 680 settings pages: the controls of its tables, the model fields by

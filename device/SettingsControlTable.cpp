@@ -1,0 +1,110 @@
+#include "device/SettingsControlTable.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+QString Latin(const char* text) { return QString::fromLatin1(text); }
+QString Tr(const char* text) { return QObject::tr(text); }
+
+}  // namespace
+
+QWidget* MakeSettingsControl(QWidget* owner, SettingsBind bind, const QString& name, const QString& caption,
+                             const QStringList& items, const QString& hint, int maxLength,
+                             const SettingsTableLook& look)
+{
+    QWidget* control = nullptr;
+    switch (bind) {
+    case SettingsBind::Edit: {
+        auto* edit = new QLineEdit(owner);
+        edit->setMinimumWidth(look.editMinWidth);
+        if (maxLength > 0)
+            edit->setMaxLength(maxLength);
+        control = edit;
+        break;
+    }
+    case SettingsBind::ComboIndex:
+    case SettingsBind::ComboText:
+    case SettingsBind::ComboAnyCase: {
+        auto* combo = new QComboBox(owner);
+        for (const QString& item : items)
+            combo->addItem(look.translateItems ? Tr(item.toLatin1().constData()) : item);
+        combo->setCurrentIndex(-1);
+        control = combo;
+        break;
+    }
+    case SettingsBind::Check: control = new QCheckBox(caption, owner); break;
+    case SettingsBind::None:
+        control = caption.isEmpty() ? static_cast<QWidget*>(new QLabel(owner))
+                                    : static_cast<QWidget*>(new QPushButton(caption, owner));
+        break;
+    case SettingsBind::Radio: return nullptr;
+    }
+    control->setObjectName(name);
+    if (!hint.isEmpty())
+        control->setToolTip(hint);
+    return control;
+}
+
+QWidget* SettingsControlTable::Build(QWidget* parent, const QList<SettingsControlRow>& rows, int columns)
+{
+    m_rows += rows;
+    SettingsBoxGrid boxes(parent, columns);
+    QWidget* panel = boxes.Panel();
+    for (const SettingsControlRow& row : rows) {
+        const QString& key = row.key;
+        if (row.bind == SettingsBind::Radio) {
+            const int wide = m_look.twoRadioColumnsAbove;
+            const int radioColumns = row.high > 0 ? row.high : wide > 0 && row.items.size() > wide ? 2 : 1;
+            QGroupBox* box = MakeRadioGroup(panel, row.name, Tr(row.caption), row.items, radioColumns);
+            boxes.Place(box);
+            m_controls.insert(row.name, box);
+            m_groups.insert(row.name, box);
+            continue;
+        }
+        QFormLayout* form = boxes.Form(Latin(row.group), m_groups);
+        QWidget* owner = form->parentWidget();
+        const bool check = row.bind == SettingsBind::Check;
+        QWidget* field = MakeSettingsControl(owner, row.bind, row.name, check ? Tr(row.caption) : QString(), row.items,
+                                             Tr(row.hint), row.maxLength, m_look);
+        m_controls.insert(row.name, field);
+        if (*row.upDown) {
+            field = MakeUpDown(owner, static_cast<QLineEdit*>(field), Latin(row.upDown), row.low, row.high);
+            m_controls.insert(Latin(row.upDown), field->findChild<QWidget*>(Latin(row.upDown)));
+        }
+        const bool nameUnit = m_look.nameUnitLabels && !key.isEmpty();
+        field = WithUnit(field, m_look.nameUnitLabels ? Latin(row.unit) : Tr(row.unit),
+                         nameUnit ? QStringLiteral("Label") + key + QStringLiteral("Unit") : QString());
+        if (check || !*row.caption) {
+            form->addRow(field);
+            continue;
+        }
+        auto* label = new QLabel(Tr(row.caption), owner);
+        const QString labelName = *row.labelName ? Latin(row.labelName)
+                                  : key.isEmpty() ? QString()
+                                                  : QStringLiteral("Label") + key;
+        if (!labelName.isEmpty()) {
+            label->setObjectName(labelName);
+            m_controls.insert(labelName, label);
+        }
+        if (!key.isEmpty())
+            m_labels.insert(key, label);
+        form->addRow(label, field);
+    }
+    return panel;
+}
+
+void SettingsControlTable::Add(const SettingsControlRow& row, QWidget* control)
+{
+    control->setObjectName(row.name);
+    if (*row.hint)
+        control->setToolTip(Tr(row.hint));
+    m_rows << row;
+    m_controls.insert(row.name, control);
+}
