@@ -1,6 +1,7 @@
 #include "series/dornix/DornixPageLists.h"
 
 #include "app/glbMain.h"
+#include "device/ReportList.h"
 
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -10,11 +11,7 @@ namespace DornixPageList {
 QTreeWidget* MakeReportList(QWidget* parent, const QString& name, const QStringList& columns,
                             const QStringList& rows)
 {
-    auto* list = new QTreeWidget(parent);
-    list->setObjectName(name);
-    list->setRootIsDecorated(false);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QTreeWidget* list = NewReportList(parent, name);
     list->setAlternatingRowColors(false);
     list->setStyleSheet(QStringLiteral("QTreeWidget::item { border-right: 1px solid #d0d0d0; "
                                        "border-bottom: 1px solid #d0d0d0; }"));

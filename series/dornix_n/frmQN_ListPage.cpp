@@ -1,6 +1,7 @@
 #include "series/dornix_n/frmQN_ListPage.h"
 
 #include "app/glbMain.h"
+#include "device/ReportList.h"
 #include "device/ListExport.h"
 #include "series/dornix_n/DornixTNDisplay.h"
 #include "series/dornix_n/DornixTNFormat.h"
@@ -33,14 +34,6 @@ QColor AlarmColor(int column, const QString& text)
     return text.contains(QLatin1String("Out")) ? QColor(255, 0, 0) : QColor(0, 128, 0);
 }
 QColor PQEventColor(int, const QString&) { return Blue(); }
-
-QStringList Numbered(int count)
-{
-    QStringList rows;
-    for (int i = 1; i <= count; ++i)
-        rows << QString::number(i);
-    return rows;
-}
 
 QStringList MaxMinRows()
 {
@@ -93,7 +86,7 @@ const QNListDesign kMaxMin = {
 const QNListDesign kSOE = {
     "ListViewSOE",
     {{"No.", 36}, {"Time Stamp", 126}, {"ms", 50}, {"DI 1", 50}, {"DI 2", 48}, {"DI 3", 48}, {"DI 4", 48}},
-    Numbered(20),
+    NumberedRows(20),
     "PanelPointer",
     "Newest SOE Record No.",
     "LabelSOEPointer",
@@ -105,7 +98,7 @@ const QNListDesign kAlarm = {
     "ListViewAlarm",
     {{"No.", 36}, {"Time Stamp", 126}, {"ms", 40}, {"Alarm Channel", 114}, {"Value", 102}, {"Status", 64},
      {"Limit ID", 64}},
-    Numbered(16),
+    NumberedRows(16),
     "Panel19",
     "Newest Alarm Record No.",
     "LabelAlarmPointer",
@@ -120,7 +113,7 @@ const QNListDesign kAlarm = {
 const QNListDesign kPQEvent = {
     "ListViewPQEvent",
     {{"No.", 36}, {"Time Stamp", 126}, {"ms", 40}, {"Reason", 268}},
-    Numbered(16),
+    NumberedRows(16),
     "Panel19",
     "Newest Event Record No.",
     "LabelPQEventPointer",

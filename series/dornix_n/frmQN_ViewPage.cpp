@@ -1,3 +1,4 @@
+#include "device/ReportList.h"
 #include "series/dornix_n/frmQN_ViewPage.h"
 
 #include "app/glbMain.h"
@@ -171,23 +172,7 @@ QPushButton* QNViewPage::AddBottomButton(const QString& name, const QString& cap
 QTreeWidget* QNViewPage::AddList(const QString& name, const QList<QPair<QString, int>>& columns,
                                  const QStringList& rows)
 {
-    auto* list = new QTreeWidget(this);
-    list->setObjectName(name);
-    list->setRootIsDecorated(false);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->header()->setSectionsClickable(false);
-    QStringList headers;
-    for (const auto& column : columns)
-        headers << column.first;
-    list->setHeaderLabels(headers);
-    for (int c = 0; c < columns.size(); ++c)
-        list->setColumnWidth(c, columns[c].second);
-    for (const QString& caption : rows) {
-        auto* item = new QTreeWidgetItem(list, QStringList{caption});
-        for (int c = 1; c < columns.size(); ++c)
-            item->setText(c, QString());
-    }
+    QTreeWidget* list = NewFixedReportList(this, name, columns, rows, true);
     AddToContent(list);
     return list;
 }

@@ -4,6 +4,7 @@
 #include "app/glbMain.h"
 #include "device/EnergyPreset.h"
 #include "device/ListExport.h"
+#include "device/ReportList.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 #include "series/dornix_vi/frmQM_Base.h"
 
@@ -166,12 +167,8 @@ void SetCellText(QTreeWidgetItem* item, int column, const QString& text)
 QTreeWidget* AddReportList(TFrameQM_Page* page, const QString& name, const QStringList& columns,
                            const QList<int>& widths, const QStringList& rowCaptions)
 {
-    auto* list = new QTreeWidget(page);
-    list->setObjectName(name);
-    list->setRootIsDecorated(false);
+    QTreeWidget* list = NewReportList(page, name);
     list->setUniformRowHeights(true);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSortingEnabled(false);
     list->setAllColumnsShowFocus(true);
     list->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"));

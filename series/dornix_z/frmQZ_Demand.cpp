@@ -1,6 +1,6 @@
 #include "series/dornix_z/frmQZ_Demand.h"
 
-#include "series/dornix_z/DornixZPageParts.h"
+#include "device/ReportList.h"
 #include "series/dornix_z/frmDornixZ.h"
 #include "series/dornix_z/frmDornixZForm.h"
 #include "series/dornix_z/frmQZ_ListPage.h"
@@ -67,7 +67,7 @@ TFrameQZ_Demand::TFrameQZ_Demand(TFormDornixZ* frame)
     QStringList rows;
     for (const char* caption : kDemandRows)
         rows << tr(caption);
-    ListViewDemand = DornixZReportList(this, QStringLiteral("ListViewDemand"),
+    ListViewDemand = NewFixedReportList(this, QStringLiteral("ListViewDemand"),
                                     {{tr("Channel"), 126}, {tr("Prior Period"), 102}, {tr("Current"), 102},
                                      {tr("Peak"), 102}, {tr("Time Stamp"), 102}},
                                     rows);

@@ -1,7 +1,7 @@
 #include "series/dornix_z/frmQZ_ListPage.h"
 
 #include "device/ListExport.h"
-#include "series/dornix_z/DornixZPageParts.h"
+#include "device/ReportList.h"
 #include "series/dornix_z/frmDornixZ.h"
 #include "series/dornix_z/frmDornixZForm.h"
 
@@ -13,14 +13,6 @@
 #include <QTreeWidgetItem>
 
 namespace {
-
-QStringList Numbered(int count)
-{
-    QStringList rows;
-    for (int i = 1; i <= count; ++i)
-        rows << QString::number(i);
-    return rows;
-}
 
 QStringList MaxMinRows()
 {
@@ -52,16 +44,16 @@ ListLayout LayoutOf(const QString& name)
         return {"ListViewSOE",
                 {{tr("No."), 36}, {tr("Time Stamp"), 126}, {tr("ms"), 48}, {tr("DI 1"), 48}, {tr("DI 2"), 48},
                  {tr("DI 3"), 48}, {tr("DI 4"), 48}},
-                Numbered(20)};
+                NumberedRows(20)};
     if (name == QLatin1String("ListViewAlarm"))
         return {"ListViewAlarm",
                 {{tr("No."), 36}, {tr("Time Stamp"), 126}, {tr("ms"), 40}, {tr("Alarm Channel"), 114},
                  {tr("Value"), 102}, {tr("Status"), 64}, {tr("Limit ID"), 64}},
-                Numbered(16)};
+                NumberedRows(16)};
     if (name == QLatin1String("ListViewWave"))
         return {"ListViewWave",
                 {{tr("No."), 36}, {tr("Time Stamp"), 126}, {tr("ms"), 48}, {tr("Reason"), 258}, {tr("Data"), 48}},
-                Numbered(5)};
+                NumberedRows(5)};
     return {"ListViewMaxMin",
             {{tr("Channel"), 114}, {tr("Maximum"), 90}, {tr("Time Stamp"), 126}, {tr("Minimum"), 90},
              {tr("Time Stamp"), 126}},
@@ -98,7 +90,7 @@ TFrameQZ_ListPage::TFrameQZ_ListPage(TFormDornixZ* frame, int pageId, const QStr
     : TFrameQZ_Page(frame, pageId)
 {
     const ListLayout layout = LayoutOf(listName);
-    List = DornixZReportList(this, listName, layout.columns, layout.rows);
+    List = NewFixedReportList(this, listName, layout.columns, layout.rows);
     AddToContent(List, 1);
     ButtonSave = new QPushButton(tr("Save"), PanelButtom);
     ButtonSave->setObjectName(QStringLiteral("ButtonSave"));

@@ -1,7 +1,6 @@
 #include "series/dornix_z/frmQZ_PhaseAngle.h"
 
 #include "device/PhasorDrawing.h"
-#include "series/dornix_z/DornixZPageParts.h"
 #include "series/dornix_z/frmDornixZ.h"
 #include "series/dornix_z/frmDornixZForm.h"
 

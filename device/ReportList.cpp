@@ -1,0 +1,42 @@
+#include "device/ReportList.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+QTreeWidget* NewReportList(QWidget* parent, const QString& name)
+{
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(name);
+    list->setRootIsDecorated(false);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return list;
+}
+
+QTreeWidget* NewFixedReportList(QWidget* parent, const QString& name, const QList<QPair<QString, int>>& columns,
+                                const QStringList& rows, bool emptyCells)
+{
+    QTreeWidget* list = NewReportList(parent, name);
+    list->header()->setSectionsClickable(false);
+    QStringList headers;
+    for (const auto& column : columns)
+        headers << column.first;
+    list->setHeaderLabels(headers);
+    for (int c = 0; c < columns.size(); ++c)
+        list->setColumnWidth(c, columns[c].second);
+    for (const QString& caption : rows) {
+        auto* item = new QTreeWidgetItem(list, QStringList{caption});
+        for (int c = 1; emptyCells && c < columns.size(); ++c)
+            item->setText(c, QString());
+    }
+    return list;
+}
+
+QStringList NumberedRows(int count)
+{
+    QStringList rows;
+    for (int i = 1; i <= count; ++i)
+        rows << QString::number(i);
+    return rows;
+}

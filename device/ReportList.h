@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+class QTreeWidget;
+class QWidget;
+
+// The report lists of the record and max/min pages of every series.
+
+// A report list: no tree lines, whole rows selected, read-only.
+QTreeWidget* NewReportList(QWidget* parent, const QString& name);
+// A report list with fixed headers (not clickable), the columns with their widths and a row per
+// caption; emptyCells gives each row an empty text in every column after its caption.
+QTreeWidget* NewFixedReportList(QWidget* parent, const QString& name, const QList<QPair<QString, int>>& columns,
+                                const QStringList& rows, bool emptyCells = false);
+// Row captions "1".."count".
+QStringList NumberedRows(int count);
