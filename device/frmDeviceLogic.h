@@ -69,6 +69,42 @@ public:
     // that went unanswered is sent instead).
     virtual QString IdentificationProbe() const;
 
+    // --- What every series' logic form does alike (frmDeviceLogicSeries.cpp) ---
+    // Firmware gates on FirmwareVersion: text order, character by character; an empty version
+    // (no identity reply yet) comes before every version.
+    bool FirmwareFrom(const char* version) const;
+    bool FirmwareBelow(const char* version) const { return !FirmwareFrom(version); }
+    bool IsNetworkConnection() const;
+    // The page in view, -1 without a UI frame.
+    int CurrentPageIndex() const;
+    // Read requests ("01,03," start, count) as the series' tables write them.
+    static QString ReadRequest(uint16_t start, uint16_t count);
+    // The text of an identity block: two characters per register, high byte first.
+    static QString IdentityTextOf(const QList<uint16_t>& words);
+    // The start of every poll: request emptied, and nothing goes out while the meter switches to
+    // a new address; a clock write that is due (with Clock's time) goes first. True when the
+    // poll ends there.
+    bool PollHeldOrClockWrite(QString& request, const std::function<QString(const QDateTime&)>& clockWrite);
+    // The read of a page's rotation at PollStep (the first after the last and for a step before
+    // the first), PollStep then on the next one; empty, PollStep kept, for an empty rotation.
+    QString NextRotationRead(const QStringList& rotation);
+    // A function-03 reply the series decodes first: then the frame shows it, also when decoding
+    // throws (the exception then goes on to the caller).
+    void DecodeThenShow(uint16_t startAddr, const QList<uint16_t>& values, const std::function<void()>& decode);
+    // An identity of a model the series does not know: the window turns unsupported (told once
+    // per change, while a frame is shown) and the meter is probed at a low rate until it
+    // answers with a known code.
+    void ReportUnknownIdentity(const QString& code);
+    // A known identity ends the unsupported state.
+    void ReportKnownIdentity();
+    // "Unknown device type 'code'" under the window title up to its first ")", shown after the
+    // reply handler has returned, so the query loop is never re-entered.
+    void ShowUnknownDevice(const QString& code);
+    // A title without ")" gives the message the whole title, or with this cleared no caption.
+    bool UnknownDeviceTitleCaption = true;
+    // The computer's clock, as the clock write reads it (tests set a fixed one).
+    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
+
     // Operations of the connection.
     bool TakeLogRequest(QString& request);
     void TakePollRequest(QString& request);

@@ -3,6 +3,7 @@
 #include "app/ShellHooks.h"
 #include "device/frmDeviceLogic.h"
 #include "logging/LogRecordWriter.h"
+#include "logging/LogSeries.h"
 #include "logging/LogWorkbooks.h"
 #include "logging/WaitCursor.h"
 
@@ -21,25 +22,6 @@ namespace {
 // The columns of a workbook sheet: the time, the members and the sum.
 constexpr int kMaxColumns = 256;
 const QString kEof = QStringLiteral("EOF");
-
-enum class SummarySeries { None, DornixZ, DornixN, DornixVI, Selvar680, Dornix, Falko350 };
-
-SummarySeries SeriesOf(const TFormDeviceLogic& device)
-{
-    // Tested in this order: the newer Dornix series derive from the classic one.
-    static const std::pair<const char*, SummarySeries> kClasses[] = {
-        {"TFormDornixZForm", SummarySeries::DornixZ},     {"TFormDornixTNForm", SummarySeries::DornixN},
-        {"TFormDornixVIForm", SummarySeries::DornixVI},   {"TFormSelvar680Form", SummarySeries::Selvar680},
-        {"TFormDornixForm", SummarySeries::Dornix},       {"TFormFalko350Form", SummarySeries::Falko350},
-    };
-    for (const auto& [name, series] : kClasses) {
-        // The class name without its namespace: a series class is known by its own name.
-        for (const QMetaObject* meta = device.metaObject(); meta; meta = meta->superClass())
-            if (QString::fromLatin1(meta->className()).section(QStringLiteral("::"), -1) == QLatin1StringView(name))
-                return series;
-    }
-    return SummarySeries::None;
-}
 
 QStringList ReadLines(const QString& path, QString* error)
 {
@@ -67,8 +49,8 @@ QString SummaryQuantityName(TSummaryQuantity quantity)
 
 SummaryField SummaryFieldOf(const TFormDeviceLogic& device, TSummaryQuantity quantity, bool started)
 {
-    const SummarySeries series = SeriesOf(device);
-    if (series == SummarySeries::None)
+    const TLogSeries series = LogSeriesOf(&device);
+    if (series == TLogSeries::Other)
         return {};
     const TLogCategory category = quantity == sqDemand ? lcDemand : lcEnergy;
     if (!LogCategoryEnabled(device.DeviceLogItems, category))
@@ -86,28 +68,28 @@ SummaryField SummaryFieldOf(const TFormDeviceLogic& device, TSummaryQuantity qua
     };
     double value = 0;
     switch (series) {
-    case SummarySeries::DornixZ:
+    case TLogSeries::DornixZ:
         value = quantity == sqDemand ? at(12) + at(13) : at(std::array{0, 1, 5}[quantity]);
         break;
-    case SummarySeries::DornixN:
+    case TLogSeries::DornixN:
         if (quantity == sqTotal)
             value = device.FirmwareVersion < QStringLiteral("3.01") ? at(0) + at(1) : at(2);
         else
             value = at(std::array{0, 1, 0, 0}[quantity]);
         break;
-    case SummarySeries::DornixVI:
+    case TLogSeries::DornixVI:
         value = at(std::array{0, 1, 5, 0}[quantity]);
         break;
-    case SummarySeries::Selvar680:
+    case TLogSeries::Selvar680:
         value = quantity == sqExport ? 0 : at(std::array{3, 0, 3, 6}[quantity]);
         break;
-    case SummarySeries::Dornix:
+    case TLogSeries::Dornix:
         value = at(std::array{0, 1, 4, 0}[quantity]);
         break;
-    case SummarySeries::Falko350:
+    case TLogSeries::Falko350:
         value = quantity == sqDemand ? 0 : at(std::array{0, 1, 2, 0}[quantity]);
         break;
-    case SummarySeries::None:
+    case TLogSeries::Other:
         break;
     }
     // A value the sample could not read is missing, not a number the sum takes.

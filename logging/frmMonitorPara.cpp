@@ -84,18 +84,6 @@ const ItemOffer* OfferFor(TLogSeries series, int modelIndex)
     return nullptr;
 }
 
-struct SeriesClass {
-    const char* className;
-    TLogSeries series;
-};
-
-// In the order the classes are tested.
-constexpr SeriesClass SeriesClasses[] = {
-    {"TFormDornixZForm", TLogSeries::DornixZ},     {"TFormDornixTNForm", TLogSeries::DornixN},
-    {"TFormDornixVIForm", TLogSeries::DornixVI},   {"TFormSelvar680Form", TLogSeries::Selvar680},
-    {"TFormDornixForm", TLogSeries::Dornix},       {"TFormFalko350Form", TLogSeries::Falko350},
-};
-
 // The device's flag of each of the ten items, in item order.
 constexpr bool TLogItems::*ItemFlags[MonitorItemCount] = {
     &TLogItems::RealTime,   &TLogItems::Demand,      &TLogItems::Energy, &TLogItems::EnergyTOU,
@@ -180,23 +168,6 @@ void SetMonitorItems(TLogItems& items, const TMonitorItems& chosen)
 {
     for (int k = 0; k < MonitorItemCount; ++k)
         items.*ItemFlags[k] = chosen[k];
-}
-
-TLogSeries LogSeriesOf(const QWidget* window)
-{
-    if (!window)
-        return TLogSeries::Other;
-    for (const SeriesClass& entry : SeriesClasses) {
-        for (auto* meta = window->metaObject(); meta; meta = meta->superClass()) {
-            QByteArray name = meta->className();
-            const auto scope = name.lastIndexOf("::");
-            if (scope >= 0)
-                name = name.mid(scope + 2);
-            if (name == entry.className)
-                return entry.series;
-        }
-    }
-    return TLogSeries::Other;
 }
 
 QString DefaultLogStem(const MonitorParaRow& row)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logging/DeviceLogSettings.h"
+#include "logging/LogSeries.h"
 
 #include <QDialog>
 #include <QList>
@@ -42,13 +43,6 @@ using TMonitorItems = std::array<bool, MonitorItemCount>;
 // The ten items of a device's logging items, and back (Harmonics32 is left as it was).
 TMonitorItems MonitorItemsOf(const TLogItems& items);
 void SetMonitorItems(TLogItems& items, const TMonitorItems& chosen);
-
-// The meter series as the dialog tells them apart: each offers its own logging items.
-enum class TLogSeries { Other, DornixZ, DornixN, DornixVI, Selvar680, Dornix, Falko350 };
-
-// The series of a device window by its class (or a class it derives from); Other for a class
-// of none of the series.
-TLogSeries LogSeriesOf(const QWidget* window);
 
 // What a running log of a device has used so far.
 struct LogProgress {

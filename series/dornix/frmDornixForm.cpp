@@ -103,15 +103,11 @@ int TFormDornixForm::ModelOfCode(const QString& code)
 
 void TFormDornixForm::BuildPollRequest(QString& request)
 {
-    request.clear();
-    if (HoldingRequests())
+    const auto clockWrite = [](const QDateTime& now) {
+        return QStringLiteral("01,10,03,2A,00,06,0C") + DateToQueryWords(now.date()) + TimeToQueryWords(now.time());
+    };
+    if (PollHeldOrClockWrite(request, clockWrite))
         return;
-    if (ClockSyncPending) {
-        ClockSyncPending = false;
-        const QDateTime now = QDateTime::currentDateTime();
-        request = QStringLiteral("01,10,03,2A,00,06,0C") + DateToQueryWords(now.date()) + TimeToQueryWords(now.time());
-        return;
-    }
     if (!UIFrame)
         return;
     const int page = UIFrame->PageIndex;
@@ -193,40 +189,15 @@ void TFormDornixForm::Identify(const QList<uint16_t>& values)
 
     if (model >= 0) {
         ReportedModelIndex = model;
-        if (Unsupported) {
-            Unsupported = false;
-            CaptionRefreshPending = true;
-        }
+        ReportKnownIdentity();
         LogQueue << kGeneralRead;
         return;
     }
 
     // An unknown model keeps the model the window was built for; the frame goes with the
-    // rebuild and is not built again while the mark is on.
-    const QString code = PrintableOnly(text.mid(4, 4));
-    // Told once per change into the unsupported state, whatever codes follow.
-    if (!Unsupported) {
-        Unsupported = true;
-        CaptionRefreshPending = true;
-        if (UIFrame)
-            ShowUnknownDevice(code);
-    }
-    ProbeAgainLater();  // probed at a low rate until the meter answers with a known code
-}
-
-void TFormDornixForm::ShowUnknownDevice(const QString& code)
-{
-    const QString title = windowTitle();
-    const qsizetype close = title.indexOf(QLatin1Char(')'));
-    const QString caption = close >= 0 ? title.left(close + 1) : title;
-    // Shown after the reply handler has returned, so the query loop is never re-entered.
-    QMetaObject::invokeMethod(
-        this,
-        [caption, code] {
-            Prompt().message(caption, QStringLiteral("Unknown device type '%1'").arg(code), UserPrompt::Icon::Error,
-                             UserPrompt::Buttons::Ok);
-        },
-        Qt::QueuedConnection);
+    // rebuild and is not built again while the mark is on. Told once per change into the
+    // unsupported state, whatever codes follow.
+    ReportUnknownIdentity(PrintableOnly(text.mid(4, 4)));
 }
 
 void TFormDornixForm::DecodeGeneralSettings(const QList<uint16_t>& values)
@@ -243,7 +214,7 @@ void TFormDornixForm::DecodeGeneralSettings(const QList<uint16_t>& values)
     DecodeGeneralBlock(*this, values);
     MeterPassword = Password;
     // Over a network the password stays with the meter; the page offers a change instead.
-    if (Connection && Connection->IsNetwork)
+    if (IsNetworkConnection())
         Password.clear();
 }
 
@@ -276,8 +247,8 @@ bool TFormDornixForm::QueueWrite(const DornixWrite& write)
 
 bool TFormDornixForm::SendGeneralSettings()
 {
-    const bool network = Connection && Connection->IsNetwork;
-    const DornixWrite write = BuildGeneralSettingsWrite(*this, network ? MeterPassword : Password, ModelIndex == 1);
+    const DornixWrite write =
+        BuildGeneralSettingsWrite(*this, IsNetworkConnection() ? MeterPassword : Password, ModelIndex == 1);
     if (!QueueWrite(write))
         return false;
     PendingAddress = static_cast<uint8_t>(write.address);

@@ -1,15 +1,14 @@
 #include "series/dornix_n/frmDornixTNForm.h"
 
 #include "app/DeviceTypes.h"
-#include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
 #include "device/SeriesRegistration.h"
+#include "device/SeriesRequests.h"
 #include "device/frmDeviceUI.h"
 #include "series/dornix_n/DornixTNFormat.h"
 #include "series/dornix_n/frmDornixTN.h"
 
-#include <QMetaObject>
 
 #include <algorithm>
 #include <iterator>
@@ -104,11 +103,7 @@ const QList<PageCycle>& Cycles()
 }
 
 // One read queued when a page is shown: every row of the page whose gate holds, in order.
-struct PageRead {
-    int page;
-    Gate gate;
-    QString request;
-};
+using PageRead = GatedRead<F>;
 
 bool OldModel01(const F& f) { return Old(f) && f.ModelIndex <= 1; }
 bool OldModel2(const F& f) { return Old(f) && f.ModelIndex == 2; }
@@ -318,6 +313,7 @@ TFormDornixTNForm::TFormDornixTNForm(QWidget* parent, int modelIndex, UIFrameFac
     : TFormDeviceLogic(parent, modelIndex, std::move(uiFrameClass))
 {
     setWindowTitle(QStringLiteral("(Dornix-N Series)"));
+    UnknownDeviceTitleCaption = false;
 }
 
 void TFormDornixTNForm::FormCreate()
@@ -347,11 +343,6 @@ void TFormDornixTNForm::ResizeLogValues(bool movedMap)
 
 // --- gates --------------------------------------------------------------------------------------
 
-bool TFormDornixTNForm::FirmwareFrom(const char* version) const
-{
-    return QString::compare(FirmwareVersion, QLatin1String(version), Qt::CaseSensitive) >= 0;
-}
-
 TFormDornixTNForm::Generation TFormDornixTNForm::FirmwareGeneration() const
 {
     if (FirmwareFrom("3.01"))
@@ -369,25 +360,9 @@ DornixTNFormat TFormDornixTNForm::Format() const
     return format;
 }
 
-bool TFormDornixTNForm::IsNetworkConnection() const { return Connection && Connection->IsNetwork; }
-
-int TFormDornixTNForm::CurrentPageIndex() const { return UIFrame ? UIFrame->PageIndex : -1; }
-
-QString TFormDornixTNForm::ReadRequest(uint16_t start, uint16_t count)
-{
-    return QStringLiteral("01,03") + WordToQueryBytes(start) + WordToQueryBytes(count);
-}
-
 // --- polling --------------------------------------------------------------------------------------
 
-QStringList TFormDornixTNForm::PageReads(int page) const
-{
-    QStringList requests;
-    for (const PageRead& read : OneShotReads())
-        if (read.page == page && (!read.gate || read.gate(*this)))
-            requests << read.request;
-    return requests;
-}
+QStringList TFormDornixTNForm::PageReads(int page) const { return GatedReadsOf(OneShotReads(), page, *this); }
 
 QStringList TFormDornixTNForm::PollRotation(int page) const
 {
@@ -416,21 +391,8 @@ QString TFormDornixTNForm::ClockWriteRequest(const QDateTime& now) const
 
 void TFormDornixTNForm::BuildPollRequest(QString& request)
 {
-    request.clear();
-    // The meter is switching to its new address: nothing goes out until it has.
-    if (HoldingRequests())
-        return;
-    if (ClockSyncPending) {
-        ClockSyncPending = false;
-        request = ClockWriteRequest(Clock());
-        return;
-    }
-    const QStringList cycle = PollRotation(CurrentPageIndex());
-    if (cycle.isEmpty())
-        return;
-    const int step = PollStep >= 1 && PollStep < cycle.size() ? PollStep : 0;
-    request = cycle[step];
-    PollStep = step + 1;
+    if (!PollHeldOrClockWrite(request, [this](const QDateTime& now) { return ClockWriteRequest(now); }))
+        request = NextRotationRead(PollRotation(CurrentPageIndex()));
 }
 
 bool TFormDornixTNForm::PageActivated()
@@ -468,24 +430,12 @@ void TFormDornixTNForm::F02Response(uint16_t startAddr, const QList<bool>& value
 
 void TFormDornixTNForm::F03Response(uint16_t startAddr, const QList<uint16_t>& values)
 {
-    try {
-        DecodeRegisters(startAddr, values);
-    } catch (...) {
-        // The frame still shows the block and follows the model, as after a refused block.
-        TFormDeviceLogic::F03Response(startAddr, values);
-        throw;
-    }
-    TFormDeviceLogic::F03Response(startAddr, values);
+    DecodeThenShow(startAddr, values, [&] { DecodeRegisters(startAddr, values); });
 }
 
 void TFormDornixTNForm::DecodeRegisters(uint16_t startAddr, const QList<uint16_t>& words)
 {
-    for (const DornixTNBlock& block : DornixTNBlocks()) {
-        if (block.start == startAddr) {
-            block.decode(*this, words);
-            return;
-        }
-    }
+    DecodeByBlockTable(DornixTNBlocks(), *this, startAddr, words);
 }
 
 const QList<DornixTNBlock>& DornixTNBlocks()
@@ -531,11 +481,7 @@ void TFormDornixTNForm::Identify(const QList<uint16_t>& words)
 {
     if (words.size() != 9)
         return;
-    QString text;
-    for (uint16_t word : words) {
-        text += QChar(char16_t(word >> 8));
-        text += QChar(char16_t(word & 0xFF));
-    }
+    const QString text = IdentityTextOf(words);
     if (text.left(4) != IdentityText.left(4) || text.mid(8, 4) != IdentityText.mid(8, 4))
         RebuildUIPending = true;
     IdentityText = text;
@@ -543,20 +489,10 @@ void TFormDornixTNForm::Identify(const QList<uint16_t>& words)
 
     ReportedModelIndex = ModelOfCode(text);
     if (ReportedModelIndex < 0) {
-        if (!Unsupported) {
-            Unsupported = true;
-            CaptionRefreshPending = true;
-            if (UIFrame)
-                ShowUnknownDevice();
-        }
-        ProbeAgainLater();  // probed at a low rate until the meter answers with a known code
+        ReportUnknownIdentity(PrintableOnly(text.left(4)));
         return;
     }
-
-    if (Unsupported) {
-        Unsupported = false;
-        CaptionRefreshPending = true;
-    }
+    ReportKnownIdentity();
     const Generation generation = FirmwareGeneration();
     if (RebuildUIPending) {
         LogTemplateBase = generation == GenerationNew ? QStringLiteral("Mon_Dornix-N9") : QStringLiteral("Mon_Dornix-N");
@@ -585,22 +521,6 @@ void TFormDornixTNForm::DecodeHardwareBlock(const QList<uint16_t>& words)
 {
     if (words.size() == 6)
         CurrentInputCode = words[5];
-}
-
-void TFormDornixTNForm::ShowUnknownDevice()
-{
-    const QString title = windowTitle();
-    const qsizetype close = title.indexOf(QLatin1Char(')'));
-    const QString caption = close >= 0 ? title.left(close + 1) : QString();
-    const QString code = PrintableOnly(IdentityText.left(4));
-    // Shown after the reply handler has returned, so the query loop is never re-entered.
-    QMetaObject::invokeMethod(
-        this,
-        [caption, code] {
-            Prompt().message(caption, QStringLiteral("Unknown device type '%1'").arg(code), UserPrompt::Icon::Error,
-                             UserPrompt::Buttons::Ok);
-        },
-        Qt::QueuedConnection);
 }
 
 void TFormDornixTNForm::F10Response(uint16_t startAddr, uint16_t count)
@@ -662,11 +582,7 @@ QStringList TFormDornixTNForm::LogRequests()
     // The high-order harmonic blocks belong to the sample where the meter has them.
     DeviceLogItems.Harmonics32 =
         DeviceLogItems.Harmonics && FirmwareFrom("3.01") && ReportedModelIndex != 0 && ReportedModelIndex != 3;
-    QStringList requests;
-    for (const LogRead& read : FirmwareGeneration() == GenerationNew ? NewLogReads() : OldLogReads())
-        if (read.wanted(DeviceLogItems) && (!read.gate || read.gate(*this)))
-            requests << read.request;
-    return requests;
+    return WantedReadsOf(FirmwareGeneration() == GenerationNew ? NewLogReads() : OldLogReads(), *this, DeviceLogItems);
 }
 
 bool TFormDornixTNForm::StartLogSample()

@@ -112,20 +112,12 @@ public:
     void Identify(const QList<uint16_t>& words);
     void DecodeHardwareBlock(const QList<uint16_t>& words);
 
-    // Firmware gates: the version is compared as text, character by character; an empty
-    // version (no identity reply yet) comes before every version.
-    bool FirmwareFrom(const char* version) const;
-    bool FirmwareBelow(const char* version) const { return !FirmwareFrom(version); }
+    // The register map of the firmware (the gates are the base's FirmwareFrom and FirmwareBelow).
     Generation FirmwareGeneration() const;
-    bool IsNetworkConnection() const;
-    // The page in view, -1 without a UI frame.
-    int CurrentPageIndex() const;
 
     // The model index of an identity text's model code (characters 1-2) and variant
     // (character 4); -1 for a code outside the series' table.
     static int ModelOfCode(const QString& identity);
-    // Read requests ("01,03," start, count) as the tables write them.
-    static QString ReadRequest(uint16_t start, uint16_t count);
     // The one-shot reads of a page and the cycle of its cyclic reads, as the form is now.
     QStringList PageReads(int page) const;
     QStringList PollRotation(int page) const;
@@ -195,13 +187,10 @@ public:
     // harmonics A-C, [10]-[13] current harmonics A-C and N.
     std::array<bool, SampleBlockCount> SampleBlockReceived{};
 
-    // The computer's clock, as the clock write reads it (tests set a fixed one).
-    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
     // How long the meter is left alone after it acknowledged a write that may move its address.
     int AddressChangePauseMs = 2000;
 
 private:
-    void ShowUnknownDevice();
     void ResizeLogValues(bool movedMap);
 };
 

@@ -3,15 +3,14 @@
 #include "app/DeviceTypes.h"
 #include "app/SettingsFileValues.h"
 #include "app/ShellHooks.h"
-#include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
 #include "device/SeriesRegistration.h"
+#include "device/SeriesRequests.h"
 #include "device/frmDeviceUI.h"
 #include "series/dornix_vi/DornixVISettingsFile.h"
 #include "series/dornix_vi/frmDornixVI.h"
 
-#include <QMetaObject>
 
 namespace {
 
@@ -21,11 +20,7 @@ using F = TFormDornixVIForm;
 using Gate = bool (*)(const F&);
 
 // One read of a page: queued once when the page is shown, or one step of its rotation.
-struct PageRead {
-    int page;
-    Gate gate;
-    QString request;
-};
+using PageRead = GatedRead<F>;
 
 bool Below301(const F& f) { return f.FirmwareBelow("3.01"); }
 bool From301(const F& f) { return f.FirmwareFrom("3.01"); }
@@ -222,15 +217,6 @@ const QList<PageRead>& CyclicReads()
     return reads;
 }
 
-QStringList ReadsOf(const QList<PageRead>& table, int page, const F& form)
-{
-    QStringList requests;
-    for (const PageRead& read : table)
-        if (read.page == page && (!read.gate || read.gate(form)))
-            requests << read.request;
-    return requests;
-}
-
 // One logging read: queued when its item (and gate) holds.
 struct LogRead {
     bool (*wanted)(const TLogItems& items, bool onlyTHD);
@@ -337,18 +323,11 @@ const QStringList& TFormDornixVIForm::AnalogInputNames()
 
 // --- gates --------------------------------------------------------------------------------------
 
-bool TFormDornixVIForm::FirmwareFrom(const char* version) const
-{
-    return QString::compare(FirmwareVersion, QLatin1String(version), Qt::CaseSensitive) >= 0;
-}
-
 bool TFormDornixVIForm::InTOURange() const
 {
     return FirmwareFrom("2.35") && !(FirmwareFrom("3.01") && FirmwareBelow("3.15"))
            && !(FirmwareFrom("3.20") && FirmwareBelow("3.30"));
 }
-
-bool TFormDornixVIForm::IsNetworkConnection() const { return Connection && Connection->IsNetwork; }
 
 const DornixVIFormat& TFormDornixVIForm::Format() const
 {
@@ -359,18 +338,11 @@ const DornixVIFormat& TFormDornixVIForm::Format() const
     return m_format;
 }
 
-int TFormDornixVIForm::CurrentPageIndex() const { return UIFrame ? UIFrame->PageIndex : -1; }
-
-QString TFormDornixVIForm::ReadRequest(uint16_t start, uint16_t count)
-{
-    return QStringLiteral("01,03") + WordToQueryBytes(start) + WordToQueryBytes(count);
-}
-
 // --- polling --------------------------------------------------------------------------------------
 
-QStringList TFormDornixVIForm::PageReads(int page) const { return ReadsOf(OneShotReads(), page, *this); }
+QStringList TFormDornixVIForm::PageReads(int page) const { return GatedReadsOf(OneShotReads(), page, *this); }
 
-QStringList TFormDornixVIForm::PollRotation(int page) const { return ReadsOf(CyclicReads(), page, *this); }
+QStringList TFormDornixVIForm::PollRotation(int page) const { return GatedReadsOf(CyclicReads(), page, *this); }
 
 QString TFormDornixVIForm::ClockWriteRequest(const QDateTime& now) const
 {
@@ -382,20 +354,8 @@ QString TFormDornixVIForm::ClockWriteRequest(const QDateTime& now) const
 
 void TFormDornixVIForm::BuildPollRequest(QString& request)
 {
-    request.clear();
-    if (HoldingRequests())
-        return;
-    if (ClockSyncPending) {
-        ClockSyncPending = false;
-        request = ClockWriteRequest(Clock());
-        return;
-    }
-    const QStringList rotation = PollRotation(CurrentPageIndex());
-    if (rotation.isEmpty())
-        return;
-    const int step = PollStep >= 0 && PollStep < rotation.size() ? PollStep : 0;
-    request = rotation[step];
-    PollStep = step + 1;
+    if (!PollHeldOrClockWrite(request, [this](const QDateTime& now) { return ClockWriteRequest(now); }))
+        request = NextRotationRead(PollRotation(CurrentPageIndex()));
 }
 
 bool TFormDornixVIForm::PageActivated()
@@ -441,24 +401,12 @@ void TFormDornixVIForm::F02Response(uint16_t startAddr, const QList<bool>& value
 
 void TFormDornixVIForm::F03Response(uint16_t startAddr, const QList<uint16_t>& values)
 {
-    try {
-        DecodeRegisters(startAddr, values);
-    } catch (...) {
-        // The frame still shows the block and follows the model, as after a refused block.
-        TFormDeviceLogic::F03Response(startAddr, values);
-        throw;
-    }
-    TFormDeviceLogic::F03Response(startAddr, values);
+    DecodeThenShow(startAddr, values, [&] { DecodeRegisters(startAddr, values); });
 }
 
 void TFormDornixVIForm::DecodeRegisters(uint16_t startAddr, const QList<uint16_t>& words)
 {
-    for (const DornixVIBlock& block : DornixVIBlocks()) {
-        if (block.start == startAddr && block.count == words.size()) {
-            block.decode(*this, words);
-            return;
-        }
-    }
+    DecodeByBlockTable(DornixVIBlocks(), *this, startAddr, words);
 }
 
 int TFormDornixVIForm::ModelOfCode(const QString& identity)
@@ -485,12 +433,7 @@ int TFormDornixVIForm::ModelOfCode(const QString& identity)
 
 void TFormDornixVIForm::Identify(const QList<uint16_t>& words)
 {
-    QString text;
-    for (uint16_t word : words) {
-        text += QChar(char16_t(word >> 8));
-        text += QChar(char16_t(word & 0xFF));
-    }
-
+    const QString text = IdentityTextOf(words);
     if (text.left(4) != IdentityText.left(4) || text.mid(8, 4) != IdentityText.mid(8, 4))
         RebuildUIPending = true;
     IdentityText = text;
@@ -499,20 +442,10 @@ void TFormDornixVIForm::Identify(const QList<uint16_t>& words)
 
     ReportedModelIndex = ModelOfCode(text);
     if (ReportedModelIndex < 0) {
-        if (!Unsupported) {
-            Unsupported = true;
-            CaptionRefreshPending = true;
-            if (UIFrame)
-                ShowUnknownDevice();
-        }
-        ProbeAgainLater();  // probed at a low rate until the meter answers with a known code
+        ReportUnknownIdentity(PrintableOnly(text.left(4)));
         return;
     }
-
-    if (Unsupported) {
-        Unsupported = false;
-        CaptionRefreshPending = true;
-    }
+    ReportKnownIdentity();
     NetModule2Writable = !(OldFirmwareLayout && IsNetworkConnection());
     SecondChannelEnabled = FirmwareFrom("2.01");
     if (FirmwareFrom("3.01")) {
@@ -523,22 +456,6 @@ void TFormDornixVIForm::Identify(const QList<uint16_t>& words)
     }
     LogQueue << ReadRequest(0x1000, 29) << ReadRequest(0x101D, 1) << ReadRequest(0x102E, 10)
              << ReadRequest(0x109E, 40);
-}
-
-void TFormDornixVIForm::ShowUnknownDevice()
-{
-    const QString title = windowTitle();
-    const qsizetype close = title.indexOf(QLatin1Char(')'));
-    const QString caption = close >= 0 ? title.left(close + 1) : title;
-    const QString code = PrintableOnly(IdentityText.left(4));
-    // Shown after the reply handler has returned, so the query loop is never re-entered.
-    QMetaObject::invokeMethod(
-        this,
-        [caption, code] {
-            Prompt().message(caption, QStringLiteral("Unknown device type '%1'").arg(code), UserPrompt::Icon::Error,
-                             UserPrompt::Buttons::Ok);
-        },
-        Qt::QueuedConnection);
 }
 
 void TFormDornixVIForm::F10Response(uint16_t startAddr, uint16_t count)
@@ -599,12 +516,7 @@ QStringList TFormDornixVIForm::LogRequests()
     // The high-order harmonic blocks belong to the sample where the meter has them.
     DeviceLogItems.Harmonics32 =
         DeviceLogItems.Harmonics && !(FirmwareBelow("3.01") && ReportedModelIndex == 0);
-    const bool onlyTHD = Shell().OnlyLogTHD();
-    QStringList requests;
-    for (const LogRead& read : LogReads())
-        if (read.wanted(DeviceLogItems, onlyTHD) && (!read.gate || read.gate(*this)))
-            requests << read.request;
-    return requests;
+    return WantedReadsOf(LogReads(), *this, DeviceLogItems, Shell().OnlyLogTHD());
 }
 
 bool TFormDornixVIForm::StartLogSample()

@@ -135,20 +135,12 @@ public:
     // The identity block F000 x9.
     void Identify(const QList<uint16_t>& words);
 
-    // Firmware gates: the version is compared as text, character by character.
-    bool FirmwareFrom(const char* version) const;
-    bool FirmwareBelow(const char* version) const { return !FirmwareFrom(version); }
     // The firmwares that keep the incremental time-of-use blocks (7300, 7332, 7600, 7660).
     bool InTOURange() const;
-    bool IsNetworkConnection() const;
-    // The page in view, -1 without a UI frame.
-    int CurrentPageIndex() const;
 
     // The model index of an identity text's model code (characters 1-2) and variant
     // (character 4); -1 for an unknown code.
     static int ModelOfCode(const QString& identity);
-    // Read requests ("01,03," start, count) as the tables write them.
-    static QString ReadRequest(uint16_t start, uint16_t count);
     // The one-shot reads of a page and the rotation of its cyclic reads, as the form is now.
     QStringList PageReads(int page) const;
     QStringList PollRotation(int page) const;
@@ -379,13 +371,9 @@ public:
     // from it.
     bool NetModuleButtonsEnabled = false;
 
-    // The computer's clock, as the clock write reads it (tests set a fixed one).
-    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
     int AddressChangePauseMs = 2000;
 
 private:
-    void ShowUnknownDevice();
-
     mutable DornixVIFormat m_format;
 };
 

@@ -122,8 +122,6 @@ void TFormDornixZForm::FormCreate()
     TFormDeviceLogic::FormCreate();
 }
 
-bool TFormDornixZForm::IsNetworkConnection() const { return Connection && Connection->IsNetwork; }
-
 // --- requests ---------------------------------------------------------------------------------
 
 QStringList TFormDornixZForm::PollRotation(int pageId)
@@ -176,24 +174,13 @@ QString TFormDornixZForm::AddressedRequest(const QString& request, TRequestSourc
 
 void TFormDornixZForm::BuildPollRequest(QString& request)
 {
-    request.clear();
-    if (HoldingRequests())
+    if (PollHeldOrClockWrite(request, ClockWriteRequest))
         return;
-    if (ClockSyncPending) {
-        ClockSyncPending = false;
-        request = ClockWriteRequest(Clock());
-        return;
-    }
     if (PolledPageId != PageId) {
         PollStep = 0;
         PolledPageId = PageId;
     }
-    const QStringList rotation = PollRotation(PageId);
-    if (rotation.isEmpty())
-        return;
-    const int step = PollStep >= 1 && PollStep < rotation.size() ? PollStep : 0;
-    request = rotation[step];
-    PollStep = step + 1;
+    request = NextRotationRead(PollRotation(PageId));
 }
 
 bool TFormDornixZForm::PageActivated()
@@ -288,11 +275,7 @@ bool TFormDornixZForm::CodeFitsModel(const QString& code, int modelNumber)
 
 void TFormDornixZForm::Identify(const QList<uint16_t>& words)
 {
-    QString text;
-    for (uint16_t w : words) {
-        text += QChar(uint8_t(w >> 8));
-        text += QChar(uint8_t(w & 0xFF));
-    }
+    const QString text = IdentityTextOf(words);
     IdentityText = text;
     const QString code = text.left(2);
     const QChar variant = text.at(3);
@@ -300,30 +283,14 @@ void TFormDornixZForm::Identify(const QList<uint16_t>& words)
                            code == QLatin1String("BC") || code == QLatin1String("BD");
     CTSecondary = knownCode && (variant == u'2' || variant == u'4') ? 1.0 : 5.0;
 
+    // A meter that does not fit keeps its pages and is not probed apart: told once, frame or not.
     if (CodeFitsModel(code, ModelNumber)) {
-        if (Unsupported) {
-            Unsupported = false;
-            CaptionRefreshPending = true;
-        }
+        ReportKnownIdentity();
     } else if (!Unsupported) {
         Unsupported = true;
         CaptionRefreshPending = true;
         ShowUnknownDevice(PrintableOnly(text.left(4)));
     }
-}
-
-void TFormDornixZForm::ShowUnknownDevice(const QString& modelText)
-{
-    const QString title = windowTitle();
-    const qsizetype close = title.indexOf(QLatin1Char(')'));
-    const QString caption = close >= 0 ? title.left(close + 1) : title;
-    QMetaObject::invokeMethod(
-        this,
-        [caption, modelText] {
-            Prompt().message(caption, QStringLiteral("Unknown device type '%1'").arg(modelText),
-                             UserPrompt::Icon::Error, UserPrompt::Buttons::Ok);
-        },
-        Qt::QueuedConnection);
 }
 
 void TFormDornixZForm::DecodeGeneralBlock(const QList<uint16_t>& words)

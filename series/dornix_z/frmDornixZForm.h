@@ -93,8 +93,6 @@ public:
     // The clock write with the time given (whole seconds).
     static QString ClockWriteRequest(const QDateTime& now);
 
-    bool IsNetworkConnection() const;
-
     // The settings groups' write builders: every field of the group is converted before the
     // first request is queued, so a refused entry (ConversionError) queues nothing of it.
     void SendGroupSettings(ZSettingsGroup group);
@@ -150,8 +148,6 @@ public:
     // The settings model, addressed by the keys of the device-settings file.
     DornixZSettings Settings;
 
-    // The computer's clock, as the clock write reads it (tests set a fixed one).
-    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
     int AddressChangePauseMs = 2000;
 
 protected:
@@ -159,7 +155,6 @@ protected:
 
 private:
     void InitLogValues();
-    void ShowUnknownDevice(const QString& modelText);
 
 };
 

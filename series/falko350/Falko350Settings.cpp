@@ -4,6 +4,7 @@
 #include "app/SettingsFileValues.h"
 #include "app/glbMain.h"
 #include "device/EntryCheck.h"
+#include "device/SeriesRequests.h"
 #include "series/falko350/Falko350Format.h"
 
 #include <algorithm>
@@ -538,11 +539,6 @@ QString DataLogLabelsText(const QStringList& labels)
         quoted << (label.contains(u' ') || label.contains(u',') || label.contains(u'"') ? u'"' + text + u'"' : text);
     }
     return quoted.join(u',');
-}
-
-QString ReadRequestText(uint16_t first, int count)
-{
-    return QStringLiteral("01,03") + WordToQueryBytes(first) + WordToQueryBytes(count);
 }
 
 QString FalkoSettingsSection(int modelIndex)

@@ -163,9 +163,6 @@ Falko350Write BuildGeneralSettings380Write(const Falko350Settings& settings, con
 // The 37 registers of the data-log settings block as request text, or empty with error set.
 QString BuildDataLogBlockText(const Falko350Settings& settings, QString* error);
 
-// "01,03" + start + count: a read of count holding registers.
-QString ReadRequestText(uint16_t first, int count);
-
 // The labels of LoggingDestSet, and the comma text of a label list.
 QStringList DataLogLabels(const QString& loggingDestSet);
 QString DataLogLabelsText(const QStringList& labels);

@@ -24,8 +24,6 @@ const QString kIdentityRead = QStringLiteral("01,03,F0,00,00,09");
 const QString kDataLogSettingsRead = QStringLiteral("01,03,05,00,00,25");
 const QString kCoilsRead = QStringLiteral("01,01,00,00,00,02");
 
-QString Read(uint16_t start, int count) { return ReadRequestText(start, count); }
-
 QString PrintableOnly(const QString& text)
 {
     QString result;
@@ -41,6 +39,7 @@ TFormFalko350Form::TFormFalko350Form(QWidget* parent, int modelIndex, UIFrameFac
     : TFormDeviceLogic(parent, modelIndex, std::move(uiFrameClass))
 {
     setWindowTitle(QStringLiteral("(Falko 350 Series)"));
+    UnknownDeviceTitleCaption = false;
 }
 
 void TFormFalko350Form::FormCreate()
@@ -51,13 +50,6 @@ void TFormFalko350Form::FormCreate()
     LogValues[lcEnergy] = QList<double>(EnergyLogValues, LogNoValue);
     TFormDeviceLogic::FormCreate();
 }
-
-bool TFormFalko350Form::FirmwareFrom(const char* version) const
-{
-    return !(FirmwareVersion < QLatin1String(version));
-}
-
-bool TFormFalko350Form::IsNetwork() const { return Connection && Connection->IsNetwork; }
 
 QString TFormFalko350Form::AnalogValueText(double value) const
 {
@@ -73,15 +65,11 @@ QString TFormFalko350Form::FormatFloatAnalogValue(quint16 high, quint16 low) con
 
 void TFormFalko350Form::BuildPollRequest(QString& request)
 {
-    request.clear();
-    if (HoldingRequests())
+    const auto clockWrite = [](const QDateTime& now) {
+        return QStringLiteral("01,10,02,84,00,06,0C") + DateToQueryWords(now.date()) + TimeToQueryWords(now.time());
+    };
+    if (PollHeldOrClockWrite(request, clockWrite))
         return;
-    if (ClockSyncPending) {
-        ClockSyncPending = false;
-        const QDateTime now = QDateTime::currentDateTime();
-        request = QStringLiteral("01,10,02,84,00,06,0C") + DateToQueryWords(now.date()) + TimeToQueryWords(now.time());
-        return;
-    }
     if (!UIFrame)
         return;
 
@@ -91,19 +79,19 @@ void TFormFalko350Form::BuildPollRequest(QString& request)
     switch (UIFrame->PageIndex) {
     case PageRealTime:
         if (ModelIndex == 0)
-            rotation = {Read(0x0200, 8), kCoilsRead, QStringLiteral("01,02,00,00,00,04"), Read(0x0115, 2)};
+            rotation = {ReadRequest(0x0200, 8), kCoilsRead, QStringLiteral("01,02,00,00,00,04"), ReadRequest(0x0115, 2)};
         else if (from201)
-            rotation = {Read(0x0200, 14), kCoilsRead, QStringLiteral("01,02,00,00,00,02"), Read(0x0300, 16),
-                        Read(0x0400, 15), Read(0x0460, 15)};
+            rotation = {ReadRequest(0x0200, 14), kCoilsRead, QStringLiteral("01,02,00,00,00,02"), ReadRequest(0x0300, 16),
+                        ReadRequest(0x0400, 15), ReadRequest(0x0460, 15)};
         else
-            rotation = {Read(0x0200, 10), kCoilsRead, QStringLiteral("01,02,00,00,00,02"), Read(0x0300, 8)};
+            rotation = {ReadRequest(0x0200, 10), kCoilsRead, QStringLiteral("01,02,00,00,00,02"), ReadRequest(0x0300, 8)};
         break;
     case PageDeviceInfo:
         if (ModelIndex != 0)
-            rotation = from201 ? QStringList{Read(0x0280, 4), Read(0x0284, 6)} : QStringList{Read(0x0280, 4)};
+            rotation = from201 ? QStringList{ReadRequest(0x0280, 4), ReadRequest(0x0284, 6)} : QStringList{ReadRequest(0x0280, 4)};
         break;
     case PageDataLog:
-        rotation = {Read(0x0700, 16)};
+        rotation = {ReadRequest(0x0700, 16)};
         break;
     default:
         return;  // settings pages read once, when opened
@@ -112,9 +100,7 @@ void TFormFalko350Form::BuildPollRequest(QString& request)
         ++PollStep;
         return;
     }
-    const int turn = PollStep > 0 && PollStep < rotation.size() ? PollStep : 0;
-    request = rotation[turn];
-    PollStep = turn + 1;
+    request = NextRotationRead(rotation);
 }
 
 bool TFormFalko350Form::PageActivated()
@@ -125,19 +111,19 @@ bool TFormFalko350Form::PageActivated()
     case PageDeviceInfo:
         PageQueue << kIdentityRead;
         if (ModelIndex == 0)
-            PageQueue << Read(0xF200, 6);
+            PageQueue << ReadRequest(0xF200, 6);
         else
-            PageQueue << Read(0xF040, 16) << Read(0xF200, FirmwareFrom("2.01") ? 10 : 9);
+            PageQueue << ReadRequest(0xF040, 16) << ReadRequest(0xF200, FirmwareFrom("2.01") ? 10 : 9);
         break;
     case PageGeneralSettings:
         if (ModelIndex == 0) {
-            PageQueue << Read(0x0100, Falko350Blocks::General360Count) << Read(0x0117, 2);
+            PageQueue << ReadRequest(0x0100, Falko350Blocks::General360Count) << ReadRequest(0x0117, 2);
         } else {
-            PageQueue << Read(0x0100, Falko350Blocks::General380Count);
+            PageQueue << ReadRequest(0x0100, Falko350Blocks::General380Count);
             if (FirmwareFrom("2.01"))
-                PageQueue << Read(0x0125, 1);
+                PageQueue << ReadRequest(0x0125, 1);
             if (FirmwareFrom("2.11"))
-                PageQueue << Read(0x012A, 6);
+                PageQueue << ReadRequest(0x012A, 6);
         }
         break;
     case PageDataLog:
@@ -219,16 +205,6 @@ void TFormFalko350Form::F03Response(uint16_t startAddr, const QList<uint16_t>& v
     TFormDeviceLogic::F03Response(startAddr, values);
 }
 
-QString TFormFalko350Form::IdentityOf(const QList<uint16_t>& words)
-{
-    QString text;
-    for (uint16_t w : words) {
-        text += QChar(char16_t(w >> 8));
-        text += QChar(char16_t(w & 0xFF));
-    }
-    return text;
-}
-
 int TFormFalko350Form::ModelOfIdentity(const QString& identity)
 {
     const QString code = identity.left(2);
@@ -241,7 +217,7 @@ int TFormFalko350Form::ModelOfIdentity(const QString& identity)
 
 void TFormFalko350Form::Identify(const QList<uint16_t>& values)
 {
-    const QString text = IdentityOf(values);
+    const QString text = IdentityTextOf(values);
     // The model code, the variant digit or the firmware changed: the frame follows it (the
     // first identity after creation always rebuilds).
     if (IdentityText.isEmpty() || text.left(4) != IdentityText.left(4) || text.mid(8, 4) != IdentityText.mid(8, 4))
@@ -252,48 +228,24 @@ void TFormFalko350Form::Identify(const QList<uint16_t>& values)
     const int model = ModelOfIdentity(text);
     ReportedModelIndex = model;
     if (model < 0) {
-        if (!Unsupported) {
-            Unsupported = true;
-            CaptionRefreshPending = true;
-            if (UIFrame)
-                ShowUnknownDevice(PrintableOnly(text.left(4)));
-        }
-        ProbeAgainLater();  // probed at a low rate until the meter answers with a known code
+        ReportUnknownIdentity(PrintableOnly(text.left(4)));
         return;
     }
-    if (Unsupported) {
-        Unsupported = false;
-        CaptionRefreshPending = true;
-    }
+    ReportKnownIdentity();
     // Queued for the group just reported; the adoption at the end of this reply makes it the
     // window's model before they arrive.
     if (model == 1) {
-        LogQueue << Read(0xF200, FirmwareFrom("2.01") ? 10 : 9);
+        LogQueue << ReadRequest(0xF200, FirmwareFrom("2.01") ? 10 : 9);
         if (FirmwareFrom("2.01")) {
-            LogQueue << Read(0x0125, 1);
+            LogQueue << ReadRequest(0x0125, 1);
         } else {
             MeterDI1Type = 0;
             MeterDI2Type = 0;
         }
-        LogQueue << Read(0x0100, Falko350Blocks::General380Count);
+        LogQueue << ReadRequest(0x0100, Falko350Blocks::General380Count);
     } else {
-        LogQueue << Read(0xF200, 6) << Read(0x0100, Falko350Blocks::General360Count);
+        LogQueue << ReadRequest(0xF200, 6) << ReadRequest(0x0100, Falko350Blocks::General360Count);
     }
-}
-
-void TFormFalko350Form::ShowUnknownDevice(const QString& code)
-{
-    const QString title = windowTitle();
-    const qsizetype close = title.indexOf(QLatin1Char(')'));
-    const QString caption = close >= 0 ? title.left(close + 1) : QString();
-    // Shown after the reply handler has returned, so the query loop is never re-entered.
-    QMetaObject::invokeMethod(
-        this,
-        [caption, code] {
-            Prompt().message(caption, QStringLiteral("Unknown device type '%1'").arg(code), UserPrompt::Icon::Error,
-                             UserPrompt::Buttons::Ok);
-        },
-        Qt::QueuedConnection);
 }
 
 void TFormFalko350Form::DecodeOptionBlock(const QList<uint16_t>& values)
@@ -316,7 +268,7 @@ void TFormFalko350Form::DecodeGeneralSettings(const QList<uint16_t>& values)
     DecodeSettingsBlock(*this, FalkoGeneralFields(ModelIndex), Falko350Blocks::General, values, DividerOutputKind);
     MeterPassword = Password;
     // Over a network the password stays with the meter; the page offers a change instead.
-    if (IsNetwork())
+    if (IsNetworkConnection())
         Password.clear();
 }
 
@@ -381,12 +333,13 @@ bool TFormFalko350Form::QueueWrite(const Falko350Write& write)
 
 bool TFormFalko350Form::SendGeneralSettings360()
 {
-    return QueueWrite(BuildGeneralSettings360Write(*this, IsNetwork() ? MeterPassword : Password));
+    return QueueWrite(BuildGeneralSettings360Write(*this, IsNetworkConnection() ? MeterPassword : Password));
 }
 
 bool TFormFalko350Form::SendGeneralSettings380()
 {
-    return QueueWrite(BuildGeneralSettings380Write(*this, IsNetwork() ? MeterPassword : Password, FirmwareVersion));
+    return QueueWrite(
+        BuildGeneralSettings380Write(*this, IsNetworkConnection() ? MeterPassword : Password, FirmwareVersion));
 }
 
 bool TFormFalko350Form::SendDataLogSettings()
@@ -464,12 +417,12 @@ bool TFormFalko350Form::StartLogSample()
         return false;
     QStringList requests;
     if (DeviceLogItems.RealTime)
-        requests << Read(0x0200, ModelIndex == 0 ? 8 : 10);
+        requests << ReadRequest(0x0200, ModelIndex == 0 ? 8 : 10);
     if (DeviceLogItems.Energy) {
         if (ModelIndex == 0)
-            requests << Read(0x0115, 2);
+            requests << ReadRequest(0x0115, 2);
         else
-            requests << Read(0x0300, FirmwareFrom("2.01") ? 16 : 8);
+            requests << ReadRequest(0x0300, FirmwareFrom("2.01") ? 16 : 8);
     }
     if (requests.isEmpty())
         return false;

@@ -67,16 +67,13 @@ public:
     QString AnalogValueText(double value) const;
     QString FormatFloatAnalogValue(quint16 high, quint16 low) const;
 
-    // Firmware from version (ordinal text order, as the meter reports it: "2.01", "2.11").
-    bool FirmwareFrom(const char* version) const;
-
     // Ends the pause after an address change at once (tests; the timer ends it otherwise).
 
     // The model group of an identity text: 0 for "GA", "GB", "GC"; 1 for "HF" with a variant
     // digit '1'..'3'; -1 otherwise.
     static int ModelOfIdentity(const QString& identity);
-    // The identity text of block F000: two characters per register, high byte first.
-    static QString IdentityOf(const QList<uint16_t>& words);
+    // The identity text of block F000 (the base's IdentityTextOf), as the pages read it.
+    static QString IdentityOf(const QList<uint16_t>& words) { return IdentityTextOf(words); }
 
     // Fields of the DC meter.
     uint8_t PendingAddress = 0;
@@ -106,9 +103,7 @@ private:
     void DecodeOptionBlock(const QList<uint16_t>& values);
     void DecodeGeneralSettings(const QList<uint16_t>& values);
     void DecodeLogBlock(uint16_t startAddr, const QList<uint16_t>& values);
-    void ShowUnknownDevice(const QString& code);
     bool QueueWrite(const Falko350Write& write);
-    bool IsNetwork() const;
 
 };
 

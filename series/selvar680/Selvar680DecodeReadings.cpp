@@ -4,6 +4,7 @@
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/SeriesRequests.h"
 
 #include <QMetaObject>
 
@@ -552,12 +553,7 @@ void TFormSelvar680Form::F03Response(uint16_t startAddr, const QList<uint16_t>& 
 
 void TFormSelvar680Form::DecodeRegisters(uint16_t startAddr, const QList<uint16_t>& words)
 {
-    for (const Selvar680Block& block : Selvar680Blocks()) {
-        if (block.start == startAddr && block.count == words.size()) {
-            block.decode(*this, words);
-            return;
-        }
-    }
+    DecodeByBlockTable(Selvar680Blocks(), *this, startAddr, words);
 }
 
 int TFormSelvar680Form::ModelOfIdentity(const QString& identity, bool* noHarmonics)
@@ -588,11 +584,8 @@ int TFormSelvar680Form::ModelOfIdentity(const QString& identity, bool* noHarmoni
 
 void TFormSelvar680Form::Identify(const QList<uint16_t>& words)
 {
-    QString text;
-    for (int i = 0; i < 9 && i < words.size(); ++i) {
-        text += QChar(char16_t(words[i] >> 8));
-        text += QChar(char16_t(words[i] & 0xFF));
-    }
+    // The first nine registers: model code, variant and firmware.
+    const QString text = IdentityTextOf(words.mid(0, 9));
     if (text.left(4) != IdentityText.left(4) || text.mid(8, 4) != IdentityText.mid(8, 4))
         RebuildUIPending = true;
     IdentityText = text;
@@ -600,38 +593,13 @@ void TFormSelvar680Form::Identify(const QList<uint16_t>& words)
 
     ReportedModelIndex = ModelOfIdentity(text, &NoHarmonics);
     if (ReportedModelIndex < 0) {
-        if (!Unsupported) {
-            Unsupported = true;
-            CaptionRefreshPending = true;
-            if (UIFrame)
-                ShowUnknownDevice();
-        }
-        ProbeAgainLater();  // probed at a low rate until the meter answers with a known code
+        ReportUnknownIdentity(PrintableOnly(text.left(4)));
         return;
     }
-    if (Unsupported) {
-        Unsupported = false;
-        CaptionRefreshPending = true;
-    }
+    ReportKnownIdentity();
     // General settings, users, display settings (power decimals), DI settings (count or state).
     LogQueue << ReadRequest(0x0800, 15) << ReadRequest(0x083F, 74) << ReadRequest(0x0831, 6)
              << ReadRequest(0x080F, 28);
-}
-
-void TFormSelvar680Form::ShowUnknownDevice()
-{
-    const QString title = windowTitle();
-    const qsizetype close = title.indexOf(QLatin1Char(')'));
-    const QString caption = close >= 0 ? title.left(close + 1) : QString();
-    const QString code = PrintableOnly(IdentityText.left(4));
-    // Shown after the reply handler has returned, so the query loop is never re-entered.
-    QMetaObject::invokeMethod(
-        this,
-        [caption, code] {
-            Prompt().message(caption, QStringLiteral("Unknown device type '%1'").arg(code), UserPrompt::Icon::Error,
-                             UserPrompt::Buttons::Ok);
-        },
-        Qt::QueuedConnection);
 }
 
 // --- logging sample -----------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
 #include "device/SeriesRegistration.h"
+#include "device/SeriesRequests.h"
 #include "device/frmDeviceUI.h"
 #include "series/selvar680/frmSelvar680.h"
 
@@ -15,11 +16,7 @@ using F = TFormSelvar680Form;
 using Gate = bool (*)(const F&);
 
 // One read queued when a page is shown.
-struct PageRead {
-    int page;
-    Gate gate;
-    QString request;
-};
+using PageRead = GatedRead<F>;
 
 QString R(uint16_t start, uint16_t count) { return F::ReadRequest(start, count); }
 
@@ -175,6 +172,7 @@ TFormSelvar680Form::TFormSelvar680Form(QWidget* parent, int modelIndex, UIFrameF
     : TFormDeviceLogic(parent, modelIndex, std::move(uiFrameClass))
 {
     setWindowTitle(QStringLiteral("(Selvar 680 Series)"));
+    UnknownDeviceTitleCaption = false;
 }
 
 void TFormSelvar680Form::FormCreate()
@@ -198,32 +196,9 @@ void TFormSelvar680Form::FormCreate()
         registers.clear();
 }
 
-// --- gates ----------------------------------------------------------------------------------------
-
-bool TFormSelvar680Form::FirmwareFrom(const char* version) const
-{
-    return QString::compare(FirmwareVersion, QLatin1String(version), Qt::CaseSensitive) >= 0;
-}
-
-bool TFormSelvar680Form::IsNetworkConnection() const { return Connection && Connection->IsNetwork; }
-
-int TFormSelvar680Form::CurrentPageIndex() const { return UIFrame ? UIFrame->PageIndex : -1; }
-
-QString TFormSelvar680Form::ReadRequest(uint16_t start, uint16_t count)
-{
-    return QStringLiteral("01,03") + WordToQueryBytes(start) + WordToQueryBytes(count);
-}
-
 // --- polling --------------------------------------------------------------------------------------
 
-QStringList TFormSelvar680Form::PageReads(int page) const
-{
-    QStringList requests;
-    for (const PageRead& read : OneShotReads())
-        if (read.page == page && (!read.gate || read.gate(*this)))
-            requests << read.request;
-    return requests;
-}
+QStringList TFormSelvar680Form::PageReads(int page) const { return GatedReadsOf(OneShotReads(), page, *this); }
 
 QString TFormSelvar680Form::ClockWriteRequest(const QDateTime& now)
 {
@@ -237,14 +212,8 @@ QString TFormSelvar680Form::ClockWriteRequest(const QDateTime& now)
 
 void TFormSelvar680Form::BuildPollRequest(QString& request)
 {
-    request.clear();
-    if (HoldingRequests())
+    if (PollHeldOrClockWrite(request, ClockWriteRequest))
         return;
-    if (ClockSyncPending) {
-        ClockSyncPending = false;
-        request = ClockWriteRequest(Clock());
-        return;
-    }
     const int page = CurrentPageIndex();
     switch (page) {
     case PageSOELog:

@@ -103,15 +103,6 @@ public:
     QString IdentificationProbe() const override;
     void PollingStopped() override;
 
-    // Whether FirmwareVersion does not come before version (ordinal text comparison; the empty
-    // version comes before every literal).
-    bool FirmwareFrom(const char* version) const;
-    bool FirmwareBelow(const char* version) const { return !FirmwareFrom(version); }
-    bool IsNetworkConnection() const;
-    // The page in view, -1 without a UI frame.
-    int CurrentPageIndex() const;
-    // Read requests ("01,03," start, count) as the tables write them.
-    static QString ReadRequest(uint16_t start, uint16_t count);
     // The one-shot reads of a page as the firmware and connection stand now.
     QStringList PageReads(int page) const;
     // The clock write for the time given: year mod 100, month, day, hour, minute, second and the
@@ -323,12 +314,7 @@ public:
     qint32 ReadFirstRecord = 0;
     qint32 ReadLastRecord = 0;
 
-    // The computer's clock, as the clock write reads it (tests set a fixed one).
-    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
     int AddressChangePauseMs = 2000;
-
-private:
-    void ShowUnknownDevice();
 };
 
 // The series' rows of the device-type table (types 16-17).

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// Request texts, firmware gates and read tables that every series' logic form writes alike.
+// Requests carry the address placeholder 01, which the device's address replaces as they go out.
+
+// A function-03 read: "01,03," start, count.
+QString ReadRequestText(uint16_t start, int count);
+// A write of function code function from start over registers registers whose data bytes are
+// given as request text (",41,42,..."): "01," function, start, registers, byte count, data.
+// Functions 10, 6A and B0 share this layout.
+QString DataWriteRequestText(uint8_t function, uint16_t start, int registers, const QString& data);
+// A function-10 write of the words from start; each word is its low 16 bits.
+QString WordsWriteRequestText(uint16_t start, const QList<qint64>& words);
+
+// Whether firmware does not come before version: text order, character by character. An empty
+// firmware (no identity reply yet) comes before every version.
+bool FirmwareAtLeast(const QString& firmware, const char* version);
+
+// One row of a logic form's read tables: the page it belongs to, a gate on the form (nullptr
+// always holds) and the request.
+template <class Form>
+struct GatedRead {
+    int page;
+    bool (*gate)(const Form&);
+    QString request;
+};
+
+// The requests of the rows of page whose gate holds, in table order.
+template <class Form>
+QStringList GatedReadsOf(const QList<GatedRead<Form>>& table, int page, const Form& form)
+{
+    QStringList requests;
+    for (const GatedRead<Form>& read : table)
+        if (read.page == page && (!read.gate || read.gate(form)))
+            requests << read.request;
+    return requests;
+}
+
+// The requests of a logging table's rows whose wanted(items...) and gate on the form hold, in
+// table order.
+template <class Row, class Form, class... Items>
+QStringList WantedReadsOf(const QList<Row>& table, const Form& form, const Items&... items)
+{
+    QStringList requests;
+    for (const Row& read : table)
+        if (read.wanted(items...) && (!read.gate || read.gate(form)))
+            requests << read.request;
+    return requests;
+}
+
+// Hands the words of a function-03 reply to the decoder of the first row with its start address
+// (and its register count, where the rows name one); a block of no row is left alone.
+template <class Row, class Form>
+void DecodeByBlockTable(const QList<Row>& table, Form& form, uint16_t start, const QList<uint16_t>& words)
+{
+    for (const Row& row : table) {
+        bool fits = row.start == start;
+        if constexpr (requires { row.count; })
+            fits = fits && row.count == words.size();
+        if (fits) {
+            row.decode(form, words);
+            return;
+        }
+    }
+}

@@ -1,0 +1,98 @@
+#include "device/frmDeviceLogic.h"
+
+#include "app/UserPrompt.h"
+#include "app/frmPModbus.h"
+#include "device/SeriesRequests.h"
+#include "device/frmDeviceUI.h"
+
+#include <QMetaObject>
+
+bool TFormDeviceLogic::FirmwareFrom(const char* version) const
+{
+    return FirmwareAtLeast(FirmwareVersion, version);
+}
+
+bool TFormDeviceLogic::IsNetworkConnection() const { return Connection && Connection->IsNetwork; }
+
+int TFormDeviceLogic::CurrentPageIndex() const { return UIFrame ? UIFrame->PageIndex : -1; }
+
+QString TFormDeviceLogic::ReadRequest(uint16_t start, uint16_t count) { return ReadRequestText(start, count); }
+
+QString TFormDeviceLogic::IdentityTextOf(const QList<uint16_t>& words)
+{
+    QString text;
+    for (uint16_t word : words) {
+        text += QChar(char16_t(word >> 8));
+        text += QChar(char16_t(word & 0xFF));
+    }
+    return text;
+}
+
+bool TFormDeviceLogic::PollHeldOrClockWrite(QString& request,
+                                            const std::function<QString(const QDateTime&)>& clockWrite)
+{
+    request.clear();
+    // The meter is switching to its new address: nothing goes out until it has.
+    if (HoldingRequests())
+        return true;
+    if (!ClockSyncPending)
+        return false;
+    ClockSyncPending = false;
+    request = clockWrite(Clock());
+    return true;
+}
+
+QString TFormDeviceLogic::NextRotationRead(const QStringList& rotation)
+{
+    if (rotation.isEmpty())
+        return {};
+    const int step = PollStep >= 1 && PollStep < rotation.size() ? PollStep : 0;
+    PollStep = step + 1;
+    return rotation[step];
+}
+
+void TFormDeviceLogic::DecodeThenShow(uint16_t startAddr, const QList<uint16_t>& values,
+                                      const std::function<void()>& decode)
+{
+    try {
+        decode();
+    } catch (...) {
+        // The frame still shows the block and follows the model, as after a refused block.
+        TFormDeviceLogic::F03Response(startAddr, values);
+        throw;
+    }
+    TFormDeviceLogic::F03Response(startAddr, values);
+}
+
+void TFormDeviceLogic::ReportUnknownIdentity(const QString& code)
+{
+    if (!Unsupported) {
+        Unsupported = true;
+        CaptionRefreshPending = true;
+        if (UIFrame)
+            ShowUnknownDevice(code);
+    }
+    ProbeAgainLater();  // probed at a low rate until the meter answers with a known code
+}
+
+void TFormDeviceLogic::ReportKnownIdentity()
+{
+    if (Unsupported) {
+        Unsupported = false;
+        CaptionRefreshPending = true;
+    }
+}
+
+void TFormDeviceLogic::ShowUnknownDevice(const QString& code)
+{
+    const QString title = windowTitle();
+    const qsizetype close = title.indexOf(QLatin1Char(')'));
+    const QString caption = close >= 0 ? title.left(close + 1) : UnknownDeviceTitleCaption ? title : QString();
+    QMetaObject::invokeMethod(
+        this,
+        [caption, code] {
+            Prompt().message(caption, QStringLiteral("Unknown device type '%1'").arg(code), UserPrompt::Icon::Error,
+                             UserPrompt::Buttons::Ok);
+        },
+        Qt::QueuedConnection);
+}
