@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/SettingsWrite.h"
 #include "series/dornix/DornixFormat.h"
 
 #include <QList>
@@ -87,13 +88,7 @@ void DecodeDemandBlock(DornixSettings& settings, const QList<uint16_t>& words);
 void DecodeAlarmBlock(DornixSettings& settings, const QList<uint16_t>& words, const DornixFormat& format);
 
 // The requests of one settings group, or why it was refused (nothing of the group is queued then).
-struct DornixWrite {
-    QStringList requests;
-    int address = 0;              // general group: the address the write sets
-    QString error;                // the refusal, naming the field
-    bool addressRefused = false;  // the refusal is "Invalid device address"
-    bool ok() const { return error.isEmpty(); }
-};
+using DornixWrite = SettingsWrite;
 
 // The general group's write and read-back; with the plus model also the demand window's.
 // password is the text sent as the password word (the meter's own on a network connection).

@@ -8,6 +8,7 @@
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
 #include "device/SeriesRegistration.h"
+#include "device/SettingsWrite.h"
 #include "device/frmDeviceUI.h"
 #include "series/dornix/frmDornix.h"
 
@@ -231,25 +232,11 @@ void TFormDornixForm::F10Response(uint16_t startAddr, uint16_t count)
 
 // --- settings -----------------------------------------------------------------------------------
 
-bool TFormDornixForm::QueueWrite(const DornixWrite& write)
-{
-    if (!write.ok()) {
-        if (write.addressRefused)
-            Prompt().message(QStringLiteral("Prompt"), write.error, UserPrompt::Icon::Information,
-                             UserPrompt::Buttons::Ok);
-        else
-            Prompt().error(write.error);
-        return false;
-    }
-    WriteQueue() += write.requests;
-    return true;
-}
-
 bool TFormDornixForm::SendGeneralSettings()
 {
     const DornixWrite write =
         BuildGeneralSettingsWrite(*this, IsNetworkConnection() ? MeterPassword : Password, ModelIndex == 1);
-    if (!QueueWrite(write))
+    if (!QueueSettingsWrite(*this, write))
         return false;
     PendingAddress = static_cast<uint8_t>(write.address);
     return true;
@@ -257,7 +244,7 @@ bool TFormDornixForm::SendGeneralSettings()
 
 bool TFormDornixForm::SendAlarmSettings()
 {
-    return QueueWrite(BuildAlarmSettingsWrite(*this, *this));
+    return QueueSettingsWrite(*this, BuildAlarmSettingsWrite(*this, *this));
 }
 
 bool TFormDornixForm::SendEnergyPreset(int wordOffset, const QString& entry)
@@ -275,7 +262,7 @@ bool TFormDornixForm::SendEnergyPreset(int wordOffset, const QString& entry)
     else
         write.requests << QStringLiteral("01,10") + WordToQueryBytes(0x0156 + wordOffset) + QStringLiteral(",00,02,04")
                               + DWordToQueryBytes(tenths);
-    return QueueWrite(write);
+    return QueueSettingsWrite(*this, write);
 }
 
 void TFormDornixForm::SendAllSettings()

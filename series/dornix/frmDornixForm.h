@@ -88,7 +88,6 @@ public:
 private:
     void Identify(const QList<uint16_t>& values);
     void DecodeGeneralSettings(const QList<uint16_t>& values);
-    bool QueueWrite(const DornixWrite& write);
 };
 
 // The classic series' rows of the device-type table.

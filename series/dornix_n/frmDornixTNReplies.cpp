@@ -5,6 +5,8 @@
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/PageClassList.h"
+#include "device/TOUFaultText.h"
 #include "series/dornix_n/DornixTNFormat.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 #include "series/dornix_n/frmQN_Page.h"
@@ -433,52 +435,17 @@ const BlockRoute* FindRoute(uint16_t start)
     return nullptr;
 }
 
-bool ListsClass(const QList<const char*>& classes, const QString& pageClass)
-{
-    for (const char* c : classes)
-        if (pageClass == QLatin1String(c))
-            return true;
-    return false;
-}
-
-// The time-of-use fault word's bits in the order they are reported; bits 7 and 13..15 are not
-// faults.
-struct TOUFault {
-    int bit;
-    const char* text;
-};
-
-constexpr TOUFault kTOUFaults[] = {
-    {0, "Tariff Number is error."},
-    {1, "Setting status of Segment Number is error."},
-    {2, "Setting status of Schedule Number is error."},
-    {3, "Setting status of Season Number is error."},
-    {4, "Setting status of month,day and TOU Seasons is error."},
-    {5, "Setting status of Holiday Number is error."},
-    {6, "Setting format of Holidays is error."},
-    {8, "Tariff status of TOU Schedules is error."},
-    {9, "Time status of schedule table is error."},
-    {10, "Time quantum of schedule table is error."},
-    {11, "Setting status of Weekend Schedule is error."},
-    {12, "Weekend Setting Number is error."},
-};
-
 void ShowTOUFault(TFormDornixTN& frame, const Words& w)
 {
-    const QString bits = DornixTNFormat::FormatBits16(w[14]);
-    for (const TOUFault& fault : kTOUFaults) {
-        if (bits[15 - fault.bit] != u'1')
-            continue;
-        const QString text = TFormDornixTN::tr(fault.text);
-        // Shown after the reply handler has returned, so the query loop is never re-entered.
-        QMetaObject::invokeMethod(
-            &frame,
-            [text] {
-                Prompt().message(QStringLiteral("Confirm"), text, UserPrompt::Icon::None, UserPrompt::Buttons::Ok);
-            },
-            Qt::QueuedConnection);
+    const char* fault = FirstTOUFaultText(w[14]);
+    if (!fault)
         return;
-    }
+    const QString text = TFormDornixTN::tr(fault);
+    // Shown after the reply handler has returned, so the query loop is never re-entered.
+    QMetaObject::invokeMethod(
+        &frame,
+        [text] { Prompt().message(QStringLiteral("Confirm"), text, UserPrompt::Icon::None, UserPrompt::Buttons::Ok); },
+        Qt::QueuedConnection);
 }
 
 void ShowPulseTypes(TFormDornixTN& frame, const Words& w)

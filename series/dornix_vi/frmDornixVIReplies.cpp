@@ -1,5 +1,7 @@
 // The reply display of the Dornix VI frame: which page each holding-register block goes to, the
 // settings pages refreshed from the model, and what the identity block changes in the tree.
+#include "device/PageClassList.h"
+#include "device/TOUFaultText.h"
 #include "series/dornix_vi/frmDornixVI.h"
 
 #include "series/dornix_vi/frmDornixVIForm.h"
@@ -170,35 +172,6 @@ const BlockRoute* FindRoute(uint16_t start)
 constexpr uint16_t kWaveSamplesFirst = 0x8021;
 constexpr uint16_t kWaveSamplesLast = 0x8C2E;
 constexpr int kWaveSamplesCount = 64;
-
-bool ListsClass(const QList<const char*>& classes, const QString& pageClass)
-{
-    for (const char* c : classes)
-        if (pageClass == QLatin1String(c))
-            return true;
-    return false;
-}
-
-// The TOU fault word's bits in the order they are reported; bits 7 and 13..15 are not faults.
-struct TOUFault {
-    int bit;
-    const char* text;
-};
-
-constexpr TOUFault kTOUFaults[] = {
-    {0, "Tariff Number is error."},
-    {1, "Setting status of Segment Number is error."},
-    {2, "Setting status of Schedule Number is error."},
-    {3, "Setting status of Season Number is error."},
-    {4, "Setting status of month,day and TOU Seasons is error."},
-    {5, "Setting status of Holiday Number is error."},
-    {6, "Setting format of Holidays is error."},
-    {8, "Tariff status of TOU Schedules is error."},
-    {9, "Time status of schedule table is error."},
-    {10, "Time quantum of schedule table is error."},
-    {11, "Setting status of Weekend Schedule is error."},
-    {12, "Weekend Setting Number is error."},
-};
 
 // The two characters of a word, high byte first.
 QString WordChars(uint16_t word) { return QString(QChar(char16_t(word >> 8))) + QChar(char16_t(word & 0xFF)); }
@@ -379,12 +352,8 @@ void TFormDornixVI::ReportTOUFault(uint16_t faultWord)
 {
     if (!PageIs(P::QMT_TOUSettings))
         return;
-    for (const TOUFault& fault : kTOUFaults) {
-        if ((faultWord >> fault.bit) & 1) {
-            PostMessage(tr(fault.text), QStringLiteral("Confirm"));
-            return;
-        }
-    }
+    if (const char* fault = FirstTOUFaultText(faultWord))
+        PostMessage(tr(fault), QStringLiteral("Confirm"));
 }
 
 void TFormDornixVI::AdjustSettingsTree()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/SettingsWrite.h"
+
 #include <QDate>
 #include <QList>
 #include <QPair>
@@ -141,13 +143,7 @@ void DecodeSettingsBlock(Falko350Settings& settings, const QList<Falko350Field>&
 QString DecodeDataLogBlock(Falko350Settings& settings, const QList<uint16_t>& words);
 
 // The requests of one settings group, or why it was refused (nothing of the group is queued then).
-struct Falko350Write {
-    QStringList requests;
-    int address = 0;              // general group: the address the write sets
-    QString error;                // the refusal, naming the field
-    bool addressRefused = false;  // the refusal is "Invalid device address"
-    bool ok() const { return error.isEmpty(); }
-};
+using Falko350Write = SettingsWrite;
 
 // The request bytes of count registers from first, from the group's fields; on a refusal the
 // text is empty and error names the field. password is sent in place of the Password field.

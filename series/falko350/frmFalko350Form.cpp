@@ -318,15 +318,8 @@ void TFormFalko350Form::F10Response(uint16_t startAddr, uint16_t count)
 
 bool TFormFalko350Form::QueueWrite(const Falko350Write& write)
 {
-    if (!write.ok()) {
-        if (write.addressRefused)
-            Prompt().message(QStringLiteral("Prompt"), write.error, UserPrompt::Icon::Information,
-                             UserPrompt::Buttons::Ok);
-        else
-            Prompt().error(write.error);
+    if (!QueueSettingsWrite(*this, write))
         return false;
-    }
-    WriteQueue() += write.requests;
     PendingAddress = static_cast<uint8_t>(write.address);
     return true;
 }

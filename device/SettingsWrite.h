@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TFormDeviceLogic;
+
+// What a settings group's write builder returns: the writes with their read-backs, or the
+// refusal that names the field and queues nothing.
+struct SettingsWrite {
+    QStringList requests;
+    int address = 0;              // general group: the address the write sets
+    QString error;                // the refusal, naming the field
+    bool addressRefused = false;  // the refusal is "Invalid device address"
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Queues the requests of write on the device's page queue (held with it while the meter switches
+// address), or shows its refusal (an invalid address as a "Prompt" message) and queues nothing.
+// True when queued.
+bool QueueSettingsWrite(TFormDeviceLogic& device, const SettingsWrite& write);
