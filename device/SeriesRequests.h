@@ -54,6 +54,18 @@ QStringList WantedReadsOf(const QList<Row>& table, const Form& form, const Items
     return requests;
 }
 
+// The captions of the settings groups present for the form (rows with caption and present), in
+// table order: the settings tree's groups that send-all writes.
+template <class Rows, class Form>
+QStringList PresentGroupCaptions(const Rows& rows, const Form& form)
+{
+    QStringList captions;
+    for (const auto& group : rows)
+        if (group.present(form))
+            captions << QLatin1String(group.caption);
+    return captions;
+}
+
 // Hands the words of a function-03 reply to the decoder of the first row with its start address
 // (and its register count, where the rows name one); a block of no row is left alone.
 template <class Row, class Form>

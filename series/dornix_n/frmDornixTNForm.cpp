@@ -540,11 +540,7 @@ void TFormDornixTNForm::F10Response(uint16_t startAddr, uint16_t count)
 
 QStringList TFormDornixTNForm::SendAllGroups() const
 {
-    QStringList captions;
-    for (const SettingsGroup& group : kSettingsGroups)
-        if (group.present(*this))
-            captions << QLatin1String(group.caption);
-    return captions;
+    return PresentGroupCaptions(kSettingsGroups, *this);
 }
 
 void TFormDornixTNForm::SendAllSettings()

@@ -2,6 +2,7 @@
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/SeriesRequests.h"
 
 #include <QList>
 
@@ -385,11 +386,7 @@ const SettingsGroup kSettingsGroups[] = {
 
 QStringList TFormDornixVIForm::SendAllGroups() const
 {
-    QStringList captions;
-    for (const SettingsGroup& group : kSettingsGroups)
-        if (group.present(*this))
-            captions << QLatin1String(group.caption);
-    return captions;
+    return PresentGroupCaptions(kSettingsGroups, *this);
 }
 
 void TFormDornixVIForm::SendAllSettings()

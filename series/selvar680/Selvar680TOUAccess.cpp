@@ -13,7 +13,16 @@ QString Key(const char* pattern, int n) { return QString::fromLatin1(pattern).ar
 }  // namespace
 
 Selvar680TOUAccess::Selvar680TOUAccess(TFormSelvar680Form& form)
-    : TOUFormAccess(form)
+    : TOUKeyedFormAccess(form,
+                         {
+                             [this](const QString& key) { return *Slot(m_texts, key); },
+                             [this](const QString& key, const QString& value) { *Slot(m_texts, key) = value; },
+                             [this](const QString& key) { return *Slot(m_choices, key); },
+                             [this](const QString& key, int value) { *Slot(m_choices, key) = value; },
+                             [this](const QString& key) { return *Slot(m_flags, key); },
+                             [this](const QString& key, bool value) { *Slot(m_flags, key) = value; },
+                             [](const QString&) { return Selvar680TOURestoreDefaultsRequests(); },
+                         })
 {
     TSelvar680Settings& s = form.Settings;
     m_texts = {
@@ -79,15 +88,4 @@ T* Selvar680TOUAccess::Slot(const QHash<QString, T*>& fields, const QString& key
     return slot;
 }
 
-QString Selvar680TOUAccess::Text(const QString& key) const { return *Slot(m_texts, key); }
-void Selvar680TOUAccess::SetText(const QString& key, const QString& value) { *Slot(m_texts, key) = value; }
-int Selvar680TOUAccess::Choice(const QString& key) const { return *Slot(m_choices, key); }
-void Selvar680TOUAccess::SetChoice(const QString& key, int value) { *Slot(m_choices, key) = value; }
-bool Selvar680TOUAccess::Flag(const QString& key) const { return *Slot(m_flags, key); }
-void Selvar680TOUAccess::SetFlag(const QString& key, bool value) { *Slot(m_flags, key) = value; }
-
-QStringList Selvar680TOUAccess::TOURestoreRequests(const QString&) const
-{
-    return Selvar680TOURestoreDefaultsRequests();
-}
 

@@ -7,20 +7,12 @@
 #include <QHash>
 
 // The time-of-use editors' view of a Selvar 680 logic form: the fields of its settings model
-// under their device-settings file keys, its TOU writers and date routines.
-class Selvar680TOUAccess : public TOUFormAccess<TFormSelvar680Form, Selvar680Format> {
+// under their device-settings file keys (an unknown key is a programming fault:
+// std::logic_error), its TOU writers and date routines. Restore to Defaults writes the restore
+// register alone, then the eight read-backs; the parameter data is not used.
+class Selvar680TOUAccess : public TOUKeyedFormAccess<TFormSelvar680Form, Selvar680Format> {
 public:
     explicit Selvar680TOUAccess(TFormSelvar680Form& form);
-
-    // An unknown key is a programming fault: std::logic_error.
-    QString Text(const QString& key) const override;
-    void SetText(const QString& key, const QString& value) override;
-    int Choice(const QString& key) const override;
-    void SetChoice(const QString& key, int value) override;
-    bool Flag(const QString& key) const override;
-    void SetFlag(const QString& key, bool value) override;
-    // The restore register alone, then the eight read-backs; the data is not used.
-    QStringList TOURestoreRequests(const QString& parameterData) const override;
 
 private:
     template <class T>

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <utility>
+
 // What the time-of-use editors need of a series' logic form: its time-of-use and holiday fields
 // by their device-settings file keys ("TimeZone1", "Year0Hiliday1", "HolidayCode7", ...), its
 // firmware gate, the write gate and page queue, its two writers and its date routines. Each
@@ -81,4 +84,40 @@ public:
 
 protected:
     Form& m_form;
+};
+
+// How a series reaches its time-of-use fields by key, and its Restore to Defaults requests: one
+// function each, so an adapter is its constructor with these.
+struct TOUKeyAccess {
+    std::function<QString(const QString& key)> text;
+    std::function<void(const QString& key, const QString& value)> setText;
+    std::function<int(const QString& key)> choice;
+    std::function<void(const QString& key, int value)> setChoice;
+    std::function<bool(const QString& key)> flag;
+    std::function<void(const QString& key, bool value)> setFlag;
+    std::function<QStringList(const QString& parameterData)> restoreRequests;
+};
+
+// A series' adapter: the form's gate, writers and date routines, and the key access it passes.
+// The functions may refer to the adapter, so it is not copied.
+template <class Form, class Format>
+class TOUKeyedFormAccess : public TOUFormAccess<Form, Format> {
+public:
+    TOUKeyedFormAccess(Form& form, TOUKeyAccess keys) : TOUFormAccess<Form, Format>(form), m_keys(std::move(keys)) {}
+    TOUKeyedFormAccess(const TOUKeyedFormAccess&) = delete;
+    TOUKeyedFormAccess& operator=(const TOUKeyedFormAccess&) = delete;
+
+    QString Text(const QString& key) const override { return m_keys.text(key); }
+    void SetText(const QString& key, const QString& value) override { m_keys.setText(key, value); }
+    int Choice(const QString& key) const override { return m_keys.choice(key); }
+    void SetChoice(const QString& key, int value) override { m_keys.setChoice(key, value); }
+    bool Flag(const QString& key) const override { return m_keys.flag(key); }
+    void SetFlag(const QString& key, bool value) override { m_keys.setFlag(key, value); }
+    QStringList TOURestoreRequests(const QString& parameterData) const override
+    {
+        return m_keys.restoreRequests(parameterData);
+    }
+
+private:
+    TOUKeyAccess m_keys;
 };
