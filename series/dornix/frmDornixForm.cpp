@@ -7,6 +7,7 @@
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "device/SeriesLogic.h"
 #include "device/SeriesRegistration.h"
 #include "device/SettingsWrite.h"
 #include "device/frmDeviceUI.h"
@@ -221,12 +222,8 @@ void TFormDornixForm::DecodeGeneralSettings(const QList<uint16_t>& values)
 
 void TFormDornixForm::F10Response(uint16_t startAddr, uint16_t count)
 {
-    if (startAddr == DornixBlocks::General) {
-        if (IsValidAddress(PendingAddress))
-            DeviceAddress = PendingAddress;
-        HoldRequests(AddressChangePauseMs);
-        CaptionRefreshPending = true;
-    }
+    if (startAddr == DornixBlocks::General)
+        AdoptWrittenAddress(*this, PendingAddress, AddressChangePauseMs);
     TFormDeviceLogic::F10Response(startAddr, count);
 }
 
@@ -309,12 +306,8 @@ bool TFormDornixForm::StartLogSample()
         return false;
     // The engine's switches (restored, or set by the data-log settings) decide the reads.
     LogItems = DornixLogItemsOf(DeviceLogItems);
-    const QStringList requests = DornixLogRequests(LogItems, Shell().OnlyLogTHD());
-    if (requests.isEmpty())
-        return false;
-    LogQueue += requests;
-    BeginDornixLogSample(LogSample);
-    return TFormDeviceLogic::StartLogSample();
+    return StartLogSampleWith(*this, DornixLogRequests(LogItems, Shell().OnlyLogTHD()),
+                              [this] { BeginDornixLogSample(LogSample); });
 }
 
 int TFormDornixForm::LogRequestCount()

@@ -3,6 +3,7 @@
 #include "app/DeviceTypes.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "device/SeriesLogic.h"
 #include "device/SeriesRegistration.h"
 #include "device/SeriesRequests.h"
 #include "device/frmDeviceUI.h"
@@ -526,13 +527,8 @@ void TFormDornixTNForm::DecodeHardwareBlock(const QList<uint16_t>& words)
 void TFormDornixTNForm::F10Response(uint16_t startAddr, uint16_t count)
 {
     // The write blocks of the general and the digital I/O settings carry the device address.
-    if (startAddr == 0x0100 || startAddr == 0x03CD || startAddr == 0x1000) {
-        // An address that was never queued must not leave the device unreachable.
-        if (IsValidAddress(PendingAddress))
-            DeviceAddress = PendingAddress;
-        HoldRequests(AddressChangePauseMs);
-        CaptionRefreshPending = true;
-    }
+    if (startAddr == 0x0100 || startAddr == 0x03CD || startAddr == 0x1000)
+        AdoptWrittenAddress(*this, PendingAddress, AddressChangePauseMs);
     TFormDeviceLogic::F10Response(startAddr, count);
 }
 
@@ -583,12 +579,7 @@ QStringList TFormDornixTNForm::LogRequests()
 
 bool TFormDornixTNForm::StartLogSample()
 {
-    const QStringList requests = LogRequests();
-    if (Unsupported || requests.isEmpty())
-        return false;
-    LogQueue += requests;
-    SampleBlockReceived.fill(false);
-    return TFormDeviceLogic::StartLogSample();
+    return StartLogSampleWith(*this, LogRequests(), [this] { SampleBlockReceived.fill(false); });
 }
 
 int TFormDornixTNForm::LogRequestCount() { return int(LogRequests().size()); }

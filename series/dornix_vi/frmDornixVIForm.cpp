@@ -5,6 +5,7 @@
 #include "app/ShellHooks.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "device/SeriesLogic.h"
 #include "device/SeriesRegistration.h"
 #include "device/SeriesRequests.h"
 #include "device/frmDeviceUI.h"
@@ -463,11 +464,7 @@ void TFormDornixVIForm::F10Response(uint16_t startAddr, uint16_t count)
     // The block that holds the password and the device address (0x1000-0x1001) moves the
     // device, whether it starts at 0x0FFE, 0x0FFF or 0x1000; a parity write alone does not.
     if (startAddr <= 0x1001 && startAddr + count > 0x1000) {
-        // An address that was never sent must not leave the device unreachable.
-        if (IsValidAddress(PendingAddress))
-            DeviceAddress = PendingAddress;
-        HoldRequests(AddressChangePauseMs);
-        CaptionRefreshPending = true;
+        AdoptWrittenAddress(*this, PendingAddress, AddressChangePauseMs);
     }
     switch (startAddr) {
     case 0x1039:
@@ -521,14 +518,11 @@ QStringList TFormDornixVIForm::LogRequests()
 
 bool TFormDornixVIForm::StartLogSample()
 {
-    const QStringList requests = LogRequests();
-    if (Unsupported || requests.isEmpty())
-        return false;
-    LogQueue += requests;
-    DemandPartsReceived.fill(false);
-    EnergyPartsReceived.fill(false);
-    CounterPartsReceived.fill(false);
-    return TFormDeviceLogic::StartLogSample();
+    return StartLogSampleWith(*this, LogRequests(), [this] {
+        DemandPartsReceived.fill(false);
+        EnergyPartsReceived.fill(false);
+        CounterPartsReceived.fill(false);
+    });
 }
 
 int TFormDornixVIForm::LogRequestCount() { return int(LogRequests().size()); }

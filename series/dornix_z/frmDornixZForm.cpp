@@ -5,6 +5,7 @@
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "device/SeriesLogic.h"
 #include "device/ListExport.h"
 #include "device/SeriesRegistration.h"
 #include "device/frmDeviceUI.h"
@@ -314,11 +315,7 @@ void TFormDornixZForm::AfterResponse()
 void TFormDornixZForm::F10Response(uint16_t startAddr, uint16_t count)
 {
     if (startAddr == 0x1000) {
-        // An address this window never sent must not leave the device unreachable.
-        if (IsValidAddress(NewAddress))
-            DeviceAddress = NewAddress;
-        HoldRequests(AddressChangePauseMs);
-        CaptionRefreshPending = true;
+        AdoptWrittenAddress(*this, NewAddress, AddressChangePauseMs);
     }
     TFormDeviceLogic::F10Response(startAddr, count);
 }

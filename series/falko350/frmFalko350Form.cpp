@@ -7,6 +7,7 @@
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "device/SeriesLogic.h"
 #include "device/SeriesRegistration.h"
 #include "device/frmDeviceUI.h"
 #include "series/falko350/frmFalko350.h"
@@ -305,12 +306,8 @@ void TFormFalko350Form::DecodeLogBlock(uint16_t startAddr, const QList<uint16_t>
 
 void TFormFalko350Form::F10Response(uint16_t startAddr, uint16_t count)
 {
-    if (startAddr == Falko350Blocks::General) {
-        if (IsValidAddress(PendingAddress))
-            DeviceAddress = PendingAddress;
-        HoldRequests(AddressChangePauseMs);
-        CaptionRefreshPending = true;
-    }
+    if (startAddr == Falko350Blocks::General)
+        AdoptWrittenAddress(*this, PendingAddress, AddressChangePauseMs);
     TFormDeviceLogic::F10Response(startAddr, count);
 }
 
@@ -417,10 +414,7 @@ bool TFormFalko350Form::StartLogSample()
         else
             requests << ReadRequest(0x0300, FirmwareFrom("2.01") ? 16 : 8);
     }
-    if (requests.isEmpty())
-        return false;
-    LogQueue += requests;
-    return TFormDeviceLogic::StartLogSample();
+    return StartLogSampleWith(*this, requests);
 }
 
 int TFormFalko350Form::LogRequestCount()

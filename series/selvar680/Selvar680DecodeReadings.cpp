@@ -4,6 +4,7 @@
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/SeriesLogic.h"
 #include "device/SeriesRequests.h"
 
 #include <QMetaObject>
@@ -621,17 +622,14 @@ bool TFormSelvar680Form::StartLogSample()
 {
     if (Unsupported)
         return false;
-    const QStringList requests = LogRequests();
-    if (requests.isEmpty())
-        return false;
-    LogQueue += requests;
-    RealTimeBlocksReceived.fill(false);
-    DemandBlocksReceived.fill(false);
-    EnergyBlocksReceived.fill(false);
-    TouEnergyBlocksReceived.fill(false);
-    InputStatesReceived = false;
-    CountersReceived = false;
-    return TFormDeviceLogic::StartLogSample();
+    return StartLogSampleWith(*this, LogRequests(), [this] {
+        RealTimeBlocksReceived.fill(false);
+        DemandBlocksReceived.fill(false);
+        EnergyBlocksReceived.fill(false);
+        TouEnergyBlocksReceived.fill(false);
+        InputStatesReceived = false;
+        CountersReceived = false;
+    });
 }
 
 int TFormSelvar680Form::LogRequestCount() { return int(LogRequests().size()); }

@@ -1,6 +1,7 @@
 #include "series/selvar680/Selvar680Writers.h"
 
 #include "app/glbMain.h"
+#include "device/SeriesLogic.h"
 #include "device/EntryCheck.h"
 #include "series/selvar680/Selvar680Alarm.h"
 #include "series/selvar680/Selvar680DecodeSettings.h"
@@ -375,11 +376,7 @@ void Form::F10Response(uint16_t startAddr, uint16_t count)
 {
     switch (startAddr) {
     case 0x0800:
-        // An address that was never sent must not leave the device unreachable.
-        if (IsValidAddress(PendingAddress))
-            DeviceAddress = PendingAddress;
-        HoldRequests(AddressChangePauseMs);
-        CaptionRefreshPending = true;
+        AdoptWrittenAddress(*this, PendingAddress, AddressChangePauseMs);
         break;
     case 0x08AE:
         HoldRequests(AddressChangePauseMs);
