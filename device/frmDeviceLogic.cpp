@@ -119,6 +119,7 @@ void TFormDeviceLogic::PollingStopped()
     m_readingMarks.clear();
     m_takenReading.clear();
     ClockSyncPending = false;
+    m_clockSyncQueued = false;
     PasswordAccepted = false;
     ProbePending = false;
     m_resting = false;
@@ -300,7 +301,12 @@ void TFormDeviceLogic::AfterResponse()
 
 void TFormDeviceLogic::RequeueAtHead(QStringList& queue, bool resetSocket)
 {
-    queue.prepend(LastRequest);
+    if (m_clockWriteTaken) {
+        // A repeated clock write is built again: it carries the time of its repetition.
+        ClockSyncPending = m_clockSyncQueued = true;
+    } else {
+        queue.prepend(LastRequest);
+    }
     // A repeated reading request keeps its mark.
     if (&queue == &PageQueue && !m_takenReading.isEmpty())
         m_readingMarks[m_takenReading][LastRequest]++;
@@ -336,6 +342,30 @@ bool TFormDeviceLogic::RestProbeDue() const
 {
     const int rest = Connection ? Connection->ProbeRestMs() : TFormPModbus::DefaultProbeRestMs;
     return m_resting && !m_restProbe.isEmpty() && NowMs() - m_restSinceMs >= rest;
+}
+
+void TFormDeviceLogic::QueueClockSync()
+{
+    ClockSyncPending = true;
+    m_clockSyncQueued = true;
+}
+
+bool TFormDeviceLogic::TakeClockWrite(QString& request)
+{
+    if (!m_clockSyncQueued || m_resting || LinkState != lsNormal || HoldingRequests())
+        return false;
+    m_clockSyncQueued = false;
+    // Taken already by a cyclic poll (or a page's own clock command).
+    if (!ClockSyncPending)
+        return false;
+    BuildPollRequest(request);
+    // A series that builds no clock write leaves the flag for its own cyclic poll.
+    if (ClockSyncPending || request.isEmpty()) {
+        request.clear();
+        return false;
+    }
+    m_clockWriteTaken = true;
+    return true;
 }
 
 bool TFormDeviceLogic::ImportSettings(const QString& /*fileName*/)
@@ -394,6 +424,7 @@ bool TFormDeviceLogic::TakeLogRequest(QString& request)
     m_restProbeTaken = false;
     m_takenReading.clear();
     m_writeRefused = false;
+    m_clockWriteTaken = false;
     request.clear();
     LastRequest.clear();
     // A device without a usable address is not polled at all.
@@ -406,8 +437,9 @@ bool TFormDeviceLogic::TakeLogRequest(QString& request)
         LogQueue.clear();
         Shell().UpdateDeviceRow(this);
     }
-    if (!LogQueue.isEmpty()) {
-        request = LogQueue.takeFirst();
+    if (TakeClockWrite(request) || !LogQueue.isEmpty()) {
+        if (!m_clockWriteTaken)
+            request = LogQueue.takeFirst();
         RequestSource = rsLogQueue;
         if (request.startsWith(QLatin1String("99")))
             ProbePending = true;
@@ -436,6 +468,7 @@ void TFormDeviceLogic::TakePollRequest(QString& request)
     m_restProbeTaken = false;
     m_takenReading.clear();
     m_writeRefused = false;
+    m_clockWriteTaken = false;
     request.clear();
     LastRequest.clear();
     if (!IsValidAddress(DeviceAddress))

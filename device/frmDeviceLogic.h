@@ -128,6 +128,13 @@ public:
     bool Resting() const { return m_resting; }
     bool RestProbeDue() const;
 
+    // The nightly clock correction. The clock write goes out on the logging pass, which serves
+    // every device whatever window is shown, once the meter has answered since its connection
+    // began polling (so its identity is known). The series builds it when it is taken, so the
+    // meter gets the time of sending; a device whose connection does not poll keeps it until the
+    // connection polls again.
+    void QueueClockSync();
+
     // The write gate every page passes before it queues a write or a command.
     bool ConfirmDevicePassword();
     // The gate's rule, also for the old password of a change-password dialog.
@@ -327,6 +334,8 @@ private:
     // Counts a request taken and refreshes the Device Manager's row.
     void CountRequest();
     void RequeueAtHead(QStringList& queue, bool resetSocket);
+    // The series' clock write when the logging pass owes it now.
+    bool TakeClockWrite(QString& request);
     void StartResting(const QString& probe);
     // The marks of queued reading requests: per reading, the queued copies of each text.
     void UnmarkTaken(const QString& request);
@@ -340,6 +349,9 @@ private:
     QStringList m_heldLog;
     QStringList m_heldPage;
     bool m_resting = false;
+    // The logging pass owes the device its clock write; the request taken last is one.
+    bool m_clockSyncQueued = false;
+    bool m_clockWriteTaken = false;
     bool m_restRenewed = false;
     bool m_restProbeTaken = false;
     bool m_lastFailureTimeout = false;

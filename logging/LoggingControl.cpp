@@ -346,16 +346,8 @@ void LoggingControl::NightlyClockCorrection()
     if (AutoTimeDone)
         return;
     AutoTimeDone = true;
-    for (TFormDeviceLogic* device : m_window.DeviceWindowList()) {
-        device->ClockSyncPending = true;
-        // The clock write goes ahead of everything on the logging queue, which the connection
-        // serves for every device, whether its window is polled or not. A series that builds no
-        // clock write keeps the flag for its own cyclic poll.
-        QString request;
-        device->BuildPollRequest(request);
-        if (!device->ClockSyncPending && !request.isEmpty())
-            device->LogQueue.prepend(request);
-    }
+    for (TFormDeviceLogic* device : m_window.DeviceWindowList())
+        device->QueueClockSync();
 }
 
 void LoggingControl::HandleLogSampleMessage(int deviceId, qint32 rows)

@@ -48,13 +48,20 @@ public:
         return TFormDeviceLogic::StartLogSample();
     }
     int LogRequestCount() override { return Reads; }
+    // The clock write carries the time at which it is built.
     void BuildPollRequest(QString& request) override
     {
         request.clear();
         if (ClockSyncPending) {
             ClockSyncPending = false;
-            request = kClockWrite;
+            request = kClockWrite + (Clock ? Clock->now().toString(QStringLiteral(",hh:mm:ss")) : QString());
         }
+    }
+    QString Take()
+    {
+        QString request;
+        TakeLogRequest(request);
+        return request;
     }
     // The connection takes every read and they are answered; the next request finds the queue
     // empty and reports the sample.
@@ -70,6 +77,7 @@ public:
     }
 
     int Reads = 2;
+    const PollClock* Clock = nullptr;
 };
 
 class LoggingControlTest : public ::testing::Test {
@@ -103,6 +111,7 @@ protected:
     {
         auto* d = new FakeLoggingDevice(stem);
         d->LogFilePath = folder.logFolder();
+        d->Clock = &clock;
         if (on)
             on->AddDevice(d);
         window->AddDeviceWindow(d);
@@ -340,23 +349,64 @@ TEST_F(LoggingControlTest, NewFilesByRowLimitAndByPeriod)
               "Time\tP\tQ\tS\r\n3/6/24 12:00:00 AM\t1\t2\t3\r\nEOF\r\n");
 }
 
-TEST_F(LoggingControlTest, NightlyClockCorrectionReachesEveryWindowOnce)
+// The nightly clock correction reaches every window once. Nothing is built at the tick: the
+// clock write goes out on the logging pass ahead of the logging reads, with the time at which
+// it is taken, once the meter has answered; a repeated one carries the time of the repetition.
+// A device whose connection does not poll gets nothing queued and sends it when it polls again.
+TEST_F(LoggingControlTest, NightlyClockCorrectionSendsTheTimeOfSendingToEveryWindowOnce)
 {
     clock.advance(qint64(17 * 3600 + 29 * 60 + 37) * 1000); // 03:29:57 the next day
     auto* d = device(QStringLiteral("A"), line1);
     auto* idle = device(QStringLiteral("Idle"), line1);
     idle->MonEnabled = false;
+    TFormPModbus* line2 = connection(QStringLiteral("Line 2"));
+    auto* off = device(QStringLiteral("Off"), line2);
+    off->MonEnabled = false;
+    line1->Started = true;
+    d->LinkState = idle->LinkState = off->LinkState = lsNormal;
     start();
-    EXPECT_FALSE(d->LogQueue.contains(kClockWrite));
+    const auto clockWrites = [](const FakeLoggingDevice* device) {
+        return device->LogQueue.filter(kClockWrite).size();
+    };
     clock.advance(3000); // 03:30:00
-    EXPECT_EQ(idle->LogQueue.value(0), kClockWrite);
-    EXPECT_TRUE(d->LogQueue.contains(kClockWrite));
     EXPECT_TRUE(control->AutoTimeDone);
-    idle->LogQueue.clear();
-    clock.advance(60'000);
-    EXPECT_TRUE(idle->LogQueue.isEmpty());
+    for (const FakeLoggingDevice* device : {d, idle, off}) {
+        EXPECT_TRUE(device->ClockSyncPending);
+        EXPECT_EQ(clockWrites(device), 0);
+    }
+
+    clock.advance(4000); // 03:30:04, sent a moment later
+    ASSERT_FALSE(d->LogQueue.isEmpty());
+    EXPECT_EQ(d->Take(), kClockWrite + ",03:30:04");
+    EXPECT_EQ(d->Take(), QStringLiteral("01,03,00,00,00,01"));
+    EXPECT_EQ(idle->Take(), kClockWrite + ",03:30:04");
+    clock.advance(1000);
+    idle->ResponseFailed(true);
+    idle->AfterResponse();
+    EXPECT_EQ(idle->Take(), kClockWrite + ",03:30:05");
+    idle->AfterResponse();
+    EXPECT_EQ(idle->Take(), QString());
+    EXPECT_FALSE(idle->ClockSyncPending);
+
+    clock.advance(60'000); // once per night
+    EXPECT_FALSE(idle->ClockSyncPending);
+    EXPECT_EQ(idle->Take(), QString());
     clock.advance(30 * 60'000); // past 04:00
     EXPECT_FALSE(control->AutoTimeDone);
+
+    // The connection that did not poll starts: the meter answers its identification first.
+    EXPECT_TRUE(off->LogQueue.isEmpty());
+    EXPECT_TRUE(off->ClockSyncPending);
+    line2->Started = true;
+    off->LinkState = lsIdle;
+    EXPECT_EQ(off->Take(), QString());
+    off->LinkState = lsNormal;
+    EXPECT_EQ(off->Take(), kClockWrite + ",04:01:05");
+    // Stopping the polling drops a clock write not yet sent.
+    off->QueueClockSync();
+    off->PollingStopped();
+    EXPECT_FALSE(off->ClockSyncPending);
+    line2->Started = false;
 }
 
 // While the log folder cannot be written, every device logs on: the error is shown once in the

@@ -155,3 +155,35 @@ TEST_F(DornixVILoggingPeer, ReadingsServedOnTheWireReachTheTextLogs)
 }
 
 }  // namespace
+
+namespace {
+
+// The nightly clock correction reaches the meter once, with the PC's time at which the clock
+// write is sent, not the time of the tick that asked for it.
+TEST_F(DornixVILoggingPeer, TheNightlyClockWriteCarriesTheTimeOfSending)
+{
+    window->Settings.AutoTime = true;
+    clock.advance(qint64(17 * 3600 + 29 * 60 + 39) * 1000);  // 03:29:59 the next day
+    QDateTime pcTime = clock.now();
+    form->Clock = [&pcTime] { return pcTime; };
+    window->OperateStartMonitorExecute();
+    ASSERT_TRUE(window->LoggingActive());
+    clock.advance(1000);  // 03:30:00: the tick asks for the clock write
+    ASSERT_TRUE(control->AutoTimeDone);
+    pcTime = QDateTime(QDate(2024, 3, 6), QTime(3, 30, 7));  // the PC's time when it is taken
+    const std::vector<uint16_t> sent{2024, 3, 6, 3, 30, 7};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slave->holdingRegisters(0x1040, 6) == sent; }, 5000))
+        << ::testing::PrintToString(slave->holdingRegisters(0x1040, 6));
+
+    clock.advance(4000);  // the next sample; the half hour asks nothing more
+    pcTime = pcTime.addSecs(4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->LogQueue.isEmpty() && !form->IsLogSamplePending(); }, 5000));
+    int clockWrites = 0;
+    for (const QByteArray& request : slave->requests())
+        if (request.mid(7, 3) == QByteArray::fromHex("101040"))
+            ++clockWrites;
+    EXPECT_EQ(clockWrites, 1);
+    EXPECT_EQ(slave->holdingRegisters(0x1040, 6), sent);
+}
+
+}  // namespace
