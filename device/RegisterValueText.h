@@ -5,7 +5,9 @@
 #include <QString>
 
 #include <bit>
+#include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 // Small pieces the series' value formatters share.
 
@@ -21,6 +23,50 @@ inline QString RegionalFixedText(double value, int decimals)
     if (text.startsWith(QLatin1Char('-')))
         text.replace(0, 1, locale.negativeSign());
     return text;
+}
+
+// The same, empty for a value that is not finite: a reading the meter could not take shows nothing.
+inline QString FiniteFixedText(double value, int decimals)
+{
+    return std::isfinite(value) ? RegionalFixedText(value, decimals) : QString();
+}
+
+// The same, with not-a-number and the infinities by name ("NAN", "INF", "-INF").
+inline QString NamedFixedText(double value, int decimals)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QLocale().negativeSign() + QStringLiteral("INF") : QStringLiteral("INF");
+    return RegionalFixedText(value, decimals);
+}
+
+// Decimals by magnitude: most below thresholds' first, one fewer from each threshold reached.
+inline int DecimalsByMagnitude(double value, int most, std::initializer_list<double> thresholds)
+{
+    const double magnitude = std::fabs(value);
+    for (double threshold : thresholds) {
+        if (magnitude < threshold)
+            break;
+        --most;
+    }
+    return most;
+}
+
+// Digits and a unit; no digits (a value not shown) stay without unit.
+inline QString WithUnitText(const QString& digits, const char* unit)
+{
+    return digits.isEmpty() ? digits : digits + QLatin1String(unit);
+}
+
+// The one character whose code the digits hold ("" for 0, a lone surrogate half or a code beyond 16 bits).
+inline QString CharacterOfCodeText(const QString& digits)
+{
+    bool ok = false;
+    const int code = digits.toInt(&ok);
+    if (!ok || code <= 0 || code > 0xFFFF || QChar::isSurrogate(static_cast<char32_t>(code)))
+        return QString();
+    return QString(QChar(static_cast<char16_t>(code)));
 }
 
 // Two registers, high word first.

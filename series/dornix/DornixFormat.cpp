@@ -2,10 +2,7 @@
 
 #include "app/glbMain.h"
 
-#include <QLocale>
-
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace {
@@ -47,39 +44,6 @@ const DornixParameterType kParameterTypes[DornixFormat::ParameterTypeCount] = {
     {"VAR Demand", " (kvar)", DornixConversion::ReactivePower},
     {"VA Demand", " (kVA)", DornixConversion::ApparentPower},
 };
-
-// printf rounds the exact binary value with halves to even, unlike QLocale::toString, which
-// rounds halves up and groups thousands; only the decimal point and the sign are localised.
-QString Fixed(double value, int decimals)
-{
-    if (!std::isfinite(value))
-        return QString();
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    QString text = QString::fromLatin1(buffer);
-    const QLocale locale;
-    text.replace(QLatin1Char('.'), locale.decimalPoint());
-    if (text.startsWith(QLatin1Char('-')))
-        text.replace(0, 1, locale.negativeSign());
-    return text;
-}
-
-QString ByMagnitude(double value)
-{
-    const double magnitude = std::fabs(value);
-    if (magnitude < 10)
-        return Fixed(value, 3);
-    if (magnitude < 100)
-        return Fixed(value, 2);
-    if (magnitude < 1000)
-        return Fixed(value, 1);
-    return Fixed(value, 0);
-}
-
-QString WithUnit(const QString& digits, const char* unit)
-{
-    return digits.isEmpty() ? digits : digits + QLatin1String(unit);
-}
 
 qint32 Saturate(double value)
 {
@@ -124,50 +88,7 @@ bool DornixFormat::IsSignedConversion(DornixConversion conversion)
         || conversion == DornixConversion::PowerFactor;
 }
 
-QString DornixFormat::VoltageDigits(double value)
-{
-    return Fixed(value, std::fabs(value) < 1000 ? 1 : 0);
-}
-
-QString DornixFormat::CurrentDigits(double value) { return ByMagnitude(value); }
-QString DornixFormat::PowerDigits(double value) { return ByMagnitude(value); }
-QString DornixFormat::PowerFactorDigits(double value) { return Fixed(value, 3); }
-QString DornixFormat::FrequencyDigits(double value) { return Fixed(value, 2); }
-
-QString DornixFormat::PercentDigits(double value)
-{
-    return value == 100.0 ? QStringLiteral("100") : Fixed(value, 1);
-}
-
-QString DornixFormat::Percent2Digits(double value)
-{
-    return value == 100.0 ? QStringLiteral("100") : Fixed(value, 2);
-}
-
-QString DornixFormat::CharCodeDigits(double value) { return Fixed(value, 0); }
-QString DornixFormat::EnergyDigits(double value) { return Fixed(value, 1); }
-
-QString DornixFormat::VoltageText(double value) { return WithUnit(VoltageDigits(value), " V"); }
-QString DornixFormat::CurrentText(double value) { return WithUnit(CurrentDigits(value), " A"); }
-QString DornixFormat::ActivePowerText(double value) { return WithUnit(PowerDigits(value), " kW"); }
-QString DornixFormat::ReactivePowerText(double value) { return WithUnit(PowerDigits(value), " kvar"); }
-QString DornixFormat::ApparentPowerText(double value) { return WithUnit(PowerDigits(value), " kVA"); }
-QString DornixFormat::PowerFactorText(double value) { return PowerFactorDigits(value); }
-QString DornixFormat::FrequencyText(double value) { return WithUnit(FrequencyDigits(value), " Hz"); }
-QString DornixFormat::PercentText(double value) { return WithUnit(PercentDigits(value), " %"); }
-QString DornixFormat::Percent2Text(double value) { return WithUnit(Percent2Digits(value), " %"); }
-QString DornixFormat::EnergyKWhText(double value) { return WithUnit(EnergyDigits(value), " kWh"); }
-QString DornixFormat::EnergyKvarhText(double value) { return WithUnit(EnergyDigits(value), " kvarh"); }
-
-QString DornixFormat::CharCodeText(double value)
-{
-    bool ok = false;
-    const int code = CharCodeDigits(value).toInt(&ok);
-    // A code that is no character of its own (0, a lone surrogate half, beyond 16 bits) shows nothing.
-    if (!ok || code <= 0 || code > 0xFFFF || QChar::isSurrogate(static_cast<char32_t>(code)))
-        return QString();
-    return QString(QChar(static_cast<char16_t>(code)));
-}
+QString DornixFormat::CharCodeText(double value) { return CharacterOfCodeText(CharCodeDigits(value)); }
 
 QString DornixFormat::FormatVoltage(quint16 raw) const { return VoltageText(raw * PtRatio / 10); }
 QString DornixFormat::FormatCurrent(quint16 raw) const { return CurrentText(raw * CtRatio / 1000); }
@@ -203,17 +124,17 @@ QString DornixFormat::FormatEnergyKvarh(quint16 high, quint16 low)
 }
 
 QString DornixFormat::FormatPercent2(quint16 raw) { return Percent2Text(raw / 100.0); }
-QString DornixFormat::FormatThousandths(quint16 raw) { return Fixed(raw / 1000.0, 3); }
-QString DornixFormat::FormatTenths(quint16 raw) { return Fixed(raw / 10.0, 1); }
+QString DornixFormat::FormatThousandths(quint16 raw) { return FiniteFixedText(raw / 1000.0, 3); }
+QString DornixFormat::FormatTenths(quint16 raw) { return FiniteFixedText(raw / 10.0, 1); }
 
 QString DornixFormat::FormatAngle(qint32 raw)
 {
-    return Fixed(raw / 10.0, 1) + QLatin1Char(' ') + DegreeSymbol();
+    return FiniteFixedText(raw / 10.0, 1) + QLatin1Char(' ') + DegreeSymbol();
 }
 
 QString DornixFormat::FormatTemperature(quint16 raw)
 {
-    return Fixed(static_cast<qint16>(raw) / 10.0, 1) + QLatin1Char(' ') + DegreeCelsius();
+    return FiniteFixedText(static_cast<qint16>(raw) / 10.0, 1) + QLatin1Char(' ') + DegreeCelsius();
 }
 
 QString DornixFormat::FormatVoltageSetpoint(quint16 raw) const { return VoltageDigits(raw * PtRatio / 10); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/MeterNumberText.h"
+
 #include <QString>
 
 #include <QtGlobal>
@@ -26,9 +28,9 @@ struct DornixParameterType {
 
 // The register-to-text and text-to-register conversions of the classic meters. Readings are
 // scaled by the meter's PT and CT ratios (1.0 until its settings block arrives) and shown with
-// decimals chosen by their magnitude, in the user's regional number format. The logic form
-// carries this family under the same names as every other series.
-class DornixFormat {
+// decimals chosen by their magnitude, in the user's regional number format (a number that is not
+// finite gives ""). The logic form carries this family under the same names as every other series.
+class DornixFormat : public MeterNumberText<FiniteFixedText> {
 public:
     static constexpr int ParameterTypeCount = 35;
 
@@ -40,29 +42,7 @@ public:
     // Whether a register of this conversion holds a signed 16-bit value.
     static bool IsSignedConversion(DornixConversion conversion);
 
-    // Number to digits. Halves round to the even neighbour; a value not finite gives "".
-    static QString VoltageDigits(double value);
-    static QString CurrentDigits(double value);
-    static QString PowerDigits(double value);
-    static QString PowerFactorDigits(double value);
-    static QString FrequencyDigits(double value);
-    static QString PercentDigits(double value);
-    static QString Percent2Digits(double value);
-    static QString CharCodeDigits(double value);
-    static QString EnergyDigits(double value);
-
-    // Number to text with unit.
-    static QString VoltageText(double value);
-    static QString CurrentText(double value);
-    static QString ActivePowerText(double value);
-    static QString ReactivePowerText(double value);
-    static QString ApparentPowerText(double value);
-    static QString PowerFactorText(double value);
-    static QString FrequencyText(double value);
-    static QString PercentText(double value);
-    static QString Percent2Text(double value);
-    static QString EnergyKWhText(double value);
-    static QString EnergyKvarhText(double value);
+    // The one character whose code the number is ("" for 0 or a code that is no character).
     static QString CharCodeText(double value);
 
     // Register to text with unit.

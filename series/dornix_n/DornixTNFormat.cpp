@@ -17,19 +17,6 @@ namespace {
 
 using Q = DornixTNQuantity;
 
-// Regional fixed digits (device/RegisterValueText.h).
-QString Fixed(double value, int decimals) { return RegionalFixedText(value, decimals); }
-
-// Three decimals below 10, one fewer from each of 10, 100 and 1000.
-QString ByMagnitude(double value)
-{
-    const double magnitude = std::fabs(value);
-    const int decimals = magnitude < 10 ? 3 : magnitude < 100 ? 2 : magnitude < 1000 ? 1 : 0;
-    return Fixed(value, decimals);
-}
-
-QString WithUnit(const QString& digits, const char* unit) { return digits + QLatin1String(unit); }
-
 int Signed16(int value) { return static_cast<qint16>(value & 0xFFFF); }
 quint32 Unsigned32(quint16 high, quint16 low) { return RegisterPairUnsigned(high, low); }
 int Hi(quint16 word) { return word >> 8; }
@@ -127,39 +114,6 @@ bool DornixTNFormat::FirmwareFrom(const char* version) const { return FirmwareAt
 
 float DornixTNFormat::RegistersToSingle(quint16 high, quint16 low) { return RegisterPairSingle(high, low); }
 
-QString DornixTNFormat::VoltageDigits(double value) { return Fixed(value, std::fabs(value) >= 1000 ? 0 : 1); }
-QString DornixTNFormat::CurrentDigits(double value) { return ByMagnitude(value); }
-QString DornixTNFormat::PowerDigits(double value) { return ByMagnitude(value); }
-QString DornixTNFormat::PowerFactorDigits(double value) { return Fixed(value, 3); }
-QString DornixTNFormat::FrequencyDigits(double value) { return Fixed(value, 2); }
-QString DornixTNFormat::PercentDigits(double value)
-{
-    return value == 100.0 ? QStringLiteral("100") : Fixed(value, 1);
-}
-QString DornixTNFormat::CharCodeDigits(double value) { return Fixed(value, 0); }
-QString DornixTNFormat::EnergyDigits(double value) { return Fixed(value, 1); }
-QString DornixTNFormat::FineEnergyDigits(double value) { return Fixed(value, 3); }
-QString DornixTNFormat::Percent2Digits(double value)
-{
-    return value == 100.0 ? QStringLiteral("100") : Fixed(value, 2);
-}
-
-QString DornixTNFormat::VoltageText(double value) { return WithUnit(VoltageDigits(value), " V"); }
-QString DornixTNFormat::CurrentText(double value) { return WithUnit(CurrentDigits(value), " A"); }
-QString DornixTNFormat::ActivePowerText(double value) { return WithUnit(PowerDigits(value), " kW"); }
-QString DornixTNFormat::ReactivePowerText(double value) { return WithUnit(PowerDigits(value), " kvar"); }
-QString DornixTNFormat::ApparentPowerText(double value) { return WithUnit(PowerDigits(value), " kVA"); }
-QString DornixTNFormat::PowerFactorText(double value) { return PowerFactorDigits(value); }
-QString DornixTNFormat::FrequencyText(double value) { return WithUnit(FrequencyDigits(value), " Hz"); }
-QString DornixTNFormat::PercentText(double value) { return WithUnit(PercentDigits(value), " %"); }
-QString DornixTNFormat::Percent2Text(double value) { return WithUnit(Percent2Digits(value), " %"); }
-QString DornixTNFormat::EnergyKWhText(double value) { return WithUnit(EnergyDigits(value), " kWh"); }
-QString DornixTNFormat::EnergyKvarhText(double value) { return WithUnit(EnergyDigits(value), " kvarh"); }
-QString DornixTNFormat::EnergyKVAhText(double value) { return WithUnit(EnergyDigits(value), " kVAh"); }
-QString DornixTNFormat::FineEnergyKWhText(double value) { return WithUnit(FineEnergyDigits(value), " kWh"); }
-QString DornixTNFormat::FineEnergyKvarhText(double value) { return WithUnit(FineEnergyDigits(value), " kvarh"); }
-QString DornixTNFormat::FineEnergyKVAhText(double value) { return WithUnit(FineEnergyDigits(value), " kVAh"); }
-
 QString DornixTNFormat::CharCodeText(double value)
 {
     if (!std::isfinite(value))
@@ -189,11 +143,11 @@ QString DornixTNFormat::FormatFrequency(int value) const { return FormatQuantity
 QString DornixTNFormat::FormatPercent(int value) const { return FormatQuantity(Q::Percent, value, true); }
 QString DornixTNFormat::FormatPercent2(int value) const { return FormatQuantity(Q::Percent2, value, true); }
 QString DornixTNFormat::FormatCharCode(int value) const { return CharCodeText(value); }
-QString DornixTNFormat::FormatThousandths(int value) const { return Fixed(value / 1000.0, 3); }
-QString DornixTNFormat::FormatTenths(int value) const { return Fixed(value / 10.0, 1); }
+QString DornixTNFormat::FormatThousandths(int value) const { return RegionalFixedText(value / 1000.0, 3); }
+QString DornixTNFormat::FormatTenths(int value) const { return RegionalFixedText(value / 10.0, 1); }
 QString DornixTNFormat::FormatAngle(int value) const
 {
-    return Fixed(value / 10.0, 1) + QLatin1Char(' ') + DegreeSymbol();
+    return RegionalFixedText(value / 10.0, 1) + QLatin1Char(' ') + DegreeSymbol();
 }
 
 QString DornixTNFormat::FormatEnergyKWh(quint16 high, quint16 low) const

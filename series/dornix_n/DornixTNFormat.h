@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/MeterNumberText.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -33,7 +35,7 @@ enum class DornixTNQuantity {
 //
 // A one-register value is passed as read; the signed conversions (active and reactive power,
 // power factor) take its low 16 bits as a signed number. Two registers are high word first.
-class DornixTNFormat {
+class DornixTNFormat : public MeterNumberText<RegionalFixedText> {
 public:
     double PTRatio = 1.0;
     double CTRatio = 1.0;
@@ -44,36 +46,8 @@ public:
     bool FirmwareFrom(const char* version) const;
     static float RegistersToSingle(quint16 high, quint16 low);
 
-    // Number to digits.
-    static QString VoltageDigits(double value);
-    static QString CurrentDigits(double value);
-    static QString PowerDigits(double value);
-    static QString PowerFactorDigits(double value);
-    static QString FrequencyDigits(double value);
-    static QString PercentDigits(double value);
-    static QString CharCodeDigits(double value);
-    static QString EnergyDigits(double value);
-    static QString FineEnergyDigits(double value);
-    static QString Percent2Digits(double value);
-
-    // Number to text with unit.
-    static QString VoltageText(double value);
-    static QString CurrentText(double value);
-    static QString ActivePowerText(double value);
-    static QString ReactivePowerText(double value);
-    static QString ApparentPowerText(double value);
-    static QString PowerFactorText(double value);
-    static QString FrequencyText(double value);
-    static QString PercentText(double value);
-    static QString Percent2Text(double value);
     // The character whose code is the number's low 8 bits; nothing for 0.
     static QString CharCodeText(double value);
-    static QString EnergyKWhText(double value);
-    static QString EnergyKvarhText(double value);
-    static QString EnergyKVAhText(double value);
-    static QString FineEnergyKWhText(double value);
-    static QString FineEnergyKvarhText(double value);
-    static QString FineEnergyKVAhText(double value);
 
     // Integer register to text with unit.
     QString FormatVoltage(int value) const;

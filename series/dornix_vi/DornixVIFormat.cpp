@@ -4,46 +4,11 @@
 #include "device/RegisterValueText.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <QStringList>
 
-#include <bit>
 #include <cmath>
-#include <cstdio>
 
 namespace {
-
-// Regional fixed digits (device/RegisterValueText.h); not-a-number and infinities by name.
-QString Fixed(double value, int decimals)
-{
-    const QLocale locale;
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value < 0 ? locale.negativeSign() + QStringLiteral("INF") : QStringLiteral("INF");
-    return RegionalFixedText(value, decimals);
-}
-
-// Decimals by magnitude: the first step's decimals below thresholds[0], one fewer from each
-// threshold reached.
-template <size_t N>
-QString Stepped(double value, int decimals, const double (&thresholds)[N])
-{
-    const double magnitude = std::fabs(value);
-    for (double threshold : thresholds) {
-        if (magnitude < threshold)
-            break;
-        --decimals;
-    }
-    return Fixed(value, decimals);
-}
-
-constexpr double kCurrentSteps[] = {10, 100, 1000};
-constexpr double kFloatVoltageSteps[] = {1000, 10000};
-constexpr double kFloatCurrentSteps[] = {10, 100, 1000, 10000};
-constexpr double kFloatPowerSteps[] = {10, 100, 1000, 10000, 100000};
-
-QString WithUnit(const QString& digits, const char* unit) { return digits + QLatin1String(unit); }
 
 qint16 Signed16(int value) { return static_cast<qint16>(value & 0xFFFF); }
 quint32 Unsigned32(quint16 high, quint16 low) { return RegisterPairUnsigned(high, low); }
@@ -62,69 +27,11 @@ bool DornixVIFormat::FirmwareFrom(const char* version) const { return FirmwareAt
 
 float DornixVIFormat::RegistersToSingle(quint16 high, quint16 low) { return RegisterPairSingle(high, low); }
 
-QString DornixVIFormat::VoltageDigits(double value)
-{
-    static constexpr double steps[] = {1000};
-    return Stepped(value, 1, steps);
-}
-
-QString DornixVIFormat::CurrentDigits(double value) { return Stepped(value, 3, kCurrentSteps); }
-QString DornixVIFormat::PowerDigits(double value) { return Stepped(value, 3, kCurrentSteps); }
-QString DornixVIFormat::FloatVoltageDigits(double value) { return Stepped(value, 2, kFloatVoltageSteps); }
-QString DornixVIFormat::FloatCurrentDigits(double value) { return Stepped(value, 4, kFloatCurrentSteps); }
-QString DornixVIFormat::FloatPowerDigits(double value) { return Stepped(value, 5, kFloatPowerSteps); }
-QString DornixVIFormat::PowerFactorDigits(double value) { return Fixed(value, 3); }
-QString DornixVIFormat::FrequencyDigits(double value) { return Fixed(value, 2); }
-
-QString DornixVIFormat::PercentDigits(double value)
-{
-    return value == 100.0 ? QStringLiteral("100") : Fixed(value, 1);
-}
-
-QString DornixVIFormat::Percent2Digits(double value)
-{
-    return value == 100.0 ? QStringLiteral("100") : Fixed(value, 2);
-}
-
-QString DornixVIFormat::CharCodeDigits(double value) { return Fixed(value, 0); }
-QString DornixVIFormat::AnalogDigits(double value) { return Fixed(value, 3); }
-QString DornixVIFormat::EnergyDigits(double value) { return Fixed(value, 1); }
-QString DornixVIFormat::FineEnergyDigits(double value) { return Fixed(value, 3); }
-
-QString DornixVIFormat::VoltageText(double value) { return WithUnit(VoltageDigits(value), " V"); }
-QString DornixVIFormat::CurrentText(double value) { return WithUnit(CurrentDigits(value), " A"); }
-QString DornixVIFormat::ActivePowerText(double value) { return WithUnit(PowerDigits(value), " kW"); }
-QString DornixVIFormat::ReactivePowerText(double value) { return WithUnit(PowerDigits(value), " kvar"); }
-QString DornixVIFormat::ApparentPowerText(double value) { return WithUnit(PowerDigits(value), " kVA"); }
-QString DornixVIFormat::FloatVoltageText(double value) { return WithUnit(FloatVoltageDigits(value), " V"); }
-QString DornixVIFormat::FloatCurrentText(double value) { return WithUnit(FloatCurrentDigits(value), " A"); }
-QString DornixVIFormat::FloatActivePowerText(double value) { return WithUnit(FloatPowerDigits(value), " kW"); }
-QString DornixVIFormat::FloatReactivePowerText(double value) { return WithUnit(FloatPowerDigits(value), " kvar"); }
-QString DornixVIFormat::FloatApparentPowerText(double value) { return WithUnit(FloatPowerDigits(value), " kVA"); }
-QString DornixVIFormat::PowerFactorText(double value) { return PowerFactorDigits(value); }
-QString DornixVIFormat::FrequencyText(double value) { return WithUnit(FrequencyDigits(value), " Hz"); }
-QString DornixVIFormat::PercentText(double value) { return WithUnit(PercentDigits(value), " %"); }
-QString DornixVIFormat::Percent2Text(double value) { return WithUnit(Percent2Digits(value), " %"); }
-QString DornixVIFormat::EnergyKWhText(double value) { return WithUnit(EnergyDigits(value), " kWh"); }
-QString DornixVIFormat::EnergyKvarhText(double value) { return WithUnit(EnergyDigits(value), " kvarh"); }
-QString DornixVIFormat::EnergyKVAhText(double value) { return WithUnit(EnergyDigits(value), " kVAh"); }
-QString DornixVIFormat::FineEnergyKWhText(double value) { return WithUnit(FineEnergyDigits(value), " kWh"); }
-QString DornixVIFormat::FineEnergyKvarhText(double value) { return WithUnit(FineEnergyDigits(value), " kvarh"); }
-QString DornixVIFormat::FineEnergyKVAhText(double value) { return WithUnit(FineEnergyDigits(value), " kVAh"); }
-
-QString DornixVIFormat::CharCodeText(double value)
-{
-    bool ok = false;
-    const int code = CharCodeDigits(value).toInt(&ok);
-    // A code that is no character of its own (0, a lone surrogate half, beyond 16 bits) shows nothing.
-    if (!ok || code <= 0 || code > 0xFFFF || QChar::isSurrogate(static_cast<char32_t>(code)))
-        return QString();
-    return QString(QChar(static_cast<char16_t>(code)));
-}
+QString DornixVIFormat::CharCodeText(double value) { return CharacterOfCodeText(CharCodeDigits(value)); }
 
 QString DornixVIFormat::AnalogValueText(double value, bool currentInput)
 {
-    return WithUnit(AnalogDigits(value), currentInput ? " mA" : " V");
+    return WithUnitText(AnalogDigits(value), currentInput ? " mA" : " V");
 }
 
 QString DornixVIFormat::FormatVoltage(int value) const { return VoltageText(value * PtRatio / 10); }
@@ -155,12 +62,12 @@ QString DornixVIFormat::FormatFrequency(int value) const
 QString DornixVIFormat::FormatPercent(int value) const { return PercentText(value / 10.0); }
 QString DornixVIFormat::FormatPercent2(int value) const { return Percent2Text(value / 100.0); }
 QString DornixVIFormat::FormatCharCode(int value) const { return CharCodeText(value); }
-QString DornixVIFormat::FormatThousandths(int value) const { return Fixed(value / 1000.0, 3); }
-QString DornixVIFormat::FormatTenths(int value) const { return Fixed(value / 10.0, 1); }
+QString DornixVIFormat::FormatThousandths(int value) const { return NamedFixedText(value / 1000.0, 3); }
+QString DornixVIFormat::FormatTenths(int value) const { return NamedFixedText(value / 10.0, 1); }
 
 QString DornixVIFormat::FormatAngle(int value) const
 {
-    return Fixed(value / 10.0, 1) + QLatin1Char(' ') + DegreeSymbol();
+    return NamedFixedText(value / 10.0, 1) + QLatin1Char(' ') + DegreeSymbol();
 }
 
 // Exported energy runs negative from firmware "3.01"; earlier meters count it unsigned.
@@ -307,8 +214,8 @@ QString DornixVIFormat::FormatPercentSetpoint(int value) const { return PercentD
 QString DornixVIFormat::FormatPercent2Setpoint(int value) const { return Percent2Digits(value / 100.0); }
 QString DornixVIFormat::FormatCharCodeSetpoint(int value) const { return CharCodeDigits(value); }
 
-QString DornixVIFormat::FormatAnalogOutputMA(int count) const { return Fixed(count / 204.8, 3); }
-QString DornixVIFormat::FormatAnalogOutputVolts(int count) const { return Fixed(count / 819.2, 3); }
+QString DornixVIFormat::FormatAnalogOutputMA(int count) const { return NamedFixedText(count / 204.8, 3); }
+QString DornixVIFormat::FormatAnalogOutputVolts(int count) const { return NamedFixedText(count / 819.2, 3); }
 
 QString DornixVIFormat::FormatAnalogOutputValue(int outputType, int count) const
 {

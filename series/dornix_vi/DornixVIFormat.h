@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/MeterNumberText.h"
 #include "series/dornix_vi/DornixVICatalogue.h"
 
 #include <QDate>
@@ -12,12 +13,13 @@
 // The register-to-text conversions of the Dornix VI meters. Readings are scaled by the meter's
 // PT and CT ratios (1.0 until its settings block arrives) and printed with decimals chosen by
 // the magnitude of the scaled number, in the user's regional number format (no grouping), so
-// ParseFloatLoose reads every text back. The logic form holds one and keeps its device context
+// ParseFloatLoose reads every text back; a number that is not finite prints as "NAN", "INF" or
+// "-INF". The logic form holds one and keeps its device context
 // up to date.
 //
 // A one-register value is passed as read; the signed formatters (active and reactive power,
 // power factor) take its low 16 bits as a signed number. Two registers are high word first.
-class DornixVIFormat {
+class DornixVIFormat : public MeterNumberText<NamedFixedText> {
 public:
     double PtRatio = 1.0;
     double CtRatio = 1.0;
@@ -29,43 +31,6 @@ public:
     // The IEEE single of two registers.
     static float RegistersToSingle(quint16 high, quint16 low);
 
-    // Number to digits. A number that is not finite prints as "NAN", "INF" or "-INF".
-    static QString VoltageDigits(double value);
-    static QString CurrentDigits(double value);
-    static QString PowerDigits(double value);
-    static QString FloatVoltageDigits(double value);
-    static QString FloatCurrentDigits(double value);
-    static QString FloatPowerDigits(double value);
-    static QString PowerFactorDigits(double value);
-    static QString FrequencyDigits(double value);
-    static QString PercentDigits(double value);
-    static QString Percent2Digits(double value);
-    static QString CharCodeDigits(double value);
-    static QString AnalogDigits(double value);
-    static QString EnergyDigits(double value);
-    static QString FineEnergyDigits(double value);
-
-    // Number to text with unit.
-    static QString VoltageText(double value);
-    static QString CurrentText(double value);
-    static QString ActivePowerText(double value);
-    static QString ReactivePowerText(double value);
-    static QString ApparentPowerText(double value);
-    static QString FloatVoltageText(double value);
-    static QString FloatCurrentText(double value);
-    static QString FloatActivePowerText(double value);
-    static QString FloatReactivePowerText(double value);
-    static QString FloatApparentPowerText(double value);
-    static QString PowerFactorText(double value);
-    static QString FrequencyText(double value);
-    static QString PercentText(double value);
-    static QString Percent2Text(double value);
-    static QString EnergyKWhText(double value);
-    static QString EnergyKvarhText(double value);
-    static QString EnergyKVAhText(double value);
-    static QString FineEnergyKWhText(double value);
-    static QString FineEnergyKvarhText(double value);
-    static QString FineEnergyKVAhText(double value);
     // The one character whose code the number is ("" for 0 or a code that is no character).
     static QString CharCodeText(double value);
     static QString AnalogValueText(double value, bool currentInput);

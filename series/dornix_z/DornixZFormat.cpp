@@ -4,11 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QLocale>
 
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <initializer_list>
 #include <limits>
 
@@ -60,24 +57,6 @@ double RatioFactor(const QuantityRow& row, double pt, double ct)
 }
 
 double RawValue(const QuantityRow& row, quint16 raw) { return row.isSigned ? double(qint16(raw)) : double(raw); }
-
-// Decimals by magnitude: bounds 10, 100, 1000, 10000, 100000 and the decimals below each,
-// then the decimals beyond the last bound.
-QString ByMagnitude(double value, std::initializer_list<int> decimals)
-{
-    static constexpr double bounds[] = {10, 100, 1000, 10000, 100000};
-    const double magnitude = std::fabs(value);
-    const int* d = decimals.begin();
-    for (int i = 0; i < 5; ++i)
-        if (magnitude < bounds[i])
-            return DornixZFormat::Fixed(value, d[i]);
-    return DornixZFormat::Fixed(value, d[5]);
-}
-
-QString WithUnit(const QString& number, const char* unit)
-{
-    return number.isEmpty() ? number : number + QLatin1String(unit);
-}
 
 QString Tr(const char* text) { return QCoreApplication::translate("DornixZFormat", text); }
 
@@ -150,30 +129,6 @@ QList<ZParameterType> BuildParameterTypes()
 
 } // namespace
 
-// printf rounds the exact binary value; only the decimal point and the sign are localised, and
-// thousands are never grouped.
-QString DornixZFormat::Fixed(double value, int decimals)
-{
-    if (!std::isfinite(value))
-        return QString();
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    QString text = QString::fromLatin1(buffer);
-    const QLocale locale;
-    text.replace(QLatin1Char('.'), locale.decimalPoint());
-    if (text.startsWith(QLatin1Char('-')))
-        text.replace(0, 1, locale.negativeSign());
-    return text;
-}
-
-float DornixZFormat::PairToSingle(quint16 high, quint16 low)
-{
-    const quint32 bits = PairToUInt32(high, low);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 qint32 DornixZFormat::RoundToInt32(double value, const QString& text)
 {
     const double rounded = std::nearbyint(value);  // the default rounding mode: halves to even
@@ -182,39 +137,6 @@ qint32 DornixZFormat::RoundToInt32(double value, const QString& text)
         throw ConversionError(QStringLiteral("'%1' is out of range").arg(text.trimmed()));
     return qint32(rounded);
 }
-
-// --- digits and number texts ---------------------------------------------------------------------
-
-QString DornixZFormat::VoltageDigits(double v) { return ByMagnitude(v, {1, 1, 1, 0, 0, 0}); }
-QString DornixZFormat::CurrentDigits(double v) { return ByMagnitude(v, {3, 2, 1, 0, 0, 0}); }
-QString DornixZFormat::PowerDigits(double v) { return ByMagnitude(v, {3, 2, 1, 0, 0, 0}); }
-QString DornixZFormat::FloatVoltageDigits(double v) { return ByMagnitude(v, {2, 2, 2, 1, 0, 0}); }
-QString DornixZFormat::FloatCurrentDigits(double v) { return ByMagnitude(v, {4, 3, 2, 1, 0, 0}); }
-QString DornixZFormat::FloatPowerDigits(double v) { return ByMagnitude(v, {5, 4, 3, 2, 1, 0}); }
-QString DornixZFormat::PowerFactorDigits(double v) { return Fixed(v, 3); }
-QString DornixZFormat::FrequencyDigits(double v) { return Fixed(v, 2); }
-QString DornixZFormat::EnergyDigits(double v) { return Fixed(v, 1); }
-QString DornixZFormat::CharCodeDigits(double v) { return Fixed(v, 0); }
-QString DornixZFormat::PercentDigits(double v) { return v == 100 ? QStringLiteral("100") : Fixed(v, 1); }
-QString DornixZFormat::Percent2Digits(double v) { return v == 100 ? QStringLiteral("100") : Fixed(v, 2); }
-
-QString DornixZFormat::VoltageText(double v) { return WithUnit(VoltageDigits(v), " V"); }
-QString DornixZFormat::CurrentText(double v) { return WithUnit(CurrentDigits(v), " A"); }
-QString DornixZFormat::ActivePowerText(double v) { return WithUnit(PowerDigits(v), " kW"); }
-QString DornixZFormat::ReactivePowerText(double v) { return WithUnit(PowerDigits(v), " kvar"); }
-QString DornixZFormat::ApparentPowerText(double v) { return WithUnit(PowerDigits(v), " kVA"); }
-QString DornixZFormat::FloatVoltageText(double v) { return WithUnit(FloatVoltageDigits(v), " V"); }
-QString DornixZFormat::FloatCurrentText(double v) { return WithUnit(FloatCurrentDigits(v), " A"); }
-QString DornixZFormat::FloatActivePowerText(double v) { return WithUnit(FloatPowerDigits(v), " kW"); }
-QString DornixZFormat::FloatReactivePowerText(double v) { return WithUnit(FloatPowerDigits(v), " kvar"); }
-QString DornixZFormat::FloatApparentPowerText(double v) { return WithUnit(FloatPowerDigits(v), " kVA"); }
-QString DornixZFormat::PowerFactorText(double v) { return PowerFactorDigits(v); }
-QString DornixZFormat::FrequencyText(double v) { return WithUnit(FrequencyDigits(v), " Hz"); }
-QString DornixZFormat::PercentText(double v) { return WithUnit(PercentDigits(v), " %"); }
-QString DornixZFormat::Percent2Text(double v) { return WithUnit(Percent2Digits(v), " %"); }
-QString DornixZFormat::EnergyKWhText(double v) { return WithUnit(EnergyDigits(v), " kWh"); }
-QString DornixZFormat::EnergyKvarhText(double v) { return WithUnit(EnergyDigits(v), " kvarh"); }
-QString DornixZFormat::EnergyKVAhText(double v) { return WithUnit(EnergyDigits(v), " kVAh"); }
 
 // The character of the code's low byte; a zero code has no character to show.
 QString DornixZFormat::CharCodeText(double v)
@@ -234,7 +156,7 @@ QString DornixZFormat::FormatQuantity(ZQuantity quantity, quint16 raw) const
     const double value = RawValue(row, raw) * RatioFactor(row, PTRatio, CTRatio) / row.divisor;
     if (quantity == ZQuantity::CharCode)
         return CharCodeText(value);
-    return WithUnit(row.digits(value), row.unit);
+    return WithUnitText(row.digits(value), row.unit);
 }
 
 QString DornixZFormat::FormatQuantitySetpoint(ZQuantity quantity, quint16 raw) const

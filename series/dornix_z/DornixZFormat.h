@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/MeterNumberText.h"
+
 #include <QList>
 #include <QString>
 
@@ -31,7 +33,7 @@ struct ZParameterType {
 // The conversions between Z-meter register values and the texts that pages, lists, settings
 // fields and log records show. Stateless apart from the two ratios the general settings block
 // sets; the logic form carries the family under these names.
-class DornixZFormat {
+class DornixZFormat : public MeterNumberText<FiniteFixedText> {
 public:
     double PTRatio = 1.0;
     double CTRatio = 1.0;
@@ -108,38 +110,8 @@ public:
     // Milliseconds as "hh:nn:ss", capped at "24:00:00" with dayCap, else with whole days first.
     static QString FormatDuration(quint16 high, quint16 low, bool dayCap);
 
-    // Number to text with unit, and to digits (decimals by magnitude or fixed).
-    static QString VoltageText(double value);
-    static QString CurrentText(double value);
-    static QString ActivePowerText(double value);
-    static QString ReactivePowerText(double value);
-    static QString ApparentPowerText(double value);
-    static QString FloatVoltageText(double value);
-    static QString FloatCurrentText(double value);
-    static QString FloatActivePowerText(double value);
-    static QString FloatReactivePowerText(double value);
-    static QString FloatApparentPowerText(double value);
-    static QString PowerFactorText(double value);
-    static QString FrequencyText(double value);
-    static QString PercentText(double value);
-    static QString Percent2Text(double value);
-    static QString EnergyKWhText(double value);
-    static QString EnergyKvarhText(double value);
-    static QString EnergyKVAhText(double value);
+    // The character of the code's low byte ("" for 0).
     static QString CharCodeText(double value);
-
-    static QString VoltageDigits(double value);
-    static QString CurrentDigits(double value);
-    static QString PowerDigits(double value);
-    static QString FloatVoltageDigits(double value);
-    static QString FloatCurrentDigits(double value);
-    static QString FloatPowerDigits(double value);
-    static QString PowerFactorDigits(double value);
-    static QString FrequencyDigits(double value);
-    static QString EnergyDigits(double value);
-    static QString CharCodeDigits(double value);
-    static QString PercentDigits(double value);
-    static QString Percent2Digits(double value);
 
     // Text to register value (see ParseQuantity).
     qint32 ParseVoltage(const QString& text) const { return ParseQuantity(ZQuantity::Voltage, text); }
@@ -169,11 +141,11 @@ public:
     static QString ParameterName(int type);
 
     // A fixed-point text with the user's decimal separator; empty when the value is not finite.
-    static QString Fixed(double value, int decimals);
+    static QString Fixed(double value, int decimals) { return FiniteFixedText(value, decimals); }
     // The number a register pair holds.
-    static quint32 PairToUInt32(quint16 high, quint16 low) { return (quint32(high) << 16) | low; }
+    static quint32 PairToUInt32(quint16 high, quint16 low) { return RegisterPairUnsigned(high, low); }
     static qint32 PairToInt32(quint16 high, quint16 low) { return qint32(PairToUInt32(high, low)); }
-    static float PairToSingle(quint16 high, quint16 low);
+    static float PairToSingle(quint16 high, quint16 low) { return RegisterPairSingle(high, low); }
     // Round half to even into 32 bits; throws ConversionError when the value has no such form.
     static qint32 RoundToInt32(double value, const QString& text);
 };

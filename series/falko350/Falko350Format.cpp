@@ -2,11 +2,8 @@
 
 #include "app/glbMain.h"
 
-#include <QLocale>
-
 #include <bit>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace {
@@ -29,24 +26,6 @@ const Item* FindItem(quint16 reg)
         if (item.Register == reg)
             return &item;
     return nullptr;
-}
-
-// The first threshold the magnitude stays below decides; past the last one: no decimals.
-int DecimalsBelow(double value, std::initializer_list<double> thresholds, int most)
-{
-    const double magnitude = std::fabs(value);
-    int decimals = most;
-    for (double threshold : thresholds) {
-        if (magnitude < threshold)
-            return decimals;
-        --decimals;
-    }
-    return 0;
-}
-
-QString WithUnit(const QString& number, const char* unit)
-{
-    return number.isEmpty() ? number : number + QLatin1String(unit);
 }
 
 QString HexByte(int value)
@@ -78,10 +57,7 @@ float ParseQuantity(int quantity, const QString& text)
 
 }  // namespace
 
-float Falko350Format::RegistersToSingle(quint16 high, quint16 low)
-{
-    return std::bit_cast<float>(static_cast<quint32>(RegistersToUInt32(high, low)));
-}
+float Falko350Format::RegistersToSingle(quint16 high, quint16 low) { return RegisterPairSingle(high, low); }
 
 qint32 Falko350Format::RegistersToInt32(quint16 first, quint16 second, bool highWordFirst)
 {
@@ -89,41 +65,22 @@ qint32 Falko350Format::RegistersToInt32(quint16 first, quint16 second, bool high
     return static_cast<qint32>(bits);
 }
 
-quint32 Falko350Format::RegistersToUInt32(quint16 high, quint16 low)
-{
-    return (static_cast<quint32>(high) << 16) | low;
-}
+quint32 Falko350Format::RegistersToUInt32(quint16 high, quint16 low) { return RegisterPairUnsigned(high, low); }
 
 QString Falko350Format::SingleToQueryBytes(float value)
 {
     return WordsToQueryBytes(std::bit_cast<quint32>(value));
 }
 
-int Falko350Format::VoltageDigits(double value) { return DecimalsBelow(value, {100, 1000}, 2); }
+int Falko350Format::VoltageDigits(double value) { return DecimalsByMagnitude(value, 2, {100, 1000}); }
 
-int Falko350Format::CurrentDigits(double value) { return DecimalsBelow(value, {10, 100, 1000}, 3); }
+int Falko350Format::CurrentDigits(double value) { return DecimalsByMagnitude(value, 3, {10, 100, 1000}); }
 
-int Falko350Format::PowerDigits(double value) { return DecimalsBelow(value, {10, 100, 1000, 10000, 100000}, 5); }
+int Falko350Format::PowerDigits(double value) { return DecimalsByMagnitude(value, 5, {10, 100, 1000, 10000, 100000}); }
 
 int Falko350Format::AnalogValueDigits(double) { return 3; }
 
 int Falko350Format::EnergyDigits(double) { return 2; }
-
-// printf rounds the exact binary value with halves to even; only the decimal point and the
-// sign are localised, and thousands are never grouped.
-QString Falko350Format::Fixed(double value, int decimals)
-{
-    if (!std::isfinite(value))
-        return QString();
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    QString text = QString::fromLatin1(buffer);
-    const QLocale locale;
-    text.replace(QLatin1Char('.'), locale.decimalPoint());
-    if (text.startsWith(QLatin1Char('-')))
-        text.replace(0, 1, locale.negativeSign());
-    return text;
-}
 
 QString Falko350Format::FormatVoltageNumber(double value) { return Fixed(value, VoltageDigits(value)); }
 
@@ -131,20 +88,20 @@ QString Falko350Format::FormatCurrentNumber(double value) { return Fixed(value, 
 
 QString Falko350Format::FormatPowerNumber(double value) { return Fixed(value, PowerDigits(value)); }
 
-QString Falko350Format::VoltageText(double value) { return WithUnit(FormatVoltageNumber(value), " V"); }
+QString Falko350Format::VoltageText(double value) { return WithUnitText(FormatVoltageNumber(value), " V"); }
 
-QString Falko350Format::CurrentText(double value) { return WithUnit(FormatCurrentNumber(value), " A"); }
+QString Falko350Format::CurrentText(double value) { return WithUnitText(FormatCurrentNumber(value), " A"); }
 
-QString Falko350Format::ActivePowerText(double value) { return WithUnit(FormatPowerNumber(value), " kW"); }
+QString Falko350Format::ActivePowerText(double value) { return WithUnitText(FormatPowerNumber(value), " kW"); }
 
-QString Falko350Format::EnergyText(double value) { return WithUnit(Fixed(value, EnergyDigits(value)), " kWh"); }
+QString Falko350Format::EnergyText(double value) { return WithUnitText(Fixed(value, EnergyDigits(value)), " kWh"); }
 
-QString Falko350Format::ChargeText(double value) { return WithUnit(Fixed(value, EnergyDigits(value)), " Ah"); }
+QString Falko350Format::ChargeText(double value) { return WithUnitText(Fixed(value, EnergyDigits(value)), " Ah"); }
 
 QString Falko350Format::AnalogValueText(double value, int modelIndex, int aoOutputKind)
 {
     const bool volts = modelIndex == 0 ? aoOutputKind == 1 : aoOutputKind != 1;
-    return WithUnit(Fixed(value, AnalogValueDigits(value)), volts ? " V" : " mA");
+    return WithUnitText(Fixed(value, AnalogValueDigits(value)), volts ? " V" : " mA");
 }
 
 QString Falko350Format::FormatFloatVoltage(quint16 high, quint16 low)

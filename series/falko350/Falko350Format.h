@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/RegisterValueText.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -95,5 +97,5 @@ public:
 
     // A fixed-point text of the value with the given decimals, halves to even, with the
     // user's decimal separator and no grouping; empty when the value is not finite.
-    static QString Fixed(double value, int decimals);
+    static QString Fixed(double value, int decimals) { return FiniteFixedText(value, decimals); }
 };

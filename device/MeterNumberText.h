@@ -1,0 +1,58 @@
+#pragma once
+
+#include "device/RegisterValueText.h"
+
+#include <QString>
+
+#include <cmath>
+
+// The number texts the AC meter series print alike: the digits of each quantity (decimals fixed
+// or chosen by the magnitude) and the texts with their units. A series' format class derives
+// from it and passes how it prints a fixed-point number, which decides what a number that is
+// not finite becomes (FiniteFixedText, NamedFixedText or RegionalFixedText).
+template <QString (*Fixed)(double, int)>
+struct MeterNumberText {
+    // Number to digits.
+    static QString VoltageDigits(double value) { return Fixed(value, DecimalsByMagnitude(value, 1, {1000})); }
+    static QString CurrentDigits(double value) { return Fixed(value, DecimalsByMagnitude(value, 3, {10, 100, 1000})); }
+    static QString PowerDigits(double value) { return CurrentDigits(value); }
+    static QString FloatVoltageDigits(double value) { return Fixed(value, DecimalsByMagnitude(value, 2, {1000, 10000})); }
+    static QString FloatCurrentDigits(double value)
+    {
+        return Fixed(value, DecimalsByMagnitude(value, 4, {10, 100, 1000, 10000}));
+    }
+    static QString FloatPowerDigits(double value)
+    {
+        return Fixed(value, DecimalsByMagnitude(value, 5, {10, 100, 1000, 10000, 100000}));
+    }
+    static QString PowerFactorDigits(double value) { return Fixed(value, 3); }
+    static QString FrequencyDigits(double value) { return Fixed(value, 2); }
+    static QString PercentDigits(double value) { return value == 100.0 ? QStringLiteral("100") : Fixed(value, 1); }
+    static QString Percent2Digits(double value) { return value == 100.0 ? QStringLiteral("100") : Fixed(value, 2); }
+    static QString CharCodeDigits(double value) { return Fixed(value, 0); }
+    static QString AnalogDigits(double value) { return Fixed(value, 3); }
+    static QString EnergyDigits(double value) { return Fixed(value, 1); }
+    static QString FineEnergyDigits(double value) { return Fixed(value, 3); }
+
+    // Number to text with unit.
+    static QString VoltageText(double value) { return WithUnitText(VoltageDigits(value), " V"); }
+    static QString CurrentText(double value) { return WithUnitText(CurrentDigits(value), " A"); }
+    static QString ActivePowerText(double value) { return WithUnitText(PowerDigits(value), " kW"); }
+    static QString ReactivePowerText(double value) { return WithUnitText(PowerDigits(value), " kvar"); }
+    static QString ApparentPowerText(double value) { return WithUnitText(PowerDigits(value), " kVA"); }
+    static QString FloatVoltageText(double value) { return WithUnitText(FloatVoltageDigits(value), " V"); }
+    static QString FloatCurrentText(double value) { return WithUnitText(FloatCurrentDigits(value), " A"); }
+    static QString FloatActivePowerText(double value) { return WithUnitText(FloatPowerDigits(value), " kW"); }
+    static QString FloatReactivePowerText(double value) { return WithUnitText(FloatPowerDigits(value), " kvar"); }
+    static QString FloatApparentPowerText(double value) { return WithUnitText(FloatPowerDigits(value), " kVA"); }
+    static QString PowerFactorText(double value) { return PowerFactorDigits(value); }
+    static QString FrequencyText(double value) { return WithUnitText(FrequencyDigits(value), " Hz"); }
+    static QString PercentText(double value) { return WithUnitText(PercentDigits(value), " %"); }
+    static QString Percent2Text(double value) { return WithUnitText(Percent2Digits(value), " %"); }
+    static QString EnergyKWhText(double value) { return WithUnitText(EnergyDigits(value), " kWh"); }
+    static QString EnergyKvarhText(double value) { return WithUnitText(EnergyDigits(value), " kvarh"); }
+    static QString EnergyKVAhText(double value) { return WithUnitText(EnergyDigits(value), " kVAh"); }
+    static QString FineEnergyKWhText(double value) { return WithUnitText(FineEnergyDigits(value), " kWh"); }
+    static QString FineEnergyKvarhText(double value) { return WithUnitText(FineEnergyDigits(value), " kvarh"); }
+    static QString FineEnergyKVAhText(double value) { return WithUnitText(FineEnergyDigits(value), " kVAh"); }
+};
