@@ -1,5 +1,7 @@
 #include "device/frmDeviceUI.h"
 
+#include "app/UserPrompt.h"
+#include "app/frmPModbus.h"
 #include "device/ColumnWidths.h"
 #include "device/PageTextSize.h"
 #include "device/frmDeviceLogic.h"
@@ -10,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QMetaObject>
 #include <QPixmap>
 #include <QScrollArea>
 #include <QSplitter>
@@ -295,6 +298,92 @@ void TFormDeviceUI::DeleteTreeNodes(QTreeWidget* tree, const QString& text, bool
             return;
         delete found;
     }
+}
+
+bool TFormDeviceUI::IsPolling() const { return Logic && Logic->Connection && Logic->Connection->IsPolling(); }
+
+bool TFormDeviceUI::IsNetworkConnection() const { return Logic && Logic->Connection && Logic->Connection->IsNetwork; }
+
+QTreeWidgetItem* TFormDeviceUI::AddTreePath(QTreeWidget* tree, const QStringList& captions)
+{
+    QTreeWidgetItem* parent = nullptr;
+    for (const QString& caption : captions) {
+        QTreeWidgetItem* found = nullptr;
+        const int count = parent ? parent->childCount() : tree->topLevelItemCount();
+        for (int i = 0; i < count && !found; ++i) {
+            QTreeWidgetItem* item = parent ? parent->child(i) : tree->topLevelItem(i);
+            if (item->text(0) == caption)
+                found = item;
+        }
+        if (!found)
+            found = parent ? new QTreeWidgetItem(parent, {caption}) : new QTreeWidgetItem(tree, {caption});
+        parent = found;
+    }
+    return parent;
+}
+
+QString TFormDeviceUI::StepCaption(const QMetaObject& frame, const char* step)
+{
+    QByteArray text(step);
+    if (text.endsWith('*'))
+        text.chop(1);
+    return frame.tr(text.constData(), nullptr);
+}
+
+QStringList TFormDeviceUI::StepCaptions(const QMetaObject& frame, std::initializer_list<const char*> steps)
+{
+    QStringList captions;
+    for (const char* step : steps)
+        captions << StepCaption(frame, step);
+    return captions;
+}
+
+bool TFormDeviceUI::PathMatches(const QMetaObject& frame, std::initializer_list<const char*> steps,
+                                const QStringList& captions)
+{
+    if (qsizetype(steps.size()) != captions.size())
+        return false;
+    int i = 0;
+    for (const char* step : steps) {
+        const QString text = StepCaption(frame, step);
+        const QString& caption = captions[i++];
+        if (QByteArray(step).endsWith('*') ? !caption.startsWith(text) : caption != text)
+            return false;
+    }
+    return true;
+}
+
+QStringList TFormDeviceUI::NodeCaptions(QTreeWidgetItem* node)
+{
+    QStringList captions;
+    for (QTreeWidgetItem* n = node; n; n = n->parent())
+        captions.prepend(n->text(0));
+    return captions;
+}
+
+void TFormDeviceUI::PruneTrees(std::span<const TreePruning> prunings, int model)
+{
+    for (const TreePruning& pruning : prunings) {
+        if (pruning.model != model)
+            continue;
+        for (const char* text : pruning.readings)
+            DeleteTreeNodes(TreeViewData, metaObject()->tr(text, nullptr), false);
+        for (const char* text : pruning.settings)
+            DeleteTreeNodes(TreeViewSettings, metaObject()->tr(text, nullptr), false);
+    }
+}
+
+void TFormDeviceUI::PostMessage(const QString& text, const QString& caption)
+{
+    QMetaObject::invokeMethod(
+        this, [text, caption] { Prompt().message(caption, text, UserPrompt::Icon::None, UserPrompt::Buttons::Ok); },
+        Qt::QueuedConnection);
+}
+
+void TFormDeviceUI::TellDataLogBeingRead()
+{
+    Prompt().info(metaObject()->tr("The data log is being read. Please stop reading first if you want to go to other page!",
+                                   nullptr));
 }
 
 void TFormDeviceUI::SetExplorerBarVisible(bool visible)

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <initializer_list>
 #include <optional>
+#include <span>
 
 #include <cstdint>
 
@@ -18,6 +20,17 @@ class QTreeWidgetItem;
 
 class TFormDeviceUI;
 class TFormDeviceLogic;
+struct QMetaObject;
+
+// The explorer tree a page's node stands in.
+enum class ExplorerTree { Readings, Settings };
+
+// The nodes a model lacks, removed by a part of their caption (children go with their node).
+struct TreePruning {
+    int model;
+    std::initializer_list<const char*> readings;
+    std::initializer_list<const char*> settings;
+};
 
 // The visible part of a device window: the explorer trees (Readings, Settings), the path line
 // and one page at a time. Series frames fill the trees, map nodes to pages and show replies.
@@ -60,6 +73,10 @@ public:
     virtual bool TreeViewDataChanging(QTreeWidgetItem* node);
     // The series page a tree node opens; -1 for a node that opens none.
     virtual int PageOfNode(QTreeWidgetItem* node) const;
+
+    // The connection polls; the connection is a network one.
+    bool IsPolling() const;
+    bool IsNetworkConnection() const;
 
     void ShowPage(int pageIndex);
     void ShowPagePath(QTreeWidgetItem* node);
@@ -119,6 +136,25 @@ public slots:
 protected:
     // Fills the trees and starts the first-show timer.
     void FinishCreate();
+
+    // Finds or makes the node of each caption under the one before, from the top of the tree;
+    // the last caption's node.
+    static QTreeWidgetItem* AddTreePath(QTreeWidget* tree, const QStringList& captions);
+    // Path steps of a series' page table, translated in the frame's context, a "*" mark dropped.
+    static QString StepCaption(const QMetaObject& frame, const char* step);
+    static QStringList StepCaptions(const QMetaObject& frame, std::initializer_list<const char*> steps);
+    // The steps name the captions from the top down; a step ending in "*" also matches a caption
+    // that begins with it.
+    static bool PathMatches(const QMetaObject& frame, std::initializer_list<const char*> steps,
+                            const QStringList& captions);
+    // The captions of a node and its parents, from the top down.
+    static QStringList NodeCaptions(QTreeWidgetItem* node);
+    // Deletes the nodes the model lacks.
+    void PruneTrees(std::span<const TreePruning> prunings, int model);
+    // Shown after the reply handler has returned, so the query loop is never re-entered.
+    void PostMessage(const QString& text, const QString& caption);
+    // Tells the user that the page cannot be left while its data log is being read.
+    void TellDataLogBeingRead();
 
     // The device logic form that owns the frame (none in tests that show a frame alone).
     TFormDeviceLogic* Logic;

@@ -4,6 +4,7 @@
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
 #include "device/PhasorDrawing.h"
+#include "device/SeriesFrameDefinitions.h"
 #include "series/dornix_z/frmDornixZForm.h"
 #include "series/dornix_z/frmQZ_AlarmSettings.h"
 #include "series/dornix_z/frmQZ_Base.h"
@@ -29,23 +30,22 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <QVBoxLayout>
 
 #include <cmath>
 #include <initializer_list>
 
-namespace {
+template class TSeriesFrame<TFrameQZ_Page>;
 
-enum class Tree { Readings, Settings };
+namespace {
 
 // One node of the explorer trees and its page, in tree order. A path step ending in "*" also
 // matches a caption that begins with it (headings that show the end time of their period).
 struct ZPageRow {
-    int pageId;
-    Tree tree;
+    int index;
+    ExplorerTree tree;
     std::initializer_list<const char*> path;
     const char* frameClass;
-    QWidget* (*create)(TFormDornixZ* frame, int pageId);  // none: the page's caption only
+    QWidget* (*create)(TFormDornixZ* frame, int pageId);
 };
 
 template <class T>
@@ -57,67 +57,61 @@ QWidget* Make(TFormDornixZ* frame, int)
 QWidget* MakeGrid(TFormDornixZ* frame, int pageId) { return new TFrameQZ_ValueGrid(frame, pageId); }
 
 const ZPageRow kPageRows[] = {
-    {0, Tree::Readings, {"Real-Time Metering"}, "TFrameQZ_Base", Make<TFrameQZ_Base>},
-    {1, Tree::Readings, {"Digital I/O"}, "TFrameQZ_DIDO", Make<TFrameQZ_DIDO>},
-    {2, Tree::Readings, {"Demand"}, "TFrameQZ_Demand", Make<TFrameQZ_Demand>},
-    {3, Tree::Readings, {"Harmonics", "THD"}, "TFrameQZ_THD_total", Make<TFrameQZ_THD_total>},
-    {4, Tree::Readings, {"Harmonics", "Voltage Spectrum"}, "TFrameQZ_THD_V", Make<TFrameQZ_THD_V>},
-    {5, Tree::Readings, {"Harmonics", "Current Spectrum"}, "TFrameQZ_THD_I", Make<TFrameQZ_THD_I>},
-    {6, Tree::Readings, {"Sequence Component"}, "TFrameQZ_PhaseSequence", Make<TFrameQZ_PhaseSequence>},
-    {7, Tree::Readings, {"Phase Angles"}, "TFrameQZ_PhaseAngle", Make<TFrameQZ_PhaseAngle>},
-    {8, Tree::Readings, {"Energy", "Real-Time"}, "TFrameQZ_RTEnergy", MakeGrid},
-    {9, Tree::Readings, {"Energy", "Current Month TOU"}, "TFrameQZ_MonthTimeEnergy", MakeGrid},
-    {10, Tree::Readings, {"Energy", "Current Month TOU", "A"}, "TFrameQZ_MonthTimeEnergy_A", MakeGrid},
-    {11, Tree::Readings, {"Energy", "Current Month TOU", "B"}, "TFrameQZ_MonthTimeEnergy_B", MakeGrid},
-    {12, Tree::Readings, {"Energy", "Current Month TOU", "C"}, "TFrameQZ_MonthTimeEnergy_C", MakeGrid},
-    {13, Tree::Readings, {"Energy", "Prior Month TOU*"}, "TFrameQZ_UltimoTimeEnergy", MakeGrid},
-    {14, Tree::Readings, {"Energy", "Prior Month TOU*", "A"}, "TFrameQZ_UltimoTimeEnergy_A", MakeGrid},
-    {15, Tree::Readings, {"Energy", "Prior Month TOU*", "B"}, "TFrameQZ_UltimoTimeEnergy_B", MakeGrid},
-    {16, Tree::Readings, {"Energy", "Prior Month TOU*", "C"}, "TFrameQZ_UltimoTimeEnergy_C", MakeGrid},
-    {17, Tree::Readings, {"Energy", "Cumulative TOU"}, "TFrameQZ_SumTimeEnergy", MakeGrid},
-    {18, Tree::Readings, {"Energy", "Cumulative TOU", "A"}, "TFrameQZ_SumTimeEnergy_A", MakeGrid},
-    {19, Tree::Readings, {"Energy", "Cumulative TOU", "B"}, "TFrameQZ_SumTimeEnergy_B", MakeGrid},
-    {20, Tree::Readings, {"Energy", "Cumulative TOU", "C"}, "TFrameQZ_SumTimeEnergy_C", MakeGrid},
-    {21, Tree::Readings, {"Energy", "Frozen Energy*", "Real-Time"}, "TFrameQZ_RTEnergyFreeze", MakeGrid},
-    {22, Tree::Readings, {"Energy", "Frozen Energy*", "Current Month TOU"}, "TFrameQZ_MonthTimeEnergyFreeze", MakeGrid},
-    {23, Tree::Readings, {"Energy", "Frozen Energy*", "Current Month TOU", "A"}, "TFrameQZ_MonthTimeEnergyFreeze_A", MakeGrid},
-    {24, Tree::Readings, {"Energy", "Frozen Energy*", "Current Month TOU", "B"}, "TFrameQZ_MonthTimeEnergyFreeze_B", MakeGrid},
-    {25, Tree::Readings, {"Energy", "Frozen Energy*", "Current Month TOU", "C"}, "TFrameQZ_MonthTimeEnergyFreeze_C", MakeGrid},
-    {26, Tree::Readings, {"Energy", "Frozen Energy*", "Cumulative TOU"}, "TFrameQZ_SumTimeEnergyFreeze", MakeGrid},
-    {27, Tree::Readings, {"Energy", "Frozen Energy*", "Cumulative TOU", "A"}, "TFrameQZ_SumTimeEnergyFreeze_A", MakeGrid},
-    {28, Tree::Readings, {"Energy", "Frozen Energy*", "Cumulative TOU", "B"}, "TFrameQZ_SumTimeEnergyFreeze_B", MakeGrid},
-    {29, Tree::Readings, {"Energy", "Frozen Energy*", "Cumulative TOU", "C"}, "TFrameQZ_SumTimeEnergyFreeze_C", MakeGrid},
-    {30, Tree::Readings, {"Max and Min", "Current"}, "TFrameQZ_MaxMin", Make<TFrameQZ_MaxMin>},
-    {31, Tree::Readings, {"Max and Min", "Prior*"}, "TFrameQZ_LastMaxMin", Make<TFrameQZ_LastMaxMin>},
-    {32, Tree::Readings, {"Voltage Eligibility Ratio", "Daily"}, "TFrameQZ_DayVEligibility", MakeGrid},
-    {33, Tree::Readings, {"Voltage Eligibility Ratio", "Monthly"}, "TFrameQZ_MonthVEligibility", MakeGrid},
-    {34, Tree::Readings, {"Voltage Eligibility Ratio", "Yearly"}, "TFrameQZ_YearVEligibility", MakeGrid},
-    {35, Tree::Readings, {"Voltage Eligibility Ratio", "Cumulative"}, "TFrameQZ_SumVEligibility", MakeGrid},
-    {36, Tree::Readings, {"Voltage Eligibility Ratio", "Frozen*"}, "TFrameQZ_VEligibilityFreeze", MakeGrid},
-    {37, Tree::Readings, {"SOE Log"}, "TFrameQZ_SOE", Make<TFrameQZ_SOE>},
-    {38, Tree::Readings, {"Alarm Log"}, "TFrameQZ_Alarm", Make<TFrameQZ_Alarm>},
-    {39, Tree::Readings, {"Waveform Log"}, "TFrameQZ_Wave", Make<TFrameQZ_Wave>},
-    {40, Tree::Readings, {"Trending Log"}, "TFrameQZ_Trend", Make<TFrameQZ_Trend>},
-    {41, Tree::Readings, {"System Status"}, "TFrameQZ_SystemStatus", Make<TFrameQZ_SystemStatus>},
-    {42, Tree::Readings, {"Device Information"}, "TFrameQZ_MeterInfo", Make<TFrameQZ_MeterInfo>},
-    {43, Tree::Settings, {"General"}, "TFrameQZ_BaseSettings", Make<TFrameQZ_BaseSettings>},
-    {44, Tree::Settings, {"Digital I/O"}, "TFrameQZ_OutputSettings", Make<TFrameQZ_OutputSettings>},
-    {45, Tree::Settings, {"Demand"}, "TFrameQZ_DemandSettings", Make<TFrameQZ_DemandSettings>},
-    {46, Tree::Settings, {"Energy"}, "TFrameQZ_EnergySettings", Make<TFrameQZ_EnergySettings>},
-    {47, Tree::Settings, {"TOU Schedules"}, "TFrameQZ_TimeEnergyZone", Make<TFrameQZ_TimeEnergyZone>},
-    {48, Tree::Settings, {"Alarm*"}, "TFrameQZ_AlarmSettings", Make<TFrameQZ_AlarmSettings>},
-    {49, Tree::Settings, {"Voltage Eligibility Ratio"}, "TFrameQZ_VEligibilitySettings", Make<TFrameQZ_VEligibilitySettings>},
-    {50, Tree::Settings, {"Other"}, "TFrameQZ_OtherSettings", Make<TFrameQZ_OtherSettings>},
+    {0, ExplorerTree::Readings, {"Real-Time Metering"}, "TFrameQZ_Base", Make<TFrameQZ_Base>},
+    {1, ExplorerTree::Readings, {"Digital I/O"}, "TFrameQZ_DIDO", Make<TFrameQZ_DIDO>},
+    {2, ExplorerTree::Readings, {"Demand"}, "TFrameQZ_Demand", Make<TFrameQZ_Demand>},
+    {3, ExplorerTree::Readings, {"Harmonics", "THD"}, "TFrameQZ_THD_total", Make<TFrameQZ_THD_total>},
+    {4, ExplorerTree::Readings, {"Harmonics", "Voltage Spectrum"}, "TFrameQZ_THD_V", Make<TFrameQZ_THD_V>},
+    {5, ExplorerTree::Readings, {"Harmonics", "Current Spectrum"}, "TFrameQZ_THD_I", Make<TFrameQZ_THD_I>},
+    {6, ExplorerTree::Readings, {"Sequence Component"}, "TFrameQZ_PhaseSequence", Make<TFrameQZ_PhaseSequence>},
+    {7, ExplorerTree::Readings, {"Phase Angles"}, "TFrameQZ_PhaseAngle", Make<TFrameQZ_PhaseAngle>},
+    {8, ExplorerTree::Readings, {"Energy", "Real-Time"}, "TFrameQZ_RTEnergy", MakeGrid},
+    {9, ExplorerTree::Readings, {"Energy", "Current Month TOU"}, "TFrameQZ_MonthTimeEnergy", MakeGrid},
+    {10, ExplorerTree::Readings, {"Energy", "Current Month TOU", "A"}, "TFrameQZ_MonthTimeEnergy_A", MakeGrid},
+    {11, ExplorerTree::Readings, {"Energy", "Current Month TOU", "B"}, "TFrameQZ_MonthTimeEnergy_B", MakeGrid},
+    {12, ExplorerTree::Readings, {"Energy", "Current Month TOU", "C"}, "TFrameQZ_MonthTimeEnergy_C", MakeGrid},
+    {13, ExplorerTree::Readings, {"Energy", "Prior Month TOU*"}, "TFrameQZ_UltimoTimeEnergy", MakeGrid},
+    {14, ExplorerTree::Readings, {"Energy", "Prior Month TOU*", "A"}, "TFrameQZ_UltimoTimeEnergy_A", MakeGrid},
+    {15, ExplorerTree::Readings, {"Energy", "Prior Month TOU*", "B"}, "TFrameQZ_UltimoTimeEnergy_B", MakeGrid},
+    {16, ExplorerTree::Readings, {"Energy", "Prior Month TOU*", "C"}, "TFrameQZ_UltimoTimeEnergy_C", MakeGrid},
+    {17, ExplorerTree::Readings, {"Energy", "Cumulative TOU"}, "TFrameQZ_SumTimeEnergy", MakeGrid},
+    {18, ExplorerTree::Readings, {"Energy", "Cumulative TOU", "A"}, "TFrameQZ_SumTimeEnergy_A", MakeGrid},
+    {19, ExplorerTree::Readings, {"Energy", "Cumulative TOU", "B"}, "TFrameQZ_SumTimeEnergy_B", MakeGrid},
+    {20, ExplorerTree::Readings, {"Energy", "Cumulative TOU", "C"}, "TFrameQZ_SumTimeEnergy_C", MakeGrid},
+    {21, ExplorerTree::Readings, {"Energy", "Frozen Energy*", "Real-Time"}, "TFrameQZ_RTEnergyFreeze", MakeGrid},
+    {22, ExplorerTree::Readings, {"Energy", "Frozen Energy*", "Current Month TOU"}, "TFrameQZ_MonthTimeEnergyFreeze", MakeGrid},
+    {23, ExplorerTree::Readings, {"Energy", "Frozen Energy*", "Current Month TOU", "A"}, "TFrameQZ_MonthTimeEnergyFreeze_A", MakeGrid},
+    {24, ExplorerTree::Readings, {"Energy", "Frozen Energy*", "Current Month TOU", "B"}, "TFrameQZ_MonthTimeEnergyFreeze_B", MakeGrid},
+    {25, ExplorerTree::Readings, {"Energy", "Frozen Energy*", "Current Month TOU", "C"}, "TFrameQZ_MonthTimeEnergyFreeze_C", MakeGrid},
+    {26, ExplorerTree::Readings, {"Energy", "Frozen Energy*", "Cumulative TOU"}, "TFrameQZ_SumTimeEnergyFreeze", MakeGrid},
+    {27, ExplorerTree::Readings, {"Energy", "Frozen Energy*", "Cumulative TOU", "A"}, "TFrameQZ_SumTimeEnergyFreeze_A", MakeGrid},
+    {28, ExplorerTree::Readings, {"Energy", "Frozen Energy*", "Cumulative TOU", "B"}, "TFrameQZ_SumTimeEnergyFreeze_B", MakeGrid},
+    {29, ExplorerTree::Readings, {"Energy", "Frozen Energy*", "Cumulative TOU", "C"}, "TFrameQZ_SumTimeEnergyFreeze_C", MakeGrid},
+    {30, ExplorerTree::Readings, {"Max and Min", "Current"}, "TFrameQZ_MaxMin", Make<TFrameQZ_MaxMin>},
+    {31, ExplorerTree::Readings, {"Max and Min", "Prior*"}, "TFrameQZ_LastMaxMin", Make<TFrameQZ_LastMaxMin>},
+    {32, ExplorerTree::Readings, {"Voltage Eligibility Ratio", "Daily"}, "TFrameQZ_DayVEligibility", MakeGrid},
+    {33, ExplorerTree::Readings, {"Voltage Eligibility Ratio", "Monthly"}, "TFrameQZ_MonthVEligibility", MakeGrid},
+    {34, ExplorerTree::Readings, {"Voltage Eligibility Ratio", "Yearly"}, "TFrameQZ_YearVEligibility", MakeGrid},
+    {35, ExplorerTree::Readings, {"Voltage Eligibility Ratio", "Cumulative"}, "TFrameQZ_SumVEligibility", MakeGrid},
+    {36, ExplorerTree::Readings, {"Voltage Eligibility Ratio", "Frozen*"}, "TFrameQZ_VEligibilityFreeze", MakeGrid},
+    {37, ExplorerTree::Readings, {"SOE Log"}, "TFrameQZ_SOE", Make<TFrameQZ_SOE>},
+    {38, ExplorerTree::Readings, {"Alarm Log"}, "TFrameQZ_Alarm", Make<TFrameQZ_Alarm>},
+    {39, ExplorerTree::Readings, {"Waveform Log"}, "TFrameQZ_Wave", Make<TFrameQZ_Wave>},
+    {40, ExplorerTree::Readings, {"Trending Log"}, "TFrameQZ_Trend", Make<TFrameQZ_Trend>},
+    {41, ExplorerTree::Readings, {"System Status"}, "TFrameQZ_SystemStatus", Make<TFrameQZ_SystemStatus>},
+    {42, ExplorerTree::Readings, {"Device Information"}, "TFrameQZ_MeterInfo", Make<TFrameQZ_MeterInfo>},
+    {43, ExplorerTree::Settings, {"General"}, "TFrameQZ_BaseSettings", Make<TFrameQZ_BaseSettings>},
+    {44, ExplorerTree::Settings, {"Digital I/O"}, "TFrameQZ_OutputSettings", Make<TFrameQZ_OutputSettings>},
+    {45, ExplorerTree::Settings, {"Demand"}, "TFrameQZ_DemandSettings", Make<TFrameQZ_DemandSettings>},
+    {46, ExplorerTree::Settings, {"Energy"}, "TFrameQZ_EnergySettings", Make<TFrameQZ_EnergySettings>},
+    {47, ExplorerTree::Settings, {"TOU Schedules"}, "TFrameQZ_TimeEnergyZone", Make<TFrameQZ_TimeEnergyZone>},
+    {48, ExplorerTree::Settings, {"Alarm*"}, "TFrameQZ_AlarmSettings", Make<TFrameQZ_AlarmSettings>},
+    {49, ExplorerTree::Settings, {"Voltage Eligibility Ratio"}, "TFrameQZ_VEligibilitySettings", Make<TFrameQZ_VEligibilitySettings>},
+    {50, ExplorerTree::Settings, {"Other"}, "TFrameQZ_OtherSettings", Make<TFrameQZ_OtherSettings>},
 };
 
 // The nodes a model lacks, removed by case-sensitive substring (children go with their node).
-struct Pruning {
-    int model;
-    std::initializer_list<const char*> readings;
-    std::initializer_list<const char*> settings;
-};
-
-const Pruning kPrunings[] = {
+const TreePruning kPrunings[] = {
     {1,
      {"Harmonics", "Sequence Component", "Phase Angles", "Max and Min", "Voltage Eligibility Ratio", "SOE Log",
       "Alarm Log", "Waveform Log", "Trending Log"},
@@ -126,83 +120,20 @@ const Pruning kPrunings[] = {
     {3, {"Spectrum", "TOU", "Frozen Energy", "Voltage Eligibility Ratio"}, {"TOU Schedules", "Voltage Eligibility Ratio"}},
 };
 
-QString Step(const char* step)
-{
-    QString s = QString::fromLatin1(step);
-    if (s.endsWith(u'*'))
-        s.chop(1);
-    return TFormDornixZ::tr(s.toLatin1().constData());
-}
-
-bool StepMatches(const char* step, const QString& caption)
-{
-    const bool prefix = QByteArray(step).endsWith('*');
-    const QString text = Step(step);
-    return prefix ? caption.startsWith(text) : caption == text;
-}
-
-const ZPageRow* RowOf(int pageId)
-{
-    for (const ZPageRow& row : kPageRows)
-        if (row.pageId == pageId)
-            return &row;
-    return nullptr;
-}
-
-// Stands in for a page built with the logs of the series: the page's caption.
-QWidget* PlaceholderPage(const QString& caption, const QString& className)
-{
-    auto* page = new QWidget;
-    page->setObjectName(className);
-    auto* layout = new QVBoxLayout(page);
-    auto* label = new QLabel(caption, page);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    return page;
-}
-
 } // namespace
 
 TFormDornixZ::TFormDornixZ(TFormDeviceLogic* owner)
-    : TFormDeviceUI(owner)
+    : TSeriesFrame(owner)
 {
 }
 
 TFormDornixZForm* TFormDornixZ::DornixZForm() const { return qobject_cast<TFormDornixZForm*>(Logic); }
 
-TFrameQZ_Page* TFormDornixZ::Page() const { return qobject_cast<TFrameQZ_Page*>(CurrentPage.data()); }
-
-bool TFormDornixZ::IsPolling() const { return Logic && Logic->Connection && Logic->Connection->IsPolling(); }
-
 void TFormDornixZ::BuildTrees()
 {
-    for (const ZPageRow& row : kPageRows) {
-        QTreeWidget* tree = row.tree == Tree::Readings ? TreeViewData : TreeViewSettings;
-        QTreeWidgetItem* parent = nullptr;
-        for (const char* step : row.path) {
-            const QString caption = Step(step);
-            QTreeWidgetItem* found = nullptr;
-            const int count = parent ? parent->childCount() : tree->topLevelItemCount();
-            for (int i = 0; i < count && !found; ++i) {
-                QTreeWidgetItem* item = parent ? parent->child(i) : tree->topLevelItem(i);
-                if (item->text(0) == caption)
-                    found = item;
-            }
-            if (!found)
-                found = parent ? new QTreeWidgetItem(parent, {caption}) : new QTreeWidgetItem(tree, {caption});
-            parent = found;
-        }
-    }
+    AddPageNodes(kPageRows);
     const TFormDornixZForm* form = DornixZForm();
-    const int model = form ? form->ModelNumber : 4;
-    for (const Pruning& pruning : kPrunings) {
-        if (pruning.model != model)
-            continue;
-        for (const char* text : pruning.readings)
-            DeleteTreeNodes(TreeViewData, tr(text), false);
-        for (const char* text : pruning.settings)
-            DeleteTreeNodes(TreeViewSettings, tr(text), false);
-    }
+    PruneTrees(kPrunings, form ? form->ModelNumber : 4);
 }
 
 void TFormDornixZ::SelectFirstPages()
@@ -219,56 +150,29 @@ void TFormDornixZ::SelectFirstPages()
         Logic->PollingStarted();
 }
 
-int TFormDornixZ::PageOfNode(QTreeWidgetItem* node) const
-{
-    if (!node)
-        return -1;
-    const Tree tree = node->treeWidget() == TreeViewSettings ? Tree::Settings : Tree::Readings;
-    QStringList captions;
-    for (QTreeWidgetItem* n = node; n; n = n->parent())
-        captions.prepend(n->text(0));
-    for (const ZPageRow& row : kPageRows) {
-        if (row.tree != tree || int(row.path.size()) != captions.size())
-            continue;
-        bool match = true;
-        int i = 0;
-        for (const char* step : row.path)
-            match = match && StepMatches(step, captions[i++]);
-        if (match)
-            return row.pageId;
-    }
-    return -1;
-}
+int TFormDornixZ::PageOfNode(QTreeWidgetItem* node) const { return PageOfPath(kPageRows, node); }
 
 QString TFormDornixZ::PagePath(int pageId)
 {
-    const ZPageRow* row = RowOf(pageId);
-    if (!row)
-        return {};
-    QStringList steps;
-    for (const char* step : row->path)
-        steps << Step(step);
-    return steps.join(QStringLiteral(" > "));
+    const ZPageRow* row = RowOfPage(kPageRows, pageId);
+    return row ? StepCaptions(staticMetaObject, row->path).join(QStringLiteral(" > ")) : QString();
 }
 
 QString TFormDornixZ::PageClassName(int pageId)
 {
-    const ZPageRow* row = RowOf(pageId);
+    const ZPageRow* row = RowOfPage(kPageRows, pageId);
     return row ? QString::fromLatin1(row->frameClass) : QString();
 }
 
 QWidget* TFormDornixZ::CreatePage(int pageId)
 {
-    const ZPageRow* row = RowOf(pageId);
+    const ZPageRow* row = RowOfPage(kPageRows, pageId);
     if (!row)
         return nullptr;
     // The logic form polls the page shown.
     if (TFormDornixZForm* form = DornixZForm())
         form->PageId = pageId;
-    if (row->create)
-        return row->create(this, pageId);
-    const QStringList steps = PagePath(pageId).split(QStringLiteral(" > "));
-    return PlaceholderPage(steps.last(), PageClassName(pageId));
+    return row->create(this, pageId);
 }
 
 void TFormDornixZ::PageCreated()
@@ -322,32 +226,6 @@ void TFormDornixZ::ReportRetrievalFailure()
                 Prompt().error(text);
         },
         Qt::QueuedConnection);
-}
-
-void TFormDornixZ::CoilsResponse(uint16_t, const QList<bool>& states)
-{
-    if (TFrameQZ_Page* page = Page())
-        page->ShowCoils(states);
-}
-
-void TFormDornixZ::InputsResponse(uint16_t, const QList<bool>& states)
-{
-    if (TFrameQZ_Page* page = Page())
-        page->ShowInputs(states);
-}
-
-void TFormDornixZ::ModelToPage()
-{
-    TFormDeviceUI::ModelToPage();
-    if (TFrameQZ_Page* page = Page())
-        page->UpdateFromModel();
-}
-
-void TFormDornixZ::PageToModel()
-{
-    TFormDeviceUI::PageToModel();
-    if (TFrameQZ_Page* page = Page())
-        page->StoreToModel();
 }
 
 void TFormDornixZ::SelectSettingsPath(const QString& caption)

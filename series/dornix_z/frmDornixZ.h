@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/PhasorDrawing.h"
-#include "device/frmDeviceUI.h"
+#include "device/SeriesFrame.h"
 
 #include <QList>
 #include <QPoint>
@@ -21,7 +21,7 @@ class TFrameQZ_Page;
 // number, the mapping of their nodes to page ids 0..50, the page switch (which tells the logic
 // form the page shown so that it polls it), the writing controls enabled while polling, and the
 // display of every reply on the page it belongs to.
-class TFormDornixZ : public TFormDeviceUI {
+class TFormDornixZ : public TSeriesFrame<TFrameQZ_Page> {
     Q_OBJECT
 public:
     explicit TFormDornixZ(TFormDeviceLogic* owner);
@@ -31,11 +31,7 @@ public:
     QWidget* CreatePage(int pageId) override;
     void PageCreated() override;
     void UpdateCommState() override;
-    void CoilsResponse(uint16_t startAddress, const QList<bool>& states) override;
-    void InputsResponse(uint16_t startAddress, const QList<bool>& states) override;
     void RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values) override;
-    void ModelToPage() override;
-    void PageToModel() override;
     // Shows the settings page of a group caption without reading it (the group that failed).
     void SelectSettingsPath(const QString& caption) override;
     // The last settings node, in tree order, whose caption begins with the text; none if no node does.
@@ -49,8 +45,6 @@ public:
     static QString PageClassName(int pageId);
 
     TFormDornixZForm* DornixZForm() const;
-    TFrameQZ_Page* Page() const;
-    bool IsPolling() const;
 
     // The per-phase layout of the page shown by the logic form's voltage wiring.
     void ApplyLineToLineWiring();

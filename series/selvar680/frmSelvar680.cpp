@@ -2,6 +2,7 @@
 
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
+#include "device/SeriesFrameDefinitions.h"
 #include "series/selvar680/frmSelvar680Form.h"
 #include "series/selvar680/frmSv680_DataLog.h"
 #include "series/selvar680/frmSv680_DataLogSettings.h"
@@ -24,40 +25,19 @@
 #include "series/selvar680/frmSv680_UserAndCTSettings.h"
 #include "series/selvar680/frmSv687_Harmonious.h"
 
-#include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include <initializer_list>
+
+template class TSeriesFrame<TFrameSv680_Page>;
 
 namespace {
 
 namespace P = Sv680Pages;
 using F = TFormSelvar680Form;
-
-enum class Tree { Readings, Settings };
-
-// Stands in for a page class not built yet: the node's caption, under the class's name so that
-// the frame's tables treat it as that page.
-class PlaceholderPage : public TFrameSv680_Page {
-public:
-    PlaceholderPage(TFormSelvar680* owner, const QString& pageClass, const QString& caption)
-        : TFrameSv680_Page(owner)
-        , m_class(pageClass)
-    {
-        setObjectName(QStringLiteral("PlaceholderPage"));
-        auto* label = new QLabel(caption, this);
-        label->setAlignment(Qt::AlignCenter);
-        Content->insertWidget(0, label, 1);
-    }
-    QString PageClass() const override { return m_class; }
-
-private:
-    QString m_class;
-};
 
 template <class T>
 TFrameSv680_Page* MakePage(TFormSelvar680* owner)
@@ -66,11 +46,10 @@ TFrameSv680_Page* MakePage(TFormSelvar680* owner)
 }
 
 // One node of the explorer trees, its page and the page class of each model (model 1's where it
-// differs). A class not built yet has no make function and is shown by a placeholder; its unit
-// fills in MakePage<its class> here.
+// differs).
 struct PageRow {
-    int pageIndex;
-    Tree tree;
+    int index;
+    ExplorerTree tree;
     std::initializer_list<const char*> path;
     const char* frameClass;
     const char* frameClassModel1;
@@ -78,39 +57,29 @@ struct PageRow {
 };
 
 const PageRow kPageRows[] = {
-    {F::PageRealTime, Tree::Readings, {"Real-Time Metering"}, P::Sv680_Base, P::Sv687_Base, MakePage<TFrameSv680_RealTime>},
-    {F::PageDIRO, Tree::Readings, {"DI and RO"}, P::DIRO, nullptr, MakePage<TFrameSv680_DIRO>},
-    {F::PageEnergy, Tree::Readings, {"Energy"}, P::Energy, nullptr, MakePage<TFrameSv680_Energy>},
-    {F::PageDemand, Tree::Readings, {"Demand"}, P::Sv680_Demand, P::Sv687_Demand, MakePage<TFrameSv680_Demand>},
-    {F::PageHarmonics, Tree::Readings, {"Harmonics"}, P::Harmonious, nullptr, MakePage<TFrameSv687_Harmonious>},
-    {F::PageSOELog, Tree::Readings, {"SOE Log"}, P::SOE, nullptr, MakePage<TFrameSv680_SOE>},
-    {F::PageAlarmLog, Tree::Readings, {"Alarm Log"}, P::Alarm, nullptr, MakePage<TFrameSv680_Alarm>},
-    {F::PageSystemEventLog, Tree::Readings, {"System Event Log"}, P::Event, nullptr, MakePage<TFrameSv680_Event>},
-    {F::PageDataLog, Tree::Readings, {"Data Log"}, P::DataLog, nullptr, MakePage<TFrameSv680_DataLog>},
-    {F::PageDeviceInfo, Tree::Readings, {"Device Information"}, P::MeterInfo, nullptr, MakePage<TFrameSv680_MeterInfo>},
-    {F::PageGeneralSettings, Tree::Settings, {"Power Meter", "General"}, P::BaseSetting, nullptr, MakePage<TFrameSv680_BaseSetting>},
-    {F::PageUserAndCTSettings, Tree::Settings, {"Power Meter", "User and CT"}, P::UserAndCTSettings, nullptr, MakePage<TFrameSv680_UserAndCTSettings>},
-    {F::PageDIROEventSettings, Tree::Settings, {"Power Meter", "DI, RO and Event"}, P::DIROandEventAlarmSettings, nullptr, MakePage<TFrameSv680_DIROandEventAlarmSettings>},
-    {F::PageAlarmSettings, Tree::Settings, {"Power Meter", "Alarm"}, P::AlarmSettings, nullptr, MakePage<TFrameSv680_AlarmSettings>},
-    {F::PageNetModule, Tree::Settings, {"Power Meter", "Net Module"}, P::NetModuleSettings, nullptr, MakePage<TFrameSv680_NetModuleSettings>},
-    {F::PageNetModule2, Tree::Settings, {"Power Meter", "Net Module 2"}, P::NetModuleSettings2, nullptr, MakePage<TFrameSv680_NetModuleSettings2>},
-    {F::PageDataLog1Settings, Tree::Settings, {"Power Meter", "Data Log 1"}, P::DataLog1Settings, nullptr, MakePage<TFrameSv680_DataLog1Settings>},
-    {F::PageDataLog2Settings, Tree::Settings, {"Power Meter", "Data Log 2"}, P::DataLog2Settings, nullptr, MakePage<TFrameSv680_DataLog2Settings>},
-    {F::PageDataLog3Settings, Tree::Settings, {"Power Meter", "Data Log 3"}, P::DataLog3Settings, nullptr, MakePage<TFrameSv680_DataLog3Settings>},
-    {F::PageTOUSettings, Tree::Settings, {"Power Meter", "TOU"}, P::TOUSettings, nullptr, MakePage<TFrameSv680_TOUSettings>},
-    {F::PageTenYearHoliday, Tree::Settings, {"Power Meter", "Ten Years Holiday"}, P::TenYearHoliday, nullptr, MakePage<TFrameSv680_TenYearHoliday>},
-    {F::PagePulseInput, Tree::Settings, {"Pulse Input"}, P::PulseInputSettings, nullptr, MakePage<TFrameSv680_PulseInputSettings>},
+    {F::PageRealTime, ExplorerTree::Readings, {"Real-Time Metering"}, P::Sv680_Base, P::Sv687_Base, MakePage<TFrameSv680_RealTime>},
+    {F::PageDIRO, ExplorerTree::Readings, {"DI and RO"}, P::DIRO, nullptr, MakePage<TFrameSv680_DIRO>},
+    {F::PageEnergy, ExplorerTree::Readings, {"Energy"}, P::Energy, nullptr, MakePage<TFrameSv680_Energy>},
+    {F::PageDemand, ExplorerTree::Readings, {"Demand"}, P::Sv680_Demand, P::Sv687_Demand, MakePage<TFrameSv680_Demand>},
+    {F::PageHarmonics, ExplorerTree::Readings, {"Harmonics"}, P::Harmonious, nullptr, MakePage<TFrameSv687_Harmonious>},
+    {F::PageSOELog, ExplorerTree::Readings, {"SOE Log"}, P::SOE, nullptr, MakePage<TFrameSv680_SOE>},
+    {F::PageAlarmLog, ExplorerTree::Readings, {"Alarm Log"}, P::Alarm, nullptr, MakePage<TFrameSv680_Alarm>},
+    {F::PageSystemEventLog, ExplorerTree::Readings, {"System Event Log"}, P::Event, nullptr, MakePage<TFrameSv680_Event>},
+    {F::PageDataLog, ExplorerTree::Readings, {"Data Log"}, P::DataLog, nullptr, MakePage<TFrameSv680_DataLog>},
+    {F::PageDeviceInfo, ExplorerTree::Readings, {"Device Information"}, P::MeterInfo, nullptr, MakePage<TFrameSv680_MeterInfo>},
+    {F::PageGeneralSettings, ExplorerTree::Settings, {"Power Meter", "General"}, P::BaseSetting, nullptr, MakePage<TFrameSv680_BaseSetting>},
+    {F::PageUserAndCTSettings, ExplorerTree::Settings, {"Power Meter", "User and CT"}, P::UserAndCTSettings, nullptr, MakePage<TFrameSv680_UserAndCTSettings>},
+    {F::PageDIROEventSettings, ExplorerTree::Settings, {"Power Meter", "DI, RO and Event"}, P::DIROandEventAlarmSettings, nullptr, MakePage<TFrameSv680_DIROandEventAlarmSettings>},
+    {F::PageAlarmSettings, ExplorerTree::Settings, {"Power Meter", "Alarm"}, P::AlarmSettings, nullptr, MakePage<TFrameSv680_AlarmSettings>},
+    {F::PageNetModule, ExplorerTree::Settings, {"Power Meter", "Net Module"}, P::NetModuleSettings, nullptr, MakePage<TFrameSv680_NetModuleSettings>},
+    {F::PageNetModule2, ExplorerTree::Settings, {"Power Meter", "Net Module 2"}, P::NetModuleSettings2, nullptr, MakePage<TFrameSv680_NetModuleSettings2>},
+    {F::PageDataLog1Settings, ExplorerTree::Settings, {"Power Meter", "Data Log 1"}, P::DataLog1Settings, nullptr, MakePage<TFrameSv680_DataLog1Settings>},
+    {F::PageDataLog2Settings, ExplorerTree::Settings, {"Power Meter", "Data Log 2"}, P::DataLog2Settings, nullptr, MakePage<TFrameSv680_DataLog2Settings>},
+    {F::PageDataLog3Settings, ExplorerTree::Settings, {"Power Meter", "Data Log 3"}, P::DataLog3Settings, nullptr, MakePage<TFrameSv680_DataLog3Settings>},
+    {F::PageTOUSettings, ExplorerTree::Settings, {"Power Meter", "TOU"}, P::TOUSettings, nullptr, MakePage<TFrameSv680_TOUSettings>},
+    {F::PageTenYearHoliday, ExplorerTree::Settings, {"Power Meter", "Ten Years Holiday"}, P::TenYearHoliday, nullptr, MakePage<TFrameSv680_TenYearHoliday>},
+    {F::PagePulseInput, ExplorerTree::Settings, {"Pulse Input"}, P::PulseInputSettings, nullptr, MakePage<TFrameSv680_PulseInputSettings>},
 };
-
-const PageRow* RowOf(int pageIndex)
-{
-    for (const PageRow& row : kPageRows)
-        if (row.pageIndex == pageIndex)
-            return &row;
-    return nullptr;
-}
-
-QString Step(const char* step) { return TFormSelvar680::tr(step); }
 
 const char* const kSettingsPages[] = {
     P::BaseSetting,       P::UserAndCTSettings, P::DIROandEventAlarmSettings, P::AlarmSettings,
@@ -185,13 +154,11 @@ const QList<CommStateRow>& CommStateRows()
 } // namespace
 
 TFormSelvar680::TFormSelvar680(TFormDeviceLogic* owner)
-    : TFormDeviceUI(owner)
+    : TSeriesFrame(owner)
 {
 }
 
 TFormSelvar680Form* TFormSelvar680::Selvar680Form() const { return qobject_cast<TFormSelvar680Form*>(Logic); }
-
-TFrameSv680_Page* TFormSelvar680::Page() const { return qobject_cast<TFrameSv680_Page*>(CurrentPage.data()); }
 
 QString TFormSelvar680::ShownPageClass() const
 {
@@ -199,8 +166,6 @@ QString TFormSelvar680::ShownPageClass() const
         return page->PageClass();
     return CurrentPage ? QString::fromLatin1(CurrentPage->metaObject()->className()) : QString();
 }
-
-bool TFormSelvar680::IsPolling() const { return Logic && Logic->Connection && Logic->Connection->IsPolling(); }
 
 void TFormSelvar680::CallPage(const char* operation) const
 {
@@ -218,69 +183,30 @@ void TFormSelvar680::CallPage(const char* operation) const
 
 void TFormSelvar680::BuildTrees()
 {
-    for (const PageRow& row : kPageRows) {
-        QTreeWidget* tree = row.tree == Tree::Readings ? TreeViewData : TreeViewSettings;
-        QTreeWidgetItem* parent = nullptr;
-        for (const char* step : row.path) {
-            const QString caption = Step(step);
-            QTreeWidgetItem* found = nullptr;
-            const int count = parent ? parent->childCount() : tree->topLevelItemCount();
-            for (int i = 0; i < count && !found; ++i) {
-                QTreeWidgetItem* item = parent ? parent->child(i) : tree->topLevelItem(i);
-                if (item->text(0) == caption)
-                    found = item;
-            }
-            if (!found)
-                found = parent ? new QTreeWidgetItem(parent, {caption}) : new QTreeWidgetItem(tree, {caption});
-            parent = found;
-        }
-    }
+    AddPageNodes(kPageRows);
     const TFormSelvar680Form* form = Selvar680Form();
     const int model = Logic ? Logic->ModelIndex : 0;
     if (model == 0 || (form && form->NoHarmonics))
-        DeleteTreeNodes(TreeViewData, Step("Harmonics"), false);
-}
-
-void TFormSelvar680::SelectFirstPages()
-{
-    TFormDeviceUI::SelectFirstPages();
-    // Every new frame identifies the meter again.
-    if (Logic && Logic->Connection && Logic->Connection->IsPolling())
-        Logic->PollingStarted();
+        DeleteTreeNodes(TreeViewData, tr("Harmonics"), false);
 }
 
 int TFormSelvar680::PageOfNode(QTreeWidgetItem* node) const
 {
-    if (!node)
-        return -1;
-    const Tree tree = node->treeWidget() == TreeViewSettings ? Tree::Settings : Tree::Readings;
-    for (const PageRow& row : kPageRows) {
-        if (row.tree != tree || Step(*(row.path.end() - 1)) != node->text(0))
-            continue;
-        // "Pulse Input" opens its page at any level; the others under their own parent only.
-        if (row.pageIndex == F::PagePulseInput)
-            return row.pageIndex;
-        const QString parent = row.path.size() > 1 ? Step(*row.path.begin()) : QString();
-        if ((node->parent() ? node->parent()->text(0) : QString()) == parent)
-            return row.pageIndex;
-    }
-    return -1;
+    // "Pulse Input" opens its page at any level; the others under their own parent only.
+    if (node && node->treeWidget() == TreeViewSettings && node->text(0) == tr("Pulse Input"))
+        return F::PagePulseInput;
+    return PageOfPath(kPageRows, node);
 }
 
 QString TFormSelvar680::PagePath(int pageIndex)
 {
-    const PageRow* row = RowOf(pageIndex);
-    if (!row)
-        return {};
-    QStringList steps;
-    for (const char* step : row->path)
-        steps << Step(step);
-    return steps.join(QStringLiteral(" > "));
+    const PageRow* row = RowOfPage(kPageRows, pageIndex);
+    return row ? StepCaptions(staticMetaObject, row->path).join(QStringLiteral(" > ")) : QString();
 }
 
 QString TFormSelvar680::PageClassName(int pageIndex, int modelIndex)
 {
-    const PageRow* row = RowOf(pageIndex);
+    const PageRow* row = RowOfPage(kPageRows, pageIndex);
     if (!row)
         return {};
     // Any model index other than 0 takes the model-1 class.
@@ -303,24 +229,10 @@ bool TFormSelvar680::DataLogReading() const
     return stop && stop->isEnabled();
 }
 
-bool TFormSelvar680::PageControlIndexChanging()
-{
-    if (!DataLogReading())
-        return true;
-    Prompt().info(tr("The data log is being read. Please stop reading first if you want to go to other page!"));
-    return false;
-}
-
-bool TFormSelvar680::TreeViewDataChanging(QTreeWidgetItem*) { return PageControlIndexChanging(); }
-
 QWidget* TFormSelvar680::CreatePage(int pageIndex)
 {
-    const PageRow* row = RowOf(pageIndex);
-    if (!row)
-        return nullptr;
-    if (row->make)
-        return row->make(this);
-    return new PlaceholderPage(this, PageClassName(pageIndex, Logic ? Logic->ModelIndex : 0), Step(*(row->path.end() - 1)));
+    const PageRow* row = RowOfPage(kPageRows, pageIndex);
+    return row ? row->make(this) : nullptr;
 }
 
 void TFormSelvar680::PageCreated()
@@ -372,13 +284,6 @@ void TFormSelvar680::UpdateCommState()
             }
         }
     }
-}
-
-void TFormSelvar680::PostMessage(const QString& text, const QString& caption)
-{
-    QMetaObject::invokeMethod(
-        this, [text, caption] { Prompt().message(caption, text, UserPrompt::Icon::None, UserPrompt::Buttons::Ok); },
-        Qt::QueuedConnection);
 }
 
 void TFormSelvar680::ModelToPage()

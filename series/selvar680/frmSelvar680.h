@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/frmDeviceUI.h"
+#include "device/SeriesFrame.h"
 
 #include <QList>
 #include <QString>
@@ -44,13 +44,12 @@ inline constexpr char PulseInputSettings[] = "TFrameSv680_PulseInputSettings";
 // The UI frame of a Selvar 680 device window: the Readings and Settings trees pruned by model,
 // the mapping of their nodes to the page indexes 0..21 and of an index to its page class, the
 // writing controls by the polling state, and the routing of every reply to the page shown.
-class TFormSelvar680 : public TFormDeviceUI {
+class TFormSelvar680 : public TSeriesFrame<TFrameSv680_Page> {
     Q_OBJECT
 public:
     explicit TFormSelvar680(TFormDeviceLogic* owner);
 
     void BuildTrees() override;
-    void SelectFirstPages() override;
     QWidget* CreatePage(int pageIndex) override;
     void PageCreated() override;
     void UpdateCommState() override;
@@ -60,8 +59,6 @@ public:
     void WriteResponse(uint16_t startAddress, uint16_t registerCount) override;
     void ModelToPage() override;
     void PageToModel() override;
-    bool PageControlIndexChanging() override;
-    bool TreeViewDataChanging(QTreeWidgetItem* node) override;
 
     // The page index of a tree node, -1 for a heading or a node of no page.
     int PageOfNode(QTreeWidgetItem* node) const override;
@@ -73,14 +70,11 @@ public:
     static QStringList SettingsPageClasses();
 
     TFormSelvar680Form* Selvar680Form() const;
-    // The page shown as a series page (none for no page or a page of another kind).
-    TFrameSv680_Page* Page() const;
-    // The class of the page shown, empty for none.
+    // The class of the page shown, empty for none; pages of another kind (the time-of-use
+    // editors) by their class name.
     QString ShownPageClass() const;
     bool PageIs(const char* pageClass) const { return ShownPageClass() == QLatin1String(pageClass); }
-    bool IsPolling() const;
-    // A data log is being read on the page shown: the page must not be left.
-    bool DataLogReading() const;
+    bool DataLogReading() const override;
 
     // Two radio buttons as one choice: 0 the first checked, 1 the second, -1 neither.
     static int GetRadioPair(const QRadioButton* first, const QRadioButton* second);
@@ -88,8 +82,6 @@ public:
     static void SetRadioPair(int value, QRadioButton* first, QRadioButton* second);
 
 private:
-    // Shown after the reply handler has returned, so the query loop is never re-entered.
-    void PostMessage(const QString& text, const QString& caption);
     // Calls an operation of the page shown by name, for pages that are not series pages.
     void CallPage(const char* operation) const;
 };
