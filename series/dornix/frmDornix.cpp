@@ -3,6 +3,7 @@
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "device/SeriesFrameDefinitions.h"
 #include "series/dornix/frmDornixForm.h"
 #include "series/dornix/frmQB_Alarm.h"
 #include "series/dornix/frmQB_AlarmSettings.h"
@@ -21,10 +22,9 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+template class TSeriesFrame<TFrameQB_Page>;
 
 namespace {
-
-enum class Tree { Readings, Settings };
 
 template <class T>
 TFrameQB_Page* MakePage(TFormDornix* frame)
@@ -35,70 +35,44 @@ TFrameQB_Page* MakePage(TFormDornix* frame)
 // One node of the explorer trees and the page it opens.
 struct DornixPageRow {
     int index;
-    Tree tree;
-    const char* parent;  // "" for a top-level node
-    const char* caption;
+    ExplorerTree tree;
+    std::initializer_list<const char*> path;
     TFrameQB_Page* (*create)(TFormDornix*);
 };
 
-const QList<DornixPageRow>& PageTable()
-{
-    using F = TFormDornixForm;
-    static const QList<DornixPageRow> rows = {
-        {F::PageRealTime, Tree::Readings, "", "Real-Time Metering", MakePage<TFrameQB_Base>},
-        {F::PageDigitalIO, Tree::Readings, "", "Digital I/O", MakePage<TFrameQB_DIDO>},
-        {F::PageEnergy, Tree::Readings, "", "Energy", MakePage<TFrameQB_RTEnergy>},
-        {F::PageHarmonics, Tree::Readings, "Harmonics", "THD", MakePage<TFrameQB_THD_total>},
-        {F::PageVoltageHarmonics, Tree::Readings, "Harmonics", "Voltage Spectrum", MakePage<TFrameQB_THD_V>},
-        {F::PageCurrentHarmonics, Tree::Readings, "Harmonics", "Current Spectrum", MakePage<TFrameQB_THD_I>},
-        {F::PagePhaseAngle, Tree::Readings, "", "Phase Angles", MakePage<TFrameQB_PhaseAngle>},
-        {F::PageMaxMin, Tree::Readings, "", "Max and Min", MakePage<TFrameQB_MaxMin>},
-        {F::PageAlarmLog, Tree::Readings, "", "Alarm Log", MakePage<TFrameQB_Alarm>},
-        {F::PageDeviceInfo, Tree::Readings, "", "Device Information", MakePage<TFrameQB_MeterInfo>},
-        {F::PageGeneralSettings, Tree::Settings, "", "General", MakePage<TFrameQB_BaseSettings>},
-        {F::PageAlarmSettings, Tree::Settings, "", "Alarm", MakePage<TFrameQB_AlarmSettings>},
-    };
-    return rows;
-}
+using F = TFormDornixForm;
+
+const DornixPageRow kPageRows[] = {
+    {F::PageRealTime, ExplorerTree::Readings, {"Real-Time Metering"}, MakePage<TFrameQB_Base>},
+    {F::PageDigitalIO, ExplorerTree::Readings, {"Digital I/O"}, MakePage<TFrameQB_DIDO>},
+    {F::PageEnergy, ExplorerTree::Readings, {"Energy"}, MakePage<TFrameQB_RTEnergy>},
+    {F::PageHarmonics, ExplorerTree::Readings, {"Harmonics", "THD"}, MakePage<TFrameQB_THD_total>},
+    {F::PageVoltageHarmonics, ExplorerTree::Readings, {"Harmonics", "Voltage Spectrum"}, MakePage<TFrameQB_THD_V>},
+    {F::PageCurrentHarmonics, ExplorerTree::Readings, {"Harmonics", "Current Spectrum"}, MakePage<TFrameQB_THD_I>},
+    {F::PagePhaseAngle, ExplorerTree::Readings, {"Phase Angles"}, MakePage<TFrameQB_PhaseAngle>},
+    {F::PageMaxMin, ExplorerTree::Readings, {"Max and Min"}, MakePage<TFrameQB_MaxMin>},
+    {F::PageAlarmLog, ExplorerTree::Readings, {"Alarm Log"}, MakePage<TFrameQB_Alarm>},
+    {F::PageDeviceInfo, ExplorerTree::Readings, {"Device Information"}, MakePage<TFrameQB_MeterInfo>},
+    {F::PageGeneralSettings, ExplorerTree::Settings, {"General"}, MakePage<TFrameQB_BaseSettings>},
+    {F::PageAlarmSettings, ExplorerTree::Settings, {"Alarm"}, MakePage<TFrameQB_AlarmSettings>},
+};
 
 const QString kGeneralReadBack = QStringLiteral("01,03,01,00,00,13");
 
 }  // namespace
 
 TFormDornix::TFormDornix(TFormDeviceLogic* owner)
-    : TFormDeviceUI(owner)
+    : TSeriesFrame(owner)
 {
 }
 
 TFormDornixForm* TFormDornix::DornixForm() const { return qobject_cast<TFormDornixForm*>(Logic); }
 
-TFrameQB_Page* TFormDornix::Page() const { return qobject_cast<TFrameQB_Page*>(CurrentPage.data()); }
-
-bool TFormDornix::IsPolling() const { return Logic && Logic->Connection && Logic->Connection->IsPolling(); }
-
-bool TFormDornix::IsNetworkConnection() const { return Logic && Logic->Connection && Logic->Connection->IsNetwork; }
-
 bool TFormDornix::PlusModel() const { return Logic && Logic->ModelIndex == 1; }
 
 void TFormDornix::BuildTrees()
 {
-    for (const DornixPageRow& row : PageTable()) {
-        QTreeWidget* tree = row.tree == Tree::Readings ? TreeViewData : TreeViewSettings;
-        QTreeWidgetItem* parent = nullptr;
-        const QString parentCaption = QString::fromLatin1(row.parent);
-        if (!parentCaption.isEmpty()) {
-            for (int i = 0; i < tree->topLevelItemCount() && !parent; ++i)
-                if (tree->topLevelItem(i)->text(0) == parentCaption)
-                    parent = tree->topLevelItem(i);
-            if (!parent)
-                parent = new QTreeWidgetItem(tree, {parentCaption});
-        }
-        const QStringList caption{tr(row.caption)};
-        if (parent)
-            new QTreeWidgetItem(parent, caption);
-        else
-            new QTreeWidgetItem(tree, caption);
-    }
+    AddPageNodes(kPageRows);
     if (!PlusModel()) {
         for (const char* text : {"Spectrum", "Max and Min", "Alarm Log"})
             DeleteTreeNodes(TreeViewData, QString::fromLatin1(text), false);
@@ -106,31 +80,12 @@ void TFormDornix::BuildTrees()
     }
 }
 
-void TFormDornix::SelectFirstPages()
-{
-    TFormDeviceUI::SelectFirstPages();
-    if (IsPolling())
-        Logic->PollingStarted();
-}
-
-int TFormDornix::PageOfNode(QTreeWidgetItem* node) const
-{
-    if (!node)
-        return -1;
-    const Tree tree = node->treeWidget() == TreeViewSettings ? Tree::Settings : Tree::Readings;
-    const QString parent = node->parent() ? node->parent()->text(0) : QString();
-    for (const DornixPageRow& row : PageTable())
-        if (row.tree == tree && node->text(0) == tr(row.caption) && parent == QString::fromLatin1(row.parent))
-            return row.index;
-    return -1;
-}
+int TFormDornix::PageOfNode(QTreeWidgetItem* node) const { return PageOfPath(kPageRows, node); }
 
 QWidget* TFormDornix::CreatePage(int pageIndex)
 {
-    for (const DornixPageRow& row : PageTable())
-        if (row.index == pageIndex)
-            return row.create(this);
-    return nullptr;
+    const DornixPageRow* row = RowOfPage(kPageRows, pageIndex);
+    return row ? row->create(this) : nullptr;
 }
 
 void TFormDornix::PageCreated()
@@ -169,18 +124,6 @@ void TFormDornix::SetRadioPair(int value, QRadioButton* first, QRadioButton* sec
         first->setChecked(true);
     else if (value == 1)
         second->setChecked(true);
-}
-
-void TFormDornix::CoilsResponse(uint16_t, const QList<bool>& states)
-{
-    if (TFrameQB_Page* page = Page())
-        page->ShowCoils(states);
-}
-
-void TFormDornix::InputsResponse(uint16_t, const QList<bool>& states)
-{
-    if (TFrameQB_Page* page = Page())
-        page->ShowInputs(states);
 }
 
 void TFormDornix::RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values)
@@ -258,18 +201,4 @@ bool TFormDornix::ChangePassword(const QString& newPassword)
     m_passwordPending = value;
     m_passwordAcked = false;
     return true;
-}
-
-void TFormDornix::ModelToPage()
-{
-    TFormDeviceUI::ModelToPage();
-    if (TFrameQB_Page* page = Page())
-        page->UpdateFromModel();
-}
-
-void TFormDornix::PageToModel()
-{
-    TFormDeviceUI::PageToModel();
-    if (TFrameQB_Page* page = Page())
-        page->StoreToModel();
 }

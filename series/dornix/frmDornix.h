@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/PhasorDrawing.h"
-#include "device/frmDeviceUI.h"
+#include "device/SeriesFrame.h"
 
 #include <QList>
 #include <QPoint>
@@ -17,23 +17,18 @@ class TFrameQB_Page;
 
 // The UI frame of a classic device window: the two explorer trees pruned by model, the page
 // table, and each reply shown on the page in view when that page shows its block.
-class TFormDornix : public TFormDeviceUI {
+class TFormDornix : public TSeriesFrame<TFrameQB_Page> {
     Q_OBJECT
 public:
     explicit TFormDornix(TFormDeviceLogic* owner);
 
     void BuildTrees() override;
-    void SelectFirstPages() override;
     QWidget* CreatePage(int pageIndex) override;
     void PageCreated() override;
     void UpdateCommState() override;
     void ExceptionResponse(uint8_t functionCode, int exceptionCode) override;
-    void CoilsResponse(uint16_t startAddress, const QList<bool>& states) override;
-    void InputsResponse(uint16_t startAddress, const QList<bool>& states) override;
     void RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values) override;
     void WriteResponse(uint16_t startAddress, uint16_t registerCount) override;
-    void ModelToPage() override;
-    void PageToModel() override;
 
     void ApplyLineToLineWiring();
     static int GetRadioPair(const QRadioButton* first, const QRadioButton* second);
@@ -43,9 +38,6 @@ public:
     int PageOfNode(QTreeWidgetItem* node) const override;
 
     TFormDornixForm* DornixForm() const;
-    TFrameQB_Page* Page() const;
-    bool IsPolling() const;
-    bool IsNetworkConnection() const;
     bool PlusModel() const;
 
     // Queues the whole general block with the new password in word 0 and the other words as

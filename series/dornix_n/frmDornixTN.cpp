@@ -3,6 +3,7 @@
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
 #include "app/frmPModbus.h"
+#include "device/SeriesFrameDefinitions.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 #include "series/dornix_n/frmQN_Page.h"
 #include "series/dornix_n/frmQN9_PhaseAngle.h"
@@ -31,6 +32,8 @@
 
 #include <initializer_list>
 
+template class TSeriesFrame<TFrameQN_Page>;
+
 namespace {
 
 using F = TFormDornixTNForm;
@@ -39,31 +42,26 @@ namespace P = DornixTNPages;
 // --- trees ---------------------------------------------------------------------------------------
 
 // Every node, in tree order; the nodes a model or firmware lacks are deleted afterwards.
-struct TreeNode {
-    const char* parent;  // "" for a top-level node
-    const char* caption;
-};
-
-constexpr TreeNode kReadingNodes[] = {
-    {"", "Real-Time Metering"},
-    {"", "Digital I/O"},
-    {"", "Energy"},
+const std::initializer_list<const char*> kReadingNodes[] = {
+    {"Real-Time Metering"},
+    {"Digital I/O"},
+    {"Energy"},
     {"Energy", "Real-Time"},
     {"Energy", "Current Month TOU"},
     {"Energy", "Prior Month TOU"},
     {"Energy", "Maximum Demand"},
-    {"", "Energy and Harmonics"},
-    {"", "Harmonics"},
+    {"Energy and Harmonics"},
+    {"Harmonics"},
     {"Harmonics", "THD"},
     {"Harmonics", "Voltage Spectrum"},
     {"Harmonics", "Current Spectrum"},
-    {"", "Sequence Component"},
-    {"", "Phase Angles"},
-    {"", "Max and Min"},
-    {"", "SOE Log"},
-    {"", "Alarm Log"},
-    {"", "PQ Event Log"},
-    {"", "Device Information"},
+    {"Sequence Component"},
+    {"Phase Angles"},
+    {"Max and Min"},
+    {"SOE Log"},
+    {"Alarm Log"},
+    {"PQ Event Log"},
+    {"Device Information"},
 };
 
 constexpr const char* kSettingsNodes[] = {"General", "Digital I/O", "TOU", "TOU Holiday", "Net Module", "Net Module 2",
@@ -130,12 +128,12 @@ constexpr ReadingPage kReadingPages[] = {
     {"Device Information", "", F::PageDeviceInfo},
 };
 
-struct SettingsPage {
+struct SettingsPageRow {
     const char* caption;
     int page;
 };
 
-constexpr SettingsPage kSettingsPages[] = {
+constexpr SettingsPageRow kSettingsPages[] = {
     {"General", F::PageGeneralSettings}, {"Digital I/O", F::PageIOSettings},  {"TOU", F::PageTOUSettings},
     {"TOU Holiday", F::PageTOUHolidaySettings}, {"Net Module", F::PageNetModule}, {"Net Module 2", F::PageNetModule2},
     {"Pulse Input", F::PagePulseInput},
@@ -209,25 +207,6 @@ const PageClassRow kPageClasses[] = {
     {F::PagePQEventLog, P::QN9_PQEvent, nullptr, Make<TFrameQN9_PQEvent>},
     {F::PageSequenceComponent, P::QN9_PhaseSequence, nullptr, Make<TFrameQN9_PhaseSequence>},
     {F::PagePhaseAngles, P::QN9_PhaseAngle, nullptr, Make<TFrameQN9_PhaseAngle>},
-};
-
-// Stands in for a page class that is not built yet: the node's caption, under the class's name,
-// so the frame's tables treat it as that page.
-class PlaceholderPage : public TFrameQN_Page {
-public:
-    PlaceholderPage(TFormDornixTN* owner, const char* pageClass, const QString& caption)
-        : TFrameQN_Page(owner)
-        , m_class(QString::fromLatin1(pageClass))
-    {
-        setObjectName(QStringLiteral("PlaceholderPage"));
-        auto* label = new QLabel(caption, this);
-        label->setAlignment(Qt::AlignCenter);
-        Content->insertWidget(0, label, 1);
-    }
-    QString PageClass() const override { return m_class; }
-
-private:
-    QString m_class;
 };
 
 const char* const kSettingsPageClasses[] = {
@@ -347,23 +326,11 @@ const QList<WiringRow>& WiringRows()
 }  // namespace
 
 TFormDornixTN::TFormDornixTN(TFormDeviceLogic* owner)
-    : TFormDeviceUI(owner)
+    : TSeriesFrame(owner)
 {
 }
 
 TFormDornixTNForm* TFormDornixTN::DornixTNForm() const { return qobject_cast<TFormDornixTNForm*>(Logic); }
-
-TFrameQN_Page* TFormDornixTN::Page() const { return qobject_cast<TFrameQN_Page*>(CurrentPage.data()); }
-
-bool TFormDornixTN::PageIs(const char* pageClass) const
-{
-    const TFrameQN_Page* page = Page();
-    return page && page->PageClass() == QLatin1String(pageClass);
-}
-
-bool TFormDornixTN::IsPolling() const { return Logic && Logic->Connection && Logic->Connection->IsPolling(); }
-
-bool TFormDornixTN::IsNetworkConnection() const { return Logic && Logic->Connection && Logic->Connection->IsNetwork; }
 
 int TFormDornixTN::BuiltModel() const
 {
@@ -387,20 +354,8 @@ void TFormDornixTN::SetLabel(const QString& name, const QString& text) const
 
 void TFormDornixTN::BuildTrees()
 {
-    for (const TreeNode& node : kReadingNodes) {
-        const QStringList caption{tr(node.caption)};
-        if (!*node.parent) {
-            new QTreeWidgetItem(TreeViewData, caption);
-            continue;
-        }
-        const QString parent = tr(node.parent);
-        for (int i = TreeViewData->topLevelItemCount() - 1; i >= 0; --i) {
-            if (TreeViewData->topLevelItem(i)->text(0) == parent) {
-                new QTreeWidgetItem(TreeViewData->topLevelItem(i), caption);
-                break;
-            }
-        }
-    }
+    for (std::initializer_list<const char*> path : kReadingNodes)
+        AddTreePath(TreeViewData, StepCaptions(staticMetaObject, path));
     for (const char* caption : kSettingsNodes)
         new QTreeWidgetItem(TreeViewSettings, QStringList{tr(caption)});
 
@@ -425,20 +380,13 @@ void TFormDornixTN::BuildTrees()
     }
 }
 
-void TFormDornixTN::SelectFirstPages()
-{
-    TFormDeviceUI::SelectFirstPages();
-    if (IsPolling())
-        Logic->PollingStarted();
-}
-
 int TFormDornixTN::PageOfNode(QTreeWidgetItem* node) const
 {
     if (!node)
         return -1;
     const QString caption = node->text(0);
     if (node->treeWidget() == TreeViewSettings) {
-        for (const SettingsPage& row : kSettingsPages)
+        for (const SettingsPageRow& row : kSettingsPages)
             if (caption == tr(row.caption))
                 return row.page;
         return -1;
@@ -459,7 +407,7 @@ QString TFormDornixTN::PageCaption(int pageIndex)
     for (const ReadingPage& row : kReadingPages)
         if (row.page == pageIndex && !(pageIndex == F::PageEnergy && *row.under))
             return tr(row.caption);
-    for (const SettingsPage& row : kSettingsPages)
+    for (const SettingsPageRow& row : kSettingsPages)
         if (row.page == pageIndex)
             return tr(row.caption);
     return {};
@@ -488,25 +436,22 @@ QWidget* TFormDornixTN::CreatePage(int pageIndex)
     for (const PageClassRow& row : kPageClasses) {
         if (row.index != pageIndex || (row.when && !row.when(build)))
             continue;
-        if (row.make)
-            return row.make(this);
-        return new PlaceholderPage(this, row.pageClass, PageCaption(pageIndex));
+        return row.make(this);
     }
     return nullptr;
 }
 
-void TFormDornixTN::ModelToPage()
+TFrameQN_Page* TFormDornixTN::SettingsPage() const
 {
-    TFormDeviceUI::ModelToPage();
-    if (TFrameQN_Page* page = Page(); page && SettingsPageClasses().contains(page->PageClass()))
-        page->UpdateFromModel();
+    TFrameQN_Page* page = Page();
+    return page && SettingsPageClasses().contains(page->PageClass()) ? page : nullptr;
 }
 
 void TFormDornixTN::PageToModel()
 {
     TFormDeviceUI::PageToModel();
-    TFrameQN_Page* page = Page();
-    if (!page || !SettingsPageClasses().contains(page->PageClass()))
+    TFrameQN_Page* page = SettingsPage();
+    if (!page)
         return;
     try {
         page->StoreToModel();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/ChildLookup.h"
-#include "device/frmDeviceUI.h"
+#include "device/SeriesFrame.h"
 
 #include <QList>
 #include <QPointer>
@@ -64,20 +64,19 @@ inline constexpr char QN9_PhaseAngle[] = "TFrameQN9_PhaseAngle";
 // the polling state, the line-to-line wiring on the page shown, relay and input states, the
 // refused-write message, and the display of every holding-register block on the page shown
 // (frmDornixTNReplies.cpp).
-class TFormDornixTN : public TFormDeviceUI {
+class TFormDornixTN : public TSeriesFrame<TFrameQN_Page> {
     Q_OBJECT
 public:
     explicit TFormDornixTN(TFormDeviceLogic* owner);
 
     void BuildTrees() override;
-    void SelectFirstPages() override;
     QWidget* CreatePage(int pageIndex) override;
     void PageCreated() override;
     void UpdateCommState() override;
     void CoilsResponse(uint16_t startAddress, const QList<bool>& states) override;
     void InputsResponse(uint16_t startAddress, const QList<bool>& states) override;
     void RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values) override;
-    void ModelToPage() override;
+    // A value of no number keeps the model's value (after telling the user).
     void PageToModel() override;
 
     // Enables or switches the wiring-dependent controls of the page shown.
@@ -93,10 +92,6 @@ public:
     static QStringList SettingsPageClasses();
 
     TFormDornixTNForm* DornixTNForm() const;
-    TFrameQN_Page* Page() const;
-    bool PageIs(const char* pageClass) const;
-    bool IsPolling() const;
-    bool IsNetworkConnection() const;
     // The model index the frame was built for; anything outside 0..2 counts as 3.
     int BuiltModel() const;
     bool FirmwareFrom(const char* version) const;
@@ -116,6 +111,10 @@ public:
     }
     // A label of the page shown takes a text; nothing when the page has no such label.
     void SetLabel(const QString& name, const QString& text) const;
+
+protected:
+    // The page shown when it is one of SettingsPageClasses.
+    TFrameQN_Page* SettingsPage() const override;
 
 private:
     mutable QPointer<QWidget> m_lookupPage;

@@ -3,6 +3,7 @@
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "device/SeriesFrameDefinitions.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 #include "series/dornix_vi/frmQMT_SumTimeEnergy.h"
 #include "series/dornix_vi/frmQMT_UltimoTimeEnergy.h"
@@ -47,92 +48,66 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+template class TSeriesFrame<TFrameQM_Page>;
+
 namespace {
 
 using F = TFormDornixVIForm;
 namespace P = DornixVIPages;
 
-enum class Tree { Readings, Settings };
-
 // One node of the explorer trees and the page it opens, in tree order.
 struct DornixVIPageRow {
     int index;
-    Tree tree;
-    const char* parent;  // "" for a top-level node
-    const char* caption;
+    ExplorerTree tree;
+    std::initializer_list<const char*> path;
 };
 
-constexpr DornixVIPageRow kPageRows[] = {
-    {F::PageRealTime, Tree::Readings, "", "Real-Time Metering"},
-    {F::PageEnergy, Tree::Readings, "Energy", "Real-Time"},
-    {F::PageCurrentMonthTOU, Tree::Readings, "Energy", "Current Month TOU"},
-    {F::PagePriorMonthTOU, Tree::Readings, "Energy", "Prior Month TOU"},
-    {F::PageTHD, Tree::Readings, "Harmonics", "THD"},
-    {F::PageVoltageSpectrum, Tree::Readings, "Harmonics", "Voltage Spectrum"},
-    {F::PageCurrentSpectrum, Tree::Readings, "Harmonics", "Current Spectrum"},
-    {F::PageSequenceComponent, Tree::Readings, "", "Sequence Component"},
-    {F::PagePhaseAngles, Tree::Readings, "", "Phase Angles"},
-    {F::PageIOModules1, Tree::Readings, "", "I/O Modules *1"},
-    {F::PageIOModules2, Tree::Readings, "", "I/O Modules *2"},
-    {F::PageMaxMin, Tree::Readings, "", "Max and Min"},
-    {F::PageSOELog, Tree::Readings, "", "SOE Log"},
-    {F::PageAlarmLog, Tree::Readings, "", "Alarm Log"},
-    {F::PageWaveformLog, Tree::Readings, "", "Waveform Log"},
-    {F::PageEventLog, Tree::Readings, "", "Event Log"},
-    {F::PageDataLog, Tree::Readings, "", "Data Log"},
-    {F::PageSystemStatus, Tree::Readings, "", "System Status"},
-    {F::PageDeviceInfo, Tree::Readings, "", "Device Information"},
-    {F::PageGeneralSettings, Tree::Settings, "Power Meter", "General"},
-    {F::PageIOModules1Settings, Tree::Settings, "Power Meter", "I/O Modules *1"},
-    {F::PageIOModules2Settings, Tree::Settings, "Power Meter", "I/O Modules *2"},
-    {F::PageAlarmSettings, Tree::Settings, "Power Meter", "Alarm"},
-    {F::PageWaveformSettings, Tree::Settings, "Power Meter", "Waveform"},
-    {F::PageNetModule, Tree::Settings, "Power Meter", "Net Module"},
-    {F::PageNetModule2, Tree::Settings, "Power Meter", "Net Module 2"},
-    {F::PageBACnetModule, Tree::Settings, "Power Meter", "BACnet Module"},
-    {F::PageCustomRead, Tree::Settings, "Power Meter", "Custom Read"},
-    {F::PageDataLog1Settings, Tree::Settings, "Power Meter", "Data Log 1"},
-    {F::PageDataLog2Settings, Tree::Settings, "Power Meter", "Data Log 2"},
-    {F::PageDataLog3Settings, Tree::Settings, "Power Meter", "Data Log 3"},
-    {F::PageTOUSettings, Tree::Settings, "Power Meter", "TOU"},
-    {F::PageHolidaySettings, Tree::Settings, "Power Meter", "Ten Years Holiday"},
-    {F::PagePulseInput, Tree::Settings, "", "Pulse Input"},
-    {F::PageAnalogInput, Tree::Settings, "", "Analog Input"},
+const DornixVIPageRow kPageRows[] = {
+    {F::PageRealTime, ExplorerTree::Readings, {"Real-Time Metering"}},
+    {F::PageEnergy, ExplorerTree::Readings, {"Energy", "Real-Time"}},
+    {F::PageCurrentMonthTOU, ExplorerTree::Readings, {"Energy", "Current Month TOU"}},
+    {F::PagePriorMonthTOU, ExplorerTree::Readings, {"Energy", "Prior Month TOU"}},
+    {F::PageTHD, ExplorerTree::Readings, {"Harmonics", "THD"}},
+    {F::PageVoltageSpectrum, ExplorerTree::Readings, {"Harmonics", "Voltage Spectrum"}},
+    {F::PageCurrentSpectrum, ExplorerTree::Readings, {"Harmonics", "Current Spectrum"}},
+    {F::PageSequenceComponent, ExplorerTree::Readings, {"Sequence Component"}},
+    {F::PagePhaseAngles, ExplorerTree::Readings, {"Phase Angles"}},
+    {F::PageIOModules1, ExplorerTree::Readings, {"I/O Modules *1"}},
+    {F::PageIOModules2, ExplorerTree::Readings, {"I/O Modules *2"}},
+    {F::PageMaxMin, ExplorerTree::Readings, {"Max and Min"}},
+    {F::PageSOELog, ExplorerTree::Readings, {"SOE Log"}},
+    {F::PageAlarmLog, ExplorerTree::Readings, {"Alarm Log"}},
+    {F::PageWaveformLog, ExplorerTree::Readings, {"Waveform Log"}},
+    {F::PageEventLog, ExplorerTree::Readings, {"Event Log"}},
+    {F::PageDataLog, ExplorerTree::Readings, {"Data Log"}},
+    {F::PageSystemStatus, ExplorerTree::Readings, {"System Status"}},
+    {F::PageDeviceInfo, ExplorerTree::Readings, {"Device Information"}},
+    {F::PageGeneralSettings, ExplorerTree::Settings, {"Power Meter", "General"}},
+    {F::PageIOModules1Settings, ExplorerTree::Settings, {"Power Meter", "I/O Modules *1"}},
+    {F::PageIOModules2Settings, ExplorerTree::Settings, {"Power Meter", "I/O Modules *2"}},
+    {F::PageAlarmSettings, ExplorerTree::Settings, {"Power Meter", "Alarm"}},
+    {F::PageWaveformSettings, ExplorerTree::Settings, {"Power Meter", "Waveform"}},
+    {F::PageNetModule, ExplorerTree::Settings, {"Power Meter", "Net Module"}},
+    {F::PageNetModule2, ExplorerTree::Settings, {"Power Meter", "Net Module 2"}},
+    {F::PageBACnetModule, ExplorerTree::Settings, {"Power Meter", "BACnet Module"}},
+    {F::PageCustomRead, ExplorerTree::Settings, {"Power Meter", "Custom Read"}},
+    {F::PageDataLog1Settings, ExplorerTree::Settings, {"Power Meter", "Data Log 1"}},
+    {F::PageDataLog2Settings, ExplorerTree::Settings, {"Power Meter", "Data Log 2"}},
+    {F::PageDataLog3Settings, ExplorerTree::Settings, {"Power Meter", "Data Log 3"}},
+    {F::PageTOUSettings, ExplorerTree::Settings, {"Power Meter", "TOU"}},
+    {F::PageHolidaySettings, ExplorerTree::Settings, {"Power Meter", "Ten Years Holiday"}},
+    {F::PagePulseInput, ExplorerTree::Settings, {"Pulse Input"}},
+    {F::PageAnalogInput, ExplorerTree::Settings, {"Analog Input"}},
 };
 
 // The nodes a model lacks, removed by substring (children go with their node).
-struct Pruning {
-    int model;
-    std::initializer_list<const char*> readings;
-    std::initializer_list<const char*> settings;
-};
-
-const Pruning kPrunings[] = {
+const TreePruning kPrunings[] = {
     {0,
      {"Current Month TOU", "Prior Month TOU", "Waveform Log", "Event Log", "Data Log"},
      {"Waveform", "Data Log 1", "Data Log 2", "Data Log 3", "TOU", "Ten Years Holiday"}},
     {1, {"Current Month TOU", "Prior Month TOU", "Waveform Log", "Event Log"}, {"Waveform", "TOU", "Ten Years Holiday"}},
     {2, {"Waveform Log", "Event Log"}, {"Waveform"}},
     {3, {"Current Month TOU", "Prior Month TOU"}, {"TOU", "Ten Years Holiday"}},
-};
-
-// Stands in for a page class that is not built yet: the node's caption, under the class's name
-// so that the frame's tables treat it as that page.
-class PlaceholderPage : public TFrameQM_Page {
-public:
-    PlaceholderPage(TFormDornixVI* owner, const char* pageClass, const QString& caption)
-        : TFrameQM_Page(owner)
-        , m_class(QString::fromLatin1(pageClass))
-    {
-        setObjectName(QStringLiteral("PlaceholderPage"));
-        auto* label = new QLabel(caption, this);
-        label->setAlignment(Qt::AlignCenter);
-        Content->insertWidget(0, label, 1);
-    }
-    QString PageClass() const override { return m_class; }
-
-private:
-    QString m_class;
 };
 
 template <class T>
@@ -144,9 +119,7 @@ TFrameQM_Page* MakePage(TFormDornixVI* owner)
 bool FromFirmware301(const F& f) { return f.FirmwareFrom("3.01"); }
 bool LoggingModel(const F& f) { return f.ModelIndex >= 1 && f.ModelIndex <= 3; }
 
-// The page factory: the class of each page index, the first row whose condition holds. A page
-// class not built yet has no make function and is shown by a placeholder under its name; a
-// page unit fills in MakePage<its class> here.
+// The page factory: the class of each page index, the first row whose condition holds.
 struct PageClassRow {
     int index;
     const char* pageClass;
@@ -326,23 +299,11 @@ const char* const kGeneralSettingsPages[] = {P::QM_BaseSettings, P::QMG_BaseSett
 }  // namespace
 
 TFormDornixVI::TFormDornixVI(TFormDeviceLogic* owner)
-    : TFormDeviceUI(owner)
+    : TSeriesFrame(owner)
 {
 }
 
 TFormDornixVIForm* TFormDornixVI::DornixVIForm() const { return qobject_cast<TFormDornixVIForm*>(Logic); }
-
-TFrameQM_Page* TFormDornixVI::Page() const { return qobject_cast<TFrameQM_Page*>(CurrentPage.data()); }
-
-bool TFormDornixVI::PageIs(const char* pageClass) const
-{
-    const TFrameQM_Page* page = Page();
-    return page && page->PageClass() == QLatin1String(pageClass);
-}
-
-bool TFormDornixVI::IsPolling() const { return Logic && Logic->Connection && Logic->Connection->IsPolling(); }
-
-bool TFormDornixVI::IsNetworkConnection() const { return Logic && Logic->Connection && Logic->Connection->IsNetwork; }
 
 void TFormDornixVI::SetEnabled(const QString& name, bool enabled) const
 {
@@ -360,59 +321,16 @@ void TFormDornixVI::SetVisible(const QString& name, bool visible) const
 
 void TFormDornixVI::BuildTrees()
 {
-    for (const DornixVIPageRow& row : kPageRows) {
-        QTreeWidget* tree = row.tree == Tree::Readings ? TreeViewData : TreeViewSettings;
-        QTreeWidgetItem* parent = nullptr;
-        const QString parentCaption = tr(row.parent);
-        if (*row.parent) {
-            for (int i = 0; i < tree->topLevelItemCount() && !parent; ++i)
-                if (tree->topLevelItem(i)->text(0) == parentCaption)
-                    parent = tree->topLevelItem(i);
-            if (!parent)
-                parent = new QTreeWidgetItem(tree, {parentCaption});
-        }
-        const QStringList caption{tr(row.caption)};
-        if (parent)
-            new QTreeWidgetItem(parent, caption);
-        else
-            new QTreeWidgetItem(tree, caption);
-    }
-    const int model = Logic ? Logic->ModelIndex : -1;
-    for (const Pruning& pruning : kPrunings) {
-        if (pruning.model != model)
-            continue;
-        for (const char* text : pruning.readings)
-            DeleteTreeNodes(TreeViewData, tr(text), false);
-        for (const char* text : pruning.settings)
-            DeleteTreeNodes(TreeViewSettings, tr(text), false);
-    }
+    AddPageNodes(kPageRows);
+    PruneTrees(kPrunings, Logic ? Logic->ModelIndex : -1);
 }
 
-void TFormDornixVI::SelectFirstPages()
-{
-    TFormDeviceUI::SelectFirstPages();
-    if (IsPolling())
-        Logic->PollingStarted();
-}
-
-int TFormDornixVI::PageOfNode(QTreeWidgetItem* node) const
-{
-    if (!node)
-        return -1;
-    const Tree tree = node->treeWidget() == TreeViewSettings ? Tree::Settings : Tree::Readings;
-    const QString parent = node->parent() ? node->parent()->text(0) : QString();
-    for (const DornixVIPageRow& row : kPageRows)
-        if (row.tree == tree && node->text(0) == tr(row.caption) && parent == tr(row.parent))
-            return row.index;
-    return -1;
-}
+int TFormDornixVI::PageOfNode(QTreeWidgetItem* node) const { return PageOfPath(kPageRows, node); }
 
 QString TFormDornixVI::PageCaption(int pageIndex)
 {
-    for (const DornixVIPageRow& row : kPageRows)
-        if (row.index == pageIndex)
-            return tr(row.caption);
-    return {};
+    const DornixVIPageRow* row = RowOfPage(kPageRows, pageIndex);
+    return row ? StepCaption(staticMetaObject, *(row->path.end() - 1)) : QString();
 }
 
 QString TFormDornixVI::PageClassOf(int pageIndex) const
@@ -446,9 +364,7 @@ QWidget* TFormDornixVI::CreatePage(int pageIndex)
     for (const PageClassRow& row : kPageClasses) {
         if (row.index != pageIndex || (row.when && !(form && row.when(*form))))
             continue;
-        if (row.make)
-            return row.make(this);
-        return new PlaceholderPage(this, row.pageClass, PageCaption(pageIndex));
+        return row.make(this);
     }
     return nullptr;
 }
@@ -461,28 +377,10 @@ bool TFormDornixVI::DataLogReading() const
     return stop && stop->isEnabledTo(CurrentPage.data());
 }
 
-bool TFormDornixVI::PageControlIndexChanging()
+TFrameQM_Page* TFormDornixVI::SettingsPage() const
 {
-    if (!DataLogReading())
-        return true;
-    Prompt().info(tr("The data log is being read. Please stop reading first if you want to go to other page!"));
-    return false;
-}
-
-bool TFormDornixVI::TreeViewDataChanging(QTreeWidgetItem*) { return PageControlIndexChanging(); }
-
-void TFormDornixVI::ModelToPage()
-{
-    TFormDeviceUI::ModelToPage();
-    if (TFrameQM_Page* page = Page(); page && SettingsPageClasses().contains(page->PageClass()))
-        page->UpdateFromModel();
-}
-
-void TFormDornixVI::PageToModel()
-{
-    TFormDeviceUI::PageToModel();
-    if (TFrameQM_Page* page = Page(); page && SettingsPageClasses().contains(page->PageClass()))
-        page->StoreToModel();
+    TFrameQM_Page* page = Page();
+    return page && SettingsPageClasses().contains(page->PageClass()) ? page : nullptr;
 }
 
 // --- communication state ------------------------------------------------------------------------
@@ -544,13 +442,6 @@ void TFormDornixVI::UpdateCommState()
         for (const QString& name : row.controls)
             SetEnabled(name, enabled);
     }
-}
-
-void TFormDornixVI::PostMessage(const QString& text, const QString& caption)
-{
-    QMetaObject::invokeMethod(
-        this, [text, caption] { Prompt().message(caption, text, UserPrompt::Icon::None, UserPrompt::Buttons::Ok); },
-        Qt::QueuedConnection);
 }
 
 // --- I/O modules --------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/frmDeviceUI.h"
+#include "device/SeriesFrame.h"
 
 #include <QList>
 #include <QString>
@@ -58,21 +58,18 @@ inline constexpr char QMB_CustomReadSettings[] = "TFrameQMB_CustomReadSettings";
 // The UI frame of a Dornix VI device window: the two explorer trees pruned by model, the page
 // factory, the writing controls by the polling state, the relay and input states of the I/O
 // module pages, and the reply display's routing of each block to the page shown.
-class TFormDornixVI : public TFormDeviceUI {
+class TFormDornixVI : public TSeriesFrame<TFrameQM_Page> {
     Q_OBJECT
 public:
     explicit TFormDornixVI(TFormDeviceLogic* owner);
 
     void BuildTrees() override;
-    void SelectFirstPages() override;
     QWidget* CreatePage(int pageIndex) override;
     void PageCreated() override;
     void UpdateCommState() override;
     void CoilsResponse(uint16_t startAddress, const QList<bool>& states) override;
     void InputsResponse(uint16_t startAddress, const QList<bool>& states) override;
     void RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values) override;
-    void ModelToPage() override;
-    void PageToModel() override;
 
     // The page index of a tree node, -1 for a group node or a node of no page.
     int PageOfNode(QTreeWidgetItem* node) const override;
@@ -85,12 +82,6 @@ public:
     static QStringList SettingsPageClasses();
 
     TFormDornixVIForm* DornixVIForm() const;
-    // The page shown as a series page (none for no page).
-    TFrameQM_Page* Page() const;
-    // The page shown is of exactly this class.
-    bool PageIs(const char* pageClass) const;
-    bool IsPolling() const;
-    bool IsNetworkConnection() const;
 
     // The relay buttons of the I/O module pages: the write gate, the question by the label's
     // state, then the coil write and the coil read-back. Module 11, 31, 12 or 32; coil 0..7.
@@ -106,10 +97,11 @@ public:
     void AdjustSettingsTree();
 
     // A data-log read is running on the page shown: the page must not be left.
-    bool DataLogReading() const;
-    // False (after telling the user) while a data-log read runs.
-    bool PageControlIndexChanging() override;
-    bool TreeViewDataChanging(QTreeWidgetItem* node) override;
+    bool DataLogReading() const override;
+
+protected:
+    // The page shown when it is one of SettingsPageClasses.
+    TFrameQM_Page* SettingsPage() const override;
 
 private:
     void SwitchRelay(QLabel* stateLabel, int relayName, int coil);
@@ -120,8 +112,6 @@ private:
     void ShowAnalogInputModules();
     void ShowModuleTypes(const QList<uint16_t>& words);
     void ReportTOUFault(uint16_t faultWord);
-    // Shown after the reply handler has returned, so the query loop is never re-entered.
-    void PostMessage(const QString& text, const QString& caption);
 
     template <class T = QWidget>
     T* Control(const QString& name) const;

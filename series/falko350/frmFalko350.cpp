@@ -2,6 +2,7 @@
 
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
+#include "device/SeriesFrameDefinitions.h"
 #include "device/SettingsControls.h"
 #include "series/falko350/frmFalko350Form.h"
 #include "series/falko350/frmFK36_RTMetering.h"
@@ -16,9 +17,9 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
-namespace {
+template class TSeriesFrame<TFrameFK3_Page>;
 
-enum class Tree { Readings, Settings };
+namespace {
 
 template <class T>
 TFrameFK3_Page* MakePage(TFormFalko350* frame)
@@ -30,46 +31,38 @@ TFrameFK3_Page* MakePage(TFormFalko350* frame)
 // (model index 0) and the 380 group (any other).
 struct FalkoPageRow {
     int index;
-    Tree tree;
-    const char* caption;
+    ExplorerTree tree;
+    std::initializer_list<const char*> path;
     TFrameFK3_Page* (*create360)(TFormFalko350*);
     TFrameFK3_Page* (*create380)(TFormFalko350*);
 };
 
-const QList<FalkoPageRow>& PageTable()
-{
-    using F = TFormFalko350Form;
-    static const QList<FalkoPageRow> rows = {
-        {F::PageRealTime, Tree::Readings, "Real-Time Metering", MakePage<TFrameFK36_RTMetering>,
-         MakePage<TFrameFK38_RTMetering>},
-        {F::PageDataLog, Tree::Readings, "Data Log", MakePage<TFrameFK38_DataLog>, MakePage<TFrameFK38_DataLog>},
-        {F::PageDeviceInfo, Tree::Readings, "Device Information", MakePage<TFrameFK3_DeviceInfo>,
-         MakePage<TFrameFK3_DeviceInfo>},
-        {F::PageGeneralSettings, Tree::Settings, "General", MakePage<TFrameFK36_GeneralSettings>,
-         MakePage<TFrameFK38_GeneralSettings>},
-        {F::PageDataLogSettings, Tree::Settings, "Data Log", MakePage<TFrameFK38_DataLogSettings>,
-         MakePage<TFrameFK38_DataLogSettings>},
-    };
-    return rows;
-}
+using F = TFormFalko350Form;
+
+const FalkoPageRow kPageRows[] = {
+    {F::PageRealTime, ExplorerTree::Readings, {"Real-Time Metering"}, MakePage<TFrameFK36_RTMetering>,
+     MakePage<TFrameFK38_RTMetering>},
+    {F::PageDataLog, ExplorerTree::Readings, {"Data Log"}, MakePage<TFrameFK38_DataLog>, MakePage<TFrameFK38_DataLog>},
+    {F::PageDeviceInfo, ExplorerTree::Readings, {"Device Information"}, MakePage<TFrameFK3_DeviceInfo>,
+     MakePage<TFrameFK3_DeviceInfo>},
+    {F::PageGeneralSettings, ExplorerTree::Settings, {"General"}, MakePage<TFrameFK36_GeneralSettings>,
+     MakePage<TFrameFK38_GeneralSettings>},
+    {F::PageDataLogSettings, ExplorerTree::Settings, {"Data Log"}, MakePage<TFrameFK38_DataLogSettings>,
+     MakePage<TFrameFK38_DataLogSettings>},
+};
 
 }  // namespace
 
 TFormFalko350::TFormFalko350(TFormDeviceLogic* owner)
-    : TFormDeviceUI(owner)
+    : TSeriesFrame(owner)
 {
 }
 
 TFormFalko350Form* TFormFalko350::FalkoForm() const { return qobject_cast<TFormFalko350Form*>(Logic); }
 
-TFrameFK3_Page* TFormFalko350::Page() const { return qobject_cast<TFrameFK3_Page*>(CurrentPage.data()); }
-
-bool TFormFalko350::IsPolling() const { return Logic && Logic->Connection && Logic->Connection->IsPolling(); }
-
 void TFormFalko350::BuildTrees()
 {
-    for (const FalkoPageRow& row : PageTable())
-        new QTreeWidgetItem(row.tree == Tree::Readings ? TreeViewData : TreeViewSettings, {tr(row.caption)});
+    AddPageNodes(kPageRows);
     TFormFalko350Form* form = FalkoForm();
     if (form)
         form->DataLogReading = false;
@@ -79,50 +72,24 @@ void TFormFalko350::BuildTrees()
     }
 }
 
-void TFormFalko350::SelectFirstPages()
-{
-    TFormDeviceUI::SelectFirstPages();
-    // A frame built while polling asks for the identity and its page's reads again.
-    if (IsPolling())
-        Logic->PollingStarted();
-}
-
 QString TFormFalko350::PageCaption(int pageIndex)
 {
-    for (const FalkoPageRow& row : PageTable())
-        if (row.index == pageIndex)
-            return tr(row.caption);
-    return QString();
+    const FalkoPageRow* row = RowOfPage(kPageRows, pageIndex);
+    return row ? StepCaption(staticMetaObject, *row->path.begin()) : QString();
 }
 
-int TFormFalko350::PageOfNode(QTreeWidgetItem* node) const
+int TFormFalko350::PageOfNode(QTreeWidgetItem* node) const { return PageOfPath(kPageRows, node); }
+
+bool TFormFalko350::DataLogReading() const
 {
-    if (!node)
-        return -1;
-    const Tree tree = node->treeWidget() == TreeViewSettings ? Tree::Settings : Tree::Readings;
-    for (const FalkoPageRow& row : PageTable())
-        if (row.tree == tree && node->text(0) == tr(row.caption))
-            return row.index;
-    return -1;
+    const TFormFalko350Form* form = FalkoForm();
+    return form && form->DataLogReading && PageIndex == TFormFalko350Form::PageDataLog;
 }
-
-bool TFormFalko350::LeavingAllowed()
-{
-    TFormFalko350Form* form = FalkoForm();
-    if (!form || !form->DataLogReading || PageIndex != TFormFalko350Form::PageDataLog)
-        return true;
-    Prompt().info(tr("The data log is being read. Please stop reading first if you want to go to other page!"));
-    return false;
-}
-
-bool TFormFalko350::PageControlIndexChanging() { return LeavingAllowed(); }
-
-bool TFormFalko350::TreeViewDataChanging(QTreeWidgetItem*) { return LeavingAllowed(); }
 
 QWidget* TFormFalko350::CreatePage(int pageIndex)
 {
     const bool group360 = !Logic || Logic->ModelIndex == 0;
-    for (const FalkoPageRow& row : PageTable())
+    for (const FalkoPageRow& row : kPageRows)
         if (row.index == pageIndex)
             return (group360 ? row.create360 : row.create380)(this);
     return nullptr;
@@ -145,38 +112,6 @@ void TFormFalko350::UpdateCommState()
             form->DataLogReading = false;
     if (TFrameFK3_Page* page = Page())
         page->SetCommandsEnabled(polling);
-}
-
-void TFormFalko350::CoilsResponse(uint16_t, const QList<bool>& states)
-{
-    if (TFrameFK3_Page* page = Page())
-        page->ShowCoils(states);
-}
-
-void TFormFalko350::InputsResponse(uint16_t, const QList<bool>& states)
-{
-    if (TFrameFK3_Page* page = Page())
-        page->ShowInputs(states);
-}
-
-void TFormFalko350::RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values)
-{
-    if (TFrameFK3_Page* page = Page())
-        page->ShowRegisters(startAddress, values);
-}
-
-void TFormFalko350::ModelToPage()
-{
-    TFormDeviceUI::ModelToPage();
-    if (TFrameFK3_Page* page = Page())
-        page->UpdateFromModel();
-}
-
-void TFormFalko350::PageToModel()
-{
-    TFormDeviceUI::PageToModel();
-    if (TFrameFK3_Page* page = Page())
-        page->StoreToModel();
 }
 
 // --- radio buttons -------------------------------------------------------------------------------

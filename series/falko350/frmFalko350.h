@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/frmDeviceUI.h"
+#include "device/SeriesFrame.h"
 
 #include <QList>
 #include <QString>
@@ -16,23 +16,17 @@ class QTreeWidgetItem;
 // 380-group meter that reports a data log, from firmware 2.01), the node-to-page table with the
 // page class of each model group, and each reply shown on the page in view when that page shows
 // its block. While the data log is being read the frame keeps its page.
-class TFormFalko350 : public TFormDeviceUI {
+class TFormFalko350 : public TSeriesFrame<TFrameFK3_Page> {
     Q_OBJECT
 public:
     explicit TFormFalko350(TFormDeviceLogic* owner);
 
     void BuildTrees() override;
-    void SelectFirstPages() override;
     QWidget* CreatePage(int pageIndex) override;
     void PageCreated() override;
     void UpdateCommState() override;
-    void CoilsResponse(uint16_t startAddress, const QList<bool>& states) override;
-    void InputsResponse(uint16_t startAddress, const QList<bool>& states) override;
-    void RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values) override;
-    void ModelToPage() override;
-    void PageToModel() override;
-    bool PageControlIndexChanging() override;
-    bool TreeViewDataChanging(QTreeWidgetItem* node) override;
+    // The data log's page while its records are being read.
+    bool DataLogReading() const override;
 
     // The page index of a tree node by the page table, -1 for a node without a page.
     int PageOfNode(QTreeWidgetItem* node) const override;
@@ -40,8 +34,6 @@ public:
     static QString PageCaption(int pageIndex);
 
     TFormFalko350Form* FalkoForm() const;
-    TFrameFK3_Page* Page() const;
-    bool IsPolling() const;
 
     // The relay output-mode radio buttons: the index of the first selected button, -1 for none;
     // setting selects the button of the value (the last for any larger value), none below 0.
@@ -52,7 +44,4 @@ public:
     static void SetRadioQuad(int value, QRadioButton* b1, QRadioButton* b2, QRadioButton* b3, QRadioButton* b4);
     static int GetRadioIndex(const QList<QRadioButton*>& buttons);
     static void SetRadioIndex(int value, const QList<QRadioButton*>& buttons);
-
-private:
-    bool LeavingAllowed();
 };
