@@ -37,6 +37,14 @@ int firstByte(const QString& request)
     return request.left(2).toInt(nullptr, 16);
 }
 
+// The function code of a request text; 0 when it has none.
+uint8_t functionOf(const QString& request)
+{
+    bool ok = false;
+    const int function = request.mid(3, 2).toInt(&ok, 16);
+    return ok ? uint8_t(function) : 0;
+}
+
 QString hexByte(uint8_t value)
 {
     return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
@@ -125,6 +133,9 @@ void TFormDeviceLogic::PollingStopped()
     m_resting = false;
     m_restRenewed = false;
     m_restProbeTaken = false;
+    m_moduleResting = false;
+    m_moduleProbeTaken = false;
+    m_refusedReadings.clear();
 }
 
 void TFormDeviceLogic::HoldRequests(int pauseMs)
@@ -138,19 +149,35 @@ void TFormDeviceLogic::HoldRequests(int pauseMs)
 
 void TFormDeviceLogic::QueueReading(const QString& reading, const QStringList& requests)
 {
-    WriteQueue() += requests;
+    QStringList queued = requests;
+    const auto refused = m_refusedReadings.constFind(reading);
+    if (refused != m_refusedReadings.constEnd()) {
+        queued.removeIf([](const QString& request) { return IsWriteFunction(functionOf(request)); });
+        // A page shown anew tells again why its values are missing.
+        ShowReadFailure(*refused);
+    }
+    WriteQueue() += queued;
     auto& marks = m_readingMarks[reading];
-    for (const QString& request : requests)
+    for (const QString& request : queued)
         marks[request]++;
 }
 
 void TFormDeviceLogic::DropReading(const QString& reading)
 {
-    auto marks = m_readingMarks.take(reading);
-    const auto drop = [&marks](QStringList& queue) {
+    DropMarked(reading, false);
+    m_readingMarks.remove(reading);
+    m_refusedReadings.remove(reading);
+    if (m_takenReading == reading)
+        m_takenReading.clear();
+}
+
+void TFormDeviceLogic::DropMarked(const QString& reading, bool writesOnly)
+{
+    auto& marks = m_readingMarks[reading];
+    const auto drop = [&marks, writesOnly](QStringList& queue) {
         for (qsizetype i = 0; i < queue.size();) {
             auto mark = marks.find(queue[i]);
-            if (mark != marks.end() && *mark > 0) {
+            if (mark != marks.end() && *mark > 0 && (!writesOnly || IsWriteFunction(functionOf(queue[i])))) {
                 --*mark;
                 queue.removeAt(i);
             } else {
@@ -160,8 +187,6 @@ void TFormDeviceLogic::DropReading(const QString& reading)
     };
     drop(PageQueue);
     drop(m_heldPage);
-    if (m_takenReading == reading)
-        m_takenReading.clear();
 }
 
 int TFormDeviceLogic::QueuedReadingRequests(const QString& reading) const
@@ -230,7 +255,10 @@ void TFormDeviceLogic::AfterResponse()
     // failed write is carried into the next session.
     const bool stopped = Connection && !Connection->IsPolling();
     const bool restProbe = m_restProbeTaken;
+    const bool moduleProbe = m_moduleProbeTaken;
     m_restProbeTaken = false;
+    m_moduleProbeTaken = false;
+    const bool module = IsModuleRequest(LastRequest);
     if (!LastRequest.isEmpty()) {
         if (RequestFailed && stopped) {
             RetryCount = 0;
@@ -246,6 +274,15 @@ void TFormDeviceLogic::AfterResponse()
             // An answer ends the rest, unless the reply itself reported an unknown model.
             if (!m_restRenewed)
                 m_resting = false;
+            if (module && m_moduleResting) {
+                m_moduleResting = false;
+                ShowReadFailure(QString());
+            }
+            // The meter answers, but its module still does not: the device is not all right.
+            if (m_moduleResting)
+                LinkState = lsFailure;
+        } else if (module && RequestSource != rsLogQueue) {
+            ModuleRequestFailed(moduleProbe);
         } else if (restProbe) {
             // A probe at rest is not repeated: the next one waits for the rest time again.
             LinkState = lsFailure;
@@ -297,6 +334,69 @@ void TFormDeviceLogic::AfterResponse()
         setWindowTitle(FormatDeviceCaption(windowTitle()));
         CaptionRefreshPending = false;
     }
+}
+
+bool TFormDeviceLogic::IsModuleRequest(const QString& request)
+{
+    return firstByte(request) > 247;
+}
+
+void TFormDeviceLogic::ModuleRequestFailed(bool probe)
+{
+    if (!probe && !IsWriteFunction(functionOf(LastRequest)) && ++RetryCount <= 3) {
+        // The socket stays: the meter behind the module answers on it.
+        RequeueAtHead(PageQueue, false);
+        return;
+    }
+    LinkState = lsFailure;
+    RetryCount = 0;
+    if (!probe) {
+        LostCount++;
+        if (!m_moduleResting)
+            m_moduleProbe = LastRequest;
+    }
+    m_moduleResting = true;
+    m_moduleRestSinceMs = NowMs();
+    // A probe at rest is nobody's page: the page that asked was told when its read was given up,
+    // together with the module's other reads queued meanwhile.
+    if (!probe) {
+        GiveUpModuleRequests();
+        ShowReadFailure(ModuleSilentText());
+    }
+}
+
+void TFormDeviceLogic::GiveUpModuleRequests()
+{
+    const auto given = PageQueue.removeIf([this](const QString& request) {
+        if (!IsModuleRequest(request))
+            return false;
+        UnmarkTaken(request);
+        return true;
+    });
+    m_takenReading.clear();
+    if (given == 0)
+        return;
+    LostCount += int(given);
+    Shell().UpdateDeviceRow(this);
+    ShowReadFailure(ModuleSilentText());
+}
+
+bool TFormDeviceLogic::ModuleProbeDue() const
+{
+    const int rest = Connection ? Connection->ProbeRestMs() : TFormPModbus::DefaultProbeRestMs;
+    return m_moduleResting && !m_moduleProbe.isEmpty() && NowMs() - m_moduleRestSinceMs >= rest;
+}
+
+QString TFormDeviceLogic::ModuleSilentText() const
+{
+    return QStringLiteral("The network module (unit %1) does not answer: its values could not be read.")
+        .arg(firstByte(m_moduleProbe.isEmpty() ? LastRequest : m_moduleProbe));
+}
+
+void TFormDeviceLogic::ShowReadFailure(const QString& text)
+{
+    if (UIFrame)
+        UIFrame->ShowReadFailure(text);
 }
 
 void TFormDeviceLogic::RequeueAtHead(QStringList& queue, bool resetSocket)
@@ -483,6 +583,17 @@ void TFormDeviceLogic::TakePollRequest(QString& request)
         }
         return;
     }
+    if (m_moduleResting) {
+        // The silent module's probe takes the place of one poll of the meter, at the rest rate.
+        if (ModuleProbeDue()) {
+            request = m_moduleProbe;
+            m_moduleProbeTaken = true;
+            LastRequest = request;
+            CountRequest();
+            return;
+        }
+        GiveUpModuleRequests();
+    }
     if (!PageQueue.isEmpty()) {
         request = PageQueue.takeFirst();
         RequestSource = rsPageQueue;
@@ -521,25 +632,29 @@ bool TFormDeviceLogic::IsWriteFunction(uint8_t functionCode)
            || function == (0xB0 & 0x7F);
 }
 
+QString TFormDeviceLogic::ExceptionMeaning(int exceptionCode)
+{
+    switch (exceptionCode) {
+    case 1: return QStringLiteral("illegal function");
+    case 2: return QStringLiteral("illegal data address");
+    case 3: return QStringLiteral("illegal data value");
+    case 4: return QStringLiteral("device failure");
+    case 5: return QStringLiteral("acknowledged, not yet done");
+    case 6: return QStringLiteral("device busy");
+    case 8: return QStringLiteral("memory parity error");
+    case 10: return QStringLiteral("gateway path unavailable");
+    case 11: return QStringLiteral("gateway target did not respond");
+    default: return QStringLiteral("exception %1").arg(exceptionCode);
+    }
+}
+
 QString TFormDeviceLogic::RefusedWriteText(const QString& what, uint8_t functionCode, int exceptionCode)
 {
     if ((functionCode & 0x7F) == 0x10 && exceptionCode == 4)
         return QStringLiteral("Parameters are over limit. Writing failed.");
-    QString meaning;
-    switch (exceptionCode) {
-    case 1: meaning = QStringLiteral("illegal function"); break;
-    case 2: meaning = QStringLiteral("illegal data address"); break;
-    case 3: meaning = QStringLiteral("illegal data value"); break;
-    case 4: meaning = QStringLiteral("device failure"); break;
-    case 5: meaning = QStringLiteral("acknowledged, not yet done"); break;
-    case 6: meaning = QStringLiteral("device busy"); break;
-    case 8: meaning = QStringLiteral("memory parity error"); break;
-    case 10: meaning = QStringLiteral("gateway path unavailable"); break;
-    case 11: meaning = QStringLiteral("gateway target did not respond"); break;
-    default: meaning = QStringLiteral("exception %1").arg(exceptionCode); break;
-    }
     const QString subject = what.isEmpty() ? QStringLiteral("The write") : what;
-    return QStringLiteral("%1: the device refused the write (%2). Writing failed.").arg(subject, meaning);
+    return QStringLiteral("%1: the device refused the write (%2). Writing failed.")
+        .arg(subject, ExceptionMeaning(exceptionCode));
 }
 
 void TFormDeviceLogic::ExceptionReceived(uint8_t functionCode, int exceptionCode)
@@ -550,6 +665,10 @@ void TFormDeviceLogic::ExceptionReceived(uint8_t functionCode, int exceptionCode
     if (!IsWriteFunction(functionCode))
         return;
     m_writeRefused = true;
+    if (!m_takenReading.isEmpty()) {
+        RefuseReading(m_takenReading, exceptionCode);
+        return;
+    }
     if (RefusalReported)
         return;
     const QString text = RefusedWriteText(m_takenWriteName, functionCode, exceptionCode);
@@ -560,6 +679,17 @@ void TFormDeviceLogic::ExceptionReceived(uint8_t functionCode, int exceptionCode
             Prompt().message(QStringLiteral("Confirm"), text, UserPrompt::Icon::None, UserPrompt::Buttons::Ok);
         },
         Qt::QueuedConnection);
+}
+
+void TFormDeviceLogic::RefuseReading(const QString& reading, int exceptionCode)
+{
+    // The reading's further writes would be refused alike: they are not sent, its reads go on.
+    DropMarked(reading, true);
+    const QString subject = m_takenWriteName.isEmpty() ? reading : m_takenWriteName;
+    const QString text = QStringLiteral("%1: the device refused the write (%2); the values could not be read.")
+                             .arg(subject, ExceptionMeaning(exceptionCode));
+    m_refusedReadings.insert(reading, text);
+    ShowReadFailure(text);
 }
 
 // --- write gate, caption, frame -------------------------------------------------------------

@@ -117,6 +117,8 @@ public:
     // The text shown for a refused write: the meter's own wording for a multiple write over its
     // limits, else the name of what was written and the exception's meaning.
     static QString RefusedWriteText(const QString& what, uint8_t functionCode, int exceptionCode);
+    // The meaning of a Modbus exception code, as the texts above name it.
+    static QString ExceptionMeaning(int exceptionCode);
     // Set by a frame that told the user of the refusal itself (the base then shows nothing).
     bool RefusalReported = false;
 
@@ -134,6 +136,18 @@ public:
     // meter gets the time of sending; a device whose connection does not poll keeps it until the
     // connection polls again.
     void QueueClockSync();
+
+    // A request to a unit above 247 goes to the meter's network module (unit 254), another unit
+    // behind the same connection. Its failures never reset the socket nor rest the meter: after
+    // the retries the module rests alone, its queued requests are given up at once and its probe
+    // goes out at the rest rate in place of one cyclic poll; meanwhile the device's link shows a
+    // failure whatever the meter answers, and the page says that the module's values could not be read.
+    static bool IsModuleRequest(const QString& request);
+    bool ModuleResting() const { return m_moduleResting; }
+    // A write of a page's own reading (QueueReading) that the meter refused is given up and left
+    // out of that reading until it ends (DropReading) or polling stops: the page says so in its
+    // status instead of a box for every refused write.
+    bool ReadingRefused(const QString& reading) const { return m_refusedReadings.contains(reading); }
 
     // The write gate every page passes before it queues a write or a command.
     bool ConfirmDevicePassword();
@@ -337,6 +351,14 @@ private:
     // The series' clock write when the logging pass owes it now.
     bool TakeClockWrite(QString& request);
     void StartResting(const QString& probe);
+    void ModuleRequestFailed(bool probe);
+    void GiveUpModuleRequests();
+    bool ModuleProbeDue() const;
+    QString ModuleSilentText() const;
+    void RefuseReading(const QString& reading, int exceptionCode);
+    void ShowReadFailure(const QString& text);
+    // Removes a reading's marked requests from the page queues, all of them or only its writes.
+    void DropMarked(const QString& reading, bool writesOnly);
     // The marks of queued reading requests: per reading, the queued copies of each text.
     void UnmarkTaken(const QString& request);
     QHash<QString, QHash<QString, int>> m_readingMarks;
@@ -360,4 +382,10 @@ private:
     QString m_takenWriteName;
     QString m_restProbe;
     qint64 m_restSinceMs = 0;
+    bool m_moduleResting = false;
+    bool m_moduleProbeTaken = false;
+    QString m_moduleProbe;
+    qint64 m_moduleRestSinceMs = 0;
+    // Per refused reading, the text its page shows.
+    QHash<QString, QString> m_refusedReadings;
 };

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMetaObject>
+#include <QPalette>
 #include <QPixmap>
 #include <QScrollArea>
 #include <QSplitter>
@@ -111,6 +112,14 @@ TFormDeviceUI::TFormDeviceUI(TFormDeviceLogic* owner)
     LabelSheetPath->setFixedHeight(17);
     LabelSheetPath->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     rightLayout->addWidget(LabelSheetPath);
+    LabelReadFailure = new QLabel(Panel56);
+    LabelReadFailure->setObjectName(QStringLiteral("LabelReadFailure"));
+    LabelReadFailure->setWordWrap(true);
+    QPalette failurePalette = LabelReadFailure->palette();
+    failurePalette.setColor(QPalette::WindowText, Qt::red);
+    LabelReadFailure->setPalette(failurePalette);
+    LabelReadFailure->hide();
+    rightLayout->addWidget(LabelReadFailure);
     PageControlData = new QTabWidget(Panel56);
     PageControlData->setMinimumSize(50, 50);
     PageControlData->tabBar()->hide();
@@ -235,8 +244,15 @@ void TFormDeviceUI::SetActiveTab(QWidget* sheet)
     m_settingTab = false;
 }
 
+void TFormDeviceUI::ShowReadFailure(const QString& text)
+{
+    LabelReadFailure->setText(text);
+    LabelReadFailure->setVisible(!text.isEmpty());
+}
+
 void TFormDeviceUI::ShowPage(int pageIndex)
 {
+    ShowReadFailure(QString());
     if (CurrentPage) {
         delete CurrentPage.data();
         CurrentPage = nullptr;

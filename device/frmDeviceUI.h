@@ -79,6 +79,9 @@ public:
     bool IsNetworkConnection() const;
 
     void ShowPage(int pageIndex);
+    // A short line under the path telling that values of the page could not be read; an empty
+    // text hides it, and showing another page clears it.
+    void ShowReadFailure(const QString& text);
     void ShowPagePath(QTreeWidgetItem* node);
     void SelectFirstLeaf(QTreeWidget* tree, int level);
     static void DeleteTreeNodes(QTreeWidget* tree, const QString& text, bool exact);
@@ -116,6 +119,7 @@ public:
     QTreeWidget* TreeViewSettings = nullptr;
     QWidget* Panel56 = nullptr;
     QLabel* LabelSheetPath = nullptr;
+    QLabel* LabelReadFailure = nullptr;
     QTabWidget* PageControlData = nullptr;
     QWidget* PageHost = nullptr;
     QTimer* TimerOnShow = nullptr;

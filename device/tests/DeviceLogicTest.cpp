@@ -312,6 +312,109 @@ TEST_F(RestingDevice, FailuresOtherThanTimeOutsDoNotRestAPolledMeter)
     EXPECT_FALSE(device.Resting()) << "a new session starts afresh";
 }
 
+// A meter with a frame whose network module answers as unit 254, on a clock the test moves.
+class ModuleBehindMeter : public RestingDevice {
+protected:
+    ModuleBehindMeter()
+    {
+        meter.Connection = &connection;
+        meter.DeviceAddress = 12;
+        meter.polls[0] = {"01,03,40,00,00,02"};
+    }
+    ~ModuleBehindMeter() override { meter.Connection = nullptr; }
+
+    QString Failure() const
+    {
+        const QLabel* label = meter.Frame()->LabelReadFailure;
+        return label->isVisibleTo(meter.Frame()) ? label->text() : QString();
+    }
+
+    RotatingLogic meter{true};
+};
+
+TEST_F(ModuleBehindMeter, ASilentModuleRestsAloneAndIsProbedAtTheRestRate)
+{
+    const QString mac = QStringLiteral("fe,03,f0,60,00,03");
+    const QString silent = QStringLiteral("The network module (unit 254) does not answer: its values could not be read.");
+    meter.PageQueue = {mac, "01,03,10,00,00,02"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(runQuery(meter, true), mac) << "tried four times, sent to unit 254 as it stands";
+    EXPECT_FALSE(meter.Resting()) << "the meter behind the module is not silent";
+    EXPECT_TRUE(meter.ModuleResting());
+    EXPECT_EQ(meter.LinkState, lsFailure);
+    EXPECT_EQ(meter.LostCount, 1);
+    EXPECT_EQ(meter.NoResponseCount, 4);
+    EXPECT_EQ(Failure(), silent);
+
+    // The meter goes on at its own rate; its answers do not hide the module's silence.
+    EXPECT_EQ(runQuery(meter, false), "0C,03,10,00,00,02");
+    EXPECT_EQ(meter.LinkState, lsFailure);
+    // The page shown anew asks again: the module's read is given up unsent, the meter's goes.
+    meter.Frame()->ShowReadFailure(QString());
+    meter.PageQueue = {mac, "01,03,10,00,00,02"};
+    EXPECT_EQ(runQuery(meter, false), "0C,03,10,00,00,02");
+    EXPECT_EQ(meter.LostCount, 2);
+    EXPECT_EQ(Failure(), silent);
+    EXPECT_EQ(runQuery(meter, false), "0C,03,40,00,00,02");
+
+    // After the rest time the module's probe takes one poll's place, once, without a repeat.
+    clock.advance(3000);
+    EXPECT_EQ(runQuery(meter, true), mac);
+    EXPECT_EQ(meter.RetryCount, 0);
+    EXPECT_EQ(meter.LostCount, 2) << "an unanswered probe loses nothing";
+    EXPECT_EQ(runQuery(meter, false), "0C,03,40,00,00,02");
+    clock.advance(3000);
+    EXPECT_EQ(runQuery(meter, false), mac);
+    EXPECT_FALSE(meter.ModuleResting());
+    EXPECT_EQ(meter.LinkState, lsNormal);
+    EXPECT_EQ(Failure(), QString());
+    EXPECT_EQ(meter.NoResponseCount, 5);
+
+    meter.PageQueue = {mac};
+    runQuery(meter, true);
+    meter.PollingStopped();
+    EXPECT_FALSE(meter.ModuleResting());
+    EXPECT_TRUE(meter.PageQueue.isEmpty());
+}
+
+TEST(DeviceLogicReading, ARefusedWriteOfAReadingIsLeftOutAndItsReadsGoOn)
+{
+    FakeShell shell;
+    ScriptedPrompt prompt;
+    RotatingLogic device(true);
+    device.DeviceAddress = 3;
+    device.Frame()->LabelSheetPath->setText(QStringLiteral("Readings > SOE Log"));
+    const QStringList cycle = {"01,10,39,0A,00,01,02,00,01", "01,03,39,00,00,0B", "01,10,39,0A,00,01,02,00,02",
+                               "01,03,39,00,00,0B"};
+    const QString refused = QStringLiteral(
+        "Readings > SOE Log: the device refused the write (illegal data address); the values could not be read.");
+    device.QueueReading("entries", cycle);
+    device.PageQueue << "01,10,08,37,00,01,02,00,10";  // a command the user confirmed
+    QString request;
+    device.TakePollRequest(request);
+    device.ExceptionReceived(0x90, 2);
+    device.AfterResponse();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(prompt.records().isEmpty()) << "the page tells, no box";
+    EXPECT_EQ(device.LostCount, 1);
+    EXPECT_EQ(device.LinkState, lsFailure);
+    EXPECT_EQ(device.PageQueue,
+              (QStringList{"01,03,39,00,00,0B", "01,03,39,00,00,0B", "01,10,08,37,00,01,02,00,10"}));
+    EXPECT_EQ(device.Frame()->LabelReadFailure->text(), refused);
+    EXPECT_TRUE(device.ReadingRefused("entries"));
+
+    // The next cycle leaves the write out and tells again; ending the reading forgets the refusal.
+    device.PageQueue.clear();
+    device.Frame()->ShowReadFailure(QString());
+    device.QueueReading("entries", cycle);
+    EXPECT_EQ(device.PageQueue, (QStringList{"01,03,39,00,00,0B", "01,03,39,00,00,0B"}));
+    EXPECT_EQ(device.Frame()->LabelReadFailure->text(), refused);
+    device.DropReading("entries");
+    EXPECT_FALSE(device.ReadingRefused("entries"));
+    device.QueueReading("entries", cycle);
+    EXPECT_EQ(device.PageQueue, cycle);
+}
+
 TEST(DeviceLogicReading, EndingAReadingRemovesOnlyItsOwnRequests)
 {
     FakeShell shell;

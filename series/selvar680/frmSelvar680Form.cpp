@@ -152,12 +152,14 @@ const Rotation* RotationOf(int page)
 }
 
 // The SOE and alarm-log pages read their entries 1..20 over and over: an index write, a read.
-void QueueLogEntries(QStringList& queue, uint16_t indexRegister, uint16_t entry, uint16_t entryCount)
+QStringList LogEntries(uint16_t indexRegister, uint16_t entry, uint16_t entryCount)
 {
+    QStringList requests;
     for (int i = 1; i <= 20; ++i)
-        queue << QStringLiteral("01,10") + WordToQueryBytes(indexRegister) + QStringLiteral(",00,01,02")
-                     + WordToQueryBytes(i)
-              << R(entry, entryCount);
+        requests << QStringLiteral("01,10") + WordToQueryBytes(indexRegister) + QStringLiteral(",00,01,02")
+                        + WordToQueryBytes(i)
+                 << R(entry, entryCount);
+    return requests;
 }
 
 // The logging value arrays of a sample, by category.
@@ -167,6 +169,8 @@ constexpr int kLogLengths[] = {F::RealTimeSlots, F::DemandSlots, F::EnergySlots,
 } // namespace
 
 const QString TFormSelvar680Form::IdentityProbe = QStringLiteral("99,03,F0,00,00,1B");
+const QString TFormSelvar680Form::SOELogReading = QStringLiteral("SOE Log");
+const QString TFormSelvar680Form::AlarmLogReading = QStringLiteral("Alarm Log");
 
 TFormSelvar680Form::TFormSelvar680Form(QWidget* parent, int modelIndex, UIFrameFactory uiFrameClass)
     : TFormDeviceLogic(parent, modelIndex, std::move(uiFrameClass))
@@ -216,12 +220,13 @@ void TFormSelvar680Form::BuildPollRequest(QString& request)
         return;
     const int page = CurrentPageIndex();
     switch (page) {
+    // Queued as the page's own reading: an entry selection the meter refuses is not sent again.
     case PageSOELog:
-        QueueLogEntries(PageQueue, 0x390A, 0x3900, 11);
+        QueueReading(SOELogReading, LogEntries(0x390A, 0x3900, 11));
         ++PollStep;
         return;
     case PageAlarmLog:
-        QueueLogEntries(PageQueue, 0x370B, 0x3700, 12);
+        QueueReading(AlarmLogReading, LogEntries(0x370B, 0x3700, 12));
         ++PollStep;
         return;
     case PageDeviceInfo:

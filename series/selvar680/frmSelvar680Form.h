@@ -91,6 +91,9 @@ public:
     static constexpr int TouEnergySlots = 20;
 
     static const QString IdentityProbe;  // "99,03,F0,00,00,1B"
+    // The readings of the SOE and alarm-log pages' entry cycles.
+    static const QString SOELogReading;
+    static const QString AlarmLogReading;
 
     TFormSelvar680Form(QWidget* parent, int modelIndex, UIFrameFactory uiFrameClass = {});
 

@@ -5,10 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <limits>
 #include <memory>
@@ -152,6 +154,49 @@ TEST_F(DornixVILoggingPeer, ReadingsServedOnTheWireReachTheTextLogs)
     EXPECT_TRUE(Lines(realTime)[2].startsWith(QStringLiteral("3/5/24 10:00:24 AM\t240.75\t231.25\t")))
         << Lines(realTime)[2].toStdString();
     EXPECT_EQ(Lines(realTime)[3], QStringLiteral("EOF"));
+}
+
+// Nothing answers at unit 254 when the network module's read goes out (the Net Module page is
+// opened): the module read is given up after its retries and comes back at the rest rate only,
+// the meter behind it is neither rested nor cut off (one socket throughout), its samples are
+// logged on time, and the failure shows in the device's counters and in "Com Failure".
+TEST_F(DornixVILoggingPeer, ASilentNetworkModuleNeitherRestsTheMeterNorResetsTheLink)
+{
+    slave->setServedAddresses({kAddress});
+    window->OperateStartMonitorExecute();
+    ASSERT_TRUE(window->LoggingActive());
+    const QString realTime = LogName(lcRealTime);
+    ASSERT_TRUE(WaitForLines(realTime, 3));
+
+    const auto toModule = [this] {
+        const auto requests = slave->requests();
+        return int(std::count_if(requests.begin(), requests.end(),
+                                 [](const QByteArray& r) { return r.size() > 6 && uint8_t(r[6]) == 0xFE; }));
+    };
+    form->PageQueue << QStringLiteral("fe,03,f0,60,00,03");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ModuleResting(); }, 5000));
+    EXPECT_EQ(toModule(), 4) << "the first try and three repeats";
+    EXPECT_FALSE(form->Resting());
+    EXPECT_EQ(form->LinkState, lsFailure);
+    EXPECT_EQ(form->LostCount, 1);
+    EXPECT_GE(form->NoResponseCount, 4);
+    EXPECT_EQ(window->LabelError->text(), QStringLiteral("Com Failure= 1, Log Failure= 0"));
+
+    // Two more samples, each on time and whole, while the module is probed at the rest rate.
+    for (int lines = 4; lines <= 5; ++lines) {
+        clock.advance(4000);
+        ASSERT_TRUE(WaitForLines(realTime, lines)) << lines;
+    }
+    EXPECT_EQ(form->LastSampleFailedRequests, 0);
+    EXPECT_EQ(slave->connectionCount(), 1);
+    EXPECT_EQ(window->LabelError->text(), QStringLiteral("Com Failure= 1, Log Failure= 0"));
+
+    // The module answers again: its probe ends the rest and the link is all right.
+    slave->setServedAddresses({});
+    slave->setHoldingRegisters(0xF060, {0x0011, 0x2233, 0x4455});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->ModuleResting(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->LinkState == lsNormal; }, 5000));
+    EXPECT_EQ(form->NetModuleMac, QStringLiteral("00-11-22-33-44-55"));
 }
 
 }  // namespace

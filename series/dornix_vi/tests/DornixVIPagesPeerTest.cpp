@@ -11,6 +11,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
@@ -70,12 +71,24 @@ protected:
         return label ? label->text() : QString();
     }
 
-    void Select(const QString& caption)
+    void Select(const QString& caption, bool settings = false)
     {
-        QTreeWidget* tree = form->UIFrame->TreeViewData;
+        form->UIFrame->PageControlIndex->setCurrentIndex(settings ? 1 : 0);
+        QTreeWidget* tree = settings ? form->UIFrame->TreeViewSettings : form->UIFrame->TreeViewData;
         for (QTreeWidgetItemIterator it(tree); *it; ++it)
             if ((*it)->text(0) == caption)
                 tree->setCurrentItem(*it);
+    }
+
+    // Requests the slave received for a unit and, when given, a start register.
+    int Requests(uint8_t unit, int start = -1) const
+    {
+        int n = 0;
+        for (const QByteArray& r : slave->requests())
+            if (r.size() >= 10 && uint8_t(r[6]) == unit
+                && (start < 0 || ((uint8_t(r[8]) << 8) | uint8_t(r[9])) == start))
+                ++n;
+        return n;
     }
 
     PinnedLocale locale;
@@ -107,6 +120,40 @@ TEST_F(DornixVIPagesPeer, EnergyShownFromTheMeterAndPresetThere)
     ASSERT_TRUE(WaitFor([&] { return Text("LabelEp_pos_peak") == QLatin1String("99.9 kWh"); }))
         << Text("LabelEp_pos_peak").toStdString();
     EXPECT_EQ(slave->holdingRegisters(0x720A, 2), (std::vector<uint16_t>{0, 999}));
+}
+
+// The Net Module page reads the module's MAC address from unit 254, where nothing answers: the
+// read is tried four times on the same socket and given up, the page says that the module's
+// values could not be read, and the meter's other pages go on at their normal rate while the
+// module is asked again only at the rest rate (1800 ms here).
+TEST_F(DornixVIPagesPeer, ASilentNetworkModuleLeavesTheMetersPagesPolled)
+{
+    slave->setServedAddresses({7});
+    ASSERT_TRUE(connection->StartPolling());
+    ASSERT_TRUE(WaitFor([&] { return form->FirmwareVersion == QLatin1String("3.50") && form->UIFrame; }));
+    ASSERT_TRUE(WaitFor([&] {
+        if (form->UIFrame && form->UIFrame->PageIndex != TFormDornixVIForm::PageNetModule)
+            Select(QStringLiteral("Net Module"), true);
+        return form->ModuleResting();
+    }));
+    EXPECT_EQ(Requests(0xFE), 4);
+    EXPECT_FALSE(form->Resting());
+    EXPECT_EQ(form->LinkState, lsFailure);
+    EXPECT_TRUE(form->UIFrame->LabelReadFailure->isVisibleTo(form->UIFrame));
+    EXPECT_EQ(form->UIFrame->LabelReadFailure->text(),
+              QStringLiteral("The network module (unit 254) does not answer: its values could not be read."));
+
+    Select(QStringLiteral("Sequence Component"));
+    const int before = Requests(7, 0x403C);
+    const int moduleBefore = Requests(0xFE);
+    QElapsedTimer since;
+    since.start();
+    ASSERT_TRUE(WaitFor([&] { return Requests(7, 0x403C) >= before + 40; })) << "the page's reads go on";
+    const qint64 elapsed = since.elapsed();
+    EXPECT_LE(Requests(0xFE) - moduleBefore, int(elapsed / 1800) + 1);
+    EXPECT_EQ(slave->connectionCount(), 1);
+    EXPECT_EQ(form->LinkState, lsFailure) << "counted in Com Failure while the module is silent";
+    EXPECT_FALSE(form->UIFrame->LabelReadFailure->isVisibleTo(form->UIFrame)) << "another page";
 }
 
 }  // namespace

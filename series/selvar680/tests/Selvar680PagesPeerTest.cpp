@@ -17,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -122,6 +125,52 @@ TEST_F(Selvar680PagesPeer, EventRecordsAreReadThroughThePointerAndClearedOnTheMe
     qobject_cast<TFrameSv680_Event*>(Frame()->CurrentPage.data())->ButtonClearClick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return slave->holdingRegisters(0x0837, 1) == std::vector<uint16_t>({0x10}); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->topLevelItemCount() == 0; }, 5000));
+}
+
+// The meter refuses the entry selection of the SOE log: the write crosses the wire once, the page
+// says in its status that the entries could not be read (no box), the entry reads go on and the
+// other pages fill as before.
+TEST_F(Selvar680PagesPeer, ARefusedSOEEntrySelectionIsSentOnceAndThePagesGoOn)
+{
+    const auto isSelection = [](const QByteArray& request) {
+        return request.size() >= 10 && uint8_t(request[7]) == 0x10 && uint8_t(request[8]) == 0x39
+               && uint8_t(request[9]) == 0x0A;
+    };
+    slave->setReplyFilter([isSelection](const QByteArray& request, const QByteArray&) -> std::optional<QByteArray> {
+        if (!isSelection(request))
+            return std::nullopt;
+        QByteArray refusal = request.left(4) + QByteArray::fromHex("0003") + request.mid(6, 1);
+        refusal += char(0x90);
+        refusal += char(0x02);
+        return refusal;
+    });
+    const auto count = [this](const std::function<bool(const QByteArray&)>& which) {
+        const auto requests = slave->requests();
+        return int(std::count_if(requests.begin(), requests.end(), which));
+    };
+    const auto isEntryRead = [](const QByteArray& request) {
+        return request.size() >= 10 && uint8_t(request[7]) == 0x03 && uint8_t(request[8]) == 0x39
+               && uint8_t(request[9]) == 0x00;
+    };
+    Select(F::PageDeviceInfo);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Text("LabelDevName").isEmpty(); }, 5000));
+
+    Select(F::PageSOELog);
+    const int lostBefore = form->LostCount;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count(isEntryRead) >= 60; }, 10000)) << "three cycles of entry reads";
+    EXPECT_EQ(count(isSelection), 1);
+    EXPECT_TRUE(prompt.records().isEmpty()) << "no box for the page's own reading";
+    EXPECT_TRUE(Frame()->LabelReadFailure->isVisibleTo(Frame()));
+    EXPECT_EQ(Frame()->LabelReadFailure->text(),
+              QStringLiteral("Readings > SOE Log: the device refused the write (illegal data address); "
+                             "the values could not be read."));
+    EXPECT_EQ(form->LostCount, lostBefore + 1);
+    EXPECT_EQ(form->ErrorCount, 0);
+
+    Select(F::PageDeviceInfo);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Text("LabelDevName").isEmpty(); }, 5000)) << "filled again";
+    EXPECT_FALSE(Frame()->LabelReadFailure->isVisibleTo(Frame()));
+    EXPECT_EQ(count(isSelection), 1);
 }
 
 } // namespace
