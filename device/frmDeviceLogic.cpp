@@ -222,6 +222,12 @@ void TFormDeviceLogic::ReleaseHeldRequests()
     m_heldPage.clear();
 }
 
+void TFormDeviceLogic::DropLogRequests()
+{
+    LogQueue.clear();
+    m_heldLog.clear();
+}
+
 void TFormDeviceLogic::F01Response(uint16_t startAddr, const QList<bool>& values)
 {
     if (UIFrame)
@@ -548,7 +554,8 @@ bool TFormDeviceLogic::TakeLogRequest(QString& request)
         CountRequest();
         return true;
     }
-    if (LogSamplePending) {
+    // A sample whose reads wait out an address-change pause stays open for them.
+    if (LogSamplePending && !(HoldingRequests() && !m_heldLog.isEmpty())) {
         LastSampleFailedRequests = LogFailedRequests;
         LogSamplePending = false;
         // Delivered after the query handler has returned, between two queries.

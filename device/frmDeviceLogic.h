@@ -327,7 +327,8 @@ public:
     // After a meter acknowledged a write that moves it to another address, what is queued waits
     // for pauseMs, in its order, while other devices and windows go on; writes queued meanwhile
     // join the held page queue (WriteQueue) so nothing reaches the meter before it switched.
-    // Stopping the polling drops what is held.
+    // A logging sample whose reads are held stays open for them. Stopping the polling drops
+    // what is held.
     void HoldRequests(int pauseMs);
     // A page's own reading (of records, a retrieval) queues its requests marked with the
     // reading's name; ending that reading removes them and leaves what else the page queue
@@ -336,6 +337,8 @@ public:
     void DropReading(const QString& reading);
     int QueuedReadingRequests(const QString& reading) const;
     void ReleaseHeldRequests();
+    // Empties the logging queue, held requests included, without counting anything lost.
+    void DropLogRequests();
     bool HoldingRequests() const { return m_holdTimer.isActive(); }
     QStringList& WriteQueue() { return HoldingRequests() ? m_heldPage : PageQueue; }
 

@@ -24,6 +24,9 @@ bool TFormDeviceLogic::StartLogSample()
 
 void TFormDeviceLogic::FinishLogSample()
 {
+    // Reads held by an address-change pause belong to the sample as well.
+    LogQueue = m_heldLog + LogQueue;
+    m_heldLog.clear();
     LogFailedRequests += int(LogQueue.size());
     // Every read of the sample that never came is lost data, as a read given up after its
     // retries is; the identity probe is no logged read.

@@ -228,7 +228,7 @@ void LoggingControl::StopDataLogging()
             device->PageQueue.clear();
         if (device->MonEnabled && device->Connection) {
             // Reads left out because logging stops are no lost data.
-            device->LogQueue.clear();
+            device->DropLogRequests();
             device->FinishLogSample();
             device->LastSampleFailedRequests = 0;
             device->LogRecordsNotWritten = 0;

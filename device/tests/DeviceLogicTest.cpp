@@ -528,6 +528,58 @@ TEST(DeviceLogicLogging, DrySampleQueueMakesOneQueuedSampleDoneCall)
     EXPECT_EQ(TFormDeviceLogic::FindDevice(device.DeviceId()), &device);
 }
 
+TEST(DeviceLogicLogging, ASampleWaitsOutAnAddressPauseWithItsReads)
+{
+    FakeShell shell;
+    TFormPModbus connection;
+    connection.Started = true;
+    RotatingLogic device;
+    device.Connection = &connection;
+    for (bool endedDuringThePause : {false, true}) {
+        SCOPED_TRACE(endedDuringThePause ? "sample ended during the pause" : "pause over first");
+        shell.samplesDone.clear();
+        device.LostCount = 0;
+        ASSERT_TRUE(device.StartLogSample());
+        device.LogQueue = {"01,03,00,00,00,02", "01,03,00,10,00,02"};
+        QString request;
+        ASSERT_TRUE(device.TakeLogRequest(request));
+        // The meter acknowledged its new address: the second read of the sample waits.
+        device.HoldRequests(60000);
+        EXPECT_FALSE(device.TakeLogRequest(request));
+        EXPECT_TRUE(device.LogSamplePending) << "the sample is not closed before its reads went out";
+        if (endedDuringThePause) {
+            // The interval is over before the pause: the held read is lost data of that sample.
+            device.FinishLogSample();
+            EXPECT_EQ(device.LastSampleFailedRequests, 1);
+            EXPECT_EQ(device.LostCount, 1);
+            device.ReleaseHeldRequests();
+            EXPECT_TRUE(device.LogQueue.isEmpty());
+            EXPECT_FALSE(device.TakeLogRequest(request));
+        } else {
+            device.ReleaseHeldRequests();
+            ASSERT_TRUE(device.TakeLogRequest(request));
+            EXPECT_EQ(request, QStringLiteral("01,03,00,10,00,02"));
+            EXPECT_TRUE(device.LogSamplePending);
+            EXPECT_FALSE(device.TakeLogRequest(request));
+            EXPECT_FALSE(device.LogSamplePending);
+            EXPECT_EQ(device.LastSampleFailedRequests, 0);
+            EXPECT_EQ(device.LostCount, 0);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(shell.samplesDone.size(), 1);
+        }
+    }
+    // Logging stopped during a pause: what it held is left out, not lost.
+    ASSERT_TRUE(device.StartLogSample());
+    device.LogQueue = {"01,03,00,00,00,02"};
+    device.HoldRequests(60000);
+    device.DropLogRequests();
+    device.FinishLogSample();
+    EXPECT_EQ(device.LostCount, 1) << "unchanged";
+    device.ReleaseHeldRequests();
+    EXPECT_TRUE(device.LogQueue.isEmpty());
+    device.Connection = nullptr;
+}
+
 TEST(DeviceLogicLogging, SampleDoneCallOutlivesTheDevice)
 {
     FakeShell shell;

@@ -102,6 +102,35 @@ TEST_F(DornixTNPeer, ProbeSettingsReadsTheModelReportedAndAnAddressChange)
         EXPECT_TRUE(request.startsWith(QLatin1String("9:03:"))) << request.toStdString();
 }
 
+// The meter acknowledges its new address while a logging sample waits: the sample stays open
+// through the pause, and its read goes to the new address and counts in that sample.
+TEST_F(DornixTNPeer, ALoggingSampleWaitsOutTheAddressChangePause)
+{
+    form->DeviceLogItems = {.Energy = true};
+    ASSERT_TRUE(connection->StartPolling());
+    ASSERT_TRUE(WaitFor([&] { return form->FirmwareVersion == QLatin1String("3.01") && form->LogQueue.isEmpty(); }));
+    form->AddressChangePauseMs = 300;
+    slave->setReplyDelayMs(100);
+    slave->clearRequests();
+    form->PendingAddress = 9;
+    form->PageQueue << QStringLiteral("01,10,10,00,00,01,02,00,2A");
+    // The sample starts while the write is on the wire, so its read is queued when the
+    // acknowledgement starts the pause.
+    ASSERT_TRUE(WaitFor([&] { return RequestLog(*slave).contains(QStringLiteral("7:10:1000x1")); }));
+    ASSERT_TRUE(form->StartLogSample());
+    ASSERT_TRUE(WaitFor([&] { return form->HoldingRequests(); }));
+    QStringList sentWhileOpen;
+    ASSERT_TRUE(WaitFor([&] {
+        if (form->LogSamplePending)
+            sentWhileOpen = RequestLog(*slave);
+        return !form->LogSamplePending;
+    }));
+    EXPECT_TRUE(sentWhileOpen.contains(QStringLiteral("9:03:2080x84"))) << sentWhileOpen.join(u' ').toStdString();
+    EXPECT_TRUE(form->LogReceived[lcEnergy]);
+    EXPECT_EQ(form->LastSampleFailedRequests, 0);
+    EXPECT_EQ(form->LostCount, 0);
+}
+
 // A meter of "3.01" that reports secondary energies: the page shows thousandths, and a preset
 // typed as the page shows it reaches the meter at that scale, not 100 times too small.
 TEST_F(DornixTNPeer, AnEnergyPresetIsScaledAsThePageShowsTheEnergies)
