@@ -300,14 +300,14 @@ void TFrameFK38_DataLog::ButtonReadClick()
     Form->LoggedRegisters.clear();
     Form->DataLogColumnsRead = false;
     UpdateReadState();
-    Form->PageQueue << kColumnsRead;
+    Form->QueueReading(TFormFalko350Form::DataLogRetrieval, {kColumnsRead});
     qint64 start = ComboReadRecordsCount->currentIndex() == NewestFifty ? qint64(Form->LastRecordNumber) - 49
                                                                         : TDataLogPage::NumberOrZero(EditStartRecordNum->text());
     start = std::clamp<qint64>(start, 1, std::numeric_limits<qint32>::max());
     EditStartRecordNum->setText(QString::number(start));
     Form->StartRecordNumber = qint32(start);
     Form->NextRecordNumber = qint32(start);
-    Form->PageQueue << WindowRequest(Form->StartRecordNumber) << kWindowRead;
+    Form->QueueReading(TFormFalko350Form::DataLogRetrieval, {WindowRequest(Form->StartRecordNumber), kWindowRead});
 }
 
 void TFrameFK38_DataLog::SetUpColumns(const QList<uint16_t>& v)
@@ -359,12 +359,12 @@ void TFrameFK38_DataLog::TakeWindow(const QList<uint16_t>& v)
     }
     if (first != Form->NextRecordNumber || echo != Form->RecordsPerWindow) {
         // Not the window that continues the retrieval: ask for it again.
-        Form->PageQueue << WindowRequest(Form->NextRecordNumber) << kWindowRead;
+        Form->QueueReading(TFormFalko350Form::DataLogRetrieval, {WindowRequest(Form->NextRecordNumber), kWindowRead});
         return;
     }
     if (count == 0xFF) {
         Form->NextRecordNumber = first + 1;
-        Form->PageQueue << WindowRequest(Form->NextRecordNumber) << kWindowRead;
+        Form->QueueReading(TFormFalko350Form::DataLogRetrieval, {WindowRequest(Form->NextRecordNumber), kWindowRead});
         return;
     }
     const qint64 startRecord = Form->StartRecordNumber;
@@ -407,8 +407,8 @@ void TFrameFK38_DataLog::TakeWindow(const QList<uint16_t>& v)
     if (lastWanted > lastInWindow) {
         Form->NextRecordNumber += count;
         if (lastInWindow >= Form->LastRecordNumber)
-            Form->PageQueue << kStatusRead;
-        Form->PageQueue << kWindowRead;
+            Form->QueueReading(TFormFalko350Form::DataLogRetrieval, {kStatusRead});
+        Form->QueueReading(TFormFalko350Form::DataLogRetrieval, {kWindowRead});
         more = true;
     } else {
         Form->NextRecordNumber = lastWanted == lastInWindow ? Form->NextRecordNumber + count : qint32(lastWanted + 1);
@@ -450,7 +450,8 @@ void TFrameFK38_DataLog::ButtonStopClick()
     if (!Form)
         return;
     StopReading();
-    Form->PageQueue.clear();
+    // Only the retrieval's own requests go; a confirmed command or setting stays queued.
+    Form->DropReading(TFormFalko350Form::DataLogRetrieval);
 }
 
 void TFrameFK38_DataLog::ButtonClearDataLogClick()

@@ -49,9 +49,9 @@ void TFormFK3_Changepassword::ButtonOKClick()
             // The refused entry is a would-be password: it is never echoed.
             Prompt().error(tr("'%1' is not a valid integer value").arg(QString(entry.size(), u'*')));
         } else {
-            m_form->PageQueue << QStringLiteral("01,10,01,00,00,01,02") + WordToQueryBytes(entry.toInt())
-                              << (m_form->ModelIndex == 1 ? QStringLiteral("01,03,01,00,00,22")
-                                                          : QStringLiteral("01,03,01,00,00,15"));
+            m_form->WriteQueue() << QStringLiteral("01,10,01,00,00,01,02") + WordToQueryBytes(entry.toInt())
+                                 << (m_form->ModelIndex == 1 ? QStringLiteral("01,03,01,00,00,22")
+                                                             : QStringLiteral("01,03,01,00,00,15"));
             // The acknowledgement of a write at 0100 takes PendingAddress: the address stays.
             m_form->PendingAddress = m_form->DeviceAddress;
             m_form->PasswordAccepted = false;

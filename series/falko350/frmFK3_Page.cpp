@@ -81,8 +81,9 @@ QPushButton* TFrameFK3_Page::AddCommand(QWidget* parent, const FalkoCommandRow& 
 
 void TFrameFK3_Page::Queue(const QString& request)
 {
+    // During an address-change pause a command waits behind the held requests.
     if (Form)
-        Form->PageQueue << request;
+        Form->WriteQueue() << request;
 }
 
 void TFrameFK3_Page::SetState(QLabel* label, bool on)

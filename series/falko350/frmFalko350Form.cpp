@@ -36,6 +36,8 @@ QString PrintableOnly(const QString& text)
 
 }  // namespace
 
+const QString TFormFalko350Form::DataLogRetrieval = QStringLiteral("data log");
+
 TFormFalko350Form::TFormFalko350Form(QWidget* parent, int modelIndex, UIFrameFactory uiFrameClass)
     : TFormDeviceLogic(parent, modelIndex, std::move(uiFrameClass))
 {

@@ -33,7 +33,7 @@ public:
     static constexpr int SeriesBase = 14;  // device types 14 "Falko 360" and 15 "Falko 380"
     static constexpr int ModelCount = 2;
     // The meter's pause after it has taken a new address.
-    static constexpr int AddressChangePauseMs = 2000;
+    int AddressChangePauseMs = 2000;
     static constexpr int RealTimeLogValues = 3;
     static constexpr int EnergyLogValues = 8;
 
@@ -86,6 +86,8 @@ public:
     QString DataLogBlockText;
     // A data-log retrieval runs on the data log page.
     bool DataLogReading = false;
+    // The data-log page's retrieval marks the requests it queues with this name.
+    static const QString DataLogRetrieval;
     // The meter's data log as its status block last told, and the retrieval in progress.
     qint32 FirstRecordNumber = 0;
     qint32 LastRecordNumber = 0;

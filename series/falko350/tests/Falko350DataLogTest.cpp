@@ -316,14 +316,20 @@ TEST_F(Falko350DataLogTest, AStartTimeBecomesAStartRecord)
     EXPECT_TRUE(page->EditStartRecordNum->isReadOnly()) << "read-only while reading";
 }
 
-TEST_F(Falko350DataLogTest, StopKeepsTheRowsAndDropsTheQueuedReads)
+TEST_F(Falko350DataLogTest, StopKeepsTheRowsAndDropsOnlyTheRetrievalsReads)
 {
     form->F03Response(0x0700, Status(120, 10, 120, 1));
     StartReading();
     form->F03Response(0x0600, ::Window(71, 10, 10));
+    // A settings write the user confirmed on another page while the retrieval ran.
+    const QString write = QStringLiteral("01,10,01,25,00,01,02,00,01");
+    form->WriteQueue() << write;
+    ASSERT_GT(form->QueuedReadingRequests(TFormFalko350Form::DataLogRetrieval), 0);
     page->ButtonStop->click();
     EXPECT_FALSE(form->DataLogReading);
-    EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_EQ(form->PageQueue, QStringList{write}) << "only the retrieval's own reads go";
+    EXPECT_EQ(form->QueuedReadingRequests(TFormFalko350Form::DataLogRetrieval), 0);
+    form->PageQueue.clear();
     EXPECT_TRUE(page->ButtonSaveToFile->isEnabled());
     form->F03Response(0x0600, ::Window(81, 10, 10));  // late: ignored
     EXPECT_EQ(Grid()->RowCount(), 11);

@@ -3,13 +3,16 @@
 #include "app/DeviceTypes.h"
 #include "app/frmPModbus.h"
 #include "comm/ZyModbusTcp.h"
+#include "series/falko350/frmFalko350.h"
 #include "tests/support/ModbusSlave.h"
 #include "tests/support/PeerSupport.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
 
+#include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +144,80 @@ TEST_F(Falko350Peer, MeterIsIdentifiedReadAndWritten)
     ASSERT_TRUE(WaitFor([&] { return form->BacklightTime == QLatin1String("4"); }));
     EXPECT_EQ(form->RO1MomentaryOnTime, QStringLiteral("750"));
     EXPECT_EQ(form->DeviceAddress, kAddress);
+}
+
+// A page command confirmed while the meter switches to its new address waits, behind what the
+// pause holds, and reaches the meter at the new address.
+TEST(Falko350CommandPeer, ACommandWaitsOutTheAddressChangePause)
+{
+    PinnedLocale locale;
+    ScriptedPrompt prompt;
+    auto slave = ModbusSlave::startTcp();
+    ASSERT_TRUE(slave);
+    slave->setHoldingRegisters(0xF000, Words(FalkoIdentity("HF", '2', "2.11")));
+    slave->setHoldingRegisters(0xF200, {1, 1, 0, 0, 0, 0, 1, 0, 0, 1});
+    std::vector<uint16_t> general(34, 0);
+    general[0] = 42;  // the meter's password
+    general[1] = kAddress;
+    slave->setHoldingRegisters(0x0100, general);
+
+    TFormPModbus connection;
+    connection.ConnectionName = QStringLiteral("Plant");
+    connection.IsNetwork = true;
+    connection.ModbusTcp->setPort(slave->port());
+    connection.ModbusTcp->setQueryInterval(20);
+    connection.ModbusTcp->setQueryTimeout(300);
+    ASSERT_TRUE(connection.ModbusTcp->Open());
+    TFormFalko350Form form(nullptr, 1, &TFormDeviceUI::Create<TFormFalko350>);
+    form.FormCreate();
+    form.DeviceTypeIndex = TFormFalko350Form::SeriesBase + 1;
+    form.DeviceTypeName = DeviceTypeOf(form.DeviceTypeIndex)->Text;
+    form.Description = form.DeviceTypeName;
+    form.DeviceAddress = kAddress;
+    form.AddressChangePauseMs = 400;
+    connection.AddDevice(&form);
+    ASSERT_TRUE(connection.StartPolling());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.MeterPassword == QLatin1String("0042"); }, kWaitMs));
+    auto* frame = qobject_cast<TFormFalko350*>(form.UIFrame);
+    ASSERT_NE(frame, nullptr);
+    frame->TimerOnShowTimer();
+    frame->TreeViewData->setCurrentItem(TFormDeviceUI::FindNodeByPath(frame->TreeViewData, "Real-Time Metering"));
+    auto* clearEnergy = frame->CurrentPage ? frame->CurrentPage->findChild<QPushButton*>("ButtonClearEnergy") : nullptr;
+    ASSERT_NE(clearEnergy, nullptr);
+
+    // The password write (block 0100) with its read-back; the meter takes the address 9.
+    slave->clearRequests();
+    form.PendingAddress = 9;
+    form.WriteQueue() << QStringLiteral("01,10,01,00,00,01,02,00,2A") << QStringLiteral("01,03,01,00,00,22");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.HoldingRequests(); }, kWaitMs));
+    prompt.answerPassword(QStringLiteral("0042"));
+    prompt.answer(UserPrompt::Answer::Yes, QStringLiteral("Are you sure you want to reset energy?"));
+    clearEnergy->click();
+
+    auto log = [&] {
+        QStringList units;
+        for (const QByteArray& request : slave->requests()) {
+            const QByteArray r = request.mid(kMbap);
+            units << QStringLiteral("%1:%2:%3")
+                         .arg(uint8_t(r[0]))
+                         .arg(uint8_t(r[1]), 2, 16, QLatin1Char('0'))
+                         .arg((uint8_t(r[2]) << 8) | uint8_t(r[3]), 4, 16, QLatin1Char('0'));
+        }
+        return units;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log().contains(QStringLiteral("9:10:0122")); }, kWaitMs))
+        << log().join(u' ').toStdString();
+    const QStringList sent = log();
+    const qsizetype write = sent.indexOf(QStringLiteral("7:10:0100"));
+    const qsizetype readBack = sent.indexOf(QStringLiteral("9:03:0100"));
+    const qsizetype command = sent.indexOf(QStringLiteral("9:10:0122"));
+    ASSERT_GE(write, 0);
+    ASSERT_GT(readBack, write);
+    EXPECT_GT(command, readBack) << "the command waits behind the held read-back";
+    const auto times = slave->requestTimes();
+    EXPECT_GE(times[size_t(command)] - times[size_t(write)], std::chrono::milliseconds(350));
+    EXPECT_EQ(slave->holdingRegisters(0x0122, 1), std::vector<uint16_t>{10});
+    connection.StopPolling();
 }
 
 }  // namespace
