@@ -114,3 +114,31 @@ TEST_F(DornixZPeer, IdentityGeneralSettingsTheCyclicBlockAndAWriteWithItsReadBac
 }
 
 }  // namespace
+
+// "Reset Demands (inc. Peak)" then "Synchronize Demand": the reset goes to this meter alone,
+// only the synchronization to every meter on the line (unit 0), and polling goes on at 7.
+TEST_F(DornixZPeer, OnlyTheSynchronizationIsBroadcast)
+{
+    slave->setServedAddresses({kAddress});  // a broadcast is never answered
+    ASSERT_TRUE(connection->StartPolling());
+    ASSERT_TRUE(WaitFor([&] { return RequestLog().size() >= 4; }));
+    slave->clearRequests();
+    form->WriteQueue() << QStringLiteral("00,10,10,16,00,01,02,00,01");
+    form->QueueBroadcast(QStringLiteral("00,10,80,00,00,01,02,FF,00"));
+    ASSERT_TRUE(WaitFor([&] {
+        const QStringList log = RequestLog();
+        const qsizetype sync = log.indexOf(QStringLiteral("0:10:8000x1"));
+        return sync >= 0 && log.size() > sync + 1;
+    })) << RequestLog().join(u' ').toStdString();
+    const QStringList log = RequestLog();
+    const qsizetype reset = log.indexOf(QStringLiteral("7:10:1016x1"));
+    const qsizetype sync = log.indexOf(QStringLiteral("0:10:8000x1"));
+    ASSERT_GE(reset, 0) << log.join(u' ').toStdString();
+    EXPECT_LT(reset, sync);
+    EXPECT_FALSE(log.contains(QStringLiteral("0:10:1016x1")));
+    EXPECT_EQ(log.count(QStringLiteral("0:10:8000x1")), 1);
+    for (qsizetype i = 0; i < log.size(); ++i)
+        if (i != sync)
+            EXPECT_TRUE(log[i].startsWith(QLatin1String("7:"))) << log[i].toStdString();
+    EXPECT_TRUE(form->BroadcastRequests.isEmpty());
+}
