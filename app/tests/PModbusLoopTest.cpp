@@ -106,21 +106,31 @@ protected:
     std::optional<SerialRouteToSlave> route;
 };
 
-// The scheduling cases run on both kinds of connection.
+// The silence and rest cases run on both kinds of connection with a short query timeout.
 class QueryLoopOnBoth : public QueryLoop, public ::testing::WithParamInterface<ModbusSlave::Transport> {
 protected:
     void SetUp() override { start(GetParam()); }
 };
 
+// The order cases assert every request the slave saw, so a reply held up by a busy machine
+// must not time out and be asked again: they wait long for each answer.
+class QueryOrderOnBoth : public QueryLoop, public ::testing::WithParamInterface<ModbusSlave::Transport> {
+protected:
+    void SetUp() override { start(GetParam(), 3000); }
+};
+
+const auto kTransportName = [](const auto& info) {
+    return info.param == ModbusSlave::Transport::Tcp ? "Tcp" : "Serial";
+};
+
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Connections, QueryLoopOnBoth,
-                         ::testing::Values(ModbusSlave::Transport::Rtu, ModbusSlave::Transport::Tcp),
-                         [](const auto& info) {
-                             return info.param == ModbusSlave::Transport::Tcp ? "Tcp" : "Serial";
-                         });
+                         ::testing::Values(ModbusSlave::Transport::Rtu, ModbusSlave::Transport::Tcp), kTransportName);
+INSTANTIATE_TEST_SUITE_P(Connections, QueryOrderOnBoth,
+                         ::testing::Values(ModbusSlave::Transport::Rtu, ModbusSlave::Transport::Tcp), kTransportName);
 
-TEST_P(QueryLoopOnBoth, DevicesAreServedInTurnAndPollingStopsClean)
+TEST_P(QueryOrderOnBoth, DevicesAreServedInTurnAndPollingStopsClean)
 {
     auto* a = add("A", 1, {"01,03,00,01,00,01"});
     auto* b = add("B", 2, {"01,03,00,02,00,01"});
@@ -147,7 +157,7 @@ TEST_P(QueryLoopOnBoth, DevicesAreServedInTurnAndPollingStopsClean)
     EXPECT_FALSE(connection->ModbusTcp->Running());
 }
 
-TEST_P(QueryLoopOnBoth, PendingLoggingRequestGoesFirstAndPagesGoOnAfterIt)
+TEST_P(QueryOrderOnBoth, PendingLoggingRequestGoesFirstAndPagesGoOnAfterIt)
 {
     auto* a = add("A", 1, {"01,03,00,01,00,01"});
     auto* b = add("B", 2, {"01,03,00,02,00,01"});
@@ -163,7 +173,7 @@ TEST_P(QueryLoopOnBoth, PendingLoggingRequestGoesFirstAndPagesGoOnAfterIt)
                                           "1:0001", "2:0002"}));
 }
 
-TEST_P(QueryLoopOnBoth, WithoutMultiwindowRefreshOnlyTheActiveDeviceGetsPageRequests)
+TEST_P(QueryOrderOnBoth, WithoutMultiwindowRefreshOnlyTheActiveDeviceGetsPageRequests)
 {
     shell.multiwindowRefresh = false;
     auto* a = add("A", 1, {"01,03,00,01,00,01"});
