@@ -1,6 +1,7 @@
 #include "app/UserPrompt.h"
 
 #include "app/InputBox.h"
+#include "app/ModalBoxes.h"
 #include "app/frmPassword.h"
 
 #include <QApplication>
@@ -123,9 +124,54 @@ QtDesktop qtDesktop;
 UserPrompt* currentPrompt = &qtPrompt;
 DesktopServices* currentDesktop = &qtDesktop;
 
+// What the program calls: counts each box as open while the prompt in force shows it.
+class CountingPrompt final : public UserPrompt {
+public:
+    Answer message(const QString& caption, const QString& text, Icon icon, Buttons buttons) override
+    {
+        ModalBoxes::Scope open;
+        return currentPrompt->message(caption, text, icon, buttons);
+    }
+    std::optional<QString> input(const QString& caption, const QString& label, const QString& initial,
+                                 const QFont* font) override
+    {
+        ModalBoxes::Scope open;
+        return currentPrompt->input(caption, label, initial, font);
+    }
+    std::optional<QString> password(const QString& caption, const QString& label) override
+    {
+        ModalBoxes::Scope open;
+        return currentPrompt->password(caption, label);
+    }
+    std::optional<QString> openFile(const QString& caption, const QString& folder, const QString& filter,
+                                    QString* selectedFilter, const QString& defaultSuffix) override
+    {
+        ModalBoxes::Scope open;
+        return currentPrompt->openFile(caption, folder, filter, selectedFilter, defaultSuffix);
+    }
+    std::optional<QString> saveFile(const QString& caption, const QString& proposed, const QString& filter,
+                                    QString* selectedFilter, const QString& defaultSuffix) override
+    {
+        ModalBoxes::Scope open;
+        return currentPrompt->saveFile(caption, proposed, filter, selectedFilter, defaultSuffix);
+    }
+    std::optional<QString> chooseFolder(const QString& caption, const QString& folder) override
+    {
+        ModalBoxes::Scope open;
+        return currentPrompt->chooseFolder(caption, folder);
+    }
+};
+
+CountingPrompt countingPrompt;
+
 } // namespace
 
 UserPrompt& Prompt()
+{
+    return countingPrompt;
+}
+
+UserPrompt& InstalledPrompt()
 {
     return *currentPrompt;
 }

@@ -58,8 +58,11 @@ public:
 };
 
 // The prompt and desktop services in force. The program starts with the Qt implementations;
-// a test replaces them for its duration (nullptr restores the Qt ones).
+// a test replaces them for its duration (nullptr restores the Qt ones). Prompt() is what the
+// program calls: it shows each box through the installed prompt and counts it as open
+// (ModalBoxes); InstalledPrompt() is the installed one itself, for a prompt that wraps it.
 UserPrompt& Prompt();
+UserPrompt& InstalledPrompt();
 void SetPrompt(UserPrompt* prompt);
 DesktopServices& Desktop();
 void SetDesktop(DesktopServices* desktop);

@@ -59,7 +59,7 @@ void TFormLogo::paintEvent(QPaintEvent* event)
                      QStringLiteral("Power and energy meter configuration and data logging"));
 }
 
-SplashPromptGuard::SplashPromptGuard(std::unique_ptr<TFormLogo>& splash) : m_splash(splash), m_previous(&Prompt())
+SplashPromptGuard::SplashPromptGuard(std::unique_ptr<TFormLogo>& splash) : m_splash(splash), m_previous(&InstalledPrompt())
 {
     SetPrompt(this);
 }

@@ -1,5 +1,7 @@
 #include "device/InputNaming.h"
 
+#include "device/PageDialog.h"
+
 #include "app/ProgramSettings.h"
 #include "app/ShellHooks.h"
 #include "app/frmAdvancedOptionsSettings.h"
@@ -32,9 +34,8 @@ void LoadNamingChoices(QComboBox* category, QComboBox* unit, const ProgramSettin
     unit->addItems(analog ? lists.AnalogUnitList : lists.PulseUnitList);
 }
 
-bool EditInputNamingLists(QWidget* page, int kind, const std::function<int(QDialog&)>& runModal)
+bool EditInputNamingLists(QWidget* page, int kind)
 {
-    std::unique_ptr<TFormAdvancedOptionsSettings> dialog(
-        TFormAdvancedOptionsSettings::CreateWithKind(page, InputNamingLists(), kind));
-    return runModal(*dialog) == QDialog::Accepted;
+    return RunPageDialog(TFormAdvancedOptionsSettings::CreateWithKind(page, InputNamingLists(), kind))
+        == QDialog::Accepted;
 }

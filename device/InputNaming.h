@@ -15,5 +15,5 @@ ProgramSettings& InputNamingLists();
 // An input's category and unit choices from the lists of pulse or analog inputs.
 void LoadNamingChoices(QComboBox* category, QComboBox* unit, const ProgramSettings& lists, bool analog = false);
 // "Advanced Options ...": the editor of the lists of kind (0 pulse inputs, or the analog kind),
-// shown by runModal; true when the user accepted it (the page then takes the lists again).
-bool EditInputNamingLists(QWidget* page, int kind, const std::function<int(QDialog&)>& runModal);
+// run as the page's dialog; true when the user accepted it (the page then takes the lists again).
+bool EditInputNamingLists(QWidget* page, int kind);

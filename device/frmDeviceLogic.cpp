@@ -2,6 +2,7 @@
 
 #include "app/ShellHooks.h"
 #include "app/UserPrompt.h"
+#include "app/ModalBoxes.h"
 #include "app/frmPModbus.h"
 #include "comm/PollClock.h"
 #include "device/frmDeviceUI.h"
@@ -86,7 +87,8 @@ TFormDeviceLogic::~TFormDeviceLogic()
     // A window closed while still registered must not stay in its connection's list.
     if (Connection)
         Connection->RemoveDevice(this);
-    FreeDeviceUI();
+    // The frame refers to this window: it goes first, box or no box.
+    delete std::exchange(UIFrame, nullptr);
 }
 
 TFormDeviceLogic* TFormDeviceLogic::FindDevice(int deviceId)
@@ -774,8 +776,12 @@ void TFormDeviceLogic::FreeDeviceUI()
 {
     if (!UIFrame)
         return;
-    delete UIFrame;
-    UIFrame = nullptr;
+    // A page of this frame may have a box open (a reply handled meanwhile asks for a new frame):
+    // the frame leaves the window now and is freed once its handler has returned.
+    TFormDeviceUI* frame = std::exchange(UIFrame, nullptr);
+    frame->hide();
+    layout()->removeWidget(frame);
+    ModalBoxes::DeleteWhenClosed(frame);
     EditFocus->show();
 }
 

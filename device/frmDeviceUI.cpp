@@ -1,5 +1,6 @@
 #include "device/frmDeviceUI.h"
 
+#include "app/ModalBoxes.h"
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "device/ColumnWidths.h"
@@ -253,9 +254,13 @@ void TFormDeviceUI::ShowReadFailure(const QString& text)
 void TFormDeviceUI::ShowPage(int pageIndex)
 {
     ShowReadFailure(QString());
-    if (CurrentPage) {
-        delete CurrentPage.data();
+    if (QWidget* old = CurrentPage.data()) {
+        // A handler of the old page may be waiting for its box to close: the page leaves the
+        // view now and is freed once that handler has returned.
         CurrentPage = nullptr;
+        old->hide();
+        PageHost->layout()->removeWidget(old);
+        ModalBoxes::DeleteWhenClosed(old);
     }
     QWidget* page = CreatePage(pageIndex);
     CurrentPage = page;

@@ -222,7 +222,7 @@ TEST(SplashWindowTest, EveryKindOfBoxWhileTheSplashIsUpFreesItFirst)
             box();
             box();
         }
-        EXPECT_EQ(&Prompt(), &watching) << "the prompt in force before the guard is back";
+        EXPECT_EQ(&InstalledPrompt(), &watching) << "the prompt in force before the guard is back";
         SetPrompt(nullptr);
         EXPECT_EQ(watching.splashUpAtBox, (QList<bool>{false, false}));
         EXPECT_EQ(logo, nullptr);

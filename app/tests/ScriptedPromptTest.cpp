@@ -11,11 +11,11 @@ using Icon = UserPrompt::Icon;
 
 TEST(ScriptedPromptTest, RecordsEveryPromptAndAnswersInOrder)
 {
-    UserPrompt* const before = &Prompt();
+    UserPrompt* const before = &InstalledPrompt();
     DesktopServices* const desktopBefore = &Desktop();
     {
         ScriptedPrompt prompt;
-        EXPECT_EQ(&Prompt(), &prompt);
+        EXPECT_EQ(&InstalledPrompt(), &prompt);
         EXPECT_EQ(&Desktop(), &prompt);
         prompt.answer(Answer::Yes, QStringLiteral("Disconnect?"))
             .answer(Answer::Ok)
@@ -53,7 +53,7 @@ TEST(ScriptedPromptTest, RecordsEveryPromptAndAnswersInOrder)
         EXPECT_EQ(prompt.openedUrls(), QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/Tivora.pdf"))});
         EXPECT_EQ(prompt.pendingAnswers(), 0);
     }
-    EXPECT_EQ(&Prompt(), before);
+    EXPECT_EQ(&InstalledPrompt(), before);
     EXPECT_EQ(&Desktop(), desktopBefore);
 }
 

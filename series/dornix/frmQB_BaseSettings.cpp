@@ -4,6 +4,7 @@
 #include "series/dornix/frmQB_Changepassword.h"
 #include "series/dornix/frmDornix.h"
 #include "series/dornix/frmDornixForm.h"
+#include "device/PageDialog.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -211,6 +212,5 @@ void TFrameQB_BaseSettings::ButtonSetBaseSettingsClick()
 
 void TFrameQB_BaseSettings::ButtonChangePasswordClick()
 {
-    TFormQBChangePassword dialog(Frame, window());
-    dialog.exec();
+    RunPageDialog(new TFormQBChangePassword(Frame, window()));
 }

@@ -178,7 +178,7 @@ void TFrameQNT_PulseInputSettings::ButtonUpdateClick()
 
 void TFrameQNT_PulseInputSettings::ButtonAdvancedClick()
 {
-    if (!EditInputNamingLists(this, 0, RunQNModal))
+    if (!EditInputNamingLists(this, 0))
         return;
     LoadChoiceLists();
     UpdateFromModel();

@@ -5,6 +5,7 @@
 #include "series/dornix_n/frmDornixTN.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 #include "series/dornix_n/frmQNT_ChangePassword.h"
+#include "device/PageDialog.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -293,8 +294,7 @@ void QNGeneralSettingsPage::ButtonSetBaseSettingClick()
 
 void QNGeneralSettingsPage::ButtonChangePasswordClick()
 {
-    TFormQNT_ChangePassword dialog(this);
-    RunQNModal(dialog);
+    RunPageDialog(new TFormQNT_ChangePassword(this));
 }
 
 TFrameQN_BaseSettings::TFrameQN_BaseSettings(TFormDornixTN* owner)

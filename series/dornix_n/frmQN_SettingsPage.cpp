@@ -50,7 +50,6 @@ QWidget* MakeControl(QWidget* parent, const QNSettingsRow& row)
 
 }  // namespace
 
-int RunQNModal(QDialog& dialog) { return ShowQNModalDialog ? ShowQNModalDialog(dialog) : dialog.exec(); }
 
 QWidget* QNSettingsControls::Build(QWidget* parent, const QList<QNSettingsRow>& rows, int columns)
 {

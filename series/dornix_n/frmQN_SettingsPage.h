@@ -63,8 +63,6 @@ inline int QNRadioIndex(const QGroupBox* group) { return RadioGroupIndex(group);
 inline void QNSetRadioIndex(QGroupBox* group, int index) { SetRadioGroupIndex(group, index); }
 
 // Every modal dialog a Dornix-N page opens runs through this: the program shows it, tests answer.
-inline std::function<int(QDialog&)> ShowQNModalDialog;
-int RunQNModal(QDialog& dialog);
 
 // A settings page whose controls come from one table of rows: UpdateFromModel and StoreToModel
 // move them; a page adds what its rows cannot say in AfterUpdate and BeforeStore.

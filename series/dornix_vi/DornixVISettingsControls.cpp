@@ -36,4 +36,3 @@ void StoreField(const QWidget* control, ViBind bind, const QString& key, DornixV
     StoreKeyedField<&DornixVISettings::SetChoice>(control, bind, key, settings);
 }
 
-int RunModal(QDialog& dialog) { return ShowModalDialog ? ShowModalDialog(dialog) : dialog.exec(); }

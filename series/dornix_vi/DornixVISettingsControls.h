@@ -43,5 +43,3 @@ void ShowField(QWidget* control, ViBind bind, const QString& key, const DornixVI
 void StoreField(const QWidget* control, ViBind bind, const QString& key, DornixVISettings& settings);
 
 // Every modal dialog a settings page opens runs through this: the program shows it; tests answer it.
-inline std::function<int(QDialog&)> ShowModalDialog;
-int RunModal(QDialog& dialog);

@@ -3,6 +3,7 @@
 #include "series/dornix_vi/frmDornixVI.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 #include "series/dornix_vi/frmQM_ChangePassword.h"
+#include "device/PageDialog.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -172,8 +173,7 @@ void ViGeneralSettingsPage::ButtonSetBaseSettingsClick() { WriteSettings(&TFormD
 
 void ViGeneralSettingsPage::ButtonChangePasswordClick()
 {
-    TFormQMChangepassword dialog(this);
-    RunModal(dialog);
+    RunPageDialog(new TFormQMChangepassword(this));
 }
 
 // --- model 0 below "3.01" ------------------------------------------------------------------------

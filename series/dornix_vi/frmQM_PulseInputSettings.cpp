@@ -228,7 +228,7 @@ void ViInputNamingPage::ButtonUpdateClick()
 
 void ViInputNamingPage::ButtonAdvancedClick()
 {
-    if (!EditInputNamingLists(this, m_analog ? TFormAdvancedOptionsSettings::AnalogKind : 0, RunModal))
+    if (!EditInputNamingLists(this, m_analog ? TFormAdvancedOptionsSettings::AnalogKind : 0))
         return;
     LoadChoiceLists();
     UpdateFromModel();

@@ -3,6 +3,7 @@
 #include "series/dornix_z/frmDornixZ.h"
 #include "series/dornix_z/frmDornixZForm.h"
 #include "series/dornix_z/frmQZ_ChangePassword.h"
+#include "device/PageDialog.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -69,6 +70,5 @@ void TFrameQZ_BaseSettings::ApplyConnectionType()
 
 void TFrameQZ_BaseSettings::ButtonChangePasswordClick()
 {
-    TFormQZChangePassword dialog(Form, this);
-    dialog.exec();
+    RunPageDialog(new TFormQZChangePassword(Form, this));
 }

@@ -6,6 +6,7 @@
 #include "series/falko350/frmFK3_ChangePassword.h"
 #include "series/falko350/frmFalko350.h"
 #include "series/falko350/frmFalko350Form.h"
+#include "device/PageDialog.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -410,8 +411,7 @@ void TFrameFK3_GeneralSettings::ButtonUpdateClick()
 
 void TFrameFK3_GeneralSettings::ButtonChangePasswordClick()
 {
-    TFormFK3_Changepassword dialog(Form, window());
-    dialog.exec();
+    RunPageDialog(new TFormFK3_Changepassword(Form, window()));
 }
 
 TFrameFK36_GeneralSettings::TFrameFK36_GeneralSettings(TFormFalko350* frame)

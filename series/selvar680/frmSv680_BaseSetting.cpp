@@ -7,6 +7,7 @@
 #include "app/glbMain.h"
 #include "series/selvar680/frmSelvar680.h"
 #include "series/selvar680/frmSelvar680Form.h"
+#include "device/PageDialog.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -120,6 +121,5 @@ void TFrameSv680_BaseSetting::ButtonSetBaseSettingsClick()
 
 void TFrameSv680_BaseSetting::ButtonChangePasswordClick()
 {
-    TFormSv680_ChangePassword dialog(this);
-    Sv680RunModal(dialog);
+    RunPageDialog(new TFormSv680_ChangePassword(this));
 }

@@ -124,7 +124,7 @@ void TFrameSv680_PulseInputSettings::ButtonUpdateClick()
 
 void TFrameSv680_PulseInputSettings::ButtonAdvancedClick()
 {
-    if (!EditInputNamingLists(this, 0, Sv680RunModal))
+    if (!EditInputNamingLists(this, 0))
         return;
     LoadChoiceLists();
     UpdateFromModel();

@@ -185,7 +185,6 @@ bool TFrameSv680_SettingsPage::FirmwareBelow(const char* version) const
     return !Form() || Form()->FirmwareBelow(version);
 }
 
-int Sv680RunModal(QDialog& dialog) { return Sv680ShowModal ? Sv680ShowModal(dialog) : dialog.exec(); }
 
 QStringList Sv680Numbered(const QString& pattern, int first, int count)
 {

@@ -110,8 +110,6 @@ inline void Sv680PaintButtonFace(QWidget* control) { PaintButtonFaceColor(contro
 inline bool Sv680PaintedButtonFace(const QWidget* control) { return PaintedButtonFace(control); }
 
 // Every modal dialog a settings page opens runs through this: the program shows it; tests answer.
-inline std::function<int(QDialog&)> Sv680ShowModal;
-int Sv680RunModal(QDialog& dialog);
 
 // The captions of numbered rows: the pattern with each number from first on.
 QStringList Sv680Numbered(const QString& pattern, int first, int count);

@@ -18,7 +18,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-int RunTOUDialog(QDialog& dialog) { return TOUDialogRunner ? TOUDialogRunner(dialog) : dialog.exec(); }
 
 QLabel* NewUnsentChangesLabel(QWidget* parent)
 {

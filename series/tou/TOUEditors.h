@@ -24,8 +24,6 @@ class TOUSettingsAccess;
 class HolidayCodeDialog;
 
 // Runs a modal dialog of the editors; tests put a function here that drives the dialog instead.
-inline std::function<int(QDialog&)> TOUDialogRunner;
-int RunTOUDialog(QDialog& dialog);
 
 // The notice "Changes made here have not been sent to the device yet." that a page or dialog
 // shows while it holds unsent changes; hidden at first.

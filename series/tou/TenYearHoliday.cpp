@@ -6,6 +6,7 @@
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
 #include "device/PageTextSize.h"
+#include "device/PageDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -163,14 +164,9 @@ void TenYearHolidayEditor::CheckHoliSetEnableClick()
 
 void TenYearHolidayEditor::ButtonHolidaySettingClick()
 {
-    // Released when the run ends, however it ends.
-    auto dialog = std::make_unique<HolidayCodeDialog>(this);
-    m_dialog = dialog.get();
-    struct Release {
-        QPointer<HolidayCodeDialog>& reference;
-        ~Release() { reference.clear(); }
-    } release{m_dialog};
-    RunTOUDialog(*dialog);
+    // Freed when the run ends; m_dialog follows it.
+    m_dialog = new HolidayCodeDialog(this);
+    RunPageDialog(m_dialog);
 }
 
 void TenYearHolidayEditor::ButtonUpdateDeviceClick()

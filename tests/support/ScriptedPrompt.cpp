@@ -44,7 +44,7 @@ UserPrompt::Answer Dismissed(UserPrompt::Buttons buttons)
 } // namespace
 
 ScriptedPrompt::ScriptedPrompt()
-    : m_previousPrompt(&Prompt()), m_previousDesktop(&Desktop())
+    : m_previousPrompt(&InstalledPrompt()), m_previousDesktop(&Desktop())
 {
     SetPrompt(this);
     SetDesktop(this);
@@ -61,37 +61,46 @@ ScriptedPrompt::~ScriptedPrompt()
 
 ScriptedPrompt& ScriptedPrompt::answer(Answer answer, const QString& expectedText)
 {
-    m_script.push_back({Kind::Message, answer, std::nullopt, expectedText, {}});
+    m_script.push_back({Kind::Message, answer, std::nullopt, expectedText, {}, {}});
     return *this;
 }
 
 ScriptedPrompt& ScriptedPrompt::answerInput(std::optional<QString> text, const QString& expectedText)
 {
-    m_script.push_back({Kind::Input, Answer::Ok, std::move(text), expectedText, {}});
+    m_script.push_back({Kind::Input, Answer::Ok, std::move(text), expectedText, {}, {}});
     return *this;
 }
 
 ScriptedPrompt& ScriptedPrompt::answerPassword(std::optional<QString> text, const QString& expectedText)
 {
-    m_script.push_back({Kind::Password, Answer::Ok, std::move(text), expectedText, {}});
+    m_script.push_back({Kind::Password, Answer::Ok, std::move(text), expectedText, {}, {}});
     return *this;
 }
 
 ScriptedPrompt& ScriptedPrompt::answerOpenFile(std::optional<QString> path, const QString& selectedFilter)
 {
-    m_script.push_back({Kind::OpenFile, Answer::Ok, std::move(path), {}, selectedFilter});
+    m_script.push_back({Kind::OpenFile, Answer::Ok, std::move(path), {}, selectedFilter, {}});
     return *this;
 }
 
 ScriptedPrompt& ScriptedPrompt::answerSaveFile(std::optional<QString> path, const QString& selectedFilter)
 {
-    m_script.push_back({Kind::SaveFile, Answer::Ok, std::move(path), {}, selectedFilter});
+    m_script.push_back({Kind::SaveFile, Answer::Ok, std::move(path), {}, selectedFilter, {}});
     return *this;
 }
 
 ScriptedPrompt& ScriptedPrompt::answerFolder(std::optional<QString> path)
 {
-    m_script.push_back({Kind::Folder, Answer::Ok, std::move(path), {}, {}});
+    m_script.push_back({Kind::Folder, Answer::Ok, std::move(path), {}, {}, {}});
+    return *this;
+}
+
+ScriptedPrompt& ScriptedPrompt::whileOpen(std::function<void()> action)
+{
+    if (m_script.empty())
+        ADD_FAILURE() << "whileOpen before any scripted answer";
+    else
+        m_script.back().whileOpen = std::move(action);
     return *this;
 }
 
@@ -128,6 +137,8 @@ std::optional<ScriptedPrompt::Step> ScriptedPrompt::take(const Record& record)
     }
     if (!step.expectedText.isEmpty() && step.expectedText != record.text)
         ADD_FAILURE() << "Expected the text \"" << step.expectedText.toStdString() << "\", got the " << shown;
+    if (step.whileOpen)
+        step.whileOpen();
     return step;
 }
 

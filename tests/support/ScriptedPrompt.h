@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 // Stands in for every dialog while a test runs: installed as Prompt() and Desktop() by the
@@ -42,6 +43,9 @@ public:
     ScriptedPrompt& answerOpenFile(std::optional<QString> path, const QString& selectedFilter = {});
     ScriptedPrompt& answerSaveFile(std::optional<QString> path, const QString& selectedFilter = {});
     ScriptedPrompt& answerFolder(std::optional<QString> path);
+    // Runs action while the box of the answer scripted last is open, before it is answered
+    // (what the user's event loop would handle meanwhile: replies, timers).
+    ScriptedPrompt& whileOpen(std::function<void()> action);
 
     const QList<Record>& records() const { return m_records; }
     QStringList texts() const;    // every recorded text, in order
@@ -70,6 +74,7 @@ private:
         std::optional<QString> text;
         QString expectedText;
         QString selectedFilter;
+        std::function<void()> whileOpen;
     };
 
     // The next step for a recorded prompt, or nullopt (after failing the test) when the script

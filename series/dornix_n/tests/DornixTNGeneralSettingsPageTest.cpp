@@ -1,3 +1,4 @@
+#include "device/PageDialog.h"
 #include "DornixTNFrameFixture.h"
 
 #include "series/dornix_n/frmQN_GeneralSettingsPage.h"
@@ -239,12 +240,12 @@ TEST_F(DornixTNGeneralSettingsPageTest, CTSecondaryFollowsTheCurrentInputAndSagH
 
 class DornixTNChangePasswordTest : public DornixTNGeneralSettingsPageTest {
 protected:
-    void TearDown() override { ShowQNModalDialog = nullptr; }
+    void TearDown() override { PageDialogRunner = nullptr; }
 
     // Opens the dialog from the page and fills it as a person would, then presses OK.
     void ChangePassword(QNGeneralSettingsPage* page, const QString& old, const QString& entered, const QString& repeat)
     {
-        ShowQNModalDialog = [&](QDialog& dialog) {
+        PageDialogRunner = [&](QDialog& dialog) {
             auto& d = static_cast<TFormQNT_ChangePassword&>(dialog);
             EXPECT_EQ(d.EditNewPassword->echoMode(), QLineEdit::Password);
             EXPECT_EQ(d.EditOldPassword->maxLength(), 4);

@@ -1,3 +1,4 @@
+#include "device/PageDialog.h"
 #include "DornixTNFrameFixture.h"
 
 #include "app/ProgramSettings.h"
@@ -35,7 +36,7 @@ protected:
         names.program.PulseCategoryList = {"Water", "Gas"};
         names.program.PulseUnitList = {"m3", "l"};
     }
-    ~DornixTNPulseInputPageTest() override { ShowQNModalDialog = nullptr; }
+    ~DornixTNPulseInputPageTest() override { PageDialogRunner = nullptr; }
 
     TFrameQNT_PulseInputSettings* OpenPulseInputs()
     {
@@ -140,7 +141,7 @@ TEST_F(DornixTNPulseInputPageTest, LockedWhileLoggingAndAdvancedOptionsReloadThe
     EXPECT_EQ(C<QComboBox>(page, "ComboBoxDI1")->currentIndex(), -1);
 
     // Cancel leaves lists and selection; OK after adding a category shows it selected.
-    ShowQNModalDialog = [&](QDialog& dialog) {
+    PageDialogRunner = [&](QDialog& dialog) {
         auto& options = static_cast<TFormAdvancedOptionsSettings&>(dialog);
         EXPECT_GT(options.ListBoxCategory->count(), 0);
         return int(QDialog::Rejected);
@@ -148,7 +149,7 @@ TEST_F(DornixTNPulseInputPageTest, LockedWhileLoggingAndAdvancedOptionsReloadThe
     page->ButtonAdvanced->click();
     EXPECT_EQ(C<QComboBox>(page, "ComboBoxDI1")->count(), 2);
     names.program.PulseCategoryList << "Steam";
-    ShowQNModalDialog = [](QDialog&) { return int(QDialog::Accepted); };
+    PageDialogRunner = [](QDialog&) { return int(QDialog::Accepted); };
     page->ButtonAdvanced->click();
     EXPECT_EQ(C<QComboBox>(page, "ComboBoxDI1")->count(), 3);
     EXPECT_EQ(C<QComboBox>(page, "ComboBoxDI1")->currentText(), "Steam");

@@ -1,3 +1,4 @@
+#include "device/PageDialog.h"
 #include "DornixVIFrameFixture.h"
 
 #include "series/dornix_vi/DornixVISettingsControls.h"
@@ -321,7 +322,7 @@ TEST_F(DornixVIGeneralSettingsPageTest, AfterAPasswordChangeTheNextWriteAsksForT
     form->PasswordAccepted = true;
     auto* page = Open<TFrameQMB_BaseSettings>();
     ASSERT_TRUE(page);
-    ShowModalDialog = [](QDialog& dialog) {
+    PageDialogRunner = [](QDialog& dialog) {
         auto& change = static_cast<TFormQMChangepassword&>(dialog);
         change.EditOldPassword->setText("0007");
         change.EditNewPassword->setText("4321");
@@ -330,7 +331,7 @@ TEST_F(DornixVIGeneralSettingsPageTest, AfterAPasswordChangeTheNextWriteAsksForT
         return change.result();
     };
     page->ButtonChangePassword->click();
-    ShowModalDialog = nullptr;
+    PageDialogRunner = nullptr;
     EXPECT_EQ(form->PageQueue, QStringList({"01,10,10,00,00,01,02,10,E1", "01,03,10,00,00,1D"}));
 
     form->PageQueue.clear();

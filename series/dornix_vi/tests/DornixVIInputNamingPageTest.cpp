@@ -1,3 +1,4 @@
+#include "device/PageDialog.h"
 #include "DornixVIFrameFixture.h"
 
 #include "app/ProgramSettings.h"
@@ -175,14 +176,14 @@ TEST_F(DornixVIInputNamingPageTest, AdvancedOptionsRenewTheChoices)
     auto* page = Open<TFrameQM_AnalogInputSettings>(F::PageAnalogInput);
     ASSERT_TRUE(page);
     EXPECT_EQ(Find<QComboBox>(page, "ComboBoxAI311_Unit")->currentIndex(), -1);
-    ShowModalDialog = [](QDialog& dialog) {
+    PageDialogRunner = [](QDialog& dialog) {
         auto& options = static_cast<TFormAdvancedOptionsSettings&>(dialog);
         options.ListBoxUnit->addItem("psi");
         options.accept();
         return int(QDialog::Accepted);
     };
     page->ButtonAdvanced->click();
-    ShowModalDialog = nullptr;
+    PageDialogRunner = nullptr;
     EXPECT_EQ(naming.program.AnalogUnitList, QStringList({"C", "bar", "psi"}));
     EXPECT_EQ(Find<QComboBox>(page, "ComboBoxAI311_Unit")->currentText(), "psi");
 }

@@ -1,3 +1,4 @@
+#include "device/PageDialog.h"
 #include "TOUTestSupport.h"
 
 #include "app/TextFiles.h"
@@ -145,7 +146,7 @@ TEST_F(RuleFileDialogTest, SaveAndLoadWorkOnTheRowsOnly)
         f.write("not a settings file\n");
     }
     prompt.answerSaveFile(file).answerOpenFile(std::nullopt).answerOpenFile(bad).answer(A::Ok).answerOpenFile(file);
-    TOUDialogRunner = [&](QDialog& dialog) {
+    PageDialogRunner = [&](QDialog& dialog) {
         auto& d = static_cast<HolidayCodeDialog&>(dialog);
         HolidayDefinitions rows = QuietDefinitions();
         rows.dates[2] = QStringLiteral("1/5/2016");
@@ -164,7 +165,7 @@ TEST_F(RuleFileDialogTest, SaveAndLoadWorkOnTheRowsOnly)
         return dialog.result();
     };
     Click("ButtonHolidaySetting");
-    TOUDialogRunner = nullptr;
+    PageDialogRunner = nullptr;
     EXPECT_TRUE(Read(file).contains(QStringLiteral("HolidayCode3=-1\r\n")));
     const auto& records = prompt.records();
     ASSERT_GE(records.size(), 4);

@@ -1,3 +1,4 @@
+#include "device/PageDialog.h"
 #include "series/selvar680/tests/Selvar680FrameFixture.h"
 
 #include "series/selvar680/frmSv680_TOUSettings.h"
@@ -173,7 +174,7 @@ TEST_F(SubmeterTOUPageTest, TheSubmeterDialogGeneratesWithItsOwnButtonAndMessage
     // Thirty of the fifty fit; each holiday left out is named.
     prompt.answer(A::Ok, QStringLiteral("In ,2024, the extra holiday schedules is invalid."))
         .answer(A::Ok, HolidaysLeftOutMessage(QStringList(20, QStringLiteral("02/29/2024"))));
-    TOUDialogRunner = [](QDialog& dialog) {
+    PageDialogRunner = [](QDialog& dialog) {
         auto& d = static_cast<HolidayCodeDialog&>(dialog);
         EXPECT_EQ(d.ButtonGenerate->objectName(), QStringLiteral("ButtonUpdateDevice"));
         HolidayDefinitions rows;
@@ -184,7 +185,7 @@ TEST_F(SubmeterTOUPageTest, TheSubmeterDialogGeneratesWithItsOwnButtonAndMessage
         return dialog.result();
     };
     Control<QPushButton>(QStringLiteral("ButtonHolidaySetting"))->click();
-    TOUDialogRunner = nullptr;
+    PageDialogRunner = nullptr;
     EXPECT_EQ(Control<QLineEdit>(QStringLiteral("EditHolidayNum1"))->text(), QStringLiteral("30"));
     EXPECT_EQ(Control<QLineEdit>(QStringLiteral("EditYear0Hiliday30"))->text(), QStringLiteral("02-29 1"));
     EXPECT_EQ(form->Settings.HolidayCodes[49], HolidaySundayToMonday);

@@ -1,3 +1,4 @@
+#include "device/PageDialog.h"
 #include "TOUTestSupport.h"
 
 #include "series/tou/HolidayRuleFile.h"
@@ -49,13 +50,13 @@ protected:
     // Opens the holiday-code dialog and lets act work in it while it runs.
     void RunDialog(const std::function<void(HolidayCodeDialog&)>& act)
     {
-        TOUDialogRunner = [&](QDialog& dialog) {
+        PageDialogRunner = [&](QDialog& dialog) {
             act(static_cast<HolidayCodeDialog&>(dialog));
             return dialog.result();
         };
         Tick("CheckHoliSetEnable", true);
         Click("ButtonHolidaySetting");
-        TOUDialogRunner = nullptr;
+        PageDialogRunner = nullptr;
     }
     static void SetRow(HolidayCodeDialog& d, int n, const QString& date, int code, int schedule)
     {
@@ -349,7 +350,7 @@ TEST_F(NHolidayPageTest, TheFullYearsMessageIsTheSeries)
     Type("EditHolidayStartYear", QStringLiteral("2020"));
     Type("EditHolidayEndYear", QStringLiteral("2021"));
     prompt.answer(A::Ok, QStringLiteral("In ,2020,the extra holiday schedules is invalid"));
-    TOUDialogRunner = [](QDialog& dialog) {
+    PageDialogRunner = [](QDialog& dialog) {
         auto& d = static_cast<HolidayCodeDialog&>(dialog);
         HolidayDefinitions rows = QuietDefinitions();
         for (int n = 0; n < 30; ++n)
@@ -360,7 +361,7 @@ TEST_F(NHolidayPageTest, TheFullYearsMessageIsTheSeries)
     };
     Tick("CheckHoliSetEnable", true);
     Click("ButtonHolidaySetting");
-    TOUDialogRunner = nullptr;
+    PageDialogRunner = nullptr;
     EXPECT_EQ(EditText("EditHolidayNum1"), QStringLiteral("30"));
     EXPECT_EQ(EditText("EditYear0Hiliday30"), QStringLiteral("03-30 1"));
     EXPECT_EQ(EditText("EditHolidayNum2"), QStringLiteral("0"));
