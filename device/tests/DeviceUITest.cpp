@@ -1,3 +1,4 @@
+#include "app/ModalBoxes.h"
 #include "app/frmPModbus.h"
 #include "device/ColumnWidths.h"
 #include "device/PageTextSize.h"
@@ -590,3 +591,22 @@ TEST(DeviceUIPages, EveryPageShownQueuesItsReadsWhilePolling)
 }
 
 } // namespace
+
+TEST(DeviceUIPages, APageLeftWhileItsBoxIsOpenLivesUntilItsHandlerHasReturned)
+{
+    auto frame = MakeFrame();
+    frame->TimerOnShowTimer();
+    QPointer<QWidget> shown = frame->CurrentPage.data();
+    ASSERT_TRUE(shown);
+    {
+        ModalBoxes::Scope box;  // the page's handler waits for its answer
+        frame->PageControlIndex->setCurrentIndex(1);
+    }
+    ASSERT_TRUE(shown) << "the handler goes on with its page";
+    EXPECT_FALSE(shown->isVisibleTo(frame.get()));
+    EXPECT_NE(frame->CurrentPage.data(), shown.data());
+    EXPECT_EQ(frame->PageIndex, 10);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(shown.isNull());
+    EXPECT_EQ(frame->PageHost->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 1);
+}

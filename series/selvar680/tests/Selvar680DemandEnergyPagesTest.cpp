@@ -1,5 +1,8 @@
 #include "series/selvar680/tests/Selvar680FrameFixture.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 namespace {
 
 using F = TFormSelvar680Form;
@@ -181,6 +184,29 @@ TEST_F(Selvar680DemandEnergyPagesTest, EnergyPresetsWriteTheRegisterOfTheClicked
     page->ButtonClearEnergyClick();
     EXPECT_EQ(form->PageQueue, QStringList({"01,10,08,37,00,01,02,00,01"}));
     EXPECT_EQ(prompt.records().last().buttons, UserPrompt::Buttons::YesNoDefaultNo) << "Enter must not reset";
+}
+
+// The meter's identity reply rebuilds the window's frame while the preset's input box is open:
+// the handler goes on with its page and writes the value typed; the page goes afterwards.
+TEST_F(Selvar680DemandEnergyPagesTest, APresetWhoseFrameIsRebuiltDuringItsBoxIsStillWritten)
+{
+    Make(1);
+    QPointer<TFrameSv680_Energy> page = Show<TFrameSv680_Energy>(F::PageEnergy);
+    ASSERT_TRUE(page);
+    QLabel* value = Control("CMEpu_C_T2");
+    ChooseUser(users, 4);
+    value->setText(QStringLiteral("12.0 kWh"));
+    form->PageQueue.clear();
+    prompt.answerInput(QStringLiteral("0.25")).whileOpen([&] {
+        form->FreeDeviceUI();
+        form->ShowDeviceUI();
+    });
+    page->ValueClick(value);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(form->PageQueue, QStringList({"01,10,26,CC,00,02,04,00,00,00,02"}));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(page.isNull());
+    ASSERT_NE(Frame(), nullptr);
 }
 
 } // namespace

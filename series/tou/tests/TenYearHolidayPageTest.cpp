@@ -4,6 +4,8 @@
 #include "series/tou/HolidayRuleFile.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -113,6 +115,28 @@ TEST_F(VIHolidayPageTest, UpdateDeviceSendsTheTablesAndDefinitionsThroughTheWrit
     EXPECT_EQ(EditText("EditYear0Hiliday2"), QStringLiteral("02-06 04"));
     EXPECT_TRUE(page()->HoldsUnsentChanges());
     EXPECT_FALSE(Find<QLabel>("LabelUnsentChanges")->isHidden());
+}
+
+// A reply that rebuilds the window's frame while the holiday-code dialog is open: the dialog is
+// freed once when its run ends, and the page it belongs to only after its handler has returned.
+TEST_F(VIHolidayPageTest, AFrameRebuiltWhileTheHolidayDialogIsOpen)
+{
+    QPointer<TenYearHolidayEditor> editor = Open();
+    ASSERT_TRUE(editor);
+    QPointer<HolidayCodeDialog> dialog;
+    QPointer<TFormDeviceUI> oldFrame = Frame();
+    RunDialog([&](HolidayCodeDialog& d) {
+        dialog = &d;
+        form->FreeDeviceUI();
+        form->ShowDeviceUI();
+    });
+    EXPECT_TRUE(dialog.isNull());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->OpenDialog(), nullptr);
+    EXPECT_NE(form->UIFrame, oldFrame.data());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(editor.isNull());
+    EXPECT_TRUE(oldFrame.isNull());
 }
 
 TEST_F(VIHolidayPageTest, ARangeOfMoreThanTenYearsIsRefused)
