@@ -1,5 +1,6 @@
 #include "device/ZyTrend.h"
 
+#include "app/ModalBoxes.h"
 #include "app/UserPrompt.h"
 
 #include <QAction>
@@ -176,6 +177,8 @@ private:
 TZyCustomTrend::PrintDialogFunction& PrintDialogHook()
 {
     static TZyCustomTrend::PrintDialogFunction hook = [](QPrinter& printer, QWidget* parent) {
+        // Counted as an open box: the chart that asked must outlive it.
+        ModalBoxes::Scope open;
         QPrintDialog dialog(&printer, parent);
         return dialog.exec() == QDialog::Accepted;
     };
