@@ -76,19 +76,15 @@ public:
     std::optional<QString> openFile(const QString& caption, const QString& folder, const QString& filter,
                                     QString* selectedFilter, const QString& defaultSuffix) override
     {
-        QFileDialog dialog(DialogParent(), caption, folder, filter);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        return runFileDialog(dialog, selectedFilter, defaultSuffix);
+        return runFileDialog(caption, folder, filter, QFileDialog::AcceptOpen, QFileDialog::ExistingFile,
+                             selectedFilter, defaultSuffix);
     }
 
     std::optional<QString> saveFile(const QString& caption, const QString& proposed, const QString& filter,
                                     QString* selectedFilter, const QString& defaultSuffix) override
     {
-        QFileDialog dialog(DialogParent(), caption, proposed, filter);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        return runFileDialog(dialog, selectedFilter, defaultSuffix);
+        return runFileDialog(caption, proposed, filter, QFileDialog::AcceptSave, QFileDialog::AnyFile,
+                             selectedFilter, defaultSuffix);
     }
 
     std::optional<QString> chooseFolder(const QString& caption, const QString& folder) override
@@ -100,9 +96,13 @@ public:
     }
 
 private:
-    static std::optional<QString> runFileDialog(QFileDialog& dialog, QString* selectedFilter,
-                                                const QString& defaultSuffix)
+    static std::optional<QString> runFileDialog(const QString& caption, const QString& start, const QString& filter,
+                                                QFileDialog::AcceptMode acceptMode, QFileDialog::FileMode fileMode,
+                                                QString* selectedFilter, const QString& defaultSuffix)
     {
+        QFileDialog dialog(DialogParent(), caption, start, filter);
+        dialog.setAcceptMode(acceptMode);
+        dialog.setFileMode(fileMode);
         dialog.setDefaultSuffix(defaultSuffix);
         if (selectedFilter && !selectedFilter->isEmpty())
             dialog.selectNameFilter(*selectedFilter);
