@@ -10,6 +10,14 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+bool TDevicePage::Accepts(uint16_t start, qsizetype count) const
+{
+    for (const Block& block : m_blocks)
+        if (block.start == start && block.counts.contains(int(count)))
+            return true;
+    return false;
+}
+
 TDevicePage::TDevicePage(QWidget* pageHost, TFormDeviceLogic* logic, const Shape& shape)
     : QWidget(pageHost)
     , m_logic(logic)

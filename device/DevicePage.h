@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
+
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -41,6 +43,12 @@ public:
         bool ButtonRow = true;
     };
 
+    // A reply block a page takes: its start and the register counts it comes in.
+    struct Block {
+        uint16_t start;
+        QList<int> counts;
+    };
+
     // The class the frame dispatches by: the exact class name.
     virtual QString PageClass() const;
     // Settings pages: model to controls and back.
@@ -49,6 +57,9 @@ public:
     // The page's commands, enabled by the frame only while it polls.
     virtual void SetCommandsEnabled(bool enabled);
     const QList<QWidget*>& Commands() const { return m_commands; }
+
+    // A reply of start and count is one of the blocks the page lists.
+    bool Accepts(uint16_t start, qsizetype count) const;
 
     // A control of the page by its object name, found once (replies show values often).
     template <typename T>
@@ -89,6 +100,8 @@ protected:
     QPushButton* AddCommand(QWidget* parent, const QString& name, const QString& caption);
 
     QList<QWidget*> m_commands;
+    // The reply blocks the page takes, where it lists them.
+    QList<Block> m_blocks;
 
 private:
     TFormDeviceLogic* m_logic;

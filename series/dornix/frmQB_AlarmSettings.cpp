@@ -13,8 +13,9 @@
 #include <QPushButton>
 
 TFrameQB_AlarmSettings::TFrameQB_AlarmSettings(TFormDornix* frame)
-    : TFrameQB_Page(frame)
+    : TSettingsBlockPage(frame)
 {
+    m_blocks = {{0x0330, {31}}};
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("PanelAlarm"));
     panel->setFrameShape(QFrame::StyledPanel);
@@ -99,12 +100,6 @@ void TFrameQB_AlarmSettings::StoreToModel()
         model.TargetValue = rule.target->text();
     }
     Form->AlarmDelay = ComboAlarmDelay->currentIndex();
-}
-
-void TFrameQB_AlarmSettings::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
-{
-    if (start == 0x0330 && values.size() == 31)
-        UpdateFromModel();
 }
 
 void TFrameQB_AlarmSettings::ButtonSetAlarmSettingsClick()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/SettingsBlockPage.h"
 #include "series/dornix/frmQB_Page.h"
 
 #include <QList>
@@ -14,11 +15,10 @@ class QPushButton;
 class TFormDornix;
 
 // Page 11: the nine alarm rules.
-class TFrameQB_AlarmSettings : public TFrameQB_Page {
+class TFrameQB_AlarmSettings : public TSettingsBlockPage<TFrameQB_Page> {
     Q_OBJECT
 public:
     explicit TFrameQB_AlarmSettings(TFormDornix* frame);
-    void ShowRegisters(uint16_t start, const QList<uint16_t>& values) override;
     void UpdateFromModel() override;
     void StoreToModel() override;
     void ButtonSetAlarmSettingsClick();

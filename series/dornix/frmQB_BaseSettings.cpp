@@ -72,8 +72,9 @@ const char* const kGroups[] = {"PT and CT Ratios", "Security", "Wiring", "Commun
 }  // namespace
 
 TFrameQB_BaseSettings::TFrameQB_BaseSettings(TFormDornix* frame)
-    : TFrameQB_Page(frame)
+    : TSettingsBlockPage(frame)
 {
+    m_blocks = {{0x0100, {19}}, {0x0113, {1}}};
     auto* panel = new QWidget(this);
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -194,12 +195,6 @@ void TFrameQB_BaseSettings::StoreToModel()
     Form->DOWorking = TFormDornix::GetRadioPair(RadioGroupDOWorkings[0], RadioGroupDOWorkings[1]);
     Form->RO1Output = TFormDornix::GetRadioPair(RadioButtonRO1Output0, RadioButtonRO1Output1);
     Form->RO2Output = TFormDornix::GetRadioPair(RadioButtonRO2Output0, RadioButtonRO2Output1);
-}
-
-void TFrameQB_BaseSettings::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
-{
-    if ((start == 0x0100 && values.size() == 19) || (start == 0x0113 && values.size() == 1))
-        UpdateFromModel();
 }
 
 void TFrameQB_BaseSettings::ButtonSetBaseSettingsClick()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/SettingsBlockPage.h"
 #include "series/dornix/frmQB_Page.h"
 
 #include <QHash>
@@ -17,11 +18,10 @@ class QRadioButton;
 class TFormDornix;
 
 // Page 10: the general settings group.
-class TFrameQB_BaseSettings : public TFrameQB_Page {
+class TFrameQB_BaseSettings : public TSettingsBlockPage<TFrameQB_Page> {
     Q_OBJECT
 public:
     explicit TFrameQB_BaseSettings(TFormDornix* frame);
-    void ShowRegisters(uint16_t start, const QList<uint16_t>& values) override;
     void UpdateFromModel() override;
     void StoreToModel() override;
     // The password controls by the connection: a network connection changes the password

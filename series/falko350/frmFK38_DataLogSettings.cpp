@@ -28,7 +28,7 @@ const QString kUpdateQuestion = QStringLiteral("Are you sure you want to send th
 }  // namespace
 
 TFrameFK38_DataLogSettings::TFrameFK38_DataLogSettings(TFormFalko350* frame)
-    : TFrameFK3_Page(frame)
+    : TSettingsBlockPage(frame)
 {
     m_blocks = {{0x0500, {37}}};
     QFrame* panel = AddPanel(QStringLiteral("PanelMain"));
@@ -142,12 +142,6 @@ TFrameFK38_DataLogSettings::TFrameFK38_DataLogSettings(TFormFalko350* frame)
     if (ListBoxLoggingSoure->selectedItems().isEmpty())
         ListBoxLoggingSoure->item(0)->setSelected(true);
     UpdateFromModel();
-}
-
-void TFrameFK38_DataLogSettings::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
-{
-    if (Accepts(start, values.size()))
-        UpdateFromModel();
 }
 
 int TFrameFK38_DataLogSettings::MaxRecords(int items)

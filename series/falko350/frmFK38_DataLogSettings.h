@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/SettingsBlockPage.h"
 #include "series/falko350/frmFK3_Page.h"
 
 #include <QList>
@@ -17,12 +18,11 @@ class QTimeEdit;
 class TFormFalko350;
 
 // Page 4: the data-log settings.
-class TFrameFK38_DataLogSettings : public TFrameFK3_Page {
+class TFrameFK38_DataLogSettings : public TSettingsBlockPage<TFrameFK3_Page> {
     Q_OBJECT
 public:
     explicit TFrameFK38_DataLogSettings(TFormFalko350* frame);
 
-    void ShowRegisters(uint16_t start, const QList<uint16_t>& values) override;
     void UpdateFromModel() override;
     void StoreToModel() override;
     void UpdateRegisterUsage();

@@ -92,7 +92,7 @@ TFrameFK3_DeviceInfo::TFrameFK3_DeviceInfo(TFormFalko350* frame)
 {
     const bool group360 = !Form || Form->ModelIndex == 0;
     m_blocks = {{0xF000, {9}}, {0xF040, {16}}, {0x0280, {4}}, {0x0284, {6}}};
-    m_blocks << (group360 ? FalkoBlock{0xF200, {6}} : FalkoBlock{0xF200, {9, 10}});
+    m_blocks << (group360 ? Block{0xF200, {6}} : Block{0xF200, {9, 10}});
     AddValuePanel(QStringLiteral("Panel147"), kDeviceInfoRows);
     m_captions.value(QStringLiteral("ModifyDate"))->setObjectName(QStringLiteral("Label1"));
     m_captions.value(QStringLiteral("labelSerial"))->setObjectName(QStringLiteral("Label3"));

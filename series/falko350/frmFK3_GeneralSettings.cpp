@@ -183,7 +183,7 @@ const QString kUpdateQuestion = QStringLiteral("Are you sure you want to send th
 
 TFrameFK3_GeneralSettings::TFrameFK3_GeneralSettings(TFormFalko350* frame, const QList<Row>& rows,
                                                      const QStringList& groups)
-    : TFrameFK3_Page(frame)
+    : TSettingsBlockPage(frame)
     , m_table(rows)
 {
     auto* panel = new QWidget(this);
@@ -393,12 +393,6 @@ void TFrameFK3_GeneralSettings::StoreToModel()
         else
             model.*row.choice = value.toInt();
     }
-}
-
-void TFrameFK3_GeneralSettings::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
-{
-    if (Accepts(start, values.size()))
-        UpdateFromModel();
 }
 
 void TFrameFK3_GeneralSettings::ButtonUpdateClick()

@@ -4,6 +4,7 @@
 // units TFrameFK36_GeneralSettings and TFrameFK38_GeneralSettings, which hand it their rows, groups
 // and the writer of their group.
 
+#include "device/SettingsBlockPage.h"
 #include "series/falko350/frmFK3_Page.h"
 
 #include <QHash>
@@ -22,13 +23,12 @@ class TFormFalko350;
 
 // Page 2 of both groups: the general settings, each control bound to its model field by a row
 // of the group's table.
-class TFrameFK3_GeneralSettings : public TFrameFK3_Page {
+class TFrameFK3_GeneralSettings : public TSettingsBlockPage<TFrameFK3_Page> {
     Q_OBJECT
 public:
     struct Row;
     TFrameFK3_GeneralSettings(TFormFalko350* frame, const QList<Row>& rows, const QStringList& groups);
 
-    void ShowRegisters(uint16_t start, const QList<uint16_t>& values) override;
     void UpdateFromModel() override;
     void StoreToModel() override;
     // A network connection passes the password through the write gate and changes it in the

@@ -15,14 +15,6 @@ TFrameFK3_Page::TFrameFK3_Page(TFormFalko350* frame)
 {
 }
 
-bool TFrameFK3_Page::Accepts(uint16_t start, qsizetype count) const
-{
-    for (const FalkoBlock& block : m_blocks)
-        if (block.start == start && block.counts.contains(int(count)))
-            return true;
-    return false;
-}
-
 QFrame* TFrameFK3_Page::AddPanel(const QString& name)
 {
     auto* panel = new QFrame(this);

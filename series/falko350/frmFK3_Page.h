@@ -32,12 +32,6 @@ struct FalkoValueRow {
     int minCount = 0;
 };
 
-// A block a page shows: its start and the register counts it comes in.
-struct FalkoBlock {
-    uint16_t start;
-    QList<int> counts;
-};
-
 // A command button: the write gate, the "Confirm" question, then its request on the page queue.
 struct FalkoCommandRow {
     const char* name;
@@ -59,7 +53,6 @@ public:
     virtual void ShowCoils(const QList<bool>&) {}
     virtual void ShowInputs(const QList<bool>&) {}
 
-    bool Accepts(uint16_t start, qsizetype count) const;
     QLabel* Value(const QString& name) const { return m_values.value(name); }
 
     TFormFalko350* Frame;
@@ -82,7 +75,6 @@ protected:
     static void SetState(QLabel* label, bool on);
 
     QList<FalkoValueRow> m_rows;
-    QList<FalkoBlock> m_blocks;
     QHash<QString, QLabel*> m_values;
     QHash<QString, QLabel*> m_captions;
 };
