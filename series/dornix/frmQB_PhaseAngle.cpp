@@ -30,8 +30,9 @@ const char* const kAngleLabels[] = {"LabelPA_Va_Vb", "LabelPA_Va_Vc", "LabelPA_V
 }  // namespace
 
 TFrameQB_PhaseAngle::TFrameQB_PhaseAngle(TFormDornix* frame)
-    : TFrameQB_Page(frame)
+    : TPhaseAnglePage(frame)
 {
+    m_blocks = {{0x039D, {8}}};
     PanelPhaseAngleLN = AddValuePanel(QStringLiteral("PanelPhaseAngleLN"), QString(), kLineToNeutralRows, 1);
     PanelPhaseAngleLL = AddValuePanel(QStringLiteral("PanelPhaseAngleLL"), QString(), kLineToLineRows, 1);
     PanelPhaseAngleLL->hide();
@@ -47,23 +48,15 @@ TFrameQB_PhaseAngle::TFrameQB_PhaseAngle(TFormDornix* frame)
     AddToContent(diagram, 1);
 }
 
-void TFrameQB_PhaseAngle::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
+void TFrameQB_PhaseAngle::ShowAngles(const QList<uint16_t>&)
 {
-    if (start != 0x039D || values.size() != 8 || !Form)
+    if (!Form)
         return;
-    PaintBoxPA->update();
     const QString zero = DornixFormat::FormatAngle(0);
     SetValue(Value(QStringLiteral("LabelPA_Va_Va")), zero);
     SetValue(Value(QStringLiteral("LabelPA_Vab_Vab")), zero);
     for (int i = 0; i < 8; ++i)
         SetValue(Value(QString::fromLatin1(kAngleLabels[i])), DornixFormat::FormatAngle(Form->PhaseAngles[i]));
-}
-
-void TFrameQB_PhaseAngle::ApplyWiring(bool lineToLine)
-{
-    PanelPhaseAngleLL->setVisible(lineToLine);
-    PanelPhaseAngleLN->setVisible(!lineToLine);
-    PaintBoxPA->update();
 }
 
 void TFrameQB_PhaseAngle::PaintBoxPAPaint(QWidget* box, QPainter& canvas)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/PhaseAnglePage.h"
 #include "series/dornix/frmQB_Page.h"
 
 #include <QList>
@@ -7,19 +8,17 @@
 
 #include <cstdint>
 
-class QFrame;
 class QPainter;
 class TFormDornix;
 
 // Page 6: phase angles as texts and as a phasor diagram.
-class TFrameQB_PhaseAngle : public TFrameQB_Page {
+class TFrameQB_PhaseAngle : public TPhaseAnglePage<TFrameQB_Page> {
     Q_OBJECT
 public:
     explicit TFrameQB_PhaseAngle(TFormDornix* frame);
-    void ShowRegisters(uint16_t start, const QList<uint16_t>& values) override;
-    void ApplyWiring(bool lineToLine) override;
     void PaintBoxPAPaint(QWidget* box, QPainter& canvas);
-    QFrame* PanelPhaseAngleLN;
-    QFrame* PanelPhaseAngleLL;
-    QWidget* PaintBoxPA;
+
+protected:
+    // The texts of block 039D as the logic form decoded them; the reference angles are 0.
+    void ShowAngles(const QList<uint16_t>& values) override;
 };

@@ -10,8 +10,9 @@
 #include <QPainter>
 
 TFrameQZ_PhaseAngle::TFrameQZ_PhaseAngle(TFormDornixZ* frame)
-    : TFrameQZ_Page(frame, 7)
+    : TPhaseAnglePage(frame, 7)
 {
+    m_blocks = {{0x44B4, {DornixZBlockCount(0x44B4)}}};
     PanelPhaseAngleLN = AddValuePanel(QStringLiteral("PanelPhaseAngleLN"), 1);
     PanelPhaseAngleLL = AddValuePanel(QStringLiteral("PanelPhaseAngleLL"), 1);
     QFrame* diagram = AddPanel(QStringLiteral("PanelPhasorDiagram"), tr("Phasor Diagram"));
@@ -21,21 +22,13 @@ TFrameQZ_PhaseAngle::TFrameQZ_PhaseAngle(TFormDornixZ* frame)
     static_cast<QGridLayout*>(diagram->layout())->addWidget(PaintBoxPA, 1, 0);
 }
 
-void TFrameQZ_PhaseAngle::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
+void TFrameQZ_PhaseAngle::ShowAngles(const QList<uint16_t>& values)
 {
-    TFrameQZ_Page::ShowRegisters(start, values);
-    if (start != 0x44B4 || !Form)
+    if (!Form)
         return;
     for (int i = 0; i < 9; ++i)
         Form->PhaseAngles[i] = int16_t(values[i]);
     Form->PhaseAnglesValid = true;
-    PaintBoxPA->update();
-}
-
-void TFrameQZ_PhaseAngle::ApplyWiring(bool lineToLine)
-{
-    PanelPhaseAngleLN->setVisible(!lineToLine);
-    PanelPhaseAngleLL->setVisible(lineToLine);
 }
 
 void TFrameQZ_PhaseAngle::PaintBoxPAPaint(QPainter& canvas)
