@@ -1,13 +1,17 @@
 #include "device/DevicePage.h"
 
+#include "app/glbMain.h"
 #include "device/frmDeviceLogic.h"
 
+#include <QDateEdit>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 
 bool TDevicePage::Accepts(uint16_t start, qsizetype count) const
@@ -127,4 +131,13 @@ bool TDevicePage::ConfirmCommand(const QString& question, const QString& caption
     if (!m_logic || !m_logic->ConfirmDevicePassword())
         return false;
     return Prompt().message(caption, question, icon, buttons) == UserPrompt::Answer::Yes;
+}
+
+void TDevicePage::SetDeviceClock(const QRadioButton* customTime, const QDateEdit* date, const QTimeEdit* time,
+                                 const QString& writeStart, const std::function<void(const QString&)>& queue)
+{
+    if (customTime->isChecked())
+        queue(writeStart + DateToQueryWords(date->date()) + TimeToQueryWords(time->time()));
+    else if (m_logic)
+        m_logic->ClockSyncPending = true;
 }

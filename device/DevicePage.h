@@ -9,9 +9,13 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 
+class QDateEdit;
 class QLabel;
 class QPushButton;
+class QRadioButton;
+class QTimeEdit;
 class QVBoxLayout;
 class TFormDeviceLogic;
 
@@ -98,6 +102,11 @@ protected:
     void AddToContent(QWidget* widget, int stretch = 0);
     // A command button under its name, enabled with the page's commands.
     QPushButton* AddCommand(QWidget* parent, const QString& name, const QString& caption);
+    // "Set Device Clock" once confirmed: with the custom time chosen, its write (writeStart: the
+    // request up to its byte count, then the date and time words) goes to queue; with the PC's
+    // time, the logic form writes the time of the moment its next poll goes out.
+    void SetDeviceClock(const QRadioButton* customTime, const QDateEdit* date, const QTimeEdit* time,
+                        const QString& writeStart, const std::function<void(const QString&)>& queue);
 
     QList<QWidget*> m_commands;
     // The reply blocks the page takes, where it lists them.

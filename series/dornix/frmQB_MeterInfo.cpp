@@ -99,11 +99,7 @@ void TFrameQB_MeterInfo::ShowRegisters(uint16_t start, const QList<uint16_t>& va
 
 void TFrameQB_MeterInfo::ButtonCaliClockClick()
 {
-    if (!AskCommand(tr("Are you sure you want to set device clock?"), QStringLiteral("Prompt")))
-        return;
-    if (RadioButtonCustomTime->isChecked())
-        Queue(QStringLiteral("01,10,03,2A,00,06,0C") + DateToQueryWords(DatePickerCustomTime->date())
-              + TimeToQueryWords(TimePickerCustomTime->time()));
-    else if (Form)
-        Form->ClockSyncPending = true;  // the next cyclic poll sends the PC's time of that moment
+    if (AskCommand(tr("Are you sure you want to set device clock?"), QStringLiteral("Prompt")))
+        SetDeviceClock(RadioButtonCustomTime, DatePickerCustomTime, TimePickerCustomTime,
+                       QStringLiteral("01,10,03,2A,00,06,0C"), [this](const QString& write) { Queue(write); });
 }

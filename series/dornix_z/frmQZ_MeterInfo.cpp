@@ -1,6 +1,5 @@
 #include "series/dornix_z/frmQZ_MeterInfo.h"
 
-#include "app/glbMain.h"
 #include "series/dornix_z/frmDornixZ.h"
 #include "series/dornix_z/frmDornixZForm.h"
 
@@ -42,12 +41,7 @@ TFrameQZ_MeterInfo::TFrameQZ_MeterInfo(TFormDornixZ* frame)
 
 void TFrameQZ_MeterInfo::ButtonCaliClockClick()
 {
-    if (!AskCommand(tr("Are you sure you want to set device clock?")))
-        return;
-    if (RadioButtonCustomTime->isChecked())
-        Queue(QStringLiteral("00,10,10,80,00,06,0C") + DateToQueryWords(DatePickerCustomTime->date())
-              + TimeToQueryWords(TimePickerCustomTime->time()));
-    else
-        // The logic form writes the PC's time of the moment the request goes out.
-        Form->ClockSyncPending = true;
+    if (AskCommand(tr("Are you sure you want to set device clock?")))
+        SetDeviceClock(RadioButtonCustomTime, DatePickerCustomTime, TimePickerCustomTime,
+                       QStringLiteral("00,10,10,80,00,06,0C"), [this](const QString& write) { Queue(write); });
 }

@@ -157,11 +157,7 @@ QString TFrameFK3_DeviceInfo::ModelName(const QString& identity)
 
 void TFrameFK3_DeviceInfo::ButtonCaliClockClick()
 {
-    if (!AskCommand(tr("Are you sure you want to set device clock?")))
-        return;
-    if (RadioButtonCustomTime->isChecked())
-        Queue(QStringLiteral("01,10,02,84,00,06,0C") + DateToQueryWords(DatePickerCustomTime->date())
-              + TimeToQueryWords(TimePickerCustomTime->time()));
-    else if (Form)
-        Form->ClockSyncPending = true;  // the next cyclic poll writes the PC's time of that moment
+    if (AskCommand(tr("Are you sure you want to set device clock?")))
+        SetDeviceClock(RadioButtonCustomTime, DatePickerCustomTime, TimePickerCustomTime,
+                       QStringLiteral("01,10,02,84,00,06,0C"), [this](const QString& write) { Queue(write); });
 }
