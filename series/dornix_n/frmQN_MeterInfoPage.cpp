@@ -99,16 +99,7 @@ QNMeterInfoPage::QNMeterInfoPage(TFormDornixTN* owner, Variant variant)
     auto* clock = new QGroupBox(runTimePanel);
     clock->setObjectName(QStringLiteral("GroupBox20"));
     auto* clockLine = new QHBoxLayout(clock);
-    RadioButtonPCTime = new QRadioButton(tr("Use PC Time"), clock);
-    RadioButtonPCTime->setObjectName(QStringLiteral("RadioButtonPCTime"));
-    RadioButtonPCTime->setChecked(true);
-    RadioButtonCustomTime = new QRadioButton(clock);
-    RadioButtonCustomTime->setObjectName(QStringLiteral("RadioButtonCustomTime"));
-    DatePickerCustomTime = new QDateEdit(QDate(2000, 1, 1), clock);
-    DatePickerCustomTime->setObjectName(QStringLiteral("DatePickerCustomTime"));
-    TimePickerCustomTime = new QTimeEdit(QTime(0, 0, 0), clock);
-    TimePickerCustomTime->setObjectName(QStringLiteral("TimePickerCustomTime"));
-    TimePickerCustomTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    BuildClockChoice(clock, {});
     for (QWidget* w : std::initializer_list<QWidget*>{RadioButtonPCTime, RadioButtonCustomTime, DatePickerCustomTime,
                                                       TimePickerCustomTime})
         clockLine->addWidget(w);

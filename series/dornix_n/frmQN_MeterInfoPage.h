@@ -4,15 +4,12 @@
 // firmware "3.01", the product texts, wiring check, seal and tariff in force. One design in three
 // variants. Serves the page units TFrameQN_MeterInfo, TFrameQNT_MeterInfo and TFrameQN9_MeterInfo.
 
+#include "device/ClockChoice.h"
 #include "series/dornix_n/frmQN_ViewPage.h"
 
-class QDateEdit;
 class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QTimeEdit;
 
-class QNMeterInfoPage : public QNViewPage {
+class QNMeterInfoPage : public QNViewPage, public TClockChoice {
     Q_OBJECT
 public:
     // TFrameQN_MeterInfo (models 0 and 1 below "3.01"), TFrameQNT_MeterInfo (other models below
@@ -27,10 +24,6 @@ public:
     void ButtonClearTotalRunTimeClick();
     void ButtonCaliClockClick();
 
-    QRadioButton* RadioButtonPCTime = nullptr;
-    QRadioButton* RadioButtonCustomTime = nullptr;
-    QDateEdit* DatePickerCustomTime = nullptr;
-    QTimeEdit* TimePickerCustomTime = nullptr;
     QPlainTextEdit* MemoWiringCheck = nullptr;
 
 protected:

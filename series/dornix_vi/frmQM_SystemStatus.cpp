@@ -47,17 +47,7 @@ TFrameQM_SystemStatus::TFrameQM_SystemStatus(TFormDornixVI* owner)
     auto* group = new QGroupBox(clock);
     group->setObjectName(QStringLiteral("GroupBox20"));
     auto* choice = new QGridLayout(group);
-    RadioButtonPCTime = new QRadioButton(tr("Use PC Time"), group);
-    RadioButtonPCTime->setObjectName(QStringLiteral("RadioButtonPCTime"));
-    RadioButtonPCTime->setChecked(true);
-    RadioButtonCustomTime = new QRadioButton(group);
-    RadioButtonCustomTime->setObjectName(QStringLiteral("RadioButtonCustomTime"));
-    DatePickerCustomTime = new QDateEdit(QDate::currentDate(), group);
-    DatePickerCustomTime->setObjectName(QStringLiteral("DatePickerCustomTime"));
-    DatePickerCustomTime->setCalendarPopup(true);
-    TimePickerCustomTime = new QTimeEdit(QTime::currentTime(), group);
-    TimePickerCustomTime->setObjectName(QStringLiteral("TimePickerCustomTime"));
-    TimePickerCustomTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    BuildClockChoice(group, {.startNow = true, .calendarPopup = true, .dateFormat = {}});
     choice->addWidget(RadioButtonPCTime, 0, 0, 1, 3);
     choice->addWidget(RadioButtonCustomTime, 1, 0);
     choice->addWidget(DatePickerCustomTime, 1, 1);

@@ -1,16 +1,14 @@
 #pragma once
 
+#include "device/ClockChoice.h"
 #include "series/dornix_vi/frmQM_Base.h"
 
 class QComboBox;
-class QDateEdit;
 class QPushButton;
-class QRadioButton;
-class QTimeEdit;
 
 // The device clock, run time, temperature, module and seal status and the fieldbus module's
 // address, with the clock setting, run-time and DI counter resets and the network module restart.
-class TFrameQM_SystemStatus : public TFrameQM_Page {
+class TFrameQM_SystemStatus : public TFrameQM_Page, public TClockChoice {
     Q_OBJECT
 public:
     explicit TFrameQM_SystemStatus(TFormDornixVI* owner);
@@ -21,10 +19,6 @@ public:
     void ButtonResetDICountersClick();
     void ButtonRestartNetModuleClick();
 
-    QRadioButton* RadioButtonPCTime = nullptr;
-    QRadioButton* RadioButtonCustomTime = nullptr;
-    QDateEdit* DatePickerCustomTime = nullptr;
-    QTimeEdit* TimePickerCustomTime = nullptr;
     QComboBox* ComboDIModule = nullptr;
     QPushButton* ButtonCaliClock = nullptr;
     QPushButton* ButtonClearRunTime = nullptr;

@@ -17,17 +17,7 @@ TFrameQZ_MeterInfo::TFrameQZ_MeterInfo(TFormDornixZ* frame)
     QFrame* clock = AddValuePanel(QStringLiteral("PanelClock"), 1);
     AddValuePanel(QStringLiteral("PanelIdentity"), 1);
     auto* grid = static_cast<QGridLayout*>(clock->layout());
-    RadioButtonPCTime = new QRadioButton(tr("Use PC Time"), clock);
-    RadioButtonPCTime->setObjectName(QStringLiteral("RadioButtonPCTime"));
-    RadioButtonPCTime->setChecked(true);
-    RadioButtonCustomTime = new QRadioButton(clock);
-    RadioButtonCustomTime->setObjectName(QStringLiteral("RadioButtonCustomTime"));
-    DatePickerCustomTime = new QDateEdit(QDate(2000, 1, 1), clock);
-    DatePickerCustomTime->setObjectName(QStringLiteral("DatePickerCustomTime"));
-    DatePickerCustomTime->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    TimePickerCustomTime = new QTimeEdit(QTime(0, 0), clock);
-    TimePickerCustomTime->setObjectName(QStringLiteral("TimePickerCustomTime"));
-    TimePickerCustomTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    BuildClockChoice(clock, {.dateFormat = QStringLiteral("yyyy-MM-dd")});
     ButtonCaliClock = AddCommand(clock, QStringLiteral("ButtonCaliClock"), tr("Set Device Clock"));
     grid->addWidget(RadioButtonPCTime, 1, 0);
     auto* custom = new QHBoxLayout;

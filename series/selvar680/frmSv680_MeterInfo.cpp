@@ -119,16 +119,7 @@ TFrameSv680_MeterInfo::TFrameSv680_MeterInfo(TFormSelvar680* owner)
     auto* choice = new QGroupBox(panel116);
     choice->setObjectName(QStringLiteral("GroupBox20"));
     auto* choiceRow = new QHBoxLayout(choice);
-    RadioButtonPCTime = new QRadioButton(tr("Use PC Time"), choice);
-    RadioButtonPCTime->setObjectName(QStringLiteral("RadioButtonPCTime"));
-    RadioButtonPCTime->setChecked(true);
-    RadioButtonCustomTime = new QRadioButton(choice);
-    RadioButtonCustomTime->setObjectName(QStringLiteral("RadioButtonCustomTime"));
-    DatePickerCustomTime = new QDateEdit(QDate(2000, 1, 1), choice);
-    DatePickerCustomTime->setObjectName(QStringLiteral("DatePickerCustomTime"));
-    TimePickerCustomTime = new QTimeEdit(QTime(0, 0), choice);
-    TimePickerCustomTime->setObjectName(QStringLiteral("TimePickerCustomTime"));
-    TimePickerCustomTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    BuildClockChoice(choice, {});
     for (QWidget* w : std::initializer_list<QWidget*>{RadioButtonPCTime, RadioButtonCustomTime, DatePickerCustomTime,
                                                       TimePickerCustomTime})
         choiceRow->addWidget(w);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/ClockChoice.h"
 #include "series/selvar680/frmSv680_Page.h"
 
 #include <QList>
@@ -8,12 +9,11 @@
 #include <cstdint>
 
 class QDateEdit;
-class QRadioButton;
 class QTimeEdit;
 
 // "Device Information": identity of the meter and its modules, serial number, seals, clock and
 // run-times; the clock set and the run-time resets.
-class TFrameSv680_MeterInfo : public TFrameSv680_Page {
+class TFrameSv680_MeterInfo : public TFrameSv680_Page, public TClockChoice {
     Q_OBJECT
 public:
     explicit TFrameSv680_MeterInfo(TFormSelvar680* owner);
@@ -25,11 +25,6 @@ public:
     // Request words of a date (year mod 100, month, day) and of a time (hour, minute, second).
     static QString DatePickerToShortYearWords(const QDateEdit* picker);
     static QString TimePickerToWords(const QTimeEdit* picker);
-
-    QRadioButton* RadioButtonPCTime = nullptr;
-    QRadioButton* RadioButtonCustomTime = nullptr;
-    QDateEdit* DatePickerCustomTime = nullptr;
-    QTimeEdit* TimePickerCustomTime = nullptr;
 
 private:
     void ShowSealStatusByFirmware();

@@ -1,0 +1,23 @@
+#include "device/ClockChoice.h"
+
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QRadioButton>
+#include <QTimeEdit>
+
+void TClockChoice::BuildClockChoice(QWidget* parent, const ClockEntryLook& look)
+{
+    RadioButtonPCTime = new QRadioButton(QCoreApplication::translate("TClockChoice", "Use PC Time"), parent);
+    RadioButtonPCTime->setObjectName(QStringLiteral("RadioButtonPCTime"));
+    RadioButtonPCTime->setChecked(true);
+    RadioButtonCustomTime = new QRadioButton(parent);
+    RadioButtonCustomTime->setObjectName(QStringLiteral("RadioButtonCustomTime"));
+    DatePickerCustomTime = new QDateEdit(look.startNow ? QDate::currentDate() : QDate(2000, 1, 1), parent);
+    DatePickerCustomTime->setObjectName(QStringLiteral("DatePickerCustomTime"));
+    DatePickerCustomTime->setCalendarPopup(look.calendarPopup);
+    if (!look.dateFormat.isEmpty())
+        DatePickerCustomTime->setDisplayFormat(look.dateFormat);
+    TimePickerCustomTime = new QTimeEdit(look.startNow ? QTime::currentTime() : QTime(0, 0), parent);
+    TimePickerCustomTime->setObjectName(QStringLiteral("TimePickerCustomTime"));
+    TimePickerCustomTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+}
