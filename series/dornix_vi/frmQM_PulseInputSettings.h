@@ -1,46 +1,29 @@
 #pragma once
 
+#include "device/InputNaming.h"
 #include "series/dornix_vi/frmQM_Base.h"
 
-#include <QStringList>
-
-class ProgramSettings;
 class QComboBox;
 class QPushButton;
 
 // The naming of the I/O modules' inputs for data logging: per input a name, a category and a
 // unit from the main window's lists, a ratio and, for analog inputs, an offset. "Apply" keeps them
 // in the settings model and the device's channel records; nothing is written to the meter.
-class ViInputNamingPage : public TFrameQM_Page {
+class ViInputNamingPage : public TFrameQM_Page, public TInputNamingPage {
     Q_OBJECT
 public:
     void UpdateFromModel() override;
-    // Stops with the conversion error at the first ratio or offset that is no number; what came
-    // before it is stored.
+    // Stops with the conversion error at the first ratio or offset that is no number; nothing is
+    // stored then.
     void StoreToModel() override;
-
-    // Categories and units from the main window's lists (their defaults without a main window).
-    void LoadChoiceLists();
-    // While data logging runs the names cannot change: the page stays locked while it lives.
-    void LockWhileLogging();
-
-    void ButtonUpdateClick();
-    void ButtonAdvancedClick();
-
-    // The input-naming lists in force.
-    static ProgramSettings& NamingLists();
-
-    QPushButton* ButtonAdvanced;
-    QPushButton* ButtonUpdate;
 
 protected:
     ViInputNamingPage(TFormDornixVI* owner, bool analog);
     // The inputs' names in model order ("DI111" .., "AI311" ..).
-    QStringList Channels() const;
+    QStringList NamingInputs() const override;
 
 private:
     void StoreChannels();
-    bool m_analog;
 };
 
 // The 28 pulse inputs, with the reset of one module's counters.
