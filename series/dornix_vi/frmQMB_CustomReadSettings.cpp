@@ -1,6 +1,5 @@
 #include "series/dornix_vi/frmQMB_CustomReadSettings.h"
 
-#include "app/UserPrompt.h"
 #include "series/dornix_vi/DornixVICatalogue.h"
 #include "series/dornix_vi/DornixVISettingsControls.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
@@ -11,11 +10,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -36,6 +34,7 @@ void TFrameQMB_CustomReadSettings::FillCustomReadParameterList(const QComboBox* 
 
 TFrameQMB_CustomReadSettings::TFrameQMB_CustomReadSettings(TFormDornixVI* owner)
     : TFrameQM_Page(owner)
+    , TParameterPickPage(this, MapBytes, {"Read Parameters are full.", "Too many Read Parameters!"})
 {
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("PanelCustomRead"));
@@ -43,14 +42,12 @@ TFrameQMB_CustomReadSettings::TFrameQMB_CustomReadSettings(TFormDornixVI* owner)
     auto* title = new QLabel(tr("  Custom Read Settings  "), panel);
     title->setObjectName(QStringLiteral("Label7"));
     grid->addWidget(title, 0, 0, 1, 3);
-    ComboDataType = new QComboBox(panel);
-    ComboDataType->setObjectName(QStringLiteral("ComboDataType"));
+    QStringList categories;
     for (int c = 0; c < DornixVICatalogue::CustomReadCategoryCount; ++c)
-        ComboDataType->addItem(DornixVICatalogue::CustomReadCategoryCaption(c));
-    ComboDataType->setCurrentIndex(0);
-    ListData = new QListWidget(panel);
-    ListData->setObjectName(QStringLiteral("ListData"));
-    ListData->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        categories << DornixVICatalogue::CustomReadCategoryCaption(c);
+    MakePickControls(panel, categories, QStringLiteral("ListData"), QStringLiteral("ListDataSet"));
+    ListData = PickCatalogue();
+    ListDataSet = PickEntries();
     ListData->setToolTip(tr("CMA: Current Month TOU (Accumulated)") + u'\n' + tr("CMI: Current Month TOU (Incremental)")
                          + u'\n' + tr("PMA: Prior Month TOU (Accumulated)") + u'\n'
                          + tr("PMI: Prior Month TOU (Incremental)"));
@@ -58,19 +55,12 @@ TFrameQMB_CustomReadSettings::TFrameQMB_CustomReadSettings(TFormDornixVI* owner)
     left->addWidget(ComboDataType);
     left->addWidget(ListData);
     grid->addLayout(left, 1, 0);
-    ButtonAdd = new QPushButton(tr("Add >>"), panel);
-    ButtonAdd->setObjectName(QStringLiteral("ButtonAdd"));
-    ButtonRemove = new QPushButton(tr("<< Remove"), panel);
-    ButtonRemove->setObjectName(QStringLiteral("ButtonRemove"));
     auto* middle = new QVBoxLayout;
     middle->addStretch(1);
     middle->addWidget(ButtonAdd);
     middle->addWidget(ButtonRemove);
     middle->addStretch(1);
     grid->addLayout(middle, 1, 1);
-    ListDataSet = new QListWidget(panel);
-    ListDataSet->setObjectName(QStringLiteral("ListDataSet"));
-    ListDataSet->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid->addWidget(ListDataSet, 1, 2);
     auto* space = new QGroupBox(tr("Space Allocation"), panel);
     auto* form = new QFormLayout(space);
@@ -83,8 +73,6 @@ TFrameQMB_CustomReadSettings::TFrameQMB_CustomReadSettings(TFormDornixVI* owner)
     EditBytesRemaining->setObjectName(QStringLiteral("EditBytesRemaining"));
     form->addRow(tr("Bytes Used"), EditBytesUsed);
     form->addRow(tr("Bytes Remaining"), EditBytesRemaining);
-    ButtonClearAll = new QPushButton(tr("Clear All"), panel);
-    ButtonClearAll->setObjectName(QStringLiteral("ButtonClearAll"));
     auto* right = new QVBoxLayout;
     right->addWidget(space);
     right->addWidget(ButtonClearAll);
@@ -95,10 +83,6 @@ TFrameQMB_CustomReadSettings::TFrameQMB_CustomReadSettings(TFormDornixVI* owner)
     ButtonUpdate = new QPushButton(tr("Update Device"), PanelButtom);
     ButtonUpdate->setObjectName(QStringLiteral("ButtonUpdate"));
     PanelButtom->layout()->addWidget(ButtonUpdate);
-    connect(ComboDataType, &QComboBox::currentIndexChanged, this, &TFrameQMB_CustomReadSettings::ComboDataTypeChange);
-    connect(ButtonAdd, &QPushButton::clicked, this, &TFrameQMB_CustomReadSettings::ButtonAddClick);
-    connect(ButtonRemove, &QPushButton::clicked, this, &TFrameQMB_CustomReadSettings::ButtonRemoveClick);
-    connect(ButtonClearAll, &QPushButton::clicked, this, &TFrameQMB_CustomReadSettings::ButtonClearAllClick);
     connect(ButtonUpdate, &QPushButton::clicked, this, &TFrameQMB_CustomReadSettings::ButtonUpdateClick);
     UpdateFromModel();
     FillCustomReadParameterList(ComboDataType, ListData);
@@ -138,68 +122,27 @@ void TFrameQMB_CustomReadSettings::StoreToModel()
 
 void TFrameQMB_CustomReadSettings::ComboDataTypeChange() { FillCustomReadParameterList(ComboDataType, ListData); }
 
-void TFrameQMB_CustomReadSettings::ShowCounts()
+std::optional<TParameterPickPage::Pick> TFrameQMB_CustomReadSettings::PickOf(int category, int row) const
 {
+    const int address = DornixVICatalogue::CustomReadRegisterAddress(category, row);
+    return Pick{ListData->item(row)->text(), address, DornixVICatalogue::CustomReadRegisterName(address),
+                FourByteCategory(category) ? 4 : 2};
+}
+
+int TFrameQMB_CustomReadSettings::EntryUnits(const QString& entry) const
+{
+    const int address = entry.section(u':', 0, 0).trimmed().toInt(nullptr, 16);
+    return DornixVICatalogue::CustomReadRegisterSize(address) == 2 ? 4 : 2;
+}
+
+void TFrameQMB_CustomReadSettings::SetPickedUnits(int units)
+{
+    BytesUsedCount = units;
+    BytesRemainingCount = MapBytes - BytesUsedCount;
     EditBytesUsed->setText(QString::number(BytesUsedCount));
     EditBytesRemaining->setText(QString::number(BytesRemainingCount));
 }
 
-void TFrameQMB_CustomReadSettings::ButtonAddClick()
-{
-    const int category = ComboDataType->currentIndex();
-    for (int k = 0; k < ListData->count(); ++k) {
-        if (!ListData->item(k)->isSelected())
-            continue;
-        const QString name = ListData->item(k)->text();
-        bool listed = false;
-        for (int i = 0; i < ListDataSet->count() && !listed; ++i)
-            listed = ListDataSet->item(i)->text().section(QStringLiteral(": "), 1) == name;
-        if (listed)
-            continue;
-        const int size = FourByteCategory(category) ? 4 : 2;
-        if ((!EditBytesRemaining->text().isEmpty() && BytesRemainingCount < 1) || BytesUsedCount + size > MapBytes) {
-            Prompt().message(QStringLiteral("Confirm"), tr("Read Parameters are full."), UserPrompt::Icon::None,
-                             UserPrompt::Buttons::Ok);
-            return;
-        }
-        const int address = DornixVICatalogue::CustomReadRegisterAddress(category, k);
-        ListDataSet->addItem(QStringLiteral("%1: ").arg(address, 4, 16, QLatin1Char('0')).toUpper()
-                             + DornixVICatalogue::CustomReadRegisterName(address));
-        BytesUsedCount = std::min(BytesUsedCount + size, MapBytes);
-        BytesRemainingCount = MapBytes - BytesUsedCount;
-        ShowCounts();
-    }
-}
-
-void TFrameQMB_CustomReadSettings::ButtonRemoveClick()
-{
-    for (int i = ListDataSet->count() - 1; i >= 0; --i) {
-        if (!ListDataSet->item(i)->isSelected())
-            continue;
-        const int address = ListDataSet->item(i)->text().section(u':', 0, 0).trimmed().toInt(nullptr, 16);
-        delete ListDataSet->takeItem(i);
-        BytesUsedCount -= DornixVICatalogue::CustomReadRegisterSize(address) == 2 ? 4 : 2;
-    }
-    BytesUsedCount = std::max(BytesUsedCount, 0);
-    BytesRemainingCount = MapBytes - BytesUsedCount;
-    ShowCounts();
-}
-
-void TFrameQMB_CustomReadSettings::ButtonClearAllClick()
-{
-    ListDataSet->clear();
-    BytesUsedCount = 0;
-    BytesRemainingCount = MapBytes;
-    ShowCounts();
-}
-
-bool TFrameQMB_CustomReadSettings::CheckBeforeWrite()
-{
-    if (!EditBytesRemaining->text().isEmpty() && BytesRemainingCount < 0) {
-        Prompt().info(tr("Too many Read Parameters!"));
-        return false;
-    }
-    return true;
-}
+bool TFrameQMB_CustomReadSettings::CheckBeforeWrite() { return EntriesFit(); }
 
 void TFrameQMB_CustomReadSettings::ButtonUpdateClick() { WriteSettings(&TFormDornixVIForm::SendCustomReadSettings); }

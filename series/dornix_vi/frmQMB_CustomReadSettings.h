@@ -1,15 +1,15 @@
 #pragma once
 
+#include "device/ParameterPickPage.h"
 #include "series/dornix_vi/frmQM_Base.h"
 
 class QComboBox;
-class QLineEdit;
 class QListWidget;
 class QPushButton;
 
 // The network module's custom-read map: quantities picked category by category into at most
 // 64 bytes (two per register), with the space used and remaining.
-class TFrameQMB_CustomReadSettings : public TFrameQM_Page {
+class TFrameQMB_CustomReadSettings : public TFrameQM_Page, public TParameterPickPage {
     Q_OBJECT
 public:
     static constexpr int MapBytes = 64;
@@ -22,27 +22,22 @@ public:
     void UpdateFromModel() override;
     void StoreToModel() override;
 
-    void ComboDataTypeChange();
-    void ButtonAddClick();
-    void ButtonRemoveClick();
-    void ButtonClearAllClick();
+    void ComboDataTypeChange() override;
     void ButtonUpdateClick();
 
-    QComboBox* ComboDataType;
-    QListWidget* ListData;
-    QListWidget* ListDataSet;
-    QPushButton* ButtonAdd;
-    QPushButton* ButtonRemove;
-    QPushButton* ButtonClearAll;
-    QPushButton* ButtonUpdate;
-    QLineEdit* EditBytesUsed;
-    QLineEdit* EditBytesRemaining;
+    QPushButton* ButtonUpdate = nullptr;
+    QListWidget* ListData = nullptr;
+    QListWidget* ListDataSet = nullptr;
     int BytesUsedCount = 0;
     int BytesRemainingCount = MapBytes;
 
 protected:
     bool CheckBeforeWrite() override;
 
-private:
-    void ShowCounts();
+    // Counted in bytes: four for the floats and 32-bit values, two for the others.
+    std::optional<Pick> PickOf(int category, int row) const override;
+    int EntryUnits(const QString& entry) const override;
+    int PickedUnits() const override { return BytesUsedCount; }
+    int RemainingBytes() const override { return BytesRemainingCount; }
+    void SetPickedUnits(int units) override;
 };

@@ -20,7 +20,8 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <utility>
+
 
 namespace {
 
@@ -31,7 +32,6 @@ bool TwoRegisterCategory(int category) { return category == 0 || category == 1 |
 
 // The register of a list entry: the hexadecimal digits before ":".
 int EntryRegister(const QString& entry) { return entry.section(u':', 0, 0).trimmed().toInt(nullptr, 16); }
-QString EntryName(const QString& entry) { return entry.section(QStringLiteral(": "), 1); }
 
 QLineEdit* ReadOnlyEdit(QWidget* parent, const char* name)
 {
@@ -47,6 +47,26 @@ QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text)
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     return label;
+}
+
+using V = DataLogSettingsValues;
+
+// The fields of a log ("Log1_" + name ..) and the values of the page they hold.
+const std::pair<const char*, QString V::*> kTextFields[] = {
+    {"Registers", &V::Registers},           {"Sectors", &V::Sectors},
+    {"Interval", &V::Interval},             {"BytesUsed", &V::BytesUsed},
+    {"BytesRemaining", &V::BytesRemaining}, {"ScheduledHour", &V::ScheduledHour},
+    {"ScheduledMinute", &V::ScheduledMinute},
+};
+const std::pair<const char*, QDate V::*> kDateFields[] = {{"StartDate", &V::StartDate}, {"EndDate", &V::EndDate}};
+const std::pair<const char*, QTime V::*> kTimeFields[] = {{"StartTime", &V::StartTime}, {"EndTime", &V::EndTime}};
+
+// The log's counts in the logic form; none without one.
+TDataLogSettingsPage::DataLogCounts Counts(TFormDornixVIForm* form, int log)
+{
+    if (!form)
+        return {};
+    return {&form->DataLogRegisterCount[log], &form->DataLogBytesRemaining[log], nullptr};
 }
 
 }  // namespace
@@ -65,54 +85,29 @@ void ViDataLogSettingsPage::FillDataLogParameterList(const TFormDornixVIForm* fo
     list->addItems(names);
 }
 
-int ViDataLogSettingsPage::MaxRecords(const QString& registers, const QString& sectors)
-{
-    bool ok = false;
-    const int sectorCount = sectors.trimmed().toInt(&ok);
-    if (!ok)
-        return -1;
-    int registerCount = registers.trimmed().toInt(&ok);
-    if (!ok || registerCount <= 0)
-        registerCount = 1;
-    return sectorCount * (65536 / (2 * registerCount + 12));
-}
-
 ViDataLogSettingsPage::ViDataLogSettingsPage(TFormDornixVI* owner, int log)
     : TFrameQM_Page(owner)
-    , m_log(log)
+    , TDataLogSettingsPage(this, log, Counts(Form(), log))
 {
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel21"));
     auto* grid = new QGridLayout(panel);
     grid->addWidget(NamedLabel(panel, "Label7", QStringLiteral("  Data Log %1 Settings ").arg(log + 1)), 0, 0, 1, 3);
 
-    ComboDataType = new QComboBox(panel);
-    ComboDataType->setObjectName(QStringLiteral("ComboDataType"));
+    QStringList categories;
     for (int c = 0; c < DornixVICatalogue::DataLogCategoryCount; ++c)
-        ComboDataType->addItem(DornixVICatalogue::DataLogCategoryCaption(c));
-    ComboDataType->setCurrentIndex(0);
-    ListDataLog = new QListWidget(panel);
-    ListDataLog->setObjectName(QStringLiteral("ListDataLog"));
-    ListDataLog->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        categories << DornixVICatalogue::DataLogCategoryCaption(c);
+    MakeLogPickControls(panel, categories);
     auto* left = new QVBoxLayout;
     left->addWidget(ComboDataType);
     left->addWidget(ListDataLog);
     grid->addLayout(left, 1, 0);
     auto* middle = new QVBoxLayout;
-    ButtonAdd = new QPushButton(tr("Add >>"), panel);
-    ButtonAdd->setObjectName(QStringLiteral("ButtonAdd"));
-    ButtonRemove = new QPushButton(tr("<< Remove"), panel);
-    ButtonRemove->setObjectName(QStringLiteral("ButtonRemove"));
     middle->addStretch(1);
     middle->addWidget(ButtonAdd);
     middle->addWidget(ButtonRemove);
     middle->addStretch(1);
     grid->addLayout(middle, 1, 1);
-    ListDataLogSet = new QListWidget(panel);
-    ListDataLogSet->setObjectName(QStringLiteral("ListDataLogSet"));
-    ListDataLogSet->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ButtonClearAll = new QPushButton(tr("Clear All"), panel);
-    ButtonClearAll->setObjectName(QStringLiteral("ButtonClearAll"));
     auto* right = new QVBoxLayout;
     right->addWidget(ListDataLogSet);
     right->addWidget(ButtonClearAll);
@@ -214,10 +209,6 @@ ViDataLogSettingsPage::ViDataLogSettingsPage(TFormDornixVI* owner, int log)
     ButtonUpdate->setObjectName(QStringLiteral("ButtonUpdate"));
     PanelButtom->layout()->addWidget(ButtonUpdate);
 
-    connect(ComboDataType, &QComboBox::currentIndexChanged, this, &ViDataLogSettingsPage::ComboDataTypeChange);
-    connect(ButtonAdd, &QPushButton::clicked, this, &ViDataLogSettingsPage::ButtonAddClick);
-    connect(ButtonRemove, &QPushButton::clicked, this, &ViDataLogSettingsPage::ButtonRemoveClick);
-    connect(ButtonClearAll, &QPushButton::clicked, this, &ViDataLogSettingsPage::ButtonClearAllClick);
     connect(TrackBar, &QSlider::valueChanged, this, &ViDataLogSettingsPage::TrackBarChange);
     connect(ButtonUpdate, &QPushButton::clicked, this, &ViDataLogSettingsPage::ButtonUpdateClick);
 
@@ -243,24 +234,14 @@ ViDataLogSettingsPage::ViDataLogSettingsPage(TFormDornixVI* owner, int log)
 
 QString ViDataLogSettingsPage::Key(const char* field) const
 {
-    return QStringLiteral("Log%1_").arg(m_log + 1) + QLatin1String(field);
+    return QStringLiteral("Log%1_").arg(Log() + 1) + QLatin1String(field);
 }
-
-int& ViDataLogSettingsPage::RegisterCount() const { return Form()->DataLogRegisterCount[m_log]; }
-
-qint32& ViDataLogSettingsPage::FreeBytes() const { return Form()->DataLogBytesRemaining[m_log]; }
 
 int ViDataLogSettingsPage::LowerEnd() const
 {
-    if (m_log == 0 || !Form())
+    if (Log() == 0 || !Form())
         return 0;
-    return Form()->Settings.Choice(QStringLiteral("Log%1_TrackBar").arg(m_log));
-}
-
-void ViDataLogSettingsPage::UpdateMaxRecords()
-{
-    const int records = MaxRecords(EditRegisters->text(), EditSectors->text());
-    LabelMaxRecords->setText(records < 0 ? QString() : QString::number(records));
+    return Form()->Settings.Choice(QStringLiteral("Log%1_TrackBar").arg(Log()));
 }
 
 void ViDataLogSettingsPage::UpdateFromModel()
@@ -272,11 +253,16 @@ void ViDataLogSettingsPage::UpdateFromModel()
     for (const char* date : {"StartDate", "EndDate"})
         if (s.Date(Key(date)).isNull())
             s.SetDate(Key(date), kNoDate);
-    EditRegisters->setText(s.Text(Key("Registers")));
-    EditSectors->setText(s.Text(Key("Sectors")));
-    EditInterval->setText(s.Text(Key("Interval")));
-    EditBytesUsed->setText(s.Text(Key("BytesUsed")));
-    EditBytesRemaining->setText(s.Text(Key("BytesRemaining")));
+    DataLogSettingsValues v;
+    for (const auto& [name, field] : kTextFields)
+        v.*field = s.Text(Key(name));
+    for (const auto& [name, field] : kDateFields)
+        v.*field = s.Date(Key(name));
+    for (const auto& [name, field] : kTimeFields)
+        v.*field = s.Time(Key(name));
+    v.LoggingMode = s.Choice(Key("LoggingTimer"));
+    v.ScheduledMode = s.Flag(Key("ScheduledMode"));
+    ShowDataLogValues(v);
     {
         // The sectors shown are the model's; the bar only follows it here.
         const QSignalBlocker block(TrackBar);
@@ -284,21 +270,10 @@ void ViDataLogSettingsPage::UpdateFromModel()
     }
     SelectionStart = LowerEnd();
     SelectionEnd = TrackBar->value();
-    const int timer = s.Choice(Key("LoggingTimer"));
-    DornixVIParse::SetRadioPair(timer, RadioContinuousMode, RadioIntervalMode);
-    DatePickerStartTime->setDate(s.Date(Key("StartDate")));
-    TimePickerStartTime->setTime(s.Time(Key("StartTime")).isValid() ? s.Time(Key("StartTime")) : QTime(0, 0));
-    DatePickerEndTime->setDate(s.Date(Key("EndDate")));
-    TimePickerEndTime->setTime(s.Time(Key("EndTime")).isValid() ? s.Time(Key("EndTime")) : QTime(0, 0));
-    if (timer == 0 && s.Flag(Key("ScheduledMode")))
-        RadioScheduledMode->setChecked(true);
-    EditScheduledHour->setText(s.Text(Key("ScheduledHour")));
-    EditScheduledMinute->setText(s.Text(Key("ScheduledMinute")));
-    QStringList& list = form->DataLogRegisterLists[m_log];
+    QStringList& list = form->DataLogRegisterLists[Log()];
     SplitSemicolonList(s.Text(Key("DataLogSet")), list);
-    ListDataLogSet->clear();
-    ListDataLogSet->addItems(list);
-    UpdateMaxRecords();
+    ShowEntries(list);
+    ShowMaxRecords();
 }
 
 void ViDataLogSettingsPage::StoreToModel()
@@ -307,26 +282,18 @@ void ViDataLogSettingsPage::StoreToModel()
     if (!form)
         return;
     DornixVISettings& s = form->Settings;
-    s.SetText(Key("Registers"), EditRegisters->text());
-    s.SetText(Key("Sectors"), EditSectors->text());
-    s.SetText(Key("Interval"), EditInterval->text());
-    s.SetText(Key("BytesUsed"), EditBytesUsed->text());
-    s.SetText(Key("BytesRemaining"), EditBytesRemaining->text());
+    const DataLogSettingsValues v = DataLogValuesShown();
+    for (const auto& [name, field] : kTextFields)
+        s.SetText(Key(name), v.*field);
+    for (const auto& [name, field] : kDateFields)
+        s.SetDate(Key(name), v.*field);
+    for (const auto& [name, field] : kTimeFields)
+        s.SetTime(Key(name), v.*field);
     s.SetChoice(Key("TrackBar"), TrackBar->value());
-    s.SetChoice(Key("LoggingTimer"), RadioScheduledMode->isChecked()
-                                         ? 0
-                                         : DornixVIParse::GetRadioPair(RadioContinuousMode, RadioIntervalMode));
-    s.SetDate(Key("StartDate"), DatePickerStartTime->date());
-    s.SetTime(Key("StartTime"), TimePickerStartTime->time());
-    s.SetDate(Key("EndDate"), DatePickerEndTime->date());
-    s.SetTime(Key("EndTime"), TimePickerEndTime->time());
-    s.SetFlag(Key("ScheduledMode"), RadioScheduledMode->isChecked());
-    s.SetText(Key("ScheduledHour"), EditScheduledHour->text());
-    s.SetText(Key("ScheduledMinute"), EditScheduledMinute->text());
-    QStringList& list = form->DataLogRegisterLists[m_log];
-    list.clear();
-    for (int i = 0; i < ListDataLogSet->count(); ++i)
-        list << ListDataLogSet->item(i)->text();
+    s.SetChoice(Key("LoggingTimer"), v.LoggingMode);
+    s.SetFlag(Key("ScheduledMode"), v.ScheduledMode);
+    QStringList& list = form->DataLogRegisterLists[Log()];
+    list = EntriesShown();
     s.SetText(Key("DataLogSet"), JoinSemicolonList(list));
     for (const char* date : {"StartDate", "EndDate"})
         if (s.Date(Key(date)).isNull())
@@ -335,67 +302,16 @@ void ViDataLogSettingsPage::StoreToModel()
 
 void ViDataLogSettingsPage::ComboDataTypeChange() { FillDataLogParameterList(Form(), ComboDataType, ListDataLog); }
 
-void ViDataLogSettingsPage::ShowCounts()
+std::optional<TParameterPickPage::Pick> ViDataLogSettingsPage::PickOf(int category, int row) const
 {
-    EditBytesUsed->setText(QString::number(2 * RegisterCount()));
-    EditBytesRemaining->setText(QString::number(FreeBytes()));
-    EditRegisters->setText(QString::number(RegisterCount()));
-    UpdateMaxRecords();
+    const int address = DornixVICatalogue::DataLogRegisterAddress(category, row);
+    return Pick{ListDataLog->item(row)->text(), address, DornixVICatalogue::DataLogRegisterName(address),
+                TwoRegisterCategory(category) ? 2 : 1};
 }
 
-void ViDataLogSettingsPage::ButtonAddClick()
+int ViDataLogSettingsPage::EntryUnits(const QString& entry) const
 {
-    if (!Form())
-        return;
-    const int category = ComboDataType->currentIndex();
-    for (int i = 0; i < ListDataLog->count(); ++i) {
-        if (!ListDataLog->item(i)->isSelected())
-            continue;
-        const QString name = ListDataLog->item(i)->text();
-        bool listed = false;
-        for (int k = 0; k < ListDataLogSet->count() && !listed; ++k)
-            listed = EntryName(ListDataLogSet->item(k)->text()) == name;
-        if (listed)
-            continue;
-        const int size = TwoRegisterCategory(category) ? 2 : 1;
-        if ((!EditBytesRemaining->text().isEmpty() && FreeBytes() <= 0) || RegisterCount() + size > MaxRegisters) {
-            Prompt().message(QStringLiteral("Confirm"), tr("Data Log Parameters are full."), UserPrompt::Icon::None,
-                             UserPrompt::Buttons::Ok);
-            return;
-        }
-        const int address = DornixVICatalogue::DataLogRegisterAddress(category, i);
-        ListDataLogSet->addItem(QStringLiteral("%1: ").arg(address, 4, 16, QLatin1Char('0')).toUpper()
-                                + DornixVICatalogue::DataLogRegisterName(address));
-        RegisterCount() = std::min(RegisterCount() + size, MaxRegisters);
-        FreeBytes() = RecordBytes - 2 * RegisterCount();
-        ShowCounts();
-    }
-}
-
-void ViDataLogSettingsPage::ButtonRemoveClick()
-{
-    if (!Form())
-        return;
-    for (int i = ListDataLogSet->count() - 1; i >= 0; --i) {
-        if (!ListDataLogSet->item(i)->isSelected())
-            continue;
-        const int address = EntryRegister(ListDataLogSet->item(i)->text());
-        delete ListDataLogSet->takeItem(i);
-        RegisterCount() -= DornixVICatalogue::DataLogRegisterSize(address) == 2 ? 2 : 1;
-    }
-    RegisterCount() = std::max(RegisterCount(), 0);
-    FreeBytes() = RecordBytes - 2 * RegisterCount();
-    ShowCounts();
-}
-
-void ViDataLogSettingsPage::ButtonClearAllClick()
-{
-    if (!Form())
-        return;
-    ListDataLogSet->clear();
-    RegisterCount() = 0;
-    FreeBytes() = RecordBytes;
-    ShowCounts();
+    return DornixVICatalogue::DataLogRegisterSize(EntryRegister(entry)) == 2 ? 2 : 1;
 }
 
 void ViDataLogSettingsPage::TrackBarChange(int position)
@@ -409,17 +325,10 @@ void ViDataLogSettingsPage::TrackBarChange(int position)
     }
     SelectionEnd = position;
     EditSectors->setText(QString::number(position - lower));
-    UpdateMaxRecords();
+    ShowMaxRecords();
 }
 
-bool ViDataLogSettingsPage::CheckBeforeWrite()
-{
-    if (!EditBytesRemaining->text().isEmpty() && FreeBytes() < 0) {
-        Prompt().info(tr("Too many Data Log Parameters!"));
-        return false;
-    }
-    return true;
-}
+bool ViDataLogSettingsPage::CheckBeforeWrite() { return EntriesFit(); }
 
 bool ViDataLogSettingsPage::ConfirmFurther()
 {
@@ -433,7 +342,7 @@ void ViDataLogSettingsPage::ButtonUpdateClick()
     static constexpr bool (TFormDornixVIForm::*writers[])() = {&TFormDornixVIForm::SendDataLog1Settings,
                                                                 &TFormDornixVIForm::SendDataLog2Settings,
                                                                 &TFormDornixVIForm::SendDataLog3Settings};
-    WriteSettings(writers[m_log]);
+    WriteSettings(writers[Log()]);
 }
 
 TFrameQMG_DataLog1Settings::TFrameQMG_DataLog1Settings(TFormDornixVI* owner)

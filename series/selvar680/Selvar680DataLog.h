@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/ParameterPickPage.h"
+
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -8,21 +10,8 @@
 
 // The settings of one on-board data log as its settings page and the device-settings file
 // hold them; numbers are kept as typed or decoded and converted when written.
-struct TDataLogSettings {
-    QString Registers;       // registers per record
-    QString Sectors;         // 64 KB sectors given to the log
-    QString Interval;        // minutes
-    QString BytesUsed;
-    QString BytesRemaining;
-    int LoggingMode = -1;    // 0 at once, no stop; 1 between two date-times; -1 none chosen
-    int SectorEnd = 0;       // the sector bar: end of this log's sectors from the start of memory
-    QDate StartDate;
-    QTime StartTime;
-    QDate EndDate;
-    QTime EndTime;
-    bool ScheduledMode = false;  // mode 2: daily start at an hour and minute, no stop
-    QString ScheduledHour;
-    QString ScheduledMinute;
+struct TDataLogSettings : DataLogSettingsValues {
+    int SectorEnd = 0;           // the sector bar: end of this log's sectors from the start of memory
     QString RegisterListText;    // the list entries, each followed by ";"
 };
 

@@ -22,7 +22,6 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 namespace {
 
@@ -50,15 +49,8 @@ const Category kCategories[] = {
     {"Harmonic(I - User)", "H2", false},
 };
 constexpr int kFirstHarmonicCategory = 11;
-constexpr int kMaxRegisters = 114;
-constexpr int kValueBytes = 228;
 constexpr int kSectors = 100;
 const QDate kEarliestDate(2000, 1, 1);
-
-int WholeNumber(const QString& text, bool* ok)
-{
-    return text.trimmed().toInt(ok);
-}
 
 QLineEdit* ReadOnlyEdit(QWidget* parent, const QString& name)
 {
@@ -82,11 +74,20 @@ void KeepDateValid(QDate& date)
         date = kEarliestDate;
 }
 
+// The log's counts in the logic form; none without one.
+TDataLogSettingsPage::DataLogCounts Counts(F* form, int log)
+{
+    if (!form)
+        return {};
+    TDataLogStatus& status = form->DataLogStatus[log];
+    return {&status.RegisterCount, &status.FreeBytes, &status.UsedBytes};
+}
+
 }  // namespace
 
 TFrameSv680_DataLogSettings::TFrameSv680_DataLogSettings(TFormSelvar680* owner, int log)
     : TFrameSv680_Page(owner)
-    , m_log(log)
+    , TDataLogSettingsPage(this, log, Counts(Form(), log))
 {
     QWidget* panel = AddPanel(QStringLiteral("PanelMain"));
     auto* column = new QVBoxLayout(panel);
@@ -100,23 +101,17 @@ TFrameSv680_DataLogSettings::TFrameSv680_DataLogSettings(TFormSelvar680* owner, 
     // The catalogue on the left, the log's entries on the right.
     auto* lists = new QHBoxLayout;
     auto* left = new QVBoxLayout;
-    ComboDataType = Named(new QComboBox(panel), "ComboDataType");
+    QStringList categories;
     for (const Category& category : kCategories)
-        ComboDataType->addItem(tr(category.caption));
-    ListDataLog = Named(new QListWidget(panel), "ListDataLog");
-    ListDataLog->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        categories << tr(category.caption);
+    MakeLogPickControls(panel, categories);
     left->addWidget(ComboDataType);
     left->addWidget(ListDataLog);
     auto* middle = new QVBoxLayout;
-    auto* add = Named(new QPushButton(tr("Add >>"), panel), "ButtonAdd");
-    auto* remove = Named(new QPushButton(tr("<< Remove"), panel), "ButtonRemove");
-    auto* clear = Named(new QPushButton(tr("Clear All"), panel), "ButtonClearAll");
     middle->addStretch(1);
-    for (QPushButton* button : {add, remove, clear})
+    for (QPushButton* button : {ButtonAdd, ButtonRemove, ButtonClearAll})
         middle->addWidget(button);
     middle->addStretch(1);
-    ListDataLogSet = Named(new QListWidget(panel), "ListDataLogSet");
-    ListDataLogSet->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lists->addLayout(left, 1);
     lists->addLayout(middle);
     lists->addWidget(ListDataLogSet, 1);
@@ -213,10 +208,6 @@ TFrameSv680_DataLogSettings::TFrameSv680_DataLogSettings(TFormSelvar680* owner, 
     buttons->addStretch(1);
     column->addLayout(buttons);
 
-    connect(ComboDataType, &QComboBox::currentIndexChanged, this, &TFrameSv680_DataLogSettings::ComboDataTypeChange);
-    connect(add, &QPushButton::clicked, this, &TFrameSv680_DataLogSettings::ButtonAddClick);
-    connect(remove, &QPushButton::clicked, this, &TFrameSv680_DataLogSettings::ButtonRemoveClick);
-    connect(clear, &QPushButton::clicked, this, &TFrameSv680_DataLogSettings::ButtonClearAllClick);
     connect(ButtonUpdate, &QPushButton::clicked, this, &TFrameSv680_DataLogSettings::ButtonUpdateClick);
     connect(TrackBar, &QSlider::valueChanged, this, &TFrameSv680_DataLogSettings::TrackBarChange);
 
@@ -231,39 +222,13 @@ TFrameSv680_DataLogSettings::TFrameSv680_DataLogSettings(TFormSelvar680* owner, 
 
 int TFrameSv680_DataLogSettings::LowerSectorBound() const
 {
-    return m_log > 0 && Form() ? Form()->DataLogSettings[m_log - 1].SectorEnd : 0;
+    return Log() > 0 && Form() ? Form()->DataLogSettings[Log() - 1].SectorEnd : 0;
 }
 
 void TFrameSv680_DataLogSettings::ComboDataTypeChange()
 {
     if (Form())
         Form()->FillDataLogParameterList(ComboDataType, ListDataLog);
-}
-
-void TFrameSv680_DataLogSettings::ShowMaxRecords()
-{
-    bool ok = false;
-    const int registers = std::max(WholeNumber(EditRegisters->text(), &ok), 1);
-    const int sectors = WholeNumber(EditSectors->text(), &ok);
-    LabelMaxRecords->setText(ok ? QString::number(qint64(sectors) * (65536 / (2 * registers + 12))) : QString());
-}
-
-void TFrameSv680_DataLogSettings::SetRegisterCount(int count)
-{
-    TDataLogStatus& status = Form()->DataLogStatus[m_log];
-    status.RegisterCount = count;
-    status.UsedBytes = 2 * count;
-    status.FreeBytes = kValueBytes - status.UsedBytes;
-    EditBytesUsed->setText(QString::number(status.UsedBytes));
-    EditBytesRemaining->setText(QString::number(status.FreeBytes));
-    EditRegisters->setText(QString::number(count));
-    ShowMaxRecords();
-}
-
-void TFrameSv680_DataLogSettings::SetBarPosition(int position)
-{
-    // Only a bar that moves shows sectors of its own; otherwise the edit keeps the model's.
-    TrackBar->setValue(position);
 }
 
 void TFrameSv680_DataLogSettings::TrackBarChange()
@@ -283,30 +248,14 @@ void TFrameSv680_DataLogSettings::UpdateFromModel()
     F* form = Form();
     if (!form)
         return;
-    TDataLogSettings& s = form->DataLogSettings[m_log];
+    TDataLogSettings& s = form->DataLogSettings[Log()];
     KeepDateValid(s.StartDate);
     KeepDateValid(s.EndDate);
-    EditRegisters->setText(s.Registers);
-    EditSectors->setText(s.Sectors);
-    EditInterval->setText(s.Interval);
-    EditBytesUsed->setText(s.BytesUsed);
-    EditBytesRemaining->setText(s.BytesRemaining);
-    if (m_log == 0)
-        SetBarPosition(s.SectorEnd);
-    TFormSelvar680::SetRadioPair(s.LoggingMode, RadioContinuousMode, RadioIntervalMode);
-    DatePickerStartTime->setDate(s.StartDate);
-    TimePickerStartTime->setTime(s.StartTime.isValid() ? s.StartTime : QTime(0, 0));
-    DatePickerEndTime->setDate(s.EndDate);
-    TimePickerEndTime->setTime(s.EndTime.isValid() ? s.EndTime : QTime(0, 0));
-    if (s.LoggingMode == 0 && s.ScheduledMode)
-        RadioScheduledMode->setChecked(true);
-    EditScheduledHour->setText(s.ScheduledHour);
-    EditScheduledMinute->setText(s.ScheduledMinute);
-    if (m_log > 0)
-        SetBarPosition(s.SectorEnd);
-    F::SplitSemicolonList(s.RegisterListText, form->DataLogRegisterLists[m_log]);
-    ListDataLogSet->clear();
-    ListDataLogSet->addItems(form->DataLogRegisterLists[m_log]);
+    ShowDataLogValues(s);
+    // Only a bar that moves shows sectors of its own; otherwise the edit keeps the model's.
+    TrackBar->setValue(s.SectorEnd);
+    F::SplitSemicolonList(s.RegisterListText, form->DataLogRegisterLists[Log()]);
+    ShowEntries(form->DataLogRegisterLists[Log()]);
     ShowMaxRecords();
 }
 
@@ -315,87 +264,31 @@ void TFrameSv680_DataLogSettings::StoreToModel()
     F* form = Form();
     if (!form)
         return;
-    TDataLogSettings& s = form->DataLogSettings[m_log];
-    s.Registers = EditRegisters->text();
-    s.Sectors = EditSectors->text();
-    s.Interval = EditInterval->text();
-    s.BytesUsed = EditBytesUsed->text();
-    s.BytesRemaining = EditBytesRemaining->text();
+    TDataLogSettings& s = form->DataLogSettings[Log()];
+    static_cast<DataLogSettingsValues&>(s) = DataLogValuesShown();
     s.SectorEnd = TrackBar->value();
-    s.LoggingMode = RadioScheduledMode->isChecked() ? 0
-                                                    : TFormSelvar680::GetRadioPair(RadioContinuousMode, RadioIntervalMode);
-    s.StartDate = DatePickerStartTime->date();
-    s.StartTime = TimePickerStartTime->time();
-    s.EndDate = DatePickerEndTime->date();
-    s.EndTime = TimePickerEndTime->time();
-    s.ScheduledMode = RadioScheduledMode->isChecked();
-    s.ScheduledHour = EditScheduledHour->text();
-    s.ScheduledMinute = EditScheduledMinute->text();
-    QStringList& list = form->DataLogRegisterLists[m_log];
-    list.clear();
-    for (int i = 0; i < ListDataLogSet->count(); ++i)
-        list << ListDataLogSet->item(i)->text();
+    QStringList& list = form->DataLogRegisterLists[Log()];
+    list = EntriesShown();
     s.RegisterListText = F::JoinSemicolonList(list);
     KeepDateValid(s.StartDate);
     KeepDateValid(s.EndDate);
 }
 
-void TFrameSv680_DataLogSettings::ButtonAddClick()
+std::optional<TParameterPickPage::Pick> TFrameSv680_DataLogSettings::PickOf(int category, int row) const
 {
-    F* form = Form();
-    if (!form)
-        return;
-    const int category = ComboDataType->currentIndex();
     if (category < 0 || category >= int(std::size(kCategories)))
-        return;
+        return std::nullopt;
     const Category& c = kCategories[category];
-    TDataLogStatus& status = form->DataLogStatus[m_log];
-    for (int i = 0; i < ListDataLog->count(); ++i) {
-        if (!ListDataLog->item(i)->isSelected())
-            continue;
-        QString label = QLatin1String(c.prefix) + QStringLiteral("> ") + ListDataLog->item(i)->text();
-        if (c.incoming)
-            label += QStringLiteral(" (") + tr("Incoming") + u')';
-        bool listed = false;
-        for (int e = 0; e < ListDataLogSet->count() && !listed; ++e)
-            listed = ListDataLogSet->item(e)->text().section(QStringLiteral(": "), 1) == label;
-        if (listed)
-            continue;
-        const int count = status.RegisterCount + (category >= kFirstHarmonicCategory ? 1 : 2);
-        if ((!EditBytesRemaining->text().isEmpty() && status.FreeBytes <= 0) || count > kMaxRegisters) {
-            Prompt().message(QStringLiteral("Confirm"), tr("Data Log Parameters are full."), UserPrompt::Icon::None,
-                             UserPrompt::Buttons::Ok);
-            break;
-        }
-        const int reg = form->DataLogItemRegister(label);
-        ListDataLogSet->addItem(QStringLiteral("%1").arg(reg, 4, 16, QLatin1Char('0')).toUpper() + QStringLiteral(": ")
-                                + label);
-        SetRegisterCount(std::min(count, kMaxRegisters));
-    }
+    QString label = QLatin1String(c.prefix) + QStringLiteral("> ") + ListDataLog->item(row)->text();
+    if (c.incoming)
+        label += QStringLiteral(" (") + tr("Incoming") + u')';
+    return Pick{label, Form()->DataLogItemRegister(label), label, category >= kFirstHarmonicCategory ? 1 : 2};
 }
 
-void TFrameSv680_DataLogSettings::ButtonRemoveClick()
+int TFrameSv680_DataLogSettings::EntryUnits(const QString& entry) const
 {
-    if (!Form())
-        return;
-    int count = Form()->DataLogStatus[m_log].RegisterCount;
-    for (int i = ListDataLogSet->count() - 1; i >= 0; --i) {
-        if (!ListDataLogSet->item(i)->isSelected())
-            continue;
-        const QString entry = ListDataLogSet->item(i)->text();
-        const bool harmonic = entry.contains(QStringLiteral("H1> ")) || entry.contains(QStringLiteral("H2> "));
-        count -= harmonic ? 1 : 2;
-        delete ListDataLogSet->takeItem(i);
-    }
-    SetRegisterCount(std::max(count, 0));
-}
-
-void TFrameSv680_DataLogSettings::ButtonClearAllClick()
-{
-    if (!Form())
-        return;
-    ListDataLogSet->clear();
-    SetRegisterCount(0);
+    const bool harmonic = entry.contains(QStringLiteral("H1> ")) || entry.contains(QStringLiteral("H2> "));
+    return harmonic ? 1 : 2;
 }
 
 void TFrameSv680_DataLogSettings::ButtonUpdateClick()
@@ -403,10 +296,8 @@ void TFrameSv680_DataLogSettings::ButtonUpdateClick()
     F* form = Form();
     if (!form)
         return;
-    if (!EditBytesRemaining->text().isEmpty() && form->DataLogStatus[m_log].FreeBytes < 0) {
-        Prompt().info(tr("Too many Data Log Parameters!"));
+    if (!EntriesFit())
         return;
-    }
     if (!ConfirmCommand(tr("Are you sure you want to send these parameters to the device?")))
         return;
     if (Prompt().message(QStringLiteral("Confirm"), tr("Notice: Data Log 1, 2 and 3 will be erased!"),
@@ -415,7 +306,7 @@ void TFrameSv680_DataLogSettings::ButtonUpdateClick()
         return;
     StoreToModel();
     try {
-        form->SendDataLogSettings(m_log);
+        form->SendDataLogSettings(Log());
     } catch (const ConversionError& error) {
         Prompt().error(error.message());
     }

@@ -1,0 +1,225 @@
+#include "device/ParameterPickPage.h"
+
+#include "app/UserPrompt.h"
+#include "device/DevicePage.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTimeEdit>
+
+#include <algorithm>
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("TParameterPickPage", text); }
+
+QListWidget* EntryList(QWidget* parent, const QString& name)
+{
+    auto* list = new QListWidget(parent);
+    list->setObjectName(name);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    return list;
+}
+
+QPushButton* NamedButton(QWidget* parent, const char* name, const char* caption)
+{
+    auto* button = new QPushButton(tr(caption), parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+}  // namespace
+
+TParameterPickPage::TParameterPickPage(TDevicePage* page, int capacity, PickTexts texts)
+    : m_page(page)
+    , m_capacity(capacity)
+    , m_texts(texts)
+{
+}
+
+void TParameterPickPage::MakePickControls(QWidget* parent, const QStringList& categories, const QString& catalogueName,
+                                          const QString& entriesName)
+{
+    ComboDataType = new QComboBox(parent);
+    ComboDataType->setObjectName(QStringLiteral("ComboDataType"));
+    ComboDataType->addItems(categories);
+    ComboDataType->setCurrentIndex(0);
+    m_catalogue = EntryList(parent, catalogueName);
+    ButtonAdd = NamedButton(parent, "ButtonAdd", "Add >>");
+    ButtonRemove = NamedButton(parent, "ButtonRemove", "<< Remove");
+    m_entries = EntryList(parent, entriesName);
+    ButtonClearAll = NamedButton(parent, "ButtonClearAll", "Clear All");
+    QObject::connect(ComboDataType, &QComboBox::currentIndexChanged, m_page, [this] { ComboDataTypeChange(); });
+    QObject::connect(ButtonAdd, &QPushButton::clicked, m_page, [this] { ButtonAddClick(); });
+    QObject::connect(ButtonRemove, &QPushButton::clicked, m_page, [this] { ButtonRemoveClick(); });
+    QObject::connect(ButtonClearAll, &QPushButton::clicked, m_page, [this] { ButtonClearAllClick(); });
+}
+
+void TParameterPickPage::ButtonAddClick()
+{
+    if (!CanPick())
+        return;
+    const int category = ComboDataType->currentIndex();
+    for (int row = 0; row < m_catalogue->count(); ++row) {
+        if (!m_catalogue->item(row)->isSelected())
+            continue;
+        const std::optional<Pick> pick = PickOf(category, row);
+        if (!pick)
+            continue;
+        bool listed = false;
+        for (int e = 0; e < m_entries->count() && !listed; ++e)
+            listed = m_entries->item(e)->text().section(QStringLiteral(": "), 1) == pick->name;
+        if (listed)
+            continue;
+        if ((!EditBytesRemaining->text().isEmpty() && RemainingBytes() <= 0)
+            || PickedUnits() + pick->units > m_capacity) {
+            Prompt().message(QStringLiteral("Confirm"), tr(m_texts.full), UserPrompt::Icon::None,
+                             UserPrompt::Buttons::Ok);
+            return;
+        }
+        m_entries->addItem(QStringLiteral("%1: ").arg(pick->address, 4, 16, QLatin1Char('0')).toUpper() + pick->entryName);
+        SetPickedUnits(std::min(PickedUnits() + pick->units, m_capacity));
+    }
+}
+
+void TParameterPickPage::ButtonRemoveClick()
+{
+    if (!CanPick())
+        return;
+    int units = PickedUnits();
+    for (int i = m_entries->count() - 1; i >= 0; --i) {
+        if (!m_entries->item(i)->isSelected())
+            continue;
+        units -= EntryUnits(m_entries->item(i)->text());
+        delete m_entries->takeItem(i);
+    }
+    SetPickedUnits(std::max(units, 0));
+}
+
+void TParameterPickPage::ButtonClearAllClick()
+{
+    if (!CanPick())
+        return;
+    m_entries->clear();
+    SetPickedUnits(0);
+}
+
+bool TParameterPickPage::EntriesFit() const
+{
+    if (!EditBytesRemaining->text().isEmpty() && RemainingBytes() < 0) {
+        Prompt().info(tr(m_texts.tooMany));
+        return false;
+    }
+    return true;
+}
+
+// --- data-log settings ---------------------------------------------------------------------------
+
+TDataLogSettingsPage::TDataLogSettingsPage(TDevicePage* page, int log, DataLogCounts counts)
+    : TParameterPickPage(page, MaxRegisters, {"Data Log Parameters are full.", "Too many Data Log Parameters!"})
+    , m_log(log)
+    , m_counts(counts)
+{
+}
+
+qint64 TDataLogSettingsPage::MaxRecords(const QString& registers, const QString& sectors)
+{
+    bool ok = false;
+    const qint64 sectorCount = sectors.trimmed().toInt(&ok);
+    if (!ok)
+        return -1;
+    int registerCount = registers.trimmed().toInt(&ok);
+    if (!ok || registerCount <= 0)
+        registerCount = 1;
+    return sectorCount * (65536 / (2 * registerCount + 12));
+}
+
+void TDataLogSettingsPage::MakeLogPickControls(QWidget* parent, const QStringList& categories)
+{
+    MakePickControls(parent, categories, QStringLiteral("ListDataLog"), QStringLiteral("ListDataLogSet"));
+    ListDataLog = PickCatalogue();
+    ListDataLogSet = PickEntries();
+}
+
+void TDataLogSettingsPage::ShowMaxRecords()
+{
+    const qint64 records = MaxRecords(EditRegisters->text(), EditSectors->text());
+    LabelMaxRecords->setText(records < 0 ? QString() : QString::number(records));
+}
+
+void TDataLogSettingsPage::SetPickedUnits(int units)
+{
+    *m_counts.registers = units;
+    *m_counts.freeBytes = RecordBytes - 2 * units;
+    if (m_counts.usedBytes)
+        *m_counts.usedBytes = 2 * units;
+    EditBytesUsed->setText(QString::number(2 * units));
+    EditBytesRemaining->setText(QString::number(*m_counts.freeBytes));
+    EditRegisters->setText(QString::number(units));
+    ShowMaxRecords();
+}
+
+void TDataLogSettingsPage::ShowDataLogValues(const DataLogSettingsValues& v)
+{
+    EditRegisters->setText(v.Registers);
+    EditSectors->setText(v.Sectors);
+    EditInterval->setText(v.Interval);
+    EditBytesUsed->setText(v.BytesUsed);
+    EditBytesRemaining->setText(v.BytesRemaining);
+    if (v.LoggingMode == 0)
+        RadioContinuousMode->setChecked(true);
+    else if (v.LoggingMode > 0)
+        RadioIntervalMode->setChecked(true);
+    DatePickerStartTime->setDate(v.StartDate);
+    TimePickerStartTime->setTime(v.StartTime.isValid() ? v.StartTime : QTime(0, 0));
+    DatePickerEndTime->setDate(v.EndDate);
+    TimePickerEndTime->setTime(v.EndTime.isValid() ? v.EndTime : QTime(0, 0));
+    if (v.LoggingMode == 0 && v.ScheduledMode)
+        RadioScheduledMode->setChecked(true);
+    EditScheduledHour->setText(v.ScheduledHour);
+    EditScheduledMinute->setText(v.ScheduledMinute);
+}
+
+DataLogSettingsValues TDataLogSettingsPage::DataLogValuesShown() const
+{
+    DataLogSettingsValues v;
+    v.Registers = EditRegisters->text();
+    v.Sectors = EditSectors->text();
+    v.Interval = EditInterval->text();
+    v.BytesUsed = EditBytesUsed->text();
+    v.BytesRemaining = EditBytesRemaining->text();
+    // The scheduled start is mode 0 with its own flag.
+    v.LoggingMode = RadioScheduledMode->isChecked() ? 0
+                    : RadioContinuousMode->isChecked() ? 0
+                    : RadioIntervalMode->isChecked()   ? 1
+                                                       : -1;
+    v.StartDate = DatePickerStartTime->date();
+    v.StartTime = TimePickerStartTime->time();
+    v.EndDate = DatePickerEndTime->date();
+    v.EndTime = TimePickerEndTime->time();
+    v.ScheduledMode = RadioScheduledMode->isChecked();
+    v.ScheduledHour = EditScheduledHour->text();
+    v.ScheduledMinute = EditScheduledMinute->text();
+    return v;
+}
+
+void TDataLogSettingsPage::ShowEntries(const QStringList& entries)
+{
+    ListDataLogSet->clear();
+    ListDataLogSet->addItems(entries);
+}
+
+QStringList TDataLogSettingsPage::EntriesShown() const
+{
+    QStringList entries;
+    for (int i = 0; i < ListDataLogSet->count(); ++i)
+        entries << ListDataLogSet->item(i)->text();
+    return entries;
+}

@@ -1,0 +1,177 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QtGlobal>
+
+#include <optional>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QTimeEdit;
+class QWidget;
+class TDevicePage;
+
+// A page that composes a register list from a meter's parameter catalogue (the Dornix VI
+// custom-read map, the on-board data-log settings of Dornix VI and Selvar 680): the category
+// box, the names of the category, "Add >>", "<< Remove" and "Clear All", the list of entries
+// ("HHHH: name") and the space they take. The series' page derives from it beside its page class,
+// lays the controls out its own way and says through the hooks what a name stands for and how
+// the space is counted.
+class TParameterPickPage {
+public:
+    // The names of the chosen category in the catalogue list (the series' handler).
+    virtual void ComboDataTypeChange() = 0;
+    // The selected names not listed yet become entries while they fit; one that does not fit
+    // says the list is full and ends the adding.
+    void ButtonAddClick();
+    void ButtonRemoveClick();
+    void ButtonClearAllClick();
+
+    QComboBox* ComboDataType = nullptr;
+    QPushButton* ButtonAdd = nullptr;
+    QPushButton* ButtonRemove = nullptr;
+    QPushButton* ButtonClearAll = nullptr;
+    QLineEdit* EditBytesUsed = nullptr;
+    QLineEdit* EditBytesRemaining = nullptr;
+
+protected:
+    // What a name of the catalogue becomes: the name that is listed already where an entry's
+    // text after ": " is it, the entry's register and name, and the units of the count it takes.
+    struct Pick {
+        QString name;
+        int address = 0;
+        QString entryName;
+        int units = 1;
+    };
+    // The messages of a full list and of a list that takes more than the space.
+    struct PickTexts {
+        const char* full;
+        const char* tooMany;
+    };
+
+    // capacity: the most units the entries take.
+    TParameterPickPage(TDevicePage* page, int capacity, PickTexts texts);
+    virtual ~TParameterPickPage() = default;
+
+    // The category box with the captions, the catalogue list and the entry list (both of many
+    // selections, under their object names) and the three buttons, made in parent and calling
+    // their handlers.
+    void MakePickControls(QWidget* parent, const QStringList& categories, const QString& catalogueName,
+                          const QString& entriesName);
+    QListWidget* PickCatalogue() const { return m_catalogue; }
+    QListWidget* PickEntries() const { return m_entries; }
+
+    // Before a write: an entry list beyond the space says so (false).
+    bool EntriesFit() const;
+
+    // Whether the page can change its entries (its logic form is there).
+    virtual bool CanPick() const { return true; }
+    // The name in row of the catalogue list of category; none for no name.
+    virtual std::optional<Pick> PickOf(int category, int row) const = 0;
+    // The units an entry takes.
+    virtual int EntryUnits(const QString& entry) const = 0;
+    // The units the entries take, and the bytes left (negative: beyond the space).
+    virtual int PickedUnits() const = 0;
+    virtual int RemainingBytes() const = 0;
+    // The entries take units now: the counts and their edits follow.
+    virtual void SetPickedUnits(int units) = 0;
+
+private:
+    TDevicePage* m_page;
+    int m_capacity;
+    PickTexts m_texts;
+    QListWidget* m_catalogue = nullptr;
+    QListWidget* m_entries = nullptr;
+};
+
+// What a data log's settings page shows beside its entries: its register and sector counts, its
+// interval and the logging mode with its times. The settings models of the series keep them.
+struct DataLogSettingsValues {
+    QString Registers;       // registers per record
+    QString Sectors;         // 64 KB sectors given to the log
+    QString Interval;        // minutes
+    QString BytesUsed;
+    QString BytesRemaining;
+    int LoggingMode = -1;    // 0 at once, no stop; 1 between two date-times; -1 none chosen
+    QDate StartDate;
+    QTime StartTime;
+    QDate EndDate;
+    QTime EndTime;
+    bool ScheduledMode = false;  // a daily start at an hour and minute, no stop
+    QString ScheduledHour;
+    QString ScheduledMinute;
+};
+
+// The settings page of one on-board data log (Dornix VI, Selvar 680): its entries from the
+// catalogue, counted in registers (two bytes each of a record's 228 value bytes), its share of
+// the memory sectors on a bar, the interval and the logging mode.
+class TDataLogSettingsPage : public TParameterPickPage {
+public:
+    static constexpr int MaxRegisters = 114;
+    static constexpr int RecordBytes = 228;
+
+    // Records that fit the log: sectors x (65536 div (2 x registers + 12)), registers that are no
+    // number or below 1 taken as 1; -1 for sectors that are no number.
+    static qint64 MaxRecords(const QString& registers, const QString& sectors);
+
+    // The log the page edits, 0..2.
+    int Log() const { return m_log; }
+
+    QListWidget* ListDataLog = nullptr;
+    QListWidget* ListDataLogSet = nullptr;
+    QLineEdit* EditRegisters = nullptr;
+    QLineEdit* EditSectors = nullptr;
+    QLineEdit* EditInterval = nullptr;
+    QLabel* LabelMaxRecords = nullptr;
+    QSlider* TrackBar = nullptr;
+    QRadioButton* RadioContinuousMode = nullptr;
+    QRadioButton* RadioIntervalMode = nullptr;
+    QRadioButton* RadioScheduledMode = nullptr;
+    QDateEdit* DatePickerStartTime = nullptr;
+    QTimeEdit* TimePickerStartTime = nullptr;
+    QDateEdit* DatePickerEndTime = nullptr;
+    QTimeEdit* TimePickerEndTime = nullptr;
+    QLineEdit* EditScheduledHour = nullptr;
+    QLineEdit* EditScheduledMinute = nullptr;
+
+    // Where the logic form keeps the log's register count and the value bytes it uses and leaves
+    // (none where the page has no logic form, or keeps no used bytes).
+    struct DataLogCounts {
+        qint32* registers = nullptr;
+        qint32* freeBytes = nullptr;
+        qint32* usedBytes = nullptr;
+    };
+
+protected:
+    TDataLogSettingsPage(TDevicePage* page, int log, DataLogCounts counts);
+
+    // The catalogue and entry lists (ListDataLog, ListDataLogSet) with the category box and buttons.
+    void MakeLogPickControls(QWidget* parent, const QStringList& categories);
+
+    // The values in the controls (a time that is none shows as 00:00:00) and back.
+    void ShowDataLogValues(const DataLogSettingsValues& values);
+    DataLogSettingsValues DataLogValuesShown() const;
+    // The entries of the log's register list.
+    void ShowEntries(const QStringList& entries);
+    QStringList EntriesShown() const;
+    void ShowMaxRecords();
+
+    bool CanPick() const override { return m_counts.registers != nullptr; }
+    int PickedUnits() const override { return *m_counts.registers; }
+    int RemainingBytes() const override { return *m_counts.freeBytes; }
+    // The count kept with the bytes it uses and leaves, and shown with the log's records.
+    void SetPickedUnits(int units) override;
+
+private:
+    int m_log;
+    DataLogCounts m_counts;
+};
