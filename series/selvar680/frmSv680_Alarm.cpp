@@ -7,17 +7,12 @@
 TFrameSv680_Alarm::TFrameSv680_Alarm(TFormSelvar680* owner)
     : TFrameSv680_LogPage(owner, "ListViewAlarm",
                           {{"No.", 36}, {"Time Stamp", 126}, {"ms", 40}, {"Alarm Channel", 138}, {"Value", 90},
-                           {"Status", 64}, {"Limit ID", 52}},
+                           {"Status", 64, CellColor::State}, {"Limit ID", 52}},
                           "Newest Alarm Record No.", "LabelAlarmPointer", "ButtonClearAlarm", "Clear Alarm",
                           tr("Are you sure you want to clear alarm log?"), ClearRequest(0x08))
 {
     for (int n = 1; n <= kListRows; ++n)
         new QTreeWidgetItem(List, {QString::number(n)});
-}
-
-TFrameSv680_LogPage::CellColor TFrameSv680_Alarm::ColorOf(int column) const
-{
-    return column == 5 ? CellColor::State : CellColor::Value;
 }
 
 void TFrameSv680_Alarm::ShowBlock(uint16_t start, const QList<uint16_t>& words)

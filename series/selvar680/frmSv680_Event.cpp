@@ -23,7 +23,7 @@ const char* const kEventTexts[] = {
 }  // namespace
 
 TFrameSv680_Event::TFrameSv680_Event(TFormSelvar680* owner)
-    : TFrameSv680_LogPage(owner, "ListViewEvent", {{"No.", 36}, {"Time Stamp", 126}, {"System Event ", 260}},
+    : TFrameSv680_LogPage(owner, "ListViewEvent", {{"No.", 36}, {"Time Stamp", 126}, {"System Event ", 260, CellColor::Plain}},
                           "Newest Record No.", "LabelAlarmPointer", "ButtonClearEvent", "Clear Event",
                           tr("Are you sure you want to clear event log?"), ClearRequest(0x10))
 {
@@ -43,11 +43,6 @@ TFrameSv680_Event::TFrameSv680_Event(TFormSelvar680* owner)
         bar->insertWidget(at++, w);
     connect(ButtonReadEvent, &QPushButton::clicked, this, [this] { ButtonReadEventClick(true); });
     connect(StopReading, &QPushButton::clicked, this, &TFrameSv680_Event::StopReadingClick);
-}
-
-TFrameSv680_LogPage::CellColor TFrameSv680_Event::ColorOf(int column) const
-{
-    return column <= 1 ? CellColor::Value : CellColor::Plain;
 }
 
 void TFrameSv680_Event::SetRetrieving(bool retrieving)

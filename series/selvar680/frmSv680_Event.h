@@ -24,9 +24,6 @@ public:
     QPushButton* ButtonReadEvent = nullptr;
     QPushButton* StopReading = nullptr;
 
-protected:
-    CellColor ColorOf(int column) const override;
-
 private:
     void SetRetrieving(bool retrieving);
 

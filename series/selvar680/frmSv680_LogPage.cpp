@@ -33,8 +33,10 @@ TFrameSv680_LogPage::TFrameSv680_LogPage(TFormSelvar680* owner, const char* list
     for (const Column& c : columns)
         captions << tr(c.caption);
     List->setHeaderLabels(captions);
-    for (int i = 0; i < columns.size(); ++i)
+    for (int i = 0; i < columns.size(); ++i) {
         List->setColumnWidth(i, columns[i].width);
+        m_colors << columns[i].color;
+    }
     column->addWidget(List, 1);
     Content->setStretchFactor(panel, 1);
 
@@ -72,7 +74,7 @@ void TFrameSv680_LogPage::SetCells(QTreeWidgetItem* item, const QStringList& cel
             item->setText(column, cells[i]);
     }
     for (int column = 0; column < List->columnCount(); ++column) {
-        switch (ColorOf(column)) {
+        switch (m_colors.value(column, CellColor::Value)) {
         case CellColor::Value: item->setForeground(column, ValueColor()); break;
         case CellColor::State: {
             const QString text = item->text(column);

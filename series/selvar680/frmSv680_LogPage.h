@@ -18,12 +18,13 @@ class QTreeWidgetItem;
 class TFrameSv680_LogPage : public TFrameSv680_Page {
     Q_OBJECT
 public:
+    // How a cell is coloured: blue, by its state word, or left alone.
+    enum class CellColor { Value, State, Plain };
     struct Column {
         const char* caption;
         int width;
+        CellColor color = CellColor::Value;
     };
-    // How a cell is coloured: blue, by its state word, or left alone.
-    enum class CellColor { Value, State, Plain };
 
     TFrameSv680_LogPage(TFormSelvar680* owner, const char* listName, const QList<Column>& columns,
                         const char* pointerCaption, const char* pointerName, const char* clearName,
@@ -46,11 +47,11 @@ protected:
     // The row of an entry number 1..20; none for a number the list has no row for.
     static QTreeWidgetItem* EntryRow(QTreeWidget* list, int entry);
 
-    virtual CellColor ColorOf(int column) const = 0;
-    // Writes the cells of a row from column 1 on, each only when it changed, in its colour.
+    // Writes the cells of a row from column 1 on, each only when it changed, in its column's colour.
     void SetCells(QTreeWidgetItem* item, const QStringList& cells);
 
 private:
+    QList<CellColor> m_colors;
     QString m_clearQuestion;
     QString m_clearRequest;
 };

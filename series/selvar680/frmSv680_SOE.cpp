@@ -4,18 +4,15 @@
 
 TFrameSv680_SOE::TFrameSv680_SOE(TFormSelvar680* owner)
     : TFrameSv680_LogPage(owner, "ListViewSOE",
-                          {{"No.", 36}, {"Time Stamp", 126}, {"ms", 40}, {"DI 1", 48}, {"DI 2", 48}, {"DI 3", 48},
-                           {"DI 4", 48}, {"DI 5", 48}, {"DI 6", 48}, {"DI 7", 48}, {"DI 8", 48}},
+                          {{"No.", 36}, {"Time Stamp", 126}, {"ms", 40, CellColor::State},
+                           {"DI 1", 48, CellColor::State}, {"DI 2", 48, CellColor::State}, {"DI 3", 48, CellColor::State},
+                           {"DI 4", 48, CellColor::State}, {"DI 5", 48, CellColor::State}, {"DI 6", 48, CellColor::State},
+                           {"DI 7", 48, CellColor::State}, {"DI 8", 48, CellColor::State}},
                           "Newest SOE Record No.", "LabelSOENewestPointer", "ButtonClearSOE", "Clear SOE",
                           tr("Are you sure you want to clear SOE log?"), ClearRequest(0x04))
 {
     for (int n = 1; n <= kListRows; ++n)
         new QTreeWidgetItem(List, {QString::number(n)});
-}
-
-TFrameSv680_LogPage::CellColor TFrameSv680_SOE::ColorOf(int column) const
-{
-    return column <= 1 ? CellColor::Value : CellColor::State;
 }
 
 void TFrameSv680_SOE::ShowBlock(uint16_t start, const QList<uint16_t>& words)

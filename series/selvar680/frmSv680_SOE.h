@@ -11,7 +11,4 @@ class TFrameSv680_SOE : public TFrameSv680_LogPage {
 public:
     explicit TFrameSv680_SOE(TFormSelvar680* owner);
     void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
-
-protected:
-    CellColor ColorOf(int column) const override;
 };
