@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTimeEdit>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -60,6 +61,26 @@ void TParameterPickPage::MakePickControls(QWidget* parent, const QStringList& ca
     QObject::connect(ButtonAdd, &QPushButton::clicked, m_page, [this] { ButtonAddClick(); });
     QObject::connect(ButtonRemove, &QPushButton::clicked, m_page, [this] { ButtonRemoveClick(); });
     QObject::connect(ButtonClearAll, &QPushButton::clicked, m_page, [this] { ButtonClearAllClick(); });
+}
+
+QVBoxLayout* TParameterPickPage::CatalogueColumn() const
+{
+    auto* column = new QVBoxLayout;
+    column->addWidget(ComboDataType);
+    column->addWidget(m_catalogue);
+    return column;
+}
+
+QVBoxLayout* TParameterPickPage::PickButtonColumn(bool withClearAll) const
+{
+    auto* column = new QVBoxLayout;
+    column->addStretch(1);
+    column->addWidget(ButtonAdd);
+    column->addWidget(ButtonRemove);
+    if (withClearAll)
+        column->addWidget(ButtonClearAll);
+    column->addStretch(1);
+    return column;
 }
 
 void TParameterPickPage::ButtonAddClick()

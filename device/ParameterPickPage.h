@@ -17,6 +17,7 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QTimeEdit;
+class QVBoxLayout;
 class QWidget;
 class TDevicePage;
 
@@ -67,6 +68,10 @@ protected:
     // their handlers.
     void MakePickControls(QWidget* parent, const QStringList& categories, const QString& catalogueName,
                           const QString& entriesName);
+    // The category box over the catalogue list, and Add and Remove (with Clear All where
+    // withClearAll) between stretches: the columns left of the entry list.
+    QVBoxLayout* CatalogueColumn() const;
+    QVBoxLayout* PickButtonColumn(bool withClearAll) const;
     QListWidget* PickCatalogue() const { return m_catalogue; }
     QListWidget* PickEntries() const { return m_entries; }
 

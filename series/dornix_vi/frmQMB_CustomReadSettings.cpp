@@ -51,16 +51,8 @@ TFrameQMB_CustomReadSettings::TFrameQMB_CustomReadSettings(TFormDornixVI* owner)
     ListData->setToolTip(tr("CMA: Current Month TOU (Accumulated)") + u'\n' + tr("CMI: Current Month TOU (Incremental)")
                          + u'\n' + tr("PMA: Prior Month TOU (Accumulated)") + u'\n'
                          + tr("PMI: Prior Month TOU (Incremental)"));
-    auto* left = new QVBoxLayout;
-    left->addWidget(ComboDataType);
-    left->addWidget(ListData);
-    grid->addLayout(left, 1, 0);
-    auto* middle = new QVBoxLayout;
-    middle->addStretch(1);
-    middle->addWidget(ButtonAdd);
-    middle->addWidget(ButtonRemove);
-    middle->addStretch(1);
-    grid->addLayout(middle, 1, 1);
+    grid->addLayout(CatalogueColumn(), 1, 0);
+    grid->addLayout(PickButtonColumn(false), 1, 1);
     grid->addWidget(ListDataSet, 1, 2);
     auto* space = new QGroupBox(tr("Space Allocation"), panel);
     auto* form = new QFormLayout(space);

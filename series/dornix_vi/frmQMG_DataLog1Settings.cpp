@@ -98,16 +98,8 @@ ViDataLogSettingsPage::ViDataLogSettingsPage(TFormDornixVI* owner, int log)
     for (int c = 0; c < DornixVICatalogue::DataLogCategoryCount; ++c)
         categories << DornixVICatalogue::DataLogCategoryCaption(c);
     MakeLogPickControls(panel, categories);
-    auto* left = new QVBoxLayout;
-    left->addWidget(ComboDataType);
-    left->addWidget(ListDataLog);
-    grid->addLayout(left, 1, 0);
-    auto* middle = new QVBoxLayout;
-    middle->addStretch(1);
-    middle->addWidget(ButtonAdd);
-    middle->addWidget(ButtonRemove);
-    middle->addStretch(1);
-    grid->addLayout(middle, 1, 1);
+    grid->addLayout(CatalogueColumn(), 1, 0);
+    grid->addLayout(PickButtonColumn(false), 1, 1);
     auto* right = new QVBoxLayout;
     right->addWidget(ListDataLogSet);
     right->addWidget(ButtonClearAll);

@@ -99,21 +99,13 @@ TFrameSv680_DataLogSettings::TFrameSv680_DataLogSettings(TFormSelvar680* owner, 
     column->addWidget(title);
 
     // The catalogue on the left, the log's entries on the right.
-    auto* lists = new QHBoxLayout;
-    auto* left = new QVBoxLayout;
     QStringList categories;
     for (const Category& category : kCategories)
         categories << tr(category.caption);
     MakeLogPickControls(panel, categories);
-    left->addWidget(ComboDataType);
-    left->addWidget(ListDataLog);
-    auto* middle = new QVBoxLayout;
-    middle->addStretch(1);
-    for (QPushButton* button : {ButtonAdd, ButtonRemove, ButtonClearAll})
-        middle->addWidget(button);
-    middle->addStretch(1);
-    lists->addLayout(left, 1);
-    lists->addLayout(middle);
+    auto* lists = new QHBoxLayout;
+    lists->addLayout(CatalogueColumn(), 1);
+    lists->addLayout(PickButtonColumn(true));
     lists->addWidget(ListDataLogSet, 1);
     column->addLayout(lists);
 
