@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-
 namespace {
 
 // The columns by their headers; a column's model field is input + "_" + header.
