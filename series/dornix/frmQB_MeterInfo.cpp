@@ -38,17 +38,7 @@ TFrameQB_MeterInfo::TFrameQB_MeterInfo(TFormDornix* frame)
     clock->setObjectName(QStringLiteral("PanelClock"));
     clock->setFrameShape(QFrame::StyledPanel);
     auto* grid = new QGridLayout(clock);
-    RadioButtonPCTime = new QRadioButton(tr("Use PC Time"), clock);
-    RadioButtonPCTime->setObjectName(QStringLiteral("RadioButtonPCTime"));
-    RadioButtonPCTime->setChecked(true);
-    RadioButtonCustomTime = new QRadioButton(clock);
-    RadioButtonCustomTime->setObjectName(QStringLiteral("RadioButtonCustomTime"));
-    DatePickerCustomTime = new QDateEdit(QDate::currentDate(), clock);
-    DatePickerCustomTime->setObjectName(QStringLiteral("DatePickerCustomTime"));
-    DatePickerCustomTime->setCalendarPopup(true);
-    TimePickerCustomTime = new QTimeEdit(QTime::currentTime(), clock);
-    TimePickerCustomTime->setObjectName(QStringLiteral("TimePickerCustomTime"));
-    TimePickerCustomTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    BuildClockChoice(clock, {.startNow = true, .calendarPopup = true, .dateFormat = {}});
     ButtonCaliClock = AddCommand(clock, QStringLiteral("ButtonCaliClock"), tr("Set Device Clock"));
     grid->addWidget(RadioButtonPCTime, 0, 0, 1, 3);
     grid->addWidget(RadioButtonCustomTime, 1, 0);

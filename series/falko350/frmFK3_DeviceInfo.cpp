@@ -106,17 +106,7 @@ TFrameFK3_DeviceInfo::TFrameFK3_DeviceInfo(TFormFalko350* frame)
     bold.setBold(true);
     clock->setFont(bold);
     auto* grid = static_cast<QGridLayout*>(PanelClock->layout());
-    RadioButtonPCTime = new QRadioButton(tr("Use PC Time"), PanelClock);
-    RadioButtonPCTime->setObjectName(QStringLiteral("RadioButtonPCTime"));
-    RadioButtonPCTime->setChecked(true);
-    RadioButtonCustomTime = new QRadioButton(PanelClock);
-    RadioButtonCustomTime->setObjectName(QStringLiteral("RadioButtonCustomTime"));
-    DatePickerCustomTime = new QDateEdit(QDate(2000, 1, 1), PanelClock);
-    DatePickerCustomTime->setObjectName(QStringLiteral("DatePickerCustomTime"));
-    DatePickerCustomTime->setCalendarPopup(true);
-    TimePickerCustomTime = new QTimeEdit(QTime(0, 0), PanelClock);
-    TimePickerCustomTime->setObjectName(QStringLiteral("TimePickerCustomTime"));
-    TimePickerCustomTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    BuildClockChoice(PanelClock, {.startNow = false, .calendarPopup = true, .dateFormat = {}});
     ButtonCaliClock = AddCommand(PanelClock, QStringLiteral("ButtonCaliClock"), tr("Set Device Clock"));
     auto* custom = new QHBoxLayout;
     custom->addWidget(RadioButtonCustomTime);

@@ -1,18 +1,16 @@
 #pragma once
 
+#include "device/ClockChoice.h"
 #include "series/falko350/frmFK3_Page.h"
 
 #include <QString>
 
-class QDateEdit;
 class QFrame;
 class QPushButton;
-class QRadioButton;
-class QTimeEdit;
 class TFormFalko350;
 
 // Page 1 of both groups.
-class TFrameFK3_DeviceInfo : public TFrameFK3_Page {
+class TFrameFK3_DeviceInfo : public TFrameFK3_Page, public TClockChoice {
     Q_OBJECT
 public:
     explicit TFrameFK3_DeviceInfo(TFormFalko350* frame);
@@ -22,9 +20,5 @@ public:
 
     QFrame* Panel116;
     QFrame* PanelClock;
-    QRadioButton* RadioButtonPCTime;
-    QRadioButton* RadioButtonCustomTime;
-    QDateEdit* DatePickerCustomTime;
-    QTimeEdit* TimePickerCustomTime;
     QPushButton* ButtonCaliClock;
 };
