@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -56,6 +57,34 @@ bool EditInputNamingLists(QWidget* page, int kind)
 {
     return RunPageDialog(TFormAdvancedOptionsSettings::CreateWithKind(page, InputNamingLists(), kind))
         == QDialog::Accepted;
+}
+
+QList<int> NamedInputs(const QList<TInputColumn>& columns, int most)
+{
+    QList<int> named;
+    for (int k = 0; k < columns.size() && k < most; ++k)
+        if (!columns[k].Name.isEmpty())
+            named << k;
+    return named;
+}
+
+void ShowNamedInputRows(QTreeWidget* list, const QList<TInputColumn>& columns, int most,
+                        const std::function<QString(int)>& reading)
+{
+    const QList<int> named = NamedInputs(columns, most);
+    for (int row = 0; row < named.size(); ++row) {
+        const TInputColumn& input = columns[named[row]];
+        while (list->topLevelItemCount() <= row)
+            new QTreeWidgetItem(list);
+        QTreeWidgetItem* item = list->topLevelItem(row);
+        const QStringList cells = {input.Name, input.Category, reading(named[row]), input.Unit};
+        for (int c = 0; c < cells.size(); ++c)
+            if (item->text(c) != cells[c])
+                item->setText(c, cells[c]);
+        item->setForeground(2, TDevicePage::ValueColor());
+    }
+    while (list->topLevelItemCount() > named.size())
+        delete list->takeTopLevelItem(list->topLevelItemCount() - 1);
 }
 
 TInputNamingPage::TInputNamingPage(TDevicePage* page, bool analog)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "logging/LogTypes.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +11,7 @@
 class ProgramSettings;
 class QComboBox;
 class QPushButton;
+class QTreeWidget;
 class QWidget;
 class TDevicePage;
 
@@ -21,6 +25,15 @@ void LoadNamingChoices(QComboBox* category, QComboBox* unit, const ProgramSettin
 // "Advanced Options ...": the editor of the lists of kind (0 pulse inputs, or the analog kind),
 // run as the page's dialog; true when the user accepted it (the page then takes the lists again).
 bool EditInputNamingLists(QWidget* page, int kind);
+
+// The inputs among the first most columns that have a name, in input order: an input without a
+// name takes no row where the named inputs are shown.
+QList<int> NamedInputs(const QList<TInputColumn>& columns, int most);
+// The named inputs in the rows of a list (name, category, reading, unit; the reading in the
+// value colour); the rows after them go, so an input renamed or cleared leaves no old row behind
+// (nor a second row of the input that moved up). reading(k) is the reading text of input k.
+void ShowNamedInputRows(QTreeWidget* list, const QList<TInputColumn>& columns, int most,
+                        const std::function<QString(int)>& reading);
 
 // The grid of a page naming a meter's inputs (Dornix-N pulse inputs, Dornix VI module inputs)
 // and its handling: per input a name edit, category and unit boxes, a ratio edit and, for analog

@@ -1,5 +1,6 @@
 #include "series/dornix_vi/frmQM_Base.h"
 
+#include "device/InputNaming.h"
 #include "device/ListExport.h"
 #include "device/PageTextSize.h"
 #include "series/dornix_vi/DornixVIPageParts.h"
@@ -237,10 +238,8 @@ void TFrameQM_Base::ShowAnalogInputs(const QList<uint16_t>& words)
     // Unnamed inputs take no row; the rows after the last named one are emptied, so an input
     // renamed or cleared leaves no old name or reading behind.
     int row = 1;
-    for (int i = 0; i < form->AnalogInputColumns.size() && i < 4 && row <= 4; ++i) {
+    for (const int i : NamedInputs(form->AnalogInputColumns, 4)) {
         const TInputColumn& input = form->AnalogInputColumns[i];
-        if (input.Name.isEmpty())
-            continue;
         const auto ratio = ReadDecimalText(input.Ratio);
         const auto offset = ReadDecimalText(input.Offset.isEmpty() ? QStringLiteral("0") : input.Offset);
         const QString reading =

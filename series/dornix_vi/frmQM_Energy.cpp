@@ -1,5 +1,6 @@
 #include "series/dornix_vi/frmQM_Energy.h"
 
+#include "device/InputNaming.h"
 #include "series/dornix_vi/DornixVIPageParts.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 
@@ -96,30 +97,11 @@ void TFrameQM_Energy::ShowPulseInputs(const QList<uint16_t>& words)
     const TFormDornixVIForm* form = Form();
     if (!form)
         return;
-    // Unnamed inputs take no row; rows below the last named input go, so an input renamed or
-    // cleared leaves no old name or reading behind.
-    int skipped = 0;
-    for (int i = 0; i < form->PulseInputColumns.size() && i < 28; ++i) {
-        const TInputColumn& input = form->PulseInputColumns[i];
-        if (input.Name.isEmpty()) {
-            ++skipped;
-            continue;
-        }
-        const int row = i - skipped;
-        while (ListViewPulseInput->topLevelItemCount() <= row)
-            new QTreeWidgetItem(ListViewPulseInput);
-        QTreeWidgetItem* item = ListViewPulseInput->topLevelItem(row);
-        const qint32 count = qint32((quint32(words[2 * i]) << 16) | words[2 * i + 1]);
-        const auto ratio = ReadDecimalText(input.Ratio);
-        item->setText(0, input.Name);
-        item->setText(1, input.Category);
-        item->setText(2, ratio ? QString::number(*ratio * count, 'g', 15) : QString());
-        item->setText(3, input.Unit);
-        item->setForeground(2, ValueColor());
-    }
-    const int named = int(std::min<qsizetype>(form->PulseInputColumns.size(), 28)) - skipped;
-    while (ListViewPulseInput->topLevelItemCount() > named)
-        delete ListViewPulseInput->takeTopLevelItem(ListViewPulseInput->topLevelItemCount() - 1);
+    ShowNamedInputRows(ListViewPulseInput, form->PulseInputColumns, 28, [&](int k) {
+        const qint32 count = qint32((quint32(words[2 * k]) << 16) | words[2 * k + 1]);
+        const auto ratio = ReadDecimalText(form->PulseInputColumns[k].Ratio);
+        return ratio ? QString::number(*ratio * count, 'g', 15) : QString();
+    });
 }
 
 void TFrameQM_Energy::LabelEp_posClick(QLabel* label)

@@ -3,6 +3,7 @@
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/InputNaming.h"
 #include "series/selvar680/frmSelvar680.h"
 #include "series/selvar680/frmSelvar680Form.h"
 
@@ -105,37 +106,15 @@ void TFrameSv680_DIRO::ShowCounters(const QList<uint16_t>& words)
                 form->FormatFloatTwoDecimals(words[16 + 2 * n], words[17 + 2 * n]) + u' '
                     + form->Settings.DiUnitTexts[n]);
     }
-    // Rows for the named inputs only, in input order; the rows after them go, so an input renamed
-    // or cleared leaves no old row (nor a second row of the input that moved up).
-    int skipped = 0;
-    int named = 0;
-    for (int k = 0; k < kInputs && k < form->PulseInputColumns.size(); ++k) {
-        const TInputColumn& record = form->PulseInputColumns[k];
-        if (record.Name.isEmpty()) {
-            ++skipped;
-            continue;
-        }
+    ShowNamedInputRows(ListViewPulseInput, form->PulseInputColumns, kInputs, [&](int k) {
         // A ratio that is no number (an edited settings file) leaves the reading empty rather
         // than raising an error box on every poll.
-        QString reading;
         try {
-            reading = GeneralNumber(Counter(words, k) * ParseFloatLoose(record.Ratio));
+            return GeneralNumber(Counter(words, k) * ParseFloatLoose(form->PulseInputColumns[k].Ratio));
         } catch (const ConversionError&) {
+            return QString();
         }
-        const QStringList cells = {record.Category, reading, record.Unit};
-        const int row = k - skipped;
-        named = row + 1;
-        while (ListViewPulseInput->topLevelItemCount() < row + 1)
-            new QTreeWidgetItem(ListViewPulseInput);
-        QTreeWidgetItem* item = ListViewPulseInput->topLevelItem(row);
-        item->setText(0, record.Name);
-        for (int c = 0; c < 3; ++c)
-            if (item->text(c + 1) != cells[c])
-                item->setText(c + 1, cells[c]);
-        item->setForeground(2, ValueColor());
-    }
-    while (ListViewPulseInput->topLevelItemCount() > named)
-        delete ListViewPulseInput->takeTopLevelItem(ListViewPulseInput->topLevelItemCount() - 1);
+    });
 }
 
 void TFrameSv680_DIRO::ShowConfiguration(const QList<uint16_t>& words)
