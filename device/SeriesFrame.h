@@ -9,24 +9,65 @@
 #include <QTreeWidget>
 
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
+#include <span>
+#include <type_traits>
+
+// One node of a series' explorer trees and the page it opens: `path` names the captions from the
+// top of the tree down (untranslated; a step ending in "*" also matches a caption that begins
+// with it).
+struct SeriesPageNode {
+    int index;
+    ExplorerTree tree;
+    std::initializer_list<const char*> path;
+};
+
+// One class of a page index: the first row of the index whose condition holds (none: always)
+// names the page's class and makes it. A series that does not name its page classes leaves
+// `name` empty.
+template <class Frame, class PageBase>
+struct SeriesPageClass {
+    int index;
+    const char* name;
+    bool (*when)(const Frame&);
+    PageBase* (*make)(Frame*);
+};
+
+// A series' page table: the tree nodes in tree order, the page classes, and the classes of the
+// pages whose controls hold settings (none listed: every page).
+template <class Frame, class PageBase>
+struct SeriesPageTable {
+    std::span<const SeriesPageNode> nodes;
+    std::span<const SeriesPageClass<Frame, PageBase>> classes;
+    std::span<const char* const> settingsClasses;
+};
 
 // What the series' UI frames do alike, on the page base class of the series (PageBase): the page
 // shown, the explorer trees made from the series' page table and a node's page found in it, the
-// meter identified again when a frame is made while polling, the replies and the settings model
-// handed to the page shown where its page base takes them, and the page kept while a data log
-// is being read. A series frame passes its table and overrides what it does otherwise.
+// page made by its class row, the meter identified again when a frame is made while polling, the
+// replies and the settings model handed to the page shown where its page base takes them, and
+// the page kept while a data log is being read. A series frame (Frame) declares its table as
+// `static const PageTable Pages;` and overrides what it does otherwise; a frame of no Frame
+// argument keeps its own table and makes its pages itself.
 //
 // The overrides are defined in device/SeriesFrameDefinitions.h, which a series frame's unit
 // includes to instantiate the kit for its page base (template class TSeriesFrame<...>;).
 //
-// A page table is a range of rows with `index` (the page), `tree` (ExplorerTree) and `path` (the
-// captions from the top of the tree down, untranslated; a step ending in "*" also matches a
-// caption that begins with it).
-template <class PageBase>
+// The range helpers below take any rows with `index` (the page), `tree` (ExplorerTree) and `path`.
+template <class PageBase, class Frame = void>
 class TSeriesFrame : public TFormDeviceUI {
 public:
     using TFormDeviceUI::TFormDeviceUI;
+    using PageTable = SeriesPageTable<Frame, PageBase>;
+    using PageClassRow = SeriesPageClass<Frame, PageBase>;
+
+    // The maker of a page class row.
+    template <class Page>
+    static PageBase* Make(Frame* frame)
+    {
+        return new Page(frame);
+    }
 
     // The page shown as a series page (none for no page).
     PageBase* Page() const { return qobject_cast<PageBase*>(CurrentPage.data()); }
@@ -53,8 +94,22 @@ public:
     // A data log is being read on the page shown: the page must not be left.
     virtual bool DataLogReading() const { return false; }
 
+    // From the series' page table: the nodes of both trees, a node's page, the page made for an
+    // index as the device is now.
+    void BuildTrees() override;
+    int PageOfNode(QTreeWidgetItem* node) const override;
+    QWidget* CreatePage(int pageIndex) override;
+    // The class the page of an index is made of as the device is now (empty outside the table).
+    QString PageClassOf(int pageIndex) const;
+    // The caption of a page index's node (its first node; empty outside the table).
+    static QString PageCaption(int pageIndex);
+    // Every class of the table, and those of the settings pages (ModelToPage, PageToModel).
+    static QStringList PageClasses();
+    static QStringList SettingsPageClasses();
+
 protected:
-    // The page shown when its controls hold settings (every series page unless the series says).
+    // The page shown when its controls hold settings: one of the table's settings classes, or
+    // any series page where the table lists none.
     virtual PageBase* SettingsPage() const;
 
     // The nodes of a page table, in table order.
@@ -91,5 +146,9 @@ protected:
     }
 
 private:
+    // The frame names its page table.
+    static constexpr bool Tabled = !std::is_void_v<Frame>;
+
+    const PageClassRow* ClassRowOf(int pageIndex) const;
     bool LeavingAllowed();
 };

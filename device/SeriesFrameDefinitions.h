@@ -6,74 +6,156 @@
 // The overrides of TSeriesFrame; a series frame's unit includes this once, with its page base
 // complete, and instantiates the kit there.
 
-template <class PageBase>
-void TSeriesFrame<PageBase>::SelectFirstPages()
+template <class PageBase, class Frame>
+void TSeriesFrame<PageBase, Frame>::SelectFirstPages()
 {
     TFormDeviceUI::SelectFirstPages();
     if (IsPolling())
         Logic->PollingStarted();
 }
 
-template <class PageBase>
-void TSeriesFrame<PageBase>::CoilsResponse(uint16_t, const QList<bool>& states)
+template <class PageBase, class Frame>
+void TSeriesFrame<PageBase, Frame>::CoilsResponse(uint16_t, const QList<bool>& states)
 {
     if constexpr (requires(PageBase* page) { page->ShowCoils(states); })
         if (PageBase* page = Page())
             page->ShowCoils(states);
 }
 
-template <class PageBase>
-void TSeriesFrame<PageBase>::InputsResponse(uint16_t, const QList<bool>& states)
+template <class PageBase, class Frame>
+void TSeriesFrame<PageBase, Frame>::InputsResponse(uint16_t, const QList<bool>& states)
 {
     if constexpr (requires(PageBase* page) { page->ShowInputs(states); })
         if (PageBase* page = Page())
             page->ShowInputs(states);
 }
 
-template <class PageBase>
-void TSeriesFrame<PageBase>::RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values)
+template <class PageBase, class Frame>
+void TSeriesFrame<PageBase, Frame>::RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values)
 {
     if constexpr (requires(PageBase* page) { page->ShowRegisters(startAddress, values); })
         if (PageBase* page = Page())
             page->ShowRegisters(startAddress, values);
 }
 
-template <class PageBase>
-void TSeriesFrame<PageBase>::ModelToPage()
+template <class PageBase, class Frame>
+void TSeriesFrame<PageBase, Frame>::ModelToPage()
 {
     TFormDeviceUI::ModelToPage();
     if (PageBase* page = SettingsPage())
         page->UpdateFromModel();
 }
 
-template <class PageBase>
-void TSeriesFrame<PageBase>::PageToModel()
+template <class PageBase, class Frame>
+void TSeriesFrame<PageBase, Frame>::PageToModel()
 {
     TFormDeviceUI::PageToModel();
     if (PageBase* page = SettingsPage())
         page->StoreToModel();
 }
 
-template <class PageBase>
-bool TSeriesFrame<PageBase>::PageControlIndexChanging()
+template <class PageBase, class Frame>
+bool TSeriesFrame<PageBase, Frame>::PageControlIndexChanging()
 {
     return LeavingAllowed();
 }
 
-template <class PageBase>
-bool TSeriesFrame<PageBase>::TreeViewDataChanging(QTreeWidgetItem*)
+template <class PageBase, class Frame>
+bool TSeriesFrame<PageBase, Frame>::TreeViewDataChanging(QTreeWidgetItem*)
 {
     return LeavingAllowed();
 }
 
-template <class PageBase>
-PageBase* TSeriesFrame<PageBase>::SettingsPage() const
+template <class PageBase, class Frame>
+PageBase* TSeriesFrame<PageBase, Frame>::SettingsPage() const
 {
-    return Page();
+    PageBase* page = Page();
+    if constexpr (Tabled) {
+        if (page && !Frame::Pages.settingsClasses.empty() && !SettingsPageClasses().contains(page->PageClass()))
+            return nullptr;
+    }
+    return page;
 }
 
-template <class PageBase>
-bool TSeriesFrame<PageBase>::LeavingAllowed()
+template <class PageBase, class Frame>
+void TSeriesFrame<PageBase, Frame>::BuildTrees()
+{
+    if constexpr (Tabled)
+        AddPageNodes(Frame::Pages.nodes);
+}
+
+template <class PageBase, class Frame>
+int TSeriesFrame<PageBase, Frame>::PageOfNode(QTreeWidgetItem* node) const
+{
+    if constexpr (Tabled)
+        return PageOfPath(Frame::Pages.nodes, node);
+    return TFormDeviceUI::PageOfNode(node);
+}
+
+template <class PageBase, class Frame>
+auto TSeriesFrame<PageBase, Frame>::ClassRowOf(int pageIndex) const -> const PageClassRow*
+{
+    if constexpr (Tabled) {
+        const auto& frame = static_cast<const Frame&>(*this);
+        for (const PageClassRow& row : Frame::Pages.classes)
+            if (row.index == pageIndex && (!row.when || row.when(frame)))
+                return &row;
+    }
+    return nullptr;
+}
+
+template <class PageBase, class Frame>
+QWidget* TSeriesFrame<PageBase, Frame>::CreatePage(int pageIndex)
+{
+    if constexpr (Tabled) {
+        const PageClassRow* row = ClassRowOf(pageIndex);
+        return row ? row->make(static_cast<Frame*>(this)) : nullptr;
+    }
+    return TFormDeviceUI::CreatePage(pageIndex);
+}
+
+template <class PageBase, class Frame>
+QString TSeriesFrame<PageBase, Frame>::PageClassOf(int pageIndex) const
+{
+    if constexpr (Tabled) {
+        if (const PageClassRow* row = ClassRowOf(pageIndex))
+            return QString::fromLatin1(row->name);
+    }
+    return {};
+}
+
+template <class PageBase, class Frame>
+QString TSeriesFrame<PageBase, Frame>::PageCaption(int pageIndex)
+{
+    if constexpr (Tabled) {
+        if (const SeriesPageNode* row = RowOfPage(Frame::Pages.nodes, pageIndex))
+            return StepCaption(Frame::staticMetaObject, *(row->path.end() - 1));
+    }
+    return {};
+}
+
+template <class PageBase, class Frame>
+QStringList TSeriesFrame<PageBase, Frame>::PageClasses()
+{
+    QStringList classes;
+    if constexpr (Tabled)
+        for (const PageClassRow& row : Frame::Pages.classes)
+            classes << QString::fromLatin1(row.name);
+    return classes;
+}
+
+template <class PageBase, class Frame>
+QStringList TSeriesFrame<PageBase, Frame>::SettingsPageClasses()
+{
+    QStringList classes;
+    if constexpr (Tabled)
+        for (const char* pageClass : Frame::Pages.settingsClasses)
+            classes << QString::fromLatin1(pageClass);
+    return classes;
+}
+
+template <class PageBase, class Frame>
+bool TSeriesFrame<PageBase, Frame>::LeavingAllowed()
 {
     if (!DataLogReading())
         return true;

@@ -22,44 +22,48 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-template class TSeriesFrame<TFrameQB_Page>;
+template class TSeriesFrame<TFrameQB_Page, TFormDornix>;
 
 namespace {
 
-template <class T>
-TFrameQB_Page* MakePage(TFormDornix* frame)
-{
-    return new T(frame);
-}
+using F = TFormDornixForm;
+using Frame = TFormDornix;
 
-// One node of the explorer trees and the page it opens.
-struct DornixPageRow {
-    int index;
-    ExplorerTree tree;
-    std::initializer_list<const char*> path;
-    TFrameQB_Page* (*create)(TFormDornix*);
+const SeriesPageNode kPageNodes[] = {
+    {F::PageRealTime, ExplorerTree::Readings, {"Real-Time Metering"}},
+    {F::PageDigitalIO, ExplorerTree::Readings, {"Digital I/O"}},
+    {F::PageEnergy, ExplorerTree::Readings, {"Energy"}},
+    {F::PageHarmonics, ExplorerTree::Readings, {"Harmonics", "THD"}},
+    {F::PageVoltageHarmonics, ExplorerTree::Readings, {"Harmonics", "Voltage Spectrum"}},
+    {F::PageCurrentHarmonics, ExplorerTree::Readings, {"Harmonics", "Current Spectrum"}},
+    {F::PagePhaseAngle, ExplorerTree::Readings, {"Phase Angles"}},
+    {F::PageMaxMin, ExplorerTree::Readings, {"Max and Min"}},
+    {F::PageAlarmLog, ExplorerTree::Readings, {"Alarm Log"}},
+    {F::PageDeviceInfo, ExplorerTree::Readings, {"Device Information"}},
+    {F::PageGeneralSettings, ExplorerTree::Settings, {"General"}},
+    {F::PageAlarmSettings, ExplorerTree::Settings, {"Alarm"}},
 };
 
-using F = TFormDornixForm;
-
-const DornixPageRow kPageRows[] = {
-    {F::PageRealTime, ExplorerTree::Readings, {"Real-Time Metering"}, MakePage<TFrameQB_Base>},
-    {F::PageDigitalIO, ExplorerTree::Readings, {"Digital I/O"}, MakePage<TFrameQB_DIDO>},
-    {F::PageEnergy, ExplorerTree::Readings, {"Energy"}, MakePage<TFrameQB_RTEnergy>},
-    {F::PageHarmonics, ExplorerTree::Readings, {"Harmonics", "THD"}, MakePage<TFrameQB_THD_total>},
-    {F::PageVoltageHarmonics, ExplorerTree::Readings, {"Harmonics", "Voltage Spectrum"}, MakePage<TFrameQB_THD_V>},
-    {F::PageCurrentHarmonics, ExplorerTree::Readings, {"Harmonics", "Current Spectrum"}, MakePage<TFrameQB_THD_I>},
-    {F::PagePhaseAngle, ExplorerTree::Readings, {"Phase Angles"}, MakePage<TFrameQB_PhaseAngle>},
-    {F::PageMaxMin, ExplorerTree::Readings, {"Max and Min"}, MakePage<TFrameQB_MaxMin>},
-    {F::PageAlarmLog, ExplorerTree::Readings, {"Alarm Log"}, MakePage<TFrameQB_Alarm>},
-    {F::PageDeviceInfo, ExplorerTree::Readings, {"Device Information"}, MakePage<TFrameQB_MeterInfo>},
-    {F::PageGeneralSettings, ExplorerTree::Settings, {"General"}, MakePage<TFrameQB_BaseSettings>},
-    {F::PageAlarmSettings, ExplorerTree::Settings, {"Alarm"}, MakePage<TFrameQB_AlarmSettings>},
+const Frame::PageClassRow kPageClasses[] = {
+    {F::PageRealTime, nullptr, nullptr, Frame::Make<TFrameQB_Base>},
+    {F::PageDigitalIO, nullptr, nullptr, Frame::Make<TFrameQB_DIDO>},
+    {F::PageEnergy, nullptr, nullptr, Frame::Make<TFrameQB_RTEnergy>},
+    {F::PageHarmonics, nullptr, nullptr, Frame::Make<TFrameQB_THD_total>},
+    {F::PageVoltageHarmonics, nullptr, nullptr, Frame::Make<TFrameQB_THD_V>},
+    {F::PageCurrentHarmonics, nullptr, nullptr, Frame::Make<TFrameQB_THD_I>},
+    {F::PagePhaseAngle, nullptr, nullptr, Frame::Make<TFrameQB_PhaseAngle>},
+    {F::PageMaxMin, nullptr, nullptr, Frame::Make<TFrameQB_MaxMin>},
+    {F::PageAlarmLog, nullptr, nullptr, Frame::Make<TFrameQB_Alarm>},
+    {F::PageDeviceInfo, nullptr, nullptr, Frame::Make<TFrameQB_MeterInfo>},
+    {F::PageGeneralSettings, nullptr, nullptr, Frame::Make<TFrameQB_BaseSettings>},
+    {F::PageAlarmSettings, nullptr, nullptr, Frame::Make<TFrameQB_AlarmSettings>},
 };
 
 const QString kGeneralReadBack = QStringLiteral("01,03,01,00,00,13");
 
 }  // namespace
+
+const TFormDornix::PageTable TFormDornix::Pages{kPageNodes, kPageClasses, {}};
 
 TFormDornix::TFormDornix(TFormDeviceLogic* owner)
     : TSeriesFrame(owner)
@@ -72,20 +76,12 @@ bool TFormDornix::PlusModel() const { return Logic && Logic->ModelIndex == 1; }
 
 void TFormDornix::BuildTrees()
 {
-    AddPageNodes(kPageRows);
+    TSeriesFrame::BuildTrees();
     if (!PlusModel()) {
         for (const char* text : {"Spectrum", "Max and Min", "Alarm Log"})
             DeleteTreeNodes(TreeViewData, QString::fromLatin1(text), false);
         DeleteTreeNodes(TreeViewSettings, QStringLiteral("Alarm"), false);
     }
-}
-
-int TFormDornix::PageOfNode(QTreeWidgetItem* node) const { return PageOfPath(kPageRows, node); }
-
-QWidget* TFormDornix::CreatePage(int pageIndex)
-{
-    const DornixPageRow* row = RowOfPage(kPageRows, pageIndex);
-    return row ? row->create(this) : nullptr;
 }
 
 void TFormDornix::PageCreated()

@@ -17,13 +17,15 @@ class TFrameQB_Page;
 
 // The UI frame of a classic device window: the two explorer trees pruned by model, the page
 // table, and each reply shown on the page in view when that page shows its block.
-class TFormDornix : public TSeriesFrame<TFrameQB_Page> {
+class TFormDornix : public TSeriesFrame<TFrameQB_Page, TFormDornix> {
     Q_OBJECT
 public:
+    static const PageTable Pages;
+
     explicit TFormDornix(TFormDeviceLogic* owner);
 
+    // The nodes a standard model lacks are deleted.
     void BuildTrees() override;
-    QWidget* CreatePage(int pageIndex) override;
     void PageCreated() override;
     void UpdateCommState() override;
     void ExceptionResponse(uint8_t functionCode, int exceptionCode) override;
@@ -33,9 +35,6 @@ public:
     void ApplyLineToLineWiring();
     static int GetRadioPair(const QRadioButton* first, const QRadioButton* second);
     static void SetRadioPair(int value, QRadioButton* first, QRadioButton* second);
-
-    // The page index of a tree node by the page table, -1 for a node without a page.
-    int PageOfNode(QTreeWidgetItem* node) const override;
 
     TFormDornixForm* DornixForm() const;
     bool PlusModel() const;

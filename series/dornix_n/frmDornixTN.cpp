@@ -32,7 +32,7 @@
 
 #include <initializer_list>
 
-template class TSeriesFrame<TFrameQN_Page>;
+template class TSeriesFrame<TFrameQN_Page, TFormDornixTN>;
 
 namespace {
 
@@ -41,31 +41,37 @@ namespace P = DornixTNPages;
 
 // --- trees ---------------------------------------------------------------------------------------
 
-// Every node, in tree order; the nodes a model or firmware lacks are deleted afterwards.
-const std::initializer_list<const char*> kReadingNodes[] = {
-    {"Real-Time Metering"},
-    {"Digital I/O"},
-    {"Energy"},
-    {"Energy", "Real-Time"},
-    {"Energy", "Current Month TOU"},
-    {"Energy", "Prior Month TOU"},
-    {"Energy", "Maximum Demand"},
-    {"Energy and Harmonics"},
-    {"Harmonics"},
-    {"Harmonics", "THD"},
-    {"Harmonics", "Voltage Spectrum"},
-    {"Harmonics", "Current Spectrum"},
-    {"Sequence Component"},
-    {"Phase Angles"},
-    {"Max and Min"},
-    {"SOE Log"},
-    {"Alarm Log"},
-    {"PQ Event Log"},
-    {"Device Information"},
-};
+using Frame = TFormDornixTN;
 
-constexpr const char* kSettingsNodes[] = {"General", "Digital I/O", "TOU", "TOU Holiday", "Net Module", "Net Module 2",
-                                          "Pulse Input"};
+// Every node, in tree order; the nodes a model or firmware lacks are deleted afterwards. The
+// top "Energy" node is a heading of no page for model 2.
+const SeriesPageNode kPageNodes[] = {
+    {F::PageRealTime, ExplorerTree::Readings, {"Real-Time Metering"}},
+    {F::PageDigitalIO, ExplorerTree::Readings, {"Digital I/O"}},
+    {F::PageEnergy, ExplorerTree::Readings, {"Energy"}},
+    {F::PageEnergy, ExplorerTree::Readings, {"Energy", "Real-Time"}},
+    {F::PageCurrentMonthTOU, ExplorerTree::Readings, {"Energy", "Current Month TOU"}},
+    {F::PagePriorMonthTOU, ExplorerTree::Readings, {"Energy", "Prior Month TOU"}},
+    {F::PageMaximumDemand, ExplorerTree::Readings, {"Energy", "Maximum Demand"}},
+    {F::PageEnergyTHD, ExplorerTree::Readings, {"Energy and Harmonics"}},
+    {F::PageTHD, ExplorerTree::Readings, {"Harmonics", "THD"}},
+    {F::PageVoltageSpectrum, ExplorerTree::Readings, {"Harmonics", "Voltage Spectrum"}},
+    {F::PageCurrentSpectrum, ExplorerTree::Readings, {"Harmonics", "Current Spectrum"}},
+    {F::PageSequenceComponent, ExplorerTree::Readings, {"Sequence Component"}},
+    {F::PagePhaseAngles, ExplorerTree::Readings, {"Phase Angles"}},
+    {F::PageMaxMin, ExplorerTree::Readings, {"Max and Min"}},
+    {F::PageSOELog, ExplorerTree::Readings, {"SOE Log"}},
+    {F::PageAlarmLog, ExplorerTree::Readings, {"Alarm Log"}},
+    {F::PagePQEventLog, ExplorerTree::Readings, {"PQ Event Log"}},
+    {F::PageDeviceInfo, ExplorerTree::Readings, {"Device Information"}},
+    {F::PageGeneralSettings, ExplorerTree::Settings, {"General"}},
+    {F::PageIOSettings, ExplorerTree::Settings, {"Digital I/O"}},
+    {F::PageTOUSettings, ExplorerTree::Settings, {"TOU"}},
+    {F::PageTOUHolidaySettings, ExplorerTree::Settings, {"TOU Holiday"}},
+    {F::PageNetModule, ExplorerTree::Settings, {"Net Module"}},
+    {F::PageNetModule2, ExplorerTree::Settings, {"Net Module 2"}},
+    {F::PagePulseInput, ExplorerTree::Settings, {"Pulse Input"}},
+};
 
 // When a deletion applies, by firmware band.
 enum class Band { Always, Below301, Below201, From201 };
@@ -100,113 +106,56 @@ const Deletion kDeletions[] = {
      {"Digital I/O", "TOU", "TOU Holiday", "Net Module", "Net Module 2", "Pulse Input"}},
 };
 
-// A Readings caption to its page; "under" names the parent caption the node needs.
-struct ReadingPage {
-    const char* caption;
-    const char* under;
-    int page;
-};
-
-constexpr ReadingPage kReadingPages[] = {
-    {"Real-Time Metering", "", F::PageRealTime},
-    {"Digital I/O", "", F::PageDigitalIO},
-    {"Energy", "", F::PageEnergy},  // a heading of no page for model 2
-    {"Real-Time", "Energy", F::PageEnergy},
-    {"Current Month TOU", "Energy", F::PageCurrentMonthTOU},
-    {"Prior Month TOU", "Energy", F::PagePriorMonthTOU},
-    {"Maximum Demand", "Energy", F::PageMaximumDemand},
-    {"Energy and Harmonics", "", F::PageEnergyTHD},
-    {"THD", "Harmonics", F::PageTHD},
-    {"Voltage Spectrum", "Harmonics", F::PageVoltageSpectrum},
-    {"Current Spectrum", "Harmonics", F::PageCurrentSpectrum},
-    {"Sequence Component", "", F::PageSequenceComponent},
-    {"Phase Angles", "", F::PagePhaseAngles},
-    {"Max and Min", "", F::PageMaxMin},
-    {"SOE Log", "", F::PageSOELog},
-    {"Alarm Log", "", F::PageAlarmLog},
-    {"PQ Event Log", "", F::PagePQEventLog},
-    {"Device Information", "", F::PageDeviceInfo},
-};
-
-struct SettingsPageRow {
-    const char* caption;
-    int page;
-};
-
-constexpr SettingsPageRow kSettingsPages[] = {
-    {"General", F::PageGeneralSettings}, {"Digital I/O", F::PageIOSettings},  {"TOU", F::PageTOUSettings},
-    {"TOU Holiday", F::PageTOUHolidaySettings}, {"Net Module", F::PageNetModule}, {"Net Module 2", F::PageNetModule2},
-    {"Pulse Input", F::PagePulseInput},
-};
-
 // --- page factory ------------------------------------------------------------------------------
 
-// What the factory's conditions read: the model index built for (3 for anything above 2) and
-// the firmware bands.
-struct Build {
-    int model;
-    bool from201;
-    bool from301;
-};
+// The factory's conditions read the model index built for (3 for anything above 2) and the
+// firmware bands; the class of each page index is the first row whose condition holds.
+bool From201(const Frame& f) { return f.FirmwareFrom("2.01"); }
+bool From301(const Frame& f) { return f.FirmwareFrom("3.01"); }
 
-// The class of each page index: the first row whose condition holds. A row of a class not built
-// yet has no make function and is shown by a placeholder under the class's name.
-struct PageClassRow {
-    int index;
-    const char* pageClass;
-    bool (*when)(const Build&);
-    TFrameQN_Page* (*make)(TFormDornixTN*);
-};
-
-template <class T>
-TFrameQN_Page* Make(TFormDornixTN* owner)
-{
-    return new T(owner);
-}
-
-const PageClassRow kPageClasses[] = {
-    {F::PageRealTime, P::QNT_Base, [](const Build& b) { return b.from301 && b.model < 3; }, Make<TFrameQNT_Base>},
-    {F::PageRealTime, P::QNW_Base, [](const Build& b) { return b.from301 || b.model == 3; }, Make<TFrameQNW_Base>},
-    {F::PageRealTime, P::QNT_Base, [](const Build& b) { return b.model == 2; }, Make<TFrameQNT_Base>},
-    {F::PageRealTime, P::QN_Base, nullptr, Make<TFrameQN_Base>},
-    {F::PageDigitalIO, P::QNT_DIDO, nullptr, Make<TFrameQNT_DIDO>},
-    {F::PageEnergy, P::QNT_RTEnergy, nullptr, Make<TFrameQNT_RTEnergy>},
-    {F::PageCurrentMonthTOU, P::QN9_SumTimeEnergy, [](const Build& b) { return b.from301; }, Make<TFrameQN9_SumTimeEnergy>},
-    {F::PageCurrentMonthTOU, P::QNT_SumTimeEnergy, nullptr, Make<TFrameQNT_SumTimeEnergy>},
-    {F::PagePriorMonthTOU, P::QN9_UltimoTimeEnergy, [](const Build& b) { return b.from301; }, Make<TFrameQN9_UltimoTimeEnergy>},
-    {F::PagePriorMonthTOU, P::QNT_UltimoTimeEnergy, nullptr, Make<TFrameQNT_UltimoTimeEnergy>},
-    {F::PageMaxMin, P::QNT_MaxMin, nullptr, Make<TFrameQNT_MaxMin>},
-    {F::PageSOELog, P::QNT_SOE, nullptr, Make<TFrameQNT_SOE>},
-    {F::PageDeviceInfo, P::QN9_MeterInfo, [](const Build& b) { return b.from301; }, Make<TFrameQN9_MeterInfo>},
-    {F::PageDeviceInfo, P::QN_MeterInfo, [](const Build& b) { return b.model <= 1; }, Make<TFrameQN_MeterInfo>},
-    {F::PageDeviceInfo, P::QNT_MeterInfo, nullptr, Make<TFrameQNT_MeterInfo>},
-    {F::PageGeneralSettings, P::QN9_BaseSettings, [](const Build& b) { return b.from301; }, Make<TFrameQN9_BaseSettings>},
-    {F::PageGeneralSettings, P::QNT_BaseSettings, [](const Build& b) { return b.from201 || b.model == 2; },
-     Make<TFrameQNT_BaseSettings>},
-    {F::PageGeneralSettings, P::QN_BaseSettings, [](const Build& b) { return b.model <= 1; }, Make<TFrameQN_BaseSettings>},
-    {F::PageGeneralSettings, P::QNW_BaseSettings, nullptr, Make<TFrameQNW_BaseSettings>},
-    {F::PageIOSettings, P::QN9_OutputSettings, [](const Build& b) { return b.from301; }, Make<TFrameQN9_OutputSettings>},
-    {F::PageIOSettings, P::QNT_OutputSettings, [](const Build& b) { return b.from201 || b.model == 2; },
-     Make<TFrameQNT_OutputSettings>},
-    {F::PageIOSettings, P::QN_OutputSettings, nullptr, Make<TFrameQN_OutputSettings>},
-    {F::PageTOUSettings, P::QNT_TOUSettings, nullptr, Make<TFrameQNT_TOUSettings>},
-    {F::PageTOUHolidaySettings, P::QNT_TOUHolidaySettings, nullptr, Make<TFrameQNT_TOUHolidaySettings>},
-    {F::PagePulseInput, P::QNT_PulseInputSettings, nullptr, Make<TFrameQNT_PulseInputSettings>},
-    {F::PageEnergyTHD, P::QN_EnergyTHD, nullptr, Make<TFrameQN_EnergyTHD>},
-    {F::PageVoltageSpectrum, P::QN9_THD_V, [](const Build& b) { return b.from301; }, Make<TFrameQN9_THD_V>},
-    {F::PageVoltageSpectrum, P::QNB_THD_V, [](const Build& b) { return b.from201; }, Make<TFrameQNB_THD_V>},
-    {F::PageVoltageSpectrum, P::QN_THD_V, nullptr, Make<TFrameQN_THD_V>},
-    {F::PageCurrentSpectrum, P::QN9_THD_I, [](const Build& b) { return b.from301; }, Make<TFrameQN9_THD_I>},
-    {F::PageCurrentSpectrum, P::QNB_THD_I, [](const Build& b) { return b.from201; }, Make<TFrameQNB_THD_I>},
-    {F::PageCurrentSpectrum, P::QN_THD_I, nullptr, Make<TFrameQN_THD_I>},
-    {F::PageNetModule, P::QNB_NetModuleSettings, nullptr, Make<TFrameQNB_NetModuleSettings>},
-    {F::PageNetModule2, P::QNB_NetModuleSettings2, nullptr, Make<TFrameQNB_NetModuleSettings2>},
-    {F::PageMaximumDemand, P::QN9_TouDemand, nullptr, Make<TFrameQN9_TouDemand>},
-    {F::PageTHD, P::QN9_THD_total, nullptr, Make<TFrameQN9_THD_total>},
-    {F::PageAlarmLog, P::QN9_Alarm, nullptr, Make<TFrameQN9_Alarm>},
-    {F::PagePQEventLog, P::QN9_PQEvent, nullptr, Make<TFrameQN9_PQEvent>},
-    {F::PageSequenceComponent, P::QN9_PhaseSequence, nullptr, Make<TFrameQN9_PhaseSequence>},
-    {F::PagePhaseAngles, P::QN9_PhaseAngle, nullptr, Make<TFrameQN9_PhaseAngle>},
+const Frame::PageClassRow kPageClasses[] = {
+    {F::PageRealTime, P::QNT_Base, [](const Frame& f) { return From301(f) && f.BuiltModel() < 3; }, Frame::Make<TFrameQNT_Base>},
+    {F::PageRealTime, P::QNW_Base, [](const Frame& f) { return From301(f) || f.BuiltModel() == 3; }, Frame::Make<TFrameQNW_Base>},
+    {F::PageRealTime, P::QNT_Base, [](const Frame& f) { return f.BuiltModel() == 2; }, Frame::Make<TFrameQNT_Base>},
+    {F::PageRealTime, P::QN_Base, nullptr, Frame::Make<TFrameQN_Base>},
+    {F::PageDigitalIO, P::QNT_DIDO, nullptr, Frame::Make<TFrameQNT_DIDO>},
+    {F::PageEnergy, P::QNT_RTEnergy, nullptr, Frame::Make<TFrameQNT_RTEnergy>},
+    {F::PageCurrentMonthTOU, P::QN9_SumTimeEnergy, From301, Frame::Make<TFrameQN9_SumTimeEnergy>},
+    {F::PageCurrentMonthTOU, P::QNT_SumTimeEnergy, nullptr, Frame::Make<TFrameQNT_SumTimeEnergy>},
+    {F::PagePriorMonthTOU, P::QN9_UltimoTimeEnergy, From301, Frame::Make<TFrameQN9_UltimoTimeEnergy>},
+    {F::PagePriorMonthTOU, P::QNT_UltimoTimeEnergy, nullptr, Frame::Make<TFrameQNT_UltimoTimeEnergy>},
+    {F::PageMaxMin, P::QNT_MaxMin, nullptr, Frame::Make<TFrameQNT_MaxMin>},
+    {F::PageSOELog, P::QNT_SOE, nullptr, Frame::Make<TFrameQNT_SOE>},
+    {F::PageDeviceInfo, P::QN9_MeterInfo, From301, Frame::Make<TFrameQN9_MeterInfo>},
+    {F::PageDeviceInfo, P::QN_MeterInfo, [](const Frame& f) { return f.BuiltModel() <= 1; }, Frame::Make<TFrameQN_MeterInfo>},
+    {F::PageDeviceInfo, P::QNT_MeterInfo, nullptr, Frame::Make<TFrameQNT_MeterInfo>},
+    {F::PageGeneralSettings, P::QN9_BaseSettings, From301, Frame::Make<TFrameQN9_BaseSettings>},
+    {F::PageGeneralSettings, P::QNT_BaseSettings, [](const Frame& f) { return From201(f) || f.BuiltModel() == 2; },
+     Frame::Make<TFrameQNT_BaseSettings>},
+    {F::PageGeneralSettings, P::QN_BaseSettings, [](const Frame& f) { return f.BuiltModel() <= 1; }, Frame::Make<TFrameQN_BaseSettings>},
+    {F::PageGeneralSettings, P::QNW_BaseSettings, nullptr, Frame::Make<TFrameQNW_BaseSettings>},
+    {F::PageIOSettings, P::QN9_OutputSettings, From301, Frame::Make<TFrameQN9_OutputSettings>},
+    {F::PageIOSettings, P::QNT_OutputSettings, [](const Frame& f) { return From201(f) || f.BuiltModel() == 2; },
+     Frame::Make<TFrameQNT_OutputSettings>},
+    {F::PageIOSettings, P::QN_OutputSettings, nullptr, Frame::Make<TFrameQN_OutputSettings>},
+    {F::PageTOUSettings, P::QNT_TOUSettings, nullptr, Frame::Make<TFrameQNT_TOUSettings>},
+    {F::PageTOUHolidaySettings, P::QNT_TOUHolidaySettings, nullptr, Frame::Make<TFrameQNT_TOUHolidaySettings>},
+    {F::PagePulseInput, P::QNT_PulseInputSettings, nullptr, Frame::Make<TFrameQNT_PulseInputSettings>},
+    {F::PageEnergyTHD, P::QN_EnergyTHD, nullptr, Frame::Make<TFrameQN_EnergyTHD>},
+    {F::PageVoltageSpectrum, P::QN9_THD_V, From301, Frame::Make<TFrameQN9_THD_V>},
+    {F::PageVoltageSpectrum, P::QNB_THD_V, From201, Frame::Make<TFrameQNB_THD_V>},
+    {F::PageVoltageSpectrum, P::QN_THD_V, nullptr, Frame::Make<TFrameQN_THD_V>},
+    {F::PageCurrentSpectrum, P::QN9_THD_I, From301, Frame::Make<TFrameQN9_THD_I>},
+    {F::PageCurrentSpectrum, P::QNB_THD_I, From201, Frame::Make<TFrameQNB_THD_I>},
+    {F::PageCurrentSpectrum, P::QN_THD_I, nullptr, Frame::Make<TFrameQN_THD_I>},
+    {F::PageNetModule, P::QNB_NetModuleSettings, nullptr, Frame::Make<TFrameQNB_NetModuleSettings>},
+    {F::PageNetModule2, P::QNB_NetModuleSettings2, nullptr, Frame::Make<TFrameQNB_NetModuleSettings2>},
+    {F::PageMaximumDemand, P::QN9_TouDemand, nullptr, Frame::Make<TFrameQN9_TouDemand>},
+    {F::PageTHD, P::QN9_THD_total, nullptr, Frame::Make<TFrameQN9_THD_total>},
+    {F::PageAlarmLog, P::QN9_Alarm, nullptr, Frame::Make<TFrameQN9_Alarm>},
+    {F::PagePQEventLog, P::QN9_PQEvent, nullptr, Frame::Make<TFrameQN9_PQEvent>},
+    {F::PageSequenceComponent, P::QN9_PhaseSequence, nullptr, Frame::Make<TFrameQN9_PhaseSequence>},
+    {F::PagePhaseAngles, P::QN9_PhaseAngle, nullptr, Frame::Make<TFrameQN9_PhaseAngle>},
 };
 
 const char* const kSettingsPageClasses[] = {
@@ -325,6 +274,8 @@ const QList<WiringRow>& WiringRows()
 
 }  // namespace
 
+const TFormDornixTN::PageTable TFormDornixTN::Pages{kPageNodes, kPageClasses, kSettingsPageClasses};
+
 TFormDornixTN::TFormDornixTN(TFormDeviceLogic* owner)
     : TSeriesFrame(owner)
 {
@@ -354,10 +305,7 @@ void TFormDornixTN::SetLabel(const QString& name, const QString& text) const
 
 void TFormDornixTN::BuildTrees()
 {
-    for (std::initializer_list<const char*> path : kReadingNodes)
-        AddTreePath(TreeViewData, StepCaptions(staticMetaObject, path));
-    for (const char* caption : kSettingsNodes)
-        new QTreeWidgetItem(TreeViewSettings, QStringList{tr(caption)});
+    TSeriesFrame::BuildTrees();
 
     const int model = BuiltModel();
     const bool from201 = FirmwareFrom("2.01");
@@ -382,69 +330,10 @@ void TFormDornixTN::BuildTrees()
 
 int TFormDornixTN::PageOfNode(QTreeWidgetItem* node) const
 {
-    if (!node)
+    const int page = TSeriesFrame::PageOfNode(node);
+    if (page == F::PageEnergy && !node->parent() && BuiltModel() == 2)
         return -1;
-    const QString caption = node->text(0);
-    if (node->treeWidget() == TreeViewSettings) {
-        for (const SettingsPageRow& row : kSettingsPages)
-            if (caption == tr(row.caption))
-                return row.page;
-        return -1;
-    }
-    const QString parent = node->parent() ? node->parent()->text(0) : QString();
-    for (const ReadingPage& row : kReadingPages) {
-        if (caption != tr(row.caption) || (*row.under && parent != tr(row.under)))
-            continue;
-        if (row.page == F::PageEnergy && !*row.under && BuiltModel() == 2)
-            continue;
-        return row.page;
-    }
-    return -1;
-}
-
-QString TFormDornixTN::PageCaption(int pageIndex)
-{
-    for (const ReadingPage& row : kReadingPages)
-        if (row.page == pageIndex && !(pageIndex == F::PageEnergy && *row.under))
-            return tr(row.caption);
-    for (const SettingsPageRow& row : kSettingsPages)
-        if (row.page == pageIndex)
-            return tr(row.caption);
-    return {};
-}
-
-QString TFormDornixTN::PageClassOf(int pageIndex) const
-{
-    const Build build{BuiltModel(), FirmwareFrom("2.01"), FirmwareFrom("3.01")};
-    for (const PageClassRow& row : kPageClasses)
-        if (row.index == pageIndex && (!row.when || row.when(build)))
-            return QString::fromLatin1(row.pageClass);
-    return {};
-}
-
-QStringList TFormDornixTN::SettingsPageClasses()
-{
-    QStringList classes;
-    for (const char* pageClass : kSettingsPageClasses)
-        classes << QString::fromLatin1(pageClass);
-    return classes;
-}
-
-QWidget* TFormDornixTN::CreatePage(int pageIndex)
-{
-    const Build build{BuiltModel(), FirmwareFrom("2.01"), FirmwareFrom("3.01")};
-    for (const PageClassRow& row : kPageClasses) {
-        if (row.index != pageIndex || (row.when && !row.when(build)))
-            continue;
-        return row.make(this);
-    }
-    return nullptr;
-}
-
-TFrameQN_Page* TFormDornixTN::SettingsPage() const
-{
-    TFrameQN_Page* page = Page();
-    return page && SettingsPageClasses().contains(page->PageClass()) ? page : nullptr;
+    return page;
 }
 
 void TFormDornixTN::PageToModel()

@@ -64,13 +64,15 @@ inline constexpr char QN9_PhaseAngle[] = "TFrameQN9_PhaseAngle";
 // the polling state, the line-to-line wiring on the page shown, relay and input states, the
 // refused-write message, and the display of every holding-register block on the page shown
 // (frmDornixTNReplies.cpp).
-class TFormDornixTN : public TSeriesFrame<TFrameQN_Page> {
+class TFormDornixTN : public TSeriesFrame<TFrameQN_Page, TFormDornixTN> {
     Q_OBJECT
 public:
+    static const PageTable Pages;
+
     explicit TFormDornixTN(TFormDeviceLogic* owner);
 
+    // The nodes a model or firmware lacks are deleted.
     void BuildTrees() override;
-    QWidget* CreatePage(int pageIndex) override;
     void PageCreated() override;
     void UpdateCommState() override;
     void CoilsResponse(uint16_t startAddress, const QList<bool>& states) override;
@@ -84,12 +86,6 @@ public:
 
     // The page index of a tree node, -1 for a heading or a caption of no page.
     int PageOfNode(QTreeWidgetItem* node) const override;
-    // The tree caption of a page index (empty outside 0..23).
-    static QString PageCaption(int pageIndex);
-    // The page class the factory makes for an index as the device is now (empty outside 0..23).
-    QString PageClassOf(int pageIndex) const;
-    // The settings page classes (ModelToPage, PageToModel).
-    static QStringList SettingsPageClasses();
 
     TFormDornixTNForm* DornixTNForm() const;
     // The model index the frame was built for; anything outside 0..2 counts as 3.
@@ -111,10 +107,6 @@ public:
     }
     // A label of the page shown takes a text; nothing when the page has no such label.
     void SetLabel(const QString& name, const QString& text) const;
-
-protected:
-    // The page shown when it is one of SettingsPageClasses.
-    TFrameQN_Page* SettingsPage() const override;
 
 private:
     mutable QPointer<QWidget> m_lookupPage;

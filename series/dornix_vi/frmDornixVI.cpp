@@ -48,21 +48,16 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-template class TSeriesFrame<TFrameQM_Page>;
+template class TSeriesFrame<TFrameQM_Page, TFormDornixVI>;
 
 namespace {
 
 using F = TFormDornixVIForm;
+using Frame = TFormDornixVI;
 namespace P = DornixVIPages;
 
-// One node of the explorer trees and the page it opens, in tree order.
-struct DornixVIPageRow {
-    int index;
-    ExplorerTree tree;
-    std::initializer_list<const char*> path;
-};
-
-const DornixVIPageRow kPageRows[] = {
+// The nodes of the explorer trees, in tree order.
+const SeriesPageNode kPageNodes[] = {
     {F::PageRealTime, ExplorerTree::Readings, {"Real-Time Metering"}},
     {F::PageEnergy, ExplorerTree::Readings, {"Energy", "Real-Time"}},
     {F::PageCurrentMonthTOU, ExplorerTree::Readings, {"Energy", "Current Month TOU"}},
@@ -110,61 +105,58 @@ const TreePruning kPrunings[] = {
     {3, {"Current Month TOU", "Prior Month TOU"}, {"TOU", "Ten Years Holiday"}},
 };
 
-template <class T>
-TFrameQM_Page* MakePage(TFormDornixVI* owner)
+// The conditions of the factory hold only for a frame of a Dornix VI form.
+bool FromFirmware301(const Frame& frame)
 {
-    return new T(owner);
+    const F* form = frame.DornixVIForm();
+    return form && form->FirmwareFrom("3.01");
 }
 
-bool FromFirmware301(const F& f) { return f.FirmwareFrom("3.01"); }
-bool LoggingModel(const F& f) { return f.ModelIndex >= 1 && f.ModelIndex <= 3; }
+bool LoggingModel(const Frame& frame)
+{
+    const F* form = frame.DornixVIForm();
+    return form && form->ModelIndex >= 1 && form->ModelIndex <= 3;
+}
 
 // The page factory: the class of each page index, the first row whose condition holds.
-struct PageClassRow {
-    int index;
-    const char* pageClass;
-    bool (*when)(const F&);
-    TFrameQM_Page* (*make)(TFormDornixVI*);
-};
-
-const PageClassRow kPageClasses[] = {
-    {F::PageRealTime, P::QM_Base, nullptr, MakePage<TFrameQM_Base>},
-    {F::PageEnergy, P::QM_Energy, nullptr, MakePage<TFrameQM_Energy>},
-    {F::PageCurrentMonthTOU, P::QMT_SumTimeEnergy, nullptr, MakePage<TFrameQMT_SumTimeEnergy>},
-    {F::PagePriorMonthTOU, P::QMT_UltimoTimeEnergy, nullptr, MakePage<TFrameQMT_UltimoTimeEnergy>},
-    {F::PageTHD, P::QM_THD_total, nullptr, MakePage<TFrameQM_THD_total>},
-    {F::PageVoltageSpectrum, P::QM_THD_V, nullptr, MakePage<TFrameQM_THD_V>},
-    {F::PageCurrentSpectrum, P::QM_THD_I, nullptr, MakePage<TFrameQM_THD_I>},
-    {F::PageSequenceComponent, P::QM_PhaseSequence, nullptr, MakePage<TFrameQM_PhaseSequence>},
-    {F::PagePhaseAngles, P::QM_PhaseAngle, nullptr, MakePage<TFrameQM_PhaseAngle>},
-    {F::PageIOModules1, P::QM_IOModules1, nullptr, MakePage<TFrameQM_IOModules1>},
-    {F::PageIOModules2, P::QM_IOModules2, nullptr, MakePage<TFrameQM_IOModules2>},
-    {F::PageMaxMin, P::QM_MaxMin, nullptr, MakePage<TFrameQM_MaxMin>},
-    {F::PageSOELog, P::QM_SOE, nullptr, MakePage<TFrameQM_SOE>},
-    {F::PageAlarmLog, P::QM_Alarm, nullptr, MakePage<TFrameQM_Alarm>},
-    {F::PageDataLog, P::QMG_DataLog, nullptr, MakePage<TFrameQMG_DataLog>},
-    {F::PageSystemStatus, P::QM_SystemStatus, nullptr, MakePage<TFrameQM_SystemStatus>},
-    {F::PageDeviceInfo, P::QM_MeterInfo, nullptr, MakePage<TFrameQM_MeterInfo>},
-    {F::PageGeneralSettings, P::QMB_BaseSettings, FromFirmware301, MakePage<TFrameQMB_BaseSettings>},
-    {F::PageGeneralSettings, P::QMG_BaseSettings, LoggingModel, MakePage<TFrameQMG_BaseSettings>},
-    {F::PageGeneralSettings, P::QM_BaseSettings, nullptr, MakePage<TFrameQM_BaseSettings>},
-    {F::PageIOModules1Settings, P::QM_IOModules1Settings, nullptr, MakePage<TFrameQM_IOModules1Settings>},
-    {F::PageIOModules2Settings, P::QM_IOModules2Settings, nullptr, MakePage<TFrameQM_IOModules2Settings>},
-    {F::PageAlarmSettings, P::QM_AlarmSettings, nullptr, MakePage<TFrameQM_AlarmSettings>},
-    {F::PageNetModule, P::QM_NetModuleSettings, nullptr, MakePage<TFrameQM_NetModuleSettings>},
-    {F::PageNetModule2, P::QM_NetModuleSettings2, nullptr, MakePage<TFrameQM_NetModuleSettings2>},
-    {F::PageDataLog1Settings, P::QMG_DataLog1Settings, nullptr, MakePage<TFrameQMG_DataLog1Settings>},
-    {F::PageDataLog2Settings, P::QMG_DataLog2Settings, nullptr, MakePage<TFrameQMG_DataLog2Settings>},
-    {F::PageDataLog3Settings, P::QMG_DataLog3Settings, nullptr, MakePage<TFrameQMG_DataLog3Settings>},
-    {F::PageTOUSettings, P::QMT_TOUSettings, nullptr, MakePage<TFrameQMT_TOUSettings>},
-    {F::PageHolidaySettings, P::QMT_TOUHolidaySettings, nullptr, MakePage<TFrameQMT_TOUHolidaySettings>},
-    {F::PagePulseInput, P::QM_PulseInputSettings, nullptr, MakePage<TFrameQM_PulseInputSettings>},
-    {F::PageAnalogInput, P::QM_AnalogInputSettings, nullptr, MakePage<TFrameQM_AnalogInputSettings>},
-    {F::PageWaveformLog, P::QMP_Waveform, nullptr, MakePage<TFrameQMP_Waveform>},
-    {F::PageEventLog, P::QMP_EventLog, nullptr, MakePage<TFrameQMP_EventLog>},
-    {F::PageWaveformSettings, P::QMP_WaveSettings, nullptr, MakePage<TFrameQMP_WaveSettings>},
-    {F::PageBACnetModule, P::QMB_BACnetModuleSettings, nullptr, MakePage<TFrameQMB_BACnetModuleSettings>},
-    {F::PageCustomRead, P::QMB_CustomReadSettings, nullptr, MakePage<TFrameQMB_CustomReadSettings>},
+const Frame::PageClassRow kPageClasses[] = {
+    {F::PageRealTime, P::QM_Base, nullptr, Frame::Make<TFrameQM_Base>},
+    {F::PageEnergy, P::QM_Energy, nullptr, Frame::Make<TFrameQM_Energy>},
+    {F::PageCurrentMonthTOU, P::QMT_SumTimeEnergy, nullptr, Frame::Make<TFrameQMT_SumTimeEnergy>},
+    {F::PagePriorMonthTOU, P::QMT_UltimoTimeEnergy, nullptr, Frame::Make<TFrameQMT_UltimoTimeEnergy>},
+    {F::PageTHD, P::QM_THD_total, nullptr, Frame::Make<TFrameQM_THD_total>},
+    {F::PageVoltageSpectrum, P::QM_THD_V, nullptr, Frame::Make<TFrameQM_THD_V>},
+    {F::PageCurrentSpectrum, P::QM_THD_I, nullptr, Frame::Make<TFrameQM_THD_I>},
+    {F::PageSequenceComponent, P::QM_PhaseSequence, nullptr, Frame::Make<TFrameQM_PhaseSequence>},
+    {F::PagePhaseAngles, P::QM_PhaseAngle, nullptr, Frame::Make<TFrameQM_PhaseAngle>},
+    {F::PageIOModules1, P::QM_IOModules1, nullptr, Frame::Make<TFrameQM_IOModules1>},
+    {F::PageIOModules2, P::QM_IOModules2, nullptr, Frame::Make<TFrameQM_IOModules2>},
+    {F::PageMaxMin, P::QM_MaxMin, nullptr, Frame::Make<TFrameQM_MaxMin>},
+    {F::PageSOELog, P::QM_SOE, nullptr, Frame::Make<TFrameQM_SOE>},
+    {F::PageAlarmLog, P::QM_Alarm, nullptr, Frame::Make<TFrameQM_Alarm>},
+    {F::PageDataLog, P::QMG_DataLog, nullptr, Frame::Make<TFrameQMG_DataLog>},
+    {F::PageSystemStatus, P::QM_SystemStatus, nullptr, Frame::Make<TFrameQM_SystemStatus>},
+    {F::PageDeviceInfo, P::QM_MeterInfo, nullptr, Frame::Make<TFrameQM_MeterInfo>},
+    {F::PageGeneralSettings, P::QMB_BaseSettings, FromFirmware301, Frame::Make<TFrameQMB_BaseSettings>},
+    {F::PageGeneralSettings, P::QMG_BaseSettings, LoggingModel, Frame::Make<TFrameQMG_BaseSettings>},
+    {F::PageGeneralSettings, P::QM_BaseSettings, nullptr, Frame::Make<TFrameQM_BaseSettings>},
+    {F::PageIOModules1Settings, P::QM_IOModules1Settings, nullptr, Frame::Make<TFrameQM_IOModules1Settings>},
+    {F::PageIOModules2Settings, P::QM_IOModules2Settings, nullptr, Frame::Make<TFrameQM_IOModules2Settings>},
+    {F::PageAlarmSettings, P::QM_AlarmSettings, nullptr, Frame::Make<TFrameQM_AlarmSettings>},
+    {F::PageNetModule, P::QM_NetModuleSettings, nullptr, Frame::Make<TFrameQM_NetModuleSettings>},
+    {F::PageNetModule2, P::QM_NetModuleSettings2, nullptr, Frame::Make<TFrameQM_NetModuleSettings2>},
+    {F::PageDataLog1Settings, P::QMG_DataLog1Settings, nullptr, Frame::Make<TFrameQMG_DataLog1Settings>},
+    {F::PageDataLog2Settings, P::QMG_DataLog2Settings, nullptr, Frame::Make<TFrameQMG_DataLog2Settings>},
+    {F::PageDataLog3Settings, P::QMG_DataLog3Settings, nullptr, Frame::Make<TFrameQMG_DataLog3Settings>},
+    {F::PageTOUSettings, P::QMT_TOUSettings, nullptr, Frame::Make<TFrameQMT_TOUSettings>},
+    {F::PageHolidaySettings, P::QMT_TOUHolidaySettings, nullptr, Frame::Make<TFrameQMT_TOUHolidaySettings>},
+    {F::PagePulseInput, P::QM_PulseInputSettings, nullptr, Frame::Make<TFrameQM_PulseInputSettings>},
+    {F::PageAnalogInput, P::QM_AnalogInputSettings, nullptr, Frame::Make<TFrameQM_AnalogInputSettings>},
+    {F::PageWaveformLog, P::QMP_Waveform, nullptr, Frame::Make<TFrameQMP_Waveform>},
+    {F::PageEventLog, P::QMP_EventLog, nullptr, Frame::Make<TFrameQMP_EventLog>},
+    {F::PageWaveformSettings, P::QMP_WaveSettings, nullptr, Frame::Make<TFrameQMP_WaveSettings>},
+    {F::PageBACnetModule, P::QMB_BACnetModuleSettings, nullptr, Frame::Make<TFrameQMB_BACnetModuleSettings>},
+    {F::PageCustomRead, P::QMB_CustomReadSettings, nullptr, Frame::Make<TFrameQMB_CustomReadSettings>},
 };
 
 // The pages whose controls the settings model fills and takes.
@@ -298,6 +290,8 @@ const char* const kGeneralSettingsPages[] = {P::QM_BaseSettings, P::QMG_BaseSett
 
 }  // namespace
 
+const TFormDornixVI::PageTable TFormDornixVI::Pages{kPageNodes, kPageClasses, kSettingsPages};
+
 TFormDornixVI::TFormDornixVI(TFormDeviceLogic* owner)
     : TSeriesFrame(owner)
 {
@@ -321,52 +315,8 @@ void TFormDornixVI::SetVisible(const QString& name, bool visible) const
 
 void TFormDornixVI::BuildTrees()
 {
-    AddPageNodes(kPageRows);
+    TSeriesFrame::BuildTrees();
     PruneTrees(kPrunings, Logic ? Logic->ModelIndex : -1);
-}
-
-int TFormDornixVI::PageOfNode(QTreeWidgetItem* node) const { return PageOfPath(kPageRows, node); }
-
-QString TFormDornixVI::PageCaption(int pageIndex)
-{
-    const DornixVIPageRow* row = RowOfPage(kPageRows, pageIndex);
-    return row ? StepCaption(staticMetaObject, *(row->path.end() - 1)) : QString();
-}
-
-QString TFormDornixVI::PageClassOf(int pageIndex) const
-{
-    const TFormDornixVIForm* form = DornixVIForm();
-    for (const PageClassRow& row : kPageClasses)
-        if (row.index == pageIndex && (!row.when || (form && row.when(*form))))
-            return QString::fromLatin1(row.pageClass);
-    return {};
-}
-
-QStringList TFormDornixVI::PageClasses()
-{
-    QStringList classes;
-    for (const PageClassRow& row : kPageClasses)
-        classes << QString::fromLatin1(row.pageClass);
-    return classes;
-}
-
-QStringList TFormDornixVI::SettingsPageClasses()
-{
-    QStringList classes;
-    for (const char* pageClass : kSettingsPages)
-        classes << QString::fromLatin1(pageClass);
-    return classes;
-}
-
-QWidget* TFormDornixVI::CreatePage(int pageIndex)
-{
-    const TFormDornixVIForm* form = DornixVIForm();
-    for (const PageClassRow& row : kPageClasses) {
-        if (row.index != pageIndex || (row.when && !(form && row.when(*form))))
-            continue;
-        return row.make(this);
-    }
-    return nullptr;
 }
 
 bool TFormDornixVI::DataLogReading() const
@@ -375,12 +325,6 @@ bool TFormDornixVI::DataLogReading() const
         return false;
     const QWidget* stop = Control(QStringLiteral("ButtonStopReading"));
     return stop && stop->isEnabledTo(CurrentPage.data());
-}
-
-TFrameQM_Page* TFormDornixVI::SettingsPage() const
-{
-    TFrameQM_Page* page = Page();
-    return page && SettingsPageClasses().contains(page->PageClass()) ? page : nullptr;
 }
 
 // --- communication state ------------------------------------------------------------------------

@@ -58,28 +58,20 @@ inline constexpr char QMB_CustomReadSettings[] = "TFrameQMB_CustomReadSettings";
 // The UI frame of a Dornix VI device window: the two explorer trees pruned by model, the page
 // factory, the writing controls by the polling state, the relay and input states of the I/O
 // module pages, and the reply display's routing of each block to the page shown.
-class TFormDornixVI : public TSeriesFrame<TFrameQM_Page> {
+class TFormDornixVI : public TSeriesFrame<TFrameQM_Page, TFormDornixVI> {
     Q_OBJECT
 public:
+    static const PageTable Pages;
+
     explicit TFormDornixVI(TFormDeviceLogic* owner);
 
+    // The nodes a model lacks are pruned.
     void BuildTrees() override;
-    QWidget* CreatePage(int pageIndex) override;
     void PageCreated() override;
     void UpdateCommState() override;
     void CoilsResponse(uint16_t startAddress, const QList<bool>& states) override;
     void InputsResponse(uint16_t startAddress, const QList<bool>& states) override;
     void RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values) override;
-
-    // The page index of a tree node, -1 for a group node or a node of no page.
-    int PageOfNode(QTreeWidgetItem* node) const override;
-    // The tree caption of a page index (empty outside 0..34).
-    static QString PageCaption(int pageIndex);
-    // The page class the factory makes for an index as the device is now (empty outside 0..34).
-    QString PageClassOf(int pageIndex) const;
-    // Every page class of the factory, and the settings pages among them (ModelToPage, PageToModel).
-    static QStringList PageClasses();
-    static QStringList SettingsPageClasses();
 
     TFormDornixVIForm* DornixVIForm() const;
 
@@ -98,10 +90,6 @@ public:
 
     // A data-log read is running on the page shown: the page must not be left.
     bool DataLogReading() const override;
-
-protected:
-    // The page shown when it is one of SettingsPageClasses.
-    TFrameQM_Page* SettingsPage() const override;
 
 private:
     void SwitchRelay(QLabel* stateLabel, int relayName, int coil);

@@ -17,41 +17,43 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
-template class TSeriesFrame<TFrameFK3_Page>;
+template class TSeriesFrame<TFrameFK3_Page, TFormFalko350>;
 
 namespace {
 
-template <class T>
-TFrameFK3_Page* MakePage(TFormFalko350* frame)
-{
-    return new T(frame);
-}
+using F = TFormFalko350Form;
+using Frame = TFormFalko350;
 
-// The nodes of both trees in tree order, the page each opens and its class for the 360 group
-// (model index 0) and the 380 group (any other).
-struct FalkoPageRow {
-    int index;
-    ExplorerTree tree;
-    std::initializer_list<const char*> path;
-    TFrameFK3_Page* (*create360)(TFormFalko350*);
-    TFrameFK3_Page* (*create380)(TFormFalko350*);
+// The nodes of both trees in tree order.
+const SeriesPageNode kPageNodes[] = {
+    {F::PageRealTime, ExplorerTree::Readings, {"Real-Time Metering"}},
+    {F::PageDataLog, ExplorerTree::Readings, {"Data Log"}},
+    {F::PageDeviceInfo, ExplorerTree::Readings, {"Device Information"}},
+    {F::PageGeneralSettings, ExplorerTree::Settings, {"General"}},
+    {F::PageDataLogSettings, ExplorerTree::Settings, {"Data Log"}},
 };
 
-using F = TFormFalko350Form;
+// The 360 group (model index 0, and a frame shown alone) and the 380 group (any other).
+bool Group360(const Frame& frame)
+{
+    const TFormFalko350Form* form = frame.FalkoForm();
+    return !form || form->ModelIndex == 0;
+}
 
-const FalkoPageRow kPageRows[] = {
-    {F::PageRealTime, ExplorerTree::Readings, {"Real-Time Metering"}, MakePage<TFrameFK36_RTMetering>,
-     MakePage<TFrameFK38_RTMetering>},
-    {F::PageDataLog, ExplorerTree::Readings, {"Data Log"}, MakePage<TFrameFK38_DataLog>, MakePage<TFrameFK38_DataLog>},
-    {F::PageDeviceInfo, ExplorerTree::Readings, {"Device Information"}, MakePage<TFrameFK3_DeviceInfo>,
-     MakePage<TFrameFK3_DeviceInfo>},
-    {F::PageGeneralSettings, ExplorerTree::Settings, {"General"}, MakePage<TFrameFK36_GeneralSettings>,
-     MakePage<TFrameFK38_GeneralSettings>},
-    {F::PageDataLogSettings, ExplorerTree::Settings, {"Data Log"}, MakePage<TFrameFK38_DataLogSettings>,
-     MakePage<TFrameFK38_DataLogSettings>},
+// The page class of each page, the 360 group's first where the groups differ.
+const Frame::PageClassRow kPageClasses[] = {
+    {F::PageRealTime, nullptr, Group360, Frame::Make<TFrameFK36_RTMetering>},
+    {F::PageRealTime, nullptr, nullptr, Frame::Make<TFrameFK38_RTMetering>},
+    {F::PageDataLog, nullptr, nullptr, Frame::Make<TFrameFK38_DataLog>},
+    {F::PageDeviceInfo, nullptr, nullptr, Frame::Make<TFrameFK3_DeviceInfo>},
+    {F::PageGeneralSettings, nullptr, Group360, Frame::Make<TFrameFK36_GeneralSettings>},
+    {F::PageGeneralSettings, nullptr, nullptr, Frame::Make<TFrameFK38_GeneralSettings>},
+    {F::PageDataLogSettings, nullptr, nullptr, Frame::Make<TFrameFK38_DataLogSettings>},
 };
 
 }  // namespace
+
+const TFormFalko350::PageTable TFormFalko350::Pages{kPageNodes, kPageClasses, {}};
 
 TFormFalko350::TFormFalko350(TFormDeviceLogic* owner)
     : TSeriesFrame(owner)
@@ -62,7 +64,7 @@ TFormFalko350Form* TFormFalko350::FalkoForm() const { return qobject_cast<TFormF
 
 void TFormFalko350::BuildTrees()
 {
-    AddPageNodes(kPageRows);
+    TSeriesFrame::BuildTrees();
     TFormFalko350Form* form = FalkoForm();
     if (form)
         form->DataLogReading = false;
@@ -72,27 +74,10 @@ void TFormFalko350::BuildTrees()
     }
 }
 
-QString TFormFalko350::PageCaption(int pageIndex)
-{
-    const FalkoPageRow* row = RowOfPage(kPageRows, pageIndex);
-    return row ? StepCaption(staticMetaObject, *row->path.begin()) : QString();
-}
-
-int TFormFalko350::PageOfNode(QTreeWidgetItem* node) const { return PageOfPath(kPageRows, node); }
-
 bool TFormFalko350::DataLogReading() const
 {
     const TFormFalko350Form* form = FalkoForm();
     return form && form->DataLogReading && PageIndex == TFormFalko350Form::PageDataLog;
-}
-
-QWidget* TFormFalko350::CreatePage(int pageIndex)
-{
-    const bool group360 = !Logic || Logic->ModelIndex == 0;
-    for (const FalkoPageRow& row : kPageRows)
-        if (row.index == pageIndex)
-            return (group360 ? row.create360 : row.create380)(this);
-    return nullptr;
 }
 
 void TFormFalko350::PageCreated()

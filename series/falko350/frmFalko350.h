@@ -16,22 +16,19 @@ class QTreeWidgetItem;
 // 380-group meter that reports a data log, from firmware 2.01), the node-to-page table with the
 // page class of each model group, and each reply shown on the page in view when that page shows
 // its block. While the data log is being read the frame keeps its page.
-class TFormFalko350 : public TSeriesFrame<TFrameFK3_Page> {
+class TFormFalko350 : public TSeriesFrame<TFrameFK3_Page, TFormFalko350> {
     Q_OBJECT
 public:
+    static const PageTable Pages;
+
     explicit TFormFalko350(TFormDeviceLogic* owner);
 
+    // The data-log nodes stay for a 380-group meter that reports a data log, from firmware 2.01.
     void BuildTrees() override;
-    QWidget* CreatePage(int pageIndex) override;
     void PageCreated() override;
     void UpdateCommState() override;
     // The data log's page while its records are being read.
     bool DataLogReading() const override;
-
-    // The page index of a tree node by the page table, -1 for a node without a page.
-    int PageOfNode(QTreeWidgetItem* node) const override;
-    // The caption of a page index's node, empty outside the table.
-    static QString PageCaption(int pageIndex);
 
     TFormFalko350Form* FalkoForm() const;
 

@@ -32,53 +32,72 @@
 
 #include <initializer_list>
 
-template class TSeriesFrame<TFrameSv680_Page>;
+template class TSeriesFrame<TFrameSv680_Page, TFormSelvar680>;
 
 namespace {
 
 namespace P = Sv680Pages;
 using F = TFormSelvar680Form;
+using Frame = TFormSelvar680;
 
-template <class T>
-TFrameSv680_Page* MakePage(TFormSelvar680* owner)
-{
-    return new T(owner);
-}
-
-// One node of the explorer trees, its page and the page class of each model (model 1's where it
-// differs).
-struct PageRow {
-    int index;
-    ExplorerTree tree;
-    std::initializer_list<const char*> path;
-    const char* frameClass;
-    const char* frameClassModel1;
-    TFrameSv680_Page* (*make)(TFormSelvar680*);
+const SeriesPageNode kPageNodes[] = {
+    {F::PageRealTime, ExplorerTree::Readings, {"Real-Time Metering"}},
+    {F::PageDIRO, ExplorerTree::Readings, {"DI and RO"}},
+    {F::PageEnergy, ExplorerTree::Readings, {"Energy"}},
+    {F::PageDemand, ExplorerTree::Readings, {"Demand"}},
+    {F::PageHarmonics, ExplorerTree::Readings, {"Harmonics"}},
+    {F::PageSOELog, ExplorerTree::Readings, {"SOE Log"}},
+    {F::PageAlarmLog, ExplorerTree::Readings, {"Alarm Log"}},
+    {F::PageSystemEventLog, ExplorerTree::Readings, {"System Event Log"}},
+    {F::PageDataLog, ExplorerTree::Readings, {"Data Log"}},
+    {F::PageDeviceInfo, ExplorerTree::Readings, {"Device Information"}},
+    {F::PageGeneralSettings, ExplorerTree::Settings, {"Power Meter", "General"}},
+    {F::PageUserAndCTSettings, ExplorerTree::Settings, {"Power Meter", "User and CT"}},
+    {F::PageDIROEventSettings, ExplorerTree::Settings, {"Power Meter", "DI, RO and Event"}},
+    {F::PageAlarmSettings, ExplorerTree::Settings, {"Power Meter", "Alarm"}},
+    {F::PageNetModule, ExplorerTree::Settings, {"Power Meter", "Net Module"}},
+    {F::PageNetModule2, ExplorerTree::Settings, {"Power Meter", "Net Module 2"}},
+    {F::PageDataLog1Settings, ExplorerTree::Settings, {"Power Meter", "Data Log 1"}},
+    {F::PageDataLog2Settings, ExplorerTree::Settings, {"Power Meter", "Data Log 2"}},
+    {F::PageDataLog3Settings, ExplorerTree::Settings, {"Power Meter", "Data Log 3"}},
+    {F::PageTOUSettings, ExplorerTree::Settings, {"Power Meter", "TOU"}},
+    {F::PageTenYearHoliday, ExplorerTree::Settings, {"Power Meter", "Ten Years Holiday"}},
+    {F::PagePulseInput, ExplorerTree::Settings, {"Pulse Input"}},
 };
 
-const PageRow kPageRows[] = {
-    {F::PageRealTime, ExplorerTree::Readings, {"Real-Time Metering"}, P::Sv680_Base, P::Sv687_Base, MakePage<TFrameSv680_RealTime>},
-    {F::PageDIRO, ExplorerTree::Readings, {"DI and RO"}, P::DIRO, nullptr, MakePage<TFrameSv680_DIRO>},
-    {F::PageEnergy, ExplorerTree::Readings, {"Energy"}, P::Energy, nullptr, MakePage<TFrameSv680_Energy>},
-    {F::PageDemand, ExplorerTree::Readings, {"Demand"}, P::Sv680_Demand, P::Sv687_Demand, MakePage<TFrameSv680_Demand>},
-    {F::PageHarmonics, ExplorerTree::Readings, {"Harmonics"}, P::Harmonious, nullptr, MakePage<TFrameSv687_Harmonious>},
-    {F::PageSOELog, ExplorerTree::Readings, {"SOE Log"}, P::SOE, nullptr, MakePage<TFrameSv680_SOE>},
-    {F::PageAlarmLog, ExplorerTree::Readings, {"Alarm Log"}, P::Alarm, nullptr, MakePage<TFrameSv680_Alarm>},
-    {F::PageSystemEventLog, ExplorerTree::Readings, {"System Event Log"}, P::Event, nullptr, MakePage<TFrameSv680_Event>},
-    {F::PageDataLog, ExplorerTree::Readings, {"Data Log"}, P::DataLog, nullptr, MakePage<TFrameSv680_DataLog>},
-    {F::PageDeviceInfo, ExplorerTree::Readings, {"Device Information"}, P::MeterInfo, nullptr, MakePage<TFrameSv680_MeterInfo>},
-    {F::PageGeneralSettings, ExplorerTree::Settings, {"Power Meter", "General"}, P::BaseSetting, nullptr, MakePage<TFrameSv680_BaseSetting>},
-    {F::PageUserAndCTSettings, ExplorerTree::Settings, {"Power Meter", "User and CT"}, P::UserAndCTSettings, nullptr, MakePage<TFrameSv680_UserAndCTSettings>},
-    {F::PageDIROEventSettings, ExplorerTree::Settings, {"Power Meter", "DI, RO and Event"}, P::DIROandEventAlarmSettings, nullptr, MakePage<TFrameSv680_DIROandEventAlarmSettings>},
-    {F::PageAlarmSettings, ExplorerTree::Settings, {"Power Meter", "Alarm"}, P::AlarmSettings, nullptr, MakePage<TFrameSv680_AlarmSettings>},
-    {F::PageNetModule, ExplorerTree::Settings, {"Power Meter", "Net Module"}, P::NetModuleSettings, nullptr, MakePage<TFrameSv680_NetModuleSettings>},
-    {F::PageNetModule2, ExplorerTree::Settings, {"Power Meter", "Net Module 2"}, P::NetModuleSettings2, nullptr, MakePage<TFrameSv680_NetModuleSettings2>},
-    {F::PageDataLog1Settings, ExplorerTree::Settings, {"Power Meter", "Data Log 1"}, P::DataLog1Settings, nullptr, MakePage<TFrameSv680_DataLog1Settings>},
-    {F::PageDataLog2Settings, ExplorerTree::Settings, {"Power Meter", "Data Log 2"}, P::DataLog2Settings, nullptr, MakePage<TFrameSv680_DataLog2Settings>},
-    {F::PageDataLog3Settings, ExplorerTree::Settings, {"Power Meter", "Data Log 3"}, P::DataLog3Settings, nullptr, MakePage<TFrameSv680_DataLog3Settings>},
-    {F::PageTOUSettings, ExplorerTree::Settings, {"Power Meter", "TOU"}, P::TOUSettings, nullptr, MakePage<TFrameSv680_TOUSettings>},
-    {F::PageTenYearHoliday, ExplorerTree::Settings, {"Power Meter", "Ten Years Holiday"}, P::TenYearHoliday, nullptr, MakePage<TFrameSv680_TenYearHoliday>},
-    {F::PagePulseInput, ExplorerTree::Settings, {"Pulse Input"}, P::PulseInputSettings, nullptr, MakePage<TFrameSv680_PulseInputSettings>},
+// The page class of each page as model 0 has it; one page unit serves both models.
+const Frame::PageClassRow kPageClasses[] = {
+    {F::PageRealTime, P::Sv680_Base, nullptr, Frame::Make<TFrameSv680_RealTime>},
+    {F::PageDIRO, P::DIRO, nullptr, Frame::Make<TFrameSv680_DIRO>},
+    {F::PageEnergy, P::Energy, nullptr, Frame::Make<TFrameSv680_Energy>},
+    {F::PageDemand, P::Sv680_Demand, nullptr, Frame::Make<TFrameSv680_Demand>},
+    {F::PageHarmonics, P::Harmonious, nullptr, Frame::Make<TFrameSv687_Harmonious>},
+    {F::PageSOELog, P::SOE, nullptr, Frame::Make<TFrameSv680_SOE>},
+    {F::PageAlarmLog, P::Alarm, nullptr, Frame::Make<TFrameSv680_Alarm>},
+    {F::PageSystemEventLog, P::Event, nullptr, Frame::Make<TFrameSv680_Event>},
+    {F::PageDataLog, P::DataLog, nullptr, Frame::Make<TFrameSv680_DataLog>},
+    {F::PageDeviceInfo, P::MeterInfo, nullptr, Frame::Make<TFrameSv680_MeterInfo>},
+    {F::PageGeneralSettings, P::BaseSetting, nullptr, Frame::Make<TFrameSv680_BaseSetting>},
+    {F::PageUserAndCTSettings, P::UserAndCTSettings, nullptr, Frame::Make<TFrameSv680_UserAndCTSettings>},
+    {F::PageDIROEventSettings, P::DIROandEventAlarmSettings, nullptr, Frame::Make<TFrameSv680_DIROandEventAlarmSettings>},
+    {F::PageAlarmSettings, P::AlarmSettings, nullptr, Frame::Make<TFrameSv680_AlarmSettings>},
+    {F::PageNetModule, P::NetModuleSettings, nullptr, Frame::Make<TFrameSv680_NetModuleSettings>},
+    {F::PageNetModule2, P::NetModuleSettings2, nullptr, Frame::Make<TFrameSv680_NetModuleSettings2>},
+    {F::PageDataLog1Settings, P::DataLog1Settings, nullptr, Frame::Make<TFrameSv680_DataLog1Settings>},
+    {F::PageDataLog2Settings, P::DataLog2Settings, nullptr, Frame::Make<TFrameSv680_DataLog2Settings>},
+    {F::PageDataLog3Settings, P::DataLog3Settings, nullptr, Frame::Make<TFrameSv680_DataLog3Settings>},
+    {F::PageTOUSettings, P::TOUSettings, nullptr, Frame::Make<TFrameSv680_TOUSettings>},
+    {F::PageTenYearHoliday, P::TenYearHoliday, nullptr, Frame::Make<TFrameSv680_TenYearHoliday>},
+    {F::PagePulseInput, P::PulseInputSettings, nullptr, Frame::Make<TFrameSv680_PulseInputSettings>},
+};
+
+// The pages whose class differs for model 1 (and any model but 0).
+const struct {
+    int index;
+    const char* pageClass;
+} kModel1Classes[] = {
+    {F::PageRealTime, P::Sv687_Base},
+    {F::PageDemand, P::Sv687_Demand},
 };
 
 const char* const kSettingsPages[] = {
@@ -153,6 +172,8 @@ const QList<CommStateRow>& CommStateRows()
 
 } // namespace
 
+const TFormSelvar680::PageTable TFormSelvar680::Pages{kPageNodes, kPageClasses, kSettingsPages};
+
 TFormSelvar680::TFormSelvar680(TFormDeviceLogic* owner)
     : TSeriesFrame(owner)
 {
@@ -183,7 +204,7 @@ void TFormSelvar680::CallPage(const char* operation) const
 
 void TFormSelvar680::BuildTrees()
 {
-    AddPageNodes(kPageRows);
+    TSeriesFrame::BuildTrees();
     const TFormSelvar680Form* form = Selvar680Form();
     const int model = Logic ? Logic->ModelIndex : 0;
     if (model == 0 || (form && form->NoHarmonics))
@@ -195,30 +216,26 @@ int TFormSelvar680::PageOfNode(QTreeWidgetItem* node) const
     // "Pulse Input" opens its page at any level; the others under their own parent only.
     if (node && node->treeWidget() == TreeViewSettings && node->text(0) == tr("Pulse Input"))
         return F::PagePulseInput;
-    return PageOfPath(kPageRows, node);
+    return TSeriesFrame::PageOfNode(node);
 }
 
 QString TFormSelvar680::PagePath(int pageIndex)
 {
-    const PageRow* row = RowOfPage(kPageRows, pageIndex);
+    const SeriesPageNode* row = RowOfPage(kPageNodes, pageIndex);
     return row ? StepCaptions(staticMetaObject, row->path).join(QStringLiteral(" > ")) : QString();
 }
 
 QString TFormSelvar680::PageClassName(int pageIndex, int modelIndex)
 {
-    const PageRow* row = RowOfPage(kPageRows, pageIndex);
+    const Frame::PageClassRow* row = RowOfPage(kPageClasses, pageIndex);
     if (!row)
         return {};
     // Any model index other than 0 takes the model-1 class.
-    return QString::fromLatin1(modelIndex != 0 && row->frameClassModel1 ? row->frameClassModel1 : row->frameClass);
-}
-
-QStringList TFormSelvar680::SettingsPageClasses()
-{
-    QStringList classes;
-    for (const char* c : kSettingsPages)
-        classes << QString::fromLatin1(c);
-    return classes;
+    if (modelIndex != 0)
+        for (const auto& model1 : kModel1Classes)
+            if (model1.index == pageIndex)
+                return QString::fromLatin1(model1.pageClass);
+    return QString::fromLatin1(row->name);
 }
 
 bool TFormSelvar680::DataLogReading() const
@@ -227,12 +244,6 @@ bool TFormSelvar680::DataLogReading() const
         return false;
     const auto* stop = CurrentPage->findChild<QPushButton*>(QStringLiteral("ButtonStopReading"));
     return stop && stop->isEnabled();
-}
-
-QWidget* TFormSelvar680::CreatePage(int pageIndex)
-{
-    const PageRow* row = RowOfPage(kPageRows, pageIndex);
-    return row ? row->make(this) : nullptr;
 }
 
 void TFormSelvar680::PageCreated()

@@ -44,13 +44,15 @@ inline constexpr char PulseInputSettings[] = "TFrameSv680_PulseInputSettings";
 // The UI frame of a Selvar 680 device window: the Readings and Settings trees pruned by model,
 // the mapping of their nodes to the page indexes 0..21 and of an index to its page class, the
 // writing controls by the polling state, and the routing of every reply to the page shown.
-class TFormSelvar680 : public TSeriesFrame<TFrameSv680_Page> {
+class TFormSelvar680 : public TSeriesFrame<TFrameSv680_Page, TFormSelvar680> {
     Q_OBJECT
 public:
+    static const PageTable Pages;
+
     explicit TFormSelvar680(TFormDeviceLogic* owner);
 
+    // The harmonics node only for a model that has them.
     void BuildTrees() override;
-    QWidget* CreatePage(int pageIndex) override;
     void PageCreated() override;
     void UpdateCommState() override;
     void CoilsResponse(uint16_t startAddress, const QList<bool>& states) override;
@@ -66,8 +68,6 @@ public:
     static QString PagePath(int pageIndex);
     // The frame class of a page index for a model index; empty outside 0..21.
     static QString PageClassName(int pageIndex, int modelIndex);
-    // The settings pages, whose controls the settings model fills and takes.
-    static QStringList SettingsPageClasses();
 
     TFormSelvar680Form* Selvar680Form() const;
     // The class of the page shown, empty for none; pages of another kind (the time-of-use
