@@ -7,10 +7,12 @@
 #include <QString>
 #include <QStringList>
 #include <QTreeWidget>
+#include <QWidget>
 
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <type_traits>
 
@@ -42,6 +44,25 @@ struct SeriesPageTable {
     std::span<const SeriesPageClass<Frame, PageBase>> classes;
     std::span<const char* const> settingsClasses;
 };
+
+// The writing controls of a page class and the series' rule by which they follow the polling
+// state.
+template <class Rule>
+struct CommStateRow {
+    const char* pageClass;
+    Rule rule;
+    QStringList controls;
+};
+
+// Control names made of every stem with every suffix, stem by stem ("LabelEp" x {"_imp", "_exp"}).
+inline QStringList Suffixed(const QStringList& stems, const QStringList& suffixes)
+{
+    QStringList names;
+    for (const QString& stem : stems)
+        for (const QString& suffix : suffixes)
+            names << stem + suffix;
+    return names;
+}
 
 // What the series' UI frames do alike, on the page base class of the series (PageBase): the page
 // shown, the explorer trees made from the series' page table and a node's page found in it, the
@@ -133,6 +154,41 @@ protected:
             if (row.tree == tree && PathMatches(*metaObject(), row.path, captions))
                 return row.index;
         return -1;
+    }
+
+    // A control of the page shown by object name takes a state; nothing without such a control.
+    void SetEnabled(const QString& name, bool enabled) const
+    {
+        if (QWidget* control = CurrentPage ? CurrentPage->findChild<QWidget*>(name) : nullptr)
+            control->setEnabled(enabled);
+    }
+    void SetVisible(const QString& name, bool visible) const
+    {
+        if (QWidget* control = CurrentPage ? CurrentPage->findChild<QWidget*>(name) : nullptr)
+            control->setVisible(visible);
+    }
+
+    // Over the network the password is changed only through its dialog: the button shows and
+    // the password entry with its label hides; on a serial link the other way round.
+    void ShowPasswordEntry(bool network, const QString& passwordLabel) const
+    {
+        SetVisible(QStringLiteral("ButtonChangePassword"), network);
+        SetVisible(passwordLabel, !network);
+        SetVisible(QStringLiteral("EditPassword"), !network);
+    }
+
+    // The controls the rows name for the class of the page shown take the state the series'
+    // rule gives (enabled(rule)); a rule that gives none leaves them as they are.
+    template <class Rule, class Enabled>
+    void EnableRowControls(const QList<CommStateRow<Rule>>& rows, const QString& pageClass, Enabled enabled) const
+    {
+        for (const CommStateRow<Rule>& row : rows) {
+            if (pageClass != QLatin1String(row.pageClass))
+                continue;
+            if (const std::optional<bool> state = enabled(row.rule))
+                for (const QString& name : row.controls)
+                    SetEnabled(name, *state);
+        }
     }
 
     // The row of a page, none outside the table.

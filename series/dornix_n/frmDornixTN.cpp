@@ -169,15 +169,6 @@ const char* const kGeneralSettingsPages[] = {P::QN_BaseSettings, P::QNT_BaseSett
 
 // --- writing controls ----------------------------------------------------------------------------
 
-QStringList Suffixed(const QStringList& stems, const QStringList& suffixes)
-{
-    QStringList names;
-    for (const QString& stem : stems)
-        for (const QString& suffix : suffixes)
-            names << stem + suffix;
-    return names;
-}
-
 // The 25 time-of-use energies preset by clicking them, with a suffix ("" or "_last").
 QStringList TOUPresetLabels(const QString& suffix)
 {
@@ -206,16 +197,11 @@ QStringList IncrementalTOULabels()
 const QStringList kTOUClearButtons = {"ButtonClearSharp", "ButtonClearPeak", "ButtonClearValley", "ButtonClearNormal",
                                       "ButtonClearTotal"};
 
-// Controls enabled while the connection polls; per-phase ones also need a wiring that has phases.
-struct CommStateRow {
-    const char* pageClass;
-    bool perPhase;
-    QStringList controls;
-};
-
-const QList<CommStateRow>& CommStateRows()
+// Controls enabled while the connection polls; per-phase ones (rule true) also need a wiring that
+// has phases.
+const QList<CommStateRow<bool>>& CommStateRows()
 {
-    static const QList<CommStateRow> rows = {
+    static const QList<CommStateRow<bool>> rows = {
         {P::QNT_Base, false, {"ButtonResetDemand"}},
         {P::QNT_RTEnergy, false,
          Suffixed({"LabelEp", "LabelEq", "LabelEs"}, kEnergyRows) + QStringList{"LabelEs", "ButtonClearEnergy"}},
@@ -360,23 +346,14 @@ void TFormDornixTN::PageCreated()
     if (!form || !form->Connection)
         return;
     const bool network = IsNetworkConnection();
-    for (const char* general : kGeneralSettingsPages) {
-        if (!PageIs(general))
-            continue;
-        // Over the network the password is changed only through its dialog.
-        if (QWidget* button = Control(QStringLiteral("ButtonChangePassword")))
-            button->setVisible(network);
-        for (const char* name : {"Label388", "EditPassword"})
-            if (QWidget* control = Control(QLatin1String(name)))
-                control->setVisible(!network);
-    }
+    for (const char* general : kGeneralSettingsPages)
+        if (PageIs(general))
+            ShowPasswordEntry(network, QStringLiteral("Label388"));
     if (PageIs(P::QNB_NetModuleSettings)) {
         form->Settings.SetFlag(QStringLiteral("MNetMACCaptionShown"), network);
         form->Settings.SetFlag(QStringLiteral("MNetMACValueShown"), network);
-        if (QWidget* label = Control(QStringLiteral("LabelMACAddr")))
-            label->setVisible(network);
-        if (QWidget* value = Control(QStringLiteral("LabelMACAddrCaption")))
-            value->setVisible(network);
+        SetVisible(QStringLiteral("LabelMACAddr"), network);
+        SetVisible(QStringLiteral("LabelMACAddrCaption"), network);
     }
 }
 
@@ -388,13 +365,8 @@ void TFormDornixTN::UpdateCommState()
     const bool polling = IsPolling();
     const TFormDornixTNForm* form = DornixTNForm();
     const bool lineToLine = form && form->LineToLineWiring;
-    for (const CommStateRow& row : CommStateRows()) {
-        if (page->PageClass() != QLatin1String(row.pageClass))
-            continue;
-        for (const QString& name : row.controls)
-            if (QWidget* control = Control(name))
-                control->setEnabled(polling && !(row.perPhase && lineToLine));
-    }
+    EnableRowControls(CommStateRows(), page->PageClass(),
+                      [&](bool perPhase) -> std::optional<bool> { return polling && !(perPhase && lineToLine); });
     if (polling && (PageIs(P::QN_MeterInfo) || PageIs(P::QNT_MeterInfo)))
         for (const char* name : kModuleLabels)
             SetLabel(QLatin1String(name), QStringLiteral("--"));

@@ -177,21 +177,6 @@ enum class Writable {
     NetModule2,        // as the form's second-network-module flag
 };
 
-struct CommStateRow {
-    const char* pageClass;
-    Writable rule;
-    QStringList controls;
-};
-
-QStringList Suffixed(const QStringList& stems, const QStringList& suffixes)
-{
-    QStringList names;
-    for (const QString& stem : stems)
-        for (const QString& suffix : suffixes)
-            names << stem + suffix;
-    return names;
-}
-
 // The time-of-use energies preset by clicking them: five quantities by five tariffs, in the
 // accumulated and the incremental table.
 QStringList TOUPresetLabels()
@@ -201,9 +186,9 @@ QStringList TOUPresetLabels()
     return accumulated + Suffixed(accumulated, {"_Inc"});
 }
 
-const QList<CommStateRow>& CommStateRows()
+const QList<CommStateRow<Writable>>& CommStateRows()
 {
-    static const QList<CommStateRow> rows = {
+    static const QList<CommStateRow<Writable>> rows = {
         {P::QM_Base, Writable::Polling, {"ButtonResetDemand"}},
         {P::QM_Energy,
          Writable::Polling,
@@ -299,18 +284,6 @@ TFormDornixVI::TFormDornixVI(TFormDeviceLogic* owner)
 
 TFormDornixVIForm* TFormDornixVI::DornixVIForm() const { return qobject_cast<TFormDornixVIForm*>(Logic); }
 
-void TFormDornixVI::SetEnabled(const QString& name, bool enabled) const
-{
-    if (QWidget* control = Control(name))
-        control->setEnabled(enabled);
-}
-
-void TFormDornixVI::SetVisible(const QString& name, bool visible) const
-{
-    if (QWidget* control = Control(name))
-        control->setVisible(visible);
-}
-
 // --- trees and pages ----------------------------------------------------------------------------
 
 void TFormDornixVI::BuildTrees()
@@ -341,14 +314,9 @@ void TFormDornixVI::PageCreated()
     if (!form || !form->Connection)
         return;
     const bool network = IsNetworkConnection();
-    for (const char* general : kGeneralSettingsPages) {
-        if (!PageIs(general))
-            continue;
-        // Over the network the password is changed only through its dialog.
-        SetVisible(QStringLiteral("ButtonChangePassword"), network);
-        SetVisible(QStringLiteral("LabelPassword"), !network);
-        SetVisible(QStringLiteral("EditPassword"), !network);
-    }
+    for (const char* general : kGeneralSettingsPages)
+        if (PageIs(general))
+            ShowPasswordEntry(network, QStringLiteral("LabelPassword"));
     if (PageIs(DornixVIPages::QM_NetModuleSettings)) {
         const bool macShown = form->FirmwareFrom("2.01") && network;
         form->NetModuleMacVisible = {macShown, macShown};
@@ -371,21 +339,16 @@ void TFormDornixVI::UpdateCommState()
             form->NetModule2Writable =
                 form->Connection && polling && !(form->OldFirmwareLayout && IsNetworkConnection());
     }
-    const QString pageClass = page->PageClass();
-    for (const CommStateRow& row : CommStateRows()) {
-        if (pageClass != QLatin1String(row.pageClass))
-            continue;
-        bool enabled = polling;
-        switch (row.rule) {
-        case Writable::Polling: break;
-        case Writable::PollingPerPhase: enabled = polling && !(form && form->LineToLineWiring); break;
-        case Writable::Never: enabled = false; break;
-        case Writable::NetModuleButtons: enabled = form && form->NetModuleButtonsEnabled; break;
-        case Writable::NetModule2: enabled = form && form->NetModule2Writable; break;
+    EnableRowControls(CommStateRows(), page->PageClass(), [&](Writable rule) -> std::optional<bool> {
+        switch (rule) {
+        case Writable::Polling: return polling;
+        case Writable::PollingPerPhase: return polling && !(form && form->LineToLineWiring);
+        case Writable::Never: return false;
+        case Writable::NetModuleButtons: return form && form->NetModuleButtonsEnabled;
+        case Writable::NetModule2: return form && form->NetModule2Writable;
         }
-        for (const QString& name : row.controls)
-            SetEnabled(name, enabled);
-    }
+        return polling;
+    });
 }
 
 // --- I/O modules --------------------------------------------------------------------------------

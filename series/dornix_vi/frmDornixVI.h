@@ -103,8 +103,6 @@ private:
 
     template <class T = QWidget>
     T* Control(const QString& name) const;
-    void SetEnabled(const QString& name, bool enabled) const;
-    void SetVisible(const QString& name, bool visible) const;
 };
 
 template <class T>

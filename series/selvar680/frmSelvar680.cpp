@@ -106,15 +106,6 @@ const char* const kSettingsPages[] = {
     P::DataLog3Settings,  P::TOUSettings,        P::TenYearHoliday,           P::PulseInputSettings,
 };
 
-QStringList Suffixed(const QStringList& stems, const QStringList& suffixes)
-{
-    QStringList names;
-    for (const QString& stem : stems)
-        for (const QString& suffix : suffixes)
-            names << stem + suffix;
-    return names;
-}
-
 // The energy page's value labels of one circuit ("in" or "u"): real time and both month grids.
 QStringList EnergyLabels(const QString& circuit)
 {
@@ -130,15 +121,9 @@ enum class Writable {
     Never,           // a stop button: nothing runs on a page just shown
 };
 
-struct CommStateRow {
-    const char* pageClass;
-    Writable rule;
-    QStringList controls;
-};
-
-const QList<CommStateRow>& CommStateRows()
+const QList<CommStateRow<Writable>>& CommStateRows()
 {
-    static const QList<CommStateRow> rows = {
+    static const QList<CommStateRow<Writable>> rows = {
         {P::Sv680_Base, Writable::Polling, {"ComboUser"}},
         {P::Sv687_Base, Writable::Polling, {"ComboUser"}},
         {P::Harmonious, Writable::Polling, {"ComboUser"}},
@@ -252,22 +237,16 @@ void TFormSelvar680::PageCreated()
     if (!CurrentPage || !Logic || !Logic->Connection)
         return;
     const bool network = Logic->Connection->IsNetwork;
-    auto setVisible = [this](const char* name, bool visible) {
-        if (auto* control = CurrentPage->findChild<QWidget*>(QString::fromLatin1(name)))
-            control->setVisible(visible);
-    };
     if (PageIs(P::BaseSetting)) {
-        setVisible("ButtonChangePassword", network);
-        setVisible("Label388", !network);
-        setVisible("EditPassword", !network);
+        ShowPasswordEntry(network, QStringLiteral("Label388"));
     } else if (PageIs(P::NetModuleSettings)) {
         TFormSelvar680Form* form = Selvar680Form();
         if (!form)
             return;
         form->MacLabelVisible = network;
         form->MacValueVisible = network;
-        setVisible("LabelMACAddr", form->MacLabelVisible);
-        setVisible("LabelMACAddrCaption", form->MacValueVisible);
+        SetVisible(QStringLiteral("LabelMACAddr"), form->MacLabelVisible);
+        SetVisible(QStringLiteral("LabelMACAddrCaption"), form->MacValueVisible);
     }
 }
 
@@ -277,24 +256,14 @@ void TFormSelvar680::UpdateCommState()
     if (!CurrentPage)
         return;
     const bool polling = IsPolling();
-    const QString shown = ShownPageClass();
-    for (const CommStateRow& row : CommStateRows()) {
-        if (shown != QLatin1String(row.pageClass))
-            continue;
-        for (const QString& name : row.controls) {
-            QWidget* control = CurrentPage->findChild<QWidget*>(name);
-            if (!control)
-                continue;
-            switch (row.rule) {
-            case Writable::Polling: control->setEnabled(polling); break;
-            case Writable::OnlyWhenStopped:
-                if (!polling)
-                    control->setEnabled(false);
-                break;
-            case Writable::Never: control->setEnabled(false); break;
-            }
+    EnableRowControls(CommStateRows(), ShownPageClass(), [polling](Writable rule) -> std::optional<bool> {
+        switch (rule) {
+        case Writable::Polling: return polling;
+        case Writable::OnlyWhenStopped: return polling ? std::nullopt : std::optional<bool>(false);
+        case Writable::Never: return false;
         }
-    }
+        return std::nullopt;
+    });
 }
 
 void TFormSelvar680::ModelToPage()
