@@ -31,3 +31,16 @@ function(norvexa_tests name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# A series folder: its library and its test program. The pages reach device code (list export)
+# that reaches back into the app library: the cycle of static libraries is repeated on the link
+# line. READS_LOG_TEMPLATES: the tests read the log templates beside the program.
+function(norvexa_series name)
+  cmake_parse_arguments(ARG "READS_LOG_TEMPLATES" "TESTS" "LINKS;TEST_LINKS" ${ARGN})
+  norvexa_library(${name} LINKS ${ARG_LINKS})
+  set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
+  norvexa_tests(${ARG_TESTS} LINKS ${ARG_TEST_LINKS})
+  if(ARG_READS_LOG_TEMPLATES AND TARGET ${ARG_TESTS})
+    add_dependencies(${ARG_TESTS} norvexa_log_templates)
+  endif()
+endfunction()

@@ -55,8 +55,6 @@ public:
     void BuildTrees() override;
     void PageCreated() override;
     void UpdateCommState() override;
-    void CoilsResponse(uint16_t startAddress, const QList<bool>& states) override;
-    void InputsResponse(uint16_t startAddress, const QList<bool>& states) override;
     void RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values) override;
     void WriteResponse(uint16_t startAddress, uint16_t registerCount) override;
     void ModelToPage() override;

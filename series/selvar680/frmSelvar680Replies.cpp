@@ -135,18 +135,6 @@ void TFormSelvar680::RegistersResponse(uint16_t startAddress, const QList<uint16
         Logic->NotifyPageCreated();
 }
 
-void TFormSelvar680::CoilsResponse(uint16_t, const QList<bool>& states)
-{
-    if (auto* page = qobject_cast<TFrameSv680_DIRO*>(CurrentPage.data()))
-        page->ShowRelayStates(states);
-}
-
-void TFormSelvar680::InputsResponse(uint16_t, const QList<bool>& states)
-{
-    if (auto* page = qobject_cast<TFrameSv680_DIRO*>(CurrentPage.data()))
-        page->ShowInputStates(states);
-}
-
 void TFormSelvar680::WriteResponse(uint16_t startAddress, uint16_t)
 {
     // The meter has cleared its event log: so is the list.

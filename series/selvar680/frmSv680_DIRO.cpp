@@ -66,13 +66,13 @@ TFrameSv680_DIRO::TFrameSv680_DIRO(TFormSelvar680* owner)
     column->addWidget(ListViewPulseInput);
 }
 
-void TFrameSv680_DIRO::ShowRelayStates(const QList<bool>& states)
+void TFrameSv680_DIRO::ShowCoils(const QList<bool>& states)
 {
     for (int k = 1; k <= kRelays && k <= states.size(); ++k)
         ShowState(findChild<QLabel*>(Name("LabelRO", k)), states[k - 1]);
 }
 
-void TFrameSv680_DIRO::ShowInputStates(const QList<bool>& states)
+void TFrameSv680_DIRO::ShowInputs(const QList<bool>& states)
 {
     if (!Form())
         return;

@@ -15,8 +15,9 @@ class TFrameSv680_DIRO : public TFrameSv680_Page {
 public:
     explicit TFrameSv680_DIRO(TFormSelvar680* owner);
     void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
-    void ShowRelayStates(const QList<bool>& states);
-    void ShowInputStates(const QList<bool>& states);
+    // The relay states (coils) and the input states.
+    void ShowCoils(const QList<bool>& states) override;
+    void ShowInputs(const QList<bool>& states) override;
     // "Control" of relay 1..4.
     void SwitchRelay(int relay);
 
