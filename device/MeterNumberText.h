@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/RegisterValueText.h"
+#include "device/ScaledReading.h"
 
 #include <QString>
 
@@ -55,4 +56,71 @@ struct MeterNumberText {
     static QString FineEnergyKWhText(double value) { return WithUnitText(FineEnergyDigits(value), " kWh"); }
     static QString FineEnergyKvarhText(double value) { return WithUnitText(FineEnergyDigits(value), " kvarh"); }
     static QString FineEnergyKVAhText(double value) { return WithUnitText(FineEnergyDigits(value), " kVAh"); }
+
+    // The text of a quantity's reading: with its unit, or the bare digits a setpoint field shows.
+    // Integers, angles and on/off states have no reading text here (the series prints them).
+    static QString QuantityText(MeterQuantity quantity, double value, bool withUnit)
+    {
+        using Q = MeterQuantity;
+        switch (quantity) {
+        case Q::Frequency:
+            return withUnit ? FrequencyText(value) : FrequencyDigits(value);
+        case Q::Voltage:
+            return withUnit ? VoltageText(value) : VoltageDigits(value);
+        case Q::Current:
+            return withUnit ? CurrentText(value) : CurrentDigits(value);
+        case Q::ActivePower:
+            return withUnit ? ActivePowerText(value) : PowerDigits(value);
+        case Q::ReactivePower:
+            return withUnit ? ReactivePowerText(value) : PowerDigits(value);
+        case Q::ApparentPower:
+            return withUnit ? ApparentPowerText(value) : PowerDigits(value);
+        case Q::PowerFactor:
+            return withUnit ? PowerFactorText(value) : PowerFactorDigits(value);
+        case Q::Percent:
+            return withUnit ? PercentText(value) : PercentDigits(value);
+        case Q::Percent2:
+            return withUnit ? Percent2Text(value) : Percent2Digits(value);
+        case Q::CharCode:
+            return withUnit ? CharacterOfCodeText(CharCodeDigits(value)) : CharCodeDigits(value);
+        case Q::Thousandths:
+            return Fixed(value, 3);
+        case Q::Tenths:
+            return Fixed(value, 1);
+        case Q::Integer:
+        case Q::Angle:
+        case Q::OnOff:
+            break;
+        }
+        return QString();
+    }
+
+    // A one-register quantity to text (see ScaledReading).
+    static QString RegisterText(MeterQuantity quantity, int raw, bool withUnit, double ptRatio = 1.0,
+                                double ctRatio = 1.0, double frequencyStep = 100.0)
+    {
+        return QuantityText(quantity, ScaledReading(quantity, raw, ptRatio, ctRatio, frequencyStep), withUnit);
+    }
+
+    // An IEEE single in secondary units to text with unit (see ScaledFloatReading): voltages,
+    // currents and powers.
+    static QString ScaledFloatText(MeterQuantity quantity, quint16 high, quint16 low, double ptRatio, double ctRatio)
+    {
+        using Q = MeterQuantity;
+        const double value = ScaledFloatReading(quantity, high, low, ptRatio, ctRatio);
+        switch (quantity) {
+        case Q::Voltage:
+            return FloatVoltageText(value);
+        case Q::Current:
+            return FloatCurrentText(value);
+        case Q::ActivePower:
+            return FloatActivePowerText(value);
+        case Q::ReactivePower:
+            return FloatReactivePowerText(value);
+        case Q::ApparentPower:
+            return FloatApparentPowerText(value);
+        default:
+            return QString();
+        }
+    }
 };

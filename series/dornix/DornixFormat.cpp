@@ -7,6 +7,8 @@
 
 namespace {
 
+using Q = MeterQuantity;
+
 const DornixParameterType kParameterTypes[DornixFormat::ParameterTypeCount] = {
     {"Frequency", " (Hz)", DornixConversion::Frequency},
     {"Volts AN", " (V)", DornixConversion::Voltage},
@@ -82,50 +84,51 @@ const DornixParameterType* DornixFormat::ParameterType(int type)
     return &kParameterTypes[type];
 }
 
-bool DornixFormat::IsSignedConversion(DornixConversion conversion)
-{
-    return conversion == DornixConversion::ActivePower || conversion == DornixConversion::ReactivePower
-        || conversion == DornixConversion::PowerFactor;
-}
+bool DornixFormat::IsSignedConversion(DornixConversion conversion) { return IsSignedQuantity(conversion); }
 
 QString DornixFormat::CharCodeText(double value) { return CharacterOfCodeText(CharCodeDigits(value)); }
 
-QString DornixFormat::FormatVoltage(quint16 raw) const { return VoltageText(raw * PtRatio / 10); }
-QString DornixFormat::FormatCurrent(quint16 raw) const { return CurrentText(raw * CtRatio / 1000); }
-
-QString DornixFormat::FormatActivePower(quint16 raw) const
+QString DornixFormat::FormatVoltage(quint16 raw) const { return FormatConversion(Q::Voltage, raw, true); }
+QString DornixFormat::FormatVoltageSetpoint(quint16 raw) const { return FormatConversion(Q::Voltage, raw, false); }
+QString DornixFormat::FormatCurrent(quint16 raw) const { return FormatConversion(Q::Current, raw, true); }
+QString DornixFormat::FormatCurrentSetpoint(quint16 raw) const { return FormatConversion(Q::Current, raw, false); }
+QString DornixFormat::FormatActivePower(quint16 raw) const { return FormatConversion(Q::ActivePower, raw, true); }
+QString DornixFormat::FormatActivePowerSetpoint(quint16 raw) const
 {
-    return ActivePowerText(static_cast<qint16>(raw) * PtRatio * CtRatio / 1000);
+    return FormatConversion(Q::ActivePower, raw, false);
+}
+QString DornixFormat::FormatReactivePower(quint16 raw) const { return FormatConversion(Q::ReactivePower, raw, true); }
+QString DornixFormat::FormatReactivePowerSetpoint(quint16 raw) const
+{
+    return FormatConversion(Q::ReactivePower, raw, false);
+}
+QString DornixFormat::FormatApparentPower(quint16 raw) const { return FormatConversion(Q::ApparentPower, raw, true); }
+QString DornixFormat::FormatApparentPowerSetpoint(quint16 raw) const
+{
+    return FormatConversion(Q::ApparentPower, raw, false);
 }
 
-QString DornixFormat::FormatReactivePower(quint16 raw) const
-{
-    return ReactivePowerText(static_cast<qint16>(raw) * PtRatio * CtRatio / 1000);
-}
-
-QString DornixFormat::FormatApparentPower(quint16 raw) const
-{
-    return ApparentPowerText(raw * PtRatio * CtRatio / 1000);
-}
-
-QString DornixFormat::FormatPowerFactor(quint16 raw) { return PowerFactorText(static_cast<qint16>(raw) / 1000.0); }
-QString DornixFormat::FormatFrequency(quint16 raw) { return FrequencyText(raw / 100.0); }
-QString DornixFormat::FormatPercent(quint16 raw) { return PercentText(raw / 10.0); }
-QString DornixFormat::FormatCharCode(quint16 raw) { return CharCodeText(raw); }
+// The quantities without a ratio read the same on every meter.
+QString DornixFormat::FormatPowerFactor(quint16 raw) { return RegisterText(Q::PowerFactor, raw, true); }
+QString DornixFormat::FormatPowerFactorSetpoint(quint16 raw) { return RegisterText(Q::PowerFactor, raw, false); }
+QString DornixFormat::FormatFrequency(quint16 raw) { return RegisterText(Q::Frequency, raw, true); }
+QString DornixFormat::FormatFrequencySetpoint(quint16 raw) { return RegisterText(Q::Frequency, raw, false); }
+QString DornixFormat::FormatPercent(quint16 raw) { return RegisterText(Q::Percent, raw, true); }
+QString DornixFormat::FormatPercentSetpoint(quint16 raw) { return RegisterText(Q::Percent, raw, false); }
+QString DornixFormat::FormatCharCode(quint16 raw) { return RegisterText(Q::CharCode, raw, true); }
+QString DornixFormat::FormatPercent2(quint16 raw) { return RegisterText(Q::Percent2, raw, true); }
+QString DornixFormat::FormatThousandths(quint16 raw) { return RegisterText(Q::Thousandths, raw, true); }
+QString DornixFormat::FormatTenths(quint16 raw) { return RegisterText(Q::Tenths, raw, true); }
 
 QString DornixFormat::FormatEnergyKWh(quint16 high, quint16 low)
 {
-    return EnergyKWhText(((static_cast<quint32>(high) << 16) | low) / 10.0);
+    return EnergyKWhText(CounterReading(high, low, false) / 10.0);
 }
 
 QString DornixFormat::FormatEnergyKvarh(quint16 high, quint16 low)
 {
-    return EnergyKvarhText(((static_cast<quint32>(high) << 16) | low) / 10.0);
+    return EnergyKvarhText(CounterReading(high, low, false) / 10.0);
 }
-
-QString DornixFormat::FormatPercent2(quint16 raw) { return Percent2Text(raw / 100.0); }
-QString DornixFormat::FormatThousandths(quint16 raw) { return FiniteFixedText(raw / 1000.0, 3); }
-QString DornixFormat::FormatTenths(quint16 raw) { return FiniteFixedText(raw / 10.0, 1); }
 
 QString DornixFormat::FormatAngle(qint32 raw)
 {
@@ -137,49 +140,9 @@ QString DornixFormat::FormatTemperature(quint16 raw)
     return FiniteFixedText(static_cast<qint16>(raw) / 10.0, 1) + QLatin1Char(' ') + DegreeCelsius();
 }
 
-QString DornixFormat::FormatVoltageSetpoint(quint16 raw) const { return VoltageDigits(raw * PtRatio / 10); }
-QString DornixFormat::FormatCurrentSetpoint(quint16 raw) const { return CurrentDigits(raw * CtRatio / 1000); }
-
-QString DornixFormat::FormatActivePowerSetpoint(quint16 raw) const
-{
-    return PowerDigits(static_cast<qint16>(raw) * PtRatio * CtRatio / 1000);
-}
-
-QString DornixFormat::FormatReactivePowerSetpoint(quint16 raw) const
-{
-    return PowerDigits(static_cast<qint16>(raw) * PtRatio * CtRatio / 1000);
-}
-
-QString DornixFormat::FormatApparentPowerSetpoint(quint16 raw) const
-{
-    return PowerDigits(raw * PtRatio * CtRatio / 1000);
-}
-
-QString DornixFormat::FormatPowerFactorSetpoint(quint16 raw) { return PowerFactorDigits(static_cast<qint16>(raw) / 1000.0); }
-QString DornixFormat::FormatFrequencySetpoint(quint16 raw) { return FrequencyDigits(raw / 100.0); }
-QString DornixFormat::FormatPercentSetpoint(quint16 raw) { return PercentDigits(raw / 10.0); }
-
 QString DornixFormat::FormatConversion(DornixConversion conversion, quint16 raw, bool withUnit) const
 {
-    switch (conversion) {
-    case DornixConversion::Frequency:
-        return withUnit ? FormatFrequency(raw) : FormatFrequencySetpoint(raw);
-    case DornixConversion::Voltage:
-        return withUnit ? FormatVoltage(raw) : FormatVoltageSetpoint(raw);
-    case DornixConversion::Current:
-        return withUnit ? FormatCurrent(raw) : FormatCurrentSetpoint(raw);
-    case DornixConversion::ActivePower:
-        return withUnit ? FormatActivePower(raw) : FormatActivePowerSetpoint(raw);
-    case DornixConversion::ReactivePower:
-        return withUnit ? FormatReactivePower(raw) : FormatReactivePowerSetpoint(raw);
-    case DornixConversion::ApparentPower:
-        return withUnit ? FormatApparentPower(raw) : FormatApparentPowerSetpoint(raw);
-    case DornixConversion::PowerFactor:
-        return withUnit ? FormatPowerFactor(raw) : FormatPowerFactorSetpoint(raw);
-    case DornixConversion::Percent:
-        return withUnit ? FormatPercent(raw) : FormatPercentSetpoint(raw);
-    }
-    return QString();
+    return RegisterText(conversion, raw, withUnit, PtRatio, CtRatio);
 }
 
 QString DornixFormat::FormatParameterWithUnit(int type, quint16 raw) const
@@ -251,6 +214,7 @@ qint32 DornixFormat::ParseParameter(int type, const QString& text, bool* ok) con
         return ParsePowerFactor(text, ok);
     case DornixConversion::Percent:
         return ParsePercent(text, ok);
+    default:
+        return 0;
     }
-    return 0;
 }

@@ -7,17 +7,8 @@
 #include <QtGlobal>
 
 // How a classic-meter register turns into a reading: the conversion of each monitored
-// parameter type (alarm rules, alarm-log records).
-enum class DornixConversion {
-    Frequency,
-    Voltage,
-    Current,
-    ActivePower,
-    ReactivePower,
-    ApparentPower,
-    PowerFactor,
-    Percent,
-};
+// parameter type (alarm rules, alarm-log records); the classic meters know Frequency .. Percent.
+using DornixConversion = MeterQuantity;
 
 // One row of the parameter-type table (types 0..34).
 struct DornixParameterType {

@@ -18,7 +18,6 @@ namespace {
 using Q = DornixTNQuantity;
 
 int Signed16(int value) { return static_cast<qint16>(value & 0xFFFF); }
-quint32 Unsigned32(quint16 high, quint16 low) { return RegisterPairUnsigned(high, low); }
 int Hi(quint16 word) { return word >> 8; }
 int Lo(quint16 word) { return word & 0xFF; }
 
@@ -150,32 +149,30 @@ QString DornixTNFormat::FormatAngle(int value) const
     return RegionalFixedText(value / 10.0, 1) + QLatin1Char(' ') + DegreeSymbol();
 }
 
+// Energies count unsigned below firmware "3.01" and signed from it; fine energies always signed.
 QString DornixTNFormat::FormatEnergyKWh(quint16 high, quint16 low) const
 {
-    const quint32 raw = Unsigned32(high, low);
-    return EnergyKWhText((FirmwareFrom("3.01") ? double(qint32(raw)) : double(raw)) / 10);
+    return EnergyKWhText(CounterReading(high, low, FirmwareFrom("3.01")) / 10);
 }
 QString DornixTNFormat::FormatEnergyKvarh(quint16 high, quint16 low) const
 {
-    const quint32 raw = Unsigned32(high, low);
-    return EnergyKvarhText((FirmwareFrom("3.01") ? double(qint32(raw)) : double(raw)) / 10);
+    return EnergyKvarhText(CounterReading(high, low, FirmwareFrom("3.01")) / 10);
 }
 QString DornixTNFormat::FormatEnergyKVAh(quint16 high, quint16 low) const
 {
-    const quint32 raw = Unsigned32(high, low);
-    return EnergyKVAhText((FirmwareFrom("3.01") ? double(qint32(raw)) : double(raw)) / 10);
+    return EnergyKVAhText(CounterReading(high, low, FirmwareFrom("3.01")) / 10);
 }
 QString DornixTNFormat::FormatFineEnergyKWh(quint16 high, quint16 low) const
 {
-    return FineEnergyKWhText(qint32(Unsigned32(high, low)) / 1000.0);
+    return FineEnergyKWhText(CounterReading(high, low, true) / 1000.0);
 }
 QString DornixTNFormat::FormatFineEnergyKvarh(quint16 high, quint16 low) const
 {
-    return FineEnergyKvarhText(qint32(Unsigned32(high, low)) / 1000.0);
+    return FineEnergyKvarhText(CounterReading(high, low, true) / 1000.0);
 }
 QString DornixTNFormat::FormatFineEnergyKVAh(quint16 high, quint16 low) const
 {
-    return FineEnergyKVAhText(qint32(Unsigned32(high, low)) / 1000.0);
+    return FineEnergyKVAhText(CounterReading(high, low, true) / 1000.0);
 }
 
 QString DornixTNFormat::FormatFloatVoltage(quint16 high, quint16 low) const

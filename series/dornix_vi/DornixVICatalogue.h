@@ -1,25 +1,14 @@
 #pragma once
 
+#include "device/ScaledReading.h"
+
 #include <QString>
 #include <QStringList>
 
 // How the register value of a monitored quantity turns into a text (alarm rules, alarm log,
-// analog-output input points).
-enum class DornixVIConversion {
-    Frequency,
-    Voltage,
-    Current,
-    ActivePower,
-    ReactivePower,
-    ApparentPower,
-    PowerFactor,
-    Percent,
-    CharCode,
-    Percent2,
-    Integer,  // analog inputs: the register as a decimal integer either way
-    Angle,    // phase-sequence angle with unit; its setpoint is the plain integer
-    OnOff,    // digital input state with unit; its setpoint is the plain integer
-};
+// analog-output input points); the Dornix VI meters know every quantity but thousandths and
+// tenths.
+using DornixVIConversion = MeterQuantity;
 
 // One row of the parameter-code table (codes 0..79).
 struct DornixVIParameterCode {

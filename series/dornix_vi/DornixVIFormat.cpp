@@ -10,8 +10,7 @@
 
 namespace {
 
-qint16 Signed16(int value) { return static_cast<qint16>(value & 0xFFFF); }
-quint32 Unsigned32(quint16 high, quint16 low) { return RegisterPairUnsigned(high, low); }
+using Q = MeterQuantity;
 
 // The plain float formatters show nothing for a reading the meter could not take.
 template <typename Text>
@@ -34,36 +33,18 @@ QString DornixVIFormat::AnalogValueText(double value, bool currentInput)
     return WithUnitText(AnalogDigits(value), currentInput ? " mA" : " V");
 }
 
-QString DornixVIFormat::FormatVoltage(int value) const { return VoltageText(value * PtRatio / 10); }
-QString DornixVIFormat::FormatCurrent(int value) const { return CurrentText(value * CtRatio / 1000); }
-
-QString DornixVIFormat::FormatActivePower(int value) const
-{
-    return ActivePowerText(Signed16(value) * PtRatio * CtRatio / 1000);
-}
-
-QString DornixVIFormat::FormatReactivePower(int value) const
-{
-    return ReactivePowerText(Signed16(value) * PtRatio * CtRatio / 1000);
-}
-
-QString DornixVIFormat::FormatApparentPower(int value) const
-{
-    return ApparentPowerText(value * PtRatio * CtRatio / 1000);
-}
-
-QString DornixVIFormat::FormatPowerFactor(int value) const { return PowerFactorText(Signed16(value) / 1000.0); }
-
-QString DornixVIFormat::FormatFrequency(int value) const
-{
-    return FrequencyText(value / (FrequencyOption == 3 ? 10.0 : 100.0));
-}
-
-QString DornixVIFormat::FormatPercent(int value) const { return PercentText(value / 10.0); }
-QString DornixVIFormat::FormatPercent2(int value) const { return Percent2Text(value / 100.0); }
-QString DornixVIFormat::FormatCharCode(int value) const { return CharCodeText(value); }
-QString DornixVIFormat::FormatThousandths(int value) const { return NamedFixedText(value / 1000.0, 3); }
-QString DornixVIFormat::FormatTenths(int value) const { return NamedFixedText(value / 10.0, 1); }
+QString DornixVIFormat::FormatVoltage(int value) const { return FormatConversion(Q::Voltage, value, true); }
+QString DornixVIFormat::FormatCurrent(int value) const { return FormatConversion(Q::Current, value, true); }
+QString DornixVIFormat::FormatActivePower(int value) const { return FormatConversion(Q::ActivePower, value, true); }
+QString DornixVIFormat::FormatReactivePower(int value) const { return FormatConversion(Q::ReactivePower, value, true); }
+QString DornixVIFormat::FormatApparentPower(int value) const { return FormatConversion(Q::ApparentPower, value, true); }
+QString DornixVIFormat::FormatPowerFactor(int value) const { return FormatConversion(Q::PowerFactor, value, true); }
+QString DornixVIFormat::FormatFrequency(int value) const { return FormatConversion(Q::Frequency, value, true); }
+QString DornixVIFormat::FormatPercent(int value) const { return FormatConversion(Q::Percent, value, true); }
+QString DornixVIFormat::FormatPercent2(int value) const { return FormatConversion(Q::Percent2, value, true); }
+QString DornixVIFormat::FormatCharCode(int value) const { return FormatConversion(Q::CharCode, value, true); }
+QString DornixVIFormat::FormatThousandths(int value) const { return RegisterText(Q::Thousandths, value, true); }
+QString DornixVIFormat::FormatTenths(int value) const { return RegisterText(Q::Tenths, value, true); }
 
 QString DornixVIFormat::FormatAngle(int value) const
 {
@@ -73,66 +54,62 @@ QString DornixVIFormat::FormatAngle(int value) const
 // Exported energy runs negative from firmware "3.01"; earlier meters count it unsigned.
 QString DornixVIFormat::FormatEnergyKWh(quint16 high, quint16 low) const
 {
-    const quint32 raw = Unsigned32(high, low);
-    return EnergyKWhText((FirmwareFrom("3.01") ? double(qint32(raw)) : double(raw)) / 10);
+    return EnergyKWhText(CounterReading(high, low, FirmwareFrom("3.01")) / 10);
 }
 
 QString DornixVIFormat::FormatEnergyKvarh(quint16 high, quint16 low) const
 {
-    const quint32 raw = Unsigned32(high, low);
-    return EnergyKvarhText((FirmwareFrom("3.01") ? double(qint32(raw)) : double(raw)) / 10);
+    return EnergyKvarhText(CounterReading(high, low, FirmwareFrom("3.01")) / 10);
 }
 
 QString DornixVIFormat::FormatEnergyKVAh(quint16 high, quint16 low) const
 {
-    return EnergyKVAhText(Unsigned32(high, low) / 10.0);
+    return EnergyKVAhText(CounterReading(high, low, false) / 10.0);
 }
 
 QString DornixVIFormat::FormatFineEnergyKWh(quint16 high, quint16 low) const
 {
-    const quint32 raw = Unsigned32(high, low);
-    return FineEnergyKWhText((FirmwareFrom("3.01") ? double(qint32(raw)) : double(raw)) / 1000);
+    return FineEnergyKWhText(CounterReading(high, low, FirmwareFrom("3.01")) / 1000);
 }
 
 QString DornixVIFormat::FormatFineEnergyKvarh(quint16 high, quint16 low) const
 {
-    const quint32 raw = Unsigned32(high, low);
-    return FineEnergyKvarhText((FirmwareFrom("3.01") ? double(qint32(raw)) : double(raw)) / 1000);
+    return FineEnergyKvarhText(CounterReading(high, low, FirmwareFrom("3.01")) / 1000);
 }
 
 QString DornixVIFormat::FormatFineEnergyKVAh(quint16 high, quint16 low) const
 {
-    return FineEnergyKVAhText(Unsigned32(high, low) / 1000.0);
+    return FineEnergyKVAhText(CounterReading(high, low, false) / 1000.0);
 }
 
 QString DornixVIFormat::FormatInt32(quint16 high, quint16 low) const
 {
-    return QString::number(Unsigned32(high, low));
+    return QString::number(RegisterPairUnsigned(high, low));
 }
 
 QString DornixVIFormat::FormatScaledFloatVoltage(quint16 high, quint16 low) const
 {
-    return FloatVoltageText(RegistersToSingle(high, low) * PtRatio);
+    return ScaledFloatText(Q::Voltage, high, low, PtRatio, CtRatio);
 }
 
 QString DornixVIFormat::FormatScaledFloatCurrent(quint16 high, quint16 low) const
 {
-    return FloatCurrentText(RegistersToSingle(high, low) * CtRatio);
+    return ScaledFloatText(Q::Current, high, low, PtRatio, CtRatio);
 }
 
 QString DornixVIFormat::FormatScaledFloatActivePower(quint16 high, quint16 low) const
 {
-    return FloatActivePowerText(RegistersToSingle(high, low) * PtRatio * CtRatio / 1000);
+    return ScaledFloatText(Q::ActivePower, high, low, PtRatio, CtRatio);
 }
 
 QString DornixVIFormat::FormatScaledFloatReactivePower(quint16 high, quint16 low) const
 {
-    return FloatReactivePowerText(RegistersToSingle(high, low) * PtRatio * CtRatio / 1000);
+    return ScaledFloatText(Q::ReactivePower, high, low, PtRatio, CtRatio);
 }
 
 QString DornixVIFormat::FormatScaledFloatApparentPower(quint16 high, quint16 low) const
 {
-    return FloatApparentPowerText(RegistersToSingle(high, low) * PtRatio * CtRatio / 1000);
+    return ScaledFloatText(Q::ApparentPower, high, low, PtRatio, CtRatio);
 }
 
 QString DornixVIFormat::FormatFloatVoltage(quint16 high, quint16 low) const
@@ -185,34 +162,28 @@ QString DornixVIFormat::FormatFloatAnalogValue(quint16 high, quint16 low, bool c
     return Finite(high, low, [currentInput](double v) { return AnalogValueText(v, currentInput); });
 }
 
-QString DornixVIFormat::FormatVoltageSetpoint(int value) const { return VoltageDigits(value * PtRatio / 10); }
-QString DornixVIFormat::FormatCurrentSetpoint(int value) const { return CurrentDigits(value * CtRatio / 1000); }
-
+QString DornixVIFormat::FormatVoltageSetpoint(int value) const { return FormatConversion(Q::Voltage, value, false); }
+QString DornixVIFormat::FormatCurrentSetpoint(int value) const { return FormatConversion(Q::Current, value, false); }
 QString DornixVIFormat::FormatActivePowerSetpoint(int value) const
 {
-    return PowerDigits(Signed16(value) * PtRatio * CtRatio / 1000);
+    return FormatConversion(Q::ActivePower, value, false);
 }
-
 QString DornixVIFormat::FormatReactivePowerSetpoint(int value) const
 {
-    return PowerDigits(Signed16(value) * PtRatio * CtRatio / 1000);
+    return FormatConversion(Q::ReactivePower, value, false);
 }
-
 QString DornixVIFormat::FormatApparentPowerSetpoint(int value) const
 {
-    return PowerDigits(value * PtRatio * CtRatio / 1000);
+    return FormatConversion(Q::ApparentPower, value, false);
 }
-
-QString DornixVIFormat::FormatPowerFactorSetpoint(int value) const { return PowerFactorDigits(Signed16(value) / 1000.0); }
-
-QString DornixVIFormat::FormatFrequencySetpoint(int value) const
+QString DornixVIFormat::FormatPowerFactorSetpoint(int value) const
 {
-    return FrequencyDigits(value / (FrequencyOption == 3 ? 10.0 : 100.0));
+    return FormatConversion(Q::PowerFactor, value, false);
 }
-
-QString DornixVIFormat::FormatPercentSetpoint(int value) const { return PercentDigits(value / 10.0); }
-QString DornixVIFormat::FormatPercent2Setpoint(int value) const { return Percent2Digits(value / 100.0); }
-QString DornixVIFormat::FormatCharCodeSetpoint(int value) const { return CharCodeDigits(value); }
+QString DornixVIFormat::FormatFrequencySetpoint(int value) const { return FormatConversion(Q::Frequency, value, false); }
+QString DornixVIFormat::FormatPercentSetpoint(int value) const { return FormatConversion(Q::Percent, value, false); }
+QString DornixVIFormat::FormatPercent2Setpoint(int value) const { return FormatConversion(Q::Percent2, value, false); }
+QString DornixVIFormat::FormatCharCodeSetpoint(int value) const { return FormatConversion(Q::CharCode, value, false); }
 
 QString DornixVIFormat::FormatAnalogOutputMA(int count) const { return NamedFixedText(count / 204.8, 3); }
 QString DornixVIFormat::FormatAnalogOutputVolts(int count) const { return NamedFixedText(count / 819.2, 3); }
@@ -234,37 +205,22 @@ QString DornixVIFormat::FormatOnOff(bool on) const
               : QCoreApplication::translate("DornixVIFormat", "OFF");
 }
 
+// Frequency registers count 0.1 Hz with frequency option 3, else 0.01 Hz.
 QString DornixVIFormat::FormatConversion(DornixVIConversion conversion, int value, bool withUnit) const
 {
     switch (conversion) {
-    case DornixVIConversion::Frequency:
-        return withUnit ? FormatFrequency(value) : FormatFrequencySetpoint(value);
-    case DornixVIConversion::Voltage:
-        return withUnit ? FormatVoltage(value) : FormatVoltageSetpoint(value);
-    case DornixVIConversion::Current:
-        return withUnit ? FormatCurrent(value) : FormatCurrentSetpoint(value);
-    case DornixVIConversion::ActivePower:
-        return withUnit ? FormatActivePower(value) : FormatActivePowerSetpoint(value);
-    case DornixVIConversion::ReactivePower:
-        return withUnit ? FormatReactivePower(value) : FormatReactivePowerSetpoint(value);
-    case DornixVIConversion::ApparentPower:
-        return withUnit ? FormatApparentPower(value) : FormatApparentPowerSetpoint(value);
-    case DornixVIConversion::PowerFactor:
-        return withUnit ? FormatPowerFactor(value) : FormatPowerFactorSetpoint(value);
-    case DornixVIConversion::Percent:
-        return withUnit ? FormatPercent(value) : FormatPercentSetpoint(value);
-    case DornixVIConversion::CharCode:
-        return withUnit ? FormatCharCode(value) : FormatCharCodeSetpoint(value);
-    case DornixVIConversion::Percent2:
-        return withUnit ? FormatPercent2(value) : FormatPercent2Setpoint(value);
-    case DornixVIConversion::Integer:
+    case Q::Integer:
         return QString::number(value);
-    case DornixVIConversion::Angle:
+    case Q::Angle:
         return withUnit ? FormatAngle(value) : QString::number(value);
-    case DornixVIConversion::OnOff:
+    case Q::OnOff:
         return withUnit ? FormatOnOff(value != 0) : QString::number(value);
+    case Q::Thousandths:
+    case Q::Tenths:
+        return QString();
+    default:
+        return RegisterText(conversion, value, withUnit, PtRatio, CtRatio, FrequencyOption == 3 ? 10.0 : 100.0);
     }
-    return QString();
 }
 
 QString DornixVIFormat::FormatParameterWithUnit(int code, int value) const

@@ -128,6 +128,9 @@ qint32 DornixVIParse::ParseParameter(int code, const QString& text) const
             throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
         return value;
     }
+    case C::Thousandths:
+    case C::Tenths:
+        break;
     }
     return 0;
 }

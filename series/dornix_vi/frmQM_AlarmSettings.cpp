@@ -60,6 +60,8 @@ QString Suffix(C conversion)
     case C::CharCode:
     case C::Integer: return QStringLiteral(" (") + QObject::tr("Integer") + QStringLiteral(")");
     case C::PowerFactor:
+    case C::Thousandths:
+    case C::Tenths:
     case C::Angle:
     case C::OnOff: return {};
     }

@@ -197,23 +197,23 @@ QString DornixZFormat::FormatEligibilityRatio(quint16 high, quint16 low)
 
 QString DornixZFormat::FormatScaledFloatVoltage(quint16 high, quint16 low) const
 {
-    return FloatVoltageText(PairToSingle(high, low) * PTRatio);
+    return ScaledFloatText(ZQuantity::Voltage, high, low, PTRatio, CTRatio);
 }
 QString DornixZFormat::FormatScaledFloatCurrent(quint16 high, quint16 low) const
 {
-    return FloatCurrentText(PairToSingle(high, low) * CTRatio);
+    return ScaledFloatText(ZQuantity::Current, high, low, PTRatio, CTRatio);
 }
 QString DornixZFormat::FormatScaledFloatActivePower(quint16 high, quint16 low) const
 {
-    return FloatActivePowerText(PairToSingle(high, low) * PTRatio * CTRatio / 1000);
+    return ScaledFloatText(ZQuantity::ActivePower, high, low, PTRatio, CTRatio);
 }
 QString DornixZFormat::FormatScaledFloatReactivePower(quint16 high, quint16 low) const
 {
-    return FloatReactivePowerText(PairToSingle(high, low) * PTRatio * CTRatio / 1000);
+    return ScaledFloatText(ZQuantity::ReactivePower, high, low, PTRatio, CTRatio);
 }
 QString DornixZFormat::FormatScaledFloatApparentPower(quint16 high, quint16 low) const
 {
-    return FloatApparentPowerText(PairToSingle(high, low) * PTRatio * CTRatio / 1000);
+    return ScaledFloatText(ZQuantity::ApparentPower, high, low, PTRatio, CTRatio);
 }
 QString DornixZFormat::FormatFloatPowerFactor(quint16 high, quint16 low) { return PowerFactorText(PairToSingle(high, low)); }
 QString DornixZFormat::FormatFloatFrequency(quint16 high, quint16 low) { return FrequencyText(PairToSingle(high, low)); }

@@ -7,22 +7,9 @@
 
 #include <QtGlobal>
 
-// The measured quantities of the Z meters as far as conversions go: each has its register
-// scaling, its decimals and its unit, in one table that every conversion walks.
-enum class ZQuantity {
-    Frequency,
-    Voltage,
-    Current,
-    ActivePower,
-    ReactivePower,
-    ApparentPower,
-    PowerFactor,
-    Percent,
-    CharCode,
-    Percent2,
-    Thousandths,
-    Tenths,
-};
+// The measured quantities of the Z meters as far as conversions go (Frequency .. Tenths): each
+// has its register scaling, its decimals and its unit, in one table that every conversion walks.
+using ZQuantity = MeterQuantity;
 
 // One parameter type of the alarm rules, alarm records and max/min rows.
 struct ZParameterType {

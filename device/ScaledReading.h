@@ -1,0 +1,104 @@
+#pragma once
+
+#include "device/RegisterValueText.h"
+
+#include <QtGlobal>
+
+// The measured quantities of the AC meters' alarm rules, alarm records and setpoints, as far as
+// their conversions go. A series names the ones its meters know; the rest never reach it.
+enum class MeterQuantity {
+    Frequency,
+    Voltage,
+    Current,
+    ActivePower,
+    ReactivePower,
+    ApparentPower,
+    PowerFactor,
+    Percent,
+    CharCode,
+    Percent2,
+    Thousandths,
+    Tenths,
+    Integer,  // the register as a decimal integer either way
+    Angle,    // phase-sequence angle with unit; its setpoint is the plain integer
+    OnOff,    // digital input state with unit; its setpoint is the plain integer
+};
+
+// Whether the meter reads the quantity's register word signed (it can be negative).
+inline bool IsSignedQuantity(MeterQuantity quantity)
+{
+    return quantity == MeterQuantity::ActivePower || quantity == MeterQuantity::ReactivePower
+        || quantity == MeterQuantity::PowerFactor;
+}
+
+// The reading of a one-register quantity: the word read signed where the quantity can be
+// negative (active and reactive power, power factor: its low 16 bits), else as passed, then
+// times the PT ratio, times the CT ratio and over the register's step, in that order, so the
+// texts come out to the last digit as the classic and Dornix VI meters always printed them.
+// The frequency step is 0.01 Hz unless the meter says otherwise.
+inline double ScaledReading(MeterQuantity quantity, int raw, double ptRatio, double ctRatio,
+                            double frequencyStep = 100.0)
+{
+    using Q = MeterQuantity;
+    const bool byPt = quantity == Q::Voltage || quantity == Q::ActivePower || quantity == Q::ReactivePower
+        || quantity == Q::ApparentPower;
+    const bool byCt = quantity == Q::Current || quantity == Q::ActivePower || quantity == Q::ReactivePower
+        || quantity == Q::ApparentPower;
+    double value = IsSignedQuantity(quantity) ? double(static_cast<qint16>(raw & 0xFFFF)) : double(raw);
+    if (byPt)
+        value *= ptRatio;
+    if (byCt)
+        value *= ctRatio;
+    switch (quantity) {
+    case Q::Frequency:
+        return value / frequencyStep;
+    case Q::Voltage:
+    case Q::Percent:
+    case Q::Tenths:
+    case Q::Angle:
+        return value / 10;
+    case Q::Percent2:
+        return value / 100;
+    case Q::Current:
+    case Q::ActivePower:
+    case Q::ReactivePower:
+    case Q::ApparentPower:
+    case Q::PowerFactor:
+    case Q::Thousandths:
+        return value / 1000;
+    case Q::CharCode:
+    case Q::Integer:
+    case Q::OnOff:
+        break;
+    }
+    return value;
+}
+
+// The reading of an IEEE single that a meter sends in secondary units (high word first): times
+// the PT ratio for voltages, the CT ratio for currents, both for powers, which it also turns
+// from W into kW. Any other quantity is the single as it stands.
+inline double ScaledFloatReading(MeterQuantity quantity, quint16 high, quint16 low, double ptRatio, double ctRatio)
+{
+    using Q = MeterQuantity;
+    const float single = RegisterPairSingle(high, low);
+    switch (quantity) {
+    case Q::Voltage:
+        return single * ptRatio;
+    case Q::Current:
+        return single * ctRatio;
+    case Q::ActivePower:
+    case Q::ReactivePower:
+    case Q::ApparentPower:
+        return single * ptRatio * ctRatio / 1000;
+    default:
+        return single;
+    }
+}
+
+// A 32-bit counter pair (high word first): signed where the meter counts exported energy
+// negative, else unsigned.
+inline double CounterReading(quint16 high, quint16 low, bool isSigned)
+{
+    const quint32 raw = RegisterPairUnsigned(high, low);
+    return isSigned ? double(qint32(raw)) : double(raw);
+}

@@ -1,0 +1,91 @@
+#include "device/MeterNumberText.h"
+
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Q = MeterQuantity;
+using Text = MeterNumberText<FiniteFixedText>;
+
+struct RegisterCase {
+    const char* what;
+    Q quantity;
+    int raw;
+    bool withUnit;
+    double pt;
+    double ct;
+    double frequencyStep;
+    const char* expected;
+};
+
+// The classic and Dornix VI meters print one-register readings through this one path; a
+// change of the product order or of the signed reading would show in these texts.
+TEST(ScaledReading, OneRegisterTextsKeepTheMetersDigits)
+{
+    PinnedLocale locale;
+    const RegisterCase cases[] = {
+        // (50 x 0.3) x 3.3 / 1000 is 0.0495 and prints 0.050; 50 x (0.3 x 3.3) falls below it.
+        {"power: raw times PT, then CT", Q::ActivePower, 50, true, 0.3, 3.3, 100, "0.050 kW"},
+        {"power setpoint: the same digits", Q::ReactivePower, 50, false, 0.3, 3.3, 100, "0.050"},
+        {"power: dividing first rounds the other way", Q::ApparentPower, 25, true, 0.1, 2.2, 100, "0.005 kVA"},
+        {"active power word is signed", Q::ActivePower, 0xFFFF, true, 1, 1, 100, "-0.001 kW"},
+        {"signed word read from its low 16 bits", Q::PowerFactor, 0x1FC18, true, 1, 1, 100, "-1.000"},
+        {"apparent power word is unsigned", Q::ApparentPower, 0xFFFF, true, 1, 1, 100, "65.53 kVA"},
+        {"voltage by PT only", Q::Voltage, 2305, true, 2, 5, 100, "461.0 V"},
+        {"current by CT only", Q::Current, 1500, true, 2, 5, 100, "7.500 A"},
+        {"frequency in 0.01 Hz", Q::Frequency, 5001, true, 2, 5, 100, "50.01 Hz"},
+        {"frequency in 0.1 Hz", Q::Frequency, 501, false, 1, 1, 10, "50.10"},
+        {"percent of exactly 100", Q::Percent, 1000, true, 1, 1, 100, "100 %"},
+        {"percent2 setpoint", Q::Percent2, 1234, false, 1, 1, 100, "12.34"},
+        {"char code", Q::CharCode, 65, true, 1, 1, 100, "A"},
+        {"char code 0 shows nothing", Q::CharCode, 0, true, 1, 1, 100, ""},
+        {"char code setpoint is its number", Q::CharCode, 65, false, 1, 1, 100, "65"},
+        {"thousandths", Q::Thousandths, 1500, true, 1, 1, 100, "1.500"},
+        {"tenths", Q::Tenths, 253, false, 1, 1, 100, "25.3"},
+        {"integers are the series' own", Q::Integer, 7, true, 1, 1, 100, ""},
+    };
+    for (const RegisterCase& c : cases)
+        EXPECT_EQ(Text::RegisterText(c.quantity, c.raw, c.withUnit, c.pt, c.ct, c.frequencyStep),
+                  QString::fromUtf8(c.expected))
+            << c.what;
+}
+
+struct FloatCase {
+    const char* what;
+    Q quantity;
+    float single;
+    double pt;
+    double ct;
+    const char* expected;
+};
+
+TEST(ScaledReading, SecondaryFloatsScaleByTheirRatios)
+{
+    PinnedLocale locale;
+    const FloatCase cases[] = {
+        {"voltage by PT", Q::Voltage, 100.5f, 10, 3, "1005.0 V"},
+        {"current by CT", Q::Current, 1.25f, 10, 3, "3.7500 A"},
+        {"active power by both, W to kW", Q::ActivePower, 2000.0f, 10, 3, "60.0000 kW"},
+        {"reactive power keeps its sign", Q::ReactivePower, -500.0f, 2, 2, "-2.00000 kvar"},
+        {"apparent power", Q::ApparentPower, 1000.0f, 1, 1, "1.00000 kVA"},
+        {"no text for other quantities", Q::Frequency, 50.0f, 1, 1, ""},
+    };
+    for (const FloatCase& c : cases) {
+        const quint32 bits = std::bit_cast<quint32>(c.single);
+        EXPECT_EQ(Text::ScaledFloatText(c.quantity, quint16(bits >> 16), quint16(bits & 0xFFFF), c.pt, c.ct),
+                  QString::fromUtf8(c.expected))
+            << c.what;
+    }
+}
+
+TEST(ScaledReading, CountersAreSignedOnlyWhereTheMeterSaysSo)
+{
+    EXPECT_EQ(CounterReading(0xFFFF, 0xFFFE, true), -2.0);
+    EXPECT_EQ(CounterReading(0xFFFF, 0xFFFE, false), 4294967294.0);
+    EXPECT_EQ(CounterReading(0x0001, 0x0000, true), 65536.0);
+}
+
+}  // namespace
