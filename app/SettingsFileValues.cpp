@@ -43,6 +43,21 @@ QString SettingsDateText(const QDate& date) { return date.toString(kDateForm); }
 
 QString SettingsTimeText(const QTime& time) { return time.toString(kTimeForm); }
 
+QDate SettingsDefaultDate() { return QDate(2000, 1, 1); }
+QTime SettingsDefaultTime() { return QTime(0, 0, 0); }
+
+QString SettingsDateOrDefaultText(const QDate& date)
+{
+    return SettingsDateText(date.isValid() ? date : SettingsDefaultDate());
+}
+
+QString SettingsTimeOrDefaultText(const QTime& time)
+{
+    return SettingsTimeText(time.isValid() ? time : SettingsDefaultTime());
+}
+
+QString PaddedIPAddressText(const QString& text) { return text.rightJustified(15, QLatin1Char(' ')); }
+
 std::optional<double> ParseSettingsNumber(const QString& text)
 {
     QLocale invariant = QLocale::c();

@@ -20,6 +20,18 @@ QString SettingsNumberText(double value);
 QString SettingsDateText(const QDate& date);
 QString SettingsTimeText(const QTime& time);
 
+// The date and time a file holds for a field the model has none for, and that the readers take
+// for a missing key: 1 January 2000 and midnight; the texts of a model's date or time as the
+// file holds them, those defaults for an invalid one.
+QDate SettingsDefaultDate();
+QTime SettingsDefaultTime();
+QString SettingsDateOrDefaultText(const QDate& date);
+QString SettingsTimeOrDefaultText(const QTime& time);
+
+// An IP address text read back from a file, right-aligned in the 15 characters of
+// "###.###.###.###": the file has lost the blanks in front of a first octet below 100.
+QString PaddedIPAddressText(const QString& text);
+
 // None for a text in neither form (and for a number that is not finite).
 std::optional<double> ParseSettingsNumber(const QString& text);
 std::optional<QDate> ParseSettingsDate(const QString& text);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -346,6 +347,23 @@ ReplyOutcome judgeFrame(const ModbusRequest& request, QByteArray frame, TProtoco
     return out;
 }
 
+// Calls an event handler the owner has set; one that is not set is skipped.
+template <class Handler, class... Args>
+void fireIfSet(const Handler& handler, Args&&... args)
+{
+    if (handler)
+        handler(std::forward<Args>(args)...);
+}
+
+// A reply that failed the check: an error of the kind given.
+ReplyOutcome errorOutcome(int kind)
+{
+    ReplyOutcome out;
+    out.verdict = ReplyVerdict::Error;
+    out.errorKind = kind;
+    return out;
+}
+
 } // namespace
 
 int ModbusRequest::byte(int pos) const { return at(bytes, pos); }
@@ -456,26 +474,20 @@ int FrameGapMs(const SerialQuery& q, int baudrate)
 
 ReplyOutcome EvaluateSerialReply(const SerialQuery& q, QByteArrayView received, bool lineError)
 {
-    ReplyOutcome out;
     const bool standard = q.format.version == pvGB19582_2008;
-    auto error = [&](int kind) {
-        out.verdict = ReplyVerdict::Error;
-        out.errorKind = kind;
-        return out;
-    };
     if (q.request.broadcast || q.replyLength == 0)
-        return out;
+        return ReplyOutcome();
     if (standard) {
         if (received.isEmpty())
-            return error(ModbusErrorKind::NoReply);
+            return errorOutcome(ModbusErrorKind::NoReply);
         if (lineError || (received.size() < q.replyLength && received.size() < q.exceptionLength))
-            return error(ModbusErrorKind::BadFrame);
+            return errorOutcome(ModbusErrorKind::BadFrame);
     } else if (received.size() < q.replyLength) {
-        return error(ModbusErrorKind::NoReply);
+        return errorOutcome(ModbusErrorKind::NoReply);
     }
     auto frame = searchSerialFrame(q, received);
     if (!frame)
-        return error(ModbusErrorKind::BadFrame);
+        return errorOutcome(ModbusErrorKind::BadFrame);
     return judgeFrame(q.request, std::move(*frame), q.format.version, MatchRules::Serial);
 }
 
@@ -581,34 +593,25 @@ void FireFunctionEvent(const ModbusReplyEvents& e, const ModbusRequest& r, QByte
         }
         return values;
     };
-    auto fire10 = [&](const TF10ResponseEvent& ev) {
-        if (ev)
-            ev(slave, start, static_cast<quint16>(N));
-    };
+    auto fire10 = [&](const TF10ResponseEvent& ev) { fireIfSet(ev, slave, start, static_cast<quint16>(N)); };
     switch (r.function()) {
     case 0x01:
-        if (e.OnF01Response)
-            e.OnF01Response(slave, start, bits());
+        fireIfSet(e.OnF01Response, slave, start, bits());
         break;
     case 0x02:
-        if (e.OnF02Response)
-            e.OnF02Response(slave, start, bits());
+        fireIfSet(e.OnF02Response, slave, start, bits());
         break;
     case 0x03:
-        if (e.OnF03Response)
-            e.OnF03Response(slave, start, wordsFrom(f, 4, N));
+        fireIfSet(e.OnF03Response, slave, start, wordsFrom(f, 4, N));
         break;
     case 0x04:
-        if (e.OnF04Response)
-            e.OnF04Response(slave, start, wordsFrom(f, 4, N));
+        fireIfSet(e.OnF04Response, slave, start, wordsFrom(f, 4, N));
         break;
     case 0x05:
-        if (e.OnF05Response)
-            e.OnF05Response(slave, start, static_cast<quint16>(N));
+        fireIfSet(e.OnF05Response, slave, start, static_cast<quint16>(N));
         break;
     case 0x06:
-        if (e.OnF06Response)
-            e.OnF06Response(slave, start, static_cast<quint16>(N));
+        fireIfSet(e.OnF06Response, slave, start, static_cast<quint16>(N));
         break;
     case 0x0F: fire10(e.OnF0FResponse); break;
     case 0x10: fire10(e.OnF10Response); break;
@@ -658,33 +661,26 @@ bool FireOldFormatEvent(const OldFormatEvents& e, const ModbusRequest& r, QByteA
     const int N = std::max(r.word(5), 0);
     switch (r.function()) {
     case 0x28:
-        if (e.OnF28Response)
-            e.OnF28Response(slave, start, f.sliced(std::min<qsizetype>(3, f.size())).first(std::min<qsizetype>(N, std::max<qsizetype>(f.size() - 3, 0))).toByteArray());
+        fireIfSet(e.OnF28Response, slave, start, f.sliced(std::min<qsizetype>(3, f.size())).first(std::min<qsizetype>(N, std::max<qsizetype>(f.size() - 3, 0))).toByteArray());
         return true;
     case 0x29:
-        if (e.OnF29Response)
-            e.OnF29Response(slave, start, static_cast<quint16>(N));
+        fireIfSet(e.OnF29Response, slave, start, static_cast<quint16>(N));
         return true;
     case 0x83:
-        if (e.OnF83Response)
-            e.OnF83Response(slave, start, wordsFrom(f, 7, N));
+        fireIfSet(e.OnF83Response, slave, start, wordsFrom(f, 7, N));
         return true;
     case 0x85:
-        if (e.OnF85Response)
-            e.OnF85Response(slave, start, static_cast<quint16>(N));
+        fireIfSet(e.OnF85Response, slave, start, static_cast<quint16>(N));
         return true;
     case 0x91:
-        if (e.OnF91Response)
-            e.OnF91Response();
+        fireIfSet(e.OnF91Response);
         return true;
     case 0xC3:
-        if (e.OnFC3Response)
-            e.OnFC3Response(slave, static_cast<quint16>(std::max(wordAt(f, 5), 0)),
-                            static_cast<quint16>(std::max(wordAt(f, 7), 0)), wordsFrom(f, 9, N));
+        fireIfSet(e.OnFC3Response, slave, static_cast<quint16>(std::max(wordAt(f, 5), 0)),
+                  static_cast<quint16>(std::max(wordAt(f, 7), 0)), wordsFrom(f, 9, N));
         return true;
     case 0xC4:
-        if (e.OnFC4Response)
-            e.OnFC4Response(static_cast<quint8>(std::max(at(f, 3), 0)), static_cast<quint16>(std::max(wordAt(f, 4), 0)));
+        fireIfSet(e.OnFC4Response, static_cast<quint8>(std::max(at(f, 3), 0)), static_cast<quint16>(std::max(wordAt(f, 4), 0)));
         return true;
     case 0xC5:
         return true;
@@ -811,24 +807,18 @@ TcpQuery BuildTcpQuery(QByteArrayView text, TProtocolVersion version, bool autoM
 
 ReplyOutcome EvaluateTcpReply(const TcpQuery& q, QByteArrayView received)
 {
-    ReplyOutcome out;
     const bool standard = q.version == pvGB19582_2008;
-    auto error = [&](int kind) {
-        out.verdict = ReplyVerdict::Error;
-        out.errorKind = kind;
-        return out;
-    };
     if (q.request.broadcast || q.replyLength == 0)
-        return out;
+        return ReplyOutcome();
     const QByteArrayView c = skipStale(q, received);
     if (c.isEmpty())
-        return error(ModbusErrorKind::NoReply);
+        return errorOutcome(ModbusErrorKind::NoReply);
     if (standard ? c.size() < 8 && c.size() < q.exceptionLength : c.size() < 8)
-        return error(standard ? ModbusErrorKind::BadFrame : ModbusErrorKind::NoReply);
+        return errorOutcome(standard ? ModbusErrorKind::BadFrame : ModbusErrorKind::NoReply);
     auto frame = checkTcpHeader(q, c);
     if (!frame)
-        return error(ModbusErrorKind::BadFrame);
-    out = judgeFrame(q.request, std::move(*frame), q.version, MatchRules::Tcp);
+        return errorOutcome(ModbusErrorKind::BadFrame);
+    ReplyOutcome out = judgeFrame(q.request, std::move(*frame), q.version, MatchRules::Tcp);
     // The network master's old format reports an exception as an error of kind 4.
     if (!standard && out.verdict == ReplyVerdict::Exception)
         out.verdict = ReplyVerdict::Error;

@@ -88,26 +88,6 @@ bool DornixFormat::IsSignedConversion(DornixConversion conversion) { return IsSi
 
 QString DornixFormat::CharCodeText(double value) { return CharacterOfCodeText(CharCodeDigits(value)); }
 
-QString DornixFormat::FormatVoltage(quint16 raw) const { return FormatConversion(Q::Voltage, raw, true); }
-QString DornixFormat::FormatVoltageSetpoint(quint16 raw) const { return FormatConversion(Q::Voltage, raw, false); }
-QString DornixFormat::FormatCurrent(quint16 raw) const { return FormatConversion(Q::Current, raw, true); }
-QString DornixFormat::FormatCurrentSetpoint(quint16 raw) const { return FormatConversion(Q::Current, raw, false); }
-QString DornixFormat::FormatActivePower(quint16 raw) const { return FormatConversion(Q::ActivePower, raw, true); }
-QString DornixFormat::FormatActivePowerSetpoint(quint16 raw) const
-{
-    return FormatConversion(Q::ActivePower, raw, false);
-}
-QString DornixFormat::FormatReactivePower(quint16 raw) const { return FormatConversion(Q::ReactivePower, raw, true); }
-QString DornixFormat::FormatReactivePowerSetpoint(quint16 raw) const
-{
-    return FormatConversion(Q::ReactivePower, raw, false);
-}
-QString DornixFormat::FormatApparentPower(quint16 raw) const { return FormatConversion(Q::ApparentPower, raw, true); }
-QString DornixFormat::FormatApparentPowerSetpoint(quint16 raw) const
-{
-    return FormatConversion(Q::ApparentPower, raw, false);
-}
-
 // The quantities without a ratio read the same on every meter.
 QString DornixFormat::FormatPowerFactor(quint16 raw) { return RegisterText(Q::PowerFactor, raw, true); }
 QString DornixFormat::FormatPowerFactorSetpoint(quint16 raw) { return RegisterText(Q::PowerFactor, raw, false); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/MeterNumberText.h"
+#include "device/QuantityFormatters.h"
 
 #include <QString>
 
@@ -21,7 +22,7 @@ struct DornixParameterType {
 // scaled by the meter's PT and CT ratios (1.0 until its settings block arrives) and shown with
 // decimals chosen by their magnitude, in the user's regional number format (a number that is not
 // finite gives ""). The logic form carries this family under the same names as every other series.
-class DornixFormat : public MeterNumberText<FiniteFixedText> {
+class DornixFormat : public MeterNumberText<FiniteFixedText>, public QuantityFormatters<DornixFormat, quint16> {
 public:
     static constexpr int ParameterTypeCount = 35;
 
@@ -36,15 +37,14 @@ public:
     // The one character whose code the number is ("" for 0 or a code that is no character).
     static QString CharCodeText(double value);
 
-    // Register to text with unit.
-    QString FormatVoltage(quint16 raw) const;
-    QString FormatCurrent(quint16 raw) const;
-    QString FormatActivePower(quint16 raw) const;
-    QString FormatReactivePower(quint16 raw) const;
-    QString FormatApparentPower(quint16 raw) const;
+    // Register to text, with unit and as alarm setpoints (without unit): the readings scaled by
+    // the ratios are QuantityFormatters'; these read the same on every meter.
     static QString FormatPowerFactor(quint16 raw);
+    static QString FormatPowerFactorSetpoint(quint16 raw);
     static QString FormatFrequency(quint16 raw);
+    static QString FormatFrequencySetpoint(quint16 raw);
     static QString FormatPercent(quint16 raw);
+    static QString FormatPercentSetpoint(quint16 raw);
     static QString FormatCharCode(quint16 raw);
     static QString FormatEnergyKWh(quint16 high, quint16 low);
     static QString FormatEnergyKvarh(quint16 high, quint16 low);
@@ -54,16 +54,6 @@ public:
     static QString FormatAngle(qint32 raw);
     // The meter temperature of the identity block: signed tenths of a degree Celsius.
     static QString FormatTemperature(quint16 raw);
-
-    // Register to text without unit (alarm setpoints).
-    QString FormatVoltageSetpoint(quint16 raw) const;
-    QString FormatCurrentSetpoint(quint16 raw) const;
-    QString FormatActivePowerSetpoint(quint16 raw) const;
-    QString FormatReactivePowerSetpoint(quint16 raw) const;
-    QString FormatApparentPowerSetpoint(quint16 raw) const;
-    static QString FormatPowerFactorSetpoint(quint16 raw);
-    static QString FormatFrequencySetpoint(quint16 raw);
-    static QString FormatPercentSetpoint(quint16 raw);
 
     // Parameter dispatch; a type outside 0..34 gives "".
     QString FormatParameterWithUnit(int type, quint16 raw) const;

@@ -149,31 +149,7 @@ QString DornixTNFormat::FormatAngle(int value) const
     return RegionalFixedText(value / 10.0, 1) + QLatin1Char(' ') + DegreeSymbol();
 }
 
-// Energies count unsigned below firmware "3.01" and signed from it; fine energies always signed.
-QString DornixTNFormat::FormatEnergyKWh(quint16 high, quint16 low) const
-{
-    return EnergyKWhText(CounterReading(high, low, FirmwareFrom("3.01")) / 10);
-}
-QString DornixTNFormat::FormatEnergyKvarh(quint16 high, quint16 low) const
-{
-    return EnergyKvarhText(CounterReading(high, low, FirmwareFrom("3.01")) / 10);
-}
-QString DornixTNFormat::FormatEnergyKVAh(quint16 high, quint16 low) const
-{
-    return EnergyKVAhText(CounterReading(high, low, FirmwareFrom("3.01")) / 10);
-}
-QString DornixTNFormat::FormatFineEnergyKWh(quint16 high, quint16 low) const
-{
-    return FineEnergyKWhText(CounterReading(high, low, true) / 1000.0);
-}
-QString DornixTNFormat::FormatFineEnergyKvarh(quint16 high, quint16 low) const
-{
-    return FineEnergyKvarhText(CounterReading(high, low, true) / 1000.0);
-}
-QString DornixTNFormat::FormatFineEnergyKVAh(quint16 high, quint16 low) const
-{
-    return FineEnergyKVAhText(CounterReading(high, low, true) / 1000.0);
-}
+bool DornixTNFormat::CounterIsSigned(MeterEnergy, bool fine) const { return fine || FirmwareFrom("3.01"); }
 
 QString DornixTNFormat::FormatFloatVoltage(quint16 high, quint16 low) const
 {

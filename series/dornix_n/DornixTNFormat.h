@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/MeterNumberText.h"
+#include "device/QuantityFormatters.h"
 
 #include <QDate>
 #include <QList>
@@ -35,7 +36,7 @@ enum class DornixTNQuantity {
 //
 // A one-register value is passed as read; the signed conversions (active and reactive power,
 // power factor) take its low 16 bits as a signed number. Two registers are high word first.
-class DornixTNFormat : public MeterNumberText<RegionalFixedText> {
+class DornixTNFormat : public MeterNumberText<RegionalFixedText>, public EnergyFormatters<DornixTNFormat> {
 public:
     double PTRatio = 1.0;
     double CTRatio = 1.0;
@@ -65,14 +66,9 @@ public:
     QString FormatTenths(int value) const;
     QString FormatAngle(int value) const;
 
-    // Two registers: energies in tenths, unsigned below firmware "3.01" and signed from it;
-    // fine energies in thousandths, always signed.
-    QString FormatEnergyKWh(quint16 high, quint16 low) const;
-    QString FormatEnergyKvarh(quint16 high, quint16 low) const;
-    QString FormatEnergyKVAh(quint16 high, quint16 low) const;
-    QString FormatFineEnergyKWh(quint16 high, quint16 low) const;
-    QString FormatFineEnergyKvarh(quint16 high, quint16 low) const;
-    QString FormatFineEnergyKVAh(quint16 high, quint16 low) const;
+    // Two registers (EnergyFormatters): energies in tenths, unsigned below firmware "3.01" and
+    // signed from it; fine energies in thousandths, always signed.
+    bool CounterIsSigned(MeterEnergy energy, bool fine) const;
 
     // IEEE single to text with unit; a NaN or infinite single gives "".
     QString FormatFloatVoltage(quint16 high, quint16 low) const;

@@ -17,7 +17,6 @@ using Filing = DornixTNFiling;
 const QString kSectionTN = QStringLiteral("Dornix-TN");
 const QString kSectionN = QStringLiteral("Dornix-N");
 const QString kSectionPulse = QStringLiteral("DornixTN_PulseInput");
-constexpr int kIPTextWidth = 15;
 // A general key both layouts have, and the key of the firmware the settings were written for.
 const QString kGeneralKey = QStringLiteral("VoltageWiring");
 const QString kFirmwareKey = QStringLiteral("FirmwareVersion");
@@ -77,7 +76,7 @@ void ReadField(SettingsFileReader& reader, const QString& section, const DornixT
         QString text = *read;
         // The blanks in front of a first octet below 100 were lost on reading.
         if (IsIPAddressKey(key))
-            text = text.rightJustified(kIPTextWidth, QLatin1Char(' '));
+            text = PaddedIPAddressText(text);
         s.SetText(key, text);
         break;
     }

@@ -13,9 +13,6 @@
 // and the writers walk, the decoders of their blocks and the writers SendGeneralSettings,
 // SendGeneralSettingsShort and SendIOSettings.
 
-// The network-module blocks (DornixTNWritersNet.cpp).
-QList<DornixTNBlock> DornixTNNetModuleBlocks();
-
 namespace {
 
 using F = TFormDornixTNForm;

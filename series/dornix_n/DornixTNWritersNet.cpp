@@ -11,8 +11,6 @@
 // blocks from 0x2100 or 0x1D00); their decoders and the writers SendNetModuleSettings and
 // SendNetModule2Settings.
 
-QList<DornixTNBlock> DornixTNNetModuleBlocks();
-
 namespace {
 
 using F = TFormDornixTNForm;

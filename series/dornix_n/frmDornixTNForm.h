@@ -37,6 +37,8 @@ const QList<DornixTNBlock>& DornixTNBlocks();
 QList<DornixTNBlock> DornixTNReadingBlocks();
 QList<DornixTNBlock> DornixTNSettingsBlocks();
 QList<DornixTNBlock> DornixTNTOUBlocks();
+// The network-module part of the settings rows (DornixTNWritersNet.cpp).
+QList<DornixTNBlock> DornixTNNetModuleBlocks();
 
 // The device window of a Dornix-N meter, device types "Dornix-RN" (Dornix-PN, -MN, -RN),
 // "Dornix-SN", "Dornix-TN" and "Dornix-WN" (models 0-3): identification with its three

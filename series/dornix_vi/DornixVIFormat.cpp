@@ -33,83 +33,20 @@ QString DornixVIFormat::AnalogValueText(double value, bool currentInput)
     return WithUnitText(AnalogDigits(value), currentInput ? " mA" : " V");
 }
 
-QString DornixVIFormat::FormatVoltage(int value) const { return FormatConversion(Q::Voltage, value, true); }
-QString DornixVIFormat::FormatCurrent(int value) const { return FormatConversion(Q::Current, value, true); }
-QString DornixVIFormat::FormatActivePower(int value) const { return FormatConversion(Q::ActivePower, value, true); }
-QString DornixVIFormat::FormatReactivePower(int value) const { return FormatConversion(Q::ReactivePower, value, true); }
-QString DornixVIFormat::FormatApparentPower(int value) const { return FormatConversion(Q::ApparentPower, value, true); }
-QString DornixVIFormat::FormatPowerFactor(int value) const { return FormatConversion(Q::PowerFactor, value, true); }
-QString DornixVIFormat::FormatFrequency(int value) const { return FormatConversion(Q::Frequency, value, true); }
-QString DornixVIFormat::FormatPercent(int value) const { return FormatConversion(Q::Percent, value, true); }
-QString DornixVIFormat::FormatPercent2(int value) const { return FormatConversion(Q::Percent2, value, true); }
-QString DornixVIFormat::FormatCharCode(int value) const { return FormatConversion(Q::CharCode, value, true); }
-QString DornixVIFormat::FormatThousandths(int value) const { return RegisterText(Q::Thousandths, value, true); }
-QString DornixVIFormat::FormatTenths(int value) const { return RegisterText(Q::Tenths, value, true); }
-
 QString DornixVIFormat::FormatAngle(int value) const
 {
     return NamedFixedText(value / 10.0, 1) + QLatin1Char(' ') + DegreeSymbol();
 }
 
 // Exported energy runs negative from firmware "3.01"; earlier meters count it unsigned.
-QString DornixVIFormat::FormatEnergyKWh(quint16 high, quint16 low) const
+bool DornixVIFormat::CounterIsSigned(MeterEnergy energy, bool) const
 {
-    return EnergyKWhText(CounterReading(high, low, FirmwareFrom("3.01")) / 10);
-}
-
-QString DornixVIFormat::FormatEnergyKvarh(quint16 high, quint16 low) const
-{
-    return EnergyKvarhText(CounterReading(high, low, FirmwareFrom("3.01")) / 10);
-}
-
-QString DornixVIFormat::FormatEnergyKVAh(quint16 high, quint16 low) const
-{
-    return EnergyKVAhText(CounterReading(high, low, false) / 10.0);
-}
-
-QString DornixVIFormat::FormatFineEnergyKWh(quint16 high, quint16 low) const
-{
-    return FineEnergyKWhText(CounterReading(high, low, FirmwareFrom("3.01")) / 1000);
-}
-
-QString DornixVIFormat::FormatFineEnergyKvarh(quint16 high, quint16 low) const
-{
-    return FineEnergyKvarhText(CounterReading(high, low, FirmwareFrom("3.01")) / 1000);
-}
-
-QString DornixVIFormat::FormatFineEnergyKVAh(quint16 high, quint16 low) const
-{
-    return FineEnergyKVAhText(CounterReading(high, low, false) / 1000.0);
+    return energy != MeterEnergy::KVAh && FirmwareFrom("3.01");
 }
 
 QString DornixVIFormat::FormatInt32(quint16 high, quint16 low) const
 {
     return QString::number(RegisterPairUnsigned(high, low));
-}
-
-QString DornixVIFormat::FormatScaledFloatVoltage(quint16 high, quint16 low) const
-{
-    return ScaledFloatText(Q::Voltage, high, low, PtRatio, CtRatio);
-}
-
-QString DornixVIFormat::FormatScaledFloatCurrent(quint16 high, quint16 low) const
-{
-    return ScaledFloatText(Q::Current, high, low, PtRatio, CtRatio);
-}
-
-QString DornixVIFormat::FormatScaledFloatActivePower(quint16 high, quint16 low) const
-{
-    return ScaledFloatText(Q::ActivePower, high, low, PtRatio, CtRatio);
-}
-
-QString DornixVIFormat::FormatScaledFloatReactivePower(quint16 high, quint16 low) const
-{
-    return ScaledFloatText(Q::ReactivePower, high, low, PtRatio, CtRatio);
-}
-
-QString DornixVIFormat::FormatScaledFloatApparentPower(quint16 high, quint16 low) const
-{
-    return ScaledFloatText(Q::ApparentPower, high, low, PtRatio, CtRatio);
 }
 
 QString DornixVIFormat::FormatFloatVoltage(quint16 high, quint16 low) const
@@ -162,29 +99,6 @@ QString DornixVIFormat::FormatFloatAnalogValue(quint16 high, quint16 low, bool c
     return Finite(high, low, [currentInput](double v) { return AnalogValueText(v, currentInput); });
 }
 
-QString DornixVIFormat::FormatVoltageSetpoint(int value) const { return FormatConversion(Q::Voltage, value, false); }
-QString DornixVIFormat::FormatCurrentSetpoint(int value) const { return FormatConversion(Q::Current, value, false); }
-QString DornixVIFormat::FormatActivePowerSetpoint(int value) const
-{
-    return FormatConversion(Q::ActivePower, value, false);
-}
-QString DornixVIFormat::FormatReactivePowerSetpoint(int value) const
-{
-    return FormatConversion(Q::ReactivePower, value, false);
-}
-QString DornixVIFormat::FormatApparentPowerSetpoint(int value) const
-{
-    return FormatConversion(Q::ApparentPower, value, false);
-}
-QString DornixVIFormat::FormatPowerFactorSetpoint(int value) const
-{
-    return FormatConversion(Q::PowerFactor, value, false);
-}
-QString DornixVIFormat::FormatFrequencySetpoint(int value) const { return FormatConversion(Q::Frequency, value, false); }
-QString DornixVIFormat::FormatPercentSetpoint(int value) const { return FormatConversion(Q::Percent, value, false); }
-QString DornixVIFormat::FormatPercent2Setpoint(int value) const { return FormatConversion(Q::Percent2, value, false); }
-QString DornixVIFormat::FormatCharCodeSetpoint(int value) const { return FormatConversion(Q::CharCode, value, false); }
-
 QString DornixVIFormat::FormatAnalogOutputMA(int count) const { return NamedFixedText(count / 204.8, 3); }
 QString DornixVIFormat::FormatAnalogOutputVolts(int count) const { return NamedFixedText(count / 819.2, 3); }
 
@@ -215,9 +129,6 @@ QString DornixVIFormat::FormatConversion(DornixVIConversion conversion, int valu
         return withUnit ? FormatAngle(value) : QString::number(value);
     case Q::OnOff:
         return withUnit ? FormatOnOff(value != 0) : QString::number(value);
-    case Q::Thousandths:
-    case Q::Tenths:
-        return QString();
     default:
         return RegisterText(conversion, value, withUnit, PtRatio, CtRatio, FrequencyOption == 3 ? 10.0 : 100.0);
     }

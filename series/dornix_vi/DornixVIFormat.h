@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/MeterNumberText.h"
+#include "device/QuantityFormatters.h"
 #include "series/dornix_vi/DornixVICatalogue.h"
 
 #include <QDate>
@@ -9,6 +9,8 @@
 #include <QTime>
 
 #include <QtGlobal>
+
+#include <utility>
 
 // The register-to-text conversions of the Dornix VI meters. Readings are scaled by the meter's
 // PT and CT ratios (1.0 until its settings block arrives) and printed with decimals chosen by
@@ -19,7 +21,8 @@
 //
 // A one-register value is passed as read; the signed formatters (active and reactive power,
 // power factor) take its low 16 bits as a signed number. Two registers are high word first.
-class DornixVIFormat : public MeterNumberText<NamedFixedText> {
+class DornixVIFormat : public ScaledMeterFormat<NamedFixedText, DornixVIFormat, int>,
+                       public EnergyFormatters<DornixVIFormat> {
 public:
     double PtRatio = 1.0;
     double CtRatio = 1.0;
@@ -35,37 +38,18 @@ public:
     static QString CharCodeText(double value);
     static QString AnalogValueText(double value, bool currentInput);
 
-    // Register to text with unit.
-    QString FormatVoltage(int value) const;
-    QString FormatCurrent(int value) const;
-    QString FormatActivePower(int value) const;
-    QString FormatReactivePower(int value) const;
-    QString FormatApparentPower(int value) const;
-    QString FormatPowerFactor(int value) const;
-    QString FormatFrequency(int value) const;
-    QString FormatPercent(int value) const;
-    QString FormatPercent2(int value) const;
-    QString FormatCharCode(int value) const;
-    QString FormatThousandths(int value) const;
-    QString FormatTenths(int value) const;
+    // The register texts by quantity, with unit and as setpoints, are QuantityFormatters'.
     QString FormatAngle(int value) const;
+    // The ratios of the scaled singles (ScaledFloatFormatters: readings in secondary units,
+    // any single printed).
+    std::pair<double, double> PtCtRatios() const { return {PtRatio, CtRatio}; }
 
-    // Two registers to text. The active and reactive energies are signed from firmware "3.01".
-    QString FormatEnergyKWh(quint16 high, quint16 low) const;
-    QString FormatEnergyKvarh(quint16 high, quint16 low) const;
-    QString FormatEnergyKVAh(quint16 high, quint16 low) const;
-    QString FormatFineEnergyKWh(quint16 high, quint16 low) const;
-    QString FormatFineEnergyKvarh(quint16 high, quint16 low) const;
-    QString FormatFineEnergyKVAh(quint16 high, quint16 low) const;
+    // Two registers to text. The active and reactive energies (EnergyFormatters) are signed
+    // from firmware "3.01", the apparent energies never.
+    bool CounterIsSigned(MeterEnergy energy, bool fine) const;
     QString FormatInt32(quint16 high, quint16 low) const;  // unsigned
 
-    // IEEE single to text. The scaled ones (readings in secondary units) print any single; the
-    // plain ones give "" for a NaN or infinite single.
-    QString FormatScaledFloatVoltage(quint16 high, quint16 low) const;
-    QString FormatScaledFloatCurrent(quint16 high, quint16 low) const;
-    QString FormatScaledFloatActivePower(quint16 high, quint16 low) const;
-    QString FormatScaledFloatReactivePower(quint16 high, quint16 low) const;
-    QString FormatScaledFloatApparentPower(quint16 high, quint16 low) const;
+    // IEEE single to text; "" for a NaN or infinite single.
     QString FormatFloatVoltage(quint16 high, quint16 low) const;
     QString FormatFloatCurrent(quint16 high, quint16 low) const;
     QString FormatFloatActivePower(quint16 high, quint16 low) const;
@@ -76,18 +60,6 @@ public:
     QString FormatFloatPercent(quint16 high, quint16 low) const;
     QString FormatFloatCharCode(quint16 high, quint16 low) const;
     QString FormatFloatAnalogValue(quint16 high, quint16 low, bool currentInput) const;
-
-    // Setpoint texts: the register without unit, as the user edits it.
-    QString FormatVoltageSetpoint(int value) const;
-    QString FormatCurrentSetpoint(int value) const;
-    QString FormatActivePowerSetpoint(int value) const;
-    QString FormatReactivePowerSetpoint(int value) const;
-    QString FormatApparentPowerSetpoint(int value) const;
-    QString FormatPowerFactorSetpoint(int value) const;
-    QString FormatFrequencySetpoint(int value) const;
-    QString FormatPercentSetpoint(int value) const;
-    QString FormatPercent2Setpoint(int value) const;
-    QString FormatCharCodeSetpoint(int value) const;
 
     // Analog-output counts: types 0 and 1 are milliamperes, 2 and 3 volts, others "".
     QString FormatAnalogOutputMA(int count) const;

@@ -15,10 +15,6 @@ namespace {
 using K = DornixVIFieldKind;
 using S = DornixVISection;
 
-const QDate kDefaultDate(2000, 1, 1);
-const QTime kDefaultTime(0, 0, 0);
-constexpr int kIPTextWidth = 15;
-
 const QStringList& SecretKeys()
 {
     static const QStringList keys = {QStringLiteral("Password"), QStringLiteral("MNet2_Password"),
@@ -56,12 +52,12 @@ void WriteField(IniFile& file, const QString& section, const DornixVIField& fiel
         break;
     case K::Date: {
         const QDate date = settings.Date(key);
-        file.writeString(section, key, SettingsDateText(date.isValid() ? date : kDefaultDate));
+        file.writeString(section, key, SettingsDateOrDefaultText(date));
         break;
     }
     case K::Time: {
         const QTime time = settings.Time(key);
-        file.writeString(section, key, SettingsTimeText(time.isValid() ? time : kDefaultTime));
+        file.writeString(section, key, SettingsTimeOrDefaultText(time));
         break;
     }
     }
@@ -94,11 +90,11 @@ void ReadField(SettingsFileReader& reader, const QString& section, const DornixV
             settings.SetNumber(key, *value);
         break;
     case K::Date:
-        if (const std::optional<QDate> date = reader.Date(section, key, kDefaultDate))
+        if (const std::optional<QDate> date = reader.Date(section, key, SettingsDefaultDate()))
             settings.SetDate(key, *date);
         break;
     case K::Time:
-        if (const std::optional<QTime> time = reader.Time(section, key, kDefaultTime))
+        if (const std::optional<QTime> time = reader.Time(section, key, SettingsDefaultTime()))
             settings.SetTime(key, *time);
         break;
     }
@@ -213,7 +209,7 @@ QString PadIPAddressText(const QString& text)
     if (octets.size() == 4
         && std::all_of(octets.begin(), octets.end(), [](const QString& o) { return o.trimmed().isEmpty(); }))
         return QStringLiteral("   .   .   .   ");
-    return text.rightJustified(kIPTextWidth, QLatin1Char(' '));
+    return PaddedIPAddressText(text);
 }
 
 void WriteDornixVISettings(IniFile& file, int modelIndex, const DornixVISettings& settings)

@@ -195,26 +195,6 @@ QString DornixZFormat::FormatEligibilityRatio(quint16 high, quint16 low)
     return Fixed(raw / 10000000.0, 7) + QStringLiteral(" %");
 }
 
-QString DornixZFormat::FormatScaledFloatVoltage(quint16 high, quint16 low) const
-{
-    return ScaledFloatText(ZQuantity::Voltage, high, low, PTRatio, CTRatio);
-}
-QString DornixZFormat::FormatScaledFloatCurrent(quint16 high, quint16 low) const
-{
-    return ScaledFloatText(ZQuantity::Current, high, low, PTRatio, CTRatio);
-}
-QString DornixZFormat::FormatScaledFloatActivePower(quint16 high, quint16 low) const
-{
-    return ScaledFloatText(ZQuantity::ActivePower, high, low, PTRatio, CTRatio);
-}
-QString DornixZFormat::FormatScaledFloatReactivePower(quint16 high, quint16 low) const
-{
-    return ScaledFloatText(ZQuantity::ReactivePower, high, low, PTRatio, CTRatio);
-}
-QString DornixZFormat::FormatScaledFloatApparentPower(quint16 high, quint16 low) const
-{
-    return ScaledFloatText(ZQuantity::ApparentPower, high, low, PTRatio, CTRatio);
-}
 QString DornixZFormat::FormatFloatPowerFactor(quint16 high, quint16 low) { return PowerFactorText(PairToSingle(high, low)); }
 QString DornixZFormat::FormatFloatFrequency(quint16 high, quint16 low) { return FrequencyText(PairToSingle(high, low)); }
 QString DornixZFormat::FormatFloatPercent(quint16 high, quint16 low)

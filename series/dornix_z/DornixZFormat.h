@@ -1,11 +1,13 @@
 #pragma once
 
-#include "device/MeterNumberText.h"
+#include "device/QuantityFormatters.h"
 
 #include <QList>
 #include <QString>
 
 #include <QtGlobal>
+
+#include <utility>
 
 // The measured quantities of the Z meters as far as conversions go (Frequency .. Tenths): each
 // has its register scaling, its decimals and its unit, in one table that every conversion walks.
@@ -20,7 +22,7 @@ struct ZParameterType {
 // The conversions between Z-meter register values and the texts that pages, lists, settings
 // fields and log records show. Stateless apart from the two ratios the general settings block
 // sets; the logic form carries the family under these names.
-class DornixZFormat : public MeterNumberText<FiniteFixedText> {
+class DornixZFormat : public ScaledMeterFormat<FiniteFixedText, DornixZFormat, quint16> {
 public:
     double PTRatio = 1.0;
     double CTRatio = 1.0;
@@ -37,18 +39,14 @@ public:
     quint16 ParseQuantityWord(ZQuantity quantity, const QString& text) const;
     static bool QuantityIsSigned(ZQuantity quantity);
 
-    QString FormatVoltage(quint16 raw) const { return FormatQuantity(ZQuantity::Voltage, raw); }
-    QString FormatCurrent(quint16 raw) const { return FormatQuantity(ZQuantity::Current, raw); }
-    QString FormatActivePower(quint16 raw) const { return FormatQuantity(ZQuantity::ActivePower, raw); }
-    QString FormatReactivePower(quint16 raw) const { return FormatQuantity(ZQuantity::ReactivePower, raw); }
-    QString FormatApparentPower(quint16 raw) const { return FormatQuantity(ZQuantity::ApparentPower, raw); }
-    QString FormatPowerFactor(quint16 raw) const { return FormatQuantity(ZQuantity::PowerFactor, raw); }
-    QString FormatFrequency(quint16 raw) const { return FormatQuantity(ZQuantity::Frequency, raw); }
-    QString FormatPercent(quint16 raw) const { return FormatQuantity(ZQuantity::Percent, raw); }
-    QString FormatPercent2(quint16 raw) const { return FormatQuantity(ZQuantity::Percent2, raw); }
-    QString FormatCharCode(quint16 raw) const { return FormatQuantity(ZQuantity::CharCode, raw); }
-    QString FormatThousandths(quint16 raw) const { return FormatQuantity(ZQuantity::Thousandths, raw); }
-    QString FormatTenths(quint16 raw) const { return FormatQuantity(ZQuantity::Tenths, raw); }
+    // Both by quantity name (QuantityFormatters).
+    QString FormatConversion(ZQuantity quantity, quint16 raw, bool withUnit) const
+    {
+        return withUnit ? FormatQuantity(quantity, raw) : FormatQuantitySetpoint(quantity, raw);
+    }
+    // The ratios of the scaled singles (ScaledFloatFormatters), readings in secondary units.
+    std::pair<double, double> PtCtRatios() const { return {PTRatio, CTRatio}; }
+
     // A signed count of tenths of a degree.
     static QString FormatAngle(qint32 tenths);
     // Six words year .. second from first on; some meters (the Dornix-PZ) keep a two-digit year,
@@ -57,39 +55,11 @@ public:
     // The register counts 10 ms steps.
     static QString FormatAlarmDelay(quint16 raw);
 
-    QString FormatVoltageSetpoint(quint16 raw) const { return FormatQuantitySetpoint(ZQuantity::Voltage, raw); }
-    QString FormatCurrentSetpoint(quint16 raw) const { return FormatQuantitySetpoint(ZQuantity::Current, raw); }
-    QString FormatActivePowerSetpoint(quint16 raw) const
-    {
-        return FormatQuantitySetpoint(ZQuantity::ActivePower, raw);
-    }
-    QString FormatReactivePowerSetpoint(quint16 raw) const
-    {
-        return FormatQuantitySetpoint(ZQuantity::ReactivePower, raw);
-    }
-    QString FormatApparentPowerSetpoint(quint16 raw) const
-    {
-        return FormatQuantitySetpoint(ZQuantity::ApparentPower, raw);
-    }
-    QString FormatPowerFactorSetpoint(quint16 raw) const
-    {
-        return FormatQuantitySetpoint(ZQuantity::PowerFactor, raw);
-    }
-    QString FormatFrequencySetpoint(quint16 raw) const { return FormatQuantitySetpoint(ZQuantity::Frequency, raw); }
-    QString FormatPercentSetpoint(quint16 raw) const { return FormatQuantitySetpoint(ZQuantity::Percent, raw); }
-    QString FormatCharCodeSetpoint(quint16 raw) const { return FormatQuantitySetpoint(ZQuantity::CharCode, raw); }
-    QString FormatPercent2Setpoint(quint16 raw) const { return FormatQuantitySetpoint(ZQuantity::Percent2, raw); }
-
     // Register pairs, first word high.
     static QString FormatEnergyKWh(quint16 high, quint16 low);
     static QString FormatEnergyKvarh(quint16 high, quint16 low);
     static QString FormatEnergyKVAh(quint16 high, quint16 low);
     static QString FormatEligibilityRatio(quint16 high, quint16 low);
-    QString FormatScaledFloatVoltage(quint16 high, quint16 low) const;
-    QString FormatScaledFloatCurrent(quint16 high, quint16 low) const;
-    QString FormatScaledFloatActivePower(quint16 high, quint16 low) const;
-    QString FormatScaledFloatReactivePower(quint16 high, quint16 low) const;
-    QString FormatScaledFloatApparentPower(quint16 high, quint16 low) const;
     static QString FormatFloatPowerFactor(quint16 high, quint16 low);
     static QString FormatFloatFrequency(quint16 high, quint16 low);
     static QString FormatFloatPercent(quint16 high, quint16 low);

@@ -8,9 +8,6 @@
 
 namespace {
 
-const QDate kDefaultDate(2000, 1, 1);
-const QTime kDefaultTime(0, 0, 0);
-
 QString Key(const char* pattern, int n) { return QString::fromLatin1(pattern).arg(n); }
 
 QStringList BuildKeys()
@@ -120,7 +117,7 @@ void WriteDornixZSettings(IniFile& file, DornixZSettings& settings)
 {
     for (const QString& key : EligibilityDateKeys())
         if (!settings.Date(key).isValid())
-            settings.SetDate(key, kDefaultDate);
+            settings.SetDate(key, SettingsDefaultDate());
     const QString section = DornixZSettingsSection();
     for (const QString& key : DornixZSettingsFileKeys()) {
         switch (DornixZFileKind(key)) {
@@ -137,12 +134,12 @@ void WriteDornixZSettings(IniFile& file, DornixZSettings& settings)
             break;
         case ZFileKind::Time: {
             const QTime time = settings.Time(key);
-            file.writeString(section, key, SettingsTimeText(time.isValid() ? time : kDefaultTime));
+            file.writeString(section, key, SettingsTimeOrDefaultText(time));
             break;
         }
         case ZFileKind::Date: {
             const QDate date = settings.Date(key);
-            file.writeString(section, key, SettingsDateText(date.isValid() ? date : kDefaultDate));
+            file.writeString(section, key, SettingsDateOrDefaultText(date));
             break;
         }
         }
@@ -170,11 +167,11 @@ QStringList ReadDornixZSettings(const IniFile& file, DornixZSettings& settings)
             settings.SetFlag(key, file.readBool(section, key, false));
             break;
         case ZFileKind::Time:
-            if (const std::optional<QTime> time = reader.Time(section, key, kDefaultTime))
+            if (const std::optional<QTime> time = reader.Time(section, key, SettingsDefaultTime()))
                 settings.SetTime(key, *time);
             break;
         case ZFileKind::Date:
-            if (const std::optional<QDate> date = reader.Date(section, key, kDefaultDate))
+            if (const std::optional<QDate> date = reader.Date(section, key, SettingsDefaultDate()))
                 settings.SetDate(key, *date);
             break;
         }

@@ -15,9 +15,6 @@ namespace {
 using S = TSelvar680Settings;
 using Section = Selvar680Section;
 
-const QDate kDefaultDate(2000, 1, 1);
-const QTime kDefaultTime(0, 0, 0);
-constexpr int kIPTextWidth = 15;
 // The scramble constant of the module passwords.
 constexpr int kScramble = 0x5A;
 const QChar kScrambleMark(0x60);
@@ -267,11 +264,11 @@ struct Writer {
     void operator()(const double* v) const { file.writeString(section, key, SettingsNumberText(*v)); }
     void operator()(const QDate* v) const
     {
-        file.writeString(section, key, SettingsDateText(v->isValid() ? *v : kDefaultDate));
+        file.writeString(section, key, SettingsDateOrDefaultText(*v));
     }
     void operator()(const QTime* v) const
     {
-        file.writeString(section, key, SettingsTimeText(v->isValid() ? *v : kDefaultTime));
+        file.writeString(section, key, SettingsTimeOrDefaultText(*v));
     }
 };
 
@@ -291,15 +288,15 @@ struct Reader {
                 text = DecodeModulePassword(text.mid(1));
         }
         if (IsIPAddressKey(key))
-            text = text.rightJustified(kIPTextWidth, QLatin1Char(' '));
+            text = PaddedIPAddressText(text);
         *v = text;
     }
     void operator()(int* v) const { *v = reader.File().readInteger(section, key, 0); }
     void operator()(bool* v) const { *v = reader.File().readBool(section, key, false); }
     // A value that reads in no form leaves the field as it was; the reader notes the key.
     void operator()(double* v) const { *v = reader.Number(section, key, 1.0).value_or(*v); }
-    void operator()(QDate* v) const { *v = reader.Date(section, key, kDefaultDate).value_or(*v); }
-    void operator()(QTime* v) const { *v = reader.Time(section, key, kDefaultTime).value_or(*v); }
+    void operator()(QDate* v) const { *v = reader.Date(section, key, SettingsDefaultDate()).value_or(*v); }
+    void operator()(QTime* v) const { *v = reader.Time(section, key, SettingsDefaultTime()).value_or(*v); }
 };
 
 }  // namespace
