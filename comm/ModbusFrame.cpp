@@ -91,6 +91,21 @@ struct Rows {
     }
 };
 
+// What the length rules of a request read: its byte count, its function, the count word at
+// bytes 5-6 and the byte counts at bytes 3 and 7.
+struct LengthFields {
+    int n;
+    int fc;
+    int N;
+    int b3;
+    int b7;
+};
+
+LengthFields lengthFields(const ModbusRequest& r)
+{
+    return {static_cast<int>(r.bytes.size()), r.function(), r.word(5), r.byte(3), r.byte(7)};
+}
+
 // Sums the sub-requests of a function 15 request from byte 4 on; they must fill the request
 // exactly. In the old format no record may be empty and the sum stays within 254 bytes.
 bool walkFileWrite(const ModbusRequest& r, int requestLength, bool old)
@@ -112,11 +127,7 @@ bool walkFileWrite(const ModbusRequest& r, int requestLength, bool old)
 bool standardRows(ModbusRequest& r)
 {
     Rows rows{r};
-    const int n = rows.n();
-    const int fc = r.function();
-    const int N = r.word(5);
-    const int b3 = r.byte(3);
-    const int b7 = r.byte(7);
+    const auto [n, fc, N, b3, b7] = lengthFields(r);
     if (r.slave() == 0) {
         r.broadcast = true;
         switch (fc) {
@@ -162,11 +173,7 @@ bool standardRows(ModbusRequest& r)
 bool oldRows(ModbusRequest& r, bool tcp)
 {
     Rows rows{r};
-    const int n = rows.n();
-    const int fc = r.function();
-    const int N = r.word(5);
-    const int b3 = r.byte(3);
-    const int b7 = r.byte(7);
+    const auto [n, fc, N, b3, b7] = lengthFields(r);
     const int exc = tcp ? 3 : 0;
     if (tcp) {
         switch (fc) {

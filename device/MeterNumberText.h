@@ -102,12 +102,11 @@ struct MeterNumberText {
         return QuantityText(quantity, ScaledReading(quantity, raw, ptRatio, ctRatio, frequencyStep), withUnit);
     }
 
-    // An IEEE single in secondary units to text with unit (see ScaledFloatReading): voltages,
-    // currents and powers.
-    static QString ScaledFloatText(MeterQuantity quantity, quint16 high, quint16 low, double ptRatio, double ctRatio)
+    // The text with unit of a quantity read from an IEEE single: the voltages, currents and
+    // powers with the decimals of singles, the rest as their register readings.
+    static QString FloatQuantityText(MeterQuantity quantity, double value)
     {
         using Q = MeterQuantity;
-        const double value = ScaledFloatReading(quantity, high, low, ptRatio, ctRatio);
         switch (quantity) {
         case Q::Voltage:
             return FloatVoltageText(value);
@@ -120,7 +119,13 @@ struct MeterNumberText {
         case Q::ApparentPower:
             return FloatApparentPowerText(value);
         default:
-            return QString();
+            return QuantityText(quantity, value, true);
         }
+    }
+
+    // An IEEE single in secondary units to text with unit (see ScaledFloatReading).
+    static QString ScaledFloatText(MeterQuantity quantity, quint16 high, quint16 low, double ptRatio, double ctRatio)
+    {
+        return FloatQuantityText(quantity, ScaledFloatReading(quantity, high, low, ptRatio, ctRatio));
     }
 };

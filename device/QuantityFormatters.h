@@ -7,6 +7,8 @@
 
 #include <QtGlobal>
 
+#include <cmath>
+
 // The per-quantity register formatters of a meter format whose one-register conversions all go
 // through one member, Format::FormatConversion(MeterQuantity, Raw, bool withUnit). The Dornix VI
 // and Dornix-Z formats derive from it, so the pages, logging tables and tests call the same names
@@ -106,6 +108,44 @@ private:
             break;
         }
         return fine ? Format::FineEnergyKVAhText(value) : Format::EnergyKVAhText(value);
+    }
+};
+
+// IEEE single readings as the meter sends them (high word first) to text with unit. A NaN or
+// infinite single, a reading the meter could not take, shows nothing; the format prints the
+// finite ones with Format::FloatReadingText(MeterQuantity, double).
+template <class Format>
+struct FloatFormatters {
+    QString FormatFloatVoltage(quint16 high, quint16 low) const { return FloatText(MeterQuantity::Voltage, high, low); }
+    QString FormatFloatCurrent(quint16 high, quint16 low) const { return FloatText(MeterQuantity::Current, high, low); }
+    QString FormatFloatActivePower(quint16 high, quint16 low) const
+    {
+        return FloatText(MeterQuantity::ActivePower, high, low);
+    }
+    QString FormatFloatReactivePower(quint16 high, quint16 low) const
+    {
+        return FloatText(MeterQuantity::ReactivePower, high, low);
+    }
+    QString FormatFloatApparentPower(quint16 high, quint16 low) const
+    {
+        return FloatText(MeterQuantity::ApparentPower, high, low);
+    }
+    QString FormatFloatPowerFactor(quint16 high, quint16 low) const
+    {
+        return FloatText(MeterQuantity::PowerFactor, high, low);
+    }
+    QString FormatFloatFrequency(quint16 high, quint16 low) const
+    {
+        return FloatText(MeterQuantity::Frequency, high, low);
+    }
+    QString FormatFloatPercent(quint16 high, quint16 low) const { return FloatText(MeterQuantity::Percent, high, low); }
+    QString FormatFloatCharCode(quint16 high, quint16 low) const { return FloatText(MeterQuantity::CharCode, high, low); }
+
+private:
+    static QString FloatText(MeterQuantity quantity, quint16 high, quint16 low)
+    {
+        const double value = RegisterPairSingle(high, low);
+        return std::isfinite(value) ? Format::FloatReadingText(quantity, value) : QString();
     }
 };
 

@@ -31,6 +31,13 @@ inline bool IsSignedQuantity(MeterQuantity quantity)
         || quantity == MeterQuantity::PowerFactor;
 }
 
+// Whether the quantity is an active, reactive or apparent power.
+inline bool IsPowerQuantity(MeterQuantity quantity)
+{
+    return quantity == MeterQuantity::ActivePower || quantity == MeterQuantity::ReactivePower
+        || quantity == MeterQuantity::ApparentPower;
+}
+
 // The reading of a one-register quantity: the word read signed where the quantity can be
 // negative (active and reactive power, power factor: its low 16 bits), else as passed, then
 // times the PT ratio, times the CT ratio and over the register's step, in that order, so the
@@ -40,10 +47,8 @@ inline double ScaledReading(MeterQuantity quantity, int raw, double ptRatio, dou
                             double frequencyStep = 100.0)
 {
     using Q = MeterQuantity;
-    const bool byPt = quantity == Q::Voltage || quantity == Q::ActivePower || quantity == Q::ReactivePower
-        || quantity == Q::ApparentPower;
-    const bool byCt = quantity == Q::Current || quantity == Q::ActivePower || quantity == Q::ReactivePower
-        || quantity == Q::ApparentPower;
+    const bool byPt = quantity == Q::Voltage || IsPowerQuantity(quantity);
+    const bool byCt = quantity == Q::Current || IsPowerQuantity(quantity);
     double value = IsSignedQuantity(quantity) ? double(static_cast<qint16>(raw & 0xFFFF)) : double(raw);
     if (byPt)
         value *= ptRatio;
@@ -81,18 +86,11 @@ inline double ScaledFloatReading(MeterQuantity quantity, quint16 high, quint16 l
 {
     using Q = MeterQuantity;
     const float single = RegisterPairSingle(high, low);
-    switch (quantity) {
-    case Q::Voltage:
+    if (quantity == Q::Voltage)
         return single * ptRatio;
-    case Q::Current:
+    if (quantity == Q::Current)
         return single * ctRatio;
-    case Q::ActivePower:
-    case Q::ReactivePower:
-    case Q::ApparentPower:
-        return single * ptRatio * ctRatio / 1000;
-    default:
-        return single;
-    }
+    return IsPowerQuantity(quantity) ? single * ptRatio * ctRatio / 1000 : single;
 }
 
 // A 32-bit counter pair (high word first): signed where the meter counts exported energy

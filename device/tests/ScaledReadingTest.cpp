@@ -71,7 +71,7 @@ TEST(ScaledReading, SecondaryFloatsScaleByTheirRatios)
         {"active power by both, W to kW", Q::ActivePower, 2000.0f, 10, 3, "60.0000 kW"},
         {"reactive power keeps its sign", Q::ReactivePower, -500.0f, 2, 2, "-2.00000 kvar"},
         {"apparent power", Q::ApparentPower, 1000.0f, 1, 1, "1.00000 kVA"},
-        {"no text for other quantities", Q::Frequency, 50.0f, 1, 1, ""},
+        {"frequency takes no ratio", Q::Frequency, 50.0f, 10, 3, "50.00 Hz"},
     };
     for (const FloatCase& c : cases) {
         const quint32 bits = std::bit_cast<quint32>(c.single);

@@ -84,13 +84,6 @@ Q Lookup(const CodeRange (&ranges)[N], int code)
     return Q::None;
 }
 
-template <typename Text>
-QString Finite(quint16 high, quint16 low, double scale, Text text)
-{
-    const double value = DornixTNFormat::RegistersToSingle(high, low);
-    return std::isfinite(value) ? text(value * scale) : QString();
-}
-
 [[noreturn]] void NotAnInteger(const QString& text)
 {
     throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
@@ -151,41 +144,15 @@ QString DornixTNFormat::FormatAngle(int value) const
 
 bool DornixTNFormat::CounterIsSigned(MeterEnergy, bool fine) const { return fine || FirmwareFrom("3.01"); }
 
-QString DornixTNFormat::FormatFloatVoltage(quint16 high, quint16 low) const
+// The powers come in W and show in kW, the percentages as fractions; the digits are those of
+// the register readings.
+QString DornixTNFormat::FloatReadingText(MeterQuantity quantity, double value)
 {
-    return Finite(high, low, 1.0, VoltageText);
-}
-QString DornixTNFormat::FormatFloatCurrent(quint16 high, quint16 low) const
-{
-    return Finite(high, low, 1.0, CurrentText);
-}
-QString DornixTNFormat::FormatFloatActivePower(quint16 high, quint16 low) const
-{
-    return Finite(high, low, 1.0 / 1000, ActivePowerText);
-}
-QString DornixTNFormat::FormatFloatReactivePower(quint16 high, quint16 low) const
-{
-    return Finite(high, low, 1.0 / 1000, ReactivePowerText);
-}
-QString DornixTNFormat::FormatFloatApparentPower(quint16 high, quint16 low) const
-{
-    return Finite(high, low, 1.0 / 1000, ApparentPowerText);
-}
-QString DornixTNFormat::FormatFloatPowerFactor(quint16 high, quint16 low) const
-{
-    return Finite(high, low, 1.0, PowerFactorText);
-}
-QString DornixTNFormat::FormatFloatFrequency(quint16 high, quint16 low) const
-{
-    return Finite(high, low, 1.0, FrequencyText);
-}
-QString DornixTNFormat::FormatFloatPercent(quint16 high, quint16 low) const
-{
-    return Finite(high, low, 100.0, PercentText);
-}
-QString DornixTNFormat::FormatFloatCharCode(quint16 high, quint16 low) const
-{
-    return Finite(high, low, 1.0, CharCodeText);
+    if (quantity == MeterQuantity::CharCode)
+        return CharCodeText(value);
+    if (IsPowerQuantity(quantity))
+        return QuantityText(quantity, value * (1.0 / 1000), true);
+    return QuantityText(quantity, quantity == MeterQuantity::Percent ? value * 100.0 : value, true);
 }
 
 QString DornixTNFormat::FormatVoltageSetpoint(int value) const { return FormatQuantity(Q::Voltage, value, false); }

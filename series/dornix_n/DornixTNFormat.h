@@ -36,7 +36,9 @@ enum class DornixTNQuantity {
 //
 // A one-register value is passed as read; the signed conversions (active and reactive power,
 // power factor) take its low 16 bits as a signed number. Two registers are high word first.
-class DornixTNFormat : public MeterNumberText<RegionalFixedText>, public EnergyFormatters<DornixTNFormat> {
+class DornixTNFormat : public MeterNumberText<RegionalFixedText>,
+                       public EnergyFormatters<DornixTNFormat>,
+                       public FloatFormatters<DornixTNFormat> {
 public:
     double PTRatio = 1.0;
     double CTRatio = 1.0;
@@ -70,16 +72,8 @@ public:
     // signed from it; fine energies in thousandths, always signed.
     bool CounterIsSigned(MeterEnergy energy, bool fine) const;
 
-    // IEEE single to text with unit; a NaN or infinite single gives "".
-    QString FormatFloatVoltage(quint16 high, quint16 low) const;
-    QString FormatFloatCurrent(quint16 high, quint16 low) const;
-    QString FormatFloatActivePower(quint16 high, quint16 low) const;
-    QString FormatFloatReactivePower(quint16 high, quint16 low) const;
-    QString FormatFloatApparentPower(quint16 high, quint16 low) const;
-    QString FormatFloatPowerFactor(quint16 high, quint16 low) const;
-    QString FormatFloatFrequency(quint16 high, quint16 low) const;
-    QString FormatFloatPercent(quint16 high, quint16 low) const;
-    QString FormatFloatCharCode(quint16 high, quint16 low) const;
+    // IEEE singles to text with unit (FloatFormatters): the finite single of a quantity, as read.
+    static QString FloatReadingText(MeterQuantity quantity, double value);
 
     // Setpoint register to text without unit, as the user edits it.
     QString FormatVoltageSetpoint(int value) const;

@@ -49,49 +49,12 @@ QString DornixVIFormat::FormatInt32(quint16 high, quint16 low) const
     return QString::number(RegisterPairUnsigned(high, low));
 }
 
-QString DornixVIFormat::FormatFloatVoltage(quint16 high, quint16 low) const
+// The powers come in W and show in kW, the percentages as fractions.
+QString DornixVIFormat::FloatReadingText(MeterQuantity quantity, double value)
 {
-    return Finite(high, low, [](double v) { return FloatVoltageText(v); });
-}
-
-QString DornixVIFormat::FormatFloatCurrent(quint16 high, quint16 low) const
-{
-    return Finite(high, low, [](double v) { return FloatCurrentText(v); });
-}
-
-QString DornixVIFormat::FormatFloatActivePower(quint16 high, quint16 low) const
-{
-    return Finite(high, low, [](double v) { return FloatActivePowerText(v / 1000); });
-}
-
-QString DornixVIFormat::FormatFloatReactivePower(quint16 high, quint16 low) const
-{
-    return Finite(high, low, [](double v) { return FloatReactivePowerText(v / 1000); });
-}
-
-QString DornixVIFormat::FormatFloatApparentPower(quint16 high, quint16 low) const
-{
-    return Finite(high, low, [](double v) { return FloatApparentPowerText(v / 1000); });
-}
-
-QString DornixVIFormat::FormatFloatPowerFactor(quint16 high, quint16 low) const
-{
-    return Finite(high, low, [](double v) { return PowerFactorText(v); });
-}
-
-QString DornixVIFormat::FormatFloatFrequency(quint16 high, quint16 low) const
-{
-    return Finite(high, low, [](double v) { return FrequencyText(v); });
-}
-
-QString DornixVIFormat::FormatFloatPercent(quint16 high, quint16 low) const
-{
-    return Finite(high, low, [](double v) { return PercentText(v * 100); });
-}
-
-QString DornixVIFormat::FormatFloatCharCode(quint16 high, quint16 low) const
-{
-    return Finite(high, low, [](double v) { return CharCodeText(v); });
+    if (IsPowerQuantity(quantity))
+        return FloatQuantityText(quantity, value / 1000);
+    return FloatQuantityText(quantity, quantity == Q::Percent ? value * 100 : value);
 }
 
 QString DornixVIFormat::FormatFloatAnalogValue(quint16 high, quint16 low, bool currentInput) const

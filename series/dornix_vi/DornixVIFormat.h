@@ -22,7 +22,8 @@
 // A one-register value is passed as read; the signed formatters (active and reactive power,
 // power factor) take its low 16 bits as a signed number. Two registers are high word first.
 class DornixVIFormat : public ScaledMeterFormat<NamedFixedText, DornixVIFormat, int>,
-                       public EnergyFormatters<DornixVIFormat> {
+                       public EnergyFormatters<DornixVIFormat>,
+                       public FloatFormatters<DornixVIFormat> {
 public:
     double PtRatio = 1.0;
     double CtRatio = 1.0;
@@ -49,16 +50,9 @@ public:
     bool CounterIsSigned(MeterEnergy energy, bool fine) const;
     QString FormatInt32(quint16 high, quint16 low) const;  // unsigned
 
-    // IEEE single to text; "" for a NaN or infinite single.
-    QString FormatFloatVoltage(quint16 high, quint16 low) const;
-    QString FormatFloatCurrent(quint16 high, quint16 low) const;
-    QString FormatFloatActivePower(quint16 high, quint16 low) const;
-    QString FormatFloatReactivePower(quint16 high, quint16 low) const;
-    QString FormatFloatApparentPower(quint16 high, quint16 low) const;
-    QString FormatFloatPowerFactor(quint16 high, quint16 low) const;
-    QString FormatFloatFrequency(quint16 high, quint16 low) const;
-    QString FormatFloatPercent(quint16 high, quint16 low) const;
-    QString FormatFloatCharCode(quint16 high, quint16 low) const;
+    // IEEE singles to text with unit (FloatFormatters): the finite single of a quantity, as read;
+    // an analog value gives "" for a NaN or infinite single too.
+    static QString FloatReadingText(MeterQuantity quantity, double value);
     QString FormatFloatAnalogValue(quint16 high, quint16 low, bool currentInput) const;
 
     // Analog-output counts: types 0 and 1 are milliamperes, 2 and 3 volts, others "".
