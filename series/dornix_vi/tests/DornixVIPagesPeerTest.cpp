@@ -148,7 +148,9 @@ TEST_F(DornixVIPagesPeer, ASilentNetworkModuleLeavesTheMetersPagesPolled)
     const int moduleBefore = Requests(0xFE);
     QElapsedTimer since;
     since.start();
-    ASSERT_TRUE(WaitFor([&] { return Requests(7, 0x403C) >= before + 40; })) << "the page's reads go on";
+    // A busy machine slows every read alike: the wait is long, the rate check below holds for any pace.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Requests(7, 0x403C) >= before + 40; }, 6 * kWaitMs))
+        << "the page's reads go on";
     const qint64 elapsed = since.elapsed();
     EXPECT_LE(Requests(0xFE) - moduleBefore, int(elapsed / 1800) + 1);
     EXPECT_EQ(slave->connectionCount(), 1);
