@@ -2,11 +2,11 @@
 
 #include "device/frmDeviceLogic.h"
 
-void AdoptWrittenAddress(TFormDeviceLogic& device, uint8_t address, int pauseMs)
+void AdoptWrittenAddress(TFormDeviceLogic& device, uint8_t address)
 {
     if (TFormDeviceLogic::IsValidAddress(address))
         device.DeviceAddress = address;
-    device.HoldRequests(pauseMs);
+    device.HoldRequests(device.AddressChangePauseMs);
     device.CaptionRefreshPending = true;
 }
 

@@ -116,6 +116,8 @@ bool TFormDeviceLogic::PageActivated()
 
 bool TFormDeviceLogic::PollingStarted()
 {
+    if (!IdentityProbeRequest.isEmpty())
+        LogQueue << IdentityProbeRequest;
     return PageActivated();
 }
 
@@ -424,7 +426,7 @@ void TFormDeviceLogic::RequeueAtHead(QStringList& queue, bool resetSocket)
 
 QString TFormDeviceLogic::IdentificationProbe() const
 {
-    return {};
+    return IdentityProbeRequest;
 }
 
 qint64 TFormDeviceLogic::NowMs() const
@@ -525,7 +527,7 @@ void TFormDeviceLogic::CountRequest()
     Shell().UpdateDeviceRow(this);
 }
 
-bool TFormDeviceLogic::TakeLogRequest(QString& request)
+void TFormDeviceLogic::ClearTakenRequest(QString& request)
 {
     RequestSource = rsGenerated;
     RequestFailed = false;
@@ -535,6 +537,11 @@ bool TFormDeviceLogic::TakeLogRequest(QString& request)
     m_clockWriteTaken = false;
     request.clear();
     LastRequest.clear();
+}
+
+bool TFormDeviceLogic::TakeLogRequest(QString& request)
+{
+    ClearTakenRequest(request);
     // A device without a usable address is not polled at all.
     if (!IsValidAddress(DeviceAddress))
         return false;
@@ -572,14 +579,7 @@ bool TFormDeviceLogic::TakeLogRequest(QString& request)
 
 void TFormDeviceLogic::TakePollRequest(QString& request)
 {
-    RequestSource = rsGenerated;
-    RequestFailed = false;
-    m_restProbeTaken = false;
-    m_takenReading.clear();
-    m_writeRefused = false;
-    m_clockWriteTaken = false;
-    request.clear();
-    LastRequest.clear();
+    ClearTakenRequest(request);
     if (!IsValidAddress(DeviceAddress))
         return;
     if (m_resting) {

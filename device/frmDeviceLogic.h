@@ -66,8 +66,16 @@ public:
     // base fills a first byte 01..F7 and leaves 00 (a broadcast) as it is.
     virtual QString AddressedRequest(const QString& request, TRequestSource source);
     // The series' identification probe, sent again while the device rests (empty: the read
-    // that went unanswered is sent instead).
+    // that went unanswered is sent instead). The base's is IdentityProbeRequest.
     virtual QString IdentificationProbe() const;
+    // The read that identifies the meter, as the series sets it: queued first on the log queue
+    // when polling starts (the base's PollingStarted) and the probe of a resting meter.
+    QString IdentityProbeRequest;
+    // How long the meter is left alone after it acknowledged a write that may move its address
+    // (AdoptWrittenAddress): what is queued waits, in order, while it switches.
+    int AddressChangePauseMs = 2000;
+    // The address a settings writer queued last; adopted when the meter acknowledges that write.
+    uint8_t PendingAddress = 0;
 
     // --- What every series' logic form does alike (frmDeviceLogicSeries.cpp) ---
     // Firmware gates on FirmwareVersion: text order, character by character; an empty version
@@ -79,8 +87,12 @@ public:
     int CurrentPageIndex() const;
     // Read requests ("01,03," start, count) as the series' tables write them.
     static QString ReadRequest(uint16_t start, uint16_t count);
-    // The text of an identity block: two characters per register, high byte first.
+    // The text of an identity block: two characters per register, high byte first, every byte
+    // kept; of the registers first .. first + count - 1 that the block holds.
     static QString IdentityTextOf(const QList<uint16_t>& words);
+    static QString IdentityTextOf(const QList<uint16_t>& words, qsizetype first, qsizetype count);
+    // The printable ASCII characters of a text the meter sent, as labels and messages quote it.
+    static QString PrintableText(const QString& text);
     // The start of every poll: request emptied, and nothing goes out while the meter switches to
     // a new address; a clock write that is due (with Clock's time) goes first. True when the
     // poll ends there.
@@ -350,6 +362,8 @@ protected:
 private:
     // Counts a request taken and refreshes the Device Manager's row.
     void CountRequest();
+    // A request about to be taken: none yet, nothing of the last one's outcome kept.
+    void ClearTakenRequest(QString& request);
     void RequeueAtHead(QStringList& queue, bool resetSocket);
     // The series' clock write when the logging pass owes it now.
     bool TakeClockWrite(QString& request);

@@ -20,12 +20,26 @@ QString TFormDeviceLogic::ReadRequest(uint16_t start, uint16_t count) { return R
 
 QString TFormDeviceLogic::IdentityTextOf(const QList<uint16_t>& words)
 {
+    return IdentityTextOf(words, 0, words.size());
+}
+
+QString TFormDeviceLogic::IdentityTextOf(const QList<uint16_t>& words, qsizetype first, qsizetype count)
+{
     QString text;
-    for (uint16_t word : words) {
+    for (uint16_t word : words.mid(first, count)) {
         text += QChar(char16_t(word >> 8));
         text += QChar(char16_t(word & 0xFF));
     }
     return text;
+}
+
+QString TFormDeviceLogic::PrintableText(const QString& text)
+{
+    QString printable;
+    for (QChar c : text)
+        if (c.unicode() >= 0x20 && c.unicode() <= 0x7E)
+            printable += c;
+    return printable;
 }
 
 bool TFormDeviceLogic::PollHeldOrClockWrite(QString& request,

@@ -67,14 +67,6 @@ const QList<PollTurn>& PollRotation()
 // Names of the energies of block 0156 by word offset, for refusals.
 const char* const kEnergyNames[] = {"Ep_imp", "Ep_exp", "Eq_imp", "Eq_exp", "Ep_total", "Ep_net", "Eq_total", "Eq_net"};
 
-QString PrintableOnly(const QString& text)
-{
-    QString result;
-    for (QChar c : text)
-        if (c.unicode() >= 32 && c.unicode() <= 126)
-            result += c;
-    return result;
-}
 
 }  // namespace
 
@@ -82,14 +74,10 @@ TFormDornixForm::TFormDornixForm(QWidget* parent, int modelIndex, UIFrameFactory
     : TFormDeviceLogic(parent, modelIndex, std::move(uiFrameClass))
 {
     setWindowTitle(QStringLiteral("(Dornix Series)"));
+    IdentityProbeRequest = kProbe;
     LogTemplateBase = QStringLiteral("Mon_Dornix");
     CopyDornixSample(LogSample, LogValues, LogReceived);
     LogReceived.fill(false);
-}
-
-void TFormDornixForm::FormCreate()
-{
-    TFormDeviceLogic::FormCreate();
 }
 
 int TFormDornixForm::ModelOfCode(const QString& code)
@@ -143,17 +131,6 @@ bool TFormDornixForm::PageActivated()
     return true;
 }
 
-QString TFormDornixForm::IdentificationProbe() const
-{
-    return kProbe;
-}
-
-bool TFormDornixForm::PollingStarted()
-{
-    LogQueue << kProbe;
-    return TFormDeviceLogic::PollingStarted();
-}
-
 // --- replies ------------------------------------------------------------------------------------
 
 void TFormDornixForm::F03Response(uint16_t startAddr, const QList<uint16_t>& values)
@@ -199,7 +176,7 @@ void TFormDornixForm::Identify(const QList<uint16_t>& values)
     // An unknown model keeps the model the window was built for; the frame goes with the
     // rebuild and is not built again while the mark is on. Told once per change into the
     // unsupported state, whatever codes follow.
-    ReportUnknownIdentity(PrintableOnly(text.mid(4, 4)));
+    ReportUnknownIdentity(PrintableText(text.mid(4, 4)));
 }
 
 void TFormDornixForm::DecodeGeneralSettings(const QList<uint16_t>& values)
@@ -223,7 +200,7 @@ void TFormDornixForm::DecodeGeneralSettings(const QList<uint16_t>& values)
 void TFormDornixForm::F10Response(uint16_t startAddr, uint16_t count)
 {
     if (startAddr == DornixBlocks::General)
-        AdoptWrittenAddress(*this, PendingAddress, AddressChangePauseMs);
+        AdoptWrittenAddress(*this, PendingAddress);
     TFormDeviceLogic::F10Response(startAddr, count);
 }
 

@@ -41,17 +41,11 @@ public:
 
     static constexpr int SeriesBase = 12;  // device types 12 "Dornix" and 13 "Dornix+"
     static constexpr int ModelCount = 2;
-    // The meter's pause after it has taken a new address.
-    static constexpr int AddressChangePauseMs = 2000;
 
     TFormDornixForm(QWidget* parent, int modelIndex, UIFrameFactory uiFrameClass = {});
 
-    void FormCreate() override;
-
     void BuildPollRequest(QString& request) override;
     bool PageActivated() override;
-    bool PollingStarted() override;
-    QString IdentificationProbe() const override;
     void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override;
     void F10Response(uint16_t startAddr, uint16_t count) override;
     bool ImportSettings(const QString& fileName) override;
@@ -68,8 +62,6 @@ public:
     // kWh or kvarh; refused with a message when the entry has no 32-bit register form.
     bool SendEnergyPreset(int wordOffset, const QString& entry);
 
-    // Ends the pause after an address change at once (tests; the timer ends it otherwise).
-
     // The model code of an identity text (characters 5-6): 0, 1, or -1 when not a classic model.
     static int ModelOfCode(const QString& code);
 
@@ -77,7 +69,6 @@ public:
     double CtSecondary = 0.0;
     double PtSecondary = 0.0;
     bool LineToLineWiring = false;
-    uint8_t PendingAddress = 0;
     std::array<qint32, 8> PhaseAngles{};
     bool PhaseAnglesValid = false;
 

@@ -19,14 +19,6 @@ const QList<DornixValueRow> kMeterInfoRows = {
     {"LabelDevClock", "Device Clock", 0, 0, nullptr},
 };
 
-QString PrintableOnly(const QString& text)
-{
-    QString result;
-    for (QChar c : text)
-        if (c.unicode() >= 32 && c.unicode() <= 126)
-            result += c;
-    return result;
-}
 
 }  // namespace
 
@@ -65,7 +57,7 @@ QString TFrameQB_MeterInfo::DeviceTypeText(const QString& identity)
         else if (ct == QLatin1Char('2'))
             name += QStringLiteral(" 1A");
     }
-    return PrintableOnly(identity.mid(4, 4)) + QStringLiteral(" (") + name + QStringLiteral(")");
+    return TFormDeviceLogic::PrintableText(identity.mid(4, 4)) + QStringLiteral(" (") + name + QStringLiteral(")");
 }
 
 void TFrameQB_MeterInfo::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
@@ -74,7 +66,7 @@ void TFrameQB_MeterInfo::ShowRegisters(uint16_t start, const QList<uint16_t>& va
         QString identity;
         for (int i = 0; i < 8; ++i)
             identity += QChar(char16_t(values[i] & 0xFF));
-        SetValue(Value(QStringLiteral("LabelSoftVersion")), PrintableOnly(identity.left(4)));
+        SetValue(Value(QStringLiteral("LabelSoftVersion")), TFormDeviceLogic::PrintableText(identity.left(4)));
         SetValue(Value(QStringLiteral("LabelDevName")), DeviceTypeText(identity));
         SetValue(Value(QStringLiteral("LabelDevTemp")),
                  DornixFormat::FormatTemperature(values[8]));

@@ -1,5 +1,6 @@
 #include "series/dornix_n/DornixTNDisplay.h"
 
+#include "device/frmDeviceLogic.h"
 #include "series/dornix_n/DornixTNFormat.h"
 
 #include <QCoreApplication>
@@ -89,34 +90,16 @@ QString PQEventReason(uint16_t word)
 
 QString StateText(bool on) { return on ? tr("ON") : tr("OFF"); }
 
-QString RegisterText(const Words& words, int first, int count)
-{
-    QString text;
-    for (int i = first; i < first + count && i < words.size(); ++i) {
-        text += QChar(words[i] >> 8);
-        text += QChar(words[i] & 0xFF);
-    }
-    return text;
-}
-
 QString CutAtZero(const QString& text)
 {
     const qsizetype zero = text.indexOf(QChar(0));
     return zero < 0 ? text : text.left(zero);
 }
 
-QString Printable(const QString& piece)
-{
-    QString text;
-    for (QChar c : piece)
-        if (c.unicode() >= 0x20 && c.unicode() <= 0x7E)
-            text += c;
-    return text;
-}
 
 QString VersionText(const QString& piece)
 {
-    QString text = Printable(piece);
+    QString text = TFormDeviceLogic::PrintableText(piece);
     if (!text.isEmpty())
         text.insert(1, QLatin1Char('.'));
     return text;

@@ -19,12 +19,8 @@ QString PQEventReason(uint16_t word);
 // "ON" for a set state, "OFF" for a clear one.
 QString StateText(bool on);
 
-// Two characters per register, high byte first, every byte kept (zero bytes too).
-QString RegisterText(const Words& words, int first, int count);
 // The text up to its first zero character.
 QString CutAtZero(const QString& text);
-// The characters 0x20..0x7E of a piece.
-QString Printable(const QString& piece);
 // A module version ("101" -> "1.01"): the printable piece with a point after its first digit.
 QString VersionText(const QString& piece);
 // The model name of an identity's type code (characters 1-4), "Unknown" outside the series.

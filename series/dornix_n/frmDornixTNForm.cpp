@@ -292,14 +292,6 @@ const SettingsGroup kSettingsGroups[] = {
     {"Net Module 2", &F::SendNetModule2Settings, HasNetModule},
 };
 
-QString PrintableOnly(const QString& text)
-{
-    QString result;
-    for (QChar c : text)
-        if (c.unicode() >= 0x20 && c.unicode() <= 0x7E)
-            result += c;
-    return result;
-}
 
 // Logging value arrays by category: below "3.01" (also at creation) and from "3.01". "PulseInput"
 // and "Counter" keep their four entries; the meters have no analog inputs.
@@ -314,6 +306,7 @@ TFormDornixTNForm::TFormDornixTNForm(QWidget* parent, int modelIndex, UIFrameFac
     : TFormDeviceLogic(parent, modelIndex, std::move(uiFrameClass))
 {
     setWindowTitle(QStringLiteral("(Dornix-N Series)"));
+    IdentityProbeRequest = IdentityProbe;
     UnknownDeviceTitleCaption = false;
 }
 
@@ -404,17 +397,6 @@ bool TFormDornixTNForm::PageActivated()
     return true;
 }
 
-QString TFormDornixTNForm::IdentificationProbe() const
-{
-    return IdentityProbe;
-}
-
-bool TFormDornixTNForm::PollingStarted()
-{
-    LogQueue << IdentityProbe;
-    return TFormDeviceLogic::PollingStarted();
-}
-
 // --- replies ----------------------------------------------------------------------------------------
 
 void TFormDornixTNForm::F02Response(uint16_t startAddr, const QList<bool>& values)
@@ -490,7 +472,7 @@ void TFormDornixTNForm::Identify(const QList<uint16_t>& words)
 
     ReportedModelIndex = ModelOfCode(text);
     if (ReportedModelIndex < 0) {
-        ReportUnknownIdentity(PrintableOnly(text.left(4)));
+        ReportUnknownIdentity(PrintableText(text.left(4)));
         return;
     }
     ReportKnownIdentity();
@@ -528,7 +510,7 @@ void TFormDornixTNForm::F10Response(uint16_t startAddr, uint16_t count)
 {
     // The write blocks of the general and the digital I/O settings carry the device address.
     if (startAddr == 0x0100 || startAddr == 0x03CD || startAddr == 0x1000)
-        AdoptWrittenAddress(*this, PendingAddress, AddressChangePauseMs);
+        AdoptWrittenAddress(*this, PendingAddress);
     TFormDeviceLogic::F10Response(startAddr, count);
 }
 

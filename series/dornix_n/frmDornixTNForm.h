@@ -93,8 +93,6 @@ public:
 
     void BuildPollRequest(QString& request) override;
     bool PageActivated() override;
-    bool PollingStarted() override;
-    QString IdentificationProbe() const override;
     void F02Response(uint16_t startAddr, const QList<bool>& values) override;
     void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override;
     void F10Response(uint16_t startAddr, uint16_t count) override;
@@ -173,9 +171,6 @@ public:
     bool LineToLineWiring = false;
     // "Energy Reading" of the general settings from "3.01": 1 selects three-decimal energies.
     qint32 ReportedEnergyReading = 0;
-    // The address the general or I/O settings writer queued last; adopted when the meter
-    // acknowledges that write.
-    uint8_t PendingAddress = 0;
     // Angles of Vb, Vc, Ia, Ib, Ic relative to Va in tenths of a degree (block 238C).
     std::array<qint32, 5> PhaseAngles{};
     // The phasor pages draw these; kept here so a page made again draws the last values.
@@ -188,9 +183,6 @@ public:
     // phase, [2]-[4] TOU kWh, kvarh, kVAh, [5] DI states, [6] DI counters, [7]-[9] voltage
     // harmonics A-C, [10]-[13] current harmonics A-C and N.
     std::array<bool, SampleBlockCount> SampleBlockReceived{};
-
-    // How long the meter is left alone after it acknowledged a write that may move its address.
-    int AddressChangePauseMs = 2000;
 
 private:
     void ResizeLogValues(bool movedMap);

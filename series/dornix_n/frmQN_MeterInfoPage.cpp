@@ -207,12 +207,12 @@ void QNMeterInfoPage::ShowBlock(uint16_t start, const QList<uint16_t>& w)
             set(QStringLiteral("LabelProfibusAddr"), QString::number(w[0]));
         break;
     case 0xF040:
-        set(QStringLiteral("LabelSerialNo"), D::CutAtZero(D::RegisterText(w, 0, 16)));
+        set(QStringLiteral("LabelSerialNo"), D::CutAtZero(TFormDeviceLogic::IdentityTextOf(w, 0, 16)));
         break;
     case 0xF068:
-        set(QStringLiteral("LabelManufacturer"), D::CutAtZero(D::RegisterText(w, 0, 16)));
-        set(QStringLiteral("LabelModel"), D::CutAtZero(D::RegisterText(w, 16, 16)));
-        set(QStringLiteral("LabelOptions"), D::CutAtZero(D::RegisterText(w, 32, 8)));
+        set(QStringLiteral("LabelManufacturer"), D::CutAtZero(TFormDeviceLogic::IdentityTextOf(w, 0, 16)));
+        set(QStringLiteral("LabelModel"), D::CutAtZero(TFormDeviceLogic::IdentityTextOf(w, 16, 16)));
+        set(QStringLiteral("LabelOptions"), D::CutAtZero(TFormDeviceLogic::IdentityTextOf(w, 32, 8)));
         break;
     case 0x047C:
         set(QStringLiteral("LabelDevRunTime"), D::RunTimeText(w[0], w[1], 1));
@@ -243,19 +243,19 @@ void QNMeterInfoPage::ShowBlock(uint16_t start, const QList<uint16_t>& w)
 
 void QNMeterInfoPage::ShowIdentity(const QList<uint16_t>& w)
 {
-    const QString text = D::RegisterText(w, 0, 9);
-    const QString type = D::Printable(text.left(4));
+    const QString text = TFormDeviceLogic::IdentityTextOf(w, 0, 9);
+    const QString type = TFormDeviceLogic::PrintableText(text.left(4));
     Frame()->SetLabel(Name("LabelDevName", "LabelDevType"),
                       m_variant == V::QN9 ? type : type + QStringLiteral(" (") + D::ModelName(text.left(4)) + u')');
-    Frame()->SetLabel(Name("LabelFirmVersion", "LabelHardVersion"), D::Printable(text.mid(4, 4)));
-    Frame()->SetLabel(QStringLiteral("LabelSoftVersion"), D::Printable(text.mid(8, 4)));
+    Frame()->SetLabel(Name("LabelFirmVersion", "LabelHardVersion"), TFormDeviceLogic::PrintableText(text.mid(4, 4)));
+    Frame()->SetLabel(QStringLiteral("LabelSoftVersion"), TFormDeviceLogic::PrintableText(text.mid(8, 4)));
     Frame()->SetLabel(QStringLiteral("LabelReleaseDate"), ReleaseDate(text, 12));
 }
 
 void QNMeterInfoPage::ShowModule(const QList<uint16_t>& w)
 {
     const bool longForm = w.size() == 7;
-    const QString text = D::RegisterText(w, 0, int(w.size()));
+    const QString text = TFormDeviceLogic::IdentityTextOf(w, 0, int(w.size()));
     const QString name = D::ModuleName(text.isEmpty() ? QChar() : text[0]);
     if (name.isEmpty()) {
         // The long form says so when no module is fitted; the short one leaves the other block's.
@@ -264,7 +264,7 @@ void QNMeterInfoPage::ShowModule(const QList<uint16_t>& w)
                 Frame()->SetLabel(label, QStringLiteral("--"));
         return;
     }
-    const QString piece = D::Printable(text.left(2));
+    const QString piece = TFormDeviceLogic::PrintableText(text.left(2));
     Frame()->SetLabel(QStringLiteral("LabelModuleType"),
                       piece.isEmpty() ? QString() : piece + QStringLiteral(" (") + name + u')');
     Frame()->SetLabel(QStringLiteral("LabelMoHardVersion"), D::VersionText(text.mid(2, 3)));

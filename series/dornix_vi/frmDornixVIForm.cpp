@@ -249,14 +249,6 @@ const QList<LogRead>& LogReads()
     return reads;
 }
 
-QString PrintableOnly(const QString& text)
-{
-    QString result;
-    for (QChar c : text)
-        if (c.unicode() >= 32 && c.unicode() <= 126)
-            result += c;
-    return result;
-}
 
 // The logging value arrays of a sample, by category.
 constexpr int kLogLengths[LogCategoryCount] = {32, 6, 24, 25, 28, 28, 4, 29, 90, 90, 96, 96, 6};
@@ -271,6 +263,7 @@ TFormDornixVIForm::TFormDornixVIForm(QWidget* parent, int modelIndex, UIFrameFac
     : TFormDeviceLogic(parent, modelIndex, std::move(uiFrameClass))
 {
     setWindowTitle(QStringLiteral("(Dornix VI Series)"));
+    IdentityProbeRequest = IdentityProbe;
 }
 
 void TFormDornixVIForm::FormCreate()
@@ -367,17 +360,6 @@ bool TFormDornixVIForm::PageActivated()
     return true;
 }
 
-QString TFormDornixVIForm::IdentificationProbe() const
-{
-    return IdentityProbe;
-}
-
-bool TFormDornixVIForm::PollingStarted()
-{
-    LogQueue << IdentityProbe;
-    return TFormDeviceLogic::PollingStarted();
-}
-
 void TFormDornixVIForm::PollingStopped()
 {
     DataLogReaderStopped.fill(true);
@@ -443,7 +425,7 @@ void TFormDornixVIForm::Identify(const QList<uint16_t>& words)
 
     ReportedModelIndex = ModelOfCode(text);
     if (ReportedModelIndex < 0) {
-        ReportUnknownIdentity(PrintableOnly(text.left(4)));
+        ReportUnknownIdentity(PrintableText(text.left(4)));
         return;
     }
     ReportKnownIdentity();
@@ -464,7 +446,7 @@ void TFormDornixVIForm::F10Response(uint16_t startAddr, uint16_t count)
     // The block that holds the password and the device address (0x1000-0x1001) moves the
     // device, whether it starts at 0x0FFE, 0x0FFF or 0x1000; a parity write alone does not.
     if (startAddr <= 0x1001 && startAddr + count > 0x1000) {
-        AdoptWrittenAddress(*this, PendingAddress, AddressChangePauseMs);
+        AdoptWrittenAddress(*this, PendingAddress);
     }
     switch (startAddr) {
     case 0x1039:

@@ -116,8 +116,6 @@ public:
 
     void BuildPollRequest(QString& request) override;
     bool PageActivated() override;
-    bool PollingStarted() override;
-    QString IdentificationProbe() const override;
     void PollingStopped() override;
     void F02Response(uint16_t startAddr, const QList<bool>& values) override;
     void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override;
@@ -157,9 +155,6 @@ public:
     // none is) and of the custom-read map; address 0 and unnamed registers add nothing.
     void AddDataLogRegisterItem(uint16_t address);
     void AddCustomReadRegisterItem(uint16_t address);
-
-    // The meter's pause after it acknowledged a write to its address block or the holiday
-    // enable: queued requests wait, in order, while the window and other devices go on.
 
     // The value formatters with the form's PT and CT ratios, firmware and frequency option as
     // they are now; the reference stays valid, its context follows every call.
@@ -202,7 +197,6 @@ public:
     std::array<bool, 2> NetModuleMacVisible{};  // the caption, the value
     QString BACnetModuleMac;
     QString TOUFaultText;
-    uint8_t PendingAddress = 0;
     // The channel-1 address the meter last reported in its general block (0: not read yet).
     qint32 MeterAddress = 0;
     // The record logs' paged reads (the event and waveform log pages drive them from the replies).
@@ -371,7 +365,6 @@ public:
     // from it.
     bool NetModuleButtonsEnabled = false;
 
-    int AddressChangePauseMs = 2000;
 
 private:
     mutable DornixVIFormat m_format;

@@ -55,22 +55,6 @@ TFrameQM_MeterInfo::TFrameQM_MeterInfo(TFormDornixVI* owner)
     }
 }
 
-QString TFrameQM_MeterInfo::WordsText(const QList<uint16_t>& words)
-{
-    QString text;
-    for (uint16_t w : words)
-        text += QString(QChar(char16_t(w >> 8))) + QChar(char16_t(w & 0xFF));
-    return text;
-}
-
-QString TFrameQM_MeterInfo::Printable(const QString& text)
-{
-    QString result;
-    for (QChar c : text)
-        if (c.unicode() >= 0x20 && c.unicode() <= 0x7E)
-            result += c;
-    return result;
-}
 
 QString TFrameQM_MeterInfo::ModelName(const QString& identity)
 {
@@ -89,8 +73,8 @@ QString TFrameQM_MeterInfo::ModelName(const QString& identity)
 
 QStringList TFrameQM_MeterInfo::ModuleRow(const QList<uint16_t>& record, int row)
 {
-    const QString text = WordsText(record);
-    const QString code = Printable(text.left(2));
+    const QString text = TFormDeviceLogic::IdentityTextOf(record);
+    const QString code = TFormDeviceLogic::PrintableText(text.left(2));
     const QChar kind = code.isEmpty() ? QChar() : code.at(0);
     QString name = tr("Unknown");
     if (row < 6) {
@@ -110,7 +94,7 @@ QStringList TFrameQM_MeterInfo::ModuleRow(const QList<uint16_t>& record, int row
         name = QStringLiteral("ZRQ-Profi");
     }
     return {code.isEmpty() ? QString() : code + QStringLiteral(" (") + name + QLatin1Char(')'),
-            Version(Printable(text.mid(2, 3))), Version(Printable(text.mid(5, 3)))};
+            Version(TFormDeviceLogic::PrintableText(text.mid(2, 3))), Version(TFormDeviceLogic::PrintableText(text.mid(5, 3)))};
 }
 
 void TFrameQM_MeterInfo::ShowBlock(uint16_t start, const QList<uint16_t>& words)
@@ -132,11 +116,11 @@ void TFrameQM_MeterInfo::ShowBlock(uint16_t start, const QList<uint16_t>& words)
         break;
     case 0xF040:
         SetValue(findChild<QLabel*>(QStringLiteral("LabelSerialNo")),
-                 form->FirmwareFrom("1.40") ? UpToNul(WordsText(words)) : QString());
+                 form->FirmwareFrom("1.40") ? UpToNul(TFormDeviceLogic::IdentityTextOf(words)) : QString());
         break;
     case 0xF050:
         SetValue(findChild<QLabel*>(QStringLiteral("LabelDevName")),
-                 form->ModelCodeText + QStringLiteral(" (") + UpToNul(WordsText(words)) + QLatin1Char(')'));
+                 form->ModelCodeText + QStringLiteral(" (") + UpToNul(TFormDeviceLogic::IdentityTextOf(words)) + QLatin1Char(')'));
         break;
     case 0xF112:
         SetValue(findChild<QLabel*>(QStringLiteral("LabelSysFreq")),
@@ -150,13 +134,13 @@ void TFrameQM_MeterInfo::ShowBlock(uint16_t start, const QList<uint16_t>& words)
 void TFrameQM_MeterInfo::ShowIdentity(const QList<uint16_t>& words)
 {
     TFormDornixVIForm* form = Form();
-    const QString identity = WordsText(words);
-    form->ModelCodeText = Printable(identity.left(4));
-    SetValue(findChild<QLabel*>(QStringLiteral("LabelFirmVersion")), Printable(identity.mid(4, 4)));
-    SetValue(findChild<QLabel*>(QStringLiteral("LabelSoftVersion")), Printable(identity.mid(8, 4)));
+    const QString identity = TFormDeviceLogic::IdentityTextOf(words);
+    form->ModelCodeText = TFormDeviceLogic::PrintableText(identity.left(4));
+    SetValue(findChild<QLabel*>(QStringLiteral("LabelFirmVersion")), TFormDeviceLogic::PrintableText(identity.mid(4, 4)));
+    SetValue(findChild<QLabel*>(QStringLiteral("LabelSoftVersion")), TFormDeviceLogic::PrintableText(identity.mid(8, 4)));
     SetValue(findChild<QLabel*>(QStringLiteral("LabelReleaseDate")),
-             QStringLiteral("20") + Printable(identity.mid(12, 2)) + QLatin1Char('-') + Printable(identity.mid(14, 2))
-                 + QLatin1Char('-') + Printable(identity.mid(16, 2)));
+             QStringLiteral("20") + TFormDeviceLogic::PrintableText(identity.mid(12, 2)) + QLatin1Char('-') + TFormDeviceLogic::PrintableText(identity.mid(14, 2))
+                 + QLatin1Char('-') + TFormDeviceLogic::PrintableText(identity.mid(16, 2)));
     // Later firmwares hold a device name of their own.
     const bool nameFromIdentity =
         form->FirmwareBelow("3.15") || (form->FirmwareFrom("3.20") && form->FirmwareBelow("3.30"));

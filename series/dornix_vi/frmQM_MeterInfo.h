@@ -11,10 +11,6 @@ public:
     explicit TFrameQM_MeterInfo(TFormDornixVI* owner);
     void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
 
-    // The characters of register words, high byte first.
-    static QString WordsText(const QList<uint16_t>& words);
-    // Only the printable ASCII characters of a text.
-    static QString Printable(const QString& text);
     // The model name of an identity text's model code and variant digit.
     static QString ModelName(const QString& identity);
     // Caption, hardware and software version of a module record in row 0..7.

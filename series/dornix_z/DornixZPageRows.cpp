@@ -62,31 +62,12 @@ QString RunTime(const Form&, const Words& v, int w)
            + Tr("Hours");
 }
 
-// Device information: the identity's characters, two per word, high byte first.
-QString IdentityText(const Words& v)
-{
-    QString text;
-    for (uint16_t word : v) {
-        text += QChar(uint8_t(word >> 8));
-        text += QChar(uint8_t(word & 0xFF));
-    }
-    return text;
-}
-
-QString Printable(const QString& text)
-{
-    QString out;
-    for (QChar c : text)
-        if (c.unicode() >= 0x20 && c.unicode() <= 0x7E)
-            out += c;
-    return out;
-}
 
 QString DeviceName(const Form&, const Words& v, int)
 {
     static const QHash<QString, QString> kNames = {
         {"BA", "Dornix-PZ"}, {"BB", "Dornix-MZ"}, {"BC", "Dornix-RZ"}, {"BD", "Dornix-SZ"}};
-    const QString text = IdentityText(v);
+    const QString text = TFormDeviceLogic::IdentityTextOf(v);
     QString name = kNames.value(text.left(2));
     if (name.isEmpty()) {
         name = Tr("Unknown");
@@ -97,13 +78,13 @@ QString DeviceName(const Form&, const Words& v, int)
         else if (variant == u'2' || variant == u'4')
             name += QStringLiteral(" 1A");
     }
-    return Printable(text.left(4)) + QStringLiteral(" (") + name + QLatin1Char(')');
+    return TFormDeviceLogic::PrintableText(text.left(4)) + QStringLiteral(" (") + name + QLatin1Char(')');
 }
 
 // Three characters from the offset w, cleaned, with "." after the first one.
 QString Version(const Form&, const Words& v, int w)
 {
-    QString text = Printable(IdentityText(v).mid(w, 3));
+    QString text = TFormDeviceLogic::PrintableText(TFormDeviceLogic::IdentityTextOf(v).mid(w, 3));
     if (!text.isEmpty())
         text.insert(1, QLatin1Char('.'));
     return text;

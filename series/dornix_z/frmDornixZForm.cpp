@@ -89,15 +89,6 @@ const QList<PollRow>& PollTable()
 
 QString HexByte(uint8_t value) { return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper(); }
 
-// The printable ASCII characters of a text, for a message that quotes what the meter sent.
-QString PrintableOnly(const QString& text)
-{
-    QString out;
-    for (QChar c : text)
-        if (c.unicode() >= 0x20 && c.unicode() <= 0x7E)
-            out += c;
-    return out;
-}
 
 } // namespace
 
@@ -109,6 +100,7 @@ TFormDornixZForm::TFormDornixZForm(QWidget* parent, int modelNumber, UIFrameFact
       ModelNumber(modelNumber)
 {
     setWindowTitle(QStringLiteral("(Dornix-Z Series)"));
+    IdentityProbeRequest = IdentityRead;
     // A meter that does not fit the model chosen is still served with the model's pages.
     FrameWhenUnsupported = true;
     // A failed write is never sent twice, and a retry does not drop the network connection.
@@ -190,11 +182,6 @@ bool TFormDornixZForm::PageActivated()
         return false;
     PageQueue += PageReads(PageId);
     return true;
-}
-
-QString TFormDornixZForm::IdentificationProbe() const
-{
-    return IdentityRead;
 }
 
 bool TFormDornixZForm::PollingStarted()
@@ -290,7 +277,7 @@ void TFormDornixZForm::Identify(const QList<uint16_t>& words)
     } else if (!Unsupported) {
         Unsupported = true;
         CaptionRefreshPending = true;
-        ShowUnknownDevice(PrintableOnly(text.left(4)));
+        ShowUnknownDevice(PrintableText(text.left(4)));
     }
 }
 
@@ -315,7 +302,7 @@ void TFormDornixZForm::AfterResponse()
 void TFormDornixZForm::F10Response(uint16_t startAddr, uint16_t count)
 {
     if (startAddr == 0x1000) {
-        AdoptWrittenAddress(*this, NewAddress, AddressChangePauseMs);
+        AdoptWrittenAddress(*this, NewAddress);
     }
     TFormDeviceLogic::F10Response(startAddr, count);
 }

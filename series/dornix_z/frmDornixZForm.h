@@ -55,7 +55,6 @@ public:
     void BuildPollRequest(QString& request) override;
     bool PageActivated() override;
     bool PollingStarted() override;
-    QString IdentificationProbe() const override;
     void PollingStopped() override;
     void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override;
     void F10Response(uint16_t startAddr, uint16_t count) override;
@@ -111,9 +110,6 @@ public:
     static bool SaveListViewAsExcel(const QTreeWidget& list, const QString& fileName);
     static bool EnsureExcel();
 
-    // The meter's pause after it acknowledged the general settings write (its new address):
-    // queued requests wait, in order, while the window and other devices go on.
-
     int ModelNumber = 4;
     double PTSecondary = 0.0;
     double CTSecondary = 0.0;
@@ -147,8 +143,6 @@ public:
 
     // The settings model, addressed by the keys of the device-settings file.
     DornixZSettings Settings;
-
-    int AddressChangePauseMs = 2000;
 
 protected:
     void ShowWrongPassword() override;

@@ -17,30 +17,22 @@ namespace {
 
 using Form = TFormFalko350Form;
 
-QString PrintableOnly(const QString& text)
-{
-    QString result;
-    for (QChar c : text)
-        if (c.unicode() >= 0x20 && c.unicode() <= 0x7E)
-            result += c;
-    return result;
-}
 
 // Identity block F000: characters 1-4 the type, 5-8 hardware, 9-12 software, 13-18 the date.
 QString DeviceType(const Form&, const QList<uint16_t>& v, int)
 {
     const QString identity = Form::IdentityOf(v);
-    return PrintableOnly(identity.left(4)) + QStringLiteral(" (") + TFrameFK3_DeviceInfo::ModelName(identity)
+    return Form::PrintableText(identity.left(4)) + QStringLiteral(" (") + TFrameFK3_DeviceInfo::ModelName(identity)
            + QStringLiteral(")");
 }
-QString IdentityPart(const Form&, const QList<uint16_t>& v, int w) { return PrintableOnly(Form::IdentityOf(v).mid(w, 4)); }
-QString ReleaseDate(const Form&, const QList<uint16_t>& v, int) { return QStringLiteral("20") + PrintableOnly(Form::IdentityOf(v).mid(12, 6)); }
+QString IdentityPart(const Form&, const QList<uint16_t>& v, int w) { return Form::PrintableText(Form::IdentityOf(v).mid(w, 4)); }
+QString ReleaseDate(const Form&, const QList<uint16_t>& v, int) { return QStringLiteral("20") + Form::PrintableText(Form::IdentityOf(v).mid(12, 6)); }
 
 QString SerialNumber(const Form&, const QList<uint16_t>& v, int)
 {
     QString serial = Form::IdentityOf(v);
     const qsizetype end = serial.indexOf(QChar(0));
-    return PrintableOnly(end >= 0 ? serial.left(end) : serial);
+    return Form::PrintableText(end >= 0 ? serial.left(end) : serial);
 }
 
 // The option block: the 360 group outputs volts when word 0 is 1; the 380 group current.

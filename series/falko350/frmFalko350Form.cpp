@@ -25,14 +25,6 @@ const QString kIdentityRead = QStringLiteral("01,03,F0,00,00,09");
 const QString kDataLogSettingsRead = QStringLiteral("01,03,05,00,00,25");
 const QString kCoilsRead = QStringLiteral("01,01,00,00,00,02");
 
-QString PrintableOnly(const QString& text)
-{
-    QString result;
-    for (QChar c : text)
-        if (c.unicode() >= 0x20 && c.unicode() <= 0x7E)
-            result += c;
-    return result;
-}
 
 }  // namespace
 
@@ -42,6 +34,7 @@ TFormFalko350Form::TFormFalko350Form(QWidget* parent, int modelIndex, UIFrameFac
     : TFormDeviceLogic(parent, modelIndex, std::move(uiFrameClass))
 {
     setWindowTitle(QStringLiteral("(Falko 350 Series)"));
+    IdentityProbeRequest = kProbe;
     UnknownDeviceTitleCaption = false;
 }
 
@@ -139,17 +132,6 @@ bool TFormFalko350Form::PageActivated()
     return true;
 }
 
-QString TFormFalko350Form::IdentificationProbe() const
-{
-    return kProbe;
-}
-
-bool TFormFalko350Form::PollingStarted()
-{
-    LogQueue << kProbe;
-    return TFormDeviceLogic::PollingStarted();
-}
-
 // --- replies ------------------------------------------------------------------------------------
 
 void TFormFalko350Form::F03Response(uint16_t startAddr, const QList<uint16_t>& values)
@@ -231,7 +213,7 @@ void TFormFalko350Form::Identify(const QList<uint16_t>& values)
     const int model = ModelOfIdentity(text);
     ReportedModelIndex = model;
     if (model < 0) {
-        ReportUnknownIdentity(PrintableOnly(text.left(4)));
+        ReportUnknownIdentity(PrintableText(text.left(4)));
         return;
     }
     ReportKnownIdentity();
@@ -309,7 +291,7 @@ void TFormFalko350Form::DecodeLogBlock(uint16_t startAddr, const QList<uint16_t>
 void TFormFalko350Form::F10Response(uint16_t startAddr, uint16_t count)
 {
     if (startAddr == Falko350Blocks::General)
-        AdoptWrittenAddress(*this, PendingAddress, AddressChangePauseMs);
+        AdoptWrittenAddress(*this, PendingAddress);
     TFormDeviceLogic::F10Response(startAddr, count);
 }
 

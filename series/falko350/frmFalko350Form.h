@@ -32,8 +32,6 @@ public:
 
     static constexpr int SeriesBase = 14;  // device types 14 "Falko 360" and 15 "Falko 380"
     static constexpr int ModelCount = 2;
-    // The meter's pause after it has taken a new address.
-    int AddressChangePauseMs = 2000;
     static constexpr int RealTimeLogValues = 3;
     static constexpr int EnergyLogValues = 8;
 
@@ -43,8 +41,6 @@ public:
 
     void BuildPollRequest(QString& request) override;
     bool PageActivated() override;
-    bool PollingStarted() override;
-    QString IdentificationProbe() const override;
     void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override;
     void F10Response(uint16_t startAddr, uint16_t count) override;
     bool ImportSettings(const QString& fileName) override;
@@ -67,8 +63,6 @@ public:
     QString AnalogValueText(double value) const;
     QString FormatFloatAnalogValue(quint16 high, quint16 low) const;
 
-    // Ends the pause after an address change at once (tests; the timer ends it otherwise).
-
     // The model group of an identity text: 0 for "GA", "GB", "GC"; 1 for "HF" with a variant
     // digit '1'..'3'; -1 otherwise.
     static int ModelOfIdentity(const QString& identity);
@@ -76,7 +70,6 @@ public:
     static QString IdentityOf(const QList<uint16_t>& words) { return IdentityTextOf(words); }
 
     // Fields of the DC meter.
-    uint8_t PendingAddress = 0;
     int AOOutputKind = 0;
     int DividerOutputKind = 0;
     bool HasDataLog = false;

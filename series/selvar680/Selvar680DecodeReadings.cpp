@@ -477,14 +477,6 @@ const QList<LogRead>& LogReads()
     return reads;
 }
 
-QString PrintableOnly(const QString& text)
-{
-    QString result;
-    for (QChar c : text)
-        if (c.unicode() >= 0x20 && c.unicode() <= 0x7E)
-            result += c;
-    return result;
-}
 
 } // namespace
 
@@ -594,7 +586,7 @@ void TFormSelvar680Form::Identify(const QList<uint16_t>& words)
 
     ReportedModelIndex = ModelOfIdentity(text, &NoHarmonics);
     if (ReportedModelIndex < 0) {
-        ReportUnknownIdentity(PrintableOnly(text.left(4)));
+        ReportUnknownIdentity(PrintableText(text.left(4)));
         return;
     }
     ReportKnownIdentity();

@@ -376,7 +376,7 @@ void Form::F10Response(uint16_t startAddr, uint16_t count)
 {
     switch (startAddr) {
     case 0x0800:
-        AdoptWrittenAddress(*this, PendingAddress, AddressChangePauseMs);
+        AdoptWrittenAddress(*this, PendingAddress);
         break;
     case 0x08AE:
         HoldRequests(AddressChangePauseMs);

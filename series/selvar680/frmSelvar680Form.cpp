@@ -176,6 +176,7 @@ TFormSelvar680Form::TFormSelvar680Form(QWidget* parent, int modelIndex, UIFrameF
     : TFormDeviceLogic(parent, modelIndex, std::move(uiFrameClass))
 {
     setWindowTitle(QStringLiteral("(Selvar 680 Series)"));
+    IdentityProbeRequest = IdentityProbe;
     UnknownDeviceTitleCaption = false;
 }
 
@@ -267,17 +268,6 @@ bool TFormSelvar680Form::PageActivated()
         return false;
     PageQueue += PageReads(CurrentPageIndex());
     return true;
-}
-
-QString TFormSelvar680Form::IdentificationProbe() const
-{
-    return IdentityProbe;
-}
-
-bool TFormSelvar680Form::PollingStarted()
-{
-    LogQueue << IdentityProbe;
-    return TFormDeviceLogic::PollingStarted();
 }
 
 void TFormSelvar680Form::PollingStopped()

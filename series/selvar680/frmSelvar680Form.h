@@ -102,8 +102,6 @@ public:
     // --- lifecycle, polling and page reads (frmSelvar680Form.cpp) ---
     void BuildPollRequest(QString& request) override;
     bool PageActivated() override;
-    bool PollingStarted() override;
-    QString IdentificationProbe() const override;
     void PollingStopped() override;
 
     // The one-shot reads of a page as the firmware and connection stand now.
@@ -296,8 +294,6 @@ public:
     // Network module page: the MAC caption and value are shown on network connections only.
     bool MacLabelVisible = false;
     bool MacValueVisible = false;
-    // The address the last general-settings write sent, adopted when the meter acknowledges it.
-    uint8_t PendingAddress = 0;
 
     // Data logs 1..3 (index 0..2).
     std::array<TDataLogSettings, 3> DataLogSettings;
@@ -316,8 +312,6 @@ public:
     qint32 ReadRecordCount = 0;
     qint32 ReadFirstRecord = 0;
     qint32 ReadLastRecord = 0;
-
-    int AddressChangePauseMs = 2000;
 };
 
 // The series' rows of the device-type table (types 16-17).

@@ -60,23 +60,7 @@ const IdentityLabels kIdentityLabels[] = {
 
 const char* const kWeekdays[] = {", SUN", ", MON", ", TUE", ", WED", ", THU", ", FRI", ", SAT"};
 
-// Characters of registers, high byte first.
-QString RegisterText(const QList<uint16_t>& words, int first, int count)
-{
-    QString text;
-    for (int i = first; i < first + count; ++i)
-        text += QChar(words[i] >> 8), text += QChar(words[i] & 0xFF);
-    return text;
-}
 
-QString Printable(const QString& text)
-{
-    QString kept;
-    for (QChar c : text)
-        if (c.unicode() >= 0x20 && c.unicode() <= 0x7E)
-            kept += c;
-    return kept;
-}
 
 QString Hours(quint32 hundredths)
 {
@@ -160,13 +144,13 @@ void TFrameSv680_MeterInfo::ShowBlock(uint16_t start, const QList<uint16_t>& wor
     switch (start) {
     case 0xF000:
         for (int i = 0; i < 3; ++i) {
-            const QString text = RegisterText(words, 9 * i, 9);
+            const QString text = TFormDeviceLogic::IdentityTextOf(words, 9 * i, 9);
             const IdentityLabels& l = kIdentityLabels[i];
-            SetText(label(l.hardware), Printable(text.mid(4, 4)));
-            SetText(label(l.software), Printable(text.mid(8, 4)));
+            SetText(label(l.hardware), TFormDeviceLogic::PrintableText(text.mid(4, 4)));
+            SetText(label(l.software), TFormDeviceLogic::PrintableText(text.mid(8, 4)));
             SetText(label(l.date), QStringLiteral("20") + text.mid(12, 2) + u'-' + text.mid(14, 2) + u'-' + text.mid(16, 2));
             if (i > 0) {
-                SetText(label(l.type), Printable(text.left(4)));
+                SetText(label(l.type), TFormDeviceLogic::PrintableText(text.left(4)));
                 continue;
             }
             QString name = tr("Unknown");
@@ -179,7 +163,7 @@ void TFrameSv680_MeterInfo::ShowBlock(uint16_t start, const QList<uint16_t>& wor
         ShowSealStatusByFirmware();
         break;
     case 0xF040: {
-        QString serial = RegisterText(words, 0, 16);
+        QString serial = TFormDeviceLogic::IdentityTextOf(words, 0, 16);
         const qsizetype end = serial.indexOf(QChar(0));
         SetText(label("labelSerial"), end >= 0 ? serial.left(end) : serial);
         break;
