@@ -114,6 +114,9 @@ public:
     void ShowUnknownDevice(const QString& code);
     // A title without ")" gives the message the whole title, or with this cleared no caption.
     bool UnknownDeviceTitleCaption = true;
+    // What a series' constructor sets: the window title, IdentityProbeRequest and
+    // UnknownDeviceTitleCaption.
+    void DescribeSeries(const QString& title, const QString& identityProbe, bool unknownDeviceTitleCaption = true);
     // The computer's clock, as the clock write reads it (tests set a fixed one).
     std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
 

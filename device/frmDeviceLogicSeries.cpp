@@ -97,6 +97,14 @@ void TFormDeviceLogic::ReportKnownIdentity()
     }
 }
 
+void TFormDeviceLogic::DescribeSeries(const QString& title, const QString& identityProbe,
+                                      bool unknownDeviceTitleCaption)
+{
+    setWindowTitle(title);
+    IdentityProbeRequest = identityProbe;
+    UnknownDeviceTitleCaption = unknownDeviceTitleCaption;
+}
+
 void TFormDeviceLogic::ShowUnknownDevice(const QString& code)
 {
     const QString title = windowTitle();

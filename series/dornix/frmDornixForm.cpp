@@ -73,8 +73,7 @@ const char* const kEnergyNames[] = {"Ep_imp", "Ep_exp", "Eq_imp", "Eq_exp", "Ep_
 TFormDornixForm::TFormDornixForm(QWidget* parent, int modelIndex, UIFrameFactory uiFrameClass)
     : TFormDeviceLogic(parent, modelIndex, std::move(uiFrameClass))
 {
-    setWindowTitle(QStringLiteral("(Dornix Series)"));
-    IdentityProbeRequest = kProbe;
+    DescribeSeries(QStringLiteral("(Dornix Series)"), kProbe);
     LogTemplateBase = QStringLiteral("Mon_Dornix");
     CopyDornixSample(LogSample, LogValues, LogReceived);
     LogReceived.fill(false);

@@ -305,9 +305,7 @@ const QString TFormDornixTNForm::IdentityProbe = QStringLiteral("99,03,F0,00,00,
 TFormDornixTNForm::TFormDornixTNForm(QWidget* parent, int modelIndex, UIFrameFactory uiFrameClass)
     : TFormDeviceLogic(parent, modelIndex, std::move(uiFrameClass))
 {
-    setWindowTitle(QStringLiteral("(Dornix-N Series)"));
-    IdentityProbeRequest = IdentityProbe;
-    UnknownDeviceTitleCaption = false;
+    DescribeSeries(QStringLiteral("(Dornix-N Series)"), IdentityProbe, false);
 }
 
 void TFormDornixTNForm::FormCreate()

@@ -262,8 +262,7 @@ const QString TFormDornixVIForm::IdentityProbe = QStringLiteral("99,03,F0,00,00,
 TFormDornixVIForm::TFormDornixVIForm(QWidget* parent, int modelIndex, UIFrameFactory uiFrameClass)
     : TFormDeviceLogic(parent, modelIndex, std::move(uiFrameClass))
 {
-    setWindowTitle(QStringLiteral("(Dornix VI Series)"));
-    IdentityProbeRequest = IdentityProbe;
+    DescribeSeries(QStringLiteral("(Dornix VI Series)"), IdentityProbe);
 }
 
 void TFormDornixVIForm::FormCreate()

@@ -99,8 +99,7 @@ TFormDornixZForm::TFormDornixZForm(QWidget* parent, int modelNumber, UIFrameFact
     : TFormDeviceLogic(parent, modelNumber - 1, std::move(uiFrameClass)),
       ModelNumber(modelNumber)
 {
-    setWindowTitle(QStringLiteral("(Dornix-Z Series)"));
-    IdentityProbeRequest = IdentityRead;
+    DescribeSeries(QStringLiteral("(Dornix-Z Series)"), IdentityRead);
     // A meter that does not fit the model chosen is still served with the model's pages.
     FrameWhenUnsupported = true;
     // A failed write is never sent twice, and a retry does not drop the network connection.

@@ -25,7 +25,6 @@ const QString kIdentityRead = QStringLiteral("01,03,F0,00,00,09");
 const QString kDataLogSettingsRead = QStringLiteral("01,03,05,00,00,25");
 const QString kCoilsRead = QStringLiteral("01,01,00,00,00,02");
 
-
 }  // namespace
 
 const QString TFormFalko350Form::DataLogRetrieval = QStringLiteral("data log");
@@ -33,9 +32,7 @@ const QString TFormFalko350Form::DataLogRetrieval = QStringLiteral("data log");
 TFormFalko350Form::TFormFalko350Form(QWidget* parent, int modelIndex, UIFrameFactory uiFrameClass)
     : TFormDeviceLogic(parent, modelIndex, std::move(uiFrameClass))
 {
-    setWindowTitle(QStringLiteral("(Falko 350 Series)"));
-    IdentityProbeRequest = kProbe;
-    UnknownDeviceTitleCaption = false;
+    DescribeSeries(QStringLiteral("(Falko 350 Series)"), kProbe, false);
 }
 
 void TFormFalko350Form::FormCreate()

@@ -175,9 +175,7 @@ const QString TFormSelvar680Form::AlarmLogReading = QStringLiteral("Alarm Log");
 TFormSelvar680Form::TFormSelvar680Form(QWidget* parent, int modelIndex, UIFrameFactory uiFrameClass)
     : TFormDeviceLogic(parent, modelIndex, std::move(uiFrameClass))
 {
-    setWindowTitle(QStringLiteral("(Selvar 680 Series)"));
-    IdentityProbeRequest = IdentityProbe;
-    UnknownDeviceTitleCaption = false;
+    DescribeSeries(QStringLiteral("(Selvar 680 Series)"), IdentityProbe, false);
 }
 
 void TFormSelvar680Form::FormCreate()
