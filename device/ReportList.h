@@ -18,3 +18,13 @@ QTreeWidget* NewFixedReportList(QWidget* parent, const QString& name, const QLis
                                 const QStringList& rows, bool emptyCells = false);
 // Row captions "1".."count".
 QStringList NumberedRows(int count);
+// The captions of a table of rows that have one, in table order, each through translate (the
+// page's tr).
+template <class Rows, class Translate>
+QStringList RowCaptions(const Rows& rows, Translate translate)
+{
+    QStringList captions;
+    for (const auto& row : rows)
+        captions << translate(row.caption);
+    return captions;
+}

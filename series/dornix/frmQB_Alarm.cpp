@@ -1,6 +1,7 @@
 #include "series/dornix/frmQB_Alarm.h"
 
 #include "device/ListExport.h"
+#include "device/ReportList.h"
 #include "series/dornix/DornixPageLists.h"
 #include "series/dornix/frmDornix.h"
 #include "series/dornix/frmDornixForm.h"
@@ -12,12 +13,9 @@
 TFrameQB_Alarm::TFrameQB_Alarm(TFormDornix* frame)
     : TFrameQB_Page(frame)
 {
-    QStringList rows;
-    for (int i = 1; i <= 9; ++i)
-        rows << QString::number(i);
     ListViewAlarm = DornixPageList::MakeReportList(
         this, QStringLiteral("ListViewAlarm"),
-        {tr("No."), tr("Time Stamp"), tr("Alarm Channel"), tr("Value"), tr("Status")}, rows);
+        {tr("No."), tr("Time Stamp"), tr("Alarm Channel"), tr("Value"), tr("Status")}, NumberedRows(9));
     Content->insertWidget(0, ListViewAlarm, 1);
     ButtonSave = new QPushButton(tr("Save"), PanelButtom);
     ButtonSave->setObjectName(QStringLiteral("ButtonSave"));

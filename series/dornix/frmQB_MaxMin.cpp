@@ -1,6 +1,7 @@
 #include "series/dornix/frmQB_MaxMin.h"
 
 #include "device/ListExport.h"
+#include "device/ReportList.h"
 #include "series/dornix/DornixPageLists.h"
 #include "series/dornix/frmDornix.h"
 #include "series/dornix/frmDornixForm.h"
@@ -42,12 +43,10 @@ const MaxMinRow kMaxMinRows[] = {
 TFrameQB_MaxMin::TFrameQB_MaxMin(TFormDornix* frame)
     : TFrameQB_Page(frame)
 {
-    QStringList rows;
-    for (const MaxMinRow& row : kMaxMinRows)
-        rows << tr(row.caption);
     ListViewMaxMin = DornixPageList::MakeReportList(
         this, QStringLiteral("ListViewMaxMin"),
-        {tr("Channel"), tr("Maximum"), tr("Time Stamp"), tr("Minimum"), tr("Time Stamp")}, rows);
+        {tr("Channel"), tr("Maximum"), tr("Time Stamp"), tr("Minimum"), tr("Time Stamp")},
+        RowCaptions(kMaxMinRows, [](const char* caption) { return tr(caption); }));
     Content->insertWidget(0, ListViewMaxMin, 1);
     ButtonClearMaxMin = AddCommand(PanelButtom, QStringLiteral("ButtonClearMaxMin"), tr("Reset Max and Min"));
     ButtonSave = new QPushButton(tr("Save"), PanelButtom);

@@ -1,6 +1,7 @@
 #include "series/dornix_vi/frmQM_MaxMin.h"
 
 #include "app/glbMain.h"
+#include "device/ReportList.h"
 #include "series/dornix_vi/DornixVIPageParts.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 
@@ -70,12 +71,10 @@ QString TimeStamp(const QList<uint16_t>& w, int i)
 TFrameQM_MaxMin::TFrameQM_MaxMin(TFormDornixVI* owner)
     : TFrameQM_Page(owner)
 {
-    QStringList captions;
-    for (const MaxMinRow& row : kRows)
-        captions << tr(row.caption);
     ListViewMaxMin = AddReportList(this, QStringLiteral("ListViewMaxMin"),
                                    {"Channel", "Maximum", "Time Stamp", "Minimum", "Time Stamp"},
-                                   {140, 110, 140, 110, 140}, captions);
+                                   {140, 110, 140, 110, 140},
+                                   RowCaptions(kRows, [](const char* caption) { return tr(caption); }));
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel118"));
     auto* buttons = new QHBoxLayout(panel);
