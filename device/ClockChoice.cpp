@@ -1,9 +1,10 @@
 #include "device/ClockChoice.h"
 
+#include "device/SettingsControls.h"
+
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QRadioButton>
-#include <QTimeEdit>
 
 void TClockChoice::BuildClockChoice(QWidget* parent, const ClockEntryLook& look)
 {
@@ -17,7 +18,6 @@ void TClockChoice::BuildClockChoice(QWidget* parent, const ClockEntryLook& look)
     DatePickerCustomTime->setCalendarPopup(look.calendarPopup);
     if (!look.dateFormat.isEmpty())
         DatePickerCustomTime->setDisplayFormat(look.dateFormat);
-    TimePickerCustomTime = new QTimeEdit(look.startNow ? QTime::currentTime() : QTime(0, 0), parent);
-    TimePickerCustomTime->setObjectName(QStringLiteral("TimePickerCustomTime"));
-    TimePickerCustomTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    TimePickerCustomTime = NewTimePicker(parent, QStringLiteral("TimePickerCustomTime"),
+                                         look.startNow ? QTime::currentTime() : QTime(0, 0));
 }

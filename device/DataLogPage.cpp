@@ -3,6 +3,7 @@
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
 #include "device/PageTextSize.h"
+#include "device/SettingsControls.h"
 #include "device/StringGrid.h"
 
 #include <QComboBox>
@@ -164,12 +165,8 @@ void TDataLogPage::BuildReadRow(QWidget* panel, bool saveFirst)
     EditStartRecord->setReadOnly(true);
     Label10 = new QLabel(tr("Start"), panel);
     Label10->setObjectName(QStringLiteral("Label10"));
-    DatePickerStartTime = new QDateEdit(QDate(2000, 1, 1), panel);
-    DatePickerStartTime->setObjectName(QStringLiteral("DatePickerStartTime"));
-    DatePickerStartTime->setCalendarPopup(true);
-    TimePickerStartTime = new QTimeEdit(QTime(0, 0), panel);
-    TimePickerStartTime->setObjectName(QStringLiteral("TimePickerStartTime"));
-    TimePickerStartTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    DatePickerStartTime = NewDatePicker(panel, QStringLiteral("DatePickerStartTime"));
+    TimePickerStartTime = NewTimePicker(panel, QStringLiteral("TimePickerStartTime"));
     for (QWidget* w : std::initializer_list<QWidget*>{Label10, DatePickerStartTime, TimePickerStartTime})
         w->hide();
     // The buttons are made in the order they stand, which is also their tab order.

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QRadioButton>
+#include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -288,4 +290,20 @@ QString NamingChoiceText(const QComboBox* box, const QString& stored)
     if (box->currentIndex() < 0 && box->currentText().isEmpty())
         return stored;
     return StripCategoryNameChars(box->currentText());
+}
+
+QDateEdit* NewDatePicker(QWidget* parent, const QString& name, const QDate& date)
+{
+    auto* picker = new QDateEdit(date, parent);
+    picker->setObjectName(name);
+    picker->setCalendarPopup(true);
+    return picker;
+}
+
+QTimeEdit* NewTimePicker(QWidget* parent, const QString& name, const QTime& time)
+{
+    auto* picker = new QTimeEdit(time, parent);
+    picker->setObjectName(name);
+    picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    return picker;
 }

@@ -1,16 +1,20 @@
 #pragma once
 
+#include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QVariant>
 
 class QComboBox;
+class QDateEdit;
 class QFormLayout;
 class QGridLayout;
 class QGroupBox;
 class QLineEdit;
 class QRadioButton;
+class QTimeEdit;
 class QWidget;
 
 // The small controls the settings pages of several series lay out alike.
@@ -130,6 +134,11 @@ QWidget* MakeUpDownField(QWidget* parent, QLineEdit* edit, int low, int high, Up
 QWidget* MakeUpDown(QWidget* parent, QLineEdit* edit, const QString& name, int low, int high);
 // The up-down of the pages that name the arrows after the edit: edit name + "Up" / "Down".
 QWidget* MakeUpDownEdit(QWidget* parent, QLineEdit* edit, int low, int high, UpDownRule rule);
+
+// The date and time pickers of the clock and data-log pages, under their names: a date with the
+// calendar pop-up, a time of hours, minutes and seconds ("HH:mm:ss").
+QDateEdit* NewDatePicker(QWidget* parent, const QString& name, const QDate& date = QDate(2000, 1, 1));
+QTimeEdit* NewTimePicker(QWidget* parent, const QString& name, const QTime& time = QTime(0, 0));
 
 // An edit and its unit caption side by side; nothing added for an empty unit.
 QWidget* WithUnit(QWidget* field, const QString& unit, const QString& unitName = {});

@@ -186,9 +186,7 @@ QCheckBox* TFrameQZ_SettingsPage::AddCheck(QGridLayout* grid, int line, int colu
 QTimeEdit* TFrameQZ_SettingsPage::AddTime(QGridLayout* grid, int line, int column, const QString& name,
                                           const QString& key)
 {
-    auto* picker = new QTimeEdit(QTime(0, 0), grid->parentWidget());
-    picker->setObjectName(name);
-    picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    QTimeEdit* picker = NewTimePicker(grid->parentWidget(), name);
     grid->addWidget(picker, line, column);
     m_bindings += {name, key, ZBind::Time};
     return picker;

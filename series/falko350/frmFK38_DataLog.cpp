@@ -1,5 +1,6 @@
 #include "series/falko350/frmFK38_DataLog.h"
 
+#include "device/SettingsControls.h"
 #include "series/falko350/frmFalko350.h"
 #include "series/falko350/frmFalko350Form.h"
 
@@ -77,12 +78,8 @@ TFrameFK38_DataLog::TFrameFK38_DataLog(TFormFalko350* frame)
     EditStartRecordNum->setReadOnly(true);
     Label10 = new QLabel(tr("Start"), reading);
     Label10->setObjectName(QStringLiteral("Label10"));
-    DatePickerStartTime = new QDateEdit(QDate(2000, 1, 1), reading);
-    DatePickerStartTime->setObjectName(QStringLiteral("DatePickerStartTime"));
-    DatePickerStartTime->setCalendarPopup(true);
-    TimePickerStartTime = new QTimeEdit(QTime(0, 0), reading);
-    TimePickerStartTime->setObjectName(QStringLiteral("TimePickerStartTime"));
-    TimePickerStartTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    DatePickerStartTime = NewDatePicker(reading, QStringLiteral("DatePickerStartTime"));
+    TimePickerStartTime = NewTimePicker(reading, QStringLiteral("TimePickerStartTime"));
     for (QWidget* w : {static_cast<QWidget*>(Label10), static_cast<QWidget*>(DatePickerStartTime),
                        static_cast<QWidget*>(TimePickerStartTime)})
         w->hide();

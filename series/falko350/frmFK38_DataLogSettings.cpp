@@ -96,23 +96,11 @@ TFrameFK38_DataLogSettings::TFrameFK38_DataLogSettings(TFormFalko350* frame)
     intervalLine->addWidget(MakeUpDownEdit(interval, EditLoggingInterval, 1, 1440, UpDownRule::WrapPastFromLow));
     intervalLine->addWidget(new QLabel(QStringLiteral("min"), interval));
     modeForm->addRow(tr("Interval"), interval);
-    auto datePicker = [mode](const char* name) {
-        auto* picker = new QDateEdit(QDate(2000, 1, 1), mode);
-        picker->setObjectName(QString::fromLatin1(name));
-        picker->setCalendarPopup(true);
-        return picker;
-    };
-    auto timePicker = [mode](const char* name) {
-        auto* picker = new QTimeEdit(QTime(0, 0), mode);
-        picker->setObjectName(QString::fromLatin1(name));
-        picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-        return picker;
-    };
-    DatePickerStartTime = datePicker("DatePickerStartTime");
-    TimePickerStartTime = timePicker("TimePickerStartTime");
-    DatePickerEndTime = datePicker("DatePickerEndTime");
-    TimePickerEndTime = timePicker("TimePickerEndTime");
-    TimePickerScheduling = timePicker("TimePickerScheduling");
+    DatePickerStartTime = NewDatePicker(mode, QStringLiteral("DatePickerStartTime"));
+    TimePickerStartTime = NewTimePicker(mode, QStringLiteral("TimePickerStartTime"));
+    DatePickerEndTime = NewDatePicker(mode, QStringLiteral("DatePickerEndTime"));
+    TimePickerEndTime = NewTimePicker(mode, QStringLiteral("TimePickerEndTime"));
+    TimePickerScheduling = NewTimePicker(mode, QStringLiteral("TimePickerScheduling"));
     auto pair = [mode](QWidget* a, QWidget* b) {
         auto* line = new QWidget(mode);
         auto* h = new QHBoxLayout(line);

@@ -2,6 +2,7 @@
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/SettingsControls.h"
 #include "series/selvar680/frmSelvar680.h"
 #include "series/selvar680/frmSelvar680Form.h"
 #include "series/selvar680/frmSv680_SettingsPage.h"
@@ -164,20 +165,10 @@ TFrameSv680_DataLogSettings::TFrameSv680_DataLogSettings(TFormSelvar680* owner, 
     EditScheduledHour->setToolTip(tr("Range: 0~23"));
     EditScheduledMinute = Named(new QLineEdit(mode), "EditScheduledMinute");
     EditScheduledMinute->setToolTip(tr("Range: 0~59"));
-    auto makeDate = [mode](const char* name) {
-        auto* date = Named(new QDateEdit(kEarliestDate, mode), name);
-        date->setCalendarPopup(true);
-        return date;
-    };
-    auto makeTime = [mode](const char* name) {
-        auto* time = Named(new QTimeEdit(QTime(0, 0), mode), name);
-        time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-        return time;
-    };
-    DatePickerStartTime = makeDate("DatePickerStartTime");
-    TimePickerStartTime = makeTime("TimePickerStartTime");
-    DatePickerEndTime = makeDate("DatePickerEndTime");
-    TimePickerEndTime = makeTime("TimePickerEndTime");
+    DatePickerStartTime = NewDatePicker(mode, QStringLiteral("DatePickerStartTime"), kEarliestDate);
+    TimePickerStartTime = NewTimePicker(mode, QStringLiteral("TimePickerStartTime"));
+    DatePickerEndTime = NewDatePicker(mode, QStringLiteral("DatePickerEndTime"), kEarliestDate);
+    TimePickerEndTime = NewTimePicker(mode, QStringLiteral("TimePickerEndTime"));
     modeGrid->addWidget(RadioContinuousMode, 0, 0, 1, 6);
     modeGrid->addWidget(RadioScheduledMode, 1, 0);
     modeGrid->addWidget(Sv680UpDown(mode, EditScheduledHour, QStringLiteral("UpDown1"), 0, 23), 1, 1);
