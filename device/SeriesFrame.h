@@ -92,6 +92,12 @@ public:
 
     // The page shown as a series page (none for no page).
     PageBase* Page() const { return qobject_cast<PageBase*>(CurrentPage.data()); }
+    // The page shown when it is page pageIndex and of class P (none otherwise).
+    template <class P>
+    P* ShownPage(int pageIndex) const
+    {
+        return PageIndex == pageIndex ? qobject_cast<P*>(CurrentPage.data()) : nullptr;
+    }
     // The page shown is of exactly this class (page bases that name their class).
     template <class P = PageBase>
     bool PageIs(const char* pageClass) const

@@ -10,6 +10,20 @@
 
 QString LogValueText(double value) { return QLocale().toString(value, 'g', 15); }
 
+bool TakeRetrievalBlock(QString& text, int& blocksOwed, const QString& block, bool before)
+{
+    if (blocksOwed <= 0)
+        return false;
+    if (before)
+        text.prepend(block);
+    else
+        text += block;
+    if (--blocksOwed > 0)
+        return false;
+    text.remove(0, 1);
+    return true;
+}
+
 QList<QStringList> LogExportHeader(const QString& line3, const QString& line4, const QStringList& titles)
 {
     const QString dashes = QStringLiteral("'") + QString(72, QLatin1Char('-'));

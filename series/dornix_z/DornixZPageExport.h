@@ -17,3 +17,8 @@ bool SaveLogRows(const QList<QStringList>& rows, const QString& fileName, ZExpor
 void SaveLogExport(const std::function<bool(const QString&, ZExportFormat)>& save);
 // Values as the retrievals keep them: up to 15 significant digits, the user's decimal sign.
 QString LogValueText(double value);
+// A block of a log retrieval (its values, each led by ";") joined to the retrieval's text, after
+// it or before it (a log read oldest first that runs newest first), and counted off the blocks
+// owed. True when it was the last one: the text then loses its leading ";". A block of a
+// retrieval given up (none owed: polling stopped, a failure reported) is left out.
+bool TakeRetrievalBlock(QString& text, int& blocksOwed, const QString& block, bool before = false);

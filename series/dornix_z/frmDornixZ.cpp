@@ -405,8 +405,8 @@ namespace {
 
 QTreeWidget* ShownList(const TFormDornixZ& frame, int pageId)
 {
-    auto* page = qobject_cast<TFrameQZ_ListPage*>(frame.Page());
-    return page && frame.PageIndex == pageId ? page->List : nullptr;
+    auto* page = frame.ShownPage<TFrameQZ_ListPage>(pageId);
+    return page ? page->List : nullptr;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "series/dornix_z/frmQZ_Page.h"
 
+#include "device/RecordGraph.h"
+#include "device/ZyTrend.h"
 #include "series/dornix_z/DornixZPageRows.h"
 #include "series/dornix_z/frmDornixZ.h"
 #include "series/dornix_z/frmDornixZForm.h"
@@ -84,6 +86,21 @@ QPushButton* TFrameQZ_Page::AddCommand(QWidget* parent, const ZCommandRow& row)
         }
     });
     return button;
+}
+
+QLabel* TFrameQZ_Page::AddRecordGraph(const QString& captionName, TZyCustomTrend* graph, const QString& graphName,
+                                      int capacity)
+{
+    auto* caption = new QLabel(tr("Caption"), this);
+    caption->setObjectName(captionName);
+    AddToContent(caption);
+    graph->setObjectName(graphName);
+    SetUpRecordGraph(graph, capacity, font());
+    graph->setMinimumHeight(325);
+    AddToContent(graph, 1);
+    caption->hide();
+    graph->hide();
+    return caption;
 }
 
 void TFrameQZ_Page::Queue(const QString& request)

@@ -16,6 +16,7 @@ class QPushButton;
 class QVBoxLayout;
 class TFormDornixZ;
 class TFormDornixZForm;
+class TZyCustomTrend;
 
 // A command button: the write gate, the "Confirm" question, then its requests on the page queue.
 struct ZCommandRow {
@@ -55,6 +56,10 @@ protected:
     QFrame* AddValuePanel(const QString& name, int pairsPerLine, const QString& title = {});
     QPushButton* AddCommand(QWidget* parent, const QString& name, const QString& caption);
     QPushButton* AddCommand(QWidget* parent, const ZCommandRow& row);
+    // The caption label ("Caption") and the graph of a log page under their names, below the
+    // page's groups (the graph, room for capacity points, takes the height left), both hidden
+    // until a retrieval is shown.
+    QLabel* AddRecordGraph(const QString& captionName, TZyCustomTrend* graph, const QString& graphName, int capacity);
     // The write gate, then the "Confirm" Yes/No question: true when the command may go.
     bool AskCommand(const QString& question) { return ConfirmCommand(question); }
     void Queue(const QString& request);

@@ -1,7 +1,6 @@
 #include "series/dornix_z/frmQZ_Trend.h"
 
 #include "app/glbMain.h"
-#include "device/RecordGraph.h"
 #include "device/ZyTrend.h"
 #include "series/dornix_z/DornixZPageExport.h"
 #include "series/dornix_z/frmDornixZ.h"
@@ -40,11 +39,6 @@ double TrendValue(const TFormDornixZForm& form, int word, uint16_t raw)
     return word % 2 == 1 ? raw * form.PTRatio / 10.0 : raw * form.CTRatio / 1000.0;
 }
 
-TFrameQZ_Trend* ShownTrendPage(TFormDornixZ& frame)
-{
-    return frame.PageIndex == kTrendPage ? qobject_cast<TFrameQZ_Trend*>(frame.Page()) : nullptr;
-}
-
 void AppendBlocks(QStringList& requests, int first, int last)
 {
     for (int r = first; r <= last; r += kRecordsPerRead) {
@@ -72,19 +66,12 @@ TFrameQZ_Trend::TFrameQZ_Trend(TFormDornixZ* frame)
     buttons->addWidget(ButtonSaveTrend);
     Content->insertWidget(0, top);
 
-    LabelTrendCaption = new QLabel(tr("Caption"), this);
-    LabelTrendCaption->setObjectName(QStringLiteral("LabelTrendCaption"));
-    AddToContent(LabelTrendCaption);
     ZyTrend1 = new TZyTrend(this);
-    ZyTrend1->setObjectName(QStringLiteral("ZyTrend1"));
-    SetUpRecordGraph(ZyTrend1, kRecords + 1, font());
-    ZyTrend1->setMinimumHeight(325);
-    AddToContent(ZyTrend1, 1);
+    LabelTrendCaption = AddRecordGraph(QStringLiteral("LabelTrendCaption"), ZyTrend1, QStringLiteral("ZyTrend1"),
+                                       kRecords + 1);
 
     // A new page starts without a graph, even when an earlier retrieval left values.
     ButtonSaveTrend->setEnabled(false);
-    LabelTrendCaption->hide();
-    ZyTrend1->hide();
     connect(ButtonReadTrend, &QPushButton::clicked, this, &TFrameQZ_Trend::ButtonReadTrendClick);
     connect(ButtonSaveTrend, &QPushButton::clicked, this, &TFrameQZ_Trend::ButtonSaveTrendClick);
 }
@@ -137,17 +124,12 @@ bool TFrameQZ_Trend::TakeRegisters(TFormDornixZ& frame, uint16_t start, const QL
     }
     if (start <= kNewestTimeRegister || start > kLastRecordStart)
         return false;
-    // A block of a retrieval given up (polling stopped, failure reported) is not taken.
-    if (form->TrendRetrievalCount <= 0)
-        return true;
     QString block;
     for (int i = 0; i < values.size(); ++i)
         block.prepend(QLatin1Char(';') + LogValueText(TrendValue(*form, i % kRecordWords, values[i])));
-    form->TrendText.prepend(block);
-    if (--form->TrendRetrievalCount > 0)
+    if (!TakeRetrievalBlock(form->TrendText, form->TrendRetrievalCount, block, true))
         return true;
-    form->TrendText.remove(0, 1);
-    if (TFrameQZ_Trend* page = ShownTrendPage(frame)) {
+    if (auto* page = frame.ShownPage<TFrameQZ_Trend>(kTrendPage)) {
         page->ButtonReadTrend->setEnabled(frame.IsPolling());
         page->ButtonSaveTrend->setEnabled(true);
         page->LabelTrendCaption->show();
@@ -209,21 +191,6 @@ QList<QStringList> TFrameQZ_Trend::TrendRows() const
         rows << QStringList{QString::number(n), word(0), word(1), word(3), word(5), word(2), word(4), word(6)};
     }
     return rows;
-}
-
-bool TFrameQZ_Trend::SaveTrendAsText(const QString& fileName) const
-{
-    return SaveLogRows(TrendRows(), fileName, ZExportFormat::Text);
-}
-
-bool TFrameQZ_Trend::SaveTrendAsCsv(const QString& fileName) const
-{
-    return SaveLogRows(TrendRows(), fileName, ZExportFormat::Csv);
-}
-
-bool TFrameQZ_Trend::SaveTrendAsExcel(const QString& fileName) const
-{
-    return SaveLogRows(TrendRows(), fileName, ZExportFormat::Workbook);
 }
 
 void TFrameQZ_Trend::ButtonSaveTrendClick()

@@ -24,9 +24,6 @@ public:
     void ButtonReadTrendClick();
     void ButtonSaveTrendClick();
     void ShowTrend();
-    bool SaveTrendAsText(const QString& fileName) const;
-    bool SaveTrendAsCsv(const QString& fileName) const;
-    bool SaveTrendAsExcel(const QString& fileName) const;
 
     // The record reads of a ring pointer (1..336), oldest records first, 17 to a read.
     static QStringList TrendBlockRequests(int pointer);

@@ -1,7 +1,6 @@
 #include "series/dornix_z/frmQZ_Wave.h"
 
 #include "app/glbMain.h"
-#include "device/RecordGraph.h"
 #include "device/ZyTrend.h"
 #include "series/dornix_z/DornixZPageExport.h"
 #include "series/dornix_z/frmDornixZ.h"
@@ -41,11 +40,6 @@ constexpr int kDataColumn = 4;
 // Half to even at the given step, as the meter's own tools round.
 double RoundToStep(double value, double step) { return std::nearbyint(value / step) * step; }
 
-TFrameQZ_Wave* ShownWavePage(TFormDornixZ& frame)
-{
-    return frame.PageIndex == kWavePage ? qobject_cast<TFrameQZ_Wave*>(frame.Page()) : nullptr;
-}
-
 } // namespace
 
 TFrameQZ_Wave::TFrameQZ_Wave(TFormDornixZ* frame)
@@ -63,20 +57,13 @@ TFrameQZ_Wave::TFrameQZ_Wave(TFormDornixZ* frame)
     buttons->insertWidget(0, ButtonReadWave);
     ButtonRecCurWave = AddCommand(PanelButtom, QStringLiteral("ButtonRecCurWave"), tr("Capture Waveform"));
 
-    LabelWaveCaption = new QLabel(tr("Caption"), this);
-    LabelWaveCaption->setObjectName(QStringLiteral("LabelWaveCaption"));
-    AddToContent(LabelWaveCaption);
     ZyAlarmTrend1 = new TZyAlarmTrend(this);
-    ZyAlarmTrend1->setObjectName(QStringLiteral("ZyAlarmTrend1"));
     ZyAlarmTrend1->CenteredZero = true;
-    SetUpRecordGraph(ZyAlarmTrend1, kSamples, font());
-    ZyAlarmTrend1->setMinimumHeight(325);
-    AddToContent(ZyAlarmTrend1, 1);
+    LabelWaveCaption = AddRecordGraph(QStringLiteral("LabelWaveCaption"), ZyAlarmTrend1,
+                                      QStringLiteral("ZyAlarmTrend1"), kSamples);
 
     List->setCurrentItem(List->topLevelItem(0));
     ButtonSaveWave->setEnabled(false);
-    LabelWaveCaption->hide();
-    ZyAlarmTrend1->hide();
     connect(List, &QTreeWidget::itemSelectionChanged, this, &TFrameQZ_Wave::ListViewWaveSelectItem);
     connect(ButtonReadWave, &QPushButton::clicked, this, &TFrameQZ_Wave::ButtonReadWaveClick);
     connect(ButtonSaveWave, &QPushButton::clicked, this, &TFrameQZ_Wave::ButtonSaveWaveClick);
@@ -145,19 +132,14 @@ bool TFrameQZ_Wave::TakeRegisters(TFormDornixZ& frame, uint16_t start, const QLi
     TFormDornixZForm* form = frame.DornixZForm();
     if (!form || start < 0x1681 || start > 0x2970 || values.size() != kBlockWords)
         return false;
-    // A block of a retrieval given up (polling stopped, failure reported) is not taken.
-    if (form->WaveRetrievalCount <= 0)
-        return true;
     const int offset = ((start - kFirstSamples) % kRecordStride + kRecordStride) % kRecordStride;
     QString block;
     for (int i = 0; i < values.size(); ++i)
         block += QLatin1Char(';')
                  + LogValueText(WaveSampleValue(*form, (offset + i) / kSamples, qint16(values[i])));
-    form->WaveText += block;
-    if (--form->WaveRetrievalCount > 0)
+    if (!TakeRetrievalBlock(form->WaveText, form->WaveRetrievalCount, block))
         return true;
-    form->WaveText.remove(0, 1);
-    TFrameQZ_Wave* page = ShownWavePage(frame);
+    auto* page = frame.ShownPage<TFrameQZ_Wave>(kWavePage);
     if (!page) {
         form->WaveText.clear();
         return true;
@@ -228,21 +210,6 @@ QList<QStringList> TFrameQZ_Wave::WaveformRows() const
         rows << line;
     }
     return rows;
-}
-
-bool TFrameQZ_Wave::SaveWaveformAsText(const QString& fileName) const
-{
-    return SaveLogRows(WaveformRows(), fileName, ZExportFormat::Text);
-}
-
-bool TFrameQZ_Wave::SaveWaveformAsCsv(const QString& fileName) const
-{
-    return SaveLogRows(WaveformRows(), fileName, ZExportFormat::Csv);
-}
-
-bool TFrameQZ_Wave::SaveWaveformAsExcel(const QString& fileName) const
-{
-    return SaveLogRows(WaveformRows(), fileName, ZExportFormat::Workbook);
 }
 
 void TFrameQZ_Wave::ButtonSaveWaveClick()

@@ -29,11 +29,6 @@ public:
     void ButtonSaveWaveClick();
     void ButtonRecCurWaveClick();
     void ShowSelectedWaveform();
-    // The exports of the selected row; false (with the message shown) when the file could not
-    // be written.
-    bool SaveWaveformAsText(const QString& fileName) const;
-    bool SaveWaveformAsCsv(const QString& fileName) const;
-    bool SaveWaveformAsExcel(const QString& fileName) const;
 
     // The twelve sample reads of a record (row 0..4).
     static QStringList WaveSampleRequests(int record);
