@@ -66,6 +66,25 @@ QStringList PresentGroupCaptions(const Rows& rows, const Form& form)
     return captions;
 }
 
+// The rows of a series' block table: a function-03 block by its start address (and its register
+// count, CountedBlockRow), with the decoder that fills the form from the block's words. A row
+// without a count leaves the count to its decoder (it may depend on the firmware and the model).
+template <class Form>
+using BlockDecoder = void (*)(Form& form, const QList<uint16_t>& words);
+
+template <class Form>
+struct BlockRow {
+    uint16_t start;
+    BlockDecoder<Form> decode;
+};
+
+template <class Form>
+struct CountedBlockRow {
+    uint16_t start;
+    int count;
+    BlockDecoder<Form> decode;
+};
+
 // Hands the words of a function-03 reply to the decoder of the first row with its start address
 // (and its register count, where the rows name one); a block of no row is left alone.
 template <class Row, class Form>

@@ -25,7 +25,7 @@ void DecodeRow(F& form, const Words& words)
 template <Table table, int... rows>
 void AddRows(QList<DornixTNBlock>& list, std::integer_sequence<int, rows...>)
 {
-    for (const auto& [row, decoder] : {std::pair<int, DornixTNBlockDecoder>{rows, &DecodeRow<table, rows>}...}) {
+    for (const auto& [row, decoder] : {std::pair<int, BlockDecoder<TFormDornixTNForm>>{rows, &DecodeRow<table, rows>}...}) {
         const DornixTNSettingsBlock& block = table()[row];
         list.append({block.oldStart, decoder});
         // The holiday-code table has one address in both maps.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/SendAllRules.h"
+#include "device/SeriesRequests.h"
 #include "device/frmDeviceLogic.h"
 #include "series/dornix_n/DornixTNSettings.h"
 
@@ -17,14 +18,9 @@ struct DeviceSeries;
 class DornixTNFormat;
 class TFormDornixTNForm;
 
-// A block decoder: one function-03 reply at its start address. It checks the register count
-// itself (the count may depend on the firmware and the model) and decodes nothing on another.
-using DornixTNBlockDecoder = void (*)(TFormDornixTNForm& form, const QList<uint16_t>& words);
-
-struct DornixTNBlock {
-    uint16_t start;
-    DornixTNBlockDecoder decode;
-};
+// A block row by its start address: its decoder checks the register count itself and decodes
+// nothing on another.
+using DornixTNBlock = BlockRow<TFormDornixTNForm>;
 
 // Every start address the logic decodes, one row each; the old and the moved address of a
 // block are two rows with the same decoder. F03Response walks it; a start address of no row

@@ -2,6 +2,7 @@
 
 #include "device/DataLogPage.h"
 #include "device/SendAllRules.h"
+#include "device/SeriesRequests.h"
 #include "device/frmDeviceLogic.h"
 #include "series/dornix_vi/DornixVIFormat.h"
 #include "series/dornix_vi/DornixVIParse.h"
@@ -21,15 +22,9 @@ struct DeviceSeries;
 class TStringGrid;
 class TFormDornixVIForm;
 
-// A block decoder: fills the form from the words of one function-03 reply whose start address
-// and register count matched its row.
-using DornixVIBlockDecoder = void (*)(TFormDornixVIForm& form, const QList<uint16_t>& words);
-
-struct DornixVIBlock {
-    uint16_t start;
-    int count;
-    DornixVIBlockDecoder decode;
-};
+// A block row: its decoder fills the form from the words of a reply whose start address and
+// register count matched the row.
+using DornixVIBlock = CountedBlockRow<TFormDornixVIForm>;
 
 // Every function-03 block the logic decodes, one row per start address and length (a start
 // address read with two lengths has two rows). F03Response walks it; a block of no row is

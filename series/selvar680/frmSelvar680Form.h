@@ -2,6 +2,7 @@
 
 #include "device/DataLogPage.h"
 #include "device/SendAllRules.h"
+#include "device/SeriesRequests.h"
 #include "device/frmDeviceLogic.h"
 #include "series/selvar680/Selvar680DataLog.h"
 #include "series/selvar680/Selvar680Settings.h"
@@ -23,15 +24,9 @@ class TStringGrid;
 struct DeviceSeries;
 class TFormSelvar680Form;
 
-// A block decoder: fills the form from the words of one function-03 reply whose start address
-// and register count matched its row.
-using Selvar680BlockDecoder = void (*)(TFormSelvar680Form& form, const QList<uint16_t>& words);
-
-struct Selvar680Block {
-    uint16_t start;
-    int count;
-    Selvar680BlockDecoder decode;
-};
+// A block row: its decoder fills the form from the words of a reply whose start address and
+// register count matched the row.
+using Selvar680Block = CountedBlockRow<TFormSelvar680Form>;
 
 // Every function-03 block the logic decodes, one row per start address and length (a start
 // address read with two lengths has two rows). F03Response walks it; a block of no row is only
