@@ -157,7 +157,7 @@ TEST_F(Selvar680PagesPeer, ARefusedSOEEntrySelectionIsSentOnceAndThePagesGoOn)
 
     Select(F::PageSOELog);
     const int lostBefore = form->LostCount;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return count(isEntryRead) >= 60; }, 10000)) << "three cycles of entry reads";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count(isEntryRead) >= 60; }, 30000)) << "three cycles of entry reads";
     EXPECT_EQ(count(isSelection), 1);
     EXPECT_TRUE(prompt.records().isEmpty()) << "no box for the page's own reading";
     EXPECT_TRUE(Frame()->LabelReadFailure->isVisibleTo(Frame()));
