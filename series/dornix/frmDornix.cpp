@@ -14,7 +14,7 @@
 #include "series/dornix/frmQB_MeterInfo.h"
 #include "series/dornix/frmQB_PhaseAngle.h"
 #include "series/dornix/frmQB_RTEnergy.h"
-#include "series/dornix/frmQB_Spectrum.h"
+#include "series/dornix/frmQB_Harmonics.h"
 #include "series/dornix/frmQB_THD_total.h"
 
 #include <QMetaObject>

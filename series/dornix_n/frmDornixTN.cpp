@@ -22,7 +22,7 @@
 #include "series/dornix_n/frmQN_MeterInfoPage.h"
 #include "series/dornix_n/frmQN_OutputSettingsPage.h"
 #include "series/dornix_n/frmQN_RealTimePage.h"
-#include "series/dornix_n/frmQN_SpectrumPage.h"
+#include "series/dornix_n/frmQN_HarmonicsPage.h"
 #include "series/dornix_n/frmQN_TOUPage.h"
 
 #include <QLabel>

@@ -41,7 +41,7 @@ TFrameQM_SpectrumPage::TFrameQM_SpectrumPage(TFormDornixVI* owner, const Layout&
 
         // Older Dornix VI meters have the orders 2..31 only; the others have both ranges, and
         // the range switch unless their option word says they have the low range only.
-        const QList<SpectrumChart> charts = PhaseCharts(p);
+        const QList<HarmonicChart> charts = PhaseCharts(p);
         if (oldCharts) {
             charts[1].view->hide();
             charts[2].view->hide();
@@ -63,10 +63,10 @@ void TFrameQM_SpectrumPage::AddChart(QWidget* place, const QString& name, const 
     font.setPointSize(PageTextSize());
     auto* view = new QChartView(new QChart, place);
     view->setObjectName(name);
-    SpectrumChartLook look(title, seriesName, firstOrder, lastOrder);
+    HarmonicChartLook look(title, seriesName, firstOrder, lastOrder);
     look.whiteBack = true;
     look.barWidth = 0.6;
-    const SpectrumChart c = MakeSpectrumChart(view, look);
+    const HarmonicChart c = MakeHarmonicChart(view, look);
     SetSpectrumFonts(c, font, font);
     static_cast<QGridLayout*>(place->layout())->addWidget(view, 0, 0);
     m_charts << c;
@@ -74,14 +74,14 @@ void TFrameQM_SpectrumPage::AddChart(QWidget* place, const QString& name, const 
     m_series.insert(seriesName, c.bars);
 }
 
-QList<SpectrumChart> TFrameQM_SpectrumPage::PhaseCharts(int phase) const
+QList<HarmonicChart> TFrameQM_SpectrumPage::PhaseCharts(int phase) const
 {
     return m_charts.mid(3 * phase, 3);
 }
 
 double TFrameQM_SpectrumPage::AxisMaximum(const QString& chartName) const
 {
-    for (const SpectrumChart& c : m_charts)
+    for (const HarmonicChart& c : m_charts)
         if (c.view->objectName() == chartName)
             return c.axisY->max();
     return 0;
@@ -113,18 +113,18 @@ double TFrameQM_SpectrumPage::ZoomStep(double maximum, bool in)
 void TFrameQM_SpectrumPage::SpBtnUpClick(int phase)
 {
     // All three charts of the phase, hidden ones too, so they stay in step.
-    for (const SpectrumChart& c : PhaseCharts(phase))
+    for (const HarmonicChart& c : PhaseCharts(phase))
         ZoomSpectrum(c, true);
 }
 
 void TFrameQM_SpectrumPage::SpBtnDownClick(int phase)
 {
-    for (const SpectrumChart& c : PhaseCharts(phase))
+    for (const HarmonicChart& c : PhaseCharts(phase))
         ZoomSpectrum(c, false);
 }
 
 void TFrameQM_SpectrumPage::SpBtnCycClick(int phase)
 {
-    const QList<SpectrumChart> charts = PhaseCharts(phase);
+    const QList<HarmonicChart> charts = PhaseCharts(phase);
     SwitchSpectrumRange(charts[1].view, charts[2].view);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/SpectrumChart.h"
+#include "device/HarmonicChart.h"
 #include "series/dornix_vi/frmQM_Base.h"
 
 #include <QHash>
@@ -53,10 +53,10 @@ private:
     void AddChart(QWidget* place, const QString& name, const QString& seriesName, const QString& title,
                   int firstOrder, int lastOrder);
     // The three charts of a phase: old 2..31, R 2..31, R 32..63.
-    QList<SpectrumChart> PhaseCharts(int phase) const;
+    QList<HarmonicChart> PhaseCharts(int phase) const;
 
     Layout m_layout;
-    QList<SpectrumChart> m_charts;
+    QList<HarmonicChart> m_charts;
     QHash<QString, QChartView*> m_views;
     QHash<QString, QBarSet*> m_series;
 };

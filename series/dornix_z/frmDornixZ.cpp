@@ -16,7 +16,7 @@
 #include "series/dornix_z/frmQZ_PhaseAngle.h"
 #include "series/dornix_z/frmQZ_PhaseSequence.h"
 #include "series/dornix_z/frmQZ_SettingsPage.h"
-#include "series/dornix_z/frmQZ_Spectrum.h"
+#include "series/dornix_z/frmQZ_Harmonics.h"
 #include "series/dornix_z/frmQZ_SystemStatus.h"
 #include "series/dornix_z/frmQZ_THD_total.h"
 #include "series/dornix_z/frmQZ_Trend.h"
@@ -178,7 +178,7 @@ QWidget* TFormDornixZ::CreatePage(int pageId)
 void TFormDornixZ::PageCreated()
 {
     // The charts' texts follow the page's font once the text size has been applied.
-    if (auto* spectrum = qobject_cast<TFrameQZ_Spectrum*>(Page()))
+    if (auto* spectrum = qobject_cast<TFrameQZ_Harmonics*>(Page()))
         spectrum->SetChartFontSizes();
     // Also called when the connection's settings were applied: the password controls follow.
     if (auto* general = qobject_cast<TFrameQZ_BaseSettings*>(Page()))

@@ -12,7 +12,7 @@
 #include "series/dornix/frmQB_MeterInfo.h"
 #include "series/dornix/frmQB_PhaseAngle.h"
 #include "series/dornix/frmQB_RTEnergy.h"
-#include "series/dornix/frmQB_Spectrum.h"
+#include "series/dornix/frmQB_Harmonics.h"
 #include "series/dornix/frmQB_THD_total.h"
 
 #include <QDir>
@@ -164,7 +164,7 @@ TEST_F(DornixFrame, SpectrumAxisStepsAndMarks)
                  {350, true, 400}, {400, true, 400}, {100, false, 50}, {50, false, 40}, {40, false, 30},
                  {30, false, 20}, {20, false, 15}, {15, false, 10}, {10, false, 5}, {5, false, 5}};
     for (const Step& s : steps)
-        EXPECT_EQ(TFrameQB_Spectrum::AxisStep(s.from, s.up), s.to) << s.from << (s.up ? " up" : " down");
+        EXPECT_EQ(TFrameQB_Harmonics::AxisStep(s.from, s.up), s.to) << s.from << (s.up ? " up" : " down");
 
     Build(1);
     auto* page = Open<TFrameQB_THD_V>("Harmonics > Voltage Spectrum");

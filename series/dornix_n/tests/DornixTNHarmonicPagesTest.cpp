@@ -4,7 +4,7 @@
 
 #include "series/dornix_n/DornixTNFormat.h"
 #include "series/dornix_n/frmQN9_THD_total.h"
-#include "series/dornix_n/frmQN_SpectrumPage.h"
+#include "series/dornix_n/frmQN_HarmonicsPage.h"
 #include "tests/support/PinnedLocale.h"
 
 #include "device/PageTextSize.h"
@@ -37,10 +37,10 @@ QList<double> Expected(int zeros, const Words& words, int first, int count)
 
 class DornixTNHarmonicPages : public DornixTNFrameFixture {
 protected:
-    QNSpectrumPage* OpenSpectrum(int model, const char* firmware, int pageIndex)
+    QNHarmonicsPage* OpenSpectrum(int model, const char* firmware, int pageIndex)
     {
         Make(model, firmware);
-        return Open<QNSpectrumPage>(pageIndex);
+        return Open<QNHarmonicsPage>(pageIndex);
     }
     static bool Shown(QWidget* w) { return w && !w->isHidden(); }
 };
@@ -141,7 +141,7 @@ TEST_F(DornixTNHarmonicPages, ZoomStepsAndMarks)
     const Case cases[] = {{10, true, 15}, {20, true, 30}, {20, false, 15}, {50, true, 100}, {50, false, 40},
                           {400, true, 400}, {5, false, 5},  {100, false, 50}, {390, true, 440}};
     for (const Case& c : cases)
-        EXPECT_EQ(QNSpectrumPage::ZoomStep(c.from, c.up), c.to) << c.from << c.up;
+        EXPECT_EQ(QNHarmonicsPage::ZoomStep(c.from, c.up), c.to) << c.from << c.up;
 
     auto* page = OpenSpectrum(2, "3.01", F::PageVoltageSpectrum);
     ASSERT_TRUE(page);
@@ -153,12 +153,12 @@ TEST_F(DornixTNHarmonicPages, ZoomStepsAndMarks)
     EXPECT_EQ(page->Chart("ChartTHD_RVa2")->AxisMaximum(), 15);
     EXPECT_EQ(page->Chart("ChartTHD_RVb")->AxisMaximum(), 10);
 
-    EXPECT_EQ(QNSpectrumPage::SeriesTHD_VaGetMarkText(0.04), "");
-    EXPECT_EQ(QNSpectrumPage::SeriesTHD_VaGetMarkText(3.25).left(2), "3.");
+    EXPECT_EQ(QNHarmonicsPage::SeriesTHD_VaGetMarkText(0.04), "");
+    EXPECT_EQ(QNHarmonicsPage::SeriesTHD_VaGetMarkText(3.25).left(2), "3.");
     {
         const PinnedLocale german(QLocale(QLocale::German, QLocale::Germany));
-        EXPECT_EQ(QNSpectrumPage::SeriesTHD_VaGetMarkText(3.5), "3,5");
-        EXPECT_EQ(QNSpectrumPage::SeriesTHD_VaGetMarkText(0.04), "");
+        EXPECT_EQ(QNHarmonicsPage::SeriesTHD_VaGetMarkText(3.5), "3,5");
+        EXPECT_EQ(QNHarmonicsPage::SeriesTHD_VaGetMarkText(0.04), "");
     }
     Words block(62, 0);
     block[0] = 4;    // 0.04 % shows no mark

@@ -3,7 +3,7 @@
 // show agree on start addresses and lengths for every firmware generation.
 #include "DornixTNFrameFixture.h"
 
-#include "series/dornix_n/frmQN_SpectrumPage.h"
+#include "series/dornix_n/frmQN_HarmonicsPage.h"
 
 #include <QTreeWidget>
 
@@ -109,7 +109,7 @@ TEST_F(DornixTNViewReads, SpectraAreFedFromTheReadsOfTheirGeneration)
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("model %1 firmware %2 page %3").arg(c.model).arg(c.firmware).arg(c.page).toStdString());
         Make(c.model, c.firmware);
-        auto* page = Open<QNSpectrumPage>(c.page);
+        auto* page = Open<QNHarmonicsPage>(c.page);
         ASSERT_TRUE(page);
         AnswerReads(c.page);
         for (const QString& chart : c.charts) {

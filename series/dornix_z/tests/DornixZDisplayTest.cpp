@@ -5,7 +5,7 @@
 #include "series/dornix_z/frmQZ_ListPage.h"
 #include "series/dornix_z/frmQZ_PhaseAngle.h"
 #include "series/dornix_z/frmQZ_PhaseSequence.h"
-#include "series/dornix_z/frmQZ_Spectrum.h"
+#include "series/dornix_z/frmQZ_Harmonics.h"
 #include "series/dornix_z/frmQZ_THD_total.h"
 #include "tests/support/QtPrinters.h"
 
@@ -170,7 +170,7 @@ TEST_F(DornixZDisplayTest, HarmonicsFillTheTHDLabelsOrTheSpectrumSeriesOfThePage
     EXPECT_EQ(Text("LabelTHD_Ia_K"), QStringLiteral("2.5"));
     EXPECT_EQ(Text("LabelTHD_Ib_odd"), QStringLiteral("0.07 %"));
 
-    auto* spectrum = Show<TFrameQZ_Spectrum>(4);
+    auto* spectrum = Show<TFrameQZ_Harmonics>(4);
     ASSERT_NE(spectrum, nullptr);
     Frame()->RegistersResponse(0x40B0, currents);  // the current block is not this page's
     EXPECT_EQ(spectrum->ChartOf("Va")->bars->count(), 0);

@@ -2,7 +2,7 @@
 
 #include "series/dornix_z/frmQZ_DIDO.h"
 #include "series/dornix_z/frmQZ_MeterInfo.h"
-#include "series/dornix_z/frmQZ_Spectrum.h"
+#include "series/dornix_z/frmQZ_Harmonics.h"
 #include "series/dornix_z/frmQZ_SystemStatus.h"
 #include "series/dornix_z/frmQZ_ValueGrid.h"
 #include "tests/support/QtPrinters.h"
@@ -236,7 +236,7 @@ TEST_F(DornixZPagesTest, TheDeviceClockIsSetFromThePickersOrFromThePCAsItGoesOut
 
 TEST_F(DornixZPagesTest, SpectrumZoomStepsAndEmptyMarks)
 {
-    auto* page = Show<TFrameQZ_Spectrum>(5);
+    auto* page = Show<TFrameQZ_Harmonics>(5);
     QValueAxis* axis = page->ChartOf("Ib")->axisY;
     auto* up = page->findChild<QToolButton*>("SpBtnUp_Ib");
     auto* down = page->findChild<QToolButton*>("SpBtnDown_Ib");
@@ -253,9 +253,9 @@ TEST_F(DornixZPagesTest, SpectrumZoomStepsAndEmptyMarks)
     }
     EXPECT_EQ(seen, QList<double>({350, 300, 250, 200, 150, 100, 50, 40, 30, 20, 15, 10, 5, 5, 5, 5}));
     EXPECT_EQ(page->ChartOf("Ia")->axisY->max(), 10);
-    EXPECT_EQ(TFrameQZ_Spectrum::SeriesTHD_VaGetMarkText(0.0), QString());
-    EXPECT_EQ(TFrameQZ_Spectrum::SeriesTHD_VaGetMarkText(0.04), QString());
-    EXPECT_EQ(TFrameQZ_Spectrum::SeriesTHD_VaGetMarkText(2.5), QStringLiteral("2.5"));
+    EXPECT_EQ(TFrameQZ_Harmonics::SeriesTHD_VaGetMarkText(0.0), QString());
+    EXPECT_EQ(TFrameQZ_Harmonics::SeriesTHD_VaGetMarkText(0.04), QString());
+    EXPECT_EQ(TFrameQZ_Harmonics::SeriesTHD_VaGetMarkText(2.5), QStringLiteral("2.5"));
 }
 
 TEST_F(DornixZPagesTest, AnEnergyPresetWritesTheTenthsOfTheEntryToTheLabelsRegisters)

@@ -1,4 +1,4 @@
-#include "series/dornix/frmQB_Spectrum.h"
+#include "series/dornix/frmQB_Harmonics.h"
 
 #include "device/PageTextSize.h"
 #include "series/dornix/frmDornix.h"
@@ -13,7 +13,7 @@ constexpr uint16_t kCurrentHarmonics = 0x01D6;
 
 }  // namespace
 
-TFrameQB_Spectrum::TFrameQB_Spectrum(TFormDornix* frame, uint16_t block, const QList<ChartRow>& charts)
+TFrameQB_Harmonics::TFrameQB_Harmonics(TFormDornix* frame, uint16_t block, const QList<ChartRow>& charts)
     : TFrameQB_Page(frame)
     , m_block(block)
     , m_rows(charts)
@@ -21,7 +21,7 @@ TFrameQB_Spectrum::TFrameQB_Spectrum(TFormDornix* frame, uint16_t block, const Q
     QFont font = this->font();
     font.setPointSize(PageTextSize());
     for (const ChartRow& row : charts) {
-        SpectrumChartLook look(tr(row.title));
+        HarmonicChartLook look(tr(row.title));
         look.barWidth = 0.6;
         look.zeroBars = true;
         QWidget* line = nullptr;
@@ -31,17 +31,17 @@ TFrameQB_Spectrum::TFrameQB_Spectrum(TFormDornix* frame, uint16_t block, const Q
     }
 }
 
-double TFrameQB_Spectrum::AxisStep(double maximum, bool up)
+double TFrameQB_Harmonics::AxisStep(double maximum, bool up)
 {
     return SpectrumZoomStep(maximum, up);
 }
 
-QString TFrameQB_Spectrum::MarkText(double value)
+QString TFrameQB_Harmonics::MarkText(double value)
 {
     return SpectrumMarkText(value);
 }
 
-void TFrameQB_Spectrum::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
+void TFrameQB_Harmonics::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
 {
     if (start != m_block || DornixBlockCount(start) != values.size())
         return;
@@ -49,7 +49,7 @@ void TFrameQB_Spectrum::ShowRegisters(uint16_t start, const QList<uint16_t>& val
 }
 
 TFrameQB_THD_V::TFrameQB_THD_V(TFormDornix* frame)
-    : TFrameQB_Spectrum(frame, kVoltageHarmonics,
+    : TFrameQB_Harmonics(frame, kVoltageHarmonics,
                         {{"Va", "Harmonic Spectrum Volts AN/AB (2nd~31st)", 0},
                          {"Vb", "Harmonic Spectrum Volts BN/CA (2nd~31st)", 34},
                          {"Vc", "Harmonic Spectrum Volts CN/BC (2nd~31st)", 68}})
@@ -57,7 +57,7 @@ TFrameQB_THD_V::TFrameQB_THD_V(TFormDornix* frame)
 }
 
 TFrameQB_THD_I::TFrameQB_THD_I(TFormDornix* frame)
-    : TFrameQB_Spectrum(frame, kCurrentHarmonics,
+    : TFrameQB_Harmonics(frame, kCurrentHarmonics,
                         {{"Ia", "Harmonic Spectrum I A (2nd~31st)", 0},
                          {"Ib", "Harmonic Spectrum I B (2nd~31st)", 33},
                          {"Ic", "Harmonic Spectrum I C (2nd~31st)", 66}})

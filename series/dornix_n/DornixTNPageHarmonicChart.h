@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/SpectrumChart.h"
+#include "device/HarmonicChart.h"
 
 #include <QChartView>
 #include <QList>
@@ -11,10 +11,10 @@ class QBarSet;
 
 // A bar chart of harmonic orders: the point added n-th lies at x = n, the bottom axis shows the
 // chart's orders only, each bar carries its value as a mark (none for a zero bar).
-class QNSpectrumChart : public QChartView {
+class QNHarmonicChart : public QChartView {
     Q_OBJECT
 public:
-    QNSpectrumChart(QWidget* parent, const QString& name, const QString& seriesName, const QString& title,
+    QNHarmonicChart(QWidget* parent, const QString& name, const QString& seriesName, const QString& title,
                     int firstOrder, int lastOrder);
 
     // Clears the series, adds zeros up to the first order, then words[first..first+count) / 100.
@@ -28,5 +28,5 @@ public:
     QBarSet* Series = nullptr;
 
 private:
-    SpectrumChart m_chart;
+    HarmonicChart m_chart;
 };

@@ -26,8 +26,8 @@ QString SpectrumMarkText(double value);
 double SpectrumZoomStep(double maximum, bool up);
 
 // What a series' chart looks like; the names are the object names its pages and tests look for.
-struct SpectrumChartLook {
-    explicit SpectrumChartLook(const QString& title, const QString& seriesName = {}, int firstOrder = 2,
+struct HarmonicChartLook {
+    explicit HarmonicChartLook(const QString& title, const QString& seriesName = {}, int firstOrder = 2,
                                int lastOrder = 31)
         : seriesName(seriesName), title(title), firstOrder(firstOrder), lastOrder(lastOrder)
     {
@@ -50,7 +50,7 @@ struct SpectrumChartLook {
 };
 
 // The parts of one chart. A copy works on the same chart: the marks are made with it.
-struct SpectrumChart {
+struct HarmonicChart {
     QChartView* view = nullptr;
     QChart* chart = nullptr;
     QBarSet* bars = nullptr;
@@ -64,14 +64,14 @@ struct SpectrumChart {
 
 // Builds the chart in the view (made with its own QChart, named by the caller) and keeps the
 // marks over their bars.
-SpectrumChart MakeSpectrumChart(QChartView* view, const SpectrumChartLook& look);
+HarmonicChart MakeHarmonicChart(QChartView* view, const HarmonicChartLook& look);
 // Zeros up to the first order, then words[first..first+count) / 100 (as far as the words go).
-void FillSpectrum(const SpectrumChart& chart, const QList<uint16_t>& words, int first, int count);
-void SetSpectrumAxisMaximum(const SpectrumChart& chart, double maximum);
-void ZoomSpectrum(const SpectrumChart& chart, bool up);
+void FillSpectrum(const HarmonicChart& chart, const QList<uint16_t>& words, int first, int count);
+void SetSpectrumAxisMaximum(const HarmonicChart& chart, double maximum);
+void ZoomSpectrum(const HarmonicChart& chart, bool up);
 // Title and axis labels; the marks take the labels' font.
-void SetSpectrumFonts(const SpectrumChart& chart, const QFont& title, const QFont& labels);
-void PlaceSpectrumMarks(const SpectrumChart& chart);
+void SetSpectrumFonts(const HarmonicChart& chart, const QFont& title, const QFont& labels);
+void PlaceSpectrumMarks(const HarmonicChart& chart);
 // Shows the high-order chart in place of the low-order one, or back.
 void SwitchSpectrumRange(QWidget* low, QWidget* high);
 
@@ -94,8 +94,8 @@ struct SpectrumPhaseRow {
     int firstWord;
 };
 // Fills each phase's chart with the 30 orders from 2 of its words.
-void FillPhaseSpectra(const QList<SpectrumChart>& charts, const QList<SpectrumPhaseRow>& rows,
+void FillPhaseSpectra(const QList<HarmonicChart>& charts, const QList<SpectrumPhaseRow>& rows,
                       const QList<uint16_t>& words);
 // One phase's chart in its row with working zoom buttons: the view "ChartViewTHD_<suffix>", the
 // chart "ChartTHD_<suffix>", the series "SeriesTHD_<suffix>".
-SpectrumChart MakePhaseSpectrum(QWidget* page, const QString& suffix, SpectrumChartLook look, QWidget** row);
+HarmonicChart MakePhaseSpectrum(QWidget* page, const QString& suffix, HarmonicChartLook look, QWidget** row);

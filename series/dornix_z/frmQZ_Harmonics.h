@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/SpectrumChart.h"
+#include "device/HarmonicChart.h"
 #include "series/dornix_z/frmQZ_Page.h"
 
 #include <QList>
@@ -10,14 +10,14 @@
 
 class TFormDornixZ;
 
-// Page units served by TFrameQZ_Spectrum: TFrameQZ_THD_V (page 4) and TFrameQZ_THD_I (page 5).
+// Page units served by TFrameQZ_Harmonics: TFrameQZ_THD_V (page 4) and TFrameQZ_THD_I (page 5).
 
 // Pages 4 and 5: three harmonic spectra of one block, each with its zoom buttons.
-class TFrameQZ_Spectrum : public TFrameQZ_Page {
+class TFrameQZ_Harmonics : public TFrameQZ_Page {
     Q_OBJECT
 public:
     using ChartRow = SpectrumPhaseRow;
-    TFrameQZ_Spectrum(TFormDornixZ* frame, int pageId, uint16_t block, const QList<ChartRow>& charts);
+    TFrameQZ_Harmonics(TFormDornixZ* frame, int pageId, uint16_t block, const QList<ChartRow>& charts);
     void ShowRegisters(uint16_t start, const QList<uint16_t>& values) override;
 
     // The left axis maximum after one press of the up or down button.
@@ -27,7 +27,7 @@ public:
     // Titles and axis labels at the page's font size.
     void SetChartFontSizes();
 
-    using Chart = SpectrumChart;
+    using Chart = HarmonicChart;
     QList<Chart> Charts;
     Chart* ChartOf(const QString& suffix);
 
@@ -36,13 +36,13 @@ private:
     QList<ChartRow> m_rows;
 };
 
-class TFrameQZ_THD_V : public TFrameQZ_Spectrum {
+class TFrameQZ_THD_V : public TFrameQZ_Harmonics {
     Q_OBJECT
 public:
     explicit TFrameQZ_THD_V(TFormDornixZ* frame);
 };
 
-class TFrameQZ_THD_I : public TFrameQZ_Spectrum {
+class TFrameQZ_THD_I : public TFrameQZ_Harmonics {
     Q_OBJECT
 public:
     explicit TFrameQZ_THD_I(TFormDornixZ* frame);

@@ -1,4 +1,4 @@
-#include "device/SpectrumChart.h"
+#include "device/HarmonicChart.h"
 
 #include <QBarSeries>
 #include <QBarSet>
@@ -28,9 +28,9 @@ double SpectrumZoomStep(double m, bool up)
     return m > 50 ? m - 50 : m > 20 ? m - 10 : m > 5 ? m - 5 : m;
 }
 
-SpectrumChart MakeSpectrumChart(QChartView* view, const SpectrumChartLook& look)
+HarmonicChart MakeHarmonicChart(QChartView* view, const HarmonicChartLook& look)
 {
-    SpectrumChart c;
+    HarmonicChart c;
     c.view = view;
     c.firstOrder = look.firstOrder;
     c.markLift = look.markLift;
@@ -86,7 +86,7 @@ SpectrumChart MakeSpectrumChart(QChartView* view, const SpectrumChartLook& look)
     return c;
 }
 
-void FillSpectrum(const SpectrumChart& c, const QList<uint16_t>& words, int first, int count)
+void FillSpectrum(const HarmonicChart& c, const QList<uint16_t>& words, int first, int count)
 {
     QList<qreal> values(c.firstOrder, 0.0);
     for (int k = first; k < first + count && k < words.size(); ++k)
@@ -96,18 +96,18 @@ void FillSpectrum(const SpectrumChart& c, const QList<uint16_t>& words, int firs
     PlaceSpectrumMarks(c);
 }
 
-void SetSpectrumAxisMaximum(const SpectrumChart& c, double maximum)
+void SetSpectrumAxisMaximum(const HarmonicChart& c, double maximum)
 {
     c.axisY->setMax(maximum);
     PlaceSpectrumMarks(c);
 }
 
-void ZoomSpectrum(const SpectrumChart& c, bool up)
+void ZoomSpectrum(const HarmonicChart& c, bool up)
 {
     SetSpectrumAxisMaximum(c, SpectrumZoomStep(c.axisY->max(), up));
 }
 
-void SetSpectrumFonts(const SpectrumChart& c, const QFont& title, const QFont& labels)
+void SetSpectrumFonts(const HarmonicChart& c, const QFont& title, const QFont& labels)
 {
     c.chart->setTitleFont(title);
     c.axisX->setLabelsFont(labels);
@@ -115,7 +115,7 @@ void SetSpectrumFonts(const SpectrumChart& c, const QFont& title, const QFont& l
     PlaceSpectrumMarks(c);
 }
 
-void PlaceSpectrumMarks(const SpectrumChart& c)
+void PlaceSpectrumMarks(const HarmonicChart& c)
 {
     const QRectF area = c.chart->plotArea();
     for (int i = 0; i < c.marks.size(); ++i) {
@@ -178,20 +178,20 @@ QWidget* MakeSpectrumRow(QWidget* parent, QWidget* chart, const QString& suffix,
     return row;
 }
 
-void FillPhaseSpectra(const QList<SpectrumChart>& charts, const QList<SpectrumPhaseRow>& rows,
+void FillPhaseSpectra(const QList<HarmonicChart>& charts, const QList<SpectrumPhaseRow>& rows,
                       const QList<uint16_t>& words)
 {
     for (int c = 0; c < charts.size() && c < rows.size(); ++c)
         FillSpectrum(charts[c], words, rows[c].firstWord, 30);
 }
 
-SpectrumChart MakePhaseSpectrum(QWidget* page, const QString& suffix, SpectrumChartLook look, QWidget** row)
+HarmonicChart MakePhaseSpectrum(QWidget* page, const QString& suffix, HarmonicChartLook look, QWidget** row)
 {
     auto* view = new QChartView(new QChart, page);
     view->setObjectName(QStringLiteral("ChartViewTHD_") + suffix);
     look.chartName = QStringLiteral("ChartTHD_") + suffix;
     look.seriesName = QStringLiteral("SeriesTHD_") + suffix;
-    const SpectrumChart c = MakeSpectrumChart(view, look);
+    const HarmonicChart c = MakeHarmonicChart(view, look);
     SpectrumButtons buttons;
     *row = MakeSpectrumRow(page, view, suffix, false, &buttons);
     QObject::connect(buttons.up, &QToolButton::clicked, c.chart, [c] { ZoomSpectrum(c, true); });

@@ -1,4 +1,4 @@
-#include "device/SpectrumChart.h"
+#include "device/HarmonicChart.h"
 
 #include "tests/support/PinnedLocale.h"
 
@@ -12,7 +12,7 @@
 
 // Zero bars carry no mark in every locale: a comma locale writes zero as "0,0", which must not
 // show over the empty orders of a chart.
-TEST(SpectrumChart, MarksFollowTheRegionAndLeaveZeroBarsBare)
+TEST(HarmonicChart, MarksFollowTheRegionAndLeaveZeroBarsBare)
 {
     struct Case {
         QLocale locale;
@@ -35,17 +35,17 @@ TEST(SpectrumChart, MarksFollowTheRegionAndLeaveZeroBarsBare)
 
 // A block shorter than the chart asks for fills what it holds; the orders below the first are
 // zeros without marks, and every copy of the chart works on the same bars.
-TEST(SpectrumChart, FillsFromTheFirstOrderAndMarksOnlyTheBars)
+TEST(HarmonicChart, FillsFromTheFirstOrderAndMarksOnlyTheBars)
 {
     const PinnedLocale pinned;
     QChartView view(new QChart);
-    const SpectrumChartLook look(QStringLiteral("Harmonic Spectrum"), QStringLiteral("SeriesTHD_Va"), 32, 63);
-    const SpectrumChart chart = MakeSpectrumChart(&view, look);
+    const HarmonicChartLook look(QStringLiteral("Harmonic Spectrum"), QStringLiteral("SeriesTHD_Va"), 32, 63);
+    const HarmonicChart chart = MakeHarmonicChart(&view, look);
     ASSERT_EQ(chart.marks.size(), 64);
     EXPECT_EQ(chart.bars->count(), 0);
     const QList<uint16_t> words = {0, 0, 250, 0, 1234};
     FillSpectrum(chart, words, 2, 32);
-    const SpectrumChart copy = chart;
+    const HarmonicChart copy = chart;
     ASSERT_EQ(copy.bars->count(), 35);
     EXPECT_EQ(copy.bars->at(31), 0.0);
     EXPECT_EQ(copy.bars->at(32), 2.5);

@@ -1,4 +1,4 @@
-#include "series/dornix_n/frmQN_SpectrumPage.h"
+#include "series/dornix_n/frmQN_HarmonicsPage.h"
 
 #include "series/dornix_n/DornixTNFormat.h"
 #include "series/dornix_n/frmDornixTN.h"
@@ -46,7 +46,7 @@ struct BlockFill {
 
 }  // namespace
 
-struct QNSpectrumDesign {
+struct QNHarmonicsDesign {
     QString panel;
     QList<SpectrumRow> rows;
     bool thdValues;
@@ -71,9 +71,9 @@ QString Title(const Phase& p, const char* range, bool twoBlanks = false)
 }
 
 // Below "2.01": a 2nd-25th chart (Dornix-SN) and a 2nd-15th one at the same place.
-QNSpectrumDesign OldestDesign(bool voltages)
+QNHarmonicsDesign OldestDesign(bool voltages)
 {
-    QNSpectrumDesign d{voltages ? QStringLiteral("Panel17") : QStringLiteral("Panel18"), {}, false, false, {}};
+    QNHarmonicsDesign d{voltages ? QStringLiteral("Panel17") : QStringLiteral("Panel18"), {}, false, false, {}};
     const QList<Phase>& phases = voltages ? kVoltages : kCurrents;
     for (int p = 0; p < phases.size(); ++p) {
         const QString s = QLatin1String(phases[p].suffix);
@@ -90,9 +90,9 @@ QNSpectrumDesign OldestDesign(bool voltages)
     return d;
 }
 
-QNSpectrumDesign MidDesign(bool voltages)
+QNHarmonicsDesign MidDesign(bool voltages)
 {
-    QNSpectrumDesign d{voltages ? QStringLiteral("Panel17") : QStringLiteral("Panel18"), {}, true, false, {}};
+    QNHarmonicsDesign d{voltages ? QStringLiteral("Panel17") : QStringLiteral("Panel18"), {}, true, false, {}};
     const QList<Phase>& phases = voltages ? kVoltages : kCurrents;
     for (int p = 0; p < phases.size(); ++p) {
         const QString s = QLatin1String(phases[p].suffix);
@@ -102,9 +102,9 @@ QNSpectrumDesign MidDesign(bool voltages)
     return d;
 }
 
-QNSpectrumDesign Design301(bool voltages)
+QNHarmonicsDesign Design301(bool voltages)
 {
-    QNSpectrumDesign d{voltages ? QStringLiteral("Panel17") : QStringLiteral("Panel18"), {}, false, true, {}};
+    QNHarmonicsDesign d{voltages ? QStringLiteral("Panel17") : QStringLiteral("Panel18"), {}, false, true, {}};
     QList<Phase> phases = voltages ? kVoltages : kCurrents;
     if (!voltages)
         phases << Phase{"I4", "I N"};
@@ -145,16 +145,16 @@ bool ShownAtStart(ShownFor shown, int model)
     return false;
 }
 
-template <QNSpectrumDesign (*Make)(bool), bool Voltages>
-const QNSpectrumDesign& Design()
+template <QNHarmonicsDesign (*Make)(bool), bool Voltages>
+const QNHarmonicsDesign& Design()
 {
-    static const QNSpectrumDesign design = Make(Voltages);
+    static const QNHarmonicsDesign design = Make(Voltages);
     return design;
 }
 
 }  // namespace
 
-QNSpectrumPage::QNSpectrumPage(TFormDornixTN* owner, const QNSpectrumDesign& design)
+QNHarmonicsPage::QNHarmonicsPage(TFormDornixTN* owner, const QNHarmonicsDesign& design)
     : QNViewPage(owner)
     , m_design(design)
 {
@@ -186,7 +186,7 @@ QNSpectrumPage::QNSpectrumPage(TFormDornixTN* owner, const QNSpectrumDesign& des
         auto* stack = new QGridLayout(place);
         stack->setContentsMargins(0, 0, 0, 0);
         for (const ChartSpec& spec : row.charts) {
-            auto* chart = new QNSpectrumChart(place, spec.chart, spec.series, tr(spec.title.toLatin1().constData()),
+            auto* chart = new QNHarmonicChart(place, spec.chart, spec.series, tr(spec.title.toLatin1().constData()),
                                               spec.firstOrder, spec.lastOrder);
             chart->SetFontSize(font().pointSize());
             chart->setVisible(ShownAtStart(spec.shown, model));
@@ -199,32 +199,32 @@ QNSpectrumPage::QNSpectrumPage(TFormDornixTN* owner, const QNSpectrumDesign& des
     AddToContent(panel);
 }
 
-void QNSpectrumPage::changeEvent(QEvent* event)
+void QNHarmonicsPage::changeEvent(QEvent* event)
 {
     QNViewPage::changeEvent(event);
     if (event->type() == QEvent::FontChange)
-        for (QNSpectrumChart* chart : std::as_const(m_charts))
+        for (QNHarmonicChart* chart : std::as_const(m_charts))
             chart->SetFontSize(font().pointSize());
 }
 
-QList<QNSpectrumChart*> QNSpectrumPage::RowCharts(int row) const
+QList<QNHarmonicChart*> QNHarmonicsPage::RowCharts(int row) const
 {
-    QList<QNSpectrumChart*> charts;
+    QList<QNHarmonicChart*> charts;
     if (row >= 0 && row < m_design.rows.size())
         for (const ChartSpec& spec : m_design.rows[row].charts)
             charts << m_charts.value(spec.chart);
     return charts;
 }
 
-QNSpectrumChart* QNSpectrumPage::ChartOfSeries(const QString& seriesName) const
+QNHarmonicChart* QNHarmonicsPage::ChartOfSeries(const QString& seriesName) const
 {
-    for (QNSpectrumChart* chart : m_charts)
+    for (QNHarmonicChart* chart : m_charts)
         if (chart->Series->objectName() == seriesName)
             return chart;
     return nullptr;
 }
 
-void QNSpectrumPage::ShowBlock(uint16_t start, const QList<uint16_t>& words)
+void QNHarmonicsPage::ShowBlock(uint16_t start, const QList<uint16_t>& words)
 {
     if (start == 0x0400 && m_design.thdValues) {
         ShowTHDValues(words);
@@ -236,66 +236,66 @@ void QNSpectrumPage::ShowBlock(uint16_t start, const QList<uint16_t>& words)
         if (fill.start != start || fill.count != words.size() || (fill.model == 0 && !modelZero)
             || (fill.model == 1 && modelZero))
             continue;
-        if (QNSpectrumChart* chart = ChartOfSeries(fill.series))
+        if (QNHarmonicChart* chart = ChartOfSeries(fill.series))
             chart->Fill(words, fill.first, fill.words);
     }
 }
 
-double QNSpectrumPage::ZoomStep(double maximum, bool up)
+double QNHarmonicsPage::ZoomStep(double maximum, bool up)
 {
     return SpectrumZoomStep(maximum, up);
 }
 
-QString QNSpectrumPage::SeriesTHD_VaGetMarkText(double value)
+QString QNHarmonicsPage::SeriesTHD_VaGetMarkText(double value)
 {
     return SpectrumMarkText(value);
 }
 
-void QNSpectrumPage::SpBtnUpClick(int row)
+void QNHarmonicsPage::SpBtnUpClick(int row)
 {
-    for (QNSpectrumChart* chart : RowCharts(row))
+    for (QNHarmonicChart* chart : RowCharts(row))
         chart->SetAxisMaximum(ZoomStep(chart->AxisMaximum(), true));
 }
 
-void QNSpectrumPage::SpBtnDownClick(int row)
+void QNHarmonicsPage::SpBtnDownClick(int row)
 {
-    for (QNSpectrumChart* chart : RowCharts(row))
+    for (QNHarmonicChart* chart : RowCharts(row))
         chart->SetAxisMaximum(ZoomStep(chart->AxisMaximum(), false));
 }
 
-void QNSpectrumPage::SpBtnCycClick(int row)
+void QNHarmonicsPage::SpBtnCycClick(int row)
 {
-    const QList<QNSpectrumChart*> charts = RowCharts(row);
+    const QList<QNHarmonicChart*> charts = RowCharts(row);
     if (charts.size() >= 3)
         SwitchSpectrumRange(charts[1], charts[2]);
 }
 
 TFrameQN_THD_V::TFrameQN_THD_V(TFormDornixTN* owner)
-    : QNSpectrumPage(owner, Design<OldestDesign, true>())
+    : QNHarmonicsPage(owner, Design<OldestDesign, true>())
 {
 }
 
 TFrameQN_THD_I::TFrameQN_THD_I(TFormDornixTN* owner)
-    : QNSpectrumPage(owner, Design<OldestDesign, false>())
+    : QNHarmonicsPage(owner, Design<OldestDesign, false>())
 {
 }
 
 TFrameQNB_THD_V::TFrameQNB_THD_V(TFormDornixTN* owner)
-    : QNSpectrumPage(owner, Design<MidDesign, true>())
+    : QNHarmonicsPage(owner, Design<MidDesign, true>())
 {
 }
 
 TFrameQNB_THD_I::TFrameQNB_THD_I(TFormDornixTN* owner)
-    : QNSpectrumPage(owner, Design<MidDesign, false>())
+    : QNHarmonicsPage(owner, Design<MidDesign, false>())
 {
 }
 
 TFrameQN9_THD_V::TFrameQN9_THD_V(TFormDornixTN* owner)
-    : QNSpectrumPage(owner, Design<Design301, true>())
+    : QNHarmonicsPage(owner, Design<Design301, true>())
 {
 }
 
 TFrameQN9_THD_I::TFrameQN9_THD_I(TFormDornixTN* owner)
-    : QNSpectrumPage(owner, Design<Design301, false>())
+    : QNHarmonicsPage(owner, Design<Design301, false>())
 {
 }

@@ -3,7 +3,7 @@
 // One chart page for the harmonic spectra. It serves the page units TFrameQB_THD_V (voltages) and
 // TFrameQB_THD_I (currents), which hand it their block and chart rows.
 
-#include "device/SpectrumChart.h"
+#include "device/HarmonicChart.h"
 #include "series/dornix/frmQB_Page.h"
 
 #include <QList>
@@ -14,11 +14,11 @@
 class TFormDornix;
 
 // Pages 4 and 5: three harmonic spectra of one block.
-class TFrameQB_Spectrum : public TFrameQB_Page {
+class TFrameQB_Harmonics : public TFrameQB_Page {
     Q_OBJECT
 public:
     using ChartRow = SpectrumPhaseRow;
-    TFrameQB_Spectrum(TFormDornix* frame, uint16_t block, const QList<ChartRow>& charts);
+    TFrameQB_Harmonics(TFormDornix* frame, uint16_t block, const QList<ChartRow>& charts);
     void ShowRegisters(uint16_t start, const QList<uint16_t>& values) override;
 
     // The left axis maximum after one press of the up or down button.
@@ -26,7 +26,7 @@ public:
     // A bar's mark: one decimal, none for a bar of 0.
     static QString MarkText(double value);
 
-    using Chart = SpectrumChart;
+    using Chart = HarmonicChart;
     QList<Chart> Charts;
 
 private:
@@ -34,13 +34,13 @@ private:
     QList<ChartRow> m_rows;
 };
 
-class TFrameQB_THD_V : public TFrameQB_Spectrum {
+class TFrameQB_THD_V : public TFrameQB_Harmonics {
     Q_OBJECT
 public:
     explicit TFrameQB_THD_V(TFormDornix* frame);
 };
 
-class TFrameQB_THD_I : public TFrameQB_Spectrum {
+class TFrameQB_THD_I : public TFrameQB_Harmonics {
     Q_OBJECT
 public:
     explicit TFrameQB_THD_I(TFormDornix* frame);

@@ -1,17 +1,17 @@
-#include "series/dornix_z/frmQZ_Spectrum.h"
+#include "series/dornix_z/frmQZ_Harmonics.h"
 
 #include "series/dornix_z/frmDornixZ.h"
 #include "series/dornix_z/frmDornixZForm.h"
 
 #include <QChart>
 
-TFrameQZ_Spectrum::TFrameQZ_Spectrum(TFormDornixZ* frame, int pageId, uint16_t block, const QList<ChartRow>& charts)
+TFrameQZ_Harmonics::TFrameQZ_Harmonics(TFormDornixZ* frame, int pageId, uint16_t block, const QList<ChartRow>& charts)
     : TFrameQZ_Page(frame, pageId)
     , m_block(block)
     , m_rows(charts)
 {
     for (const ChartRow& row : charts) {
-        SpectrumChartLook look(tr(row.title));
+        HarmonicChartLook look(tr(row.title));
         look.minimumSize = QSize(480, 180);
         look.antialiased = false;
         look.blackTitle = true;
@@ -23,13 +23,13 @@ TFrameQZ_Spectrum::TFrameQZ_Spectrum(TFormDornixZ* frame, int pageId, uint16_t b
     SetChartFontSizes();
 }
 
-void TFrameQZ_Spectrum::SetChartFontSizes()
+void TFrameQZ_Harmonics::SetChartFontSizes()
 {
     for (const Chart& c : std::as_const(Charts))
         SetSpectrumFonts(c, font(), font());
 }
 
-TFrameQZ_Spectrum::Chart* TFrameQZ_Spectrum::ChartOf(const QString& suffix)
+TFrameQZ_Harmonics::Chart* TFrameQZ_Harmonics::ChartOf(const QString& suffix)
 {
     for (Chart& c : Charts)
         if (c.chart->objectName() == QStringLiteral("ChartTHD_") + suffix)
@@ -37,17 +37,17 @@ TFrameQZ_Spectrum::Chart* TFrameQZ_Spectrum::ChartOf(const QString& suffix)
     return nullptr;
 }
 
-double TFrameQZ_Spectrum::AxisStep(double maximum, bool up)
+double TFrameQZ_Harmonics::AxisStep(double maximum, bool up)
 {
     return SpectrumZoomStep(maximum, up);
 }
 
-QString TFrameQZ_Spectrum::SeriesTHD_VaGetMarkText(double value)
+QString TFrameQZ_Harmonics::SeriesTHD_VaGetMarkText(double value)
 {
     return SpectrumMarkText(value);
 }
 
-void TFrameQZ_Spectrum::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
+void TFrameQZ_Harmonics::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
 {
     if (start != m_block)
         return;
@@ -55,7 +55,7 @@ void TFrameQZ_Spectrum::ShowRegisters(uint16_t start, const QList<uint16_t>& val
 }
 
 TFrameQZ_THD_V::TFrameQZ_THD_V(TFormDornixZ* frame)
-    : TFrameQZ_Spectrum(frame, 4, 0x404A,
+    : TFrameQZ_Harmonics(frame, 4, 0x404A,
                         {{"Va", "Harmonic Spectrum Volts AN/AB (2nd~31st)", 0},
                          {"Vb", "Harmonic Spectrum Volts BN/CA (2nd~31st)", 34},
                          {"Vc", "Harmonic Spectrum Volts CN/BC (2nd~31st)", 68}})
@@ -63,7 +63,7 @@ TFrameQZ_THD_V::TFrameQZ_THD_V(TFormDornixZ* frame)
 }
 
 TFrameQZ_THD_I::TFrameQZ_THD_I(TFormDornixZ* frame)
-    : TFrameQZ_Spectrum(frame, 5, 0x40B0,
+    : TFrameQZ_Harmonics(frame, 5, 0x40B0,
                         {{"Ia", "Harmonic Spectrum I A (2nd~31st)", 0},
                          {"Ib", "Harmonic Spectrum I B (2nd~31st)", 33},
                          {"Ic", "Harmonic Spectrum I C (2nd~31st)", 66}})

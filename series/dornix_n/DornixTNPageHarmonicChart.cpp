@@ -1,29 +1,29 @@
-#include "series/dornix_n/DornixTNPageSpectrumChart.h"
+#include "series/dornix_n/DornixTNPageHarmonicChart.h"
 
 #include <QBarSet>
 #include <QChart>
 #include <QValueAxis>
 
-QNSpectrumChart::QNSpectrumChart(QWidget* parent, const QString& name, const QString& seriesName,
+QNHarmonicChart::QNHarmonicChart(QWidget* parent, const QString& name, const QString& seriesName,
                                  const QString& title, int firstOrder, int lastOrder)
     : QChartView(new QChart, parent)
 {
     setObjectName(name);
-    SpectrumChartLook look(title, seriesName, firstOrder, lastOrder);
+    HarmonicChartLook look(title, seriesName, firstOrder, lastOrder);
     look.minimumSize = QSize(560, 177);
     look.margins = QMargins(0, 2, 2, 2);
     look.whiteBack = true;
     look.markLift = 3;
-    m_chart = MakeSpectrumChart(this, look);
+    m_chart = MakeHarmonicChart(this, look);
     Series = m_chart.bars;
 }
 
-void QNSpectrumChart::Fill(const QList<uint16_t>& words, int first, int count)
+void QNHarmonicChart::Fill(const QList<uint16_t>& words, int first, int count)
 {
     FillSpectrum(m_chart, words, first, count);
 }
 
-QList<double> QNSpectrumChart::Values() const
+QList<double> QNHarmonicChart::Values() const
 {
     QList<double> values;
     for (int i = 0; i < Series->count(); ++i)
@@ -31,14 +31,14 @@ QList<double> QNSpectrumChart::Values() const
     return values;
 }
 
-double QNSpectrumChart::AxisMaximum() const { return m_chart.axisY->max(); }
+double QNHarmonicChart::AxisMaximum() const { return m_chart.axisY->max(); }
 
-void QNSpectrumChart::SetAxisMaximum(double maximum)
+void QNHarmonicChart::SetAxisMaximum(double maximum)
 {
     SetSpectrumAxisMaximum(m_chart, maximum);
 }
 
-void QNSpectrumChart::SetFontSize(int points)
+void QNHarmonicChart::SetFontSize(int points)
 {
     QFont title = chart()->titleFont();
     title.setFamily(QStringLiteral("Tahoma"));
@@ -48,7 +48,7 @@ void QNSpectrumChart::SetFontSize(int points)
     SetSpectrumFonts(m_chart, title, labels);
 }
 
-QStringList QNSpectrumChart::MarkTexts() const
+QStringList QNHarmonicChart::MarkTexts() const
 {
     QStringList texts;
     for (int i = m_chart.firstOrder; i < Series->count(); ++i)
