@@ -111,6 +111,18 @@ private:
     }
 };
 
+// The energy counters of meters that only count up: unsigned tenths of kWh, kvarh and kVAh,
+// printed with the format's number texts. Static: they read no state of the format.
+template <class Format>
+struct UnsignedEnergyFormatters {
+    static QString FormatEnergyKWh(quint16 high, quint16 low) { return Format::EnergyKWhText(Tenths(high, low)); }
+    static QString FormatEnergyKvarh(quint16 high, quint16 low) { return Format::EnergyKvarhText(Tenths(high, low)); }
+    static QString FormatEnergyKVAh(quint16 high, quint16 low) { return Format::EnergyKVAhText(Tenths(high, low)); }
+
+private:
+    static double Tenths(quint16 high, quint16 low) { return CounterReading(high, low, false) / 10.0; }
+};
+
 // IEEE single readings as the meter sends them (high word first) to text with unit. A NaN or
 // infinite single, a reading the meter could not take, shows nothing; the format prints the
 // finite ones with Format::FloatReadingText(MeterQuantity, double).

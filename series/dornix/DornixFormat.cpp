@@ -100,16 +100,6 @@ QString DornixFormat::FormatPercent2(quint16 raw) { return RegisterText(Q::Perce
 QString DornixFormat::FormatThousandths(quint16 raw) { return RegisterText(Q::Thousandths, raw, true); }
 QString DornixFormat::FormatTenths(quint16 raw) { return RegisterText(Q::Tenths, raw, true); }
 
-QString DornixFormat::FormatEnergyKWh(quint16 high, quint16 low)
-{
-    return EnergyKWhText(CounterReading(high, low, false) / 10.0);
-}
-
-QString DornixFormat::FormatEnergyKvarh(quint16 high, quint16 low)
-{
-    return EnergyKvarhText(CounterReading(high, low, false) / 10.0);
-}
-
 QString DornixFormat::FormatAngle(qint32 raw)
 {
     return FiniteFixedText(raw / 10.0, 1) + QLatin1Char(' ') + DegreeSymbol();

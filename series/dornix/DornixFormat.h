@@ -22,7 +22,9 @@ struct DornixParameterType {
 // scaled by the meter's PT and CT ratios (1.0 until its settings block arrives) and shown with
 // decimals chosen by their magnitude, in the user's regional number format (a number that is not
 // finite gives ""). The logic form carries this family under the same names as every other series.
-class DornixFormat : public MeterNumberText<FiniteFixedText>, public QuantityFormatters<DornixFormat, quint16> {
+class DornixFormat : public MeterNumberText<FiniteFixedText>,
+                     public QuantityFormatters<DornixFormat, quint16>,
+                     public UnsignedEnergyFormatters<DornixFormat> {
 public:
     static constexpr int ParameterTypeCount = 35;
 
@@ -38,7 +40,8 @@ public:
     static QString CharCodeText(double value);
 
     // Register to text, with unit and as alarm setpoints (without unit): the readings scaled by
-    // the ratios are QuantityFormatters'; these read the same on every meter.
+    // the ratios are QuantityFormatters', the energy pairs UnsignedEnergyFormatters'; these read
+    // the same on every meter.
     static QString FormatPowerFactor(quint16 raw);
     static QString FormatPowerFactorSetpoint(quint16 raw);
     static QString FormatFrequency(quint16 raw);
@@ -46,8 +49,6 @@ public:
     static QString FormatPercent(quint16 raw);
     static QString FormatPercentSetpoint(quint16 raw);
     static QString FormatCharCode(quint16 raw);
-    static QString FormatEnergyKWh(quint16 high, quint16 low);
-    static QString FormatEnergyKvarh(quint16 high, quint16 low);
     static QString FormatPercent2(quint16 raw);
     static QString FormatThousandths(quint16 raw);
     static QString FormatTenths(quint16 raw);

@@ -180,13 +180,6 @@ QString DornixZFormat::FormatMeterDateTime(const QList<uint16_t>& words, qsizety
 
 QString DornixZFormat::FormatAlarmDelay(quint16 raw) { return QString::number(int(raw) * 10); }
 
-QString DornixZFormat::FormatEnergyKWh(quint16 high, quint16 low) { return EnergyKWhText(PairToUInt32(high, low) / 10.0); }
-QString DornixZFormat::FormatEnergyKvarh(quint16 high, quint16 low)
-{
-    return EnergyKvarhText(PairToUInt32(high, low) / 10.0);
-}
-QString DornixZFormat::FormatEnergyKVAh(quint16 high, quint16 low) { return EnergyKVAhText(PairToUInt32(high, low) / 10.0); }
-
 QString DornixZFormat::FormatEligibilityRatio(quint16 high, quint16 low)
 {
     const qint32 raw = PairToInt32(high, low);

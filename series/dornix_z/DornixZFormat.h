@@ -22,7 +22,8 @@ struct ZParameterType {
 // The conversions between Z-meter register values and the texts that pages, lists, settings
 // fields and log records show. Stateless apart from the two ratios the general settings block
 // sets; the logic form carries the family under these names.
-class DornixZFormat : public ScaledMeterFormat<FiniteFixedText, DornixZFormat, quint16> {
+class DornixZFormat : public ScaledMeterFormat<FiniteFixedText, DornixZFormat, quint16>,
+                      public UnsignedEnergyFormatters<DornixZFormat> {
 public:
     double PTRatio = 1.0;
     double CTRatio = 1.0;
@@ -55,10 +56,7 @@ public:
     // The register counts 10 ms steps.
     static QString FormatAlarmDelay(quint16 raw);
 
-    // Register pairs, first word high.
-    static QString FormatEnergyKWh(quint16 high, quint16 low);
-    static QString FormatEnergyKvarh(quint16 high, quint16 low);
-    static QString FormatEnergyKVAh(quint16 high, quint16 low);
+    // Register pairs, first word high (the energies are UnsignedEnergyFormatters').
     static QString FormatEligibilityRatio(quint16 high, quint16 low);
     static QString FormatFloatPowerFactor(quint16 high, quint16 low);
     static QString FormatFloatFrequency(quint16 high, quint16 low);
