@@ -7,15 +7,16 @@
 
 namespace {
 
-QString Frequency(const DornixFormat& f, const QList<uint16_t>& v, int w) { return f.FormatFrequency(v[w]); }
-QString Voltage(const DornixFormat& f, const QList<uint16_t>& v, int w) { return f.FormatVoltage(v[w]); }
-QString Current(const DornixFormat& f, const QList<uint16_t>& v, int w) { return f.FormatCurrent(v[w]); }
-QString Active(const DornixFormat& f, const QList<uint16_t>& v, int w) { return f.FormatActivePower(v[w]); }
-QString Reactive(const DornixFormat& f, const QList<uint16_t>& v, int w) { return f.FormatReactivePower(v[w]); }
-QString Apparent(const DornixFormat& f, const QList<uint16_t>& v, int w) { return f.FormatApparentPower(v[w]); }
-QString PowerFactor(const DornixFormat& f, const QList<uint16_t>& v, int w) { return f.FormatPowerFactor(v[w]); }
-QString Percent(const DornixFormat& f, const QList<uint16_t>& v, int w) { return f.FormatPercent(v[w]); }
-QString CharCode(const DornixFormat& f, const QList<uint16_t>& v, int w) { return f.FormatCharCode(v[w]); }
+using D = DornixFormat;
+constexpr DornixFormatter Frequency = RegisterWord<&D::FormatFrequency>;
+constexpr DornixFormatter Voltage = RegisterWord<&D::FormatVoltage>;
+constexpr DornixFormatter Current = RegisterWord<&D::FormatCurrent>;
+constexpr DornixFormatter Active = RegisterWord<&D::FormatActivePower>;
+constexpr DornixFormatter Reactive = RegisterWord<&D::FormatReactivePower>;
+constexpr DornixFormatter Apparent = RegisterWord<&D::FormatApparentPower>;
+constexpr DornixFormatter PowerFactor = RegisterWord<&D::FormatPowerFactor>;
+constexpr DornixFormatter Percent = RegisterWord<&D::FormatPercent>;
+constexpr DornixFormatter CharCode = RegisterWord<&D::FormatCharCode>;
 
 constexpr uint16_t kRealTime = 0x0130;
 

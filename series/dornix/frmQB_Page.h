@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/DevicePage.h"
+#include "device/ValueRows.h"
 
 #include <QHash>
 #include <QList>
@@ -18,17 +19,11 @@ class TFormDornix;
 class TFormDornixForm;
 
 // A value shown from the words of a reply block.
-using DornixFormatter = QString (*)(const DornixFormat& format, const QList<uint16_t>& words, int word);
+using DornixFormatter = WordFormatter<DornixFormat>;
 
 // One labelled value of a page: its label name, caption, the block and word it comes from.
 // A row without a name leaves its place in the grid empty.
-struct DornixValueRow {
-    const char* name;
-    const char* caption;
-    uint16_t block;
-    int word;
-    DornixFormatter format;
-};
+using DornixValueRow = BlockValueRow<DornixFormat>;
 
 // The register count of each reading block a page shows (0 for a block no page shows).
 int DornixBlockCount(uint16_t block);

@@ -1,6 +1,7 @@
 #include "series/dornix/frmQB_RTEnergy.h"
 
 #include "app/UserPrompt.h"
+#include "device/EnergyBlockRows.h"
 #include "series/dornix/frmDornix.h"
 #include "series/dornix/frmDornixForm.h"
 
@@ -11,18 +12,20 @@
 
 namespace {
 
-QString KWh(const DornixFormat& f, const QList<uint16_t>& v, int w) { return f.FormatEnergyKWh(v[w], v[w + 1]); }
-QString Kvarh(const DornixFormat& f, const QList<uint16_t>& v, int w) { return f.FormatEnergyKvarh(v[w], v[w + 1]); }
+constexpr DornixFormatter KWh = RegisterPair<&DornixFormat::FormatEnergyKWh>;
+constexpr DornixFormatter Kvarh = RegisterPair<&DornixFormat::FormatEnergyKvarh>;
 
 constexpr uint16_t kEnergy = 0x0156;
 
-// Energies: the word is also the label's tag, the offset its preset writes to.
-const QList<DornixValueRow> kEnergyRows = {
-    {"LabelEp_pos", "Ep_imp", kEnergy, 0, KWh},     {"LabelEp_neg", "Ep_exp", kEnergy, 2, KWh},
-    {"LabelEq_L", "Eq_imp", kEnergy, 4, Kvarh},     {"LabelEq_C", "Eq_exp", kEnergy, 6, Kvarh},
-    {"LabelEp_total", "Ep_total", kEnergy, 8, KWh}, {"LabelEp_net", "Ep_net", kEnergy, 10, KWh},
-    {"LabelEq_total", "Eq_total", kEnergy, 12, Kvarh}, {"LabelEq_net", "Eq_net", kEnergy, 14, Kvarh},
-};
+// Energies: the word is also the label's tag, the offset its preset writes to. The classic
+// meters count no apparent energy.
+const QList<DornixValueRow> kEnergyRows = [] {
+    QList<DornixValueRow> rows;
+    for (const EnergyBlockRow& e : EnergyBlockRows())
+        if (e.kind != MeterEnergy::KVAh)
+            rows << DornixValueRow{e.name, e.caption, kEnergy, e.word, e.kind == MeterEnergy::KWh ? KWh : Kvarh};
+    return rows;
+}();
 
 }  // namespace
 

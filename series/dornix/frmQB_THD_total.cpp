@@ -8,9 +8,9 @@
 
 namespace {
 
-QString Percent2(const DornixFormat& f, const QList<uint16_t>& v, int w) { return f.FormatPercent2(v[w]); }
-QString Thousandths(const DornixFormat& f, const QList<uint16_t>& v, int w) { return f.FormatThousandths(v[w]); }
-QString Tenths(const DornixFormat& f, const QList<uint16_t>& v, int w) { return f.FormatTenths(v[w]); }
+constexpr DornixFormatter Percent2 = RegisterWord<&DornixFormat::FormatPercent2>;
+constexpr DornixFormatter Thousandths = RegisterWord<&DornixFormat::FormatThousandths>;
+constexpr DornixFormatter Tenths = RegisterWord<&DornixFormat::FormatTenths>;
 
 constexpr uint16_t kThd = 0x0168;
 constexpr uint16_t kVoltageHarmonics = 0x0170;

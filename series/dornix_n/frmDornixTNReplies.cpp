@@ -7,6 +7,7 @@
 #include "app/glbMain.h"
 #include "device/PageClassList.h"
 #include "device/TOUFaultText.h"
+#include "device/ValueRows.h"
 #include "series/dornix_n/DornixTNFormat.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 #include "series/dornix_n/frmQN_Page.h"
@@ -22,52 +23,39 @@ using F = TFormDornixTNForm;
 namespace P = DornixTNPages;
 using Words = QList<uint16_t>;
 
-// A value text from word i of a block (and i + 1 for two-register values).
-using WordText = QString (*)(const DornixTNFormat& f, const Words& w, int i);
+// A value text from word i of a block (and i + 1 for two-register values): the format's own
+// formatters, named as word formatters.
+using D = DornixTNFormat;
+using WordText = WordFormatter<DornixTNFormat>;
 
-QString Voltage(const DornixTNFormat& f, const Words& w, int i) { return f.FormatVoltage(w[i]); }
-QString Current(const DornixTNFormat& f, const Words& w, int i) { return f.FormatCurrent(w[i]); }
-QString NeutralCurrent(const DornixTNFormat& f, const Words& w, int i) { return f.FormatNeutralCurrent(w[i]); }
-QString ActivePower(const DornixTNFormat& f, const Words& w, int i) { return f.FormatActivePower(w[i]); }
-QString ReactivePower(const DornixTNFormat& f, const Words& w, int i) { return f.FormatReactivePower(w[i]); }
-QString ApparentPower(const DornixTNFormat& f, const Words& w, int i) { return f.FormatApparentPower(w[i]); }
-QString PowerFactor(const DornixTNFormat& f, const Words& w, int i) { return f.FormatPowerFactor(w[i]); }
-QString Frequency(const DornixTNFormat& f, const Words& w, int i) { return f.FormatFrequency(w[i]); }
-QString Percent(const DornixTNFormat& f, const Words& w, int i) { return f.FormatPercent(w[i]); }
-QString Percent2(const DornixTNFormat& f, const Words& w, int i) { return f.FormatPercent2(w[i]); }
-QString CharCode(const DornixTNFormat& f, const Words& w, int i) { return f.FormatCharCode(w[i]); }
+constexpr WordText Voltage = RegisterWord<&D::FormatVoltage>;
+constexpr WordText Current = RegisterWord<&D::FormatCurrent>;
+constexpr WordText NeutralCurrent = RegisterWord<&D::FormatNeutralCurrent>;
+constexpr WordText ActivePower = RegisterWord<&D::FormatActivePower>;
+constexpr WordText ReactivePower = RegisterWord<&D::FormatReactivePower>;
+constexpr WordText ApparentPower = RegisterWord<&D::FormatApparentPower>;
+constexpr WordText PowerFactor = RegisterWord<&D::FormatPowerFactor>;
+constexpr WordText Frequency = RegisterWord<&D::FormatFrequency>;
+constexpr WordText Percent = RegisterWord<&D::FormatPercent>;
+constexpr WordText Percent2 = RegisterWord<&D::FormatPercent2>;
+constexpr WordText CharCode = RegisterWord<&D::FormatCharCode>;
 
-QString FloatVoltage(const DornixTNFormat& f, const Words& w, int i) { return f.FormatFloatVoltage(w[i], w[i + 1]); }
-QString FloatCurrent(const DornixTNFormat& f, const Words& w, int i) { return f.FormatFloatCurrent(w[i], w[i + 1]); }
-QString FloatActivePower(const DornixTNFormat& f, const Words& w, int i)
-{
-    return f.FormatFloatActivePower(w[i], w[i + 1]);
-}
-QString FloatReactivePower(const DornixTNFormat& f, const Words& w, int i)
-{
-    return f.FormatFloatReactivePower(w[i], w[i + 1]);
-}
-QString FloatApparentPower(const DornixTNFormat& f, const Words& w, int i)
-{
-    return f.FormatFloatApparentPower(w[i], w[i + 1]);
-}
-QString FloatPowerFactor(const DornixTNFormat& f, const Words& w, int i)
-{
-    return f.FormatFloatPowerFactor(w[i], w[i + 1]);
-}
-QString FloatFrequency(const DornixTNFormat& f, const Words& w, int i) { return f.FormatFloatFrequency(w[i], w[i + 1]); }
-QString FloatPercent(const DornixTNFormat& f, const Words& w, int i) { return f.FormatFloatPercent(w[i], w[i + 1]); }
-QString FloatCharCode(const DornixTNFormat& f, const Words& w, int i) { return f.FormatFloatCharCode(w[i], w[i + 1]); }
+constexpr WordText FloatVoltage = RegisterPair<&D::FormatFloatVoltage>;
+constexpr WordText FloatCurrent = RegisterPair<&D::FormatFloatCurrent>;
+constexpr WordText FloatActivePower = RegisterPair<&D::FormatFloatActivePower>;
+constexpr WordText FloatReactivePower = RegisterPair<&D::FormatFloatReactivePower>;
+constexpr WordText FloatApparentPower = RegisterPair<&D::FormatFloatApparentPower>;
+constexpr WordText FloatPowerFactor = RegisterPair<&D::FormatFloatPowerFactor>;
+constexpr WordText FloatFrequency = RegisterPair<&D::FormatFloatFrequency>;
+constexpr WordText FloatPercent = RegisterPair<&D::FormatFloatPercent>;
+constexpr WordText FloatCharCode = RegisterPair<&D::FormatFloatCharCode>;
 
-QString EnergyKWh(const DornixTNFormat& f, const Words& w, int i) { return f.FormatEnergyKWh(w[i], w[i + 1]); }
-QString EnergyKvarh(const DornixTNFormat& f, const Words& w, int i) { return f.FormatEnergyKvarh(w[i], w[i + 1]); }
-QString EnergyKVAh(const DornixTNFormat& f, const Words& w, int i) { return f.FormatEnergyKVAh(w[i], w[i + 1]); }
-QString FineEnergyKWh(const DornixTNFormat& f, const Words& w, int i) { return f.FormatFineEnergyKWh(w[i], w[i + 1]); }
-QString FineEnergyKvarh(const DornixTNFormat& f, const Words& w, int i)
-{
-    return f.FormatFineEnergyKvarh(w[i], w[i + 1]);
-}
-QString FineEnergyKVAh(const DornixTNFormat& f, const Words& w, int i) { return f.FormatFineEnergyKVAh(w[i], w[i + 1]); }
+constexpr WordText EnergyKWh = RegisterPair<&D::FormatEnergyKWh>;
+constexpr WordText EnergyKvarh = RegisterPair<&D::FormatEnergyKvarh>;
+constexpr WordText EnergyKVAh = RegisterPair<&D::FormatEnergyKVAh>;
+constexpr WordText FineEnergyKWh = RegisterPair<&D::FormatFineEnergyKWh>;
+constexpr WordText FineEnergyKvarh = RegisterPair<&D::FormatFineEnergyKvarh>;
+constexpr WordText FineEnergyKVAh = RegisterPair<&D::FormatFineEnergyKVAh>;
 
 // One value of a block: its first word, its text and its label; currentsAndPowers marks the
 // values the line-to-line-only page (TFrameQNW_Base) shows too.

@@ -25,76 +25,47 @@ void ViClickLabel::mouseReleaseEvent(QMouseEvent* event)
 namespace ViWords {
 
 namespace {
-using Scaled = QString (DornixVIFormat::*)(quint16, quint16) const;
+using F = TFormDornixVIForm;
+using D = DornixVIFormat;
+using Words = QList<uint16_t>;
 
-QString ByReadingMode(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i, Scaled plain, Scaled scaled)
+// A formatter of the form's format as it is now.
+template <auto Formatter>
+QString OfFormat(const F& f, const Words& w, int i)
 {
-    return (f.Format().*(f.RealTimeIsPrimary ? plain : scaled))(w[i], w[i + 1]);
+    return Formatter(f.Format(), w, i);
 }
 
-QString ByEnergyType(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i, Scaled plain, Scaled fine)
+template <auto Plain, auto Scaled>
+QString ByReadingMode(const F& f, const Words& w, int i)
 {
-    return (f.Format().*(f.MeterEnergyReadingType == 1 ? fine : plain))(w[i], w[i + 1]);
+    return (f.RealTimeIsPrimary ? RegisterPair<Plain, D> : RegisterPair<Scaled, D>)(f.Format(), w, i);
+}
+
+template <auto Tenths, auto Thousandths>
+QString ByEnergyType(const F& f, const Words& w, int i)
+{
+    return (f.MeterEnergyReadingType == 1 ? RegisterPair<Thousandths, D> : RegisterPair<Tenths, D>)(f.Format(), w, i);
 }
 }  // namespace
 
-QString Voltage(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i)
-{
-    return ByReadingMode(f, w, i, &DornixVIFormat::FormatFloatVoltage, &DornixVIFormat::FormatScaledFloatVoltage);
-}
-QString Current(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i)
-{
-    return ByReadingMode(f, w, i, &DornixVIFormat::FormatFloatCurrent, &DornixVIFormat::FormatScaledFloatCurrent);
-}
-QString ActivePower(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i)
-{
-    return ByReadingMode(f, w, i, &DornixVIFormat::FormatFloatActivePower,
-                         &DornixVIFormat::FormatScaledFloatActivePower);
-}
-QString ReactivePower(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i)
-{
-    return ByReadingMode(f, w, i, &DornixVIFormat::FormatFloatReactivePower,
-                         &DornixVIFormat::FormatScaledFloatReactivePower);
-}
-QString ApparentPower(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i)
-{
-    return ByReadingMode(f, w, i, &DornixVIFormat::FormatFloatApparentPower,
-                         &DornixVIFormat::FormatScaledFloatApparentPower);
-}
-QString FloatFrequency(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i)
-{
-    return f.Format().FormatFloatFrequency(w[i], w[i + 1]);
-}
-QString FloatPowerFactor(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i)
-{
-    return f.Format().FormatFloatPowerFactor(w[i], w[i + 1]);
-}
-QString FloatPercent(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i)
-{
-    return f.Format().FormatFloatPercent(w[i], w[i + 1]);
-}
-QString FloatCharCode(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i)
-{
-    return f.Format().FormatFloatCharCode(w[i], w[i + 1]);
-}
-QString EnergyKWh(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i)
-{
-    return ByEnergyType(f, w, i, &DornixVIFormat::FormatEnergyKWh, &DornixVIFormat::FormatFineEnergyKWh);
-}
-QString EnergyKvarh(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i)
-{
-    return ByEnergyType(f, w, i, &DornixVIFormat::FormatEnergyKvarh, &DornixVIFormat::FormatFineEnergyKvarh);
-}
-QString EnergyKVAh(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i)
-{
-    return ByEnergyType(f, w, i, &DornixVIFormat::FormatEnergyKVAh, &DornixVIFormat::FormatFineEnergyKVAh);
-}
-QString Percent2(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i) { return f.Format().FormatPercent2(w[i]); }
-QString Thousandths(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i)
-{
-    return f.Format().FormatThousandths(w[i]);
-}
-QString Tenths(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i) { return f.Format().FormatTenths(w[i]); }
+constexpr ViWordFormatter Voltage = ByReadingMode<&D::FormatFloatVoltage, &D::FormatScaledFloatVoltage>;
+constexpr ViWordFormatter Current = ByReadingMode<&D::FormatFloatCurrent, &D::FormatScaledFloatCurrent>;
+constexpr ViWordFormatter ActivePower = ByReadingMode<&D::FormatFloatActivePower, &D::FormatScaledFloatActivePower>;
+constexpr ViWordFormatter ReactivePower =
+    ByReadingMode<&D::FormatFloatReactivePower, &D::FormatScaledFloatReactivePower>;
+constexpr ViWordFormatter ApparentPower =
+    ByReadingMode<&D::FormatFloatApparentPower, &D::FormatScaledFloatApparentPower>;
+constexpr ViWordFormatter FloatFrequency = OfFormat<RegisterPair<&D::FormatFloatFrequency, D>>;
+constexpr ViWordFormatter FloatPowerFactor = OfFormat<RegisterPair<&D::FormatFloatPowerFactor, D>>;
+constexpr ViWordFormatter FloatPercent = OfFormat<RegisterPair<&D::FormatFloatPercent, D>>;
+constexpr ViWordFormatter FloatCharCode = OfFormat<RegisterPair<&D::FormatFloatCharCode, D>>;
+constexpr ViWordFormatter EnergyKWh = ByEnergyType<&D::FormatEnergyKWh, &D::FormatFineEnergyKWh>;
+constexpr ViWordFormatter EnergyKvarh = ByEnergyType<&D::FormatEnergyKvarh, &D::FormatFineEnergyKvarh>;
+constexpr ViWordFormatter EnergyKVAh = ByEnergyType<&D::FormatEnergyKVAh, &D::FormatFineEnergyKVAh>;
+constexpr ViWordFormatter Percent2 = OfFormat<RegisterWord<&D::FormatPercent2, D>>;
+constexpr ViWordFormatter Thousandths = OfFormat<RegisterWord<&D::FormatThousandths, D>>;
+constexpr ViWordFormatter Tenths = OfFormat<RegisterWord<&D::FormatTenths, D>>;
 
 }  // namespace ViWords
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/ValueRows.h"
+
 #include <QLabel>
 #include <QList>
 #include <QString>
@@ -15,18 +17,12 @@ class TFormDornixVIForm;
 class TFrameQM_Page;
 
 // The text of one value of a reply block: the words of the block and the value's first word.
-using ViWordFormatter = QString (*)(const TFormDornixVIForm& form, const QList<uint16_t>& words, int word);
+using ViWordFormatter = WordFormatter<TFormDornixVIForm>;
 
 // One labelled value of a reading page: the value label's name and caption, and the block
 // and word it is shown from (block 0 for a value a page fills by hand). A row without a name
 // keeps its place in the grid empty.
-struct ViValueRow {
-    const char* name;
-    const char* caption;
-    uint16_t block;
-    int word;
-    ViWordFormatter format;
-};
+using ViValueRow = BlockValueRow<TFormDornixVIForm>;
 
 // A value label the user can click (energy presets); a disabled one ignores clicks.
 class ViClickLabel : public QLabel {
@@ -44,24 +40,24 @@ protected:
 namespace ViWords {
 // Readings in the meter's reading mode: the plain float formatter while the meter reports
 // primary readings, else the one scaled by the PT and CT ratios.
-QString Voltage(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i);
-QString Current(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i);
-QString ActivePower(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i);
-QString ReactivePower(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i);
-QString ApparentPower(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i);
+extern const ViWordFormatter Voltage;
+extern const ViWordFormatter Current;
+extern const ViWordFormatter ActivePower;
+extern const ViWordFormatter ReactivePower;
+extern const ViWordFormatter ApparentPower;
 // Always the plain float formatters.
-QString FloatFrequency(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i);
-QString FloatPowerFactor(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i);
-QString FloatPercent(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i);
-QString FloatCharCode(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i);
+extern const ViWordFormatter FloatFrequency;
+extern const ViWordFormatter FloatPowerFactor;
+extern const ViWordFormatter FloatPercent;
+extern const ViWordFormatter FloatCharCode;
 // 32-bit energies in tenths, or in thousandths when the meter reads energies that way.
-QString EnergyKWh(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i);
-QString EnergyKvarh(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i);
-QString EnergyKVAh(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i);
+extern const ViWordFormatter EnergyKWh;
+extern const ViWordFormatter EnergyKvarh;
+extern const ViWordFormatter EnergyKVAh;
 // One register.
-QString Percent2(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i);
-QString Thousandths(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i);
-QString Tenths(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i);
+extern const ViWordFormatter Percent2;
+extern const ViWordFormatter Thousandths;
+extern const ViWordFormatter Tenths;
 }  // namespace ViWords
 
 // Builds a titled panel of caption/value pairs, pairsPerLine to a line, into the page's content

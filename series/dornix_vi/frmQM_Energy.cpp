@@ -1,5 +1,6 @@
 #include "series/dornix_vi/frmQM_Energy.h"
 
+#include "device/EnergyBlockRows.h"
 #include "device/InputNaming.h"
 #include "series/dornix_vi/DornixVIPageParts.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
@@ -21,13 +22,13 @@ constexpr uint16_t kPhaseEnergy = 0x4620;
 constexpr uint16_t kCounters = 0x4349;
 
 // The word of each row is its offset in the block: the preset writes to block + word.
-const QList<ViValueRow> kEnergyRows = {
-    {"LabelEp_pos", "Ep_imp", kEnergy, 0, W::EnergyKWh},      {"LabelEp_neg", "Ep_exp", kEnergy, 2, W::EnergyKWh},
-    {"LabelEq_L", "Eq_imp", kEnergy, 4, W::EnergyKvarh},      {"LabelEq_C", "Eq_exp", kEnergy, 6, W::EnergyKvarh},
-    {"LabelEp_total", "Ep_total", kEnergy, 8, W::EnergyKWh},  {"LabelEp_net", "Ep_net", kEnergy, 10, W::EnergyKWh},
-    {"LabelEq_total", "Eq_total", kEnergy, 12, W::EnergyKvarh}, {"LabelEq_net", "Eq_net", kEnergy, 14, W::EnergyKvarh},
-    {"LabelEs", "Es", kEnergy, 16, W::EnergyKVAh},
-};
+const QList<ViValueRow> kEnergyRows = [] {
+    const ViWordFormatter formats[] = {W::EnergyKWh, W::EnergyKvarh, W::EnergyKVAh};
+    QList<ViValueRow> rows;
+    for (const EnergyBlockRow& e : EnergyBlockRows())
+        rows << ViValueRow{e.name, e.caption, kEnergy, e.word, formats[int(e.kind)]};
+    return rows;
+}();
 
 const QList<ViValueRow> kPhaseRows = {
     {"LabelEpa_imp", "Ep_imp_a", kPhaseEnergy, 0, W::EnergyKWh},   {"LabelEpa_exp", "Ep_exp_a", kPhaseEnergy, 2, W::EnergyKWh},

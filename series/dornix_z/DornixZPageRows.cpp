@@ -1,6 +1,8 @@
 #include "series/dornix_z/DornixZPageRows.h"
 
+#include "device/EnergyBlockRows.h"
 #include "device/HarmonicFactorRows.h"
+#include "device/ValueRows.h"
 #include "series/dornix_z/frmDornixZForm.h"
 
 #include <QCoreApplication>
@@ -17,32 +19,29 @@ QString Tr(const char* text) { return QCoreApplication::translate("TFormDornixZ"
 
 // --- value texts -----------------------------------------------------------------------------
 
-QString FloatFrequency(const Form&, const Words& v, int w) { return Form::FormatFloatFrequency(v[w], v[w + 1]); }
-QString FloatVoltage(const Form& f, const Words& v, int w) { return f.FormatScaledFloatVoltage(v[w], v[w + 1]); }
-QString FloatCurrent(const Form& f, const Words& v, int w) { return f.FormatScaledFloatCurrent(v[w], v[w + 1]); }
-QString FloatActive(const Form& f, const Words& v, int w) { return f.FormatScaledFloatActivePower(v[w], v[w + 1]); }
-QString FloatReactive(const Form& f, const Words& v, int w)
-{
-    return f.FormatScaledFloatReactivePower(v[w], v[w + 1]);
-}
-QString FloatApparent(const Form& f, const Words& v, int w)
-{
-    return f.FormatScaledFloatApparentPower(v[w], v[w + 1]);
-}
-QString FloatPowerFactor(const Form&, const Words& v, int w) { return Form::FormatFloatPowerFactor(v[w], v[w + 1]); }
-QString FloatPercent(const Form&, const Words& v, int w) { return Form::FormatFloatPercent(v[w], v[w + 1]); }
-QString FloatCharCode(const Form&, const Words& v, int w) { return Form::FormatFloatCharCode(v[w], v[w + 1]); }
-QString Percent2(const Form& f, const Words& v, int w) { return f.FormatPercent2(v[w]); }
-QString Thousandths(const Form& f, const Words& v, int w) { return f.FormatThousandths(v[w]); }
-QString Tenths(const Form& f, const Words& v, int w) { return f.FormatTenths(v[w]); }
+// The format's own formatters, named as word formatters.
+constexpr ZFormatter FloatFrequency = RegisterPair<&Form::FormatFloatFrequency>;
+constexpr ZFormatter FloatVoltage = RegisterPair<&Form::FormatScaledFloatVoltage>;
+constexpr ZFormatter FloatCurrent = RegisterPair<&Form::FormatScaledFloatCurrent>;
+constexpr ZFormatter FloatActive = RegisterPair<&Form::FormatScaledFloatActivePower>;
+constexpr ZFormatter FloatReactive = RegisterPair<&Form::FormatScaledFloatReactivePower>;
+constexpr ZFormatter FloatApparent = RegisterPair<&Form::FormatScaledFloatApparentPower>;
+constexpr ZFormatter FloatPowerFactor = RegisterPair<&Form::FormatFloatPowerFactor>;
+constexpr ZFormatter FloatPercent = RegisterPair<&Form::FormatFloatPercent>;
+constexpr ZFormatter FloatCharCode = RegisterPair<&Form::FormatFloatCharCode>;
+constexpr ZFormatter Percent2 = RegisterWord<&Form::FormatPercent2>;
+constexpr ZFormatter Thousandths = RegisterWord<&Form::FormatThousandths>;
+constexpr ZFormatter Tenths = RegisterWord<&Form::FormatTenths>;
+constexpr ZFormatter EnergyKWh = RegisterPair<&Form::FormatEnergyKWh>;
+constexpr ZFormatter EnergyKvarh = RegisterPair<&Form::FormatEnergyKvarh>;
+constexpr ZFormatter EnergyKVAh = RegisterPair<&Form::FormatEnergyKVAh>;
+constexpr ZFormatter Ratio = RegisterPair<&Form::FormatEligibilityRatio>;
+
+// Texts of their own.
 QString Angle(const Form&, const Words& v, int w) { return Form::FormatAngle(int16_t(v[w])); }
 QString AngleZero(const Form&, const Words&, int) { return Form::FormatAngle(0); }
-QString EnergyKWh(const Form&, const Words& v, int w) { return Form::FormatEnergyKWh(v[w], v[w + 1]); }
-QString EnergyKvarh(const Form&, const Words& v, int w) { return Form::FormatEnergyKvarh(v[w], v[w + 1]); }
-QString EnergyKVAh(const Form&, const Words& v, int w) { return Form::FormatEnergyKVAh(v[w], v[w + 1]); }
 QString DurationCapped(const Form&, const Words& v, int w) { return Form::FormatDuration(v[w], v[w + 1], true); }
 QString Duration(const Form&, const Words& v, int w) { return Form::FormatDuration(v[w], v[w + 1], false); }
-QString Ratio(const Form&, const Words& v, int w) { return Form::FormatEligibilityRatio(v[w], v[w + 1]); }
 QString DateTime6(const Form&, const Words& v, int w) { return Form::FormatMeterDateTime(v, w); }
 
 // System status: a new-record flag (bit w), the newest record numbers (0 is shown as the log's
@@ -175,23 +174,15 @@ Rows PhaseAngleRows()
 // The real-time energy pages: nine energies of one block; the frozen copy's labels end "_frz".
 Rows RealTimeEnergyRows(uint16_t block, const QString& suffix)
 {
-    struct E {
-        const char* panel;
-        const char* name;
-        const char* caption;
-        int word;
-        ZFormatter format;
-    };
-    const E energies[] = {
-        {"PanelEnergy", "Ep_pos", "Ep_imp", 0, EnergyKWh},       {"PanelEnergy", "Eq_L", "Eq_imp", 4, EnergyKvarh},
-        {"PanelEnergy", "Ep_neg", "Ep_exp", 2, EnergyKWh},       {"PanelEnergy", "Eq_C", "Eq_exp", 6, EnergyKvarh},
-        {"PanelEnergy", "Es", "Es", 16, EnergyKVAh},             {"PanelTotal", "Ep_total", "Ep_total", 8, EnergyKWh},
-        {"PanelTotal", "Ep_net", "Ep_net", 10, EnergyKWh},       {"PanelTotal", "Eq_total", "Eq_total", 12, EnergyKvarh},
-        {"PanelTotal", "Eq_net", "Eq_net", 14, EnergyKvarh},
-    };
+    // Imports beside exports, the apparent energy below them; then the totals and net values.
+    static constexpr int kOrder[] = {0, 2, 1, 3, 8, 4, 5, 6, 7};
+    const ZFormatter formats[] = {EnergyKWh, EnergyKvarh, EnergyKVAh};
     Rows rows;
-    for (const E& e : energies)
-        rows += {e.panel, QStringLiteral("Label") + e.name + suffix, e.caption, block, e.word, e.format};
+    for (int i : kOrder) {
+        const EnergyBlockRow& e = EnergyBlockRows()[i];
+        rows += {i < 4 || i == 8 ? "PanelEnergy" : "PanelTotal", QLatin1String(e.name) + suffix, e.caption, block, e.word,
+                 formats[int(e.kind)]};
+    }
     return rows;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/DevicePage.h"
+#include "device/ValueRows.h"
 
 #include <QHash>
 #include <QList>
@@ -17,18 +18,12 @@ class TFormFalko350;
 class TFormFalko350Form;
 
 // A value shown from the words of a reply block.
-using FalkoFormatter = QString (*)(const TFormFalko350Form& form, const QList<uint16_t>& words, int word);
+using FalkoFormatter = WordFormatter<TFormFalko350Form>;
 
 // One labelled value of a page: the panel it sits in, its label name and caption, the block and
 // word it comes from. A row without a formatter is a state or a value the page sets itself.
 // minCount: the block size from which the row is in the block (0: any accepted size).
-struct FalkoValueRow {
-    const char* panel;
-    const char* name;
-    const char* caption;
-    uint16_t block;
-    int word;
-    FalkoFormatter format;
+struct FalkoValueRow : PanelValueRow<TFormFalko350Form> {
     int minCount = 0;
 };
 

@@ -10,14 +10,10 @@
 
 namespace FalkoRTValue {
 
-using Form = TFormFalko350Form;
-
-QString Voltage(const Form& f, const QList<uint16_t>& v, int w) { return f.FormatFloatVoltage(v[w], v[w + 1]); }
-QString Current(const Form& f, const QList<uint16_t>& v, int w) { return f.FormatFloatCurrent(v[w], v[w + 1]); }
-QString Power(const Form& f, const QList<uint16_t>& v, int w) { return f.FormatFloatActivePower(v[w], v[w + 1]); }
-QString Analog(const Form& f, const QList<uint16_t>& v, int w) { return f.FormatFloatAnalogValue(v[w], v[w + 1]); }
-QString Energy(const Form& f, const QList<uint16_t>& v, int w) { return f.FormatEnergyKWh(v[w], v[w + 1]); }
-QString Charge(const Form& f, const QList<uint16_t>& v, int w) { return f.FormatChargeAh(v[w], v[w + 1]); }
+QString Analog(const TFormFalko350Form& f, const QList<uint16_t>& v, int w)
+{
+    return f.FormatFloatAnalogValue(v[w], v[w + 1]);
+}
 
 }  // namespace FalkoRTValue
 

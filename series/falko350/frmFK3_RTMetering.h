@@ -1,5 +1,6 @@
 #pragma once
 
+#include "series/falko350/Falko350Format.h"
 #include "series/falko350/frmFK3_Page.h"
 
 #include <QList>
@@ -36,11 +37,12 @@ protected:
 // The value texts of the real-time rows of both groups, each from a register pair.
 namespace FalkoRTValue {
 
-QString Voltage(const TFormFalko350Form& f, const QList<uint16_t>& v, int w);
-QString Current(const TFormFalko350Form& f, const QList<uint16_t>& v, int w);
-QString Power(const TFormFalko350Form& f, const QList<uint16_t>& v, int w);
+inline constexpr FalkoFormatter Voltage = RegisterPair<&Falko350Format::FormatFloatVoltage>;
+inline constexpr FalkoFormatter Current = RegisterPair<&Falko350Format::FormatFloatCurrent>;
+inline constexpr FalkoFormatter Power = RegisterPair<&Falko350Format::FormatFloatActivePower>;
+inline constexpr FalkoFormatter Energy = RegisterPair<&Falko350Format::FormatEnergyKWh>;
+inline constexpr FalkoFormatter Charge = RegisterPair<&Falko350Format::FormatChargeAh>;
+// In the unit of the meter's model and analog output kind, which the form knows.
 QString Analog(const TFormFalko350Form& f, const QList<uint16_t>& v, int w);
-QString Energy(const TFormFalko350Form& f, const QList<uint16_t>& v, int w);
-QString Charge(const TFormFalko350Form& f, const QList<uint16_t>& v, int w);
 
 }  // namespace FalkoRTValue
