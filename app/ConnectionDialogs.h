@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "comm/SerialLine.h"
 
 #include "app/ProgramSettings.h"
@@ -7,7 +8,6 @@
 
 #include <QList>
 
-class QWidget;
 struct MainWindowHooks;
 
 // A settings-file connection as a manager row (status empty: not tested in this run), and back.

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
+
 #include <QDialog>
 
 class QFont;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 // The program's input box: a word-wrapped prompt, an edit of at most 255 characters holding
 // the initial text (all of it selected), "OK" and "Cancel", every distance measured in the

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
+
 #include <QList>
 #include <QString>
 
 class ProgramSettings;
-class QWidget;
 class TFormDeviceLogic;
 
 // What the device windows and the connections ask of the main window, the Device Manager and

@@ -1,7 +1,6 @@
 #pragma once
 
-class QMdiArea;
-class QMdiSubWindow;
+#include "app/WidgetsFwd.h"
 
 // The limit of device windows that are not minimized: when more than maxVisible are shown,
 // the given window is minimized.

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
-
-class QLabel;
-class QPlainTextEdit;
 
 // "About": the program's version and one version line per meter series.
 class TFormAbout : public QDialog {

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
+
 #include <QDialog>
 #include <QStringList>
 
 class ProgramSettings;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
 
 // "Advanced Options ": edits one pair of the input-naming lists. Kind 1: the analog-input
 // categories and units; any other kind: the pulse-input ones. OK replaces the pair in the

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
+
 #include <QDialog>
 #include <QString>
 
 #include <optional>
-
-class QLineEdit;
 
 // The pulse-constant arithmetic: from the primary maximum power, the PT and CT ratios and the
 // pulse timing, the secondary power and the range of pulse constants a meter can produce.

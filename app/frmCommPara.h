@@ -1,14 +1,10 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
+
 #include <QDialog>
 #include <QString>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QToolButton;
 class TFormPortManager;
 
 // The settings of one connection row: a serial line (COM port, baud rate, parity) or a

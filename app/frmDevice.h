@@ -1,16 +1,12 @@
 #pragma once
 
 #include "app/ProgramSettings.h"
+#include "app/WidgetsFwd.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <QString>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QToolButton;
 class TFormDeviceLogic;
 class TFormPModbus;
 

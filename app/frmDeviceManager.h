@@ -1,14 +1,12 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPointer>
 #include <QString>
 
-class QLabel;
-class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 class TFormDeviceLogic;
 
 // The figures of the status summary: devices whose link is normal or failed, devices logging

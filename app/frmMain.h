@@ -2,6 +2,7 @@
 
 #include "app/ProgramSettings.h"
 #include "app/ShellHooks.h"
+#include "app/WidgetsFwd.h"
 
 #include <QHash>
 #include <QKeySequence>
@@ -17,15 +18,8 @@
 class ConnectionDialogs;
 
 class QAction;
-class QDialog;
 class QActionGroup;
-class QLabel;
-class QMdiArea;
-class QMdiSubWindow;
-class QMenu;
 class QTimer;
-class QToolBar;
-class QToolButton;
 class TFormCalcConst;
 class TFormDeviceLogic;
 class TFormPModbus;

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
+
 #include <QDialog>
 
 #include <functional>
 
 class ProgramSettings;
-class QCheckBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QToolButton;
 
 // "Options": the program-wide switches kept in "Tivora.ini". Created for each use and shown
 // modally; OK applies every field to the settings model, which the next close writes.

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QDialog>
+#include "app/WidgetsFwd.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include <QDialog>
 
 // The meter-password entry of the write gate: four characters at most, not echoed, with the
 // range the meters accept as its hint.

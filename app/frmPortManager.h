@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ManagedConnection.h"
+#include "app/WidgetsFwd.h"
 
 #include <QDialog>
 #include <QList>
@@ -8,8 +9,6 @@
 
 #include <functional>
 
-class QPushButton;
-class QTreeWidget;
 class TFormCommPara;
 
 // The texts of one connection row.

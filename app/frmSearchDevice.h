@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QHostAddress>
@@ -8,10 +10,7 @@
 
 #include <optional>
 
-class QLabel;
-class QPushButton;
 class QTimer;
-class QTreeWidget;
 class QUdpSocket;
 
 // One meter's answer to the search query.

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
+
 #include <QDialog>
 
-class QLabel;
-class QProgressBar;
 class QTimer;
 class TFormPortManager;
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
+
 #include <QDialog>
 
 #include <functional>
 
-class QLineEdit;
-class QPushButton;
 class TFormDeviceLogic;
 
 // One of the three entries of a change-password dialog: four digits at most, never shown in the

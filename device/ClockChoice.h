@@ -1,13 +1,10 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
+
 #include <QDate>
 #include <QString>
 #include <QTime>
-
-class QDateEdit;
-class QRadioButton;
-class QTimeEdit;
-class QWidget;
 
 // The choice of the time "Set Device Clock" writes to a meter: the computer's time (the logic
 // form writes it with its next poll) or a date and time entered on the page. The meter-information

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/ListExport.h"
 
 #include <QList>
@@ -13,16 +14,7 @@
 #include <functional>
 #include <optional>
 
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QObject;
-class QProgressBar;
-class QPushButton;
-class QTimeEdit;
-class QWidget;
 class TStringGrid;
 class UserPrompt;
 

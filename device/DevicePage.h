@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/UserPrompt.h"
+#include "app/WidgetsFwd.h"
 #include "device/ChildLookup.h"
 
 #include <QColor>
@@ -11,12 +12,6 @@
 #include <cstdint>
 #include <functional>
 
-class QDateEdit;
-class QLabel;
-class QPushButton;
-class QRadioButton;
-class QTimeEdit;
-class QVBoxLayout;
 class TFormDeviceLogic;
 
 // What a page of every series' device window shares: the content column with the bottom panel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -7,7 +9,6 @@
 #include <optional>
 
 class QFont;
-class QLabel;
 class TFormDeviceLogic;
 
 // Turns the value typed for an energy preset into its register value (tenths or thousandths of

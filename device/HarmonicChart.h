@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
+
 // The harmonic spectrum charts of the series' pages: one red bar per harmonic order (point n lies
 // at x = n, the orders below the chart's first are zeros left of the axis), the left axis zoomed in
 // fixed steps, each bar's value as a mark over it, and the row of zoom and range buttons beside it.
@@ -15,10 +17,7 @@ class QBarSet;
 class QChart;
 class QChartView;
 class QFont;
-class QGraphicsSimpleTextItem;
-class QToolButton;
 class QValueAxis;
-class QWidget;
 
 // A bar's mark: one decimal with the regional separator, none for a bar that shows as zero.
 QString SpectrumMarkText(double value);

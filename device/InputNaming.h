@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "logging/LogTypes.h"
 
 #include <QList>
@@ -9,10 +10,6 @@
 #include <functional>
 
 class ProgramSettings;
-class QComboBox;
-class QPushButton;
-class QTreeWidget;
-class QWidget;
 class TDevicePage;
 
 // What the pages naming a meter's inputs for data logging share (Dornix-N and Selvar 680 pulse

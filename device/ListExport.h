@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-
-class QTreeWidget;
 
 // Saving a report list (a QTreeWidget in report style: its top-level items are the rows, column
 // 0 the row caption) as tab-separated text, CSV or a workbook. The device logic form forwards

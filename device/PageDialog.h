@@ -1,8 +1,8 @@
 #pragma once
 
-#include <functional>
+#include "app/WidgetsFwd.h"
 
-class QDialog;
+#include <functional>
 
 // Tests put a runner here that works in the dialog instead of showing it; empty, the dialog is
 // shown modally.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -8,17 +10,6 @@
 
 #include <optional>
 
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QRadioButton;
-class QSlider;
-class QTimeEdit;
-class QVBoxLayout;
-class QWidget;
 class TDevicePage;
 
 // A page that composes a register list from a meter's parameter catalogue (the Dornix VI

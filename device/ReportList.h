@@ -1,12 +1,11 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
-
-class QTreeWidget;
-class QWidget;
 
 // The report lists of the record and max/min pages of every series.
 

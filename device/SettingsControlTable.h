@@ -1,15 +1,12 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/SettingsControls.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-class QGroupBox;
-class QLabel;
-class QWidget;
 
 // One control of a settings page: where it sits, how it looks and which field it shows. A page
 // lists its controls as rows of a table; one loop builds them.

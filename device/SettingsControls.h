@@ -1,21 +1,13 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
+
 #include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QTime>
 #include <QVariant>
-
-class QComboBox;
-class QDateEdit;
-class QFormLayout;
-class QGridLayout;
-class QGroupBox;
-class QLineEdit;
-class QRadioButton;
-class QTimeEdit;
-class QWidget;
 
 // The small controls the settings pages of several series lay out alike.
 

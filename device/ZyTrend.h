@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QFrame>
@@ -14,14 +16,8 @@
 #include <optional>
 
 class QAction;
-class QLabel;
-class QMenu;
 class QPainter;
 class QPrinter;
-class QScrollArea;
-class QToolBar;
-class QToolButton;
-class QWidget;
 
 // Where a recorder's pages fall when printed. All lengths are printer units (1/600 inch); the
 // per-page arrays run from the newest part of the chart (page 0) to the oldest.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "logging/LogFiles.h"
 #include "logging/LogWorkbooks.h"
 #include "logging/LogTypes.h"
@@ -15,7 +16,6 @@
 #include <cstdint>
 #include <functional>
 
-class QLineEdit;
 class TFormDeviceUI;
 class TFormPModbus;
 

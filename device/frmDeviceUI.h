@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -11,12 +13,7 @@
 
 #include <cstdint>
 
-class QLabel;
-class QSplitter;
-class QTabWidget;
 class QTimer;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 class TFormDeviceUI;
 class TFormDeviceLogic;

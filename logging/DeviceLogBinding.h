@@ -1,12 +1,11 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "logging/frmMonitorPara.h"
 
 #include <QString>
 
 #include <optional>
-
-class QWidget;
 
 // The Data Log Settings row of a device window: its logging settings, what the list shows of
 // it and the callbacks that read its running log and store the settings back. nullopt for a

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "logging/DeviceLogSettings.h"
 #include "logging/LogSeries.h"
 
@@ -9,19 +10,6 @@
 
 #include <array>
 #include <functional>
-
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
-class QWidget;
 
 // The ten logging items a user chooses for a device, in the order of the dialog's boxes and of
 // a row's caption digits. Harmonic Spectrum stands for the VHS and IHS logs.
@@ -216,4 +204,3 @@ private:
 // first): one row per device window from the last to the first; a window of no device class
 // gets none.
 QList<MonitorParaRow> MonitorParaRowsOf(const QList<QWidget*>& windows);
-

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
-
-class QTreeWidget;
-class QTreeWidgetItem;
-class QWidget;
 
 // The report lists of the max/min and alarm pages.
 namespace DornixPageList {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/PhasorDrawing.h"
 #include "device/SeriesFrame.h"
 
@@ -10,8 +11,6 @@
 #include <cstdint>
 
 class QPainter;
-class QRadioButton;
-class QTreeWidget;
 class TFormDornixForm;
 class TFrameQB_Page;
 

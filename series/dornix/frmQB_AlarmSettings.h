@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/SettingsBlockPage.h"
 #include "series/dornix/frmQB_Page.h"
 
@@ -8,10 +9,6 @@
 #include <array>
 #include <cstdint>
 
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QPushButton;
 class TFormDornix;
 
 // Page 11: the nine alarm rules.

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix/frmQB_Page.h"
 
-class QFrame;
 class TFormDornix;
 
 // Page 0: real-time values.

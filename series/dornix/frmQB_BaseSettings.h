@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/SettingsBlockPage.h"
 #include "series/dornix/frmQB_Page.h"
 
@@ -9,12 +10,6 @@
 
 #include <cstdint>
 
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 class TFormDornix;
 
 // Page 10: the general settings group.

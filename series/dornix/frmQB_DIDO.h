@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix/frmQB_Page.h"
 
 #include <QList>
 
-class QPushButton;
 class TFormDornix;
 
 // Page 1: digital inputs and relays.

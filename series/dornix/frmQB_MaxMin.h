@@ -1,13 +1,12 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix/frmQB_Page.h"
 
 #include <QList>
 
 #include <cstdint>
 
-class QPushButton;
-class QTreeWidget;
 class TFormDornix;
 
 // Page 7: recorded maxima and minima with their time stamps.

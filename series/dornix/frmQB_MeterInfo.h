@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/ClockChoice.h"
 #include "series/dornix/frmQB_Page.h"
 
@@ -8,7 +9,6 @@
 
 #include <cstdint>
 
-class QPushButton;
 class TFormDornix;
 
 // Page 9: identity, default frequency, temperature and the device clock.

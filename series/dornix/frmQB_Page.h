@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/DevicePage.h"
 #include "device/ValueRows.h"
 
@@ -11,10 +12,6 @@
 #include <cstdint>
 
 class DornixFormat;
-class QFrame;
-class QLabel;
-class QPushButton;
-class QVBoxLayout;
 class TFormDornix;
 class TFormDornixForm;
 

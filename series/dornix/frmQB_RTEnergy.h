@@ -1,9 +1,8 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix/frmQB_Page.h"
 
-class QLabel;
-class QPushButton;
 class TFormDornix;
 
 // Page 2: energies; clicking a value presets it.

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix/frmQB_Page.h"
 
-class QFrame;
 class TFormDornix;
 
 // Page 3: THD values, with the odd/even parts for the plus model.

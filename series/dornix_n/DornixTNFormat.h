@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/MeterNumberText.h"
 #include "device/QuantityFormatters.h"
 
@@ -9,8 +10,6 @@
 #include <QTime>
 
 #include <QtGlobal>
-
-class QAbstractButton;
 
 // What a parameter type code measures (alarm and output setpoints).
 enum class DornixTNQuantity {

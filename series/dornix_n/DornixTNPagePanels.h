@@ -3,16 +3,13 @@
 // Pieces several Dornix-N pages build alike: the digital input rows, named buttons, and panels of
 // clickable energy values that carry their register tag.
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_n/frmQN_Page.h"
 
 #include <QList>
 #include <QStringList>
 
-class QFrame;
-class QLabel;
 class QNClickLabel;
-class QPushButton;
-class QWidget;
 
 namespace DornixTNPagePanels {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/ChildLookup.h"
 #include "device/SeriesFrame.h"
 
@@ -10,8 +11,6 @@
 
 #include <cstdint>
 
-class QLabel;
-class QTreeWidgetItem;
 class TFormDornixTNForm;
 class TFrameQN_Page;
 

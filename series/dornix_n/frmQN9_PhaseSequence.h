@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_n/frmQN_ViewPage.h"
 
 class PhasorPaintBox;
 class QPainter;
-class QTabWidget;
 
 // The sequence components from firmware "3.01" with a diagram per sequence. The values live in the
 // logic form.

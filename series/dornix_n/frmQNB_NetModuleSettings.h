@@ -1,11 +1,7 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_n/frmQN_SettingsPage.h"
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 
 // The ZRQ-Net module's IP settings, ports and MAC address, with "Restore to Defaults".
 class TFrameQNB_NetModuleSettings : public QNSettingsPage {

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_n/frmQN_SettingsPage.h"
-
-class QPushButton;
 
 // The ZRQ-Net module's description, web password, mail settings and mail contents.
 class TFrameQNB_NetModuleSettings2 : public QNSettingsPage {

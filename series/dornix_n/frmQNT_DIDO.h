@@ -1,8 +1,7 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_n/frmQN_Page.h"
-
-class QPushButton;
 
 // The digital inputs with their counters and the two relays, switched from the page.
 class TFrameQNT_DIDO : public TFrameQN_Page {

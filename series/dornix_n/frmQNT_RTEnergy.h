@@ -2,9 +2,8 @@
 
 // Real-time energy with the phase energies and the pulse inputs.
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_n/frmQN_ViewPage.h"
-
-class QPushButton;
 
 class TFrameQNT_RTEnergy : public QNViewPage {
     Q_OBJECT

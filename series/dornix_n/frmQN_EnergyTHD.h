@@ -2,9 +2,8 @@
 
 // Energy and THD of the oldest meters.
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_n/frmQN_ViewPage.h"
-
-class QPushButton;
 
 class TFrameQN_EnergyTHD : public QNViewPage {
     Q_OBJECT

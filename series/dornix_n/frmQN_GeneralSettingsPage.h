@@ -5,10 +5,8 @@
 // Serves the page units TFrameQN_BaseSettings, TFrameQNT_BaseSettings, TFrameQNW_BaseSettings
 // and TFrameQN9_BaseSettings.
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_n/frmQN_SettingsPage.h"
-
-class QLineEdit;
-class QPushButton;
 
 class QNGeneralSettingsPage : public QNSettingsPage {
     Q_OBJECT

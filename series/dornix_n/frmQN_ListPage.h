@@ -5,11 +5,8 @@
 // newest record's number beside it, a clear command and the Save of the list. Serves the page
 // units TFrameQNT_MaxMin, TFrameQNT_SOE, TFrameQN9_Alarm and TFrameQN9_PQEvent.
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_n/frmQN_ViewPage.h"
-
-class QLabel;
-class QPushButton;
-class QTreeWidget;
 
 struct QNListDesign;
 

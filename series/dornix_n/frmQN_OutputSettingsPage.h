@@ -4,10 +4,8 @@
 // in three variants, all sent with SendIOSettings. Serves the page units TFrameQN_OutputSettings,
 // TFrameQNT_OutputSettings and TFrameQN9_OutputSettings.
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_n/frmQN_SettingsPage.h"
-
-class QPushButton;
-class QRadioButton;
 
 class QNOutputSettingsPage : public QNSettingsPage {
     Q_OBJECT

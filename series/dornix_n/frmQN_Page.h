@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/DevicePage.h"
 
 #include <QColor>
@@ -11,9 +12,6 @@
 #include <cstdint>
 #include <functional>
 
-class QFrame;
-class QLabel;
-class QVBoxLayout;
 class TFormDornixTN;
 class TFormDornixTNForm;
 

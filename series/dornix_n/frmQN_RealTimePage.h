@@ -3,9 +3,8 @@
 // The real-time readings of the Dornix-N view, which the frame fills by control name: one design
 // in three variants. Serves the page units TFrameQN_Base, TFrameQNT_Base and TFrameQNW_Base.
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_n/frmQN_Page.h"
-
-class QPushButton;
 
 // The real-time readings: one design in three variants, each under its own class name.
 class QNRealTimePage : public TFrameQN_Page {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/SettingsControlTable.h"
 #include "series/dornix_n/frmQN_Page.h"
 
@@ -10,10 +11,6 @@
 
 #include <functional>
 
-class QDialog;
-class QGroupBox;
-class QLabel;
-class QPushButton;
 class TDornixTNSettings;
 
 // How a settings control shows its field of the settings model (the kit's binds).

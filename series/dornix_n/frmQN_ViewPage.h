@@ -4,6 +4,7 @@
 // labels, tariff tables of labels, report lists written cell by cell, the energy preset and the
 // Save of a table or list.
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_n/frmQN_Page.h"
 
 #include <QColor>
@@ -13,10 +14,6 @@
 #include <QStringList>
 
 #include <cstdint>
-
-class QGroupBox;
-class QPushButton;
-class QTreeWidget;
 
 // A value label whose click presets the value in the meter.
 class QNClickLabel : public QLabel {

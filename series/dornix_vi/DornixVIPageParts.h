@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/ValueRows.h"
 
 #include <QLabel>
@@ -10,9 +11,6 @@
 #include <cstdint>
 #include <optional>
 
-class QFrame;
-class QTreeWidget;
-class QTreeWidgetItem;
 class TFormDornixVIForm;
 class TFrameQM_Page;
 

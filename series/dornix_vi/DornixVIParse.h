@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
+
 #include <QDate>
 #include <QString>
 
 #include <QtGlobal>
-
-class QAbstractButton;
 
 // The text-to-register conversions of the Dornix VI meters, the inverse of DornixVIFormat: a
 // typed setting or setpoint ("230.5 V") back to the register value the meter holds, with the

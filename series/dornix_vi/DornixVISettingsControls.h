@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/SettingsControlTable.h"
 
 #include <QHash>
@@ -10,12 +11,6 @@
 #include <functional>
 
 class DornixVISettings;
-class QDialog;
-class QGridLayout;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QWidget;
 
 // How a settings page's control shows its field of the settings model (the kit's binds).
 using ViBind = SettingsBind;

@@ -1,15 +1,11 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_vi/frmQM_Base.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QScrollArea;
 
 // The two time-of-use energy pages are one design: per tariff the accumulated energies, the
 // incremental energies and the maximum demands of a month, each energy preset by clicking it,

@@ -1,11 +1,8 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/ParameterPickPage.h"
 #include "series/dornix_vi/frmQM_Base.h"
-
-class QComboBox;
-class QListWidget;
-class QPushButton;
 
 // The network module's custom-read map: quantities picked category by category into at most
 // 64 bytes (two per register), with the space used and remaining.

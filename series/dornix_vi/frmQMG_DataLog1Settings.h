@@ -1,11 +1,8 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/ParameterPickPage.h"
 #include "series/dornix_vi/frmQM_Base.h"
-
-class QComboBox;
-class QListWidget;
-class QPushButton;
 
 // The settings of one on-board data log (1, 2 or 3): its register list composed from the
 // parameter catalogue, its share of the log memory on a track bar, the logging mode and interval,

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_vi/DornixVISettingsControls.h"
 #include "series/dornix_vi/frmQM_Base.h"
-
-class QPushButton;
 
 // The waveform capture triggers of a Dornix VIP: the digital inputs, voltage sag and swell and
 // over-current, with the rated values they are measured against.

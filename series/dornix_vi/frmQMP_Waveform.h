@@ -1,12 +1,10 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_vi/frmQM_Base.h"
 
 #include <functional>
 
-class QProgressBar;
-class QPushButton;
-class QTreeWidget;
 class TZyAlarmTrend;
 
 // The waveform log page of a Dornix VIP: the meter's waveform records listed as the polling finds

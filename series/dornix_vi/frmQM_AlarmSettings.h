@@ -1,10 +1,9 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_vi/frmQM_Base.h"
 
 #include <QStringList>
-
-class QPushButton;
 
 // The alarm settings: the global switches and sixteen rules, each with the parameter watched, a
 // condition, a setpoint, a delay, an AND link to its partner rule and the outputs it drives.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/DevicePage.h"
 
 #include <QColor>
@@ -11,11 +12,6 @@
 #include <cstdint>
 #include <functional>
 
-class QLabel;
-class QLineEdit;
-class QTreeWidget;
-class QTreeWidgetItem;
-class QVBoxLayout;
 class TFormDornixVI;
 class TFormDornixVIForm;
 
@@ -96,9 +92,6 @@ private:
     TFormDornixVIForm* m_form;
     int m_referenceWidth;
 };
-
-class QFrame;
-class QPushButton;
 
 // The real-time page: the float readings, the demands, the named analog inputs, and "Reset
 // Demand".

@@ -1,11 +1,8 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_vi/DornixVISettingsControls.h"
 #include "series/dornix_vi/frmQM_Base.h"
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 // The general settings of a Dornix VI meter: communication, password, PT/CT ratios, wiring,
 // pulse constants, demand, current directions, energy and reading options. Three pages show

@@ -1,9 +1,7 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_vi/frmQM_Base.h"
-
-class QPushButton;
-class QTreeWidget;
 
 // Maximum and minimum of 28 quantities with their time stamps; reset and save.
 class TFrameQM_MaxMin : public TFrameQM_Page {

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_vi/frmQM_Base.h"
-
-class QTreeWidget;
 
 // The meter's identity, versions and the extension modules fitted.
 class TFrameQM_MeterInfo : public TFrameQM_Page {

@@ -1,13 +1,10 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_vi/DornixVISettingsControls.h"
 #include "series/dornix_vi/frmQM_Base.h"
 
 class DornixVISettings;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 
 // The IP settings of a plug-in module: automatic or by hand, and the five addresses as
 // "%3d.%3d.%3d.%3d" texts. The ZRQ-Net and ZRQ-BACnet pages share them.

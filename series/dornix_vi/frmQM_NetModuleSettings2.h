@@ -1,9 +1,8 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_vi/DornixVISettingsControls.h"
 #include "series/dornix_vi/frmQM_Base.h"
-
-class QPushButton;
 
 // The ZRQ-Net module's second group: device description, web password, mail server and the
 // contents of the interval mails.

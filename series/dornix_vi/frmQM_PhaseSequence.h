@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_vi/frmQM_Base.h"
 
 class QPainter;
-class QTabWidget;
 
 // The positive, negative and zero sequence components of voltage and current, with one phasor
 // diagram each, and the unbalances.

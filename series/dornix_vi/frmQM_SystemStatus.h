@@ -1,10 +1,8 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/ClockChoice.h"
 #include "series/dornix_vi/frmQM_Base.h"
-
-class QComboBox;
-class QPushButton;
 
 // The device clock, run time, temperature, module and seal status and the fieldbus module's
 // address, with the clock setting, run-time and DI counter resets and the network module restart.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/PhasorDrawing.h"
 #include "device/SeriesFrame.h"
 
@@ -11,9 +12,6 @@
 #include <cstdint>
 
 class QPainter;
-class QRadioButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 class TFormDornixZForm;
 class TFrameQZ_Page;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/frmDeviceLogic.h"
 #include "series/dornix_z/DornixZFormat.h"
 #include "series/dornix_z/DornixZSettings.h"
@@ -16,7 +17,6 @@
 #include <functional>
 
 struct DeviceSeries;
-class QTreeWidget;
 
 // The device window of a Dornix-Z meter, device types "Dornix-PZ", "Dornix-MZ", "Dornix-RZ"
 // and "Dornix-SZ" (model numbers 1-4). Its queues hold request texts with the slave address

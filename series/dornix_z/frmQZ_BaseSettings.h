@@ -1,10 +1,8 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_z/frmQZ_SettingsPage.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class TFormDornixZ;
 
 class TFrameQZ_BaseSettings : public TFrameQZ_SettingsPage {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_z/frmQZ_Page.h"
 
 #include <QList>
 
-class QPushButton;
 class TFormDornixZ;
 
 // Page 1: relay and input states, the relays switched by their buttons.

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_z/frmQZ_Page.h"
 
 #include <QList>
 
 #include <cstdint>
 
-class QPushButton;
-class QTreeWidget;
 class TFormDornixZ;
 
 // Page 2: the demand list, the end of the prior period and three commands.

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_z/frmQZ_Page.h"
 
 #include <QString>
 
-class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 class TFormDornixZ;
 
 // Page units served by TFrameQZ_ListPage: TFrameQZ_MaxMin and TFrameQZ_LastMaxMin (pages 30

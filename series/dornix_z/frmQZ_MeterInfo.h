@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/ClockChoice.h"
 #include "series/dornix_z/frmQZ_Page.h"
 
-class QPushButton;
 class TFormDornixZ;
 
 // Page 42: the device clock with "Set Device Clock", and the identity.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/DevicePage.h"
 
 #include <QHash>
@@ -10,10 +11,6 @@
 
 #include <cstdint>
 
-class QFrame;
-class QLabel;
-class QPushButton;
-class QVBoxLayout;
 class TFormDornixZ;
 class TFormDornixZForm;
 class TZyCustomTrend;

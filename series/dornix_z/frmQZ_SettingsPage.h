@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_z/frmQZ_Page.h"
 
 #include <QList>
@@ -7,14 +8,6 @@
 #include <QStringList>
 #include <QWidget>
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QGridLayout;
-class QGroupBox;
-class QLineEdit;
-class QPushButton;
-class QTimeEdit;
 class TFormDornixZ;
 class TFormDornixZForm;
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_z/frmQZ_Page.h"
 
-class QFrame;
 class TFormDornixZ;
 
 // Page 3: THD, odd and even THD, crest factor, THFF and K factor (model 3: the THD only).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_z/frmQZ_Page.h"
 
 #include <QList>
@@ -8,8 +9,6 @@
 
 #include <cstdint>
 
-class QLabel;
-class QPushButton;
 class TFormDornixZ;
 class TZyTrend;
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_z/frmQZ_Page.h"
 
 class QEvent;
-class QLabel;
 class QObject;
 class TFormDornixZ;
 

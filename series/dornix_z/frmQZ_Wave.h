@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/dornix_z/frmQZ_ListPage.h"
 
 #include <QList>
@@ -8,9 +9,6 @@
 
 #include <cstdint>
 
-class QLabel;
-class QPushButton;
-class QTreeWidgetItem;
 class TFormDornixZ;
 class TFormDornixZForm;
 class TZyAlarmTrend;

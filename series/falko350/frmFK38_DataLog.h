@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/falko350/frmFK3_Page.h"
 
 #include <QList>
@@ -7,13 +8,6 @@
 
 #include <cstdint>
 
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QTimeEdit;
 class TFormFalko350;
 class TStringGrid;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/SettingsBlockPage.h"
 #include "series/falko350/frmFK3_Page.h"
 
@@ -7,14 +8,6 @@
 
 #include <cstdint>
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QTimeEdit;
 class TFormFalko350;
 
 // Page 4: the data-log settings.

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/falko350/frmFK3_RTMetering.h"
 
 #include <QList>
 
 #include <cstdint>
 
-class QFrame;
-class QPushButton;
-class QTreeWidget;
 class TFormFalko350;
 
 // Page 0 of the 380 group.

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
+
 #include <QDialog>
 #include <QWidget>
 
-class QLineEdit;
 class TFormFalko350Form;
 
 // The password change of a meter on a network connection.

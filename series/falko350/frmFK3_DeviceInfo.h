@@ -1,12 +1,11 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/ClockChoice.h"
 #include "series/falko350/frmFK3_Page.h"
 
 #include <QString>
 
-class QFrame;
-class QPushButton;
 class TFormFalko350;
 
 // Page 1 of both groups.

@@ -4,6 +4,7 @@
 // units TFrameFK36_GeneralSettings and TFrameFK38_GeneralSettings, which hand it their rows, groups
 // and the writer of their group.
 
+#include "app/WidgetsFwd.h"
 #include "device/SettingsBlockPage.h"
 #include "series/falko350/frmFK3_Page.h"
 
@@ -15,10 +16,6 @@
 
 #include <cstdint>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 class TFormFalko350;
 
 // Page 2 of both groups: the general settings, each control bound to its model field by a row

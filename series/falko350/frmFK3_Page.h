@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/DevicePage.h"
 #include "device/ValueRows.h"
 
@@ -10,10 +11,6 @@
 
 #include <cstdint>
 
-class QFrame;
-class QLabel;
-class QPushButton;
-class QVBoxLayout;
 class TFormFalko350;
 class TFormFalko350Form;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/falko350/Falko350Format.h"
 #include "series/falko350/frmFK3_Page.h"
 
@@ -8,8 +9,6 @@
 
 #include <cstdint>
 
-class QLabel;
-class QPushButton;
 class TFormFalko350;
 class TFormFalko350Form;
 

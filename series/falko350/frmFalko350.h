@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/SeriesFrame.h"
 
 #include <QList>
@@ -7,10 +8,8 @@
 
 #include <cstdint>
 
-class QRadioButton;
 class TFormFalko350Form;
 class TFrameFK3_Page;
-class QTreeWidgetItem;
 
 // The UI frame of a DC meter's window: the two explorer trees (the data-log nodes only for a
 // 380-group meter that reports a data log, from firmware 2.01), the node-to-page table with the

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <QtGlobal>
-
-class QComboBox;
 
 // The alarm-parameter catalogue of the submeters: catalogue indexes 0..352 in four groups
 // (incoming real-time, user real-time, incoming demand, user demand). A window built for the

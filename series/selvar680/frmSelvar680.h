@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/SeriesFrame.h"
 
 #include <QList>
@@ -8,8 +9,6 @@
 
 #include <cstdint>
 
-class QRadioButton;
-class QTreeWidgetItem;
 class TFormSelvar680Form;
 class TFrameSv680_Page;
 

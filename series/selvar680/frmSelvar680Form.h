@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/DataLogPage.h"
 #include "device/SendAllRules.h"
 #include "device/SeriesRequests.h"
@@ -18,8 +19,6 @@
 #include <cstdint>
 #include <functional>
 
-class QComboBox;
-class QListWidget;
 class TStringGrid;
 struct DeviceSeries;
 class TFormSelvar680Form;

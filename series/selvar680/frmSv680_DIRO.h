@@ -1,12 +1,11 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/selvar680/frmSv680_Page.h"
 
 #include <QList>
 
 #include <cstdint>
-
-class QTreeWidget;
 
 // The "DI and RO" page: relay states with their switches, input states or counters with their
 // converted values, and the named pulse inputs.

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/ParameterPickPage.h"
 #include "series/selvar680/frmSv680_Page.h"
-
-class QPushButton;
 
 // The settings page of one on-board data log: the registers it records, chosen by category from
 // the logic form's catalogue; its share of the memory sectors; the interval; the logging mode.

@@ -3,14 +3,13 @@
 // The "Demand" page of both models; it serves the page units TFrameSv680_Demand (model 0) and
 // TFrameSv687_Demand (model 1), telling them apart by the model it is built for.
 
+#include "app/WidgetsFwd.h"
 #include "series/selvar680/frmSv680_Page.h"
 
 #include <QList>
 #include <QString>
 
 #include <cstdint>
-
-class QLabel;
 
 // The "Demand" page of both models: present, predicted and maximum demand with its time, of the
 // incoming circuit and the chosen user. Model 0 (TFrameSv680_Demand) shows active powers only,

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/selvar680/frmSv680_Page.h"
 
 #include <QList>
 
 #include <cstdint>
-
-class QLabel;
 
 // The "Energy" page: real-time energies and the energies of the current and prior month by
 // tariff, of the incoming circuit and the chosen user; energy clear and presets by click.

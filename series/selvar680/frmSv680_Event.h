@@ -1,13 +1,11 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/selvar680/frmSv680_LogPage.h"
 
 #include <QList>
 
 #include <cstdint>
-
-class QPushButton;
-class QRadioButton;
 
 // The system-event log: the newest 20 events again and again, or records 1..100 once.
 class TFrameSv680_Event : public TFrameSv680_LogPage {

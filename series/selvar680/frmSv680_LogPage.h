@@ -2,16 +2,13 @@
 
 // The base of the event-log pages TFrameSv680_SOE, TFrameSv680_Alarm and TFrameSv680_Event.
 
+#include "app/WidgetsFwd.h"
 #include "series/selvar680/frmSv680_Page.h"
 
 #include <QList>
 #include <QString>
 
 #include <cstdint>
-
-class QLabel;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 // The event-log pages: a report list above a bar with the newest record number, the clear
 // button and "Save". The columns come from the page's table.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/ClockChoice.h"
 #include "series/selvar680/frmSv680_Page.h"
 
@@ -7,9 +8,6 @@
 #include <QString>
 
 #include <cstdint>
-
-class QDateEdit;
-class QTimeEdit;
 
 // "Device Information": identity of the meter and its modules, serial number, seals, clock and
 // run-times; the clock set and the run-time resets.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/DevicePage.h"
 
 #include <QColor>
@@ -10,12 +11,6 @@
 
 #include <cstdint>
 
-class QComboBox;
-class QGridLayout;
-class QLabel;
-class QTreeWidget;
-class QTreeWidgetItem;
-class QVBoxLayout;
 class TFormSelvar680;
 class TFormSelvar680Form;
 

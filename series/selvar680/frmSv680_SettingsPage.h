@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "device/SettingsControlTable.h"
 #include "series/selvar680/Selvar680SettingsFile.h"
 #include "series/selvar680/frmSv680_Page.h"
@@ -10,13 +11,6 @@
 #include <QStringList>
 
 #include <functional>
-
-class QDialog;
-class QGroupBox;
-class QHBoxLayout;
-class QLineEdit;
-class QPushButton;
-class QVBoxLayout;
 
 // How a control shows its field of the settings model (the kit's binds); a real field bound to
 // an edit is shown in the general number format.

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/selvar680/frmSv680_Page.h"
 
 #include <QList>
 #include <QString>
 
 #include <cstdint>
-
-class QTableWidget;
 
 // "Harmonics" (Selvar 687 with harmonics): the incoming voltages' harmonics and unbalance, and
 // the currents of the chosen user, in one grid whose row 0 and column 0 hold the captions.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidgetsFwd.h"
 #include "series/tou/HolidayTables.h"
 
 #include <QDialog>
@@ -11,15 +12,6 @@
 #include <functional>
 #include <optional>
 
-class QBoxLayout;
-class QCheckBox;
-class QComboBox;
-class QGridLayout;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QVBoxLayout;
 class TOUSettingsAccess;
 class HolidayCodeDialog;
 
