@@ -53,6 +53,10 @@ public:
     // Settings pages: model to controls and back.
     virtual void UpdateFromModel() {}
     virtual void StoreToModel() {}
+    // Coil and input states read for the page shown, passed on by the frame (the pages that
+    // show them).
+    virtual void ShowCoils(const QList<bool>&) {}
+    virtual void ShowInputs(const QList<bool>&) {}
     // The page's commands, enabled by the frame only while it polls.
     virtual void SetCommandsEnabled(bool enabled);
     const QList<QWidget*>& Commands() const { return m_commands; }

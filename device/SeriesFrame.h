@@ -36,13 +36,25 @@ struct SeriesPageClass {
     PageBase* (*make)(Frame*);
 };
 
-// A series' page table: the tree nodes in tree order, the page classes, and the classes of the
-// pages whose controls hold settings (none listed: every page).
+// The labels of a page class that the frame writes the coil and input states of a reply into:
+// state firstCoil + i goes to coils[i], state firstInput + i to inputs[i].
+struct StateLabelsRow {
+    const char* pageClass;
+    int firstCoil;
+    QStringList coils;
+    int firstInput;
+    QStringList inputs;
+};
+
+// A series' page table: the tree nodes in tree order, the page classes, the classes of the
+// pages whose controls hold settings (none listed: every page), and the state labels of the
+// pages whose states the frame shows (none listed: the page shown shows them itself).
 template <class Frame, class PageBase>
 struct SeriesPageTable {
     std::span<const SeriesPageNode> nodes;
     std::span<const SeriesPageClass<Frame, PageBase>> classes;
     std::span<const char* const> settingsClasses;
+    std::span<const StateLabelsRow> stateLabels = {};
 };
 
 // The writing controls of a page class and the series' rule by which they follow the polling
@@ -108,7 +120,8 @@ public:
 
     // Every new frame identifies the meter again.
     void SelectFirstPages() override;
-    // The replies go to the page shown where its page base shows them.
+    // The replies go to the page shown where its page base shows them; coil and input states to
+    // the page's row of state labels where the table lists its class.
     void CoilsResponse(uint16_t startAddress, const QList<bool>& states) override;
     void InputsResponse(uint16_t startAddress, const QList<bool>& states) override;
     void RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values) override;
@@ -120,6 +133,8 @@ public:
 
     // A data log is being read on the page shown: the page must not be left.
     virtual bool DataLogReading() const { return false; }
+    // An input of a state-labels row shows its state (one that counts keeps its count).
+    virtual bool InputShowsState(int /*input*/) const { return true; }
 
     // From the series' page table: the nodes of both trees, a node's page, the page made for an
     // index as the device is now.
@@ -212,5 +227,8 @@ private:
     static constexpr bool Tabled = !std::is_void_v<Frame>;
 
     const PageClassRow* ClassRowOf(int pageIndex) const;
+    const StateLabelsRow* StateLabelsOfPage() const;
+    // States first.. into the labels, as far as the reply carries them.
+    void ShowStateLabels(int first, const QStringList& labels, const QList<bool>& states, bool inputs) const;
     bool LeavingAllowed();
 };

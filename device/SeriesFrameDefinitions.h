@@ -1,7 +1,10 @@
 #pragma once
 
 #include "device/SeriesFrame.h"
+#include "device/DevicePage.h"
 #include "device/frmDeviceLogic.h"
+
+#include <QLabel>
 
 // The overrides of TSeriesFrame; a series frame's unit includes this once, with its page base
 // complete, and instantiates the kit there.
@@ -17,17 +20,40 @@ void TSeriesFrame<PageBase, Frame>::SelectFirstPages()
 template <class PageBase, class Frame>
 void TSeriesFrame<PageBase, Frame>::CoilsResponse(uint16_t, const QList<bool>& states)
 {
-    if constexpr (requires(PageBase* page) { page->ShowCoils(states); })
-        if (PageBase* page = Page())
-            page->ShowCoils(states);
+    if (const StateLabelsRow* row = StateLabelsOfPage())
+        ShowStateLabels(row->firstCoil, row->coils, states, false);
+    else if (PageBase* page = Page())
+        page->ShowCoils(states);
 }
 
 template <class PageBase, class Frame>
 void TSeriesFrame<PageBase, Frame>::InputsResponse(uint16_t, const QList<bool>& states)
 {
-    if constexpr (requires(PageBase* page) { page->ShowInputs(states); })
-        if (PageBase* page = Page())
-            page->ShowInputs(states);
+    if (const StateLabelsRow* row = StateLabelsOfPage())
+        ShowStateLabels(row->firstInput, row->inputs, states, true);
+    else if (PageBase* page = Page())
+        page->ShowInputs(states);
+}
+
+template <class PageBase, class Frame>
+const StateLabelsRow* TSeriesFrame<PageBase, Frame>::StateLabelsOfPage() const
+{
+    if constexpr (Tabled) {
+        if (const PageBase* page = Page())
+            for (const StateLabelsRow& row : Frame::Pages.stateLabels)
+                if (page->PageClass() == QLatin1String(row.pageClass))
+                    return &row;
+    }
+    return nullptr;
+}
+
+template <class PageBase, class Frame>
+void TSeriesFrame<PageBase, Frame>::ShowStateLabels(int first, const QStringList& labels, const QList<bool>& states,
+                                                    bool inputs) const
+{
+    for (int i = 0; i < labels.size() && first + i < states.size(); ++i)
+        if (!inputs || InputShowsState(first + i))
+            TDevicePage::ShowState(CurrentPage->findChild<QLabel*>(labels[i]), states[first + i]);
 }
 
 template <class PageBase, class Frame>

@@ -35,8 +35,6 @@ public:
     // Replies, passed on by the frame while the page is shown. The default shows the page's
     // value rows of a block of the exact size.
     virtual void ShowRegisters(uint16_t start, const QList<uint16_t>& values);
-    virtual void ShowCoils(const QList<bool>&) {}
-    virtual void ShowInputs(const QList<bool>&) {}
     virtual void ApplyWiring(bool /*lineToLine*/) {}
 
     QLabel* Value(const QString& name) const { return m_values.value(name); }

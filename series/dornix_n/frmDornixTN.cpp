@@ -258,9 +258,17 @@ const QList<WiringRow>& WiringRows()
     return rows;
 }
 
+const QStringList kInputLabels = {"LabelDI1", "LabelDI2", "LabelDI3", "LabelDI4"};
+
+// The relay and input states the frame shows: the older real-time page shows the inputs only.
+const StateLabelsRow kStateLabels[] = {
+    {P::QNT_DIDO, 0, {"LabelDO1", "LabelDO2"}, 0, kInputLabels},
+    {P::QN_Base, 0, {}, 0, kInputLabels},
+};
+
 }  // namespace
 
-const TFormDornixTN::PageTable TFormDornixTN::Pages{kPageNodes, kPageClasses, kSettingsPageClasses};
+const TFormDornixTN::PageTable TFormDornixTN::Pages{kPageNodes, kPageClasses, kSettingsPageClasses, kStateLabels};
 
 TFormDornixTN::TFormDornixTN(TFormDeviceLogic* owner)
     : TSeriesFrame(owner)
@@ -394,27 +402,4 @@ void TFormDornixTN::ApplyLineToLineWiring()
     }
     if (PageIs(P::QNT_RTEnergy))
         form->NotifyCommState();
-}
-
-// --- replies that are not register blocks --------------------------------------------------------
-
-void TFormDornixTN::ShowStates(const QStringList& labels, const QList<bool>& states)
-{
-    // A short reply shows only the states it carries.
-    for (int i = 0; i < labels.size() && i < states.size(); ++i)
-        TFrameQN_Page::ShowState(Control<QLabel>(labels[i]), states[i]);
-}
-
-void TFormDornixTN::CoilsResponse(uint16_t, const QList<bool>& states)
-{
-    if (PageIs(P::QNT_DIDO))
-        ShowStates({QStringLiteral("LabelDO1"), QStringLiteral("LabelDO2")}, states);
-}
-
-void TFormDornixTN::InputsResponse(uint16_t, const QList<bool>& states)
-{
-    if (PageIs(P::QN_Base) || PageIs(P::QNT_DIDO))
-        ShowStates({QStringLiteral("LabelDI1"), QStringLiteral("LabelDI2"), QStringLiteral("LabelDI3"),
-                    QStringLiteral("LabelDI4")},
-                   states);
 }

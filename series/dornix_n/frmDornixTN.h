@@ -60,9 +60,8 @@ inline constexpr char QN9_PhaseAngle[] = "TFrameQN9_PhaseAngle";
 
 // The UI frame of a Dornix-N device window: the Readings and Settings trees pruned by model and
 // firmware generation, the node-to-page mapping and the page factory, the writing controls by
-// the polling state, the line-to-line wiring on the page shown, relay and input states, the
-// refused-write message, and the display of every holding-register block on the page shown
-// (frmDornixTNReplies.cpp).
+// the polling state, the line-to-line wiring on the page shown, the refused-write message, and
+// the display of every holding-register block on the page shown (frmDornixTNReplies.cpp).
 class TFormDornixTN : public TSeriesFrame<TFrameQN_Page, TFormDornixTN> {
     Q_OBJECT
 public:
@@ -74,8 +73,6 @@ public:
     void BuildTrees() override;
     void PageCreated() override;
     void UpdateCommState() override;
-    void CoilsResponse(uint16_t startAddress, const QList<bool>& states) override;
-    void InputsResponse(uint16_t startAddress, const QList<bool>& states) override;
     void RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values) override;
     // A value of no number keeps the model's value (after telling the user).
     void PageToModel() override;
@@ -111,7 +108,6 @@ private:
     mutable QPointer<QWidget> m_lookupPage;
     mutable ChildLookup m_lookup;
 
-    void ShowStates(const QStringList& labels, const QList<bool>& states);
     void ShowPulseInputTypes(uint16_t typeWord);
     void ReportTOUFault(uint16_t faultWord);
 };

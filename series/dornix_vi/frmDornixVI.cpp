@@ -236,6 +236,9 @@ const QList<CommStateRow<Writable>>& CommStateRows()
     return rows;
 }
 
+// The digital inputs of a module of a kind (1 IO*1, 2 IO*2, 3 IO*3).
+int InputCount(int kind) { return kind == 1 ? 6 : 4; }
+
 // The controls of one extension module on an I/O module page, by the module's kind (1 IO*1,
 // 2 IO*2, 3 IO*3) and group (1 or 2). Relays come with their switch buttons.
 struct ModuleControls {
@@ -251,8 +254,7 @@ ModuleControls ModuleControlsOf(int kind, int group)
         c.labels << "Label" + m + "RO1" << "Label" + m + "RO2";
         c.relayButtons << "Speed" + m + "RO1" << "Speed" + m + "RO2";
     }
-    const int inputs = kind == 1 ? 6 : 4;
-    for (int i = 1; i <= inputs; ++i)
+    for (int i = 1; i <= InputCount(kind); ++i)
         c.labels << QStringLiteral("Label%1DI%2").arg(m).arg(i);
     if (kind == 2)
         c.labels << "Label" + m + "AO1" << "Label" + m + "AO2";
@@ -263,6 +265,23 @@ ModuleControls ModuleControlsOf(int kind, int group)
 
 // The position of a module in the form's presence flags and DI type masks (M11, M12, M21, ...).
 int ModuleSlot(int kind, int group) { return (kind - 1) * 2 + (group - 1); }
+
+// The state labels of an I/O module page of a group (1 or 2): coils 0..3 are the relays of
+// group 1 (M11, M31), 4..7 those of group 2 (M12, M32); inputs 0..13 are those of group 1 (M11,
+// M21, M31), 14..27 those of group 2.
+StateLabelsRow GroupStateLabels(const char* pageClass, int group)
+{
+    StateLabelsRow row{pageClass, (group - 1) * 4, {}, (group - 1) * 14, {}};
+    for (int kind : {1, 3})
+        for (int relay = 1; relay <= 2; ++relay)
+            row.coils << QStringLiteral("LabelM%1%2_RO%3").arg(kind).arg(group).arg(relay);
+    for (int kind = 1; kind <= 3; ++kind)
+        for (int di = 1; di <= InputCount(kind); ++di)
+            row.inputs << QStringLiteral("LabelM%1%2_DI%3").arg(kind).arg(group).arg(di);
+    return row;
+}
+
+const StateLabelsRow kStateLabels[] = {GroupStateLabels(P::QM_IOModules1, 1), GroupStateLabels(P::QM_IOModules2, 2)};
 
 // The values a line-to-line wiring does not have on the real-time page.
 const char* const kLineToNeutralValues[] = {
@@ -275,7 +294,7 @@ const char* const kGeneralSettingsPages[] = {P::QM_BaseSettings, P::QMG_BaseSett
 
 }  // namespace
 
-const TFormDornixVI::PageTable TFormDornixVI::Pages{kPageNodes, kPageClasses, kSettingsPages};
+const TFormDornixVI::PageTable TFormDornixVI::Pages{kPageNodes, kPageClasses, kSettingsPages, kStateLabels};
 
 TFormDornixVI::TFormDornixVI(TFormDeviceLogic* owner)
     : TSeriesFrame(owner)
@@ -407,41 +426,18 @@ void TFormDornixVI::ApplyLineToLineWiring()
     }
 }
 
-void TFormDornixVI::CoilsResponse(uint16_t, const QList<bool>& states)
+bool TFormDornixVI::InputShowsState(int input) const
 {
-    // Coils 0..3 are the relays of group 1 (M11, M31), 4..7 those of group 2 (M12, M32).
-    const int group = PageIs(DornixVIPages::QM_IOModules1) ? 1 : PageIs(DornixVIPages::QM_IOModules2) ? 2 : 0;
-    if (!group)
-        return;
-    int coil = (group - 1) * 4;
-    for (int kind : {1, 3}) {
-        for (int relay = 1; relay <= 2; ++relay, ++coil) {
-            if (coil < states.size())
-                TFrameQM_Page::ShowState(Control<QLabel>(QStringLiteral("LabelM%1%2_RO%3").arg(kind).arg(group).arg(relay)),
-                                         states[coil]);
-        }
-    }
-}
-
-void TFormDornixVI::InputsResponse(uint16_t, const QList<bool>& states)
-{
-    // Inputs 0..13 are those of group 1 (M11, M21, M31), 14..27 those of group 2.
-    const int group = PageIs(DornixVIPages::QM_IOModules1) ? 1 : PageIs(DornixVIPages::QM_IOModules2) ? 2 : 0;
+    // A counting input shows its count from the counter block instead.
     const TFormDornixVIForm* form = DornixVIForm();
-    if (!group || !form)
-        return;
-    int state = (group - 1) * 14;
-    for (int kind = 1; kind <= 3; ++kind) {
-        const uint16_t counters = form->IOModuleWords.DITypeMask[ModuleSlot(kind, group)];
-        const int inputs = kind == 1 ? 6 : 4;
-        for (int i = 0; i < inputs; ++i, ++state) {
-            // A counting input shows its count from the counter block instead.
-            if (state >= states.size() || (counters >> i) & 1)
-                continue;
-            TFrameQM_Page::ShowState(Control<QLabel>(QStringLiteral("LabelM%1%2_DI%3").arg(kind).arg(group).arg(i + 1)),
-                                     states[state]);
-        }
-    }
+    if (!form)
+        return false;
+    const int group = input / 14 + 1;
+    int di = input % 14;
+    int kind = 1;
+    for (; kind < 3 && di >= InputCount(kind); ++kind)
+        di -= InputCount(kind);
+    return !((form->IOModuleWords.DITypeMask[ModuleSlot(kind, group)] >> di) & 1);
 }
 
 void TFormDornixVI::SwitchRelay1(QLabel* stateLabel, int module, int coil) { SwitchRelay(stateLabel, module * 10 + 1, coil); }

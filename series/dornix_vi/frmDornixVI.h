@@ -55,8 +55,8 @@ inline constexpr char QMB_CustomReadSettings[] = "TFrameQMB_CustomReadSettings";
 }  // namespace DornixVIPages
 
 // The UI frame of a Dornix VI device window: the two explorer trees pruned by model, the page
-// factory, the writing controls by the polling state, the relay and input states of the I/O
-// module pages, and the reply display's routing of each block to the page shown.
+// factory, the writing controls by the polling state, the relay switches of the I/O module
+// pages, and the reply display's routing of each block to the page shown.
 class TFormDornixVI : public TSeriesFrame<TFrameQM_Page, TFormDornixVI> {
     Q_OBJECT
 public:
@@ -68,8 +68,6 @@ public:
     void BuildTrees() override;
     void PageCreated() override;
     void UpdateCommState() override;
-    void CoilsResponse(uint16_t startAddress, const QList<bool>& states) override;
-    void InputsResponse(uint16_t startAddress, const QList<bool>& states) override;
     void RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values) override;
 
     TFormDornixVIForm* DornixVIForm() const;
@@ -89,6 +87,8 @@ public:
 
     // A data-log read is running on the page shown: the page must not be left.
     bool DataLogReading() const override;
+    // A counting input of an I/O module keeps its count.
+    bool InputShowsState(int input) const override;
 
 private:
     void SwitchRelay(QLabel* stateLabel, int relayName, int coil);

@@ -35,8 +35,6 @@ public:
     // A reply block of the exact size, passed on while the page is shown. The default shows the
     // page's value rows of that block.
     virtual void ShowRegisters(uint16_t start, const QList<uint16_t>& values);
-    virtual void ShowCoils(const QList<bool>&) {}
-    virtual void ShowInputs(const QList<bool>&) {}
     virtual void ApplyWiring(bool /*lineToLine*/) {}
 
     QLabel* Value(const QString& name) const { return m_values.value(name); }

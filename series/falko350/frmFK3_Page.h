@@ -42,8 +42,6 @@ public:
     // Replies, passed on by the frame while the page is shown. The default shows the value rows
     // of a block the page accepts.
     virtual void ShowRegisters(uint16_t start, const QList<uint16_t>& values);
-    virtual void ShowCoils(const QList<bool>&) {}
-    virtual void ShowInputs(const QList<bool>&) {}
 
     QLabel* Value(const QString& name) const { return m_values.value(name); }
 

@@ -25,9 +25,6 @@ public:
     explicit TFrameSv680_Page(TFormSelvar680* owner);
 
     virtual void ShowBlock(uint16_t start, const QList<uint16_t>& words);
-    // Coil and input states read for the page shown (the pages that show them).
-    virtual void ShowCoils(const QList<bool>&) {}
-    virtual void ShowInputs(const QList<bool>&) {}
 
     TFormSelvar680* Frame() const { return m_frame; }
     TFormSelvar680Form* Form() const { return m_form; }
