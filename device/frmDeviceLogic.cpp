@@ -111,7 +111,15 @@ void TFormDeviceLogic::BuildPollRequest(QString& request)
 
 bool TFormDeviceLogic::PageActivated()
 {
-    return Connection && Connection->IsPolling();
+    if (!Connection || !Connection->IsPolling())
+        return false;
+    (PageReadsJoinHeldQueue ? WriteQueue() : PageQueue) += PageReads(CurrentPageIndex());
+    return true;
+}
+
+QStringList TFormDeviceLogic::PageReads(int /*page*/) const
+{
+    return {};
 }
 
 bool TFormDeviceLogic::PollingStarted()
@@ -254,6 +262,16 @@ void TFormDeviceLogic::F03Response(uint16_t startAddr, const QList<uint16_t>& va
 
 void TFormDeviceLogic::F10Response(uint16_t startAddr, uint16_t count)
 {
+    // The meter now answers at the address its writer queued (one never queued must not leave
+    // it unreachable); what is queued waits while it switches, and the caption follows.
+    if (WriteMovesDevice(startAddr, count)) {
+        if (IsValidAddress(PendingAddress))
+            DeviceAddress = PendingAddress;
+        HoldRequests(AddressChangePauseMs);
+        CaptionRefreshPending = true;
+    }
+    if (PausingWriteBlocks.contains(startAddr))
+        HoldRequests(AddressChangePauseMs);
     if (UIFrame)
         UIFrame->WriteResponse(startAddr, count);
 }
@@ -501,7 +519,17 @@ void TFormDeviceLogic::SendAllSettings()
 
 int TFormDeviceLogic::LogRequestCount()
 {
-    return 0;
+    return int(LogRequests().size());
+}
+
+QStringList TFormDeviceLogic::LogRequests()
+{
+    return {};
+}
+
+bool TFormDeviceLogic::WriteMovesDevice(uint16_t start, uint16_t /*count*/) const
+{
+    return AddressWriteBlocks.contains(start);
 }
 
 QString TFormDeviceLogic::AddressedRequest(const QString& request, TRequestSource /*source*/)

@@ -61,7 +61,16 @@ public:
     virtual void SendAllSettings();
     virtual bool StartLogSample();
     virtual void FinishLogSample();
+    // The number of reads a logging sample queues: the base counts LogRequests.
     virtual int LogRequestCount();
+    // The reads of one logging sample with the items as they are now (none in the base).
+    virtual QStringList LogRequests();
+    // The one-shot reads of a page, queued when it is shown while polling runs (none in the base).
+    virtual QStringList PageReads(int page) const;
+    // Whether the acknowledged write of count registers from start carries the device address,
+    // so that the meter answers at PendingAddress afterwards. The base: a write that starts at
+    // one of AddressWriteBlocks.
+    virtual bool WriteMovesDevice(uint16_t start, uint16_t count) const;
     // The request text as it goes out with the device address in place of its placeholder. The
     // base fills a first byte 01..F7 and leaves 00 (a broadcast) as it is.
     virtual QString AddressedRequest(const QString& request, TRequestSource source);
@@ -72,10 +81,18 @@ public:
     // when polling starts (the base's PollingStarted) and the probe of a resting meter.
     QString IdentityProbeRequest;
     // How long the meter is left alone after it acknowledged a write that may move its address
-    // (AdoptWrittenAddress): what is queued waits, in order, while it switches.
+    // (F10Response): what is queued waits, in order, while it switches.
     int AddressChangePauseMs = 2000;
     // The address a settings writer queued last; adopted when the meter acknowledges that write.
     uint8_t PendingAddress = 0;
+    // The series' write blocks, by start address, that carry the device address, and those after
+    // whose acknowledgement the meter is left alone for AddressChangePauseMs as after an address
+    // change (its ten-year holiday enable).
+    QList<uint16_t> AddressWriteBlocks;
+    QList<uint16_t> PausingWriteBlocks;
+    // The reads of a page shown while requests are held join the held page queue (WriteQueue)
+    // instead of the page queue.
+    bool PageReadsJoinHeldQueue = false;
 
     // --- What every series' logic form does alike (frmDeviceLogicSeries.cpp) ---
     // Firmware gates on FirmwareVersion: text order, character by character; an empty version

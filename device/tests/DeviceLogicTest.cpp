@@ -801,6 +801,79 @@ TEST(DeviceLogicPolling, StartQueuesNothingWithoutPollingAndStopEmptiesTheQueues
     EXPECT_FALSE(device.ClockSyncPending || device.PasswordAccepted || device.ProbePending);
 }
 
+namespace {
+
+// A series whose pages have one-shot reads: page n reads register n.
+class PageReadingLogic : public RotatingLogic {
+public:
+    using RotatingLogic::RotatingLogic;
+    QStringList PageReads(int page) const override { return {ReadRequest(uint16_t(page), 1)}; }
+};
+
+}  // namespace
+
+TEST(DeviceLogicWrite, TheSeriesWriteBlocksMoveOrPauseTheMeter)
+{
+    const struct {
+        uint16_t start;
+        uint8_t pending;
+        int address;  // afterwards (3 before)
+        bool pause;   // queued requests wait
+        bool caption;
+    } rows[] = {
+        {0x0100, 9, 9, true, true},
+        {0x1000, 247, 247, true, true},
+        {0x1000, 0, 3, true, true},    // no address was queued: the device stays reachable
+        {0x1000, 248, 3, true, true},  // nor one outside 1..247
+        {0x0101, 9, 3, false, false},  // only the block's start counts
+        {0x08AE, 9, 3, true, false},   // a pausing write leaves the address alone
+        {0x0330, 9, 3, false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(QStringLiteral("%1 pending %2").arg(row.start, 4, 16).arg(row.pending).toStdString());
+        FakeShell shell;
+        RotatingLogic device(true);
+        device.AddressWriteBlocks = {0x0100, 0x1000};
+        device.PausingWriteBlocks = {0x08AE};
+        device.DeviceAddress = 3;
+        device.PendingAddress = row.pending;
+        device.PageQueue = {"01,03,00,00,00,01"};
+        device.F10Response(row.start, 4);
+        EXPECT_EQ(device.DeviceAddress, row.address);
+        EXPECT_EQ(device.HoldingRequests(), row.pause);
+        EXPECT_EQ(device.PageQueue.isEmpty(), row.pause);
+        EXPECT_EQ(device.CaptionRefreshPending, row.caption);
+        EXPECT_EQ(device.Frame()->calls, QStringList{QStringLiteral("Write %1 4").arg(row.start)});
+    }
+}
+
+TEST(DeviceLogicPolling, AShownPageQueuesItsReadsOnTheQueueTheSeriesChose)
+{
+    FakeShell shell;
+    TFormPModbus connection;
+    PageReadingLogic device(true);
+    device.Frame()->PageIndex = 5;
+    device.Connection = &connection;
+    EXPECT_FALSE(device.PageActivated()) << "not polling";
+    EXPECT_TRUE(device.PageQueue.isEmpty());
+
+    connection.Started = true;
+    const QString held = QStringLiteral("01,10,01,00,00,01,02,00,09");
+    const QString read = QStringLiteral("01,03,00,05,00,01");
+    for (bool joinHeld : {false, true}) {
+        SCOPED_TRACE(joinHeld ? "behind the held requests" : "on the page queue");
+        device.PageReadsJoinHeldQueue = joinHeld;
+        device.PageQueue = {held};
+        device.HoldRequests(60000);
+        EXPECT_TRUE(device.PageActivated());
+        EXPECT_EQ(device.PageQueue, joinHeld ? QStringList() : QStringList{read});
+        device.ReleaseHeldRequests();
+        EXPECT_EQ(device.PageQueue, (QStringList{held, read})) << "the held requests go first either way";
+        device.PageQueue.clear();
+    }
+    device.Connection = nullptr;
+}
+
 TEST(DeviceLogicHold, WritesQueuedDuringAnAddressPauseWaitAndAStopDropsThem)
 {
     FakeShell shell;

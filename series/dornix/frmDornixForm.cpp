@@ -74,6 +74,7 @@ TFormDornixForm::TFormDornixForm(QWidget* parent, int modelIndex, UIFrameFactory
     : TFormDeviceLogic(parent, modelIndex, std::move(uiFrameClass))
 {
     DescribeSeries(QStringLiteral("(Dornix Series)"), kProbe);
+    AddressWriteBlocks = {DornixBlocks::General};
     LogTemplateBase = QStringLiteral("Mon_Dornix");
     CopyDornixSample(LogSample, LogValues, LogReceived);
     LogReceived.fill(false);
@@ -110,24 +111,18 @@ void TFormDornixForm::BuildPollRequest(QString& request)
     }
 }
 
-bool TFormDornixForm::PageActivated()
+QStringList TFormDornixForm::PageReads(int page) const
 {
-    if (!TFormDeviceLogic::PageActivated())
-        return false;
-    switch (UIFrame ? UIFrame->PageIndex : -1) {
+    switch (page) {
     case PageDeviceInfo:
-        PageQueue << kIdentityRead << kFrequencyRead;
-        break;
+        return {kIdentityRead, kFrequencyRead};
     case PageGeneralSettings:
-        PageQueue << kGeneralRead << kDemandRead;
-        break;
+        return {kGeneralRead, kDemandRead};
     case PageAlarmSettings:
-        PageQueue << kAlarmRead;
-        break;
+        return {kAlarmRead};
     default:
-        break;
+        return {};
     }
-    return true;
 }
 
 // --- replies ------------------------------------------------------------------------------------
@@ -194,13 +189,6 @@ void TFormDornixForm::DecodeGeneralSettings(const QList<uint16_t>& values)
     // Over a network the password stays with the meter; the page offers a change instead.
     if (IsNetworkConnection())
         Password.clear();
-}
-
-void TFormDornixForm::F10Response(uint16_t startAddr, uint16_t count)
-{
-    if (startAddr == DornixBlocks::General)
-        AdoptWrittenAddress(*this, PendingAddress);
-    TFormDeviceLogic::F10Response(startAddr, count);
 }
 
 // --- settings -----------------------------------------------------------------------------------
@@ -282,13 +270,12 @@ bool TFormDornixForm::StartLogSample()
         return false;
     // The engine's switches (restored, or set by the data-log settings) decide the reads.
     LogItems = DornixLogItemsOf(DeviceLogItems);
-    return StartLogSampleWith(*this, DornixLogRequests(LogItems, Shell().OnlyLogTHD()),
-                              [this] { BeginDornixLogSample(LogSample); });
+    return StartLogSampleWith(*this, LogRequests(), [this] { BeginDornixLogSample(LogSample); });
 }
 
-int TFormDornixForm::LogRequestCount()
+QStringList TFormDornixForm::LogRequests()
 {
-    return int(DornixLogRequests(DornixLogItemsOf(DeviceLogItems), Shell().OnlyLogTHD()).size());
+    return DornixLogRequests(DornixLogItemsOf(DeviceLogItems), Shell().OnlyLogTHD());
 }
 
 // --- registration -------------------------------------------------------------------------------

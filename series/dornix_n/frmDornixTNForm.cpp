@@ -306,6 +306,10 @@ TFormDornixTNForm::TFormDornixTNForm(QWidget* parent, int modelIndex, UIFrameFac
     : TFormDeviceLogic(parent, modelIndex, std::move(uiFrameClass))
 {
     DescribeSeries(QStringLiteral("(Dornix-N Series)"), IdentityProbe, false);
+    // The write blocks of the general and the digital I/O settings carry the device address.
+    AddressWriteBlocks = {0x0100, 0x03CD, 0x1000};
+    // A page shown during an address-change pause reads after what is held.
+    PageReadsJoinHeldQueue = true;
 }
 
 void TFormDornixTNForm::FormCreate()
@@ -385,14 +389,6 @@ void TFormDornixTNForm::BuildPollRequest(QString& request)
 {
     if (!PollHeldOrClockWrite(request, [this](const QDateTime& now) { return ClockWriteRequest(now); }))
         request = NextRotationRead(PollRotation(CurrentPageIndex()));
-}
-
-bool TFormDornixTNForm::PageActivated()
-{
-    if (!TFormDeviceLogic::PageActivated())
-        return false;
-    WriteQueue() += PageReads(CurrentPageIndex());
-    return true;
 }
 
 // --- replies ----------------------------------------------------------------------------------------
@@ -504,14 +500,6 @@ void TFormDornixTNForm::DecodeHardwareBlock(const QList<uint16_t>& words)
         CurrentInputCode = words[5];
 }
 
-void TFormDornixTNForm::F10Response(uint16_t startAddr, uint16_t count)
-{
-    // The write blocks of the general and the digital I/O settings carry the device address.
-    if (startAddr == 0x0100 || startAddr == 0x03CD || startAddr == 0x1000)
-        AdoptWrittenAddress(*this, PendingAddress);
-    TFormDeviceLogic::F10Response(startAddr, count);
-}
-
 // --- send-all -------------------------------------------------------------------------------------
 
 QStringList TFormDornixTNForm::SendAllGroups() const
@@ -561,8 +549,6 @@ bool TFormDornixTNForm::StartLogSample()
 {
     return StartLogSampleWith(*this, LogRequests(), [this] { SampleBlockReceived.fill(false); });
 }
-
-int TFormDornixTNForm::LogRequestCount() { return int(LogRequests().size()); }
 
 // --- registration -------------------------------------------------------------------------------
 

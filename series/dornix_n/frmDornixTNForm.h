@@ -88,10 +88,8 @@ public:
     void FormCreate() override;
 
     void BuildPollRequest(QString& request) override;
-    bool PageActivated() override;
     void F02Response(uint16_t startAddr, const QList<bool>& values) override;
     void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override;
-    void F10Response(uint16_t startAddr, uint16_t count) override;
     // The device-settings file (DornixTNSettingsFile.cpp).
     bool ImportSettings(const QString& fileName) override;
     void ExportSettings(const QString& fileName, bool takeVisiblePage) override;
@@ -100,7 +98,6 @@ public:
     // groups after it are not queued, what was queued before stays.
     void SendAllSettings() override;
     bool StartLogSample() override;
-    int LogRequestCount() override;
 
     // The decoding of one function-03 reply by DornixTNBlocks(); the UI frame is not involved.
     void DecodeRegisters(uint16_t startAddr, const QList<uint16_t>& words);
@@ -115,11 +112,11 @@ public:
     // (character 4); -1 for a code outside the series' table.
     static int ModelOfCode(const QString& identity);
     // The one-shot reads of a page and the cycle of its cyclic reads, as the form is now.
-    QStringList PageReads(int page) const;
+    QStringList PageReads(int page) const override;
     QStringList PollRotation(int page) const;
     // The reads of one logging sample with the categories enabled now; derives the flag of
     // the high-order harmonics (Harmonics32) first.
-    QStringList LogRequests();
+    QStringList LogRequests() override;
     // The clock write with the time given.
     QString ClockWriteRequest(const QDateTime& now) const;
     // The settings-tree captions of the groups SendAllSettings queues for the model and firmware.

@@ -263,6 +263,8 @@ TFormDornixVIForm::TFormDornixVIForm(QWidget* parent, int modelIndex, UIFrameFac
     : TFormDeviceLogic(parent, modelIndex, std::move(uiFrameClass))
 {
     DescribeSeries(QStringLiteral("(Dornix VI Series)"), IdentityProbe);
+    // The holiday enable that leads the ten-year holiday writes.
+    PausingWriteBlocks = {0x1039};
 }
 
 void TFormDornixVIForm::FormCreate()
@@ -351,14 +353,6 @@ void TFormDornixVIForm::BuildPollRequest(QString& request)
         request = NextRotationRead(PollRotation(CurrentPageIndex()));
 }
 
-bool TFormDornixVIForm::PageActivated()
-{
-    if (!TFormDeviceLogic::PageActivated())
-        return false;
-    PageQueue += PageReads(CurrentPageIndex());
-    return true;
-}
-
 void TFormDornixVIForm::PollingStopped()
 {
     DataLogReaderStopped.fill(true);
@@ -440,17 +434,15 @@ void TFormDornixVIForm::Identify(const QList<uint16_t>& words)
              << ReadRequest(0x109E, 40);
 }
 
+bool TFormDornixVIForm::WriteMovesDevice(uint16_t start, uint16_t count) const
+{
+    return start <= 0x1001 && start + count > 0x1000;
+}
+
 void TFormDornixVIForm::F10Response(uint16_t startAddr, uint16_t count)
 {
-    // The block that holds the password and the device address (0x1000-0x1001) moves the
-    // device, whether it starts at 0x0FFE, 0x0FFF or 0x1000; a parity write alone does not.
-    if (startAddr <= 0x1001 && startAddr + count > 0x1000) {
-        AdoptWrittenAddress(*this, PendingAddress);
-    }
+    // A log clear ends that log's reading.
     switch (startAddr) {
-    case 0x1039:
-        HoldRequests(AddressChangePauseMs);
-        break;
     case 0x800E:
         WaveformRecordCount = -1;
         DropReading(WaveformRetrieval);
@@ -505,8 +497,6 @@ bool TFormDornixVIForm::StartLogSample()
         CounterPartsReceived.fill(false);
     });
 }
-
-int TFormDornixVIForm::LogRequestCount() { return int(LogRequests().size()); }
 
 // --- registration -------------------------------------------------------------------------------
 

@@ -110,13 +110,14 @@ public:
     void FormCreate() override;
 
     void BuildPollRequest(QString& request) override;
-    bool PageActivated() override;
     void PollingStopped() override;
     void F02Response(uint16_t startAddr, const QList<bool>& values) override;
     void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override;
     void F10Response(uint16_t startAddr, uint16_t count) override;
+    // The block that holds the password and the device address (0x1000-0x1001) moves the
+    // device, whether it starts at 0x0FFE, 0x0FFF or 0x1000; a parity write alone does not.
+    bool WriteMovesDevice(uint16_t start, uint16_t count) const override;
     bool StartLogSample() override;
-    int LogRequestCount() override;
 
     // The device-settings file: the whole settings model, its general section named by the
     // model the window is built for.
@@ -135,10 +136,10 @@ public:
     // (character 4); -1 for an unknown code.
     static int ModelOfCode(const QString& identity);
     // The one-shot reads of a page and the rotation of its cyclic reads, as the form is now.
-    QStringList PageReads(int page) const;
+    QStringList PageReads(int page) const override;
     QStringList PollRotation(int page) const;
     // The logging reads of one sample with the current items (Harmonics32 as derived now).
-    QStringList LogRequests();
+    QStringList LogRequests() override;
     // The clock write with the time given.
     QString ClockWriteRequest(const QDateTime& now) const;
 

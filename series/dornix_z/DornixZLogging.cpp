@@ -173,7 +173,7 @@ void TFormDornixZForm::InitLogValues()
         LogValues[category] = QList<double>(count, LogNoValue);
 }
 
-QStringList TFormDornixZForm::LogRequests() const
+QStringList TFormDornixZForm::LogRequests()
 {
     // The harmonic blocks also carry the THD values beyond the first eight.
     const bool harmonicBlocks = (DeviceLogItems.THD && !Shell().OnlyLogTHD()) || DeviceLogItems.Harmonics;
@@ -195,8 +195,6 @@ bool TFormDornixZForm::StartLogSample()
     LogQueue += requests;
     return TFormDeviceLogic::StartLogSample();
 }
-
-int TFormDornixZForm::LogRequestCount() { return int(LogRequests().size()); }
 
 void TFormDornixZForm::CaptureLogValues(uint16_t startAddr, const QList<uint16_t>& words)
 {

@@ -294,7 +294,7 @@ QHash<uint16_t, int> BuildBlockCounts()
     QHash<uint16_t, int> counts;
     // Blocks shown by value rows take their count from the poll rotation that reads them.
     for (int page = 0; page < TFormDornixZForm::PageCount; ++page)
-        for (const QString& request : TFormDornixZForm::PollRotation(page) + TFormDornixZForm::PageReads(page)) {
+        for (const QString& request : TFormDornixZForm::PollRotation(page) + TFormDornixZForm::PageReadsOf(page)) {
             const QStringList bytes = request.split(QLatin1Char(','));
             if (bytes.size() == 6 && bytes[1] == QLatin1String("03"))
                 counts.insert(uint16_t((bytes[2] + bytes[3]).toUInt(nullptr, 16)), (bytes[4] + bytes[5]).toInt(nullptr, 16));

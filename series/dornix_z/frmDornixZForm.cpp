@@ -5,7 +5,6 @@
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
-#include "device/SeriesLogic.h"
 #include "device/ListExport.h"
 #include "device/SeriesRegistration.h"
 #include "device/frmDeviceUI.h"
@@ -100,6 +99,7 @@ TFormDornixZForm::TFormDornixZForm(QWidget* parent, int modelNumber, UIFrameFact
       ModelNumber(modelNumber)
 {
     DescribeSeries(QStringLiteral("(Dornix-Z Series)"), IdentityRead);
+    AddressWriteBlocks = {0x1000};
     // A meter that does not fit the model chosen is still served with the model's pages.
     FrameWhenUnsupported = true;
     // A failed write is never sent twice, and a retry does not drop the network connection.
@@ -124,7 +124,7 @@ QStringList TFormDornixZForm::PollRotation(int pageId)
     return {};
 }
 
-QStringList TFormDornixZForm::PageReads(int pageId)
+QStringList TFormDornixZForm::PageReadsOf(int pageId)
 {
     if (pageId == PageMeterInfo)
         return {QStringLiteral("00,03,05,2D,00,03")};
@@ -179,7 +179,7 @@ bool TFormDornixZForm::PageActivated()
 {
     if (!TFormDeviceLogic::PageActivated())
         return false;
-    PageQueue += PageReads(PageId);
+    PageQueue += PageReadsOf(PageId);
     return true;
 }
 
@@ -296,14 +296,6 @@ void TFormDornixZForm::AfterResponse()
     TFormDeviceLogic::AfterResponse();
     if (auto* frame = qobject_cast<TFormDornixZ*>(UIFrame))
         frame->ReportRetrievalFailure();
-}
-
-void TFormDornixZForm::F10Response(uint16_t startAddr, uint16_t count)
-{
-    if (startAddr == 0x1000) {
-        AdoptWrittenAddress(*this, NewAddress);
-    }
-    TFormDeviceLogic::F10Response(startAddr, count);
 }
 
 // --- settings writes --------------------------------------------------------------------------

@@ -57,7 +57,6 @@ public:
     bool PollingStarted() override;
     void PollingStopped() override;
     void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override;
-    void F10Response(uint16_t startAddr, uint16_t count) override;
     QString AddressedRequest(const QString& request, TRequestSource source) override;
     void AfterResponse() override;
     void SendAllSettings() override;
@@ -67,8 +66,7 @@ public:
     // The monitoring log's sample: the reads of the enabled categories, and the values of a
     // logging block that arrives while the sample runs, whoever asked for it.
     bool StartLogSample() override;
-    int LogRequestCount() override;
-    QStringList LogRequests() const;
+    QStringList LogRequests() override;
     void CaptureLogValues(uint16_t startAddr, const QList<uint16_t>& words);
     static constexpr int RealTimeLogValues = 32;
     static constexpr int DemandLogValues = 26;
@@ -86,8 +84,9 @@ public:
     // Whether an identity code (characters 1-2) fits a model number.
     static bool CodeFitsModel(const QString& code, int modelNumber);
 
-    // The one-shot reads of a page shown and the rotation of its cyclic reads.
-    static QStringList PageReads(int pageId);
+    // The one-shot reads of a page shown and the rotation of its cyclic reads. PageActivated
+    // queues the reads of PageId, also while the window has no frame.
+    static QStringList PageReadsOf(int pageId);
     static QStringList PollRotation(int pageId);
     // The clock write with the time given (whole seconds).
     static QString ClockWriteRequest(const QDateTime& now);
@@ -122,7 +121,9 @@ public:
     void QueueBroadcast(const QString& request);
     // The marked copies of each broadcast text still queued.
     QHash<QString, int> BroadcastRequests;
-    uint8_t NewAddress = 0;
+    // The address the general settings were written with: the base's PendingAddress, under the
+    // name the settings pages use.
+    uint8_t& NewAddress = PendingAddress;
     // The waveform retrieval: the list row it is for and the samples so far (";" between).
     int WaveRecordIndex = 0;
     QString WaveText;

@@ -33,6 +33,7 @@ TFormFalko350Form::TFormFalko350Form(QWidget* parent, int modelIndex, UIFrameFac
     : TFormDeviceLogic(parent, modelIndex, std::move(uiFrameClass))
 {
     DescribeSeries(QStringLiteral("(Falko 350 Series)"), kProbe, false);
+    AddressWriteBlocks = {Falko350Blocks::General};
 }
 
 void TFormFalko350Form::FormCreate()
@@ -96,37 +97,36 @@ void TFormFalko350Form::BuildPollRequest(QString& request)
     request = NextRotationRead(rotation);
 }
 
-bool TFormFalko350Form::PageActivated()
+QStringList TFormFalko350Form::PageReads(int page) const
 {
-    if (!TFormDeviceLogic::PageActivated())
-        return false;
-    switch (UIFrame ? UIFrame->PageIndex : -1) {
+    QStringList reads;
+    switch (page) {
     case PageDeviceInfo:
-        PageQueue << kIdentityRead;
+        reads << kIdentityRead;
         if (ModelIndex == 0)
-            PageQueue << ReadRequest(0xF200, 6);
+            reads << ReadRequest(0xF200, 6);
         else
-            PageQueue << ReadRequest(0xF040, 16) << ReadRequest(0xF200, FirmwareFrom("2.01") ? 10 : 9);
+            reads << ReadRequest(0xF040, 16) << ReadRequest(0xF200, FirmwareFrom("2.01") ? 10 : 9);
         break;
     case PageGeneralSettings:
         if (ModelIndex == 0) {
-            PageQueue << ReadRequest(0x0100, Falko350Blocks::General360Count) << ReadRequest(0x0117, 2);
+            reads << ReadRequest(0x0100, Falko350Blocks::General360Count) << ReadRequest(0x0117, 2);
         } else {
-            PageQueue << ReadRequest(0x0100, Falko350Blocks::General380Count);
+            reads << ReadRequest(0x0100, Falko350Blocks::General380Count);
             if (FirmwareFrom("2.01"))
-                PageQueue << ReadRequest(0x0125, 1);
+                reads << ReadRequest(0x0125, 1);
             if (FirmwareFrom("2.11"))
-                PageQueue << ReadRequest(0x012A, 6);
+                reads << ReadRequest(0x012A, 6);
         }
         break;
     case PageDataLog:
     case PageDataLogSettings:
-        PageQueue << kDataLogSettingsRead;
+        reads << kDataLogSettingsRead;
         break;
     default:
         break;
     }
-    return true;
+    return reads;
 }
 
 // --- replies ------------------------------------------------------------------------------------
@@ -285,13 +285,6 @@ void TFormFalko350Form::DecodeLogBlock(uint16_t startAddr, const QList<uint16_t>
     }
 }
 
-void TFormFalko350Form::F10Response(uint16_t startAddr, uint16_t count)
-{
-    if (startAddr == Falko350Blocks::General)
-        AdoptWrittenAddress(*this, PendingAddress);
-    TFormDeviceLogic::F10Response(startAddr, count);
-}
-
 // --- settings -----------------------------------------------------------------------------------
 
 bool TFormFalko350Form::QueueWrite(const Falko350Write& write)
@@ -386,6 +379,11 @@ bool TFormFalko350Form::StartLogSample()
 {
     if (Unsupported)
         return false;
+    return StartLogSampleWith(*this, LogRequests());
+}
+
+QStringList TFormFalko350Form::LogRequests()
+{
     QStringList requests;
     if (DeviceLogItems.RealTime)
         requests << ReadRequest(0x0200, ModelIndex == 0 ? 8 : 10);
@@ -395,12 +393,7 @@ bool TFormFalko350Form::StartLogSample()
         else
             requests << ReadRequest(0x0300, FirmwareFrom("2.01") ? 16 : 8);
     }
-    return StartLogSampleWith(*this, requests);
-}
-
-int TFormFalko350Form::LogRequestCount()
-{
-    return int(DeviceLogItems.RealTime) + int(DeviceLogItems.Energy);
+    return requests;
 }
 
 // --- registration -------------------------------------------------------------------------------

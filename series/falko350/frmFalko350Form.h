@@ -40,14 +40,14 @@ public:
     void FormCreate() override;
 
     void BuildPollRequest(QString& request) override;
-    bool PageActivated() override;
+    QStringList PageReads(int page) const override;
     void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override;
-    void F10Response(uint16_t startAddr, uint16_t count) override;
     bool ImportSettings(const QString& fileName) override;
     void ExportSettings(const QString& fileName, bool takeVisiblePage) override;
     void SendAllSettings() override;
+    // One read per enabled category (real-time, energy).
     bool StartLogSample() override;
-    int LogRequestCount() override;
+    QStringList LogRequests() override;
 
     // Write builders of the settings groups: they queue the writes and their read-backs on the
     // page queue, or refuse with a message and queue nothing. True when queued.

@@ -597,7 +597,7 @@ void TFormSelvar680Form::Identify(const QList<uint16_t>& words)
 
 // --- logging sample -----------------------------------------------------------------------------------
 
-QStringList TFormSelvar680Form::LogRequests() const
+QStringList TFormSelvar680Form::LogRequests()
 {
     QStringList requests;
     for (const LogRead& read : LogReads())
@@ -623,5 +623,3 @@ bool TFormSelvar680Form::StartLogSample()
         CountersReceived = false;
     });
 }
-
-int TFormSelvar680Form::LogRequestCount() { return int(LogRequests().size()); }

@@ -1,7 +1,6 @@
 #include "series/selvar680/Selvar680Writers.h"
 
 #include "app/glbMain.h"
-#include "device/SeriesLogic.h"
 #include "device/EntryCheck.h"
 #include "series/selvar680/Selvar680Alarm.h"
 #include "series/selvar680/Selvar680DecodeSettings.h"
@@ -370,21 +369,6 @@ bool Form::SendTOUHolidaySettings()
         return true;
     }
     return QueueGroup(*this, [&] { return Selvar680TOUHolidayRequests(Settings); });
-}
-
-void Form::F10Response(uint16_t startAddr, uint16_t count)
-{
-    switch (startAddr) {
-    case 0x0800:
-        AdoptWrittenAddress(*this, PendingAddress);
-        break;
-    case 0x08AE:
-        HoldRequests(AddressChangePauseMs);
-        break;
-    default:
-        break;
-    }
-    TFormDeviceLogic::F10Response(startAddr, count);
 }
 
 void Form::SendAllSettings()

@@ -176,6 +176,10 @@ TFormSelvar680Form::TFormSelvar680Form(QWidget* parent, int modelIndex, UIFrameF
     : TFormDeviceLogic(parent, modelIndex, std::move(uiFrameClass))
 {
     DescribeSeries(QStringLiteral("(Selvar 680 Series)"), IdentityProbe, false);
+    // The general settings carry the device address; the holiday enable leads the ten-year
+    // holiday writes.
+    AddressWriteBlocks = {0x0800};
+    PausingWriteBlocks = {0x08AE};
 }
 
 void TFormSelvar680Form::FormCreate()
@@ -258,14 +262,6 @@ void TFormSelvar680Form::BuildPollRequest(QString& request)
         step = 0;
     request = rotation->steps[step];
     PollStep = step + 1;
-}
-
-bool TFormSelvar680Form::PageActivated()
-{
-    if (!TFormDeviceLogic::PageActivated())
-        return false;
-    PageQueue += PageReads(CurrentPageIndex());
-    return true;
 }
 
 void TFormSelvar680Form::PollingStopped()

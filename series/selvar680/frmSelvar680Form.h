@@ -95,11 +95,10 @@ public:
 
     // --- lifecycle, polling and page reads (frmSelvar680Form.cpp) ---
     void BuildPollRequest(QString& request) override;
-    bool PageActivated() override;
     void PollingStopped() override;
 
     // The one-shot reads of a page as the firmware and connection stand now.
-    QStringList PageReads(int page) const;
+    QStringList PageReads(int page) const override;
     // The clock write for the time given: year mod 100, month, day, hour, minute, second and the
     // weekday 0..6 from Sunday.
     static QString ClockWriteRequest(const QDateTime& now);
@@ -121,9 +120,8 @@ public:
 
     // --- logging sample (Selvar680DecodeReadings.cpp) ---
     bool StartLogSample() override;
-    int LogRequestCount() override;
     // The logging reads of one sample with the current items and users.
-    QStringList LogRequests() const;
+    QStringList LogRequests() override;
 
     // --- value formatting and parsing (Selvar680Format.cpp) ---
     // Number to digits, and number to text with unit; the power texts use PowerDecimals.
@@ -179,7 +177,6 @@ public:
     bool SendGeneralSettings();
     bool SendUserAndCTSettings();
     bool SendDIROEventSettings();
-    void F10Response(uint16_t startAddr, uint16_t count) override;
     void SendAllSettings() override;
 
     // --- alarm settings and alarm-parameter catalogue (Selvar680Writers*.cpp) ---
