@@ -1,5 +1,6 @@
 #include "series/dornix/frmQB_Base.h"
 
+#include "device/ReadingRows.h"
 #include "series/dornix/frmDornix.h"
 #include "series/dornix/frmDornixForm.h"
 
@@ -20,30 +21,20 @@ constexpr DornixFormatter CharCode = RegisterWord<&D::FormatCharCode>;
 
 constexpr uint16_t kRealTime = 0x0130;
 
-// Real-time values, four to a line; unnamed rows keep a place empty.
-const QList<DornixValueRow> kRealTimeRows = {
-    {"LabelF", "Frequency", kRealTime, 0, Frequency},
-    {nullptr, nullptr, 0, 0, nullptr}, {nullptr, nullptr, 0, 0, nullptr}, {nullptr, nullptr, 0, 0, nullptr},
-    {"LabelVa", "Volts AN", kRealTime, 1, Voltage}, {"LabelVb", "Volts BN", kRealTime, 2, Voltage},
-    {"LabelVc", "Volts CN", kRealTime, 3, Voltage}, {"LabelVnavg", "Volts LN Average", kRealTime, 4, Voltage},
-    {"LabelVab", "Volts AB", kRealTime, 5, Voltage}, {"LabelVbc", "Volts BC", kRealTime, 6, Voltage},
-    {"LabelVca", "Volts CA", kRealTime, 7, Voltage}, {"LabelVlavg", "Volts LL Average", kRealTime, 8, Voltage},
-    {"LabelIa", "I A", kRealTime, 9, Current}, {"LabelIb", "I B", kRealTime, 10, Current},
-    {"LabelIc", "I C", kRealTime, 11, Current}, {"LabelIavg", "I Average", kRealTime, 12, Current},
-    {"LabelIn", "I N", kRealTime, 13, Current},
-    {nullptr, nullptr, 0, 0, nullptr}, {nullptr, nullptr, 0, 0, nullptr}, {nullptr, nullptr, 0, 0, nullptr},
-    {"LabelPa", "Watt A", kRealTime, 14, Active}, {"LabelPb", "Watt B", kRealTime, 15, Active},
-    {"LabelPc", "Watt C", kRealTime, 16, Active}, {"LabelPsum", "Watt Total", kRealTime, 17, Active},
-    {"LabelQa", "VAR A", kRealTime, 18, Reactive}, {"LabelQb", "VAR B", kRealTime, 19, Reactive},
-    {"LabelQc", "VAR C", kRealTime, 20, Reactive}, {"LabelQsum", "VAR Total", kRealTime, 21, Reactive},
-    {"LabelSa", "VA A", kRealTime, 22, Apparent}, {"LabelSb", "VA B", kRealTime, 23, Apparent},
-    {"LabelSc", "VA C", kRealTime, 24, Apparent}, {"LabelSsum", "VA Total", kRealTime, 25, Apparent},
-    {"LabelPFa", "Pwr Factor A", kRealTime, 26, PowerFactor}, {"LabelPFb", "Pwr Factor B", kRealTime, 27, PowerFactor},
-    {"LabelPFc", "Pwr Factor C", kRealTime, 28, PowerFactor},
-    {"LabelPFavg", "Pwr Factor Total", kRealTime, 29, PowerFactor},
-    {"LabelU_unbl", "Unbalance V", kRealTime, 30, Percent}, {"LabelI_unbl", "Unbalance I", kRealTime, 31, Percent},
-    {"LabelRT", "Load Type", kRealTime, 32, CharCode},
-};
+const RealTimeTexts<DornixFormat> kTexts = {Frequency, Voltage,     Current, Active,  Reactive,
+                                            Apparent,  PowerFactor, Percent, CharCode};
+
+// Real-time values, four to a line; unnamed rows keep the rest of the line empty after the
+// frequency and after the neutral current.
+const QList<DornixValueRow> kRealTimeRows = [] {
+    QList<DornixValueRow> rows;
+    for (const RealTimeReadingRow& r : RealTimeReadingRows(false)) {
+        rows << DornixValueRow{r.name, r.caption, kRealTime, r.word, kTexts[int(r.quantity)]};
+        if (r.quantity == MeterQuantity::Frequency || QLatin1String(r.name) == QLatin1String("LabelIn"))
+            rows << DornixValueRow{} << DornixValueRow{} << DornixValueRow{};
+    }
+    return rows;
+}();
 
 const QList<DornixValueRow> kDemandRows = {
     {"LabelDmd_Psum", "Dmd Watt Total", kRealTime, 33, Active},

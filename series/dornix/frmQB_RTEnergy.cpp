@@ -1,7 +1,7 @@
 #include "series/dornix/frmQB_RTEnergy.h"
 
 #include "app/UserPrompt.h"
-#include "device/EnergyBlockRows.h"
+#include "device/ReadingRows.h"
 #include "series/dornix/frmDornix.h"
 #include "series/dornix/frmDornixForm.h"
 

@@ -3,6 +3,7 @@
 #include "device/InputNaming.h"
 #include "device/ListExport.h"
 #include "device/PageTextSize.h"
+#include "device/ReadingRows.h"
 #include "series/dornix_vi/DornixVIPageParts.h"
 #include "series/dornix_vi/frmDornixVI.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
@@ -122,40 +123,26 @@ constexpr uint16_t kRealTime = 0x4000;
 constexpr uint16_t kCurrentDemand = 0x4600;
 constexpr uint16_t kAnalogInputs = 0x4381;
 
-const QList<ViValueRow> kMeterRows = {
-    {"LabelVa_float", "Volts AN", kRealTime, 2, W::Voltage},      {"LabelVb_float", "Volts BN", kRealTime, 4, W::Voltage},
-    {"LabelVc_float", "Volts CN", kRealTime, 6, W::Voltage},
-    {"LabelVnavg_float", "Volts LN Average", kRealTime, 8, W::Voltage},
-    {"LabelVab_float", "Volts AB", kRealTime, 10, W::Voltage},    {"LabelVbc_float", "Volts BC", kRealTime, 12, W::Voltage},
-    {"LabelVca_float", "Volts CA", kRealTime, 14, W::Voltage},
-    {"LabelVlavg_float", "Volts LL Average", kRealTime, 16, W::Voltage},
-    {"LabelIa_float", "I A", kRealTime, 18, W::Current},          {"LabelIb_float", "I B", kRealTime, 20, W::Current},
-    {"LabelIc_float", "I C", kRealTime, 22, W::Current},          {"LabelIavg_float", "I Average", kRealTime, 24, W::Current},
-};
+const RealTimeTexts<TFormDornixVIForm> kTexts = {
+    W::FloatFrequency, W::Voltage,        W::Current,      W::ActivePower,  W::ReactivePower,
+    W::ApparentPower,  W::FloatPowerFactor, W::FloatPercent, W::FloatCharCode};
 
-const QList<ViValueRow> kPowerRows = {
-    {"LabelPa_float", "Watt A", kRealTime, 28, W::ActivePower},   {"LabelPb_float", "Watt B", kRealTime, 30, W::ActivePower},
-    {"LabelPc_float", "Watt C", kRealTime, 32, W::ActivePower},
-    {"LabelPsum_float", "Watt Total", kRealTime, 34, W::ActivePower},
-    {"LabelQa_float", "VAR A", kRealTime, 36, W::ReactivePower},  {"LabelQb_float", "VAR B", kRealTime, 38, W::ReactivePower},
-    {"LabelQc_float", "VAR C", kRealTime, 40, W::ReactivePower},
-    {"LabelQsum_float", "VAR Total", kRealTime, 42, W::ReactivePower},
-    {"LabelSa_float", "VA A", kRealTime, 44, W::ApparentPower},   {"LabelSb_float", "VA B", kRealTime, 46, W::ApparentPower},
-    {"LabelSc_float", "VA C", kRealTime, 48, W::ApparentPower},
-    {"LabelSsum_float", "VA Total", kRealTime, 50, W::ApparentPower},
-};
+// The real-time singles of a panel, by their place in the block's readings.
+QList<ViValueRow> RealTimeRows(const QList<int>& readings)
+{
+    QList<ViValueRow> rows;
+    for (int i : readings) {
+        const RealTimeReadingRow& r = RealTimeReadingRows(true)[i];
+        rows << ViValueRow{r.name, r.caption, kRealTime, r.word, kTexts[int(r.quantity)]};
+    }
+    return rows;
+}
 
-const QList<ViValueRow> kOtherRows = {
-    {"LabelPFa_float", "Pwr Factor A", kRealTime, 52, W::FloatPowerFactor},
-    {"LabelPFb_float", "Pwr Factor B", kRealTime, 54, W::FloatPowerFactor},
-    {"LabelPFc_float", "Pwr Factor C", kRealTime, 56, W::FloatPowerFactor},
-    {"LabelPFavg_float", "Pwr Factor Total", kRealTime, 58, W::FloatPowerFactor},
-    {"LabelF_float", "Frequency", kRealTime, 0, W::FloatFrequency},
-    {"LabelIn_float", "I N", kRealTime, 26, W::Current},
-    {"LabelU_unbl_float", "Unbalance V", kRealTime, 60, W::FloatPercent},
-    {"LabelI_unbl_float", "Unbalance I", kRealTime, 62, W::FloatPercent},
-    {"LabelRT_float", "Load Type", kRealTime, 64, W::FloatCharCode},
-};
+// Voltages and currents; the powers; the power factors, then frequency, neutral current,
+// unbalances and load type.
+const QList<ViValueRow> kMeterRows = RealTimeRows({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+const QList<ViValueRow> kPowerRows = RealTimeRows({14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25});
+const QList<ViValueRow> kOtherRows = RealTimeRows({26, 27, 28, 29, 0, 13, 30, 31, 32});
 
 const QList<ViValueRow> kDemandRows = {
     {"LabelDmd_Psum_float", "Dmd Watt Total", kRealTime, 66, W::ActivePower},

@@ -1,6 +1,6 @@
 #include "series/dornix_vi/frmQM_Energy.h"
 
-#include "device/EnergyBlockRows.h"
+#include "device/ReadingRows.h"
 #include "device/InputNaming.h"
 #include "series/dornix_vi/DornixVIPageParts.h"
 #include "series/dornix_vi/frmDornixVIForm.h"

@@ -1,6 +1,6 @@
 #include "series/dornix_z/DornixZPageRows.h"
 
-#include "device/EnergyBlockRows.h"
+#include "device/ReadingRows.h"
 #include "device/HarmonicFactorRows.h"
 #include "device/ValueRows.h"
 #include "series/dornix_z/frmDornixZForm.h"
@@ -98,44 +98,29 @@ QString SystemFrequency(const Form&, const Words& v, int w)
 
 using Rows = QList<ZValueRow>;
 
+// The real-time singles in three panels, three to a line, by their place in the block's
+// readings: the voltages line to neutral and line to line beside the currents, phase by phase;
+// active, reactive and apparent power side by side; the power factors beside the frequency, the
+// neutral current, the unbalances and the load type.
 Rows RealTimeRows()
 {
-    const uint16_t b = 0x4000;
-    return {
-        {"PanelVI", "LabelVa_float", "Volts AN", b, 2, FloatVoltage},
-        {"PanelVI", "LabelVab_float", "Volts AB", b, 10, FloatVoltage},
-        {"PanelVI", "LabelIa_float", "I A", b, 18, FloatCurrent},
-        {"PanelVI", "LabelVb_float", "Volts BN", b, 4, FloatVoltage},
-        {"PanelVI", "LabelVbc_float", "Volts BC", b, 12, FloatVoltage},
-        {"PanelVI", "LabelIb_float", "I B", b, 20, FloatCurrent},
-        {"PanelVI", "LabelVc_float", "Volts CN", b, 6, FloatVoltage},
-        {"PanelVI", "LabelVca_float", "Volts CA", b, 14, FloatVoltage},
-        {"PanelVI", "LabelIc_float", "I C", b, 22, FloatCurrent},
-        {"PanelVI", "LabelVnavg_float", "Volts LN Average", b, 8, FloatVoltage},
-        {"PanelVI", "LabelVlavg_float", "Volts LL Average", b, 16, FloatVoltage},
-        {"PanelVI", "LabelIavg_float", "I Average", b, 24, FloatCurrent},
-        {"PanelPower", "LabelPa_float", "Watt A", b, 28, FloatActive},
-        {"PanelPower", "LabelQa_float", "VAR A", b, 36, FloatReactive},
-        {"PanelPower", "LabelSa_float", "VA A", b, 44, FloatApparent},
-        {"PanelPower", "LabelPb_float", "Watt B", b, 30, FloatActive},
-        {"PanelPower", "LabelQb_float", "VAR B", b, 38, FloatReactive},
-        {"PanelPower", "LabelSb_float", "VA B", b, 46, FloatApparent},
-        {"PanelPower", "LabelPc_float", "Watt C", b, 32, FloatActive},
-        {"PanelPower", "LabelQc_float", "VAR C", b, 40, FloatReactive},
-        {"PanelPower", "LabelSc_float", "VA C", b, 48, FloatApparent},
-        {"PanelPower", "LabelPsum_float", "Watt Total", b, 34, FloatActive},
-        {"PanelPower", "LabelQsum_float", "VAR Total", b, 42, FloatReactive},
-        {"PanelPower", "LabelSsum_float", "VA Total", b, 50, FloatApparent},
-        {"PanelOther", "LabelPFa_float", "Pwr Factor A", b, 52, FloatPowerFactor},
-        {"PanelOther", "LabelF_float", "Frequency", b, 0, FloatFrequency},
-        {"PanelOther", "LabelPFb_float", "Pwr Factor B", b, 54, FloatPowerFactor},
-        {"PanelOther", "LabelIn_float", "I N", b, 26, FloatCurrent},
-        {"PanelOther", "LabelPFc_float", "Pwr Factor C", b, 56, FloatPowerFactor},
-        {"PanelOther", "LabelU_unbl_float", "Unbalance V", b, 60, FloatPercent},
-        {"PanelOther", "LabelPFavg_float", "Pwr Factor Total", b, 58, FloatPowerFactor},
-        {"PanelOther", "LabelI_unbl_float", "Unbalance I", b, 62, FloatPercent},
-        {"PanelOther", "LabelRT_float", "Load Type", b, 64, FloatCharCode},
+    const RealTimeTexts<Form> texts = {FloatFrequency, FloatVoltage,     FloatCurrent, FloatActive,  FloatReactive,
+                                       FloatApparent,  FloatPowerFactor, FloatPercent, FloatCharCode};
+    const struct {
+        const char* panel;
+        QList<int> readings;
+    } panels[] = {
+        {"PanelVI", {1, 5, 9, 2, 6, 10, 3, 7, 11, 4, 8, 12}},
+        {"PanelPower", {14, 18, 22, 15, 19, 23, 16, 20, 24, 17, 21, 25}},
+        {"PanelOther", {26, 0, 27, 13, 28, 30, 29, 31, 32}},
     };
+    Rows rows;
+    for (const auto& p : panels)
+        for (int i : p.readings) {
+            const RealTimeReadingRow& r = RealTimeReadingRows(true)[i];
+            rows += {p.panel, r.name, r.caption, 0x4000, r.word, texts[int(r.quantity)]};
+        }
+    return rows;
 }
 
 Rows THDRows()
