@@ -36,14 +36,7 @@ TFrameFK36_RTMetering::TFrameFK36_RTMetering(TFormFalko350* frame)
         AddValuePanel(QString::fromLatin1(panel), kRT360Rows);
     MakePreset(QStringLiteral("LabelEp_total"), false, 0x0115);
     PlaceBeside(QStringLiteral("LabelEp_total"), AddCommand(this, kClearEnergy360));
-    SpeedRO1 = AddCommand(this, QStringLiteral("SpeedRO1"), tr("Control"));
-    SpeedRO2 = AddCommand(this, QStringLiteral("SpeedRO2"), tr("Control"));
-    for (QPushButton* b : {SpeedRO1, SpeedRO2})
-        b->setToolTip(tr("Control Relay"));
-    PlaceBeside(QStringLiteral("LabelRO1"), SpeedRO1);
-    PlaceBeside(QStringLiteral("LabelRO2"), SpeedRO2);
-    connect(SpeedRO1, &QPushButton::clicked, this, &TFrameFK3_RTMetering::SpeedRO1Click);
-    connect(SpeedRO2, &QPushButton::clicked, this, &TFrameFK3_RTMetering::SpeedRO2Click);
+    AddRelayControls();
 }
 
 void TFrameFK36_RTMetering::ShowInputs(const QList<bool>& states)

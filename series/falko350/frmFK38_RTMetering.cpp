@@ -74,20 +74,13 @@ TFrameFK38_RTMetering::TFrameFK38_RTMetering(TFormFalko350* frame)
     PlaceBeside(QStringLiteral("LabelE_imp"), AddCommand(panel4, kClearEnergy380));
     PlaceBeside(QStringLiteral("LabelQ_imp"), AddCommand(PanelCharge, kClearCharge));
 
-    SpeedRO1 = AddCommand(this, QStringLiteral("SpeedRO1"), tr("Control"));
-    SpeedRO2 = AddCommand(this, QStringLiteral("SpeedRO2"), tr("Control"));
-    for (QPushButton* b : {SpeedRO1, SpeedRO2})
-        b->setToolTip(tr("Control Relay"));
+    AddRelayControls();
     SpeedClearDI1 = AddCommand(this, kClearDI1);
     SpeedClearDI2 = AddCommand(this, kClearDI2);
     for (QPushButton* b : {SpeedClearDI1, SpeedClearDI2})
         b->setToolTip(tr("Reset Counter"));
-    PlaceBeside(QStringLiteral("LabelRO1"), SpeedRO1);
-    PlaceBeside(QStringLiteral("LabelRO2"), SpeedRO2);
     PlaceBeside(QStringLiteral("LabelDI1"), SpeedClearDI1);
     PlaceBeside(QStringLiteral("LabelDI2"), SpeedClearDI2);
-    connect(SpeedRO1, &QPushButton::clicked, this, &TFrameFK3_RTMetering::SpeedRO1Click);
-    connect(SpeedRO2, &QPushButton::clicked, this, &TFrameFK3_RTMetering::SpeedRO2Click);
 
     PanelMaxMin = AddPanel(QStringLiteral("PanelMaxMin"));
     auto* maxMin = new QVBoxLayout(PanelMaxMin);

@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QPushButton>
 
 namespace FalkoRTValue {
 
@@ -20,6 +21,18 @@ QString Analog(const TFormFalko350Form& f, const QList<uint16_t>& v, int w)
 TFrameFK3_RTMetering::TFrameFK3_RTMetering(TFormFalko350* frame)
     : TFrameFK3_Page(frame)
 {
+}
+
+void TFrameFK3_RTMetering::AddRelayControls()
+{
+    SpeedRO1 = AddCommand(this, QStringLiteral("SpeedRO1"), tr("Control"));
+    SpeedRO2 = AddCommand(this, QStringLiteral("SpeedRO2"), tr("Control"));
+    for (QPushButton* b : {SpeedRO1, SpeedRO2})
+        b->setToolTip(tr("Control Relay"));
+    PlaceBeside(QStringLiteral("LabelRO1"), SpeedRO1);
+    PlaceBeside(QStringLiteral("LabelRO2"), SpeedRO2);
+    connect(SpeedRO1, &QPushButton::clicked, this, &TFrameFK3_RTMetering::SpeedRO1Click);
+    connect(SpeedRO2, &QPushButton::clicked, this, &TFrameFK3_RTMetering::SpeedRO2Click);
 }
 
 void TFrameFK3_RTMetering::MakePreset(const QString& name, bool charge, uint16_t reg)

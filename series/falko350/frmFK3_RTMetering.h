@@ -30,6 +30,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Makes a value label a preset: charge or energy, to the register pair from reg.
     void MakePreset(const QString& name, bool charge, uint16_t reg);
+    // The "Control" buttons of both relays, beside their states.
+    void AddRelayControls();
     void RelayClick(int relay);
 };
 
