@@ -1,7 +1,7 @@
 #include "series/dornix_vi/frmQM_Energy.h"
 
-#include "device/ReadingRows.h"
 #include "device/InputNaming.h"
+#include "device/ReadingRows.h"
 #include "series/dornix_vi/DornixVIPageParts.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 

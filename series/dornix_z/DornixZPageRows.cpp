@@ -1,7 +1,7 @@
 #include "series/dornix_z/DornixZPageRows.h"
 
-#include "device/ReadingRows.h"
 #include "device/HarmonicFactorRows.h"
+#include "device/ReadingRows.h"
 #include "device/ValueRows.h"
 #include "series/dornix_z/frmDornixZForm.h"
 
