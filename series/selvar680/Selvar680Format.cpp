@@ -236,26 +236,10 @@ QString Selvar680Format::FormatUSDate(const QDate& date)
 using F = Selvar680Format;
 using Form = TFormSelvar680Form;
 
-QString Form::VoltageDigits(double value) { return F::VoltageDigits(value); }
-QString Form::CurrentDigits(double value) { return F::CurrentDigits(value); }
 QString Form::PowerDigits(double value) const { return F::PowerDigits(value, Settings.PowerDecimals); }
-QString Form::PowerFactorDigits(double value) { return F::PowerFactorDigits(value); }
-QString Form::FrequencyDigits(double value) { return F::FrequencyDigits(value); }
-QString Form::PercentDigits(double value) { return F::PercentDigits(value); }
-QString Form::Percent2Digits(double value) { return F::Percent2Digits(value); }
-QString Form::VoltageText(double value) { return F::VoltageText(value); }
-QString Form::CurrentText(double value) { return F::CurrentText(value); }
 QString Form::ActivePowerText(double value) const { return F::ActivePowerText(value, Settings.PowerDecimals); }
 QString Form::ReactivePowerText(double value) const { return F::ReactivePowerText(value, Settings.PowerDecimals); }
 QString Form::ApparentPowerText(double value) const { return F::ApparentPowerText(value, Settings.PowerDecimals); }
-QString Form::FrequencyText(double value) { return F::FrequencyText(value); }
-QString Form::PercentText(double value) { return F::PercentText(value); }
-QString Form::Percent2Text(double value) { return F::Percent2Text(value); }
-QString Form::LoadTypeText(double value) { return F::LoadTypeText(value); }
-QString Form::FormatPercent(quint16 value) const { return F::FormatPercent(value); }
-QString Form::FormatPercent2(quint16 value) const { return F::FormatPercent2(value); }
-QString Form::FormatThousandths(quint16 value) const { return F::FormatThousandths(value); }
-QString Form::FormatTenths(quint16 value) const { return F::FormatTenths(value); }
 QString Form::FormatFloatVoltage(quint16 high, quint16 low) const { return F::FormatFloatVoltage(high, low); }
 QString Form::FormatFloatCurrent(quint16 high, quint16 low) const { return F::FormatFloatCurrent(high, low); }
 QString Form::FormatFloatActivePower(quint16 high, quint16 low) const
@@ -273,19 +257,7 @@ QString Form::FormatFloatApparentPower(quint16 high, quint16 low) const
 QString Form::FormatFloatPowerFactor(quint16 high, quint16 low) const { return F::FormatFloatPowerFactor(high, low); }
 QString Form::FormatFloatFrequency(quint16 high, quint16 low) const { return F::FormatFloatFrequency(high, low); }
 QString Form::FormatFloatLoadType(quint16 high, quint16 low) const { return F::FormatFloatLoadType(high, low); }
-QString Form::FormatFloatTwoDecimals(quint16 high, quint16 low) const { return F::FormatFloatTwoDecimals(high, low); }
 QString Form::FormatEnergyKWh(quint16 high, quint16 low) const { return F::FormatEnergyKWh(high, low); }
 QString Form::FormatEnergyKvarh(quint16 high, quint16 low) const { return F::FormatEnergyKvarh(high, low); }
 QString Form::FormatEnergyKVAh(quint16 high, quint16 low) const { return F::FormatEnergyKVAh(high, low); }
 int Form::ParseTenths(const QString& text) { return int(F::ParseTenths(text)); }
-QDate Form::RegistersToDate(quint16 first, quint16 second) { return F::RegistersToDate(first, second); }
-QTime Form::RegistersToTime(quint16 first, quint16 second) { return F::RegistersToTime(first, second); }
-QString Form::FormatRegisterTimestamp(quint16 r1, quint16 r2, quint16 r3) { return F::FormatRegisterTimestamp(r1, r2, r3); }
-QString Form::ByteToQueryByte(int value) { return F::ByteToQueryByte(value); }
-QString Form::FormatSeasonEntry(int first, int second, int third) { return F::FormatSeasonEntry(first, second, third); }
-QString Form::FormatScheduleEntry(int first, int second, int third) { return F::FormatScheduleEntry(first, second, third); }
-QString Form::NormalizeDateTimeText(const QString& text) { return F::NormalizeDateTimeText(text); }
-QString Form::HolidayDateTextToBytes(const QString& text) { return F::HolidayDateTextToBytes(text); }
-QString Form::FormatRegisterUSDate(quint16 first, quint16 second) { return F::FormatRegisterUSDate(first, second); }
-QDate Form::ParseUSDate(const QString& text) { return F::ParseUSDate(text); }
-QString Form::FormatUSDate(const QDate& date) { return F::FormatUSDate(date); }

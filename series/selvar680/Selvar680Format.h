@@ -11,8 +11,8 @@
 // IEEE singles shown as read (no PT or CT factor) with fixed decimals per quantity, energies
 // signed 32-bit counts of 0.1 units. Fixed-point texts use the user's regional decimal
 // separator without grouping, so ParseFloatLoose reads every text back. The power texts take
-// the decimals of the general settings (register 0x0834). The logic form's formatters of the
-// same names call these.
+// the decimals of the general settings (register 0x0834). The logic form derives from it; its
+// formatters of the same names that take those decimals or serve as members call these.
 //
 // Two registers are high word first.
 class Selvar680Format {

@@ -6,6 +6,7 @@
 #include "device/SeriesRequests.h"
 #include "device/frmDeviceLogic.h"
 #include "series/selvar680/Selvar680DataLog.h"
+#include "series/selvar680/Selvar680Format.h"
 #include "series/selvar680/Selvar680Settings.h"
 
 #include <QDate>
@@ -43,7 +44,7 @@ QList<Selvar680Block> Selvar680HolidayBlocks();   // ten-year holiday tables and
 // rotation of the page in view, the reading blocks decoded into the logging values of the
 // incoming supply and of each user, the reads of a logging sample, the settings model with one
 // writer per settings group, and the three on-board data logs read window by window.
-class TFormSelvar680Form : public TFormDeviceLogic {
+class TFormSelvar680Form : public TFormDeviceLogic, public Selvar680Format {
     Q_OBJECT
 public:
     // Page indexes of the UI frame; the polling tables are keyed by them.
@@ -124,28 +125,12 @@ public:
     QStringList LogRequests() override;
 
     // --- value formatting and parsing (Selvar680Format.cpp) ---
-    // Number to digits, and number to text with unit; the power texts use PowerDecimals.
-    static QString VoltageDigits(double value);
-    static QString CurrentDigits(double value);
+    // The static conversions are Selvar680Format's; these take the power decimals of the
+    // settings, or are members so that the value tables can point at them.
     QString PowerDigits(double value) const;
-    static QString PowerFactorDigits(double value);
-    static QString FrequencyDigits(double value);
-    static QString PercentDigits(double value);
-    static QString Percent2Digits(double value);
-    static QString VoltageText(double value);
-    static QString CurrentText(double value);
     QString ActivePowerText(double value) const;
     QString ReactivePowerText(double value) const;
     QString ApparentPowerText(double value) const;
-    static QString FrequencyText(double value);
-    static QString PercentText(double value);
-    static QString Percent2Text(double value);
-    static QString LoadTypeText(double value);
-    // One register.
-    QString FormatPercent(quint16 value) const;
-    QString FormatPercent2(quint16 value) const;
-    QString FormatThousandths(quint16 value) const;
-    QString FormatTenths(quint16 value) const;
     // An IEEE single of two registers, high word first; NaN or infinity gives "".
     QString FormatFloatVoltage(quint16 high, quint16 low) const;
     QString FormatFloatCurrent(quint16 high, quint16 low) const;
@@ -155,19 +140,12 @@ public:
     QString FormatFloatPowerFactor(quint16 high, quint16 low) const;
     QString FormatFloatFrequency(quint16 high, quint16 low) const;
     QString FormatFloatLoadType(quint16 high, quint16 low) const;
-    QString FormatFloatTwoDecimals(quint16 high, quint16 low) const;
     // A signed 32-bit count of 0.1 units, high word first.
     QString FormatEnergyKWh(quint16 high, quint16 low) const;
     QString FormatEnergyKvarh(quint16 high, quint16 low) const;
     QString FormatEnergyKVAh(quint16 high, quint16 low) const;
     // A value text times 10, rounded half to even; throws ConversionError.
     static int ParseTenths(const QString& text);
-    // Packed registers (year - 2000 and month, day and hour, minute and second).
-    static QDate RegistersToDate(quint16 first, quint16 second);
-    static QTime RegistersToTime(quint16 first, quint16 second);  // null when impossible
-    static QString FormatRegisterTimestamp(quint16 r1, quint16 r2, quint16 r3);
-    // "," and the upper-case hex digits of the value, at least two.
-    static QString ByteToQueryByte(int value);
 
     // --- general, user/CT and DI/RO/event settings (Selvar680Writers.cpp) ---
     // Each group writer converts every value it writes before it queues anything, then appends
@@ -202,16 +180,9 @@ public:
 
     // --- TOU settings (Selvar680TOU*.cpp) ---
     bool SendTOUSettings();
-    static QString FormatSeasonEntry(int first, int second, int third);
-    static QString FormatScheduleEntry(int first, int second, int third);
 
     // --- ten-year holidays and holiday codes (Selvar680Holiday*.cpp) ---
     bool SendTOUHolidaySettings();
-    static QString NormalizeDateTimeText(const QString& text);
-    static QString HolidayDateTextToBytes(const QString& text);
-    static QString FormatRegisterUSDate(quint16 first, quint16 second);
-    static QDate ParseUSDate(const QString& text);
-    static QString FormatUSDate(const QDate& date);
 
     // --- data logs: settings and window reading (Selvar680DataLog.cpp) ---
     void AddDataLogRegisterItem(uint16_t address);
