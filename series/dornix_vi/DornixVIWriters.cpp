@@ -56,11 +56,7 @@ bool TFormDornixVIForm::QueueGroupRequests(const std::function<QStringList()>& b
 DornixVIParse TFormDornixVIForm::Parser() const
 {
     DornixVIParse parse;
-    parse.PtRatio = PtRatio;
-    parse.CtRatio = CtRatio;
-    parse.FirmwareVersion = FirmwareVersion;
-    parse.FrequencyOption = FrequencyOption;
-    return parse;
+    return WithDeviceContext(parse);
 }
 
 // --- general -------------------------------------------------------------------------------

@@ -326,11 +326,7 @@ bool TFormDornixVIForm::InTOURange() const
 
 const DornixVIFormat& TFormDornixVIForm::Format() const
 {
-    m_format.PtRatio = PtRatio;
-    m_format.CtRatio = CtRatio;
-    m_format.FirmwareVersion = FirmwareVersion;
-    m_format.FrequencyOption = FrequencyOption;
-    return m_format;
+    return WithDeviceContext(m_format);
 }
 
 // --- polling --------------------------------------------------------------------------------------

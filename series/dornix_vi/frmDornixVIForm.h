@@ -361,8 +361,17 @@ public:
     // from it.
     bool NetModuleButtonsEnabled = false;
 
-
 private:
+    // The device context the formatters and the parsers scale and gate by, as the form holds it now.
+    template <class Context>
+    Context& WithDeviceContext(Context& context) const
+    {
+        context.PtRatio = PtRatio;
+        context.CtRatio = CtRatio;
+        context.FirmwareVersion = FirmwareVersion;
+        context.FrequencyOption = FrequencyOption;
+        return context;
+    }
     mutable DornixVIFormat m_format;
 };
 
