@@ -1,5 +1,6 @@
 #include "device/ClockChoice.h"
 
+#include "app/glbMain.h"
 #include "device/SettingsControls.h"
 
 #include <QCoreApplication>
@@ -20,4 +21,9 @@ void TClockChoice::BuildClockChoice(QWidget* parent, const ClockEntryLook& look)
         DatePickerCustomTime->setDisplayFormat(look.dateFormat);
     TimePickerCustomTime = NewTimePicker(parent, QStringLiteral("TimePickerCustomTime"),
                                          look.startNow ? QTime::currentTime() : QTime(0, 0));
+}
+
+QString TClockChoice::EnteredClockWords() const
+{
+    return DateToQueryWords(DatePickerCustomTime->date()) + TimeToQueryWords(TimePickerCustomTime->time());
 }

@@ -1,6 +1,7 @@
 #include "device/DevicePage.h"
 
 #include "app/glbMain.h"
+#include "device/ClockChoice.h"
 #include "device/frmDeviceLogic.h"
 
 #include <QDateEdit>
@@ -133,11 +134,13 @@ bool TDevicePage::ConfirmCommand(const QString& question, const QString& caption
     return Prompt().message(caption, question, icon, buttons) == UserPrompt::Answer::Yes;
 }
 
-void TDevicePage::SetDeviceClock(const QRadioButton* customTime, const QDateEdit* date, const QTimeEdit* time,
-                                 const QString& writeStart, const std::function<void(const QString&)>& queue)
+void TDevicePage::SetDeviceClock(const TClockChoice& choice, const std::function<void()>& writeEntered,
+                                 const QString& caption, UserPrompt::Icon icon)
 {
-    if (customTime->isChecked())
-        queue(writeStart + DateToQueryWords(date->date()) + TimeToQueryWords(time->time()));
-    else if (m_logic)
+    if (!ConfirmCommand(tr("Are you sure you want to set device clock?"), caption, icon))
+        return;
+    if (choice.RadioButtonCustomTime->isChecked())
+        writeEntered();
+    else
         m_logic->ClockSyncPending = true;
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 
+class TClockChoice;
 class TFormDeviceLogic;
 
 // What a page of every series' device window shares: the content column with the bottom panel
@@ -101,11 +102,13 @@ protected:
     void AddToContent(QWidget* widget, int stretch = 0);
     // A command button under its name, enabled with the page's commands.
     QPushButton* AddCommand(QWidget* parent, const QString& name, const QString& caption);
-    // "Set Device Clock" once confirmed: with the custom time chosen, its write (writeStart: the
-    // request up to its byte count, then the date and time words) goes to queue; with the PC's
-    // time, the logic form writes the time of the moment its next poll goes out.
-    void SetDeviceClock(const QRadioButton* customTime, const QDateEdit* date, const QTimeEdit* time,
-                        const QString& writeStart, const std::function<void(const QString&)>& queue);
+    // "Set Device Clock" on a page with a clock choice: the write gate and the question (under
+    // caption, with icon); then with the custom time chosen the series' write of the date and
+    // time entered (writeEntered), with the PC's time the logic form writes the time of the
+    // moment its next poll goes out.
+    void SetDeviceClock(const TClockChoice& choice, const std::function<void()>& writeEntered,
+                        const QString& caption = QStringLiteral("Confirm"),
+                        UserPrompt::Icon icon = UserPrompt::Icon::None);
 
     QList<QWidget*> m_commands;
     // The reply blocks the page takes, where it lists them.

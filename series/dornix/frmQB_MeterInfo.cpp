@@ -81,7 +81,6 @@ void TFrameQB_MeterInfo::ShowRegisters(uint16_t start, const QList<uint16_t>& va
 
 void TFrameQB_MeterInfo::ButtonCaliClockClick()
 {
-    if (AskCommand(tr("Are you sure you want to set device clock?"), QStringLiteral("Prompt")))
-        SetDeviceClock(RadioButtonCustomTime, DatePickerCustomTime, TimePickerCustomTime,
-                       QStringLiteral("01,10,03,2A,00,06,0C"), [this](const QString& write) { Queue(write); });
+    SetDeviceClock(*this, [this] { Queue(QStringLiteral("01,10,03,2A,00,06,0C") + EnteredClockWords()); },
+                   QStringLiteral("Prompt"), UserPrompt::Icon::Question);
 }

@@ -315,22 +315,17 @@ void QNMeterInfoPage::ButtonClearTotalRunTimeClick()
 
 void QNMeterInfoPage::ButtonCaliClockClick()
 {
-    if (!ConfirmCommand(tr("Are you sure you want to set device clock?")))
-        return;
-    if (RadioButtonPCTime->isChecked()) {
-        // The logic form writes the computer's clock with its next poll.
-        Form()->ClockSyncPending = true;
-        return;
-    }
-    const bool sixWords = m_variant == V::QN && !FirmwareFrom("2.01");
-    const QDate date = DatePickerCustomTime->date();
-    QString request = QLatin1String(m_variant == V::QN9 ? "01,10,22,80,00,07,0E"
-                                    : sixWords          ? "01,10,01,84,00,06,0C"
-                                                        : "01,10,01,84,00,07,0E");
-    request += DornixTNFormat::DatePickerToWords(date) + DornixTNFormat::TimePickerToWords(TimePickerCustomTime->time());
-    if (!sixWords)
-        request += WordToQueryBytes(date.dayOfWeek() % 7);
-    Queue({request});
+    SetDeviceClock(*this, [this] {
+        const bool sixWords = m_variant == V::QN && !FirmwareFrom("2.01");
+        const QDate date = DatePickerCustomTime->date();
+        QString request = QLatin1String(m_variant == V::QN9 ? "01,10,22,80,00,07,0E"
+                                        : sixWords          ? "01,10,01,84,00,06,0C"
+                                                            : "01,10,01,84,00,07,0E");
+        request += DornixTNFormat::DatePickerToWords(date) + DornixTNFormat::TimePickerToWords(TimePickerCustomTime->time());
+        if (!sixWords)
+            request += WordToQueryBytes(date.dayOfWeek() % 7);
+        Queue({request});
+    });
 }
 
 TFrameQN_MeterInfo::TFrameQN_MeterInfo(TFormDornixTN* owner)

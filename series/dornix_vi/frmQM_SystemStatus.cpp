@@ -137,23 +137,20 @@ void TFrameQM_SystemStatus::ShowBlock(uint16_t start, const QList<uint16_t>& wor
 
 void TFrameQM_SystemStatus::ButtonCaliClockClick()
 {
-    TFormDornixVIForm* form = Form();
-    if (!form || !ConfirmCommand(tr("Are you sure you want to set device clock?")))
+    const TFormDornixVIForm* form = Form();
+    if (!form)
         return;
-    if (RadioButtonPCTime->isChecked()) {
-        // The next cyclic poll writes the computer's time.
-        form->ClockSyncPending = true;
-        return;
-    }
-    const QDate date = DatePickerCustomTime->date();
-    const QString dateTime = DateToQueryWords(date) + TimeToQueryWords(TimePickerCustomTime->time());
-    if (form->OldFirmwareLayout || form->ModelIndex == 0) {
-        Queue({QStringLiteral("01,10,10,40,00,06,0C") + dateTime, QStringLiteral("01,03,10,40,00,06")});
-    } else {
-        // The weekday first: 0 Sunday .. 6 Saturday.
-        Queue({QStringLiteral("01,10,10,3F,00,07,0E") + WordToQueryBytes(date.dayOfWeek() % 7) + dateTime,
-               QStringLiteral("01,03,10,3F,00,07")});
-    }
+    SetDeviceClock(*this, [this, form] {
+        const QString dateTime = EnteredClockWords();
+        if (form->OldFirmwareLayout || form->ModelIndex == 0) {
+            Queue({QStringLiteral("01,10,10,40,00,06,0C") + dateTime, QStringLiteral("01,03,10,40,00,06")});
+        } else {
+            // The weekday first: 0 Sunday .. 6 Saturday.
+            Queue({QStringLiteral("01,10,10,3F,00,07,0E") + WordToQueryBytes(DatePickerCustomTime->date().dayOfWeek() % 7)
+                       + dateTime,
+                   QStringLiteral("01,03,10,3F,00,07")});
+        }
+    });
 }
 
 void TFrameQM_SystemStatus::ButtonClearRunTimeClick()

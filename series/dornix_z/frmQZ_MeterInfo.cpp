@@ -31,7 +31,5 @@ TFrameQZ_MeterInfo::TFrameQZ_MeterInfo(TFormDornixZ* frame)
 
 void TFrameQZ_MeterInfo::ButtonCaliClockClick()
 {
-    if (AskCommand(tr("Are you sure you want to set device clock?")))
-        SetDeviceClock(RadioButtonCustomTime, DatePickerCustomTime, TimePickerCustomTime,
-                       QStringLiteral("00,10,10,80,00,06,0C"), [this](const QString& write) { Queue(write); });
+    SetDeviceClock(*this, [this] { Queue(QStringLiteral("00,10,10,80,00,06,0C") + EnteredClockWords()); });
 }

@@ -139,7 +139,6 @@ QString TFrameFK3_DeviceInfo::ModelName(const QString& identity)
 
 void TFrameFK3_DeviceInfo::ButtonCaliClockClick()
 {
-    if (AskCommand(tr("Are you sure you want to set device clock?")))
-        SetDeviceClock(RadioButtonCustomTime, DatePickerCustomTime, TimePickerCustomTime,
-                       QStringLiteral("01,10,02,84,00,06,0C"), [this](const QString& write) { Queue(write); });
+    SetDeviceClock(*this, [this] { Queue(QStringLiteral("01,10,02,84,00,06,0C") + EnteredClockWords()); },
+                   QStringLiteral("Confirm"), UserPrompt::Icon::Question);
 }

@@ -200,16 +200,12 @@ QString TFrameSv680_MeterInfo::TimePickerToWords(const QTimeEdit* picker)
 
 void TFrameSv680_MeterInfo::ButtonCaliClockClick()
 {
-    if (!ConfirmCommand(tr("Are you sure you want to set device clock?")))
-        return;
-    if (RadioButtonCustomTime->isChecked()) {
+    // With the computer's time the write is built when the request goes out, so it carries the
+    // time of sending.
+    SetDeviceClock(*this, [this] {
         Queue({QStringLiteral("01,10,10,54,00,07,0E") + DatePickerToShortYearWords(DatePickerCustomTime)
-               + TimePickerToWords(TimePickerCustomTime)
-               + WordToQueryBytes(DatePickerCustomTime->date().dayOfWeek() % 7)});
-        return;
-    }
-    // The write is built when the request goes out, so it carries the time of sending.
-    Form()->ClockSyncPending = true;
+               + TimePickerToWords(TimePickerCustomTime) + WordToQueryBytes(DatePickerCustomTime->date().dayOfWeek() % 7)});
+    });
 }
 
 void TFrameSv680_MeterInfo::ButtonClearRunTimeClick()
