@@ -136,6 +136,10 @@ public:
     // An input of a state-labels row shows its state (one that counts keeps its count).
     virtual bool InputShowsState(int /*input*/) const { return true; }
 
+    // The first fault a time-of-use fault word reports, told after the reply being handled;
+    // nothing for a word that reports none.
+    void ReportTOUFault(uint16_t faultWord);
+
     // From the series' page table: the nodes of both trees, a node's page, the page made for an
     // index as the device is now.
     void BuildTrees() override;

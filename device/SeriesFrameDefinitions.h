@@ -2,6 +2,7 @@
 
 #include "device/SeriesFrame.h"
 #include "device/DevicePage.h"
+#include "device/TOUFaultText.h"
 #include "device/frmDeviceLogic.h"
 
 #include <QLabel>
@@ -62,6 +63,13 @@ void TSeriesFrame<PageBase, Frame>::RegistersResponse(uint16_t startAddress, con
     if constexpr (requires(PageBase* page) { page->ShowRegisters(startAddress, values); })
         if (PageBase* page = Page())
             page->ShowRegisters(startAddress, values);
+}
+
+template <class PageBase, class Frame>
+void TSeriesFrame<PageBase, Frame>::ReportTOUFault(uint16_t faultWord)
+{
+    if (const char* fault = FirstTOUFaultText(faultWord))
+        PostMessage(metaObject()->tr(fault, nullptr), QStringLiteral("Confirm"));
 }
 
 template <class PageBase, class Frame>

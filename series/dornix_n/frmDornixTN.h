@@ -107,7 +107,4 @@ public:
 private:
     mutable QPointer<QWidget> m_lookupPage;
     mutable ChildLookup m_lookup;
-
-    void ShowPulseInputTypes(uint16_t typeWord);
-    void ReportTOUFault(uint16_t faultWord);
 };

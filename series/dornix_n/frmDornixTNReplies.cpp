@@ -3,10 +3,8 @@
 // settings pages refreshed from the model, the pulse-input types and the time-of-use fault word.
 #include "series/dornix_n/frmDornixTN.h"
 
-#include "app/UserPrompt.h"
 #include "app/glbMain.h"
 #include "device/PageClassList.h"
-#include "device/TOUFaultText.h"
 #include "device/ValueRows.h"
 #include "series/dornix_n/DornixTNFormat.h"
 #include "series/dornix_n/frmDornixTNForm.h"
@@ -14,7 +12,6 @@
 
 #include <QLabel>
 #include <QLocale>
-#include <QMetaObject>
 #include <QTreeWidget>
 
 namespace {
@@ -423,18 +420,7 @@ const BlockRoute* FindRoute(uint16_t start)
     return nullptr;
 }
 
-void ShowTOUFault(TFormDornixTN& frame, const Words& w)
-{
-    const char* fault = FirstTOUFaultText(w[14]);
-    if (!fault)
-        return;
-    const QString text = TFormDornixTN::tr(fault);
-    // Shown after the reply handler has returned, so the query loop is never re-entered.
-    QMetaObject::invokeMethod(
-        &frame,
-        [text] { Prompt().message(QStringLiteral("Confirm"), text, UserPrompt::Icon::None, UserPrompt::Buttons::Ok); },
-        Qt::QueuedConnection);
-}
+void ShowTOUFault(TFormDornixTN& frame, const Words& w) { frame.ReportTOUFault(w[14]); }
 
 void ShowPulseTypes(TFormDornixTN& frame, const Words& w)
 {

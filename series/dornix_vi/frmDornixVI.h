@@ -98,7 +98,6 @@ private:
     void ShowPulseInputTypes(const QList<uint16_t>& words);
     void ShowAnalogInputModules();
     void ShowModuleTypes(const QList<uint16_t>& words);
-    void ReportTOUFault(uint16_t faultWord);
 
     template <class T = QWidget>
     T* Control(const QString& name) const;

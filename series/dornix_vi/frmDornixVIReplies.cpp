@@ -1,7 +1,6 @@
 // The reply display of the Dornix VI frame: which page each holding-register block goes to, the
 // settings pages refreshed from the model, and what the identity block changes in the tree.
 #include "device/PageClassList.h"
-#include "device/TOUFaultText.h"
 #include "series/dornix_vi/frmDornixVI.h"
 
 #include "series/dornix_vi/frmDornixVIForm.h"
@@ -256,7 +255,7 @@ void TFormDornixVI::ShowPageParts(uint16_t start, const QList<uint16_t>& words)
         ShowAnalogInputModules();
     else if (start == 0xF200)
         ShowModuleTypes(words);
-    else if (start == 0x7800)
+    else if (start == 0x7800 && PageIs(P::QMT_TOUSettings))
         ReportTOUFault(words[14]);
 }
 
@@ -346,14 +345,6 @@ void TFormDornixVI::ShowModuleTypes(const QList<uint16_t>& words)
     }
     if (auto* flag = Control<QLabel>(QStringLiteral("LabelIOM3_AIFlag")))
         flag->setText(QString(QChar(char16_t(words[2] & 0xFF))));
-}
-
-void TFormDornixVI::ReportTOUFault(uint16_t faultWord)
-{
-    if (!PageIs(P::QMT_TOUSettings))
-        return;
-    if (const char* fault = FirstTOUFaultText(faultWord))
-        PostMessage(tr(fault), QStringLiteral("Confirm"));
 }
 
 void TFormDornixVI::AdjustSettingsTree()
