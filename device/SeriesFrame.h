@@ -47,14 +47,16 @@ struct StateLabelsRow {
 };
 
 // A series' page table: the tree nodes in tree order, the page classes, the classes of the
-// pages whose controls hold settings (none listed: every page), and the state labels of the
-// pages whose states the frame shows (none listed: the page shown shows them itself).
+// pages whose controls hold settings (none listed: every page), the state labels of the pages
+// whose states the frame shows (none listed: the page shown shows them itself), and the class of
+// the page that reads the on-board data logs (none: no such page).
 template <class Frame, class PageBase>
 struct SeriesPageTable {
     std::span<const SeriesPageNode> nodes;
     std::span<const SeriesPageClass<Frame, PageBase>> classes;
     std::span<const char* const> settingsClasses;
     std::span<const StateLabelsRow> stateLabels = {};
+    const char* dataLogClass = nullptr;
 };
 
 // The writing controls of a page class and the series' rule by which they follow the polling
@@ -131,8 +133,9 @@ public:
     bool PageControlIndexChanging() override;
     bool TreeViewDataChanging(QTreeWidgetItem* node) override;
 
-    // A data log is being read on the page shown: the page must not be left.
-    virtual bool DataLogReading() const { return false; }
+    // A data log is being read on the page shown: the page must not be left. The table's data-log
+    // page reads while its Stop button is enabled.
+    virtual bool DataLogReading() const;
     // An input of a state-labels row shows its state (one that counts keeps its count).
     virtual bool InputShowsState(int /*input*/) const { return true; }
 

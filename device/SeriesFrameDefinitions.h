@@ -101,6 +101,17 @@ bool TSeriesFrame<PageBase, Frame>::TreeViewDataChanging(QTreeWidgetItem*)
 }
 
 template <class PageBase, class Frame>
+bool TSeriesFrame<PageBase, Frame>::DataLogReading() const
+{
+    if constexpr (Tabled) {
+        if (Frame::Pages.dataLogClass && PageIs(Frame::Pages.dataLogClass))
+            if (const QWidget* stop = CurrentPage->findChild<QWidget*>(QStringLiteral("ButtonStopReading")))
+                return stop->isEnabled();
+    }
+    return false;
+}
+
+template <class PageBase, class Frame>
 PageBase* TSeriesFrame<PageBase, Frame>::SettingsPage() const
 {
     PageBase* page = Page();

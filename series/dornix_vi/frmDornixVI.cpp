@@ -294,7 +294,8 @@ const char* const kGeneralSettingsPages[] = {P::QM_BaseSettings, P::QMG_BaseSett
 
 }  // namespace
 
-const TFormDornixVI::PageTable TFormDornixVI::Pages{kPageNodes, kPageClasses, kSettingsPages, kStateLabels};
+const TFormDornixVI::PageTable TFormDornixVI::Pages{kPageNodes, kPageClasses, kSettingsPages, kStateLabels,
+                                                    P::QMG_DataLog};
 
 TFormDornixVI::TFormDornixVI(TFormDeviceLogic* owner)
     : TSeriesFrame(owner)
@@ -309,14 +310,6 @@ void TFormDornixVI::BuildTrees()
 {
     TSeriesFrame::BuildTrees();
     PruneTrees(kPrunings, Logic ? Logic->ModelIndex : -1);
-}
-
-bool TFormDornixVI::DataLogReading() const
-{
-    if (!PageIs(DornixVIPages::QMG_DataLog))
-        return false;
-    const QWidget* stop = Control(QStringLiteral("ButtonStopReading"));
-    return stop && stop->isEnabledTo(CurrentPage.data());
 }
 
 // --- communication state ------------------------------------------------------------------------

@@ -85,8 +85,6 @@ public:
     // The optional settings nodes ("Net Module 2", "BACnet Module", "Custom Read") by firmware.
     void AdjustSettingsTree();
 
-    // A data-log read is running on the page shown: the page must not be left.
-    bool DataLogReading() const override;
     // A counting input of an I/O module keeps its count.
     bool InputShowsState(int input) const override;
 

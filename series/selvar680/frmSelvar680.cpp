@@ -157,7 +157,7 @@ const QList<CommStateRow<Writable>>& CommStateRows()
 
 } // namespace
 
-const TFormSelvar680::PageTable TFormSelvar680::Pages{kPageNodes, kPageClasses, kSettingsPages};
+const TFormSelvar680::PageTable TFormSelvar680::Pages{kPageNodes, kPageClasses, kSettingsPages, {}, P::DataLog};
 
 TFormSelvar680::TFormSelvar680(TFormDeviceLogic* owner)
     : TSeriesFrame(owner)
@@ -221,14 +221,6 @@ QString TFormSelvar680::PageClassName(int pageIndex, int modelIndex)
             if (model1.index == pageIndex)
                 return QString::fromLatin1(model1.pageClass);
     return QString::fromLatin1(row->name);
-}
-
-bool TFormSelvar680::DataLogReading() const
-{
-    if (!PageIs(P::DataLog))
-        return false;
-    const auto* stop = CurrentPage->findChild<QPushButton*>(QStringLiteral("ButtonStopReading"));
-    return stop && stop->isEnabled();
 }
 
 void TFormSelvar680::PageCreated()

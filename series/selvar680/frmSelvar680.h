@@ -71,7 +71,6 @@ public:
     // editors) by their class name.
     QString ShownPageClass() const;
     bool PageIs(const char* pageClass) const { return ShownPageClass() == QLatin1String(pageClass); }
-    bool DataLogReading() const override;
 
     // Two radio buttons as one choice: 0 the first checked, 1 the second, -1 neither.
     static int GetRadioPair(const QRadioButton* first, const QRadioButton* second);
