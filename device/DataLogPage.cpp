@@ -489,3 +489,26 @@ void TDataLogPage::ShowLogInformation(int log, const QList<uint16_t>& w, Timesta
     LabelFirstRecord[log]->setText(stamp(w.value(6), w.value(7), w.value(8)));
     LabelLastRecord[log]->setText(stamp(w.value(9), w.value(10), w.value(11)));
 }
+
+void TDataLogPage::GoOnAfterInformation(qint64 windowFirst, qint64 windowRecords, qint64 lastRecord,
+                                        const std::function<void()>& next)
+{
+    if (windowFirst + WindowAdvance(windowRecords) <= lastRecord) {
+        next();
+        return;
+    }
+    // Finished: no window of this read is asked for again.
+    StopReaders();
+    ShowReadingDone();
+}
+
+DataLogRecordWindow DataLogRecordWindowOf(int kind, qint64 usedRecords, qint64 startRecord)
+{
+    if (kind == TDataLogPage::NewestFifty) {
+        const qint64 first = usedRecords < 50 ? 0 : usedRecords - 50;
+        return {first, usedRecords < 50 ? usedRecords - 1 : first + 49};
+    }
+    const qint64 first = std::clamp<qint64>(startRecord - 1, 0, std::max<qint64>(usedRecords - 1, 0));
+    const qint64 span = kind == TDataLogPage::Thousand ? 1000 : 64000;
+    return {first, usedRecords - first < span ? usedRecords - 1 : first + span - 1};
+}

@@ -27,6 +27,15 @@ qint64 DataLogWindowRecords(qint64 first, qint64 lastRecord, qint64 recordSize);
 constexpr qint64 DataLogMostRecords = 468100;
 qint64 BoundedDataLogRecords(qint64 reported);
 
+// The first and last record (from 0) of a read by the count choice (TDataLogPage::CountItem) of
+// a log of used records: the newest 50, or up to 1000 or 64000 from startRecord (from 1; a start
+// outside 1..used reads from the nearest record there is). Last is below first for an empty log.
+struct DataLogRecordWindow {
+    qint64 first = 0;
+    qint64 last = -1;
+};
+DataLogRecordWindow DataLogRecordWindowOf(int kind, qint64 usedRecords, qint64 startRecord);
+
 // One value of a logged record: the register it starts at, the words it takes and its heading.
 // Known is false for a register the catalogue does not name: its word is shown as it is.
 struct DataLogColumn {
@@ -179,6 +188,11 @@ protected:
     void ShowProgress(qint64 total, qint64 done, qint64 windowRecords, int windowMs, Rounding round);
     // The information block of a log (12 registers) in its labels.
     void ShowLogInformation(int log, const QList<uint16_t>& w, TimestampFormat stamp);
+    // After the information block a read waited for: the next window (next) while the read goes
+    // on past the window of windowRecords at windowFirst, else every reader stopped and the page
+    // ready for the next read.
+    void GoOnAfterInformation(qint64 windowFirst, qint64 windowRecords, qint64 lastRecord,
+                              const std::function<void()>& next);
 
 private:
     int m_windowsAskedAgain = 0;

@@ -100,17 +100,11 @@ bool TFormDornixVIForm::StartDataLogRead(int log, int recordSize)
 
 void TFormDornixVIForm::SetDataLogRecordWindow(int kind, qint64 startRecord)
 {
-    const qint64 u = ReadUsedRecords;
-    if (kind == 0) {
-        ReadStartRecord = u >= 50 ? u - 50 : 0;
-        ReadLastRecord = u >= 50 ? ReadStartRecord + 49 : u - 1;
-    } else {
-        // A start after the last record would give the first window a negative count.
-        const qint64 s = std::clamp<qint64>(startRecord, 1, std::max<qint64>(u, 1));
-        const qint64 most = kind == 1 ? 1000 : 64000;
-        ReadStartRecord = s - 1;
-        ReadLastRecord = u - (s - 1) < most ? u - 1 : s + most - 2;
-    }
+    // A start after the last record would give the first window a negative count: it reads from
+    // the last record.
+    const DataLogRecordWindow window = DataLogRecordWindowOf(kind, ReadUsedRecords, startRecord);
+    ReadStartRecord = window.first;
+    ReadLastRecord = window.last;
     WindowFirstRecord = ReadStartRecord;
 }
 

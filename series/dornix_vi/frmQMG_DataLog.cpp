@@ -189,11 +189,6 @@ void TFrameQMG_DataLog::ShowInformation(int log, const QList<uint16_t>& w)
     if (!form->DataLogInfoPending[log])
         return;
     form->DataLogInfoPending[log] = false;
-    if (form->ReadLastRecord >= form->DataLogWindowFirst[log] + WindowAdvance(form->DataLogWindowRecords[log])) {
-        form->ContinueDataLogReading(log, form->DataLogWindowIndex[log]);
-        return;
-    }
-    // Finished: no window of this read is asked for again.
-    form->DataLogReaderStopped.fill(true);
-    ShowReadingDone();
+    GoOnAfterInformation(form->DataLogWindowFirst[log], form->DataLogWindowRecords[log], form->ReadLastRecord,
+                         [form, log] { form->ContinueDataLogReading(log, form->DataLogWindowIndex[log]); });
 }

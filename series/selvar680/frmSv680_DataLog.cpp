@@ -77,22 +77,12 @@ void TFrameSv680_DataLog::SetRecordWindow(int kind)
     F* form = Form();
     if (!form)
         return;
-    const qint64 used = form->ReadRecordCount;
-    qint64 first = 0;
-    qint64 last = 0;
-    if (kind == NewestFifty) {
-        first = used < 50 ? 0 : used - 50;
-        last = used < 50 ? used - 1 : first + 49;
-    } else {
-        // A start record outside 1..Used reads from the nearest record there is.
-        first = std::clamp<qint64>(qint64(ParseIntLoose(EditStartRecord->text())) - 1, 0, std::max<qint64>(used - 1, 0));
-        const qint64 span = kind == Thousand ? 1000 : 64000;
-        last = used - first < span ? used - 1 : first + span - 1;
-    }
-    form->ReadFirstRecord = qint32(first);
-    form->ReadLastRecord = qint32(last);
+    const DataLogRecordWindow window =
+        DataLogRecordWindowOf(kind, form->ReadRecordCount, qint64(ParseIntLoose(EditStartRecord->text())));
+    form->ReadFirstRecord = qint32(window.first);
+    form->ReadLastRecord = qint32(window.last);
     // The first window begins at the first record of the read.
-    form->WindowFirstRecord = qint32(first);
+    form->WindowFirstRecord = qint32(window.first);
 }
 
 void TFrameSv680_DataLog::ButtonReadAllClick()
@@ -239,12 +229,6 @@ void TFrameSv680_DataLog::ShowStatus(int log, const QList<uint16_t>& w)
     if (!reader.WindowDone)
         return;
     reader.WindowDone = false;
-    if (form->NextFirstRecord[log] + WindowAdvance(form->RecordsPerWindow[log]) <= form->ReadLastRecord) {
-        form->ContinueDataLogReading(log, reader.WindowIndex);
-        return;
-    }
-    // Finished: no window of this read is asked for again.
-    for (TDataLogReader& each : form->DataLogReaders)
-        each.Stopped = true;
-    ShowReadingDone();
+    GoOnAfterInformation(form->NextFirstRecord[log], form->RecordsPerWindow[log], form->ReadLastRecord,
+                         [form, log] { form->ContinueDataLogReading(log, form->DataLogReaders[log].WindowIndex); });
 }
