@@ -62,3 +62,35 @@ const QList<EnergyBlockRow>& EnergyBlockRows()
     };
     return rows;
 }
+
+const QList<RealTimeLogRun>& RealTimeLogRuns()
+{
+    using Q = MeterQuantity;
+    static const QList<RealTimeLogRun> runs = {
+        {lcRealTime, 0, 1, 8, Q::Voltage},         // AN, BN, CN, LN average, AB, BC, CA, LL average
+        {lcRealTime, 8, 9, 4, Q::Current},         // A, B, C, average
+        {lcRealTime, 12, 14, 4, Q::ActivePower},   // A, B, C, total
+        {lcRealTime, 16, 18, 4, Q::ReactivePower},
+        {lcRealTime, 20, 22, 4, Q::ApparentPower},
+        {lcRealTime, 24, 26, 4, Q::PowerFactor},
+        {lcRealTime, 28, 0, 1, Q::Frequency},
+        {lcRealTime, 29, 13, 1, Q::Current},       // neutral
+        {lcRealTime, 30, 30, 2, Q::Percent},       // voltage and current unbalance
+        {lcDemand, 0, 33, 1, Q::ActivePower},
+        {lcDemand, 1, 34, 1, Q::ReactivePower},
+        {lcDemand, 2, 35, 1, Q::ApparentPower},
+    };
+    return runs;
+}
+
+const QList<HarmonicLogSection>& HarmonicLogSections()
+{
+    using Q = MeterQuantity;
+    static const QList<HarmonicLogSection> sections = {
+        // odd THD, even THD, THFF (hundredths), then the crest factor (thousandths)
+        {lcVHS, 34, 8, {{30, Q::Percent2}, {31, Q::Percent2}, {33, Q::Percent2}, {32, Q::Thousandths}}},
+        // odd THD, even THD (hundredths), K-factor (tenths)
+        {lcIHS, 33, 20, {{30, Q::Percent2}, {31, Q::Percent2}, {32, Q::Tenths}}},
+    };
+    return sections;
+}

@@ -2,6 +2,7 @@
 
 #include "device/QuantityFormatters.h"
 #include "device/ValueRows.h"
+#include "logging/LogTypes.h"
 
 #include <QList>
 
@@ -42,3 +43,37 @@ struct EnergyBlockRow {
 };
 
 const QList<EnergyBlockRow>& EnergyBlockRows();
+
+// The logged values of the real-time block of the classic, Dornix VI and Dornix-Z meters: runs of
+// consecutive readings (reading i as in RealTimeReadingRows: word i of the classic block, words
+// 2i and 2i + 1 of the singles) and the log columns they fill. Readings 33 to 35 follow the
+// real-time readings in the classic and Dornix VI blocks: the active, reactive and apparent
+// demand.
+struct RealTimeLogRun {
+    TLogCategory category;  // lcRealTime or lcDemand
+    int firstColumn;
+    int firstReading;
+    int count;
+    MeterQuantity quantity;
+};
+
+const QList<RealTimeLogRun>& RealTimeLogRuns();
+
+// The harmonic blocks of the classic and Dornix-Z meters as logged, voltage then current: a
+// section of words per phase, three sections a block. A section starts with the ratios of the
+// orders 2 to 31 (hundredths of a percent, the ratio category's columns 30 * phase on) and holds
+// the phase's totals, which fill the THD category from its phase-A column on, a phase after the
+// other.
+struct HarmonicLogTotal {
+    int word;                // within the section
+    MeterQuantity quantity;  // Percent2, Thousandths or Tenths
+};
+
+struct HarmonicLogSection {
+    TLogCategory ratios;  // lcVHS or lcIHS
+    int sectionWords;
+    int thdColumn;        // phase A's first THD column
+    QList<HarmonicLogTotal> totals;
+};
+
+const QList<HarmonicLogSection>& HarmonicLogSections();

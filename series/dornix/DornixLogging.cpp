@@ -1,8 +1,9 @@
 #include "series/dornix/DornixLogging.h"
 
+#include "device/ReadingRows.h"
+
 namespace {
 
-using C = DornixConversion;
 using Cat = DornixLogCategory;
 
 // One logged value of the real-time block: its column (from 0) and register word.
@@ -10,72 +11,40 @@ struct RealTimeColumn {
     Cat category;
     int column;
     int word;
-    C conversion;
+    DornixConversion conversion;
 };
 
 QList<RealTimeColumn> RealTimeColumns()
 {
+    // The classic block holds reading i in word i.
     QList<RealTimeColumn> columns;
-    const auto run = [&](Cat category, int firstColumn, int firstWord, int count, C conversion) {
-        for (int i = 0; i < count; ++i)
-            columns.append({category, firstColumn + i, firstWord + i, conversion});
-    };
-    run(Cat::RealTime, 0, 1, 8, C::Voltage);
-    run(Cat::RealTime, 8, 9, 4, C::Current);
-    run(Cat::RealTime, 12, 14, 4, C::ActivePower);
-    run(Cat::RealTime, 16, 18, 4, C::ReactivePower);
-    run(Cat::RealTime, 20, 22, 4, C::ApparentPower);
-    run(Cat::RealTime, 24, 26, 4, C::PowerFactor);
-    run(Cat::RealTime, 28, 0, 1, C::Frequency);
-    run(Cat::RealTime, 29, 13, 1, C::Current);
-    run(Cat::RealTime, 30, 30, 2, C::Percent);
-    run(Cat::Demand, 0, 33, 1, C::ActivePower);
-    run(Cat::Demand, 1, 34, 1, C::ReactivePower);
-    run(Cat::Demand, 2, 35, 1, C::ApparentPower);
+    for (const RealTimeLogRun& run : RealTimeLogRuns())
+        for (int i = 0; i < run.count; ++i)
+            columns.append({run.category == lcDemand ? Cat::Demand : Cat::RealTime, run.firstColumn + i,
+                            run.firstReading + i, run.quantity});
     return columns;
 }
 
-// The harmonic blocks: one section per phase, 30 ratios then the section's THD words.
-struct HarmonicBlock {
-    uint16_t start;
-    int count;
-    int section;  // words per phase
-    Cat ratios;
-    int thdColumn;  // THD column of phase A (from 0)
-    // The THD words of a phase in logged order, as word offset within the section and form.
-    QList<QPair<int, QString (*)(quint16)>> totals;
-};
+// The harmonic blocks by their start address, in the order of HarmonicLogSections().
+constexpr uint16_t kHarmonicBlocks[] = {0x0170, 0x01D6};
 
-const QList<HarmonicBlock>& HarmonicBlocks()
+void DecodeHarmonics(DornixLogValues& values, const DornixLogItems& items, const HarmonicLogSection& block,
+                     const QList<uint16_t>& words, const DornixFormat& format)
 {
-    static const QList<HarmonicBlock> blocks = {
-        // odd THD, even THD, THFF (hundredths), then the crest factor (thousandths)
-        {0x0170, 102, 34, Cat::VHS, 8,
-         {{30, &DornixFormat::FormatPercent2}, {31, &DornixFormat::FormatPercent2},
-          {33, &DornixFormat::FormatPercent2}, {32, &DornixFormat::FormatThousandths}}},
-        // odd THD, even THD (hundredths), K-factor (tenths)
-        {0x01D6, 99, 33, Cat::IHS, 20,
-         {{30, &DornixFormat::FormatPercent2}, {31, &DornixFormat::FormatPercent2},
-          {32, &DornixFormat::FormatTenths}}},
-    };
-    return blocks;
-}
-
-void DecodeHarmonics(DornixLogValues& values, const DornixLogItems& items, const HarmonicBlock& block,
-                     const QList<uint16_t>& words)
-{
+    const Cat ratios = block.ratios == lcVHS ? Cat::VHS : Cat::IHS;
+    const qsizetype totals = block.totals.size();
     for (int phase = 0; phase < 3; ++phase) {
-        const int base = phase * block.section;
+        const int base = phase * block.sectionWords;
         if (items.Harmonics)
             for (int h = 0; h < 30; ++h)
-                values[block.ratios][phase * 30 + h] = words[base + h] / 100.0;
+                values[ratios][phase * 30 + h] = words[base + h] / 100.0;
         if (items.THD)
-            for (int t = 0; t < block.totals.size(); ++t)
-                values[Cat::THD][block.thdColumn + phase * block.totals.size() + t] =
-                    LoggedValue(block.totals[t].second(words[base + block.totals[t].first]));
+            for (int t = 0; t < totals; ++t)
+                values[Cat::THD][block.thdColumn + phase * totals + t] = LoggedValue(
+                    format.FormatConversion(block.totals[t].quantity, words[base + block.totals[t].word], true));
     }
     if (items.Harmonics)
-        values.Received[int(block.ratios)] = true;
+        values.Received[int(ratios)] = true;
     if (items.THD)
         values.Received[int(Cat::THD)] = true;
 }
@@ -134,9 +103,10 @@ void DecodeDornixLogBlock(DornixLogValues& values, const DornixLogItems& items, 
             values[Cat::THD][i] = LoggedValue(DornixFormat::FormatPercent2(words[i]));
         values.Received[int(Cat::THD)] = true;
     } else {
-        for (const HarmonicBlock& block : HarmonicBlocks())
-            if (start == block.start && count == block.count)
-                DecodeHarmonics(values, items, block, words);
+        const QList<HarmonicLogSection>& sections = HarmonicLogSections();
+        for (int b = 0; b < sections.size(); ++b)
+            if (start == kHarmonicBlocks[b] && count == 3 * sections[b].sectionWords)
+                DecodeHarmonics(values, items, sections[b], words, format);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "series/dornix_vi/frmDornixVIForm.h"
 
 #include "app/glbMain.h"
+#include "device/ReadingRows.h"
 
 // The reading blocks of a logging sample and the phase angles of the phasor page. The values of
 // a block go to the sample only while one is pending and the block's item is logged; a logged
@@ -18,7 +19,7 @@ bool Logging(const F& form, bool TLogItems::*item)
 
 // --- float readings -------------------------------------------------------------------------------
 
-enum class Quantity { Voltage, Current, ActivePower, ReactivePower, ApparentPower, PowerFactor, Frequency, Percent };
+using Quantity = MeterQuantity;
 
 using SingleFormatter = QString (DornixVIFormat::*)(quint16, quint16) const;
 
@@ -47,8 +48,9 @@ QuantityFormatters FormattersOf(Quantity quantity)
         return {&D::FormatFloatFrequency, &D::FormatFloatFrequency};
     case Quantity::Percent:
         return {&D::FormatFloatPercent, &D::FormatFloatPercent};
+    default:
+        return {};
     }
-    return {};
 }
 
 // The logged single at word of words: primary singles as read, secondary ones scaled.
@@ -59,37 +61,14 @@ double LoggedSingle(const F& form, Quantity quantity, bool primary, const Words&
     return LoggedValue((form.Format().*format)(words[word], words[word + 1]));
 }
 
-// A run of singles of the real-time block: values first.. of a category from word firstWord on.
-struct SingleRun {
-    TLogCategory category;
-    int firstValue;
-    int firstWord;
-    int count;
-    Quantity quantity;
-};
-
-const QList<SingleRun> kRealTimeRuns = {
-    {lcRealTime, 0, 2, 8, Quantity::Voltage},         // Va, Vb, Vc, avg, Vab, Vbc, Vca, avg
-    {lcRealTime, 8, 18, 4, Quantity::Current},        // Ia, Ib, Ic, avg
-    {lcRealTime, 12, 28, 4, Quantity::ActivePower},   // a, b, c, total
-    {lcRealTime, 16, 36, 4, Quantity::ReactivePower},
-    {lcRealTime, 20, 44, 4, Quantity::ApparentPower},
-    {lcRealTime, 24, 52, 4, Quantity::PowerFactor},
-    {lcRealTime, 28, 0, 1, Quantity::Frequency},
-    {lcRealTime, 29, 26, 1, Quantity::Current},       // neutral
-    {lcRealTime, 30, 60, 2, Quantity::Percent},       // voltage and current unbalance
-    {lcDemand, 0, 66, 1, Quantity::ActivePower},
-    {lcDemand, 1, 68, 1, Quantity::ReactivePower},
-    {lcDemand, 2, 70, 1, Quantity::ApparentPower},
-};
-
-void DecodeSingleRuns(F& form, const QList<SingleRun>& runs, TLogCategory category, bool primary, const Words& words)
+// The runs of singles of the real-time block that a category logs: reading i in words 2i, 2i + 1.
+void DecodeSingleRuns(F& form, TLogCategory category, bool primary, const Words& words)
 {
-    for (const SingleRun& run : runs)
+    for (const RealTimeLogRun& run : RealTimeLogRuns())
         if (run.category == category)
             for (int i = 0; i < run.count; ++i)
-                form.LogValues[category][run.firstValue + i] =
-                    LoggedSingle(form, run.quantity, primary, words, run.firstWord + 2 * i);
+                form.LogValues[category][run.firstColumn + i] =
+                    LoggedSingle(form, run.quantity, primary, words, 2 * (run.firstReading + i));
 }
 
 // The Demand category needs the power demands of 4000 and, from "1.40", the current demands
@@ -104,11 +83,11 @@ void DemandPartArrived(F& form, int part)
 void DecodeRealTime(F& form, const Words& words)
 {
     if (Logging(form, &TLogItems::RealTime)) {
-        DecodeSingleRuns(form, kRealTimeRuns, lcRealTime, form.RealTimeIsPrimary, words);
+        DecodeSingleRuns(form, lcRealTime, form.RealTimeIsPrimary, words);
         form.LogReceived[lcRealTime] = true;
     }
     if (Logging(form, &TLogItems::Demand)) {
-        DecodeSingleRuns(form, kRealTimeRuns, lcDemand, form.RealTimeIsPrimary, words);
+        DecodeSingleRuns(form, lcDemand, form.RealTimeIsPrimary, words);
         if (form.FirmwareBelow("1.40"))
             form.DemandPartsReceived[1] = true;  // these meters have no current demands
         DemandPartArrived(form, 0);

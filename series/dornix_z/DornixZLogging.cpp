@@ -1,6 +1,7 @@
 #include "series/dornix_z/frmDornixZForm.h"
 
 #include "app/ShellHooks.h"
+#include "device/ReadingRows.h"
 
 // The monitoring log's sample: the reads of the enabled categories and the values their blocks
 // carry. Files, templates and records are the logging engine's; every value is the number the
@@ -65,6 +66,31 @@ double Convert(const DornixZFormat& f, Conv conv, const QList<uint16_t>& w, int 
     return 0.0;
 }
 
+// The conversion of a single that reads a quantity.
+Conv SingleConv(MeterQuantity quantity)
+{
+    switch (quantity) {
+    case MeterQuantity::Voltage: return Conv::FloatVoltage;
+    case MeterQuantity::Current: return Conv::FloatCurrent;
+    case MeterQuantity::ActivePower: return Conv::FloatActivePower;
+    case MeterQuantity::ReactivePower: return Conv::FloatReactivePower;
+    case MeterQuantity::ApparentPower: return Conv::FloatApparentPower;
+    case MeterQuantity::PowerFactor: return Conv::FloatPowerFactor;
+    case MeterQuantity::Frequency: return Conv::FloatFrequency;
+    default: return Conv::FloatPercent;  // the unbalances
+    }
+}
+
+// The conversion of a harmonic section's total.
+Conv TotalConv(MeterQuantity quantity)
+{
+    switch (quantity) {
+    case MeterQuantity::Thousandths: return Conv::Thousandths;
+    case MeterQuantity::Tenths: return Conv::Tenths;
+    default: return Conv::Percent2;
+    }
+}
+
 // n values from value on, their words from word on, step words apart.
 void AddRun(QList<LogField>& fields, TLogCategory category, int value, int word, int n, Conv conv, int step = 2)
 {
@@ -77,15 +103,10 @@ QList<LogBlock> BuildBlocks()
     QList<LogBlock> blocks;
 
     LogBlock realTime{0x4000, 66, QStringLiteral("00,03,40,00,00,42"), {}, {lcRealTime}};
-    AddRun(realTime.fields, lcRealTime, 0, 0x02, 8, Conv::FloatVoltage);
-    AddRun(realTime.fields, lcRealTime, 8, 0x12, 4, Conv::FloatCurrent);
-    AddRun(realTime.fields, lcRealTime, 12, 0x1C, 4, Conv::FloatActivePower);
-    AddRun(realTime.fields, lcRealTime, 16, 0x24, 4, Conv::FloatReactivePower);
-    AddRun(realTime.fields, lcRealTime, 20, 0x2C, 4, Conv::FloatApparentPower);
-    AddRun(realTime.fields, lcRealTime, 24, 0x34, 4, Conv::FloatPowerFactor);
-    AddRun(realTime.fields, lcRealTime, 28, 0x00, 1, Conv::FloatFrequency);
-    AddRun(realTime.fields, lcRealTime, 29, 0x1A, 1, Conv::FloatCurrent);
-    AddRun(realTime.fields, lcRealTime, 30, 0x3C, 2, Conv::FloatPercent);
+    // Reading i of the real-time block in words 2i, 2i + 1; the demands come from their own blocks.
+    for (const RealTimeLogRun& run : RealTimeLogRuns())
+        if (run.category == lcRealTime)
+            AddRun(realTime.fields, lcRealTime, run.firstColumn, 2 * run.firstReading, run.count, SingleConv(run.quantity));
     blocks.append(realTime);
 
     // Twelve records of nine words; the current demand is word 1. The log lists them by phase,
@@ -112,24 +133,23 @@ QList<LogBlock> BuildBlocks()
     AddRun(thd.fields, lcTHD, 0, 0, 8, Conv::Percent2, 1);
     blocks.append(thd);
 
-    // Per voltage phase: orders 2-31, then odd and even THD, crest factor, THFF.
-    LogBlock voltageHarmonics{0x404A, 102, QStringLiteral("00,03,40,4A,00,66"), {}, {lcVHS}};
-    for (int p = 0; p < 3; ++p) {
-        AddRun(voltageHarmonics.fields, lcVHS, 30 * p, 34 * p, 30, Conv::Ratio, 1);
-        AddRun(voltageHarmonics.fields, lcTHD, 8 + 4 * p, 34 * p + 30, 2, Conv::Percent2, 1);
-        voltageHarmonics.fields.append({lcTHD, 10 + 4 * p, 34 * p + 33, Conv::Percent2});
-        voltageHarmonics.fields.append({lcTHD, 11 + 4 * p, 34 * p + 32, Conv::Thousandths});
+    // Per phase a section: orders 2-31, then the phase's totals.
+    const QList<HarmonicLogSection>& sections = HarmonicLogSections();
+    const QPair<quint16, QString> harmonicReads[] = {{0x404A, QStringLiteral("00,03,40,4A,00,66")},
+                                                     {0x40B0, QStringLiteral("00,03,40,B0,00,63")}};
+    for (int h = 0; h < sections.size(); ++h) {
+        const HarmonicLogSection& section = sections[h];
+        LogBlock harmonics{harmonicReads[h].first, 3 * section.sectionWords, harmonicReads[h].second, {}, {section.ratios}};
+        const int totals = int(section.totals.size());
+        for (int p = 0; p < 3; ++p) {
+            AddRun(harmonics.fields, section.ratios, 30 * p, section.sectionWords * p, 30, Conv::Ratio, 1);
+            for (int t = 0; t < totals; ++t)
+                harmonics.fields.append({lcTHD, section.thdColumn + totals * p + t,
+                                         section.sectionWords * p + section.totals[t].word,
+                                         TotalConv(section.totals[t].quantity)});
+        }
+        blocks.append(harmonics);
     }
-    blocks.append(voltageHarmonics);
-
-    // Per current phase: orders 2-31, then odd and even THD and the K factor.
-    LogBlock currentHarmonics{0x40B0, 99, QStringLiteral("00,03,40,B0,00,63"), {}, {lcIHS}};
-    for (int p = 0; p < 3; ++p) {
-        AddRun(currentHarmonics.fields, lcIHS, 30 * p, 33 * p, 30, Conv::Ratio, 1);
-        AddRun(currentHarmonics.fields, lcTHD, 20 + 3 * p, 33 * p + 30, 2, Conv::Percent2, 1);
-        currentHarmonics.fields.append({lcTHD, 22 + 3 * p, 33 * p + 32, Conv::Tenths});
-    }
-    blocks.append(currentHarmonics);
 
     LogBlock energy{0x11B2, 18, QStringLiteral("00,03,11,B2,00,12"), {}, {lcEnergy}};
     AddRun(energy.fields, lcEnergy, 0, 0, 2, Conv::EnergyKWh);
