@@ -247,6 +247,37 @@ std::vector<Block> ThdBlocks(int category, const NameLists& n)
     };
 }
 
+// The float demands: the total powers at 0x4042, the currents at 0x4600.
+std::vector<Block> FloatDemandBlocks(int category, const char* suffix, const NameLists& n)
+{
+    return {
+        {category, 0, 3, 0x4042, 2, &n.demand, 0, suffix},
+        {category, 3, 3, 0x4600, 2, &n.demand, 3, suffix},
+    };
+}
+
+// The energies: the totals at 0x4048, the per-phase ones at 0x4620.
+std::vector<Block> EnergyBlocks(int category, const NameLists& n)
+{
+    return {
+        {category, 0, 9, 0x4048, 2, &n.energy, 0, ""},
+        {category, 9, 15, 0x4620, 2, &n.energy, 9, ""},
+    };
+}
+
+// Sequence components, phase angles, DI counters, AO/AI raw values and AO/AI values: the five
+// categories that close both catalogues, from category first on.
+std::vector<Block> ComponentAndIOBlocks(int first, const NameLists& n)
+{
+    return {
+        {first, 0, 12, 0x4294, 1, &n.sequence, 0, ""},
+        {first + 1, 0, 9, 0x42A0, 1, &n.phaseAngles, 0, ""},
+        {first + 2, 0, 28, 0x4349, 2, &n.digitalInputs, 0, ""},
+        {first + 3, 0, 8, 0x4381, 1, &n.rawValues, 0, ""},
+        {first + 4, 0, 8, 0x4389, 2, &n.values, 0, ""},
+    };
+}
+
 std::vector<Block> Joined(std::initializer_list<std::vector<Block>> parts)
 {
     std::vector<Block> blocks;
@@ -259,13 +290,7 @@ const Catalogue& DataLogCatalogue()
 {
     static const Catalogue catalogue = [] {
         const NameLists& n = Names();
-        const std::vector<Block> head = {
-            {0, 0, 33, 0x4000, 2, &n.realTime, 0, ""},
-            {1, 0, 3, 0x4042, 2, &n.demand, 0, ""},
-            {1, 3, 3, 0x4600, 2, &n.demand, 3, ""},
-            {2, 0, 9, 0x4048, 2, &n.energy, 0, ""},
-            {2, 9, 15, 0x4620, 2, &n.energy, 9, ""},
-        };
+        const std::vector<Block> realTime = {{0, 0, 33, 0x4000, 2, &n.realTime, 0, ""}};
         // Orders 2..31 and 32..63 of each harmonic channel lie in two register ranges.
         static const int lowBase[] = {0x4060, 0x4082, 0x40A4, 0x40C6, 0x40E7, 0x4108};
         static const int highBase[] = {0x44E0, 0x4500, 0x4520, 0x4540, 0x4560, 0x4580};
@@ -274,19 +299,15 @@ const Catalogue& DataLogCatalogue()
             harmonics.push_back({4 + channel, 0, 30, lowBase[channel] + 2, 1, &n.harmonics[channel], 0, ""});
             harmonics.push_back({4 + channel, 30, 32, highBase[channel] + 32, 1, &n.harmonics[channel], 30, ""});
         }
-        const std::vector<Block> tail = {
-            {10, 0, 12, 0x4294, 1, &n.sequence, 0, ""},
-            {11, 0, 9, 0x42A0, 1, &n.phaseAngles, 0, ""},
-            {12, 0, 28, 0x4349, 2, &n.digitalInputs, 0, ""},
-            {13, 0, 8, 0x4381, 1, &n.rawValues, 0, ""},
-            {14, 0, 8, 0x4389, 2, &n.values, 0, ""},
-        };
         const QStringList captions = Texts({
             "Real-Time Metering", "Demand", "Energy", "THD", "Harmonic Volts AN/AB",
             "Harmonic Volts BN/CA", "Harmonic Volts CN/BC", "Harmonic I A", "Harmonic I B",
             "Harmonic I C", "Sequence Component", "Phase Angles", "DI Counter", "AO/AI Raw Value",
             "AO/AI Value"});
-        return Catalogue(captions, Joined({head, ThdBlocks(3, n), harmonics, tail}), 3);
+        return Catalogue(captions,
+                         Joined({realTime, FloatDemandBlocks(1, "", n), EnergyBlocks(2, n), ThdBlocks(3, n), harmonics,
+                                 ComponentAndIOBlocks(10, n)}),
+                         3);
     }();
     return catalogue;
 }
@@ -299,27 +320,21 @@ const Catalogue& CustomReadCatalogue()
             {0, 0, 33, 0x3200, 1, &n.realTime, 0, " (int)"},
             {1, 0, 33, 0x4000, 2, &n.realTime, 0, " (float)"},
             {2, 0, 6, 0x3221, 1, &n.demand, 0, " (int)"},
-            {3, 0, 3, 0x4042, 2, &n.demand, 0, " (float)"},
-            {3, 3, 3, 0x4600, 2, &n.demand, 3, " (float)"},
-            {4, 0, 9, 0x4048, 2, &n.energy, 0, ""},
-            {4, 9, 15, 0x4620, 2, &n.energy, 9, ""},
+        };
+        const std::vector<Block> timeOfUse = {
             {5, 0, 25, 0x7200, 2, &n.tou, 0, " (CMA)"},
             {5, 25, 25, 0x7300, 2, &n.tou, 0, " (CMI)"},
             {6, 0, 25, 0x7232, 2, &n.tou, 0, " (PMA)"},
             {6, 25, 25, 0x7332, 2, &n.tou, 0, " (PMI)"},
         };
-        const std::vector<Block> tail = {
-            {8, 0, 12, 0x4294, 1, &n.sequence, 0, ""},
-            {9, 0, 9, 0x42A0, 1, &n.phaseAngles, 0, ""},
-            {10, 0, 28, 0x4349, 2, &n.digitalInputs, 0, ""},
-            {11, 0, 8, 0x4381, 1, &n.rawValues, 0, ""},
-            {12, 0, 8, 0x4389, 2, &n.values, 0, ""},
-        };
         const QStringList captions = Texts({
             "Real-Time Metering (int)", "Real-Time Metering (float)", "Demand (int)", "Demand (float)",
             "Energy", "Current Month TOU", "Prior Month TOU", "THD", "Sequence Component",
             "Phase Angles", "DI Counter", "AO/AI Raw Value", "AO/AI Value"});
-        return Catalogue(captions, Joined({head, ThdBlocks(7, n), tail}), 7);
+        return Catalogue(captions,
+                         Joined({head, FloatDemandBlocks(3, " (float)", n), EnergyBlocks(4, n), timeOfUse,
+                                 ThdBlocks(7, n), ComponentAndIOBlocks(8, n)}),
+                         7);
     }();
     return catalogue;
 }
