@@ -1,6 +1,7 @@
 #include "series/dornix/DornixLogging.h"
 
 #include "device/ReadingRows.h"
+#include "series/dornix/DornixBlocks.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ QList<RealTimeColumn> RealTimeColumns()
 }
 
 // The harmonic blocks by their start address, in the order of HarmonicLogSections().
-constexpr uint16_t kHarmonicBlocks[] = {0x0170, 0x01D6};
+constexpr DornixBlock kHarmonicBlocks[] = {DornixBlocks::VoltageHarmonics, DornixBlocks::CurrentHarmonics};
 
 void DecodeHarmonics(DornixLogValues& values, const DornixLogItems& items, const HarmonicLogSection& block,
                      const QList<uint16_t>& words, const DornixFormat& format)
@@ -61,13 +62,13 @@ QStringList DornixLogRequests(const DornixLogItems& items, bool onlyLogThd)
 {
     QStringList requests;
     if (items.RealTime || items.Demand)
-        requests << QStringLiteral("01,03,01,30,00,24");
+        requests << DornixBlocks::RealTime.Read();
     if (items.Energy)
-        requests << QStringLiteral("01,03,01,56,00,10");
+        requests << DornixBlocks::Energy.Read();
     if (items.THD)
-        requests << QStringLiteral("01,03,01,68,00,08");
+        requests << DornixBlocks::Thd.Read();
     if (items.Harmonics || (items.THD && !onlyLogThd))
-        requests << QStringLiteral("01,03,01,70,00,66") << QStringLiteral("01,03,01,D6,00,63");
+        requests << DornixBlocks::VoltageHarmonics.Read() << DornixBlocks::CurrentHarmonics.Read();
     return requests;
 }
 
@@ -82,7 +83,7 @@ void DecodeDornixLogBlock(DornixLogValues& values, const DornixLogItems& items, 
                           const QList<uint16_t>& words, const DornixFormat& format)
 {
     const qsizetype count = words.size();
-    if (start == 0x0130 && count == 36) {
+    if (DornixBlocks::RealTime.Is(start, count)) {
         static const QList<RealTimeColumn> columns = RealTimeColumns();
         for (const RealTimeColumn& c : columns) {
             if ((c.category == Cat::RealTime && items.RealTime) || (c.category == Cat::Demand && items.Demand))
@@ -90,7 +91,7 @@ void DecodeDornixLogBlock(DornixLogValues& values, const DornixLogItems& items, 
         }
         values.Received[int(Cat::RealTime)] |= items.RealTime;
         values.Received[int(Cat::Demand)] |= items.Demand;
-    } else if (start == 0x0156 && count == 16 && items.Energy) {
+    } else if (DornixBlocks::Energy.Is(start, count) && items.Energy) {
         for (int i = 0; i < 8; ++i) {
             const bool kvarh = i == 2 || i == 3 || i == 6 || i == 7;
             const QString text = kvarh ? DornixFormat::FormatEnergyKvarh(words[2 * i], words[2 * i + 1])
@@ -98,14 +99,14 @@ void DecodeDornixLogBlock(DornixLogValues& values, const DornixLogItems& items, 
             values[Cat::Energy][i] = LoggedValue(text);
         }
         values.Received[int(Cat::Energy)] = true;
-    } else if (start == 0x0168 && count == 8 && items.THD) {
+    } else if (DornixBlocks::Thd.Is(start, count) && items.THD) {
         for (int i = 0; i < 8; ++i)
             values[Cat::THD][i] = LoggedValue(DornixFormat::FormatPercent2(words[i]));
         values.Received[int(Cat::THD)] = true;
     } else {
         const QList<HarmonicLogSection>& sections = HarmonicLogSections();
         for (int b = 0; b < sections.size(); ++b)
-            if (start == kHarmonicBlocks[b] && count == 3 * sections[b].sectionWords)
+            if (start == kHarmonicBlocks[b].start && count == 3 * sections[b].sectionWords)
                 DecodeHarmonics(values, items, sections[b], words, format);
     }
 }

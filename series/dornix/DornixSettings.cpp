@@ -164,7 +164,7 @@ const QList<DornixGeneralField>& DornixGeneralFields()
 
 void DecodeGeneralBlock(DornixSettings& settings, const QList<uint16_t>& words)
 {
-    if (words.size() != DornixBlocks::GeneralCount)
+    if (words.size() != DornixBlocks::General.count)
         return;
     for (const DornixGeneralField& field : DornixGeneralFields()) {
         if (field.word < 0)
@@ -184,13 +184,13 @@ void DecodeGeneralBlock(DornixSettings& settings, const QList<uint16_t>& words)
 
 void DecodeDemandBlock(DornixSettings& settings, const QList<uint16_t>& words)
 {
-    if (words.size() == DornixBlocks::DemandCount)
+    if (words.size() == DornixBlocks::Demand.count)
         settings.DemandWndInterval = QString::number(words[0]);
 }
 
 void DecodeAlarmBlock(DornixSettings& settings, const QList<uint16_t>& words, const DornixFormat& format)
 {
-    if (words.size() != DornixBlocks::AlarmCount)
+    if (words.size() != DornixBlocks::Alarm.count)
         return;
     settings.AlarmDelay = words[1];
     for (int n = 0; n < DornixSettings::AlarmRuleCount; ++n) {
@@ -228,10 +228,10 @@ DornixWrite BuildGeneralSettingsWrite(const DornixSettings& settings, const QStr
 
     result.address = address;
     result.requests << QStringLiteral("01,10,01,00,00,13,26") + block.bytes()
-                    << QStringLiteral("01,03,01,00,00,13");
+                    << DornixBlocks::General.Read();
     if (plusModel)
         result.requests << QStringLiteral("01,10,01,13,00,01,02") + demand.bytes()
-                        << QStringLiteral("01,03,01,13,00,01");
+                        << DornixBlocks::Demand.Read();
     return result;
 }
 
@@ -275,7 +275,7 @@ DornixWrite BuildAlarmSettingsWrite(const DornixSettings& settings, const Dornix
     }
     result.requests << QStringLiteral("01,10,03,30,00,10,20") + head.bytes()
                     << QStringLiteral("01,10,03,40,00,0F,1E") + tail.bytes()
-                    << QStringLiteral("01,03,03,30,00,1F");
+                    << DornixBlocks::Alarm.Read();
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/SettingsWrite.h"
+#include "series/dornix/DornixBlocks.h"
 #include "series/dornix/DornixFormat.h"
 
 #include <QList>
@@ -67,18 +68,6 @@ struct DornixGeneralField {
 
 // The general group in the order of the device-settings file.
 const QList<DornixGeneralField>& DornixGeneralFields();
-
-// Register texts the logic form decodes into the model.
-namespace DornixBlocks {
-inline constexpr uint16_t Identity = 0x0510;
-inline constexpr int IdentityCount = 9;
-inline constexpr uint16_t General = 0x0100;
-inline constexpr int GeneralCount = 19;
-inline constexpr uint16_t Demand = 0x0113;
-inline constexpr int DemandCount = 1;
-inline constexpr uint16_t Alarm = 0x0330;
-inline constexpr int AlarmCount = 31;
-}  // namespace DornixBlocks
 
 // Block 0100: Password as four digits, the other texts in decimal, the choices as read.
 void DecodeGeneralBlock(DornixSettings& settings, const QList<uint16_t>& words);

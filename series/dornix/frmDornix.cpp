@@ -59,8 +59,6 @@ const Frame::PageClassRow kPageClasses[] = {
     {F::PageAlarmSettings, nullptr, nullptr, Frame::Make<TFrameQB_AlarmSettings>},
 };
 
-const QString kGeneralReadBack = QStringLiteral("01,03,01,00,00,13");
-
 }  // namespace
 
 const TFormDornix::PageTable TFormDornix::Pages{kPageNodes, kPageClasses, {}};
@@ -189,7 +187,7 @@ bool TFormDornix::ChangePassword(const QString& newPassword)
     QString request = QStringLiteral("01,10,01,00,00,13,26") + WordToQueryBytes(value);
     for (int i = 1; i < 19; ++i)
         request += WordToQueryBytes(LastGeneralBlock[i]);
-    form->PageQueue << request << kGeneralReadBack;
+    form->PageQueue << request << DornixBlocks::General.Read();
     m_passwordRequest = request;
     // The write touches the address word: its confirmation keeps the address as it is.
     form->PendingAddress = form->DeviceAddress;

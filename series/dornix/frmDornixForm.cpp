@@ -23,16 +23,7 @@ namespace {
 
 const QString kSettingsSection = QStringLiteral("Dornix");
 const QString kProbe = QStringLiteral("99,03,05,10,00,09");
-const QString kIdentityRead = QStringLiteral("01,03,05,10,00,09");
-const QString kFrequencyRead = QStringLiteral("01,03,05,2D,00,03");
-const QString kGeneralRead = QStringLiteral("01,03,01,00,00,13");
-const QString kDemandRead = QStringLiteral("01,03,01,13,00,01");
-const QString kAlarmRead = QStringLiteral("01,03,03,30,00,1F");
-const QString kRealTimeRead = QStringLiteral("01,03,01,30,00,24");
-const QString kEnergyRead = QStringLiteral("01,03,01,56,00,10");
-const QString kThdRead = QStringLiteral("01,03,01,68,00,08");
-const QString kVoltageHarmonicsRead = QStringLiteral("01,03,01,70,00,66");
-const QString kCurrentHarmonicsRead = QStringLiteral("01,03,01,D6,00,63");
+namespace B = DornixBlocks;
 
 // One cyclic read of a page's rotation: the request and the poll step that follows it.
 struct PollTurn {
@@ -46,15 +37,15 @@ struct PollTurn {
 const QList<PollTurn>& PollRotation()
 {
     static const QList<PollTurn> turns = {
-        {TFormDornixForm::PageRealTime, -1, kRealTimeRead, -1},
+        {TFormDornixForm::PageRealTime, -1, B::RealTime.Read(), -1},
         {TFormDornixForm::PageDigitalIO, 1, QStringLiteral("01,02,00,00,00,04"), 2},
         {TFormDornixForm::PageDigitalIO, -1, QStringLiteral("01,01,00,00,00,02"), 1},
-        {TFormDornixForm::PageEnergy, -1, kEnergyRead, -1},
-        {TFormDornixForm::PageHarmonics, 1, kVoltageHarmonicsRead, 2},
-        {TFormDornixForm::PageHarmonics, 2, kCurrentHarmonicsRead, 3},
-        {TFormDornixForm::PageHarmonics, -1, kThdRead, 1},
-        {TFormDornixForm::PageVoltageHarmonics, -1, kVoltageHarmonicsRead, -1},
-        {TFormDornixForm::PageCurrentHarmonics, -1, kCurrentHarmonicsRead, -1},
+        {TFormDornixForm::PageEnergy, -1, B::Energy.Read(), -1},
+        {TFormDornixForm::PageHarmonics, 1, B::VoltageHarmonics.Read(), 2},
+        {TFormDornixForm::PageHarmonics, 2, B::CurrentHarmonics.Read(), 3},
+        {TFormDornixForm::PageHarmonics, -1, B::Thd.Read(), 1},
+        {TFormDornixForm::PageVoltageHarmonics, -1, B::VoltageHarmonics.Read(), -1},
+        {TFormDornixForm::PageCurrentHarmonics, -1, B::CurrentHarmonics.Read(), -1},
         {TFormDornixForm::PagePhaseAngle, -1, QStringLiteral("01,03,03,9D,00,08"), -1},
         {TFormDornixForm::PageMaxMin, 1, QStringLiteral("01,03,02,B0,00,77"), 2},
         {TFormDornixForm::PageMaxMin, -1, QStringLiteral("01,03,02,39,00,78"), 1},
@@ -74,7 +65,7 @@ TFormDornixForm::TFormDornixForm(QWidget* parent, int modelIndex, UIFrameFactory
     : TFormDeviceLogic(parent, modelIndex, std::move(uiFrameClass))
 {
     DescribeSeries(QStringLiteral("(Dornix Series)"), kProbe);
-    AddressWriteBlocks = {DornixBlocks::General};
+    AddressWriteBlocks = {B::General.start};
     LogTemplateBase = QStringLiteral("Mon_Dornix");
     CopyDornixSample(LogSample, LogValues, LogReceived);
     LogReceived.fill(false);
@@ -115,11 +106,11 @@ QStringList TFormDornixForm::PageReads(int page) const
 {
     switch (page) {
     case PageDeviceInfo:
-        return {kIdentityRead, kFrequencyRead};
+        return {B::Identity.Read(), B::Frequency.Read()};
     case PageGeneralSettings:
-        return {kGeneralRead, kDemandRead};
+        return {B::General.Read(), B::Demand.Read()};
     case PageAlarmSettings:
-        return {kAlarmRead};
+        return {B::Alarm.Read()};
     default:
         return {};
     }
@@ -130,13 +121,13 @@ QStringList TFormDornixForm::PageReads(int page) const
 void TFormDornixForm::F03Response(uint16_t startAddr, const QList<uint16_t>& values)
 {
     const qsizetype count = values.size();
-    if (startAddr == DornixBlocks::Identity && count == DornixBlocks::IdentityCount)
+    if (B::Identity.Is(startAddr, count))
         Identify(values);
-    else if (startAddr == DornixBlocks::General && count == DornixBlocks::GeneralCount)
+    else if (B::General.Is(startAddr, count))
         DecodeGeneralSettings(values);
-    else if (startAddr == DornixBlocks::Demand && count == DornixBlocks::DemandCount)
+    else if (B::Demand.Is(startAddr, count))
         DecodeDemandBlock(*this, values);
-    else if (startAddr == DornixBlocks::Alarm && count == DornixBlocks::AlarmCount)
+    else if (B::Alarm.Is(startAddr, count))
         DecodeAlarmBlock(*this, values, *this);
     else if (LogSamplePending)  // whether the logging queue or the page's own poll asked
     {
@@ -163,7 +154,7 @@ void TFormDornixForm::Identify(const QList<uint16_t>& values)
     if (model >= 0) {
         ReportedModelIndex = model;
         ReportKnownIdentity();
-        LogQueue << kGeneralRead;
+        LogQueue << B::General.Read();
         return;
     }
 
@@ -221,8 +212,8 @@ bool TFormDornixForm::SendEnergyPreset(int wordOffset, const QString& entry)
     else if (tenths < 0 || tenths == std::numeric_limits<qint32>::max())
         write.error = QStringLiteral("'%1' is out of range for %2").arg(entry, name);
     else
-        write.requests << QStringLiteral("01,10") + WordToQueryBytes(0x0156 + wordOffset) + QStringLiteral(",00,02,04")
-                              + DWordToQueryBytes(tenths);
+        write.requests << QStringLiteral("01,10") + WordToQueryBytes(B::Energy.start + wordOffset)
+                              + QStringLiteral(",00,02,04") + DWordToQueryBytes(tenths);
     return QueueSettingsWrite(*this, write);
 }
 

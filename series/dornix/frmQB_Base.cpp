@@ -19,7 +19,7 @@ constexpr DornixFormatter PowerFactor = RegisterWord<&D::FormatPowerFactor>;
 constexpr DornixFormatter Percent = RegisterWord<&D::FormatPercent>;
 constexpr DornixFormatter CharCode = RegisterWord<&D::FormatCharCode>;
 
-constexpr uint16_t kRealTime = 0x0130;
+constexpr uint16_t kRealTime = DornixBlocks::RealTime.start;
 
 const RealTimeTexts<DornixFormat> kTexts = {Frequency, Voltage,     Current, Active,  Reactive,
                                             Apparent,  PowerFactor, Percent, CharCode};

@@ -6,13 +6,6 @@
 
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr uint16_t kVoltageHarmonics = 0x0170;
-constexpr uint16_t kCurrentHarmonics = 0x01D6;
-
-}  // namespace
-
 TFrameQB_Harmonics::TFrameQB_Harmonics(TFormDornix* frame, uint16_t block, const QList<ChartRow>& charts)
     : TFrameQB_Page(frame)
     , m_block(block)
@@ -49,7 +42,7 @@ void TFrameQB_Harmonics::ShowRegisters(uint16_t start, const QList<uint16_t>& va
 }
 
 TFrameQB_THD_V::TFrameQB_THD_V(TFormDornix* frame)
-    : TFrameQB_Harmonics(frame, kVoltageHarmonics,
+    : TFrameQB_Harmonics(frame, DornixBlocks::VoltageHarmonics.start,
                         {{"Va", "Harmonic Spectrum Volts AN/AB (2nd~31st)", 0},
                          {"Vb", "Harmonic Spectrum Volts BN/CA (2nd~31st)", 34},
                          {"Vc", "Harmonic Spectrum Volts CN/BC (2nd~31st)", 68}})
@@ -57,7 +50,7 @@ TFrameQB_THD_V::TFrameQB_THD_V(TFormDornix* frame)
 }
 
 TFrameQB_THD_I::TFrameQB_THD_I(TFormDornix* frame)
-    : TFrameQB_Harmonics(frame, kCurrentHarmonics,
+    : TFrameQB_Harmonics(frame, DornixBlocks::CurrentHarmonics.start,
                         {{"Ia", "Harmonic Spectrum I A (2nd~31st)", 0},
                          {"Ib", "Harmonic Spectrum I B (2nd~31st)", 33},
                          {"Ic", "Harmonic Spectrum I C (2nd~31st)", 66}})

@@ -62,7 +62,7 @@ QString TFrameQB_MeterInfo::DeviceTypeText(const QString& identity)
 
 void TFrameQB_MeterInfo::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
 {
-    if (start == 0x0510 && values.size() == 9) {
+    if (DornixBlocks::Identity.Is(start, values.size())) {
         QString identity;
         for (int i = 0; i < 8; ++i)
             identity += QChar(char16_t(values[i] & 0xFF));
@@ -70,7 +70,7 @@ void TFrameQB_MeterInfo::ShowRegisters(uint16_t start, const QList<uint16_t>& va
         SetValue(Value(QStringLiteral("LabelDevName")), DeviceTypeText(identity));
         SetValue(Value(QStringLiteral("LabelDevTemp")),
                  DornixFormat::FormatTemperature(values[8]));
-    } else if (start == 0x052D && values.size() == 3) {
+    } else if (DornixBlocks::Frequency.Is(start, values.size())) {
         SetValue(Value(QStringLiteral("LabelSysFreq")), values[0] == 1 ? QStringLiteral("60 Hz")
                                                                          : QStringLiteral("50 Hz"));
     } else if (start == 0x032A && values.size() == 6) {

@@ -1,5 +1,7 @@
 #include "series/dornix/frmQB_Page.h"
 
+#include "series/dornix/DornixBlocks.h"
+
 #include "series/dornix/frmDornix.h"
 #include "series/dornix/frmDornixForm.h"
 
@@ -9,14 +11,11 @@
 
 int DornixBlockCount(uint16_t block)
 {
-    switch (block) {
-    case 0x0130: return 36;
-    case 0x0156: return 16;
-    case 0x0168: return 8;
-    case 0x0170: return 102;
-    case 0x01D6: return 99;
-    default: return 0;
-    }
+    namespace B = DornixBlocks;
+    for (const DornixBlock& shown : {B::RealTime, B::Energy, B::Thd, B::VoltageHarmonics, B::CurrentHarmonics})
+        if (shown.start == block)
+            return shown.count;
+    return 0;
 }
 
 // --- the shared page ------------------------------------------------------------------------------

@@ -15,7 +15,7 @@ namespace {
 constexpr DornixFormatter KWh = RegisterPair<&DornixFormat::FormatEnergyKWh>;
 constexpr DornixFormatter Kvarh = RegisterPair<&DornixFormat::FormatEnergyKvarh>;
 
-constexpr uint16_t kEnergy = 0x0156;
+constexpr uint16_t kEnergy = DornixBlocks::Energy.start;
 
 // Energies: the word is also the label's tag, the offset its preset writes to. The classic
 // meters count no apparent energy.

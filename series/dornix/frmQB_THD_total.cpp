@@ -12,19 +12,16 @@ constexpr DornixFormatter Percent2 = RegisterWord<&DornixFormat::FormatPercent2>
 constexpr DornixFormatter Thousandths = RegisterWord<&DornixFormat::FormatThousandths>;
 constexpr DornixFormatter Tenths = RegisterWord<&DornixFormat::FormatTenths>;
 
-constexpr uint16_t kThd = 0x0168;
-constexpr uint16_t kVoltageHarmonics = 0x0170;
-constexpr uint16_t kCurrentHarmonics = 0x01D6;
 
 // The THD totals (block 0) and the factors after the 30 orders of each phase (voltages 1,
 // currents 2), each with its block.
 QList<DornixValueRow> Rows(int block)
 {
-    const uint16_t blocks[] = {kThd, kVoltageHarmonics, kCurrentHarmonics};
+    const DornixBlock blocks[] = {DornixBlocks::Thd, DornixBlocks::VoltageHarmonics, DornixBlocks::CurrentHarmonics};
     const DornixFormatter formats[] = {Percent2, Thousandths, Tenths};
     QList<DornixValueRow> rows;
     for (const HarmonicFactorRow& r : block == 0 ? HarmonicTotalRows() : HarmonicFactorRows(block == 1))
-        rows << DornixValueRow{r.name, r.caption, blocks[block], r.word, formats[int(r.kind)]};
+        rows << DornixValueRow{r.name, r.caption, blocks[block].start, r.word, formats[int(r.kind)]};
     return rows;
 }
 
