@@ -12,6 +12,7 @@ namespace {
 
 QString Latin(const char* text) { return QString::fromLatin1(text); }
 QString Tr(const char* text) { return QObject::tr(text); }
+QString Tr(const QString& text) { return QObject::tr(text.toUtf8().constData()); }
 
 }  // namespace
 
@@ -35,7 +36,7 @@ QWidget* MakeSettingsControl(QWidget* owner, SettingsBind bind, const QString& n
         auto* combo = new QComboBox(owner);
         for (const QString& item : items)
             combo->addItem(look.translateItems ? Tr(item.toLatin1().constData()) : item);
-        combo->setCurrentIndex(-1);
+        combo->setCurrentIndex(look.firstItemChosen ? 0 : -1);
         control = combo;
         break;
     }
@@ -55,13 +56,18 @@ QWidget* MakeSettingsControl(QWidget* owner, SettingsBind bind, const QString& n
 QWidget* SettingsControlTable::Build(QWidget* parent, const QList<SettingsControlRow>& rows, int columns)
 {
     m_rows += rows;
-    SettingsBoxGrid boxes(parent, columns);
+    SettingsBoxGrid boxes(parent, columns, m_look.wrapLongRows);
     QWidget* panel = boxes.Panel();
     for (const SettingsControlRow& row : rows) {
-        const QString& key = row.key;
+        const QString& key = m_look.labelsByName ? row.name : row.key;
         if (row.bind == SettingsBind::Radio) {
             const int wide = m_look.twoRadioColumnsAbove;
-            const int radioColumns = row.high > 0 ? row.high : wide > 0 && row.items.size() > wide ? 2 : 1;
+            const int sideBySide = m_look.radioSideBySideUpTo;
+            int radioColumns = wide > 0 && row.items.size() > wide ? 2 : 1;
+            if (row.high > 0)
+                radioColumns = row.high;
+            else if (sideBySide > 0 && row.items.size() <= sideBySide)
+                radioColumns = qMax(1, int(row.items.size()));
             QGroupBox* box = MakeRadioGroup(panel, row.name, Tr(row.caption), row.items, radioColumns);
             boxes.Place(box);
             m_controls.insert(row.name, box);
@@ -78,10 +84,12 @@ QWidget* SettingsControlTable::Build(QWidget* parent, const QList<SettingsContro
             field = MakeUpDown(owner, static_cast<QLineEdit*>(field), Latin(row.upDown), row.low, row.high);
             m_controls.insert(Latin(row.upDown), field->findChild<QWidget*>(Latin(row.upDown)));
         }
-        const bool nameUnit = m_look.nameUnitLabels && !key.isEmpty();
-        field = WithUnit(field, m_look.nameUnitLabels ? Latin(row.unit) : Tr(row.unit),
-                         nameUnit ? QStringLiteral("Label") + key + QStringLiteral("Unit") : QString());
-        if (check || !*row.caption) {
+        const bool nameUnit = (m_look.nameUnitLabels || m_look.labelsByName) && !key.isEmpty();
+        const QString unitName = nameUnit ? QStringLiteral("Label") + key + QStringLiteral("Unit") : QString();
+        field = WithUnit(field, m_look.nameUnitLabels ? Latin(row.unit) : Tr(row.unit), unitName);
+        if (nameUnit && *row.unit)
+            m_units.insert(key, field->findChild<QLabel*>(unitName, Qt::FindDirectChildrenOnly));
+        if (check || row.caption.isEmpty()) {
             form->addRow(field);
             continue;
         }

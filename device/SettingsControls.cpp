@@ -33,10 +33,11 @@ void PaintBase(QWidget* control, const QColor& color)
 
 }  // namespace
 
-SettingsBoxGrid::SettingsBoxGrid(QWidget* parent, int columns)
+SettingsBoxGrid::SettingsBoxGrid(QWidget* parent, int columns, bool wrapLongRows)
     : m_panel(new QWidget(parent))
     , m_grid(new QGridLayout(m_panel))
     , m_columns(columns)
+    , m_wrapLongRows(wrapLongRows)
 {
     m_grid->setContentsMargins(0, 0, 0, 0);
 }
@@ -59,7 +60,8 @@ QFormLayout* SettingsBoxGrid::Form(const QString& group, QHash<QString, QGroupBo
         box->setObjectName(boxName);
     form = new QFormLayout(box);
     // A long caption goes above its field rather than being squeezed away.
-    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    if (m_wrapLongRows)
+        form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     m_forms.insert(group, form);
     groups.insert(boxName.isEmpty() ? group : boxName, box);
     Place(box);

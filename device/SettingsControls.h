@@ -12,10 +12,10 @@
 // The small controls the settings pages of several series lay out alike.
 
 // The panel of a settings table: group boxes in a grid of the given columns, in the order they
-// are placed.
+// are placed; with wrapLongRows a long caption goes above its field.
 class SettingsBoxGrid {
 public:
-    SettingsBoxGrid(QWidget* parent, int columns);
+    SettingsBoxGrid(QWidget* parent, int columns, bool wrapLongRows = true);
 
     QWidget* Panel() const { return m_panel; }
     void Place(QWidget* box);
@@ -29,6 +29,7 @@ private:
     QGridLayout* m_grid;
     int m_columns;
     int m_boxes = 0;
+    bool m_wrapLongRows;
     QHash<QString, QFormLayout*> m_forms;
 };
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-using B = QNBind;
+using B = SettingsBind;
 
 const char* const kAddressEdits[] = {"MaskEditIP", "MaskEditSubnet", "MaskEditGateway", "MaskEditDNS1", "MaskEditDNS2"};
 

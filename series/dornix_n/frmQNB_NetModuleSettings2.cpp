@@ -9,7 +9,7 @@
 
 namespace {
 
-using B = QNBind;
+using B = SettingsBind;
 
 const char* const kContents = "Select mail contents  for  time interval type";
 const char* const kMail = "Mail Settings";

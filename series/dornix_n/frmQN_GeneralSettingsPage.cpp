@@ -19,7 +19,7 @@
 namespace {
 
 using V = QNGeneralSettingsPage::Variant;
-using B = QNBind;
+using B = SettingsBind;
 
 const QStringList kBaudrates = {"1200", "2400", "4800", "9600", "19200", "38400", "57600"};
 const QStringList kParities = {"Even", "Odd", "None 2", "None 1"};
@@ -42,7 +42,8 @@ QList<QNSettingsRow> QNGeneralSettingsPage::Rows(Variant v)
     const bool qn9 = v == V::QN9;
     const bool qn = v == V::QN;
     QList<QNSettingsRow> rows;
-    rows << QNSettingsRow{"Security", "Password", "EditPassword", B::Edit, "Password", {}, "Range: 0~9999", "", "Label388"};
+    rows << QNSettingsRow{.group = "Security", .caption = "Password", .name = "EditPassword", .bind = B::Edit,
+                          .key = "Password", .hint = "Range: 0~9999", .labelName = "Label388"};
     if (qn9) {
         for (const char* channel : {"Communication Channel 1", "Communication Channel 2"}) {
             const QString suffix = channel[22] == '2' ? QStringLiteral("2") : QString();

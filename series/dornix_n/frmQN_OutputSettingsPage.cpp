@@ -14,7 +14,7 @@
 namespace {
 
 using V = QNOutputSettingsPage::Variant;
-using B = QNBind;
+using B = SettingsBind;
 
 // Parameter types by code (the list position is the code sent to the meter).
 const QStringList kOldParameters = {

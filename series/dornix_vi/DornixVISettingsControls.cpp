@@ -14,16 +14,12 @@
 
 void ViSettingsControls::Show(const DornixVISettings& settings) const
 {
-    for (const ViSettingsRow& row : Rows())
-        if (!row.key.isEmpty())
-            ShowField(Control(row.name), row.bind, row.key, settings);
+    ShowRows<&DornixVISettings::Choice>(settings);
 }
 
 void ViSettingsControls::Store(DornixVISettings& settings) const
 {
-    for (const ViSettingsRow& row : Rows())
-        if (!row.key.isEmpty())
-            StoreField(Control(row.name), row.bind, row.key, settings);
+    StoreRows<&DornixVISettings::SetChoice>(settings);
 }
 
 void ShowField(QWidget* control, ViBind bind, const QString& key, const DornixVISettings& settings)

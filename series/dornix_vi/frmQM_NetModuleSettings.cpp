@@ -104,7 +104,7 @@ TFrameQM_NetModuleSettings::TFrameQM_NetModuleSettings(TFormDornixVI* owner)
         auto* edit = new QLineEdit(box);
         edit->setMaxLength(5);
         Controls.Add(row, edit);
-        form->addRow(tr(row.caption), edit);
+        form->addRow(tr(qUtf8Printable(row.caption)), edit);
     }
     LabelMACAddr = new QLabel(tr("MAC Address:"), box);
     LabelMACAddr->setObjectName(QStringLiteral("LabelMACAddr"));
