@@ -75,22 +75,14 @@ TFrameQB_BaseSettings::TFrameQB_BaseSettings(TFormDornix* frame)
     : TSettingsBlockPage(frame)
 {
     m_blocks = {{0x0100, {19}}, {0x0113, {1}}};
-    auto* panel = new QWidget(this);
-    auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(0, 0, 0, 0);
+    SettingsBoxGrid boxes(this, 2, false);
+    QWidget* panel = boxes.Panel();
     QHash<QString, QFormLayout*> forms;
-    int n = 0;
-    for (const char* title : kGroups) {
-        auto* box = new QGroupBox(tr(title), panel);
-        auto* form = new QFormLayout(box);
-        forms.insert(QString::fromLatin1(title), form);
-        grid->addWidget(box, n / 2, n % 2);
-        if (QLatin1String(title) == QLatin1String("Demand")) {
-            box->setObjectName(QStringLiteral("GroupBoxDemand"));
-            GroupBoxDemand = box;
-        }
-        ++n;
-    }
+    QHash<QString, QGroupBox*> groups;
+    for (const char* title : kGroups)
+        forms.insert(QString::fromLatin1(title), boxes.Form(QString::fromLatin1(title), groups));
+    GroupBoxDemand = groups.value(QStringLiteral("Demand"));
+    GroupBoxDemand->setObjectName(QStringLiteral("GroupBoxDemand"));
     auto withUnit = [](QWidget* field, const char* unit) { return WithUnit(field, QString::fromLatin1(unit)); };
     for (const ComboRow& row : kComboRows) {
         QFormLayout* form = forms.value(QString::fromLatin1(row.group));

@@ -186,21 +186,13 @@ TFrameFK3_GeneralSettings::TFrameFK3_GeneralSettings(TFormFalko350* frame, const
     : TSettingsBlockPage(frame)
     , m_table(rows)
 {
-    auto* panel = new QWidget(this);
+    SettingsBoxGrid boxes(this, 2, false);
+    QWidget* panel = boxes.Panel();
     panel->setObjectName(QStringLiteral("PanelMain"));
-    auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(0, 0, 0, 0);
     QHash<QString, QFormLayout*> forms;
-    int boxes = 0;
-    auto place = [&](QWidget* box) {
-        grid->addWidget(box, boxes / 2, boxes % 2);
-        ++boxes;
-    };
-    for (const QString& title : groups) {
-        auto* box = new QGroupBox(tr(qPrintable(title)), panel);
-        forms.insert(title, new QFormLayout(box));
-        place(box);
-    }
+    QHash<QString, QGroupBox*> boxByTitle;
+    for (const QString& title : groups)
+        forms.insert(title, boxes.Form(title, boxByTitle));
     QHash<QString, QHBoxLayout*> lastLine;
     for (const Row& row : m_table) {
         const QString group = QString::fromLatin1(row.group);
@@ -208,7 +200,7 @@ TFrameFK3_GeneralSettings::TFrameFK3_GeneralSettings(TFormFalko350* frame, const
         if (group.isEmpty()) {
             // A radio group that stands as a box of its own.
             QWidget* box = AddRowControl(row, panel);
-            place(box);
+            boxes.Place(box);
             m_rowWidgets[name] << box;
             continue;
         }
