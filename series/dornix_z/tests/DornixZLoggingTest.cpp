@@ -4,6 +4,7 @@
 #include "app/glbMain.h"
 #include "logging/LogFiles.h"
 #include "logging/LogWorkbooks.h"
+#include "tests/support/LogTemplateChecks.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QCoreApplication>
@@ -267,35 +268,16 @@ TEST_F(DornixZLoggingTest, OnlyExactBlocksOfAPendingSampleAreTaken)
 // text and CSV headers and in row 1 of the category's sheet of the workbook template.
 TEST_F(DornixZLoggingTest, TemplatesHaveAColumnPerLoggedValue)
 {
-    const QString programFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/");
     EXPECT_EQ(form->LogTemplateBase, QStringLiteral("Mon_Dornix-Z"));
     WorkbookFile book;
-    ASSERT_NO_THROW(book.open(WorkbookTemplateName(programFolder, form->LogTemplateBase)));
+    ASSERT_NO_THROW(book.open(WorkbookTemplateName(ShippedProgramFolder(), form->LogTemplateBase)));
     const TLogCategory categories[] = {lcRealTime, lcDemand, lcEnergy, lcTHD, lcVHS, lcIHS};
     EXPECT_EQ(book.sheetCount(), int(std::size(categories)));
     for (int s = 0; s < int(std::size(categories)); ++s) {
-        const TLogCategory category = categories[s];
-        SCOPED_TRACE(LogCategoryName(category).toStdString());
-        QList<QByteArray> textTitles;
-        for (auto format : {lffText, lffCsv}) {
-            QFile file(TextTemplateName(programFolder, form->LogTemplateBase, category, format));
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-            const QByteArray content = file.readAll();
-            ASSERT_TRUE(content.endsWith("\r\n"));
-            EXPECT_EQ(content.count('\n'), 1);
-            const QList<QByteArray> titles = content.chopped(2).split(format == lffCsv ? ',' : '\t');
-            EXPECT_EQ(titles.size(), form->LogValues[category].size() + 1);
-            EXPECT_EQ(titles.first(), QByteArray("Time"));
-            if (format == lffText)
-                textTitles = titles;
-            else
-                EXPECT_EQ(titles, textTitles);
-        }
-        WorkbookSheet* sheet = book.findSheet(LogCategoryName(category));
-        ASSERT_NE(sheet, nullptr);
-        EXPECT_EQ(&book.sheet(s + 1), sheet);  // sheets 1 to 6 in this order
-        for (int i = 0; i < textTitles.size(); ++i)
-            EXPECT_EQ(sheet->cell(1, i + 1).toString(), QString::fromUtf8(textTitles[i])) << i;
+        WorkbookSheet* sheet = nullptr;
+        ExpectTemplateColumns(*form, categories[s], book, &sheet);
+        if (sheet)
+            EXPECT_EQ(&book.sheet(s + 1), sheet) << "sheets 1 to 6 in this order";
     }
 }
 
