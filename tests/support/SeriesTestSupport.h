@@ -47,6 +47,16 @@ public:
     }
 };
 
+// The recording frame that records the settings calls too: the model shown on the page, the page
+// stored into the model and the settings path selected.
+class SettingsRecordingFrame : public ReplyRecordingFrame {
+public:
+    using ReplyRecordingFrame::ReplyRecordingFrame;
+    void ModelToPage() override { calls << QStringLiteral("ModelToPage"); }
+    void PageToModel() override { calls << QStringLiteral("PageToModel"); }
+    void SelectSettingsPath(const QString& path) override { calls << QStringLiteral("Select ") + path; }
+};
+
 template <class Frame>
 TFormDeviceLogic::UIFrameFactory RecordingFrameFactory()
 {

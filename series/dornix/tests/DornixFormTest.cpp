@@ -6,6 +6,7 @@
 #include "comm/ZyModbus.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/SeriesFormFixture.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QCoreApplication>
@@ -19,54 +20,11 @@
 namespace {
 
 // A classic device window with a frame, registered with a connection that polls.
-class DornixFormTest : public ::testing::Test {
+class DornixFormTest : public SeriesFormFixture<TFormDornixForm, PageFrame, AdoptingShell> {
 protected:
     void SetUp() override { Make(0); }
 
-    void Make(int model, bool network = false)
-    {
-        form.reset();
-        connection = std::make_unique<TFormPModbus>();
-        connection->ConnectionName = QStringLiteral("COM4");
-        connection->IsNetwork = network;
-        connection->Started = true;
-        form = std::make_unique<TFormDornixForm>(nullptr, model, PageFrameClass());
-        form->FormCreate();
-        form->Description = QStringLiteral("Main");
-        form->DeviceAddress = 3;
-        form->Connection = connection.get();
-        form->setWindowTitle(form->FormatDeviceCaption(form->windowTitle()));
-    }
-
-    PageFrame* Frame() const { return static_cast<PageFrame*>(form->UIFrame); }
-
-    void ShowPage(int page)
-    {
-        ASSERT_NE(Frame(), nullptr);
-        Frame()->PageIndex = page;
-    }
-
-    // The next request the connection would take from this device.
-    QString Next()
-    {
-        QString request;
-        if (!form->TakeLogRequest(request))
-            form->TakePollRequest(request);
-        return request;
-    }
-
-    // A reply to a read, handled as the connection hands it over.
-    void Reply(uint16_t start, const QList<uint16_t>& words)
-    {
-        form->F03Response(start, words);
-        form->AfterResponse();
-    }
-
-    AdoptingShell shell;
-    ScriptedPrompt prompt;  // a box nobody expected fails the test instead of waiting
-    PinnedLocale locale;
-    std::unique_ptr<TFormPModbus> connection;
-    std::unique_ptr<TFormDornixForm> form;
+    void Make(int model, bool network = false) { MakeForm(model, network); }
 };
 
 TEST_F(DornixFormTest, IdentityDecidesModelAndCtSecondary)
@@ -114,32 +72,12 @@ TEST_F(DornixFormTest, UnknownModelIsMarkedReportedOnceAndProbedAgain)
 {
     QList<uint16_t> unknown = IdentityBlock("1.05", "ZZ", '5');
     unknown[6] = 0x01;  // a control character is left out of the message
-    form->F03Response(0x0510, unknown);
-    EXPECT_TRUE(prompt.records().isEmpty()) << "no box while the reply is handled";
-    form->AfterResponse();
-    EXPECT_TRUE(form->Unsupported);
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Main (COM4,3) ?"));
-    EXPECT_TRUE(form->LogQueue.isEmpty()) << "never probed again from the logging queue";
-    EXPECT_TRUE(form->Resting());
+    ExpectUnknownMeterMarked(0x0510, unknown, QStringLiteral("Unknown device type 'ZZ5'"));
     EXPECT_EQ(form->ReportedModelIndex, 0) << "an unknown code selects no model";
-    EXPECT_EQ(Frame(), nullptr) << "no frame while the model is unsupported";
-
-    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Unknown device type 'ZZ5'"));
-    QCoreApplication::processEvents();
-    ASSERT_EQ(prompt.records().size(), 1);
-    EXPECT_EQ(prompt.records()[0].caption, QStringLiteral("Main (COM4,3)"));
-    EXPECT_EQ(prompt.records()[0].icon, UserPrompt::Icon::Error);
 
     // Probed again through the cyclic pass once the rest time has passed, told only once, even
     // when the meter answers with another unknown code meanwhile.
-    EXPECT_EQ(Next(), QString()) << "not before the rest time";
-    connection->ModbusRtu->setQueryTimeout(0);
-    EXPECT_EQ(Next(), QStringLiteral("03,03,05,10,00,09"));
-    Reply(0x0510, unknown);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(form->Resting());
-    EXPECT_TRUE(form->LogQueue.isEmpty());
-    EXPECT_EQ(prompt.records().size(), 1);
+    ExpectProbedAgainWhileUnknown(QStringLiteral("03,03,05,10,00,09"), 0x0510, unknown);
     // Even with a frame shown meanwhile (the base's switch keeps one while unsupported).
     form->FrameWhenUnsupported = true;
     form->ShowDeviceUI();
@@ -214,20 +152,7 @@ TEST_F(DornixFormTest, PagesRotateTheirReads)
 TEST_F(DornixFormTest, ClockWriteTakesTheNextTurn)
 {
     ShowPage(TFormDornixForm::PageDeviceInfo);
-    form->ClockSyncPending = true;
-    const QDateTime before = QDateTime::currentDateTime();
-    const QString write = Next();
-    const QDateTime after = QDateTime::currentDateTime();
-    ASSERT_TRUE(write.startsWith(QStringLiteral("03,10,03,2A,00,06,0C,"))) << write.toStdString();
-    const QStringList bytes = write.mid(21).split(QLatin1Char(','));
-    ASSERT_EQ(bytes.size(), 12);
-    QList<int> words;
-    for (int i = 0; i < 12; i += 2)
-        words << bytes[i].toInt(nullptr, 16) * 256 + bytes[i + 1].toInt(nullptr, 16);
-    const QDateTime sent(QDate(words[0], words[1], words[2]), QTime(words[3], words[4], words[5]));
-    EXPECT_GE(sent, before.addMSecs(-before.time().msec()));
-    EXPECT_LE(sent, after);
-    EXPECT_FALSE(form->ClockSyncPending);
+    ExpectPcClockWrite(QStringLiteral("03,10,03,2A,00,06,0C,"));
     EXPECT_EQ(Next(), QStringLiteral("03,03,03,2A,00,06"));
 }
 

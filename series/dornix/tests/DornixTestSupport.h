@@ -1,11 +1,8 @@
 #pragma once
 
-#include "app/ShellHooks.h"
-#include "device/frmDeviceLogic.h"
-#include "device/frmDeviceUI.h"
 #include "series/dornix/frmDornixForm.h"
+#include "tests/support/SeriesTestSupport.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,48 +10,17 @@
 #include <cstdint>
 
 // A frame that shows whichever page index the test sets and records what reaches it.
-class PageFrame : public TFormDeviceUI {
-public:
-    using TFormDeviceUI::TFormDeviceUI;
-    void ModelToPage() override { calls << QStringLiteral("ModelToPage"); }
-    void PageToModel() override { calls << QStringLiteral("PageToModel"); }
-    void SelectSettingsPath(const QString& path) override { calls << QStringLiteral("Select ") + path; }
-    void RegistersResponse(uint16_t startAddr, const QList<uint16_t>& values) override
-    {
-        calls << QStringLiteral("Registers %1 %2").arg(startAddr, 4, 16, QLatin1Char('0')).arg(values.size());
-        blocks[startAddr] = values;
-    }
-    QStringList calls;
-    QHash<int, QList<uint16_t>> blocks;  // the last block shown, by start address
-};
+using PageFrame = SettingsRecordingFrame;
 
-inline TFormDeviceLogic::UIFrameFactory PageFrameClass()
-{
-    return [](TFormDeviceLogic* owner) { return new PageFrame(owner); };
-}
+inline TFormDeviceLogic::UIFrameFactory PageFrameClass() { return RecordingFrameFactory<PageFrame>(); }
 
 // The device factory's model correction as the logic form sees it: the frame is rebuilt for the
 // reported model of the classic series.
-class AdoptingShell : public ShellHooks {
+class AdoptingShell : public ModelAdoptingShell<TFormDornixForm> {
 public:
-    AdoptingShell() { SetShell(this); }
-    ~AdoptingShell() override { SetShell(nullptr); }
-
-    void AdoptReportedModel(TFormDeviceLogic* device, int modelIndex) override
-    {
-        adopted << modelIndex;
-        device->FreeDeviceUI();
-        device->RebuildUIPending = false;
-        if (modelIndex < 0 || modelIndex >= TFormDornixForm::ModelCount)
-            return;
-        device->ModelIndex = modelIndex;
-        device->DeviceTypeIndex = TFormDornixForm::SeriesBase + modelIndex;
-        device->ShowDeviceUI();
-    }
     bool PasswordAlways() const override { return true; }
     bool OnlyLogTHD() const override { return onlyLogThd; }
 
-    QList<int> adopted;
     bool onlyLogThd = false;
 };
 

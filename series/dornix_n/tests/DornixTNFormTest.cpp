@@ -3,6 +3,7 @@
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/SeriesFormFixture.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QCoreApplication>
@@ -15,50 +16,21 @@ namespace {
 
 using F = TFormDornixTNForm;
 
-class DornixTNFormTest : public ::testing::Test {
+// A Dornix-N window with a recording frame, registered with a connection that polls.
+class DornixTNFormTest : public SeriesFormFixture<F, TNRecordingFrame, TNShell> {
 protected:
     void SetUp() override { Make(0); }
 
     void Make(int model, const char* firmware = "", bool network = false)
     {
-        form.reset();
-        connection = std::make_unique<TFormPModbus>();
-        connection->ConnectionName = QStringLiteral("COM4");
-        connection->IsNetwork = network;
-        connection->Started = true;
-        form = std::make_unique<F>(nullptr, model, TNRecordingFrameClass());
-        form->FormCreate();
-        form->Description = QStringLiteral("Main");
-        form->DeviceAddress = 3;
-        form->Connection = connection.get();
-        form->setWindowTitle(form->FormatDeviceCaption(form->windowTitle()));
+        MakeForm(model, network);
         form->FirmwareVersion = QString::fromLatin1(firmware);
-    }
-
-    TNRecordingFrame* Frame() const { return static_cast<TNRecordingFrame*>(form->UIFrame); }
-
-    void ShowPage(int page)
-    {
-        ASSERT_NE(Frame(), nullptr);
-        Frame()->PageIndex = page;
-    }
-
-    QString Next()
-    {
-        QString request;
-        if (!form->TakeLogRequest(request))
-            form->TakePollRequest(request);
-        return request;
     }
 
     void Identity(const char* code, char variant, const char* firmware)
     {
         form->F03Response(0xF000, TNIdentityBlock(code, variant, firmware));
     }
-
-    TNShell shell;
-    std::unique_ptr<TFormPModbus> connection;
-    std::unique_ptr<F> form;
 };
 
 // --- identification --------------------------------------------------------------------------------
@@ -393,17 +365,9 @@ TEST_F(DornixTNFormTest, OneShotReadsOfAPageByGenerationModelAndConnection)
         SCOPED_TRACE(QStringLiteral("page %1, firmware %2, model %3").arg(row.page).arg(row.firmware).arg(row.model)
                          .toStdString());
         Make(row.model, row.firmware, row.network);
-        ShowPage(row.page);
-        form->PageQueue << QStringLiteral("01,05,00,00,FF,00");  // what was queued stays first
-        ASSERT_TRUE(form->PageActivated());
-        EXPECT_EQ(Brief(form->PageQueue.mid(1)), row.reads);
+        ExpectPageReads(row.page, row.reads);
     }
-
-    connection->Started = false;  // not polling: nothing queued
-    form->PageQueue.clear();
-    ShowPage(F::PageRealTime);
-    EXPECT_FALSE(form->PageActivated());
-    EXPECT_TRUE(form->PageQueue.isEmpty());
+    ExpectNoPageReadsWhenNotPolling(F::PageRealTime);
 }
 
 TEST_F(DornixTNFormTest, PollingStartProbesFirstThenThePagesReads)

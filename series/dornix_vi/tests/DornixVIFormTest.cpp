@@ -4,6 +4,7 @@
 #include "comm/ZyModbus.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/SeriesFormFixture.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QCoreApplication>
@@ -20,23 +21,13 @@ namespace {
 using F = TFormDornixVIForm;
 
 // A Dornix VI window with a recording frame, registered with a connection that polls.
-class DornixVIFormTest : public ::testing::Test {
+class DornixVIFormTest : public SeriesFormFixture<F, ViRecordingFrame, ViShell> {
 protected:
     void SetUp() override { Make(0); }
 
     void Make(int model, bool network = false, const char* firmware = nullptr)
     {
-        form.reset();
-        connection = std::make_unique<TFormPModbus>();
-        connection->ConnectionName = QStringLiteral("COM4");
-        connection->IsNetwork = network;
-        connection->Started = true;
-        form = std::make_unique<F>(nullptr, model, ViRecordingFrameClass());
-        form->FormCreate();
-        form->Description = QStringLiteral("Main");
-        form->DeviceAddress = 3;
-        form->Connection = connection.get();
-        form->setWindowTitle(form->FormatDeviceCaption(form->windowTitle()));
+        MakeForm(model, network);
         if (firmware)
             SetFirmware(firmware);
     }
@@ -46,34 +37,6 @@ protected:
         form->FirmwareVersion = QString::fromLatin1(firmware);
         form->OldFirmwareLayout = form->FirmwareBelow("2.10");
     }
-
-    ViRecordingFrame* Frame() const { return static_cast<ViRecordingFrame*>(form->UIFrame); }
-
-    void ShowPage(int page)
-    {
-        ASSERT_NE(Frame(), nullptr);
-        Frame()->PageIndex = page;
-    }
-
-    QString Next()
-    {
-        QString request;
-        if (!form->TakeLogRequest(request))
-            form->TakePollRequest(request);
-        return request;
-    }
-
-    void Reply(uint16_t start, const QList<uint16_t>& words)
-    {
-        form->F03Response(start, words);
-        form->AfterResponse();
-    }
-
-    ViShell shell;
-    ScriptedPrompt prompt;
-    PinnedLocale locale;
-    std::unique_ptr<TFormPModbus> connection;
-    std::unique_ptr<F> form;
 };
 
 // --- creation ------------------------------------------------------------------------------------
@@ -201,43 +164,15 @@ TEST_F(DornixVIFormTest, UnknownModelIsMarkedToldOnceAndProbedAgain)
 {
     QList<uint16_t> unknown = ViIdentityBlock("ZZ", '9', "3.01");
     unknown[1] = 0x0139;  // a control character is left out of the message
-    form->F03Response(0xF000, unknown);
-    EXPECT_TRUE(prompt.records().isEmpty()) << "no box while the reply is handled";
-    form->AfterResponse();
-    EXPECT_TRUE(form->Unsupported);
+    ExpectUnknownMeterMarked(0xF000, unknown, QStringLiteral("Unknown device type 'ZZ9'"));
     EXPECT_EQ(form->ReportedModelIndex, -1);
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Main (COM4,3) ?"));
-    EXPECT_TRUE(form->LogQueue.isEmpty()) << "never probed again from the logging queue";
-    EXPECT_TRUE(form->Resting());
-    EXPECT_EQ(Frame(), nullptr) << "no frame while the model is unsupported";
-
-    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Unknown device type 'ZZ9'"));
-    QCoreApplication::processEvents();
-    ASSERT_EQ(prompt.records().size(), 1);
-    EXPECT_EQ(prompt.records()[0].caption, QStringLiteral("Main (COM4,3)"));
-    EXPECT_EQ(prompt.records()[0].icon, UserPrompt::Icon::Error);
     EXPECT_EQ(prompt.records()[0].buttons, UserPrompt::Buttons::Ok);
 
-    // Probed after every reply, told only once; logging queues nothing meanwhile.
-    EXPECT_EQ(Next(), QString()) << "probed again through the cyclic pass, after the rest time";
-    connection->ModbusRtu->setQueryTimeout(0);
-    EXPECT_EQ(Next(), QStringLiteral("03,03,F0,00,00,09"));
-    Reply(0xF000, ViIdentityBlock("ZY", '1', "3.01"));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(form->LogQueue.isEmpty()) << "never probed again from the logging queue";
-    EXPECT_TRUE(form->Resting());
-    EXPECT_EQ(prompt.records().size(), 1);
-    form->DeviceLogItems.RealTime = true;
-    EXPECT_FALSE(form->StartLogSample());
-    EXPECT_TRUE(form->LogQueue.isEmpty()) << "never probed again from the logging queue";
-    EXPECT_TRUE(form->Resting());
+    ExpectProbedAgainWhileUnknown(QStringLiteral("03,03,F0,00,00,09"), 0xF000, ViIdentityBlock("ZY", '1', "3.01"));
+    ExpectNoLogSampleWhileUnknown();
 
     // A known code lifts the mark, restores the caption and the frame, and reads the settings.
-    form->LogQueue.clear();
-    Reply(0xF000, ViIdentityBlock("CD", '1', "2.50"));
-    EXPECT_FALSE(form->Unsupported);
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Main (COM4,3)"));
-    EXPECT_NE(Frame(), nullptr);
+    ExpectKnownMeterLiftsTheMark(0xF000, ViIdentityBlock("CD", '1', "2.50"));
     EXPECT_EQ(form->LogQueue.size(), 4);
 }
 
@@ -311,17 +246,9 @@ TEST_F(DornixVIFormTest, OneShotReadsOfEachPage)
         SCOPED_TRACE(QStringLiteral("page %1, firmware %2, model %3").arg(row.page).arg(row.firmware).arg(row.model)
                          .toStdString());
         Make(row.model, row.network, row.firmware);
-        ShowPage(row.page);
-        form->PageQueue << QStringLiteral("01,05,00,00,FF,00");  // what was queued stays first
-        ASSERT_TRUE(form->PageActivated());
-        EXPECT_EQ(Brief(form->PageQueue.mid(1)), row.reads);
+        ExpectPageReads(row.page, row.reads);
     }
-
-    connection->Started = false;  // not polling: nothing queued
-    form->PageQueue.clear();
-    ShowPage(F::PageRealTime);
-    EXPECT_FALSE(form->PageActivated());
-    EXPECT_TRUE(form->PageQueue.isEmpty());
+    ExpectNoPageReadsWhenNotPolling(F::PageRealTime);
 }
 
 TEST_F(DornixVIFormTest, RotationsByPageFirmwareAndModel)

@@ -21,14 +21,6 @@ using Answer = UserPrompt::Answer;
 
 class DornixZFormTest : public DornixZFixture {
 protected:
-    QString Next()
-    {
-        QString request;
-        if (!form->TakeLogRequest(request))
-            form->TakePollRequest(request);
-        return request;
-    }
-
     QStringList Take(int n)
     {
         QStringList out;
@@ -37,12 +29,6 @@ protected:
             form->AfterResponse();
         }
         return out;
-    }
-
-    void Reply(uint16_t start, const QList<uint16_t>& words)
-    {
-        form->F03Response(start, words);
-        form->AfterResponse();
     }
 };
 

@@ -5,8 +5,7 @@
 #include "device/frmDeviceLogic.h"
 #include "series/dornix_z/frmDornixZ.h"
 #include "series/dornix_z/frmDornixZForm.h"
-#include "tests/support/PinnedLocale.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SeriesFormFixture.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -174,33 +173,17 @@ inline QMap<quint16, quint16> ZMeterWords(const ZSettingsGroupInfo& group)
 
 // A Dornix-Z window with a recording frame, registered with a connection that polls, a fixed
 // clock and no address pause.
-class DornixZFixture : public ::testing::Test {
+class DornixZFixture : public SeriesFormFixture<TFormDornixZForm, ZRecordingFrame, ZShell> {
 protected:
+    DornixZFixture() { deviceAddress = 0x1C; }
+
     void SetUp() override { Make(4); }
 
     void Make(int modelNumber, bool network = false,
               TFormDeviceLogic::UIFrameFactory frameClass = ZRecordingFrameClass())
     {
-        form.reset();
-        connection = std::make_unique<TFormPModbus>();
-        connection->ConnectionName = QStringLiteral("COM4");
-        connection->IsNetwork = network;
-        connection->Started = true;
-        form = std::make_unique<TFormDornixZForm>(nullptr, modelNumber, std::move(frameClass));
-        form->FormCreate();
-        form->Description = QStringLiteral("Main");
-        form->DeviceAddress = 0x1C;
-        form->Connection = connection.get();
-        form->setWindowTitle(form->FormatDeviceCaption(form->windowTitle()));
+        MakeForm(modelNumber, network, std::move(frameClass));
         form->Clock = [] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 890)); };
         form->AddressChangePauseMs = 0;
     }
-
-    ZRecordingFrame* Frame() const { return static_cast<ZRecordingFrame*>(form->UIFrame); }
-
-    ZShell shell;
-    ScriptedPrompt prompt;
-    PinnedLocale locale;
-    std::unique_ptr<TFormPModbus> connection;
-    std::unique_ptr<TFormDornixZForm> form;
 };

@@ -8,6 +8,7 @@
 #include "series/falko350/frmFalko350.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/SeriesFormFixture.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QCoreApplication>
@@ -39,24 +40,11 @@ QList<uint16_t> General380Block(uint16_t password = 42, uint16_t address = 3)
 }
 
 // A DC device window with a recording frame, registered with a connection that polls.
-class Falko350FormTest : public ::testing::Test {
+class Falko350FormTest : public SeriesFormFixture<Form, FalkoRecordingFrame, FalkoAdoptingShell> {
 protected:
     void SetUp() override { Make(0); }
 
-    void Make(int model, bool network = false)
-    {
-        form.reset();
-        connection = std::make_unique<TFormPModbus>();
-        connection->ConnectionName = QStringLiteral("COM4");
-        connection->IsNetwork = network;
-        connection->Started = true;
-        form = std::make_unique<Form>(nullptr, model, FalkoRecordingFrameClass());
-        form->FormCreate();
-        form->Description = QStringLiteral("Main");
-        form->DeviceAddress = 3;
-        form->Connection = connection.get();
-        form->setWindowTitle(form->FormatDeviceCaption(form->windowTitle()));
-    }
+    void Make(int model, bool network = false) { MakeForm(model, network); }
 
     // A window of the model and firmware, identified as a meter of that group.
     void Identified(int model, const char* firmware, bool network = false, bool dataLog = true)
@@ -73,36 +61,6 @@ protected:
         form->LogQueue.clear();
         shell.adopted.clear();
     }
-
-    FalkoRecordingFrame* Frame() const { return static_cast<FalkoRecordingFrame*>(form->UIFrame); }
-
-    void ShowPage(int page)
-    {
-        ASSERT_NE(Frame(), nullptr);
-        Frame()->PageIndex = page;
-    }
-
-    // The next request the connection would take from this device.
-    QString Next()
-    {
-        QString request;
-        if (!form->TakeLogRequest(request))
-            form->TakePollRequest(request);
-        return request;
-    }
-
-    // A reply to a read, handled as the connection hands it over.
-    void Reply(uint16_t start, const QList<uint16_t>& words)
-    {
-        form->F03Response(start, words);
-        form->AfterResponse();
-    }
-
-    FalkoAdoptingShell shell;
-    ScriptedPrompt prompt;  // a box nobody expected fails the test instead of waiting
-    PinnedLocale locale;
-    std::unique_ptr<TFormPModbus> connection;
-    std::unique_ptr<Form> form;
 };
 
 TEST_F(Falko350FormTest, IdentityChoosesTheGroupAndItsSettingsReads)
@@ -167,39 +125,14 @@ TEST_F(Falko350FormTest, UnknownMeterIsMarkedToldOnceAndProbedAgain)
 {
     QList<uint16_t> unknown = FalkoIdentity("HF", '4', "2.01");
     unknown[0] = 0x4800;  // a zero byte among the first four characters
-    form->F03Response(0xF000, unknown);
-    EXPECT_TRUE(prompt.records().isEmpty()) << "no box while the reply is handled";
-    form->AfterResponse();
-    EXPECT_TRUE(form->Unsupported);
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Main (COM4,3) ?"));
-    EXPECT_TRUE(form->LogQueue.isEmpty()) << "never probed again from the logging queue";
-    EXPECT_TRUE(form->Resting());
-    EXPECT_EQ(Frame(), nullptr) << "no frame while the meter is unsupported";
+    ExpectUnknownMeterMarked(0xF000, unknown, QStringLiteral("Unknown device type 'Hx4'"));
     EXPECT_EQ(form->IdentityText.left(4), QStringLiteral("H") + QChar(0) + QStringLiteral("x4"))
         << "the zero byte stays in the identity";
 
-    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Unknown device type 'Hx4'"));
-    QCoreApplication::processEvents();
-    ASSERT_EQ(prompt.records().size(), 1);
-    EXPECT_EQ(prompt.records()[0].caption, QStringLiteral("Main (COM4,3)"));
-    EXPECT_EQ(prompt.records()[0].icon, UserPrompt::Icon::Error);
+    ExpectProbedAgainWhileUnknown(QStringLiteral("03,03,F0,00,00,09"), 0xF000, FalkoIdentity("HF", '4', "2.01"));
+    ExpectNoLogSampleWhileUnknown();
 
-    EXPECT_EQ(Next(), QString()) << "probed again through the cyclic pass, after the rest time";
-    connection->ModbusRtu->setQueryTimeout(0);
-    EXPECT_EQ(Next(), QStringLiteral("03,03,F0,00,00,09"));
-    Reply(0xF000, FalkoIdentity("HF", '4', "2.01"));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(form->LogQueue.isEmpty()) << "never probed again from the logging queue";
-    EXPECT_TRUE(form->Resting());
-    EXPECT_EQ(prompt.records().size(), 1) << "told once per unsupported spell";
-    form->DeviceLogItems.RealTime = true;
-    EXPECT_FALSE(form->StartLogSample());
-
-    form->LogQueue.clear();
-    Reply(0xF000, FalkoIdentity("GA", '1', "1.00"));
-    EXPECT_FALSE(form->Unsupported);
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Main (COM4,3)"));
-    EXPECT_NE(Frame(), nullptr);
+    ExpectKnownMeterLiftsTheMark(0xF000, FalkoIdentity("GA", '1', "1.00"));
     EXPECT_EQ(form->LogQueue, (QStringList{"01,03,F2,00,00,06", "01,03,01,00,00,15"}));
 }
 
@@ -281,20 +214,7 @@ TEST_F(Falko350FormTest, ClockWriteTakesTheNextTurn)
     ShowPage(Form::PageRealTime);
     Next();
     const int step = form->PollStep;
-    form->ClockSyncPending = true;
-    const QDateTime before = QDateTime::currentDateTime();
-    const QString write = Next();
-    const QDateTime after = QDateTime::currentDateTime();
-    ASSERT_TRUE(write.startsWith(QStringLiteral("03,10,02,84,00,06,0C,"))) << write.toStdString();
-    const QStringList bytes = write.mid(21).split(QLatin1Char(','));
-    ASSERT_EQ(bytes.size(), 12);
-    QList<int> words;
-    for (int i = 0; i < 12; i += 2)
-        words << bytes[i].toInt(nullptr, 16) * 256 + bytes[i + 1].toInt(nullptr, 16);
-    const QDateTime sent(QDate(words[0], words[1], words[2]), QTime(words[3], words[4], words[5]));
-    EXPECT_GE(sent, before.addMSecs(-before.time().msec()));
-    EXPECT_LE(sent, after);
-    EXPECT_FALSE(form->ClockSyncPending);
+    ExpectPcClockWrite(QStringLiteral("03,10,02,84,00,06,0C,"));
     EXPECT_EQ(form->PollStep, step);
     EXPECT_EQ(Next(), QStringLiteral("03,01,00,00,00,02"));
 

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "app/ShellHooks.h"
-#include "device/frmDeviceLogic.h"
-#include "device/frmDeviceUI.h"
 #include "series/falko350/frmFalko350Form.h"
+#include "tests/support/SeriesTestSupport.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -14,47 +11,15 @@
 #include <cstdint>
 
 // A frame that shows whichever page index the test sets and records what reaches it.
-class FalkoRecordingFrame : public TFormDeviceUI {
-public:
-    using TFormDeviceUI::TFormDeviceUI;
-    void ModelToPage() override { calls << QStringLiteral("ModelToPage"); }
-    void PageToModel() override { calls << QStringLiteral("PageToModel"); }
-    void SelectSettingsPath(const QString& path) override { calls << QStringLiteral("Select ") + path; }
-    void RegistersResponse(uint16_t startAddr, const QList<uint16_t>& values) override
-    {
-        calls << QStringLiteral("Registers %1 %2").arg(startAddr, 4, 16, QLatin1Char('0')).arg(values.size());
-        blocks[startAddr] = values;
-    }
-    QStringList calls;
-    QHash<int, QList<uint16_t>> blocks;  // the last block shown, by start address
-};
+using FalkoRecordingFrame = SettingsRecordingFrame;
 
-inline TFormDeviceLogic::UIFrameFactory FalkoRecordingFrameClass()
-{
-    return [](TFormDeviceLogic* owner) { return new FalkoRecordingFrame(owner); };
-}
+inline TFormDeviceLogic::UIFrameFactory FalkoRecordingFrameClass() { return RecordingFrameFactory<FalkoRecordingFrame>(); }
 
 // The device factory's model adoption as the logic form sees it: the frame is rebuilt for the
 // reported model of the DC series, and none is built for an unknown model.
-class FalkoAdoptingShell : public ShellHooks {
+class FalkoAdoptingShell : public ModelAdoptingShell<TFormFalko350Form> {
 public:
-    FalkoAdoptingShell() { SetShell(this); }
-    ~FalkoAdoptingShell() override { SetShell(nullptr); }
-
-    void AdoptReportedModel(TFormDeviceLogic* device, int modelIndex) override
-    {
-        adopted << modelIndex;
-        device->FreeDeviceUI();
-        device->RebuildUIPending = false;
-        if (modelIndex < 0 || modelIndex >= TFormFalko350Form::ModelCount)
-            return;
-        device->ModelIndex = modelIndex;
-        device->DeviceTypeIndex = TFormFalko350Form::SeriesBase + modelIndex;
-        device->ShowDeviceUI();
-    }
     bool PasswordAlways() const override { return true; }
-
-    QList<int> adopted;
 };
 
 // The identity block: model code, one character, variant digit, hardware version (4),

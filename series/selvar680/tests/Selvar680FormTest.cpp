@@ -6,6 +6,7 @@
 #include "series/selvar680/frmSelvar680.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/SeriesFormFixture.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QCoreApplication>
@@ -22,41 +23,19 @@ namespace {
 using F = TFormSelvar680Form;
 
 // A submeter window with a recording frame, registered with a connection that polls.
-class Selvar680FormTest : public ::testing::Test {
+class Selvar680FormTest : public SeriesFormFixture<F, SvRecordingFrame, SvShell> {
 protected:
-    void SetUp() override { Make(0); }
+    void SetUp() override
+    {
+        windowDescription = QStringLiteral("Tenants");
+        Make(0);
+    }
 
     void Make(int model, bool network = false, const char* firmware = nullptr)
     {
-        form.reset();
-        connection = std::make_unique<TFormPModbus>();
-        connection->ConnectionName = QStringLiteral("COM4");
-        connection->IsNetwork = network;
-        connection->Started = true;
-        form = std::make_unique<F>(nullptr, model, SvRecordingFrameClass());
-        form->FormCreate();
-        form->Description = QStringLiteral("Tenants");
-        form->DeviceAddress = 3;
-        form->Connection = connection.get();
-        form->setWindowTitle(form->FormatDeviceCaption(form->windowTitle()));
+        MakeForm(model, network);
         if (firmware)
             form->FirmwareVersion = QString::fromLatin1(firmware);
-    }
-
-    SvRecordingFrame* Frame() const { return static_cast<SvRecordingFrame*>(form->UIFrame); }
-
-    void ShowPage(int page)
-    {
-        ASSERT_NE(Frame(), nullptr);
-        Frame()->PageIndex = page;
-    }
-
-    QString Next()
-    {
-        QString request;
-        if (!form->TakeLogRequest(request))
-            form->TakePollRequest(request);
-        return request;
     }
 
     // The next n cyclic requests (the page queue emptied first).
@@ -70,18 +49,6 @@ protected:
         }
         return requests;
     }
-
-    void Reply(uint16_t start, const QList<uint16_t>& words)
-    {
-        form->F03Response(start, words);
-        form->AfterResponse();
-    }
-
-    SvShell shell;
-    ScriptedPrompt prompt;
-    PinnedLocale locale;
-    std::unique_ptr<TFormPModbus> connection;
-    std::unique_ptr<F> form;
 };
 
 // Polled requests as "start x count" with the address 03 in place.
@@ -193,41 +160,13 @@ TEST_F(Selvar680FormTest, UnknownMeterIsMarkedToldOnceAndProbedAgain)
 {
     QList<uint16_t> unknown = SvIdentityBlock("HC", '9', "2.10");
     unknown[1] = 0x0139;  // a control character is left out of the message
-    form->F03Response(0xF000, unknown);
-    EXPECT_TRUE(prompt.records().isEmpty()) << "no box while the reply is handled";
-    form->AfterResponse();
-    EXPECT_TRUE(form->Unsupported);
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Tenants (COM4,3) ?"));
-    EXPECT_TRUE(form->LogQueue.isEmpty()) << "never probed again from the logging queue";
-    EXPECT_TRUE(form->Resting());
-    EXPECT_EQ(Frame(), nullptr);
+    ExpectUnknownMeterMarked(0xF000, unknown, QStringLiteral("Unknown device type 'HC9'"));
 
-    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Unknown device type 'HC9'"));
-    QCoreApplication::processEvents();
-    ASSERT_EQ(prompt.records().size(), 1);
-    EXPECT_EQ(prompt.records()[0].caption, QStringLiteral("Tenants (COM4,3)"));
-    EXPECT_EQ(prompt.records()[0].icon, UserPrompt::Icon::Error);
-
-    // Probed at every turn, told once; a sample queues nothing meanwhile.
-    EXPECT_EQ(Next(), QString()) << "probed again through the cyclic pass, after the rest time";
-    connection->ModbusRtu->setQueryTimeout(0);
-    EXPECT_EQ(Next(), QStringLiteral("03,03,F0,00,00,1B"));
-    Reply(0xF000, SvIdentityBlock("HC", '1', "1.50"));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(form->LogQueue.isEmpty()) << "never probed again from the logging queue";
-    EXPECT_TRUE(form->Resting());
-    EXPECT_EQ(prompt.records().size(), 1);
-    form->DeviceLogItems.RealTime = true;
-    EXPECT_FALSE(form->StartLogSample());
-    EXPECT_TRUE(form->LogQueue.isEmpty()) << "never probed again from the logging queue";
-    EXPECT_TRUE(form->Resting());
+    ExpectProbedAgainWhileUnknown(QStringLiteral("03,03,F0,00,00,1B"), 0xF000, SvIdentityBlock("HC", '1', "1.50"));
+    ExpectNoLogSampleWhileUnknown();
 
     // A recognised meter lifts the mark and brings the frame back.
-    form->LogQueue.clear();
-    Reply(0xF000, SvIdentityBlock("HC", '1', "2.10"));
-    EXPECT_FALSE(form->Unsupported);
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Tenants (COM4,3)"));
-    EXPECT_NE(Frame(), nullptr);
+    ExpectKnownMeterLiftsTheMark(0xF000, SvIdentityBlock("HC", '1', "2.10"));
     EXPECT_EQ(form->LogQueue.size(), 4);
 }
 
