@@ -92,4 +92,24 @@ QString Text(const QString& text, int capacity, const QString& field)
     return text;
 }
 
+namespace {
+
+int IpOctet(const QString& ip, int octet)
+{
+    const QString piece = ip.mid(4 * octet, 3);
+    bool ok = false;
+    const int value = piece.trimmed().toInt(&ok, 10);
+    if (!ok)
+        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(piece));
+    if (value < 0 || value > 255)
+        throw ConversionError(QStringLiteral("'%1' is not a valid IP address").arg(ip));
+    return value;
+}
+
+}  // namespace
+
+quint16 IpTextHighWord(const QString& ip) { return quint16(IpOctet(ip, 0) * 256 + IpOctet(ip, 1)); }
+
+quint16 IpTextLowWord(const QString& ip) { return quint16(IpOctet(ip, 2) * 256 + IpOctet(ip, 3)); }
+
 }  // namespace EntryCheck

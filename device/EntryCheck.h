@@ -39,4 +39,11 @@ qint64 Integer(const QString& text, qint64 min, qint64 max, const QString& field
 // A text the meter stores in capacity characters: a longer one is refused, not cut.
 QString Text(const QString& text, int capacity, const QString& field);
 
+// An IP address as the address fields hold it, four octets of three characters at 0, 4, 8 and
+// 12 ("192.168.  1.100", blanks allowed), as the two registers the meters take: octets 1 and 2,
+// then 3 and 4, high byte first. An octet that is no number is refused as such; one outside
+// 0..255 would go out wrapped into its neighbour's byte, so the address is refused.
+quint16 IpTextHighWord(const QString& ip);
+quint16 IpTextLowWord(const QString& ip);
+
 }  // namespace EntryCheck

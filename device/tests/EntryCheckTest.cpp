@@ -50,4 +50,50 @@ TEST(EntryCheck, RefusesWhatTheRegisterOrTheMeterCannotHold)
         EXPECT_EQ(Refusal(row.check), QLatin1String(row.message)) << row.what;
 }
 
+// The address fields hold four octets of three characters each, blanks allowed.
+TEST(EntryCheck, IPTextsGiveTwoRegistersOfTwoOctetsEach)
+{
+    const struct {
+        const char* ip;
+        int high;
+        int low;
+    } cases[] = {
+        {"192.168.  1.100", 0xC0A8, 0x0164},
+        {"  0.  0.  0.  0", 0, 0},
+        {"255.255.255.255", 0xFFFF, 0xFFFF},
+        {"10 .0  .  7. 1 ", 0x0A00, 0x0701},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ip);
+        EXPECT_EQ(EntryCheck::IpTextHighWord(QLatin1String(c.ip)), c.high);
+        EXPECT_EQ(EntryCheck::IpTextLowWord(QLatin1String(c.ip)), c.low);
+    }
+}
+
+TEST(EntryCheck, AnOctetThatIsNoNumberOrNoByteIsRefused)
+{
+    // 256 would go out as 0 with one added to the octet before it.
+    const struct {
+        const char* ip;
+        const char* message;
+    } rows[] = {
+        {"256.  0.  0.  1", "'256.  0.  0.  1' is not a valid IP address"},
+        {"  0.  0.  0.300", "'  0.  0.  0.300' is not a valid IP address"},
+        {" -1.  0.  0.  0", "' -1.  0.  0.  0' is not a valid IP address"},
+        {"   .  0.  0.  1", "'   ' is not a valid integer value"},
+        {"abc.  0.  0.  1", "'abc' is not a valid integer value"},
+        {"192.168.1.100", "'1.1' is not a valid integer value"},  // not the fields' fixed width
+        {"", "'' is not a valid integer value"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.ip);
+        const QString ip = QLatin1String(row.ip);
+        EXPECT_EQ(Refusal([&] {
+                      EntryCheck::IpTextHighWord(ip);
+                      EntryCheck::IpTextLowWord(ip);
+                  }),
+                  QLatin1String(row.message));
+    }
+}
+
 }  // namespace

@@ -194,17 +194,6 @@ void DecodeMAC(F& form, const Words& w)
     s.SetFlag(QStringLiteral("MNetMACValueShown"), true);
 }
 
-// One octet of a fixed-width address: its three characters, blanks trimmed. An octet that is
-// no number or lies outside 0..255 would write another address, so it is refused.
-int Octet(const QString& ip, int first)
-{
-    const QString text = ip.mid(first, 3);
-    const int value = Fmt::ParseInteger(text);
-    if (value < 0 || value > 255)
-        throw ConversionError(QStringLiteral("'%1' is not a valid IP address").arg(ip));
-    return value;
-}
-
 // Restart on Yes; the settings are written either way.
 void AskRestart(F& form, bool from301)
 {
@@ -224,10 +213,6 @@ QList<DornixTNBlock> DornixTNNetModuleBlocks()
     };
 }
 
-uint16_t TFormDornixTNForm::IPTextHighWord(const QString& ip) { return uint16_t(Octet(ip, 0) * 256 + Octet(ip, 4)); }
-
-uint16_t TFormDornixTNForm::IPTextLowWord(const QString& ip) { return uint16_t(Octet(ip, 8) * 256 + Octet(ip, 12)); }
-
 void TFormDornixTNForm::SendNetModuleSettings()
 {
     const bool from301 = FirmwareFrom("3.01");
@@ -239,7 +224,7 @@ void TFormDornixTNForm::SendNetModuleSettings()
         addresses = WordToQueryBytes(0);
         for (const char* key : kAddresses) {
             const QString ip = s.Text(QLatin1String(key));
-            addresses += WordToQueryBytes(IPTextHighWord(ip)) + WordToQueryBytes(IPTextLowWord(ip));
+            addresses += WordToQueryBytes(EntryCheck::IpTextHighWord(ip)) + WordToQueryBytes(EntryCheck::IpTextLowWord(ip));
         }
         registers = 11;
     }

@@ -137,9 +137,6 @@ public:
     void SendNetModule2Settings();
     void SendTOUSettings();
     void SendTOUHolidaySettings();
-    // A 15-character IP text ("192.168.  1.100") to its two registers; throws ConversionError.
-    static uint16_t IPTextHighWord(const QString& ip);
-    static uint16_t IPTextLowWord(const QString& ip);
     // --- end of settings-group writers ---
 
     // The settings model, one field per key of the device-settings file.

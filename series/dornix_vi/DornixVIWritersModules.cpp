@@ -18,27 +18,13 @@ const QString kBACnetModuleRestart = QStringLiteral("01,10,04,0F,00,01,02,00,01"
 
 QString Read(uint16_t start, uint16_t count) { return F::ReadRequest(start, count); }
 
-// One octet of an IP text: the three characters from position, trimmed. Out of range it would
-// go out wrapped into its neighbour's byte, so it is refused like a text without a number.
-int Octet(const QString& ip, int position)
-{
-    const QString piece = ip.mid(position, 3).trimmed();
-    bool ok = false;
-    const int value = piece.toInt(&ok, 10);
-    if (!ok)
-        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(piece));
-    if (value < 0 || value > 255)
-        throw ConversionError(QStringLiteral("'%1' is not a valid IP address").arg(ip.trimmed()));
-    return value;
-}
-
 // The ten address words of a module: IP address, subnet mask, gateway, DNS 1 and DNS 2.
 QList<qint64> AddressWords(const DornixVISettings& s, const QString& prefix)
 {
     QList<qint64> words;
     for (const char* key : {"IPAddr", "SubnetMask", "Gateway", "DNS1", "DNS2"}) {
         const QString ip = s.Text(prefix + QLatin1String(key));
-        words << F::IPTextHighWord(ip) << F::IPTextLowWord(ip);
+        words << EntryCheck::IpTextHighWord(ip) << EntryCheck::IpTextLowWord(ip);
     }
     return words;
 }
@@ -78,16 +64,6 @@ bool QueueWithRestart(F& form, const std::function<QStringList()>& build, const 
 }
 
 }  // namespace
-
-quint16 TFormDornixVIForm::IPTextHighWord(const QString& ip)
-{
-    return quint16(Octet(ip, 0) * 256 + Octet(ip, 4));
-}
-
-quint16 TFormDornixVIForm::IPTextLowWord(const QString& ip)
-{
-    return quint16(Octet(ip, 8) * 256 + Octet(ip, 12));
-}
 
 QString TFormDornixVIForm::DataWriteRequest(uint8_t function, uint16_t start, int registers, const QString& data)
 {

@@ -266,11 +266,6 @@ public:
     // The captions of the groups SendAllSettings writes for this model and firmware, in order.
     QStringList SendAllGroups() const;
     // --- Module and time-of-use writers (DornixVIWritersModules.cpp, DornixVIWritersTOU.cpp) ---
-    // A 15-character IP text ("192.168.  1.100") to its two registers: octets 1 and 2, 3 and 4,
-    // each taken from its three characters and trimmed. An octet that is no number or lies
-    // outside 0..255 throws ConversionError.
-    static quint16 IPTextHighWord(const QString& ip);
-    static quint16 IPTextLowWord(const QString& ip);
     // A write of function code function from start over registers registers whose data bytes
     // are given as request text (",41,42,..."); functions 10, 6A and B0 share this layout.
     static QString DataWriteRequest(uint8_t function, uint16_t start, int registers, const QString& data);

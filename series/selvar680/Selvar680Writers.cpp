@@ -60,14 +60,6 @@ qint64 EventRelayWord(const S& s, int first, int count)
     return word;
 }
 
-int Octet(const QString& ip, int octet)
-{
-    const qint64 value = F::IntegerOf(ip.mid(4 * octet, 3));
-    if (value < 0 || value > 255)
-        throw ConversionError(QStringLiteral("'%1' is not a valid IP address").arg(ip));
-    return int(value);
-}
-
 QString TextBytes(const QString& text, int registers) { return TextToQueryBytes(text, registers); }
 
 // Two characters a register: a longer text (from a settings file) is refused, not cut.
@@ -210,7 +202,7 @@ QStringList Selvar680NetModuleRequests(const TSelvar680Settings& s)
     } else {
         QList<qint64> words{0};
         for (const QString& ip : s.NetIpTexts)
-            words << TFormSelvar680Form::IPTextHighWord(ip) << TFormSelvar680Form::IPTextLowWord(ip);
+            words << EntryCheck::IpTextHighWord(ip) << EntryCheck::IpTextLowWord(ip);
         requests << Selvar680WriteRequest(0x0102, words);
     }
     // A port is one register: a larger number would be cut to another port.
@@ -297,9 +289,6 @@ void OfferModuleRestart(Form& form)
 }
 
 }  // namespace
-
-quint16 Form::IPTextHighWord(const QString& ip) { return quint16(256 * Octet(ip, 0) + Octet(ip, 1)); }
-quint16 Form::IPTextLowWord(const QString& ip) { return quint16(256 * Octet(ip, 2) + Octet(ip, 3)); }
 
 bool Form::SendGeneralSettings()
 {

@@ -43,9 +43,9 @@ QStringList Selvar680DIROEventRequests(const TSelvar680Settings& settings);
 // Also looks up each channel's parameter index from its group and name into the model.
 QStringList Selvar680AlarmRequests(TSelvar680Settings& settings, int builtModelIndex);
 
-// The address texts go out through TFormSelvar680Form::IPTextHighWord and IPTextLowWord: the
-// octets of characters 1-3, 5-7, 9-11 and 13-15, each trimmed; an octet that is no number or
-// lies outside 0..255 throws ConversionError.
+// The address texts go out through EntryCheck::IpTextHighWord and IpTextLowWord: the octets of
+// characters 1-3, 5-7, 9-11 and 13-15, each trimmed; an octet that is no number or lies outside
+// 0..255 throws ConversionError.
 QStringList Selvar680NetModuleRequests(const TSelvar680Settings& settings);
 QStringList Selvar680NetModule2Requests(const TSelvar680Settings& settings, const QString& firmwareVersion);
 // Register 0x00FF = 1 restarts the network module.

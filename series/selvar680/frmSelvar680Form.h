@@ -167,8 +167,6 @@ public:
     bool SendAlarmSettings();
 
     // --- network-module settings (Selvar680Writers*.cpp) ---
-    static quint16 IPTextHighWord(const QString& ip);
-    static quint16 IPTextLowWord(const QString& ip);
     bool SendNetModuleSettings();
     bool SendNetModule2Settings();
 

@@ -57,40 +57,6 @@ protected:
     }
 };
 
-// --- IP texts ------------------------------------------------------------------------------------
-
-TEST_F(DornixVIModuleWritersTest, IPTextsGiveTwoRegistersOfTwoOctetsEach)
-{
-    const struct {
-        const char* ip;
-        int high;
-        int low;
-    } cases[] = {
-        {"192.168.  1.100", 0xC0A8, 0x0164},
-        {"  0.  0.  0.  0", 0, 0},
-        {"255.255.255.255", 0xFFFF, 0xFFFF},
-        {"10 .0  .  7. 1 ", 0x0A00, 0x0701},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.ip);
-        EXPECT_EQ(F::IPTextHighWord(QLatin1String(c.ip)), c.high);
-        EXPECT_EQ(F::IPTextLowWord(QLatin1String(c.ip)), c.low);
-    }
-}
-
-TEST_F(DornixVIModuleWritersTest, AnOctetThatIsNoNumberOrNoByteIsRefused)
-{
-    // 256 would go out as 0 with one added to the octet before it.
-    for (const char* ip : {"256.  0.  0.  1", "  0.  0.  0.300", " -1.  0.  0.  0", "   .  0.  0.  1", "abc.  0.  0.  1",
-                           "192.168.1.100", ""}) {
-        SCOPED_TRACE(ip);
-        EXPECT_THROW({
-            F::IPTextHighWord(QLatin1String(ip));
-            F::IPTextLowWord(QLatin1String(ip));
-        }, ConversionError);
-    }
-}
-
 // --- ZRQ-Net block 1 -----------------------------------------------------------------------------
 
 TEST_F(DornixVIModuleWritersTest, NetModuleWritesAddressesPortsAndRestartsOnYes)

@@ -4,6 +4,7 @@
 
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "device/EntryCheck.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -246,9 +247,9 @@ TEST_F(Selvar680WritersTest, NetworkModuleWritesAndTheRestartQuestion)
     prompt.answer(Answer::Ok);
     EXPECT_FALSE(form->SendNetModuleSettings());
     EXPECT_TRUE(form->PageQueue.isEmpty());
-    EXPECT_EQ(TFormSelvar680Form::IPTextHighWord("192.168.  1.  2"), 192 * 256 + 168);
-    EXPECT_EQ(TFormSelvar680Form::IPTextLowWord("192.168.  1.  2"), 1 * 256 + 2);
-    EXPECT_THROW(TFormSelvar680Form::IPTextLowWord("192.168.  1"), ConversionError);
+    EXPECT_EQ(EntryCheck::IpTextHighWord("192.168.  1.  2"), 192 * 256 + 168);
+    EXPECT_EQ(EntryCheck::IpTextLowWord("192.168.  1.  2"), 1 * 256 + 2);
+    EXPECT_THROW(EntryCheck::IpTextLowWord("192.168.  1"), ConversionError);
 }
 
 TEST_F(Selvar680WritersTest, SecondNetworkGroupWritesWholeTextsAndSplitsTheMailPasswordByFirmware)
