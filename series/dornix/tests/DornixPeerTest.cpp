@@ -7,7 +7,7 @@ TEST_P(DornixPeer, MeterIsIdentifiedReadAndWritten)
     if (Network())
         StartTcp();
     else
-        StartSerial();
+        StartSerial(kCom);
     ServeMeter();
     AddDornix();
     ASSERT_TRUE(connection->StartPolling());

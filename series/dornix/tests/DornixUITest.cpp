@@ -398,7 +398,7 @@ class DornixUIPeer : public DornixPeer {
 protected:
     void Start(int model, const char* code)
     {
-        StartSerial();
+        StartSerial(kCom);
         ServeMeter();
         slave->setHoldingRegisters(0x0510, Words(IdentityBlock("1.05", code, '1')));
         AddDornix(model, &TFormDeviceUI::Create<TFormDornix>);
