@@ -6,19 +6,17 @@
 #include "series/dornix_n/frmQN_ViewPage.h"
 #include "tests/support/LoggingPeerFixture.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/SeriesPeerFixture.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <functional>
 #include <memory>
 #include <vector>
 
 namespace {
-
-constexpr int kWaitMs = 5000;
 
 // The requests the slave received from index from on, as "unit:function:start x count".
 QStringList RequestLog(const ModbusSlave& slave, int from = 0)
@@ -26,44 +24,17 @@ QStringList RequestLog(const ModbusSlave& slave, int from = 0)
     return SlaveRequestLog(slave, 6, from, WithCount::Yes);
 }
 
-bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kWaitMs); }
-
 // A Dornix-TN meter of firmware "3.01" served by the libmodbus slave over TCP, polled by a
 // window the factory made for the type "Dornix-RN", with the series' own frame.
-class DornixTNPeer : public ::testing::Test {
+class DornixTNPeer : public SeriesPeerFixture<TFormDornixTNForm> {
 protected:
     void SetUp() override
     {
-        slave = ModbusSlave::startTcp();
-        ASSERT_TRUE(slave);
+        ASSERT_NO_FATAL_FAILURE(StartTcp());
         slave->setHoldingRegisters(0xF000, Words(TNIdentityBlock("FE", '5', "3.01")));
-        connection = std::make_unique<TFormPModbus>();
-        ASSERT_TRUE(OpenOnSlave(*connection, *slave));
-
-        const DeviceSeries* series = DeviceSeriesOf(4);
-        ASSERT_NE(series, nullptr);
-        form.reset(static_cast<TFormDornixTNForm*>(series->CreateDevice(0)));
-        form->DeviceTypeIndex = 4;
-        form->DeviceTypeName = DeviceTypeOf(4)->Text;
-        form->Description = form->DeviceTypeName;
-        form->DeviceAddress = 7;
+        ASSERT_NO_FATAL_FAILURE(AddMadeForm(0, 7));
         form->AddressChangePauseMs = 0;
-        connection->AddDevice(form.get());
-        form->setWindowTitle(form->FormatDeviceCaption(form->windowTitle()));
     }
-
-    ~DornixTNPeer() override
-    {
-        if (connection)
-            connection->StopPolling();
-        form.reset();
-        connection.reset();
-    }
-
-    ScriptedPrompt prompt;
-    std::unique_ptr<ModbusSlave> slave;
-    std::unique_ptr<TFormPModbus> connection;
-    std::unique_ptr<TFormDornixTNForm> form;
 };
 
 TEST_F(DornixTNPeer, ProbeSettingsReadsTheModelReportedAndAnAddressChange)

@@ -3,20 +3,14 @@
 
 #include "series/dornix_n/DornixTNTOU.h"
 
-#include "app/DeviceTypes.h"
-#include "app/frmPModbus.h"
-#include "comm/ZyModbusTcp.h"
-#include "tests/support/ModbusSlave.h"
-#include "tests/support/PeerSupport.h"
-#include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SeriesPeerFixture.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -24,18 +18,17 @@ namespace {
 constexpr int kWaitMs = 10000;
 constexpr uint8_t kAddress = 7;
 
-std::vector<uint16_t> Vector(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
-
 // A Dornix-TN of firmware "3.01" served by the libmodbus slave over TCP. The slave stores the
 // holiday-code table written with the private function 6A as the meter does and acknowledges it
 // like a function-10 write.
-class DornixTNWritersPeer : public ::testing::Test {
+class DornixTNWritersPeer : public SeriesPeerFixture<TFormDornixTNForm, TNShell> {
 protected:
+    DornixTNWritersPeer() : SeriesPeerFixture(kWaitMs) {}
+
     void SetUp() override
     {
-        slave = ModbusSlave::startTcp();
-        ASSERT_TRUE(slave);
-        slave->setHoldingRegisters(0xF000, Vector(TNIdentityBlock("FE", '1', "3.01")));
+        ASSERT_NO_FATAL_FAILURE(StartTcp({10, 500}));
+        slave->setHoldingRegisters(0xF000, Words(TNIdentityBlock("FE", '1', "3.01")));
         ModbusSlave* meter = slave.get();
         slave->setReplyFilter([meter](const QByteArray& request, const QByteArray&) -> std::optional<QByteArray> {
             const QByteArray pdu = request.mid(7);
@@ -51,28 +44,9 @@ protected:
             ack[4] = 0, ack[5] = 6;
             return ack;
         });
-        connection = std::make_unique<TFormPModbus>();
-        ASSERT_TRUE(OpenOnSlave(*connection, *slave, {10, 500}));
-
-        form = std::make_unique<TFormDornixTNForm>(nullptr, 2, TNRecordingFrameClass());
-        form->FormCreate();
-        form->DeviceTypeIndex = TFormDornixTNForm::SeriesBase + 2;
-        form->DeviceTypeName = DeviceTypeOf(form->DeviceTypeIndex)->Text;
-        form->Description = QStringLiteral("Feeder");
-        form->DeviceAddress = kAddress;
+        AddForm(2, TNRecordingFrameClass(), kAddress, QStringLiteral("Feeder"));
         form->AddressChangePauseMs = 0;
-        connection->AddDevice(form.get());
     }
-
-    ~DornixTNWritersPeer() override
-    {
-        if (connection)
-            connection->StopPolling();
-        form.reset();
-        connection.reset();
-    }
-
-    bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kWaitMs); }
 
     // The request of function function at start, as received (after the MBAP header).
     QByteArray Received(uint8_t function, uint16_t start) const
@@ -84,13 +58,6 @@ protected:
         }
         return {};
     }
-
-    PinnedLocale locale;
-    TNShell shell;
-    ScriptedPrompt prompt;
-    std::unique_ptr<ModbusSlave> slave;
-    std::unique_ptr<TFormPModbus> connection;
-    std::unique_ptr<TFormDornixTNForm> form;
 };
 
 TEST_F(DornixTNWritersPeer, TheMeterHoldsWhatTheWritersSentAndTheReadBacksBringItBack)
