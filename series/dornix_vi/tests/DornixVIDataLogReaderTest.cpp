@@ -683,24 +683,21 @@ Words MeterWindow(int log, qint64 first, int count)
 }
 
 // A Dornix VIG on TCP whose window block answers the window last asked for, as the meter does.
-TEST(DornixVIDataLogPeer, ReaderPageReadsALogOverTCP)
+class DornixVIDataLogPeer : public DornixVIPeerFixture {};
+
+TEST_F(DornixVIDataLogPeer, ReaderPageReadsALogOverTCP)
 {
-    ViShell shell;
-    ScriptedPrompt prompt;
-    PinnedLocale locale;
-    auto slave = ModbusSlave::startTcp();
-    ASSERT_TRUE(slave);
-    slave->setHoldingRegisters(0xF000, SlaveWords(ViIdentityBlock("CB", '1', "3.50")));
+    slave->setHoldingRegisters(0xF000, ::Words(ViIdentityBlock("CB", '1', "3.50")));
     // Log 1 logs the frequency (two registers), a register the catalogue does not name and a
     // harmonic: 20-byte records, 30 of them.
     slave->setHoldingRegisters(0x1100, {0x0405, 15});
     slave->setHoldingRegisters(0x1102, {0x4000, 0x4001, 0x5000, 0x4062});
     slave->setHoldingRegisters(0x11C0, {0x0000, 15});
     slave->setHoldingRegisters(0x1280, {0x0000, 15});
-    slave->setHoldingRegisters(0x6000, SlaveWords(MeterWindow(0, 0, 0)));
-    slave->setHoldingRegisters(0x6100, SlaveWords(Information(1000, 30, 20)));
-    slave->setHoldingRegisters(0x6200, SlaveWords(Information(1000, 0, 12)));
-    slave->setHoldingRegisters(0x6300, SlaveWords(Information(1000, 0, 12)));
+    slave->setHoldingRegisters(0x6000, ::Words(MeterWindow(0, 0, 0)));
+    slave->setHoldingRegisters(0x6100, ::Words(Information(1000, 30, 20)));
+    slave->setHoldingRegisters(0x6200, ::Words(Information(1000, 0, 12)));
+    slave->setHoldingRegisters(0x6300, ::Words(Information(1000, 0, 12)));
     ModbusSlave* meter = slave.get();
     slave->setReplyFilter([meter](const QByteArray& request, const QByteArray&) -> std::optional<QByteArray> {
         const QByteArray pdu = request.mid(7);
@@ -709,16 +706,15 @@ TEST(DornixVIDataLogPeer, ReaderPageReadsALogOverTCP)
             const int count = uint8_t(pdu[8]);
             const qint64 first = (qint64(uint8_t(pdu[10])) << 24) | (uint8_t(pdu[11]) << 16) | (uint8_t(pdu[12]) << 8)
                                  | uint8_t(pdu[13]);
-            meter->setHoldingRegisters(0x6000, SlaveWords(MeterWindow(log, first, count)));
+            meter->setHoldingRegisters(0x6000, ::Words(MeterWindow(log, first, count)));
         }
         return std::nullopt;
     });
 
-    ViPeerDevice device(*slave, 1, 4, &TFormDeviceUI::Create<TFormDornixVI>);
-    ASSERT_TRUE(device.Start("3.50"));
-    F& form = device.form;
+    AddForm(1, &TFormDeviceUI::Create<TFormDornixVI>, 4);
+    ASSERT_TRUE(PollUntilFirmware("3.50"));
     // The frame as the identified model has it.
-    auto* frame = static_cast<TFormDornixVI*>(form.UIFrame);
+    auto* frame = static_cast<TFormDornixVI*>(form->UIFrame);
     ASSERT_NE(frame, nullptr);
     frame->TimerOnShowTimer();
     QTreeWidgetItem* node =
@@ -729,7 +725,7 @@ TEST(DornixVIDataLogPeer, ReaderPageReadsALogOverTCP)
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return page->ButtonReadAll->isEnabled() && page->LabelRecordSize[0]->text() == QLatin1String("20"); }, 5000));
-    EXPECT_EQ(form.DataLogRegisterLists[0], kList);
+    EXPECT_EQ(form->DataLogRegisterLists[0], kList);
 
     slave->clearRequests();
     prompt.answer(Answer::Yes);
@@ -740,9 +736,9 @@ TEST(DornixVIDataLogPeer, ReaderPageReadsALogOverTCP)
         EXPECT_EQ(page->StringGridDataLog->Cell(0, row), QString::number(row - 1)) << row;
     // By position: the unnamed register's word under its number, the harmonic after it.
     EXPECT_EQ(page->StringGridDataLog->Cell(3, 0), QStringLiteral("5000"));
-    EXPECT_EQ(page->StringGridDataLog->Cell(2, 30), form.Format().FormatFloatFrequency(kFiftyHigh, 0));
+    EXPECT_EQ(page->StringGridDataLog->Cell(2, 30), form->Format().FormatFloatFrequency(kFiftyHigh, 0));
     EXPECT_EQ(page->StringGridDataLog->Cell(3, 30), QStringLiteral("7029"));
-    EXPECT_EQ(page->StringGridDataLog->Cell(4, 30), form.Format().FormatPercent2(29));
+    EXPECT_EQ(page->StringGridDataLog->Cell(4, 30), form->Format().FormatPercent2(29));
 
     // The window writes went out as asked: log 1, 12, 12 and 6 records from 0, 12 and 24.
     QList<QByteArray> windows;

@@ -1,15 +1,9 @@
 #include "DornixVITestSupport.h"
 
-#include "app/DeviceTypes.h"
-#include "app/frmPModbus.h"
-#include "comm/ZyModbusTcp.h"
 #include "series/dornix_vi/DornixVIPageParts.h"
 #include "series/dornix_vi/frmDornixVI.h"
-#include "tests/support/ModbusSlave.h"
-#include "tests/support/PeerSupport.h"
-#include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SeriesPeerFixture.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -19,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
@@ -28,41 +21,20 @@ constexpr int kWaitMs = 5000;
 
 // A Dornix VIT meter served by the libmodbus slave over TCP, shown in its own frame: the
 // current month's time-of-use energies as the meter holds them, and a preset that reaches it.
-class DornixVIPagesPeer : public ::testing::Test {
+class DornixVIPagesPeer : public SeriesPeerFixture<TFormDornixVIForm, ViShell> {
 protected:
     void SetUp() override
     {
-        slave = ModbusSlave::startTcp();
-        ASSERT_TRUE(slave);
-        const QList<uint16_t> identity = ViIdentityBlock("CG", '1', "3.50");
-        slave->setHoldingRegisters(0xF000, {identity.begin(), identity.end()});
+        ASSERT_NO_FATAL_FAILURE(StartTcp());
+        slave->setHoldingRegisters(0xF000, Words(ViIdentityBlock("CG", '1', "3.50")));
         std::vector<uint16_t> general(29, 1);
         general[25] = 0;  // energies in tenths
         slave->setHoldingRegisters(0x1000, general);
         std::vector<uint16_t> energies(52, 0);
         energies[11] = 12345;  // peak, Ep_imp
         slave->setHoldingRegisters(0x7200, energies);
-        connection = std::make_unique<TFormPModbus>();
-        ASSERT_TRUE(OpenOnSlave(*connection, *slave));
-
-        form = std::make_unique<TFormDornixVIForm>(nullptr, 2, &TFormDeviceUI::Create<TFormDornixVI>);
-        form->FormCreate();
-        form->DeviceTypeIndex = 10;
-        form->DeviceTypeName = DeviceTypeOf(10)->Text;
-        form->Description = QStringLiteral("Feeder");
-        form->DeviceAddress = 7;
-        connection->AddDevice(form.get());
+        AddForm(2, &TFormDeviceUI::Create<TFormDornixVI>, 7, QStringLiteral("Feeder"));
     }
-
-    ~DornixVIPagesPeer() override
-    {
-        if (connection)
-            connection->StopPolling();
-        form.reset();
-        connection.reset();
-    }
-
-    bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kWaitMs); }
 
     QString Text(const QString& name) const
     {
@@ -90,13 +62,6 @@ protected:
                 ++n;
         return n;
     }
-
-    PinnedLocale locale;
-    ViShell shell;
-    ScriptedPrompt prompt;
-    std::unique_ptr<ModbusSlave> slave;
-    std::unique_ptr<TFormPModbus> connection;
-    std::unique_ptr<TFormDornixVIForm> form;
 };
 
 TEST_F(DornixVIPagesPeer, EnergyShownFromTheMeterAndPresetThere)

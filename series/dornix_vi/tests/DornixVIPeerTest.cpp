@@ -1,67 +1,33 @@
 #include "DornixVITestSupport.h"
 
-#include "app/DeviceTypes.h"
-#include "app/frmPModbus.h"
-#include "comm/ZyModbusTcp.h"
-#include "tests/support/ModbusSlave.h"
-#include "tests/support/PeerSupport.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SeriesPeerFixture.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int kWaitMs = 5000;
 constexpr uint8_t kAddress = 7;
 
 // A Dornix VIT meter served by the libmodbus slave over TCP, polled by a window added as a
 // "Dornix VI" that shows the Real-Time Metering page.
-class DornixVIPeer : public ::testing::Test {
+class DornixVIPeer : public SeriesPeerFixture<TFormDornixVIForm, ViShell> {
 protected:
     void SetUp() override
     {
-        slave = ModbusSlave::startTcp();
-        ASSERT_TRUE(slave);
+        ASSERT_NO_FATAL_FAILURE(StartTcp());
         slave->setHoldingRegisters(0xF000, Words(ViIdentityBlock("CG", '1', "3.01")));
         slave->setHoldingRegisters(0x1000, std::vector<uint16_t>(29, 1));
-        connection = std::make_unique<TFormPModbus>();
-        ASSERT_TRUE(OpenOnSlave(*connection, *slave));
-
-        form = std::make_unique<TFormDornixVIForm>(nullptr, 0, ViRecordingFrameClass());
-        form->FormCreate();
-        form->DeviceTypeIndex = 8;
-        form->DeviceTypeName = DeviceTypeOf(8)->Text;
-        form->Description = QStringLiteral("Feeder");
-        form->DeviceAddress = kAddress;
+        AddForm(0, ViRecordingFrameClass(), kAddress, QStringLiteral("Feeder"));
         form->AddressChangePauseMs = 0;
-        connection->AddDevice(form.get());
-        form->setWindowTitle(form->FormatDeviceCaption(form->windowTitle()));
-    }
-
-    ~DornixVIPeer() override
-    {
-        if (connection)
-            connection->StopPolling();
-        form.reset();
-        connection.reset();
     }
 
     // The requests the slave received from index from on, as "unit:function:start x count".
     QStringList RequestLog(int from = 0) const { return SlaveRequestLog(*slave, 6, from, WithCount::Yes); }
-
-    bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kWaitMs); }
-
-    ViShell shell;
-    ScriptedPrompt prompt;
-    std::unique_ptr<ModbusSlave> slave;
-    std::unique_ptr<TFormPModbus> connection;
-    std::unique_ptr<TFormDornixVIForm> form;
 };
 
 TEST_F(DornixVIPeer, ProbeSettingsReadsRotationAndAnAddressChange)

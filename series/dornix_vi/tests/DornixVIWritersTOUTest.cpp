@@ -348,39 +348,35 @@ TEST_F(DornixVIWritersTOUTest, TheYearRangeMustBeWholeNumbers)
 
 // --- against the libmodbus slave ------------------------------------------------------------------
 
+class DornixVIWritersTOUPeer : public DornixVIPeerFixture {};
+
 // A Dornix VIT on firmware 3.50 served over TCP: the writers' requests go out as queued, the
 // meter holds the words, and the read-backs bring the same texts back into the model.
-TEST(DornixVIWritersTOUPeer, TOUSettingsWrittenAndReadBackOverTCP)
+TEST_F(DornixVIWritersTOUPeer, TOUSettingsWrittenAndReadBackOverTCP)
 {
-    ViShell shell;
-    ScriptedPrompt prompt;
-    PinnedLocale locale;
-    auto slave = ModbusSlave::startTcp();
-    ASSERT_TRUE(slave);
-    slave->setHoldingRegisters(0xF000, SlaveWords(ViIdentityBlock("CG", '1', "3.50")));
-    ViPeerDevice device(*slave, 2, 3, ViRecordingFrameClass());
-    ASSERT_TRUE(device.Start("3.50"));
-    F& form = device.form;
+    slave->setHoldingRegisters(0xF000, Words(ViIdentityBlock("CG", '1', "3.50")));
+    AddForm(2, ViRecordingFrameClass(), 3);
+    ASSERT_TRUE(PollUntilFirmware("3.50"));
 
-    FillModuleAndTOUSettings(form.Settings);
-    form.Settings.SetText(QStringLiteral("TimeZone1"), QStringLiteral("03-01 02"));
-    form.Settings.SetText(QStringLiteral("DayTime7_9"), QStringLiteral("18:30 03"));
-    form.Settings.SetText(QStringLiteral("OfficialHoliday30"), QStringLiteral("12-25 07"));
-    form.Settings.SetChoice(QStringLiteral("DSTStartMonth2"), 2);
-    form.Settings.SetText(QStringLiteral("Zone12WeekSchedule"), QStringLiteral("01,02,03,04,05,06,07"));
-    const DornixVISettings sent = form.Settings;
+    FillModuleAndTOUSettings(form->Settings);
+    form->Settings.SetText(QStringLiteral("TimeZone1"), QStringLiteral("03-01 02"));
+    form->Settings.SetText(QStringLiteral("DayTime7_9"), QStringLiteral("18:30 03"));
+    form->Settings.SetText(QStringLiteral("OfficialHoliday30"), QStringLiteral("12-25 07"));
+    form->Settings.SetChoice(QStringLiteral("DSTStartMonth2"), 2);
+    form->Settings.SetText(QStringLiteral("Zone12WeekSchedule"), QStringLiteral("01,02,03,04,05,06,07"));
+    const DornixVISettings sent = form->Settings;
     slave->clearRequests();
-    const qsizetype before = form.PageQueue.size();
-    ASSERT_TRUE(form.SendTOUSettings());
+    const qsizetype before = form->PageQueue.size();
+    ASSERT_TRUE(form->SendTOUSettings());
     QStringList queued;
-    for (const QString& request : form.PageQueue.mid(before))
+    for (const QString& request : form->PageQueue.mid(before))
         if (request.startsWith(QLatin1String("01,10,")))
             queued << request;
     // Everything read back lands in the model: change it to see the read-backs restore it.
-    form.Settings.SetText(QStringLiteral("TimeZone1"), QString());
-    form.Settings.SetText(QStringLiteral("Zone12WeekSchedule"), QString());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return slave->requests().size() >= 41 && form.PageQueue.isEmpty(); }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Settings.Text(QStringLiteral("Zone12WeekSchedule")).isEmpty(); }, 5000));
+    form->Settings.SetText(QStringLiteral("TimeZone1"), QString());
+    form->Settings.SetText(QStringLiteral("Zone12WeekSchedule"), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slave->requests().size() >= 41 && form->PageQueue.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Settings.Text(QStringLiteral("Zone12WeekSchedule")).isEmpty(); }, 5000));
 
     // The writes went out byte for byte as queued, with the device's address.
     int write = 0;
@@ -397,40 +393,34 @@ TEST(DornixVIWritersTOUPeer, TOUSettingsWrittenAndReadBackOverTCP)
     EXPECT_EQ(slave->holdingRegisters(0x7844 + 6 * 0x2A + 24, 3), (std::vector<uint16_t>{18, 30, 3}));
     EXPECT_EQ(slave->holdingRegisters(0x770C, 3), (std::vector<uint16_t>{3, 0, 1}));
     for (const char* key : {"TimeZone1", "DayTime7_9", "OfficialHoliday30", "Zone12WeekSchedule", "BalanceTime"})
-        EXPECT_EQ(form.Settings.Text(QLatin1String(key)), sent.Text(QLatin1String(key))) << key;
-    EXPECT_EQ(form.Settings.Choice(QStringLiteral("DSTStartMonth2")), 2);
+        EXPECT_EQ(form->Settings.Text(QLatin1String(key)), sent.Text(QLatin1String(key))) << key;
+    EXPECT_EQ(form->Settings.Choice(QStringLiteral("DSTStartMonth2")), 2);
 }
 
 // A definition the meter cannot keep stops the whole holiday group before the wire: after the
 // refusal and a corrected send, the meter has seen the corrected group's writes alone.
-TEST(DornixVIWritersTOUPeer, RefusedHolidayDefinitionsNeverReachTheMeter)
+TEST_F(DornixVIWritersTOUPeer, RefusedHolidayDefinitionsNeverReachTheMeter)
 {
-    ViShell shell;
-    ScriptedPrompt prompt;
-    PinnedLocale locale;
-    auto slave = ModbusSlave::startTcp();
-    ASSERT_TRUE(slave);
-    slave->setHoldingRegisters(0xF000, SlaveWords(ViIdentityBlock("CG", '1', "3.50")));
+    slave->setHoldingRegisters(0xF000, Words(ViIdentityBlock("CG", '1', "3.50")));
     // The meter acknowledges function 0x6A as it does 0x10: the head of the request echoed.
     slave->setReplyFilter([](const QByteArray& request, const QByteArray&) -> std::optional<QByteArray> {
         if (uint8_t(request[7]) != 0x6A)
             return std::nullopt;
         return request.left(4) + QByteArray::fromHex("0006") + request.mid(6, 6);
     });
-    ViPeerDevice device(*slave, 2, 3, ViRecordingFrameClass());
-    ASSERT_TRUE(device.Start("3.50"));
-    F& form = device.form;
+    AddForm(2, ViRecordingFrameClass(), 3);
+    ASSERT_TRUE(PollUntilFirmware("3.50"));
 
-    FillModuleAndTOUSettings(form.Settings);
-    form.Settings.SetText(QStringLiteral("ActualDate9"), QStringLiteral("7/4/1999"));
+    FillModuleAndTOUSettings(form->Settings);
+    form->Settings.SetText(QStringLiteral("ActualDate9"), QStringLiteral("7/4/1999"));
     slave->clearRequests();
-    const qsizetype before = form.PageQueue.size();
+    const qsizetype before = form->PageQueue.size();
     prompt.answer(Answer::Ok, QStringLiteral("Holiday definition 9: the date \"7/4/1999\" has no year in 2000~2099."));
-    EXPECT_TRUE(form.SendTOUHolidaySettings());
-    EXPECT_EQ(form.PageQueue.size(), before);
+    EXPECT_TRUE(form->SendTOUHolidaySettings());
+    EXPECT_EQ(form->PageQueue.size(), before);
 
-    form.Settings.SetText(QStringLiteral("ActualDate9"), QStringLiteral("7/4/2099"));
-    ASSERT_TRUE(form.SendTOUHolidaySettings());
+    form->Settings.SetText(QStringLiteral("ActualDate9"), QStringLiteral("7/4/2099"));
+    ASSERT_TRUE(form->SendTOUHolidaySettings());
     // The read-back of the definition schedules comes last.
     const auto lastReadSeen = [&] {
         for (const QByteArray& request : slave->requests())
