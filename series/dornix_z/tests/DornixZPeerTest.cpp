@@ -1,78 +1,40 @@
 #include "DornixZTestSupport.h"
 
-#include "app/DeviceTypes.h"
-#include "app/frmPModbus.h"
-#include "comm/ZyModbusTcp.h"
-#include "tests/support/ModbusSlave.h"
-#include "tests/support/PeerSupport.h"
-#include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SeriesPeerFixture.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int kWaitMs = 5000;
 constexpr uint8_t kAddress = 7;
 
 // A Dornix-MZ meter served by the libmodbus slave over TCP, polled by a window of type
 // "Dornix-MZ" that shows the Real-Time Metering page.
-class DornixZPeer : public ::testing::Test {
+class DornixZPeer : public SeriesPeerFixture<TFormDornixZForm, ZShell> {
 protected:
     void SetUp() override
     {
-        slave = ModbusSlave::startTcp();
-        ASSERT_TRUE(slave);
+        ASSERT_NO_FATAL_FAILURE(StartTcp());
         slave->setHoldingRegisters(0x0400, Words(ZIdentityBlock("BBZ2 101 102")));
         // PT1 10000.0 V, PT2 100.0 V, CT1 200 A: ratios 100 and 200 on a 1 A meter.
         slave->setHoldingRegisters(0x1000, Words(ZGeneralBlock(1234, kAddress, 2, 100000, 1000, 200)));
         slave->setHoldingRegisters(0x1015, {0});
         slave->setHoldingRegisters(0x1027, {15, 0});
         slave->setHoldingRegisters(0x4000, std::vector<uint16_t>(66, 2200));
-        connection = std::make_unique<TFormPModbus>();
-        ASSERT_TRUE(OpenOnSlave(*connection, *slave));
-
-        device.reset(DeviceSeriesOf(1)->CreateDevice(1));
-        form = qobject_cast<TFormDornixZForm*>(device.get());
-        ASSERT_NE(form, nullptr);
-        form->DeviceTypeIndex = 1;
-        form->DeviceTypeName = DeviceTypeOf(1)->Text;
-        form->Description = QStringLiteral("Feeder");
-        form->DeviceAddress = kAddress;
+        ASSERT_NO_FATAL_FAILURE(AddMadeForm(1, kAddress, QStringLiteral("Feeder")));
         form->AddressChangePauseMs = 0;
-        connection->AddDevice(form);
-        form->setWindowTitle(form->FormatDeviceCaption(form->windowTitle()));
         // The frame's first show, before polling starts: the Real-Time Metering page.
         ASSERT_NE(form->UIFrame, nullptr);
         form->UIFrame->TimerOnShowTimer();
     }
 
-    ~DornixZPeer() override
-    {
-        if (connection)
-            connection->StopPolling();
-        device.reset();
-        connection.reset();
-    }
-
     // The requests the slave received from index from on, as "unit:function:start x count".
     QStringList RequestLog(int from = 0) const { return SlaveRequestLog(*slave, 6, from, WithCount::Yes); }
-
-    bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kWaitMs); }
-
-    ZShell shell;
-    ScriptedPrompt prompt;
-    PinnedLocale locale;
-    std::unique_ptr<ModbusSlave> slave;
-    std::unique_ptr<TFormPModbus> connection;
-    std::unique_ptr<TFormDeviceLogic> device;
-    TFormDornixZForm* form = nullptr;
 };
 
 TEST_F(DornixZPeer, IdentityGeneralSettingsTheCyclicBlockAndAWriteWithItsReadBack)

@@ -1,14 +1,10 @@
 #include "DornixZTestSupport.h"
 
-#include "app/DeviceTypes.h"
-#include "app/frmPModbus.h"
-#include "comm/ZyModbusTcp.h"
 #include "device/ZyTrend.h"
 #include "series/dornix_z/frmQZ_Trend.h"
 #include "series/dornix_z/frmQZ_Wave.h"
-#include "tests/support/ModbusSlave.h"
-#include "tests/support/PeerSupport.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/SeriesPeerFixture.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -18,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
@@ -29,12 +24,13 @@ constexpr uint8_t kAddress = 3;
 // A Dornix-SZ meter served by the libmodbus slave over TCP, whose trend ring and waveform
 // records the pages of a "Dornix-SZ" window retrieve. Ratios 1: voltages in tenths, currents in
 // thousandths as the meter sends them.
-class DornixZRetrievalPeer : public ::testing::Test {
+class DornixZRetrievalPeer : public SeriesPeerFixture<TFormDornixZForm, ZShell> {
 protected:
+    DornixZRetrievalPeer() : SeriesPeerFixture(kWaitMs) {}
+
     void SetUp() override
     {
-        slave = ModbusSlave::startTcp();
-        ASSERT_TRUE(slave);
+        ASSERT_NO_FATAL_FAILURE(StartTcp({10, 300}));
         slave->setHoldingRegisters(0x0400, Words(ZIdentityBlock("BDZ1 101 102")));
         slave->setHoldingRegisters(0x1000, Words(ZGeneralBlock(0, kAddress, 0, 1000, 1000, 5)));
         slave->setHoldingRegisters(0x1027, {30, 0});
@@ -53,25 +49,10 @@ protected:
         for (int i = 0; i < 960; ++i)
             samples[i] = uint16_t(100 * (i / 160) + i % 160);
         slave->setHoldingRegisters(0x25B2, samples);
-
-        connection = std::make_unique<TFormPModbus>();
-        ASSERT_TRUE(OpenOnSlave(*connection, *slave, {10, 300}));
-        device.reset(DeviceSeriesOf(3)->CreateDevice(3));
-        form = qobject_cast<TFormDornixZForm*>(device.get());
-        ASSERT_NE(form, nullptr);
-        form->DeviceAddress = kAddress;
-        form->Description = QStringLiteral("Feeder");
-        connection->AddDevice(form);
+        ASSERT_NO_FATAL_FAILURE(AddMadeForm(3, kAddress, QStringLiteral("Feeder")));
         form->UIFrame->TimerOnShowTimer();
         ASSERT_TRUE(connection->StartPolling());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->CTSecondary == 5.0; }, kWaitMs));
-    }
-    ~DornixZRetrievalPeer() override
-    {
-        if (connection)
-            connection->StopPolling();
-        device.reset();
-        connection.reset();
+        ASSERT_TRUE(WaitFor([&] { return form->CTSecondary == 5.0; }));
     }
 
     template <class T>
@@ -82,14 +63,7 @@ protected:
         return qobject_cast<T*>(form->UIFrame->CurrentPage.data());
     }
 
-    ZShell shell;
-    ScriptedPrompt prompt;
-    PinnedLocale locale;
     QTemporaryDir dir;
-    std::unique_ptr<ModbusSlave> slave;
-    std::unique_ptr<TFormPModbus> connection;
-    std::unique_ptr<TFormDeviceLogic> device;
-    TFormDornixZForm* form = nullptr;
 };
 
 TEST_F(DornixZRetrievalPeer, TheTrendRingComesOverTheWireIntoItsFile)
