@@ -7,8 +7,8 @@
 #include "device/StringGrid.h"
 #include "series/falko350/tests/Falko350TestSupport.h"
 #include "tests/support/ModbusSlave.h"
-#include "tests/support/PeerSupport.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/SeriesPeerFixture.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -411,20 +411,18 @@ TEST_F(Falko350DataLogTest, SavedGridsByExtensionOrFilter)
 
 // A Falko 380 with 30 records on TCP whose record window answers as the meter does: a window
 // request sets the window, and every read of it moves on to the window that follows.
-TEST(Falko350DataLogPeer, NewestRecordsAreReadOverTCP)
+class Falko350DataLogPeer : public SeriesPeerFixture<TFormFalko350Form> {};
+
+TEST_F(Falko350DataLogPeer, NewestRecordsAreReadOverTCP)
 {
-    PinnedLocale locale;
-    ScriptedPrompt prompt;
-    auto slave = ModbusSlave::startTcp();
-    ASSERT_TRUE(slave);
-    auto words = [](const QList<uint16_t>& list) { return std::vector<uint16_t>(list.begin(), list.end()); };
-    slave->setHoldingRegisters(0xF000, words(FalkoIdentity("HF", '2', "2.11")));
+    ASSERT_NO_FATAL_FAILURE(StartTcp());
+    slave->setHoldingRegisters(0xF000, Words(FalkoIdentity("HF", '2', "2.11")));
     slave->setHoldingRegisters(0xF200, {1, 1, 0, 0, 0, 0, 1, 0, 0, 1});
     slave->setHoldingRegisters(0x0125, {0b01});
     slave->setHoldingRegisters(0x0100, std::vector<uint16_t>(34, 0));
-    slave->setHoldingRegisters(0x0700, words(Status(30, 10, 30, 1)));
-    slave->setHoldingRegisters(0x0500, words(TwoItems()));
-    slave->setHoldingRegisters(0x0600, words(Window(0, 0, 0)));
+    slave->setHoldingRegisters(0x0700, Words(Status(30, 10, 30, 1)));
+    slave->setHoldingRegisters(0x0500, Words(TwoItems()));
+    slave->setHoldingRegisters(0x0600, Words(Window(0, 0, 0)));
     ModbusSlave* meter = slave.get();
     // The slave may call a copy of the filter: the window it stands at is kept outside.
     auto next = std::make_shared<std::atomic<qint32>>(0);
@@ -442,19 +440,12 @@ TEST(Falko350DataLogPeer, NewestRecordsAreReadOverTCP)
         return std::nullopt;
     });
 
-    TFormPModbus connection;
-    ASSERT_TRUE(OpenOnSlave(connection, *slave));
-    TFormFalko350Form form(nullptr, 1, &TFormDeviceUI::Create<TFormFalko350>);
-    form.FormCreate();
-    form.DeviceTypeIndex = TFormFalko350Form::SeriesBase + 1;
-    form.DeviceTypeName = DeviceTypeOf(form.DeviceTypeIndex)->Text;
-    form.Description = form.DeviceTypeName;
-    connection.AddDevice(&form);
-    ASSERT_TRUE(connection.StartPolling());
+    AddForm(1, &TFormDeviceUI::Create<TFormFalko350>, 1);
+    ASSERT_TRUE(connection->StartPolling());
     // The frame is built again with its data-log node once the meter reported its log.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.HasDataLog && !form.MeterPassword.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->HasDataLog && !form->MeterPassword.isEmpty(); }, 5000));
 
-    auto* frame = qobject_cast<TFormFalko350*>(form.UIFrame);
+    auto* frame = qobject_cast<TFormFalko350*>(form->UIFrame);
     ASSERT_NE(frame, nullptr);
     frame->TimerOnShowTimer();
     frame->TreeViewData->setCurrentItem(TFormDeviceUI::FindNodeByPath(frame->TreeViewData, "Data Log"));
@@ -466,9 +457,9 @@ TEST(Falko350DataLogPeer, NewestRecordsAreReadOverTCP)
     slave->clearRequests();
     prompt.answer(UserPrompt::Answer::Yes, kStart);
     page->ButtonRead->click();
-    ASSERT_TRUE(form.DataLogReading);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.DataLogReading; }, 10000));
-    connection.StopPolling();
+    ASSERT_TRUE(form->DataLogReading);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->DataLogReading; }, 10000));
+    connection->StopPolling();
 
     TStringGrid* grid = page->StringGridDataLog;
     ASSERT_EQ(grid->RowCount(), 31);
@@ -477,7 +468,7 @@ TEST(Falko350DataLogPeer, NewestRecordsAreReadOverTCP)
         SCOPED_TRACE(row);
         EXPECT_EQ(grid->Cell(0, row), QString::number(row));
         const auto v = SingleWords(float(200 + row));
-        EXPECT_EQ(grid->Cell(2, row), form.FormatDataLogValue(0x0200, v[0], v[1]));
+        EXPECT_EQ(grid->Cell(2, row), form->FormatDataLogValue(0x0200, v[0], v[1]));
     }
     EXPECT_EQ(page->LabelDescription->text(), QStringLiteral("(1~30)"));
     // One window request at the start; the columns first; then reads only.

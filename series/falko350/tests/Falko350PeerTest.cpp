@@ -1,14 +1,8 @@
 #include "series/falko350/tests/Falko350TestSupport.h"
 
-#include "app/DeviceTypes.h"
-#include "app/frmPModbus.h"
-#include "comm/ZyModbusTcp.h"
 #include "series/falko350/frmFalko350.h"
-#include "tests/support/ModbusSlave.h"
-#include "tests/support/PeerSupport.h"
-#include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SeriesPeerFixture.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -16,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
@@ -27,20 +20,11 @@ constexpr int kMbap = 6;  // the unit address follows the MBAP header
 
 // A Falko 382 with firmware 2.11 and a data log, served by the libmodbus slave over TCP and
 // polled by a window created as "Falko 360".
-class Falko350Peer : public ::testing::Test {
+class Falko350Peer : public SeriesPeerFixture<TFormFalko350Form> {
 protected:
-    ~Falko350Peer() override
-    {
-        if (connection)
-            connection->StopPolling();
-        form.reset();
-        connection.reset();
-    }
-
     void SetUp() override
     {
-        slave = ModbusSlave::startTcp();
-        ASSERT_TRUE(slave);
+        ASSERT_NO_FATAL_FAILURE(StartTcp());
         slave->setHoldingRegisters(0xF000, Words(FalkoIdentity("HF", '2', "2.11")));
         slave->setHoldingRegisters(0xF200, {1, 1, 0, 0, 0, 0, 1, 0, 0, 1});
         slave->setHoldingRegisters(0x0125, {0b01});
@@ -59,31 +43,13 @@ protected:
                                          + SingleWords(12.0f) + SingleWords(4.0f) + QList<uint16_t>{0, 17, 0, 0};
         slave->setHoldingRegisters(0x0200, Words(realTime));
         slave->setHoldingRegisters(0x0300, std::vector<uint16_t>(16, 0));
-
-        connection = std::make_unique<TFormPModbus>();
-        ASSERT_TRUE(OpenOnSlave(*connection, *slave));
-
-        form = std::make_unique<TFormFalko350Form>(nullptr, 0, FalkoRecordingFrameClass());
-        form->FormCreate();
-        form->DeviceTypeIndex = TFormFalko350Form::SeriesBase;
-        form->DeviceTypeName = DeviceTypeOf(form->DeviceTypeIndex)->Text;
-        form->Description = form->DeviceTypeName;
-        form->DeviceAddress = kAddress;
-        connection->AddDevice(form.get());
+        AddForm(0, FalkoRecordingFrameClass(), kAddress);
     }
 
     FalkoRecordingFrame* Frame() const { return static_cast<FalkoRecordingFrame*>(form->UIFrame); }
 
     // The requests the slave received from index from on, as "address:function:start".
     QStringList RequestLog(int from = 0) const { return SlaveRequestLog(*slave, kMbap, from); }
-
-    bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kWaitMs); }
-
-    PinnedLocale locale;
-    ScriptedPrompt prompt;
-    std::unique_ptr<ModbusSlave> slave;
-    std::unique_ptr<TFormPModbus> connection;
-    std::unique_ptr<TFormFalko350Form> form;
 };
 
 TEST_F(Falko350Peer, MeterIsIdentifiedReadAndWritten)
@@ -148,12 +114,11 @@ TEST_F(Falko350Peer, MeterIsIdentifiedReadAndWritten)
 
 // A page command confirmed while the meter switches to its new address waits, behind what the
 // pause holds, and reaches the meter at the new address.
-TEST(Falko350CommandPeer, ACommandWaitsOutTheAddressChangePause)
+class Falko350CommandPeer : public SeriesPeerFixture<TFormFalko350Form> {};
+
+TEST_F(Falko350CommandPeer, ACommandWaitsOutTheAddressChangePause)
 {
-    PinnedLocale locale;
-    ScriptedPrompt prompt;
-    auto slave = ModbusSlave::startTcp();
-    ASSERT_TRUE(slave);
+    ASSERT_NO_FATAL_FAILURE(StartTcp());
     slave->setHoldingRegisters(0xF000, Words(FalkoIdentity("HF", '2', "2.11")));
     slave->setHoldingRegisters(0xF200, {1, 1, 0, 0, 0, 0, 1, 0, 0, 1});
     std::vector<uint16_t> general(34, 0);
@@ -161,24 +126,11 @@ TEST(Falko350CommandPeer, ACommandWaitsOutTheAddressChangePause)
     general[1] = kAddress;
     slave->setHoldingRegisters(0x0100, general);
 
-    TFormPModbus connection;
-    connection.ConnectionName = QStringLiteral("Plant");
-    connection.IsNetwork = true;
-    connection.ModbusTcp->setPort(slave->port());
-    connection.ModbusTcp->setQueryInterval(20);
-    connection.ModbusTcp->setQueryTimeout(300);
-    ASSERT_TRUE(connection.ModbusTcp->Open());
-    TFormFalko350Form form(nullptr, 1, &TFormDeviceUI::Create<TFormFalko350>);
-    form.FormCreate();
-    form.DeviceTypeIndex = TFormFalko350Form::SeriesBase + 1;
-    form.DeviceTypeName = DeviceTypeOf(form.DeviceTypeIndex)->Text;
-    form.Description = form.DeviceTypeName;
-    form.DeviceAddress = kAddress;
-    form.AddressChangePauseMs = 400;
-    connection.AddDevice(&form);
-    ASSERT_TRUE(connection.StartPolling());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.MeterPassword == QLatin1String("0042"); }, kWaitMs));
-    auto* frame = qobject_cast<TFormFalko350*>(form.UIFrame);
+    AddForm(1, &TFormDeviceUI::Create<TFormFalko350>, kAddress);
+    form->AddressChangePauseMs = 400;
+    ASSERT_TRUE(connection->StartPolling());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->MeterPassword == QLatin1String("0042"); }, kWaitMs));
+    auto* frame = qobject_cast<TFormFalko350*>(form->UIFrame);
     ASSERT_NE(frame, nullptr);
     frame->TimerOnShowTimer();
     frame->TreeViewData->setCurrentItem(TFormDeviceUI::FindNodeByPath(frame->TreeViewData, "Real-Time Metering"));
@@ -187,24 +139,14 @@ TEST(Falko350CommandPeer, ACommandWaitsOutTheAddressChangePause)
 
     // The password write (block 0100) with its read-back; the meter takes the address 9.
     slave->clearRequests();
-    form.PendingAddress = 9;
-    form.WriteQueue() << QStringLiteral("01,10,01,00,00,01,02,00,2A") << QStringLiteral("01,03,01,00,00,22");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.HoldingRequests(); }, kWaitMs));
+    form->PendingAddress = 9;
+    form->WriteQueue() << QStringLiteral("01,10,01,00,00,01,02,00,2A") << QStringLiteral("01,03,01,00,00,22");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->HoldingRequests(); }, kWaitMs));
     prompt.answerPassword(QStringLiteral("0042"));
     prompt.answer(UserPrompt::Answer::Yes, QStringLiteral("Are you sure you want to reset energy?"));
     clearEnergy->click();
 
-    auto log = [&] {
-        QStringList units;
-        for (const QByteArray& request : slave->requests()) {
-            const QByteArray r = request.mid(kMbap);
-            units << QStringLiteral("%1:%2:%3")
-                         .arg(uint8_t(r[0]))
-                         .arg(uint8_t(r[1]), 2, 16, QLatin1Char('0'))
-                         .arg((uint8_t(r[2]) << 8) | uint8_t(r[3]), 4, 16, QLatin1Char('0'));
-        }
-        return units;
-    };
+    auto log = [&] { return SlaveRequestLog(*slave, kMbap); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return log().contains(QStringLiteral("9:10:0122")); }, kWaitMs))
         << log().join(u' ').toStdString();
     const QStringList sent = log();
@@ -217,7 +159,7 @@ TEST(Falko350CommandPeer, ACommandWaitsOutTheAddressChangePause)
     const auto times = slave->requestTimes();
     EXPECT_GE(times[size_t(command)] - times[size_t(write)], std::chrono::milliseconds(350));
     EXPECT_EQ(slave->holdingRegisters(0x0122, 1), std::vector<uint16_t>{10});
-    connection.StopPolling();
+    connection->StopPolling();
 }
 
 }  // namespace
