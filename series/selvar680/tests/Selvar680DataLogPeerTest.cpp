@@ -1,18 +1,13 @@
 #include "series/selvar680/tests/Selvar680TestSupport.h"
 
-#include "app/frmPModbus.h"
-#include "comm/ZyModbusTcp.h"
-#include "tests/support/ModbusSlave.h"
-#include "tests/support/PeerSupport.h"
-#include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SeriesPeerFixture.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -125,20 +120,11 @@ private:
 
 // A Selvar 687 whose data log 1 holds 30 records of Watt A (Incoming) and DI1's count,
 // served by the libmodbus slave over TCP.
-class Selvar680DataLogPeer : public ::testing::Test {
+class Selvar680DataLogPeer : public SeriesPeerFixture<TFormSelvar680Form> {
 protected:
-    ~Selvar680DataLogPeer() override
-    {
-        if (connection)
-            connection->StopPolling();
-        form.reset();
-        connection.reset();
-    }
-
     void SetUp() override
     {
-        slave = ModbusSlave::startTcp();
-        ASSERT_TRUE(slave);
+        ASSERT_NO_FATAL_FAILURE(StartTcp({10, 300}));
         slave->setHoldingRegisters(0xF000, Words(SvIdentityBlock("HC", '2', "2.60")));
         // The meter shows powers with three decimals (register 0x0834).
         slave->setHoldingRegisters(0x0834, {3});
@@ -151,15 +137,7 @@ protected:
         slave->setReplyFilter([served](const QByteArray& request, const QByteArray& reply) {
             return WindowReply(*served, request, reply);
         });
-
-        connection = std::make_unique<TFormPModbus>();
-        ASSERT_TRUE(OpenOnSlave(*connection, *slave, {10, 300}));
-
-        form = std::make_unique<TFormSelvar680Form>(nullptr, 1, SvRecordingFrameClass());
-        form->FormCreate();
-        form->DeviceTypeIndex = TFormSelvar680Form::SeriesBase + 1;
-        form->DeviceAddress = kAddress;
-        connection->AddDevice(form.get());
+        AddForm(1, SvRecordingFrameClass(), kAddress);
     }
 
     SvRecordingFrame* Frame() const { return static_cast<SvRecordingFrame*>(form->UIFrame); }
@@ -178,12 +156,6 @@ protected:
         }
         return windows;
     }
-
-    PinnedLocale locale;
-    ScriptedPrompt prompt;
-    std::unique_ptr<ModbusSlave> slave;
-    std::unique_ptr<TFormPModbus> connection;
-    std::unique_ptr<TFormSelvar680Form> form;
 };
 
 TEST_F(Selvar680DataLogPeer, RecordsAreReadWindowByWindow)
