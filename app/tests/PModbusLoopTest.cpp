@@ -6,8 +6,8 @@
 #include "comm/ZyModbus.h"
 #include "comm/ZyModbusTcp.h"
 #include "tests/support/ModbusSlave.h"
-#include "tests/support/PeerSupport.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SeriesPeerFixture.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -35,39 +35,21 @@ QByteArray withCrc(QByteArray bytes)
 }
 
 // A connection polling stub devices against the libmodbus slave, with a fast scan.
-class QueryLoop : public ::testing::Test {
+class QueryLoop : public PeerConnectionFixture {
 protected:
     ~QueryLoop() override
     {
-        if (connection)
-            connection->StopPolling();
+        StopPolling();
         devices.clear();
         connection.reset();
-    }
-
-    void startSerial(std::unique_ptr<ModbusSlave> peer, int queryTimeout = 300)
-    {
-        slave = std::move(peer);
-        ASSERT_TRUE(slave);
-        route.emplace(kCom, slave->devicePath());
-        connection = std::make_unique<TFormPModbus>();
-        ASSERT_TRUE(OpenOnSlaveLine(*connection, kCom, {20, queryTimeout}));
-    }
-
-    void startTcp(std::unique_ptr<ModbusSlave> peer, int queryTimeout = 300)
-    {
-        slave = std::move(peer);
-        ASSERT_TRUE(slave);
-        connection = std::make_unique<TFormPModbus>();
-        ASSERT_TRUE(OpenOnSlave(*connection, *slave, {20, queryTimeout}));
     }
 
     void start(ModbusSlave::Transport transport, int queryTimeout = 300)
     {
         if (transport == ModbusSlave::Transport::Tcp)
-            startTcp(ModbusSlave::startTcp(), queryTimeout);
+            StartTcp({20, queryTimeout});
         else
-            startSerial(ModbusSlave::startRtu(), queryTimeout);
+            StartSerial(kCom, {20, queryTimeout});
     }
 
     StubLogic* add(const QString& name, uint8_t address, QStringList poll = {})
@@ -81,7 +63,7 @@ protected:
 
     bool waitForRequests(int count)
     {
-        return QTest::qWaitFor([&] { return slave->requests().size() >= count; }, kWaitMs);
+        return WaitFor([&] { return slave->requests().size() >= count; });
     }
 
     // The first count requests the slave received as "address:start" (start in hex).
@@ -100,10 +82,7 @@ protected:
     }
 
     FakeMainWindow shell;
-    std::unique_ptr<ModbusSlave> slave;
-    std::unique_ptr<TFormPModbus> connection;
     std::vector<std::unique_ptr<StubLogic>> devices;
-    std::optional<SerialRouteToSlave> route;
 };
 
 // The silence and rest cases run on both kinds of connection with a short query timeout.
@@ -194,7 +173,7 @@ TEST_P(QueryOrderOnBoth, WithoutMultiwindowRefreshOnlyTheActiveDeviceGetsPageReq
 
 TEST_F(QueryLoop, WhileLoggingWithNoWindowRefreshOnlyLoggingRequestsGoOut)
 {
-    startSerial(ModbusSlave::startRtu());
+    start(ModbusSlave::Transport::Rtu);
     shell.loggingActive = true;
     shell.noWindowRefresh = true;
     auto* logger = add("Logger", 1);
@@ -220,11 +199,11 @@ TEST_F(QueryLoop, WhileLoggingWithNoWindowRefreshOnlyLoggingRequestsGoOut)
 TEST_F(QueryLoop, SerialFrameFormatFollowsTheFunctionCode)
 {
     // Both private functions are answered with the echo of their first six bytes.
-    startSerial(ModbusSlave::startRawPty([](const QByteArray& received) -> std::optional<QByteArray> {
+    StartSerial(ModbusSlave::startRawPty([](const QByteArray& received) -> std::optional<QByteArray> {
         if (received.size() < 11)
             return std::nullopt;
         return withCrc(received.left(6));
-    }));
+    }), kCom);
     auto* device = add("A", 1);
     shell.activeChild = device;
     QList<TProtocolVersion> formats;
@@ -245,7 +224,7 @@ TEST_F(QueryLoop, SerialFrameFormatFollowsTheFunctionCode)
 
 TEST_F(QueryLoop, IdentificationProbeShowsItsBytesInTheStatusBar)
 {
-    startSerial(ModbusSlave::startRtu());
+    start(ModbusSlave::Transport::Rtu);
     slave->setHoldingRegisters(0xF000, {0x3531, 0x2031, 0x2020, 0x2020, 0x332E, 0x3031, 0, 0, 0});
     auto* device = add("Meter", 12);
     device->queueProbe = true;
@@ -263,7 +242,7 @@ TEST_F(QueryLoop, IdentificationProbeShowsItsBytesInTheStatusBar)
 
 TEST_F(QueryLoop, ReadIsTriedFourTimesThenCountedLostAndTheSilentMeterRests)
 {
-    startSerial(ModbusSlave::startRtu(), 100);
+    start(ModbusSlave::Transport::Rtu, 100);
     slave->setSilentAddresses({4});
     auto* device = add("Dead", 4);
     device->PageQueue = {"01,03,00,10,00,02", "01,03,00,20,00,01"};
@@ -280,7 +259,7 @@ TEST_F(QueryLoop, ReadIsTriedFourTimesThenCountedLostAndTheSilentMeterRests)
 
 TEST_F(QueryLoop, FailedRelayCommandIsNotRepeated)
 {
-    startSerial(ModbusSlave::startRtu(), 100);
+    start(ModbusSlave::Transport::Rtu, 100);
     slave->setSilentAddresses({4});
     auto* device = add("Relay", 4);
     device->PageQueue = {"01,05,00,01,FF,00", "01,03,00,20,00,01"};
@@ -318,7 +297,7 @@ TEST_P(QueryLoopOnBoth, ExceptionRepliesAreShownAndRefusedWritesReportedOnceAndN
 
 TEST_F(QueryLoop, InvalidAddressDeviceIsPassedOver)
 {
-    startSerial(ModbusSlave::startRtu());
+    start(ModbusSlave::Transport::Rtu);
     auto* bad = add("Bad", 0, {"01,03,00,09,00,01"});
     bad->queueProbe = true;
     add("Good", 2, {"01,03,00,02,00,01"});
@@ -331,7 +310,7 @@ TEST_F(QueryLoop, InvalidAddressDeviceIsPassedOver)
 
 TEST_F(QueryLoop, FailedNetworkReadResetsTheSocket)
 {
-    startTcp(ModbusSlave::startTcp(), 150);
+    start(ModbusSlave::Transport::Tcp, 150);
     int replies = 0;
     // The first request goes unanswered; the repeat is answered on a new connection.
     slave->setReplyFilter([&replies](const QByteArray&, const QByteArray&) -> std::optional<QByteArray> {
@@ -349,7 +328,7 @@ TEST_F(QueryLoop, FailedNetworkReadResetsTheSocket)
 
 TEST_F(QueryLoop, SilentMeterRestsBetweenProbesAndKeepsItsSocketWhileResting)
 {
-    startTcp(ModbusSlave::startTcp(), 60);
+    start(ModbusSlave::Transport::Tcp, 60);
     slave->setSilent(true);
     auto* device = add("A", 1);
     device->queueProbe = true;
