@@ -1,6 +1,7 @@
 #include "app/TivoraApplication.h"
 
 #include "app/glbMain.h"
+#include "tests/support/CancellingPrompt.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QCoreApplication>
@@ -30,7 +31,7 @@ public:
 };
 
 // A prompt whose error box itself meets a failing handler (a timer or paint while it is open).
-class ReenteringPrompt : public UserPrompt {
+class ReenteringPrompt : public CancellingPrompt {
 public:
     QStringList shown;
     bool innerResult = true;
@@ -40,17 +41,6 @@ public:
         innerResult = DeliverShowingErrors([]() -> bool { throw std::runtime_error("again"); });
         return Answer::Ok;
     }
-    std::optional<QString> input(const QString&, const QString&, const QString&, const QFont*) override { return {}; }
-    std::optional<QString> password(const QString&, const QString&) override { return {}; }
-    std::optional<QString> openFile(const QString&, const QString&, const QString&, QString*, const QString&) override
-    {
-        return {};
-    }
-    std::optional<QString> saveFile(const QString&, const QString&, const QString&, QString*, const QString&) override
-    {
-        return {};
-    }
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return {}; }
 };
 
 } // namespace

@@ -1,20 +1,11 @@
 #include "comm/ModbusFrame.h"
 #include "comm/tests/EventLog.h"
+#include "comm/tests/RtuFrames.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// An RTU frame: the hex bytes followed by their CRC.
-QByteArray rtu(const char* hex)
-{
-    QByteArray b = QByteArray::fromHex(hex);
-    const quint16 crc = Crc16(b);
-    b.append(static_cast<char>(crc & 0xFF));
-    b.append(static_cast<char>(crc >> 8));
-    return b;
-}
 
 // An ASCII frame of the hex bytes (upper case), with LRC and CR LF.
 QByteArray ascii(const char* hex)

@@ -1,5 +1,6 @@
 #include "comm/ZyModbus.h"
 #include "comm/tests/EventLog.h"
+#include "comm/tests/RtuFrames.h"
 #include "comm/tests/FakeSerialLine.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/QtPrinters.h"
@@ -9,15 +10,6 @@
 #include <stdexcept>
 
 namespace {
-
-QByteArray rtu(const char* hex)
-{
-    QByteArray b = QByteArray::fromHex(hex);
-    const quint16 crc = Crc16(b);
-    b.append(static_cast<char>(crc & 0xFF));
-    b.append(static_cast<char>(crc >> 8));
-    return b;
-}
 
 const char* const kRead2 = "01,03,01,00,00,02";
 const QByteArray kReply2 = rtu("010304123400ff");

@@ -1,5 +1,6 @@
 #include "comm/ZyModbus.h"
 #include "comm/tests/EventLog.h"
+#include "comm/tests/RtuFrames.h"
 #include "tests/support/ModbusSlave.h"
 #include "tests/support/QtPrinters.h"
 
@@ -9,15 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray rtu(const char* hex)
-{
-    QByteArray b = QByteArray::fromHex(hex);
-    const quint16 crc = Crc16(b);
-    b.append(static_cast<char>(crc & 0xFF));
-    b.append(static_cast<char>(crc >> 8));
-    return b;
-}
 
 constexpr int kCom = 7;
 

@@ -4,6 +4,7 @@
 // a private folder for the files they write, and a prompt that answers every box at once.
 
 #include "app/UserPrompt.h"
+#include "tests/support/CancellingPrompt.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -17,23 +18,12 @@
 namespace fuzz {
 
 // Answers Ok or Yes, cancels every chooser and entry: nothing waits for a person.
-class AnsweringPrompt final : public UserPrompt {
+class AnsweringPrompt final : public CancellingPrompt {
 public:
     Answer message(const QString&, const QString&, Icon, Buttons buttons) override
     {
         return buttons == Buttons::Ok || buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes;
     }
-    std::optional<QString> input(const QString&, const QString&, const QString&, const QFont*) override { return {}; }
-    std::optional<QString> password(const QString&, const QString&) override { return {}; }
-    std::optional<QString> openFile(const QString&, const QString&, const QString&, QString*, const QString&) override
-    {
-        return {};
-    }
-    std::optional<QString> saveFile(const QString&, const QString&, const QString&, QString*, const QString&) override
-    {
-        return {};
-    }
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return {}; }
 };
 
 // The application, the prompt and the folder, made at the first input.

@@ -10,6 +10,7 @@
 #include "comm/ModbusFrame.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
+#include "tests/support/CancellingPrompt.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -78,7 +79,7 @@ void InstallFatalSignalReport()
 
 // Every box is answered the cautious way (Cancel, No, nothing chosen); odd replies may well be
 // reported to the user, which is no fault here.
-class DeclinePrompt final : public UserPrompt, public DesktopServices {
+class DeclinePrompt final : public CancellingPrompt, public DesktopServices {
 public:
     DeclinePrompt()
     {
@@ -98,17 +99,6 @@ public:
         default: return Answer::No;
         }
     }
-    std::optional<QString> input(const QString&, const QString&, const QString&, const QFont*) override { return {}; }
-    std::optional<QString> password(const QString&, const QString&) override { return {}; }
-    std::optional<QString> openFile(const QString&, const QString&, const QString&, QString*, const QString&) override
-    {
-        return {};
-    }
-    std::optional<QString> saveFile(const QString&, const QString&, const QString&, QString*, const QString&) override
-    {
-        return {};
-    }
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return {}; }
     bool openUrl(const QUrl&) override { return true; }
 };
 
