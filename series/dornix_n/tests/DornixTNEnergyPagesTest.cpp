@@ -18,12 +18,6 @@ using Words = QList<uint16_t>;
 
 class DornixTNEnergyPages : public DornixTNFrameFixture {
 protected:
-    template <class T>
-    T* OpenPage(int model, const char* firmware, int pageIndex)
-    {
-        Make(model, firmware);
-        return Open<T>(pageIndex);
-    }
     // A click on a value label, as the user makes it, answered with an entry.
     void ClickWithEntry(const char* label, const QString& entry)
     {

@@ -70,6 +70,14 @@ protected:
         return qobject_cast<T*>(Frame()->CurrentPage.data());
     }
 
+    // A window of the model and firmware showing the page of an index as the page class T.
+    template <class T>
+    T* OpenPage(int model, const char* firmware, int pageIndex)
+    {
+        Make(model, firmware);
+        return Open<T>(pageIndex);
+    }
+
     QString Text(const char* name) const
     {
         auto* label = Frame()->Control<QLabel>(QLatin1String(name));

@@ -17,12 +17,6 @@ using Words = QList<uint16_t>;
 
 class DornixTNListPages : public DornixTNFrameFixture {
 protected:
-    template <class T>
-    T* OpenPage(int model, const char* firmware, int pageIndex)
-    {
-        Make(model, firmware);
-        return Open<T>(pageIndex);
-    }
     static QString Cell(const QTreeWidget* list, int row, int column)
     {
         return list->topLevelItem(row)->text(column);
