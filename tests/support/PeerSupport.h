@@ -9,29 +9,18 @@
 #include "comm/ZyModbus.h"
 #include "comm/ZyModbusTcp.h"
 #include "tests/support/ModbusSlave.h"
+#include "tests/support/RegisterWords.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <bit>
 #include <cstdint>
 #include <vector>
 
 // A register list as the slave serves it.
 inline std::vector<uint16_t> Words(const QList<uint16_t>& list) { return {list.begin(), list.end()}; }
-
-// A single (IEEE 754) or an unsigned 32-bit value in two registers at word, high word first.
-inline void PutU32(std::vector<uint16_t>& words, int word, uint32_t value)
-{
-    words[word] = uint16_t(value >> 16);
-    words[word + 1] = uint16_t(value);
-}
-inline void PutSingle(std::vector<uint16_t>& words, int word, float value)
-{
-    PutU32(words, word, std::bit_cast<uint32_t>(value));
-}
 
 // The query pace of a connection in a test: short, so a test waits little for its requests.
 struct PeerPace {

@@ -7,6 +7,7 @@
 #include "app/ShellHooks.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
+#include "tests/support/RegisterWords.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -89,11 +90,7 @@ public:
 // characters, firmware version, six characters; two characters per register, high byte first.
 inline QList<uint16_t> MeterIdentityBlock(const char* code, char separator, char variant, const char* firmware)
 {
-    QByteArray text = QByteArray(code, 2) + separator + variant + "ABCD" + QByteArray(firmware, 4) + "EFGHIJ";
-    QList<uint16_t> words;
-    for (int i = 0; i < 18; i += 2)
-        words << uint16_t((uint8_t(text[i]) << 8) | uint8_t(text[i + 1]));
-    return words;
+    return TextWords(QByteArray(code, 2) + separator + variant + "ABCD" + QByteArray(firmware, 4) + "EFGHIJ", 9);
 }
 
 // Requests as "start x count" for reads of slave 01 with function 03 ("0130x37"), else as they are.

@@ -2,10 +2,10 @@
 
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RegisterWords.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <memory>
 
@@ -13,19 +13,6 @@ namespace {
 
 using F = TFormDornixTNForm;
 using Words = QList<uint16_t>;
-
-void PutSingle(Words& words, int word, float value)
-{
-    const uint32_t bits = std::bit_cast<uint32_t>(value);
-    words[word] = uint16_t(bits >> 16);
-    words[word + 1] = uint16_t(bits);
-}
-
-void PutU32(Words& words, int word, uint32_t value)
-{
-    words[word] = uint16_t(value >> 16);
-    words[word + 1] = uint16_t(value);
-}
 
 // A Dornix-N window of the model and firmware given, its arrays sized as the identification
 // leaves them, sampling the categories the test sets.

@@ -8,6 +8,7 @@
 #include "series/dornix_n/frmQN_Page.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/SeriesFrameFixture.h"
+#include "tests/support/RegisterWords.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -16,16 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-// The data words of a write, as numbers.
-inline QList<int> WordsOf(const QString& write)
-{
-    const QStringList bytes = write.split(',').mid(7);
-    QList<int> words;
-    for (int i = 0; i + 1 < bytes.size(); i += 2)
-        words << (bytes[i].toInt(nullptr, 16) << 8 | bytes[i + 1].toInt(nullptr, 16));
-    return words;
-}
 
 // "01,10,19,00,00,11,22" -> "1900"; "01,03,19,00,00,11" -> "r1900x11".
 inline QStringList Shapes(const QStringList& requests)

@@ -7,6 +7,7 @@
 #include "series/dornix_n/DornixTNDisplay.h"
 #include "series/dornix_n/frmQN_MeterInfoPage.h"
 #include "tests/support/PinnedLocale.h"
+#include "tests/support/RegisterWords.h"
 
 #include <QDateEdit>
 #include <QPlainTextEdit>
@@ -17,15 +18,6 @@ namespace {
 
 using F = TFormDornixTNForm;
 using Words = QList<uint16_t>;
-
-// Two characters per register, high byte first.
-Words TextWords(const QByteArray& text)
-{
-    Words words;
-    for (int i = 0; i < text.size(); i += 2)
-        words << uint16_t((uint8_t(text[i]) << 8) | (i + 1 < text.size() ? uint8_t(text[i + 1]) : 0));
-    return words;
-}
 
 class DornixTNInfoPages : public DornixTNFrameFixture {
 protected:

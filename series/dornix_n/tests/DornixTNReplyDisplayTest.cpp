@@ -2,6 +2,7 @@
 
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RegisterWords.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace {
@@ -21,15 +21,6 @@ using F = TFormDornixTNForm;
 namespace Pg = DornixTNPages;
 
 QList<uint16_t> Zeros(int count) { return QList<uint16_t>(count, 0); }
-
-// An IEEE single as its two registers, high word first.
-void PutSingle(QList<uint16_t>& words, int at, float value)
-{
-    quint32 bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    words[at] = uint16_t(bits >> 16);
-    words[at + 1] = uint16_t(bits & 0xFFFF);
-}
 
 class DornixTNReplyDisplayTest : public DornixTNFrameFixture {
 protected:

@@ -7,6 +7,7 @@
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/RegisterWords.h"
 
 #include <gtest/gtest.h>
 
@@ -31,16 +32,6 @@ QStringList Shapes(const QStringList& requests)
     for (const QString& r : requests)
         shapes << Shape(r);
     return shapes;
-}
-
-// The data words of a write, as numbers.
-QList<int> WordsOf(const QString& write)
-{
-    const QStringList bytes = write.split(',').mid(7);
-    QList<int> words;
-    for (int i = 0; i + 1 < bytes.size(); i += 2)
-        words << (bytes[i].toInt(nullptr, 16) << 8 | bytes[i + 1].toInt(nullptr, 16));
-    return words;
 }
 
 class DornixTNWriters : public ::testing::Test {

@@ -2,11 +2,11 @@
 
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RegisterWords.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -19,18 +19,6 @@ using F = TFormDornixVIForm;
 // Words of a block of count registers, all 0.
 QList<uint16_t> Block(int count) { return QList<uint16_t>(count, 0); }
 
-void PutSingle(QList<uint16_t>& words, int word, float value)
-{
-    const uint32_t bits = std::bit_cast<uint32_t>(value);
-    words[word] = uint16_t(bits >> 16);
-    words[word + 1] = uint16_t(bits);
-}
-
-void PutU32(QList<uint16_t>& words, int word, uint32_t value)
-{
-    words[word] = uint16_t(value >> 16);
-    words[word + 1] = uint16_t(value);
-}
 
 // A Dornix VI window of a meter with the firmware given, sampling the items the test sets.
 class DornixVIDecodeReadings : public ::testing::Test {

@@ -75,16 +75,16 @@ TEST_F(DornixVIIOModulePagesTest, CountersShowOnlyOnCountingInputs)
     Open(F::PageIOModules1);
     Frame()->InputsResponse(0, QList<bool>(28, true));
     QList<uint16_t> counters = Zeros(56);
-    Put32(counters, 0, 70000);   // M11 DI 1
-    Put32(counters, 2, 5);       // M11 DI 2, a state input
+    PutU32(counters, 0, 70000);   // M11 DI 1
+    PutU32(counters, 2, 5);       // M11 DI 2, a state input
     Reply(0x4349, counters);
     EXPECT_EQ(Text("LabelM11_DI1"), form->Format().FormatInt32(counters[0], counters[1]));
     EXPECT_EQ(TFrameQM_Page::TextColor(Widget("LabelM11_DI1")), QColor(0, 0, 255));
     EXPECT_EQ(Text("LabelM11_DI2"), QStringLiteral("ON"));
 
     Open(F::PageIOModules2);
-    Put32(counters, 2 * 15, 12);  // M12 DI 2
-    Put32(counters, 2 * 23, 34);  // M22 DI 4
+    PutU32(counters, 2 * 15, 12);  // M12 DI 2
+    PutU32(counters, 2 * 23, 34);  // M22 DI 4
     Reply(0x4349, counters);
     EXPECT_EQ(Text("LabelM12_DI2"), QStringLiteral("12"));
     EXPECT_EQ(Text("LabelM22_DI4"), QStringLiteral("34"));

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "DornixVIFrameFixture.h"
+#include "tests/support/RegisterWords.h"
 
 #include <QLabel>
 #include <QTreeWidget>
 
-#include <cstring>
 
 // The series' own pages, opened as the tree opens them, fed with blocks through the logic form.
 class DornixVIPageFixture : public DornixVIFrameFixture {
@@ -49,24 +49,5 @@ protected:
         return cells;
     }
 
-    // A single as the meter sends it: two registers, high word first.
-    static QList<uint16_t> Single(float value)
-    {
-        quint32 bits = 0;
-        std::memcpy(&bits, &value, sizeof bits);
-        return {uint16_t(bits >> 16), uint16_t(bits & 0xFFFF)};
-    }
     static QList<uint16_t> Zeros(int count) { return QList<uint16_t>(count, 0); }
-    // Puts a 32-bit value at word i.
-    static void Put32(QList<uint16_t>& words, int i, quint32 value)
-    {
-        words[i] = uint16_t(value >> 16);
-        words[i + 1] = uint16_t(value & 0xFFFF);
-    }
-    static void PutSingle(QList<uint16_t>& words, int i, float value)
-    {
-        const QList<uint16_t> s = Single(value);
-        words[i] = s[0];
-        words[i + 1] = s[1];
-    }
 };

@@ -56,7 +56,7 @@ TEST_F(DornixVIPhasorPagesTest, SequenceComponentsAreStoredAndShownAsComplexNumb
     // No current: the angle is 0 and the current phasors have no length.
     EXPECT_EQ(Text("LabelPS_UIa_zero"), QStringLiteral("0.0 ") + DegreeSymbol());
 
-    QList<uint16_t> unbalance = Single(1.5f) + Single(0.25f);
+    QList<uint16_t> unbalance = SingleWords(1.5f) + SingleWords(0.25f);
     Reply(0x403C, unbalance);
     EXPECT_EQ(Text("LabelU_unbl_seq"), form->Format().FormatFloatPercent(unbalance[0], unbalance[1]));
 }

@@ -146,8 +146,8 @@ TEST_F(DornixVIRealTimePagesTest, EnergiesShowInTenthsOrThousandthsByTheMeter)
     Make(1, "3.50");
     Open(F::PageEnergy);
     QList<uint16_t> words = Zeros(18);
-    Put32(words, 0, 12345);
-    Put32(words, 16, 70000);
+    PutU32(words, 0, 12345);
+    PutU32(words, 16, 70000);
     form->MeterEnergyReadingType = 0;
     Reply(0x4048, words);
     EXPECT_EQ(Text("LabelEp_pos"), QStringLiteral("1234.5 kWh"));
@@ -157,7 +157,7 @@ TEST_F(DornixVIRealTimePagesTest, EnergiesShowInTenthsOrThousandthsByTheMeter)
     EXPECT_EQ(Text("LabelEp_pos"), QStringLiteral("12.345 kWh"));
 
     QList<uint16_t> phases = Zeros(30);
-    Put32(phases, 12, 2500);
+    PutU32(phases, 12, 2500);
     Reply(0x4620, phases);
     EXPECT_EQ(Text("LabelEqa_L"), QStringLiteral("2.500 kvarh"));
 }
@@ -236,8 +236,8 @@ TEST_F(DornixVIRealTimePagesTest, PulseInputListShowsNamedInputsScaledAndDropsOl
                                   QStringLiteral("m3"), QString()};
     form->PulseInputColumns[5] = {QStringLiteral("Water"), QString(), QStringLiteral("2"), QStringLiteral("l"), QString()};
     QList<uint16_t> words = Zeros(56);
-    Put32(words, 0, 12345);
-    Put32(words, 10, 0xFFFFFFFE);  // -2
+    PutU32(words, 0, 12345);
+    PutU32(words, 10, 0xFFFFFFFE);  // -2
     Reply(0x4349, words);
     EXPECT_EQ(Row("ListViewPulseInput", 0), (QStringList{"Gas", "Meter", "123.45", "m3"}));
     EXPECT_EQ(Row("ListViewPulseInput", 1), (QStringList{"Water", "", "-4", "l"}));

@@ -26,18 +26,6 @@ protected:
     void Click(const char* button) { qobject_cast<QPushButton*>(Widget(QLatin1String(button)))->click(); }
 };
 
-// Register words of a text, two characters a word, high byte first, NUL-padded.
-QList<uint16_t> TextWords(const QByteArray& text, int words)
-{
-    QList<uint16_t> result;
-    for (int i = 0; i < words; ++i) {
-        const uint8_t hi = 2 * i < text.size() ? uint8_t(text[2 * i]) : 0;
-        const uint8_t lo = 2 * i + 1 < text.size() ? uint8_t(text[2 * i + 1]) : 0;
-        result << uint16_t(hi << 8 | lo);
-    }
-    return result;
-}
-
 TEST_F(DornixVIStatusPagesTest, IdentityNamesTheModelByCodeAndVariant)
 {
     const struct {

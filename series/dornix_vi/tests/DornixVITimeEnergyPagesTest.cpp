@@ -82,8 +82,8 @@ TEST_F(DornixVITimeEnergyPagesTest, EnergyBlocksFillTheTablesOfTheirPageOnly)
     Make(2, "3.50");
     Open(F::PageCurrentMonthTOU);
     QList<uint16_t> energies = Zeros(52);
-    Put32(energies, 14, 12345);  // peak, Eq_imp
-    Put32(energies, 48, 7);      // total, Es
+    PutU32(energies, 14, 12345);  // peak, Eq_imp
+    PutU32(energies, 48, 7);      // total, Es
     form->MeterEnergyReadingType = 0;
     Reply(0x7200, energies.mid(0, 50));  // the increment block's length: not this block
     EXPECT_EQ(Text("Eq_L_peak"), QString());

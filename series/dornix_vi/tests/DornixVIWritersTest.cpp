@@ -5,6 +5,7 @@
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/RegisterWords.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +29,6 @@ QString W(std::initializer_list<int> words)
     for (int word : words)
         text += QString::asprintf(",%02X,%02X", (word >> 8) & 0xFF, word & 0xFF);
     return text;
-}
-
-// The words a write request carries, after its seven-byte head.
-QList<int> WordsOf(const QString& request)
-{
-    const QStringList bytes = request.split(u',');
-    QList<int> words;
-    for (qsizetype i = 7; i + 1 < bytes.size(); i += 2)
-        words << bytes[i].toInt(nullptr, 16) * 256 + bytes[i + 1].toInt(nullptr, 16);
-    return words;
 }
 
 // Each request as its function, start and register count ("10 109E 2", "03 109E 40").

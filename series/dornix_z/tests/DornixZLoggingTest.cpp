@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 
 namespace {
@@ -22,11 +21,8 @@ using F = TFormDornixZForm;
 QList<uint16_t> Singles(int words, std::initializer_list<std::pair<int, float>> values)
 {
     QList<uint16_t> w(words, 0);
-    for (const auto& [word, value] : values) {
-        const uint32_t bits = std::bit_cast<uint32_t>(value);
-        w[word] = uint16_t(bits >> 16);
-        w[word + 1] = uint16_t(bits);
-    }
+    for (const auto& [word, value] : values)
+        PutSingle(w, word, value);
     return w;
 }
 

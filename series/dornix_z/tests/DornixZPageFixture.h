@@ -3,11 +3,11 @@
 #include "DornixZTestSupport.h"
 
 #include "series/dornix_z/frmQZ_Page.h"
+#include "tests/support/RegisterWords.h"
 
 #include <QLabel>
 #include <QTreeWidget>
 
-#include <cstring>
 
 // A Dornix-Z window with its real frame, shown once (page 0); the queues start empty.
 class ZPageFixture : public DornixZFixture {
@@ -51,12 +51,7 @@ protected:
 };
 
 // An IEEE single as the two words a meter sends, high word first.
-inline QList<uint16_t> ZFloatWords(float value)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return {uint16_t(bits >> 16), uint16_t(bits & 0xFFFF)};
-}
+inline QList<uint16_t> ZFloatWords(float value) { return SingleWords(value); }
 
 // A 32-bit value as two words, high word first.
 inline QList<uint16_t> ZPair(uint32_t value) { return {uint16_t(value >> 16), uint16_t(value & 0xFFFF)}; }

@@ -6,6 +6,7 @@
 #include "series/dornix_z/frmDornixZ.h"
 #include "series/dornix_z/frmDornixZForm.h"
 #include "tests/support/SeriesFormFixture.h"
+#include "tests/support/RegisterWords.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -58,13 +59,9 @@ public:
 
 // The identity block: the text's characters two per register, high byte first, padded with
 // blanks to 20 characters.
-inline QList<uint16_t> ZIdentityBlock(QByteArray text)
+inline QList<uint16_t> ZIdentityBlock(const QByteArray& text)
 {
-    text = text.leftJustified(20, ' ', true);
-    QList<uint16_t> words;
-    for (int i = 0; i < 20; i += 2)
-        words << uint16_t((uint8_t(text[i]) << 8) | uint8_t(text[i + 1]));
-    return words;
+    return TextWords(text.leftJustified(20, ' ', true), 10);
 }
 
 // A general settings block (1000 x19): password, address, wiring, PT1 x10 (32 bits), PT2 x10, CT1.

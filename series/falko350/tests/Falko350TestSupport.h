@@ -2,12 +2,12 @@
 
 #include "series/falko350/frmFalko350Form.h"
 #include "tests/support/SeriesTestSupport.h"
+#include "tests/support/RegisterWords.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <bit>
 #include <cstdint>
 
 // A frame that shows whichever page index the test sets and records what reaches it.
@@ -27,19 +27,9 @@ public:
 inline QList<uint16_t> FalkoIdentity(const char* code, char variant, const char* firmware,
                                      const char* hardware = "1.00", const char* date = "240305")
 {
-    QByteArray text = QByteArray(code, 2) + 'x' + variant + QByteArray(hardware, 4) + QByteArray(firmware, 4)
-                      + QByteArray(date, 6);
-    QList<uint16_t> words;
-    for (int i = 0; i < 18; i += 2)
-        words << uint16_t((uint8_t(text[i]) << 8) | uint8_t(text[i + 1]));
-    return words;
-}
-
-// Two registers of an IEEE single, high word first.
-inline QList<uint16_t> SingleWords(float value)
-{
-    const quint32 bits = std::bit_cast<quint32>(value);
-    return {uint16_t(bits >> 16), uint16_t(bits & 0xFFFF)};
+    return TextWords(QByteArray(code, 2) + 'x' + variant + QByteArray(hardware, 4) + QByteArray(firmware, 4)
+                         + QByteArray(date, 6),
+                     9);
 }
 
 // A filled 380-group model.

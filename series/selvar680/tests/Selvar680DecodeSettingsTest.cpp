@@ -3,6 +3,7 @@
 #include "app/frmPModbus.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RegisterWords.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,6 @@ namespace {
 
 using F = TFormSelvar680Form;
 using Words = QList<uint16_t>;
-
-// Registers of an ASCII text, two characters each, high byte first, zero-padded to count.
-Words TextWords(const QByteArray& text, int count)
-{
-    Words words;
-    const auto at = [&text](int i) { return i < text.size() ? uint8_t(text[i]) : uint8_t(0); };
-    for (int i = 0; i < 2 * count; i += 2)
-        words << uint16_t((at(i) << 8) | at(i + 1));
-    return words;
-}
 
 class Selvar680DecodeSettingsTest : public ::testing::Test {
 protected:

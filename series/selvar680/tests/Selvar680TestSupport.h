@@ -6,7 +6,6 @@
 #include <QList>
 #include <QString>
 
-#include <bit>
 #include <cstdint>
 
 // A frame that shows whichever page index the test sets and records the replies that reach it.
@@ -31,13 +30,6 @@ inline QList<uint16_t> SvIdentityBlock(const char* code, char variant, const cha
     QList<uint16_t> words = MeterIdentityBlock(code, 'x', variant, firmware);
     words += QList<uint16_t>(18, 0);
     return words;
-}
-
-// Two registers of an IEEE single, high word first.
-inline QList<uint16_t> SingleWords(float value)
-{
-    const quint32 bits = std::bit_cast<quint32>(value);
-    return {uint16_t(bits >> 16), uint16_t(bits & 0xFFFF)};
 }
 
 // Two registers of a signed 32-bit count, high word first.
