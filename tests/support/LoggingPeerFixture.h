@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -89,6 +90,21 @@ protected:
     }
 
     QString LogFolder() const { return dir.path() + QStringLiteral("/logs"); }
+
+    // Starts polling connection and waits until ready holds and the reads form queued meanwhile
+    // (the settings reads its identity brings) are through, so that logging starts on a settled
+    // meter.
+    void PollUntilSettled(TFormPModbus* connection, TFormDeviceLogic* form, const std::function<bool()>& ready)
+    {
+        ASSERT_TRUE(connection->StartPolling());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ready() && form->LogQueue.isEmpty(); }, 5000));
+    }
+
+    // The text log of a category that form writes on the test clock's day.
+    static QString DayTextLog(const TFormDeviceLogic* form, TLogCategory category)
+    {
+        return TextLogName(form->LogFilePath, form->LogFileName, QStringLiteral("20240305"), 0, category, lffText);
+    }
 
     // The lines of a text file without their line breaks (empty lines left out).
     static QStringList Lines(const QString& path)

@@ -173,15 +173,9 @@ protected:
         form->FormCreate();
         form->DeviceTypeIndex = TFormDornixTNForm::SeriesBase + model;
         AddLoggingDevice(form, connection, address, stem, intervalSeconds, items);
-        ASSERT_TRUE(connection->StartPolling());
-        // The identity and the settings reads it queues are through before logging starts.
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return form->FirmwareVersion == QLatin1String(firmware) && form->LogQueue.isEmpty(); }, 5000));
+        PollUntilSettled(connection, form, [&] { return form->FirmwareVersion == QLatin1String(firmware); });
     }
-    QString LogName(TLogCategory category) const
-    {
-        return TextLogName(form->LogFilePath, form->LogFileName, QStringLiteral("20240305"), 0, category, lffText);
-    }
+    QString LogName(TLogCategory category) const { return DayTextLog(form, category); }
 
     std::unique_ptr<ModbusSlave> slave = ModbusSlave::startTcp();
     TFormPModbus* connection = nullptr;  // owned by the fixture

@@ -64,10 +64,7 @@ protected:
         // Every 4 s: room for its four reads on a network connection.
         AddLoggingDevice(form, connection, kAddress, QStringLiteral("Incomer"), 4,
                          {.RealTime = true, .Demand = true, .Energy = true});
-        ASSERT_TRUE(connection->StartPolling());
-        // The identity and the settings reads it queues are through before logging starts.
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return form->FirmwareVersion == QStringLiteral("3.40") && form->LogQueue.isEmpty(); }, 5000));
+        PollUntilSettled(connection, form, [&] { return form->FirmwareVersion == QStringLiteral("3.40"); });
     }
 
     void Serve()
@@ -106,11 +103,7 @@ protected:
         slave->setHoldingRegisters(0x4620, phases);
     }
 
-    QString LogName(TLogCategory category) const
-    {
-        return TextLogName(form->LogFilePath, QStringLiteral("Incomer"), QStringLiteral("20240305"), 0, category,
-                           lffText);
-    }
+    QString LogName(TLogCategory category) const { return DayTextLog(form, category); }
     static QString Header(TLogCategory category) { return TemplateHeader(QStringLiteral("Mon_DornixVI"), category); }
 
     std::unique_ptr<ModbusSlave> slave;

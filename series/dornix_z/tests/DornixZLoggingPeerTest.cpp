@@ -65,14 +65,9 @@ protected:
         form->DeviceTypeIndex = 3;
         AddLoggingDevice(form, connection, kAddress, QStringLiteral("Feeder"), 5,
                          {.RealTime = true, .Energy = true, .THD = true});
-        ASSERT_TRUE(connection->StartPolling());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->CTSecondary == 5.0 && form->LogQueue.isEmpty(); }, 5000));
+        PollUntilSettled(connection, form, [&] { return form->CTSecondary == 5.0; });
     }
-    QString LogName(TLogCategory category) const
-    {
-        return TextLogName(form->LogFilePath, QStringLiteral("Feeder"), QStringLiteral("20240305"), 0, category,
-                           lffText);
-    }
+    QString LogName(TLogCategory category) const { return DayTextLog(form, category); }
     static QString Header(TLogCategory category) { return TemplateHeader(QStringLiteral("Mon_Dornix-Z"), category); }
     // A record line: the time, then the values given, zeros up to count values.
     static QString Record(const QString& time, QStringList values, int count)

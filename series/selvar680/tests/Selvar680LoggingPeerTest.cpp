@@ -82,9 +82,7 @@ protected:
         // The users as the user block names them.
         form->Users = {QStringLiteral("Shop (CH113)"), QStringLiteral("Office (CH302)")};
         AddLoggingDevice(form, connection, kAddress, QStringLiteral("Tenants"), 4, {.RealTime = true});
-        ASSERT_TRUE(connection->StartPolling());
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return form->FirmwareVersion == QStringLiteral("2.60") && form->LogQueue.isEmpty(); }, 5000));
+        PollUntilSettled(connection, form, [&] { return form->FirmwareVersion == QStringLiteral("2.60"); });
     }
     // The text log of a category: the device's, or a user's (its name part after the stamp).
     QString LogName(TLogCategory category, const QString& user = {}) const
