@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/HarmonicChart.h"
-#include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQM_Page.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQM_Page.h"
 
 // The two I/O module pages are twins: the modules IO1x, IO2x and IO3x of one group with their
 // relays (and a switch button each), digital inputs, analog outputs and analog inputs.

@@ -6,7 +6,7 @@
 #include "device/ListExport.h"
 #include "device/ReportList.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
-#include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQM_Page.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -7,6 +7,7 @@
 #include "series/dornix_vi/frmDornixVIForm.h"
 #include "series/dornix_vi/frmQMT_SumTimeEnergy.h"
 #include "series/dornix_vi/frmQMT_UltimoTimeEnergy.h"
+#include "series/dornix_vi/frmQMT_TOUHolidaySettings.h"
 #include "series/dornix_vi/frmQMT_TOUSettings.h"
 #include "series/dornix_vi/frmQM_Base.h"
 #include "series/dornix_vi/frmQM_AnalogInputSettings.h"

@@ -2,7 +2,7 @@
 
 #include "app/WidgetsFwd.h"
 #include "device/ParameterPickPage.h"
-#include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQM_Page.h"
 
 // The network module's custom-read map: quantities picked category by category into at most
 // 64 bytes (two per register), with the space used and remaining.

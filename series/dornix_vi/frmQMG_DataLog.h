@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/DataLogPage.h"
-#include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQM_Page.h"
 
 // The reader page of the meter's three on-board data logs: their state, a read of a chosen log
 // and range window by window into the grid, progress and remaining time, stop, and the grid's file.

@@ -2,7 +2,7 @@
 
 #include "app/WidgetsFwd.h"
 #include "device/ParameterPickPage.h"
-#include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQM_Page.h"
 
 // The settings of one on-board data log (1, 2 or 3): its register list composed from the
 // parameter catalogue, its share of the log memory on a track bar, the logging mode and interval,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/WidgetsFwd.h"
-#include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQM_Page.h"
 
 // The event log page of a Dornix VIP: the newest event record number, the newest ten records
 // followed continuously, or a read of the newest fifty or of up to a thousand from a record in

@@ -2,7 +2,7 @@
 
 #include "app/WidgetsFwd.h"
 #include "series/dornix_vi/DornixVISettingsControls.h"
-#include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQM_Page.h"
 
 // The waveform capture triggers of a Dornix VIP: the digital inputs, voltage sag and swell and
 // over-current, with the rated values they are measured against.

@@ -10,14 +10,3 @@ TFrameQMT_TOUSettings::TFrameQMT_TOUSettings(TFormDornixVI* owner)
     Editor = new TOUSettingsEditor(m_access, {true, tr("Format: HH:MM TT")}, this);
     Content->insertWidget(0, Editor, 1);
 }
-
-TFrameQMT_TOUHolidaySettings::TFrameQMT_TOUHolidaySettings(TFormDornixVI* owner)
-    : TFrameQM_Page(owner), m_access(*Form())
-{
-    Editor = new TenYearHolidayEditor(m_access,
-                                      {false, QStringLiteral("ButtonSetTOUHolidaySetting"),
-                                       QStringLiteral("ButtonSetTOUHolidayCodeDefSettings"),
-                                       QStringLiteral("In %1, the extra holiday schedules is invalid")},
-                                      this);
-    Content->insertWidget(0, Editor, 1);
-}

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "series/dornix_vi/DornixVITOUAccess.h"
-#include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQM_Page.h"
 #include "series/tou/TOUEditors.h"
 
-// The Dornix VIT's time-of-use settings page ("TOU") and ten-year holiday page ("Ten Years
-// Holiday"): the shared editors over the series' logic form.
+// The Dornix VIT's time-of-use settings page ("TOU"): the shared editor over the series' logic
+// form.
 class TFrameQMT_TOUSettings : public TFrameQM_Page {
     Q_OBJECT
 public:
@@ -14,19 +14,6 @@ public:
     void StoreToModel() override { Editor->StoreToModel(); }
 
     TOUSettingsEditor* Editor = nullptr;
-
-private:
-    DornixVITOUAccess m_access;
-};
-
-class TFrameQMT_TOUHolidaySettings : public TFrameQM_Page {
-    Q_OBJECT
-public:
-    explicit TFrameQMT_TOUHolidaySettings(TFormDornixVI* owner);
-    void UpdateFromModel() override { Editor->UpdateFromModel(); }
-    void StoreToModel() override { Editor->StoreToModel(); }
-
-    TenYearHolidayEditor* Editor = nullptr;
 
 private:
     DornixVITOUAccess m_access;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/WidgetsFwd.h"
-#include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQM_Page.h"
 
 // The meter's sixteen alarm records, whether a new one exists and the newest one; reset of the
 // alarm log flags and save.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/WidgetsFwd.h"
-#include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQM_Page.h"
 
 #include <QStringList>
 

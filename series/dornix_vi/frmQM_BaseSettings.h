@@ -2,7 +2,7 @@
 
 #include "app/WidgetsFwd.h"
 #include "series/dornix_vi/DornixVISettingsControls.h"
-#include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQM_Page.h"
 
 // The general settings of a Dornix VI meter: communication, password, PT/CT ratios, wiring,
 // pulse constants, demand, current directions, energy and reading options. Three pages show

@@ -2,7 +2,7 @@
 
 #include "app/glbMain.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
-#include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQM_Page.h"
 
 namespace {
 

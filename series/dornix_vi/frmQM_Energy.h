@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/WidgetsFwd.h"
-#include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQM_Page.h"
 
 // The energy page: the meter's energies and those per phase, each preset by clicking it,
 // "Reset Energy", and the named pulse inputs.

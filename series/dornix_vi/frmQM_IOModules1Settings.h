@@ -2,7 +2,7 @@
 
 #include "app/WidgetsFwd.h"
 #include "series/dornix_vi/DornixVISettingsControls.h"
-#include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQM_Page.h"
 
 // The settings of one group of extension I/O modules: group 1 (ZRQ-IO11, ZRQ-IO21, ZRQ-IO31) or
 // group 2 (ZRQ-IO12, ZRQ-IO22, ZRQ-IO32). Both pages are this design with their group's names.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/WidgetsFwd.h"
-#include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQM_Page.h"
 
 // Maximum and minimum of 28 quantities with their time stamps; reset and save.
 class TFrameQM_MaxMin : public TFrameQM_Page {

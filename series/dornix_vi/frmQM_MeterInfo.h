@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/WidgetsFwd.h"
-#include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQM_Page.h"
 
 // The meter's identity, versions and the extension modules fitted.
 class TFrameQM_MeterInfo : public TFrameQM_Page {

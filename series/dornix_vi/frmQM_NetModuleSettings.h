@@ -2,7 +2,7 @@
 
 #include "app/WidgetsFwd.h"
 #include "series/dornix_vi/DornixVISettingsControls.h"
-#include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQM_Page.h"
 
 class DornixVISettings;
 

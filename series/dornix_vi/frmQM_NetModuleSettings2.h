@@ -2,7 +2,7 @@
 
 #include "app/WidgetsFwd.h"
 #include "series/dornix_vi/DornixVISettingsControls.h"
-#include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQM_Page.h"
 
 // The ZRQ-Net module's second group: device description, web password, mail server and the
 // contents of the interval mails.

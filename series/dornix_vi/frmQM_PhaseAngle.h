@@ -1,6 +1,6 @@
 #pragma once
 
-#include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQM_Page.h"
 
 class QPainter;
 

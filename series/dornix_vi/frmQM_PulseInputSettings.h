@@ -2,7 +2,7 @@
 
 #include "app/WidgetsFwd.h"
 #include "device/InputNaming.h"
-#include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQM_Page.h"
 
 // The naming of the I/O modules' inputs for data logging: per input a name, a category and a
 // unit from the main window's lists, a ratio and, for analog inputs, an offset. "Apply" keeps them

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/WidgetsFwd.h"
-#include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQM_Page.h"
 
 // The 20 records of the digital inputs' sequence-of-events log; save.
 class TFrameQM_SOE : public TFrameQM_Page {

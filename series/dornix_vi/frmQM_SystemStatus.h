@@ -2,7 +2,7 @@
 
 #include "app/WidgetsFwd.h"
 #include "device/ClockChoice.h"
-#include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQM_Page.h"
 
 // The device clock, run time, temperature, module and seal status and the fieldbus module's
 // address, with the clock setting, run-time and DI counter resets and the network module restart.

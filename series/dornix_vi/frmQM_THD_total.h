@@ -1,6 +1,6 @@
 #pragma once
 
-#include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQM_Page.h"
 
 // Total harmonic distortion and the harmonic factors of each phase, as numbers.
 class TFrameQM_THD_total : public TFrameQM_Page {

@@ -4,7 +4,7 @@
 
 #include "app/frmPModbus.h"
 #include "series/dornix_vi/frmDornixVI.h"
-#include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQM_Page.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/SeriesFrameFixture.h"
 

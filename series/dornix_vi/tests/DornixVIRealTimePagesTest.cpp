@@ -1,6 +1,7 @@
 #include "DornixVIPageFixture.h"
 
 #include "series/dornix_vi/DornixVIPageParts.h"
+#include "series/dornix_vi/frmQM_Base.h"
 #include "series/dornix_vi/frmQM_Energy.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"

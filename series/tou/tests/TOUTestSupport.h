@@ -3,6 +3,7 @@
 #include "series/dornix_n/tests/DornixTNFrameFixture.h"
 #include "series/dornix_vi/tests/DornixVIFrameFixture.h"
 #include "series/dornix_n/frmQNT_TOUSettings.h"
+#include "series/dornix_vi/frmQMT_TOUHolidaySettings.h"
 #include "series/dornix_vi/frmQMT_TOUSettings.h"
 #include "series/tou/TOUEditors.h"
 
