@@ -1,7 +1,6 @@
 #include "DornixVIPageFixture.h"
 
-#include "series/dornix_vi/frmQM_THD_I.h"
-#include "series/dornix_vi/frmQM_THD_V.h"
+#include "series/dornix_vi/frmQM_SpectrumPage.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 

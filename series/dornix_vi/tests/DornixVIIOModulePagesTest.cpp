@@ -1,7 +1,6 @@
 #include "DornixVIPageFixture.h"
 
-#include "series/dornix_vi/frmQM_IOModules1.h"
-#include "series/dornix_vi/frmQM_IOModules2.h"
+#include "series/dornix_vi/frmQM_IOModulesPage.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 

@@ -2,8 +2,7 @@
 
 #include "device/ListExport.h"
 #include "series/dornix_vi/DornixVIPageParts.h"
-#include "series/dornix_vi/frmQMT_SumTimeEnergy.h"
-#include "series/dornix_vi/frmQMT_UltimoTimeEnergy.h"
+#include "series/dornix_vi/frmQMT_TimeEnergyPage.h"
 #include "tests/support/OpenpyxlReader.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"

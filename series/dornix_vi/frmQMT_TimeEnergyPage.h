@@ -10,6 +10,7 @@
 // The two time-of-use energy pages are one design: per tariff the accumulated energies, the
 // incremental energies and the maximum demands of a month, each energy preset by clicking it,
 // and the tables saved to a file.
+// Serves the page units TFrameQMT_SumTimeEnergy and TFrameQMT_UltimoTimeEnergy, declared below.
 class TFrameQMT_TimeEnergyPage : public TFrameQM_Page {
     Q_OBJECT
 public:
@@ -60,4 +61,18 @@ private:
     bool FirmwareBelow350() const;
 
     Layout m_layout;
+};
+
+// The time-of-use energies and maximum demands of the current month (the "Current Month TOU" node).
+class TFrameQMT_SumTimeEnergy : public TFrameQMT_TimeEnergyPage {
+    Q_OBJECT
+public:
+    explicit TFrameQMT_SumTimeEnergy(TFormDornixVI* owner);
+};
+
+// The time-of-use energies and maximum demands of the prior month (the "Prior Month TOU" node).
+class TFrameQMT_UltimoTimeEnergy : public TFrameQMT_TimeEnergyPage {
+    Q_OBJECT
+public:
+    explicit TFrameQMT_UltimoTimeEnergy(TFormDornixVI* owner);
 };

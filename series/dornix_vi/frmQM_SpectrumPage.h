@@ -13,6 +13,7 @@ class QChartView;
 // The two spectrum pages are twins: per phase three bar charts stacked in one place (the
 // orders 2..31 of older Dornix VI meters, and of the others 2..31 and 32..63), a vertical zoom
 // and a switch between the two ranges.
+// Serves the page units TFrameQM_THD_V and TFrameQM_THD_I, declared below.
 class TFrameQM_SpectrumPage : public TFrameQM_Page {
     Q_OBJECT
 public:
@@ -59,4 +60,18 @@ private:
     QList<HarmonicChart> m_charts;
     QHash<QString, QChartView*> m_views;
     QHash<QString, QBarSet*> m_series;
+};
+
+// The harmonic spectra of the voltages, per phase.
+class TFrameQM_THD_V : public TFrameQM_SpectrumPage {
+    Q_OBJECT
+public:
+    explicit TFrameQM_THD_V(TFormDornixVI* owner);
+};
+
+// The harmonic spectra of the currents, per phase.
+class TFrameQM_THD_I : public TFrameQM_SpectrumPage {
+    Q_OBJECT
+public:
+    explicit TFrameQM_THD_I(TFormDornixVI* owner);
 };

@@ -1,4 +1,4 @@
-#include "series/dornix_vi/DornixVIHarmonicChartPage.h"
+#include "series/dornix_vi/frmQM_SpectrumPage.h"
 
 #include "device/PageTextSize.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
@@ -127,4 +127,14 @@ void TFrameQM_SpectrumPage::SpBtnCycClick(int phase)
 {
     const QList<HarmonicChart> charts = PhaseCharts(phase);
     SwitchSpectrumRange(charts[1].view, charts[2].view);
+}
+
+TFrameQM_THD_V::TFrameQM_THD_V(TFormDornixVI* owner)
+    : TFrameQM_SpectrumPage(owner, {"Panel17", 0x4062, 34, 0x4500, {{"Va", "Volts AN/AB", nullptr}, {"Vb", "Volts BN/CA", nullptr}, {"Vc", "Volts CN/BC", nullptr}}})
+{
+}
+
+TFrameQM_THD_I::TFrameQM_THD_I(TFormDornixVI* owner)
+    : TFrameQM_SpectrumPage(owner, {"Panel18", 0x40C8, 33, 0x4560, {{"Ia", "I A", nullptr}, {"Ib", "I B", nullptr}, {"Ic", "I C", "SeriesTHD_RIC"}}})
+{
 }

@@ -1,4 +1,4 @@
-#include "series/dornix_vi/DornixVITimeEnergyPage.h"
+#include "series/dornix_vi/frmQMT_TimeEnergyPage.h"
 
 #include "app/glbMain.h"
 #include "series/dornix_vi/DornixVIPageParts.h"
@@ -316,3 +316,13 @@ bool TFrameQMT_TimeEnergyPage::SaveTableAsExcel(const QString& fileName) const
 }
 
 void TFrameQMT_TimeEnergyPage::ButtonSaveClick() { SaveTable(TableLines()); }
+
+TFrameQMT_SumTimeEnergy::TFrameQMT_SumTimeEnergy(TFormDornixVI* owner)
+    : TFrameQMT_TimeEnergyPage(owner, {"Current Month TOU (Accumulated)", "Current Month TOU (Incremental)", "Maximum Demand", 0x7200, 0x34, 0x7300, 0x7500, true})
+{
+}
+
+TFrameQMT_UltimoTimeEnergy::TFrameQMT_UltimoTimeEnergy(TFormDornixVI* owner)
+    : TFrameQMT_TimeEnergyPage(owner, {"Prior Month TOU (Accumulated)", "Prior Month TOU (Incremental)", "Prior Month Maximum Demand", 0x7232, 0x32, 0x7332, 0x7600, false})
+{
+}

@@ -1,4 +1,4 @@
-#include "series/dornix_vi/DornixVIIOModulesPage.h"
+#include "series/dornix_vi/frmQM_IOModulesPage.h"
 
 #include "series/dornix_vi/DornixVIPageParts.h"
 #include "series/dornix_vi/frmDornixVI.h"
@@ -104,4 +104,14 @@ void TFrameQM_IOModulesPage::ShowBlock(uint16_t start, const QList<uint16_t>& wo
                      form->Format().FormatFloatAnalogValue(words[ao + 2 * i], words[ao + 2 * i + 1], currentOutputs));
         }
     }
+}
+
+TFrameQM_IOModules1::TFrameQM_IOModules1(TFormDornixVI* owner)
+    : TFrameQM_IOModulesPage(owner, 1)
+{
+}
+
+TFrameQM_IOModules2::TFrameQM_IOModules2(TFormDornixVI* owner)
+    : TFrameQM_IOModulesPage(owner, 2)
+{
 }
