@@ -20,15 +20,8 @@ protected:
     // Every settings block as a meter holding its own value in every field would send it.
     void FillFromMeter(TFormDornixZForm& target)
     {
-        for (const ZSettingsGroupInfo& group : DornixZSettings::Groups()) {
-            const QMap<quint16, quint16> meter = ZMeterWords(group);
-            for (const ZSettingsBlock& block : group.Reads) {
-                QList<quint16> words;
-                for (int r = block.Start; r < block.Start + block.Count; ++r)
-                    words << meter.value(quint16(r));
-                target.F03Response(block.Start, words);
-            }
-        }
+        for (const ZSettingsGroupInfo& group : DornixZSettings::Groups())
+            ReplyWithMeterWords(target, group);
     }
 
     static QString ValueText(const DornixZSettings& s, const QString& key)

@@ -33,12 +33,7 @@ TEST_F(DornixZSettingsTest, EveryGroupWritesBackTheWordsItsBlocksRead)
 {
     for (const ZSettingsGroupInfo& group : DornixZSettings::Groups()) {
         const QMap<quint16, quint16> meter = ZMeterWords(group);
-        for (const ZSettingsBlock& block : group.Reads) {
-            QList<quint16> words;
-            for (int r = block.Start; r < block.Start + block.Count; ++r)
-                words << meter.value(quint16(r));
-            form->F03Response(block.Start, words);
-        }
+        ReplyWithMeterWords(*form, group);
         form->Settings.SetText("Address", "17");
         form->PageQueue.clear();
         form->SendGroupSettings(group.Group);

@@ -168,6 +168,18 @@ inline QMap<quint16, quint16> ZMeterWords(const ZSettingsGroupInfo& group)
     return w;
 }
 
+// Every read block of a settings group answered as a meter holding ZMeterWords would send it.
+inline void ReplyWithMeterWords(TFormDornixZForm& form, const ZSettingsGroupInfo& group)
+{
+    const QMap<quint16, quint16> meter = ZMeterWords(group);
+    for (const ZSettingsBlock& block : group.Reads) {
+        QList<quint16> words;
+        for (int r = block.Start; r < block.Start + block.Count; ++r)
+            words << meter.value(quint16(r));
+        form.F03Response(block.Start, words);
+    }
+}
+
 // A Dornix-Z window with a recording frame, registered with a connection that polls, a fixed
 // clock and no address pause.
 class DornixZFixture : public SeriesFormFixture<TFormDornixZForm, ZRecordingFrame, ZShell> {
