@@ -6,15 +6,8 @@
 
 // The Dornix-TN's ten-year holiday page ("TOU Holiday"): the shared editor over the series' logic
 // form.
-class TFrameQNT_TOUHolidaySettings : public TFrameQN_Page {
+class TFrameQNT_TOUHolidaySettings : public TOUEditorPage<TFrameQN_Page, TenYearHolidayEditor, DornixTNTOUAccess> {
     Q_OBJECT
 public:
     explicit TFrameQNT_TOUHolidaySettings(TFormDornixTN* owner);
-    void UpdateFromModel() override { Editor->UpdateFromModel(); }
-    void StoreToModel() override { Editor->StoreToModel(); }
-
-    TenYearHolidayEditor* Editor = nullptr;
-
-private:
-    DornixTNTOUAccess m_access;
 };

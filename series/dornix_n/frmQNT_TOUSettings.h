@@ -5,15 +5,8 @@
 #include "series/tou/TOUEditors.h"
 
 // The Dornix-TN's time-of-use settings page ("TOU"): the shared editor over the series' logic form.
-class TFrameQNT_TOUSettings : public TFrameQN_Page {
+class TFrameQNT_TOUSettings : public TOUEditorPage<TFrameQN_Page, TOUSettingsEditor, DornixTNTOUAccess> {
     Q_OBJECT
 public:
     explicit TFrameQNT_TOUSettings(TFormDornixTN* owner);
-    void UpdateFromModel() override { Editor->UpdateFromModel(); }
-    void StoreToModel() override { Editor->StoreToModel(); }
-
-    TOUSettingsEditor* Editor = nullptr;
-
-private:
-    DornixTNTOUAccess m_access;
 };

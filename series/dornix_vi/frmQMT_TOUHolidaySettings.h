@@ -6,15 +6,8 @@
 
 // The Dornix VIT's ten-year holiday page ("Ten Years Holiday"): the shared editor over the
 // series' logic form.
-class TFrameQMT_TOUHolidaySettings : public TFrameQM_Page {
+class TFrameQMT_TOUHolidaySettings : public TOUEditorPage<TFrameQM_Page, TenYearHolidayEditor, DornixVITOUAccess> {
     Q_OBJECT
 public:
     explicit TFrameQMT_TOUHolidaySettings(TFormDornixVI* owner);
-    void UpdateFromModel() override { Editor->UpdateFromModel(); }
-    void StoreToModel() override { Editor->StoreToModel(); }
-
-    TenYearHolidayEditor* Editor = nullptr;
-
-private:
-    DornixVITOUAccess m_access;
 };

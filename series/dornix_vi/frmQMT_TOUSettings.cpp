@@ -2,11 +2,7 @@
 
 #include "series/dornix_vi/frmDornixVI.h"
 
-#include <QVBoxLayout>
-
 TFrameQMT_TOUSettings::TFrameQMT_TOUSettings(TFormDornixVI* owner)
-    : TFrameQM_Page(owner), m_access(*Form())
+    : TOUEditorPage(owner, TOUSettingsEditor::Variant{true, tr("Format: HH:MM TT")})
 {
-    Editor = new TOUSettingsEditor(m_access, {true, tr("Format: HH:MM TT")}, this);
-    Content->insertWidget(0, Editor, 1);
 }

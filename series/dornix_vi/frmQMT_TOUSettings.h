@@ -6,15 +6,8 @@
 
 // The Dornix VIT's time-of-use settings page ("TOU"): the shared editor over the series' logic
 // form.
-class TFrameQMT_TOUSettings : public TFrameQM_Page {
+class TFrameQMT_TOUSettings : public TOUEditorPage<TFrameQM_Page, TOUSettingsEditor, DornixVITOUAccess> {
     Q_OBJECT
 public:
     explicit TFrameQMT_TOUSettings(TFormDornixVI* owner);
-    void UpdateFromModel() override { Editor->UpdateFromModel(); }
-    void StoreToModel() override { Editor->StoreToModel(); }
-
-    TOUSettingsEditor* Editor = nullptr;
-
-private:
-    DornixVITOUAccess m_access;
 };

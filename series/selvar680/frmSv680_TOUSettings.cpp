@@ -4,13 +4,10 @@
 #include "series/selvar680/frmSelvar680.h"
 
 #include <QMetaObject>
-#include <QVBoxLayout>
 
 TFrameSv680_TOUSettings::TFrameSv680_TOUSettings(TFormSelvar680* owner)
-    : TFrameSv680_Page(owner), m_access(*Form())
+    : TOUEditorPage(owner)
 {
-    Editor = new SubmeterTOUEditor(m_access, this);
-    Content->insertWidget(0, Editor, 1);
 }
 
 void TFrameSv680_TOUSettings::ShowBlock(uint16_t start, const QList<uint16_t>& words)

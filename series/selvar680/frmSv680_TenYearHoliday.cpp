@@ -2,14 +2,9 @@
 
 #include "series/selvar680/frmSelvar680.h"
 
-#include <QVBoxLayout>
-
 TFrameSv680_TenYearHoliday::TFrameSv680_TenYearHoliday(TFormSelvar680* owner)
-    : TFrameSv680_Page(owner), m_access(*Form())
+    : TOUEditorPage(owner, TenYearHolidayEditor::Variant{true, QStringLiteral("ButtonUpdateDevice"),
+                                                         QStringLiteral("ButtonUpdateDevice"),
+                                                         QStringLiteral("In %1, the extra holiday schedules is invalid.")})
 {
-    Editor = new TenYearHolidayEditor(m_access,
-                                      {true, QStringLiteral("ButtonUpdateDevice"), QStringLiteral("ButtonUpdateDevice"),
-                                       QStringLiteral("In %1, the extra holiday schedules is invalid.")},
-                                      this);
-    Content->insertWidget(0, Editor, 1);
 }

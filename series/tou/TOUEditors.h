@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <functional>
@@ -225,4 +226,27 @@ private:
     HolidayDefinitions m_shown;  // the rows as they last showed the model
     QLabel* m_unsentLabel = nullptr;
     bool m_refreshing = false;
+};
+
+// A series' time-of-use or ten-year holiday page over its page base: one of the editors above
+// (EditorT) over the series' access to its logic form (AccessT), filling the page's content
+// column; the settings model moves to and from the editor. The page class derives from it with
+// Q_OBJECT under its own name and passes the editor's arguments after its owner.
+template <class PageBase, class EditorT, class AccessT>
+class TOUEditorPage : public PageBase {
+public:
+    template <class Owner, class... EditorArgs>
+    explicit TOUEditorPage(Owner* owner, const EditorArgs&... editorArgs)
+        : PageBase(owner), m_access(*this->Form())
+    {
+        Editor = new EditorT(m_access, editorArgs..., this);
+        this->Content->insertWidget(0, Editor, 1);
+    }
+    void UpdateFromModel() override { Editor->UpdateFromModel(); }
+    void StoreToModel() override { Editor->StoreToModel(); }
+
+    EditorT* Editor = nullptr;
+
+private:
+    AccessT m_access;
 };
