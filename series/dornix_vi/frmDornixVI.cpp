@@ -37,7 +37,7 @@
 #include "series/dornix_vi/frmQM_PhaseSequence.h"
 #include "series/dornix_vi/frmQM_SOE.h"
 #include "series/dornix_vi/frmQM_SystemStatus.h"
-#include "series/dornix_vi/frmQM_SpectrumPage.h"
+#include "series/dornix_vi/frmQM_HarmonicsPage.h"
 #include "series/dornix_vi/frmQM_THD_total.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "DornixVIPageFixture.h"
 
-#include "series/dornix_vi/frmQM_SpectrumPage.h"
+#include "series/dornix_vi/frmQM_HarmonicsPage.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 
@@ -18,7 +18,7 @@ class DornixVIHarmonicsPagesTest : public DornixVIPageFixture {
 protected:
     PinnedLocale locale;
 
-    TFrameQM_SpectrumPage* Spectrum() const { return qobject_cast<TFrameQM_SpectrumPage*>(Frame()->CurrentPage.data()); }
+    TFrameQM_HarmonicsPage* Spectrum() const { return qobject_cast<TFrameQM_HarmonicsPage*>(Frame()->CurrentPage.data()); }
     bool ChartShown(const QString& name) const
     {
         const QChartView* view = Spectrum()->ChartView(name);
@@ -129,10 +129,10 @@ TEST_F(DornixVIHarmonicsPagesTest, ZoomStepsMoveAllChartsOfAPhase)
     const QList<double> up = {15, 20, 30, 40, 50, 100, 150, 200, 250, 300, 350, 400, 400};
     double m = 10;
     for (double expected : up)
-        EXPECT_EQ(m = TFrameQM_SpectrumPage::ZoomStep(m, true), expected);
+        EXPECT_EQ(m = TFrameQM_HarmonicsPage::ZoomStep(m, true), expected);
     const QList<double> down = {350, 300, 250, 200, 150, 100, 50, 40, 30, 20, 15, 10, 5, 5};
     for (double expected : down)
-        EXPECT_EQ(m = TFrameQM_SpectrumPage::ZoomStep(m, false), expected);
+        EXPECT_EQ(m = TFrameQM_HarmonicsPage::ZoomStep(m, false), expected);
 
     Make(1, "3.50");
     Open(F::PageVoltageSpectrum);
@@ -154,13 +154,13 @@ TEST_F(DornixVIHarmonicsPagesTest, RangeSwitchShowsOneRangeAtATimeAndZeroBarsHav
     EXPECT_TRUE(ChartShown("ChartTHD_RIa"));
     EXPECT_FALSE(ChartShown("ChartTHD_RIa2"));
 
-    EXPECT_EQ(TFrameQM_SpectrumPage::SeriesTHD_VaGetMarkText(0.0), QString());
-    EXPECT_EQ(TFrameQM_SpectrumPage::SeriesTHD_VaGetMarkText(0.04), QString());
-    EXPECT_EQ(TFrameQM_SpectrumPage::SeriesTHD_VaGetMarkText(2.5), QStringLiteral("2.5"));
+    EXPECT_EQ(TFrameQM_HarmonicsPage::SeriesTHD_VaGetMarkText(0.0), QString());
+    EXPECT_EQ(TFrameQM_HarmonicsPage::SeriesTHD_VaGetMarkText(0.04), QString());
+    EXPECT_EQ(TFrameQM_HarmonicsPage::SeriesTHD_VaGetMarkText(2.5), QStringLiteral("2.5"));
     // A comma locale writes zero as "0,0": zero bars stay bare there too.
     const PinnedLocale german(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(TFrameQM_SpectrumPage::SeriesTHD_VaGetMarkText(0.0), QString());
-    EXPECT_EQ(TFrameQM_SpectrumPage::SeriesTHD_VaGetMarkText(2.5), QStringLiteral("2,5"));
+    EXPECT_EQ(TFrameQM_HarmonicsPage::SeriesTHD_VaGetMarkText(0.0), QString());
+    EXPECT_EQ(TFrameQM_HarmonicsPage::SeriesTHD_VaGetMarkText(2.5), QStringLiteral("2,5"));
 }
 
 }  // namespace

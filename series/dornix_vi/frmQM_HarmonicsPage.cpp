@@ -1,4 +1,4 @@
-#include "series/dornix_vi/frmQM_SpectrumPage.h"
+#include "series/dornix_vi/frmQM_HarmonicsPage.h"
 
 #include "device/PageTextSize.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
-TFrameQM_SpectrumPage::TFrameQM_SpectrumPage(TFormDornixVI* owner, const Layout& layout)
+TFrameQM_HarmonicsPage::TFrameQM_HarmonicsPage(TFormDornixVI* owner, const Layout& layout)
     : TFrameQM_Page(owner, SpectrumReferenceWidth)
     , m_layout(layout)
 {
@@ -56,7 +56,7 @@ TFrameQM_SpectrumPage::TFrameQM_SpectrumPage(TFormDornixVI* owner, const Layout&
     LimitToReferenceWidth(panel);
 }
 
-void TFrameQM_SpectrumPage::AddChart(QWidget* place, const QString& name, const QString& seriesName,
+void TFrameQM_HarmonicsPage::AddChart(QWidget* place, const QString& name, const QString& seriesName,
                                      const QString& title, int firstOrder, int lastOrder)
 {
     QFont font = this->font();
@@ -74,12 +74,12 @@ void TFrameQM_SpectrumPage::AddChart(QWidget* place, const QString& name, const 
     m_series.insert(seriesName, c.bars);
 }
 
-QList<HarmonicChart> TFrameQM_SpectrumPage::PhaseCharts(int phase) const
+QList<HarmonicChart> TFrameQM_HarmonicsPage::PhaseCharts(int phase) const
 {
     return m_charts.mid(3 * phase, 3);
 }
 
-double TFrameQM_SpectrumPage::AxisMaximum(const QString& chartName) const
+double TFrameQM_HarmonicsPage::AxisMaximum(const QString& chartName) const
 {
     for (const HarmonicChart& c : m_charts)
         if (c.view->objectName() == chartName)
@@ -87,7 +87,7 @@ double TFrameQM_SpectrumPage::AxisMaximum(const QString& chartName) const
     return 0;
 }
 
-void TFrameQM_SpectrumPage::ShowBlock(uint16_t start, const QList<uint16_t>& words)
+void TFrameQM_HarmonicsPage::ShowBlock(uint16_t start, const QList<uint16_t>& words)
 {
     if (start == m_layout.lowBlock) {
         // One set of series for older Dornix VI meters, the "R" set otherwise.
@@ -100,41 +100,41 @@ void TFrameQM_SpectrumPage::ShowBlock(uint16_t start, const QList<uint16_t>& wor
     }
 }
 
-QString TFrameQM_SpectrumPage::SeriesTHD_VaGetMarkText(double value)
+QString TFrameQM_HarmonicsPage::SeriesTHD_VaGetMarkText(double value)
 {
     return SpectrumMarkText(value);
 }
 
-double TFrameQM_SpectrumPage::ZoomStep(double maximum, bool in)
+double TFrameQM_HarmonicsPage::ZoomStep(double maximum, bool in)
 {
     return SpectrumZoomStep(maximum, in);
 }
 
-void TFrameQM_SpectrumPage::SpBtnUpClick(int phase)
+void TFrameQM_HarmonicsPage::SpBtnUpClick(int phase)
 {
     // All three charts of the phase, hidden ones too, so they stay in step.
     for (const HarmonicChart& c : PhaseCharts(phase))
         ZoomSpectrum(c, true);
 }
 
-void TFrameQM_SpectrumPage::SpBtnDownClick(int phase)
+void TFrameQM_HarmonicsPage::SpBtnDownClick(int phase)
 {
     for (const HarmonicChart& c : PhaseCharts(phase))
         ZoomSpectrum(c, false);
 }
 
-void TFrameQM_SpectrumPage::SpBtnCycClick(int phase)
+void TFrameQM_HarmonicsPage::SpBtnCycClick(int phase)
 {
     const QList<HarmonicChart> charts = PhaseCharts(phase);
     SwitchSpectrumRange(charts[1].view, charts[2].view);
 }
 
 TFrameQM_THD_V::TFrameQM_THD_V(TFormDornixVI* owner)
-    : TFrameQM_SpectrumPage(owner, {"Panel17", 0x4062, 34, 0x4500, {{"Va", "Volts AN/AB", nullptr}, {"Vb", "Volts BN/CA", nullptr}, {"Vc", "Volts CN/BC", nullptr}}})
+    : TFrameQM_HarmonicsPage(owner, {"Panel17", 0x4062, 34, 0x4500, {{"Va", "Volts AN/AB", nullptr}, {"Vb", "Volts BN/CA", nullptr}, {"Vc", "Volts CN/BC", nullptr}}})
 {
 }
 
 TFrameQM_THD_I::TFrameQM_THD_I(TFormDornixVI* owner)
-    : TFrameQM_SpectrumPage(owner, {"Panel18", 0x40C8, 33, 0x4560, {{"Ia", "I A", nullptr}, {"Ib", "I B", nullptr}, {"Ic", "I C", "SeriesTHD_RIC"}}})
+    : TFrameQM_HarmonicsPage(owner, {"Panel18", 0x40C8, 33, 0x4560, {{"Ia", "I A", nullptr}, {"Ib", "I B", nullptr}, {"Ic", "I C", "SeriesTHD_RIC"}}})
 {
 }

@@ -14,7 +14,7 @@ class QChartView;
 // orders 2..31 of older Dornix VI meters, and of the others 2..31 and 32..63), a vertical zoom
 // and a switch between the two ranges.
 // Serves the page units TFrameQM_THD_V and TFrameQM_THD_I, declared below.
-class TFrameQM_SpectrumPage : public TFrameQM_Page {
+class TFrameQM_HarmonicsPage : public TFrameQM_Page {
     Q_OBJECT
 public:
     // The reference width of the spectrum pages.
@@ -33,7 +33,7 @@ public:
         QList<Phase> phases;
     };
 
-    TFrameQM_SpectrumPage(TFormDornixVI* owner, const Layout& layout);
+    TFrameQM_HarmonicsPage(TFormDornixVI* owner, const Layout& layout);
     void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
 
     // The handlers of one phase's buttons (phase 0..2).
@@ -63,14 +63,14 @@ private:
 };
 
 // The harmonic spectra of the voltages, per phase.
-class TFrameQM_THD_V : public TFrameQM_SpectrumPage {
+class TFrameQM_THD_V : public TFrameQM_HarmonicsPage {
     Q_OBJECT
 public:
     explicit TFrameQM_THD_V(TFormDornixVI* owner);
 };
 
 // The harmonic spectra of the currents, per phase.
-class TFrameQM_THD_I : public TFrameQM_SpectrumPage {
+class TFrameQM_THD_I : public TFrameQM_HarmonicsPage {
     Q_OBJECT
 public:
     explicit TFrameQM_THD_I(TFormDornixVI* owner);
