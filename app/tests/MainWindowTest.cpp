@@ -126,9 +126,16 @@ protected:
         window->resize(1000, 700);
         return *window;
     }
-    TFormTivora& show()
+    // Showing starts the first-run timer. The tests take its steps themselves by calling
+    // TimerShowDialogTimer, so it is stopped unless the test looks at it: left running, it fires
+    // in the first event loop the test runs 100 ms or more later and, with no device window open
+    // by then, opens the real connection dialog, which waits for a click no test gives.
+    enum class FirstRunTimer { Stopped, Running };
+    TFormTivora& show(FirstRunTimer timer = FirstRunTimer::Stopped)
     {
         window->show();
+        if (timer == FirstRunTimer::Stopped)
+            window->TimerShowDialog->stop();
         return *window;
     }
 
@@ -195,7 +202,7 @@ TEST_F(MainWindowTest, FirstStartOpensNewConnectionThenAddDeviceThenConnect)
         steps << QStringLiteral("Testing Connection");
         return true;
     };
-    show();
+    show(FirstRunTimer::Running);
 
     // Nothing opens before the timer's first tick, 100 ms after showing.
     EXPECT_TRUE(steps.isEmpty());
