@@ -1,4 +1,5 @@
 #include "app/DeviceTypes.h"
+#include "tests/support/ModalGuard.h"
 
 #include <QApplication>
 #include <QDir>
@@ -84,5 +85,6 @@ int main(int argc, char** argv)
     ::testing::UnitTest::GetInstance()->listeners().Append(new RegistryGuard);
     ::testing::UnitTest::GetInstance()->listeners().Append(new WarningGuard);
     previousHandler = qInstallMessageHandler(RecordWarning);
+    const ModalGuard modalGuard(std::chrono::seconds(30));
     return RUN_ALL_TESTS();
 }
