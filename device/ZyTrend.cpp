@@ -223,7 +223,7 @@ QDateTime TZyCustomTrend::FromTrendTime(double days)
 
 TZyCustomTrend::TZyCustomTrend(QWidget* parent)
     : QFrame(parent)
-    , PixelTime(0.02 / 86400.0)
+    , PixelTime(DaysOfSeconds(0.02))
     , m_paneColor(Light3DColor)
     , m_gridColor(InfoBkColor)
     , m_channelColors{YellowColor, GreenColor, RedColor, YellowColor, GreenColor, RedColor}

@@ -70,6 +70,9 @@ public:
     // Between the recorder's day counts and the program's date-times (local, no time zone shift).
     static double ToTrendTime(const QDateTime& dateTime);
     static QDateTime FromTrendTime(double days);
+    // A span of seconds or milliseconds in the recorder's unit, days.
+    static constexpr double DaysOfSeconds(double seconds) { return seconds / 86400.0; }
+    static constexpr double DaysOfMs(double ms) { return ms / 86400000.0; }
 
     void SetCapacity(int n);
     void SetVisibleCount(int n);

@@ -30,7 +30,6 @@ const QString kWindowRead = QStringLiteral("01,03,8E,00,00,44");
 constexpr uint16_t kWindowReady = 0x000B;
 constexpr uint16_t kErasing = 0x00AA;
 constexpr int kChannels = 6;
-constexpr double kMsPerDay = 86400000.0;
 
 QStringList WindowRequests(int record, int segment)
 {
@@ -243,12 +242,12 @@ void TFrameQMP_Waveform::ShowSelectedWaveform()
     }
     const bool from301 = FirmwareFrom("3.01");
     trend->TriggerIndex = quint16(n);
-    trend->SampleSpacing = (from301 ? 0.3125 : 0.625) / kMsPerDay;
+    trend->SampleSpacing = TZyCustomTrend::DaysOfMs(from301 ? 0.3125 : 0.625);
     trend->PixelsPerSample = from301 ? 4 : 8;
     trend->Description = item->text(ColumnNo);
     trend->Reason = item->text(ColumnReason);
     trend->TriggerTime = TZyCustomTrend::ToTrendTime(ParseDateTimeText(item->text(ColumnTime)))
-                         + item->text(ColumnMs).toDouble() / kMsPerDay;
+                         + TZyCustomTrend::DaysOfMs(item->text(ColumnMs).toDouble());
     trend->SetupRecordTimes();
     LabelWaveCaption->setText(tr("Waveform Graph  [%1]")
                                   .arg(item->text(ColumnTime) + u'.' + item->text(ColumnMs) + u' '

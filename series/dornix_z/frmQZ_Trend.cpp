@@ -27,7 +27,6 @@ constexpr uint16_t kPointerRegister = 0x107B;
 constexpr uint16_t kNewestTimeRegister = 0x2972;
 constexpr uint16_t kFirstRecordRegister = 0x2978;
 constexpr uint16_t kLastRecordStart = 0x32A6;
-constexpr double kSecondsPerDay = 86400.0;
 
 QString IntervalText(int minutes) { return QStringLiteral("Logging data interval is %1 minutes").arg(minutes); }
 
@@ -166,7 +165,7 @@ void TFrameQZ_Trend::ShowTrend()
 
     // An interval of 0 would put every record at one instant: the axis keeps one minute each.
     const int interval = Form->TrendRecordInterval;
-    const double step = std::max(interval, 1) * 60 / kSecondsPerDay;
+    const double step = TZyCustomTrend::DaysOfSeconds(std::max(interval, 1) * 60);
     trend->Description.clear();
     trend->Span = step * (kRecords - 1);
     trend->PixelTime = step / 15;

@@ -30,12 +30,8 @@ constexpr int kChannels = 6;
 constexpr int kBlockWords = 80;
 constexpr int kBlocks = kChannels * kSamples / kBlockWords;
 constexpr int kTriggerSample = 80;
-constexpr double kMsPerDay = 86400000.0;
-// The list's sub-items: time stamp, ms, reason, data.
-constexpr int kTimeColumn = 1;
-constexpr int kMsColumn = 2;
-constexpr int kReasonColumn = 3;
-constexpr int kDataColumn = 4;
+// The list's columns: the record's number, then its sub-items: time stamp, ms, reason, data.
+enum Column { ColumnNo, ColumnTime, ColumnMs, ColumnReason, ColumnData };
 
 // Half to even at the given step, as the meter's own tools round.
 double RoundToStep(double value, double step) { return std::nearbyint(value / step) * step; }
@@ -85,7 +81,7 @@ QTreeWidgetItem* TFrameQZ_Wave::SelectedRow() const
 void TFrameQZ_Wave::ListViewWaveSelectItem()
 {
     QTreeWidgetItem* row = SelectedRow();
-    const bool shown = row && !row->text(kDataColumn).isEmpty();
+    const bool shown = row && !row->text(ColumnData).isEmpty();
     ButtonSaveWave->setEnabled(shown);
     LabelWaveCaption->setVisible(shown);
     ZyAlarmTrend1->setVisible(shown);
@@ -108,7 +104,7 @@ void TFrameQZ_Wave::ButtonReadWaveClick()
     if (!Form || !row)
         return;
     ButtonReadWave->setEnabled(false);
-    SetListSubItem(row, kDataColumn - 1, QString());
+    SetListSubItem(row, ColumnData - 1, QString());
     ButtonSaveWave->setEnabled(false);
     LabelWaveCaption->hide();
     ZyAlarmTrend1->hide();
@@ -145,7 +141,7 @@ bool TFrameQZ_Wave::TakeRegisters(TFormDornixZ& frame, uint16_t start, const QLi
         return true;
     }
     QTreeWidgetItem* row = page->List->topLevelItem(form->WaveRecordIndex);
-    SetListSubItem(row, kDataColumn - 1, form->WaveText);
+    SetListSubItem(row, ColumnData - 1, form->WaveText);
     page->ButtonReadWave->setEnabled(frame.IsPolling());
     if (row && row == page->SelectedRow())
         page->ListViewWaveSelectItem();
@@ -163,7 +159,7 @@ void TFrameQZ_Wave::ShowSelectedWaveform()
     // The record's channels: voltage A, current A, voltage B, current B, voltage C, current C.
     static constexpr int kRecorderChannel[] = {TZyCustomTrend::VA, TZyCustomTrend::IA, TZyCustomTrend::VB,
                                                TZyCustomTrend::IB, TZyCustomTrend::VC, TZyCustomTrend::IC};
-    QString text = row->text(kDataColumn);
+    QString text = row->text(ColumnData);
     for (int c = 0; c < kChannels; ++c) {
         for (int s = 0; s < kSamples; ++s) {
             bool ok = false;
@@ -171,14 +167,14 @@ void TFrameQZ_Wave::ShowSelectedWaveform()
             trend->ChannelValues[kRecorderChannel[c]][s] = ok ? value : 0.0;
         }
     }
-    const QString time = row->text(kTimeColumn);
-    const QString ms = row->text(kMsColumn);
-    const QString reason = row->text(kReasonColumn);
-    trend->Description = row->text(0);
+    const QString time = row->text(ColumnTime);
+    const QString ms = row->text(ColumnMs);
+    const QString reason = row->text(ColumnReason);
+    trend->Description = row->text(ColumnNo);
     trend->Reason = reason;
-    trend->TriggerTime = TZyCustomTrend::ToTrendTime(ParseDateTimeText(time)) + ms.toDouble() / kMsPerDay;
+    trend->TriggerTime = TZyCustomTrend::ToTrendTime(ParseDateTimeText(time)) + TZyCustomTrend::DaysOfMs(ms.toDouble());
     trend->TriggerIndex = kTriggerSample;
-    trend->SampleSpacing = 1.25 / kMsPerDay;
+    trend->SampleSpacing = TZyCustomTrend::DaysOfMs(1.25);
     trend->PixelsPerSample = 15;
     trend->SetupRecordTimes();
     LabelWaveCaption->setText(QStringLiteral("Waveform Graph  [%1]").arg(time + QLatin1Char('.') + ms + QLatin1Char(' ') + reason));
@@ -197,10 +193,10 @@ QList<QStringList> TFrameQZ_Wave::WaveformRows() const
     if (!row)
         return {};
     QList<QStringList> rows = LogExportHeader(
-        QStringLiteral("Time of capturing waveform: ") + row->text(kTimeColumn) + QLatin1Char('.') + row->text(kMsColumn),
-        QStringLiteral("Reason of capturing waveform: ") + row->text(kReasonColumn),
+        QStringLiteral("Time of capturing waveform: ") + row->text(ColumnTime) + QLatin1Char('.') + row->text(ColumnMs),
+        QStringLiteral("Reason of capturing waveform: ") + row->text(ColumnReason),
         {"No.", "Volts A", "Volts B", "Volts C", "I A", "I B", "I C"});
-    const QStringList tokens = row->text(kDataColumn).split(QLatin1Char(';'));
+    const QStringList tokens = row->text(ColumnData).split(QLatin1Char(';'));
     // Columns in the order voltages then currents; the record holds them phase by phase.
     static constexpr int kChannelOfColumn[] = {0, 2, 4, 1, 3, 5};
     for (int n = 0; n < kSamples; ++n) {
