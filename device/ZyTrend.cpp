@@ -40,7 +40,6 @@ const QColor YellowColor(0xFF, 0xFF, 0x00);
 const QColor GreenColor(0x00, 0x80, 0x00);
 const QColor RedColor(0xFF, 0x00, 0x00);
 
-constexpr double MsPerDay = 86400000.0;
 constexpr int GridStep = 30;
 constexpr int LabelTimeTop = 252;   // LabelTime's top inside the image, below the panes
 constexpr int EdgeLabelTop = TZyCustomTrend::ImageHeight;
@@ -71,11 +70,11 @@ DateTimeParts SplitDays(double days)
     if (!std::isfinite(days))
         days = 0.0;
     days = std::clamp(days, -693593.0, 2958465.0);   // 0001-01-01 .. 9999-12-31
-    const qint64 ms = std::llround(days * MsPerDay);
-    qint64 day = ms / qint64(MsPerDay);
-    qint64 rest = ms % qint64(MsPerDay);
+    const qint64 ms = std::llround(days * TZyCustomTrend::MsPerDay);
+    qint64 day = ms / qint64(TZyCustomTrend::MsPerDay);
+    qint64 rest = ms % qint64(TZyCustomTrend::MsPerDay);
     if (rest < 0) {
-        rest += qint64(MsPerDay);
+        rest += qint64(TZyCustomTrend::MsPerDay);
         --day;
     }
     return {QDate(1899, 12, 30).addDays(day), QTime::fromMSecsSinceStartOfDay(int(rest))};

@@ -71,8 +71,9 @@ public:
     static double ToTrendTime(const QDateTime& dateTime);
     static QDateTime FromTrendTime(double days);
     // A span of seconds or milliseconds in the recorder's unit, days.
+    static constexpr double MsPerDay = 86400000.0;
     static constexpr double DaysOfSeconds(double seconds) { return seconds / 86400.0; }
-    static constexpr double DaysOfMs(double ms) { return ms / 86400000.0; }
+    static constexpr double DaysOfMs(double ms) { return ms / MsPerDay; }
 
     void SetCapacity(int n);
     void SetVisibleCount(int n);
