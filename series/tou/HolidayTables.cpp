@@ -67,17 +67,24 @@ void GenerateHolidayTables(const HolidayDefinitions& definitions, const QString&
         const QString date = dates.NormalizeDateTimeText(definitions.dates[d]);
         const int own = TOUWholeNumber(date.mid(4, 4));
         const int code = definitions.codes[d];
-        if (code < 0 || code > 6 || own < start)
+        if (code < 0 || code > 6)
             continue;
-        // A recurring definition runs one rule year past the range: its day may move back into
-        // the last year (1 January on a Saturday is kept on 31 December).
-        const int lastRuleYear = code == HolidayOnce ? own : lastYear + 1;
-        for (int y = own; y <= lastRuleYear; ++y) {
+        // A recurring definition recurs in every year of the range, also when it was first dated
+        // before it (when that first date is a day of the calendar: a year typed first reads as
+        // month 20 and recurs nowhere), and runs one rule year beyond the range on either side:
+        // its day may move into the first or the last year (1 January on a Saturday is kept on
+        // 31 December).
+        const bool recurring = code != HolidayOnce;
+        if (own < start && !(recurring && QDate(own, date.mid(0, 2).toInt(), date.mid(2, 2).toInt()).isValid()))
+            continue;
+        const int firstRuleYear = recurring ? std::max(own, start - 1) : own;
+        const int lastRuleYear = recurring ? lastYear + 1 : own;
+        for (int y = firstRuleYear; y <= lastRuleYear; ++y) {
             QString day;
-            if (y <= lastYear) {
+            if (y >= start && y <= lastYear) {
                 day = HolidayOf(date, code, y, dates);
             } else {
-                // Past the range only a day that moves into it counts; no day at all is no error.
+                // Outside the range only a day that moves into it counts; no day at all is no error.
                 try {
                     day = HolidayOf(date, code, y, dates);
                 } catch (const ConversionError&) {

@@ -51,7 +51,8 @@ enum HolidayCode {
 
 // Generates the year tables of the range startYear..endYear from the definitions. Only the first
 // ten years of a longer range get a slot (the holiday writer refuses such a range anyway).
-// A definition counts from its own year: one dated before the start year gives nothing. Each
+// A definition counts from its own year; a recurring one dated before the start year falls in
+// every year of the range, a holiday only once in no year then. Each
 // holiday is filed under the year of the day it falls on, so a date moved across New Year goes
 // to the neighbouring year's table when that year is in the range. A holiday whose year's table
 // is full is listed in leftOut; the definition goes on in the later years.

@@ -71,7 +71,13 @@ const GenerationCase kCases[] = {
     // past the range.
     {"a date moved into the next year goes to that year", {{"12/28/2019", 2, 0}}, "2019", "2021",
      {{"2019", {"12-29 1"}}, {"2020", {}}, {"2021", {"01-03 1"}}}},
-    {"before the range it never meets its year", {{"12/25/2010", 1, 0}}, "2015", "2024", {{"2015", {}}, {"2024", {}}}},
+    {"a holiday once before the range falls in no year", {{"12/25/2010", 0, 0}}, "2015", "2024",
+     {{"2015", {}}, {"2024", {}}}},
+    // A recurring holiday first dated before the range still recurs in every year of it.
+    {"a recurring holiday dated before the range falls in each of its years", {{"12/25/2016", 1, 0}}, "2024",
+     "2033", {{"2024", {"12-25 1"}}, {"2025", {"12-25 1"}}, {"2033", {"12-25 1"}}}},
+    {"a moving holiday dated before the range moves into its first year", {{"12/28/2010", 2, 0}}, "2021", "2022",
+     {{"2021", {"01-03 1"}}, {"2022", {"01-02 1"}}}},
     {"29 February as the same date every year", {{"2/29/2016", 1, 0}}, "2016", "2018",
      {{"2016", {"02-29 1"}}, {"2017", {"02-29 1"}}, {"2018", {"02-29 1"}}}},
     {"29 February of a leap year found again four years on", {{"2/29/2016", 5, 0}}, "2016", "2016",
