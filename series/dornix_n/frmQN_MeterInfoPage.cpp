@@ -1,6 +1,7 @@
 #include "series/dornix_n/frmQN_MeterInfoPage.h"
 
 #include "app/glbMain.h"
+#include "device/ShownTexts.h"
 #include "series/dornix_n/DornixTNDisplay.h"
 #include "series/dornix_n/DornixTNFormat.h"
 #include "series/dornix_n/frmDornixTN.h"
@@ -41,11 +42,6 @@ const RunTimeButton kRunTimeButtons[] = {
     {"ButtonClearLoadRunTime", "ButtonResetLoadTime", "ButtonResetLoadTime", "Reset Load Run-Time",
      &QNMeterInfoPage::ButtonResetLoadTimeClick},
 };
-
-QString ReleaseDate(const QString& text, int first)
-{
-    return QStringLiteral("20") + text.mid(first, 2) + u'-' + text.mid(first + 2, 2) + u'-' + text.mid(first + 4, 2);
-}
 
 }  // namespace
 
@@ -249,7 +245,7 @@ void QNMeterInfoPage::ShowIdentity(const QList<uint16_t>& w)
                       m_variant == V::QN9 ? type : type + QStringLiteral(" (") + D::ModelName(text.left(4)) + u')');
     Frame()->SetLabel(Name("LabelFirmVersion", "LabelHardVersion"), TFormDeviceLogic::PrintableText(text.mid(4, 4)));
     Frame()->SetLabel(QStringLiteral("LabelSoftVersion"), TFormDeviceLogic::PrintableText(text.mid(8, 4)));
-    Frame()->SetLabel(QStringLiteral("LabelReleaseDate"), ReleaseDate(text, 12));
+    Frame()->SetLabel(QStringLiteral("LabelReleaseDate"), ReleaseDateText(text, 12));
 }
 
 void QNMeterInfoPage::ShowModule(const QList<uint16_t>& w)
@@ -270,7 +266,7 @@ void QNMeterInfoPage::ShowModule(const QList<uint16_t>& w)
     Frame()->SetLabel(QStringLiteral("LabelMoHardVersion"), D::VersionText(text.mid(2, 3)));
     Frame()->SetLabel(QStringLiteral("LabelMoSoftVersion"), D::VersionText(text.mid(5, 3)));
     if (longForm)
-        Frame()->SetLabel(QStringLiteral("LabelMoReleaseDate"), ReleaseDate(text, 8));
+        Frame()->SetLabel(QStringLiteral("LabelMoReleaseDate"), ReleaseDateText(text, 8));
 }
 
 void QNMeterInfoPage::ShowSystemStatus(const QList<uint16_t>& w)

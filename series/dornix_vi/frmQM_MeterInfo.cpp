@@ -1,5 +1,6 @@
 #include "series/dornix_vi/frmQM_MeterInfo.h"
 
+#include "device/ShownTexts.h"
 #include "series/dornix_vi/DornixVIPageParts.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 
@@ -139,8 +140,7 @@ void TFrameQM_MeterInfo::ShowIdentity(const QList<uint16_t>& words)
     SetValue(findChild<QLabel*>(QStringLiteral("LabelFirmVersion")), TFormDeviceLogic::PrintableText(identity.mid(4, 4)));
     SetValue(findChild<QLabel*>(QStringLiteral("LabelSoftVersion")), TFormDeviceLogic::PrintableText(identity.mid(8, 4)));
     SetValue(findChild<QLabel*>(QStringLiteral("LabelReleaseDate")),
-             QStringLiteral("20") + TFormDeviceLogic::PrintableText(identity.mid(12, 2)) + QLatin1Char('-') + TFormDeviceLogic::PrintableText(identity.mid(14, 2))
-                 + QLatin1Char('-') + TFormDeviceLogic::PrintableText(identity.mid(16, 2)));
+             ReleaseDateText(identity, 12));
     // Later firmwares hold a device name of their own.
     const bool nameFromIdentity =
         form->FirmwareBelow("3.15") || (form->FirmwareFrom("3.20") && form->FirmwareBelow("3.30"));

@@ -222,19 +222,18 @@ qint64 TenthsText(const QString& text, const QString& key)
 
 qint64 Choice(int value, qint64 max, const QString& key) { return EntryCheck::Choice(value, key, max); }
 
+// Registers that form no time or date (a meter whose time or date was never set holds zeros)
+// are held as none: the pages show their stand-in and the rest of the block is still read.
 QTime DecodeTime(const QList<quint16>& w, int at)
 {
-    const QTime time(w[at], w[at + 1], w[at + 2]);
-    if (!time.isValid())
-        throw ConversionError(QStringLiteral("Invalid argument to time/date encode"));
-    return time;
+    return QTime(w[at], w[at + 1], w[at + 2]);
 }
 
 QDate DecodeDate(const QList<quint16>& w, int at)
 {
     const QDate date(w[at], w[at + 1], w[at + 2]);
     if (!date.isValid() || date.year() < 1 || date.year() > 9999)
-        throw ConversionError(QStringLiteral("Invalid argument to time/date encode"));
+        return {};
     return date;
 }
 

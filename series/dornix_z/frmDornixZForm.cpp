@@ -209,17 +209,8 @@ void TFormDornixZForm::F03Response(uint16_t startAddr, const QList<uint16_t>& va
 {
     try {
         DecodeRegisters(startAddr, values);
-    } catch (const ConversionError& error) {
-        // Shown after the reply handler has returned, so the query loop is never re-entered.
-        if (error.message().contains(QLatin1String("encode")))
-            QMetaObject::invokeMethod(
-                this,
-                [] {
-                    Prompt().message(QStringLiteral("Conversion Error"),
-                                     QStringLiteral("Invalid argument to time/date encode"), UserPrompt::Icon::Error,
-                                     UserPrompt::Buttons::Ok);
-                },
-                Qt::QueuedConnection);
+    } catch (const ConversionError&) {
+        // What the meter holds is shown as far as it reads; showing never raises a box.
     } catch (...) {
         if (UIFrame)
             UIFrame->RegistersResponse(startAddr, values);

@@ -26,7 +26,12 @@ QString DeviceType(const Form&, const QList<uint16_t>& v, int)
            + QStringLiteral(")");
 }
 QString IdentityPart(const Form&, const QList<uint16_t>& v, int w) { return Form::PrintableText(Form::IdentityOf(v).mid(w, 4)); }
-QString ReleaseDate(const Form&, const QList<uint16_t>& v, int) { return QStringLiteral("20") + Form::PrintableText(Form::IdentityOf(v).mid(12, 6)); }
+// A meter that holds no date sends zero bytes: no "20" of its own then.
+QString ReleaseDate(const Form&, const QList<uint16_t>& v, int)
+{
+    const QString date = Form::PrintableText(Form::IdentityOf(v).mid(12, 6));
+    return date.isEmpty() ? QString() : QStringLiteral("20") + date;
+}
 
 QString SerialNumber(const Form&, const QList<uint16_t>& v, int)
 {

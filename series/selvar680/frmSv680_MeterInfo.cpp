@@ -2,6 +2,7 @@
 #include "series/selvar680/frmSv680_MeterInfo.h"
 
 #include "app/glbMain.h"
+#include "device/ShownTexts.h"
 #include "series/selvar680/frmSelvar680.h"
 #include "series/selvar680/frmSelvar680Form.h"
 
@@ -148,7 +149,7 @@ void TFrameSv680_MeterInfo::ShowBlock(uint16_t start, const QList<uint16_t>& wor
             const IdentityLabels& l = kIdentityLabels[i];
             SetText(label(l.hardware), TFormDeviceLogic::PrintableText(text.mid(4, 4)));
             SetText(label(l.software), TFormDeviceLogic::PrintableText(text.mid(8, 4)));
-            SetText(label(l.date), QStringLiteral("20") + text.mid(12, 2) + u'-' + text.mid(14, 2) + u'-' + text.mid(16, 2));
+            SetText(label(l.date), ReleaseDateText(text, 12));
             if (i > 0) {
                 SetText(label(l.type), TFormDeviceLogic::PrintableText(text.left(4)));
                 continue;
@@ -158,7 +159,7 @@ void TFrameSv680_MeterInfo::ShowBlock(uint16_t start, const QList<uint16_t>& wor
                 name = QStringLiteral("Selvar 683");
             else if (text.left(2) == QLatin1String("HC") && text[3] == u'2')
                 name = QStringLiteral("Selvar 687");
-            SetText(label(l.type), text.left(4) + QStringLiteral(" (") + name + u')');
+            SetText(label(l.type), TFormDeviceLogic::PrintableText(text.left(4)) + QStringLiteral(" (") + name + u')');
         }
         ShowSealStatusByFirmware();
         break;

@@ -313,7 +313,7 @@ TEST_F(DornixZFormTest, OnlyExactBlocksAreDecodedButEveryBlockIsShown)
               QStringList({"Registers 1000 18", "Registers 0400 9", "Registers 1027 2", "Coils 0 2"}));
 }
 
-TEST_F(DornixZFormTest, ATimeOutOfRangeStopsTheBlockWithAConversionErrorBoxAndStillShowsIt)
+TEST_F(DornixZFormTest, TimesAndDatesThatAreNotSetReadWithoutABoxAndTheBlockReadsOn)
 {
     QList<uint16_t> energy(20, 0);
     energy[0] = 1;       // EnabledTOU
@@ -324,13 +324,18 @@ TEST_F(DornixZFormTest, ATimeOutOfRangeStopsTheBlockWithAConversionErrorBoxAndSt
     Reply(0x1028, energy);
     EXPECT_TRUE(form->Settings.Flag("EnabledTOU"));
     EXPECT_EQ(form->Settings.Text("TOUMonthlyBalanceAssignedDay"), QStringLiteral("7"));
-    EXPECT_EQ(form->Settings.Int("TOUClearAssignedMonth"), 9);
+    EXPECT_EQ(form->Settings.Int("TOUClearAssignedMonth"), 2);  // month 3, the list counts from 0
+    EXPECT_EQ(form->Settings.Time("TOUMonthlyBalanceAssignedTime"), QTime(0, 0));
     EXPECT_EQ(Frame()->calls.last(), QStringLiteral("Registers 1028 20"));
-    prompt.answer(Answer::Ok);
+
+    // The voltage-eligibility group of a meter whose dates were never set: all registers zero.
+    const ZSettingsGroupInfo& eligibility = DornixZSettings::Group(ZSettingsGroup::VoltageEligibility);
+    for (const ZSettingsBlock& block : eligibility.Reads)
+        Reply(block.Start, QList<uint16_t>(block.Count, 0));
+    EXPECT_FALSE(form->Settings.Date("VoltageEligibilityClearAssignedDate").isValid());
+    EXPECT_FALSE(form->Settings.Date("VoltageEligibilityFreezeAssignedDate").isValid());
     QCoreApplication::processEvents();
-    ASSERT_EQ(prompt.records().size(), 1);
-    EXPECT_EQ(prompt.records()[0].caption, QStringLiteral("Conversion Error"));
-    EXPECT_EQ(prompt.records()[0].text, QStringLiteral("Invalid argument to time/date encode"));
+    EXPECT_TRUE(prompt.records().isEmpty());
 }
 
 TEST_F(DornixZFormTest, AnAcknowledgedGeneralWriteMovesTheDeviceToTheNewAddressAfterAPause)

@@ -175,6 +175,10 @@ TEST_F(Falko350FrameTest, EachPageShowsItsBlocksOnlyAtTheirSize)
     Frame()->RegistersResponse(0xF000, unknown);
     EXPECT_EQ(Text("LabelDevType"), QStringLiteral("HFx4 (Unknown)"));
     EXPECT_EQ(Text("ModifyDate"), QStringLiteral("202403"));
+    for (int w = 6; w <= 8; ++w)
+        unknown[w] = 0;  // a meter that holds no date
+    Frame()->RegistersResponse(0xF000, unknown);
+    EXPECT_EQ(Text("ModifyDate"), QString());
 
     const struct {
         QList<uint16_t> option;

@@ -53,6 +53,28 @@ TEST_F(Selvar680MeterInfoPageTest, IdentityVersionsAndModelName)
     EXPECT_EQ(Show<TFrameSv680_MeterInfo>(F::PageDeviceInfo)->findChild<QLabel*>("Label11")->isVisibleTo(Frame()->CurrentPage), false);
 }
 
+TEST_F(Selvar680MeterInfoPageTest, AModuleThatSendsZeroBytesShowsNoRawCharacters)
+{
+    ASSERT_NE(Open("2.10"), nullptr);
+    const struct {
+        QByteArray display;
+        const char* type;
+        const char* date;
+    } cases[] = {
+        {QByteArray(18, '\0'), "", ""},                                  // no display module fitted
+        {QByteArray("DM01H2.0S3.1") + QByteArray(6, '\0'), "DM01", ""},  // a module without a date
+        {QByteArray("DM01H2.0S3.114\0" "101", 18), "DM01", "2014-1-01"},  // a NUL in the month
+    };
+    for (const auto& c : cases) {
+        Frame()->RegistersResponse(0xF000, Chars("HCx2V1.00210", 9) + Chars(c.display, 9) + Chars({}, 9));
+        EXPECT_EQ(Text("LabelDisplayModuleType"), QLatin1String(c.type));
+        EXPECT_EQ(Text("LabelDisplayModifyDate"), QLatin1String(c.date));
+        EXPECT_EQ(Text("ModifyDate"), QString()) << "the meter's date is zero bytes as well";
+        EXPECT_EQ(Text("LabelNetModifyDate"), QString());
+        EXPECT_EQ(Text("LabelDevName"), QStringLiteral("HCx2 (Selvar 687)"));
+    }
+}
+
 TEST_F(Selvar680MeterInfoPageTest, SerialRunTimesClockAndSeals)
 {
     ASSERT_NE(Open("2.10"), nullptr);
