@@ -151,6 +151,19 @@ const RowsWriter RowsWriters[] = {
 
 }  // namespace
 
+namespace {
+
+// A save whose name has no known extension and whose filter is none of the dialog's writes
+// nothing; the user is told so rather than left to look for the file.
+QString UnsavedFileNotice(const QString& fileName)
+{
+    return QStringLiteral("The file '%1' was not saved: its name ends in none of .txt, .csv and .xlsx, and no "
+                          "file type was chosen.")
+        .arg(fileName);
+}
+
+}  // namespace
+
 std::optional<SaveTarget> SaveTargetOf(const QString& fileName, const QString& selectedFilter, bool strictFilter,
                                        bool oldWorkbookName)
 {
@@ -162,8 +175,10 @@ std::optional<SaveTarget> SaveTargetOf(const QString& fileName, const QString& s
     for (size_t i = 0; i < std::size(Formats); ++i)
         if (selectedFilter == QLatin1String(Formats[i].filter))
             return SaveTarget{SaveFormat(i), fileName + QLatin1String(Formats[i].extension)};
-    if (strictFilter)
+    if (strictFilter) {
+        Prompt().warning(UnsavedFileNotice(fileName));
         return std::nullopt;
+    }
     return SaveTarget{SaveFormat::Text, fileName + QLatin1String(Formats[0].extension)};
 }
 

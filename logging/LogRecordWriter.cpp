@@ -1,5 +1,7 @@
 #include "logging/LogRecordWriter.h"
 
+#include "device/ShownTexts.h"
+
 #include <QDir>
 #include <QLocale>
 
@@ -37,9 +39,7 @@ QString LogNumberText(double value)
     // A value that could not be read is an empty field.
     if (!std::isfinite(value))
         return {};
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'g', 15);
+    return RegionalNumberText(value);
 }
 
 QString BuildLogRecordLine(const LogSampleData& sample, TLogCategory category, QChar separator, bool statusWords)

@@ -104,6 +104,34 @@ TEST_F(ListExportTest, WriterFollowsTheExtensionOrElseTheFilter)
     EXPECT_EQ(m_prompt.openedUrls().size(), 2); // each workbook is shown
 }
 
+TEST_F(ListExportTest, AnUnknownFilterSavesNothingAndSaysSo)
+{
+    // The pages whose Save writes only by a known extension or filter (waveforms, trends, tables).
+    const QString csv = QStringLiteral("CSV file (*.csv)");
+    const struct {
+        const char* chosen;
+        QString filter;
+        bool saved;
+    } cases[] = {
+        {"w.csv", QStringLiteral("All files (*)"), true},
+        {"w", csv, true},
+        {"w", QStringLiteral("All files (*)"), false},
+        {"w.dat", QString(), false},
+    };
+    for (const auto& c : cases) {
+        const qsizetype before = m_prompt.records().size();
+        if (!c.saved)
+            m_prompt.answer(UserPrompt::Answer::Ok);
+        const std::optional<SaveTarget> target = SaveTargetOf(path(QString::fromLatin1(c.chosen)), c.filter, true);
+        EXPECT_EQ(target.has_value(), c.saved) << c.chosen;
+        ASSERT_EQ(m_prompt.records().size(), before + (c.saved ? 0 : 1)) << c.chosen;
+        if (!c.saved) {
+            EXPECT_EQ(m_prompt.records().last().caption, QStringLiteral("Warning"));
+            EXPECT_TRUE(m_prompt.records().last().text.contains(path(QString::fromLatin1(c.chosen))));
+        }
+    }
+}
+
 TEST_F(ListExportTest, SaveButtonAsksForTheFileWithTheListFilter)
 {
     addTwoRows();

@@ -2,6 +2,7 @@
 
 #include "device/InputNaming.h"
 #include "device/ReadingRows.h"
+#include "device/ShownTexts.h"
 #include "series/dornix_vi/DornixVIPageParts.h"
 #include "series/dornix_vi/frmDornixVI.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
@@ -125,7 +126,7 @@ void TFrameQM_Base::ShowAnalogInputs(const QList<uint16_t>& words)
         const auto ratio = ReadDecimalText(input.Ratio);
         const auto offset = ReadDecimalText(input.Offset.isEmpty() ? QStringLiteral("0") : input.Offset);
         const QString reading =
-            ratio && offset ? QString::number(double(words[4 + i]) * *ratio - *offset, 'g', 15) : QString();
+            ratio && offset ? RegionalNumberText(double(words[4 + i]) * *ratio - *offset) : QString();
         SetValue(Child<QLabel>(QStringLiteral("LabelName%1").arg(row)), input.Name);
         SetValue(Child<QLabel>(QStringLiteral("LabelCategory%1").arg(row)), input.Category);
         SetValue(Child<QLabel>(QStringLiteral("LabelReading%1").arg(row)), reading);

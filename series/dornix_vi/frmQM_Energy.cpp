@@ -2,6 +2,7 @@
 
 #include "device/InputNaming.h"
 #include "device/ReadingRows.h"
+#include "device/ShownTexts.h"
 #include "series/dornix_vi/DornixVIPageParts.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 
@@ -101,7 +102,7 @@ void TFrameQM_Energy::ShowPulseInputs(const QList<uint16_t>& words)
     ShowNamedInputRows(ListViewPulseInput, form->PulseInputColumns, 28, [&](int k) {
         const qint32 count = qint32((quint32(words[2 * k]) << 16) | words[2 * k + 1]);
         const auto ratio = ReadDecimalText(form->PulseInputColumns[k].Ratio);
-        return ratio ? QString::number(*ratio * count, 'g', 15) : QString();
+        return ratio ? RegionalNumberText(*ratio * count) : QString();
     });
 }
 

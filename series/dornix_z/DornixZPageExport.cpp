@@ -2,13 +2,13 @@
 
 #include "app/UserPrompt.h"
 #include "device/ListExport.h"
+#include "device/ShownTexts.h"
 
-#include <QLocale>
 #include <QUrl>
 
 #include <functional>
 
-QString LogValueText(double value) { return QLocale().toString(value, 'g', 15); }
+QString LogValueText(double value) { return RegionalNumberText(value); }
 
 bool TakeRetrievalBlock(QString& text, int& blocksOwed, const QString& block, bool before)
 {

@@ -15,7 +15,8 @@ bool SaveLogRows(const QList<QStringList>& rows, const QString& fileName, ZExpor
 // The Save buttons: the save dialog, then the format by the name's extension (.txt, .csv,
 // .xlsx, any case), else by the filter chosen, whose extension is appended first.
 void SaveLogExport(const std::function<bool(const QString&, ZExportFormat)>& save);
-// Values as the retrievals keep them: up to 15 significant digits, the user's decimal sign.
+// Values as the retrievals keep them: up to 15 significant digits, the user's decimal sign, no
+// group separators (the exports split their columns at a comma).
 QString LogValueText(double value);
 // A block of a log retrieval (its values, each led by ";") joined to the retrieval's text, after
 // it or before it (a log read oldest first that runs newest first), and counted off the blocks

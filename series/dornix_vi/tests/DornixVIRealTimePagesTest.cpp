@@ -249,4 +249,29 @@ TEST_F(DornixVIRealTimePagesTest, PulseInputListShowsNamedInputsScaledAndDropsOl
     EXPECT_TRUE(Row("ListViewPulseInput", 1).isEmpty()) << "no row of a former input";
 }
 
+TEST_F(DornixVIRealTimePagesTest, InputReadingsAreInTheUsersNumberForm)
+{
+    PinnedLocale german(QLocale(QLocale::German, QLocale::Germany));
+    Make(1, "3.50");
+    Open(F::PageEnergy);
+    form->PulseInputColumns = QList<TInputColumn>(28);
+    form->PulseInputColumns[0] = {QStringLiteral("Gas"), QString(), QStringLiteral("0,01"), QStringLiteral("m3"), QString()};
+    form->PulseInputColumns[1] = {QStringLiteral("Heat"), QString(), QStringLiteral("1"), QStringLiteral("kWh"), QString()};
+    QList<uint16_t> words = Zeros(56);
+    PutU32(words, 0, 12345);
+    PutU32(words, 2, 12345678);
+    Reply(0x4349, words);
+    EXPECT_EQ(Row("ListViewPulseInput", 0), (QStringList{"Gas", "", "123,45", "m3"}));
+    EXPECT_EQ(Row("ListViewPulseInput", 1), (QStringList{"Heat", "", "12345678", "kWh"})) << "no group separators";
+
+    Open(F::PageRealTime);
+    form->AnalogInputColumns = QList<TInputColumn>(4);
+    form->AnalogInputColumns[0] = {QStringLiteral("Tank"), QString(), QStringLiteral("0,5"), QStringLiteral("m"),
+                                   QStringLiteral("1")};
+    QList<uint16_t> analog = Zeros(24);
+    analog[4] = 4095;
+    Reply(0x4381, analog);
+    EXPECT_EQ(Text("LabelReading1"), QStringLiteral("2046,5"));
+}
+
 }  // namespace

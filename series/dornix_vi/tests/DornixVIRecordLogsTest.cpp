@@ -8,6 +8,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -391,6 +392,15 @@ TEST_F(DornixVIWaveformPage, Below301RecordsListedAndRetrievedInFortyEightPages)
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     const QStringList csvLines = QString::fromUtf8(csv.readAll()).split(QStringLiteral("\r\n"));
     EXPECT_EQ(csvLines.value(4 + 256), QStringLiteral("0,-841.4,-841.4,-841.4,-14.639,-14.639,-14.639"));
+
+    // Neither a known extension nor a known filter: nothing is written, and the user is told.
+    const qsizetype files = QDir(dir.path()).entryList(QDir::Files).size();
+    prompt.answerSaveFile(dir.filePath(QStringLiteral("wave.dat")), QStringLiteral("All files (*)"));
+    prompt.answer(UserPrompt::Answer::Ok);
+    page->ButtonSaveWaveClick();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), files);
+    EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Warning"));
+    EXPECT_TRUE(prompt.records().last().text.contains(QStringLiteral("wave.dat")));
 }
 
 TEST_F(DornixVIWaveformPage, ListModeFetchesNewRecordsFourAtATime)

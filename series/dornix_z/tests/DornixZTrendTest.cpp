@@ -3,6 +3,7 @@
 #include "app/WorkbookFile.h"
 #include "device/ZyTrend.h"
 #include "series/dornix_z/frmQZ_Trend.h"
+#include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QFile>
@@ -168,6 +169,34 @@ TEST_F(DornixZTrendTest, TheExportsNumberTheRecordsFromTheOldest)
     EXPECT_EQ(sheet.cell(7 + 335, 1).toDouble(), 335.0);
     EXPECT_EQ(sheet.cell(7 + 335, 3).toDouble(), 565.0);
     EXPECT_EQ(prompt.openedUrls().size(), 1);  // left open for the user
+}
+
+TEST_F(DornixZTrendTest, ExportedValuesCarryNoGroupSeparators)
+{
+    // A PT ratio of 100 makes the voltages thousands of volts.
+    const struct {
+        QLocale locale;
+        const char* separator;
+        const char* lastLine;
+    } rows[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), ",", "335,53.35,56500,56510,56520,5.335,5.336,5.337"},
+        {QLocale(QLocale::German, QLocale::Germany), "\t", "335\t53,35\t56500\t56510\t56520\t5,335\t5,336\t5,337"},
+    };
+    for (const auto& row : rows) {
+        PinnedLocale pinned(row.locale);
+        form->PTRatio = 100;
+        TFrameQZ_Trend* page = ShowTrendPage();
+        page->ButtonReadTrend->click();
+        Serve(336, {2026, 3, 4, 5, 6, 7});
+        const QString file = dir.filePath(*row.separator == ',' ? "big.csv" : "big.txt");
+        prompt.answerSaveFile(file);
+        page->ButtonSaveTrend->click();
+        const QStringList lines = Lines(file);
+        ASSERT_EQ(lines.size(), 6 + kRecords);
+        EXPECT_EQ(lines.last(), QLatin1String(row.lastLine));
+        // Every value still reads back for the graph.
+        EXPECT_DOUBLE_EQ(page->ZyTrend1->ChannelValues[TZyCustomTrend::VA][kRecords - 1], 56500.0);
+    }
 }
 
 TEST_F(DornixZTrendTest, ARetrievalEndingOnAnotherPageLeavesNoData)
