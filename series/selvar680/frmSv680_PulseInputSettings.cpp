@@ -1,10 +1,12 @@
 #include "series/selvar680/frmSv680_PulseInputSettings.h"
 
 #include "app/ProgramSettings.h"
+#include "app/SettingsFileValues.h"
 #include "app/ShellHooks.h"
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
 #include "device/InputNaming.h"
+#include "device/SettingsControls.h"
 #include "series/selvar680/Selvar680SettingsFile.h"
 #include "series/selvar680/frmSelvar680Form.h"
 
@@ -12,7 +14,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -71,30 +72,31 @@ bool TFrameSv680_PulseInputSettings::StoreNaming()
     F* form = Form();
     if (!form)
         return false;
-    TSelvar680Settings& s = form->Settings;
-    for (int n = 0; n < 8; ++n)
-        s.PulseInputNames[n] = StripCategoryNameChars(Controls.Control<QLineEdit>(QStringLiteral("EditDI%1").arg(n + 1))->text());
-    for (int n = 0; n < 8; ++n)
-        s.PulseInputCategories[n] =
-            StripCategoryNameChars(Controls.Control<QComboBox>(QStringLiteral("ComboBoxDI%1").arg(n + 1))->currentText());
-    for (int n = 0; n < 8; ++n)
-        s.PulseInputUnits[n] =
-            StripCategoryNameChars(Controls.Control<QComboBox>(QStringLiteral("ComboBoxDI%1_Unit").arg(n + 1))->currentText());
-    // The ratios: the first that is no number stops here, what came before it stored.
-    form->PulseInputRatios.resize(8, 1.0);
+    // Every ratio is read before anything is stored, so a bad one changes nothing; a ratio of 0
+    // would log nothing but zeros and is stored as 1.
+    QList<double> ratios;
     for (int n = 0; n < 8; ++n) {
         const QString text = Controls.Control<QLineEdit>(QStringLiteral("EditDI%1_Ratio").arg(n + 1))->text().trimmed();
-        bool ok = false;
-        const double ratio = QLocale().toDouble(text, &ok);
-        if (!ok) {
+        const std::optional<double> ratio = ParseRegionalNumber(text);
+        if (!ratio) {
             Prompt().error(QStringLiteral("'%1' is not a valid floating point value").arg(text));
             return false;
         }
-        form->PulseInputRatios[n] = ratio;
+        ratios << (*ratio == 0 ? 1.0 : *ratio);
     }
-    for (double& ratio : form->PulseInputRatios)
-        if (ratio == 0)
-            ratio = 1.0;
+    TSelvar680Settings& s = form->Settings;
+    for (int n = 0; n < 8; ++n) {
+        s.PulseInputNames[n] = StripCategoryNameChars(Controls.Control<QLineEdit>(QStringLiteral("EditDI%1").arg(n + 1))->text());
+        // A category or unit of another computer's lists shows no choice and stays as it was.
+        s.PulseInputCategories[n] =
+            NamingChoiceText(Controls.Control<QComboBox>(QStringLiteral("ComboBoxDI%1").arg(n + 1)), s.PulseInputCategories[n]);
+        s.PulseInputUnits[n] =
+            NamingChoiceText(Controls.Control<QComboBox>(QStringLiteral("ComboBoxDI%1_Unit").arg(n + 1)), s.PulseInputUnits[n]);
+    }
+    // Element by element: the page's controls are bound to these very fields.
+    form->PulseInputRatios.resize(8, 1.0);
+    for (int n = 0; n < 8; ++n)
+        form->PulseInputRatios[n] = ratios[n];
     form->PulseInputColumns = Selvar680PulseInputColumns(*form);
     return true;
 }

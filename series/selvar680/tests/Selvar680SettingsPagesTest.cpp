@@ -1,5 +1,6 @@
 #include "series/selvar680/tests/Selvar680FrameFixture.h"
 
+#include "app/IniFile.h"
 #include "series/selvar680/frmSv680_AlarmSettings.h"
 #include "series/selvar680/frmSv680_BaseSetting.h"
 #include "series/selvar680/frmSv680_ChangePassword.h"
@@ -13,6 +14,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -385,13 +387,14 @@ TEST_F(Selvar680SettingsPagesTest, PulseInputNamesAreCleanedAndRatiosNeverZero)
     EXPECT_EQ(form->Settings.PulseInputNames[3], QStringLiteral("Gas"));
     EXPECT_EQ(form->PulseInputColumns[3].Name, QString());
 
-    // A ratio that is no number stops there: the names are stored, the records not rebuilt.
+    // A ratio that is no number stores nothing: not the names before it either.
     Edit("EditDI5")->setText(QStringLiteral("Heat"));
     Edit("EditDI2_Ratio")->setText(QStringLiteral("x"));
     prompt.answer(A::Ok, QStringLiteral("'x' is not a valid floating point value"));
     Click("ButtonUpdate");
-    EXPECT_EQ(form->Settings.PulseInputNames[4], QStringLiteral("Heat"));
+    EXPECT_EQ(form->Settings.PulseInputNames[4], QString());
     EXPECT_EQ(form->PulseInputColumns[4].Name, QString());
+    EXPECT_EQ(form->PulseInputRatios[2], 0.25);
 
     form->Settings.DiIsState[3] = true;
     Frame()->RegistersResponse(0x080F, QList<uint16_t>(28, 0));
@@ -400,6 +403,32 @@ TEST_F(Selvar680SettingsPagesTest, PulseInputNamesAreCleanedAndRatiosNeverZero)
     EXPECT_FALSE(Edit("EditDI4")->isEnabled());
     EXPECT_TRUE(Sv680PaintedButtonFace(Edit("EditDI4_Ratio")));
     EXPECT_TRUE(Edit("EditDI1")->isEnabled());
+}
+
+TEST_F(Selvar680SettingsPagesTest, PulseInputCategoriesAndUnitsOfAnotherComputersListsAreKept)
+{
+    // A file from a computer with other lists: its names show no choice here, and neither
+    // Apply nor an export while the page is shown erases them.
+    Make(1);
+    form->Settings.DiTypes.fill(1);
+    form->Settings.PulseInputCategories[0] = QStringLiteral("Steam");
+    form->Settings.PulseInputUnits[0] = QStringLiteral("t/h");
+    form->Settings.PulseInputCategories[1] = QStringLiteral("Water");
+    Show<TFrameSv680_PulseInputSettings>(F::PagePulseInput);
+    EXPECT_EQ(Combo("ComboBoxDI1")->currentIndex(), -1);
+    Click("ButtonUpdate");
+    EXPECT_EQ(form->Settings.PulseInputCategories[0], QStringLiteral("Steam"));
+    EXPECT_EQ(form->Settings.PulseInputUnits[0], QStringLiteral("t/h"));
+    EXPECT_EQ(form->PulseInputColumns[0].Category, QStringLiteral("Steam"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("export.pmt"));
+    form->ExportSettings(file, true);
+    EXPECT_EQ(IniFile(file).readString(QStringLiteral("Selvar680_PulseInput"), QStringLiteral("DI1_Category")),
+              QStringLiteral("Steam"));
+    // A choice made on the page is taken.
+    Combo("ComboBoxDI1")->setCurrentIndex(0);
+    Click("ButtonUpdate");
+    EXPECT_EQ(form->Settings.PulseInputCategories[0], Combo("ComboBoxDI1")->itemText(0));
 }
 
 TEST_F(Selvar680SettingsPagesTest, PulseInputPageIsLockedWhileLogging)
