@@ -20,8 +20,10 @@ QString DeviceSettingsPath(const QString& programFolder, const QString& caption)
 
 // Reading a file into a model: false with a message when the file cannot be read or holds no
 // section named seriesSection (a file of another series), or, when requiredKey is given, none
-// holding that key (a section another export left with only its blanked password); the model is
-// then left untouched. Otherwise readModel gets the file and the result is true.
+// holding that key (an empty section, or one another export left with only its blanked
+// password); the model is then left untouched. Otherwise readModel gets the file and the result
+// is true. The series' readers take only the keys the section holds: a key it lacks keeps the
+// model's value (app/SettingsFileValues.h).
 bool ImportDeviceSettingsFile(const QString& fileName, const QString& seriesSection,
                               const std::function<void(const IniFile&)>& readModel, QString* error = nullptr,
                               const QString& requiredKey = {});

@@ -116,14 +116,42 @@ QString RegionalDecimalText(const QString& fileText)
     QLocale invariant = QLocale::c();
     invariant.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    invariant.toDouble(fileText.trimmed(), &ok);
-    if (!ok)
-        return fileText;
-    const QLocale locale;
     QString text = fileText.trimmed();
+    invariant.toDouble(text, &ok);
+    if (!ok) {
+        // A file of an earlier version holds the regional form it was written under: the
+        // user's own stays, a decimal comma written under another setting becomes the user's.
+        if (ParseRegionalNumber(text))
+            return text;
+        const QString comma = QString(text).replace(QLatin1Char(','), QLatin1Char('.'));
+        if (text.count(QLatin1Char(',')) != 1 || text.contains(QLatin1Char('.')))
+            return fileText;
+        invariant.toDouble(comma, &ok);
+        if (!ok)
+            return fileText;
+        text = comma;
+    }
+    const QLocale locale;
     text.replace(QStringLiteral("."), locale.decimalPoint());
     text.replace(QStringLiteral("-"), locale.negativeSign());
     return text;
+}
+
+void WriteSettingsDecimal(IniFile& file, const QString& section, const QString& key, const QString& regionalText)
+{
+    file.writeString(section, key, SettingsDecimalText(regionalText));
+}
+
+std::optional<QString> ReadSettingsDecimal(const IniFile& file, const QString& section, const QString& key)
+{
+    if (!file.valueExists(section, key))
+        return std::nullopt;
+    return RegionalDecimalText(file.readString(section, key).trimmed());
+}
+
+bool SettingsFileHoldsKey(const IniFile& file, const QString& section, const QString& key)
+{
+    return file.valueExists(section, key);
 }
 
 std::optional<double> ParseRegionalNumber(const QString& text)

@@ -38,9 +38,21 @@ std::optional<QDate> ParseSettingsDate(const QString& text);
 std::optional<QTime> ParseSettingsTime(const QString& text);
 
 // A decimal text the model holds in the user's form ("6554,3") as the file holds it ("6554.3"),
-// and back. A text that is no such number (a unit follows, or it is a name) stays as it is.
+// and back; back also from the regional form a file of an earlier version holds, whichever
+// setting it was written under ("6554,3" gives "6554.3" under en_US). A text that is no such
+// number (a unit follows, or it is a name) stays as it is.
 QString SettingsDecimalText(const QString& regionalText);
 QString RegionalDecimalText(const QString& fileText);
+
+// Every decimal text of a settings model (ratios, setpoints, limits typed or shown in the
+// user's form) goes to and from a file through these: written in the invariant form, read
+// back in the user's form; none for a missing key.
+void WriteSettingsDecimal(IniFile& file, const QString& section, const QString& key, const QString& regionalText);
+std::optional<QString> ReadSettingsDecimal(const IniFile& file, const QString& section, const QString& key);
+
+// A key the file lacks keeps the value the window holds: the readers take only the keys the
+// file's section holds (an earlier version's file, or one edited by hand, may lack some).
+bool SettingsFileHoldsKey(const IniFile& file, const QString& section, const QString& key);
 
 // A number in the user's decimal form, group separators refused; none for a text that is no
 // finite number.

@@ -78,4 +78,51 @@ TEST(SettingsFileValues, ReaderGivesDefaultsForMissingKeysAndNamesUnreadableOnes
     EXPECT_TRUE(UnreadableSettingsNotice("f.pmt", reader.UnreadableKeys()).contains("S/Day"));
 }
 
+TEST(SettingsFileValues, DecimalTextsAreFiledInvariantAndReadBackInTheUsersForm)
+{
+    // What the model holds under the writer's setting, what the file holds, and what the model
+    // holds after reading under the reader's setting.
+    const struct {
+        QLocale written;
+        const char* shown;
+        const char* filed;
+        QLocale read;
+        const char* readBack;
+    } rows[] = {
+        {German, "100,0", "100.0", English, "100.0"},
+        {German, "-0,500", "-0.500", English, "-0.500"},
+        {English, "22000.5", "22000.5", German, "22000,5"},
+        {English, "5", "5", German, "5"},
+        // Texts that are no decimal number stay as they are: a unit, a name, a group separator.
+        {German, "75 mV", "75 mV", English, "75 mV"},
+        {English, "Main, feeder", "Main, feeder", German, "Main, feeder"},
+        {English, "1,000.5", "1,000.5", German, "1,000.5"},
+    };
+    for (const auto& row : rows) {
+        IniFile file;
+        {
+            PinnedLocale pinned(row.written);
+            WriteSettingsDecimal(file, "S", "Key", QLatin1String(row.shown));
+        }
+        EXPECT_EQ(file.readString("S", "Key"), QLatin1String(row.filed)) << row.shown;
+        PinnedLocale pinned(row.read);
+        EXPECT_EQ(ReadSettingsDecimal(file, "S", "Key"), QLatin1String(row.readBack)) << row.shown;
+        EXPECT_EQ(ReadSettingsDecimal(file, "S", "Missing"), std::nullopt);
+    }
+
+    // Files of earlier versions hold the regional form they were written under.
+    const struct {
+        QLocale read;
+        const char* filed;
+        const char* readBack;
+    } earlier[] = {
+        {English, "100,5", "100.5"}, {German, "100,5", "100,5"}, {English, "-2,25", "-2.25"},
+        {German, "2.5", "2,5"},      {English, "1,2,3", "1,2,3"},
+    };
+    for (const auto& row : earlier) {
+        PinnedLocale pinned(row.read);
+        EXPECT_EQ(RegionalDecimalText(QLatin1String(row.filed)), QLatin1String(row.readBack)) << row.filed;
+    }
+}
+
 }  // namespace

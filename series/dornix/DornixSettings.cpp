@@ -1,6 +1,7 @@
 #include "series/dornix/DornixSettings.h"
 
 #include "app/IniFile.h"
+#include "app/SettingsFileValues.h"
 #include "app/glbMain.h"
 #include "device/EntryCheck.h"
 
@@ -287,6 +288,8 @@ void WriteDornixSection(IniFile& file, const DornixSettings& settings)
             file.writeString(kSection, key, QString());
         else if (field.choice)
             file.writeInteger(kSection, key, settings.*field.choice);
+        else if (field.floatEntry)
+            WriteSettingsDecimal(file, kSection, key, settings.*field.text);
         else
             file.writeString(kSection, key, settings.*field.text);
     }
@@ -298,8 +301,8 @@ void WriteDornixSection(IniFile& file, const DornixSettings& settings)
                 file.writeBool(kSection, key, rule.*k.flag);
             else if (k.choice)
                 file.writeInteger(kSection, key, rule.*k.choice);
-            else
-                file.writeString(kSection, key, rule.*k.text);
+            else  // the setpoint, a decimal text
+                WriteSettingsDecimal(file, kSection, key, rule.*k.text);
         }
     }
     file.writeInteger(kSection, QStringLiteral("AlarmDelay"), settings.AlarmDelay);
@@ -307,9 +310,11 @@ void WriteDornixSection(IniFile& file, const DornixSettings& settings)
 
 void ReadDornixSection(const IniFile& file, DornixSettings& settings)
 {
+    // A key the file lacks keeps the value the model holds.
+    const auto holds = [&file](const QString& key) { return SettingsFileHoldsKey(file, kSection, key); };
     for (const DornixGeneralField& field : DornixGeneralFields()) {
         const QString key = QLatin1String(field.key);
-        if (field.text == &S::Address)
+        if (field.text == &S::Address || !holds(key))
             continue;
         if (field.choice) {
             settings.*field.choice = file.readInteger(kSection, key, 0);
@@ -317,6 +322,8 @@ void ReadDornixSection(const IniFile& file, DornixSettings& settings)
             const QString password = file.readString(kSection, key, QString());
             if (!password.isEmpty())
                 settings.Password = password;
+        } else if (field.floatEntry) {
+            settings.*field.text = ReadSettingsDecimal(file, kSection, key).value_or(settings.*field.text);
         } else {
             settings.*field.text = file.readString(kSection, key, QString());
         }
@@ -325,13 +332,16 @@ void ReadDornixSection(const IniFile& file, DornixSettings& settings)
         DornixAlarmRule& rule = settings.AlarmRule[n];
         for (const AlarmRuleKey& k : kAlarmRuleKeys) {
             const QString key = AlarmKey(n, k.suffix);
+            if (!holds(key))
+                continue;
             if (k.flag)
                 rule.*k.flag = file.readBool(kSection, key, false);
             else if (k.choice)
                 rule.*k.choice = file.readInteger(kSection, key, 0);
             else
-                rule.*k.text = file.readString(kSection, key, QString());
+                rule.*k.text = ReadSettingsDecimal(file, kSection, key).value_or(rule.*k.text);
         }
     }
-    settings.AlarmDelay = file.readInteger(kSection, QStringLiteral("AlarmDelay"), 0);
+    if (holds(QStringLiteral("AlarmDelay")))
+        settings.AlarmDelay = file.readInteger(kSection, QStringLiteral("AlarmDelay"), 0);
 }

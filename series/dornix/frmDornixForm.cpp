@@ -232,9 +232,10 @@ void TFormDornixForm::SendAllSettings()
 
 bool TFormDornixForm::ImportSettings(const QString& fileName)
 {
-    // A file without the series' section is refused and leaves the model as it is.
+    // A file without the series' section and its general keys is refused and leaves the model as it is.
     if (!ImportDeviceSettingsFile(fileName, kSettingsSection,
-                                  [this](const IniFile& file) { ReadDornixSection(file, *this); }))
+                                  [this](const IniFile& file) { ReadDornixSection(file, *this); }, nullptr,
+                                  QStringLiteral("VoltageWiring")))
         return false;
     return TFormDeviceLogic::ImportSettings(fileName);
 }

@@ -36,6 +36,15 @@ bool IsIPAddressKey(const QString& key)
     return keys.contains(key);
 }
 
+// Texts of numbers with decimals, which the pages show in the user's form.
+bool IsDecimalText(const QString& key)
+{
+    static const QStringList keys = {QStringLiteral("PT1"),           QStringLiteral("PT2"),
+                                     QStringLiteral("RatedI"),        QStringLiteral("WiringCheckPF"),
+                                     QStringLiteral("DO1AlarmSetpoint"), QStringLiteral("DO2AlarmSetpoint")};
+    return keys.contains(key);
+}
+
 QList<QPair<QString, QString>> SecretFileKeys()
 {
     QList<QPair<QString, QString>> keys;
@@ -50,7 +59,10 @@ void WriteField(IniFile& file, const QString& section, const DornixTNField& fiel
     const QString& key = field.key;
     switch (field.kind) {
     case K::Text:
-        WriteSettingsText(file, section, key, s.Text(key), DornixTNKeyIsSecret(key));
+        if (IsDecimalText(key))
+            WriteSettingsDecimal(file, section, key, s.Text(key));
+        else
+            WriteSettingsText(file, section, key, s.Text(key), DornixTNKeyIsSecret(key));
         break;
     case K::Integer:
         file.writeInteger(section, key, s.Integer(key));
@@ -68,9 +80,12 @@ void ReadField(SettingsFileReader& reader, const QString& section, const DornixT
 {
     const IniFile& file = reader.File();
     const QString& key = field.key;
+    if (!SettingsFileHoldsKey(file, section, key))
+        return;
     switch (field.kind) {
     case K::Text: {
-        std::optional<QString> read = ReadSettingsText(file, section, key, DornixTNKeyIsSecret(key));
+        std::optional<QString> read = IsDecimalText(key) ? ReadSettingsDecimal(file, section, key)
+                                                         : ReadSettingsText(file, section, key, DornixTNKeyIsSecret(key));
         if (!read)
             break;
         QString text = *read;
@@ -190,15 +205,20 @@ DornixTNFileLayout DornixTNImportLayout(const IniFile& file, const QString& firm
 {
     QString chosen = firmware;
     if (chosen.isEmpty()) {
-        // Not identified yet (as at start-up): the firmware the settings were written for.
-        const QString section = file.valueExists(kSectionTN, kGeneralKey) ? kSectionTN : kSectionN;
-        chosen = file.readString(section, kFirmwareKey).trimmed();
-    }
-    if (chosen.isEmpty() && !DornixTNFileHoldsLayout(file, DornixTNSettingsLayout(chosen, modelIndex))
-        && file.valueExists(kSectionTN, kGeneralKey)) {
-        // A file of an earlier version, which stored no firmware, holding only layout TN: the
-        // lowest firmware that has the keys it holds.
-        chosen = file.valueExists(kSectionTN, QStringLiteral("CT41")) ? QStringLiteral("3.01") : QStringLiteral("2.01");
+        // Not identified yet (as at start-up): the firmware the settings were written for. A
+        // file holding both layouts is read in the one of the later firmware stored (a meter's
+        // firmware only grows), in the newer layout when neither or only it stores one.
+        const bool holdsTN = file.valueExists(kSectionTN, kGeneralKey);
+        const QString firmwareTN = file.readString(kSectionTN, kFirmwareKey).trimmed();
+        const QString firmwareN = file.readString(kSectionN, kFirmwareKey).trimmed();
+        if (holdsTN && (!firmwareTN.isEmpty() || firmwareN.isEmpty())) {
+            // A file of an earlier version stored no firmware: the lowest that has its keys.
+            chosen = !firmwareTN.isEmpty()                                ? firmwareTN
+                     : file.valueExists(kSectionTN, QStringLiteral("CT41")) ? QStringLiteral("3.01")
+                                                                          : QStringLiteral("2.01");
+        } else {
+            chosen = firmwareN;
+        }
     }
     if (settingsFirmware)
         *settingsFirmware = chosen;

@@ -44,8 +44,10 @@ std::optional<double> ParseDornixTNNumber(const QString& text);
 
 // The keys of the layout from the model; sections and keys the model does not write stay.
 void WriteDornixTNSettings(IniFile& file, const DornixTNFileLayout& layout, const TDornixTNSettings& settings);
-// The keys of the layout into the model, a missing one as its kind's default; fields the layout
-// does not read, and ratios that read in no form, keep their values (the latter are returned).
+// The keys of the layout the file holds into the model; fields of keys the file lacks, fields the
+// layout does not read, and ratios that read in no form keep their values (the latter are
+// returned). Decimal texts (ratios, rated current, power factor, setpoints) are filed in the
+// invariant form (app/SettingsFileValues.h).
 // The five IP addresses get their leading blanks back (15 characters).
 QStringList ReadDornixTNSettings(const IniFile& file, const DornixTNFileLayout& layout, TDornixTNSettings& settings);
 
@@ -56,8 +58,9 @@ QList<TInputColumn> DornixTNPulseInputColumns(const TDornixTNSettings& settings)
 // True when the file holds the general keys of the layout's section.
 bool DornixTNFileHoldsLayout(const IniFile& file, const DornixTNFileLayout& layout);
 // The layout a window reads a file in: by the firmware the window knows (the meter's, or the one
-// its settings were imported for); when none, by the firmware stored in the file, else (a file
-// of an earlier version) by the layout's section, or layout TN when only that is there.
+// its settings were imported for); when none, by the firmware stored in the file: of a file
+// holding both layouts the later one, layout TN when only its section stores one or neither
+// does (a file of an earlier version: the lowest firmware that has the keys it holds).
 // settingsFirmware gets the firmware so chosen.
 DornixTNFileLayout DornixTNImportLayout(const IniFile& file, const QString& firmware, int modelIndex,
                                         QString* settingsFirmware = nullptr);

@@ -5,6 +5,7 @@
 #include "app/SettingsFileValues.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QLocale>
 
 #include <algorithm>
@@ -34,12 +35,24 @@ bool IsIPAddressKey(const QString& key)
     return keys.contains(key);
 }
 
+// Texts of numbers with decimals, which the pages show in the user's form: the ratios, the
+// analog outputs' curve points, the alarm setpoints and the waveform's rated current.
+bool IsDecimalText(const QString& key)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(PT1|PT2|RatedIWave|AlarmRule\\d+TargetValue|M\\d\\d_AO\\d(Input|Output)Point\\d)$"));
+    return pattern.match(key).hasMatch();
+}
+
 void WriteField(IniFile& file, const QString& section, const DornixVIField& field, const DornixVISettings& settings)
 {
     const QString& key = field.key;
     switch (field.kind) {
     case K::Text:
-        WriteSettingsText(file, section, key, settings.Text(key), DornixVIKeyIsSecret(key));
+        if (IsDecimalText(key))
+            WriteSettingsDecimal(file, section, key, settings.Text(key));
+        else
+            WriteSettingsText(file, section, key, settings.Text(key), DornixVIKeyIsSecret(key));
         break;
     case K::Choice:
         file.writeInteger(section, key, settings.Choice(key));
@@ -68,9 +81,12 @@ void ReadField(SettingsFileReader& reader, const QString& section, const DornixV
 {
     const IniFile& file = reader.File();
     const QString& key = field.key;
+    if (!SettingsFileHoldsKey(file, section, key))
+        return;
     switch (field.kind) {
     case K::Text: {
-        std::optional<QString> read = ReadSettingsText(file, section, key, DornixVIKeyIsSecret(key));
+        std::optional<QString> read = IsDecimalText(key) ? ReadSettingsDecimal(file, section, key)
+                                                         : ReadSettingsText(file, section, key, DornixVIKeyIsSecret(key));
         if (!read)
             break;
         QString text = *read;
@@ -212,10 +228,24 @@ QString PadIPAddressText(const QString& text)
     return PaddedIPAddressText(text);
 }
 
+bool DornixVIModelHasSection(DornixVISection section, int modelIndex)
+{
+    switch (section) {
+    case S::TimeOfUse:
+    case S::HolidayRules:
+        return modelIndex == 2;
+    case S::Waveform:
+        return modelIndex == 3;
+    default:
+        return true;
+    }
+}
+
 void WriteDornixVISettings(IniFile& file, int modelIndex, const DornixVISettings& settings)
 {
     for (const DornixVIField& field : DornixVISettings::Fields())
-        WriteField(file, DornixVISectionName(field.section, modelIndex), field, settings);
+        if (DornixVIModelHasSection(field.section, modelIndex))
+            WriteField(file, DornixVISectionName(field.section, modelIndex), field, settings);
 }
 
 QStringList ReadDornixVISettings(const IniFile& file, int modelIndex, DornixVISettings& settings)
@@ -230,8 +260,17 @@ QStringList ReadDornixVISettings(const IniFile& file, int modelIndex, DornixVISe
 bool DornixVIFileHoldsModel(const IniFile& file, int modelIndex)
 {
     // "DornixVIG" also holds the data logs of model 0 and "Dornix-TN" is a holiday rule file's
-    // section, so only the general keys make a file of this model.
-    return file.valueExists(DornixVISectionName(DornixVISection::General, modelIndex), QStringLiteral("VoltageWiring"));
+    // section, so only the general keys make a file of this model; a model with time-of-use or
+    // waveform settings needs them too, or another model's file would blank its own.
+    if (!file.valueExists(DornixVISectionName(S::General, modelIndex), QStringLiteral("VoltageWiring")))
+        return false;
+    if (DornixVIModelHasSection(S::TimeOfUse, modelIndex)
+        && !file.valueExists(DornixVISectionName(S::TimeOfUse, modelIndex), QStringLiteral("TOUEnable")))
+        return false;
+    if (DornixVIModelHasSection(S::Waveform, modelIndex)
+        && !file.valueExists(DornixVISectionName(S::Waveform, modelIndex), QStringLiteral("RatedUWave")))
+        return false;
+    return true;
 }
 
 QList<TInputColumn> DornixVIPulseInputColumns(const DornixVISettings& settings, const DornixVIModulePresence& present)

@@ -39,13 +39,17 @@ std::optional<double> ParseDornixVINumber(const QString& text);
 // so the octets sit in the columns 1-3, 5-7, 9-11 and 13-15 again.
 QString PadIPAddressText(const QString& text);
 
-// Every key of every section from the model; keys and sections the model does not write stay.
+// The sections a model's file holds: the time-of-use and holiday rule sections only model 2's
+// (VIT), the waveform section only model 3's (VIP), the others every model's.
+bool DornixVIModelHasSection(DornixVISection section, int modelIndex);
+// Every key of the model's sections from the model; keys and sections the model does not write stay.
 void WriteDornixVISettings(IniFile& file, int modelIndex, const DornixVISettings& settings);
-// Every key the file holds into its field, a missing one as its default (dates 2000-01-01,
-// times 00:00:00, ratios 1.0), so a missing section resets its fields. A number, date or time
-// that reads in no form leaves its field as it was; those keys are returned.
+// Every key the file holds into its field; a missing key, or a missing section, keeps the
+// field's value. A number, date or time that reads in no form leaves its field as it was; those
+// keys are returned.
 QStringList ReadDornixVISettings(const IniFile& file, int modelIndex, DornixVISettings& settings);
-// True when the file holds the general keys of the model's general section.
+// True when the file holds the general keys of the model's general section and, for models 2
+// and 3, the keys of their time-of-use or waveform section.
 bool DornixVIFileHoldsModel(const IniFile& file, int modelIndex);
 
 // The logging input columns of a meter: 28 pulse inputs (name, category, ratio text, unit) and

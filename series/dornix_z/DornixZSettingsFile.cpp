@@ -121,11 +121,12 @@ void WriteDornixZSettings(IniFile& file, DornixZSettings& settings)
     const QString section = DornixZSettingsSection();
     for (const QString& key : DornixZSettingsFileKeys()) {
         switch (DornixZFileKind(key)) {
-        case ZFileKind::Text: {
-            const QString text = IsDecimalText(key) ? SettingsDecimalText(settings.Text(key)) : settings.Text(key);
-            file.writeString(section, key, DornixZKeyIsSecret(key) ? QString() : text);
+        case ZFileKind::Text:
+            if (IsDecimalText(key))
+                WriteSettingsDecimal(file, section, key, settings.Text(key));
+            else
+                WriteSettingsText(file, section, key, settings.Text(key), DornixZKeyIsSecret(key));
             break;
-        }
         case ZFileKind::Integer:
             file.writeInteger(section, key, settings.Int(key));
             break;
@@ -151,13 +152,15 @@ QStringList ReadDornixZSettings(const IniFile& file, DornixZSettings& settings)
     SettingsFileReader reader(file);
     const QString section = DornixZSettingsSection();
     for (const QString& key : DornixZSettingsFileKeys()) {
-        if (DornixZKeyIsWrittenOnly(key))
+        if (DornixZKeyIsWrittenOnly(key) || !SettingsFileHoldsKey(file, section, key))
             continue;
         switch (DornixZFileKind(key)) {
         case ZFileKind::Text: {
-            const QString text = file.readString(section, key);
-            if (!(DornixZKeyIsSecret(key) && text.isEmpty()))
-                settings.SetText(key, IsDecimalText(key) ? RegionalDecimalText(text) : text);
+            const std::optional<QString> text = IsDecimalText(key)
+                                                    ? ReadSettingsDecimal(file, section, key)
+                                                    : ReadSettingsText(file, section, key, DornixZKeyIsSecret(key));
+            if (text)
+                settings.SetText(key, *text);
             break;
         }
         case ZFileKind::Integer:
@@ -189,7 +192,7 @@ bool ImportDornixZSettingsFile(const QString& fileName, DornixZSettings& setting
             if (unreadable)
                 *unreadable = notRead;
         },
-        error);
+        error, QStringLiteral("VoltageWiring"));
 }
 
 bool ExportDornixZSettingsFile(const QString& fileName, DornixZSettings& settings, QString* error)

@@ -31,12 +31,14 @@ bool DornixZKeyIsSecret(const QString& key);
 // Every key from the model. A voltage-eligibility date never set becomes 2000-01-01 in the
 // model itself first.
 void WriteDornixZSettings(IniFile& file, DornixZSettings& settings);
-// Every key but Address into its field, a missing one as the default of its kind; a time or
-// date that reads in no form leaves its field as it was, and those keys are returned.
+// Every key but Address that the file holds into its field; a missing key keeps the field's
+// value. A time or date that reads in no form leaves its field as it was, and those keys are
+// returned.
 QStringList ReadDornixZSettings(const IniFile& file, DornixZSettings& settings);
 
 // ImportSettings of the logic form. A file that cannot be read, or holds no section "Dornix-Z"
-// (a file of another series), is refused with a message and leaves the model as it was.
+// with its general keys (a file of another series, or an empty section), is refused with a
+// message and leaves the model as it was.
 bool ImportDornixZSettingsFile(const QString& fileName, DornixZSettings& settings, QString* error = nullptr,
                                QStringList* unreadable = nullptr);
 // ExportSettings of the logic form: the file as it is with the section written into it. False

@@ -62,17 +62,23 @@ const DataLogKey kDataLogKeys[] = {
     {"LogScheduling.Time", FileKind::Time, nullptr, nullptr, nullptr, nullptr, &S::LogSchedulingTime},
 };
 
+// Texts of numbers with decimals, which the pages show in the user's form: setpoints and limits.
+bool IsDecimalField(const Falko350Field& field)
+{
+    return field.kind == K::Setpoint || field.kind == K::AOLimit;
+}
+
 // Dates and times in the file are numbers: days since 1899-12-30, time as a fraction of a day.
 const QDate kDayZero(1899, 12, 30);
 constexpr double kDefaultDateNumber = 36526;  // 2000-01-01
 
 
-// Day 0 is the zero date 1899-12-30 itself, a date the meter can be sent; only a number beyond
-// any calendar gives no date.
+// Day 0 is the date the meter never had (its zero bytes), filed as 0 by NumberOfDate: it comes
+// back as no date, so the meter gets its zero bytes again. So does a number beyond any calendar.
 QDate DateOfNumber(double number)
 {
     const double days = std::floor(number);
-    if (std::fabs(days) > 3.0e6)
+    if (days == 0 || std::fabs(days) > 3.0e6)
         return QDate();
     return kDayZero.addDays(static_cast<qint64>(days));
 }
@@ -560,6 +566,8 @@ void WriteFalkoSection(IniFile& file, int modelIndex, const Falko350Settings& se
             file.writeString(section, key, QString());
         else if (field.choice)
             file.writeInteger(section, key, settings.*field.choice);
+        else if (IsDecimalField(field))
+            WriteSettingsDecimal(file, section, key, settings.*field.text);
         else
             file.writeString(section, key, settings.*field.text);
     }
@@ -593,7 +601,7 @@ QStringList ReadFalkoSection(const IniFile& file, int modelIndex, Falko350Settin
     const QString section = FalkoSettingsSection(modelIndex);
     for (const Falko350Field& field : FalkoGeneralFields(modelIndex)) {
         const QString key = QLatin1String(field.key);
-        if (field.text == &S::Address)
+        if (field.text == &S::Address || !SettingsFileHoldsKey(file, section, key))
             continue;
         if (field.kind == K::Password) {
             const QString password = file.readString(section, key, QString());
@@ -601,6 +609,8 @@ QStringList ReadFalkoSection(const IniFile& file, int modelIndex, Falko350Settin
                 settings.Password = password;
         } else if (field.choice) {
             settings.*field.choice = file.readInteger(section, key, 0);
+        } else if (IsDecimalField(field)) {
+            settings.*field.text = ReadSettingsDecimal(file, section, key).value_or(settings.*field.text);
         } else {
             settings.*field.text = file.readString(section, key, QString());
         }
@@ -609,6 +619,8 @@ QStringList ReadFalkoSection(const IniFile& file, int modelIndex, Falko350Settin
         return reader.UnreadableKeys();
     for (const DataLogKey& k : kDataLogKeys) {
         const QString key = QLatin1String(k.key);
+        if (!SettingsFileHoldsKey(file, section, key))
+            continue;
         switch (k.kind) {
         case FileKind::Boolean:
             settings.*k.flag = file.readBool(section, key, false);

@@ -132,6 +132,25 @@ TFrameFK38_DataLogSettings::TFrameFK38_DataLogSettings(TFormFalko350* frame)
     UpdateFromModel();
 }
 
+// A meter whose log was never set holds no dates (zero bytes): the page shows 2000-01-01 for
+// them, and while the picker still shows it the model keeps the meter's own zero bytes, so
+// writing back what was read changes nothing.
+namespace {
+const QDate kNeverSetLogDate(2000, 1, 1);
+}  // namespace
+
+QDate TFrameFK38_DataLogSettings::ShownLogDate(const QDate& date)
+{
+    return date.isValid() ? date : kNeverSetLogDate;
+}
+
+QDate TFrameFK38_DataLogSettings::StoredLogDate(const QDate& picked, const QDate& held)
+{
+    if (!held.isValid() && picked == kNeverSetLogDate)
+        return held;
+    return picked.isValid() ? picked : kNeverSetLogDate;
+}
+
 int TFrameFK38_DataLogSettings::MaxRecords(int items)
 {
     const int m = items > 0 ? items : 1;
@@ -142,10 +161,6 @@ void TFrameFK38_DataLogSettings::UpdateFromModel()
 {
     if (!Form)
         return;
-    // A meter whose log was never set holds no dates; the page shows and keeps 2000-01-01.
-    for (QDate* date : {&Form->LogStartDate, &Form->LogEndDate})
-        if (!date->isValid())
-            *date = QDate(2000, 1, 1);
     CheckDataLogEnabled->setChecked(Form->DataLogEnabled);
     ListBoxLoggingDest->clear();
     ListBoxLoggingDest->addItems(DataLogLabels(Form->LoggingDestSet));
@@ -153,8 +168,8 @@ void TFrameFK38_DataLogSettings::UpdateFromModel()
     ComboLoggingMode->setCurrentIndex(Form->LoggingMode);
     ComboLoggingModeChange();
     EditLoggingInterval->setText(Form->LoggingInterval);
-    DatePickerStartTime->setDate(Form->LogStartDate);
-    DatePickerEndTime->setDate(Form->LogEndDate);
+    DatePickerStartTime->setDate(ShownLogDate(Form->LogStartDate));
+    DatePickerEndTime->setDate(ShownLogDate(Form->LogEndDate));
     TimePickerStartTime->setTime(Form->LogStartTime);
     TimePickerEndTime->setTime(Form->LogEndTime);
     TimePickerScheduling->setTime(Form->LogSchedulingTime);
@@ -171,14 +186,11 @@ void TFrameFK38_DataLogSettings::StoreToModel()
     Form->LoggingDestSet = DataLogLabelsText(labels);
     Form->LoggingMode = ComboLoggingMode->currentIndex();
     Form->LoggingInterval = EditLoggingInterval->text();
-    Form->LogStartDate = DatePickerStartTime->date();
-    Form->LogEndDate = DatePickerEndTime->date();
+    Form->LogStartDate = StoredLogDate(DatePickerStartTime->date(), Form->LogStartDate);
+    Form->LogEndDate = StoredLogDate(DatePickerEndTime->date(), Form->LogEndDate);
     Form->LogStartTime = TimePickerStartTime->time();
     Form->LogEndTime = TimePickerEndTime->time();
     Form->LogSchedulingTime = TimePickerScheduling->time();
-    for (QDate* date : {&Form->LogStartDate, &Form->LogEndDate})
-        if (!date->isValid())
-            *date = QDate(2000, 1, 1);
 }
 
 void TFrameFK38_DataLogSettings::ComboLoggingModeChange()

@@ -4,6 +4,7 @@
 #include "device/SettingsBlockPage.h"
 #include "series/falko350/frmFK3_Page.h"
 
+#include <QDate>
 #include <QList>
 
 #include <cstdint>
@@ -27,6 +28,9 @@ public:
 
     // Records the meter's log holds with n logged items.
     static int MaxRecords(int items);
+    // The date a picker shows for the model's date, and the date the model keeps for a picked one.
+    static QDate ShownLogDate(const QDate& date);
+    static QDate StoredLogDate(const QDate& picked, const QDate& held);
 
     QListWidget* ListBoxLoggingSoure;
     QListWidget* ListBoxLoggingDest;

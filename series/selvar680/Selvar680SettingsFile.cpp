@@ -250,6 +250,12 @@ bool IsIPAddressKey(const QString& key)
     return keys.contains(key);
 }
 
+// Texts of numbers with decimals, which the pages show in the user's form: the inputs' unit values.
+bool IsDecimalText(const QString& key)
+{
+    return key.startsWith(QLatin1String("DI")) && key.endsWith(QLatin1String("dimension"));
+}
+
 struct Writer {
     IniFile& file;
     const QString& section;
@@ -257,7 +263,10 @@ struct Writer {
 
     void operator()(const QString* v) const
     {
-        file.writeString(section, key, Selvar680KeyIsSecret(key) ? QString() : *v);
+        if (IsDecimalText(key))
+            WriteSettingsDecimal(file, section, key, *v);
+        else
+            WriteSettingsText(file, section, key, *v, Selvar680KeyIsSecret(key));
     }
     void operator()(const int* v) const { file.writeInteger(section, key, *v); }
     void operator()(const bool* v) const { file.writeBool(section, key, *v); }
@@ -280,6 +289,10 @@ struct Reader {
     void operator()(QString* v) const
     {
         const IniFile& file = reader.File();
+        if (IsDecimalText(key)) {
+            *v = ReadSettingsDecimal(file, section, key).value_or(*v);
+            return;
+        }
         QString text = file.readString(section, key).trimmed();
         if (Selvar680KeyIsSecret(key)) {
             if (text.isEmpty())
@@ -385,9 +398,9 @@ QStringList ReadSelvar680Settings(const IniFile& file, TFormSelvar680Form& form)
 {
     SettingsFileReader reader(file);
     for (const Selvar680FileKey& key : Selvar680FileKeys(form)) {
-        if (Selvar680KeyIsWrittenOnly(key.key))
-            continue;
         const QString section = Selvar680SectionName(key.section);
+        if (Selvar680KeyIsWrittenOnly(key.key) || !SettingsFileHoldsKey(file, section, key.key))
+            continue;
         std::visit(Reader{reader, section, key.key}, key.field);
     }
     return reader.UnreadableKeys();
@@ -419,7 +432,7 @@ bool ImportSelvar680SettingsFile(const QString& fileName, TFormSelvar680Form& fo
                 *unreadable = notRead;
             form.PulseInputColumns = Selvar680PulseInputColumns(form);
         },
-        error);
+        error, QStringLiteral("Phase3Wiring"));
 }
 
 bool ExportSelvar680SettingsFile(const QString& fileName, const TFormSelvar680Form& form, QString* error)

@@ -55,9 +55,9 @@ QString Selvar680RealText(double value);
 
 // Every key from the model; keys and sections the table does not name stay as they are.
 void WriteSelvar680Settings(IniFile& file, const TFormSelvar680Form& form);
-// Every key but "Address" into its field; a missing key gives its kind's value (empty, 0,
-// false, 1.0, 2000-01-01, 00:00:00). A real, date or time that reads in no form leaves its field
-// as it was; those keys are returned. The five network address texts get their leading blanks
+// Every key but "Address" that the file holds into its field; a missing key keeps the field's
+// value. A real, date or time that reads in no form leaves its field as it was; those keys are
+// returned. The five network address texts get their leading blanks
 // back.
 QStringList ReadSelvar680Settings(const IniFile& file, TFormSelvar680Form& form);
 
@@ -66,7 +66,7 @@ QStringList ReadSelvar680Settings(const IniFile& file, TFormSelvar680Form& form)
 QList<TInputColumn> Selvar680PulseInputColumns(const TFormSelvar680Form& form);
 
 // ImportSettings of the logic form: false with a message (and nothing changed) when the file
-// cannot be read or holds no "Selvar680" section; otherwise the model and the pulse-input
+// cannot be read or holds no "Selvar680" section with its general keys; otherwise the model and the pulse-input
 // columns.
 bool ImportSelvar680SettingsFile(const QString& fileName, TFormSelvar680Form& form, QString* error = nullptr,
                                  QStringList* unreadable = nullptr);

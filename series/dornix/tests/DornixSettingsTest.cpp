@@ -283,7 +283,7 @@ TEST(DornixSettings, SettingsFileRoundTripKeepsAddressAndPassword)
         written.AlarmRule[n].Enabled = n % 2;
         written.AlarmRule[n].Items = n * 3;
         written.AlarmRule[n].Operator = n % 2;
-        written.AlarmRule[n].TargetValue = QString::number(n * 1.5);
+        written.AlarmRule[n].TargetValue = QString::number(n * 1.5).replace(u'.', u',');  // as shown under de_DE
         written.AlarmRule[n].ToDO1 = n % 3 == 0;
         written.AlarmRule[n].ToDO2 = n % 3 == 1;
     }
@@ -331,7 +331,7 @@ TEST(DornixSettings, SettingsFileRoundTripKeepsAddressAndPassword)
         EXPECT_EQ(read.AlarmRule[n].Enabled, written.AlarmRule[n].Enabled);
         EXPECT_EQ(read.AlarmRule[n].Items, written.AlarmRule[n].Items);
         EXPECT_EQ(read.AlarmRule[n].Operator, written.AlarmRule[n].Operator);
-        EXPECT_EQ(read.AlarmRule[n].TargetValue, written.AlarmRule[n].TargetValue);
+        EXPECT_EQ(read.AlarmRule[n].TargetValue, QString::number(n * 1.5));  // as shown under en_US
         EXPECT_EQ(read.AlarmRule[n].ToDO1, written.AlarmRule[n].ToDO1);
         EXPECT_EQ(read.AlarmRule[n].ToDO2, written.AlarmRule[n].ToDO2);
     }
@@ -343,18 +343,25 @@ TEST(DornixSettings, SettingsFileRoundTripKeepsAddressAndPassword)
     EXPECT_EQ(read.Password, QStringLiteral("7777"));
 }
 
-TEST(DornixSettings, MissingSectionGivesDefaults)
+TEST(DornixSettings, MissingKeysKeepTheModelsValues)
 {
     DornixSettings s = FilledSettings();
     s.AlarmRule[3].Enabled = true;
     s.AlarmRule[3].Items = 5;
-    IniFile empty;
-    ReadDornixSection(empty, s);
-    EXPECT_EQ(s.Baudrate, QString());
-    EXPECT_EQ(s.VoltageWiring, 0);
-    EXPECT_EQ(s.DemandWndInterval, QString());
-    EXPECT_FALSE(s.AlarmRule[3].Enabled);
-    EXPECT_EQ(s.AlarmRule[3].Items, 0);
+    s.AlarmRule[3].TargetValue = QStringLiteral("12.5");
+    const DornixSettings before = s;
+    IniFile partial;
+    partial.writeString(QStringLiteral("Dornix"), QStringLiteral("VoltageWiring"), QStringLiteral("2"));
+    partial.writeString(QStringLiteral("Dornix"), QStringLiteral("AlarmRule4Items"), QStringLiteral("7"));
+    ReadDornixSection(partial, s);
+    EXPECT_EQ(s.VoltageWiring, 2);
+    EXPECT_EQ(s.AlarmRule[3].Items, 7);
+    EXPECT_EQ(s.Baudrate, before.Baudrate);
+    EXPECT_EQ(s.DemandWndInterval, before.DemandWndInterval);
+    EXPECT_EQ(s.PT1, before.PT1);
+    EXPECT_TRUE(s.AlarmRule[3].Enabled);
+    EXPECT_EQ(s.AlarmRule[3].TargetValue, QStringLiteral("12.5"));
+    EXPECT_EQ(s.AlarmDelay, before.AlarmDelay);
     EXPECT_EQ(s.Address, QStringLiteral("5"));       // never read
     EXPECT_EQ(s.Password, QStringLiteral("1234"));   // no password in the file: kept
 }

@@ -235,7 +235,7 @@ TEST_F(DornixTNSettingsFileTest, ImportReadsKindsAndLeavesAddressAndUnreadKeys)
     EXPECT_EQ(Text(s, "Address"), "7");
     EXPECT_EQ(Text(s, "PT1"), "230.0");
     EXPECT_EQ(Text(s, "CT41"), "kept");  // below "3.01" not read
-    EXPECT_EQ(Text(s, "DO1AlarmSetpoint"), "");
+    EXPECT_EQ(Text(s, "DO1AlarmSetpoint"), "gone");  // a key the file lacks keeps the model's value
     EXPECT_EQ(Text(s, "MNet_IPAddr"), "        1.2.3.4");
     EXPECT_TRUE(s.Flag(QStringLiteral("TOUEnable")));
     EXPECT_FALSE(s.Flag(QStringLiteral("DSTEnable")));
@@ -298,6 +298,63 @@ TEST_F(DornixTNSettingsFileTest, UnreadableOrUnwritableFilesAreRefused)
     // A name that does not exist holds no settings either.
     EXPECT_FALSE(ImportDornixTNSettingsFile(Path("missing.pmt"), kN, s, columns));
     EXPECT_EQ(s, before);
+}
+
+TEST_F(DornixTNSettingsFileTest, DecimalTextsAreFiledInTheInvariantForm)
+{
+    // Ratios, rated current, power factor and setpoints as the pages show them under de_DE.
+    const struct {
+        const char* key;
+        const char* german;
+        const char* filed;
+        const char* english;
+    } rows[] = {
+        {"PT1", "10000,5", "10000.5", "10000.5"},       {"PT2", "100,0", "100.0", "100.0"},
+        {"RatedI", "0,5", "0.5", "0.5"},               {"WiringCheckPF", "-0,500", "-0.500", "-0.500"},
+        {"DO1AlarmSetpoint", "220,1", "220.1", "220.1"}, {"DO2AlarmSetpoint", "5", "5", "5"},
+    };
+    for (const DornixTNFileLayout& layout : {kTN301, kN}) {
+        TDornixTNSettings model = Filled();
+        for (const auto& row : rows)
+            model.SetText(QLatin1String(row.key), QLatin1String(row.german));
+        const QString path = Path("decimal.pmt");
+        QFile::remove(path);
+        {
+            PinnedLocale german(QLocale(QLocale::German, QLocale::Germany));
+            ASSERT_TRUE(ExportDornixTNSettingsFile(path, layout, model));
+        }
+        const IniFile file(path);
+        TDornixTNSettings read;
+        QList<TInputColumn> columns;
+        ASSERT_TRUE(ImportDornixTNSettingsFile(path, layout, read, columns));
+        for (const auto& row : rows) {
+            bool inLayout = false;
+            for (const auto& [section, field] : DornixTNFileKeys(layout))
+                if (field->key == QLatin1String(row.key)) {
+                    inLayout = true;
+                    EXPECT_EQ(file.readString(section, field->key), QLatin1String(row.filed)) << row.key;
+                }
+            if (inLayout) {
+                EXPECT_EQ(read.Text(QLatin1String(row.key)), QLatin1String(row.english)) << row.key;
+            }
+        }
+    }
+}
+
+TEST_F(DornixTNSettingsFileTest, AFileHoldingBothLayoutsIsReadInTheNewerOneBeforeTheMeterAnswers)
+{
+    const QString path = Path("both.pmt");
+    ASSERT_TRUE(ExportDornixTNSettingsFile(path, kN, Filled()));
+    ASSERT_TRUE(ExportDornixTNSettingsFile(path, kTN301, Filled()));
+    const IniFile file(path);
+    ASSERT_TRUE(file.sectionExists(QStringLiteral("Dornix-N")));
+    for (const int model : {0, 1}) {
+        const DornixTNFileLayout layout = DornixTNImportLayout(file, QString(), model);
+        EXPECT_EQ(layout.layout, DornixTNLayout::TN) << model;
+        EXPECT_TRUE(layout.from301) << model;
+    }
+    // The firmware the window knows still decides.
+    EXPECT_EQ(DornixTNImportLayout(file, QStringLiteral("1.05"), 0).layout, DornixTNLayout::N);
 }
 
 }  // namespace

@@ -154,14 +154,23 @@ TEST_F(DornixTNTOUForm, SettingsFileFollowsTheWindowsLayout)
     EXPECT_EQ(other.PulseInputColumns.value(0), (TInputColumn{"Water", "", "0.5", "", ""}));
     EXPECT_EQ(other.PulseInputColumns.value(1).Name, "");
 
-    // A window of model 0 not yet identified uses the older layout and leaves the columns.
+    // A window of model 0 not yet identified writes the older layout; a file holding both layouts
+    // and no firmware is read in the newer one until the meter tells its firmware.
     TFormDornixTNForm older(nullptr, 0);
     older.FormCreate();
     older.ExportSettings(path, false);
     EXPECT_EQ(IniFile(path).keyNames("Dornix-N").size(), 26);
     ASSERT_TRUE(older.ImportSettings(path));
-    EXPECT_EQ(older.PulseInputColumns.value(0).Name, "");
+    EXPECT_EQ(older.PulseInputColumns.value(0).Name, "Water");
     EXPECT_FALSE(older.ImportSettings(dir.path()));
+    // The older layout with the later firmware stored is read in that layout.
+    IniFile both(path);
+    both.writeString("Dornix-N", "FirmwareVersion", "1.05");
+    ASSERT_TRUE(both.save());
+    TFormDornixTNForm restored(nullptr, 0);
+    restored.FormCreate();
+    ASSERT_TRUE(restored.ImportSettings(path));
+    EXPECT_EQ(restored.PulseInputColumns.value(0).Name, "");
 }
 
 TEST_F(DornixTNTOUForm, SettingsOfAnIdentifiedMeterComeBackBeforeItIsIdentifiedAgain)

@@ -197,8 +197,11 @@ TEST_F(DornixVISettingsFileTest, NewFileReceivesTheSectionsInOrder)
         int model;
         QStringList sections;
     } rows[] = {
-        {0, {"DornixVI", "DornixVIG", "DornixVIT", "Dornix-TN", "DornixVIP", "DornixVI_PulseInput", "DornixVI_AnalogInput"}},
-        {1, {"DornixVIG", "DornixVIT", "Dornix-TN", "DornixVIP", "DornixVI_PulseInput", "DornixVI_AnalogInput"}},
+        // A model's file holds only its own sections, so it cannot blank another model's.
+        {0, {"DornixVI", "DornixVIG", "DornixVI_PulseInput", "DornixVI_AnalogInput"}},
+        {1, {"DornixVIG", "DornixVI_PulseInput", "DornixVI_AnalogInput"}},
+        {2, {"DornixVIG", "DornixVIT", "Dornix-TN", "DornixVI_PulseInput", "DornixVI_AnalogInput"}},
+        {3, {"DornixVIG", "DornixVIP", "DornixVI_PulseInput", "DornixVI_AnalogInput"}},
     };
     for (const auto& row : rows) {
         const QString name = QStringLiteral("new%1.pmt").arg(row.model);
@@ -209,7 +212,9 @@ TEST_F(DornixVISettingsFileTest, NewFileReceivesTheSectionsInOrder)
         const QStringList general = DornixVISectionKeys(S::General);
         const QStringList logs = DornixVISectionKeys(S::CustomLogs);
         EXPECT_EQ(file.keyNames(QStringLiteral("DornixVIG")), row.model == 0 ? logs : general + logs);
-        EXPECT_EQ(file.keyNames(QStringLiteral("DornixVIT")), DornixVISectionKeys(S::TimeOfUse));
+        if (row.model == 2) {
+            EXPECT_EQ(file.keyNames(QStringLiteral("DornixVIT")), DornixVISectionKeys(S::TimeOfUse));
+        }
         EXPECT_EQ(file.keyNames(QStringLiteral("DornixVI_PulseInput")), DornixVISectionKeys(S::PulseInput));
         // A fresh model files the stated defaults, in the forms of every regional setting.
         EXPECT_EQ(file.readString(QStringLiteral("DornixVIG"), QStringLiteral("Log1_StartDate")),
@@ -230,16 +235,30 @@ TEST_F(DornixVISettingsFileTest, ExportThenImportRestoresEveryFieldButAddressAnd
         int model;
         QLocale written;
         QLocale read;
-    } rows[] = {{0, English, German}, {2, German, English}, {3, English, English}};
+    } rows[] = {{0, English, German}, {1, German, English}, {2, German, English}, {3, English, English}};
+    // The decimal texts as each regional setting shows them: "1234,5" read under en_US is 1234.5.
+    const QStringList decimalKeys = {"PT1", "PT2", "RatedIWave", "AlarmRule16TargetValue", "M21_AO1InputPoint1",
+                                     "M22_AO2OutputPoint4"};
+    const auto decimal = [](const QLocale& locale, int n) {
+        return QStringLiteral("-%1%2%3").arg(1000 + n).arg(locale.decimalPoint()).arg(n % 10);
+    };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.model);
         QFile::remove(path());
         DornixVISettings exported;
         FillDistinct(exported);
+        for (int n = 0; n < decimalKeys.size(); ++n)
+            exported.SetText(decimalKeys[n], decimal(row.written, n));
         {
             PinnedLocale locale(row.written);
             ASSERT_TRUE(ExportDornixVISettingsFile(path(), row.model, exported));
         }
+        for (int n = 0; n < decimalKeys.size(); ++n)
+            if (DornixVIModelHasSection(DornixVISettings::Field(decimalKeys[n]).section, row.model)) {
+                EXPECT_EQ(IniFile(path()).readString(DornixVISectionName(DornixVISettings::Field(decimalKeys[n]).section, row.model), decimalKeys[n]),
+                          decimal(QLocale::c(), n)) << "filed in the invariant form";
+                exported.SetText(decimalKeys[n], decimal(row.read, n));
+            }
         PinnedLocale locale(row.read);
         DornixVISettings imported;
         imported.SetText(QStringLiteral("Address"), QStringLiteral("12"));
@@ -248,10 +267,13 @@ TEST_F(DornixVISettingsFileTest, ExportThenImportRestoresEveryFieldButAddressAnd
         ASSERT_TRUE(ImportDornixVISettingsFile(path(), row.model, AllModules, imported, customRead, pulse, analog,
                                                nullptr, &unreadable));
         EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(u' ').toStdString();
+        const DornixVISettings fresh;
         for (const DornixVIField& field : DornixVISettings::Fields()) {
             if (DornixVIKeyIsWrittenOnly(field.key) || DornixVIKeyIsSecret(field.key))
                 continue;
-            EXPECT_TRUE(SameValue(imported, exported, field)) << field.key.toStdString();
+            // The sections of other models are not in the file: those fields keep their values.
+            const bool filed = DornixVIModelHasSection(field.section, row.model);
+            EXPECT_TRUE(SameValue(imported, filed ? exported : fresh, field)) << field.key.toStdString();
         }
         EXPECT_EQ(imported.Text(QStringLiteral("Address")), QStringLiteral("12")) << "the address is never read";
         EXPECT_EQ(imported.Text(QStringLiteral("Password")), QStringLiteral("0042"));
@@ -322,8 +344,9 @@ TEST_F(DornixVISettingsFileTest, ExportKeepsWhatItDoesNotWrite)
     EXPECT_FALSE(text.contains(QLatin1String("earlier export")));
     EXPECT_EQ(text.count(QLatin1Char('\n')), text.count(QLatin1String("\r\n")));
     const IniFile file(path());
+    // Model 2 files no waveform section.
     EXPECT_EQ(file.sectionNames(), QStringList({"DornixVI", "Other", "DornixVIG", "DornixVIT", "Dornix-TN",
-                                                "DornixVIP", "DornixVI_PulseInput", "DornixVI_AnalogInput"}));
+                                                "DornixVI_PulseInput", "DornixVI_AnalogInput"}));
     EXPECT_EQ(file.keyNames(QStringLiteral("DornixVIG")).size(), 1 + 347 + 48);
 }
 
@@ -344,30 +367,18 @@ TEST_F(DornixVISettingsFileTest, IPAddressTextsReadBackFifteenCharactersWide)
     EXPECT_EQ(PadIPAddressText(QStringLiteral("1234567890123456")), QStringLiteral("1234567890123456"));
 }
 
-TEST_F(DornixVISettingsFileTest, MissingSectionsResetTheirFields)
+TEST_F(DornixVISettingsFileTest, MissingKeysAndSectionsKeepTheWindowsValues)
 {
+    // A file of an earlier version or one edited by hand lacks keys: the window keeps its own.
     DornixVISettings s;
     FillDistinct(s);
+    DornixVISettings expected = s;
     writeText(QStringLiteral("[DornixVI]\r\nBaudrate=9600\r\nVoltageWiring=2\r\n"));
     ASSERT_TRUE(import(s));
-
-    EXPECT_EQ(s.Text(QStringLiteral("Baudrate")), QStringLiteral("9600"));
-    EXPECT_EQ(s.Choice(QStringLiteral("Parity1")), 0);
-    EXPECT_FALSE(s.Flag(QStringLiteral("AlarmEnabled")));
-    EXPECT_EQ(s.Date(QStringLiteral("Log1_StartDate")), QDate(2000, 1, 1));
-    EXPECT_EQ(s.Time(QStringLiteral("Log1_StartTime")), QTime(0, 0, 0));
-    for (const DornixVIPulseChannel& channel : DornixVIPulseChannels()) {
-        EXPECT_EQ(s.Text(channel.name + QStringLiteral("_Name")), QString());
-        EXPECT_EQ(s.Text(channel.name + QStringLiteral("_Category")), QString());
-        EXPECT_EQ(s.Text(channel.name + QStringLiteral("_Unit")), QString());
-        EXPECT_EQ(s.Number(channel.name + QStringLiteral("_Ratio")), 1.0);
-    }
-    EXPECT_EQ(s.Number(QStringLiteral("AI311_Ratio")), 1.0);
-    EXPECT_EQ(s.Number(QStringLiteral("AI311_Offset")), 0.0);
-    EXPECT_EQ(pulse, DornixVIPulseInputColumns(DornixVISettings(), {}));
-    EXPECT_EQ(pulse.value(0), (TInputColumn{"", "", "1", "", ""}));
-    EXPECT_EQ(analog.value(3), (TInputColumn{"", "", "1", "", "0"}));
-    EXPECT_TRUE(customRead.isEmpty());
+    expected.SetText(QStringLiteral("Baudrate"), QStringLiteral("9600"));
+    expected.SetChoice(QStringLiteral("VoltageWiring"), 2);
+    EXPECT_EQ(s, expected);
+    EXPECT_EQ(pulse, DornixVIPulseInputColumns(expected, AllModules));
 }
 
 TEST_F(DornixVISettingsFileTest, ValuesReadInTheirKindsForm)
@@ -516,6 +527,10 @@ TEST_F(DornixVISettingsFileTest, UnreadableFilesChangeNothing)
         {"[Selvar680]\r\nPassword=\r\nVoltageWiring=1\r\n", 0},
         {"[Dornix-TN]\r\nActualDate1=01-01\r\n", 0},
         {"[DornixVI]\r\nVoltageWiring=1\r\n[DornixVIG]\r\nCustomRead_DataSet=\r\n", 2},
+        // A data-log model's file (VIG) in the time-of-use or waveform model's window.
+        {"[DornixVIG]\r\nVoltageWiring=1\r\nCustomRead_DataSet=\r\n", 2},
+        {"[DornixVIG]\r\nVoltageWiring=1\r\nCustomRead_DataSet=\r\n", 3},
+        {"[DornixVIG]\r\nVoltageWiring=1\r\n[DornixVIP]\r\nRatedUWave=1\r\n", 2},
     };
     for (const auto& row : foreign) {
         writeText(QLatin1String(row.text));

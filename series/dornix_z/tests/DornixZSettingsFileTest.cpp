@@ -143,8 +143,9 @@ TEST_F(DornixZSettingsFileTest, ValuesReadInTheirKindsFormAndUnreadableOnesAreNa
     FillFromMeter(*form);
     const QTime freezeTime = form->Settings.Time("EnergyFreezeAssignedTime");
     const QDate clearDate = form->Settings.Date("VoltageEligibilityClearAssignedDate");
+    const DornixZSettings before = form->Settings;
     const QString path = Path("odd.pmt");
-    WriteText(path, "[Dornix-Z]\r\nAlarmRule1Enabled=2\r\nAlarmRule1Items=abc\r\nAlarmRule2Items=0x10\r\n"
+    WriteText(path, "[Dornix-Z]\r\nVoltageWiring=1\r\nAlarmRule1Enabled=2\r\nAlarmRule1Items=abc\r\nAlarmRule2Items=0x10\r\n"
                     "Address=99\r\nEnergyFreezeAssignedTime=25:99\r\nVoltageEligibilityClearAssignedDate=never\r\n"
                     "PT1=230.5\r\nPassword=1234\r\nTOUSeason2FromTime=1:02:03 PM\r\n"
                     "VoltageEligibilityFreezeAssignedDate=3/4/2021\r\n");
@@ -167,11 +168,10 @@ TEST_F(DornixZSettingsFileTest, ValuesReadInTheirKindsFormAndUnreadableOnesAreNa
     EXPECT_EQ(s.Date("VoltageEligibilityFreezeAssignedDate"), QDate(2021, 3, 4));
     EXPECT_EQ(s.Text("PT1"), QStringLiteral("230.5"));
     EXPECT_EQ(s.Text("Password"), QStringLiteral("1234"));
-    // Keys the file lacks are reset to their defaults.
-    EXPECT_EQ(s.Text("CT1"), QString());
-    EXPECT_FALSE(s.Flag("EnabledTOU"));
-    EXPECT_EQ(s.Int("TOUSeason1Sector1Tariff"), 0);
-    EXPECT_EQ(s.Time("TOUSeason1FromTime"), QTime(0, 0));
+    // Keys the file lacks keep the window's values.
+    for (const char* key : {"CT1", "EnabledTOU", "TOUSeason1Sector1Tariff", "TOUSeason1FromTime", "UaEligibleUpperLimit"})
+        EXPECT_EQ(ValueText(s, key), ValueText(before, key)) << key;
+    EXPECT_NE(ValueText(s, "CT1"), QString());
 }
 
 TEST_F(DornixZSettingsFileTest, AFileOfAnotherSeriesOrNoFileIsRefusedAndChangesNothing)
@@ -180,11 +180,18 @@ TEST_F(DornixZSettingsFileTest, AFileOfAnotherSeriesOrNoFileIsRefusedAndChangesN
     const QString before = form->Settings.Text("CT1");
     const QString other = Path("falko.pmt");
     WriteText(other, "[Falko 380]\r\nPT1=1\r\n");
+    // An empty section, or one holding only the blanked password, is no file of this meter.
+    const QString empty = Path("empty.pmt");
+    WriteText(empty, "[Dornix-Z]\r\n");
+    const QString blank = Path("blank.pmt");
+    WriteText(blank, "[Dornix-Z]\r\nPassword=\r\n");
     const struct {
         QString path;
         QString error;
     } cases[] = {
         {other, QStringLiteral("The file '%1' holds no settings of this device type.").arg(other)},
+        {empty, QStringLiteral("The file '%1' holds no settings of this device type.").arg(empty)},
+        {blank, QStringLiteral("The file '%1' holds no settings of this device type.").arg(blank)},
         {Path("missing.pmt"), QStringLiteral("Cannot open the file '%1'.").arg(Path("missing.pmt"))},
     };
     for (const auto& c : cases) {

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QToolButton>
 
@@ -285,7 +286,8 @@ TEST_F(Falko350DataLogSettingsTest, ModelRoundTripAndTheModes)
     form->LogEndTime = QTime(17, 45);
     form->LogSchedulingTime = QTime(6, 15);
     auto* page = Open<TFrameFK38_DataLogSettings>("Data Log", true);
-    EXPECT_EQ(form->LogStartDate, QDate(2000, 1, 1)) << "an unset date becomes 2000-01-01 in the model";
+    EXPECT_EQ(page->DatePickerStartTime->date(), QDate(2000, 1, 1)) << "an unset date shows as 2000-01-01";
+    EXPECT_FALSE(form->LogStartDate.isValid()) << "the model keeps the meter's zero bytes";
     EXPECT_TRUE(page->CheckDataLogEnabled->isChecked());
     EXPECT_EQ(Items(page->ListBoxLoggingDest), (QStringList{"0200: Voltage", "0308: Q_imp"}));
     EXPECT_EQ(page->EditLoggingInterval->text(), QStringLiteral("15"));
@@ -313,6 +315,10 @@ TEST_F(Falko350DataLogSettingsTest, ModelRoundTripAndTheModes)
     EXPECT_EQ(DataLogLabels(form->LoggingDestSet), (QStringList{"0200: Voltage", "0308: Q_imp"}));
     EXPECT_EQ(form->LoggingMode, 0);
     EXPECT_EQ(form->LogStartTime, QTime(8, 30));
+    EXPECT_FALSE(form->LogStartDate.isValid()) << "an untouched unset date stays unset";
+    page->DatePickerStartTime->setDate(QDate(2025, 2, 3));
+    Frame()->PageToModel();
+    EXPECT_EQ(form->LogStartDate, QDate(2025, 2, 3));
 }
 
 TEST_F(Falko350DataLogSettingsTest, UpdateDeviceAsksThenSendsTheBlock)
@@ -339,6 +345,34 @@ TEST_F(Falko350DataLogSettingsTest, UpdateDeviceAsksThenSendsTheBlock)
     page->ButtonUpdate->click();
     EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Error"));
     EXPECT_TRUE(form->PageQueue.isEmpty());
+}
+
+TEST_F(Falko350DataLogSettingsTest, AMeterWhoseLogWasNeverSetGetsItsZeroDatesBackFromItsOwnFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("meter.pmt"));
+    // Nothing logged, every date and time byte zero.
+    QList<uint16_t> neverSet(Falko350Blocks::DataLogCount, Falko350Format::EmptyItemSlot);
+    for (int i = 0; i <= 10; ++i)
+        neverSet[i] = 0;
+    Make(1, "2.11", true);
+    auto* page = Open<TFrameFK38_DataLogSettings>("Data Log", true);
+    form->F03Response(Falko350Blocks::DataLog, neverSet);
+    EXPECT_EQ(page->DatePickerStartTime->date(), QDate(2000, 1, 1));
+    EXPECT_EQ(page->DatePickerEndTime->date(), QDate(2000, 1, 1));
+    form->ExportSettings(file, true);  // with the page shown, as Export takes it
+
+    // Import and Update of that file: the block is what the meter holds, so nothing is asked
+    // and nothing but the read-back goes out.
+    Make(1, "2.11", true);
+    form->F03Response(Falko350Blocks::DataLog, neverSet);
+    ASSERT_TRUE(form->ImportSettings(file));
+    form->WriteQueue().clear();
+    ASSERT_TRUE(form->SendDataLogSettings());
+    EXPECT_TRUE(prompt.records().isEmpty());
+    EXPECT_EQ(form->WriteQueue(), QStringList{QStringLiteral("01,03,05,00,00,25")});
+    QString error;
+    EXPECT_EQ(BuildDataLogBlockText(*form, &error), form->DataLogBlockText) << "the zero date bytes go back";
 }
 
 }  // namespace

@@ -326,20 +326,39 @@ TEST(Falko350Settings, SettingsFileReadsTheSameUnderAnotherRegionalSetting)
     s.LogEndDate = QDate(2025, 12, 31);
     s.LogEndTime = QTime(23, 59);
     s.LogSchedulingTime = QTime(6, 5);
+    // The setpoints and limits as each setting shows them: "12,5" under de_DE is 12.5.
+    const auto decimal = [](const QLocale& locale, int n) { return QStringLiteral("%1%2%3").arg(n).arg(locale.decimalPoint()).arg(5); };
     for (const auto& [written, read] : {std::pair{english, german}, std::pair{german, english}}) {
-        IniFile file;
-        {
-            PinnedLocale pinned(written);
-            WriteFalkoSection(file, 1, s);
+        // The 360 group's setpoint and limits, the 380 group's relay setpoints.
+        for (const int model : {0, 1}) {
+            const QString section = FalkoSettingsSection(model);
+            QList<const Falko350Field*> decimals;
+            for (const Falko350Field& field : FalkoGeneralFields(model))
+                if (field.kind == Falko350FieldKind::Setpoint || field.kind == Falko350FieldKind::AOLimit) {
+                    s.*field.text = decimal(written, int(decimals.size()) + 10);
+                    decimals << &field;
+                }
+            ASSERT_EQ(decimals.size(), model == 0 ? 3 : 2);
+            IniFile file;
+            {
+                PinnedLocale pinned(written);
+                WriteFalkoSection(file, model, s);
+            }
+            for (qsizetype n = 0; n < decimals.size(); ++n)
+                EXPECT_EQ(file.readString(section, QLatin1String(decimals[n]->key)), decimal(QLocale::c(), int(n) + 10));
+            PinnedLocale pinned(read);
+            Falko350Settings back;
+            EXPECT_TRUE(ReadFalkoSection(file, model, back).isEmpty());
+            for (qsizetype n = 0; n < decimals.size(); ++n)
+                EXPECT_EQ(back.*decimals[n]->text, decimal(read, int(n) + 10)) << decimals[n]->key;
+            if (model == 0)
+                continue;
+            EXPECT_EQ(back.LogStartDate, s.LogStartDate);
+            EXPECT_EQ(back.LogStartTime, s.LogStartTime);
+            EXPECT_EQ(back.LogEndDate, s.LogEndDate);
+            EXPECT_EQ(back.LogEndTime, s.LogEndTime);
+            EXPECT_EQ(back.LogSchedulingTime, s.LogSchedulingTime);
         }
-        PinnedLocale pinned(read);
-        Falko350Settings back;
-        EXPECT_TRUE(ReadFalkoSection(file, 1, back).isEmpty());
-        EXPECT_EQ(back.LogStartDate, s.LogStartDate);
-        EXPECT_EQ(back.LogStartTime, s.LogStartTime);
-        EXPECT_EQ(back.LogEndDate, s.LogEndDate);
-        EXPECT_EQ(back.LogEndTime, s.LogEndTime);
-        EXPECT_EQ(back.LogSchedulingTime, s.LogSchedulingTime);
     }
 }
 
@@ -376,31 +395,32 @@ TEST(Falko350Settings, SettingsFileSections)
     ReadFalkoSection(file, 1, back);
     EXPECT_EQ(back.Address, QStringLiteral("3"));
     EXPECT_EQ(back.Password, QStringLiteral("0042"));
-    // The date never set is filed as day 0 and comes back as that zero date, 1899-12-30, which
-    // goes to the meter as such rather than as month 0.
+    // The date never set is filed as day 0 and comes back as never set, which goes to the meter
+    // as the zero bytes it held.
     EXPECT_EQ(file.readString(QStringLiteral("Falko 380"), QStringLiteral("LogEndTime.Date")), QStringLiteral("0"));
-    EXPECT_EQ(back.LogEndDate, QDate(1899, 12, 30));
-    EXPECT_EQ(DataLogWords(back).mid(6, 2), (QList<uint16_t>{0x630C, 0x1E00}));
+    EXPECT_FALSE(back.LogEndDate.isValid());
+    EXPECT_EQ(DataLogWords(back).mid(6, 2), (QList<uint16_t>{0x0000, 0x0000}));
     back.Address = s.Address;
     back.Password = s.Password;
     IniFile again;
     WriteFalkoSection(again, 1, back);
     EXPECT_EQ(again.text(), file.text());
 
-    // A password typed into the file is taken; missing keys take their defaults.
+    // A password typed into the file is taken; missing keys keep the model's values.
     IniFile sparse;
     sparse.writeString(QStringLiteral("Falko 380"), QStringLiteral("Password"), QStringLiteral("1111"));
     sparse.writeString(QStringLiteral("Falko 380"), QStringLiteral("LogEndTime.Date"), QStringLiteral("soon"));
     // A date number that reads in no form is named and keeps the model's date.
     back.LogEndDate = QDate(2023, 7, 1);
+    const Falko350Settings held = back;
     EXPECT_EQ(ReadFalkoSection(sparse, 1, back), QStringList{"Falko 380/LogEndTime.Date"});
     EXPECT_EQ(back.Password, QStringLiteral("1111"));
-    EXPECT_EQ(back.Baudrate, QString());
-    EXPECT_EQ(back.Parity, 0);
-    EXPECT_FALSE(back.DataLogEnabled);
-    EXPECT_EQ(back.LogStartDate, QDate(2000, 1, 1));
+    EXPECT_EQ(back.Baudrate, held.Baudrate);
+    EXPECT_EQ(back.Parity, held.Parity);
+    EXPECT_EQ(back.DataLogEnabled, held.DataLogEnabled);
+    EXPECT_EQ(back.LogStartDate, held.LogStartDate);
     EXPECT_EQ(back.LogEndDate, QDate(2023, 7, 1));
-    EXPECT_EQ(back.LogSchedulingTime, QTime(0, 0));
+    EXPECT_EQ(back.LogSchedulingTime, held.LogSchedulingTime);
 
     IniFile km;
     WriteFalkoSection(km, 0, Decoded360());

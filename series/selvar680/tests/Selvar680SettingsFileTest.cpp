@@ -148,43 +148,56 @@ TEST_F(Selvar680SettingsFileTest, ExportThenImportGivesBackEveryFieldButAddressA
     }
 }
 
-TEST_F(Selvar680SettingsFileTest, MissingKeysTakeTheValuesOfTheirKind)
+TEST_F(Selvar680SettingsFileTest, MissingKeysKeepTheWindowsValues)
 {
     const QString file = Path("sparse.pmt");
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write("; comment\r\n[SELVAR680]\r\nuseRNAME1 =  Shop  \r\nMNet_IPAddr=192.168.1.2\r\nMNet_DNS1=1.2.3.4.5.6.7.8.9\r\n"
-              "DI1Type=0x1\r\nHoliSetEnable=7\r\nLog1_StartDate=garbage\r\n\r\n"
+    out.write("; comment\r\n[SELVAR680]\r\nPhase3Wiring=1\r\nuseRNAME1 =  Shop  \r\nMNet_IPAddr=192.168.1.2\r\n"
+              "MNet_DNS1=1.2.3.4.5.6.7.8.9\r\nDI1Type=0x1\r\nHoliSetEnable=7\r\nLog1_StartDate=garbage\r\n"
+              "DI2dimension=2,5\r\n\r\n"
               "[Selvar680_PulseInput]\r\nDI2_Ratio=2.5\r\nDI3_Ratio=x\r\n");
     out.close();
 
     auto form = NewForm();
     Fill(*form);
+    const TSelvar680Settings before = form->Settings;
     const QDate log1Start = form->DataLogSettings[0].StartDate;
-    const double ratio3 = form->PulseInputRatios[2];
+    const QDate log2Start = form->DataLogSettings[1].StartDate;
+    const QTime log3End = form->DataLogSettings[2].EndTime;
+    QList<double> ratios = form->PulseInputRatios;
     QStringList unreadable;
     ASSERT_TRUE(ImportSelvar680SettingsFile(file, *form, nullptr, &unreadable));
     const TSelvar680Settings& s = form->Settings;
     EXPECT_EQ(s.UserNames[0], "Shop");
-    EXPECT_EQ(s.UserNames[1], "");
     EXPECT_EQ(s.DiTypes[0], 1);
-    EXPECT_EQ(s.DiTypes[1], 0);
     EXPECT_TRUE(s.HolidayYearsEnable);
-    EXPECT_FALSE(s.TouEnable);
     EXPECT_EQ(s.NetIpTexts[0], "    192.168.1.2");
-    EXPECT_EQ(s.NetIpTexts[1], QString(15, ' '));
     EXPECT_EQ(s.NetIpTexts[3], "1.2.3.4.5.6.7.8.9");
-    EXPECT_EQ(s.HolidayCodes[0], 0);
-    EXPECT_EQ(s.HolidayCodeDates[0], "");
-    EXPECT_EQ(form->DataLogSettings[1].StartDate, QDate(2000, 1, 1));
-    EXPECT_EQ(form->DataLogSettings[2].EndTime, QTime(0, 0));
-    EXPECT_EQ(form->PulseInputRatios, (QList<double>{1.0, 2.5, ratio3, 1.0, 1.0, 1.0, 1.0, 1.0}));
+    EXPECT_EQ(s.DiUnitValueTexts[1], "2.5");  // an earlier de_DE file's decimal comma, read under en_US
+    // The keys the file lacks keep what the window holds.
+    EXPECT_EQ(s.UserNames[1], before.UserNames[1]);
+    EXPECT_EQ(s.DiTypes[1], before.DiTypes[1]);
+    EXPECT_EQ(s.TouEnable, before.TouEnable);
+    EXPECT_EQ(s.NetIpTexts[1], before.NetIpTexts[1]);
+    EXPECT_EQ(s.HolidayCodes[0], before.HolidayCodes[0]);
+    EXPECT_EQ(s.HolidayCodeDates[0], before.HolidayCodeDates[0]);
+    EXPECT_EQ(s.DiUnitValueTexts[0], before.DiUnitValueTexts[0]);
+    EXPECT_EQ(form->DataLogSettings[1].StartDate, log2Start);
+    EXPECT_EQ(form->DataLogSettings[2].EndTime, log3End);
+    ratios[1] = 2.5;
+    EXPECT_EQ(form->PulseInputRatios, ratios);
     // Values that read in no form are named and leave the model's values.
     EXPECT_EQ(form->DataLogSettings[0].StartDate, log1Start);
     EXPECT_EQ(unreadable, (QStringList{"Selvar680/Log1_StartDate", "Selvar680_PulseInput/DI3_Ratio"}));
-    EXPECT_EQ(form->PulseInputColumns[0].Ratio, "1");
     EXPECT_EQ(form->PulseInputColumns[1].Ratio, "2.5");
     EXPECT_EQ(s.DeviceAddressText, "Address value");  // never read
+
+    // A section that holds none of the general keys is no file of this meter.
+    IniFile empty;
+    empty.writeString("Selvar680", "Password", "");
+    ASSERT_TRUE(empty.saveAs(Path("empty.pmt")));
+    EXPECT_FALSE(ImportSelvar680SettingsFile(Path("empty.pmt"), *form));
 }
 
 TEST_F(Selvar680SettingsFileTest, ScrambledModulePasswordsOfEarlierFilesAreRead)
@@ -201,6 +214,7 @@ TEST_F(Selvar680SettingsFileTest, ScrambledModulePasswordsOfEarlierFilesAreRead)
 
     const QString file = Path("old.pmt");
     IniFile ini;
+    ini.writeString("Selvar680", "Phase3Wiring", "1");
     ini.writeString("Selvar680", "MNet_Password", QChar(0x60) + EncodeModulePassword("web pw"));
     ini.writeString("Selvar680", "MNet_SMTPUserPassword", "plain");
     ASSERT_TRUE(ini.saveAs(file));
@@ -252,6 +266,9 @@ TEST_F(Selvar680SettingsFileTest, FilesReadTheSameUnderAnotherRegionalSetting)
     for (const auto& [written, read] : {std::pair{english, german}, std::pair{german, english}}) {
         auto source = NewForm();
         Fill(*source);
+        // The inputs' unit values as the page shows them under the writer's setting.
+        for (size_t k = 0; k < source->Settings.DiUnitValueTexts.size(); ++k)
+            source->Settings.DiUnitValueTexts[k] = QLocale(written).toString(k + 100.25, 'f', 2);
         const QString file = Path("locale.pmt");
         QFile::remove(file);
         {
@@ -267,9 +284,13 @@ TEST_F(Selvar680SettingsFileTest, FilesReadTheSameUnderAnotherRegionalSetting)
         const QList<Selvar680FileKey> actual = Selvar680FileKeys(*target);
         for (qsizetype i = 0; i < expected.size(); ++i) {
             const QString& key = expected[i].key;
-            if (key != "Address" && !Selvar680KeyIsSecret(key))
+            if (key != "Address" && !Selvar680KeyIsSecret(key) && !key.endsWith("dimension")) {
                 EXPECT_EQ(ValueText(actual[i].field), ValueText(expected[i].field)) << key.toStdString();
+            }
         }
+        // The inputs' unit values are decimal texts: the same number in the reader's form.
+        for (size_t k = 0; k < source->Settings.DiUnitValueTexts.size(); ++k)
+            EXPECT_EQ(target->Settings.DiUnitValueTexts[k], QLocale(read).toString(k + 100.25, 'f', 2)) << k;
     }
 
     // The regional forms files of earlier versions hold still read under the setting they were
@@ -278,7 +299,7 @@ TEST_F(Selvar680SettingsFileTest, FilesReadTheSameUnderAnotherRegionalSetting)
     const QString old = Path("old.pmt");
     QFile out(old);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write("[Selvar680]\r\nLog1_StartDate=04.03.2021\r\nLog1_StartTime=13:02:03\r\n"
+    out.write("[Selvar680]\r\nPhase3Wiring=1\r\nLog1_StartDate=04.03.2021\r\nLog1_StartTime=13:02:03\r\n"
               "[Selvar680_PulseInput]\r\nDI1_Ratio=2,5\r\n");
     out.close();
     auto form = NewForm();
