@@ -3,6 +3,7 @@
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
 #include "device/PageTextSize.h"
+#include "device/RetrievalGuard.h"
 #include "device/SettingsControls.h"
 #include "device/StringGrid.h"
 
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -268,6 +268,8 @@ bool TDataLogPage::BeginRead(UserPrompt& prompt, bool settingErrorCheck)
     }
     if (!prompt.confirm(tr("Are you sure you want to read the data log?")))
         return false;
+    // A read still running ends first: nothing of it is taken into this one.
+    Retrieval().Start();
     // A chosen start time becomes a start record number.
     if (ComboDataCount->currentIndex() >= ThousandFromTime) {
         ComboDataCount->setCurrentIndex(ComboDataCount->currentIndex() == ThousandFromTime ? Thousand : SixtyFourThousand);
@@ -280,7 +282,6 @@ bool TDataLogPage::BeginRead(UserPrompt& prompt, bool settingErrorCheck)
     SetChoicesEnabled(false);
     EditStartRecord->setEnabled(false);
     StringGridDataLog->ClearCells();
-    m_windowsAskedAgain = 0;
     return true;
 }
 
@@ -293,8 +294,21 @@ void TDataLogPage::ButtonStopReadingClick(bool asked)
 {
     if (asked && !ConfirmStop(Prompt()))
         return;
+    if (Retrieval().Running()) {
+        Retrieval().End();
+        return;
+    }
     StopReaders();
     ShowReadingDone();
+}
+
+void TDataLogPage::GuardReads(TFormDeviceLogic* logic, const QString& reading, QObject* page)
+{
+    m_retrieval = new RetrievalGuard(logic, reading, page);
+    m_retrieval->Ended = [this](const QString&) {
+        StopReaders();
+        ShowReadingDone();
+    };
 }
 
 bool TDataLogPage::TakeRecordWindow()
@@ -331,24 +345,18 @@ void TDataLogPage::StartGrid(const QList<DataLogColumn>& columns, qint64 rows, c
     SetReadingShown(true);
 }
 
-bool TDataLogPage::ReadRuns() const { return ButtonStopReading->isEnabled(); }
+bool TDataLogPage::ReadRuns() const { return Retrieval().Running(); }
 
-void TDataLogPage::FollowWindow(bool askedFor, const std::function<void()>& askAgain)
+bool TDataLogPage::TakeWindow(int log, bool firstAskedFor, const std::function<void()>& askAgain)
 {
-    if (askedFor)
-        m_windowsAskedAgain = 0;
-    else if (++m_windowsAskedAgain <= WindowRetries)
-        askAgain();
-    else
-        EndRead(tr("The meter did not send the records asked for. Please try again!"));
+    // A window of another log, or of none, is never drawn under the headings of the log read.
+    const bool askedFor = log >= 0 && log == ComboDataLog->currentIndex() && firstAskedFor;
+    if (!ReadRuns())
+        return askedFor;
+    return Retrieval().Take(askedFor, askAgain);
 }
 
-void TDataLogPage::EndRead(const QString& reason)
-{
-    StopRead();
-    // Shown after the reply handler has returned, so the query loop is never re-entered.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [reason] { Prompt().info(reason); }, Qt::QueuedConnection);
-}
+void TDataLogPage::EndRead(const QString& reason) { Retrieval().End(reason); }
 
 void TDataLogPage::EndReadInState(const QString& state)
 {
@@ -498,8 +506,7 @@ void TDataLogPage::GoOnAfterInformation(qint64 windowFirst, qint64 windowRecords
         return;
     }
     // Finished: no window of this read is asked for again.
-    StopReaders();
-    ShowReadingDone();
+    ButtonStopReadingClick(false);
 }
 
 DataLogRecordWindow DataLogRecordWindowOf(int kind, qint64 usedRecords, qint64 startRecord)

@@ -15,6 +15,8 @@
 #include <optional>
 
 class QObject;
+class RetrievalGuard;
+class TFormDeviceLogic;
 class TStringGrid;
 class UserPrompt;
 
@@ -67,10 +69,6 @@ public:
     using TimestampFormat = QString (*)(quint16, quint16, quint16);
     // The text of a known value whose words start at first.
     using ValueText = std::function<QString(uint16_t reg, const QList<uint16_t>& words, int first)>;
-
-    // A window whose first record is not the one asked for is asked for again this many times
-    // before the read ends.
-    static constexpr int WindowRetries = 3;
 
     static const QString Erasing;
 
@@ -125,6 +123,11 @@ protected:
     TDataLogPage() = default;
     virtual ~TDataLogPage() = default;
 
+    // The read's requests go out under reading (the page's object owns the guard of the read),
+    // so that a refused or lost window request ends the read; the series' page calls this once.
+    void GuardReads(TFormDeviceLogic* logic, const QString& reading, QObject* page);
+    RetrievalGuard& Retrieval() const { return *m_retrieval; }
+
     // The three log boxes (Panel6), the choice and button row (Panel2; saveFirst puts "Save to
     // File" before "Read" and "Stop") and the grid (PanelGrid), each into its own panel.
     void BuildLogBoxes(QWidget* panel);
@@ -152,18 +155,18 @@ protected:
     std::optional<QString> ChooseGridFile(QString& selectedFilter, SaveFormat preselected) const;
     // The grid's header row for a read of these values into rows data rows (one per record read).
     void StartGrid(const QList<DataLogColumn>& columns, qint64 rows, const QString& timeCaption);
-    // The Stop button stands for a read that runs.
+    // A read runs from Read until it ends (its Stop button enabled).
     bool ReadRuns() const;
-    // A window of the log being read: one whose first record is the one asked for is taken (and
-    // the count of windows asked for again starts over); another is asked for again (askAgain)
-    // up to WindowRetries times, then the read ends with a message.
-    void FollowWindow(bool askedFor, const std::function<void()>& askAgain);
+    // A window reply: one of the log read (log of the reply, -1 for none) whose first record is
+    // the one asked for is taken (true: it is drawn); while a read runs, another is asked for
+    // again (askAgain) up to RetrievalGuard::WindowRetries times, then the read ends with a
+    // message. Without a read, only the window asked for last (on its way at Stop) is drawn.
+    bool TakeWindow(int log, bool firstAskedFor, const std::function<void()>& askAgain);
     // Ends the read that runs (the series' Stop without its question) and says why, after the
     // reply being handled.
     void EndRead(const QString& reason);
     // A log state (in words) that hands out no windows ends a read that runs, saying so.
     void EndReadInState(const QString& state);
-    void StopRead() { ButtonStopReadingClick(false); }
     // The records of a window reply (from word 4: number, time stamp, values, closing word) into
     // the grid rows of their numbers (row 1 is readStart); a record past the reply ends the
     // window. The last row written, -1 for none.
@@ -195,5 +198,5 @@ protected:
                               const std::function<void()>& next);
 
 private:
-    int m_windowsAskedAgain = 0;
+    RetrievalGuard* m_retrieval = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "app/ModalBoxes.h"
 #include "app/frmPModbus.h"
 #include "comm/PollClock.h"
+#include "device/RetrievalGuard.h"
 #include "device/frmDeviceUI.h"
 
 #include <QEvent>
@@ -148,6 +149,11 @@ void TFormDeviceLogic::PollingStopped()
     m_moduleResting = false;
     m_moduleProbeTaken = false;
     m_refusedReadings.clear();
+    // A retrieval has nothing left in flight: it ends, and starts afresh when asked again.
+    const QList<RetrievalGuard*> retrievals = m_retrievals;
+    for (RetrievalGuard* retrieval : retrievals)
+        if (m_retrievals.contains(retrieval))
+            retrieval->End();
 }
 
 void TFormDeviceLogic::HoldRequests(int pauseMs)
@@ -199,6 +205,24 @@ void TFormDeviceLogic::DropMarked(const QString& reading, bool writesOnly)
     };
     drop(PageQueue);
     drop(m_heldPage);
+}
+
+void TFormDeviceLogic::WatchRetrieval(RetrievalGuard* retrieval)
+{
+    if (!m_retrievals.contains(retrieval))
+        m_retrievals << retrieval;
+}
+
+void TFormDeviceLogic::UnwatchRetrieval(RetrievalGuard* retrieval) { m_retrievals.removeAll(retrieval); }
+
+RetrievalGuard* TFormDeviceLogic::TakenRetrieval() const
+{
+    if (m_takenReading.isEmpty())
+        return nullptr;
+    for (RetrievalGuard* retrieval : m_retrievals)
+        if (retrieval->Running() && retrieval->Reading() == m_takenReading)
+            return retrieval;
+    return nullptr;
 }
 
 int TFormDeviceLogic::QueuedReadingRequests(const QString& reading) const
@@ -325,6 +349,8 @@ void TFormDeviceLogic::AfterResponse()
             LinkState = lsFailure;
             LostCount++;
             RetryCount = 0;
+            if (RetrievalGuard* retrieval = TakenRetrieval())
+                retrieval->GivenUp();
         } else if (RequestSource == rsLogQueue) {
             RetryCount++;
             if (RetryCount <= 3) {
@@ -351,6 +377,8 @@ void TFormDeviceLogic::AfterResponse()
                 LinkState = lsFailure;
                 LostCount++;
                 RetryCount = 0;
+                if (RetrievalGuard* retrieval = TakenRetrieval())
+                    retrieval->GivenUp();
                 if (m_lastFailureTimeout)
                     StartResting(LastRequest);
             }
@@ -699,6 +727,12 @@ void TFormDeviceLogic::ExceptionReceived(uint8_t functionCode, int exceptionCode
     RefusalReported = false;
     if (UIFrame)
         UIFrame->ExceptionResponse(functionCode, exceptionCode);
+    if (RetrievalGuard* retrieval = TakenRetrieval()) {
+        // A retrieval ends on any refusal of its requests, a write's given up as any other.
+        m_writeRefused = IsWriteFunction(functionCode);
+        retrieval->Refused(exceptionCode);
+        return;
+    }
     if (!IsWriteFunction(functionCode))
         return;
     m_writeRefused = true;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 
+class RetrievalGuard;
 class TFormDeviceUI;
 class TFormPModbus;
 
@@ -368,6 +369,11 @@ public:
     void QueueReading(const QString& reading, const QStringList& requests);
     void DropReading(const QString& reading);
     int QueuedReadingRequests(const QString& reading) const;
+    // A retrieval of records under a reading's name: while it runs, a request of that reading the
+    // meter refuses or that is given up after its retries ends it (instead of the refused-write
+    // box or a silent loss), and stopping the polling ends it.
+    void WatchRetrieval(RetrievalGuard* retrieval);
+    void UnwatchRetrieval(RetrievalGuard* retrieval);
     void ReleaseHeldRequests();
     // Empties the logging queue, held requests included, without counting anything lost.
     void DropLogRequests();
@@ -399,6 +405,9 @@ private:
     // The marks of queued reading requests: per reading, the queued copies of each text.
     void UnmarkTaken(const QString& request);
     QHash<QString, QHash<QString, int>> m_readingMarks;
+    // The running retrieval of the reading the request taken last belonged to, if any.
+    RetrievalGuard* TakenRetrieval() const;
+    QList<RetrievalGuard*> m_retrievals;
     QString m_takenReading;
     qint64 NowMs() const;
 

@@ -125,9 +125,10 @@ void TFormDornixVIForm::RequestDataLogWindow(int log, int advance)
     const int size = std::max(DataLogRecordSize[log], 1);
     const qint64 m = ::DataLogWindowRecords(first, ReadLastRecord, size);
     DataLogWindowRecords[log] = m;
-    PageQueue << QStringLiteral("01,10,60,00,00,04,08") + DornixVIParse::ByteToQueryByte(log) + QStringLiteral(",00")
-                     + DornixVIParse::ByteToQueryByte(int(m)) + QStringLiteral(",00") + DWordToQueryBytes(first)
-              << QStringLiteral("01,03,60,00,00,7C");
+    QueueReading(DataLogRetrieval,
+                 {QStringLiteral("01,10,60,00,00,04,08") + DornixVIParse::ByteToQueryByte(log) + QStringLiteral(",00")
+                      + DornixVIParse::ByteToQueryByte(int(m)) + QStringLiteral(",00") + DWordToQueryBytes(first),
+                  QStringLiteral("01,03,60,00,00,7C")});
     WindowFirstRecord = first;
     WindowRecordCount = m;
 }

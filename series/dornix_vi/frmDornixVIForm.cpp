@@ -257,6 +257,7 @@ constexpr int kLogLengths[LogCategoryCount] = {32, 6, 24, 25, 28, 28, 4, 29, 90,
 
 const QString TFormDornixVIForm::EventLogRetrieval = QStringLiteral("event log");
 const QString TFormDornixVIForm::WaveformRetrieval = QStringLiteral("waveform");
+const QString TFormDornixVIForm::DataLogRetrieval = QStringLiteral("data log");
 const QString TFormDornixVIForm::IdentityProbe = QStringLiteral("99,03,F0,00,00,09");
 
 TFormDornixVIForm::TFormDornixVIForm(QWidget* parent, int modelIndex, UIFrameFactory uiFrameClass)

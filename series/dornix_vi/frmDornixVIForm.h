@@ -104,6 +104,7 @@ public:
     // acknowledgement of a log clear ends that reading.
     static const QString EventLogRetrieval;
     static const QString WaveformRetrieval;
+    static const QString DataLogRetrieval;
 
     TFormDornixVIForm(QWidget* parent, int modelIndex, UIFrameFactory uiFrameClass = {});
 

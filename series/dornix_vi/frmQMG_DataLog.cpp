@@ -50,6 +50,7 @@ TFrameQMG_DataLog::TFrameQMG_DataLog(TFormDornixVI* owner)
     Content->insertWidget(2, panelGrid, 1);
 
     ConnectReadRow(this);
+    GuardReads(Form(), F::DataLogRetrieval, this);
 
     if (F* form = Form()) {
         form->DataLogHeadersRead = false;
@@ -144,22 +145,19 @@ void TFrameQMG_DataLog::ShowWindow(const QList<uint16_t>& w)
     ShowNormalWindow(form->DataLogHeadersRead);
     for (int log = 0; log < 3; ++log)
         form->DataLogWindowFirst[log] = DWord(w, 2);
-    // A window of no known log selects nothing.
+    if (w.size() != 124)
+        return;
     const int log = WindowLog(w);
-    if (log < 0)
+    const int readLog = ComboDataLog->currentIndex();
+    const bool firstAskedFor = log >= 0 && form->DataLogWindowFirst[log] == form->DataLogRequestedFirst[log];
+    if (!TakeWindow(log, firstAskedFor, [form, readLog] {
+            form->WindowFirstRecord = form->DataLogRequestedFirst[readLog];
+            form->RequestDataLogWindow(readLog, 0);
+        }))
         return;
-    const bool askedFor = form->DataLogWindowFirst[log] == form->DataLogRequestedFirst[log];
-    if (askedFor) {
-        form->PageQueue << F::ReadRequest(uint16_t(0x6100 + 0x100 * log), 12);
-        form->DataLogInfoPending[log] = true;
-    }
+    form->PageQueue << F::ReadRequest(uint16_t(0x6100 + 0x100 * log), 12);
+    form->DataLogInfoPending[log] = true;
     DecodeWindow(log, w);
-    if (!ReadRuns() || log != ComboDataLog->currentIndex() || form->DataLogReaderStopped[log])
-        return;
-    FollowWindow(askedFor, [form, log] {
-        form->WindowFirstRecord = form->DataLogRequestedFirst[log];
-        form->RequestDataLogWindow(log, 0);
-    });
 }
 
 void TFrameQMG_DataLog::DecodeWindow(int log, const QList<uint16_t>& w)

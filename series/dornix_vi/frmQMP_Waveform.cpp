@@ -4,6 +4,7 @@
 #include "app/glbMain.h"
 #include "device/ListExport.h"
 #include "device/RecordGraph.h"
+#include "device/RetrievalGuard.h"
 #include "device/ZyTrend.h"
 #include "series/dornix_vi/frmDornixVI.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
@@ -84,11 +85,13 @@ TFrameQMP_Waveform::TFrameQMP_Waveform(TFormDornixVI* owner)
     ProgressBar1 = new QProgressBar(top);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 100);
+    LabelRetrieval = new QLabel(top);
+    LabelRetrieval->setObjectName(QStringLiteral("LabelRetrieval"));
     pointer->addWidget(Label548);
     pointer->addWidget(LabelWavePointer);
     pointer->addStretch(1);
     for (QWidget* w : std::initializer_list<QWidget*>{ButtonReadWave, ButtonRecCurWave, ButtonSaveWave, ButtonClearLog,
-                                                      ButtonStop, ProgressBar1})
+                                                      ButtonStop, ProgressBar1, LabelRetrieval})
         row->addWidget(w);
     row->addStretch(1);
     LimitToReferenceWidth(top);
@@ -126,8 +129,23 @@ TFrameQMP_Waveform::TFrameQMP_Waveform(TFormDornixVI* owner)
     SetGraphShown(false);
     ProgressBar1->hide();
     ButtonStop->setEnabled(false);
-    if (F* form = Form())
+    if (F* form = Form()) {
         form->WaveformRecordCount = -1;
+        // A retrieval of a page left earlier has ended with it: nothing of it is taken up again.
+        form->WaveformReading = false;
+        form->WaveformStopRequested = false;
+        form->WaveformSamplesText.clear();
+        form->WaveformPagesLeft = 0;
+        form->WaveformWindowIndex = 0;
+    }
+    m_retrieval = new RetrievalGuard(Form(), F::WaveformRetrieval, this);
+    m_retrieval->Clear = [this] {
+        if (F* form = Form()) {
+            form->WaveformSamplesText.clear();
+            form->WaveformPagesLeft = 0;
+        }
+    };
+    m_retrieval->Ended = [this](const QString&) { WaveformReadDone(); };
 
     connect(ListViewWave, &QTreeWidget::itemSelectionChanged, this, &TFrameQMP_Waveform::ListViewWaveSelectItem);
     connect(ButtonReadWave, &QPushButton::clicked, this, &TFrameQMP_Waveform::ButtonReadWaveClick);
@@ -184,6 +202,12 @@ void TFrameQMP_Waveform::ButtonReadWaveClick()
         Queue(requests);
         return;
     }
+    // A retrieval still running ends first, and a list fetch gives way (the next poll takes it
+    // up again): the windows of this one start from nothing.
+    m_retrieval->Start();
+    EndListFetch();
+    m_samplesComplete = false;
+    LabelRetrieval->clear();
     ProgressBar1->setValue(0);
     ProgressBar1->show();
     ButtonStop->setEnabled(true);
@@ -191,6 +215,7 @@ void TFrameQMP_Waveform::ButtonReadWaveClick()
     form->WaveformReadIndex = row;
     form->WaveformReading = true;
     form->WaveformStopRequested = false;
+    form->WaveformWindowIndex = 0;
 }
 
 void TFrameQMP_Waveform::ButtonStopClick()
@@ -201,10 +226,22 @@ void TFrameQMP_Waveform::ButtonStopClick()
 
 void TFrameQMP_Waveform::WaveformReadDone()
 {
+    // The retrieval's end comes back here once its requests are dropped and its buffer emptied.
+    if (m_retrieval->Running()) {
+        m_retrieval->End();
+        return;
+    }
     if (F* form = Form()) {
         form->WaveformReading = false;
         form->WaveformStopRequested = false;
+        // A record read in part is neither drawn nor offered for Save.
+        if (!m_samplesComplete) {
+            if (QTreeWidgetItem* item = ListViewWave->topLevelItem(form->WaveformReadIndex))
+                item->setText(ColumnData, QString());
+            LabelRetrieval->setText(tr("Record %1: retrieval incomplete").arg(form->WaveformReadIndex + 1));
+        }
     }
+    m_samplesComplete = false;
     ProgressBar1->hide();
     ButtonStop->setEnabled(false);
     if (SelectedRow())
@@ -427,6 +464,7 @@ void TFrameQMP_Waveform::SamplesComplete()
     if (item)
         item->setText(ColumnData, form->WaveformSamplesText);
     if (form->WaveformReading) {
+        m_samplesComplete = item != nullptr;
         form->WaveformStopRequested = true;
         return;
     }
@@ -460,17 +498,28 @@ void TFrameQMP_Waveform::ShowListPointer(uint16_t newest)
     if (!form)
         return;
     if (form->WaveformReading) {
-        if (form->WaveformStopRequested) {
+        if (form->WaveformStopRequested || !m_retrieval->Running()) {
             WaveformReadDone();
             return;
         }
-        form->WaveformWindowIndex = 1;
-        form->WaveformWindowStep = 1;
-        form->WaveformWindowTotal = 121;
-        form->WaveformWindowDone = 0;
-        Queue(WindowRequests(form->WaveformReadIndex + 1, 1));
+        if (form->WaveformWindowIndex == 0) {
+            // The sample read starts once, with the first poll after Retrieve.
+            form->WaveformWindowIndex = 1;
+            form->WaveformWindowStep = 1;
+            form->WaveformWindowTotal = 121;
+            form->WaveformWindowDone = 0;
+            m_retrieval->Queue(WindowRequests(form->WaveformReadIndex + 1, 1));
+            return;
+        }
+        // A poll between two windows: the window asked for did not come. It is asked for again,
+        // never the read begun anew on the samples already read.
+        m_retrieval->Take(false, [this, form] {
+            m_retrieval->Queue(WindowRequests(form->WaveformReadIndex + 1, form->WaveformWindowIndex));
+        });
         return;
     }
+    // A poll comes only when no list window is on its way: a fetch still waiting has stalled.
+    EndListFetch();
     if (newest == form->WaveformRecordCount) {
         ButtonReadWave->setEnabled(true);
         return;
@@ -487,7 +536,19 @@ void TFrameQMP_Waveform::ShowListPointer(uint16_t newest)
     form->WaveformWindowStep = 4;
     form->WaveformWindowTotal = (k + 3) / 4 * 4;
     form->WaveformWindowDone = 0;
+    m_listFetching = true;
+    m_listAskedAgain = 0;
     Queue(WindowRequests(form->WaveformWindowIndex, 0));
+}
+
+void TFrameQMP_Waveform::EndListFetch()
+{
+    if (!m_listFetching)
+        return;
+    m_listFetching = false;
+    // The records not listed yet are asked for again by the next poll.
+    if (F* form = Form())
+        form->WaveformRecordCount = std::min(form->WaveformRecordCount, int(ListViewWave->topLevelItemCount()));
 }
 
 // The current scale of the samples by the meter's current input and firmware.
@@ -512,12 +573,21 @@ void TFrameQMP_Waveform::ShowWindow(const QList<uint16_t>& w)
     ShowPointer(w[3], w[2] == kErasing);
     const int rows = ListViewWave->topLevelItemCount();
     if (!form->WaveformReading) {
+        // A window nobody asked for (a late one of a retrieval that ended) is not listed.
+        if (!m_listFetching)
+            return;
         const bool accepted = w[0] == form->WaveformWindowIndex && w[1] == 0 && w[2] == kWindowReady;
         if (!accepted) {
-            if (w[2] == kWindowReady)
+            // One not ready is passed over; another is asked for again, a few times.
+            if (w[2] != kWindowReady)
+                return;
+            if (++m_listAskedAgain <= RetrievalGuard::WindowRetries)
                 Queue(WindowRequests(form->WaveformWindowIndex, 0));
+            else
+                EndListFetch();
             return;
         }
+        m_listAskedAgain = 0;
         for (int k = 0; k < 4; ++k) {
             const int number = w[0] + k;
             if (number > form->WaveformRecordCount)
@@ -535,20 +605,31 @@ void TFrameQMP_Waveform::ShowWindow(const QList<uint16_t>& w)
         if (form->WaveformWindowDone < form->WaveformWindowTotal) {
             form->WaveformWindowIndex += 4;
             Queue({kWindowRead});
+        } else {
+            m_listFetching = false;
         }
         return;
     }
 
-    if (form->WaveformReadIndex < 0 || form->WaveformReadIndex >= rows)
+    // Before its first window the sample read takes nothing (a list window still on its way).
+    if (form->WaveformWindowIndex == 0 && m_retrieval->Running() && !form->WaveformStopRequested)
+        return;
+    // A row beyond the list, Stop, or a window state other than ready ends the read.
+    if (form->WaveformReadIndex < 0 || form->WaveformReadIndex >= rows || w[2] != kWindowReady)
         form->WaveformStopRequested = true;
-    const bool accepted = w[0] == form->WaveformReadIndex + 1 && w[1] == form->WaveformWindowIndex
-                          && w[2] == kWindowReady && !form->WaveformStopRequested;
-    if (!accepted) {
-        if (w[2] != kWindowReady)
-            form->WaveformStopRequested = true;
-        if (!form->WaveformStopRequested)
-            Queue(WindowRequests(form->WaveformReadIndex + 1, form->WaveformWindowIndex));
-    } else {
+    const bool accepted = !form->WaveformStopRequested
+                          && m_retrieval->Take(w[0] == form->WaveformReadIndex + 1 && w[1] == form->WaveformWindowIndex,
+                                               [this, form] {
+                                                   m_retrieval->Queue(WindowRequests(form->WaveformReadIndex + 1,
+                                                                                     form->WaveformWindowIndex));
+                                               });
+    if (!m_retrieval->Running()) {
+        // Ended by the mismatches (or before this reply): nothing more of it.
+        if (form->WaveformReading)
+            WaveformReadDone();
+        return;
+    }
+    if (accepted) {
         if (w[1] == 1) {
             UpdateRow(ListViewWave->topLevelItem(form->WaveformReadIndex), w[0], Stamp(w, 4), QString::number(w[10]),
                       RecordReason(w, 11, true));
@@ -570,7 +651,7 @@ void TFrameQMP_Waveform::ShowWindow(const QList<uint16_t>& w)
             form->WaveformStopRequested = true;
         if (!form->WaveformStopRequested) {
             form->WaveformWindowIndex += 1;
-            Queue({kWindowRead});
+            m_retrieval->Queue({kWindowRead});
         }
     }
     if (form->WaveformStopRequested)

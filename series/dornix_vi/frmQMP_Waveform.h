@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class RetrievalGuard;
 class TZyAlarmTrend;
 
 // The waveform log page of a Dornix VIP: the meter's waveform records listed as the polling finds
@@ -48,6 +49,8 @@ public:
     QPushButton* ButtonClearLog = nullptr;
     QPushButton* ButtonStop = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
+    // Says when the last retrieval ended before its record was whole.
+    QLabel* LabelRetrieval = nullptr;
     QTreeWidget* ListViewWave = nullptr;
     QLabel* LabelWaveCaption = nullptr;
     TZyAlarmTrend* ZyAlarmTrend1 = nullptr;
@@ -65,4 +68,13 @@ private:
     void SamplesComplete();
     QList<QStringList> WaveformRows() const;
     void SetGraphShown(bool shown);
+    // A fetch of list windows gives up: the next poll asks for the records not listed yet.
+    void EndListFetch();
+
+    RetrievalGuard* m_retrieval = nullptr;
+    // The sample read in progress stored a whole record in its row.
+    bool m_samplesComplete = false;
+    // A fetch of list windows waits for its windows; how often in a row one was asked for again.
+    bool m_listFetching = false;
+    int m_listAskedAgain = 0;
 };

@@ -12,6 +12,7 @@
 #include "device/DataLogPage.h"
 #include "device/ListExport.h"
 #include "device/PageTextSize.h"
+#include "device/RetrievalGuard.h"
 #include "device/StringGrid.h"
 
 #include <QComboBox>
@@ -127,6 +128,9 @@ TFrameFK38_DataLog::TFrameFK38_DataLog(TFormFalko350* frame)
     StringGridDataLog->SetRowCount(30);
     gridLayout->addWidget(StringGridDataLog);
     Content->setStretchFactor(gridPanel, 1);
+
+    m_retrieval = new RetrievalGuard(Form, TFormFalko350Form::DataLogRetrieval, this);
+    m_retrieval->Ended = [this](const QString&) { StopReading(); };
 
     connect(ComboReadRecordsCount, &QComboBox::activated, this, &TFrameFK38_DataLog::ComboReadRecordsCountChange);
     connect(ButtonRead, &QPushButton::clicked, this, &TFrameFK38_DataLog::ButtonReadClick);
@@ -285,26 +289,30 @@ void TFrameFK38_DataLog::ButtonReadClick()
         ComboReadRecordsCount->setCurrentIndex(item == ThousandFromTime ? Thousand : AllRecords);
         ComboReadRecordsCountChange();
     }
+    // A retrieval still running ends first: nothing of it is taken into this one.
+    m_retrieval->Start();
     LabelDescription->clear();
     ProgressRead->setValue(0);
     LabelRemainingTime->clear();
     StringGridDataLog->ClearCells();
-    if (TDataLogPage::NumberOrZero(Value(QStringLiteral("LabelUsedRecords"))->text()) == 0)
+    if (TDataLogPage::NumberOrZero(Value(QStringLiteral("LabelUsedRecords"))->text()) == 0) {
+        m_retrieval->End();
         return;
+    }
 
     Form->DataLogReading = true;
     // The items may have changed since the last retrieval: its columns decode nothing of this one.
     Form->LoggedRegisters.clear();
     Form->DataLogColumnsRead = false;
     UpdateReadState();
-    Form->QueueReading(TFormFalko350Form::DataLogRetrieval, {kColumnsRead});
+    m_retrieval->Queue({kColumnsRead});
     qint64 start = ComboReadRecordsCount->currentIndex() == NewestFifty ? qint64(Form->LastRecordNumber) - 49
                                                                         : TDataLogPage::NumberOrZero(EditStartRecordNum->text());
     start = std::clamp<qint64>(start, 1, std::numeric_limits<qint32>::max());
     EditStartRecordNum->setText(QString::number(start));
     Form->StartRecordNumber = qint32(start);
     Form->NextRecordNumber = qint32(start);
-    Form->QueueReading(TFormFalko350Form::DataLogRetrieval, {WindowRequest(Form->StartRecordNumber), kWindowRead});
+    m_retrieval->Queue({WindowRequest(Form->StartRecordNumber), kWindowRead});
 }
 
 void TFrameFK38_DataLog::SetUpColumns(const QList<uint16_t>& v)
@@ -332,7 +340,7 @@ void TFrameFK38_DataLog::TakeWindow(const QList<uint16_t>& v)
 {
     // The column read went first: a window without its columns means that read was given up.
     if (!Form->DataLogColumnsRead) {
-        StopReading();
+        m_retrieval->End();
         Prompt().error(tr("The logged items could not be read. Please try again!"));
         return;
     }
@@ -341,27 +349,26 @@ void TFrameFK38_DataLog::TakeWindow(const QList<uint16_t>& v)
     int count = v[3] & 0xFF;
     if (Form->RecordsPerWindow < count && count < 0xFD) {
         Prompt().error(tr("Undefined status. Please try again!"));
-        StopReading();
+        m_retrieval->End();
         return;
     }
     if (count == 0xFE) {
         Prompt().info(tr("The data log is being erased. Please try again later!"));
-        StopReading();
+        m_retrieval->End();
         return;
     }
     if (count == 0xFD) {
         Prompt().info(tr("Invalid start record number. Please try again!"));
-        StopReading();
+        m_retrieval->End();
         return;
     }
-    if (first != Form->NextRecordNumber || echo != Form->RecordsPerWindow) {
-        // Not the window that continues the retrieval: ask for it again.
-        Form->QueueReading(TFormFalko350Form::DataLogRetrieval, {WindowRequest(Form->NextRecordNumber), kWindowRead});
+    // Not the window that continues the retrieval: asked for again, a few times.
+    if (!m_retrieval->Take(first == Form->NextRecordNumber && echo == Form->RecordsPerWindow,
+                           [this] { m_retrieval->Queue({WindowRequest(Form->NextRecordNumber), kWindowRead}); }))
         return;
-    }
     if (count == 0xFF) {
         Form->NextRecordNumber = first + 1;
-        Form->QueueReading(TFormFalko350Form::DataLogRetrieval, {WindowRequest(Form->NextRecordNumber), kWindowRead});
+        m_retrieval->Queue({WindowRequest(Form->NextRecordNumber), kWindowRead});
         return;
     }
     const qint64 startRecord = Form->StartRecordNumber;
@@ -369,7 +376,7 @@ void TFrameFK38_DataLog::TakeWindow(const QList<uint16_t>& v)
     if (count == 0) {
         ProgressRead->setValue(100);
         LabelRemainingTime->setText(tr("Remaining") + QStringLiteral(" 00:00:00"));
-        StopReading();
+        m_retrieval->End();
         return;
     }
     // Only records that lie wholly inside the reply are taken; the next window request then
@@ -404,8 +411,8 @@ void TFrameFK38_DataLog::TakeWindow(const QList<uint16_t>& v)
     if (lastWanted > lastInWindow) {
         Form->NextRecordNumber += count;
         if (lastInWindow >= Form->LastRecordNumber)
-            Form->QueueReading(TFormFalko350Form::DataLogRetrieval, {kStatusRead});
-        Form->QueueReading(TFormFalko350Form::DataLogRetrieval, {kWindowRead});
+            m_retrieval->Queue({kStatusRead});
+        m_retrieval->Queue({kWindowRead});
         more = true;
     } else {
         Form->NextRecordNumber = lastWanted == lastInWindow ? Form->NextRecordNumber + count : qint32(lastWanted + 1);
@@ -417,7 +424,7 @@ void TFrameFK38_DataLog::TakeWindow(const QList<uint16_t>& v)
     } else {
         ProgressRead->setValue(100);
         LabelRemainingTime->setText(tr("Remaining") + QStringLiteral(" 00:00:00"));
-        StopReading();
+        m_retrieval->End();
     }
 }
 
@@ -446,9 +453,11 @@ void TFrameFK38_DataLog::ButtonStopClick()
 {
     if (!Form)
         return;
-    StopReading();
     // Only the retrieval's own requests go; a confirmed command or setting stays queued.
-    Form->DropReading(TFormFalko350Form::DataLogRetrieval);
+    if (m_retrieval->Running())
+        m_retrieval->End();
+    else
+        StopReading();
 }
 
 void TFrameFK38_DataLog::ButtonClearDataLogClick()

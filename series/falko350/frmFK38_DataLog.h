@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class RetrievalGuard;
 class TFormFalko350;
 class TStringGrid;
 
@@ -56,4 +57,6 @@ private:
     void ToRecordNumber();
     void ToStartTime();
     int LoggingIntervalMinutes() const;
+
+    RetrievalGuard* m_retrieval = nullptr;
 };

@@ -322,9 +322,9 @@ void TFormSelvar680Form::RequestDataLogWindow(int log, int continuation)
             recordSize = 12 + 2 * DataLogStatus[log].RegisterCount;
         const qint32 n = qint32(DataLogWindowRecords(first, ReadLastRecord, recordSize));
         RecordsPerWindow[log] = n;
-        WriteQueue() << QStringLiteral("01,10,3B,00,00,04,08") + ByteToQueryByte(log) + QStringLiteral(",00")
-                            + ByteToQueryByte(n) + QStringLiteral(",00") + DWordToQueryBytes(first)
-                     << ReadRequest(0x3B00, 124);
+        QueueReading(DataLogRetrieval, {QStringLiteral("01,10,3B,00,00,04,08") + ByteToQueryByte(log) + QStringLiteral(",00")
+                                            + ByteToQueryByte(n) + QStringLiteral(",00") + DWordToQueryBytes(first),
+                                        ReadRequest(0x3B00, 124)});
     }
     WindowFirstRecord = NextFirstRecord[log];
     WindowRecords = RecordsPerWindow[log];

@@ -171,6 +171,7 @@ constexpr int kLogLengths[] = {F::RealTimeSlots, F::DemandSlots, F::EnergySlots,
 const QString TFormSelvar680Form::IdentityProbe = QStringLiteral("99,03,F0,00,00,1B");
 const QString TFormSelvar680Form::SOELogReading = QStringLiteral("SOE Log");
 const QString TFormSelvar680Form::AlarmLogReading = QStringLiteral("Alarm Log");
+const QString TFormSelvar680Form::DataLogRetrieval = QStringLiteral("Data Log");
 
 TFormSelvar680Form::TFormSelvar680Form(QWidget* parent, int modelIndex, UIFrameFactory uiFrameClass)
     : TFormDeviceLogic(parent, modelIndex, std::move(uiFrameClass))

@@ -89,6 +89,8 @@ public:
     // The readings of the SOE and alarm-log pages' entry cycles.
     static const QString SOELogReading;
     static const QString AlarmLogReading;
+    // The data-log page's record windows.
+    static const QString DataLogRetrieval;
 
     TFormSelvar680Form(QWidget* parent, int modelIndex, UIFrameFactory uiFrameClass = {});
 

@@ -47,6 +47,7 @@ TFrameSv680_DataLog::TFrameSv680_DataLog(TFormSelvar680* owner)
     Content->setStretchFactor(panelGrid, 1);
 
     ConnectReadRow(this);
+    GuardReads(Form(), F::DataLogRetrieval, this);
 
     if (F* form = Form()) {
         form->DataLogHeadersRead = false;
@@ -181,23 +182,19 @@ void TFrameSv680_DataLog::ShowWindow(const QList<uint16_t>& w)
     ShowNormalWindow(form->DataLogHeadersRead);
     for (int log = 0; log < 3; ++log)
         form->NextFirstRecord[log] = qint32(DWord(w, 2));
-    // A window of no known log selects nothing.
+    if (w.size() != 124)
+        return;
     const int log = WindowLog(w);
-    if (log < 0)
+    const int readLog = std::max(ComboDataLog->currentIndex(), 0);
+    const bool firstAskedFor = log >= 0 && form->NextFirstRecord[log] == form->DataLogReaders[log].RequestedFirstRecord;
+    if (!TakeWindow(log, firstAskedFor, [form, readLog] {
+            form->WindowFirstRecord = form->DataLogReaders[readLog].RequestedFirstRecord;
+            form->RequestDataLogWindow(readLog, 0);
+        }))
         return;
-    TDataLogReader& reader = form->DataLogReaders[log];
-    const bool askedFor = form->NextFirstRecord[log] == reader.RequestedFirstRecord;
-    if (askedFor) {
-        form->PageQueue << F::ReadRequest(uint16_t(0x3C00 + 0x100 * log), 12);
-        reader.WindowDone = true;
-    }
+    form->PageQueue << F::ReadRequest(uint16_t(0x3C00 + 0x100 * log), 12);
+    form->DataLogReaders[log].WindowDone = true;
     FillWindow(log, w);
-    if (!ReadRuns() || log != ComboDataLog->currentIndex() || reader.Stopped)
-        return;
-    FollowWindow(askedFor, [form, log] {
-        form->WindowFirstRecord = form->DataLogReaders[log].RequestedFirstRecord;
-        form->RequestDataLogWindow(log, 0);
-    });
 }
 
 void TFrameSv680_DataLog::FillWindow(int log, const QList<uint16_t>& w)

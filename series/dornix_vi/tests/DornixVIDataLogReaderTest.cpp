@@ -616,8 +616,11 @@ TEST_F(DornixVIDataLogPage, GridSavedAsTextCsvAndWorkbookWithoutUnits)
     prompt.answer(Answer::Yes);
     page->ButtonReadAll->click();
     TakeQueue();
-    for (qint64 first = 950; first < 1000; first += 13)
+    // Each window as asked for: its log's information asks for the next.
+    for (qint64 first = 950; first < 1000; first += 13) {
         Reply(0x6000, Window(0, first, int(std::min<qint64>(13, 1000 - first))));
+        Reply(0x6100, Information(1000, 1000, 18));
+    }
     QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("log"));
     prompt.answerSaveFile(base + QStringLiteral(".TXT"));

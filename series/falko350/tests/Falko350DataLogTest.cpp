@@ -4,6 +4,7 @@
 #include "app/WorkbookFile.h"
 #include "app/glbMain.h"
 #include "comm/ZyModbusTcp.h"
+#include "device/RetrievalGuard.h"
 #include "device/StringGrid.h"
 #include "series/falko350/tests/Falko350TestSupport.h"
 #include "tests/support/ModbusSlave.h"
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QTimeEdit>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -410,49 +412,80 @@ TEST_F(Falko350DataLogTest, SavedGridsByExtensionOrFilter)
 }
 
 // A Falko 380 with 30 records on TCP whose record window answers as the meter does: a window
-// request sets the window, and every read of it moves on to the window that follows.
-class Falko350DataLogPeer : public SeriesPeerFixture<TFormFalko350Form> {};
+// request sets the window, and every read of it moves on to the window that follows. With
+// refuseWindowRequest the meter refuses every window request instead.
+class Falko350DataLogPeer : public SeriesPeerFixture<TFormFalko350Form> {
+protected:
+    void ServeMeter(bool refuseWindowRequest = false)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartTcp());
+        slave->setHoldingRegisters(0xF000, Words(FalkoIdentity("HF", '2', "2.11")));
+        slave->setHoldingRegisters(0xF200, {1, 1, 0, 0, 0, 0, 1, 0, 0, 1});
+        slave->setHoldingRegisters(0x0125, {0b01});
+        slave->setHoldingRegisters(0x0100, std::vector<uint16_t>(34, 0));
+        slave->setHoldingRegisters(0x0700, Words(Status(30, 10, 30, 1)));
+        slave->setHoldingRegisters(0x0500, Words(TwoItems()));
+        slave->setHoldingRegisters(0x0600, Words(Window(0, 0, 0)));
+        ModbusSlave* meter = slave.get();
+        // The slave may call a copy of the filter: the window it stands at is kept outside.
+        auto next = std::make_shared<std::atomic<qint32>>(0);
+        slave->setReplyFilter([meter, next, refuseWindowRequest](const QByteArray& request,
+                                                                 const QByteArray&) -> std::optional<QByteArray> {
+            const QByteArray pdu = request.mid(7);
+            if (pdu.mid(1, 2) != QByteArray::fromHex("0600"))
+                return std::nullopt;
+            if (uint8_t(pdu[0]) == 0x10 && refuseWindowRequest)  // exception 2, illegal data address
+                return request.left(4) + QByteArray::fromHex("0003") + request.mid(6, 1) + QByteArray::fromHex("9002");
+            if (uint8_t(pdu[0]) == 0x10)
+                *next = qint32((uint8_t(pdu[8]) << 24) | (uint8_t(pdu[9]) << 16) | (uint8_t(pdu[10]) << 8) | uint8_t(pdu[11]));
+            else
+                *next += 10;
+            const qint32 first = *next;
+            const QList<uint16_t> window = Window(first, 10, std::clamp(31 - first, 0, 10));
+            meter->setHoldingRegisters(0x0600, std::vector<uint16_t>(window.begin(), window.end()));
+            return std::nullopt;
+        });
+    }
+
+    // The data-log page once the meter's log is known and Read is offered.
+    TFrameFK38_DataLog* OpenDataLog()
+    {
+        AddForm(1, &TFormDeviceUI::Create<TFormFalko350>, 1);
+        if (!connection->StartPolling())
+            return nullptr;
+        // The frame is built again with its data-log node once the meter reported its log.
+        if (!QTest::qWaitFor([&] { return form->HasDataLog && !form->MeterPassword.isEmpty(); }, 5000))
+            return nullptr;
+        auto* frame = qobject_cast<TFormFalko350*>(form->UIFrame);
+        if (!frame)
+            return nullptr;
+        frame->TimerOnShowTimer();
+        frame->TreeViewData->setCurrentItem(TFormDeviceUI::FindNodeByPath(frame->TreeViewData, "Data Log"));
+        auto* page = qobject_cast<TFrameFK38_DataLog*>(frame->CurrentPage.data());
+        if (!page)
+            return nullptr;
+        auto* used = page->findChild<QLabel*>(QStringLiteral("LabelUsedRecords"));
+        if (!QTest::qWaitFor([&] { return used->text() == QLatin1String("30") && page->ButtonRead->isEnabled(); }, 5000))
+            return nullptr;
+        return page;
+    }
+
+    // The requests of the record window (0x0600) the slave received, without their headers.
+    QList<QByteArray> WindowRequests() const
+    {
+        QList<QByteArray> requests;
+        for (const QByteArray& request : slave->requests())
+            if (request.mid(8, 2) == QByteArray::fromHex("0600"))
+                requests << request.mid(7);
+        return requests;
+    }
+};
 
 TEST_F(Falko350DataLogPeer, NewestRecordsAreReadOverTCP)
 {
-    ASSERT_NO_FATAL_FAILURE(StartTcp());
-    slave->setHoldingRegisters(0xF000, Words(FalkoIdentity("HF", '2', "2.11")));
-    slave->setHoldingRegisters(0xF200, {1, 1, 0, 0, 0, 0, 1, 0, 0, 1});
-    slave->setHoldingRegisters(0x0125, {0b01});
-    slave->setHoldingRegisters(0x0100, std::vector<uint16_t>(34, 0));
-    slave->setHoldingRegisters(0x0700, Words(Status(30, 10, 30, 1)));
-    slave->setHoldingRegisters(0x0500, Words(TwoItems()));
-    slave->setHoldingRegisters(0x0600, Words(Window(0, 0, 0)));
-    ModbusSlave* meter = slave.get();
-    // The slave may call a copy of the filter: the window it stands at is kept outside.
-    auto next = std::make_shared<std::atomic<qint32>>(0);
-    slave->setReplyFilter([meter, next](const QByteArray& request, const QByteArray&) -> std::optional<QByteArray> {
-        const QByteArray pdu = request.mid(7);
-        if (pdu.mid(1, 2) != QByteArray::fromHex("0600"))
-            return std::nullopt;
-        if (uint8_t(pdu[0]) == 0x10)
-            *next = qint32((uint8_t(pdu[8]) << 24) | (uint8_t(pdu[9]) << 16) | (uint8_t(pdu[10]) << 8) | uint8_t(pdu[11]));
-        else
-            *next += 10;
-        const qint32 first = *next;
-        const QList<uint16_t> window = Window(first, 10, std::clamp(31 - first, 0, 10));
-        meter->setHoldingRegisters(0x0600, std::vector<uint16_t>(window.begin(), window.end()));
-        return std::nullopt;
-    });
-
-    AddForm(1, &TFormDeviceUI::Create<TFormFalko350>, 1);
-    ASSERT_TRUE(connection->StartPolling());
-    // The frame is built again with its data-log node once the meter reported its log.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->HasDataLog && !form->MeterPassword.isEmpty(); }, 5000));
-
-    auto* frame = qobject_cast<TFormFalko350*>(form->UIFrame);
-    ASSERT_NE(frame, nullptr);
-    frame->TimerOnShowTimer();
-    frame->TreeViewData->setCurrentItem(TFormDeviceUI::FindNodeByPath(frame->TreeViewData, "Data Log"));
-    auto* page = qobject_cast<TFrameFK38_DataLog*>(frame->CurrentPage.data());
+    ASSERT_NO_FATAL_FAILURE(ServeMeter());
+    TFrameFK38_DataLog* page = OpenDataLog();
     ASSERT_NE(page, nullptr);
-    auto* used = page->findChild<QLabel*>(QStringLiteral("LabelUsedRecords"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return used->text() == QLatin1String("30") && page->ButtonRead->isEnabled(); }, 5000));
 
     slave->clearRequests();
     prompt.answer(UserPrompt::Answer::Yes, kStart);
@@ -473,11 +506,38 @@ TEST_F(Falko350DataLogPeer, NewestRecordsAreReadOverTCP)
     EXPECT_EQ(page->LabelDescription->text(), QStringLiteral("(1~30)"));
     // One window request at the start; the columns first; then reads only.
     QList<QByteArray> writes;
-    for (const QByteArray& request : slave->requests())
-        if (request.mid(7, 3) == QByteArray::fromHex("100600"))
-            writes << request.mid(7);
+    for (const QByteArray& request : WindowRequests())
+        if (uint8_t(request[0]) == 0x10)
+            writes << request;
     EXPECT_EQ(writes, QList<QByteArray>{QByteArray::fromHex("1006000004080000000000010A00")});
+}
 
+TEST_F(Falko350DataLogPeer, ARefusedWindowRequestEndsTheRetrieval)
+{
+    ASSERT_NO_FATAL_FAILURE(ServeMeter(true));
+    TFrameFK38_DataLog* page = OpenDataLog();
+    ASSERT_NE(page, nullptr);
+
+    slave->clearRequests();
+    prompt.answer(UserPrompt::Answer::Yes, kStart);
+    prompt.answer(UserPrompt::Answer::Ok, RetrievalGuard::RefusedText(2));
+    page->ButtonRead->click();
+    ASSERT_TRUE(form->DataLogReading);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->DataLogReading && prompt.pendingAnswers() == 0; }, 10000));
+    EXPECT_TRUE(page->ButtonRead->isEnabled()) << "Stop gave way to Read";
+    EXPECT_FALSE(page->ButtonStop->isEnabled());
+    // The status poll goes on, and no window read follows the refused request.
+    const qsizetype before = slave->requests().size();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<QByteArray> requests = slave->requests();
+            return std::any_of(requests.begin() + before, requests.end(),
+                               [](const QByteArray& r) { return r.mid(7) == QByteArray::fromHex("0307000010"); });
+        },
+        5000));
+    connection->StopPolling();
+    EXPECT_EQ(WindowRequests(), QList<QByteArray>{QByteArray::fromHex("1006000004080000000000010A00")});
+    EXPECT_EQ(page->StringGridDataLog->Cell(0, 1), QString());
 }
 
 TEST(StringGridWriters, TextStopsAtTheFirstRowWithoutItsFirstCell)

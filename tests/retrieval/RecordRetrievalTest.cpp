@@ -1,0 +1,588 @@
+// The readers of a meter's records in windows, each driven through the same situations: a window
+// of another log, a mismatched first record, a refused window request, a window read given up,
+// the page left, the polling stopped and started, Read pressed again. A read ends (Stop gives
+// way to Read, saying why where the meter let it down) or goes on to one whole pass; it never
+// hangs, and what it shows is only records of the log asked for, in their places.
+
+#include "app/UserPrompt.h"
+#include "app/frmPModbus.h"
+#include "device/RetrievalGuard.h"
+#include "device/StringGrid.h"
+#include "device/frmDeviceUI.h"
+#include "series/dornix_vi/frmDornixVI.h"
+#include "series/dornix_vi/frmDornixVIForm.h"
+#include "series/dornix_vi/frmQMG_DataLog.h"
+#include "series/dornix_vi/frmQMP_Waveform.h"
+#include "series/falko350/frmFK38_DataLog.h"
+#include "series/falko350/frmFalko350.h"
+#include "series/falko350/frmFalko350Form.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/RegisterWords.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Words = QList<uint16_t>;
+using Answer = UserPrompt::Answer;
+
+const QString kPageKept =
+    QStringLiteral("The data log is being read. Please stop reading first if you want to go to other page!");
+
+// One reader on a window of its meter on a line that polls.
+class Reader {
+public:
+    explicit Reader(ScriptedPrompt& prompt) : prompt(prompt) {}
+    virtual ~Reader() = default;
+
+    virtual const char* Name() const = 0;
+    virtual void Make() = 0;
+    // Read pressed (also while a read runs) and confirmed: the first window is asked for.
+    virtual void Read() = 0;
+    virtual bool Running() const = 0;
+    // The Read control is offered (after the poll that follows).
+    virtual bool ReadOffered() = 0;
+    virtual void AnswerAskedFor() = 0;
+    // A window of another log (of another record of the waveform log; of another request of a
+    // meter with one log); the k-th in a row.
+    virtual void AnswerOtherLog(int k) = 0;
+    virtual void AnswerOtherFirst() = 0;
+    // What the cyclic poll of the page reads.
+    virtual void AnswerPoll() = 0;
+    // Only records of the log asked for, each where it belongs; samples only when whole.
+    virtual bool HoldsOnlyAskedFor() const = 0;
+    // Every record of the read exactly once.
+    virtual bool HoldsOnePass() const = 0;
+    // A window request or read of the read is queued.
+    virtual bool ReadQueued() const = 0;
+    virtual bool IsWindowWrite(const QString& request) const = 0;
+    virtual bool IsWindowRead(const QString& request) const = 0;
+    // The page shown is the reader again.
+    virtual void ComeBack() = 0;
+
+    // Leaves for the settings tree as a click does; true when the reader's page stayed.
+    bool LeavePage()
+    {
+        if (Running() && KeepsPageWhileReading())
+            prompt.answer(Answer::Ok, kPageKept);
+        QWidget* before = Frame()->CurrentPage.data();
+        Frame()->PageControlIndex->setCurrentIndex(1);
+        return Frame()->CurrentPage.data() == before;
+    }
+    virtual bool KeepsPageWhileReading() const { return true; }
+
+    void AnswerUntilDone()
+    {
+        for (int i = 0; i < 400 && Running(); ++i)
+            AnswerAskedFor();
+    }
+
+    // The next request the line takes from the meter.
+    QString Next()
+    {
+        QString request;
+        if (!logic->TakeLogRequest(request))
+            logic->TakePollRequest(request);
+        return request;
+    }
+
+    TFormDeviceLogic& Logic() const { return *logic; }
+    TFormPModbus& Connection() const { return *connection; }
+
+protected:
+    TFormDeviceUI* Frame() const { return logic->UIFrame; }
+    void OpenReadings(const char* node)
+    {
+        Frame()->PageControlIndex->setCurrentIndex(0);
+        QTreeWidgetItem* item = TFormDeviceUI::FindNodeByPath(Frame()->TreeViewData, QLatin1String(node));
+        ASSERT_NE(item, nullptr) << node;
+        Frame()->TreeViewData->setCurrentItem(nullptr);
+        Frame()->TreeViewData->setCurrentItem(item);
+        logic->PageQueue.clear();
+        logic->LogQueue.clear();
+    }
+    void NewConnection()
+    {
+        connection = std::make_unique<TFormPModbus>();
+        connection->ConnectionName = QStringLiteral("COM4");
+        connection->Started = true;
+    }
+
+    ScriptedPrompt& prompt;
+    std::unique_ptr<TFormPModbus> connection;
+    TFormDeviceLogic* logic = nullptr;
+};
+
+// --- Dornix VI ---------------------------------------------------------------------------------------
+
+class ViReader : public Reader {
+public:
+    using Reader::Reader;
+    ~ViReader() override { form.reset(); }
+
+protected:
+    using F = TFormDornixVIForm;
+    void MakeVip(const char* node)
+    {
+        NewConnection();
+        form = std::make_unique<F>(nullptr, 3, &TFormDeviceUI::Create<TFormDornixVI>);
+        form->Connection = connection.get();
+        form->FirmwareVersion = QStringLiteral("3.50");
+        form->FormCreate();
+        logic = form.get();
+        OpenReadings(node);
+    }
+    void Reply(uint16_t start, const Words& words) { form->F03Response(start, words); }
+
+    std::unique_ptr<F> form;
+};
+
+// 30 records of 18 bytes in data log 1 (13 a window): number, time, frequency, harmonic word.
+class ViDataLogReader : public ViReader {
+public:
+    using ViReader::ViReader;
+    const char* Name() const override { return "Dornix VI data log"; }
+
+    void Make() override
+    {
+        MakeVip("Data Log");
+        for (QStringList& list : form->DataLogRegisterLists)
+            list = {QStringLiteral("4000: Frequency"), QStringLiteral("4062: Harmonic V A 2nd")};
+        form->DataLogHeadersRead = true;
+        Reply(0x6100, Information(30));
+        Reply(0x6200, Information(40));
+        Reply(0x6300, Information(0));
+        Reply(0x6000, {0, 0, 0, 0});
+        form->PageQueue.clear();
+    }
+    void Read() override
+    {
+        prompt.answer(Answer::Yes, QStringLiteral("Are you sure you want to read the data log?"));
+        Page()->ButtonReadAllClick();
+    }
+    bool Running() const override { return Page() && Page()->ButtonStopReading->isEnabled(); }
+    bool ReadOffered() override
+    {
+        AnswerPoll();
+        return !Running() && Page()->ButtonReadAll->isEnabled();
+    }
+    void AnswerAskedFor() override
+    {
+        Reply(0x6000, Window(0, form->DataLogRequestedFirst[0], int(form->DataLogWindowRecords[0]), 0));
+        Reply(0x6100, Information(30));
+    }
+    // Data log 2, then a log index the meter does not have.
+    void AnswerOtherLog(int k) override
+    {
+        Reply(0x6000, Window(k % 2 == 0 ? 1 : 3, form->DataLogRequestedFirst[0], 13, 5000));
+    }
+    void AnswerOtherFirst() override { Reply(0x6000, Window(0, form->DataLogRequestedFirst[0] + 5, 3, 5000)); }
+    void AnswerPoll() override
+    {
+        Reply(0x6000, {0, 0, 0, 0});
+        Reply(0x6100, Information(30));
+    }
+    bool HoldsOnlyAskedFor() const override
+    {
+        const TStringGrid* grid = Page()->StringGridDataLog;
+        for (int row = 1; row < grid->RowCount(); ++row)
+            if (!grid->Cell(0, row).isEmpty()
+                && (grid->Cell(0, row) != QString::number(row - 1)
+                    || grid->Cell(3, row) != form->Format().FormatPercent2(uint16_t(row - 1))))
+                return false;
+        return true;
+    }
+    bool HoldsOnePass() const override
+    {
+        const TStringGrid* grid = Page()->StringGridDataLog;
+        if (grid->RowCount() != 31)
+            return false;
+        for (int row = 1; row <= 30; ++row)
+            if (grid->Cell(0, row).isEmpty())
+                return false;
+        return HoldsOnlyAskedFor();
+    }
+    bool ReadQueued() const override { return form->QueuedReadingRequests(F::DataLogRetrieval) > 0; }
+    bool IsWindowWrite(const QString& request) const override { return request.startsWith(QLatin1String("01,10,60,00")); }
+    bool IsWindowRead(const QString& request) const override { return request == QLatin1String("01,03,60,00,00,7C"); }
+    void ComeBack() override { Frame()->PageControlIndex->setCurrentIndex(0); }
+
+private:
+    TFrameQMG_DataLog* Page() const { return qobject_cast<TFrameQMG_DataLog*>(Frame()->CurrentPage.data()); }
+    static Words Information(qint64 used)
+    {
+        return {0, 1000, uint16_t(used >> 16), uint16_t(used), 18, 0, 0x1801, 0x0100, 0, 0x1801, 0x0200, 0};
+    }
+    // A window of log from first: record n carries the harmonic word n + mark.
+    static Words Window(int log, qint64 first, int count, int mark)
+    {
+        Words w = {uint16_t(log << 8), uint16_t(count << 8), uint16_t(first >> 16), uint16_t(first)};
+        for (int k = 0; k < count; ++k) {
+            const qint64 n = first + k;
+            w << uint16_t(n >> 16) << uint16_t(n) << 0x1801 << 0x0100 << uint16_t((n % 60) << 8) << 0x4248 << 0
+              << uint16_t(n + mark) << 0xFFFF;
+        }
+        w.resize(124);
+        return w;
+    }
+};
+
+// Record 2 of two, from firmware "3.50": its header, then 120 segments of 64 samples, segment s
+// sampled s x 100 throughout.
+class ViWaveformReader : public ViReader {
+public:
+    using ViReader::ViReader;
+    const char* Name() const override { return "Dornix VI waveform"; }
+
+    void Make() override
+    {
+        MakeVip("Waveform Log");
+        ListBothRecords();
+    }
+    void Read() override
+    {
+        Page()->ListViewWave->setCurrentItem(Page()->ListViewWave->topLevelItem(1));
+        Page()->ButtonReadWaveClick();
+        AnswerPoll();
+    }
+    bool Running() const override { return Page() && Page()->ButtonStop->isEnabled(); }
+    bool ReadOffered() override
+    {
+        AnswerPoll();
+        return !Running() && !form->WaveformReading && Page()->ButtonReadWave->isEnabled();
+    }
+    void AnswerAskedFor() override
+    {
+        const int segment = form->WaveformWindowIndex;
+        Reply(0x8E00, Window(2, segment, segment == 1 ? kHeader : Words(64, uint16_t(100 * segment))));
+    }
+    void AnswerOtherLog(int) override { Reply(0x8E00, Window(1, form->WaveformWindowIndex, Words(64, 7777))); }
+    void AnswerOtherFirst() override { Reply(0x8E00, Window(2, form->WaveformWindowIndex + 3, Words(64, 7777))); }
+    void AnswerPoll() override { Reply(0x8E02, {0, 2}); }
+    bool HoldsOnlyAskedFor() const override
+    {
+        if (!Page())
+            return true;
+        const bool samples = !Samples().isEmpty();
+        if (samples != Page()->ButtonSaveWave->isEnabled() && Page()->ListViewWave->currentItem() == Row())
+            return false;
+        return !samples || HoldsOnePass();
+    }
+    bool HoldsOnePass() const override
+    {
+        const QStringList values = Samples().split(u';');
+        if (values.size() != 12 * 640)
+            return false;
+        // Block b holds segments 2 + 10 b .. 11 + 10 b; the voltages scale by PT / 36.2511.
+        for (int b = 0; b < 12; ++b) {
+            if (b % 6 >= 3)
+                continue;
+            for (int first : {0, 639}) {
+                const int segment = 2 + 10 * b + first / 64;
+                const double volts = std::round(100.0 * segment * form->PtRatio / 36.2511 * 10) / 10;
+                if (values[b * 640 + first].toDouble() != volts)
+                    return false;
+            }
+        }
+        return true;
+    }
+    bool ReadQueued() const override
+    {
+        for (const QString& request : form->PageQueue)
+            if (request.startsWith(QLatin1String("01,10,8E,00")) && !request.endsWith(QLatin1String(",00,00")))
+                return true;
+        return form->WaveformReading && form->PageQueue.contains(QStringLiteral("01,03,8E,00,00,44"));
+    }
+    bool IsWindowWrite(const QString& request) const override { return request.startsWith(QLatin1String("01,10,8E,00")); }
+    bool IsWindowRead(const QString& request) const override { return request == QLatin1String("01,03,8E,00,00,44"); }
+    bool KeepsPageWhileReading() const override { return false; }
+    void ComeBack() override
+    {
+        Frame()->PageControlIndex->setCurrentIndex(0);
+        ListBothRecords();
+    }
+
+private:
+    inline static const Words kHeader = {2015, 3, 4, 5, 6, 7, 250, 0, 0, 0, 0, 1, 0, 0};
+
+    TFrameQMP_Waveform* Page() const { return qobject_cast<TFrameQMP_Waveform*>(Frame()->CurrentPage.data()); }
+    QTreeWidgetItem* Row() const { return Page() ? Page()->ListViewWave->topLevelItem(1) : nullptr; }
+    QString Samples() const { return Row() ? Row()->text(4) : QString(); }
+    static Words Window(int record, int segment, const Words& data)
+    {
+        Words w = {uint16_t(record), uint16_t(segment), 0x000B, 2};
+        w += data;
+        w.resize(68);
+        return w;
+    }
+    // The pointer polled, and the list window of records 1 and 2.
+    void ListBothRecords()
+    {
+        AnswerPoll();
+        Words records;
+        for (int ms : {1, 250})
+            records += Words{2015, 3, 4, 5, 6, 7, uint16_t(ms), 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        Reply(0x8E00, Window(1, 0, records));
+        form->PageQueue.clear();
+    }
+};
+
+// --- Falko 350 -----------------------------------------------------------------------------------------
+
+// Records 1..30, ten a window; the newest fifty asked for. Record r logs the voltage 200 + r.
+class FalkoDataLogReader : public Reader {
+public:
+    using Reader::Reader;
+    ~FalkoDataLogReader() override { form.reset(); }
+    const char* Name() const override { return "Falko 350 data log"; }
+
+    void Make() override
+    {
+        NewConnection();
+        form = std::make_unique<F>(nullptr, 1, &TFormDeviceUI::Create<TFormFalko350>);
+        form->FormCreate();
+        form->DeviceAddress = 3;
+        form->Connection = connection.get();
+        form->FirmwareVersion = QStringLiteral("2.11");
+        form->HasDataLog = true;
+        form->FreeDeviceUI();
+        form->ShowDeviceUI();
+        form->LoggingInterval = QStringLiteral("15");
+        logic = form.get();
+        OpenReadings("Data Log");
+        AnswerPoll();
+    }
+    void Read() override
+    {
+        prompt.answer(Answer::Yes, QStringLiteral("Are you sure you want to start reading it?"));
+        Page()->ButtonReadClick();
+        // The logged items, read first: Voltage and E_imp.
+        Words items(37, 0xFFFF);
+        const uint16_t logged[] = {4, 0x0200, 0x0201, 0x0300, 0x0301};
+        std::copy(std::begin(logged), std::end(logged), items.begin() + 10);
+        form->F03Response(0x0500, items);
+    }
+    bool Running() const override { return Page() && Page()->ButtonStop->isEnabled(); }
+    bool ReadOffered() override
+    {
+        AnswerPoll();
+        return !Running() && !form->DataLogReading && Page()->ButtonRead->isEnabled();
+    }
+    void AnswerAskedFor() override
+    {
+        const qint32 next = form->NextRecordNumber;
+        form->F03Response(0x0600, Window(next, 10, std::clamp(31 - next, 0, 10), 0));
+    }
+    // Records of another request (five asked for).
+    void AnswerOtherLog(int) override { form->F03Response(0x0600, Window(form->NextRecordNumber, 5, 5, 5000)); }
+    void AnswerOtherFirst() override { form->F03Response(0x0600, Window(form->NextRecordNumber + 3, 10, 10, 5000)); }
+    void AnswerPoll() override
+    {
+        Words status = {0, 64000, 0, 30, 10, 0, 30, 0, 1, 0x1801, 0x0100, 0, 0x1801, 0x0100, 0, 0};
+        form->F03Response(0x0700, status);
+    }
+    bool HoldsOnlyAskedFor() const override
+    {
+        const TStringGrid* grid = Page()->StringGridDataLog;
+        for (int row = 1; row < grid->RowCount(); ++row) {
+            if (grid->Cell(0, row).isEmpty())
+                continue;
+            const Words volts = SingleWords(float(200 + row));
+            if (grid->Cell(0, row) != QString::number(row)
+                || grid->Cell(2, row) != form->FormatDataLogValue(0x0200, volts[0], volts[1]))
+                return false;
+        }
+        return true;
+    }
+    bool HoldsOnePass() const override
+    {
+        const TStringGrid* grid = Page()->StringGridDataLog;
+        return grid->RowCount() == 31 && !grid->Cell(0, 30).isEmpty() && HoldsOnlyAskedFor();
+    }
+    bool ReadQueued() const override { return form->QueuedReadingRequests(F::DataLogRetrieval) > 0; }
+    bool IsWindowWrite(const QString& request) const override { return request.startsWith(QLatin1String("01,10,06,00")); }
+    bool IsWindowRead(const QString& request) const override { return request == QLatin1String("01,03,06,00,00,7C"); }
+    void ComeBack() override { Frame()->PageControlIndex->setCurrentIndex(0); }
+
+private:
+    using F = TFormFalko350Form;
+    TFrameFK38_DataLog* Page() const { return qobject_cast<TFrameFK38_DataLog*>(Frame()->CurrentPage.data()); }
+    // A window from first echoing the records asked for: record r logs 200 + r + mark volts.
+    static Words Window(qint32 first, int echo, int count, int mark)
+    {
+        Words w = {0, uint16_t(quint32(first) >> 16), uint16_t(first), uint16_t(echo << 8 | count)};
+        for (int i = 0; i < count && w.size() + 7 <= 124; ++i) {
+            const qint32 r = first + i;
+            w << 0x1801 << 0x0100 << uint16_t(r);
+            w += SingleWords(float(200 + r + mark));
+            w << 0 << uint16_t(100 * r);
+        }
+        w.resize(124);
+        return w;
+    }
+    std::unique_ptr<F> form;
+};
+
+// --- the situations -------------------------------------------------------------------------------------
+
+enum class Outcome { GoesOn, Ends, EndsUnlessPageKept };
+
+struct Situation {
+    const char* name;
+    std::function<void(Reader&)> play;
+    Outcome outcome;
+    QString message;  // told when the read ended, none when empty
+};
+
+// Takes what the meter is asked until a request the reader tells (the others answered).
+QString TakeUntil(Reader& reader, const std::function<bool(const QString&)>& wanted)
+{
+    for (int i = 0; i < 20; ++i) {
+        // As queued: addressed to 01.
+        const QString request = QStringLiteral("01") + reader.Next().mid(2);
+        if (wanted(request))
+            return request;
+        reader.Logic().AfterResponse();
+    }
+    return {};
+}
+
+void RefuseWindowRequest(Reader& reader)
+{
+    const QString write = TakeUntil(reader, [&](const QString& r) { return reader.IsWindowWrite(r); });
+    ASSERT_FALSE(write.isEmpty());
+    reader.Logic().ExceptionReceived(0x90, 2);
+    reader.Logic().AfterResponse();
+}
+
+void GiveUpWindowRead(Reader& reader)
+{
+    const QString read = TakeUntil(reader, [&](const QString& r) { return reader.IsWindowRead(r); });
+    ASSERT_FALSE(read.isEmpty());
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        if (attempt > 1)
+            ASSERT_EQ(reader.Next().mid(2), read.mid(2)) << "asked again after a failure";
+        reader.Logic().ResponseFailed(false);
+        reader.Logic().AfterResponse();
+    }
+}
+
+void StopAndStartPolling(Reader& reader)
+{
+    reader.Connection().Started = false;
+    reader.Logic().PollingStopped();
+    reader.Logic().NotifyCommState();
+    reader.Connection().Started = true;
+    reader.Logic().PollingStarted();
+    reader.Logic().NotifyCommState();
+    reader.Logic().PageQueue.clear();
+}
+
+const QList<Situation>& Situations()
+{
+    static const QList<Situation> rows = {
+        {"a window of another log is asked for again", [](Reader& r) { r.AnswerOtherLog(0); }, Outcome::GoesOn, {}},
+        {"windows of other logs four times in a row end the read",
+         [](Reader& r) {
+             for (int k = 0; k < 4; ++k)
+                 r.AnswerOtherLog(k);
+         },
+         Outcome::Ends,
+         RetrievalGuard::MismatchText()},
+        {"a mismatched first record is asked for again", [](Reader& r) { r.AnswerOtherFirst(); }, Outcome::GoesOn, {}},
+        {"mismatched first records four times in a row end the read",
+         [](Reader& r) {
+             for (int k = 0; k < 4; ++k)
+                 r.AnswerOtherFirst();
+         },
+         Outcome::Ends,
+         RetrievalGuard::MismatchText()},
+        {"a refused window request ends the read", &RefuseWindowRequest, Outcome::Ends, RetrievalGuard::RefusedText(2)},
+        {"a window read given up ends the read", &GiveUpWindowRead, Outcome::Ends, RetrievalGuard::GivenUpText()},
+        {"the page left", [](Reader& r) { r.LeavePage(); }, Outcome::EndsUnlessPageKept, {}},
+        {"the polling stopped and started", &StopAndStartPolling, Outcome::Ends, {}},
+        {"Read pressed again starts afresh",
+         [](Reader& r) {
+             r.AnswerAskedFor();
+             r.AnswerAskedFor();
+             r.Read();
+             // A window of the first read still on its way.
+             r.AnswerOtherFirst();
+         },
+         Outcome::GoesOn,
+         {}},
+    };
+    return rows;
+}
+
+class RecordRetrieval : public ::testing::Test {
+protected:
+    std::unique_ptr<Reader> MakeReader(int which)
+    {
+        switch (which) {
+        case 0: return std::make_unique<ViWaveformReader>(prompt);
+        case 1: return std::make_unique<ViDataLogReader>(prompt);
+        default: return std::make_unique<FalkoDataLogReader>(prompt);
+        }
+    }
+
+    PinnedLocale locale;
+    ScriptedPrompt prompt;
+};
+
+TEST_F(RecordRetrieval, EveryReaderEndsOrGoesOnAndShowsOnlyTheRecordsAskedFor)
+{
+    for (int which = 0; which < 3; ++which) {
+        for (const Situation& situation : Situations()) {
+            std::unique_ptr<Reader> reader = MakeReader(which);
+            SCOPED_TRACE(std::string(reader->Name()) + ": " + situation.name);
+            reader->Make();
+            reader->Read();
+            ASSERT_TRUE(reader->Running());
+            reader->AnswerAskedFor();
+            situation.play(*reader);
+
+            const bool goesOn = situation.outcome == Outcome::GoesOn
+                                || (situation.outcome == Outcome::EndsUnlessPageKept && reader->KeepsPageWhileReading());
+            EXPECT_EQ(reader->Running(), goesOn);
+            EXPECT_TRUE(reader->HoldsOnlyAskedFor());
+            if (!situation.message.isEmpty() && !goesOn)
+                prompt.answer(Answer::Ok, situation.message);
+            const qsizetype told = prompt.records().size();
+            QCoreApplication::sendPostedEvents();
+            EXPECT_EQ(prompt.records().size() - told, situation.message.isEmpty() || goesOn ? 0 : 1);
+
+            if (goesOn) {
+                EXPECT_TRUE(reader->ReadQueued()) << "the read asks on";
+                reader->AnswerUntilDone();
+                EXPECT_FALSE(reader->Running()) << "the read comes to its end";
+                EXPECT_TRUE(reader->HoldsOnePass());
+                continue;
+            }
+            EXPECT_FALSE(reader->ReadQueued()) << "nothing of the ended read is asked for";
+            if (situation.outcome == Outcome::EndsUnlessPageKept)
+                reader->ComeBack();
+            // Nothing restarts the read: Read is offered, and the window asked for last, late,
+            // is not taken up.
+            EXPECT_TRUE(reader->ReadOffered());
+            reader->AnswerAskedFor();
+            EXPECT_FALSE(reader->ReadQueued());
+            EXPECT_FALSE(reader->Running());
+            EXPECT_TRUE(reader->HoldsOnlyAskedFor());
+        }
+    }
+}
+
+}  // namespace
