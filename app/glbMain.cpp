@@ -5,6 +5,9 @@
 #include <QFontMetrics>
 #include <QLocale>
 
+#include <stdexcept>
+#include <string>
+
 namespace {
 
 QString HexByte(unsigned value)
@@ -66,6 +69,41 @@ bool IsValidTime(int hour, int minute, int second)
 }
 
 } // namespace
+
+QString WordToQueryBytes(WireWord word) { return HexByte(word.bits() >> 8) + HexByte(word.bits()); }
+
+QString ByteToQueryByte(WireByte byte) { return HexByte(byte.bits()); }
+
+QString PairToQueryBytes(WirePair pair) { return WordToQueryBytes(pair.high) + WordToQueryBytes(pair.low); }
+
+QString WordsToQueryBytes(const QList<WireWord>& words)
+{
+    QString text;
+    for (const WireWord word : words)
+        text += WordToQueryBytes(word);
+    return text;
+}
+
+WireWord ProgramWord(qint64 value)
+{
+    if (value < 0 || value > 0xFFFF)
+        throw std::logic_error("a program word outside 0..0xFFFF: " + std::to_string(value));
+    return WireWord::Bits(quint16(value));
+}
+
+WireByte ProgramByte(qint64 value)
+{
+    if (value < 0 || value > 0xFF)
+        throw std::logic_error("a program byte outside 0..0xFF: " + std::to_string(value));
+    return WireByte::Bits(quint8(value));
+}
+
+WirePair ProgramPair(qint64 value)
+{
+    if (value < 0 || value > 0xFFFFFFFFLL)
+        throw std::logic_error("a program pair outside 0..0xFFFFFFFF: " + std::to_string(value));
+    return {WireWord::Bits(quint16(value >> 16)), WireWord::Bits(quint16(value & 0xFFFF))};
+}
 
 QString WordToQueryBytes(qint64 value)
 {

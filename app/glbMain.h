@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/IniFile.h"
+#include "app/WireWord.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -37,6 +38,12 @@ private:
 
 // Parts of request texts: every byte as a comma and two upper-case hexadecimal digits, so they
 // append directly to the head of a write request.
+// They take typed words only, so that no value is cut to its low bits on the way: an entry is
+// typed by its register's encoder (EntryCheck), a word of the program's own by ProgramWord.
+QString WordToQueryBytes(WireWord word);  // 0x1234 -> ",12,34"
+QString ByteToQueryByte(WireByte byte);   // 10 -> ",0A"
+QString PairToQueryBytes(WirePair pair);  // high word then low word, most significant byte first
+QString WordsToQueryBytes(const QList<WireWord>& words);
 QString WordToQueryBytes(qint64 value);      // low 16 bits: 0x1234 -> ",12,34"
 QString DWordToQueryBytes(qint64 value);     // low 32 bits, most significant byte first
 QString WordsToQueryBytes(qint64 value);     // high word then low word (same text as DWord)

@@ -2,13 +2,14 @@
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/EntryCheck.h"
 #include "device/frmDeviceLogic.h"
 
 #include <QCoreApplication>
 #include <QFont>
 #include <QLabel>
 
-std::optional<qint32> AskEnergyPresetValue(QString text, const QFont& font, const EnergyPresetParser& parse)
+std::optional<WirePair> AskEnergyPresetValue(QString text, const QFont& font, const EnergyPresetParser& parse)
 {
     if (!InputQueryDialog(QCoreApplication::translate("EnergyPreset", "Initializing energy (Are you sure?)"),
                           QCoreApplication::translate("EnergyPreset", "Please input new value: (kWh/kvarh/kVAh)"),
@@ -22,9 +23,17 @@ std::optional<qint32> AskEnergyPresetValue(QString text, const QFont& font, cons
     }
 }
 
-QString EnergyPresetWrite(uint16_t reg, qint32 value)
+WirePair EnergyPresetWords(const QString& text, double scale, EnergyCounter counter)
 {
-    return QStringLiteral("01,10") + WordToQueryBytes(reg) + QStringLiteral(",00,02,04") + DWordToQueryBytes(value);
+    const QString field = QCoreApplication::translate("EnergyPreset", "Energy");
+    const qint64 value = EntryCheck::ScaledWithUnit(text, scale, EntryCheck::Rounding::Nearest, field);
+    return counter == EnergyCounter::Unsigned ? EntryCheck::Unsigned32(value, text.trimmed(), field)
+                                              : EntryCheck::Signed32(value, text.trimmed(), field);
+}
+
+QString EnergyPresetWrite(uint16_t reg, WirePair value)
+{
+    return QStringLiteral("01,10") + WordToQueryBytes(reg) + QStringLiteral(",00,02,04") + PairToQueryBytes(value);
 }
 
 QString EnergyPresetRequest(TFormDeviceLogic* form, const QLabel* label, uint16_t reg, const QFont& font,
@@ -36,6 +45,6 @@ QString EnergyPresetRequest(TFormDeviceLogic* form, const QLabel* label, uint16_
     QString value = label->text();
     if (const qsizetype unit = value.indexOf(QLatin1String(" k")); unit >= 0)
         value.truncate(unit);
-    const std::optional<qint32> registerValue = AskEnergyPresetValue(value, font, parse);
+    const std::optional<WirePair> registerValue = AskEnergyPresetValue(value, font, parse);
     return registerValue ? EnergyPresetWrite(reg, *registerValue) : QString();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WireWord.h"
 #include "app/WidgetsFwd.h"
 
 #include <QString>
@@ -11,16 +12,23 @@
 class QFont;
 class TFormDeviceLogic;
 
-// Turns the value typed for an energy preset into its register value (tenths or thousandths of
-// the unit), asked once the value is typed; throws ConversionError for a text that is no such number.
-using EnergyPresetParser = std::function<qint32(const QString& text)>;
+// Turns the value typed for an energy preset into its counter's two registers; throws
+// ConversionError for a text that is no number or a value the counter cannot hold.
+using EnergyPresetParser = std::function<WirePair(const QString& text)>;
+
+// How a counter holds its value: an unsigned counter takes no negative value, a signed one no
+// value past 2^31 - 1, and neither takes what its 32 bits cannot.
+enum class EnergyCounter { Unsigned, Signed };
+
+// The typed number (a unit after it is cut) times scale, rounded to the nearest, as counter holds it.
+WirePair EnergyPresetWords(const QString& text, double scale, EnergyCounter counter);
 
 // "Initializing energy (Are you sure?)" offering text, then the series' parse of what was typed.
 // None when the question was cancelled or the value refused (shown as an error).
-std::optional<qint32> AskEnergyPresetValue(QString text, const QFont& font, const EnergyPresetParser& parse);
+std::optional<WirePair> AskEnergyPresetValue(QString text, const QFont& font, const EnergyPresetParser& parse);
 
 // The write of an energy register's two words.
-QString EnergyPresetWrite(uint16_t reg, qint32 value);
+QString EnergyPresetWrite(uint16_t reg, WirePair value);
 
 // A clicked energy value set on the meter: the write gate, the question offering the value shown
 // without its unit, then the write of the new value at reg. The request to queue; empty when the

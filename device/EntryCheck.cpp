@@ -2,6 +2,10 @@
 
 #include "app/glbMain.h"
 
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace EntryCheck {
@@ -85,11 +89,190 @@ qint64 Integer(const QString& text, qint64 min, qint64 max, const QString& field
     return Range(Integer(text, field), min, max, text, field);
 }
 
+QString NotLatin1Message(const QString& text, const QString& field)
+{
+    return QStringLiteral("'%1' holds a character %2 cannot store").arg(text, field);
+}
+
 QString Text(const QString& text, int capacity, const QString& field)
 {
     if (text.size() > capacity)
         throw ConversionError(TooLongMessage(field, capacity));
+    for (const QChar c : text)
+        if (c.unicode() > 0xFF)
+            throw ConversionError(NotLatin1Message(text, field));
     return text;
+}
+
+QString TextBytes(const QString& text, int registers, const QString& field)
+{
+    return TextToQueryBytes(Text(text, 2 * registers, field), registers);
+}
+
+WireByte UnsignedByte(qint64 value, const QString& text, const QString& field)
+{
+    return WireByte::Bits(quint8(Range(value, 0, 0xFF, text, field)));
+}
+
+WireWord Unsigned16(qint64 value, const QString& text, const QString& field)
+{
+    return WireWord::Bits(quint16(Range(value, 0, 0xFFFF, text, field)));
+}
+
+WireWord Signed16(qint64 value, const QString& text, const QString& field)
+{
+    const qint64 v = Range(value, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max(), text, field);
+    return WireWord::Bits(quint16(qint16(v)));
+}
+
+namespace {
+
+WirePair PairOf(quint32 bits)
+{
+    return {WireWord::Bits(quint16(bits >> 16)), WireWord::Bits(quint16(bits & 0xFFFF))};
+}
+
+}  // namespace
+
+WirePair Unsigned32(qint64 value, const QString& text, const QString& field)
+{
+    return PairOf(quint32(Range(value, 0, 0xFFFFFFFFLL, text, field)));
+}
+
+WirePair Signed32(qint64 value, const QString& text, const QString& field)
+{
+    const qint64 v = Range(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), text, field);
+    return PairOf(quint32(qint32(v)));
+}
+
+WireByte UnsignedByte(qint64 value, const QString& field) { return UnsignedByte(value, QString::number(value), field); }
+WireWord Unsigned16(qint64 value, const QString& field) { return Unsigned16(value, QString::number(value), field); }
+WireWord Signed16(qint64 value, const QString& field) { return Signed16(value, QString::number(value), field); }
+WirePair Unsigned32(qint64 value, const QString& field) { return Unsigned32(value, QString::number(value), field); }
+WirePair Signed32(qint64 value, const QString& field) { return Signed32(value, QString::number(value), field); }
+
+WireWord RangeWord(qint64 value, qint64 min, qint64 max, const QString& text, const QString& field)
+{
+    return Unsigned16(Range(value, min, max, text, field), text, field);
+}
+
+WireByte UnsignedByte(const QString& text, const QString& field) { return UnsignedByte(Integer(text, field), text, field); }
+WireWord Unsigned16(const QString& text, const QString& field) { return Unsigned16(Integer(text, field), text, field); }
+WireWord Signed16(const QString& text, const QString& field) { return Signed16(Integer(text, field), text, field); }
+WirePair Unsigned32(const QString& text, const QString& field) { return Unsigned32(Integer(text, field), text, field); }
+WirePair Signed32(const QString& text, const QString& field) { return Signed32(Integer(text, field), text, field); }
+
+WireWord PasswordWord(const QString& text, const QString& meterPassword, const QString& field)
+{
+    const qint64 value = Integer(text, field);
+    bool read = false;
+    const qint64 held = meterPassword.trimmed().toLongLong(&read, 10);
+    if (read && value == held)
+        return Unsigned16(value, text, field);
+    if (value < 0 || value > 9999)
+        throw ConversionError(QStringLiteral("'%1' is out of range for %2: a password is 0000 to 9999").arg(text, field));
+    return Unsigned16(value, text, field);
+}
+
+int RegisterCount(RegisterType type)
+{
+    return type == RegisterType::Unsigned32 || type == RegisterType::Signed32 ? 2 : 1;
+}
+
+QList<WireWord> Words(RegisterType type, qint64 value, const QString& text, const QString& field)
+{
+    switch (type) {
+    case RegisterType::UnsignedByte:
+        return {RangeWord(value, 0, 0xFF, text, field)};
+    case RegisterType::Unsigned16:
+        return {Unsigned16(value, text, field)};
+    case RegisterType::Signed16:
+        return {Signed16(value, text, field)};
+    case RegisterType::Unsigned32:
+        return Unsigned32(value, text, field).words();
+    case RegisterType::Signed32:
+        return Signed32(value, text, field).words();
+    }
+    return {};
+}
+
+WireWord OffsetChoiceWord(int value, int offset, const QString& field)
+{
+    const qint64 word = qint64(value) + offset;
+    if (word < 0)
+        throw ConversionError(NoChoiceMessage(field));
+    return Unsigned16(word, field);
+}
+
+WireWord ChoiceWord(int value, const QString& field, qint64 max)
+{
+    return WireWord::Bits(quint16(Choice(value, field, std::min<qint64>(max, 0xFFFF))));
+}
+
+double Decimal(const QString& text, const QString& field)
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = locale.toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value))
+        throw ConversionError(NotANumberMessage(text, field));
+    return value;
+}
+
+double DecimalWithUnit(const QString& text, const QString& field)
+{
+    try {
+        const double value = ParseFloatLoose(text);
+        if (std::isfinite(value))
+            return value;
+    } catch (const ConversionError&) {
+    }
+    throw ConversionError(NotANumberMessage(text, field));
+}
+
+qint64 IntegerWithUnit(const QString& text, const QString& field)
+{
+    try {
+        return ParseIntLoose(text);
+    } catch (const ConversionError&) {
+        throw ConversionError(NotANumberMessage(text, field));
+    }
+}
+
+qint64 ScaledWithUnit(const QString& text, double factor, Rounding rounding, const QString& field)
+{
+    return ScaledValue(DecimalWithUnit(text, field) * factor, rounding, text, field);
+}
+
+qint64 ScaledValue(double value, Rounding rounding, const QString& text, const QString& field)
+{
+    // nearbyint follows the default rounding mode: to nearest, halves to even.
+    const double rounded = rounding == Rounding::Nearest ? std::nearbyint(value) : std::trunc(value);
+    // Beyond 2^53 a double holds no exact integer, and no register holds such a value anyway.
+    if (!std::isfinite(rounded) || std::fabs(rounded) > 9.0e15)
+        throw ConversionError(OutOfRangeMessage(text, field));
+    return static_cast<qint64>(rounded);
+}
+
+qint64 Scaled(const QString& text, double factor, Rounding rounding, const QString& field)
+{
+    return ScaledValue(Decimal(text, field) * factor, rounding, text, field);
+}
+
+QDate Date(int year, int month, int day, const QString& text, const QString& field)
+{
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        throw ConversionError(QStringLiteral("'%1' is not a valid date for %2").arg(text, field));
+    return date;
+}
+
+QTime Time(int hour, int minute, int second, const QString& text, const QString& field)
+{
+    if (!QTime::isValid(hour, minute, second))
+        throw ConversionError(QStringLiteral("'%1' is not a valid time for %2").arg(text, field));
+    return QTime(hour, minute, second);
 }
 
 namespace {

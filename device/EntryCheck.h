@@ -1,7 +1,11 @@
 #pragma once
 
+#include "app/WireWord.h"
+
+#include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 
 // What every series' writers check before a settings group is queued. Each check returns the
 // register value or throws ConversionError with a message naming the field; the writers build a
@@ -13,6 +17,7 @@ QString OutOfRangeMessage(const QString& text, const QString& field);
 QString NotANumberMessage(const QString& text, const QString& field);
 QString TooLongMessage(const QString& field, int capacity);
 QString NotAnItemMessage(const QString& text, const QString& field);
+QString NotLatin1Message(const QString& text, const QString& field);
 
 // A name that must be one of items: anything else is refused, not sent as the first item.
 void Item(const QString& text, const QStringList& items, const QString& field);
@@ -36,8 +41,65 @@ qint64 Integer(const QString& text, const QString& field);
 // A typed integer within [min, max].
 qint64 Integer(const QString& text, qint64 min, qint64 max, const QString& field);
 
-// A text the meter stores in capacity characters: a longer one is refused, not cut.
+// A text the meter stores in capacity characters, one byte each: a longer one is refused, not
+// cut, and so is a character outside Latin-1, which has no byte of its own.
 QString Text(const QString& text, int capacity, const QString& field);
+// The text's bytes over registers registers (",00" past its end), checked as Text.
+QString TextBytes(const QString& text, int registers, const QString& field);
+
+// The encoders of the register types: the only way an entry becomes request bits. Each refuses a
+// value outside its type with a ConversionError naming the field (text, when given, is what was
+// typed, for the message).
+WireByte UnsignedByte(qint64 value, const QString& field);
+WireByte UnsignedByte(qint64 value, const QString& text, const QString& field);
+WireWord Unsigned16(qint64 value, const QString& field);
+WireWord Unsigned16(qint64 value, const QString& text, const QString& field);
+WireWord Signed16(qint64 value, const QString& field);
+WireWord Signed16(qint64 value, const QString& text, const QString& field);
+WirePair Unsigned32(qint64 value, const QString& field);
+WirePair Unsigned32(qint64 value, const QString& text, const QString& field);
+WirePair Signed32(qint64 value, const QString& field);
+WirePair Signed32(qint64 value, const QString& text, const QString& field);
+// A value within [min, max] (the meter's own range, inside the register type), as one word.
+WireWord RangeWord(qint64 value, qint64 min, qint64 max, const QString& text, const QString& field);
+// The typed text as a strict integer ("12x" is no number), then its register type.
+WireByte UnsignedByte(const QString& text, const QString& field);
+WireWord Unsigned16(const QString& text, const QString& field);
+WireWord Signed16(const QString& text, const QString& field);
+WirePair Unsigned32(const QString& text, const QString& field);
+WirePair Signed32(const QString& text, const QString& field);
+// A password word. A new one must be what the write gate's four-digit entry can type (0..9999),
+// or no write over the network could pass the gate afterwards; the password the meter holds
+// (meterPassword, as read) goes back as it is, whatever it is.
+WireWord PasswordWord(const QString& text, const QString& meterPassword, const QString& field);
+
+// A register type of a writer table's row, and the words of a value of that type (one word, or two
+// high word first), refused as the type's encoder refuses.
+enum class RegisterType { UnsignedByte, Unsigned16, Signed16, Unsigned32, Signed32 };
+int RegisterCount(RegisterType type);
+QList<WireWord> Words(RegisterType type, qint64 value, const QString& text, const QString& field);
+
+// A list whose item n is the register value n + offset. With offset 1 the meter's register 0 has
+// no item and the model holds it as -1, which goes back as 0; below that no item is chosen.
+WireWord OffsetChoiceWord(int value, int offset, const QString& field);
+
+// A list's or radio group's item index (refused when none is chosen) as a word.
+WireWord ChoiceWord(int value, const QString& field, qint64 max = 0xFFFF);
+
+// The scaled forms: the typed decimal number times factor, rounded as the writer rounds. A text
+// that is no number ("12x") or a value no register holds ("1e300") is refused before any type.
+enum class Rounding { Nearest, TowardZero };
+double Decimal(const QString& text, const QString& field);
+// The same where the entry may carry its unit after the number ("230.0 V"): what follows is cut.
+double DecimalWithUnit(const QString& text, const QString& field);
+qint64 IntegerWithUnit(const QString& text, const QString& field);
+qint64 Scaled(const QString& text, double factor, Rounding rounding, const QString& field);
+qint64 ScaledWithUnit(const QString& text, double factor, Rounding rounding, const QString& field);
+qint64 ScaledValue(double value, Rounding rounding, const QString& text, const QString& field);
+
+// Dates and times the user typed, checked as such before they become words.
+QDate Date(int year, int month, int day, const QString& text, const QString& field);
+QTime Time(int hour, int minute, int second, const QString& text, const QString& field);
 
 // An IP address as the address fields hold it, four octets of three characters at 0, 4, 8 and
 // 12 ("192.168.  1.100", blanks allowed), as the two registers the meters take: octets 1 and 2,

@@ -1,10 +1,13 @@
 #include "device/EntryCheck.h"
 
+#include "device/EnergyPreset.h"
+
 #include "app/glbMain.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -94,6 +97,156 @@ TEST(EntryCheck, AnOctetThatIsNoNumberOrNoByteIsRefused)
                   }),
                   QLatin1String(row.message));
     }
+}
+
+// The request text of an encoder's words, or its refusal.
+QString Encoded(const std::function<QList<WireWord>()>& encode)
+{
+    try {
+        return WordsToQueryBytes(encode());
+    } catch (const ConversionError& error) {
+        return error.message();
+    }
+}
+
+TEST(EntryCheck, EncodersGiveTheRegisterTypeOrRefuseAtItsLimits)
+{
+    using T = EntryCheck::RegisterType;
+    const struct {
+        T type;
+        qint64 value;
+        const char* expected;  // request text, or the refusal
+    } rows[] = {
+        {T::UnsignedByte, 0, ",00,00"},
+        {T::UnsignedByte, 255, ",00,FF"},
+        {T::UnsignedByte, 256, "'256' is out of range for F"},
+        {T::UnsignedByte, -1, "'-1' is out of range for F"},
+        {T::Unsigned16, 65535, ",FF,FF"},
+        {T::Unsigned16, 65536, "'65536' is out of range for F"},
+        {T::Unsigned16, 70000, "'70000' is out of range for F"},
+        {T::Unsigned16, -1, "'-1' is out of range for F"},
+        {T::Signed16, -1, ",FF,FF"},
+        {T::Signed16, -32768, ",80,00"},
+        {T::Signed16, 32767, ",7F,FF"},
+        {T::Signed16, 32768, "'32768' is out of range for F"},
+        {T::Signed16, -32769, "'-32769' is out of range for F"},
+        {T::Unsigned32, 0xFFFFFFFFLL, ",FF,FF,FF,FF"},
+        {T::Unsigned32, 0x100000000LL, "'4294967296' is out of range for F"},
+        {T::Unsigned32, -1, "'-1' is out of range for F"},
+        {T::Unsigned32, 70000, ",00,01,11,70"},
+        {T::Signed32, -10, ",FF,FF,FF,F6"},
+        {T::Signed32, 2147483647, ",7F,FF,FF,FF"},
+        {T::Signed32, 2147483648LL, "'2147483648' is out of range for F"},
+        {T::Signed32, -2147483648LL, ",80,00,00,00"},
+        {T::Signed32, -2147483649LL, "'-2147483649' is out of range for F"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.value);
+        EXPECT_EQ(Encoded([&] { return EntryCheck::Words(row.type, row.value, QString::number(row.value), "F"); }),
+                  QLatin1String(row.expected));
+        EXPECT_EQ(EntryCheck::RegisterCount(row.type), row.type == T::Unsigned32 || row.type == T::Signed32 ? 2 : 1);
+    }
+}
+
+TEST(EntryCheck, TypedTextsAreStrictAndScaledFormsRefuseWhatNoRegisterHolds)
+{
+    using R = EntryCheck::Rounding;
+    const struct {
+        const char* what;
+        std::function<QList<WireWord>()> encode;
+        const char* expected;
+    } rows[] = {
+        {"integer text", [] { return QList<WireWord>{EntryCheck::Unsigned16(" 12 ", "CT1")}; }, ",00,0C"},
+        {"trailing letter", [] { return QList<WireWord>{EntryCheck::Unsigned16("12x", "CT1")}; }, "'12x' is not a valid number for CT1"},
+        {"1e300 is no integer", [] { return QList<WireWord>{EntryCheck::Unsigned16("1e300", "CT1")}; }, "'1e300' is not a valid number for CT1"},
+        {"signed text", [] { return QList<WireWord>{EntryCheck::Signed16("-2", "Offset")}; }, ",FF,FE"},
+        {"32-bit text", [] { return EntryCheck::Unsigned32("70000", "Energy").words(); }, ",00,01,11,70"},
+        {"tenths", [] { return QList<WireWord>{EntryCheck::Unsigned16(EntryCheck::Scaled("446.45", 10, R::Nearest, "PT2"), "446.45", "PT2")}; }, ",11,70"},
+        {"1e300 scaled", [] { return EntryCheck::Signed32(EntryCheck::Scaled("1e300", 10, R::Nearest, "PT1"), "1e300", "PT1").words(); }, "'1e300' is out of range for PT1"},
+        {"scaled past 16 bits", [] { return QList<WireWord>{EntryCheck::Unsigned16(EntryCheck::Scaled("7000", 10, R::Nearest, "PT2"), "7000", "PT2")}; }, "'7000' is out of range for PT2"},
+        {"scaled letters", [] { return QList<WireWord>{EntryCheck::Unsigned16(EntryCheck::Scaled("12x", 10, R::Nearest, "PT2"), "12x", "PT2")}; }, "'12x' is not a valid number for PT2"},
+        {"unit allowed", [] { return QList<WireWord>{EntryCheck::Unsigned16(EntryCheck::ScaledWithUnit("12.5 V", 10, R::Nearest, "PT2"), "12.5 V", "PT2")}; }, ",00,7D"},
+        {"toward zero", [] { return QList<WireWord>{EntryCheck::Unsigned16(EntryCheck::Scaled("1.99", 1, R::TowardZero, "Delay"), "1.99", "Delay")}; }, ",00,01"},
+        {"choice", [] { return QList<WireWord>{EntryCheck::ChoiceWord(3, "Parity")}; }, ",00,03"},
+        {"empty choice", [] { return QList<WireWord>{EntryCheck::ChoiceWord(-1, "DSTFormat")}; }, "No value is chosen for DSTFormat"},
+        {"new password of four digits", [] { return QList<WireWord>{EntryCheck::PasswordWord("9999", "0001", "Password")}; }, ",27,0F"},
+        {"new password the gate cannot match", [] { return QList<WireWord>{EntryCheck::PasswordWord("10000", "0001", "Password")}; },
+         "'10000' is out of range for Password: a password is 0000 to 9999"},
+        {"the meter's own password", [] { return QList<WireWord>{EntryCheck::PasswordWord("12345", "12345", "Password")}; }, ",30,39"},
+        {"a password past the word", [] { return QList<WireWord>{EntryCheck::PasswordWord("70000", "70000", "Password")}; },
+         "'70000' is out of range for Password"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString text = Encoded(row.encode);
+        if (*row.expected)
+            EXPECT_EQ(text, QLatin1String(row.expected));
+        else
+            EXPECT_TRUE(text.startsWith(QLatin1Char(','))) << text.toStdString();
+    }
+    // 446.45 x 10 rounds to the even neighbour.
+    EXPECT_EQ(EntryCheck::Scaled("446.45", 10, R::Nearest, "PT2"), 4464);
+}
+
+TEST(EntryCheck, TextsDatesAndTimesTheMeterCannotHoldAreRefused)
+{
+    const struct {
+        const char* what;
+        std::function<void()> check;
+        const char* message;
+    } rows[] = {
+        {"Latin-1 text", [] { EntryCheck::TextBytes(QStringLiteral("Z\u00FCrich"), 4, "Location"); }, ""},
+        {"text outside Latin-1", [] { EntryCheck::TextBytes(QStringLiteral("Z\u20ACrich"), 4, "Location"); },
+         "'Z\u20ACrich' holds a character Location cannot store"},
+        {"text past its registers", [] { EntryCheck::TextBytes(QStringLiteral("ABCDE"), 2, "Name"); }, "Name takes at most 4 characters"},
+        {"31 December", [] { EntryCheck::Date(2025, 12, 31, "2025-12-31", "Holiday"); }, ""},
+        {"month 13", [] { EntryCheck::Date(2025, 13, 45, "13/45/2025", "Holiday"); }, "'13/45/2025' is not a valid date for Holiday"},
+        {"29 February 2025", [] { EntryCheck::Date(2025, 2, 29, "2025-02-29", "Holiday"); }, "'2025-02-29' is not a valid date for Holiday"},
+        {"23:59:59", [] { EntryCheck::Time(23, 59, 59, "23:59:59", "Billing"); }, ""},
+        {"25:61:99", [] { EntryCheck::Time(25, 61, 99, "25:61:99", "Billing"); }, "'25:61:99' is not a valid time for Billing"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(Refusal(row.check), QString::fromUtf8(row.message)) << row.what;
+    EXPECT_EQ(EntryCheck::TextBytes(QStringLiteral("AB"), 2, "Name"), QStringLiteral(",41,42,00,00"));
+}
+
+TEST(EntryCheck, ProgramWordsNeverCutTheirValue)
+{
+    EXPECT_EQ(WordToQueryBytes(ProgramWord(0x1234)), QStringLiteral(",12,34"));
+    EXPECT_EQ(ByteToQueryByte(ProgramByte(255)), QStringLiteral(",FF"));
+    EXPECT_EQ(PairToQueryBytes(ProgramPair(0x12345678)), QStringLiteral(",12,34,56,78"));
+    EXPECT_THROW(ProgramWord(0x10000), std::logic_error);
+    EXPECT_THROW(ProgramWord(-1), std::logic_error);
+    EXPECT_THROW(ProgramByte(256), std::logic_error);
+    EXPECT_THROW(ProgramPair(-1), std::logic_error);
+}
+
+TEST(EntryCheck, EnergyPresetsFitTheirCounter)
+{
+    using C = EnergyCounter;
+    const struct {
+        const char* text;
+        double scale;
+        C counter;
+        const char* expected;  // the two words, or the refusal
+    } rows[] = {
+        {"-1", 10, C::Unsigned, "'-1' is out of range for Energy"},
+        {"-1", 10, C::Signed, ",FF,FF,FF,F6"},
+        {"429496729.5", 10, C::Unsigned, ",FF,FF,FF,FF"},
+        {"429496729.6", 10, C::Unsigned, "'429496729.6' is out of range for Energy"},
+        {"214748364.7", 10, C::Signed, ",7F,FF,FF,FF"},
+        {"300000000", 10, C::Signed, "'300000000' is out of range for Energy"},
+        {"1e300", 10, C::Signed, "'1e300' is out of range for Energy"},
+        {"1e300", 1000, C::Unsigned, "'1e300' is out of range for Energy"},
+        {"12.5 kWh", 1000, C::Unsigned, ",00,00,30,D4"},
+        {"lots", 10, C::Signed, "'lots' is not a valid number for Energy"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(Encoded([&] { return EnergyPresetWords(QLatin1String(row.text), row.scale, row.counter).words(); }),
+                  QLatin1String(row.expected));
+    }
+    EXPECT_EQ(EnergyPresetWrite(0x0156, EnergyPresetWords("1", 10, C::Unsigned)), QStringLiteral("01,10,01,56,00,02,04,00,00,00,0A"));
 }
 
 }  // namespace

@@ -5,9 +5,7 @@
 #include "app/glbMain.h"
 #include "device/EntryCheck.h"
 
-#include <cmath>
-#include <limits>
-#include <optional>
+#include <functional>
 
 namespace {
 
@@ -15,15 +13,17 @@ const QString kSection = QStringLiteral("Dornix");
 
 using S = DornixSettings;
 
-DornixGeneralField Text(const char* key, int word, QString S::*field, int width = 1, int scale = 1,
+using Type = EntryCheck::RegisterType;
+
+DornixGeneralField Text(const char* key, int word, QString S::*field, Type type = Type::Unsigned16, int scale = 1,
                         bool floatEntry = false)
 {
-    return {key, word, width, field, nullptr, scale, floatEntry};
+    return {key, word, type, field, nullptr, scale, floatEntry};
 }
 
 DornixGeneralField Choice(const char* key, int word, int S::*field)
 {
-    return {key, word, 1, nullptr, field, 1, false};
+    return {key, word, Type::Unsigned16, nullptr, field, 1, false};
 }
 
 // Rules of one alarm rule in file order: the key after "AlarmRule<n>".
@@ -48,91 +48,56 @@ QString AlarmKey(int rule, const char* suffix)
     return QStringLiteral("AlarmRule%1%2").arg(rule + 1).arg(QLatin1String(suffix));
 }
 
-// Register ranges an entry must fit: a value outside would be cut to other bits and sent.
-constexpr qint64 kWordMax = 0xFFFF;
-constexpr qint64 kInt16Min = std::numeric_limits<qint16>::min();
-constexpr qint64 kInt16Max = std::numeric_limits<qint16>::max();
-constexpr qint64 kInt32Min = std::numeric_limits<qint32>::min();
-constexpr qint64 kInt32Max = std::numeric_limits<qint32>::max();
-
-using EntryCheck::NoChoiceMessage;
-using EntryCheck::NotANumberMessage;
-using EntryCheck::OutOfRangeMessage;
-
 // Collects the words of one group; the first refusal stops the group.
 class WordWriter {
 public:
     bool failed() const { return !m_error.isEmpty(); }
     QString error() const { return m_error; }
-    QString bytes() const { return m_bytes; }
+    QString bytes() const { return WordsToQueryBytes(m_words); }
 
-    void fail(const QString& message)
-    {
-        if (!failed())
-            m_error = message;
-    }
-
-    // A register value that must lie in [min, max]; the text is what the user typed.
-    void put(qint64 value, qint64 min, qint64 max, const QString& text, const QString& field, int width = 1)
+    // The words of an encoder, or its refusal.
+    void put(const std::function<QList<WireWord>()>& encode)
     {
         if (failed())
             return;
-        if (value < min || value > max)
-            return fail(OutOfRangeMessage(text, field));
-        m_bytes += width == 2 ? DWordToQueryBytes(value) : WordToQueryBytes(value);
+        try {
+            m_words += encode();
+        } catch (const ConversionError& error) {
+            m_error = error.message();
+        }
     }
 
     void putChoice(int value, const QString& field)
     {
-        if (failed())
-            return;
-        if (value < 0)
-            return fail(NoChoiceMessage(field));
-        put(value, 0, kWordMax, QString::number(value), field);
+        put([&] { return QList<WireWord>{EntryCheck::ChoiceWord(value, field)}; });
     }
 
-    void putRaw(quint16 value) { m_bytes += WordToQueryBytes(value); }
+    void putRaw(quint16 value) { m_words << WireWord::Bits(value); }
 
 private:
-    QString m_bytes;
+    QList<WireWord> m_words;
     QString m_error;
 };
 
-std::optional<qint64> IntegerEntry(const QString& text)
-{
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-std::optional<qint64> RoundedEntry(const QString& text)
-{
-    try {
-        const double value = std::nearbyint(ParseFloatLoose(text));
-        // Beyond 64 bits the value cannot be compared exactly; it fits no register anyway.
-        if (!std::isfinite(value) || std::fabs(value) > 9.0e18)
-            return std::numeric_limits<qint64>::max();
-        return static_cast<qint64>(value);
-    } catch (const ConversionError&) {
-        return std::nullopt;
-    }
-}
-
-void PutGeneralField(WordWriter& writer, const DornixSettings& settings, const DornixGeneralField& field)
+void PutGeneralField(WordWriter& writer, const DornixSettings& settings, const DornixGeneralField& field,
+                     const QString& meterPassword)
 {
     const QString name = QLatin1String(field.key);
     if (field.choice)
         return writer.putChoice(settings.*field.choice, name);
     const QString text = settings.*field.text;
-    const std::optional<qint64> entry = field.floatEntry ? RoundedEntry(text) : IntegerEntry(text);
-    if (!entry)
-        return writer.fail(NotANumberMessage(text, name));
-    if (field.width == 2)
-        return writer.put(*entry, kInt32Min, kInt32Max, text, name, 2);
-    // A negative entry has no register form even where the division would make it 0.
-    if (*entry < 0)
-        return writer.fail(OutOfRangeMessage(text, name));
-    writer.put(*entry / field.scale, 0, kWordMax, text, name);
+    if (field.text == &S::Password)
+        return writer.put([&] { return QList<WireWord>{EntryCheck::PasswordWord(text, meterPassword, name)}; });
+    writer.put([&] {
+        // A scaled entry is rounded to the nearest register value before the division.
+        const qint64 entry = field.floatEntry
+            ? EntryCheck::ScaledWithUnit(text, 1, EntryCheck::Rounding::Nearest, name)
+            : EntryCheck::Integer(text, name);
+        // A negative entry has no register form even where the division would make it 0.
+        if (field.type == Type::Unsigned16 && entry < 0)
+            throw ConversionError(EntryCheck::OutOfRangeMessage(text, name));
+        return EntryCheck::Words(field.type, entry / field.scale, text, name);
+    });
 }
 
 }  // namespace
@@ -145,13 +110,13 @@ const QList<DornixGeneralField>& DornixGeneralFields()
         Text("Baudrate", 2, &S::Baudrate),
         Choice("VoltageWiring", 3, &S::VoltageWiring),
         Choice("CurrentWiring", 4, &S::CurrentWiring),
-        Text("PT1", 5, &S::PT1, 2, 1, true),
-        Text("PT2", 7, &S::PT2, 1, 1, true),
+        Text("PT1", 5, &S::PT1, Type::Signed32, 1, true),
+        Text("PT2", 7, &S::PT2, Type::Unsigned16, 1, true),
         Text("CT1", 8, &S::CT1),
         Choice("DOWorking", 9, &S::DOWorking),
         Choice("DO1Output", 10, &S::DO1Output),
         Choice("DO2Output", 11, &S::DO2Output),
-        Text("PulseWidth", 12, &S::PulseWidth, 1, 20),
+        Text("PulseWidth", 12, &S::PulseWidth, Type::Unsigned16, 20),
         Text("PulseConst", 13, &S::PulseConst),
         Choice("RO1Output", 14, &S::RO1Output),
         Text("RO1OnTime", 15, &S::RO1OnTime),
@@ -173,7 +138,7 @@ void DecodeGeneralBlock(DornixSettings& settings, const QList<uint16_t>& words)
         const uint16_t word = words[field.word];
         if (field.choice) {
             settings.*field.choice = word;
-        } else if (field.width == 2) {
+        } else if (field.type == Type::Signed32) {
             const qint32 value = static_cast<qint32>((static_cast<quint32>(word) << 16) | words[field.word + 1]);
             settings.*field.text = QString::number(value);
         } else {
@@ -205,7 +170,8 @@ void DecodeAlarmBlock(DornixSettings& settings, const QList<uint16_t>& words, co
     }
 }
 
-DornixWrite BuildGeneralSettingsWrite(const DornixSettings& settings, const QString& password, bool plusModel)
+DornixWrite BuildGeneralSettingsWrite(const DornixSettings& settings, const QString& password, bool plusModel,
+                                      const QString& meterPassword)
 {
     DornixWrite result;
     bool ok = false;
@@ -221,7 +187,7 @@ DornixWrite BuildGeneralSettingsWrite(const DornixSettings& settings, const QStr
     WordWriter block;
     WordWriter demand;
     for (const DornixGeneralField& field : DornixGeneralFields())
-        PutGeneralField(field.word < 0 ? demand : block, sent, field);
+        PutGeneralField(field.word < 0 ? demand : block, sent, field, meterPassword);
     if (block.failed() || demand.failed()) {
         result.error = block.failed() ? block.error() : demand.error();
         return result;
@@ -260,13 +226,13 @@ DornixWrite BuildAlarmSettingsWrite(const DornixSettings& settings, const Dornix
         const QString name = AlarmKey(n, "TargetValue");
         bool ok = true;
         const qint32 setpoint = format.ParseParameter(rule.Items, rule.TargetValue, &ok);
-        if (!ok) {
-            writer.fail(NotANumberMessage(rule.TargetValue, name));
-            continue;
-        }
         const DornixParameterType* type = DornixFormat::ParameterType(rule.Items);
         const bool isSigned = type && DornixFormat::IsSignedConversion(type->conversion);
-        writer.put(setpoint, isSigned ? kInt16Min : 0, isSigned ? kInt16Max : kWordMax, rule.TargetValue, name);
+        writer.put([&] {
+            if (!ok)
+                throw ConversionError(EntryCheck::NotANumberMessage(rule.TargetValue, name));
+            return EntryCheck::Words(isSigned ? Type::Signed16 : Type::Unsigned16, setpoint, rule.TargetValue, name);
+        });
     }
 
     DornixWrite result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/EntryCheck.h"
 #include "device/SettingsWrite.h"
 #include "series/dornix/DornixBlocks.h"
 #include "series/dornix/DornixFormat.h"
@@ -59,7 +60,7 @@ struct DornixSettings {
 struct DornixGeneralField {
     const char* key;
     int word;    // word of block 0100; -1 for the demand window at 0113
-    int width;   // registers: 2 for a signed 32-bit value, high word first
+    EntryCheck::RegisterType type;  // Signed32: two registers, high word first
     QString DornixSettings::*text;  // a text field, or
     int DornixSettings::*choice;    // a choice field
     int scale;   // register value = entry / scale (integer division)
@@ -81,7 +82,10 @@ using DornixWrite = SettingsWrite;
 
 // The general group's write and read-back; with the plus model also the demand window's.
 // password is the text sent as the password word (the meter's own on a network connection).
-DornixWrite BuildGeneralSettingsWrite(const DornixSettings& settings, const QString& password, bool plusModel);
+// password is the one written: a new one must be 0000..9999, the meter's own (meterPassword) goes
+// back as it is.
+DornixWrite BuildGeneralSettingsWrite(const DornixSettings& settings, const QString& password, bool plusModel,
+                                      const QString& meterPassword = QString());
 // The alarm group's two writes and the read-back.
 DornixWrite BuildAlarmSettingsWrite(const DornixSettings& settings, const DornixFormat& format);
 

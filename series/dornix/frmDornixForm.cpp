@@ -7,6 +7,8 @@
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "device/EnergyPreset.h"
+#include "device/EntryCheck.h"
 #include "device/SeriesLogic.h"
 #include "device/SeriesRegistration.h"
 #include "device/SettingsWrite.h"
@@ -187,7 +189,7 @@ void TFormDornixForm::DecodeGeneralSettings(const QList<uint16_t>& values)
 bool TFormDornixForm::SendGeneralSettings()
 {
     const DornixWrite write =
-        BuildGeneralSettingsWrite(*this, IsNetworkConnection() ? MeterPassword : Password, ModelIndex == 1);
+        BuildGeneralSettingsWrite(*this, IsNetworkConnection() ? MeterPassword : Password, ModelIndex == 1, MeterPassword);
     if (!QueueSettingsWrite(*this, write))
         return false;
     PendingAddress = static_cast<uint8_t>(write.address);
@@ -212,8 +214,8 @@ bool TFormDornixForm::SendEnergyPreset(int wordOffset, const QString& entry)
     else if (tenths < 0 || tenths == std::numeric_limits<qint32>::max())
         write.error = QStringLiteral("'%1' is out of range for %2").arg(entry, name);
     else
-        write.requests << QStringLiteral("01,10") + WordToQueryBytes(B::Energy.start + wordOffset)
-                              + QStringLiteral(",00,02,04") + DWordToQueryBytes(tenths);
+        write.requests << EnergyPresetWrite(uint16_t(B::Energy.start + wordOffset),
+                                            EntryCheck::Signed32(tenths, entry, name));
     return QueueSettingsWrite(*this, write);
 }
 

@@ -128,8 +128,12 @@ bool QNViewPage::SaveTables(const QStringList& groupNames) const { return SaveRo
 
 bool QNViewPage::PresetEnergy(const QLabel* label, uint16_t reg, bool fine, const QString& readBack)
 {
-    const QString request = EnergyPresetRequest(Form(), label, reg, font(),
-                                                fine ? &DornixTNFormat::ParseThousandths : &DornixTNFormat::ParseTenths);
+    // The counters of tenths count unsigned until "3.01"; thousandths are signed on every firmware.
+    const EnergyCounter counter = !fine && Form() && Form()->FirmwareBelow("3.01") ? EnergyCounter::Unsigned
+                                                                                   : EnergyCounter::Signed;
+    const QString request = EnergyPresetRequest(Form(), label, reg, font(), [fine, counter](const QString& text) {
+        return EnergyPresetWords(text, fine ? 1000 : 10, counter);
+    });
     if (request.isEmpty())
         return false;
     QStringList requests{request};

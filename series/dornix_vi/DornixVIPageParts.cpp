@@ -175,10 +175,14 @@ std::optional<double> ReadDecimalText(const QString& text)
 bool PresetEnergy(TFrameQM_Page* page, const QLabel* label, uint16_t reg)
 {
     TFormDornixVIForm* form = page->Form();
+    // Apparent energy counts unsigned on every firmware, the others until "3.01".
+    const EnergyCounter counter = label && label->text().contains(QLatin1String(" kVAh"))
+            || (form && form->FirmwareBelow("3.01"))
+        ? EnergyCounter::Unsigned
+        : EnergyCounter::Signed;
     // The reading type is the one known once the value is typed.
-    const auto parse = [form](const QString& text) {
-        return form->MeterEnergyReadingType != 0 ? DornixVIParse::ParseThousandths(text)
-                                                 : DornixVIParse::ParseTenths(text);
+    const auto parse = [form, counter](const QString& text) {
+        return EnergyPresetWords(text, form && form->MeterEnergyReadingType != 0 ? 1000 : 10, counter);
     };
     const QString request = EnergyPresetRequest(form, label, reg, form ? form->font() : QFont(), parse);
     if (request.isEmpty())

@@ -199,7 +199,7 @@ QString DornixVIParse::CommaTextToWords(const QString& text)
 
 QString DornixVIParse::DayTimeTextToWords(const QString& normalized)
 {
-    return EntryFields(normalized, {0, 2, 4, 6}, WordToQueryBytes);
+    return EntryFields(normalized, {0, 2, 4, 6}, [](int v) { return WordToQueryBytes(qint64(v)); });
 }
 
 QString DornixVIParse::HolidayDateTextToBytes(const QString& normalized)

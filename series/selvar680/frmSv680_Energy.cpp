@@ -248,7 +248,9 @@ void TFrameSv680_Energy::ValueClick(QLabel* label)
         const int channel = form->SelectedUserWiring == 1 && !f.month ? n : a + 3 * row;
         reg = ChannelRegister(f, channel, column);
     }
-    const std::optional<qint32> value = AskEnergyPresetValue(label->text(), form->font(), &TFormSelvar680Form::ParseTenths);
+    const std::optional<WirePair> value = AskEnergyPresetValue(label->text(), form->font(), [](const QString& text) {
+        return EnergyPresetWords(text, 10, EnergyCounter::Signed);
+    });
     if (value)
         Queue({EnergyPresetWrite(uint16_t(reg), *value)});
 }

@@ -214,6 +214,61 @@ TEST(DornixSettings, GeneralWriteRefusesWhatItCannotSend)
     EXPECT_TRUE(BuildGeneralSettingsWrite(limits, limits.Password, true).ok());
 }
 
+// Every text field of the general group against the limit values: the word it sends, or the
+// refusal that queues nothing.
+TEST(DornixSettings, EveryGeneralFieldSendsItsRegisterTypeOrIsRefused)
+{
+    PinnedLocale locale;
+    const struct {
+        QString DornixSettings::*field;
+        const char* name;
+        const char* text;
+        const char* sent;  // the field's words in the request, or "" when refused
+    } rows[] = {
+        {&DornixSettings::CT1, "CT1", "-1", ""},
+        {&DornixSettings::CT1, "CT1", "65535", ",FF,FF"},
+        {&DornixSettings::CT1, "CT1", "65536", ""},
+        {&DornixSettings::CT1, "CT1", "70000", ""},
+        {&DornixSettings::CT1, "CT1", "1e300", ""},
+        {&DornixSettings::CT1, "CT1", "12x", ""},
+        {&DornixSettings::PT1, "PT1", "-1", ",FF,FF,FF,FF"},
+        {&DornixSettings::PT1, "PT1", "2147483647", ",7F,FF,FF,FF"},
+        {&DornixSettings::PT1, "PT1", "2147483648", ""},
+        {&DornixSettings::PT1, "PT1", "1e300", ""},
+        {&DornixSettings::PT2, "PT2", "70000", ""},
+        {&DornixSettings::PulseConst, "PulseConst", "65535", ",FF,FF"},
+        {&DornixSettings::PulseConst, "PulseConst", "70000", ""},
+        {&DornixSettings::RO1OnTime, "RO1OnTime", "-1", ""},
+        {&DornixSettings::RO2OnTime, "RO2OnTime", "12x", ""},
+        {&DornixSettings::BacklightTime, "BacklightTime", "65536", ""},
+        {&DornixSettings::Baudrate, "Baudrate", "70000", ""},
+        {&DornixSettings::Password, "Password", "9999", ",27,0F"},
+        {&DornixSettings::Password, "Password", "10000", ""},  // no network entry could match it
+        {&DornixSettings::Password, "Password", "70000", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " " + row.text);
+        DornixSettings s = FilledSettings();
+        s.*row.field = QLatin1String(row.text);
+        const DornixWrite w = BuildGeneralSettingsWrite(s, s.Password, true, QStringLiteral("1234"));
+        if (*row.sent) {
+            ASSERT_TRUE(w.ok()) << w.error.toStdString();
+            EXPECT_TRUE(w.requests[0].contains(QLatin1String(row.sent))) << w.requests[0].toStdString();
+        } else {
+            EXPECT_FALSE(w.ok());
+            EXPECT_TRUE(w.error.contains(QLatin1String(row.name))) << w.error.toStdString();
+            EXPECT_TRUE(w.requests.isEmpty());
+        }
+    }
+
+    // The password the meter holds goes back as it is, even where no entry could type it.
+    DornixSettings held = FilledSettings();
+    held.Password = QStringLiteral("12345");
+    const DornixWrite back = BuildGeneralSettingsWrite(held, held.Password, false, QStringLiteral("12345"));
+    ASSERT_TRUE(back.ok()) << back.error.toStdString();
+    EXPECT_TRUE(back.requests[0].startsWith(QStringLiteral("01,10,01,00,00,13,26,30,39")));
+}
+
 TEST(DornixSettings, AlarmWriteMasksAndRules)
 {
     PinnedLocale locale;
