@@ -391,8 +391,10 @@ void TFrameFK3_GeneralSettings::ButtonUpdateClick()
 {
     if (!AskCommand(kUpdateQuestion))
         return;
-    StoreToModel();
-    SendSettings();
+    SendFromControls([this] {
+        StoreToModel();
+        SendSettings();
+    });
 }
 
 void TFrameFK3_GeneralSettings::ButtonChangePasswordClick()
