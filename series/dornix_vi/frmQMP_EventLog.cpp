@@ -1,6 +1,7 @@
 #include "series/dornix_vi/frmQMP_EventLog.h"
 
 #include "app/glbMain.h"
+#include "device/RetrievalGuard.h"
 #include "series/dornix_vi/frmDornixVI.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 
@@ -105,6 +106,14 @@ TFrameQMP_EventLog::TFrameQMP_EventLog(TFormDornixVI* owner)
     connect(ButtonStop, &QPushButton::clicked, this, &TFrameQMP_EventLog::ButtonStopClick);
     connect(ButtonClearLog, &QPushButton::clicked, this, &TFrameQMP_EventLog::ButtonClearLogClick);
     connect(ButtonSave, &QPushButton::clicked, this, &TFrameQMP_EventLog::ButtonSaveClick);
+
+    if (F* form = Form()) {
+        // A read of a page left earlier has ended with it.
+        form->EventLogRemaining = 0;
+        form->EventLogStopRequested = false;
+    }
+    m_retrieval = new RetrievalGuard(Form(), F::EventLogRetrieval, this);
+    m_retrieval->Ended = [this](const QString&) { EventLogReadDone(); };
 }
 
 void TFrameQMP_EventLog::SetReadControlsEnabled(bool enabled)
@@ -154,6 +163,7 @@ void TFrameQMP_EventLog::ComboDataCountChange()
 void TFrameQMP_EventLog::ButtonReadClick()
 {
     F* form = Form();
+    m_retrieval->End();
     ListViewEvent->clear();
     // Right after a clear the newest record is unknown (negative): there is nothing to read.
     if (!form || form->EventLogRecordCount <= 0 || ReadMode == NewestTen)
@@ -175,7 +185,8 @@ void TFrameQMP_EventLog::ButtonReadClick()
     form->EventLogNextRecord = std::max(form->EventLogNextRecord, 1);
     const int available = newest - form->EventLogNextRecord + 1;
     form->EventLogRemaining = std::min(form->EventLogRemaining, available);
-    Queue(WindowRequests(form->EventLogNextRecord, std::min(available, kWindowRecords)));
+    m_retrieval->Start();
+    m_retrieval->Queue(WindowRequests(form->EventLogNextRecord, std::min(available, kWindowRecords)));
     form->EventLogReadCount = 0;
     form->EventLogStopRequested = false;
     ProgressBar1->setValue(0);
@@ -191,6 +202,11 @@ void TFrameQMP_EventLog::ButtonStopClick()
 
 void TFrameQMP_EventLog::EventLogReadDone()
 {
+    // The read's end comes back here once its requests are dropped.
+    if (m_retrieval->Running()) {
+        m_retrieval->End();
+        return;
+    }
     if (F* form = Form()) {
         form->EventLogStopRequested = false;
         form->EventLogRemaining = 0;
@@ -234,6 +250,13 @@ void TFrameQMP_EventLog::ShowWindow(const QList<uint16_t>& w)
     F* form = Form();
     const int n = std::min<int>(w[2], kWindowRecords);
     const bool reading = ReadMode != NewestTen && form->EventLogRemaining > 0;
+    // A read takes only the window asked for: one of other records (the newest ten asked for
+    // before the read began, say) is asked for again, a few times.
+    if (reading && !m_retrieval->Take(w[1] == form->EventLogNextRecord, [this, form] {
+            m_retrieval->Queue(WindowRequests(form->EventLogNextRecord,
+                                              std::min(kWindowRecords, form->EventLogRemaining - form->EventLogReadCount)));
+        }))
+        return;
     for (int i = 0; i < n; ++i) {
         const int at = 3 + kRecordWords * i;
         const QStringList texts = {QString::number(w[1] + i), FormatPackedDateTime(w[at], w[at + 1], w[at + 2]),
@@ -264,6 +287,6 @@ void TFrameQMP_EventLog::ShowWindow(const QList<uint16_t>& w)
         return;
     }
     form->EventLogNextRecord += n;
-    Queue(WindowRequests(form->EventLogNextRecord,
-                         std::min(kWindowRecords, form->EventLogRemaining - form->EventLogReadCount)));
+    m_retrieval->Queue(WindowRequests(form->EventLogNextRecord,
+                                      std::min(kWindowRecords, form->EventLogRemaining - form->EventLogReadCount)));
 }

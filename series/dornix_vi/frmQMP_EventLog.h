@@ -3,6 +3,8 @@
 #include "app/WidgetsFwd.h"
 #include "series/dornix_vi/frmQM_Page.h"
 
+class RetrievalGuard;
+
 // The event log page of a Dornix VIP: the newest event record number, the newest ten records
 // followed continuously, or a read of the newest fifty or of up to a thousand from a record in
 // windows of ten; clearing the meter's log and saving the list.
@@ -47,4 +49,6 @@ public:
 private:
     void ShowWindow(const QList<uint16_t>& words);
     void SetReadControlsEnabled(bool enabled);
+
+    RetrievalGuard* m_retrieval = nullptr;
 };

@@ -1,4 +1,5 @@
-// The readers of a meter's records in windows, each driven through the same situations: a window
+// The readers of a meter's records in windows (the Dornix VI waveform and data-log readers, the
+// Falko 350 and Selvar 680 data-log readers), each driven through the same situations: a window
 // of another log, a mismatched first record, a refused window request, a window read given up,
 // the page left, the polling stopped and started, Read pressed again. A read ends (Stop gives
 // way to Read, saying why where the meter let it down) or goes on to one whole pass; it never
@@ -16,6 +17,9 @@
 #include "series/falko350/frmFK38_DataLog.h"
 #include "series/falko350/frmFalko350.h"
 #include "series/falko350/frmFalko350Form.h"
+#include "series/selvar680/frmSelvar680.h"
+#include "series/selvar680/frmSelvar680Form.h"
+#include "series/selvar680/frmSv680_DataLog.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/RegisterWords.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -24,6 +28,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -44,7 +49,15 @@ const QString kPageKept =
 // One reader on a window of its meter on a line that polls.
 class Reader {
 public:
-    explicit Reader(ScriptedPrompt& prompt) : prompt(prompt) {}
+    // reading: the name its requests are queued under; windowWrite: the start of a window
+    // request; windowRead: the window read.
+    Reader(ScriptedPrompt& prompt, const QString& reading, const char* windowWrite, const char* windowRead)
+        : prompt(prompt)
+        , reading(reading)
+        , windowWrite(QLatin1String(windowWrite))
+        , windowRead(QLatin1String(windowRead))
+    {
+    }
     virtual ~Reader() = default;
 
     virtual const char* Name() const = 0;
@@ -66,11 +79,11 @@ public:
     // Every record of the read exactly once.
     virtual bool HoldsOnePass() const = 0;
     // A window request or read of the read is queued.
-    virtual bool ReadQueued() const = 0;
-    virtual bool IsWindowWrite(const QString& request) const = 0;
-    virtual bool IsWindowRead(const QString& request) const = 0;
+    virtual bool ReadQueued() const { return logic->QueuedReadingRequests(reading) > 0; }
+    bool IsWindowWrite(const QString& request) const { return request.startsWith(windowWrite); }
+    bool IsWindowRead(const QString& request) const { return request == windowRead; }
     // The page shown is the reader again.
-    virtual void ComeBack() = 0;
+    virtual void ComeBack() { Frame()->PageControlIndex->setCurrentIndex(0); }
 
     // Leaves for the settings tree as a click does; true when the reader's page stayed.
     bool LeavePage()
@@ -120,9 +133,23 @@ protected:
         connection->Started = true;
     }
 
+    // Every record of a read of 30 in the grid, once.
+    bool GridHoldsOnePass(const TStringGrid* grid) const
+    {
+        if (grid->RowCount() != 31)
+            return false;
+        for (int row = 1; row <= 30; ++row)
+            if (grid->Cell(0, row).isEmpty())
+                return false;
+        return HoldsOnlyAskedFor();
+    }
+
     ScriptedPrompt& prompt;
     std::unique_ptr<TFormPModbus> connection;
     TFormDeviceLogic* logic = nullptr;
+    const QString reading;
+    const QString windowWrite;
+    const QString windowRead;
 };
 
 // --- Dornix VI ---------------------------------------------------------------------------------------
@@ -152,7 +179,10 @@ protected:
 // 30 records of 18 bytes in data log 1 (13 a window): number, time, frequency, harmonic word.
 class ViDataLogReader : public ViReader {
 public:
-    using ViReader::ViReader;
+    explicit ViDataLogReader(ScriptedPrompt& prompt)
+        : ViReader(prompt, F::DataLogRetrieval, "01,10,60,00", "01,03,60,00,00,7C")
+    {
+    }
     const char* Name() const override { return "Dornix VI data log"; }
 
     void Make() override
@@ -204,20 +234,7 @@ public:
                 return false;
         return true;
     }
-    bool HoldsOnePass() const override
-    {
-        const TStringGrid* grid = Page()->StringGridDataLog;
-        if (grid->RowCount() != 31)
-            return false;
-        for (int row = 1; row <= 30; ++row)
-            if (grid->Cell(0, row).isEmpty())
-                return false;
-        return HoldsOnlyAskedFor();
-    }
-    bool ReadQueued() const override { return form->QueuedReadingRequests(F::DataLogRetrieval) > 0; }
-    bool IsWindowWrite(const QString& request) const override { return request.startsWith(QLatin1String("01,10,60,00")); }
-    bool IsWindowRead(const QString& request) const override { return request == QLatin1String("01,03,60,00,00,7C"); }
-    void ComeBack() override { Frame()->PageControlIndex->setCurrentIndex(0); }
+    bool HoldsOnePass() const override { return GridHoldsOnePass(Page()->StringGridDataLog); }
 
 private:
     TFrameQMG_DataLog* Page() const { return qobject_cast<TFrameQMG_DataLog*>(Frame()->CurrentPage.data()); }
@@ -243,7 +260,10 @@ private:
 // sampled s x 100 throughout.
 class ViWaveformReader : public ViReader {
 public:
-    using ViReader::ViReader;
+    explicit ViWaveformReader(ScriptedPrompt& prompt)
+        : ViReader(prompt, F::WaveformRetrieval, "01,10,8E,00", "01,03,8E,00,00,44")
+    {
+    }
     const char* Name() const override { return "Dornix VI waveform"; }
 
     void Make() override
@@ -305,8 +325,6 @@ public:
                 return true;
         return form->WaveformReading && form->PageQueue.contains(QStringLiteral("01,03,8E,00,00,44"));
     }
-    bool IsWindowWrite(const QString& request) const override { return request.startsWith(QLatin1String("01,10,8E,00")); }
-    bool IsWindowRead(const QString& request) const override { return request == QLatin1String("01,03,8E,00,00,44"); }
     bool KeepsPageWhileReading() const override { return false; }
     void ComeBack() override
     {
@@ -339,12 +357,108 @@ private:
     }
 };
 
+// --- Selvar 680 ----------------------------------------------------------------------------------------
+
+// 30 records of 16 bytes in data log 1 (15 a window), logging the frequency 50 + n / 100 Hz.
+class SelvarDataLogReader : public Reader {
+public:
+    explicit SelvarDataLogReader(ScriptedPrompt& prompt)
+        : Reader(prompt, TFormSelvar680Form::DataLogRetrieval, "01,10,3B,00", "01,03,3B,00,00,7C")
+    {
+    }
+    ~SelvarDataLogReader() override { form.reset(); }
+    const char* Name() const override { return "Selvar 680 data log"; }
+
+    void Make() override
+    {
+        NewConnection();
+        form = std::make_unique<F>(nullptr, 1, &TFormDeviceUI::Create<TFormSelvar680>);
+        form->Connection = connection.get();
+        form->FormCreate();
+        logic = form.get();
+        // The first-show selection must not replace the page the test opens.
+        Frame()->TimerOnShow->stop();
+        OpenReadings("Data Log");
+        form->DataLogRegisterLists[0] = {QStringLiteral("2000: ") + form->DataLogRegisterLabel(0x2000)};
+        form->DataLogHeadersRead = true;
+        AnswerPoll();
+    }
+    void Read() override
+    {
+        prompt.answer(Answer::Yes, QStringLiteral("Are you sure you want to read the data log?"));
+        Page()->ButtonReadAllClick();
+    }
+    bool Running() const override { return Page() && Page()->ButtonStopReading->isEnabled(); }
+    bool ReadOffered() override
+    {
+        AnswerPoll();
+        return !Running() && Page()->ButtonReadAll->isEnabled();
+    }
+    void AnswerAskedFor() override
+    {
+        form->F03Response(0x3B00, Window(0, form->DataLogReaders[0].RequestedFirstRecord, form->RecordsPerWindow[0], 0));
+        form->F03Response(0x3C00, Status());
+    }
+    // Data log 2, then a log index the meter does not have.
+    void AnswerOtherLog(int k) override
+    {
+        form->F03Response(0x3B00, Window(k % 2 == 0 ? 1 : 3, form->DataLogReaders[0].RequestedFirstRecord, 15, 5000));
+    }
+    void AnswerOtherFirst() override
+    {
+        form->F03Response(0x3B00, Window(0, form->DataLogReaders[0].RequestedFirstRecord + 5, 3, 5000));
+    }
+    void AnswerPoll() override
+    {
+        form->F03Response(0x3B00, {0, 0, 0, 0});
+        form->F03Response(0x3C00, Status());
+    }
+    bool HoldsOnlyAskedFor() const override
+    {
+        const TStringGrid* grid = Page()->StringGridDataLog;
+        for (int row = 1; row < grid->RowCount(); ++row)
+            if (!grid->Cell(0, row).isEmpty()
+                && (grid->Cell(0, row) != QString::number(row - 1)
+                    || grid->Cell(2, row) != QString::number(50 + (row - 1) / 100.0, 'f', 2) + QStringLiteral(" Hz")))
+                return false;
+        return true;
+    }
+    bool HoldsOnePass() const override { return GridHoldsOnePass(Page()->StringGridDataLog); }
+
+private:
+    using F = TFormSelvar680Form;
+    TFrameSv680_DataLog* Page() const { return qobject_cast<TFrameSv680_DataLog*>(Frame()->CurrentPage.data()); }
+    // Log 1: 4096 records at most, 30 held, 16 bytes each, from 2026-01-01.
+    static Words Status()
+    {
+        return {0, 4096, 0, 30, 16, 0, uint16_t((26 << 8) | 1), uint16_t(1 << 8), 0, uint16_t((26 << 8) | 1),
+                uint16_t(2 << 8), 0};
+    }
+    // A window of log from first: record n logs 50 + (n + mark) / 100 Hz.
+    static Words Window(int log, qint64 first, int count, int mark)
+    {
+        Words w = {uint16_t(log << 8), uint16_t(count << 8), uint16_t(first >> 16), uint16_t(first)};
+        for (int k = 0; k < count; ++k) {
+            const qint64 n = first + k;
+            w << uint16_t(n >> 16) << uint16_t(n) << uint16_t((26 << 8) | 1) << uint16_t(2 << 8) << 0;
+            w += SingleWords(50.0f + float(n + mark) / 100.0f);
+            w << 0;
+        }
+        w.resize(124);
+        return w;
+    }
+    std::unique_ptr<F> form;
+};
+
 // --- Falko 350 -----------------------------------------------------------------------------------------
 
 // Records 1..30, ten a window; the newest fifty asked for. Record r logs the voltage 200 + r.
 class FalkoDataLogReader : public Reader {
 public:
-    using Reader::Reader;
+    explicit FalkoDataLogReader(ScriptedPrompt& prompt)
+        : Reader(prompt, TFormFalko350Form::DataLogRetrieval, "01,10,06,00", "01,03,06,00,00,7C")
+    {
+    }
     ~FalkoDataLogReader() override { form.reset(); }
     const char* Name() const override { return "Falko 350 data log"; }
 
@@ -406,15 +520,7 @@ public:
         }
         return true;
     }
-    bool HoldsOnePass() const override
-    {
-        const TStringGrid* grid = Page()->StringGridDataLog;
-        return grid->RowCount() == 31 && !grid->Cell(0, 30).isEmpty() && HoldsOnlyAskedFor();
-    }
-    bool ReadQueued() const override { return form->QueuedReadingRequests(F::DataLogRetrieval) > 0; }
-    bool IsWindowWrite(const QString& request) const override { return request.startsWith(QLatin1String("01,10,06,00")); }
-    bool IsWindowRead(const QString& request) const override { return request == QLatin1String("01,03,06,00,00,7C"); }
-    void ComeBack() override { Frame()->PageControlIndex->setCurrentIndex(0); }
+    bool HoldsOnePass() const override { return GridHoldsOnePass(Page()->StringGridDataLog); }
 
 private:
     using F = TFormFalko350Form;
@@ -534,7 +640,8 @@ protected:
         switch (which) {
         case 0: return std::make_unique<ViWaveformReader>(prompt);
         case 1: return std::make_unique<ViDataLogReader>(prompt);
-        default: return std::make_unique<FalkoDataLogReader>(prompt);
+        case 2: return std::make_unique<FalkoDataLogReader>(prompt);
+        default: return std::make_unique<SelvarDataLogReader>(prompt);
         }
     }
 
@@ -544,7 +651,7 @@ protected:
 
 TEST_F(RecordRetrieval, EveryReaderEndsOrGoesOnAndShowsOnlyTheRecordsAskedFor)
 {
-    for (int which = 0; which < 3; ++which) {
+    for (int which = 0; which < 4; ++which) {
         for (const Situation& situation : Situations()) {
             std::unique_ptr<Reader> reader = MakeReader(which);
             SCOPED_TRACE(std::string(reader->Name()) + ": " + situation.name);

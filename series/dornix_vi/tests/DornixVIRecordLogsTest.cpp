@@ -1,6 +1,7 @@
 #include "DornixVIFrameFixture.h"
 
 #include "device/ListExport.h"
+#include "device/RetrievalGuard.h"
 #include "device/ZyTrend.h"
 #include "series/dornix_vi/frmQMP_EventLog.h"
 #include "series/dornix_vi/frmQMP_Waveform.h"
@@ -8,12 +9,15 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -216,6 +220,100 @@ TEST_F(DornixVIEventLogPage, StopEndsAfterTheWindowInFlight)
     EXPECT_EQ(page->ListViewEvent->topLevelItemCount(), 20);
     EXPECT_FALSE(page->ButtonStop->isEnabled());
     EXPECT_FALSE(form->EventLogStopRequested);
+}
+
+// A read of the newest fifty of 120 (windows of ten from 71) met by what the meter may do: it
+// ends, saying why where the meter let it down, or goes on to all fifty; the list holds only
+// the records asked for, in order.
+TEST_F(DornixVIEventLogPage, AReadEndsOrGoesOnWhateverTheMeterDoes)
+{
+    // The next request the line takes, as queued (address 01).
+    const auto next = [this] {
+        QString request;
+        if (!form->TakeLogRequest(request))
+            form->TakePollRequest(request);
+        return request;
+    };
+    // The window request and read go out; the meter answers with records 111..120.
+    const auto otherRecords = [&] {
+        for (int request = 0; request < 2; ++request) {
+            next();
+            form->AfterResponse();
+        }
+        Reply(EventReply(120, 111, 10));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> play;
+        bool reading;
+        QString message;
+    } rows[] = {
+        {"a window of other records is asked for again", otherRecords, true, {}},
+        {"four in a row end the read",
+         [&] {
+             for (int k = 0; k < 4; ++k)
+                 otherRecords();
+         },
+         false,
+         RetrievalGuard::MismatchText()},
+        {"a refused window request ends the read",
+         [&] {
+             ASSERT_EQ(next(), EventWindow(71, 10).first());
+             form->ExceptionReceived(0x90, 3);
+             form->AfterResponse();
+         },
+         false,
+         RetrievalGuard::RefusedText(3)},
+        {"a window read given up ends the read",
+         [&] {
+             ASSERT_EQ(next(), EventWindow(71, 10).first());
+             form->AfterResponse();
+             for (int attempt = 0; attempt < 4; ++attempt) {
+                 ASSERT_EQ(next(), EventWindow(71, 10).last());
+                 form->ResponseFailed(false);
+                 form->AfterResponse();
+             }
+         },
+         false,
+         RetrievalGuard::GivenUpText()},
+        {"the polling stopped ends the read",
+         [this] {
+             connection->Started = false;
+             form->PollingStopped();
+         },
+         false,
+         {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        MakePage("3.50");
+        form->LogQueue.clear();
+        Reply({120});
+        TakeQueue();
+        Choose(1);
+        page->ButtonRead->click();
+        row.play();
+        EXPECT_EQ(page->ButtonStop->isEnabled(), row.reading);
+        if (!row.message.isEmpty())
+            prompt.answer(Answer::Ok, row.message);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(prompt.pendingAnswers(), 0);
+        if (row.reading) {
+            EXPECT_EQ(TakeQueue(), EventWindow(71, 10));
+            for (int first = 71; first <= 111; first += 10)
+                Reply(EventReply(120, first, 10));
+            EXPECT_FALSE(page->ButtonStop->isEnabled());
+        } else {
+            EXPECT_EQ(form->QueuedReadingRequests(F::EventLogRetrieval), 0);
+            EXPECT_TRUE(page->ButtonRead->isEnabled() || !connection->Started);
+            EXPECT_TRUE(page->ProgressBar1->isHidden());
+        }
+        const QStringList numbers = Rows(page->ListViewEvent, 0);
+        for (int i = 0; i < numbers.size(); ++i)
+            EXPECT_EQ(numbers[i], QString::number(71 + i));
+        EXPECT_EQ(numbers.size(), row.reading ? 50 : 0);
+        connection->Started = true;
+    }
 }
 
 TEST_F(DornixVIEventLogPage, ClearLogEmptiesTheListAtTheNextPoll)
