@@ -215,6 +215,17 @@ void IniFile::writeBool(const QString& section, const QString& key, bool value)
     writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+void IniFile::eraseSection(const QString& section)
+{
+    const qsizetype i = indexOfSection(section);
+    if (i < 0)
+        return;
+    m_sections.removeAt(i);
+    m_sectionIndex.clear();
+    for (qsizetype n = 0; n < m_sections.size(); ++n)
+        m_sectionIndex.insert(NameKey(m_sections[n].name), n);
+}
+
 qsizetype IniFile::indexOfSection(const QString& name) const
 {
     return m_sectionIndex.value(NameKey(name), -1);

@@ -50,6 +50,8 @@ public:
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value); // "1" / "0"
+    // Removes a section with all its keys; nothing when there is none.
+    void eraseSection(const QString& section);
 
 private:
     struct Entry {

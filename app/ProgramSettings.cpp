@@ -91,6 +91,7 @@ const PRow MonitoringRows[] = {
     // Set only by editing the file.
     {"MonDataStartRow", &P::MonDataStartRow, 2, INT_MAX, PRow::OutOfRange::Clamp, nullptr, PRow::Written::Never},
     {"ExcelSheetMaxRow", &P::ExcelSheetMaxRow, INT_MIN, INT_MAX, PRow::OutOfRange::Clamp, nullptr, PRow::Written::Never},
+    // (ExcelSheetMaxRow is brought into its range by ClampExcelSheetMaxRow after reading.)
 };
 
 // "ComCount" is written first, from the number of connections.
@@ -186,6 +187,20 @@ int readCount(const IniFile& file, const QString& section, const char* key, cons
     return present;
 }
 
+// Sections prefix + n with n at or above count: what a close no longer writes (deleted
+// connections and devices) must not come back with a count that is missing or damaged.
+void EraseSectionsFrom(IniFile& file, const QString& prefix, int count)
+{
+    for (const QString& name : file.sectionNames()) {
+        if (!name.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        bool ok = false;
+        const int index = name.mid(prefix.size()).toInt(&ok);
+        if (ok && index >= count)
+            file.eraseSection(name);
+    }
+}
+
 // Set once a settings file could not be read, so that its content is never replaced.
 bool SettingsFileUnreadable = false;
 
@@ -215,10 +230,23 @@ QStringList ProgramSettings::DefaultAnalogUnits()
             DegreeFahrenheit()};
 }
 
+int ClampExcelSheetMaxRow(int rows)
+{
+    return std::clamp(rows, 1, MaxExcelSheetMaxRow);
+}
+
 void ProgramSettings::read(const IniFile& file)
 {
     readRows(file, CommSection, *this, CommRows);
     readRows(file, MonitoringSection, *this, MonitoringRows);
+    ClampReport.clear();
+    if (const int rows = ClampExcelSheetMaxRow(ExcelSheetMaxRow); rows != ExcelSheetMaxRow) {
+        ClampReport = QStringLiteral("ExcelSheetMaxRow=%1 in the settings file is out of range (1 to %2); %3 is used.")
+                          .arg(ExcelSheetMaxRow)
+                          .arg(MaxExcelSheetMaxRow)
+                          .arg(rows);
+        ExcelSheetMaxRow = rows;
+    }
 
     for (const InputListSection& lists : InputListSections) {
         const QString section = QString::fromLatin1(lists.section);
@@ -269,6 +297,7 @@ void ProgramSettings::write(IniFile& file, const QList<DeviceSettings>& windows)
         writeRows(file, PortPrefix + QString::number(i), Connections[i], ConnectionRows, Connections[i].Network);
 
     file.writeInteger(CommSection, QStringLiteral("ComCount"), int(Connections.size()));
+    EraseSectionsFrom(file, PortPrefix, int(Connections.size()));
     writeRows(file, CommSection, *this, CommRows);
 
     int k = 0;
@@ -286,6 +315,7 @@ void ProgramSettings::write(IniFile& file, const QList<DeviceSettings>& windows)
     for (const DeviceSettings& device : UnrestoredDevices)
         writeDevice(device);
     file.writeInteger(MonitoringSection, QStringLiteral("MonCount"), k);
+    EraseSectionsFrom(file, MeterPrefix, k);
 
     for (const InputListSection& lists : InputListSections) {
         const QString section = QString::fromLatin1(lists.section);
@@ -311,6 +341,7 @@ int ProgramSettings::logRowLimit() const
 int ProgramSettings::restoreDevices(DeviceWindowRestorer& restorer)
 {
     UnrestoredDevices.clear();
+    RestoreReport.clear();
     QStringList failures;
     int restored = 0;
     for (qsizetype i = Devices.size() - 1; i >= 0; --i) {
@@ -329,10 +360,9 @@ int ProgramSettings::restoreDevices(DeviceWindowRestorer& restorer)
             break;
         }
     }
-    if (!failures.isEmpty()) {
-        Prompt().error(QStringLiteral("These devices could not be restored and are kept in the settings file:\n")
-                       + failures.join(QLatin1Char('\n')));
-    }
+    if (!failures.isEmpty())
+        RestoreReport = QStringLiteral("These devices could not be restored and are kept in the settings file:\n")
+                        + failures.join(QLatin1Char('\n'));
     return restored;
 }
 
@@ -349,12 +379,18 @@ void LoadSettingsFile(const QString& programFolder)
     SettingsTextAtLoad = SettingsFile->text();
 }
 
-bool SaveSettingsFileIfChanged()
+bool SaveSettingsFileIfChanged(const std::function<void(const QString&)>& report)
 {
+    const auto tell = [&report](const QString& text) {
+        if (report)
+            report(text);
+        else
+            Prompt().error(text);
+    };
     if (!SettingsFile)
         return false;
     if (SettingsFileUnreadable) {
-        Prompt().error(QStringLiteral("The settings file '%1' could not be read at start; it is left as it is "
+        tell(QStringLiteral("The settings file '%1' could not be read at start; it is left as it is "
                                       "and the settings of this session are not saved.")
                            .arg(SettingsFile->fileName()));
         return false;
@@ -363,7 +399,7 @@ bool SaveSettingsFileIfChanged()
     if (text == SettingsTextAtLoad)
         return true;
     if (!SettingsFile->save()) {
-        Prompt().error(QStringLiteral("Cannot save the settings file '%1': %2")
+        tell(QStringLiteral("Cannot save the settings file '%1': %2")
                            .arg(SettingsFile->fileName(), SettingsFile->errorString()));
         return false;
     }

@@ -6,7 +6,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class IniFile;
+
+// ExcelSheetMaxRow in its range: at least 1, and small enough that the row limit it gives (at a
+// one-second interval the limit at start plus ExcelSheetMaxRow) stays within a sheet's rows.
+inline constexpr int MaxExcelSheetMaxRow = 1048576 - 65536;
+int ClampExcelSheetMaxRow(int rows);
 
 // One connection: a "Port_<i>" section of "Tivora.ini" (a row of the connection manager).
 struct ConnectionSettings {
@@ -87,6 +94,8 @@ public:
     bool AppendEOFLine = true;
     bool OnlyLogTHD = false;
     int ExcelSheetMaxRow = 64800;
+    // What reading had to bring into range (ExcelSheetMaxRow), for the user; empty when nothing.
+    QString ClampReport;
     bool AutoTime = true;
     // Sections "PulseInput" and "AnalogInput"
     QStringList PulseCategoryList;
@@ -122,9 +131,10 @@ public:
     int logRowLimit() const;
 
     // Re-creates the device windows from the highest index down, so that index 0 ends in
-    // front. A failed device is reported (one message for all) and kept in UnrestoredDevices;
-    // the others go on. Returns the number of windows restored.
+    // front. A failed device is kept in UnrestoredDevices and named in RestoreReport (one text
+    // for all, for the caller to show); the others go on. Returns the number of windows restored.
     int restoreDevices(DeviceWindowRestorer& restorer);
+    QString RestoreReport;
 };
 
 // "Tivora.ini" in the program folder.
@@ -135,4 +145,5 @@ QString SettingsFilePath(const QString& programFolder);
 void LoadSettingsFile(const QString& programFolder);
 // Writes SettingsFile when its text differs from the text at load (then the text written is
 // the new reference). A write that fails is reported. True when the file is as the object says.
-bool SaveSettingsFileIfChanged();
+// report: what tells the user why the file was not written (a box when none is given).
+bool SaveSettingsFileIfChanged(const std::function<void(const QString&)>& report = {});

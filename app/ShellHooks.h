@@ -34,10 +34,13 @@ public:
     virtual void SetStatusPanel(int /*index*/, const QString& /*text*/) {}
     virtual bool AnyConnectionPolling() const { return false; }
     virtual void UpdateFailureStatus() {}
-    // A log could not be written: the status bar tells the user (logging goes on).
-    virtual void ShowLogWriteError(const QString& /*text*/) {}
-    // A connection lost its line or got it back: the status bar tells the user (polling goes on).
-    virtual void ShowConnectionNotice(const QString& /*text*/) {}
+    // The program's one notice place (the main window's notice row in the status bar): what
+    // went wrong or needs the user's eye while the program goes on (a serial port gone, a log
+    // that cannot be written, a report of an unattended start). A notice stays until its
+    // condition ends: showing a key again replaces its text, clearing a key removes it and
+    // every key below it ("log/3" also removes "log/3/write").
+    virtual void ShowNotice(const QString& /*key*/, const QString& /*text*/) {}
+    virtual void ClearNotice(const QString& /*key*/) {}
     // A device window is deactivated: minimize it when too many windows are open.
     virtual void EnforceWindowLimit(TFormDeviceLogic* /*device*/) {}
 

@@ -1,5 +1,7 @@
 #include "app/TextFiles.h"
 
+#include "app/FileWriteFault.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -64,6 +66,11 @@ std::optional<QString> ReadTextFile(const QString& path, QString* error)
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
 {
+    if (const QString refusal = FileWriteRefusal(path); !refusal.isEmpty()) {
+        if (error)
+            *error = refusal;
+        return false;
+    }
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return true;

@@ -1,5 +1,7 @@
 #include "app/WorkbookFile.h"
 
+#include "app/FileWriteFault.h"
+
 #include <QFile>
 #include <QLocale>
 
@@ -1273,12 +1275,14 @@ void WorkbookFile::write(const QString& path)
     const std::string generated[] = {printDocument(pkg.contentTypes), printDocument(pkg.workbook),
                                      printDocument(pkg.workbookRels)};
 
-    int code = 0;
-    const QByteArray encoded = QFile::encodeName(path);
-    zip_t* za = zip_open(encoded.constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     const auto cannotWrite = [&](const QString& reason) {
         return WorkbookError(QStringLiteral("Cannot write the workbook \"%1\": %2.").arg(path, reason));
     };
+    if (const QString refusal = FileWriteRefusal(path); !refusal.isEmpty())
+        throw cannotWrite(refusal);
+    int code = 0;
+    const QByteArray encoded = QFile::encodeName(path);
+    zip_t* za = zip_open(encoded.constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!za)
         throw cannotWrite(zipErrorText(code));
     try {

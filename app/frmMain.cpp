@@ -5,6 +5,7 @@
 #include "app/DeviceSettingsFile.h"
 #include "app/DeviceTypes.h"
 #include "app/IniFile.h"
+#include "app/TerminationSignals.h"
 #include "app/UserPrompt.h"
 #include "app/frmAbout.h"
 #include "app/frmCalcConst.h"
@@ -22,6 +23,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -31,6 +33,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
@@ -40,6 +43,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -177,6 +181,43 @@ const QList<TFormTivora::ActionRow>& TFormTivora::ActionTable()
     return rows;
 }
 
+namespace {
+
+// While the unattended start-up runs nobody is there to click a box away: every box of it (the
+// connection test's included) becomes a notice, and the error output, and is answered as
+// closing it would (Ok, or No to a question). Installed for one step, the prompt in force before
+// comes back after it.
+class NoticePrompt final : public UserPrompt {
+public:
+    explicit NoticePrompt(TFormTivora& window) : m_window(window), m_saved(InstalledPrompt()) { SetPrompt(this); }
+    ~NoticePrompt() override { SetPrompt(&m_saved); }
+    NoticePrompt(const NoticePrompt&) = delete;
+    NoticePrompt& operator=(const NoticePrompt&) = delete;
+
+    Answer message(const QString&, const QString& text, Icon, Buttons buttons) override
+    {
+        m_window.ShowNotice(QStringLiteral("startup/") + text.section(u'\n', 0, 0), QString(text).replace(u'\n', u' '));
+        return buttons == Buttons::Ok || buttons == Buttons::OkCancel ? Answer::Ok : Answer::No;
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&, const QFont*) override { return {}; }
+    std::optional<QString> password(const QString&, const QString&) override { return {}; }
+    std::optional<QString> openFile(const QString&, const QString&, const QString&, QString*, const QString&) override
+    {
+        return {};
+    }
+    std::optional<QString> saveFile(const QString&, const QString&, const QString&, QString*, const QString&) override
+    {
+        return {};
+    }
+    std::optional<QString> chooseFolder(const QString&, const QString&) override { return {}; }
+
+private:
+    TFormTivora& m_window;
+    UserPrompt& m_saved;
+};
+
+} // namespace
+
 // --- creation -----------------------------------------------------------------------------
 
 TFormTivora::TFormTivora(const QStringList& args, QWidget* parent)
@@ -235,6 +276,7 @@ TFormTivora::TFormTivora(const QStringList& args, QWidget* parent)
 
 TFormTivora::~TFormTivora()
 {
+    m_termination.reset();
     TimerShowDialog->stop();
     TimerUpdateActions->stop();
     disconnect(MdiArea, nullptr, this, nullptr);
@@ -410,7 +452,11 @@ void TFormTivora::CreateStatusBar()
     LabelError = new QLabel(bar);
     LabelError->setObjectName(QStringLiteral("LabelError"));
     LabelError->setToolTip(QStringLiteral("Click the Device Manager menu/button to view details"));
-    bar->setMinimumHeight(fontMetrics().height() + 10);
+    LabelNotice = new QLabel(bar);
+    LabelNotice->setObjectName(QStringLiteral("LabelNotice"));
+    LabelNotice->setIndent(3);
+    LabelNotice->hide();
+    bar->setFixedHeight(fontMetrics().height() + 10);
     bar->installEventFilter(this);
 }
 
@@ -418,7 +464,14 @@ void TFormTivora::StatusBarResize()
 {
     QStatusBar* bar = statusBar();
     const int quarter = bar->width() / 4;
-    const int height = bar->height();
+    // One row for the panels; while a notice is in force a row above them, as wide as the bar,
+    // carries it, so it is read whole and covers no panel.
+    const int height = fontMetrics().height() + 10;
+    const bool notice = !m_notices.isEmpty();
+    const int barHeight = notice ? 2 * height : height;
+    if (bar->height() != barHeight)
+        bar->setFixedHeight(barHeight);
+    const int top = notice ? height : 0;
     // A quarter each, but the TXD and RXD panels and the failure label never narrower than their
     // longest texts; the hints take what is left.
     const auto needed = [](const QLabel* label, const QString& text) {
@@ -431,11 +484,14 @@ void TFormTivora::StatusBarResize()
     const int widths[] = {hints, bytes, bytes, failure};
     int x = 0;
     for (int i = 0; i < StatusPanels.size(); ++i) {
-        StatusPanels[i]->setGeometry(x, 1, std::max(widths[i] - 2, 0), height - 2);
+        StatusPanels[i]->setGeometry(x, top + 1, std::max(widths[i] - 2, 0), height - 2);
         x += widths[i];
     }
-    LabelError->setGeometry(bar->width() - failure + 4, 4, std::max(failure - 20, 0), std::max(height - 8, 0));
+    LabelError->setGeometry(bar->width() - failure + 4, top + 4, std::max(failure - 20, 0), std::max(height - 8, 0));
     LabelError->raise();
+    LabelNotice->setGeometry(0, 1, std::max(bar->width() - 2, 0), height - 2);
+    LabelNotice->setVisible(notice);
+    ShowNewestNotice();
 }
 
 void TFormTivora::FormCreate()
@@ -505,16 +561,33 @@ void TFormTivora::FormShow()
             }
         return result;
     });
+    if (!Settings.ClampReport.isEmpty())
+        ShowNotice(QStringLiteral("settings-range"), Settings.ClampReport);
+    // Started with "/L", the start-up tells what went wrong without waiting for anyone.
+    m_reportsWithoutBoxes = StartedUnattended();
+    std::optional<NoticePrompt> noBoxes;
+    if (m_reportsWithoutBoxes)
+        noBoxes.emplace(*this);
     Settings.restoreDevices(restorer);
+    if (!Settings.RestoreReport.isEmpty())
+        ReportError(QStringLiteral("restore"), Settings.RestoreReport);
+    // A signal that came while a box was open has closed the program.
+    if (m_closingWithoutQuestions)
+        return;
     // Windows that came back without their own settings file, told once.
     QStringList refused;
     for (const TFormDeviceLogic* device : DeviceWindowList())
         if (const QString refusal = TFormDevice::SettingsFileRefusal(device); !refusal.isEmpty())
             refused.append(refusal);
     if (!refused.isEmpty())
-        Prompt().error(QStringLiteral("These device windows keep their settings from the settings file; their device "
-                                      "settings files are left as they are until the settings are saved or imported:\n")
-                       + refused.join(QLatin1Char('\n')));
+        ReportError(QStringLiteral("settings-files"),
+                    QStringLiteral("These device windows keep their settings from the settings file; their device "
+                                   "settings files are left as they are until the settings are saved or imported:\n")
+                        + refused.join(QLatin1Char('\n')));
+    m_reportsWithoutBoxes = false;
+    noBoxes.reset();
+    if (m_closingWithoutQuestions)
+        return;
     for (TFormDeviceLogic* device : DeviceWindowList()) {
         device->MonIntervalMin = std::clamp(device->MonIntervalMin, 1, 1440);
         device->MonDays = std::clamp(device->MonDays, 0, 46);
@@ -534,9 +607,22 @@ void TFormTivora::FormShow()
 void TFormTivora::TimerShowDialogTimer()
 {
     TimerShowDialog->stop();
+    if (m_closingWithoutQuestions)
+        return;
+    const bool unattended = StartedUnattended();
+    // The unattended chain never waits for a click: its reports become notices.
+    m_reportsWithoutBoxes = unattended;
+    const auto endStep = qScopeGuard([this] { m_reportsWithoutBoxes = false; });
+    std::optional<NoticePrompt> noBoxes;
+    if (unattended)
+        noBoxes.emplace(*this);
     const int interval = TimerShowDialog->interval();
     if (interval < 1000) {
-        if (DeviceWindowCount() == 0) {
+        if (DeviceWindowCount() == 0 && unattended) {
+            // The first-run dialogs would wait for someone; nothing is there to connect.
+            ReportError(QStringLiteral("no-devices"),
+                        QStringLiteral("Started with /L, but there is no device window to connect and log."));
+        } else if (DeviceWindowCount() == 0) {
             const int rows = Hooks.ConnectionRowCount ? Hooks.ConnectionRowCount() : 0;
             if (rows == 0) {
                 if (Hooks.NewConnection)
@@ -545,11 +631,11 @@ void TFormTivora::TimerShowDialogTimer()
                 if (Hooks.EditConnection)
                     Hooks.EditConnection(0);
             }
-            if (HasConnections())
+            if (HasConnections() && !m_closingWithoutQuestions)
                 OperateAddDeviceExecute();
-            if (AnyConnectionWithDevices() && !AnyConnectionPolling())
+            if (AnyConnectionWithDevices() && !AnyConnectionPolling() && !m_closingWithoutQuestions)
                 OperateStartCommExecute();
-        } else if (CommandLine.value(0).toUpper() == QLatin1String("/L") && !m_templatesMissing) {
+        } else if (unattended && !m_templatesMissing) {
             TimerShowDialog->setInterval(2000);
             TimerShowDialog->start();
         }
@@ -807,14 +893,61 @@ void TFormTivora::SetStatusPanel(int index, const QString& text)
         panel->setText(text);
 }
 
-void TFormTivora::ShowLogWriteError(const QString& text)
+void TFormTivora::ShowNotice(const QString& key, const QString& text)
 {
-    statusBar()->showMessage(QStringLiteral("Failed to write the log file - ") + text);
+    const auto it = std::find_if(m_notices.begin(), m_notices.end(), [&key](const auto& n) { return n.first == key; });
+    if (it != m_notices.end() && it->second == text)
+        return;
+    // Nobody may be at the screen: every notice goes to the error output as well, once.
+    std::fprintf(stderr, "Norvexa: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    const bool first = m_notices.isEmpty();
+    if (it != m_notices.end())
+        it->second = text;
+    else
+        m_notices.append({key, text});
+    if (first)
+        StatusBarResize();
+    else
+        ShowNewestNotice();
 }
 
-void TFormTivora::ShowConnectionNotice(const QString& text)
+void TFormTivora::ClearNotice(const QString& key)
 {
-    statusBar()->showMessage(text);
+    const qsizetype removed = m_notices.removeIf([&key](const auto& n) {
+        return n.first == key || n.first.startsWith(key + u'/');
+    });
+    if (removed > 0)
+        StatusBarResize();
+}
+
+QStringList TFormTivora::Notices() const
+{
+    QStringList texts;
+    for (const auto& notice : m_notices)
+        texts.append(notice.second);
+    return texts;
+}
+
+QString TFormTivora::NoticeText() const
+{
+    return m_notices.isEmpty() ? QString() : m_notices.last().second;
+}
+
+void TFormTivora::ShowNewestNotice()
+{
+    const QString text = NoticeText();
+    QString shown = text;
+    if (m_notices.size() > 1)
+        shown += QStringLiteral("  (+%1 more)").arg(m_notices.size() - 1);
+    // A text longer than the row keeps its start; the whole text and the other notices are in
+    // the hint.
+    const int room = std::max(LabelNotice->width() - 2 * LabelNotice->indent() - 4, 0);
+    LabelNotice->setText(LabelNotice->fontMetrics().elidedText(shown, Qt::ElideRight, room));
+    LabelNotice->setToolTip(Notices().join(u'\n'));
+    QPalette palette = statusBar()->palette();
+    palette.setColor(QPalette::WindowText, Qt::darkRed);
+    LabelNotice->setPalette(palette);
 }
 
 void TFormTivora::UpdateFailureStatus()
@@ -828,7 +961,7 @@ void TFormTivora::UpdateFailureStatus()
         if (device->MonEnabled && device->Connection)
             ++LoggingDeviceCount;
         // A sample lost data when requests of it failed or when its record could not be written.
-        if (device->LastSampleFailedRequests > 0 || device->LogRecordsNotWritten > 0)
+        if (device->LastSampleFailedRequests > 0 || device->LogRecordsNotWritten() > 0)
             ++LogFailureCount;
     }
     if (AnyConnectionPolling()) {
@@ -883,8 +1016,8 @@ void TFormTivora::OperateStartCommExecute()
 {
     for (const TFormPModbus* connection : std::as_const(ConnectionList)) {
         if (!connection->AddressesUnique()) {
-            Prompt().error(
-                QStringLiteral("Device address in '%1' does not allow duplicates").arg(connection->ConnectionName));
+            ReportError(QStringLiteral("connect"),
+                        QStringLiteral("Device address in '%1' does not allow duplicates").arg(connection->ConnectionName));
             return;
         }
     }
@@ -895,7 +1028,7 @@ void TFormTivora::OperateStartCommExecute()
             if (!TFormDeviceLogic::IsValidAddress(device->DeviceAddress))
                 invalid.append(QStringLiteral("'%1'").arg(device->windowTitle()));
     if (!invalid.isEmpty())
-        Prompt().error(QStringLiteral("Invalid device address") + u'\n' + invalid.join(u'\n'));
+        ReportError(QStringLiteral("addresses"), QStringLiteral("Invalid device address") + u'\n' + invalid.join(u'\n'));
     if (Hooks.TestConnections && !Hooks.TestConnections())
         return;
     QStringList notStarted;
@@ -906,7 +1039,10 @@ void TFormTivora::OperateStartCommExecute()
             notStarted.append(QStringLiteral("'%1'").arg(connection->ConnectionName));
     }
     if (!notStarted.isEmpty())
-        Prompt().error(QStringLiteral("These connections could not be started:\n") + notStarted.join(u'\n'));
+        ReportError(QStringLiteral("connect"),
+                    QStringLiteral("These connections could not be started:\n") + notStarted.join(u'\n'));
+    else
+        ClearNotice(QStringLiteral("startup/connect"));
     UpdateActions();
 }
 
@@ -1174,7 +1310,11 @@ void TFormTivora::SaveAtClose()
             Settings.Connections = Hooks.ConnectionRows();
         const QList<DeviceSettings> windows = DeviceWindowSettings();
         Settings.write(*SettingsFile, windows);
-        SaveSettingsFileIfChanged();
+        // Closed from outside or unattended, nobody is there to click a box away.
+        if (m_closingWithoutQuestions || StartedUnattended())
+            SaveSettingsFileIfChanged([this](const QString& text) { ShowNotice(QStringLiteral("settings-file"), text); });
+        else
+            SaveSettingsFileIfChanged();
         std::vector<std::unique_ptr<DeviceLogicSettingsHost>> hosts;
         QList<DeviceSettingsHost*> saved;
         const auto devices = DeviceWindowList();
@@ -1218,6 +1358,35 @@ void TFormTivora::CloseWithoutQuestions()
         connection->StopPolling();
     ConnectionListBusy = true;
     close();
+}
+
+void TFormTivora::InstallTerminationSignals()
+{
+    m_termination = std::make_unique<TerminationSignals>([this](int) { Terminate(); });
+}
+
+void TFormTivora::Terminate()
+{
+    if (m_terminated)
+        return;
+    m_terminated = true;
+    CloseWithoutQuestions();
+    // A box or dialog that is open (a start-up report before the program's loop runs) ends
+    // too, so the code that opened it goes on to its end; the program body then does not begin
+    // its loop.
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+            dialog->reject();
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
+}
+
+void TFormTivora::ReportError(const QString& key, const QString& text)
+{
+    if (m_reportsWithoutBoxes)
+        ShowNotice(QStringLiteral("startup/") + key, QString(text).replace(u'\n', u' '));
+    else
+        Prompt().error(text);
 }
 
 void TFormTivora::closeEvent(QCloseEvent* event)

@@ -23,6 +23,7 @@ class QTimer;
 class TFormCalcConst;
 class TFormDeviceLogic;
 class TFormPModbus;
+class TerminationSignals;
 
 // Set while the connection list is being changed and from the confirmed quit on: every
 // connection query then answers false.
@@ -118,6 +119,21 @@ public:
     // A close asked from outside (SIGTERM, SIGHUP: a logout, a service stop): logging is
     // stopped cleanly, the settings are written and the window closes, without questions.
     void CloseWithoutQuestions();
+    // SIGTERM and SIGHUP from now on close the program as CloseWithoutQuestions does and end
+    // every event loop, a box's included; Terminated() tells the program body not to run its
+    // loop when that happened before it began.
+    void InstallTerminationSignals();
+    void Terminate();
+    bool Terminated() const { return m_terminated; }
+
+    // Started with "/L": nobody may be at the screen.
+    bool StartedUnattended() const { return CommandLine.value(0).toUpper() == QLatin1String("/L"); }
+    // True while the unattended start-up chain runs (restoring the windows, Connect, Start Data
+    // Logging): what it would say in a box goes to the notice row and the error output instead,
+    // and the chain goes on.
+    bool ReportsWithoutBoxes() const { return m_reportsWithoutBoxes; }
+    // A report of a step of the start-up chain: a box, or a notice while ReportsWithoutBoxes.
+    void ReportError(const QString& key, const QString& text);
     void TimerShowDialogTimer();
     void StatusBarResize();
 
@@ -165,8 +181,11 @@ public:
     QString StatusPanel(int index) const override;
     void SetStatusPanel(int index, const QString& text) override;
     void UpdateFailureStatus() override;
-    void ShowLogWriteError(const QString& text) override;
-    void ShowConnectionNotice(const QString& text) override;
+    void ShowNotice(const QString& key, const QString& text) override;
+    void ClearNotice(const QString& key) override;
+    // The notices in force, the oldest first, and the one the notice row shows (the newest).
+    QStringList Notices() const;
+    QString NoticeText() const;
     void LogSampleDone(int deviceId, qint32 rows) override
     {
         if (Hooks.LogSampleDone)
@@ -209,6 +228,8 @@ public:
     QMenu* MenuWindow = nullptr;
     QList<QLabel*> StatusPanels;
     QLabel* LabelError = nullptr;
+    // The notice row above the panels, shown while a notice is in force.
+    QLabel* LabelNotice = nullptr;
     QTimer* TimerShowDialog = nullptr;
     QTimer* TimerUpdateActions = nullptr;
     TFormCalcConst* CalcConst = nullptr;
@@ -250,11 +271,18 @@ private:
     void SaveAtClose();
     bool AnyConnection(const std::function<bool(const TFormPModbus&)>& test) const;
 
+    // The notices in force by key, in the order they were first shown.
+    QList<std::pair<QString, QString>> m_notices;
+    void ShowNewestNotice();
+
     QHash<QString, QAction*> m_actions;
     QActionGroup* m_textSizeGroup = nullptr;
     QPointer<QMdiSubWindow> m_activeSubWindow;
     bool m_loggingActive = false;
     bool m_closingWithoutQuestions = false;
+    bool m_terminated = false;
+    bool m_reportsWithoutBoxes = false;
+    std::unique_ptr<TerminationSignals> m_termination;
     bool m_templatesMissing = false;
     // The settings-file section each restored window came from: what the window does not
     // hold itself is written back from it.

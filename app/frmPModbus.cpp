@@ -56,14 +56,13 @@ TFormPModbus::TFormPModbus(QObject* parent)
     ModbusRtu->setProtocolVersion(pvGB19582_2008);
     BindMaster(*ModbusRtu);
     // An unplugged adapter is told once by the connection's name; the master reopens the port.
+    // The notice stays while the port is gone.
     ModbusRtu->OnLineLost = [this] {
-        Shell().ShowConnectionNotice(
+        Shell().ShowNotice(SerialPortNoticeKey(),
             QStringLiteral("Connection '%1': the serial port is gone; it is opened again as soon as it is back.")
                 .arg(ConnectionName));
     };
-    ModbusRtu->OnLineBack = [this] {
-        Shell().ShowConnectionNotice(QStringLiteral("Connection '%1': the serial port is back.").arg(ConnectionName));
-    };
+    ModbusRtu->OnLineBack = [this] { Shell().ClearNotice(SerialPortNoticeKey()); };
 
     ModbusTcp->setFrameInterval(5);
     ModbusTcp->setQueryInterval(200);
@@ -84,6 +83,7 @@ TFormPModbus::~TFormPModbus()
     ModbusTcp.reset();
     ModbusRtu.reset();
     RemoveAllDevices();
+    Shell().ClearNotice(SerialPortNoticeKey());
 }
 
 template <class Master>

@@ -40,6 +40,8 @@ public:
     bool AddressFree(int address, const TFormDeviceLogic* device) const;
     // The longest text the TXD and RXD panels show (a cut network frame).
     static QString LongestStatusText();
+    // The key of this connection's notice about its serial port.
+    QString SerialPortNoticeKey() const { return QStringLiteral("port/%1").arg(quintptr(this)); }
 
     // Commands.
     bool StartPolling();

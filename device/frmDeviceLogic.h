@@ -3,6 +3,7 @@
 #include "app/WidgetsFwd.h"
 #include "logging/LogFiles.h"
 #include "logging/LogWorkbooks.h"
+#include "logging/LogWriteFailures.h"
 #include "logging/LogTypes.h"
 
 #include <QDateTime>
@@ -235,6 +236,11 @@ public:
     bool OpenLogFiles(bool continueToday, QString* error = nullptr);
     void AllocLogBuffers();
     void FreeLogBuffers();
+    // Logging ends: the kept records are written a last time, and what the disk still refuses
+    // is counted in the error output; every log is closed.
+    void CloseLogs();
+    // Writes the kept text and CSV logs; false with the reason while the disk refuses them.
+    bool WriteKeptLogRecords(QString* error);
     // What opening the device's logs needs to know, as the device is set up now.
     TextLogSpec LogSpec() const;
     // LogFilePath, or the program's "MonData" folder when it is empty.
@@ -338,7 +344,9 @@ public:
     TLogReceivedFlags LogReceived{};
     TLogReceivedFlags UserLogReceived{};
     QDateTime LogSampleTime;
-    bool LogRecordWritten = false;
+    // True while no sample of this run of logging waits for its record: a device that never
+    // began a sample, or whose sample Stop dropped, writes nothing.
+    bool LogRecordWritten = true;
     qint64 LogElapsedSeconds = -1;
     // Monotonic milliseconds, whole seconds, at which the current interval began.
     qint64 LogTickBase = 0;
@@ -352,10 +360,15 @@ public:
     // Per-user logs: one text or CSV set per user, or one users workbook.
     QList<TextLogSet> UserLogBuffers;
     WorkbookLog UserLogWorkbook;
-    // A log write error is shown once until a write succeeds again. LogRecordsNotWritten counts
-    // the records that failed since the last write that succeeded (the logs keep them).
-    bool LogWriteErrorShown = false;
-    int LogRecordsNotWritten = 0;
+    // Text and CSV logs a file change left with records the disk refused: written, in order,
+    // before the records of the logs in use.
+    QList<TextLogSet> KeptLogBuffers;
+    // Records the disk refused since the last write that succeeded (the logs keep them), and
+    // the notice about it.
+    LogWriteFailures LogWrites;
+    int LogRecordsNotWritten() const { return LogWrites.RecordsNotWritten(); }
+    // The key of the device's notices about its logs.
+    QString LogNoticeKey() const { return QStringLiteral("log/device/%1").arg(DeviceId()); }
 
     // After a meter acknowledged a write that moves it to another address, what is queued waits
     // for pauseMs, in its order, while other devices and windows go on; writes queued meanwhile

@@ -8,6 +8,8 @@
 #include "logging/LogSchedule.h"
 #include "logging/WaitCursor.h"
 
+#include <algorithm>
+
 bool TFormDeviceLogic::StartLogSample()
 {
     // Every value of the sample is set by a block of this sample or stays "no value".
@@ -61,16 +63,12 @@ bool TFormDeviceLogic::WriteLogRecord(int rows, QString* error)
         return true; // refused: nothing was written or failed
     // Every kind of log: the logs keep what could not be written for the next write, the user
     // learns of the failure once (until a write succeeds again), and logging goes on.
+    LogWrites.SetNoticeKey(LogNoticeKey());
     if (ok) {
-        LogWriteErrorShown = false;
-        LogRecordsNotWritten = 0;
+        LogWrites.Succeeded();
         return true;
     }
-    ++LogRecordsNotWritten;
-    if (!LogWriteErrorShown) {
-        LogWriteErrorShown = true;
-        Shell().ShowLogWriteError(reason);
-    }
+    LogWrites.Failed(reason);
     if (error)
         *error = reason;
     return false;
@@ -89,7 +87,62 @@ bool TFormDeviceLogic::WriteTextLogRecord(int rows, QString* error)
     if (!TakeTextLogRecord(rows))
         return true;
     const LogSampleData sample{LogSampleTime, &LogValues, &LogReceived, &LogCounterIsCounter, &LogCounterState};
-    return WriteTextLogRecords(LogBuffers, LogFolder(), sample, LogOptions(), error);
+    const bool kept = WriteKeptLogRecords(error);
+    return WriteTextLogRecords(LogBuffers, LogFolder(), sample, LogOptions(), kept ? error : nullptr) && kept;
+}
+
+bool TFormDeviceLogic::WriteKeptLogRecords(QString* error)
+{
+    bool ok = true;
+    for (auto set = KeptLogBuffers.begin(); set != KeptLogBuffers.end();) {
+        bool written = true;
+        for (auto& file : set->Files)
+            if (file && !file->Write(ok && written ? error : nullptr))
+                written = false;
+        ok = ok && written;
+        set = written ? KeptLogBuffers.erase(set) : set + 1;
+    }
+    return ok;
+}
+
+void TFormDeviceLogic::CloseLogs()
+{
+    QString reason;
+    QString where;
+    bool ok = true;
+    if (LogRecordsNotWritten() > 0) {
+        ok = WriteKeptLogRecords(&reason);
+        if (!ok && !KeptLogBuffers.isEmpty())
+            for (const auto& file : KeptLogBuffers.first().Files)
+                if (file && where.isEmpty())
+                    where = file->Path();
+        const auto write = [&](TextLogSet& set) {
+            for (auto& file : set.Files) {
+                QString why;
+                if (file && !file->Write(&why) && ok) {
+                    ok = false;
+                    reason = why;
+                    where = file->Path();
+                }
+            }
+        };
+        write(LogBuffers);
+        for (TextLogSet& user : UserLogBuffers)
+            write(user);
+    }
+    QString bookLog;
+    QString bookReason;
+    const int lostRows = LogWorkbook.Close(&bookLog, &bookReason) + UserLogWorkbook.Close(&bookLog, &bookReason);
+    if (ok && lostRows > 0) {
+        where = bookLog;
+        reason = bookReason;
+    }
+    // Only a close with the disk still full loses records, and says so.
+    if (!ok || lostRows > 0)
+        LogWriteFailures::ReportLost(std::max(LogRecordsNotWritten(), lostRows), where, reason);
+    KeptLogBuffers.clear();
+    FreeLogBuffers();
+    LogWrites.Reset();
 }
 
 bool TFormDeviceLogic::OpenLogFiles(bool continueToday, QString* error)
@@ -101,17 +154,20 @@ bool TFormDeviceLogic::OpenLogFiles(bool continueToday, QString* error)
         return Users.isEmpty() ? OpenLogWorkbook(continueToday, error) : OpenUserLogWorkbooks(continueToday, error);
     if (LogFileFormat != lffText && LogFileFormat != lffCsv)
         return true;
-    // Records that failed to be written have one more try in their own logs before new logs
-    // begin.
-    if (LogRecordsNotWritten > 0) {
-        const auto retry = [](TextLogSet& set) {
+    // Records the disk refused stay with the logs they belong to: one more try now, else they
+    // are kept and written before the records of the new logs.
+    if (LogRecordsNotWritten() > 0) {
+        const auto keep = [this](TextLogSet& set) {
+            bool written = true;
             for (auto& file : set.Files)
-                if (file)
-                    file->Write(nullptr);
+                if (file && !file->Write(nullptr))
+                    written = false;
+            if (!written)
+                KeptLogBuffers.append(std::move(set));
         };
-        retry(LogBuffers);
+        keep(LogBuffers);
         for (TextLogSet& user : UserLogBuffers)
-            retry(user);
+            keep(user);
     }
     FreeLogBuffers();
     AllocLogBuffers();

@@ -39,14 +39,27 @@ TextLogSpec UserSpec(const TFormDeviceLogic& device)
 
 // --- the device's workbook -------------------------------------------------------------------
 
+// A new workbook the disk refused stays in memory and is saved with the next record; the user
+// learns of it as of any refused write.
+static void ReportWorkbookBegun(TFormDeviceLogic& device, const WorkbookLog& log)
+{
+    if (log.SaveError().isEmpty())
+        return;
+    device.LogWrites.SetNoticeKey(device.LogNoticeKey());
+    device.LogWrites.Failed(log.FileName() + QStringLiteral(": ") + log.SaveError(), 0);
+}
+
 bool TFormDeviceLogic::OpenLogWorkbook(bool continueToday, QString* error)
 {
-    CloseLogWorkbook();
-    if (!MonEnabled || !Connection)
+    if (!MonEnabled || !Connection) {
+        CloseLogWorkbook();
         return true;
+    }
+    // The workbook in use is kept by the log when the disk refused its rows.
     const auto rows = LogWorkbook.Open(LogSpec(), continueToday, error);
     if (!rows)
         return false;
+    ReportWorkbookBegun(*this, LogWorkbook);
     LogRows = *rows;
     return true;
 }
@@ -63,7 +76,7 @@ bool TFormDeviceLogic::WriteExcelLogRecord(int rows, QString* error)
     QString reason;
     const bool ok = LogWorkbook.WriteRows(sheetRows, LogOptions(), &reason);
     if (!ok && error)
-        *error = LogWorkbook.FileName() + QStringLiteral(": ") + reason;
+        *error = reason;
     return ok;
 }
 
@@ -141,13 +154,15 @@ bool TFormDeviceLogic::WriteUserTextLogRecord(int rows, QString* error)
 
 bool TFormDeviceLogic::OpenUserLogWorkbooks(bool continueToday, QString* error)
 {
-    CloseLogWorkbook();
-    CloseUserLogWorkbook();
-    if (!MonEnabled || !Connection)
+    if (!MonEnabled || !Connection) {
+        CloseLogWorkbook();
+        CloseUserLogWorkbook();
         return true;
+    }
     const auto rows = LogWorkbook.Open(LogSpec(), continueToday, error);
     if (!rows)
         return false;
+    ReportWorkbookBegun(*this, LogWorkbook);
     // Without a per-user category there is no users' sheet to keep: the device logs alone
     // (a workbook cannot lose its last sheet).
     if (CategorySheets(UserLogItems).isEmpty()) {
@@ -167,6 +182,12 @@ bool TFormDeviceLogic::OpenUserLogWorkbooks(bool continueToday, QString* error)
     UserLogWorkbook.WriteHeaders = [parts, spec](WorkbookFile& book) {
         for (const QString& part : parts)
             WriteInputHeaderCells(book, spec, part + u'.');
+    };
+    UserLogWorkbook.HeadersMatch = [parts, spec](WorkbookFile& book) {
+        for (const QString& part : parts)
+            if (!InputHeaderCellsMatch(book, spec, part + u'.'))
+                return false;
+        return true;
     };
     // The users' sheets are copies of the template's category sheets, ordered by user and then
     // by category; the template's category sheets go.
@@ -189,6 +210,7 @@ bool TFormDeviceLogic::OpenUserLogWorkbooks(bool continueToday, QString* error)
         CloseLogWorkbook();
         return false;
     }
+    ReportWorkbookBegun(*this, UserLogWorkbook);
     LogRows = std::max(*rows, *userRows);
     return true;
 }
@@ -216,7 +238,7 @@ bool TFormDeviceLogic::WriteUserExcelLogRecord(int rows, QString* error)
     if (!UserLogWorkbook.WriteRows(sheetRows, LogOptions(), &reason) && ok) {
         ok = false;
         if (error)
-            *error = UserLogWorkbook.FileName() + QStringLiteral(": ") + reason;
+            *error = reason;
     }
     return ok;
 }

@@ -1,5 +1,6 @@
 #include "logging/LogFiles.h"
 
+#include "app/FileWriteFault.h"
 #include "app/TextFiles.h"
 
 #include <QDir>
@@ -271,6 +272,11 @@ bool TextLogFile::Write(QString* error)
 {
     if (m_tail.isEmpty() && m_onDisk)
         return true;
+    if (const QString refusal = FileWriteRefusal(m_path); !refusal.isEmpty()) {
+        if (error)
+            *error = m_path + QStringLiteral(": ") + refusal;
+        return false;
+    }
     QFile file(m_path);
     // A new log never takes the place of a file that appeared meanwhile, and a continued log
     // that vanished is not re-created with a hole where its records were.

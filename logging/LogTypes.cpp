@@ -1,5 +1,6 @@
 #include "logging/LogTypes.h"
 
+#include "app/ProgramSettings.h"
 #include "app/glbMain.h"
 
 #include <cmath>
@@ -49,8 +50,8 @@ int CurrentExcelSheetMaxRow()
     constexpr int defaultRows = 64800;
     if (!SettingsFile)
         return defaultRows;
-    return SettingsFile->readInteger(QStringLiteral("Monitoring"), QStringLiteral("ExcelSheetMaxRow"),
-                                     defaultRows);
+    return ClampExcelSheetMaxRow(
+        SettingsFile->readInteger(QStringLiteral("Monitoring"), QStringLiteral("ExcelSheetMaxRow"), defaultRows));
 }
 
 void ClearLogValues(TLogValueArrays& values)

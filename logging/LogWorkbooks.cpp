@@ -94,21 +94,55 @@ int TrimEofRow(WorkbookSheet& sheet, bool appendEof)
     return sheet.usedRowCount();
 }
 
-void WriteInputHeaderCells(WorkbookFile& book, const TextLogSpec& spec, const QString& sheetPrefix)
+namespace {
+
+// The enabled input categories with their header cells after "Time": per channel its name, name
+// and unit, or "Unused", never quoted (a tab never occurs in a name).
+QList<std::pair<TLogCategory, QStringList>> InputHeaderCells(const TextLogSpec& spec)
 {
     const struct {
         TLogCategory category;
         const QList<TInputColumn>* columns;
     } inputs[] = {{lcPulseInput, &spec.PulseInputColumns}, {lcAnalogInput, &spec.AnalogInputColumns}};
+    QList<std::pair<TLogCategory, QStringList>> headers;
     for (const auto& input : inputs) {
         if (!LogCategoryEnabled(spec.Items, input.category))
             continue;
-        WorkbookSheet& sheet = book.sheet(sheetPrefix + LogCategoryName(input.category));
-        // The text header's fields after "Time", one cell each; a tab never occurs in a name.
-        const QStringList fields = BuildInputHeader(*input.columns, spec.LogColumnName, u'\t').split(u'\t');
-        for (qsizetype i = 1; i < fields.size(); ++i)
-            sheet.setCell(1, int(i) + 1, fields[i]);
+        QStringList fields = BuildInputHeader(*input.columns, spec.LogColumnName, u'\t').split(u'\t');
+        fields.removeFirst();
+        headers.append({input.category, fields});
     }
+    return headers;
+}
+
+} // namespace
+
+void WriteInputHeaderCells(WorkbookFile& book, const TextLogSpec& spec, const QString& sheetPrefix)
+{
+    for (const auto& [category, fields] : InputHeaderCells(spec)) {
+        WorkbookSheet& sheet = book.sheet(sheetPrefix + LogCategoryName(category));
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            sheet.setCell(1, int(i) + 2, fields[i]);
+    }
+}
+
+bool InputHeaderCellsMatch(WorkbookFile& book, const TextLogSpec& spec, const QString& sheetPrefix)
+{
+    for (const auto& [category, fields] : InputHeaderCells(spec)) {
+        const WorkbookSheet* sheet = book.findSheet(sheetPrefix + LogCategoryName(category));
+        if (!sheet)
+            continue;
+        bool empty = true;
+        bool same = true;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            const QString cell = sheet->cell(1, int(i) + 2).toString();
+            empty = empty && cell.isEmpty();
+            same = same && cell == fields[i];
+        }
+        if (!same && !empty)
+            return false;
+    }
+    return true;
 }
 
 QStringList UserSheetParts(const QStringList& nameParts)
@@ -162,6 +196,28 @@ QList<SheetRow> SampleSheetRows(const LogSampleData& sample, const TLogItems& it
 
 // --- LogWorkbook -----------------------------------------------------------------------------
 
+WorkbookLog::WorkbookLog() : m_book(std::make_unique<WorkbookFile>()) {}
+
+WorkbookLog::~WorkbookLog() = default;
+
+bool WorkbookLog::IsOpen() const
+{
+    return m_book->isOpen();
+}
+
+QString WorkbookLog::FileName() const
+{
+    return m_unnamed ? NameOf(FreeNameSuffix([this](int suffix) { return NameOf(suffix); })) : m_book->fileName();
+}
+
+int WorkbookLog::UnsavedRecords() const
+{
+    int records = m_unsavedRecords;
+    for (const KeptBook& kept : m_kept)
+        records += kept.Records;
+    return records;
+}
+
 QString WorkbookLog::NameOf(int suffix) const
 {
     return WorkbookLogName(m_spec.Folder, m_spec.Stem, m_spec.DateStamp, suffix, NamePart);
@@ -175,30 +231,91 @@ QStringList WorkbookLog::Sheets() const
 void WorkbookLog::Headers()
 {
     if (WriteHeaders)
-        WriteHeaders(m_book);
+        WriteHeaders(*m_book);
     else
-        WriteInputHeaderCells(m_book, m_spec);
+        WriteInputHeaderCells(*m_book, m_spec);
+}
+
+bool WorkbookLog::SaveBook(KeptBook& kept, QString* error)
+{
+    try {
+        if (kept.Name.isEmpty()) {
+            const QString folder = QFileInfo(kept.NameOf(0)).path();
+            if (!QDir().mkpath(folder))
+                throw WorkbookError(QStringLiteral("Cannot create the folder ") + folder);
+            // Never over an existing workbook: the first name no file takes.
+            const int suffix = FreeNameSuffix(kept.NameOf);
+            kept.Book->saveAs(kept.NameOf(suffix));
+            kept.Name = kept.NameOf(suffix);
+            kept.Suffix = suffix;
+        } else {
+            kept.Book->save();
+        }
+    } catch (const WorkbookError& e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+    kept.Records = 0;
+    return true;
+}
+
+bool WorkbookLog::SaveCurrent(QString* error)
+{
+    KeptBook current{std::move(m_book), m_unnamed ? QString() : QStringLiteral("named"),
+                     [this](int suffix) { return NameOf(suffix); }, m_unsavedRecords, m_suffix};
+    const bool saved = SaveBook(current, error);
+    m_book = std::move(current.Book);
+    if (saved) {
+        m_unnamed = false;
+        m_suffix = current.Suffix;
+        m_unsavedRecords = 0;
+    }
+    return saved;
+}
+
+void WorkbookLog::Retire()
+{
+    if (m_book->isOpen() && (m_unsavedRecords > 0 || m_unnamed)) {
+        QString reason;
+        if (!SaveCurrent(&reason) && m_unsavedRecords > 0) {
+            // The disk still refuses the rows: the workbook is kept and saved before the new one.
+            KeptBook kept;
+            kept.Name = m_unnamed ? QString() : m_book->fileName();
+            kept.NameOf = [spec = m_spec, part = NamePart](int suffix) {
+                return WorkbookLogName(spec.Folder, spec.Stem, spec.DateStamp, suffix, part);
+            };
+            kept.Records = m_unsavedRecords;
+            kept.Book = std::move(m_book);
+            m_kept.push_back(std::move(kept));
+            m_book = std::make_unique<WorkbookFile>();
+        }
+    }
+    m_book->close();
+    m_unsavedRecords = 0;
+    m_unnamed = false;
 }
 
 void WorkbookLog::BeginNew()
 {
-    m_book.close();
-    m_book.open(WorkbookTemplateName(m_spec.ProgramFolder, m_spec.TemplateBase));
+    Retire();
+    m_book->close();
+    m_book->open(WorkbookTemplateName(m_spec.ProgramFolder, m_spec.TemplateBase));
     if (PrepareNew)
-        PrepareNew(m_book);
+        PrepareNew(*m_book);
     Headers();
-    if (!QDir().mkpath(m_spec.Folder))
-        throw WorkbookError(QStringLiteral("Cannot create the folder ") + m_spec.Folder);
-    // Never over an existing workbook: the first name no file takes.
-    m_suffix = FreeNameSuffix([this](int suffix) { return NameOf(suffix); });
-    m_book.saveAs(NameOf(m_suffix));
+    m_unnamed = true;
+    m_suffix = 0;
+    if (SaveCurrent(&m_saveError))
+        m_saveError.clear();
 }
 
 std::optional<int> WorkbookLog::Open(const TextLogSpec& spec, bool continueToday, QString* error)
 {
     const OpeningLogWorkbook opening;
-    Close();
+    Retire();
     m_spec = spec;
+    m_saveError.clear();
     const int firstDataRowLess1 = spec.MonDataStartRow - 1;
     if (continueToday) {
         // The newest of today's workbooks: later suffixes were begun later in the day.
@@ -211,18 +328,25 @@ std::optional<int> WorkbookLog::Open(const TextLogSpec& spec, bool continueToday
         }
         if (newest >= 0) {
             try {
-                m_book.open(NameOf(newest));
-                m_suffix = newest;
-                Headers();
-                int used = 0;
-                for (const QString& name : Sheets())
-                    used = std::max(used, TrimEofRow(m_book.sheet(name), spec.AppendEOFLine));
-                return std::max(spec.AppendEOFLine ? used - 1 : used, firstDataRowLess1);
+                m_book->open(NameOf(newest));
+                // Records under input titles other than today's would sit under the wrong
+                // names: a workbook with other titles is left as it is, a new one begins.
+                const bool sameHeaders = HeadersMatch ? HeadersMatch(*m_book) : InputHeaderCellsMatch(*m_book, m_spec);
+                if (sameHeaders) {
+                    m_suffix = newest;
+                    m_unnamed = false;
+                    Headers();
+                    int used = 0;
+                    for (const QString& name : Sheets())
+                        used = std::max(used, TrimEofRow(m_book->sheet(name), spec.AppendEOFLine));
+                    return std::max(spec.AppendEOFLine ? used - 1 : used, firstDataRowLess1);
+                }
+                m_book->close();
             } catch (const WorkbookError& e) {
                 // A workbook that cannot be continued (damaged, or refused as too large) gives
                 // way to a new one under a free name; the user is told why.
-                m_book.close();
-                Shell().ShowLogWriteError(
+                m_book->close();
+                Shell().ShowNotice(QStringLiteral("log/continued/") + NameOf(newest),
                     QStringLiteral("%1 is continued in a new workbook: %2").arg(NameOf(newest), e.message()));
             }
         }
@@ -230,42 +354,97 @@ std::optional<int> WorkbookLog::Open(const TextLogSpec& spec, bool continueToday
     try {
         BeginNew();
     } catch (const WorkbookError& e) {
-        m_book.close();
+        m_book->close();
+        m_unnamed = false;
         if (error)
             *error = e.message();
         return std::nullopt;
     }
+    if (!m_saveError.isEmpty() && error)
+        *error = FileName() + QStringLiteral(": ") + m_saveError;
     return firstDataRowLess1;
+}
+
+bool WorkbookLog::SaveKept(QString* error)
+{
+    bool ok = true;
+    for (auto it = m_kept.begin(); it != m_kept.end();) {
+        QString reason;
+        if (SaveBook(*it, &reason)) {
+            it = m_kept.erase(it);
+            continue;
+        }
+        if (ok && error)
+            *error = (it->Name.isEmpty() ? it->NameOf(0) : it->Name) + QStringLiteral(": ") + reason;
+        ok = false;
+        ++it;
+    }
+    if (m_book->isOpen() && (m_unsavedRecords > 0 || m_unnamed)) {
+        QString reason;
+        const QString name = FileName();
+        if (!SaveCurrent(&reason)) {
+            if (ok && error)
+                *error = name + QStringLiteral(": ") + reason;
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 bool WorkbookLog::WriteRows(const QList<SheetRow>& rows, const LoggingOptions& options, QString* error)
 {
-    if (!m_book.isOpen())
+    if (!m_book->isOpen())
         return true;
     try {
         const int eofRows = options.AppendEOFLine ? 1 : 0;
         bool full = false;
         for (const SheetRow& row : rows)
-            full = full || WorkbookRecordRow(m_book.sheet(row.Sheet), options) + eofRows > WorkbookSheetRows;
+            full = full || WorkbookRecordRow(m_book->sheet(row.Sheet), options) + eofRows > WorkbookSheetRows;
         if (full) {
             const OpeningLogWorkbook opening;
             BeginNew();
         }
         for (const SheetRow& row : rows) {
-            WorkbookSheet& sheet = m_book.sheet(row.Sheet);
+            WorkbookSheet& sheet = m_book->sheet(row.Sheet);
             PutWorkbookRecord(sheet, WorkbookRecordRow(sheet, options), row.Cells, options.AppendEOFLine);
         }
-        m_book.save();
     } catch (const WorkbookError& e) {
         if (error)
             *error = e.message();
         return false;
     }
+    ++m_unsavedRecords;
+    // The kept workbooks first, so each log gets its rows in order; then this one.
+    QString reason;
+    if (!SaveKept(&reason)) {
+        if (error)
+            *error = reason;
+        return false;
+    }
     return true;
 }
 
-void WorkbookLog::Close()
+int WorkbookLog::Close(QString* lostLog, QString* reason)
 {
-    m_book.close();
+    QString why;
+    SaveKept(&why);
+    int lost = 0;
+    for (const KeptBook& kept : m_kept) {
+        lost += kept.Records;
+        if (lostLog && lostLog->isEmpty())
+            *lostLog = kept.Name.isEmpty() ? kept.NameOf(0) : kept.Name;
+    }
+    if (m_book->isOpen() && m_unsavedRecords > 0) {
+        lost += m_unsavedRecords;
+        if (lostLog && lostLog->isEmpty())
+            *lostLog = FileName();
+    }
+    if (reason)
+        *reason = why;
+    m_kept.clear();
+    m_book->close();
+    m_unsavedRecords = 0;
+    m_unnamed = false;
     m_suffix = 0;
+    return lost;
 }

@@ -10,7 +10,9 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 // Rows a sheet of the workbook format holds.
 inline constexpr int WorkbookSheetRows = 1048576;
@@ -39,6 +41,9 @@ int TrimEofRow(WorkbookSheet& sheet, bool appendEof);
 // Row 1 of the PulseInput and AnalogInput sheets (sheetPrefix + category) when enabled: per
 // channel from column B its name, name and unit, or "Unused", never quoted.
 void WriteInputHeaderCells(WorkbookFile& book, const TextLogSpec& spec, const QString& sheetPrefix = {});
+// The row-1 input headers of a continued workbook are the ones WriteInputHeaderCells would
+// write now (a sheet that is missing or has no header yet counts as matching).
+bool InputHeaderCellsMatch(WorkbookFile& book, const TextLogSpec& spec, const QString& sheetPrefix = {});
 
 // Characters a sheet name holds.
 inline constexpr int SheetNameLength = 31;
@@ -78,18 +83,36 @@ QStringList CategorySheets(const TLogItems& items, const QString& sheetPrefix = 
 
 class WorkbookLog {
 public:
-    // Continue today's newest workbook when continueToday and it opens; otherwise a new one from
-    // the template under the first free name, saved at once. Returns LogRows, or nullopt with
-    // the reason when the template cannot be opened or the new workbook not saved.
+    WorkbookLog();
+    ~WorkbookLog();
+    WorkbookLog(const WorkbookLog&) = delete;
+    WorkbookLog& operator=(const WorkbookLog&) = delete;
+
+    // Continue today's newest workbook when continueToday, it opens and its input headers are
+    // today's; otherwise a new one from the template under the first free name, saved at once.
+    // A workbook in use with rows the disk refused is kept and saved before the new one.
+    // Returns LogRows, or nullopt with the reason when the template cannot be opened. A new
+    // workbook the disk refuses stays in memory (SaveError) and is saved with the next write.
     std::optional<int> Open(const TextLogSpec& spec, bool continueToday, QString* error);
-    // Puts every row into its sheet, then saves the workbook. Before the first row, a sheet
-    // that has no room left moves the log on to a new workbook. False with the reason on failure.
+    // Puts every row into its sheet, then saves the kept workbooks and this one. Before the
+    // first row, a sheet that has no room left moves the log on to a new workbook. False with
+    // the reason when a save failed (the rows stay for the next save).
     bool WriteRows(const QList<SheetRow>& rows, const LoggingOptions& options, QString* error);
-    void Close();
-    bool IsOpen() const { return m_book.isOpen(); }
-    QString FileName() const { return m_book.fileName(); }
+    // Saves the kept workbooks, oldest first, then this one when it has unsaved rows. False with
+    // the reason while the disk refuses any of them.
+    bool SaveKept(QString* error);
+    // Saves what is unsaved a last time and closes; returns the records the disk still refused
+    // (lost), and their log and reason.
+    int Close(QString* lostLog = nullptr, QString* reason = nullptr);
+    bool IsOpen() const;
+    // The name of the workbook in use (the one it will take while it could not be saved yet).
+    QString FileName() const;
     int Suffix() const { return m_suffix; }
-    WorkbookFile& Book() { return m_book; }
+    WorkbookFile& Book() { return *m_book; }
+    // The reason the last save failed; empty once a save succeeded.
+    const QString& SaveError() const { return m_saveError; }
+    // Records put into workbooks whose save the disk refused so far.
+    int UnsavedRecords() const;
 
     // The part added to the name ("Users" for a submeter's users workbook).
     QString NamePart;
@@ -100,15 +123,38 @@ public:
     std::function<void(WorkbookFile&)> PrepareNew;
     // Row-1 headers after opening (default: the device's input headers).
     std::function<void(WorkbookFile&)> WriteHeaders;
+    // Whether a continued workbook's row-1 headers are the ones WriteHeaders writes (default:
+    // the device's input headers).
+    std::function<bool(WorkbookFile&)> HeadersMatch;
 
 private:
+    // A workbook whose rows the disk refused, left by a file change: saved before the one in use.
+    struct KeptBook {
+        std::unique_ptr<WorkbookFile> Book;
+        QString Name; // the name it is saved under; empty: the first free name of NameOf
+        std::function<QString(int)> NameOf;
+        int Records = 0;
+        int Suffix = 0; // of the free name taken
+    };
+
     QString NameOf(int suffix) const;
     QStringList Sheets() const;
     void Headers();
-    // A new workbook from the template under the first free name.
+    // A new workbook from the template; saved under the first free name (kept in memory when
+    // the disk refuses it).
     void BeginNew();
+    // Moves the workbook in use aside: kept when it has unsaved rows that a last save could not bring.
+    void Retire();
+    // Saves a workbook, naming a new one with the first free name; false with the reason.
+    static bool SaveBook(KeptBook& book, QString* error);
+    bool SaveCurrent(QString* error);
 
     TextLogSpec m_spec;
-    WorkbookFile m_book;
+    std::unique_ptr<WorkbookFile> m_book;
     int m_suffix = 0;
+    // The workbook in use has no file yet (its first save was refused).
+    bool m_unnamed = false;
+    int m_unsavedRecords = 0;
+    QString m_saveError;
+    std::vector<KeptBook> m_kept;
 };

@@ -128,11 +128,16 @@ void LoggingControl::OperateStartMonitorExecute()
         return;
     for (TFormPModbus* connection : ConnectionList) {
         if (connection && !connection->LoggingFeasible()) {
-            Prompt().error(QStringLiteral("Too many monitoring devices and options in list. Please disable some "
-                                          "devices in '%1', or change the Logging Data Interval to a greater "
-                                          "value, or deselect some Logging Items.")
-                               .arg(connection->ConnectionName));
-            return;
+            const QString text = QStringLiteral("Too many monitoring devices and options in list. Please disable some "
+                                                "devices in '%1', or change the Logging Data Interval to a greater "
+                                                "value, or deselect some Logging Items.")
+                                     .arg(connection->ConnectionName);
+            // Unattended, logging what can be logged beats logging nothing: it is said and goes on.
+            if (!m_window.ReportsWithoutBoxes()) {
+                Prompt().error(text);
+                return;
+            }
+            m_window.ReportError(QStringLiteral("feasible/") + connection->ConnectionName, text);
         }
     }
     if (RefuseSharedLogs())
@@ -164,7 +169,7 @@ void LoggingControl::OperateStartMonitorExecute()
                 if (m_window.CommandLine.isEmpty())
                     Prompt().warning(kWorkbookWarning);
                 else
-                    m_window.statusBar()->showMessage(kWorkbookWarning.simplified());
+                    m_window.ShowNotice(QStringLiteral("log/workbook-warning"), kWorkbookWarning.simplified());
             }
         }
         QString error;
@@ -180,8 +185,11 @@ void LoggingControl::OperateStartMonitorExecute()
             }
         }
         device->LogElapsedSeconds = -1;
+        // No record before a sample of this run began.
+        device->LogRecordWritten = true;
     }
 
+    m_window.ClearNotice(QStringLiteral("logging-stopped"));
     m_window.SetLoggingActive(true);
     m_monitoringTimer->start(MonitoringIntervalMs);
     MonitoringTimerTimer();
@@ -191,7 +199,11 @@ void LoggingControl::OperateStartMonitorExecute()
 void LoggingControl::FailStart(const QString& message)
 {
     StopDataLogging();
-    Prompt().error(message);
+    // Started with "/L", nobody is there to close a box.
+    if (m_window.StartedUnattended())
+        m_window.ShowNotice(QStringLiteral("logging-stopped"), QString(message).replace(u'\n', u' ').simplified());
+    else
+        Prompt().error(message);
 }
 
 bool LoggingControl::RefuseSharedLogs()
@@ -200,9 +212,10 @@ bool LoggingControl::RefuseSharedLogs()
     for (TFormDeviceLogic* device : LoggingDevices()) {
         const QString key = SharedLogKey(*device);
         if (TFormDeviceLogic* other = owners.value(key)) {
-            Prompt().error(QStringLiteral("The devices '%1' and '%2' would write the same log files. Please give "
-                                          "one of them another log file name or folder.")
-                               .arg(DeviceName(*other), DeviceName(*device)));
+            m_window.ReportError(QStringLiteral("shared-logs"),
+                                 QStringLiteral("The devices '%1' and '%2' would write the same log files. Please "
+                                                "give one of them another log file name or folder.")
+                                     .arg(DeviceName(*other), DeviceName(*device)));
             return true;
         }
         owners.insert(key, device);
@@ -230,15 +243,15 @@ void LoggingControl::StopDataLogging()
             // Reads left out because logging stops are no lost data.
             device->DropLogRequests();
             device->FinishLogSample();
+            // The dropped sample is never written, not even by a late report of it.
+            device->LogRecordWritten = true;
             device->LastSampleFailedRequests = 0;
-            device->LogRecordsNotWritten = 0;
-            device->LogWriteErrorShown = false;
-            device->FreeLogBuffers();
-            device->CloseLogWorkbook();
-            device->CloseUserLogWorkbook();
+            device->CloseLogs();
         }
     }
     Summary.Stop();
+    // The logs' notices end with logging.
+    m_window.ClearNotice(QStringLiteral("log"));
     m_window.SetLoggingActive(false);
     m_window.UpdateFailureStatus();
     m_window.UpdateActions();

@@ -181,6 +181,7 @@ bool SummaryLog::OpenSummaryFiles(bool starting, const QString& dateStamp, QStri
 {
     if (SummaryMembers.isEmpty())
         return true;
+    RetireFiles();
     const WaitCursor wait;
     SummaryDateStamp = dateStamp;
     if (SummaryFileFormat == lffExcel)
@@ -314,12 +315,11 @@ bool SummaryLog::WriteSummaryRow(QString* error)
         ok = WriteSummaryTextRow(&reason);
     // The rows stay in memory and reach the disk with the next successful save; the user
     // learns of the failure once, in the status bar.
-    if (!ok && !m_writeErrorShown) {
-        m_writeErrorShown = true;
-        Shell().ShowLogWriteError(reason);
-    } else if (ok) {
-        m_writeErrorShown = false;
-    }
+    m_writes.SetNoticeKey(QStringLiteral("log/summary"));
+    if (ok)
+        m_writes.Succeeded();
+    else
+        m_writes.Failed(reason);
     if (!ok && error)
         *error = reason;
     return ok;
@@ -363,6 +363,7 @@ bool SummaryLog::WriteSummaryTextRow(QString* error)
             continue;
         const int rows = Files[q]->LineCount() - (Files[q]->LastLine() == kEof ? 1 : 0);
         if (rows + 1 > options.GlobalLogRowLimit - 2) {
+            RetireFiles();
             if (!BeginFromTemplates(error))
                 return false;
             break;
@@ -375,13 +376,16 @@ bool SummaryLog::WriteSummaryTextRow(QString* error)
         const auto cells = SummaryCells(q);
         if (!cells)
             continue;
-        QString line = cells->first().toString();
+        // Fields quoted as the members' own CSV logs quote them (a decimal comma included).
+        QString line = QuoteCsvField(cells->first().toString(), separator);
         for (qsizetype i = 1; i < cells->size(); ++i)
-            line += separator + ((*cells)[i].isNull() ? QString() : LogNumberText((*cells)[i].toDouble()));
+            line += separator
+                    + ((*cells)[i].isNull() ? QString() : QuoteCsvField(LogNumberText((*cells)[i].toDouble()), separator));
         Files[q]->AppendRecord(line, options.AppendEOFLine);
     }
     QDir().mkpath(SummaryFolder);
-    bool ok = true;
+    // Lines a file change left behind go first, into the files they belong to.
+    bool ok = WriteKept(error);
     for (auto& file : Files)
         if (file && !file->Write(ok ? error : nullptr))
             ok = false;
@@ -392,7 +396,7 @@ bool SummaryLog::WriteSummaryTextRow(QString* error)
 
 bool SummaryLog::OpenSummaryWorkbook(bool starting, QString* error)
 {
-    CloseSummaryWorkbook();
+    RetireFiles();
     const OpeningLogWorkbook opening;
     if (starting && ContinueSummaryWorkbook())
         return true;
@@ -420,7 +424,7 @@ bool SummaryLog::ContinueSummaryWorkbook()
     if (newest < 0)
         return false;
     try {
-        SummaryWorkbook.open(WorkbookName(newest));
+        SummaryWorkbook->open(WorkbookName(newest));
         CompleteSummarySheets();
         // A workbook headed for other members would get columns that do not match its header:
         // it stays as it is and a new one begins under a free name.
@@ -430,8 +434,8 @@ bool SummaryLog::ContinueSummaryWorkbook()
         }
         for (int q = 0; q < SummaryQuantityCount; ++q)
             if (Kept(q))
-                TrimSummaryEofRow(SummaryWorkbook.sheet(q + 1));
-        SummaryWorkbook.save();
+                TrimSummaryEofRow(SummaryWorkbook->sheet(q + 1));
+        SummaryWorkbook->save();
     } catch (const WorkbookError&) {
         // A workbook that cannot be continued gives way to a new one.
         CloseSummaryWorkbook();
@@ -443,20 +447,90 @@ bool SummaryLog::ContinueSummaryWorkbook()
 
 void SummaryLog::BeginSummaryWorkbook()
 {
-    SummaryWorkbook.open(ProgramFolder + QStringLiteral("TMPL/Mon_Device.xltx"));
+    SummaryWorkbook->open(ProgramFolder + QStringLiteral("TMPL/Mon_Device.xltx"));
     CompleteSummarySheets();
     WriteSummaryHeaderCells();
-    if (!QDir().mkpath(SummaryFolder))
-        throw WorkbookError(QStringLiteral("Cannot create the folder ") + SummaryFolder);
-    // Never over an existing workbook: the first name no file takes.
-    Suffix = FreeNameSuffix([this](int suffix) { return WorkbookName(suffix); });
-    SummaryWorkbook.saveAs(WorkbookName(Suffix));
+    // A new workbook the disk refuses stays in memory and is saved with the next row.
+    m_workbookUnsaved = true;
+    try {
+        SaveSummaryWorkbook();
+    } catch (const WorkbookError& e) {
+        m_writes.SetNoticeKey(QStringLiteral("log/summary"));
+        m_writes.Failed(WorkbookName(Suffix) + QStringLiteral(": ") + e.message(), 0);
+    }
+}
+
+void SummaryLog::SaveSummaryWorkbook()
+{
+    if (SummaryWorkbook->fileName().isEmpty()) {
+        if (!QDir().mkpath(SummaryFolder))
+            throw WorkbookError(QStringLiteral("Cannot create the folder ") + SummaryFolder);
+        // Never over an existing workbook: the first name no file takes.
+        Suffix = FreeNameSuffix([this](int suffix) { return WorkbookName(suffix); });
+        SummaryWorkbook->saveAs(WorkbookName(Suffix));
+    } else {
+        SummaryWorkbook->save();
+    }
+    m_workbookUnsaved = false;
+}
+
+void SummaryLog::RetireFiles()
+{
+    // Files whose lines the disk refused keep them: tried once more now, else kept.
+    for (auto& file : Files) {
+        if (!file)
+            continue;
+        if (m_writes.RecordsNotWritten() > 0 && !file->Write(nullptr))
+            KeptFiles.append(std::move(*file));
+        file.reset();
+    }
+    if (SummaryWorkbook->isOpen() && m_workbookUnsaved) {
+        try {
+            SaveSummaryWorkbook();
+        } catch (const WorkbookError&) {
+            if (!SummaryWorkbook->fileName().isEmpty() || m_writes.RecordsNotWritten() > 0) {
+                KeptWorkbooks.push_back(std::move(SummaryWorkbook));
+                SummaryWorkbook = std::make_unique<WorkbookFile>();
+            }
+        }
+    }
+    CloseSummaryWorkbook();
+    m_workbookUnsaved = false;
+}
+
+bool SummaryLog::WriteKept(QString* error)
+{
+    bool ok = true;
+    for (auto it = KeptFiles.begin(); it != KeptFiles.end();) {
+        if (it->Write(ok ? error : nullptr)) {
+            it = KeptFiles.erase(it);
+            continue;
+        }
+        ok = false;
+        ++it;
+    }
+    for (auto it = KeptWorkbooks.begin(); it != KeptWorkbooks.end();) {
+        try {
+            if ((*it)->fileName().isEmpty())
+                (*it)->saveAs(WorkbookName(FreeNameSuffix([this](int suffix) { return WorkbookName(suffix); })));
+            else
+                (*it)->save();
+            it = KeptWorkbooks.erase(it);
+            continue;
+        } catch (const WorkbookError& e) {
+            if (ok && error)
+                *error = (*it)->fileName() + QStringLiteral(": ") + e.message();
+            ok = false;
+            ++it;
+        }
+    }
+    return ok;
 }
 
 void SummaryLog::CompleteSummarySheets()
 {
-    while (SummaryWorkbook.sheetCount() < SummaryQuantityCount)
-        SummaryWorkbook.addSheet();
+    while (SummaryWorkbook->sheetCount() < SummaryQuantityCount)
+        SummaryWorkbook->addSheet();
 }
 
 void SummaryLog::WriteSummaryHeaderCells()
@@ -466,7 +540,7 @@ void SummaryLog::WriteSummaryHeaderCells()
     const QString last = WorkbookFile::columnName(int(cells.size())) + u'1';
     for (int q = 0; q < SummaryQuantityCount; ++q)
         if (Kept(q))
-            SummaryWorkbook.sheet(q + 1).setRange(QStringLiteral("A1"), last, cells);
+            SummaryWorkbook->sheet(q + 1).setRange(QStringLiteral("A1"), last, cells);
 }
 
 bool SummaryLog::SummaryHeaderMatches()
@@ -475,7 +549,7 @@ bool SummaryLog::SummaryHeaderMatches()
     for (int q = 0; q < SummaryQuantityCount; ++q) {
         if (!Kept(q))
             continue;
-        const WorkbookSheet& sheet = SummaryWorkbook.sheet(q + 1);
+        const WorkbookSheet& sheet = SummaryWorkbook->sheet(q + 1);
         for (qsizetype i = 0; i < fields.size(); ++i)
             if (sheet.cell(1, int(i) + 1).toString() != fields[i])
                 return false;
@@ -498,11 +572,12 @@ bool SummaryLog::WriteSummaryWorkbookRow(QString* error)
         // A full summary goes on in a new workbook, as the members' own logs do; so does one
         // whose new workbook could not be begun at the last attempt.
         const int lastRow = std::min(options.GlobalLogRowLimit - 2, WorkbookSheetRows - 1);
-        bool full = !SummaryWorkbook.isOpen();
+        bool full = !SummaryWorkbook->isOpen() && !m_workbookUnsaved;
         for (int q = 0; q < SummaryQuantityCount && !full; ++q)
-            full = Kept(q) && WorkbookRecordRow(SummaryWorkbook.sheet(q + 1), options) > lastRow;
+            full = Kept(q) && WorkbookRecordRow(SummaryWorkbook->sheet(q + 1), options) > lastRow;
         if (full) {
             const OpeningLogWorkbook opening;
+            RetireFiles();
             BeginSummaryWorkbook();
         }
         for (int q = 0; q < SummaryQuantityCount; ++q) {
@@ -511,14 +586,22 @@ bool SummaryLog::WriteSummaryWorkbookRow(QString* error)
             const auto cells = SummaryCells(q);
             if (!cells)
                 continue;
-            WorkbookSheet& sheet = SummaryWorkbook.sheet(q + 1);
+            WorkbookSheet& sheet = SummaryWorkbook->sheet(q + 1);
             PutWorkbookRecord(sheet, WorkbookRecordRow(sheet, options), *cells, options.AppendEOFLine);
         }
-        SummaryWorkbook.save();
     } catch (const WorkbookError& e) {
-        // A new workbook that could not be saved is begun again with the next row.
-        if (SummaryWorkbook.fileName().isEmpty())
-            CloseSummaryWorkbook();
+        if (error)
+            *error = WorkbookName(Suffix) + QStringLiteral(": ") + e.message();
+        return false;
+    }
+    // The rows stay in the workbook until a save brings them to the disk; the workbooks a file
+    // change left behind are saved first.
+    m_workbookUnsaved = true;
+    if (!WriteKept(error))
+        return false;
+    try {
+        SaveSummaryWorkbook();
+    } catch (const WorkbookError& e) {
         if (error)
             *error = WorkbookName(Suffix) + QStringLiteral(": ") + e.message();
         return false;
@@ -528,15 +611,25 @@ bool SummaryLog::WriteSummaryWorkbookRow(QString* error)
 
 void SummaryLog::CloseSummaryWorkbook()
 {
-    SummaryWorkbook.close();
+    SummaryWorkbook->close();
 }
 
 void SummaryLog::Stop()
 {
+    // What the disk refused is written a last time; what it still refuses is counted.
+    if (m_writes.RecordsNotWritten() > 0) {
+        QString reason;
+        RetireFiles();
+        if (!WriteKept(&reason))
+            LogWriteFailures::ReportLost(m_writes.RecordsNotWritten(), QStringLiteral("the summary log in ") + SummaryFolder,
+                                         reason);
+    }
+    KeptFiles.clear();
+    KeptWorkbooks.clear();
     for (auto& file : Files)
         file.reset();
     CloseSummaryWorkbook();
-    m_writeErrorShown = false;
+    m_writes.Reset();
     m_started.clear();
     m_reported.clear();
     SummaryRowWritten = true;

@@ -3,6 +3,7 @@
 #include "app/WorkbookFile.h"
 #include "logging/LogFiles.h"
 #include "logging/LogTypes.h"
+#include "logging/LogWriteFailures.h"
 
 #include <QDateTime>
 #include <QList>
@@ -11,7 +12,9 @@
 #include <QVariantList>
 
 #include <array>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class TFormDeviceLogic;
 
@@ -63,7 +66,11 @@ public:
     int Suffix = 0;
     std::array<std::optional<TextLogFile>, SummaryQuantityCount> Files;
     // The workbook summary: sheets 1 to 4 hold EP_IMP, EP_EXP, EP_TOTAL and DMD_P.
-    WorkbookFile SummaryWorkbook;
+    std::unique_ptr<WorkbookFile> SummaryWorkbook = std::make_unique<WorkbookFile>();
+    // Summary logs a file change left with lines or rows the disk refused: written (saved)
+    // before the ones in use, with the next row.
+    QList<TextLogFile> KeptFiles;
+    std::vector<std::unique_ptr<WorkbookFile>> KeptWorkbooks;
 
 private:
     bool Kept(int quantity) const { return quantity == sqDemand ? SummaryDemand : SummaryEnergy; }
@@ -83,13 +90,21 @@ private:
     bool ContinueSummaryWorkbook();
     // A new workbook from the template under the first free name, saved at once.
     void BeginSummaryWorkbook();
+    // Saves the workbook in use (a new one under the first free name); throws WorkbookError.
+    void SaveSummaryWorkbook();
     void CompleteSummarySheets();
     void WriteSummaryHeaderCells();
     bool SummaryHeaderMatches();
     int TrimSummaryEofRow(WorkbookSheet& sheet);
     bool WriteSummaryWorkbookRow(QString* error);
+    // Moves the files in use aside before new ones begin: what the disk refused is kept.
+    void RetireFiles();
+    // Writes the kept files and workbooks; false with the reason while the disk refuses any.
+    bool WriteKept(QString* error);
 
     QSet<TFormDeviceLogic*> m_started;
     QSet<TFormDeviceLogic*> m_reported;
-    bool m_writeErrorShown = false;
+    LogWriteFailures m_writes;
+    // The summary workbook in use holds rows the disk refused so far.
+    bool m_workbookUnsaved = false;
 };

@@ -1,5 +1,4 @@
 #include "app/InstanceSlots.h"
-#include "app/TerminationSignals.h"
 #include "app/TivoraApplication.h"
 #include "app/frmLogo.h"
 #include "app/frmMain.h"
@@ -31,15 +30,14 @@ int main(int argc, char* argv[])
     auto guard = std::make_unique<SplashPromptGuard>(logo);
     TFormTivora window(QApplication::arguments().mid(1));
     LoggingControl logging(window);
-    // A logout or a service stop closes as a confirmed quit would: logs, settings, then the end.
-    const TerminationSignals termination([&window](int) {
-        window.CloseWithoutQuestions();
-        QApplication::closeAllWindows();
-        QCoreApplication::quit();
-    });
+    // A logout or a service stop closes as a confirmed quit would: logs, settings, then the end,
+    // also while a box of the start-up is open.
+    window.InstallTerminationSignals();
     window.resize(1024, 720);
     window.showMaximized();
     guard.reset();
     logo.reset();
+    if (window.Terminated())
+        return 0;
     return app.exec();
 }

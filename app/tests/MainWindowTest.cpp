@@ -39,6 +39,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -148,16 +150,20 @@ protected:
         madeConnections.append(connection);
         return connection;
     }
-    // Restores each device section as a test device through the factory's settings step.
-    void restoreTestDevices(TFormTivora& w)
+    // Restores each device section as a window of the class given through the factory's
+    // settings step; importing reads its device-settings file (a RefusingDevice refuses it).
+    template <class Device>
+    void restoreDevicesAs(TFormTivora& w, bool importing)
     {
-        w.Hooks.RestoreDevice = [](const DeviceSettings& section) {
-            auto* device = new TestDevice(section.DevMemo, uint8_t(section.DevAddr));
+        w.Hooks.RestoreDevice = [importing](const DeviceSettings& section) {
+            auto* device = new Device(section.DevMemo, uint8_t(section.DevAddr));
             ConnectionList.value(0)->AddDevice(device);
-            TFormDevice::ApplyDeviceSettings(device, section, false);
+            TFormDevice::ApplyDeviceSettings(device, section, importing);
             return DeviceRestoreResult{};
         };
     }
+    void restoreTestDevices(TFormTivora& w) { restoreDevicesAs<TestDevice>(w, false); }
+    void restoreRefusingDevices(TFormTivora& w) { restoreDevicesAs<RefusingDevice>(w, true); }
     TestDevice* addDevice(TFormPModbus* connection, const QString& description, uint8_t address)
     {
         auto* device = new TestDevice(description, address);
@@ -307,11 +313,11 @@ TEST_F(MainWindowTest, LChainConsidersLoggingEvenWhenConnectStartedNothing)
     w.Hooks.StartDataLogging = [&] { ++loggingStarts; };
     show();
     w.TimerShowDialogTimer();
-    // The connection's port does not exist: the connection test says so, Connect names the
-    // connection, and the 30 s step still comes.
-    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Cannot open the serial port 'COM12'"));
-    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("These connections could not be started:\n'Line 1'"));
+    // The connection's port does not exist: unattended, nothing waits for a click (no connection
+    // test window); Connect names the connection in the notice row, and the 30 s step still comes.
     w.TimerShowDialogTimer();
+    EXPECT_TRUE(prompt.records().isEmpty());
+    EXPECT_EQ(w.NoticeText(), QStringLiteral("These connections could not be started: 'Line 1'"));
     ASSERT_TRUE(w.TimerShowDialog->isActive());
     EXPECT_EQ(w.TimerShowDialog->interval(), 30000);
     w.TimerShowDialogTimer();
@@ -747,6 +753,156 @@ TEST_F(MainWindowTest, StatusPanelsShareTheBarAndHintsGoToTheFirst)
     EXPECT_EQ(w.StatusPanel(1), QStringLiteral("TXD:  01 03"));
 }
 
+// Every notice of the program has one place: a row of its own above the panels, as wide as the
+// window, so that at 1024 pixels it is read whole and covers no panel; it stays while its
+// condition lasts and goes when it ends. Lower folders reach it through the shell's hooks.
+TEST_F(MainWindowTest, NoticesHaveARowOfTheirOwnAndEndWithTheirCondition)
+{
+    TFormTivora& w = create();
+    show();
+    w.statusBar()->resize(1024, 24);
+    w.StatusBarResize();
+    const int panelRow = w.statusBar()->height();
+    EXPECT_FALSE(w.LabelNotice->isVisible());
+
+    TFormPModbus* line = makeConnection(QStringLiteral("Line 1"));
+    line->ModbusRtu->OnLineLost();
+    const QString gone = QStringLiteral(
+        "Connection 'Line 1': the serial port is gone; it is opened again as soon as it is back.");
+    EXPECT_EQ(w.NoticeText(), gone);
+    ASSERT_TRUE(w.LabelNotice->isVisible());
+    EXPECT_EQ(w.LabelNotice->text(), gone); // whole, not cut
+    EXPECT_EQ(w.statusBar()->height(), 2 * panelRow);
+    const QRect notice = w.LabelNotice->geometry();
+    EXPECT_LE(notice.right(), 1024);
+    for (QLabel* label : {w.StatusPanels[0], w.StatusPanels[1], w.StatusPanels[2], w.StatusPanels[3], w.LabelError})
+        EXPECT_FALSE(notice.intersects(label->geometry())) << label->objectName().toStdString();
+    for (int i : {1, 2})
+        EXPECT_GE(w.StatusPanels[i]->contentsRect().width() - w.StatusPanels[i]->indent(),
+                  w.StatusPanels[i]->fontMetrics().horizontalAdvance(TFormPModbus::LongestStatusText()));
+
+    // The newest notice shows, the others are counted and listed in the hint.
+    Shell().ShowNotice(QStringLiteral("log/device/7"), QStringLiteral("Failed to write the log file - full"));
+    EXPECT_EQ(w.NoticeText(), QStringLiteral("Failed to write the log file - full"));
+    EXPECT_EQ(w.LabelNotice->text(), QStringLiteral("Failed to write the log file - full  (+1 more)"));
+    EXPECT_EQ(w.LabelNotice->toolTip(), gone + QStringLiteral("\nFailed to write the log file - full"));
+    // A key clears itself and the keys below it; the row goes with the last notice.
+    Shell().ClearNotice(QStringLiteral("log"));
+    EXPECT_EQ(w.Notices(), QStringList{gone});
+    line->ModbusRtu->OnLineBack();
+    EXPECT_TRUE(w.Notices().isEmpty());
+    EXPECT_FALSE(w.LabelNotice->isVisible());
+    EXPECT_EQ(w.statusBar()->height(), panelRow);
+    EXPECT_EQ(w.StatusPanels[1]->y(), 1);
+
+    // A long notice keeps its start and is whole in the hint.
+    const QString longText = QStringLiteral("x").repeated(400);
+    Shell().ShowNotice(QStringLiteral("long"), longText);
+    EXPECT_TRUE(w.LabelNotice->text().startsWith(QStringLiteral("xxx")));
+    EXPECT_LE(w.LabelNotice->fontMetrics().horizontalAdvance(w.LabelNotice->text()), w.LabelNotice->width());
+    EXPECT_EQ(w.LabelNotice->toolTip(), longText);
+}
+
+// Started with "/L", what the start-up would say in a box goes to the notice row and to the
+// error output, and the chain (Connect after 2 s, Start Data Logging after 30 s) goes on.
+TEST_F(MainWindowTest, UnattendedStartTellsWhatWentWrongWithoutABoxAndGoesOn)
+{
+    enum class Fault { DamagedDeviceFile, DeviceNotRestored, NoDevice, RowLimitOutOfRange };
+    const struct {
+        Fault fault;
+        const char* notice; // the start of a notice
+    } rows[] = {
+        {Fault::DamagedDeviceFile, "These device windows keep their settings from the settings file"},
+        {Fault::DeviceNotRestored, "These devices could not be restored and are kept in the settings file: "
+                                   "'Feeder (Line 1,3)': no such type"},
+        {Fault::NoDevice, "Started with /L, but there is no device window"},
+        {Fault::RowLimitOutOfRange, "ExcelSheetMaxRow=0 in the settings file is out of range (1 to 983040); 1 is used."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.notice);
+        makeTemplates();
+        QDir(ProgramFolder + QStringLiteral("PMT")).removeRecursively();
+        QString settings = RestoredSettings;
+        if (row.fault == Fault::NoDevice)
+            settings.replace(QStringLiteral("MonCount=1"), QStringLiteral("MonCount=0"));
+        if (row.fault == Fault::RowLimitOutOfRange)
+            settings.replace(QStringLiteral("[Monitoring]\n"), QStringLiteral("[Monitoring]\nExcelSheetMaxRow=0\n"));
+        writeSettings(settings);
+        if (row.fault == Fault::DamagedDeviceFile) {
+            QDir().mkpath(ProgramFolder + QStringLiteral("PMT"));
+            QFile file(ProgramFolder + QStringLiteral("PMT/Feeder (Line 1,3).pmt"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("damaged");
+        }
+        TFormTivora& w = create({QStringLiteral("/L")});
+        restoreRefusingDevices(w);
+        if (row.fault == Fault::DeviceNotRestored)
+            w.Hooks.RestoreDevice = [](const DeviceSettings&) {
+                return DeviceRestoreResult{DeviceRestoreResult::Outcome::Failed, QStringLiteral("no such type")};
+            };
+        int newConnections = 0;
+        w.Hooks.NewConnection = [&] { ++newConnections; };
+        w.Hooks.EditConnection = [&](int) { ++newConnections; };
+        testing::internal::CaptureStderr();
+        show();
+        w.TimerShowDialogTimer();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(prompt.records().isEmpty());
+        EXPECT_EQ(newConnections, 0); // no first-run dialog waits either
+        const QStringList notices = w.Notices();
+        ASSERT_FALSE(notices.isEmpty());
+        EXPECT_TRUE(std::any_of(notices.cbegin(), notices.cend(),
+                                [&](const QString& n) { return n.startsWith(QString::fromUtf8(row.notice)); }))
+            << notices.join(u'|').toStdString();
+        EXPECT_NE(said.find(row.notice), std::string::npos) << said;
+        // The chain goes on to Connect wherever there is a window to connect.
+        const bool windows = row.fault == Fault::DamagedDeviceFile || row.fault == Fault::RowLimitOutOfRange;
+        EXPECT_EQ(w.DeviceWindowCount(), windows ? 1 : 0);
+        EXPECT_EQ(w.TimerShowDialog->isActive(), windows);
+        if (windows)
+            EXPECT_EQ(w.TimerShowDialog->interval(), 2000);
+        TearDown();
+    }
+}
+
+// A SIGTERM that comes while a start-up box waits ends the program with the one clean close
+// (settings written, no question), and the program body then does not begin its loop.
+TEST_F(MainWindowTest, ASignalDuringAStartUpBoxEndsTheProgramOnce)
+{
+    writeSettings(RestoredSettings);
+    QDir().mkpath(ProgramFolder + QStringLiteral("PMT"));
+    {
+        QFile file(ProgramFolder + QStringLiteral("PMT/Feeder (Line 1,3).pmt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("damaged");
+    }
+    TFormTivora& w = create();
+    makeConnection(QStringLiteral("Line 1"));
+    restoreRefusingDevices(w);
+    int closes = 0;
+    w.Hooks.EndDataLogging = [&] { ++closes; };
+    w.SetLoggingActive(true);
+    w.InstallTerminationSignals();
+    prompt.answer(UserPrompt::Answer::Ok).whileOpen([&] {
+        ASSERT_EQ(::raise(SIGTERM), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.Terminated(); }, 5000));
+    });
+    window->show();
+    EXPECT_TRUE(w.Terminated());
+    EXPECT_EQ(closes, 1); // logging ended once, without a question
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.TimerShowDialog->isActive()); // the start-up chain does not go on
+    EXPECT_EQ(prompt.records().size(), 1);
+    // The settings were written at the close.
+    QFile file(ProgramFolder + QStringLiteral("Tivora.ini"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("MultiwindowRefresh"));
+    // A second signal finds nothing more to do.
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closes, 1);
+}
+
 // --- closing -----------------------------------------------------------------------------------
 
 TEST_F(MainWindowTest, EveryCloseAttemptWritesTheSettingsFile)
@@ -820,12 +976,7 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeReadKeepsTheWindowAndIsLeftAlone
         file.write("damaged");
     }
     TFormTivora& w = create();
-    w.Hooks.RestoreDevice = [](const DeviceSettings& section) {
-        auto* device = new RefusingDevice(section.DevMemo, uint8_t(section.DevAddr));
-        ConnectionList.value(0)->AddDevice(device);
-        TFormDevice::ApplyDeviceSettings(device, section, true);
-        return DeviceRestoreResult{};
-    };
+    restoreRefusingDevices(w);
     prompt.answer(UserPrompt::Answer::Ok);
     show();
     QCoreApplication::processEvents();

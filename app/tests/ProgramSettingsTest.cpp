@@ -257,6 +257,31 @@ TEST(ProgramSettingsReadTest, LogRowLimitFollowsTheSheetSize)
     EXPECT_EQ(readText(QStringLiteral("[Monitoring]\nExcelSheetMaxRow=1000\nMonDataStartRow=5")).logRowLimit(), 1006);
 }
 
+// ExcelSheetMaxRow is at least 1 and keeps the row limit of a one-second interval (the limit at
+// start plus ExcelSheetMaxRow) within a sheet; a value brought into range is reported.
+TEST(ProgramSettingsReadTest, ExcelSheetMaxRowIsClampedAndTheClampReported)
+{
+    const struct {
+        const char* value;
+        int rows;
+        bool reported;
+    } rows[] = {
+        {"0", 1, true},          {"-7", 1, true},         {"1", 1, false},
+        {"64800", 64800, false}, {"983040", 983040, false}, {"983041", 983040, true},
+        {"2147483647", 983040, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.value);
+        const ProgramSettings settings = readText(QStringLiteral("[Monitoring]\nExcelSheetMaxRow=") + row.value);
+        EXPECT_EQ(settings.ExcelSheetMaxRow, row.rows);
+        EXPECT_EQ(!settings.ClampReport.isEmpty(), row.reported);
+        EXPECT_GE(settings.logRowLimit(), 4); // a log always takes records
+        EXPECT_LE(qint64(settings.logRowLimit()) + settings.ExcelSheetMaxRow, 1048576);
+    }
+    EXPECT_EQ(readText(QStringLiteral("[Monitoring]\nExcelSheetMaxRow=0")).ClampReport,
+              "ExcelSheetMaxRow=0 in the settings file is out of range (1 to 983040); 1 is used.");
+}
+
 TEST(ProgramSettingsWriteTest, ConnectionsRoundTripWithTheKeysOfTheirType)
 {
     ProgramSettings settings;
@@ -321,6 +346,34 @@ TEST(ProgramSettingsWriteTest, ClosingWritesTheSavedWindowsFrontFirst)
     EXPECT_EQ(all.readString("Meter_1", "DevMemo"), "Quiet");
 }
 
+// Sections of connections and devices the user deleted go at the next save, so that a count
+// that is later missing or damaged cannot bring them back.
+TEST(ProgramSettingsWriteTest, SavingRemovesTheSectionsAtAndAboveEachCount)
+{
+    IniFile file;
+    file.setText(QStringLiteral("[Comm]\nComCount=3\n[Port_0]\nName=A\n[Port_1]\nName=B\n[Port_2]\nName=C\n"
+                                "[Port_7]\nName=Old\n[Monitoring]\nMonCount=3\n[Meter_0]\nDevMemo=x\n"
+                                "[Meter_1]\nDevMemo=y\n[Meter_2]\nDevMemo=z\n[Meter_x]\nDevMemo=kept\n"));
+    ProgramSettings settings;
+    settings.read(file);
+    settings.Connections.removeLast();
+    settings.write(file, {device("Front", "A", 1, true)});
+    EXPECT_TRUE(file.sectionExists("Port_1"));
+    for (const char* gone : {"Port_2", "Port_7", "Meter_1", "Meter_2"})
+        EXPECT_FALSE(file.sectionExists(QString::fromLatin1(gone))) << gone;
+    EXPECT_TRUE(file.sectionExists("Meter_0"));
+    EXPECT_TRUE(file.sectionExists("Meter_x")); // not a numbered section of the program
+    // Read again with the counts gone: only what was saved comes back.
+    IniFile damaged;
+    damaged.setText(file.text().replace(QStringLiteral("MonCount=1"), QStringLiteral("MonCount=?"))
+                        .replace(QStringLiteral("ComCount=2"), QString()));
+    ProgramSettings back;
+    back.read(damaged);
+    EXPECT_EQ(back.Connections.size(), 2);
+    ASSERT_EQ(back.Devices.size(), 1);
+    EXPECT_EQ(back.Devices[0].DevMemo, "Front");
+}
+
 class FakeRestorer : public DeviceWindowRestorer {
 public:
     DeviceRestoreResult RestoreDevice(const DeviceSettings& device) override
@@ -368,12 +421,12 @@ TEST_F(ProgramFolderTest, AFailingDeviceIsReportedSkippedAndKeptAtTheNextClose)
     };
     noConnection();
     {
+        // One report for all, which the main window shows (a box, or a notice when unattended).
         ScriptedPrompt prompt;
-        prompt.answer(UserPrompt::Answer::Ok);
         EXPECT_EQ(settings.restoreDevices(restorer), 2);
-        ASSERT_EQ(prompt.records().size(), 1);
-        EXPECT_EQ(prompt.captions().first(), "Error");
-        EXPECT_TRUE(prompt.texts().first().contains("'Broken (COM4,2)': the file is damaged"));
+        EXPECT_TRUE(prompt.records().isEmpty());
+        EXPECT_TRUE(settings.RestoreReport.startsWith("These devices could not be restored"));
+        EXPECT_TRUE(settings.RestoreReport.contains("'Broken (COM4,2)': the file is damaged"));
     }
     EXPECT_EQ(restorer.order, (QStringList{"Back", "Dropped", "Broken", "Front"}));
     ASSERT_EQ(restorer.restored.size(), 2);

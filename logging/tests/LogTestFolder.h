@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -71,11 +72,24 @@ private:
     QTemporaryDir m_dir;
 };
 
-// Records what the status bar is asked to show about logs that could not be written.
+// Records the notices about logs: errors holds what failed (the notice text after its
+// "Failed to write the log file - "), notices every notice in force by key.
 class RecordingShell : public ShellHooks {
 public:
     RecordingShell() { SetShell(this); }
     ~RecordingShell() override { SetShell(nullptr); }
-    void ShowLogWriteError(const QString& text) override { errors << text; }
+    void ShowNotice(const QString& key, const QString& text) override
+    {
+        static const QString prefix = QStringLiteral("Failed to write the log file - ");
+        errors << (text.startsWith(prefix) ? text.mid(prefix.size()) : text);
+        notices.insert(key, text);
+    }
+    void ClearNotice(const QString& key) override
+    {
+        for (const QString& k : notices.keys())
+            if (k == key || k.startsWith(key + u'/'))
+                notices.remove(k);
+    }
     QStringList errors;
+    QMap<QString, QString> notices;
 };

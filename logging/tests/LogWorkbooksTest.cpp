@@ -235,7 +235,7 @@ TEST_F(LogWorkbooksTest, AWriteErrorIsShownOnceAndLoggingGoesOn)
     EXPECT_EQ(shell.errors.size(), 1);
     EXPECT_TRUE(shell.errors.value(0).startsWith(bookName()));
     EXPECT_TRUE(device->LogRecordWritten);
-    EXPECT_EQ(device->LogRecordsNotWritten, 2);
+    EXPECT_EQ(device->LogRecordsNotWritten(), 2);
 }
 
 TEST_F(LogWorkbooksTest, InputHeadersNameTheChannels)
@@ -251,6 +251,55 @@ TEST_F(LogWorkbooksTest, InputHeadersNameTheChannels)
     EXPECT_EQ(sheet.cell(1, 1).toString(), QStringLiteral("Time"));
     EXPECT_EQ(sheet.cell(1, 2).toString(), QStringLiteral("Water, cold(m3)"));
     EXPECT_EQ(sheet.cell(1, 3).toString(), QStringLiteral("Unused"));
+}
+
+// A workbook of today whose input titles are not today's is left as it is: its rows would
+// otherwise stand under another input's name. A new workbook begins under a free name, as a
+// text log does; the same titles go on in the same workbook.
+TEST_F(LogWorkbooksTest, AContinuedWorkbookWithOtherInputTitlesBeginsANewOne)
+{
+    folder.writeWorkbookTemplate(QStringLiteral("Mon_Dornix"), QStringLiteral("PulseInput"));
+    device->DeviceLogItems = TLogItems{};
+    device->DeviceLogItems.PulseInput = true;
+    device->PulseInputColumns = {{QStringLiteral("Water"), {}, {}, QStringLiteral("m3"), {}}};
+    const auto pulseRecord = [&](double value) {
+        device->LogRows++;
+        device->LogValues[lcPulseInput] = {value};
+        startSample();
+        device->LogReceived[lcPulseInput] = true;
+        device->FinishLogSample();
+        EXPECT_TRUE(device->WriteLogRecord(device->LogRows));
+    };
+    ASSERT_TRUE(device->OpenLogFiles(true));
+    pulseRecord(5);
+    device->CloseLogWorkbook();
+
+    const struct {
+        const char* name;
+        int suffix;     // the workbook the log goes on in
+        const char* title;
+    } rows[] = {
+        {"Gas", 1, "Gas(m3)"},  // renamed: a new workbook
+        {"Gas", 1, "Gas(m3)"},  // the same titles: continued
+        {"Water", 2, "Water(m3)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        device->PulseInputColumns[0].Name = QString::fromUtf8(row.name);
+        ASSERT_TRUE(device->OpenLogFiles(true));
+        EXPECT_EQ(device->LogWorkbook.FileName(), bookName(row.suffix));
+        pulseRecord(7);
+        device->CloseLogWorkbook();
+        WorkbookFile book;
+        book.open(bookName(row.suffix));
+        EXPECT_EQ(book.sheet(QStringLiteral("PulseInput")).cell(1, 2).toString(), QString::fromUtf8(row.title));
+    }
+    // The first day's workbook keeps its title over its own rows.
+    WorkbookFile first;
+    first.open(bookName());
+    EXPECT_EQ(first.sheet(QStringLiteral("PulseInput")).cell(1, 2).toString(), QStringLiteral("Water(m3)"));
+    EXPECT_EQ(first.sheet(QStringLiteral("PulseInput")).cell(2, 2).toDouble(), 5);
+    EXPECT_EQ(first.sheet(QStringLiteral("PulseInput")).cell(3, 1).toString(), QStringLiteral("EOF"));
 }
 
 TEST_F(LogWorkbooksTest, UserNamePartsAreDistinctAndNeverEmpty)

@@ -1,6 +1,7 @@
 #include "LogTestFolder.h"
 
 #include "app/frmMain.h"
+#include "app/FileWriteFault.h"
 #include "app/WorkbookFile.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
@@ -9,6 +10,8 @@
 #include "logging/LogWorkbooks.h"
 #include "logging/LoggingControl.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/ModbusSlave.h"
+#include "tests/support/PeerSupport.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -16,10 +19,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStatusBar>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -43,6 +48,9 @@ public:
     }
     bool StartLogSample() override
     {
+        // A meter whose model is unknown begins no sample.
+        if (Unsupported)
+            return false;
         for (int i = 0; i < Reads; ++i)
             LogQueue << QStringLiteral("01,03,00,00,00,01");
         return TFormDeviceLogic::StartLogSample();
@@ -427,23 +435,25 @@ TEST_F(LoggingControlTest, AnUnwritableFolderKeepsTheRecordsAndLoggingGoesOn)
     EXPECT_TRUE(window->LoggingActive());
     EXPECT_TRUE(control->MonitoringTimerActive());
     EXPECT_EQ(prompt.records().size(), boxes); // no box waits for anyone
-    EXPECT_TRUE(window->statusBar()->currentMessage().startsWith(QStringLiteral("Failed to write the log file - ")));
-    EXPECT_EQ(a->LogRecordsNotWritten, 2);
-    EXPECT_EQ(b->LogRecordsNotWritten, 2);
+    EXPECT_TRUE(window->NoticeText().startsWith(QStringLiteral("Failed to write the log file - ")));
+    EXPECT_EQ(a->LogRecordsNotWritten(), 2);
+    EXPECT_EQ(b->LogRecordsNotWritten(), 2);
     EXPECT_EQ(window->LogFailureCount, 2);
     EXPECT_EQ(LogTestFolder::readFile(folder.logFolder()), QByteArray("a file where the folder should be"));
 
-    window->statusBar()->clearMessage();
-    a->AnswerSample(); // still unwritable: the error is not shown again
-    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
+    const QStringList shown = window->Notices();
+    a->AnswerSample(); // still unwritable: the notice stays as it is, once per device
+    EXPECT_EQ(window->Notices(), shown);
+    EXPECT_EQ(shown.size(), 2);
 
     ASSERT_TRUE(QFile::remove(folder.logFolder()));
     b->AnswerSample();
     clock.advance(2000);
     a->AnswerSample();
-    EXPECT_EQ(a->LogRecordsNotWritten, 0);
-    EXPECT_EQ(b->LogRecordsNotWritten, 0);
+    EXPECT_EQ(a->LogRecordsNotWritten(), 0);
+    EXPECT_EQ(b->LogRecordsNotWritten(), 0);
     EXPECT_EQ(window->LogFailureCount, 0);
+    EXPECT_TRUE(window->Notices().isEmpty()); // the condition ended
     const QByteArray kept = "Time\tP\tQ\tS\r\n" + line(QStringLiteral("10:00:20 AM")) + line(QStringLiteral("10:00:22 AM"))
                             + line(QStringLiteral("10:00:24 AM"));
     EXPECT_EQ(log(QStringLiteral("B")), kept + "EOF\r\n");
@@ -454,7 +464,7 @@ TEST_F(LoggingControlTest, AnUnwritableFolderKeepsTheRecordsAndLoggingGoesOn)
     LogTestFolder::writeFile(folder.logFolder(), "blocked");
     b->AnswerSample();
     clock.advance(2000);
-    EXPECT_TRUE(window->statusBar()->currentMessage().startsWith(QStringLiteral("Failed to write the log file - ")));
+    EXPECT_TRUE(window->NoticeText().startsWith(QStringLiteral("Failed to write the log file - ")));
 }
 
 // Started with "/L", nobody is there to close the warning about workbooks: it goes to the
@@ -468,7 +478,7 @@ TEST_F(LoggingControlTest, UnattendedStartShowsTheWorkbookWarningWithoutWaiting)
     window->OperateStartMonitorExecute();
     ASSERT_TRUE(window->LoggingActive());
     EXPECT_TRUE(prompt.records().isEmpty());
-    EXPECT_TRUE(window->statusBar()->currentMessage().startsWith(QStringLiteral("Attention: Never double click any EXCEL")));
+    EXPECT_TRUE(window->NoticeText().startsWith(QStringLiteral("Attention: Never double click any EXCEL")));
     d->AnswerSample();
     WorkbookFile book;
     book.open(WorkbookLogName(folder.logFolder(), QStringLiteral("A"), QStringLiteral("20240305"), 0));
@@ -491,4 +501,163 @@ TEST_F(LoggingControlTest, StopAsksAndDropsTheCollectingSample)
     control->HandleLogSampleMessage(d->DeviceId(), d->LogRows);
     clock.advance(5000);
     EXPECT_FALSE(QFile::exists(folder.logName(lcDemand)));
+}
+
+// The time stamps of a device's records in its Demand log, in the order they stand; "EOF" ends them.
+QStringList RecordStamps(const QString& logFolder, const QString& stem, TLogFileFormat format, int suffix)
+{
+    QStringList stamps;
+    if (format == lffExcel) {
+        const QString name = WorkbookLogName(logFolder, stem, QStringLiteral("20240305"), suffix);
+        if (!QFile::exists(name))
+            return stamps;
+        WorkbookFile book;
+        book.open(name);
+        const WorkbookSheet& sheet = book.sheet(QStringLiteral("Demand"));
+        for (int row = 2; row <= sheet.usedRowCount(); ++row)
+            stamps << sheet.cell(row, 1).toString();
+        return stamps;
+    }
+    const QByteArray text =
+        LogTestFolder::readFile(TextLogName(logFolder, stem, QStringLiteral("20240305"), suffix, lcDemand, format));
+    const QStringList lines = QString::fromUtf8(text).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    for (const QString& line : lines.mid(1))
+        stamps << line.section(u'\t', 0, 0);
+    return stamps;
+}
+
+// A full disk never turns logging off and loses no record: what it refused stays with the log
+// it belongs to, through a change to new logs, and arrives once and in order as soon as there is
+// room; only a close with the disk still full loses records, and says how many.
+TEST_F(LoggingControlTest, AFullDiskAtAFileChangeAndAtStopLosesNoRecord)
+{
+    folder.writeWorkbookTemplate(QStringLiteral("Mon_Fake"), QStringLiteral("Demand"));
+    bool full = false;
+    SetFileWriteFault([&](const QString& path) { return full && path.startsWith(folder.logFolder()); });
+    const auto noFault = qScopeGuard([] { SetFileWriteFault(nullptr); });
+    window->Settings.ExcelSheetMaxRow = 2; // rows 2 and 3 take records, then new logs begin
+    window->CommandLine = QStringList{QStringLiteral("/L")};
+    const auto writeFailures = [&] {
+        const QStringList notices = window->Notices();
+        return std::count_if(notices.cbegin(), notices.cend(), [](const QString& n) {
+            return n.startsWith(QStringLiteral("Failed to write the log file - "));
+        });
+    };
+    const struct {
+        TLogFileFormat format;
+        const char* stem;
+    } rows[] = {{lffText, "T"}, {lffExcel, "W"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.stem);
+        const QString stem = QString::fromUtf8(row.stem);
+        full = false;
+        auto* d = device(stem, line1);
+        d->LogFileFormat = row.format;
+        const QDateTime start = clock.now();
+        const auto at = [&](int seconds) { return LogTimeStampText(start.addSecs(seconds)); };
+        const auto stamps = [&](int suffix) { return RecordStamps(folder.logFolder(), stem, row.format, suffix); };
+        window->OperateStartMonitorExecute();
+        ASSERT_TRUE(window->LoggingActive());
+        d->AnswerSample(); // +0
+        full = true;
+        clock.advance(2000);
+        d->AnswerSample(); // +2: refused
+        EXPECT_EQ(d->LogRecordsNotWritten(), 1);
+        EXPECT_EQ(writeFailures(), 1);
+        EXPECT_TRUE(window->NoticeText().contains(QStringLiteral("No space left on device")));
+        clock.advance(2000); // a change to new logs while the disk is full
+        d->AnswerSample(); // +4: refused
+        EXPECT_TRUE(window->LoggingActive());
+        EXPECT_TRUE(control->MonitoringTimerActive());
+        EXPECT_TRUE(prompt.records().isEmpty());
+        EXPECT_EQ(writeFailures(), 1); // told once
+        full = false;
+        clock.advance(2000);
+        d->AnswerSample(); // +6: room again, every kept record first
+        EXPECT_EQ(stamps(0), (QStringList{at(0), at(2), "EOF"}));
+        EXPECT_EQ(stamps(1), (QStringList{at(4), at(6), "EOF"}));
+        EXPECT_EQ(d->LogRecordsNotWritten(), 0);
+        EXPECT_EQ(writeFailures(), 0);
+
+        // Refused again, then room before Stop: the record is written at the close.
+        full = true;
+        clock.advance(2000);
+        d->AnswerSample(); // +8
+        full = false;
+        control->StopDataLogging();
+        EXPECT_EQ(stamps(2), (QStringList{at(8), "EOF"})); // the third log, two records each
+
+        // Still full at Stop: the error output counts what is lost.
+        window->OperateStartMonitorExecute();
+        d->AnswerSample();
+        full = true;
+        clock.advance(2000);
+        d->AnswerSample();
+        testing::internal::CaptureStderr();
+        control->StopDataLogging();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("1 log record(s) could not be written"), std::string::npos) << said;
+        EXPECT_TRUE(window->Notices().isEmpty());
+        d->MonEnabled = false;
+    }
+}
+
+// No record without a sample of this run: a meter of an unknown model begins none and logs
+// nothing, and a sample that Stop dropped is not written by a report that comes after a new start.
+TEST_F(LoggingControlTest, NoRecordWithoutASampleOfThisRun)
+{
+    auto* unknown = device(QStringLiteral("U"), line1);
+    unknown->Unsupported = true;
+    start();
+    for (int tick = 0; tick < 4; ++tick)
+        clock.advance(2000);
+    EXPECT_FALSE(QFile::exists(TextLogName(folder.logFolder(), QStringLiteral("U"), QStringLiteral("20240305"), 0,
+                                           lcDemand, lffText)));
+    control->StopDataLogging();
+    delete unknown;
+
+    auto* d = device(QStringLiteral("A"), line1);
+    start();
+    ASSERT_TRUE(d->IsLogSamplePending());
+    control->StopDataLogging(); // the collecting sample is dropped
+    // A minute-based start waits for second 5 of the next minute; a late report of the dropped
+    // sample comes meanwhile.
+    d->MonUnitIsSec = false;
+    d->MonIntervalMin = 1;
+    clock.advance(30000); // 10:00:58
+    start();
+    ASSERT_TRUE(control->WaitingForAlignment());
+    control->HandleLogSampleMessage(d->DeviceId(), d->LogRows);
+    EXPECT_FALSE(QFile::exists(folder.logName(lcDemand)));
+    EXPECT_FALSE(QFile::exists(TextLogName(folder.logFolder(), QStringLiteral("A"), QStringLiteral("20240305"), 0,
+                                           lcDemand, lffText)));
+}
+
+// Started with "/L" nobody answers a box: a connection that cannot serve every logging read in
+// time is told in the notice row and the error output, and the devices log what they can.
+TEST_F(LoggingControlTest, UnattendedStartLogsAnOverloadedConnectionAndSaysSo)
+{
+    window->CommandLine = QStringList{QStringLiteral("/L")};
+    auto* busy = device(QStringLiteral("B"), line1);
+    busy->Reads = 100;
+    // The connection is open and polls, as Connect left it.
+    const auto slave = ModbusSlave::startTcp();
+    ASSERT_TRUE(slave);
+    ASSERT_TRUE(OpenOnSlave(*line1, *slave, {}, QStringLiteral("Line 1")));
+    line1->Started = true;
+    window->TimerShowDialog->setInterval(30000);
+    testing::internal::CaptureStderr();
+    window->TimerShowDialogTimer();
+    const std::string said = testing::internal::GetCapturedStderr();
+    line1->Started = false;
+    EXPECT_TRUE(prompt.records().isEmpty());
+    EXPECT_TRUE(window->LoggingActive());
+    EXPECT_TRUE(window->NoticeText().startsWith(QStringLiteral("Too many monitoring devices")));
+    EXPECT_NE(said.find("Too many monitoring devices"), std::string::npos);
+    // Outside the unattended start the question stays a box.
+    control->StopDataLogging();
+    window->CommandLine.clear();
+    prompt.answer(UserPrompt::Answer::Ok);
+    window->OperateStartMonitorExecute();
+    EXPECT_FALSE(window->LoggingActive());
 }

@@ -229,12 +229,12 @@ TEST_F(LoggingPeer, AnUnwritableLogFolderKeepsEveryMeterLogging)
     for (int sample = 1; sample <= 3; ++sample) {
         clock.advance(2000);
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return form->LogRecordsNotWritten == sample && second->LogRecordsNotWritten == sample; }, 10000))
+            [&] { return form->LogRecordsNotWritten() == sample && second->LogRecordsNotWritten() == sample; }, 10000))
             << sample;
     }
     EXPECT_TRUE(window->LoggingActive());
     EXPECT_TRUE(prompt.records().isEmpty());
-    EXPECT_TRUE(window->statusBar()->currentMessage().startsWith(QStringLiteral("Failed to write the log file - ")));
+    EXPECT_TRUE(window->NoticeText().startsWith(QStringLiteral("Failed to write the log file - ")));
     EXPECT_EQ(window->LogFailureCount, 2);
 
     ASSERT_TRUE(QFile::remove(logFolder()));
@@ -248,8 +248,8 @@ TEST_F(LoggingPeer, AnUnwritableLogFolderKeepsEveryMeterLogging)
                 << lines[1 + i].toStdString();
         EXPECT_EQ(lines.count(QStringLiteral("EOF")), 1);
     }
-    EXPECT_EQ(form->LogRecordsNotWritten, 0);
-    EXPECT_EQ(second->LogRecordsNotWritten, 0);
+    EXPECT_EQ(form->LogRecordsNotWritten(), 0);
+    EXPECT_EQ(second->LogRecordsNotWritten(), 0);
     window->UpdateFailureStatus();
     EXPECT_EQ(window->LogFailureCount, 0);
 }
@@ -265,7 +265,7 @@ TEST_F(LoggingPeer, ClassicMeterIsLoggedToAWorkbook)
     window->Settings.MonDataStartRow = 3;
     StartLogging();
     // Started with "/L": the warning about opening workbooks while logging waits for nobody.
-    EXPECT_TRUE(window->statusBar()->currentMessage().startsWith(QStringLiteral("Attention: Never double click")));
+    EXPECT_TRUE(window->NoticeText().startsWith(QStringLiteral("Attention: Never double click")));
     const QString path = WorkbookLogName(logFolder(), QStringLiteral("Feeder1"), QStringLiteral("20240305"), 0);
     const QString realTime = QStringLiteral("Real-Time");
     ASSERT_TRUE(QTest::qWaitFor([&] { return CellA(path, realTime, 4) == QStringLiteral("EOF"); }, 10000));
@@ -369,4 +369,70 @@ TEST_F(LoggingPeer, TwoClassicMetersMakeSummaryRows)
         clock.advance(1000);
         ++run;
     }
+}
+
+namespace {
+
+class UnattendedStartPeer : public LoggingPeerFixture {};
+
+} // namespace
+
+// Started with "/L" from its own settings: a damaged "Tivora.ini" (garbage lines, a damaged
+// device count, a device of no known type) and a damaged device-settings file stop nothing.
+// What went wrong is in the notice row and the error output, no box waits, and the meter on the
+// slave is connected and logged by the program's own start-up chain.
+TEST_F(UnattendedStartPeer, DamagedFilesStopNeitherTheConnectionNorTheLogging)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    const auto slave = ModbusSlave::startTcp();
+    ASSERT_TRUE(slave);
+    Serve(*slave, {});
+    const QString settings =
+        QStringLiteral("\x01\x02 not a line of settings\r\n[Comm]\r\nComCount=1\r\n"
+                       "[Port_0]\r\nName=Plant\r\nType=1\r\nHost=127.0.0.1\r\nPort=%1\r\nQueryInterval=20\r\n"
+                       "[Monitoring]\r\nMonCount=two\r\n"
+                       "[Meter_0]\r\nPortID=Plant\r\nDevTypeIndex=13\r\nDevTypeName=Dornix+\r\nDevAddr=5\r\n"
+                       "DevMemo=Feeder1\r\nMonEnabled=1\r\nMonItems=1,0,0,0,0\r\nMonIntervalMin=2\r\nMonUnitIsSec=1\r\n"
+                       "LogFileName=Feeder1\r\nLogFilePath=%2\r\n"
+                       "[Meter_1]\r\nPortID=Plant\r\nDevTypeIndex=99\r\nDevAddr=6\r\nDevMemo=Unknown\r\n")
+            .arg(slave->port())
+            .arg(LogFolder());
+    {
+        QFile file(ProgramFolder + QStringLiteral("Tivora.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(settings.toUtf8());
+        QDir().mkpath(ProgramFolder + QStringLiteral("PMT"));
+        QFile pmt(ProgramFolder + QStringLiteral("PMT/Feeder1 (Plant,5).pmt"));
+        ASSERT_TRUE(pmt.open(QIODevice::WriteOnly));
+        pmt.write("damaged");
+    }
+    const QList<TFormPModbus*> before = ConnectionList;
+    control.reset();
+    window.reset();
+    window = std::make_unique<TFormTivora>(QStringList{QStringLiteral("/L")});
+    control = std::make_unique<LoggingControl>(*window, &clock);
+    testing::internal::CaptureStderr();
+    window->show();
+    window->TimerShowDialog->stop();
+    window->TimerShowDialogTimer(); // the first step: Connect follows after 2 s
+    window->TimerShowDialogTimer(); // Connect
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(prompt.records().isEmpty());
+    EXPECT_NE(said.find("keep their settings from the settings file"), std::string::npos) << said;
+    ASSERT_EQ(window->DeviceWindowCount(), 1);
+    TFormDeviceLogic* form = window->DeviceWindowList().first();
+    EXPECT_TRUE(window->AnyConnectionPolling());
+    auto* meter = dynamic_cast<TFormDornixForm*>(form);
+    ASSERT_TRUE(meter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return meter->PtRatio == 1000.0 && form->LogQueue.isEmpty(); }, 5000));
+    window->TimerShowDialogTimer(); // Start Data Logging, 30 s later
+    ASSERT_TRUE(window->LoggingActive());
+    const QString realTime = DayTextLog(form, lcRealTime);
+    ASSERT_TRUE(WaitForLines(realTime, 3)) << Lines(realTime).join(u'|').toStdString();
+    EXPECT_TRUE(Lines(realTime)[1].startsWith(QStringLiteral("3/5/24 10:00:20 AM\t10000\t")));
+
+    control->StopDataLogging();
+    for (TFormPModbus* connection : std::as_const(ConnectionList))
+        if (!before.contains(connection))
+            connection->StopPolling();
 }

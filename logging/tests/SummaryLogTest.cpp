@@ -175,6 +175,50 @@ TEST_F(SummaryLogTest, TwoMembersGiveOneLinePerQuantityWithTheirSum)
 // their saved index, which is the main window's order right after the restore whichever window is
 // active since, and the windows made since after them. A value a member could not read leaves
 // its field and the sum empty.
+// Under a decimal comma the CSV summary quotes its fields as the members' own CSV logs do, so a
+// reader finds each value in its column.
+TEST_F(SummaryLogTest, CsvSummaryUnderADecimalCommaParsesToItsColumns)
+{
+    const PinnedLocale german(QLocale(QLocale::German, QLocale::Germany));
+    for (const char* q : {"EP_IMP", "EP_EXP", "EP_TOTAL", "DMD_P"})
+        LogTestFolder::writeFile(folder.programFolder() + "TMPL/Mon_Device." + q + ".csvt", "Time,Device,Sum\r\n");
+    a->LogFileFormat = lffCsv;
+    b->LogFileFormat = lffCsv;
+    a->LogValues[lcEnergy] = {1234.5, 20, 30, 40, 50};
+    b->LogValues[lcEnergy] = {0.25, 2, 3, 4, 5};
+    start();
+    sample();
+    const QByteArray text = LogTestFolder::readFile(folder.logFolder() + QStringLiteral("/20240305.EP_IMP.csv"));
+    const QStringList lines = QString::fromUtf8(text).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << text.toStdString();
+    // A CSV reader's fields: commas inside double quotes belong to the field.
+    const auto fields = [](const QString& line) {
+        QStringList out{QString()};
+        bool quoted = false;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const QChar c = line[i];
+            if (c == u'"' && quoted && i + 1 < line.size() && line[i + 1] == u'"') {
+                out.last() += c;
+                ++i;
+            } else if (c == u'"') {
+                quoted = !quoted;
+            } else if (c == u',' && !quoted) {
+                out.append(QString());
+            } else {
+                out.last() += c;
+            }
+        }
+        return out;
+    };
+    EXPECT_EQ(fields(lines[0]), (QStringList{"Time", "Feeder1", "Feeder2", "Sum"}));
+    const QStringList row = fields(lines[1]);
+    ASSERT_EQ(row.size(), 4) << lines[1].toStdString();
+    EXPECT_EQ(row[1], "1234,5");
+    EXPECT_EQ(row[2], "0,25");
+    EXPECT_EQ(row[3], "1234,75");
+    EXPECT_EQ(lines[2], "EOF");
+}
+
 TEST_F(SummaryLogTest, RestoredWindowsComeInTheirSavedOrder)
 {
     auto second = member(QStringLiteral("Second"));
