@@ -36,20 +36,20 @@ struct UserWiring {
     int number = 0;
 };
 
+// The code is the entry's own ending (the user's name may hold brackets of its own), as the
+// pages take it from the user's code.
 UserWiring WiringOf(const QString& entry)
 {
-    UserWiring user;
-    const qsizetype p = entry.indexOf(QLatin1Char('('));
-    if (p < 0)
-        return user;
+    static const QString opening = QStringLiteral(" (CH");
+    constexpr qsizetype codeLength = 3;
+    const qsizetype p = entry.size() - opening.size() - codeLength - 1;
+    if (p < 0 || !entry.endsWith(u')') || entry.mid(p, opening.size()) != opening)
+        return {};
     bool ok = false;
-    const int wiring = entry.mid(p + 3, 1).toInt(&ok);
-    if (!ok)
-        return user;
-    const int number = entry.mid(p + 4, 2).toInt(&ok);
-    if (!ok)
-        return user;
-    return {wiring, number};
+    const int code = entry.mid(p + opening.size(), codeLength).toInt(&ok);
+    if (!ok || code < 100)
+        return {};
+    return {code / 100, code % 100};
 }
 
 // The channel of phase 0..2 (A, B, C) of user group 1..6.
@@ -58,14 +58,15 @@ int GroupChannel(int group, int phase)
     return group <= 3 ? group + 3 * phase : group + 6 + 3 * phase;
 }
 
-// The user's row of a per-user table, grown when the users list outran the tables.
+// The user's row of a per-user table, grown when the users list outran the tables; a row
+// starts at 0, as the meter's value arrays do.
 QList<double>& UserRow(F& form, TLogCategory category, int user, int targets)
 {
     QList<QList<double>>& table = form.UserLogValues[category];
     while (table.size() <= user)
-        table.append(QList<double>(targets, LogNoValue));
+        table.append(QList<double>(targets, 0.0));
     while (table[user].size() < targets)
-        table[user].append(LogNoValue);
+        table[user].append(0.0);
     return table[user];
 }
 
@@ -614,7 +615,7 @@ bool TFormSelvar680Form::StartLogSample()
 {
     if (Unsupported)
         return false;
-    return StartLogSampleWith(*this, LogRequests(), [this] {
+    const bool started = StartLogSampleWith(*this, LogRequests(), [this] {
         RealTimeBlocksReceived.fill(false);
         DemandBlocksReceived.fill(false);
         EnergyBlocksReceived.fill(false);
@@ -622,4 +623,12 @@ bool TFormSelvar680Form::StartLogSample()
         InputStatesReceived = false;
         CountersReceived = false;
     });
+    // A user's row starts at 0: the slots its wiring gives no channel (the other phases of a
+    // user on one channel) log 0, every other slot is set by a block of this sample (or stays
+    // empty when that block holds no number); a row whose blocks did not all arrive is empty.
+    if (started)
+        for (QList<QList<double>>& table : UserLogValues)
+            for (QList<double>& row : table)
+                row.fill(0.0);
+    return started;
 }

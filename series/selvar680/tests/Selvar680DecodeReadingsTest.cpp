@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <memory>
 
 namespace {
@@ -167,6 +166,9 @@ TEST_F(Selvar680DecodeTest, RealTimeOfTheSupplyAndOfEachUser)
     EXPECT_EQ(shop[8], 13.25);
     EXPECT_EQ(shop[11], 13.25);
     EXPECT_EQ((QList<double>{shop[15], shop[19], shop[23], shop[27]}), (QList<double>{130.5, 130.75, 131, 0.5}));
+    // Its phases B and C and the per-phase powers have no channel: 0, as the meter's arrays start.
+    for (int slot : {9, 10, 12, 13, 14, 16, 17, 18, 20, 21, 22, 24, 25, 26})
+        EXPECT_EQ(Fields({shop[slot]}), QStringList{QStringLiteral("0")}) << slot;
     // Office: phases A, B, C on channels 2, 5, 8, totals of group 2.
     const QList<double>& office = Row(lcRealTime, 1);
     EXPECT_EQ(office.mid(8, 3), (QList<double>{2.25, 5.25, 8.25}));
@@ -183,6 +185,34 @@ TEST_F(Selvar680DecodeTest, RealTimeOfTheSupplyAndOfEachUser)
     EXPECT_EQ(lab.mid(8, 3), (QList<double>{11.25, 14.25, 17.25}));
     EXPECT_EQ(lab[11], 12.75);
     EXPECT_EQ(lab[15], 500.5);
+}
+
+// A user's channel comes from the code the entry ends with, whatever brackets its name holds.
+TEST_F(Selvar680DecodeTest, AUserNameWithBracketsLogsItsOwnChannel)
+{
+    const struct {
+        const char* entry;
+        double current;     // slot 8
+        double phaseC;      // slot 10
+    } rows[] = {
+        {"Pmp(2) (CH113)", 13.25, 0},
+        {"(CH101) (CH107)", 7.25, 0},
+        {"Pump (x) (CH302)", 2.25, 8.25},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.entry);
+        form->Users = {QString::fromUtf8(row.entry)};
+        form->UserLogValues[lcRealTime].clear();
+        Enable(&TLogItems::RealTime);
+        ASSERT_TRUE(form->StartLogSample());
+        Serve({{0x2000, IncomingRealTime()},
+               {0x2100, RealTimeChannels(1, 72)},
+               {0x2148, RealTimeChannels(7, 74)},
+               {0x2190, RealTimeChannels(13, 72)},
+               {0x21D8, RealTimeTotals()}});
+        EXPECT_EQ(Row(lcRealTime, 0)[8], row.current);
+        EXPECT_EQ(Row(lcRealTime, 0)[10], row.phaseC);
+    }
 }
 
 TEST_F(Selvar680DecodeTest, TwoPhaseAverageHalfwayGoesToTheEvenThousandth)
@@ -244,8 +274,8 @@ TEST_F(Selvar680DecodeTest, EnergiesOfTheSupplyAndOfEachUser)
     // Word w is 1000 + w tenths: the supply's words 0, 2, 4, 6 in each group of four.
     const QList<double> supply = {100, 100.2, 100.4, 100.6};
     EXPECT_EQ(form->LogValues[lcEnergy], supply + supply + supply);
-    // Shop: channel 13 at word 32, total slots only.
-    EXPECT_EQ(Fields(Row(lcEnergy, 0)), (QStringList{"", "", "", "103.2", "", "", "", "103.2", "", "", "", "103.2"}));
+    // Shop: channel 13 at word 32, total slots only; its phases have no channel and log 0.
+    EXPECT_EQ(Fields(Row(lcEnergy, 0)), (QStringList{"0", "0", "0", "103.2", "0", "0", "0", "103.2", "0", "0", "0", "103.2"}));
     // Office, group 2: channels 2, 5, 8 at words 10, 16, 22, the group at word 46.
     EXPECT_EQ(Row(lcEnergy, 1).mid(0, 4), (QList<double>{101, 101.6, 102.2, 104.6}));
     // Lab, group 5: channels 11, 14, 17 at words 28, 34, 40, the group at word 52.
@@ -270,7 +300,7 @@ TEST_F(Selvar680DecodeTest, TimeOfUseEnergiesOfTheSupplyAndOfEachUser)
                                   30.1, 30.2, 30.3, 30.4, 30.0, 0.1,  0.2,  0.3,  0.4,  0.0};
     EXPECT_EQ(form->LogValues[lcEnergyTOU], supply);
     EXPECT_EQ(Row(lcEnergyTOU, 0).mid(15, 5), (QList<double>{130.1, 130.2, 130.3, 130.4, 130.0}));
-    EXPECT_EQ(Fields(Row(lcEnergyTOU, 0).mid(0, 15)), QStringList(15, QString()));
+    EXPECT_EQ(Fields(Row(lcEnergyTOU, 0).mid(0, 15)), QStringList(15, QStringLiteral("0")));
     // Office: channels 2, 5, 8 to A, B, C; group 2 (record number 32) to the total.
     EXPECT_EQ(Row(lcEnergyTOU, 1)[4], 20.0);
     EXPECT_EQ(Row(lcEnergyTOU, 1)[9], 50.0);

@@ -113,10 +113,11 @@ TEST_F(Selvar680LoggingPeer, SupplyAndUsersReachTheirOwnTextLogs)
 
     const QString shop = LogName(lcRealTime, QStringLiteral("Shop (CH113)"));
     ASSERT_TRUE(WaitForLines(shop, 3)) << QDir(form->LogFilePath).entryList().join(u' ').toStdString();
-    // A user on one channel has no phases: those fields are empty, not 0.
+    // A user on one channel fills only its own slots; its phases log 0, as the meter's value
+    // arrays start.
     EXPECT_EQ(Lines(shop)[1], QStringLiteral("3/5/24 10:00:20 AM\t230\t231\t232\t233\t234\t235\t236\t237\t"
-                                             "13.25\t\t\t13.25\t\t\t\t130.5\t\t\t\t1\t\t\t\t2\t"
-                                             "\t\t\t0.5\t50"));
+                                             "13.25\t0\t0\t13.25\t0\t0\t0\t130.5\t0\t0\t0\t1\t0\t0\t0\t2\t"
+                                             "0\t0\t0\t0.5\t50"));
     const QString office = LogName(lcRealTime, QStringLiteral("Office (CH302)"));
     ASSERT_TRUE(WaitForLines(office, 3));
     EXPECT_EQ(Lines(office)[1], QStringLiteral("3/5/24 10:00:20 AM\t230\t231\t232\t233\t234\t235\t236\t237\t"
