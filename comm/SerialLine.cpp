@@ -18,11 +18,13 @@ public:
     explicit QtSerialLine(PortResolver resolver) : m_resolver(std::move(resolver))
     {
         QObject::connect(&m_port, &QSerialPort::readyRead, [this] { readAvailable(); });
-        // Queued: the port is closed outside its own read or write handler.
+        // Queued: the port is closed outside its own read or write handler. A hung-up or
+        // vanished device reports a read error at every notification of the idle port, so the
+        // port is closed on it as on a resource error, whether or not a query runs.
         QObject::connect(
             &m_port, &QSerialPort::errorOccurred, &m_port,
             [this](QSerialPort::SerialPortError error) {
-                if (error == QSerialPort::ResourceError)
+                if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
                     lost();
             },
             Qt::QueuedConnection);
