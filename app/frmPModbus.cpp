@@ -35,9 +35,11 @@ bool TakesGatewayReplies(const TFormDeviceLogic* device)
 
 } // namespace
 
-TFormPModbus::TFormPModbus(QObject* parent)
+TFormPModbus::TFormPModbus(QObject* parent) : TFormPModbus(std::make_unique<TZyModbus>(), parent) {}
+
+TFormPModbus::TFormPModbus(std::unique_ptr<TZyModbus> serialMaster, QObject* parent)
     : QObject(parent),
-      ModbusRtu(std::make_unique<TZyModbus>()),
+      ModbusRtu(std::move(serialMaster)),
       ModbusTcp(std::make_unique<TZyModbusTcp>())
 {
     ModbusRtu->setFrameInterval(5);
@@ -62,7 +64,12 @@ TFormPModbus::TFormPModbus(QObject* parent)
             QStringLiteral("Connection '%1': the serial port is gone; it is opened again as soon as it is back.")
                 .arg(ConnectionName));
     };
-    ModbusRtu->OnLineBack = [this] { Shell().ClearNotice(SerialPortNoticeKey()); };
+    ModbusRtu->OnLineBack = [this] {
+        Shell().ClearNotice(SerialPortNoticeKey());
+        // The meters went silent with the line, not of their own: they are asked again at once.
+        for (auto* device : DeviceList)
+            device->ProbeWithoutRest();
+    };
 
     ModbusTcp->setFrameInterval(5);
     ModbusTcp->setQueryInterval(200);
@@ -202,6 +209,7 @@ bool TFormPModbus::StopPolling()
         ModbusRtu->Stop();
     if (!running)
         ModbusRtuQueryFinish();
+    LastAnswered = nullptr;
     NotifyPollingStopped();
     return true;
 }
@@ -210,6 +218,8 @@ void TFormPModbus::NotifyPollingStarted()
 {
     RotationIndex = -1;
     PolledDevice = nullptr;
+    // Only an answer of this run tells that the link is alive.
+    LastAnswered = nullptr;
     for (auto* device : DeviceList) {
         device->NotifyCommState();
         device->PollingStarted();
@@ -272,6 +282,9 @@ void TFormPModbus::DetachDevice(TFormDeviceLogic* device)
         PolledDevice = nullptr;
         PolledCaption.clear();
     }
+    // An answer of a device that left the connection tells nothing of its link.
+    if (LastAnswered == device)
+        LastAnswered = nullptr;
 }
 
 void TFormPModbus::RemoveDevice(TFormDeviceLogic* device)
@@ -328,8 +341,19 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
     // A device that fails to build its request gets the null query this time, and the error is
     // shown once the query is under way: the connection must not stop in the middle of a query.
     try {
-        // Pass 1: logging requests, device after device.
+        // Pass 0: a resting device whose probe is due goes first, so a line that logging keeps
+        // busy still learns when a silent meter is back. The probe's spacing keeps this rare.
         bool found = false;
+        for (int i = 1; i <= n && !found; ++i) {
+            auto* device = DeviceList[(RotationIndex + i + n) % n];
+            if (!device->Resting() || !device->RestProbeDue())
+                continue;
+            PolledDevice = device;
+            device->TakePollRequest(fmtData);
+            found = !fmtData.isEmpty();
+        }
+
+        // Pass 1: logging requests, device after device.
         for (int i = 0; i < n && !found; ++i) {
             PolledDevice = advance();
             found = PolledDevice->TakeLogRequest(fmtData);

@@ -22,6 +22,8 @@ class TFormPModbus : public QObject {
     Q_OBJECT
 public:
     explicit TFormPModbus(QObject* parent = nullptr);
+    // With the serial master given (a test's scripted line and clock).
+    explicit TFormPModbus(std::unique_ptr<TZyModbus> serialMaster, QObject* parent = nullptr);
     ~TFormPModbus() override;
 
     // The two masters; the one of IsNetwork runs. Both report to the handlers below.
@@ -83,7 +85,8 @@ public:
     QString ConnectionName;
     bool IsNetwork = false;
     QPointer<TFormDeviceLogic> ActiveDevice;
-    // The device whose query was answered last since the socket was last reset.
+    // The device whose query was answered last since the socket was last reset: a device of
+    // this connection, answered since polling last started.
     QPointer<TFormDeviceLogic> LastAnswered;
     QList<TFormDeviceLogic*> DeviceList;
     bool Started = false;

@@ -148,6 +148,7 @@ void TFormDeviceLogic::PollingStopped()
     m_restProbeTaken = false;
     m_moduleResting = false;
     m_moduleProbeTaken = false;
+    m_unansweredInRow = 0;
     m_refusedReadings.clear();
     // A retrieval has nothing left in flight: it ends, and starts afresh when asked again.
     const QList<RetrievalGuard*> retrievals = m_retrievals;
@@ -311,6 +312,17 @@ void TFormDeviceLogic::AfterResponse()
     m_restProbeTaken = false;
     m_moduleProbeTaken = false;
     const bool module = IsModuleRequest(LastRequest);
+    // The module behind the meter is another unit: its silence is not the meter's.
+    if (!LastRequest.isEmpty() && !module)
+        m_unansweredInRow = RequestFailed && m_lastFailureTimeout ? m_unansweredInRow + 1 : 0;
+    const bool silent = m_unansweredInRow >= 4;
+    const auto restAfterGivingUp = [this] {
+        StartResting(LastRequest);
+        // The silence began with this read's own tries: the meter may only ignore that block
+        // (one it does not support), so its probe tells at once whether it still answers.
+        if (m_unansweredInRow == 4)
+            ProbeWithoutRest();
+    };
     if (!LastRequest.isEmpty()) {
         if (RequestFailed && stopped) {
             RetryCount = 0;
@@ -363,10 +375,12 @@ void TFormDeviceLogic::AfterResponse()
                     ProbePending = false;
                     StartResting(LastRequest);
                 } else {
-                    LogFailedRequests++;
+                    // A clock write given up is a lost write, not data missing from a sample.
+                    if (!m_clockWriteTaken)
+                        LogFailedRequests++;
                     LostCount++;
-                    if (m_lastFailureTimeout)
-                        StartResting(LastRequest);
+                    if (silent)
+                        restAfterGivingUp();
                 }
             }
         } else {
@@ -379,8 +393,8 @@ void TFormDeviceLogic::AfterResponse()
                 RetryCount = 0;
                 if (RetrievalGuard* retrieval = TakenRetrieval())
                     retrieval->GivenUp();
-                if (m_lastFailureTimeout)
-                    StartResting(LastRequest);
+                if (silent)
+                    restAfterGivingUp();
             }
         }
     }
@@ -494,6 +508,21 @@ void TFormDeviceLogic::ProbeAgainLater()
     m_restRenewed = true;
 }
 
+void TFormDeviceLogic::ProbeWithoutRest()
+{
+    if (m_resting)
+        m_restSinceMs = NowMs() - (Connection ? Connection->ProbeRestMs() : TFormPModbus::DefaultProbeRestMs);
+}
+
+bool TFormDeviceLogic::AnswersIdentification() const
+{
+    const QString probe = IdentificationProbe();
+    if (probe.isEmpty() || !(RequestSource == rsLogQueue || m_restProbeTaken))
+        return false;
+    // The request went out with the device address in place of the probe's first byte.
+    return LastRequest.mid(2).compare(probe.mid(2), Qt::CaseInsensitive) == 0;
+}
+
 bool TFormDeviceLogic::RestProbeDue() const
 {
     const int rest = Connection ? Connection->ProbeRestMs() : TFormPModbus::DefaultProbeRestMs;
@@ -601,6 +630,10 @@ bool TFormDeviceLogic::TakeLogRequest(QString& request)
     // A device without a usable address is not polled at all.
     if (!IsValidAddress(DeviceAddress))
         return false;
+    // While the meter switches to its new address nothing goes out, whoever queued it and
+    // when; a sample whose reads wait stays open for them.
+    if (HoldingRequests())
+        return false;
     if (m_resting && !LogQueue.isEmpty()) {
         // The logging reads of a meter at rest are not sent: they count as lost at once.
         LogFailedRequests += int(LogQueue.size());
@@ -619,8 +652,7 @@ bool TFormDeviceLogic::TakeLogRequest(QString& request)
         CountRequest();
         return true;
     }
-    // A sample whose reads wait out an address-change pause stays open for them.
-    if (LogSamplePending && !(HoldingRequests() && !m_heldLog.isEmpty())) {
+    if (LogSamplePending) {
         LastSampleFailedRequests = LogFailedRequests;
         LogSamplePending = false;
         // Delivered after the query handler has returned, between two queries.
@@ -636,7 +668,7 @@ bool TFormDeviceLogic::TakeLogRequest(QString& request)
 void TFormDeviceLogic::TakePollRequest(QString& request)
 {
     ClearTakenRequest(request);
-    if (!IsValidAddress(DeviceAddress))
+    if (!IsValidAddress(DeviceAddress) || HoldingRequests())
         return;
     if (m_resting) {
         // Only the probe goes out, when it is due; the page queue waits for the answer.

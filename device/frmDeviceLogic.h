@@ -163,6 +163,12 @@ public:
     void ProbeAgainLater();
     bool Resting() const { return m_resting; }
     bool RestProbeDue() const;
+    // The line the meter is reached through was away: its silence was the line's, so a resting
+    // meter's probe is due at once instead of after the rest time.
+    void ProbeWithoutRest();
+    // The reply being handled answers the identification: the read queued when polling started
+    // or the probe of a resting meter. What the identification brings is queued again then.
+    bool AnswersIdentification() const;
 
     // The nightly clock correction. The clock write goes out on the logging pass, which serves
     // every device whatever window is shown, once the meter has answered since its connection
@@ -436,6 +442,9 @@ private:
     bool m_restRenewed = false;
     bool m_restProbeTaken = false;
     bool m_lastFailureTimeout = false;
+    // The meter's requests in a row, of any kind, that went unanswered (timed out): a meter
+    // rests only when its last four all did, not for one block it ignores.
+    int m_unansweredInRow = 0;
     bool m_writeRefused = false;
     // The page shown when the write last taken went out: names it if the meter refuses it.
     QString m_takenWriteName;

@@ -5,6 +5,8 @@
 #include "comm/SerialLine.h"
 #include "comm/ZyModbus.h"
 #include "comm/ZyModbusTcp.h"
+#include "comm/tests/FakeSerialLine.h"
+#include "tests/support/ManualClock.h"
 #include "tests/support/ModbusSlave.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/SeriesPeerFixture.h"
@@ -439,6 +441,116 @@ TEST_P(QueryLoopOnBoth, UnknownModelIsProbedAtTheRestRateOnly)
         << "the probe only";
     EXPECT_TRUE(unknown->Resting());
     EXPECT_EQ(unknown->LinkState, lsNormal);
+}
+
+TEST_P(QueryLoopOnBoth, ARestingMeterIsProbedOnALineThatLoggingKeepsBusy)
+{
+    // The logger has a logging read waiting at every turn, as a short interval with many
+    // categories keeps it.
+    auto* logger = add("Logger", 1);
+    logger->LogQueue << "01,03,00,05,00,01";
+    logger->onAfterResponse = [](StubLogic& device) {
+        if (device.LogQueue.isEmpty())
+            device.LogQueue << "01,03,00,05,00,01";
+    };
+    slave->setSilentAddresses({2});
+    auto* resting = add("Resting", 2, {"01,03,00,02,00,01"});
+    resting->queueProbe = true;
+    ASSERT_TRUE(connection->StartPolling());
+    ASSERT_TRUE(WaitFor([&] { return resting->Resting(); }));
+
+    slave->setSilentAddresses({});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !resting->Resting(); }, 3 * kWaitMs)) << "its probe got its turn";
+    EXPECT_EQ(logger->LostCount, 0);
+}
+
+TEST_P(QueryLoopOnBoth, AMeterIgnoringOneBlockKeepsLogging)
+{
+    // The meter answers every read but one block's, which it leaves unanswered.
+    const int header = GetParam() == ModbusSlave::Transport::Tcp ? 6 : 0;
+    slave->setReplyFilter([header](const QByteArray& request, const QByteArray&) -> std::optional<QByteArray> {
+        const bool ignored = uint8_t(request[header + 2]) == 0x00 && uint8_t(request[header + 3]) == 0x20;
+        return ignored ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
+    });
+    auto* meter = add("Meter", 1, {"01,03,00,20,00,01"});
+    meter->queueProbe = true;
+    int tries = 0;
+    int logged = 0;
+    // A logging sample's read comes as the block is given up (every fourth try of the page's read).
+    meter->onAfterResponse = [&](StubLogic& device) {
+        if (device.RequestSource == rsLogQueue)
+            logged += device.RequestFailed ? 0 : 1;
+        else if (device.LastRequest.endsWith(QLatin1String("00,20,00,01")) && ++tries % 4 == 0)
+            device.LogQueue << "01,03,00,05,00,01";
+    };
+    ASSERT_TRUE(connection->StartPolling());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return meter->LostCount >= 3 && logged >= 3; }, 3 * kWaitMs))
+        << "given up " << meter->LostCount << ", logged " << logged;
+    EXPECT_EQ(meter->LogFailedRequests, 0) << "no logging read lost";
+}
+
+TEST(ConnectionLink, LastAnsweredNamesOnlyADeviceOfThisConnectionPolledInThisRun)
+{
+    FakeMainWindow shell;
+    TFormPModbus connection;
+    StubLogic a("A", 1);
+    StubLogic b("B", 2);
+    connection.AddDevice(&a);
+    connection.AddDevice(&b);
+
+    connection.LastAnswered = &a;
+    connection.NotifyPollingStarted();
+    EXPECT_EQ(connection.LastAnswered, nullptr) << "an answer of an earlier run";
+
+    connection.LastAnswered = &a;
+    connection.Started = true;
+    ASSERT_TRUE(connection.StopPolling());
+    EXPECT_EQ(connection.LastAnswered, nullptr) << "polling stopped";
+
+    connection.LastAnswered = &b;
+    connection.RemoveDevice(&a);
+    EXPECT_EQ(connection.LastAnswered, &b) << "another device's leaving changes nothing";
+    connection.RemoveDevice(&b);
+    EXPECT_EQ(connection.LastAnswered, nullptr) << "the device left the connection";
+}
+
+TEST(ConnectionLine, MetersSilentWhileTheLineWasGoneAreAskedAgainOnceItIsBack)
+{
+    FakeMainWindow shell;
+    ManualClock clock;
+    auto* line = new FakeSerialLine;
+    TFormPModbus connection(std::make_unique<TZyModbus>(std::unique_ptr<SerialLine>(line), &clock));
+    connection.ConnectionName = QStringLiteral("COM3");
+    connection.ModbusRtu->setQueryInterval(20);
+    connection.ModbusRtu->setQueryTimeout(3000);  // a rest of 18 s between probes
+    StubLogic meter("Meter", 1);
+    meter.queueProbe = true;
+    connection.AddDevice(&meter);
+    ASSERT_TRUE(connection.ModbusRtu->Open());
+    ASSERT_TRUE(connection.StartPolling());
+
+    // The adapter is pulled: the meter's probes go unanswered and it rests.
+    line->failOpen = true;
+    line->lose();
+    while (!meter.Resting() && clock.elapsedMs() < 60000)
+        clock.advance(100);
+    ASSERT_TRUE(meter.Resting());
+
+    // Plugged in again: the port opens at the next try, and the meter is asked at once
+    // instead of after its rest time.
+    line->failOpen = false;
+    const qsizetype sentBefore = line->written.size();
+    while (!line->isOpen() && clock.elapsedMs() < 60000)
+        clock.advance(10);
+    ASSERT_TRUE(line->isOpen());
+    clock.advance(TZyPolling::ReopenIntervalMs);
+    EXPECT_GT(line->written.size(), sentBefore) << "a request within 3 s of the port being open";
+    EXPECT_EQ(shell.notices,
+              QStringList{"Connection 'COM3': the serial port is gone; it is opened again as soon as it is back."});
+    EXPECT_GE(shell.noticesCleared, 1) << "the notice ends with the port back";
+    connection.StopPolling();
+    clock.advance(10000);
+    connection.RemoveDevice(&meter);
 }
 
 TEST(ConnectionLogging, FeasibilityFollowsQueryIntervalRequestsAndShortestInterval)

@@ -118,6 +118,8 @@ public:
     }
     void UpdateFailureStatus() override { ++failureUpdates; }
     void LogSampleDone(int deviceId, qint32 rows) override { samplesDone.append({deviceId, rows}); }
+    void ShowNotice(const QString& /*key*/, const QString& text) override { notices.append(text); }
+    void ClearNotice(const QString& /*key*/) override { ++noticesCleared; }
 
     bool multiwindowRefresh = true;
     bool noWindowRefresh = false;
@@ -129,4 +131,6 @@ public:
     std::function<void(int, const QString&)> onStatus;
     int failureUpdates = 0;
     QList<QPair<int, qint32>> samplesDone;
+    QStringList notices;
+    int noticesCleared = 0;
 };

@@ -167,13 +167,15 @@ TEST(DeviceLogicRetry, FailedRequestsGoBackToTheirOwnQueueUpToThreeTimes)
         int lost;
         int logFailed;
     } rows[] = {
-        {"page read", Page, "01,03,00,00,00,02", 5, "PPPP0", 1, 0},
+        // Four time-outs of one request: the meter rests, and its probe (here the request that
+        // went unanswered) goes out at once; unanswered, the next waits for the rest time.
+        {"page read", Page, "01,03,00,00,00,02", 6, "PPPPG0", 1, 0},
         {"relay command", Page, "01,05,00,01,FF,00", 2, "P0", 1, 0},
         {"relay command in logging queue", Log, "01,05,00,01,FF,00", 2, "L0", 1, 0},
-        {"logging read", Log, "01,03,00,00,00,02", 5, "LLLL0", 1, 1},
-        // Four time-outs in a row: the meter rests, so its cyclic poll does not start again.
-        {"cyclic poll", Poll, "01,03,00,00,00,02", 5, "GPPP0", 1, 0},
-        {"write", Page, "01,10,00,00,00,01,02,00,01", 5, "PPPP0", 1, 0},
+        {"logging read", Log, "01,03,00,00,00,02", 6, "LLLLG0", 1, 1},
+        // The cyclic poll does not start again while the meter rests.
+        {"cyclic poll", Poll, "01,03,00,00,00,02", 6, "GPPPG0", 1, 0},
+        {"write", Page, "01,10,00,00,00,01,02,00,01", 6, "PPPPG0", 1, 0},
     };
     FakeShell shell;
     for (const auto& row : rows) {
@@ -220,6 +222,17 @@ TEST(DeviceLogicRetry, RepeatGoesAheadOfQueuedRequestsAndSuccessClearsTheCount)
     EXPECT_EQ(device.NoResponseCount, 0) << "bad replies are errors, not time-outs";
     EXPECT_EQ(runQuery(device, false), "01,03,00,10,00,01");
 }
+
+// A series whose poll writes the clock when one is owed (one register, for the test).
+class ClockWritingLogic : public RotatingLogic {
+public:
+    void BuildPollRequest(QString& request) override
+    {
+        if (PollHeldOrClockWrite(request, [](const QDateTime&) { return QStringLiteral("01,10,10,80,00,01,02,00,01"); }))
+            return;
+        RotatingLogic::BuildPollRequest(request);
+    }
+};
 
 // A device on a connection whose master runs on a clock the test moves.
 class RestingDevice : public ::testing::Test {
@@ -310,6 +323,84 @@ TEST_F(RestingDevice, FailuresOtherThanTimeOutsDoNotRestAPolledMeter)
     EXPECT_TRUE(device.Resting());
     device.PollingStopped();
     EXPECT_FALSE(device.Resting()) << "a new session starts afresh";
+}
+
+TEST_F(RestingDevice, OnlyAMeterWhoseLastFourRequestsAllWentUnansweredRests)
+{
+    // Each step is one query: L a logging read, P the page read (always the same block); a
+    // lower-case letter went unanswered (timed out), x is a bad reply (an answer, but failed).
+    const struct {
+        const char* name;
+        const char* steps;
+        bool resting;
+    } rows[] = {
+        {"a block the meter ignores between answered logging reads", "pLpLpLp", false},
+        {"the same block given up twice", "pLpLpLpLpLpLpLp", false},
+        {"four unanswered in a row, of any kind", "pLplpp", true},
+        {"four unanswered reads of one block", "pppp", true},
+        {"a bad reply breaks the silence", "pLpxpLp", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        device.PollingStopped();
+        device.LostCount = 0;
+        device.LogFailedRequests = 0;
+        for (const char* step = row.steps; *step; ++step) {
+            const char kind = *step;
+            if (kind == 'L' || kind == 'l') {
+                if (device.LogQueue.isEmpty())
+                    device.LogQueue = {"01,03,01,00,00,02"};
+            } else if (device.PageQueue.isEmpty()) {
+                device.PageQueue = {"01,03,00,20,00,01"};
+            }
+            QString request;
+            if (kind == 'L' || kind == 'l')
+                ASSERT_TRUE(device.TakeLogRequest(request)) << kind;
+            else
+                device.TakePollRequest(request);
+            ASSERT_FALSE(request.isEmpty()) << kind;
+            if (kind == 'l' || kind == 'p' || kind == 'x')
+                device.ResponseFailed(kind != 'x');
+            device.AfterResponse();
+        }
+        EXPECT_EQ(device.Resting(), row.resting);
+        EXPECT_EQ(device.LogFailedRequests, 0) << "no logging read was given up";
+    }
+}
+
+TEST_F(RestingDevice, AFailedClockWriteIsALostWriteNotLostLoggingData)
+{
+    ClockWritingLogic meter;
+    meter.Connection = &connection;
+    meter.DeviceAddress = 12;
+    meter.PageQueue = {"01,03,00,20,00,01"};
+    runQuery(meter, false);
+    ASSERT_EQ(meter.LinkState, lsNormal);
+    meter.QueueClockSync();
+    QStringList sent;
+    for (int i = 0; i < 4; ++i)
+        sent << runQuery(meter, true);
+    EXPECT_EQ(sent, QStringList(4, "0C,10,10,80,00,01,02,00,01")) << "built again for every repeat";
+    EXPECT_EQ(meter.LostCount, 1);
+    EXPECT_EQ(meter.LogFailedRequests, 0);
+    EXPECT_EQ(meter.LinkState, lsFailure);
+    meter.Connection = nullptr;
+}
+
+TEST_F(RestingDevice, AMeterSilentWithItsLineIsProbedAsSoonAsTheLineIsBack)
+{
+    device.LogQueue = {"99,03,F0,00,00,09"};
+    for (int i = 0; i < 4; ++i)
+        runQuery(device, true);
+    ASSERT_TRUE(device.Resting());
+    EXPECT_EQ(runQuery(device, false), QString()) << "waits out the rest time";
+    device.ProbeWithoutRest();
+    EXPECT_TRUE(device.RestProbeDue());
+    EXPECT_EQ(runQuery(device, false), "0C,03,F0,00,00,09");
+    EXPECT_FALSE(device.Resting());
+    // A meter that is not resting has no probe to bring forward.
+    device.ProbeWithoutRest();
+    EXPECT_FALSE(device.Resting());
 }
 
 // A meter with a frame whose network module answers as unit 254, on a clock the test moves.
@@ -897,4 +988,22 @@ TEST(DeviceLogicHold, WritesQueuedDuringAnAddressPauseWaitAndAStopDropsThem)
     EXPECT_TRUE(device.PageQueue.isEmpty());
     device.WriteQueue() += QStringLiteral("01,03,00,00,00,01");
     EXPECT_EQ(device.PageQueue, QStringList{"01,03,00,00,00,01"});
+}
+
+TEST_F(RestingDevice, NothingGoesOutDuringAnAddressPauseWhereverItWasQueued)
+{
+    device.polls[-1] = {"01,03,00,30,00,01"};
+    device.HoldRequests(60000);
+    // Queued straight onto the queues after the pause began: a logging sample's reads, a page's.
+    device.LogQueue << QStringLiteral("01,03,01,00,00,02");
+    device.PageQueue << QStringLiteral("01,03,00,20,00,01");
+    ASSERT_TRUE(device.StartLogSample());
+    EXPECT_EQ(runQuery(device, false), QString());
+    EXPECT_TRUE(device.LogSamplePending) << "the sample waits for its reads";
+    EXPECT_EQ(device.SentCount, 0);
+
+    device.ReleaseHeldRequests();
+    EXPECT_EQ(runQuery(device, false), "0C,03,01,00,00,02");
+    EXPECT_EQ(runQuery(device, false), "0C,03,00,20,00,01");
+    EXPECT_EQ(runQuery(device, false), "0C,03,00,30,00,01");
 }

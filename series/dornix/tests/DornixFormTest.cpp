@@ -316,10 +316,10 @@ TEST_F(DornixFormTest, AddressChangeIsAdoptedAfterThePause)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Main (COM4,5)"));
 
     form->LogQueue << QStringLiteral("01,03,01,56,00,10");  // asked for during the pause
-    EXPECT_EQ(Next(), QStringLiteral("05,03,01,56,00,10"));
-    EXPECT_EQ(Next(), QString()) << "the read-back and the page's poll wait";
+    EXPECT_EQ(Next(), QString()) << "the read asked for, the read-back and the page's poll all wait";
     form->ReleaseHeldRequests();
     EXPECT_FALSE(form->HoldingRequests());
+    EXPECT_EQ(Next(), QStringLiteral("05,03,01,56,00,10"));
     EXPECT_EQ(Next(), QStringLiteral("05,03,01,00,00,13"));
     EXPECT_EQ(Next(), QStringLiteral("05,03,01,30,00,24"));
 

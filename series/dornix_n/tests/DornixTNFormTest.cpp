@@ -452,6 +452,23 @@ TEST_F(DornixTNFormTest, AnAcknowledgedAddressBlockMovesTheDeviceAfterAPause)
     }
 }
 
+TEST_F(DornixTNFormTest, ALoggingSampleStartedDuringThePauseWaitsForIt)
+{
+    Make(0, "3.01");
+    form->AddressChangePauseMs = 60000;
+    form->DeviceLogItems = {.Energy = true};
+    form->PendingAddress = 9;
+    form->F10Response(0x1000, 1);
+    ASSERT_TRUE(form->HoldingRequests());
+    // The sample's reads go straight onto the logging queue, after the pause began.
+    ASSERT_TRUE(form->StartLogSample());
+    ASSERT_FALSE(form->LogQueue.isEmpty());
+    EXPECT_EQ(Next(), "");
+    EXPECT_TRUE(form->LogSamplePending) << "the sample waits for its reads";
+    form->ReleaseHeldRequests();
+    EXPECT_EQ(Next(), "09,03,20,80,00,54");
+}
+
 // --- send-all ---------------------------------------------------------------------------------------
 
 TEST_F(DornixTNFormTest, SendAllTakesTheGroupsOfTheModelAndFirmware)
