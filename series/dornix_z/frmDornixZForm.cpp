@@ -185,7 +185,9 @@ bool TFormDornixZForm::PageActivated()
 
 bool TFormDornixZForm::PollingStarted()
 {
-    LogQueue << IdentityRead << GeneralSettingsRead;
+    // The general settings read follows the identity's answer (Identify), so a meter silent
+    // at first still gets its ratios and password when it answers.
+    LogQueue << IdentityRead;
     return PageActivated();
 }
 
@@ -257,6 +259,10 @@ void TFormDornixZForm::Identify(const QList<uint16_t>& words)
     IdentityText = text;
     const QString code = text.left(2);
     const QChar variant = text.at(3);
+    // The identification (not the meter-info page's rotation) brings the settings that scale
+    // the readings and the password.
+    if (AnswersIdentification())
+        LogQueue << GeneralSettingsRead;
     const bool knownCode = code == QLatin1String("BA") || code == QLatin1String("BB") ||
                            code == QLatin1String("BC") || code == QLatin1String("BD");
     CTSecondary = knownCode && (variant == u'2' || variant == u'4') ? 1.0 : 5.0;

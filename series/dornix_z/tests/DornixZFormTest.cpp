@@ -52,12 +52,60 @@ TEST_F(DornixZFormTest, PollingStartReadsIdentityAndGeneralSettingsFirstWithTheD
 {
     form->PageId = F::PageGeneralSettings;
     EXPECT_TRUE(form->PollingStarted());
-    EXPECT_EQ(form->LogQueue, QStringList({"00,03,04,00,00,0A", "00,03,10,00,00,13"}));
+    EXPECT_EQ(form->LogQueue, QStringList({"00,03,04,00,00,0A"}));
     EXPECT_EQ(form->PageQueue, QStringList({"00,03,10,00,00,13", "00,03,10,1A,00,03"}));
-    EXPECT_EQ(Take(5), QStringList({"1C,03,04,00,00,0A", "1C,03,10,00,00,13", "1C,03,10,00,00,13",
-                                    "1C,03,10,1A,00,03", ""}));
+    // The identity's answer brings the general settings read, ahead of the page's reads.
+    EXPECT_EQ(Next(), "1C,03,04,00,00,0A");
+    Reply(0x0400, ZIdentityBlock("BDZ5"));
+    EXPECT_EQ(form->LogQueue, QStringList({"00,03,10,00,00,13"}));
+    EXPECT_EQ(Take(4), QStringList({"1C,03,10,00,00,13", "1C,03,10,00,00,13", "1C,03,10,1A,00,03", ""}));
     // Only requests that went out are counted.
     EXPECT_EQ(form->SentCount, 4);
+}
+
+TEST_F(DornixZFormTest, AMeterSilentAtFirstGetsItsGeneralSettingsReadWhenItAnswers)
+{
+    EXPECT_TRUE(form->PollingStarted());
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Next(), "1C,03,04,00,00,0A");
+        form->ResponseFailed(true);
+        form->AfterResponse();
+    }
+    ASSERT_TRUE(form->Resting());
+    EXPECT_TRUE(form->LogQueue.isEmpty());
+
+    // The identity block shown on the meter-info page is no identification: it brings nothing.
+    form->PageQueue << F::IdentityRead;
+    connection->ModbusRtu->setQueryTimeout(0);  // the probe is due at once
+    // The probe at rest is answered: the identification's reads follow.
+    EXPECT_EQ(Next(), "1C,03,04,00,00,0A");
+    Reply(0x0400, ZIdentityBlock("BDZ5"));
+    EXPECT_FALSE(form->Resting());
+    EXPECT_EQ(form->LogQueue, QStringList({F::GeneralSettingsRead}));
+    EXPECT_EQ(Next(), "1C,03,10,00,00,13");
+    Reply(0x1000, ZGeneralBlock(1234, 28, 0, 1000, 1000, 200));
+    EXPECT_DOUBLE_EQ(form->CTRatio, 40.0);
+    EXPECT_EQ(form->MeterPassword, QStringLiteral("1234"));
+    EXPECT_EQ(Next(), "1C,03,04,00,00,0A");
+    Reply(0x0400, ZIdentityBlock("BDZ5"));
+    EXPECT_TRUE(form->LogQueue.isEmpty());
+}
+
+TEST_F(DornixZFormTest, NothingGoesOutWhileTheMeterSwitchesToItsNewAddress)
+{
+    form->PageId = 43;
+    form->NewAddress = 7;
+    form->F10Response(0x1000, 19);
+    form->AfterResponse();
+    ASSERT_TRUE(form->HoldingRequests());
+    // A page shown and a trend plan queue straight onto the page queue.
+    form->PageId = F::PageOtherSettings;
+    EXPECT_TRUE(form->PageActivated());
+    form->PageQueue << QStringLiteral("00,03,29,72,00,06");
+    EXPECT_EQ(Next(), QString());
+    EXPECT_EQ(form->SentCount, 0);
+    form->ReleaseHeldRequests();
+    EXPECT_EQ(Next(), "07,03,10,15,00,01");
 }
 
 TEST_F(DornixZFormTest, OneShotReadsPerPageId)

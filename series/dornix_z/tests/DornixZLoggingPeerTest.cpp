@@ -35,13 +35,8 @@ class DornixZLoggingPeer : public LoggingPeerFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(StartProgram());
-        slave = ModbusSlave::startTcp();
-        ASSERT_TRUE(slave);
-        slave->setHoldingRegisters(0x0400, Words(ZIdentityBlock("BDZ1 101 102")));
         // PT 100.0 V / 100.0 V and CT 5 A on a 5 A meter: both ratios 1.
-        slave->setHoldingRegisters(0x1000, Words(ZGeneralBlock(0, kAddress, 0, 1000, 1000, 5)));
-        slave->setHoldingRegisters(0x4000, RealTimeBlock(230.5f));
+        ASSERT_NO_FATAL_FAILURE(StartMeter(ZGeneralBlock(0, kAddress, 0, 1000, 1000, 5)));
         slave->setHoldingRegisters(0x4042, {325, 1, 2, 3, 410, 0, 0, 0});
         std::vector<uint16_t> voltage(102, 0);
         voltage[0] = 150;    // Va order 2: 1.5 %
@@ -57,15 +52,28 @@ protected:
         energy[17] = 20;    // Es 2 kVAh
         slave->setHoldingRegisters(0x11B2, energy);
 
+        ASSERT_NO_FATAL_FAILURE(AddFeeder({.RealTime = true, .Energy = true, .THD = true}));
+        PollUntilSettled(connection, form, [&] { return form->CTSecondary == 5.0; });
+    }
+    // The program and the slave serving the meter's identity, general block and real-time block.
+    void StartMeter(const QList<uint16_t>& generalBlock)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        slave = ModbusSlave::startTcp();
+        ASSERT_TRUE(slave);
+        slave->setHoldingRegisters(0x0400, Words(ZIdentityBlock("BDZ1 101 102")));
+        slave->setHoldingRegisters(0x1000, Words(generalBlock));
+        slave->setHoldingRegisters(0x4000, RealTimeBlock(230.5f));
+    }
+    // The "Dornix-SZ" window on a connection to the slave, logging items every five seconds.
+    void AddFeeder(const TLogItems& items)
+    {
         connection = AddConnection(*slave);
         ASSERT_TRUE(opened);
-
         form = new TFormDornixZForm(nullptr, 4);
         form->FormCreate();
         form->DeviceTypeIndex = 3;
-        AddLoggingDevice(form, connection, kAddress, QStringLiteral("Feeder"), 5,
-                         {.RealTime = true, .Energy = true, .THD = true});
-        PollUntilSettled(connection, form, [&] { return form->CTSecondary == 5.0; });
+        AddLoggingDevice(form, connection, kAddress, QStringLiteral("Feeder"), 5, items);
     }
     QString LogName(TLogCategory category) const { return DayTextLog(form, category); }
     static QString Header(TLogCategory category) { return TemplateHeader(QStringLiteral("Mon_Dornix-Z"), category); }
@@ -133,6 +141,43 @@ TEST_F(DornixZLoggingPeer, ReadingsServedOnTheWireReachTheTextLogs)
     EXPECT_TRUE(Lines(realTime)[2].startsWith(QStringLiteral("3/5/24 10:00:25 AM\t240.75\t231.25\t")))
         << Lines(realTime)[2].toStdString();
     EXPECT_EQ(Lines(realTime)[3], QStringLiteral("EOF"));
+}
+
+// The same meter silent when polling starts (switched off, or not yet wired), then answering
+// with a CT of 200 A / 5 A: it rests, and when it answers it gets every read its first
+// identification brings, the general settings with the ratios and the password among them.
+class DornixZSilentAtFirst : public DornixZLoggingPeer {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StartMeter(ZGeneralBlock(1234, kAddress, 0, 1000, 1000, 200)));
+        slave->setSilent(true);
+        ASSERT_NO_FATAL_FAILURE(AddFeeder({.RealTime = true}));
+    }
+};
+
+TEST_F(DornixZSilentAtFirst, ItsRatiosAndPasswordAreReadWhenItAnswers)
+{
+    ASSERT_TRUE(connection->StartPolling());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Resting(); }, 5000));
+    EXPECT_DOUBLE_EQ(form->CTRatio, 1.0) << "no ratio before the meter told it";
+
+    slave->setSilent(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Resting() && form->LogQueue.isEmpty() && form->CTSecondary == 5.0; },
+                                10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->CTRatio == 40.0; }, 5000)) << "the general settings read";
+    EXPECT_EQ(form->MeterPassword, QStringLiteral("1234"));
+
+    // The first logged current is the meter's 12.5 A on the secondary, 500 A on the primary.
+    window->OperateStartMonitorExecute();
+    ASSERT_TRUE(window->LoggingActive());
+    const QString realTime = LogName(lcRealTime);
+    ASSERT_TRUE(WaitForLines(realTime, 3)) << Lines(realTime).join(u'|').toStdString();
+    EXPECT_EQ(Lines(realTime)[1].split(u'\t').value(9), QStringLiteral("500")) << Lines(realTime)[1].toStdString();
+
+    // A network write passes the password gate with the meter's own password.
+    prompt.answerPassword(QStringLiteral("1234"));
+    EXPECT_TRUE(form->ConfirmDevicePassword());
 }
 
 }  // namespace
