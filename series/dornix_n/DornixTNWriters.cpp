@@ -5,6 +5,7 @@
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/ChannelAddresses.h"
 #include "device/EntryCheck.h"
 
 #include <cmath>
@@ -20,6 +21,9 @@ using Fmt = DornixTNFormat;
 using Words = QList<uint16_t>;
 
 const QString kInvalidAddress = QStringLiteral("Invalid device address");
+const QString kChannelTwoWarning = QStringLiteral(
+    "Warning: If you are using the communication channel 2, it will lose the communication connection. Are you "
+    "sure you want to continue?");
 const QString kResetEnergy = QStringLiteral("Are you sure you want to reset energy?");
 
 // How a register holds its field.
@@ -327,6 +331,8 @@ void DecodeGeneral1000(F& form, const Words& w)
     const int wiring = w[4];
     form.LineToLineWiring = wiring == 1 || wiring == 2;
     form.ReportedEnergyReading = w[0x13];
+    form.MeterAddress = w[1];
+    form.MeterAddress2 = w[0x27];
     const bool unitCT = IsMilliOrMilliampereInput(form.CurrentInputCode);
     Derive(((quint32(w[6]) << 16) | w[7]) / 10.0, w[8] / 10.0, form.PTSecondary, form.PTRatio);
     Derive(w[9], unitCT ? 1.0 : w[10], form.CTSecondary, form.CTRatio);
@@ -441,10 +447,20 @@ void TFormDornixTNForm::SendGeneralSettings()
         return;
     TDornixTNSettings s = GeneralModel(*this);
     QStringList requests;
+    ChannelAddressChange change{.followChannel1 = true};
+    qint32 address2 = 0;
     if (FirmwareFrom("3.01")) {
         // Converted once before the question, so a text without a number asks nothing.
         s.SetInteger(QStringLiteral("EnergyReadingType"), ReportedEnergyReading);
         NewGeneralRequests(*this, s);
+        // The models with a second channel write its address too: the device follows the
+        // channel it is reached through.
+        if (ModelIndex >= 0 && ModelIndex <= 2) {
+            address2 = Fmt::ParseInteger(s.Text(QStringLiteral("Address2")));
+            change = ChannelAddressChangeOf(DeviceAddress, MeterAddress, MeterAddress2, address, address2);
+            if (change.channel2Unclear && !Prompt().confirm(kChannelTwoWarning))
+                return;
+        }
         // After No the meter keeps its energy reading type; everything else is written.
         const int wanted = int(EntryCheck::Choice(Settings.Integer(QStringLiteral("EnergyReadingType")),
                                                   QStringLiteral("EnergyReadingType")));
@@ -457,7 +473,8 @@ void TFormDornixTNForm::SendGeneralSettings()
         requests << Write(kOldGeneral, 0x0100, count, s, ContextOf(*this)) << DornixTNReadRequest(0x0100, count);
     }
     WriteQueue() += requests;
-    PendingAddress = uint8_t(address);
+    PendingAddress = change.Pending(DeviceAddress, address, address2);
+    FollowsChannel2 = change.followChannel2;
 }
 
 void TFormDornixTNForm::SendGeneralSettingsShort()

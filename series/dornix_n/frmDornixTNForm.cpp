@@ -3,6 +3,7 @@
 #include "app/DeviceTypes.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "device/ChannelAddresses.h"
 #include "device/SeriesLogic.h"
 #include "device/SeriesRegistration.h"
 #include "device/SeriesRequests.h"
@@ -564,4 +565,19 @@ DeviceSeries DornixTNDeviceSeries()
     series.SetSettingsAddress = OnSeriesForm<TFormDornixTNForm>(
         [](TFormDornixTNForm& form, const QString& address) { form.Settings.SetText(QStringLiteral("Address"), address); });
     return series;
+}
+
+bool TFormDornixTNForm::WriteMovesDevice(uint16_t start, uint16_t count) const
+{
+    if (FollowsChannel2)
+        return BlockCarries(start, count, 0x1027);
+    return TFormDeviceLogic::WriteMovesDevice(start, count);
+}
+
+void TFormDornixTNForm::F10Response(uint16_t startAddr, uint16_t count)
+{
+    const bool channelTwoMoved = FollowsChannel2 && WriteMovesDevice(startAddr, count);
+    TFormDeviceLogic::F10Response(startAddr, count);
+    if (channelTwoMoved)
+        FollowsChannel2 = false;
 }

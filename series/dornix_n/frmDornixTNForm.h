@@ -90,6 +90,8 @@ public:
     void BuildPollRequest(QString& request) override;
     void F02Response(uint16_t startAddr, const QList<bool>& values) override;
     void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override;
+    void F10Response(uint16_t startAddr, uint16_t count) override;
+    bool WriteMovesDevice(uint16_t start, uint16_t count) const override;
     // The device-settings file (DornixTNSettingsFile.cpp).
     bool ImportSettings(const QString& fileName) override;
     void ExportSettings(const QString& fileName, bool takeVisiblePage) override;
@@ -161,6 +163,12 @@ public:
     bool LineToLineWiring = false;
     // "Energy Reading" of the general settings from "3.01": 1 selects three-decimal energies.
     qint32 ReportedEnergyReading = 0;
+    // The channel-1 and channel-2 addresses the meter reported in its general block from "3.01"
+    // (0: not read yet), and whether the general write queued last follows a new channel-2
+    // address (then the acknowledgement of the block carrying it moves the device).
+    qint32 MeterAddress = 0;
+    qint32 MeterAddress2 = 0;
+    bool FollowsChannel2 = false;
     // Angles of Vb, Vc, Ia, Ib, Ic relative to Va in tenths of a degree (block 238C).
     std::array<qint32, 5> PhaseAngles{};
     // The phasor pages draw these; kept here so a page made again draws the last values.

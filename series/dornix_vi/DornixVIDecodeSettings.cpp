@@ -446,7 +446,10 @@ QList<DornixVIBlock> DornixVISettingsBlocks()
         {0x1038, 1, [](F& f, const Words& w) { Apply(f.Settings, w, {{"Protocol2", 0}}); }},
         {0x102F, 1, [](F& f, const Words& w) { Apply(f.Settings, w, {{"Baudrate2", 0}}); }},
         {0x102F, 4,
-         [](F& f, const Words& w) { Apply(f.Settings, w, {{"Baudrate2", 0}, {"Parity2", 1}, {"Address2", 2}}); }},
+         [](F& f, const Words& w) {
+             f.MeterAddress2 = w[2];
+             Apply(f.Settings, w, {{"Baudrate2", 0}, {"Parity2", 1}, {"Address2", 2}});
+         }},
         {0x101D, 1, DecodeRealTimeFlag},
         {0x101D, 3, DecodeRealTimeFlagAndSeals},
         {0x1020, 1, [](F& f, const Words& w) { Apply(f.Settings, w, {{"DemandSubCycle", 0}}); }},

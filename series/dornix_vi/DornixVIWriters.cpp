@@ -1,7 +1,9 @@
 #include "series/dornix_vi/frmDornixVIForm.h"
+#include "device/ChannelAddresses.h"
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/ChannelAddresses.h"
 #include "device/SeriesRequests.h"
 
 #include <QList>
@@ -106,11 +108,14 @@ bool TFormDornixVIForm::SendGeneralSettings()
         return false;
     }
     GeneralWords w;
-    const auto channelOneWarning = [] {
-        return Prompt().confirm(QStringLiteral("Warning: If you are using the communication channel 1, it will lose "
-                                               "the communication connection. Are you sure you want to continue?"));
+    const auto channelWarning = [](int channel) {
+        return Prompt().confirm(QStringLiteral("Warning: If you are using the communication channel %1, it will lose "
+                                               "the communication connection. Are you sure you want to continue?")
+                                    .arg(channel));
     };
+    const auto channelOneWarning = [&channelWarning] { return channelWarning(1); };
     bool followAddress = !from301;
+    bool followChannel2 = false;
     try {
         w.address = IntegerOf(s, QStringLiteral("Address"));
         if (from301 && s.Choice(QStringLiteral("Protocol")) == 1) {
@@ -133,9 +138,14 @@ bool TFormDornixVIForm::SendGeneralSettings()
             }
             // A new Modbus address of channel 1 is followed when this program talks through that
             // channel (the meter reported the present address there, or has not been read yet).
-            followAddress = s.Choice(QStringLiteral("Protocol")) != 1 && w.address != DeviceAddress
-                && (MeterAddress == 0 || MeterAddress == DeviceAddress);
+            const ChannelAddressChange change =
+                ChannelAddressChangeOf(DeviceAddress, MeterAddress, MeterAddress2, int(w.address), int(w.address2),
+                                       s.Choice(QStringLiteral("Protocol")) != 1);
+            followAddress = change.followChannel1;
+            followChannel2 = change.followChannel2;
             if (followAddress && !channelOneWarning())
+                return true;
+            if ((followChannel2 || change.channel2Unclear) && !channelWarning(2))
                 return true;
         }
         // Over the network the general write never changes the password: it writes the meter's own.
@@ -225,7 +235,10 @@ bool TFormDornixVIForm::SendGeneralSettings()
     // During an address-change pause the writes join the held requests, behind them.
     WriteQueue() += build(MeterEnergyReadingType);
     // A channel this program does not talk through keeps the present address.
-    PendingAddress = followAddress ? static_cast<uint8_t>(w.address) : DeviceAddress;
+    PendingAddress = followAddress    ? static_cast<uint8_t>(w.address)
+                     : followChannel2 ? static_cast<uint8_t>(w.address2)
+                                      : DeviceAddress;
+    FollowsChannel2 = followChannel2;
     return true;
 }
 

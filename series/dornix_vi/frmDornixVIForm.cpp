@@ -5,6 +5,7 @@
 #include "app/ShellHooks.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "device/ChannelAddresses.h"
 #include "device/SeriesLogic.h"
 #include "device/SeriesRegistration.h"
 #include "device/SeriesRequests.h"
@@ -433,6 +434,8 @@ void TFormDornixVIForm::Identify(const QList<uint16_t>& words)
 
 bool TFormDornixVIForm::WriteMovesDevice(uint16_t start, uint16_t count) const
 {
+    if (FollowsChannel2)
+        return BlockCarries(start, count, 0x1031);
     return start <= 0x1001 && start + count > 0x1000;
 }
 
@@ -451,7 +454,10 @@ void TFormDornixVIForm::F10Response(uint16_t startAddr, uint16_t count)
     default:
         break;
     }
+    const bool channelTwoMoved = FollowsChannel2 && WriteMovesDevice(startAddr, count);
     TFormDeviceLogic::F10Response(startAddr, count);
+    if (channelTwoMoved)
+        FollowsChannel2 = false;
 }
 
 // --- device-settings file -------------------------------------------------------------------------

@@ -194,8 +194,13 @@ public:
     std::array<bool, 2> NetModuleMacVisible{};  // the caption, the value
     QString BACnetModuleMac;
     QString TOUFaultText;
-    // The channel-1 address the meter last reported in its general block (0: not read yet).
+    // The channel-1 address the meter last reported in its general block (0: not read yet),
+    // and the channel-2 address of its communication block (0: not read yet).
     qint32 MeterAddress = 0;
+    qint32 MeterAddress2 = 0;
+    // The general write queued last follows a new channel-2 address: the acknowledgement of
+    // the block carrying it, not of channel 1's, moves the device.
+    bool FollowsChannel2 = false;
     // The record logs' paged reads (the event and waveform log pages drive them from the replies).
     // Waveform: the newest record known (-1: none yet), the list row being retrieved, its samples
     // so far (";"-joined), sample pages to come, and the window of a retrieval from "3.01".

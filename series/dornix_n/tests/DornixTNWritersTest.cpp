@@ -4,6 +4,7 @@
 
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "tests/support/ChannelAddressCase.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -94,6 +95,50 @@ TEST_F(DornixTNWriters, GeneralWritesByModelAndFirmware)
     EXPECT_EQ(Queue(), (QStringList{"01,10,01,00,00,0C,18,00,01,00,09,00,01,00,00,00,00,00,01,86,A5,03,E8,00,01,00,01,"
                                      "00,00,00,01",
                                      "01,10,01,12,00,01,02,00,00", "01,03,01,00,00,13"}));
+}
+
+TEST_F(DornixTNWriters, TheDeviceFollowsTheChannelItIsReachedThrough)
+{
+    using Answer = UserPrompt::Answer;
+    const struct {
+        ChannelAddressCase write;
+        QList<uint16_t> moving;  // the write whose acknowledgement moves the device
+    } cases[] = {
+        {{"channel 1 in use", 5, 4, "9", "6", {}, true, 9}, {0x1000}},
+        {{"channel 1 not read yet", 0, 0, "9", "6", {}, true, 9}, {0x1000}},
+        {{"channel 2 in use", 8, 5, "9", "6", {}, true, 6}, {0x1026}},
+        {{"channel 2 in use, its address kept", 8, 5, "9", "5", {}, true, 5}, {}},
+        {{"both channels at the address, channel 2 changed, Yes", 5, 5, "5", "6", {Answer::Yes}, true, 5}, {}},
+        {{"both channels at the address, channel 2 changed, No", 5, 5, "5", "6", {Answer::No}, false, 3}, {}},
+    };
+    for (const auto& [c, moving] : cases) {
+        SCOPED_TRACE(c.name);
+        Make(0, "3.12");
+        S().SetText("Address", c.address);
+        S().SetText("Address2", c.address2);
+        form->MeterAddress = c.meterAddress;
+        form->MeterAddress2 = c.meterAddress2;
+        form->PendingAddress = 3;
+        form->AddressChangePauseMs = 0;
+        for (Answer answer : c.answers)
+            prompt.answer(answer, ChannelWarning(2));
+        form->SendGeneralSettings();
+        EXPECT_EQ(!Queue().isEmpty(), c.queued);
+        EXPECT_EQ(form->PendingAddress, c.pending);
+        QList<uint16_t> moved;
+        for (const QString& request : Queue()) {
+            if (request.mid(3, 2) != QLatin1String("10"))
+                continue;
+            const auto start = uint16_t(request.mid(6, 5).remove(u',').toInt(nullptr, 16));
+            const auto count = uint16_t(request.mid(12, 5).remove(u',').toInt(nullptr, 16));
+            const uint8_t before = form->DeviceAddress;
+            form->ReleaseHeldRequests();
+            form->F10Response(start, count);
+            if (form->DeviceAddress != before)
+                moved << start;
+        }
+        EXPECT_EQ(moved, moving);
+    }
 }
 
 TEST_F(DornixTNWriters, GeneralDataInRegisterOrder)

@@ -2,6 +2,7 @@
 #include "DornixVIWriterTestSupport.h"
 
 #include "app/frmPModbus.h"
+#include "tests/support/ChannelAddressCase.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -285,6 +286,8 @@ TEST_F(DornixVIWritersTest, GeneralFrom301FollowsANewChannelOneAddressAfterTheWa
         Make(0, "3.01");
         Choice("Protocol", c.protocol);
         Text("Address", c.address);
+        // Channel 2 keeps the present address here.
+        Text("Address2", "3");
         form->DeviceAddress = 3;
         form->MeterAddress = c.meterAddress;
         form->PendingAddress = 9;
@@ -295,6 +298,69 @@ TEST_F(DornixVIWritersTest, GeneralFrom301FollowsANewChannelOneAddressAfterTheWa
         EXPECT_EQ(!form->PageQueue.isEmpty(), c.queued);
         EXPECT_EQ(form->PendingAddress, c.pending);
     }
+}
+
+TEST_F(DornixVIWritersTest, GeneralFrom301FollowsANewChannelTwoAddressAfterTheWarning)
+{
+    const ChannelAddressCase cases[] = {
+        // Channel 1 answers at another address: this program talks through channel 2.
+        {"through channel 2, new address, Yes", 8, 3, "8", "6", {Answer::Yes}, true, 6},
+        {"through channel 2, channel 2 not read yet", 8, 0, "8", "6", {Answer::Yes}, true, 6},
+        {"through channel 2, new address, No", 8, 3, "8", "6", {Answer::No}, false, 9},
+        {"through channel 2, the present address", 8, 3, "8", "3", {}, true, 3},
+        {"through channel 2, a new channel-1 address", 8, 3, "5", "3", {}, true, 3},
+        // Both channels at the present address: the channel in use cannot be told.
+        {"both channels, channel 2 changed, Yes", 3, 3, "3", "6", {Answer::Yes}, true, 3},
+        {"both channels, channel 2 changed, No", 3, 3, "3", "6", {Answer::No}, false, 9},
+        {"channel 2 at another address", 3, 4, "3", "6", {}, true, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(0, "3.01");
+        Text("Address", c.address);
+        Text("Address2", c.address2);
+        form->DeviceAddress = 3;
+        form->MeterAddress = c.meterAddress;
+        form->MeterAddress2 = c.meterAddress2;
+        form->PendingAddress = 9;
+        ScriptedPrompt prompt;
+        for (Answer answer : c.answers)
+            prompt.answer(answer, ChannelWarning(2));
+        EXPECT_TRUE(form->SendGeneralSettings());
+        EXPECT_EQ(!form->PageQueue.isEmpty(), c.queued);
+        EXPECT_EQ(form->PendingAddress, c.pending);
+        EXPECT_EQ(prompt.records().size(), c.answers.size()) << "asked only when channel 2 may be the one in use";
+    }
+}
+
+TEST_F(DornixVIWritersTest, AFollowedChannelTwoAddressMovesTheDeviceWithItsOwnBlock)
+{
+    Text("Address", "8");
+    Text("Address2", "6");
+    form->DeviceAddress = 3;
+    form->MeterAddress = 8;
+    form->MeterAddress2 = 3;
+    ScriptedPrompt prompt;
+    prompt.answer(Answer::Yes);
+    ASSERT_TRUE(form->SendGeneralSettings());
+    QList<uint16_t> moved;
+    for (const QString& request : QStringList(form->PageQueue)) {
+        const QStringList b = request.split(u',');
+        if (b[1] != QLatin1String("10"))
+            continue;
+        const uint8_t before = form->DeviceAddress;
+        form->ReleaseHeldRequests();
+        form->F10Response(uint16_t((b[2] + b[3]).toInt(nullptr, 16)), uint16_t((b[4] + b[5]).toInt(nullptr, 16)));
+        if (form->DeviceAddress != before)
+            moved << uint16_t((b[2] + b[3]).toInt(nullptr, 16));
+    }
+    EXPECT_EQ(moved, QList<uint16_t>{0x102F}) << "channel 1's block leaves the device where it is";
+    EXPECT_EQ(form->DeviceAddress, 6);
+    EXPECT_FALSE(form->FollowsChannel2);
+    // A later write of the password block pauses as before.
+    form->ReleaseHeldRequests();
+    form->F10Response(0x1000, 1);
+    EXPECT_TRUE(form->HoldingRequests());
 }
 
 TEST_F(DornixVIWritersTest, GeneralLaterFirmwaresChangeDemandLoadAndWiring)
