@@ -2,18 +2,26 @@
 
 #include "app/FileWriteFault.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QMetaObject>
+#include <QObject>
 
 #include <pugixml.hpp>
 #include <zip.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -331,6 +339,17 @@ std::string cellXml(const std::string& prefix, int row, int column, const std::s
     return out;
 }
 
+// A part's bytes as they go into the archive, already compressed by method (or stored): head
+// (not owned) then tail, with the CRC and size of the uncompressed part.
+struct CompressedPart {
+    const std::string* head = nullptr;
+    std::string tail;
+    uLong crc = 0;
+    zip_uint64_t size = 0;
+    zip_int32_t method = ZIP_CM_DEFLATE;
+    std::shared_ptr<const void> keep; // what head points into, when the source does not hold it
+};
+
 // The compressed form of a sheet part, kept between saves: the rows that no longer change are
 // compressed once, and each save finishes a copy of the stream with the last rows.
 class SheetStream {
@@ -345,10 +364,8 @@ public:
         m_out.shrink_to_fit();
         m_crc = crc32(0, nullptr, 0);
         m_size = 0;
-        m_fedThrough = 0;
     }
     bool live() const { return m_live; }
-    int fedThrough() const { return m_fedThrough; }
     void start(const std::string& head)
     {
         reset();
@@ -363,32 +380,32 @@ public:
         m_size += data.size();
         deflateInto(m_z, m_out, data, Z_NO_FLUSH);
     }
-    void setFedThrough(int row) { m_fedThrough = row; }
 
-    // The finished stream: the bytes so far and the tail, with the CRC and size of the whole.
-    struct Finished {
-        const std::string* head;
-        std::string tail;
-        uLong crc;
-        zip_uint64_t size;
-    };
-    Finished finish(const std::vector<const std::string*>& rest)
+    // The finished stream: the bytes so far and the rest, with the CRC and size of the whole.
+    // The bytes so far stay the stream's: it must outlive the result.
+    CompressedPart finish(const std::vector<const std::string*>& rest)
     {
         z_stream copy;
         if (deflateCopy(&copy, &m_z) != Z_OK)
             fail(QStringLiteral("Out of memory while compressing a sheet."));
-        Finished f{&m_out, {}, m_crc, m_size};
+        CompressedPart f;
+        f.head = &m_out;
         uLong tailCrc = crc32(0, nullptr, 0);
         z_off_t tailSize = 0;
-        for (const std::string* s : rest) {
-            tailCrc = crc32_z(tailCrc, reinterpret_cast<const Bytef*>(s->data()), s->size());
-            tailSize += z_off_t(s->size());
-            deflateInto(copy, f.tail, *s, Z_NO_FLUSH);
+        try {
+            for (const std::string* s : rest) {
+                tailCrc = crc32_z(tailCrc, reinterpret_cast<const Bytef*>(s->data()), s->size());
+                tailSize += z_off_t(s->size());
+                deflateInto(copy, f.tail, *s, Z_NO_FLUSH);
+            }
+            deflateInto(copy, f.tail, std::string(), Z_FINISH);
+        } catch (...) {
+            deflateEnd(&copy);
+            throw;
         }
-        deflateInto(copy, f.tail, std::string(), Z_FINISH);
         deflateEnd(&copy);
         f.crc = crc32_combine(m_crc, tailCrc, tailSize);
-        f.size += zip_uint64_t(tailSize);
+        f.size = m_size + zip_uint64_t(tailSize);
         return f;
     }
 
@@ -417,13 +434,12 @@ private:
     std::string m_out;
     uLong m_crc = 0;
     zip_uint64_t m_size = 0;
-    int m_fedThrough = 0;
 };
 
-// Serves a finished sheet stream to libzip as data that is already deflated, so it is stored
-// as it is instead of being compressed again.
+// Serves a compressed part to libzip as data that is already compressed, so it is stored as it
+// is instead of being compressed again.
 struct FinishedState {
-    SheetStream::Finished f;
+    CompressedPart f;
     zip_uint64_t pos;
 };
 
@@ -456,7 +472,7 @@ zip_int64_t finishedSource(void* userdata, void* data, zip_uint64_t len, zip_sou
         st->size = s->f.size;
         st->comp_size = s->f.head->size() + s->f.tail.size();
         st->crc = zip_uint32_t(s->f.crc);
-        st->comp_method = ZIP_CM_DEFLATE;
+        st->comp_method = s->f.method;
         return sizeof(*st);
     }
     case ZIP_SOURCE_ERROR: return 2 * sizeof(int);
@@ -468,7 +484,7 @@ zip_int64_t finishedSource(void* userdata, void* data, zip_uint64_t len, zip_sou
     }
 }
 
-zip_source_t* makeFinishedSource(zip_t* za, SheetStream::Finished f)
+zip_source_t* makeFinishedSource(zip_t* za, CompressedPart f)
 {
     auto* state = new FinishedState{std::move(f), 0};
     zip_source_t* src = zip_source_function(za, finishedSource, state);
@@ -524,7 +540,261 @@ std::string relsPartOf(const std::string& part)
     return folder + "_rels/" + part.substr(slash == std::string::npos ? 0 : slash + 1) + ".rels";
 }
 
+// What the saves of a sheet keep between them: its stream, fed only by the save running.
+struct SheetSaveState {
+    SheetStream stream;
+    // The stream lost rows to a failed compression: the next save begins it again.
+    std::atomic<bool> failed{false};
+};
+
+using SharedText = std::shared_ptr<const std::string>;
+
+// A part of the source package copied as it is stored there.
+struct RawPart {
+    std::string bytes;
+    uLong crc = 0;
+    zip_uint64_t size = 0;
+    zip_int32_t method = ZIP_CM_STORE;
+};
+
 } // namespace
+
+// Everything one save writes, copied from the workbook on its own thread: the parts in order,
+// each held whole, as stored in the file read, or as a sheet's stream with what to feed it.
+struct WorkbookSaveJob {
+    struct Entry {
+        std::string name;
+        SharedText buffer;
+        std::shared_ptr<const RawPart> raw;
+        std::shared_ptr<SheetSaveState> sheet;
+        bool restart = false; // the stream begins again with head
+        std::string head;
+        std::vector<SharedText> frozen; // rows fed into the stream for good
+        std::vector<SharedText> rest;   // rows after them, compressed again by every save
+        std::string tail;
+    };
+    QString path;
+    std::vector<Entry> entries;
+    int requests = 0;
+
+    // An older job that did not start yet is taken into this one: what it had for a stream
+    // comes first.
+    void takeIn(WorkbookSaveJob& older)
+    {
+        for (Entry& e : entries) {
+            if (!e.sheet || e.restart)
+                continue;
+            for (Entry& o : older.entries) {
+                if (o.sheet != e.sheet)
+                    continue;
+                o.frozen.insert(o.frozen.end(), e.frozen.begin(), e.frozen.end());
+                e.frozen = std::move(o.frozen);
+                e.restart = o.restart;
+                e.head = std::move(o.head);
+                break;
+            }
+        }
+        requests += older.requests;
+    }
+
+    // Writes the archive; any thread. The streams are fed first, so a failed write leaves them
+    // whole for the next save.
+    void write() const
+    {
+        for (const Entry& e : entries) {
+            if (!e.sheet)
+                continue;
+            SheetSaveState& state = *e.sheet;
+            if (e.restart) {
+                state.failed = false;
+                state.stream.reset();
+            } else if (state.failed) {
+                fail(QStringLiteral("A sheet could not be compressed."));
+            }
+            try {
+                if (!state.stream.live())
+                    state.stream.start(e.head);
+                for (const SharedText& row : e.frozen)
+                    state.stream.feed(*row);
+            } catch (...) {
+                state.failed = true;
+                throw;
+            }
+        }
+        const auto cannotWrite = [&](const QString& reason) {
+            return WorkbookError(QStringLiteral("Cannot write the workbook \"%1\": %2.").arg(path, reason));
+        };
+        if (const QString refusal = FileWriteRefusal(path); !refusal.isEmpty())
+            throw cannotWrite(refusal);
+        int code = 0;
+        const QByteArray encoded = QFile::encodeName(path);
+        // libzip writes a temporary file beside the target and renames it over the target when
+        // complete: an interrupted save leaves the previous file.
+        zip_t* za = zip_open(encoded.constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        if (!za)
+            throw cannotWrite(zipErrorText(code));
+        try {
+            for (const Entry& e : entries) {
+                zip_source_t* src = nullptr;
+                if (e.sheet) {
+                    std::vector<const std::string*> rest;
+                    rest.reserve(e.rest.size() + 1);
+                    for (const SharedText& row : e.rest)
+                        rest.push_back(row.get());
+                    rest.push_back(&e.tail);
+                    src = makeFinishedSource(za, e.sheet->stream.finish(rest));
+                } else if (e.raw) {
+                    CompressedPart part;
+                    part.head = &e.raw->bytes;
+                    part.crc = e.raw->crc;
+                    part.size = e.raw->size;
+                    part.method = e.raw->method;
+                    part.keep = e.raw;
+                    src = makeFinishedSource(za, std::move(part));
+                } else {
+                    src = zip_source_buffer(za, e.buffer->data(), e.buffer->size(), 0);
+                }
+                if (!src)
+                    throw cannotWrite(QString::fromUtf8(zip_strerror(za)));
+                if (zip_file_add(za, e.name.c_str(), src, ZIP_FL_ENC_UTF_8) < 0) {
+                    zip_source_free(src);
+                    throw cannotWrite(QString::fromUtf8(zip_strerror(za)));
+                }
+            }
+            if (zip_close(za) != 0)
+                throw cannotWrite(QString::fromUtf8(zip_strerror(za)));
+        } catch (...) {
+            zip_discard(za);
+            throw;
+        }
+    }
+};
+
+namespace {
+
+// Paths with a save writing or due: a workbook opened under such a path waits for them.
+struct PathsSaving {
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::map<QString, int> count;
+};
+
+PathsSaving& pathsSaving()
+{
+    static PathsSaving paths;
+    return paths;
+}
+
+void pathSaveBegins(const QString& path)
+{
+    PathsSaving& p = pathsSaving();
+    const std::lock_guard lock(p.mutex);
+    ++p.count[path];
+}
+
+void pathSaveEnds(const QString& path)
+{
+    PathsSaving& p = pathsSaving();
+    {
+        const std::lock_guard lock(p.mutex);
+        if (--p.count[path] <= 0)
+            p.count.erase(path);
+    }
+    p.ended.notify_all();
+}
+
+} // namespace
+
+// The saving thread of a workbook and the saves between it and the workbook's thread.
+struct WorkbookFile::Saver {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::optional<WorkbookSaveJob> due; // waits for the save running
+    bool running = false;
+    bool quit = false;
+    std::deque<WorkbookSaveOutcome> ended; // not yet reported
+    std::function<void(const WorkbookSaveOutcome&)> report;
+    int unsaved = 0;
+    // Lives on the workbook's thread: the reports are queued to it.
+    QObject context;
+    std::thread thread;
+
+    ~Saver()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            quit = true;
+        }
+        changed.notify_all();
+        if (thread.joinable())
+            thread.join();
+    }
+
+    void start()
+    {
+        if (!thread.joinable())
+            thread = std::thread([this] { run(); });
+    }
+
+    void run()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [this] { return quit || due; });
+            if (!due)
+                return;
+            WorkbookSaveJob job = std::move(*due);
+            due.reset();
+            running = true;
+            lock.unlock();
+            WorkbookSaveOutcome outcome;
+            outcome.Path = job.path;
+            outcome.Requests = job.requests;
+            QElapsedTimer timer;
+            timer.start();
+            try {
+                job.write();
+                outcome.Saved = true;
+            } catch (const WorkbookError& e) {
+                outcome.Error = e.message();
+            } catch (const std::exception& e) {
+                outcome.Error = QStringLiteral("Cannot write the workbook \"%1\": %2.").arg(job.path, QString::fromLocal8Bit(e.what()));
+            }
+            outcome.Nanoseconds = timer.nsecsElapsed();
+            pathSaveEnds(job.path);
+            job = WorkbookSaveJob();
+            lock.lock();
+            running = false;
+            ended.push_back(std::move(outcome));
+            changed.notify_all();
+            QMetaObject::invokeMethod(&context, [this] { deliver(); }, Qt::QueuedConnection);
+        }
+    }
+
+    void wait()
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return !running && !due; });
+    }
+
+    void deliver()
+    {
+        std::deque<WorkbookSaveOutcome> outcomes;
+        {
+            const std::lock_guard lock(mutex);
+            outcomes.swap(ended);
+        }
+        for (const WorkbookSaveOutcome& outcome : outcomes)
+            told(outcome);
+    }
+
+    void told(const WorkbookSaveOutcome& outcome)
+    {
+        unsaved = outcome.Saved ? 0 : unsaved + outcome.Requests;
+        if (report)
+            report(outcome);
+    }
+};
 
 WorkbookError::WorkbookError(const QString& message)
     : std::runtime_error(message.toStdString()), m_message(message)
@@ -535,7 +805,7 @@ WorkbookError::WorkbookError(const QString& message)
 
 struct WorkbookSheet::Data {
     struct Row {
-        std::string xml;
+        SharedText xml; // never changed once made: saves share it
         bool hasCells = false;
     };
     pugi::xml_node entry; // the <sheet> element in the workbook part
@@ -544,12 +814,16 @@ struct WorkbookSheet::Data {
     std::string prefix; // namespace prefix of the sheet's elements ("" or "x:")
     std::string head, tail;
     std::map<int, Row> rows;
-    SheetStream stream;
+    // The saves' stream of this sheet, the rows handed to it for good, and whether it must
+    // begin again because one of them changed.
+    std::shared_ptr<SheetSaveState> save;
+    int handedThrough = 0;
+    bool restart = true;
 
     void changedRow(int row)
     {
-        if (stream.live() && row <= stream.fedThrough())
-            stream.reset();
+        if (row <= handedThrough)
+            restart = true;
     }
 };
 
@@ -558,6 +832,9 @@ struct WorkbookFile::Package {
         std::string name;
         zip_int64_t sourceIndex = -1; // -1: held in data
         std::string data;
+        // What saves take of the part, made once.
+        SharedText shared;
+        std::shared_ptr<const RawPart> raw;
     };
     QString fileName;
     zip_t* source = nullptr;
@@ -619,6 +896,43 @@ struct WorkbookFile::Package {
             fail(QStringLiteral("The workbook is damaged: %1 cannot be read (%2).")
                      .arg(QString::fromStdString(name), reason));
         return data;
+    }
+
+    // The part's bytes as the file read stores them, for saves to copy without inflating.
+    std::shared_ptr<const RawPart> rawOf(Part& p)
+    {
+        if (p.raw)
+            return p.raw;
+        const auto damaged = [&] {
+            return WorkbookError(QStringLiteral("The workbook is damaged: %1 cannot be read.").arg(QString::fromStdString(p.name)));
+        };
+        zip_stat_t st;
+        if (zip_stat_index(source, zip_uint64_t(p.sourceIndex), 0, &st) != 0
+            || (st.valid & (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD))
+                   != (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD))
+            throw damaged();
+        if (st.comp_size > MaxPartSize)
+            fail(QStringLiteral("The workbook is damaged: %1 is too large.").arg(QString::fromStdString(p.name)));
+        auto raw = std::make_shared<RawPart>();
+        raw->crc = st.crc;
+        raw->size = st.size;
+        raw->method = st.comp_method;
+        raw->bytes.resize(st.comp_size);
+        zip_file_t* f = zip_fopen_index(source, zip_uint64_t(p.sourceIndex), ZIP_FL_COMPRESSED);
+        if (!f)
+            throw damaged();
+        zip_uint64_t got = 0;
+        while (got < st.comp_size) {
+            const zip_int64_t n = zip_fread(f, raw->bytes.data() + got, st.comp_size - got);
+            if (n <= 0)
+                break;
+            got += zip_uint64_t(n);
+        }
+        zip_fclose(f);
+        if (got != st.comp_size)
+            throw damaged();
+        p.raw = std::move(raw);
+        return p.raw;
     }
 
     void parse(pugi::xml_document& doc, const std::string& name)
@@ -699,7 +1013,7 @@ QVariant WorkbookSheet::cell(int row, int column) const
     if (it == m_data->rows.end() || !it->second.hasCells)
         return {};
     pugi::xml_document doc;
-    doc.load_buffer(it->second.xml.data(), it->second.xml.size(), ParseOptions);
+    doc.load_buffer(it->second.xml->data(), it->second.xml->size(), ParseOptions);
     const std::string ref = cellName(row, column);
     for (pugi::xml_node c : doc.document_element().children()) {
         if (localName(c.name()) != "c" || ref != c.attribute("r").value())
@@ -755,7 +1069,14 @@ void WorkbookSheet::setRange(const QString& first, const QString& last, const QV
 
 WorkbookFile::WorkbookFile() = default;
 
-WorkbookFile::~WorkbookFile() { close(); }
+WorkbookFile::~WorkbookFile()
+{
+    try {
+        close();
+    } catch (...) {
+        // A destructor has no one to tell; close() has already reported the last try.
+    }
+}
 
 WorkbookFile::Package& WorkbookFile::package() const
 {
@@ -770,6 +1091,23 @@ QString WorkbookFile::fileName() const { return m_package ? m_package->fileName 
 
 void WorkbookFile::close()
 {
+    if (m_saver && m_package) {
+        waitForSaves();
+        // What the saves could not write has one more try before it goes.
+        if (m_saver->unsaved > 0 && !m_package->fileName.isEmpty()) {
+            WorkbookSaveOutcome outcome;
+            outcome.Path = m_package->fileName;
+            outcome.Requests = m_saver->unsaved;
+            try {
+                write(m_package->fileName);
+                outcome.Saved = true;
+            } catch (const WorkbookError& e) {
+                outcome.Error = e.message();
+            }
+            m_saver->told(outcome);
+        }
+        m_saver->unsaved = 0;
+    }
     m_sheets.clear();
     m_package.reset();
 }
@@ -792,6 +1130,7 @@ void WorkbookFile::createNew()
 void WorkbookFile::open(const QString& path)
 {
     close();
+    waitForSavesOf(path);
     const QByteArray encoded = QFile::encodeName(path);
     int code = 0;
     zip_t* za = zip_open(encoded.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
@@ -914,7 +1253,7 @@ void WorkbookFile::loadSheet(WorkbookSheet& sheet)
                     c.prepend_attribute("r") = cellName(r, column).c_str();
                 }
             }
-            rows[r] = {print(row), hasCells};
+            rows[r] = {std::make_shared<const std::string>(print(row)), hasCells};
         }
         data.remove_child(row);
         row = next;
@@ -946,11 +1285,13 @@ void WorkbookFile::putCells(WorkbookSheet::Data& d, int row, int firstColumn, co
         for (int i = 0; i < width; ++i)
             cells += cellXml(p, row, firstColumn + i, {}, valueAt(i), entry);
         if (!cells.empty())
-            d.rows[row] = {"<" + p + "row r=\"" + std::to_string(row) + "\">" + cells + "</" + p + "row>", true};
+            d.rows[row] = {std::make_shared<const std::string>("<" + p + "row r=\"" + std::to_string(row) + "\">" + cells
+                                                              + "</" + p + "row>"),
+                           true};
         return;
     }
     pugi::xml_document doc;
-    doc.load_buffer(it->second.xml.data(), it->second.xml.size(), ParseOptions);
+    doc.load_buffer(it->second.xml->data(), it->second.xml->size(), ParseOptions);
     pugi::xml_node rowNode = doc.document_element();
     std::map<int, std::string> cells;
     std::string others;
@@ -990,7 +1331,7 @@ void WorkbookFile::putCells(WorkbookSheet::Data& d, int row, int firstColumn, co
     for (const auto& [column, xml] : cells)
         out += xml;
     out += others + "</" + rowNode.name() + ">";
-    it->second = {std::move(out), !cells.empty()};
+    it->second = {std::make_shared<const std::string>(std::move(out)), !cells.empty()};
 }
 
 int WorkbookFile::sheetCount() const { return int(m_sheets.size()); }
@@ -1265,71 +1606,120 @@ void WorkbookFile::saveAs(const QString& path)
     m_package->fileName = path;
 }
 
-void WorkbookFile::write(const QString& path)
+WorkbookSaveJob WorkbookFile::snapshot(const QString& path)
 {
     Package& pkg = package();
     std::map<std::string, WorkbookSheet::Data*> loadedSheets;
     for (auto& s : m_sheets)
         if (s->m_data->loaded)
             loadedSheets[s->m_data->part] = s->m_data.get();
-    const std::string generated[] = {printDocument(pkg.contentTypes), printDocument(pkg.workbook),
-                                     printDocument(pkg.workbookRels)};
-
-    const auto cannotWrite = [&](const QString& reason) {
-        return WorkbookError(QStringLiteral("Cannot write the workbook \"%1\": %2.").arg(path, reason));
-    };
-    if (const QString refusal = FileWriteRefusal(path); !refusal.isEmpty())
-        throw cannotWrite(refusal);
-    int code = 0;
-    const QByteArray encoded = QFile::encodeName(path);
-    zip_t* za = zip_open(encoded.constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!za)
-        throw cannotWrite(zipErrorText(code));
-    try {
-        for (const auto& part : pkg.parts) {
-            zip_source_t* src = nullptr;
-            const std::string* buffer = nullptr;
-            if (part.name == "[Content_Types].xml")
-                buffer = &generated[0];
-            else if (part.name == pkg.workbookPart)
-                buffer = &generated[1];
-            else if (part.name == pkg.workbookRelsPart)
-                buffer = &generated[2];
-            else if (const auto s = loadedSheets.find(part.name); s != loadedSheets.end()) {
-                WorkbookSheet::Data& d = *s->second;
-                // Rows up to two before the last are taken into the kept stream: records are
-                // written at the end, where only the last rows (the end mark) change again.
-                if (!d.stream.live())
-                    d.stream.start(d.head);
-                const int freezeThrough = d.rows.empty() ? 0 : d.rows.rbegin()->first - 2;
-                for (auto it = d.rows.upper_bound(d.stream.fedThrough());
-                     it != d.rows.end() && it->first <= freezeThrough; ++it)
-                    d.stream.feed(it->second.xml);
-                d.stream.setFedThrough(std::max(d.stream.fedThrough(), freezeThrough));
-                std::vector<const std::string*> rest;
-                for (auto it = d.rows.upper_bound(d.stream.fedThrough()); it != d.rows.end(); ++it)
-                    rest.push_back(&it->second.xml);
-                rest.push_back(&d.tail);
-                src = makeFinishedSource(za, d.stream.finish(rest));
-            } else if (part.sourceIndex >= 0)
-                src = zip_source_zip(za, pkg.source, zip_uint64_t(part.sourceIndex), ZIP_FL_COMPRESSED, 0, 0);
-            else
-                buffer = &part.data;
-            if (buffer)
-                src = zip_source_buffer(za, buffer->data(), buffer->size(), 0);
-            if (!src)
-                throw cannotWrite(QString::fromUtf8(zip_strerror(za)));
-            if (zip_file_add(za, part.name.c_str(), src, ZIP_FL_ENC_UTF_8) < 0) {
-                zip_source_free(src);
-                throw cannotWrite(QString::fromUtf8(zip_strerror(za)));
+    WorkbookSaveJob job;
+    job.path = path;
+    job.entries.reserve(pkg.parts.size());
+    for (auto& part : pkg.parts) {
+        WorkbookSaveJob::Entry& e = job.entries.emplace_back();
+        e.name = part.name;
+        if (part.name == "[Content_Types].xml")
+            e.buffer = std::make_shared<const std::string>(printDocument(pkg.contentTypes));
+        else if (part.name == pkg.workbookPart)
+            e.buffer = std::make_shared<const std::string>(printDocument(pkg.workbook));
+        else if (part.name == pkg.workbookRelsPart)
+            e.buffer = std::make_shared<const std::string>(printDocument(pkg.workbookRels));
+        else if (const auto s = loadedSheets.find(part.name); s != loadedSheets.end()) {
+            WorkbookSheet::Data& d = *s->second;
+            if (!d.save)
+                d.save = std::make_shared<SheetSaveState>();
+            if (d.restart || d.save->failed) {
+                e.restart = true;
+                e.head = d.head;
+                d.handedThrough = 0;
+                d.restart = false;
             }
+            // Rows up to two before the last are handed to the stream for good: records are
+            // written at the end, where only the last rows (the end mark) change again.
+            const int freezeThrough = d.rows.empty() ? 0 : d.rows.rbegin()->first - 2;
+            auto it = d.rows.upper_bound(d.handedThrough);
+            for (; it != d.rows.end() && it->first <= freezeThrough; ++it)
+                e.frozen.push_back(it->second.xml);
+            d.handedThrough = std::max(d.handedThrough, freezeThrough);
+            for (; it != d.rows.end(); ++it)
+                e.rest.push_back(it->second.xml);
+            e.tail = d.tail;
+            e.sheet = d.save;
+        } else if (part.sourceIndex >= 0) {
+            e.raw = pkg.rawOf(part);
+        } else {
+            if (!part.shared)
+                part.shared = std::make_shared<const std::string>(part.data);
+            e.buffer = part.shared;
         }
-        if (zip_close(za) != 0)
-            throw cannotWrite(QString::fromUtf8(zip_strerror(za)));
-    } catch (...) {
-        zip_discard(za);
-        throw;
     }
+    return job;
+}
+
+void WorkbookFile::write(const QString& path)
+{
+    // Saves keep one order: the ones asked for first are written first.
+    if (m_saver) {
+        m_saver->wait();
+        m_saver->deliver();
+    }
+    snapshot(path).write();
+    if (m_saver)
+        m_saver->unsaved = 0;
+}
+
+void WorkbookFile::saveInBackground()
+{
+    Package& pkg = package();
+    if (pkg.fileName.isEmpty())
+        fail(QStringLiteral("The workbook has no file name yet."));
+    if (!m_saver)
+        m_saver = std::make_unique<Saver>();
+    m_saver->start();
+    reportSaves();
+    WorkbookSaveJob job = snapshot(pkg.fileName);
+    job.requests = 1;
+    {
+        const std::lock_guard lock(m_saver->mutex);
+        if (m_saver->due) {
+            job.takeIn(*m_saver->due);
+        } else {
+            pathSaveBegins(job.path);
+        }
+        m_saver->due = std::move(job);
+    }
+    m_saver->changed.notify_all();
+}
+
+void WorkbookFile::waitForSaves()
+{
+    if (!m_saver)
+        return;
+    m_saver->wait();
+    reportSaves();
+}
+
+void WorkbookFile::reportSaves()
+{
+    if (m_saver)
+        m_saver->deliver();
+}
+
+void WorkbookFile::setSaveReport(std::function<void(const WorkbookSaveOutcome&)> report)
+{
+    if (!m_saver)
+        m_saver = std::make_unique<Saver>();
+    m_saver->report = std::move(report);
+}
+
+int WorkbookFile::unsavedRequests() const { return m_saver ? m_saver->unsaved : 0; }
+
+void WorkbookFile::waitForSavesOf(const QString& path)
+{
+    PathsSaving& p = pathsSaving();
+    std::unique_lock lock(p.mutex);
+    p.ended.wait(lock, [&] { return !p.count.contains(path); });
 }
 
 QString WorkbookFile::columnName(int column)

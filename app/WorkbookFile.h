@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -26,7 +27,17 @@ enum class CellEntry {
     Typed,   // a text that reads as a number in the user's format becomes a number, as typed entries do
 };
 
+// How a save ended.
+struct WorkbookSaveOutcome {
+    bool Saved = false;
+    QString Path;           // the file saved
+    QString Error;          // why not, when not saved
+    int Requests = 0;       // the background save requests the save covered
+    qint64 Nanoseconds = 0; // time the save took on the saving thread
+};
+
 class WorkbookFile;
+struct WorkbookSaveJob;
 namespace pugi {
 class xml_node;
 }
@@ -97,13 +108,31 @@ public:
     // when the new one is complete.
     void saveAs(const QString& path);
 
+    // Saves under fileName() on a saving thread of the workbook, from a copy taken now whose cost
+    // does not grow with the sheets. One save of a workbook runs at a time: requests made while
+    // it runs are saved together by the next one. Open, save, saveAs, close and the destructor
+    // wait for the saves asked for; a workbook whose last save failed is saved once more before
+    // it closes.
+    void saveInBackground();
+    // Waits until the saves asked for have ended, then reports them.
+    void waitForSaves();
+    // Told of every background save that ended (and of the last try at closing), on the
+    // workbook's own thread: from its event loop, or at the next request or wait.
+    void setSaveReport(std::function<void(const WorkbookSaveOutcome&)> report);
+    // Requests whose saves failed since the last save that succeeded.
+    int unsavedRequests() const;
+    // Waits until no save of any workbook is writing or due to write the file path.
+    static void waitForSavesOf(const QString& path);
+
     // Column letters of a column number (1 "A", 27 "AA"); empty below 1.
     static QString columnName(int column);
 
 private:
     friend class WorkbookSheet;
     struct Package;
+    struct Saver;
     std::unique_ptr<Package> m_package;
+    std::unique_ptr<Saver> m_saver;
     std::vector<std::unique_ptr<WorkbookSheet>> m_sheets;
 
     Package& package() const;
@@ -121,4 +150,6 @@ private:
     pugi::xml_node newSheetEntry(const QString& name, const std::string& relId, bool atFront);
     void shiftLocalNames(int position, int delta);
     void write(const QString& path);
+    WorkbookSaveJob snapshot(const QString& path);
+    void reportSaves();
 };

@@ -3,6 +3,7 @@
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -226,36 +227,128 @@ print([ws.print_area for ws in wb.worksheets])
 TEST_F(WorkbookFileTest, SavingAfterEveryRecordGivesTheWholeSheet)
 {
     SKIP_WITHOUT_OPENPYXL();
-    const QString file = path(QStringLiteral("records.xlsx"));
+    const struct {
+        const char* name;
+        std::function<void(WorkbookFile&)> save;
+    } ways[] = {
+        {"saved at once", [](WorkbookFile& book) { book.save(); }},
+        {"saved in the background", [](WorkbookFile& book) { book.saveInBackground(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        const QString file = path(QStringLiteral("records %1.xlsx").arg(QLatin1String(way.name)));
+        WorkbookFile book;
+        book.createNew();
+        WorkbookSheet& sheet = book.sheet(1);
+        sheet.setCell(1, 1, QStringLiteral("Time"));
+        sheet.setCell(2, 1, QStringLiteral("EOF"));
+        book.saveAs(file);
+        for (int record = 0; record < 300; ++record) {
+            const int row = sheet.usedRowCount(); // the end mark's row
+            sheet.setRange(QStringLiteral("A%1").arg(row), QStringLiteral("C%1").arg(row),
+                           {QStringLiteral("t%1").arg(record), record, record * 0.5});
+            sheet.setCell(row + 1, 1, QStringLiteral("EOF"));
+            way.save(book);
+            if (record == 150) {
+                sheet.setCell(1, 2, QStringLiteral("written late above"));
+                sheet.setCell(50, 3, QStringLiteral("changed"));
+            }
+        }
+        book.close();
+
+        book.open(file);
+        EXPECT_EQ(book.sheet(1).usedRowCount(), 302);
+        EXPECT_EQ(book.sheet(1).cell(302, 1), QVariant(QStringLiteral("EOF")));
+        const QJsonObject cells = Openpyxl::read(file)[QStringLiteral("cells")][QStringLiteral("Sheet1")].toObject();
+        EXPECT_EQ(cells.size(), 1 + 1 + 300 * 3 + 1);
+        EXPECT_EQ(cells[QStringLiteral("B1")].toString(), QStringLiteral("written late above"));
+        EXPECT_EQ(cells[QStringLiteral("C50")].toString(), QStringLiteral("changed"));
+        EXPECT_EQ(cells[QStringLiteral("A301")].toString(), QStringLiteral("t299"));
+        EXPECT_EQ(cells[QStringLiteral("C301")].toDouble(), 149.5);
+        EXPECT_EQ(cells[QStringLiteral("A302")].toString(), QStringLiteral("EOF"));
+    }
+}
+
+TEST_F(WorkbookFileTest, ABackgroundSaveWritesTheWorkbookAsItWasWhenAsked)
+{
+    const QString file = path(QStringLiteral("snapshot.xlsx"));
     WorkbookFile book;
     book.createNew();
-    WorkbookSheet& sheet = book.sheet(1);
-    sheet.setCell(1, 1, QStringLiteral("Time"));
-    sheet.setCell(2, 1, QStringLiteral("EOF"));
     book.saveAs(file);
-    for (int record = 0; record < 300; ++record) {
-        const int row = sheet.usedRowCount(); // the end mark's row
-        sheet.setRange(QStringLiteral("A%1").arg(row), QStringLiteral("C%1").arg(row),
-                       {QStringLiteral("t%1").arg(record), record, record * 0.5});
-        sheet.setCell(row + 1, 1, QStringLiteral("EOF"));
-        book.save();
-        if (record == 150) {
-            sheet.setCell(1, 2, QStringLiteral("written late above"));
-            sheet.setCell(50, 3, QStringLiteral("changed"));
+    QList<WorkbookSaveOutcome> outcomes;
+    book.setSaveReport([&](const WorkbookSaveOutcome& outcome) { outcomes << outcome; });
+    WorkbookSheet& sheet = book.sheet(1);
+    // Many requests in a row: each save takes the requests made while the one before ran.
+    for (int row = 1; row <= 200; ++row) {
+        sheet.setRange(QStringLiteral("A%1").arg(row), QStringLiteral("B%1").arg(row), {row, QStringLiteral("r%1").arg(row)});
+        book.saveInBackground();
+    }
+    // Changed after the last request: no save carries it.
+    sheet.setCell(201, 1, QStringLiteral("not asked for"));
+    sheet.setCell(1, 2, QStringLiteral("not asked for"));
+    book.waitForSaves();
+
+    int requests = 0;
+    for (const WorkbookSaveOutcome& outcome : outcomes) {
+        EXPECT_TRUE(outcome.Saved) << outcome.Error.toStdString();
+        EXPECT_EQ(outcome.Path, file);
+        requests += outcome.Requests;
+    }
+    EXPECT_EQ(requests, 200);
+    EXPECT_EQ(book.unsavedRequests(), 0);
+    WorkbookFile saved;
+    saved.open(file);
+    EXPECT_EQ(saved.sheet(1).usedRowCount(), 200);
+    EXPECT_EQ(saved.sheet(1).cell(1, 2), QVariant(QStringLiteral("r1")));
+    EXPECT_EQ(saved.sheet(1).cell(200, 1), QVariant(200.0));
+}
+
+TEST_F(WorkbookFileTest, WhatFailedBackgroundSavesKeptIsSavedOnceMoreAtClose)
+{
+    const struct {
+        const char* name;
+        bool roomAgain;
+    } rows[] = {{"the folder is back", true}, {"the folder is still blocked", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString folder = path(QLatin1String(row.name));
+        const QString file = folder + QStringLiteral("/kept.xlsx");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        WorkbookFile book;
+        book.createNew();
+        book.saveAs(file);
+        QList<WorkbookSaveOutcome> outcomes;
+        book.setSaveReport([&](const WorkbookSaveOutcome& outcome) { outcomes << outcome; });
+        // The folder turns into a file: no save can write there.
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        for (int record = 1; record <= 2; ++record) {
+            book.sheet(1).setCell(record, 1, record);
+            book.saveInBackground();
+        }
+        book.waitForSaves();
+        ASSERT_FALSE(outcomes.isEmpty());
+        EXPECT_FALSE(outcomes.last().Saved);
+        EXPECT_TRUE(outcomes.last().Error.contains(file)) << outcomes.last().Error.toStdString();
+        EXPECT_EQ(book.unsavedRequests(), 2);
+
+        if (row.roomAgain) {
+            ASSERT_TRUE(QFile::remove(folder));
+            ASSERT_TRUE(QDir().mkpath(folder));
+        }
+        outcomes.clear();
+        book.close();
+        ASSERT_EQ(outcomes.size(), 1);
+        EXPECT_EQ(outcomes[0].Saved, row.roomAgain);
+        EXPECT_EQ(outcomes[0].Requests, 2);
+        if (row.roomAgain) {
+            WorkbookFile saved;
+            saved.open(file);
+            EXPECT_EQ(saved.sheet(1).cell(2, 1), QVariant(2.0));
         }
     }
-    book.close();
-
-    book.open(file);
-    EXPECT_EQ(book.sheet(1).usedRowCount(), 302);
-    EXPECT_EQ(book.sheet(1).cell(302, 1), QVariant(QStringLiteral("EOF")));
-    const QJsonObject cells = Openpyxl::read(file)[QStringLiteral("cells")][QStringLiteral("Sheet1")].toObject();
-    EXPECT_EQ(cells.size(), 1 + 1 + 300 * 3 + 1);
-    EXPECT_EQ(cells[QStringLiteral("B1")].toString(), QStringLiteral("written late above"));
-    EXPECT_EQ(cells[QStringLiteral("C50")].toString(), QStringLiteral("changed"));
-    EXPECT_EQ(cells[QStringLiteral("A301")].toString(), QStringLiteral("t299"));
-    EXPECT_EQ(cells[QStringLiteral("C301")].toDouble(), 149.5);
-    EXPECT_EQ(cells[QStringLiteral("A302")].toString(), QStringLiteral("EOF"));
 }
 
 TEST_F(WorkbookFileTest, OverwritingACellKeepsItsFormatAndEmptyingClearsIt)

@@ -1,5 +1,7 @@
 #include "tests/support/OpenpyxlReader.h"
 
+#include "app/WorkbookFile.h"
+
 #include <QJsonDocument>
 #include <QProcess>
 
@@ -24,6 +26,10 @@ QString unavailableReason()
 
 QString run(const QString& script, const QStringList& arguments)
 {
+    // A workbook the program is still saving is read once its saves have ended, as a user
+    // opening it sees the file.
+    for (const QString& argument : arguments)
+        WorkbookFile::waitForSavesOf(argument);
     QProcess p;
     p.start(Python, QStringList{QStringLiteral("-c"), script} + arguments);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)

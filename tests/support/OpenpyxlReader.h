@@ -11,8 +11,9 @@ namespace Openpyxl {
 // Empty when /usr/bin/python3 can import openpyxl; otherwise why not.
 QString unavailableReason();
 
-// Runs a Python script with the arguments; the script's standard output, or a failure message
-// starting with "FAILED" holding its error output.
+// Runs a Python script with the arguments, once no workbook save of the program writes a file
+// they name; the script's standard output, or a failure message starting with "FAILED" holding
+// its error output.
 QString run(const QString& script, const QStringList& arguments);
 
 // The workbook as openpyxl reads it: {"sheets": [names], "template": bool,
