@@ -98,7 +98,8 @@ void KillDuringSaves(benchmark::State& state)
                 state.SkipWithError("the writer did not start");
                 return;
             }
-            QThread::msleep(200 + QRandomGenerator::global()->bounded(2000));
+            // Now during the first save of the opened file, now after some saves have ended.
+            QThread::msleep(200 + QRandomGenerator::global()->bounded(8000));
             child.kill();
             child.waitForFinished();
             ++kills;
