@@ -32,7 +32,6 @@ struct Selvar680GeneralRegister {
     uint16_t reg;
     QString TSelvar680Settings::*text;
     int TSelvar680Settings::*position;
-    int offset;        // a list's register value = its item + offset
-    const char* key;   // the field's name in messages and files
+    int offset;
 };
 const QList<Selvar680GeneralRegister>& Selvar680GeneralRegisters();  // 0x0800..0x080E, 0x0831..0x0836
