@@ -83,8 +83,8 @@ TEST_F(SettingsPageRecordTest, AReplyShowsOnlyInTheControlsTheUserLeftAlone)
     EXPECT_EQ(page.Parity->currentIndex(), 1);
     EXPECT_TRUE(page.NoticeShown());
 
-    // Typed back to what it last showed, the control is the meter's again.
-    page.Constant->setText(QStringLiteral("1000"));
+    // Typed back to what it showed, the control is the meter's again.
+    page.Constant->setText(QStringLiteral("5000"));
     EXPECT_FALSE(page.NoticeShown());
 
     // Any other showing of the model (a settings file, the page made again) shows it everywhere.
