@@ -2,7 +2,6 @@
 
 #include "app/glbMain.h"
 #include "device/ClockChoice.h"
-#include "device/PageColumn.h"
 #include "device/SettingsControls.h"
 #include "device/frmDeviceLogic.h"
 
@@ -40,7 +39,6 @@ TDevicePage::TDevicePage(QWidget* pageHost, TFormDeviceLogic* logic, const Shape
         column = new QWidget(scroll);
         Content = new QVBoxLayout(column);
         scroll->setWidget(column);
-        KeepFittedToContent(scroll);
         outer->addWidget(scroll, shape.ColumnStretch);
     } else {
         auto* outer = new QHBoxLayout(this);

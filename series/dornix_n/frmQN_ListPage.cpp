@@ -1,7 +1,6 @@
 #include "series/dornix_n/frmQN_ListPage.h"
 
 #include "app/glbMain.h"
-#include "device/PageColumn.h"
 #include "device/ReportList.h"
 #include "device/ListExport.h"
 #include "series/dornix_n/DornixTNDisplay.h"
@@ -65,7 +64,6 @@ struct QNListDesign {
     const char* clearBelow301;
     const char* clearFrom301;
     QColor (*cellColor)(int column, const QString& text);
-    int designHeight;
 };
 
 namespace {
@@ -83,7 +81,6 @@ const QNListDesign kMaxMin = {
     "01,10,01,0D,00,01,02,00,0A",
     "01,10,10,24,00,01,02,00,0A",
     MaxMinColor,
-    481,
 };
 
 const QNListDesign kSOE = {
@@ -95,7 +92,6 @@ const QNListDesign kSOE = {
     "LabelSOEPointer",
     nullptr, nullptr, nullptr, nullptr, nullptr,
     SOEColor,
-    330,
 };
 
 const QNListDesign kAlarm = {
@@ -112,7 +108,6 @@ const QNListDesign kAlarm = {
     "01,10,19,11,00,01,02,00,0A",
     "01,10,19,11,00,01,02,00,0A",
     AlarmColor,
-    274,
 };
 
 const QNListDesign kPQEvent = {
@@ -128,7 +123,6 @@ const QNListDesign kPQEvent = {
     "01,10,10,86,00,01,02,00,0A",
     "01,10,10,86,00,01,02,00,0A",
     PQEventColor,
-    274,
 };
 
 }  // namespace
@@ -144,8 +138,6 @@ QNListPage::QNListPage(TFormDornixTN* owner, const QNListDesign& design)
     for (const QString& row : design.rows)
         rows << tr(row.toLatin1().constData());
     List = AddList(QLatin1String(design.listName), columns, rows);
-    SetDesignHeight(List, design.designHeight);
-    FillColumnWith(Content, List);
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 1; c < columns.size(); ++c)
             SetCellColor(List, r, c, design.cellColor(c, {}));
@@ -297,7 +289,6 @@ TFrameQNT_MaxMin::TFrameQNT_MaxMin(TFormDornixTN* owner)
         delete List->takeTopLevelItem(30);
         for (int row = 23; row >= 9; --row)
             delete List->takeTopLevelItem(row);
-        SetDesignHeight(List, 257);
     }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/WidgetsFwd.h"
-#include "device/PageColumn.h"
 #include "device/SettingsControls.h"
 #include "series/tou/HolidayTables.h"
 
@@ -239,8 +238,7 @@ public:
         : PageBase(owner), m_access(*this->Form())
     {
         Editor = new EditorT(m_access, editorArgs..., this);
-        this->Content->insertWidget(0, Editor);
-        FillColumnWith(this->Content, Editor);
+        this->Content->insertWidget(0, Editor, 1);
     }
     void UpdateFromModel() override { Editor->UpdateFromModel(); }
     void StoreToModel() override { Editor->StoreToModel(); }

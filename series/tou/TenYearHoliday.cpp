@@ -3,7 +3,6 @@
 #include "series/tou/HolidayRuleFile.h"
 #include "series/tou/TOUSettingsAccess.h"
 
-#include "app/ScrollingDialog.h"
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
 #include "device/PageTextSize.h"
@@ -215,9 +214,6 @@ HolidayCodeDialog::HolidayCodeDialog(TenYearHolidayEditor* page)
     auto* layout = new QVBoxLayout(this);
     m_unsentLabel = NewUnsentChangesLabel(this);
     layout->addWidget(m_unsentLabel);
-    // The fifty rows and the legend scroll on a low screen; the buttons stay below them in view.
-    auto* bodyLayout = new QVBoxLayout(AddScrollingBody(this, layout));
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
     auto* box = new QGroupBox(tr("TOU Holiday Code Defination"), this);
     auto* grid = new QGridLayout(box);
     // Three columns of rows: 1-17, 18-34, 35-50, each with its headings.
@@ -257,7 +253,7 @@ HolidayCodeDialog::HolidayCodeDialog(TenYearHolidayEditor* page)
             connect(schedule, &QComboBox::currentIndexChanged, this, &HolidayCodeDialog::RefreshUnsentState);
         }
     }
-    bodyLayout->addWidget(box);
+    layout->addWidget(box);
     // Tab goes across the three columns line by line, date, code and schedule within a row.
     QWidget* previous = nullptr;
     for (int line = 0; line < 17; ++line) {
@@ -274,9 +270,9 @@ HolidayCodeDialog::HolidayCodeDialog(TenYearHolidayEditor* page)
         }
     }
 
-    bodyLayout->addWidget(new QLabel(tr("Holiday code explain:"), this));
+    layout->addWidget(new QLabel(tr("Holiday code explain:"), this));
     for (const char* line : kLegend)
-        bodyLayout->addWidget(new QLabel(QLatin1String(line), this));
+        layout->addWidget(new QLabel(QLatin1String(line), this));
 
     auto* buttons = new QHBoxLayout();
     auto* save = new QPushButton(tr("Save"), this);
@@ -301,7 +297,6 @@ HolidayCodeDialog::HolidayCodeDialog(TenYearHolidayEditor* page)
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     ApplyTextSize(this);
-    FitToScreen(this);
     m_shown = Rows();
     UpdateFromModel();
     // Taken once: Generate is for a meter that is connected and polling now.
