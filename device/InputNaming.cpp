@@ -47,8 +47,10 @@ ProgramSettings& InputNamingLists()
 
 void LoadNamingChoices(QComboBox* category, QComboBox* unit, const ProgramSettings& lists, bool analog)
 {
-    ReloadNamingChoices(category, analog ? lists.AnalogCategoryList : lists.PulseCategoryList);
-    ReloadNamingChoices(unit, analog ? lists.AnalogUnitList : lists.PulseUnitList);
+    category->clear();
+    category->addItems(analog ? lists.AnalogCategoryList : lists.PulseCategoryList);
+    unit->clear();
+    unit->addItems(analog ? lists.AnalogUnitList : lists.PulseUnitList);
 }
 
 bool EditInputNamingLists(QWidget* page, int kind)
@@ -149,12 +151,12 @@ void TInputNamingPage::ShowNaming(const NamingModel& model) const
         for (int c = 0; c < NamingColumns(); ++c) {
             QWidget* control = NamingControl(c, input);
             const QString key = NamingKey(c, input);
-            if (qobject_cast<QComboBox*>(control))
-                ShowInControl(control, SettingsBind::ComboText, model.text(key));
+            if (auto* combo = qobject_cast<QComboBox*>(control))
+                combo->setCurrentIndex(combo->findText(model.text(key), Qt::MatchExactly | Qt::MatchCaseSensitive));
             else if (c == NameColumn)
-                ShowInControl(control, SettingsBind::Edit, model.text(key));
+                static_cast<QLineEdit*>(control)->setText(model.text(key));
             else
-                ShowInControl(control, SettingsBind::Edit, model.numberText(model.number(key)));
+                static_cast<QLineEdit*>(control)->setText(model.numberText(model.number(key)));
         }
     }
 }
@@ -164,7 +166,7 @@ void TInputNamingPage::StoreNaming(const NamingModel& model) const
     QHash<QString, double> numbers;
     for (int c = RatioColumn; c < NamingColumns(); ++c)
         for (const QString& input : NamingInputs()) {
-            const double value = model.parseNumber(ValueOfControl(NamingControl(c, input), SettingsBind::Edit).toString());
+            const double value = model.parseNumber(static_cast<QLineEdit*>(NamingControl(c, input))->text());
             numbers.insert(NamingKey(c, input), c == RatioColumn && value == 0.0 ? 1.0 : value);
         }
     for (int c = 0; c < NamingColumns(); ++c) {
@@ -174,7 +176,7 @@ void TInputNamingPage::StoreNaming(const NamingModel& model) const
             if (auto* combo = qobject_cast<QComboBox*>(control))
                 model.setText(key, NamingChoiceText(combo, model.text(key)));
             else if (c == NameColumn)
-                model.setText(key, StripCategoryNameChars(ValueOfControl(control, SettingsBind::Edit).toString()));
+                model.setText(key, StripCategoryNameChars(static_cast<QLineEdit*>(control)->text()));
             else
                 model.setNumber(key, numbers.value(key));
         }
@@ -207,7 +209,6 @@ void TInputNamingPage::ButtonAdvancedClick()
 {
     if (!EditInputNamingLists(m_page, m_analog ? TFormAdvancedOptionsSettings::AnalogKind : 0))
         return;
-    // Edits not yet applied stay: only the lists changed.
     LoadChoiceLists();
-    m_page->ShowModelKeepingChanges();
+    m_page->UpdateFromModel();
 }

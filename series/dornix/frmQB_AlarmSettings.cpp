@@ -1,7 +1,5 @@
 #include "series/dornix/frmQB_AlarmSettings.h"
 
-#include "device/SettingsControls.h"
-
 #include "series/dornix/frmDornix.h"
 #include "series/dornix/frmDornixForm.h"
 
@@ -77,14 +75,14 @@ void TFrameQB_AlarmSettings::UpdateFromModel()
     for (int n = 0; n < 9; ++n) {
         const DornixAlarmRule& model = Form->AlarmRule[n];
         RuleRow& rule = Rules[n];
-        ShowInControl(rule.enabled, SettingsBind::Check, model.Enabled);
-        ShowInControl(rule.toDO1, SettingsBind::Check, model.ToDO1);
-        ShowInControl(rule.toDO2, SettingsBind::Check, model.ToDO2);
-        ShowInControl(rule.channel, SettingsBind::ComboIndex, model.Items);
-        ShowInControl(rule.condition, SettingsBind::ComboIndex, model.Operator);
-        ShowInControl(rule.target, SettingsBind::Edit, model.TargetValue);
+        rule.enabled->setChecked(model.Enabled);
+        rule.toDO1->setChecked(model.ToDO1);
+        rule.toDO2->setChecked(model.ToDO2);
+        rule.channel->setCurrentIndex(model.Items);
+        rule.condition->setCurrentIndex(model.Operator);
+        rule.target->setText(model.TargetValue);
     }
-    ShowInControl(ComboAlarmDelay, SettingsBind::ComboIndex, Form->AlarmDelay);
+    ComboAlarmDelay->setCurrentIndex(Form->AlarmDelay);
 }
 
 void TFrameQB_AlarmSettings::StoreToModel()
@@ -94,22 +92,20 @@ void TFrameQB_AlarmSettings::StoreToModel()
     for (int n = 0; n < 9; ++n) {
         DornixAlarmRule& model = Form->AlarmRule[n];
         const RuleRow& rule = Rules[n];
-        model.Enabled = ValueOfControl(rule.enabled, SettingsBind::Check).toBool();
-        model.ToDO1 = ValueOfControl(rule.toDO1, SettingsBind::Check).toBool();
-        model.ToDO2 = ValueOfControl(rule.toDO2, SettingsBind::Check).toBool();
-        model.Items = ValueOfControl(rule.channel, SettingsBind::ComboIndex).toInt();
-        model.Operator = ValueOfControl(rule.condition, SettingsBind::ComboIndex).toInt();
-        model.TargetValue = ValueOfControl(rule.target, SettingsBind::Edit).toString();
+        model.Enabled = rule.enabled->isChecked();
+        model.ToDO1 = rule.toDO1->isChecked();
+        model.ToDO2 = rule.toDO2->isChecked();
+        model.Items = rule.channel->currentIndex();
+        model.Operator = rule.condition->currentIndex();
+        model.TargetValue = rule.target->text();
     }
-    Form->AlarmDelay = ValueOfControl(ComboAlarmDelay, SettingsBind::ComboIndex).toInt();
+    Form->AlarmDelay = ComboAlarmDelay->currentIndex();
 }
 
 void TFrameQB_AlarmSettings::ButtonSetAlarmSettingsClick()
 {
     if (!AskCommand(tr("Are you sure you want to send these parameters to the device?"), QStringLiteral("Confirm")))
         return;
-    SendFromControls([this] {
-        StoreToModel();
-        Form->SendAlarmSettings();
-    });
+    StoreToModel();
+    Form->SendAlarmSettings();
 }

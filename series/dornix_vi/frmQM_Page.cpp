@@ -30,12 +30,8 @@ bool TFrameQM_Page::WriteSettings(const WriteBuilder& builder)
     if (!ConfirmFurther())
         return false;
     // The model takes the controls only once the user has agreed to send them.
-    bool sent = false;
-    SendFromControls([&] {
-        StoreToModel();
-        sent = builder && builder(*m_form);
-    });
-    return sent;
+    StoreToModel();
+    return builder && builder(*m_form);
 }
 
 void TFrameQM_Page::Queue(const QStringList& requests)

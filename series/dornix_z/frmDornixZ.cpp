@@ -5,7 +5,6 @@
 #include "app/glbMain.h"
 #include "device/PhasorDrawing.h"
 #include "device/SeriesFrameDefinitions.h"
-#include "device/SettingsControls.h"
 #include "series/dornix_z/frmDornixZForm.h"
 #include "series/dornix_z/frmQZ_AlarmSettings.h"
 #include "series/dornix_z/frmQZ_Base.h"
@@ -250,16 +249,16 @@ QTreeWidgetItem* TFormDornixZ::FindSettingsNode(const QString& caption) const
 
 int TFormDornixZ::GetRadioPair(const QRadioButton* first, const QRadioButton* second)
 {
-    return RadioPairValue(first, first->isChecked() ? 0 : second->isChecked() ? 1 : -1);
+    if (first->isChecked())
+        return 0;
+    return second->isChecked() ? 1 : -1;
 }
 
 void TFormDornixZ::SetRadioPair(int value, QRadioButton* first, QRadioButton* second)
 {
-    if (SettingsRecord::KeepsChange(first))
+    if (value < 0)
         return;
-    if (value >= 0)
-        (value == 0 ? first : second)->setChecked(true);
-    NoteRadioPair(first, second, value);
+    (value == 0 ? first : second)->setChecked(true);
 }
 
 // --- phasors -----------------------------------------------------------------------------------
@@ -360,7 +359,7 @@ void TFormDornixZ::RegistersResponse(uint16_t startAddress, const QList<uint16_t
     for (const ZSettingsGroupInfo& group : DornixZSettings::Groups())
         for (const ZSettingsBlock& block : group.Reads)
             if (block.Start == startAddress && block.Count == values.size() && PageIndex == group.PageId && Page())
-                Page()->ShowModelKeepingChanges();
+                Page()->UpdateFromModel();
     if (startAddress == 0x1000)
         ApplyLineToLineWiring();
 

@@ -391,10 +391,8 @@ void TFrameFK3_GeneralSettings::ButtonUpdateClick()
 {
     if (!AskCommand(kUpdateQuestion))
         return;
-    SendFromControls([this] {
-        StoreToModel();
-        SendSettings();
-    });
+    StoreToModel();
+    SendSettings();
 }
 
 void TFrameFK3_GeneralSettings::ButtonChangePasswordClick()

@@ -101,20 +101,17 @@ void TFormFalko350::UpdateCommState()
 
 // --- radio buttons -------------------------------------------------------------------------------
 
-int TFormFalko350::GetRadioIndex(const QList<QRadioButton*>& buttons)
-{
-    return buttons.isEmpty() ? -1 : RadioButtonsValue(buttons.first(), CheckedRadioIndex(buttons));
-}
+int TFormFalko350::GetRadioIndex(const QList<QRadioButton*>& buttons) { return CheckedRadioIndex(buttons); }
 
 void TFormFalko350::SetRadioIndex(int value, const QList<QRadioButton*>& buttons)
 {
-    if (buttons.isEmpty() || SettingsRecord::KeepsChange(buttons.first()))
+    if (buttons.isEmpty())
         return;
-    if (value >= 0)
+    if (value >= 0) {
         buttons[std::min<qsizetype>(value, buttons.size() - 1)]->setChecked(true);
-    else
-        ClearRadioButtons(buttons);
-    NoteRadioButtons(QList<QAbstractButton*>(buttons.begin(), buttons.end()), value);
+        return;
+    }
+    ClearRadioButtons(buttons);
 }
 
 int TFormFalko350::GetRadioTriple(const QRadioButton* b1, const QRadioButton* b2, const QRadioButton* b3)

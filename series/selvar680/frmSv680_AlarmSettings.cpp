@@ -44,17 +44,10 @@ void TFrameSv680_AlarmSettings::ComboAlarmVarChange(int channel)
 
 void TFrameSv680_AlarmSettings::UpdateFromModel()
 {
-    // The groups first, then each channel's list of its group, then the names in those lists; a
-    // channel the user changed keeps its lists as they are.
+    // The groups first, then each channel's list of its group, then the names in those lists.
     TFrameSv680_SettingsPage::UpdateFromModel();
-    for (int c = 1; c <= 10; ++c) {
-        QComboBox* names = Controls.Control<QComboBox>(QStringLiteral("ComboAlarmVar%1DataType").arg(c));
-        if (SettingsRecord::KeepsChange(Controls.Control(QStringLiteral("ComboAlarmVar%1").arg(c)))
-            || SettingsRecord::KeepsChange(names))
-            continue;
+    for (int c = 1; c <= 10; ++c)
         ComboAlarmVarChange(c);
-        SettingsRecord::Forget(names);
-    }
     TFrameSv680_SettingsPage::UpdateFromModel();
 }
 

@@ -236,7 +236,7 @@ void TFrameSv680_DataLogSettings::UpdateFromModel()
     KeepDateValid(s.EndDate);
     ShowDataLogValues(s);
     // Only a bar that moves shows sectors of its own; otherwise the edit keeps the model's.
-    ShowInSlider(TrackBar, s.SectorEnd);
+    TrackBar->setValue(s.SectorEnd);
     F::SplitSemicolonList(s.RegisterListText, form->DataLogRegisterLists[Log()]);
     ShowEntries(form->DataLogRegisterLists[Log()]);
     ShowMaxRecords();
@@ -249,7 +249,7 @@ void TFrameSv680_DataLogSettings::StoreToModel()
         return;
     TDataLogSettings& s = form->DataLogSettings[Log()];
     static_cast<DataLogSettingsValues&>(s) = DataLogValuesShown();
-    s.SectorEnd = ValueOfSlider(TrackBar);
+    s.SectorEnd = TrackBar->value();
     QStringList& list = form->DataLogRegisterLists[Log()];
     list = EntriesShown();
     s.RegisterListText = F::JoinSemicolonList(list);
@@ -287,12 +287,10 @@ void TFrameSv680_DataLogSettings::ButtonUpdateClick()
                          UserPrompt::Icon::Warning, UserPrompt::Buttons::YesNoDefaultNo)
         != UserPrompt::Answer::Yes)
         return;
-    SendFromControls([&] {
-        StoreToModel();
-        try {
-            form->SendDataLogSettings(Log());
-        } catch (const ConversionError& error) {
-            Prompt().error(error.message());
-        }
-    });
+    StoreToModel();
+    try {
+        form->SendDataLogSettings(Log());
+    } catch (const ConversionError& error) {
+        Prompt().error(error.message());
+    }
 }

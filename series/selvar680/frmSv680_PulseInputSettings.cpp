@@ -128,7 +128,6 @@ void TFrameSv680_PulseInputSettings::ButtonAdvancedClick()
 {
     if (!EditInputNamingLists(this, 0))
         return;
-    // Edits not yet applied stay: only the lists changed.
     LoadChoiceLists();
-    ShowModelKeepingChanges();
+    UpdateFromModel();
 }

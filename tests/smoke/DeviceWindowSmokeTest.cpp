@@ -11,7 +11,6 @@
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
 #include "tests/support/CancellingPrompt.h"
-#include "tests/smoke/SmokeDeviceTypes.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -34,8 +33,6 @@
 #include <unistd.h>
 
 namespace {
-
-using namespace smoke;
 
 // What the walk is doing, written out when the process dies of a signal so that a crash names
 // its device type, page and reply.
@@ -119,12 +116,54 @@ const char* FillName(Fill fill)
     return "?";
 }
 
+// The same sequence in every run.
+class Pattern {
+public:
+    uint16_t next()
+    {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 17;
+        m_state ^= m_state << 5;
+        return uint16_t(m_state >> 7);
+    }
+
+private:
+    uint32_t m_state = 0x9E3779B9u;
+};
+
 // Requests a page queued plus the cyclic polls: enough for any page's reads, bounded for a page
 // that keeps asking because of what it was answered.
 constexpr int MaxQueriesPerNode = 120;
 constexpr int PollRounds = 4;
 // An unknown identity is probed again and again: a few rounds of it are enough.
 constexpr int IdentificationQueries = 40;
+
+struct TypeRow {
+    int type;
+    const char* series;
+    const char* probe;  // the identification request as queued (its start)
+    const char* code;   // model code and variant digit
+    // The newest and the oldest firmware whose pages differ; the Dornix-Z pages take none.
+    std::array<const char*, 2> firmwares = {"", nullptr};
+    bool charPerRegister = false;
+
+    // The probe's reply: the identity, then zeros to the length asked.
+    QList<uint16_t> Identity(int count, const char* firmware) const
+    {
+        QList<uint16_t> words;
+        if (charPerRegister) {
+            for (char c : QByteArray(firmware) + QByteArray(code) + "x1")
+                words << uint16_t(uint8_t(c));
+        } else {
+            const QByteArray text = QByteArray(code) + "1.00" + QByteArray(firmware) + "240305";
+            for (qsizetype i = 0; i + 1 < text.size(); i += 2)
+                words << uint16_t((uint8_t(text[i]) << 8) | uint8_t(text[i + 1]));
+        }
+        while (words.size() < count)
+            words << 0;
+        return words.mid(0, count);
+    }
+};
 
 // A device window of one type on a serial connection that polls, and the query loop played by
 // hand: each request taken from the window's queues is answered at once.
@@ -318,6 +357,38 @@ private:
     Pattern m_pattern;
     QString m_inFlight;
 };
+
+// A row per registered device type, with the identity its meter answers the identification
+// with: two characters a register (high byte first) or, for the classic series, one in each low
+// byte.
+const char* const Probe = "99";
+const char* const ZIdentityRead = "00,03,04,00,00,0A";
+const TypeRow Rows[] = {
+    {0, "DornixZ", ZIdentityRead, "BAx1"},
+    {1, "DornixZ", ZIdentityRead, "BBx1"},
+    {2, "DornixZ", ZIdentityRead, "BCx1"},
+    {3, "DornixZ", ZIdentityRead, "BDx1"},
+    {4, "DornixN", Probe, "FAx1", {"5.01", "1.00"}},
+    {5, "DornixN", Probe, "FDx1", {"5.01", "1.00"}},
+    {6, "DornixN", Probe, "FEx1", {"5.01", "1.00"}},
+    {7, "DornixN", Probe, "FLx1", {"5.01", "1.00"}},
+    {8, "DornixVI", Probe, "CAx1", {"5.01", "1.00"}},
+    {9, "DornixVI", Probe, "CBx1", {"5.01", "1.00"}},
+    {10, "DornixVI", Probe, "CGx1", {"5.01", "1.00"}},
+    {11, "DornixVI", Probe, "CMx1", {"5.01", "1.00"}},
+    {12, "Dornix", Probe, "AB", {"3.01", "1.00"}, true},
+    {13, "Dornix", Probe, "AA", {"3.01", "1.00"}, true},
+    {14, "Falko350", Probe, "GAx1", {"2.60", "1.00"}},
+    {15, "Falko350", Probe, "HFx1", {"2.60", "1.00"}},
+    {16, "Selvar680", Probe, "HCx1", {"2.35", "2.01"}},
+    {17, "Selvar680", Probe, "HCx2", {"2.60", "2.01"}},
+};
+
+// Names the row in test names and messages.
+void PrintTo(const TypeRow& row, std::ostream* os)
+{
+    *os << row.series << " type " << row.type;
+}
 
 class DeviceWindowSmokeTest : public ::testing::TestWithParam<TypeRow> {};
 
