@@ -11,6 +11,7 @@
 #include <optional>
 
 class TDevicePage;
+class TSectorBar;
 
 // A page that composes a register list from a meter's parameter catalogue (the Dornix VI
 // custom-read map, the on-board data-log settings of Dornix VI and Selvar 680): the category
@@ -129,6 +130,8 @@ public:
     QLineEdit* EditInterval = nullptr;
     QLabel* LabelMaxRecords = nullptr;
     QSlider* TrackBar = nullptr;
+    // The same bar, drawing the sectors of this log as its selection.
+    TSectorBar* Bar = nullptr;
     QRadioButton* RadioContinuousMode = nullptr;
     QRadioButton* RadioIntervalMode = nullptr;
     QRadioButton* RadioScheduledMode = nullptr;

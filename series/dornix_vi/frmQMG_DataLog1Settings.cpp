@@ -1,6 +1,7 @@
 #include "series/dornix_vi/frmQMG_DataLog1Settings.h"
 
 #include "app/UserPrompt.h"
+#include "device/SectorBar.h"
 #include "series/dornix_vi/DornixVICatalogue.h"
 #include "series/dornix_vi/DornixVISettingsControls.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
@@ -116,21 +117,20 @@ ViDataLogSettingsPage::ViDataLogSettingsPage(TFormDornixVI* owner, int log)
     sectorGrid->addWidget(NamedLabel(sectors, "Label3", tr("Sectors")), 0, 2);
     sectorGrid->addWidget(EditSectors, 0, 3);
     sectorGrid->addWidget(NamedLabel(sectors, "Label12", tr("(Drag the bar to control)")), 0, 4);
-    TrackBar = new QSlider(Qt::Horizontal, sectors);
+    Bar = new TSectorBar(sectors);
+    TrackBar = Bar;
     TrackBar->setObjectName(QStringLiteral("TrackBar%1").arg(log + 1));
     TrackBar->setMaximum(63);
     TrackBar->setPageStep(5);
     TrackBar->setTickInterval(1);
     TrackBar->setTickPosition(QSlider::TicksBelow);
     sectorGrid->addWidget(TrackBar, 1, 0, 1, 8);
-    auto* scale = new QHBoxLayout;
+    auto* scale = new TSectorScale(Bar, sectors);
     const char* const scaleNames[] = {"Label8", "Label9", "Label10", "Label11", "Label13", "Label14", "Label15", "Label16"};
-    const char* const scaleTexts[] = {"0", "10", "20", "30", "40", "50", "60", "63"};
-    for (int i = 0; i < 8; ++i) {
-        scale->addWidget(NamedLabel(sectors, scaleNames[i], QLatin1String(scaleTexts[i])));
-        scale->addStretch(1);
-    }
-    sectorGrid->addLayout(scale, 2, 0, 1, 8);
+    const int scaleValues[] = {0, 10, 20, 30, 40, 50, 60, 63};
+    for (int i = 0; i < 8; ++i)
+        scale->AddMark(QLatin1String(scaleNames[i]), scaleValues[i]);
+    sectorGrid->addWidget(scale, 2, 0, 1, 8);
     grid->addWidget(sectors, 2, 0, 1, 3);
 
     auto* mode = new QGroupBox(tr("Logging Mode"), panel);
@@ -262,6 +262,7 @@ void ViDataLogSettingsPage::UpdateFromModel()
     }
     SelectionStart = LowerEnd();
     SelectionEnd = TrackBar->value();
+    Bar->SetSelection(SelectionStart, SelectionEnd);
     QStringList& list = form->DataLogRegisterLists[Log()];
     SplitSemicolonList(s.Text(Key("DataLogSet")), list);
     ShowEntries(list);
@@ -316,6 +317,7 @@ void ViDataLogSettingsPage::TrackBarChange(int position)
         position = lower;
     }
     SelectionEnd = position;
+    Bar->SetSelection(SelectionStart, SelectionEnd);
     EditSectors->setText(QString::number(position - lower));
     ShowMaxRecords();
 }

@@ -2,6 +2,7 @@
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/SectorBar.h"
 #include "device/SettingsControls.h"
 #include "series/selvar680/frmSelvar680.h"
 #include "series/selvar680/frmSelvar680Form.h"
@@ -118,19 +119,17 @@ TFrameSv680_DataLogSettings::TFrameSv680_DataLogSettings(TFormSelvar680* owner, 
     sectorForm->addRow(tr("Registers"), EditRegisters);
     sectorForm->addRow(tr("Sectors"), EditSectors);
     sectorForm->addRow(new QLabel(tr("(Drag the bar to control)"), sectors));
-    TrackBar = new QSlider(Qt::Horizontal, sectors);
+    Bar = new TSectorBar(sectors);
+    TrackBar = Bar;
     TrackBar->setObjectName(QStringLiteral("TrackBar%1").arg(log + 1));
     TrackBar->setRange(0, kSectors);
     TrackBar->setPageStep(5);
     TrackBar->setTickInterval(5);
     TrackBar->setTickPosition(QSlider::TicksBelow);
     sectorForm->addRow(TrackBar);
-    auto* scale = new QHBoxLayout;
-    for (int mark = 0; mark <= kSectors; mark += 20) {
-        scale->addWidget(new QLabel(QString::number(mark), sectors));
-        if (mark < kSectors)
-            scale->addStretch(1);
-    }
+    auto* scale = new TSectorScale(Bar, sectors);
+    for (int mark = 0; mark <= kSectors; mark += 20)
+        scale->AddMark(QStringLiteral("LabelScale%1").arg(mark), mark);
     sectorForm->addRow(scale);
     groups->addWidget(sectors, 0, 0, 2, 1);
 
@@ -222,6 +221,7 @@ void TFrameSv680_DataLogSettings::TrackBarChange()
         TrackBar->setValue(lower);
         return;
     }
+    Bar->SetSelection(lower, TrackBar->value());
     EditSectors->setText(QString::number(TrackBar->value() - lower));
     ShowMaxRecords();
 }
@@ -237,6 +237,7 @@ void TFrameSv680_DataLogSettings::UpdateFromModel()
     ShowDataLogValues(s);
     // Only a bar that moves shows sectors of its own; otherwise the edit keeps the model's.
     TrackBar->setValue(s.SectorEnd);
+    Bar->SetSelection(LowerSectorBound(), TrackBar->value());
     F::SplitSemicolonList(s.RegisterListText, form->DataLogRegisterLists[Log()]);
     ShowEntries(form->DataLogRegisterLists[Log()]);
     ShowMaxRecords();
