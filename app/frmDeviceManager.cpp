@@ -4,6 +4,7 @@
 #include "app/UserPrompt.h"
 #include "app/frmDevice.h"
 #include "app/frmPModbus.h"
+#include "device/ColumnWidths.h"
 #include "device/frmDeviceLogic.h"
 
 #include <QBrush>
@@ -146,6 +147,7 @@ TFormDeviceManager::TFormDeviceManager(QWidget* parent)
     ListViewMeters->setHeaderLabels(captions);
     for (int c = 0; c < ColumnCount; ++c)
         ListViewMeters->header()->resizeSection(c, Columns[c].width);
+    WidenColumnsToTexts(ListViewMeters);
 
     ButtonReset = new QPushButton(tr("Reset Counters"), this);
     ButtonProperties = new QPushButton(tr("Properties"), this);

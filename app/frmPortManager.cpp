@@ -8,12 +8,17 @@
 #include "app/frmCommPara.h"
 #include "device/ColumnWidths.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -62,10 +67,21 @@ TFormPortManager::TFormPortManager(bool onlyIdlePort, QWidget* parent)
     ListViewPorts->setColumnWidth(ColName, 160);
     ListViewPorts->setColumnWidth(ColType, 64);
     ListViewPorts->setColumnWidth(ColStatus, 64);
-    WidenColumnsToTexts(ListViewPorts);
     // The row carries the settings in hidden columns.
     for (int column = ColPortOrHost; column < ColumnCount; ++column)
         ListViewPorts->setColumnHidden(column, true);
+    WidenColumnsToTexts(ListViewPorts);
+    // The shown columns whole, the status as long as its longest text: the dialog is as wide.
+    const QFontMetrics metrics = ListViewPorts->fontMetrics();
+    const int statusWidth = 2 * ListViewPorts->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8
+                            + std::max({metrics.horizontalAdvance(QStringLiteral("Not Available")),
+                                        metrics.horizontalAdvance(kTesting)});
+    ListViewPorts->setColumnWidth(ColStatus, std::max(ListViewPorts->columnWidth(ColStatus), statusWidth));
+    int shown = 0;
+    for (int column = 0; column < ColPortOrHost; ++column)
+        shown += ListViewPorts->columnWidth(column);
+    ListViewPorts->setMinimumWidth(shown + 2 * ListViewPorts->frameWidth()
+                                   + ListViewPorts->verticalScrollBar()->sizeHint().width());
 
     ButtonNew = new QPushButton(QStringLiteral("New..."), this);
     ButtonEdit = new QPushButton(QStringLiteral("Edit"), this);

@@ -1,6 +1,7 @@
 #include "app/frmSearchDevice.h"
 
 #include "app/TextFiles.h"
+#include "device/ColumnWidths.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -70,6 +71,7 @@ TFormSearchDevice::TFormSearchDevice(QWidget* parent)
     const int widths[] = {36, 126, 126, 126, 126};
     for (int column = 0; column < 5; ++column)
         ListViewDevice->setColumnWidth(column, widths[column]);
+    WidenColumnsToTexts(ListViewDevice);
 
     ButtonFind = new QPushButton(QStringLiteral("Find"), this);
     ButtonStop = new QPushButton(QStringLiteral("Stop"), this);

@@ -3,6 +3,7 @@
 #include "app/WidgetsFwd.h"
 
 // List columns are given widths in pixels chosen for other fonts: from now on each column grows
-// to what its header and its rows need whenever rows come or change (never narrower than given;
-// a stretched last column is left to the view).
+// to what its header and its rows need whenever rows come or change (never narrower than given);
+// a stretched last column takes what the view leaves it, but no less than its caption needs (the
+// view scrolls instead).
 void WidenColumnsToTexts(QTreeView* view);

@@ -2,6 +2,7 @@
 
 #include "app/glbMain.h"
 #include "device/ClockChoice.h"
+#include "device/PageColumn.h"
 #include "device/frmDeviceLogic.h"
 
 #include <QDateEdit>
@@ -38,6 +39,7 @@ TDevicePage::TDevicePage(QWidget* pageHost, TFormDeviceLogic* logic, const Shape
         column = new QWidget(scroll);
         Content = new QVBoxLayout(column);
         scroll->setWidget(column);
+        KeepFittedToContent(scroll);
         outer->addWidget(scroll, shape.ColumnStretch);
     } else {
         auto* outer = new QHBoxLayout(this);

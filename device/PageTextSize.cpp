@@ -75,4 +75,19 @@ void ApplyTextSize(QWidget* page, int points)
     QFont f = page->font();
     f.setPointSize(points);
     page->setFont(f);
+    // A control styled by a style sheet keeps the font it had when it was first polished (often
+    // while the page was being built, before it had its size): it takes the size of the box it
+    // sits in, as the others do, keeping its own family and weight. Boxes come before their
+    // controls in the list.
+    for (QWidget* child : page->findChildren<QWidget*>()) {
+        QWidget* parent = child->parentWidget();
+        if (child->styleSheet().isEmpty() || child->testAttribute(Qt::WA_SetFont) || !parent)
+            continue;
+        const int size = parent->font().pointSize();
+        if (size > 0 && child->font().pointSize() != size) {
+            QFont own = child->font();
+            own.setPointSize(size);
+            child->setFont(own);
+        }
+    }
 }

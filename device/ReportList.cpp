@@ -33,6 +33,20 @@ QTreeWidget* NewFixedReportList(QWidget* parent, const QString& name, const QLis
     return list;
 }
 
+void SetDesignHeight(QTreeWidget* list, int height)
+{
+    list->setMinimumHeight(height);
+    list->setSizePolicy(list->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+}
+
+int RowsDesignHeight(int count)
+{
+    // An 8-point row and header with their margins, and the list's frame.
+    constexpr int HeaderHeight = 21;
+    constexpr int RowHeight = 17;
+    return HeaderHeight + count * RowHeight + 4;
+}
+
 QStringList NumberedRows(int count)
 {
     QStringList rows;

@@ -222,8 +222,14 @@ QWidget* MakeUpDownArrows(QWidget* parent, QLineEdit* edit, int low, int high, U
         const QString& name = step > 0 ? look.up : look.down;
         if (!name.isEmpty())
             button->setObjectName(name);
-        if (look.arrowWidth > 0)
+        if (look.arrowWidth > 0 && look.vertical) {
+            // The pair stands as one control beside its edit: each arrow half the edit's height.
+            button->setFixedWidth(look.arrowWidth);
+            button->setMinimumHeight(look.arrowHeight);
+            button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        } else if (look.arrowWidth > 0) {
             button->setFixedSize(look.arrowWidth, look.arrowHeight);
+        }
         column->addWidget(button);
         QObject::connect(button, &QToolButton::clicked, edit, [edit, step, low, high, rule] {
             edit->setText(UpDownStep(edit->text(), step, low, high, rule));

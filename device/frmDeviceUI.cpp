@@ -4,10 +4,15 @@
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "device/ColumnWidths.h"
+#include "device/PageColumn.h"
 #include "device/PageTextSize.h"
 #include "device/frmDeviceLogic.h"
 
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QEvent>
 #include <QFrame>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QHBoxLayout>
@@ -18,6 +23,8 @@
 #include <QPixmap>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -49,13 +56,20 @@ QTreeWidget* MakeExplorerTree(QWidget* sheet)
 
 // Widths given as numbers were chosen for other fonts: where the texts need more, they get it.
 // A limit below what a widget's contents need is raised (children first, as their limits bound
-// their parents' needs), and a caption or a laid-out panel of fixed width in a layout takes the
-// width its contents need.
+// their parents' needs), and a caption, a choice or a laid-out panel of fixed width in a layout
+// takes the width its contents need.
 void FitWidthsToTexts(QWidget* widget)
 {
     for (QObject* child : widget->children())
         if (child->isWidgetType())
             FitWidthsToTexts(static_cast<QWidget*>(child));
+    // A choice is never squeezed below its widest text (its least size hint leaves the texts out;
+    // its size hint may leave the text a pixel short of the style's text field).
+    if (auto* combo = qobject_cast<QComboBox*>(widget); combo && !combo->isEditable()) {
+        const int whole = combo->sizeHint().width() + 2;
+        if (combo->minimumWidth() < whole && combo->maximumWidth() >= whole)
+            combo->setMinimumWidth(whole);
+    }
     const int needed = widget->minimumSizeHint().width();
     if (needed <= 0)
         return;
@@ -65,10 +79,194 @@ void FitWidthsToTexts(QWidget* widget)
         const bool laidOut = widget->parentWidget() && widget->parentWidget()->layout()
                              && widget->parentWidget()->layout()->indexOf(widget) >= 0;
         const bool caption = label && !label->wordWrap() && label->pixmap().isNull();
-        if ((caption || widget->layout()) && laidOut && widget->maximumWidth() < needed)
+        const bool choice = qobject_cast<QComboBox*>(widget) != nullptr;
+        if ((caption || choice || widget->layout()) && laidOut && widget->maximumWidth() < needed)
             widget->setFixedWidth(needed);
     } else if (widget->maximumWidth() < needed) {
         widget->setMaximumWidth(needed);
+    }
+}
+
+// The width a group box needs for its title: the style draws it (in bold, with a check box where
+// it has one) at an offset from the left edge, and the same room is kept at the right.
+int TitleWidth(const QGroupBox* box)
+{
+    if (box->title().isEmpty())
+        return 0;
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    if (box->isCheckable())
+        option.subControls |= QStyle::SC_GroupBoxCheckBox;
+    const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    return label.right() + 1 + std::max(label.left(), 0);
+}
+
+// A group box whose title needs more than the box is given: the layout gives it at least that;
+// one placed by hand is widened.
+void FitTitlesToTexts(QWidget* page)
+{
+    for (QGroupBox* box : page->findChildren<QGroupBox*>()) {
+        const int needed = TitleWidth(box);
+        // A minimum set here would stand in for the contents' own, so only a box its contents
+        // leave narrower than its title gets one.
+        if (needed <= std::max(box->minimumWidth(), box->minimumSizeHint().width()))
+            continue;
+        if (box->maximumWidth() < needed)
+            box->setMaximumWidth(needed);
+        QWidget* parent = box->parentWidget();
+        if (parent && parent->layout() && parent->layout()->indexOf(box) >= 0)
+            box->setMinimumWidth(needed);
+        else if (box->width() < needed)
+            box->resize(needed, box->height());
+    }
+}
+
+// Captions and values keep their texts whole as the texts change (a value arriving after the page
+// was built): their widths were chosen for other fonts and values. A label placed by hand (on a
+// panel without a layout) keeps its place and grows away from the side it is aligned to, and its
+// panel grows to hold it; a label in a layout whose limits are below its text gets the size its
+// text needs; a panel whose limit is below what its contents now need gets that.
+class LabelsKeepTexts final : public QObject {
+public:
+    using QObject::QObject;
+
+    static void Fit(QWidget* panel)
+    {
+        if (panel->layout())
+            FitLaidOutLabels(panel);
+        else
+            FitPlacedLabels(panel);
+        const int needed = panel->minimumSizeHint().width();
+        if (needed > 0 && panel->maximumWidth() < needed)
+            Widen(panel, needed);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            Fit(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    static bool Fits(const QLabel* label)
+    {
+        return !label->isHidden() && !label->wordWrap() && label->pixmap().isNull() && !label->text().isEmpty();
+    }
+
+    static void FitLaidOutLabels(QWidget* panel)
+    {
+        for (QLabel* label : panel->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            if (!Fits(label))
+                continue;
+            const int needed = label->sizeHint().width();
+            if (label->maximumWidth() < needed)
+                Widen(label, needed);
+            else if (label->minimumWidth() > 0 && label->minimumWidth() < needed)
+                label->setMinimumWidth(needed);  // a least width given stands in for the text's own
+        }
+    }
+
+    static void FitPlacedLabels(QWidget* panel)
+    {
+        QRect used;
+        for (QWidget* child : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isHidden())
+                continue;
+            if (auto* label = qobject_cast<QLabel*>(child); label && Fits(label)) {
+                const QSize needed = label->sizeHint().boundedTo(label->maximumSize());
+                QRect g = label->geometry();
+                if (g.width() < needed.width()) {
+                    const int more = needed.width() - g.width();
+                    const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+                    const int left = align & Qt::AlignRight     ? g.x() - more
+                                     : align & Qt::AlignHCenter ? g.x() - more / 2
+                                                                : g.x();
+                    g = QRect(std::max(left, 0), g.y(), needed.width(), g.height());
+                }
+                if (g.height() < needed.height())
+                    g.setHeight(needed.height());
+                if (g != label->geometry())
+                    label->setGeometry(g);
+            }
+            used |= child->geometry();
+        }
+        // The panel holds what it places, with the margin it gives its first control.
+        const QSize needed(used.right() + 1 + std::max(used.left(), 0), used.bottom() + 1);
+        if (used.isEmpty() || (needed.width() <= panel->width() && needed.height() <= panel->height()))
+            return;
+        if (needed.width() > panel->width())
+            Widen(panel, needed.width());
+        if (needed.height() > panel->height()) {
+            if (InLayout(panel)) {
+                panel->setMaximumHeight(std::max(panel->maximumHeight(), needed.height()));
+                panel->setMinimumHeight(needed.height());
+            } else {
+                panel->resize(panel->width(), needed.height());
+            }
+        }
+    }
+
+    static bool InLayout(const QWidget* w)
+    {
+        const QWidget* parent = w->parentWidget();
+        return parent && parent->layout() && parent->layout()->indexOf(const_cast<QWidget*>(w)) >= 0;
+    }
+
+    static void Widen(QWidget* w, int width)
+    {
+        if (w->minimumWidth() == w->maximumWidth()) {
+            w->setFixedWidth(width);
+        } else if (InLayout(w)) {
+            w->setMaximumWidth(std::max(w->maximumWidth(), width));
+            if (w->minimumWidth() > 0 || !w->layout())
+                w->setMinimumWidth(width);
+        } else {
+            w->setMaximumWidth(std::max(w->maximumWidth(), width));
+        }
+        if (!InLayout(w) && w->width() < width) {
+            w->resize(width, w->height());
+            if (QWidget* parent = w->parentWidget(); parent && !parent->layout())
+                Fit(parent);
+        }
+    }
+};
+
+void KeepLabelTextsWhole(QWidget* page)
+{
+    QList<QWidget*> panels = page->findChildren<QWidget*>();
+    panels.prepend(page);
+    LabelsKeepTexts* follower = nullptr;
+    for (QWidget* panel : std::as_const(panels)) {
+        // Panels and boxes of the page, not the inner parts of controls and scroll areas.
+        const QByteArray kind = panel->metaObject()->className();
+        const bool plain = panel == page || kind == "QWidget" || kind == "QFrame" || kind == "QGroupBox";
+        if (!plain || panel->objectName().startsWith(QLatin1String("qt_"))
+            || panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty())
+            continue;
+        if (!follower)
+            follower = new LabelsKeepTexts(page);
+        panel->installEventFilter(follower);
+        LabelsKeepTexts::Fit(panel);
+    }
+}
+
+// The explorer takes the width its captions need, up to a third of the frame: when it is first
+// shown and whenever a caption changes (a period heading gains its date).
+void FitExplorerToCaptions(TFormDeviceUI* ui)
+{
+    int treeWidth = 0;
+    for (QTreeWidget* tree : {ui->TreeViewSettings, ui->TreeViewData}) {
+        const int captions = static_cast<const QAbstractItemView*>(tree)->sizeHintForColumn(0);
+        treeWidth = std::max(treeWidth, captions + 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width());
+    }
+    const QList<int> sizes = ui->Splitter1->sizes();
+    if (ui->PageControlIndex->isVisible() && sizes.size() == 2 && sizes[0] > 0 && sizes[0] < treeWidth) {
+        const int left = std::min(treeWidth, std::max(sizes[0], ui->Splitter1->width() / 3));
+        ui->Splitter1->setSizes({left, std::max(sizes[0] + sizes[1] - left, 0)});
     }
 }
 
@@ -133,6 +331,7 @@ TFormDeviceUI::TFormDeviceUI(TFormDeviceLogic* owner)
     auto* hostLayout = new QVBoxLayout(PageHost);
     hostLayout->setContentsMargins(0, 0, 0, 0);
     pageScroll->setWidget(PageHost);
+    KeepFittedToContent(pageScroll);
     PageControlData->addTab(pageScroll, QString());
     rightLayout->addWidget(PageControlData, 1);
 
@@ -172,6 +371,12 @@ TFormDeviceUI::TFormDeviceUI(TFormDeviceLogic* owner)
             });
     connect(TreeViewSettings, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* node) { TreeViewSettingsChange(node); });
+
+    for (QTreeWidget* tree : {TreeViewData, TreeViewSettings})
+        connect(tree->model(), &QAbstractItemModel::dataChanged, this, [this] {
+            if (!TimerOnShow->isActive())
+                FitExplorerToCaptions(this);
+        });
 
     CurrentPage = nullptr;
     PageIndex = 0;
@@ -272,6 +477,8 @@ void TFormDeviceUI::ShowPage(int pageIndex)
     ApplyTextSize(page);
     page->ensurePolished();
     FitWidthsToTexts(page);
+    FitTitlesToTexts(page);
+    KeepLabelTextsWhole(page);
     for (QTreeView* list : page->findChildren<QTreeView*>())
         WidenColumnsToTexts(list);
     page->show();
@@ -442,20 +649,12 @@ QTreeWidgetItem* TFormDeviceUI::FindNodeByPath(QTreeWidget* tree, const QString&
 void TFormDeviceUI::TimerOnShowTimer()
 {
     TimerOnShow->stop();
-    int treeWidth = 0;
     for (QTreeWidget* tree : {TreeViewSettings, TreeViewData}) {
         tree->expandAll();
         if (tree->topLevelItemCount() > 0)
             tree->scrollToItem(tree->topLevelItem(0));
-        const int captions = static_cast<const QAbstractItemView*>(tree)->sizeHintForColumn(0);
-        treeWidth = std::max(treeWidth, captions + 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width());
     }
-    // The explorer takes the width its captions need, up to a third of the frame.
-    const QList<int> sizes = Splitter1->sizes();
-    if (PageControlIndex->isVisible() && sizes.size() == 2 && sizes[0] > 0 && sizes[0] < treeWidth) {
-        const int left = std::min(treeWidth, std::max(sizes[0], Splitter1->width() / 3));
-        Splitter1->setSizes({left, std::max(sizes[0] + sizes[1] - left, 0)});
-    }
+    FitExplorerToCaptions(this);
     // The first pages never replace a settings node the user already chose, nor the view taken over.
     const View chosen = m_restoreView.value_or(PageControlIndex->currentIndex() == 1 ? CurrentView() : View{});
     m_restoreView.reset();

@@ -4,6 +4,7 @@
 #include "app/ShellHooks.h"
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/ColumnWidths.h"
 #include "logging/DeviceLogBinding.h"
 
 #include <QAbstractButton>
@@ -219,6 +220,7 @@ void TFormMonitorPara::BuildControls()
                                      "Log Interval *", "Log file duration *", "Log file format *",
                                      "Log file path *", "Log file name", "Column Display Name"});
     ListViewMeters->setFixedSize(900, 220);
+    WidenColumnsToTexts(ListViewMeters);
     top->addWidget(ListViewMeters);
 
     auto* lower = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "series/dornix_n/frmQN_ListPage.h"
 
 #include "app/glbMain.h"
+#include "device/PageColumn.h"
 #include "device/ReportList.h"
 #include "device/ListExport.h"
 #include "series/dornix_n/DornixTNDisplay.h"
@@ -64,6 +65,7 @@ struct QNListDesign {
     const char* clearBelow301;
     const char* clearFrom301;
     QColor (*cellColor)(int column, const QString& text);
+    int designHeight;
 };
 
 namespace {
@@ -81,6 +83,7 @@ const QNListDesign kMaxMin = {
     "01,10,01,0D,00,01,02,00,0A",
     "01,10,10,24,00,01,02,00,0A",
     MaxMinColor,
+    481,
 };
 
 const QNListDesign kSOE = {
@@ -92,6 +95,7 @@ const QNListDesign kSOE = {
     "LabelSOEPointer",
     nullptr, nullptr, nullptr, nullptr, nullptr,
     SOEColor,
+    330,
 };
 
 const QNListDesign kAlarm = {
@@ -108,6 +112,7 @@ const QNListDesign kAlarm = {
     "01,10,19,11,00,01,02,00,0A",
     "01,10,19,11,00,01,02,00,0A",
     AlarmColor,
+    274,
 };
 
 const QNListDesign kPQEvent = {
@@ -123,6 +128,7 @@ const QNListDesign kPQEvent = {
     "01,10,10,86,00,01,02,00,0A",
     "01,10,10,86,00,01,02,00,0A",
     PQEventColor,
+    274,
 };
 
 }  // namespace
@@ -138,6 +144,8 @@ QNListPage::QNListPage(TFormDornixTN* owner, const QNListDesign& design)
     for (const QString& row : design.rows)
         rows << tr(row.toLatin1().constData());
     List = AddList(QLatin1String(design.listName), columns, rows);
+    SetDesignHeight(List, design.designHeight);
+    FillColumnWith(Content, List);
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 1; c < columns.size(); ++c)
             SetCellColor(List, r, c, design.cellColor(c, {}));
@@ -289,6 +297,7 @@ TFrameQNT_MaxMin::TFrameQNT_MaxMin(TFormDornixTN* owner)
         delete List->takeTopLevelItem(30);
         for (int row = 23; row >= 9; --row)
             delete List->takeTopLevelItem(row);
+        SetDesignHeight(List, 257);
     }
 }
 

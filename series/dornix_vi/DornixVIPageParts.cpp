@@ -4,6 +4,7 @@
 #include "app/glbMain.h"
 #include "device/EnergyPreset.h"
 #include "device/ListExport.h"
+#include "device/PageColumn.h"
 #include "device/ReportList.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 #include "series/dornix_vi/frmQM_Page.h"
@@ -153,7 +154,8 @@ QTreeWidget* AddReportList(TFrameQM_Page* page, const QString& name, const QStri
         auto* item = new QTreeWidgetItem(list);
         item->setText(0, caption);
     }
-    page->Content->insertWidget(page->Content->count() - 2, list, 1);
+    page->Content->insertWidget(page->Content->count() - 2, list);
+    FillColumnWith(page->Content, list);
     return list;
 }
 

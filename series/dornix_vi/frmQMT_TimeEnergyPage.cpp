@@ -1,6 +1,7 @@
 #include "series/dornix_vi/frmQMT_TimeEnergyPage.h"
 
 #include "app/glbMain.h"
+#include "device/PageColumn.h"
 #include "series/dornix_vi/DornixVIPageParts.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -111,9 +113,11 @@ TFrameQMT_TimeEnergyPage::TFrameQMT_TimeEnergyPage(TFormDornixVI* owner, const L
     column->addStretch(1);
     ScrollBox1->setWidget(inner);
     ScrollBox1->setWidgetResizable(true);
-    Content->insertWidget(Content->count() - 2, ScrollBox1, 1);
-    // The scroll box takes the page's height, not the spacer above the bottom panel.
-    Content->setStretch(Content->count() - 2, 0);
+    KeepFittedToContent(ScrollBox1);
+    Content->insertWidget(Content->count() - 2, ScrollBox1);
+    FillColumnWith(Content, ScrollBox1);
+    // The tables' whole width beside the vertical scroll bar: the box scrolls only down.
+    ScrollBox1->setMinimumWidth(kPanelWidth + ScrollBox1->verticalScrollBar()->sizeHint().width());
 
     // The tables the meter has by its firmware.
     const bool incremental = Form() && HasIncrementalEnergy(*Form());

@@ -71,6 +71,7 @@ TFrameQZ_Demand::TFrameQZ_Demand(TFormDornixZ* frame)
                                     {{tr("Channel"), 126}, {tr("Prior Period"), 102}, {tr("Current"), 102},
                                      {tr("Peak"), 102}, {tr("Time Stamp"), 102}},
                                     rows);
+    SetDesignHeight(ListViewDemand, RowsDesignHeight(int(rows.size())));
     AddToContent(ListViewDemand, 1);
     QFrame* panel = AddValuePanel(QStringLiteral("PanelDemandTime"), 1);
     auto* buttons = new QHBoxLayout;

@@ -91,6 +91,7 @@ TFrameQZ_ListPage::TFrameQZ_ListPage(TFormDornixZ* frame, int pageId, const QStr
 {
     const ListLayout layout = LayoutOf(listName);
     List = NewFixedReportList(this, listName, layout.columns, layout.rows);
+    SetDesignHeight(List, RowsDesignHeight(int(layout.rows.size())));
     AddToContent(List, 1);
     ButtonSave = new QPushButton(tr("Save"), PanelButtom);
     ButtonSave->setObjectName(QStringLiteral("ButtonSave"));

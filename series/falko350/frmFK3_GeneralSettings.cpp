@@ -223,7 +223,8 @@ TFrameFK3_GeneralSettings::TFrameFK3_GeneralSettings(TFormFalko350* frame, const
         }
         m_rowWidgets[name] << control;
         if (lineWidget) {
-            if (*row.caption) {
+            // A radio group's caption is its box's title, not a second label beside it.
+            if (*row.caption && row.kind != Row::RadioGroup) {
                 form->addRow(tr(row.caption), lineWidget);
                 m_rowWidgets[name] << form->labelForField(lineWidget);
             } else {

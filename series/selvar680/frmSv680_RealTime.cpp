@@ -60,6 +60,10 @@ const IncomingRow kIncomingRows[] = {
     {0, "LabelF", "Frequency", &F::FormatFloatFrequency, false},
 };
 
+// Nine rows a column: the 33 values of the full model in four columns of captions and values,
+// which the page's width holds at every text size; the four watts of the other model in one.
+constexpr int kIncomingRowsPerColumn = 9;
+
 // The line voltages a meter without harmonics measures no better than greyed.
 const char* const kLineVoltages[] = {"LabelU12", "LabelU23", "LabelU31", "LabelULavg"};
 
@@ -119,7 +123,7 @@ TFrameSv680_RealTime::TFrameSv680_RealTime(TFormSelvar680* owner)
     for (const IncomingRow& row : kIncomingRows) {
         if (!m_full && !row.model0)
             continue;
-        PlaceRow(grid, index++, m_full ? 4 : 4, new QLabel(tr(row.caption), incoming),
+        PlaceRow(grid, index++, kIncomingRowsPerColumn, new QLabel(tr(row.caption), incoming),
                  ValueLabel(QString::fromLatin1(row.label), incoming));
     }
     AddPanel(QStringLiteral("Bevel1"))->setFixedHeight(12);

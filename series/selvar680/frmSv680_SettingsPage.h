@@ -34,11 +34,12 @@ struct Sv680Column {
 };
 
 // The controls of a settings page, built from rows and columns by one loop each, and moved to
-// and from the model by one loop each: edits at least 60 wide, list items translated.
+// and from the model by one loop each: edits at least 60 wide, list items translated, a caption
+// beside its field (a caption wrapped above it was given no height in the box grid).
 class Sv680SettingsControls : public SettingsControlTable {
 public:
     Sv680SettingsControls()
-        : SettingsControlTable({60, true, false, 0})
+        : SettingsControlTable({.editMinWidth = 60, .translateItems = true, .wrapLongRows = false})
     {
     }
 

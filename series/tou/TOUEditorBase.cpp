@@ -44,6 +44,7 @@ TOUEditorBase::TOUEditorBase(TOUSettingsAccess& access, QWidget* parent)
     Column = new QVBoxLayout(content);
     Column->setContentsMargins(4, 4, 4, 4);
     scroll->setWidget(content);
+    KeepFittedToContent(scroll);
     outer->addWidget(scroll);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/WidgetsFwd.h"
+#include "device/PageColumn.h"
 #include "series/tou/HolidayTables.h"
 
 #include <QDialog>
@@ -240,7 +241,8 @@ public:
         : PageBase(owner), m_access(*this->Form())
     {
         Editor = new EditorT(m_access, editorArgs..., this);
-        this->Content->insertWidget(0, Editor, 1);
+        this->Content->insertWidget(0, Editor);
+        FillColumnWith(this->Content, Editor);
     }
     void UpdateFromModel() override { Editor->UpdateFromModel(); }
     void StoreToModel() override { Editor->StoreToModel(); }

@@ -3,6 +3,7 @@
 #include "series/tou/HolidayRuleFile.h"
 #include "series/tou/TOUSettingsAccess.h"
 
+#include "app/ScrollingDialog.h"
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
 #include "device/PageTextSize.h"
@@ -214,6 +215,9 @@ HolidayCodeDialog::HolidayCodeDialog(TenYearHolidayEditor* page)
     auto* layout = new QVBoxLayout(this);
     m_unsentLabel = NewUnsentChangesLabel(this);
     layout->addWidget(m_unsentLabel);
+    // The fifty rows and the legend scroll on a low screen; the buttons stay below them in view.
+    auto* bodyLayout = new QVBoxLayout(AddScrollingBody(this, layout));
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
     auto* box = new QGroupBox(tr("TOU Holiday Code Defination"), this);
     auto* grid = new QGridLayout(box);
     // Three columns of rows: 1-17, 18-34, 35-50, each with its headings.
@@ -253,7 +257,7 @@ HolidayCodeDialog::HolidayCodeDialog(TenYearHolidayEditor* page)
             connect(schedule, &QComboBox::currentIndexChanged, this, &HolidayCodeDialog::RefreshUnsentState);
         }
     }
-    layout->addWidget(box);
+    bodyLayout->addWidget(box);
     // Tab goes across the three columns line by line, date, code and schedule within a row.
     QWidget* previous = nullptr;
     for (int line = 0; line < 17; ++line) {
@@ -270,9 +274,9 @@ HolidayCodeDialog::HolidayCodeDialog(TenYearHolidayEditor* page)
         }
     }
 
-    layout->addWidget(new QLabel(tr("Holiday code explain:"), this));
+    bodyLayout->addWidget(new QLabel(tr("Holiday code explain:"), this));
     for (const char* line : kLegend)
-        layout->addWidget(new QLabel(QLatin1String(line), this));
+        bodyLayout->addWidget(new QLabel(QLatin1String(line), this));
 
     auto* buttons = new QHBoxLayout();
     auto* save = new QPushButton(tr("Save"), this);
@@ -297,6 +301,7 @@ HolidayCodeDialog::HolidayCodeDialog(TenYearHolidayEditor* page)
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     ApplyTextSize(this);
+    FitToScreen(this);
     m_shown = Rows();
     UpdateFromModel();
     // Taken once: Generate is for a meter that is connected and polling now.

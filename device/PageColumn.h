@@ -1,0 +1,16 @@
+#pragma once
+
+class QBoxLayout;
+class QWidget;
+
+// A group of a page's column (a list, an editor that scrolls itself) takes all the height the
+// window leaves the column; the other groups and the stretch keep their own heights, so the
+// buttons below stay in view under it.
+void FillColumnWith(QBoxLayout* column, QWidget* widget);
+
+class QScrollArea;
+
+// A scroll area sizes its content again whenever the content's layout asks for a new size (a
+// value arrives wider than the empty label it replaced): the content grows and the area scrolls
+// instead of squeezing it to the size it had when it was first shown.
+void KeepFittedToContent(QScrollArea* area);
