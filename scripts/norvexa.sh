@@ -14,6 +14,8 @@ packages=(
   libzip-dev libpugixml-dev
   libmodbus-dev libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-openpyxl
+  # The font the tests lay pages out with, so geometry does not depend on the machine's fonts.
+  fonts-dejavu-core
   # The serial tests unplug and plug back a pseudo-terminal pair made by socat.
   socat
 )

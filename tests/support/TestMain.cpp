@@ -1,8 +1,10 @@
 #include "app/DeviceTypes.h"
 #include "tests/support/ModalGuard.h"
+#include "tests/support/TestFont.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFont>
 #include <QStringList>
 #include <QtGlobal>
 #include <QTemporaryDir>
@@ -82,6 +84,8 @@ int main(int argc, char** argv)
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // Text widths decide layouts: every machine measures with the font the install step pins.
+    QApplication::setFont(QFont(QString::fromLatin1(TestFontFamily), TestFontPoints));
     ::testing::UnitTest::GetInstance()->listeners().Append(new RegistryGuard);
     ::testing::UnitTest::GetInstance()->listeners().Append(new WarningGuard);
     previousHandler = qInstallMessageHandler(RecordWarning);

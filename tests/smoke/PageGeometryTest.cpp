@@ -1,0 +1,501 @@
+// Every page of every device type and the shell's dialogs laid out as on a 1024x720 screen, at the
+// largest and at the smallest text size, with values of a usual width shown: no visible caption,
+// button, header or edit shows less than its text, no edit is lower than its font, no control
+// is cut off by the box it sits in, and no dialog is larger than the screen.
+
+#include "app/ProgramSettings.h"
+#include "app/frmAbout.h"
+#include "app/frmAdvancedOptionsSettings.h"
+#include "app/frmCalcConst.h"
+#include "app/frmCommPara.h"
+#include "app/frmDeviceManager.h"
+#include "app/frmOptions.h"
+#include "app/frmPassword.h"
+#include "app/frmPortManager.h"
+#include "app/frmSearchDevice.h"
+#include "app/frmTestConnect.h"
+#include "app/InputBox.h"
+#include "device/PageDialog.h"
+#include "device/PageTextSize.h"
+#include "device/frmDeviceUI.h"
+#include "logging/frmMonitorPara.h"
+#include "tests/smoke/DeviceWindowWalk.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/TestFont.h"
+
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QScrollArea>
+#include <QSet>
+#include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionGroupBox>
+#include <QTextDocument>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+namespace {
+
+using namespace smoke;
+
+// A 1024x720 screen: the main window maximized on it leaves its window area (below the title,
+// menu and tool bars, above the status bar) to the maximized device window; a dialog has the
+// screen less its title bar.
+constexpr QSize DeviceWindowArea(1024, 590);
+constexpr QSize DialogArea(1024, 690);
+// Less than this below a page is no room a list could use.
+constexpr int RoomLeft = 40;
+
+// Lets every layout request a change posted run, and the ones those post in turn.
+void Settle()
+{
+    for (int round = 0; round < 12; ++round)
+        QCoreApplication::sendPostedEvents();
+}
+
+QString Plain(QString text)
+{
+    if (Qt::mightBeRichText(text)) {
+        QTextDocument document;
+        document.setHtml(text);
+        text = document.toPlainText();
+    }
+    // A mnemonic's "&" is not drawn; "&&" is one.
+    text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QChar(1), QLatin1Char('&'));
+    return text;
+}
+
+// Blanks after the last character show nothing: they may fall outside.
+QString Shown(QString text)
+{
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    return text;
+}
+
+QSize TextSize(const QFontMetrics& fm, const QString& text)
+{
+    return fm.size(0, Shown(text));
+}
+
+QString Describe(const QWidget* w, const QString& text)
+{
+    return QStringLiteral("%1 \"%2\" (%3)")
+        .arg(QLatin1String(w->metaObject()->className()), text.left(40).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+             w->objectName());
+}
+
+QString Sizes(const QSize& shown, const QSize& needed)
+{
+    return QStringLiteral("%1x%2 shown, %3x%4 needed")
+        .arg(shown.width())
+        .arg(shown.height())
+        .arg(needed.width())
+        .arg(needed.height());
+}
+
+// The faults of the widgets of one window, by the rules above.
+class GeometryCheck {
+public:
+    void Window(QWidget* top, const QString& where)
+    {
+        for (QWidget* w : top->findChildren<QWidget*>())
+            if (w->isVisible() && !w->window()->isHidden() && w->window() == top->window())
+                Widget(w, where);
+    }
+
+    void Add(const QString& where, const QString& what)
+    {
+        if (m_seen.insert(where + what).second)
+            m_faults << where + QStringLiteral(": ") + what;
+    }
+
+    const QStringList& Faults() const { return m_faults; }
+
+    // The explorer's captions whole, as long as the explorer may still grow (up to a third of the
+    // frame); a caption that changes (a heading gaining its date) included.
+    void Explorer(TFormDeviceUI* frame, const QString& where)
+    {
+        if (frame->Splitter1->sizes().value(0) >= frame->Splitter1->width() / 3)
+            return;
+        for (QTreeWidget* tree : {frame->TreeViewData, frame->TreeViewSettings}) {
+            if (!tree->isVisible())
+                continue;
+            const QFontMetrics fm = tree->fontMetrics();
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                const QRect cell = tree->visualItemRect(*it);
+                if (cell.isEmpty())
+                    continue;
+                const int right = cell.left() + fm.horizontalAdvance((*it)->text(0));
+                if (cell.left() < 0 || right > tree->viewport()->width())
+                    Add(where, QStringLiteral("explorer caption \"%1\" reaches %2 px in %3")
+                                   .arg((*it)->text(0))
+                                   .arg(right)
+                                   .arg(tree->viewport()->width()));
+            }
+        }
+    }
+
+    // A list or box that scrolls its rows while the window leaves room below the page: it should
+    // take that room.
+    void Room(QScrollArea* pageScroll, QWidget* page, const QString& where)
+    {
+        if (pageScroll->verticalScrollBar()->maximum() > 0)
+            return;  // the page is taller than the window: no room left
+        int bottom = 0;
+        for (QWidget* w : page->findChildren<QWidget*>())
+            if (w->isVisible())
+                bottom = std::max(bottom, w->mapTo(pageScroll->viewport(), QPoint(0, w->height())).y());
+        const int room = pageScroll->viewport()->height() - bottom;
+        if (room < RoomLeft)
+            return;
+        for (auto* area : page->findChildren<QAbstractScrollArea*>()) {
+            if (area->isVisible() && area->verticalScrollBar()->maximum() > 0
+                && area->verticalScrollBar()->isVisibleTo(area))
+                Add(where, QStringLiteral("%1 (%2) scrolls while %3 px of the window stay empty below the page")
+                               .arg(QLatin1String(area->metaObject()->className()), area->objectName())
+                               .arg(room));
+        }
+    }
+
+private:
+    void Widget(QWidget* w, const QString& where)
+    {
+        const QFontMetrics fm = w->fontMetrics();
+        QString text;
+        QSize needed;
+        QRect room = w->contentsRect();
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->text().isEmpty() || !label->pixmap().isNull())
+                return;
+            text = Plain(label->text());
+            if (label->wordWrap()) {
+                const int height = label->heightForWidth(label->width());
+                if (height > label->height())
+                    Add(where, Describe(w, text) + QStringLiteral(" wraps to %1 px in %2").arg(height).arg(label->height()));
+                return;
+            }
+            const int m = label->margin();
+            room = label->contentsRect().adjusted(m, m, -m, -m);
+            if (label->indent() > 0 && (label->alignment() & (Qt::AlignLeft | Qt::AlignRight)))
+                room.setWidth(room.width() - label->indent());
+            needed = TextSize(fm, text);
+        } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
+            if (box->title().isEmpty())
+                return;
+            text = Plain(box->title());
+            QStyleOptionGroupBox option;
+            option.initFrom(box);
+            option.text = box->title();
+            option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+            if (box->isCheckable())
+                option.subControls |= QStyle::SC_GroupBoxCheckBox;
+            // The style sizes the title's place for the title; the box must not cut it.
+            const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+            room = label.intersected(box->rect());
+            needed = label.size();
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            if (button->text().isEmpty())
+                return;
+            text = Plain(button->text());
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            QStyle::SubElement contents = QStyle::SE_PushButtonContents;
+            if (qobject_cast<QCheckBox*>(button))
+                contents = QStyle::SE_CheckBoxContents;
+            else if (qobject_cast<QRadioButton*>(button))
+                contents = QStyle::SE_RadioButtonContents;
+            else if (!qobject_cast<QPushButton*>(button))
+                return;  // tool buttons: icons and arrows of the window's bars
+            room = button->style()->subElementRect(contents, &option, button);
+            needed = TextSize(fm, text);
+            if (contents == QStyle::SE_PushButtonContents)
+                needed.setHeight(fm.height() - 2);  // a button's frame may touch its text's leading
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            text = edit->displayText();
+            const int frame = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
+            room = edit->contentsRect().adjusted(frame + 2, frame, -frame - 2, -frame);
+            const QMargins margins = edit->textMargins();
+            room = room.marginsRemoved(margins);
+            // A plain edit takes what the steady replies put in it (a day of 17254) as far as it
+            // scrolls: its height is checked; a date, a time or a spin box is checked whole.
+            const bool typed = !qobject_cast<QAbstractSpinBox*>(edit->parentWidget());
+            needed = QSize(typed ? 0 : fm.horizontalAdvance(Shown(text)), fm.height());
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            if (combo->isEditable())
+                return;  // its line edit is checked
+            text = combo->currentText();
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = false;
+            room = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+            needed = QSize(fm.horizontalAdvance(Shown(text)), fm.height());
+        } else if (auto* header = qobject_cast<QHeaderView*>(w)) {
+            Header(header, where);
+            return;
+        } else {
+            return;
+        }
+        if (room.width() < needed.width() || room.height() < needed.height())
+            Add(where, Describe(w, text) + QStringLiteral(": ") + Sizes(room.size(), needed));
+        Clipped(w, where, text);
+    }
+
+    // A section caption is shown whole; the cells below it may elide.
+    void Header(QHeaderView* header, const QString& where)
+    {
+        const QAbstractItemModel* model = header->model();
+        if (!model)
+            return;
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i) || header->sectionSize(i) == 0)
+                continue;
+            const QString text = model->headerData(i, header->orientation()).toString();
+            if (text.isEmpty())
+                continue;
+            const QFontMetrics fm(header->font());
+            const int needed = fm.horizontalAdvance(text) + 2 * margin;
+            if (header->orientation() == Qt::Horizontal && header->sectionSize(i) < needed)
+                Add(where, QStringLiteral("header section \"%1\" of %2: %3 px shown, %4 needed")
+                               .arg(text, header->parentWidget()->objectName())
+                               .arg(header->sectionSize(i))
+                               .arg(needed));
+        }
+    }
+
+    // A control reaching beyond the box that holds it is cut there, unless the box scrolls.
+    void Clipped(QWidget* w, const QString& where, const QString& text)
+    {
+        for (QWidget* parent = w->parentWidget(); parent; parent = parent->parentWidget()) {
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(parent->parentWidget()); area && area->viewport() == parent)
+                return;
+            const QRect inParent(w->mapTo(parent, QPoint(0, 0)), w->size());
+            if (!parent->rect().contains(inParent)) {
+                const QRect shown = inParent.intersected(parent->rect());
+                Add(where, Describe(w, text) + QStringLiteral(": cut by %1 (%2) to %3x%4 of %5x%6")
+                               .arg(QLatin1String(parent->metaObject()->className()), parent->objectName())
+                               .arg(shown.width())
+                               .arg(shown.height())
+                               .arg(w->width())
+                               .arg(w->height()));
+                return;
+            }
+            if (parent->isWindow())
+                return;
+        }
+    }
+
+    QStringList m_faults;
+    std::set<QString> m_seen;
+};
+
+// A dialog as shown on the screen: at the size its layout asks, no larger than the screen unless
+// its layout refuses to shrink.
+void CheckDialog(GeometryCheck& check, QDialog& dialog, const QString& where)
+{
+    dialog.ensurePolished();
+    const QSize wanted = dialog.sizeHint().expandedTo(dialog.minimumSizeHint());
+    dialog.resize(wanted.boundedTo(DialogArea));
+    dialog.show();
+    Settle();
+    if (dialog.width() > DialogArea.width() || dialog.height() > DialogArea.height())
+        check.Add(where, QStringLiteral("dialog of %1x%2 on a screen of %3x%4 without scrolling")
+                             .arg(dialog.width())
+                             .arg(dialog.height())
+                             .arg(DialogArea.width())
+                             .arg(DialogArea.height()));
+    check.Window(&dialog, where);
+    dialog.hide();
+}
+
+// The buttons on a page that open the page's own dialogs.
+const char* const DialogButtons[] = {"ButtonHolidaySetting", "ButtonChangePassword", "ButtonAdvanced"};
+
+// The pages walked and the titles of the page dialogs checked.
+int WalkDeviceWindows(GeometryCheck& check, int points, QSet<QString>& dialogs)
+{
+    int pages = 0;
+    SetPageTextSize(points);
+    for (const TypeRow& row : Rows) {
+        if (!DeviceTypeAvailable(row.type))
+            continue;
+        for (const char* firmware : row.firmwares) {
+            if (!firmware)
+                continue;
+            // A tree a window of its own: a reply that makes the window follow another model
+            // cannot cut the other tree short.
+            for (bool settings : {false, true}) {
+                SmokeWalk walk(row, Fill::Value, firmware);
+                if (!walk.Ready())
+                    continue;
+                walk.Device()->resize(DeviceWindowArea);
+                walk.Device()->show();
+                walk.FirstPages(MaxQueriesPerNode);
+                const QString prefix = QStringLiteral("%1 pt, %2 %3 %4, ")
+                                           .arg(points)
+                                           .arg(row.series, QLatin1String(row.code), QLatin1String(firmware));
+                QStringList unseen;
+                if (QTreeWidget* tree = settings ? walk.Frame()->TreeViewSettings : walk.Frame()->TreeViewData)
+                    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                        unseen << (settings ? QStringLiteral("Settings > ") : QStringLiteral("Readings > "))
+                                      + TFormDeviceUI::NodePath(*it);
+                SmokeWalk* walkOne = nullptr;
+                const auto shown = [&](const QString& where) {
+                    unseen.removeAll(where);
+                    SmokeWalk& current = walkOne ? *walkOne : walk;
+                    QWidget* page = current.Frame()->CurrentPage;
+                    if (!page)
+                        return;
+                    ++pages;
+                    Settle();
+                    check.Window(current.Frame(), prefix + where);
+                    check.Explorer(current.Frame(), prefix + where);
+                    if (auto* pageScroll = current.Frame()->findChild<QScrollArea*>(QStringLiteral("PageScroll")))
+                        check.Room(pageScroll, page, prefix + where);
+                    for (const char* name : DialogButtons) {
+                        auto* button = page->findChild<QPushButton*>(QLatin1String(name));
+                        if (!button || !button->isVisible())
+                            continue;
+                        button->setEnabled(true);  // enabled by what the meter answered; the dialog is the same
+                        PageDialogRunner = [&](QDialog& dialog) {
+                            dialogs.insert(dialog.windowTitle());
+                            CheckDialog(check, dialog, prefix + where + QStringLiteral(" > ") + dialog.windowTitle());
+                            return int(QDialog::Rejected);
+                        };
+                        button->click();
+                        PageDialogRunner = nullptr;
+                    }
+                };
+                walk.WalkTree(settings, shown);
+                if (walk.Device())
+                    walk.Device()->hide();
+                // A node a reply pruned or moved on the way is visited in a window of its own.
+                for (const QString& where : QStringList(unseen)) {
+                    SmokeWalk alone(row, Fill::Value, firmware);
+                    if (!alone.Ready())
+                        continue;
+                    alone.Device()->resize(DeviceWindowArea);
+                    alone.Device()->show();
+                    alone.FirstPages(MaxQueriesPerNode);
+                    walkOne = &alone;
+                    alone.WalkTree(settings, shown, where.section(QStringLiteral(" > "), 1));
+                    walkOne = nullptr;
+                    if (alone.Device())
+                        alone.Device()->hide();
+                }
+                for (const QString& where : std::as_const(unseen))
+                    check.Add(prefix + where, QStringLiteral("not reached by the walk"));
+            }
+        }
+    }
+    SetPageTextSize(8);
+    return pages;
+}
+
+void CheckShellDialogs(GeometryCheck& check)
+{
+    ProgramSettings settings;
+    auto run = [&](QDialog& dialog) { CheckDialog(check, dialog, QStringLiteral("dialog ") + dialog.windowTitle()); };
+    {
+        TFormPortManager manager;
+        run(manager);
+        TFormCommPara commPara(&manager, false);
+        run(commPara);
+        TFormTestConnnetion test(&manager);
+        run(test);
+    }
+    {
+        TFormSearchDevice search;
+        run(search);
+    }
+    {
+        TFormDeviceManager devices;
+        run(devices);
+    }
+    {
+        TFormOptions options(settings, false, false);
+        run(options);
+    }
+    {
+        TFormAbout about;
+        run(about);
+    }
+    {
+        TFormCalcConst calc;
+        run(calc);
+    }
+    {
+        TFormPassword password(QStringLiteral("Password"), QStringLiteral("Please input the password:"));
+        run(password);
+    }
+    {
+        InputBox box(QStringLiteral("Device Address"), QStringLiteral("Please input the new device address:"),
+                     QStringLiteral("1"), nullptr);
+        run(box);
+    }
+    for (int kind = 0; kind < 2; ++kind) {
+        std::unique_ptr<TFormAdvancedOptionsSettings> advanced(
+            TFormAdvancedOptionsSettings::CreateWithKind(nullptr, settings, kind));
+        run(*advanced);
+    }
+    {
+        MonitorParaRow row;
+        row.DeviceTypeName = QStringLiteral("Dornix VI");
+        row.ConnectionName = QStringLiteral("COM1");
+        row.HasConnection = true;
+        row.DeviceAddress = 1;
+        row.Description = QStringLiteral("Feeder 1");
+        TFormMonitorPara logging({row});
+        run(logging);
+    }
+}
+
+TEST(PageGeometryTest, EveryPageAndDialogShowsItsTextsWholeAtTheSmallestAndLargestTextSize)
+{
+    InstallFatalSignalReport();
+    PinnedLocale locale;
+    DeclinePrompt prompt;
+    ASSERT_EQ(QFontInfo(QApplication::font()).family(), QLatin1String(TestFontFamily));
+    QElapsedTimer clock;
+    clock.start();
+    GeometryCheck check;
+    int pages = 0;
+    QSet<QString> dialogs;
+    for (int points : {24, 8})
+        pages += WalkDeviceWindows(check, points, dialogs);
+    EXPECT_GT(pages, 0);
+    EXPECT_TRUE(dialogs.contains(QStringLiteral("TOU Holiday Code Defination"))) << QStringList(dialogs.values()).join(u',').toStdString();
+    CheckShellDialogs(check);
+    const QStringList& faults = check.Faults();
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
+    std::printf("%d pages walked in %lld ms\n", pages, static_cast<long long>(clock.elapsed()));
+}
+
+} // namespace

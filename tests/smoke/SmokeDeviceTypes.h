@@ -1,0 +1,89 @@
+#pragma once
+
+// The registered device types as the walks of every window identify them, and the fixed
+// pseudo-random words they answer with.
+
+#include <QByteArray>
+#include <QList>
+
+#include <array>
+#include <cstdint>
+#include <ostream>
+
+namespace smoke {
+
+// The same sequence in every run.
+class Pattern {
+public:
+    uint16_t next()
+    {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 17;
+        m_state ^= m_state << 5;
+        return uint16_t(m_state >> 7);
+    }
+
+private:
+    uint32_t m_state = 0x9E3779B9u;
+};
+
+struct TypeRow {
+    int type;
+    const char* series;
+    const char* probe;  // the identification request as queued (its start)
+    const char* code;   // model code and variant digit
+    // The newest and the oldest firmware whose pages differ; the Dornix-Z pages take none.
+    std::array<const char*, 2> firmwares = {"", nullptr};
+    bool charPerRegister = false;
+
+    // The probe's reply: the identity, then zeros to the length asked.
+    QList<uint16_t> Identity(int count, const char* firmware) const
+    {
+        QList<uint16_t> words;
+        if (charPerRegister) {
+            for (char c : QByteArray(firmware) + QByteArray(code) + "x1")
+                words << uint16_t(uint8_t(c));
+        } else {
+            const QByteArray text = QByteArray(code) + "1.00" + QByteArray(firmware) + "240305";
+            for (qsizetype i = 0; i + 1 < text.size(); i += 2)
+                words << uint16_t((uint8_t(text[i]) << 8) | uint8_t(text[i + 1]));
+        }
+        while (words.size() < count)
+            words << 0;
+        return words.mid(0, count);
+    }
+};
+
+// A row per registered device type, with the identity its meter answers the identification
+// with: two characters a register (high byte first) or, for the classic series, one in each low
+// byte.
+inline const char* const Probe = "99";
+inline const char* const ZIdentityRead = "00,03,04,00,00,0A";
+inline const TypeRow Rows[] = {
+    {0, "DornixZ", ZIdentityRead, "BAx1"},
+    {1, "DornixZ", ZIdentityRead, "BBx1"},
+    {2, "DornixZ", ZIdentityRead, "BCx1"},
+    {3, "DornixZ", ZIdentityRead, "BDx1"},
+    {4, "DornixN", Probe, "FAx1", {"5.01", "1.00"}},
+    {5, "DornixN", Probe, "FDx1", {"5.01", "1.00"}},
+    {6, "DornixN", Probe, "FEx1", {"5.01", "1.00"}},
+    {7, "DornixN", Probe, "FLx1", {"5.01", "1.00"}},
+    {8, "DornixVI", Probe, "CAx1", {"5.01", "1.00"}},
+    {9, "DornixVI", Probe, "CBx1", {"5.01", "1.00"}},
+    {10, "DornixVI", Probe, "CGx1", {"5.01", "1.00"}},
+    {11, "DornixVI", Probe, "CMx1", {"5.01", "1.00"}},
+    {12, "Dornix", Probe, "AB", {"3.01", "1.00"}, true},
+    {13, "Dornix", Probe, "AA", {"3.01", "1.00"}, true},
+    {14, "Falko350", Probe, "GAx1", {"2.60", "1.00"}},
+    {15, "Falko350", Probe, "HFx1", {"2.60", "1.00"}},
+    {16, "Selvar680", Probe, "HCx1", {"2.35", "2.01"}},
+    {17, "Selvar680", Probe, "HCx2", {"2.60", "2.01"}},
+};
+
+// Names the row in test names and messages.
+inline void PrintTo(const TypeRow& row, std::ostream* os)
+{
+    *os << row.series << " type " << row.type;
+}
+
+}  // namespace smoke
