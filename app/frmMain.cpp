@@ -477,8 +477,8 @@ void TFormTivora::StatusBarResize()
     const auto needed = [](const QLabel* label, const QString& text) {
         return label->fontMetrics().horizontalAdvance(text) + 2 * label->frameWidth() + 2 * label->indent() + 6;
     };
-    const int bytes = std::max({quarter, needed(StatusPanels[1], TFormPModbus::LongestStatusText()),
-                                needed(StatusPanels[2], TFormPModbus::LongestStatusText())});
+    const int bytes = std::max({quarter, needed(StatusPanels[1], TFormPModbus::WidestStatusText(StatusPanels[1]->fontMetrics())),
+                                needed(StatusPanels[2], TFormPModbus::WidestStatusText(StatusPanels[2]->fontMetrics()))});
     const int failure = std::max(quarter, needed(LabelError, FailureStatusText(9999, 9999)) + 20);
     const int hints = std::max(bar->width() - 2 * bytes - failure, 0);
     const int widths[] = {hints, bytes, bytes, failure};

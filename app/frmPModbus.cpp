@@ -7,6 +7,7 @@
 #include "comm/ZyModbusTcp.h"
 #include "device/frmDeviceLogic.h"
 
+#include <QFontMetrics>
 #include <QMetaObject>
 #include <QTcpSocket>
 
@@ -451,9 +452,20 @@ void TFormPModbus::ModbusRtuRecvData(const QByteArray& data)
     Shell().SetStatusPanel(2, panel);
 }
 
-QString TFormPModbus::LongestStatusText()
+QString TFormPModbus::WidestStatusText(const QFontMetrics& metrics)
 {
-    return txdPrefix + BytesToHexText(QByteArray(12, '\xFF')) + cutMark;
+    QString widest;
+    int widestAdvance = -1;
+    for (const QString& prefix : {txdPrefix, rxdPrefix}) {
+        for (int digit = 0; digit < 16; ++digit) {
+            const QString text = prefix + BytesToHexText(QByteArray(12, char(digit * 0x11))) + cutMark;
+            if (const int advance = metrics.horizontalAdvance(text); advance > widestAdvance) {
+                widest = text;
+                widestAdvance = advance;
+            }
+        }
+    }
+    return widest;
 }
 
 TFormDeviceLogic* TFormPModbus::DeviceForSlave(uint8_t slave) const

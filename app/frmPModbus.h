@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+class QFontMetrics;
 class TFormDeviceLogic;
 class TZyModbus;
 class TZyModbusTcp;
@@ -40,8 +41,9 @@ public:
     bool LoggingFeasible();
     bool AddressesUnique() const;
     bool AddressFree(int address, const TFormDeviceLogic* device) const;
-    // The longest text the TXD and RXD panels show (a cut network frame).
-    static QString LongestStatusText();
+    // The widest text the TXD and RXD panels show in a font (a cut network frame of the widest
+    // byte texts): hex digits and the two prefixes differ in width.
+    static QString WidestStatusText(const QFontMetrics& metrics);
     // The key of this connection's notice about its serial port.
     QString SerialPortNoticeKey() const { return QStringLiteral("port/%1").arg(quintptr(this)); }
 

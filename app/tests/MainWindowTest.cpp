@@ -142,6 +142,31 @@ protected:
     }
 
     // A connection made by a test (the connection manager's part).
+    // A frame longer than the panels show, of the widest byte texts, sent and answered on a
+    // network connection (which shows the most bytes) of the active window: each panel shows its
+    // text whole, the trailing "..." of the cut included.
+    void expectCutFramesWhole(TFormTivora& w)
+    {
+        TFormPModbus* line = makeConnection(QStringLiteral("Wide frames"));
+        line->IsNetwork = true;
+        auto* device = new StubLogic(QStringLiteral("Wide"), 1);
+        line->AddDevice(device);
+        w.ShowDeviceWindow(device);
+        line->ActiveDevice = device;
+        for (char byte : {'\xDD', '\x0D', '\xFF', '\x88'}) {
+            const QByteArray frame(20, byte);
+            line->ModbusRtuSendData(frame);
+            line->ModbusRtuRecvData(frame);
+            for (int i : {1, 2}) {
+                QLabel* panel = w.StatusPanels[i];
+                SCOPED_TRACE(panel->text().toStdString());
+                EXPECT_TRUE(panel->text().endsWith(QStringLiteral("...")));
+                EXPECT_GE(panel->contentsRect().width() - panel->indent(),
+                          panel->fontMetrics().horizontalAdvance(panel->text()));
+            }
+        }
+    }
+
     TFormPModbus* makeConnection(const QString& name)
     {
         auto* connection = new TFormPModbus;
@@ -736,12 +761,7 @@ TEST_F(MainWindowTest, StatusPanelsShareTheBarAndHintsGoToTheFirst)
     // texts whole; the hints panel takes what is left.
     w.statusBar()->resize(1024, 24);
     w.StatusBarResize();
-    for (int i : {1, 2}) {
-        QLabel* panel = w.StatusPanels[i];
-        EXPECT_GE(panel->contentsRect().width() - panel->indent(),
-                  panel->fontMetrics().horizontalAdvance(TFormPModbus::LongestStatusText()))
-            << i;
-    }
+    expectCutFramesWhole(w);
     EXPECT_GE(w.LabelError->width(), w.LabelError->fontMetrics().horizontalAdvance(FailureStatusText(128, 128)));
     EXPECT_LE(w.LabelError->geometry().right(), 1024);
     EXPECT_LE(w.StatusPanels[2]->geometry().right(), w.LabelError->geometry().left());
@@ -777,9 +797,7 @@ TEST_F(MainWindowTest, NoticesHaveARowOfTheirOwnAndEndWithTheirCondition)
     EXPECT_LE(notice.right(), 1024);
     for (QLabel* label : {w.StatusPanels[0], w.StatusPanels[1], w.StatusPanels[2], w.StatusPanels[3], w.LabelError})
         EXPECT_FALSE(notice.intersects(label->geometry())) << label->objectName().toStdString();
-    for (int i : {1, 2})
-        EXPECT_GE(w.StatusPanels[i]->contentsRect().width() - w.StatusPanels[i]->indent(),
-                  w.StatusPanels[i]->fontMetrics().horizontalAdvance(TFormPModbus::LongestStatusText()));
+    expectCutFramesWhole(w);
 
     // The newest notice shows, the others are counted and listed in the hint.
     Shell().ShowNotice(QStringLiteral("log/device/7"), QStringLiteral("Failed to write the log file - full"));
