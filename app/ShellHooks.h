@@ -41,6 +41,9 @@ public:
     // every key below it ("log/3" also removes "log/3/write").
     virtual void ShowNotice(const QString& /*key*/, const QString& /*text*/) {}
     virtual void ClearNotice(const QString& /*key*/) {}
+    // Started with "/L": nobody is expected at the screen, so what a meter reports on its own
+    // (not in answer to a click) goes to the notice place instead of a box.
+    virtual bool Unattended() const { return false; }
     // A device window is deactivated: minimize it when too many windows are open.
     virtual void EnforceWindowLimit(TFormDeviceLogic* /*device*/) {}
 

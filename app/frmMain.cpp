@@ -1,7 +1,7 @@
 #include "app/frmMain.h"
 
+#include "app/CancellingPrompt.h"
 #include "app/ConnectionDialogs.h"
-
 #include "app/DeviceSettingsFile.h"
 #include "app/DeviceTypes.h"
 #include "app/IniFile.h"
@@ -187,7 +187,7 @@ namespace {
 // connection test's included) becomes a notice, and the error output, and is answered as
 // closing it would (Ok, or No to a question). Installed for one step, the prompt in force before
 // comes back after it.
-class NoticePrompt final : public UserPrompt {
+class NoticePrompt final : public CancellingPrompt {
 public:
     explicit NoticePrompt(TFormTivora& window) : m_window(window), m_saved(InstalledPrompt()) { SetPrompt(this); }
     ~NoticePrompt() override { SetPrompt(&m_saved); }
@@ -199,17 +199,6 @@ public:
         m_window.ShowNotice(QStringLiteral("startup/") + text.section(u'\n', 0, 0), QString(text).replace(u'\n', u' '));
         return buttons == Buttons::Ok || buttons == Buttons::OkCancel ? Answer::Ok : Answer::No;
     }
-    std::optional<QString> input(const QString&, const QString&, const QString&, const QFont*) override { return {}; }
-    std::optional<QString> password(const QString&, const QString&) override { return {}; }
-    std::optional<QString> openFile(const QString&, const QString&, const QString&, QString*, const QString&) override
-    {
-        return {};
-    }
-    std::optional<QString> saveFile(const QString&, const QString&, const QString&, QString*, const QString&) override
-    {
-        return {};
-    }
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return {}; }
 
 private:
     TFormTivora& m_window;

@@ -183,6 +183,7 @@ public:
     void UpdateFailureStatus() override;
     void ShowNotice(const QString& key, const QString& text) override;
     void ClearNotice(const QString& key) override;
+    bool Unattended() const override { return StartedUnattended(); }
     // The notices in force, the oldest first, and the one the notice row shows (the newest).
     QStringList Notices() const;
     QString NoticeText() const;

@@ -85,6 +85,9 @@ TFormDeviceLogic::TFormDeviceLogic(QWidget* parent, int modelIndex, UIFrameFacto
 TFormDeviceLogic::~TFormDeviceLogic()
 {
     deviceRegistry().remove(m_deviceId);
+    // Its reports end with the window.
+    if (!m_meterNotices.isEmpty())
+        Shell().ClearNotice(QStringLiteral("meter/%1").arg(m_deviceId));
     // A window closed while still registered must not stay in its connection's list.
     if (Connection)
         Connection->RemoveDevice(this);

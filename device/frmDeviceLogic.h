@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -131,6 +132,12 @@ public:
     // "Unknown device type 'code'" under the window title up to its first ")", shown after the
     // reply handler has returned, so the query loop is never re-entered.
     void ShowUnknownDevice(const QString& code);
+    // What a meter reports on its own, unasked by a click (an unknown model, a block that cannot be
+    // decoded): a box (showBox, run after the reply handler has returned, so the query loop is
+    // never re-entered), or, when the program runs unattended, the notice text under this window's
+    // key, until ClearMeterReport(key) says the condition has ended.
+    void ReportFromMeter(const QString& key, const QString& notice, std::function<void()> showBox);
+    void ClearMeterReport(const QString& key);
     // A title without ")" gives the message the whole title, or with this cleared no caption.
     bool UnknownDeviceTitleCaption = true;
     // What a series' constructor sets: the window title, IdentityProbeRequest and
@@ -432,6 +439,8 @@ private:
 
     QLineEdit* EditFocus;
     int m_deviceId;
+    // The keys of this window's meter reports now shown as notices.
+    QSet<QString> m_meterNotices;
     QTimer m_holdTimer;
     QStringList m_heldLog;
     QStringList m_heldPage;

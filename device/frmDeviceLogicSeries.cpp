@@ -1,5 +1,6 @@
 #include "device/frmDeviceLogic.h"
 
+#include "app/ShellHooks.h"
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "device/SeriesRequests.h"
@@ -95,6 +96,7 @@ void TFormDeviceLogic::ReportKnownIdentity()
         Unsupported = false;
         CaptionRefreshPending = true;
     }
+    ClearMeterReport(QStringLiteral("unknown-model"));
 }
 
 void TFormDeviceLogic::DescribeSeries(const QString& title, const QString& identityProbe,
@@ -110,11 +112,23 @@ void TFormDeviceLogic::ShowUnknownDevice(const QString& code)
     const QString title = windowTitle();
     const qsizetype close = title.indexOf(QLatin1Char(')'));
     const QString caption = close >= 0 ? title.left(close + 1) : UnknownDeviceTitleCaption ? title : QString();
-    QMetaObject::invokeMethod(
-        this,
-        [caption, code] {
-            Prompt().message(caption, QStringLiteral("Unknown device type '%1'").arg(code), UserPrompt::Icon::Error,
-                             UserPrompt::Buttons::Ok);
-        },
-        Qt::QueuedConnection);
+    const QString text = QStringLiteral("Unknown device type '%1'").arg(code);
+    ReportFromMeter(QStringLiteral("unknown-model"), caption.isEmpty() ? text : caption + QStringLiteral(": ") + text,
+                    [caption, text] { Prompt().message(caption, text, UserPrompt::Icon::Error, UserPrompt::Buttons::Ok); });
+}
+
+void TFormDeviceLogic::ReportFromMeter(const QString& key, const QString& notice, std::function<void()> showBox)
+{
+    if (Shell().Unattended()) {
+        m_meterNotices.insert(key);
+        Shell().ShowNotice(QStringLiteral("meter/%1/%2").arg(DeviceId()).arg(key), notice);
+        return;
+    }
+    QMetaObject::invokeMethod(this, std::move(showBox), Qt::QueuedConnection);
+}
+
+void TFormDeviceLogic::ClearMeterReport(const QString& key)
+{
+    if (m_meterNotices.remove(key))
+        Shell().ClearNotice(QStringLiteral("meter/%1/%2").arg(DeviceId()).arg(key));
 }

@@ -1,7 +1,7 @@
 #include "app/TivoraApplication.h"
 
 #include "app/glbMain.h"
-#include "tests/support/CancellingPrompt.h"
+#include "app/CancellingPrompt.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QCoreApplication>

@@ -532,14 +532,16 @@ void TFormSelvar680Form::F02Response(uint16_t startAddr, const QList<bool>& valu
 
 void TFormSelvar680Form::F03Response(uint16_t startAddr, const QList<uint16_t>& values)
 {
+    const QString reportKey = QStringLiteral("decode/%1").arg(startAddr);
     try {
         DecodeRegisters(startAddr, values);
+        ClearMeterReport(reportKey);
     } catch (const ConversionError& error) {
         // Readings and times the meter cannot mean are decoded as empty fields; any other value
         // that cannot be decoded ends the block. The error is shown after the handler has
         // returned: leaving it, the error would end the program from inside the query loop.
         const QString text = error.message();
-        QMetaObject::invokeMethod(this, [text] { Prompt().error(text); }, Qt::QueuedConnection);
+        ReportFromMeter(reportKey, windowTitle() + QStringLiteral(": ") + text, [text] { Prompt().error(text); });
     }
     // The frame still shows the block and follows the model, as after a refused block.
     TFormDeviceLogic::F03Response(startAddr, values);

@@ -4,7 +4,7 @@
 // a private folder for the files they write, and a prompt that answers every box at once.
 
 #include "app/UserPrompt.h"
-#include "tests/support/CancellingPrompt.h"
+#include "app/CancellingPrompt.h"
 
 #include <QApplication>
 #include <QByteArray>

@@ -152,28 +152,42 @@ protected:
     const QString windowRead;
 };
 
-// --- Dornix VI ---------------------------------------------------------------------------------------
-
-class ViReader : public Reader {
+// A reader on a window of the series whose logic form is Form and whose frame is PageFrame.
+template <class Form, class PageFrame>
+class SeriesReader : public Reader {
 public:
     using Reader::Reader;
-    ~ViReader() override { form.reset(); }
+    ~SeriesReader() override { form.reset(); }
 
 protected:
-    using F = TFormDornixVIForm;
-    void MakeVip(const char* node)
+    using F = Form;
+    // A window of the model on a new line that polls; the caller sets what differs, then creates it.
+    void NewForm(int model)
     {
         NewConnection();
-        form = std::make_unique<F>(nullptr, 3, &TFormDeviceUI::Create<TFormDornixVI>);
+        form = std::make_unique<F>(nullptr, model, &TFormDeviceUI::Create<PageFrame>);
         form->Connection = connection.get();
+        logic = form.get();
+    }
+
+    std::unique_ptr<F> form;
+};
+
+// --- Dornix VI ---------------------------------------------------------------------------------------
+
+class ViReader : public SeriesReader<TFormDornixVIForm, TFormDornixVI> {
+public:
+    using SeriesReader::SeriesReader;
+
+protected:
+    void MakeVip(const char* node)
+    {
+        NewForm(3);
         form->FirmwareVersion = QStringLiteral("3.50");
         form->FormCreate();
-        logic = form.get();
         OpenReadings(node);
     }
     void Reply(uint16_t start, const Words& words) { form->F03Response(start, words); }
-
-    std::unique_ptr<F> form;
 };
 
 // 30 records of 18 bytes in data log 1 (13 a window): number, time, frequency, harmonic word.
@@ -360,22 +374,18 @@ private:
 // --- Selvar 680 ----------------------------------------------------------------------------------------
 
 // 30 records of 16 bytes in data log 1 (15 a window), logging the frequency 50 + n / 100 Hz.
-class SelvarDataLogReader : public Reader {
+class SelvarDataLogReader : public SeriesReader<TFormSelvar680Form, TFormSelvar680> {
 public:
     explicit SelvarDataLogReader(ScriptedPrompt& prompt)
-        : Reader(prompt, TFormSelvar680Form::DataLogRetrieval, "01,10,3B,00", "01,03,3B,00,00,7C")
+        : SeriesReader(prompt, TFormSelvar680Form::DataLogRetrieval, "01,10,3B,00", "01,03,3B,00,00,7C")
     {
     }
-    ~SelvarDataLogReader() override { form.reset(); }
     const char* Name() const override { return "Selvar 680 data log"; }
 
     void Make() override
     {
-        NewConnection();
-        form = std::make_unique<F>(nullptr, 1, &TFormDeviceUI::Create<TFormSelvar680>);
-        form->Connection = connection.get();
+        NewForm(1);
         form->FormCreate();
-        logic = form.get();
         // The first-show selection must not replace the page the test opens.
         Frame()->TimerOnShow->stop();
         OpenReadings("Data Log");
@@ -426,7 +436,6 @@ public:
     bool HoldsOnePass() const override { return GridHoldsOnePass(Page()->StringGridDataLog); }
 
 private:
-    using F = TFormSelvar680Form;
     TFrameSv680_DataLog* Page() const { return qobject_cast<TFrameSv680_DataLog*>(Frame()->CurrentPage.data()); }
     // Log 1: 4096 records at most, 30 held, 16 bytes each, from 2026-01-01.
     static Words Status()
@@ -447,34 +456,29 @@ private:
         w.resize(124);
         return w;
     }
-    std::unique_ptr<F> form;
 };
 
 // --- Falko 350 -----------------------------------------------------------------------------------------
 
 // Records 1..30, ten a window; the newest fifty asked for. Record r logs the voltage 200 + r.
-class FalkoDataLogReader : public Reader {
+class FalkoDataLogReader : public SeriesReader<TFormFalko350Form, TFormFalko350> {
 public:
     explicit FalkoDataLogReader(ScriptedPrompt& prompt)
-        : Reader(prompt, TFormFalko350Form::DataLogRetrieval, "01,10,06,00", "01,03,06,00,00,7C")
+        : SeriesReader(prompt, TFormFalko350Form::DataLogRetrieval, "01,10,06,00", "01,03,06,00,00,7C")
     {
     }
-    ~FalkoDataLogReader() override { form.reset(); }
     const char* Name() const override { return "Falko 350 data log"; }
 
     void Make() override
     {
-        NewConnection();
-        form = std::make_unique<F>(nullptr, 1, &TFormDeviceUI::Create<TFormFalko350>);
+        NewForm(1);
         form->FormCreate();
         form->DeviceAddress = 3;
-        form->Connection = connection.get();
         form->FirmwareVersion = QStringLiteral("2.11");
         form->HasDataLog = true;
         form->FreeDeviceUI();
         form->ShowDeviceUI();
         form->LoggingInterval = QStringLiteral("15");
-        logic = form.get();
         OpenReadings("Data Log");
         AnswerPoll();
     }
@@ -523,7 +527,6 @@ public:
     bool HoldsOnePass() const override { return GridHoldsOnePass(Page()->StringGridDataLog); }
 
 private:
-    using F = TFormFalko350Form;
     TFrameFK38_DataLog* Page() const { return qobject_cast<TFrameFK38_DataLog*>(Frame()->CurrentPage.data()); }
     // A window from first echoing the records asked for: record r logs 200 + r + mark volts.
     static Words Window(qint32 first, int echo, int count, int mark)
@@ -538,7 +541,6 @@ private:
         w.resize(124);
         return w;
     }
-    std::unique_ptr<F> form;
 };
 
 // --- the situations -------------------------------------------------------------------------------------

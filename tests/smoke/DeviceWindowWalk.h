@@ -4,6 +4,7 @@
 // firmware, its trees walked node by node while the query loop is played by hand: each request
 // the window queues is answered at once with the reply the walk is set to give.
 
+#include "app/CancellingPrompt.h"
 #include "app/DeviceTypes.h"
 #include "app/UserPrompt.h"
 #include "app/frmDevice.h"
@@ -12,7 +13,6 @@
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
 #include "tests/smoke/SmokeDeviceTypes.h"
-#include "tests/support/CancellingPrompt.h"
 
 #include <QCoreApplication>
 #include <QEvent>

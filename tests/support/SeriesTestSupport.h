@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -83,7 +84,17 @@ public:
         device->ShowDeviceUI();
     }
 
+    // Started unattended: meter reports become notices, recorded by key.
+    bool Unattended() const override { return unattended; }
+    void ShowNotice(const QString& key, const QString& text) override { notices.insert(key, text); }
+    void ClearNotice(const QString& key) override
+    {
+        notices.removeIf([&key](auto it) { return it.key() == key || it.key().startsWith(key + u'/'); });
+    }
+
     QList<int> adopted;
+    bool unattended = false;
+    QMap<QString, QString> notices;
 };
 
 // The identity block of a meter: model code, one character (separator), variant, four

@@ -176,6 +176,28 @@ TEST_F(DornixVIFormTest, UnknownModelIsMarkedToldOnceAndProbedAgain)
     EXPECT_EQ(form->LogQueue.size(), 4);
 }
 
+// Started with "/L" nobody is at the screen: the unknown model is a notice of this window, not a
+// box, and it goes when the meter answers with a known code or the window closes.
+TEST_F(DornixVIFormTest, UnknownModelUnattendedIsANoticeUntilAKnownCode)
+{
+    shell.unattended = true;
+    const QString key = QStringLiteral("meter/%1/unknown-model").arg(form->DeviceId());
+    Reply(0xF000, ViIdentityBlock("ZZ", '9', "3.01"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(prompt.records().isEmpty()) << "no box waits for a click";
+    EXPECT_TRUE(form->Unsupported);
+    EXPECT_EQ(shell.notices.value(key), Caption() + QStringLiteral(": Unknown device type 'ZZx9'"));
+
+    Reply(0xF000, ViIdentityBlock("CD", '1', "2.50"));
+    EXPECT_FALSE(form->Unsupported);
+    EXPECT_FALSE(shell.notices.contains(key));
+
+    Reply(0xF000, ViIdentityBlock("ZZ", '9', "3.01"));
+    ASSERT_TRUE(shell.notices.contains(key));
+    form.reset();
+    EXPECT_TRUE(shell.notices.isEmpty()) << "a closed window leaves no notice behind";
+}
+
 // --- polling --------------------------------------------------------------------------------------
 
 TEST_F(DornixVIFormTest, OneShotReadsOfEachPage)

@@ -1,7 +1,8 @@
 #pragma once
 
-// A prompt for tests that answer the message boxes themselves: every entry box and file or folder
-// chooser is cancelled, as by a person who closes it; the subclass says what each box answers.
+// A prompt that answers the message boxes itself (the unattended start-up, tests): every entry box
+// and file or folder chooser is cancelled, as by a person who closes it; the subclass says what
+// each message box answers.
 
 #include "app/UserPrompt.h"
 
