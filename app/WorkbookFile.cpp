@@ -1715,6 +1715,14 @@ void WorkbookFile::setSaveReport(std::function<void(const WorkbookSaveOutcome&)>
 
 int WorkbookFile::unsavedRequests() const { return m_saver ? m_saver->unsaved : 0; }
 
+void WorkbookFile::dropFailedSaves()
+{
+    if (!m_saver)
+        return;
+    waitForSaves();
+    m_saver->unsaved = 0;
+}
+
 void WorkbookFile::waitForSavesOf(const QString& path)
 {
     PathsSaving& p = pathsSaving();

@@ -121,6 +121,9 @@ public:
     void setSaveReport(std::function<void(const WorkbookSaveOutcome&)> report);
     // Requests whose saves failed since the last save that succeeded.
     int unsavedRequests() const;
+    // The caller has kept (or counted as lost) what the failed saves could not write: closing
+    // no longer saves once more for them.
+    void dropFailedSaves();
     // Waits until no save of any workbook is writing or due to write the file path.
     static void waitForSavesOf(const QString& path);
 

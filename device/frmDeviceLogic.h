@@ -373,6 +373,9 @@ public:
     // Per-user logs: one text or CSV set per user, or one users workbook.
     QList<TextLogSet> UserLogBuffers;
     WorkbookLog UserLogWorkbook;
+    // Records the device's workbooks hold that their saves could not bring to the disk (a save
+    // still running refused nothing yet).
+    int WorkbookRecordsNotSaved() const;
     // Text and CSV logs a file change left with records the disk refused: written, in order,
     // before the records of the logs in use.
     QList<TextLogSet> KeptLogBuffers;

@@ -65,7 +65,10 @@ bool TFormDeviceLogic::WriteLogRecord(int rows, QString* error)
     // learns of the failure once (until a write succeeds again), and logging goes on.
     LogWrites.SetNoticeKey(LogNoticeKey());
     if (ok) {
-        LogWrites.Succeeded();
+        // A workbook's refused records are written by a save that ends later; that save clears
+        // the failure.
+        if (WorkbookRecordsNotSaved() == 0)
+            LogWrites.Succeeded();
         return true;
     }
     LogWrites.Failed(reason);

@@ -39,6 +39,25 @@ TextLogSpec UserSpec(const TFormDeviceLogic& device)
 
 // --- the device's workbook -------------------------------------------------------------------
 
+int TFormDeviceLogic::WorkbookRecordsNotSaved() const
+{
+    // The users' workbook holds the same records as the device's.
+    return std::max(LogWorkbook.UnsavedRecords(), UserLogWorkbook.UnsavedRecords());
+}
+
+// A workbook's record reaches the disk with its save in the background, which tells its outcome
+// later: a refused save keeps the records for the next one and is shown once, and the notice
+// goes when no workbook of the device holds refused records any more.
+static void WatchWorkbookSaves(TFormDeviceLogic& device)
+{
+    const auto ended = [&device](const WorkbookSaveOutcome& outcome) {
+        device.LogWrites.SetNoticeKey(device.LogNoticeKey());
+        device.LogWrites.WorkbookSaveEnded(outcome, device.WorkbookRecordsNotSaved());
+    };
+    device.LogWorkbook.SaveEnded = ended;
+    device.UserLogWorkbook.SaveEnded = ended;
+}
+
 // A new workbook the disk refused stays in memory and is saved with the next record; the user
 // learns of it as of any refused write.
 static void ReportWorkbookBegun(TFormDeviceLogic& device, const WorkbookLog& log)
@@ -56,6 +75,7 @@ bool TFormDeviceLogic::OpenLogWorkbook(bool continueToday, QString* error)
         return true;
     }
     // The workbook in use is kept by the log when the disk refused its rows.
+    WatchWorkbookSaves(*this);
     const auto rows = LogWorkbook.Open(LogSpec(), continueToday, error);
     if (!rows)
         return false;
@@ -159,6 +179,7 @@ bool TFormDeviceLogic::OpenUserLogWorkbooks(bool continueToday, QString* error)
         CloseUserLogWorkbook();
         return true;
     }
+    WatchWorkbookSaves(*this);
     const auto rows = LogWorkbook.Open(LogSpec(), continueToday, error);
     if (!rows)
         return false;

@@ -196,9 +196,45 @@ QList<SheetRow> SampleSheetRows(const LogSampleData& sample, const TLogItems& it
 
 // --- LogWorkbook -----------------------------------------------------------------------------
 
-WorkbookLog::WorkbookLog() : m_book(std::make_unique<WorkbookFile>()) {}
+void WorkbookRecordSaves::Ended(const WorkbookSaveOutcome& outcome)
+{
+    m_running = std::max(0, m_running - outcome.Requests);
+    if (outcome.Saved)
+        m_unsaved = std::min(m_unsaved, m_running);
+}
 
-WorkbookLog::~WorkbookLog() = default;
+WorkbookLog::WorkbookLog() : m_book(std::make_unique<WorkbookFile>())
+{
+    Watch(*m_book);
+}
+
+WorkbookLog::~WorkbookLog()
+{
+    // The workbooks still wait for their saves; no one is told of them any more.
+    Unwatch(*m_book);
+    for (KeptBook& kept : m_kept)
+        Unwatch(*kept.Book);
+}
+
+void WorkbookLog::Watch(WorkbookFile& book)
+{
+    book.setSaveReport([this](const WorkbookSaveOutcome& outcome) {
+        m_saves.Ended(outcome);
+        if (SaveEnded)
+            SaveEnded(outcome);
+    });
+}
+
+void WorkbookLog::Unwatch(WorkbookFile& book)
+{
+    book.setSaveReport({});
+    book.dropFailedSaves();
+}
+
+void WorkbookLog::WaitForSaves()
+{
+    m_book->waitForSaves();
+}
 
 bool WorkbookLog::IsOpen() const
 {
@@ -212,7 +248,7 @@ QString WorkbookLog::FileName() const
 
 int WorkbookLog::UnsavedRecords() const
 {
-    int records = m_unsavedRecords;
+    int records = m_saves.Refused();
     for (const KeptBook& kept : m_kept)
         records += kept.Records;
     return records;
@@ -262,37 +298,43 @@ bool WorkbookLog::SaveBook(KeptBook& kept, QString* error)
 
 bool WorkbookLog::SaveCurrent(QString* error)
 {
+    // The save waits for the ones running, so their outcomes are counted first.
+    m_book->waitForSaves();
     KeptBook current{std::move(m_book), m_unnamed ? QString() : QStringLiteral("named"),
-                     [this](int suffix) { return NameOf(suffix); }, m_unsavedRecords, m_suffix};
+                     [this](int suffix) { return NameOf(suffix); }, m_saves.Refused(), m_suffix};
     const bool saved = SaveBook(current, error);
     m_book = std::move(current.Book);
     if (saved) {
         m_unnamed = false;
         m_suffix = current.Suffix;
-        m_unsavedRecords = 0;
+        m_saves.Saved();
     }
     return saved;
 }
 
 void WorkbookLog::Retire()
 {
-    if (m_book->isOpen() && (m_unsavedRecords > 0 || m_unnamed)) {
+    // A file change or a close waits for the saves running.
+    m_book->waitForSaves();
+    if (m_book->isOpen() && (m_saves.Refused() > 0 || m_unnamed)) {
         QString reason;
-        if (!SaveCurrent(&reason) && m_unsavedRecords > 0) {
+        if (!SaveCurrent(&reason) && m_saves.Refused() > 0) {
             // The disk still refuses the rows: the workbook is kept and saved before the new one.
             KeptBook kept;
             kept.Name = m_unnamed ? QString() : m_book->fileName();
             kept.NameOf = [spec = m_spec, part = NamePart](int suffix) {
                 return WorkbookLogName(spec.Folder, spec.Stem, spec.DateStamp, suffix, part);
             };
-            kept.Records = m_unsavedRecords;
+            kept.Records = m_saves.Refused();
+            Unwatch(*m_book);
             kept.Book = std::move(m_book);
             m_kept.push_back(std::move(kept));
             m_book = std::make_unique<WorkbookFile>();
+            Watch(*m_book);
         }
     }
     m_book->close();
-    m_unsavedRecords = 0;
+    m_saves = {};
     m_unnamed = false;
 }
 
@@ -365,7 +407,7 @@ std::optional<int> WorkbookLog::Open(const TextLogSpec& spec, bool continueToday
     return firstDataRowLess1;
 }
 
-bool WorkbookLog::SaveKept(QString* error)
+bool WorkbookLog::SaveKeptBooks(QString* error)
 {
     bool ok = true;
     for (auto it = m_kept.begin(); it != m_kept.end();) {
@@ -379,7 +421,14 @@ bool WorkbookLog::SaveKept(QString* error)
         ok = false;
         ++it;
     }
-    if (m_book->isOpen() && (m_unsavedRecords > 0 || m_unnamed)) {
+    return ok;
+}
+
+bool WorkbookLog::SaveKept(QString* error)
+{
+    m_book->waitForSaves();
+    bool ok = SaveKeptBooks(error);
+    if (m_book->isOpen() && (m_saves.Refused() > 0 || m_unnamed)) {
         QString reason;
         const QString name = FileName();
         if (!SaveCurrent(&reason)) {
@@ -413,37 +462,58 @@ bool WorkbookLog::WriteRows(const QList<SheetRow>& rows, const LoggingOptions& o
             *error = e.message();
         return false;
     }
-    ++m_unsavedRecords;
-    // The kept workbooks first, so each log gets its rows in order; then this one.
-    QString reason;
-    if (!SaveKept(&reason)) {
-        if (error)
-            *error = reason;
+    m_saves.Put();
+    // The kept workbooks first, so each log gets its rows in order (they are only there while
+    // the disk refuses them).
+    bool ok = SaveKeptBooks(error);
+    if (m_unnamed) {
+        // A workbook that has no file yet takes its name with a save made here.
+        QString reason;
+        const QString name = FileName();
+        if (!SaveCurrent(&reason)) {
+            if (ok && error)
+                *error = name + QStringLiteral(": ") + reason;
+            return false;
+        }
+        return ok;
+    }
+    // The save of the record runs beside polling: its cost grows with the workbook.
+    m_saves.Asked();
+    try {
+        m_book->saveInBackground();
+    } catch (const WorkbookError& e) {
+        m_saves.Ended({false, m_book->fileName(), e.message(), 1});
+        if (ok && error)
+            *error = e.message();
         return false;
     }
-    return true;
+    return ok;
 }
 
 int WorkbookLog::Close(QString* lostLog, QString* reason)
 {
     QString why;
+    // SaveKept waits for the saves running: a close never cuts one short.
     SaveKept(&why);
     int lost = 0;
-    for (const KeptBook& kept : m_kept) {
+    for (KeptBook& kept : m_kept) {
         lost += kept.Records;
+        Unwatch(*kept.Book);
         if (lostLog && lostLog->isEmpty())
             *lostLog = kept.Name.isEmpty() ? kept.NameOf(0) : kept.Name;
     }
-    if (m_book->isOpen() && m_unsavedRecords > 0) {
-        lost += m_unsavedRecords;
+    if (m_book->isOpen() && m_saves.Refused() > 0) {
+        lost += m_saves.Refused();
         if (lostLog && lostLog->isEmpty())
             *lostLog = FileName();
     }
     if (reason)
         *reason = why;
     m_kept.clear();
+    // What could not be written is counted above: closing does not try once more.
+    m_book->dropFailedSaves();
     m_book->close();
-    m_unsavedRecords = 0;
+    m_saves = {};
     m_unnamed = false;
     m_suffix = 0;
     return lost;

@@ -81,6 +81,24 @@ QList<SheetRow> SampleSheetRows(const LogSampleData& sample, const TLogItems& it
 // The sheets of the enabled categories: sheetPrefix + category.
 QStringList CategorySheets(const TLogItems& items, const QString& sheetPrefix = {});
 
+// The records of a log workbook from their put to the end of their save. Saves end in the
+// order they were asked for, and one that succeeds brought every record put before it.
+class WorkbookRecordSaves {
+public:
+    void Put() { ++m_unsaved; }
+    void Asked() { ++m_running; }
+    // A save asked for in the background ended.
+    void Ended(const WorkbookSaveOutcome& outcome);
+    // A save on the log's own thread brought every record.
+    void Saved() { m_unsaved = m_running = 0; }
+    // Records not on the disk and in no save still running: refused, or never asked for.
+    int Refused() const { return m_unsaved - m_running; }
+
+private:
+    int m_unsaved = 0;
+    int m_running = 0;
+};
+
 class WorkbookLog {
 public:
     WorkbookLog();
@@ -94,15 +112,18 @@ public:
     // Returns LogRows, or nullopt with the reason when the template cannot be opened. A new
     // workbook the disk refuses stays in memory (SaveError) and is saved with the next write.
     std::optional<int> Open(const TextLogSpec& spec, bool continueToday, QString* error);
-    // Puts every row into its sheet, then saves the kept workbooks and this one. Before the
+    // Puts every row into its sheet, then saves the kept workbooks and this one: this one in
+    // the background once it has a file (SaveEnded tells how that save ended). Before the
     // first row, a sheet that has no room left moves the log on to a new workbook. False with
-    // the reason when a save failed (the rows stay for the next save).
+    // the reason when a save made here failed (the rows stay for the next save).
     bool WriteRows(const QList<SheetRow>& rows, const LoggingOptions& options, QString* error);
+    // Waits for the saves of the workbook in use; their outcomes are told before it returns.
+    void WaitForSaves();
     // Saves the kept workbooks, oldest first, then this one when it has unsaved rows. False with
     // the reason while the disk refuses any of them.
     bool SaveKept(QString* error);
-    // Saves what is unsaved a last time and closes; returns the records the disk still refused
-    // (lost), and their log and reason.
+    // Waits for the saves running, saves what is unsaved a last time and closes; returns the
+    // records the disk still refused (lost), and their log and reason.
     int Close(QString* lostLog = nullptr, QString* reason = nullptr);
     bool IsOpen() const;
     // The name of the workbook in use (the one it will take while it could not be saved yet).
@@ -111,7 +132,8 @@ public:
     WorkbookFile& Book() { return *m_book; }
     // The reason the last save failed; empty once a save succeeded.
     const QString& SaveError() const { return m_saveError; }
-    // Records put into workbooks whose save the disk refused so far.
+    // Records put into workbooks whose save the disk refused so far (a save still running
+    // refused nothing yet).
     int UnsavedRecords() const;
 
     // The part added to the name ("Users" for a submeter's users workbook).
@@ -126,6 +148,8 @@ public:
     // Whether a continued workbook's row-1 headers are the ones WriteHeaders writes (default:
     // the device's input headers).
     std::function<bool(WorkbookFile&)> HeadersMatch;
+    // Told when a background save of the workbook in use ends, on the log's thread.
+    std::function<void(const WorkbookSaveOutcome&)> SaveEnded;
 
 private:
     // A workbook whose rows the disk refused, left by a file change: saved before the one in use.
@@ -147,14 +171,21 @@ private:
     void Retire();
     // Saves a workbook, naming a new one with the first free name; false with the reason.
     static bool SaveBook(KeptBook& book, QString* error);
+    // Saves the kept workbooks, oldest first; false with the first reason while any is refused.
+    bool SaveKeptBooks(QString* error);
     bool SaveCurrent(QString* error);
+    // A workbook the log uses from now: its background saves are told to the log.
+    void Watch(WorkbookFile& book);
+    // The workbook in use goes aside: its saves are no longer told, and what they could not
+    // write is the log's to keep or count.
+    static void Unwatch(WorkbookFile& book);
 
     TextLogSpec m_spec;
     std::unique_ptr<WorkbookFile> m_book;
     int m_suffix = 0;
     // The workbook in use has no file yet (its first save was refused).
     bool m_unnamed = false;
-    int m_unsavedRecords = 0;
+    WorkbookRecordSaves m_saves;
     QString m_saveError;
     std::vector<KeptBook> m_kept;
 };

@@ -2,6 +2,7 @@
 
 #include "app/ShellHooks.h"
 
+#include <algorithm>
 #include <cstdio>
 
 QString LogWriteFailures::NoticeText(const QString& reason)
@@ -26,6 +27,14 @@ void LogWriteFailures::Succeeded()
         return;
     m_noticeShown = false;
     Shell().ClearNotice(m_noticeKey);
+}
+
+void LogWriteFailures::WorkbookSaveEnded(const WorkbookSaveOutcome& outcome, int recordsNotSaved)
+{
+    if (!outcome.Saved)
+        Failed(outcome.Path + QStringLiteral(": ") + outcome.Error, std::max(0, recordsNotSaved - m_recordsNotWritten));
+    else if (recordsNotSaved == 0)
+        Succeeded();
 }
 
 void LogWriteFailures::Reset()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/WorkbookFile.h"
+
 #include <QString>
 
 // The rule every log of the program follows when the disk refuses a write: logging goes on,
@@ -16,6 +18,9 @@ public:
     void Failed(const QString& reason, int records = 1);
     // Everything kept so far reached its log: the notice goes.
     void Succeeded();
+    // A workbook's save in the background ended; recordsNotSaved: what the log's workbooks
+    // still hold that no save brought to the disk (the notice goes only at 0).
+    void WorkbookSaveEnded(const WorkbookSaveOutcome& outcome, int recordsNotSaved);
     // Logging stops: what is still kept was reported by the close (ReportLost); the counts and
     // the notice go.
     void Reset();

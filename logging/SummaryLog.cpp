@@ -316,10 +316,10 @@ bool SummaryLog::WriteSummaryRow(QString* error)
     // The rows stay in memory and reach the disk with the next successful save; the user
     // learns of the failure once, in the status bar.
     m_writes.SetNoticeKey(QStringLiteral("log/summary"));
-    if (ok)
-        m_writes.Succeeded();
-    else
+    if (!ok)
         m_writes.Failed(reason);
+    else if (m_workbookSaves.Refused() == 0)
+        m_writes.Succeeded(); // a refused workbook row is cleared by the save that brings it
     if (!ok && error)
         *error = reason;
     return ok;
@@ -394,6 +394,34 @@ bool SummaryLog::WriteSummaryTextRow(QString* error)
 
 // --- the summary workbook --------------------------------------------------------------------
 
+SummaryLog::SummaryLog()
+{
+    WatchSummaryWorkbook();
+}
+
+SummaryLog::~SummaryLog()
+{
+    // The workbooks still wait for their saves; no one is told of them any more.
+    SummaryWorkbook->setSaveReport({});
+}
+
+void SummaryLog::WatchSummaryWorkbook()
+{
+    SummaryWorkbook->setSaveReport([this](const WorkbookSaveOutcome& outcome) {
+        m_workbookSaves.Ended(outcome);
+        m_writes.SetNoticeKey(QStringLiteral("log/summary"));
+        // Kept workbooks hold refused rows as well: their count was taken when they were refused.
+        const int notSaved = m_workbookSaves.Refused();
+        m_writes.WorkbookSaveEnded(outcome, KeptWorkbooks.empty() ? notSaved : std::max(notSaved, m_writes.RecordsNotWritten()));
+    });
+}
+
+bool SummaryLog::SummaryWorkbookUnsaved()
+{
+    SummaryWorkbook->waitForSaves();
+    return SummaryWorkbook->isOpen() && (SummaryWorkbook->fileName().isEmpty() || m_workbookSaves.Refused() > 0);
+}
+
 bool SummaryLog::OpenSummaryWorkbook(bool starting, QString* error)
 {
     RetireFiles();
@@ -451,7 +479,6 @@ void SummaryLog::BeginSummaryWorkbook()
     CompleteSummarySheets();
     WriteSummaryHeaderCells();
     // A new workbook the disk refuses stays in memory and is saved with the next row.
-    m_workbookUnsaved = true;
     try {
         SaveSummaryWorkbook();
     } catch (const WorkbookError& e) {
@@ -471,7 +498,7 @@ void SummaryLog::SaveSummaryWorkbook()
     } else {
         SummaryWorkbook->save();
     }
-    m_workbookUnsaved = false;
+    m_workbookSaves.Saved();
 }
 
 void SummaryLog::RetireFiles()
@@ -484,18 +511,23 @@ void SummaryLog::RetireFiles()
             KeptFiles.append(std::move(*file));
         file.reset();
     }
-    if (SummaryWorkbook->isOpen() && m_workbookUnsaved) {
+    // A file change waits for the save running.
+    if (SummaryWorkbookUnsaved()) {
         try {
             SaveSummaryWorkbook();
         } catch (const WorkbookError&) {
             if (!SummaryWorkbook->fileName().isEmpty() || m_writes.RecordsNotWritten() > 0) {
+                // Its refused rows are saved by WriteKept from now on.
+                SummaryWorkbook->setSaveReport({});
+                SummaryWorkbook->dropFailedSaves();
                 KeptWorkbooks.push_back(std::move(SummaryWorkbook));
                 SummaryWorkbook = std::make_unique<WorkbookFile>();
+                WatchSummaryWorkbook();
             }
         }
     }
     CloseSummaryWorkbook();
-    m_workbookUnsaved = false;
+    m_workbookSaves = {};
 }
 
 bool SummaryLog::WriteKept(QString* error)
@@ -572,7 +604,7 @@ bool SummaryLog::WriteSummaryWorkbookRow(QString* error)
         // A full summary goes on in a new workbook, as the members' own logs do; so does one
         // whose new workbook could not be begun at the last attempt.
         const int lastRow = std::min(options.GlobalLogRowLimit - 2, WorkbookSheetRows - 1);
-        bool full = !SummaryWorkbook->isOpen() && !m_workbookUnsaved;
+        bool full = !SummaryWorkbook->isOpen();
         for (int q = 0; q < SummaryQuantityCount && !full; ++q)
             full = Kept(q) && WorkbookRecordRow(SummaryWorkbook->sheet(q + 1), options) > lastRow;
         if (full) {
@@ -596,11 +628,17 @@ bool SummaryLog::WriteSummaryWorkbookRow(QString* error)
     }
     // The rows stay in the workbook until a save brings them to the disk; the workbooks a file
     // change left behind are saved first.
-    m_workbookUnsaved = true;
+    m_workbookSaves.Put();
     if (!WriteKept(error))
         return false;
     try {
-        SaveSummaryWorkbook();
+        if (SummaryWorkbook->fileName().isEmpty()) {
+            SaveSummaryWorkbook();
+        } else {
+            // The save of the row runs beside polling: its cost grows with the workbook.
+            m_workbookSaves.Asked();
+            SummaryWorkbook->saveInBackground();
+        }
     } catch (const WorkbookError& e) {
         if (error)
             *error = WorkbookName(Suffix) + QStringLiteral(": ") + e.message();
@@ -616,7 +654,9 @@ void SummaryLog::CloseSummaryWorkbook()
 
 void SummaryLog::Stop()
 {
-    // What the disk refused is written a last time; what it still refuses is counted.
+    // What the disk refused is written a last time; what it still refuses is counted. Stop
+    // waits for the save running.
+    SummaryWorkbook->waitForSaves();
     if (m_writes.RecordsNotWritten() > 0) {
         QString reason;
         RetireFiles();

@@ -3,6 +3,7 @@
 #include "app/WorkbookFile.h"
 #include "logging/LogFiles.h"
 #include "logging/LogTypes.h"
+#include "logging/LogWorkbooks.h"
 #include "logging/LogWriteFailures.h"
 
 #include <QDateTime>
@@ -36,6 +37,11 @@ SummaryField SummaryFieldOf(const TFormDeviceLogic& device, TSummaryQuantity qua
 // quantity) beside the members' own logs.
 class SummaryLog {
 public:
+    SummaryLog();
+    ~SummaryLog();
+    SummaryLog(const SummaryLog&) = delete;
+    SummaryLog& operator=(const SummaryLog&) = delete;
+
     // Chooses the members among the logging devices (ordered by their device id, so the
     // columns do not follow the window stacking) and marks SummaryMember on every device.
     void ChooseMembers(const QList<TFormDeviceLogic*>& devices, bool enabled);
@@ -92,6 +98,11 @@ private:
     void BeginSummaryWorkbook();
     // Saves the workbook in use (a new one under the first free name); throws WorkbookError.
     void SaveSummaryWorkbook();
+    // The workbook in use holds what no save brought to the disk: it has no file yet, or the
+    // disk refused rows. Waits for the saves running first.
+    bool SummaryWorkbookUnsaved();
+    // The background saves of the workbook in use are told to the summary's failure rule.
+    void WatchSummaryWorkbook();
     void CompleteSummarySheets();
     void WriteSummaryHeaderCells();
     bool SummaryHeaderMatches();
@@ -105,6 +116,6 @@ private:
     QSet<TFormDeviceLogic*> m_started;
     QSet<TFormDeviceLogic*> m_reported;
     LogWriteFailures m_writes;
-    // The summary workbook in use holds rows the disk refused so far.
-    bool m_workbookUnsaved = false;
+    // The rows of the summary workbook in use until their saves end.
+    WorkbookRecordSaves m_workbookSaves;
 };

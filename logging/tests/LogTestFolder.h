@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FileWriteFault.h"
 #include "app/ShellHooks.h"
 #include "app/WorkbookFile.h"
 #include "logging/LogFiles.h"
@@ -10,6 +11,8 @@
 #include <QMap>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <atomic>
 
 // A program folder with "TMPL/" templates and a log folder inside one temporary folder.
 class LogTestFolder {
@@ -74,6 +77,24 @@ private:
 
 // Records the notices about logs: errors holds what failed (the notice text after its
 // "Failed to write the log file - "), notices every notice in force by key.
+// The disk refuses the next writes of one file ("No space left on device"), as many as Refuse
+// says; the count may change while a save runs on its own thread.
+class RefusedWrites {
+public:
+    explicit RefusedWrites(const QString& path) : m_path(path)
+    {
+        SetFileWriteFault([this](const QString& written) { return written == m_path && m_left.fetch_sub(1) > 0; });
+    }
+    ~RefusedWrites() { SetFileWriteFault(nullptr); }
+    RefusedWrites(const RefusedWrites&) = delete;
+    RefusedWrites& operator=(const RefusedWrites&) = delete;
+    void Refuse(int writes) { m_left = writes; }
+
+private:
+    const QString m_path;
+    std::atomic<int> m_left{0};
+};
+
 class RecordingShell : public ShellHooks {
 public:
     RecordingShell() { SetShell(this); }

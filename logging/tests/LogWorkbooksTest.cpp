@@ -227,15 +227,101 @@ TEST_F(LogWorkbooksTest, AWriteErrorIsShownOnceAndLoggingGoesOn)
 {
     RecordingShell shell;
     ASSERT_TRUE(device->OpenLogFiles(true));
-    // The folder turns into a file: the workbook cannot be saved.
+    // The folder turns into a file: the workbook cannot be saved. The records are taken; their
+    // saves fail on the saving thread and tell so once they end.
     QDir(folder.logFolder()).removeRecursively();
     LogTestFolder::writeFile(folder.logFolder(), "blocked");
-    record(true, false);
-    record(true, false);
+    record();
+    record();
+    device->LogWorkbook.WaitForSaves();
     EXPECT_EQ(shell.errors.size(), 1);
     EXPECT_TRUE(shell.errors.value(0).startsWith(bookName()));
     EXPECT_TRUE(device->LogRecordWritten);
     EXPECT_EQ(device->LogRecordsNotWritten(), 2);
+}
+
+TEST_F(LogWorkbooksTest, RecordsAFailedSaveKeptReachTheDiskInOrderWithTheNextSave)
+{
+    RecordingShell shell;
+    ASSERT_TRUE(device->OpenLogFiles(true));
+    QDir(folder.logFolder()).removeRecursively();
+    LogTestFolder::writeFile(folder.logFolder(), "blocked");
+    record();
+    device->LogWorkbook.WaitForSaves();
+    EXPECT_EQ(device->LogRecordsNotWritten(), 1);
+    EXPECT_EQ(shell.notices.size(), 1);
+
+    // Room again: the next record's save brings both, and the failure is over.
+    QFile::remove(folder.logFolder());
+    QDir().mkpath(folder.logFolder());
+    record();
+    device->LogWorkbook.WaitForSaves();
+    EXPECT_EQ(shell.errors.size(), 1);
+    EXPECT_EQ(device->LogRecordsNotWritten(), 0);
+    EXPECT_TRUE(shell.notices.isEmpty());
+
+    // Closing waits for the save of the last record: the file as it is then holds it.
+    record();
+    device->CloseLogWorkbook();
+    const QString copy = folder.logFolder() + QStringLiteral("/copy.xlsx");
+    ASSERT_TRUE(QFile::copy(bookName(), copy));
+    WorkbookFile book;
+    book.open(copy);
+    const WorkbookSheet& demand = book.sheet(QStringLiteral("Demand"));
+    const QString times[] = {QStringLiteral("3/5/24 2:05:00 PM"), QStringLiteral("3/5/24 2:06:00 PM"),
+                             QStringLiteral("3/5/24 2:07:00 PM"), QStringLiteral("EOF")};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(demand.cell(i + 2, 1).toString(), times[i]) << i;
+}
+
+// A change to a new workbook waits for the save running: a record whose save the disk refused
+// stays with the workbook it belongs to, written by the change's own try or, while the disk
+// still refuses it, with the next record; never in the new workbook, never lost.
+TEST_F(LogWorkbooksTest, AFileChangeWaitsForTheSaveRunning)
+{
+    RefusedWrites disk(bookName());
+    const struct {
+        const char* name;
+        int refusals;
+        int keptAfterChange;
+    } rows[] = {{"refused once", 1, 0}, {"refused until the next record", 1000, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingShell shell;
+        QDir(folder.logFolder()).removeRecursively();
+        QDir().mkpath(folder.logFolder());
+        ASSERT_TRUE(device->OpenLogFiles(true));
+        QStringList first;
+        record();
+        first << LogTimeStampText(device->LogSampleTime);
+        device->LogWorkbook.WaitForSaves();
+        disk.Refuse(row.refusals);
+        record(); // its save runs while the log changes workbooks
+        first << LogTimeStampText(device->LogSampleTime) << QStringLiteral("EOF");
+        ASSERT_TRUE(device->OpenLogFiles(false));
+        EXPECT_EQ(device->LogWorkbook.FileName(), bookName(1));
+        EXPECT_EQ(device->LogWorkbook.UnsavedRecords(), row.keptAfterChange);
+        EXPECT_EQ(device->LogRecordsNotWritten(), 1); // refused once at least
+        disk.Refuse(0);
+        record();
+        const QStringList second{LogTimeStampText(device->LogSampleTime), QStringLiteral("EOF")};
+        device->LogWorkbook.WaitForSaves();
+        EXPECT_EQ(device->LogRecordsNotWritten(), 0);
+        EXPECT_TRUE(shell.notices.isEmpty());
+        EXPECT_EQ(shell.errors.size(), 1); // told once
+        device->CloseLogs();
+        const auto stamps = [&](int suffix) {
+            WorkbookFile book;
+            book.open(bookName(suffix));
+            const WorkbookSheet& demand = book.sheet(QStringLiteral("Demand"));
+            QStringList times;
+            for (int r = 2; r <= demand.usedRowCount(); ++r)
+                times << demand.cell(r, 1).toString();
+            return times;
+        };
+        EXPECT_EQ(stamps(0), first);
+        EXPECT_EQ(stamps(1), second);
+    }
 }
 
 TEST_F(LogWorkbooksTest, InputHeadersNameTheChannels)

@@ -21,10 +21,12 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QStatusBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -56,6 +58,8 @@ public:
         return TFormDeviceLogic::StartLogSample();
     }
     int LogRequestCount() override { return Reads; }
+    // The program's close writes every window's settings file.
+    void ExportSettings(const QString& fileName, bool) override { LogTestFolder::writeFile(fileName, "[Fake]\n"); }
     // The clock write carries the time at which it is built.
     void BuildPollRequest(QString& request) override
     {
@@ -73,7 +77,7 @@ public:
     }
     // The connection takes every read and they are answered; the next request finds the queue
     // empty and reports the sample.
-    void AnswerSample()
+    void AnswerSample(bool waitForSave = true)
     {
         LogQueue.clear();
         LogValues[lcDemand] = {1, 2, 3};
@@ -82,6 +86,9 @@ public:
         TakeLogRequest(request);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
+        // The record's save in the background ends, as it does long before the next sample.
+        if (waitForSave)
+            LogWorkbook.WaitForSaves();
     }
 
     int Reads = 2;
@@ -598,6 +605,54 @@ TEST_F(LoggingControlTest, AFullDiskAtAFileChangeAndAtStopLosesNoRecord)
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find("1 log record(s) could not be written"), std::string::npos) << said;
         EXPECT_TRUE(window->Notices().isEmpty());
+        d->MonEnabled = false;
+    }
+}
+
+// Stop, and a signal through the program's one clean close, end logging only after the save of
+// the last record: a save the disk refused has one more try at the close, and what that try
+// cannot write either is counted in the error output.
+TEST_F(LoggingControlTest, EndingLoggingWaitsForTheWorkbookSaveRunning)
+{
+    folder.writeWorkbookTemplate(QStringLiteral("Mon_Fake"), QStringLiteral("Demand"));
+    window->CommandLine = QStringList{QStringLiteral("/L")};
+    const struct {
+        const char* stem;
+        bool signal;
+        int refusals;
+        bool written;
+    } rows[] = {{"StopRefusedOnce", false, 1, true}, {"StopStillFull", false, 1000, false},
+                {"SignalRefusedOnce", true, 1, true}}; // a signal ends the window: the last row
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.stem);
+        const QString stem = QString::fromUtf8(row.stem);
+        auto* d = device(stem, line1);
+        d->LogFileFormat = lffExcel;
+        RefusedWrites disk(WorkbookLogName(folder.logFolder(), stem, QStringLiteral("20240305"), 0));
+        const QDateTime start = clock.now();
+        window->OperateStartMonitorExecute();
+        ASSERT_TRUE(window->LoggingActive());
+        d->AnswerSample(); // +0
+        clock.advance(2000);
+        disk.Refuse(row.refusals);
+        d->AnswerSample(false); // +2: its save runs while logging ends
+        testing::internal::CaptureStderr();
+        if (row.signal) {
+            window->InstallTerminationSignals();
+            ASSERT_EQ(::raise(SIGTERM), 0);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return window->Terminated(); }, 5000));
+        } else {
+            control->StopDataLogging();
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(window->LoggingActive());
+        disk.Refuse(0);
+        QStringList expected{LogTimeStampText(start)};
+        if (row.written)
+            expected << LogTimeStampText(start.addSecs(2));
+        expected << QStringLiteral("EOF");
+        EXPECT_EQ(RecordStamps(folder.logFolder(), stem, lffExcel, 0), expected);
+        EXPECT_EQ(said.find("1 log record(s) could not be written") != std::string::npos, !row.written) << said;
         d->MonEnabled = false;
     }
 }

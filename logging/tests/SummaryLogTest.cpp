@@ -372,6 +372,7 @@ TEST_F(SummaryWorkbookTest, AWriteErrorIsShownOnceAndTheRowsFollowLater)
     LogTestFolder::writeFile(folder.logFolder(), "blocked");
     sample();
     sample();
+    summary.SummaryWorkbook->waitForSaves();
     EXPECT_EQ(shell.errors.size(), 1);
     EXPECT_TRUE(shell.errors.value(0).startsWith(bookName())) << shell.errors.value(0).toStdString();
     // Room again: the next save brings every row to the disk.
@@ -380,6 +381,35 @@ TEST_F(SummaryWorkbookTest, AWriteErrorIsShownOnceAndTheRowsFollowLater)
     sample();
     EXPECT_EQ(row("EP_IMP", 4).value(3), QStringLiteral("20"));
     EXPECT_EQ(row("EP_IMP", 5).value(0), QStringLiteral("EOF"));
+}
+
+// Stop waits for the save running: a row whose save the disk refused has one more try, and
+// what the disk still refuses is counted in the error output.
+TEST_F(SummaryWorkbookTest, StopWaitsForTheSaveRunning)
+{
+    RefusedWrites disk(bookName());
+    const struct {
+        const char* name;
+        int refusals;
+        bool written;
+    } rows[] = {{"refused once", 1, true}, {"the disk stays full", 1000, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        QDir(folder.logFolder()).removeRecursively();
+        disk.Refuse(0);
+        start();
+        sample();
+        summary.SummaryWorkbook->waitForSaves();
+        disk.Refuse(r.refusals);
+        sample(); // its save runs while the summary stops
+        testing::internal::CaptureStderr();
+        summary.Stop();
+        const std::string said = testing::internal::GetCapturedStderr();
+        disk.Refuse(0);
+        EXPECT_EQ(row("EP_IMP", 2).value(0), QStringLiteral("3/5/24 10:01:00 AM"));
+        EXPECT_EQ(row("EP_IMP", 3).value(0), r.written ? QStringLiteral("3/5/24 10:01:00 AM") : QStringLiteral("EOF"));
+        EXPECT_EQ(said.find("1 log record(s) could not be written") != std::string::npos, !r.written) << said;
+    }
 }
 
 TEST_F(SummaryLogTest, ChoosesOnlyDevicesSharingTheFirstOnesSettings)
