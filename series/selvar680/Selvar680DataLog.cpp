@@ -224,14 +224,21 @@ void TFormSelvar680Form::SplitSemicolonList(const QString& text, QStringList& li
 
 // --- writers ------------------------------------------------------------------------------------------
 
-QString TFormSelvar680Form::DateToQueryBytes(const QDate& date)
+QString TFormSelvar680Form::DateToQueryBytes(const QDate& date, const QString& field)
 {
-    return ByteToQueryByte(date.year() % 100) + ByteToQueryByte(date.month()) + ByteToQueryByte(date.day());
+    // An impossible date has no bytes: it is refused, not sent as bytes of -1.
+    if (!date.isValid() || date.year() < 2000 || date.year() > 2099)
+        throw ConversionError(QStringLiteral("'%1' is not a valid date for %2").arg(date.toString(Qt::ISODate), field));
+    return ByteToQueryByte(ProgramByte(date.year() % 100)) + ByteToQueryByte(ProgramByte(date.month()))
+        + ByteToQueryByte(ProgramByte(date.day()));
 }
 
-QString TFormSelvar680Form::TimeToQueryBytes(const QTime& time)
+QString TFormSelvar680Form::TimeToQueryBytes(const QTime& time, const QString& field)
 {
-    return ByteToQueryByte(time.hour()) + ByteToQueryByte(time.minute()) + ByteToQueryByte(time.second());
+    if (!time.isValid())
+        throw ConversionError(QStringLiteral("'%1' is not a valid time for %2").arg(time.toString(Qt::ISODate), field));
+    return ByteToQueryByte(ProgramByte(time.hour())) + ByteToQueryByte(ProgramByte(time.minute()))
+        + ByteToQueryByte(ProgramByte(time.second()));
 }
 
 void TFormSelvar680Form::SendDataLog1Settings() { SendDataLogSettings(0); }
@@ -265,9 +272,9 @@ void TFormSelvar680Form::SendDataLogSettings(int log)
     const QString key = QStringLiteral("Log%1_").arg(log + 1);
     QStringList requests;
     requests << QStringLiteral("01,10") + WordToQueryBytes(blocks.header) + QStringLiteral(",00,02,04")
-                    + ByteToQueryByte(int(EntryCheck::Byte(SettingNumber(s.Registers), key + QLatin1String("Registers"))))
-                    + ByteToQueryByte(int(EntryCheck::Byte(SettingNumber(s.Sectors), key + QLatin1String("Sectors"))))
-                    + WordToQueryBytes(EntryCheck::Word(SettingNumber(s.Interval), key + QLatin1String("Interval")));
+                    + ByteToQueryByte(EntryCheck::UnsignedByte(s.Registers, key + QLatin1String("Registers")))
+                    + ByteToQueryByte(EntryCheck::UnsignedByte(s.Sectors, key + QLatin1String("Sectors")))
+                    + WordToQueryBytes(EntryCheck::Unsigned16(s.Interval, key + QLatin1String("Interval")));
     for (int i = count; i < kListRegisters; ++i)
         registerText += QStringLiteral(",00,00");
     requests << QStringLiteral("01,10") + WordToQueryBytes(blocks.list) + QStringLiteral(",00,75,EA") + registerText;
@@ -284,8 +291,10 @@ void TFormSelvar680Form::SendDataLogSettings(int log)
         startTime = QTime(hour, minute, 0);
     }
     requests << QStringLiteral("01,10") + WordToQueryBytes(blocks.schedule) + QStringLiteral(",00,07,0E")
-                    + WordToQueryBytes(mode) + DateToQueryBytes(s.StartDate) + TimeToQueryBytes(startTime)
-                    + DateToQueryBytes(s.EndDate) + TimeToQueryBytes(s.EndTime);
+                    + WordToQueryBytes(ProgramWord(mode)) + DateToQueryBytes(s.StartDate, key + QLatin1String("StartDate"))
+                    + TimeToQueryBytes(startTime, key + QLatin1String("StartTime"))
+                    + DateToQueryBytes(s.EndDate, key + QLatin1String("EndDate"))
+                    + TimeToQueryBytes(s.EndTime, key + QLatin1String("EndTime"));
     requests << ReadRequest(blocks.header, 2) << ReadRequest(blocks.list, kListRegisters)
              << ReadRequest(blocks.schedule, 8);
     s.StartTime = startTime;
@@ -322,8 +331,8 @@ void TFormSelvar680Form::RequestDataLogWindow(int log, int continuation)
             recordSize = 12 + 2 * DataLogStatus[log].RegisterCount;
         const qint32 n = qint32(DataLogWindowRecords(first, ReadLastRecord, recordSize));
         RecordsPerWindow[log] = n;
-        QueueReading(DataLogRetrieval, {QStringLiteral("01,10,3B,00,00,04,08") + ByteToQueryByte(log) + QStringLiteral(",00")
-                                            + ByteToQueryByte(n) + QStringLiteral(",00") + DWordToQueryBytes(first),
+        QueueReading(DataLogRetrieval, {QStringLiteral("01,10,3B,00,00,04,08") + ByteToQueryByte(ProgramByte(log)) + QStringLiteral(",00")
+                                            + ByteToQueryByte(ProgramByte(n)) + QStringLiteral(",00") + PairToQueryBytes(ProgramPair(first)),
                                         ReadRequest(0x3B00, 124)});
     }
     WindowFirstRecord = NextFirstRecord[log];

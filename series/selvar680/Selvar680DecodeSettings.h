@@ -32,6 +32,7 @@ struct Selvar680GeneralRegister {
     uint16_t reg;
     QString TSelvar680Settings::*text;
     int TSelvar680Settings::*position;
-    int offset;
+    int offset;        // a list's register value = its item + offset
+    const char* key;   // the field's name in messages and files
 };
 const QList<Selvar680GeneralRegister>& Selvar680GeneralRegisters();  // 0x0800..0x080E, 0x0831..0x0836

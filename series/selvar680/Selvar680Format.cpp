@@ -1,5 +1,7 @@
 #include "series/selvar680/Selvar680Format.h"
 
+#include "device/EntryCheck.h"
+
 #include "app/glbMain.h"
 #include "device/DateTimeEntry.h"
 #include "series/selvar680/frmSelvar680Form.h"
@@ -162,11 +164,6 @@ QString Selvar680Format::FormatRegisterTimestamp(quint16 a, quint16 b, quint16 c
     return FormatPackedDateTime(a, b, c);
 }
 
-QString Selvar680Format::ByteToQueryByte(int value)
-{
-    return QLatin1Char(',') + QString::number(value & 0xFFFF, 16).toUpper().rightJustified(2, QLatin1Char('0'));
-}
-
 qint64 Selvar680Format::IntegerOf(const QString& text)
 {
     static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
@@ -204,10 +201,16 @@ QString Selvar680Format::NormalizeDateTimeText(const QString& text)
     return NormalizeDateTimeEntry(text, EmptyDateTimeFields::Zero);
 }
 
-QString Selvar680Format::HolidayDateTextToBytes(const QString& normalized)
+QString Selvar680Format::HolidayDateTextToBytes(const QString& normalized, const QString& field)
 {
-    return ByteToQueryByte(PairOf(normalized, 0) & 0xFF) + ByteToQueryByte(PairOf(normalized, 2) & 0xFF)
-        + ByteToQueryByte(PairOf(normalized, 6) & 0xFF);
+    const int month = PairOf(normalized, 0);
+    const int day = PairOf(normalized, 2);
+    const int year = PairOf(normalized, 6);
+    // A definition the meter holds unset is all zero and goes back so; any other date must be one.
+    if (month != 0 || day != 0 || year != 0)
+        EntryCheck::Date(2000 + year, month, day, normalized, field);
+    return ByteToQueryByte(EntryCheck::UnsignedByte(month, field)) + ByteToQueryByte(EntryCheck::UnsignedByte(day, field))
+        + ByteToQueryByte(EntryCheck::UnsignedByte(year, field));
 }
 
 QString Selvar680Format::FormatRegisterUSDate(quint16 first, quint16 second)

@@ -73,8 +73,6 @@ public:
     static QTime RegistersToTime(quint16 b, quint16 c);
     // "yyyy-MM-dd hh:mm:ss" of three packed registers.
     static QString FormatRegisterTimestamp(quint16 a, quint16 b, quint16 c);
-    // "," and the value in upper-case hexadecimal, at least two digits (10 -> ",0A").
-    static QString ByteToQueryByte(int value);
 
     // The strict text-to-number conversions of the settings writers: a decimal integer (blanks
     // at the ends allowed) and a decimal number in the regional format. Throw ConversionError.
@@ -91,7 +89,7 @@ public:
     static QString NormalizeDateTimeText(const QString& text);
     // Characters 1-2, 3-4 and 7-8 of a normalized "MM/DD/YYYY" as three request bytes; a
     // missing or non-numeric pair throws.
-    static QString HolidayDateTextToBytes(const QString& normalized);
+    static QString HolidayDateTextToBytes(const QString& normalized, const QString& field);
     // Month and day from the high and low byte of first, year 2000 + high byte of second.
     static QString FormatRegisterUSDate(quint16 first, quint16 second);  // "12/25/2023"
     // "MM/DD/YYYY" by character positions; a non-number or an impossible date throws.

@@ -6,6 +6,7 @@
 #include "series/tou/TOUEntries.h"
 
 #include "app/glbMain.h"
+#include "device/EntryCheck.h"
 
 namespace {
 
@@ -98,26 +99,27 @@ QStringList Selvar680TOUHolidayRequests(const TSelvar680Settings& settings)
 {
     const S& s = settings;
     QStringList requests{QStringLiteral("01,10,08,AE,00,01,02,00,01")};
-    requests << Selvar680WriteRequest(0x4100, {s.HolidayYearsEnable ? 1 : 0, F::IntegerOf(s.HolidayStartYear),
-                                               F::IntegerOf(s.HolidayEndYear)});
+    requests << Selvar680WriteRequest(0x4100, {ProgramWord(s.HolidayYearsEnable ? 1 : 0),
+                                               EntryCheck::Unsigned16(s.HolidayStartYear, QStringLiteral("HolidayStartYear")),
+                                               EntryCheck::Unsigned16(s.HolidayEndYear, QStringLiteral("HolidayEndYear"))});
     for (int table = 0; table < kTables; ++table) {
         QString data;
         for (int n = 0; n < 30; ++n)
             data += TOUEntryWords(QStringLiteral("Year%1Hiliday%2").arg(table).arg(n + 1),
                                   s.HolidayTableEntries[table][n], HolidayCodeSchedules);
-        data += WordToQueryBytes(F::IntegerOf(s.HolidayTableYear[table]))
-            + WordToQueryBytes(F::IntegerOf(s.HolidayTableCount[table]));
+        data += WordToQueryBytes(EntryCheck::Unsigned16(s.HolidayTableYear[table], QStringLiteral("YearSettings%1").arg(table + 1)))
+            + WordToQueryBytes(EntryCheck::Unsigned16(s.HolidayTableCount[table], QStringLiteral("HolidayNum%1").arg(table + 1)));
         requests << Selvar680DataWriteRequest(0x10, TableStart(table), kTableRegisters, data);
     }
 
     QString definitions;
     QString schedules;
     for (int n = 0; n < kDefinitions; ++n) {
-        // A code outside one byte (none chosen is -1) keeps its low byte, so the request keeps
-        // its length.
-        definitions += F::HolidayDateTextToBytes(F::NormalizeDateTimeText(s.HolidayCodeDates[n]))
-            + F::ByteToQueryByte(s.HolidayCodes[n] & 0xFF);
-        schedules += WordToQueryBytes(s.HolidayCodeSchedules[n]);
+        // A code is one byte and a date a day of its month: neither is cut or sent impossible.
+        definitions += F::HolidayDateTextToBytes(F::NormalizeDateTimeText(s.HolidayCodeDates[n]),
+                                                 QStringLiteral("ActualDate%1").arg(n + 1))
+            + ByteToQueryByte(EntryCheck::UnsignedByte(s.HolidayCodes[n], QStringLiteral("HolidayCode%1").arg(n + 1)));
+        schedules += WordToQueryBytes(EntryCheck::ChoiceWord(s.HolidayCodeSchedules[n], QStringLiteral("Sched%1").arg(n + 1)));
     }
     requests << Selvar680DataWriteRequest(0x6A, 0xFB00, 2 * kDefinitions, definitions)
              << Selvar680DataWriteRequest(0x6A, 0xFB64, kDefinitions, schedules);

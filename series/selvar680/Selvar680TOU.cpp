@@ -30,10 +30,10 @@ struct WordField {
     QString S::*text = nullptr;
     bool S::*flag = nullptr;
     int S::*number = nullptr;
-    const char* key = "";  // the choice's settings-file key, named when nothing is chosen
+    const char* key = "";  // the field's settings-file key, named when it is refused
 };
 
-WordField Text(int word, QString S::*field) { return {word, Coding::Text, field}; }
+WordField Text(int word, QString S::*field, const char* key) { return {word, Coding::Text, field, nullptr, nullptr, key}; }
 WordField Flag(int word, bool S::*field) { return {word, Coding::Flag, nullptr, field}; }
 WordField Number(int word, Coding coding, int S::*field, const char* key)
 {
@@ -44,10 +44,10 @@ WordField Number(int word, Coding coding, int S::*field, const char* key)
 const QList<WordField>& ParameterWords()
 {
     static const QList<WordField> rows = {
-        Text(0, &S::TouFaultStatusWord1), Text(1, &S::TouFaultStatusWord2), Text(2, &S::TouCurrentTariff),
-        Text(3, &S::TouSeasonCount),      Text(4, &S::TouScheduleCount),    Text(5, &S::TouSegmentCount),
-        Text(6, &S::TouTariffCount),      Text(8, &S::TouWeekendSchedule),  Text(9, &S::TouHolidayCount),
-        Number(10, Coding::AsIs, &S::TouBillingMode, "BalanceType"), Text(11, &S::TouBillingDay), Text(12, &S::TouBillingHour),
+        Text(0, &S::TouFaultStatusWord1, "FaultStatusWord1"), Text(1, &S::TouFaultStatusWord2, "FaultStatusWord2"), Text(2, &S::TouCurrentTariff, "CurrentTariff"),
+        Text(3, &S::TouSeasonCount, "YearTimeZoneNo."),      Text(4, &S::TouScheduleCount, "DailyMeterNo."),    Text(5, &S::TouSegmentCount, "DailyNo."),
+        Text(6, &S::TouTariffCount, "TariffNo."),      Text(8, &S::TouWeekendSchedule, "WeekendNo."),  Text(9, &S::TouHolidayCount, "SpecialDayNo."),
+        Number(10, Coding::AsIs, &S::TouBillingMode, "BalanceType"), Text(11, &S::TouBillingDay, "BalanceDay"), Text(12, &S::TouBillingHour, "BalanceHour"),
         Flag(13, &S::TouEnable),          Flag(14, &S::TouRestoreDefaults),
     };
     return rows;
@@ -61,18 +61,18 @@ const QList<WordField>& DstWords()
         Flag(0, &S::DstEnable),
         Number(1, Coding::AsIs, &S::DstFormat, "DSTFormat"),
         Number(2, Coding::PlusOne, &S::DstStartMonth1, "DSTStartMonth1"),
-        Text(3, &S::DstStartDay1), Text(4, &S::DstStartHour1), Text(5, &S::DstStartMinute1),
-        Text(6, &S::DstStartAdjust1),
+        Text(3, &S::DstStartDay1, "DSTStartDay1"), Text(4, &S::DstStartHour1, "DSTStartHour1"), Text(5, &S::DstStartMinute1, "DSTStartMinute1"),
+        Text(6, &S::DstStartAdjust1, "DSTStartAjTime1"),
         Number(7, Coding::PlusOne, &S::DstEndMonth1, "DSTEndMonth1"),
-        Text(8, &S::DstEndDay1), Text(9, &S::DstEndHour1), Text(10, &S::DstEndMinute1), Text(11, &S::DstEndAdjust1),
+        Text(8, &S::DstEndDay1, "DSTEndDay1"), Text(9, &S::DstEndHour1, "DSTEndHour1"), Text(10, &S::DstEndMinute1, "DSTEndMinute1"), Text(11, &S::DstEndAdjust1, "DSTEndAjTime1"),
         Number(12, Coding::PlusOne, &S::DstStartMonth2, "DSTStartMonth2"),
         Number(13, Coding::AsIs, &S::DstStartWeekday2, "DSTStartWeek2"),
         Number(14, Coding::PlusOne, &S::DstStartWeekNum2, "DSTStartWeekNum2"),
-        Text(15, &S::DstStartHour2), Text(16, &S::DstStartMinute2), Text(17, &S::DstStartAdjust2),
+        Text(15, &S::DstStartHour2, "DSTStartHour2"), Text(16, &S::DstStartMinute2, "DSTStartMinute2"), Text(17, &S::DstStartAdjust2, "DSTStartAjTime2"),
         Number(18, Coding::PlusOne, &S::DstEndMonth2, "DSTEndMonth2"),
         Number(19, Coding::AsIs, &S::DstEndWeekday2, "DSTEndWeek2"),
         Number(20, Coding::PlusOne, &S::DstEndWeekNum2, "DSTEndWeekNum2"),
-        Text(21, &S::DstEndHour2), Text(22, &S::DstEndMinute2), Text(23, &S::DstEndAdjust2),
+        Text(21, &S::DstEndHour2, "DSTEndHour2"), Text(22, &S::DstEndMinute2, "DSTEndMinute2"), Text(23, &S::DstEndAdjust2, "DSTEndAjTime2"),
     };
     return rows;
 }
@@ -87,17 +87,18 @@ void DecodeWord(S& s, const WordField& row, uint16_t word)
     }
 }
 
-qint64 EncodeWord(const S& s, const WordField& row)
+WireWord EncodeWord(const S& s, const WordField& row)
 {
+    const QString key = QLatin1String(row.key);
     switch (row.coding) {
-    case Coding::Text: return F::IntegerOf(s.*row.text);
-    case Coding::Flag: return s.*row.flag ? 1 : 0;
+    case Coding::Text: return EntryCheck::Unsigned16(s.*row.text, key);
+    case Coding::Flag: return ProgramWord(s.*row.flag ? 1 : 0);
     // Read back as it was written, an item is never -1: that is a list left without a choice.
-    case Coding::AsIs: return EntryCheck::Choice(s.*row.number, QLatin1String(row.key));
+    case Coding::AsIs: return EntryCheck::ChoiceWord(s.*row.number, key);
     // A register of 0 reads as -1 and goes back as the meter had it.
-    case Coding::PlusOne: return s.*row.number + 1;
+    case Coding::PlusOne: return EntryCheck::OffsetChoiceWord(s.*row.number, 1, key);
     }
-    return 0;
+    return {};
 }
 
 // The weekend mask: a day's bit is clear when it is a weekend day. Sunday is bit 0, Monday to
@@ -180,7 +181,7 @@ QStringList Selvar680TOUReadBacks()
 
 QStringList Selvar680TOURestoreDefaultsRequests()
 {
-    return QStringList{Selvar680WriteRequest(0x109E, {1})} + Selvar680TOUReadBacks();
+    return QStringList{Selvar680WriteRequest(0x109E, {ProgramWord(1)})} + Selvar680TOUReadBacks();
 }
 
 QStringList Selvar680TOURequests(TSelvar680Settings& settings)
@@ -190,7 +191,7 @@ QStringList Selvar680TOURequests(TSelvar680Settings& settings)
             *text = QStringLiteral("0");
     const S& s = settings;
 
-    QList<qint64> parameters(ParameterWords().back().word + 1, 0);
+    QList<WireWord> parameters(ParameterWords().back().word + 1);
     for (const WordField& row : ParameterWords())
         if (row.word >= kFirstWrittenParameter)
             parameters[row.word] = EncodeWord(s, row);
@@ -198,7 +199,7 @@ QStringList Selvar680TOURequests(TSelvar680Settings& settings)
     for (int day = 0; day < 7; ++day)
         if (s.TouWeekendDays[day])
             mask &= ~(1 << WeekendBit(day));
-    parameters[kWeekendWord] = mask;
+    parameters[kWeekendWord] = ProgramWord(mask);
 
     QStringList requests{Selvar680WriteRequest(0x1093, parameters.mid(kFirstWrittenParameter))};
     requests << Selvar680DataWriteRequest(0x10, 0x10B0, 42, EntryWords(s.TouSeasons, QStringLiteral("TimeZone%1")));
@@ -206,7 +207,7 @@ QStringList Selvar680TOURequests(TSelvar680Settings& settings)
         requests << Selvar680DataWriteRequest(0x10, uint16_t(0x10DA + 42 * k), 42, EntryWords(s.TouSegments[k], QStringLiteral("DayTime%1_").arg(k + 1) + QStringLiteral("%1")));
     requests << Selvar680DataWriteRequest(0x10, 0x122A, 90, EntryWords(s.TouHolidays, QStringLiteral("OfficialHoliday%1")));
 
-    QList<qint64> dst;
+    QList<WireWord> dst;
     for (const WordField& row : DstWords())
         dst << EncodeWord(s, row);
     requests << Selvar680WriteRequest(0x4000, dst);

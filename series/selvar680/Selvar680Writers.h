@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WireWord.h"
 #include "series/selvar680/Selvar680Settings.h"
 
 #include <QList>
@@ -29,8 +30,8 @@ bool Selvar680FirmwareFrom(const QString& firmware, const char* version);
 int Selvar680SmtpPasswordCapacity(const QString& firmware);
 
 QString Selvar680ReadRequest(uint16_t start, uint16_t count);  // "01,03," start, count
-// A function-10 write of words (each its low 16 bits).
-QString Selvar680WriteRequest(uint16_t start, const QList<qint64>& words);
+// A function-10 write of typed words.
+QString Selvar680WriteRequest(uint16_t start, const QList<WireWord>& words);
 // A write of the given function whose data is request text (",41,42,..."); 10 and 6A share it.
 QString Selvar680DataWriteRequest(uint8_t function, uint16_t start, int registers, const QString& data);
 

@@ -190,8 +190,9 @@ public:
     void SendDataLog2Settings();
     void SendDataLog3Settings();
     void SendDataLogSettings(int log);  // log 0..2
-    static QString DateToQueryBytes(const QDate& date);
-    static QString TimeToQueryBytes(const QTime& time);
+    // The date (2000..2099) and time as three bytes each; an impossible one is refused naming field.
+    static QString DateToQueryBytes(const QDate& date, const QString& field);
+    static QString TimeToQueryBytes(const QTime& time, const QString& field);
     static QString JoinSemicolonList(const QStringList& list);
     static void SplitSemicolonList(const QString& text, QStringList& list);
     void RequestDataLogWindow(int log, int continuation);

@@ -75,7 +75,7 @@ void TFrameSv680_DIROandEventAlarmSettings::ButtonClearDIClick(int input)
 {
     if (!ConfirmCommand(tr("Are you sure you want to reset DI %1 Counter?").arg(input)))
         return;
-    Queue({QStringLiteral("01,10,08,38,00,01,02,00") + TFormSelvar680Form::ByteToQueryByte(1 << (input - 1))});
+    Queue({QStringLiteral("01,10,08,38,00,01,02,00") + ByteToQueryByte(ProgramByte(1 << (input - 1)))});
 }
 
 void TFrameSv680_DIROandEventAlarmSettings::ButtonSetDIROSettingsClick()

@@ -60,5 +60,7 @@ QString TOUEntryWords(const QString& key, const QString& text, int schedules)
             : QStringLiteral("MM-DD ID (month 1-12, day 1-31, schedule 0-%1)").arg(largest);
         throw ConversionError(QStringLiteral("%1: \"%2\" is not an entry %3.").arg(family.caption, text, form));
     }
-    return WordToQueryBytes(value[0]) + WordToQueryBytes(value[1]) + WordToQueryBytes(value[2]);
+    // Checked above: an empty entry or fields within their ranges.
+    return WordToQueryBytes(ProgramWord(value[0])) + WordToQueryBytes(ProgramWord(value[1]))
+        + WordToQueryBytes(ProgramWord(value[2]));
 }

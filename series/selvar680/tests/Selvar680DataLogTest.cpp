@@ -230,8 +230,11 @@ TEST_F(Selvar680DataLogTest, DailyStartIsWrittenAsModeTwoWithItsTime)
 
 TEST_F(Selvar680DataLogTest, ListAndDateTexts)
 {
-    EXPECT_EQ(F::DateToQueryBytes(QDate(2024, 3, 5)), QStringLiteral(",18,03,05"));
-    EXPECT_EQ(F::TimeToQueryBytes(QTime(13, 7, 59)), QStringLiteral(",0D,07,3B"));
+    EXPECT_EQ(F::DateToQueryBytes(QDate(2024, 3, 5), "Log1_StartDate"), QStringLiteral(",18,03,05"));
+    EXPECT_EQ(F::TimeToQueryBytes(QTime(13, 7, 59), "Log1_StartTime"), QStringLiteral(",0D,07,3B"));
+    // An impossible date or time is refused, not sent as the malformed bytes of -1.
+    EXPECT_THROW(F::DateToQueryBytes(QDate(), "Log1_StartDate"), ConversionError);
+    EXPECT_THROW(F::TimeToQueryBytes(QTime(), "Log1_StartTime"), ConversionError);
     EXPECT_EQ(F::JoinSemicolonList({"a", "b"}), QStringLiteral("a;b;"));
     EXPECT_EQ(F::JoinSemicolonList({}), QString());
     const struct {

@@ -1,6 +1,7 @@
 #include "series/selvar680/Selvar680Format.h"
 
 #include "app/glbMain.h"
+#include "device/EntryCheck.h"
 #include "series/selvar680/frmSelvar680Form.h"
 #include "tests/support/PinnedLocale.h"
 
@@ -8,6 +9,7 @@
 
 #include <bit>
 #include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -102,9 +104,11 @@ TEST(Selvar680FormatTest, PackedRegistersGiveDatesTimesAndTimestamps)
 
 TEST(Selvar680FormatTest, QueryBytesAndStrictIntegers)
 {
-    EXPECT_EQ(F::ByteToQueryByte(117), ",75");
-    EXPECT_EQ(F::ByteToQueryByte(10), ",0A");
-    EXPECT_EQ(F::ByteToQueryByte(300), ",12C");
+    EXPECT_EQ(ByteToQueryByte(ProgramByte(117)), ",75");
+    EXPECT_EQ(ByteToQueryByte(ProgramByte(10)), ",0A");
+    // A byte is never more than two digits: 300 is refused, not sent as the malformed ",12C".
+    EXPECT_THROW(EntryCheck::UnsignedByte(300, "Log2_Sectors"), ConversionError);
+    EXPECT_THROW(ProgramByte(300), std::logic_error);
     EXPECT_EQ(F::IntegerOf(" 42 "), 42);
     EXPECT_EQ(F::IntegerOf("-7"), -7);
     for (const char* bad : {"", "abc", "12 kW", "1.5", "99999999999"})
@@ -128,9 +132,13 @@ TEST(Selvar680FormatTest, HolidayDateTexts)
     for (const auto& c : cases)
         EXPECT_EQ(F::NormalizeDateTimeText(QString::fromUtf8(c.text)), QString::fromUtf8(c.normalized)) << c.text;
 
-    EXPECT_EQ(F::HolidayDateTextToBytes("12252023"), ",0C,19,17");
-    EXPECT_EQ(F::HolidayDateTextToBytes("01011999"), ",01,01,63");
-    EXPECT_THROW(F::HolidayDateTextToBytes("122520"), ConversionError);
+    EXPECT_EQ(F::HolidayDateTextToBytes("12252023", "ActualDate1"), ",0C,19,17");
+    EXPECT_EQ(F::HolidayDateTextToBytes("01011999", "ActualDate1"), ",01,01,63");
+    EXPECT_EQ(F::HolidayDateTextToBytes("00000000", "ActualDate1"), ",00,00,00");  // unset, as the meter holds it
+    EXPECT_THROW(F::HolidayDateTextToBytes("122520", "ActualDate1"), ConversionError);
+    // A date no month has is refused, not sent as bytes the meter cannot use.
+    for (const char* impossible : {"13452025", "02302024", "00152024"})
+        EXPECT_THROW(F::HolidayDateTextToBytes(impossible, "ActualDate1"), ConversionError) << impossible;
     EXPECT_EQ(F::FormatRegisterUSDate(0x0C19, 0x1703), "12/25/2023");
     EXPECT_EQ(F::FormatRegisterUSDate(0x0101, 0x6300), "01/01/2099");
     EXPECT_EQ(F::ParseUSDate("12/25/2023"), QDate(2023, 12, 25));

@@ -301,14 +301,17 @@ TEST_F(Selvar680SettingsPagesTest, AlarmPageListsParametersByGroupAndWritesIndex
         << form->PageQueue[0].toStdString();
     EXPECT_EQ(form->PageQueue[1], QStringLiteral("01,10,08,2B,00,02,04,00,01,02,00"));
 
-    // A parameter its group does not have is refused, not written as the group's first.
+    // A parameter no name of the list gives (as the meter reported it) goes back as it was read,
+    // not as the group's first and not refused.
     form->PageQueue.clear();
     form->Settings.AlarmParameterNames[4].clear();
+    form->Settings.AlarmParameterIndexes[4] = 17;
     Frame()->Page()->UpdateFromModel();
-    prompt.answer(A::Yes, kSendQuestion).answer(A::Ok);
+    prompt.answer(A::Yes, kSendQuestion);
     Click("ButtonSetAlarmSettings");
-    EXPECT_TRUE(form->PageQueue.isEmpty());
-    EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Error"));
+    ASSERT_EQ(form->PageQueue.size(), 4);
+    EXPECT_EQ(form->PageQueue[0].mid(3 * (7 + 2 * 5 * 4) - 1, 6), QStringLiteral(",00,11")) << form->PageQueue[0].toStdString();
+    EXPECT_EQ(form->Settings.AlarmParameterIndexes[4], 17);
     form->Settings.AlarmParameterNames[4] = QStringLiteral("Frequency");
     Frame()->Page()->UpdateFromModel();
 

@@ -307,9 +307,8 @@ TEST_F(Selvar680WritersTest, RefusedEntriesQueueNothingOfTheirGroup)
          "No value is chosen for Phase3Wiring"},
         {"2.60", [](S& s) { s.EventAlarmRelays[5] = -1; }, &F::SendDIROEventSettings,
          "No value is chosen for EventAlarmOutputRO_6"},
-        {"2.60", [](S& s) { s.DiUnits[2] = -1; }, &F::SendDIROEventSettings, "No value is chosen for DI3Units"},
         {"2.60", [](S& s) { s.RoTypes[1] = -1; }, &F::SendDIROEventSettings, "No value is chosen for RO2Type"},
-        {"2.60", [](S& s) { s.AlarmConditions[1] = -1; }, &F::SendAlarmSettings,
+        {"2.60", [](S& s) { s.AlarmConditions[1] = -2; }, &F::SendAlarmSettings,
          "No value is chosen for AlarmCondition2"},
         {"2.60", [](S& s) { s.AlarmOutputs[4] = -1; }, &F::SendAlarmSettings, "No value is chosen for AlarmOutputRO_5"},
         {"2.60", [](S& s) { s.AlarmParameterNames[1] = "Watt  A"; }, &F::SendAlarmSettings,
@@ -358,6 +357,84 @@ TEST_F(Selvar680WritersTest, RefusedEntriesQueueNothingOfTheirGroup)
     form->DataLogSettings[1].LoggingMode = -1;
     EXPECT_THROW(form->SendDataLog2Settings(), ConversionError);
     EXPECT_TRUE(form->PageQueue.isEmpty());
+}
+
+// The writers' entries against the limit values of their register types: the words they send,
+// or the refusal that queues nothing of the group.
+TEST_F(Selvar680WritersTest, EveryWriterSendsItsRegisterTypeOrRefuses)
+{
+    using S = TSelvar680Settings;
+    struct Case {
+        const char* what;
+        void (*change)(S&);
+        bool (F::*send)();
+        const char* sent;  // in the first request, or "" when refused
+    };
+    const Case cases[] = {
+        {"CT full scale -1", [](S& s) { s.CtFullScaleTexts[0] = "-1"; }, &F::SendUserAndCTSettings, ""},
+        {"CT full scale max", [](S& s) { s.CtFullScaleTexts[17] = "65535"; }, &F::SendUserAndCTSettings, ",FF,FF"},
+        {"CT full scale 65536", [](S& s) { s.CtFullScaleTexts[17] = "65536"; }, &F::SendUserAndCTSettings, ""},
+        {"CT full scale 70000", [](S& s) { s.CtFullScaleTexts[0] = "70000"; }, &F::SendUserAndCTSettings, ""},
+        {"CT full scale 1e300", [](S& s) { s.CtFullScaleTexts[0] = "1e300"; }, &F::SendUserAndCTSettings, ""},
+        {"CT full scale 12x", [](S& s) { s.CtFullScaleTexts[0] = "12x"; }, &F::SendUserAndCTSettings, ""},
+        {"DI pulses max", [](S& s) { s.DiPulseTexts[0] = "65535"; }, &F::SendDIROEventSettings, "01,10,08,0F,00,19,32,00,FF,FF"},
+        {"DI pulses 70000", [](S& s) { s.DiPulseTexts[0] = "70000"; }, &F::SendDIROEventSettings, ""},
+        {"DI pulses -1", [](S& s) { s.DiPulseTexts[0] = "-1"; }, &F::SendDIROEventSettings, ""},
+        {"DI unit value 655.35", [](S& s) { s.DiUnitValueTexts[0] = "655.35"; }, &F::SendDIROEventSettings, ",FF,FF"},
+        {"DI unit value 655.36", [](S& s) { s.DiUnitValueTexts[0] = "655.36"; }, &F::SendDIROEventSettings, ""},
+        {"DI unit value 1e300", [](S& s) { s.DiUnitValueTexts[0] = "1e300"; }, &F::SendDIROEventSettings, ""},
+        {"RO pulse width 70000", [](S& s) { s.RoPulseWidthText = "70000"; }, &F::SendDIROEventSettings, ""},
+        {"pulse constant 70000", [](S& s) { s.PulseConstText = "70000"; }, &F::SendGeneralSettings, ""},
+        {"pulse constant 12x", [](S& s) { s.PulseConstText = "12x"; }, &F::SendGeneralSettings, ""},
+        {"rated voltage 65535", [](S& s) { s.RatedVoltageText = "65535"; }, &F::SendGeneralSettings, "01,10,08,87,00,01,02,FF,FF"},
+        {"rated voltage 65536", [](S& s) { s.RatedVoltageText = "65536"; }, &F::SendGeneralSettings, ""},
+        {"new password the gate cannot match", [](S& s) { s.PasswordText = "10000"; }, &F::SendGeneralSettings, ""},
+        {"alarm setpoint -32768", [](S& s) { s.AlarmSetpointTexts[0] = "-32768"; }, &F::SendAlarmSettings, ",80,00"},
+        {"alarm setpoint 32768", [](S& s) { s.AlarmSetpointTexts[0] = "32768"; }, &F::SendAlarmSettings, ""},
+        {"alarm delay 65536", [](S& s) { s.AlarmDelayTexts[0] = "65536"; }, &F::SendAlarmSettings, ""},
+        {"TOU seasons 70000", [](S& s) { s.TouSeasonCount = "70000"; }, &F::SendTOUSettings, ""},
+        {"DST hour -1", [](S& s) { s.DstStartHour1 = "-1"; }, &F::SendTOUSettings, ""},
+        {"billing day 12x", [](S& s) { s.TouBillingDay = "12x"; }, &F::SendTOUSettings, ""},
+        {"mail interval 70000", [](S& s) { s.MailIntervalText = "70000"; }, &F::SendNetModule2Settings, ""},
+        {"user name outside Latin-1", [](S& s) { s.UserNames[0] = QStringLiteral("\u20AC"); }, &F::SendUserAndCTSettings, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        form->FirmwareVersion = QStringLiteral("2.60");
+        c.change(form->Settings);
+        prompt.answer(Answer::Ok).answer(Answer::No);
+        const bool sent = (form.get()->*c.send)();
+        if (*c.sent) {
+            EXPECT_TRUE(sent);
+            ASSERT_FALSE(form->PageQueue.isEmpty());
+            EXPECT_TRUE(form->PageQueue.join(u' ').contains(QLatin1String(c.sent))) << form->PageQueue.join(u' ').toStdString();
+        } else {
+            EXPECT_FALSE(sent);
+            EXPECT_TRUE(form->PageQueue.isEmpty()) << form->PageQueue.join(u' ').toStdString();
+            EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Error"));
+        }
+    }
+}
+
+// What the meter reported goes back as it reported it, even where no list item names it.
+TEST_F(Selvar680WritersTest, MeterValuesWithoutAnItemGoBackAsRead)
+{
+    TSelvar680Settings& s = form->Settings;
+    form->FirmwareVersion = QStringLiteral("2.60");
+    // Condition register 0 and a parameter no name of this model's catalogue gives (read as empty).
+    s.AlarmConditions[0] = -1;
+    s.AlarmParameterNames[0].clear();
+    s.AlarmParameterIndexes[0] = 140;
+    ASSERT_TRUE(form->SendAlarmSettings());
+    EXPECT_TRUE(form->PageQueue[0].startsWith(QStringLiteral("01,10,10,5B,00,32,64,00,8C,00,00"))) << form->PageQueue[0].toStdString();
+    EXPECT_EQ(s.AlarmParameterIndexes[0], 140);
+
+    // DI unit register 0.
+    form->PageQueue.clear();
+    s.DiUnits[2] = -1;
+    ASSERT_TRUE(form->SendDIROEventSettings());
+    EXPECT_EQ(DataOf(form->PageQueue[0], 7).mid(3 * 2 * 19, 6), QStringLiteral(",00,00"));
 }
 
 TEST_F(Selvar680WritersTest, TimeOfUseWritesEveryEntryThenReadsBack)
