@@ -31,6 +31,24 @@ QString WordsWriteRequestText(uint16_t start, const QList<qint64>& words)
     return DataWriteRequestText(0x10, start, int(words.size()), data);
 }
 
+QString ScheduleDateBytes(const QDate& date, const QString& field)
+{
+    if (date.isNull())
+        return QStringLiteral(",00,00,00");
+    if (date.year() < 2000 || date.year() > 2099)
+        throw ConversionError(QStringLiteral("'%1' is not a valid date for %2").arg(date.toString(Qt::ISODate), field));
+    return ByteToQueryByte(ProgramByte(date.year() - 2000)) + ByteToQueryByte(ProgramByte(date.month()))
+        + ByteToQueryByte(ProgramByte(date.day()));
+}
+
+QString ScheduleTimeBytes(const QTime& time)
+{
+    if (time.isNull())
+        return QStringLiteral(",00,00,00");
+    return ByteToQueryByte(ProgramByte(time.hour())) + ByteToQueryByte(ProgramByte(time.minute()))
+        + ByteToQueryByte(ProgramByte(time.second()));
+}
+
 bool FirmwareAtLeast(const QString& firmware, const char* version)
 {
     return QString::compare(firmware, QLatin1String(version), Qt::CaseSensitive) >= 0;

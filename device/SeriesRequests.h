@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 
 #include <cstdint>
 
@@ -17,6 +19,12 @@ QString ReadRequestText(uint16_t start, int count);
 QString DataWriteRequestText(uint8_t function, uint16_t start, int registers, const QString& data);
 // A function-10 write of the words from start; each word is its low 16 bits.
 QString WordsWriteRequestText(uint16_t start, const QList<qint64>& words);
+
+// A data-log schedule's date as three bytes (year - 2000, month, day) and its time (hour, minute,
+// second). A date or time never set goes out as the meter's own zero bytes, as an unset schedule
+// reads; a date outside 2000..2099 has no year byte and is refused naming field.
+QString ScheduleDateBytes(const QDate& date, const QString& field);
+QString ScheduleTimeBytes(const QTime& time);
 
 // Whether firmware does not come before version: text order, character by character. An empty
 // firmware (no identity reply yet) comes before every version.

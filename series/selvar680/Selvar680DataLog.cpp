@@ -6,6 +6,7 @@
 #include "app/glbMain.h"
 #include "device/DataLogPage.h"
 #include "device/EntryCheck.h"
+#include "device/SeriesRequests.h"
 
 #include <algorithm>
 
@@ -226,20 +227,10 @@ void TFormSelvar680Form::SplitSemicolonList(const QString& text, QStringList& li
 
 QString TFormSelvar680Form::DateToQueryBytes(const QDate& date, const QString& field)
 {
-    // An impossible date has no bytes: it is refused, not sent as bytes of -1.
-    if (!date.isValid() || date.year() < 2000 || date.year() > 2099)
-        throw ConversionError(QStringLiteral("'%1' is not a valid date for %2").arg(date.toString(Qt::ISODate), field));
-    return ByteToQueryByte(ProgramByte(date.year() % 100)) + ByteToQueryByte(ProgramByte(date.month()))
-        + ByteToQueryByte(ProgramByte(date.day()));
+    return ScheduleDateBytes(date, field);
 }
 
-QString TFormSelvar680Form::TimeToQueryBytes(const QTime& time, const QString& field)
-{
-    if (!time.isValid())
-        throw ConversionError(QStringLiteral("'%1' is not a valid time for %2").arg(time.toString(Qt::ISODate), field));
-    return ByteToQueryByte(ProgramByte(time.hour())) + ByteToQueryByte(ProgramByte(time.minute()))
-        + ByteToQueryByte(ProgramByte(time.second()));
-}
+QString TFormSelvar680Form::TimeToQueryBytes(const QTime& time) { return ScheduleTimeBytes(time); }
 
 void TFormSelvar680Form::SendDataLog1Settings() { SendDataLogSettings(0); }
 void TFormSelvar680Form::SendDataLog2Settings() { SendDataLogSettings(1); }
@@ -271,13 +262,13 @@ void TFormSelvar680Form::SendDataLogSettings(int log)
     // Registers and sectors are a byte each: a larger number would make a malformed request.
     const QString key = QStringLiteral("Log%1_").arg(log + 1);
     QStringList requests;
-    requests << QStringLiteral("01,10") + WordToQueryBytes(blocks.header) + QStringLiteral(",00,02,04")
+    requests << QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(blocks.header)) + QStringLiteral(",00,02,04")
                     + ByteToQueryByte(EntryCheck::UnsignedByte(s.Registers, key + QLatin1String("Registers")))
                     + ByteToQueryByte(EntryCheck::UnsignedByte(s.Sectors, key + QLatin1String("Sectors")))
                     + WordToQueryBytes(EntryCheck::Unsigned16(s.Interval, key + QLatin1String("Interval")));
     for (int i = count; i < kListRegisters; ++i)
         registerText += QStringLiteral(",00,00");
-    requests << QStringLiteral("01,10") + WordToQueryBytes(blocks.list) + QStringLiteral(",00,75,EA") + registerText;
+    requests << QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(blocks.list)) + QStringLiteral(",00,75,EA") + registerText;
 
     int mode = int(EntryCheck::Choice(s.LoggingMode, key + QLatin1String("LoggingTimer")));
     QTime startTime = s.StartTime;
@@ -290,11 +281,11 @@ void TFormSelvar680Form::SendDataLogSettings(int log)
             throw ConversionError(QStringLiteral("'%1:%2' is not a valid time").arg(hour).arg(minute));
         startTime = QTime(hour, minute, 0);
     }
-    requests << QStringLiteral("01,10") + WordToQueryBytes(blocks.schedule) + QStringLiteral(",00,07,0E")
+    requests << QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(blocks.schedule)) + QStringLiteral(",00,07,0E")
                     + WordToQueryBytes(ProgramWord(mode)) + DateToQueryBytes(s.StartDate, key + QLatin1String("StartDate"))
-                    + TimeToQueryBytes(startTime, key + QLatin1String("StartTime"))
+                    + TimeToQueryBytes(startTime)
                     + DateToQueryBytes(s.EndDate, key + QLatin1String("EndDate"))
-                    + TimeToQueryBytes(s.EndTime, key + QLatin1String("EndTime"));
+                    + TimeToQueryBytes(s.EndTime);
     requests << ReadRequest(blocks.header, 2) << ReadRequest(blocks.list, kListRegisters)
              << ReadRequest(blocks.schedule, 8);
     s.StartTime = startTime;

@@ -310,6 +310,6 @@ void TFormSelvar680Form::AppendDataLogRegister(const QString& entry, QString& re
         return;
     const int size = kCategories[CatalogueOf(ModelIndex).Find(uint16_t(address))->category].registersPerItem;
     for (int k = 0; k < size; ++k)
-        request += WordToQueryBytes(address + k);
+        request += WordToQueryBytes(ProgramWord(address + k));
     count += size;
 }

@@ -47,6 +47,20 @@ WireWord BitWord(const std::array<int, N>& choices, const char* keyPattern)
 WireWord Unsigned(const QString& text, const QString& field) { return EntryCheck::Unsigned16(text, field); }
 WireWord Unsigned(const QString& text, const char* field) { return Unsigned(text, QString::fromLatin1(field)); }
 
+// A setpoint as shown: a whole number, with the " %" of a percentage parameter after it. Any other
+// text after the number ("12x") is no setpoint, not 12.
+qint64 SetpointOf(const QString& text, const QString& field)
+{
+    QString number = text.trimmed();
+    if (number.endsWith(u'%'))
+        number.chop(1);
+    bool ok = false;
+    const qint64 value = number.trimmed().toLongLong(&ok, 10);
+    if (!ok)
+        throw ConversionError(EntryCheck::NotANumberMessage(text, field));
+    return value;
+}
+
 // The general rows from first to last register, in register order.
 QList<WireWord> GeneralWords(const S& s, uint16_t first, uint16_t last)
 {
@@ -92,7 +106,7 @@ int Selvar680SmtpPasswordCapacity(const QString& firmware)
 
 QString Selvar680ReadRequest(uint16_t start, uint16_t count)
 {
-    return QStringLiteral("01,03") + WordToQueryBytes(start) + WordToQueryBytes(count);
+    return QStringLiteral("01,03") + WordToQueryBytes(ProgramWord(start)) + WordToQueryBytes(ProgramWord(count));
 }
 
 QString Selvar680WriteRequest(uint16_t start, const QList<WireWord>& words)
@@ -195,8 +209,7 @@ QStringList Selvar680AlarmRequests(TSelvar680Settings& settings, int builtModelI
         rules << EntryCheck::Unsigned16(indexes[k], KeyOf("AlarmVar%1DataType", k))
               // The meter's condition register 0 has no item: held as -1, it goes back as 0.
               << EntryCheck::OffsetChoiceWord(settings.AlarmConditions[k], 1, KeyOf("AlarmCondition%1", k))
-              << EntryCheck::Signed16(EntryCheck::IntegerWithUnit(settings.AlarmSetpointTexts[k], target),
-                                      settings.AlarmSetpointTexts[k], target)
+              << EntryCheck::Signed16(SetpointOf(settings.AlarmSetpointTexts[k], target), settings.AlarmSetpointTexts[k], target)
               << Unsigned(settings.AlarmDelayTexts[k], KeyOf("AlarmDelay%1", k))
               << EntryCheck::ChoiceWord(settings.AlarmOutputs[k], KeyOf("AlarmOutputRO_%1", k));
     }

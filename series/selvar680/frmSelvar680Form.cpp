@@ -156,8 +156,8 @@ QStringList LogEntries(uint16_t indexRegister, uint16_t entry, uint16_t entryCou
 {
     QStringList requests;
     for (int i = 1; i <= 20; ++i)
-        requests << QStringLiteral("01,10") + WordToQueryBytes(indexRegister) + QStringLiteral(",00,01,02")
-                        + WordToQueryBytes(i)
+        requests << QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(indexRegister)) + QStringLiteral(",00,01,02")
+                        + WordToQueryBytes(ProgramWord(i))
                  << R(entry, entryCount);
     return requests;
 }
@@ -214,7 +214,7 @@ QString TFormSelvar680Form::ClockWriteRequest(const QDateTime& now)
     const QTime t = now.time();
     QString request = QStringLiteral("01,10,10,54,00,07,0E");
     for (int word : {d.year() % 100, d.month(), d.day(), t.hour(), t.minute(), t.second(), d.dayOfWeek() % 7})
-        request += WordToQueryBytes(word);
+        request += WordToQueryBytes(ProgramWord(word));
     return request;
 }
 

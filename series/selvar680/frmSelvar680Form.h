@@ -190,9 +190,10 @@ public:
     void SendDataLog2Settings();
     void SendDataLog3Settings();
     void SendDataLogSettings(int log);  // log 0..2
-    // The date (2000..2099) and time as three bytes each; an impossible one is refused naming field.
+    // The date (2000..2099) and time as three bytes each; one never set goes out as the meter's zero
+    // bytes, a year outside is refused naming field.
     static QString DateToQueryBytes(const QDate& date, const QString& field);
-    static QString TimeToQueryBytes(const QTime& time, const QString& field);
+    static QString TimeToQueryBytes(const QTime& time);
     static QString JoinSemicolonList(const QStringList& list);
     static void SplitSemicolonList(const QString& text, QStringList& list);
     void RequestDataLogWindow(int log, int continuation);

@@ -141,5 +141,5 @@ void TFrameSv680_DIRO::SwitchRelay(int relay)
     if (Prompt().message(QStringLiteral("Prompt"), question, UserPrompt::Icon::None, UserPrompt::Buttons::YesNo)
         != UserPrompt::Answer::Yes)
         return;
-    Queue({QStringLiteral("01,05") + WordToQueryBytes(relay - 1) + (on ? QStringLiteral(",00,00") : QStringLiteral(",FF,00"))});
+    Queue({QStringLiteral("01,05") + WordToQueryBytes(ProgramWord(relay - 1)) + (on ? QStringLiteral(",00,00") : QStringLiteral(",FF,00"))});
 }

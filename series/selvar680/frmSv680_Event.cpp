@@ -84,7 +84,7 @@ void TFrameSv680_Event::ButtonReadEventClick(bool fromClick)
     m_count = count;
     QStringList requests;
     for (int r = m_base + 1; r <= m_base + count; ++r)
-        requests << QStringLiteral("01,10,38,08,00,01,02") + WordToQueryBytes(r) << QStringLiteral("01,03,38,00,00,09");
+        requests << QStringLiteral("01,10,38,08,00,01,02") + WordToQueryBytes(ProgramWord(r)) << QStringLiteral("01,03,38,00,00,09");
     if (Form())
         Form()->QueueReading(kEventReading, requests);
 }

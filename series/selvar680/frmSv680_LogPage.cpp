@@ -101,5 +101,5 @@ QTreeWidgetItem* TFrameSv680_LogPage::EntryRow(QTreeWidget* list, int entry)
 
 QString TFrameSv680_LogPage::ClearRequest(int bit)
 {
-    return QStringLiteral("01,10,08,37,00,01,02") + WordToQueryBytes(bit);
+    return QStringLiteral("01,10,08,37,00,01,02") + WordToQueryBytes(ProgramWord(bit));
 }

@@ -190,13 +190,15 @@ void TFrameSv680_MeterInfo::ShowBlock(uint16_t start, const QList<uint16_t>& wor
 QString TFrameSv680_MeterInfo::DatePickerToShortYearWords(const QDateEdit* picker)
 {
     const QDate date = picker->date();
-    return WordToQueryBytes(date.year() % 100) + WordToQueryBytes(date.month()) + WordToQueryBytes(date.day());
+    return WordToQueryBytes(ProgramWord(date.year() % 100)) + WordToQueryBytes(ProgramWord(date.month()))
+        + WordToQueryBytes(ProgramWord(date.day()));
 }
 
 QString TFrameSv680_MeterInfo::TimePickerToWords(const QTimeEdit* picker)
 {
     const QTime time = picker->time();
-    return WordToQueryBytes(time.hour()) + WordToQueryBytes(time.minute()) + WordToQueryBytes(time.second());
+    return WordToQueryBytes(ProgramWord(time.hour())) + WordToQueryBytes(ProgramWord(time.minute()))
+        + WordToQueryBytes(ProgramWord(time.second()));
 }
 
 void TFrameSv680_MeterInfo::ButtonCaliClockClick()
@@ -205,7 +207,7 @@ void TFrameSv680_MeterInfo::ButtonCaliClockClick()
     // time of sending.
     SetDeviceClock(*this, [this] {
         Queue({QStringLiteral("01,10,10,54,00,07,0E") + DatePickerToShortYearWords(DatePickerCustomTime)
-               + TimePickerToWords(TimePickerCustomTime) + WordToQueryBytes(DatePickerCustomTime->date().dayOfWeek() % 7)});
+               + TimePickerToWords(TimePickerCustomTime) + WordToQueryBytes(ProgramWord(DatePickerCustomTime->date().dayOfWeek() % 7))});
     });
 }
 

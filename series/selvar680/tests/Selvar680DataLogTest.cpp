@@ -217,7 +217,8 @@ TEST_F(Selvar680DataLogTest, DailyStartIsWrittenAsModeTwoWithItsTime)
     s.StartTime = QTime(1, 2, 3);
     form->SendDataLog1Settings();
     ASSERT_EQ(form->PageQueue.size(), 6);
-    EXPECT_TRUE(form->PageQueue[2].startsWith(QLatin1String("01,10,13,B2,00,07,0E,00,02,18,03,05,06,0F,00")));
+    // The stop date and time were never set: the meter's zero bytes.
+    EXPECT_EQ(form->PageQueue[2], QStringLiteral("01,10,13,B2,00,07,0E,00,02,18,03,05,06,0F,00,00,00,00,00,00,00"));
     EXPECT_EQ(s.StartTime, QTime(6, 15, 0));
 
     // An hour the day does not have is refused before anything is queued.
@@ -231,10 +232,14 @@ TEST_F(Selvar680DataLogTest, DailyStartIsWrittenAsModeTwoWithItsTime)
 TEST_F(Selvar680DataLogTest, ListAndDateTexts)
 {
     EXPECT_EQ(F::DateToQueryBytes(QDate(2024, 3, 5), "Log1_StartDate"), QStringLiteral(",18,03,05"));
-    EXPECT_EQ(F::TimeToQueryBytes(QTime(13, 7, 59), "Log1_StartTime"), QStringLiteral(",0D,07,3B"));
-    // An impossible date or time is refused, not sent as the malformed bytes of -1.
-    EXPECT_THROW(F::DateToQueryBytes(QDate(), "Log1_StartDate"), ConversionError);
-    EXPECT_THROW(F::TimeToQueryBytes(QTime(), "Log1_StartTime"), ConversionError);
+    EXPECT_EQ(F::TimeToQueryBytes(QTime(13, 7, 59)), QStringLiteral(",0D,07,3B"));
+    // A date or time never set is the meter's own zero bytes, not the malformed bytes of -1; a
+    // year without a byte of its own is refused.
+    EXPECT_EQ(F::DateToQueryBytes(QDate(), "Log1_StartDate"), QStringLiteral(",00,00,00"));
+    EXPECT_EQ(F::TimeToQueryBytes(QTime()), QStringLiteral(",00,00,00"));
+    EXPECT_EQ(F::DateToQueryBytes(QDate(2099, 12, 31), "Log1_EndDate"), QStringLiteral(",63,0C,1F"));
+    EXPECT_THROW(F::DateToQueryBytes(QDate(2100, 1, 1), "Log1_EndDate"), ConversionError);
+    EXPECT_THROW(F::DateToQueryBytes(QDate(1999, 12, 31), "Log1_EndDate"), ConversionError);
     EXPECT_EQ(F::JoinSemicolonList({"a", "b"}), QStringLiteral("a;b;"));
     EXPECT_EQ(F::JoinSemicolonList({}), QString());
     const struct {

@@ -146,7 +146,7 @@ TEST_F(Selvar680SettingsPagesTest, GeneralPageRefusalsWriteNothing)
     form->Settings.Rs485BaudText = QStringLiteral("57600");
     Frame()->ModelToPage();
     EXPECT_EQ(Combo("ComboDevBaud1")->currentIndex(), -1);
-    prompt.answer(A::Yes, kSendQuestion).answer(A::Ok, QStringLiteral("'' is not a valid integer value"));
+    prompt.answer(A::Yes, kSendQuestion).answer(A::Ok, QStringLiteral("'' is not a valid number for Baudrate1"));
     Click("ButtonSetBaseSettings");
     EXPECT_TRUE(form->PageQueue.isEmpty());
 

@@ -129,7 +129,7 @@ TEST_F(Selvar680WritersTest, AddressAcknowledgementMovesTheDevice)
 TEST_F(Selvar680WritersTest, UsersAndCtsAreWrittenOneUserAtATime)
 {
     TSelvar680Settings& s = form->Settings;
-    s.UserNames[0] = "ABCDEFGH";
+    s.UserNames[0] = "ABCDEF";
     s.UserChannels[0] = 13;
     s.UserEnabled[0] = true;
     s.UserNames[17] = "Z";
@@ -339,6 +339,25 @@ TEST_F(Selvar680WritersTest, RefusedEntriesQueueNothingOfTheirGroup)
         EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Error"));
     }
 
+    // A data log's registers and sectors are one byte each.
+    const struct {
+        const char* sectors;
+        const char* sent;  // the header's data, or "" when refused
+    } sectorRows[] = {{"255", ",00,FF,00,01"}, {"256", ""}, {"-1", ""}, {"70000", ""}, {"1e300", ""}, {"12x", ""}};
+    for (const auto& row : sectorRows) {
+        SCOPED_TRACE(row.sectors);
+        SetUp();
+        form->DataLogSettings[0].Sectors = QLatin1String(row.sectors);
+        if (*row.sent) {
+            form->SendDataLog1Settings();
+            ASSERT_FALSE(form->PageQueue.isEmpty());
+            EXPECT_EQ(form->PageQueue[0], QStringLiteral("01,10,13,00,00,02,04") + QLatin1String(row.sent));
+        } else {
+            EXPECT_THROW(form->SendDataLog1Settings(), ConversionError);
+            EXPECT_TRUE(form->PageQueue.isEmpty());
+        }
+    }
+
     // A data log's sectors are one byte: 300 is refused, not sent as the malformed ",12C".
     SetUp();
     form->DataLogSettings[1].Sectors = "300";
@@ -377,12 +396,14 @@ TEST_F(Selvar680WritersTest, EveryWriterSendsItsRegisterTypeOrRefuses)
         {"CT full scale 70000", [](S& s) { s.CtFullScaleTexts[0] = "70000"; }, &F::SendUserAndCTSettings, ""},
         {"CT full scale 1e300", [](S& s) { s.CtFullScaleTexts[0] = "1e300"; }, &F::SendUserAndCTSettings, ""},
         {"CT full scale 12x", [](S& s) { s.CtFullScaleTexts[0] = "12x"; }, &F::SendUserAndCTSettings, ""},
-        {"DI pulses max", [](S& s) { s.DiPulseTexts[0] = "65535"; }, &F::SendDIROEventSettings, "01,10,08,0F,00,19,32,00,FF,FF"},
+        {"DI pulses max", [](S& s) { s.DiPulseTexts[0] = "65535"; }, &F::SendDIROEventSettings, "01,10,08,0F,00,19,32,00,00,FF,FF"},
         {"DI pulses 70000", [](S& s) { s.DiPulseTexts[0] = "70000"; }, &F::SendDIROEventSettings, ""},
         {"DI pulses -1", [](S& s) { s.DiPulseTexts[0] = "-1"; }, &F::SendDIROEventSettings, ""},
         {"DI unit value 655.35", [](S& s) { s.DiUnitValueTexts[0] = "655.35"; }, &F::SendDIROEventSettings, ",FF,FF"},
         {"DI unit value 655.36", [](S& s) { s.DiUnitValueTexts[0] = "655.36"; }, &F::SendDIROEventSettings, ""},
         {"DI unit value 1e300", [](S& s) { s.DiUnitValueTexts[0] = "1e300"; }, &F::SendDIROEventSettings, ""},
+        {"DI unit value -1", [](S& s) { s.DiUnitValueTexts[0] = "-1"; }, &F::SendDIROEventSettings, ""},
+        {"DI unit value 12x", [](S& s) { s.DiUnitValueTexts[0] = "12x"; }, &F::SendDIROEventSettings, ""},
         {"RO pulse width 70000", [](S& s) { s.RoPulseWidthText = "70000"; }, &F::SendDIROEventSettings, ""},
         {"pulse constant 70000", [](S& s) { s.PulseConstText = "70000"; }, &F::SendGeneralSettings, ""},
         {"pulse constant 12x", [](S& s) { s.PulseConstText = "12x"; }, &F::SendGeneralSettings, ""},
@@ -390,20 +411,32 @@ TEST_F(Selvar680WritersTest, EveryWriterSendsItsRegisterTypeOrRefuses)
         {"rated voltage 65536", [](S& s) { s.RatedVoltageText = "65536"; }, &F::SendGeneralSettings, ""},
         {"new password the gate cannot match", [](S& s) { s.PasswordText = "10000"; }, &F::SendGeneralSettings, ""},
         {"alarm setpoint -32768", [](S& s) { s.AlarmSetpointTexts[0] = "-32768"; }, &F::SendAlarmSettings, ",80,00"},
+        {"alarm setpoint 32767", [](S& s) { s.AlarmSetpointTexts[0] = "32767"; }, &F::SendAlarmSettings, ",7F,FF"},
         {"alarm setpoint 32768", [](S& s) { s.AlarmSetpointTexts[0] = "32768"; }, &F::SendAlarmSettings, ""},
+        {"alarm setpoint -32769", [](S& s) { s.AlarmSetpointTexts[0] = "-32769"; }, &F::SendAlarmSettings, ""},
+        {"alarm setpoint 1e300", [](S& s) { s.AlarmSetpointTexts[0] = "1e300"; }, &F::SendAlarmSettings, ""},
+        {"alarm setpoint 12x", [](S& s) { s.AlarmSetpointTexts[0] = "12x"; }, &F::SendAlarmSettings, ""},
         {"alarm delay 65536", [](S& s) { s.AlarmDelayTexts[0] = "65536"; }, &F::SendAlarmSettings, ""},
+        {"TOU seasons max", [](S& s) { s.TouSeasonCount = "65535"; }, &F::SendTOUSettings, "01,10,10,93,00,0C,18,FF,FF"},
+        {"TOU seasons 65536", [](S& s) { s.TouSeasonCount = "65536"; }, &F::SendTOUSettings, ""},
         {"TOU seasons 70000", [](S& s) { s.TouSeasonCount = "70000"; }, &F::SendTOUSettings, ""},
+        {"TOU seasons 1e300", [](S& s) { s.TouSeasonCount = "1e300"; }, &F::SendTOUSettings, ""},
+        {"holiday table year 70000", [](S& s) { s.HolidayTableYear[0] = "70000"; }, &F::SendTOUHolidaySettings, ""},
+        {"holiday table count -1", [](S& s) { s.HolidayTableCount[9] = "-1"; }, &F::SendTOUHolidaySettings, ""},
         {"DST hour -1", [](S& s) { s.DstStartHour1 = "-1"; }, &F::SendTOUSettings, ""},
         {"billing day 12x", [](S& s) { s.TouBillingDay = "12x"; }, &F::SendTOUSettings, ""},
         {"mail interval 70000", [](S& s) { s.MailIntervalText = "70000"; }, &F::SendNetModule2Settings, ""},
         {"user name outside Latin-1", [](S& s) { s.UserNames[0] = QStringLiteral("\u20AC"); }, &F::SendUserAndCTSettings, ""},
+        {"user name of 6 characters", [](S& s) { s.UserNames[0] = QStringLiteral("ABCDEF"); }, &F::SendUserAndCTSettings, "01,10,08,3F,00,03,06,41,42,43,44,45,46"},
+        {"user name of 7 characters", [](S& s) { s.UserNames[0] = QStringLiteral("ABCDEFG"); }, &F::SendUserAndCTSettings, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
         form->FirmwareVersion = QStringLiteral("2.60");
         c.change(form->Settings);
-        prompt.answer(Answer::Ok).answer(Answer::No);
+        if (!*c.sent)
+            prompt.answer(Answer::Ok);
         const bool sent = (form.get()->*c.send)();
         if (*c.sent) {
             EXPECT_TRUE(sent);
