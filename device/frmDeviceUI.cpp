@@ -9,6 +9,7 @@
 #include "device/frmDeviceLogic.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -54,6 +55,25 @@ QTreeWidget* MakeExplorerTree(QWidget* sheet)
     return tree;
 }
 
+void FitWidthToContents(QWidget* widget);
+
+// A choice's items can change after the page was built (a value none of them names shows as an
+// item of its own): the choice widens to its new widest text, and the boxes holding it follow.
+void FitChoiceToNewItems(QComboBox* combo)
+{
+    const int whole = combo->sizeHint().width() + 2;
+    if (combo->minimumWidth() >= whole)
+        return;
+    if (combo->maximumWidth() < whole)
+        combo->setMaximumWidth(whole);
+    combo->setMinimumWidth(whole);
+    for (QWidget* box = combo->parentWidget(); box && !box->isWindow(); box = box->parentWidget()) {
+        if (qobject_cast<QAbstractScrollArea*>(box->parentWidget()))
+            break;  // a scrolling view: its content grows, the view scrolls
+        FitWidthToContents(box);
+    }
+}
+
 // Widths given as numbers were chosen for other fonts: where the texts need more, they get it.
 // A limit below what a widget's contents need is raised (children first, as their limits bound
 // their parents' needs), and a caption, a choice or a laid-out panel of fixed width in a layout
@@ -69,7 +89,17 @@ void FitWidthsToTexts(QWidget* widget)
         const int whole = combo->sizeHint().width() + 2;
         if (combo->minimumWidth() < whole && combo->maximumWidth() >= whole)
             combo->setMinimumWidth(whole);
+        // Its size hint then follows the items as they change.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        const auto refit = [combo] { FitChoiceToNewItems(combo); };
+        QObject::connect(combo->model(), &QAbstractItemModel::rowsInserted, combo, refit);
+        QObject::connect(combo->model(), &QAbstractItemModel::dataChanged, combo, refit);
     }
+    FitWidthToContents(widget);
+}
+
+void FitWidthToContents(QWidget* widget)
+{
     const int needed = widget->minimumSizeHint().width();
     if (needed <= 0)
         return;
