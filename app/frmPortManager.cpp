@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
@@ -77,11 +76,7 @@ TFormPortManager::TFormPortManager(bool onlyIdlePort, QWidget* parent)
                             + std::max({metrics.horizontalAdvance(QStringLiteral("Not Available")),
                                         metrics.horizontalAdvance(kTesting)});
     ListViewPorts->setColumnWidth(ColStatus, std::max(ListViewPorts->columnWidth(ColStatus), statusWidth));
-    int shown = 0;
-    for (int column = 0; column < ColPortOrHost; ++column)
-        shown += ListViewPorts->columnWidth(column);
-    ListViewPorts->setMinimumWidth(shown + 2 * ListViewPorts->frameWidth()
-                                   + ListViewPorts->verticalScrollBar()->sizeHint().width());
+    KeepShownColumnsInView(ListViewPorts);
 
     ButtonNew = new QPushButton(QStringLiteral("New..."), this);
     ButtonEdit = new QPushButton(QStringLiteral("Edit"), this);

@@ -72,6 +72,7 @@ TFormSearchDevice::TFormSearchDevice(QWidget* parent)
     for (int column = 0; column < 5; ++column)
         ListViewDevice->setColumnWidth(column, widths[column]);
     WidenColumnsToTexts(ListViewDevice);
+    KeepShownColumnsInView(ListViewDevice);
 
     ButtonFind = new QPushButton(QStringLiteral("Find"), this);
     ButtonStop = new QPushButton(QStringLiteral("Stop"), this);

@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QEvent>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
 
@@ -108,4 +109,14 @@ void WidenColumnsToTexts(QTreeView* view)
         view->viewport()->installEventFilter(new LastColumnFollower(view));
     }
     Widen(view);
+}
+
+void KeepShownColumnsInView(QTreeView* view)
+{
+    const QHeaderView* header = view->header();
+    int shown = 0;
+    for (int c = 0; c < header->count(); ++c)
+        if (!header->isSectionHidden(c))
+            shown += header->sectionSize(c);
+    view->setMinimumWidth(shown + 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width());
 }

@@ -7,3 +7,7 @@
 // a stretched last column takes what the view leaves it, but no less than its caption needs (the
 // view scrolls instead).
 void WidenColumnsToTexts(QTreeView* view);
+
+// The view asks for the width its shown columns take now, beside its vertical scroll bar: the
+// dialog it stands in is made wide enough to show every column.
+void KeepShownColumnsInView(QTreeView* view);

@@ -1,7 +1,8 @@
 // Every page of every device type and the shell's dialogs laid out as on a 1024x720 screen, at the
 // largest and at the smallest text size, with values of a usual width shown: no visible caption,
 // button, header or edit shows less than its text, no edit is lower than its font, no control
-// is cut off by the box it sits in, and no dialog is larger than the screen.
+// is cut off by the box it sits in, no dialog is larger than the screen, and no dialog hides
+// columns of a list the screen has room for.
 
 #include "app/ProgramSettings.h"
 #include "app/frmAbout.h"
@@ -23,6 +24,7 @@
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/TestFont.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -332,6 +334,15 @@ void CheckDialog(GeometryCheck& check, QDialog& dialog, const QString& where)
                              .arg(DialogArea.width())
                              .arg(DialogArea.height()));
     check.Window(&dialog, where);
+    // A list whose columns run past its right edge while the screen has room for them all.
+    for (auto* list : dialog.findChildren<QAbstractItemView*>()) {
+        const int hidden = list->horizontalScrollBar()->maximum();
+        if (list->isVisible() && hidden > 0 && dialog.width() + hidden <= DialogArea.width())
+            check.Add(where, QStringLiteral("%1 (%2) hides %3 px of its columns in a dialog of %4 px")
+                                 .arg(QLatin1String(list->metaObject()->className()), list->objectName())
+                                 .arg(hidden)
+                                 .arg(dialog.width()));
+    }
     dialog.hide();
 }
 
