@@ -137,7 +137,8 @@ void ToolsDeviceAllPara(DeviceSettingsHost* device)
         device->SendAllSettings();
 }
 
-void SaveDeviceSettingsFiles(const QList<DeviceSettingsHost*>& windows, const QString& programFolder)
+void SaveDeviceSettingsFiles(const QList<DeviceSettingsHost*>& windows, const QString& programFolder,
+                             const std::function<void(const QString&)>& report)
 {
     QStringList failures;
     for (DeviceSettingsHost* window : windows) {
@@ -148,8 +149,13 @@ void SaveDeviceSettingsFiles(const QList<DeviceSettingsHost*>& windows, const QS
         if (!window->ExportSettings(path, false, &error))
             failures.append(error.isEmpty() ? path : error);
     }
-    if (!failures.isEmpty())
-        Prompt().error(QStringLiteral("The device settings could not be saved:\n") + failures.join(QLatin1Char('\n')));
+    if (failures.isEmpty())
+        return;
+    const QString text = QStringLiteral("The device settings could not be saved:\n") + failures.join(QLatin1Char('\n'));
+    if (report)
+        report(text);
+    else
+        Prompt().error(text);
 }
 
 bool RestoreDeviceSettingsFile(DeviceSettingsHost& device, const QString& programFolder, QString* error)

@@ -72,8 +72,10 @@ bool ToolsImportDevicePara(DeviceSettingsHost* device);
 void ToolsDeviceAllPara(DeviceSettingsHost* device);
 
 // The automatic save at close: each window's model as last read or imported goes to its file
-// in "PMT/". One message lists the files that could not be written.
-void SaveDeviceSettingsFiles(const QList<DeviceSettingsHost*>& windows, const QString& programFolder);
+// in "PMT/". One message lists the files that could not be written: a box, or report's text when
+// it is given (a close from outside or an unattended run, where nobody clicks a box away).
+void SaveDeviceSettingsFiles(const QList<DeviceSettingsHost*>& windows, const QString& programFolder,
+                             const std::function<void(const QString&)>& report = {});
 // The automatic read when a window is restored: true when its file is missing (nothing to do)
 // or loaded; false with the message when the file is there but cannot be loaded.
 bool RestoreDeviceSettingsFile(DeviceSettingsHost& device, const QString& programFolder, QString* error = nullptr);

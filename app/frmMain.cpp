@@ -1300,10 +1300,10 @@ void TFormTivora::SaveAtClose()
         const QList<DeviceSettings> windows = DeviceWindowSettings();
         Settings.write(*SettingsFile, windows);
         // Closed from outside or unattended, nobody is there to click a box away.
+        std::function<void(const QString&)> report;
         if (m_closingWithoutQuestions || StartedUnattended())
-            SaveSettingsFileIfChanged([this](const QString& text) { ShowNotice(QStringLiteral("settings-file"), text); });
-        else
-            SaveSettingsFileIfChanged();
+            report = [this](const QString& text) { ShowNotice(QStringLiteral("settings-file"), text); };
+        SaveSettingsFileIfChanged(report);
         std::vector<std::unique_ptr<DeviceLogicSettingsHost>> hosts;
         QList<DeviceSettingsHost*> saved;
         const auto devices = DeviceWindowList();
@@ -1313,7 +1313,7 @@ void TFormTivora::SaveAtClose()
             hosts.push_back(std::make_unique<DeviceLogicSettingsHost>(*devices[i]));
             saved.append(hosts.back().get());
         }
-        SaveDeviceSettingsFiles(saved, ProgramFolder);
+        SaveDeviceSettingsFiles(saved, ProgramFolder, report);
     }
 }
 

@@ -236,6 +236,12 @@ TEST_F(DeviceSettingsFileTest, AFailedAutomaticSaveIsReportedOnce)
     SaveDeviceSettingsFiles({&device, &second}, blocker + "/");
     ASSERT_EQ(prompt.texts().size(), 1);
     EXPECT_EQ(prompt.texts().first().count('\n'), 2);
+
+    // Closed from outside or unattended: the same text goes where it is told, no box.
+    QStringList reported;
+    SaveDeviceSettingsFiles({&device, &second}, blocker + "/", [&](const QString& text) { reported << text; });
+    EXPECT_EQ(reported, QStringList{prompt.texts().first()});
+    EXPECT_EQ(prompt.texts().size(), 1);
 }
 
 } // namespace
