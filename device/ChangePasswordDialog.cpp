@@ -1,6 +1,7 @@
 #include "device/ChangePasswordDialog.h"
 
 #include "app/UserPrompt.h"
+#include "device/EntryCheck.h"
 #include "device/frmDeviceLogic.h"
 
 #include <QFormLayout>
@@ -80,7 +81,7 @@ void ChangePasswordDialog::ButtonOKClick()
         return;
     }
     if (m_queueWrite)
-        m_queueWrite(entered.toInt());
+        m_queueWrite(EntryCheck::PasswordWord(entered, QString(), QStringLiteral("Password")));
     // The next write over the network asks for the new password.
     form->PasswordAccepted = false;
     accept();

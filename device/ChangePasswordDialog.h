@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WireWord.h"
 #include "app/WidgetsFwd.h"
 
 #include <QDialog>
@@ -26,7 +27,7 @@ public:
         // The logic form the check reads; without one the dialog closes and nothing is written.
         std::function<TFormDeviceLogic*()> Logic;
         // Queues the write of the accepted four digits (and the read-back that follows).
-        std::function<void(int password)> QueueWrite;
+        std::function<void(WireWord password)> QueueWrite;
     };
 
     ChangePasswordDialog(QWidget* parent, const Options& options);
@@ -43,5 +44,5 @@ public:
 
 private:
     std::function<TFormDeviceLogic*()> m_logic;
-    std::function<void(int)> m_queueWrite;
+    std::function<void(WireWord)> m_queueWrite;
 };

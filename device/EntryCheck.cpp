@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -84,6 +85,17 @@ qint64 Integer(const QString& text, const QString& field)
     return value;
 }
 
+qint64 IntegerBeforeUnit(const QString& text, const QString& field)
+{
+    const QString entry = text.trimmed();
+    const qsizetype blank = entry.indexOf(u' ');
+    bool ok = false;
+    const qint64 value = (blank < 0 ? entry : entry.left(blank)).toLongLong(&ok, 10);
+    if (!ok)
+        throw ConversionError(NotANumberMessage(text, field));
+    return value;
+}
+
 qint64 Integer(const QString& text, qint64 min, qint64 max, const QString& field)
 {
     return Range(Integer(text, field), min, max, text, field);
@@ -143,6 +155,14 @@ WirePair Signed32(qint64 value, const QString& text, const QString& field)
 {
     const qint64 v = Range(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), text, field);
     return PairOf(quint32(qint32(v)));
+}
+
+WirePair Single(double value, const QString& text, const QString& field)
+{
+    const float single = static_cast<float>(value);
+    if (!std::isfinite(single))
+        throw ConversionError(OutOfRangeMessage(text, field));
+    return PairOf(std::bit_cast<quint32>(single));
 }
 
 WireByte UnsignedByte(qint64 value, const QString& field) { return UnsignedByte(value, QString::number(value), field); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/WireWord.h"
+#include "app/glbMain.h"
 
 #include <QDate>
 #include <QString>
@@ -38,6 +39,9 @@ qint64 Int32(qint64 value, const QString& field);   // signed 32 bits
 
 // A typed integer (blanks around it allowed, nothing else).
 qint64 Integer(const QString& text, const QString& field);
+// A typed integer that may carry its unit after a blank ("250 ms"); letters stuck to the number
+// ("12x") are no unit, and such an entry is refused as no number.
+qint64 IntegerBeforeUnit(const QString& text, const QString& field);
 // A typed integer within [min, max].
 qint64 Integer(const QString& text, qint64 min, qint64 max, const QString& field);
 
@@ -60,6 +64,8 @@ WirePair Unsigned32(qint64 value, const QString& field);
 WirePair Unsigned32(qint64 value, const QString& text, const QString& field);
 WirePair Signed32(qint64 value, const QString& field);
 WirePair Signed32(qint64 value, const QString& text, const QString& field);
+// A single-precision register pair (high word first): a value no float holds ("1e300") is refused.
+WirePair Single(double value, const QString& text, const QString& field);
 // A value within [min, max] (the meter's own range, inside the register type), as one word.
 WireWord RangeWord(qint64 value, qint64 min, qint64 max, const QString& text, const QString& field);
 // The typed text as a strict integer ("12x" is no number), then its register type.
@@ -72,6 +78,18 @@ WirePair Signed32(const QString& text, const QString& field);
 // or no write over the network could pass the gate afterwards; the password the meter holds
 // (meterPassword, as read) goes back as it is, whatever it is.
 WireWord PasswordWord(const QString& text, const QString& meterPassword, const QString& field);
+
+// A conversion whose refusal does not name the field yet ("'1e300' is out of range"): its
+// message then ends "for <field>", as the encoders' messages do.
+template <class Convert>
+auto ForField(const QString& field, Convert&& convert) -> decltype(convert())
+{
+    try {
+        return convert();
+    } catch (const ConversionError& error) {
+        throw ConversionError(error.message() + QStringLiteral(" for ") + field);
+    }
+}
 
 // A register type of a writer table's row, and the words of a value of that type (one word, or two
 // high word first), refused as the type's encoder refuses.

@@ -31,6 +31,11 @@ QString WordsWriteRequestText(uint16_t start, const QList<qint64>& words)
     return DataWriteRequestText(0x10, start, int(words.size()), data);
 }
 
+QString WordsWriteRequestText(uint16_t start, const QList<WireWord>& words)
+{
+    return DataWriteRequestText(0x10, start, int(words.size()), WordsToQueryBytes(words));
+}
+
 QString ScheduleDateBytes(const QDate& date, const QString& field)
 {
     if (date.isNull())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/WireWord.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -19,6 +21,8 @@ QString ReadRequestText(uint16_t start, int count);
 QString DataWriteRequestText(uint8_t function, uint16_t start, int registers, const QString& data);
 // A function-10 write of the words from start; each word is its low 16 bits.
 QString WordsWriteRequestText(uint16_t start, const QList<qint64>& words);
+// A function-10 write of typed words from start.
+QString WordsWriteRequestText(uint16_t start, const QList<WireWord>& words);
 
 // A data-log schedule's date as three bytes (year - 2000, month, day) and its time (hour, minute,
 // second). A date or time never set goes out as the meter's own zero bytes, as an unset schedule

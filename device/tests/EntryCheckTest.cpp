@@ -175,6 +175,12 @@ TEST(EntryCheck, TypedTextsAreStrictAndScaledFormsRefuseWhatNoRegisterHolds)
         {"the meter's own password", [] { return QList<WireWord>{EntryCheck::PasswordWord("12345", "12345", "Password")}; }, ",30,39"},
         {"a password past the word", [] { return QList<WireWord>{EntryCheck::PasswordWord("70000", "70000", "Password")}; },
          "'70000' is out of range for Password"},
+        {"single", [] { return EntryCheck::Single(5.0, "5", "Setpoint").words(); }, ",40,A0,00,00"},
+        {"past a single", [] { return EntryCheck::Single(1e300, "1e300", "Setpoint").words(); },
+         "'1e300' is out of range for Setpoint"},
+        {"a series' conversion named", [] {
+             return QList<WireWord>{EntryCheck::Unsigned16(EntryCheck::ForField("Delay", [] { return ParseIntLoose("soon"); }), "Delay")};
+         }, "'' is not a valid integer value for Delay"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

@@ -6,7 +6,7 @@
 
 namespace {
 
-void QueuePasswordWrite(TFormDornixTNForm* form, int password)
+void QueuePasswordWrite(TFormDornixTNForm* form, WireWord password)
 {
     const bool moved = form->FirmwareFrom("3.01");
     QString readBack = QStringLiteral("01,03,10,00,00,2D");
@@ -27,6 +27,6 @@ void QueuePasswordWrite(TFormDornixTNForm* form, int password)
 TFormQNT_ChangePassword::TFormQNT_ChangePassword(TFrameQN_Page* page)
     : ChangePasswordDialog(page, {.Title = tr("Change Password"),
                                   .Logic = [page]() -> TFormDeviceLogic* { return page ? page->Form() : nullptr; },
-                                  .QueueWrite = [page](int password) { QueuePasswordWrite(page->Form(), password); }})
+                                  .QueueWrite = [page](WireWord password) { QueuePasswordWrite(page->Form(), password); }})
 {
 }

@@ -126,8 +126,8 @@ void TFormDornixVIForm::RequestDataLogWindow(int log, int advance)
     const qint64 m = ::DataLogWindowRecords(first, ReadLastRecord, size);
     DataLogWindowRecords[log] = m;
     QueueReading(DataLogRetrieval,
-                 {QStringLiteral("01,10,60,00,00,04,08") + DornixVIParse::ByteToQueryByte(log) + QStringLiteral(",00")
-                      + DornixVIParse::ByteToQueryByte(int(m)) + QStringLiteral(",00") + DWordToQueryBytes(first),
+                 {QStringLiteral("01,10,60,00,00,04,08") + ByteToQueryByte(ProgramByte(log)) + QStringLiteral(",00")
+                      + ByteToQueryByte(ProgramByte(m)) + QStringLiteral(",00") + PairToQueryBytes(ProgramPair(first)),
                   QStringLiteral("01,03,60,00,00,7C")});
     WindowFirstRecord = first;
     WindowRecordCount = m;

@@ -1,6 +1,8 @@
 #include "series/dornix_vi/DornixVIParse.h"
 
 #include "app/glbMain.h"
+#include "device/EntryCheck.h"
+#include "device/ScaledReading.h"
 #include "device/DateTimeEntry.h"
 #include "series/dornix_vi/DornixVICatalogue.h"
 #include "series/dornix_vi/DornixVIFormat.h"
@@ -28,13 +30,15 @@ int EntryField(const QString& text, int position, int length)
     return value;
 }
 
-// The two-digit fields at the positions given, each turned into request text.
+// The two-digit fields at the positions given, each turned into request text by its encoder.
 template <typename ToQuery>
-QString EntryFields(const QString& text, std::initializer_list<int> positions, ToQuery toQuery)
+QString EntryFields(const QString& text, std::initializer_list<int> positions, const QString& name, ToQuery toQuery)
 {
     QString query;
-    for (int position : positions)
-        query += toQuery(EntryField(text, position, 2));
+    for (int position : positions) {
+        const int value = EntryCheck::ForField(name, [&] { return EntryField(text, position, 2); });
+        query += toQuery(value, text.mid(position, 2), name);
+    }
     return query;
 }
 
@@ -149,6 +153,27 @@ qint32 DornixVIParse::ParseAnalogOutputValue(int outputType, const QString& text
     return 0;
 }
 
+WireWord DornixVIParse::ParameterWord(int code, const QString& text, const QString& field) const
+{
+    const qint64 value = EntryCheck::ForField(field, [&] { return ParseParameter(code, text); });
+    const DornixVIParameterCode* row = DornixVICatalogue::ParameterCode(code);
+    if (row && IsSignedQuantity(row->conversion))
+        return EntryCheck::Signed16(value, text.trimmed(), field);
+    return EntryCheck::Unsigned16(value, text.trimmed(), field);
+}
+
+WireWord DornixVIParse::AlarmDelayWord(const QString& text, const QString& field)
+{
+    return EntryCheck::Unsigned16(EntryCheck::ForField(field, [&] { return ParseAlarmDelay(text); }), text.trimmed(),
+                                  field);
+}
+
+WireWord DornixVIParse::AnalogOutputWord(int outputType, const QString& text, const QString& field)
+{
+    return EntryCheck::Unsigned16(EntryCheck::ForField(field, [&] { return ParseAnalogOutputValue(outputType, text); }),
+                                  text.trimmed(), field);
+}
+
 QString DornixVIParse::FormatRegisterDate(quint16 a, quint16 b)
 {
     return QString::number((a >> 8) + 2000) + u'-' + Two(a & 0xFF) + u'-' + Two(b >> 8);
@@ -185,33 +210,31 @@ QString DornixVIParse::NormalizeDateTimeText(const QString& text)
     return NormalizeDateTimeEntry(text, EmptyDateTimeFields::Zero);
 }
 
-QString DornixVIParse::CommaTextToWords(const QString& text)
+QString DornixVIParse::CommaTextToWords(const QString& text, const QString& field)
 {
     QString rest = text + u',';
-    QString words;
+    QList<WireWord> words;
     for (int i = 0; i < 7; ++i) {
+        const QString token = NextCommaToken(rest).trimmed();
         bool ok = false;
-        const int value = NextCommaToken(rest).trimmed().toInt(&ok, 10);
-        words += WordToQueryBytes(ok ? value : 0);
+        const qint64 value = token.toLongLong(&ok, 10);
+        words << (ok ? EntryCheck::Unsigned16(value, token, field) : ProgramWord(0));
     }
-    return words;
+    return WordsToQueryBytes(words);
 }
 
-QString DornixVIParse::DayTimeTextToWords(const QString& normalized)
+QString DornixVIParse::DayTimeTextToWords(const QString& normalized, const QString& field)
 {
-    return EntryFields(normalized, {0, 2, 4, 6}, [](int v) { return WordToQueryBytes(qint64(v)); });
+    return EntryFields(normalized, {0, 2, 4, 6}, field, [](int v, const QString& text, const QString& name) {
+        return WordToQueryBytes(EntryCheck::Unsigned16(v, text, name));
+    });
 }
 
-QString DornixVIParse::HolidayDateTextToBytes(const QString& normalized)
+QString DornixVIParse::HolidayDateTextToBytes(const QString& normalized, const QString& field)
 {
-    return EntryFields(normalized, {0, 2, 6}, ByteToQueryByte);
-}
-
-QString DornixVIParse::ByteToQueryByte(int value)
-{
-    // A negative value goes out as its low byte, never as a minus sign inside a request.
-    const uint byte = value < 0 ? uint(value) & 0xFF : uint(value);
-    return u',' + QString::number(byte, 16).toUpper().rightJustified(2, u'0');
+    return EntryFields(normalized, {0, 2, 6}, field, [](int v, const QString& text, const QString& name) {
+        return ByteToQueryByte(EntryCheck::UnsignedByte(v, text, name));
+    });
 }
 
 QString DornixVIParse::HexTextToQueryBytes(const QString& hex4)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/WidgetsFwd.h"
+#include "app/WireWord.h"
 
 #include <QDate>
 #include <QString>
@@ -53,6 +54,12 @@ public:
     static qint32 ParseAlarmDelay(const QString& text);
     // Output types 0, 1 are milliamperes, 2, 3 volts; any other type gives 0.
     static qint32 ParseAnalogOutputValue(int outputType, const QString& text);
+    // The same as the words the writers send: a setpoint in its parameter's register (signed for
+    // the powers and the power factor), a delay and an output point in one unsigned word. A value
+    // the register cannot hold, or a text that is no number, throws ConversionError naming field.
+    WireWord ParameterWord(int code, const QString& text, const QString& field) const;
+    static WireWord AlarmDelayWord(const QString& text, const QString& field);
+    static WireWord AnalogOutputWord(int outputType, const QString& text, const QString& field);
 
     // Packed date registers: A = year - 2000 (high byte) and month, B = day and hour,
     // C = minute and second.
@@ -67,14 +74,13 @@ public:
     // blanks, "-", "/" and ":" each padded to two digits ("2024-3-5" -> "20240305").
     static QString NormalizeDateTimeText(const QString& text);
     // Up to seven comma-separated numbers to seven query words; a missing or unreadable number
-    // is 0.
-    static QString CommaTextToWords(const QString& text);
+    // is 0, one a register cannot hold throws ConversionError naming field.
+    static QString CommaTextToWords(const QString& text, const QString& field);
     // Two-digit fields of a normalized text as query words or bytes; a field that is no number
-    // throws ConversionError.
-    static QString DayTimeTextToWords(const QString& normalized);     // 4 words: 1-2 .. 7-8
-    static QString HolidayDateTextToBytes(const QString& normalized); // 3 bytes: MM, DD, YY of MMDDYYYY
+    // throws ConversionError naming field.
+    static QString DayTimeTextToWords(const QString& normalized, const QString& field);     // 4 words: 1-2 .. 7-8
+    static QString HolidayDateTextToBytes(const QString& normalized, const QString& field); // 3 bytes: MM, DD, YY of MMDDYYYY
 
-    static QString ByteToQueryByte(int value);                 // 10 -> ",0A"
     static QString HexTextToQueryBytes(const QString& hex4);   // "010F" -> ",01,0F"
     static QString FormatBits16(quint32 value);                // sixteen "0"/"1", bit 15 first
 

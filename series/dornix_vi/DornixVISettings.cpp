@@ -274,6 +274,38 @@ void DornixVISettings::SetText(const QString& key, const QString& value) { slot(
 int DornixVISettings::Choice(const QString& key) const { return slot(key, K::Choice).toInt(); }
 qint64 DornixVISettings::CheckedChoice(const QString& key) const { return EntryCheck::Choice(Choice(key), key); }
 void DornixVISettings::SetChoice(const QString& key, int value) { slot(key, K::Choice) = value; }
+
+WireWord DornixVISettings::ChoiceWord(const QString& key, int offset) const
+{
+    return EntryCheck::Unsigned16(CheckedChoice(key) + offset, key);
+}
+
+WireWord DornixVISettings::FlagWord(const QString& key) const { return ProgramWord(Flag(key) ? 1 : 0); }
+qint64 DornixVISettings::Integer(const QString& key) const { return EntryCheck::IntegerBeforeUnit(Text(key), key); }
+
+WireWord DornixVISettings::Unsigned16(const QString& key) const
+{
+    return EntryCheck::Unsigned16(Integer(key), Text(key).trimmed(), key);
+}
+
+WireByte DornixVISettings::UnsignedByte(const QString& key) const
+{
+    return EntryCheck::UnsignedByte(Integer(key), Text(key).trimmed(), key);
+}
+
+WireWord DornixVISettings::ScaledUnsigned16(const QString& key, double factor) const
+{
+    const QString text = Text(key);
+    const qint64 value = EntryCheck::ScaledWithUnit(text, factor, EntryCheck::Rounding::Nearest, key);
+    return EntryCheck::Unsigned16(value, text.trimmed(), key);
+}
+
+WirePair DornixVISettings::ScaledUnsigned32(const QString& key, double factor) const
+{
+    const QString text = Text(key);
+    const qint64 value = EntryCheck::ScaledWithUnit(text, factor, EntryCheck::Rounding::Nearest, key);
+    return EntryCheck::Unsigned32(value, text.trimmed(), key);
+}
 bool DornixVISettings::Flag(const QString& key) const { return slot(key, K::Flag).toBool(); }
 void DornixVISettings::SetFlag(const QString& key, bool value) { slot(key, K::Flag) = value; }
 double DornixVISettings::Number(const QString& key) const { return slot(key, K::Number).toDouble(); }

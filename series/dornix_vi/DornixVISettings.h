@@ -9,6 +9,7 @@
 
 #include <array>
 
+#include "app/WireWord.h"
 #include "device/KeyedSettings.h"
 
 // How a settings field is kept, as the settings pages show it.
@@ -57,6 +58,17 @@ public:
     void SetChoice(const QString& key, int value);
     // The choice a writer sends: nothing chosen throws ConversionError naming the key.
     qint64 CheckedChoice(const QString& key) const;
+    // A field as the words a writer sends, each through its register type's encoder: a value the
+    // type cannot hold, a text that is no whole number ("12x"; a unit may follow after a blank,
+    // "250 ms") or a choice left empty throws ConversionError naming the key.
+    WireWord ChoiceWord(const QString& key, int offset = 0) const;  // the item's index + offset
+    WireWord FlagWord(const QString& key) const;                    // 1 or 0
+    qint64 Integer(const QString& key) const;                       // a whole number, its unit after it
+    WireWord Unsigned16(const QString& key) const;
+    WireByte UnsignedByte(const QString& key) const;
+    // The typed decimal (a unit after it cut) times factor, rounded to the nearest, halves to even.
+    WireWord ScaledUnsigned16(const QString& key, double factor) const;
+    WirePair ScaledUnsigned32(const QString& key, double factor) const;
     bool Flag(const QString& key) const;
     void SetFlag(const QString& key, bool value);
     double Number(const QString& key) const;

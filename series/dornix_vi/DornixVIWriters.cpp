@@ -1,9 +1,9 @@
 #include "series/dornix_vi/frmDornixVIForm.h"
-#include "device/ChannelAddresses.h"
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
 #include "device/ChannelAddresses.h"
+#include "device/EntryCheck.h"
 #include "device/SeriesRequests.h"
 
 #include <QList>
@@ -19,12 +19,6 @@ const QString kInvalidAddress = QStringLiteral("Invalid device address");
 
 QString Read(uint16_t start, uint16_t count) { return F::ReadRequest(start, count); }
 
-// The integer of a setting text (a unit after it is cut); ConversionError when it is none.
-qint64 IntegerOf(const DornixVISettings& settings, const QString& key)
-{
-    return ParseIntLoose(settings.Text(key));
-}
-
 // The error of a text that held no number, shown as the application's error report does.
 bool ReportConversionError(const ConversionError& error)
 {
@@ -32,16 +26,11 @@ bool ReportConversionError(const ConversionError& error)
     return false;
 }
 
-
 }  // namespace
 
-QString TFormDornixVIForm::WriteRequest(uint16_t start, const QList<qint64>& words)
+QString TFormDornixVIForm::WriteRequest(uint16_t start, const QList<WireWord>& words)
 {
-    QString request = QStringLiteral("01,10") + WordToQueryBytes(start) + WordToQueryBytes(words.size())
-        + DornixVIParse::ByteToQueryByte(int(words.size() * 2));
-    for (qint64 word : words)
-        request += WordToQueryBytes(word);
-    return request;
+    return WordsWriteRequestText(start, words);
 }
 
 bool TFormDornixVIForm::QueueGroupRequests(const std::function<QStringList()>& build)
@@ -67,33 +56,35 @@ namespace {
 
 // The general group's settings as register words, converted before anything is asked or queued.
 struct GeneralWords {
-    qint64 password = 0;
-    qint64 address = 0;
-    qint64 baudrate = 0;
-    qint64 pt1 = 0;  // volts x 10, two words
-    qint64 pt2 = 0;
-    qint64 ct1 = 0;
-    qint64 ct2 = 0;
-    qint64 pulseP = 0;
-    qint64 pulseQ = 0;
-    qint64 backlight = 0;
-    qint64 demandPeriod = 0;
-    qint64 baudrate2 = 0;
-    qint64 address2 = 0;
-    qint64 demandSubCycle = 0;
-    qint64 ratedLoad = 0;
+    WireWord password;
+    WireWord address;
+    WireWord baudrate;
+    WirePair pt1;  // volts x 10
+    WireWord pt2;
+    WireWord ct1;
+    WireWord ct2;
+    WireWord pulseP;
+    WireWord pulseQ;
+    WireWord backlight;
+    WireWord demandPeriod;
+    WireWord baudrate2;
+    WireWord address2;
+    WireWord demandSubCycle;
+    WireWord ratedLoad;
 };
 
 // The 29 words of the block at 0x1000 below firmware "3.01".
-QList<qint64> MainBlock(const DornixVISettings& s, const GeneralWords& w, qint64 energyMode, qint64 energyType)
+QList<WireWord> MainBlock(const DornixVISettings& s, const GeneralWords& w, WireWord energyMode, WireWord energyType)
 {
-    auto c = [&s](const char* key) -> qint64 { return s.CheckedChoice(QLatin1String(key)); };
+    auto c = [&s](const char* key) { return s.ChoiceWord(QLatin1String(key)); };
+    const WireWord zero = ProgramWord(0);
     return {w.password,       w.address,        w.baudrate,       c("VoltageWiring"),  c("CurrentWiring"),
-            w.pt1 >> 16,      w.pt1 & 0xFFFF,   w.pt2,            w.ct1,               w.ct2,
-            w.pulseP,         w.pulseQ,         w.backlight,      w.demandPeriod,      c("DemandCalculationMethod") + 1,
-            0,                0,                0,                c("IaDirection"),    c("IbDirection"),
-            c("IcDirection"), c("VARPFConvention"), 0,            energyMode,          c("PowerQCalculationMethod"),
-            energyType,       0,                c("ModuleSOEEnabled"), 0};
+            w.pt1.high,       w.pt1.low,        w.pt2,            w.ct1,               w.ct2,
+            w.pulseP,         w.pulseQ,         w.backlight,      w.demandPeriod,
+            s.ChoiceWord(QStringLiteral("DemandCalculationMethod"), 1),
+            zero,             zero,             zero,             c("IaDirection"),    c("IbDirection"),
+            c("IcDirection"), c("VARPFConvention"), zero,         energyMode,          c("PowerQCalculationMethod"),
+            energyType,       zero,             c("ModuleSOEEnabled"), zero};
 }
 
 }  // namespace
@@ -108,6 +99,8 @@ bool TFormDornixVIForm::SendGeneralSettings()
         return false;
     }
     GeneralWords w;
+    qint64 address = 0;
+    qint64 address2 = 0;
     const auto channelWarning = [](int channel) {
         return Prompt().confirm(QStringLiteral("Warning: If you are using the communication channel %1, it will lose "
                                                "the communication connection. Are you sure you want to continue?")
@@ -117,29 +110,31 @@ bool TFormDornixVIForm::SendGeneralSettings()
     bool followAddress = !from301;
     bool followChannel2 = false;
     try {
-        w.address = IntegerOf(s, QStringLiteral("Address"));
+        address = s.Integer(QStringLiteral("Address"));
         if (from301 && s.Choice(QStringLiteral("Protocol")) == 1) {
             // A DNP 3 address is 16 bits wide.
-            if (w.address < 0 || w.address > 65534) {
+            if (address < 0 || address > 65534) {
                 Prompt().info(kInvalidAddress);
                 return true;
             }
             if (!channelOneWarning())
                 return true;
-        } else if (w.address < 1 || w.address > 247) {
+        } else if (address < 1 || address > 247) {
             Prompt().info(kInvalidAddress);
             return true;
         }
+        w.address = s.Unsigned16(QStringLiteral("Address"));
         if (from301) {
-            w.address2 = IntegerOf(s, QStringLiteral("Address2"));
-            if (w.address2 < 1 || w.address2 > 247) {
+            address2 = s.Integer(QStringLiteral("Address2"));
+            if (address2 < 1 || address2 > 247) {
                 Prompt().info(kInvalidAddress);
                 return true;
             }
+            w.address2 = s.Unsigned16(QStringLiteral("Address2"));
             // A new Modbus address of channel 1 is followed when this program talks through that
             // channel (the meter reported the present address there, or has not been read yet).
             const ChannelAddressChange change =
-                ChannelAddressChangeOf(DeviceAddress, MeterAddress, MeterAddress2, int(w.address), int(w.address2),
+                ChannelAddressChangeOf(DeviceAddress, MeterAddress, MeterAddress2, int(address), int(address2),
                                        s.Choice(QStringLiteral("Protocol")) != 1);
             followAddress = change.followChannel1;
             followChannel2 = change.followChannel2;
@@ -148,34 +143,40 @@ bool TFormDornixVIForm::SendGeneralSettings()
             if ((followChannel2 || change.channel2Unclear) && !channelWarning(2))
                 return true;
         }
-        // Over the network the general write never changes the password: it writes the meter's own.
-        w.password = ParseIntLoose(IsNetworkConnection() ? MeterPassword : s.Text(QStringLiteral("Password")));
-        w.baudrate = IntegerOf(s, QStringLiteral("Baudrate"));
-        w.pt1 = DornixVIParse::ParseTenths(s.Text(QStringLiteral("PT1")));
-        w.pt2 = DornixVIParse::ParseTenths(s.Text(QStringLiteral("PT2")));
-        w.ct1 = IntegerOf(s, QStringLiteral("CT1"));
-        w.ct2 = IntegerOf(s, QStringLiteral("CT2"));
-        w.pulseP = IntegerOf(s, QStringLiteral("DOPulseConstP"));
-        w.pulseQ = IntegerOf(s, QStringLiteral("DOPulseConstQ"));
-        w.backlight = IntegerOf(s, QStringLiteral("BacklightTime"));
-        w.demandPeriod = IntegerOf(s, QStringLiteral("DemandPeriod"));
+        // Over the network the general write never changes the password: it writes the meter's
+        // own. A new one must be one the network entry can type; the meter's own goes back as it is.
+        const QString password = QStringLiteral("Password");
+        w.password = EntryCheck::PasswordWord(IsNetworkConnection() ? MeterPassword : s.Text(password), MeterPassword,
+                                              password);
+        w.baudrate = s.Unsigned16(QStringLiteral("Baudrate"));
+        w.pt1 = s.ScaledUnsigned32(QStringLiteral("PT1"), 10);
+        w.pt2 = s.ScaledUnsigned16(QStringLiteral("PT2"), 10);
+        w.ct1 = s.Unsigned16(QStringLiteral("CT1"));
+        w.ct2 = s.Unsigned16(QStringLiteral("CT2"));
+        w.pulseP = s.Unsigned16(QStringLiteral("DOPulseConstP"));
+        w.pulseQ = s.Unsigned16(QStringLiteral("DOPulseConstQ"));
+        w.backlight = s.Unsigned16(QStringLiteral("BacklightTime"));
+        w.demandPeriod = s.Unsigned16(QStringLiteral("DemandPeriod"));
         if (FirmwareFrom("2.01"))
-            w.baudrate2 = IntegerOf(s, QStringLiteral("Baudrate2"));
+            w.baudrate2 = s.Unsigned16(QStringLiteral("Baudrate2"));
         if (FirmwareFrom("3.60"))
-            w.demandSubCycle = IntegerOf(s, QStringLiteral("DemandSubCycle"));
+            w.demandSubCycle = s.Unsigned16(QStringLiteral("DemandSubCycle"));
         if (FirmwareFrom("3.67"))
-            w.ratedLoad = IntegerOf(s, QStringLiteral("RatedLoadWatt"));
+            w.ratedLoad = s.Unsigned16(QStringLiteral("RatedLoadWatt"));
     } catch (const ConversionError& error) {
         return ReportConversionError(error);
     }
 
-    auto c = [&s](const char* key) -> qint64 { return s.CheckedChoice(QLatin1String(key)); };
+    auto c = [&s](const char* key) { return s.ChoiceWord(QLatin1String(key)); };
+    const WireWord zero = ProgramWord(0);
     // The requests with the energy type given; every choice is checked as they are built.
-    auto build = [&](qint64 readingType) {
+    auto build = [&](int readingType) {
+        // The type the meter reported goes back as it is; a new one is the list's choice.
+        const WireWord type = EntryCheck::Unsigned16(readingType, QStringLiteral("EnergyReadingType"));
         QStringList requests;
         if (!from301) {
             if (FirmwareBelow("2.21")) {
-                requests << WriteRequest(0x1000, MainBlock(s, w, c("EnergyMode"), readingType))
+                requests << WriteRequest(0x1000, MainBlock(s, w, c("EnergyMode"), type))
                          << Read(0x1000, 29);
                 requests << WriteRequest(0x101D, {c("RTReadingFlag")}) << Read(0x101D, 1);
                 if (FirmwareFrom("2.01"))
@@ -185,31 +186,32 @@ bool TFormDornixVIForm::SendGeneralSettings()
                              << WriteRequest(0x1030, {c("Parity2")}) << Read(0x1030, 1);
             } else {
                 // 0x1017 is the energy reset command here, so the block writes 0 there.
-                requests << WriteRequest(0x0FFF, QList<qint64>{c("Parity1")} + MainBlock(s, w, 0, readingType))
+                requests << WriteRequest(0x0FFF, QList<WireWord>{c("Parity1")} + MainBlock(s, w, zero, type))
                          << Read(0x0FFF, 1) << Read(0x1000, 29);
                 requests << WriteRequest(0x101D, {c("RTReadingFlag")}) << Read(0x101D, 1);
                 requests << WriteRequest(0x102F, {w.baudrate2, c("Parity2")}) << Read(0x102F, 1) << Read(0x1030, 1);
             }
         } else {
-            qint64 wiring = c("VoltageWiring");
+            qint64 wiring = s.CheckedChoice(QStringLiteral("VoltageWiring"));
             // From "5.01" the page lists one voltage wiring fewer: its fourth item is the meter's code 4.
             if (FirmwareFrom("5.01") && wiring == 3)
                 wiring = 4;
-            const qint64 seals = (s.Flag(QStringLiteral("SealsCommCh1")) ? 1 : 0) | (s.Flag(QStringLiteral("SealsCommCh2")) ? 2 : 0)
-                | (s.Flag(QStringLiteral("SealsDeviceRunTime")) ? 4 : 0) | (s.Flag(QStringLiteral("SealsDICounters")) ? 8 : 0)
-                | (s.Flag(QStringLiteral("SealsClockandTOU")) ? 16 : 0);
+            const WireWord seals = ProgramWord((s.Flag(QStringLiteral("SealsCommCh1")) ? 1 : 0)
+                | (s.Flag(QStringLiteral("SealsCommCh2")) ? 2 : 0) | (s.Flag(QStringLiteral("SealsDeviceRunTime")) ? 4 : 0)
+                | (s.Flag(QStringLiteral("SealsDICounters")) ? 8 : 0) | (s.Flag(QStringLiteral("SealsClockandTOU")) ? 16 : 0));
             requests << WriteRequest(0x0FFE, {c("Protocol"), c("Parity1"), w.password, w.address, w.baudrate});
-            requests << WriteRequest(0x1003, {wiring, c("CurrentWiring"), w.pt1 >> 16, w.pt1 & 0xFFFF, w.pt2, w.ct1, w.ct2,
+            requests << WriteRequest(0x1003, {EntryCheck::Unsigned16(wiring, QStringLiteral("VoltageWiring")),
+                                              c("CurrentWiring"), w.pt1.high, w.pt1.low, w.pt2, w.ct1, w.ct2,
                                               w.pulseP, w.pulseQ});
             requests << WriteRequest(0x100C, {w.backlight});
             if (FirmwareBelow("3.60")) {
-                requests << WriteRequest(0x100D, {w.demandPeriod, c("DemandCalculationMethod") + 1});
+                requests << WriteRequest(0x100D, {w.demandPeriod, s.ChoiceWord(QStringLiteral("DemandCalculationMethod"), 1)});
             } else {
                 requests << WriteRequest(0x100D, {w.demandPeriod, c("DemandAlgorithmic")});
                 requests << WriteRequest(0x1020, {w.demandSubCycle}) << Read(0x1020, 1);
             }
-            requests << WriteRequest(0x1012, {c("IaDirection"), c("IbDirection"), c("IcDirection"), c("VARPFConvention"), 0,
-                                              c("EnergyMode"), c("PowerQCalculationMethod"), readingType});
+            requests << WriteRequest(0x1012, {c("IaDirection"), c("IbDirection"), c("IcDirection"), c("VARPFConvention"),
+                                              zero, c("EnergyMode"), c("PowerQCalculationMethod"), type});
             requests << WriteRequest(0x101B, {c("ModuleSOEEnabled")});
             requests << WriteRequest(0x101D, {c("RTReadingFlag"), seals});
             requests << WriteRequest(0x102F, {w.baudrate2, c("Parity2"), w.address2});
@@ -226,6 +228,7 @@ bool TFormDornixVIForm::SendGeneralSettings()
         // Built once before the question, so that an empty choice is refused before anything is asked.
         build(MeterEnergyReadingType);
         energyType = int(s.CheckedChoice(QStringLiteral("EnergyReadingType")));
+        EntryCheck::Unsigned16(energyType, QStringLiteral("EnergyReadingType"));
     } catch (const ConversionError& error) {
         return ReportConversionError(error);
     }
@@ -235,8 +238,8 @@ bool TFormDornixVIForm::SendGeneralSettings()
     // During an address-change pause the writes join the held requests, behind them.
     WriteQueue() += build(MeterEnergyReadingType);
     // A channel this program does not talk through keeps the present address.
-    PendingAddress = followAddress    ? static_cast<uint8_t>(w.address)
-                     : followChannel2 ? static_cast<uint8_t>(w.address2)
+    PendingAddress = followAddress    ? static_cast<uint8_t>(address)
+                     : followChannel2 ? static_cast<uint8_t>(address2)
                                       : DeviceAddress;
     FollowsChannel2 = followChannel2;
     return true;
@@ -251,18 +254,19 @@ QStringList TFormDornixVIForm::IOModuleRequests(int group) const
     const QString m1 = QStringLiteral("M1%1_").arg(position);
     const QString m2 = QStringLiteral("M2%1_").arg(position);
     const QString m3 = QStringLiteral("M3%1_").arg(position);
-    auto choice = [&s](const QString& key) -> qint64 { return s.CheckedChoice(key); };
-    auto integer = [&s](const QString& key) -> qint64 { return ParseIntLoose(s.Text(key)); };
-    auto typeMask = [&s](const QString& module, int inputs) -> qint64 {
+    auto choice = [&s](const QString& key) { return s.ChoiceWord(key); };
+    auto integer = [&s](const QString& key) { return s.Unsigned16(key); };
+    // Bit n - 1 for a counter input; an input without a type is refused, not sent as a state input.
+    auto typeMask = [&s](const QString& module, int inputs) {
         qint64 mask = 0;
         for (int n = 1; n <= inputs; ++n)
-            if (s.Choice(module + QStringLiteral("DI%1Type").arg(n)) == 1)
+            if (s.CheckedChoice(module + QStringLiteral("DI%1Type").arg(n)) == 1)
                 mask |= qint64(1) << (n - 1);
-        return mask;
+        return ProgramWord(mask);
     };
 
     // The eighteen registers of the group, in register order (0x109E or 0x10B0 on).
-    const QList<qint64> words = {
+    const QList<WireWord> words = {
         typeMask(m1, 6),          integer(m1 + QLatin1String("DIPulseConst")), choice(m1 + QLatin1String("ROType")),
         choice(m1 + QLatin1String("ROOutput")), integer(m1 + QLatin1String("ROMomentaryOnTime")),
         typeMask(m2, 4),          integer(m2 + QLatin1String("DIPulseConst")), choice(m2 + QLatin1String("DOType")),
@@ -271,7 +275,7 @@ QStringList TFormDornixVIForm::IOModuleRequests(int group) const
         typeMask(m3, 4),          integer(m3 + QLatin1String("DIPulseConst")), choice(m3 + QLatin1String("ROType")),
         choice(m3 + QLatin1String("ROOutput")), integer(m3 + QLatin1String("ROMomentaryOnTime")), choice(m3 + QLatin1String("AIType")),
     };
-    const QList<qint64> objects = {choice(m2 + QLatin1String("AO1Object")), choice(m2 + QLatin1String("AO2Object"))};
+    const QList<WireWord> objects = {choice(m2 + QLatin1String("AO1Object")), choice(m2 + QLatin1String("AO2Object"))};
     const uint16_t base = 0x109E + 0x12 * group;
     const uint16_t objectsAt = 0x10C2 + 2 * group;
     const QString readBack = Read(0x109E, 40);
@@ -294,15 +298,19 @@ QStringList TFormDornixVIForm::IOModuleRequests(int group) const
     // Each output's curve: slope, input points in its parameter's units, output points by the AO type.
     const DornixVIParse parse = Parser();
     const int aoType = int(s.CheckedChoice(m2 + QLatin1String("AOType")));
-    QList<qint64> curves;
+    QList<WireWord> curves;
     for (int output = 1; output <= 2; ++output) {
         const QString ao = m2 + QStringLiteral("AO%1").arg(output);
         const int object = int(s.CheckedChoice(ao + QLatin1String("Object")));
-        curves << s.CheckedChoice(ao + QLatin1String("Slope")) + 1;
-        for (int point = 1; point <= 4; ++point)
-            curves << parse.ParseParameter(object, s.Text(ao + QStringLiteral("InputPoint%1").arg(point)));
-        for (int point = 1; point <= 4; ++point)
-            curves << DornixVIParse::ParseAnalogOutputValue(aoType, s.Text(ao + QStringLiteral("OutputPoint%1").arg(point)));
+        curves << s.ChoiceWord(ao + QLatin1String("Slope"), 1);
+        for (int point = 1; point <= 4; ++point) {
+            const QString key = ao + QStringLiteral("InputPoint%1").arg(point);
+            curves << parse.ParameterWord(object, s.Text(key), key);
+        }
+        for (int point = 1; point <= 4; ++point) {
+            const QString key = ao + QStringLiteral("OutputPoint%1").arg(point);
+            curves << DornixVIParse::AnalogOutputWord(aoType, s.Text(key), key);
+        }
     }
     requests << WriteRequest(base, words.mid(0, 2)) << WriteRequest(base + 2, words.mid(2, 3))
              << WriteRequest(base + 5, words.mid(5, 2)) << WriteRequest(base + 7, words.mid(7, 4))
@@ -331,7 +339,7 @@ QStringList TFormDornixVIForm::AlarmRequests() const
     qint64 enabled = 0;
     qint64 paired = 0;
     qint64 outputs[4] = {};  // DO211, DO212, DO221, DO222
-    QList<qint64> rules;
+    QList<WireWord> rules;
     for (int n = 1; n <= 16; ++n) {
         const QString rule = QStringLiteral("AlarmRule%1").arg(n);
         const qint64 bit = qint64(1) << (n - 1);
@@ -340,18 +348,22 @@ QStringList TFormDornixVIForm::AlarmRequests() const
         for (int output = 0; output < 4; ++output)
             if (s.Flag(rule + QStringLiteral("ToDO%1").arg(output + 1)))
                 outputs[output] |= bit;
-        const int code = int(s.CheckedChoice(rule + QLatin1String("Items")));
-        rules << code << s.CheckedChoice(rule + QLatin1String("Operator")) + 1
-              << parse.ParseParameter(code, s.Text(rule + QLatin1String("TargetValue")))
-              << DornixVIParse::ParseAlarmDelay(s.Text(rule + QLatin1String("Delay")))
-              << s.CheckedChoice(rule + QLatin1String("ToRO"));
+        const QString items = rule + QLatin1String("Items");
+        const QString target = rule + QLatin1String("TargetValue");
+        const QString delay = rule + QLatin1String("Delay");
+        const int code = int(s.CheckedChoice(items));
+        rules << s.ChoiceWord(items) << s.ChoiceWord(rule + QLatin1String("Operator"), 1)
+              << parse.ParameterWord(code, s.Text(target), target)
+              << DornixVIParse::AlarmDelayWord(s.Text(delay), delay) << s.ChoiceWord(rule + QLatin1String("ToRO"));
     }
     for (int k = 1; k <= 8; ++k)
         if (s.Flag(QStringLiteral("AlarmRule%1And%2").arg(2 * k - 1).arg(2 * k)))
             paired |= qint64(1) << (k - 1);
-    const QList<qint64> head = {s.Flag(QStringLiteral("AlarmEnabled")) ? 1 : 0,
-                                s.Flag(QStringLiteral("BacklightFlickerEnabled")) ? 1 : 0,
-                                enabled, paired, outputs[0], outputs[1], outputs[2], outputs[3]};
+    QList<WireWord> head = {s.FlagWord(QStringLiteral("AlarmEnabled")),
+                            s.FlagWord(QStringLiteral("BacklightFlickerEnabled")), ProgramWord(enabled),
+                            ProgramWord(paired)};
+    for (const qint64 mask : outputs)
+        head << ProgramWord(mask);
     return {WriteRequest(0x104E, rules), WriteRequest(0x1046, head), Read(0x1046, 88)};
 }
 

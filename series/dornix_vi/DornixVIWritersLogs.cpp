@@ -3,9 +3,12 @@
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/EntryCheck.h"
 
 #include <QDate>
 #include <QTime>
+
+#include <cstdlib>
 
 namespace {
 
@@ -32,19 +35,13 @@ int EntryRegister(const QString& entry)
     return int(value);
 }
 
-QString RegisterBytes(int address)
+// The registers an entry stands for; one past the last register is refused, not sent as 0000.
+QString RegisterBytes(const QString& entry, int address, int size)
 {
-    return DornixVIParse::HexTextToQueryBytes(QStringLiteral("%1").arg(address, 4, 16, QLatin1Char('0')).toUpper());
-}
-
-// An integer setting that goes out as one byte or one word: a value outside that would spill into
-// the next field of the request.
-int IntegerWithin(const QString& text, int low, int high)
-{
-    const int value = ParseIntLoose(text);
-    if (value < low || value > high)
-        throw ConversionError(QStringLiteral("'%1' is out of range").arg(text.trimmed()));
-    return value;
+    QString data;
+    for (int i = 0; i < size; ++i)
+        data += WordToQueryBytes(EntryCheck::Unsigned16(address + i, entry, QStringLiteral("register")));
+    return data;
 }
 
 struct DataLogBlocks {
@@ -60,8 +57,7 @@ void TFormDornixVIForm::AppendDataLogRegister(const QString& entry, QString& dat
 {
     const int address = EntryRegister(entry);
     const int size = DornixVICatalogue::DataLogRegisterSize(address);
-    for (int i = 0; i < size; ++i)
-        data += RegisterBytes(address + i);
+    data += RegisterBytes(entry, address, size);
     count += size;
 }
 
@@ -69,23 +65,25 @@ void TFormDornixVIForm::AppendCustomReadRegister(const QString& entry, QString& 
 {
     const int address = EntryRegister(entry);
     const int size = DornixVICatalogue::CustomReadRegisterSize(address);
-    for (int i = 0; i < size; ++i)
-        data += RegisterBytes(address + i);
+    data += RegisterBytes(entry, address, size);
     bytes += 2 * size;
 }
 
 QString TFormDornixVIForm::DateToQueryBytes(const QDate& date)
 {
-    return DornixVIParse::ByteToQueryByte(date.year() % 100) + DornixVIParse::ByteToQueryByte(date.month())
-        + DornixVIParse::ByteToQueryByte(date.day());
+    // A picker's date: its fields are a date's own. No date goes out as zeros, as no time does.
+    if (!date.isValid())
+        return Zeros(3);
+    return ByteToQueryByte(ProgramByte(std::abs(date.year() % 100))) + ByteToQueryByte(ProgramByte(date.month()))
+        + ByteToQueryByte(ProgramByte(date.day()));
 }
 
 QString TFormDornixVIForm::TimeToQueryBytes(const QTime& time)
 {
     if (!time.isValid())
         return Zeros(3);
-    return DornixVIParse::ByteToQueryByte(time.hour()) + DornixVIParse::ByteToQueryByte(time.minute())
-        + DornixVIParse::ByteToQueryByte(time.second());
+    return ByteToQueryByte(ProgramByte(time.hour())) + ByteToQueryByte(ProgramByte(time.minute()))
+        + ByteToQueryByte(ProgramByte(time.second()));
 }
 
 bool TFormDornixVIForm::SendDataLogSettings(int log)
@@ -101,31 +99,33 @@ bool TFormDornixVIForm::SendDataLogSettings(int log)
         int count = 0;
         for (const QString& entry : list)
             AppendDataLogRegister(entry, data, count);
-        const int registers = ParseIntLoose(s.Text(LogKey(log, "Registers")));
+        const int registers = int(s.Integer(LogKey(log, "Registers")));
         // A list longer than a record would overrun the list block, so it is refused as a wrong count.
         if (registers != count || count > kDataLogMaxRegisters) {
             Prompt().info(QStringLiteral("The value of Registers is wrong. Please click the [Clear All] button, and try again."));
             return {};
         }
-        const int sectors = IntegerWithin(s.Text(LogKey(log, "Sectors")), 0, 0xFF);
-        const int interval = IntegerWithin(s.Text(LogKey(log, "Interval")), 0, 0xFFFF);
+        const WireByte sectors = s.UnsignedByte(LogKey(log, "Sectors"));
+        const WireWord interval = s.Unsigned16(LogKey(log, "Interval"));
 
         int mode = int(s.CheckedChoice(LogKey(log, "LoggingTimer")));
         if (FirmwareFrom("3.01") && mode == 0 && s.Flag(LogKey(log, "ScheduledMode"))) {
             // The scheduled start travels in the start time's hour and minute.
             mode = 2;
-            startTime = QTime(IntegerWithin(s.Text(LogKey(log, "ScheduledHour")), 0, 23),
-                              IntegerWithin(s.Text(LogKey(log, "ScheduledMinute")), 0, 59), 0);
+            const QString hour = LogKey(log, "ScheduledHour");
+            const QString minute = LogKey(log, "ScheduledMinute");
+            startTime = QTime(int(EntryCheck::Range(s.Integer(hour), 0, 23, s.Text(hour), hour)),
+                              int(EntryCheck::Range(s.Integer(minute), 0, 59, s.Text(minute), minute)), 0);
         }
 
         const DataLogBlocks& at = kDataLogBlocks[log];
-        const QString head = QStringLiteral("01,10") + WordToQueryBytes(at.head) + QStringLiteral(",00,02,04")
-            + DornixVIParse::ByteToQueryByte(registers) + DornixVIParse::ByteToQueryByte(sectors)
-            + WordToQueryBytes(interval);
-        const QString registerList = QStringLiteral("01,10") + WordToQueryBytes(at.list) + QStringLiteral(",00,75,EA")
-            + data + Zeros(2 * (kDataLogListRegisters - count));
-        const QString modeWrite = QStringLiteral("01,10") + WordToQueryBytes(at.mode) + QStringLiteral(",00,07,0E")
-            + WordToQueryBytes(mode) + DateToQueryBytes(s.Date(LogKey(log, "StartDate"))) + TimeToQueryBytes(startTime)
+        const QString head = QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(at.head)) + QStringLiteral(",00,02,04")
+            + ByteToQueryByte(ProgramByte(registers)) + ByteToQueryByte(sectors) + WordToQueryBytes(interval);
+        const QString registerList = QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(at.list))
+            + QStringLiteral(",00,75,EA") + data + Zeros(2 * (kDataLogListRegisters - count));
+        const QString modeWrite = QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(at.mode))
+            + QStringLiteral(",00,07,0E") + WordToQueryBytes(EntryCheck::Unsigned16(mode, LogKey(log, "LoggingTimer")))
+            + DateToQueryBytes(s.Date(LogKey(log, "StartDate"))) + TimeToQueryBytes(startTime)
             + DateToQueryBytes(s.Date(LogKey(log, "EndDate"))) + TimeToQueryBytes(s.Time(LogKey(log, "EndTime")));
         queued = true;
         return {head,
@@ -167,7 +167,8 @@ bool TFormDornixVIForm::SendCustomReadSettings()
                 QStringLiteral("The value of Bytes Used is wrong. Please click the [Clear All] button, and try again."));
             return {};
         }
-        return {QStringLiteral("01,10,6B,00,00,21,42") + WordToQueryBytes(used) + data + Zeros(kCustomReadMaxBytes - bytes),
+        return {QStringLiteral("01,10,6B,00,00,21,42") + WordToQueryBytes(ProgramWord(used)) + data
+                    + Zeros(kCustomReadMaxBytes - bytes),
                 ReadRequest(0x6B00, 33)};
     });
 }

@@ -3,6 +3,7 @@
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
 #include "device/EntryCheck.h"
+#include "device/SeriesRequests.h"
 
 #include <QList>
 
@@ -19,12 +20,12 @@ const QString kBACnetModuleRestart = QStringLiteral("01,10,04,0F,00,01,02,00,01"
 QString Read(uint16_t start, uint16_t count) { return F::ReadRequest(start, count); }
 
 // The ten address words of a module: IP address, subnet mask, gateway, DNS 1 and DNS 2.
-QList<qint64> AddressWords(const DornixVISettings& s, const QString& prefix)
+QList<WireWord> AddressWords(const DornixVISettings& s, const QString& prefix)
 {
-    QList<qint64> words;
+    QList<WireWord> words;
     for (const char* key : {"IPAddr", "SubnetMask", "Gateway", "DNS1", "DNS2"}) {
         const QString ip = s.Text(prefix + QLatin1String(key));
-        words << EntryCheck::IpTextHighWord(ip) << EntryCheck::IpTextLowWord(ip);
+        words << WireWord::Bits(EntryCheck::IpTextHighWord(ip)) << WireWord::Bits(EntryCheck::IpTextLowWord(ip));
     }
     return words;
 }
@@ -33,11 +34,11 @@ QList<qint64> AddressWords(const DornixVISettings& s, const QString& prefix)
 QString AddressWrite(const DornixVISettings& s, const QString& prefix, uint16_t start)
 {
     if (s.Flag(prefix + QLatin1String("AutoIP")))
-        return F::WriteRequest(start, {1});
-    return F::WriteRequest(start, QList<qint64>{0} + AddressWords(s, prefix));
+        return F::WriteRequest(start, {ProgramWord(1)});
+    return F::WriteRequest(start, QList<WireWord>{ProgramWord(0)} + AddressWords(s, prefix));
 }
 
-qint64 IntegerOf(const DornixVISettings& s, const char* key) { return ParseIntLoose(s.Text(QLatin1String(key))); }
+WireWord Unsigned16(const DornixVISettings& s, const char* key) { return s.Unsigned16(QLatin1String(key)); }
 
 // The mail contents flags of register 0x029F, by bit.
 struct MailFlag {
@@ -67,8 +68,7 @@ bool QueueWithRestart(F& form, const std::function<QStringList()>& build, const 
 
 QString TFormDornixVIForm::DataWriteRequest(uint8_t function, uint16_t start, int registers, const QString& data)
 {
-    return QStringLiteral("01") + DornixVIParse::ByteToQueryByte(function) + WordToQueryBytes(start)
-        + WordToQueryBytes(registers) + DornixVIParse::ByteToQueryByte(registers * 2) + data;
+    return DataWriteRequestText(function, start, registers, data);
 }
 
 // --- ZRQ-Net ---------------------------------------------------------------------------------
@@ -78,9 +78,8 @@ QStringList TFormDornixVIForm::NetModuleRequests() const
     const DornixVISettings& s = Settings;
     const QString addresses = AddressWrite(s, QStringLiteral("MNet_"), 0x0102);
     // A port is one register: a larger number would be cut to another port.
-    const qint64 modbusPort = EntryCheck::Word(IntegerOf(s, "MNet_ModbusPort"), QStringLiteral("MNet_ModbusPort"));
-    const qint64 webPort = EntryCheck::Word(IntegerOf(s, "MNet_WebPort"), QStringLiteral("MNet_WebPort"));
-    return {addresses, WriteRequest(0x010D, {modbusPort, webPort}), Read(0x0102, 13)};
+    const QList<WireWord> ports = {Unsigned16(s, "MNet_ModbusPort"), Unsigned16(s, "MNet_WebPort")};
+    return {addresses, WriteRequest(0x010D, ports), Read(0x0102, 13)};
 }
 
 bool TFormDornixVIForm::SendNetModuleSettings()
@@ -110,12 +109,12 @@ QStringList TFormDornixVIForm::NetModule2Requests() const
     const QString smtpPassword = EntryCheck::Text(s.Text(QStringLiteral("MNet2_SMTPUserPassword")),
                                                   SmtpPasswordCapacity(), QStringLiteral("MNet2_SMTPUserPassword"));
     const QString d1 = text("MNet2_DeviceDescription", 15);
-    const QString d2 = WordToQueryBytes(s.CheckedChoice(QStringLiteral("MNet2_Language"))) + text("MNet2_Password", 6);
+    const QString d2 = WordToQueryBytes(s.ChoiceWord(QStringLiteral("MNet2_Language"))) + text("MNet2_Password", 6);
     const QString d3 = text("MNet2_MailFrom", 15) + text("MNet2_MailTo1", 20) + text("MNet2_MailTo2", 20)
         + text("MNet2_MailTo3", 20);
     const QString d4 = text("MNet2_MailSubject", 15) + text("MNet2_MailServer", 20) + text("MNet2_SMTPUserName", 20)
-        + TextToQueryBytes(smtpPassword, 6) + WordToQueryBytes(IntegerOf(s, "MNet2_MailInterval"))
-        + WordToQueryBytes(flags);
+        + TextToQueryBytes(smtpPassword, 6) + WordToQueryBytes(Unsigned16(s, "MNet2_MailInterval"))
+        + WordToQueryBytes(ProgramWord(flags));
     const QString d5 = d4 + TextToQueryBytes(smtpPassword.mid(12), 10);
     return {DataWriteRequest(function, 0x0200, 0x0F, d1),
             DataWriteRequest(function, 0x020F, 0x07, d2),
@@ -151,8 +150,8 @@ QStringList TFormDornixVIForm::BACnetModuleRequests() const
                                            QStringLiteral("76800")};
     // A rate the module does not know goes out as 255, which it refuses.
     const qsizetype baudrate = kBaudrates.indexOf(s.Text(QStringLiteral("MBACnet_Baudrate")));
-    const QList<qint64> mstp = {IntegerOf(s, "MBACnet_BACnetPort"), IntegerOf(s, "MBACnet_NodeAddr"),
-                                baudrate < 0 ? 255 : qint64(baudrate), IntegerOf(s, "MBACnet_MaxInfoFrames")};
+    const QList<WireWord> mstp = {Unsigned16(s, "MBACnet_BACnetPort"), Unsigned16(s, "MBACnet_NodeAddr"),
+                                  ProgramWord(baudrate < 0 ? 255 : qint64(baudrate)), Unsigned16(s, "MBACnet_MaxInfoFrames")};
     return {addresses, WriteRequest(0x040B, mstp), Read(0x0400, 20)};
 }
 
@@ -167,16 +166,18 @@ bool TFormDornixVIForm::SendBACnetModuleSettings()
 QStringList TFormDornixVIForm::WaveformRequests() const
 {
     const DornixVISettings& s = Settings;
-    // Two bits per input, the first input in bits 0-1.
-    auto triggers = [&s](int module, int inputs) -> qint64 {
+    // Two bits per input, the first input in bits 0-1; an input without a trigger is refused.
+    auto triggers = [&s](int module, int inputs) {
         qint64 word = 0;
-        for (int n = 1; n <= inputs; ++n)
-            word |= qint64(s.Choice(QStringLiteral("DI%1%2Wave").arg(module).arg(n)) & 3) << (2 * (n - 1));
-        return word;
+        for (int n = 1; n <= inputs; ++n) {
+            const QString key = QStringLiteral("DI%1%2Wave").arg(module).arg(n);
+            word |= EntryCheck::Choice(s.Choice(key), key, 3) << (2 * (n - 1));
+        }
+        return ProgramWord(word);
     };
-    auto integer = [&s](const char* key) -> qint64 { return ParseIntLoose(s.Text(QLatin1String(key))); };
-    auto flag = [&s](const char* key) -> qint64 { return s.Flag(QLatin1String(key)) ? 1 : 0; };
-    const QList<qint64> words = {
+    auto integer = [&s](const char* key) { return Unsigned16(s, key); };
+    auto flag = [&s](const char* key) { return s.FlagWord(QLatin1String(key)); };
+    const QList<WireWord> words = {
         triggers(11, 6),
         triggers(21, 4),
         triggers(31, 4),
@@ -186,8 +187,8 @@ QStringList TFormDornixVIForm::WaveformRequests() const
         integer("VSagHalfcycle"),
         flag("VSwellEnabled"),
         integer("VSwellValue"),
-        0,
-        DornixVIParse::ParseThousandths(s.Text(QStringLiteral("RatedIWave"))),
+        ProgramWord(0),
+        s.ScaledUnsigned16(QStringLiteral("RatedIWave"), 1000),
         flag("OverCurrentEnabled"),
         integer("OverCurrentValue"),
     };

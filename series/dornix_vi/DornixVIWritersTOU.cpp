@@ -5,6 +5,7 @@
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/EntryCheck.h"
 
 #include <QList>
 
@@ -21,14 +22,7 @@ QString Read(uint16_t start, uint16_t count) { return F::ReadRequest(start, coun
 
 QString Key(const char* pattern, int n) { return QString::fromLatin1(pattern).arg(n); }
 
-// The data bytes of a function-10 request for the words given.
-QString Words(const QList<qint64>& words)
-{
-    QString data;
-    for (qint64 word : words)
-        data += WordToQueryBytes(word);
-    return data;
-}
+QString Words(const QList<WireWord>& words) { return WordsToQueryBytes(words); }
 
 QString Write(uint16_t start, int registers, const QString& data)
 {
@@ -53,9 +47,9 @@ QString EntryFamily(const DornixVISettings& s, const QString& pattern, int first
     return data;
 }
 
-qint64 Integer(const DornixVISettings& s, const QString& key) { return ParseIntLoose(s.Text(key)); }
-qint64 Integer(const DornixVISettings& s, const char* key) { return Integer(s, QLatin1String(key)); }
-qint64 FlagWord(const DornixVISettings& s, const char* key) { return s.Flag(QLatin1String(key)) ? 1 : 0; }
+WireWord Unsigned16(const DornixVISettings& s, const QString& key) { return s.Unsigned16(key); }
+WireWord Unsigned16(const DornixVISettings& s, const char* key) { return s.Unsigned16(QLatin1String(key)); }
+WireWord FlagWord(const DornixVISettings& s, const char* key) { return s.FlagWord(QLatin1String(key)); }
 
 // The daily schedules lie 0x2A apart; the even ones (1, 3, ..) are read with one register more.
 constexpr uint16_t kScheduleStart = 0x7844;
@@ -89,13 +83,15 @@ constexpr DstWord kDstWords[] = {
 
 QString DaylightSavingData(const DornixVISettings& s)
 {
-    QList<qint64> words = {FlagWord(s, "DSTEnable")};
+    // A list left without a choice is refused, not sent as FFFF. A month or week number the meter
+    // reported as 0 (no item, held as -1) goes back as 0.
+    QList<WireWord> words = {FlagWord(s, "DSTEnable")};
     for (const DstWord& w : kDstWords) {
         const QString key = QLatin1String(w.key);
         switch (w.kind) {
-        case DstKind::ChoicePlusOne: words << s.Choice(key) + 1; break;
-        case DstKind::Choice: words << s.Choice(key); break;
-        case DstKind::Text: words << Integer(s, key); break;
+        case DstKind::ChoicePlusOne: words << EntryCheck::OffsetChoiceWord(s.Choice(key), 1, key); break;
+        case DstKind::Choice: words << s.ChoiceWord(key); break;
+        case DstKind::Text: words << Unsigned16(s, key); break;
         }
     }
     return Words(words);
@@ -103,13 +99,20 @@ QString DaylightSavingData(const DornixVISettings& s)
 
 QString ParameterData(const DornixVISettings& s)
 {
-    QList<qint64> words;
+    QList<WireWord> words;
     for (const char* key : {"YearTimeZoneNo.", "DailyMeterNo.", "DailyNo.", "TariffNo.", "Weekend", "WeekendNo.",
                             "SpecialDayNo."})
-        words << Integer(s, key);
-    words << FlagWord(s, "TOUEnable") << FlagWord(s, "ResetInitialization") << s.Choice(QStringLiteral("BalanceType"));
-    return Words(words)
-        + P::DayTimeTextToWords(P::NormalizeDateTimeText(s.Text(QStringLiteral("BalanceTime"))));
+        words << Unsigned16(s, key);
+    words << FlagWord(s, "TOUEnable") << FlagWord(s, "ResetInitialization") << s.ChoiceWord(QStringLiteral("BalanceType"));
+    // The billing day and time "DD HH:MM:SS": a day of a month (00 as a meter without one reports
+    // it) and a time of day, refused otherwise rather than sent as an hour 25.
+    const QString balanceTime = QStringLiteral("BalanceTime");
+    const QString text = s.Text(balanceTime);
+    const QString digits = P::NormalizeDateTimeText(text);
+    const QString data = P::DayTimeTextToWords(digits, balanceTime);
+    EntryCheck::Range(digits.left(2).toInt(), 0, 31, text, balanceTime);
+    EntryCheck::Time(digits.mid(2, 2).toInt(), digits.mid(4, 2).toInt(), digits.mid(6, 2).toInt(), text, balanceTime);
+    return Words(words) + data;
 }
 
 // Everything of the TOU group but the alternative weekends.
@@ -141,18 +144,22 @@ QStringList TOUMainRequests(const DornixVISettings& s)
 QStringList AlternativeWeekendRequests(const DornixVISettings& s)
 {
     QString data = WordToQueryBytes(FlagWord(s, "WeekendsAlternative"));
-    for (int zone = 1; zone <= 12; ++zone)
-        data += WordToQueryBytes(Integer(s, Key("Zone%1WeekSetting", zone)))
-            + P::CommaTextToWords(s.Text(Key("Zone%1WeekSchedule", zone)));
+    for (int zone = 1; zone <= 12; ++zone) {
+        const QString schedule = Key("Zone%1WeekSchedule", zone);
+        data += WordToQueryBytes(Unsigned16(s, Key("Zone%1WeekSetting", zone)))
+            + P::CommaTextToWords(s.Text(schedule), schedule);
+    }
     return {Write(0x7F00, 97, data), Read(0x7F00, 97)};
 }
 
 // A definition's date "MM/DD/YYYY" and code as the four bytes of its two registers.
 QString DefinitionBytes(const DornixVISettings& s, int n)
 {
-    // The code travels in one byte: only its low byte may go, or it would spill into the request.
-    return P::HolidayDateTextToBytes(P::NormalizeDateTimeText(s.Text(Key("ActualDate%1", n))))
-        + P::ByteToQueryByte(s.Choice(Key("HolidayCode%1", n)) & 0xFF);
+    // The code travels in one byte: one that does not fit is refused, not spilled into the request.
+    const QString date = Key("ActualDate%1", n);
+    const QString code = Key("HolidayCode%1", n);
+    return P::HolidayDateTextToBytes(P::NormalizeDateTimeText(s.Text(date)), date)
+        + ByteToQueryByte(EntryCheck::UnsignedByte(s.CheckedChoice(code), code));
 }
 
 }  // namespace
@@ -179,16 +186,17 @@ bool TFormDornixVIForm::SendTOUSettings()
 QStringList TFormDornixVIForm::TOUHolidayRequests() const
 {
     const DornixVISettings& s = Settings;
-    const QString years = Words({FlagWord(s, "HoliSetEnable"), Integer(s, "HolidayStartYear"), Integer(s, "HolidayEndYear")});
+    const QString years =
+        Words({FlagWord(s, "HoliSetEnable"), Unsigned16(s, "HolidayStartYear"), Unsigned16(s, "HolidayEndYear")});
     QStringList tables;
     for (int table = 0; table < 10; ++table)
         tables << EntryFamily(s, QStringLiteral("Year%1Hiliday").arg(table) + QStringLiteral("%1"), 1, 30)
-                      + Words({Integer(s, Key("YearSettings%1", table + 1)), Integer(s, Key("HolidayNum%1", table + 1))});
+                      + Words({Unsigned16(s, Key("YearSettings%1", table + 1)), Unsigned16(s, Key("HolidayNum%1", table + 1))});
     QString definitions;
-    QList<qint64> schedules;
+    QList<WireWord> schedules;
     for (int n = 1; n <= 50; ++n) {
         definitions += DefinitionBytes(s, n);
-        schedules << s.Choice(Key("Sched%1", n));
+        schedules << s.ChoiceWord(Key("Sched%1", n));
     }
 
     // The holiday enable goes first, whatever the tables say: the meter pauses after it.

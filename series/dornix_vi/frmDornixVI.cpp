@@ -447,6 +447,6 @@ void TFormDornixVI::SwitchRelay(QLabel* stateLabel, int relayName, int coil)
     if (Prompt().message(QStringLiteral("Confirm"), question, UserPrompt::Icon::None, UserPrompt::Buttons::YesNo)
         != UserPrompt::Answer::Yes)
         return;
-    form->PageQueue << QStringLiteral("01,05") + WordToQueryBytes(coil) + (on ? QStringLiteral(",00,00") : QStringLiteral(",FF,00"))
+    form->PageQueue << QStringLiteral("01,05") + WordToQueryBytes(ProgramWord(coil)) + (on ? QStringLiteral(",00,00") : QStringLiteral(",FF,00"))
                     << QStringLiteral("01,01,00,00,00,08");
 }

@@ -342,7 +342,7 @@ QString TFormDornixVIForm::ClockWriteRequest(const QDateTime& now) const
     const QString words = DateToQueryWords(now.date()) + TimeToQueryWords(now.time());
     if (ShortClock(*this))
         return QStringLiteral("01,10,10,40,00,06,0C") + words;
-    return QStringLiteral("01,10,10,3F,00,07,0E") + WordToQueryBytes(now.date().dayOfWeek() % 7) + words;
+    return QStringLiteral("01,10,10,3F,00,07,0E") + WordToQueryBytes(ProgramWord(now.date().dayOfWeek() % 7)) + words;
 }
 
 void TFormDornixVIForm::BuildPollRequest(QString& request)

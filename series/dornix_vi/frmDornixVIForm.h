@@ -241,9 +241,8 @@ public:
     // --- Settings writers (DornixVIWriters.cpp) ---
     // The text-to-register conversions with the meter's PT/CT ratios, firmware and frequency option.
     DornixVIParse Parser() const;
-    // A function-10 write of the words from start ("01,10," start, count, byte count, words);
-    // each word is its low 16 bits.
-    static QString WriteRequest(uint16_t start, const QList<qint64>& words);
+    // A function-10 write of the words from start ("01,10," start, count, byte count, words).
+    static QString WriteRequest(uint16_t start, const QList<WireWord>& words);
     // Appends what build returns to the page queue; when build throws ConversionError the
     // error is shown, nothing is appended and the result is false. The group writers use it.
     bool QueueGroupRequests(const std::function<QStringList()>& build);

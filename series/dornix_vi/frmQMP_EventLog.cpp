@@ -126,7 +126,7 @@ void TFrameQMP_EventLog::SetReadControlsEnabled(bool enabled)
 
 QStringList TFrameQMP_EventLog::WindowRequests(int first, int count)
 {
-    return {QStringLiteral("01,10,8C,FE,00,02,04") + WordToQueryBytes(first) + WordToQueryBytes(count), kWindowRead};
+    return {QStringLiteral("01,10,8C,FE,00,02,04") + WordToQueryBytes(ProgramWord(first)) + WordToQueryBytes(ProgramWord(count)), kWindowRead};
 }
 
 QString TFrameQMP_EventLog::PhaseList(int bits)

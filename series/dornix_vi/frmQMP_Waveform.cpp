@@ -34,7 +34,7 @@ constexpr int kChannels = 6;
 
 QStringList WindowRequests(int record, int segment)
 {
-    return {QStringLiteral("01,10,8E,00,00,02,04") + WordToQueryBytes(record) + WordToQueryBytes(segment), kWindowRead};
+    return {QStringLiteral("01,10,8E,00,00,02,04") + WordToQueryBytes(ProgramWord(record)) + WordToQueryBytes(ProgramWord(segment)), kWindowRead};
 }
 
 double Round(double value, int decimals)
@@ -195,7 +195,7 @@ void TFrameQMP_Waveform::ButtonReadWaveClick()
     form->WaveformSamplesText.clear();
     if (!FirmwareFrom("3.01")) {
         form->WaveformPagesLeft = 48;
-        QStringList requests = {QStringLiteral("01,10,80,1F,00,01,02") + WordToQueryBytes(row + 1),
+        QStringList requests = {QStringLiteral("01,10,80,1F,00,01,02") + WordToQueryBytes(ProgramWord(row + 1)),
                                 F::ReadRequest(0x801E, 18)};
         for (int k = 0; k < 48; ++k)
             requests << F::ReadRequest(uint16_t(0x8030 + 64 * k), 64);
@@ -433,7 +433,7 @@ void TFrameQMP_Waveform::ShowRecordPointer(const QList<uint16_t>& w)
         // The list has a row for each record the meter keeps: a pointer beyond them asks for no more.
         const int last = std::min<int>(w[0], ListViewWave->topLevelItemCount());
         for (int n = known + 1; n <= last; ++n)
-            Queue({QStringLiteral("01,10,80,1F,00,01,02") + WordToQueryBytes(n), F::ReadRequest(0x801E, 18)});
+            Queue({QStringLiteral("01,10,80,1F,00,01,02") + WordToQueryBytes(ProgramWord(n)), F::ReadRequest(0x801E, 18)});
         form->WaveformRecordCount = w[0];
         for (int row = w[0]; row < ListViewWave->topLevelItemCount(); ++row)
             for (int c = ColumnTime; c <= ColumnData; ++c)

@@ -262,7 +262,7 @@ void TFrameQMT_TimeEnergyPage::ButtonClearClick(int tariff)
     if (!ConfirmCommand(tr(questions[tariff])))
         return;
     // One reset register per tariff from 0x103A.
-    Queue({QStringLiteral("01,10") + WordToQueryBytes(0x103A + tariff) + QStringLiteral(",00,01,02,00,0A"),
+    Queue({QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(0x103A + tariff)) + QStringLiteral(",00,01,02,00,0A"),
            TFormDornixVIForm::ReadRequest(m_layout.demandBlock, 0x60)});
 }
 

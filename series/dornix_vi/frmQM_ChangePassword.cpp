@@ -12,7 +12,7 @@ TFormDornixVIForm* FormOf(const QWidget* widget)
     return page ? page->Form() : nullptr;
 }
 
-void QueuePasswordWrite(TFormDornixVIForm* form, int password)
+void QueuePasswordWrite(TFormDornixVIForm* form, WireWord password)
 {
     form->WriteQueue() << QStringLiteral("01,10,10,00,00,01,02") + WordToQueryBytes(password)
                        << QStringLiteral("01,03,10,00,00,1D");
@@ -25,6 +25,6 @@ TFormQMChangepassword::TFormQMChangepassword(QWidget* page)
     : ChangePasswordDialog(page, {.Title = tr("Change password"),
                                   .NamedLabels = true,
                                   .Logic = [page]() -> TFormDeviceLogic* { return FormOf(page); },
-                                  .QueueWrite = [page](int password) { QueuePasswordWrite(FormOf(page), password); }})
+                                  .QueueWrite = [page](WireWord password) { QueuePasswordWrite(FormOf(page), password); }})
 {
 }

@@ -125,5 +125,5 @@ void TFrameQM_PulseInputSettings::ButtonResetDICountersClick()
     if (!ConfirmCommand(tr("Are you sure you want to reset DI Counters of %1 module?").arg(ComboDIModule->currentText())))
         return;
     // Modules are numbered 1..6 in the list's order.
-    Queue({QStringLiteral("01,10,10,1C,00,01,02") + WordToQueryBytes(ComboDIModule->currentIndex() + 1)});
+    Queue({QStringLiteral("01,10,10,1C,00,01,02") + WordToQueryBytes(ProgramWord(ComboDIModule->currentIndex() + 1))});
 }

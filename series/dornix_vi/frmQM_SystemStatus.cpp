@@ -146,7 +146,7 @@ void TFrameQM_SystemStatus::ButtonCaliClockClick()
             Queue({QStringLiteral("01,10,10,40,00,06,0C") + dateTime, QStringLiteral("01,03,10,40,00,06")});
         } else {
             // The weekday first: 0 Sunday .. 6 Saturday.
-            Queue({QStringLiteral("01,10,10,3F,00,07,0E") + WordToQueryBytes(DatePickerCustomTime->date().dayOfWeek() % 7)
+            Queue({QStringLiteral("01,10,10,3F,00,07,0E") + WordToQueryBytes(ProgramWord(DatePickerCustomTime->date().dayOfWeek() % 7))
                        + dateTime,
                    QStringLiteral("01,03,10,3F,00,07")});
         }
@@ -162,7 +162,7 @@ void TFrameQM_SystemStatus::ButtonClearRunTimeClick()
 void TFrameQM_SystemStatus::ButtonResetDICountersClick()
 {
     if (ConfirmCommand(tr("Are you sure you want to reset DI Counters of %1 module?").arg(ComboDIModule->currentText())))
-        Queue({QStringLiteral("01,10,10,1C,00,01,02") + WordToQueryBytes(ComboDIModule->currentIndex() + 1)});
+        Queue({QStringLiteral("01,10,10,1C,00,01,02") + WordToQueryBytes(ProgramWord(ComboDIModule->currentIndex() + 1))});
 }
 
 void TFrameQM_SystemStatus::ButtonRestartNetModuleClick()

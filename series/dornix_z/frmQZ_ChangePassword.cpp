@@ -6,7 +6,7 @@
 
 namespace {
 
-void QueuePasswordWrite(TFormDornixZForm* form, int password)
+void QueuePasswordWrite(TFormDornixZForm* form, WireWord password)
 {
     form->WriteQueue() << QStringLiteral("00,10,10,00,00,01,02") + WordToQueryBytes(password)
                        << TFormDornixZForm::GeneralSettingsRead;
@@ -19,6 +19,6 @@ void QueuePasswordWrite(TFormDornixZForm* form, int password)
 TFormQZChangePassword::TFormQZChangePassword(TFormDornixZForm* form, QWidget* parent)
     : ChangePasswordDialog(parent, {.Title = tr("Change Password"),
                                   .Logic = [form]() -> TFormDeviceLogic* { return form; },
-                                  .QueueWrite = [form](int password) { QueuePasswordWrite(form, password); }})
+                                  .QueueWrite = [form](WireWord password) { QueuePasswordWrite(form, password); }})
 {
 }

@@ -3,6 +3,7 @@
 #include "series/tou/TOUSettingsAccess.h"
 
 #include "app/glbMain.h"
+#include "device/EntryCheck.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -123,19 +124,21 @@ void TOUSettingsEditor::ButtonSetTOUSettingClick()
 
 QString TOUSettingsEditor::ParameterDataFromControls() const
 {
-    QString data;
+    QList<WireWord> words;
     for (const CountRow& row : kCounts)
-        data += WordToQueryBytes(TOUWholeNumber(Control<QLineEdit>(QLatin1String(row.name))->text()));
-    data += WordToQueryBytes(Control<QCheckBox>(QStringLiteral("CheckTOUEnable"))->isChecked() ? 1 : 0);
-    data += WordToQueryBytes(CheckResetInitialization->isChecked() ? 1 : 0);
+        words << EntryCheck::Unsigned16(Control<QLineEdit>(QLatin1String(row.name))->text(), QLatin1String(row.key));
+    words << ProgramWord(Control<QCheckBox>(QStringLiteral("CheckTOUEnable"))->isChecked() ? 1 : 0);
+    words << ProgramWord(CheckResetInitialization->isChecked() ? 1 : 0);
     const bool endOfMonth = Control<QAbstractButton>(QStringLiteral("RadioButtonEndofMonth"))->isChecked();
     const bool assign = Control<QAbstractButton>(QStringLiteral("RadioButtonSettingDay"))->isChecked();
-    data += WordToQueryBytes(endOfMonth ? 0 : (assign ? 1 : -1));
+    // Neither radio checked is no choice: refused, not sent as FFFF.
+    words << EntryCheck::ChoiceWord(endOfMonth ? 0 : (assign ? 1 : -1), QStringLiteral("BalanceType"));
     // "DD HH:MM:SS" as day, hour, minute and second.
+    const QString balanceTime = QStringLiteral("BalanceTime");
     const QString time = Access().NormalizeDateTimeText(Control<QLineEdit>(QStringLiteral("EditBalanceTime"))->text());
     for (int field = 0; field < 4; ++field)
-        data += WordToQueryBytes(TOUWholeNumber(time.mid(2 * field, 2)));
-    return data;
+        words << EntryCheck::Unsigned16(time.mid(2 * field, 2), balanceTime);
+    return WordsToQueryBytes(words);
 }
 
 void TOUSettingsEditor::ButtonResetInitiallizationClick()

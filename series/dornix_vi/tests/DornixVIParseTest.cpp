@@ -206,20 +206,29 @@ TEST(DornixVIParse, EntryTextsNormalizeToTwoDigitFields)
 
 TEST(DornixVIParse, EntryTextsToRequestWords)
 {
-    EXPECT_EQ(DornixVIParse::CommaTextToWords(QStringLiteral("1,2,3")),
+    const QString field = QStringLiteral("Zone1WeekSchedule");
+    EXPECT_EQ(DornixVIParse::CommaTextToWords(QStringLiteral("1,2,3"), field),
               QStringLiteral(",00,01,00,02,00,03,00,00,00,00,00,00,00,00"));
-    EXPECT_EQ(DornixVIParse::CommaTextToWords(QStringLiteral("1,x,300,4,5,6,7,8")),
+    EXPECT_EQ(DornixVIParse::CommaTextToWords(QStringLiteral("1,x,300,4,5,6,7,8"), field),
               QStringLiteral(",00,01,00,00,01,2C,00,04,00,05,00,06,00,07"));
-    EXPECT_EQ(DornixVIParse::DayTimeTextToWords(QStringLiteral("08301214")), QStringLiteral(",00,08,00,1E,00,0C,00,0E"));
-    EXPECT_EQ(DornixVIParse::HolidayDateTextToBytes(QStringLiteral("12252024")), QStringLiteral(",0C,19,18"));
-    EXPECT_THROW(DornixVIParse::DayTimeTextToWords(QStringLiteral("0830")), ConversionError);
+    EXPECT_EQ(DornixVIParse::DayTimeTextToWords(QStringLiteral("08301214"), field), QStringLiteral(",00,08,00,1E,00,0C,00,0E"));
+    EXPECT_EQ(DornixVIParse::HolidayDateTextToBytes(QStringLiteral("12252024"), field), QStringLiteral(",0C,19,18"));
+    EXPECT_THROW(DornixVIParse::DayTimeTextToWords(QStringLiteral("0830"), field), ConversionError);
+    // A number its word cannot hold is refused naming the field, not cut to its low bits.
+    for (const char* text : {"1,70000", "-1"}) {
+        SCOPED_TRACE(text);
+        try {
+            DornixVIParse::CommaTextToWords(QLatin1String(text), field);
+            ADD_FAILURE() << "not refused";
+        } catch (const ConversionError& error) {
+            EXPECT_TRUE(error.message().contains(field)) << error.message().toStdString();
+        }
+    }
+    EXPECT_THROW(DornixVIParse::HolidayDateTextToBytes(QStringLiteral("-1252024"), field), ConversionError);
 }
 
 TEST(DornixVIParse, RequestBytesAndBits)
 {
-    EXPECT_EQ(DornixVIParse::ByteToQueryByte(10), QStringLiteral(",0A"));
-    EXPECT_EQ(DornixVIParse::ByteToQueryByte(255), QStringLiteral(",FF"));
-    EXPECT_EQ(DornixVIParse::ByteToQueryByte(-1), QStringLiteral(",FF"));
     EXPECT_EQ(DornixVIParse::HexTextToQueryBytes(QStringLiteral("010F")), QStringLiteral(",01,0F"));
     EXPECT_EQ(DornixVIParse::FormatBits16(0x8001), QStringLiteral("1000000000000001"));
     EXPECT_EQ(DornixVIParse::FormatBits16(0x1FFFF), QStringLiteral("1111111111111111"));

@@ -176,17 +176,17 @@ TEST_F(DornixVIWritersLogsTest, DataLogTextWithoutANumberQueuesNothing)
         const char* value;
         const char* message;
     } cases[] = {
-        // A text is read up to its first non-digit, so a word reads as the empty number.
-        {"Registers", "three", "'' is not a valid integer value"},
-        {"Sectors", "", "'' is not a valid integer value"},
-        {"Interval", "often", "'' is not a valid integer value"},
-        {"ScheduledHour", "x", "'' is not a valid integer value"},
-        {"ScheduledMinute", "", "'' is not a valid integer value"},
+        // The refusal names the field.
+        {"Registers", "three", "'three' is not a valid number for Log3_Registers"},
+        {"Sectors", "", "'' is not a valid number for Log3_Sectors"},
+        {"Interval", "often", "'often' is not a valid number for Log3_Interval"},
+        {"ScheduledHour", "x", "'x' is not a valid number for Log3_ScheduledHour"},
+        {"ScheduledMinute", "", "'' is not a valid number for Log3_ScheduledMinute"},
         // Values that do not fit their byte or word would run into the next field.
-        {"Sectors", "256", "'256' is out of range"},
-        {"Interval", "65536", "'65536' is out of range"},
-        {"ScheduledHour", "24", "'24' is out of range"},
-        {"ScheduledMinute", "60", "'60' is out of range"},
+        {"Sectors", "256", "'256' is out of range for Log3_Sectors"},
+        {"Interval", "65536", "'65536' is out of range for Log3_Interval"},
+        {"ScheduledHour", "24", "'24' is out of range for Log3_ScheduledHour"},
+        {"ScheduledMinute", "60", "'60' is out of range for Log3_ScheduledMinute"},
         {"DataLogSet", "XYZ: Frequency;", "'XYZ' is not a valid register"},
     };
     for (const auto& c : cases) {

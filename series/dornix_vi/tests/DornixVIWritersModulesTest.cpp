@@ -235,7 +235,7 @@ protected:
         Choice("DI111Wave", 1);
         Choice("DI116Wave", 3);
         Choice("DI212Wave", 2);
-        Choice("DI314Wave", 7);  // only its low two bits count
+        Choice("DI314Wave", 3);
         Text("RatedUWave", "400");
         Text("RatedIWave", "5");
         Flag("VSagEnabled", true);

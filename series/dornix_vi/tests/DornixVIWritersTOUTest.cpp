@@ -181,10 +181,10 @@ TEST_F(DornixVIWritersTOUTest, TOUTextWithoutANumberQueuesNothingButAWeekSetting
         {"TimeZone3", "3-", 0, QStringLiteral("is not an entry MM-DD ID (month 1-12, day 1-31, schedule 0-14).")},
         {"DayTime2_5", "ab:cd 01", 0,
          QStringLiteral("is not an entry HH:MM TT (hour 0-23, minute 0-59, tariff 0-4).")},
-        {"BalanceTime", "1 0:0", 0, notInteger},
-        {"TariffNo.", "two", 0, notInteger},
-        {"DSTEndAjTime2", "", 0, notInteger},
-        {"Zone4WeekSetting", "x", 39, notInteger},
+        {"BalanceTime", "1 0:0", 0, notInteger + QStringLiteral(" for BalanceTime")},
+        {"TariffNo.", "two", 0, QStringLiteral("'two' is not a valid number for TariffNo.")},
+        {"DSTEndAjTime2", "", 0, QStringLiteral("'' is not a valid number for DSTEndAjTime2")},
+        {"Zone4WeekSetting", "x", 39, QStringLiteral("'x' is not a valid number for Zone4WeekSetting")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);

@@ -2,6 +2,7 @@
 #include "DornixVIWriterTestSupport.h"
 
 #include "app/frmPModbus.h"
+#include "app/glbMain.h"
 #include "tests/support/ChannelAddressCase.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
@@ -757,6 +758,170 @@ TEST_F(DornixVIWritersTest, RefusedEntriesQueueNothingOfTheirGroup)
     prompt.answer(Answer::No);
     EXPECT_TRUE(form->SendNetModule2Settings());
     EXPECT_EQ(form->PageQueue[3].count(QStringLiteral(",70")), 32);
+}
+
+// The groups the table below writes, through their writers as the pages call them.
+enum class Group { General, IOModule1, Alarm, NetModule, NetModule2, BACnet, Waveform, TOU, Holiday, DataLog1 };
+
+// What a group writes as the model stands: its requests, or the message of its refusal.
+struct Outcome {
+    QStringList requests;
+    QString refusal;
+};
+
+Outcome WriteGroup(F& form, Group group, bool refusalExpected)
+{
+    Outcome outcome;
+    if (group == Group::General || group == Group::DataLog1) {
+        ScriptedPrompt prompt;
+        if (refusalExpected)
+            prompt.answer(Answer::Ok);
+        const bool sent = group == Group::General ? form.SendGeneralSettings() : form.SendDataLog1Settings();
+        outcome.requests = form.PageQueue;
+        if (!sent && !prompt.records().isEmpty())
+            outcome.refusal = prompt.records().last().text;
+        return outcome;
+    }
+    try {
+        switch (group) {
+        case Group::IOModule1: outcome.requests = form.IOModuleRequests(0); break;
+        case Group::Alarm: outcome.requests = form.AlarmRequests(); break;
+        case Group::NetModule: outcome.requests = form.NetModuleRequests(); break;
+        case Group::NetModule2: outcome.requests = form.NetModule2Requests(); break;
+        case Group::BACnet: outcome.requests = form.BACnetModuleRequests(); break;
+        case Group::Waveform: outcome.requests = form.WaveformRequests(); break;
+        case Group::TOU: outcome.requests = form.TOURequests(); break;
+        case Group::Holiday: outcome.requests = form.TOUHolidayRequests(); break;
+        default: break;
+        }
+    } catch (const ConversionError& error) {
+        outcome.refusal = error.message();
+    }
+    return outcome;
+}
+
+// Every writer's entries against the limit values of their register types: the words an entry
+// sends (which the group did not hold before), or a refusal naming the field that queues nothing
+// of its group. A choice left empty (-1) is refused the same way.
+TEST_F(DornixVIWritersTest, EveryEntrySendsItsRegisterTypeOrIsRefusedNamingIt)
+{
+    const struct {
+        Group group;
+        const char* key;
+        const char* text;  // nullptr: a choice field set to -1
+        const char* sent;  // the entry's words, or "" when refused
+    } rows[] = {
+        {Group::General, "CT1", "-1", ""},
+        {Group::General, "CT1", "65535", ",FF,FF"},
+        {Group::General, "CT1", "65536", ""},
+        {Group::General, "CT1", "70000", ""},
+        {Group::General, "CT1", "1e300", ""},
+        {Group::General, "CT1", "12x", ""},
+        {Group::General, "CT2", "70000", ""},
+        {Group::General, "Password", "9999", ",27,0F"},
+        {Group::General, "Password", "10000", ""},  // no network entry could match it
+        {Group::General, "Password", "65535", ""},
+        {Group::General, "Password", "70000", ""},
+        {Group::General, "Password", "-1", ""},
+        {Group::General, "Baudrate", "70000", ""},
+        {Group::General, "Baudrate2", "-1", ""},
+        {Group::General, "PT1", "429496729.5", ",FF,FF,FF,FF"},
+        {Group::General, "PT1", "429496729.6", ""},
+        {Group::General, "PT1", "-1", ""},
+        {Group::General, "PT1", "1e300", ""},
+        {Group::General, "PT2", "6553.5", ",FF,FF"},
+        {Group::General, "PT2", "6553.6", ""},
+        {Group::General, "PT2", "7000", ""},
+        {Group::General, "DOPulseConstP", "65537", ""},
+        {Group::General, "DOPulseConstQ", "12x", ""},
+        {Group::General, "BacklightTime", "-1", ""},
+        {Group::General, "DemandPeriod", "70000", ""},
+        {Group::General, "DemandSubCycle", "65536", ""},
+        {Group::General, "RatedLoadWatt", "1e300", ""},
+        {Group::General, "CurrentWiring", nullptr, ""},
+        {Group::General, "EnergyReadingType", nullptr, ""},
+        {Group::IOModule1, "M11_DIPulseConst", "65535", ",FF,FF"},
+        {Group::IOModule1, "M11_DIPulseConst", "70000", ""},
+        {Group::IOModule1, "M11_ROMomentaryOnTime", "-1", ""},
+        {Group::IOModule1, "M21_DOPulseWidth", "12x", ""},
+        {Group::IOModule1, "M31_DIPulseConst", "1e300", ""},
+        {Group::IOModule1, "M11_DI1Type", nullptr, ""},
+        {Group::IOModule1, "M21_AO1Slope", nullptr, ""},
+        {Group::IOModule1, "M21_AO1OutputPoint1", "70000", ""},
+        {Group::Alarm, "AlarmRule1TargetValue", "655.35", ",FF,FF"},  // a frequency in 0.01 Hz
+        {Group::Alarm, "AlarmRule1TargetValue", "700", ""},
+        {Group::Alarm, "AlarmRule1TargetValue", "-1", ""},
+        {Group::Alarm, "AlarmRule1TargetValue", "1e300", ""},
+        {Group::Alarm, "AlarmRule2Delay", "655350", ",FF,FF"},  // 10 ms steps
+        {Group::Alarm, "AlarmRule2Delay", "700000", ""},
+        {Group::Alarm, "AlarmRule2Delay", "-100", ""},
+        {Group::Alarm, "AlarmRule3Operator", nullptr, ""},
+        {Group::NetModule, "MNet_WebPort", "65535", ",FF,FF"},
+        {Group::NetModule, "MNet_WebPort", "70000", ""},
+        {Group::NetModule, "MNet_ModbusPort", "12x", ""},
+        {Group::NetModule2, "MNet2_MailInterval", "70000", ""},
+        {Group::NetModule2, "MNet2_MailInterval", "-1", ""},
+        {Group::NetModule2, "MNet2_Language", nullptr, ""},
+        {Group::BACnet, "MBACnet_BACnetPort", "65535", ",FF,FF"},
+        {Group::BACnet, "MBACnet_BACnetPort", "70000", ""},
+        {Group::BACnet, "MBACnet_NodeAddr", "65536", ""},
+        {Group::BACnet, "MBACnet_MaxInfoFrames", "-1", ""},
+        {Group::Waveform, "RatedIWave", "65.535", ",FF,FF"},  // milliamperes
+        {Group::Waveform, "RatedIWave", "70", ""},
+        {Group::Waveform, "VSagLevel", "12x", ""},
+        {Group::Waveform, "OverCurrentValue", "65536", ""},
+        {Group::Waveform, "DI111Wave", nullptr, ""},
+        {Group::TOU, "YearTimeZoneNo.", "70000", ""},
+        {Group::TOU, "Weekend", "-1", ""},
+        {Group::TOU, "DSTStartDay1", "65536", ""},
+        {Group::TOU, "DSTFormat", nullptr, ""},
+        {Group::TOU, "DSTStartWeek2", nullptr, ""},
+        {Group::TOU, "DSTEndWeek2", nullptr, ""},
+        {Group::TOU, "BalanceType", nullptr, ""},
+        {Group::TOU, "Zone1WeekSetting", "70000", ""},
+        {Group::TOU, "Zone2WeekSchedule", "1,70000", ""},
+        {Group::TOU, "BalanceTime", "31 23:59:59", ",00,1F,00,17,00,3B,00,3B"},
+        {Group::TOU, "BalanceTime", "01 25:61:99", ""},
+        {Group::TOU, "BalanceTime", "32 00:00:00", ""},
+        {Group::Holiday, "YearSettings1", "2025x", ""},
+        {Group::Holiday, "YearSettings2", "65535", ",FF,FF"},
+        {Group::Holiday, "HolidayNum3", "70000", ""},
+        {Group::Holiday, "HolidayStartYear", "-1", ""},
+        {Group::DataLog1, "Log1_Sectors", "255", ",FF"},
+        {Group::DataLog1, "Log1_Sectors", "256", ""},
+        {Group::DataLog1, "Log1_Interval", "70000", ""},
+        {Group::DataLog1, "Log1_Interval", "12x", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.key) + " " + (row.text ? row.text : "(no choice)"));
+        const bool refused = !*row.sent;
+        Make(2, "3.67");
+        const QString before = WriteGroup(*form, row.group, false).requests.join(u' ');
+        Make(2, "3.67");
+        if (row.text)
+            form->Settings.SetText(QLatin1String(row.key), QLatin1String(row.text));
+        else
+            form->Settings.SetChoice(QLatin1String(row.key), -1);
+        const Outcome outcome = WriteGroup(*form, row.group, refused);
+        if (refused) {
+            EXPECT_TRUE(outcome.refusal.contains(QLatin1String(row.key))) << outcome.refusal.toStdString();
+            EXPECT_TRUE(form->PageQueue.isEmpty()) << form->PageQueue.join(u' ').toStdString();
+        } else {
+            ASSERT_TRUE(outcome.refusal.isEmpty()) << outcome.refusal.toStdString();
+            EXPECT_FALSE(before.contains(QLatin1String(row.sent))) << before.toStdString();
+            EXPECT_TRUE(outcome.requests.join(u' ').contains(QLatin1String(row.sent)));
+        }
+    }
+
+    // A daylight-saving month the meter reported as 0 has no item (held as -1) and goes back as
+    // 0; nothing below that is a month.
+    Make(2, "3.67");
+    form->Settings.SetChoice(QStringLiteral("DSTStartMonth1"), -1);
+    const QStringList dst = form->TOURequests().filter(QStringLiteral("01,10,77,00,00,18,30"));
+    ASSERT_EQ(dst.size(), 1);
+    EXPECT_EQ(WordsOf(dst[0]).value(2), 0);
+    form->Settings.SetChoice(QStringLiteral("DSTStartMonth1"), -2);
+    EXPECT_THROW(form->TOURequests(), ConversionError);
 }
 
 // Over the network the general write sends the meter's own password: before the general block
