@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -26,11 +27,6 @@ const Item* FindItem(quint16 reg)
         if (item.Register == reg)
             return &item;
     return nullptr;
-}
-
-QString HexByte(int value)
-{
-    return QStringLiteral(",%1").arg(value & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
 }
 
 // The quantities a settings value can be read in: 0 voltage, 1 current, 2 power.
@@ -69,7 +65,7 @@ quint32 Falko350Format::RegistersToUInt32(quint16 high, quint16 low) { return Re
 
 QString Falko350Format::SingleToQueryBytes(float value)
 {
-    return WordsToQueryBytes(std::bit_cast<quint32>(value));
+    return PairToQueryBytes(ProgramPair(std::bit_cast<quint32>(value)));
 }
 
 int Falko350Format::VoltageDigits(double value) { return DecimalsByMagnitude(value, 2, {100, 1000}); }
@@ -244,7 +240,8 @@ QString Falko350Format::DateTimeToQueryBytes(const QDate& date, const QTime& tim
 {
     QString bytes;
     if (date.isValid())
-        bytes += HexByte(date.year() % 100) + HexByte(date.month()) + HexByte(date.day());
+        bytes += ByteToQueryByte(ProgramByte(std::abs(date.year() % 100))) + ByteToQueryByte(ProgramByte(date.month()))
+            + ByteToQueryByte(ProgramByte(date.day()));
     else
         bytes += QStringLiteral(",00,00,00");
     return bytes + HourMinuteToQueryBytes(time) + QStringLiteral(",00");
@@ -254,5 +251,5 @@ QString Falko350Format::HourMinuteToQueryBytes(const QTime& time)
 {
     if (!time.isValid())
         return QStringLiteral(",00,00");
-    return HexByte(time.hour()) + HexByte(time.minute());
+    return ByteToQueryByte(ProgramByte(time.hour())) + ByteToQueryByte(ProgramByte(time.minute()));
 }

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <optional>
 
 namespace {
 
@@ -99,89 +98,48 @@ QString NotANumber(const QString& text, const char* field)
     return EntryCheck::NotANumberMessage(text, QLatin1String(field));
 }
 
-QString OutOfRange(const QString& text, const char* field)
-{
-    return EntryCheck::OutOfRangeMessage(text, QLatin1String(field));
-}
-
-QString NoChoice(const char* field) { return EntryCheck::NoChoiceMessage(QLatin1String(field)); }
-
-std::optional<qint64> IntegerEntry(const QString& text)
-{
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-std::optional<qint64> LooseEntry(const QString& text)
-{
-    try {
-        return ParseIntLoose(text);
-    } catch (const ConversionError&) {
-        return std::nullopt;
-    }
-}
-
-// The register words of one field, or the refusal naming it.
+// The register words of one field through its type's encoder (throws ConversionError naming the
+// field); a bit of a shared register comes as its mask.
 struct FieldWords {
-    quint32 value = 0;  // one word, or two (high word first) for a single
-    QString error;
+    QList<WireWord> words;
+    qint64 bits = 0;
 };
 
-FieldWords EncodeField(const S& settings, const Falko350Field& field, const QString& password)
+FieldWords EncodeField(const S& settings, const Falko350Field& field, const QString& password,
+                       const QString& meterPassword)
 {
-    FieldWords out;
-    auto word = [&](std::optional<qint64> entry, const QString& text) {
-        if (!entry)
-            out.error = NotANumber(text, field.key);
-        else if (*entry < 0 || *entry > 0xFFFF)
-            out.error = OutOfRange(text, field.key);
-        else
-            out.value = static_cast<quint32>(*entry);
-    };
+    const QString key = QLatin1String(field.key);
     switch (field.kind) {
     case K::Password:
-        // Four digits, as over the network, where the meter checks a 4-character entry.
-        word(IntegerEntry(password), password);
-        if (out.error.isEmpty() && out.value > 9999)
-            out.error = OutOfRange(password, field.key);
-        break;
+        // Four digits, as over the network, where the meter checks a 4-character entry; the
+        // password the meter holds goes back as it is.
+        return {{EntryCheck::PasswordWord(password, meterPassword, key)}};
     case K::Decimal:
-        word(IntegerEntry(settings.*field.text), settings.*field.text);
-        break;
+        return {{EntryCheck::Unsigned16(settings.*field.text, key)}};
     case K::LooseDecimal:
-    case K::DividerOutput:
-        word(LooseEntry(settings.*field.text), settings.*field.text);
-        break;
-    case K::Choice:
-    case K::DIBit: {
-        const int value = settings.*field.choice;
-        if (value < 0)
-            out.error = NoChoice(field.key);
-        else if (value > (field.kind == K::DIBit ? 1 : 0xFFFF))
-            out.error = OutOfRange(QString::number(value), field.key);
-        else
-            out.value = static_cast<quint32>(value) << field.bit;
-        break;
+    case K::DividerOutput: {
+        // The number before the unit the page shows ("100 mV").
+        const QString text = settings.*field.text;
+        return {{EntryCheck::Unsigned16(EntryCheck::IntegerWithUnit(text, key), text.trimmed(), key)}};
     }
+    case K::Choice:
+        return {{EntryCheck::ChoiceWord(settings.*field.choice, key)}};
+    case K::DIBit:
+        return {{}, EntryCheck::Choice(settings.*field.choice, key, 1) << field.bit};
     case K::Setpoint:
     case K::AOLimit: {
         const QString text = settings.*field.text;
         const int quantity = settings.*field.selector;
+        float value = 0;
         try {
-            const float value = field.kind == K::Setpoint ? F::ParseAlarmSetpoint(quantity, text)
-                                                          : F::ParseAOLimit(quantity, text);
-            if (!std::isfinite(value))
-                out.error = OutOfRange(text, field.key);
-            else
-                out.value = std::bit_cast<quint32>(value);
+            value = field.kind == K::Setpoint ? F::ParseAlarmSetpoint(quantity, text) : F::ParseAOLimit(quantity, text);
         } catch (const ConversionError&) {
-            out.error = NotANumber(text, field.key);
+            throw ConversionError(NotANumber(text, field.key));
         }
-        break;
+        return {EntryCheck::Single(value, text, key).words()};
     }
     }
-    return out;
+    return {};
 }
 
 void DecodeField(S& settings, const Falko350Field& field, const QList<uint16_t>& words, int at,
@@ -223,8 +181,7 @@ void DecodeField(S& settings, const Falko350Field& field, const QList<uint16_t>&
 
 QString WriteRequest(uint16_t first, int count, const QString& bytes)
 {
-    return QStringLiteral("01,10") + WordToQueryBytes(first) + WordToQueryBytes(count)
-           + QStringLiteral(",%1").arg(count * 2, 2, 16, QLatin1Char('0')).toUpper() + bytes;
+    return DataWriteRequestText(0x10, first, count, bytes);
 }
 
 // One write of a group: the registers it covers.
@@ -368,38 +325,37 @@ QString DecodeDataLogBlock(Falko350Settings& settings, const QList<uint16_t>& wo
     }
     settings.LoggingDestSet = DataLogLabelsText(labels);
 
-    QString text;
-    for (uint16_t w : words)
-        text += WordToQueryBytes(w);
-    return text;
+    QList<WireWord> read;
+    for (const uint16_t w : words)
+        read << WireWord::Bits(quint16(w));
+    return WordsToQueryBytes(read);
 }
 
 QString EncodeSettingsRange(const Falko350Settings& settings, const QList<Falko350Field>& fields, uint16_t first,
-                            int count, const QString& password, QString* error)
+                            int count, const QString& password, QString* error, const QString& meterPassword)
 {
-    QList<quint32> words(count, 0);
-    for (const Falko350Field& field : fields) {
-        const int at = field.reg - first;
-        if (field.reg < first || at >= count)
-            continue;
-        const FieldWords encoded = EncodeField(settings, field, password);
-        if (!encoded.error.isEmpty()) {
-            if (error)
-                *error = encoded.error;
-            return QString();
+    QList<WireWord> words(count, ProgramWord(0));
+    QList<qint64> bits(count, 0);
+    try {
+        for (const Falko350Field& field : fields) {
+            const int at = field.reg - first;
+            if (field.reg < first || at >= count)
+                continue;
+            const FieldWords encoded = EncodeField(settings, field, password, meterPassword);
+            bits[at] |= encoded.bits;
+            for (int i = 0; i < encoded.words.size() && at + i < count; ++i)
+                words[at + i] = encoded.words[i];
         }
-        if (field.width() == 2) {
-            words[at] = encoded.value >> 16;
-            if (at + 1 < count)
-                words[at + 1] = encoded.value & 0xFFFF;
-        } else {
-            words[at] |= encoded.value;
-        }
+    } catch (const ConversionError& refusal) {
+        if (error)
+            *error = refusal.message();
+        return QString();
     }
-    QString bytes;
-    for (quint32 w : words)
-        bytes += WordToQueryBytes(w);
-    return bytes;
+    // The input bits share their register; no other field writes it.
+    for (int at = 0; at < count; ++at)
+        if (bits[at])
+            words[at] = ProgramWord(bits[at]);
+    return WordsToQueryBytes(words);
 }
 
 namespace {
@@ -407,8 +363,8 @@ namespace {
 // Every write of the group is built before anything is queued, so a refused field leaves no
 // part of the group behind.
 Falko350Write BuildGroup(const Falko350Settings& settings, const QList<Falko350Field>& fields, const QString& password,
-                         const QList<GroupWrite>& writes, const QList<int>& readBackAfter,
-                         const QList<GroupWrite>& readBacks)
+                         const QString& meterPassword, const QList<GroupWrite>& writes,
+                         const QList<int>& readBackAfter, const QList<GroupWrite>& readBacks)
 {
     Falko350Write result;
     result.address = ValidAddress(settings.Address);
@@ -419,7 +375,8 @@ Falko350Write BuildGroup(const Falko350Settings& settings, const QList<Falko350F
     }
     for (int i = 0; i < writes.size(); ++i) {
         QString error;
-        const QString bytes = EncodeSettingsRange(settings, fields, writes[i].first, writes[i].count, password, &error);
+        const QString bytes =
+            EncodeSettingsRange(settings, fields, writes[i].first, writes[i].count, password, &error, meterPassword);
         if (!error.isEmpty()) {
             result.requests.clear();
             result.error = error;
@@ -440,14 +397,15 @@ bool FirmwareFrom(const QString& firmware, const char* version)
 
 }  // namespace
 
-Falko350Write BuildGeneralSettings360Write(const Falko350Settings& settings, const QString& password)
+Falko350Write BuildGeneralSettings360Write(const Falko350Settings& settings, const QString& password,
+                                           const QString& meterPassword)
 {
-    return BuildGroup(settings, Falko360Fields(), password, {{0x0100, 17}, {0x0111, 4}, {0x0117, 2}}, {1, 2},
+    return BuildGroup(settings, Falko360Fields(), password, meterPassword, {{0x0100, 17}, {0x0111, 4}, {0x0117, 2}}, {1, 2},
                       {{0x0100, Falko350Blocks::General360Count}, {0x0117, 2}});
 }
 
 Falko350Write BuildGeneralSettings380Write(const Falko350Settings& settings, const QString& password,
-                                           const QString& firmware)
+                                           const QString& firmware, const QString& meterPassword)
 {
     QList<GroupWrite> writes = {{0x0100, 9}, {0x0109, 25}};
     QList<int> after = {1};
@@ -462,7 +420,7 @@ Falko350Write BuildGeneralSettings380Write(const Falko350Settings& settings, con
         after << int(writes.size() - 1);
         readBacks << GroupWrite{0x012A, 6};
     }
-    return BuildGroup(settings, Falko380Fields(), password, writes, after, readBacks);
+    return BuildGroup(settings, Falko380Fields(), password, meterPassword, writes, after, readBacks);
 }
 
 QString BuildDataLogBlockText(const Falko350Settings& settings, QString* error)
@@ -472,15 +430,14 @@ QString BuildDataLogBlockText(const Falko350Settings& settings, QString* error)
             *error = message;
         return QString();
     };
-    if (settings.LoggingMode < 0)
-        return fail(NoChoice("LoggingMode"));
-    if (settings.LoggingMode > 0xFFFF)
-        return fail(OutOfRange(QString::number(settings.LoggingMode), "LoggingMode"));
-    const std::optional<qint64> interval = IntegerEntry(settings.LoggingInterval);
-    if (!interval)
-        return fail(NotANumber(settings.LoggingInterval, "LoggingInterval"));
-    if (*interval < 0 || *interval > 0xFFFF)
-        return fail(OutOfRange(settings.LoggingInterval, "LoggingInterval"));
+    WireWord mode;
+    WireWord interval;
+    try {
+        mode = EntryCheck::ChoiceWord(settings.LoggingMode, QStringLiteral("LoggingMode"));
+        interval = EntryCheck::Unsigned16(settings.LoggingInterval, QStringLiteral("LoggingInterval"));
+    } catch (const ConversionError& refusal) {
+        return fail(refusal.message());
+    }
 
     // Only catalogue items fit the block, each once (an edited file may repeat one), at most as
     // many as it has slots.
@@ -492,14 +449,14 @@ QString BuildDataLogBlockText(const Falko350Settings& settings, QString* error)
             items << reg;
     }
 
-    QString text = WordToQueryBytes(settings.DataLogEnabled ? 1 : 0) + WordToQueryBytes(settings.LoggingMode)
-                   + WordToQueryBytes(*interval) + F::DateTimeToQueryBytes(settings.LogStartDate, settings.LogStartTime)
+    QString text = WordToQueryBytes(ProgramWord(settings.DataLogEnabled ? 1 : 0)) + WordToQueryBytes(mode)
+                   + WordToQueryBytes(interval) + F::DateTimeToQueryBytes(settings.LogStartDate, settings.LogStartTime)
                    + F::DateTimeToQueryBytes(settings.LogEndDate, settings.LogEndTime)
-                   + F::HourMinuteToQueryBytes(settings.LogSchedulingTime) + WordToQueryBytes(items.size() * 2);
+                   + F::HourMinuteToQueryBytes(settings.LogSchedulingTime) + WordToQueryBytes(ProgramWord(items.size() * 2));
     for (quint16 reg : items)
-        text += WordToQueryBytes(reg) + WordToQueryBytes(reg + 1);
+        text += WordToQueryBytes(ProgramWord(reg)) + WordToQueryBytes(ProgramWord(reg + 1));
     for (qsizetype i = items.size(); i < Falko350Blocks::DataLogItemSlots; ++i)
-        text += WordToQueryBytes(F::EmptyItemSlot) + WordToQueryBytes(F::EmptyItemSlot);
+        text += WordToQueryBytes(ProgramWord(F::EmptyItemSlot)) + WordToQueryBytes(ProgramWord(F::EmptyItemSlot));
     return text;
 }
 

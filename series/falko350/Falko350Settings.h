@@ -146,16 +146,19 @@ QString DecodeDataLogBlock(Falko350Settings& settings, const QList<uint16_t>& wo
 using Falko350Write = SettingsWrite;
 
 // The request bytes of count registers from first, from the group's fields; on a refusal the
-// text is empty and error names the field. password is sent in place of the Password field.
+// text is empty and error names the field. password is sent in place of the Password field: a new
+// one must be 0000..9999, the meter's own (meterPassword, as read) goes back as it is.
 QString EncodeSettingsRange(const Falko350Settings& settings, const QList<Falko350Field>& fields, uint16_t first,
-                            int count, const QString& password, QString* error);
+                            int count, const QString& password, QString* error,
+                            const QString& meterPassword = QString());
 
 // The general writes of each group with their read-backs. password is the text sent as the
 // password word (the meter's own on a network connection). firmware decides the 380 group's
 // DI-type and pulse-output writes.
-Falko350Write BuildGeneralSettings360Write(const Falko350Settings& settings, const QString& password);
+Falko350Write BuildGeneralSettings360Write(const Falko350Settings& settings, const QString& password,
+                                           const QString& meterPassword = QString());
 Falko350Write BuildGeneralSettings380Write(const Falko350Settings& settings, const QString& password,
-                                           const QString& firmware);
+                                           const QString& firmware, const QString& meterPassword = QString());
 // The 37 registers of the data-log settings block as request text, or empty with error set.
 QString BuildDataLogBlockText(const Falko350Settings& settings, QString* error);
 

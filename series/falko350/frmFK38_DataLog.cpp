@@ -275,8 +275,8 @@ void TFrameFK38_DataLog::UpdateReadState()
 
 QString TFrameFK38_DataLog::WindowRequest(qint32 firstRecord) const
 {
-    return QStringLiteral("01,10,06,00,00,04,08") + WordToQueryBytes(0) + DWordToQueryBytes(firstRecord)
-           + WordToQueryBytes(Form->RecordsPerWindow * 256);
+    return QStringLiteral("01,10,06,00,00,04,08") + WordToQueryBytes(ProgramWord(0)) + PairToQueryBytes(ProgramPair(quint32(firstRecord)))
+           + WordToQueryBytes(ProgramWord(Form->RecordsPerWindow * 256));
 }
 
 void TFrameFK38_DataLog::ButtonReadClick()

@@ -2,6 +2,7 @@
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/EntryCheck.h"
 #include "device/ChangePasswordDialog.h"
 #include "series/falko350/frmFalko350.h"
 #include "series/falko350/frmFalko350Form.h"
@@ -49,7 +50,9 @@ void TFormFK3_Changepassword::ButtonOKClick()
             // The refused entry is a would-be password: it is never echoed.
             Prompt().error(tr("'%1' is not a valid integer value").arg(QString(entry.size(), u'*')));
         } else {
-            m_form->WriteQueue() << QStringLiteral("01,10,01,00,00,01,02") + WordToQueryBytes(entry.toInt())
+            // The entry takes four digits: a password the network entry can type.
+            m_form->WriteQueue() << QStringLiteral("01,10,01,00,00,01,02")
+                    + WordToQueryBytes(EntryCheck::PasswordWord(entry, QString(), QStringLiteral("Password")))
                                  << (m_form->ModelIndex == 1 ? QStringLiteral("01,03,01,00,00,22")
                                                              : QStringLiteral("01,03,01,00,00,15"));
             // The acknowledgement of a write at 0100 takes PendingAddress: the address stays.

@@ -2,6 +2,7 @@
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/EnergyPreset.h"
 #include "series/falko350/frmFalko350.h"
 #include "series/falko350/frmFalko350Form.h"
 
@@ -75,9 +76,9 @@ void TFrameFK3_RTMetering::PresetClick(QLabel* label)
     if (!entry)
         return;
     try {
-        const qint32 hundredths = Form->ParseHundredths(*entry);
-        Queue(QStringLiteral("01,10") + WordToQueryBytes(label->property("register").toInt())
-              + QStringLiteral(",00,02,04") + DWordToQueryBytes(hundredths));
+        // The counters are signed: hundredths of the unit, rounded to the nearest.
+        Queue(EnergyPresetWrite(uint16_t(label->property("register").toInt()),
+                                EnergyPresetWords(*entry, 100, EnergyCounter::Signed)));
     } catch (const ConversionError& e) {
         Prompt().error(e.message());
     }
@@ -96,6 +97,6 @@ void TFrameFK3_RTMetering::RelayClick(int relay)
     const QString question = on ? tr("Are you sure you want to switch Relay %1 off?").arg(relay)
                                 : tr("Are you sure you want to switch Relay %1 on?").arg(relay);
     if (AskCommand(question))
-        Queue(QStringLiteral("01,05") + WordToQueryBytes(relay - 1)
+        Queue(QStringLiteral("01,05") + WordToQueryBytes(ProgramWord(relay - 1))
               + (on ? QStringLiteral(",00,00") : QStringLiteral(",FF,00")));
 }

@@ -297,13 +297,14 @@ bool TFormFalko350Form::QueueWrite(const Falko350Write& write)
 
 bool TFormFalko350Form::SendGeneralSettings360()
 {
-    return QueueWrite(BuildGeneralSettings360Write(*this, IsNetworkConnection() ? MeterPassword : Password));
+    return QueueWrite(BuildGeneralSettings360Write(*this, IsNetworkConnection() ? MeterPassword : Password, MeterPassword));
 }
 
 bool TFormFalko350Form::SendGeneralSettings380()
 {
     return QueueWrite(
-        BuildGeneralSettings380Write(*this, IsNetworkConnection() ? MeterPassword : Password, FirmwareVersion));
+        BuildGeneralSettings380Write(*this, IsNetworkConnection() ? MeterPassword : Password, FirmwareVersion,
+                                     MeterPassword));
 }
 
 bool TFormFalko350Form::SendDataLogSettings()

@@ -224,7 +224,7 @@ TEST(Falko350Settings, RefusedFieldsQueueNothingOfTheGroup)
         {"DI type beyond a bit", [](Falko350Settings& s) { s.DI2Type = 2; }, "'2' is out of range for DI2Type"},
         // Four digits: a fifth would leave no entry the network password check could pass.
         {"password of five digits", [](Falko350Settings& s) { s.Password = "12345"; },
-         "'12345' is out of range for Password"},
+         "'12345' is out of range for Password: a password is 0000 to 9999"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -240,6 +240,108 @@ TEST(Falko350Settings, RefusedFieldsQueueNothingOfTheGroup)
     s = Decoded360();
     EXPECT_EQ(BuildGeneralSettings360Write(s, QStringLiteral("")).error,
               QStringLiteral("'' is not a valid number for Password"));
+}
+
+// The words a group's writes put at reg (count of them), empty when no write covers it.
+QList<uint16_t> WordsAt(const QStringList& requests, int reg, int count)
+{
+    for (const QString& request : requests) {
+        const QStringList bytes = request.split(u',');
+        if (bytes.size() < 7 || bytes[1] != QLatin1String("10"))
+            continue;
+        const int start = int((bytes[2].toUInt(nullptr, 16) << 8) | bytes[3].toUInt(nullptr, 16));
+        const QList<uint16_t> words = WrittenWords(request);
+        if (reg >= start && reg + count <= start + words.size())
+            return words.mid(reg - start, count);
+    }
+    return {};
+}
+
+// Every entry of the general groups and the data-log block against the limit values of its
+// register type: the words it sends, or a refusal naming it that sends nothing of the group. A
+// choice left empty (-1) is refused the same way.
+TEST(Falko350Settings, EveryEntrySendsItsRegisterTypeOrIsRefusedNamingIt)
+{
+    PinnedLocale locale;
+    using S = Falko350Settings;
+    enum class Group { G360, G380, DataLog };
+    const struct {
+        Group group;
+        QString S::*text;  // a text field, or
+        int S::*choice;    // a choice field
+        const char* name;
+        const char* entry;          // the text, or the choice's value
+        QList<uint16_t> sent;       // the words at the field's register; empty: refused
+    } rows[] = {
+        {Group::G360, &S::Imax, nullptr, "Imax", "-1", {}},
+        {Group::G360, &S::Imax, nullptr, "Imax", "65535", {0xFFFF}},
+        {Group::G360, &S::Imax, nullptr, "Imax", "65536", {}},
+        {Group::G360, &S::Imax, nullptr, "Imax", "70000", {}},
+        {Group::G360, &S::Imax, nullptr, "Imax", "1e300", {}},
+        {Group::G360, &S::Imax, nullptr, "Imax", "12x", {}},
+        {Group::G360, &S::Umax, nullptr, "Umax", "65535 mV", {0xFFFF}},
+        {Group::G360, &S::Umax, nullptr, "Umax", "70000 mV", {}},
+        {Group::G360, &S::BacklightTime, nullptr, "BacklightTime", "-1", {}},
+        {Group::G360, &S::AlarmDelay, nullptr, "AlarmDelay", "70000", {}},
+        {Group::G360, &S::AlarmSetpoint, nullptr, "AlarmSetpoint", "1e300", {}},
+        {Group::G360, &S::Password, nullptr, "Password", "9999", {9999}},
+        {Group::G360, &S::Password, nullptr, "Password", "10000", {}},  // no network entry could match it
+        {Group::G360, &S::Password, nullptr, "Password", "70000", {}},
+        {Group::G360, &S::Password, nullptr, "Password", "-1", {}},
+        {Group::G360, nullptr, &S::AlarmItems, "AlarmItems", "-1", {}},
+        {Group::G380, &S::RO1DOPulseConst, nullptr, "RO1DOPulseConst", "65535", {0xFFFF}},
+        {Group::G380, &S::RO1DOPulseConst, nullptr, "RO1DOPulseConst", "65536", {}},
+        {Group::G380, &S::AO1HighLimit, nullptr, "AO1HighLimit", "70000", {}},
+        {Group::G380, &S::IDividerOutput, nullptr, "IDividerOutput", "-1", {}},
+        {Group::G380, &S::RO2AlarmDelay, nullptr, "RO2AlarmDelay", "12x", {}},
+        {Group::G380, &S::RO1AlarmSetpoint, nullptr, "RO1AlarmSetpoint", "1e300", {}},
+        {Group::G380, nullptr, &S::Parity, "Parity", "-1", {}},
+        {Group::G380, nullptr, &S::DI1Type, "DI1Type", "-1", {}},
+        {Group::G380, nullptr, &S::DI1Type, "DI1Type", "2", {}},
+        {Group::DataLog, &S::LoggingInterval, nullptr, "LoggingInterval", "65535", {0xFFFF}},
+        {Group::DataLog, &S::LoggingInterval, nullptr, "LoggingInterval", "70000", {}},
+        {Group::DataLog, &S::LoggingInterval, nullptr, "LoggingInterval", "-1", {}},
+        {Group::DataLog, &S::LoggingInterval, nullptr, "LoggingInterval", "12x", {}},
+        {Group::DataLog, nullptr, &S::LoggingMode, "LoggingMode", "-1", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " " + row.entry);
+        S s = row.group == Group::G360 ? Decoded360() : Model380();
+        s.LoggingInterval = QStringLiteral("15");
+        if (row.text)
+            s.*row.text = QLatin1String(row.entry);
+        else
+            s.*row.choice = QString::fromLatin1(row.entry).toInt();
+        const QString name = QLatin1String(row.name);
+        Falko350Write write;
+        int reg = 0x0502;  // the interval of the data-log block
+        if (row.group == Group::DataLog) {
+            const QString text = BuildDataLogBlockText(s, &write.error);
+            if (!text.isEmpty())
+                write.requests << QStringLiteral("01,10,05,00,00,25,4A") + text;
+        } else {
+            const QList<Falko350Field>& fields = row.group == Group::G360 ? Falko360Fields() : Falko380Fields();
+            write = row.group == Group::G360 ? BuildGeneralSettings360Write(s, s.Password)
+                                             : BuildGeneralSettings380Write(s, s.Password, QStringLiteral("2.11"));
+            for (const Falko350Field& field : fields)
+                if (name == QLatin1String(field.key))
+                    reg = field.reg;
+        }
+        if (row.sent.isEmpty()) {
+            EXPECT_TRUE(write.error.contains(name)) << write.error.toStdString();
+            EXPECT_TRUE(write.requests.isEmpty());
+        } else {
+            ASSERT_TRUE(write.error.isEmpty()) << write.error.toStdString();
+            EXPECT_EQ(WordsAt(write.requests, reg, int(row.sent.size())), row.sent);
+        }
+    }
+
+    // The password the meter holds goes back as it is, even where no entry could type it.
+    S held = Decoded360();
+    held.Password = QStringLiteral("12345");
+    const Falko350Write back = BuildGeneralSettings360Write(held, held.Password, QStringLiteral("12345"));
+    ASSERT_TRUE(back.ok()) << back.error.toStdString();
+    EXPECT_EQ(WordsAt(back.requests, 0x0100, 1), QList<uint16_t>{12345});
 }
 
 QList<uint16_t> DataLogWords(const Falko350Settings& s)
