@@ -1,6 +1,7 @@
 #include "series/dornix_z/DornixZFormat.h"
 
 #include "app/glbMain.h"
+#include "device/EntryCheck.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -235,6 +236,11 @@ quint16 DornixZFormat::ParseQuantityWord(ZQuantity quantity, const QString& text
     return quint16(value);
 }
 
+WireWord DornixZFormat::QuantityWord(ZQuantity quantity, const QString& text, const QString& field) const
+{
+    return WireWord::Bits(EntryCheck::ForField(field, [&] { return ParseQuantityWord(quantity, text); }));
+}
+
 qint32 DornixZFormat::ParseTenths(const QString& text) { return RoundToInt32(ParseFloatLoose(text) * 10, text); }
 
 qint32 DornixZFormat::ParseAlarmDelay(const QString& text) { return RoundToInt32(ParseIntLoose(text) / 10.0, text); }
@@ -278,4 +284,9 @@ quint16 DornixZFormat::ParseParameterWord(int type, const QString& text) const
     if (type < 0 || type >= ParameterTypeCount)
         return 0;
     return ParseQuantityWord(ParameterTypes()[type].Quantity, text);
+}
+
+WireWord DornixZFormat::ParameterWord(int type, const QString& text, const QString& field) const
+{
+    return WireWord::Bits(EntryCheck::ForField(field, [&] { return ParseParameterWord(type, text); }));
 }

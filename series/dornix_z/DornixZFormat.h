@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WireWord.h"
 #include "device/QuantityFormatters.h"
 
 #include <QList>
@@ -38,6 +39,8 @@ public:
     // The same, refused (ConversionError) unless the value fits the quantity's register:
     // -32768..32767 where the meter reads the word signed, else 0..65535.
     quint16 ParseQuantityWord(ZQuantity quantity, const QString& text) const;
+    // The same as the typed word a writer sends, its refusal naming field.
+    WireWord QuantityWord(ZQuantity quantity, const QString& text, const QString& field) const;
     static bool QuantityIsSigned(ZQuantity quantity);
 
     // Both by quantity name (QuantityFormatters).
@@ -89,6 +92,7 @@ public:
     qint32 ParseParameter(int type, const QString& text) const;
     // The setpoint word of a type, refused when it does not fit (0 for another type).
     quint16 ParseParameterWord(int type, const QString& text) const;
+    WireWord ParameterWord(int type, const QString& text, const QString& field) const;
 
     static constexpr int ParameterTypeCount = 247;
     static const QList<ZParameterType>& ParameterTypes();

@@ -294,13 +294,13 @@ const ZSettingsField* DornixZSettings::FieldOf(const QString& key)
 
 QString DornixZSettings::ReadRequest(quint16 start, int count)
 {
-    return QStringLiteral("00,03") + WordToQueryBytes(start) + WordToQueryBytes(count);
+    return QStringLiteral("00,03") + WordToQueryBytes(ProgramWord(start)) + WordToQueryBytes(ProgramWord(count));
 }
 
 QString DornixZSettings::WriteHead(quint16 start, int count)
 {
-    return QStringLiteral("00,10") + WordToQueryBytes(start) + WordToQueryBytes(count) +
-           QStringLiteral(",%1").arg(2 * count & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("00,10") + WordToQueryBytes(ProgramWord(start)) + WordToQueryBytes(ProgramWord(count))
+        + ByteToQueryByte(ProgramByte(2 * count));
 }
 
 QTime DornixZSettings::Time(const QString& key) const
@@ -394,88 +394,102 @@ bool DornixZSettings::DecodeBlock(quint16 start, const QList<quint16>& words, co
 // --- writing -------------------------------------------------------------------------------
 
 QStringList DornixZSettings::WriteRequests(ZSettingsGroup groupId, const DornixZFormat& format,
-                                           const QString& passwordText) const
+                                           const QString& passwordText, const QString& meterPassword) const
 {
     const ZSettingsGroupInfo& group = Group(groupId);
-    // Every register of the group is converted before a request is built.
-    QMap<quint16, quint16> words;
-    const auto put = [&words](quint16 reg, qint64 value) { words[reg] = quint16(value & 0xFFFF); };
+    // Every register of the group is converted before a request is built, each through its
+    // register type's encoder; the bits of a shared register are gathered apart.
+    QMap<quint16, WireWord> words;
+    QMap<quint16, qint64> bits;
+    const auto put = [&words](int reg, WireWord word) { words[quint16(reg)] = word; };
+    const auto unsigned16 = [](qint64 value, const QString& text, const QString& key) {
+        return EntryCheck::Unsigned16(value, text.trimmed(), key);
+    };
     for (const ZSettingsField& f : group.Fields) {
         const QString& key = f.Key;
         const QString text = Text(key);
         switch (f.Codec) {
         case C::AsIs:
-            put(f.Register, Choice(Int(key), 0xFFFF, key));
+            put(f.Register, EntryCheck::ChoiceWord(Int(key), key));
             break;
         case C::Number:
-            put(f.Register, EntryCheck::Range(IntegerText(text, key), 0, 0xFFFF, text, key));
+            put(f.Register, EntryCheck::Unsigned16(text, key));
             break;
         case C::Address:
-            put(f.Register, EntryCheck::Range(IntegerText(text, key), 1, 247, text, key));
+            put(f.Register, EntryCheck::RangeWord(IntegerText(text, key), 1, 247, text, key));
             break;
         case C::PlusOne:
-            put(f.Register, Choice(Int(key), 0xFFFE, key) + 1);
+            put(f.Register, EntryCheck::OffsetChoiceWord(int(Choice(Int(key), 0xFFFE, key)), 1, key));
             break;
         case C::Flag:
-            put(f.Register, Flag(key) ? 1 : 0);
+            put(f.Register, ProgramWord(Flag(key) ? 1 : 0));
             break;
         case C::Time: {
+            // A picker's time: its fields are a time's own.
             const QTime t = Time(key);
-            put(f.Register, t.hour());
-            put(f.Register + 1, t.minute());
-            put(f.Register + 2, t.second());
+            put(f.Register, ProgramWord(t.hour()));
+            put(f.Register + 1, ProgramWord(t.minute()));
+            put(f.Register + 2, ProgramWord(t.second()));
             break;
         }
         case C::Date: {
             // A date never set goes out as the settings file's stand-in for it.
             const QDate stored = Date(key);
             const QDate d = stored.isValid() ? stored : QDate(2000, 1, 1);
-            put(f.Register, EntryCheck::Range(d.year(), 1, 9999, d.toString(Qt::ISODate), key));
-            put(f.Register + 1, d.month());
-            put(f.Register + 2, d.day());
+            put(f.Register, EntryCheck::RangeWord(d.year(), 1, 9999, d.toString(Qt::ISODate), key));
+            put(f.Register + 1, ProgramWord(d.month()));
+            put(f.Register + 2, ProgramWord(d.day()));
             break;
         }
         case C::PT1: {
-            const qint64 tenths = EntryCheck::Range(TenthsText(text, key), INT32_MIN, INT32_MAX, text, key);
-            put(f.Register, (tenths >> 16) & 0xFFFF);
-            put(f.Register + 1, tenths & 0xFFFF);
+            const WirePair tenths = EntryCheck::Signed32(TenthsText(text, key), text.trimmed(), key);
+            put(f.Register, tenths.high);
+            put(f.Register + 1, tenths.low);
             break;
         }
         case C::PT2:
-            put(f.Register, EntryCheck::Range(TenthsText(text, key), 0, 0xFFFF, text, key));
+            put(f.Register, unsigned16(TenthsText(text, key), text, key));
             break;
-        case C::PulseWidth:
-            put(f.Register, EntryCheck::Range(IntegerText(text, key) / 20, 0, 0xFFFF, text, key));
+        case C::PulseWidth: {
+            // A negative entry has no register form even where the division would make it 0.
+            const qint64 entry = IntegerText(text, key);
+            put(f.Register, unsigned16(entry < 0 ? entry : entry / 20, text, key));
             break;
+        }
         case C::DemandMethod:
-            put(f.Register, qint64(1) << Choice(Int(key), 15, key));
+            put(f.Register, ProgramWord(qint64(1) << Choice(Int(key), 15, key)));
             break;
         case C::Password:
-            put(f.Register, EntryCheck::Range(IntegerText(passwordText, key), 0, 9999, passwordText, key));
+            // A new password must be one the network entry can type; the meter's own goes back as it is.
+            put(f.Register, EntryCheck::PasswordWord(passwordText, meterPassword, key));
             break;
         case C::Bits: {
             const qint64 max = (qint64(1) << f.Width) - 1;
             const qint64 value = f.Width == 1 ? (Flag(key) ? 1 : 0) : Choice(Int(key), max, key);
-            words[f.Register] = quint16(words.value(f.Register) | (value << f.Bit));
+            bits[quint16(f.Register)] |= value << f.Bit;
             break;
         }
         case C::AlarmSetpoint:
-            put(f.Register, format.ParseParameterWord(Int(f.ItemsKey), text));
+            put(f.Register, format.ParameterWord(Int(f.ItemsKey), text, key));
             break;
-        case C::AlarmDelay:
-            put(f.Register, EntryCheck::Range(DornixZFormat::ParseAlarmDelay(text), 0, 0xFFFF, text, key));
+        case C::AlarmDelay: {
+            const qint64 delay = EntryCheck::ForField(key, [&] { return DornixZFormat::ParseAlarmDelay(text); });
+            put(f.Register, unsigned16(delay, text, key));
             break;
+        }
         case C::VoltageLimit:
-            put(f.Register, format.ParseQuantityWord(ZQuantity::Voltage, text));
+            put(f.Register, format.QuantityWord(ZQuantity::Voltage, text, key));
             break;
         }
     }
+    for (auto it = bits.cbegin(); it != bits.cend(); ++it)
+        put(it.key(), ProgramWord(it.value()));
 
     QStringList requests;
     for (const ZRegisterSpan& span : group.Writes) {
         QString request = WriteHead(span.Start, span.Count);
         for (int r = span.Start; r < span.Start + span.Count; ++r)
-            request += WordToQueryBytes(words.value(quint16(r)));
+            request += WordToQueryBytes(words.value(quint16(r), ProgramWord(0)));
         requests << request;
     }
     for (const ZSettingsBlock& block : group.Reads)

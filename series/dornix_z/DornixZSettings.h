@@ -108,7 +108,8 @@ public:
     // The group's write requests followed by its read-backs. Every field is converted first;
     // an entry that holds no number, no choice, or a value that does not fit its register
     // throws ConversionError. passwordText is the password the meter is written with.
-    QStringList WriteRequests(ZSettingsGroup group, const DornixZFormat& format, const QString& passwordText) const;
+    QStringList WriteRequests(ZSettingsGroup group, const DornixZFormat& format, const QString& passwordText,
+                              const QString& meterPassword = QString()) const;
 
 private:
     QHash<QString, QVariant> m_values;

@@ -140,9 +140,9 @@ QString TFormDornixZForm::ClockWriteRequest(const QDateTime& now)
 {
     const QDate d = now.date();
     const QTime t = now.time();
-    return QStringLiteral("00,10,10,80,00,06,0C") + WordToQueryBytes(d.year()) + WordToQueryBytes(d.month()) +
-           WordToQueryBytes(d.day()) + WordToQueryBytes(t.hour()) + WordToQueryBytes(t.minute()) +
-           WordToQueryBytes(t.second());
+    return QStringLiteral("00,10,10,80,00,06,0C")
+        + WordsToQueryBytes({ProgramWord(d.year()), ProgramWord(d.month()), ProgramWord(d.day()), ProgramWord(t.hour()),
+                             ProgramWord(t.minute()), ProgramWord(t.second())});
 }
 
 QString TFormDornixZForm::AddressedRequest(const QString& request, TRequestSource source)
@@ -314,7 +314,7 @@ void TFormDornixZForm::SendGroupSettings(ZSettingsGroup group)
         // On a network connection the meter is written with the password it reported.
         passwordText = IsNetworkConnection() ? MeterPassword : Settings.Text(QStringLiteral("Password"));
     }
-    WriteQueue() += Settings.WriteRequests(group, *this, passwordText);
+    WriteQueue() += Settings.WriteRequests(group, *this, passwordText, MeterPassword);
     if (group == ZSettingsGroup::General)
         NewAddress = uint8_t(address);
 }

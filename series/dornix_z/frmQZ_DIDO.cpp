@@ -58,5 +58,5 @@ void TFrameQZ_DIDO::SpeedDOClick(int relay)
     if (Prompt().message(QStringLiteral("Confirm"), question, UserPrompt::Icon::None, UserPrompt::Buttons::YesNo)
         != UserPrompt::Answer::Yes)
         return;
-    Queue(QStringLiteral("00,05") + WordToQueryBytes(relay - 1) + (on ? QStringLiteral(",00,00") : QStringLiteral(",FF,00")));
+    Queue(QStringLiteral("00,05") + WordToQueryBytes(ProgramWord(relay - 1)) + (on ? QStringLiteral(",00,00") : QStringLiteral(",FF,00")));
 }

@@ -87,5 +87,5 @@ void TFrameQZ_SystemStatus::ButtonTimeRecStatClick()
     if (!AskCommand(tr("Are you sure you want to reset the Trending Log flag?")))
         return;
     const int pointer = TrendingPointerValue(Value(QStringLiteral("LabelTimeRecPointer"))->text());
-    Queue(QStringLiteral("00,10,10,70,00,01,02") + WordToQueryBytes(pointer));
+    Queue(QStringLiteral("00,10,10,70,00,01,02") + WordToQueryBytes(ProgramWord(pointer)));
 }

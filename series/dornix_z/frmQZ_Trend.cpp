@@ -42,8 +42,8 @@ void AppendBlocks(QStringList& requests, int first, int last)
 {
     for (int r = first; r <= last; r += kRecordsPerRead) {
         const int records = std::min(kRecordsPerRead, last - r + 1);
-        requests << QStringLiteral("00,03") + WordToQueryBytes(kFirstRecordRegister + kRecordWords * r)
-                        + WordToQueryBytes(kRecordWords * records);
+        requests << QStringLiteral("00,03") + WordToQueryBytes(ProgramWord(kFirstRecordRegister + kRecordWords * r))
+                        + WordToQueryBytes(ProgramWord(kRecordWords * records));
     }
 }
 

@@ -70,10 +70,11 @@ void TFrameQZ_ValueGrid::LabelEp_posClick(QLabel* label)
         return;
     try {
         // The meter's energies are unsigned: a negative entry would read back as 429496724.6.
-        const qint64 tenths = EntryCheck::Range(DornixZFormat::ParseTenths(*entry), 0, INT32_MAX, *entry,
-                                                tr("the energy value"));
-        Queue(QStringLiteral("00,10") + WordToQueryBytes(label->property("Tag").toInt()) + QStringLiteral(",00,02,04")
-              + DWordToQueryBytes(tenths));
+        const QString field = tr("the energy value");
+        const qint64 tenths = EntryCheck::Range(EntryCheck::ForField(field, [&] { return DornixZFormat::ParseTenths(*entry); }),
+                                                0, INT32_MAX, *entry, field);
+        Queue(QStringLiteral("00,10") + WordToQueryBytes(ProgramWord(label->property("Tag").toInt()))
+              + QStringLiteral(",00,02,04") + PairToQueryBytes(EntryCheck::Unsigned32(tenths, *entry, field)));
     } catch (const ConversionError& e) {
         Prompt().error(e.message());
     }

@@ -93,7 +93,7 @@ QStringList TFrameQZ_Wave::WaveSampleRequests(int record)
 {
     QStringList requests;
     for (int i = 0; i < kBlocks; ++i)
-        requests << QStringLiteral("00,03") + WordToQueryBytes(kFirstSamples + kRecordStride * record + kBlockWords * i)
+        requests << QStringLiteral("00,03") + WordToQueryBytes(ProgramWord(kFirstSamples + kRecordStride * record + kBlockWords * i))
                         + QStringLiteral(",00,50");
     return requests;
 }

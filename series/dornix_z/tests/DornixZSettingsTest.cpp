@@ -180,6 +180,90 @@ TEST_F(DornixZSettingsTest, RefusedEntriesQueueNothingOfTheirGroup)
     }
 }
 
+// Every kind of entry of every group against the limit values of its register type: the words it
+// sends at its register, or a refusal naming it that queues nothing of its group. A choice left
+// empty (-1) is refused the same way.
+TEST_F(DornixZSettingsTest, EveryEntrySendsItsRegisterTypeOrIsRefusedNamingIt)
+{
+    PinnedLocale locale;
+    const struct {
+        G group;
+        const char* key;
+        QVariant value;        // a text, or a choice's index
+        QList<quint16> sent;   // the words at the field's register; empty: refused
+    } rows[] = {
+        {G::General, "CT1", "-1", {}},
+        {G::General, "CT1", "65535", {0xFFFF}},
+        {G::General, "CT1", "65536", {}},
+        {G::General, "CT1", "70000", {}},
+        {G::General, "CT1", "1e300", {}},
+        {G::General, "CT1", "12x", {}},
+        {G::General, "Baudrate", "70000", {}},
+        {G::General, "BacklightTime", "-1", {}},
+        {G::General, "PT1", "214748364.7", {0x7FFF, 0xFFFF}},
+        {G::General, "PT1", "214748364.8", {}},
+        {G::General, "PT1", "1e300", {}},
+        {G::General, "PT2", "6553.5", {0xFFFF}},
+        {G::General, "PT2", "6553.6", {}},
+        {G::General, "PT2", "-1", {}},
+        {G::General, "Password", "9999", {9999}},
+        {G::General, "Password", "10000", {}},  // no network entry could match it
+        {G::General, "Password", "70000", {}},
+        {G::General, "VoltageWiring", -1, {}},
+        {G::DigitalIO, "DOPulseConst", "70000", {}},
+        {G::DigitalIO, "DOPulseWidth", "1310700", {0xFFFF}},  // 20 ms steps
+        {G::DigitalIO, "DOPulseWidth", "1310720", {}},
+        {G::DigitalIO, "DOPulseWidth", "-1", {}},
+        {G::DigitalIO, "RO1MomentaryOnTime", "12x", {}},
+        {G::DigitalIO, "DO1Output", -1, {}},
+        {G::Demand, "DemandPeriod", "70000", {}},
+        {G::Demand, "DISyncDemandCondition", -1, {}},
+        {G::Energy, "TOUMonthlyBalanceAssignedDay", "70000", {}},
+        {G::Energy, "TOUClearAssignedMonth", -1, {}},
+        {G::TOU, "TOUSeason1FromDay", "65536", {}},
+        {G::TOU, "TOUSeason2Sector3Tariff", -1, {}},
+        {G::Alarm, "AlarmRule1TargetValue", "1e300", {}},
+        {G::Alarm, "AlarmRule2Delay", "655350", {0xFFFF}},  // 10 ms steps
+        {G::Alarm, "AlarmRule2Delay", "700000", {}},
+        {G::Alarm, "AlarmRule3Operator", -1, {}},
+        {G::VoltageEligibility, "UaEligibleUpperLimit", "1e300", {}},
+        {G::VoltageEligibility, "UaEligibleLowerLimit", "-1000000", {}},
+        {G::Other, "TrendRecordTimeInterval", "65535", {0xFFFF}},
+        {G::Other, "TrendRecordTimeInterval", "70000", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.key) + " " + row.value.toString().toStdString());
+        Make(4);
+        FillFromMeter();
+        form->Settings.SetText("Address", "3");
+        form->PageQueue.clear();
+        if (row.value.typeId() == QMetaType::Int)
+            form->Settings.SetInt(row.key, row.value.toInt());
+        else
+            form->Settings.SetText(row.key, row.value.toString());
+        if (row.sent.isEmpty()) {
+            try {
+                form->SendGroupSettings(row.group);
+                ADD_FAILURE() << "not refused";
+            } catch (const ConversionError& error) {
+                EXPECT_TRUE(error.message().contains(QLatin1String(row.key))) << error.message().toStdString();
+            }
+            EXPECT_TRUE(form->PageQueue.isEmpty());
+            continue;
+        }
+        form->SendGroupSettings(row.group);
+        const quint16 reg = DornixZSettings::FieldOf(QLatin1String(row.key))->Register;
+        QList<quint16> sent;
+        for (const QString& request : form->PageQueue) {
+            const QList<quint16> words = ZWrittenWords(request);
+            const int at = reg - ZStartOf(request);
+            if (request.startsWith(QLatin1String("00,10")) && at >= 0 && at + row.sent.size() <= words.size())
+                sent = words.mid(at, row.sent.size());
+        }
+        EXPECT_EQ(sent, row.sent);
+    }
+}
+
 TEST_F(DornixZSettingsTest, TheGeneralWriteChecksTheAddressAndUsesTheMetersPasswordOnANetwork)
 {
     Make(4, true);
