@@ -5,11 +5,13 @@
 // file that builds the widgets includes those.
 
 class QAbstractButton;
+class QAbstractSlider;
 class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QDateTimeEdit;
 class QDialog;
 class QFormLayout;
 class QFrame;

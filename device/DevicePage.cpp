@@ -3,6 +3,7 @@
 #include "app/glbMain.h"
 #include "device/ClockChoice.h"
 #include "device/PageColumn.h"
+#include "device/SettingsControls.h"
 #include "device/frmDeviceLogic.h"
 
 #include <QDateEdit>
@@ -72,6 +73,51 @@ TDevicePage::TDevicePage(QWidget* pageHost, TFormDeviceLogic* logic, const Shape
         Content->addStretch(1);
     }
     Content->addWidget(PanelButtom);
+    setProperty(SettingsRecord::KeepChangesProperty, false);
+}
+
+void TDevicePage::ShowModelKeepingChanges()
+{
+    setProperty(SettingsRecord::KeepChangesProperty, true);
+    UpdateFromModel();
+    setProperty(SettingsRecord::KeepChangesProperty, false);
+    RefreshUnsentNotice();
+}
+
+bool TDevicePage::HoldsUnsentChanges() const { return SettingsRecord::HoldsChanges(this); }
+
+void TDevicePage::SettingsControlChanged(QWidget* control)
+{
+    // Only a notice shown can be out of date when a control is back to what it showed.
+    if (SettingsRecord::Changed(control) || (m_unsentNotice && !m_unsentNotice->isHidden()))
+        RefreshUnsentNotice();
+}
+
+void TDevicePage::RefreshUnsentNotice()
+{
+    const bool holds = HoldsUnsentChanges();
+    if (!m_unsentNotice) {
+        if (!holds)
+            return;
+        m_unsentNotice = NewUnsentChangesLabel(Content->parentWidget());
+        Content->insertWidget(0, m_unsentNotice);
+    }
+    m_unsentNotice->setVisible(holds);
+}
+
+bool TDevicePage::SendFromControls(const std::function<void()>& send)
+{
+    const auto queued = [this] {
+        return m_logic ? m_logic->PageQueue.size() + (m_logic->HoldingRequests() ? m_logic->WriteQueue().size() : 0)
+                       : 0;
+    };
+    const qsizetype before = queued();
+    send();
+    if (queued() == before)
+        return false;
+    UpdateFromModel();
+    RefreshUnsentNotice();
+    return true;
 }
 
 QString TDevicePage::PageClass() const { return QString::fromLatin1(metaObject()->className()); }

@@ -54,6 +54,14 @@ public:
     // Settings pages: model to controls and back.
     virtual void UpdateFromModel() {}
     virtual void StoreToModel() {}
+    // A reply shows the model again only in the controls the user has not changed since they last
+    // showed it; while any holds a change, the page says so at its top. Every other showing of the
+    // model (the page made, a settings file, a write queued) shows it in every control.
+    void ShowModelKeepingChanges();
+    bool HoldsUnsentChanges() const;
+    void RefreshUnsentNotice();
+    // A noted control changed (by the user, or by showing the model).
+    Q_INVOKABLE void SettingsControlChanged(QWidget* control);
     // Coil and input states read for the page shown, passed on by the frame (the pages that
     // show them).
     virtual void ShowCoils(const QList<bool>&) {}
@@ -106,6 +114,9 @@ protected:
     // caption, with icon); then with the custom time chosen the series' write of the date and
     // time entered (writeEntered), with the PC's time the logic form writes the time of the
     // moment its next poll goes out.
+    // A settings write: StoreToModel and the series' writer inside send. When it queued anything,
+    // the controls show the model as sent, so the meter's reply shows in all of them; true then.
+    bool SendFromControls(const std::function<void()>& send);
     void SetDeviceClock(const TClockChoice& choice, const std::function<void()>& writeEntered,
                         const QString& caption = QStringLiteral("Confirm"),
                         UserPrompt::Icon icon = UserPrompt::Icon::None);
@@ -117,5 +128,6 @@ protected:
 private:
     TFormDeviceLogic* m_logic;
     bool m_stretchAboveButtons;
+    QLabel* m_unsentNotice = nullptr;
     mutable ChildLookup m_children{this};
 };

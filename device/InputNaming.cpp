@@ -47,10 +47,8 @@ ProgramSettings& InputNamingLists()
 
 void LoadNamingChoices(QComboBox* category, QComboBox* unit, const ProgramSettings& lists, bool analog)
 {
-    category->clear();
-    category->addItems(analog ? lists.AnalogCategoryList : lists.PulseCategoryList);
-    unit->clear();
-    unit->addItems(analog ? lists.AnalogUnitList : lists.PulseUnitList);
+    ReloadNamingChoices(category, analog ? lists.AnalogCategoryList : lists.PulseCategoryList);
+    ReloadNamingChoices(unit, analog ? lists.AnalogUnitList : lists.PulseUnitList);
 }
 
 bool EditInputNamingLists(QWidget* page, int kind)
@@ -151,12 +149,12 @@ void TInputNamingPage::ShowNaming(const NamingModel& model) const
         for (int c = 0; c < NamingColumns(); ++c) {
             QWidget* control = NamingControl(c, input);
             const QString key = NamingKey(c, input);
-            if (auto* combo = qobject_cast<QComboBox*>(control))
-                combo->setCurrentIndex(combo->findText(model.text(key), Qt::MatchExactly | Qt::MatchCaseSensitive));
+            if (qobject_cast<QComboBox*>(control))
+                ShowInControl(control, SettingsBind::ComboText, model.text(key));
             else if (c == NameColumn)
-                static_cast<QLineEdit*>(control)->setText(model.text(key));
+                ShowInControl(control, SettingsBind::Edit, model.text(key));
             else
-                static_cast<QLineEdit*>(control)->setText(model.numberText(model.number(key)));
+                ShowInControl(control, SettingsBind::Edit, model.numberText(model.number(key)));
         }
     }
 }
@@ -166,7 +164,7 @@ void TInputNamingPage::StoreNaming(const NamingModel& model) const
     QHash<QString, double> numbers;
     for (int c = RatioColumn; c < NamingColumns(); ++c)
         for (const QString& input : NamingInputs()) {
-            const double value = model.parseNumber(static_cast<QLineEdit*>(NamingControl(c, input))->text());
+            const double value = model.parseNumber(ValueOfControl(NamingControl(c, input), SettingsBind::Edit).toString());
             numbers.insert(NamingKey(c, input), c == RatioColumn && value == 0.0 ? 1.0 : value);
         }
     for (int c = 0; c < NamingColumns(); ++c) {
@@ -176,7 +174,7 @@ void TInputNamingPage::StoreNaming(const NamingModel& model) const
             if (auto* combo = qobject_cast<QComboBox*>(control))
                 model.setText(key, NamingChoiceText(combo, model.text(key)));
             else if (c == NameColumn)
-                model.setText(key, StripCategoryNameChars(static_cast<QLineEdit*>(control)->text()));
+                model.setText(key, StripCategoryNameChars(ValueOfControl(control, SettingsBind::Edit).toString()));
             else
                 model.setNumber(key, numbers.value(key));
         }
@@ -209,6 +207,7 @@ void TInputNamingPage::ButtonAdvancedClick()
 {
     if (!EditInputNamingLists(m_page, m_analog ? TFormAdvancedOptionsSettings::AnalogKind : 0))
         return;
+    // Edits not yet applied stay: only the lists changed.
     LoadChoiceLists();
-    m_page->UpdateFromModel();
+    m_page->ShowModelKeepingChanges();
 }

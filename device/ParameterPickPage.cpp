@@ -2,6 +2,7 @@
 
 #include "app/UserPrompt.h"
 #include "device/DevicePage.h"
+#include "device/SettingsControls.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -191,21 +192,24 @@ void TDataLogSettingsPage::ShowDataLogValues(const DataLogSettingsValues& v)
 {
     EditRegisters->setText(v.Registers);
     EditSectors->setText(v.Sectors);
-    EditInterval->setText(v.Interval);
+    ShowInControl(EditInterval, SettingsBind::Edit, v.Interval);
     EditBytesUsed->setText(v.BytesUsed);
     EditBytesRemaining->setText(v.BytesRemaining);
-    if (v.LoggingMode == 0)
-        RadioContinuousMode->setChecked(true);
-    else if (v.LoggingMode > 0)
-        RadioIntervalMode->setChecked(true);
-    DatePickerStartTime->setDate(v.StartDate);
-    TimePickerStartTime->setTime(v.StartTime.isValid() ? v.StartTime : QTime(0, 0));
-    DatePickerEndTime->setDate(v.EndDate);
-    TimePickerEndTime->setTime(v.EndTime.isValid() ? v.EndTime : QTime(0, 0));
-    if (v.LoggingMode == 0 && v.ScheduledMode)
-        RadioScheduledMode->setChecked(true);
-    EditScheduledHour->setText(v.ScheduledHour);
-    EditScheduledMinute->setText(v.ScheduledMinute);
+    if (!SettingsRecord::KeepsChange(RadioContinuousMode)) {
+        if (v.LoggingMode == 0)
+            RadioContinuousMode->setChecked(true);
+        else if (v.LoggingMode > 0)
+            RadioIntervalMode->setChecked(true);
+        if (v.LoggingMode == 0 && v.ScheduledMode)
+            RadioScheduledMode->setChecked(true);
+        NoteRadioButtons({RadioContinuousMode, RadioIntervalMode, RadioScheduledMode}, v.LoggingMode);
+    }
+    ShowInPicker(DatePickerStartTime, v.StartDate);
+    ShowInPicker(TimePickerStartTime, v.StartTime.isValid() ? v.StartTime : QTime(0, 0));
+    ShowInPicker(DatePickerEndTime, v.EndDate);
+    ShowInPicker(TimePickerEndTime, v.EndTime.isValid() ? v.EndTime : QTime(0, 0));
+    ShowInControl(EditScheduledHour, SettingsBind::Edit, v.ScheduledHour);
+    ShowInControl(EditScheduledMinute, SettingsBind::Edit, v.ScheduledMinute);
 }
 
 DataLogSettingsValues TDataLogSettingsPage::DataLogValuesShown() const
@@ -213,32 +217,37 @@ DataLogSettingsValues TDataLogSettingsPage::DataLogValuesShown() const
     DataLogSettingsValues v;
     v.Registers = EditRegisters->text();
     v.Sectors = EditSectors->text();
-    v.Interval = EditInterval->text();
+    v.Interval = ValueOfControl(EditInterval, SettingsBind::Edit).toString();
     v.BytesUsed = EditBytesUsed->text();
     v.BytesRemaining = EditBytesRemaining->text();
     // The scheduled start is mode 0 with its own flag.
-    v.LoggingMode = RadioScheduledMode->isChecked() ? 0
-                    : RadioContinuousMode->isChecked() ? 0
-                    : RadioIntervalMode->isChecked()   ? 1
-                                                       : -1;
-    v.StartDate = DatePickerStartTime->date();
-    v.StartTime = TimePickerStartTime->time();
-    v.EndDate = DatePickerEndTime->date();
-    v.EndTime = TimePickerEndTime->time();
+    v.LoggingMode = RadioButtonsValue(RadioContinuousMode, RadioScheduledMode->isChecked()    ? 0
+                                                           : RadioContinuousMode->isChecked() ? 0
+                                                           : RadioIntervalMode->isChecked()   ? 1
+                                                                                              : -1);
+    v.StartDate = ValueOfPicker(DatePickerStartTime).toDate();
+    v.StartTime = ValueOfPicker(TimePickerStartTime).toTime();
+    v.EndDate = ValueOfPicker(DatePickerEndTime).toDate();
+    v.EndTime = ValueOfPicker(TimePickerEndTime).toTime();
     v.ScheduledMode = RadioScheduledMode->isChecked();
-    v.ScheduledHour = EditScheduledHour->text();
-    v.ScheduledMinute = EditScheduledMinute->text();
+    v.ScheduledHour = ValueOfControl(EditScheduledHour, SettingsBind::Edit).toString();
+    v.ScheduledMinute = ValueOfControl(EditScheduledMinute, SettingsBind::Edit).toString();
     return v;
 }
 
 void TDataLogSettingsPage::ShowEntries(const QStringList& entries)
 {
+    if (SettingsRecord::KeepsChange(ListDataLogSet))
+        return;
     ListDataLogSet->clear();
     ListDataLogSet->addItems(entries);
+    SettingsRecord::Note(ListDataLogSet, entries);
 }
 
 QStringList TDataLogSettingsPage::EntriesShown() const
 {
+    if (const auto asRead = SettingsRecord::Unchanged(ListDataLogSet))
+        return asRead->toStringList();
     QStringList entries;
     for (int i = 0; i < ListDataLogSet->count(); ++i)
         entries << ListDataLogSet->item(i)->text();

@@ -2,15 +2,21 @@
 
 #include "app/glbMain.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPalette>
 #include <QRadioButton>
 #include <QTimeEdit>
@@ -20,6 +26,150 @@
 #include <algorithm>
 
 namespace {
+
+// The record's properties on a control: the value as read (wrapped, so that an empty value is
+// still a record) and the control's state when it showed it.
+constexpr const char* kAsRead = "settingsAsRead";
+constexpr const char* kShownState = "settingsShownState";
+constexpr const char* kTracked = "settingsTracked";
+// On the first of radio buttons showing one field: the others.
+constexpr const char* kPartner = "settingsPartners";
+
+QList<QAbstractButton*> Partners(const QWidget* control)
+{
+    QList<QAbstractButton*> buttons;
+    for (const QVariant& partner : control->property(kPartner).toList())
+        if (auto* button = qobject_cast<QAbstractButton*>(partner.value<QObject*>()))
+            buttons << button;
+    return buttons;
+}
+// On the list item or radio button that shows a value none of the items names: that value.
+constexpr const char* kAsReadChoice = "settingsAsReadChoice";
+constexpr int kAsReadRole = Qt::UserRole + 0x41;
+// On a naming list: a text none of its items names shows as no choice.
+constexpr const char* kNaming = "settingsNamingList";
+
+// What the user can change of a control, compared with what it showed.
+QVariant ControlState(const QWidget* control)
+{
+    if (const auto* edit = qobject_cast<const QLineEdit*>(control))
+        return edit->text();
+    if (const auto* combo = qobject_cast<const QComboBox*>(control))
+        return QVariantList{combo->currentIndex() >= 0, combo->currentText()};
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
+        QVariantList checked{button->isChecked()};
+        for (const QAbstractButton* partner : Partners(control))
+            checked << partner->isChecked();
+        return checked;
+    }
+    if (const auto* group = qobject_cast<const QGroupBox*>(control))
+        return RadioGroupIndex(group);
+    if (const auto* picker = qobject_cast<const QDateTimeEdit*>(control))
+        return picker->dateTime();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(control))
+        return spin->text();
+    if (const auto* slider = qobject_cast<const QAbstractSlider*>(control))
+        return slider->value();
+    if (const auto* list = qobject_cast<const QListWidget*>(control)) {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->item(i)->text();
+        return texts;
+    }
+    return {};
+}
+
+// The page a control sits on: the nearest parent that keeps the record's changes.
+QWidget* RecordPage(const QWidget* control)
+{
+    for (QWidget* w = control ? control->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (w->property(SettingsRecord::KeepChangesProperty).isValid())
+            return w;
+    return nullptr;
+}
+
+void TellPage(QWidget* control)
+{
+    if (QWidget* page = RecordPage(control))
+        QMetaObject::invokeMethod(page, SettingsRecord::ChangedSlot, Qt::DirectConnection, Q_ARG(QWidget*, control));
+}
+
+// The page hears of every change of a noted control, to show or hide its notice.
+void Track(QWidget* control)
+{
+    if (control->property(kTracked).toBool())
+        return;
+    control->setProperty(kTracked, true);
+    auto tell = [control] { TellPage(control); };
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        QObject::connect(edit, &QLineEdit::textChanged, control, tell);
+    else if (auto* combo = qobject_cast<QComboBox*>(control))
+        QObject::connect(combo, &QComboBox::currentTextChanged, control, tell);
+    else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        QObject::connect(button, &QAbstractButton::toggled, control, tell);
+        for (QAbstractButton* partner : Partners(control))
+            QObject::connect(partner, &QAbstractButton::toggled, control, tell);
+    }
+    else if (auto* picker = qobject_cast<QDateTimeEdit*>(control))
+        QObject::connect(picker, &QDateTimeEdit::dateTimeChanged, control, tell);
+    else if (qobject_cast<QGroupBox*>(control))
+        for (QRadioButton* radio : control->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+            QObject::connect(radio, &QAbstractButton::toggled, control, tell);
+    else if (auto* slider = qobject_cast<QAbstractSlider*>(control))
+        QObject::connect(slider, &QAbstractSlider::valueChanged, control, tell);
+    else if (auto* list = qobject_cast<QListWidget*>(control)) {
+        QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, control, tell);
+        QObject::connect(list->model(), &QAbstractItemModel::rowsRemoved, control, tell);
+    }
+}
+
+// The item or button a list or radio group added for a value none of its items names goes
+// when the control shows another value.
+void RemoveAsReadChoice(QWidget* control)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        for (int i = combo->count() - 1; i >= 0; --i)
+            if (combo->itemData(i, kAsReadRole).isValid())
+                combo->removeItem(i);
+    } else if (qobject_cast<QGroupBox*>(control)) {
+        for (QRadioButton* radio : control->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+            if (radio->property(kAsReadChoice).isValid())
+                delete radio;
+    }
+}
+
+void AddAsReadItem(QComboBox* combo, const QVariant& value)
+{
+    combo->addItem(AsReadItemText(value));
+    combo->setItemData(combo->count() - 1, value, kAsReadRole);
+    combo->setCurrentIndex(combo->count() - 1);
+}
+
+void AddAsReadButton(QGroupBox* group, const QVariant& value)
+{
+    auto* radio = new QRadioButton(AsReadItemText(value), group);
+    radio->setObjectName(group->objectName() + QStringLiteral("_AsRead"));
+    radio->setProperty(kAsReadChoice, value);
+    if (auto* grid = qobject_cast<QGridLayout*>(group->layout()))
+        grid->addWidget(radio, grid->rowCount(), 0);
+    else if (auto* box = qobject_cast<QBoxLayout*>(group->layout()))
+        box->addWidget(radio);
+    SetRadioGroupIndex(group, int(group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly).size()) - 1);
+    if (group->property(kTracked).toBool())
+        QObject::connect(radio, &QAbstractButton::toggled, group, [group] { TellPage(group); });
+}
+
+// A list's or radio group's own choice of the value as read, where that is what it shows.
+QVariant AsReadChoice(const QWidget* control)
+{
+    if (const auto* combo = qobject_cast<const QComboBox*>(control))
+        return combo->currentIndex() >= 0 ? combo->itemData(combo->currentIndex(), kAsReadRole) : QVariant();
+    if (qobject_cast<const QGroupBox*>(control))
+        for (const QRadioButton* radio : control->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+            if (radio->isChecked())
+                return radio->property(kAsReadChoice);
+    return {};
+}
 
 void PaintBase(QWidget* control, const QColor& color)
 {
@@ -67,6 +217,132 @@ QFormLayout* SettingsBoxGrid::Form(const QString& group, QHash<QString, QGroupBo
     Place(box);
     return form;
 }
+
+void SettingsRecord::Note(QWidget* control, const QVariant& asRead)
+{
+    if (!control)
+        return;
+    control->setProperty(kAsRead, QVariantList{asRead});
+    control->setProperty(kShownState, QVariantList{ControlState(control)});
+    Track(control);
+    TellPage(control);
+}
+
+bool SettingsRecord::Noted(const QWidget* control) { return control && control->property(kAsRead).isValid(); }
+
+bool SettingsRecord::Changed(const QWidget* control)
+{
+    return Noted(control) && control->property(kShownState) != QVariantList{ControlState(control)};
+}
+
+QVariant SettingsRecord::AsRead(const QWidget* control)
+{
+    const QVariantList held = control ? control->property(kAsRead).toList() : QVariantList();
+    return held.isEmpty() ? QVariant() : held.first();
+}
+
+void SettingsRecord::Forget(QWidget* control)
+{
+    if (!control)
+        return;
+    control->setProperty(kAsRead, QVariant());
+    control->setProperty(kShownState, QVariant());
+}
+
+std::optional<QVariant> SettingsRecord::Unchanged(const QWidget* control)
+{
+    if (!Noted(control) || Changed(control))
+        return std::nullopt;
+    return AsRead(control);
+}
+
+bool SettingsRecord::KeepsChange(const QWidget* control)
+{
+    const QWidget* page = RecordPage(control);
+    return page && page->property(KeepChangesProperty).toBool() && Changed(control);
+}
+
+bool SettingsRecord::HoldsChanges(const QWidget* widget)
+{
+    if (!widget)
+        return false;
+    for (const QWidget* child : widget->findChildren<QWidget*>())
+        if (Changed(child))
+            return true;
+    return false;
+}
+
+void NoteRadioButtons(const QList<QAbstractButton*>& buttons, int value)
+{
+    if (buttons.isEmpty() || !buttons.first())
+        return;
+    QVariantList partners;
+    for (qsizetype i = 1; i < buttons.size(); ++i)
+        partners << QVariant::fromValue<QObject*>(buttons[i]);
+    buttons.first()->setProperty(kPartner, partners);
+    SettingsRecord::Note(buttons.first(), value);
+}
+
+int RadioButtonsValue(const QAbstractButton* first, int shown)
+{
+    return SettingsRecord::Unchanged(first).value_or(shown).toInt();
+}
+
+namespace {
+
+// False for a value the picker cannot hold.
+bool ShowPickerValue(QDateTimeEdit* picker, const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QDate && value.toDate().isValid())
+        picker->setDate(value.toDate());
+    else if (value.typeId() == QMetaType::QTime && value.toTime().isValid())
+        picker->setTime(value.toTime());
+    else if (value.typeId() == QMetaType::QDateTime && value.toDateTime().isValid())
+        picker->setDateTime(value.toDateTime());
+    else
+        return false;
+    return true;
+}
+
+}  // namespace
+
+void ShowInPicker(QDateTimeEdit* picker, const QVariant& value, const QVariant& standIn)
+{
+    if (!picker || SettingsRecord::KeepsChange(picker))
+        return;
+    if (!ShowPickerValue(picker, value))
+        ShowPickerValue(picker, standIn);
+    SettingsRecord::Note(picker, value);
+}
+
+QVariant ValueOfPicker(const QDateTimeEdit* picker)
+{
+    return SettingsRecord::Unchanged(picker).value_or(picker->dateTime());
+}
+
+void ShowInSlider(QAbstractSlider* slider, int value)
+{
+    if (!slider || SettingsRecord::KeepsChange(slider))
+        return;
+    slider->setValue(value);
+    SettingsRecord::Note(slider, value);
+}
+
+int ValueOfSlider(const QAbstractSlider* slider)
+{
+    return SettingsRecord::Unchanged(slider).value_or(slider->value()).toInt();
+}
+
+QLabel* NewUnsentChangesLabel(QWidget* parent)
+{
+    auto* label = new QLabel(QObject::tr("Changes made here have not been sent to the device yet."), parent);
+    label->setObjectName(QStringLiteral("LabelUnsentChanges"));
+    label->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    label->setVisible(false);
+    return label;
+}
+
+QString AsReadItemText(const QVariant& value) { return QObject::tr("(as read: %1)").arg(value.toString()); }
 
 int CheckedRadioIndex(const QList<QRadioButton*>& buttons)
 {
@@ -121,12 +397,20 @@ SettingsValueKind ValueKindOf(SettingsBind bind)
 
 void ShowInControl(QWidget* control, SettingsBind bind, const QVariant& value)
 {
+    if (bind == SettingsBind::None || SettingsRecord::KeepsChange(control))
+        return;
+    RemoveAsReadChoice(control);
     switch (bind) {
     case SettingsBind::Edit: static_cast<QLineEdit*>(control)->setText(value.toString()); break;
     case SettingsBind::ComboIndex: {
         auto* combo = static_cast<QComboBox*>(control);
         const int index = value.toInt();
-        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+        if (index >= 0 && index < combo->count())
+            combo->setCurrentIndex(index);
+        else if (index == -1)
+            combo->setCurrentIndex(-1);  // the kit's "no choice"
+        else
+            AddAsReadItem(combo, value);
         break;
     }
     case SettingsBind::ComboText:
@@ -138,17 +422,36 @@ void ShowInControl(QWidget* control, SettingsBind bind, const QVariant& value)
         for (int i = 0; i < combo->count() && found < 0; ++i)
             if (QString::compare(combo->itemText(i), text, cs) == 0)
                 found = i;
-        combo->setCurrentIndex(found);
+        if (found >= 0 || text.isEmpty() || combo->property(kNaming).toBool())
+            combo->setCurrentIndex(found);
+        else
+            AddAsReadItem(combo, text);
         break;
     }
     case SettingsBind::Check: static_cast<QCheckBox*>(control)->setChecked(value.toBool()); break;
-    case SettingsBind::Radio: SetRadioGroupIndex(static_cast<QGroupBox*>(control), value.toInt()); break;
+    case SettingsBind::Radio: {
+        auto* group = static_cast<QGroupBox*>(control);
+        const int index = value.toInt();
+        const auto buttons = group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly).size();
+        if (index < -1 || index >= buttons)
+            AddAsReadButton(group, value);
+        else
+            SetRadioGroupIndex(group, index);
+        break;
+    }
     case SettingsBind::None: break;
     }
+    SettingsRecord::Note(control, value);
 }
 
-QVariant ValueOfControl(const QWidget* control, SettingsBind bind)
+namespace {
+
+// What the control shows, of its kind, whatever the record says.
+QVariant ShownValue(const QWidget* control, SettingsBind bind)
 {
+    // An added item chosen: the value as read, not the item's place.
+    if (const QVariant asRead = AsReadChoice(control); asRead.isValid())
+        return asRead;
     switch (bind) {
     case SettingsBind::Edit: return static_cast<const QLineEdit*>(control)->text();
     case SettingsBind::ComboIndex: return static_cast<const QComboBox*>(control)->currentIndex();
@@ -159,6 +462,27 @@ QVariant ValueOfControl(const QWidget* control, SettingsBind bind)
     case SettingsBind::None: break;
     }
     return {};
+}
+
+}  // namespace
+
+QVariant ValueOfControl(const QWidget* control, SettingsBind bind)
+{
+    if (bind != SettingsBind::None)
+        if (const auto asRead = SettingsRecord::Unchanged(control))
+            return *asRead;
+    return ShownValue(control, bind);
+}
+
+void RunShowRule(const QList<std::pair<QWidget*, SettingsBind>>& controls, const std::function<void()>& rule)
+{
+    QList<bool> changed;
+    for (const auto& [control, bind] : controls)
+        changed << SettingsRecord::Changed(control);
+    rule();
+    for (qsizetype i = 0; i < controls.size(); ++i)
+        if (!changed[i] && SettingsRecord::Changed(controls[i].first))
+            SettingsRecord::Note(controls[i].first, ShownValue(controls[i].first, controls[i].second));
 }
 
 QGroupBox* MakeRadioGroup(QWidget* parent, const QString& name, const QString& title, const QStringList& items,
@@ -291,6 +615,19 @@ bool PaintedButtonFace(const QWidget* control)
 {
     return control && control->palette().color(QPalette::Active, QPalette::Base)
                           == control->palette().color(QPalette::Active, QPalette::Button);
+}
+
+void ReloadNamingChoices(QComboBox* combo, const QStringList& items)
+{
+    combo->setProperty(kNaming, true);
+    const bool changed = SettingsRecord::Changed(combo);
+    const QString chosen = combo->currentText();
+    combo->clear();
+    combo->addItems(items);
+    if (changed)
+        combo->setCurrentIndex(combo->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    else
+        SettingsRecord::Forget(combo);
 }
 
 QString NamingChoiceText(const QComboBox* box, const QString& stored)

@@ -9,6 +9,10 @@
 #include <QTime>
 #include <QVariant>
 
+#include <functional>
+#include <optional>
+#include <utility>
+
 // The small controls the settings pages of several series lay out alike.
 
 // The panel of a settings table: group boxes in a grid of the given columns, in the order they
@@ -51,6 +55,67 @@ void SetRadioGroupIndex(QGroupBox* group, int index);
 QGroupBox* MakeRadioGroup(QWidget* parent, const QString& name, const QString& title, const QStringList& items,
                           int columns = 1);
 
+// The "as read / changed" record of a settings control, kept on the control itself: the value its
+// field held when the control last showed the model (the meter's or a file's values) and the
+// control's state then. A control whose state is still that one is untouched and gives back the
+// value as read, whatever it could show of it (an unlisted item, a number past its edit's length,
+// a date a picker cannot show); only what the user chose or typed is taken from the control.
+namespace SettingsRecord {
+
+// Records value as what the control shows of its field, in the control's present state.
+void Note(QWidget* control, const QVariant& asRead);
+bool Noted(const QWidget* control);
+// Noted, and the user changed the control since.
+bool Changed(const QWidget* control);
+QVariant AsRead(const QWidget* control);
+// The value as read of a noted control the user has not changed; nothing otherwise.
+std::optional<QVariant> Unchanged(const QWidget* control);
+// Drops the record: the control shows the next value whatever the page's state (after the page
+// itself refilled or reset it).
+void Forget(QWidget* control);
+// A noted control the user changed, while its page shows a reply: the change stays.
+bool KeepsChange(const QWidget* control);
+// Whether any noted control inside widget has been changed.
+bool HoldsChanges(const QWidget* widget);
+
+// The property a page sets on itself while a reply refreshes it (changed controls keep their
+// values) and whose presence marks the page the record tells of a change.
+inline constexpr const char* KeepChangesProperty = "settingsKeepChanges";
+// The page's method told when a noted control changes (it takes the control, a QWidget*).
+inline constexpr const char* ChangedSlot = "SettingsControlChanged";
+
+}  // namespace SettingsRecord
+
+// Radio buttons of no group box of their own showing one field (0 the first, 1 the second ..),
+// each series checking them by its own rule: the record is the first button's, its state that of
+// all of them. NoteRadioButtons after the series showed value; RadioButtonsValue gives the value
+// as read while the user has not changed them, else shown (what the series reads from them).
+void NoteRadioButtons(const QList<QAbstractButton*>& buttons, int value);
+int RadioButtonsValue(const QAbstractButton* first, int shown);
+inline void NoteRadioPair(QAbstractButton* first, QAbstractButton* second, int value)
+{
+    NoteRadioButtons({first, second}, value);
+}
+inline int RadioPairValue(const QAbstractButton* first, int shown) { return RadioButtonsValue(first, shown); }
+
+// A date or time picker showing a field's QDate, QTime or QDateTime as read: a value the picker
+// cannot hold (a date never set) shows as standIn, or leaves the picker as it shows without one;
+// its value is the one as read while the user has not changed it, else the picker's date and
+// time (QVariant's toDate, toTime).
+void ShowInPicker(QDateTimeEdit* picker, const QVariant& value, const QVariant& standIn = {});
+QVariant ValueOfPicker(const QDateTimeEdit* picker);
+
+// A slider showing a field's number; its value, as read while the user has not moved it.
+void ShowInSlider(QAbstractSlider* slider, int value);
+int ValueOfSlider(const QAbstractSlider* slider);
+
+// The notice "Changes made here have not been sent to the device yet." that a page or dialog
+// shows while it holds unsent changes; hidden at first.
+QLabel* NewUnsentChangesLabel(QWidget* parent);
+
+// A list value none of the items names, as the list shows it: "(as read: 0)".
+QString AsReadItemText(const QVariant& value);
+
 // How a settings control shows its field of a model.
 enum class SettingsBind {
     None,          // a control of the page's own (a value label, a command button): no field
@@ -64,9 +129,16 @@ enum class SettingsBind {
 // What a control of a kind holds of its field: a text (QString), an index (int) or a flag (bool).
 enum class SettingsValueKind { None, Text, Index, Flag };
 SettingsValueKind ValueKindOf(SettingsBind bind);
-// Shows a value of the control's kind in it; the value a control holds, of its kind.
+// Shows a value of the control's kind in it and notes it as read; a list or radio group shows a
+// value none of its items names as an item of its own ("(as read: 0)"). While the control's page
+// shows a reply, a control the user changed keeps the change.
 void ShowInControl(QWidget* control, SettingsBind bind, const QVariant& value);
+// The value a control holds, of its kind: as read while the user has not changed it.
 QVariant ValueOfControl(const QWidget* control, SettingsBind bind);
+// Runs a page's own rule that may set controls after the model was shown (a choice that fixes
+// another control's value): in a control the user had not changed, what the rule set counts as
+// shown.
+void RunShowRule(const QList<std::pair<QWidget*, SettingsBind>>& controls, const std::function<void()>& rule);
 
 // One field of a settings model addressed by key (Text / SetText, Flag / SetFlag and the item
 // index accessors the series names) to and from its control.
@@ -91,6 +163,12 @@ void StoreKeyedField(const QWidget* control, SettingsBind bind, const QString& k
     case SettingsValueKind::None: break;
     }
 }
+
+// Replaces a list's items, as a naming page does when its lists were edited: a choice the user
+// made stays chosen where the new items hold it; a list the user left as it showed its field
+// shows the field again at the next showing of the model. A naming list shows a text none of its
+// items names as no choice (the name is the program's, not the meter's).
+void ReloadNamingChoices(QComboBox* combo, const QStringList& items);
 
 // The text a naming page's category or unit box stores: its item, or with none chosen (the
 // stored text is not in the list) the stored text, so that Apply never erases it.

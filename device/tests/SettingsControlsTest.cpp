@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,7 +101,8 @@ TEST(SettingsControls, UpDownArrowsNamedAfterTheEditOrInANamedBox)
     EXPECT_EQ(day->text(), QStringLiteral("1"));
 }
 
-// Each kind of control shows its field and gives it back; what a control cannot show is shown as none.
+// Each kind of control shows its field and gives it back, as it was, while the user left it as shown:
+// also a value none of a list's items names.
 TEST(SettingsControls, BindsShowAndReturnTheirKindOfValue)
 {
     QWidget parent;
@@ -117,13 +119,14 @@ TEST(SettingsControls, BindsShowAndReturnTheirKindOfValue)
     } cases[] = {
         {edit, SettingsBind::Edit, QStringLiteral(" 12 "), QStringLiteral(" 12 ")},
         {combo, SettingsBind::ComboIndex, 1, 1},
-        {combo, SettingsBind::ComboIndex, 2, -1},
+        {combo, SettingsBind::ComboIndex, 2, 2},
+        {combo, SettingsBind::ComboIndex, -1, -1},
         {combo, SettingsBind::ComboText, QStringLiteral("Auto"), QStringLiteral("Auto")},
-        {combo, SettingsBind::ComboText, QStringLiteral("auto"), QString()},
-        {combo, SettingsBind::ComboAnyCase, QStringLiteral("auto"), QStringLiteral("Auto")},
+        {combo, SettingsBind::ComboText, QStringLiteral("auto"), QStringLiteral("auto")},
+        {combo, SettingsBind::ComboAnyCase, QStringLiteral("auto"), QStringLiteral("auto")},
         {check, SettingsBind::Check, true, true},
         {radios, SettingsBind::Radio, 1, 1},
-        {radios, SettingsBind::Radio, 5, -1},
+        {radios, SettingsBind::Radio, 5, 5},
     };
     for (const auto& c : cases) {
         ShowInControl(c.control, c.bind, c.shown);
@@ -131,6 +134,72 @@ TEST(SettingsControls, BindsShowAndReturnTheirKindOfValue)
     }
     EXPECT_EQ(ValueKindOf(SettingsBind::Radio), SettingsValueKind::Index);
     EXPECT_EQ(ValueKindOf(SettingsBind::None), SettingsValueKind::None);
+}
+
+// A value none of the items names is an item of its own, "(as read: N)", as long as it is shown;
+// the user may leave it, choose another item and come back to it.
+TEST(SettingsControls, AnUnlistedValueIsShownAsReadAndChosenAgain)
+{
+    QWidget parent;
+    auto* combo = new QComboBox(&parent);
+    combo->addItems({QStringLiteral("Even"), QStringLiteral("Odd")});
+    QGroupBox* radios = MakeRadioGroup(&parent, QStringLiteral("RG"), {}, {QStringLiteral("A"), QStringLiteral("B")});
+    ShowInControl(combo, SettingsBind::ComboIndex, 7);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("(as read: 7)"));
+    combo->setCurrentIndex(1);
+    EXPECT_EQ(ValueOfControl(combo, SettingsBind::ComboIndex), 1);
+    combo->setCurrentIndex(2);
+    EXPECT_EQ(ValueOfControl(combo, SettingsBind::ComboIndex), 7);
+    // A listed value shown next takes the added item away.
+    ShowInControl(combo, SettingsBind::ComboIndex, 0);
+    EXPECT_EQ(combo->count(), 2);
+
+    ShowInControl(radios, SettingsBind::Radio, 4);
+    auto* added = radios->findChild<QRadioButton*>(QStringLiteral("RG_AsRead"));
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(added->isChecked());
+    EXPECT_EQ(added->text(), QStringLiteral("(as read: 4)"));
+    radios->findChild<QRadioButton*>(QStringLiteral("RG_0"))->click();
+    EXPECT_EQ(ValueOfControl(radios, SettingsBind::Radio), 0);
+    added->click();
+    EXPECT_EQ(ValueOfControl(radios, SettingsBind::Radio), 4);
+    ShowInControl(radios, SettingsBind::Radio, 1);
+    EXPECT_EQ(radios->findChild<QRadioButton*>(QStringLiteral("RG_AsRead")), nullptr);
+}
+
+// What the meter reported goes back as it was while the control is untouched, whatever the control
+// can hold of it; once the user changed it, what the user typed or chose.
+TEST(SettingsControls, UntouchedControlsGiveBackTheirValueAsRead)
+{
+    QWidget parent;
+    auto* password = new QLineEdit(&parent);
+    password->setMaxLength(4);
+    auto* date = new QDateEdit(&parent);
+    auto* first = new QRadioButton(&parent);
+    auto* second = new QRadioButton(&parent);
+
+    ShowInControl(password, SettingsBind::Edit, QStringLiteral("12345"));
+    EXPECT_EQ(password->text(), QStringLiteral("1234"));
+    EXPECT_EQ(ValueOfControl(password, SettingsBind::Edit), QStringLiteral("12345"));
+    EXPECT_FALSE(SettingsRecord::Changed(password));
+    password->setText(QStringLiteral("42"));
+    EXPECT_TRUE(SettingsRecord::Changed(password));
+    EXPECT_EQ(ValueOfControl(password, SettingsBind::Edit), QStringLiteral("42"));
+
+    // A date the meter never set: the picker shows what it can, the value goes back as it came.
+    date->setDate(QDate(2000, 1, 1));
+    ShowInPicker(date, QDate());
+    EXPECT_EQ(date->date(), QDate(2000, 1, 1));
+    EXPECT_FALSE(ValueOfPicker(date).toDate().isValid());
+    date->setDate(QDate(2024, 5, 6));
+    EXPECT_EQ(ValueOfPicker(date).toDate(), QDate(2024, 5, 6));
+
+    // A pair of radio buttons showing 2 (the series checks the second) gives 2 back.
+    second->setChecked(true);
+    NoteRadioPair(first, second, 2);
+    EXPECT_EQ(RadioPairValue(first, 1), 2);
+    first->setChecked(true);
+    EXPECT_EQ(RadioPairValue(first, 0), 0);
 }
 
 TEST(SettingsControls, UnitCaptionOnlyWhereThereIsAUnit)

@@ -4,6 +4,7 @@
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
 #include "device/SeriesFrameDefinitions.h"
+#include "device/SettingsControls.h"
 #include "series/dornix/frmDornixForm.h"
 #include "series/dornix/frmQB_Alarm.h"
 #include "series/dornix/frmQB_AlarmSettings.h"
@@ -105,19 +106,18 @@ void TFormDornix::ApplyLineToLineWiring()
 
 int TFormDornix::GetRadioPair(const QRadioButton* first, const QRadioButton* second)
 {
-    if (first->isChecked())
-        return 0;
-    if (second->isChecked())
-        return 1;
-    return -1;
+    return RadioPairValue(first, first->isChecked() ? 0 : second->isChecked() ? 1 : -1);
 }
 
 void TFormDornix::SetRadioPair(int value, QRadioButton* first, QRadioButton* second)
 {
+    if (SettingsRecord::KeepsChange(first))
+        return;
     if (value == 0)
         first->setChecked(true);
     else if (value == 1)
         second->setChecked(true);
+    NoteRadioPair(first, second, value);
 }
 
 void TFormDornix::RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values)

@@ -1,5 +1,7 @@
 #include "series/dornix/frmQB_AlarmSettings.h"
 
+#include "device/SettingsControls.h"
+
 #include "series/dornix/frmDornix.h"
 #include "series/dornix/frmDornixForm.h"
 
@@ -75,14 +77,14 @@ void TFrameQB_AlarmSettings::UpdateFromModel()
     for (int n = 0; n < 9; ++n) {
         const DornixAlarmRule& model = Form->AlarmRule[n];
         RuleRow& rule = Rules[n];
-        rule.enabled->setChecked(model.Enabled);
-        rule.toDO1->setChecked(model.ToDO1);
-        rule.toDO2->setChecked(model.ToDO2);
-        rule.channel->setCurrentIndex(model.Items);
-        rule.condition->setCurrentIndex(model.Operator);
-        rule.target->setText(model.TargetValue);
+        ShowInControl(rule.enabled, SettingsBind::Check, model.Enabled);
+        ShowInControl(rule.toDO1, SettingsBind::Check, model.ToDO1);
+        ShowInControl(rule.toDO2, SettingsBind::Check, model.ToDO2);
+        ShowInControl(rule.channel, SettingsBind::ComboIndex, model.Items);
+        ShowInControl(rule.condition, SettingsBind::ComboIndex, model.Operator);
+        ShowInControl(rule.target, SettingsBind::Edit, model.TargetValue);
     }
-    ComboAlarmDelay->setCurrentIndex(Form->AlarmDelay);
+    ShowInControl(ComboAlarmDelay, SettingsBind::ComboIndex, Form->AlarmDelay);
 }
 
 void TFrameQB_AlarmSettings::StoreToModel()
@@ -92,20 +94,22 @@ void TFrameQB_AlarmSettings::StoreToModel()
     for (int n = 0; n < 9; ++n) {
         DornixAlarmRule& model = Form->AlarmRule[n];
         const RuleRow& rule = Rules[n];
-        model.Enabled = rule.enabled->isChecked();
-        model.ToDO1 = rule.toDO1->isChecked();
-        model.ToDO2 = rule.toDO2->isChecked();
-        model.Items = rule.channel->currentIndex();
-        model.Operator = rule.condition->currentIndex();
-        model.TargetValue = rule.target->text();
+        model.Enabled = ValueOfControl(rule.enabled, SettingsBind::Check).toBool();
+        model.ToDO1 = ValueOfControl(rule.toDO1, SettingsBind::Check).toBool();
+        model.ToDO2 = ValueOfControl(rule.toDO2, SettingsBind::Check).toBool();
+        model.Items = ValueOfControl(rule.channel, SettingsBind::ComboIndex).toInt();
+        model.Operator = ValueOfControl(rule.condition, SettingsBind::ComboIndex).toInt();
+        model.TargetValue = ValueOfControl(rule.target, SettingsBind::Edit).toString();
     }
-    Form->AlarmDelay = ComboAlarmDelay->currentIndex();
+    Form->AlarmDelay = ValueOfControl(ComboAlarmDelay, SettingsBind::ComboIndex).toInt();
 }
 
 void TFrameQB_AlarmSettings::ButtonSetAlarmSettingsClick()
 {
     if (!AskCommand(tr("Are you sure you want to send these parameters to the device?"), QStringLiteral("Confirm")))
         return;
-    StoreToModel();
-    Form->SendAlarmSettings();
+    SendFromControls([this] {
+        StoreToModel();
+        Form->SendAlarmSettings();
+    });
 }

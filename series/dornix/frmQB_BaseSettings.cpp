@@ -166,10 +166,10 @@ void TFrameQB_BaseSettings::UpdateFromModel()
     if (!Form)
         return;
     for (const EditRow& row : kEditRows)
-        Edits.value(QString::fromLatin1(row.name))->setText(Form->*row.field);
+        ShowInControl(Edits.value(QString::fromLatin1(row.name)), SettingsBind::Edit, Form->*row.field);
     for (const ComboRow& row : kComboRows)
-        Combos.value(QString::fromLatin1(row.name))->setCurrentIndex(Form->*row.field);
-    ComboDevBaud->setCurrentIndex(ComboDevBaud->findText(Form->Baudrate));
+        ShowInControl(Combos.value(QString::fromLatin1(row.name)), SettingsBind::ComboIndex, Form->*row.field);
+    ShowInControl(ComboDevBaud, SettingsBind::ComboText, Form->Baudrate);
     TFormDornix::SetRadioPair(Form->DOWorking, RadioGroupDOWorkings[0], RadioGroupDOWorkings[1]);
     TFormDornix::SetRadioPair(Form->RO1Output, RadioButtonRO1Output0, RadioButtonRO1Output1);
     TFormDornix::SetRadioPair(Form->RO2Output, RadioButtonRO2Output0, RadioButtonRO2Output1);
@@ -180,10 +180,10 @@ void TFrameQB_BaseSettings::StoreToModel()
     if (!Form)
         return;
     for (const EditRow& row : kEditRows)
-        Form->*row.field = Edits.value(QString::fromLatin1(row.name))->text();
+        Form->*row.field = ValueOfControl(Edits.value(QString::fromLatin1(row.name)), SettingsBind::Edit).toString();
     for (const ComboRow& row : kComboRows)
-        Form->*row.field = Combos.value(QString::fromLatin1(row.name))->currentIndex();
-    Form->Baudrate = ComboDevBaud->currentText();
+        Form->*row.field = ValueOfControl(Combos.value(QString::fromLatin1(row.name)), SettingsBind::ComboIndex).toInt();
+    Form->Baudrate = ValueOfControl(ComboDevBaud, SettingsBind::ComboText).toString();
     Form->DOWorking = TFormDornix::GetRadioPair(RadioGroupDOWorkings[0], RadioGroupDOWorkings[1]);
     Form->RO1Output = TFormDornix::GetRadioPair(RadioButtonRO1Output0, RadioButtonRO1Output1);
     Form->RO2Output = TFormDornix::GetRadioPair(RadioButtonRO2Output0, RadioButtonRO2Output1);
@@ -193,8 +193,10 @@ void TFrameQB_BaseSettings::ButtonSetBaseSettingsClick()
 {
     if (!AskCommand(tr("Are you sure you want to send these parameters to the device?"), QStringLiteral("Confirm")))
         return;
-    StoreToModel();
-    Form->SendGeneralSettings();
+    SendFromControls([this] {
+        StoreToModel();
+        Form->SendGeneralSettings();
+    });
 }
 
 void TFrameQB_BaseSettings::ButtonChangePasswordClick()

@@ -3,6 +3,7 @@
 #include "app/glbMain.h"
 #include "device/DateTimeEntry.h"
 #include "device/RegisterValueText.h"
+#include "device/SettingsControls.h"
 
 #include <QAbstractButton>
 #include <QLocale>
@@ -343,15 +344,18 @@ QString DornixTNFormat::FormatUSDate(const QDate& date)
 
 void DornixTNFormat::SetRadioPair(int value, QAbstractButton* first, QAbstractButton* second)
 {
+    if (SettingsRecord::KeepsChange(first))
+        return;
     if (value == 0)
         first->setChecked(true);
     else if (value > 0)
         second->setChecked(true);
+    NoteRadioPair(first, second, value);
 }
 
 int DornixTNFormat::GetRadioPair(const QAbstractButton* first, const QAbstractButton* second)
 {
-    return first->isChecked() ? 0 : second->isChecked() ? 1 : -1;
+    return RadioPairValue(first, first->isChecked() ? 0 : second->isChecked() ? 1 : -1);
 }
 
 QString DornixTNFormat::FormatTwoDigits(int value)

@@ -453,7 +453,7 @@ void TFormDornixTN::RegistersResponse(uint16_t startAddress, const QList<uint16_
             if ((c.count >= 0 && c.count != words.size()) || !ListsClass(c.pages, pageClass))
                 continue;
             if (c.refresh)
-                page->UpdateFromModel();
+                page->ShowModelKeepingChanges();
             if (c.show)
                 c.show(*this, words);
             else if (!c.refresh)

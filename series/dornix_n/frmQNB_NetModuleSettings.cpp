@@ -86,11 +86,15 @@ void TFrameQNB_NetModuleSettings::AfterUpdate()
 {
     const TDornixTNSettings& s = Form()->Settings;
     const bool automatic = s.Flag(QStringLiteral("MNet_AutoIP"));
-    RadioAutoIP->setChecked(automatic);
-    RadioManualIP->setChecked(!automatic);
+    if (!SettingsRecord::KeepsChange(RadioAutoIP)) {
+        RadioAutoIP->setChecked(automatic);
+        RadioManualIP->setChecked(!automatic);
+        NoteRadioPair(RadioAutoIP, RadioManualIP, automatic ? 0 : 1);
+    }
     RadioAutoIPClick();
     for (int i = 0; i < 5; ++i)
-        Control<QLineEdit>(QLatin1String(kAddressEdits[i]))->setText(s.Text(QLatin1String(kAddressKeys[i])));
+        ShowInControl(Control<QLineEdit>(QLatin1String(kAddressEdits[i])), SettingsBind::Edit,
+                      s.Text(QLatin1String(kAddressKeys[i])));
     LabelMACAddrCaption->setText(s.Text(QStringLiteral("MNetMACAddress")));
     LabelMACAddr->setVisible(s.Flag(QStringLiteral("MNetMACCaptionShown")));
     LabelMACAddrCaption->setVisible(s.Flag(QStringLiteral("MNetMACValueShown")));
@@ -99,9 +103,11 @@ void TFrameQNB_NetModuleSettings::AfterUpdate()
 void TFrameQNB_NetModuleSettings::BeforeStore()
 {
     TDornixTNSettings& s = Form()->Settings;
-    s.SetFlag(QStringLiteral("MNet_AutoIP"), RadioAutoIP->isChecked());
-    for (int i = 0; i < 5; ++i)
-        s.SetText(QLatin1String(kAddressKeys[i]), Control<QLineEdit>(QLatin1String(kAddressEdits[i]))->displayText());
+    s.SetFlag(QStringLiteral("MNet_AutoIP"), RadioPairValue(RadioAutoIP, RadioAutoIP->isChecked() ? 0 : 1) == 0);
+    for (int i = 0; i < 5; ++i) {
+        const QLineEdit* edit = Control<QLineEdit>(QLatin1String(kAddressEdits[i]));
+        s.SetText(QLatin1String(kAddressKeys[i]), SettingsRecord::Unchanged(edit).value_or(edit->displayText()).toString());
+    }
     s.SetText(QStringLiteral("MNetMACAddress"), LabelMACAddrCaption->text());
     s.SetFlag(QStringLiteral("MNetMACCaptionShown"), !LabelMACAddr->isHidden());
     s.SetFlag(QStringLiteral("MNetMACValueShown"), !LabelMACAddrCaption->isHidden());

@@ -27,14 +27,16 @@ bool TFrameQN_Page::WriteSettings(const std::function<void(TFormDornixTNForm&)>&
     if (!m_form || !ConfirmCommand(SendQuestion()))
         return false;
     // The model takes the controls only once the user has agreed to send them.
-    StoreToModel();
-    try {
-        if (writer)
-            writer(*m_form);
-    } catch (const ConversionError& error) {
-        // A setting that holds no number ends the writer; it must not end the program.
-        Prompt().error(error.message());
-    }
+    SendFromControls([&] {
+        StoreToModel();
+        try {
+            if (writer)
+                writer(*m_form);
+        } catch (const ConversionError& error) {
+            // A setting that holds no number ends the writer; it must not end the program.
+            Prompt().error(error.message());
+        }
+    });
     return true;
 }
 

@@ -223,7 +223,7 @@ void TFormDornixVI::RegistersResponse(uint16_t startAddress, const QList<uint16_
         const bool refresh = ListsClass(route->refreshes, pageClass)
                              || (route->refreshBy && form && pageClass == QLatin1String(route->refreshBy(*form)));
         if (refresh)
-            page->UpdateFromModel();
+            page->ShowModelKeepingChanges();
         ShowPageParts(startAddress, values);
         page->ShowBlock(startAddress, values);
     }

@@ -94,8 +94,11 @@ void TFrameQMB_CustomReadSettings::UpdateFromModel()
         BytesUsedCount = 0;
     BytesRemainingCount = MapBytes - BytesUsedCount;
     SplitSemicolonList(s.Text(QStringLiteral("CustomRead_DataSet")), form->CustomReadRegisters);
-    ListDataSet->clear();
-    ListDataSet->addItems(form->CustomReadRegisters);
+    if (!SettingsRecord::KeepsChange(ListDataSet)) {
+        ListDataSet->clear();
+        ListDataSet->addItems(form->CustomReadRegisters);
+        SettingsRecord::Note(ListDataSet, form->CustomReadRegisters);
+    }
 }
 
 void TFrameQMB_CustomReadSettings::StoreToModel()
@@ -107,8 +110,11 @@ void TFrameQMB_CustomReadSettings::StoreToModel()
     s.SetText(QStringLiteral("CustomRead_BytesUsed"), EditBytesUsed->text());
     s.SetText(QStringLiteral("CustomRead_BytesRemaining"), EditBytesRemaining->text());
     form->CustomReadRegisters.clear();
-    for (int i = 0; i < ListDataSet->count(); ++i)
-        form->CustomReadRegisters << ListDataSet->item(i)->text();
+    if (const auto asRead = SettingsRecord::Unchanged(ListDataSet))
+        form->CustomReadRegisters = asRead->toStringList();
+    else
+        for (int i = 0; i < ListDataSet->count(); ++i)
+            form->CustomReadRegisters << ListDataSet->item(i)->text();
     s.SetText(QStringLiteral("CustomRead_DataSet"), JoinSemicolonList(form->CustomReadRegisters));
 }
 

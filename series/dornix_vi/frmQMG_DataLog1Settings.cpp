@@ -258,7 +258,7 @@ void ViDataLogSettingsPage::UpdateFromModel()
     {
         // The sectors shown are the model's; the bar only follows it here.
         const QSignalBlocker block(TrackBar);
-        TrackBar->setValue(s.Choice(Key("TrackBar")));
+        ShowInSlider(TrackBar, s.Choice(Key("TrackBar")));
     }
     SelectionStart = LowerEnd();
     SelectionEnd = TrackBar->value();
@@ -282,7 +282,7 @@ void ViDataLogSettingsPage::StoreToModel()
         s.SetDate(Key(name), v.*field);
     for (const auto& [name, field] : kTimeFields)
         s.SetTime(Key(name), v.*field);
-    s.SetChoice(Key("TrackBar"), TrackBar->value());
+    s.SetChoice(Key("TrackBar"), ValueOfSlider(TrackBar));
     s.SetChoice(Key("LoggingTimer"), v.LoggingMode);
     s.SetFlag(Key("ScheduledMode"), v.ScheduledMode);
     QStringList& list = form->DataLogRegisterLists[Log()];

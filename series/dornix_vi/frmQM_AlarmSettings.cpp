@@ -166,7 +166,9 @@ void TFrameQM_AlarmSettings::UpdateFromModel()
     for (int pair = 1; pair <= RuleCount / 2; ++pair)
         ShowField(Control(AndName(pair)), ViBind::Check, AndKey(pair), s);
     for (int n = 1; n <= RuleCount; ++n)
-        ComboAlarmVarChange(n);
+        RunShowRule({{Control(Arg("ComboAlarmCondition%1", n)), ViBind::ComboIndex},
+                     {Control(Arg("EditAlarmTarget%1", n)), ViBind::Edit}},
+                    [this, n] { ComboAlarmVarChange(n); });
 }
 
 void TFrameQM_AlarmSettings::StoreToModel()

@@ -52,18 +52,24 @@ void IPAddressControls::Build(QWidget* parent, QFormLayout* form, const QString&
 void IPAddressControls::Show(const DornixVISettings& settings) const
 {
     const bool automatic = settings.Flag(m_prefix + QStringLiteral("AutoIP"));
-    RadioAutoIP->setChecked(automatic);
-    RadioManualIP->setChecked(!automatic);
+    if (!SettingsRecord::KeepsChange(RadioAutoIP)) {
+        RadioAutoIP->setChecked(automatic);
+        RadioManualIP->setChecked(!automatic);
+        NoteRadioPair(RadioAutoIP, RadioManualIP, automatic ? 0 : 1);
+    }
     for (int i = 0; i < Addresses.size(); ++i)
-        Addresses[i]->setText(settings.Text(m_prefix + QLatin1String(kAddresses[i].key)));
+        ShowInControl(Addresses[i], SettingsBind::Edit, settings.Text(m_prefix + QLatin1String(kAddresses[i].key)));
     RadioAutoIPClick();
 }
 
 void IPAddressControls::Store(DornixVISettings& settings) const
 {
-    settings.SetFlag(m_prefix + QStringLiteral("AutoIP"), RadioAutoIP->isChecked());
-    for (int i = 0; i < Addresses.size(); ++i)
-        settings.SetText(m_prefix + QLatin1String(kAddresses[i].key), NormalizedAddress(Addresses[i]->text()));
+    settings.SetFlag(m_prefix + QStringLiteral("AutoIP"), RadioPairValue(RadioAutoIP, RadioAutoIP->isChecked() ? 0 : 1) == 0);
+    for (int i = 0; i < Addresses.size(); ++i) {
+        const QLineEdit* edit = Addresses[i];
+        settings.SetText(m_prefix + QLatin1String(kAddresses[i].key),
+                         SettingsRecord::Unchanged(edit).value_or(NormalizedAddress(edit->text())).toString());
+    }
 }
 
 void IPAddressControls::RadioAutoIPClick() const

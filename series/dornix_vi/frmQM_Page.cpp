@@ -30,8 +30,12 @@ bool TFrameQM_Page::WriteSettings(const WriteBuilder& builder)
     if (!ConfirmFurther())
         return false;
     // The model takes the controls only once the user has agreed to send them.
-    StoreToModel();
-    return builder && builder(*m_form);
+    bool sent = false;
+    SendFromControls([&] {
+        StoreToModel();
+        sent = builder && builder(*m_form);
+    });
+    return sent;
 }
 
 void TFrameQM_Page::Queue(const QStringList& requests)

@@ -5,6 +5,7 @@
 #include "app/glbMain.h"
 #include "device/PhasorDrawing.h"
 #include "device/SeriesFrameDefinitions.h"
+#include "device/SettingsControls.h"
 #include "series/dornix_z/frmDornixZForm.h"
 #include "series/dornix_z/frmQZ_AlarmSettings.h"
 #include "series/dornix_z/frmQZ_Base.h"
@@ -249,16 +250,16 @@ QTreeWidgetItem* TFormDornixZ::FindSettingsNode(const QString& caption) const
 
 int TFormDornixZ::GetRadioPair(const QRadioButton* first, const QRadioButton* second)
 {
-    if (first->isChecked())
-        return 0;
-    return second->isChecked() ? 1 : -1;
+    return RadioPairValue(first, first->isChecked() ? 0 : second->isChecked() ? 1 : -1);
 }
 
 void TFormDornixZ::SetRadioPair(int value, QRadioButton* first, QRadioButton* second)
 {
-    if (value < 0)
+    if (SettingsRecord::KeepsChange(first))
         return;
-    (value == 0 ? first : second)->setChecked(true);
+    if (value >= 0)
+        (value == 0 ? first : second)->setChecked(true);
+    NoteRadioPair(first, second, value);
 }
 
 // --- phasors -----------------------------------------------------------------------------------
@@ -359,7 +360,7 @@ void TFormDornixZ::RegistersResponse(uint16_t startAddress, const QList<uint16_t
     for (const ZSettingsGroupInfo& group : DornixZSettings::Groups())
         for (const ZSettingsBlock& block : group.Reads)
             if (block.Start == startAddress && block.Count == values.size() && PageIndex == group.PageId && Page())
-                Page()->UpdateFromModel();
+                Page()->ShowModelKeepingChanges();
     if (startAddress == 0x1000)
         ApplyLineToLineWiring();
 

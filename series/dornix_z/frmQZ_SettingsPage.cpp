@@ -66,12 +66,12 @@ void TFrameQZ_SettingsPage::UpdateFromModel()
     for (const ZBinding& b : m_bindings) {
         QWidget* control = findChild<QWidget*>(b.control);
         if (b.kind == ZBind::Time) {
-            static_cast<QTimeEdit*>(control)->setTime(model.Time(b.key));
+            ShowInPicker(static_cast<QTimeEdit*>(control), model.Time(b.key));
         } else if (b.kind == ZBind::Date) {
             // A date never read or imported is shown, and kept, as 2000-01-01.
             if (!model.Date(b.key).isValid())
                 model.SetDate(b.key, kNoDate);
-            static_cast<QDateEdit*>(control)->setDate(model.Date(b.key));
+            ShowInPicker(static_cast<QDateEdit*>(control), model.Date(b.key));
         } else if (b.kind == ZBind::RadioPair) {
             TFormDornixZ::SetRadioPair(model.Int(b.key), static_cast<QRadioButton*>(control),
                                        findChild<QRadioButton*>(b.second));
@@ -89,9 +89,9 @@ void TFrameQZ_SettingsPage::StoreToModel()
     for (const ZBinding& b : m_bindings) {
         const QWidget* control = findChild<QWidget*>(b.control);
         if (b.kind == ZBind::Time) {
-            model.SetTime(b.key, static_cast<const QTimeEdit*>(control)->time());
+            model.SetTime(b.key, ValueOfPicker(static_cast<const QTimeEdit*>(control)).toTime());
         } else if (b.kind == ZBind::Date) {
-            const QDate date = static_cast<const QDateEdit*>(control)->date();
+            const QDate date = ValueOfPicker(static_cast<const QDateEdit*>(control)).toDate();
             model.SetDate(b.key, date.isValid() ? date : kNoDate);
         } else if (b.kind == ZBind::RadioPair) {
             model.SetInt(b.key, TFormDornixZ::GetRadioPair(static_cast<const QRadioButton*>(control),
@@ -106,13 +106,15 @@ void TFrameQZ_SettingsPage::UpdateDeviceClick()
 {
     if (!AskCommand(tr("Are you sure you want to send these parameters to the device?")))
         return;
-    StoreToModel();
-    try {
-        (Form->*m_writer)();
-    } catch (const ConversionError& e) {
-        // Nothing of the group was queued; the fields keep what was typed.
-        Prompt().error(e.message());
-    }
+    SendFromControls([&] {
+        StoreToModel();
+        try {
+            (Form->*m_writer)();
+        } catch (const ConversionError& e) {
+            // Nothing of the group was queued; the fields keep what was typed.
+            Prompt().error(e.message());
+        }
+    });
 }
 
 QGroupBox* TFrameQZ_SettingsPage::AddGroup(const QString& name, const QString& title, QWidget* parent)

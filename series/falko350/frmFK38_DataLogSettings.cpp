@@ -161,36 +161,47 @@ void TFrameFK38_DataLogSettings::UpdateFromModel()
 {
     if (!Form)
         return;
-    CheckDataLogEnabled->setChecked(Form->DataLogEnabled);
-    ListBoxLoggingDest->clear();
-    ListBoxLoggingDest->addItems(DataLogLabels(Form->LoggingDestSet));
+    ShowInControl(CheckDataLogEnabled, SettingsBind::Check, Form->DataLogEnabled);
+    if (!SettingsRecord::KeepsChange(ListBoxLoggingDest)) {
+        ListBoxLoggingDest->clear();
+        ListBoxLoggingDest->addItems(DataLogLabels(Form->LoggingDestSet));
+        SettingsRecord::Note(ListBoxLoggingDest, Form->LoggingDestSet);
+    }
     UpdateRegisterUsage();
-    ComboLoggingMode->setCurrentIndex(Form->LoggingMode);
+    ShowInControl(ComboLoggingMode, SettingsBind::ComboIndex, Form->LoggingMode);
     ComboLoggingModeChange();
-    EditLoggingInterval->setText(Form->LoggingInterval);
-    DatePickerStartTime->setDate(ShownLogDate(Form->LogStartDate));
-    DatePickerEndTime->setDate(ShownLogDate(Form->LogEndDate));
-    TimePickerStartTime->setTime(Form->LogStartTime);
-    TimePickerEndTime->setTime(Form->LogEndTime);
-    TimePickerScheduling->setTime(Form->LogSchedulingTime);
+    ShowInControl(EditLoggingInterval, SettingsBind::Edit, Form->LoggingInterval);
+    ShowInPicker(DatePickerStartTime, Form->LogStartDate, ShownLogDate(Form->LogStartDate));
+    ShowInPicker(DatePickerEndTime, Form->LogEndDate, ShownLogDate(Form->LogEndDate));
+    ShowInPicker(TimePickerStartTime, Form->LogStartTime);
+    ShowInPicker(TimePickerEndTime, Form->LogEndTime);
+    ShowInPicker(TimePickerScheduling, Form->LogSchedulingTime);
 }
 
 void TFrameFK38_DataLogSettings::StoreToModel()
 {
     if (!Form)
         return;
-    Form->DataLogEnabled = CheckDataLogEnabled->isChecked();
-    QStringList labels;
-    for (int i = 0; i < ListBoxLoggingDest->count(); ++i)
-        labels << ListBoxLoggingDest->item(i)->text();
-    Form->LoggingDestSet = DataLogLabelsText(labels);
-    Form->LoggingMode = ComboLoggingMode->currentIndex();
-    Form->LoggingInterval = EditLoggingInterval->text();
-    Form->LogStartDate = StoredLogDate(DatePickerStartTime->date(), Form->LogStartDate);
-    Form->LogEndDate = StoredLogDate(DatePickerEndTime->date(), Form->LogEndDate);
-    Form->LogStartTime = TimePickerStartTime->time();
-    Form->LogEndTime = TimePickerEndTime->time();
-    Form->LogSchedulingTime = TimePickerScheduling->time();
+    Form->DataLogEnabled = ValueOfControl(CheckDataLogEnabled, SettingsBind::Check).toBool();
+    if (const auto asRead = SettingsRecord::Unchanged(ListBoxLoggingDest)) {
+        Form->LoggingDestSet = asRead->toString();
+    } else {
+        QStringList labels;
+        for (int i = 0; i < ListBoxLoggingDest->count(); ++i)
+            labels << ListBoxLoggingDest->item(i)->text();
+        Form->LoggingDestSet = DataLogLabelsText(labels);
+    }
+    Form->LoggingMode = ValueOfControl(ComboLoggingMode, SettingsBind::ComboIndex).toInt();
+    Form->LoggingInterval = ValueOfControl(EditLoggingInterval, SettingsBind::Edit).toString();
+    Form->LogStartDate = SettingsRecord::Unchanged(DatePickerStartTime)
+                             .value_or(StoredLogDate(DatePickerStartTime->date(), Form->LogStartDate))
+                             .toDate();
+    Form->LogEndDate = SettingsRecord::Unchanged(DatePickerEndTime)
+                           .value_or(StoredLogDate(DatePickerEndTime->date(), Form->LogEndDate))
+                           .toDate();
+    Form->LogStartTime = ValueOfPicker(TimePickerStartTime).toTime();
+    Form->LogEndTime = ValueOfPicker(TimePickerEndTime).toTime();
+    Form->LogSchedulingTime = ValueOfPicker(TimePickerScheduling).toTime();
 }
 
 void TFrameFK38_DataLogSettings::ComboLoggingModeChange()
@@ -242,6 +253,8 @@ void TFrameFK38_DataLogSettings::ButtonUpdateClick()
 {
     if (!AskCommand(kUpdateQuestion))
         return;
-    StoreToModel();
-    Form->SendDataLogSettings();
+    SendFromControls([this] {
+        StoreToModel();
+        Form->SendDataLogSettings();
+    });
 }

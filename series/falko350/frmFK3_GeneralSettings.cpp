@@ -392,8 +392,10 @@ void TFrameFK3_GeneralSettings::ButtonUpdateClick()
 {
     if (!AskCommand(kUpdateQuestion))
         return;
-    StoreToModel();
-    SendSettings();
+    SendFromControls([this] {
+        StoreToModel();
+        SendSettings();
+    });
 }
 
 void TFrameFK3_GeneralSettings::ButtonChangePasswordClick()

@@ -101,17 +101,20 @@ void TFormFalko350::UpdateCommState()
 
 // --- radio buttons -------------------------------------------------------------------------------
 
-int TFormFalko350::GetRadioIndex(const QList<QRadioButton*>& buttons) { return CheckedRadioIndex(buttons); }
+int TFormFalko350::GetRadioIndex(const QList<QRadioButton*>& buttons)
+{
+    return buttons.isEmpty() ? -1 : RadioButtonsValue(buttons.first(), CheckedRadioIndex(buttons));
+}
 
 void TFormFalko350::SetRadioIndex(int value, const QList<QRadioButton*>& buttons)
 {
-    if (buttons.isEmpty())
+    if (buttons.isEmpty() || SettingsRecord::KeepsChange(buttons.first()))
         return;
-    if (value >= 0) {
+    if (value >= 0)
         buttons[std::min<qsizetype>(value, buttons.size() - 1)]->setChecked(true);
-        return;
-    }
-    ClearRadioButtons(buttons);
+    else
+        ClearRadioButtons(buttons);
+    NoteRadioButtons(QList<QAbstractButton*>(buttons.begin(), buttons.end()), value);
 }
 
 int TFormFalko350::GetRadioTriple(const QRadioButton* b1, const QRadioButton* b2, const QRadioButton* b3)

@@ -178,13 +178,17 @@ void TFormSelvar680::CallPage(const char* operation) const
     if (TFrameSv680_Page* page = Page()) {
         if (qstrcmp(operation, "UpdateFromModel") == 0)
             page->UpdateFromModel();
+        else if (qstrcmp(operation, "ShowModelKeepingChanges") == 0)
+            page->ShowModelKeepingChanges();
         else if (qstrcmp(operation, "StoreToModel") == 0)
             page->StoreToModel();
         return;
     }
-    // A page of another kind (the time-of-use editors) offers the operation as an invokable.
+    // A page of another kind (the time-of-use editors) offers the operation as an invokable; its
+    // editor keeps the user's changes through a reply itself.
     if (CurrentPage)
-        QMetaObject::invokeMethod(CurrentPage.data(), operation);
+        QMetaObject::invokeMethod(CurrentPage.data(),
+                                  qstrcmp(operation, "ShowModelKeepingChanges") == 0 ? "UpdateFromModel" : operation);
 }
 
 void TFormSelvar680::BuildTrees()

@@ -124,7 +124,7 @@ void TFormSelvar680::RegistersResponse(uint16_t startAddress, const QList<uint16
         if (!listed)
             continue;
         if (route.action == Action::Refresh || route.action == Action::Both)
-            CallPage("UpdateFromModel");
+            CallPage("ShowModelKeepingChanges");
         if (route.action == Action::Show || route.action == Action::Both) {
             if (TFrameSv680_Page* page = Page())
                 page->ShowBlock(startAddress, values);

@@ -44,10 +44,17 @@ void TFrameSv680_AlarmSettings::ComboAlarmVarChange(int channel)
 
 void TFrameSv680_AlarmSettings::UpdateFromModel()
 {
-    // The groups first, then each channel's list of its group, then the names in those lists.
+    // The groups first, then each channel's list of its group, then the names in those lists; a
+    // channel the user changed keeps its lists as they are.
     TFrameSv680_SettingsPage::UpdateFromModel();
-    for (int c = 1; c <= 10; ++c)
+    for (int c = 1; c <= 10; ++c) {
+        QComboBox* names = Controls.Control<QComboBox>(QStringLiteral("ComboAlarmVar%1DataType").arg(c));
+        if (SettingsRecord::KeepsChange(Controls.Control(QStringLiteral("ComboAlarmVar%1").arg(c)))
+            || SettingsRecord::KeepsChange(names))
+            continue;
         ComboAlarmVarChange(c);
+        SettingsRecord::Forget(names);
+    }
     TFrameSv680_SettingsPage::UpdateFromModel();
 }
 

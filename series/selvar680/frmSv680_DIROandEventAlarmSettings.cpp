@@ -61,7 +61,7 @@ void TFrameSv680_DIROandEventAlarmSettings::ShowBlock(uint16_t start, const QLis
 {
     if (start != 0x080F || !Form())
         return;
-    UpdateFromModel();
+    ShowModelKeepingChanges();
     for (int n = 1; n <= 8; ++n)
         EnableCounterRow(n, !Form()->Settings.DiIsState[n - 1]);
 }

@@ -236,7 +236,7 @@ void TFrameSv680_DataLogSettings::UpdateFromModel()
     KeepDateValid(s.EndDate);
     ShowDataLogValues(s);
     // Only a bar that moves shows sectors of its own; otherwise the edit keeps the model's.
-    TrackBar->setValue(s.SectorEnd);
+    ShowInSlider(TrackBar, s.SectorEnd);
     Bar->SetSelection(LowerSectorBound(), TrackBar->value());
     F::SplitSemicolonList(s.RegisterListText, form->DataLogRegisterLists[Log()]);
     ShowEntries(form->DataLogRegisterLists[Log()]);
@@ -250,7 +250,7 @@ void TFrameSv680_DataLogSettings::StoreToModel()
         return;
     TDataLogSettings& s = form->DataLogSettings[Log()];
     static_cast<DataLogSettingsValues&>(s) = DataLogValuesShown();
-    s.SectorEnd = TrackBar->value();
+    s.SectorEnd = ValueOfSlider(TrackBar);
     QStringList& list = form->DataLogRegisterLists[Log()];
     list = EntriesShown();
     s.RegisterListText = F::JoinSemicolonList(list);
@@ -288,10 +288,12 @@ void TFrameSv680_DataLogSettings::ButtonUpdateClick()
                          UserPrompt::Icon::Warning, UserPrompt::Buttons::YesNoDefaultNo)
         != UserPrompt::Answer::Yes)
         return;
-    StoreToModel();
-    try {
-        form->SendDataLogSettings(Log());
-    } catch (const ConversionError& error) {
-        Prompt().error(error.message());
-    }
+    SendFromControls([&] {
+        StoreToModel();
+        try {
+            form->SendDataLogSettings(Log());
+        } catch (const ConversionError& error) {
+            Prompt().error(error.message());
+        }
+    });
 }

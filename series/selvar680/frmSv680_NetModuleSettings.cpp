@@ -70,7 +70,10 @@ void TFrameSv680_NetModuleSettings::UpdateFromModel()
     const TSelvar680Settings& s = Form()->Settings;
     auto* automatic = findChild<QRadioButton*>(QStringLiteral("RadioAutoIP"));
     auto* manual = findChild<QRadioButton*>(QStringLiteral("RadioManualIP"));
-    (s.NetDhcp ? automatic : manual)->setChecked(true);
+    if (!SettingsRecord::KeepsChange(automatic)) {
+        (s.NetDhcp ? automatic : manual)->setChecked(true);
+        NoteRadioPair(automatic, manual, s.NetDhcp ? 0 : 1);
+    }
     RadioAutoIPClick();
     Controls.Control<QLabel>(QStringLiteral("LabelMACAddrCaption"))->setText(s.NetMacText);
     Controls.Control<QLabel>(QStringLiteral("LabelWiFiIPAddr"))->setText(s.NetWifiIpText);
@@ -93,7 +96,8 @@ void TFrameSv680_NetModuleSettings::StoreToModel()
         if (ok)
             ip = QString::asprintf("%3d.%3d.%3d.%3d", values[0], values[1], values[2], values[3]);
     }
-    s.NetDhcp = findChild<QRadioButton*>(QStringLiteral("RadioAutoIP"))->isChecked();
+    const QRadioButton* automatic = findChild<QRadioButton*>(QStringLiteral("RadioAutoIP"));
+    s.NetDhcp = RadioPairValue(automatic, automatic->isChecked() ? 0 : 1) == 0;
     s.NetMacText = Controls.Control<QLabel>(QStringLiteral("LabelMACAddrCaption"))->text();
     s.NetWifiIpText = Controls.Control<QLabel>(QStringLiteral("LabelWiFiIPAddr"))->text();
 }

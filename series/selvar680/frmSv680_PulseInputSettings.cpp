@@ -128,6 +128,7 @@ void TFrameSv680_PulseInputSettings::ButtonAdvancedClick()
 {
     if (!EditInputNamingLists(this, 0))
         return;
+    // Edits not yet applied stay: only the lists changed.
     LoadChoiceLists();
-    UpdateFromModel();
+    ShowModelKeepingChanges();
 }

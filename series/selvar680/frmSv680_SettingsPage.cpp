@@ -163,8 +163,12 @@ bool TFrameSv680_SettingsPage::UpdateDevice(const std::function<bool()>& writer)
 {
     if (!ConfirmCommand(tr("Are you sure you want to send these parameters to the device?")))
         return false;
-    StoreToModel();
-    return writer();
+    bool sent = false;
+    SendFromControls([&] {
+        StoreToModel();
+        sent = writer();
+    });
+    return sent;
 }
 
 QPushButton* TFrameSv680_SettingsPage::AddButton(const QString& name, const QString& caption)

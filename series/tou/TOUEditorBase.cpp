@@ -19,18 +19,12 @@
 #include <QVBoxLayout>
 
 
-QLabel* NewUnsentChangesLabel(QWidget* parent)
-{
-    auto* label = new QLabel(QObject::tr("Changes made here have not been sent to the device yet."), parent);
-    label->setObjectName(QStringLiteral("LabelUnsentChanges"));
-    label->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
-    label->setVisible(false);
-    return label;
-}
-
 TOUEditorBase::TOUEditorBase(TOUSettingsAccess& access, QWidget* parent)
     : QWidget(parent), m_access(access)
 {
+    // The editor's controls keep what the user changed through every showing of the model
+    // until it is sent.
+    setProperty(SettingsRecord::KeepChangesProperty, true);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_unsentLabel = NewUnsentChangesLabel(this);
@@ -48,31 +42,25 @@ TOUEditorBase::TOUEditorBase(TOUSettingsAccess& access, QWidget* parent)
     outer->addWidget(scroll);
 }
 
-QString TOUEditorBase::ControlValue(const Binding& b)
+QVariant TOUEditorBase::ControlValue(const Binding& b)
 {
     switch (b.kind) {
-    case Bind::Text: return static_cast<QLineEdit*>(b.control)->text();
-    case Bind::Flag: return static_cast<QCheckBox*>(b.control)->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    case Bind::Choice: return QString::number(static_cast<QComboBox*>(b.control)->currentIndex());
-    case Bind::Radio:
-        return static_cast<QRadioButton*>(b.control)->isChecked()
-            ? QStringLiteral("0")
-            : (static_cast<QRadioButton*>(b.second)->isChecked() ? QStringLiteral("1") : QStringLiteral("-1"));
+    case Bind::Text: return ValueOfControl(b.control, SettingsBind::Edit);
+    case Bind::Flag: return ValueOfControl(b.control, SettingsBind::Check);
+    case Bind::Choice: return ValueOfControl(b.control, SettingsBind::ComboIndex);
+    case Bind::Radio: break;
     }
-    return {};
+    const auto* first = static_cast<QRadioButton*>(b.control);
+    return RadioPairValue(first, first->isChecked() ? 0 : static_cast<QRadioButton*>(b.second)->isChecked() ? 1 : -1);
 }
 
 void TOUEditorBase::UpdateFromModel()
 {
     m_refreshing = true;
     BeforeUpdate();
-    for (Binding& b : m_bindings) {
-        // A control the user changed since it last showed the model keeps the change.
-        if (ControlValue(b) != b.shown)
-            continue;
+    // A control the user changed since it last showed the model keeps the change (the record's rule).
+    for (const Binding& b : m_bindings)
         ShowModelValue(b);
-        b.shown = ControlValue(b);
-    }
     AfterUpdate();
     m_refreshing = false;
     RefreshUnsentState();
@@ -81,7 +69,7 @@ void TOUEditorBase::UpdateFromModel()
 bool TOUEditorBase::HoldsUnsentChanges() const
 {
     for (const Binding& b : m_bindings)
-        if (ControlValue(b) != b.shown)
+        if (SettingsRecord::Changed(b.control))
             return true;
     return HoldsOtherUnsentChanges();
 }
@@ -94,8 +82,7 @@ void TOUEditorBase::RefreshUnsentState()
 
 void TOUEditorBase::AddBinding(const QString& key, Bind kind, QWidget* control, QWidget* second)
 {
-    m_bindings.append({key, kind, control, second, {}});
-    m_bindings.last().shown = ControlValue(m_bindings.last());
+    m_bindings.append({key, kind, control, second});
     Track(control);
     if (second)
         Track(second);
@@ -117,8 +104,14 @@ void TOUEditorBase::SendAndSettle(const std::function<void()>& send)
     send();
     if (m_access.QueuedRequests() == before)
         return;
-    for (Binding& b : m_bindings)
-        b.shown = ControlValue(b);
+    // What was sent is what the controls now show of the meter.
+    for (const Binding& b : m_bindings) {
+        const QVariant sent = ControlValue(b);
+        if (b.kind == Bind::Radio)
+            NoteRadioPair(static_cast<QRadioButton*>(b.control), static_cast<QRadioButton*>(b.second), sent.toInt());
+        else
+            SettingsRecord::Note(b.control, sent);
+    }
     AfterSent();
     RefreshUnsentState();
 }
@@ -126,21 +119,19 @@ void TOUEditorBase::SendAndSettle(const std::function<void()>& send)
 void TOUEditorBase::ShowModelValue(const Binding& b)
 {
     switch (b.kind) {
-    case Bind::Text: static_cast<QLineEdit*>(b.control)->setText(m_access.Text(b.key)); break;
-    case Bind::Flag: static_cast<QCheckBox*>(b.control)->setChecked(m_access.Flag(b.key)); break;
-    case Bind::Choice: {
-        auto* combo = static_cast<QComboBox*>(b.control);
-        const int value = m_access.Choice(b.key);
-        combo->setCurrentIndex(value >= 0 && value < combo->count() ? value : -1);
-        break;
-    }
+    case Bind::Text: ShowInControl(b.control, SettingsBind::Edit, m_access.Text(b.key)); break;
+    case Bind::Flag: ShowInControl(b.control, SettingsBind::Check, m_access.Flag(b.key)); break;
+    case Bind::Choice: ShowInControl(b.control, SettingsBind::ComboIndex, m_access.Choice(b.key)); break;
     case Bind::Radio: {
+        if (SettingsRecord::KeepsChange(b.control))
+            break;
         // 0 the first button, 1 or more the second, a negative value changes nothing.
         const int value = m_access.Choice(b.key);
         if (value == 0)
             static_cast<QRadioButton*>(b.control)->setChecked(true);
         else if (value > 0)
             static_cast<QRadioButton*>(b.second)->setChecked(true);
+        NoteRadioPair(static_cast<QRadioButton*>(b.control), static_cast<QRadioButton*>(b.second), value);
         break;
     }
     }
@@ -150,16 +141,12 @@ void TOUEditorBase::StoreToModel()
 {
     BeforeStore();
     for (const Binding& b : m_bindings) {
+        const QVariant value = ControlValue(b);
         switch (b.kind) {
-        case Bind::Text: m_access.SetText(b.key, static_cast<QLineEdit*>(b.control)->text()); break;
-        case Bind::Flag: m_access.SetFlag(b.key, static_cast<QCheckBox*>(b.control)->isChecked()); break;
-        case Bind::Choice: m_access.SetChoice(b.key, static_cast<QComboBox*>(b.control)->currentIndex()); break;
-        case Bind::Radio: {
-            const bool first = static_cast<QRadioButton*>(b.control)->isChecked();
-            const bool second = static_cast<QRadioButton*>(b.second)->isChecked();
-            m_access.SetChoice(b.key, first ? 0 : (second ? 1 : -1));
-            break;
-        }
+        case Bind::Text: m_access.SetText(b.key, value.toString()); break;
+        case Bind::Flag: m_access.SetFlag(b.key, value.toBool()); break;
+        case Bind::Choice:
+        case Bind::Radio: m_access.SetChoice(b.key, value.toInt()); break;
         }
     }
     AfterStore();

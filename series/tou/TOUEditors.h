@@ -2,6 +2,7 @@
 
 #include "app/WidgetsFwd.h"
 #include "device/PageColumn.h"
+#include "device/SettingsControls.h"
 #include "series/tou/HolidayTables.h"
 
 #include <QDialog>
@@ -19,10 +20,6 @@ class HolidayCodeDialog;
 
 // Runs a modal dialog of the editors; tests put a function here that drives the dialog instead.
 
-// The notice "Changes made here have not been sent to the device yet." that a page or dialog
-// shows while it holds unsent changes; hidden at first.
-QLabel* NewUnsentChangesLabel(QWidget* parent);
-
 // What the time-of-use editors share: controls bound to model fields by key, moved both ways by
 // one loop, a scrolling content column and the "Update Device" flow.
 class TOUEditorBase : public QWidget {
@@ -39,6 +36,8 @@ public:
     // again (Restore to Defaults) ends that state.
     bool HoldsUnsentChanges() const;
     void RefreshUnsentState();
+    // The controls' record tells of a change.
+    Q_INVOKABLE void SettingsControlChanged(QWidget*) { RefreshUnsentState(); }
     template <class T = QWidget>
     T* Control(const QString& name) const
     {
@@ -54,7 +53,6 @@ protected:
         Bind kind;
         QWidget* control;
         QWidget* second;  // the second button of a radio pair
-        QString shown;    // the control's value when it last showed the model
     };
 
     // Controls bound to a key; a caption of "" adds no label. Placed at (row, column) of grid,
@@ -107,7 +105,7 @@ protected:
     QCheckBox* CheckResetInitialization = nullptr;
 
 private:
-    static QString ControlValue(const Binding& b);
+    static QVariant ControlValue(const Binding& b);
     void AddBinding(const QString& key, Bind kind, QWidget* control, QWidget* second = nullptr);
     void ShowModelValue(const Binding& b);
     void Track(QWidget* control);

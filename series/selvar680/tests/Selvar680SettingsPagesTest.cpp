@@ -1,6 +1,7 @@
 #include "series/selvar680/tests/Selvar680FrameFixture.h"
 
 #include "app/IniFile.h"
+#include "device/PageDialog.h"
 #include "series/selvar680/frmSv680_AlarmSettings.h"
 #include "series/selvar680/frmSv680_BaseSetting.h"
 #include "series/selvar680/frmSv680_ChangePassword.h"
@@ -11,6 +12,7 @@
 #include "series/selvar680/frmSv680_UserAndCTSettings.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -443,6 +445,118 @@ TEST_F(Selvar680SettingsPagesTest, PulseInputPageIsLockedWhileLogging)
     EXPECT_FALSE(Combo("ComboBoxDI8_Unit")->isEnabled());
     EXPECT_FALSE(Control<QPushButton>("ButtonUpdate")->isEnabled());
     EXPECT_FALSE(Control<QPushButton>("ButtonAdvanced")->isEnabled());
+}
+
+// --- What the user typed and what the meter reported --------------------------------------------
+
+// The general block as the meter answers it: address 5, baud rates 38400 and 9600, the rest zero.
+QList<uint16_t> GeneralBlock()
+{
+    QList<uint16_t> words(15, 0);
+    words[0] = 5;
+    words[3] = 38400;
+    words[4] = 9600;
+    words[6] = 1000;
+    words[7] = 80;
+    return words;
+}
+
+TEST_F(Selvar680SettingsPagesTest, TypedValuesStayThroughAReadBackUntilWritten)
+{
+    Make(1);
+    Show<TFrameSv680_BaseSetting>(F::PageGeneralSettings);
+    form->F03Response(0x0800, GeneralBlock());
+    const QLabel* notice = nullptr;
+    EXPECT_EQ(Edit("EditEnergyPulseConst")->text(), QStringLiteral("1000"));
+
+    // The change-password dialog's read-back arrives while "Const" holds what the user typed.
+    Edit("EditEnergyPulseConst")->setText(QStringLiteral("1234"));
+    QList<uint16_t> readBack = GeneralBlock();
+    readBack[6] = 5000;
+    readBack[7] = 90;
+    form->F03Response(0x0800, readBack);
+    EXPECT_EQ(Edit("EditEnergyPulseConst")->text(), QStringLiteral("1234"));
+    EXPECT_EQ(Edit("EditEnergyPulseWidth")->text(), QStringLiteral("90"));
+    notice = Control<QLabel>(QStringLiteral("LabelUnsentChanges"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isHidden());
+
+    // Written, the page shows the meter's values again, the read-back's included.
+    prompt.answer(A::Yes, kSendQuestion);
+    Click("ButtonSetBaseSettings");
+    EXPECT_TRUE(form->PageQueue.contains(
+        QStringLiteral("01,10,08,06,00,09,12,04,D2,00,5A,00,00,00,00,00,00,00,00,00,00,00,00,00,00")));
+    EXPECT_TRUE(notice->isHidden());
+    readBack[6] = 1200;
+    form->F03Response(0x0800, readBack);
+    EXPECT_EQ(Edit("EditEnergyPulseConst")->text(), QStringLiteral("1200"));
+
+    // Leaving the page and coming back shows the model, whatever was typed.
+    Edit("EditEnergyPulseConst")->setText(QStringLiteral("777"));
+    Show<TFrameSv680_PulseInputSettings>(F::PagePulseInput);
+    Show<TFrameSv680_BaseSetting>(F::PageGeneralSettings);
+    EXPECT_EQ(Edit("EditEnergyPulseConst")->text(), QStringLiteral("1200"));
+    EXPECT_TRUE(Control<QLabel>(QStringLiteral("LabelUnsentChanges")) == nullptr
+                || Control<QLabel>(QStringLiteral("LabelUnsentChanges"))->isHidden());
+}
+
+TEST_F(Selvar680SettingsPagesTest, UntouchedControlsWriteBackWhatTheMeterReported)
+{
+    const struct {
+        int offset;         // in the general block 0x0800
+        uint16_t word;      // as the meter reports it
+        const char* name;   // the control showing it
+        const char* shown;  // what the control shows
+        const char* write;  // the write carrying it back, unchanged
+    } cases[] = {
+        // A parity no item names.
+        {1, 7, "ComboParity1", "(as read: 7)", "01,10,08,00,00,05,0A,00,05,00,07,00,00,96,00,25,80"},
+        // A baud rate none of the items is.
+        {3, 57600, "ComboDevBaud1", "(as read: 57600)", "01,10,08,00,00,05,0A,00,05,00,00,00,00,E1,00,25,80"},
+        // A password longer than the edit takes.
+        {5, 12345, "EditPassword", "1234", "01,10,08,05,00,01,02,30,39"},
+        // A pulse source past the list.
+        {8, 40, "ComboDO1PulseUser", "(as read: 40)",
+         "01,10,08,06,00,09,12,03,E8,00,50,00,28,00,00,00,00,00,00,00,00,00,00,00,00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(1);
+        Show<TFrameSv680_BaseSetting>(F::PageGeneralSettings);
+        QList<uint16_t> block = GeneralBlock();
+        if (c.offset == 3)
+            block[4] = 9600;
+        block[c.offset] = c.word;
+        form->F03Response(0x0800, block);
+        QWidget* control = Control<QWidget>(QLatin1String(c.name));
+        ASSERT_NE(control, nullptr);
+        if (auto* combo = qobject_cast<QComboBox*>(control))
+            EXPECT_EQ(combo->currentText(), QLatin1String(c.shown));
+        else
+            EXPECT_EQ(static_cast<QLineEdit*>(control)->text(), QLatin1String(c.shown));
+        form->PageQueue.clear();
+        prompt.answer(A::Yes, kSendQuestion);
+        Click("ButtonSetBaseSettings");
+        EXPECT_TRUE(form->PageQueue.contains(QLatin1String(c.write))) << form->PageQueue.join(u' ').toStdString();
+    }
+}
+
+TEST_F(Selvar680SettingsPagesTest, AdvancedOptionsKeepTheEditsNotYetApplied)
+{
+    Make(1);
+    form->Settings.PulseInputNames[0] = QStringLiteral("Water");
+    Show<TFrameSv680_PulseInputSettings>(F::PagePulseInput);
+    Edit("EditDI1")->setText(QStringLiteral("Gas"));
+    Edit("EditDI2_Ratio")->setText(QStringLiteral("2.5"));
+    Combo("ComboBoxDI3")->setCurrentIndex(1);
+    const QString category = Combo("ComboBoxDI3")->currentText();
+    PageDialogRunner = [](QDialog&) { return int(QDialog::Accepted); };
+    Click("ButtonAdvanced");
+    PageDialogRunner = nullptr;
+    EXPECT_EQ(Edit("EditDI1")->text(), QStringLiteral("Gas"));
+    EXPECT_EQ(Edit("EditDI2_Ratio")->text(), QStringLiteral("2.5"));
+    EXPECT_EQ(Combo("ComboBoxDI3")->currentText(), category);
+    EXPECT_EQ(form->Settings.PulseInputNames[0], QStringLiteral("Water"));
 }
 
 // --- Net Module ---------------------------------------------------------------------------------

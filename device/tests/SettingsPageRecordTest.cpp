@@ -1,0 +1,123 @@
+#include "device/DevicePage.h"
+#include "device/SettingsControls.h"
+#include "device/tests/DeviceTestDoubles.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A settings page of two fields, as every series' page moves its model through the kit.
+struct TwoFields {
+    QString constant = QStringLiteral("1000");
+    int parity = 0;
+};
+
+class TwoFieldPage : public TDevicePage {
+public:
+    TwoFieldPage(TFormDeviceLogic* logic, TwoFields& model)
+        : TDevicePage(nullptr, logic, {})
+        , m_model(model)
+    {
+        Constant = new QLineEdit(this);
+        Parity = new QComboBox(this);
+        Parity->addItems({QStringLiteral("Even"), QStringLiteral("Odd")});
+        AddToContent(Constant);
+        AddToContent(Parity);
+        UpdateFromModel();
+    }
+    void UpdateFromModel() override
+    {
+        ShowInControl(Constant, SettingsBind::Edit, m_model.constant);
+        ShowInControl(Parity, SettingsBind::ComboIndex, m_model.parity);
+    }
+    void StoreToModel() override
+    {
+        m_model.constant = ValueOfControl(Constant, SettingsBind::Edit).toString();
+        m_model.parity = ValueOfControl(Parity, SettingsBind::ComboIndex).toInt();
+    }
+    // The page's write: the controls into the model, then what the writer queues.
+    bool Write(const QStringList& requests)
+    {
+        return SendFromControls([&] {
+            StoreToModel();
+            m_logic->PageQueue += requests;
+        });
+    }
+    bool NoticeShown() const
+    {
+        const auto* notice = findChild<QLabel*>(QStringLiteral("LabelUnsentChanges"));
+        return notice && !notice->isHidden();
+    }
+
+    QLineEdit* Constant = nullptr;
+    QComboBox* Parity = nullptr;
+    TFormDeviceLogic* m_logic = nullptr;
+
+private:
+    TwoFields& m_model;
+};
+
+class SettingsPageRecordTest : public ::testing::Test {
+protected:
+    SettingsPageRecordTest() { page.m_logic = &logic; }
+
+    FakeShell shell;
+    RotatingLogic logic;
+    TwoFields model;
+    TwoFieldPage page{&logic, model};
+};
+
+TEST_F(SettingsPageRecordTest, AReplyShowsOnlyInTheControlsTheUserLeftAlone)
+{
+    EXPECT_FALSE(page.NoticeShown());
+    page.Constant->setText(QStringLiteral("1234"));
+    EXPECT_TRUE(page.NoticeShown());
+
+    model = {QStringLiteral("5000"), 1};
+    page.ShowModelKeepingChanges();
+    EXPECT_EQ(page.Constant->text(), QStringLiteral("1234"));
+    EXPECT_EQ(page.Parity->currentIndex(), 1);
+    EXPECT_TRUE(page.NoticeShown());
+
+    // Typed back to what it last showed, the control is the meter's again.
+    page.Constant->setText(QStringLiteral("1000"));
+    EXPECT_FALSE(page.NoticeShown());
+
+    // Any other showing of the model (a settings file, the page made again) shows it everywhere.
+    page.Constant->setText(QStringLiteral("1234"));
+    page.UpdateFromModel();
+    EXPECT_EQ(page.Constant->text(), QStringLiteral("5000"));
+    EXPECT_FALSE(page.NoticeShown());
+}
+
+TEST_F(SettingsPageRecordTest, AWriteQueuedMakesTheMetersReplyShowEverywhere)
+{
+    page.Constant->setText(QStringLiteral("1234"));
+    // A writer that refused queues nothing: the change is still the user's.
+    EXPECT_FALSE(page.Write({}));
+    EXPECT_TRUE(page.NoticeShown());
+    EXPECT_EQ(model.constant, QStringLiteral("1234"));
+
+    EXPECT_TRUE(page.Write({QStringLiteral("01,10,08,06,00,01,02,04,D2")}));
+    EXPECT_FALSE(page.NoticeShown());
+    model.constant = QStringLiteral("1200");  // the meter's read-back
+    page.ShowModelKeepingChanges();
+    EXPECT_EQ(page.Constant->text(), QStringLiteral("1200"));
+}
+
+TEST_F(SettingsPageRecordTest, AnUntouchedPageStoresTheModelAsItCame)
+{
+    model = {QStringLiteral("123456"), 9};
+    page.UpdateFromModel();
+    EXPECT_EQ(page.Parity->currentText(), QStringLiteral("(as read: 9)"));
+    page.StoreToModel();
+    EXPECT_EQ(model.constant, QStringLiteral("123456"));
+    EXPECT_EQ(model.parity, 9);
+    EXPECT_FALSE(page.NoticeShown());
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+// Every settings page of every device type, shown with the meter's replies: a value the user typed
+// into an edit stays through the page's replies arriving again (a read-back, another page's
+// write), and the page says it holds unsent changes; before anything was typed it says nothing.
+
+#include "app/DeviceTypes.h"
+#include "app/UserPrompt.h"
+#include "app/frmDevice.h"
+#include "app/frmPModbus.h"
+#include "comm/ModbusFrame.h"
+#include "device/DevicePage.h"
+#include "device/SettingsControls.h"
+#include "device/frmDeviceLogic.h"
+#include "device/frmDeviceUI.h"
+#include "tests/smoke/SmokeDeviceTypes.h"
+#include "tests/support/CancellingPrompt.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace smoke;
+
+class NoPrompt final : public CancellingPrompt {
+public:
+    NoPrompt() { SetPrompt(this); }
+    ~NoPrompt() override { SetPrompt(nullptr); }
+    Answer message(const QString&, const QString&, Icon, Buttons buttons) override
+    {
+        return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
+    }
+};
+
+// The same words for the same registers every time they are read.
+uint16_t WordAt(uint16_t address)
+{
+    uint32_t x = address * 2654435761u;
+    x ^= x >> 15;
+    return uint16_t(x % 50);
+}
+
+struct ReadReply {
+    uint16_t start;
+    QList<uint16_t> words;
+};
+
+// A window of the type on a serial line that polls, its query loop played by hand: every read
+// answered at once, the reads of the page shown remembered to be answered again.
+class SettingsWalk {
+public:
+    explicit SettingsWalk(const TypeRow& row)
+        : m_row(row)
+    {
+        m_connection.ConnectionName = QStringLiteral("COM7");
+        m_connection.Started = true;
+        ConnectionList.append(&m_connection);
+        const DeviceTypeRow* type = DeviceTypeOf(row.type);
+        QString error;
+        m_device = TFormDevice::CreateDeviceOfType(
+            TFormDevice::NewDeviceSettings(m_connection.ConnectionName, row.type, type->Text, 1, type->Text), false,
+            &error);
+        EXPECT_NE(m_device, nullptr) << error.toStdString();
+        if (Frame()) {
+            Frame()->TimerOnShowTimer();
+            Drain();
+        }
+    }
+    ~SettingsWalk()
+    {
+        delete m_device.data();
+        ConnectionList.removeAll(&m_connection);
+    }
+
+    TFormDeviceUI* Frame() const { return m_device ? m_device->UIFrame : nullptr; }
+
+    QStringList SettingsPaths() const
+    {
+        QStringList paths;
+        for (QTreeWidgetItemIterator it(Frame()->TreeViewSettings); *it; ++it)
+            if ((*it)->childCount() == 0)
+                paths << TFormDeviceUI::NodePath(*it);
+        return paths;
+    }
+
+    TDevicePage* Select(const QString& path)
+    {
+        QTreeWidgetItem* node = TFormDeviceUI::FindNodeByPath(Frame()->TreeViewSettings, path);
+        if (!node)
+            return nullptr;
+        Frame()->PageControlIndex->setCurrentWidget(Frame()->TabSheetParaSet);
+        Frame()->TreeViewSettings->setCurrentItem(node);
+        m_replies.clear();
+        Drain();
+        return Frame() ? qobject_cast<TDevicePage*>(Frame()->CurrentPage.data()) : nullptr;
+    }
+
+    // The page's reads answered again, as a read-back or a later showing brings them.
+    void AnswerAgain()
+    {
+        for (const ReadReply& reply : m_replies) {
+            m_device->F03Response(reply.start, reply.words);
+            m_device->AfterResponse();
+        }
+        QCoreApplication::sendPostedEvents();
+    }
+
+private:
+    void Drain()
+    {
+        int polls = 0;
+        for (int i = 0; i < 150 && m_device && polls < 3; ++i) {
+            if (m_device->HoldingRequests())
+                m_device->ReleaseHeldRequests();
+            if (m_device->PageQueue.isEmpty() && m_device->LogQueue.isEmpty())
+                ++polls;
+            const bool probe = m_device->LogQueue.value(0).startsWith(QLatin1String(m_row.probe));
+            QString request;
+            m_connection.ModbusRtuQueryData(request);
+            Answer(request, probe);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    void Answer(const QString& request, bool identity)
+    {
+        bool ok = false;
+        const int function = request.mid(3, 2).toInt(&ok, 16);
+        const auto parsed = request.isEmpty() ? std::nullopt
+                                              : ParseRequestText(request.toLatin1(), ok && function >= 0x80
+                                                                                         ? RequestRows::OldSerial
+                                                                                         : RequestRows::Standard);
+        if (parsed) {
+            const uint8_t slave = parsed->slave();
+            const auto start = uint16_t(std::max(parsed->word(3), 0));
+            const int count = std::max(parsed->word(5), 0);
+            switch (parsed->function()) {
+            case 0x01:
+            case 0x02: {
+                QList<bool> bits;
+                for (int k = 0; k < count; ++k)
+                    bits << bool(WordAt(uint16_t(start + k)) & 1);
+                if (parsed->function() == 0x01)
+                    m_connection.ModbusRtuF01Response(slave, start, bits);
+                else
+                    m_connection.ModbusRtuF02Response(slave, start, bits);
+                break;
+            }
+            case 0x03: {
+                QList<uint16_t> words = identity ? m_row.Identity(count, m_row.firmwares[0]) : QList<uint16_t>();
+                for (int k = int(words.size()); k < count; ++k)
+                    words << WordAt(uint16_t(start + k));
+                if (!identity)
+                    m_replies.append({start, words});
+                m_connection.ModbusRtuF03Response(slave, start, words);
+                break;
+            }
+            case 0x10: m_connection.ModbusRtuF10Response(slave, start, uint16_t(count)); break;
+            default: break;
+            }
+        }
+        m_connection.ModbusRtuAfterResponse();
+    }
+
+    TypeRow m_row;
+    TFormPModbus m_connection;
+    QPointer<TFormDeviceLogic> m_device;
+    QList<ReadReply> m_replies;
+};
+
+// The edits a user can type into: shown, enabled, not read-only, not part of a picker or list.
+QList<QLineEdit*> TypableEdits(const TDevicePage* page)
+{
+    QList<QLineEdit*> edits;
+    for (QLineEdit* edit : page->findChildren<QLineEdit*>()) {
+        if (!edit->isVisibleTo(page) || !edit->isEnabledTo(page) || edit->isReadOnly() || edit->maxLength() < 3)
+            continue;
+        if (qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) || qobject_cast<QComboBox*>(edit->parentWidget()))
+            continue;
+        edits << edit;
+    }
+    return edits;
+}
+
+QStringList ChangedControls(const TDevicePage* page)
+{
+    QStringList names;
+    for (const QWidget* control : page->findChildren<QWidget*>())
+        if (SettingsRecord::Changed(control))
+            names << control->objectName();
+    return names;
+}
+
+bool NoticeShown(const TDevicePage* page)
+{
+    const QLabel* notice = page->findChild<QLabel*>(QStringLiteral("LabelUnsentChanges"));
+    return notice && !notice->isHidden();
+}
+
+class SettingsPageEditsTest : public ::testing::TestWithParam<TypeRow> {};
+
+TEST_P(SettingsPageEditsTest, TypedValuesStayThroughRepliesOnEverySettingsPage)
+{
+    NoPrompt prompt;
+    SettingsWalk walk(GetParam());
+    ASSERT_NE(walk.Frame(), nullptr);
+    int pagesWithEdits = 0;
+    for (const QString& path : walk.SettingsPaths()) {
+        SCOPED_TRACE(path.toStdString());
+        TDevicePage* page = walk.Select(path);
+        if (!page)
+            continue;
+        const QString pageClass = page->PageClass();
+        SCOPED_TRACE(pageClass.toStdString());
+        const QList<QLineEdit*> edits = TypableEdits(page);
+        if (edits.isEmpty())
+            continue;
+        ++pagesWithEdits;
+        // The page's own replies change nothing the user did.
+        EXPECT_TRUE(ChangedControls(page).isEmpty()) << ChangedControls(page).join(u',').toStdString();
+        EXPECT_FALSE(NoticeShown(page));
+
+        QStringList typed;
+        for (qsizetype i = 0; i < edits.size(); ++i) {
+            EXPECT_TRUE(SettingsRecord::Noted(edits[i])) << edits[i]->objectName().toStdString() << " has no record";
+            edits[i]->setText(QString::number(700 + i));
+            typed << edits[i]->text();  // as an input mask shows it
+        }
+        EXPECT_TRUE(NoticeShown(page));
+
+        walk.AnswerAgain();
+        ASSERT_EQ(walk.Frame()->CurrentPage.data(), page);
+        for (qsizetype i = 0; i < edits.size(); ++i)
+            EXPECT_EQ(edits[i]->text(), typed[i]) << edits[i]->objectName().toStdString();
+        EXPECT_TRUE(NoticeShown(page));
+    }
+    EXPECT_GT(pagesWithEdits, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, SettingsPageEditsTest, ::testing::ValuesIn(Rows),
+                         [](const ::testing::TestParamInfo<TypeRow>& info) {
+                             return std::string(info.param.series) + "_" + std::to_string(info.param.type);
+                         });
+
+}  // namespace
