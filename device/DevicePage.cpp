@@ -115,7 +115,7 @@ bool TDevicePage::SendFromControls(const std::function<void()>& send)
     send();
     if (queued() == before)
         return false;
-    UpdateFromModel();
+    SettingsRecord::SettleChanges(this);
     RefreshUnsentNotice();
     return true;
 }

@@ -114,12 +114,13 @@ protected:
     // caption, with icon); then with the custom time chosen the series' write of the date and
     // time entered (writeEntered), with the PC's time the logic form writes the time of the
     // moment its next poll goes out.
-    // A settings write: StoreToModel and the series' writer inside send. When it queued anything,
-    // the controls show the model as sent, so the meter's reply shows in all of them; true then.
-    bool SendFromControls(const std::function<void()>& send);
     void SetDeviceClock(const TClockChoice& choice, const std::function<void()>& writeEntered,
                         const QString& caption = QStringLiteral("Confirm"),
                         UserPrompt::Icon icon = UserPrompt::Icon::None);
+
+    // A settings write: StoreToModel and the series' writer inside send. When it queued anything,
+    // the controls hold what was sent, so the meter's reply shows in all of them; true then.
+    bool SendFromControls(const std::function<void()>& send);
 
     QList<QWidget*> m_commands;
     // The reply blocks the page takes, where it lists them.

@@ -232,7 +232,8 @@ bool SettingsRecord::Noted(const QWidget* control) { return control && control->
 
 bool SettingsRecord::Changed(const QWidget* control)
 {
-    return Noted(control) && control->property(kShownState) != QVariantList{ControlState(control)};
+    const QVariant shown = control ? control->property(kShownState) : QVariant();
+    return shown.isValid() && shown != QVariantList{ControlState(control)};
 }
 
 QVariant SettingsRecord::AsRead(const QWidget* control)
@@ -266,10 +267,24 @@ bool SettingsRecord::HoldsChanges(const QWidget* widget)
 {
     if (!widget)
         return false;
+    // A control inside a part that keeps its own record (a time-of-use editor) is that part's to tell.
     for (const QWidget* child : widget->findChildren<QWidget*>())
-        if (Changed(child))
+        if (Changed(child) && RecordPage(child) == widget)
             return true;
     return false;
+}
+
+void SettingsRecord::SettleChanges(QWidget* widget)
+{
+    if (!widget)
+        return;
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        if (Changed(child) && RecordPage(child) == widget) {
+            // No value as read any more: the control gives what it holds, and a later change of
+            // the user's is kept through replies again.
+            child->setProperty(kAsRead, QVariant());
+            child->setProperty(kShownState, QVariantList{ControlState(child)});
+        }
 }
 
 void NoteRadioButtons(const QList<QAbstractButton*>& buttons, int value)
@@ -426,6 +441,11 @@ void ShowInControl(QWidget* control, SettingsBind bind, const QVariant& value)
             combo->setCurrentIndex(found);
         else
             AddAsReadItem(combo, text);
+        // A text naming an item in another case is that item.
+        if (found >= 0) {
+            SettingsRecord::Note(control, combo->itemText(found));
+            return;
+        }
         break;
     }
     case SettingsBind::Check: static_cast<QCheckBox*>(control)->setChecked(value.toBool()); break;

@@ -65,7 +65,7 @@ namespace SettingsRecord {
 // Records value as what the control shows of its field, in the control's present state.
 void Note(QWidget* control, const QVariant& asRead);
 bool Noted(const QWidget* control);
-// Noted, and the user changed the control since.
+// The user changed the control since it last showed the model (or since its change was sent).
 bool Changed(const QWidget* control);
 QVariant AsRead(const QWidget* control);
 // The value as read of a noted control the user has not changed; nothing otherwise.
@@ -75,8 +75,11 @@ std::optional<QVariant> Unchanged(const QWidget* control);
 void Forget(QWidget* control);
 // A noted control the user changed, while its page shows a reply: the change stays.
 bool KeepsChange(const QWidget* control);
-// Whether any noted control inside widget has been changed.
+// Whether any noted control of the page widget has been changed.
 bool HoldsChanges(const QWidget* widget);
+// The page's changed controls were sent: each now holds what the meter was given, and the next
+// showing of the model (the write's read-back) shows in it again.
+void SettleChanges(QWidget* widget);
 
 // The property a page sets on itself while a reply refreshes it (changed controls keep their
 // values) and whose presence marks the page the record tells of a change.
@@ -92,9 +95,12 @@ inline constexpr const char* ChangedSlot = "SettingsControlChanged";
 // as read while the user has not changed them, else shown (what the series reads from them).
 void NoteRadioButtons(const QList<QAbstractButton*>& buttons, int value);
 int RadioButtonsValue(const QAbstractButton* first, int shown);
+// A pair leaves its buttons as they are for a negative value (the model's "none", never a
+// meter's word): it keeps its record too, so what it goes on showing is what it gives back.
 inline void NoteRadioPair(QAbstractButton* first, QAbstractButton* second, int value)
 {
-    NoteRadioButtons({first, second}, value);
+    if (value >= 0)
+        NoteRadioButtons({first, second}, value);
 }
 inline int RadioPairValue(const QAbstractButton* first, int shown) { return RadioButtonsValue(first, shown); }
 

@@ -123,7 +123,8 @@ TEST(SettingsControls, BindsShowAndReturnTheirKindOfValue)
         {combo, SettingsBind::ComboIndex, -1, -1},
         {combo, SettingsBind::ComboText, QStringLiteral("Auto"), QStringLiteral("Auto")},
         {combo, SettingsBind::ComboText, QStringLiteral("auto"), QStringLiteral("auto")},
-        {combo, SettingsBind::ComboAnyCase, QStringLiteral("auto"), QStringLiteral("auto")},
+        // A text naming an item in another case is that item.
+        {combo, SettingsBind::ComboAnyCase, QStringLiteral("auto"), QStringLiteral("Auto")},
         {check, SettingsBind::Check, true, true},
         {radios, SettingsBind::Radio, 1, 1},
         {radios, SettingsBind::Radio, 5, 5},
@@ -200,6 +201,11 @@ TEST(SettingsControls, UntouchedControlsGiveBackTheirValueAsRead)
     EXPECT_EQ(RadioPairValue(first, 1), 2);
     first->setChecked(true);
     EXPECT_EQ(RadioPairValue(first, 0), 0);
+    // A negative value leaves the pair as it is, record and all: it gives back what it shows.
+    NoteRadioPair(first, second, 0);
+    NoteRadioPair(first, second, -1);
+    EXPECT_FALSE(SettingsRecord::Changed(first));
+    EXPECT_EQ(RadioPairValue(first, -1), 0);
 }
 
 TEST(SettingsControls, UnitCaptionOnlyWhereThereIsAUnit)

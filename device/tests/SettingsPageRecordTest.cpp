@@ -107,6 +107,17 @@ TEST_F(SettingsPageRecordTest, AWriteQueuedMakesTheMetersReplyShowEverywhere)
     model.constant = QStringLiteral("1200");  // the meter's read-back
     page.ShowModelKeepingChanges();
     EXPECT_EQ(page.Constant->text(), QStringLiteral("1200"));
+
+    // Typed again before the next read-back arrives: that change is the user's again.
+    page.Constant->setText(QStringLiteral("1500"));
+    EXPECT_TRUE(page.Write({QStringLiteral("01,10,08,06,00,01,02,05,DC")}));
+    page.Constant->setText(QStringLiteral("777"));
+    EXPECT_TRUE(page.NoticeShown());
+    model.constant = QStringLiteral("1500");
+    page.ShowModelKeepingChanges();
+    EXPECT_EQ(page.Constant->text(), QStringLiteral("777"));
+    page.StoreToModel();
+    EXPECT_EQ(model.constant, QStringLiteral("777"));
 }
 
 TEST_F(SettingsPageRecordTest, AnUntouchedPageStoresTheModelAsItCame)

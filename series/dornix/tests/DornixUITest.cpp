@@ -317,19 +317,20 @@ TEST_F(DornixFrame, GeneralSettingsRoundTripThroughThePage)
     page->RadioButtonRO2Output0->setChecked(true);
     form->Baudrate = "1234";  // not in the list, as read from a file
     page->UpdateFromModel();
-    EXPECT_EQ(page->ComboDevBaud->currentIndex(), -1);
+    EXPECT_EQ(page->ComboDevBaud->currentText(), QStringLiteral("(as read: 1234)"));
     page->Edits["EditCT1"]->setText("150");
     page->Combos["ComboVWire"]->setCurrentIndex(2);
     page->StoreToModel();
     EXPECT_EQ(form->CT1, QStringLiteral("150"));
     EXPECT_EQ(form->VoltageWiring, 2);
-    EXPECT_EQ(form->Baudrate, QString());
+    EXPECT_EQ(form->Baudrate, QStringLiteral("1234"));
 
     EXPECT_EQ(TFormDornix::GetRadioPair(page->RadioButtonRO1Output0, page->RadioButtonRO1Output1), 0);
     TFormDornix::SetRadioPair(1, page->RadioButtonRO1Output0, page->RadioButtonRO1Output1);
     EXPECT_EQ(TFormDornix::GetRadioPair(page->RadioButtonRO1Output0, page->RadioButtonRO1Output1), 1);
+    // A value the pair has no button for goes back as it came.
     TFormDornix::SetRadioPair(7, page->RadioButtonRO1Output0, page->RadioButtonRO1Output1);
-    EXPECT_EQ(TFormDornix::GetRadioPair(page->RadioButtonRO1Output0, page->RadioButtonRO1Output1), 1);
+    EXPECT_EQ(TFormDornix::GetRadioPair(page->RadioButtonRO1Output0, page->RadioButtonRO1Output1), 7);
 }
 
 TEST_F(DornixFrame, AlarmSettingsRoundTripThroughThePage)

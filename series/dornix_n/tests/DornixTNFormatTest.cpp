@@ -235,8 +235,10 @@ TEST(DornixTNFormat, RadioPairs)
     QRadioButton first(&group), second(&group);
     F::SetRadioPair(-1, &first, &second);
     EXPECT_EQ(F::GetRadioPair(&first, &second), -1);
+    // Any positive value checks the second, and goes back as it came.
     F::SetRadioPair(3, &first, &second);
-    EXPECT_EQ(F::GetRadioPair(&first, &second), 1);
+    EXPECT_TRUE(second.isChecked());
+    EXPECT_EQ(F::GetRadioPair(&first, &second), 3);
     F::SetRadioPair(0, &first, &second);
     EXPECT_EQ(F::GetRadioPair(&first, &second), 0);
 }

@@ -155,7 +155,7 @@ TEST_F(DornixTNGeneralSettingsPageTest, OlderTNListsAndHiddenGroupsOfTheWN)
     EXPECT_FALSE(items(C<QComboBox>(page, "ComboDevBaud")).contains("57600"));
     form->Settings.SetInteger("VoltageWiring", 3);
     page->UpdateFromModel();
-    EXPECT_EQ(C<QComboBox>(page, "ComboVWire")->currentIndex(), -1);
+    EXPECT_EQ(C<QComboBox>(page, "ComboVWire")->currentText(), "(as read: 3)");
 
     // From 2.01 a Dornix-WN has no VAR/PF convention or demand; a demand text of no number goes as 1.
     page = OpenGeneral(3, "2.50");

@@ -96,11 +96,14 @@ TEST_F(DornixTNOutputNetPagesTest, OutputPagesByVariantWriteThroughTheIOWriter)
 
 TEST_F(DornixTNOutputNetPagesTest, OutputPageDetailsByFirmware)
 {
-    // Before 3.12 there is no remote control: a DO type of 4 shows no choice, and no relay mode.
+    // Before 3.12 there is no remote control: a DO type of 4 shows as read, and no relay mode.
     auto* page = OpenPage<QNOutputSettingsPage>(2, "3.01", F::PageIOSettings);
     form->Settings.SetInteger("DO1Type", 4);
     page->UpdateFromModel();
-    EXPECT_EQ(RadioIndex(page->Control("RadioGroupDO1Type")), -1);
+    const auto* asRead = page->findChild<QRadioButton*>("RadioGroupDO1Type_AsRead");
+    ASSERT_NE(asRead, nullptr);
+    EXPECT_TRUE(asRead->isChecked());
+    EXPECT_EQ(asRead->text(), "(as read: 4)");
     EXPECT_TRUE(page->findChild<QWidget*>("GroupBoxDOControlOutput")->isHidden());
 
     // From 3.12 the relay mode pair: neither chosen goes as -1 and is refused, nothing of the

@@ -114,14 +114,14 @@ TEST_F(DornixVIAlarmSettingsPageTest, AlarmBlockShowsTheModelWithTheRowHandlersR
     EXPECT_TRUE(page->Control<QCheckBox>("CheckEnabledAlarm5And6")->isChecked());
     EXPECT_EQ(page->Control<QComboBox>("ComboAlarmOutputRO_5")->currentText(), "322");
 
-    // A code the list does not offer leaves no selection, and is stored as -1.
+    // A code the list does not offer shows as read, and goes back as read.
     Make(0, "2.99");
     form->Settings.SetChoice("AlarmRule2Items", 60);
     page = Open();
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->Control<QComboBox>("ComboAlarmVar2")->currentIndex(), -1);
+    EXPECT_EQ(page->Control<QComboBox>("ComboAlarmVar2")->currentText(), QStringLiteral("(as read: 60)"));
     page->StoreToModel();
-    EXPECT_EQ(form->Settings.Choice("AlarmRule2Items"), -1);
+    EXPECT_EQ(form->Settings.Choice("AlarmRule2Items"), 60);
 }
 
 TEST_F(DornixVIAlarmSettingsPageTest, UpdateDeviceWritesTheRulesAsEdited)

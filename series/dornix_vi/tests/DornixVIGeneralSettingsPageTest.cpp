@@ -113,12 +113,12 @@ TEST_F(DornixVIGeneralSettingsPageTest, SettingsBlocksFillTheControls)
     EXPECT_EQ(RadioGroupIndex(page->Control<QGroupBox>("RadioGroupIbDirection")), 1);
     EXPECT_TRUE(page->Control<QCheckBox>("CheckDICounters")->isChecked());
 
-    // A baud rate no item carries selects none, and storing keeps the combo's empty text.
+    // A baud rate no item carries shows as read, and storing keeps it.
     form->Settings.SetText("Baudrate", "57600");
     page->UpdateFromModel();
-    EXPECT_EQ(page->Control<QComboBox>("ComboBaudrate1")->currentIndex(), -1);
+    EXPECT_EQ(page->Control<QComboBox>("ComboBaudrate1")->currentText(), "(as read: 57600)");
     page->StoreToModel();
-    EXPECT_EQ(form->Settings.Text("Baudrate"), "");
+    EXPECT_EQ(form->Settings.Text("Baudrate"), "57600");
 
     // The general block refreshes the older pages, never this one.
     form->Settings.SetText("PT1", "999");

@@ -177,13 +177,13 @@ TEST_F(DornixVINetModulePagesTest, BACnetBaudRateOutsideTheListGoesOutAsUnknown)
     form->BACnetModuleMac = QStringLiteral("AA-BB-CC-DD-EE-FF");
     auto* page = Open<TFrameQMB_BACnetModuleSettings>(F::PageBACnetModule);
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->Controls.Control<QComboBox>("ComboBaudrate")->currentIndex(), -1);
+    EXPECT_EQ(page->Controls.Control<QComboBox>("ComboBaudrate")->currentText(), "(as read: 57600)");
     EXPECT_EQ(page->LabelMACAddrCaption->text(), "AA-BB-CC-DD-EE-FF");
     EXPECT_TRUE(page->LabelMACAddrCaption->isVisibleTo(page));
     prompt.answer(Answer::Yes, TFrameQM_Page::SendQuestion());
     prompt.answer(Answer::No, "Are you sure you want to restart ZRQ-BACnet module?");
     page->ButtonSetBACnetModuleSettings->click();
-    EXPECT_EQ(form->Settings.Text("MBACnet_Baudrate"), "");
+    EXPECT_EQ(form->Settings.Text("MBACnet_Baudrate"), "57600");
     EXPECT_EQ(form->PageQueue,
               QStringList({"01,10,04,00,00,01,02,00,01", "01,10,04,0B,00,04,08,BA,C0,00,05,00,FF,00,01",
                            "01,03,04,00,00,14"}));

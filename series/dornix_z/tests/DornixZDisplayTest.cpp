@@ -545,8 +545,9 @@ TEST_F(DornixZDisplayTest, ASettingsBlockRefreshesItsPageOnlyWhenThatPageIsShown
     Show(43);
     EXPECT_EQ(Frame()->CurrentPage->findChild<QLineEdit*>("EditDevAddr")->text(), QStringLiteral("17"));
     Frame()->CurrentPage->findChild<QLineEdit*>("EditDevAddr")->setText(QStringLiteral("99"));
-    Reply(0x101A, {1, 0, 1});  // the same group's other block refreshes the whole page
-    EXPECT_EQ(Frame()->CurrentPage->findChild<QLineEdit*>("EditDevAddr")->text(), QStringLiteral("17"));
+    // The same group's other block refreshes the page, but not what the user typed.
+    Reply(0x101A, {1, 0, 1});
+    EXPECT_EQ(Frame()->CurrentPage->findChild<QLineEdit*>("EditDevAddr")->text(), QStringLiteral("99"));
     Reply(0x1009, Words(22, {{3, 5}}));  // another group's block
     EXPECT_EQ(form->Settings.Text("DOPulseWidth"), QStringLiteral("100"));
 }

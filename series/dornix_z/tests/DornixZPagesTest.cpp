@@ -367,8 +367,10 @@ TEST(DornixZRadioPairs, NegativeChangesNothingAndAnyPositiveSelectsTheSecond)
     EXPECT_EQ(TFormDornixZ::GetRadioPair(&first, &second), -1);
     TFormDornixZ::SetRadioPair(-1, &first, &second);
     EXPECT_EQ(TFormDornixZ::GetRadioPair(&first, &second), -1);
+    // The second checked, and 2 goes back as it came.
     TFormDornixZ::SetRadioPair(2, &first, &second);
-    EXPECT_EQ(TFormDornixZ::GetRadioPair(&first, &second), 1);
+    EXPECT_TRUE(second.isChecked());
+    EXPECT_EQ(TFormDornixZ::GetRadioPair(&first, &second), 2);
     TFormDornixZ::SetRadioPair(0, &first, &second);
     EXPECT_EQ(TFormDornixZ::GetRadioPair(&first, &second), 0);
     TFormDornixZ::SetRadioPair(-1, &first, &second);

@@ -123,18 +123,18 @@ TEST_F(DornixZSettingsPagesTest, AnEntryTheWriterRefusesQueuesNothingAndKeepsWha
     EXPECT_TRUE(form->PageQueue.isEmpty());
     EXPECT_EQ(form->Settings.Text("Address"), QStringLiteral("0"));
 
-    // A baud rate the list does not have shows no item and is stored empty.
+    // A baud rate the list does not have shows as read and goes back as read.
     form->Settings.SetText("Baudrate", "1234");
     Frame()->ModelToPage();
-    EXPECT_EQ(Control<QComboBox>("ComboDevBaud")->currentIndex(), -1);
+    EXPECT_EQ(Control<QComboBox>("ComboDevBaud")->currentText(), QStringLiteral("(as read: 1234)"));
     Control<QLineEdit>("EditDevAddr")->setText(QStringLiteral("5"));
     prompt.answer(Answer::Yes, kSendQuestion);
-    prompt.answer(Answer::Ok);
     ClickUpdate(43);
-    EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Error"));
-    EXPECT_TRUE(form->PageQueue.isEmpty());
-    EXPECT_EQ(form->Settings.Text("Baudrate"), QString());
+    EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Confirm"));
+    ASSERT_FALSE(form->PageQueue.isEmpty());
+    EXPECT_EQ(form->Settings.Text("Baudrate"), QStringLiteral("1234"));
     EXPECT_EQ(form->Settings.Text("Address"), QStringLiteral("5"));
+    form->PageQueue.clear();
 
     prompt.answer(Answer::No, kSendQuestion);
     Control<QLineEdit>("EditDevAddr")->setText(QStringLiteral("6"));
@@ -312,10 +312,10 @@ TEST_F(DornixZSettingsPagesTest, SchedulesAreSentAsEnteredAndARefusedDaySendsNoS
     EXPECT_TRUE(form->PageQueue.isEmpty());
     EXPECT_EQ(form->Settings.Text("TOUSeason4FromDay"), QStringLiteral("x"));
 
-    // A schedule reply refreshes every control, the one being edited too.
+    // A schedule reply refreshes the controls, but not the one being edited.
     Control<QLineEdit>("EditTimeEnergyZone1Begin_D")->setText(QStringLiteral("9"));
     Reply(0x111C, QList<quint16>(75, 0));
-    EXPECT_EQ(Control<QLineEdit>("EditTimeEnergyZone1Begin_D")->text(), QStringLiteral("1"));
+    EXPECT_EQ(Control<QLineEdit>("EditTimeEnergyZone1Begin_D")->text(), QStringLiteral("9"));
 }
 
 TEST_F(DornixZSettingsPagesTest, ModelAndPageCopyEachOtherAndTheUpDownsWrap)

@@ -86,11 +86,12 @@ TEST_F(Falko350SettingsPageTest, ControlsOfTheGeneralPages)
     EXPECT_TRUE(page->Control<QRadioButton>("RadioButtonRO1Output2")->isChecked());
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(page->Control<QRadioButton>(QStringLiteral("RadioButtonRO2Output%1").arg(i))->isChecked());
-    EXPECT_EQ(page->Control<QComboBox>("ComboDevBaud")->currentIndex(), -1);
+    EXPECT_EQ(page->Control<QComboBox>("ComboDevBaud")->currentText(), QStringLiteral("(as read: 600)"));
+    // Untouched, every one goes back as read.
     page->StoreToModel();
-    EXPECT_EQ(form->RO1Output, 2);
+    EXPECT_EQ(form->RO1Output, 3);
     EXPECT_EQ(form->RO2Output, -1);
-    EXPECT_EQ(form->Baudrate, QString()) << "no rate chosen stores no text";
+    EXPECT_EQ(form->Baudrate, QStringLiteral("600"));
 
     // The address steps round within 1..247.
     auto* address = page->Control<QLineEdit>("EditDevAddr");

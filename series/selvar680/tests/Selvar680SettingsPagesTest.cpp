@@ -144,13 +144,15 @@ TEST_F(Selvar680SettingsPagesTest, GeneralPageRefusalsWriteNothing)
     EXPECT_TRUE(form->PageQueue.isEmpty());
     EXPECT_EQ(form->Settings.DeviceAddressText, QStringLiteral("5"));
 
-    // A baud rate of no item is no number: stopped before anything is queued.
+    // A baud rate of no item shows as read and goes back as read.
     form->Settings.Rs485BaudText = QStringLiteral("57600");
     Frame()->ModelToPage();
-    EXPECT_EQ(Combo("ComboDevBaud1")->currentIndex(), -1);
-    prompt.answer(A::Yes, kSendQuestion).answer(A::Ok, QStringLiteral("'' is not a valid number for Baudrate1"));
+    EXPECT_EQ(Combo("ComboDevBaud1")->currentText(), QStringLiteral("(as read: 57600)"));
+    prompt.answer(A::Yes, kSendQuestion);
     Click("ButtonSetBaseSettings");
-    EXPECT_TRUE(form->PageQueue.isEmpty());
+    ASSERT_FALSE(form->PageQueue.isEmpty());
+    EXPECT_EQ(form->PageQueue[0], QStringLiteral("01,10,08,00,00,05,0A,00,05,00,01,00,03,E1,00,25,80"));
+    form->PageQueue.clear();
 
     Edit("EditDevAddr")->setText(QStringLiteral("248"));
     Combo("ComboDevBaud1")->setCurrentIndex(0);
@@ -464,6 +466,7 @@ QList<uint16_t> GeneralBlock()
 TEST_F(Selvar680SettingsPagesTest, TypedValuesStayThroughAReadBackUntilWritten)
 {
     Make(1);
+    FillGeneral(form->Settings);  // the registers past the general block
     Show<TFrameSv680_BaseSetting>(F::PageGeneralSettings);
     form->F03Response(0x0800, GeneralBlock());
     const QLabel* notice = nullptr;
@@ -522,6 +525,7 @@ TEST_F(Selvar680SettingsPagesTest, UntouchedControlsWriteBackWhatTheMeterReporte
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Make(1);
+        FillGeneral(form->Settings);  // the registers past the general block
         Show<TFrameSv680_BaseSetting>(F::PageGeneralSettings);
         QList<uint16_t> block = GeneralBlock();
         if (c.offset == 3)
