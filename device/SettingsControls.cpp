@@ -359,6 +359,13 @@ QLabel* NewUnsentChangesLabel(QWidget* parent)
 
 QString AsReadItemText(const QVariant& value) { return QObject::tr("(as read: %1)").arg(value.toString()); }
 
+bool ShowsAsReadChoice(const QWidget* control)
+{
+    if (qobject_cast<const QRadioButton*>(control))
+        return control->property(kAsReadChoice).isValid();
+    return qobject_cast<const QComboBox*>(control) && AsReadChoice(control).isValid();
+}
+
 int CheckedRadioIndex(const QList<QRadioButton*>& buttons)
 {
     for (int i = 0; i < buttons.size(); ++i)

@@ -121,6 +121,9 @@ QLabel* NewUnsentChangesLabel(QWidget* parent);
 
 // A list value none of the items names, as the list shows it: "(as read: 0)".
 QString AsReadItemText(const QVariant& value);
+// Whether the control is such an item shown: a list whose current item it is, or a radio group's
+// button of it. Its text is as long as the meter's number makes it.
+bool ShowsAsReadChoice(const QWidget* control);
 
 // How a settings control shows its field of a model.
 enum class SettingsBind {

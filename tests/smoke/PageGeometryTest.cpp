@@ -18,6 +18,7 @@
 #include "app/InputBox.h"
 #include "device/PageDialog.h"
 #include "device/PageTextSize.h"
+#include "device/SettingsControls.h"
 #include "device/frmDeviceUI.h"
 #include "logging/frmMonitorPara.h"
 #include "tests/smoke/DeviceWindowWalk.h"
@@ -237,6 +238,8 @@ private:
                 return;  // tool buttons: icons and arrows of the window's bars
             room = button->style()->subElementRect(contents, &option, button);
             needed = TextSize(fm, text);
+            if (ShowsAsReadChoice(button))
+                needed.setWidth(0);
             if (contents == QStyle::SE_PushButtonContents)
                 needed.setHeight(fm.height() - 2);  // a button's frame may touch its text's leading
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
@@ -257,7 +260,9 @@ private:
             option.initFrom(combo);
             option.editable = false;
             room = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
-            needed = QSize(fm.horizontalAdvance(Shown(text)), fm.height());
+            // A value no item names shows as its own item, as long as the steady replies' number
+            // makes it (as a plain edit's text): its height is checked.
+            needed = QSize(ShowsAsReadChoice(combo) ? 0 : fm.horizontalAdvance(Shown(text)), fm.height());
         } else if (auto* header = qobject_cast<QHeaderView*>(w)) {
             Header(header, where);
             return;
