@@ -12,7 +12,7 @@
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
 #include "tests/smoke/SmokeDeviceTypes.h"
-#include "tests/support/CancellingPrompt.h"
+#include "app/CancellingPrompt.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
