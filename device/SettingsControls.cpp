@@ -46,6 +46,8 @@ QList<QAbstractButton*> Partners(const QWidget* control)
 // On the list item or radio button that shows a value none of the items names: that value.
 constexpr const char* kAsReadChoice = "settingsAsReadChoice";
 constexpr int kAsReadRole = Qt::UserRole + 0x41;
+// On each item of a list of codes: the code it stands for.
+constexpr int kCodeRole = Qt::UserRole + 0x42;
 // On a naming list: a text none of its items names shows as no choice.
 constexpr const char* kNaming = "settingsNamingList";
 
@@ -169,6 +171,18 @@ QVariant AsReadChoice(const QWidget* control)
             if (radio->isChecked())
                 return radio->property(kAsReadChoice);
     return {};
+}
+
+// The place of the item standing for value: the value itself in a list without codes (-1 the
+// kit's "no choice"); a code no item stands for gives a place past the items.
+int ListIndexOf(const QComboBox* combo, int value)
+{
+    if (value == -1 || combo->count() == 0 || !combo->itemData(0, kCodeRole).isValid())
+        return value;
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemData(i, kCodeRole) == QVariant(value))
+            return i;
+    return combo->count();
 }
 
 void PaintBase(QWidget* control, const QColor& color)
@@ -357,6 +371,23 @@ QLabel* NewUnsentChangesLabel(QWidget* parent)
     return label;
 }
 
+void SetListCodes(QComboBox* combo, const QList<int>& codes)
+{
+    if (!combo)
+        return;
+    for (int i = 0; i < combo->count(); ++i)
+        if (!combo->itemData(i, kAsReadRole).isValid())
+            combo->setItemData(i, i < codes.size() ? QVariant(codes[i]) : QVariant(-1), kCodeRole);
+}
+
+int ListCodeAt(const QComboBox* combo, int index)
+{
+    if (!combo || index < 0 || index >= combo->count())
+        return -1;
+    const QVariant code = combo->itemData(index, kCodeRole);
+    return code.isValid() ? code.toInt() : index;
+}
+
 QString AsReadItemText(const QVariant& value) { return QObject::tr("(as read: %1)").arg(value.toString()); }
 
 bool ShowsAsReadChoice(const QWidget* control)
@@ -426,7 +457,7 @@ void ShowInControl(QWidget* control, SettingsBind bind, const QVariant& value)
     case SettingsBind::Edit: static_cast<QLineEdit*>(control)->setText(value.toString()); break;
     case SettingsBind::ComboIndex: {
         auto* combo = static_cast<QComboBox*>(control);
-        const int index = value.toInt();
+        const int index = ListIndexOf(combo, value.toInt());
         if (index >= 0 && index < combo->count())
             combo->setCurrentIndex(index);
         else if (index == -1)
@@ -481,7 +512,10 @@ QVariant ShownValue(const QWidget* control, SettingsBind bind)
         return asRead;
     switch (bind) {
     case SettingsBind::Edit: return static_cast<const QLineEdit*>(control)->text();
-    case SettingsBind::ComboIndex: return static_cast<const QComboBox*>(control)->currentIndex();
+    case SettingsBind::ComboIndex: {
+        const auto* combo = static_cast<const QComboBox*>(control);
+        return ListCodeAt(combo, combo->currentIndex());
+    }
     case SettingsBind::ComboText:
     case SettingsBind::ComboAnyCase: return static_cast<const QComboBox*>(control)->currentText();
     case SettingsBind::Check: return static_cast<const QCheckBox*>(control)->isChecked();

@@ -119,6 +119,15 @@ int ValueOfSlider(const QAbstractSlider* slider);
 // shows while it holds unsent changes; hidden at first.
 QLabel* NewUnsentChangesLabel(QWidget* parent);
 
+// A list whose items stand for the meter's codes rather than their places: the item at place i
+// stands for codes[i] (an item beyond the table for none). A ComboIndex list of codes shows a code
+// as the item standing for it, a code no item stands for as "(as read: N)", and gives back the
+// code as read while untouched, else the chosen item's code (-1 for none). The codes stay with
+// their items when items are removed.
+void SetListCodes(QComboBox* combo, const QList<int>& codes);
+// The code the item at index stands for: the index itself in a list without codes, -1 for none.
+int ListCodeAt(const QComboBox* combo, int index);
+
 // A list value none of the items names, as the list shows it: "(as read: 0)".
 QString AsReadItemText(const QVariant& value);
 // Whether the control is such an item shown: a list whose current item it is, or a radio group's
@@ -129,7 +138,7 @@ bool ShowsAsReadChoice(const QWidget* control);
 enum class SettingsBind {
     None,          // a control of the page's own (a value label, a command button): no field
     Edit,          // a line edit: the field's text as it stands
-    ComboIndex,    // a list: the item index; an index the list lacks shows no item; -1 for none
+    ComboIndex,    // a list: the item index (its code, SetListCodes); one the list lacks shows as read; -1 for none
     ComboText,     // a list: the item whose text equals the field exactly; stored as the item's text
     ComboAnyCase,  // as ComboText, the text compared without regard to case
     Check,         // a check box: a flag

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 TEST(SettingsControls, RadioGroupSetsClearsAndReadsOnlyItsOwnButtons)
@@ -166,6 +168,39 @@ TEST(SettingsControls, AnUnlistedValueIsShownAsReadAndChosenAgain)
     EXPECT_EQ(ValueOfControl(radios, SettingsBind::Radio), 4);
     ShowInControl(radios, SettingsBind::Radio, 1);
     EXPECT_EQ(radios->findChild<QRadioButton*>(QStringLiteral("RG_AsRead")), nullptr);
+}
+
+// A list whose items stand for codes: a code shows as its item or as read, goes back as read while
+// untouched, and a chosen item gives its code, also after an item was taken out of the list.
+TEST(SettingsControls, AListOfCodesShowsAndGivesBackCodesNotPlaces)
+{
+    QWidget parent;
+    auto* combo = new QComboBox(&parent);
+    combo->addItems({QStringLiteral("3LN"), QStringLiteral("1LN"), QStringLiteral("2LL"), QStringLiteral("3LL"),
+                     QStringLiteral("1LL")});
+    SetListCodes(combo, {0, 1, 2, 3, 4});
+    combo->removeItem(3);
+    const struct {
+        int code;
+        const char* shown;
+    } cases[] = {{0, "3LN"}, {2, "2LL"}, {4, "1LL"}, {3, "(as read: 3)"}, {-1, ""}, {-7, "(as read: -7)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        ShowInControl(combo, SettingsBind::ComboIndex, c.code);
+        EXPECT_EQ(combo->currentText(), QLatin1String(c.shown));
+        EXPECT_FALSE(SettingsRecord::Changed(combo));
+        EXPECT_EQ(ValueOfControl(combo, SettingsBind::ComboIndex), c.code);
+        EXPECT_EQ(combo->count(), c.code == 3 || c.code == -7 ? 5 : 4);
+    }
+    ShowInControl(combo, SettingsBind::ComboIndex, 3);
+    for (const auto& [item, code] : {std::pair{3, 4}, std::pair{0, 0}, std::pair{2, 2}, std::pair{4, 3}}) {
+        combo->setCurrentIndex(item);
+        EXPECT_EQ(ValueOfControl(combo, SettingsBind::ComboIndex), code) << item;
+    }
+    combo->setCurrentIndex(-1);
+    EXPECT_EQ(ValueOfControl(combo, SettingsBind::ComboIndex), -1);
+    EXPECT_EQ(ListCodeAt(combo, 3), 4);
+    EXPECT_EQ(ListCodeAt(combo, 9), -1);
 }
 
 // What the meter reported goes back as it was while the control is untouched, whatever the control

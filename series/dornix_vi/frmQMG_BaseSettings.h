@@ -8,8 +8,4 @@ class TFrameQMG_BaseSettings : public TFrameQM_BaseSettings {
     Q_OBJECT
 public:
     explicit TFrameQMG_BaseSettings(TFormDornixVI* owner);
-
-protected:
-    void AfterUpdate() override;
-    void AfterStore() override;
 };

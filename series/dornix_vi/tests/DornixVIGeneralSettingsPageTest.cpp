@@ -7,12 +7,14 @@
 #include "series/dornix_vi/frmQM_BaseSettings.h"
 #include "series/dornix_vi/frmQM_ChangePassword.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RegisterWords.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -193,35 +195,82 @@ TEST_F(DornixVIGeneralSettingsPageTest, UpdateDeviceWritesTheEditedGroupOnlyAfte
     EXPECT_EQ(form->PendingAddress, 9);
 }
 
-TEST_F(DornixVIGeneralSettingsPageTest, OlderPagesMapTheirWiringListsAndSecondBaudrate)
+// The model 1-3 page lists fewer wirings than the meter has ("3LN", "2LL", "3LL" for the codes
+// 0, 2, 3; "3CT", "2CT" for 0, 2): a code shows as the item standing for it, or as read, and goes
+// back as the meter reported it while untouched; opening the page is no change.
+TEST_F(DornixVIGeneralSettingsPageTest, ModelPageListsShowAndWriteTheMetersWiringCodes)
 {
+    // The wiring words of the general write of this firmware (0x0FFF on: parity, password, ..).
+    const auto wiringWords = [this] {
+        for (const QString& request : form->PageQueue)
+            if (request.startsWith(QLatin1String("01,10,0F,FF,")))
+                return WordsOf(request).mid(4, 2);
+        return QList<int>();
+    };
+    const auto update = [this] {
+        form->PageQueue.clear();
+        prompt.answer(Answer::Yes, TFrameQM_Page::SendQuestion());
+        Frame()->CurrentPage->findChild<QPushButton*>("ButtonSetBaseSettings")->click();
+    };
     const struct {
         int voltage;
-        int shownVoltage;
-        int storedVoltage;
+        const char* voltageText;
         int current;
-        int shownCurrent;
-        int storedCurrent;
+        const char* currentText;
     } rows[] = {
-        {3, 2, 3, 1, 1, 2},
-        {2, 1, 2, 2, 1, 2},
-        {0, 0, 0, 0, 0, 0},
+        {0, "3LN", 0, "3CT"},
+        {2, "2LL", 2, "2CT"},
+        {3, "3LL", 2, "2CT"},
+        // The meter's 1LN and 1CT, and codes no wiring has.
+        {1, "(as read: 1)", 1, "(as read: 1)"},
+        {4, "(as read: 4)", 7, "(as read: 7)"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.voltage);
         Make(1, "2.50");
+        FillModel();
         form->Settings.SetChoice("VoltageWiring", row.voltage);
         form->Settings.SetChoice("CurrentWiring", row.current);
         auto* page = Open<TFrameQMG_BaseSettings>();
         ASSERT_TRUE(page);
-        EXPECT_EQ(page->Control<QComboBox>("ComboVWire")->currentIndex(), row.shownVoltage);
-        EXPECT_EQ(page->Control<QComboBox>("ComboIWire")->currentIndex(), row.shownCurrent);
+        EXPECT_EQ(page->Control<QComboBox>("ComboVWire")->currentText(), row.voltageText);
+        EXPECT_EQ(page->Control<QComboBox>("ComboIWire")->currentText(), row.currentText);
+        EXPECT_FALSE(page->HoldsUnsentChanges());
+        auto* notice = page->findChild<QLabel*>("LabelUnsentChanges");
+        EXPECT_TRUE(!notice || notice->isHidden());
         EXPECT_EQ(page->Control("RadioGroupEnergyMeasureMode"), nullptr);
         page->StoreToModel();
-        EXPECT_EQ(form->Settings.Choice("VoltageWiring"), row.storedVoltage);
-        EXPECT_EQ(form->Settings.Choice("CurrentWiring"), row.storedCurrent);
+        EXPECT_EQ(form->Settings.Choice("VoltageWiring"), row.voltage);
+        EXPECT_EQ(form->Settings.Choice("CurrentWiring"), row.current);
+        update();
+        EXPECT_EQ(wiringWords(), (QList<int>{row.voltage, row.current}));
     }
 
+    // A chosen item writes the code it stands for.
+    const struct {
+        int voltageItem;
+        int currentItem;
+        QList<int> written;
+    } choices[] = {{0, 0, {0, 0}}, {1, 1, {2, 2}}, {2, 0, {3, 0}}};
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.voltageItem);
+        Make(1, "2.50");
+        FillModel();
+        form->Settings.SetChoice("VoltageWiring", 1);
+        form->Settings.SetChoice("CurrentWiring", 1);
+        auto* page = Open<TFrameQMG_BaseSettings>();
+        ASSERT_TRUE(page);
+        page->Control<QComboBox>("ComboVWire")->setCurrentIndex(choice.voltageItem);
+        page->Control<QComboBox>("ComboIWire")->setCurrentIndex(choice.currentItem);
+        EXPECT_TRUE(page->HoldsUnsentChanges());
+        update();
+        EXPECT_EQ(wiringWords(), choice.written);
+        EXPECT_EQ(form->Settings.Choice("VoltageWiring"), choice.written[0]);
+    }
+}
+
+TEST_F(DornixVIGeneralSettingsPageTest, OlderPagesGateParitiesAndSecondBaudrate)
+{
     Make(1, "2.00");
     form->OldFirmwareLayout = true;
     auto* g = Open<TFrameQMG_BaseSettings>();
