@@ -1,6 +1,11 @@
 #include "device/DateTimeEntry.h"
 
+#include "app/glbMain.h"
+#include "device/EntryCheck.h"
+
 #include <QRegularExpression>
+
+#include <algorithm>
 
 QString NormalizeDateTimeEntry(const QString& text, EmptyDateTimeFields empty)
 {
@@ -12,4 +17,55 @@ QString NormalizeDateTimeEntry(const QString& text, EmptyDateTimeFields empty)
         result += field.size() < 2 ? QLatin1Char('0') + field : field;
     }
     return result;
+}
+
+namespace {
+
+// A typed text's whole numbers at its separators; a part that is no number refuses the text.
+QList<qint64> TypedParts(const QString& text, qsizetype count, const QString& field)
+{
+    static const QRegularExpression separators(QStringLiteral("[ \\-/:]+"));
+    const QStringList parts = text.trimmed().split(separators, Qt::SkipEmptyParts);
+    if (parts.size() != count)
+        throw ConversionError(EntryCheck::NotANumberMessage(text, field));
+    QList<qint64> values;
+    for (const QString& part : parts) {
+        bool ok = false;
+        values.append(part.toLongLong(&ok, 10));
+        if (!ok)
+            throw ConversionError(EntryCheck::NotANumberMessage(text, field));
+    }
+    return values;
+}
+
+// Clamped only so a huge part stays an int: what it is clamped to is no month, day or hour either.
+int Clamped(qint64 value) { return int(std::clamp<qint64>(value, -1, 9999)); }
+
+}  // namespace
+
+QList<WireWord> DayTimeWords(const QString& text, const QString& field)
+{
+    const QList<qint64> value = TypedParts(text, 4, field);
+    const QTime time = EntryCheck::Time(Clamped(value[1]), Clamped(value[2]), Clamped(value[3]), text, field);
+    return {EntryCheck::Unsigned16(value[0], text, field), ProgramWord(time.hour()), ProgramWord(time.minute()),
+            ProgramWord(time.second())};
+}
+
+QString HolidayDateBytes(const QString& normalized, const QString& field)
+{
+    QString bytes;
+    for (int position : {0, 2, 6}) {
+        const QString digits = normalized.mid(position, 2);
+        const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+        if (digits.size() != 2 || !digit(digits[0]) || !digit(digits[1]))
+            throw ConversionError(EntryCheck::NotANumberMessage(normalized, field));
+        bytes += ByteToQueryByte(EntryCheck::UnsignedByte(digits.toInt(), normalized, field));
+    }
+    return bytes;
+}
+
+void CheckTypedDate(const QString& text, const QString& field)
+{
+    const QList<qint64> value = TypedParts(text, 3, field);
+    EntryCheck::Date(Clamped(value[2]), Clamped(value[0]), Clamped(value[1]), text, field);
 }

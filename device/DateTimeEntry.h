@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/WireWord.h"
+
+#include <QList>
 #include <QString>
 
 // What two separators in a row (and an empty text) stand for in a typed date or time.
@@ -12,3 +15,18 @@ enum class EmptyDateTimeFields {
 // run together: fields are separated by ' ', '-', '/' or ':', each is trimmed and a field of
 // fewer than two characters is led by '0'. The writers cut the result into two-digit fields.
 QString NormalizeDateTimeEntry(const QString& text, EmptyDateTimeFields empty);
+
+// A billing time "DD HH:MM:SS" as typed (any of the separators above) as four words: the day as
+// the whole number it is (a day the meter reported goes back as it was, never cut to two digits)
+// and a time of day, refused naming field when a part is no whole number or the time is none.
+QList<WireWord> DayTimeWords(const QString& text, const QString& field);
+
+// A holiday date as normalized above ("MMDDYYYY"): month, day and year - 2000 as three bytes,
+// whatever date they make (what the meter holds, a zero month included, goes back as it is; a
+// date the user typed was checked by CheckTypedDate). A field that is not two decimal digits
+// is refused naming field.
+QString HolidayDateBytes(const QString& normalized, const QString& field);
+
+// A date the user typed "MM/DD/YYYY" (any of the separators above): refused naming field unless
+// it is three whole numbers making a day of its month.
+void CheckTypedDate(const QString& text, const QString& field);

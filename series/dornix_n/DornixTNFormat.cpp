@@ -211,6 +211,12 @@ qint32 DornixTNFormat::ParseThousandths(const QString& text)
 DornixTNQuantity DornixTNFormat::OldCodeQuantity(int code) { return Lookup(kOldCodes, code); }
 DornixTNQuantity DornixTNFormat::NewCodeQuantity(int code) { return Lookup(kNewCodes, code); }
 
+bool DornixTNFormat::ParameterIsSigned(int code) const
+{
+    const QuantityRow* row = RowOf(CodeQuantity(code));
+    return row && row->signedRegister;
+}
+
 DornixTNQuantity DornixTNFormat::CodeQuantity(int code) const
 {
     return FirmwareFrom("3.01") ? NewCodeQuantity(code) : OldCodeQuantity(code);
@@ -274,25 +280,9 @@ QString DornixTNFormat::NormalizeDateTimeText(const QString& text)
     return NormalizeDateTimeEntry(text, EmptyDateTimeFields::Skip);
 }
 
-QString DornixTNFormat::ByteToQueryByte(int value)
+QString DornixTNFormat::HolidayDateTextToBytes(const QString& normalized, const QString& field)
 {
-    return QLatin1Char(',') + QStringLiteral("%1").arg(value & 0xFFFF, 2, 16, QLatin1Char('0')).toUpper();
-}
-
-QString DornixTNFormat::DayTimeTextToWords(const QString& normalized)
-{
-    QString words;
-    for (int first : {1, 3, 5, 7})
-        words += WordToQueryBytes(TwoDigitField(normalized, first));
-    return words;
-}
-
-QString DornixTNFormat::HolidayDateTextToBytes(const QString& normalized)
-{
-    QString bytes;
-    for (int first : {1, 3, 7})
-        bytes += ByteToQueryByte(TwoDigitField(normalized, first));
-    return bytes;
+    return HolidayDateBytes(normalized, field);
 }
 
 QString DornixTNFormat::FormatRegisterDate(quint16 first, quint16 second)

@@ -107,6 +107,7 @@ public:
     QString FormatParameter(int code, int value) const;         // firmware's coding, no unit
     QString FormatParameterWithUnit(int code, int value) const; // always the new coding
     qint32 ParseParameter(int code, const QString& text) const; // firmware's coding
+    bool ParameterIsSigned(int code) const;                     // its register holds a signed value
     QString FormatQuantity(DornixTNQuantity quantity, int value, bool withUnit) const;
     qint32 ParseQuantity(DornixTNQuantity quantity, const QString& text) const;
 
@@ -118,11 +119,9 @@ public:
     // Fields between blanks, "-", "/" and ":" each padded to two digits, then joined
     // ("2024-3-7 8:05" -> "202403070805").
     static QString NormalizeDateTimeText(const QString& text);
-    static QString ByteToQueryByte(int value);  // 10 -> ",0A"
-    // Two-character decimal fields of a normalized text as request words or bytes; a field that
-    // is no number (a text too short included) throws ConversionError.
-    static QString DayTimeTextToWords(const QString& normalized);      // 1-2, 3-4, 5-6, 7-8
-    static QString HolidayDateTextToBytes(const QString& normalized);  // bytes of 1-2, 3-4, 7-8
+    // Characters 1-2, 3-4 and 7-8 of a normalized "MM/DD/YYYY" as three request bytes, as the
+    // meter holds them; a pair that is no two-digit number (a text too short included) throws.
+    static QString HolidayDateTextToBytes(const QString& normalized, const QString& field);
     static QString FormatRegisterDate(quint16 first, quint16 second);   // "2024-03-07"
     static QString FormatRegisterTime(quint16 first, quint16 second);   // "13:05:09"
     static QString FormatRegisterUSDate(quint16 first, quint16 second); // "03/07/2024"

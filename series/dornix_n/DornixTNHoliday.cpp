@@ -4,6 +4,7 @@
 #include "series/tou/HolidayTables.h"
 
 #include "app/glbMain.h"
+#include "device/EntryCheck.h"
 
 // The ten-year holiday plan: holiday years, ten year tables and the holiday-code table the
 // holiday-code dialog generates the tables from.
@@ -27,14 +28,17 @@ QList<DornixTNWordField> TableFields(int k)
     return {{QStringLiteral("YearSettings%1").arg(k + 1), C::Text}, {QStringLiteral("HolidayNum%1").arg(k + 1), C::Text}};
 }
 
-// Definition n: month, day, year - 2000, rule code, one byte each. A code without a byte of its
-// own (the dialog's -1 for none chosen) keeps its low byte so the definition stays four bytes.
+// Definition n: month, day, year - 2000, rule code, one byte each; a code left without a choice,
+// or a code or date no byte holds, is refused, not cut.
 QString CodeDefinitionsData(const TDornixTNSettings& s)
 {
     QString data;
-    for (int n = 1; n <= 50; ++n)
-        data += Fmt::HolidayDateTextToBytes(Fmt::NormalizeDateTimeText(s.Text(QStringLiteral("ActualDate%1").arg(n))))
-            + Fmt::ByteToQueryByte(s.Integer(QStringLiteral("HolidayCode%1").arg(n)) & 0xFF);
+    for (int n = 1; n <= 50; ++n) {
+        const QString date = QStringLiteral("ActualDate%1").arg(n);
+        const QString code = QStringLiteral("HolidayCode%1").arg(n);
+        data += Fmt::HolidayDateTextToBytes(Fmt::NormalizeDateTimeText(s.Text(date)), date)
+            + ByteToQueryByte(EntryCheck::UnsignedByte(EntryCheck::Choice(s.Integer(code), code, 0xFF), code));
+    }
     return data;
 }
 

@@ -1,6 +1,9 @@
 #include "series/dornix_n/DornixTNTOU.h"
 
 #include "app/glbMain.h"
+#include "device/DateTimeEntry.h"
+#include "device/EntryCheck.h"
+#include "device/SeriesRequests.h"
 #include "series/dornix_n/DornixTNFormat.h"
 #include "series/tou/TOUEntries.h"
 
@@ -51,7 +54,7 @@ const QList<DornixTNWordField>& DaylightSavingFields()
 QString ParameterData(const TDornixTNSettings& s)
 {
     return DornixTNWordFieldsData(s, ParameterFields())
-        + Fmt::DayTimeTextToWords(Fmt::NormalizeDateTimeText(s.Text(QStringLiteral("BalanceTime"))));
+        + WordsToQueryBytes(DayTimeWords(s.Text(QStringLiteral("BalanceTime")), QStringLiteral("BalanceTime")));
 }
 
 void DecodeParameters(TDornixTNSettings& s, const Words& w)
@@ -113,11 +116,13 @@ QString DornixTNWordFieldsData(const TDornixTNSettings& s, const QList<DornixTNW
     QString data;
     for (const DornixTNWordField& field : fields) {
         switch (field.coding) {
-        case C::Text: data += WordToQueryBytes(Fmt::ParseInteger(s.Text(field.key))); break;
-        case C::Integer: data += WordToQueryBytes(s.Integer(field.key)); break;
+        case C::Text: data += WordToQueryBytes(EntryCheck::Unsigned16(s.Text(field.key), field.key)); break;
+        // A list's item: none chosen is refused, and so is a value past the register.
+        case C::Integer: data += WordToQueryBytes(EntryCheck::ChoiceWord(s.Integer(field.key), field.key)); break;
         case C::Flag:
-        case C::FlagIfOne: data += WordToQueryBytes(s.Flag(field.key) ? 1 : 0); break;
-        case C::IndexFrom1: data += WordToQueryBytes(s.Integer(field.key) + 1); break;
+        case C::FlagIfOne: data += WordToQueryBytes(ProgramWord(s.Flag(field.key) ? 1 : 0)); break;
+        // A register of 0 reads as -1 and goes back as the meter had it.
+        case C::IndexFrom1: data += WordToQueryBytes(EntryCheck::OffsetChoiceWord(s.Integer(field.key), 1, field.key)); break;
         }
     }
     return data;
@@ -193,11 +198,10 @@ QStringList DornixTNBlockRequests(const QList<DornixTNSettingsBlock>& blocks, co
 
 QString DornixTNReadRequest(uint16_t start, int count)
 {
-    return QStringLiteral("01,03") + WordToQueryBytes(start) + WordToQueryBytes(count);
+    return QStringLiteral("01,03") + WordToQueryBytes(ProgramWord(start)) + WordToQueryBytes(ProgramWord(count));
 }
 
 QString DornixTNWriteRequest(uint8_t function, uint16_t start, int registers, const QString& data)
 {
-    return QStringLiteral("01") + Fmt::ByteToQueryByte(function) + WordToQueryBytes(start)
-        + WordToQueryBytes(registers) + Fmt::ByteToQueryByte((registers * 2) & 0xFF) + data;
+    return DataWriteRequestText(function, start, registers, data);
 }

@@ -170,52 +170,74 @@ QString DIType(int n) { return QStringLiteral("DI%1Type").arg(n); }
 struct Context {
     Fmt format;
     bool pulseWidthInMs = false;  // firmware "3.12" and later
+    QString meterPassword;        // the password as read, which goes back as it is
 };
 
 Context ContextOf(const F& form)
 {
-    return {form.Format(), form.FirmwareFrom("3.12")};
+    return {form.Format(), form.FirmwareFrom("3.12"), form.MeterPassword};
 }
 
-QString Encode(const Row& row, const TDornixTNSettings& s, const Context& c)
+// A text of whole units, rounded to the nearest as the meter's own rows are, times scale.
+qint64 ScaledText(const TDornixTNSettings& s, const QString& key, double scale)
 {
+    return EntryCheck::Scaled(s.Text(key), scale, EntryCheck::Rounding::Nearest, key);
+}
+
+// The words of a row as its register type holds them; a value the type cannot hold is refused.
+QList<WireWord> Encode(const Row& row, const TDornixTNSettings& s, const Context& c)
+{
+    using EntryCheck::Unsigned16;
     const QString key = row.key ? Key(row.key) : QString();
+    const QString text = row.key && TDornixTNSettings::Field(key).kind == DornixTNFieldKind::Text ? s.Text(key) : QString();
     switch (row.coding) {
     case Coding::Number:
-        return WordToQueryBytes(EntryCheck::Range(Fmt::ParseInteger(s.Text(key)), 0, 0xFFFF, s.Text(key), key));
-    case Coding::Code: return WordToQueryBytes(EntryCheck::Choice(s.Integer(key), key));
-    case Coding::Tenths32: return DWordToQueryBytes(Fmt::ParseTenths(s.Text(key)));
-    case Coding::Tenths: return WordToQueryBytes(Fmt::ParseTenths(s.Text(key)));
-    case Coding::Zero: return WordToQueryBytes(0);
+        if (key == QLatin1String("Password"))
+            return {EntryCheck::PasswordWord(text, c.meterPassword, key)};
+        return {Unsigned16(ScaledText(s, key, 1), text, key)};
+    case Coding::Code: return {EntryCheck::ChoiceWord(s.Integer(key), key)};
+    case Coding::Tenths32: return EntryCheck::Unsigned32(ScaledText(s, key, 10), text, key).words();
+    case Coding::Tenths: return {Unsigned16(ScaledText(s, key, 10), text, key)};
+    case Coding::Zero: return {ProgramWord(0)};
     case Coding::SealBits: {
         int bits = 0;
         for (int i = 0; i < 5; ++i)
             bits |= s.Flag(Key(kSeals[i])) ? 1 << i : 0;
-        return WordToQueryBytes(bits);
+        return {ProgramWord(bits)};
     }
-    case Coding::WiringCheck: return WordToQueryBytes(s.Flag(key) ? 10 : 0);
+    case Coding::WiringCheck: return {ProgramWord(s.Flag(key) ? 10 : 0)};
     case Coding::LoadLetter: {
         // A letter the meter reported outside R, L, C reads as none; it goes back as "R".
         const int type = s.Integer(key);
-        return WordToQueryBytes(type == 1 ? 'L' : type == 2 ? 'C' : 'R');
+        return {ProgramWord(type == 1 ? 'L' : type == 2 ? 'C' : 'R')};
     }
-    case Coding::PowerFactor: return WordToQueryBytes(Fmt::ParseThousandths(s.Text(key)));
-    case Coding::Thousandths: return WordToQueryBytes(Fmt::ParseThousandths(s.Text(key)));
+    case Coding::PowerFactor: return {EntryCheck::Signed16(ScaledText(s, key, 1000), text, key)};
+    case Coding::Thousandths: return {Unsigned16(ScaledText(s, key, 1000), text, key)};
     case Coding::PulseWidth: {
-        const qint32 ms = Fmt::ParseInteger(s.Text(key));
-        return WordToQueryBytes(c.pulseWidthInMs ? ms : ms / 20);
+        const qint64 ms = ScaledText(s, key, 1);
+        // A negative width has no register form even where the division would make it 0.
+        if (ms < 0)
+            throw ConversionError(EntryCheck::OutOfRangeMessage(text, key));
+        return {Unsigned16(c.pulseWidthInMs ? ms : ms / 20, text, key)};
     }
-    case Coding::AlarmDelay: return WordToQueryBytes(Fmt::ParseAlarmDelay(s.Text(key)));
-    case Coding::Setpoint:
-        return WordToQueryBytes(
-            c.format.ParseParameter(int(EntryCheck::Choice(s.Integer(Key(row.companion)), Key(row.companion))), s.Text(key)));
+    case Coding::AlarmDelay: {
+        const qint64 ms = EntryCheck::Integer(text, key);
+        if (ms < 0)
+            throw ConversionError(EntryCheck::OutOfRangeMessage(text, key));
+        return {Unsigned16(ms / 300, text, key)};
+    }
+    case Coding::Setpoint: {
+        const int code = int(EntryCheck::Choice(s.Integer(Key(row.companion)), Key(row.companion)));
+        const qint64 value = EntryCheck::ForField(key, [&] { return c.format.ParseParameter(code, text); });
+        return {c.format.ParameterIsSigned(code) ? EntryCheck::Signed16(value, text, key) : Unsigned16(value, text, key)};
+    }
     case Coding::DITypes: {
         int bits = 0;
         for (int n = 1; n <= 4; ++n)
             bits |= EntryCheck::Choice(s.Integer(DIType(n)), DIType(n)) != 0 ? 1 << (n - 1) : 0;
-        return WordToQueryBytes(bits);
+        return {ProgramWord(bits)};
     }
-    case Coding::Plus1: return WordToQueryBytes(EntryCheck::Choice(s.Integer(key), key, 0xFFFE) + 1);
+    case Coding::Plus1: return {EntryCheck::OffsetChoiceWord(s.Integer(key), 1, key)};
     }
     return {};
 }
@@ -258,7 +280,7 @@ QString Data(const Row (&rows)[N], uint16_t start, int count, const TDornixTNSet
     QString data;
     for (const Row& row : rows)
         if (row.reg >= start && row.reg < start + count)
-            data += Encode(row, s, c);
+            data += WordsToQueryBytes(Encode(row, s, c));
     return data;
 }
 

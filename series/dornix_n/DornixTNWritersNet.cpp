@@ -101,15 +101,13 @@ QString MailBlockData(const MailBlock& block, const TDornixTNSettings& s, bool f
         const QString key = f.key ? QLatin1String(f.key) : QString();
         switch (f.kind) {
         case MailField::Text: {
-            // Two characters a register: a longer text is refused, not cut.
+            // Two characters a register: a longer text, or one outside Latin-1, is refused, not cut.
             const int registers = from301 ? f.newRegisters : f.oldRegisters;
-            data += TextToQueryBytes(EntryCheck::Text(s.Text(key), 2 * registers, key), registers);
+            data += EntryCheck::TextBytes(s.Text(key), registers, key);
             break;
         }
-        case MailField::Word: data += WordToQueryBytes(EntryCheck::Choice(s.Integer(key), key)); break;
-        case MailField::Number:
-            data += WordToQueryBytes(EntryCheck::Range(Fmt::ParseInteger(s.Text(key)), 0, 0xFFFF, s.Text(key), key));
-            break;
+        case MailField::Word: data += WordToQueryBytes(EntryCheck::ChoiceWord(s.Integer(key), key)); break;
+        case MailField::Number: data += WordToQueryBytes(EntryCheck::Unsigned16(s.Text(key), key)); break;
         case MailField::Contents: {
             int word = 0;
             for (const MailBit& bit : kMailBits) {
@@ -117,7 +115,7 @@ QString MailBlockData(const MailBlock& block, const TDornixTNSettings& s, bool f
                 if (b >= 0 && s.Flag(QLatin1String(bit.key)))
                     word |= 1 << b;
             }
-            data += WordToQueryBytes(word);
+            data += WordToQueryBytes(ProgramWord(word));
             break;
         }
         }
@@ -198,7 +196,7 @@ void DecodeMAC(F& form, const Words& w)
 void AskRestart(F& form, bool from301)
 {
     if (Prompt().confirm(kRestart))
-        form.WriteQueue() << DornixTNWriteRequest(0x10, RestartRegister(from301), 1, WordToQueryBytes(1));
+        form.WriteQueue() << DornixTNWriteRequest(0x10, RestartRegister(from301), 1, WordToQueryBytes(ProgramWord(1)));
 }
 
 }  // namespace
@@ -218,20 +216,21 @@ void TFormDornixTNForm::SendNetModuleSettings()
     const bool from301 = FirmwareFrom("3.01");
     const uint16_t block = IPBlock(from301);
     const TDornixTNSettings& s = Settings;
-    QString addresses = WordToQueryBytes(1);
+    QString addresses = WordToQueryBytes(ProgramWord(1));
     int registers = 1;
     if (!s.Flag(QStringLiteral("MNet_AutoIP"))) {
-        addresses = WordToQueryBytes(0);
+        addresses = WordToQueryBytes(ProgramWord(0));
         for (const char* key : kAddresses) {
             const QString ip = s.Text(QLatin1String(key));
-            addresses += WordToQueryBytes(EntryCheck::IpTextHighWord(ip)) + WordToQueryBytes(EntryCheck::IpTextLowWord(ip));
+            addresses += WordToQueryBytes(WireWord::Bits(EntryCheck::IpTextHighWord(ip)))
+                + WordToQueryBytes(WireWord::Bits(EntryCheck::IpTextLowWord(ip)));
         }
         registers = 11;
     }
     // A port is one register: a larger number would be cut to another port.
     QString ports;
     for (const QString key : {QStringLiteral("MNet_ModbusPort"), QStringLiteral("MNet_WebPort")})
-        ports += WordToQueryBytes(EntryCheck::Range(Fmt::ParseInteger(s.Text(key)), 0, 0xFFFF, s.Text(key), key));
+        ports += WordToQueryBytes(EntryCheck::Unsigned16(s.Text(key), key));
     WriteQueue() += QStringList{DornixTNWriteRequest(0x10, block, registers, addresses),
                                 DornixTNWriteRequest(0x10, block + 11, 2, ports), DornixTNReadRequest(block, 13)};
     AskRestart(*this, from301);

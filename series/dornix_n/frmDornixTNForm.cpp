@@ -372,7 +372,7 @@ QStringList TFormDornixTNForm::PollRotation(int page) const
 QString TFormDornixTNForm::ClockWriteRequest(const QDateTime& now) const
 {
     const QString words = DateToQueryWords(now.date()) + TimeToQueryWords(now.time());
-    const QString weekday = WordToQueryBytes(now.date().dayOfWeek() % 7);  // Sunday 0
+    const QString weekday = WordToQueryBytes(ProgramWord(now.date().dayOfWeek() % 7));  // Sunday 0
     switch (FirmwareGeneration()) {
     case GenerationNew:
         return QStringLiteral("01,10,22,80,00,07,0E") + words + weekday;

@@ -319,7 +319,7 @@ void QNMeterInfoPage::ButtonCaliClockClick()
                                                             : "01,10,01,84,00,07,0E");
         request += DornixTNFormat::DatePickerToWords(date) + DornixTNFormat::TimePickerToWords(TimePickerCustomTime->time());
         if (!sixWords)
-            request += WordToQueryBytes(date.dayOfWeek() % 7);
+            request += WordToQueryBytes(ProgramWord(date.dayOfWeek() % 7));
         Queue({request});
     });
 }

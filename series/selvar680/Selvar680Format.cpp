@@ -1,9 +1,8 @@
 #include "series/selvar680/Selvar680Format.h"
 
-#include "device/EntryCheck.h"
-
 #include "app/glbMain.h"
 #include "device/DateTimeEntry.h"
+#include "device/EntryCheck.h"
 #include "series/selvar680/frmSelvar680Form.h"
 
 #include <QLocale>
@@ -203,14 +202,7 @@ QString Selvar680Format::NormalizeDateTimeText(const QString& text)
 
 QString Selvar680Format::HolidayDateTextToBytes(const QString& normalized, const QString& field)
 {
-    const int month = PairOf(normalized, 0);
-    const int day = PairOf(normalized, 2);
-    const int year = PairOf(normalized, 6);
-    // A definition the meter holds unset is all zero and goes back so; any other date must be one.
-    if (month != 0 || day != 0 || year != 0)
-        EntryCheck::Date(2000 + year, month, day, normalized, field);
-    return ByteToQueryByte(EntryCheck::UnsignedByte(month, field)) + ByteToQueryByte(EntryCheck::UnsignedByte(day, field))
-        + ByteToQueryByte(EntryCheck::UnsignedByte(year, field));
+    return HolidayDateBytes(normalized, field);
 }
 
 QString Selvar680Format::FormatRegisterUSDate(quint16 first, quint16 second)

@@ -6,6 +6,7 @@
 #include "app/ScrollingDialog.h"
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/DateTimeEntry.h"
 #include "device/PageTextSize.h"
 #include "device/PageDialog.h"
 
@@ -379,6 +380,17 @@ void HolidayCodeDialog::RefreshUnsentState()
 
 void HolidayCodeDialog::ButtonGenerateClick()
 {
+    // A date the user typed (or a rule file filled) must be one; what the meter holds, an unset
+    // date with month 0 included, goes back as it is. Refused, the dialog stays as it is.
+    try {
+        const HolidayDefinitions typed = Rows();
+        for (int n = 0; n < HolidayDefinitions::Count; ++n)
+            if (typed.dates[n] != m_shown.dates[n] && !typed.dates[n].trimmed().isEmpty())
+                CheckTypedDate(typed.dates[n], RowName("ActualDate", n + 1));
+    } catch (const ConversionError& error) {
+        Prompt().error(error.message());
+        return;
+    }
     HolidayYearTables tables;
     QString failure;
     try {

@@ -288,6 +288,60 @@ TEST_F(DornixTNEnergyPages, RealTimeEnergyPresetsAndLayout)
     EXPECT_TRUE(form->PageQueue.isEmpty());
 }
 
+// A preset goes out as its counter holds it: tenths unsigned below "3.01" and signed from it,
+// thousandths signed on every firmware; a value past the counter or no number is refused with
+// nothing queued.
+TEST_F(DornixTNEnergyPages, PresetsGoOutAsTheirCounterOrAreRefused)
+{
+    const struct {
+        const char* firmware;
+        bool fine;          // the incremental time-of-use value in thousandths
+        const char* entry;
+        const char* sent;   // the counter's words, or "" when refused
+    } rows[] = {
+        {"2.10", false, "-1", ""},
+        {"2.10", false, "429496729.5", ",FF,FF,FF,FF"},
+        {"2.10", false, "429496729.6", ""},
+        {"2.10", false, "70000", ",00,0A,AE,60"},
+        {"2.10", false, "1e300", ""},
+        {"2.10", false, "12 kWh", ",00,00,00,78"},  // the unit after the number is cut
+        {"2.10", false, "kWh", ""},
+        {"3.01", false, "-1", ",FF,FF,FF,F6"},
+        {"3.01", false, "214748364.7", ",7F,FF,FF,FF"},
+        {"3.01", false, "214748364.8", ""},
+        {"3.01", false, "-214748364.8", ",80,00,00,00"},
+        {"3.01", false, "-214748364.9", ""},
+        {"3.01", false, "1e300", ""},
+        {"3.01", true, "2147483.647", ",7F,FF,FF,FF"},
+        {"3.01", true, "2147483.648", ""},
+        {"3.01", true, "-1", ",FF,FF,FC,18"},
+        {"3.01", true, "x12", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.firmware) + (row.fine ? " fine " : " ") + row.entry);
+        if (row.fine) {
+            ASSERT_TRUE((OpenPage<TFrameQN9_SumTimeEnergy>(2, row.firmware, F::PageCurrentMonthTOU)));
+            form->ReportedEnergyReading = 1;
+        } else {
+            ASSERT_TRUE((OpenPage<TFrameQNT_RTEnergy>(2, row.firmware, F::PageEnergy)));
+        }
+        auto* value = Frame()->Control<QNClickLabel>(QLatin1String(row.fine ? "LabelEp_imp2_t1" : "LabelEp_exp"));
+        ASSERT_TRUE(value);
+        prompt.answerInput(QLatin1String(row.entry));
+        if (!*row.sent)
+            prompt.answer(UserPrompt::Answer::Ok);
+        emit value->clicked();
+        if (*row.sent) {
+            ASSERT_EQ(form->PageQueue.size(), 1);
+            EXPECT_TRUE(form->PageQueue[0].endsWith(QLatin1String(row.sent))) << form->PageQueue[0].toStdString();
+        } else {
+            EXPECT_TRUE(form->PageQueue.isEmpty()) << form->PageQueue.join(' ').toStdString();
+            EXPECT_EQ(prompt.records().last().caption, "Error");
+        }
+        EXPECT_EQ(prompt.pendingAnswers(), 0);
+    }
+}
+
 TEST_F(DornixTNEnergyPages, EnergyAndTHDOfTheOldestMeters)
 {
     auto* page = OpenPage<TFrameQN_EnergyTHD>(0, "2.00", F::PageEnergyTHD);

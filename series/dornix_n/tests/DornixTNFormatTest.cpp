@@ -1,6 +1,8 @@
 #include "series/dornix_n/DornixTNFormat.h"
 
 #include "app/glbMain.h"
+#include "device/DateTimeEntry.h"
+#include "device/EntryCheck.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 
@@ -204,10 +206,9 @@ TEST(DornixTNFormat, DateTimeAndEntryTexts)
         {"normalize", [] { return F::NormalizeDateTimeText("2024-3-7 8:05"); }, "202403070805"},
         {"normalize short", [] { return F::NormalizeDateTimeText("5-6 7:08"); }, "05060708"},
         {"normalize slashes", [] { return F::NormalizeDateTimeText("12/25/2024"); }, "12252024"},
-        {"byte", [] { return F::ByteToQueryByte(10); }, ",0A"},
-        {"byte wide", [] { return F::ByteToQueryByte(0x1234); }, ",1234"},
-        {"day time words", [] { return F::DayTimeTextToWords("01000000"); }, ",00,01,00,00,00,00,00,00"},
-        {"holiday bytes", [] { return F::HolidayDateTextToBytes("12252024"); }, ",0C,19,18"},
+        {"day time words", [] { return WordsToQueryBytes(DayTimeWords("01 00:00:00", "BalanceTime")); }, ",00,01,00,00,00,00,00,00"},
+        {"holiday bytes", [] { return F::HolidayDateTextToBytes("12252024", "ActualDate1"); }, ",0C,19,18"},
+        {"unset holiday", [] { return F::HolidayDateTextToBytes("00000000", "ActualDate1"); }, ",00,00,00"},
         {"register date", [] { return F::FormatRegisterDate(0x1803, 0x0700); }, "2024-03-07"},
         {"register time", [] { return F::FormatRegisterTime(0x000D, 0x0509); }, "13:05:09"},
         {"register US date", [] { return F::FormatRegisterUSDate(0x0307, 0x1800); }, "03/07/2024"},
@@ -225,8 +226,16 @@ TEST(DornixTNFormat, DateTimeAndEntryTexts)
     EXPECT_EQ(F::ParseUSDate("12/25/2024"), QDate(2024, 12, 25));
     EXPECT_THROW(F::ParseUSDate("02/30/2024"), ConversionError);
     EXPECT_THROW(F::ParseUSDate("ab/25/2024"), ConversionError);
-    EXPECT_THROW(F::DayTimeTextToWords(""), ConversionError);
-    EXPECT_THROW(F::HolidayDateTextToBytes("122520x4"), ConversionError);
+    EXPECT_THROW(DayTimeWords("", "BalanceTime"), ConversionError);
+    EXPECT_THROW(F::HolidayDateTextToBytes("122520x4", "ActualDate1"), ConversionError);
+    // A byte is never more than two digits. A date the meter holds goes back as its bytes, a
+    // zero month included; one the user typed must be a day of its month.
+    EXPECT_THROW(EntryCheck::UnsignedByte(0x1234, "HolidayCode1"), ConversionError);
+    EXPECT_EQ(F::HolidayDateTextToBytes("00012000", "ActualDate1"), ",00,01,00");
+    EXPECT_THROW(F::HolidayDateTextToBytes("-1012024", "ActualDate1"), ConversionError);
+    EXPECT_NO_THROW(CheckTypedDate("2/29/2024", "ActualDate1"));
+    for (const char* typed : {"02/30/2024", "13/45/2025", "00/01/2000", "2/29/2025", "12/25", "1x/2/2025"})
+        EXPECT_THROW(CheckTypedDate(typed, "ActualDate1"), ConversionError) << typed;
 }
 
 TEST(DornixTNFormat, RadioPairs)

@@ -92,7 +92,7 @@ TEST(DornixTNHoliday, WorkedConversions)
     s.SetText("ActualDate1", "12/25/2024");
     s.SetInteger("HolidayCode1", 3);
     s.SetText("ActualDate2", "1/2/2025");
-    s.SetInteger("HolidayCode2", -1);  // none chosen still takes one byte
+    s.SetInteger("HolidayCode2", 255);
     s.SetInteger("Sched1", 5);
     const QStringList r = DornixTNBlockRequests(DornixTNHolidayBlocks(), s, false);
     EXPECT_EQ(r[0].mid(20), ",00,01,07,E8,07,F1");
@@ -103,6 +103,47 @@ TEST(DornixTNHoliday, WorkedConversions)
 
     s.SetText("ActualDate7", "");
     EXPECT_THROW(DornixTNBlockRequests(DornixTNHolidayBlocks(), s, false), ConversionError);
+}
+
+// The years, counts and rule codes against the limits of their registers: the words sent, or the
+// refusal naming the field that builds nothing of the plan.
+TEST(DornixTNHoliday, EveryFieldSendsItsRegisterTypeOrIsRefused)
+{
+    const struct {
+        const char* key;
+        const char* text;    // a text field, or nullptr for the code below
+        int code;
+        const char* sent;    // in the requests, or "" when refused
+        const char* message; // of the refusal
+    } rows[] = {
+        {"YearSettings1", "65535", 0, ",FF,FF,00,00", ""},
+        {"YearSettings1", "65536", 0, "", "'65536' is out of range for YearSettings1"},
+        {"YearSettings1", "70000", 0, "", "'70000' is out of range for YearSettings1"},
+        {"YearSettings1", "-1", 0, "", "'-1' is out of range for YearSettings1"},
+        {"YearSettings1", "1e300", 0, "", "'1e300' is not a valid number for YearSettings1"},
+        {"YearSettings1", "2025x", 0, "", "'2025x' is not a valid number for YearSettings1"},
+        {"HolidayNum10", "70000", 0, "", "'70000' is out of range for HolidayNum10"},
+        {"HolidayNum10", "12x", 0, "", "'12x' is not a valid number for HolidayNum10"},
+        {"HolidayCode1", nullptr, 255, ",01,01,18,FF", ""},
+        {"HolidayCode1", nullptr, 256, "", "'256' is out of range for HolidayCode1"},
+        {"HolidayCode1", nullptr, -1, "", "No value is chosen for HolidayCode1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.key) + " " + (row.text ? row.text : std::to_string(row.code)));
+        TDornixTNSettings s = HolidayModel();
+        if (row.text)
+            s.SetText(QLatin1String(row.key), QLatin1String(row.text));
+        else
+            s.SetInteger(QLatin1String(row.key), row.code);
+        try {
+            const QStringList r = DornixTNBlockRequests(DornixTNHolidayBlocks(), s, true);
+            EXPECT_TRUE(*row.sent) << "not refused";
+            EXPECT_TRUE(r.join(u' ').contains(QLatin1String(row.sent))) << r.join(u' ').toStdString();
+        } catch (const ConversionError& error) {
+            EXPECT_FALSE(*row.sent) << error.message().toStdString();
+            EXPECT_EQ(error.message(), QLatin1String(row.message));
+        }
+    }
 }
 
 TEST(DornixTNHoliday, RepliesFillTheModelOnlyWithTheirReadCount)

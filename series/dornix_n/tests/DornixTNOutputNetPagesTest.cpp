@@ -106,19 +106,23 @@ TEST_F(DornixTNOutputNetPagesTest, OutputPageDetailsByFirmware)
     EXPECT_EQ(asRead->text(), "(as read: 4)");
     EXPECT_TRUE(page->findChild<QWidget*>("GroupBoxDOControlOutput")->isHidden());
 
-    // From 3.12 the relay mode pair: neither chosen goes as -1 and is refused, nothing of the
-    // group written.
-    page = OpenPage<QNOutputSettingsPage>(2, "3.12", F::PageIOSettings);
-    form->Settings.SetInteger("ROOutput", 1);
-    page->UpdateFromModel();
-    EXPECT_TRUE(page->RadioButtonROOutput1->isChecked());
-    page->RadioButtonROOutput1->setAutoExclusive(false);
-    page->RadioButtonROOutput1->setChecked(false);
-    prompt.answer(A::Yes, kSend).answer(A::Ok, "No value is chosen for ROOutput");
+    // From 3.12 the relay mode pair. A register of 0 names neither mode: the pair shows none and
+    // the write gives the meter its 0 back; a mode the user picks goes as its register value.
+    Make(2, "3.12", true, false);
+    FillSettings();
+    form->Settings.SetInteger("ROOutput", -1);
+    page = Open<QNOutputSettingsPage>(F::PageIOSettings);
+    EXPECT_FALSE(page->RadioButtonROOutput0->isChecked());
+    EXPECT_FALSE(page->RadioButtonROOutput1->isChecked());
+    prompt.answer(A::Yes, kSend);
     page->ButtonSetOutputSettings->click();
     EXPECT_EQ(form->Settings.Integer("ROOutput"), -1);
-    for (const QString& request : form->PageQueue)
-        EXPECT_FALSE(request.startsWith("01,10")) << request.toStdString();
+    EXPECT_TRUE(form->PageQueue.contains("01,10,19,12,00,01,02,00,00")) << form->PageQueue.join(' ').toStdString();
+    form->PageQueue.clear();
+    page->RadioButtonROOutput1->setChecked(true);
+    prompt.answer(A::Yes, kSend);
+    page->ButtonSetOutputSettings->click();
+    EXPECT_TRUE(form->PageQueue.contains("01,10,19,12,00,01,02,00,02")) << form->PageQueue.join(' ').toStdString();
 
     // The older Dornix-TN page: no 57600 baud below 2.01; the address shown read-only and kept.
     page = OpenPage<QNOutputSettingsPage>(2, "2.00", F::PageIOSettings);

@@ -79,7 +79,7 @@ TEST(DornixTNTOU, ParameterAndDaylightSavingData)
     s.SetText("YearTimeZoneNo.", "12");
     s.SetText("SpecialDayNo.", "30");
     s.SetFlag("TOUEnable", true);
-    s.SetInteger("BalanceType", 0x10001);  // only the low 16 bits reach the meter
+    s.SetInteger("BalanceType", 1);
     s.SetText("BalanceTime", "1 2:3:4");
     s.SetFlag("DSTEnable", true);
     s.SetInteger("DSTFormat", 1);
@@ -92,6 +92,44 @@ TEST(DornixTNTOU, ParameterAndDaylightSavingData)
     EXPECT_EQ(requests[0].mid(20), ",00,0C,00,01,00,01,00,01,00,01,00,01,00,1E,00,01,00,00,00,01,00,01,00,02,00,03,00,04");
     EXPECT_EQ(requests[18].mid(20, 6 * 16),
               ",00,01,00,01,00,00,00,1F,00,00,00,00,00,00,00,0C,00,00,00,00,00,00,00,00,00,01,00,06,00,05,00,00");
+
+    // A value past its register, a list left without a choice or a billing time that is no time
+    // is refused: nothing of the blocks is built, where its low bits or 0xFFFF went out before.
+    const struct {
+        const char* what;
+        void (*change)(TDornixTNSettings&);
+        const char* message;
+    } refusals[] = {
+        {"billing mode past the register", [](TDornixTNSettings& t) { t.SetInteger("BalanceType", 0x10001); },
+         "'65537' is out of range for BalanceType"},
+        {"no billing mode", [](TDornixTNSettings& t) { t.SetInteger("BalanceType", -1); }, "No value is chosen for BalanceType"},
+        {"no DST format", [](TDornixTNSettings& t) { t.SetInteger("DSTFormat", -1); }, "No value is chosen for DSTFormat"},
+        {"no DST weekday", [](TDornixTNSettings& t) { t.SetInteger("DSTEndWeek2", -1); }, "No value is chosen for DSTEndWeek2"},
+        {"season count 70000", [](TDornixTNSettings& t) { t.SetText("YearTimeZoneNo.", "70000"); },
+         "'70000' is out of range for YearTimeZoneNo."},
+        {"season count 12x", [](TDornixTNSettings& t) { t.SetText("YearTimeZoneNo.", "12x"); },
+         "'12x' is not a valid number for YearTimeZoneNo."},
+        {"DST hour -1", [](TDornixTNSettings& t) { t.SetText("DSTStartHour1", "-1"); }, "'-1' is out of range for DSTStartHour1"},
+        {"billing time 25:61:99", [](TDornixTNSettings& t) { t.SetText("BalanceTime", "01 25:61:99"); },
+         "'01 25:61:99' is not a valid time for BalanceTime"},
+    };
+    for (const auto& row : refusals) {
+        SCOPED_TRACE(row.what);
+        TDornixTNSettings t = ScheduleModel();
+        row.change(t);
+        try {
+            DornixTNBlockRequests(DornixTNTOUScheduleBlocks(), t, true);
+            ADD_FAILURE() << "not refused";
+        } catch (const ConversionError& error) {
+            EXPECT_EQ(error.message(), QLatin1String(row.message));
+        }
+    }
+
+    // A month register of 0 (read as -1) and a billing day of 100 go back as the meter reported them.
+    s.SetText("BalanceTime", "100 02:03:04");
+    const QStringList asRead = DornixTNBlockRequests(DornixTNTOUScheduleBlocks(), s, true);
+    EXPECT_TRUE(asRead[0].endsWith(",00,64,00,02,00,03,00,04")) << asRead[0].toStdString();
+    EXPECT_EQ(asRead[18].mid(20 + 6 * 2, 6), ",00,00");
 }
 
 TEST(DornixTNTOU, EntryTextsTakeEitherSeparator)
@@ -191,7 +229,7 @@ TEST(DornixTNTOU, EntryAndCodeBlocksRoundTripThroughTheModel)
             block.decode(s, words);
             QString expected;
             for (int i = 0; i < block.written; ++i)
-                expected += WordToQueryBytes(words[i]);
+                expected += WordToQueryBytes(WireWord::Bits(words[i]));
             EXPECT_EQ(block.data(s), expected) << block.name.toStdString();
         }
 }

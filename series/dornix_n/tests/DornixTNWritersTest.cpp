@@ -465,7 +465,8 @@ TEST_F(DornixTNWriters, RefusedEntriesQueueNothingOfTheirGroup)
          "No value is chosen for CurrentWiring"},
         {"3.12", [](TDornixTNSettings& s) { s.SetInteger("DO1Type", -1); }, &F::SendIOSettings,
          "No value is chosen for DO1Type"},
-        {"3.12", [](TDornixTNSettings& s) { s.SetInteger("ROOutput", -1); }, &F::SendIOSettings,
+        // -1 is the meter's own register 0 (no mode) and goes back as 0; below it nothing is chosen.
+        {"3.12", [](TDornixTNSettings& s) { s.SetInteger("ROOutput", -2); }, &F::SendIOSettings,
          "No value is chosen for ROOutput"},
         {"3.12", [](TDornixTNSettings& s) { s.SetInteger("DO2AlarmItems", -1); }, &F::SendIOSettings,
          "No value is chosen for DO2AlarmItems"},
@@ -493,6 +494,87 @@ TEST_F(DornixTNWriters, RefusedEntriesQueueNothingOfTheirGroup)
             EXPECT_EQ(error.message(), QLatin1String(c.message));
         }
         EXPECT_TRUE(Queue().isEmpty());
+    }
+}
+
+// The general and I/O fields against the limit values of their register types: the word sent, or
+// the refusal naming the field that queues nothing.
+TEST_F(DornixTNWriters, EveryFieldSendsItsRegisterTypeOrIsRefused)
+{
+    using F = TFormDornixTNForm;
+    const struct {
+        const char* key;
+        const char* text;
+        void (TFormDornixTNForm::*send)();
+        const char* sent;  // in the queue, or "" when refused
+        int alarmItem = -1;  // a setpoint's parameter: its register is that quantity's
+    } rows[] = {
+        {"CT1", "-1", &F::SendGeneralSettings, ""},
+        {"CT1", "65535", &F::SendGeneralSettings, ",FF,FF"},
+        {"CT1", "65536", &F::SendGeneralSettings, ""},
+        {"CT1", "70000", &F::SendGeneralSettings, ""},
+        {"CT1", "1e300", &F::SendGeneralSettings, ""},
+        {"CT1", "12x", &F::SendGeneralSettings, ""},
+        {"PT2", "6553.5", &F::SendGeneralSettings, ",FF,FF"},
+        {"PT2", "7000", &F::SendGeneralSettings, ""},  // went out as 446.4 V
+        {"PT1", "429496729.5", &F::SendGeneralSettings, ",FF,FF,FF,FF"},
+        {"PT1", "429496729.6", &F::SendGeneralSettings, ""},
+        {"RatedI", "65.535", &F::SendGeneralSettings, ",FF,FF"},
+        {"RatedI", "70", &F::SendGeneralSettings, ""},
+        {"WiringCheckPF", "-32.768", &F::SendGeneralSettings, ",80,00"},
+        {"WiringCheckPF", "32.768", &F::SendGeneralSettings, ""},
+        {"Password", "9999", &F::SendGeneralSettings, ",27,0F"},
+        {"Password", "10000", &F::SendGeneralSettings, ""},  // no network entry could match it
+        {"DOPulseWidth", "65535", &F::SendIOSettings, ",FF,FF"},
+        {"DOPulseWidth", "65536", &F::SendIOSettings, ""},
+        {"DOPulseWidth", "-1", &F::SendIOSettings, ""},
+        {"DOAlarmDelay", "19660500", &F::SendIOSettings, ",FF,FF"},
+        {"DOAlarmDelay", "19660800", &F::SendIOSettings, ""},
+        {"DO1AlarmSetpoint", "655.35", &F::SendIOSettings, ",FF,FF", 1},  // a frequency, unsigned hundredths
+        {"DO1AlarmSetpoint", "655.36", &F::SendIOSettings, "", 1},
+        {"DO1AlarmSetpoint", "700", &F::SendIOSettings, "", 1},
+        {"DO1AlarmSetpoint", "-1", &F::SendIOSettings, "", 1},
+        {"DO1AlarmSetpoint", "1e300", &F::SendIOSettings, "", 1},
+        {"DO1AlarmSetpoint", "-32.768", &F::SendIOSettings, ",80,00", 29},  // a power factor, signed thousandths
+        {"DO1AlarmSetpoint", "32.768", &F::SendIOSettings, "", 29},
+        {"DIPulseConst", "65535", &F::SendIOSettings, ",FF,FF"},
+        {"DIPulseConst", "65536", &F::SendIOSettings, ""},
+        {"DIPulseConst", "70000", &F::SendIOSettings, ""},
+        {"DIPulseConst", "-1", &F::SendIOSettings, ""},
+        {"DIPulseConst", "1e300", &F::SendIOSettings, ""},
+        {"DIPulseConst", "12x", &F::SendIOSettings, ""},
+        {"BacklightTime", "-1", &F::SendGeneralSettings, ""},
+        {"DemandWndInterval", "12x", &F::SendGeneralSettings, ""},
+        {"RatedU", "1e300", &F::SendGeneralSettings, ""},
+        {"MNet_ModbusPort", "65535", &F::SendNetModuleSettings, ",FF,FF"},
+        {"MNet_ModbusPort", "65536", &F::SendNetModuleSettings, ""},
+        {"MNet_ModbusPort", "70000", &F::SendNetModuleSettings, ""},
+        {"MNet_WebPort", "-1", &F::SendNetModuleSettings, ""},
+        {"MNet_WebPort", "1e300", &F::SendNetModuleSettings, ""},
+        {"MNet_WebPort", "12x", &F::SendNetModuleSettings, ""},
+        {"MNet_MailInterval", "65535", &F::SendNetModule2Settings, ",FF,FF"},
+        {"MNet_MailInterval", "70000", &F::SendNetModule2Settings, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.key) + " " + row.text);
+        Make(2, "3.12");
+        if (row.alarmItem >= 0)
+            S().SetInteger("DO1AlarmItems", row.alarmItem);
+        S().SetText(QLatin1String(row.key), QLatin1String(row.text));
+        // The network module's writers ask to restart it once their requests are queued.
+        const bool restarts = row.send == &F::SendNetModuleSettings || row.send == &F::SendNetModule2Settings;
+        if (*row.sent && restarts)
+            prompt.answer(Answer::No, QStringLiteral("Are you sure you want to restart ZRQ-Net module?"));
+        try {
+            (form.get()->*row.send)();
+            EXPECT_TRUE(*row.sent) << "not refused";
+            EXPECT_TRUE(Queue().join(u' ').contains(QLatin1String(row.sent))) << Queue().join(u' ').toStdString();
+        } catch (const ConversionError& error) {
+            EXPECT_FALSE(*row.sent) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(QLatin1String(row.key))) << error.message().toStdString();
+            EXPECT_TRUE(Queue().isEmpty());
+        }
+        EXPECT_EQ(prompt.pendingAnswers(), 0);
     }
 }
 

@@ -136,9 +136,9 @@ TEST(Selvar680FormatTest, HolidayDateTexts)
     EXPECT_EQ(F::HolidayDateTextToBytes("01011999", "ActualDate1"), ",01,01,63");
     EXPECT_EQ(F::HolidayDateTextToBytes("00000000", "ActualDate1"), ",00,00,00");  // unset, as the meter holds it
     EXPECT_THROW(F::HolidayDateTextToBytes("122520", "ActualDate1"), ConversionError);
-    // A date no month has is refused, not sent as bytes the meter cannot use.
-    for (const char* impossible : {"13452025", "02302024", "00152024"})
-        EXPECT_THROW(F::HolidayDateTextToBytes(impossible, "ActualDate1"), ConversionError) << impossible;
+    // What the meter holds goes back as its bytes, whatever date they make (a date the user types
+    // is checked in the holiday-code dialog).
+    EXPECT_EQ(F::HolidayDateTextToBytes("00152024", "ActualDate1"), ",00,0F,18");
     EXPECT_EQ(F::FormatRegisterUSDate(0x0C19, 0x1703), "12/25/2023");
     EXPECT_EQ(F::FormatRegisterUSDate(0x0101, 0x6300), "01/01/2099");
     EXPECT_EQ(F::ParseUSDate("12/25/2023"), QDate(2023, 12, 25));

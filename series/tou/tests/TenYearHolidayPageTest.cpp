@@ -367,6 +367,55 @@ TEST_F(NHolidayPageTest, TheFirmwareChoosesTheAddressesAndNoEnableWriteLeads)
     }
 }
 
+// A definition the meter holds goes back as it is, an unset date with month 0 included; a date
+// the user types must be a day of its month, and a refused one keeps the dialog as it is.
+TEST_F(NHolidayPageTest, TypedDatesAreCheckedWhileTheMetersGoBackAsHeld)
+{
+    Make(2, "3.01");
+    ReadableModel(form->Settings, "2016", "2025");
+    Frame()->ShowPage(TFormDornixTNForm::PageTOUHolidaySettings);
+    Reply(0xF600, 100, [](QList<uint16_t>& w) { w[0] = 0x0001; });  // row 1: month 0, day 1, year 2000
+    Queue().clear();
+    const struct {
+        const char* date;
+        const char* refusal;  // "" when the date is one
+    } typed[] = {
+        {"13/45/2025", "'13/45/2025' is not a valid date for ActualDate2"},
+        {"2/29/2025", "'2/29/2025' is not a valid date for ActualDate2"},
+        {"00/01/2000", "'00/01/2000' is not a valid date for ActualDate2"},
+        {"1x/5/2025", "'1x/5/2025' is not a valid number for ActualDate2"},
+        {"2/29/2024", ""},
+    };
+    for (const auto& row : typed)
+        if (*row.refusal)
+            prompt.answer(A::Ok, QLatin1String(row.refusal));
+    PageDialogRunner = [&](QDialog& dialog) {
+        auto& d = static_cast<HolidayCodeDialog&>(dialog);
+        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("EditActualDate1"))->text(), QStringLiteral("00/01/2000"));
+        for (const auto& row : typed) {
+            SCOPED_TRACE(row.date);
+            d.findChild<QLineEdit*>(QStringLiteral("EditActualDate2"))->setText(QLatin1String(row.date));
+            d.ButtonGenerate->click();
+            // Refused: nothing generated or stored.
+            if (*row.refusal)
+                EXPECT_EQ(form->Settings.Text(QStringLiteral("ActualDate2")), QStringLiteral("00/00/2000"));
+        }
+        return dialog.result();
+    };
+    Tick("CheckHoliSetEnable", true);
+    Click("ButtonHolidaySetting");
+    PageDialogRunner = nullptr;
+    EXPECT_EQ(prompt.pendingAnswers(), 0);
+    EXPECT_EQ(form->Settings.Text(QStringLiteral("ActualDate2")), QStringLiteral("2/29/2024"));
+    EXPECT_EQ(EditText("EditYearSettings9"), QStringLiteral("2024"));
+
+    prompt.answer(A::Yes, kSend);
+    Click("ButtonSetTOUHolidaySetting");
+    ASSERT_EQ(Queue().size(), 26);
+    EXPECT_TRUE(Queue()[11].startsWith(QStringLiteral("01,6A,F6,00,00,64,C8,00,01,00,00,02,1D,18,00,00,00,00,00")))
+        << Queue()[11].toStdString();
+}
+
 TEST_F(NHolidayPageTest, TheFullYearsMessageIsTheSeries)
 {
     Make(2, "3.01");
