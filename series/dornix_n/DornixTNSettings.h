@@ -58,3 +58,7 @@ private:
     static const char* KindName(DornixTNFieldKind kind);
     static const char* ModelName() { return "Dornix-N settings"; }
 };
+
+// The wiring check's expected load type holds the meter's letter code; the list's items stand for
+// these, in this order ("R", "L", "C"), which is also the place a settings file keeps.
+inline const QList<int> kDornixTNLoadTypeCodes = {'R', 'L', 'C'};

@@ -35,7 +35,6 @@ enum class Coding {
     Zero,        // written 0, not decoded
     SealBits,    // bits 0..4: the five seal flags
     WiringCheck, // 10 enabled, anything else disabled
-    LoadLetter,  // "R" 0, "L" 1, "C" 2
     PowerFactor, // signed thousandths, "%.3f"
     Thousandths, // shortest decimal text of value / 1000
     PulseWidth,  // milliseconds, the register counts 20 ms (from firmware "3.12" milliseconds)
@@ -109,7 +108,7 @@ const Row kNewGeneral[] = {
     {0x1028, "Baudrate2", Coding::Number},
     {0x1029, "Parity2", Coding::Code},
     {0x102A, "WiringCheckEnabled", Coding::WiringCheck},
-    {0x102B, "WiringCheckLoadType", Coding::LoadLetter},
+    {0x102B, "WiringCheckLoadType", Coding::Code},  // the letter as the meter holds it
     {0x102C, "WiringCheckPF", Coding::PowerFactor},
     {0x1080, "RatedU", Coding::Number},
     {0x1081, "SAGLevel", Coding::Number},
@@ -206,11 +205,6 @@ QList<WireWord> Encode(const Row& row, const TDornixTNSettings& s, const Context
         return {ProgramWord(bits)};
     }
     case Coding::WiringCheck: return {ProgramWord(s.Flag(key) ? 10 : 0)};
-    case Coding::LoadLetter: {
-        // A letter the meter reported outside R, L, C reads as none; it goes back as "R".
-        const int type = s.Integer(key);
-        return {ProgramWord(type == 1 ? 'L' : type == 2 ? 'C' : 'R')};
-    }
     case Coding::PowerFactor: return {EntryCheck::Signed16(ScaledText(s, key, 1000), text, key)};
     case Coding::Thousandths: return {Unsigned16(ScaledText(s, key, 1000), text, key)};
     case Coding::PulseWidth: {
@@ -259,7 +253,6 @@ void Decode(const Row& row, TDornixTNSettings& s, const Context& c, const Words&
             s.SetFlag(Key(kSeals[b]), (word >> b) & 1);
         break;
     case Coding::WiringCheck: s.SetFlag(key, word == 10); break;
-    case Coding::LoadLetter: s.SetInteger(key, word == 'R' ? 0 : word == 'L' ? 1 : word == 'C' ? 2 : -1); break;
     case Coding::PowerFactor: s.SetText(key, Fmt::PowerFactorDigits(qint16(word) / 1000.0)); break;
     case Coding::Thousandths: s.SetText(key, DornixTNNumberText(word / 1000.0)); break;
     case Coding::PulseWidth: s.SetText(key, QString::number(c.pulseWidthInMs ? word : word * 20)); break;

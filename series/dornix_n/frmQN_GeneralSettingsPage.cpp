@@ -6,6 +6,7 @@
 #include "series/dornix_n/frmDornixTNForm.h"
 #include "series/dornix_n/frmQNT_ChangePassword.h"
 #include "device/PageDialog.h"
+#include "device/SettingsControls.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -123,6 +124,8 @@ QNGeneralSettingsPage::QNGeneralSettingsPage(TFormDornixTN* owner, Variant varia
     : QNSettingsPage(owner, Rows(variant), 3)
     , m_variant(variant)
 {
+    // The load type's items stand for the meter's letters (shown again below with them).
+    SetListCodes(Control<QComboBox>(QStringLiteral("ComboWiringLoadType")), kDornixTNLoadTypeCodes);
     EditPassword = Control<QLineEdit>(QStringLiteral("EditPassword"));
     // The meter's password is never shown in the clear.
     EditPassword->setEchoMode(QLineEdit::Password);

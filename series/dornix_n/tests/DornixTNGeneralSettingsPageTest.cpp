@@ -89,6 +89,45 @@ TEST_F(DornixTNGeneralSettingsPageTest, EveryVariantShowsTheModelAndWritesItsCon
     }
 }
 
+// The expected load type is the meter's letter: "R", "L" and "C" are the list's items, any other
+// letter shows as read and goes back as the meter sent it until the user picks an item.
+TEST_F(DornixTNGeneralSettingsPageTest, TheLoadTypeListGivesBackTheMetersLetter)
+{
+    const struct {
+        int asRead;
+        const char* shown;
+        int picked;  // the item the user picks, or -1 for none
+        int sent;
+    } rows[] = {
+        {'L', "L", -1, 'L'},
+        {'X', "(as read: 88)", -1, 'X'},
+        {0, "(as read: 0)", -1, 0},
+        {'X', "(as read: 88)", 2, 'C'},
+        {'C', "C", 0, 'R'},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.asRead);
+        Make(2, "3.12");
+        FillSettings();
+        form->Settings.SetInteger("WiringCheckLoadType", row.asRead);
+        auto* page = Open<QNGeneralSettingsPage>(F::PageGeneralSettings);
+        ASSERT_NE(page, nullptr);
+        auto* list = C<QComboBox>(page, "ComboWiringLoadType");
+        EXPECT_EQ(list->currentText(), QLatin1String(row.shown));
+        EXPECT_FALSE(page->findChild<QLabel*>("LabelUnsentChanges") && page->findChild<QLabel*>("LabelUnsentChanges")->isVisibleTo(page));
+        if (row.picked >= 0)
+            list->setCurrentIndex(row.picked);
+        prompt.answer(A::Yes, kSend);
+        page->ButtonSetBaseSetting->click();
+        EXPECT_EQ(form->Settings.Integer("WiringCheckLoadType"), row.sent);
+        QList<int> sent;
+        for (const QString& request : form->PageQueue)
+            if (request.startsWith("01,10,10,2A"))
+                sent = WordsOf(request);
+        EXPECT_EQ(sent.value(1), row.sent) << form->PageQueue.join(' ').toStdString();
+    }
+}
+
 TEST_F(DornixTNGeneralSettingsPageTest, RefusedEntriesStoreOrQueueNothing)
 {
     // A No leaves model and queue as they were.

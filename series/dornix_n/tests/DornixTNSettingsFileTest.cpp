@@ -36,6 +36,7 @@ TDornixTNSettings Filled()
     s.SetText(QStringLiteral("MNet_IPAddr"), QStringLiteral("192.168.  1.254"));
     s.SetText(QStringLiteral("MNet_Gateway"), QStringLiteral(" 10.  0.  0.  1"));
     s.SetText(QStringLiteral("MNet_DNS1"), QStringLiteral("  8.  8.  8.  8"));
+    s.SetInteger(QStringLiteral("WiringCheckLoadType"), 'L');  // a letter code, as the meter holds it
     return s;
 }
 
@@ -159,6 +160,30 @@ TEST_F(DornixTNSettingsFileTest, ExportThenImportGivesBackTheModel)
             EXPECT_EQ(Text(read, "MNet_Gateway"), " 10.  0.  0.  1");
             EXPECT_EQ(Text(read, "MNet_DNS1"), "  8.  8.  8.  8");
         }
+    }
+}
+
+// The load type is filed as the list place it always was; a letter no item names comes back as
+// the meter's, and none stays none.
+TEST_F(DornixTNSettingsFileTest, TheLoadTypeIsFiledAsItsListPlace)
+{
+    const struct {
+        int code;
+        const char* filed;
+    } rows[] = {{'R', "0"}, {'L', "1"}, {'C', "2"}, {'X', "-90"}, {0, "-2"}, {-1, "-1"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        TDornixTNSettings s = Filled();
+        s.SetInteger(QStringLiteral("WiringCheckLoadType"), row.code);
+        const QString path = Path("load.pmt");
+        QFile::remove(path);
+        ASSERT_TRUE(ExportDornixTNSettingsFile(path, kTN301, s));
+        EXPECT_EQ(IniFile(path).readString(QStringLiteral("Dornix-TN"), QStringLiteral("WiringCheckLoadType"), {}),
+                  QLatin1String(row.filed));
+        TDornixTNSettings read;
+        QList<TInputColumn> columns;
+        ASSERT_TRUE(ImportDornixTNSettingsFile(path, kTN301, read, columns, nullptr, nullptr));
+        EXPECT_EQ(read.Integer(QStringLiteral("WiringCheckLoadType")), row.code);
     }
 }
 

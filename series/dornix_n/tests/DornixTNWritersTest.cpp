@@ -148,12 +148,12 @@ TEST_F(DornixTNWriters, GeneralDataInRegisterOrder)
     S().SetFlag("SealsDICounters", true);
     S().SetInteger("IaDirection", 1);
     S().SetFlag("WiringCheckEnabled", true);
-    S().SetInteger("WiringCheckLoadType", -1);  // a letter the meter sent unknown goes back as "R"
+    S().SetInteger("WiringCheckLoadType", 'X');  // a letter no item names goes back as the meter sent it
     form->SendGeneralSettings();
     const QStringList q = Queue();
     EXPECT_EQ(WordsOf(q[0]), (QList<int>{1, 9, 1, 0}));
     EXPECT_EQ(WordsOf(q[1]), (QList<int>{1, 0, 1, 0x86A5, 1000, 1, 1, 1, 1, 0, 0, 8, 1, 0, 0, 0}));
-    EXPECT_EQ(WordsOf(q[5]), (QList<int>{10, 'R', 0xFE0C}));
+    EXPECT_EQ(WordsOf(q[5]), (QList<int>{10, 'X', 0xFE0C}));
     EXPECT_EQ(WordsOf(q[6]), (QList<int>{1, 1, 1, 500, 1, 1}));
 
     Make(2, "2.10");
@@ -240,7 +240,7 @@ TEST_F(DornixTNWriters, GeneralBlocksSetTheRatios)
     EXPECT_EQ(S().Text("PT1"), "10000.0");
     EXPECT_TRUE(S().Flag("SealsClockandTOU"));
     EXPECT_TRUE(S().Flag("WiringCheckEnabled"));
-    EXPECT_EQ(S().Integer("WiringCheckLoadType"), -1);
+    EXPECT_EQ(S().Integer("WiringCheckLoadType"), 'X');
     EXPECT_EQ(S().Text("WiringCheckPF"), "-0.500");
 
     // A milliampere CT input counts its secondary as 1; a PT2 of 0 keeps the ratio.
