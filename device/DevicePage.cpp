@@ -190,5 +190,5 @@ void TDevicePage::SetDeviceClock(const TClockChoice& choice, const std::function
     if (choice.RadioButtonCustomTime->isChecked())
         writeEntered();
     else
-        m_logic->ClockSyncPending = true;
+        m_logic->QueueUserClockWrite();
 }

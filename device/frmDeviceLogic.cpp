@@ -18,6 +18,9 @@
 
 namespace {
 
+// The meter report of a refused clock correction, ended by one that succeeds.
+const QString ClockCorrectionReportKey = QStringLiteral("clock-correction");
+
 QHash<int, TFormDeviceLogic*>& deviceRegistry()
 {
     static QHash<int, TFormDeviceLogic*> registry;
@@ -144,6 +147,7 @@ void TFormDeviceLogic::PollingStopped()
     m_takenReading.clear();
     ClockSyncPending = false;
     m_clockSyncQueued = false;
+    m_clockWriteOwed = ClockWriter::Nobody;
     PasswordAccepted = false;
     ProbePending = false;
     m_resting = false;
@@ -338,6 +342,8 @@ void TFormDeviceLogic::AfterResponse()
             LinkState = lsNormal;
             RetryCount = 0;
             ProbePending = false;
+            if (TakenClockWrite())
+                ClearMeterReport(ClockCorrectionReportKey);
             // An answer ends the rest, unless the reply itself reported an unknown model.
             if (!m_restRenewed)
                 m_resting = false;
@@ -477,6 +483,7 @@ void TFormDeviceLogic::RequeueAtHead(QStringList& queue, bool resetSocket)
     if (m_clockWriteTaken) {
         // A repeated clock write is built again: it carries the time of its repetition.
         ClockSyncPending = m_clockSyncQueued = true;
+        m_clockWriteOwed = m_clockWriteBuilt;
     } else {
         queue.prepend(LastRequest);
     }
@@ -536,6 +543,22 @@ void TFormDeviceLogic::QueueClockSync()
 {
     ClockSyncPending = true;
     m_clockSyncQueued = true;
+    // One write serves both: the user who asked too is told of its refusal.
+    if (m_clockWriteOwed != ClockWriter::User)
+        m_clockWriteOwed = ClockWriter::Program;
+}
+
+void TFormDeviceLogic::QueueUserClockWrite()
+{
+    ClockSyncPending = true;
+    m_clockWriteOwed = ClockWriter::User;
+}
+
+bool TFormDeviceLogic::TakenClockWrite() const
+{
+    // A repetition from the page queue is the same text; the address byte may differ.
+    return !m_clockWriteText.isEmpty() && !LastRequest.isEmpty()
+           && LastRequest.mid(2).compare(m_clockWriteText.mid(2), Qt::CaseInsensitive) == 0;
 }
 
 bool TFormDeviceLogic::TakeClockWrite(QString& request)
@@ -777,14 +800,20 @@ void TFormDeviceLogic::ExceptionReceived(uint8_t functionCode, int exceptionCode
     }
     if (RefusalReported)
         return;
-    const QString text = RefusedWriteText(m_takenWriteName, functionCode, exceptionCode);
+    const bool programClockWrite = TakenClockWrite() && m_clockWriteBuilt == ClockWriter::Program;
+    const QString text = RefusedWriteText(programClockWrite ? QStringLiteral("Clock correction") : m_takenWriteName,
+                                          functionCode, exceptionCode);
+    const auto showBox = [text] {
+        Prompt().message(QStringLiteral("Confirm"), text, UserPrompt::Icon::None, UserPrompt::Buttons::Ok);
+    };
+    // The program's own correction is reported as the meter's reports are: nobody clicked for it,
+    // and under "/L" nobody may be there to close a box.
+    if (programClockWrite) {
+        ReportFromMeter(ClockCorrectionReportKey, windowTitle() + QStringLiteral(": ") + text, showBox);
+        return;
+    }
     // Shown after the reply handler has returned, so the query loop is never re-entered.
-    QMetaObject::invokeMethod(
-        this,
-        [text] {
-            Prompt().message(QStringLiteral("Confirm"), text, UserPrompt::Icon::None, UserPrompt::Buttons::Ok);
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, showBox, Qt::QueuedConnection);
 }
 
 void TFormDeviceLogic::RefuseReading(const QString& reading, int exceptionCode)

@@ -183,6 +183,9 @@ public:
     // meter gets the time of sending; a device whose connection does not poll keeps it until the
     // connection polls again.
     void QueueClockSync();
+    // The clock write with the computer's time that the user asked for on a page: it goes out
+    // with the next poll, and a refusal is told as a write of the user's, in a box.
+    void QueueUserClockWrite();
 
     // A request to a unit above 247 goes to the meter's network module (unit 254), another unit
     // behind the same connection. Its failures never reset the socket nor rest the meter: after
@@ -451,6 +454,14 @@ private:
     // The logging pass owes the device its clock write; the request taken last is one.
     bool m_clockSyncQueued = false;
     bool m_clockWriteTaken = false;
+    // Whose the clock write is that ClockSyncPending stands for, and whose the one built last
+    // (ClockWriteText): a refusal of the program's own correction must not wait for a click.
+    enum class ClockWriter { Nobody, Program, User };
+    ClockWriter m_clockWriteOwed = ClockWriter::Nobody;
+    ClockWriter m_clockWriteBuilt = ClockWriter::Nobody;
+    QString m_clockWriteText;
+    // The request taken last is the clock write built last, or its repetition.
+    bool TakenClockWrite() const;
     bool m_restRenewed = false;
     bool m_restProbeTaken = false;
     bool m_lastFailureTimeout = false;

@@ -54,6 +54,9 @@ bool TFormDeviceLogic::PollHeldOrClockWrite(QString& request,
         return false;
     ClockSyncPending = false;
     request = clockWrite(Clock());
+    m_clockWriteBuilt = m_clockWriteOwed == ClockWriter::Program ? ClockWriter::Program : ClockWriter::User;
+    m_clockWriteOwed = ClockWriter::Nobody;
+    m_clockWriteText = request;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "DeviceTestDoubles.h"
 
+#include "app/DeviceTypes.h"
 #include "app/frmPModbus.h"
 #include "comm/ZyModbus.h"
 #include "tests/support/ManualClock.h"
@@ -7,8 +8,11 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -385,6 +389,150 @@ TEST_F(RestingDevice, AFailedClockWriteIsALostWriteNotLostLoggingData)
     EXPECT_EQ(meter.LogFailedRequests, 0);
     EXPECT_EQ(meter.LinkState, lsFailure);
     meter.Connection = nullptr;
+}
+
+// A refused clock write: the correction the program queued on its own is reported as the meter's
+// reports are (a notice of the window under "/L", else the box); a write the user asked for is
+// always the box.
+TEST_F(RestingDevice, ARefusedClockCorrectionOfTheProgramsOwnIsANoticeUnderSlashL)
+{
+    enum Owner { Nightly, User, Both, PageWrite };
+    const struct {
+        const char* name;
+        Owner owner;
+        bool logPass;  // taken by the logging pass, else by the cyclic poll
+        bool unattended;
+        const char* box;  // nullptr: the notice instead
+    } rows[] = {
+        {"nightly, logging pass, /L", Nightly, true, true, nullptr},
+        {"nightly, cyclic poll, /L", Nightly, false, true, nullptr},
+        {"nightly, attended", Nightly, true, false,
+         "Clock correction: the device refused the write (illegal data address). Writing failed."},
+        {"the user's PC time, /L", User, false, true,
+         "The write: the device refused the write (illegal data address). Writing failed."},
+        {"the user's PC time while the nightly one is owed, /L", Both, true, true,
+         "The write: the device refused the write (illegal data address). Writing failed."},
+        {"a page's write, /L", PageWrite, false, true,
+         "The write: the device refused the write (illegal data address). Writing failed."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedPrompt prompt;
+        shell.unattended = row.unattended;
+        ClockWritingLogic meter;
+        meter.setWindowTitle(QStringLiteral("Meter 12"));
+        meter.Connection = &connection;
+        meter.DeviceAddress = 12;
+        meter.LinkState = lsNormal;
+        if (row.owner == Nightly || row.owner == Both)
+            meter.QueueClockSync();
+        if (row.owner == User || row.owner == Both)
+            meter.QueueUserClockWrite();
+        if (row.owner == PageWrite)
+            meter.PageQueue = {"01,10,10,80,00,01,02,00,07"};
+        QString request;
+        if (row.logPass)
+            ASSERT_TRUE(meter.TakeLogRequest(request));
+        else
+            meter.TakePollRequest(request);
+        ASSERT_EQ(request.left(12), QStringLiteral("0C,10,10,80,"));
+        meter.ExceptionReceived(0x90, 2);
+        meter.AfterResponse();
+        if (row.box)
+            prompt.answer(UserPrompt::Answer::Ok, QString::fromLatin1(row.box));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompt.records().size(), row.box ? 1 : 0);
+        const QString key = QStringLiteral("meter/%1/clock-correction").arg(meter.DeviceId());
+        if (row.box)
+            EXPECT_TRUE(shell.notices.isEmpty());
+        else
+            EXPECT_EQ(shell.notices.value(key), QStringLiteral("Meter 12: Clock correction: the device refused the "
+                                                               "write (illegal data address). Writing failed."));
+        EXPECT_EQ(meter.LostCount, 1) << "given up, never repeated";
+        meter.Connection = nullptr;
+    }
+    shell.unattended = false;
+}
+
+// The notice lasts while the meter refuses: a repetition of a correction that went unanswered is
+// still the program's; one that succeeds ends the notice, and so does closing the window.
+TEST_F(RestingDevice, ARefusedClockCorrectionNoticeEndsWhenACorrectionSucceedsOrTheWindowCloses)
+{
+    ScriptedPrompt prompt;
+    shell.unattended = true;
+    auto meter = std::make_unique<ClockWritingLogic>();
+    meter->Connection = &connection;
+    meter->DeviceAddress = 12;
+    meter->LinkState = lsNormal;
+    const QString key = QStringLiteral("meter/%1/clock-correction").arg(meter->DeviceId());
+    const auto refuse = [&] {
+        meter->ExceptionReceived(0x90, 4);
+        meter->AfterResponse();
+        QCoreApplication::processEvents();
+    };
+
+    meter->QueueClockSync();
+    QString request;
+    meter->TakePollRequest(request);
+    ASSERT_EQ(request, "0C,10,10,80,00,01,02,00,01") << "taken by the cyclic poll";
+    meter->ResponseFailed(true);
+    meter->AfterResponse();
+    meter->TakePollRequest(request);
+    ASSERT_EQ(request, "0C,10,10,80,00,01,02,00,01");
+    EXPECT_EQ(meter->RequestSource, rsPageQueue) << "repeated from the page queue";
+    refuse();
+    EXPECT_EQ(shell.notices.value(key), QStringLiteral(": Parameters are over limit. Writing failed."));
+    meter->PageQueue = {"01,03,00,20,00,01"};
+    runQuery(*meter, false);
+    EXPECT_TRUE(shell.notices.contains(key)) << "another answer is no correction";
+
+    meter->QueueClockSync();
+    ASSERT_TRUE(meter->TakeLogRequest(request));
+    meter->AfterResponse();
+    EXPECT_FALSE(shell.notices.contains(key)) << "a correction that succeeds ends it";
+
+    meter->QueueClockSync();
+    ASSERT_TRUE(meter->TakeLogRequest(request));
+    refuse();
+    ASSERT_TRUE(shell.notices.contains(key));
+    meter->Connection = nullptr;
+    meter.reset();
+    EXPECT_TRUE(shell.notices.isEmpty()) << "the window took its notice along";
+    EXPECT_TRUE(prompt.records().isEmpty());
+    shell.unattended = false;
+}
+
+// Every series builds its clock write at the one place the kit owns: refused under "/L", the
+// nightly correction of a meter of each series is the window's notice, never a box.
+TEST(DeviceLogicClock, EverySeriesReportsItsRefusedNightlyCorrectionAsANoticeUnderSlashL)
+{
+    FakeShell shell;
+    shell.unattended = true;
+    ScriptedPrompt prompt;
+    QSet<int> seriesSeen;
+    for (const DeviceTypeRow& type : DeviceTypeTable()) {
+        if (seriesSeen.contains(type.SeriesBase))
+            continue;
+        seriesSeen.insert(type.SeriesBase);
+        SCOPED_TRACE(type.Text.toStdString());
+        const DeviceSeries* series = DeviceSeriesOf(type.Index);
+        ASSERT_NE(series, nullptr);
+        std::unique_ptr<TFormDeviceLogic> meter(series->CreateDevice(type.ModelIndex));
+        meter->DeviceAddress = 3;
+        meter->LinkState = lsNormal;
+        meter->QueueClockSync();
+        QString request;
+        ASSERT_TRUE(meter->TakeLogRequest(request));
+        EXPECT_EQ(request.left(6), QStringLiteral("03,10,")) << request.toStdString();
+        meter->ExceptionReceived(0x90, 2);
+        meter->AfterResponse();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shell.notices.contains(QStringLiteral("meter/%1/clock-correction").arg(meter->DeviceId())));
+        meter.reset();
+        EXPECT_TRUE(shell.notices.isEmpty());
+    }
+    EXPECT_EQ(seriesSeen.size(), 6);
+    EXPECT_TRUE(prompt.records().isEmpty());
 }
 
 TEST_F(RestingDevice, AMeterSilentWithItsLineIsProbedAsSoonAsTheLineIsBack)

@@ -5,6 +5,7 @@
 #include "device/frmDeviceUI.h"
 
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -20,8 +21,17 @@ public:
     void UpdateDeviceRow(TFormDeviceLogic*) override { ++rowUpdates; }
     void AdoptReportedModel(TFormDeviceLogic*, int modelIndex) override { adopted.append(modelIndex); }
     void LogSampleDone(int deviceId, qint32 rows) override { samplesDone.append({deviceId, rows}); }
+    // Started with "/L" or not; notices by key.
+    bool Unattended() const override { return unattended; }
+    void ShowNotice(const QString& key, const QString& text) override { notices.insert(key, text); }
+    void ClearNotice(const QString& key) override
+    {
+        notices.removeIf([&key](auto it) { return it.key() == key || it.key().startsWith(key + u'/'); });
+    }
 
     bool passwordAlways = true;
+    bool unattended = false;
+    QMap<QString, QString> notices;
     int rowUpdates = 0;
     QList<int> adopted;
     QList<QPair<int, qint32>> samplesDone;
