@@ -1,5 +1,6 @@
 #include "series/dornix_n/frmQNT_DIDO.h"
 
+#include "app/glbMain.h"
 #include "series/dornix_n/DornixTNPagePanels.h"
 #include "series/dornix_n/frmDornixTN.h"
 
@@ -60,7 +61,8 @@ void TFrameQNT_DIDO::SwitchRelay(int relay)
                                 : tr("Are you sure you want to switch Relay %1 on?").arg(relay);
     if (!ConfirmCommand(question, QStringLiteral("Prompt")))
         return;
-    Queue({QStringLiteral("01,05,00,%1,%2,00").arg(relay - 1, 2, 10, QLatin1Char('0')).arg(on ? "00" : "FF")});
+    Queue({QStringLiteral("01,05") + WordToQueryBytes(ProgramWord(relay - 1))
+           + (on ? QStringLiteral(",00,00") : QStringLiteral(",FF,00"))});
 }
 
 void TFrameQNT_DIDO::ButtonClearDICountersClick()

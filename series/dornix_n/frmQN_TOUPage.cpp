@@ -1,8 +1,10 @@
 #include "series/dornix_n/frmQN_TOUPage.h"
 
+#include "app/glbMain.h"
 #include "device/ListExport.h"
 #include "series/dornix_n/DornixTNFormat.h"
 #include "series/dornix_n/DornixTNPagePanels.h"
+#include "series/dornix_n/DornixTNTOU.h"
 #include "series/dornix_n/frmDornixTN.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 
@@ -176,7 +178,7 @@ QNTOUDesign OldDesign(bool prior)
         design.tables << OldDemandTable();
         design.blocks << OldDemandBlock(design.tables[1]);
         for (int reg = 0x0114; reg <= 0x0118; ++reg)
-            design.clearRequests << QStringLiteral("01,10,01,%1,00,01,02,00,0A").arg(reg & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+            design.clearRequests << DornixTNWriteRequest(0x10, uint16_t(reg), 1, WordToQueryBytes(ProgramWord(10)));
         design.clearReadBack = QStringLiteral("01,03,05,00,00,78");
     }
     return design;
@@ -275,7 +277,7 @@ QNTOUDesign DemandDesign301()
     design.presetBase = -1;
     design.tagScale = 0;
     for (int reg = 0x101F; reg <= 0x1023; ++reg)
-        design.clearRequests << QStringLiteral("01,10,10,%1,00,01,02,00,0A").arg(reg & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+        design.clearRequests << DornixTNWriteRequest(0x10, uint16_t(reg), 1, WordToQueryBytes(ProgramWord(10)));
     return design;
 }
 
