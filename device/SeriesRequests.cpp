@@ -36,22 +36,36 @@ QString WordsWriteRequestText(uint16_t start, const QList<WireWord>& words)
     return DataWriteRequestText(0x10, start, int(words.size()), WordsToQueryBytes(words));
 }
 
-QString ScheduleDateBytes(const QDate& date, const QString& field)
+std::array<WireByte, 3> ScheduleDateParts(const QDate& date, const QString& field)
 {
     if (date.isNull())
-        return QStringLiteral(",00,00,00");
+        return {};
     if (date.year() < 2000 || date.year() > 2099)
         throw ConversionError(QStringLiteral("'%1' is not a valid date for %2").arg(date.toString(Qt::ISODate), field));
-    return ByteToQueryByte(ProgramByte(date.year() - 2000)) + ByteToQueryByte(ProgramByte(date.month()))
-        + ByteToQueryByte(ProgramByte(date.day()));
+    return {ProgramByte(date.year() - 2000), ProgramByte(date.month()), ProgramByte(date.day())};
+}
+
+std::array<WireByte, 3> ScheduleTimeParts(const QTime& time)
+{
+    if (time.isNull())
+        return {};
+    return {ProgramByte(time.hour()), ProgramByte(time.minute()), ProgramByte(time.second())};
+}
+
+QString ScheduleDateBytes(const QDate& date, const QString& field)
+{
+    QString bytes;
+    for (const WireByte part : ScheduleDateParts(date, field))
+        bytes += ByteToQueryByte(part);
+    return bytes;
 }
 
 QString ScheduleTimeBytes(const QTime& time)
 {
-    if (time.isNull())
-        return QStringLiteral(",00,00,00");
-    return ByteToQueryByte(ProgramByte(time.hour())) + ByteToQueryByte(ProgramByte(time.minute()))
-        + ByteToQueryByte(ProgramByte(time.second()));
+    QString bytes;
+    for (const WireByte part : ScheduleTimeParts(time))
+        bytes += ByteToQueryByte(part);
+    return bytes;
 }
 
 bool FirmwareAtLeast(const QString& firmware, const char* version)

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include <array>
 #include <cstdint>
 
 // Request texts, firmware gates and read tables that every series' logic form writes alike.
@@ -29,6 +30,9 @@ QString WordsWriteRequestText(uint16_t start, const QList<WireWord>& words);
 // reads; a date outside 2000..2099 has no year byte and is refused naming field.
 QString ScheduleDateBytes(const QDate& date, const QString& field);
 QString ScheduleTimeBytes(const QTime& time);
+// The same bytes, checked alike, for a series that lays them out in its own order.
+std::array<WireByte, 3> ScheduleDateParts(const QDate& date, const QString& field);
+std::array<WireByte, 3> ScheduleTimeParts(const QTime& time);
 
 // Whether firmware does not come before version: text order, character by character. An empty
 // firmware (no identity reply yet) comes before every version.

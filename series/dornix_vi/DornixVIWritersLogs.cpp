@@ -4,11 +4,10 @@
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
 #include "device/EntryCheck.h"
+#include "device/SeriesRequests.h"
 
 #include <QDate>
 #include <QTime>
-
-#include <cstdlib>
 
 namespace {
 
@@ -69,22 +68,12 @@ void TFormDornixVIForm::AppendCustomReadRegister(const QString& entry, QString& 
     bytes += 2 * size;
 }
 
-QString TFormDornixVIForm::DateToQueryBytes(const QDate& date)
+QString TFormDornixVIForm::DateToQueryBytes(const QDate& date, const QString& field)
 {
-    // A picker's date: its fields are a date's own. No date goes out as zeros, as no time does.
-    if (!date.isValid())
-        return Zeros(3);
-    return ByteToQueryByte(ProgramByte(std::abs(date.year() % 100))) + ByteToQueryByte(ProgramByte(date.month()))
-        + ByteToQueryByte(ProgramByte(date.day()));
+    return ScheduleDateBytes(date, field);
 }
 
-QString TFormDornixVIForm::TimeToQueryBytes(const QTime& time)
-{
-    if (!time.isValid())
-        return Zeros(3);
-    return ByteToQueryByte(ProgramByte(time.hour())) + ByteToQueryByte(ProgramByte(time.minute()))
-        + ByteToQueryByte(ProgramByte(time.second()));
-}
+QString TFormDornixVIForm::TimeToQueryBytes(const QTime& time) { return ScheduleTimeBytes(time); }
 
 bool TFormDornixVIForm::SendDataLogSettings(int log)
 {
@@ -125,8 +114,9 @@ bool TFormDornixVIForm::SendDataLogSettings(int log)
             + QStringLiteral(",00,75,EA") + data + Zeros(2 * (kDataLogListRegisters - count));
         const QString modeWrite = QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(at.mode))
             + QStringLiteral(",00,07,0E") + WordToQueryBytes(EntryCheck::Unsigned16(mode, LogKey(log, "LoggingTimer")))
-            + DateToQueryBytes(s.Date(LogKey(log, "StartDate"))) + TimeToQueryBytes(startTime)
-            + DateToQueryBytes(s.Date(LogKey(log, "EndDate"))) + TimeToQueryBytes(s.Time(LogKey(log, "EndTime")));
+            + DateToQueryBytes(s.Date(LogKey(log, "StartDate")), LogKey(log, "StartDate")) + TimeToQueryBytes(startTime)
+            + DateToQueryBytes(s.Date(LogKey(log, "EndDate")), LogKey(log, "EndDate"))
+            + TimeToQueryBytes(s.Time(LogKey(log, "EndTime")));
         queued = true;
         return {head,
                 registerList,

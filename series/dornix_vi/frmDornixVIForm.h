@@ -304,8 +304,9 @@ public:
     // text before ":" is not a register throws ConversionError.
     static void AppendDataLogRegister(const QString& entry, QString& data, int& count);
     static void AppendCustomReadRegister(const QString& entry, QString& data, int& bytes);
-    // Two-digit year, month, day / hour, minute, second as three request bytes.
-    static QString DateToQueryBytes(const QDate& date);
+    // A data-log date (year - 2000, month, day) or time (hour, minute, second) as three request
+    // bytes, the kit's schedule bytes: never set goes out as zeros, a year past the byte is refused.
+    static QString DateToQueryBytes(const QDate& date, const QString& field);
     static QString TimeToQueryBytes(const QTime& time);
     // --- end of settings writers ---
 

@@ -1,6 +1,7 @@
 #include "series/falko350/Falko350Format.h"
 
 #include "app/glbMain.h"
+#include "device/SeriesRequests.h"
 
 #include <bit>
 #include <cmath>
@@ -236,20 +237,15 @@ QString Falko350Format::StripTrailingUnit(const QString& text)
     return result;
 }
 
-QString Falko350Format::DateTimeToQueryBytes(const QDate& date, const QTime& time)
+QString Falko350Format::DateTimeToQueryBytes(const QDate& date, const QTime& time, const QString& field)
 {
-    QString bytes;
-    if (date.isValid())
-        bytes += ByteToQueryByte(ProgramByte(std::abs(date.year() % 100))) + ByteToQueryByte(ProgramByte(date.month()))
-            + ByteToQueryByte(ProgramByte(date.day()));
-    else
-        bytes += QStringLiteral(",00,00,00");
-    return bytes + HourMinuteToQueryBytes(time) + QStringLiteral(",00");
+    const auto day = ScheduleDateParts(date, field);
+    return ByteToQueryByte(day[0]) + ByteToQueryByte(day[1]) + ByteToQueryByte(day[2]) + HourMinuteToQueryBytes(time)
+        + QStringLiteral(",00");
 }
 
 QString Falko350Format::HourMinuteToQueryBytes(const QTime& time)
 {
-    if (!time.isValid())
-        return QStringLiteral(",00,00");
-    return ByteToQueryByte(ProgramByte(time.hour())) + ByteToQueryByte(ProgramByte(time.minute()));
+    const auto clock = ScheduleTimeParts(time);
+    return ByteToQueryByte(clock[0]) + ByteToQueryByte(clock[1]);
 }

@@ -90,9 +90,10 @@ public:
     static QString FormatDataLogValue(quint16 reg, quint16 high, quint16 low);
     static QString StripTrailingUnit(const QString& text);
 
-    // Date and time in the data-log settings block: year modulo 100, month, day, hour, minute,
-    // then 00; a date that is not set (null) goes out as zeros, as the meter keeps it.
-    static QString DateTimeToQueryBytes(const QDate& date, const QTime& time);
+    // Date and time in the data-log settings block: year - 2000, month, day, hour, minute, then
+    // 00, the kit's checked schedule bytes in the meter's order: a date or time never set goes out
+    // as zeros, as the meter keeps it, and a year the byte cannot hold is refused naming field.
+    static QString DateTimeToQueryBytes(const QDate& date, const QTime& time, const QString& field);
     static QString HourMinuteToQueryBytes(const QTime& time);
 
     // A fixed-point text of the value with the given decimals, halves to even, with the

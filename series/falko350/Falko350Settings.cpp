@@ -432,9 +432,13 @@ QString BuildDataLogBlockText(const Falko350Settings& settings, QString* error)
     };
     WireWord mode;
     WireWord interval;
+    QString start;
+    QString end;
     try {
         mode = EntryCheck::ChoiceWord(settings.LoggingMode, QStringLiteral("LoggingMode"));
         interval = EntryCheck::Unsigned16(settings.LoggingInterval, QStringLiteral("LoggingInterval"));
+        start = F::DateTimeToQueryBytes(settings.LogStartDate, settings.LogStartTime, QStringLiteral("LogStartDate"));
+        end = F::DateTimeToQueryBytes(settings.LogEndDate, settings.LogEndTime, QStringLiteral("LogEndDate"));
     } catch (const ConversionError& refusal) {
         return fail(refusal.message());
     }
@@ -450,9 +454,7 @@ QString BuildDataLogBlockText(const Falko350Settings& settings, QString* error)
     }
 
     QString text = WordToQueryBytes(ProgramWord(settings.DataLogEnabled ? 1 : 0)) + WordToQueryBytes(mode)
-                   + WordToQueryBytes(interval) + F::DateTimeToQueryBytes(settings.LogStartDate, settings.LogStartTime)
-                   + F::DateTimeToQueryBytes(settings.LogEndDate, settings.LogEndTime)
-                   + F::HourMinuteToQueryBytes(settings.LogSchedulingTime) + WordToQueryBytes(ProgramWord(items.size() * 2));
+                   + WordToQueryBytes(interval) + start + end + F::HourMinuteToQueryBytes(settings.LogSchedulingTime) + WordToQueryBytes(ProgramWord(items.size() * 2));
     for (quint16 reg : items)
         text += WordToQueryBytes(ProgramWord(reg)) + WordToQueryBytes(ProgramWord(reg + 1));
     for (qsizetype i = items.size(); i < Falko350Blocks::DataLogItemSlots; ++i)

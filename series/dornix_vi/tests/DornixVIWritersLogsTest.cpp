@@ -207,12 +207,44 @@ TEST_F(DornixVIWritersLogsTest, DataLogTextWithoutANumberQueuesNothing)
     }
 }
 
-TEST_F(DornixVIWritersLogsTest, DateAndTimeAsThreeBytes)
+// The start and end stamps go out as year - 2000, month, day, hour, minute, second; a stamp
+// never set goes out as the meter's zero bytes, and a year the byte cannot hold is refused.
+TEST_F(DornixVIWritersLogsTest, DataLogStampsGoOutAsTheirBytesOrAreRefused)
 {
-    EXPECT_EQ(F::DateToQueryBytes(QDate(2024, 3, 5)), QStringLiteral(",18,03,05"));
-    EXPECT_EQ(F::DateToQueryBytes(QDate(2099, 12, 31)), QStringLiteral(",63,0C,1F"));
-    EXPECT_EQ(F::TimeToQueryBytes(QTime(13, 5, 9)), QStringLiteral(",0D,05,09"));
-    EXPECT_EQ(F::TimeToQueryBytes(QTime()), QStringLiteral(",00,00,00"));
+    const struct {
+        QDate start;
+        QTime startTime;
+        QDate end;
+        QTime endTime;
+        const char* stamps;   // start date and time, end date and time, or "" when refused
+        const char* refusal;
+    } cases[] = {
+        {QDate(), QTime(), QDate(), QTime(), ",00,00,00,00,00,00,00,00,00,00,00,00", ""},
+        {QDate(2000, 1, 1), QTime(0, 0), QDate(2099, 12, 31), QTime(23, 59, 59), ",00,01,01,00,00,00,63,0C,1F,17,3B,3B", ""},
+        {QDate(2024, 3, 5), QTime(13, 5, 9), QDate(2100, 1, 1), QTime(0, 0), "",
+         "'2100-01-01' is not a valid date for Log2_EndDate"},
+        {QDate(1999, 12, 31), QTime(0, 0), QDate(), QTime(), "", "'1999-12-31' is not a valid date for Log2_StartDate"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stamps);
+        Make("3.01");
+        form->Settings.SetDate(Key(2, "StartDate"), c.start);
+        form->Settings.SetTime(Key(2, "StartTime"), c.startTime);
+        form->Settings.SetDate(Key(2, "EndDate"), c.end);
+        form->Settings.SetTime(Key(2, "EndTime"), c.endTime);
+        ScriptedPrompt prompt;
+        if (*c.refusal) {
+            prompt.answer(Answer::Ok, QLatin1String(c.refusal));
+            EXPECT_FALSE(Send(2));
+            EXPECT_EQ(prompt.captions(), QStringList{QStringLiteral("Error")});
+            EXPECT_TRUE(form->PageQueue.isEmpty()) << "nothing of the group goes out";
+            EXPECT_FALSE(form->DataLogSettingsWritten[1]);
+            continue;
+        }
+        ASSERT_TRUE(Send(2));
+        ASSERT_GE(form->PageQueue.size(), 3);
+        EXPECT_EQ(form->PageQueue[2], QStringLiteral("01,10,12,72,00,07,0E,00,01") + QLatin1String(c.stamps));
+    }
 }
 
 // --- custom read ----------------------------------------------------------------------------------

@@ -352,6 +352,46 @@ QList<uint16_t> DataLogWords(const Falko350Settings& s)
     return WrittenWords(QStringLiteral("01,10,05,00,00,25,4A") + text);
 }
 
+// The start and end stamps go out as year - 2000, month, day, hour, minute, 00 in the block's
+// words; a stamp never set goes out as the meter's zero bytes, and a year the byte cannot hold is
+// refused naming its field.
+TEST(Falko350Settings, DataLogStampsGoOutAsTheirBytesOrAreRefused)
+{
+    const struct {
+        QDate start;
+        QTime startTime;
+        QDate end;
+        QTime endTime;
+        QList<uint16_t> stamps;  // words 3..8, empty when refused
+        const char* refused;
+    } rows[] = {
+        {QDate(), QTime(), QDate(), QTime(), {0, 0, 0, 0, 0, 0}, ""},
+        {QDate(2000, 1, 1), QTime(0, 0), QDate(2099, 12, 31), QTime(23, 59, 30),
+         {0x0001, 0x0100, 0x0000, 0x630C, 0x1F17, 0x3B00}, ""},
+        {QDate(2024, 3, 5), QTime(10, 30), QDate(2100, 1, 1), QTime(0, 0), {}, "LogEndDate"},
+        {QDate(1999, 12, 31), QTime(10, 30), QDate(), QTime(), {}, "LogStartDate"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.refused);
+        Falko350Settings s;
+        s.LoggingMode = 1;
+        s.LoggingInterval = QStringLiteral("15");
+        s.LogStartDate = row.start;
+        s.LogStartTime = row.startTime;
+        s.LogEndDate = row.end;
+        s.LogEndTime = row.endTime;
+        QString error;
+        const QString text = BuildDataLogBlockText(s, &error);
+        if (*row.refused) {
+            EXPECT_TRUE(text.isEmpty());
+            EXPECT_TRUE(error.contains(QLatin1String(row.refused))) << error.toStdString();
+            continue;
+        }
+        EXPECT_EQ(error, QString());
+        EXPECT_EQ(WrittenWords(QStringLiteral("01,10,05,00,00,25,4A") + text).mid(3, 6), row.stamps);
+    }
+}
+
 TEST(Falko350Settings, DataLogBlockBothWays)
 {
     Falko350Settings s;
