@@ -130,6 +130,81 @@ constexpr int PollRounds = 4;
 // An unknown identity is probed again and again: a few rounds of it are enough.
 constexpr int IdentificationQueries = 40;
 
+// Runs one piece of a walk: the device window walk names it and catches what it throws.
+using WalkStep = std::function<void(const QString& what, const std::function<void()>& action)>;
+
+// The connection's query loop played by hand for device: each request taken from the window's
+// queues is answered at once (answer learns whether it was the identification probe, probe the
+// start of that request's text), until the queues are empty and pollRounds cyclic polls were
+// answered, or maxQueries were taken.
+inline void DrainQueries(TFormPModbus& connection, const QPointer<TFormDeviceLogic>& device, const char* probe,
+                         int maxQueries, int pollRounds,
+                         const std::function<void(const QString& request, bool identity)>& answer,
+                         const WalkStep& step)
+{
+    int polls = 0;
+    for (int i = 0; i < maxQueries && device && polls < pollRounds; ++i) {
+        if (device->HoldingRequests())
+            device->ReleaseHeldRequests();
+        if (device->PageQueue.isEmpty() && device->LogQueue.isEmpty())
+            ++polls;
+        // The logging queue goes first, so its head is what the next query asks.
+        const bool identity = device->LogQueue.value(0).startsWith(QLatin1String(probe));
+        QString request;
+        step(QStringLiteral("take request"), [&] { connection.ModbusRtuQueryData(request); });
+        step(QStringLiteral("reply to ") + request, [&] { answer(request, identity); });
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// What a walk answers a read with, by the first address and the count asked: the states of
+// coils or inputs, the words of registers.
+struct WalkReplies {
+    std::function<QList<bool>(uint16_t start, int count)> bits;
+    std::function<QList<uint16_t>(uint16_t start, int count)> words;
+};
+
+// Answers a request DrainQueries took as a meter would, at once: a read with what replies gives,
+// a write acknowledged, or any request refused (illegal data address) when refuse is set; then the
+// query ends. False for a request the master cannot send (the null query is no such request).
+inline bool AnswerRequest(TFormPModbus& connection, const QString& request, bool refuse, const WalkReplies& replies)
+{
+    if (request.isEmpty() || request == QString(QChar(0))) {
+        connection.ModbusRtuAfterResponse();
+        return true;
+    }
+    bool ok = false;
+    const int function = request.mid(3, 2).toInt(&ok, 16);
+    const auto parsed =
+        ParseRequestText(request.toLatin1(), ok && function >= 0x80 ? RequestRows::OldSerial : RequestRows::Standard);
+    if (parsed && refuse) {
+        connection.ModbusRtuFExResponse(parsed->slave(), parsed->function(), 2);
+    } else if (parsed) {
+        const uint8_t slave = parsed->slave();
+        const auto start = uint16_t(std::max(parsed->word(3), 0));
+        const int count = std::max(parsed->word(5), 0);
+        switch (parsed->function()) {
+        case 0x01:
+            connection.ModbusRtuF01Response(slave, start, replies.bits(start, count));
+            break;
+        case 0x02:
+            connection.ModbusRtuF02Response(slave, start, replies.bits(start, count));
+            break;
+        case 0x03:
+            connection.ModbusRtuF03Response(slave, start, replies.words(start, count));
+            break;
+        case 0x10:
+            connection.ModbusRtuF10Response(slave, start, uint16_t(count));
+            break;
+        default:
+            break;  // no handler of the connection takes other replies
+        }
+    }
+    connection.ModbusRtuAfterResponse();
+    return parsed.has_value();
+}
+
 // A device window of one type on a serial connection that polls, and the query loop played by
 // hand: each request taken from the window's queues is answered at once.
 class SmokeWalk {
@@ -260,74 +335,36 @@ private:
     // Answers the queued reads, then a few cyclic polls, as the connection's query loop would.
     void Drain(const QString& where, int maxQueries)
     {
-        int polls = 0;
-        for (int i = 0; i < maxQueries && m_device && polls < PollRounds; ++i) {
-            if (m_device->HoldingRequests())
-                m_device->ReleaseHeldRequests();
-            if (m_device->PageQueue.isEmpty() && m_device->LogQueue.isEmpty())
-                ++polls;
-            // The logging queue goes first, so its head is what the next query asks.
-            const bool probe = m_device->LogQueue.value(0).startsWith(QLatin1String(m_row.probe));
-            QString request;
-            Step(where + QStringLiteral(": take request"), [&] { m_connection.ModbusRtuQueryData(request); });
-            Step(where + QStringLiteral(": reply to ") + request, [&] { Answer(request, probe && m_firmware); });
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        DrainQueries(
+            m_connection, m_device, m_row.probe, maxQueries, PollRounds,
+            [this](const QString& request, bool identity) { Answer(request, identity && m_firmware); },
+            [&](const QString& what, const std::function<void()>& action) { Step(where + QStringLiteral(": ") + what, action); });
     }
 
     void Answer(const QString& request, bool identity)
     {
-        if (request.isEmpty() || request == QString(QChar(0))) {
-            m_connection.ModbusRtuAfterResponse();
-            return;
-        }
-        bool ok = false;
-        const int function = request.mid(3, 2).toInt(&ok, 16);
-        const auto parsed = ParseRequestText(request.toLatin1(),
-                                             ok && function >= 0x80 ? RequestRows::OldSerial : RequestRows::Standard);
-        if (parsed && m_fill == Fill::Exception && !identity) {
-            m_connection.ModbusRtuFExResponse(parsed->slave(), parsed->function(), 2);
-        } else if (parsed) {
-            const uint8_t slave = parsed->slave();
-            const auto start = uint16_t(std::max(parsed->word(3), 0));
-            const int count = std::max(parsed->word(5), 0);
-            const int n = m_fill == Fill::OneShort ? std::max(count - 1, 0) : count;
-            switch (parsed->function()) {
-            case 0x01:
-            case 0x02: {
+        const auto answered = [this](int count) { return m_fill == Fill::OneShort ? std::max(count - 1, 0) : count; };
+        const WalkReplies replies{
+            [&](uint16_t, int count) {
                 QList<bool> bits;
-                for (int k = 0; k < n; ++k)
+                for (int k = 0; k < answered(count); ++k)
                     bits << (m_fill == Fill::Ones || m_fill == Fill::Value
                              || (m_fill != Fill::Zeros && (m_pattern.next() & 1)));
-                if (parsed->function() == 0x01)
-                    m_connection.ModbusRtuF01Response(slave, start, bits);
-                else
-                    m_connection.ModbusRtuF02Response(slave, start, bits);
-                break;
-            }
-            case 0x03: {
+                return bits;
+            },
+            [&](uint16_t, int count) {
                 QList<uint16_t> words;
                 if (identity)
                     words = m_row.Identity(count, m_firmware);
-                for (int k = int(words.size()); k < n; ++k)
+                for (int k = int(words.size()); k < answered(count); ++k)
                     words << (m_fill == Fill::Zeros   ? 0
                               : m_fill == Fill::Ones  ? 0xFFFF
                               : m_fill == Fill::Value ? SteadyWord
                                                       : m_pattern.next());
-                m_connection.ModbusRtuF03Response(slave, start, words);
-                break;
-            }
-            case 0x10:
-                m_connection.ModbusRtuF10Response(slave, start, uint16_t(count));
-                break;
-            default:
-                break;  // no handler of the connection takes other replies
-            }
-        } else {
+                return words;
+            }};
+        if (!AnswerRequest(m_connection, request, m_fill == Fill::Exception && !identity, replies))
             ADD_FAILURE() << "a request the master cannot send: " << request.toStdString();
-        }
-        m_connection.ModbusRtuAfterResponse();
     }
 
     TypeRow m_row;

@@ -11,6 +11,7 @@
 #include "device/SettingsControls.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
+#include "tests/smoke/DeviceWindowWalk.h"
 #include "tests/smoke/SmokeDeviceTypes.h"
 #include "app/CancellingPrompt.h"
 
@@ -119,59 +120,30 @@ public:
 private:
     void Drain()
     {
-        int polls = 0;
-        for (int i = 0; i < 150 && m_device && polls < 3; ++i) {
-            if (m_device->HoldingRequests())
-                m_device->ReleaseHeldRequests();
-            if (m_device->PageQueue.isEmpty() && m_device->LogQueue.isEmpty())
-                ++polls;
-            const bool probe = m_device->LogQueue.value(0).startsWith(QLatin1String(m_row.probe));
-            QString request;
-            m_connection.ModbusRtuQueryData(request);
-            Answer(request, probe);
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        DrainQueries(
+            m_connection, m_device, m_row.probe, 150, 3,
+            [this](const QString& request, bool identity) { Answer(request, identity); },
+            [](const QString&, const std::function<void()>& action) { action(); });
     }
 
     void Answer(const QString& request, bool identity)
     {
-        bool ok = false;
-        const int function = request.mid(3, 2).toInt(&ok, 16);
-        const auto parsed = request.isEmpty() ? std::nullopt
-                                              : ParseRequestText(request.toLatin1(), ok && function >= 0x80
-                                                                                         ? RequestRows::OldSerial
-                                                                                         : RequestRows::Standard);
-        if (parsed) {
-            const uint8_t slave = parsed->slave();
-            const auto start = uint16_t(std::max(parsed->word(3), 0));
-            const int count = std::max(parsed->word(5), 0);
-            switch (parsed->function()) {
-            case 0x01:
-            case 0x02: {
+        const WalkReplies replies{
+            [](uint16_t start, int count) {
                 QList<bool> bits;
                 for (int k = 0; k < count; ++k)
                     bits << bool(WordAt(uint16_t(start + k)) & 1);
-                if (parsed->function() == 0x01)
-                    m_connection.ModbusRtuF01Response(slave, start, bits);
-                else
-                    m_connection.ModbusRtuF02Response(slave, start, bits);
-                break;
-            }
-            case 0x03: {
+                return bits;
+            },
+            [&](uint16_t start, int count) {
                 QList<uint16_t> words = identity ? m_row.Identity(count, m_row.firmwares[0]) : QList<uint16_t>();
                 for (int k = int(words.size()); k < count; ++k)
                     words << WordAt(uint16_t(start + k));
                 if (!identity)
                     m_replies.append({start, words});
-                m_connection.ModbusRtuF03Response(slave, start, words);
-                break;
-            }
-            case 0x10: m_connection.ModbusRtuF10Response(slave, start, uint16_t(count)); break;
-            default: break;
-            }
-        }
-        m_connection.ModbusRtuAfterResponse();
+                return words;
+            }};
+        AnswerRequest(m_connection, request, false, replies);
     }
 
     TypeRow m_row;
