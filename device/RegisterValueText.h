@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -51,6 +52,18 @@ inline int DecimalsByMagnitude(double value, int most, std::initializer_list<dou
         --most;
     }
     return most;
+}
+
+// The decimals of a single's text: those asked for, but no more than leave the seven significant
+// digits a single carries (230.26328 keeps four); past them its text shows only the noise of the
+// binary value. Digits before the point are never cut.
+inline int SingleDecimals(double value, int decimals)
+{
+    constexpr int singleDigits = 7;
+    int whole = 1;
+    for (double limit = 10; std::fabs(value) >= limit && whole < singleDigits; limit *= 10)
+        ++whole;
+    return std::clamp(decimals, 0, singleDigits - whole);
 }
 
 // Digits and a unit; no digits (a value not shown) stay without unit.

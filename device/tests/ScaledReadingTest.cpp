@@ -81,6 +81,24 @@ TEST(ScaledReading, SecondaryFloatsScaleByTheirRatios)
     }
 }
 
+// Decimals asked of a single beyond its seven significant digits would print the noise of its
+// binary value ("230.263275146484375"); the digits before the point stay whole.
+TEST(ScaledReading, ASinglesDecimalsStopAtTheDigitsItCarries)
+{
+    const struct {
+        double value;
+        int asked;
+        int expected;
+    } rows[] = {
+        {230.26328f, 15, 4}, {230.26328f, 3, 3},  {-230.26328f, 15, 4}, {9.99f, 15, 6},     {10.0, 15, 5},
+        {0.5, 15, 6},        {999999.0, 3, 1},    {1000000.0, 3, 0},    {3.4e38, 15, 0},    {12.5, -1, 0},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(SingleDecimals(row.value, row.asked), row.expected) << row.value << " asked " << row.asked;
+    PinnedLocale locale;
+    EXPECT_EQ(FiniteFixedText(230.26328f, SingleDecimals(230.26328f, 15)), "230.2633");
+}
+
 TEST(ScaledReading, CountersAreSignedOnlyWhereTheMeterSaysSo)
 {
     EXPECT_EQ(CounterReading(0xFFFF, 0xFFFE, true), -2.0);

@@ -3,6 +3,7 @@
 #include "app/glbMain.h"
 #include "device/DateTimeEntry.h"
 #include "device/EntryCheck.h"
+#include "device/RegisterValueText.h"
 #include "series/selvar680/frmSelvar680Form.h"
 
 #include <QLocale>
@@ -48,7 +49,8 @@ QString TwoDigits(int value) { return QString::number(value).rightJustified(2, Q
 
 QString Selvar680Format::VoltageDigits(double value) { return Fixed(value, 1); }
 QString Selvar680Format::CurrentDigits(double value) { return Fixed(value, 3); }
-QString Selvar680Format::PowerDigits(double value, int decimals) { return Fixed(value, qBound(0, decimals, 15)); }
+// The decimals come from a meter register: the powers are singles, shown to the digits they carry.
+QString Selvar680Format::PowerDigits(double value, int decimals) { return Fixed(value, SingleDecimals(value, decimals)); }
 QString Selvar680Format::PowerFactorDigits(double value) { return Fixed(value, 3); }
 QString Selvar680Format::FrequencyDigits(double value) { return Fixed(value, 2); }
 QString Selvar680Format::PercentDigits(double value)

@@ -66,6 +66,14 @@ TEST(Selvar680FormatTest, PowerFollowsThePowerDecimalsSetting)
     form.Settings.PowerDecimals = 4;
     EXPECT_EQ(form.FormatFloatActivePower(bits >> 16, bits & 0xFFFF), "12.3456 kW");
     EXPECT_EQ(form.ActivePowerText(-1.5), "-1.5000 kW");
+    // A register holding more decimals than the meter offers: no digit the single does not carry.
+    const quint32 power = std::bit_cast<quint32>(230.26328f);
+    form.Settings.PowerDecimals = 15;
+    EXPECT_EQ(form.FormatFloatActivePower(power >> 16, power & 0xFFFF), "230.2633 kW");
+    EXPECT_EQ(form.FormatFloatReactivePower(power >> 16, power & 0xFFFF), "230.2633 kvar");
+    EXPECT_EQ(form.FormatFloatApparentPower(power >> 16, power & 0xFFFF), "230.2633 kVA");
+    form.Settings.PowerDecimals = 65535;
+    EXPECT_EQ(form.ActivePowerText(1.5), "1.500000 kW");
 }
 
 TEST(Selvar680FormatTest, FixedTextsUseTheRegionalDecimalSeparatorWithoutGrouping)

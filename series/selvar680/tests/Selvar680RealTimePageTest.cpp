@@ -51,6 +51,12 @@ TEST_F(Selvar680RealTimePageTest, IncomingValuesThroughTheirFormatters)
     // The count must match.
     Frame()->RegistersResponse(0x2000, Block(64, {{2, 1.0f}}));
     EXPECT_EQ(Text("LabelU1"), QStringLiteral("230.5 V"));
+    // Power decimals past what a single carries show its digits, not the noise of its binary value.
+    form->Settings.PowerDecimals = 15;
+    Frame()->RegistersResponse(0x2000, Block(66, {{2, 230.26328f}, {26, 230.26328f}, {28, -230.26328f}}));
+    EXPECT_EQ(Text("LabelU1"), QStringLiteral("230.3 V"));
+    EXPECT_EQ(Text("LabelPin_S"), QStringLiteral("230.2633 kW"));
+    EXPECT_EQ(Text("LabelQin_S"), QStringLiteral("-230.2633 kvar"));
 }
 
 TEST_F(Selvar680RealTimePageTest, ModelZeroShowsActivePowersAndNoHarmonicsGreysTheLineVoltages)
