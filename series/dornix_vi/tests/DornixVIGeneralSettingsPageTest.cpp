@@ -246,6 +246,22 @@ TEST_F(DornixVIGeneralSettingsPageTest, ModelPageListsShowAndWriteTheMetersWirin
         EXPECT_EQ(wiringWords(), (QList<int>{row.voltage, row.current}));
     }
 
+    // The meter's general block shows its codes on the open page the same way.
+    Make(1, "2.50");
+    FillModel();
+    auto* shown = Open<TFrameQMG_BaseSettings>();
+    ASSERT_TRUE(shown);
+    QList<uint16_t> block(29, 0);
+    block[3] = 4;
+    block[4] = 1;
+    form->F03Response(0x1000, block);
+    EXPECT_EQ(shown->Control<QComboBox>("ComboVWire")->currentText(), "(as read: 4)");
+    EXPECT_EQ(shown->Control<QComboBox>("ComboIWire")->currentText(), "(as read: 1)");
+    EXPECT_FALSE(shown->HoldsUnsentChanges());
+    shown->StoreToModel();
+    EXPECT_EQ(form->Settings.Choice("VoltageWiring"), 4);
+    EXPECT_EQ(form->Settings.Choice("CurrentWiring"), 1);
+
     // A chosen item writes the code it stands for.
     const struct {
         int voltageItem;
