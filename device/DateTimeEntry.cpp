@@ -45,10 +45,17 @@ int Clamped(qint64 value) { return int(std::clamp<qint64>(value, -1, 9999)); }
 
 QList<WireWord> DayTimeWords(const QString& text, const QString& field)
 {
+    QList<WireWord> words;
+    for (qint64 part : TypedParts(text, 4, field))
+        words.append(EntryCheck::Unsigned16(part, text, field));
+    return words;
+}
+
+void CheckTypedDayTime(const QString& text, const QString& field)
+{
     const QList<qint64> value = TypedParts(text, 4, field);
-    const QTime time = EntryCheck::Time(Clamped(value[1]), Clamped(value[2]), Clamped(value[3]), text, field);
-    return {EntryCheck::Unsigned16(value[0], text, field), ProgramWord(time.hour()), ProgramWord(time.minute()),
-            ProgramWord(time.second())};
+    EntryCheck::Range(value[0], 0, 31, text, field);
+    EntryCheck::Time(Clamped(value[1]), Clamped(value[2]), Clamped(value[3]), text, field);
 }
 
 QString HolidayDateBytes(const QString& normalized, const QString& field)

@@ -16,10 +16,14 @@ enum class EmptyDateTimeFields {
 // fewer than two characters is led by '0'. The writers cut the result into two-digit fields.
 QString NormalizeDateTimeEntry(const QString& text, EmptyDateTimeFields empty);
 
-// A billing time "DD HH:MM:SS" as typed (any of the separators above) as four words: the day as
-// the whole number it is (a day the meter reported goes back as it was, never cut to two digits)
-// and a time of day, refused naming field when a part is no whole number or the time is none.
+// A billing time "DD HH:MM:SS" (any of the separators above) as four words: day, hour, minute and
+// second, each the whole number it is, so what the meter reported (a day 100, an hour 25) goes
+// back as it was. A part that is no whole number or no word is refused naming field.
 QList<WireWord> DayTimeWords(const QString& text, const QString& field);
+
+// A billing time the user typed: refused naming field unless it is a day 0-31 (0 as a meter
+// without a billing day keeps it) and a time of day.
+void CheckTypedDayTime(const QString& text, const QString& field);
 
 // A holiday date as normalized above ("MMDDYYYY"): month, day and year - 2000 as three bytes,
 // whatever date they make (what the meter holds, a zero month included, goes back as it is; a

@@ -1,5 +1,7 @@
 #include "device/DateTimeEntry.h"
 
+#include "app/glbMain.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,6 +27,42 @@ TEST(DateTimeEntry, FieldsRunTogetherInTwoDigitsAndEmptyFieldsAsEachSeriesTakesT
     for (const auto& c : cases)
         EXPECT_EQ(NormalizeDateTimeEntry(QString::fromLatin1(c.text), c.empty), QString::fromLatin1(c.expected))
             << c.text;
+}
+
+// A billing time goes out as the words it holds; only a typed one must be a day and a time of day.
+TEST(DateTimeEntry, BillingTimeWordsAsHeldAndTypedOnesChecked)
+{
+    const struct {
+        const char* text;
+        const char* words;  // nullptr: no words at all
+        bool typedAccepted;
+    } cases[] = {
+        {"01 00:00:00", ",00,01,00,00,00,00,00,00", true},
+        {"0 0:0:0", ",00,00,00,00,00,00,00,00", true},
+        {"31 23:59:59", ",00,1F,00,17,00,3B,00,3B", true},
+        {"32 00:00:00", ",00,20,00,00,00,00,00,00", false},
+        {"100 02:03:04", ",00,64,00,02,00,03,00,04", false},
+        {"01 24:00:00", ",00,01,00,18,00,00,00,00", false},
+        {"01 23:60:00", ",00,01,00,17,00,3C,00,00", false},
+        {"01 23:59:60", ",00,01,00,17,00,3B,00,3C", false},
+        {"01 65535:00:00", ",00,01,FF,FF,00,00,00,00", false},
+        {"01 65536:00:00", nullptr, false},
+        {"01 12x:00:00", nullptr, false},
+        {"01 23:59", nullptr, false},
+        {"", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QLatin1String(c.text);
+        if (c.words)
+            EXPECT_EQ(WordsToQueryBytes(DayTimeWords(text, QStringLiteral("BalanceTime"))), QLatin1String(c.words));
+        else
+            EXPECT_THROW(DayTimeWords(text, QStringLiteral("BalanceTime")), ConversionError);
+        if (c.typedAccepted)
+            EXPECT_NO_THROW(CheckTypedDayTime(text, QStringLiteral("BalanceTime")));
+        else
+            EXPECT_THROW(CheckTypedDayTime(text, QStringLiteral("BalanceTime")), ConversionError);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/DateTimeEntry.h"
 #include "device/EntryCheck.h"
 
 #include <QList>
@@ -104,15 +105,10 @@ QString ParameterData(const DornixVISettings& s)
                             "SpecialDayNo."})
         words << Unsigned16(s, key);
     words << FlagWord(s, "TOUEnable") << FlagWord(s, "ResetInitialization") << s.ChoiceWord(QStringLiteral("BalanceType"));
-    // The billing day and time "DD HH:MM:SS": a day of a month (00 as a meter without one reports
-    // it) and a time of day, refused otherwise rather than sent as an hour 25.
+    // The billing day and time "DD HH:MM:SS", each part the word it is: the page checked what the
+    // user typed, what the meter reported goes back as it was.
     const QString balanceTime = QStringLiteral("BalanceTime");
-    const QString text = s.Text(balanceTime);
-    const QString digits = P::NormalizeDateTimeText(text);
-    const QString data = P::DayTimeTextToWords(digits, balanceTime);
-    EntryCheck::Range(digits.left(2).toInt(), 0, 31, text, balanceTime);
-    EntryCheck::Time(digits.mid(2, 2).toInt(), digits.mid(4, 2).toInt(), digits.mid(6, 2).toInt(), text, balanceTime);
-    return Words(words) + data;
+    return Words(words + DayTimeWords(s.Text(balanceTime), balanceTime));
 }
 
 // Everything of the TOU group but the alternative weekends.

@@ -2,8 +2,12 @@
 
 #include "series/tou/TOUSettingsAccess.h"
 
+#include "series/tou/TOUEntries.h"
+
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/DateTimeEntry.h"
+#include "device/EntryCheck.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -15,6 +19,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -357,10 +362,70 @@ void TOUEditorBase::UpdateDevice(const std::function<void()>& send)
         return;
     StoreToModel();
     try {
+        CheckTypedEntries();
         SendAndSettle(send);
     } catch (const ConversionError& error) {
         Prompt().error(error.message());
     }
+}
+
+namespace {
+
+// The range a typed number of a key must be in, for the keys that have one.
+struct TypedRange {
+    QRegularExpression key;
+    qint64 low;
+    qint64 high;
+    bool emptyPasses = false;  // the writer sends an empty text as 0
+};
+
+const QList<TypedRange>& TypedRanges()
+{
+    const auto row = [](const char* pattern, qint64 low, qint64 high, bool emptyPasses = false) {
+        return TypedRange{QRegularExpression(QLatin1String(pattern)), low, high, emptyPasses};
+    };
+    static const QList<TypedRange> rows = {
+        row("^BalanceDay$", 1, 28, true),
+        row("^BalanceHour$", 0, 23, true),
+        row("^DST(Start|End)Day1$", 1, 31),
+        row("^DST(Start|End)Hour[12]$", 0, 23),
+        row("^(EditDSTStartMinute1|DSTEndMinute1|DST(Start|End)Minute2)$", 0, 59),
+        row("^Holiday(Start|End)Year$", 2000, 2099),
+        row("^HolidayNum\\d+$", 0, 30),
+    };
+    return rows;
+}
+
+// A table's year: one of 2000-2099, or 0 for a slot the generation left unused.
+const QRegularExpression& TableYearKey()
+{
+    static const QRegularExpression key(QStringLiteral("^YearSettings\\d+$"));
+    return key;
+}
+
+void CheckTypedText(const QString& key, const QString& text, int schedules)
+{
+    if (IsTOUEntryKey(key)) {
+        CheckTypedTOUEntry(key, text, schedules);
+    } else if (key == QLatin1String("BalanceTime")) {
+        CheckTypedDayTime(text, key);
+    } else if (TableYearKey().match(key).hasMatch()) {
+        if (EntryCheck::Integer(text, key) != 0)
+            EntryCheck::Integer(text, 2000, 2099, key);
+    } else {
+        for (const TypedRange& range : TypedRanges())
+            if (range.key.match(key).hasMatch() && !(range.emptyPasses && text.trimmed().isEmpty()))
+                EntryCheck::Integer(text, range.low, range.high, key);
+    }
+}
+
+}  // namespace
+
+void TOUEditorBase::CheckTypedEntries(const QStringList& keys) const
+{
+    for (const Binding& b : m_bindings)
+        if (b.kind == Bind::Text && SettingsRecord::Changed(b.control) && (keys.isEmpty() || keys.contains(b.key)))
+            CheckTypedText(b.key, ValueOfControl(b.control, SettingsBind::Edit).toString(), EntrySchedules);
 }
 
 void TOUEditorBase::RestoreDefaults(const QString& question, const std::function<QStringList()>& build)

@@ -85,8 +85,14 @@ protected:
     // "Enable TOU", the restore check box and its button into grid from (row, column).
     void AddEnableAndRestore(QGridLayout* grid, int row, int column);
 
-    // The gate, the question, StoreToModel and send; a conversion error is reported.
+    // The gate, the question, StoreToModel, the check of what the user typed and send; a
+    // conversion error is reported, and a refused entry sends nothing.
     void UpdateDevice(const std::function<void()>& send);
+    // What the user typed into the text controls changed since they showed the model (all, or
+    // those of keys) as the meter must take it: a date, time, entry, year or count out of its
+    // range raises ConversionError naming the field. What the meter reported is not checked: it
+    // goes back as it was.
+    void CheckTypedEntries(const QStringList& keys = {}) const;
     // Restore to Defaults: the gate, question, then the requests made by build (which may raise
     // the conversion error before anything is queued).
     void RestoreDefaults(const QString& question, const std::function<QStringList()>& build);
@@ -101,6 +107,7 @@ protected:
     virtual void AfterSent() {}
 
     QVBoxLayout* Column = nullptr;  // the scrolling content, top to bottom
+    int EntrySchedules = 14;        // the daily schedules an entry the user types may name
     QPushButton* ButtonResetInitiallization = nullptr;
     QCheckBox* CheckResetInitialization = nullptr;
 

@@ -1,7 +1,9 @@
 #include "series/tou/TOUEntries.h"
 
 #include "app/glbMain.h"
+#include "device/EntryCheck.h"
 
+#include <QList>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -34,33 +36,61 @@ EntryFamily FamilyOf(const QString& key)
     return {key};
 }
 
-bool Within(int value, int low, int high) { return value >= low && value <= high; }
+bool Within(qint64 value, qint64 low, qint64 high) { return value >= low && value <= high; }
+
+// The entry's three whole numbers at its separators; an empty list when it is not three.
+QList<qint64> EntryFields(const QString& text)
+{
+    static const QRegularExpression separators(QStringLiteral("[ \\-/:]+"));
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    const QStringList fields = text.trimmed().split(separators, Qt::SkipEmptyParts);
+    if (fields.size() != 3)
+        return {};
+    QList<qint64> values;
+    for (const QString& field : fields) {
+        bool ok = false;
+        const qint64 value = field.toLongLong(&ok, 10);
+        if (!digits.match(field).hasMatch() || !ok)
+            return {};
+        values.append(value);
+    }
+    return values;
+}
+
+QString FormOf(const EntryFamily& family, int largest)
+{
+    return family.segment ? QStringLiteral("HH:MM TT (hour 0-23, minute 0-59, tariff 0-%1)").arg(largest)
+                          : QStringLiteral("MM-DD ID (month 1-12, day 1-31, schedule 0-%1)").arg(largest);
+}
 
 }  // namespace
 
+bool IsTOUEntryKey(const QString& key) { return FamilyOf(key).caption != key; }
+
 QString TOUEntryWords(const QString& key, const QString& text, int schedules)
 {
-    static const QRegularExpression separators(QStringLiteral("[ \\-/:]+"));
-    static const QRegularExpression digits(QStringLiteral("^\\d{1,4}$"));
     const EntryFamily family = FamilyOf(key);
-    const QStringList fields = text.trimmed().split(separators, Qt::SkipEmptyParts);
-    int value[3] = {-1, -1, -1};
-    if (fields.size() == 3)
-        for (int i = 0; i < 3; ++i)
-            if (digits.match(fields[i]).hasMatch())
-                value[i] = fields[i].toInt();
+    const QList<qint64> fields = EntryFields(text);
+    if (fields.isEmpty())
+        throw ConversionError(QStringLiteral("%1: \"%2\" is not an entry %3.")
+                                  .arg(family.caption, text, FormOf(family, family.segment ? TOUTariffs : schedules)));
+    QList<WireWord> words;
+    for (qint64 field : fields)
+        words.append(EntryCheck::Unsigned16(field, text, family.caption));
+    return WordsToQueryBytes(words);
+}
+
+void CheckTypedTOUEntry(const QString& key, const QString& text, int schedules)
+{
+    const EntryFamily family = FamilyOf(key);
+    const QList<qint64> fields = EntryFields(text);
     const int largest = family.segment ? TOUTariffs : schedules;
-    const bool empty = !family.segment && value[0] == 0 && value[1] == 0 && value[2] == 0;
-    const bool valid = family.segment
-        ? Within(value[0], 0, 23) && Within(value[1], 0, 59) && Within(value[2], 0, largest)
-        : Within(value[0], 1, 12) && Within(value[1], 1, 31) && Within(value[2], 0, largest);
-    if (!valid && !empty) {
-        const QString form = family.segment
-            ? QStringLiteral("HH:MM TT (hour 0-23, minute 0-59, tariff 0-%1)").arg(largest)
-            : QStringLiteral("MM-DD ID (month 1-12, day 1-31, schedule 0-%1)").arg(largest);
-        throw ConversionError(QStringLiteral("%1: \"%2\" is not an entry %3.").arg(family.caption, text, form));
-    }
-    // Checked above: an empty entry or fields within their ranges.
-    return WordToQueryBytes(ProgramWord(value[0])) + WordToQueryBytes(ProgramWord(value[1]))
-        + WordToQueryBytes(ProgramWord(value[2]));
+    const auto in = [&](int i, int low, int high) { return Within(fields[i], low, high); };
+    const bool valid = !fields.isEmpty()
+        && (family.segment ? in(0, 0, 23) && in(1, 0, 59) && in(2, 0, largest)
+                           : (in(0, 1, 12) && in(1, 1, 31) && in(2, 0, largest))
+                               || (fields[0] == 0 && fields[1] == 0 && fields[2] == 0));
+    if (!valid)
+        throw ConversionError(
+            QStringLiteral("%1: \"%2\" is not an entry %3.").arg(family.caption, text, FormOf(family, largest)));
 }

@@ -10,9 +10,18 @@
 inline constexpr int TOUTariffs = 4;
 
 // The entry with the settings-file key ("TimeZone3", "DayTime2_5", "OfficialHoliday7",
-// "Year0Hiliday4") as its three request words. The text is read field by field at its
-// separators (blank, "-", "/", ":"; repeated ones count once): three whole numbers, month 1-12
-// and day 1-31 or hour 0-23 and minute 0-59, the schedule number 0..schedules or the tariff
-// 0..TOUTariffs. "00-00 00", the empty position of a table, passes. Anything else raises
-// ConversionError with a message naming the entry.
+// "Year0Hiliday4") as its three request words, each field the word it is: what the meter reported
+// (a month 13, a tariff 9) goes back as it was. The text is read field by field at its separators
+// (blank, "-", "/", ":"; repeated ones count once); anything but three whole numbers of a word
+// each raises ConversionError with a message naming the entry and the form an entry of a series
+// of schedules daily schedules has.
 QString TOUEntryWords(const QString& key, const QString& text, int schedules);
+
+// An entry the user typed: three whole numbers, month 1-12 and day 1-31 or hour 0-23 and minute
+// 0-59, the schedule number 0..schedules or the tariff 0..TOUTariffs. "00-00 00", the empty
+// position of a table, passes. Anything else raises ConversionError with a message naming the
+// entry and the form it must have.
+void CheckTypedTOUEntry(const QString& key, const QString& text, int schedules);
+
+// Whether key names a time-of-use entry of the families above.
+bool IsTOUEntryKey(const QString& key);

@@ -3,6 +3,7 @@
 #include "series/tou/TOUSettingsAccess.h"
 
 #include "app/glbMain.h"
+#include "device/DateTimeEntry.h"
 #include "device/EntryCheck.h"
 
 #include <QCheckBox>
@@ -133,12 +134,10 @@ QString TOUSettingsEditor::ParameterDataFromControls() const
     const bool assign = Control<QAbstractButton>(QStringLiteral("RadioButtonSettingDay"))->isChecked();
     // Neither radio checked is no choice: refused, not sent as FFFF.
     words << EntryCheck::ChoiceWord(endOfMonth ? 0 : (assign ? 1 : -1), QStringLiteral("BalanceType"));
-    // "DD HH:MM:SS" as day, hour, minute and second.
+    // "DD HH:MM:SS" as day, hour, minute and second; a typed one was checked as a billing time.
     const QString balanceTime = QStringLiteral("BalanceTime");
-    const QString time = Access().NormalizeDateTimeText(Control<QLineEdit>(QStringLiteral("EditBalanceTime"))->text());
-    for (int field = 0; field < 4; ++field)
-        words << EntryCheck::Unsigned16(time.mid(2 * field, 2), balanceTime);
-    return WordsToQueryBytes(words);
+    CheckTypedEntries({balanceTime});
+    return WordsToQueryBytes(words + DayTimeWords(Control<QLineEdit>(QStringLiteral("EditBalanceTime"))->text(), balanceTime));
 }
 
 void TOUSettingsEditor::ButtonResetInitiallizationClick()
@@ -154,6 +153,7 @@ SubmeterTOUEditor::SubmeterTOUEditor(TOUSettingsAccess& access, QWidget* parent)
     : TOUEditorBase(access, parent)
 {
     setObjectName(QStringLiteral("SubmeterTOUEditor"));
+    EntrySchedules = 8;
     QGridLayout* grid = nullptr;
     Column->addWidget(NewGroup(this, tr("General"), QStringLiteral("GroupBoxGeneral"), grid));
     const CountRow readOnly[] = {

@@ -110,8 +110,8 @@ TEST(DornixTNTOU, ParameterAndDaylightSavingData)
         {"season count 12x", [](TDornixTNSettings& t) { t.SetText("YearTimeZoneNo.", "12x"); },
          "'12x' is not a valid number for YearTimeZoneNo."},
         {"DST hour -1", [](TDornixTNSettings& t) { t.SetText("DSTStartHour1", "-1"); }, "'-1' is out of range for DSTStartHour1"},
-        {"billing time 25:61:99", [](TDornixTNSettings& t) { t.SetText("BalanceTime", "01 25:61:99"); },
-         "'01 25:61:99' is not a valid time for BalanceTime"},
+        {"billing hour past its word", [](TDornixTNSettings& t) { t.SetText("BalanceTime", "01 70000:00:00"); },
+         "'01 70000:00:00' is out of range for BalanceTime"},
     };
     for (const auto& row : refusals) {
         SCOPED_TRACE(row.what);
@@ -129,6 +129,9 @@ TEST(DornixTNTOU, ParameterAndDaylightSavingData)
     s.SetText("BalanceTime", "100 02:03:04");
     const QStringList asRead = DornixTNBlockRequests(DornixTNTOUScheduleBlocks(), s, true);
     EXPECT_TRUE(asRead[0].endsWith(",00,64,00,02,00,03,00,04")) << asRead[0].toStdString();
+    // So does a time of day no user may type: the page checks what is typed.
+    s.SetText("BalanceTime", "01 25:61:99");
+    EXPECT_TRUE(DornixTNBlockRequests(DornixTNTOUScheduleBlocks(), s, true)[0].endsWith(",00,01,00,19,00,3D,00,63"));
     EXPECT_EQ(asRead[18].mid(20 + 6 * 2, 6), ",00,00");
 }
 

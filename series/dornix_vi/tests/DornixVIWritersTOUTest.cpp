@@ -170,7 +170,6 @@ TEST_F(DornixVIWritersTOUTest, TOUValuesLandInTheirRegisters)
 
 TEST_F(DornixVIWritersTOUTest, TOUTextWithoutANumberQueuesNothingButAWeekSettingStopsOnlyTheWeekends)
 {
-    const QString notInteger = QStringLiteral("is not a valid integer value");
     const struct {
         const char* key;
         const char* text;
@@ -181,7 +180,7 @@ TEST_F(DornixVIWritersTOUTest, TOUTextWithoutANumberQueuesNothingButAWeekSetting
         {"TimeZone3", "3-", 0, QStringLiteral("is not an entry MM-DD ID (month 1-12, day 1-31, schedule 0-14).")},
         {"DayTime2_5", "ab:cd 01", 0,
          QStringLiteral("is not an entry HH:MM TT (hour 0-23, minute 0-59, tariff 0-4).")},
-        {"BalanceTime", "1 0:0", 0, notInteger + QStringLiteral(" for BalanceTime")},
+        {"BalanceTime", "1 0:0", 0, QStringLiteral("'1 0:0' is not a valid number for BalanceTime")},
         {"TariffNo.", "two", 0, QStringLiteral("'two' is not a valid number for TariffNo.")},
         {"DSTEndAjTime2", "", 0, QStringLiteral("'' is not a valid number for DSTEndAjTime2")},
         {"Zone4WeekSetting", "x", 39, QStringLiteral("'x' is not a valid number for Zone4WeekSetting")},

@@ -881,8 +881,11 @@ TEST_F(DornixVIWritersTest, EveryEntrySendsItsRegisterTypeOrIsRefusedNamingIt)
         {Group::TOU, "Zone1WeekSetting", "70000", ""},
         {Group::TOU, "Zone2WeekSchedule", "1,70000", ""},
         {Group::TOU, "BalanceTime", "31 23:59:59", ",00,1F,00,17,00,3B,00,3B"},
-        {Group::TOU, "BalanceTime", "01 25:61:99", ""},
-        {Group::TOU, "BalanceTime", "32 00:00:00", ""},
+        // What the meter reported goes back as it was; the page checks a billing time the user typed.
+        {Group::TOU, "BalanceTime", "01 25:61:99", ",00,01,00,19,00,3D,00,63"},
+        {Group::TOU, "BalanceTime", "100 00:00:00", ",00,64,00,00,00,00,00,00"},
+        {Group::TOU, "BalanceTime", "01 70000:00:00", ""},
+        {Group::TOU, "BalanceTime", "01 12x:00:00", ""},
         {Group::Holiday, "YearSettings1", "2025x", ""},
         {Group::Holiday, "YearSettings2", "65535", ",FF,FF"},
         {Group::Holiday, "HolidayNum3", "70000", ""},

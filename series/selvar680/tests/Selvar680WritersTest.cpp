@@ -497,8 +497,9 @@ TEST_F(Selvar680WritersTest, TimeOfUseWritesEveryEntryThenReadsBack)
     EXPECT_EQ(Brief(Selvar680TOURestoreDefaultsRequests()),
               "01,10,10,9E,00,01,02,00,01 1090x15 10B0x84 1104x85 1158x84 11ACx85 1200x42 122Ax90 4000x24");
 
-    // Nothing of the group goes out when one entry names no day.
-    s.TouHolidays[29] = "1-32 3";
+    // Nothing of the group goes out when one entry is not three numbers (a day 32 the meter
+    // reported would go back as it was: only what the user types is checked for its range).
+    s.TouHolidays[29] = "1-32";
     form->PageQueue.clear();
     prompt.answer(Answer::Ok);
     EXPECT_FALSE(form->SendTOUSettings());

@@ -11,7 +11,7 @@ namespace {
 using A = UserPrompt::Answer;
 const QString kSend = QStringLiteral("Are you sure you want to send these parameters to the device?");
 
-TEST(TOUEntries, EachFieldIsReadAtItsSeparatorsAndChecked)
+TEST(TOUEntries, EachFieldIsReadAtItsSeparatorsAndGoesOutAsTheWordItIs)
 {
     struct Case {
         const char* key;
@@ -22,26 +22,23 @@ TEST(TOUEntries, EachFieldIsReadAtItsSeparatorsAndChecked)
         {"TimeZone1", "1-05 03", ",00,01,00,05,00,03"},  // a one-digit month shifts nothing
         {"TimeZone1", " 12 - 25  3 ", ",00,0C,00,19,00,03"},
         {"TimeZone1", "00-00 00", ",00,00,00,00,00,00"},  // the empty position of a table
-        {"TimeZone1", "12-31 14", ",00,0C,00,1F,00,0E"},
         {"Year9Hiliday30", "2/29 1", ",00,02,00,1D,00,01"},
         {"DayTime1_1", "8:30 01", ",00,08,00,1E,00,01"},
-        {"DayTime14_14", "00:00 00", ",00,00,00,00,00,00"},
         {"DayTime14_14", "23:59 4", ",00,17,00,3B,00,04"},
-        {"TimeZone1", "100-05 02", nullptr},
-        {"TimeZone1", "13-01 01", nullptr},
-        {"TimeZone1", "00-05 01", nullptr},
-        {"TimeZone1", "12-32 01", nullptr},
-        {"TimeZone1", "12-00 01", nullptr},
-        {"TimeZone1", "12-01 15", nullptr},
-        {"TimeZone1", "00-00 01", nullptr},
+        // What a meter reported out of the ranges a user may type goes back as it was.
+        {"TimeZone1", "13-01 01", ",00,0D,00,01,00,01"},
+        {"TimeZone1", "100-05 02", ",00,64,00,05,00,02"},
+        {"OfficialHoliday3", "12-01 15", ",00,0C,00,01,00,0F"},
+        {"DayTime1_1", "25:61 09", ",00,19,00,3D,00,09"},
+        {"DayTime1_1", "65535:00 00", ",FF,FF,00,00,00,00"},
+        {"DayTime1_1", "65536:00 00", nullptr},
+        {"TimeZone1", "70000-01 01", nullptr},
         {"TimeZone1", "12-01", nullptr},
         {"TimeZone1", "12-01 01 01", nullptr},
         {"TimeZone1", "12-O1 01", nullptr},
+        {"TimeZone1", "12x-01 01", nullptr},
         {"TimeZone1", "+1-05 03", nullptr},
         {"TimeZone1", "", nullptr},
-        {"DayTime1_1", "24:00 01", nullptr},
-        {"DayTime1_1", "8:60 01", nullptr},
-        {"DayTime1_1", "8:30 5", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + c.text);
@@ -49,6 +46,31 @@ TEST(TOUEntries, EachFieldIsReadAtItsSeparatorsAndChecked)
             EXPECT_EQ(TOUEntryWords(QLatin1String(c.key), QLatin1String(c.text), 14), QLatin1String(c.words));
         } else {
             EXPECT_THROW(TOUEntryWords(QLatin1String(c.key), QLatin1String(c.text), 14), ConversionError);
+        }
+    }
+}
+
+TEST(TOUEntries, ATypedEntryIsCheckedAtAndPastEachLimit)
+{
+    struct Case {
+        const char* key;
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        {"TimeZone1", "1-01 00", true},      {"TimeZone1", "12-31 14", true},    {"TimeZone1", "00-00 00", true},
+        {"TimeZone1", "00-05 01", false},    {"TimeZone1", "13-01 01", false},   {"TimeZone1", "100-05 02", false},
+        {"TimeZone1", "12-00 01", false},    {"TimeZone1", "12-32 01", false},   {"TimeZone1", "12-01 15", false},
+        {"TimeZone1", "00-00 01", false},    {"TimeZone1", "12-01", false},      {"TimeZone1", "12x-01 01", false},
+        {"TimeZone1", "", false},            {"DayTime1_1", "00:00 00", true},   {"DayTime14_14", "23:59 4", true},
+        {"DayTime1_1", "24:00 01", false},   {"DayTime1_1", "8:60 01", false},   {"DayTime1_1", "8:30 5", false},
+        {"OfficialHoliday1", "7-4 14", true}, {"Year0Hiliday1", "7-4 15", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.text);
+        if (c.accepted) {
+            EXPECT_NO_THROW(CheckTypedTOUEntry(QLatin1String(c.key), QLatin1String(c.text), 14));
+        } else {
+            EXPECT_THROW(CheckTypedTOUEntry(QLatin1String(c.key), QLatin1String(c.text), 14), ConversionError);
         }
     }
 }
@@ -74,11 +96,20 @@ TEST(TOUEntries, TheMessageNamesTheEntryAndWhatItMustHold)
     };
     for (const Case& c : cases) {
         try {
-            TOUEntryWords(QLatin1String(c.key), QLatin1String(c.text), c.schedules);
+            CheckTypedTOUEntry(QLatin1String(c.key), QLatin1String(c.text), c.schedules);
             ADD_FAILURE() << c.key << " accepted";
         } catch (const ConversionError& error) {
             EXPECT_EQ(error.message(), QString::fromUtf8(c.message));
         }
+    }
+    // The writer, which takes what the meter reported as it is, names the entry of a text that is
+    // no entry at all.
+    try {
+        TOUEntryWords(QStringLiteral("DayTime2_5"), QStringLiteral("8:3O 1"), 14);
+        ADD_FAILURE() << "accepted";
+    } catch (const ConversionError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("TOU Schedule #2, entry 5: \"8:3O 1\" is not an entry HH:MM TT "
+                                                  "(hour 0-23, minute 0-59, tariff 0-4)."));
     }
 }
 
@@ -141,59 +172,250 @@ void ExpectRefusals(const SeriesPage& page, const std::function<void()>& open)
     EXPECT_EQ(page.queue().filter(QStringLiteral(",00,08,00,1E,00,01")).size(), 1);
 }
 
-class VIEntryRefusals : public VIPages {};
-class NEntryRefusals : public NPages {};
-class SubmeterEntryRefusals : public Selvar680FrameFixture {};
+// Fills the words of a block the page reads, by its start (all zero at first).
+using Fill = std::function<void(uint16_t start, QList<uint16_t>& words)>;
+
+// The time-of-use page of series VI or N: its update button and the reply of every block it reads.
+template <class Pages>
+class DornixEntryPages : public Pages {
+protected:
+    SeriesPage Page()
+    {
+        return {[this](const QString& e, const QString& t) { this->Type(e, t); },
+                [this] { this->Click("ButtonSetTOUSetting"); }, [this]() -> QStringList& { return this->Queue(); },
+                this->prompt, 14};
+    }
+    // The page's blocks: the parameter, DST, season and holiday blocks, then the 14 schedules from
+    // schedules (0x2A apart, the odd-numbered ones read with one register more).
+    void ReplyBlocks(QList<std::pair<uint16_t, int>> blocks, uint16_t schedules, const Fill& fill)
+    {
+        for (int k = 0; k < 14; ++k)
+            blocks.append({uint16_t(schedules + k * 0x2A), k % 2 ? 42 : 43});
+        for (const auto& [start, count] : blocks)
+            this->Reply(start, count, [&, start = start](QList<uint16_t>& w) { if (fill) fill(start, w); });
+        this->Queue().clear();
+    }
+};
+
+class VIEntryRefusals : public DornixEntryPages<VIPages> {
+protected:
+    void Open(const Fill& fill = {})
+    {
+        Make(2, "3.49");
+        Frame()->ShowPage(TFormDornixVIForm::PageTOUSettings);
+        ReplyBlocks({{0x7800, 15}, {0x7700, 24}, {0x7820, 36}, {0x7A90, 46}, {0x7ABD, 45}}, 0x7844, fill);
+    }
+};
+
+class NEntryRefusals : public DornixEntryPages<NPages> {
+protected:
+    void Open(const Fill& fill = {})
+    {
+        Make(2, "3.01");
+        Frame()->ShowPage(TFormDornixTNForm::PageTOUSettings);
+        ReplyBlocks({{0x1100, 24}, {0x1120, 15}, {0x1140, 36}, {0x13B0, 46}, {0x13DD, 45}}, 0x1164, fill);
+    }
+};
+
+class SubmeterEntryRefusals : public Selvar680FrameFixture {
+protected:
+    SeriesPage Page()
+    {
+        return {[this](const QString& e, const QString& t) { Control<QLineEdit>(e)->setText(t); },
+                [this] { Control<QPushButton>(QStringLiteral("ButtonTOUSetting"))->click(); },
+                [this]() -> QStringList& { return form->PageQueue; }, prompt, 8};
+    }
+    void Open(const Fill& fill = {})
+    {
+        Make(1);
+        Frame()->ShowPage(TFormSelvar680Form::PageTOUSettings);
+        const QList<std::pair<uint16_t, int>> blocks = {{0x1090, 15}, {0x10B0, 84}, {0x1104, 85}, {0x1158, 84},
+                                                        {0x11AC, 85}, {0x1200, 42}, {0x122A, 90}, {0x4000, 24}};
+        for (const auto& [start, count] : blocks) {
+            QList<uint16_t> words(count, 0);
+            if (fill)
+                fill(start, words);
+            form->F03Response(start, words);
+        }
+        form->PageQueue.clear();
+    }
+};
 
 TEST_F(VIEntryRefusals, AnEntryOutOfRangeIsRefusedByName)
 {
-    ExpectRefusals({[this](const QString& e, const QString& t) { Type(e, t); }, [this] { Click("ButtonSetTOUSetting"); },
-                    [this]() -> QStringList& { return Queue(); }, prompt, 14},
-                   [this] {
-                       Make(2, "3.49");
-                       Frame()->ShowPage(TFormDornixVIForm::PageTOUSettings);
-                       QList<std::pair<uint16_t, int>> blocks = {
-                           {0x7800, 15}, {0x7700, 24}, {0x7820, 36}, {0x7A90, 46}, {0x7ABD, 45}};
-                       for (int k = 0; k < 14; ++k)
-                           blocks.append({uint16_t(0x7844 + k * 0x2A), k % 2 ? 42 : 43});
-                       for (const auto& [start, count] : blocks)
-                           Reply(start, count);
-                       Queue().clear();
-                   });
+    ExpectRefusals(Page(), [this] { Open(); });
 }
 
 TEST_F(NEntryRefusals, AnEntryOutOfRangeIsRefusedByName)
 {
-    ExpectRefusals({[this](const QString& e, const QString& t) { Type(e, t); }, [this] { Click("ButtonSetTOUSetting"); },
-                    [this]() -> QStringList& { return Queue(); }, prompt, 14},
-                   [this] {
-                       Make(2, "3.01");
-                       Frame()->ShowPage(TFormDornixTNForm::PageTOUSettings);
-                       QList<std::pair<uint16_t, int>> blocks = {
-                           {0x1100, 24}, {0x1120, 15}, {0x1140, 36}, {0x13B0, 46}, {0x13DD, 45}};
-                       for (int k = 0; k < 14; ++k)
-                           blocks.append({uint16_t(0x1164 + k * 0x2A), k % 2 ? 42 : 43});
-                       for (const auto& [start, count] : blocks)
-                           Reply(start, count);
-                       Queue().clear();
-                   });
+    ExpectRefusals(Page(), [this] { Open(); });
 }
 
 TEST_F(SubmeterEntryRefusals, AnEntryOutOfRangeIsRefusedByName)
 {
-    ExpectRefusals({[this](const QString& e, const QString& t) { Control<QLineEdit>(e)->setText(t); },
-                    [this] { Control<QPushButton>(QStringLiteral("ButtonTOUSetting"))->click(); },
-                    [this]() -> QStringList& { return form->PageQueue; }, prompt, 8},
-                   [this] {
-                       Make(1);
-                       Frame()->ShowPage(TFormSelvar680Form::PageTOUSettings);
-                       const QList<std::pair<uint16_t, int>> blocks = {
-                           {0x1090, 15}, {0x10B0, 84}, {0x1104, 85}, {0x1158, 84},
-                           {0x11AC, 85}, {0x1200, 42}, {0x122A, 90}, {0x4000, 24}};
-                       for (const auto& [start, count] : blocks)
-                           form->F03Response(start, QList<uint16_t>(count, 0));
-                       form->PageQueue.clear();
-                   });
+    ExpectRefusals(Page(), [this] { Open(); });
+}
+
+// A meter holding values no user may type (a first season of month 13 with schedule 15, a
+// billing hour 25): the untouched page sends them back as the meter reported them; such values
+// typed are refused naming their field, and nothing is queued.
+struct MeterOutOfRange {
+    uint16_t parameters;  // the parameter block's start and the word of its billing hour
+    int hourWord;
+    uint16_t seasons;
+    const char* billingEdit;  // where the same hour is typed
+    const char* billingTyped;
+    const char* billingField;
+    const char* sentParameters;  // the billing words as the write carries them
+};
+
+void ExpectMeterValuesGoBackAndTypedOnesAreRefused(const SeriesPage& page, const MeterOutOfRange& m,
+                                                   const std::function<void(const Fill&)>& open)
+{
+    const Fill fill = [&](uint16_t start, QList<uint16_t>& w) {
+        if (start == m.parameters)
+            w[m.hourWord] = 25;
+        if (start == m.seasons) {
+            w[0] = 13;
+            w[1] = 1;
+            w[2] = 15;
+        }
+    };
+    open(fill);
+    page.prompt.answer(A::Yes, kSend);
+    page.send();
+    for (const auto& record : page.prompt.records())
+        EXPECT_NE(record.caption, QStringLiteral("Error")) << record.text.toStdString();
+    EXPECT_EQ(page.queue().filter(QStringLiteral(",00,0D,00,01,00,0F")).size(), 1) << page.queue().join(u'\n').toStdString();
+    EXPECT_EQ(page.queue().filter(QLatin1String(m.sentParameters)).size(), 1) << page.queue().join(u'\n').toStdString();
+
+    const struct {
+        const char* edit;
+        const char* text;
+        const char* field;
+    } typed[] = {{"EditTimeZone2", "13-01 01", "TOU Seasons, entry 2"}, {m.billingEdit, m.billingTyped, m.billingField}};
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.edit);
+        open(fill);
+        page.type(QLatin1String(t.edit), QLatin1String(t.text));
+        page.prompt.answer(A::Yes, kSend).answer(A::Ok);
+        page.send();
+        EXPECT_TRUE(page.queue().isEmpty()) << page.queue().join(u'\n').toStdString();
+        ASSERT_FALSE(page.prompt.records().isEmpty());
+        EXPECT_EQ(page.prompt.records().last().caption, QStringLiteral("Error"));
+        EXPECT_TRUE(page.prompt.records().last().text.contains(QLatin1String(t.field)))
+            << page.prompt.records().last().text.toStdString();
+    }
+}
+
+TEST_F(VIEntryRefusals, WhatTheMeterHoldsGoesBackAsReadWhatIsTypedIsChecked)
+{
+    ExpectMeterValuesGoBackAndTypedOnesAreRefused(
+        Page(), {0x7800, 11, 0x7820, "EditBalanceTime", "01 25:00:00", "BalanceTime", ",00,00,00,19,00,00,00,00"},
+        [this](const Fill& fill) { Open(fill); });
+}
+
+TEST_F(NEntryRefusals, WhatTheMeterHoldsGoesBackAsReadWhatIsTypedIsChecked)
+{
+    ExpectMeterValuesGoBackAndTypedOnesAreRefused(
+        Page(), {0x1120, 11, 0x1140, "EditBalanceTime", "01 25:00:00", "BalanceTime", ",00,00,00,19,00,00,00,00"},
+        [this](const Fill& fill) { Open(fill); });
+}
+
+TEST_F(SubmeterEntryRefusals, WhatTheMeterHoldsGoesBackAsReadWhatIsTypedIsChecked)
+{
+    // Words 12-14 of the block from 0x1093: the billing hour, the enable and the restore flags.
+    ExpectMeterValuesGoBackAndTypedOnesAreRefused(Page(),
+                                                  {0x1090, 12, 0x10B0, "EditBalanceHour", "24", "BalanceHour",
+                                                   ",00,19,00,00,00,00"},
+                                                  [this](const Fill& fill) { Open(fill); });
+}
+
+// What the user types is checked at and past each limit of its field before anything is queued;
+// a refusal names the field.
+struct TypedLimit {
+    const char* edit;
+    const char* text;
+    const char* field;  // nullptr: accepted
+};
+
+void ExpectTypedLimits(const SeriesPage& page, const std::function<void()>& open, std::initializer_list<TypedLimit> rows)
+{
+    for (const TypedLimit& row : rows) {
+        SCOPED_TRACE(std::string(row.edit) + " " + row.text);
+        open();
+        const qsizetype before = page.prompt.records().size();
+        page.type(QLatin1String(row.edit), QLatin1String(row.text));
+        page.prompt.answer(A::Yes, kSend);
+        if (row.field)
+            page.prompt.answer(A::Ok);
+        page.send();
+        if (!row.field) {
+            EXPECT_FALSE(page.queue().isEmpty());
+            for (const auto& record : page.prompt.records().mid(before))
+                EXPECT_NE(record.caption, QStringLiteral("Error")) << record.text.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(page.queue().isEmpty()) << page.queue().join(u'\n').toStdString();
+        ASSERT_FALSE(page.prompt.records().isEmpty());
+        EXPECT_EQ(page.prompt.records().last().caption, QStringLiteral("Error"));
+        EXPECT_TRUE(page.prompt.records().last().text.contains(QLatin1String(row.field)))
+            << page.prompt.records().last().text.toStdString();
+    }
+}
+
+TEST_F(VIEntryRefusals, TypedBillingAndDaylightSavingTimesAreCheckedAtTheirLimits)
+{
+    // The meter's DST start day is 5, so that a typed 0 is a change.
+    ExpectTypedLimits(Page(), [this] { Open([](uint16_t start, QList<uint16_t>& w) { if (start == 0x7700) w[3] = 5; }); },
+                      {
+                          {"EditBalanceTime", "00 00:00:00", nullptr},
+                          {"EditBalanceTime", "31 23:59:59", nullptr},
+                          {"EditBalanceTime", "32 00:00:00", "BalanceTime"},
+                          {"EditBalanceTime", "01 24:00:00", "BalanceTime"},
+                          {"EditBalanceTime", "01 23:60:00", "BalanceTime"},
+                          {"EditBalanceTime", "01 23:59:60", "BalanceTime"},
+                          {"EditBalanceTime", "01 12x:00:00", "BalanceTime"},
+                          {"EditBalanceTime", "01 23:59", "BalanceTime"},
+                          {"EditDSTStartDay1", "1", nullptr},
+                          {"EditDSTStartDay1", "31", nullptr},
+                          {"EditDSTStartDay1", "0", "DSTStartDay1"},
+                          {"EditDSTEndDay1", "32", "DSTEndDay1"},
+                          {"EditDSTStartHour1", "23", nullptr},
+                          {"EditDSTEndHour2", "24", "DSTEndHour2"},
+                          {"EditDSTStartMinute1", "59", nullptr},
+                          {"EditDSTStartMinute1", "60", "EditDSTStartMinute1"},
+                          {"EditDSTEndMinute2", "60", "DSTEndMinute2"},
+                          {"EditDSTStartHour2", "12x", "DSTStartHour2"},
+                      });
+}
+
+TEST_F(NEntryRefusals, ATypedBillingTimeIsCheckedAtItsLimits)
+{
+    ExpectTypedLimits(Page(), [this] { Open(); },
+                      {
+                          {"EditBalanceTime", "31 23:59:59", nullptr},
+                          {"EditBalanceTime", "32 00:00:00", "BalanceTime"},
+                          {"EditBalanceTime", "01 24:00:00", "BalanceTime"},
+                          {"EditDSTEndHour1", "24", "DSTEndHour1"},
+                      });
+}
+
+TEST_F(SubmeterEntryRefusals, ATypedBillingDayAndHourAreCheckedAtTheirLimits)
+{
+    // The meter's billing day is 5, so that a typed 0 is a change.
+    ExpectTypedLimits(Page(), [this] { Open([](uint16_t start, QList<uint16_t>& w) { if (start == 0x1090) w[11] = 5; }); },
+                      {
+                          {"EditBalanceDay", "1", nullptr},
+                          {"EditBalanceDay", "28", nullptr},
+                          {"EditBalanceDay", "", nullptr},  // sent as 0, as the series always did
+                          {"EditBalanceDay", "0", "BalanceDay"},
+                          {"EditBalanceDay", "29", "BalanceDay"},
+                          {"EditBalanceHour", "23", nullptr},
+                          {"EditBalanceHour", "24", "BalanceHour"},
+                          {"EditBalanceHour", "-1", "BalanceHour"},
+                          {"EditDSTStartDay1", "32", "DSTStartDay1"},
+                      });
 }
 
 }  // namespace

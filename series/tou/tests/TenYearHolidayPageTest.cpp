@@ -416,6 +416,48 @@ TEST_F(NHolidayPageTest, TypedDatesAreCheckedWhileTheMetersGoBackAsHeld)
         << Queue()[11].toStdString();
 }
 
+// A year or count the user types into the tables is checked at and past its limits (a slot's year
+// 0 is an unused slot), while the meter's own go back as they are.
+TEST_F(NHolidayPageTest, TypedYearsAndCountsAreCheckedAtTheirLimits)
+{
+    const struct {
+        const char* edit;
+        const char* text;
+        const char* field;  // nullptr: accepted
+    } rows[] = {
+        {"EditYearSettings3", "2000", nullptr},     {"EditYearSettings3", "2099", nullptr},
+        {"EditYearSettings3", "0", nullptr},        {"EditYearSettings3", "1999", "YearSettings3"},
+        {"EditYearSettings3", "2100", "YearSettings3"}, {"EditYearSettings3", "2025x", "YearSettings3"},
+        {"EditHolidayNum3", "30", nullptr},         {"EditHolidayNum3", "31", "HolidayNum3"},
+        {"EditHolidayNum3", "-1", "HolidayNum3"},   {"EditHolidayStartYear", "1999", "HolidayStartYear"},
+        {"EditHolidayEndYear", "2100", "HolidayEndYear"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.edit) + " " + row.text);
+        Make(2, "3.01");
+        ReadableModel(form->Settings, "2016", "2025");
+        form->Settings.SetText(QStringLiteral("HolidayNum5"), QStringLiteral("300"));  // as the meter holds it
+        Frame()->ShowPage(TFormDornixTNForm::PageTOUHolidaySettings);
+        Queue().clear();
+        Type(QLatin1String(row.edit), QLatin1String(row.text));
+        prompt.answer(A::Yes, kSend);
+        if (row.field)
+            prompt.answer(A::Ok);
+        Click("ButtonSetTOUHolidaySetting");
+        if (row.field) {
+            EXPECT_TRUE(Queue().isEmpty());
+            ASSERT_FALSE(prompt.records().isEmpty());
+            EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Error"));
+            EXPECT_TRUE(prompt.records().last().text.contains(QLatin1String(row.field)))
+                << prompt.records().last().text.toStdString();
+        } else {
+            ASSERT_EQ(Queue().size(), 26);
+            // The fifth table ends with its year and count: the meter's count 300 as it was.
+            EXPECT_TRUE(Queue()[5].endsWith(QStringLiteral(",00,00,01,2C"))) << Queue()[5].toStdString();
+        }
+    }
+}
+
 TEST_F(NHolidayPageTest, TheFullYearsMessageIsTheSeries)
 {
     Make(2, "3.01");
