@@ -125,12 +125,12 @@ QString WordsToQueryBytes(qint64 value)
 
 QString TimeToQueryWords(const QTime& time)
 {
-    return WordToQueryBytes(time.hour()) + WordToQueryBytes(time.minute()) + WordToQueryBytes(time.second());
+    return WordsToQueryBytes({ProgramWord(time.hour()), ProgramWord(time.minute()), ProgramWord(time.second())});
 }
 
 QString DateToQueryWords(const QDate& date)
 {
-    return WordToQueryBytes(date.year()) + WordToQueryBytes(date.month()) + WordToQueryBytes(date.day());
+    return WordsToQueryBytes({ProgramWord(date.year()), ProgramWord(date.month()), ProgramWord(date.day())});
 }
 
 QString TextToQueryBytes(const QString& text, int registers)

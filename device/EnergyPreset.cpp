@@ -33,7 +33,7 @@ WirePair EnergyPresetWords(const QString& text, double scale, EnergyCounter coun
 
 QString EnergyPresetWrite(uint16_t reg, WirePair value)
 {
-    return QStringLiteral("01,10") + WordToQueryBytes(reg) + QStringLiteral(",00,02,04") + PairToQueryBytes(value);
+    return QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(reg)) + QStringLiteral(",00,02,04") + PairToQueryBytes(value);
 }
 
 QString EnergyPresetRequest(TFormDeviceLogic* form, const QLabel* label, uint16_t reg, const QFont& font,

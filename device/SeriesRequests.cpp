@@ -2,25 +2,17 @@
 
 #include "app/glbMain.h"
 
-namespace {
-
-// "," and the two upper-case hex digits of the low byte.
-QString QueryByte(int value)
-{
-    return QLatin1Char(',') + QStringLiteral("%1").arg(value & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
-}
-
-}  // namespace
-
 QString ReadRequestText(uint16_t start, int count)
 {
-    return QStringLiteral("01,03") + WordToQueryBytes(start) + WordToQueryBytes(count);
+    return QStringLiteral("01,03") + WordToQueryBytes(ProgramWord(start)) + WordToQueryBytes(ProgramWord(count));
 }
 
 QString DataWriteRequestText(uint8_t function, uint16_t start, int registers, const QString& data)
 {
-    return QStringLiteral("01") + QueryByte(function) + WordToQueryBytes(start) + WordToQueryBytes(registers)
-        + QueryByte(registers * 2) + data;
+    // A register count whose byte count does not fit its byte is a fault of the caller, not a
+    // request to send with the count cut.
+    return QStringLiteral("01") + ByteToQueryByte(ProgramByte(function)) + WordToQueryBytes(ProgramWord(start))
+        + WordToQueryBytes(ProgramWord(registers)) + ByteToQueryByte(ProgramByte(qint64(registers) * 2)) + data;
 }
 
 QString WordsWriteRequestText(uint16_t start, const QList<qint64>& words)

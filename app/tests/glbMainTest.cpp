@@ -30,17 +30,14 @@ void ExpectTexts(const std::vector<TextCase>& cases)
 TEST(RequestTextBuilders, GiveCommaSeparatedUpperCaseHexBytes)
 {
     ExpectTexts({
-        {"word 0x1234", [] { return WordToQueryBytes(0x1234); }, ",12,34"},
-        {"word 0", [] { return WordToQueryBytes(0); }, ",00,00"},
-        {"word 65535", [] { return WordToQueryBytes(65535); }, ",FF,FF"},
-        {"word keeps low 16 bits", [] { return WordToQueryBytes(0x11234); }, ",12,34"},
-        {"word negative", [] { return WordToQueryBytes(-2); }, ",FF,FE"},
-        {"word lower-case digits", [] { return WordToQueryBytes(0xABCD); }, ",AB,CD"},
-        {"dword", [] { return DWordToQueryBytes(0x12345678); }, ",12,34,56,78"},
-        {"dword keeps low 32 bits", [] { return DWordToQueryBytes(0x1'0000'00FFLL); }, ",00,00,00,FF"},
-        {"dword negative", [] { return DWordToQueryBytes(-1); }, ",FF,FF,FF,FF"},
-        {"words", [] { return WordsToQueryBytes(0x12345678); }, ",12,34,56,78"},
-        {"words of 0xFFFF0001", [] { return WordsToQueryBytes(0xFFFF0001LL); }, ",FF,FF,00,01"},
+        {"word 0x1234", [] { return WordToQueryBytes(ProgramWord(0x1234)); }, ",12,34"},
+        {"word 0", [] { return WordToQueryBytes(ProgramWord(0)); }, ",00,00"},
+        {"word 65535", [] { return WordToQueryBytes(ProgramWord(65535)); }, ",FF,FF"},
+        {"word lower-case digits", [] { return WordToQueryBytes(ProgramWord(0xABCD)); }, ",AB,CD"},
+        {"byte", [] { return ByteToQueryByte(ProgramByte(10)); }, ",0A"},
+        {"pair", [] { return PairToQueryBytes(ProgramPair(0x12345678)); }, ",12,34,56,78"},
+        {"pair of 0xFFFF0001", [] { return PairToQueryBytes(ProgramPair(0xFFFF0001LL)); }, ",FF,FF,00,01"},
+        {"words", [] { return WordsToQueryBytes({ProgramWord(0x12), ProgramWord(0xFFFF)}); }, ",00,12,FF,FF"},
         {"time", [] { return TimeToQueryWords(QTime(13, 5, 9)); }, ",00,0D,00,05,00,09"},
         {"date", [] { return DateToQueryWords(QDate(2024, 3, 7)); }, ",07,E8,00,03,00,07"},
         {"text filled", [] { return TextToQueryBytes(QStringLiteral("AB"), 2); }, ",41,42,00,00"},
@@ -51,6 +48,26 @@ TEST(RequestTextBuilders, GiveCommaSeparatedUpperCaseHexBytes)
         {"text Latin-1", [] { return TextToQueryBytes(QStringLiteral("\u00E9\u00FF"), 1); }, ",E9,FF"},
         {"text outside Latin-1", [] { return TextToQueryBytes(QStringLiteral("\u20ACA"), 1); }, ",3F,41"},
     });
+}
+
+// A value the program computes that does not fit its word, byte or pair is a fault of the
+// program: it is refused, never sent as its low bits.
+TEST(RequestTextBuilders, RefuseAProgramValueTheirWidthCannotHold)
+{
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } rows[] = {
+        {"word past 16 bits", [] { ProgramWord(0x11234); }},
+        {"negative word", [] { ProgramWord(-2); }},
+        {"byte past 8 bits", [] { ProgramByte(0x100); }},
+        {"negative byte", [] { ProgramByte(-1); }},
+        {"pair past 32 bits", [] { ProgramPair(0x1'0000'00FFLL); }},
+        {"negative pair", [] { ProgramPair(-1); }},
+        {"a date before year 1", [] { DateToQueryWords(QDate(-1, 1, 1)); }},
+    };
+    for (const auto& row : rows)
+        EXPECT_THROW(row.make(), std::logic_error) << row.name;
 }
 
 TEST(TokenSplitting, TakesTokensOffTheFront)

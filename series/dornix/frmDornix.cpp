@@ -3,6 +3,7 @@
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "device/EntryCheck.h"
 #include "device/SeriesFrameDefinitions.h"
 #include "device/SettingsControls.h"
 #include "series/dornix/frmDornixForm.h"
@@ -184,9 +185,11 @@ bool TFormDornix::ChangePassword(const QString& newPassword)
         Prompt().error(tr("The device settings have not been read yet."));
         return false;
     }
-    QString request = QStringLiteral("01,10,01,00,00,13,26") + WordToQueryBytes(value);
+    // The rest of the block goes back exactly as the meter reported it.
+    QList<WireWord> words{EntryCheck::Unsigned16(value, newPassword, tr("Password"))};
     for (int i = 1; i < 19; ++i)
-        request += WordToQueryBytes(LastGeneralBlock[i]);
+        words << WireWord::Bits(LastGeneralBlock[i]);
+    const QString request = QStringLiteral("01,10,01,00,00,13,26") + WordsToQueryBytes(words);
     form->PageQueue << request << DornixBlocks::General.Read();
     m_passwordRequest = request;
     // The write touches the address word: its confirmation keeps the address as it is.

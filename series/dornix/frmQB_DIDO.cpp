@@ -67,5 +67,5 @@ void TFrameQB_DIDO::SpeedDOClick(int relay)
                                 : tr("Are you sure you want to switch Relay %1 on?").arg(relay);
     if (!AskCommand(question, QStringLiteral("Prompt")))
         return;
-    Queue(QStringLiteral("01,05") + WordToQueryBytes(relay - 1) + (on ? QStringLiteral(",00,00") : QStringLiteral(",FF,00")));
+    Queue(QStringLiteral("01,05") + WordToQueryBytes(ProgramWord(relay - 1)) + (on ? QStringLiteral(",00,00") : QStringLiteral(",FF,00")));
 }

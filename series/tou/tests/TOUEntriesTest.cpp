@@ -167,7 +167,7 @@ void ExpectRefusals(const SeriesPage& page, const std::function<void()>& open)
     page.prompt.answer(A::Yes, kSend);
     page.send();
     EXPECT_FALSE(page.queue().isEmpty());
-    const QString season = QStringLiteral(",00,01,00,05") + WordToQueryBytes(page.schedules);
+    const QString season = QStringLiteral(",00,01,00,05") + WordToQueryBytes(ProgramWord(page.schedules));
     EXPECT_EQ(page.queue().filter(season).size(), 1);
     EXPECT_EQ(page.queue().filter(QStringLiteral(",00,08,00,1E,00,01")).size(), 1);
 }

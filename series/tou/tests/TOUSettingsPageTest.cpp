@@ -18,7 +18,7 @@ QStringList ScheduleReads(uint16_t first)
 {
     QStringList reads;
     for (int k = 0; k < 14; ++k)
-        reads << QStringLiteral("01,03") + WordToQueryBytes(first + k * 0x2A) + WordToQueryBytes(k % 2 ? 42 : 43);
+        reads << QStringLiteral("01,03") + WordToQueryBytes(ProgramWord(first + k * 0x2A)) + WordToQueryBytes(ProgramWord(k % 2 ? 42 : 43));
     return reads;
 }
 
@@ -280,7 +280,7 @@ TEST_F(NTOUPageTest, TheFirmwareChoosesTheMapOfRestoreAndUpdate)
         const QStringList& q = Queue();
         ASSERT_EQ(q.size(), 1 + 2 + 14 + 2);  // no DST read in this series
         EXPECT_TRUE(q[0].startsWith(QLatin1String(c.restoreWrite)));
-        EXPECT_EQ(q[2], QStringLiteral("01,03") + WordToQueryBytes(c.seasons) + QStringLiteral(",00,24"));
+        EXPECT_EQ(q[2], QStringLiteral("01,03") + WordToQueryBytes(ProgramWord(c.seasons)) + QStringLiteral(",00,24"));
         EXPECT_EQ(q.mid(3, 14), ScheduleReads(c.schedules));
     }
 }
