@@ -105,24 +105,6 @@ WirePair ProgramPair(qint64 value)
     return {WireWord::Bits(quint16(value >> 16)), WireWord::Bits(quint16(value & 0xFFFF))};
 }
 
-QString WordToQueryBytes(qint64 value)
-{
-    const auto v = static_cast<quint16>(value);
-    return HexByte(v >> 8) + HexByte(v);
-}
-
-QString DWordToQueryBytes(qint64 value)
-{
-    const auto v = static_cast<quint32>(value);
-    return HexByte(v >> 24) + HexByte(v >> 16) + HexByte(v >> 8) + HexByte(v);
-}
-
-QString WordsToQueryBytes(qint64 value)
-{
-    const auto v = static_cast<quint32>(value);
-    return WordToQueryBytes(v >> 16) + WordToQueryBytes(v & 0xFFFF);
-}
-
 QString TimeToQueryWords(const QTime& time)
 {
     return WordsToQueryBytes({ProgramWord(time.hour()), ProgramWord(time.minute()), ProgramWord(time.second())});

@@ -44,9 +44,6 @@ QString WordToQueryBytes(WireWord word);  // 0x1234 -> ",12,34"
 QString ByteToQueryByte(WireByte byte);   // 10 -> ",0A"
 QString PairToQueryBytes(WirePair pair);  // high word then low word, most significant byte first
 QString WordsToQueryBytes(const QList<WireWord>& words);
-QString WordToQueryBytes(qint64 value);      // low 16 bits: 0x1234 -> ",12,34"
-QString DWordToQueryBytes(qint64 value);     // low 32 bits, most significant byte first
-QString WordsToQueryBytes(qint64 value);     // high word then low word (same text as DWord)
 QString TimeToQueryWords(const QTime& time); // hour, minute, second as words
 QString DateToQueryWords(const QDate& date); // full year, month, day as words
 // Exactly 2 x registers bytes: the Latin-1 code of each character ("?" outside Latin-1),

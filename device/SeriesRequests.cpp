@@ -15,14 +15,6 @@ QString DataWriteRequestText(uint8_t function, uint16_t start, int registers, co
         + WordToQueryBytes(ProgramWord(registers)) + ByteToQueryByte(ProgramByte(qint64(registers) * 2)) + data;
 }
 
-QString WordsWriteRequestText(uint16_t start, const QList<qint64>& words)
-{
-    QString data;
-    for (const qint64 word : words)
-        data += WordToQueryBytes(word);
-    return DataWriteRequestText(0x10, start, int(words.size()), data);
-}
-
 QString WordsWriteRequestText(uint16_t start, const QList<WireWord>& words)
 {
     return DataWriteRequestText(0x10, start, int(words.size()), WordsToQueryBytes(words));

@@ -20,8 +20,6 @@ QString ReadRequestText(uint16_t start, int count);
 // given as request text (",41,42,..."): "01," function, start, registers, byte count, data.
 // Functions 10, 6A and B0 share this layout.
 QString DataWriteRequestText(uint8_t function, uint16_t start, int registers, const QString& data);
-// A function-10 write of the words from start; each word is its low 16 bits.
-QString WordsWriteRequestText(uint16_t start, const QList<qint64>& words);
 // A function-10 write of typed words from start.
 QString WordsWriteRequestText(uint16_t start, const QList<WireWord>& words);
 
