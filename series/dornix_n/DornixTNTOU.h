@@ -55,8 +55,9 @@ inline const QString DornixTNHolidayScopeMessage = QStringLiteral("The scope of 
 QString DornixTNHolidayDefinitionsRefusal(const TDornixTNSettings& settings);
 
 // Building blocks of the rows. A word field is one register of one model field:
-// - Text: decimal text, written as its integer;
-// - Integer: written as its low 16 bits, read unchanged;
+// - Text: decimal text, written as its word (a text that is no whole number 0..65535 refused);
+// - Integer: a list's item written as its number (none chosen, or a number past the register,
+//   refused), read unchanged;
 // - Flag: written 1 or 0, read set when not 0; FlagIfOne: read set only when exactly 1;
 // - IndexFrom1: a list position written + 1 and read - 1 (months, weeks of the month).
 enum class DornixTNWordCoding { Text, Integer, Flag, FlagIfOne, IndexFrom1 };

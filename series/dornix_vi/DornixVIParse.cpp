@@ -237,11 +237,6 @@ QString DornixVIParse::HolidayDateTextToBytes(const QString& normalized, const Q
     });
 }
 
-QString DornixVIParse::HexTextToQueryBytes(const QString& hex4)
-{
-    return u',' + hex4.left(2) + u',' + hex4.mid(2);
-}
-
 QString DornixVIParse::FormatBits16(quint32 value)
 {
     return QString::number(value & 0xFFFF, 2).rightJustified(16, u'0');

@@ -81,7 +81,6 @@ public:
     static QString DayTimeTextToWords(const QString& normalized, const QString& field);     // 4 words: 1-2 .. 7-8
     static QString HolidayDateTextToBytes(const QString& normalized, const QString& field); // 3 bytes: MM, DD, YY of MMDDYYYY
 
-    static QString HexTextToQueryBytes(const QString& hex4);   // "010F" -> ",01,0F"
     static QString FormatBits16(quint32 value);                // sixteen "0"/"1", bit 15 first
 
     // Two radio buttons standing for one 0/1 setting: 0 checks the first, 1 or more the

@@ -227,9 +227,8 @@ TEST(DornixVIParse, EntryTextsToRequestWords)
     EXPECT_THROW(DornixVIParse::HolidayDateTextToBytes(QStringLiteral("-1252024"), field), ConversionError);
 }
 
-TEST(DornixVIParse, RequestBytesAndBits)
+TEST(DornixVIParse, RegisterBits)
 {
-    EXPECT_EQ(DornixVIParse::HexTextToQueryBytes(QStringLiteral("010F")), QStringLiteral(",01,0F"));
     EXPECT_EQ(DornixVIParse::FormatBits16(0x8001), QStringLiteral("1000000000000001"));
     EXPECT_EQ(DornixVIParse::FormatBits16(0x1FFFF), QStringLiteral("1111111111111111"));
 }
