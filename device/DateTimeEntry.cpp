@@ -61,18 +61,29 @@ void CheckTypedDayTime(const QString& text, const QString& field)
 QString HolidayDateBytes(const QString& normalized, const QString& field)
 {
     QString bytes;
-    for (int position : {0, 2, 6}) {
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    for (int position : {0, 2}) {
         const QString digits = normalized.mid(position, 2);
-        const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
         if (digits.size() != 2 || !digit(digits[0]) || !digit(digits[1]))
             throw ConversionError(EntryCheck::NotANumberMessage(normalized, field));
         bytes += ByteToQueryByte(EntryCheck::UnsignedByte(digits.toInt(), normalized, field));
     }
-    return bytes;
+    const QString year = normalized.mid(4, 4);
+    if (year.size() != 4 || !std::all_of(year.begin(), year.end(), digit))
+        throw ConversionError(EntryCheck::NotANumberMessage(normalized, field));
+    // The meter keeps the year as year - 2000 in a byte; an unset date reads back with year 0.
+    const int value = year.toInt();
+    return bytes + ByteToQueryByte(EntryCheck::UnsignedByte(value == 0 ? 0 : value - 2000, normalized, field));
 }
 
 void CheckTypedDate(const QString& text, const QString& field)
 {
     const QList<qint64> value = TypedParts(text, 3, field);
     EntryCheck::Date(Clamped(value[2]), Clamped(value[0]), Clamped(value[1]), text, field);
+}
+
+void CheckTypedHolidayDate(const QString& text, const QString& field)
+{
+    CheckTypedDate(text, field);
+    EntryCheck::Range(TypedParts(text, 3, field)[2], 2000, 2099, text, field);
 }

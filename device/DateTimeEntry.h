@@ -26,11 +26,16 @@ QList<WireWord> DayTimeWords(const QString& text, const QString& field);
 void CheckTypedDayTime(const QString& text, const QString& field);
 
 // A holiday date as normalized above ("MMDDYYYY"): month, day and year - 2000 as three bytes,
-// whatever date they make (what the meter holds, a zero month included, goes back as it is; a
-// date the user typed was checked by CheckTypedDate). A field that is not two decimal digits
-// is refused naming field.
+// whatever date they make (what the meter holds, a zero month or a year byte of 100 or more
+// included, goes back as it is; a date the user typed was checked by CheckTypedHolidayDate). A
+// year 0000 is the unset date's byte 0. A field that is not decimal digits, or a year no byte
+// keeps as year - 2000, is refused naming field.
 QString HolidayDateBytes(const QString& normalized, const QString& field);
 
 // A date the user typed "MM/DD/YYYY" (any of the separators above): refused naming field unless
 // it is three whole numbers making a day of its month.
 void CheckTypedDate(const QString& text, const QString& field);
+
+// A holiday date the user typed: a date as above in a year 2000-2099, the years the holiday
+// dialog offers; refused naming field otherwise.
+void CheckTypedHolidayDate(const QString& text, const QString& field);

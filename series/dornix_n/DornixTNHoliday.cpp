@@ -115,5 +115,5 @@ QString DornixTNHolidayDefinitionsRefusal(const TDornixTNSettings& s)
         definitions.codes[n - 1] = s.Integer(QStringLiteral("HolidayCode%1").arg(n));
         definitions.schedules[n - 1] = s.Integer(QStringLiteral("Sched%1").arg(n));
     }
-    return HolidayDefinitionsRefusal(definitions, &Fmt::NormalizeDateTimeText);
+    return HolidayDefinitionsRefusal(definitions);
 }

@@ -232,9 +232,7 @@ QString DornixVIParse::DayTimeTextToWords(const QString& normalized, const QStri
 
 QString DornixVIParse::HolidayDateTextToBytes(const QString& normalized, const QString& field)
 {
-    return EntryFields(normalized, {0, 2, 6}, field, [](int v, const QString& text, const QString& name) {
-        return ByteToQueryByte(EntryCheck::UnsignedByte(v, text, name));
-    });
+    return HolidayDateBytes(normalized, field);
 }
 
 QString DornixVIParse::FormatBits16(quint32 value)

@@ -222,7 +222,7 @@ bool TFormDornixVIForm::SendTOUHolidaySettings()
                 definitions.codes[n - 1] = s.Choice(Key("HolidayCode%1", n));
                 definitions.schedules[n - 1] = s.Choice(Key("Sched%1", n));
             }
-            refusal = HolidayDefinitionsRefusal(definitions, &P::NormalizeDateTimeText);
+            refusal = HolidayDefinitionsRefusal(definitions);
         }
         if (!refusal.isEmpty()) {
             Prompt().message(QStringLiteral("Confirm"), refusal, UserPrompt::Icon::None, UserPrompt::Buttons::Ok);

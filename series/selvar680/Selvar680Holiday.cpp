@@ -92,7 +92,7 @@ QString Selvar680HolidayDefinitionsRefusal(const TSelvar680Settings& settings)
     definitions.dates = settings.HolidayCodeDates;
     definitions.codes = settings.HolidayCodes;
     definitions.schedules = settings.HolidayCodeSchedules;
-    return HolidayDefinitionsRefusal(definitions, &F::NormalizeDateTimeText);
+    return HolidayDefinitionsRefusal(definitions);
 }
 
 QStringList Selvar680TOUHolidayRequests(const TSelvar680Settings& settings)
@@ -115,7 +115,7 @@ QStringList Selvar680TOUHolidayRequests(const TSelvar680Settings& settings)
     QString definitions;
     QString schedules;
     for (int n = 0; n < kDefinitions; ++n) {
-        // A code is one byte and a date a day of its month: neither is cut or sent impossible.
+        // A code is one byte and a date its three bytes: neither is cut, what the meter reported goes back.
         definitions += F::HolidayDateTextToBytes(F::NormalizeDateTimeText(s.HolidayCodeDates[n]),
                                                  QStringLiteral("ActualDate%1").arg(n + 1))
             + ByteToQueryByte(EntryCheck::UnsignedByte(s.HolidayCodes[n], QStringLiteral("HolidayCode%1").arg(n + 1)));

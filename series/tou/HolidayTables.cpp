@@ -126,22 +126,7 @@ bool HolidayRangeFits(const QString& startYear, const QString& endYear)
     return span >= 0 && span <= 9;
 }
 
-QString HolidayDefinitionsRefusal(const HolidayDefinitions& definitions,
-                                  const std::function<QString(const QString&)>& normalize)
+QString HolidayDefinitionsRefusal(const HolidayDefinitions& definitions)
 {
-    // A code or schedule outside the dialog's lists is no choice either (the dialog shows none).
-    for (int d = 0; d < HolidayDefinitions::Count; ++d)
-        if (definitions.codes[d] < HolidayOnce || definitions.codes[d] > HolidayWeekendToWeekday
-            || definitions.schedules[d] < 0 || definitions.schedules[d] >= HolidayCodeSchedules)
-            return HolidayIncompleteMessage;
-    for (int d = 0; d < HolidayDefinitions::Count; ++d) {
-        const QString year = normalize(definitions.dates[d]).mid(4, 4);
-        bool ok = false;
-        const int value = year.toInt(&ok, 10);
-        if (!ok || year.size() != 4 || value < 2000 || value > 2099)
-            return QStringLiteral("Holiday definition %1: the date \"%2\" has no year in 2000~2099.")
-                .arg(d + 1)
-                .arg(definitions.dates[d]);
-    }
-    return {};
+    return HolidayDefinitionsIncomplete(definitions) ? HolidayIncompleteMessage : QString();
 }

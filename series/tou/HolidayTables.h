@@ -5,7 +5,6 @@
 #include <QStringList>
 
 #include <array>
-#include <functional>
 
 class TOUSettingsAccess;
 
@@ -78,8 +77,7 @@ QString HolidaysLeftOutMessage(const QStringList& leftOut);
 bool HolidayRangeFits(const QString& startYear, const QString& endYear);
 inline const QString HolidayRangeMessage = QStringLiteral("The scope of Holiday-setting is more than 10!");
 
-// The message that refuses definitions the meter cannot keep: one without a code 0-6 or a
-// schedule position 0-13, or one whose year (characters 5-8 of the series' normalised date) lies outside 2000-2099, a
-// year the meter keeps as its last two digits. Empty when all 50 may go.
-QString HolidayDefinitionsRefusal(const HolidayDefinitions& definitions,
-                                  const std::function<QString(const QString&)>& normalize);
+// The message that refuses definitions with a row left without a code or schedule; empty when
+// all 50 may go. What the meter reported (a code or schedule outside the dialog's lists, a year
+// past 2099) goes back as it was: the dialog checks only what the user chose or typed.
+QString HolidayDefinitionsRefusal(const HolidayDefinitions& definitions);

@@ -380,13 +380,13 @@ void HolidayCodeDialog::RefreshUnsentState()
 
 void HolidayCodeDialog::ButtonGenerateClick()
 {
-    // A date the user typed (or a rule file filled) must be one; what the meter holds, an unset
-    // date with month 0 included, goes back as it is. Refused, the dialog stays as it is.
+    // A date the user typed (or a rule file filled) must be one, in 2000-2099; what the meter
+    // holds, an unset date with month 0 or a year past 2099 included, goes back as it is. Refused, the dialog stays as it is.
     try {
         const HolidayDefinitions typed = Rows();
         for (int n = 0; n < HolidayDefinitions::Count; ++n)
             if (typed.dates[n] != m_shown.dates[n] && !typed.dates[n].trimmed().isEmpty())
-                CheckTypedDate(typed.dates[n], RowName("ActualDate", n + 1));
+                CheckTypedHolidayDate(typed.dates[n], RowName("ActualDate", n + 1));
     } catch (const ConversionError& error) {
         Prompt().error(error.message());
         return;

@@ -234,6 +234,10 @@ TEST(DornixTNFormat, DateTimeAndEntryTexts)
     EXPECT_EQ(F::HolidayDateTextToBytes("00012000", "ActualDate1"), ",00,01,00");
     EXPECT_THROW(F::HolidayDateTextToBytes("-1012024", "ActualDate1"), ConversionError);
     EXPECT_NO_THROW(CheckTypedDate("2/29/2024", "ActualDate1"));
+    // A typed holiday date is a date of the years the dialog offers.
+    EXPECT_NO_THROW(CheckTypedHolidayDate("12/31/2099", "ActualDate1"));
+    for (const char* typed : {"12/31/1999", "1/1/2100", "2/29/2025"})
+        EXPECT_THROW(CheckTypedHolidayDate(typed, "ActualDate1"), ConversionError) << typed;
     for (const char* typed : {"02/30/2024", "13/45/2025", "00/01/2000", "2/29/2025", "12/25", "1x/2/2025"})
         EXPECT_THROW(CheckTypedDate(typed, "ActualDate1"), ConversionError) << typed;
 }

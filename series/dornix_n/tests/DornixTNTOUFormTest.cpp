@@ -86,7 +86,7 @@ TEST_F(DornixTNTOUForm, HolidayPlanOverTenYearsIsRefused)
     EXPECT_EQ(form->PageQueue[11].left(20), "01,6A,F6,00,00,64,C8");
 }
 
-TEST_F(DornixTNTOUForm, HolidayDefinitionsTheMeterCannotKeepAreRefused)
+TEST_F(DornixTNTOUForm, HolidayDefinitionsWithoutAChoiceOrPastTheirBytesAreRefused)
 {
     const struct {
         const char* key;
@@ -96,7 +96,8 @@ TEST_F(DornixTNTOUForm, HolidayDefinitionsTheMeterCannotKeepAreRefused)
     } cases[] = {
         {"HolidayCode4", nullptr, -1, "The HolidayCode and SchedNum should not be null, please set the code."},
         {"Sched4", nullptr, -1, "The HolidayCode and SchedNum should not be null, please set the code."},
-        {"ActualDate4", "12/25/1999", 0, "Holiday definition 4: the date \"12/25/1999\" has no year in 2000~2099."},
+        {"ActualDate4", "12/25/1999", 0, "'12251999' is out of range for ActualDate4"},
+        {"ActualDate4", "12/25/2256", 0, "'12252256' is out of range for ActualDate4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
@@ -108,10 +109,37 @@ TEST_F(DornixTNTOUForm, HolidayDefinitionsTheMeterCannotKeepAreRefused)
         else
             form->Settings.SetInteger(c.key, c.value);
         form->PageQueue.clear();
-        prompt.answer(UserPrompt::Answer::Ok, c.message);
-        form->SendTOUHolidaySettings();
+        if (c.date) {
+            // A date no byte keeps is the caller's conversion error, naming the field.
+            try {
+                form->SendTOUHolidaySettings();
+                ADD_FAILURE() << "not refused";
+            } catch (const ConversionError& error) {
+                EXPECT_EQ(error.message(), QLatin1String(c.message));
+            }
+        } else {
+            prompt.answer(UserPrompt::Answer::Ok, c.message);
+            form->SendTOUHolidaySettings();
+        }
         EXPECT_TRUE(form->PageQueue.isEmpty());
     }
+}
+
+// What the meter reported goes back as read: a year byte of 100, a code and a schedule none of
+// the dialog's lists names.
+TEST_F(DornixTNTOUForm, HolidayDefinitionsTheMeterReportedGoBackAsRead)
+{
+    FillSchedule();
+    form->Settings.SetText("ActualDate4", "12/25/2100");
+    form->Settings.SetInteger("HolidayCode4", 9);
+    form->Settings.SetInteger("Sched4", 20);
+    form->PageQueue.clear();
+    form->SendTOUHolidaySettings();
+    ASSERT_EQ(form->PageQueue.size(), 26);
+    const QStringList definitions = form->PageQueue[11].split(u',');
+    EXPECT_EQ(definitions.mid(7 + 3 * 4, 4).join(u','), "0C,19,64,09");
+    const QStringList schedules = form->PageQueue[12].split(u',');
+    EXPECT_EQ(schedules.mid(7 + 3 * 2, 2).join(u','), "00,14");
 }
 
 TEST_F(DornixTNTOUForm, RepliesAtEitherMapsAddressFillTheModel)

@@ -296,7 +296,7 @@ TEST_F(DornixVIWritersTOUTest, HolidayTextWithoutANumberQueuesNothing)
     }
 }
 
-TEST_F(DornixVIWritersTOUTest, DefinitionsTheMeterCannotKeepQueueNothing)
+TEST_F(DornixVIWritersTOUTest, DefinitionsWithoutAChoiceOrPastTheirBytesQueueNothing)
 {
     const QString incomplete = QStringLiteral("The HolidayCode and SchedNum should not be null, please set the code.");
     const struct {
@@ -304,16 +304,15 @@ TEST_F(DornixVIWritersTOUTest, DefinitionsTheMeterCannotKeepQueueNothing)
         const char* key;
         int choice;
         const char* date;
-        QString message;
+        const char* caption;
+        QString message;  // empty: any text naming ActualDate9 or the key
     } cases[] = {
-        {"no code", "HolidayCode7", -1, nullptr, incomplete},
-        {"a code beyond a byte", "HolidayCode1", 0x102, nullptr, incomplete},
-        {"no schedule", "Sched50", -1, nullptr, incomplete},
-        {"a year before 2000", nullptr, 0, "7/4/1999",
-         QStringLiteral("Holiday definition 9: the date \"7/4/1999\" has no year in 2000~2099.")},
-        {"a year after 2099", nullptr, 0, "7/4/2100",
-         QStringLiteral("Holiday definition 9: the date \"7/4/2100\" has no year in 2000~2099.")},
-        {"no date", nullptr, 0, "", QStringLiteral("Holiday definition 9: the date \"\" has no year in 2000~2099.")},
+        {"no code", "HolidayCode7", -1, nullptr, "Confirm", incomplete},
+        {"no schedule", "Sched50", -1, nullptr, "Confirm", incomplete},
+        {"a code beyond a byte", "HolidayCode1", 0x102, nullptr, "Error", {}},
+        {"a year before 2000", nullptr, 0, "7/4/1999", "Error", {}},
+        {"a year past a byte", nullptr, 0, "7/4/2256", "Error", {}},
+        {"no date", nullptr, 0, "", "Error", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -324,10 +323,29 @@ TEST_F(DornixVIWritersTOUTest, DefinitionsTheMeterCannotKeepQueueNothing)
             Text("ActualDate9", c.date);
         ScriptedPrompt prompt;
         prompt.answer(Answer::Ok, c.message);
-        EXPECT_TRUE(form->SendTOUHolidaySettings());
-        EXPECT_EQ(prompt.captions(), QStringList{QStringLiteral("Confirm")});
+        form->SendTOUHolidaySettings();
+        ASSERT_EQ(prompt.captions(), QStringList{QLatin1String(c.caption)});
+        if (c.message.isEmpty())
+            EXPECT_TRUE(prompt.texts().value(0).contains(QLatin1String(c.key ? c.key : "ActualDate9")))
+                << prompt.texts().value(0).toStdString();
         EXPECT_TRUE(form->PageQueue.isEmpty());
     }
+}
+
+// An untouched page writes back the definitions the meter reported, also a year byte of 100 and
+// a code or schedule none of the dialog's lists names.
+TEST_F(DornixVIWritersTOUTest, DefinitionsTheMeterReportedGoBackAsRead)
+{
+    // As the holiday-definition reply leaves them: date 2000 + year byte, code and schedule as numbers.
+    Text("ActualDate5", "12/25/2100");
+    Choice("HolidayCode5", 9);
+    Choice("Sched3", 20);
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(form->SendTOUHolidaySettings());
+    EXPECT_TRUE(prompt.captions().isEmpty()) << prompt.texts().join(u'|').toStdString();
+    EXPECT_EQ(Word(0xF708), 0x0C19);
+    EXPECT_EQ(Word(0xF709), 0x6409);
+    EXPECT_EQ(Word(0xF766), 20);
 }
 
 TEST_F(DornixVIWritersTOUTest, TheYearRangeMustBeWholeNumbers)
@@ -411,14 +429,15 @@ TEST_F(DornixVIWritersTOUPeer, RefusedHolidayDefinitionsNeverReachTheMeter)
     ASSERT_TRUE(PollUntilFirmware("3.50"));
 
     FillModuleAndTOUSettings(form->Settings);
-    form->Settings.SetText(QStringLiteral("ActualDate9"), QStringLiteral("7/4/1999"));
+    form->Settings.SetText(QStringLiteral("ActualDate9"), QStringLiteral("7/4/2099"));
+    form->Settings.SetChoice(QStringLiteral("HolidayCode9"), -1);
     slave->clearRequests();
     const qsizetype before = form->PageQueue.size();
-    prompt.answer(Answer::Ok, QStringLiteral("Holiday definition 9: the date \"7/4/1999\" has no year in 2000~2099."));
+    prompt.answer(Answer::Ok, QStringLiteral("The HolidayCode and SchedNum should not be null, please set the code."));
     EXPECT_TRUE(form->SendTOUHolidaySettings());
     EXPECT_EQ(form->PageQueue.size(), before);
 
-    form->Settings.SetText(QStringLiteral("ActualDate9"), QStringLiteral("7/4/2099"));
+    form->Settings.SetChoice(QStringLiteral("HolidayCode9"), 0);
     ASSERT_TRUE(form->SendTOUHolidaySettings());
     // The read-back of the definition schedules comes last.
     const auto lastReadSeen = [&] {

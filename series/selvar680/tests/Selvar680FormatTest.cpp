@@ -141,7 +141,12 @@ TEST(Selvar680FormatTest, HolidayDateTexts)
         EXPECT_EQ(F::NormalizeDateTimeText(QString::fromUtf8(c.text)), QString::fromUtf8(c.normalized)) << c.text;
 
     EXPECT_EQ(F::HolidayDateTextToBytes("12252023", "ActualDate1"), ",0C,19,17");
-    EXPECT_EQ(F::HolidayDateTextToBytes("01011999", "ActualDate1"), ",01,01,63");
+    // The year goes as year - 2000: a meter's byte of 100 or more back as it was, a year no byte
+    // keeps refused instead of sent as its last two digits.
+    EXPECT_EQ(F::HolidayDateTextToBytes("01012100", "ActualDate1"), ",01,01,64");
+    EXPECT_EQ(F::HolidayDateTextToBytes("01012255", "ActualDate1"), ",01,01,FF");
+    for (const char* text : {"01011999", "01012256"})
+        EXPECT_THROW(F::HolidayDateTextToBytes(text, "ActualDate1"), ConversionError) << text;
     EXPECT_EQ(F::HolidayDateTextToBytes("00000000", "ActualDate1"), ",00,00,00");  // unset, as the meter holds it
     EXPECT_THROW(F::HolidayDateTextToBytes("122520", "ActualDate1"), ConversionError);
     // What the meter holds goes back as its bytes, whatever date they make (a date the user types

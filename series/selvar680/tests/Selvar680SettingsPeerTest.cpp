@@ -151,6 +151,10 @@ TEST_F(Selvar680SettingsPeer, HolidayCodesGoOutWithTheirOwnFunctionAndReadBack)
     s.HolidayCodeDates[49] = "1/1/2099";
     s.HolidayCodes[49] = 6;
     s.HolidayCodeSchedules[49] = 13;
+    // As the meter reported them: a year byte of 100, a code and a schedule outside the dialog's lists.
+    s.HolidayCodeDates[1] = "07/04/2100";
+    s.HolidayCodes[1] = 9;
+    s.HolidayCodeSchedules[1] = 20;
     ASSERT_TRUE(form->SendTOUHolidaySettings());
     // The read-back of the codes comes last; the slave keeps no 0x6A data, so it reads zeros.
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.HolidayCodeDates[0] == QStringLiteral("00/00/2000"); }, 8000));
@@ -167,6 +171,8 @@ TEST_F(Selvar680SettingsPeer, HolidayCodesGoOutWithTheirOwnFunctionAndReadBack)
     EXPECT_EQ(dates.left(6).toHex(), "6afb000064c8");
     ASSERT_EQ(dates.size(), 6 + 200);
     EXPECT_EQ(dates.mid(6, 4).toHex(), "0c191702");
+    EXPECT_EQ(dates.mid(10, 4).toHex(), "07046409");
+    EXPECT_EQ(codeWrites[1].mid(8, 2).toHex(), "0014");
     EXPECT_EQ(dates.mid(6 + 196, 4).toHex(), "01016306");
     EXPECT_EQ(codeWrites[1].left(6).toHex(), "6afb64003264");
     EXPECT_EQ(codeWrites[1].right(2).toHex(), "000d");

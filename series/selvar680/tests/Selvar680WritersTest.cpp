@@ -554,13 +554,31 @@ TEST_F(Selvar680WritersTest, TenYearHolidaysAndHolidayCodes)
               "FB64x50");
     EXPECT_EQ(Selvar680TOUHolidayReadBacks(), q.mid(14));
 
-    // A definition the meter cannot keep stops the whole group with a message.
+    // What the meter reported goes back as read: a year byte of 100, a code and a schedule none
+    // of the dialog's lists names.
+    s.HolidayCodeDates[1] = "01/01/2100";
+    s.HolidayCodes[1] = 9;
+    s.HolidayCodeSchedules[1] = 20;
+    form->PageQueue.clear();
+    ASSERT_TRUE(form->SendTOUHolidaySettings());
+    EXPECT_TRUE(q[12].startsWith("01,6A,FB,00,00,64,C8,0C,19,17,02,01,01,64,09,")) << q[12].toStdString();
+    EXPECT_TRUE(q[13].startsWith("01,6A,FB,64,00,32,64,00,0D,00,14,")) << q[13].toStdString();
+
+    // A row left without a choice, or a date no byte keeps, stops the whole group with a message.
     const struct {
         const char* name;
         const char* date;
         int code;
         int schedule;
-    } refusals[] = {{"no code", "1/1/2099", -1, 0}, {"no schedule", "1/1/2099", 6, -1}, {"1999", "1/1/1999", 6, 0}};
+        bool sendSucceeds;
+        const char* caption;
+        const char* text;  // the message starts with it
+    } refusals[] = {
+        {"no code", "1/1/2099", -1, 0, true, "Confirm", "The HolidayCode"},
+        {"no schedule", "1/1/2099", 6, -1, true, "Confirm", "The HolidayCode"},
+        {"1999", "1/1/1999", 6, 0, false, "Error", "'01011999' is out of range for ActualDate2"},
+        {"2256", "1/1/2256", 6, 0, false, "Error", "'01012256' is out of range for ActualDate2"},
+    };
     for (const auto& r : refusals) {
         SCOPED_TRACE(r.name);
         s.HolidayCodeDates[1] = QLatin1String(r.date);
@@ -568,10 +586,10 @@ TEST_F(Selvar680WritersTest, TenYearHolidaysAndHolidayCodes)
         s.HolidayCodeSchedules[1] = r.schedule;
         form->PageQueue.clear();
         prompt.answer(Answer::Ok);
-        EXPECT_TRUE(form->SendTOUHolidaySettings());
-        EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Confirm"));
-        EXPECT_TRUE(prompt.records().last().text.startsWith(r.code < 0 || r.schedule < 0 ? "The HolidayCode"
-                                                                                          : "Holiday definition 2"));
+        EXPECT_EQ(form->SendTOUHolidaySettings(), r.sendSucceeds);
+        EXPECT_EQ(prompt.records().last().caption, QLatin1String(r.caption));
+        EXPECT_TRUE(prompt.records().last().text.startsWith(QLatin1String(r.text)))
+            << prompt.records().last().text.toStdString();
         EXPECT_TRUE(form->PageQueue.isEmpty());
     }
 }

@@ -204,9 +204,8 @@ TEST_F(HolidayTablesTest, TextsWithoutNumbersAndImpossibleDatesStopTheGeneration
     EXPECT_EQ(tables.counts[1], 0);
 }
 
-TEST_F(HolidayTablesTest, DefinitionsTheMeterCannotKeepAreRefusedByName)
+TEST_F(HolidayTablesTest, OnlyARowWithoutACodeOrScheduleIsRefused)
 {
-    const auto normalize = [](const QString& text) { return DornixVIParse::NormalizeDateTimeText(text); };
     struct RefusalCase {
         const char* name;
         int row;  // 0-based
@@ -219,15 +218,10 @@ TEST_F(HolidayTablesTest, DefinitionsTheMeterCannotKeepAreRefusedByName)
         {"first year the meter keeps", 0, "1/1/2000", 0, 0, {}},
         {"no code", 3, "1/1/2020", -1, 0, HolidayIncompleteMessage},
         {"no schedule", 3, "1/1/2020", 0, -1, HolidayIncompleteMessage},
-        {"a code outside the list", 3, "1/1/2020", 7, 0, HolidayIncompleteMessage},
-        {"a schedule outside the list", 3, "1/1/2020", 0, 14, HolidayIncompleteMessage},
-        {"before 2000", 4, "2/3/1999", 1, 0,
-         QStringLiteral("Holiday definition 5: the date \"2/3/1999\" has no year in 2000~2099.")},
-        {"after 2099", 4, "2/3/2100", 1, 0,
-         QStringLiteral("Holiday definition 5: the date \"2/3/2100\" has no year in 2000~2099.")},
-        {"two-digit year", 4, "2/3/24", 1, 0,
-         QStringLiteral("Holiday definition 5: the date \"2/3/24\" has no year in 2000~2099.")},
-        {"empty", 9, "", 1, 0, QStringLiteral("Holiday definition 10: the date \"\" has no year in 2000~2099.")},
+        // What the meter reported goes back as it was; typed dates are checked by the dialog.
+        {"a code outside the list", 3, "1/1/2020", 7, 0, {}},
+        {"a schedule outside the list", 3, "1/1/2020", 0, 14, {}},
+        {"a year byte of 100", 4, "2/3/2100", 1, 0, {}},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,7 +230,7 @@ TEST_F(HolidayTablesTest, DefinitionsTheMeterCannotKeepAreRefusedByName)
         d.dates[c.row] = QLatin1String(c.date);
         d.codes[c.row] = c.code;
         d.schedules[c.row] = c.schedule;
-        EXPECT_EQ(HolidayDefinitionsRefusal(d, normalize), c.message);
+        EXPECT_EQ(HolidayDefinitionsRefusal(d), c.message);
     }
 }
 

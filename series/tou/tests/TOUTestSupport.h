@@ -50,6 +50,6 @@ using NPages = TOUPageFixture<DornixTNFrameFixture>;
 inline HolidayDefinitions QuietDefinitions()
 {
     HolidayDefinitions d;
-    d.dates.fill(QStringLiteral("01/01/1990"));
+    d.dates.fill(QStringLiteral("01/01/2000"));
     return d;
 }

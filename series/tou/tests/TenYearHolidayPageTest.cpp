@@ -239,7 +239,7 @@ TEST_F(VIHolidayPageTest, RowsWithoutCodeLeaveThePageAndStoreMinusOne)
     prompt.answer(A::Ok, kIncomplete);
     RunDialog([&](HolidayCodeDialog& d) {
         for (int n = 1; n <= 50; ++n)
-            d.findChild<QLineEdit*>(QStringLiteral("EditActualDate%1").arg(n))->setText(QStringLiteral("01/01/1990"));
+            d.findChild<QLineEdit*>(QStringLiteral("EditActualDate%1").arg(n))->setText(QStringLiteral("01/01/2000"));
         EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("CBHolidayCode3"))->currentIndex(), -1);
         SetRow(d, 1, QStringLiteral("1/1/2016"), 1, 0);
         d.findChild<QComboBox*>(QStringLiteral("CBHolidayCode3"))->setCurrentIndex(-1);
@@ -384,6 +384,8 @@ TEST_F(NHolidayPageTest, TypedDatesAreCheckedWhileTheMetersGoBackAsHeld)
         {"2/29/2025", "'2/29/2025' is not a valid date for ActualDate2"},
         {"00/01/2000", "'00/01/2000' is not a valid date for ActualDate2"},
         {"1x/5/2025", "'1x/5/2025' is not a valid number for ActualDate2"},
+        {"1/5/1999", "'1/5/1999' is out of range for ActualDate2"},
+        {"1/5/2100", "'1/5/2100' is out of range for ActualDate2"},
         {"2/29/2024", ""},
     };
     for (const auto& row : typed)
