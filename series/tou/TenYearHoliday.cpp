@@ -7,7 +7,9 @@
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
 #include "device/DateTimeEntry.h"
+#include "device/EntryCheck.h"
 #include "device/PageTextSize.h"
+#include "device/SettingsControls.h"
 #include "device/PageDialog.h"
 
 #include <QCheckBox>
@@ -201,10 +203,11 @@ const char* const kLegend[] = {
     "6 - Holiday moved from Sat. to  Fri. or Sun. to Mon.",
 };
 
-void SelectPosition(QComboBox* combo, int position)
-{
-    combo->setCurrentIndex(position >= 0 && position < combo->count() ? position : -1);
-}
+// A code or schedule the meter reported that no item names shows as the kit's as-read item, so
+// an untouched row goes back as read; -1 is no choice.
+void SelectPosition(QComboBox* combo, int position) { ShowInControl(combo, SettingsBind::ComboIndex, position); }
+
+int ShownPosition(const QComboBox* combo) { return ValueOfControl(combo, SettingsBind::ComboIndex).toInt(); }
 
 }  // namespace
 
@@ -314,8 +317,8 @@ HolidayDefinitions HolidayCodeDialog::Rows() const
     HolidayDefinitions rows;
     for (int n = 0; n < HolidayDefinitions::Count; ++n) {
         rows.dates[n] = m_dates[n]->text();
-        rows.codes[n] = m_codes[n]->currentIndex();
-        rows.schedules[n] = m_schedules[n]->currentIndex();
+        rows.codes[n] = ShownPosition(m_codes[n]);
+        rows.schedules[n] = ShownPosition(m_schedules[n]);
     }
     return rows;
 }
@@ -358,7 +361,7 @@ void HolidayCodeDialog::UpdateFromModel()
         if (RowDiffers(current, m_shown, n))
             CopyRow(rows, current, n);
     ShowRows(rows);
-    // A list shows no selection for a model value outside it: what it shows is what counts.
+    // What the lists show is what counts (a value outside them as its as-read item).
     const HolidayDefinitions now = Rows();
     for (int n = 0; n < HolidayDefinitions::Count; ++n)
         if (!RowDiffers(current, m_shown, n))
@@ -384,9 +387,15 @@ void HolidayCodeDialog::ButtonGenerateClick()
     // holds, an unset date with month 0 or a year past 2099 included, goes back as it is. Refused, the dialog stays as it is.
     try {
         const HolidayDefinitions typed = Rows();
-        for (int n = 0; n < HolidayDefinitions::Count; ++n)
+        for (int n = 0; n < HolidayDefinitions::Count; ++n) {
             if (typed.dates[n] != m_shown.dates[n] && !typed.dates[n].trimmed().isEmpty())
                 CheckTypedHolidayDate(typed.dates[n], RowName("ActualDate", n + 1));
+            // A rule file may fill a code or schedule no item names; only the meter's goes back so.
+            if (typed.codes[n] != m_shown.codes[n] && typed.codes[n] != -1)
+                EntryCheck::Range(typed.codes[n], HolidayOnce, HolidayWeekendToWeekday, RowName("HolidayCode", n + 1));
+            if (typed.schedules[n] != m_shown.schedules[n] && typed.schedules[n] != -1)
+                EntryCheck::Range(typed.schedules[n], 0, HolidayCodeSchedules - 1, RowName("Sched", n + 1));
+        }
     } catch (const ConversionError& error) {
         Prompt().error(error.message());
         return;

@@ -150,7 +150,7 @@ TEST_F(RuleFileDialogTest, SaveAndLoadWorkOnTheRowsOnly)
         auto& d = static_cast<HolidayCodeDialog&>(dialog);
         HolidayDefinitions rows = QuietDefinitions();
         rows.dates[2] = QStringLiteral("1/5/2016");
-        rows.codes[2] = 9;  // shown without a selection, saved as -1
+        rows.codes[2] = 9;  // shown as read, saved as it is
         rows.schedules[4] = 13;
         d.ShowRows(rows);
         d.findChild<QPushButton*>(QStringLiteral("ButtonSave"))->click();
@@ -160,13 +160,13 @@ TEST_F(RuleFileDialogTest, SaveAndLoadWorkOnTheRowsOnly)
         EXPECT_EQ(d.Rows(), HolidayDefinitions());
         d.findChild<QPushButton*>(QStringLiteral("ButtonLoad"))->click();
         EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("EditActualDate3"))->text(), QStringLiteral("1/5/2016"));
-        EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("CBHolidayCode3"))->currentIndex(), -1);
+        EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("CBHolidayCode3"))->currentText(), QStringLiteral("(as read: 9)"));
         EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("CBSched5"))->currentText(), QStringLiteral("14"));
         return dialog.result();
     };
     Click("ButtonHolidaySetting");
     PageDialogRunner = nullptr;
-    EXPECT_TRUE(Read(file).contains(QStringLiteral("HolidayCode3=-1\r\n")));
+    EXPECT_TRUE(Read(file).contains(QStringLiteral("HolidayCode3=9\r\n")));
     const auto& records = prompt.records();
     ASSERT_GE(records.size(), 4);
     EXPECT_EQ(records[0].defaultSuffix, QStringLiteral("pmt"));

@@ -229,6 +229,8 @@ TEST_F(VIHolidayPageTest, GenerateIsForAPollingMeterAndCloseKeepsTheModel)
     EXPECT_EQ(form->Settings.Choice(QStringLiteral("HolidayCode2")), 0);
 }
 
+// A row the user left without a code stops the generation and stores -1; a value the meter holds
+// outside the lists shows as read and stays.
 TEST_F(VIHolidayPageTest, RowsWithoutCodeLeaveThePageAndStoreMinusOne)
 {
     ASSERT_TRUE(Open());
@@ -240,14 +242,14 @@ TEST_F(VIHolidayPageTest, RowsWithoutCodeLeaveThePageAndStoreMinusOne)
     RunDialog([&](HolidayCodeDialog& d) {
         for (int n = 1; n <= 50; ++n)
             d.findChild<QLineEdit*>(QStringLiteral("EditActualDate%1").arg(n))->setText(QStringLiteral("01/01/2000"));
-        EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("CBHolidayCode3"))->currentIndex(), -1);
+        EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("CBHolidayCode3"))->currentText(), QStringLiteral("(as read: 7)"));
         SetRow(d, 1, QStringLiteral("1/1/2016"), 1, 0);
         d.findChild<QComboBox*>(QStringLiteral("CBHolidayCode3"))->setCurrentIndex(-1);
         d.ButtonGenerate->click();
     });
     EXPECT_EQ(EditText("EditYearSettings1"), QString());
     EXPECT_EQ(form->Settings.Choice(QStringLiteral("HolidayCode3")), -1);
-    EXPECT_EQ(form->Settings.Choice(QStringLiteral("Sched4")), -1);
+    EXPECT_EQ(form->Settings.Choice(QStringLiteral("Sched4")), 14);
 }
 
 TEST_F(VIHolidayPageTest, AFailingGenerationClosesFirstThenReportsTheError)
@@ -416,6 +418,51 @@ TEST_F(NHolidayPageTest, TypedDatesAreCheckedWhileTheMetersGoBackAsHeld)
     ASSERT_EQ(Queue().size(), 26);
     EXPECT_TRUE(Queue()[11].startsWith(QStringLiteral("01,6A,F6,00,00,64,C8,00,01,00,00,02,1D,18,00,00,00,00,00")))
         << Queue()[11].toStdString();
+}
+
+// A code and a schedule the meter holds that none of the lists names show as such and go back as
+// read when the user generates from other rows.
+TEST_F(NHolidayPageTest, ACodeAndScheduleOutsideTheListsGoBackAsRead)
+{
+    Make(2, "3.01");
+    ReadableModel(form->Settings, "2016", "2025");
+    Frame()->ShowPage(TFormDornixTNForm::PageTOUHolidaySettings);
+    Reply(0xF600, 100, [](QList<uint16_t>& w) { w[0] = 0x0101, w[1] = 0x6409; });  // 1 January 2100, code 9
+    Reply(0xF664, 50, [](QList<uint16_t>& w) { w[0] = 20; });
+    Queue().clear();
+    prompt.answer(A::Ok, QStringLiteral("'8' is out of range for HolidayCode3"));
+    prompt.answer(A::Ok, QStringLiteral("'14' is out of range for Sched4"));
+    PageDialogRunner = [&](QDialog& dialog) {
+        auto& d = static_cast<HolidayCodeDialog&>(dialog);
+        EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("CBHolidayCode1"))->currentText(), QStringLiteral("(as read: 9)"));
+        EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("CBSched1"))->currentText(), QStringLiteral("(as read: 20)"));
+        // Filled from a rule file, a value no item names is refused and the dialog stays.
+        HolidayDefinitions filled = d.Rows();
+        filled.codes[2] = 8;
+        d.ShowRows(filled);
+        d.ButtonGenerate->click();
+        filled.codes[2] = d.Rows().codes[1];
+        filled.schedules[3] = 14;
+        d.ShowRows(filled);
+        d.ButtonGenerate->click();
+        filled.schedules[3] = 0;
+        d.ShowRows(filled);
+        d.findChild<QLineEdit*>(QStringLiteral("EditActualDate2"))->setText(QStringLiteral("2/29/2024"));
+        d.ButtonGenerate->click();
+        return dialog.result();
+    };
+    Tick("CheckHoliSetEnable", true);
+    Click("ButtonHolidaySetting");
+    PageDialogRunner = nullptr;
+    EXPECT_EQ(prompt.pendingAnswers(), 0);
+    EXPECT_EQ(form->Settings.Integer(QStringLiteral("HolidayCode1")), 9);
+    EXPECT_EQ(form->Settings.Integer(QStringLiteral("Sched1")), 20);
+
+    prompt.answer(A::Yes, kSend);
+    Click("ButtonSetTOUHolidaySetting");
+    ASSERT_EQ(Queue().size(), 26);
+    EXPECT_TRUE(Queue()[11].startsWith(QStringLiteral("01,6A,F6,00,00,64,C8,01,01,64,09,02,1D,18,"))) << Queue()[11].toStdString();
+    EXPECT_TRUE(Queue()[12].startsWith(QStringLiteral("01,6A,F6,64,00,32,64,00,14,"))) << Queue()[12].toStdString();
 }
 
 // A year or count the user types into the tables is checked at and past its limits (a slot's year
