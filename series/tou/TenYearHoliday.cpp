@@ -384,7 +384,8 @@ void HolidayCodeDialog::RefreshUnsentState()
 void HolidayCodeDialog::ButtonGenerateClick()
 {
     // A date the user typed (or a rule file filled) must be one, in 2000-2099; what the meter
-    // holds, an unset date with month 0 or a year past 2099 included, goes back as it is. Refused, the dialog stays as it is.
+    // holds, an unset date with month 0 or a year past 2099 included, goes back as it is.
+    // Refused, the dialog stays as it is.
     try {
         const HolidayDefinitions typed = Rows();
         for (int n = 0; n < HolidayDefinitions::Count; ++n) {
