@@ -19,6 +19,8 @@ void TClockChoice::BuildClockChoice(QWidget* parent, const ClockEntryLook& look)
     DatePickerCustomTime->setCalendarPopup(look.calendarPopup);
     if (!look.dateFormat.isEmpty())
         DatePickerCustomTime->setDisplayFormat(look.dateFormat);
+    if (look.twoDigitYear)
+        DatePickerCustomTime->setDateRange(QDate(2000, 1, 1), QDate(2099, 12, 31));
     TimePickerCustomTime = NewTimePicker(parent, QStringLiteral("TimePickerCustomTime"),
                                          look.startNow ? QTime::currentTime() : QTime(0, 0));
 }

@@ -24,6 +24,7 @@ protected:
         bool startNow = false;  // the computer's date and time, else 2000-01-01 00:00:00
         bool calendarPopup = false;
         QString dateFormat;  // "" for the locale's
+        bool twoDigitYear = false;  // the meter keeps two digits of the year: 2000-2099 only
     };
 
     TClockChoice() = default;

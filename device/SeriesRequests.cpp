@@ -20,13 +20,26 @@ QString WordsWriteRequestText(uint16_t start, const QList<WireWord>& words)
     return DataWriteRequestText(0x10, start, int(words.size()), WordsToQueryBytes(words));
 }
 
+namespace {
+// The year in a meter's two-digit year field: 2000..2099 only.
+int YearOfCentury(const QDate& date, const QString& field)
+{
+    if (!date.isValid() || date.year() < 2000 || date.year() > 2099)
+        throw ConversionError(QStringLiteral("'%1' is not a valid date for %2").arg(date.toString(Qt::ISODate), field));
+    return date.year() - 2000;
+}
+} // namespace
+
 std::array<WireByte, 3> ScheduleDateParts(const QDate& date, const QString& field)
 {
     if (date.isNull())
         return {};
-    if (date.year() < 2000 || date.year() > 2099)
-        throw ConversionError(QStringLiteral("'%1' is not a valid date for %2").arg(date.toString(Qt::ISODate), field));
-    return {ProgramByte(date.year() - 2000), ProgramByte(date.month()), ProgramByte(date.day())};
+    return {ProgramByte(YearOfCentury(date, field)), ProgramByte(date.month()), ProgramByte(date.day())};
+}
+
+QList<WireWord> ShortYearDateWords(const QDate& date, const QString& field)
+{
+    return {ProgramWord(YearOfCentury(date, field)), ProgramWord(date.month()), ProgramWord(date.day())};
 }
 
 std::array<WireByte, 3> ScheduleTimeParts(const QTime& time)

@@ -31,6 +31,9 @@ QString ScheduleTimeBytes(const QTime& time);
 // The same bytes, checked alike, for a series that lays them out in its own order.
 std::array<WireByte, 3> ScheduleDateParts(const QDate& date, const QString& field);
 std::array<WireByte, 3> ScheduleTimeParts(const QTime& time);
+// A clock date as the words of a meter that keeps two digits of the year (year - 2000, month,
+// day). Another century's year would come back as this one's: it is refused naming field.
+QList<WireWord> ShortYearDateWords(const QDate& date, const QString& field);
 
 // Whether firmware does not come before version: text order, character by character. An empty
 // firmware (no identity reply yet) comes before every version.

@@ -816,6 +816,19 @@ void TFormDeviceLogic::ExceptionReceived(uint8_t functionCode, int exceptionCode
     QMetaObject::invokeMethod(this, showBox, Qt::QueuedConnection);
 }
 
+void TFormDeviceLogic::ReportUnsentClockWrite(ClockWriter owner, const QString& reason)
+{
+    const QString text = reason + QStringLiteral("; the clock was not set.");
+    if (owner == ClockWriter::Program) {
+        const QString notice = QStringLiteral("Clock correction: ") + text;
+        ReportFromMeter(ClockCorrectionReportKey, windowTitle() + QStringLiteral(": ") + notice,
+                        [notice] { Prompt().error(notice); });
+        return;
+    }
+    // Shown after the poll has returned, so the query loop is never re-entered.
+    QMetaObject::invokeMethod(this, [text] { Prompt().error(text); }, Qt::QueuedConnection);
+}
+
 void TFormDeviceLogic::RefuseReading(const QString& reading, int exceptionCode)
 {
     // The reading's further writes would be refused alike: they are not sent, its reads go on.

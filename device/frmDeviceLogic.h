@@ -462,6 +462,9 @@ private:
     QString m_clockWriteText;
     // The request taken last is the clock write built last, or its repetition.
     bool TakenClockWrite() const;
+    // A clock write the series refused to build (a time the meter's clock cannot hold): told to
+    // whoever owed it, as a refusal by the meter would be.
+    void ReportUnsentClockWrite(ClockWriter owner, const QString& reason);
     bool m_restRenewed = false;
     bool m_restProbeTaken = false;
     bool m_lastFailureTimeout = false;

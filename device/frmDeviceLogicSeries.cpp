@@ -3,6 +3,7 @@
 #include "app/ShellHooks.h"
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
+#include "app/glbMain.h"
 #include "device/SeriesRequests.h"
 #include "device/frmDeviceUI.h"
 
@@ -53,9 +54,19 @@ bool TFormDeviceLogic::PollHeldOrClockWrite(QString& request,
     if (!ClockSyncPending)
         return false;
     ClockSyncPending = false;
-    request = clockWrite(Clock());
-    m_clockWriteBuilt = m_clockWriteOwed == ClockWriter::Program ? ClockWriter::Program : ClockWriter::User;
+    const ClockWriter owner = m_clockWriteOwed == ClockWriter::Program ? ClockWriter::Program : ClockWriter::User;
     m_clockWriteOwed = ClockWriter::Nobody;
+    try {
+        request = clockWrite(Clock());
+    } catch (const ConversionError& error) {
+        // Nothing goes out this poll; the next one polls as usual.
+        request.clear();
+        m_clockWriteBuilt = ClockWriter::Nobody;
+        m_clockWriteText.clear();
+        ReportUnsentClockWrite(owner, error.message());
+        return true;
+    }
+    m_clockWriteBuilt = owner;
     m_clockWriteText = request;
     return true;
 }

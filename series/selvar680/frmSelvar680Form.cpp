@@ -212,10 +212,10 @@ QString TFormSelvar680Form::ClockWriteRequest(const QDateTime& now)
 {
     const QDate d = now.date();
     const QTime t = now.time();
-    QString request = QStringLiteral("01,10,10,54,00,07,0E");
-    for (int word : {d.year() % 100, d.month(), d.day(), t.hour(), t.minute(), t.second(), d.dayOfWeek() % 7})
-        request += WordToQueryBytes(ProgramWord(word));
-    return request;
+    QList<WireWord> words = ShortYearDateWords(d, QStringLiteral("the device clock"));
+    for (int word : {t.hour(), t.minute(), t.second(), d.dayOfWeek() % 7})
+        words << ProgramWord(word);
+    return QStringLiteral("01,10,10,54,00,07,0E") + WordsToQueryBytes(words);
 }
 
 void TFormSelvar680Form::BuildPollRequest(QString& request)

@@ -102,8 +102,9 @@ public:
 
     // The one-shot reads of a page as the firmware and connection stand now.
     QStringList PageReads(int page) const override;
-    // The clock write for the time given: year mod 100, month, day, hour, minute, second and the
-    // weekday 0..6 from Sunday.
+    // The clock write for the time given: year - 2000, month, day, hour, minute, second and the
+    // weekday 0..6 from Sunday. A time outside 2000..2099 is refused (ConversionError): the meter
+    // keeps two digits of the year.
     static QString ClockWriteRequest(const QDateTime& now);
     // The per-user pages store the chosen entry of their user combo box here, with the channel
     // code kept with the entry (hundreds: wiring class; the rest: number); index -1 (none) or no

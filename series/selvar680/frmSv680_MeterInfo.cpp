@@ -1,12 +1,14 @@
 // The device information page of the submeter.
 #include "series/selvar680/frmSv680_MeterInfo.h"
 
+#include "app/UserPrompt.h"
 #include "app/glbMain.h"
 #include "device/ShownTexts.h"
 #include "series/selvar680/frmSelvar680.h"
 #include "series/selvar680/frmSelvar680Form.h"
 
 #include <QDateEdit>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -104,7 +106,7 @@ TFrameSv680_MeterInfo::TFrameSv680_MeterInfo(TFormSelvar680* owner)
     auto* choice = new QGroupBox(panel116);
     choice->setObjectName(QStringLiteral("GroupBox20"));
     auto* choiceRow = new QHBoxLayout(choice);
-    BuildClockChoice(choice, {});
+    BuildClockChoice(choice, {.startNow = false, .calendarPopup = false, .dateFormat = {}, .twoDigitYear = true});
     for (QWidget* w : std::initializer_list<QWidget*>{RadioButtonPCTime, RadioButtonCustomTime, DatePickerCustomTime,
                                                       TimePickerCustomTime})
         choiceRow->addWidget(w);
@@ -187,27 +189,20 @@ void TFrameSv680_MeterInfo::ShowBlock(uint16_t start, const QList<uint16_t>& wor
     }
 }
 
-QString TFrameSv680_MeterInfo::DatePickerToShortYearWords(const QDateEdit* picker)
-{
-    const QDate date = picker->date();
-    return WordToQueryBytes(ProgramWord(date.year() % 100)) + WordToQueryBytes(ProgramWord(date.month()))
-        + WordToQueryBytes(ProgramWord(date.day()));
-}
-
-QString TFrameSv680_MeterInfo::TimePickerToWords(const QTimeEdit* picker)
-{
-    const QTime time = picker->time();
-    return WordToQueryBytes(ProgramWord(time.hour())) + WordToQueryBytes(ProgramWord(time.minute()))
-        + WordToQueryBytes(ProgramWord(time.second()));
-}
-
 void TFrameSv680_MeterInfo::ButtonCaliClockClick()
 {
     // With the computer's time the write is built when the request goes out, so it carries the
     // time of sending.
     SetDeviceClock(*this, [this] {
-        Queue({QStringLiteral("01,10,10,54,00,07,0E") + DatePickerToShortYearWords(DatePickerCustomTime)
-               + TimePickerToWords(TimePickerCustomTime) + WordToQueryBytes(ProgramWord(DatePickerCustomTime->date().dayOfWeek() % 7))});
+        QString request;
+        try {
+            request = TFormSelvar680Form::ClockWriteRequest(
+                QDateTime(DatePickerCustomTime->date(), TimePickerCustomTime->time(), Qt::UTC));
+        } catch (const ConversionError& error) {
+            Prompt().error(error.message());
+            return;
+        }
+        Queue({request});
     });
 }
 

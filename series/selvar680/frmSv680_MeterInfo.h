@@ -20,10 +20,6 @@ public:
     void ButtonClearRunTimeClick();
     void ButtonResetBetteryRunTimeClick();
 
-    // Request words of a date (year mod 100, month, day) and of a time (hour, minute, second).
-    static QString DatePickerToShortYearWords(const QDateEdit* picker);
-    static QString TimePickerToWords(const QTimeEdit* picker);
-
 private:
     void ShowSealStatusByFirmware();
 };

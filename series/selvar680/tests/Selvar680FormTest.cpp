@@ -2,6 +2,7 @@
 
 #include "app/DeviceTypes.h"
 #include "app/frmPModbus.h"
+#include "app/glbMain.h"
 #include "comm/ZyModbus.h"
 #include "series/selvar680/frmSelvar680.h"
 #include "tests/support/PinnedLocale.h"
@@ -307,6 +308,101 @@ TEST_F(Selvar680FormTest, LogPagesReadTheirTwentyEntriesAfterAPendingClockWrite)
     ASSERT_EQ(form->PageQueue.size(), 40);
     EXPECT_EQ(form->PageQueue[2], QStringLiteral("01,10,37,0B,00,01,02,00,02"));
     EXPECT_EQ(form->PageQueue[3], QStringLiteral("01,03,37,00,00,0C"));
+}
+
+// The meter keeps two digits of the year: a time of 2000..2099 goes out as year - 2000; any
+// other would be read back as this century's and is refused, naming the clock.
+TEST_F(Selvar680FormTest, ClockWriteCarriesTheYearOfTheCenturyAndRefusesOtherCenturies)
+{
+    const struct {
+        QDateTime time;
+        const char* request;  // nullptr: refused
+    } rows[] = {
+        {QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0)),
+         "01,10,10,54,00,07,0E,00,00,00,01,00,01,00,00,00,00,00,00,00,06"},
+        {QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59)),
+         "01,10,10,54,00,07,0E,00,63,00,0C,00,1F,00,17,00,3B,00,3B,00,04"},
+        {QDateTime(QDate(2100, 1, 1), QTime(0, 0, 0)), nullptr},
+        {QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)), nullptr},
+        {QDateTime(QDate(1970, 1, 1), QTime(0, 0, 5)), nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.time.toString(Qt::ISODate).toStdString());
+        if (row.request) {
+            EXPECT_EQ(F::ClockWriteRequest(row.time), QString::fromLatin1(row.request));
+            continue;
+        }
+        try {
+            F::ClockWriteRequest(row.time);
+            ADD_FAILURE() << "built";
+        } catch (const ConversionError& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("'%1' is not a valid date for the device clock")
+                                           .arg(row.time.date().toString(Qt::ISODate)));
+        }
+    }
+}
+
+// A computer clock the meter cannot hold (a machine started without a set clock) is not sent:
+// the program's nightly correction is reported as a refused one is, "Use PC Time" with a box,
+// once; polling goes on.
+TEST_F(Selvar680FormTest, AComputerClockOfAnotherCenturyIsNotSentAndPollingGoesOn)
+{
+    const QString reason =
+        QStringLiteral("'1970-01-01' is not a valid date for the device clock; the clock was not set.");
+    const struct {
+        const char* name;
+        bool nightly;  // else the user's "Use PC Time"
+        bool logPass;  // taken by the logging pass, else by the cyclic poll
+        bool unattended;
+        bool box;  // else the window's notice
+    } rows[] = {
+        {"nightly, logging pass, /L", true, true, true, false},
+        {"nightly, cyclic poll, /L", true, false, true, false},
+        {"nightly, attended", true, true, false, true},
+        {"Use PC Time", false, false, false, true},
+        {"Use PC Time, /L", false, false, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Make(0);
+        shell.unattended = row.unattended;
+        shell.notices.clear();
+        form->Clock = [] { return QDateTime(QDate(1970, 1, 1), QTime(0, 0, 5)); };
+        form->LinkState = lsNormal;
+        ShowPage(F::PageRealTime);
+        if (row.nightly)
+            form->QueueClockSync();
+        else
+            form->QueueUserClockWrite();
+
+        const qsizetype boxesBefore = prompt.records().size();
+        QString request;
+        if (row.logPass)
+            EXPECT_FALSE(form->TakeLogRequest(request)) << request.toStdString();
+        else
+            EXPECT_EQ(Polls(1), QStringList{QString()});
+        EXPECT_TRUE(request.isEmpty());
+        EXPECT_FALSE(form->ClockSyncPending);
+        const QStringList after = Polls(3);
+        EXPECT_EQ(Polled(after.mid(0, 1)), QStringLiteral("2000x66")) << "polling goes on";
+        for (const QString& sent : after)
+            EXPECT_FALSE(sent.contains(QLatin1String(",10,10,54,"))) << sent.toStdString();
+
+        const QString told = row.nightly ? QStringLiteral("Clock correction: ") + reason : reason;
+        if (row.box)
+            prompt.answer(UserPrompt::Answer::Ok, told);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(prompt.records().size() - boxesBefore, row.box ? 1 : 0);
+        if (row.box) {
+            EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Error"));
+            EXPECT_TRUE(shell.notices.isEmpty());
+        } else {
+            EXPECT_EQ(shell.notices,
+                      (QMap<QString, QString>{{QStringLiteral("meter/%1/clock-correction").arg(form->DeviceId()),
+                                               form->windowTitle() + QStringLiteral(": ") + told}}));
+        }
+    }
+    shell.unattended = false;
 }
 
 TEST_F(Selvar680FormTest, PollingStartQueuesTheProbeAndStopEndsTheReaders)

@@ -126,6 +126,43 @@ TEST_F(Selvar680MeterInfoPageTest, ClockAndRunTimeCommands)
     EXPECT_EQ(form->PageQueue, QStringList({"01,10,08,37,00,01,02,00,20", "01,10,08,37,00,01,02,00,40"}));
 }
 
+// The clock keeps two digits of the year: the entry offers 2000-2099 only, and a date of another
+// century set past it is refused with the error box, nothing queued.
+TEST_F(Selvar680MeterInfoPageTest, AnEnteredClockTimeOfAnotherCenturyIsRefused)
+{
+    auto* page = Open("2.10");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->DatePickerCustomTime->minimumDate(), QDate(2000, 1, 1));
+    EXPECT_EQ(page->DatePickerCustomTime->maximumDate(), QDate(2099, 12, 31));
+    page->DatePickerCustomTime->clearMinimumDate();
+    page->DatePickerCustomTime->clearMaximumDate();
+    page->RadioButtonCustomTime->setChecked(true);
+    page->TimePickerCustomTime->setTime(QTime(0, 0));
+    const struct {
+        QDate date;
+        const char* request;  // nullptr: refused
+    } rows[] = {
+        {QDate(2000, 1, 1), "01,10,10,54,00,07,0E,00,00,00,01,00,01,00,00,00,00,00,00,00,06"},
+        {QDate(2099, 12, 31), "01,10,10,54,00,07,0E,00,63,00,0C,00,1F,00,00,00,00,00,00,00,04"},
+        {QDate(2100, 1, 1), nullptr},
+        {QDate(1999, 12, 31), nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.date.toString(Qt::ISODate).toStdString());
+        form->PageQueue.clear();
+        page->DatePickerCustomTime->setDate(row.date);
+        ASSERT_EQ(page->DatePickerCustomTime->date(), row.date);
+        prompt.answer(UserPrompt::Answer::Yes, QStringLiteral("Are you sure you want to set device clock?"));
+        if (!row.request)
+            prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("'%1' is not a valid date for the device clock")
+                                                      .arg(row.date.toString(Qt::ISODate)));
+        page->ButtonCaliClockClick();
+        EXPECT_EQ(form->PageQueue, row.request ? QStringList{QString::fromLatin1(row.request)} : QStringList{});
+        EXPECT_FALSE(form->ClockSyncPending);
+        EXPECT_EQ(prompt.pendingAnswers(), 0);
+    }
+}
+
 TEST_F(Selvar680MeterInfoPageTest, NetworkWriteGateRefusesWithoutThePassword)
 {
     Make(1, true, true);
