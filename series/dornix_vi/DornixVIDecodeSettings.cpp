@@ -261,7 +261,7 @@ void DecodeGeneral(F& form, const Words& words)
     Apply(s, words, GeneralFields());
 
     const int wiring = words[3];
-    s.SetChoice(QStringLiteral("VoltageWiring"), wiring == 4 && form.FirmwareFrom("5.01") ? 3 : wiring);
+    s.SetChoice(QStringLiteral("VoltageWiring"), wiring);
     form.LineToLineWiring = wiring == 2 || wiring == 3;
 
     const double ptPrimary = ((quint32(words[5]) << 16) | words[6]) / 10.0;

@@ -192,15 +192,11 @@ bool TFormDornixVIForm::SendGeneralSettings()
                 requests << WriteRequest(0x102F, {w.baudrate2, c("Parity2")}) << Read(0x102F, 1) << Read(0x1030, 1);
             }
         } else {
-            qint64 wiring = s.CheckedChoice(QStringLiteral("VoltageWiring"));
-            // From "5.01" the page lists one voltage wiring fewer: its fourth item is the meter's code 4.
-            if (FirmwareFrom("5.01") && wiring == 3)
-                wiring = 4;
             const WireWord seals = ProgramWord((s.Flag(QStringLiteral("SealsCommCh1")) ? 1 : 0)
                 | (s.Flag(QStringLiteral("SealsCommCh2")) ? 2 : 0) | (s.Flag(QStringLiteral("SealsDeviceRunTime")) ? 4 : 0)
                 | (s.Flag(QStringLiteral("SealsDICounters")) ? 8 : 0) | (s.Flag(QStringLiteral("SealsClockandTOU")) ? 16 : 0));
             requests << WriteRequest(0x0FFE, {c("Protocol"), c("Parity1"), w.password, w.address, w.baudrate});
-            requests << WriteRequest(0x1003, {EntryCheck::Unsigned16(wiring, QStringLiteral("VoltageWiring")),
+            requests << WriteRequest(0x1003, {c("VoltageWiring"),
                                               c("CurrentWiring"), w.pt1.high, w.pt1.low, w.pt2, w.ct1, w.ct2,
                                               w.pulseP, w.pulseQ});
             requests << WriteRequest(0x100C, {w.backlight});

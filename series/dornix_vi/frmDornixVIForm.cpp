@@ -470,6 +470,10 @@ bool TFormDornixVIForm::ImportSettings(const QString& fileName)
     if (!ImportDornixVISettingsFile(fileName, ModelIndex, IOModulePresent, Settings, CustomReadRegisters,
                                     PulseInputColumns, AnalogInputColumns, nullptr, &unreadable))
         return false;
+    if (FirmwareFrom("5.01")) {
+        const QString wiring = QStringLiteral("VoltageWiring");
+        Settings.SetChoice(wiring, VoltageWiringFiledFrom501(Settings.Choice(wiring)));
+    }
     AnalogOutputCurvesKnown = true;
     ReportUnreadableSettings(fileName, unreadable);
     return TFormDeviceLogic::ImportSettings(fileName);
@@ -479,6 +483,13 @@ void TFormDornixVIForm::ExportSettings(const QString& fileName, bool takeVisible
 {
     TFormDeviceLogic::ExportSettings(fileName, takeVisiblePage);
     // A file that cannot be written stays as it was, which the caller sees and reports.
+    if (FirmwareFrom("5.01")) {
+        DornixVISettings filed = Settings;
+        const QString wiring = QStringLiteral("VoltageWiring");
+        filed.SetChoice(wiring, FiledVoltageWiringFrom501(filed.Choice(wiring)));
+        ExportDornixVISettingsFile(fileName, ModelIndex, filed);
+        return;
+    }
     ExportDornixVISettingsFile(fileName, ModelIndex, Settings);
 }
 

@@ -13,13 +13,15 @@ TFrameQMB_BaseSettings::TFrameQMB_BaseSettings(TFormDornixVI* owner)
     for (const char* name : {"ComboProtocol1", "ComboProtocol2"})
         connect(Control<QComboBox>(QLatin1String(name)), &QComboBox::currentIndexChanged, this,
                 &TFrameQMB_BaseSettings::ComboProtocol1Change);
+    // The items stand for the meter's wiring codes. From "5.01" the meter has no 3LL wiring:
+    // "1LL" moves up to the fourth place and still stands for code 4.
+    auto* wiring = Control<QComboBox>(QStringLiteral("ComboVWire"));
+    SetListCodes(wiring, {0, 1, 2, 3, 4});
+    if (FirmwareFrom("5.01") && wiring->count() == 5)
+        wiring->removeItem(3);
     UpdateFromModel();
     ShowPasswordControls();
     Control(QStringLiteral("CheckClockandTOU"))->setVisible(ModelIndex() == 2);
-    // From "5.01" the meter has no 3LL wiring: "1LL" moves up to the fourth place.
-    auto* wiring = Control<QComboBox>(QStringLiteral("ComboVWire"));
-    if (FirmwareFrom("5.01") && wiring->count() == 5)
-        wiring->removeItem(3);
     if (Form() && Form()->FrequencyOption == 2)
         Control(QStringLiteral("RadioGroupEnergyMeasureMode"))->setEnabled(false);
     Controls.Group(QStringLiteral("GroupBoxDemandAlgorithmic"))->setVisible(FirmwareFrom("3.60"));

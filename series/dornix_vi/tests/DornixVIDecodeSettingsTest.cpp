@@ -358,8 +358,8 @@ TEST_F(DornixVIDecodeSettingsTest, WiringFollowsTheFirmware)
         bool lineToLine;
     };
     const Case cases[] = {
-        {"5.01", 4, 3, false}, {"3.10", 4, 4, false}, {"5.01", 3, 3, true},
-        {"3.10", 2, 2, true},  {"5.01", 1, 1, false}, {"5.02", 4, 3, false},
+        {"5.01", 4, 4, false}, {"3.10", 4, 4, false}, {"5.01", 3, 3, true},
+        {"3.10", 2, 2, true},  {"5.01", 1, 1, false}, {"5.02", 4, 4, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.firmware << " " << c.word);

@@ -1,7 +1,9 @@
+#include "app/IniFile.h"
 #include "device/PageDialog.h"
 #include "DornixVIFrameFixture.h"
 
 #include "series/dornix_vi/DornixVISettingsControls.h"
+#include "series/dornix_vi/DornixVISettingsFile.h"
 #include "series/dornix_vi/frmQMB_BaseSettings.h"
 #include "series/dornix_vi/frmQMG_BaseSettings.h"
 #include "series/dornix_vi/frmQM_BaseSettings.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -408,6 +411,64 @@ TEST_F(DornixVIGeneralSettingsPageTest, AfterAPasswordChangeTheNextWriteAsksForT
     EXPECT_FALSE(form->PageQueue.isEmpty());
     ASSERT_FALSE(prompt.records().isEmpty());
     EXPECT_EQ(prompt.records().first().kind, ScriptedPrompt::Kind::Password);
+}
+
+// From "5.01" the voltage list lacks 3LL and its fourth item stands for the meter's 1LL (code 4):
+// a code shows as its item or as read and goes back as the meter had it, also through a settings
+// file, which holds the list's places as files of these meters always have.
+TEST_F(DornixVIGeneralSettingsPageTest, From501TheShorterWiringListKeepsTheMetersCodes)
+{
+    const auto wiringWord = [this] {
+        for (const QString& request : form->PageQueue)
+            if (request.startsWith(QLatin1String("01,10,10,03,")))
+                return WordsOf(request).value(0, -1);
+        return -1;
+    };
+    const auto update = [this] {
+        form->PageQueue.clear();
+        prompt.answer(Answer::Yes, TFrameQM_Page::SendQuestion());
+        // The address or rate of channel 1 may change with the write.
+        prompt.answer(Answer::Yes, QStringLiteral("Warning: If you are using the communication channel 1, it will lose "
+                                                  "the communication connection. Are you sure you want to continue?"));
+        Frame()->CurrentPage->findChild<QPushButton*>("ButtonSetBaseSettings")->click();
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.ini"));
+    const QString section = DornixVISectionName(DornixVISection::General, 3);
+    const struct {
+        int code;
+        const char* shown;
+        const char* filed;
+    } rows[] = {{0, "3LN", "0"}, {1, "1LN", "1"}, {2, "2LL", "2"}, {4, "1LL", "3"}, {3, "(as read: 3)", "-5"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        Make(3, "5.01");
+        FillModel();
+        form->Settings.SetChoice("VoltageWiring", row.code);
+        auto* page = Open<TFrameQMB_BaseSettings>();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->Control<QComboBox>("ComboVWire")->currentText(), row.shown);
+        EXPECT_FALSE(page->HoldsUnsentChanges());
+        update();
+        EXPECT_EQ(wiringWord(), row.code);
+
+        form->ExportSettings(path, false);
+        IniFile file;
+        ASSERT_TRUE(file.load(path));
+        EXPECT_EQ(file.readString(section, QStringLiteral("VoltageWiring")), row.filed);
+        form->Settings.SetChoice("VoltageWiring", 0);
+        ASSERT_TRUE(form->ImportSettings(path));
+        EXPECT_EQ(form->Settings.Choice("VoltageWiring"), row.code);
+    }
+
+    // The fourth item chosen writes the meter's 1LL.
+    Make(3, "5.01");
+    FillModel();
+    auto* page = Open<TFrameQMB_BaseSettings>();
+    ASSERT_TRUE(page);
+    page->Control<QComboBox>("ComboVWire")->setCurrentIndex(3);
+    update();
+    EXPECT_EQ(wiringWord(), 4);
 }
 
 }  // namespace

@@ -380,7 +380,8 @@ TEST_F(DornixVIWritersTest, GeneralLaterFirmwaresChangeDemandLoadAndWiring)
          "10 0FFE 5 | 10 1003 9 | 10 100C 1 | 10 100D 2 | 10 1020 1 | 03 1020 1 | 10 1012 8 | 10 101B 1 | 10 101D 2 | "
          "10 102F 3 | 10 1038 1 | 03 0FFD 3 | 03 1000 29 | 03 101D 3 | 03 102F 4 | 03 1038 1 | 10 102C 2 | 03 102C 2",
          3},
-        {"5.01", 3, nullptr, 4},
+        {"5.01", 4, nullptr, 4},
+        {"5.01", 3, nullptr, 3},
         {"5.01", 2, nullptr, 2},
     };
     for (const auto& c : cases) {
