@@ -219,3 +219,16 @@ std::optional<QString> ReadSettingsText(const IniFile& file, const QString& sect
         return std::nullopt;
     return text;
 }
+
+int FiledCodePlace(int code, const QList<int>& codes)
+{
+    const qsizetype place = codes.indexOf(code);
+    return place >= 0 ? int(place) : code < 0 ? -1 : -2 - code;
+}
+
+int CodeOfFiledPlace(int filed, const QList<int>& codes)
+{
+    if (filed >= 0 && filed < codes.size())
+        return codes[filed];
+    return filed <= -2 ? -2 - filed : -1;
+}

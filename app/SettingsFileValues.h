@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -90,3 +91,9 @@ void ReportUnreadableSettings(const QString& fileName, const QStringList& keys);
 void WriteSettingsText(IniFile& file, const QString& section, const QString& key, const QString& text, bool secret);
 // A text field read back trimmed; none for a secret read empty, so the model keeps the one it holds.
 std::optional<QString> ReadSettingsText(const IniFile& file, const QString& section, const QString& key, bool secret);
+
+// A list whose items stand for the meter's codes is filed as the place of its item among codes, as
+// such files always held it; a code no place stands for as -2 - code, so that it comes back as the
+// meter had it, and -1 (none) as -1. A place beyond the list reads as none.
+int FiledCodePlace(int code, const QList<int>& codes);
+int CodeOfFiledPlace(int filed, const QList<int>& codes);

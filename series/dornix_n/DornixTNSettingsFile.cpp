@@ -45,22 +45,8 @@ bool IsDecimalText(const QString& key)
     return keys.contains(key);
 }
 
-// The load type is filed as its list place (0 "R", 1 "L", 2 "C") as it always was; a letter no
-// item names as -2 - its code, so the meter's own letter comes back, while -1 stays "none".
+// The load type is filed as its list place (0 "R", 1 "L", 2 "C"), as it always was.
 const QString kLoadTypeKey = QStringLiteral("WiringCheckLoadType");
-
-int FiledLoadType(int code)
-{
-    const qsizetype place = kDornixTNLoadTypeCodes.indexOf(code);
-    return place >= 0 ? int(place) : code < 0 ? -1 : -2 - code;
-}
-
-int LoadTypeOfFile(int filed)
-{
-    if (filed >= 0 && filed < kDornixTNLoadTypeCodes.size())
-        return kDornixTNLoadTypeCodes[filed];
-    return filed <= -2 ? -2 - filed : -1;
-}
 
 QList<QPair<QString, QString>> SecretFileKeys()
 {
@@ -82,7 +68,7 @@ void WriteField(IniFile& file, const QString& section, const DornixTNField& fiel
             WriteSettingsText(file, section, key, s.Text(key), DornixTNKeyIsSecret(key));
         break;
     case K::Integer:
-        file.writeInteger(section, key, key == kLoadTypeKey ? FiledLoadType(s.Integer(key)) : s.Integer(key));
+        file.writeInteger(section, key, key == kLoadTypeKey ? FiledCodePlace(s.Integer(key), kDornixTNLoadTypeCodes) : s.Integer(key));
         break;
     case K::Flag:
         file.writeBool(section, key, s.Flag(key));
@@ -114,7 +100,7 @@ void ReadField(SettingsFileReader& reader, const QString& section, const DornixT
     }
     case K::Integer: {
         const int filed = file.readInteger(section, key, 0);
-        s.SetInteger(key, key == kLoadTypeKey ? LoadTypeOfFile(filed) : filed);
+        s.SetInteger(key, key == kLoadTypeKey ? CodeOfFiledPlace(filed, kDornixTNLoadTypeCodes) : filed);
         break;
     }
     case K::Flag:

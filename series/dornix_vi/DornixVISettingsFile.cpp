@@ -364,17 +364,3 @@ bool ExportDornixVISettingsFile(const QString& fileName, int modelIndex, const D
         },
         DornixVISecretKeys(), error);
 }
-
-int FiledVoltageWiringFrom501(int code)
-{
-    if (code == 4)
-        return 3;
-    return code == 3 ? -2 - code : code;
-}
-
-int VoltageWiringFiledFrom501(int filed)
-{
-    if (filed == 3)
-        return 4;
-    return filed <= -2 ? -2 - filed : filed;
-}

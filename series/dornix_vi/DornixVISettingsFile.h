@@ -64,11 +64,9 @@ QList<TInputColumn> DornixVIAnalogInputColumns(const DornixVISettings& settings,
 void UpdateDornixVIInputColumnNames(const DornixVISettings& settings, const DornixVIModulePresence& present,
                                     QList<TInputColumn>& pulseColumns, QList<TInputColumn>& analogColumns);
 
-// From firmware "5.01" the meter has no 3LL wiring, and its files hold the voltage wiring as the
-// place in the page's shorter list, as they always have: 3 for the meter's 1LL (code 4). A code no
-// place stands for is filed as -2 - code, so that it comes back as the meter had it; -1 stays none.
-int FiledVoltageWiringFrom501(int code);
-int VoltageWiringFiledFrom501(int filed);
+// From firmware "5.01" the meter has no 3LL wiring: the page's shorter voltage list stands for these
+// codes, and its files hold the place in that list (3 for the meter's 1LL), as they always have.
+inline const QList<int> kDornixVIVoltageWiringCodesFrom501 = {0, 1, 2, 4};
 
 // ImportSettings of the logic form: reads the file into the model, then rebuilds the
 // custom-read register list from CustomRead_DataSet and the input columns. False with a message

@@ -472,7 +472,7 @@ bool TFormDornixVIForm::ImportSettings(const QString& fileName)
         return false;
     if (FirmwareFrom("5.01")) {
         const QString wiring = QStringLiteral("VoltageWiring");
-        Settings.SetChoice(wiring, VoltageWiringFiledFrom501(Settings.Choice(wiring)));
+        Settings.SetChoice(wiring, CodeOfFiledPlace(Settings.Choice(wiring), kDornixVIVoltageWiringCodesFrom501));
     }
     AnalogOutputCurvesKnown = true;
     ReportUnreadableSettings(fileName, unreadable);
@@ -486,7 +486,7 @@ void TFormDornixVIForm::ExportSettings(const QString& fileName, bool takeVisible
     if (FirmwareFrom("5.01")) {
         DornixVISettings filed = Settings;
         const QString wiring = QStringLiteral("VoltageWiring");
-        filed.SetChoice(wiring, FiledVoltageWiringFrom501(filed.Choice(wiring)));
+        filed.SetChoice(wiring, FiledCodePlace(filed.Choice(wiring), kDornixVIVoltageWiringCodesFrom501));
         ExportDornixVISettingsFile(fileName, ModelIndex, filed);
         return;
     }
