@@ -269,6 +269,16 @@ struct MeterOutOfRange {
     const char* sentParameters;  // the billing words as the write carries them
 };
 
+// Nothing was queued, and the last box is the error naming the field.
+void ExpectRefusedNaming(const SeriesPage& page, const char* field)
+{
+    EXPECT_TRUE(page.queue().isEmpty()) << page.queue().join(u'\n').toStdString();
+    ASSERT_FALSE(page.prompt.records().isEmpty());
+    EXPECT_EQ(page.prompt.records().last().caption, QStringLiteral("Error"));
+    EXPECT_TRUE(page.prompt.records().last().text.contains(QLatin1String(field)))
+        << page.prompt.records().last().text.toStdString();
+}
+
 void ExpectMeterValuesGoBackAndTypedOnesAreRefused(const SeriesPage& page, const MeterOutOfRange& m,
                                                    const std::function<void(const Fill&)>& open)
 {
@@ -300,11 +310,7 @@ void ExpectMeterValuesGoBackAndTypedOnesAreRefused(const SeriesPage& page, const
         page.type(QLatin1String(t.edit), QLatin1String(t.text));
         page.prompt.answer(A::Yes, kSend).answer(A::Ok);
         page.send();
-        EXPECT_TRUE(page.queue().isEmpty()) << page.queue().join(u'\n').toStdString();
-        ASSERT_FALSE(page.prompt.records().isEmpty());
-        EXPECT_EQ(page.prompt.records().last().caption, QStringLiteral("Error"));
-        EXPECT_TRUE(page.prompt.records().last().text.contains(QLatin1String(t.field)))
-            << page.prompt.records().last().text.toStdString();
+        ExpectRefusedNaming(page, t.field);
     }
 }
 
@@ -356,11 +362,7 @@ void ExpectTypedLimits(const SeriesPage& page, const std::function<void()>& open
                 EXPECT_NE(record.caption, QStringLiteral("Error")) << record.text.toStdString();
             continue;
         }
-        EXPECT_TRUE(page.queue().isEmpty()) << page.queue().join(u'\n').toStdString();
-        ASSERT_FALSE(page.prompt.records().isEmpty());
-        EXPECT_EQ(page.prompt.records().last().caption, QStringLiteral("Error"));
-        EXPECT_TRUE(page.prompt.records().last().text.contains(QLatin1String(row.field)))
-            << page.prompt.records().last().text.toStdString();
+        ExpectRefusedNaming(page, row.field);
     }
 }
 
