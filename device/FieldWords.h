@@ -1,0 +1,132 @@
+#pragma once
+
+#include "app/WireWord.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <concepts>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+// What each settings field of a model was decoded from: the register words read for it (several
+// registers, or one word of which the field takes the bits of a mask), the value they decoded to
+// and the values of the fields its decoding used (CT/PT ratios, an alarm's parameter or type).
+// Decoders record; encoders ask, so a field whose value and decode context are unchanged goes back
+// as the words the meter sent, and a field sharing a word changes only its own bits.
+//
+// Keys: the field's settings-file key where it has one, else a stable field name
+// ("AlarmRule3.Setting" for a table row).
+//
+// A model holds one as a value member. Two records compare equal whatever they hold: a model's
+// value is its fields, not where they came from (SameRecords compares the records themselves).
+class FieldWords {
+public:
+    void Record(const QString& key, QList<quint16> words, const QVariant& decoded,
+                const QVariantList& context = {}, quint16 mask = 0xFFFF);
+
+    // The recorded words when `value` still equals the decoded value and `context` the recorded
+    // context; nullopt otherwise (the caller encodes the value).
+    std::optional<QList<quint16>> Held(const QString& key, const QVariant& value,
+                                       const QVariantList& context = {}) const;
+
+    // A field sharing a word: the recorded word's bits outside the field's mask, `word`'s bits
+    // inside it. No record: `word` as given.
+    quint16 Merge(const QString& key, quint16 word) const;
+    // The same over a word other fields of it already placed: `around`'s bits outside the field's
+    // mask, `word`'s inside (no record: `word`).
+    quint16 Merge(const QString& key, quint16 word, quint16 around) const;
+
+    bool Has(const QString& key) const { return m_entries.contains(key); }
+    // The field's mask as recorded (0xFFFF without a record).
+    quint16 Mask(const QString& key) const;
+    // The recorded words (empty without a record).
+    QList<quint16> Words(const QString& key) const;
+
+    void Forget(const QString& key) { m_entries.remove(key); }
+    void Clear() { m_entries.clear(); }
+    bool IsEmpty() const { return m_entries.isEmpty(); }
+
+    bool operator==(const FieldWords&) const { return true; }
+    bool SameRecords(const FieldWords& other) const { return m_entries == other.m_entries; }
+
+private:
+    struct Entry {
+        QList<quint16> words;
+        QVariant decoded;
+        QVariantList context;
+        quint16 mask = 0xFFFF;
+        bool operator==(const Entry&) const = default;
+    };
+    QHash<QString, Entry> m_entries;
+};
+
+namespace FieldWordsDetail {
+
+inline QList<WireWord> Wire(const QList<quint16>& words)
+{
+    QList<WireWord> result;
+    result.reserve(words.size());
+    for (quint16 word : words)
+        result.append(WireWord::Bits(word));
+    return result;
+}
+
+// What an encoder gives, as the words it stands for.
+inline QList<WireWord> Wire(const QList<WireWord>& words) { return words; }
+inline QList<WireWord> Wire(WireWord word) { return {word}; }
+inline QList<WireWord> Wire(const WirePair& pair) { return pair.words(); }
+inline QList<WireWord> Wire(quint16 word) { return {WireWord::Bits(word)}; }
+
+template <class Enc>
+decltype(auto) Encode(Enc&& encode, const QVariant& value)
+{
+    if constexpr (std::is_invocable_v<Enc, const QVariant&>)
+        return std::forward<Enc>(encode)(value);
+    else
+        return std::forward<Enc>(encode)();
+}
+
+}  // namespace FieldWordsDetail
+
+// The words a field goes back as: those it was read from while its value and context are
+// unchanged, else what `encode` makes of it. `encode` takes the value or nothing and gives a
+// WireWord, WirePair, QList<WireWord> or QList<quint16>; it runs only when the record is not used,
+// so a refusal it throws is raised only for a value that is encoded.
+template <class Enc>
+QList<WireWord> WordsOf(const FieldWords& record, const QString& key, const QVariant& value,
+                        const QVariantList& context, Enc&& encode)
+{
+    if (std::optional<QList<quint16>> held = record.Held(key, value, context))
+        return FieldWordsDetail::Wire(*held);
+    return FieldWordsDetail::Wire(FieldWordsDetail::Encode(std::forward<Enc>(encode), value));
+}
+
+template <class Enc>
+QList<WireWord> WordsOf(const FieldWords& record, const QString& key, const QVariant& value, Enc&& encode)
+{
+    return WordsOf(record, key, value, {}, std::forward<Enc>(encode));
+}
+
+// A field of one word, or of the bits of one word it shares: the recorded word while the value and
+// context are unchanged, else the recorded word with the encoded bits placed under the field's mask
+// (`encode` gives the word with the field's bits in place).
+template <class Enc>
+WireWord WordOf(const FieldWords& record, const QString& key, const QVariant& value, const QVariantList& context,
+                Enc&& encode)
+{
+    if (std::optional<QList<quint16>> held = record.Held(key, value, context); held && held->size() == 1)
+        return WireWord::Bits(held->first());
+    const QList<WireWord> encoded = FieldWordsDetail::Wire(FieldWordsDetail::Encode(std::forward<Enc>(encode), value));
+    return WireWord::Bits(record.Merge(key, encoded.value(0).bits()));
+}
+
+template <class Enc>
+WireWord WordOf(const FieldWords& record, const QString& key, const QVariant& value, Enc&& encode)
+{
+    return WordOf(record, key, value, {}, std::forward<Enc>(encode));
+}

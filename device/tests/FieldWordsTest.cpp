@@ -1,0 +1,95 @@
+#include "device/FieldWords.h"
+
+#include "app/WireWord.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+QList<quint16> Bits(const QList<WireWord>& words)
+{
+    QList<quint16> result;
+    for (WireWord word : words)
+        result.append(word.bits());
+    return result;
+}
+
+TEST(FieldWords, HeldWhileValueAndContextAreAsDecoded)
+{
+    FieldWords record;
+    // A setpoint of two registers decoded with CT 100/5.
+    record.Record(QStringLiteral("Setpoint"), {0x0001, 0x3889}, 5003.0, {100, 5});
+    EXPECT_EQ(record.Held(QStringLiteral("Setpoint"), 5003.0, {100, 5}), (QList<quint16>{0x0001, 0x3889}));
+    // Another value, another ratio, another key or no context: nothing held.
+    EXPECT_FALSE(record.Held(QStringLiteral("Setpoint"), 5005.0, {100, 5}));
+    EXPECT_FALSE(record.Held(QStringLiteral("Setpoint"), 5003.0, {200, 5}));
+    EXPECT_FALSE(record.Held(QStringLiteral("Setpoint"), 5003.0));
+    EXPECT_FALSE(record.Held(QStringLiteral("Other"), 5003.0, {100, 5}));
+
+    record.Forget(QStringLiteral("Setpoint"));
+    EXPECT_FALSE(record.Held(QStringLiteral("Setpoint"), 5003.0, {100, 5}));
+    record.Record(QStringLiteral("A"), {1}, 1);
+    record.Clear();
+    EXPECT_TRUE(record.IsEmpty());
+}
+
+TEST(FieldWords, SharedWordChangesOnlyTheFieldsBits)
+{
+    FieldWords record;
+    // Bits 0-3 hold a parity, bits 8-11 a baud rate; the rest are reserved bits the meter set.
+    record.Record(QStringLiteral("Parity"), {0xF3A2}, 2, {}, 0x000F);
+    record.Record(QStringLiteral("Baud"), {0xF3A2}, 3, {}, 0x0F00);
+    EXPECT_EQ(record.Merge(QStringLiteral("Parity"), 0x0001), 0xF3A1);
+    // The second field placed around the first one's new bits.
+    const quint16 word = record.Merge(QStringLiteral("Baud"), 0x0500, record.Merge(QStringLiteral("Parity"), 0x0001));
+    EXPECT_EQ(word, 0xF5A1);
+    EXPECT_EQ(record.Mask(QStringLiteral("Baud")), 0x0F00);
+    // No record: the word as given.
+    EXPECT_EQ(record.Merge(QStringLiteral("Unread"), 0x1234), 0x1234);
+    EXPECT_EQ(record.Mask(QStringLiteral("Unread")), 0xFFFF);
+}
+
+TEST(FieldWords, HelpersEncodeOnlyWhatIsNotHeld)
+{
+    FieldWords record;
+    record.Record(QStringLiteral("Ratio"), {0x0000, 0x0064}, 100);
+    int encodes = 0;
+    auto encode = [&](const QVariant& value) {
+        ++encodes;
+        if (value.toInt() < 0)
+            throw std::invalid_argument("refused");
+        return ProgramPair(value.toInt());
+    };
+    EXPECT_EQ(Bits(WordsOf(record, QStringLiteral("Ratio"), 100, encode)), (QList<quint16>{0x0000, 0x0064}));
+    EXPECT_EQ(encodes, 0);
+    EXPECT_EQ(Bits(WordsOf(record, QStringLiteral("Ratio"), 0x10002, encode)), (QList<quint16>{0x0001, 0x0002}));
+    EXPECT_EQ(encodes, 1);
+    EXPECT_THROW(WordsOf(record, QStringLiteral("Ratio"), -1, encode), std::invalid_argument);
+
+    // One word shared with another field: held as read, or the new bits merged into the read word.
+    record.Record(QStringLiteral("Mode"), {0xAB03}, 3, {}, 0x0003);
+    auto modeBits = [] (const QVariant& value) { return ProgramWord(value.toInt()); };
+    EXPECT_EQ(WordOf(record, QStringLiteral("Mode"), 3, modeBits).bits(), 0xAB03);
+    EXPECT_EQ(WordOf(record, QStringLiteral("Mode"), 1, modeBits).bits(), 0xAB01);
+    EXPECT_EQ(WordOf(record, QStringLiteral("Unread"), 7, [] { return ProgramWord(7); }).bits(), 7);
+}
+
+TEST(FieldWords, ModelsCompareByTheirValuesNotTheirRecords)
+{
+    struct Model {
+        int ct = 0;
+        FieldWords words;
+        bool operator==(const Model&) const = default;
+    };
+    Model read;
+    read.ct = 5;
+    read.words.Record(QStringLiteral("CT"), {5}, 5);
+    Model built;
+    built.ct = 5;
+    EXPECT_EQ(read, built);
+    EXPECT_FALSE(read.words.SameRecords(built.words));
+}
+
+}  // namespace
