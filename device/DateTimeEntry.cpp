@@ -58,22 +58,26 @@ void CheckTypedDayTime(const QString& text, const QString& field)
     EntryCheck::Time(Clamped(value[1]), Clamped(value[2]), Clamped(value[3]), text, field);
 }
 
-QString HolidayDateBytes(const QString& normalized, const QString& field)
+QString HolidayDateBytes(const QString& text, const QString& field)
 {
+    // Month, day and year as the text separates them; a text of digits alone ("03152020", or as
+    // normalized) is cut into two, two and four. A month or day of 100 or more (an erased row
+    // reads 255/255/2255) has three digits and is one of the three parts as it stands.
+    static const QRegularExpression separators(QStringLiteral("[ \\-/:]+"));
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    QStringList parts = text.trimmed().split(separators, Qt::SkipEmptyParts);
+    if (parts.size() == 1)
+        parts = {parts[0].mid(0, 2), parts[0].mid(2, 2), parts[0].mid(4)};
+    if (parts.size() != 3 || std::any_of(parts.begin(), parts.end(), [](const QString& part) {
+            return !digits.match(part).hasMatch() || part.size() > 4;
+        }))
+        throw ConversionError(EntryCheck::NotANumberMessage(text, field));
     QString bytes;
-    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-    for (int position : {0, 2}) {
-        const QString digits = normalized.mid(position, 2);
-        if (digits.size() != 2 || !digit(digits[0]) || !digit(digits[1]))
-            throw ConversionError(EntryCheck::NotANumberMessage(normalized, field));
-        bytes += ByteToQueryByte(EntryCheck::UnsignedByte(digits.toInt(), normalized, field));
-    }
-    const QString year = normalized.mid(4, 4);
-    if (year.size() != 4 || !std::all_of(year.begin(), year.end(), digit))
-        throw ConversionError(EntryCheck::NotANumberMessage(normalized, field));
+    for (int i : {0, 1})
+        bytes += ByteToQueryByte(EntryCheck::UnsignedByte(parts[i].toInt(), text, field));
     // The meter keeps the year as year - 2000 in a byte; an unset date reads back with year 0.
-    const int value = year.toInt();
-    return bytes + ByteToQueryByte(EntryCheck::UnsignedByte(value == 0 ? 0 : value - 2000, normalized, field));
+    const int year = parts[2].toInt();
+    return bytes + ByteToQueryByte(EntryCheck::UnsignedByte(year == 0 ? 0 : year - 2000, text, field));
 }
 
 void CheckTypedDate(const QString& text, const QString& field)

@@ -25,12 +25,13 @@ QList<WireWord> DayTimeWords(const QString& text, const QString& field);
 // without a billing day keeps it) and a time of day.
 void CheckTypedDayTime(const QString& text, const QString& field);
 
-// A holiday date as normalized above ("MMDDYYYY"): month, day and year - 2000 as three bytes,
-// whatever date they make (what the meter holds, a zero month or a year byte of 100 or more
-// included, goes back as it is; a date the user typed was checked by CheckTypedHolidayDate). A
-// year 0000 is the unset date's byte 0. A field that is not decimal digits, or a year no byte
-// keeps as year - 2000, is refused naming field.
-QString HolidayDateBytes(const QString& normalized, const QString& field);
+// A holiday date "MM/DD/YYYY" (any of the separators above, or digits alone as normalized above:
+// two, two and four): month, day and year - 2000 as three bytes, whatever date they make (what the
+// meter holds, a zero month, a month or day of 100 or more, a year byte of 100 or more included,
+// goes back as it is; a date the user typed was checked by CheckTypedHolidayDate). A year 0000 is
+// the unset date's byte 0. A part that is not decimal digits, or a value no byte keeps, is refused
+// naming field.
+QString HolidayDateBytes(const QString& text, const QString& field);
 
 // A date the user typed "MM/DD/YYYY" (any of the separators above): refused naming field unless
 // it is three whole numbers making a day of its month.

@@ -65,4 +65,29 @@ TEST(DateTimeEntry, BillingTimeWordsAsHeldAndTypedOnesChecked)
     }
 }
 
+// A holiday date goes as its three parts as they stand, also a month or day of 100 or more (an
+// erased definition reads 255/255/2255); digits alone are cut two, two and four.
+TEST(DateTimeEntry, HolidayDateBytesAreThePartsAsTheyStand)
+{
+    const QString field = QStringLiteral("Holiday Sched #1, Actual Date");
+    const struct {
+        const char* text;
+        const char* bytes;  // "" when refused
+    } rows[] = {
+        {"12/25/2024", ",0C,19,18"}, {"12252024", ",0C,19,18"},   {"255/255/2255", ",FF,FF,FF"},
+        {"100/05/2020", ",64,05,14"}, {"00/00/0000", ",00,00,00"}, {"1/5/2100", ",01,05,64"},
+        {"256/01/2020", ""},          {"01/01/1999", ""},          {"01/01/2256", ""},
+        {"1x/01/2020", ""},           {"01/01", ""},               {"1.5/01/2020", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        try {
+            EXPECT_EQ(HolidayDateBytes(QLatin1String(row.text), field), QLatin1String(row.bytes));
+        } catch (const ConversionError& error) {
+            EXPECT_FALSE(*row.bytes) << error.message().toStdString();
+            EXPECT_TRUE(error.message().endsWith(field)) << error.message().toStdString();
+        }
+    }
+}
+
 }  // namespace

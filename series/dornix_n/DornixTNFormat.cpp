@@ -280,9 +280,9 @@ QString DornixTNFormat::NormalizeDateTimeText(const QString& text)
     return NormalizeDateTimeEntry(text, EmptyDateTimeFields::Skip);
 }
 
-QString DornixTNFormat::HolidayDateTextToBytes(const QString& normalized, const QString& field)
+QString DornixTNFormat::HolidayDateTextToBytes(const QString& text, const QString& field)
 {
-    return HolidayDateBytes(normalized, field);
+    return HolidayDateBytes(text, field);
 }
 
 QString DornixTNFormat::FormatRegisterDate(quint16 first, quint16 second)

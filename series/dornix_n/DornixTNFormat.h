@@ -119,9 +119,9 @@ public:
     // Fields between blanks, "-", "/" and ":" each padded to two digits, then joined
     // ("2024-3-7 8:05" -> "202403070805").
     static QString NormalizeDateTimeText(const QString& text);
-    // Characters 1-2, 3-4 and 7-8 of a normalized "MM/DD/YYYY" as three request bytes, as the
-    // meter holds them; a pair that is no two-digit number (a text too short included) throws.
-    static QString HolidayDateTextToBytes(const QString& normalized, const QString& field);
+    // A holiday date "MM/DD/YYYY" as its three request bytes, each part as it stands (the kit's
+    // HolidayDateBytes); a part that is no number or no byte throws naming field.
+    static QString HolidayDateTextToBytes(const QString& text, const QString& field);
     static QString FormatRegisterDate(quint16 first, quint16 second);   // "2024-03-07"
     static QString FormatRegisterTime(quint16 first, quint16 second);   // "13:05:09"
     static QString FormatRegisterUSDate(quint16 first, quint16 second); // "03/07/2024"

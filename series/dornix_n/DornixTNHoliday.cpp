@@ -34,10 +34,11 @@ QString CodeDefinitionsData(const TDornixTNSettings& s)
 {
     QString data;
     for (int n = 1; n <= 50; ++n) {
-        const QString date = QStringLiteral("ActualDate%1").arg(n);
-        const QString code = QStringLiteral("HolidayCode%1").arg(n);
-        data += Fmt::HolidayDateTextToBytes(Fmt::NormalizeDateTimeText(s.Text(date)), date)
-            + ByteToQueryByte(EntryCheck::UnsignedByte(EntryCheck::Choice(s.Integer(code), code, 0xFF), code));
+        const QString code = HolidayRowCaption(n, HolidayCodeColumn);
+        data += Fmt::HolidayDateTextToBytes(s.Text(QStringLiteral("ActualDate%1").arg(n)),
+                                            HolidayRowCaption(n, HolidayDateColumn))
+            + ByteToQueryByte(EntryCheck::UnsignedByte(
+                EntryCheck::Choice(s.Integer(QStringLiteral("HolidayCode%1").arg(n)), code, 0xFF), code));
     }
     return data;
 }

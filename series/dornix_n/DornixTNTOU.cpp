@@ -54,7 +54,7 @@ const QList<DornixTNWordField>& DaylightSavingFields()
 QString ParameterData(const TDornixTNSettings& s)
 {
     return DornixTNWordFieldsData(s, ParameterFields())
-        + WordsToQueryBytes(DayTimeWords(s.Text(QStringLiteral("BalanceTime")), QStringLiteral("BalanceTime")));
+        + WordsToQueryBytes(DayTimeWords(s.Text(QStringLiteral("BalanceTime")), TOUFieldCaption(QStringLiteral("BalanceTime"))));
 }
 
 void DecodeParameters(TDornixTNSettings& s, const Words& w)
@@ -115,14 +115,15 @@ QString DornixTNWordFieldsData(const TDornixTNSettings& s, const QList<DornixTNW
 {
     QString data;
     for (const DornixTNWordField& field : fields) {
+        const QString named = TOUFieldCaption(field.key);
         switch (field.coding) {
-        case C::Text: data += WordToQueryBytes(EntryCheck::Unsigned16(s.Text(field.key), field.key)); break;
+        case C::Text: data += WordToQueryBytes(EntryCheck::Unsigned16(s.Text(field.key), named)); break;
         // A list's item: none chosen is refused, and so is a value past the register.
-        case C::Integer: data += WordToQueryBytes(EntryCheck::ChoiceWord(s.Integer(field.key), field.key)); break;
+        case C::Integer: data += WordToQueryBytes(EntryCheck::ChoiceWord(s.Integer(field.key), named)); break;
         case C::Flag:
         case C::FlagIfOne: data += WordToQueryBytes(ProgramWord(s.Flag(field.key) ? 1 : 0)); break;
         // A register of 0 reads as -1 and goes back as the meter had it.
-        case C::IndexFrom1: data += WordToQueryBytes(EntryCheck::OffsetChoiceWord(s.Integer(field.key), 1, field.key)); break;
+        case C::IndexFrom1: data += WordToQueryBytes(EntryCheck::OffsetChoiceWord(s.Integer(field.key), 1, named)); break;
         }
     }
     return data;

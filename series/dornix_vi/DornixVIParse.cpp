@@ -230,9 +230,9 @@ QString DornixVIParse::DayTimeTextToWords(const QString& normalized, const QStri
     });
 }
 
-QString DornixVIParse::HolidayDateTextToBytes(const QString& normalized, const QString& field)
+QString DornixVIParse::HolidayDateTextToBytes(const QString& text, const QString& field)
 {
-    return HolidayDateBytes(normalized, field);
+    return HolidayDateBytes(text, field);
 }
 
 QString DornixVIParse::FormatBits16(quint32 value)

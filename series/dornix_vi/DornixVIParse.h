@@ -79,7 +79,9 @@ public:
     // Two-digit fields of a normalized text as query words or bytes; a field that is no number
     // throws ConversionError naming field.
     static QString DayTimeTextToWords(const QString& normalized, const QString& field);     // 4 words: 1-2 .. 7-8
-    static QString HolidayDateTextToBytes(const QString& normalized, const QString& field); // 3 bytes: MM, DD, YYYY - 2000 of MMDDYYYY
+    // A holiday date "MM/DD/YYYY" as its three request bytes, each part as it stands (the kit's
+    // HolidayDateBytes); a part that is no number or no byte throws naming field.
+    static QString HolidayDateTextToBytes(const QString& text, const QString& field);
 
     static QString FormatBits16(quint32 value);                // sixteen "0"/"1", bit 15 first
 

@@ -152,10 +152,9 @@ QStringList AlternativeWeekendRequests(const DornixVISettings& s)
 QString DefinitionBytes(const DornixVISettings& s, int n)
 {
     // The code travels in one byte: one that does not fit is refused, not spilled into the request.
-    const QString date = Key("ActualDate%1", n);
     const QString code = Key("HolidayCode%1", n);
-    return P::HolidayDateTextToBytes(P::NormalizeDateTimeText(s.Text(date)), date)
-        + ByteToQueryByte(EntryCheck::UnsignedByte(s.CheckedChoice(code), code));
+    return P::HolidayDateTextToBytes(s.Text(Key("ActualDate%1", n)), HolidayRowCaption(n, HolidayDateColumn))
+        + ByteToQueryByte(EntryCheck::UnsignedByte(s.CheckedChoice(code), HolidayRowCaption(n, HolidayCodeColumn)));
 }
 
 }  // namespace

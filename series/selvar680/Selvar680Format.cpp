@@ -202,9 +202,9 @@ QString Selvar680Format::NormalizeDateTimeText(const QString& text)
     return NormalizeDateTimeEntry(text, EmptyDateTimeFields::Zero);
 }
 
-QString Selvar680Format::HolidayDateTextToBytes(const QString& normalized, const QString& field)
+QString Selvar680Format::HolidayDateTextToBytes(const QString& text, const QString& field)
 {
-    return HolidayDateBytes(normalized, field);
+    return HolidayDateBytes(text, field);
 }
 
 QString Selvar680Format::FormatRegisterUSDate(quint16 first, quint16 second)

@@ -87,9 +87,9 @@ public:
     // Holiday dates. The fields between " ", "-", "/" and ":" each padded to two digits and
     // joined ("1/5/2024" -> "01052024", "" -> "0").
     static QString NormalizeDateTimeText(const QString& text);
-    // Characters 1-2, 3-4 and 7-8 of a normalized "MM/DD/YYYY" as three request bytes; a
-    // missing or non-numeric pair throws.
-    static QString HolidayDateTextToBytes(const QString& normalized, const QString& field);
+    // A holiday date "MM/DD/YYYY" as its three request bytes, each part as it stands (the kit's
+    // HolidayDateBytes); a part that is no number or no byte throws naming field.
+    static QString HolidayDateTextToBytes(const QString& text, const QString& field);
     // Month and day from the high and low byte of first, year 2000 + high byte of second.
     static QString FormatRegisterUSDate(quint16 first, quint16 second);  // "12/25/2023"
     // "MM/DD/YYYY" by character positions; a non-number or an impossible date throws.

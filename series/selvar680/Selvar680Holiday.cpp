@@ -116,10 +116,10 @@ QStringList Selvar680TOUHolidayRequests(const TSelvar680Settings& settings)
     QString schedules;
     for (int n = 0; n < kDefinitions; ++n) {
         // A code is one byte and a date its three bytes: neither is cut, what the meter reported goes back.
-        definitions += F::HolidayDateTextToBytes(F::NormalizeDateTimeText(s.HolidayCodeDates[n]),
-                                                 QStringLiteral("ActualDate%1").arg(n + 1))
-            + ByteToQueryByte(EntryCheck::UnsignedByte(s.HolidayCodes[n], QStringLiteral("HolidayCode%1").arg(n + 1)));
-        schedules += WordToQueryBytes(EntryCheck::ChoiceWord(s.HolidayCodeSchedules[n], QStringLiteral("Sched%1").arg(n + 1)));
+        definitions += F::HolidayDateTextToBytes(s.HolidayCodeDates[n], HolidayRowCaption(n + 1, HolidayDateColumn))
+            + ByteToQueryByte(EntryCheck::UnsignedByte(s.HolidayCodes[n], HolidayRowCaption(n + 1, HolidayCodeColumn)));
+        schedules += WordToQueryBytes(
+            EntryCheck::ChoiceWord(s.HolidayCodeSchedules[n], HolidayRowCaption(n + 1, HolidaySchedColumn)));
     }
     requests << Selvar680DataWriteRequest(0x6A, 0xFB00, 2 * kDefinitions, definitions)
              << Selvar680DataWriteRequest(0x6A, 0xFB64, kDefinitions, schedules);

@@ -70,6 +70,16 @@ inline const QString HolidayIncompleteMessage =
 // The notice of the holidays a generation left out, naming each by its date.
 QString HolidaysLeftOutMessage(const QStringList& leftOut);
 
+// What a refusal calls a column of the holiday-code dialog's row n (1-50), by the captions the
+// dialog shows: "Holiday Sched #3, Actual Date".
+inline const QString HolidayDateColumn = QStringLiteral("Actual Date");
+inline const QString HolidayCodeColumn = QStringLiteral("Holiday Code");
+inline const QString HolidaySchedColumn = QStringLiteral("Sched Setting");
+inline QString HolidayRowCaption(int n, const QString& column)
+{
+    return QStringLiteral("Holiday Sched #%1, %2").arg(n).arg(column);
+}
+
 // What the holiday writers of the series check before they build a request.
 
 // Whether end - start spans one to ten years; raises ConversionError unless both texts are

@@ -103,7 +103,7 @@ void TOUEditorBase::Track(QWidget* control)
         connect(combo, &QComboBox::currentIndexChanged, this, &TOUEditorBase::RefreshUnsentState);
 }
 
-void TOUEditorBase::SendAndSettle(const std::function<void()>& send)
+void TOUEditorBase::SendAndSettle(const std::function<void()>& send, const QStringList& keys)
 {
     const qsizetype before = m_access.QueuedRequests();
     send();
@@ -111,13 +111,16 @@ void TOUEditorBase::SendAndSettle(const std::function<void()>& send)
         return;
     // What was sent is what the controls now show of the meter.
     for (const Binding& b : m_bindings) {
+        if (!keys.isEmpty() && !keys.contains(b.key))
+            continue;
         const QVariant sent = ControlValue(b);
         if (b.kind == Bind::Radio)
             NoteRadioPair(static_cast<QRadioButton*>(b.control), static_cast<QRadioButton*>(b.second), sent.toInt());
         else
             SettingsRecord::Note(b.control, sent);
     }
-    AfterSent();
+    if (keys.isEmpty())
+        AfterSent();
     RefreshUnsentState();
 }
 
@@ -146,6 +149,9 @@ void TOUEditorBase::StoreToModel()
 {
     BeforeStore();
     for (const Binding& b : m_bindings) {
+        // A typed entry the meter must not take never reaches the model: it keeps its value.
+        if (TypedRefused(b))
+            continue;
         const QVariant value = ControlValue(b);
         switch (b.kind) {
         case Bind::Text: m_access.SetText(b.key, value.toString()); break;
@@ -360,9 +366,10 @@ void TOUEditorBase::UpdateDevice(const std::function<void()>& send)
                          UserPrompt::Icon::None, UserPrompt::Buttons::YesNo)
         != UserPrompt::Answer::Yes)
         return;
-    StoreToModel();
     try {
+        // Checked before anything is stored: a refused entry never reaches the model.
         CheckTypedEntries();
+        StoreToModel();
         SendAndSettle(send);
     } catch (const ConversionError& error) {
         Prompt().error(error.message());
@@ -370,6 +377,12 @@ void TOUEditorBase::UpdateDevice(const std::function<void()>& send)
 }
 
 namespace {
+
+// A refusal of what was typed into the control captioned caption, saying what it may hold.
+[[noreturn]] void Refuse(const QString& caption, const QString& text, const QString& allowed)
+{
+    throw ConversionError(QStringLiteral("%1: \"%2\" is not %3.").arg(caption, text, allowed));
+}
 
 // The range a typed number of a key must be in, for the keys that have one.
 struct TypedRange {
@@ -403,32 +416,62 @@ const QRegularExpression& TableYearKey()
     return key;
 }
 
-void CheckTypedText(const QString& key, const QString& text, int schedules)
+// A whole number within [low, high] (blanks around it allowed).
+bool WholeWithin(const QString& text, qint64 low, qint64 high)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok, 10);
+    return ok && value >= low && value <= high;
+}
+
+void CheckTypedText(const QString& key, const QString& caption, const QString& text, int schedules)
 {
     if (IsTOUEntryKey(key)) {
         CheckTypedTOUEntry(key, text, schedules);
     } else if (key == QLatin1String("BalanceTime")) {
-        CheckTypedDayTime(text, key);
+        try {
+            CheckTypedDayTime(text, caption);
+        } catch (const ConversionError&) {
+            Refuse(caption, text, QStringLiteral("a time DD HH:MM:SS (day 0-31, then a time of day)"));
+        }
     } else if (TableYearKey().match(key).hasMatch()) {
-        if (EntryCheck::Integer(text, key) != 0)
-            EntryCheck::Integer(text, 2000, 2099, key);
+        if (!WholeWithin(text, 0, 0) && !WholeWithin(text, 2000, 2099))
+            Refuse(caption, text, QStringLiteral("0 or a year of 2000-2099"));
     } else {
         for (const TypedRange& range : TypedRanges())
-            if (range.key.match(key).hasMatch() && !(range.emptyPasses && text.trimmed().isEmpty()))
-                EntryCheck::Integer(text, range.low, range.high, key);
+            if (range.key.match(key).hasMatch() && !(range.emptyPasses && text.trimmed().isEmpty())
+                && !WholeWithin(text, range.low, range.high))
+                Refuse(caption, text, QStringLiteral("a whole number of %1-%2").arg(range.low).arg(range.high));
     }
 }
 
 }  // namespace
 
+void TOUEditorBase::CheckTyped(const Binding& b) const
+{
+    if (b.kind == Bind::Text && SettingsRecord::Changed(b.control))
+        CheckTypedText(b.key, TOUFieldCaption(b.key), ValueOfControl(b.control, SettingsBind::Edit).toString(), EntrySchedules);
+}
+
+bool TOUEditorBase::TypedRefused(const Binding& b) const
+{
+    try {
+        CheckTyped(b);
+        return false;
+    } catch (const ConversionError&) {
+        return true;
+    }
+}
+
 void TOUEditorBase::CheckTypedEntries(const QStringList& keys) const
 {
     for (const Binding& b : m_bindings)
-        if (b.kind == Bind::Text && SettingsRecord::Changed(b.control) && (keys.isEmpty() || keys.contains(b.key)))
-            CheckTypedText(b.key, ValueOfControl(b.control, SettingsBind::Edit).toString(), EntrySchedules);
+        if (keys.isEmpty() || keys.contains(b.key))
+            CheckTyped(b);
 }
 
-void TOUEditorBase::RestoreDefaults(const QString& question, const std::function<QStringList()>& build)
+void TOUEditorBase::RestoreDefaults(const QString& question, const std::function<QStringList()>& build,
+                                    const QStringList& sentKeys)
 {
     if (!m_access.ConfirmDevicePassword())
         return;
@@ -436,7 +479,9 @@ void TOUEditorBase::RestoreDefaults(const QString& question, const std::function
         != UserPrompt::Answer::Yes)
         return;
     try {
-        SendAndSettle([&] { m_access.Queue(build()); });
+        // Only what the restore write took from the controls is settled; the other changes of
+        // the page were not sent.
+        SendAndSettle([&] { m_access.Queue(build()); }, sentKeys.isEmpty() ? QStringList{QString()} : sentKeys);
     } catch (const ConversionError& error) {
         Prompt().error(error.message());
     }

@@ -85,17 +85,19 @@ protected:
     // "Enable TOU", the restore check box and its button into grid from (row, column).
     void AddEnableAndRestore(QGridLayout* grid, int row, int column);
 
-    // The gate, the question, StoreToModel, the check of what the user typed and send; a
-    // conversion error is reported, and a refused entry sends nothing.
+    // The gate, the question, the check of what the user typed, StoreToModel and send; a
+    // refused entry is reported and neither stored nor sent.
     void UpdateDevice(const std::function<void()>& send);
     // What the user typed into the text controls changed since they showed the model (all, or
     // those of keys) as the meter must take it: a date, time, entry, year or count out of its
-    // range raises ConversionError naming the field. What the meter reported is not checked: it
-    // goes back as it was.
+    // range raises ConversionError naming the field by its caption, what was typed and what is
+    // allowed. What the meter reported is not checked: it goes back as it was.
     void CheckTypedEntries(const QStringList& keys = {}) const;
     // Restore to Defaults: the gate, question, then the requests made by build (which may raise
-    // the conversion error before anything is queued).
-    void RestoreDefaults(const QString& question, const std::function<QStringList()>& build);
+    // the conversion error before anything is queued). Only the controls of sentKeys went to the
+    // meter; every other change the page holds stays unsent.
+    void RestoreDefaults(const QString& question, const std::function<QStringList()>& build,
+                         const QStringList& sentKeys);
 
     virtual void BeforeUpdate() {}
     virtual void AfterUpdate() {}
@@ -114,10 +116,14 @@ protected:
 private:
     static QVariant ControlValue(const Binding& b);
     void AddBinding(const QString& key, Bind kind, QWidget* control, QWidget* second = nullptr);
+    // The typed text of a changed text control, checked; throws ConversionError when refused.
+    void CheckTyped(const Binding& b) const;
+    bool TypedRefused(const Binding& b) const;
     void ShowModelValue(const Binding& b);
     void Track(QWidget* control);
-    // Runs a writer; when it queued anything the page no longer holds unsent changes.
-    void SendAndSettle(const std::function<void()>& send);
+    // Runs a writer; when it queued anything the page no longer holds unsent changes (of the
+    // controls of keys only, when given).
+    void SendAndSettle(const std::function<void()>& send, const QStringList& keys = {});
 
     TOUSettingsAccess& m_access;
     QList<Binding> m_bindings;
@@ -142,6 +148,8 @@ public:
 
     // The restore write's data from the controls: 14 words; raises the conversion error.
     QString ParameterDataFromControls() const;
+    // The keys of the controls that data is taken from.
+    static QStringList ParameterKeys();
 };
 
 // The submeter's time-of-use settings page body: two fault words and the current tariff, weekend

@@ -1,8 +1,11 @@
 #include "series/tou/TOUEntries.h"
 
+#include "series/tou/HolidayTables.h"
+
 #include "app/glbMain.h"
 #include "device/EntryCheck.h"
 
+#include <QHash>
 #include <QList>
 #include <QRegularExpression>
 #include <QStringList>
@@ -66,6 +69,66 @@ QString FormOf(const EntryFamily& family, int largest)
 }  // namespace
 
 bool IsTOUEntryKey(const QString& key) { return FamilyOf(key).caption != key; }
+
+QString TOUFieldCaption(const QString& key)
+{
+    static const QHash<QString, QString> plain = {
+        {"YearTimeZoneNo.", "General, Season Setting"},
+        {"DailyMeterNo.", "General, Schedule Setting"},
+        {"DailyNo.", "General, Segment Setting"},
+        {"TariffNo.", "General, Tariff Setting"},
+        {"Weekend", "General, Weekend Setting"},
+        {"WeekendNo.", "General, Weekend Schedule"},
+        {"SpecialDayNo.", "General, Holiday Setting"},
+        {"TOUEnable", "Monthly Billing Mode, Enable TOU"},
+        {"ResetInitialization", "Monthly Billing Mode, Restore to Defaults"},
+        {"BalanceType", "Monthly Billing Mode"},
+        {"BalanceTime", "Monthly Billing Mode, Time"},
+        {"BalanceDay", "Monthly Billing Mode, Day"},
+        {"BalanceHour", "Monthly Billing Mode, Hour"},
+        {"DSTEnable", "Daylight Saving Time, DST Enable"},
+        {"DSTFormat", "Daylight Saving Time, DST Format"},
+        {"EditDSTStartMinute1", "Daylight Saving Time, Format 1, DST Start, Minute"},
+        {"WeekendsAlternative", "Weekends (Alternative)"},
+        {"HoliSetEnable", "Enable Holidays Years Settings"},
+        {"HolidayStartYear", "Start Year"},
+        {"HolidayEndYear", "Ending Year"},
+    };
+    if (const auto it = plain.constFind(key); it != plain.constEnd())
+        return *it;
+    if (IsTOUEntryKey(key))
+        return FamilyOf(key).caption;
+    static const QRegularExpression dst(QStringLiteral("^DST(Start|End)(Month|Day|Hour|Minute|AjTime|WeekNum|Week)([12])$"));
+    static const QRegularExpression table(QStringLiteral("^(YearSettings|HolidayNum)(\\d+)$"));
+    static const QRegularExpression definition(QStringLiteral("^(ActualDate|HolidayCode|Sched)(\\d+)$"));
+    static const QRegularExpression weekend(QStringLiteral("^Zone(\\d+)Week(Setting|Schedule)$"));
+    static const QHash<QString, QString> dstParts = {{"Month", "Month"}, {"Day", "Day"},       {"Hour", "Hour"},
+                                                      {"Minute", "Minute"}, {"AjTime", "Adjust Time"},
+                                                      {"WeekNum", "Week"}, {"Week", "Weekday"}};
+    QRegularExpressionMatch m;
+    if ((m = dst.match(key)).hasMatch())
+        return QStringLiteral("Daylight Saving Time, Format %1, %2, %3")
+            .arg(m.captured(3), m.captured(1) == QLatin1String("Start") ? QStringLiteral("DST Start")
+                                                                         : QStringLiteral("DST Ending"),
+                 dstParts.value(m.captured(2)));
+    if ((m = table.match(key)).hasMatch()) {
+        const int slot = m.captured(2).toInt();
+        if (slot >= 1 && slot <= 10)
+            return QStringLiteral("%1 Year Holidays, %2")
+                .arg(QLatin1String(kOrdinals[slot - 1]),
+                     m.captured(1) == QLatin1String("YearSettings") ? QStringLiteral("Settings Year")
+                                                                    : QStringLiteral("Holiday Number"));
+    }
+    if ((m = definition.match(key)).hasMatch()) {
+        const QString& column = m.captured(1) == QLatin1String("ActualDate") ? HolidayDateColumn
+                                : m.captured(1) == QLatin1String("HolidayCode") ? HolidayCodeColumn
+                                                                                : HolidaySchedColumn;
+        return HolidayRowCaption(m.captured(2).toInt(), column);
+    }
+    if ((m = weekend.match(key)).hasMatch())
+        return QStringLiteral("Weekends (Alternative), season %1, %2").arg(m.captured(1), m.captured(2));
+    return key;
+}
 
 QString TOUEntryWords(const QString& key, const QString& text, int schedules)
 {

@@ -25,3 +25,9 @@ void CheckTypedTOUEntry(const QString& key, const QString& text, int schedules);
 
 // Whether key names a time-of-use entry of the families above.
 bool IsTOUEntryKey(const QString& key);
+
+// What a refusal calls the time-of-use or holiday field of a settings-file key: its captions on
+// the page, group first and its row where it has one ("TOU Seasons, entry 3", "Daylight Saving
+// Time, Format 1, DST Start, Day", "2nd Year Holidays, Settings Year", "Holiday Sched #4, Actual
+// Date"); the key itself for a field no page shows.
+QString TOUFieldCaption(const QString& key);

@@ -5,6 +5,7 @@
 #include "app/glbMain.h"
 #include "device/DateTimeEntry.h"
 #include "device/EntryCheck.h"
+#include "series/tou/TOUEntries.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -127,24 +128,34 @@ QString TOUSettingsEditor::ParameterDataFromControls() const
 {
     QList<WireWord> words;
     for (const CountRow& row : kCounts)
-        words << EntryCheck::Unsigned16(Control<QLineEdit>(QLatin1String(row.name))->text(), QLatin1String(row.key));
+        words << EntryCheck::Unsigned16(Control<QLineEdit>(QLatin1String(row.name))->text(), TOUFieldCaption(QLatin1String(row.key)));
     words << ProgramWord(Control<QCheckBox>(QStringLiteral("CheckTOUEnable"))->isChecked() ? 1 : 0);
     words << ProgramWord(CheckResetInitialization->isChecked() ? 1 : 0);
     const bool endOfMonth = Control<QAbstractButton>(QStringLiteral("RadioButtonEndofMonth"))->isChecked();
     const bool assign = Control<QAbstractButton>(QStringLiteral("RadioButtonSettingDay"))->isChecked();
     // Neither radio checked is no choice: refused, not sent as FFFF.
-    words << EntryCheck::ChoiceWord(endOfMonth ? 0 : (assign ? 1 : -1), QStringLiteral("BalanceType"));
+    words << EntryCheck::ChoiceWord(endOfMonth ? 0 : (assign ? 1 : -1), TOUFieldCaption(QStringLiteral("BalanceType")));
     // "DD HH:MM:SS" as day, hour, minute and second; a typed one was checked as a billing time.
     const QString balanceTime = QStringLiteral("BalanceTime");
     CheckTypedEntries({balanceTime});
-    return WordsToQueryBytes(words + DayTimeWords(Control<QLineEdit>(QStringLiteral("EditBalanceTime"))->text(), balanceTime));
+    return WordsToQueryBytes(
+        words + DayTimeWords(Control<QLineEdit>(QStringLiteral("EditBalanceTime"))->text(), TOUFieldCaption(balanceTime)));
+}
+
+QStringList TOUSettingsEditor::ParameterKeys()
+{
+    QStringList keys;
+    for (const CountRow& row : kCounts)
+        keys << QLatin1String(row.key);
+    return keys << QStringLiteral("TOUEnable") << QStringLiteral("ResetInitialization") << QStringLiteral("BalanceType")
+                << QStringLiteral("BalanceTime");
 }
 
 void TOUSettingsEditor::ButtonResetInitiallizationClick()
 {
     // Built from the controls; the model keeps its texts until the read-backs come.
     RestoreDefaults(tr("Are you sure you want to restore TOU Settings to Defaults?"),
-                    [this] { return Access().TOURestoreRequests(ParameterDataFromControls()); });
+                    [this] { return Access().TOURestoreRequests(ParameterDataFromControls()); }, ParameterKeys());
 }
 
 // --- submeter ----------------------------------------------------------------------------------
@@ -198,7 +209,7 @@ void SubmeterTOUEditor::ButtonTOUSettingClick()
 void SubmeterTOUEditor::ButtonResetInitiallizationClick()
 {
     RestoreDefaults(tr("Are you sure you want to restore TOU Settings to factory defaults?"),
-                    [this] { return Access().TOURestoreRequests({}); });
+                    [this] { return Access().TOURestoreRequests({}); }, {QStringLiteral("ResetInitialization")});
 }
 
 QString SubmeterTOUFaultMessage(uint16_t word1, uint16_t word2)

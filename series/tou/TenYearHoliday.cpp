@@ -342,6 +342,36 @@ bool RowDiffers(const HolidayDefinitions& a, const HolidayDefinitions& b, int n)
     return a.dates[n] != b.dates[n] || a.codes[n] != b.codes[n] || a.schedules[n] != b.schedules[n];
 }
 
+// Row n as the user typed or chose it (or a rule file filled it) against what it last showed of
+// the model: a changed date must be one of 2000-2099, a changed code or schedule one of the
+// lists' (only the meter's own goes back as read); refused, ConversionError names the field.
+void CheckTypedRow(const HolidayDefinitions& typed, const HolidayDefinitions& shown, int n)
+{
+    const QString date = HolidayRowCaption(n + 1, HolidayDateColumn);
+    if (typed.dates[n] != shown.dates[n] && !typed.dates[n].trimmed().isEmpty()) {
+        try {
+            CheckTypedHolidayDate(typed.dates[n], date);
+        } catch (const ConversionError&) {
+            throw ConversionError(QStringLiteral("%1: \"%2\" is not a date MM/DD/YYYY of 2000-2099.")
+                                      .arg(date, typed.dates[n]));
+        }
+    }
+    // A rule file may fill a code or schedule no item names; only the meter's goes back so.
+    // The lists show a code as itself and a schedule as its place + 1.
+    const auto checkListed = [](int position, int first, int count, const QString& caption) {
+        if (position < 0 || position >= count)
+            throw ConversionError(QStringLiteral("%1: %2 is not one of %3-%4.")
+                                      .arg(caption)
+                                      .arg(position + first)
+                                      .arg(first)
+                                      .arg(first + count - 1));
+    };
+    if (typed.codes[n] != shown.codes[n] && typed.codes[n] != -1)
+        checkListed(typed.codes[n], 0, HolidayWeekendToWeekday + 1, HolidayRowCaption(n + 1, HolidayCodeColumn));
+    if (typed.schedules[n] != shown.schedules[n] && typed.schedules[n] != -1)
+        checkListed(typed.schedules[n], 1, HolidayCodeSchedules, HolidayRowCaption(n + 1, HolidaySchedColumn));
+}
+
 void CopyRow(HolidayDefinitions& to, const HolidayDefinitions& from, int n)
 {
     to.dates[n] = from.dates[n];
@@ -369,7 +399,20 @@ void HolidayCodeDialog::UpdateFromModel()
     RefreshUnsentState();
 }
 
-void HolidayCodeDialog::StoreToModel() { StoreDefinitions(m_page->Access(), Rows()); }
+void HolidayCodeDialog::StoreToModel()
+{
+    // A row typed or chosen as the meter must not take keeps the model's definition.
+    HolidayDefinitions rows = Rows();
+    const HolidayDefinitions model = ModelDefinitions(m_page->Access());
+    for (int n = 0; n < HolidayDefinitions::Count; ++n) {
+        try {
+            CheckTypedRow(rows, m_shown, n);
+        } catch (const ConversionError&) {
+            CopyRow(rows, model, n);
+        }
+    }
+    StoreDefinitions(m_page->Access(), rows);
+}
 
 bool HolidayCodeDialog::HoldsUnsentChanges() const { return !(Rows() == m_shown); }
 
@@ -388,15 +431,8 @@ void HolidayCodeDialog::ButtonGenerateClick()
     // Refused, the dialog stays as it is.
     try {
         const HolidayDefinitions typed = Rows();
-        for (int n = 0; n < HolidayDefinitions::Count; ++n) {
-            if (typed.dates[n] != m_shown.dates[n] && !typed.dates[n].trimmed().isEmpty())
-                CheckTypedHolidayDate(typed.dates[n], RowName("ActualDate", n + 1));
-            // A rule file may fill a code or schedule no item names; only the meter's goes back so.
-            if (typed.codes[n] != m_shown.codes[n] && typed.codes[n] != -1)
-                EntryCheck::Range(typed.codes[n], HolidayOnce, HolidayWeekendToWeekday, RowName("HolidayCode", n + 1));
-            if (typed.schedules[n] != m_shown.schedules[n] && typed.schedules[n] != -1)
-                EntryCheck::Range(typed.schedules[n], 0, HolidayCodeSchedules - 1, RowName("Sched", n + 1));
-        }
+        for (int n = 0; n < HolidayDefinitions::Count; ++n)
+            CheckTypedRow(typed, m_shown, n);
     } catch (const ConversionError& error) {
         Prompt().error(error.message());
         return;
@@ -452,6 +488,11 @@ void HolidayCodeDialog::ButtonLoadClick()
     if (!LoadHolidayRules(*file, rows, error)) {
         Prompt().error(error);
         return;
+    }
+    // Every row shows the file's, also a code or schedule the user picked before.
+    for (int n = 0; n < HolidayDefinitions::Count; ++n) {
+        SettingsRecord::Forget(m_codes[n]);
+        SettingsRecord::Forget(m_schedules[n]);
     }
     ShowRows(rows);
 }

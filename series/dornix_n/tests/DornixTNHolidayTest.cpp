@@ -117,16 +117,16 @@ TEST(DornixTNHoliday, EveryFieldSendsItsRegisterTypeOrIsRefused)
         const char* message; // of the refusal
     } rows[] = {
         {"YearSettings1", "65535", 0, ",FF,FF,00,00", ""},
-        {"YearSettings1", "65536", 0, "", "'65536' is out of range for YearSettings1"},
-        {"YearSettings1", "70000", 0, "", "'70000' is out of range for YearSettings1"},
-        {"YearSettings1", "-1", 0, "", "'-1' is out of range for YearSettings1"},
-        {"YearSettings1", "1e300", 0, "", "'1e300' is not a valid number for YearSettings1"},
-        {"YearSettings1", "2025x", 0, "", "'2025x' is not a valid number for YearSettings1"},
-        {"HolidayNum10", "70000", 0, "", "'70000' is out of range for HolidayNum10"},
-        {"HolidayNum10", "12x", 0, "", "'12x' is not a valid number for HolidayNum10"},
+        {"YearSettings1", "65536", 0, "", "'65536' is out of range for 1st Year Holidays, Settings Year"},
+        {"YearSettings1", "70000", 0, "", "'70000' is out of range for 1st Year Holidays, Settings Year"},
+        {"YearSettings1", "-1", 0, "", "'-1' is out of range for 1st Year Holidays, Settings Year"},
+        {"YearSettings1", "1e300", 0, "", "'1e300' is not a valid number for 1st Year Holidays, Settings Year"},
+        {"YearSettings1", "2025x", 0, "", "'2025x' is not a valid number for 1st Year Holidays, Settings Year"},
+        {"HolidayNum10", "70000", 0, "", "'70000' is out of range for 10th Year Holidays, Holiday Number"},
+        {"HolidayNum10", "12x", 0, "", "'12x' is not a valid number for 10th Year Holidays, Holiday Number"},
         {"HolidayCode1", nullptr, 255, ",01,01,18,FF", ""},
-        {"HolidayCode1", nullptr, 256, "", "'256' is out of range for HolidayCode1"},
-        {"HolidayCode1", nullptr, -1, "", "No value is chosen for HolidayCode1"},
+        {"HolidayCode1", nullptr, 256, "", "'256' is out of range for Holiday Sched #1, Holiday Code"},
+        {"HolidayCode1", nullptr, -1, "", "No value is chosen for Holiday Sched #1, Holiday Code"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.key) + " " + (row.text ? row.text : std::to_string(row.code)));

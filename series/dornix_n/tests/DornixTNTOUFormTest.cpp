@@ -96,8 +96,8 @@ TEST_F(DornixTNTOUForm, HolidayDefinitionsWithoutAChoiceOrPastTheirBytesAreRefus
     } cases[] = {
         {"HolidayCode4", nullptr, -1, "The HolidayCode and SchedNum should not be null, please set the code."},
         {"Sched4", nullptr, -1, "The HolidayCode and SchedNum should not be null, please set the code."},
-        {"ActualDate4", "12/25/1999", 0, "'12251999' is out of range for ActualDate4"},
-        {"ActualDate4", "12/25/2256", 0, "'12252256' is out of range for ActualDate4"},
+        {"ActualDate4", "12/25/1999", 0, "'12/25/1999' is out of range for Holiday Sched #4, Actual Date"},
+        {"ActualDate4", "12/25/2256", 0, "'12/25/2256' is out of range for Holiday Sched #4, Actual Date"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
@@ -140,6 +140,25 @@ TEST_F(DornixTNTOUForm, HolidayDefinitionsTheMeterReportedGoBackAsRead)
     EXPECT_EQ(definitions.mid(7 + 3 * 4, 4).join(u','), "0C,19,64,09");
     const QStringList schedules = form->PageQueue[12].split(u',');
     EXPECT_EQ(schedules.mid(7 + 3 * 2, 2).join(u','), "00,14");
+}
+
+// Month and day bytes of 100 or more go back as read as well: an erased definition reads
+// FF,FF,FF,FF and a month byte 100 stays 100, and neither keeps the year tables from going out.
+TEST_F(DornixTNTOUForm, ErasedDefinitionsAndMonthBytesOf100GoBackAsRead)
+{
+    FillSchedule();
+    Words codes(100, 0xFFFF);
+    codes[2] = 0x6405, codes[3] = 0x1401;  // month 100, day 5 of 2020, code 1
+    codes[4] = 0x0C64, codes[5] = 0x6402;  // December, day 100 of 2100, code 2
+    form->F03Response(0xF600, codes);
+    form->F03Response(0xF664, Words(50, 3));
+    form->PageQueue.clear();
+    form->SendTOUHolidaySettings();
+    ASSERT_EQ(form->PageQueue.size(), 26);
+    QString data;
+    for (uint16_t word : codes)
+        data += WordToQueryBytes(ProgramWord(word));
+    EXPECT_EQ(form->PageQueue[11], DornixTNWriteRequest(0x6A, 0xF600, 100, data));
 }
 
 TEST_F(DornixTNTOUForm, RepliesAtEitherMapsAddressFillTheModel)

@@ -101,17 +101,17 @@ TEST(DornixTNTOU, ParameterAndDaylightSavingData)
         const char* message;
     } refusals[] = {
         {"billing mode past the register", [](TDornixTNSettings& t) { t.SetInteger("BalanceType", 0x10001); },
-         "'65537' is out of range for BalanceType"},
-        {"no billing mode", [](TDornixTNSettings& t) { t.SetInteger("BalanceType", -1); }, "No value is chosen for BalanceType"},
-        {"no DST format", [](TDornixTNSettings& t) { t.SetInteger("DSTFormat", -1); }, "No value is chosen for DSTFormat"},
-        {"no DST weekday", [](TDornixTNSettings& t) { t.SetInteger("DSTEndWeek2", -1); }, "No value is chosen for DSTEndWeek2"},
+         "'65537' is out of range for Monthly Billing Mode"},
+        {"no billing mode", [](TDornixTNSettings& t) { t.SetInteger("BalanceType", -1); }, "No value is chosen for Monthly Billing Mode"},
+        {"no DST format", [](TDornixTNSettings& t) { t.SetInteger("DSTFormat", -1); }, "No value is chosen for Daylight Saving Time, DST Format"},
+        {"no DST weekday", [](TDornixTNSettings& t) { t.SetInteger("DSTEndWeek2", -1); }, "No value is chosen for Daylight Saving Time, Format 2, DST Ending, Weekday"},
         {"season count 70000", [](TDornixTNSettings& t) { t.SetText("YearTimeZoneNo.", "70000"); },
-         "'70000' is out of range for YearTimeZoneNo."},
+         "'70000' is out of range for General, Season Setting"},
         {"season count 12x", [](TDornixTNSettings& t) { t.SetText("YearTimeZoneNo.", "12x"); },
-         "'12x' is not a valid number for YearTimeZoneNo."},
-        {"DST hour -1", [](TDornixTNSettings& t) { t.SetText("DSTStartHour1", "-1"); }, "'-1' is out of range for DSTStartHour1"},
+         "'12x' is not a valid number for General, Season Setting"},
+        {"DST hour -1", [](TDornixTNSettings& t) { t.SetText("DSTStartHour1", "-1"); }, "'-1' is out of range for Daylight Saving Time, Format 1, DST Start, Hour"},
         {"billing hour past its word", [](TDornixTNSettings& t) { t.SetText("BalanceTime", "01 70000:00:00"); },
-         "'01 70000:00:00' is out of range for BalanceTime"},
+         "'01 70000:00:00' is out of range for Monthly Billing Mode, Time"},
     };
     for (const auto& row : refusals) {
         SCOPED_TRACE(row.what);

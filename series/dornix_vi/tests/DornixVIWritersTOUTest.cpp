@@ -305,11 +305,12 @@ TEST_F(DornixVIWritersTOUTest, DefinitionsWithoutAChoiceOrPastTheirBytesQueueNot
         int choice;
         const char* date;
         const char* caption;
-        QString message;  // empty: any text naming ActualDate9 or the key
+        QString message;  // empty: any text naming the row's date, or the field of the given caption
+        const char* named = "Holiday Sched #9, Actual Date";
     } cases[] = {
         {"no code", "HolidayCode7", -1, nullptr, "Confirm", incomplete},
         {"no schedule", "Sched50", -1, nullptr, "Confirm", incomplete},
-        {"a code beyond a byte", "HolidayCode1", 0x102, nullptr, "Error", {}},
+        {"a code beyond a byte", "HolidayCode1", 0x102, nullptr, "Error", {}, "Holiday Sched #1, Holiday Code"},
         {"a year before 2000", nullptr, 0, "7/4/1999", "Error", {}},
         {"a year past a byte", nullptr, 0, "7/4/2256", "Error", {}},
         {"no date", nullptr, 0, "", "Error", {}},
@@ -326,7 +327,7 @@ TEST_F(DornixVIWritersTOUTest, DefinitionsWithoutAChoiceOrPastTheirBytesQueueNot
         form->SendTOUHolidaySettings();
         ASSERT_EQ(prompt.captions(), QStringList{QLatin1String(c.caption)});
         if (c.message.isEmpty())
-            EXPECT_TRUE(prompt.texts().value(0).contains(QLatin1String(c.key ? c.key : "ActualDate9")))
+            EXPECT_TRUE(prompt.texts().value(0).contains(QLatin1String(c.named)))
                 << prompt.texts().value(0).toStdString();
         EXPECT_TRUE(form->PageQueue.isEmpty());
     }

@@ -576,8 +576,8 @@ TEST_F(Selvar680WritersTest, TenYearHolidaysAndHolidayCodes)
     } refusals[] = {
         {"no code", "1/1/2099", -1, 0, true, "Confirm", "The HolidayCode"},
         {"no schedule", "1/1/2099", 6, -1, true, "Confirm", "The HolidayCode"},
-        {"1999", "1/1/1999", 6, 0, false, "Error", "'01011999' is out of range for ActualDate2"},
-        {"2256", "1/1/2256", 6, 0, false, "Error", "'01012256' is out of range for ActualDate2"},
+        {"1999", "1/1/1999", 6, 0, false, "Error", "'1/1/1999' is out of range for Holiday Sched #2, Actual Date"},
+        {"2256", "1/1/2256", 6, 0, false, "Error", "'1/1/2256' is out of range for Holiday Sched #2, Actual Date"},
     };
     for (const auto& r : refusals) {
         SCOPED_TRACE(r.name);

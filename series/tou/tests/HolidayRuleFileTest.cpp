@@ -158,7 +158,12 @@ TEST_F(RuleFileDialogTest, SaveAndLoadWorkOnTheRowsOnly)
         d.findChild<QPushButton*>(QStringLiteral("ButtonLoad"))->click();  // cancelled
         d.findChild<QPushButton*>(QStringLiteral("ButtonLoad"))->click();  // refused
         EXPECT_EQ(d.Rows(), HolidayDefinitions());
+        // Codes and schedules picked by hand before give way to the file's: Load shows every row of it.
+        d.findChild<QComboBox*>(QStringLiteral("CBHolidayCode1"))->setCurrentIndex(4);
+        d.findChild<QComboBox*>(QStringLiteral("CBSched5"))->setCurrentIndex(1);
         d.findChild<QPushButton*>(QStringLiteral("ButtonLoad"))->click();
+        EXPECT_EQ(d.Rows(), rows);
+        EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("CBHolidayCode1"))->currentText(), QStringLiteral("0"));
         EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("EditActualDate3"))->text(), QStringLiteral("1/5/2016"));
         EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("CBHolidayCode3"))->currentText(), QStringLiteral("(as read: 9)"));
         EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("CBSched5"))->currentText(), QStringLiteral("14"));

@@ -84,7 +84,7 @@ TEST_F(SubmeterTOUPageTest, TheWeekendDaysAreTheClearedBitsOfTheMask)
     EXPECT_EQ(form->Settings.TouSeasons[13], QStringLiteral("12-01 03"));
 }
 
-TEST_F(SubmeterTOUPageTest, AnEntryOutOfRangeStopsTheWriterWithTheModelStored)
+TEST_F(SubmeterTOUPageTest, AnEntryOutOfRangeStopsTheWriterAndNeverReachesTheModel)
 {
     Make(0);
     Open();
@@ -94,7 +94,7 @@ TEST_F(SubmeterTOUPageTest, AnEntryOutOfRangeStopsTheWriterWithTheModelStored)
     Control<QPushButton>(QStringLiteral("ButtonTOUSetting"))->click();
     EXPECT_TRUE(form->PageQueue.isEmpty());
     EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Error"));
-    EXPECT_EQ(form->Settings.TouSeasons[0], QStringLiteral("12-32 3"));
+    EXPECT_NE(form->Settings.TouSeasons[0], QStringLiteral("12-32 3"));
 }
 
 TEST_F(SubmeterTOUPageTest, RestoreToDefaultsWritesItsRegisterAloneThenReadsTheRest)

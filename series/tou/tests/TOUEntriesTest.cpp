@@ -139,6 +139,7 @@ struct SeriesPage {
     std::function<QStringList&()> queue;
     ScriptedPrompt& prompt;
     int schedules;
+    std::function<TOUEditorBase*()> editor;
 };
 
 void ExpectRefusals(const SeriesPage& page, const std::function<void()>& open)
@@ -159,6 +160,16 @@ void ExpectRefusals(const SeriesPage& page, const std::function<void()>& open)
         EXPECT_TRUE(page.prompt.records().last().text.startsWith(QLatin1String(r.caption) + QStringLiteral(": \"")
                                                                   + text + u'"'))
             << page.prompt.records().last().text.toStdString();
+        // Refused, the entry never reaches the model: neither through the refused send nor
+        // through the page taken into the model (an Export, a page left) after it, so a page
+        // built again shows the meter's entry and sends it.
+        TOUEditorBase* editor = page.editor();
+        ASSERT_TRUE(editor);
+        const QString key = QLatin1String(r.key);
+        const QString held = editor->Access().Text(key);
+        EXPECT_NE(held, text);
+        editor->StoreToModel();
+        EXPECT_EQ(editor->Access().Text(key), held);
     }
     // The same page sends what is well-formed: a one-digit field is read as it stands.
     open();
@@ -183,7 +194,8 @@ protected:
     {
         return {[this](const QString& e, const QString& t) { this->Type(e, t); },
                 [this] { this->Click("ButtonSetTOUSetting"); }, [this]() -> QStringList& { return this->Queue(); },
-                this->prompt, 14};
+                this->prompt, 14,
+                [this] { return this->Frame()->CurrentPage->template findChild<TOUEditorBase*>(); }};
     }
     // The page's blocks: the parameter, DST, season and holiday blocks, then the 14 schedules from
     // schedules (0x2A apart, the odd-numbered ones read with one register more).
@@ -223,7 +235,8 @@ protected:
     {
         return {[this](const QString& e, const QString& t) { Control<QLineEdit>(e)->setText(t); },
                 [this] { Control<QPushButton>(QStringLiteral("ButtonTOUSetting"))->click(); },
-                [this]() -> QStringList& { return form->PageQueue; }, prompt, 8};
+                [this]() -> QStringList& { return form->PageQueue; }, prompt, 8,
+                [this] { return Frame()->CurrentPage->findChild<TOUEditorBase*>(); }};
     }
     void Open(const Fill& fill = {})
     {
@@ -275,7 +288,8 @@ void ExpectRefusedNaming(const SeriesPage& page, const char* field)
     EXPECT_TRUE(page.queue().isEmpty()) << page.queue().join(u'\n').toStdString();
     ASSERT_FALSE(page.prompt.records().isEmpty());
     EXPECT_EQ(page.prompt.records().last().caption, QStringLiteral("Error"));
-    EXPECT_TRUE(page.prompt.records().last().text.contains(QLatin1String(field)))
+    // The captions of the field, then what was typed.
+    EXPECT_TRUE(page.prompt.records().last().text.startsWith(QLatin1String(field) + QStringLiteral(": \"")))
         << page.prompt.records().last().text.toStdString();
 }
 
@@ -317,14 +331,14 @@ void ExpectMeterValuesGoBackAndTypedOnesAreRefused(const SeriesPage& page, const
 TEST_F(VIEntryRefusals, WhatTheMeterHoldsGoesBackAsReadWhatIsTypedIsChecked)
 {
     ExpectMeterValuesGoBackAndTypedOnesAreRefused(
-        Page(), {0x7800, 11, 0x7820, "EditBalanceTime", "01 25:00:00", "BalanceTime", ",00,00,00,19,00,00,00,00"},
+        Page(), {0x7800, 11, 0x7820, "EditBalanceTime", "01 25:00:00", "Monthly Billing Mode, Time", ",00,00,00,19,00,00,00,00"},
         [this](const Fill& fill) { Open(fill); });
 }
 
 TEST_F(NEntryRefusals, WhatTheMeterHoldsGoesBackAsReadWhatIsTypedIsChecked)
 {
     ExpectMeterValuesGoBackAndTypedOnesAreRefused(
-        Page(), {0x1120, 11, 0x1140, "EditBalanceTime", "01 25:00:00", "BalanceTime", ",00,00,00,19,00,00,00,00"},
+        Page(), {0x1120, 11, 0x1140, "EditBalanceTime", "01 25:00:00", "Monthly Billing Mode, Time", ",00,00,00,19,00,00,00,00"},
         [this](const Fill& fill) { Open(fill); });
 }
 
@@ -332,7 +346,7 @@ TEST_F(SubmeterEntryRefusals, WhatTheMeterHoldsGoesBackAsReadWhatIsTypedIsChecke
 {
     // Words 12-14 of the block from 0x1093: the billing hour, the enable and the restore flags.
     ExpectMeterValuesGoBackAndTypedOnesAreRefused(Page(),
-                                                  {0x1090, 12, 0x10B0, "EditBalanceHour", "24", "BalanceHour",
+                                                  {0x1090, 12, 0x10B0, "EditBalanceHour", "24", "Monthly Billing Mode, Hour",
                                                    ",00,19,00,00,00,00"},
                                                   [this](const Fill& fill) { Open(fill); });
 }
@@ -373,22 +387,22 @@ TEST_F(VIEntryRefusals, TypedBillingAndDaylightSavingTimesAreCheckedAtTheirLimit
                       {
                           {"EditBalanceTime", "00 00:00:00", nullptr},
                           {"EditBalanceTime", "31 23:59:59", nullptr},
-                          {"EditBalanceTime", "32 00:00:00", "BalanceTime"},
-                          {"EditBalanceTime", "01 24:00:00", "BalanceTime"},
-                          {"EditBalanceTime", "01 23:60:00", "BalanceTime"},
-                          {"EditBalanceTime", "01 23:59:60", "BalanceTime"},
-                          {"EditBalanceTime", "01 12x:00:00", "BalanceTime"},
-                          {"EditBalanceTime", "01 23:59", "BalanceTime"},
+                          {"EditBalanceTime", "32 00:00:00", "Monthly Billing Mode, Time"},
+                          {"EditBalanceTime", "01 24:00:00", "Monthly Billing Mode, Time"},
+                          {"EditBalanceTime", "01 23:60:00", "Monthly Billing Mode, Time"},
+                          {"EditBalanceTime", "01 23:59:60", "Monthly Billing Mode, Time"},
+                          {"EditBalanceTime", "01 12x:00:00", "Monthly Billing Mode, Time"},
+                          {"EditBalanceTime", "01 23:59", "Monthly Billing Mode, Time"},
                           {"EditDSTStartDay1", "1", nullptr},
                           {"EditDSTStartDay1", "31", nullptr},
-                          {"EditDSTStartDay1", "0", "DSTStartDay1"},
-                          {"EditDSTEndDay1", "32", "DSTEndDay1"},
+                          {"EditDSTStartDay1", "0", "Daylight Saving Time, Format 1, DST Start, Day"},
+                          {"EditDSTEndDay1", "32", "Daylight Saving Time, Format 1, DST Ending, Day"},
                           {"EditDSTStartHour1", "23", nullptr},
-                          {"EditDSTEndHour2", "24", "DSTEndHour2"},
+                          {"EditDSTEndHour2", "24", "Daylight Saving Time, Format 2, DST Ending, Hour"},
                           {"EditDSTStartMinute1", "59", nullptr},
-                          {"EditDSTStartMinute1", "60", "EditDSTStartMinute1"},
-                          {"EditDSTEndMinute2", "60", "DSTEndMinute2"},
-                          {"EditDSTStartHour2", "12x", "DSTStartHour2"},
+                          {"EditDSTStartMinute1", "60", "Daylight Saving Time, Format 1, DST Start, Minute"},
+                          {"EditDSTEndMinute2", "60", "Daylight Saving Time, Format 2, DST Ending, Minute"},
+                          {"EditDSTStartHour2", "12x", "Daylight Saving Time, Format 2, DST Start, Hour"},
                       });
 }
 
@@ -397,9 +411,9 @@ TEST_F(NEntryRefusals, ATypedBillingTimeIsCheckedAtItsLimits)
     ExpectTypedLimits(Page(), [this] { Open(); },
                       {
                           {"EditBalanceTime", "31 23:59:59", nullptr},
-                          {"EditBalanceTime", "32 00:00:00", "BalanceTime"},
-                          {"EditBalanceTime", "01 24:00:00", "BalanceTime"},
-                          {"EditDSTEndHour1", "24", "DSTEndHour1"},
+                          {"EditBalanceTime", "32 00:00:00", "Monthly Billing Mode, Time"},
+                          {"EditBalanceTime", "01 24:00:00", "Monthly Billing Mode, Time"},
+                          {"EditDSTEndHour1", "24", "Daylight Saving Time, Format 1, DST Ending, Hour"},
                       });
 }
 
@@ -411,12 +425,12 @@ TEST_F(SubmeterEntryRefusals, ATypedBillingDayAndHourAreCheckedAtTheirLimits)
                           {"EditBalanceDay", "1", nullptr},
                           {"EditBalanceDay", "28", nullptr},
                           {"EditBalanceDay", "", nullptr},  // sent as 0, as the series always did
-                          {"EditBalanceDay", "0", "BalanceDay"},
-                          {"EditBalanceDay", "29", "BalanceDay"},
+                          {"EditBalanceDay", "0", "Monthly Billing Mode, Day"},
+                          {"EditBalanceDay", "29", "Monthly Billing Mode, Day"},
                           {"EditBalanceHour", "23", nullptr},
-                          {"EditBalanceHour", "24", "BalanceHour"},
-                          {"EditBalanceHour", "-1", "BalanceHour"},
-                          {"EditDSTStartDay1", "32", "DSTStartDay1"},
+                          {"EditBalanceHour", "24", "Monthly Billing Mode, Hour"},
+                          {"EditBalanceHour", "-1", "Monthly Billing Mode, Hour"},
+                          {"EditDSTStartDay1", "32", "Daylight Saving Time, Format 1, DST Start, Day"},
                       });
 }
 

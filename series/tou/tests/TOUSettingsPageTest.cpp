@@ -193,6 +193,8 @@ TEST_F(VITOUPageTest, RestoreToDefaultsWritesTheParametersOfThePageAndReadsEvery
     for (int i = 0; i < edits.size(); ++i)
         Type(edits[i], values[i]);
     Type("EditBalanceTime", QStringLiteral("1 8:30:0"));
+    // Not part of the restore write: it stays a change the page has not sent.
+    Type("EditTimeZone1", QStringLiteral("03-21 02"));
 
     prompt.answer(A::No, kRestore);
     restore->click();
@@ -214,6 +216,10 @@ TEST_F(VITOUPageTest, RestoreToDefaultsWritesTheParametersOfThePageAndReadsEvery
     ReplyViSchedule();
     EXPECT_FALSE(Find<QCheckBox>("CheckResetInitialization")->isChecked());
     EXPECT_FALSE(restore->isEnabled());
+    // The parameters went and show the meter's again; the season typed is still the user's.
+    EXPECT_EQ(EditText("EditYearTimeZoneNum"), QStringLiteral("0"));
+    EXPECT_EQ(EditText("EditTimeZone1"), QStringLiteral("03-21 02"));
+    EXPECT_TRUE(Frame()->CurrentPage->findChild<TOUEditorBase*>()->HoldsUnsentChanges());
 }
 
 TEST_F(VITOUPageTest, ARefusedPasswordOrANoStoresAndSendsNothing)

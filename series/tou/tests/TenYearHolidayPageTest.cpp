@@ -382,12 +382,12 @@ TEST_F(NHolidayPageTest, TypedDatesAreCheckedWhileTheMetersGoBackAsHeld)
         const char* date;
         const char* refusal;  // "" when the date is one
     } typed[] = {
-        {"13/45/2025", "'13/45/2025' is not a valid date for ActualDate2"},
-        {"2/29/2025", "'2/29/2025' is not a valid date for ActualDate2"},
-        {"00/01/2000", "'00/01/2000' is not a valid date for ActualDate2"},
-        {"1x/5/2025", "'1x/5/2025' is not a valid number for ActualDate2"},
-        {"1/5/1999", "'1/5/1999' is out of range for ActualDate2"},
-        {"1/5/2100", "'1/5/2100' is out of range for ActualDate2"},
+        {"13/45/2025", "Holiday Sched #2, Actual Date: \"13/45/2025\" is not a date MM/DD/YYYY of 2000-2099."},
+        {"2/29/2025", "Holiday Sched #2, Actual Date: \"2/29/2025\" is not a date MM/DD/YYYY of 2000-2099."},
+        {"00/01/2000", "Holiday Sched #2, Actual Date: \"00/01/2000\" is not a date MM/DD/YYYY of 2000-2099."},
+        {"1x/5/2025", "Holiday Sched #2, Actual Date: \"1x/5/2025\" is not a date MM/DD/YYYY of 2000-2099."},
+        {"1/5/1999", "Holiday Sched #2, Actual Date: \"1/5/1999\" is not a date MM/DD/YYYY of 2000-2099."},
+        {"1/5/2100", "Holiday Sched #2, Actual Date: \"1/5/2100\" is not a date MM/DD/YYYY of 2000-2099."},
         {"2/29/2024", ""},
     };
     for (const auto& row : typed)
@@ -430,8 +430,8 @@ TEST_F(NHolidayPageTest, ACodeAndScheduleOutsideTheListsGoBackAsRead)
     Reply(0xF600, 100, [](QList<uint16_t>& w) { w[0] = 0x0101, w[1] = 0x6409; });  // 1 January 2100, code 9
     Reply(0xF664, 50, [](QList<uint16_t>& w) { w[0] = 20; });
     Queue().clear();
-    prompt.answer(A::Ok, QStringLiteral("'8' is out of range for HolidayCode3"));
-    prompt.answer(A::Ok, QStringLiteral("'14' is out of range for Sched4"));
+    prompt.answer(A::Ok, QStringLiteral("Holiday Sched #3, Holiday Code: 8 is not one of 0-6."));
+    prompt.answer(A::Ok, QStringLiteral("Holiday Sched #4, Sched Setting: 15 is not one of 1-14."));
     PageDialogRunner = [&](QDialog& dialog) {
         auto& d = static_cast<HolidayCodeDialog&>(dialog);
         EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("CBHolidayCode1"))->currentText(), QStringLiteral("(as read: 9)"));
@@ -472,14 +472,18 @@ TEST_F(NHolidayPageTest, TypedYearsAndCountsAreCheckedAtTheirLimits)
     const struct {
         const char* edit;
         const char* text;
-        const char* field;  // nullptr: accepted
+        const char* field;  // the refusal's start, naming the field by its captions; nullptr: accepted
     } rows[] = {
         {"EditYearSettings3", "2000", nullptr},     {"EditYearSettings3", "2099", nullptr},
-        {"EditYearSettings3", "0", nullptr},        {"EditYearSettings3", "1999", "YearSettings3"},
-        {"EditYearSettings3", "2100", "YearSettings3"}, {"EditYearSettings3", "2025x", "YearSettings3"},
-        {"EditHolidayNum3", "30", nullptr},         {"EditHolidayNum3", "31", "HolidayNum3"},
-        {"EditHolidayNum3", "-1", "HolidayNum3"},   {"EditHolidayStartYear", "1999", "HolidayStartYear"},
-        {"EditHolidayEndYear", "2100", "HolidayEndYear"},
+        {"EditYearSettings3", "0", nullptr},
+        {"EditYearSettings3", "1999", "3rd Year Holidays, Settings Year: \"1999\" is not 0 or a year of 2000-2099."},
+        {"EditYearSettings3", "2100", "3rd Year Holidays, Settings Year: \"2100\""},
+        {"EditYearSettings3", "2025x", "3rd Year Holidays, Settings Year: \"2025x\""},
+        {"EditHolidayNum3", "30", nullptr},
+        {"EditHolidayNum3", "31", "3rd Year Holidays, Holiday Number: \"31\" is not a whole number of 0-30."},
+        {"EditHolidayNum3", "-1", "3rd Year Holidays, Holiday Number: \"-1\""},
+        {"EditHolidayStartYear", "1999", "Start Year: \"1999\" is not a whole number of 2000-2099."},
+        {"EditHolidayEndYear", "2100", "Ending Year: \"2100\""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.edit) + " " + row.text);
@@ -497,8 +501,10 @@ TEST_F(NHolidayPageTest, TypedYearsAndCountsAreCheckedAtTheirLimits)
             EXPECT_TRUE(Queue().isEmpty());
             ASSERT_FALSE(prompt.records().isEmpty());
             EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Error"));
-            EXPECT_TRUE(prompt.records().last().text.contains(QLatin1String(row.field)))
+            EXPECT_TRUE(prompt.records().last().text.startsWith(QLatin1String(row.field)))
                 << prompt.records().last().text.toStdString();
+            // Refused, the entry never reached the model ("EditHolidayNum3" edits "HolidayNum3").
+            EXPECT_NE(form->Settings.Text(QString::fromLatin1(row.edit).mid(4)), QLatin1String(row.text));
         } else {
             ASSERT_EQ(Queue().size(), 26);
             // The fifth table ends with its year and count: the meter's count 300 as it was.
