@@ -260,9 +260,22 @@ qint64 IntegerWithUnit(const QString& text, const QString& field)
     }
 }
 
+QString NotWholeMessage(const QString& text, const QString& field)
+{
+    return QStringLiteral("'%1' is not a whole number for %2").arg(text, field);
+}
+
 qint64 ScaledWithUnit(const QString& text, double factor, Rounding rounding, const QString& field)
 {
     return ScaledValue(DecimalWithUnit(text, field) * factor, rounding, text, field);
+}
+
+qint64 WholeNumber(const QString& text, const QString& field)
+{
+    const double value = Decimal(text, field);
+    if (value != std::trunc(value))
+        throw ConversionError(NotWholeMessage(text, field));
+    return ScaledValue(value, Rounding::TowardZero, text, field);
 }
 
 qint64 ScaledValue(double value, Rounding rounding, const QString& text, const QString& field)
@@ -277,6 +290,9 @@ qint64 ScaledValue(double value, Rounding rounding, const QString& text, const Q
 
 qint64 Scaled(const QString& text, double factor, Rounding rounding, const QString& field)
 {
+    // A field of whole units holds no fraction: "12.5" is refused, not sent as 12 or 13.
+    if (factor == 1)
+        return WholeNumber(text, field);
     return ScaledValue(Decimal(text, field) * factor, rounding, text, field);
 }
 

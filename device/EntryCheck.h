@@ -19,6 +19,7 @@ QString NotANumberMessage(const QString& text, const QString& field);
 QString TooLongMessage(const QString& field, int capacity);
 QString NotAnItemMessage(const QString& text, const QString& field);
 QString NotLatin1Message(const QString& text, const QString& field);
+QString NotWholeMessage(const QString& text, const QString& field);
 
 // A name that must be one of items: anything else is refused, not sent as the first item.
 void Item(const QString& text, const QStringList& items, const QString& field);
@@ -111,7 +112,11 @@ double Decimal(const QString& text, const QString& field);
 // The same where the entry may carry its unit after the number ("230.0 V"): what follows is cut.
 double DecimalWithUnit(const QString& text, const QString& field);
 qint64 IntegerWithUnit(const QString& text, const QString& field);
+// A factor of 1 is a field of whole units, read as WholeNumber.
 qint64 Scaled(const QString& text, double factor, Rounding rounding, const QString& field);
+// The typed decimal number of a field of whole units ("12", "12.0"): a fraction ("12.5") is
+// refused naming the field (NotWholeMessage), not rounded or cut to another number.
+qint64 WholeNumber(const QString& text, const QString& field);
 qint64 ScaledWithUnit(const QString& text, double factor, Rounding rounding, const QString& field);
 qint64 ScaledValue(double value, Rounding rounding, const QString& text, const QString& field);
 

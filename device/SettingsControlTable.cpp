@@ -116,3 +116,18 @@ void SettingsControlTable::Add(const SettingsControlRow& row, QWidget* control)
     m_rows << row;
     m_controls.insert(row.name, control);
 }
+
+QString SettingsRowCaption(const QList<SettingsControlRow>& rows, const QString& key)
+{
+    for (const SettingsControlRow& row : rows) {
+        if (row.key != key)
+            continue;
+        QString caption = row.caption.trimmed();
+        if (caption.endsWith(u':'))
+            caption.chop(1);
+        // A group named only by its object name ("|GroupBoxRated") has no caption to show.
+        const QString group = QString::fromUtf8(row.group).section(u'|', 0, 0).trimmed();
+        return group.isEmpty() ? caption : group + QStringLiteral(", ") + caption;
+    }
+    return {};
+}

@@ -28,6 +28,10 @@ struct SettingsControlRow {
     const char* labelName = "";  // object name of the caption label, "" for "Label" + key (or + name)
 };
 
+// What a refusal calls the field of key among rows: its group box's caption and its own ("PT and
+// CT Ratios, CT1"), a trailing ":" left out; empty when no row shows the field.
+QString SettingsRowCaption(const QList<SettingsControlRow>& rows, const QString& key);
+
 // What the series' tables look like beyond their rows.
 struct SettingsTableLook {
     int editMinWidth = 0;

@@ -2,6 +2,7 @@
 #include "series/dornix_n/DornixTNSettingsFile.h"
 #include "series/dornix_n/DornixTNTOU.h"
 #include "series/dornix_n/frmDornixTNForm.h"
+#include "series/dornix_n/frmQN_SettingsPage.h"
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
@@ -9,6 +10,7 @@
 #include "device/EntryCheck.h"
 
 #include <cmath>
+#include <optional>
 
 // The general and digital I/O settings groups: their registers as rows that both the decoders
 // and the writers walk, the decoders of their blocks and the writers SendGeneralSettings,
@@ -170,17 +172,21 @@ struct Context {
     Fmt format;
     bool pulseWidthInMs = false;  // firmware "3.12" and later
     QString meterPassword;        // the password as read, which goes back as it is
+    bool from301 = false;         // the register map, for the captions a refusal names
 };
 
 Context ContextOf(const F& form)
 {
-    return {form.Format(), form.FirmwareFrom("3.12"), form.MeterPassword};
+    return {form.Format(), form.FirmwareFrom("3.12"), form.MeterPassword, form.FirmwareFrom("3.01")};
 }
 
+// What a refusal calls the field of key.
+QString Caption(const QString& key, const Context& c) { return DornixTNFieldCaption(key, c.from301); }
+
 // A text of whole units, rounded to the nearest as the meter's own rows are, times scale.
-qint64 ScaledText(const TDornixTNSettings& s, const QString& key, double scale)
+qint64 ScaledText(const TDornixTNSettings& s, const QString& key, double scale, const QString& named)
 {
-    return EntryCheck::Scaled(s.Text(key), scale, EntryCheck::Rounding::Nearest, key);
+    return EntryCheck::Scaled(s.Text(key), scale, EntryCheck::Rounding::Nearest, named);
 }
 
 // The words of a row as its register type holds them; a value the type cannot hold is refused.
@@ -188,15 +194,16 @@ QList<WireWord> Encode(const Row& row, const TDornixTNSettings& s, const Context
 {
     using EntryCheck::Unsigned16;
     const QString key = row.key ? Key(row.key) : QString();
+    const QString named = row.key ? Caption(key, c) : QString();
     const QString text = row.key && TDornixTNSettings::Field(key).kind == DornixTNFieldKind::Text ? s.Text(key) : QString();
     switch (row.coding) {
     case Coding::Number:
         if (key == QLatin1String("Password"))
-            return {EntryCheck::PasswordWord(text, c.meterPassword, key)};
-        return {Unsigned16(ScaledText(s, key, 1), text, key)};
-    case Coding::Code: return {EntryCheck::ChoiceWord(s.Integer(key), key)};
-    case Coding::Tenths32: return EntryCheck::Unsigned32(ScaledText(s, key, 10), text, key).words();
-    case Coding::Tenths: return {Unsigned16(ScaledText(s, key, 10), text, key)};
+            return {EntryCheck::PasswordWord(text, c.meterPassword, named)};
+        return {Unsigned16(ScaledText(s, key, 1, named), text, named)};
+    case Coding::Code: return {EntryCheck::ChoiceWord(s.Integer(key), named)};
+    case Coding::Tenths32: return EntryCheck::Unsigned32(ScaledText(s, key, 10, named), text, named).words();
+    case Coding::Tenths: return {Unsigned16(ScaledText(s, key, 10, named), text, named)};
     case Coding::Zero: return {ProgramWord(0)};
     case Coding::SealBits: {
         int bits = 0;
@@ -205,33 +212,34 @@ QList<WireWord> Encode(const Row& row, const TDornixTNSettings& s, const Context
         return {ProgramWord(bits)};
     }
     case Coding::WiringCheck: return {ProgramWord(s.Flag(key) ? 10 : 0)};
-    case Coding::PowerFactor: return {EntryCheck::Signed16(ScaledText(s, key, 1000), text, key)};
-    case Coding::Thousandths: return {Unsigned16(ScaledText(s, key, 1000), text, key)};
+    case Coding::PowerFactor: return {EntryCheck::Signed16(ScaledText(s, key, 1000, named), text, named)};
+    case Coding::Thousandths: return {Unsigned16(ScaledText(s, key, 1000, named), text, named)};
     case Coding::PulseWidth: {
-        const qint64 ms = ScaledText(s, key, 1);
+        const qint64 ms = ScaledText(s, key, 1, named);
         // A negative width has no register form even where the division would make it 0.
         if (ms < 0)
-            throw ConversionError(EntryCheck::OutOfRangeMessage(text, key));
-        return {Unsigned16(c.pulseWidthInMs ? ms : ms / 20, text, key)};
+            throw ConversionError(EntryCheck::OutOfRangeMessage(text, named));
+        return {Unsigned16(c.pulseWidthInMs ? ms : ms / 20, text, named)};
     }
     case Coding::AlarmDelay: {
-        const qint64 ms = EntryCheck::Integer(text, key);
+        const qint64 ms = EntryCheck::Integer(text, named);
         if (ms < 0)
-            throw ConversionError(EntryCheck::OutOfRangeMessage(text, key));
-        return {Unsigned16(ms / 300, text, key)};
+            throw ConversionError(EntryCheck::OutOfRangeMessage(text, named));
+        return {Unsigned16(ms / 300, text, named)};
     }
     case Coding::Setpoint: {
-        const int code = int(EntryCheck::Choice(s.Integer(Key(row.companion)), Key(row.companion)));
-        const qint64 value = EntryCheck::ForField(key, [&] { return c.format.ParseParameter(code, text); });
-        return {c.format.ParameterIsSigned(code) ? EntryCheck::Signed16(value, text, key) : Unsigned16(value, text, key)};
+        const int code = int(EntryCheck::Choice(s.Integer(Key(row.companion)), Caption(Key(row.companion), c)));
+        const qint64 value = EntryCheck::ForField(named, [&] { return c.format.ParseParameter(code, text); });
+        return {c.format.ParameterIsSigned(code) ? EntryCheck::Signed16(value, text, named)
+                                                 : Unsigned16(value, text, named)};
     }
     case Coding::DITypes: {
         int bits = 0;
         for (int n = 1; n <= 4; ++n)
-            bits |= EntryCheck::Choice(s.Integer(DIType(n)), DIType(n)) != 0 ? 1 << (n - 1) : 0;
+            bits |= EntryCheck::Choice(s.Integer(DIType(n)), Caption(DIType(n), c)) != 0 ? 1 << (n - 1) : 0;
         return {ProgramWord(bits)};
     }
-    case Coding::Plus1: return {EntryCheck::OffsetChoiceWord(s.Integer(key), 1, key)};
+    case Coding::Plus1: return {EntryCheck::OffsetChoiceWord(s.Integer(key), 1, named)};
     }
     return {};
 }
@@ -303,6 +311,44 @@ void Derive(double primary, double secondary, double& storedSecondary, double& r
     storedSecondary = secondary;
     if (secondary != 0 && primary != 0)
         ratio = primary / secondary;
+}
+
+// The register value of a ratio field's text as the general writer sends it; nothing when it
+// holds no number.
+std::optional<qint64> RatioRegister(const TDornixTNSettings& s, const char* key, double scale)
+{
+    try {
+        return EntryCheck::Scaled(s.Text(Key(key)), scale, EntryCheck::Rounding::Nearest, Key(key));
+    } catch (const ConversionError&) {
+        return std::nullopt;
+    }
+}
+
+// The ratio primary / secondary of two ratio fields as the meter takes them once written, as the
+// decoder derives it from their registers (a secondary of 1 for a milli input); ratio stays as it
+// is where either is no number or 0.
+void RatioOfModel(const TDornixTNSettings& s, const char* primary, const char* secondary, double scale,
+                  bool unitSecondary, double& ratio)
+{
+    const std::optional<qint64> p = RatioRegister(s, primary, scale);
+    const std::optional<qint64> q = RatioRegister(s, secondary, scale);
+    double stored = 0;
+    if (p && (q || unitSecondary))
+        Derive(*p / scale, unitSecondary ? 1.0 : *q / scale, stored, ratio);
+}
+
+// The conversions of the rows of a write: a setpoint is scaled with the PT and CT ratios the model
+// holds, the ones the meter has once the same send wrote them ("Import and Update" scales the
+// file's setpoints with the file's ratios), which are the meter's own while they are untouched.
+Context WriteContext(const F& form, const TDornixTNSettings& s)
+{
+    Context c = ContextOf(form);
+    const bool unitCT = form.FirmwareFrom("2.01") && IsMilliOrMilliampereInput(form.CurrentInputCode);
+    RatioOfModel(s, "PT1", "PT2", 10, false, c.format.PTRatio);
+    RatioOfModel(s, "CT1", "CT2", 1, unitCT, c.format.CTRatio);
+    if (form.FirmwareFrom("3.01"))
+        RatioOfModel(s, "CT41", "CT42", 1, unitCT, c.format.NeutralCTRatio);
+    return c;
 }
 
 // Password as read: four digits; over the network the model keeps none, the meter's is kept.
@@ -408,11 +454,18 @@ void DecodeIO1912(F& form, const Words& w)
         DecodeRows(kNewIO, 0x1912, w, form.Settings, ContextOf(form));
 }
 
+// An address field's number, refused naming the field's caption when it holds none.
+qint32 AddressOf(const F& form, const TDornixTNSettings& s, const char* key)
+{
+    return EntryCheck::ForField(DornixTNFieldCaption(Key(key), form.FirmwareFrom("3.01")),
+                                [&] { return Fmt::ParseInteger(s.Text(Key(key))); });
+}
+
 // The address the general writers send, refused outside 1..247 (the text holding no number
 // throws ConversionError first).
-bool AddressAccepted(const TDornixTNSettings& s, qint32& address)
+bool AddressAccepted(const F& form, const TDornixTNSettings& s, qint32& address)
 {
-    address = Fmt::ParseInteger(s.Text(QStringLiteral("Address")));
+    address = AddressOf(form, s, "Address");
     if (F::IsValidAddress(address))
         return true;
     Prompt().info(kInvalidAddress);
@@ -458,7 +511,7 @@ QList<DornixTNBlock> DornixTNSettingsBlocks()
 void TFormDornixTNForm::SendGeneralSettings()
 {
     qint32 address = 0;
-    if (!AddressAccepted(Settings, address))
+    if (!AddressAccepted(*this, Settings, address))
         return;
     TDornixTNSettings s = GeneralModel(*this);
     QStringList requests;
@@ -471,14 +524,14 @@ void TFormDornixTNForm::SendGeneralSettings()
         // The models with a second channel write its address too: the device follows the
         // channel it is reached through.
         if (ModelIndex >= 0 && ModelIndex <= 2) {
-            address2 = Fmt::ParseInteger(s.Text(QStringLiteral("Address2")));
+            address2 = AddressOf(*this, s, "Address2");
             change = ChannelAddressChangeOf(DeviceAddress, MeterAddress, MeterAddress2, address, address2);
             if (change.channel2Unclear && !Prompt().confirm(kChannelTwoWarning))
                 return;
         }
         // After No the meter keeps its energy reading type; everything else is written.
         const int wanted = int(EntryCheck::Choice(Settings.Integer(QStringLiteral("EnergyReadingType")),
-                                                  QStringLiteral("EnergyReadingType")));
+                                                  DornixTNFieldCaption(QStringLiteral("EnergyReadingType"), true)));
         if (wanted != ReportedEnergyReading && Prompt().confirm(kResetEnergy))
             ReportedEnergyReading = wanted;
         s.SetInteger(QStringLiteral("EnergyReadingType"), ReportedEnergyReading);
@@ -495,7 +548,7 @@ void TFormDornixTNForm::SendGeneralSettings()
 void TFormDornixTNForm::SendGeneralSettingsShort()
 {
     qint32 address = 0;
-    if (!AddressAccepted(Settings, address))
+    if (!AddressAccepted(*this, Settings, address))
         return;
     const TDornixTNSettings s = GeneralModel(*this);
     const Context c = ContextOf(*this);
@@ -506,8 +559,8 @@ void TFormDornixTNForm::SendGeneralSettingsShort()
 
 void TFormDornixTNForm::SendIOSettings()
 {
-    const Context c = ContextOf(*this);
     const TDornixTNSettings& s = Settings;
+    const Context c = WriteContext(*this, s);
     QStringList requests;
     if (FirmwareFrom("3.01")) {
         requests << Write(kNewIO, 0x1900, 2, s, c) << Write(kNewIO, 0x1903, 6, s, c) << Write(kNewIO, 0x1909, 8, s, c)

@@ -1,6 +1,7 @@
 #include "series/dornix_n/DornixTNFormat.h"
 #include "series/dornix_n/DornixTNTOU.h"
 #include "series/dornix_n/frmDornixTNForm.h"
+#include "series/dornix_n/frmQN_SettingsPage.h"
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
@@ -103,11 +104,13 @@ QString MailBlockData(const MailBlock& block, const TDornixTNSettings& s, bool f
         case MailField::Text: {
             // Two characters a register: a longer text, or one outside Latin-1, is refused, not cut.
             const int registers = from301 ? f.newRegisters : f.oldRegisters;
-            data += EntryCheck::TextBytes(s.Text(key), registers, key);
+            data += EntryCheck::TextBytes(s.Text(key), registers, DornixTNFieldCaption(key, false));
             break;
         }
-        case MailField::Word: data += WordToQueryBytes(EntryCheck::ChoiceWord(s.Integer(key), key)); break;
-        case MailField::Number: data += WordToQueryBytes(EntryCheck::Unsigned16(s.Text(key), key)); break;
+        case MailField::Word: data += WordToQueryBytes(EntryCheck::ChoiceWord(s.Integer(key), DornixTNFieldCaption(key, false))); break;
+        case MailField::Number:
+            data += WordToQueryBytes(EntryCheck::Unsigned16(s.Text(key), DornixTNFieldCaption(key, false)));
+            break;
         case MailField::Contents: {
             int word = 0;
             for (const MailBit& bit : kMailBits) {
@@ -230,7 +233,7 @@ void TFormDornixTNForm::SendNetModuleSettings()
     // A port is one register: a larger number would be cut to another port.
     QString ports;
     for (const QString key : {QStringLiteral("MNet_ModbusPort"), QStringLiteral("MNet_WebPort")})
-        ports += WordToQueryBytes(EntryCheck::Unsigned16(s.Text(key), key));
+        ports += WordToQueryBytes(EntryCheck::Unsigned16(s.Text(key), DornixTNFieldCaption(key, false)));
     WriteQueue() += QStringList{DornixTNWriteRequest(0x10, block, registers, addresses),
                                 DornixTNWriteRequest(0x10, block + 11, 2, ports), DornixTNReadRequest(block, 13)};
     AskRestart(*this, from301);

@@ -32,6 +32,8 @@ const char* const kAddressKeys[] = {"MNet_IPAddr", "MNet_SubnetMask", "MNet_Gate
 
 }  // namespace
 
+const QList<QNSettingsRow>& TFrameQNB_NetModuleSettings::Rows() { return kNetRows; }
+
 TFrameQNB_NetModuleSettings::TFrameQNB_NetModuleSettings(TFormDornixTN* owner)
     : QNSettingsPage(owner, kNetRows, 1)
 {

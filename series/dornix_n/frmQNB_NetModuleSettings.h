@@ -8,6 +8,7 @@ class TFrameQNB_NetModuleSettings : public QNSettingsPage {
     Q_OBJECT
 public:
     explicit TFrameQNB_NetModuleSettings(TFormDornixTN* owner);
+    static const QList<QNSettingsRow>& Rows();
 
     // The address edits are usable only with fixed IP settings.
     void RadioAutoIPClick();

@@ -43,6 +43,8 @@ const QList<QNSettingsRow> kNet2Rows = {
 
 }  // namespace
 
+const QList<QNSettingsRow>& TFrameQNB_NetModuleSettings2::Rows() { return kNet2Rows; }
+
 TFrameQNB_NetModuleSettings2::TFrameQNB_NetModuleSettings2(TFormDornixTN* owner)
     : QNSettingsPage(owner, kNet2Rows, 1)
 {

@@ -8,6 +8,7 @@ class TFrameQNB_NetModuleSettings2 : public QNSettingsPage {
     Q_OBJECT
 public:
     explicit TFrameQNB_NetModuleSettings2(TFormDornixTN* owner);
+    static const QList<QNSettingsRow>& Rows();
 
     void ButtonSetNetModuleSettingsClick();
 

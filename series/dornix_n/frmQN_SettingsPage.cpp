@@ -1,8 +1,13 @@
 #include "series/dornix_n/frmQN_SettingsPage.h"
 
 #include "series/dornix_n/DornixTNSettings.h"
+#include "series/dornix_n/frmQN_GeneralSettingsPage.h"
+#include "series/dornix_n/frmQN_OutputSettingsPage.h"
+#include "series/dornix_n/frmQNB_NetModuleSettings.h"
+#include "series/dornix_n/frmQNB_NetModuleSettings2.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 
+#include <QHash>
 #include <QLayout>
 #include <QPushButton>
 
@@ -46,4 +51,37 @@ void QNSettingsPage::StoreToModel()
         return;
     BeforeStore();
     Controls.StoreRows<&TDornixTNSettings::SetInteger>(Form()->Settings);
+}
+
+namespace {
+
+// Every field's caption, by key, from the page rows of one register map.
+QHash<QString, QString> FieldCaptions(bool from301)
+{
+    using G = QNGeneralSettingsPage::Variant;
+    using O = QNOutputSettingsPage::Variant;
+    // The pages of the register map first, then the others that show a field.
+    const QList<QList<QNSettingsRow>> tables = {
+        QNGeneralSettingsPage::Rows(from301 ? G::QN9 : G::QNT), QNOutputSettingsPage::Rows(from301 ? O::QN9 : O::QNT, true),
+        QNGeneralSettingsPage::Rows(G::QN),  QNGeneralSettingsPage::Rows(G::QNW),
+        QNOutputSettingsPage::Rows(O::QN, false), QNGeneralSettingsPage::Rows(from301 ? G::QNT : G::QN9),
+        QNOutputSettingsPage::Rows(from301 ? O::QNT : O::QN9, true), TFrameQNB_NetModuleSettings::Rows(),
+        TFrameQNB_NetModuleSettings2::Rows(),
+    };
+    QHash<QString, QString> captions;
+    for (const QList<QNSettingsRow>& rows : tables)
+        for (const QNSettingsRow& row : rows)
+            if (!row.key.isEmpty() && !captions.contains(row.key))
+                captions.insert(row.key, SettingsRowCaption(rows, row.key));
+    // The relay mode's buttons are the page's own, not a row.
+    captions.insert(QStringLiteral("ROOutput"), QStringLiteral("DO Control Output"));
+    return captions;
+}
+
+}  // namespace
+
+QString DornixTNFieldCaption(const QString& key, bool from301)
+{
+    static const QHash<QString, QString> captions[2] = {FieldCaptions(false), FieldCaptions(true)};
+    return captions[from301 ? 1 : 0].value(key, key);
 }

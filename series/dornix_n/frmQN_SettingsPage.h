@@ -15,6 +15,10 @@ using QNSettingsRow = SettingsControlRow;
 inline int QNRadioIndex(const QGroupBox* group) { return RadioGroupIndex(group); }
 inline void QNSetRadioIndex(QGroupBox* group, int index) { SetRadioGroupIndex(group, index); }
 
+// What a refusal calls the general or digital I/O field of key: its caption on the page of the
+// firmware's register map ("PT and CT Ratios, CT1"); the key itself where no page shows it.
+QString DornixTNFieldCaption(const QString& key, bool from301);
+
 // Every modal dialog a Dornix-N page opens runs through this: the program shows it, tests answer.
 
 // A settings page whose controls come from one table of rows: UpdateFromModel and StoreToModel

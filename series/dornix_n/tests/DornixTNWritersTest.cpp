@@ -1,6 +1,7 @@
 #include "DornixTNModelFill.h"
 
 #include "series/dornix_n/frmDornixTNForm.h"
+#include "series/dornix_n/frmQN_SettingsPage.h"
 
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
@@ -368,6 +369,28 @@ TEST_F(DornixTNWriters, IOSetpointsDelaysAndInputs)
     EXPECT_EQ(S().Integer("ROOutput"), 1);
 }
 
+// "Import and Update" writes the file's ratios and setpoints in one send: a setpoint goes as the
+// file's quantity at the file's ratios, not at the ratios the meter held before.
+TEST_F(DornixTNWriters, SetpointsAreScaledWithTheRatiosTheSendWrites)
+{
+    Make(2, "3.12");
+    Words general(45, 0);
+    general[7] = 1000, general[8] = 1000;  // PT 100.0 / 100.0 V
+    general[9] = 100, general[10] = 5;     // CT 100 / 5 A
+    form->F03Response(0x1000, general);
+    ASSERT_DOUBLE_EQ(form->CTRatio, 20.0);
+    // The file: CT 200 / 5 A, an alarm on I A at 100 A.
+    S().SetText("CT1", "200");
+    S().SetInteger("DO1AlarmItems", 10);
+    S().SetText("DO1AlarmSetpoint", "100");
+    form->SendIOSettings();
+    DornixTNFormat file = form->Format();
+    file.CTRatio = 40;
+    DornixTNFormat meter = form->Format();
+    ASSERT_NE(file.ParseParameter(10, "100"), meter.ParseParameter(10, "100"));
+    EXPECT_EQ(WordsOf(Queue()[2])[3], file.ParseParameter(10, "100"));
+}
+
 TEST_F(DornixTNWriters, NetModuleAddressesPortsAndRestart)
 {
     Make(2, "3.01");
@@ -460,28 +483,28 @@ TEST_F(DornixTNWriters, RefusedEntriesQueueNothingOfTheirGroup)
     using F = TFormDornixTNForm;
     const Case cases[] = {
         {"3.12", [](TDornixTNSettings& s) { s.SetInteger("VoltageWiring", -1); }, &F::SendGeneralSettings,
-         "No value is chosen for VoltageWiring"},
+         "No value is chosen for Wiring, Voltage"},
         {"2.10", [](TDornixTNSettings& s) { s.SetInteger("CurrentWiring", -1); }, &F::SendGeneralSettings,
-         "No value is chosen for CurrentWiring"},
+         "No value is chosen for Wiring, Current"},
         {"3.12", [](TDornixTNSettings& s) { s.SetInteger("DO1Type", -1); }, &F::SendIOSettings,
-         "No value is chosen for DO1Type"},
+         "No value is chosen for DO1 Type"},
         // -1 is the meter's own register 0 (no mode) and goes back as 0; below it nothing is chosen.
         {"3.12", [](TDornixTNSettings& s) { s.SetInteger("ROOutput", -2); }, &F::SendIOSettings,
-         "No value is chosen for ROOutput"},
+         "No value is chosen for DO Control Output"},
         {"3.12", [](TDornixTNSettings& s) { s.SetInteger("DO2AlarmItems", -1); }, &F::SendIOSettings,
-         "No value is chosen for DO2AlarmItems"},
+         "No value is chosen for DO Alarm Limit, Limit 2 Alarm Channel"},
         {"3.12", [](TDornixTNSettings& s) { s.SetText("CT1", "70000"); }, &F::SendGeneralSettings,
-         "'70000' is out of range for CT1"},
+         "'70000' is out of range for PT and CT Ratios, CT1"},
         {"3.12", [](TDornixTNSettings& s) { s.SetText("MNet_ModbusPort", "65536"); }, &F::SendNetModuleSettings,
-         "'65536' is out of range for MNet_ModbusPort"},
+         "'65536' is out of range for ZRQ-Net, Modbus Port"},
         {"2.10", [](TDornixTNSettings& s) { s.SetText("MNet_WebPort", "70080"); }, &F::SendNetModuleSettings,
-         "'70080' is out of range for MNet_WebPort"},
+         "'70080' is out of range for ZRQ-Net, Web Port (HTTP)"},
         {"3.12", [](TDornixTNSettings& s) { s.SetText("MNet_DeviceDescription", QString(31, 'D')); },
-         &F::SendNetModule2Settings, "MNet_DeviceDescription takes at most 30 characters"},
+         &F::SendNetModule2Settings, "ZRQ-Net, Device Description takes at most 30 characters"},
         {"2.10", [](TDornixTNSettings& s) { s.SetText("MNet_SMTPUserPassword", QString(13, 'p')); },
-         &F::SendNetModule2Settings, "MNet_SMTPUserPassword takes at most 12 characters"},
+         &F::SendNetModule2Settings, "Mail Settings, SMTP User Password takes at most 12 characters"},
         {"3.12", [](TDornixTNSettings& s) { s.SetText("MNet_SMTPUserPassword", QString(33, 'p')); },
-         &F::SendNetModule2Settings, "MNet_SMTPUserPassword takes at most 32 characters"},
+         &F::SendNetModule2Settings, "Mail Settings, SMTP User Password takes at most 32 characters"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -515,6 +538,9 @@ TEST_F(DornixTNWriters, EveryFieldSendsItsRegisterTypeOrIsRefused)
         {"CT1", "70000", &F::SendGeneralSettings, ""},
         {"CT1", "1e300", &F::SendGeneralSettings, ""},
         {"CT1", "12x", &F::SendGeneralSettings, ""},
+        {"CT1", "12.5", &F::SendGeneralSettings, ""},  // a whole-number field: neither 12 nor 13
+        {"CT1", "12.0", &F::SendGeneralSettings, ",00,0C"},
+        {"DOPulseWidth", "40.5", &F::SendIOSettings, ""},
         {"PT2", "6553.5", &F::SendGeneralSettings, ",FF,FF"},
         {"PT2", "7000", &F::SendGeneralSettings, ""},  // went out as 446.4 V
         {"PT1", "429496729.5", &F::SendGeneralSettings, ",FF,FF,FF,FF"},
@@ -571,7 +597,9 @@ TEST_F(DornixTNWriters, EveryFieldSendsItsRegisterTypeOrIsRefused)
             EXPECT_TRUE(Queue().join(u' ').contains(QLatin1String(row.sent))) << Queue().join(u' ').toStdString();
         } catch (const ConversionError& error) {
             EXPECT_FALSE(*row.sent) << error.message().toStdString();
-            EXPECT_TRUE(error.message().contains(QLatin1String(row.key))) << error.message().toStdString();
+            // Named by the field's caption on its page, never by its settings-file key.
+            EXPECT_TRUE(error.message().contains(DornixTNFieldCaption(QLatin1String(row.key), true)))
+                << error.message().toStdString();
             EXPECT_TRUE(Queue().isEmpty());
         }
         EXPECT_EQ(prompt.pendingAnswers(), 0);
