@@ -37,6 +37,8 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -453,14 +455,17 @@ void TFormTivora::StatusBarResize()
 {
     QStatusBar* bar = statusBar();
     const int quarter = bar->width() / 4;
-    // One row for the panels; while a notice is in force a row above them, as wide as the bar,
-    // carries it, so it is read whole and covers no panel.
+    // One row for the panels; while a notice is in force a row above them, as wide as the bar and
+    // as tall as its wrapped lines, carries it, so it is read whole and covers no panel.
     const int height = fontMetrics().height() + 10;
     const bool notice = !m_notices.isEmpty();
-    const int barHeight = notice ? 2 * height : height;
+    const int noticeWidth = std::max(bar->width() - 2, 0);
+    const QStringList lines = notice ? NoticeLines(noticeWidth) : QStringList();
+    const int noticeHeight = notice ? int(lines.size()) * LabelNotice->fontMetrics().height() + 10 : 0;
+    const int barHeight = height + noticeHeight;
     if (bar->height() != barHeight)
         bar->setFixedHeight(barHeight);
-    const int top = notice ? height : 0;
+    const int top = noticeHeight;
     // A quarter each, but the TXD and RXD panels and the failure label never narrower than their
     // longest texts; the hints take what is left.
     const auto needed = [](const QLabel* label, const QString& text) {
@@ -478,9 +483,9 @@ void TFormTivora::StatusBarResize()
     }
     LabelError->setGeometry(bar->width() - failure + 4, top + 4, std::max(failure - 20, 0), std::max(height - 8, 0));
     LabelError->raise();
-    LabelNotice->setGeometry(0, 1, std::max(bar->width() - 2, 0), height - 2);
+    LabelNotice->setGeometry(0, 1, noticeWidth, std::max(noticeHeight - 2, 0));
     LabelNotice->setVisible(notice);
-    ShowNewestNotice();
+    ShowNewestNotice(lines);
 }
 
 void TFormTivora::FormCreate()
@@ -890,15 +895,12 @@ void TFormTivora::ShowNotice(const QString& key, const QString& text)
     // Nobody may be at the screen: every notice goes to the error output as well, once.
     std::fprintf(stderr, "Norvexa: %s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
-    const bool first = m_notices.isEmpty();
     if (it != m_notices.end())
         it->second = text;
     else
         m_notices.append({key, text});
-    if (first)
-        StatusBarResize();
-    else
-        ShowNewestNotice();
+    // A longer or shorter text may take another number of lines.
+    StatusBarResize();
 }
 
 void TFormTivora::ClearNotice(const QString& key)
@@ -923,16 +925,37 @@ QString TFormTivora::NoticeText() const
     return m_notices.isEmpty() ? QString() : m_notices.last().second;
 }
 
-void TFormTivora::ShowNewestNotice()
+QStringList TFormTivora::NoticeLines(int width) const
 {
-    const QString text = NoticeText();
-    QString shown = text;
+    QString shown = NoticeText();
     if (m_notices.size() > 1)
         shown += QStringLiteral("  (+%1 more)").arg(m_notices.size() - 1);
-    // A text longer than the row keeps its start; the whole text and the other notices are in
-    // the hint.
-    const int room = std::max(LabelNotice->width() - 2 * LabelNotice->indent() - 4, 0);
-    LabelNotice->setText(LabelNotice->fontMetrics().elidedText(shown, Qt::ElideRight, room));
+    // Wrapped at blanks (a word longer than the row where it must), never cut short: a notice says
+    // what is wrong, where and what to do. Past the last line the row allows, the rest is in the hint.
+    const QFontMetrics fm = LabelNotice->fontMetrics();
+    const int room = std::max(width - 2 * LabelNotice->indent() - 4, fm.averageCharWidth());
+    QTextLayout layout(shown, LabelNotice->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room);
+        lines << shown.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (lines.size() > MaxNoticeLines) {
+        const QString last = QStringList(lines.mid(MaxNoticeLines - 1)).join(u' ');
+        lines = lines.mid(0, MaxNoticeLines - 1);
+        lines << fm.elidedText(last, Qt::ElideRight, room);
+    }
+    return lines;
+}
+
+void TFormTivora::ShowNewestNotice(const QStringList& lines)
+{
+    LabelNotice->setText(lines.join(u'\n'));
     LabelNotice->setToolTip(Notices().join(u'\n'));
     QPalette palette = statusBar()->palette();
     palette.setColor(QPalette::WindowText, Qt::darkRed);

@@ -229,8 +229,10 @@ public:
     QMenu* MenuWindow = nullptr;
     QList<QLabel*> StatusPanels;
     QLabel* LabelError = nullptr;
-    // The notice row above the panels, shown while a notice is in force.
+    // The notice row above the panels, shown while a notice is in force, in up to MaxNoticeLines
+    // lines.
     QLabel* LabelNotice = nullptr;
+    static constexpr int MaxNoticeLines = 4;
     QTimer* TimerShowDialog = nullptr;
     QTimer* TimerUpdateActions = nullptr;
     TFormCalcConst* CalcConst = nullptr;
@@ -274,7 +276,9 @@ private:
 
     // The notices in force by key, in the order they were first shown.
     QList<std::pair<QString, QString>> m_notices;
-    void ShowNewestNotice();
+    // The newest notice (with the count of the others) in the lines it takes in a row of width.
+    QStringList NoticeLines(int width) const;
+    void ShowNewestNotice(const QStringList& lines);
 
     QHash<QString, QAction*> m_actions;
     QActionGroup* m_textSizeGroup = nullptr;

@@ -813,12 +813,26 @@ TEST_F(MainWindowTest, NoticesHaveARowOfTheirOwnAndEndWithTheirCondition)
     EXPECT_EQ(w.statusBar()->height(), panelRow);
     EXPECT_EQ(w.StatusPanels[1]->y(), 1);
 
-    // A long notice keeps its start and is whole in the hint.
-    const QString longText = QStringLiteral("x").repeated(400);
-    Shell().ShowNotice(QStringLiteral("long"), longText);
-    EXPECT_TRUE(w.LabelNotice->text().startsWith(QStringLiteral("xxx")));
-    EXPECT_LE(w.LabelNotice->fontMetrics().horizontalAdvance(w.LabelNotice->text()), w.LabelNotice->width());
-    EXPECT_EQ(w.LabelNotice->toolTip(), longText);
+    // A notice longer than the row wraps to the lines it needs, every word kept, the panels
+    // below it; one without blanks wraps where it must; the hint holds it whole.
+    const QString sentence = QStringLiteral(
+        "Feeder (COM4,1): these device windows keep their settings from the settings file; their device settings "
+        "files are left as they are until the settings are saved or imported: the device settings file "
+        "'Feeder (COM4,1).pmt' could not be read");
+    for (const QString& text : {sentence, QStringLiteral("x").repeated(400)}) {
+        Shell().ShowNotice(QStringLiteral("long"), text);
+        const QStringList lines = w.LabelNotice->text().split(u'\n');
+        EXPECT_GT(lines.size(), 1);
+        QString joined = lines.join(QString());
+        EXPECT_EQ(joined.remove(u' '), QString(text).remove(u' '));
+        for (const QString& line : lines)
+            EXPECT_LE(w.LabelNotice->fontMetrics().horizontalAdvance(line), w.LabelNotice->width());
+        EXPECT_GE(w.LabelNotice->height(), lines.size() * w.LabelNotice->fontMetrics().height());
+        EXPECT_LE(w.LabelNotice->geometry().bottom(), w.StatusPanels[0]->y());
+        EXPECT_EQ(w.LabelNotice->toolTip(), text);
+        Shell().ClearNotice(QStringLiteral("long"));
+    }
+    EXPECT_EQ(w.statusBar()->height(), panelRow);
 }
 
 // Started with "/L", what the start-up would say in a box goes to the notice row and to the
