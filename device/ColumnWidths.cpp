@@ -24,7 +24,7 @@ int LastShownColumn(const QHeaderView* header)
 }
 
 // A stretched last column takes the room the view leaves it, but never less than its caption
-// needs: where the others leave too little it stops stretching and the view scrolls.
+// and its rows need: where the others leave too little it stops stretching and the view scrolls.
 void FitLastColumn(QTreeView* view)
 {
     if (!view->property(StretchProperty).toBool())
@@ -37,7 +37,9 @@ void FitLastColumn(QTreeView* view)
     for (int c = 0; c < header->count(); ++c)
         if (c != last && !header->isSectionHidden(c))
             others += header->sectionSize(c);
-    const int needed = header->sectionSizeHint(last);
+    // Its rows as much as its caption (a time stamp at a large text size).
+    const int needed = std::max(header->sectionSizeHint(last),
+                                static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(last));
     if (view->viewport()->width() - others >= needed) {
         if (!header->stretchLastSection())
             header->setStretchLastSection(true);

@@ -1,8 +1,14 @@
 #include "device/PageColumn.h"
 
+#include <QAbstractScrollArea>
 #include <QBoxLayout>
+#include <QLayout>
+#include <QMargins>
 #include <QEvent>
+#include <QMetaObject>
+#include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -49,7 +55,159 @@ private:
     QScrollArea* m_area;
 };
 
+// Moves its notice to the top of the part of its parent in view, never above the place the
+// column's layout gave it.
+class InViewKeeper final : public QObject {
+public:
+    explicit InViewKeeper(QWidget* notice)
+        : QObject(notice)
+        , m_notice(notice)
+    {
+        notice->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+            // The layout placed it: that is its place in the column.
+            if (!m_moving) {
+                m_place = m_notice->geometry();
+                Follow();
+            }
+            break;
+        case QEvent::Show:
+            m_place = m_notice->geometry();
+            Watch();
+            Follow();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // Every scroll area the notice lies in moves it; so does a change of their size.
+    void Watch()
+    {
+        for (QWidget* w = m_notice->parentWidget(); w; w = w->parentWidget()) {
+            auto* area = qobject_cast<QAbstractScrollArea*>(w);
+            if (!area || m_watched.contains(area))
+                continue;
+            m_watched << area;
+            for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+                connect(bar, &QScrollBar::valueChanged, this, &InViewKeeper::Follow);
+            area->viewport()->installEventFilter(new ResizeFollower(this));
+        }
+    }
+
+    void Follow()
+    {
+        QWidget* parent = m_notice->parentWidget();
+        if (!parent || m_notice->isHidden() || !m_place.isValid())
+            return;
+        // The part of the parent every enclosing widget leaves in view.
+        QRect shown = parent->rect();
+        for (QWidget* w = parent->parentWidget(); w; w = w->parentWidget()) {
+            shown &= QRect(parent->mapFrom(w, QPoint(0, 0)), w->size());
+            if (w->isWindow())
+                break;
+        }
+        QRect place = m_place;
+        if (!shown.isEmpty()) {
+            place.moveLeft(std::max(m_place.left(), shown.left()));
+            place.setWidth(std::max(std::min(m_place.right(), shown.right()) - place.left() + 1, 1));
+            const int height = m_notice->hasHeightForWidth()
+                                   ? std::max(m_place.height(), m_notice->heightForWidth(place.width()))
+                                   : m_place.height();
+            place.setHeight(height);
+            place.moveTop(std::clamp(shown.top(), m_place.top(), std::max(parent->height() - height, m_place.top())));
+        }
+        m_moving = true;
+        m_notice->setGeometry(place);
+        m_moving = false;
+        if (place.top() != m_place.top())
+            m_notice->raise();
+    }
+
+    class ResizeFollower final : public QObject {
+    public:
+        explicit ResizeFollower(InViewKeeper* keeper)
+            : QObject(keeper)
+            , m_keeper(keeper)
+        {
+        }
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            // After the area has placed its content for the new size.
+            if (event->type() == QEvent::Resize)
+                QMetaObject::invokeMethod(m_keeper, &InViewKeeper::Follow, Qt::QueuedConnection);
+            return false;
+        }
+
+    private:
+        InViewKeeper* m_keeper;
+    };
+
+    QWidget* m_notice;
+    QRect m_place;
+    bool m_moving = false;
+    QList<QPointer<QAbstractScrollArea>> m_watched;
+};
+
+// Keeps a scroll box as wide as its content needs, and every box it stands in as wide as that.
+class ContentWidthFollower final : public QObject {
+public:
+    explicit ContentWidthFollower(QScrollArea* area)
+        : QObject(area)
+        , m_area(area)
+    {
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
+            Fit();
+        return false;
+    }
+
+    void Fit()
+    {
+        QWidget* content = m_area->widget();
+        if (!content)
+            return;
+        int needed = std::max(content->minimumSizeHint().width(), content->minimumWidth())
+                     + m_area->verticalScrollBar()->sizeHint().width() + 2 * m_area->frameWidth();
+        if (m_area->minimumWidth() >= needed)
+            return;
+        m_area->setMinimumWidth(needed);
+        // The boxes it stands in, up to the page, let it have that width.
+        for (QWidget* box = m_area->parentWidget(); box && !box->isWindow(); box = box->parentWidget()) {
+            if (qobject_cast<QAbstractScrollArea*>(box->parentWidget()))
+                break;
+            const QMargins margins = box->layout() ? box->layout()->contentsMargins() : QMargins();
+            needed += margins.left() + margins.right();
+            if (box->maximumWidth() < needed)
+                box->setMaximumWidth(needed);
+        }
+    }
+
+private:
+    QScrollArea* m_area;
+};
+
 } // namespace
+
+void ScrollOnlyDown(QScrollArea* area)
+{
+    if (!area || !area->widget())
+        return;
+    auto* follower = new ContentWidthFollower(area);
+    area->widget()->installEventFilter(follower);
+    follower->Fit();
+}
 
 void FillColumnWith(QBoxLayout* column, QWidget* widget)
 {
@@ -64,4 +222,10 @@ void KeepFittedToContent(QScrollArea* area)
 {
     if (area && area->widgetResizable())
         area->viewport()->installEventFilter(new ContentSizeFollower(area));
+}
+
+void KeepInView(QWidget* notice)
+{
+    if (notice)
+        new InViewKeeper(notice);
 }

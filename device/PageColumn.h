@@ -14,3 +14,13 @@ class QScrollArea;
 // value arrives wider than the empty label it replaced): the content grows and the area scrolls
 // instead of squeezing it to the size it had when it was first shown.
 void KeepFittedToContent(QScrollArea* area);
+
+// A notice in a page's column (unsent changes) that stays in view: it keeps its place in the
+// column, and while the column is scrolled past that place (by the page's or the window's scroll
+// area) it lies over the top of the part in view instead of scrolling away.
+void KeepInView(QWidget* notice);
+
+// A scroll box of a page that scrolls only down: it stays as wide as its content needs beside its
+// vertical scroll bar (a caption widened for the text size included), and the page's column lets
+// it be that wide.
+void ScrollOnlyDown(QScrollArea* area);

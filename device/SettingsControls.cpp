@@ -1,5 +1,8 @@
 #include "device/SettingsControls.h"
 
+#include "device/PageColumn.h"
+#include "device/UpDownArrows.h"
+
 #include "app/glbMain.h"
 
 #include <QAbstractButton>
@@ -18,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPalette>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -366,8 +370,11 @@ QLabel* NewUnsentChangesLabel(QWidget* parent)
 {
     auto* label = new QLabel(QObject::tr("Changes made here have not been sent to the device yet."), parent);
     label->setObjectName(QStringLiteral("LabelUnsentChanges"));
-    label->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    // Opaque: while the content is scrolled it lies over the top of what is in view.
+    label->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold; background-color: palette(window);"));
+    label->setWordWrap(true);
     label->setVisible(false);
+    KeepInView(label);
     return label;
 }
 
@@ -594,33 +601,14 @@ QString UpDownStep(const QString& text, int step, int low, int high, UpDownRule 
 QWidget* MakeUpDownArrows(QWidget* parent, QLineEdit* edit, int low, int high, UpDownRule rule,
                           const UpDownLook& look)
 {
-    auto* buttons = new QWidget(parent);
-    if (!look.box.isEmpty())
-        buttons->setObjectName(look.box);
-    QBoxLayout* column = look.vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(buttons))
-                                       : static_cast<QBoxLayout*>(new QHBoxLayout(buttons));
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    for (int step : {1, -1}) {
-        auto* button = new QToolButton(buttons);
-        button->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
-        const QString& name = step > 0 ? look.up : look.down;
-        if (!name.isEmpty())
-            button->setObjectName(name);
-        if (look.arrowWidth > 0 && look.vertical) {
-            // The pair stands as one control beside its edit: each arrow half the edit's height.
-            button->setFixedWidth(look.arrowWidth);
-            button->setMinimumHeight(look.arrowHeight);
-            button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-        } else if (look.arrowWidth > 0) {
-            button->setFixedSize(look.arrowWidth, look.arrowHeight);
-        }
-        column->addWidget(button);
-        QObject::connect(button, &QToolButton::clicked, edit, [edit, step, low, high, rule] {
+    // The edit keeps any text; an arrow puts the rule's step of it there.
+    auto* arrows = new UpDownArrows(parent, [edit = QPointer<QLineEdit>(edit), low, high, rule](int step) {
+        if (edit)
             edit->setText(UpDownStep(edit->text(), step, low, high, rule));
-        });
-    }
-    return buttons;
+    });
+    if (!look.box.isEmpty())
+        arrows->setObjectName(look.box);
+    return arrows;
 }
 
 QWidget* MakeUpDownField(QWidget* parent, QLineEdit* edit, int low, int high, UpDownRule rule,
@@ -644,8 +632,7 @@ QWidget* MakeUpDown(QWidget* parent, QLineEdit* edit, const QString& name, int l
 QWidget* MakeUpDownEdit(QWidget* parent, QLineEdit* edit, int low, int high, UpDownRule rule)
 {
     const QString name = edit->objectName();
-    return MakeUpDownField(parent, edit, low, high, rule,
-                           {{}, name + QStringLiteral("Up"), name + QStringLiteral("Down")});
+    return MakeUpDownField(parent, edit, low, high, rule, {name + QStringLiteral("UpDown")});
 }
 
 QWidget* WithUnit(QWidget* field, const QString& unit, const QString& unitName)

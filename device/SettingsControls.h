@@ -203,17 +203,11 @@ enum class UpDownRule {
 // The text an arrow (step +1 or -1) puts into an edit holding text.
 QString UpDownStep(const QString& text, int step, int low, int high, UpDownRule rule);
 
-// How the arrows look: the object name of the box holding them, of each arrow, their direction
-// and a fixed arrow size (an empty size leaves them at their own).
+// The up and down arrows of an edit: one control (UpDownArrows) named box, beside the edit.
 struct UpDownLook {
     QString box = {};
-    QString up = {};
-    QString down = {};
-    bool vertical = false;
-    int arrowWidth = 0;
-    int arrowHeight = 0;
 };
-// The up and down arrows of an edit in a box of their own.
+// The arrows alone, for a grid that places them beside their edit.
 QWidget* MakeUpDownArrows(QWidget* parent, QLineEdit* edit, int low, int high, UpDownRule rule,
                           const UpDownLook& look = {});
 // An up-down beside an edit: the edit and its arrows in one field.
@@ -221,7 +215,7 @@ QWidget* MakeUpDownField(QWidget* parent, QLineEdit* edit, int low, int high, Up
                          const UpDownLook& look = {});
 // The up-down of the pages that name its box: arrows box named name, wrapping past the ends.
 QWidget* MakeUpDown(QWidget* parent, QLineEdit* edit, const QString& name, int low, int high);
-// The up-down of the pages that name the arrows after the edit: edit name + "Up" / "Down".
+// The up-down of the pages that name the arrows after the edit: edit name + "UpDown".
 QWidget* MakeUpDownEdit(QWidget* parent, QLineEdit* edit, int low, int high, UpDownRule rule);
 
 // The date and time pickers of the clock and data-log pages, under their names: a date with the

@@ -300,6 +300,28 @@ void FitExplorerToCaptions(TFormDeviceUI* ui)
     }
 }
 
+// The explorer fits its captions again when the frame gets wider (a window maximized after it
+// was made at its first size), as long as the captions leave it cut.
+class ExplorerFollowsWidth final : public QObject {
+public:
+    explicit ExplorerFollowsWidth(TFormDeviceUI* ui)
+        : QObject(ui)
+        , m_ui(ui)
+    {
+        ui->Splitter1->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        // After the splitter has shared out its new width.
+        if (event->type() == QEvent::Resize && !m_ui->TimerOnShow->isActive())
+            QMetaObject::invokeMethod(this, [this] { FitExplorerToCaptions(m_ui); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    TFormDeviceUI* m_ui;
+};
+
 } // namespace
 
 TFormDeviceUI::TFormDeviceUI(TFormDeviceLogic* owner)
@@ -408,9 +430,12 @@ TFormDeviceUI::TFormDeviceUI(TFormDeviceLogic* owner)
                 FitExplorerToCaptions(this);
         });
 
+    new ExplorerFollowsWidth(this);
+
     CurrentPage = nullptr;
     PageIndex = 0;
 }
+
 
 TFormDeviceUI::~TFormDeviceUI()
 {
@@ -650,6 +675,8 @@ void TFormDeviceUI::SetExplorerBarVisible(bool visible)
     const int left = visible ? ExplorerPaneWidth() : 0;
     PageControlIndex->setVisible(visible);
     Splitter1->setSizes({left, std::max(total - left, 0)});
+    if (visible)
+        FitExplorerToCaptions(this);
 }
 
 int TFormDeviceUI::ExplorerPaneWidth() const

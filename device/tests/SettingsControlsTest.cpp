@@ -1,8 +1,12 @@
 #include "device/SettingsControls.h"
+#include "device/UpDownArrows.h"
+#include "tests/support/ArrowClick.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -43,18 +48,34 @@ TEST(SettingsControls, UpDownStepsAndWrapsAtEitherEnd)
     QWidget parent;
     auto* edit = new QLineEdit(&parent);
     QWidget* field = MakeUpDown(&parent, edit, QStringLiteral("UpDown1"), 1, 30);
-    const QList<QToolButton*> buttons = field->findChild<QWidget*>(QStringLiteral("UpDown1"))->findChildren<QToolButton*>();
-    ASSERT_EQ(buttons.size(), 2);
+    // One control of two halves, not two buttons.
+    auto* arrows = field->findChild<UpDownArrows*>(QStringLiteral("UpDown1"));
+    ASSERT_NE(arrows, nullptr);
+    EXPECT_TRUE(field->findChildren<QToolButton*>().isEmpty());
     struct Case {
         const char* text;
-        int button;  // 0 up, 1 down
+        int step;
         const char* after;
     };
-    for (const Case& c : {Case{"5", 0, "6"}, Case{"30", 0, "1"}, Case{"1", 1, "30"}, Case{" 7 ", 1, "6"},
-                          Case{"", 1, "30"}}) {
+    for (const Case& c : {Case{"5", 1, "6"}, Case{"30", 1, "1"}, Case{"1", -1, "30"}, Case{" 7 ", -1, "6"},
+                          Case{"", -1, "30"}}) {
         edit->setText(QLatin1String(c.text));
-        buttons[c.button]->click();
+        ClickArrow(arrows, c.step);
         EXPECT_EQ(edit->text(), QLatin1String(c.after)) << c.text;
+    }
+    // A press on one half released over the other is no click.
+    edit->setText(QStringLiteral("5"));
+    QTest::mousePress(arrows, Qt::LeftButton, {}, arrows->HalfRect(1).center());
+    QTest::mouseRelease(arrows, Qt::LeftButton, {}, arrows->HalfRect(-1).center());
+    EXPECT_EQ(edit->text(), QStringLiteral("5"));
+    // Large enough to hit at any text size: each half at least 10 px high and half a line of text.
+    for (int points : {8, 24}) {
+        QFont font = arrows->font();
+        font.setPointSize(points);
+        arrows->setFont(font);
+        const QSize least = arrows->minimumSizeHint();
+        EXPECT_GE(least.width(), std::max(16, QFontMetrics(font).height()));
+        EXPECT_GE(least.height() / 2, std::max(10, QFontMetrics(font).height() / 2));
     }
 }
 
@@ -89,17 +110,19 @@ TEST(SettingsControls, UpDownArrowsNamedAfterTheEditOrInANamedBox)
     edit->setObjectName(QStringLiteral("EditDevAddr"));
     edit->setText(QStringLiteral("247"));
     MakeUpDownEdit(&parent, edit, 1, 247, UpDownRule::Clamp);
-    parent.findChild<QToolButton*>(QStringLiteral("EditDevAddrUp"))->click();
+    auto* named = parent.findChild<UpDownArrows*>(QStringLiteral("EditDevAddrUpDown"));
+    ASSERT_NE(named, nullptr);
+    ClickArrow(named, 1);
     EXPECT_EQ(edit->text(), QStringLiteral("247"));
-    parent.findChild<QToolButton*>(QStringLiteral("EditDevAddrDown"))->click();
+    ClickArrow(named, -1);
     EXPECT_EQ(edit->text(), QStringLiteral("246"));
 
     auto* day = new QLineEdit(&parent);
-    QWidget* arrows = MakeUpDownArrows(&parent, day, 1, 31, UpDownRule::WrapAtEnds,
-                                       {QStringLiteral("UpDown7"), {}, {}, true, 16, 10});
+    auto* arrows = static_cast<UpDownArrows*>(
+        MakeUpDownArrows(&parent, day, 1, 31, UpDownRule::WrapAtEnds, {QStringLiteral("UpDown7")}));
     EXPECT_EQ(arrows->objectName(), QStringLiteral("UpDown7"));
     EXPECT_EQ(day->parentWidget(), &parent);  // the arrows alone: the edit stays where it is
-    arrows->findChildren<QToolButton*>().at(1)->click();
+    ClickArrow(arrows, -1);
     EXPECT_EQ(day->text(), QStringLiteral("1"));
 }
 

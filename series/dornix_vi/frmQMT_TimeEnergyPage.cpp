@@ -118,6 +118,7 @@ TFrameQMT_TimeEnergyPage::TFrameQMT_TimeEnergyPage(TFormDornixVI* owner, const L
     FillColumnWith(Content, ScrollBox1);
     // The tables' whole width beside the vertical scroll bar: the box scrolls only down.
     ScrollBox1->setMinimumWidth(kPanelWidth + ScrollBox1->verticalScrollBar()->sizeHint().width());
+    ScrollOnlyDown(ScrollBox1);
 
     // The tables the meter has by its firmware.
     const bool incremental = Form() && HasIncrementalEnergy(*Form());

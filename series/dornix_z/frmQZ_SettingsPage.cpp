@@ -26,8 +26,8 @@ QStringList Months()
     return {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 }
 
-// The up-downs of these pages: small arrows one above the other, beside the edit.
-UpDownLook ZUpDownLook(const QString& name) { return {name, {}, {}, true, 16, 10}; }
+// The up-downs of these pages: their arrows in the grid column beside the edit.
+UpDownLook ZUpDownLook(const QString& name) { return {name}; }
 
 } // namespace
 

@@ -80,7 +80,15 @@ TFrameSv680_BaseSetting::TFrameSv680_BaseSetting(TFormSelvar680* owner)
 {
     MainColumn->addWidget(Controls.Build(Main, GeneralRows(), 3));
     QPushButton* update = AddButton(QStringLiteral("ButtonSetBaseSettings"), tr("Update Device"));
-    QPushButton* password = AddButton(QStringLiteral("ButtonChangePassword"), tr("Change Password"));
+    // "Change Password" stands in the password's own group, where the edit it replaces on a
+    // network connection stands.
+    QWidget* group = Controls.Control(QStringLiteral("EditPassword"));
+    while (group && !qobject_cast<QGroupBox*>(group))
+        group = group->parentWidget();
+    auto* password = new QPushButton(tr("Change Password"), group ? group : Main);
+    password->setObjectName(QStringLiteral("ButtonChangePassword"));
+    if (auto* security = group ? qobject_cast<QFormLayout*>(group->layout()) : nullptr)
+        security->addRow(password);
     connect(update, &QPushButton::clicked, this, &TFrameSv680_BaseSetting::ButtonSetBaseSettingsClick);
     connect(password, &QPushButton::clicked, this, &TFrameSv680_BaseSetting::ButtonChangePasswordClick);
     // The meter password is a secret: the entry never shows it.

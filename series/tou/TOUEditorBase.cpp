@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 
@@ -44,6 +45,7 @@ TOUEditorBase::TOUEditorBase(TOUSettingsAccess& access, QWidget* parent)
     Column->setContentsMargins(4, 4, 4, 4);
     scroll->setWidget(content);
     KeepFittedToContent(scroll);
+    ScrollOnlyDown(scroll);
     outer->addWidget(scroll);
 }
 
@@ -243,8 +245,15 @@ QGroupBox* TOUEditorBase::AddEntryGroup(const QString& title, const QString& pat
 {
     auto* box = new QGroupBox(title, this);
     auto* grid = new QGridLayout(box);
-    for (int n = 1; n <= count; ++n)
-        AddEdit(grid, (n - 1) / 6, 2 * ((n - 1) % 6), pattern.arg(n), namePattern.arg(n), QString::number(n), hint);
+    for (int n = 1; n <= count; ++n) {
+        QLineEdit* edit =
+            AddEdit(grid, (n - 1) / 6, 2 * ((n - 1) % 6), pattern.arg(n), namePattern.arg(n), QString::number(n), hint);
+        // An entry ("03-21 02", "08:30 01") is read whole at any text size: the width scales with the page.
+        const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+        const QMargins margins = edit->textMargins();
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00-00 00")) + 2 * frame + 4
+                              + margins.left() + margins.right() + 2);
+    }
     Column->addWidget(box);
     return box;
 }

@@ -14,7 +14,10 @@
 #include "device/frmDeviceUI.h"
 #include "tests/smoke/SmokeDeviceTypes.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QEvent>
 #include <QPointer>
 #include <QTabWidget>
@@ -376,5 +379,20 @@ private:
     Pattern m_pattern;
     QString m_inFlight;
 };
+
+// The edits of a page a user can type into: shown, enabled, not read-only, not part of a picker
+// or list.
+inline QList<QLineEdit*> TypableEdits(const QWidget* page)
+{
+    QList<QLineEdit*> edits;
+    for (QLineEdit* edit : page->findChildren<QLineEdit*>()) {
+        if (!edit->isVisibleTo(page) || !edit->isEnabledTo(page) || edit->isReadOnly() || edit->maxLength() < 3)
+            continue;
+        if (qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) || qobject_cast<QComboBox*>(edit->parentWidget()))
+            continue;
+        edits << edit;
+    }
+    return edits;
+}
 
 } // namespace smoke

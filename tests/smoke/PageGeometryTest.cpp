@@ -2,7 +2,10 @@
 // largest and at the smallest text size, with values of a usual width shown: no visible caption,
 // button, header or edit shows less than its text, no edit is lower than its font, no control
 // is cut off by the box it sits in, no dialog is larger than the screen, and no dialog hides
-// columns of a list the screen has room for.
+// columns of a list the screen has room for. A page's notice of unsent changes stays in view
+// wherever the page is scrolled, the explorer shows its captions whole where the window has room
+// (also after the window grew), no group box stands empty, an up-down is one control, not two
+// buttons beside its edit, and the main window's notice row shows a notice whole.
 
 #include "app/ProgramSettings.h"
 #include "app/frmAbout.h"
@@ -16,9 +19,12 @@
 #include "app/frmSearchDevice.h"
 #include "app/frmTestConnect.h"
 #include "app/InputBox.h"
+#include "app/frmMain.h"
+#include "app/glbMain.h"
 #include "device/PageDialog.h"
 #include "device/PageTextSize.h"
 #include "device/SettingsControls.h"
+#include "device/DevicePage.h"
 #include "device/frmDeviceUI.h"
 #include "logging/frmMonitorPara.h"
 #include "tests/smoke/DeviceWindowWalk.h"
@@ -41,16 +47,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QScrollArea>
 #include <QSet>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QTextDocument>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -69,6 +80,8 @@ using namespace smoke;
 // screen less its title bar.
 constexpr QSize DeviceWindowArea(1024, 590);
 constexpr QSize DialogArea(1024, 690);
+// The same on a 1366x768 screen.
+constexpr QSize WideDeviceWindowArea(1366, 638);
 // Less than this below a page is no room a list could use.
 constexpr int RoomLeft = 40;
 
@@ -184,6 +197,138 @@ public:
                                .arg(QLatin1String(area->metaObject()->className()), area->objectName())
                                .arg(room));
         }
+    }
+
+    // A titled group box with nothing shown in it.
+    void EmptyGroups(QWidget* top, const QString& where)
+    {
+        for (auto* box : top->findChildren<QGroupBox*>()) {
+            if (!box->isVisible() || box->title().isEmpty())
+                continue;
+            const QList<QWidget*> inside = box->findChildren<QWidget*>();
+            if (std::none_of(inside.begin(), inside.end(), [](const QWidget* w) { return w->isVisible(); }))
+                Add(where, QStringLiteral("group box \"%1\" (%2) stands empty").arg(Plain(box->title()), box->objectName()));
+        }
+    }
+
+    // An up or down arrow button of its own beside an edit: an up-down is one control.
+    void SeparateArrows(QWidget* top, const QString& where)
+    {
+        const QList<QLineEdit*> edits = top->findChildren<QLineEdit*>();
+        for (auto* button : top->findChildren<QToolButton*>()) {
+            if (!button->isVisible() || (button->arrowType() != Qt::UpArrow && button->arrowType() != Qt::DownArrow))
+                continue;
+            const QRect arrow(button->mapTo(top, QPoint(0, 0)), button->size());
+            for (QLineEdit* edit : edits) {
+                const QRect beside = QRect(edit->mapTo(top, QPoint(0, 0)), edit->size()).adjusted(-8, 0, 8, 0);
+                if (edit->isVisible() && beside.intersects(arrow)) {
+                    Add(where, QStringLiteral("arrow button %1 of %2x%3 beside edit %4: an up-down of separate buttons")
+                                   .arg(button->objectName())
+                                   .arg(button->width())
+                                   .arg(button->height())
+                                   .arg(edit->objectName()));
+                    break;
+                }
+            }
+        }
+    }
+
+    // A scroll box of the page that scrolls sideways while the window leaves the page room to its
+    // right for what it hides.
+    void SidewaysRoom(QScrollArea* pageScroll, QWidget* page, const QString& where)
+    {
+        if (pageScroll->horizontalScrollBar()->maximum() > 0)
+            return;
+        QWidget* viewport = pageScroll->viewport();
+        for (auto* area : page->findChildren<QScrollArea*>()) {
+            const int hidden = area->horizontalScrollBar()->maximum();
+            if (!area->isVisible() || hidden <= 0 || !area->horizontalScrollBar()->isVisibleTo(area))
+                continue;
+            const int right = area->mapTo(viewport, QPoint(area->width(), 0)).x();
+            if (viewport->width() - right >= hidden)
+                Add(where, QStringLiteral("%1 (%2) scrolls %3 px sideways in %4 px while %5 px of the window stay empty "
+                                          "to its right")
+                               .arg(QLatin1String(area->metaObject()->className()), area->objectName())
+                               .arg(hidden)
+                               .arg(area->width())
+                               .arg(viewport->width() - right));
+        }
+    }
+
+    // A list column narrower than its rows while it could grow: a cell's text cut.
+    void ListCells(QWidget* page, const QString& where)
+    {
+        for (auto* view : page->findChildren<QTreeView*>()) {
+            if (!view->isVisible() || view->isHeaderHidden())
+                continue;
+            QHeaderView* header = view->header();
+            for (int c = 0; c < header->count(); ++c) {
+                if (header->isSectionHidden(c) || header->sectionResizeMode(c) != QHeaderView::Interactive)
+                    continue;
+                const int rows = static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(c);
+                if (header->sectionSize(c) < rows)
+                    Add(where, QStringLiteral("column \"%1\" of %2: %3 px shown, its rows need %4")
+                                   .arg(view->model()->headerData(c, Qt::Horizontal).toString(), view->objectName())
+                                   .arg(header->sectionSize(c))
+                                   .arg(rows));
+            }
+        }
+    }
+
+    // The notice of unsent changes: a change typed into the page shows it, and it lies inside every
+    // scroll area it is in, at the top, the middle and the end of their scrolling.
+    void UnsentNotice(QWidget* page, const QString& where)
+    {
+        // Which edits say so is the settings-page edits walk's; here the notice's place is checked.
+        for (QLineEdit* edit : TypableEdits(page))
+            if (SettingsRecord::Noted(edit)) {
+                edit->setText(edit->text() + QStringLiteral("1"));
+                break;
+            }
+        Settle();
+        QLabel* notice = nullptr;
+        for (auto* label : page->findChildren<QLabel*>(QStringLiteral("LabelUnsentChanges")))
+            if (label->isVisible())
+                notice = label;
+        if (!notice)
+            return;
+        QList<QAbstractScrollArea*> areas;
+        for (QWidget* w = notice->parentWidget(); w; w = w->parentWidget())
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
+                areas << area;
+        for (int step = 0; step <= 2; ++step) {
+            for (QAbstractScrollArea* area : areas)
+                for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+                    bar->setValue(bar->minimum() + (bar->maximum() - bar->minimum()) * step / 2);
+            Settle();
+            const QRect shown(notice->mapTo(page->window(), QPoint(0, 0)), notice->size());
+            for (QAbstractScrollArea* area : areas) {
+                const QRect view(area->viewport()->mapTo(page->window(), QPoint(0, 0)), area->viewport()->size());
+                if (!view.contains(shown)) {
+                    Add(where, QStringLiteral("the notice of unsent changes lies at %1,%2 (%3x%4), outside the %5 "
+                                              "(%6) in view at %7,%8 (%9x%10), scrolled to %11 of its way")
+                                   .arg(shown.x())
+                                   .arg(shown.y())
+                                   .arg(shown.width())
+                                   .arg(shown.height())
+                                   .arg(QLatin1String(area->metaObject()->className()), area->objectName())
+                                   .arg(view.x())
+                                   .arg(view.y())
+                                   .arg(view.width())
+                                   .arg(view.height())
+                                   .arg(QStringLiteral("%1/2").arg(step)));
+                    break;
+                }
+            }
+            if (notice->wordWrap() && notice->heightForWidth(notice->width()) > notice->height())
+                Add(where, QStringLiteral("the notice of unsent changes wraps to %1 px in %2")
+                               .arg(notice->heightForWidth(notice->width()))
+                               .arg(notice->height()));
+        }
+        for (QAbstractScrollArea* area : areas)
+            for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+                bar->setValue(bar->minimum());
+        Settle();
     }
 
 private:
@@ -393,8 +538,13 @@ int WalkDeviceWindows(GeometryCheck& check, int points, QSet<QString>& dialogs)
                     Settle();
                     check.Window(current.Frame(), prefix + where);
                     check.Explorer(current.Frame(), prefix + where);
-                    if (auto* pageScroll = current.Frame()->findChild<QScrollArea*>(QStringLiteral("PageScroll")))
+                    check.EmptyGroups(page, prefix + where);
+                    check.SeparateArrows(page, prefix + where);
+                    check.ListCells(page, prefix + where);
+                    if (auto* pageScroll = current.Frame()->findChild<QScrollArea*>(QStringLiteral("PageScroll"))) {
                         check.Room(pageScroll, page, prefix + where);
+                        check.SidewaysRoom(pageScroll, page, prefix + where);
+                    }
                     for (const char* name : DialogButtons) {
                         auto* button = page->findChild<QPushButton*>(QLatin1String(name));
                         if (!button || !button->isVisible())
@@ -408,8 +558,17 @@ int WalkDeviceWindows(GeometryCheck& check, int points, QSet<QString>& dialogs)
                         button->click();
                         PageDialogRunner = nullptr;
                     }
+                    // Last: the page then holds a change of the walk's.
+                    if (settings)
+                        check.UnsentNotice(page, prefix + where);
                 };
                 walk.WalkTree(settings, shown);
+                // The window maximized on a wider screen: the explorer takes the room it now has.
+                if (walk.Device() && walk.Frame()) {
+                    walk.Device()->resize(WideDeviceWindowArea);
+                    Settle();
+                    check.Explorer(walk.Frame(), prefix + QStringLiteral("at 1366x768"));
+                }
                 if (walk.Device())
                     walk.Device()->hide();
                 // A node a reply pruned or moved on the way is visited in a window of its own.
@@ -493,6 +652,46 @@ void CheckShellDialogs(GeometryCheck& check)
     }
 }
 
+// The main window's notice row at 1024x720: a damaged device-settings file's notice, and one
+// naming a connection, whole in the lines of the row, the panels below it.
+void CheckNoticeRow(GeometryCheck& check, int points)
+{
+    QTemporaryDir folder;
+    const QString savedFolder = ProgramFolder;
+    ProgramFolder = folder.path() + QLatin1Char('/');
+    {
+        TFormTivora window;
+        window.setWindowState(Qt::WindowNoState);
+        window.resize(1024, 720);
+        window.show();
+        window.TimerShowDialog->stop();
+        window.Action(points > 8 ? QStringLiteral("SetTextExtraLarge3") : QStringLiteral("SetTextNormal"))->trigger();
+        const QString texts[] = {
+            QStringLiteral("These device windows keep their settings from the settings file; their device settings "
+                           "files are left as they are until the settings are saved or imported: the device "
+                           "settings file 'Dornix VIT Feeder 12 (COM7,1).pmt' could not be read: the file cannot "
+                           "be read"),
+            QStringLiteral("Connection 'Line 1': the serial port is gone; it is opened again as soon as it is back."),
+        };
+        for (const QString& text : texts) {
+            window.ShowNotice(QStringLiteral("walk"), text);
+            Settle();
+            const QString where = QStringLiteral("%1 pt, notice row \"%2\"").arg(points).arg(text.left(30));
+            QLabel* row = window.LabelNotice;
+            QString shown = row->text();
+            if (shown.remove(QRegularExpression(QStringLiteral("\\s"))) != QString(text).remove(QRegularExpression(QStringLiteral("\\s"))))
+                check.Add(where, QStringLiteral("shows \"%1\"").arg(row->text()));
+            check.Window(window.statusBar(), where);
+            for (QLabel* panel : window.StatusPanels)
+                if (row->geometry().intersects(panel->geometry()))
+                    check.Add(where, QStringLiteral("covers the status panel %1").arg(panel->objectName()));
+            window.ClearNotice(QStringLiteral("walk"));
+        }
+        window.Action(QStringLiteral("SetTextNormal"))->trigger();
+    }
+    ProgramFolder = savedFolder;
+}
+
 TEST(PageGeometryTest, EveryPageAndDialogShowsItsTextsWholeAtTheSmallestAndLargestTextSize)
 {
     InstallFatalSignalReport();
@@ -504,8 +703,10 @@ TEST(PageGeometryTest, EveryPageAndDialogShowsItsTextsWholeAtTheSmallestAndLarge
     GeometryCheck check;
     int pages = 0;
     QSet<QString> dialogs;
-    for (int points : {24, 8})
+    for (int points : {24, 8}) {
+        CheckNoticeRow(check, points);
         pages += WalkDeviceWindows(check, points, dialogs);
+    }
     EXPECT_GT(pages, 0);
     EXPECT_TRUE(dialogs.contains(QStringLiteral("TOU Holiday Code Defination"))) << QStringList(dialogs.values()).join(u',').toStdString();
     CheckShellDialogs(check);

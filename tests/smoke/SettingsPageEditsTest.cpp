@@ -152,20 +152,6 @@ private:
     QList<ReadReply> m_replies;
 };
 
-// The edits a user can type into: shown, enabled, not read-only, not part of a picker or list.
-QList<QLineEdit*> TypableEdits(const TDevicePage* page)
-{
-    QList<QLineEdit*> edits;
-    for (QLineEdit* edit : page->findChildren<QLineEdit*>()) {
-        if (!edit->isVisibleTo(page) || !edit->isEnabledTo(page) || edit->isReadOnly() || edit->maxLength() < 3)
-            continue;
-        if (qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) || qobject_cast<QComboBox*>(edit->parentWidget()))
-            continue;
-        edits << edit;
-    }
-    return edits;
-}
-
 QStringList ChangedControls(const TDevicePage* page)
 {
     QStringList names;

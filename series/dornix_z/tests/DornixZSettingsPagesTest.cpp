@@ -4,6 +4,7 @@
 #include "series/dornix_z/frmQZ_AlarmSettings.h"
 #include "series/dornix_z/frmQZ_ChangePassword.h"
 #include "series/dornix_z/frmQZ_SettingsPage.h"
+#include "tests/support/ArrowClick.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QCheckBox>
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -332,14 +332,14 @@ TEST_F(DornixZSettingsPagesTest, ModelAndPageCopyEachOtherAndTheUpDownsWrap)
 
     Show(43);
     QLineEdit* address = Control<QLineEdit>("EditDevAddr");
-    const QList<QToolButton*> arrows = Control<QWidget>("UpDown2")->findChildren<QToolButton*>();
-    ASSERT_EQ(arrows.size(), 2);
+    auto* arrows = Control<UpDownArrows>("UpDown2");
+    ASSERT_NE(arrows, nullptr);
     address->setText(QStringLiteral("247"));
-    arrows[0]->click();
+    ClickArrow(arrows, 1);
     EXPECT_EQ(address->text(), QStringLiteral("1"));
-    arrows[1]->click();
+    ClickArrow(arrows, -1);
     EXPECT_EQ(address->text(), QStringLiteral("247"));
-    arrows[1]->click();
+    ClickArrow(arrows, -1);
     EXPECT_EQ(address->text(), QStringLiteral("246"));
 
     // Other pages carry no settings: nothing to copy.

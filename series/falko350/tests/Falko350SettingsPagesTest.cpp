@@ -2,6 +2,7 @@
 
 #include "series/falko350/Falko350Settings.h"
 #include "series/falko350/tests/Falko350TestSupport.h"
+#include "tests/support/ArrowClick.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QCheckBox>
@@ -13,7 +14,6 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimeEdit>
-#include <QToolButton>
 
 namespace {
 
@@ -96,9 +96,11 @@ TEST_F(Falko350SettingsPageTest, ControlsOfTheGeneralPages)
     // The address steps round within 1..247.
     auto* address = page->Control<QLineEdit>("EditDevAddr");
     address->setText(QStringLiteral("247"));
-    page->findChild<QToolButton*>(QStringLiteral("EditDevAddrUp"))->click();
+    auto* arrows = page->findChild<UpDownArrows*>(QStringLiteral("EditDevAddrUpDown"));
+    ASSERT_NE(arrows, nullptr);
+    ClickArrow(arrows, 1);
     EXPECT_EQ(address->text(), QStringLiteral("1"));
-    page->findChild<QToolButton*>(QStringLiteral("EditDevAddrDown"))->click();
+    ClickArrow(arrows, -1);
     EXPECT_EQ(address->text(), QStringLiteral("247"));
 
     // Firmware 2.05: the DI types, but not the energy-pulse output.

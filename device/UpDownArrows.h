@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+// The up and down arrows of an edit drawn as one control, as a spin box draws its own: the upper
+// half steps up, the lower half down, one step a click. It is never narrower nor lower than
+// its font makes an arrow easy to hit, and stands as high as the edit beside it.
+class UpDownArrows final : public QWidget {
+public:
+    // step is called with +1 or -1.
+    UpDownArrows(QWidget* parent, std::function<void(int step)> step);
+
+    // The step of the half at a point of the control (+1 upper, -1 lower).
+    int StepAt(const QPoint& point) const;
+    // The half that steps by step, in the control's coordinates.
+    QRect HalfRect(int step) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void(int)> m_step;
+    // The half held down (+1, -1), drawn sunken; 0 for none.
+    int m_pressed = 0;
+};
