@@ -212,3 +212,5 @@ bool TDornixTNSettings::Flag(const QString& key) const { return slot(key, K::Fla
 void TDornixTNSettings::SetFlag(const QString& key, bool value) { slot(key, K::Flag) = value; }
 double TDornixTNSettings::Number(const QString& key) const { return slot(key, K::Float).toDouble(); }
 void TDornixTNSettings::SetNumber(const QString& key, double value) { slot(key, K::Float) = value; }
+
+QVariant TDornixTNSettings::Value(const QString& key) const { return slot(key, Field(key).kind); }

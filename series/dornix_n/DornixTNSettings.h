@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "device/FieldWords.h"
 #include "device/KeyedSettings.h"
 
 // How a settings field is kept: decimal text as typed, a 32-bit integer (list positions and
@@ -48,6 +49,11 @@ public:
     void SetNumber(const QString& key, double value);
 
     static const QList<DornixTNField>& Fields();
+    // A field's value as its kind holds it.
+    QVariant Value(const QString& key) const;
+
+    // What each field was decoded from: an untouched field goes back as the meter's words.
+    FieldWords Words;
     // HasField(key) and Field(key) (throws std::logic_error) come from KeyedSettings.
 
     bool operator==(const TDornixTNSettings&) const = default;

@@ -3,6 +3,7 @@
 #include "app/glbMain.h"
 #include "device/DateTimeEntry.h"
 #include "device/EntryCheck.h"
+#include "device/FieldWords.h"
 #include "device/SeriesRequests.h"
 #include "series/dornix_n/DornixTNFormat.h"
 #include "series/tou/TOUEntries.h"
@@ -116,6 +117,11 @@ QString DornixTNWordFieldsData(const TDornixTNSettings& s, const QList<DornixTNW
     QString data;
     for (const DornixTNWordField& field : fields) {
         const QString named = TOUFieldCaption(field.key);
+        // An untouched field goes back as the meter's word (a flag's word 5 as 5).
+        if (const std::optional<QList<quint16>> held = s.Words.Held(field.key, s.Value(field.key))) {
+            data += WordsToQueryBytes(FieldWordsDetail::Wire(*held));
+            continue;
+        }
         switch (field.coding) {
         case C::Text: data += WordToQueryBytes(EntryCheck::Unsigned16(s.Text(field.key), named)); break;
         // A list's item: none chosen is refused, and so is a value past the register.
@@ -142,6 +148,7 @@ void DecodeDornixTNWordFields(TDornixTNSettings& s, const QList<DornixTNWordFiel
         case C::FlagIfOne: s.SetFlag(field.key, word == 1); break;
         case C::IndexFrom1: s.SetInteger(field.key, word - 1); break;
         }
+        s.Words.Record(field.key, {word}, s.Value(field.key));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "app/glbMain.h"
 #include "device/ChannelAddresses.h"
 #include "device/EntryCheck.h"
+#include "device/FieldWords.h"
 
 #include <cmath>
 #include <optional>
@@ -189,8 +190,52 @@ qint64 ScaledText(const TDornixTNSettings& s, const QString& key, double scale, 
     return EntryCheck::Scaled(s.Text(key), scale, EntryCheck::Rounding::Nearest, named);
 }
 
-// The words of a row as its register type holds them; a value the type cannot hold is refused.
+// What a row's decoding used besides its words: a setpoint's parameter and the ratios it was
+// scaled by, the unit of a pulse width.
+QVariantList RowContext(const Row& row, const TDornixTNSettings& s, const Context& c)
+{
+    switch (row.coding) {
+    case Coding::Setpoint:
+        return {s.Integer(Key(row.companion)), c.format.PTRatio, c.format.CTRatio, c.format.NeutralCTRatio};
+    case Coding::PulseWidth: return {c.pulseWidthInMs};
+    default: return {};
+    }
+}
+
+// The fields that share one word, each its bit: the seal flags, the input types.
+QStringList BitKeys(const Row& row)
+{
+    QStringList keys;
+    if (row.coding == Coding::SealBits)
+        for (const char* seal : kSeals)
+            keys << Key(seal);
+    if (row.coding == Coding::DITypes)
+        for (int n = 1; n <= 4; ++n)
+            keys << DIType(n);
+    return keys;
+}
+
+QList<WireWord> EncodeValue(const Row& row, const TDornixTNSettings& s, const Context& c);
+
+// The words of a row: those the meter sent while the field and its context are as decoded (a
+// word of bits keeps the meter's bits outside the fields'), else its value encoded.
 QList<WireWord> Encode(const Row& row, const TDornixTNSettings& s, const Context& c)
+{
+    if (const QStringList keys = BitKeys(row); !keys.isEmpty()) {
+        const quint16 bits = EncodeValue(row, s, c).value(0).bits();
+        quint16 word = s.Words.Has(keys[0]) ? s.Words.Words(keys[0]).value(0) : bits;
+        for (const QString& key : keys)
+            word = s.Words.Merge(key, bits, word);
+        return {WireWord::Bits(word)};
+    }
+    if (!row.key || row.coding == Coding::Zero)
+        return EncodeValue(row, s, c);
+    const QString key = Key(row.key);
+    return WordsOf(s.Words, key, s.Value(key), RowContext(row, s, c), [&] { return EncodeValue(row, s, c); });
+}
+
+// The words of a row's value as its register type holds them; a value the type cannot hold is refused.
+QList<WireWord> EncodeValue(const Row& row, const TDornixTNSettings& s, const Context& c)
 {
     using EntryCheck::Unsigned16;
     const QString key = row.key ? Key(row.key) : QString();
@@ -271,6 +316,13 @@ void Decode(const Row& row, TDornixTNSettings& s, const Context& c, const Words&
             s.SetInteger(DIType(n), (word >> (n - 1)) & 1);
         break;
     case Coding::Plus1: s.SetInteger(key, word - 1); break;
+    }
+    // What the field was decoded from, for its write.
+    if (const QStringList keys = BitKeys(row); !keys.isEmpty()) {
+        for (qsizetype b = 0; b < keys.size(); ++b)
+            s.Words.Record(keys[b], {word}, s.Value(keys[b]), {}, quint16(1u << b));
+    } else if (row.key && row.coding != Coding::Zero) {
+        s.Words.Record(key, w.mid(i, Width(row)), s.Value(key), RowContext(row, s, c));
     }
 }
 
@@ -357,6 +409,7 @@ void DecodePassword(F& form, uint16_t word)
     const QString password = QString::number(word).rightJustified(4, QLatin1Char('0'));
     form.MeterPassword = password;
     form.Settings.SetText(QStringLiteral("Password"), form.IsNetworkConnection() ? QString() : password);
+    form.Settings.Words.Record(QStringLiteral("Password"), {word}, form.Settings.Text(QStringLiteral("Password")));
 }
 
 // The 0x0100 layout by firmware and model: 13, 19 or 20 registers; 0 from "3.01".

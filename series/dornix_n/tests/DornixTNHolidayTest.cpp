@@ -159,6 +159,9 @@ TEST(DornixTNHoliday, RepliesFillTheModelOnlyWithTheirReadCount)
     EXPECT_EQ(DornixTNBlockRequests(DornixTNHolidayBlocks(), HolidayModel(), true)[0].mid(20, 6), ",00,00");
     TDornixTNSettings enabled = HolidayModel();
     DecodeDornixTNSettingsBlock(DornixTNHolidayBlocks(), enabled, 0x0AEA, {5, 2024, 2033});
+    // Untouched, the meter's word 5 goes back as 5; a flag not read from this meter (a file's) goes as 1.
+    EXPECT_EQ(DornixTNBlockRequests(DornixTNHolidayBlocks(), enabled, true)[0].mid(20, 6), ",00,05");
+    enabled.Words.Forget("HoliSetEnable");
     EXPECT_EQ(DornixTNBlockRequests(DornixTNHolidayBlocks(), enabled, true)[0].mid(20, 6), ",00,01");
     EXPECT_TRUE(decode(0x0AEA, {0, 2024, 2033}));
     EXPECT_FALSE(s.Flag("HoliSetMakeEnabled"));

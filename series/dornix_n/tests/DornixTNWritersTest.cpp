@@ -391,6 +391,40 @@ TEST_F(DornixTNWriters, SetpointsAreScaledWithTheRatiosTheSendWrites)
     EXPECT_EQ(WordsOf(Queue()[2])[3], file.ParseParameter(10, "100"));
 }
 
+// An untouched setpoint goes back as the meter's word, however its text rounds it (CT 100/5: 5003
+// showed as a current that read back as 5005), and so do flags and bits the fields share.
+TEST_F(DornixTNWriters, UntouchedFieldsGoBackAsTheMetersWords)
+{
+    for (const auto& [ct1, setpoint] : {std::pair{100, 5003}, {1000, 5001}, {5, 65535}}) {
+        SCOPED_TRACE(ct1);
+        Make(2, "3.12");
+        Words general(45, 0);
+        general[1] = 5, general[0x27] = 5;  // the address it is reached at, on both channels
+        general[7] = 1000, general[8] = 1000;
+        general[9] = uint16_t(ct1), general[10] = 5;
+        general[0x0F] = 0xFFE5;  // seal bits 0, 2 of the five, and bits the meter keeps above them
+        general[0x2A] = 7;       // wiring check neither on (10) nor off (0)
+        form->F03Response(0x1000, general);
+        Words io(17, 0);
+        io[0] = 0xFFF2;  // input types 2 and 4 of bits the meter keeps
+        io[10] = 10, io[12] = uint16_t(setpoint);  // an alarm on I A
+        io[13] = 10, io[15] = 2;
+        form->F03Response(0x1900, io);
+        form->SendIOSettings();
+        EXPECT_EQ(WordsOf(Queue()[0])[0], 0xFFF2);
+        EXPECT_EQ(WordsOf(Queue()[2])[3], setpoint);
+        form->PageQueue.clear();
+        form->SendGeneralSettings();
+        EXPECT_EQ(WordsOf(Queue()[1])[0x0F - 4], 0xFFE5);
+        EXPECT_EQ(WordsOf(Queue()[5])[0], 7);
+        // Changed, the field is encoded: the seal flag's own bit only.
+        S().SetFlag("SealsCommCh2", true);
+        form->PageQueue.clear();
+        form->SendGeneralSettings();
+        EXPECT_EQ(WordsOf(Queue()[1])[0x0F - 4], 0xFFE7);
+    }
+}
+
 TEST_F(DornixTNWriters, NetModuleAddressesPortsAndRestart)
 {
     Make(2, "3.01");
