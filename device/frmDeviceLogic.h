@@ -244,9 +244,9 @@ public:
     // record for the next write); a refused record is no failure.
     bool WriteLogRecord(int rows, QString* error = nullptr);
     bool WriteTextLogRecord(int rows, QString* error = nullptr);
-    // The acceptance rule for a text record of the sample: marks the record written and says
-    // whether it goes to the files (false when refused or when no log is open).
-    bool TakeTextLogRecord(int rows);
+    // The acceptance rule for a record of the sample: marks the record written and gives it
+    // the next record number; false when refused.
+    bool TakeLogRecord(int rows);
     // (Re)opens the logs in LogFileFormat: with continueToday today's logs go on. False with
     // the reason when a template cannot be read.
     bool OpenLogFiles(bool continueToday, QString* error = nullptr);
@@ -255,8 +255,11 @@ public:
     // Logging ends: the kept records are written a last time, and what the disk still refuses
     // is counted in the error output; every log is closed.
     void CloseLogs();
-    // Writes the kept text and CSV logs; false with the reason while the disk refuses them.
-    bool WriteKeptLogRecords(QString* error);
+    // Writes the kept text and CSV logs, then the ones in use (the device's and its users');
+    // false with the reason while the disk refuses any.
+    bool WriteTextLogs(QString* error);
+    // The text and CSV logs in use: the device's and its users'.
+    QList<TextLogFile*> TextLogFilesInUse();
     // What opening the device's logs needs to know, as the device is set up now.
     TextLogSpec LogSpec() const;
     // LogFilePath, or the program's "MonData" folder when it is empty.
@@ -273,6 +276,8 @@ public:
     bool WriteUserTextLogRecord(int rows, QString* error = nullptr);
     bool WriteUserExcelLogRecord(int rows, QString* error = nullptr);
     void CloseUserLogWorkbook();
+    // The users' lines of the record taken last, added to their text or CSV logs.
+    void AddUserTextLogRecords();
     // The name part of each user in file and sheet names: distinct and never empty.
     QStringList UserNameParts() const;
 
@@ -376,14 +381,17 @@ public:
     // Per-user logs: one text or CSV set per user, or one users workbook.
     QList<TextLogSet> UserLogBuffers;
     WorkbookLog UserLogWorkbook;
-    // Records the device's workbooks hold that their saves could not bring to the disk (a save
-    // still running refused nothing yet).
-    int WorkbookRecordsNotSaved() const;
     // Text and CSV logs a file change left with records the disk refused: written, in order,
     // before the records of the logs in use.
-    QList<TextLogSet> KeptLogBuffers;
-    // Records the disk refused since the last write that succeeded (the logs keep them), and
-    // the notice about it.
+    KeptTextLogs KeptLogBuffers;
+    // The number of the last record taken (the logs keep a record's number until it is on disk).
+    qint64 LogRecordSerial = 0;
+    // The records the device's logs (text, CSV, workbooks; its own and its users') keep
+    // because the disk refused them (a save still running refused nothing yet).
+    QList<qint64> LogRecordsKept();
+    // Tells the failure rule what the logs keep now; reason: why the last write failed.
+    void UpdateLogWrites(const QString& reason);
+    // Records the disk refused that the logs keep, and the notice about it.
     LogWriteFailures LogWrites;
     int LogRecordsNotWritten() const { return LogWrites.RecordsNotWritten(); }
     // The key of the device's notices about its logs.

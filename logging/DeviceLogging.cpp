@@ -62,88 +62,79 @@ bool TFormDeviceLogic::WriteLogRecord(int rows, QString* error)
     if (taken || !LogRecordWritten)
         return true; // refused: nothing was written or failed
     // Every kind of log: the logs keep what could not be written for the next write, the user
-    // learns of the failure once (until a write succeeds again), and logging goes on.
-    LogWrites.SetNoticeKey(LogNoticeKey());
-    if (ok) {
-        // A workbook's refused records are written by a save that ends later; that save clears
-        // the failure.
-        if (WorkbookRecordsNotSaved() == 0)
-            LogWrites.Succeeded();
-        return true;
-    }
-    LogWrites.Failed(reason);
-    if (error)
+    // learns of it once (while records are kept), and logging goes on. A workbook's save in
+    // the background tells its outcome when it ends.
+    UpdateLogWrites(reason);
+    if (!ok && error)
         *error = reason;
-    return false;
+    return ok;
 }
 
-bool TFormDeviceLogic::TakeTextLogRecord(int rows)
+bool TFormDeviceLogic::TakeLogRecord(int rows)
 {
     if (!AcceptLogRecord(rows, LogRows, LogRowLimit(), LogRecordWritten))
         return false;
     LogRecordWritten = true;
-    return LogBuffers.IsOpen();
+    ++LogRecordSerial;
+    return true;
 }
 
 bool TFormDeviceLogic::WriteTextLogRecord(int rows, QString* error)
 {
-    if (!TakeTextLogRecord(rows))
+    if (!TakeLogRecord(rows))
         return true;
     const LogSampleData sample{LogSampleTime, &LogValues, &LogReceived, &LogCounterIsCounter, &LogCounterState};
-    const bool kept = WriteKeptLogRecords(error);
-    return WriteTextLogRecords(LogBuffers, LogFolder(), sample, LogOptions(), kept ? error : nullptr) && kept;
+    AddTextLogRecord(LogBuffers, sample, LogOptions(), LogRecordSerial);
+    AddUserTextLogRecords();
+    if (TextLogFilesInUse().isEmpty() && KeptLogBuffers.IsEmpty())
+        return true;
+    return WriteTextLogs(error);
 }
 
-bool TFormDeviceLogic::WriteKeptLogRecords(QString* error)
+QList<TextLogFile*> TFormDeviceLogic::TextLogFilesInUse()
 {
-    bool ok = true;
-    for (auto set = KeptLogBuffers.begin(); set != KeptLogBuffers.end();) {
-        bool written = true;
-        for (auto& file : set->Files)
-            if (file && !file->Write(ok && written ? error : nullptr))
-                written = false;
-        ok = ok && written;
-        set = written ? KeptLogBuffers.erase(set) : set + 1;
-    }
-    return ok;
+    QList<TextLogFile*> files = OpenFiles(LogBuffers);
+    for (TextLogSet& user : UserLogBuffers)
+        files += OpenFiles(user);
+    return files;
+}
+
+bool TFormDeviceLogic::WriteTextLogs(QString* error)
+{
+    return ::WriteTextLogs(KeptLogBuffers, TextLogFilesInUse(), LogFolder(), error);
+}
+
+QList<qint64> TFormDeviceLogic::LogRecordsKept()
+{
+    return KeptLogBuffers.Records(TextLogFilesInUse()) + LogWorkbook.UnsavedRecords()
+           + UserLogWorkbook.UnsavedRecords();
+}
+
+void TFormDeviceLogic::UpdateLogWrites(const QString& reason)
+{
+    LogWrites.SetNoticeKey(LogNoticeKey());
+    // The device's and its users' logs keep the same records: each counts once.
+    LogWrites.Kept(DistinctRecords(LogRecordsKept()), reason);
 }
 
 void TFormDeviceLogic::CloseLogs()
 {
     QString reason;
-    QString where;
-    bool ok = true;
-    if (LogRecordsNotWritten() > 0) {
-        ok = WriteKeptLogRecords(&reason);
-        if (!ok && !KeptLogBuffers.isEmpty())
-            for (const auto& file : KeptLogBuffers.first().Files)
-                if (file && where.isEmpty())
-                    where = file->Path();
-        const auto write = [&](TextLogSet& set) {
-            for (auto& file : set.Files) {
-                QString why;
-                if (file && !file->Write(&why) && ok) {
-                    ok = false;
-                    reason = why;
-                    where = file->Path();
-                }
-            }
-        };
-        write(LogBuffers);
-        for (TextLogSet& user : UserLogBuffers)
-            write(user);
-    }
+    if (!KeptLogBuffers.Records(TextLogFilesInUse()).isEmpty())
+        WriteTextLogs(&reason);
+    QList<qint64> lost = KeptLogBuffers.Records(TextLogFilesInUse());
+    QString where = KeptLogBuffers.FirstPathKeeping(TextLogFilesInUse());
     QString bookLog;
     QString bookReason;
-    const int lostRows = LogWorkbook.Close(&bookLog, &bookReason) + UserLogWorkbook.Close(&bookLog, &bookReason);
-    if (ok && lostRows > 0) {
+    lost += LogWorkbook.Close(&bookLog, &bookReason);
+    lost += UserLogWorkbook.Close(&bookLog, &bookReason);
+    if (where.isEmpty()) {
         where = bookLog;
         reason = bookReason;
     }
-    // Only a close with the disk still full loses records, and says so.
-    if (!ok || lostRows > 0)
-        LogWriteFailures::ReportLost(std::max(LogRecordsNotWritten(), lostRows), where, reason);
-    KeptLogBuffers.clear();
+    // Only a close with the disk still full loses records, and says how many.
+    LogWriteFailures::ReportLost(DistinctRecords(lost), where, reason);
+    KeptLogBuffers.Clear();
     FreeLogBuffers();
     LogWrites.Reset();
 }
@@ -158,20 +149,10 @@ bool TFormDeviceLogic::OpenLogFiles(bool continueToday, QString* error)
     if (LogFileFormat != lffText && LogFileFormat != lffCsv)
         return true;
     // Records the disk refused stay with the logs they belong to: one more try now, else they
-    // are kept and written before the records of the new logs.
-    if (LogRecordsNotWritten() > 0) {
-        const auto keep = [this](TextLogSet& set) {
-            bool written = true;
-            for (auto& file : set.Files)
-                if (file && !file->Write(nullptr))
-                    written = false;
-            if (!written)
-                KeptLogBuffers.append(std::move(set));
-        };
-        keep(LogBuffers);
-        for (TextLogSet& user : UserLogBuffers)
-            keep(user);
-    }
+    // are kept and written before the records of the new logs, which are named beside them.
+    QString reason;
+    KeptLogBuffers.Keep(TextLogFilesInUse(), &reason);
+    UpdateLogWrites(reason);
     FreeLogBuffers();
     AllocLogBuffers();
     if (!Users.isEmpty())
@@ -179,7 +160,7 @@ bool TFormDeviceLogic::OpenLogFiles(bool continueToday, QString* error)
     if (!MonEnabled || !Connection)
         return true;
     const TextLogSpec spec = LogSpec();
-    const auto rows = OpenTextLogSet(LogBuffers, spec, continueToday, error);
+    const auto rows = OpenTextLogSet(LogBuffers, spec, continueToday, error, &KeptLogBuffers);
     if (!rows)
         return false;
     LogRows = *rows;

@@ -39,33 +39,16 @@ TextLogSpec UserSpec(const TFormDeviceLogic& device)
 
 // --- the device's workbook -------------------------------------------------------------------
 
-int TFormDeviceLogic::WorkbookRecordsNotSaved() const
-{
-    // The users' workbook holds the same records as the device's.
-    return std::max(LogWorkbook.UnsavedRecords(), UserLogWorkbook.UnsavedRecords());
-}
-
 // A workbook's record reaches the disk with its save in the background, which tells its outcome
 // later: a refused save keeps the records for the next one and is shown once, and the notice
 // goes when no workbook of the device holds refused records any more.
 static void WatchWorkbookSaves(TFormDeviceLogic& device)
 {
     const auto ended = [&device](const WorkbookSaveOutcome& outcome) {
-        device.LogWrites.SetNoticeKey(device.LogNoticeKey());
-        device.LogWrites.WorkbookSaveEnded(outcome, device.WorkbookRecordsNotSaved());
+        device.UpdateLogWrites(outcome.Saved ? QString() : outcome.Path + QStringLiteral(": ") + outcome.Error);
     };
     device.LogWorkbook.SaveEnded = ended;
     device.UserLogWorkbook.SaveEnded = ended;
-}
-
-// A new workbook the disk refused stays in memory and is saved with the next record; the user
-// learns of it as of any refused write.
-static void ReportWorkbookBegun(TFormDeviceLogic& device, const WorkbookLog& log)
-{
-    if (log.SaveError().isEmpty())
-        return;
-    device.LogWrites.SetNoticeKey(device.LogNoticeKey());
-    device.LogWrites.Failed(log.FileName() + QStringLiteral(": ") + log.SaveError(), 0);
 }
 
 bool TFormDeviceLogic::OpenLogWorkbook(bool continueToday, QString* error)
@@ -77,26 +60,38 @@ bool TFormDeviceLogic::OpenLogWorkbook(bool continueToday, QString* error)
     // The workbook in use is kept by the log when the disk refused its rows.
     WatchWorkbookSaves(*this);
     const auto rows = LogWorkbook.Open(LogSpec(), continueToday, error);
+    // A new workbook the disk refused stays in memory and is saved with the next record.
+    UpdateLogWrites(LogWorkbook.SaveError());
     if (!rows)
         return false;
-    ReportWorkbookBegun(*this, LogWorkbook);
     LogRows = *rows;
     return true;
 }
 
 bool TFormDeviceLogic::WriteExcelLogRecord(int rows, QString* error)
 {
-    if (!LogWorkbook.IsOpen())
+    if (!LogWorkbook.IsOpen() || !TakeLogRecord(rows))
         return true;
-    if (!AcceptLogRecord(rows, LogRows, LogRowLimit(), LogRecordWritten))
-        return true;
-    LogRecordWritten = true;
     const LogSampleData sample{LogSampleTime, &LogValues, &LogReceived, &LogCounterIsCounter, &LogCounterState};
-    QList<SheetRow> sheetRows = SampleSheetRows(sample, DeviceLogItems, LogOptions());
+    bool ok = LogWorkbook.WriteRows(SampleSheetRows(sample, DeviceLogItems, LogOptions()), LogOptions(), error,
+                                    LogRecordSerial);
+    if (!UserLogWorkbook.IsOpen())
+        return ok;
+    // The users' rows of the same record.
+    const QStringList parts = UserSheetParts(UserNameParts());
+    QList<SheetRow> sheetRows;
+    for (int u = 0; u < parts.size(); ++u) {
+        const UserSample user = UserSampleOf(*this, u);
+        const LogSampleData userSample{LogSampleTime, &user.Values, &UserLogReceived, &user.CounterIsCounter,
+                                       &user.CounterState};
+        sheetRows << SampleSheetRows(userSample, UserLogItems, LogOptions(), parts[u] + u'.');
+    }
     QString reason;
-    const bool ok = LogWorkbook.WriteRows(sheetRows, LogOptions(), &reason);
-    if (!ok && error)
-        *error = reason;
+    if (!UserLogWorkbook.WriteRows(sheetRows, LogOptions(), &reason, LogRecordSerial) && ok) {
+        ok = false;
+        if (error)
+            *error = reason;
+    }
     return ok;
 }
 
@@ -129,7 +124,7 @@ bool TFormDeviceLogic::OpenUserTextLogFiles(bool continueToday, QString* error)
     UserLogBuffers.clear();
     if (!MonEnabled || !Connection)
         return true;
-    const auto rows = OpenTextLogSet(LogBuffers, LogSpec(), continueToday, error);
+    const auto rows = OpenTextLogSet(LogBuffers, LogSpec(), continueToday, error, &KeptLogBuffers);
     if (!rows)
         return false;
     int used = *rows;
@@ -139,7 +134,7 @@ bool TFormDeviceLogic::OpenUserTextLogFiles(bool continueToday, QString* error)
         // The user's logs carry the device's date stamp and the user's name part.
         spec.DateStamp = LogNameStamp(LogDateStamp, LogBuffers.Suffix) + u'.' + part;
         TextLogSet set;
-        const auto userRows = OpenTextLogSet(set, spec, continueToday, error);
+        const auto userRows = OpenTextLogSet(set, spec, continueToday, error, &KeptLogBuffers);
         if (!userRows) {
             UserLogBuffers.clear();
             LogBuffers.Clear();
@@ -152,24 +147,20 @@ bool TFormDeviceLogic::OpenUserTextLogFiles(bool continueToday, QString* error)
     return true;
 }
 
-bool TFormDeviceLogic::WriteUserTextLogRecord(int rows, QString* error)
+void TFormDeviceLogic::AddUserTextLogRecords()
 {
-    if (!TakeTextLogRecord(rows))
-        return true;
-    const LogSampleData sample{LogSampleTime, &LogValues, &LogReceived, &LogCounterIsCounter, &LogCounterState};
-    bool ok = WriteTextLogRecords(LogBuffers, LogFolder(), sample, LogOptions(), error);
     for (int u = 0; u < UserLogBuffers.size(); ++u) {
         const UserSample user = UserSampleOf(*this, u);
         const LogSampleData userSample{LogSampleTime, &user.Values, &UserLogReceived, &user.CounterIsCounter,
                                        &user.CounterState};
-        QString reason;
-        if (!WriteTextLogRecords(UserLogBuffers[u], LogFolder(), userSample, LogOptions(), &reason) && ok) {
-            ok = false;
-            if (error)
-                *error = reason;
-        }
+        AddTextLogRecord(UserLogBuffers[u], userSample, LogOptions(), LogRecordSerial);
     }
-    return ok;
+}
+
+bool TFormDeviceLogic::WriteUserTextLogRecord(int rows, QString* error)
+{
+    // The device's and the users' lines go through the one writer of text logs.
+    return WriteTextLogRecord(rows, error);
 }
 
 bool TFormDeviceLogic::OpenUserLogWorkbooks(bool continueToday, QString* error)
@@ -181,9 +172,9 @@ bool TFormDeviceLogic::OpenUserLogWorkbooks(bool continueToday, QString* error)
     }
     WatchWorkbookSaves(*this);
     const auto rows = LogWorkbook.Open(LogSpec(), continueToday, error);
+    UpdateLogWrites(LogWorkbook.SaveError());
     if (!rows)
         return false;
-    ReportWorkbookBegun(*this, LogWorkbook);
     // Without a per-user category there is no users' sheet to keep: the device logs alone
     // (a workbook cannot lose its last sheet).
     if (CategorySheets(UserLogItems).isEmpty()) {
@@ -227,41 +218,19 @@ bool TFormDeviceLogic::OpenUserLogWorkbooks(bool continueToday, QString* error)
                 book.deleteSheet(*sheet);
     };
     const auto userRows = UserLogWorkbook.Open(spec, continueToday, error);
+    UpdateLogWrites(UserLogWorkbook.SaveError());
     if (!userRows) {
         CloseLogWorkbook();
         return false;
     }
-    ReportWorkbookBegun(*this, UserLogWorkbook);
     LogRows = std::max(*rows, *userRows);
     return true;
 }
 
 bool TFormDeviceLogic::WriteUserExcelLogRecord(int rows, QString* error)
 {
-    if (!UserLogWorkbook.IsOpen())
-        return WriteExcelLogRecord(rows, error);
-    if (!LogWorkbook.IsOpen())
-        return true;
-    if (!AcceptLogRecord(rows, LogRows, LogRowLimit(), LogRecordWritten))
-        return true;
-    // The device's own rows, exactly as without users.
-    LogRecordWritten = false;
-    bool ok = WriteExcelLogRecord(rows, error);
-    const QStringList parts = UserSheetParts(UserNameParts());
-    QList<SheetRow> sheetRows;
-    for (int u = 0; u < parts.size(); ++u) {
-        const UserSample user = UserSampleOf(*this, u);
-        const LogSampleData userSample{LogSampleTime, &user.Values, &UserLogReceived, &user.CounterIsCounter,
-                                       &user.CounterState};
-        sheetRows << SampleSheetRows(userSample, UserLogItems, LogOptions(), parts[u] + u'.');
-    }
-    QString reason;
-    if (!UserLogWorkbook.WriteRows(sheetRows, LogOptions(), &reason) && ok) {
-        ok = false;
-        if (error)
-            *error = reason;
-    }
-    return ok;
+    // The device's and the users' rows go through the one writer of workbook logs.
+    return WriteExcelLogRecord(rows, error);
 }
 
 void TFormDeviceLogic::CloseUserLogWorkbook()

@@ -41,24 +41,26 @@ QStringList SplitLines(const QString& text)
     return lines;
 }
 
-// Every name of the set with that suffix, enabled or not.
-bool AnyLogExists(const TextLogSpec& spec, int suffix, bool enabledOnly)
+// Every name of the set with that suffix, enabled or not; with taken, also a name a kept log
+// will take.
+bool AnyLogExists(const TextLogSpec& spec, int suffix, bool enabledOnly, const KeptTextLogs* taken = nullptr)
 {
     for (int c = 0; c < LogCategoryCount; ++c) {
         const auto category = TLogCategory(c);
         if (enabledOnly && !LogCategoryEnabled(spec.Items, category))
             continue;
-        if (QFileInfo::exists(TextLogName(spec.Folder, spec.Stem, spec.DateStamp, suffix, category, spec.Format)))
+        const QString name = TextLogName(spec.Folder, spec.Stem, spec.DateStamp, suffix, category, spec.Format);
+        if (QFileInfo::exists(name) || (taken && taken->Takes(name)))
             return true;
     }
     return false;
 }
 
-// The first suffix whose names no log of any category takes.
-int FirstFreeSuffix(const TextLogSpec& spec)
+// The first suffix whose names no log of any category takes, on the disk or kept.
+int FirstFreeSuffix(const TextLogSpec& spec, const KeptTextLogs* taken)
 {
     int suffix = 0;
-    while (AnyLogExists(spec, suffix, false))
+    while (AnyLogExists(spec, suffix, false, taken))
         ++suffix;
     return suffix;
 }
@@ -258,8 +260,10 @@ void TextLogFile::SetHeaderLine(const QString& line)
         m_tail[0] = line;
 }
 
-void TextLogFile::AppendRecord(const QString& line, bool appendEof)
+void TextLogFile::AppendRecord(const QString& line, bool appendEof, qint64 record)
 {
+    if (record >= 0)
+        m_pendingRecords.append(record);
     if (appendEof && !m_tail.isEmpty() && m_tail.last() == kEof)
         m_tail.last() = line;
     else
@@ -322,6 +326,7 @@ bool TextLogFile::Write(QString* error)
     file.close();
 
     m_onDisk = true;
+    m_pendingRecords.clear();
     m_needsLineBreak = false;
     if (!m_tail.isEmpty() && m_tail.last() == kEof) {
         m_diskLines += int(m_tail.size()) - 1;
@@ -340,9 +345,91 @@ bool TextLogFile::Write(QString* error)
     return true;
 }
 
+QList<TextLogFile*> OpenFiles(TextLogSet& set)
+{
+    QList<TextLogFile*> files;
+    for (auto& file : set.Files)
+        if (file)
+            files.append(&*file);
+    return files;
+}
+
+// --- kept logs -------------------------------------------------------------------------------
+
+void KeptTextLogs::Keep(const QList<TextLogFile*>& current, QString* error)
+{
+    // A log that never took a record is not created by the change.
+    if (!Records(current).isEmpty())
+        Write(current, error);
+    QList<TextLogFile> kept;
+    for (TextLogFile* file : current)
+        if (!file->PendingRecords().isEmpty())
+            kept.append(std::move(*file));
+    if (!kept.isEmpty())
+        m_changes.append(std::move(kept));
+}
+
+bool KeptTextLogs::Takes(const QString& path) const
+{
+    for (const auto& change : m_changes)
+        for (const TextLogFile& file : change)
+            if (file.Path() == path)
+                return true;
+    return false;
+}
+
+bool KeptTextLogs::Write(const QList<TextLogFile*>& current, QString* error)
+{
+    const auto writeAll = [&](const QList<TextLogFile*>& files) {
+        bool ok = true;
+        for (TextLogFile* file : files) {
+            QString reason;
+            if (!file->Write(&reason) && ok) {
+                ok = false;
+                if (error)
+                    *error = reason;
+            }
+        }
+        return ok;
+    };
+    while (!m_changes.isEmpty()) {
+        QList<TextLogFile*> files;
+        for (TextLogFile& file : m_changes.first())
+            files.append(&file);
+        if (!writeAll(files))
+            return false;
+        m_changes.removeFirst();
+    }
+    return writeAll(current);
+}
+
+QList<qint64> KeptTextLogs::Records(const QList<TextLogFile*>& current) const
+{
+    QList<qint64> records;
+    for (const auto& change : m_changes)
+        for (const TextLogFile& file : change)
+            records += file.PendingRecords();
+    for (const TextLogFile* file : current)
+        records += file->PendingRecords();
+    return records;
+}
+
+QString KeptTextLogs::FirstPathKeeping(const QList<TextLogFile*>& current) const
+{
+    for (const auto& change : m_changes)
+        for (const TextLogFile& file : change)
+            if (!file.PendingRecords().isEmpty())
+                return file.Path();
+    for (const TextLogFile* file : current)
+        if (!file->PendingRecords().isEmpty())
+            return file->Path();
+    return {};
+}
+
 // --- opening a device's logs -------------------------------------------------------------------
 
-std::optional<int> OpenTextLogSet(TextLogSet& set, const TextLogSpec& spec, bool continueToday, QString* error)
+std::optional<int> OpenTextLogSet(TextLogSet& set, const TextLogSpec& spec, bool continueToday, QString* error,
+                                  const KeptTextLogs* taken)
 {
     set.Clear();
     set.Format = spec.Format;
@@ -387,7 +474,7 @@ std::optional<int> OpenTextLogSet(TextLogSet& set, const TextLogSpec& spec, bool
         }
     }
 
-    set.Suffix = FirstFreeSuffix(spec);
+    set.Suffix = FirstFreeSuffix(spec, taken);
     for (int c = 0; c < LogCategoryCount; ++c) {
         const auto category = TLogCategory(c);
         if (!LogCategoryEnabled(spec.Items, category))

@@ -57,8 +57,11 @@ public:
     // change: a continued log keeps the header on disk.
     void SetHeaderLine(const QString& line);
     // A record: replaces the final "EOF" line when there is one and appendEof is on, otherwise
-    // follows the last line; then "EOF" again with appendEof.
-    void AppendRecord(const QString& line, bool appendEof);
+    // follows the last line; then "EOF" again with appendEof. record: the owner's number of the
+    // record, kept with the line until it is written.
+    void AppendRecord(const QString& line, bool appendEof, qint64 record = -1);
+    // The records whose lines wait to be written.
+    const QList<qint64>& PendingRecords() const { return m_pendingRecords; }
 
     // Writes what is pending after the part on disk, then flushes it to the disk. A new log is
     // created (never over an existing file); a continued log must still exist. On failure the
@@ -80,6 +83,7 @@ private:
     // The file holds a final "EOF" line right after the part that stays.
     bool m_eofOnDisk = false;
     QStringList m_tail;
+    QList<qint64> m_pendingRecords;
 };
 
 // The text or CSV logs of one device: one per enabled category.
@@ -103,6 +107,31 @@ struct TextLogSet {
     }
 };
 
+// The text or CSV logs of one owner (a device with its users' logs, the summary) across its
+// file changes: the files a change left with records the disk refused wait here, and every
+// write of the owner goes through Write, so that they reach the disk first, oldest first, and
+// no newer file of a log is written while an older one waits.
+class KeptTextLogs {
+public:
+    // A file change: the files in use are written once more (after the kept ones); those that
+    // still hold records are kept.
+    void Keep(const QList<TextLogFile*>& current, QString* error = nullptr);
+    // A name a kept file will take: new logs are named against these as against the disk.
+    bool Takes(const QString& path) const;
+    // Writes the kept files, the oldest change first, then current; a change not written whole
+    // stops the ones after it. False with the first failure's reason.
+    bool Write(const QList<TextLogFile*>& current, QString* error);
+    // The records the kept files and current still hold, each once.
+    QList<qint64> Records(const QList<TextLogFile*>& current) const;
+    // The first file that still holds records (empty when none).
+    QString FirstPathKeeping(const QList<TextLogFile*>& current) const;
+    bool IsEmpty() const { return m_changes.isEmpty(); }
+    void Clear() { m_changes.clear(); }
+
+private:
+    QList<QList<TextLogFile>> m_changes;
+};
+
 // What opening a device's text or CSV logs needs to know.
 struct TextLogSpec {
     QString Folder;        // LogFilePath
@@ -123,6 +152,10 @@ struct TextLogSpec {
 // today exists goes on (the newest set of today's names); only missing ones begin from their
 // template. Without it (or when an existing log cannot be read, or an input log's header is
 // not the one the input columns give now) all begin from their
-// templates under the first free name, never over an existing log. Returns the rows in use
-// (LogRows), or nullopt with the reason when a template cannot be read. Nothing is written.
-std::optional<int> OpenTextLogSet(TextLogSet& set, const TextLogSpec& spec, bool continueToday, QString* error);
+// templates under the first free name, never over an existing log nor a name a kept log
+// (taken) will take. Returns the rows in use (LogRows), or nullopt with the reason when a
+// template cannot be read. Nothing is written.
+std::optional<int> OpenTextLogSet(TextLogSet& set, const TextLogSpec& spec, bool continueToday, QString* error,
+                                  const KeptTextLogs* taken = nullptr);
+// The files of a set that are open.
+QList<TextLogFile*> OpenFiles(TextLogSet& set);

@@ -71,8 +71,7 @@ QString BuildLogRecordLine(const LogSampleData& sample, TLogCategory category, Q
     return line;
 }
 
-bool WriteTextLogRecords(TextLogSet& set, const QString& folder, const LogSampleData& sample,
-                         const LoggingOptions& options, QString* error)
+void AddTextLogRecord(TextLogSet& set, const LogSampleData& sample, const LoggingOptions& options, qint64 record)
 {
     const QChar separator = LogSeparator(set.Format);
     const bool statusWords = options.InsertEmptyRow || options.AppendEOFLine;
@@ -82,23 +81,25 @@ bool WriteTextLogRecords(TextLogSet& set, const QString& folder, const LogSample
             continue;
         const auto category = TLogCategory(c);
         if ((*sample.Received)[c] || options.InsertEmptyRow)
-            file->AppendRecord(BuildLogRecordLine(sample, category, separator, statusWords), options.AppendEOFLine);
+            file->AppendRecord(BuildLogRecordLine(sample, category, separator, statusWords), options.AppendEOFLine,
+                               record);
     }
+}
+
+bool WriteTextLogs(KeptTextLogs& kept, const QList<TextLogFile*>& current, const QString& folder, QString* error)
+{
     if (!QDir().mkpath(folder)) {
         if (error)
             *error = QStringLiteral("Cannot create the folder ") + folder;
         return false;
     }
-    bool ok = true;
-    for (auto& file : set.Files) {
-        if (!file)
-            continue;
-        QString reason;
-        if (!file->Write(&reason) && ok) {
-            ok = false;
-            if (error)
-                *error = reason;
-        }
-    }
-    return ok;
+    return kept.Write(current, error);
+}
+
+bool WriteTextLogRecords(TextLogSet& set, const QString& folder, const LogSampleData& sample,
+                         const LoggingOptions& options, QString* error)
+{
+    AddTextLogRecord(set, sample, options);
+    KeptTextLogs none;
+    return WriteTextLogs(none, OpenFiles(set), folder, error);
 }

@@ -31,7 +31,11 @@ struct LogSampleData {
 QString BuildLogRecordLine(const LogSampleData& sample, TLogCategory category, QChar separator, bool statusWords);
 
 // Adds the sample's line to every log of the set (a category whose data did not arrive only
-// with InsertEmptyRow), creates the folder and writes every log. False with the first failure;
-// the logs that could be written are.
+// with InsertEmptyRow); record: the owner's number of the record.
+void AddTextLogRecord(TextLogSet& set, const LogSampleData& sample, const LoggingOptions& options, qint64 record = -1);
+// Creates the folder, then writes the owner's kept logs and current through kept. False with
+// the first failure; the logs that could be written are.
+bool WriteTextLogs(KeptTextLogs& kept, const QList<TextLogFile*>& current, const QString& folder, QString* error);
+// AddTextLogRecord, then writes every log of the set.
 bool WriteTextLogRecords(TextLogSet& set, const QString& folder, const LogSampleData& sample,
                          const LoggingOptions& options, QString* error);

@@ -199,8 +199,9 @@ QList<SheetRow> SampleSheetRows(const LogSampleData& sample, const TLogItems& it
 void WorkbookRecordSaves::Ended(const WorkbookSaveOutcome& outcome)
 {
     m_running = std::max(0, m_running - outcome.Requests);
-    if (outcome.Saved)
-        m_unsaved = std::min(m_unsaved, m_running);
+    // The records of the saves still running are the last ones put.
+    if (outcome.Saved && m_unsaved.size() > m_running)
+        m_unsaved = m_unsaved.mid(m_unsaved.size() - m_running);
 }
 
 WorkbookLog::WorkbookLog() : m_book(std::make_unique<WorkbookFile>())
@@ -243,15 +244,34 @@ bool WorkbookLog::IsOpen() const
 
 QString WorkbookLog::FileName() const
 {
-    return m_unnamed ? NameOf(FreeNameSuffix([this](int suffix) { return NameOf(suffix); })) : m_book->fileName();
+    if (!m_unnamed)
+        return m_book->fileName();
+    // The kept workbooks that have no file yet take the free names before it.
+    const auto taken = [this](int suffix) {
+        if (QFileInfo::exists(NameOf(suffix)))
+            return true;
+        for (const KeptBook& kept : m_kept)
+            if (kept.Name == NameOf(suffix))
+                return true;
+        return false;
+    };
+    int suffix = 0;
+    for (int unnamed = int(std::count_if(m_kept.begin(), m_kept.end(), [](const KeptBook& k) { return k.Name.isEmpty(); }));;
+         ++suffix) {
+        if (taken(suffix))
+            continue;
+        if (unnamed-- == 0)
+            break;
+    }
+    return NameOf(suffix);
 }
 
-int WorkbookLog::UnsavedRecords() const
+QList<qint64> WorkbookLog::UnsavedRecords() const
 {
-    int records = m_saves.Refused();
+    QList<qint64> records;
     for (const KeptBook& kept : m_kept)
         records += kept.Records;
-    return records;
+    return records + m_saves.Refused();
 }
 
 QString WorkbookLog::NameOf(int suffix) const
@@ -292,7 +312,7 @@ bool WorkbookLog::SaveBook(KeptBook& kept, QString* error)
             *error = e.message();
         return false;
     }
-    kept.Records = 0;
+    kept.Records.clear();
     return true;
 }
 
@@ -316,9 +336,11 @@ void WorkbookLog::Retire()
 {
     // A file change or a close waits for the saves running.
     m_book->waitForSaves();
-    if (m_book->isOpen() && (m_saves.Refused() > 0 || m_unnamed)) {
+    if (m_book->isOpen() && (!m_saves.Refused().isEmpty() || m_unnamed)) {
         QString reason;
-        if (!SaveCurrent(&reason) && m_saves.Refused() > 0) {
+        // While older workbooks wait it is not saved (nor named) before them.
+        const bool saved = m_kept.empty() && SaveCurrent(&reason);
+        if (!saved && !m_saves.Refused().isEmpty()) {
             // The disk still refuses the rows: the workbook is kept and saved before the new one.
             KeptBook kept;
             kept.Name = m_unnamed ? QString() : m_book->fileName();
@@ -348,7 +370,8 @@ void WorkbookLog::BeginNew()
     Headers();
     m_unnamed = true;
     m_suffix = 0;
-    if (SaveCurrent(&m_saveError))
+    // A new workbook takes its name with its first save, after the kept ones took theirs.
+    if (m_kept.empty() && SaveCurrent(&m_saveError))
         m_saveError.clear();
 }
 
@@ -409,26 +432,23 @@ std::optional<int> WorkbookLog::Open(const TextLogSpec& spec, bool continueToday
 
 bool WorkbookLog::SaveKeptBooks(QString* error)
 {
-    bool ok = true;
     for (auto it = m_kept.begin(); it != m_kept.end();) {
         QString reason;
-        if (SaveBook(*it, &reason)) {
-            it = m_kept.erase(it);
-            continue;
+        if (!SaveBook(*it, &reason)) {
+            if (error)
+                *error = (it->Name.isEmpty() ? it->NameOf(0) : it->Name) + QStringLiteral(": ") + reason;
+            return false;
         }
-        if (ok && error)
-            *error = (it->Name.isEmpty() ? it->NameOf(0) : it->Name) + QStringLiteral(": ") + reason;
-        ok = false;
-        ++it;
+        it = m_kept.erase(it);
     }
-    return ok;
+    return true;
 }
 
 bool WorkbookLog::SaveKept(QString* error)
 {
     m_book->waitForSaves();
     bool ok = SaveKeptBooks(error);
-    if (m_book->isOpen() && (m_saves.Refused() > 0 || m_unnamed)) {
+    if (ok && m_book->isOpen() && (!m_saves.Refused().isEmpty() || m_unnamed)) {
         QString reason;
         const QString name = FileName();
         if (!SaveCurrent(&reason)) {
@@ -440,7 +460,7 @@ bool WorkbookLog::SaveKept(QString* error)
     return ok;
 }
 
-bool WorkbookLog::WriteRows(const QList<SheetRow>& rows, const LoggingOptions& options, QString* error)
+bool WorkbookLog::WriteRows(const QList<SheetRow>& rows, const LoggingOptions& options, QString* error, qint64 record)
 {
     if (!m_book->isOpen())
         return true;
@@ -462,20 +482,21 @@ bool WorkbookLog::WriteRows(const QList<SheetRow>& rows, const LoggingOptions& o
             *error = e.message();
         return false;
     }
-    m_saves.Put();
+    m_saves.Put(record);
     // The kept workbooks first, so each log gets its rows in order (they are only there while
-    // the disk refuses them).
-    bool ok = SaveKeptBooks(error);
+    // the disk refuses them); while one waits, this one keeps its rows.
+    if (!SaveKeptBooks(error))
+        return false;
     if (m_unnamed) {
         // A workbook that has no file yet takes its name with a save made here.
         QString reason;
         const QString name = FileName();
         if (!SaveCurrent(&reason)) {
-            if (ok && error)
+            if (error)
                 *error = name + QStringLiteral(": ") + reason;
             return false;
         }
-        return ok;
+        return true;
     }
     // The save of the record runs beside polling: its cost grows with the workbook.
     m_saves.Asked();
@@ -483,26 +504,26 @@ bool WorkbookLog::WriteRows(const QList<SheetRow>& rows, const LoggingOptions& o
         m_book->saveInBackground();
     } catch (const WorkbookError& e) {
         m_saves.Ended({false, m_book->fileName(), e.message(), 1});
-        if (ok && error)
+        if (error)
             *error = e.message();
         return false;
     }
-    return ok;
+    return true;
 }
 
-int WorkbookLog::Close(QString* lostLog, QString* reason)
+QList<qint64> WorkbookLog::Close(QString* lostLog, QString* reason)
 {
     QString why;
     // SaveKept waits for the saves running: a close never cuts one short.
     SaveKept(&why);
-    int lost = 0;
+    QList<qint64> lost;
     for (KeptBook& kept : m_kept) {
         lost += kept.Records;
         Unwatch(*kept.Book);
         if (lostLog && lostLog->isEmpty())
             *lostLog = kept.Name.isEmpty() ? kept.NameOf(0) : kept.Name;
     }
-    if (m_book->isOpen() && m_saves.Refused() > 0) {
+    if (m_book->isOpen() && !m_saves.Refused().isEmpty()) {
         lost += m_saves.Refused();
         if (lostLog && lostLog->isEmpty())
             *lostLog = FileName();

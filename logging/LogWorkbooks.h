@@ -5,10 +5,12 @@
 #include "logging/LogRecordWriter.h"
 #include "logging/LogTypes.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -85,17 +87,22 @@ QStringList CategorySheets(const TLogItems& items, const QString& sheetPrefix = 
 // order they were asked for, and one that succeeds brought every record put before it.
 class WorkbookRecordSaves {
 public:
-    void Put() { ++m_unsaved; }
+    // record: the owner's number of the record put.
+    void Put(qint64 record) { m_unsaved.append(record); }
     void Asked() { ++m_running; }
     // A save asked for in the background ended.
     void Ended(const WorkbookSaveOutcome& outcome);
     // A save on the log's own thread brought every record.
-    void Saved() { m_unsaved = m_running = 0; }
+    void Saved()
+    {
+        m_unsaved.clear();
+        m_running = 0;
+    }
     // Records not on the disk and in no save still running: refused, or never asked for.
-    int Refused() const { return m_unsaved - m_running; }
+    QList<qint64> Refused() const { return m_unsaved.mid(0, std::max<qsizetype>(0, m_unsaved.size() - m_running)); }
 
 private:
-    int m_unsaved = 0;
+    QList<qint64> m_unsaved;
     int m_running = 0;
 };
 
@@ -107,16 +114,18 @@ public:
     WorkbookLog& operator=(const WorkbookLog&) = delete;
 
     // Continue today's newest workbook when continueToday, it opens and its input headers are
-    // today's; otherwise a new one from the template under the first free name, saved at once.
-    // A workbook in use with rows the disk refused is kept and saved before the new one.
+    // today's; otherwise a new one from the template under the first free name, saved at once
+    // unless kept workbooks wait (it takes its name after theirs). A workbook in use with rows
+    // the disk refused is kept and saved before the new one.
     // Returns LogRows, or nullopt with the reason when the template cannot be opened. A new
     // workbook the disk refuses stays in memory (SaveError) and is saved with the next write.
     std::optional<int> Open(const TextLogSpec& spec, bool continueToday, QString* error);
-    // Puts every row into its sheet, then saves the kept workbooks and this one: this one in
-    // the background once it has a file (SaveEnded tells how that save ended). Before the
-    // first row, a sheet that has no room left moves the log on to a new workbook. False with
-    // the reason when a save made here failed (the rows stay for the next save).
-    bool WriteRows(const QList<SheetRow>& rows, const LoggingOptions& options, QString* error);
+    // Puts every row of the record into its sheet, then saves the kept workbooks, oldest first,
+    // and this one once none waits: in the background once it has a file (SaveEnded tells how
+    // that save ended). Before the first row, a sheet that has no room left moves the log on
+    // to a new workbook. False with the reason when a save made here failed (the rows stay for
+    // the next save).
+    bool WriteRows(const QList<SheetRow>& rows, const LoggingOptions& options, QString* error, qint64 record = -1);
     // Waits for the saves of the workbook in use; their outcomes are told before it returns.
     void WaitForSaves();
     // Saves the kept workbooks, oldest first, then this one when it has unsaved rows. False with
@@ -124,7 +133,7 @@ public:
     bool SaveKept(QString* error);
     // Waits for the saves running, saves what is unsaved a last time and closes; returns the
     // records the disk still refused (lost), and their log and reason.
-    int Close(QString* lostLog = nullptr, QString* reason = nullptr);
+    QList<qint64> Close(QString* lostLog = nullptr, QString* reason = nullptr);
     bool IsOpen() const;
     // The name of the workbook in use (the one it will take while it could not be saved yet).
     QString FileName() const;
@@ -134,7 +143,7 @@ public:
     const QString& SaveError() const { return m_saveError; }
     // Records put into workbooks whose save the disk refused so far (a save still running
     // refused nothing yet).
-    int UnsavedRecords() const;
+    QList<qint64> UnsavedRecords() const;
 
     // The part added to the name ("Users" for a submeter's users workbook).
     QString NamePart;
@@ -157,7 +166,7 @@ private:
         std::unique_ptr<WorkbookFile> Book;
         QString Name; // the name it is saved under; empty: the first free name of NameOf
         std::function<QString(int)> NameOf;
-        int Records = 0;
+        QList<qint64> Records;
         int Suffix = 0; // of the free name taken
     };
 
@@ -171,7 +180,8 @@ private:
     void Retire();
     // Saves a workbook, naming a new one with the first free name; false with the reason.
     static bool SaveBook(KeptBook& book, QString* error);
-    // Saves the kept workbooks, oldest first; false with the first reason while any is refused.
+    // Saves the kept workbooks, oldest first, up to the first the disk refuses (no newer one is
+    // saved, or named, before it); false with its reason.
     bool SaveKeptBooks(QString* error);
     bool SaveCurrent(QString* error);
     // A workbook the log uses from now: its background saves are told to the log.

@@ -2,7 +2,8 @@
 
 #include "app/ShellHooks.h"
 
-#include <algorithm>
+#include <QSet>
+
 #include <cstdio>
 
 QString LogWriteFailures::NoticeText(const QString& reason)
@@ -11,35 +12,16 @@ QString LogWriteFailures::NoticeText(const QString& reason)
            + QStringLiteral(" (the records are kept and written as soon as there is room)");
 }
 
-void LogWriteFailures::Failed(const QString& reason, int records)
+void LogWriteFailures::Kept(int records, const QString& reason)
 {
-    m_recordsNotWritten += records;
-    if (m_noticeShown)
-        return;
-    m_noticeShown = true;
-    Shell().ShowNotice(m_noticeKey, NoticeText(reason));
-}
-
-void LogWriteFailures::Succeeded()
-{
-    m_recordsNotWritten = 0;
-    if (!m_noticeShown)
-        return;
-    m_noticeShown = false;
-    Shell().ClearNotice(m_noticeKey);
-}
-
-void LogWriteFailures::WorkbookSaveEnded(const WorkbookSaveOutcome& outcome, int recordsNotSaved)
-{
-    if (!outcome.Saved)
-        Failed(outcome.Path + QStringLiteral(": ") + outcome.Error, std::max(0, recordsNotSaved - m_recordsNotWritten));
-    else if (recordsNotSaved == 0)
-        Succeeded();
-}
-
-void LogWriteFailures::Reset()
-{
-    Succeeded();
+    m_recordsNotWritten = records;
+    if (records > 0 && !m_noticeShown) {
+        m_noticeShown = true;
+        Shell().ShowNotice(m_noticeKey, NoticeText(reason));
+    } else if (records == 0 && m_noticeShown) {
+        m_noticeShown = false;
+        Shell().ClearNotice(m_noticeKey);
+    }
 }
 
 void LogWriteFailures::ReportLost(int records, const QString& logName, const QString& reason)
@@ -49,4 +31,9 @@ void LogWriteFailures::ReportLost(int records, const QString& logName, const QSt
     std::fprintf(stderr, "Norvexa: %d log record(s) could not be written to %s when the log was closed: %s\n",
                  records, logName.toLocal8Bit().constData(), reason.toLocal8Bit().constData());
     std::fflush(stderr);
+}
+
+int DistinctRecords(const QList<qint64>& records)
+{
+    return int(QSet<qint64>(records.cbegin(), records.cend()).size());
 }

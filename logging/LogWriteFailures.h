@@ -1,35 +1,28 @@
 #pragma once
 
-#include "app/WorkbookFile.h"
-
+#include <QList>
 #include <QString>
 
 // The rule every log of the program follows when the disk refuses a write: logging goes on,
 // the records stay with the log they belong to for the next write, the user learns of the
-// failure once (a notice that stays until a write succeeds), and records that a close could
-// still not write are counted in the error output. A workbook saved on another path reports
-// the outcome of its save here as well.
+// failure once (a notice that shows exactly while records are kept), and records that a close
+// could still not write are counted, one by one, in the error output.
 class LogWriteFailures {
 public:
     // noticeKey: the key of the notice (below "log/"); the notice names what failed.
     void SetNoticeKey(const QString& key) { m_noticeKey = key; }
 
-    // A write that carried records failed: records is how many of them are new (kept from now on).
-    void Failed(const QString& reason, int records = 1);
-    // Everything kept so far reached its log: the notice goes.
-    void Succeeded();
-    // A workbook's save in the background ended; recordsNotSaved: what the log's workbooks
-    // still hold that no save brought to the disk (the notice goes only at 0).
-    void WorkbookSaveEnded(const WorkbookSaveOutcome& outcome, int recordsNotSaved);
-    // Logging stops: what is still kept was reported by the close (ReportLost); the counts and
+    // After every write or save of the log, and at a file change: records is how many records
+    // its files still keep because the disk refused them; reason why the last write failed.
+    void Kept(int records, const QString& reason);
+    // Logging stops: what is still kept was reported by the close (ReportLost); the count and
     // the notice go.
-    void Reset();
+    void Reset() { Kept(0, {}); }
     // A close that could not write what was kept: said in the error output with the count.
     static void ReportLost(int records, const QString& logName, const QString& reason);
 
-    // Records kept since the last write that succeeded.
+    // Records kept since the last write that brought them.
     int RecordsNotWritten() const { return m_recordsNotWritten; }
-    bool Failing() const { return m_recordsNotWritten > 0 || m_noticeShown; }
 
     static QString NoticeText(const QString& reason);
 
@@ -38,3 +31,7 @@ private:
     int m_recordsNotWritten = 0;
     bool m_noticeShown = false;
 };
+
+// The records that the files of one owner's logs still keep, each counted once although the
+// owner's logs (a device's own and its users', every category) keep the same record.
+int DistinctRecords(const QList<qint64>& records);

@@ -251,8 +251,11 @@ bool SummaryLog::BeginFromTemplates(QString* error)
     int suffix = 0;
     for (;; ++suffix) {
         bool taken = false;
+        // Nor a name a kept summary will take.
         for (int q = 0; q < SummaryQuantityCount; ++q)
-            taken = taken || (Kept(q) && QFileInfo::exists(FileName(q, suffix, false)));
+            taken = taken
+                    || (Kept(q)
+                        && (QFileInfo::exists(FileName(q, suffix, false)) || KeptFiles.Takes(FileName(q, suffix, false))));
         if (!taken)
             break;
     }
@@ -307,6 +310,7 @@ bool SummaryLog::WriteSummaryRow(QString* error)
     SummaryRowWritten = true;
     if (SummaryMembers.size() + 2 > kMaxColumns)
         return true;
+    ++m_rowSerial;
     QString reason;
     bool ok = true;
     if (SummaryFileFormat == lffExcel)
@@ -314,12 +318,8 @@ bool SummaryLog::WriteSummaryRow(QString* error)
     else if (SummaryFileFormat == lffText || SummaryFileFormat == lffCsv)
         ok = WriteSummaryTextRow(&reason);
     // The rows stay in memory and reach the disk with the next successful save; the user
-    // learns of the failure once, in the status bar.
-    m_writes.SetNoticeKey(QStringLiteral("log/summary"));
-    if (!ok)
-        m_writes.Failed(reason);
-    else if (m_workbookSaves.Refused() == 0)
-        m_writes.Succeeded(); // a refused workbook row is cleared by the save that brings it
+    // learns of the failure once, in the status bar, while rows are kept.
+    UpdateWrites(reason);
     if (!ok && error)
         *error = reason;
     return ok;
@@ -381,15 +381,33 @@ bool SummaryLog::WriteSummaryTextRow(QString* error)
         for (qsizetype i = 1; i < cells->size(); ++i)
             line += separator
                     + ((*cells)[i].isNull() ? QString() : QuoteCsvField(LogNumberText((*cells)[i].toDouble()), separator));
-        Files[q]->AppendRecord(line, options.AppendEOFLine);
+        Files[q]->AppendRecord(line, options.AppendEOFLine, m_rowSerial);
     }
-    QDir().mkpath(SummaryFolder);
     // Lines a file change left behind go first, into the files they belong to.
-    bool ok = WriteKept(error);
+    return WriteTextLogs(KeptFiles, FilesInUse(), SummaryFolder, error);
+}
+
+QList<TextLogFile*> SummaryLog::FilesInUse()
+{
+    QList<TextLogFile*> files;
     for (auto& file : Files)
-        if (file && !file->Write(ok ? error : nullptr))
-            ok = false;
-    return ok;
+        if (file)
+            files.append(&*file);
+    return files;
+}
+
+QList<qint64> SummaryLog::RecordsKept()
+{
+    QList<qint64> records = KeptFiles.Records(FilesInUse());
+    for (const KeptWorkbook& kept : KeptWorkbooks)
+        records += kept.Records;
+    return records + m_workbookSaves.Refused();
+}
+
+void SummaryLog::UpdateWrites(const QString& reason)
+{
+    m_writes.SetNoticeKey(QStringLiteral("log/summary"));
+    m_writes.Kept(DistinctRecords(RecordsKept()), reason);
 }
 
 // --- the summary workbook --------------------------------------------------------------------
@@ -409,17 +427,14 @@ void SummaryLog::WatchSummaryWorkbook()
 {
     SummaryWorkbook->setSaveReport([this](const WorkbookSaveOutcome& outcome) {
         m_workbookSaves.Ended(outcome);
-        m_writes.SetNoticeKey(QStringLiteral("log/summary"));
-        // Kept workbooks hold refused rows as well: their count was taken when they were refused.
-        const int notSaved = m_workbookSaves.Refused();
-        m_writes.WorkbookSaveEnded(outcome, KeptWorkbooks.empty() ? notSaved : std::max(notSaved, m_writes.RecordsNotWritten()));
+        UpdateWrites(outcome.Saved ? QString() : outcome.Path + QStringLiteral(": ") + outcome.Error);
     });
 }
 
 bool SummaryLog::SummaryWorkbookUnsaved()
 {
     SummaryWorkbook->waitForSaves();
-    return SummaryWorkbook->isOpen() && (SummaryWorkbook->fileName().isEmpty() || m_workbookSaves.Refused() > 0);
+    return SummaryWorkbook->isOpen() && (m_unnamed || !m_workbookSaves.Refused().isEmpty());
 }
 
 bool SummaryLog::OpenSummaryWorkbook(bool starting, QString* error)
@@ -476,25 +491,29 @@ bool SummaryLog::ContinueSummaryWorkbook()
 void SummaryLog::BeginSummaryWorkbook()
 {
     SummaryWorkbook->open(ProgramFolder + QStringLiteral("TMPL/Mon_Device.xltx"));
+    // Begun from the template, it has no file of its own until its first save.
+    m_unnamed = true;
     CompleteSummarySheets();
     WriteSummaryHeaderCells();
-    // A new workbook the disk refuses stays in memory and is saved with the next row.
+    // A new workbook takes its name with its first save, after the kept ones took theirs; one
+    // the disk refuses stays in memory and is saved with the next row.
+    if (!KeptWorkbooks.empty())
+        return;
     try {
         SaveSummaryWorkbook();
-    } catch (const WorkbookError& e) {
-        m_writes.SetNoticeKey(QStringLiteral("log/summary"));
-        m_writes.Failed(WorkbookName(Suffix) + QStringLiteral(": ") + e.message(), 0);
+    } catch (const WorkbookError&) {
     }
 }
 
 void SummaryLog::SaveSummaryWorkbook()
 {
-    if (SummaryWorkbook->fileName().isEmpty()) {
+    if (m_unnamed) {
         if (!QDir().mkpath(SummaryFolder))
             throw WorkbookError(QStringLiteral("Cannot create the folder ") + SummaryFolder);
         // Never over an existing workbook: the first name no file takes.
         Suffix = FreeNameSuffix([this](int suffix) { return WorkbookName(suffix); });
         SummaryWorkbook->saveAs(WorkbookName(Suffix));
+        m_unnamed = false;
     } else {
         SummaryWorkbook->save();
     }
@@ -504,59 +523,63 @@ void SummaryLog::SaveSummaryWorkbook()
 void SummaryLog::RetireFiles()
 {
     // Files whose lines the disk refused keep them: tried once more now, else kept.
-    for (auto& file : Files) {
-        if (!file)
-            continue;
-        if (m_writes.RecordsNotWritten() > 0 && !file->Write(nullptr))
-            KeptFiles.append(std::move(*file));
+    QString reason;
+    KeptFiles.Keep(FilesInUse(), &reason);
+    for (auto& file : Files)
         file.reset();
-    }
     // A file change waits for the save running.
     if (SummaryWorkbookUnsaved()) {
-        try {
-            SaveSummaryWorkbook();
-        } catch (const WorkbookError&) {
-            if (!SummaryWorkbook->fileName().isEmpty() || m_writes.RecordsNotWritten() > 0) {
-                // Its refused rows are saved by WriteKept from now on.
-                SummaryWorkbook->setSaveReport({});
-                SummaryWorkbook->dropFailedSaves();
-                KeptWorkbooks.push_back(std::move(SummaryWorkbook));
-                SummaryWorkbook = std::make_unique<WorkbookFile>();
-                WatchSummaryWorkbook();
+        bool saved = false;
+        // While older workbooks wait it is not saved (nor named) before them.
+        if (KeptWorkbooks.empty()) {
+            try {
+                SaveSummaryWorkbook();
+                saved = true;
+            } catch (const WorkbookError&) {
             }
+        }
+        const QList<qint64> refused = m_workbookSaves.Refused();
+        if (!saved && !refused.isEmpty()) {
+            // Its refused rows are saved by WriteKept from now on.
+            SummaryWorkbook->setSaveReport({});
+            SummaryWorkbook->dropFailedSaves();
+            KeptWorkbooks.push_back({std::move(SummaryWorkbook), refused, m_unnamed});
+            SummaryWorkbook = std::make_unique<WorkbookFile>();
+            WatchSummaryWorkbook();
         }
     }
     CloseSummaryWorkbook();
     m_workbookSaves = {};
+    // The one more try may have brought what was kept.
+    UpdateWrites(reason);
 }
 
 bool SummaryLog::WriteKept(QString* error)
 {
-    bool ok = true;
-    for (auto it = KeptFiles.begin(); it != KeptFiles.end();) {
-        if (it->Write(ok ? error : nullptr)) {
-            it = KeptFiles.erase(it);
-            continue;
-        }
-        ok = false;
-        ++it;
-    }
-    for (auto it = KeptWorkbooks.begin(); it != KeptWorkbooks.end();) {
+    return KeptFiles.Write({}, error) && SaveKeptWorkbooks(error);
+}
+
+bool SummaryLog::SaveKeptWorkbooks(QString* error)
+{
+    while (!KeptWorkbooks.empty()) {
+        WorkbookFile& book = *KeptWorkbooks.front().Book;
         try {
-            if ((*it)->fileName().isEmpty())
-                (*it)->saveAs(WorkbookName(FreeNameSuffix([this](int suffix) { return WorkbookName(suffix); })));
-            else
-                (*it)->save();
-            it = KeptWorkbooks.erase(it);
-            continue;
+            if (KeptWorkbooks.front().Unnamed) {
+                if (!QDir().mkpath(SummaryFolder))
+                    throw WorkbookError(QStringLiteral("Cannot create the folder ") + SummaryFolder);
+                book.saveAs(WorkbookName(FreeNameSuffix([this](int suffix) { return WorkbookName(suffix); })));
+            } else {
+                book.save();
+            }
         } catch (const WorkbookError& e) {
-            if (ok && error)
-                *error = (*it)->fileName() + QStringLiteral(": ") + e.message();
-            ok = false;
-            ++it;
+            if (error)
+                *error = (KeptWorkbooks.front().Unnamed ? WorkbookName(0) : book.fileName()) + QStringLiteral(": ")
+                         + e.message();
+            return false;
         }
+        KeptWorkbooks.erase(KeptWorkbooks.begin());
     }
-    return ok;
+    return true;
 }
 
 void SummaryLog::CompleteSummarySheets()
@@ -628,11 +651,12 @@ bool SummaryLog::WriteSummaryWorkbookRow(QString* error)
     }
     // The rows stay in the workbook until a save brings them to the disk; the workbooks a file
     // change left behind are saved first.
-    m_workbookSaves.Put();
-    if (!WriteKept(error))
+    m_workbookSaves.Put(m_rowSerial);
+    // While an older workbook waits, this one keeps its rows.
+    if (!SaveKeptWorkbooks(error))
         return false;
     try {
-        if (SummaryWorkbook->fileName().isEmpty()) {
+        if (m_unnamed) {
             SaveSummaryWorkbook();
         } else {
             // The save of the row runs beside polling: its cost grows with the workbook.
@@ -650,6 +674,7 @@ bool SummaryLog::WriteSummaryWorkbookRow(QString* error)
 void SummaryLog::CloseSummaryWorkbook()
 {
     SummaryWorkbook->close();
+    m_unnamed = false;
 }
 
 void SummaryLog::Stop()
@@ -657,18 +682,19 @@ void SummaryLog::Stop()
     // What the disk refused is written a last time; what it still refuses is counted. Stop
     // waits for the save running.
     SummaryWorkbook->waitForSaves();
-    if (m_writes.RecordsNotWritten() > 0) {
+    if (!RecordsKept().isEmpty()) {
         QString reason;
         RetireFiles();
-        if (!WriteKept(&reason))
-            LogWriteFailures::ReportLost(m_writes.RecordsNotWritten(), QStringLiteral("the summary log in ") + SummaryFolder,
-                                         reason);
+        WriteKept(&reason);
+        LogWriteFailures::ReportLost(DistinctRecords(RecordsKept()), QStringLiteral("the summary log in ") + SummaryFolder,
+                                     reason);
     }
-    KeptFiles.clear();
+    KeptFiles.Clear();
     KeptWorkbooks.clear();
     for (auto& file : Files)
         file.reset();
     CloseSummaryWorkbook();
+    m_workbookSaves = {};
     m_writes.Reset();
     m_started.clear();
     m_reported.clear();

@@ -74,9 +74,14 @@ public:
     // The workbook summary: sheets 1 to 4 hold EP_IMP, EP_EXP, EP_TOTAL and DMD_P.
     std::unique_ptr<WorkbookFile> SummaryWorkbook = std::make_unique<WorkbookFile>();
     // Summary logs a file change left with lines or rows the disk refused: written (saved)
-    // before the ones in use, with the next row.
-    QList<TextLogFile> KeptFiles;
-    std::vector<std::unique_ptr<WorkbookFile>> KeptWorkbooks;
+    // before the ones in use, oldest first, with the next row.
+    KeptTextLogs KeptFiles;
+    struct KeptWorkbook {
+        std::unique_ptr<WorkbookFile> Book;
+        QList<qint64> Records; // the rows the disk refused, by number
+        bool Unnamed = false;  // no file yet: it takes the first free name when saved
+    };
+    std::vector<KeptWorkbook> KeptWorkbooks;
 
 private:
     bool Kept(int quantity) const { return quantity == sqDemand ? SummaryDemand : SummaryEnergy; }
@@ -112,10 +117,21 @@ private:
     void RetireFiles();
     // Writes the kept files and workbooks; false with the reason while the disk refuses any.
     bool WriteKept(QString* error);
+    // Saves the kept workbooks, oldest first, up to the first the disk refuses.
+    bool SaveKeptWorkbooks(QString* error);
+    QList<TextLogFile*> FilesInUse();
+    // The rows the summary's files and workbooks keep because the disk refused them.
+    QList<qint64> RecordsKept();
+    // Tells the failure rule what is kept now; reason: why the last write failed.
+    void UpdateWrites(const QString& reason);
 
     QSet<TFormDeviceLogic*> m_started;
     QSet<TFormDeviceLogic*> m_reported;
     LogWriteFailures m_writes;
     // The rows of the summary workbook in use until their saves end.
     WorkbookRecordSaves m_workbookSaves;
+    // The number of the last summary row.
+    qint64 m_rowSerial = 0;
+    // The workbook in use was begun from the template and has no file yet.
+    bool m_unnamed = false;
 };

@@ -300,8 +300,8 @@ TEST_F(LogWorkbooksTest, AFileChangeWaitsForTheSaveRunning)
         first << LogTimeStampText(device->LogSampleTime) << QStringLiteral("EOF");
         ASSERT_TRUE(device->OpenLogFiles(false));
         EXPECT_EQ(device->LogWorkbook.FileName(), bookName(1));
-        EXPECT_EQ(device->LogWorkbook.UnsavedRecords(), row.keptAfterChange);
-        EXPECT_EQ(device->LogRecordsNotWritten(), 1); // refused once at least
+        EXPECT_EQ(device->LogWorkbook.UnsavedRecords().size(), row.keptAfterChange);
+        EXPECT_EQ(device->LogRecordsNotWritten(), row.keptAfterChange);
         disk.Refuse(0);
         record();
         const QStringList second{LogTimeStampText(device->LogSampleTime), QStringLiteral("EOF")};
