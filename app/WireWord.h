@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <concepts>
+#include <stdexcept>
 
 // A register's bits as they go into a request (WireWord: 16 bits, WireByte: one byte of a
 // byte-wide field). Nothing wider converts to one by itself: an entry reaches a word only through
@@ -39,9 +40,17 @@ struct WirePair {
     friend constexpr bool operator==(WirePair, WirePair) = default;
 };
 
+// What ProgramWord, ProgramByte and ProgramPair throw for a value their bits cannot hold.
+class WireRangeError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
 // A word, byte or pair the program computes itself (an address, a count, a function code, a mask
 // of flags, a fixed code): never a value the user entered. One that does not fit is a fault of the
-// program, thrown as std::logic_error instead of cut to other bits.
+// program, thrown as WireRangeError instead of cut to other bits. A request built from a record
+// number or count a meter reported goes through TFormDeviceLogic::QueueRetrieval, which ends
+// the read instead.
 WireWord ProgramWord(qint64 value);
 WireByte ProgramByte(qint64 value);
 WirePair ProgramPair(qint64 value);  // 0..0xFFFFFFFF

@@ -87,21 +87,21 @@ QString WordsToQueryBytes(const QList<WireWord>& words)
 WireWord ProgramWord(qint64 value)
 {
     if (value < 0 || value > 0xFFFF)
-        throw std::logic_error("a program word outside 0..0xFFFF: " + std::to_string(value));
+        throw WireRangeError("a program word outside 0..0xFFFF: " + std::to_string(value));
     return WireWord::Bits(quint16(value));
 }
 
 WireByte ProgramByte(qint64 value)
 {
     if (value < 0 || value > 0xFF)
-        throw std::logic_error("a program byte outside 0..0xFF: " + std::to_string(value));
+        throw WireRangeError("a program byte outside 0..0xFF: " + std::to_string(value));
     return WireByte::Bits(quint8(value));
 }
 
 WirePair ProgramPair(qint64 value)
 {
     if (value < 0 || value > 0xFFFFFFFFLL)
-        throw std::logic_error("a program pair outside 0..0xFFFFFFFF: " + std::to_string(value));
+        throw WireRangeError("a program pair outside 0..0xFFFFFFFF: " + std::to_string(value));
     return {WireWord::Bits(quint16(value >> 16)), WireWord::Bits(quint16(value & 0xFFFF))};
 }
 

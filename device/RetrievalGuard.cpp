@@ -39,6 +39,12 @@ void RetrievalGuard::Queue(const QStringList& requests)
         m_logic->QueueReading(m_reading, requests);
 }
 
+void RetrievalGuard::Queue(const std::function<QStringList()>& build)
+{
+    if (m_running && m_logic)
+        m_logic->QueueRetrieval(m_reading, build);
+}
+
 bool RetrievalGuard::Take(bool askedFor, const std::function<void()>& askAgain)
 {
     if (!m_running)
@@ -89,4 +95,10 @@ QString RetrievalGuard::RefusedText(int exceptionCode)
 QString RetrievalGuard::GivenUpText()
 {
     return tr("The meter did not answer the request for the records. Please try again!");
+}
+
+QString RetrievalGuard::UnaskableText()
+{
+    return tr("The meter reported a record number or count that no request can ask for, or its records were "
+              "erased. Please try again!");
 }

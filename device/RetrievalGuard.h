@@ -15,6 +15,8 @@ class TFormDeviceLogic;
 //   WindowRetries times, then the retrieval ends saying the records did not come;
 // - a request of the retrieval that the meter refuses, or that is given up after its retries,
 //   ends it saying why (the device logic reports them by the reading its requests are marked with);
+// - a request that would carry a record number, count or index no request can hold (the meter
+//   reported it, or a settings write reset the reader) ends it saying so, with nothing queued;
 // - Stop, a new Start, stopping the polling and freeing the reader end it.
 // Ending drops the retrieval's queued requests and empties what it gathered (Clear); Ended then
 // gives the reader its Read back.
@@ -43,6 +45,9 @@ public:
     void Start();
     // Queues requests of the retrieval (nothing once it has ended).
     void Queue(const QStringList& requests);
+    // Builds and queues requests of the retrieval (nothing once it has ended): one that would carry
+    // a record number or count no request can hold ends it instead (TFormDeviceLogic::QueueRetrieval).
+    void Queue(const std::function<QStringList()>& build);
     // A window reply of the running retrieval: true when it is the one asked for (askedFor) and is
     // to be taken. Another is not taken: it is asked for again (askAgain) up to WindowRetries times
     // in a row, then the retrieval ends.
@@ -57,6 +62,7 @@ public:
     static QString MismatchText();
     static QString RefusedText(int exceptionCode);
     static QString GivenUpText();
+    static QString UnaskableText();
 
 private:
     QPointer<TFormDeviceLogic> m_logic;

@@ -1,6 +1,7 @@
 #include "device/frmDeviceLogic.h"
 
 #include "app/ShellHooks.h"
+#include "app/WireWord.h"
 #include "app/UserPrompt.h"
 #include "app/ModalBoxes.h"
 #include "app/frmPModbus.h"
@@ -186,6 +187,21 @@ void TFormDeviceLogic::QueueReading(const QString& reading, const QStringList& r
     auto& marks = m_readingMarks[reading];
     for (const QString& request : queued)
         marks[request]++;
+}
+
+void TFormDeviceLogic::QueueRetrieval(const QString& reading, const std::function<QStringList()>& build)
+{
+    QStringList requests;
+    try {
+        requests = build();
+    } catch (const WireRangeError&) {
+        const QList<RetrievalGuard*> retrievals = m_retrievals;
+        for (RetrievalGuard* retrieval : retrievals)
+            if (m_retrievals.contains(retrieval) && retrieval->Running() && retrieval->Reading() == reading)
+                retrieval->End(RetrievalGuard::UnaskableText());
+        return;
+    }
+    QueueReading(reading, requests);
 }
 
 void TFormDeviceLogic::DropReading(const QString& reading)

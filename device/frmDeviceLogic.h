@@ -407,6 +407,11 @@ public:
     // reading's name; ending that reading removes them and leaves what else the page queue
     // holds (writes and commands the user confirmed) in its order.
     void QueueReading(const QString& reading, const QStringList& requests);
+    // The requests of a retrieval built and queued under its reading. A record number, count or
+    // index in them that no request can hold (one a meter reported, or one a write reset) queues
+    // nothing and ends the running retrieval of that reading with RetrievalGuard::UnaskableText,
+    // instead of failing the reply handler and leaving the read running.
+    void QueueRetrieval(const QString& reading, const std::function<QStringList()>& build);
     void DropReading(const QString& reading);
     int QueuedReadingRequests(const QString& reading) const;
     // A retrieval of records under a reading's name: while it runs, a request of that reading the

@@ -125,10 +125,12 @@ void TFormDornixVIForm::RequestDataLogWindow(int log, int advance)
     const int size = std::max(DataLogRecordSize[log], 1);
     const qint64 m = ::DataLogWindowRecords(first, ReadLastRecord, size);
     DataLogWindowRecords[log] = m;
-    QueueReading(DataLogRetrieval,
-                 {QStringLiteral("01,10,60,00,00,04,08") + ByteToQueryByte(ProgramByte(log)) + QStringLiteral(",00")
-                      + ByteToQueryByte(ProgramByte(m)) + QStringLiteral(",00") + PairToQueryBytes(ProgramPair(first)),
-                  QStringLiteral("01,03,60,00,00,7C")});
+    // The first record may be one a settings write reset (-1) or a meter's reply set.
+    QueueRetrieval(DataLogRetrieval, [&] {
+        return QStringList{QStringLiteral("01,10,60,00,00,04,08") + ByteToQueryByte(ProgramByte(log)) + QStringLiteral(",00")
+                               + ByteToQueryByte(ProgramByte(m)) + QStringLiteral(",00") + PairToQueryBytes(ProgramPair(first)),
+                           QStringLiteral("01,03,60,00,00,7C")};
+    });
     WindowFirstRecord = first;
     WindowRecordCount = m;
 }

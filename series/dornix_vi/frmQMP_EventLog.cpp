@@ -186,7 +186,7 @@ void TFrameQMP_EventLog::ButtonReadClick()
     const int available = newest - form->EventLogNextRecord + 1;
     form->EventLogRemaining = std::min(form->EventLogRemaining, available);
     m_retrieval->Start();
-    m_retrieval->Queue(WindowRequests(form->EventLogNextRecord, std::min(available, kWindowRecords)));
+    m_retrieval->Queue([form, available] { return WindowRequests(form->EventLogNextRecord, std::min(available, kWindowRecords)); });
     form->EventLogReadCount = 0;
     form->EventLogStopRequested = false;
     ProgressBar1->setValue(0);
@@ -253,8 +253,8 @@ void TFrameQMP_EventLog::ShowWindow(const QList<uint16_t>& w)
     // A read takes only the window asked for: one of other records (the newest ten asked for
     // before the read began, say) is asked for again, a few times.
     if (reading && !m_retrieval->Take(w[1] == form->EventLogNextRecord, [this, form] {
-            m_retrieval->Queue(WindowRequests(form->EventLogNextRecord,
-                                              std::min(kWindowRecords, form->EventLogRemaining - form->EventLogReadCount)));
+            m_retrieval->Queue([form] { return WindowRequests(form->EventLogNextRecord,
+                                              std::min(kWindowRecords, form->EventLogRemaining - form->EventLogReadCount)); });
         }))
         return;
     for (int i = 0; i < n; ++i) {
@@ -287,6 +287,6 @@ void TFrameQMP_EventLog::ShowWindow(const QList<uint16_t>& w)
         return;
     }
     form->EventLogNextRecord += n;
-    m_retrieval->Queue(WindowRequests(form->EventLogNextRecord,
-                                      std::min(kWindowRecords, form->EventLogRemaining - form->EventLogReadCount)));
+    m_retrieval->Queue([form] { return WindowRequests(form->EventLogNextRecord,
+                                      std::min(kWindowRecords, form->EventLogRemaining - form->EventLogReadCount)); });
 }

@@ -508,13 +508,13 @@ void TFrameQMP_Waveform::ShowListPointer(uint16_t newest)
             form->WaveformWindowStep = 1;
             form->WaveformWindowTotal = 121;
             form->WaveformWindowDone = 0;
-            m_retrieval->Queue(WindowRequests(form->WaveformReadIndex + 1, 1));
+            m_retrieval->Queue([form] { return WindowRequests(form->WaveformReadIndex + 1, 1); });
             return;
         }
         // A poll between two windows: the window asked for did not come. It is asked for again,
         // never the read begun anew on the samples already read.
         m_retrieval->Take(false, [this, form] {
-            m_retrieval->Queue(WindowRequests(form->WaveformReadIndex + 1, form->WaveformWindowIndex));
+            m_retrieval->Queue([form] { return WindowRequests(form->WaveformReadIndex + 1, form->WaveformWindowIndex); });
         });
         return;
     }
@@ -620,8 +620,8 @@ void TFrameQMP_Waveform::ShowWindow(const QList<uint16_t>& w)
     const bool accepted = !form->WaveformStopRequested
                           && m_retrieval->Take(w[0] == form->WaveformReadIndex + 1 && w[1] == form->WaveformWindowIndex,
                                                [this, form] {
-                                                   m_retrieval->Queue(WindowRequests(form->WaveformReadIndex + 1,
-                                                                                     form->WaveformWindowIndex));
+                                                   m_retrieval->Queue([form] { return WindowRequests(form->WaveformReadIndex + 1,
+                                                                                     form->WaveformWindowIndex); });
                                                });
     if (!m_retrieval->Running()) {
         // Ended by the mismatches (or before this reply): nothing more of it.

@@ -273,10 +273,16 @@ void TFrameFK38_DataLog::UpdateReadState()
     LabelRemainingTime->setVisible(reading);
 }
 
-QString TFrameFK38_DataLog::WindowRequest(qint32 firstRecord) const
+QStringList TFrameFK38_DataLog::WindowRequests(qint64 firstRecord) const
 {
-    return QStringLiteral("01,10,06,00,00,04,08") + WordToQueryBytes(ProgramWord(0)) + PairToQueryBytes(ProgramPair(quint32(firstRecord)))
-           + WordToQueryBytes(ProgramWord(Form->RecordsPerWindow * 256));
+    return {QStringLiteral("01,10,06,00,00,04,08") + WordToQueryBytes(ProgramWord(0)) + PairToQueryBytes(ProgramPair(firstRecord))
+                + WordToQueryBytes(ProgramWord(qint64(Form->RecordsPerWindow) * 256)),
+            kWindowRead};
+}
+
+void TFrameFK38_DataLog::QueueWindow(qint64 firstRecord)
+{
+    m_retrieval->Queue([this, firstRecord] { return WindowRequests(firstRecord); });
 }
 
 void TFrameFK38_DataLog::ButtonReadClick()
@@ -310,9 +316,9 @@ void TFrameFK38_DataLog::ButtonReadClick()
                                                                         : TDataLogPage::NumberOrZero(EditStartRecordNum->text());
     start = std::clamp<qint64>(start, 1, std::numeric_limits<qint32>::max());
     EditStartRecordNum->setText(QString::number(start));
-    Form->StartRecordNumber = qint32(start);
-    Form->NextRecordNumber = qint32(start);
-    m_retrieval->Queue({WindowRequest(Form->StartRecordNumber), kWindowRead});
+    Form->StartRecordNumber = start;
+    Form->NextRecordNumber = start;
+    QueueWindow(Form->StartRecordNumber);
 }
 
 void TFrameFK38_DataLog::SetUpColumns(const QList<uint16_t>& v)
@@ -364,11 +370,11 @@ void TFrameFK38_DataLog::TakeWindow(const QList<uint16_t>& v)
     }
     // Not the window that continues the retrieval: asked for again, a few times.
     if (!m_retrieval->Take(first == Form->NextRecordNumber && echo == Form->RecordsPerWindow,
-                           [this] { m_retrieval->Queue({WindowRequest(Form->NextRecordNumber), kWindowRead}); }))
+                           [this] { QueueWindow(Form->NextRecordNumber); }))
         return;
     if (count == 0xFF) {
-        Form->NextRecordNumber = first + 1;
-        m_retrieval->Queue({WindowRequest(Form->NextRecordNumber), kWindowRead});
+        Form->NextRecordNumber = qint64(first) + 1;
+        QueueWindow(Form->NextRecordNumber);
         return;
     }
     const qint64 startRecord = Form->StartRecordNumber;
@@ -415,9 +421,9 @@ void TFrameFK38_DataLog::TakeWindow(const QList<uint16_t>& v)
         m_retrieval->Queue({kWindowRead});
         more = true;
     } else {
-        Form->NextRecordNumber = lastWanted == lastInWindow ? Form->NextRecordNumber + count : qint32(lastWanted + 1);
+        Form->NextRecordNumber = lastWanted == lastInWindow ? Form->NextRecordNumber + count : lastWanted + 1;
     }
-    LabelDescription->setText(QStringLiteral("(%1~%2)").arg(startRecord).arg(qint64(Form->NextRecordNumber) - 1));
+    LabelDescription->setText(QStringLiteral("(%1~%2)").arg(startRecord).arg(Form->NextRecordNumber - 1));
     EditStartRecordNum->setText(QString::number(Form->NextRecordNumber));
     if (more) {
         ShowProgress();
@@ -432,7 +438,7 @@ void TFrameFK38_DataLog::ShowProgress()
 {
     const qint64 start = Form->StartRecordNumber;
     const qint64 total = std::clamp<qint64>(qint64(Form->LastRecordNumber) + 1 - start, 1, WantedRecords());
-    const qint64 done = qint64(Form->NextRecordNumber) - start;
+    const qint64 done = Form->NextRecordNumber - start;
     int perWindowMs = 0;
     if (TFormPModbus* connection = Form->Connection) {
         perWindowMs = connection->IsNetwork ? std::max(connection->ModbusTcp->QueryInterval(), 425)

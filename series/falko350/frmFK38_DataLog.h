@@ -29,7 +29,11 @@ public:
     void UpdateReadState();
 
     // The record window request for the first record wanted.
-    QString WindowRequest(qint32 firstRecord) const;
+    // The window request from firstRecord and the window read, queued through the retrieval: a
+    // record number or a records-per-window count (from the meter's status) that the request
+    // cannot hold ends it.
+    QStringList WindowRequests(qint64 firstRecord) const;
+    void QueueWindow(qint64 firstRecord);
 
     QComboBox* ComboReadRecordsCount;
     QLabel* Label31;

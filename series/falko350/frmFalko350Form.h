@@ -85,8 +85,9 @@ public:
     qint32 FirstRecordNumber = 0;
     qint32 LastRecordNumber = 0;
     int RecordsPerWindow = 0;
-    qint32 StartRecordNumber = 0;
-    qint32 NextRecordNumber = 0;
+    // Counted on in 64 bits: a record past the last number a request holds ends the retrieval.
+    qint64 StartRecordNumber = 0;
+    qint64 NextRecordNumber = 0;
     // The logged items' registers as read when the retrieval began: each item's register and
     // the one after it.
     QList<quint16> LoggedRegisters;

@@ -322,9 +322,12 @@ void TFormSelvar680Form::RequestDataLogWindow(int log, int continuation)
             recordSize = 12 + 2 * DataLogStatus[log].RegisterCount;
         const qint32 n = qint32(DataLogWindowRecords(first, ReadLastRecord, recordSize));
         RecordsPerWindow[log] = n;
-        QueueReading(DataLogRetrieval, {QStringLiteral("01,10,3B,00,00,04,08") + ByteToQueryByte(ProgramByte(log)) + QStringLiteral(",00")
-                                            + ByteToQueryByte(ProgramByte(n)) + QStringLiteral(",00") + PairToQueryBytes(ProgramPair(first)),
-                                        ReadRequest(0x3B00, 124)});
+        // The first record may be one a settings write reset (-1) or a meter's reply set.
+        QueueRetrieval(DataLogRetrieval, [&] {
+            return QStringList{QStringLiteral("01,10,3B,00,00,04,08") + ByteToQueryByte(ProgramByte(log)) + QStringLiteral(",00")
+                                   + ByteToQueryByte(ProgramByte(n)) + QStringLiteral(",00") + PairToQueryBytes(ProgramPair(first)),
+                               ReadRequest(0x3B00, 124)};
+        });
     }
     WindowFirstRecord = NextFirstRecord[log];
     WindowRecords = RecordsPerWindow[log];

@@ -186,7 +186,10 @@ void TFrameSv680_DataLog::ShowWindow(const QList<uint16_t>& w)
         return;
     const int log = WindowLog(w);
     const int readLog = std::max(ComboDataLog->currentIndex(), 0);
-    const bool firstAskedFor = log >= 0 && form->NextFirstRecord[log] == form->DataLogReaders[log].RequestedFirstRecord;
+    // None asked for (-1, as a settings write leaves it) matches no window, not even one whose
+    // first record reads as -1.
+    const qint32 asked = log >= 0 ? form->DataLogReaders[log].RequestedFirstRecord : -1;
+    const bool firstAskedFor = asked >= 0 && form->NextFirstRecord[log] == asked;
     if (!TakeWindow(log, firstAskedFor, [form, readLog] {
             form->WindowFirstRecord = form->DataLogReaders[readLog].RequestedFirstRecord;
             form->RequestDataLogWindow(readLog, 0);

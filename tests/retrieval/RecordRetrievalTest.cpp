@@ -1,9 +1,12 @@
-// The readers of a meter's records in windows (the Dornix VI waveform and data-log readers, the
-// Falko 350 and Selvar 680 data-log readers), each driven through the same situations: a window
-// of another log, a mismatched first record, a refused window request, a window read given up,
-// the page left, the polling stopped and started, Read pressed again. A read ends (Stop gives
-// way to Read, saying why where the meter let it down) or goes on to one whole pass; it never
-// hangs, and what it shows is only records of the log asked for, in their places.
+// The readers of a meter's records in windows (the Dornix VI waveform, event-log and data-log
+// readers, the Falko 350 and Selvar 680 data-log readers), each driven through the same
+// situations: a window of another log, a mismatched first record, a refused window request, a
+// window read given up, the page left, the polling stopped and started, Read pressed again. A read
+// ends (Stop gives way to Read, saying why where the meter let it down) or goes on to one whole
+// pass; it never hangs, and what it shows is only records of the log asked for, in their places.
+// And whatever the meter replies (counts, record numbers and indexes no request can hold) and
+// whenever "Import and Update Device" writes the settings, every read ends, done or with its
+// message, and no reply handler fails.
 
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
@@ -13,6 +16,7 @@
 #include "series/dornix_vi/frmDornixVI.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 #include "series/dornix_vi/frmQMG_DataLog.h"
+#include "series/dornix_vi/frmQMP_EventLog.h"
 #include "series/dornix_vi/frmQMP_Waveform.h"
 #include "series/falko350/frmFK38_DataLog.h"
 #include "series/falko350/frmFalko350.h"
@@ -24,8 +28,10 @@
 #include "tests/support/RegisterWords.h"
 #include "tests/support/ScriptedPrompt.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -37,6 +43,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
+#include <utility>
 
 namespace {
 
@@ -76,6 +84,25 @@ public:
     virtual void AnswerPoll() = 0;
     // Only records of the log asked for, each where it belongs; samples only when whole.
     virtual bool HoldsOnlyAskedFor() const = 0;
+    // The reader's page is the page shown.
+    virtual bool Shown() const = 0;
+    // A reply to what the reader reads (a window, a status or information block, a polled
+    // pointer) of random words: counts, record numbers and indexes as no request could hold them.
+    // Half of them keep what makes the reply one the read takes up (its log, its state).
+    void AnswerWild(std::mt19937& random)
+    {
+        const QList<std::pair<uint16_t, int>> blocks = WildBlocks();
+        const auto [start, size] = blocks[int(random() % blocks.size())];
+        Words words(size);
+        for (uint16_t& word : words)
+            word = uint16_t(random());
+        if (random() % 2 == 0)
+            KeepTakenUp(start, words, random);
+        Reply(start, words);
+    }
+    // What "Import and Update Device" writes that a read may meet: the data-log settings, which
+    // make the meter erase its data logs.
+    virtual void WriteDataLogSettings() = 0;
     // Every record of the read exactly once.
     virtual bool HoldsOnePass() const = 0;
     // A window request or read of the read is queued.
@@ -115,6 +142,12 @@ public:
     TFormPModbus& Connection() const { return *connection; }
 
 protected:
+    virtual void Reply(uint16_t start, const Words& words) = 0;
+    // The blocks the reader takes replies of, with their sizes.
+    virtual QList<std::pair<uint16_t, int>> WildBlocks() const = 0;
+    // Sets what the read needs to take the reply up (the log, a normal state, sometimes the
+    // record asked for), leaving its counts and indexes as they are.
+    virtual void KeepTakenUp(uint16_t start, Words& words, std::mt19937& random) = 0;
     TFormDeviceUI* Frame() const { return logic->UIFrame; }
     void OpenReadings(const char* node)
     {
@@ -170,6 +203,8 @@ protected:
         logic = form.get();
     }
 
+    void Reply(uint16_t start, const Words& words) override { form->F03Response(start, words); }
+
     std::unique_ptr<F> form;
 };
 
@@ -187,7 +222,6 @@ protected:
         form->FormCreate();
         OpenReadings(node);
     }
-    void Reply(uint16_t start, const Words& words) { form->F03Response(start, words); }
 };
 
 // 30 records of 18 bytes in data log 1 (13 a window): number, time, frequency, harmonic word.
@@ -249,6 +283,34 @@ public:
         return true;
     }
     bool HoldsOnePass() const override { return GridHoldsOnePass(Page()->StringGridDataLog); }
+    bool Shown() const override { return Page() != nullptr; }
+    void WriteDataLogSettings() override
+    {
+        for (const char* key : {"Log1_Sectors", "Log1_Interval"})
+            form->Settings.SetText(QLatin1String(key), QStringLiteral("1"));
+        form->Settings.SetText(QStringLiteral("Log1_DataLogSet"), QStringLiteral("4000: Frequency;"));
+        form->Settings.SetText(QStringLiteral("Log1_Registers"), QStringLiteral("2"));
+        form->Settings.SetChoice(QStringLiteral("Log1_LoggingTimer"), 0);
+        form->SendDataLog1Settings();
+    }
+
+protected:
+    QList<std::pair<uint16_t, int>> WildBlocks() const override
+    {
+        return {{0x6000, 124}, {0x6000, 4}, {0x6100, 12}};
+    }
+    void KeepTakenUp(uint16_t start, Words& w, std::mt19937& random) override
+    {
+        if (start != 0x6000)
+            return;
+        w[0] = 0;
+        w[1] &= 0xFF00;
+        if (random() % 2 == 0) {
+            const qint64 first = form->DataLogRequestedFirst[0];
+            w[2] = uint16_t(first >> 16);
+            w[3] = uint16_t(first);
+        }
+    }
 
 private:
     TFrameQMG_DataLog* Page() const { return qobject_cast<TFrameQMG_DataLog*>(Frame()->CurrentPage.data()); }
@@ -345,6 +407,18 @@ public:
         Frame()->PageControlIndex->setCurrentIndex(0);
         ListBothRecords();
     }
+    bool Shown() const override { return Page() != nullptr; }
+    void WriteDataLogSettings() override { form->SendDataLog1Settings(); }
+
+protected:
+    QList<std::pair<uint16_t, int>> WildBlocks() const override { return {{0x8E00, 68}, {0x8E02, 2}}; }
+    void KeepTakenUp(uint16_t start, Words& w, std::mt19937&) override
+    {
+        if (start != 0x8E00)
+            return;
+        w[0] = 2;
+        w[2] = 0x000B;
+    }
 
 private:
     inline static const Words kHeader = {2015, 3, 4, 5, 6, 7, 250, 0, 0, 0, 0, 1, 0, 0};
@@ -368,6 +442,78 @@ private:
             records += Words{2015, 3, 4, 5, 6, 7, uint16_t(ms), 0, 0, 0, 0, 0, 0, 0, 0, 0};
         Reply(0x8E00, Window(1, 0, records));
         form->PageQueue.clear();
+    }
+};
+
+// The newest fifty of 120 event records, ten a window: records 71..120, record n's millisecond
+// column carrying n.
+class ViEventLogReader : public ViReader {
+public:
+    explicit ViEventLogReader(ScriptedPrompt& prompt)
+        : ViReader(prompt, F::EventLogRetrieval, "01,10,8C,FE", "01,03,8C,FD,00,53")
+    {
+    }
+    const char* Name() const override { return "Dornix VI event log"; }
+
+    void Make() override
+    {
+        MakeVip("Event Log");
+        Page()->ComboDataCount->setCurrentIndex(1);
+        Page()->ComboDataCountChange();
+        AnswerPoll();
+        form->PageQueue.clear();
+    }
+    void Read() override { Page()->ButtonReadClick(); }
+    bool Running() const override { return Page() && Page()->ButtonStop->isEnabled(); }
+    bool ReadOffered() override
+    {
+        AnswerPoll();
+        return !Running() && Page()->ButtonRead->isEnabled();
+    }
+    void AnswerAskedFor() override
+    {
+        const int count = std::clamp(form->EventLogRemaining - form->EventLogReadCount, 0, 10);
+        Reply(0x8CFD, Records(form->EventLogNextRecord, count, 0));
+    }
+    void AnswerOtherLog(int) override { Reply(0x8CFD, Records(form->EventLogNextRecord - 30, 10, 5000)); }
+    void AnswerOtherFirst() override { Reply(0x8CFD, Records(form->EventLogNextRecord + 3, 10, 5000)); }
+    void AnswerPoll() override { Reply(0x8CFD, {kNewest}); }
+    bool HoldsOnlyAskedFor() const override
+    {
+        if (!Page())
+            return true;
+        const QTreeWidget* list = Page()->ListViewEvent;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0) != QString::number(71 + i)
+                || list->topLevelItem(i)->text(2) != QString::number(71 + i))
+                return false;
+        return true;
+    }
+    bool HoldsOnePass() const override { return Page()->ListViewEvent->topLevelItemCount() == 50 && HoldsOnlyAskedFor(); }
+    bool KeepsPageWhileReading() const override { return false; }
+    bool Shown() const override { return Page() != nullptr; }
+    void WriteDataLogSettings() override { form->SendDataLog1Settings(); }
+
+protected:
+    QList<std::pair<uint16_t, int>> WildBlocks() const override { return {{0x8CFD, 83}, {0x8CFD, 1}}; }
+    void KeepTakenUp(uint16_t, Words& w, std::mt19937& random) override
+    {
+        if (w.size() == 83 && random() % 2 == 0)
+            w[1] = uint16_t(form->EventLogNextRecord);
+    }
+
+private:
+    static constexpr uint16_t kNewest = 120;
+
+    TFrameQMP_EventLog* Page() const { return qobject_cast<TFrameQMP_EventLog*>(Frame()->CurrentPage.data()); }
+    // A window of count records from first; record n's millisecond word is n + mark.
+    static Words Records(int first, int count, int mark)
+    {
+        Words w = {kNewest, uint16_t(first), uint16_t(count)};
+        for (int i = 0; i < count; ++i)
+            w << 0x1803 << 0x0508 << uint16_t((30 << 8) | (i % 60)) << uint16_t(first + i + mark) << 1 << 230 << 90 << 3;
+        w.resize(83);
+        return w;
     }
 };
 
@@ -434,6 +580,34 @@ public:
         return true;
     }
     bool HoldsOnePass() const override { return GridHoldsOnePass(Page()->StringGridDataLog); }
+    bool Shown() const override { return Page() != nullptr; }
+    void WriteDataLogSettings() override
+    {
+        TDataLogSettings& settings = form->DataLogSettings[0];
+        settings.Registers = QStringLiteral("0");
+        settings.Sectors = QStringLiteral("1");
+        settings.Interval = QStringLiteral("1");
+        settings.LoggingMode = 0;
+        form->SendDataLog1Settings();
+    }
+
+protected:
+    QList<std::pair<uint16_t, int>> WildBlocks() const override
+    {
+        return {{0x3B00, 124}, {0x3B00, 4}, {0x3C00, 12}};
+    }
+    void KeepTakenUp(uint16_t start, Words& w, std::mt19937& random) override
+    {
+        if (start != 0x3B00)
+            return;
+        w[0] = 0;
+        w[1] &= 0xFF00;
+        if (random() % 2 == 0) {
+            const qint32 first = form->DataLogReaders[0].RequestedFirstRecord;
+            w[2] = uint16_t(quint32(first) >> 16);
+            w[3] = uint16_t(first);
+        }
+    }
 
 private:
     TFrameSv680_DataLog* Page() const { return qobject_cast<TFrameSv680_DataLog*>(Frame()->CurrentPage.data()); }
@@ -525,6 +699,23 @@ public:
         return true;
     }
     bool HoldsOnePass() const override { return GridHoldsOnePass(Page()->StringGridDataLog); }
+    bool Shown() const override { return Page() != nullptr; }
+    void WriteDataLogSettings() override { form->SendDataLogSettings(); }
+
+protected:
+    QList<std::pair<uint16_t, int>> WildBlocks() const override { return {{0x0700, 16}, {0x0600, 124}}; }
+    void KeepTakenUp(uint16_t start, Words& w, std::mt19937& random) override
+    {
+        if (start == 0x0700) {
+            w[15] = 0;  // not being erased
+            return;
+        }
+        if (random() % 2 == 0) {
+            const qint64 next = form->NextRecordNumber;
+            w[1] = uint16_t(next >> 16);
+            w[2] = uint16_t(next);
+        }
+    }
 
 private:
     TFrameFK38_DataLog* Page() const { return qobject_cast<TFrameFK38_DataLog*>(Frame()->CurrentPage.data()); }
@@ -637,13 +828,17 @@ const QList<Situation>& Situations()
 
 class RecordRetrieval : public ::testing::Test {
 protected:
+    static constexpr int kReaders = 5;
+    // The event log's own test plays these situations on its page (DornixVIRecordLogsTest).
+    static constexpr int kSituationReaders = 4;
     std::unique_ptr<Reader> MakeReader(int which)
     {
         switch (which) {
         case 0: return std::make_unique<ViWaveformReader>(prompt);
         case 1: return std::make_unique<ViDataLogReader>(prompt);
         case 2: return std::make_unique<FalkoDataLogReader>(prompt);
-        default: return std::make_unique<SelvarDataLogReader>(prompt);
+        case 3: return std::make_unique<SelvarDataLogReader>(prompt);
+        default: return std::make_unique<ViEventLogReader>(prompt);
         }
     }
 
@@ -653,7 +848,7 @@ protected:
 
 TEST_F(RecordRetrieval, EveryReaderEndsOrGoesOnAndShowsOnlyTheRecordsAskedFor)
 {
-    for (int which = 0; which < 4; ++which) {
+    for (int which = 0; which < kSituationReaders; ++which) {
         for (const Situation& situation : Situations()) {
             std::unique_ptr<Reader> reader = MakeReader(which);
             SCOPED_TRACE(std::string(reader->Name()) + ": " + situation.name);
@@ -691,6 +886,109 @@ TEST_F(RecordRetrieval, EveryReaderEndsOrGoesOnAndShowsOnlyTheRecordsAskedFor)
             EXPECT_FALSE(reader->Running());
             EXPECT_TRUE(reader->HoldsOnlyAskedFor());
         }
+    }
+}
+
+// Answers every box as the user would let it pass (Yes to a question, OK to the rest) and
+// keeps what each said, for the stretch of a test that cannot know which boxes come.
+class PassingPrompt final : public UserPrompt {
+public:
+    PassingPrompt() : m_previous(&InstalledPrompt()) { SetPrompt(this); }
+    ~PassingPrompt() override { SetPrompt(m_previous); }
+    PassingPrompt(const PassingPrompt&) = delete;
+    PassingPrompt& operator=(const PassingPrompt&) = delete;
+
+    Answer message(const QString&, const QString& text, Icon, Buttons buttons) override
+    {
+        texts << text;
+        return buttons == Buttons::Ok || buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes;
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&, const QFont*) override { return {}; }
+    std::optional<QString> password(const QString&, const QString&) override { return {}; }
+    std::optional<QString> openFile(const QString&, const QString&, const QString&, QString*, const QString&) override
+    {
+        return {};
+    }
+    std::optional<QString> saveFile(const QString&, const QString&, const QString&, QString*, const QString&) override
+    {
+        return {};
+    }
+    std::optional<QString> chooseFolder(const QString&, const QString&) override { return {}; }
+
+    QStringList texts;
+
+private:
+    UserPrompt* m_previous;
+};
+
+// Seeded random runs of every reader: after Read, the meter answers the read, its polls or with
+// wild replies (random counts, record numbers and indexes in the blocks the reader takes), and
+// the data-log settings "Import and Update Device" writes go out at a random point (in the first run
+// right after the first window, the moment a read stood stuck at). No reply handler fails (a
+// failure would come out of the handler here), no box tells of a request that could not be built,
+// and once the meter answers as asked the read ends: whole, or ended with its message and none of
+// its requests left queued, Read offered again.
+TEST_F(RecordRetrieval, EveryReadEndsWhateverTheMeterRepliesAndWhenSettingsAreWritten)
+{
+    constexpr int kRuns = 12;
+    constexpr int kSteps = 24;
+    for (int which = 0; which < kReaders; ++which) {
+        for (int run = 0; run < kRuns; ++run) {
+            std::unique_ptr<Reader> reader = MakeReader(which);
+            SCOPED_TRACE(std::string(reader->Name()) + ", run " + std::to_string(run));
+            std::mt19937 random(std::uint32_t(1000 * which + run));
+            reader->Make();
+            reader->Read();
+            ASSERT_TRUE(reader->Running());
+            PassingPrompt boxes;
+            reader->AnswerAskedFor();
+            const int importAt = run == 0 ? 0 : int(random() % (2 * kSteps));
+            for (int step = 0; step < kSteps && reader->Shown(); ++step) {
+                if (step == importAt)
+                    reader->WriteDataLogSettings();
+                switch (random() % 4) {
+                case 0: reader->AnswerAskedFor(); break;
+                case 1: reader->AnswerPoll(); break;
+                default: reader->AnswerWild(random); break;
+                }
+                QCoreApplication::sendPostedEvents();
+            }
+            if (!reader->Shown())
+                reader->ComeBack();
+            ASSERT_TRUE(reader->Shown());
+            // The meter answers as asked from now on.
+            reader->AnswerUntilDone();
+            QCoreApplication::sendPostedEvents();
+            EXPECT_FALSE(reader->Running()) << "the read ends";
+            EXPECT_FALSE(reader->ReadQueued()) << "nothing of an ended read is asked for";
+            EXPECT_TRUE(reader->ReadOffered());
+            for (const QString& text : boxes.texts)
+                EXPECT_FALSE(text.contains(QLatin1String("outside 0.."))) << text.toStdString();
+        }
+    }
+}
+
+// The moment a read stood stuck at: the data-log settings of "Import and Update Device" written
+// right after the first window was asked for. The data-log readers whose reader state the write resets end with their message;
+// the others read on to their end.
+TEST_F(RecordRetrieval, ImportAndUpdateDuringAReadEndsItOrLetsItFinish)
+{
+    for (int which = 0; which < kReaders; ++which) {
+        std::unique_ptr<Reader> reader = MakeReader(which);
+        SCOPED_TRACE(reader->Name());
+        reader->Make();
+        reader->Read();
+        ASSERT_TRUE(reader->Running());
+        PassingPrompt boxes;
+        reader->WriteDataLogSettings();
+        // The window asked for before the write comes, then the meter answers as asked.
+        reader->AnswerUntilDone();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_FALSE(reader->Running());
+        EXPECT_FALSE(reader->ReadQueued());
+        const bool resetByTheWrite = QLatin1String(reader->Name()).endsWith(QLatin1String("data log"))
+                                     && !QLatin1String(reader->Name()).startsWith(QLatin1String("Falko"));
+        EXPECT_EQ(boxes.texts.contains(RetrievalGuard::UnaskableText()), resetByTheWrite) << boxes.texts.join(u'|').toStdString();
     }
 }
 

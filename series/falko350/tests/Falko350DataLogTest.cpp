@@ -86,7 +86,7 @@ protected:
         ASSERT_TRUE(page);
     }
 
-    QString Window(qint32 first) const { return page->WindowRequest(first); }
+    QString Window(qint32 first) const { return page->WindowRequests(first).first(); }
     TStringGrid* Grid() const { return page->StringGridDataLog; }
     QStringList Row(int row) const
     {
