@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -342,12 +343,27 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
     // A device that fails to build its request gets the null query this time, and the error is
     // shown once the query is under way: the connection must not stop in the middle of a query.
     try {
-        // Pass 0: a resting device whose probe is due goes first, so a line that logging keeps
-        // busy still learns when a silent meter is back. The probe's spacing keeps this rare.
+        // Pass 0: a resting device whose probe is due goes before the logging requests, so a
+        // line that logging keeps busy still learns when a silent meter is back; but right
+        // after the requests of the samples begun when the loop first found it due, never ahead
+        // of them: those samples stay whole, and the probe still goes within one sample, ahead
+        // of the next. The probe's spacing keeps this rare.
+        const auto probeDue = [](const TFormDeviceLogic* device) {
+            return device->Resting() && device->RestProbeDue();
+        };
+        if (std::none_of(DeviceList.cbegin(), DeviceList.cend(), probeDue))
+            ProbeDueSeenMs = -1;
+        else if (ProbeDueSeenMs < 0)
+            ProbeDueSeenMs = ElapsedMs();
+        const bool sampleWaiting =
+            std::any_of(DeviceList.cbegin(), DeviceList.cend(), [this](const TFormDeviceLogic* device) {
+                return !device->Resting() && TFormDeviceLogic::IsValidAddress(device->DeviceAddress)
+                       && device->LogSampleWaiting(ProbeDueSeenMs);
+            });
         bool found = false;
-        for (int i = 1; i <= n && !found; ++i) {
+        for (int i = 1; i <= n && !found && !sampleWaiting; ++i) {
             auto* device = DeviceList[(RotationIndex + i + n) % n];
-            if (!device->Resting() || !device->RestProbeDue())
+            if (!probeDue(device))
                 continue;
             PolledDevice = device;
             device->TakePollRequest(fmtData);

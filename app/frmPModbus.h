@@ -82,6 +82,9 @@ public:
     void ModbusRtuQueryFinish();
 
     int RotationIndex = -1;
+    // When the query loop first found a resting device's probe due (the connection's clock), -1
+    // while none is: the probe waits for the logging samples begun by then.
+    qint64 ProbeDueSeenMs = -1;
     QPointer<TFormDeviceLogic> PolledDevice;
     QString PolledCaption;
     QString ConnectionName;

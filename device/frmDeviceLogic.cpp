@@ -555,6 +555,11 @@ bool TFormDeviceLogic::RestProbeDue() const
     return m_resting && !m_restProbe.isEmpty() && NowMs() - m_restSinceMs >= rest;
 }
 
+bool TFormDeviceLogic::LogSampleWaiting(qint64 ms) const
+{
+    return LogSamplePending && m_logSampleBegunMs <= ms && !(LogQueue.isEmpty() && m_heldLog.isEmpty());
+}
+
 void TFormDeviceLogic::QueueClockSync()
 {
     ClockSyncPending = true;

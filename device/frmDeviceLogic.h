@@ -170,6 +170,9 @@ public:
     void ProbeAgainLater();
     bool Resting() const { return m_resting; }
     bool RestProbeDue() const;
+    // Requests of a logging sample begun at or before ms (the connection's clock) wait to go out,
+    // held ones included: a due probe goes right after them, never ahead of them.
+    bool LogSampleWaiting(qint64 ms) const;
     // The line the meter is reached through was away: its silence was the line's, so a resting
     // meter's probe is due at once instead of after the rest time.
     void ProbeWithoutRest();
@@ -489,6 +492,7 @@ private:
     QString m_takenWriteName;
     QString m_restProbe;
     qint64 m_restSinceMs = 0;
+    qint64 m_logSampleBegunMs = 0;
     bool m_moduleResting = false;
     bool m_moduleProbeTaken = false;
     QString m_moduleProbe;

@@ -19,6 +19,7 @@ bool TFormDeviceLogic::StartLogSample()
     UserLogReceived.fill(false);
     LogFailedRequests = 0;
     LogSamplePending = true;
+    m_logSampleBegunMs = NowMs();
     LogRecordWritten = false;
     LogSampleTime = LogSampleTimeOf(LogNow(), MonUnitIsSec);
     return true;

@@ -436,3 +436,63 @@ TEST_F(UnattendedStartPeer, DamagedFilesStopNeitherTheConnectionNorTheLogging)
         if (!before.contains(connection))
             connection->StopPolling();
 }
+
+namespace {
+
+class SharedLinePeer : public LoggingPeerFixture {};
+
+} // namespace
+
+// A live classic meter and a silent one (address 9) on one network connection, both logging their
+// energy every two seconds, with a time-out as long as the interval. Every third sample the silent meter's rest probe
+// falls due just as the sample's reads are queued: it goes right after them, not ahead of them, so
+// every record of the live meter is whole, and the silent meter is probed each time.
+TEST_F(SharedLinePeer, ADueProbeOfASilentMeterWaitsForTheSampleInProgress)
+{
+    constexpr int kSamples = 6;
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    std::unique_ptr<ModbusSlave> slave = ModbusSlave::startTcp();
+    ASSERT_TRUE(slave);
+    Serve(*slave, {});
+    slave->setSilentAddresses({9});
+    TFormPModbus* line = AddConnection(*slave);
+    ASSERT_TRUE(opened);
+    line->ModbusTcp->setQueryTimeout(2000);
+    window->Settings.NoWindowRefresh = true;
+    const TLogItems items{.Energy = true};
+    auto* live = new TFormDornixForm(nullptr, 1);
+    live->FormCreate();
+    live->DeviceTypeIndex = 13;
+    AddLoggingDevice(live, line, kAddress, QStringLiteral("Live"), 2, items);
+    auto* silent = new TFormDornixForm(nullptr, 1);
+    silent->FormCreate();
+    silent->DeviceTypeIndex = 13;
+    AddLoggingDevice(silent, line, 9, QStringLiteral("Silent"), 2, items);
+    ASSERT_TRUE(line->StartPolling());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live->PtRatio == 1000.0 && silent->Resting(); }, 20000));
+
+    window->OperateStartMonitorExecute();
+    ASSERT_TRUE(window->LoggingActive());
+    const qsizetype before = slave->requests().size();
+    for (int sample = 0; sample < kSamples; ++sample) {
+        if (sample % 3 == 0)
+            silent->ProbeWithoutRest();
+        // The line works in real time between two ticks of the logging clock.
+        QTest::qWait(2000);
+        clock.advance(2000);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !live->IsLogSamplePending(); }, 5000));
+    clock.advance(2000);
+
+    for (const TLogCategory category : {lcEnergy}) {
+        SCOPED_TRACE(int(category));
+        const QStringList lines = Lines(DayTextLog(live, category));
+        ASSERT_GE(lines.size(), kSamples + 2);
+        for (const QString& record : lines.mid(1, lines.size() - 2))
+            EXPECT_FALSE(record.split(u'\t').value(1).isEmpty()) << record.toStdString();
+    }
+    int probes = 0;
+    for (const QString& request : SlaveRequestLog(*slave, 6, int(before)))
+        probes += request.startsWith(QLatin1String("9:")) ? 1 : 0;
+    EXPECT_GE(probes, kSamples / 3) << "the silent meter is still probed";
+}
