@@ -5,6 +5,7 @@
 #include "app/glbMain.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <climits>
@@ -168,6 +169,16 @@ QStringList readList(const IniFile& file, const QString& section, const QString&
     return list;
 }
 
+// The index of a numbered section prefix + n, or -1 for any other section.
+int SectionIndex(const QString& name, const QString& prefix)
+{
+    if (!name.startsWith(prefix, Qt::CaseInsensitive))
+        return -1;
+    bool ok = false;
+    const int index = name.mid(prefix.size()).toInt(&ok);
+    return ok && index >= 0 ? index : -1;
+}
+
 // A count above the limit is clamped to it. A count that is missing, negative or no number at
 // all is taken from the numbered sections present, so a damaged line never drops them.
 int readCount(const IniFile& file, const QString& section, const char* key, const QString& prefix, int max)
@@ -177,11 +188,7 @@ int readCount(const IniFile& file, const QString& section, const char* key, cons
         return std::min(count, max);
     int present = 0;
     for (const QString& name : file.sectionNames()) {
-        if (!name.startsWith(prefix, Qt::CaseInsensitive))
-            continue;
-        bool ok = false;
-        const int index = name.mid(prefix.size()).toInt(&ok);
-        if (ok && index >= 0 && index < max)
+        if (const int index = SectionIndex(name, prefix); index >= 0 && index < max)
             present = std::max(present, index + 1);
     }
     return present;
@@ -192,13 +199,37 @@ int readCount(const IniFile& file, const QString& section, const char* key, cons
 void EraseSectionsFrom(IniFile& file, const QString& prefix, int count)
 {
     for (const QString& name : file.sectionNames()) {
-        if (!name.startsWith(prefix, Qt::CaseInsensitive))
-            continue;
-        bool ok = false;
-        const int index = name.mid(prefix.size()).toInt(&ok);
-        if (ok && index >= count)
+        if (SectionIndex(name, prefix) >= count)
             file.eraseSection(name);
     }
+}
+
+IniSectionKeys ReadSectionKeys(const IniFile& file, const QString& section)
+{
+    IniSectionKeys keys;
+    for (const QString& key : file.keyNames(section))
+        keys.append({key, file.readString(section, key)});
+    return keys;
+}
+
+// A key's value in a section as read (names compare without regard to case).
+QString SectionValue(const IniSectionKeys& section, const QString& key)
+{
+    for (const auto& [name, value] : section)
+        if (name.compare(key, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+// The section as it stood when read; left in place when it holds exactly that already, so an
+// unchanged file is not rewritten.
+void WriteSectionKeys(IniFile& file, const QString& section, const IniSectionKeys& keys)
+{
+    if (ReadSectionKeys(file, section) == keys)
+        return;
+    file.eraseSection(section);
+    for (const auto& [key, value] : keys)
+        file.writeString(section, key, value);
 }
 
 // Set once a settings file could not be read, so that its content is never replaced.
@@ -268,8 +299,15 @@ void ProgramSettings::read(const IniFile& file)
         readRows(file, section, connection, ConnectionRows);
         Connections.append(connection);
     }
+    ConnectionSectionsBeyondCount.clear();
+    UnrestoredConnections.clear();
+    for (const QString& name : file.sectionNames()) {
+        if (SectionIndex(name, PortPrefix) >= comCount)
+            ConnectionSectionsBeyondCount.append({name, ReadSectionKeys(file, name)});
+    }
 
     Devices.clear();
+    DeviceSections.clear();
     UnrestoredDevices.clear();
     const int monCount = readCount(file, MonitoringSection, "MonCount", MeterPrefix, MaxDevices);
     for (int i = 0; i < monCount; ++i) {
@@ -279,6 +317,7 @@ void ProgramSettings::read(const IniFile& file)
         DeviceSettings device;
         readRows(file, section, device, DeviceRows);
         Devices.append(device);
+        DeviceSections.append(ReadSectionKeys(file, section));
     }
 
     Ports.read(file);
@@ -296,8 +335,15 @@ void ProgramSettings::write(IniFile& file, const QList<DeviceSettings>& windows)
     for (qsizetype i = 0; i < Connections.size(); ++i)
         writeRows(file, PortPrefix + QString::number(i), Connections[i], ConnectionRows, Connections[i].Network);
 
-    file.writeInteger(CommSection, QStringLiteral("ComCount"), int(Connections.size()));
-    EraseSectionsFrom(file, PortPrefix, int(Connections.size()));
+    const int comCount = int(Connections.size());
+    file.writeInteger(CommSection, QStringLiteral("ComCount"), comCount);
+    // Beyond the count, so the next start reads the same connections as this one did.
+    int keptConnections = 0;
+    for (const IniSectionKeys& section : UnrestoredConnections) {
+        if (comCount + keptConnections < MaxConnections)
+            WriteSectionKeys(file, PortPrefix + QString::number(comCount + keptConnections++), section);
+    }
+    EraseSectionsFrom(file, PortPrefix, comCount + keptConnections);
     writeRows(file, CommSection, *this, CommRows);
 
     int k = 0;
@@ -312,8 +358,12 @@ void ProgramSettings::write(IniFile& file, const QList<DeviceSettings>& windows)
         if (isSaved(window))
             writeDevice(window);
     }
-    for (const DeviceSettings& device : UnrestoredDevices)
-        writeDevice(device);
+    for (const UnrestoredDevice& kept : UnrestoredDevices) {
+        if (kept.section.isEmpty())
+            writeDevice(kept.device);
+        else if (k < MaxDevices)
+            WriteSectionKeys(file, MeterPrefix + QString::number(k++), kept.section);
+    }
     file.writeInteger(MonitoringSection, QStringLiteral("MonCount"), k);
     EraseSectionsFrom(file, MeterPrefix, k);
 
@@ -341,8 +391,10 @@ int ProgramSettings::logRowLimit() const
 int ProgramSettings::restoreDevices(DeviceWindowRestorer& restorer)
 {
     UnrestoredDevices.clear();
+    UnrestoredConnections.clear();
     RestoreReport.clear();
     QStringList failures;
+    QSet<QString> keptConnections;
     int restored = 0;
     for (qsizetype i = Devices.size() - 1; i >= 0; --i) {
         const DeviceRestoreResult result = restorer.RestoreDevice(Devices[i]);
@@ -350,16 +402,28 @@ int ProgramSettings::restoreDevices(DeviceWindowRestorer& restorer)
         case DeviceRestoreResult::Outcome::Restored:
             ++restored;
             break;
-        case DeviceRestoreResult::Outcome::NoConnection:
-            break;
-        case DeviceRestoreResult::Outcome::Failed:
-            UnrestoredDevices.prepend(Devices[i]);
+        case DeviceRestoreResult::Outcome::Failed: {
+            UnrestoredDevices.prepend({Devices[i], DeviceSections.value(i)});
+            QString error = result.error;
+            // The connection it names may lie beyond the count (a damaged ComCount): kept too.
+            for (const auto& [name, section] : ConnectionSectionsBeyondCount) {
+                if (Devices[i].PortID.isEmpty()
+                    || StripConnectionNameChars(SectionValue(section, QStringLiteral("Name"))) != Devices[i].PortID)
+                    continue;
+                keptConnections.insert(name);
+                error += QStringLiteral(" (its connection section '%1' lies beyond ComCount)").arg(name);
+                break;
+            }
             failures.prepend(QStringLiteral("'%1 (%2,%3)': %4")
-                                 .arg(Devices[i].DevMemo, Devices[i].PortID, QString::number(Devices[i].DevAddr),
-                                      result.error));
+                                 .arg(Devices[i].DevMemo, Devices[i].PortID, QString::number(Devices[i].DevAddr), error));
             break;
         }
+        }
     }
+    // In the order the file holds them, so that a file read and written again stays as it was.
+    for (const auto& [name, section] : ConnectionSectionsBeyondCount)
+        if (keptConnections.contains(name))
+            UnrestoredConnections.append(section);
     if (!failures.isEmpty())
         RestoreReport = QStringLiteral("These devices could not be restored and are kept in the settings file:\n")
                         + failures.join(QLatin1Char('\n'));

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 class IniFile;
 
@@ -56,11 +57,22 @@ struct DeviceSettings {
 struct DeviceRestoreResult {
     enum class Outcome {
         Restored,
-        NoConnection, // the section names no existing connection: dropped without a message
-        Failed,       // the window or its device-settings file could not be built: reported
+        // No window came back (no connection of its name, a device type this build does not
+        // have, an address no meter takes, a window that could not be built): reported, and the
+        // section is kept in the file.
+        Failed,
     };
     Outcome outcome = Outcome::Restored;
     QString error;
+};
+
+// A section as it stood in the file, key by key: written back unchanged.
+using IniSectionKeys = QList<std::pair<QString, QString>>;
+
+// A device section the restore did not bring back: its settings, and the section as read.
+struct UnrestoredDevice {
+    DeviceSettings device;
+    IniSectionKeys section;
 };
 
 // Re-creates a device window from its section (the device factory).
@@ -104,11 +116,17 @@ public:
     QStringList AnalogUnitList;
     // "Port_<i>" below "ComCount", in index order (missing sections skipped)
     QList<ConnectionSettings> Connections;
-    // "Meter_<i>" below "MonCount", in index order (missing sections skipped)
+    // "Meter_<i>" below "MonCount", in index order (missing sections skipped), and each one's
+    // section as it stood in the file
     QList<DeviceSettings> Devices;
-    // Devices whose restore failed: written back at close after the saved windows, so one
-    // failing device never loses its section.
-    QList<DeviceSettings> UnrestoredDevices;
+    QList<IniSectionKeys> DeviceSections;
+    // Devices whose restore failed: written back at close after the saved windows, as they stood
+    // in the file, so a device that does not come back never loses its section.
+    QList<UnrestoredDevice> UnrestoredDevices;
+    // "Port_<i>" sections at or above "ComCount" (no connection is made of them), by name, and
+    // those an unrestored device names: written back after the connections, beyond ComCount.
+    QList<std::pair<QString, IniSectionKeys>> ConnectionSectionsBeyondCount;
+    QList<IniSectionKeys> UnrestoredConnections;
     // Section "SerialPorts"
     PortTable Ports;
 
@@ -122,7 +140,8 @@ public:
     // Writes in the order of a close: Monitoring, the connections, Comm, the given device
     // windows (front first; only those with a connection and logging on, or every one with a
     // connection when DeviceAllSaved is on) followed by UnrestoredDevices, MonCount, the
-    // input-naming lists and the port table. Sections beyond the counts stay in the file.
+    // input-naming lists and the port table. Numbered sections beyond the counts are removed,
+    // but for the connection sections an unrestored device names, kept just beyond ComCount.
     void write(IniFile& file, const QList<DeviceSettings>& windows) const;
     // Which device windows a close writes (sections and device-settings files).
     bool isSaved(const DeviceSettings& window) const;
@@ -131,8 +150,9 @@ public:
     int logRowLimit() const;
 
     // Re-creates the device windows from the highest index down, so that index 0 ends in
-    // front. A failed device is kept in UnrestoredDevices and named in RestoreReport (one text
-    // for all, for the caller to show); the others go on. Returns the number of windows restored.
+    // front. A failed device is kept in UnrestoredDevices (with the connection section beyond
+    // ComCount that carries its connection's name) and named in RestoreReport (one text for all,
+    // for the caller to show); the others go on. Returns the number of windows restored.
     int restoreDevices(DeviceWindowRestorer& restorer);
     QString RestoreReport;
 };

@@ -443,10 +443,16 @@ void TFormDevice::ClearSettingsFileRefusal(const TFormDeviceLogic* device)
 DeviceRestoreResult DeviceFactoryRestorer::RestoreDevice(const DeviceSettings& s)
 {
     using Outcome = DeviceRestoreResult::Outcome;
-    // A stale connection name or a type index the table never had: dropped, as before.
-    if (!TFormDevice::FindConnection(s.PortID) || !DeviceTypeOf(s.DevTypeIndex))
-        return {Outcome::NoConnection, {}};
-    // Kept in the settings file for a build that has the series.
+    // Whatever keeps a window from coming back, its section stays in the settings file for the
+    // user to put right (a connection section a damaged key or count hid) or for a build that
+    // has the series.
+    if (!TFormDevice::FindConnection(s.PortID)) {
+        return {Outcome::Failed, s.PortID.isEmpty()
+                                     ? TFormDevice::tr("the section names no connection")
+                                     : TFormDevice::tr("no connection is named '%1'").arg(s.PortID)};
+    }
+    if (!DeviceTypeOf(s.DevTypeIndex))
+        return {Outcome::Failed, TFormDevice::tr("the device type index %1 is unknown").arg(s.DevTypeIndex)};
     if (!DeviceTypeAvailable(s.DevTypeIndex)) {
         return {Outcome::Failed,
                 TFormDevice::tr("the device type '%1' is not available").arg(DeviceTypeOf(s.DevTypeIndex)->Text)};

@@ -222,8 +222,9 @@ TEST_F(DeviceFactory, RestoreOutcomes)
         const char* error;
     } cases[] = {
         {NewDevice("COM4", 12, 1, "A"), Outcome::Restored, ""},
-        {NewDevice("COM9", 12, 1, "A"), Outcome::NoConnection, ""},
-        {NewDevice("COM4", 18, 1, "A"), Outcome::NoConnection, ""},
+        {NewDevice("COM9", 12, 1, "A"), Outcome::Failed, "no connection is named 'COM9'"},
+        {NewDevice("", 12, 1, "A"), Outcome::Failed, "the section names no connection"},
+        {NewDevice("COM4", 18, 1, "A"), Outcome::Failed, "the device type index 18 is unknown"},
         {NewDevice("COM4", 16, 1, "A"), Outcome::Failed, "the device type 'Selvar 683' is not available"},
         {NewDevice("COM4", 12, 300, "A"), Outcome::Failed, "invalid device address 300"},
         {NewDevice("COM4", 12, 0, "A"), Outcome::Restored, ""},  // kept as read, not polled

@@ -382,7 +382,7 @@ public:
         if (device.DevMemo == failing)
             return {DeviceRestoreResult::Outcome::Failed, QStringLiteral("the file is damaged")};
         if (device.PortID.isEmpty())
-            return {DeviceRestoreResult::Outcome::NoConnection, {}};
+            return {DeviceRestoreResult::Outcome::Failed, QStringLiteral("the section names no connection")};
         restored.append(device);
         return {};
     }
@@ -402,24 +402,16 @@ TEST_F(ProgramFolderTest, DevicesAreRestoredFromTheHighestIndexDown)
     EXPECT_EQ(restorer.order, (QStringList{"Second", "Front"})); // Meter_0 last, so in front
 }
 
-TEST_F(ProgramFolderTest, AFailingDeviceIsReportedSkippedAndKeptAtTheNextClose)
+TEST_F(ProgramFolderTest, ADeviceNotRestoredIsReportedSkippedAndKeptAtTheNextClose)
 {
     writeIni("[Monitoring]\r\nMonCount=4\r\n"
              "[Meter_0]\r\nPortID=COM4\r\nDevMemo=Front\r\nDevAddr=1\r\n"
              "[Meter_1]\r\nPortID=COM4\r\nDevMemo=Broken\r\nDevAddr=2\r\nMonEnabled=0\r\n"
-             "[Meter_2]\r\nPortID=Gone\r\nDevMemo=Dropped\r\nDevAddr=3\r\n"
+             "[Meter_2]\r\nPortD=Gone\r\nDevMemo=Unnamed\r\nDevAddr=3\r\nLogFilePath=/srv/logs\r\n"
              "[Meter_3]\r\nPortID=COM4\r\nDevMemo=Back\r\nDevAddr=300\r\n");
     ProgramSettings settings = start();
     FakeRestorer restorer;
     restorer.failing = QStringLiteral("Broken");
-    // "Dropped" names a connection that does not exist: gone without a message.
-    auto noConnection = [&] {
-        for (DeviceSettings& d : settings.Devices) {
-            if (d.DevMemo == "Dropped")
-                d.PortID.clear();
-        }
-    };
-    noConnection();
     {
         // One report for all, which the main window shows (a box, or a notice when unattended).
         ScriptedPrompt prompt;
@@ -427,21 +419,70 @@ TEST_F(ProgramFolderTest, AFailingDeviceIsReportedSkippedAndKeptAtTheNextClose)
         EXPECT_TRUE(prompt.records().isEmpty());
         EXPECT_TRUE(settings.RestoreReport.startsWith("These devices could not be restored"));
         EXPECT_TRUE(settings.RestoreReport.contains("'Broken (COM4,2)': the file is damaged"));
+        // A damaged key left it without a connection: named too, not dropped.
+        EXPECT_TRUE(settings.RestoreReport.contains("'Unnamed (,3)': the section names no connection"));
     }
-    EXPECT_EQ(restorer.order, (QStringList{"Back", "Dropped", "Broken", "Front"}));
+    EXPECT_EQ(restorer.order, (QStringList{"Back", "Unnamed", "Broken", "Front"}));
     ASSERT_EQ(restorer.restored.size(), 2);
     EXPECT_EQ(restorer.restored[0].DevAddr, 300); // restored as it is
 
-    // The windows that came back (front first), then the failed device's section.
+    // The windows that came back (front first), then the sections of the others as they stood.
     QList<DeviceSettings> windows = {restorer.restored[1], restorer.restored[0]};
     ASSERT_TRUE(close(settings, windows));
     IniFile written(iniPath());
-    EXPECT_EQ(written.readInteger("Monitoring", "MonCount", -1), 3);
+    EXPECT_EQ(written.readInteger("Monitoring", "MonCount", -1), 4);
     EXPECT_EQ(written.readString("Meter_0", "DevMemo"), "Front");
     EXPECT_EQ(written.readString("Meter_1", "DevMemo"), "Back");
     EXPECT_EQ(written.readString("Meter_1", "DevAddr"), "300");
     EXPECT_EQ(written.readString("Meter_2", "DevMemo"), "Broken");
     EXPECT_EQ(written.readString("Meter_2", "PortID"), "COM4");
+    EXPECT_EQ(written.keyNames("Meter_3"), (QStringList{"PortD", "DevMemo", "DevAddr", "LogFilePath"}));
+    EXPECT_EQ(written.readString("Meter_3", "PortD"), "Gone");
+    EXPECT_EQ(written.readString("Meter_3", "LogFilePath"), "/srv/logs");
+}
+
+// ComCount one short: the connection the last section holds is no row, so its devices do not
+// come back; the section is kept beyond the count with them, and the file reads the same next time.
+TEST_F(ProgramFolderTest, AConnectionSectionBeyondTheCountIsKeptWithTheDevicesNamingIt)
+{
+    const QString text = QStringLiteral(
+        "[Comm]\r\nComCount=1\r\n[Port_0]\r\nName=COM4\r\nType=0\r\nPortNum=4\r\n"
+        "[Port_1]\r\nName=Line 2\r\nType=1\r\nHost=10.0.0.7\r\nPort=503\r\n"
+        "[Port_2]\r\nName=Unused\r\nType=0\r\n"
+        "[Monitoring]\r\nMonCount=2\r\n"
+        "[Meter_0]\r\nPortID=Line 2\r\nDevTypeIndex=13\r\nDevMemo=Far\r\nDevAddr=5\r\nMonItems=1,0,1\r\n"
+        "[Meter_1]\r\nPortID=COM4\r\nDevMemo=Near\r\nDevAddr=1\r\n");
+    writeIni(text.toUtf8());
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ProgramSettings settings = start();
+        ASSERT_EQ(settings.Connections.size(), 1);
+        FakeRestorer restorer;
+        restorer.failing = QStringLiteral("Far");
+        EXPECT_EQ(settings.restoreDevices(restorer), 1);
+        EXPECT_TRUE(settings.RestoreReport.contains(
+            "'Far (Line 2,5)': the file is damaged (its connection section 'Port_1' lies beyond ComCount)"))
+            << settings.RestoreReport.toStdString();
+        ASSERT_TRUE(close(settings, {restorer.restored[0]}));
+        IniFile written(iniPath());
+        EXPECT_EQ(written.readInteger("Comm", "ComCount", -1), 1);
+        EXPECT_EQ(written.readString("Port_1", "Name"), "Line 2");
+        EXPECT_EQ(written.readString("Port_1", "Host"), "10.0.0.7");
+        EXPECT_EQ(written.readString("Port_1", "Port"), "503");
+        EXPECT_FALSE(written.sectionExists("Port_2")) << "no device names it";
+        EXPECT_EQ(written.readInteger("Monitoring", "MonCount", -1), 2);
+        EXPECT_EQ(written.readString("Meter_0", "DevMemo"), "Near");
+        EXPECT_EQ(written.readString("Meter_1", "DevMemo"), "Far");
+        EXPECT_EQ(written.readString("Meter_1", "MonItems"), "1,0,1");
+    }
+    // With nothing to change any more, a close leaves the file as it is.
+    const QString before = IniFile(iniPath()).text();
+    ProgramSettings settings = start();
+    FakeRestorer restorer;
+    restorer.failing = QStringLiteral("Far");
+    settings.restoreDevices(restorer);
+    settings.write(*SettingsFile, {restorer.restored[0]});
+    EXPECT_EQ(SettingsFile->text(), before);
 }
 
 TEST_F(ProgramFolderTest, DamagedFilesGiveDefaultsAndKeepWhatTheyHold)
