@@ -97,12 +97,14 @@ void PModbusConnection::AdaptDeviceWindows()
 bool PModbusConnection::Open()
 {
     // A test opens afresh: a device that went away under the open port leaves a handle that
-    // still looks open.
+    // still looks open. A port known to be gone is only tried again: its reopening goes on
+    // until it is back.
     if (connection_->IsNetwork) {
         connection_->ModbusTcp->Close();
         return connection_->ModbusTcp->Open();
     }
-    connection_->ModbusRtu->Close();
+    if (!connection_->ModbusRtu->LineLost())
+        connection_->ModbusRtu->Close();
     return connection_->ModbusRtu->Open();
 }
 

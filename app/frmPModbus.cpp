@@ -60,7 +60,8 @@ TFormPModbus::TFormPModbus(std::unique_ptr<TZyModbus> serialMaster, QObject* par
     ModbusRtu->setProtocolVersion(pvGB19582_2008);
     BindMaster(*ModbusRtu);
     // An unplugged adapter is told once by the connection's name; the master reopens the port.
-    // The notice stays while the port is gone.
+    // The notice stays while the port is gone: it ends when the port opens again (reopened or
+    // by a connection test) or is closed on purpose.
     ModbusRtu->OnLineLost = [this] {
         Shell().ShowNotice(SerialPortNoticeKey(),
             QStringLiteral("Connection '%1': the serial port is gone; it is opened again as soon as it is back.")

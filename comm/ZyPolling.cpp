@@ -12,6 +12,9 @@ TZyPolling::TZyPolling(std::unique_ptr<SerialLine> line, PollClock* clock)
 
 TZyPolling::~TZyPolling()
 {
+    // Nobody is told of a master that goes.
+    OnLineLost = nullptr;
+    OnLineBack = nullptr;
     TZyPolling::Close();
     m_line->onReceived = nullptr;
     m_line->onLineError = nullptr;
@@ -70,9 +73,12 @@ bool TZyPolling::Open()
 {
     if (m_line->isOpen())
         return true;
-    // A lost port is opened afresh; its reopening ends here either way.
-    m_reopenTimer->stop();
-    m_lineLost = false;
+    // A connection test while the port is gone tries it once more; it ends the reopening only
+    // by opening it.
+    if (m_lineLost) {
+        tryReopen();
+        return m_line->isOpen();
+    }
     ResetQueryState();
     m_line->applySettings(m_settings);
     m_active = m_line->open(m_portNum);
@@ -82,8 +88,8 @@ bool TZyPolling::Open()
 void TZyPolling::Close()
 {
     Halt();
-    m_reopenTimer->stop();
-    m_lineLost = false;
+    if (m_lineLost)
+        endLoss();
     if (m_line->isOpen())
         m_line->close();
     m_active = false;
@@ -107,8 +113,12 @@ void TZyPolling::tryReopen()
         return;
     }
     m_line->applySettings(m_settings);
-    if (!m_line->open(m_portNum))
-        return;
+    if (m_line->open(m_portNum))
+        endLoss();
+}
+
+void TZyPolling::endLoss()
+{
     m_reopenTimer->stop();
     m_lineLost = false;
     if (OnLineBack)

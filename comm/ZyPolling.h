@@ -28,16 +28,18 @@ public:
     bool RtsCtsFlow() const { return m_settings.rtsCtsFlow; }
     void setRtsCtsFlow(bool value);
 
-    // True when the port is open (already open: at once, nothing reset). Never throws.
+    // True when the port is open (already open: at once, nothing reset). Never throws. A lost
+    // port is tried at once: opened, it is back; still gone, its reopening goes on.
     virtual bool Open();
-    // Halt, then close the port.
+    // Halt, then close the port. A lost port is no longer waited for.
     virtual void Close();
 
     // The port's device went away while open: the port is closed, queries find no line, and
     // the port is opened again every ReopenIntervalMs until the device is back.
     static constexpr int ReopenIntervalMs = 3000;
     bool LineLost() const { return m_lineLost; }
-    // Once per loss, and once when the port is open again.
+    // Once per loss, and once when the loss ends: the port open again (a reopening or Open),
+    // or closed on purpose.
     TNotifyEvent OnLineLost;
     TNotifyEvent OnLineBack;
 
@@ -54,6 +56,8 @@ private:
     void applySettings();
     void lineLost();
     void tryReopen();
+    // The loss is over: no more reopening, and OnLineBack.
+    void endLoss();
 
     std::unique_ptr<SerialLine> m_line;
     SerialSettings m_settings;

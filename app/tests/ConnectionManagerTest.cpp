@@ -7,14 +7,18 @@
 #include "comm/ZyModbusTcp.h"
 
 #include "app/tests/ConnectionFixtures.h"
+#include "app/tests/StubSeries.h"
+#include "tests/support/SocatAdapter.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -341,6 +345,51 @@ TEST(ConnectionManagerTest, AVanishedPortFailsItsNextTestAndTheProgramGoesOn)
     ASSERT_TRUE(QFile::link(replacement.path(), node));
     m.manager.TestConnection(0);
     EXPECT_EQ(m.manager.Row(0).Status, QStringLiteral("Available"));
+}
+
+// An adapter pulled from an open serial connection: a test while it is gone fails and leaves
+// the port to its reopening, which takes it back within a reopening period once it is plugged
+// in again and ends the notice; a test that finds it back ends the notice at once.
+TEST(ConnectionManagerTest, ATestWhileTheSerialPortIsGoneLeavesItsReopeningRunning)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty()) << "socat is not installed";
+    FakeMainWindow shell;
+    QTemporaryDir dir;
+    SocatAdapter adapter(dir.path());
+    ASSERT_TRUE(adapter.plugIn());
+    ScopedPortTable table({{7, adapter.lineLink}});
+    Manager m({{"usb", "Serial", "", "7", "19200", "200", "None 1"}});
+    const TFormPModbus& connection = *Link(m.manager, 0)->Connection();
+    const QString key = connection.SerialPortNoticeKey();
+    m.manager.TestConnection(0);
+    ASSERT_EQ(m.manager.Row(0).Status, QStringLiteral("Available"));
+
+    const auto pullAndTest = [&] {
+        adapter.unplug();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shell.noticesInForce.contains(key); }, 5000)) << "the loss is told";
+        EXPECT_EQ(m.errorOf(0), QStringLiteral("Cannot open the serial port 'COM7'"));
+        EXPECT_EQ(m.manager.Row(0).Status, QStringLiteral("Not Available"));
+        EXPECT_TRUE(connection.ModbusRtu->LineLost()) << "its reopening goes on";
+        EXPECT_TRUE(shell.noticesInForce.contains(key));
+    };
+
+    pullAndTest();
+    QElapsedTimer sincePlugged;
+    ASSERT_TRUE(adapter.plugIn());
+    sincePlugged.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shell.noticesInForce.contains(key); },
+                                2 * TZyPolling::ReopenIntervalMs));
+    EXPECT_LE(sincePlugged.elapsed(), TZyPolling::ReopenIntervalMs + 500) << "reopened within one period";
+    EXPECT_TRUE(connection.IsOpen());
+    EXPECT_TRUE(connection.ModbusRtu->Line().isOpen());
+
+    // Gone again, and back; the next test opens it before the reopening does.
+    pullAndTest();
+    ASSERT_TRUE(adapter.plugIn());
+    m.manager.TestConnection(0);
+    EXPECT_EQ(m.manager.Row(0).Status, QStringLiteral("Available"));
+    EXPECT_FALSE(shell.noticesInForce.contains(key)) << "the notice ends with the test that opened it";
+    EXPECT_FALSE(connection.ModbusRtu->LineLost());
 }
 
 TEST(ConnectionManagerTest, OperationsIgnoreRowsThatDoNotExist)

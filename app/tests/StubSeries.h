@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -118,8 +119,16 @@ public:
     }
     void UpdateFailureStatus() override { ++failureUpdates; }
     void LogSampleDone(int deviceId, qint32 rows) override { samplesDone.append({deviceId, rows}); }
-    void ShowNotice(const QString& /*key*/, const QString& text) override { notices.append(text); }
-    void ClearNotice(const QString& /*key*/) override { ++noticesCleared; }
+    void ShowNotice(const QString& key, const QString& text) override
+    {
+        notices.append(text);
+        noticesInForce.insert(key, text);
+    }
+    void ClearNotice(const QString& key) override
+    {
+        ++noticesCleared;
+        noticesInForce.remove(key);
+    }
 
     bool multiwindowRefresh = true;
     bool noWindowRefresh = false;
@@ -133,4 +142,6 @@ public:
     QList<QPair<int, qint32>> samplesDone;
     QStringList notices;
     int noticesCleared = 0;
+    // By key, as the main window keeps them.
+    QMap<QString, QString> noticesInForce;
 };

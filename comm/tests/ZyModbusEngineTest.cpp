@@ -321,6 +321,51 @@ TEST_F(SerialMaster, ALostPortIsToldOnceAndReopenedEveryFewSecondsWhilePolling)
     EXPECT_EQ(lost, 2);
 }
 
+// A connection test while the port is gone tries it once and leaves the reopening armed; the
+// test that finds it back ends the loss as the reopening does; a Close ends it too.
+TEST_F(SerialMaster, ATestWhileThePortIsGoneKeepsItsReopeningAndOneThatOpensItEndsTheLoss)
+{
+    int back = 0;
+    master.OnLineBack = [&] { ++back; };
+    ASSERT_TRUE(master.Open());
+    line->failOpen = true;
+    line->lose();
+    ASSERT_TRUE(master.LineLost());
+    const int opensBefore = line->opens;
+
+    clock.advance(1000);
+    EXPECT_FALSE(master.Open()) << "still gone";
+    EXPECT_EQ(line->opens - opensBefore, 1);
+    EXPECT_TRUE(master.LineLost());
+    EXPECT_TRUE(master.Active());
+    EXPECT_EQ(back, 0);
+    // The reopening goes on at its own pace.
+    line->failOpen = false;
+    clock.advance(TZyPolling::ReopenIntervalMs - 1000);
+    EXPECT_TRUE(line->isOpen());
+    EXPECT_FALSE(master.LineLost());
+    EXPECT_EQ(back, 1);
+
+    // Lost again; this time a test finds it back before the next reopening.
+    line->lose();
+    clock.advance(500);
+    ASSERT_TRUE(master.Open());
+    EXPECT_FALSE(master.LineLost());
+    EXPECT_EQ(back, 2);
+    const int opensAfter = line->opens;
+    clock.advance(10 * TZyPolling::ReopenIntervalMs);
+    EXPECT_EQ(line->opens, opensAfter) << "no reopening left over";
+
+    // Lost, then closed on purpose (another port, a deleted connection): no longer waited for.
+    line->failOpen = true;
+    line->lose();
+    master.Close();
+    EXPECT_FALSE(master.LineLost());
+    EXPECT_EQ(back, 3);
+    clock.advance(10 * TZyPolling::ReopenIntervalMs);
+    EXPECT_EQ(line->opens, opensAfter);
+}
+
 TEST_F(SerialMaster, PortNumberAndLineSettings)
 {
     master.setPortNum(4);
