@@ -95,6 +95,17 @@ ConnectionDialogs::ConnectionDialogs(MainWindowHooks& hooks, ProgramSettings& se
         }
         return TestUntestedConnections(manager, window_);
     };
+    hooks.TestConnection = [this](const QString& name) {
+        TFormPortManager& manager = EnsureManager();
+        for (int index = 0; index < manager.RowCount(); ++index) {
+            const ConnectionRow row = manager.Row(index);
+            if (row.Name == name) {
+                manager.TestConnection(index);
+                return TFormPortManager::TestFailureText(row);
+            }
+        }
+        return QString();
+    };
     hooks.SearchDevice = [this] {
         TFormSearchDevice search(window_);
         search.exec();

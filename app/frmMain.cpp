@@ -14,6 +14,7 @@
 #include "app/frmOptions.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "comm/ZyPolling.h"
 #include "device/PageTextSize.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
@@ -47,6 +48,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -254,6 +256,12 @@ TFormTivora::TFormTivora(const QStringList& args, QWidget* parent)
     TimerShowDialog->setSingleShot(true);
     TimerShowDialog->setInterval(100);
     connect(TimerShowDialog, &QTimer::timeout, this, &TFormTivora::TimerShowDialogTimer);
+    // At the pace a lost serial port is opened again.
+    TimerRetryConnect = new QTimer(this);
+    TimerRetryConnect->setObjectName(QStringLiteral("TimerRetryConnect"));
+    TimerRetryConnect->setSingleShot(true);
+    TimerRetryConnect->setInterval(TZyPolling::ReopenIntervalMs);
+    connect(TimerRetryConnect, &QTimer::timeout, this, &TFormTivora::RetryConnectTimer);
 
     // The enabling rules follow the state of the connections and windows while the program idles.
     TimerUpdateActions = new QTimer(this);
@@ -269,6 +277,7 @@ TFormTivora::~TFormTivora()
 {
     m_termination.reset();
     TimerShowDialog->stop();
+    TimerRetryConnect->stop();
     TimerUpdateActions->stop();
     disconnect(MdiArea, nullptr, this, nullptr);
     // The device windows go before the connections they are registered with.
@@ -639,7 +648,52 @@ void TFormTivora::TimerShowDialogTimer()
             TimerShowDialog->setInterval(30000);
             TimerShowDialog->start();
         }
-    } else if (AnyLoggingConnection() && !m_loggingActive) {
+    } else {
+        if (AnyLoggingConnection() && !m_loggingActive)
+            OperateStartMonitorExecute();
+        // A connection still tried again begins the logging when it polls.
+        m_loggingAwaitsConnect = !m_loggingActive && !m_connectRetries.isEmpty();
+    }
+    UpdateActions();
+}
+
+void TFormTivora::RetryConnectTimer()
+{
+    TimerRetryConnect->stop();
+    if (m_closingWithoutQuestions || !StartedUnattended() || m_connectRetries.isEmpty())
+        return;
+    // Someone's box is open, or the list is being changed: the next period.
+    if (ConnectionListBusy || QApplication::activeModalWidget()) {
+        TimerRetryConnect->start();
+        return;
+    }
+    m_reportsWithoutBoxes = true;
+    const auto endStep = qScopeGuard([this] { m_reportsWithoutBoxes = false; });
+    NoticePrompt noBoxes(*this);
+    bool started = false;
+    QStringList notStarted;
+    for (const QPointer<TFormPModbus>& connection : std::exchange(m_connectRetries, {})) {
+        if (!connection || connection->Started || connection->DeviceList.isEmpty())
+            continue;
+        const QString failure = Hooks.TestConnection ? Hooks.TestConnection(connection->ConnectionName) : QString();
+        // Opening a socket lets events run: the connection may have gone meanwhile.
+        if (!connection || !ConnectionList.contains(connection.data()))
+            continue;
+        connection->StartPolling();
+        if (connection->Started) {
+            started = true;
+            if (!failure.isEmpty())
+                ClearNotice(QStringLiteral("startup/") + failure);
+        } else {
+            m_connectRetries.append(connection);
+            notStarted.append(QStringLiteral("'%1'").arg(connection->ConnectionName));
+        }
+    }
+    ReportConnectionsNotStarted(notStarted);
+    if (!m_connectRetries.isEmpty())
+        TimerRetryConnect->start();
+    if (started && m_loggingAwaitsConnect && AnyLoggingConnection() && !m_loggingActive) {
+        m_loggingAwaitsConnect = false;
         OperateStartMonitorExecute();
     }
     UpdateActions();
@@ -1044,18 +1098,37 @@ void TFormTivora::OperateStartCommExecute()
     if (Hooks.TestConnections && !Hooks.TestConnections())
         return;
     QStringList notStarted;
+    m_connectRetries.clear();
     for (TFormPModbus* connection : std::as_const(ConnectionList)) {
         connection->StartPolling();
         // A connection with devices that does not poll now would otherwise stay silent.
-        if (!connection->DeviceList.isEmpty() && !connection->Started)
+        if (!connection->DeviceList.isEmpty() && !connection->Started) {
             notStarted.append(QStringLiteral("'%1'").arg(connection->ConnectionName));
+            // Unattended, nobody comes to click Connect again: it is repeated for these.
+            if (StartedUnattended())
+                m_connectRetries.append(connection);
+        }
     }
-    if (!notStarted.isEmpty())
-        ReportError(QStringLiteral("connect"),
-                    QStringLiteral("These connections could not be started:\n") + notStarted.join(u'\n'));
+    ReportConnectionsNotStarted(notStarted);
+    if (m_connectRetries.isEmpty())
+        TimerRetryConnect->stop();
     else
-        ClearNotice(QStringLiteral("startup/connect"));
+        TimerRetryConnect->start();
     UpdateActions();
+}
+
+void TFormTivora::ReportConnectionsNotStarted(const QStringList& names)
+{
+    if (names.isEmpty()) {
+        ClearNotice(QStringLiteral("startup/connect"));
+        return;
+    }
+    const QString head = m_connectRetries.isEmpty()
+                             ? QStringLiteral("These connections could not be started:\n")
+                             : QStringLiteral("These connections could not be started; they are tried again every %1 "
+                                              "seconds:\n")
+                                   .arg(TZyPolling::ReopenIntervalMs / 1000);
+    ReportError(QStringLiteral("connect"), head + names.join(u'\n'));
 }
 
 void TFormTivora::OperateStopCommExecute()
@@ -1064,6 +1137,10 @@ void TFormTivora::OperateStopCommExecute()
         Prompt().info(QStringLiteral("Please stop data logging before disconnecting."));
         return;
     }
+    // Disconnected on purpose: nothing is started again.
+    m_connectRetries.clear();
+    m_loggingAwaitsConnect = false;
+    TimerRetryConnect->stop();
     for (TFormPModbus* connection : std::as_const(ConnectionList))
         connection->StopPolling();
     UpdateActions();

@@ -47,6 +47,9 @@ struct MainWindowHooks {
     std::function<QList<ConnectionSettings>()> ConnectionRows;
     // Connect's test step; true when Connect may go on.
     std::function<bool()> TestConnections;
+    // Tests the connection of that name (the manager's test of its row); gives the message a
+    // failed test of it shows.
+    std::function<QString(const QString& name)> TestConnection;
 
     // Add Device and Device Properties (the device dialog), the Device Manager, device search.
     std::function<void()> AddDevice;
@@ -135,6 +138,10 @@ public:
     // A report of a step of the start-up chain: a box, or a notice while ReportsWithoutBoxes.
     void ReportError(const QString& key, const QString& text);
     void TimerShowDialogTimer();
+    // Under "/L", every ReopenIntervalMs: Connect's test and start of each connection that did
+    // not start (a network, gateway or adapter that comes up after the computer), and the data
+    // logging the start-up chain could not begin for want of one.
+    void RetryConnectTimer();
     void StatusBarResize();
 
     // Commands.
@@ -234,6 +241,7 @@ public:
     QLabel* LabelNotice = nullptr;
     static constexpr int MaxNoticeLines = 4;
     QTimer* TimerShowDialog = nullptr;
+    QTimer* TimerRetryConnect = nullptr;
     QTimer* TimerUpdateActions = nullptr;
     TFormCalcConst* CalcConst = nullptr;
     // Separator between Disconnect and Start Data Logging on the tool bar.
@@ -273,6 +281,8 @@ private:
     // Writes the settings file and the saved windows' device-settings files (every close).
     void SaveAtClose();
     bool AnyConnection(const std::function<bool(const TFormPModbus&)>& test) const;
+    // Connect's report of the connections with devices that do not poll (none: the report ends).
+    void ReportConnectionsNotStarted(const QStringList& names);
 
     // The notices in force by key, in the order they were first shown.
     QList<std::pair<QString, QString>> m_notices;
@@ -287,6 +297,10 @@ private:
     bool m_closingWithoutQuestions = false;
     bool m_terminated = false;
     bool m_reportsWithoutBoxes = false;
+    // Under "/L": the connections Connect could not start, tried again by TimerRetryConnect, and
+    // whether the start-up chain's logging step came while none of its connections polled.
+    QList<QPointer<TFormPModbus>> m_connectRetries;
+    bool m_loggingAwaitsConnect = false;
     std::unique_ptr<TerminationSignals> m_termination;
     bool m_templatesMissing = false;
     // The settings-file section each restored window came from: what the window does not

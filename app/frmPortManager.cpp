@@ -243,12 +243,15 @@ void TFormPortManager::TestConnection(int index)
     if (rowNow >= 0)
         SetStatus(rowNow, opened ? QStringLiteral("Available") : QStringLiteral("Not Available"));
     UpdateButtons();
-    if (opened)
-        return;
+    if (!opened)
+        Prompt().error(TestFailureText(row));
+}
+
+QString TFormPortManager::TestFailureText(const ConnectionRow& row)
+{
     if (row.IsSerial())
-        Prompt().error(QStringLiteral("Cannot open the serial port '%1'").arg(QStringLiteral("COM") + row.PortOrHost));
-    else
-        Prompt().error(QStringLiteral("Cannot connect the host '%1' at %2").arg(row.PortOrHost, row.BaudOrPort));
+        return QStringLiteral("Cannot open the serial port '%1'").arg(QStringLiteral("COM") + row.PortOrHost);
+    return QStringLiteral("Cannot connect the host '%1' at %2").arg(row.PortOrHost, row.BaudOrPort);
 }
 
 void TFormPortManager::RemoveConnection(int index)

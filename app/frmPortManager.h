@@ -61,6 +61,8 @@ public:
     void CreateConnection(int index);
     void ApplyRowToConnection(int index, const QString& previousName);
     void TestConnection(int index);
+    // The message a failed test of the row gives.
+    static QString TestFailureText(const ConnectionRow& row);
     void RemoveConnection(int index);
     void UpdateButtons();
 

@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "StubSeries.h"
+#include "app/tests/ConnectionFixtures.h"
 
 #include "app/DeviceSettingsFile.h"
 #include "app/DeviceTypes.h"
@@ -13,6 +14,8 @@
 #include "device/frmDeviceUI.h"
 #include "comm/SerialLine.h"
 #include "comm/ZyModbus.h"
+#include "comm/ZyModbusTcp.h"
+#include "comm/ZyPolling.h"
 #include "tests/support/ModbusSlave.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -342,11 +345,93 @@ TEST_F(MainWindowTest, LChainConsidersLoggingEvenWhenConnectStartedNothing)
     // test window); Connect names the connection in the notice row, and the 30 s step still comes.
     w.TimerShowDialogTimer();
     EXPECT_TRUE(prompt.records().isEmpty());
-    EXPECT_EQ(w.NoticeText(), QStringLiteral("These connections could not be started: 'Line 1'"));
+    EXPECT_EQ(w.NoticeText(),
+              QStringLiteral("These connections could not be started; they are tried again every 3 seconds: 'Line 1'"));
     ASSERT_TRUE(w.TimerShowDialog->isActive());
     EXPECT_EQ(w.TimerShowDialog->interval(), 30000);
     w.TimerShowDialogTimer();
     EXPECT_EQ(loggingStarts, 0);
+}
+
+// Under "/L" a network connection whose meter is not up when the program starts (a gateway
+// that boots after the computer) is tried again at the serial port's reopening pace with its
+// notices, said once; once the slave answers it polls and the logging the chain could not
+// start begins.
+TEST_F(MainWindowTest, LTriesAConnectionThatCameUpLateAgainAndThenStartsLogging)
+{
+    const quint16 port = RefusedTcpPort();
+    makeTemplates();
+    writeSettings(QStringLiteral("[Comm]\nComCount=1\n[Port_0]\nName=Plant\nType=1\nHost=127.0.0.1\nPort=%1\n"
+                                 "QueryInterval=20\n[Monitoring]\nMonCount=1\n[Meter_0]\nPortID=Plant\nDevAddr=3\n"
+                                 "DevMemo=Feeder\nMonEnabled=1\n")
+                      .arg(port));
+    TFormTivora& w = create({QStringLiteral("/L")});
+    ASSERT_EQ(ConnectionList.size(), 1);
+    TFormPModbus& plant = *ConnectionList[0];
+    plant.ModbusTcp->setQueryTimeout(300);
+    restoreDevicesAs<StubLogic>(w, false);
+    int loggingStarts = 0;
+    w.Hooks.StartDataLogging = [&] { ++loggingStarts; };
+    show();
+    ASSERT_EQ(w.DeviceWindowCount(), 1);
+    auto* feeder = static_cast<StubLogic*>(w.DeviceWindowList()[0]);
+    feeder->poll = {QStringLiteral("03,03,00,00,00,01")};
+
+    const QString failure = QStringLiteral("Cannot connect the host '127.0.0.1' at %1").arg(port);
+    const QString unstarted =
+        QStringLiteral("These connections could not be started; they are tried again every 3 seconds: 'Plant'");
+    testing::internal::CaptureStderr();
+    w.TimerShowDialogTimer();
+    w.TimerShowDialogTimer(); // Connect
+    EXPECT_FALSE(plant.Started);
+    ASSERT_TRUE(w.TimerRetryConnect->isActive());
+    EXPECT_EQ(w.TimerRetryConnect->interval(), TZyPolling::ReopenIntervalMs);
+    w.TimerShowDialogTimer(); // the logging step: nothing polls yet
+    EXPECT_EQ(loggingStarts, 0);
+    for (int period = 0; period < 3; ++period) {
+        w.RetryConnectTimer();
+        EXPECT_FALSE(plant.Started);
+        EXPECT_TRUE(w.TimerRetryConnect->isActive());
+    }
+    EXPECT_TRUE(w.Notices().contains(failure)) << w.Notices().join(u'|').toStdString();
+    EXPECT_TRUE(w.Notices().contains(unstarted)) << w.Notices().join(u'|').toStdString();
+    const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(said.count(failure), 1) << said.toStdString();
+    EXPECT_EQ(said.count(unstarted), 1) << said.toStdString();
+
+    const auto slave = ModbusSlave::startTcp(port);
+    ASSERT_TRUE(slave);
+    slave->setHoldingRegisters(0, {42});
+    w.RetryConnectTimer();
+    EXPECT_TRUE(plant.Started);
+    EXPECT_EQ(loggingStarts, 1);
+    EXPECT_FALSE(w.TimerRetryConnect->isActive());
+    EXPECT_FALSE(w.Notices().contains(failure)) << w.Notices().join(u'|').toStdString();
+    EXPECT_FALSE(w.Notices().contains(unstarted)) << w.Notices().join(u'|').toStdString();
+    EXPECT_TRUE(prompt.records().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !feeder->decoded.isEmpty(); }, 5000)) << "the meter answers";
+    EXPECT_EQ(feeder->decoded[0].second, QList<uint16_t>{42});
+
+    w.OperateStopCommExecute();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.AnyConnectionPolling(); }, 5000));
+}
+
+// Disconnect ends the tries: what the user stopped is not started again.
+TEST_F(MainWindowTest, DisconnectEndsTheTriesOfLateConnections)
+{
+    makeTemplates();
+    writeSettings(RestoredSettings);
+    TFormTivora& w = create({QStringLiteral("/L")});
+    restoreTestDevices(w);
+    show();
+    w.TimerShowDialogTimer();
+    w.TimerShowDialogTimer();
+    ASSERT_TRUE(w.TimerRetryConnect->isActive());
+    w.OperateStopCommExecute();
+    EXPECT_FALSE(w.TimerRetryConnect->isActive());
+    w.RetryConnectTimer();
+    EXPECT_FALSE(w.TimerRetryConnect->isActive());
+    EXPECT_FALSE(w.AnyConnectionPolling());
 }
 
 TEST_F(MainWindowTest, RestoredWindowsStartNothingWithoutLOrTemplates)
