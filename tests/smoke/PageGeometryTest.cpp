@@ -1,11 +1,12 @@
 // Every page of every device type and the shell's dialogs laid out as on a 1024x720 screen, at the
 // largest and at the smallest text size, with values of a usual width shown: no visible caption,
-// button, header or edit shows less than its text, no edit is lower than its font, no control
-// is cut off by the box it sits in, no dialog is larger than the screen, and no dialog hides
-// columns of a list the screen has room for. A page's notice of unsent changes stays in view
-// wherever the page is scrolled, the explorer shows its captions whole where the window has room
-// (also after the window grew), no group box stands empty, an up-down is one control, not two
-// buttons beside its edit, and the main window's notice row shows a notice whole.
+// button, header or edit shows less than its text, no edit is lower than its font, a time-of-use
+// entry edit shows the widest entry it takes, no control is cut off by the box it sits in, no
+// dialog is larger than the screen, and no dialog hides columns of a list the screen has room
+// for. A page's notice of unsent changes stays in view wherever the page is scrolled, the
+// explorer shows its captions whole where the window has room (also after the window grew), no
+// group box stands empty, an up-down is one control, not two buttons beside its edit, and the
+// main window's notice row shows a notice whole.
 
 #include "app/ProgramSettings.h"
 #include "app/frmAbout.h"
@@ -331,7 +332,41 @@ public:
         Settle();
     }
 
+    // A time-of-use entry edit (a season's or holiday's "12-31 08", a schedule's "23:59 08") shows
+    // the widest entry it takes whole, not only as far as it scrolls. Returns the holiday edits
+    // checked.
+    int TimeOfUseEntries(const QWidget* page, const QString& where)
+    {
+        static const QRegularExpression entryName(QStringLiteral("^Edit(TimeZone|OfficialHoliday|DayTime\\d+_)\\d+$"));
+        int checked = 0;
+        for (const QLineEdit* edit : page->findChildren<QLineEdit*>(entryName)) {
+            if (!edit->isVisibleTo(page))
+                continue;
+            const QFontMetrics fm = edit->fontMetrics();
+            QChar widest = QLatin1Char('0');
+            for (char digit = '1'; digit <= '9'; ++digit)
+                if (fm.horizontalAdvance(QLatin1Char(digit)) > fm.horizontalAdvance(widest))
+                    widest = QLatin1Char(digit);
+            const bool time = edit->objectName().startsWith(QLatin1String("EditDayTime"));
+            const QString entry = QString(2, widest) + QLatin1Char(time ? ':' : '-') + QString(2, widest)
+                                  + QLatin1Char(' ') + QString(2, widest);
+            const QSize needed(fm.horizontalAdvance(entry), fm.height());
+            const QRect room = TextRoom(edit);
+            if (room.width() < needed.width() || room.height() < needed.height())
+                Add(where, Describe(edit, entry) + QStringLiteral(": ") + Sizes(room.size(), needed));
+            checked += edit->objectName().startsWith(QLatin1String("EditOfficialHoliday"));
+        }
+        return checked;
+    }
+
 private:
+    // Where an edit draws its text: inside its frame, the 2 px Qt keeps on each side and its margins.
+    static QRect TextRoom(const QLineEdit* edit)
+    {
+        const int frame = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
+        return edit->contentsRect().adjusted(frame + 2, frame, -frame - 2, -frame).marginsRemoved(edit->textMargins());
+    }
+
     void Widget(QWidget* w, const QString& where)
     {
         const QFontMetrics fm = w->fontMetrics();
@@ -389,10 +424,7 @@ private:
                 needed.setHeight(fm.height() - 2);  // a button's frame may touch its text's leading
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             text = edit->displayText();
-            const int frame = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
-            room = edit->contentsRect().adjusted(frame + 2, frame, -frame - 2, -frame);
-            const QMargins margins = edit->textMargins();
-            room = room.marginsRemoved(margins);
+            room = TextRoom(edit);
             // A plain edit takes what the steady replies put in it (a day of 17254) as far as it
             // scrolls: its height is checked; a date, a time or a spin box is checked whole.
             const bool typed = !qobject_cast<QAbstractSpinBox*>(edit->parentWidget());
@@ -500,7 +532,7 @@ void CheckDialog(GeometryCheck& check, QDialog& dialog, const QString& where)
 const char* const DialogButtons[] = {"ButtonHolidaySetting", "ButtonChangePassword", "ButtonAdvanced"};
 
 // The pages walked and the titles of the page dialogs checked.
-int WalkDeviceWindows(GeometryCheck& check, int points, QSet<QString>& dialogs)
+int WalkDeviceWindows(GeometryCheck& check, int points, QSet<QString>& dialogs, int& holidayEdits)
 {
     int pages = 0;
     SetPageTextSize(points);
@@ -541,6 +573,7 @@ int WalkDeviceWindows(GeometryCheck& check, int points, QSet<QString>& dialogs)
                     check.EmptyGroups(page, prefix + where);
                     check.SeparateArrows(page, prefix + where);
                     check.ListCells(page, prefix + where);
+                    holidayEdits += check.TimeOfUseEntries(page, prefix + where);
                     if (auto* pageScroll = current.Frame()->findChild<QScrollArea*>(QStringLiteral("PageScroll"))) {
                         check.Room(pageScroll, page, prefix + where);
                         check.SidewaysRoom(pageScroll, page, prefix + where);
@@ -705,7 +738,9 @@ TEST(PageGeometryTest, EveryPageAndDialogShowsItsTextsWholeAtTheSmallestAndLarge
     QSet<QString> dialogs;
     for (int points : {24, 8}) {
         CheckNoticeRow(check, points);
-        pages += WalkDeviceWindows(check, points, dialogs);
+        int holidayEdits = 0;
+        pages += WalkDeviceWindows(check, points, dialogs, holidayEdits);
+        EXPECT_GT(holidayEdits, 0) << points << " pt";
     }
     EXPECT_GT(pages, 0);
     EXPECT_TRUE(dialogs.contains(QStringLiteral("TOU Holiday Code Defination"))) << QStringList(dialogs.values()).join(u',').toStdString();
