@@ -10,6 +10,7 @@
 #include "app/frmDevice.h"
 #include "app/frmPModbus.h"
 #include "comm/ModbusFrame.h"
+#include "device/DevicePage.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
 #include "tests/smoke/SmokeDeviceTypes.h"
@@ -207,6 +208,75 @@ inline bool AnswerRequest(TFormPModbus& connection, const QString& request, bool
     connection.ModbusRtuAfterResponse();
     return parsed.has_value();
 }
+
+// A device window of one type on a serial connection that polls, whose settings pages a walk shows
+// one by one; the walk plays the query loop (Drain) as it answers.
+class SettingsWindow {
+public:
+    explicit SettingsWindow(int type)
+    {
+        m_connection.ConnectionName = QStringLiteral("COM7");
+        m_connection.Started = true;
+        ConnectionList.append(&m_connection);
+        const DeviceTypeRow* row = DeviceTypeOf(type);
+        QString error;
+        m_device = TFormDevice::CreateDeviceOfType(
+            TFormDevice::NewDeviceSettings(m_connection.ConnectionName, type, row->Text, 1, row->Text), false, &error);
+        EXPECT_NE(m_device, nullptr) << error.toStdString();
+    }
+    virtual ~SettingsWindow()
+    {
+        delete m_device.data();
+        ConnectionList.removeAll(&m_connection);
+    }
+    SettingsWindow(const SettingsWindow&) = delete;
+    SettingsWindow& operator=(const SettingsWindow&) = delete;
+
+    TFormDeviceLogic* Device() const { return m_device; }
+    TFormDeviceUI* Frame() const { return m_device ? m_device->UIFrame : nullptr; }
+
+    // The leaves of the settings tree, in tree order.
+    QStringList SettingsPaths() const
+    {
+        QStringList paths;
+        if (!Frame())
+            return paths;
+        for (QTreeWidgetItemIterator it(Frame()->TreeViewSettings); *it; ++it)
+            if ((*it)->childCount() == 0)
+                paths << TFormDeviceUI::NodePath(*it);
+        return paths;
+    }
+
+    // Shows the settings page of the path and answers what it asks.
+    TDevicePage* Select(const QString& path)
+    {
+        if (m_device && !Frame())
+            m_device->ShowDeviceUI();  // a model change left the window without its frame
+        QTreeWidgetItem* node = Frame() ? TFormDeviceUI::FindNodeByPath(Frame()->TreeViewSettings, path) : nullptr;
+        if (!node)
+            return nullptr;
+        Frame()->PageControlIndex->setCurrentWidget(Frame()->TabSheetParaSet);
+        Frame()->TreeViewSettings->setCurrentItem(node);
+        PageShown();
+        Drain();
+        return Frame() ? qobject_cast<TDevicePage*>(Frame()->CurrentPage.data()) : nullptr;
+    }
+
+protected:
+    // The first pages shown and answered.
+    void Start()
+    {
+        if (Frame()) {
+            Frame()->TimerOnShowTimer();
+            Drain();
+        }
+    }
+    virtual void PageShown() {}
+    virtual void Drain() = 0;
+
+    TFormPModbus m_connection;
+    QPointer<TFormDeviceLogic> m_device;
+};
 
 // A device window of one type on a serial connection that polls, and the query loop played by
 // hand: each request taken from the window's queues is answered at once.

@@ -59,53 +59,15 @@ struct ReadReply {
 
 // A window of the type on a serial line that polls, its query loop played by hand: every read
 // answered at once, the reads of the page shown remembered to be answered again.
-class SettingsWalk {
+class SettingsWalk final : public SettingsWindow {
 public:
     explicit SettingsWalk(const TypeRow& row)
-        : m_row(row)
+        : SettingsWindow(row.type)
+        , m_row(row)
     {
-        m_connection.ConnectionName = QStringLiteral("COM7");
-        m_connection.Started = true;
-        ConnectionList.append(&m_connection);
-        const DeviceTypeRow* type = DeviceTypeOf(row.type);
-        QString error;
-        m_device = TFormDevice::CreateDeviceOfType(
-            TFormDevice::NewDeviceSettings(m_connection.ConnectionName, row.type, type->Text, 1, type->Text), false,
-            &error);
-        EXPECT_NE(m_device, nullptr) << error.toStdString();
-        if (Frame()) {
-            Frame()->TimerOnShowTimer();
-            Drain();
-        }
+        Start();
     }
-    ~SettingsWalk()
-    {
-        delete m_device.data();
-        ConnectionList.removeAll(&m_connection);
-    }
-
-    TFormDeviceUI* Frame() const { return m_device ? m_device->UIFrame : nullptr; }
-
-    QStringList SettingsPaths() const
-    {
-        QStringList paths;
-        for (QTreeWidgetItemIterator it(Frame()->TreeViewSettings); *it; ++it)
-            if ((*it)->childCount() == 0)
-                paths << TFormDeviceUI::NodePath(*it);
-        return paths;
-    }
-
-    TDevicePage* Select(const QString& path)
-    {
-        QTreeWidgetItem* node = TFormDeviceUI::FindNodeByPath(Frame()->TreeViewSettings, path);
-        if (!node)
-            return nullptr;
-        Frame()->PageControlIndex->setCurrentWidget(Frame()->TabSheetParaSet);
-        Frame()->TreeViewSettings->setCurrentItem(node);
-        m_replies.clear();
-        Drain();
-        return Frame() ? qobject_cast<TDevicePage*>(Frame()->CurrentPage.data()) : nullptr;
-    }
+    ~SettingsWalk() override = default;
 
     // The page's reads answered again, as a read-back or a later showing brings them.
     void AnswerAgain()
@@ -118,7 +80,8 @@ public:
     }
 
 private:
-    void Drain()
+    void PageShown() override { m_replies.clear(); }
+    void Drain() override
     {
         DrainQueries(
             m_connection, m_device, m_row.probe, 150, 3,
@@ -147,8 +110,6 @@ private:
     }
 
     TypeRow m_row;
-    TFormPModbus m_connection;
-    QPointer<TFormDeviceLogic> m_device;
     QList<ReadReply> m_replies;
 };
 

@@ -1,0 +1,69 @@
+#pragma once
+
+// The rows a series adds to the settings property tests: each register written on purpose as
+// something other than what the meter held, each group that may be refused, each word every image
+// holds, and each series or property left out, with the reason. One table per series, in
+// <Series>Exceptions.cpp beside this header.
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+namespace props {
+
+enum class Property { RoundTrip = 1, FileRoundTrip = 2, Edits = 4 };
+inline constexpr int AllProperties = 7;
+
+enum class RowKind {
+    // The image: register `first` holds `value` in every image (the device address, a word that
+    // must be valid for the meter to be read at all).
+    ImageWord,
+    // Registers first..last: the bits of `mask` are written as the series' fixed value (a command,
+    // bits written 0, a flag as its check box stands); they are not compared.
+    Fixed,
+    // File round trip: registers first..last are not carried by the settings file (the address,
+    // written and never read; a password) and may go as the fresh window's meter held them.
+    NotFiled,
+    // File round trip: registers first..last carry a number through a text of fewer digits than
+    // the register; they may differ from what the meter held by `value` thousandths of it (and one
+    // unit).
+    Rounded,
+    // A group whose Update (or Send All, group "Send All") may be refused with a message holding
+    // `text`.
+    Refused,
+    // Edits: registers first..last follow the field of settings page `group` whose control is
+    // `text` (a ratio written with the word it scales).
+    Derived,
+    // The series (or only the properties named) is left out: a fault not fixed yet.
+    Excluded,
+};
+
+struct ExceptionRow {
+    RowKind kind;
+    const char* reason;
+    uint16_t first = 0;
+    uint16_t last = 0;
+    uint16_t mask = 0xFFFF;
+    uint16_t value = 0;
+    // The settings path ("General", "Alarm"), or part of it; nullptr: every group.
+    const char* group = nullptr;
+    const char* text = nullptr;
+    // The device type the row is for; -1: every type of the series.
+    int type = -1;
+    int properties = AllProperties;
+
+    bool Covers(uint16_t address) const { return address >= first && address <= (last < first ? first : last); }
+    bool ForProperty(Property property) const { return properties & int(property); }
+};
+
+// A series' table, registered under the series name of the device-type rows ("Dornix", "DornixVI",
+// "DornixN", "DornixZ", "Falko350", "Selvar680").
+class SeriesExceptions {
+public:
+    SeriesExceptions(const char* series, QList<ExceptionRow> rows);
+    static const QList<ExceptionRow>& Of(const QString& series);
+    static QStringList Series();
+};
+
+}  // namespace props

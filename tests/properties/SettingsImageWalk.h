@@ -1,0 +1,256 @@
+#pragma once
+
+// A device window of one type on a polling serial line whose meter is one register image: every
+// read answered from the image at once (the identification with the row's identity and firmware),
+// every write acknowledged, taken into the image and noted. The query loop is played by hand.
+
+#include "app/CancellingPrompt.h"
+#include "app/DeviceTypes.h"
+#include "app/UserPrompt.h"
+#include "app/frmDevice.h"
+#include "app/frmPModbus.h"
+#include "comm/ModbusFrame.h"
+#include "device/DevicePage.h"
+#include "device/frmDeviceLogic.h"
+#include "device/frmDeviceUI.h"
+#include "tests/properties/SeriesExceptions.h"
+#include "tests/smoke/DeviceWindowWalk.h"
+#include "tests/smoke/SmokeDeviceTypes.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHash>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <cstdint>
+#include <functional>
+
+namespace props {
+
+enum class Fill { Random, Zeros, Ones };
+
+inline const char* FillName(Fill fill)
+{
+    switch (fill) {
+    case Fill::Random: return "random";
+    case Fill::Zeros: return "all-zero";
+    case Fill::Ones: return "all-0xFFFF";
+    }
+    return "?";
+}
+
+// The words a meter holds: seeded random words (the same for the same seed and address), or all
+// zero or all 0xFFFF, with the series' image words laid over them; writes are taken in on top.
+class RegisterImage {
+public:
+    RegisterImage(Fill fill, uint32_t seed, const QList<ExceptionRow>& rows, int type)
+        : m_fill(fill)
+        , m_seed(seed)
+    {
+        for (const ExceptionRow& row : rows)
+            if (row.kind == RowKind::ImageWord && (row.type < 0 || row.type == type))
+                m_fixed.insert(row.first, row.value);
+    }
+
+    // What the meter held before anything was written.
+    uint16_t Held(uint16_t address) const
+    {
+        if (const auto it = m_fixed.constFind(address); it != m_fixed.constEnd())
+            return *it;
+        switch (m_fill) {
+        case Fill::Zeros: return 0;
+        case Fill::Ones: return 0xFFFF;
+        case Fill::Random: break;
+        }
+        uint32_t x = (uint32_t(address) + 1) * 2654435761u ^ m_seed * 0x9E3779B9u;
+        x ^= x >> 16;
+        x *= 0x85EBCA6Bu;
+        x ^= x >> 13;
+        return uint16_t(x);
+    }
+    uint16_t Now(uint16_t address) const { return m_written.value(address, Held(address)); }
+    void Write(uint16_t address, uint16_t word) { m_written.insert(address, word); }
+
+    Fill fill() const { return m_fill; }
+    uint32_t seed() const { return m_seed; }
+
+private:
+    Fill m_fill;
+    uint32_t m_seed;
+    QHash<uint16_t, uint16_t> m_fixed;
+    QHash<uint16_t, uint16_t> m_written;
+};
+
+// A register write as it went out.
+struct Written {
+    QString request;
+    uint16_t start = 0;
+    QList<uint16_t> words;
+};
+
+// Every box: a question is answered Yes (the user confirms the write), a message is noted (a
+// refusal names its field in it), an entry box or chooser is cancelled unless a file is scripted.
+class PropertyPrompt final : public CancellingPrompt, public DesktopServices {
+public:
+    PropertyPrompt()
+    {
+        SetPrompt(this);
+        SetDesktop(this);
+    }
+    ~PropertyPrompt() override
+    {
+        SetPrompt(nullptr);
+        SetDesktop(nullptr);
+    }
+    Answer message(const QString& caption, const QString& text, Icon icon, Buttons buttons) override
+    {
+        if (icon == Icon::Question || buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel
+            || buttons == Buttons::YesNoDefaultNo)
+            return Answer::Yes;
+        messages << caption + QStringLiteral(": ") + text;
+        return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
+    }
+    bool openUrl(const QUrl&) override { return true; }
+
+    QStringList messages;
+};
+
+class ImageWindow final : public smoke::SettingsWindow {
+public:
+    ImageWindow(const smoke::TypeRow& row, const char* firmware, RegisterImage image)
+        : SettingsWindow(row.type)
+        , m_row(row)
+        , m_firmware(firmware)
+        , m_image(std::move(image))
+    {
+        Start();
+    }
+    ~ImageWindow() override = default;
+
+    const RegisterImage& Image() const { return m_image; }
+
+    // The page's reads answered again from the image, as a read-back brings them.
+    void AnswerPageReadsAgain()
+    {
+        const QList<QPair<uint16_t, int>> reads = m_pageReads;
+        for (const auto& [start, count] : reads) {
+            QList<uint16_t> words;
+            for (int k = 0; k < count; ++k)
+                words << m_image.Now(uint16_t(start + k));
+            m_device->F03Response(start, words);
+            m_device->AfterResponse();
+        }
+        QCoreApplication::sendPostedEvents();
+    }
+
+    // Runs an action of the user's, then the query loop until the queues are empty: the writes it
+    // queued, in order.
+    QList<Written> Run(const std::function<void()>& action)
+    {
+        m_writes.clear();
+        action();
+        QCoreApplication::sendPostedEvents();
+        Drain();
+        return m_writes;
+    }
+
+    // The "Update Device" buttons of a page that can be pressed.
+    static QList<QPushButton*> UpdateButtons(const QWidget* page)
+    {
+        QList<QPushButton*> buttons;
+        for (QPushButton* button : page->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Update Device") && button->isVisibleTo(page) && button->isEnabledTo(page))
+                buttons << button;
+        return buttons;
+    }
+
+private:
+    void PageShown() override { m_pageReads.clear(); }
+    void Drain() override
+    {
+        smoke::DrainQueries(
+            m_connection, m_device, m_row.probe, 400, 2,
+            [this](const QString& request, bool identity) { Answer(request, identity); },
+            [](const QString&, const std::function<void()>& action) { action(); });
+    }
+
+    void Answer(const QString& request, bool identity)
+    {
+        if (identity)
+            m_identityRequest = request;
+        identity = identity || (!m_identityRequest.isEmpty() && request == m_identityRequest);
+        if (request.isEmpty() || request == QString(QChar(0))) {
+            m_connection.ModbusRtuAfterResponse();
+            return;
+        }
+        bool ok = false;
+        const int function = request.mid(3, 2).toInt(&ok, 16);
+        const auto parsed = ParseRequestText(request.toLatin1(), ok && function >= 0x80 ? RequestRows::OldSerial
+                                                                                        : RequestRows::Standard);
+        if (parsed) {
+            const uint8_t slave = parsed->slave();
+            const auto start = uint16_t(std::max(parsed->word(3), 0));
+            const int count = std::max(parsed->word(5), 0);
+            switch (parsed->function()) {
+            case 0x01:
+            case 0x02: {
+                QList<bool> bits;
+                for (int k = 0; k < count; ++k)
+                    bits << bool(m_image.Now(uint16_t(start + k)) & 1);
+                if (parsed->function() == 0x01)
+                    m_connection.ModbusRtuF01Response(slave, start, bits);
+                else
+                    m_connection.ModbusRtuF02Response(slave, start, bits);
+                break;
+            }
+            case 0x03:
+            case 0x04: {
+                QList<uint16_t> words =
+                    identity ? m_row.Identity(count, m_firmware ? m_firmware : "") : QList<uint16_t>();
+                for (int k = int(words.size()); k < count; ++k)
+                    words << m_image.Now(uint16_t(start + k));
+                if (!identity)
+                    m_pageReads.append({start, count});
+                m_connection.ModbusRtuF03Response(slave, start, words);
+                break;
+            }
+            case 0x06: {
+                const uint16_t word = uint16_t(std::max(parsed->word(5), 0));
+                m_image.Write(start, word);
+                m_writes.append({request, start, {word}});
+                break;
+            }
+            case 0x10: {
+                Written write{request, start, {}};
+                for (int k = 0; k < count; ++k) {
+                    const int word = parsed->word(8 + 2 * k);
+                    if (word < 0)
+                        break;
+                    write.words << uint16_t(word);
+                    m_image.Write(uint16_t(start + k), uint16_t(word));
+                }
+                m_writes.append(write);
+                m_connection.ModbusRtuF10Response(slave, start, uint16_t(count));
+                break;
+            }
+            default:
+                m_writes.append({request, start, {}});
+                break;
+            }
+        }
+        m_connection.ModbusRtuAfterResponse();
+    }
+
+    smoke::TypeRow m_row;
+    const char* m_firmware;
+    RegisterImage m_image;
+    QString m_identityRequest;
+    QList<QPair<uint16_t, int>> m_pageReads;
+    QList<Written> m_writes;
+};
+
+}  // namespace props
