@@ -5,7 +5,9 @@
 #include "app/glbMain.h"
 #include "device/EntryCheck.h"
 
+#include <cmath>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -15,15 +17,15 @@ using S = DornixSettings;
 
 using Type = EntryCheck::RegisterType;
 
-DornixGeneralField Text(const char* key, int word, QString S::*field, Type type = Type::Unsigned16, int scale = 1,
-                        bool floatEntry = false)
+DornixGeneralField Text(const char* key, const char* caption, int word, QString S::*field,
+                        Type type = Type::Unsigned16, int scale = 1, bool floatEntry = false)
 {
-    return {key, word, type, field, nullptr, scale, floatEntry};
+    return {key, word, type, field, nullptr, scale, floatEntry, caption};
 }
 
-DornixGeneralField Choice(const char* key, int word, int S::*field)
+DornixGeneralField Choice(const char* key, const char* caption, int word, int S::*field)
 {
-    return {key, word, Type::Unsigned16, nullptr, field, 1, false};
+    return {key, word, Type::Unsigned16, nullptr, field, 1, false, caption};
 }
 
 // Rules of one alarm rule in file order: the key after "AlarmRule<n>".
@@ -67,11 +69,6 @@ public:
         }
     }
 
-    void putChoice(int value, const QString& field)
-    {
-        put([&] { return QList<WireWord>{EntryCheck::ChoiceWord(value, field)}; });
-    }
-
     void putRaw(quint16 value) { m_words << WireWord::Bits(value); }
 
 private:
@@ -79,24 +76,33 @@ private:
     QString m_error;
 };
 
+// A field's words as the user set it: refusals name the field by its caption on the page.
+QList<WireWord> EncodeGeneralField(const DornixSettings& settings, const DornixGeneralField& field,
+                                   const QString& meterPassword)
+{
+    const QString name = QLatin1String(field.caption);
+    if (field.choice)
+        return {EntryCheck::ChoiceWord(settings.*field.choice, name)};
+    const QString text = settings.*field.text;
+    if (field.text == &S::Password)
+        return {EntryCheck::PasswordWord(text, meterPassword, name)};
+    // A scaled entry is rounded to the nearest register value before the division.
+    const qint64 entry = field.floatEntry ? EntryCheck::ScaledWithUnit(text, 1, EntryCheck::Rounding::Nearest, name)
+                                          : EntryCheck::Integer(text, name);
+    // A negative entry has no register form even where the division would make it 0.
+    if (field.type == Type::Unsigned16 && entry < 0)
+        throw ConversionError(EntryCheck::OutOfRangeMessage(text, name));
+    return EntryCheck::Words(field.type, entry / field.scale, text, name);
+}
+
+// An untouched field goes back as the words it was read from.
 void PutGeneralField(WordWriter& writer, const DornixSettings& settings, const DornixGeneralField& field,
                      const QString& meterPassword)
 {
-    const QString name = QLatin1String(field.key);
-    if (field.choice)
-        return writer.putChoice(settings.*field.choice, name);
-    const QString text = settings.*field.text;
-    if (field.text == &S::Password)
-        return writer.put([&] { return QList<WireWord>{EntryCheck::PasswordWord(text, meterPassword, name)}; });
+    const QVariant value = field.choice ? QVariant(settings.*field.choice) : QVariant(settings.*field.text);
     writer.put([&] {
-        // A scaled entry is rounded to the nearest register value before the division.
-        const qint64 entry = field.floatEntry
-            ? EntryCheck::ScaledWithUnit(text, 1, EntryCheck::Rounding::Nearest, name)
-            : EntryCheck::Integer(text, name);
-        // A negative entry has no register form even where the division would make it 0.
-        if (field.type == Type::Unsigned16 && entry < 0)
-            throw ConversionError(EntryCheck::OutOfRangeMessage(text, name));
-        return EntryCheck::Words(field.type, entry / field.scale, text, name);
+        return WordsOf(settings.AsRead, QLatin1String(field.key), value,
+                       [&] { return EncodeGeneralField(settings, field, meterPassword); });
     });
 }
 
@@ -105,25 +111,25 @@ void PutGeneralField(WordWriter& writer, const DornixSettings& settings, const D
 const QList<DornixGeneralField>& DornixGeneralFields()
 {
     static const QList<DornixGeneralField> fields = {
-        Text("Password", 0, &S::Password),
-        Text("Address", 1, &S::Address),
-        Text("Baudrate", 2, &S::Baudrate),
-        Choice("VoltageWiring", 3, &S::VoltageWiring),
-        Choice("CurrentWiring", 4, &S::CurrentWiring),
-        Text("PT1", 5, &S::PT1, Type::Signed32, 1, true),
-        Text("PT2", 7, &S::PT2, Type::Unsigned16, 1, true),
-        Text("CT1", 8, &S::CT1),
-        Choice("DOWorking", 9, &S::DOWorking),
-        Choice("DO1Output", 10, &S::DO1Output),
-        Choice("DO2Output", 11, &S::DO2Output),
-        Text("PulseWidth", 12, &S::PulseWidth, Type::Unsigned16, 20),
-        Text("PulseConst", 13, &S::PulseConst),
-        Choice("RO1Output", 14, &S::RO1Output),
-        Text("RO1OnTime", 15, &S::RO1OnTime),
-        Choice("RO2Output", 16, &S::RO2Output),
-        Text("RO2OnTime", 17, &S::RO2OnTime),
-        Text("BacklightTime", 18, &S::BacklightTime),
-        Text("DemandWndInterval", -1, &S::DemandWndInterval),
+        Text("Password", "Password", 0, &S::Password),
+        Text("Address", "Address", 1, &S::Address),
+        Text("Baudrate", "Baud Rate", 2, &S::Baudrate),
+        Choice("VoltageWiring", "Wiring, Voltage", 3, &S::VoltageWiring),
+        Choice("CurrentWiring", "Wiring, Current", 4, &S::CurrentWiring),
+        Text("PT1", "PT1", 5, &S::PT1, Type::Signed32, 1, true),
+        Text("PT2", "PT2", 7, &S::PT2, Type::Unsigned16, 1, true),
+        Text("CT1", "CT1", 8, &S::CT1),
+        Choice("DOWorking", "DO Type", 9, &S::DOWorking),
+        Choice("DO1Output", "DO 1 Output", 10, &S::DO1Output),
+        Choice("DO2Output", "DO 2 Output", 11, &S::DO2Output),
+        Text("PulseWidth", "Pulse Width", 12, &S::PulseWidth, Type::Unsigned16, 20),
+        Text("PulseConst", "1 Pulse =", 13, &S::PulseConst),
+        Choice("RO1Output", "RO1 Output Mode", 14, &S::RO1Output),
+        Text("RO1OnTime", "RO1 Output Mode, On Time", 15, &S::RO1OnTime),
+        Choice("RO2Output", "RO2 Output Mode", 16, &S::RO2Output),
+        Text("RO2OnTime", "RO2 Output Mode, On Time", 17, &S::RO2OnTime),
+        Text("BacklightTime", "Turn On the Backlight", 18, &S::BacklightTime),
+        Text("DemandWndInterval", "Averaging Interval Window", -1, &S::DemandWndInterval),
     };
     return fields;
 }
@@ -136,29 +142,51 @@ void DecodeGeneralBlock(DornixSettings& settings, const QList<uint16_t>& words)
         if (field.word < 0)
             continue;
         const uint16_t word = words[field.word];
+        QList<quint16> read = {word};
+        QVariant decoded;
         if (field.choice) {
             settings.*field.choice = word;
-        } else if (field.type == Type::Signed32) {
-            const qint32 value = static_cast<qint32>((static_cast<quint32>(word) << 16) | words[field.word + 1]);
-            settings.*field.text = QString::number(value);
+            decoded = settings.*field.choice;
         } else {
-            settings.*field.text = QString::number(static_cast<qint64>(word) * field.scale);
+            QString& text = settings.*field.text;
+            if (field.type == Type::Signed32) {
+                read << words[field.word + 1];
+                text = QString::number(static_cast<qint32>((static_cast<quint32>(word) << 16) | words[field.word + 1]));
+            } else {
+                text = QString::number(static_cast<qint64>(word) * field.scale);
+            }
+            if (field.text == &S::Password)
+                text = text.rightJustified(4, QLatin1Char('0'));
+            decoded = text;
         }
+        settings.AsRead.Record(QLatin1String(field.key), read, decoded);
     }
-    settings.Password = settings.Password.rightJustified(4, QLatin1Char('0'));
 }
 
 void DecodeDemandBlock(DornixSettings& settings, const QList<uint16_t>& words)
 {
-    if (words.size() == DornixBlocks::Demand.count)
-        settings.DemandWndInterval = QString::number(words[0]);
+    if (words.size() != DornixBlocks::Demand.count)
+        return;
+    settings.DemandWndInterval = QString::number(words[0]);
+    settings.AsRead.Record(QStringLiteral("DemandWndInterval"), {words[0]}, settings.DemandWndInterval);
 }
+
+namespace {
+
+// What a setpoint's text was decoded with: the rule's parameter type and the ratios.
+QVariantList SetpointContext(int type, const DornixFormat& format)
+{
+    return {type, format.PtRatio, format.CtRatio};
+}
+
+}  // namespace
 
 void DecodeAlarmBlock(DornixSettings& settings, const QList<uint16_t>& words, const DornixFormat& format)
 {
     if (words.size() != DornixBlocks::Alarm.count)
         return;
     settings.AlarmDelay = words[1];
+    settings.AsRead.Record(QStringLiteral("AlarmDelay"), {words[1]}, settings.AlarmDelay);
     for (int n = 0; n < DornixSettings::AlarmRuleCount; ++n) {
         DornixAlarmRule& rule = settings.AlarmRule[n];
         rule.Enabled = words[0] & (1u << n);
@@ -166,8 +194,29 @@ void DecodeAlarmBlock(DornixSettings& settings, const QList<uint16_t>& words, co
         rule.ToDO2 = words[3] & (1u << n);
         rule.Items = words[4 + 3 * n];
         rule.Operator = words[5 + 3 * n];
-        rule.TargetValue = format.FormatParameter(rule.Items, words[6 + 3 * n]);
+        const uint16_t setpoint = words[6 + 3 * n];
+        rule.TargetValue = DornixFormat::ParameterType(rule.Items) ? format.FormatParameter(rule.Items, setpoint)
+                                                                   : QString::number(setpoint);
+        settings.AsRead.Record(AlarmKey(n, "Items"), {words[4 + 3 * n]}, rule.Items);
+        settings.AsRead.Record(AlarmKey(n, "Operator"), {words[5 + 3 * n]}, rule.Operator);
+        settings.AsRead.Record(AlarmKey(n, "TargetValue"), {setpoint}, rule.TargetValue,
+                               SetpointContext(rule.Items, format));
     }
+}
+
+DornixFormat RatiosOfModel(const DornixSettings& settings, const DornixFormat& format, double ctSecondary)
+{
+    DornixFormat ratios = format;
+    bool primaryOk = false, secondaryOk = false, ctOk = false;
+    const double primary = settings.PT1.trimmed().toDouble(&primaryOk);
+    const double secondary = settings.PT2.trimmed().toDouble(&secondaryOk);
+    const double ct = settings.CT1.trimmed().toDouble(&ctOk);
+    // As the meter's block is decoded: the PT ratio of whole volts, the CT primary a whole number.
+    if (primaryOk && secondaryOk && std::round(secondary) != 0)
+        ratios.PtRatio = double(qint32(std::round(primary))) / std::round(secondary);
+    if (ctOk && ctSecondary != 0)
+        ratios.CtRatio = double(qint64(ct)) / ctSecondary;
+    return ratios;
 }
 
 DornixWrite BuildGeneralSettingsWrite(const DornixSettings& settings, const QString& password, bool plusModel,
@@ -212,25 +261,39 @@ DornixWrite BuildAlarmSettingsWrite(const DornixSettings& settings, const Dornix
         toDO2 |= rule.ToDO2 ? 1u << n : 0;
     }
 
+    // Each field as read while untouched (and, for a setpoint, while its type and the ratios are
+    // those it was shown with).
+    const auto put = [&settings](WordWriter& writer, const QString& key, const QVariant& value,
+                                 const QVariantList& context, const std::function<QList<WireWord>()>& encode) {
+        writer.put([&] { return WordsOf(settings.AsRead, key, value, context, encode); });
+    };
+    const auto choice = [](int value, const QString& caption) {
+        return [value, caption] { return QList<WireWord>{EntryCheck::ChoiceWord(value, caption)}; };
+    };
     WordWriter head;
     WordWriter tail;
     head.putRaw(enabled);
-    head.putChoice(settings.AlarmDelay, QStringLiteral("AlarmDelay"));
+    put(head, QStringLiteral("AlarmDelay"), settings.AlarmDelay, {},
+        choice(settings.AlarmDelay, QStringLiteral("Alarm Delay")));
     head.putRaw(toDO1);
     head.putRaw(toDO2);
     for (int n = 0; n < DornixSettings::AlarmRuleCount; ++n) {
         const DornixAlarmRule& rule = settings.AlarmRule[n];
         WordWriter& writer = n < 4 ? head : tail;
-        writer.putChoice(rule.Items, AlarmKey(n, "Items"));
-        writer.putChoice(rule.Operator, AlarmKey(n, "Operator"));
-        const QString name = AlarmKey(n, "TargetValue");
-        bool ok = true;
-        const qint32 setpoint = format.ParseParameter(rule.Items, rule.TargetValue, &ok);
-        const DornixParameterType* type = DornixFormat::ParameterType(rule.Items);
-        const bool isSigned = type && DornixFormat::IsSignedConversion(type->conversion);
-        writer.put([&] {
+        const QString row = QStringLiteral("Alarm rule %1, ").arg(n + 1);
+        put(writer, AlarmKey(n, "Items"), rule.Items, {}, choice(rule.Items, row + QStringLiteral("Alarm Channel")));
+        put(writer, AlarmKey(n, "Operator"), rule.Operator, {}, choice(rule.Operator, row + QStringLiteral("Setting")));
+        put(writer, AlarmKey(n, "TargetValue"), rule.TargetValue, SetpointContext(rule.Items, format), [&] {
+            const QString name = row + QStringLiteral("Setpoint");
+            const DornixParameterType* type = DornixFormat::ParameterType(rule.Items);
+            // A type the table lacks shows its setpoint as the register's number.
+            if (!type)
+                return QList<WireWord>{EntryCheck::Unsigned16(rule.TargetValue, name)};
+            bool ok = true;
+            const qint32 setpoint = format.ParseParameter(rule.Items, rule.TargetValue, &ok);
             if (!ok)
                 throw ConversionError(EntryCheck::NotANumberMessage(rule.TargetValue, name));
+            const bool isSigned = DornixFormat::IsSignedConversion(type->conversion);
             return EntryCheck::Words(isSigned ? Type::Signed16 : Type::Unsigned16, setpoint, rule.TargetValue, name);
         });
     }

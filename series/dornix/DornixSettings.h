@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/EntryCheck.h"
+#include "device/FieldWords.h"
 #include "device/SettingsWrite.h"
 #include "series/dornix/DornixBlocks.h"
 #include "series/dornix/DornixFormat.h"
@@ -54,6 +55,9 @@ struct DornixSettings {
     // Alarm settings: block 0330 (31 registers), plus model only.
     std::array<DornixAlarmRule, AlarmRuleCount> AlarmRule;
     int AlarmDelay = 0;  // position in the delay list 0, 300, ... 76500 ms
+
+    // The words each field was decoded from, by its file key: an untouched field goes back as them.
+    FieldWords AsRead;
 };
 
 // One field of the general group: where it sits in the registers and how it is kept.
@@ -65,6 +69,7 @@ struct DornixGeneralField {
     int DornixSettings::*choice;    // a choice field
     int scale;   // register value = entry / scale (integer division)
     bool floatEntry;  // the entry is read as a floating-point number and rounded
+    const char* caption;  // the field's caption on the page, named by a refusal
 };
 
 // The general group in the order of the device-settings file.
@@ -74,8 +79,14 @@ const QList<DornixGeneralField>& DornixGeneralFields();
 void DecodeGeneralBlock(DornixSettings& settings, const QList<uint16_t>& words);
 // Block 0113.
 void DecodeDemandBlock(DornixSettings& settings, const QList<uint16_t>& words);
-// Block 0330; the setpoints are shown without unit through the formatter's ratios.
+// Block 0330; the setpoints are shown without unit through the formatter's ratios (the register in
+// decimal for a parameter type the table lacks, so that it shows and goes back).
 void DecodeAlarmBlock(DornixSettings& settings, const QList<uint16_t>& words, const DornixFormat& format);
+
+// The formatter whose ratios are those the general group of the model writes (PT1 / PT2 and CT1 over
+// the meter's CT secondary), for setpoints sent with it; where a ratio text is no number or a
+// secondary is 0, format's ratio.
+DornixFormat RatiosOfModel(const DornixSettings& settings, const DornixFormat& format, double ctSecondary);
 
 // The requests of one settings group, or why it was refused (nothing of the group is queued then).
 using DornixWrite = SettingsWrite;

@@ -225,7 +225,8 @@ void TFormDornixForm::SendAllSettings()
     bool ok = SendGeneralSettings();
     if (ok && ModelIndex == 1) {
         SettingsPath = QStringLiteral("Alarm");
-        ok = SendAlarmSettings();
+        // The setpoints are scaled by the ratios the general write of the same send sets.
+        ok = QueueSettingsWrite(*this, BuildAlarmSettingsWrite(*this, RatiosOfModel(*this, *this, CtSecondary)));
     }
     // The page of the group that was refused is shown; after success the path is only kept.
     if (!ok)

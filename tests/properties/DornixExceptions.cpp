@@ -6,7 +6,6 @@ namespace props {
 namespace {
 
 const SeriesExceptions kRows("Dornix", {
-    {.kind = RowKind::Excluded, .reason = "an alarm setpoint of a parameter type the table lacks goes back as 0"},
     {.kind = RowKind::ImageWord, .reason = "the device address (1-247) the general write needs", .first = 0x0101,
      .value = 1},
     {.kind = RowKind::Fixed,

@@ -255,7 +255,7 @@ TEST_F(DornixFormTest, WritesQueueOrRefuseWithAMessage)
     EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Error"));
 
     form->AlarmRule[4].TargetValue = QStringLiteral("abc");
-    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("'abc' is not a valid number for AlarmRule5TargetValue"));
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("'abc' is not a valid number for Alarm rule 5, Setpoint"));
     EXPECT_FALSE(form->SendAlarmSettings());
     EXPECT_TRUE(form->PageQueue.isEmpty());
     EXPECT_EQ(form->PendingAddress, 1) << "a refused write changes nothing";
@@ -295,7 +295,7 @@ TEST_F(DornixFormTest, SendAllSettingsFollowsTheModel)
 
     form->PageQueue.clear();
     form->AlarmDelay = -1;
-    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("No value is chosen for AlarmDelay"));
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("No value is chosen for Alarm Delay"));
     form->SendAllSettings();
     EXPECT_EQ(Frame()->calls.filter(QStringLiteral("Select")), QStringList{QStringLiteral("Select Alarm")});
     EXPECT_EQ(form->PageQueue.size(), 4) << "the general group went out before the alarm group was refused";

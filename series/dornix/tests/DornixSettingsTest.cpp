@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -128,7 +129,8 @@ TEST(DornixSettings, DemandAndAlarmBlocksDecode)
     EXPECT_EQ(s.AlarmRule[8].Items, 14);
     EXPECT_EQ(s.AlarmRule[8].TargetValue, QStringLiteral("-0.200"));
     EXPECT_EQ(s.AlarmRule[1].Items, 40);
-    EXPECT_EQ(s.AlarmRule[1].TargetValue, QString());  // the rest of the block still decodes
+    // A type the table lacks shows the register's number; the rest of the block still decodes.
+    EXPECT_EQ(s.AlarmRule[1].TargetValue, QStringLiteral("123"));
 }
 
 TEST(DornixSettings, GeneralWriteCarriesEveryWord)
@@ -186,16 +188,16 @@ TEST(DornixSettings, GeneralWriteRefusesWhatItCannotSend)
         {"address 248", [](DornixSettings& s) { s.Address = QStringLiteral("248"); }, false, "Invalid device address", true},
         {"address text", [](DornixSettings& s) { s.Address = QStringLiteral("x"); }, false, "Invalid device address", true},
         {"CT1 beyond 16 bits", [](DornixSettings& s) { s.CT1 = QStringLiteral("70000"); }, false, "'70000' is out of range for CT1", false},
-        {"negative baud rate", [](DornixSettings& s) { s.Baudrate = QStringLiteral("-9600"); }, false, "'-9600' is out of range for Baudrate", false},
-        {"baud rate no number", [](DornixSettings& s) { s.Baudrate = QStringLiteral("fast"); }, false, "'fast' is not a valid number for Baudrate", false},
+        {"negative baud rate", [](DornixSettings& s) { s.Baudrate = QStringLiteral("-9600"); }, false, "'-9600' is out of range for Baud Rate", false},
+        {"baud rate no number", [](DornixSettings& s) { s.Baudrate = QStringLiteral("fast"); }, false, "'fast' is not a valid number for Baud Rate", false},
         {"PT1 beyond 32 bits", [](DornixSettings& s) { s.PT1 = QStringLiteral("3000000000"); }, false, "'3000000000' is out of range for PT1", false},
         {"PT2 beyond 16 bits", [](DornixSettings& s) { s.PT2 = QStringLiteral("65535.5"); }, false, "'65535.5' is out of range for PT2", false},
-        {"negative pulse width", [](DornixSettings& s) { s.PulseWidth = QStringLiteral("-5"); }, false, "'-5' is out of range for PulseWidth", false},
-        {"pulse width past the register", [](DornixSettings& s) { s.PulseWidth = QStringLiteral("1310720"); }, false, "'1310720' is out of range for PulseWidth", false},
-        {"empty choice", [](DornixSettings& s) { s.DO2Output = -1; }, false, "No value is chosen for DO2Output", false},
+        {"negative pulse width", [](DornixSettings& s) { s.PulseWidth = QStringLiteral("-5"); }, false, "'-5' is out of range for Pulse Width", false},
+        {"pulse width past the register", [](DornixSettings& s) { s.PulseWidth = QStringLiteral("1310720"); }, false, "'1310720' is out of range for Pulse Width", false},
+        {"empty choice", [](DornixSettings& s) { s.DO2Output = -1; }, false, "No value is chosen for DO 2 Output", false},
         {"empty password", [](DornixSettings& s) { s.Password.clear(); }, false, "'' is not a valid number for Password", false},
-        {"demand window, base model too", [](DornixSettings& s) { s.DemandWndInterval = QStringLiteral("x"); }, false, "'x' is not a valid number for DemandWndInterval", false},
-        {"demand window beyond 16 bits", [](DornixSettings& s) { s.DemandWndInterval = QStringLiteral("65536"); }, true, "'65536' is out of range for DemandWndInterval", false},
+        {"demand window, base model too", [](DornixSettings& s) { s.DemandWndInterval = QStringLiteral("x"); }, false, "'x' is not a valid number for Averaging Interval Window", false},
+        {"demand window beyond 16 bits", [](DornixSettings& s) { s.DemandWndInterval = QStringLiteral("65536"); }, true, "'65536' is out of range for Averaging Interval Window", false},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -221,7 +223,7 @@ TEST(DornixSettings, EveryGeneralFieldSendsItsRegisterTypeOrIsRefused)
     PinnedLocale locale;
     const struct {
         QString DornixSettings::*field;
-        const char* name;
+        const char* name;  // the caption a refusal names
         const char* text;
         const char* sent;  // the field's words in the request, or "" when refused
     } rows[] = {
@@ -236,12 +238,12 @@ TEST(DornixSettings, EveryGeneralFieldSendsItsRegisterTypeOrIsRefused)
         {&DornixSettings::PT1, "PT1", "2147483648", ""},
         {&DornixSettings::PT1, "PT1", "1e300", ""},
         {&DornixSettings::PT2, "PT2", "70000", ""},
-        {&DornixSettings::PulseConst, "PulseConst", "65535", ",FF,FF"},
-        {&DornixSettings::PulseConst, "PulseConst", "70000", ""},
-        {&DornixSettings::RO1OnTime, "RO1OnTime", "-1", ""},
-        {&DornixSettings::RO2OnTime, "RO2OnTime", "12x", ""},
-        {&DornixSettings::BacklightTime, "BacklightTime", "65536", ""},
-        {&DornixSettings::Baudrate, "Baudrate", "70000", ""},
+        {&DornixSettings::PulseConst, "1 Pulse =", "65535", ",FF,FF"},
+        {&DornixSettings::PulseConst, "1 Pulse =", "70000", ""},
+        {&DornixSettings::RO1OnTime, "RO1 Output Mode, On Time", "-1", ""},
+        {&DornixSettings::RO2OnTime, "RO2 Output Mode, On Time", "12x", ""},
+        {&DornixSettings::BacklightTime, "Turn On the Backlight", "65536", ""},
+        {&DornixSettings::Baudrate, "Baud Rate", "70000", ""},
         {&DornixSettings::Password, "Password", "9999", ",27,0F"},
         {&DornixSettings::Password, "Password", "10000", ""},  // no network entry could match it
         {&DornixSettings::Password, "Password", "70000", ""},
@@ -300,16 +302,16 @@ TEST(DornixSettings, AlarmWriteRefusesWhatItCannotSend)
 {
     PinnedLocale locale;
     const RefusalCase cases[] = {
-        {"empty item", [](DornixSettings& s) { s.AlarmRule[2].Items = -1; }, true, "No value is chosen for AlarmRule3Items", false},
-        {"empty operator", [](DornixSettings& s) { s.AlarmRule[6].Operator = -1; }, true, "No value is chosen for AlarmRule7Operator", false},
-        {"empty delay", [](DornixSettings& s) { s.AlarmDelay = -1; }, true, "No value is chosen for AlarmDelay", false},
-        {"setpoint no number", [](DornixSettings& s) { s.AlarmRule[4].TargetValue = QStringLiteral("high"); }, true, "'high' is not a valid number for AlarmRule5TargetValue", false},
-        {"negative voltage", [](DornixSettings& s) { s.AlarmRule[0].TargetValue = QStringLiteral("-5"); }, true, "'-5' is out of range for AlarmRule1TargetValue", false},
-        {"voltage past 16 bits", [](DornixSettings& s) { s.AlarmRule[0].TargetValue = QStringLiteral("6553.6"); }, true, "'6553.6' is out of range for AlarmRule1TargetValue", false},
+        {"empty item", [](DornixSettings& s) { s.AlarmRule[2].Items = -1; }, true, "No value is chosen for Alarm rule 3, Alarm Channel", false},
+        {"empty operator", [](DornixSettings& s) { s.AlarmRule[6].Operator = -1; }, true, "No value is chosen for Alarm rule 7, Setting", false},
+        {"empty delay", [](DornixSettings& s) { s.AlarmDelay = -1; }, true, "No value is chosen for Alarm Delay", false},
+        {"setpoint no number", [](DornixSettings& s) { s.AlarmRule[4].TargetValue = QStringLiteral("high"); }, true, "'high' is not a valid number for Alarm rule 5, Setpoint", false},
+        {"negative voltage", [](DornixSettings& s) { s.AlarmRule[0].TargetValue = QStringLiteral("-5"); }, true, "'-5' is out of range for Alarm rule 1, Setpoint", false},
+        {"voltage past 16 bits", [](DornixSettings& s) { s.AlarmRule[0].TargetValue = QStringLiteral("6553.6"); }, true, "'6553.6' is out of range for Alarm rule 1, Setpoint", false},
         {"active power past signed 16 bits", [](DornixSettings& s) {
              s.AlarmRule[8].Items = 17;
              s.AlarmRule[8].TargetValue = QStringLiteral("32.768");
-         }, true, "'32.768' is out of range for AlarmRule9TargetValue", false},
+         }, true, "'32.768' is out of range for Alarm rule 9, Setpoint", false},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -419,6 +421,111 @@ TEST(DornixSettings, MissingKeysKeepTheModelsValues)
     EXPECT_EQ(s.AlarmDelay, before.AlarmDelay);
     EXPECT_EQ(s.Address, QStringLiteral("5"));       // never read
     EXPECT_EQ(s.Password, QStringLiteral("1234"));   // no password in the file: kept
+}
+
+// The data words of a write request, as the meter takes them.
+QList<uint16_t> DataWords(const QString& write)
+{
+    const QStringList bytes = write.split(u',').mid(7);
+    QList<uint16_t> words;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        words << uint16_t(bytes[i].toInt(nullptr, 16) << 8 | bytes[i + 1].toInt(nullptr, 16));
+    return words;
+}
+
+TEST(DornixSettings, UntouchedBlocksGoBackAsTheMeterSentThem)
+{
+    PinnedLocale locale;
+    std::mt19937 random(48);
+    const auto word = [&random] { return uint16_t(random() >> 16); };
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        QList<uint16_t> general(19), demand = {word()}, alarm(31);
+        for (uint16_t& w : general)
+            w = word();
+        general[1] = uint16_t(1 + random() % 247);  // an address the write takes
+        for (uint16_t& w : alarm)
+            w = word();
+        DornixFormat format;
+        format.PtRatio = double(random() % 5000) / 7;
+        format.CtRatio = double(random() % 2000) / 5;
+        DornixSettings s;
+        DecodeGeneralBlock(s, general);
+        DecodeDemandBlock(s, demand);
+        DecodeAlarmBlock(s, alarm, format);
+
+        const DornixWrite g = BuildGeneralSettingsWrite(s, s.Password, true, s.Password);
+        ASSERT_TRUE(g.ok()) << g.error.toStdString();
+        EXPECT_EQ(DataWords(g.requests[0]), general);
+        EXPECT_EQ(DataWords(g.requests[2]), demand);
+
+        const DornixWrite a = BuildAlarmSettingsWrite(s, format);
+        ASSERT_TRUE(a.ok()) << a.error.toStdString();
+        QList<uint16_t> sent = DataWords(a.requests[0]) + DataWords(a.requests[1]);
+        // Bits 9-15 of the three mask words are not the rules' and go as 0.
+        for (int mask : {0, 2, 3})
+            alarm[mask] &= 0x01FF;
+        EXPECT_EQ(sent, alarm);
+    }
+}
+
+TEST(DornixSettings, ChangedFieldsAreEncodedAndRefusalsNameTheirCaption)
+{
+    PinnedLocale locale;
+    DornixSettings s;
+    DecodeGeneralBlock(s, GeneralBlock());
+    DecodeDemandBlock(s, {15});
+    QList<uint16_t> alarm(31, 0);
+    alarm[4] = 9;  // rule 1: I A < 5 mA raw
+    alarm[6] = 5003;
+    alarm[7] = 40;  // rule 2: an unknown type
+    alarm[9] = 123;
+    DornixFormat format;
+    format.CtRatio = 20;
+    DecodeAlarmBlock(s, alarm, format);
+    EXPECT_EQ(s.AlarmRule[0].TargetValue, QStringLiteral("100.1"));
+
+    s.PT1 = QStringLiteral("130000");
+    s.AlarmRule[1].TargetValue = QStringLiteral("77");
+    DornixWrite g = BuildGeneralSettingsWrite(s, s.Password, false);
+    ASSERT_TRUE(g.ok()) << g.error.toStdString();
+    QList<uint16_t> expected = GeneralBlock();
+    expected[5] = 0x0001;
+    expected[6] = 0xFBD0;
+    EXPECT_EQ(DataWords(g.requests[0]), expected);
+
+    // Untouched, the setpoint goes as read; under other ratios its text is encoded again.
+    DornixWrite a = BuildAlarmSettingsWrite(s, format);
+    ASSERT_TRUE(a.ok()) << a.error.toStdString();
+    EXPECT_EQ(DataWords(a.requests[0]).mid(4, 6), (QList<uint16_t>{9, 0, 5003, 40, 0, 77}));
+    format.CtRatio = 50;
+    a = BuildAlarmSettingsWrite(s, format);
+    EXPECT_EQ(DataWords(a.requests[0])[6], 2002);  // 100.1 A at CT ratio 50
+
+    s.AlarmRule[1].TargetValue = QStringLiteral("70000");
+    EXPECT_EQ(BuildAlarmSettingsWrite(s, format).error, QStringLiteral("'70000' is out of range for Alarm rule 2, Setpoint"));
+    s.RO1OnTime = QStringLiteral("12.5");
+    EXPECT_EQ(BuildGeneralSettingsWrite(s, s.Password, false).error,
+              QStringLiteral("'12.5' is not a valid number for RO1 Output Mode, On Time"));
+}
+
+TEST(DornixSettings, SendAllScalesSetpointsByTheRatiosItWrites)
+{
+    DornixSettings s;
+    s.PT1 = QStringLiteral("10000");
+    s.PT2 = QStringLiteral("100");
+    s.CT1 = QStringLiteral("200");
+    DornixFormat meter;
+    meter.PtRatio = 1;
+    meter.CtRatio = 20;
+    const DornixFormat sent = RatiosOfModel(s, meter, 5);
+    EXPECT_DOUBLE_EQ(sent.PtRatio, 100);
+    EXPECT_DOUBLE_EQ(sent.CtRatio, 40);
+    // A ratio text that is no number, or a secondary of 0, keeps the meter's.
+    s.CT1 = QStringLiteral("x");
+    s.PT2 = QStringLiteral("0");
+    EXPECT_DOUBLE_EQ(RatiosOfModel(s, meter, 5).PtRatio, 1);
+    EXPECT_DOUBLE_EQ(RatiosOfModel(s, meter, 5).CtRatio, 20);
 }
 
 }  // namespace
