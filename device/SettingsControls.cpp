@@ -54,6 +54,8 @@ constexpr int kAsReadRole = Qt::UserRole + 0x41;
 constexpr int kCodeRole = Qt::UserRole + 0x42;
 // On a naming list: a text none of its items names shows as no choice.
 constexpr const char* kNaming = "settingsNamingList";
+// On a list whose items stand for the register's place + offset: the offset.
+constexpr const char* kListOffset = "settingsListOffset";
 
 // What the user can change of a control, compared with what it showed.
 QVariant ControlState(const QWidget* control)
@@ -146,7 +148,8 @@ void RemoveAsReadChoice(QWidget* control)
 
 void AddAsReadItem(QComboBox* combo, const QVariant& value)
 {
-    combo->addItem(AsReadItemText(value));
+    const QVariant offset = combo->property(kListOffset);
+    combo->addItem(AsReadItemText(offset.isValid() ? QVariant(value.toInt() + offset.toInt()) : value));
     combo->setItemData(combo->count() - 1, value, kAsReadRole);
     combo->setCurrentIndex(combo->count() - 1);
 }
@@ -387,6 +390,12 @@ void SetListCodes(QComboBox* combo, const QList<int>& codes)
             combo->setItemData(i, i < codes.size() ? QVariant(codes[i]) : QVariant(-1), kCodeRole);
 }
 
+void SetListOffset(QComboBox* combo, int offset)
+{
+    if (combo)
+        combo->setProperty(kListOffset, offset);
+}
+
 int ListCodeAt(const QComboBox* combo, int index)
 {
     if (!combo || index < 0 || index >= combo->count())
@@ -467,7 +476,7 @@ void ShowInControl(QWidget* control, SettingsBind bind, const QVariant& value)
         const int index = ListIndexOf(combo, value.toInt());
         if (index >= 0 && index < combo->count())
             combo->setCurrentIndex(index);
-        else if (index == -1)
+        else if (index == -1 && !combo->property(kListOffset).isValid())
             combo->setCurrentIndex(-1);  // the kit's "no choice"
         else
             AddAsReadItem(combo, value);

@@ -1,5 +1,6 @@
 #include "series/selvar680/frmSv680_AlarmSettings.h"
 
+#include "device/SettingsControls.h"
 #include "series/selvar680/frmSelvar680Form.h"
 
 #include <QComboBox>
@@ -27,6 +28,9 @@ TFrameSv680_AlarmSettings::TFrameSv680_AlarmSettings(TFormSelvar680* owner)
          {"Setpoint", "EditAlarmTarget%1", B::Edit, "AlarmTarget%1", {}, "Please enter the percentage of the rated value!"},
          {"Delay (ms)", "EditAlarmDelay%1", B::Edit, "AlarmDelay%1", {}, "Range: 0~30000"},
          {"Output", "ComboAlarmOutputRO_%1", B::ComboIndex, "AlarmOutputRO_%1", {"None", "RO1", "RO2", "RO3", "RO4"}}}));
+    // The conditions' items stand for registers 1..3: a register 0 shows as read.
+    for (int c = 1; c <= 10; ++c)
+        SetListOffset(Controls.Control<QComboBox>(QStringLiteral("ComboAlarmCondition%1").arg(c)), 1);
     for (int c = 1; c <= 10; ++c)
         connect(Controls.Control<QComboBox>(QStringLiteral("ComboAlarmVar%1").arg(c)), &QComboBox::activated, this,
                 [this, c] { ComboAlarmVarChange(c); });

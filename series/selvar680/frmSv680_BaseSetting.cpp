@@ -5,10 +5,12 @@
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "device/SettingsControls.h"
 #include "series/selvar680/frmSelvar680.h"
 #include "series/selvar680/frmSelvar680Form.h"
 #include "device/PageDialog.h"
 
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -93,6 +95,8 @@ TFrameSv680_BaseSetting::TFrameSv680_BaseSetting(TFormSelvar680* owner)
     connect(password, &QPushButton::clicked, this, &TFrameSv680_BaseSetting::ButtonChangePasswordClick);
     // The meter password is a secret: the entry never shows it.
     Controls.Control<QLineEdit>(QStringLiteral("EditPassword"))->setEchoMode(QLineEdit::Password);
+    // The sync source's items stand for registers 1..8: a register 0 shows as read.
+    SetListOffset(Controls.Control<QComboBox>(QStringLiteral("DI_Syn_Sourse")), 1);
     for (QRadioButton* button : Controls.Group(QStringLiteral("RGDemandAlgorithmic"))->findChildren<QRadioButton*>())
         connect(button, &QRadioButton::clicked, this, &TFrameSv680_BaseSetting::RGDemandAlgorithmicClick);
 

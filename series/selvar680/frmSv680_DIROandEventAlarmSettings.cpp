@@ -1,6 +1,7 @@
 #include "series/selvar680/frmSv680_DIROandEventAlarmSettings.h"
 
 #include "app/glbMain.h"
+#include "device/SettingsControls.h"
 #include "series/selvar680/frmSelvar680Form.h"
 
 #include <QComboBox>
@@ -41,6 +42,8 @@ TFrameSv680_DIROandEventAlarmSettings::TFrameSv680_DIROandEventAlarmSettings(TFo
          {"Output", "CBEventAlarmOutputRO_%1", B::ComboIndex, "EventAlarmOutputRO_%1",
           {"Relay 1", "Relay 2", "Relay 3", "Relay 4"}}}));
     for (int n = 1; n <= 8; ++n) {
+        // The units' items stand for registers 1..5: a register 0 shows as read.
+        SetListOffset(Controls.Control<QComboBox>(QStringLiteral("ComboBoDI%1Units").arg(n)), 1);
         connect(Controls.Control<QComboBox>(QStringLiteral("ComboDI%1Type").arg(n)), &QComboBox::activated, this,
                 [this, n] { ComboDITypeChange(n); });
         connect(Controls.Control<QPushButton>(QStringLiteral("ButtonClearDI%1").arg(n)), &QPushButton::clicked, this,

@@ -521,6 +521,11 @@ TEST_F(Selvar680SettingsPagesTest, UntouchedControlsWriteBackWhatTheMeterReporte
         // A pulse source past the list.
         {8, 40, "ComboDO1PulseUser", "(as read: 40)",
          "01,10,08,06,00,09,12,03,E8,00,50,00,28,00,00,00,00,00,00,00,00,00,00,00,00"},
+        // A sync source below the list's first register (its items stand for 1..8), and past it.
+        {13, 0, "DI_Syn_Sourse", "(as read: 0)",
+         "01,10,08,06,00,09,12,03,E8,00,50,00,00,00,00,00,00,00,00,00,00,00,00,00,00"},
+        {13, 12, "DI_Syn_Sourse", "(as read: 12)",
+         "01,10,08,06,00,09,12,03,E8,00,50,00,00,00,00,00,00,00,00,00,00,00,0C,00,00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
