@@ -21,20 +21,22 @@ QString WordsWriteRequestText(uint16_t start, const QList<WireWord>& words)
 }
 
 namespace {
-// The year in a meter's two-digit year field: 2000..2099 only.
-int YearOfCentury(const QDate& date, const QString& field)
+// The year in a meter's year field counted from 2000: 2000..2099 for a two-digit year word,
+// up to 2255 for a year byte, which a meter may report and which goes back as it was.
+int YearFrom2000(const QDate& date, int lastYear, const QString& field)
 {
-    if (!date.isValid() || date.year() < 2000 || date.year() > 2099)
+    if (!date.isValid() || date.year() < 2000 || date.year() > lastYear)
         throw ConversionError(QStringLiteral("'%1' is not a valid date for %2").arg(date.toString(Qt::ISODate), field));
     return date.year() - 2000;
 }
+int YearOfCentury(const QDate& date, const QString& field) { return YearFrom2000(date, 2099, field); }
 } // namespace
 
 std::array<WireByte, 3> ScheduleDateParts(const QDate& date, const QString& field)
 {
     if (date.isNull())
         return {};
-    return {ProgramByte(YearOfCentury(date, field)), ProgramByte(date.month()), ProgramByte(date.day())};
+    return {ProgramByte(YearFrom2000(date, 2255, field)), ProgramByte(date.month()), ProgramByte(date.day())};
 }
 
 QList<WireWord> ShortYearDateWords(const QDate& date, const QString& field)

@@ -25,7 +25,8 @@ QString WordsWriteRequestText(uint16_t start, const QList<WireWord>& words);
 
 // A data-log schedule's date as three bytes (year - 2000, month, day) and its time (hour, minute,
 // second). A date or time never set goes out as the meter's own zero bytes, as an unset schedule
-// reads; a date outside 2000..2099 has no year byte and is refused naming field.
+// reads; a date outside 2000..2255 has no year byte and is refused naming field (the pickers offer
+// 2000..2099; a later year byte comes only from the meter, and goes back as it came).
 QString ScheduleDateBytes(const QDate& date, const QString& field);
 QString ScheduleTimeBytes(const QTime& time);
 // The same bytes, checked alike, for a series that lays them out in its own order.

@@ -702,6 +702,11 @@ QDateEdit* NewDatePicker(QWidget* parent, const QString& name, const QDate& date
     return picker;
 }
 
+void OfferShortYearDates(QDateEdit* picker)
+{
+    picker->setDateRange(QDate(2000, 1, 1), QDate(2099, 12, 31));
+}
+
 QTimeEdit* NewTimePicker(QWidget* parent, const QString& name, const QTime& time)
 {
     auto* picker = new QTimeEdit(time, parent);

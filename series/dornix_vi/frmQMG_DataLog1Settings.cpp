@@ -3,6 +3,7 @@
 #include "app/UserPrompt.h"
 #include "device/SectorBar.h"
 #include "series/dornix_vi/DornixVICatalogue.h"
+#include "device/SettingsControls.h"
 #include "series/dornix_vi/DornixVISettingsControls.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 
@@ -150,6 +151,8 @@ ViDataLogSettingsPage::ViDataLogSettingsPage(TFormDornixVI* owner, int log)
     TimePickerStartTime = picker(new QTimeEdit(mode), "TimePickerStartTime", QStringLiteral("HH:mm:ss"));
     DatePickerEndTime = picker(new QDateEdit(mode), "DatePickerEndTime", QStringLiteral("yyyy-MM-dd"));
     TimePickerEndTime = picker(new QTimeEdit(mode), "TimePickerEndTime", QStringLiteral("HH:mm:ss"));
+    OfferShortYearDates(DatePickerStartTime);
+    OfferShortYearDates(DatePickerEndTime);
     QWidget* intervalRow[] = {RadioIntervalMode,  DatePickerStartTime, TimePickerStartTime,
                               NamedLabel(mode, "Label5", QStringLiteral(",")), NamedLabel(mode, "Label17", tr("Stop at")),
                               DatePickerEndTime,  TimePickerEndTime,   NamedLabel(mode, "Label2", tr("(or till memory is full)"))};

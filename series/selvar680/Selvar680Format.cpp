@@ -151,8 +151,9 @@ qint64 Selvar680Format::ParseTenths(const QString& text)
 
 QDate Selvar680Format::RegistersToDate(quint16 a, quint16 b)
 {
+    // Bytes that form no date (a schedule never set holds zeros) are none, which goes back as zeros.
     const QDate date(2000 + (a >> 8), a & 0xFF, b >> 8);
-    return date.isValid() ? date : QDate(2000, 1, 1);
+    return date.isValid() ? date : QDate();
 }
 
 QTime Selvar680Format::RegistersToTime(quint16 b, quint16 c)

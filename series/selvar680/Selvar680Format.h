@@ -66,7 +66,7 @@ public:
     static qint64 ParseTenths(const QString& text);
 
     // Year 2000 + high byte of a, month low byte of a, day high byte of b; a date that does
-    // not exist gives 1 January 2000.
+    // not exist (a schedule never set) is none.
     static QDate RegistersToDate(quint16 a, quint16 b);
     // Hour low byte of b, minute high byte and second low byte of c; an impossible time is the
     // null time (no time), so the rest of its reply is still taken.

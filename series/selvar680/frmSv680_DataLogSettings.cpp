@@ -69,13 +69,6 @@ T* Named(T* widget, const char* name)
     return widget;
 }
 
-// A date left at 0 is the earliest date the meter takes.
-void KeepDateValid(QDate& date)
-{
-    if (!date.isValid())
-        date = kEarliestDate;
-}
-
 // The log's counts in the logic form; none without one.
 TDataLogSettingsPage::DataLogCounts Counts(F* form, int log)
 {
@@ -168,6 +161,8 @@ TFrameSv680_DataLogSettings::TFrameSv680_DataLogSettings(TFormSelvar680* owner, 
     TimePickerStartTime = NewTimePicker(mode, QStringLiteral("TimePickerStartTime"));
     DatePickerEndTime = NewDatePicker(mode, QStringLiteral("DatePickerEndTime"), kEarliestDate);
     TimePickerEndTime = NewTimePicker(mode, QStringLiteral("TimePickerEndTime"));
+    OfferShortYearDates(DatePickerStartTime);
+    OfferShortYearDates(DatePickerEndTime);
     modeGrid->addWidget(RadioContinuousMode, 0, 0, 1, 6);
     modeGrid->addWidget(RadioScheduledMode, 1, 0);
     modeGrid->addWidget(Sv680UpDown(mode, EditScheduledHour, QStringLiteral("UpDown1"), 0, 23), 1, 1);
@@ -232,8 +227,6 @@ void TFrameSv680_DataLogSettings::UpdateFromModel()
     if (!form)
         return;
     TDataLogSettings& s = form->DataLogSettings[Log()];
-    KeepDateValid(s.StartDate);
-    KeepDateValid(s.EndDate);
     ShowDataLogValues(s);
     // Only a bar that moves shows sectors of its own; otherwise the edit keeps the model's.
     ShowInSlider(TrackBar, s.SectorEnd);
@@ -254,8 +247,6 @@ void TFrameSv680_DataLogSettings::StoreToModel()
     QStringList& list = form->DataLogRegisterLists[Log()];
     list = EntriesShown();
     s.RegisterListText = F::JoinSemicolonList(list);
-    KeepDateValid(s.StartDate);
-    KeepDateValid(s.EndDate);
 }
 
 std::optional<TParameterPickPage::Pick> TFrameSv680_DataLogSettings::PickOf(int category, int row) const

@@ -221,8 +221,10 @@ TEST_F(DornixVIWritersLogsTest, DataLogStampsGoOutAsTheirBytesOrAreRefused)
     } cases[] = {
         {QDate(), QTime(), QDate(), QTime(), ",00,00,00,00,00,00,00,00,00,00,00,00", ""},
         {QDate(2000, 1, 1), QTime(0, 0), QDate(2099, 12, 31), QTime(23, 59, 59), ",00,01,01,00,00,00,63,0C,1F,17,3B,3B", ""},
-        {QDate(2024, 3, 5), QTime(13, 5, 9), QDate(2100, 1, 1), QTime(0, 0), "",
-         "'2100-01-01' is not a valid date for Log2_EndDate"},
+        // A year byte of 100 or more, which only a meter reports, goes back as that byte.
+        {QDate(2024, 3, 5), QTime(13, 5, 9), QDate(2255, 12, 31), QTime(0, 0), ",18,03,05,0D,05,09,FF,0C,1F,00,00,00", ""},
+        {QDate(2024, 3, 5), QTime(13, 5, 9), QDate(2256, 1, 1), QTime(0, 0), "",
+         "'2256-01-01' is not a valid date for Log2_EndDate"},
         {QDate(1999, 12, 31), QTime(0, 0), QDate(), QTime(), "", "'1999-12-31' is not a valid date for Log2_StartDate"},
     };
     for (const auto& c : cases) {

@@ -152,8 +152,11 @@ TEST(Falko350Format, DateAndTimeRequestBytes)
 {
     EXPECT_EQ(F::DateTimeToQueryBytes(QDate(2024, 3, 5), QTime(17, 8, 59), "LogStartDate"),
               QStringLiteral(",18,03,05,11,08,00"));
-    // A year the byte cannot hold is refused, not sent as another century's.
-    EXPECT_THROW(F::DateTimeToQueryBytes(QDate(2124, 12, 31), QTime(23, 59), "LogEndDate"), ConversionError);
+    // A year byte of 100 or more goes back as that byte; a year no byte holds is refused, not
+    // sent as another century's.
+    EXPECT_EQ(F::DateTimeToQueryBytes(QDate(2124, 12, 31), QTime(23, 59), "LogEndDate"),
+              QStringLiteral(",7C,0C,1F,17,3B,00"));
+    EXPECT_THROW(F::DateTimeToQueryBytes(QDate(2256, 1, 1), QTime(23, 59), "LogEndDate"), ConversionError);
     EXPECT_EQ(F::DateTimeToQueryBytes(QDate(), QTime(0, 0), "LogEndDate"), QStringLiteral(",00,00,00,00,00,00"));
     EXPECT_EQ(F::HourMinuteToQueryBytes(QTime(6, 45)), QStringLiteral(",06,2D"));
 }

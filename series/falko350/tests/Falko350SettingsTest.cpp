@@ -368,7 +368,9 @@ TEST(Falko350Settings, DataLogStampsGoOutAsTheirBytesOrAreRefused)
         {QDate(), QTime(), QDate(), QTime(), {0, 0, 0, 0, 0, 0}, ""},
         {QDate(2000, 1, 1), QTime(0, 0), QDate(2099, 12, 31), QTime(23, 59, 30),
          {0x0001, 0x0100, 0x0000, 0x630C, 0x1F17, 0x3B00}, ""},
-        {QDate(2024, 3, 5), QTime(10, 30), QDate(2100, 1, 1), QTime(0, 0), {}, "LogEndDate"},
+        {QDate(2024, 3, 5), QTime(10, 30), QDate(2150, 1, 1), QTime(0, 0),
+         {0x1803, 0x050A, 0x1E00, 0x9601, 0x0100, 0x0000}, ""},  // a year byte of 150, as a meter reports it
+        {QDate(2024, 3, 5), QTime(10, 30), QDate(2256, 1, 1), QTime(0, 0), {}, "LogEndDate"},
         {QDate(1999, 12, 31), QTime(10, 30), QDate(), QTime(), {}, "LogStartDate"},
     };
     for (const auto& row : rows) {

@@ -152,7 +152,8 @@ TEST_F(Selvar680DataLogSettingsPageTest, UpdateWritesTheLogAndItsDailyStart)
     ASSERT_EQ(form->PageQueue.size(), 6);
     EXPECT_EQ(form->PageQueue[0], QStringLiteral("01,10,13,00,00,02,04,02,0A,00,0F"));
     EXPECT_TRUE(form->PageQueue[1].startsWith(QStringLiteral("01,10,13,02,00,75,EA,20,02,20,03,00,00")));
-    EXPECT_EQ(form->PageQueue[2], QStringLiteral("01,10,13,B2,00,07,0E,00,02,00,01,01,08,1E,00,00,01,01,00,00,00"));
+    // The dates nobody read or set go out as the meter's own zero bytes, not as 2000-01-01.
+    EXPECT_EQ(form->PageQueue[2], QStringLiteral("01,10,13,B2,00,07,0E,00,02,00,00,00,08,1E,00,00,00,00,00,00,00"));
     EXPECT_EQ(form->PageQueue.mid(3), QStringList({"01,03,13,00,00,02", "01,03,13,02,00,75", "01,03,13,B2,00,08"}));
     EXPECT_EQ(s.RegisterListText, QStringLiteral("2002: R1> Volts AN (Incoming);"));
 

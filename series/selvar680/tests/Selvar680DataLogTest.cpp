@@ -109,7 +109,7 @@ TEST_F(Selvar680DataLogTest, SchedulesInTheirModes)
     form->F03Response(0x13B2, {2, 0, 0x0F08, 0x1E00, 0, 0, 0, 0});
     EXPECT_EQ(s.ScheduledHour, QStringLiteral("8"));
     EXPECT_EQ(s.ScheduledMinute, QStringLiteral("30"));
-    EXPECT_EQ(s.StartDate, QDate(2000, 1, 1)) << "no date is 2000-01-01";
+    EXPECT_TRUE(s.StartDate.isNull()) << "no date is none, which goes back as zero bytes";
 
     form->F03Response(0x13B2, {1, 0x1803, 0x0500, 0, 0x1803, 0x0600, 0, 0});
     EXPECT_EQ(s.LoggingMode, 1);
@@ -238,7 +238,9 @@ TEST_F(Selvar680DataLogTest, ListAndDateTexts)
     EXPECT_EQ(F::DateToQueryBytes(QDate(), "Log1_StartDate"), QStringLiteral(",00,00,00"));
     EXPECT_EQ(F::TimeToQueryBytes(QTime()), QStringLiteral(",00,00,00"));
     EXPECT_EQ(F::DateToQueryBytes(QDate(2099, 12, 31), "Log1_EndDate"), QStringLiteral(",63,0C,1F"));
-    EXPECT_THROW(F::DateToQueryBytes(QDate(2100, 1, 1), "Log1_EndDate"), ConversionError);
+    EXPECT_EQ(F::DateToQueryBytes(QDate(2100, 1, 1), "Log1_EndDate"), QStringLiteral(",64,01,01"));
+    EXPECT_EQ(F::DateToQueryBytes(QDate(2255, 12, 31), "Log1_EndDate"), QStringLiteral(",FF,0C,1F"));
+    EXPECT_THROW(F::DateToQueryBytes(QDate(2256, 1, 1), "Log1_EndDate"), ConversionError);
     EXPECT_THROW(F::DateToQueryBytes(QDate(1999, 12, 31), "Log1_EndDate"), ConversionError);
     EXPECT_EQ(F::JoinSemicolonList({"a", "b"}), QStringLiteral("a;b;"));
     EXPECT_EQ(F::JoinSemicolonList({}), QString());

@@ -100,8 +100,8 @@ TEST(Selvar680FormatTest, ParseTenthsRoundsHalvesToEvenAndRefusesNoNumber)
 TEST(Selvar680FormatTest, PackedRegistersGiveDatesTimesAndTimestamps)
 {
     EXPECT_EQ(F::RegistersToDate(0x180C, 0x0F08), QDate(2024, 12, 15));
-    EXPECT_EQ(F::RegistersToDate(0x180D, 0x0F08), QDate(2000, 1, 1));  // month 13
-    EXPECT_EQ(F::RegistersToDate(0x021D, 0x1E00), QDate(2000, 1, 1));  // 29 February 2002
+    EXPECT_EQ(F::RegistersToDate(0x180D, 0x0F08), QDate());  // month 13
+    EXPECT_EQ(F::RegistersToDate(0x021D, 0x1E00), QDate());  // 29 February 2002
     EXPECT_EQ(F::RegistersToDate(0x6401, 0x0100), QDate(2100, 1, 1));  // a year byte of 100
     EXPECT_EQ(F::RegistersToDate(0xFF0C, 0x1F00), QDate(2255, 12, 31));
     EXPECT_EQ(F::RegistersToTime(0x0F08, 0x1E2D), QTime(8, 30, 45));
