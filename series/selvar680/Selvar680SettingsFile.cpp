@@ -3,6 +3,7 @@
 #include "app/DeviceSettingsFile.h"
 #include "app/IniFile.h"
 #include "app/SettingsFileValues.h"
+#include "series/selvar680/Selvar680Alarm.h"
 #include "series/selvar680/frmSelvar680Form.h"
 
 #include <QLocale>
@@ -384,6 +385,39 @@ QString Selvar680RealText(double value)
     return locale.toString(value, 'g', 15);
 }
 
+namespace {
+
+QString AlarmGroupKey(int channel) { return QStringLiteral("AlarmVar%1").arg(channel + 1); }
+
+// An alarm channel whose parameter the catalogue does not name (no group and name stand for it)
+// files the meter's parameter number in its group key, as -2 minus the number, so that it comes
+// back; a group key of 0 or more is a group, as such files always held it.
+void WriteUnnamedAlarmParameters(IniFile& file, const TSelvar680Settings& s)
+{
+    const QString section = Selvar680SectionName(Section::Main);
+    for (int k = 0; k < Selvar680Alarm::ChannelCount; ++k)
+        if (s.AlarmParameterNames[k].isEmpty())
+            file.writeInteger(section, AlarmGroupKey(k), FiledCodePlace(s.AlarmParameterIndexes[k], {}));
+}
+
+void ReadUnnamedAlarmParameters(const IniFile& file, TSelvar680Settings& s)
+{
+    const QString section = Selvar680SectionName(Section::Main);
+    for (int k = 0; k < Selvar680Alarm::ChannelCount; ++k) {
+        if (!SettingsFileHoldsKey(file, section, AlarmGroupKey(k)))
+            continue;
+        const int filed = file.readInteger(section, AlarmGroupKey(k), 0);
+        if (filed > -2)
+            continue;
+        const int index = CodeOfFiledPlace(filed, {});
+        s.AlarmParameterIndexes[k] = index;
+        s.AlarmGroups[k] = Selvar680Alarm::AlarmGroupIndex(Selvar680Alarm::AlarmGroupName(index));
+        s.AlarmParameterNames[k].clear();
+    }
+}
+
+}  // namespace
+
 void WriteSelvar680Settings(IniFile& file, const TFormSelvar680Form& form)
 {
     // The key table binds fields for reading and writing alike; writing only reads them.
@@ -392,6 +426,7 @@ void WriteSelvar680Settings(IniFile& file, const TFormSelvar680Form& form)
         const QString section = Selvar680SectionName(key.section);
         std::visit(Writer{file, section, key.key}, key.field);
     }
+    WriteUnnamedAlarmParameters(file, form.Settings);
 }
 
 QStringList ReadSelvar680Settings(const IniFile& file, TFormSelvar680Form& form)
@@ -403,6 +438,7 @@ QStringList ReadSelvar680Settings(const IniFile& file, TFormSelvar680Form& form)
             continue;
         std::visit(Reader{reader, section, key.key}, key.field);
     }
+    ReadUnnamedAlarmParameters(file, form.Settings);
     return reader.UnreadableKeys();
 }
 

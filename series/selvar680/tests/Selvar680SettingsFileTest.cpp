@@ -1,9 +1,11 @@
 #include "series/selvar680/Selvar680SettingsFile.h"
+#include "series/selvar680/Selvar680Writers.h"
 #include "series/selvar680/tests/Selvar680TestSupport.h"
 
 #include "app/IniFile.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RegisterWords.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -311,3 +313,37 @@ TEST_F(Selvar680SettingsFileTest, FilesReadTheSameUnderAnotherRegionalSetting)
 }
 
 }  // namespace
+
+// A 683 window's alarm channel whose parameter its catalogue does not name is filed with the
+// meter's parameter number, so that "Import and Update" into a fresh window writes that
+// parameter, not parameter 0 (Frequency); a named one is filed by its group and name as before.
+TEST_F(Selvar680SettingsFileTest, AnAlarmParameterTheCatalogueDoesNotNameComesBackAsTheMetersNumber)
+{
+    const int indexes[] = {29, 400, 60, 0};  // I A (CH101) and Frequency: not a 683's; 400: none's
+    auto source = NewForm();
+    source->ModelIndex = 0;
+    QList<uint16_t> rules(50, 0);
+    for (int k = 0; k < 4; ++k) {
+        rules[5 * k] = uint16_t(indexes[k]);
+        rules[5 * k + 1] = 2;
+        rules[5 * k + 2] = uint16_t(100 + k);
+    }
+    source->DecodeRegisters(0x105B, rules);
+    EXPECT_EQ(source->Settings.AlarmParameterNames[2], QStringLiteral("Watt A (CH107)"));
+    const QString file = Path("alarms.pmt");
+    ASSERT_TRUE(ExportSelvar680SettingsFile(file, *source));
+    IniFile ini(file);
+    EXPECT_EQ(ini.readInteger("Selvar680", "AlarmVar1", 0), -2 - 29);
+    EXPECT_EQ(ini.readInteger("Selvar680", "AlarmVar2", 0), -2 - 400);
+    EXPECT_EQ(ini.readInteger("Selvar680", "AlarmVar3", -1), 1);  // the group of "Watt A (CH107)"
+
+    auto fresh = NewForm();
+    fresh->ModelIndex = 0;
+    ASSERT_TRUE(fresh->ImportSettings(file));
+    const QList<int> written = WordsOf(Selvar680AlarmRequests(fresh->Settings, 0).first());
+    ASSERT_EQ(written.size(), 50);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(written[5 * k], indexes[k]) << "channel " << k + 1;
+        EXPECT_EQ(written[5 * k + 2], 100 + k) << "channel " << k + 1;
+    }
+}
