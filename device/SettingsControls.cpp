@@ -56,6 +56,19 @@ constexpr int kCodeRole = Qt::UserRole + 0x42;
 constexpr const char* kNaming = "settingsNamingList";
 // On a list whose items stand for the register's place + offset: the offset.
 constexpr const char* kListOffset = "settingsListOffset";
+// On a radio group whose buttons stand for codes: the codes, in the buttons' order.
+constexpr const char* kRadioCodes = "settingsRadioCodes";
+
+// The place of the button standing for value (-1 none); a code no button stands for gives the
+// count of buttons, which shows it as read.
+int RadioIndexOf(const QGroupBox* group, int value, qsizetype buttons)
+{
+    const QVariant codes = group->property(kRadioCodes);
+    if (!codes.isValid() || value == -1)
+        return value;
+    const int place = int(codes.toList().indexOf(QVariant(value)));
+    return place >= 0 && place < buttons ? place : int(buttons);
+}
 
 // What the user can change of a control, compared with what it showed.
 QVariant ControlState(const QWidget* control)
@@ -396,6 +409,16 @@ void SetListOffset(QComboBox* combo, int offset)
         combo->setProperty(kListOffset, offset);
 }
 
+void SetRadioCodes(QGroupBox* group, const QList<int>& codes)
+{
+    if (!group)
+        return;
+    QVariantList list;
+    for (int code : codes)
+        list << code;
+    group->setProperty(kRadioCodes, list);
+}
+
 int ListCodeAt(const QComboBox* combo, int index)
 {
     if (!combo || index < 0 || index >= combo->count())
@@ -505,8 +528,8 @@ void ShowInControl(QWidget* control, SettingsBind bind, const QVariant& value)
     case SettingsBind::Check: static_cast<QCheckBox*>(control)->setChecked(value.toBool()); break;
     case SettingsBind::Radio: {
         auto* group = static_cast<QGroupBox*>(control);
-        const int index = value.toInt();
         const auto buttons = group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly).size();
+        const int index = RadioIndexOf(group, value.toInt(), buttons);
         if (index < -1 || index >= buttons)
             AddAsReadButton(group, value);
         else
@@ -535,7 +558,14 @@ QVariant ShownValue(const QWidget* control, SettingsBind bind)
     case SettingsBind::ComboText:
     case SettingsBind::ComboAnyCase: return static_cast<const QComboBox*>(control)->currentText();
     case SettingsBind::Check: return static_cast<const QCheckBox*>(control)->isChecked();
-    case SettingsBind::Radio: return RadioGroupIndex(static_cast<const QGroupBox*>(control));
+    case SettingsBind::Radio: {
+        const auto* group = static_cast<const QGroupBox*>(control);
+        const int index = RadioGroupIndex(group);
+        const QVariant codes = group->property(kRadioCodes);
+        if (!codes.isValid() || index < 0)
+            return index;
+        return codes.toList().value(index, -1).toInt();
+    }
     case SettingsBind::None: break;
     }
     return {};

@@ -131,6 +131,9 @@ int ListCodeAt(const QComboBox* combo, int index);
 // register less offset: a register below offset (held as -1 and below) has no item and shows as
 // "(as read: N)" with the register's number, instead of as no choice.
 void SetListOffset(QComboBox* combo, int offset);
+// The same for a radio group of a Radio bind: the button at place i stands for codes[i], a code no
+// button stands for shows as "(as read: N)" and goes back as N.
+void SetRadioCodes(QGroupBox* group, const QList<int>& codes);
 
 // A list value none of the items names, as the list shows it: "(as read: 0)".
 QString AsReadItemText(const QVariant& value);

@@ -70,7 +70,7 @@ QList<ZSettingsField> DemandFields()
         {0x1018, "DemandCalculationMethod", C::DemandMethod},
         {0x1019, "DemandSubperiod", C::Number},
         {0x1040, "DISyncDemandSelect", C::AsIs},
-        {0x1041, "DISyncDemandCondition", C::PlusOne},
+        {0x1041, "DISyncDemandCondition", C::PlusOne, 0, 3},
     };
 }
 
@@ -84,12 +84,20 @@ QList<ZSettingsField> EnergyFields()
         {0x1030, "EnergyFreezeMode", C::AsIs},
         {0x1032, "EnergyFreezeAssignedTime", C::Time},
         {0x1035, "TOUClearMode", C::AsIs},
-        {0x1037, "TOUClearAssignedMonth", C::PlusOne},
+        {0x1037, "TOUClearAssignedMonth", C::PlusOne, 0, 12},
         {0x1038, "TOUClearAssignedDay", C::Number},
         {0x1039, "TOUClearAssignedTime", C::Time},
         {0x103E, "EnergyMode", C::AsIs},
         {0x103F, "PowerSCalculationMethod", C::AsIs},
     };
+}
+
+// Bits of a shared word that are written zero whatever the meter holds: the upper half of the
+// rules' AND word.
+const QMap<quint16, quint16>& ZeroBits()
+{
+    static const QMap<quint16, quint16> bits = {{0x1024, 0xFF00}};
+    return bits;
 }
 
 constexpr quint16 kSeasonBase[] = {0x1086, 0x10D1, 0x111C, 0x1167};
@@ -102,10 +110,10 @@ QList<ZSettingsField> TOUFields()
         const quint16 b = kSeasonBase[n - 1];
         f += {
             {quint16(b + 0), Key("TOUSeason%1Enabled", n), C::Flag},
-            {quint16(b + 1), Key("TOUSeason%1FromMonth", n), C::PlusOne},
+            {quint16(b + 1), Key("TOUSeason%1FromMonth", n), C::PlusOne, 0, 12},
             {quint16(b + 2), Key("TOUSeason%1FromDay", n), C::Number},
             {quint16(b + 3), Key("TOUSeason%1FromTime", n), C::Time},
-            {quint16(b + 6), Key("TOUSeason%1ToMonth", n), C::PlusOne},
+            {quint16(b + 6), Key("TOUSeason%1ToMonth", n), C::PlusOne, 0, 12},
             {quint16(b + 7), Key("TOUSeason%1ToDay", n), C::Number},
             {quint16(b + 8), Key("TOUSeason%1ToTime", n), C::Time},
         };
@@ -143,7 +151,7 @@ QList<ZSettingsField> AlarmFields()
         const QString items = Key("AlarmRule%1Items", k);
         f += {
             {r, items, C::AsIs},
-            {quint16(r + 1), Key("AlarmRule%1Operator", k), C::PlusOne},
+            {quint16(r + 1), Key("AlarmRule%1Operator", k), C::PlusOne, 0, 3},
             {quint16(r + 2), Key("AlarmRule%1TargetValue", k), C::AlarmSetpoint, 0, 1, items},
             {quint16(r + 3), Key("AlarmRule%1Delay", k), C::AlarmDelay},
             {quint16(r + 4), Key("AlarmRule%1CaptureWaveform", k), C::Flag},
@@ -222,8 +230,21 @@ qint64 TenthsText(const QString& text, const QString& key)
 
 qint64 Choice(int value, qint64 max, const QString& key) { return EntryCheck::Choice(value, key, max); }
 
-// Registers that form no time or date (a meter whose time or date was never set holds zeros)
-// are held as none: the pages show their stand-in and the rest of the block is still read.
+// What a field's text was decoded with besides its words: the alarm's parameter type and the
+// ratios a setpoint is scaled by, the PT ratio of a voltage limit.
+QVariantList DecodeContext(const ZSettingsField& f, const DornixZSettings& s, const DornixZFormat& format)
+{
+    const auto [pt, ct] = format.PtCtRatios();
+    switch (f.Codec) {
+    case ZCodec::AlarmSetpoint: return {s.Int(f.ItemsKey), pt, ct};
+    case ZCodec::VoltageLimit: return {pt};
+    default: return {};
+    }
+}
+
+// Registers that form no time or date (a meter whose time or date was never set holds zeros, a
+// time of 24:00:00) are held as none: the pages show their stand-in, the rest of the block is
+// still read, and the words go back as read.
 QTime DecodeTime(const QList<quint16>& w, int at)
 {
     return QTime(w[at], w[at + 1], w[at + 2]);
@@ -238,6 +259,22 @@ QDate DecodeDate(const QList<quint16>& w, int at)
 }
 
 } // namespace
+
+QList<int> ZSettingsField::Codes() const
+{
+    QList<int> codes;
+    if (Codec == ZCodec::PlusOne)
+        for (int n = 1; n <= Width; ++n)
+            codes << n;
+    else if (Codec == ZCodec::DemandMethod)
+        codes = {1, 2, 4, 8, 16};
+    return codes;
+}
+
+quint16 ZSettingsField::Mask() const
+{
+    return Codec == ZCodec::Bits ? quint16(((1u << Width) - 1) << Bit) : quint16(0xFFFF);
+}
 
 int ZSettingsField::Registers() const
 {
@@ -333,14 +370,13 @@ bool DornixZSettings::DecodeBlock(quint16 start, const QList<quint16>& words, co
         const quint16 w = words[at];
         switch (f.Codec) {
         case C::AsIs:
+        case C::PlusOne:
+        case C::DemandMethod:
             SetInt(f.Key, w);
             break;
         case C::Number:
         case C::Address:
             SetText(f.Key, QString::number(w));
-            break;
-        case C::PlusOne:
-            SetInt(f.Key, int(w) - 1);
             break;
         case C::Flag:
             SetFlag(f.Key, w == 1);
@@ -359,12 +395,6 @@ bool DornixZSettings::DecodeBlock(quint16 start, const QList<quint16>& words, co
             break;
         case C::PulseWidth:
             SetText(f.Key, QString::number(int(w) * 20));
-            break;
-        case C::DemandMethod:
-            // Any word but a single low bit leaves the method as it was.
-            for (int n = 0; n <= 4; ++n)
-                if (w == (1u << n))
-                    SetInt(f.Key, n);
             break;
         case C::Password:
             SetText(f.Key, network ? QString() : QStringLiteral("%1").arg(w, 4, 10, QLatin1Char('0')));
@@ -387,6 +417,7 @@ bool DornixZSettings::DecodeBlock(quint16 start, const QList<quint16>& words, co
             SetText(f.Key, format.FormatVoltageSetpoint(w));
             break;
         }
+        Record.Record(f.Key, words.mid(at, f.Registers()), Value(f.Key), DecodeContext(f, *this, format), f.Mask());
     }
     return true;
 }
@@ -400,90 +431,84 @@ QStringList DornixZSettings::WriteRequests(ZSettingsGroup groupId, const DornixZ
     // Every register of the group is converted before a request is built, each through its
     // register type's encoder; the bits of a shared register are gathered apart.
     QMap<quint16, WireWord> words;
-    QMap<quint16, qint64> bits;
-    const auto put = [&words](int reg, WireWord word) { words[quint16(reg)] = word; };
+    QMap<quint16, quint16> shared;
     const auto unsigned16 = [](qint64 value, const QString& text, const QString& key) {
         return EntryCheck::Unsigned16(value, text.trimmed(), key);
     };
-    for (const ZSettingsField& f : group.Fields) {
+    // A value the user chose, typed or a file brought, as its register words.
+    const auto encode = [&](const ZSettingsField& f) -> QList<WireWord> {
         const QString& key = f.Key;
         const QString text = Text(key);
         switch (f.Codec) {
         case C::AsIs:
-            put(f.Register, EntryCheck::ChoiceWord(Int(key), key));
-            break;
-        case C::Number:
-            put(f.Register, EntryCheck::Unsigned16(text, key));
-            break;
-        case C::Address:
-            put(f.Register, EntryCheck::RangeWord(IntegerText(text, key), 1, 247, text, key));
-            break;
         case C::PlusOne:
-            put(f.Register, EntryCheck::OffsetChoiceWord(int(Choice(Int(key), 0xFFFE, key)), 1, key));
-            break;
+        case C::DemandMethod:
+            return {EntryCheck::ChoiceWord(Int(key), key)};
+        case C::Number:
+            return {EntryCheck::Unsigned16(text, key)};
+        case C::Address:
+            return {EntryCheck::RangeWord(IntegerText(text, key), 1, 247, text, key)};
         case C::Flag:
-            put(f.Register, ProgramWord(Flag(key) ? 1 : 0));
-            break;
+            return {ProgramWord(Flag(key) ? 1 : 0)};
         case C::Time: {
             // A picker's time: its fields are a time's own.
             const QTime t = Time(key);
-            put(f.Register, ProgramWord(t.hour()));
-            put(f.Register + 1, ProgramWord(t.minute()));
-            put(f.Register + 2, ProgramWord(t.second()));
-            break;
+            return {ProgramWord(t.hour()), ProgramWord(t.minute()), ProgramWord(t.second())};
         }
         case C::Date: {
             // A date never set goes out as the settings file's stand-in for it.
             const QDate stored = Date(key);
             const QDate d = stored.isValid() ? stored : QDate(2000, 1, 1);
-            put(f.Register, EntryCheck::RangeWord(d.year(), 1, 9999, d.toString(Qt::ISODate), key));
-            put(f.Register + 1, ProgramWord(d.month()));
-            put(f.Register + 2, ProgramWord(d.day()));
-            break;
+            return {EntryCheck::RangeWord(d.year(), 1, 9999, d.toString(Qt::ISODate), key), ProgramWord(d.month()),
+                    ProgramWord(d.day())};
         }
-        case C::PT1: {
-            const WirePair tenths = EntryCheck::Signed32(TenthsText(text, key), text.trimmed(), key);
-            put(f.Register, tenths.high);
-            put(f.Register + 1, tenths.low);
-            break;
-        }
+        case C::PT1:
+            return EntryCheck::Signed32(TenthsText(text, key), text.trimmed(), key).words();
         case C::PT2:
-            put(f.Register, unsigned16(TenthsText(text, key), text, key));
-            break;
+            return {unsigned16(TenthsText(text, key), text, key)};
         case C::PulseWidth: {
             // A negative entry has no register form even where the division would make it 0.
             const qint64 entry = IntegerText(text, key);
-            put(f.Register, unsigned16(entry < 0 ? entry : entry / 20, text, key));
-            break;
+            return {unsigned16(entry < 0 ? entry : entry / 20, text, key)};
         }
-        case C::DemandMethod:
-            put(f.Register, ProgramWord(qint64(1) << Choice(Int(key), 15, key)));
-            break;
         case C::Password:
             // A new password must be one the network entry can type; the meter's own goes back as it is.
-            put(f.Register, EntryCheck::PasswordWord(passwordText, meterPassword, key));
-            break;
+            return {EntryCheck::PasswordWord(passwordText, meterPassword, key)};
         case C::Bits: {
             const qint64 max = (qint64(1) << f.Width) - 1;
             const qint64 value = f.Width == 1 ? (Flag(key) ? 1 : 0) : Choice(Int(key), max, key);
-            bits[quint16(f.Register)] |= value << f.Bit;
-            break;
+            return {ProgramWord(value << f.Bit)};
         }
         case C::AlarmSetpoint:
-            put(f.Register, format.ParameterWord(Int(f.ItemsKey), text, key));
-            break;
+            return {format.ParameterWord(Int(f.ItemsKey), text, key)};
         case C::AlarmDelay: {
             const qint64 delay = EntryCheck::ForField(key, [&] { return DornixZFormat::ParseAlarmDelay(text); });
-            put(f.Register, unsigned16(delay, text, key));
-            break;
+            return {unsigned16(delay, text, key)};
         }
         case C::VoltageLimit:
-            put(f.Register, format.QuantityWord(ZQuantity::Voltage, text, key));
-            break;
+            return {format.QuantityWord(ZQuantity::Voltage, text, key)};
         }
+        return {};
+    };
+    for (const ZSettingsField& f : group.Fields) {
+        // The password goes as the write gate has it (on a network connection the meter's own).
+        const QList<WireWord> fieldWords =
+            f.Codec == C::Password ? encode(f)
+                                   : WordsOf(Record, f.Key, Value(f.Key), DecodeContext(f, *this, format),
+                                             [&] { return encode(f); });
+        if (f.Codec == C::Bits) {
+            // The bits no field of the word takes stay as read, but those written zero.
+            const quint16 reg = f.Register;
+            if (!shared.contains(reg))
+                shared[reg] = quint16(Record.Words(f.Key).value(0, 0) & ~ZeroBits().value(reg, 0));
+            shared[reg] = quint16((shared[reg] & ~f.Mask()) | (fieldWords.value(0).bits() & f.Mask()));
+            continue;
+        }
+        for (int i = 0; i < fieldWords.size(); ++i)
+            words[quint16(f.Register + i)] = fieldWords[i];
     }
-    for (auto it = bits.cbegin(); it != bits.cend(); ++it)
-        put(it.key(), ProgramWord(it.value()));
+    for (auto it = shared.cbegin(); it != shared.cend(); ++it)
+        words[it.key()] = ProgramWord(it.value());
 
     QStringList requests;
     for (const ZRegisterSpan& span : group.Writes) {

@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <QTime>
 #include <QVariant>
+#include <QVariantList>
+
+#include "device/FieldWords.h"
 
 #include <QtGlobal>
 
@@ -20,14 +23,14 @@ enum class ZSettingsGroup { General, DigitalIO, Demand, Energy, TOU, Alarm, Volt
 enum class ZCodec {
     AsIs,           // integer (item index or code), 0..65535
     Number,         // text, integer conversion, 0..65535; read back as decimal text
-    PlusOne,        // integer item index, written + 1, read - 1
+    PlusOne,        // a list's code: item n stands for the register's n + 1 (Codes); held as the word
     Flag,           // 1 / 0; true only for a word of 1
     Time,           // hour, minute, second
     Date,           // year, month, day
     PT1,            // text in volts x 10, signed 32 bits high word first; read "%.1f"
     PT2,            // text in volts x 10; read "%.1f"
     PulseWidth,     // text in ms, written / 20 (truncated), read x 20
-    DemandMethod,   // item index n written as 2^n; 1, 2, 4, 8, 16 read back as 0..4
+    DemandMethod,   // a list's code: item n stands for the register's 2^n (Codes); held as the word
     Password,       // the meter password 0..9999, read back padded to four digits
     Address,        // slave address 1..247
     Bits,           // a flag (width 1) or an item index (width 2) at a bit of a shared word
@@ -46,9 +49,14 @@ struct ZSettingsField {
     QString Key;
     ZCodec Codec;
     int Bit;
-    int Width;          // bits of a Bits field
+    int Width;          // bits of a Bits field; the items of a PlusOne list
     QString ItemsKey;   // the parameter-type field an AlarmSetpoint follows
     int Registers() const;
+    // The register values a list's items stand for, in the items' order (none for other fields);
+    // the model holds the meter's word, one no item stands for included.
+    QList<int> Codes() const;
+    // The bits of its register a Bits field takes.
+    quint16 Mask() const;
 };
 
 // A read block of a group: Count registers are read, the first DecodeCount are decoded.
@@ -88,9 +96,10 @@ public:
     static QString WriteHead(quint16 start, int count);
 
     QString Text(const QString& key) const { return m_values.value(key).toString(); }
+    QVariant Value(const QString& key) const { return m_values.value(key); }
     int Int(const QString& key) const { return m_values.value(key).toInt(); }
     bool Flag(const QString& key) const { return m_values.value(key).toBool(); }
-    // A time never set is 00:00:00; a date never set is null.
+    // A time never set (or none, 24:00:00) is 00:00:00; a date never set is null.
     QTime Time(const QString& key) const;
     QDate Date(const QString& key) const { return m_values.value(key).toDate(); }
     void SetText(const QString& key, const QString& value) { m_values[key] = value; }
@@ -100,16 +109,21 @@ public:
     void SetDate(const QString& key, const QDate& value) { m_values[key] = value; }
 
     // Decodes a settings block whose start and count match a read block of a group exactly;
-    // false (and nothing changed) for any other. The fields are set in register order; a time
-    // or date out of range throws ConversionError and leaves the fields after it as they were.
+    // false (and nothing changed) for any other. The fields are set in register order, each with
+    // the words it came from in Record; a time or date the words form none of is held as none.
     // On a network connection the password read is not kept in the model.
     bool DecodeBlock(quint16 start, const QList<quint16>& words, const DornixZFormat& format, bool network);
 
-    // The group's write requests followed by its read-backs. Every field is converted first;
-    // an entry that holds no number, no choice, or a value that does not fit its register
-    // throws ConversionError. passwordText is the password the meter is written with.
+    // The group's write requests followed by its read-backs. Every field is converted first; a
+    // field still holding what its words decoded to (with the ratios or parameter it was decoded
+    // by) goes back as those words, a field sharing a word changes only its bits; an entry that
+    // holds no number, no choice, or a value that does not fit its register throws
+    // ConversionError. passwordText is the password the meter is written with.
     QStringList WriteRequests(ZSettingsGroup group, const DornixZFormat& format, const QString& passwordText,
                               const QString& meterPassword = QString()) const;
+
+    // What each field was decoded from.
+    FieldWords Record;
 
 private:
     QHash<QString, QVariant> m_values;

@@ -52,11 +52,18 @@ QStringList BuildKeys()
     return keys;
 }
 
-const QStringList& EligibilityDateKeys()
+// A list of the meter's codes is filed as its item's place, as such files always held it; a code
+// no item stands for (a month of 0) as -2 minus the code, so that it comes back.
+int FiledInteger(const QString& key, int value)
 {
-    static const QStringList keys = {QStringLiteral("VoltageEligibilityClearAssignedDate"),
-                                     QStringLiteral("VoltageEligibilityFreezeAssignedDate")};
-    return keys;
+    const ZSettingsField* field = DornixZSettings::FieldOf(key);
+    return field && !field->Codes().isEmpty() ? FiledCodePlace(value, field->Codes()) : value;
+}
+
+int IntegerOfFiled(const QString& key, int filed)
+{
+    const ZSettingsField* field = DornixZSettings::FieldOf(key);
+    return field && !field->Codes().isEmpty() ? CodeOfFiledPlace(filed, field->Codes()) : filed;
 }
 
 // Texts of numbers with decimals, which the pages show in the user's form.
@@ -115,9 +122,6 @@ bool DornixZKeyIsSecret(const QString& key) { return key == QLatin1String("Passw
 
 void WriteDornixZSettings(IniFile& file, DornixZSettings& settings)
 {
-    for (const QString& key : EligibilityDateKeys())
-        if (!settings.Date(key).isValid())
-            settings.SetDate(key, SettingsDefaultDate());
     const QString section = DornixZSettingsSection();
     for (const QString& key : DornixZSettingsFileKeys()) {
         switch (DornixZFileKind(key)) {
@@ -128,7 +132,7 @@ void WriteDornixZSettings(IniFile& file, DornixZSettings& settings)
                 WriteSettingsText(file, section, key, settings.Text(key), DornixZKeyIsSecret(key));
             break;
         case ZFileKind::Integer:
-            file.writeInteger(section, key, settings.Int(key));
+            file.writeInteger(section, key, FiledInteger(key, settings.Int(key)));
             break;
         case ZFileKind::Flag:
             file.writeBool(section, key, settings.Flag(key));
@@ -164,7 +168,7 @@ QStringList ReadDornixZSettings(const IniFile& file, DornixZSettings& settings)
             break;
         }
         case ZFileKind::Integer:
-            settings.SetInt(key, file.readInteger(section, key, 0));
+            settings.SetInt(key, IntegerOfFiled(key, file.readInteger(section, key, 0)));
             break;
         case ZFileKind::Flag:
             settings.SetFlag(key, file.readBool(section, key, false));

@@ -11,7 +11,11 @@
 #include "series/dornix_z/DornixZSettingsFile.h"
 #include "series/dornix_z/frmDornixZ.h"
 
+#include <QLocale>
 #include <QMetaObject>
+
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -297,7 +301,28 @@ void TFormDornixZForm::AfterResponse()
 
 // --- settings writes --------------------------------------------------------------------------
 
-void TFormDornixZForm::SendGroupSettings(ZSettingsGroup group)
+void TFormDornixZForm::SendGroupSettings(ZSettingsGroup group) { SendGroupSettings(group, *this); }
+
+DornixZFormat TFormDornixZForm::RatiosToBeWritten() const
+{
+    DornixZFormat format = *this;
+    const auto tenths = [this](const char* key) -> std::optional<qint64> {
+        bool ok = false;
+        const double value = QLocale().toDouble(Settings.Text(QLatin1String(key)).trimmed(), &ok);
+        return ok && std::isfinite(value) ? std::optional<qint64>(qint64(std::nearbyint(value * 10))) : std::nullopt;
+    };
+    const std::optional<qint64> primary = tenths("PT1");
+    const std::optional<qint64> secondary = tenths("PT2");
+    if (primary && secondary && *secondary != 0)
+        format.PTRatio = *primary / 10.0 / (*secondary / 10.0);
+    bool ok = false;
+    const int ct1 = Settings.Text(QStringLiteral("CT1")).trimmed().toInt(&ok);
+    if (ok && CTSecondary != 0)
+        format.CTRatio = ct1 / CTSecondary;
+    return format;
+}
+
+void TFormDornixZForm::SendGroupSettings(ZSettingsGroup group, const DornixZFormat& format)
 {
     int address = 0;
     QString passwordText;
@@ -314,17 +339,20 @@ void TFormDornixZForm::SendGroupSettings(ZSettingsGroup group)
         // On a network connection the meter is written with the password it reported.
         passwordText = IsNetworkConnection() ? MeterPassword : Settings.Text(QStringLiteral("Password"));
     }
-    WriteQueue() += Settings.WriteRequests(group, *this, passwordText, MeterPassword);
+    WriteQueue() += Settings.WriteRequests(group, format, passwordText, MeterPassword);
     if (group == ZSettingsGroup::General)
         NewAddress = uint8_t(address);
 }
 
 void TFormDornixZForm::SendAllSettings()
 {
+    // The general group goes first: the setpoints and voltage limits after it are scaled by the
+    // ratios it writes ("Import and Update" of another meter's file included).
+    const DornixZFormat format = RatiosToBeWritten();
     for (ZSettingsGroup group : DornixZSettings::GroupsOfModel(ModelNumber)) {
         SettingsPath = DornixZSettings::Group(group).Caption;
         try {
-            SendGroupSettings(group);
+            SendGroupSettings(group, format);
         } catch (...) {
             // The page of the group that failed is shown; the groups before stay queued.
             TFormDeviceLogic::SendAllSettings();

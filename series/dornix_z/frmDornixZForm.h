@@ -94,6 +94,12 @@ public:
     // The settings groups' write builders: every field of the group is converted before the
     // first request is queued, so a refused entry (ConversionError) queues nothing of it.
     void SendGroupSettings(ZSettingsGroup group);
+    // The group scaled by format's ratios (a send that writes the general group first).
+    void SendGroupSettings(ZSettingsGroup group, const DornixZFormat& format);
+    // The conversions with the PT and CT ratios the model's general fields give the meter, as it
+    // computes them from the words they are written as; a field that holds no number leaves the
+    // meter's ratio.
+    DornixZFormat RatiosToBeWritten() const;
     void SendGeneralSettings() { SendGroupSettings(ZSettingsGroup::General); }
     void SendIOSettings() { SendGroupSettings(ZSettingsGroup::DigitalIO); }
     void SendDemandSettings() { SendGroupSettings(ZSettingsGroup::Demand); }

@@ -43,6 +43,13 @@ TFrameQZ_SettingsPage::TFrameQZ_SettingsPage(TFormDornixZ* frame, int pageId, Wr
 
 namespace {
 
+// The register values a list's items stand for, where they are not the items' places.
+QList<int> CodesOf(const QString& key)
+{
+    const ZSettingsField* field = DornixZSettings::FieldOf(key);
+    return field ? field->Codes() : QList<int>();
+}
+
 // The kit's bind of a control the bindings move as text, item or flag; None for the pickers and
 // radio pairs the page moves itself.
 SettingsBind KitBind(ZBind kind, const QWidget* control)
@@ -66,15 +73,17 @@ void TFrameQZ_SettingsPage::UpdateFromModel()
     for (const ZBinding& b : m_bindings) {
         QWidget* control = findChild<QWidget*>(b.control);
         if (b.kind == ZBind::Time) {
-            ShowInPicker(static_cast<QTimeEdit*>(control), model.Time(b.key));
+            // A time the meter holds as none (24:00:00) shows as midnight and goes back as read.
+            ShowInPicker(static_cast<QTimeEdit*>(control), model.Value(b.key), QTime(0, 0));
         } else if (b.kind == ZBind::Date) {
-            // A date never read or imported is shown, and kept, as 2000-01-01.
-            if (!model.Date(b.key).isValid())
-                model.SetDate(b.key, kNoDate);
-            ShowInPicker(static_cast<QDateEdit*>(control), model.Date(b.key));
+            // A date never set shows as 2000-01-01 and goes back as read.
+            ShowInPicker(static_cast<QDateEdit*>(control), model.Value(b.key), kNoDate);
         } else if (b.kind == ZBind::RadioPair) {
             TFormDornixZ::SetRadioPair(model.Int(b.key), static_cast<QRadioButton*>(control),
                                        findChild<QRadioButton*>(b.second));
+        } else if (const QList<int> codes = CodesOf(b.key); !codes.isEmpty() && !model.Value(b.key).isValid()) {
+            // A list of codes never read shows its first item, as a list of places does.
+            ShowInControl(control, KitBind(b.kind, control), codes.first());
         } else {
             ShowKeyedField<&DornixZSettings::Int>(control, KitBind(b.kind, control), b.key, model);
         }
@@ -91,8 +100,7 @@ void TFrameQZ_SettingsPage::StoreToModel()
         if (b.kind == ZBind::Time) {
             model.SetTime(b.key, ValueOfPicker(static_cast<const QTimeEdit*>(control)).toTime());
         } else if (b.kind == ZBind::Date) {
-            const QDate date = ValueOfPicker(static_cast<const QDateEdit*>(control)).toDate();
-            model.SetDate(b.key, date.isValid() ? date : kNoDate);
+            model.SetDate(b.key, ValueOfPicker(static_cast<const QDateEdit*>(control)).toDate());
         } else if (b.kind == ZBind::RadioPair) {
             model.SetInt(b.key, TFormDornixZ::GetRadioPair(static_cast<const QRadioButton*>(control),
                                                            findChild<QRadioButton*>(b.second)));
@@ -170,6 +178,9 @@ QComboBox* TFrameQZ_SettingsPage::AddComboAt(QGridLayout* grid, int line, int co
     auto* combo = new QComboBox(grid->parentWidget());
     combo->setObjectName(name);
     combo->addItems(items);
+    // A list of the meter's codes (a month counted from 1) shows a code no item stands for as read.
+    if (const QList<int> codes = CodesOf(key); !codes.isEmpty())
+        SetListCodes(combo, codes);
     grid->addWidget(combo, line, column);
     m_bindings += {name, key, kind};
     return combo;
@@ -214,6 +225,8 @@ QGroupBox* TFrameQZ_SettingsPage::AddRadioGroup(QWidget* parent, const QString& 
         radio->setObjectName(name + QString::number(i));
         GridOf(box)->addWidget(radio, i / columns, i % columns);
     }
+    if (const QList<int> codes = CodesOf(key); !codes.isEmpty())
+        SetRadioCodes(box, codes);
     m_bindings += {name, key, ZBind::ItemIndex};
     return box;
 }

@@ -19,11 +19,11 @@ class TFormDornixZForm;
 // How a control of a settings page shows and stores its settings field.
 enum class ZBind {
     Text,       // line edit: the text as typed
-    ItemIndex,  // combo box or radio group: the item index, -1 for none
+    ItemIndex,  // combo box or radio group: the item index (a list of codes: its code), -1 for none
     ItemText,   // combo box: the text of the selected item, found by text when shown
     Flag,       // check box
     Time,       // time picker: the time of day
-    Date,       // date picker: a date never set shows and stores 2000-01-01
+    Date,       // date picker: a date never set shows as 2000-01-01 and is kept as none
     RadioPair,  // two radio buttons (second control in Second): 0, 1, -1
 };
 

@@ -372,7 +372,7 @@ TEST_F(DornixZFormTest, TimesAndDatesThatAreNotSetReadWithoutABoxAndTheBlockRead
     Reply(0x1028, energy);
     EXPECT_TRUE(form->Settings.Flag("EnabledTOU"));
     EXPECT_EQ(form->Settings.Text("TOUMonthlyBalanceAssignedDay"), QStringLiteral("7"));
-    EXPECT_EQ(form->Settings.Int("TOUClearAssignedMonth"), 2);  // month 3, the list counts from 0
+    EXPECT_EQ(form->Settings.Int("TOUClearAssignedMonth"), 3);  // the meter's month, counted from 1
     EXPECT_EQ(form->Settings.Time("TOUMonthlyBalanceAssignedTime"), QTime(0, 0));
     EXPECT_EQ(Frame()->calls.last(), QStringLiteral("Registers 1028 20"));
 

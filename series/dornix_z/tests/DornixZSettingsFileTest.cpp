@@ -128,9 +128,9 @@ TEST_F(DornixZSettingsFileTest, ExportingIntoAFileKeepsItsOtherSectionsAndRepeat
     EXPECT_EQ(first.readString("Dornix-Z", "MaxMinStatisticMode"), QStringLiteral("0"));
     EXPECT_EQ(first.keyNames("Dornix-Z").first(), QStringLiteral("MaxMinStatisticMode"));  // keeps its place
 
-    // Dates never set are written as 2000-01-01 and the model keeps that date.
+    // Dates never set are written as 2000-01-01; the model keeps them as none, which goes back as read.
     for (const char* key : {"VoltageEligibilityClearAssignedDate", "VoltageEligibilityFreezeAssignedDate"}) {
-        EXPECT_EQ(form->Settings.Date(key), QDate(2000, 1, 1)) << key;
+        EXPECT_FALSE(form->Settings.Date(key).isValid()) << key;
         EXPECT_EQ(first.readString("Dornix-Z", key), QStringLiteral("2000-01-01")) << key;
     }
     const QString text = first.text();

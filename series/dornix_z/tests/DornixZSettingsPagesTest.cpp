@@ -106,10 +106,10 @@ TEST_F(DornixZSettingsPagesTest, PagesOfAGroupNeverReadShowTheInitialValues)
     EXPECT_EQ(Control<QComboBox>("ComboAlarmCondition16")->currentText(), QStringLiteral("  >"));
     EXPECT_EQ(Control<QLineEdit>("EditAlarmTarget1")->text(), QString());
     EXPECT_FALSE(Control<QCheckBox>("CheckEnabledAlarm15And16")->isChecked());
-    // A date never read shows, and becomes, 2000-01-01.
+    // A date never read shows as 2000-01-01 and stays none.
     Show(49);
     EXPECT_EQ(Control<QDateEdit>("DatePickerVEligibilityFreezeMode1")->date(), QDate(2000, 1, 1));
-    EXPECT_EQ(form->Settings.Date("VoltageEligibilityClearAssignedDate"), QDate(2000, 1, 1));
+    EXPECT_FALSE(form->Settings.Date("VoltageEligibilityClearAssignedDate").isValid());
 }
 
 TEST_F(DornixZSettingsPagesTest, AnEntryTheWriterRefusesQueuesNothingAndKeepsWhatWasTyped)

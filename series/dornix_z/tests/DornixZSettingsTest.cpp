@@ -63,10 +63,10 @@ TEST_F(DornixZSettingsTest, EveryGroupWritesBackTheWordsItsBlocksRead)
 TEST_F(DornixZSettingsTest, RequestTextsOfTheDemandAndOtherGroups)
 {
     form->Settings.SetText("DemandPeriod", "15");
-    form->Settings.SetInt("DemandCalculationMethod", 3);
+    form->Settings.SetInt("DemandCalculationMethod", 8);
     form->Settings.SetText("DemandSubperiod", "5");
     form->Settings.SetInt("DISyncDemandSelect", 2);
-    form->Settings.SetInt("DISyncDemandCondition", 0);
+    form->Settings.SetInt("DISyncDemandCondition", 1);
     form->Settings.SetInt("MaxMinStatisticMode", 1);
     form->Settings.SetText("TrendRecordTimeInterval", "30");
     form->SendDemandSettings();
@@ -86,12 +86,13 @@ TEST_F(DornixZSettingsTest, DecodingEdgeCases)
     EXPECT_EQ(form->Settings.Text("DOPulseWidth"), QStringLiteral("20"));
 
     QList<quint16> demand(7, 0);
+    // The method is held as the meter's word, one no item stands for included.
     demand[5] = 16;
     form->F03Response(0x1013, demand);
-    EXPECT_EQ(form->Settings.Int("DemandCalculationMethod"), 4);
+    EXPECT_EQ(form->Settings.Int("DemandCalculationMethod"), 16);
     demand[5] = 3;
     form->F03Response(0x1013, demand);
-    EXPECT_EQ(form->Settings.Int("DemandCalculationMethod"), 4);
+    EXPECT_EQ(form->Settings.Int("DemandCalculationMethod"), 3);
 
     // Season 2 is decoded from 76 registers only; its 76th word is season 3's.
     QList<quint16> season(76, 0);
@@ -115,7 +116,7 @@ TEST_F(DornixZSettingsTest, DecodingEdgeCases)
     form->F03Response(0x14F0, rules);
     EXPECT_EQ(form->Settings.Text("AlarmRule1TargetValue"), QStringLiteral("230.0"));
     EXPECT_EQ(form->Settings.Text("AlarmRule1Delay"), QStringLiteral("250"));
-    EXPECT_EQ(form->Settings.Int("AlarmRule1Operator"), -1);
+    EXPECT_EQ(form->Settings.Int("AlarmRule1Operator"), 0);
     EXPECT_EQ(form->Settings.Text("AlarmRule2TargetValue"), QString());
 }
 
@@ -124,7 +125,7 @@ TEST_F(DornixZSettingsTest, AlarmMasksAreBuiltBitByBit)
     for (int k = 1; k <= 16; ++k) {
         const QString r = QStringLiteral("AlarmRule%1").arg(k);
         form->Settings.SetInt(r + "Items", 0);
-        form->Settings.SetInt(r + "Operator", 0);
+        form->Settings.SetInt(r + "Operator", 1);
         form->Settings.SetText(r + "TargetValue", "50");
         form->Settings.SetText(r + "Delay", "0");
     }
@@ -137,7 +138,7 @@ TEST_F(DornixZSettingsTest, AlarmMasksAreBuiltBitByBit)
     EXPECT_EQ(form->PageQueue[1], QStringLiteral("00,10,10,25,00,01,02,00,0C"));
     const QList<quint16> rules = ZWrittenWords(form->PageQueue[2]);
     EXPECT_EQ(rules[2], 5000);
-    EXPECT_EQ(rules[1], 1);  // operator item 0 goes out as 1
+    EXPECT_EQ(rules[1], 1);  // the first operator item
     EXPECT_EQ(rules[75 + 2], 0);
     EXPECT_EQ(form->PageQueue[3], QStringLiteral("00,10,10,1F,00,06,0C,80,00,00,00,00,00,00,00,00,00,00,02"));
 }
@@ -157,7 +158,7 @@ TEST_F(DornixZSettingsTest, RefusedEntriesQueueNothingOfTheirGroup)
         {"nothing chosen, as is", G::DigitalIO, "DOType", -1},
         {"nothing chosen, plus one", G::Demand, "DISyncDemandCondition", -1},
         {"nothing chosen, method", G::Demand, "DemandCalculationMethod", -1},
-        {"method beyond the word", G::Demand, "DemandCalculationMethod", 16},
+        {"method beyond the word", G::Demand, "DemandCalculationMethod", 65536},
         {"number above the word", G::DigitalIO, "DOPulseConst", "65536"},
         {"number negative", G::DigitalIO, "DOPulseConst", "-1"},
         {"a float where an integer is read", G::Demand, "DemandPeriod", "1.5"},
