@@ -100,13 +100,13 @@ QString NotANumber(const QString& text, const char* field)
 
 // The register words of one field through its type's encoder (throws ConversionError naming the
 // field); a bit of a shared register comes as its mask.
-struct FieldWords {
+struct EncodedField {
     QList<WireWord> words;
     qint64 bits = 0;
 };
 
-FieldWords EncodeField(const S& settings, const Falko350Field& field, const QString& password,
-                       const QString& meterPassword)
+EncodedField EncodeField(const S& settings, const Falko350Field& field, const QString& password,
+                         const QString& meterPassword)
 {
     const QString key = QLatin1String(field.key);
     switch (field.kind) {
@@ -142,8 +142,64 @@ FieldWords EncodeField(const S& settings, const Falko350Field& field, const QStr
     return {};
 }
 
+// The model's value of a field, as its record keeps it, and what its text was decoded with.
+QVariant ValueOf(const S& settings, const Falko350Field& field)
+{
+    return field.text ? QVariant(settings.*field.text) : QVariant(settings.*field.choice);
+}
+
+QVariantList ContextOf(const S& settings, const Falko350Field& field)
+{
+    return field.selector ? QVariantList{settings.*field.selector} : QVariantList{};
+}
+
+quint16 MaskOf(const Falko350Field& field)
+{
+    return field.kind == K::DIBit ? quint16(1u << field.bit) : quint16(0xFFFF);
+}
+
+// The bits of a shared register the fields take.
+quint16 AllBitsOf(const QList<Falko350Field>& fields, uint16_t reg)
+{
+    quint16 mask = 0;
+    for (const Falko350Field& field : fields)
+        if (field.reg == reg)
+            mask |= MaskOf(field);
+    return mask;
+}
+
+// A field still holding what its words decoded to (in the quantity it was decoded in) goes back
+// as those words; the password goes as the write gate has it.
+EncodedField HeldOrEncoded(const S& settings, const Falko350Field& field, const QString& password,
+                           const QString& meterPassword)
+{
+    const QString key = QLatin1String(field.key);
+    if (field.kind != K::Password)
+        if (const auto held = settings.Record.Held(key, ValueOf(settings, field), ContextOf(settings, field))) {
+            if (field.kind == K::DIBit)
+                return {{}, held->value(0) & MaskOf(field)};
+            EncodedField result;
+            for (quint16 word : *held)
+                result.words << WireWord::Bits(word);
+            return result;
+        }
+    return EncodeField(settings, field, password, meterPassword);
+}
+
+void DecodeFieldValue(S& settings, const Falko350Field& field, const QList<uint16_t>& words, int at,
+                      int dividerOutputKind);
+
+// The field's value from its words, which the record keeps with it.
 void DecodeField(S& settings, const Falko350Field& field, const QList<uint16_t>& words, int at,
                  int dividerOutputKind)
+{
+    DecodeFieldValue(settings, field, words, at, dividerOutputKind);
+    settings.Record.Record(QLatin1String(field.key), QList<quint16>(words.begin() + at, words.begin() + at + field.width()),
+                           ValueOf(settings, field), ContextOf(settings, field), MaskOf(field));
+}
+
+void DecodeFieldValue(S& settings, const Falko350Field& field, const QList<uint16_t>& words, int at,
+                      int dividerOutputKind)
 {
     const uint16_t w = words[at];
     switch (field.kind) {
@@ -293,6 +349,24 @@ void DecodeSettingsBlock(Falko350Settings& settings, const QList<Falko350Field>&
     }
 }
 
+namespace {
+
+QVariant DataLogStamps(const S& settings)
+{
+    return QVariantList{settings.LogStartDate, settings.LogStartTime, settings.LogEndDate, settings.LogEndTime};
+}
+
+QString HeldText(const S& settings, const QString& key, const QVariant& value)
+{
+    QString text;
+    if (const auto held = settings.Record.Held(key, value))
+        for (quint16 word : *held)
+            text += WordToQueryBytes(WireWord::Bits(word));
+    return text;
+}
+
+}  // namespace
+
 QString DecodeDataLogBlock(Falko350Settings& settings, const QList<uint16_t>& words)
 {
     if (words.size() != Falko350Blocks::DataLogCount)
@@ -324,6 +398,12 @@ QString DecodeDataLogBlock(Falko350Settings& settings, const QList<uint16_t>& wo
             labels << label;
     }
     settings.LoggingDestSet = DataLogLabelsText(labels);
+    // The stamps share bytes of their words, and the item list may hold registers no label
+    // names: each goes back as read while its fields are as they were decoded.
+    settings.Record.Record(QStringLiteral("DataLogEnabled"), words.mid(0, 1), settings.DataLogEnabled);
+    settings.Record.Record(QStringLiteral("LogStamps"), words.mid(3, 6), DataLogStamps(settings));
+    settings.Record.Record(QStringLiteral("LogScheduling.Time"), words.mid(9, 1), settings.LogSchedulingTime);
+    settings.Record.Record(QStringLiteral("LoggingDestSet"), words.mid(10), settings.LoggingDestSet);
 
     QList<WireWord> read;
     for (const uint16_t w : words)
@@ -341,7 +421,7 @@ QString EncodeSettingsRange(const Falko350Settings& settings, const QList<Falko3
             const int at = field.reg - first;
             if (field.reg < first || at >= count)
                 continue;
-            const FieldWords encoded = EncodeField(settings, field, password, meterPassword);
+            const EncodedField encoded = HeldOrEncoded(settings, field, password, meterPassword);
             bits[at] |= encoded.bits;
             for (int i = 0; i < encoded.words.size() && at + i < count; ++i)
                 words[at + i] = encoded.words[i];
@@ -351,10 +431,12 @@ QString EncodeSettingsRange(const Falko350Settings& settings, const QList<Falko3
             *error = refusal.message();
         return QString();
     }
-    // The input bits share their register; no other field writes it.
-    for (int at = 0; at < count; ++at)
-        if (bits[at])
-            words[at] = ProgramWord(bits[at]);
+    // The input bits share their register; its bits no field takes stay as read.
+    for (const Falko350Field& field : fields) {
+        const int at = field.reg - first;
+        if (field.kind == K::DIBit && field.reg >= first && at < count)
+            words[at] = ProgramWord((settings.Record.Words(QLatin1String(field.key)).value(0, 0) & ~AllBitsOf(fields, field.reg)) | bits[at]);
+    }
     return WordsToQueryBytes(words);
 }
 
@@ -437,8 +519,11 @@ QString BuildDataLogBlockText(const Falko350Settings& settings, QString* error)
     try {
         mode = EntryCheck::ChoiceWord(settings.LoggingMode, QStringLiteral("LoggingMode"));
         interval = EntryCheck::Unsigned16(settings.LoggingInterval, QStringLiteral("LoggingInterval"));
-        start = F::DateTimeToQueryBytes(settings.LogStartDate, settings.LogStartTime, QStringLiteral("LogStartDate"));
-        end = F::DateTimeToQueryBytes(settings.LogEndDate, settings.LogEndTime, QStringLiteral("LogEndDate"));
+        const QString stamps = HeldText(settings, QStringLiteral("LogStamps"), DataLogStamps(settings));
+        start = stamps.isEmpty() ? F::DateTimeToQueryBytes(settings.LogStartDate, settings.LogStartTime, QStringLiteral("LogStartDate"))
+                                 : stamps;
+        end = stamps.isEmpty() ? F::DateTimeToQueryBytes(settings.LogEndDate, settings.LogEndTime, QStringLiteral("LogEndDate"))
+                               : QString();
     } catch (const ConversionError& refusal) {
         return fail(refusal.message());
     }
@@ -453,8 +538,15 @@ QString BuildDataLogBlockText(const Falko350Settings& settings, QString* error)
             items << reg;
     }
 
-    QString text = WordToQueryBytes(ProgramWord(settings.DataLogEnabled ? 1 : 0)) + WordToQueryBytes(mode)
-                   + WordToQueryBytes(interval) + start + end + F::HourMinuteToQueryBytes(settings.LogSchedulingTime) + WordToQueryBytes(ProgramWord(items.size() * 2));
+    const QString scheduling = HeldText(settings, QStringLiteral("LogScheduling.Time"), settings.LogSchedulingTime);
+    const QString enabled = HeldText(settings, QStringLiteral("DataLogEnabled"), settings.DataLogEnabled);
+    QString text = (enabled.isEmpty() ? WordToQueryBytes(ProgramWord(settings.DataLogEnabled ? 1 : 0)) : enabled)
+                   + WordToQueryBytes(mode)
+                   + WordToQueryBytes(interval) + start + end
+                   + (scheduling.isEmpty() ? F::HourMinuteToQueryBytes(settings.LogSchedulingTime) : scheduling);
+    if (const QString list = HeldText(settings, QStringLiteral("LoggingDestSet"), settings.LoggingDestSet); !list.isEmpty())
+        return text + list;
+    text += WordToQueryBytes(ProgramWord(items.size() * 2));
     for (quint16 reg : items)
         text += WordToQueryBytes(ProgramWord(reg)) + WordToQueryBytes(ProgramWord(reg + 1));
     for (qsizetype i = items.size(); i < Falko350Blocks::DataLogItemSlots; ++i)

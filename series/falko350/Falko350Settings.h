@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/FieldWords.h"
 #include "device/SettingsWrite.h"
 
 #include <QDate>
@@ -85,6 +86,9 @@ struct Falko350Settings {
     QDate LogEndDate;
     QTime LogEndTime{0, 0};
     QTime LogSchedulingTime{0, 0};
+
+    // What each general field was decoded from: an untouched field goes back as those words.
+    FieldWords Record;
 };
 
 // How a settings field sits in its registers.
