@@ -8,6 +8,7 @@
 // whenever "Import and Update Device" writes the settings, every read ends, done or with its
 // message, and no reply handler fails.
 
+#include "app/CancellingPrompt.h"
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "device/RetrievalGuard.h"
@@ -891,7 +892,7 @@ TEST_F(RecordRetrieval, EveryReaderEndsOrGoesOnAndShowsOnlyTheRecordsAskedFor)
 
 // Answers every box as the user would let it pass (Yes to a question, OK to the rest) and
 // keeps what each said, for the stretch of a test that cannot know which boxes come.
-class PassingPrompt final : public UserPrompt {
+class PassingPrompt final : public CancellingPrompt {
 public:
     PassingPrompt() : m_previous(&InstalledPrompt()) { SetPrompt(this); }
     ~PassingPrompt() override { SetPrompt(m_previous); }
@@ -903,17 +904,6 @@ public:
         texts << text;
         return buttons == Buttons::Ok || buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes;
     }
-    std::optional<QString> input(const QString&, const QString&, const QString&, const QFont*) override { return {}; }
-    std::optional<QString> password(const QString&, const QString&) override { return {}; }
-    std::optional<QString> openFile(const QString&, const QString&, const QString&, QString*, const QString&) override
-    {
-        return {};
-    }
-    std::optional<QString> saveFile(const QString&, const QString&, const QString&, QString*, const QString&) override
-    {
-        return {};
-    }
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return {}; }
 
     QStringList texts;
 
