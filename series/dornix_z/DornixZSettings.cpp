@@ -230,6 +230,8 @@ qint64 TenthsText(const QString& text, const QString& key)
 
 qint64 Choice(int value, qint64 max, const QString& key) { return EntryCheck::Choice(value, key, max); }
 
+bool KnownParameter(int type) { return type >= 0 && type < DornixZFormat::ParameterTypeCount; }
+
 // What a field's text was decoded with besides its words: the alarm's parameter type and the
 // ratios a setpoint is scaled by, the PT ratio of a voltage limit.
 QVariantList DecodeContext(const ZSettingsField& f, const DornixZSettings& s, const DornixZFormat& format)
@@ -408,7 +410,9 @@ bool DornixZSettings::DecodeBlock(quint16 start, const QList<quint16>& words, co
             break;
         }
         case C::AlarmSetpoint:
-            SetText(f.Key, format.FormatParameter(Int(f.ItemsKey), w));
+            // A parameter type the table lacks has no quantity to show: the register's number.
+            SetText(f.Key, KnownParameter(Int(f.ItemsKey)) ? format.FormatParameter(Int(f.ItemsKey), w)
+                                                           : QString::number(w));
             break;
         case C::AlarmDelay:
             SetText(f.Key, DornixZFormat::FormatAlarmDelay(w));
@@ -480,6 +484,8 @@ QStringList DornixZSettings::WriteRequests(ZSettingsGroup groupId, const DornixZ
             return {ProgramWord(value << f.Bit)};
         }
         case C::AlarmSetpoint:
+            if (!KnownParameter(Int(f.ItemsKey)))
+                return {EntryCheck::Unsigned16(text, key)};
             return {format.ParameterWord(Int(f.ItemsKey), text, key)};
         case C::AlarmDelay: {
             const qint64 delay = EntryCheck::ForField(key, [&] { return DornixZFormat::ParseAlarmDelay(text); });

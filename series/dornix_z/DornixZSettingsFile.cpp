@@ -158,6 +158,10 @@ QStringList ReadDornixZSettings(const IniFile& file, DornixZSettings& settings)
     for (const QString& key : DornixZSettingsFileKeys()) {
         if (DornixZKeyIsWrittenOnly(key) || !SettingsFileHoldsKey(file, section, key))
             continue;
+        // The file's value is encoded when sent, not taken for the words this meter sent; a bit
+        // field keeps its record, which stands for the bits of its word no field takes.
+        if (const ZSettingsField* field = DornixZSettings::FieldOf(key); !field || field->Codec != ZCodec::Bits)
+            settings.Record.Forget(key);
         switch (DornixZFileKind(key)) {
         case ZFileKind::Text: {
             const std::optional<QString> text = IsDecimalText(key)

@@ -3,6 +3,8 @@
 #include "app/glbMain.h"
 #include "device/SeriesRequests.h"
 
+#include <QLocale>
+
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -41,13 +43,20 @@ QString QuantityNumber(int quantity, double value)
     case 2:
         return Falko350Format::FormatPowerNumber(value);
     default:
-        return QString();
+        break;
     }
+    // A quantity no item names (not "None") shows the single as it is, in digits enough to give it
+    // back; one that is no number shows nothing.
+    if (quantity < 0 || !std::isfinite(value))
+        return QString();
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', 9);
 }
 
 float ParseQuantity(int quantity, const QString& text)
 {
-    if (quantity < 0 || quantity > 2)
+    if (quantity < 0 || (quantity > 2 && text.trimmed().isEmpty()))
         return 0.0f;
     return static_cast<float>(ParseFloatLoose(text));
 }

@@ -351,6 +351,14 @@ void DecodeSettingsBlock(Falko350Settings& settings, const QList<Falko350Field>&
 
 namespace {
 
+// The record of a data-log key: the start and end stamps share one, as they share words.
+QString DataLogRecordKey(const QString& fileKey)
+{
+    return fileKey.startsWith(QLatin1String("LogStartTime")) || fileKey.startsWith(QLatin1String("LogEndTime"))
+        ? QStringLiteral("LogStamps")
+        : fileKey;
+}
+
 QVariant DataLogStamps(const S& settings)
 {
     return QVariantList{settings.LogStartDate, settings.LogStartTime, settings.LogEndDate, settings.LogEndTime};
@@ -654,6 +662,10 @@ QStringList ReadFalkoSection(const IniFile& file, int modelIndex, Falko350Settin
         const QString key = QLatin1String(field.key);
         if (field.text == &S::Address || !SettingsFileHoldsKey(file, section, key))
             continue;
+        // The file's value is encoded when sent, not taken for the words this meter sent; an input
+        // bit keeps its record, which stands for the bits of its word no field takes.
+        if (field.kind != K::DIBit)
+            settings.Record.Forget(key);
         if (field.kind == K::Password) {
             const QString password = file.readString(section, key, QString());
             if (!password.isEmpty())
@@ -672,6 +684,7 @@ QStringList ReadFalkoSection(const IniFile& file, int modelIndex, Falko350Settin
         const QString key = QLatin1String(k.key);
         if (!SettingsFileHoldsKey(file, section, key))
             continue;
+        settings.Record.Forget(DataLogRecordKey(key));
         switch (k.kind) {
         case FileKind::Boolean:
             settings.*k.flag = file.readBool(section, key, false);

@@ -338,7 +338,8 @@ void TFormFalko350Form::SendAllSettings()
     SettingsPath = QStringLiteral("General");
     if (ModelIndex == 0) {
         SendGeneralSettings360();
-    } else if (SendGeneralSettings380() && FirmwareFrom("2.01")) {
+    } else if (SendGeneralSettings380() && FirmwareFrom("2.01") && HasDataLog) {
+        // A meter without the data-log option has no such page: its block is never read or set.
         SettingsPath = QStringLiteral("Data Log");
         SendDataLogSettings();
     }

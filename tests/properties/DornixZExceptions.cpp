@@ -5,20 +5,53 @@
 namespace props {
 namespace {
 
-const SeriesExceptions kRows("DornixZ", {
-    {.kind = RowKind::ImageWord, .reason = "the device address (1-247) the general write needs", .first = 0x1001,
-     .value = 1},
-    {.kind = RowKind::Fixed, .reason = "bits 8-15 of the rules' AND word are no rule pair's and are written 0",
-     .first = 0x1024, .mask = 0xFF00},
-    {.kind = RowKind::NotFiled, .reason = "the device address is written to the file and never read from it",
-     .first = 0x1001},
-    {.kind = RowKind::NotFiled, .reason = "the password is filed empty: the fresh window keeps its meter's",
-     .first = 0x1000},
-    {.kind = RowKind::Excluded, .reason = "a settings file does not yet carry every field as the meter held it",
-     .properties = int(Property::FileRoundTrip)},
-    {.kind = RowKind::Excluded, .reason = "edits are not yet checked, shown and refused by caption",
-     .properties = int(Property::Edits)},
-});
+constexpr const char* kFlag = "a flag is filed as \"1\" or \"0\": a word other than 1 reads false and goes as 0";
+constexpr const char* kTime = "a time is filed as a time of day: words that form none go as 00:00:00";
+constexpr const char* kDate = "a date never set (words that form none) is filed and written as 2000-01-01";
+
+// A whole-word flag, a time of three registers.
+ExceptionRow Flag(uint16_t reg) { return {.kind = RowKind::StandIn, .reason = kFlag, .first = reg, .value = 0}; }
+ExceptionRow Time(uint16_t reg)
+{
+    return {.kind = RowKind::StandIn, .reason = kTime, .first = reg, .last = uint16_t(reg + 2), .value = 0};
+}
+
+QList<ExceptionRow> Rows()
+{
+    QList<ExceptionRow> rows = {
+        {.kind = RowKind::ImageWord, .reason = "the device address (1-247) the general write needs", .first = 0x1001,
+         .value = 1},
+        {.kind = RowKind::Fixed, .reason = "bits 8-15 of the rules' AND word are no rule pair's and are written 0",
+         .first = 0x1024, .mask = 0xFF00},
+        {.kind = RowKind::NotFiled, .reason = "the device address is written to the file and never read from it",
+         .first = 0x1001},
+        {.kind = RowKind::NotFiled, .reason = "the password is filed empty: the fresh window keeps its meter's",
+         .first = 0x1000},
+        {.kind = RowKind::NotFiled,
+         .reason = "bits 8-15 of the DI waveform trigger word are no input's: they stay as the meter written to holds them",
+         .first = 0x1025, .mask = 0xFF00},
+        {.kind = RowKind::StandIn, .reason = kDate, .first = 0x32B0, .value = 2000},
+        {.kind = RowKind::StandIn, .reason = kDate, .first = 0x32B1, .last = 0x32B2, .value = 1},
+        {.kind = RowKind::StandIn, .reason = kDate, .first = 0x32B8, .value = 2000},
+        {.kind = RowKind::StandIn, .reason = kDate, .first = 0x32B9, .last = 0x32BA, .value = 1},
+        Time(0x32B3), Time(0x32BB), Time(0x102D), Time(0x1032), Time(0x1039),
+        Flag(0x101D), Flag(0x103D), Flag(0x1028),
+        {.kind = RowKind::Excluded, .reason = "edits are not yet checked, shown and refused by caption",
+         .properties = int(Property::Edits)},
+    };
+    for (uint16_t season : {0x1086, 0x10D1, 0x111C, 0x1167}) {
+        rows << Flag(season) << Time(season + 3) << Time(season + 8);
+        for (int sector = 0; sector < 8; ++sector) {
+            const auto first = uint16_t(season + 11 + 8 * sector);
+            rows << Flag(first) << Time(first + 1) << Time(first + 4);
+        }
+    }
+    for (int rule = 0; rule < 16; ++rule)
+        rows << Flag(uint16_t(0x14F4 + 5 * rule));
+    return rows;
+}
+
+const SeriesExceptions kRows("DornixZ", Rows());
 
 }  // namespace
 }  // namespace props

@@ -25,6 +25,10 @@ enum class RowKind {
     // File round trip: registers first..last are not carried by the settings file (the address,
     // written and never read; a password) and may go as the fresh window's meter held them.
     NotFiled,
+    // File round trip: registers first..last hold a field whose text holds only some of its words
+    // (a flag's "1" or "0", a time or date the words form none of): a word the text cannot hold
+    // may go as `value`, the word of the text's stand-in.
+    StandIn,
     // File round trip: registers first..last carry a number through a text of fewer digits than
     // the register; they may differ from what the meter held by `value` thousandths of it (and one
     // unit).

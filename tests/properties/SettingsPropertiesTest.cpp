@@ -148,6 +148,13 @@ const ExceptionRow* RoundedRow(const QList<ExceptionRow>& rows, const QString& g
     return nullptr;
 }
 
+bool StandInOf(const QList<ExceptionRow>& rows, const QString& group, uint16_t address, uint16_t word)
+{
+    return std::any_of(rows.begin(), rows.end(), [&](const ExceptionRow& row) {
+        return row.kind == RowKind::StandIn && row.Covers(address) && GroupMatches(row, group) && row.value == word;
+    });
+}
+
 QString Hex(uint16_t word)
 {
     return QStringLiteral("0x%1").arg(word, 4, 16, QLatin1Char('0'));
@@ -168,14 +175,15 @@ struct GroupResult {
 // A refusal (or nothing queued) fails unless a Refused row of the group names the message.
 void CheckQueued(const GroupResult& result, const QList<ExceptionRow>& rows, QStringList& faults)
 {
-    if (result.Queued())
+    // A group of Send All refused while others went is a refusal too.
+    if (result.Queued() && result.messages.isEmpty())
         return;
     const QString message = result.messages.join(QStringLiteral(" | "));
     for (const ExceptionRow& row : rows)
         if (row.kind == RowKind::Refused && GroupMatches(row, result.group)
             && (!row.text || message.contains(QLatin1String(row.text))))
             return;
-    faults << QStringLiteral("%1: nothing queued%2").arg(result.group,
+    faults << QStringLiteral("%1: %2%3").arg(result.group, result.Queued() ? QStringLiteral("not all queued") : QStringLiteral("nothing queued"),
                                                           message.isEmpty() ? QString() : QStringLiteral(", refused: ") + message);
 }
 
@@ -191,6 +199,8 @@ void CheckWords(const GroupResult& result, const QList<ExceptionRow>& rows, cons
             const uint16_t want = held(address);
             const uint16_t got = write.words[k];
             if (((got ^ want) & ~free) == 0)
+                continue;
+            if (freedAlso == RowKind::NotFiled && StandInOf(rows, result.group, address, got))
                 continue;
             if (const ExceptionRow* rounded = RoundedRow(rows, result.group, address)) {
                 const double allowed = std::abs(double(want)) * rounded->value / 1000.0 + 1;

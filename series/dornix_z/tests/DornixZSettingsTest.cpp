@@ -117,7 +117,8 @@ TEST_F(DornixZSettingsTest, DecodingEdgeCases)
     EXPECT_EQ(form->Settings.Text("AlarmRule1TargetValue"), QStringLiteral("230.0"));
     EXPECT_EQ(form->Settings.Text("AlarmRule1Delay"), QStringLiteral("250"));
     EXPECT_EQ(form->Settings.Int("AlarmRule1Operator"), 0);
-    EXPECT_EQ(form->Settings.Text("AlarmRule2TargetValue"), QString());
+    // A type the table lacks has no quantity: the setpoint shows as the register's number.
+    EXPECT_EQ(form->Settings.Text("AlarmRule2TargetValue"), QStringLiteral("99"));
 }
 
 TEST_F(DornixZSettingsTest, AlarmMasksAreBuiltBitByBit)
@@ -132,14 +133,14 @@ TEST_F(DornixZSettingsTest, AlarmMasksAreBuiltBitByBit)
     form->Settings.SetFlag("AlarmRule16Enabled", true);
     form->Settings.SetFlag("AlarmRule3And4", true);
     form->Settings.SetInt("DI2TriggerWaveformCapture", 3);
-    form->Settings.SetInt("AlarmRule16Items", 500);  // outside 0..246: setpoint word 0
+    form->Settings.SetInt("AlarmRule16Items", 500);  // outside 0..246: the setpoint as its number
     form->SendAlarmSettings();
     ASSERT_GE(form->PageQueue.size(), 5);
     EXPECT_EQ(form->PageQueue[1], QStringLiteral("00,10,10,25,00,01,02,00,0C"));
     const QList<quint16> rules = ZWrittenWords(form->PageQueue[2]);
     EXPECT_EQ(rules[2], 5000);
     EXPECT_EQ(rules[1], 1);  // the first operator item
-    EXPECT_EQ(rules[75 + 2], 0);
+    EXPECT_EQ(rules[75 + 2], 50);
     EXPECT_EQ(form->PageQueue[3], QStringLiteral("00,10,10,1F,00,06,0C,80,00,00,00,00,00,00,00,00,00,00,02"));
 }
 

@@ -506,6 +506,15 @@ TEST_F(Falko350FormTest, SendAllSettingsWritesEveryGroupOfTheModel)
     EXPECT_EQ(form->SettingsPath, QStringLiteral("General"));
     EXPECT_EQ(form->PageQueue.size(), 3);
 
+    // A meter without the data-log option has no data-log page: its block, never read, is not sent.
+    Identified(1, "2.01", false, false);
+    Reply(0x0100, General380Block(42, 3));
+    form->SendAllSettings();
+    EXPECT_EQ(form->SettingsPath, QStringLiteral("General"));
+    ASSERT_EQ(form->PageQueue.size(), 5);
+    for (const QString& request : form->PageQueue)
+        EXPECT_FALSE(request.startsWith(QStringLiteral("01,10,05,00"))) << request.toStdString();
+
     // A refused general group stops there and shows its page.
     Identified(1, "2.01");
     form->Address = QStringLiteral("300");

@@ -85,7 +85,9 @@ TEST(Falko350Format, SettingsValuesByQuantity)
         {"AO limit of a voltage", F::FormatAOLimit(0, w[0], w[1]), "12.35"},
         {"AO limit of a current", F::FormatAOLimit(1, w[0], w[1]), "12.35"},
         {"AO limit of a power", F::FormatAOLimit(2, w[0], w[1]), "12.3457"},
-        {"AO limit of no known object", F::FormatAOLimit(3, w[0], w[1]), ""},
+        {"AO limit of an object no item names", F::FormatAOLimit(3, w[0], w[1]), "12.3456697"},
+        {"AO limit that is no number", F::FormatAOLimit(3, 0xFFFF, 0xFFFF), ""},
+        {"alarm setpoint of a variable no item names", F::FormatAlarmSetpoint(4, w[0], w[1]), "12.3456697"},
         {"alarm setpoint of none", F::FormatAlarmSetpoint(0, w[0], w[1]), ""},
         {"alarm setpoint of a voltage", F::FormatAlarmSetpoint(1, w[0], w[1]), "12.35"},
         {"alarm setpoint of a power", F::FormatAlarmSetpoint(3, w[0], w[1]), "12.3457"},
@@ -96,7 +98,8 @@ TEST(Falko350Format, SettingsValuesByQuantity)
         EXPECT_EQ(row.text, QString::fromUtf8(row.expected)) << row.what;
 
     EXPECT_EQ(F::ParseAOLimit(0, QStringLiteral("5.000 V")), 5.0f);
-    EXPECT_EQ(F::ParseAOLimit(3, QStringLiteral("not read")), 0.0f);
+    EXPECT_EQ(F::ParseAOLimit(3, QString()), 0.0f);
+    EXPECT_EQ(F::ParseAOLimit(3, QStringLiteral("12.3456697")), 12.34567f);
     EXPECT_EQ(F::ParseAlarmSetpoint(0, QStringLiteral("not read")), 0.0f);
     EXPECT_EQ(F::ParseAlarmSetpoint(2, QStringLiteral("1.5")), 1.5f);
     EXPECT_THROW(F::ParseAlarmSetpoint(2, QStringLiteral("abc")), ConversionError);
