@@ -1,4 +1,5 @@
 #include "device/DevicePage.h"
+#include "device/SettingsWrite.h"
 
 #include "app/glbMain.h"
 #include "device/ClockChoice.h"
@@ -107,11 +108,9 @@ void TDevicePage::RefreshUnsentNotice()
 
 bool TDevicePage::SendFromControls(const std::function<void()>& send)
 {
-    const auto queued = [this] {
-        return m_logic ? m_logic->PageQueue.size() + (m_logic->HoldingRequests() ? m_logic->WriteQueue().size() : 0)
-                       : 0;
-    };
-    const qsizetype before = queued();
+    // The writer tells what it queued: the queue itself drains while a box of the write is open.
+    const auto queued = [this] { return m_logic ? WritesQueued(*m_logic) : 0; };
+    const qint64 before = queued();
     send();
     if (queued() == before)
         return false;

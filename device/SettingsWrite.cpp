@@ -13,6 +13,19 @@ bool QueueSettingsWrite(TFormDeviceLogic& device, const SettingsWrite& write)
             Prompt().error(write.error);
         return false;
     }
-    device.WriteQueue() += write.requests;
+    QueueWrites(device, write.requests);
     return true;
 }
+
+namespace {
+// Kept on the logic form: the count of write requests its writers have queued.
+constexpr const char* kWritesQueued = "writesQueued";
+}  // namespace
+
+void QueueWrites(TFormDeviceLogic& device, const QStringList& requests)
+{
+    device.WriteQueue() += requests;
+    device.setProperty(kWritesQueued, WritesQueued(device) + requests.size());
+}
+
+qint64 WritesQueued(const TFormDeviceLogic& device) { return device.property(kWritesQueued).toLongLong(); }

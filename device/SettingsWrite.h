@@ -15,6 +15,13 @@ struct SettingsWrite {
     bool ok() const { return error.isEmpty(); }
 };
 
+// A writer queues its requests on the device's page queue (held with it while the meter switches
+// address) through this, so that a page learns whether its write was sent from the count of the
+// requests writers have queued, not from the queue's length, which polling drains meanwhile (while
+// a box of the write is open, say).
+void QueueWrites(TFormDeviceLogic& device, const QStringList& requests);
+qint64 WritesQueued(const TFormDeviceLogic& device);
+
 // Queues the requests of write on the device's page queue (held with it while the meter switches
 // address), or shows its refusal (an invalid address as a "Prompt" message) and queues nothing.
 // True when queued.

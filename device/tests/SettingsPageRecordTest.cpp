@@ -1,10 +1,13 @@
 #include "device/DevicePage.h"
+#include "device/SettingsWrite.h"
 #include "device/SettingsControls.h"
 #include "device/tests/DeviceTestDoubles.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -40,11 +43,13 @@ public:
         m_model.parity = ValueOfControl(Parity, SettingsBind::ComboIndex).toInt();
     }
     // The page's write: the controls into the model, then what the writer queues.
-    bool Write(const QStringList& requests)
+    bool Write(const QStringList& requests, const std::function<void()>& meanwhile = {})
     {
         return SendFromControls([&] {
             StoreToModel();
-            m_logic->PageQueue += requests;
+            if (meanwhile)
+                meanwhile();
+            QueueWrites(*m_logic, requests);
         });
     }
     bool NoticeShown() const
@@ -118,6 +123,19 @@ TEST_F(SettingsPageRecordTest, AWriteQueuedMakesTheMetersReplyShowEverywhere)
     EXPECT_EQ(page.Constant->text(), QStringLiteral("777"));
     page.StoreToModel();
     EXPECT_EQ(model.constant, QStringLiteral("777"));
+}
+
+TEST_F(SettingsPageRecordTest, ARefusedWriteStaysTheUsersWhilePollingDrainsTheQueue)
+{
+    logic.PageQueue << QStringLiteral("01,03,10,00,00,1D") << QStringLiteral("01,03,10,1D,00,01");
+    page.Constant->setText(QStringLiteral("1234"));
+    // The refusal's box is open while polling sends what was queued before: nothing was sent.
+    EXPECT_FALSE(page.Write({}, [this] { logic.PageQueue.removeFirst(); }));
+    EXPECT_TRUE(page.NoticeShown());
+
+    // A write queued while the queue drains by as many requests is still a write sent.
+    EXPECT_TRUE(page.Write({QStringLiteral("01,10,08,06,00,01,02,04,D2")}, [this] { logic.PageQueue.removeFirst(); }));
+    EXPECT_FALSE(page.NoticeShown());
 }
 
 TEST_F(SettingsPageRecordTest, AnUntouchedPageStoresTheModelAsItCame)

@@ -1,4 +1,5 @@
 #include "series/dornix_n/DornixTNTOU.h"
+#include "device/SettingsWrite.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 
 #include "app/UserPrompt.h"
@@ -47,7 +48,7 @@ QList<DornixTNBlock> DornixTNTOUBlocks()
 void TFormDornixTNForm::SendTOUSettings()
 {
     // Converted in full before anything is queued: a field without a number queues nothing.
-    WriteQueue() += DornixTNBlockRequests(DornixTNTOUScheduleBlocks(), Settings, FirmwareFrom("3.01"));
+    QueueWrites(*this, DornixTNBlockRequests(DornixTNTOUScheduleBlocks(), Settings, FirmwareFrom("3.01")));
 }
 
 void TFormDornixTNForm::SendTOUHolidaySettings()
@@ -62,5 +63,5 @@ void TFormDornixTNForm::SendTOUHolidaySettings()
         Prompt().message(QStringLiteral("Confirm"), refusal, UserPrompt::Icon::Information, UserPrompt::Buttons::Ok);
         return;
     }
-    WriteQueue() += DornixTNBlockRequests(DornixTNHolidayBlocks(), Settings, FirmwareFrom("3.01"));
+    QueueWrites(*this, DornixTNBlockRequests(DornixTNHolidayBlocks(), Settings, FirmwareFrom("3.01")));
 }

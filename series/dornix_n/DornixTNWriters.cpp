@@ -1,4 +1,5 @@
 #include "series/dornix_n/DornixTNFormat.h"
+#include "device/SettingsWrite.h"
 #include "series/dornix_n/DornixTNSettingsFile.h"
 #include "series/dornix_n/DornixTNTOU.h"
 #include "series/dornix_n/frmDornixTNForm.h"
@@ -593,7 +594,7 @@ void TFormDornixTNForm::SendGeneralSettings()
         const int count = FirmwareFrom("2.01") || ModelIndex == 2 ? 20 : 13;
         requests << Write(kOldGeneral, 0x0100, count, s, ContextOf(*this)) << DornixTNReadRequest(0x0100, count);
     }
-    WriteQueue() += requests;
+    QueueWrites(*this, requests);
     PendingAddress = change.Pending(DeviceAddress, address, address2);
     FollowsChannel2 = change.followChannel2;
 }
@@ -605,8 +606,8 @@ void TFormDornixTNForm::SendGeneralSettingsShort()
         return;
     const TDornixTNSettings s = GeneralModel(*this);
     const Context c = ContextOf(*this);
-    WriteQueue() += QStringList{Write(kOldGeneral, 0x0100, 12, s, c), Write(kOldGeneral, 0x0112, 1, s, c),
-                                DornixTNReadRequest(0x0100, 19)};
+    QueueWrites(*this, QStringList{Write(kOldGeneral, 0x0100, 12, s, c), Write(kOldGeneral, 0x0112, 1, s, c),
+                                DornixTNReadRequest(0x0100, 19)});
     PendingAddress = uint8_t(address);
 }
 
@@ -620,7 +621,7 @@ void TFormDornixTNForm::SendIOSettings()
                  << DornixTNReadRequest(0x1900, 0x11);
         if (FirmwareFrom("3.12"))
             requests << Write(kNewIO, 0x1912, 1, s, c) << DornixTNReadRequest(0x1912, 1);
-        WriteQueue() += requests;
+        QueueWrites(*this, requests);
         return;
     }
     if (FirmwareFrom("2.01") || ModelIndex == 2) {
@@ -631,7 +632,7 @@ void TFormDornixTNForm::SendIOSettings()
         requests << Write(kOldIO, 0x03C0, 13, s, c) << Write(kOldIO, 0x03CD, 1, s, c)
                  << DornixTNReadRequest(0x03C0, 14);
     }
-    WriteQueue() += requests;
+    QueueWrites(*this, requests);
     // The meter pauses after the write at 0x03CD as after an address change; the device keeps
     // the address it is reached at.
     PendingAddress = DeviceAddress;

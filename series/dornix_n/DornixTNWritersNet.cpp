@@ -1,4 +1,5 @@
 #include "series/dornix_n/DornixTNFormat.h"
+#include "device/SettingsWrite.h"
 #include "series/dornix_n/DornixTNTOU.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 #include "series/dornix_n/frmQN_SettingsPage.h"
@@ -234,8 +235,8 @@ void TFormDornixTNForm::SendNetModuleSettings()
     QString ports;
     for (const QString key : {QStringLiteral("MNet_ModbusPort"), QStringLiteral("MNet_WebPort")})
         ports += WordToQueryBytes(EntryCheck::Unsigned16(s.Text(key), DornixTNFieldCaption(key, false)));
-    WriteQueue() += QStringList{DornixTNWriteRequest(0x10, block, registers, addresses),
-                                DornixTNWriteRequest(0x10, block + 11, 2, ports), DornixTNReadRequest(block, 13)};
+    QueueWrites(*this, QStringList{DornixTNWriteRequest(0x10, block, registers, addresses),
+                                   DornixTNWriteRequest(0x10, block + 11, 2, ports), DornixTNReadRequest(block, 13)});
     AskRestart(*this, from301);
 }
 
@@ -249,6 +250,6 @@ void TFormDornixTNForm::SendNetModule2Settings()
         writes << DornixTNWriteRequest(0x10, start, registers, MailBlockData(block, Settings, from301));
         reads << DornixTNReadRequest(start, registers);
     }
-    WriteQueue() += writes + reads;
+    QueueWrites(*this, writes + reads);
     AskRestart(*this, from301);
 }

@@ -1,4 +1,5 @@
 #include "series/dornix_n/frmQN_Page.h"
+#include "device/SettingsWrite.h"
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
@@ -43,7 +44,7 @@ bool TFrameQN_Page::WriteSettings(const std::function<void(TFormDornixTNForm&)>&
 void TFrameQN_Page::Queue(const QStringList& requests)
 {
     if (m_form)
-        m_form->WriteQueue() += requests;
+        QueueWrites(*m_form, requests);
 }
 
 namespace {

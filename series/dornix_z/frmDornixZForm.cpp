@@ -1,4 +1,5 @@
 #include "series/dornix_z/frmDornixZForm.h"
+#include "device/SettingsWrite.h"
 
 #include "app/DeviceTypes.h"
 #include "app/SettingsFileValues.h"
@@ -339,7 +340,7 @@ void TFormDornixZForm::SendGroupSettings(ZSettingsGroup group, const DornixZForm
         // On a network connection the meter is written with the password it reported.
         passwordText = IsNetworkConnection() ? MeterPassword : Settings.Text(QStringLiteral("Password"));
     }
-    WriteQueue() += Settings.WriteRequests(group, format, passwordText, MeterPassword);
+    QueueWrites(*this, Settings.WriteRequests(group, format, passwordText, MeterPassword));
     if (group == ZSettingsGroup::General)
         NewAddress = uint8_t(address);
 }

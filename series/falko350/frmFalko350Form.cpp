@@ -1,4 +1,5 @@
 #include "series/falko350/frmFalko350Form.h"
+#include "device/SettingsWrite.h"
 
 #include "app/DeviceSettingsFile.h"
 #include "app/DeviceTypes.h"
@@ -329,7 +330,7 @@ bool TFormFalko350Form::SendDataLogSettings()
     if (block != DataLogBlockText)
         requests << QStringLiteral("01,10,05,00,00,25,4A") + block;
     requests << kDataLogSettingsRead;
-    WriteQueue() += requests;
+    QueueWrites(*this, requests);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The three on-board data logs: their settings blocks and writers, the record-window reader and
 // the text of a logged value.
 #include "series/selvar680/frmSelvar680Form.h"
+#include "device/SettingsWrite.h"
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
@@ -289,7 +290,7 @@ void TFormSelvar680Form::SendDataLogSettings(int log)
     requests << ReadRequest(blocks.header, 2) << ReadRequest(blocks.list, kListRegisters)
              << ReadRequest(blocks.schedule, 8);
     s.StartTime = startTime;
-    WriteQueue() += requests;
+    QueueWrites(*this, requests);
 
     // The meter erases all three logs: a window still on its way matches no request.
     for (int k = 0; k < 3; ++k) {

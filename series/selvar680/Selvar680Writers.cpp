@@ -1,4 +1,5 @@
 #include "series/selvar680/Selvar680Writers.h"
+#include "device/SettingsWrite.h"
 
 #include "app/glbMain.h"
 #include "device/EntryCheck.h"
@@ -300,7 +301,7 @@ template <typename Build>
 bool QueueGroup(Form& form, Build build)
 {
     try {
-        form.WriteQueue() += build();
+        QueueWrites(form, build());
     } catch (const ConversionError& error) {
         return ReportConversionError(error);
     }

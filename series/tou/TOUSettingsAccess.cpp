@@ -1,9 +1,10 @@
 #include "series/tou/TOUSettingsAccess.h"
+#include "device/SettingsWrite.h"
 
 #include "device/frmDeviceLogic.h"
 
 bool TOUDeviceAccess::ConfirmDevicePassword() { return m_logic.ConfirmDevicePassword(); }
 
-void TOUDeviceAccess::Queue(const QStringList& requests) { m_logic.WriteQueue() += requests; }
+void TOUDeviceAccess::Queue(const QStringList& requests) { QueueWrites(m_logic, requests); }
 
-qsizetype TOUDeviceAccess::QueuedRequests() const { return m_logic.WriteQueue().size(); }
+qsizetype TOUDeviceAccess::QueuedRequests() const { return WritesQueued(m_logic); }
