@@ -190,11 +190,19 @@ void TDataLogSettingsPage::SetPickedUnits(int units)
 
 void TDataLogSettingsPage::ShowDataLogValues(const DataLogSettingsValues& v)
 {
-    EditRegisters->setText(v.Registers);
-    EditSectors->setText(v.Sectors);
+    // An entry list or a bar the user changed stays through a reply, and so do the counts beside
+    // them: the write sends what the page shows.
+    if (SettingsRecord::KeepsChange(ListDataLogSet)) {
+        if (m_counts.registers)
+            SetPickedUnits(EditRegisters->text().toInt());
+    } else {
+        EditRegisters->setText(v.Registers);
+        EditBytesUsed->setText(v.BytesUsed);
+        EditBytesRemaining->setText(v.BytesRemaining);
+    }
+    if (!SettingsRecord::KeepsChange(TrackBar))
+        EditSectors->setText(v.Sectors);
     ShowInControl(EditInterval, SettingsBind::Edit, v.Interval);
-    EditBytesUsed->setText(v.BytesUsed);
-    EditBytesRemaining->setText(v.BytesRemaining);
     if (!SettingsRecord::KeepsChange(RadioContinuousMode)) {
         if (v.LoggingMode == 0)
             RadioContinuousMode->setChecked(true);

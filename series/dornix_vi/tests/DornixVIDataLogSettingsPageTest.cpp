@@ -158,7 +158,8 @@ TEST_F(DornixVIDataLogSettingsPageTest, FirmwareSetsTheBarAndTheScheduledMode)
     EXPECT_EQ(scale, QStringList({"0", "20", "40", "60", "80", "100"}));
     EXPECT_FALSE(page->findChild<QLabel*>("Label15")->isVisibleTo(page));
     EXPECT_TRUE(page->RadioScheduledMode->isChecked());
-    EXPECT_EQ(form->Settings.Date("Log1_StartDate"), QDate(2000, 1, 1)) << "a missing date becomes 1 January 2000";
+    page->StoreToModel();
+    EXPECT_EQ(form->Settings.Date("Log1_StartDate"), QDate()) << "a date never set stays none and goes back as zeros";
 }
 
 TEST_F(DornixVIDataLogSettingsPageTest, UpdateDeviceAsksTwiceThenWritesTheLog)
@@ -195,6 +196,40 @@ TEST_F(DornixVIDataLogSettingsPageTest, UpdateDeviceAsksTwiceThenWritesTheLog)
     prompt.answer(Answer::Ok, "Too many Data Log Parameters!");
     page->ButtonUpdate->click();
     EXPECT_TRUE(form->PageQueue.isEmpty());
+}
+
+// A reply while the user has changed the list and the bar keeps both, and the counts beside them:
+// Update sends the registers and sectors the page shows, not the meter's.
+TEST_F(DornixVIDataLogSettingsPageTest, CountsFollowTheListAndBarKeptThroughAReply)
+{
+    Make(1, "3.01");
+    ViDataLogSettingsPage* page = Open(0);
+    ASSERT_TRUE(page);
+    form->F03Response(0x1100, {0x000A, 15});  // no registers, 10 sectors, 15 minutes
+    Add(page, 0, {0});                          // Frequency, two registers
+    Add(page, 3, {0});                          // THD Volts AN/AB, one
+    page->TrackBar->setValue(30);
+    ASSERT_EQ(page->EditRegisters->text(), "3");
+    ASSERT_EQ(page->EditSectors->text(), "30");
+
+    form->F03Response(0x1100, {0x000A, 15});  // the meter's header again
+    EXPECT_EQ(page->EditRegisters->text(), "3");
+    EXPECT_EQ(page->EditBytesUsed->text(), "6");
+    EXPECT_EQ(page->EditBytesRemaining->text(), "222");
+    EXPECT_EQ(page->EditSectors->text(), "30");
+    EXPECT_EQ(page->EditInterval->text(), "15");
+
+    page->RadioContinuousMode->setChecked(true);
+    prompt.answer(Answer::Yes, TFrameQM_Page::SendQuestion());
+    prompt.answer(Answer::Yes, "Notice: Data Log 1, 2 and 3 will be erased!");
+    page->ButtonUpdate->click();
+    ASSERT_EQ(form->PageQueue.size(), 7);
+    EXPECT_EQ(form->PageQueue[0], "01,10,11,00,00,02,04,03,1E,00,0F");
+
+    // Once sent, the next reply shows the meter's counts again.
+    form->F03Response(0x1100, {0x0305, 15});
+    EXPECT_EQ(page->EditRegisters->text(), "3");
+    EXPECT_EQ(page->EditSectors->text(), "5");
 }
 
 }  // namespace
