@@ -169,7 +169,9 @@ void AddAsReadItem(QComboBox* combo, const QVariant& value)
 
 void AddAsReadButton(QGroupBox* group, const QVariant& value)
 {
-    auto* radio = new QRadioButton(AsReadItemText(value), group);
+    const QVariant offset = group->property(kListOffset);
+    auto* radio = new QRadioButton(
+        AsReadItemText(offset.isValid() ? QVariant(value.toInt() + offset.toInt()) : value), group);
     radio->setObjectName(group->objectName() + QStringLiteral("_AsRead"));
     radio->setProperty(kAsReadChoice, value);
     if (auto* grid = qobject_cast<QGridLayout*>(group->layout()))
@@ -403,10 +405,10 @@ void SetListCodes(QComboBox* combo, const QList<int>& codes)
             combo->setItemData(i, i < codes.size() ? QVariant(codes[i]) : QVariant(-1), kCodeRole);
 }
 
-void SetListOffset(QComboBox* combo, int offset)
+void SetListOffset(QWidget* list, int offset)
 {
-    if (combo)
-        combo->setProperty(kListOffset, offset);
+    if (list)
+        list->setProperty(kListOffset, offset);
 }
 
 void SetRadioCodes(QGroupBox* group, const QList<int>& codes)
@@ -530,7 +532,7 @@ void ShowInControl(QWidget* control, SettingsBind bind, const QVariant& value)
         auto* group = static_cast<QGroupBox*>(control);
         const auto buttons = group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly).size();
         const int index = RadioIndexOf(group, value.toInt(), buttons);
-        if (index < -1 || index >= buttons)
+        if (index < -1 || index >= buttons || (index == -1 && group->property(kListOffset).isValid()))
             AddAsReadButton(group, value);
         else
             SetRadioGroupIndex(group, index);

@@ -127,10 +127,10 @@ QLabel* NewUnsentChangesLabel(QWidget* parent);
 void SetListCodes(QComboBox* combo, const QList<int>& codes);
 // The code the item at index stands for: the index itself in a list without codes, -1 for none.
 int ListCodeAt(const QComboBox* combo, int index);
-// A ComboIndex list whose item n stands for the register's n + offset, the model holding the
-// register less offset: a register below offset (held as -1 and below) has no item and shows as
-// "(as read: N)" with the register's number, instead of as no choice.
-void SetListOffset(QComboBox* combo, int offset);
+// A ComboIndex list (or a Radio bind's group) whose item n stands for the register's n + offset,
+// the model holding the register less offset: a register below offset (held as -1 and below) has
+// no item and shows as "(as read: N)" with the register's number, instead of as no choice.
+void SetListOffset(QWidget* list, int offset);
 // The same for a radio group of a Radio bind: the button at place i stands for codes[i], a code no
 // button stands for shows as "(as read: N)" and goes back as N.
 void SetRadioCodes(QGroupBox* group, const QList<int>& codes);

@@ -226,6 +226,43 @@ TEST(SettingsControls, AListOfCodesShowsAndGivesBackCodesNotPlaces)
     EXPECT_EQ(ListCodeAt(combo, 9), -1);
 }
 
+// A list or radio group counted from the meter's word 1: the word 0 its field holds as -1 shows as
+// that word and goes back as read, never as no choice; a word past the items too.
+TEST(SettingsControls, AListCountedFromOneShowsTheMetersWordZeroAsRead)
+{
+    QWidget parent;
+    auto* combo = new QComboBox(&parent);
+    combo->addItems({QStringLiteral("  >"), QStringLiteral("  ="), QStringLiteral("  <")});
+    SetListOffset(combo, 1);
+    QGroupBox* radios = MakeRadioGroup(&parent, QStringLiteral("RG"), {}, {QStringLiteral("A"), QStringLiteral("B")});
+    SetListOffset(radios, 1);
+    const struct {
+        QWidget* list;
+        SettingsBind bind;
+        int value;
+        const char* shown;
+    } cases[] = {{combo, SettingsBind::ComboIndex, 0, "  >"},
+                 {combo, SettingsBind::ComboIndex, 2, "  <"},
+                 {combo, SettingsBind::ComboIndex, -1, "(as read: 0)"},
+                 {combo, SettingsBind::ComboIndex, 3, "(as read: 4)"},
+                 {combo, SettingsBind::ComboIndex, 65534, "(as read: 65535)"},
+                 {radios, SettingsBind::Radio, 1, "B"},
+                 {radios, SettingsBind::Radio, -1, "(as read: 0)"},
+                 {radios, SettingsBind::Radio, 2, "(as read: 3)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        ShowInControl(c.list, c.bind, c.value);
+        const QString shown = c.bind == SettingsBind::Radio
+            ? radios->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly).value(RadioGroupIndex(radios))->text()
+            : combo->currentText();
+        EXPECT_EQ(shown, QLatin1String(c.shown));
+        EXPECT_EQ(ValueOfControl(c.list, c.bind), c.value);
+    }
+    ShowInControl(combo, SettingsBind::ComboIndex, -1);
+    combo->setCurrentIndex(1);
+    EXPECT_EQ(ValueOfControl(combo, SettingsBind::ComboIndex), 1);
+}
+
 // What the meter reported goes back as it was while the control is untouched, whatever the control
 // can hold of it; once the user changed it, what the user typed or chose.
 TEST(SettingsControls, UntouchedControlsGiveBackTheirValueAsRead)
