@@ -56,10 +56,14 @@ void Store(DornixVISettings& settings, const QString& key, int value)
     }
 }
 
+// Each field keeps the word it came from (one bit of it for a bit field), so that it goes back so.
 void Apply(DornixVISettings& settings, const Words& words, const QList<WordField>& fields)
 {
-    for (const WordField& field : fields)
+    for (const WordField& field : fields) {
         Store(settings, field.key, ValueOf(field, words));
+        settings.Decoded(field.key, {words[field.word]}, {},
+                         field.from == From::Bit ? quint16(1u << field.bit) : quint16(0xFFFF));
+    }
 }
 
 QList<WordField> Bits(std::initializer_list<const char*> keys, int word, int firstBit = 0)
@@ -105,8 +109,22 @@ QString MacText(const Words& words, int first)
 void ApplyIPGroup(DornixVISettings& settings, const Words& words, const QString& prefix)
 {
     static const char* const names[] = {"IPAddr", "SubnetMask", "Gateway", "DNS1", "DNS2"};
-    for (int i = 0; i < 5; ++i)
-        settings.SetText(prefix + QLatin1String(names[i]), IPText(words, 1 + 2 * i));
+    for (int i = 0; i < 5; ++i) {
+        const QString key = prefix + QLatin1String(names[i]);
+        settings.SetText(key, IPText(words, 1 + 2 * i));
+        settings.Decoded(key, words.mid(1 + 2 * i, 2));
+    }
+}
+
+// A text of the words of each range, as ByteText makes it, kept with those words.
+void SetByteText(DornixVISettings& settings, const QString& key, const Words& words,
+                 std::initializer_list<std::pair<int, int>> ranges)
+{
+    settings.SetText(key, ByteText(words, ranges));
+    Words held;
+    for (const auto& [first, last] : ranges)
+        held += words.mid(first, last - first + 1);
+    settings.Decoded(key, held);
 }
 
 // One decimal place with the user's decimal separator and no grouping, as the pages edit it.
@@ -211,12 +229,16 @@ void DecodeAnalogOutputScaling(F& form, const Words& words)
         const QString prefix = QLatin1String(outputs[o]);
         const int object = form.IOModuleWords.AOObject[o / 2][o % 2];
         const int type = form.IOModuleWords.AOType[o / 2];
-        form.Settings.SetChoice(prefix + QStringLiteral("Slope"), words[g] - 1);
+        DornixVISettings& s = form.Settings;
+        s.SetChoice(prefix + QStringLiteral("Slope"), words[g] - 1);
+        s.Decoded(prefix + QStringLiteral("Slope"), {words[g]});
         for (int p = 0; p < 4; ++p) {
-            form.Settings.SetText(prefix + QStringLiteral("InputPoint%1").arg(p + 1),
-                                  format.FormatParameter(object, words[g + 1 + p]));
-            form.Settings.SetText(prefix + QStringLiteral("OutputPoint%1").arg(p + 1),
-                                  format.FormatAnalogOutputValue(type, words[g + 5 + p]));
+            const QString input = prefix + QStringLiteral("InputPoint%1").arg(p + 1);
+            s.SetText(input, format.FormatParameter(object, words[g + 1 + p]));
+            s.Decoded(input, {words[g + 1 + p]}, form.SetpointContext(object));
+            const QString output = prefix + QStringLiteral("OutputPoint%1").arg(p + 1);
+            s.SetText(output, format.FormatAnalogOutputValue(type, words[g + 5 + p]));
+            s.Decoded(output, {words[g + 5 + p]}, {type});
         }
     }
     form.AnalogOutputCurvesKnown = true;
@@ -257,31 +279,28 @@ void DecodeGeneral(F& form, const Words& words)
     form.MeterPassword = password;
     form.MeterAddress = words[1];
     s.SetText(QStringLiteral("Password"), form.IsNetworkConnection() ? QString() : password);
+    s.Decoded(QStringLiteral("Password"), {words[0]});
 
     Apply(s, words, GeneralFields());
 
     const int wiring = words[3];
     s.SetChoice(QStringLiteral("VoltageWiring"), wiring);
+    s.Decoded(QStringLiteral("VoltageWiring"), {words[3]});
     form.LineToLineWiring = wiring == 2 || wiring == 3;
 
     const double ptPrimary = ((quint32(words[5]) << 16) | words[6]) / 10.0;
     const double ptSecondary = words[7] / 10.0;
     s.SetText(QStringLiteral("PT1"), OneDecimal(ptPrimary));
     s.SetText(QStringLiteral("PT2"), OneDecimal(ptSecondary));
-    form.PtSecondary = ptSecondary;
-    if (ptSecondary != 0.0)
-        form.PtRatio = ptPrimary / ptSecondary;
-
-    // Current inputs of 333 mV, 100 mA and 200 mA have no CT secondary of their own.
-    const int code = form.CurrentInputCode;
-    const bool fixedSecondary = code == 333 || code == 100 || code == 200;
-    form.CurrentInput333 = code == 333;
-    form.CurrentInput100 = code == 100;
-    form.CtSecondary = fixedSecondary ? 1.0 : double(words[9]);
-    if (form.CtSecondary != 0.0)
-        form.CtRatio = words[8] / form.CtSecondary;
+    s.Decoded(QStringLiteral("PT1"), {words[5], words[6]});
+    s.Decoded(QStringLiteral("PT2"), {words[7]});
+    form.CurrentInput333 = form.CurrentInputCode == 333;
+    form.CurrentInput100 = form.CurrentInputCode == 100;
+    form.TakeRatios(words[5], words[6], words[7], words[8], words[9]);
     s.SetText(QStringLiteral("CT1"), QString::number(words[8]));
     s.SetText(QStringLiteral("CT2"), QString::number(words[9]));
+    s.Decoded(QStringLiteral("CT1"), {words[8]});
+    s.Decoded(QStringLiteral("CT2"), {words[9]});
     form.CT2Word = words[9];
 
     form.MeterEnergyReadingType = words[25];
@@ -290,6 +309,7 @@ void DecodeGeneral(F& form, const Words& words)
 void DecodeRealTimeFlag(F& form, const Words& words)
 {
     form.Settings.SetChoice(QStringLiteral("RTReadingFlag"), words[0]);
+    form.Settings.Decoded(QStringLiteral("RTReadingFlag"), {words[0]});
     form.RealTimeIsPrimary = words[0] == 1;
 }
 
@@ -341,8 +361,11 @@ void DecodeAlarms(F& form, const Words& words)
     for (int n = 1; n <= kAlarmRules; ++n) {
         const QString rule = QStringLiteral("AlarmRule%1").arg(n);
         const int b = AlarmRuleWord(n);
-        form.Settings.SetText(rule + QStringLiteral("TargetValue"), format.FormatParameter(words[b], words[b + 2]));
-        form.Settings.SetText(rule + QStringLiteral("Delay"), format.FormatAlarmDelay(words[b + 3]));
+        DornixVISettings& s = form.Settings;
+        s.SetText(rule + QStringLiteral("TargetValue"), format.FormatParameter(words[b], words[b + 2]));
+        s.Decoded(rule + QStringLiteral("TargetValue"), {words[b + 2]}, form.SetpointContext(words[b]));
+        s.SetText(rule + QStringLiteral("Delay"), format.FormatAlarmDelay(words[b + 3]));
+        s.Decoded(rule + QStringLiteral("Delay"), {words[b + 3]});
     }
 }
 
@@ -364,23 +387,24 @@ void DecodeNetModule(F& form, const Words& words)
 
 void DecodeDescription(F& form, const Words& words)
 {
-    form.Settings.SetText(QStringLiteral("MNet2_DeviceDescription"), ByteText(words, {{0, 14}}));
+    SetByteText(form.Settings, QStringLiteral("MNet2_DeviceDescription"), words, {{0, 14}});
 }
 
 void DecodeWebAccess(F& form, const Words& words)
 {
     form.Settings.SetChoice(QStringLiteral("MNet2_Language"), words[0]);
-    form.Settings.SetText(QStringLiteral("MNet2_Password"), ByteText(words, {{1, 6}}));
+    form.Settings.Decoded(QStringLiteral("MNet2_Language"), {words[0]});
+    SetByteText(form.Settings, QStringLiteral("MNet2_Password"), words, {{1, 6}});
     form.Secrets.MarkRead(QStringLiteral("MNet2_Password"));
 }
 
 void DecodeMailAddresses(F& form, const Words& words)
 {
     DornixVISettings& s = form.Settings;
-    s.SetText(QStringLiteral("MNet2_MailFrom"), ByteText(words, {{0, 14}}));
-    s.SetText(QStringLiteral("MNet2_MailTo1"), ByteText(words, {{15, 34}}));
-    s.SetText(QStringLiteral("MNet2_MailTo2"), ByteText(words, {{35, 54}}));
-    s.SetText(QStringLiteral("MNet2_MailTo3"), ByteText(words, {{55, 74}}));
+    SetByteText(s, QStringLiteral("MNet2_MailFrom"), words, {{0, 14}});
+    SetByteText(s, QStringLiteral("MNet2_MailTo1"), words, {{15, 34}});
+    SetByteText(s, QStringLiteral("MNet2_MailTo2"), words, {{35, 54}});
+    SetByteText(s, QStringLiteral("MNet2_MailTo3"), words, {{55, 74}});
 }
 
 const QList<WordField>& MailFields()
@@ -400,13 +424,16 @@ const QList<WordField>& MailFields()
 void DecodeMail(F& form, const Words& words)
 {
     DornixVISettings& s = form.Settings;
-    s.SetText(QStringLiteral("MNet2_MailSubject"), ByteText(words, {{0, 14}}));
-    s.SetText(QStringLiteral("MNet2_MailServer"), ByteText(words, {{15, 34}}));
-    s.SetText(QStringLiteral("MNet2_SMTPUserName"), ByteText(words, {{35, 54}}));
+    SetByteText(s, QStringLiteral("MNet2_MailSubject"), words, {{0, 14}});
+    SetByteText(s, QStringLiteral("MNet2_MailServer"), words, {{15, 34}});
+    SetByteText(s, QStringLiteral("MNet2_SMTPUserName"), words, {{35, 54}});
     Apply(s, words, MailFields());
     // The long layout continues the SMTP password in words 63-72.
-    s.SetText(QStringLiteral("MNet2_SMTPUserPassword"),
-              words.size() > 63 ? ByteText(words, {{55, 60}, {63, 72}}) : ByteText(words, {{55, 60}}));
+    const QString smtpPassword = QStringLiteral("MNet2_SMTPUserPassword");
+    if (words.size() > 63)
+        SetByteText(s, smtpPassword, words, {{55, 60}, {63, 72}});
+    else
+        SetByteText(s, smtpPassword, words, {{55, 60}});
     form.Secrets.MarkRead(QStringLiteral("MNet2_SMTPUserPassword"));
 }
 
@@ -426,10 +453,25 @@ void DecodeBACnetModule(F& form, const Words& words)
     Apply(form.Settings, words, BACnetFields());
     ApplyIPGroup(form.Settings, words, QStringLiteral("MBACnet_"));
     form.Settings.SetText(QStringLiteral("MBACnet_Baudrate"), baudrates.value(words[13]));
+    form.Settings.Decoded(QStringLiteral("MBACnet_Baudrate"), {words[13]});
     form.BACnetModuleMac = MacText(words, 17);
 }
 
 }  // namespace
+
+void TFormDornixVIForm::TakeRatios(quint16 pt1High, quint16 pt1Low, quint16 pt2, quint16 ct1, quint16 ct2)
+{
+    const double ptPrimary = ((quint32(pt1High) << 16) | pt1Low) / 10.0;
+    PtSecondary = pt2 / 10.0;
+    if (PtSecondary != 0.0)
+        PtRatio = ptPrimary / PtSecondary;
+    // Current inputs of 333 mV, 100 mA and 200 mA have no CT secondary of their own.
+    const int code = CurrentInputCode;
+    const bool fixedSecondary = code == 333 || code == 100 || code == 200;
+    CtSecondary = fixedSecondary ? 1.0 : double(ct2);
+    if (CtSecondary != 0.0)
+        CtRatio = ct1 / CtSecondary;
+}
 
 QList<DornixVIBlock> DornixVISettingsBlocks()
 {

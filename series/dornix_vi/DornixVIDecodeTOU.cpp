@@ -40,11 +40,16 @@ void DecodeTOUParameters(F& form, const Words& w)
     DornixVISettings& s = form.Settings;
     const char* const counts[] = {"YearTimeZoneNo.", "DailyMeterNo.", "DailyNo.", "TariffNo.", "Weekend",
                                   "WeekendNo.", "SpecialDayNo."};
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 7; ++i) {
         s.SetText(QString::fromLatin1(counts[i]), Number(w[i]));
+        s.Decoded(QString::fromLatin1(counts[i]), {w[i]});
+    }
     s.SetFlag(QStringLiteral("TOUEnable"), w[7] == 1);
     s.SetFlag(QStringLiteral("ResetInitialization"), w[8] == 1);
     s.SetChoice(QStringLiteral("BalanceType"), w[9]);
+    s.Decoded(QStringLiteral("TOUEnable"), {w[7]});
+    s.Decoded(QStringLiteral("ResetInitialization"), {w[8]});
+    s.Decoded(QStringLiteral("BalanceType"), {w[9]});
     // "DD HH:MM:SS": the page edits the billing time as fixed two-digit fields.
     s.SetText(QStringLiteral("BalanceTime"), Fmt::FormatTwoDigits(w[10]) + u' ' + Fmt::FormatTwoDigits(w[11]) + u':'
                                                  + Fmt::FormatTwoDigits(w[12]) + u':' + Fmt::FormatTwoDigits(w[13]));
@@ -76,6 +81,8 @@ void DecodeDaylightSaving(F& form, const Words& w)
     DornixVISettings& s = form.Settings;
     s.SetFlag(QStringLiteral("DSTEnable"), w[0] != 0);
     s.SetChoice(QStringLiteral("DSTFormat"), w[1]);
+    s.Decoded(QStringLiteral("DSTEnable"), {w[0]});
+    s.Decoded(QStringLiteral("DSTFormat"), {w[1]});
 
     s.SetChoice(QStringLiteral("DSTStartMonth1"), w[2] - 1);
     s.SetText(QStringLiteral("DSTStartDay1"), Number(w[3]));
@@ -98,6 +105,15 @@ void DecodeDaylightSaving(F& form, const Words& w)
         s.SetText(end + QStringLiteral("AjTime2"), Number(w[i + 5]));
         i += 6;
     }
+    // Every DST word is one field's, in register order after the flag.
+    const char* const keys[] = {"DSTFormat",      "DSTStartMonth1",  "DSTStartDay1",   "DSTStartHour1",
+                                "EditDSTStartMinute1", "DSTStartAjTime1", "DSTEndMonth1", "DSTEndDay1",
+                                "DSTEndHour1",    "DSTEndMinute1",   "DSTEndAjTime1",  "DSTStartMonth2",
+                                "DSTStartWeek2",  "DSTStartWeekNum2", "DSTStartHour2", "DSTStartMinute2",
+                                "DSTStartAjTime2", "DSTEndMonth2",   "DSTEndWeek2",    "DSTEndWeekNum2",
+                                "DSTEndHour2",    "DSTEndMinute2",   "DSTEndAjTime2"};
+    for (int k = 0; k < 23; ++k)
+        s.Decoded(QLatin1String(keys[k]), {w[k + 1]});
 }
 
 void DecodeHolidayYears(F& form, const Words& w)
@@ -106,6 +122,9 @@ void DecodeHolidayYears(F& form, const Words& w)
     form.HolidayTablesEnabled = w[0] != 0;
     form.Settings.SetText(QStringLiteral("HolidayStartYear"), Number(w[1]));
     form.Settings.SetText(QStringLiteral("HolidayEndYear"), Number(w[2]));
+    form.Settings.Decoded(QStringLiteral("HoliSetEnable"), {w[0]});
+    form.Settings.Decoded(QStringLiteral("HolidayStartYear"), {w[1]});
+    form.Settings.Decoded(QStringLiteral("HolidayEndYear"), {w[2]});
 }
 
 // Ten-year table k: its entries are numbered from table 0, its year and count from 1.
@@ -115,14 +134,18 @@ void DecodeHolidayTable(F& form, const Words& w)
     SeasonEntries(form, w, 0, QStringLiteral("Year%1Hiliday").arg(Table) + QStringLiteral("%1"), 1, 30);
     form.Settings.SetText(Key("YearSettings%1", Table + 1), Number(w[90]));
     form.Settings.SetText(Key("HolidayNum%1", Table + 1), Number(w[91]));
+    form.Settings.Decoded(Key("YearSettings%1", Table + 1), {w[90]});
+    form.Settings.Decoded(Key("HolidayNum%1", Table + 1), {w[91]});
 }
 
 void DecodeAlternativeWeekends(F& form, const Words& w)
 {
     form.Settings.SetFlag(QStringLiteral("WeekendsAlternative"), w[0] == 1);
+    form.Settings.Decoded(QStringLiteral("WeekendsAlternative"), {w[0]});
     for (int zone = 1; zone <= 12; ++zone) {
         const int b = 1 + 8 * (zone - 1);
         form.Settings.SetText(Key("Zone%1WeekSetting", zone), Number(w[b]));
+        form.Settings.Decoded(Key("Zone%1WeekSetting", zone), {w[b]});
         form.Settings.SetText(Key("Zone%1WeekSchedule", zone), Fmt::WordsToCommaText(w.mid(b + 1, 7)));
     }
 }
@@ -138,8 +161,10 @@ void DecodeHolidayDefinitions(F& form, const Words& w)
 
 void DecodeHolidaySchedules(F& form, const Words& w)
 {
-    for (int n = 1; n <= 50; ++n)
+    for (int n = 1; n <= 50; ++n) {
         form.Settings.SetChoice(Key("Sched%1", n), w[n - 1]);
+        form.Settings.Decoded(Key("Sched%1", n), {w[n - 1]});
+    }
 }
 
 // Data log Log (0, 1, 2 for logs 1-3); its fields are "Log1_..".."Log3_..".
@@ -158,6 +183,7 @@ void DecodeDataLogHeader(F& form, const Words& w)
     const int before = Log == 0 ? 0 : s.Choice(LogKey(Log - 1, "TrackBar"));
     s.SetChoice(LogKey(Log, "TrackBar"), sectors + before);
     s.SetText(LogKey(Log, "Interval"), Number(w[1]));
+    s.Decoded(LogKey(Log, "Interval"), {w[1]});
     form.DataLogReading = {};
     form.DataLogReading[Log] = true;
     if (Log == 2)
@@ -175,6 +201,8 @@ void DecodeDataLogRegisterMap(F& form, const Words& w)
     for (int i = 0; i < w.size() && i < form.DataLogRegisterCount[Log]; ++i)
         form.AddDataLogRegisterItem(w[i]);
     form.Settings.SetText(LogKey(Log, "DataLogSet"), JoinSemicolonList(list));
+    // Registers no entry names (and the words past the count) go back as the meter held them.
+    form.Settings.Decoded(LogKey(Log, "DataLogSet"), w, {form.DataLogRegisterCount[Log]});
 }
 
 template <int Log>
@@ -198,6 +226,14 @@ void DecodeDataLogState(F& form, const Words& w)
     s.SetFlag(LogKey(Log, "ScheduledMode"), scheduled);
     s.SetText(LogKey(Log, "ScheduledHour"), Number(Lo(w[2])));
     s.SetText(LogKey(Log, "ScheduledMinute"), Number(Hi(w[3])));
+    // The stamps' bytes, a stamp never set or one of no date included, go back as read.
+    s.Decoded(LogKey(Log, "LoggingTimer"), {w[0]}, {scheduled});
+    s.Decoded(LogKey(Log, "StartDate"), {w[1], w[2]});
+    s.Decoded(LogKey(Log, "StartTime"), {w[2], w[3]});
+    s.Decoded(LogKey(Log, "EndDate"), {w[4], w[5]});
+    s.Decoded(LogKey(Log, "EndTime"), {w[5], w[6]});
+    s.Decoded(LogKey(Log, "ScheduledHour"), {w[2]}, {}, 0x00FF);
+    s.Decoded(LogKey(Log, "ScheduledMinute"), {w[3]}, {}, 0xFF00);
 }
 
 void DecodeWaveformSettings(F& form, const Words& w)
@@ -210,8 +246,10 @@ void DecodeWaveformSettings(F& form, const Words& w)
     // The triggers of the position-1 modules' inputs, two bits each from bit 0 up.
     const Inputs modules[] = {{"DI11%1Wave", 6}, {"DI21%1Wave", 4}, {"DI31%1Wave", 4}};
     for (int m = 0; m < 3; ++m)
-        for (int i = 0; i < modules[m].count; ++i)
+        for (int i = 0; i < modules[m].count; ++i) {
             s.SetChoice(Key(modules[m].pattern, i + 1), (w[m] >> (2 * i)) & 3);
+            s.Decoded(Key(modules[m].pattern, i + 1), {w[m]}, {}, quint16(3u << (2 * i)));
+        }
 
     s.SetText(QStringLiteral("RatedUWave"), Number(w[3]));
     s.SetFlag(QStringLiteral("VSagEnabled"), w[4] == 1);
@@ -225,6 +263,11 @@ void DecodeWaveformSettings(F& form, const Words& w)
     s.SetText(QStringLiteral("RatedIWave"), locale.toString(w[10] / 1000.0, 'f', QLocale::FloatingPointShortest));
     s.SetFlag(QStringLiteral("OverCurrentEnabled"), w[11] == 1);
     s.SetText(QStringLiteral("OverCurrentValue"), Number(w[12]));
+    const std::pair<const char*, int> fields[] = {
+        {"RatedUWave", 3}, {"VSagEnabled", 4}, {"VSagLevel", 5}, {"VSagHalfcycle", 6}, {"VSwellEnabled", 7},
+        {"VSwellValue", 8}, {"RatedIWave", 10}, {"OverCurrentEnabled", 11}, {"OverCurrentValue", 12}};
+    for (const auto& [key, word] : fields)
+        s.Decoded(QLatin1String(key), {w[word]});
 }
 
 // The byte count, then the map's register addresses (64 bytes hold 32 of them).
@@ -237,6 +280,8 @@ void DecodeCustomRead(F& form, const Words& w)
     for (int i = 0; i < 32 && i < bytes / 2; ++i)
         form.AddCustomReadRegisterItem(w[i + 1]);
     form.Settings.SetText(QStringLiteral("CustomRead_DataSet"), JoinSemicolonList(form.CustomReadRegisters));
+    // Registers no entry names go back as the meter held them, with its byte count.
+    form.Settings.Decoded(QStringLiteral("CustomRead_DataSet"), w.mid(0, 33), {bytes});
 }
 
 // The rows of a family whose members sit at evenly spaced addresses, one Rows<K> per member.

@@ -71,7 +71,8 @@ QString DornixVIFormat::FormatAnalogOutputValue(int outputType, int count) const
         return FormatAnalogOutputMA(count);
     if (outputType == 2 || outputType == 3)
         return FormatAnalogOutputVolts(count);
-    return QString();
+    // A type no list names: the count as it stands, so that it goes back as read.
+    return QString::number(count);
 }
 
 QString DornixVIFormat::FormatAlarmDelay(int value) const { return QString::number(qint64(value) * 10); }
@@ -108,8 +109,9 @@ QString DornixVIFormat::FormatParameterWithUnit(int code, int value) const
 QString DornixVIFormat::FormatParameter(int code, int value) const
 {
     const DornixVIParameterCode* row = DornixVICatalogue::ParameterCode(code);
+    // A code no list names: the register as it stands, so that it goes back as read.
     if (!row || !FirmwareFrom(row->fromFirmware))
-        return QString();
+        return QString::number(value);
     return FormatConversion(row->conversion, value, false);
 }
 
@@ -147,11 +149,12 @@ QString DornixVIFormat::FormatRegisterUSDate(quint16 first, quint16 second)
 
 QDate DornixVIFormat::RegistersToDate(quint16 a, quint16 b)
 {
-    // The year field is two digits: a byte of 100 or more makes no year of the meter's.
+    // The year field is two digits: a byte of 100 or more makes no year of the meter's. A date
+    // never set (zero bytes) or none at all is no date: it goes back as the meter's zero bytes.
     const int yearByte = a >> 8;
     const QDate date(2000 + yearByte, a & 0xFF, b >> 8);
     if (yearByte > 99 || !date.isValid())
-        return QDate(2000, 1, 1);
+        return QDate();
     return date;
 }
 

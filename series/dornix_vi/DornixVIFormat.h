@@ -55,7 +55,7 @@ public:
     static QString FloatReadingText(MeterQuantity quantity, double value);
     QString FormatFloatAnalogValue(quint16 high, quint16 low, bool currentInput) const;
 
-    // Analog-output counts: types 0 and 1 are milliamperes, 2 and 3 volts, others "".
+    // Analog-output counts: types 0 and 1 are milliamperes, 2 and 3 volts, others the plain count.
     QString FormatAnalogOutputMA(int count) const;
     QString FormatAnalogOutputVolts(int count) const;
     QString FormatAnalogOutputValue(int outputType, int count) const;
@@ -65,7 +65,7 @@ public:
     QString FormatOnOff(bool on) const;
 
     // Parameter codes 0..79 (DornixVICatalogue::ParameterCode); a code the firmware does not
-    // know, or one outside the table, gives "".
+    // know, or one outside the table, gives "" with a unit and the plain register without.
     QString FormatParameterWithUnit(int code, int value) const;
     QString FormatParameter(int code, int value) const;
     QString FormatConversion(DornixVIConversion conversion, int value, bool withUnit) const;
@@ -78,7 +78,7 @@ public:
     // Month and day from the high and low byte of first, year 2000 + high byte of second.
     static QString FormatRegisterUSDate(quint16 first, quint16 second);    // "12/25/2024"
     // Year 2000 + high byte of a (0..99), month low byte of a, day high byte of b; a date
-    // that does not exist gives 1 January 2000.
+    // that does not exist (the zero bytes of one never set) gives the null date.
     static QDate RegistersToDate(quint16 a, quint16 b);
     // Hour low byte of b, minute high byte of c, second low byte of c; midnight when impossible.
     static QTime RegistersToTime(quint16 b, quint16 c);

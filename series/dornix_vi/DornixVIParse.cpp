@@ -100,8 +100,9 @@ qint32 DornixVIParse::ParseAnalogOutputVolts(const QString& text)
 qint32 DornixVIParse::ParseParameter(int code, const QString& text) const
 {
     const DornixVIParameterCode* row = DornixVICatalogue::ParameterCode(code);
+    // A code the firmware does not name has no unit: its setpoint is the register as it stands.
     if (!row || !FirmwareFrom(row->fromFirmware))
-        return 0;
+        return PlainInteger(text);
     switch (row->conversion) {
     case C::Frequency:
         return ParseFrequency(text);
@@ -124,14 +125,9 @@ qint32 DornixVIParse::ParseParameter(int code, const QString& text) const
     case C::Integer:
         return ParseInteger(text);
     case C::Angle:
-    case C::OnOff: {
+    case C::OnOff:
         // These setpoints are plain integers as typed: no unit to cut.
-        bool ok = false;
-        const int value = text.toInt(&ok, 10);
-        if (!ok)
-            throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-        return value;
-    }
+        return PlainInteger(text);
     case C::Thousandths:
     case C::Tenths:
         break;
@@ -150,7 +146,16 @@ qint32 DornixVIParse::ParseAnalogOutputValue(int outputType, const QString& text
         return ParseAnalogOutputMA(text);
     if (outputType == 2 || outputType == 3)
         return ParseAnalogOutputVolts(text);
-    return 0;
+    return PlainInteger(text);
+}
+
+qint32 DornixVIParse::PlainInteger(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (!ok)
+        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return value;
 }
 
 WireWord DornixVIParse::ParameterWord(int code, const QString& text, const QString& field) const

@@ -47,13 +47,15 @@ public:
     static qint32 ParseAnalogOutputVolts(const QString& text);  // x 819.2 counts per V
 
     // A setpoint of parameter code 0..79 in that parameter's register units. A code the
-    // firmware does not know, or one outside the table, gives 0 without reading the text; the
-    // phase-sequence and input-state codes (from "3.01") take the text as a plain integer.
+    // firmware does not know, or one outside the table, takes the text as the register's plain
+    // integer, as do the phase-sequence and input-state codes (from "3.01").
     qint32 ParseParameter(int code, const QString& text) const;
     // Milliseconds to the register's 10 ms steps; the text must be an integer (ParseIntLoose).
     static qint32 ParseAlarmDelay(const QString& text);
-    // Output types 0, 1 are milliamperes, 2, 3 volts; any other type gives 0.
+    // Output types 0, 1 are milliamperes, 2, 3 volts; any other type takes the plain count.
     static qint32 ParseAnalogOutputValue(int outputType, const QString& text);
+    // Decimal digits with an optional sign, nothing else; ConversionError otherwise.
+    static qint32 PlainInteger(const QString& text);
     // The same as the words the writers send: a setpoint in its parameter's register (signed for
     // the powers and the power factor), a delay and an output point in one unsigned word. A value
     // the register cannot hold, or a text that is no number, throws ConversionError naming field.

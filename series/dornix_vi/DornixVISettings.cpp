@@ -275,17 +275,43 @@ int DornixVISettings::Choice(const QString& key) const { return slot(key, K::Cho
 qint64 DornixVISettings::CheckedChoice(const QString& key) const { return EntryCheck::Choice(Choice(key), key); }
 void DornixVISettings::SetChoice(const QString& key, int value) { slot(key, K::Choice) = value; }
 
-WireWord DornixVISettings::ChoiceWord(const QString& key, int offset) const
+QVariant DornixVISettings::Value(const QString& key) const { return slot(key, Field(key).kind); }
+
+void DornixVISettings::Decoded(const QString& key, QList<quint16> words, const QVariantList& context, quint16 mask)
 {
-    return EntryCheck::Unsigned16(CheckedChoice(key) + offset, key);
+    Words.Record(key, std::move(words), Value(key), context, mask);
 }
 
-WireWord DornixVISettings::FlagWord(const QString& key) const { return ProgramWord(Flag(key) ? 1 : 0); }
+WireWord DornixVISettings::BitsWord(const QStringList& keys, WireWord built) const
+{
+    // A field without a record takes the whole word: then the word is the model's alone.
+    quint16 fields = 0;
+    quint16 read = built.bits();
+    for (const QString& key : keys) {
+        fields |= Words.Mask(key);
+        read = Words.Words(key).value(0, read);
+    }
+    return WireWord::Bits(quint16((read & ~fields) | (built.bits() & fields)));
+}
+
+WireWord DornixVISettings::ChoiceWord(const QString& key, int offset) const
+{
+    // A list counted from 1 holds the meter's word 0 as -1: it goes back as 0.
+    return HeldWord(key, [&] {
+        return offset ? EntryCheck::OffsetChoiceWord(Choice(key), offset, key)
+                      : EntryCheck::Unsigned16(CheckedChoice(key), key);
+    });
+}
+
+WireWord DornixVISettings::FlagWord(const QString& key) const
+{
+    return HeldWord(key, [&] { return ProgramWord(Flag(key) ? 1 : 0); });
+}
 qint64 DornixVISettings::Integer(const QString& key) const { return EntryCheck::IntegerBeforeUnit(Text(key), key); }
 
 WireWord DornixVISettings::Unsigned16(const QString& key) const
 {
-    return EntryCheck::Unsigned16(Integer(key), Text(key).trimmed(), key);
+    return HeldWord(key, [&] { return EntryCheck::Unsigned16(Integer(key), Text(key).trimmed(), key); });
 }
 
 WireByte DornixVISettings::UnsignedByte(const QString& key) const
@@ -295,16 +321,21 @@ WireByte DornixVISettings::UnsignedByte(const QString& key) const
 
 WireWord DornixVISettings::ScaledUnsigned16(const QString& key, double factor) const
 {
-    const QString text = Text(key);
-    const qint64 value = EntryCheck::ScaledWithUnit(text, factor, EntryCheck::Rounding::Nearest, key);
-    return EntryCheck::Unsigned16(value, text.trimmed(), key);
+    return HeldWord(key, [&] {
+        const QString text = Text(key);
+        const qint64 value = EntryCheck::ScaledWithUnit(text, factor, EntryCheck::Rounding::Nearest, key);
+        return EntryCheck::Unsigned16(value, text.trimmed(), key);
+    });
 }
 
 WirePair DornixVISettings::ScaledUnsigned32(const QString& key, double factor) const
 {
-    const QString text = Text(key);
-    const qint64 value = EntryCheck::ScaledWithUnit(text, factor, EntryCheck::Rounding::Nearest, key);
-    return EntryCheck::Unsigned32(value, text.trimmed(), key);
+    const QList<WireWord> words = HeldWords(key, [&] {
+        const QString text = Text(key);
+        const qint64 value = EntryCheck::ScaledWithUnit(text, factor, EntryCheck::Rounding::Nearest, key);
+        return EntryCheck::Unsigned32(value, text.trimmed(), key);
+    });
+    return {words.value(0), words.value(1)};
 }
 bool DornixVISettings::Flag(const QString& key) const { return slot(key, K::Flag).toBool(); }
 void DornixVISettings::SetFlag(const QString& key, bool value) { slot(key, K::Flag) = value; }

@@ -8,8 +8,10 @@
 #include <QVariant>
 
 #include <array>
+#include <utility>
 
 #include "app/WireWord.h"
+#include "device/FieldWords.h"
 #include "device/KeyedSettings.h"
 
 // How a settings field is kept, as the settings pages show it.
@@ -61,7 +63,8 @@ public:
     // A field as the words a writer sends, each through its register type's encoder: a value the
     // type cannot hold, a text that is no whole number ("12x"; a unit may follow after a blank,
     // "250 ms") or a choice left empty throws ConversionError naming the key.
-    WireWord ChoiceWord(const QString& key, int offset = 0) const;  // the item's index + offset
+    // The item's index + offset; a list counted from 1 (offset 1) gives back the meter's 0 it holds as -1.
+    WireWord ChoiceWord(const QString& key, int offset = 0) const;
     WireWord FlagWord(const QString& key) const;                    // 1 or 0
     qint64 Integer(const QString& key) const;                       // a whole number, its unit after it
     WireWord Unsigned16(const QString& key) const;
@@ -77,6 +80,30 @@ public:
     void SetDate(const QString& key, const QDate& value);
     QTime Time(const QString& key) const;
     void SetTime(const QString& key, const QTime& value);
+
+    // A field's value, of its kind.
+    QVariant Value(const QString& key) const;
+    // A decoder: the field now holds what words decoded to (with the values of the fields the
+    // decoding used, and the bits of a word it takes).
+    void Decoded(const QString& key, QList<quint16> words, const QVariantList& context = {}, quint16 mask = 0xFFFF);
+    // An encoder: the words the field was decoded from while its value and context are unchanged,
+    // else what encode makes of it (the accessors above all ask so).
+    template <class Enc>
+    WireWord HeldWord(const QString& key, Enc&& encode, const QVariantList& context = {}) const
+    {
+        return WordOf(Words, key, Value(key), context, std::forward<Enc>(encode));
+    }
+    template <class Enc>
+    QList<WireWord> HeldWords(const QString& key, Enc&& encode, const QVariantList& context = {}) const
+    {
+        return WordsOf(Words, key, Value(key), context, std::forward<Enc>(encode));
+    }
+    // A word of bit fields built from the model: the bits none of the fields takes as the meter
+    // held them.
+    WireWord BitsWord(const QStringList& keys, WireWord built) const;
+
+    // What each field was decoded from; two models are equal by their fields alone.
+    FieldWords Words;
 
     // Every field, file order within each section.
     static const QList<DornixVIField>& Fields();

@@ -1,4 +1,5 @@
 #include "series/dornix_vi/frmDornixVIForm.h"
+#include "device/SettingsWrite.h"
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
@@ -37,7 +38,7 @@ bool TFormDornixVIForm::QueueGroupRequests(const std::function<QStringList()>& b
 {
     // Built in full first, so that a text without a number leaves the queue as it was.
     try {
-        WriteQueue() += build();
+        QueueWrites(*this, build());
     } catch (const ConversionError& error) {
         return ReportConversionError(error);
     }
@@ -146,8 +147,9 @@ bool TFormDornixVIForm::SendGeneralSettings()
         // Over the network the general write never changes the password: it writes the meter's
         // own. A new one must be one the network entry can type; the meter's own goes back as it is.
         const QString password = QStringLiteral("Password");
-        w.password = EntryCheck::PasswordWord(IsNetworkConnection() ? MeterPassword : s.Text(password), MeterPassword,
-                                              password);
+        w.password = IsNetworkConnection()
+            ? EntryCheck::PasswordWord(MeterPassword, MeterPassword, password)
+            : s.HeldWord(password, [&] { return EntryCheck::PasswordWord(s.Text(password), MeterPassword, password); });
         w.baudrate = s.Unsigned16(QStringLiteral("Baudrate"));
         w.pt1 = s.ScaledUnsigned32(QStringLiteral("PT1"), 10);
         w.pt2 = s.ScaledUnsigned16(QStringLiteral("PT2"), 10);
@@ -232,7 +234,9 @@ bool TFormDornixVIForm::SendGeneralSettings()
     if (MeterEnergyReadingType != energyType && Prompt().confirm(QStringLiteral("Are you sure you want to reset energy?")))
         MeterEnergyReadingType = energyType;
     // During an address-change pause the writes join the held requests, behind them.
-    WriteQueue() += build(MeterEnergyReadingType);
+    QueueWrites(*this, build(MeterEnergyReadingType));
+    // The groups queued after this one scale their setpoints by the ratios it writes.
+    TakeRatios(w.pt1.high.bits(), w.pt1.low.bits(), w.pt2.bits(), w.ct1.bits(), w.ct2.bits());
     // A channel this program does not talk through keeps the present address.
     PendingAddress = followAddress    ? static_cast<uint8_t>(address)
                      : followChannel2 ? static_cast<uint8_t>(address2)
@@ -253,12 +257,16 @@ QStringList TFormDornixVIForm::IOModuleRequests(int group) const
     auto choice = [&s](const QString& key) { return s.ChoiceWord(key); };
     auto integer = [&s](const QString& key) { return s.Unsigned16(key); };
     // Bit n - 1 for a counter input; an input without a type is refused, not sent as a state input.
+    // The bits no input stands for go back as the meter held them.
     auto typeMask = [&s](const QString& module, int inputs) {
         qint64 mask = 0;
-        for (int n = 1; n <= inputs; ++n)
-            if (s.CheckedChoice(module + QStringLiteral("DI%1Type").arg(n)) == 1)
+        QStringList keys;
+        for (int n = 1; n <= inputs; ++n) {
+            keys << module + QStringLiteral("DI%1Type").arg(n);
+            if (s.CheckedChoice(keys.last()) == 1)
                 mask |= qint64(1) << (n - 1);
-        return ProgramWord(mask);
+        }
+        return s.BitsWord(keys, ProgramWord(mask));
     };
 
     // The eighteen registers of the group, in register order (0x109E or 0x10B0 on).
@@ -301,11 +309,13 @@ QStringList TFormDornixVIForm::IOModuleRequests(int group) const
         curves << s.ChoiceWord(ao + QLatin1String("Slope"), 1);
         for (int point = 1; point <= 4; ++point) {
             const QString key = ao + QStringLiteral("InputPoint%1").arg(point);
-            curves << parse.ParameterWord(object, s.Text(key), key);
+            curves << s.HeldWord(key, [&] { return parse.ParameterWord(object, s.Text(key), key); },
+                                 SetpointContext(object));
         }
         for (int point = 1; point <= 4; ++point) {
             const QString key = ao + QStringLiteral("OutputPoint%1").arg(point);
-            curves << DornixVIParse::AnalogOutputWord(aoType, s.Text(key), key);
+            curves << s.HeldWord(key, [&] { return DornixVIParse::AnalogOutputWord(aoType, s.Text(key), key); },
+                                 {aoType});
         }
     }
     requests << WriteRequest(base, words.mid(0, 2)) << WriteRequest(base + 2, words.mid(2, 3))
@@ -349,12 +359,15 @@ QStringList TFormDornixVIForm::AlarmRequests() const
         const QString delay = rule + QLatin1String("Delay");
         const int code = int(s.CheckedChoice(items));
         rules << s.ChoiceWord(items) << s.ChoiceWord(rule + QLatin1String("Operator"), 1)
-              << parse.ParameterWord(code, s.Text(target), target)
-              << DornixVIParse::AlarmDelayWord(s.Text(delay), delay) << s.ChoiceWord(rule + QLatin1String("ToRO"));
+              << s.HeldWord(target, [&] { return parse.ParameterWord(code, s.Text(target), target); },
+                            SetpointContext(code))
+              << s.HeldWord(delay, [&] { return DornixVIParse::AlarmDelayWord(s.Text(delay), delay); })
+              << s.ChoiceWord(rule + QLatin1String("ToRO"));
     }
     for (int k = 1; k <= 8; ++k)
         if (s.Flag(QStringLiteral("AlarmRule%1And%2").arg(2 * k - 1).arg(2 * k)))
             paired |= qint64(1) << (k - 1);
+    // Every bit of the enable and output masks is a rule's; the AND mask's bits 8-15 are written 0.
     QList<WireWord> head = {s.FlagWord(QStringLiteral("AlarmEnabled")),
                             s.FlagWord(QStringLiteral("BacklightFlickerEnabled")), ProgramWord(enabled),
                             ProgramWord(paired)};

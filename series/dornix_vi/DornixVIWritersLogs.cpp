@@ -23,6 +23,23 @@ QString LogKey(int log, const char* field) { return QStringLiteral("Log%1_").arg
 
 QString Zeros(int bytes) { return QStringLiteral(",00").repeated(bytes); }
 
+QString Byte(int value) { return ByteToQueryByte(WireByte::Bits(quint8(value))); }
+
+// A stamp's date lies in the first word and the high byte of the second; its time in the low byte
+// of the first and the second word.
+QString DateBytesOf(const QList<quint16>& w) { return Byte(w[0] >> 8) + Byte(w[0] & 0xFF) + Byte(w[1] >> 8); }
+QString TimeBytesOf(const QList<quint16>& w) { return Byte(w[0] & 0xFF) + Byte(w[1] >> 8) + Byte(w[1] & 0xFF); }
+
+// A date or time of a stamp as the meter held its bytes while unchanged, else as encode gives it.
+template <class Encode>
+QString StampBytes(const DornixVISettings& s, const QString& key, Encode encode)
+{
+    const std::optional<QList<quint16>> held = s.Words.Held(key, s.Value(key));
+    if (!held || held->size() != 2)
+        return encode();
+    return key.endsWith(QLatin1String("Date")) ? DateBytesOf(*held) : TimeBytesOf(*held);
+}
+
 // The register of a list entry: the hexadecimal text before the first ":".
 int EntryRegister(const QString& entry)
 {
@@ -86,9 +103,18 @@ bool TFormDornixVIForm::SendDataLogSettings(int log)
         SplitSemicolonList(s.Text(LogKey(log, "DataLogSet")), list);
         QString data;
         int count = 0;
-        for (const QString& entry : list)
-            AppendDataLogRegister(entry, data, count);
         const int registers = int(s.Integer(LogKey(log, "Registers")));
+        // The list the meter reported goes back as its words, registers no entry names included.
+        const QList<quint16> heldList = s.Words.Held(LogKey(log, "DataLogSet"), s.Text(LogKey(log, "DataLogSet")),
+                                                     {registers}).value_or(QList<quint16>());
+        if (heldList.size() == kDataLogListRegisters) {
+            for (const quint16 word : heldList)
+                data += WordToQueryBytes(WireWord::Bits(word));
+            count = registers;
+        } else {
+            for (const QString& entry : list)
+                AppendDataLogRegister(entry, data, count);
+        }
         // A list longer than a record would overrun the list block, so it is refused as a wrong count.
         if (registers != count || count > kDataLogMaxRegisters) {
             Prompt().info(QStringLiteral("The value of Registers is wrong. Please click the [Clear All] button, and try again."));
@@ -97,15 +123,31 @@ bool TFormDornixVIForm::SendDataLogSettings(int log)
         const WireByte sectors = s.UnsignedByte(LogKey(log, "Sectors"));
         const WireWord interval = s.Unsigned16(LogKey(log, "Interval"));
 
-        int mode = int(s.CheckedChoice(LogKey(log, "LoggingTimer")));
-        if (FirmwareFrom("3.01") && mode == 0 && s.Flag(LogKey(log, "ScheduledMode"))) {
-            // The scheduled start travels in the start time's hour and minute.
+        const QString timer = LogKey(log, "LoggingTimer");
+        const bool scheduledFlag = s.Flag(LogKey(log, "ScheduledMode"));
+        int mode = int(s.CheckedChoice(timer));
+        // The start time's bytes: the scheduled start travels in its hour and minute.
+        QString startTimeBytes;
+        if (FirmwareFrom("3.01") && mode == 0 && scheduledFlag) {
             mode = 2;
             const QString hour = LogKey(log, "ScheduledHour");
             const QString minute = LogKey(log, "ScheduledMinute");
-            startTime = QTime(int(EntryCheck::Range(s.Integer(hour), 0, 23, s.Text(hour), hour)),
-                              int(EntryCheck::Range(s.Integer(minute), 0, 59, s.Text(minute), minute)), 0);
+            const auto hourHeld = s.Words.Held(hour, s.Text(hour));
+            const auto minuteHeld = s.Words.Held(minute, s.Text(minute));
+            const auto timeHeld = s.Words.Words(LogKey(log, "StartTime"));
+            if (hourHeld && minuteHeld && timeHeld.size() == 2) {
+                // The hour and minute the meter holds go back as they are, and its second with them.
+                startTimeBytes = TimeBytesOf(timeHeld);
+            } else {
+                startTime = QTime(int(EntryCheck::Range(s.Integer(hour), 0, 23, s.Text(hour), hour)),
+                                  int(EntryCheck::Range(s.Integer(minute), 0, 59, s.Text(minute), minute)), 0);
+                startTimeBytes = TimeToQueryBytes(startTime);
+            }
+        } else {
+            startTimeBytes = StampBytes(s, LogKey(log, "StartTime"), [&] { return TimeToQueryBytes(startTime); });
         }
+        const WireWord modeWord = s.HeldWord(timer, [&] { return EntryCheck::Unsigned16(mode, timer); },
+                                             {scheduledFlag});
 
         const DataLogBlocks& at = kDataLogBlocks[log];
         const QString head = QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(at.head)) + QStringLiteral(",00,02,04")
@@ -113,10 +155,13 @@ bool TFormDornixVIForm::SendDataLogSettings(int log)
         const QString registerList = QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(at.list))
             + QStringLiteral(",00,75,EA") + data + Zeros(2 * (kDataLogListRegisters - count));
         const QString modeWrite = QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(at.mode))
-            + QStringLiteral(",00,07,0E") + WordToQueryBytes(EntryCheck::Unsigned16(mode, LogKey(log, "LoggingTimer")))
-            + DateToQueryBytes(s.Date(LogKey(log, "StartDate")), LogKey(log, "StartDate")) + TimeToQueryBytes(startTime)
-            + DateToQueryBytes(s.Date(LogKey(log, "EndDate")), LogKey(log, "EndDate"))
-            + TimeToQueryBytes(s.Time(LogKey(log, "EndTime")));
+            + QStringLiteral(",00,07,0E") + WordToQueryBytes(modeWord)
+            + StampBytes(s, LogKey(log, "StartDate"),
+                         [&] { return DateToQueryBytes(s.Date(LogKey(log, "StartDate")), LogKey(log, "StartDate")); })
+            + startTimeBytes
+            + StampBytes(s, LogKey(log, "EndDate"),
+                         [&] { return DateToQueryBytes(s.Date(LogKey(log, "EndDate")), LogKey(log, "EndDate")); })
+            + StampBytes(s, LogKey(log, "EndTime"), [&] { return TimeToQueryBytes(s.Time(LogKey(log, "EndTime"))); });
         queued = true;
         return {head,
                 registerList,
@@ -146,11 +191,19 @@ bool TFormDornixVIForm::SendDataLog3Settings() { return SendDataLogSettings(2); 
 bool TFormDornixVIForm::SendCustomReadSettings()
 {
     return QueueGroupRequests([this]() -> QStringList {
+        const int used = ParseIntLoose(Settings.Text(QStringLiteral("CustomRead_BytesUsed")));
+        // The map the meter reported goes back as its words, registers no entry names included.
+        const QString set = QStringLiteral("CustomRead_DataSet");
+        if (const auto held = Settings.Words.Held(set, Settings.Text(set), {used}); held && held->size() == 33) {
+            QList<WireWord> words;
+            for (const quint16 word : *held)
+                words << WireWord::Bits(word);
+            return {WriteRequest(0x6B00, words), ReadRequest(0x6B00, 33)};
+        }
         QString data;
         int bytes = 0;
         for (const QString& entry : CustomReadRegisters)
             AppendCustomReadRegister(entry, data, bytes);
-        const int used = ParseIntLoose(Settings.Text(QStringLiteral("CustomRead_BytesUsed")));
         // A map longer than 64 bytes would write past the 33 registers the request announces.
         if (used != bytes || bytes > kCustomReadMaxBytes) {
             Prompt().info(

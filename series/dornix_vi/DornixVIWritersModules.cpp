@@ -23,9 +23,13 @@ QString Read(uint16_t start, uint16_t count) { return F::ReadRequest(start, coun
 QList<WireWord> AddressWords(const DornixVISettings& s, const QString& prefix)
 {
     QList<WireWord> words;
-    for (const char* key : {"IPAddr", "SubnetMask", "Gateway", "DNS1", "DNS2"}) {
-        const QString ip = s.Text(prefix + QLatin1String(key));
-        words << WireWord::Bits(EntryCheck::IpTextHighWord(ip)) << WireWord::Bits(EntryCheck::IpTextLowWord(ip));
+    for (const char* name : {"IPAddr", "SubnetMask", "Gateway", "DNS1", "DNS2"}) {
+        const QString key = prefix + QLatin1String(name);
+        const QString ip = s.Text(key);
+        words << s.HeldWords(key, [&] {
+            return QList<WireWord>{WireWord::Bits(EntryCheck::IpTextHighWord(ip)),
+                                   WireWord::Bits(EntryCheck::IpTextLowWord(ip))};
+        });
     }
     return words;
 }
@@ -33,12 +37,24 @@ QList<WireWord> AddressWords(const DornixVISettings& s, const QString& prefix)
 // The automatic-settings flag, and the addresses when they are set by hand.
 QString AddressWrite(const DornixVISettings& s, const QString& prefix, uint16_t start)
 {
-    if (s.Flag(prefix + QLatin1String("AutoIP")))
-        return F::WriteRequest(start, {ProgramWord(1)});
-    return F::WriteRequest(start, QList<WireWord>{ProgramWord(0)} + AddressWords(s, prefix));
+    const QString automatic = prefix + QLatin1String("AutoIP");
+    if (s.Flag(automatic))
+        return F::WriteRequest(start, {s.FlagWord(automatic)});
+    return F::WriteRequest(start, QList<WireWord>{s.FlagWord(automatic)} + AddressWords(s, prefix));
 }
 
 WireWord Unsigned16(const DornixVISettings& s, const char* key) { return s.Unsigned16(QLatin1String(key)); }
+
+// A text in registers as the request carries it: two characters a register, zeros past its end.
+QList<WireWord> TextWords(const QString& text, int registers)
+{
+    const QString bytes = TextToQueryBytes(text, registers);  // ",HH" a byte
+    QList<WireWord> words;
+    for (int i = 0; i < registers; ++i)
+        words << WireWord::Bits(quint16((bytes.mid(6 * i + 1, 2).toUInt(nullptr, 16) << 8)
+                                        | bytes.mid(6 * i + 4, 2).toUInt(nullptr, 16)));
+    return words;
+}
 
 // The mail contents flags of register 0x029F, by bit.
 struct MailFlag {
@@ -93,7 +109,9 @@ QStringList TFormDornixVIForm::NetModule2Requests() const
     // Two characters a register: a longer text (from a settings file) is refused, not cut.
     auto text = [&s](const char* key, int registers) {
         const QString field = QLatin1String(key);
-        return TextToQueryBytes(EntryCheck::Text(s.Text(field), 2 * registers, field), registers);
+        return WordsToQueryBytes(s.HeldWords(field, [&] {
+            return TextWords(EntryCheck::Text(s.Text(field), 2 * registers, field), registers);
+        }));
     };
     qint64 flags = 0;
     for (const MailFlag& flag : kMailFlags)
@@ -106,16 +124,20 @@ QStringList TFormDornixVIForm::NetModule2Requests() const
     const int lastCount = longForm ? 0x49 : 0x3F;
 
     // The meter keeps the passwords as it is sent them: they go out as their characters.
-    const QString smtpPassword = EntryCheck::Text(s.Text(QStringLiteral("MNet2_SMTPUserPassword")),
-                                                  SmtpPasswordCapacity(), QStringLiteral("MNet2_SMTPUserPassword"));
+    const QString smtpKey = QStringLiteral("MNet2_SMTPUserPassword");
+    const QString smtpPassword = EntryCheck::Text(s.Text(smtpKey), SmtpPasswordCapacity(), smtpKey);
+    // The password's 6 registers, and the 10 more of the long layout, as the meter held them.
+    const QList<WireWord> smtpWords = s.HeldWords(smtpKey, [&] {
+        return TextWords(smtpPassword, 6) + TextWords(smtpPassword.mid(12), 10);
+    });
     const QString d1 = text("MNet2_DeviceDescription", 15);
     const QString d2 = WordToQueryBytes(s.ChoiceWord(QStringLiteral("MNet2_Language"))) + text("MNet2_Password", 6);
     const QString d3 = text("MNet2_MailFrom", 15) + text("MNet2_MailTo1", 20) + text("MNet2_MailTo2", 20)
         + text("MNet2_MailTo3", 20);
     const QString d4 = text("MNet2_MailSubject", 15) + text("MNet2_MailServer", 20) + text("MNet2_SMTPUserName", 20)
-        + TextToQueryBytes(smtpPassword, 6) + WordToQueryBytes(Unsigned16(s, "MNet2_MailInterval"))
+        + WordsToQueryBytes(smtpWords.mid(0, 6)) + WordToQueryBytes(Unsigned16(s, "MNet2_MailInterval"))
         + WordToQueryBytes(ProgramWord(flags));
-    const QString d5 = d4 + TextToQueryBytes(smtpPassword.mid(12), 10);
+    const QString d5 = d4 + WordsToQueryBytes(smtpWords.mid(6, 10) + QList<WireWord>(10 - smtpWords.mid(6, 10).size(), ProgramWord(0)));
     return {DataWriteRequest(function, 0x0200, 0x0F, d1),
             DataWriteRequest(function, 0x020F, 0x07, d2),
             DataWriteRequest(function, 0x0216, 0x4B, d3),
@@ -148,10 +170,15 @@ QStringList TFormDornixVIForm::BACnetModuleRequests() const
     const QString addresses = AddressWrite(s, QStringLiteral("MBACnet_"), 0x0400);
     static const QStringList kBaudrates = {QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400"),
                                            QStringLiteral("76800")};
-    // A rate the module does not know goes out as 255, which it refuses.
-    const qsizetype baudrate = kBaudrates.indexOf(s.Text(QStringLiteral("MBACnet_Baudrate")));
-    const QList<WireWord> mstp = {Unsigned16(s, "MBACnet_BACnetPort"), Unsigned16(s, "MBACnet_NodeAddr"),
-                                  ProgramWord(baudrate < 0 ? 255 : qint64(baudrate)), Unsigned16(s, "MBACnet_MaxInfoFrames")};
+    // A rate the module does not know goes out as 255, which it refuses; the code the meter
+    // reported goes back as it was.
+    const QString rate = QStringLiteral("MBACnet_Baudrate");
+    const WireWord baudrate = s.HeldWord(rate, [&] {
+        const qsizetype code = kBaudrates.indexOf(s.Text(rate));
+        return ProgramWord(code < 0 ? 255 : qint64(code));
+    });
+    const QList<WireWord> mstp = {Unsigned16(s, "MBACnet_BACnetPort"), Unsigned16(s, "MBACnet_NodeAddr"), baudrate,
+                                  Unsigned16(s, "MBACnet_MaxInfoFrames")};
     return {addresses, WriteRequest(0x040B, mstp), Read(0x0400, 20)};
 }
 

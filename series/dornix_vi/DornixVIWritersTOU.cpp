@@ -90,7 +90,7 @@ QString DaylightSavingData(const DornixVISettings& s)
     for (const DstWord& w : kDstWords) {
         const QString key = QLatin1String(w.key);
         switch (w.kind) {
-        case DstKind::ChoicePlusOne: words << EntryCheck::OffsetChoiceWord(s.Choice(key), 1, key); break;
+        case DstKind::ChoicePlusOne: words << s.ChoiceWord(key, 1); break;
         case DstKind::Choice: words << s.ChoiceWord(key); break;
         case DstKind::Text: words << Unsigned16(s, key); break;
         }

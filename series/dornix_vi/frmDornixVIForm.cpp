@@ -45,14 +45,19 @@ bool NetModuleMacRead(const F& f) { return f.FirmwareFrom("2.01") && f.IsNetwork
 
 // General settings below "3.01": model 1 reads 0FFF and 1030 first unless its layout is old,
 // models 2 and 3 read them around the main blocks, 102F from "2.01" (always on models 2, 3).
+// From "2.21" the general write covers both parities on every model, so model 0 reads them too.
 bool ModelVIT(const F& f) { return f.ModelIndex == 2 || f.ModelIndex == 3; }
 bool GeneralLead(const F& f) { return f.FirmwareBelow("3.01") && f.ModelIndex == 1 && !f.OldFirmwareLayout; }
-bool General0FFF(const F& f) { return GeneralLead(f) || (f.FirmwareBelow("3.01") && ModelVIT(f)); }
+bool ParitiesWritten(const F& f) { return f.FirmwareFrom("2.21") && f.FirmwareBelow("3.01"); }
+bool General0FFF(const F& f) { return GeneralLead(f) || (f.FirmwareBelow("3.01") && ModelVIT(f)) || ParitiesWritten(f); }
 bool General102F(const F& f)
 {
     return f.FirmwareBelow("3.01") && (ModelVIT(f) || f.FirmwareFrom("2.01"));
 }
-bool GeneralTail1030(const F& f) { return f.FirmwareBelow("3.01") && ModelVIT(f); }
+bool GeneralTail1030(const F& f)
+{
+    return f.FirmwareBelow("3.01") && (ModelVIT(f) || (ParitiesWritten(f) && !GeneralLead(f)));
+}
 
 QString R(uint16_t start, uint16_t count) { return F::ReadRequest(start, count); }
 

@@ -358,6 +358,12 @@ public:
     std::array<qint64, 3> DataLogMaxRecords{};
     std::array<int, 3> DataLogDataBytes{};
 
+    // What a setpoint of parameter code (an alarm rule's, an analog output's input point) was
+    // decoded or is encoded with: the code and the ratios and frequency option that scale it.
+    QVariantList SetpointContext(int code) const { return {code, PtRatio, CtRatio, FrequencyOption}; }
+    // The PT and CT ratios of the general block's words (PT1 x 10 in two words, PT2 x 10, CT1, CT2).
+    void TakeRatios(quint16 pt1High, quint16 pt1Low, quint16 pt2, quint16 ct1, quint16 ct2);
+
     // Set by the UI frame from the polling state; the network-module page restores its buttons
     // from it.
     bool NetModuleButtonsEnabled = false;

@@ -27,8 +27,6 @@
 
 namespace {
 
-const QDate kNoDate(2000, 1, 1);
-
 // The categories whose values take two registers: real-time, demand, energy, DI counters, AO/AI values.
 bool TwoRegisterCategory(int category) { return category == 0 || category == 1 || category == 2 || category == 12 || category == 14; }
 
@@ -245,9 +243,6 @@ void ViDataLogSettingsPage::UpdateFromModel()
     if (!form)
         return;
     DornixVISettings& s = form->Settings;
-    for (const char* date : {"StartDate", "EndDate"})
-        if (s.Date(Key(date)).isNull())
-            s.SetDate(Key(date), kNoDate);
     DataLogSettingsValues v;
     for (const auto& [name, field] : kTextFields)
         v.*field = s.Text(Key(name));
@@ -291,9 +286,6 @@ void ViDataLogSettingsPage::StoreToModel()
     QStringList& list = form->DataLogRegisterLists[Log()];
     list = EntriesShown();
     s.SetText(Key("DataLogSet"), JoinSemicolonList(list));
-    for (const char* date : {"StartDate", "EndDate"})
-        if (s.Date(Key(date)).isNull())
-            s.SetDate(Key(date), kNoDate);
 }
 
 void ViDataLogSettingsPage::ComboDataTypeChange() { FillDataLogParameterList(Form(), ComboDataType, ListDataLog); }

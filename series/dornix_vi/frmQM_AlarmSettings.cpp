@@ -1,5 +1,6 @@
 #include "series/dornix_vi/frmQM_AlarmSettings.h"
 
+#include "device/SettingsControls.h"
 #include "series/dornix_vi/DornixVICatalogue.h"
 #include "series/dornix_vi/DornixVISettingsControls.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
@@ -124,7 +125,9 @@ TFrameQM_AlarmSettings::TFrameQM_AlarmSettings(TFormDornixVI* owner)
         }
         auto* channel = Control<QComboBox>(Arg("ComboAlarmVar%1", n));
         channel->addItems(parameters);
-        Control<QComboBox>(Arg("ComboAlarmCondition%1", n))->addItems({"  >", "  =", "  <"});
+        auto* condition = Control<QComboBox>(Arg("ComboAlarmCondition%1", n));
+        condition->addItems({"  >", "  =", "  <"});
+        SetListOffset(condition, 1);  // the meter counts its conditions from 1
         Control(Arg("EditAlarmTarget%1", n))->setToolTip(tr("Please input Setpoint value for the Alarm Channel!"));
         Control(Arg("EditAlarmDelay%1", n))->setToolTip(tr("Range: 0~30000"));
         Control<QComboBox>(Arg("ComboAlarmOutputRO_%1", n))
@@ -188,7 +191,10 @@ void TFrameQM_AlarmSettings::StoreToModel()
 
 void TFrameQM_AlarmSettings::ComboAlarmVarChange(int rule)
 {
-    const int code = Control<QComboBox>(Arg("ComboAlarmVar%1", rule))->currentIndex();
+    auto* channel = Control<QComboBox>(Arg("ComboAlarmVar%1", rule));
+    // A code the list does not name ("(as read: N)") is none of the codes below: its condition
+    // and setpoint stay as read.
+    const int code = ShowsAsReadChoice(channel) ? -1 : channel->currentIndex();
     auto* condition = Control<QComboBox>(Arg("ComboAlarmCondition%1", rule));
     auto* setpoint = Control<QLineEdit>(Arg("EditAlarmTarget%1", rule));
     // The phase sequence has nothing to compare; an input is either on or off.

@@ -1,5 +1,6 @@
 #include "series/dornix_vi/frmQM_BaseSettings.h"
 
+#include "device/SettingsControls.h"
 #include "series/dornix_vi/frmDornixVI.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 #include "series/dornix_vi/frmQM_ChangePassword.h"
@@ -129,6 +130,8 @@ ViGeneralSettingsPage::ViGeneralSettingsPage(TFormDornixVI* owner, Variant varia
     : TFrameQM_Page(owner)
 {
     QWidget* panel = Controls.Build(this, Rows(variant), 3);
+    // The meter counts its demand methods from 1.
+    SetListOffset(Controls.Control(QStringLiteral("RadioGroupDemandAlgorithmic")), 1);
     panel->setObjectName(QStringLiteral("PanelBaseSettings"));
     Content->insertWidget(0, panel);
     EditPassword = Control<QLineEdit>(QStringLiteral("EditPassword"));

@@ -1,5 +1,6 @@
 #include "series/dornix_vi/frmQM_IOModules1Settings.h"
 
+#include "device/SettingsControls.h"
 #include "app/glbMain.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 #include "series/dornix_vi/frmQM_AlarmSettings.h"
@@ -117,6 +118,7 @@ QWidget* ViIOModuleSettingsPage::BuildCurves(QWidget* parent)
         grid->addWidget(new QLabel(QStringLiteral("AO %1").arg(output), box), top, 0);
         auto* slope = new QComboBox(box);
         slope->addItems({tr("Single Slope"), tr("Dual Slope"), tr("Triple Slope")});
+        SetListOffset(slope, 1);  // the meter counts its slopes from 1
         Controls.Add({"", "", "Combo" + ao + "Slope", B::ComboIndex, ao + "Slope"}, slope);
         grid->addWidget(slope, top, 1, 1, 2);
         connect(slope, &QComboBox::currentIndexChanged, this, [this, output] { ComboAOSlopeChange(output); });
@@ -152,8 +154,10 @@ void ViIOModuleSettingsPage::StoreToModel()
 void ViIOModuleSettingsPage::ComboAOSlopeChange(int output)
 {
     const QString ao = Module(m_group, 2) + QStringLiteral("AO%1").arg(output);
-    const int slope = Controls.Control<QComboBox>("Combo" + ao + "Slope")->currentIndex();
-    if (slope < 0)
+    const auto* combo = Controls.Control<QComboBox>("Combo" + ao + "Slope");
+    const int slope = combo->currentIndex();
+    // A word no item names leaves the points as they are.
+    if (slope < 0 || ShowsAsReadChoice(combo))
         return;
     for (const char* range : {"Input", "Output"}) {
         for (int point : {2, 3}) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <string>
 
 namespace {
@@ -122,6 +124,27 @@ TEST_F(DornixVIAlarmSettingsPageTest, AlarmBlockShowsTheModelWithTheRowHandlersR
     EXPECT_EQ(page->Control<QComboBox>("ComboAlarmVar2")->currentText(), QStringLiteral("(as read: 60)"));
     page->StoreToModel();
     EXPECT_EQ(form->Settings.Choice("AlarmRule2Items"), 60);
+
+    // Such a code is no phase sequence or input, whatever its place past the items: its condition
+    // and setpoint stay as read (51 past the 51 items below "3.01", 80 past the 80 from it).
+    for (const auto& [firmware, code] : {std::pair{"2.99", 51}, std::pair{"3.01", 80}}) {
+        SCOPED_TRACE(code);
+        Make(0, firmware);
+        form->Settings.SetChoice("AlarmRule2Items", code);
+        form->Settings.SetChoice("AlarmRule2Operator", 2);
+        form->Settings.SetText("AlarmRule2TargetValue", "4660");
+        page = Open();
+        ASSERT_TRUE(page);
+        auto* condition = page->Control<QComboBox>("ComboAlarmCondition2");
+        auto* setpoint = page->Control<QLineEdit>("EditAlarmTarget2");
+        EXPECT_TRUE(condition->isVisibleTo(page) && condition->isEnabledTo(page));
+        EXPECT_EQ(condition->currentIndex(), 2);
+        EXPECT_TRUE(setpoint->isVisibleTo(page));
+        EXPECT_EQ(setpoint->text(), "4660");
+        page->StoreToModel();
+        EXPECT_EQ(form->Settings.Choice("AlarmRule2Operator"), 2);
+        EXPECT_EQ(form->Settings.Text("AlarmRule2TargetValue"), "4660");
+    }
 }
 
 TEST_F(DornixVIAlarmSettingsPageTest, UpdateDeviceWritesTheRulesAsEdited)

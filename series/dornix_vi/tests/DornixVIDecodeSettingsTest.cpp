@@ -555,7 +555,8 @@ TEST_F(DornixVIDecodeSettingsTest, AlarmTargetValuesFollowParameterAndScaling)
     }
     EXPECT_NE(form->Settings.Text(QStringLiteral("AlarmRule1TargetValue")), DornixVIFormat().FormatParameter(1, 2300));
     EXPECT_FALSE(form->Settings.Text(QStringLiteral("AlarmRule2TargetValue")).isEmpty());
-    EXPECT_EQ(form->Settings.Text(QStringLiteral("AlarmRule4TargetValue")), QString());  // no such parameter
+    // No such parameter: the setpoint is the register as it stands, so that it goes back as read.
+    EXPECT_EQ(form->Settings.Text(QStringLiteral("AlarmRule4TargetValue")), QStringLiteral("1"));
     EXPECT_EQ(form->Settings.Choice(QStringLiteral("AlarmRule4Items")), 200);
 }
 
@@ -599,10 +600,10 @@ TEST_F(DornixVIDecodeSettingsTest, AnalogOutputScalingUsesTheModuleWords)
     EXPECT_EQ(s.Text(QStringLiteral("M21_AO1OutputPoint1")), QStringLiteral("5.000"));
     EXPECT_EQ(s.Text(QStringLiteral("M22_AO1OutputPoint1")), QStringLiteral("1.250"));
 
-    // An output type the meter does not define gives empty output points.
+    // An output type the meter does not define gives the output points as the registers stand.
     Reply(0x109E, Block(40, {{11, 7}}));
     Reply(0x10D0, words);
-    EXPECT_EQ(s.Text(QStringLiteral("M21_AO1OutputPoint1")), QString());
+    EXPECT_EQ(s.Text(QStringLiteral("M21_AO1OutputPoint1")), QStringLiteral("1024"));
 }
 
 }  // namespace

@@ -352,13 +352,13 @@ TEST_F(DornixVIDecodeTOU, DataLogStateGivesModeStampsAndBytes)
         EXPECT_EQ(form->DataLogBytesRemaining[row.log], 228 - used);
     }
 
-    // Scheduled: the page's continuous mode with a start time; an unset stamp reads as defaults.
+    // Scheduled: the page's continuous mode with a start time; an unset stamp reads as no date.
     Decode(0x11B2, {2, 0x1800, 0x0019, 0x6000, 0, 0, 0, 0});
     EXPECT_EQ(Choice("Log1_LoggingTimer"), 0);
     EXPECT_TRUE(Flag("Log1_ScheduledMode"));
-    EXPECT_EQ(form->Settings.Date("Log1_StartDate"), QDate(2000, 1, 1));
+    EXPECT_EQ(form->Settings.Date("Log1_StartDate"), QDate());
     EXPECT_EQ(form->Settings.Time("Log1_StartTime"), QTime(0, 0));
-    EXPECT_EQ(form->Settings.Date("Log1_EndDate"), QDate(2000, 1, 1));
+    EXPECT_EQ(form->Settings.Date("Log1_EndDate"), QDate());
     EXPECT_EQ(Text("Log1_ScheduledHour"), "25");
     EXPECT_EQ(Text("Log1_ScheduledMinute"), "96");
 }

@@ -226,7 +226,9 @@ TEST_F(DornixVIFormTest, OneShotReadsOfEachPage)
         {F::PageGeneralSettings, "2.00", 1, false, "1000x29 101Dx1"},
         {F::PageGeneralSettings, "2.00", 2, false, "0FFFx1 1000x29 101Dx1 102Fx1 1030x1"},
         {F::PageGeneralSettings, "3.00", 3, false, "0FFFx1 1000x29 101Dx1 102Fx1 1030x1"},
-        {F::PageGeneralSettings, "2.50", 0, false, "1000x29 101Dx1 102Fx1"},
+        // From "2.21" the general write covers both parities: model 0 reads them as well.
+        {F::PageGeneralSettings, "2.50", 0, false, "0FFFx1 1000x29 101Dx1 102Fx1 1030x1"},
+        {F::PageGeneralSettings, "2.20", 0, false, "1000x29 101Dx1 102Fx1"},
         {F::PageGeneralSettings, "1.90", 0, false, "1000x29 101Dx1"},
         {F::PageGeneralSettings, "3.01", 0, false, "0FFDx3 1000x29 101Dx3 102Fx4 1038x1"},
         {F::PageGeneralSettings, "3.60", 1, false, "0FFDx3 1000x29 101Dx3 102Fx4 1038x1 1020x1"},

@@ -284,17 +284,17 @@ TEST(DornixVIFormat, ParameterCodesDispatchByTypeAndFirmware)
         {"3.01", 41, 1234, "1234", "1234"},
         {"3.01", 45, 100, "0.600 kW", "0.600"},
         {"3.01", 47, 0xFF38, "392.0 kVA", "392.0"},
-        {"1.30", 48, 1500, "", ""},
+        {"1.30", 48, 1500, "", "1500"},
         {"1.40", 48, 1500, "4.500 A", "4.500"},
         {"1.40", 50, 1500, "4.500 A", "4.500"},
-        {"2.20", 51, 1800, "", ""},
+        {"2.20", 51, 1800, "", "1800"},
         {"3.01", 51, 1800, "180.0 \u00B0", "1800"},
-        {"2.20", 60, 1, "", ""},
+        {"2.20", 60, 1, "", "1"},
         {"3.01", 60, 1, "ON", "1"},
         {"3.01", 60, 0, "OFF", "0"},
         {"3.01", 79, 2, "ON", "2"},
-        {"3.01", 80, 1, "", ""},
-        {"3.01", -1, 1, "", ""},
+        {"3.01", 80, 1, "", "1"},
+        {"3.01", -1, 1, "", "1"},
     };
     for (const ParameterCase& c : cases) {
         SCOPED_TRACE(c.code);
@@ -316,7 +316,7 @@ TEST(DornixVIFormat, AnalogOutputCountsByOutputType)
         const char* expected;
     } cases[] = {
         {0, 4096, "20.000"}, {1, 819, "3.999"}, {2, 4096, "5.000"}, {3, 8192, "10.000"},
-        {4, 4096, ""}, {-1, 4096, ""},
+        {4, 4096, "4096"}, {-1, 65535, "65535"},  // a type no list names: the count as read
     };
     const DornixVIFormat f = Device(100, 100);
     for (const auto& c : cases) {
@@ -345,7 +345,7 @@ TEST(DornixVIFormat, PackedDatesAndTimes)
     EXPECT_EQ(F::FormatRegisterUSDate(0x0C19, 0x1802), QStringLiteral("12/25/2024"));
     EXPECT_EQ(F::FormatRegisterUSDate(0x0305, 0x0900), QStringLiteral("03/05/2009"));
 
-    const QDate fallback(2000, 1, 1);
+    const QDate fallback;  // no date: it goes back as the meter's zero bytes
     const struct {
         quint16 a;
         quint16 b;
@@ -359,6 +359,7 @@ TEST(DornixVIFormat, PackedDatesAndTimes)
         {0x6301, 0x1F00, QDate(2099, 1, 31)},
         {0x6401, 0x0100, fallback},  // a year byte of 100 is no two-digit year
         {0xFFFF, 0xFFFF, fallback},
+        {0x0000, 0x0000, fallback},  // never set
     };
     for (const auto& c : dates) {
         SCOPED_TRACE(c.a);

@@ -91,7 +91,8 @@ TEST(DornixVIParse, NumbersScaleAndRoundHalvesToEven)
         {"5 V", Device(), Static(DornixVIParse::ParseAnalogOutputVolts), "5 V", 4096},
         {"AO type 1 is mA", Device(), AnalogOutput(1), "20", 4096},
         {"AO type 2 is V", Device(), AnalogOutput(2), "5", 4096},
-        {"AO type 7 gives 0", Device(), AnalogOutput(7), "abc", 0},
+        {"AO type 7 is the plain count", Device(), AnalogOutput(7), "4660", 4660},
+        {"AO type 7 takes no text", Device(), AnalogOutput(7), "abc", std::nullopt},
         {"empty text", Device(), Voltage, "", std::nullopt},
         {"only a unit", Device(), Voltage, "NAN V", std::nullopt},
         {"letters", Device(), Current, "abc", std::nullopt},
@@ -124,11 +125,13 @@ TEST(DornixVIParse, ParametersFollowTheirCodeAndFirmware)
         {"36 THD", Device(), Parameter(36), "4.5", 450},
         {"41 analog input", Device(), Parameter(41), "1234", 1234},
         {"48 from 1.40", Device(1, 1, "1.40"), Parameter(48), "1", 1000},
-        {"48 below 1.40", Device(1, 1, "1.39"), Parameter(48), "1", 0},
+        {"48 below 1.40 is the plain register", Device(1, 1, "1.39"), Parameter(48), "1", 1},
         {"60 from 3.01", Device(1, 1, "3.01"), Parameter(60), "1", 1},
-        {"60 below 3.01", Device(1, 1, "2.20"), Parameter(60), "1", 0},
-        {"unknown code reads nothing", Device(), Parameter(80), "abc", 0},
-        {"negative code", Device(), Parameter(-1), "1", 0},
+        {"60 below 3.01 is the plain register", Device(1, 1, "2.20"), Parameter(60), "4660", 4660},
+        {"unknown code is the plain register", Device(), Parameter(80), "65535", 65535},
+        {"unknown code takes no fraction", Device(), Parameter(80), "1.5", std::nullopt},
+        {"unknown code takes no text", Device(), Parameter(80), "abc", std::nullopt},
+        {"negative code", Device(), Parameter(-1), "1", 1},
         {"bad setpoint", Device(), Parameter(1), "high", std::nullopt},
         {"input state takes no unit", Device(), Parameter(51), "1 V", std::nullopt},
         {"input state no fraction", Device(), Parameter(52), "1.5", std::nullopt},
@@ -144,7 +147,7 @@ TEST(DornixVIParse, ParsedSetpointsFormatBackToTheSameText)
     format.CtRatio = 40;
     format.FirmwareVersion = QStringLiteral("3.01");
     const DornixVIParse parse = Device(100, 40);
-    for (int code : {0, 1, 9, 17, 26, 30, 32, 33, 41, 48}) {
+    for (int code : {0, 1, 9, 17, 26, 30, 32, 33, 41, 48, 80, 99}) {
         SCOPED_TRACE(code);
         const QString shown = format.FormatParameter(code, 123);
         EXPECT_EQ(parse.ParseParameter(code, shown), 123) << shown.toStdString();
@@ -175,7 +178,7 @@ TEST(DornixVIParse, PackedDatesAndTimes)
     EXPECT_EQ(DornixVIParse::FormatRegisterTime(0x0508, 0x1E07), QStringLiteral("08:30:07"));
     EXPECT_EQ(DornixVIParse::FormatRegisterTimestamp(0x1803, 0x0508, 0x1E07), QStringLiteral("2024-03-05 08:30:07"));
     EXPECT_EQ(DornixVIParse::FormatRegisterTimestamp(0x180D, 0x0508, 0x3C00), QStringLiteral("0001-01-01 00:00:00"));
-    EXPECT_EQ(DornixVIFormat::RegistersToDate(0x180D, 0x0100), QDate(2000, 1, 1));
+    EXPECT_EQ(DornixVIFormat::RegistersToDate(0x180D, 0x0100), QDate());
     EXPECT_EQ(DornixVIFormat::RegistersToDate(0x1802, 0x1D0A), QDate(2024, 2, 29));
 }
 

@@ -671,12 +671,12 @@ TEST_F(DornixVIWritersTest, AlarmMasksAndRuleWords)
     EXPECT_EQ(rules.mid(15, 5), (QList<int>{60, 1, 1, 0, 0}));
     EXPECT_EQ(rules.mid(75, 5), (QList<int>{17, 1, 0x10000 - 200, 0, 0}));
 
-    // A code this firmware does not know writes setpoint 0 whatever its text.
+    // A code this firmware does not know takes its setpoint as the plain register.
     form->FirmwareVersion = QStringLiteral("2.20");
-    Text("AlarmRule4TargetValue", "on");
+    Text("AlarmRule4TargetValue", "7");
     form->PageQueue.clear();
     ASSERT_TRUE(form->SendAlarmSettings());
-    EXPECT_EQ(WordsOf(form->PageQueue[0]).mid(15, 5), (QList<int>{60, 1, 0, 0, 0}));
+    EXPECT_EQ(WordsOf(form->PageQueue[0]).mid(15, 5), (QList<int>{60, 1, 7, 0, 0}));
 }
 
 TEST_F(DornixVIWritersTest, AlarmTextWithoutANumberQueuesNothing)
@@ -724,7 +724,7 @@ TEST_F(DornixVIWritersTest, RefusedEntriesQueueNothingOfTheirGroup)
          "The analog output curves have not been read yet."},
         {"3.01", [](F& f) { f.Settings.SetChoice("VoltageWiring", -1); }, &F::SendGeneralSettings,
          "No value is chosen for VoltageWiring"},
-        {"2.20", [](F& f) { f.Settings.SetChoice("DemandCalculationMethod", -1); }, &F::SendGeneralSettings,
+        {"2.20", [](F& f) { f.Settings.SetChoice("DemandCalculationMethod", -2); }, &F::SendGeneralSettings,
          "No value is chosen for DemandCalculationMethod"},
         {"3.01", [](F& f) { f.Settings.SetChoice("Log2_LoggingTimer", -1); }, &F::SendDataLog2Settings,
          "No value is chosen for Log2_LoggingTimer"},
@@ -847,7 +847,6 @@ TEST_F(DornixVIWritersTest, EveryEntrySendsItsRegisterTypeOrIsRefusedNamingIt)
         {Group::IOModule1, "M21_DOPulseWidth", "12x", ""},
         {Group::IOModule1, "M31_DIPulseConst", "1e300", ""},
         {Group::IOModule1, "M11_DI1Type", nullptr, ""},
-        {Group::IOModule1, "M21_AO1Slope", nullptr, ""},
         {Group::IOModule1, "M21_AO1OutputPoint1", "70000", ""},
         {Group::Alarm, "AlarmRule1TargetValue", "655.35", ",FF,FF"},  // a frequency in 0.01 Hz
         {Group::Alarm, "AlarmRule1TargetValue", "700", ""},
@@ -856,7 +855,6 @@ TEST_F(DornixVIWritersTest, EveryEntrySendsItsRegisterTypeOrIsRefusedNamingIt)
         {Group::Alarm, "AlarmRule2Delay", "655350", ",FF,FF"},  // 10 ms steps
         {Group::Alarm, "AlarmRule2Delay", "700000", ""},
         {Group::Alarm, "AlarmRule2Delay", "-100", ""},
-        {Group::Alarm, "AlarmRule3Operator", nullptr, ""},
         {Group::NetModule, "MNet_WebPort", "65535", ",FF,FF"},
         {Group::NetModule, "MNet_WebPort", "70000", ""},
         {Group::NetModule, "MNet_ModbusPort", "12x", ""},
@@ -926,6 +924,21 @@ TEST_F(DornixVIWritersTest, EveryEntrySendsItsRegisterTypeOrIsRefusedNamingIt)
     EXPECT_EQ(WordsOf(dst[0]).value(2), 0);
     form->Settings.SetChoice(QStringLiteral("DSTStartMonth1"), -2);
     EXPECT_THROW(form->TOURequests(), ConversionError);
+
+    // The same for an alarm condition and an analog-output slope, lists the meter counts from 1.
+    const struct {
+        Group group;
+        const char* key;
+        int word;  // its place in the group's first request
+    } zeroes[] = {{Group::Alarm, "AlarmRule3Operator", 11}, {Group::IOModule1, "M21_AO1Slope", 0}};
+    for (const auto& z : zeroes) {
+        SCOPED_TRACE(z.key);
+        Make(2, "3.67");
+        form->Settings.SetChoice(QLatin1String(z.key), -1);
+        const Outcome outcome = WriteGroup(*form, z.group, false);
+        ASSERT_TRUE(outcome.refusal.isEmpty()) << outcome.refusal.toStdString();
+        EXPECT_EQ(WordsOf(outcome.requests.value(0)).value(z.word, -1), 0) << outcome.requests.value(0).toStdString();
+    }
 }
 
 // Over the network the general write sends the meter's own password: before the general block
