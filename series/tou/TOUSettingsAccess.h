@@ -33,8 +33,8 @@ public:
     virtual bool ConfirmDevicePassword() = 0;
     // Appends request texts to the page queue.
     virtual void Queue(const QStringList& requests) = 0;
-    // The requests waiting in the queue the writers append to; a send that queued nothing
-    // leaves it as it was.
+    // The count of requests the series' writers have queued so far (not the queue's length, which
+    // polling drains while a box of the write is open); a send that queued nothing leaves it.
     virtual qsizetype QueuedRequests() const = 0;
     // The series' writers, on the model. A text without a number may raise ConversionError;
     // nothing of the failing group is queued then.
