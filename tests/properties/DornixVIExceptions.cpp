@@ -1,4 +1,4 @@
-// The DornixVI rows of the settings properties.
+// The Dornix VI rows of the settings properties.
 
 #include "tests/properties/SeriesExceptions.h"
 
@@ -6,7 +6,64 @@ namespace props {
 namespace {
 
 const SeriesExceptions kRows("DornixVI", {
-    {.kind = RowKind::Excluded, .reason = "untouched groups do not yet write back what the meter held"},
+    // The image: what the meter must hold for a group's write to go at all.
+    {.kind = RowKind::ImageWord, .reason = "the device address (1-247) the general write needs", .first = 0x1001, .value = 1},
+    {.kind = RowKind::ImageWord, .reason = "the channel 2 address (1-247) the general write needs from \"3.01\"",
+     .first = 0x1031, .value = 1},
+    {.kind = RowKind::ImageWord, .reason = "channel 1 speaks Modbus: a DNP 3 channel asks before its address is written",
+     .first = 0x0FFE, .value = 0},
+    {.kind = RowKind::ImageWord,
+     .reason = "data log heads of 10 registers a record and 5 sectors: a record holds at most 114 registers (more is "
+               "refused as too many parameters) and the logs share the sectors of the page's bar",
+     .first = 0x1100, .value = 0x0A05},
+    {.kind = RowKind::ImageWord, .reason = "the same for data log 2", .first = 0x11C0, .value = 0x0A05},
+    {.kind = RowKind::ImageWord, .reason = "the same for data log 3", .first = 0x1280, .value = 0x0A05},
+    {.kind = RowKind::ImageWord,
+     .reason = "a custom-read map of 8 bytes: the map holds at most 64 (more is refused as too many parameters)",
+     .first = 0x6B00, .value = 8},
+    {.kind = RowKind::ImageWord,
+     .reason = "the meter's time-of-use fault word, read with the parameter block: a fault bit shows its box at every read",
+     .first = 0x780E, .value = 0},
+    {.kind = RowKind::ImageWord,
+     .reason = "the data-log window status (read after a data-log write): a setting-error bit the meter reports for the "
+               "record size shows its box",
+     .first = 0x6001, .value = 0},
+    // Command registers and bits written 0 on purpose.
+    {.kind = RowKind::Fixed, .reason = "demand, max/min and run-time reset commands, written 0 inside the general block",
+     .first = 0x100F, .last = 0x1011},
+    {.kind = RowKind::Fixed, .reason = "the energy reset command, written 0 inside the general block", .first = 0x1016},
+    {.kind = RowKind::Fixed,
+     .reason = "from \"2.21\" below \"3.01\" the general block writes 0 at 0x1017 instead of the energy mode", .first = 0x1017},
+    {.kind = RowKind::Fixed,
+     .reason = "the network module command: 0 inside the general block, 1 (restart) after a network module write",
+     .first = 0x101A},
+    {.kind = RowKind::Fixed, .reason = "the DI counter reset command, written 0 inside the general block", .first = 0x101C},
+    {.kind = RowKind::Fixed, .reason = "the seal word's bits 5-15, which no seal stands for, written 0", .first = 0x101E,
+     .mask = 0xFFE0},
+    {.kind = RowKind::Fixed, .reason = "the alarm AND mask's bits 8-15, which no rule pair stands for, written 0",
+     .first = 0x1049, .mask = 0xFF00},
+    {.kind = RowKind::Fixed, .reason = "the mail contents flags' bits 3-7, which no flag stands for, written 0",
+     .first = 0x029F, .mask = 0x00F8},
+    {.kind = RowKind::Fixed, .reason = "the BACnet module command, 1 (restart) after a BACnet module write", .first = 0x040F},
+    {.kind = RowKind::Fixed, .reason = "the waveform trigger bits past the six inputs of ZRQ-IO11, written 0",
+     .first = 0x8001, .mask = 0xF000},
+    {.kind = RowKind::Fixed, .reason = "the waveform trigger bits past the four inputs of ZRQ-IO21 and ZRQ-IO31, written 0",
+     .first = 0x8002, .last = 0x8003, .mask = 0xFF00},
+    {.kind = RowKind::Fixed, .reason = "a register of the waveform block written 0", .first = 0x800A},
+    {.kind = RowKind::Fixed, .reason = "the holiday enable command, written 1 before the ten-year tables", .first = 0x1039},
+    // Groups the meter's words can make refuse.
+    {.kind = RowKind::Refused,
+     .reason = "the module type panel writes a module's type only where the module is fitted and its list names the "
+               "meter's text (\"A0\", \"D0\", \"C\"/\"F\" and the flag); for any other it writes nothing",
+     .group = "I/O Modules *1 #2"},
+    {.kind = RowKind::Refused,
+     .reason = "the ten-year tables cover ten years: a wider range of years the meter reports is refused",
+     .text = "The scope of Holiday-setting is more than 10!"},
+    {.kind = RowKind::Excluded,
+     .reason = "Import and Update does not yet write every field as the source meter held it",
+     .properties = int(Property::FileRoundTrip)},
+    {.kind = RowKind::Excluded, .reason = "edits are not yet checked, shown and refused by caption",
+     .properties = int(Property::Edits)},
 });
 
 }  // namespace
