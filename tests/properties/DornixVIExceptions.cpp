@@ -5,6 +5,17 @@
 namespace props {
 namespace {
 
+constexpr const char* kFlagOne = "a flag is filed as \"1\" or \"0\": a word other than 1 reads false and goes as 0";
+constexpr const char* kFlagAny = "a flag is filed as \"1\" or \"0\": a word other than 0 reads true and goes as 1";
+constexpr const char* kDiTypes = "the bits of a DI type word no input takes: they stay as the meter written to holds them";
+
+ExceptionRow FlagOne(uint16_t reg) { return {.kind = RowKind::StandIn, .reason = kFlagOne, .first = reg, .value = 0}; }
+ExceptionRow FlagAny(uint16_t reg) { return {.kind = RowKind::StandIn, .reason = kFlagAny, .first = reg, .value = 1}; }
+ExceptionRow DiTypes(uint16_t reg, uint16_t mask)
+{
+    return {.kind = RowKind::NotFiled, .reason = kDiTypes, .first = reg, .mask = mask};
+}
+
 const SeriesExceptions kRows("DornixVI", {
     // The image: what the meter must hold for a group's write to go at all.
     {.kind = RowKind::ImageWord, .reason = "the device address (1-247) the general write needs", .first = 0x1001, .value = 1},
@@ -59,8 +70,33 @@ const SeriesExceptions kRows("DornixVI", {
     {.kind = RowKind::Refused,
      .reason = "the ten-year tables cover ten years: a wider range of years the meter reports is refused",
      .text = "The scope of Holiday-setting is more than 10!"},
-    {.kind = RowKind::Excluded,
-     .reason = "Import and Update does not yet write every field as the source meter held it",
+    // File round trip: what the settings file does not carry.
+    {.kind = RowKind::NotFiled, .reason = "the device address is written to the file and never read from it",
+     .first = 0x1001},
+    {.kind = RowKind::NotFiled, .reason = "the password is filed empty: the fresh window keeps its meter's", .first = 0x1000},
+    {.kind = RowKind::NotFiled, .reason = "the network module's web password is filed empty", .first = 0x0210,
+     .last = 0x0215},
+    {.kind = RowKind::NotFiled, .reason = "the SMTP user password is filed empty (characters 1-12)", .first = 0x0298,
+     .last = 0x029D},
+    {.kind = RowKind::NotFiled, .reason = "the SMTP user password is filed empty (characters 13-32)", .first = 0x02A0,
+     .last = 0x02A9},
+    DiTypes(0x109E, 0xFFC0), DiTypes(0x10A3, 0xFFF0), DiTypes(0x10AA, 0xFFF0), DiTypes(0x10B0, 0xFFC0),
+    DiTypes(0x10B5, 0xFFF0), DiTypes(0x10BC, 0xFFF0),
+    FlagOne(0x0102), FlagOne(0x0400), FlagOne(0x1046), FlagOne(0x1047), FlagOne(0x7807), FlagOne(0x7808),
+    FlagOne(0x8005), FlagOne(0x8008), FlagOne(0x800C), FlagOne(0x7F00), FlagAny(0x7700), FlagAny(0x7AEA),
+    {.kind = RowKind::StandIn,
+     .reason = "a BACnet baud rate code no rate names is filed as no rate, which goes as the writer's 255",
+     .first = 0x040D, .value = 0x00FF},
+    {.kind = RowKind::StandIn,
+     .reason = "a module text is filed up to its first zero byte: the words after it go as the zero fill",
+     .first = 0x0200, .last = 0x020E, .value = 0},
+    {.kind = RowKind::StandIn, .reason = "the same for the mail addresses, subject, server and SMTP user name",
+     .first = 0x0216, .last = 0x0297, .value = 0},
+    {.kind = RowKind::Refused,
+     .reason = "a data-log list of registers no catalogue entry names is filed as its entries only: the file's count "
+               "and list differ and the writer refuses that log, as it refuses any such file",
+     .text = "The value of Registers is wrong", .properties = int(Property::FileRoundTrip)},
+    {.kind = RowKind::Refused, .reason = "the same for a custom-read map", .text = "The value of Bytes Used is wrong",
      .properties = int(Property::FileRoundTrip)},
     {.kind = RowKind::Excluded, .reason = "edits are not yet checked, shown and refused by caption",
      .properties = int(Property::Edits)},
