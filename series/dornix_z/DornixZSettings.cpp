@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QMap>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -211,6 +212,85 @@ QList<ZSettingsGroupInfo> BuildGroups()
     return groups;
 }
 
+
+// The captions the settings pages show for the fields, for refusals: the group box and the
+// control's label, or the table's row and column.
+const QHash<QString, QString>& FixedCaptions()
+{
+    static const QHash<QString, QString> captions = {
+        {"Password", "Security, Password"},
+        {"Address", "Communication, Address"},
+        {"Baudrate", "Communication, Baud Rate"},
+        {"VoltageWiring", "Wiring, Voltage"},
+        {"CurrentWiring", "Wiring, Current"},
+        {"PT1", "PT and CT Ratios, PT1"},
+        {"PT2", "PT and CT Ratios, PT2"},
+        {"CT1", "PT and CT Ratios, CT1"},
+        {"IaDirection", "PT and CT Ratios, I A Direction"},
+        {"IbDirection", "PT and CT Ratios, I B Direction"},
+        {"IcDirection", "PT and CT Ratios, I C Direction"},
+        {"BacklightTime", "Other, Turn On the Backlight"},
+        {"DOType", "DO Type"},
+        {"DO1Output", "DO Energy Pulse Mode, DO1 Output"},
+        {"DO2Output", "DO Energy Pulse Mode, DO2 Output"},
+        {"DOPulseWidth", "DO Energy Pulse Mode, Pulse Width"},
+        {"DOPulseConst", "DO Energy Pulse Mode, 1 Pulse ="},
+        {"ROType", "RO Type"},
+        {"RO1Output", "RO1 Output Mode"},
+        {"RO1MomentaryOnTime", "RO1 Output Mode, On Time"},
+        {"RO2Output", "RO2 Output Mode"},
+        {"RO2MomentaryOnTime", "RO2 Output Mode, On Time"},
+        {"DemandPeriod", "Demand Intervals, Averaging Interval Window"},
+        {"DemandSubperiod", "Demand Intervals, Sub-Intervals"},
+        {"DemandCalculationMethod", "Demand Type"},
+        {"DISyncDemandSelect", "DI Triggering Demand Synchronization, Selection"},
+        {"DISyncDemandCondition", "DI Triggering Demand Synchronization, Condition"},
+        {"EnergyMode", "Energy Type"},
+        {"PowerSCalculationMethod", "VA Calculation Method"},
+        {"EnergyFreezeMode", "Energy Freeze Mode"},
+        {"EnergyFreezeAssignedTime", "Energy Freeze Mode, Daily"},
+        {"EnabledTOU", "Time-of-Use (TOU), Enable TOU"},
+        {"TOUMonthlyBalanceMode", "Monthly Billing Mode"},
+        {"TOUMonthlyBalanceAssignedDay", "Monthly Billing Mode, Day"},
+        {"TOUMonthlyBalanceAssignedTime", "Monthly Billing Mode, Time"},
+        {"TOUClearMode", "TOU Registers Reset Mode"},
+        {"TOUClearAssignedMonth", "TOU Registers Reset Mode, Month"},
+        {"TOUClearAssignedDay", "TOU Registers Reset Mode, Day"},
+        {"TOUClearAssignedTime", "TOU Registers Reset Mode, Time"},
+        {"AlarmEnabled", "Enable Alarm"},
+        {"BacklightFlickerEnabled", "Enable Backlight Flashing"},
+        {"UaEligibleUpperLimit", "Voltage Eligibility Range, High Limit V A"},
+        {"UaEligibleLowerLimit", "Voltage Eligibility Range, Low Limit V A"},
+        {"UbEligibleUpperLimit", "Voltage Eligibility Range, High Limit V B"},
+        {"UbEligibleLowerLimit", "Voltage Eligibility Range, Low Limit V B"},
+        {"UcEligibleUpperLimit", "Voltage Eligibility Range, High Limit V C"},
+        {"UcEligibleLowerLimit", "Voltage Eligibility Range, Low Limit V C"},
+        {"VoltageEligibilityClearMode", "Voltage Eligibility Ratio Reset Mode"},
+        {"VoltageEligibilityClearAssignedDate", "Voltage Eligibility Ratio Reset Mode, Date"},
+        {"VoltageEligibilityClearAssignedTime", "Voltage Eligibility Ratio Reset Mode, Time"},
+        {"VoltageEligibilityFreezeMode", "Voltage Eligibility Ratio Freeze Mode"},
+        {"VoltageEligibilityFreezeAssignedDate", "Voltage Eligibility Ratio Freeze Mode, Date"},
+        {"VoltageEligibilityFreezeAssignedTime", "Voltage Eligibility Ratio Freeze Mode, Time"},
+        {"MaxMinStatisticMode", "Max and Min Recording Mode"},
+        {"TrendRecordTimeInterval", "Trending Settings, Logging Data Interval"},
+    };
+    return captions;
+}
+
+// The column of a numbered table row or schedule part, after the key's number.
+QString PartCaption(const QString& part)
+{
+    static const QHash<QString, QString> parts = {
+        {"Enabled", "Enable"},          {"FromMonth", "Start Time, Month"}, {"FromDay", "Start Time, Day"},
+        {"FromTime", "Start Time"},     {"ToMonth", "End Time, Month"},     {"ToDay", "End Time, Day"},
+        {"ToTime", "End Time"},         {"Tariff", "Tariff"},               {"Items", "Alarm Channel"},
+        {"Operator", "Setting"},        {"TargetValue", "Setpoint"},        {"Delay", "Delay (ms)"},
+        {"ToDO1", "DO1"},               {"ToDO2", "DO2"},                   {"ToRO1", "RO1"},
+        {"ToRO2", "RO2"},               {"CaptureWaveform", "Waveform Trigger"},
+    };
+    return parts.value(part, part);
+}
+
 using EntryCheck::OutOfRangeMessage;
 
 qint64 IntegerText(const QString& text, const QString& key) { return EntryCheck::Integer(text, key); }
@@ -260,7 +340,102 @@ QDate DecodeDate(const QList<quint16>& w, int at)
     return date;
 }
 
+
+// The value a field's words decode to; a setpoint follows the parameter type decoded before it.
+QVariant DecodeField(const ZSettingsField& f, const QList<quint16>& words, int at, const DornixZFormat& format,
+                     bool network, int parameterType)
+{
+    const quint16 w = words[at];
+    switch (f.Codec) {
+    case C::AsIs:
+    case C::PlusOne:
+    case C::DemandMethod:
+        return int(w);
+    case C::Number:
+    case C::Address:
+        return QString::number(w);
+    case C::Flag:
+        return w == 1;
+    case C::Time:
+        return DecodeTime(words, at);
+    case C::Date:
+        return DecodeDate(words, at);
+    case C::PT1:
+        return DornixZFormat::Fixed(DornixZFormat::PairToInt32(w, words[at + 1]) / 10.0, 1);
+    case C::PT2:
+        return DornixZFormat::Fixed(w / 10.0, 1);
+    case C::PulseWidth:
+        return QString::number(int(w) * 20);
+    case C::Password:
+        return network ? QString() : QStringLiteral("%1").arg(w, 4, 10, QLatin1Char('0'));
+    case C::Bits: {
+        const int value = (w >> f.Bit) & ((1 << f.Width) - 1);
+        return f.Width == 1 ? QVariant(value != 0) : QVariant(value);
+    }
+    case C::AlarmSetpoint:
+        // A parameter type the table lacks has no quantity to show: the register's number.
+        return KnownParameter(parameterType) ? format.FormatParameter(parameterType, w) : QString::number(w);
+    case C::AlarmDelay:
+        return DornixZFormat::FormatAlarmDelay(w);
+    case C::VoltageLimit:
+        return format.FormatVoltageSetpoint(w);
+    }
+    return {};
+}
+
+// A typed number the register holds only in steps (tenths of a volt, a pulse width of 20 ms, a
+// delay of 10 ms, a value scaled by the ratios): refused when the words it encodes to show another
+// number, instead of being sent as that other number.
+void CheckShownAsTyped(const ZSettingsField& f, const QList<WireWord>& encoded, const QString& text,
+                       const QString& caption, const DornixZFormat& format, int parameterType, bool exact)
+{
+    QList<quint16> words;
+    for (const WireWord& word : encoded)
+        words << word.bits();
+    const QString shown = DecodeField(f, words, 0, format, false, parameterType).toString();
+    double typed = 0;
+    double held = 0;
+    try {
+        typed = ParseFloatLoose(text);
+        held = ParseFloatLoose(shown);
+    } catch (const ConversionError&) {
+        return;  // a text the field shows as no number (a load type's character)
+    }
+    const QChar point = QLocale().decimalPoint().at(0);
+    const qsizetype at = shown.indexOf(point);
+    int decimals = 0;
+    if (at >= 0)
+        while (at + 1 + decimals < shown.size() && shown.at(at + 1 + decimals).isDigit())
+            ++decimals;
+    // A field of fixed steps takes only its steps; one scaled by the ratios what its text can show.
+    const double halfStep = (exact ? 0.0 : 0.5 * std::pow(10.0, -decimals)) + 1e-9 * std::fabs(typed) + 1e-12;
+    if (std::fabs(typed - held) > halfStep)
+        throw ConversionError(QStringLiteral("'%1' is not a value the meter holds for %2: the nearest is %3")
+                                  .arg(text.trimmed(), caption, shown));
+}
 } // namespace
+
+QString DornixZSettings::Caption(const QString& key)
+{
+    if (const auto it = FixedCaptions().constFind(key); it != FixedCaptions().constEnd())
+        return *it;
+    static const QRegularExpression sector(QStringLiteral("^TOUSeason(\\d)Sector(\\d)(\\w+)$"));
+    static const QRegularExpression season(QStringLiteral("^TOUSeason(\\d)(\\w+)$"));
+    static const QRegularExpression pair(QStringLiteral("^AlarmRule(\\d+)And(\\d+)$"));
+    static const QRegularExpression rule(QStringLiteral("^AlarmRule(\\d+)(\\w+)$"));
+    static const QRegularExpression input(QStringLiteral("^DI(\\d)TriggerWaveformCapture$"));
+    if (const auto m = sector.match(key); m.hasMatch())
+        return QStringLiteral("TOU Schedule #%1, Section #%2, %3").arg(m.captured(1), m.captured(2), PartCaption(m.captured(3)));
+    if (const auto m = season.match(key); m.hasMatch())
+        return QStringLiteral("TOU Schedule #%1, %2").arg(m.captured(1), PartCaption(m.captured(2)));
+    if (const auto m = pair.match(key); m.hasMatch())
+        return QStringLiteral("Alarm rules #%1 and #%2, AND").arg(m.captured(1), m.captured(2));
+    if (const auto m = rule.match(key); m.hasMatch())
+        return QStringLiteral("Alarm rule #%1, %2").arg(m.captured(1), PartCaption(m.captured(2)));
+    if (const auto m = input.match(key); m.hasMatch())
+        return QStringLiteral("DI Triggering Waveform Capture, DI %1").arg(m.captured(1));
+    return key;
+}
 
 QList<int> ZSettingsField::Codes() const
 {
@@ -369,58 +544,7 @@ bool DornixZSettings::DecodeBlock(quint16 start, const QList<quint16>& words, co
         if (f.Register < block->Start || f.Register + f.Registers() > end)
             continue;
         const int at = f.Register - block->Start;
-        const quint16 w = words[at];
-        switch (f.Codec) {
-        case C::AsIs:
-        case C::PlusOne:
-        case C::DemandMethod:
-            SetInt(f.Key, w);
-            break;
-        case C::Number:
-        case C::Address:
-            SetText(f.Key, QString::number(w));
-            break;
-        case C::Flag:
-            SetFlag(f.Key, w == 1);
-            break;
-        case C::Time:
-            SetTime(f.Key, DecodeTime(words, at));
-            break;
-        case C::Date:
-            SetDate(f.Key, DecodeDate(words, at));
-            break;
-        case C::PT1:
-            SetText(f.Key, DornixZFormat::Fixed(DornixZFormat::PairToInt32(w, words[at + 1]) / 10.0, 1));
-            break;
-        case C::PT2:
-            SetText(f.Key, DornixZFormat::Fixed(w / 10.0, 1));
-            break;
-        case C::PulseWidth:
-            SetText(f.Key, QString::number(int(w) * 20));
-            break;
-        case C::Password:
-            SetText(f.Key, network ? QString() : QStringLiteral("%1").arg(w, 4, 10, QLatin1Char('0')));
-            break;
-        case C::Bits: {
-            const int value = (w >> f.Bit) & ((1 << f.Width) - 1);
-            if (f.Width == 1)
-                SetFlag(f.Key, value != 0);
-            else
-                SetInt(f.Key, value);
-            break;
-        }
-        case C::AlarmSetpoint:
-            // A parameter type the table lacks has no quantity to show: the register's number.
-            SetText(f.Key, KnownParameter(Int(f.ItemsKey)) ? format.FormatParameter(Int(f.ItemsKey), w)
-                                                           : QString::number(w));
-            break;
-        case C::AlarmDelay:
-            SetText(f.Key, DornixZFormat::FormatAlarmDelay(w));
-            break;
-        case C::VoltageLimit:
-            SetText(f.Key, format.FormatVoltageSetpoint(w));
-            break;
-        }
+        m_values[f.Key] = DecodeField(f, words, at, format, network, Int(f.ItemsKey));
         Record.Record(f.Key, words.mid(at, f.Registers()), Value(f.Key), DecodeContext(f, *this, format), f.Mask());
     }
     return true;
@@ -443,15 +567,22 @@ QStringList DornixZSettings::WriteRequests(ZSettingsGroup groupId, const DornixZ
     const auto encode = [&](const ZSettingsField& f) -> QList<WireWord> {
         const QString& key = f.Key;
         const QString text = Text(key);
+        // Refusals name the field as its page shows it.
+        const QString caption = Caption(key);
+        // A number the register holds in steps is refused where it would show another.
+        const auto checked = [&](QList<WireWord> words, bool exact) {
+            CheckShownAsTyped(f, words, text, caption, format, Int(f.ItemsKey), exact);
+            return words;
+        };
         switch (f.Codec) {
         case C::AsIs:
         case C::PlusOne:
         case C::DemandMethod:
-            return {EntryCheck::ChoiceWord(Int(key), key)};
+            return {EntryCheck::ChoiceWord(Int(key), caption)};
         case C::Number:
-            return {EntryCheck::Unsigned16(text, key)};
+            return {EntryCheck::Unsigned16(text, caption)};
         case C::Address:
-            return {EntryCheck::RangeWord(IntegerText(text, key), 1, 247, text, key)};
+            return {EntryCheck::RangeWord(IntegerText(text, caption), 1, 247, text, caption)};
         case C::Flag:
             return {ProgramWord(Flag(key) ? 1 : 0)};
         case C::Time: {
@@ -463,36 +594,36 @@ QStringList DornixZSettings::WriteRequests(ZSettingsGroup groupId, const DornixZ
             // A date never set goes out as the settings file's stand-in for it.
             const QDate stored = Date(key);
             const QDate d = stored.isValid() ? stored : QDate(2000, 1, 1);
-            return {EntryCheck::RangeWord(d.year(), 1, 9999, d.toString(Qt::ISODate), key), ProgramWord(d.month()),
+            return {EntryCheck::RangeWord(d.year(), 1, 9999, d.toString(Qt::ISODate), caption), ProgramWord(d.month()),
                     ProgramWord(d.day())};
         }
         case C::PT1:
-            return EntryCheck::Signed32(TenthsText(text, key), text.trimmed(), key).words();
+            return checked(EntryCheck::Signed32(TenthsText(text, caption), text.trimmed(), caption).words(), true);
         case C::PT2:
-            return {unsigned16(TenthsText(text, key), text, key)};
+            return checked({unsigned16(TenthsText(text, caption), text, caption)}, true);
         case C::PulseWidth: {
             // A negative entry has no register form even where the division would make it 0.
-            const qint64 entry = IntegerText(text, key);
-            return {unsigned16(entry < 0 ? entry : entry / 20, text, key)};
+            const qint64 entry = IntegerText(text, caption);
+            return checked({unsigned16(entry < 0 ? entry : entry / 20, text, caption)}, true);
         }
         case C::Password:
             // A new password must be one the network entry can type; the meter's own goes back as it is.
-            return {EntryCheck::PasswordWord(passwordText, meterPassword, key)};
+            return {EntryCheck::PasswordWord(passwordText, meterPassword, caption)};
         case C::Bits: {
             const qint64 max = (qint64(1) << f.Width) - 1;
-            const qint64 value = f.Width == 1 ? (Flag(key) ? 1 : 0) : Choice(Int(key), max, key);
+            const qint64 value = f.Width == 1 ? (Flag(key) ? 1 : 0) : Choice(Int(key), max, caption);
             return {ProgramWord(value << f.Bit)};
         }
         case C::AlarmSetpoint:
             if (!KnownParameter(Int(f.ItemsKey)))
-                return {EntryCheck::Unsigned16(text, key)};
-            return {format.ParameterWord(Int(f.ItemsKey), text, key)};
+                return {EntryCheck::Unsigned16(text, caption)};
+            return checked({format.ParameterWord(Int(f.ItemsKey), text, caption)}, false);
         case C::AlarmDelay: {
-            const qint64 delay = EntryCheck::ForField(key, [&] { return DornixZFormat::ParseAlarmDelay(text); });
-            return {unsigned16(delay, text, key)};
+            const qint64 delay = EntryCheck::ForField(caption, [&] { return DornixZFormat::ParseAlarmDelay(text); });
+            return checked({unsigned16(delay, text, caption)}, true);
         }
         case C::VoltageLimit:
-            return {format.QuantityWord(ZQuantity::Voltage, text, key)};
+            return checked({format.QuantityWord(ZQuantity::Voltage, text, caption)}, false);
         }
         return {};
     };

@@ -89,6 +89,9 @@ public:
     static const ZSettingsGroupInfo& Group(ZSettingsGroup group);
     // The groups a model number has, in the order they are sent.
     static QList<ZSettingsGroup> GroupsOfModel(int modelNumber);
+    // The caption a settings page shows for the field of a key ("DO Energy Pulse Mode, Pulse Width",
+    // "Alarm rule #3, Setpoint"), which refusals name.
+    static QString Caption(const QString& key);
     // The field of a key, nullptr for an unknown key.
     static const ZSettingsField* FieldOf(const QString& key);
     // Read requests ("00,03," start, count) and write heads ("00,10," start, count, bytes).

@@ -36,8 +36,6 @@ QList<ExceptionRow> Rows()
         {.kind = RowKind::StandIn, .reason = kDate, .first = 0x32B9, .last = 0x32BA, .value = 1},
         Time(0x32B3), Time(0x32BB), Time(0x102D), Time(0x1032), Time(0x1039),
         Flag(0x101D), Flag(0x103D), Flag(0x1028),
-        {.kind = RowKind::Excluded, .reason = "edits are not yet checked, shown and refused by caption",
-         .properties = int(Property::Edits)},
     };
     for (uint16_t season : {0x1086, 0x10D1, 0x111C, 0x1167}) {
         rows << Flag(season) << Time(season + 3) << Time(season + 8);

@@ -27,6 +27,16 @@ const SeriesExceptions kRows("Falko350", {
      .value = 0, .type = 15},
     {.kind = RowKind::StandIn, .reason = "the same for the relays' alarm setpoints", .first = 0x011F, .last = 0x0120,
      .value = 0, .type = 15},
+    {.kind = RowKind::Derived,
+     .reason = "the alarm setpoint is read and written in the alarm channel's quantity (None: written 0.0)",
+     .first = 0x010F, .last = 0x0110, .group = "General", .text = "ComboAlarmVar", .type = 14},
+    {.kind = RowKind::Derived, .reason = "the analog-output limits are read and written in the output's quantity",
+     .first = 0x0111, .last = 0x0114, .group = "General", .text = "ComboAO", .type = 14},
+    {.kind = RowKind::Derived,
+     .reason = "a relay's alarm setpoint is read and written in its alarm quantity (None: written 0.0)",
+     .first = 0x0118, .last = 0x0119, .group = "General", .text = "ComboRO1AlarmVar", .type = 15},
+    {.kind = RowKind::Derived, .reason = "the same for relay 2", .first = 0x011F, .last = 0x0120, .group = "General",
+     .text = "ComboRO2AlarmVar", .type = 15},
     {.kind = RowKind::StandIn, .reason = "the data log is filed as on or off: a word other than 0 goes as 1",
      .first = 0x0500, .value = 1, .type = 15},
     {.kind = RowKind::StandIn,
@@ -37,8 +47,6 @@ const SeriesExceptions kRows("Falko350", {
      .first = 0x050A, .value = 0, .type = 15},
     {.kind = RowKind::StandIn, .reason = "and their slots go as empty (0xFFFF)", .first = 0x050B, .last = 0x0524,
      .value = 0xFFFF, .type = 15},
-    {.kind = RowKind::Excluded, .reason = "edits are not yet shown as typed after the read-back",
-     .properties = int(Property::Edits)},
 });
 
 }  // namespace

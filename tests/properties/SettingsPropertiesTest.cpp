@@ -20,6 +20,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -130,12 +131,15 @@ bool GroupMatches(const ExceptionRow& row, const QString& group)
     return !row.group || group.contains(QLatin1String(row.group));
 }
 
-// The bits of a register the table leaves uncompared in a group.
-uint16_t FreeBits(const QList<ExceptionRow>& rows, const QString& group, uint16_t address, RowKind kind)
+// The bits of a register the table leaves uncompared in a group (a derived row: when the edited
+// control is the one it names).
+uint16_t FreeBits(const QList<ExceptionRow>& rows, const QString& group, uint16_t address, RowKind kind,
+                  const QString& control = {})
 {
     uint16_t bits = 0;
     for (const ExceptionRow& row : rows)
-        if (row.kind == kind && row.Covers(address) && GroupMatches(row, group))
+        if (row.kind == kind && row.Covers(address) && GroupMatches(row, group)
+            && (kind != RowKind::Derived || !row.text || control == QLatin1String(row.text)))
             bits |= row.mask;
     return bits;
 }
@@ -374,6 +378,16 @@ QString CaptionOf(QWidget* control, const QWidget* page)
         if (auto* form = parent ? qobject_cast<QFormLayout*>(parent->layout()) : nullptr)
             if (auto* label = qobject_cast<QLabel*>(form->labelForField(w)))
                 return label->text().remove(u'&').remove(u':').trimmed();
+        // A grid row: the label at its start (a table's row name).
+        if (auto* grid = parent ? qobject_cast<QGridLayout*>(parent->layout()) : nullptr) {
+            const int at = grid->indexOf(w);
+            int row = 0, column = 0, rows = 0, columns = 0;
+            if (at >= 0)
+                grid->getItemPosition(at, &row, &column, &rows, &columns);
+            QLayoutItem* first = at >= 0 && column > 0 ? grid->itemAtPosition(row, 0) : nullptr;
+            if (auto* label = first ? qobject_cast<QLabel*>(first->widget()) : nullptr)
+                return label->text().remove(u'&').remove(u':').trimmed();
+        }
     }
     return {};
 }
@@ -450,7 +464,7 @@ TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
                 for (qsizetype k = 0; k < write.words.size(); ++k) {
                     const auto address = uint16_t(write.start + k);
                     const uint16_t free = FreeBits(rows, path, address, RowKind::Fixed)
-                        | FreeBits(rows, path, address, RowKind::Derived);
+                        | FreeBits(rows, path, address, RowKind::Derived, control->objectName());
                     if (((write.words[k] ^ before.Now(address)) & ~free) != 0 && !moved.contains(address))
                         moved << address;
                 }

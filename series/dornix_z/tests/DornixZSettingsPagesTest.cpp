@@ -262,7 +262,7 @@ TEST_F(DornixZSettingsPagesTest, AlarmRulesTakeTheParameterSelectedWhenSent)
     Control<QLineEdit>("EditAlarmTarget1")->setText(QStringLiteral("23"));
     Control<QComboBox>("ComboAlarmVar1")->setCurrentIndex(9);  // I A: the text is read as amperes
     EXPECT_EQ(Control<QLineEdit>("EditAlarmTarget1")->text(), QStringLiteral("23"));
-    Control<QLineEdit>("EditAlarmDelay1")->setText(QStringLiteral("15"));
+    Control<QLineEdit>("EditAlarmDelay1")->setText(QStringLiteral("20"));
     Control<QComboBox>("ComboAlarmCondition1")->setCurrentIndex(2);
     Control<QCheckBox>("CheckEnabledAlarmCh16")->setChecked(true);
     Control<QCheckBox>("CheckEnabledAlarm3And4")->setChecked(true);
@@ -270,7 +270,7 @@ TEST_F(DornixZSettingsPagesTest, AlarmRulesTakeTheParameterSelectedWhenSent)
     for (int k = 1; k <= 16; ++k)
         Control<QLineEdit>(QStringLiteral("EditAlarmTarget%1").arg(k).toLatin1())->setText(k == 1 ? "23" : "0");
     for (int k = 1; k <= 16; ++k)
-        Control<QLineEdit>(QStringLiteral("EditAlarmDelay%1").arg(k).toLatin1())->setText(k == 1 ? "15" : "0");
+        Control<QLineEdit>(QStringLiteral("EditAlarmDelay%1").arg(k).toLatin1())->setText(k == 1 ? "20" : "0");
     prompt.answer(Answer::Yes, kSendQuestion);
     ClickUpdate(48);
     ASSERT_EQ(form->PageQueue.size(), 9);

@@ -216,6 +216,8 @@ TEST_F(DornixZSettingsTest, EveryEntrySendsItsRegisterTypeOrIsRefusedNamingIt)
         {G::DigitalIO, "DOPulseWidth", "1310700", {0xFFFF}},  // 20 ms steps
         {G::DigitalIO, "DOPulseWidth", "1310720", {}},
         {G::DigitalIO, "DOPulseWidth", "-1", {}},
+        {G::DigitalIO, "DOPulseWidth", "197", {}},  // no step of 20 ms: not sent as 180
+        {G::General, "PT2", "100.04", {}},          // tenths: not sent as 100.0
         {G::DigitalIO, "RO1MomentaryOnTime", "12x", {}},
         {G::DigitalIO, "DO1Output", -1, {}},
         {G::Demand, "DemandPeriod", "70000", {}},
@@ -227,6 +229,7 @@ TEST_F(DornixZSettingsTest, EveryEntrySendsItsRegisterTypeOrIsRefusedNamingIt)
         {G::Alarm, "AlarmRule1TargetValue", "1e300", {}},
         {G::Alarm, "AlarmRule2Delay", "655350", {0xFFFF}},  // 10 ms steps
         {G::Alarm, "AlarmRule2Delay", "700000", {}},
+        {G::Alarm, "AlarmRule2Delay", "15", {}},  // no step of 10 ms: not sent as 20
         {G::Alarm, "AlarmRule3Operator", -1, {}},
         {G::VoltageEligibility, "UaEligibleUpperLimit", "1e300", {}},
         {G::VoltageEligibility, "UaEligibleLowerLimit", "-1000000", {}},
@@ -248,7 +251,10 @@ TEST_F(DornixZSettingsTest, EveryEntrySendsItsRegisterTypeOrIsRefusedNamingIt)
                 form->SendGroupSettings(row.group);
                 ADD_FAILURE() << "not refused";
             } catch (const ConversionError& error) {
-                EXPECT_TRUE(error.message().contains(QLatin1String(row.key))) << error.message().toStdString();
+                // Named as the page shows the field, never by its settings-file key.
+                const QString caption = DornixZSettings::Caption(QLatin1String(row.key));
+                EXPECT_NE(caption, QLatin1String(row.key));
+                EXPECT_TRUE(error.message().contains(caption)) << error.message().toStdString();
             }
             EXPECT_TRUE(form->PageQueue.isEmpty());
             continue;
