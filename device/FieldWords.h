@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -129,4 +130,18 @@ template <class Enc>
 WireWord WordOf(const FieldWords& record, const QString& key, const QVariant& value, Enc&& encode)
 {
     return WordOf(record, key, value, {}, std::forward<Enc>(encode));
+}
+
+// The word of fields recorded together, each its bits of one word (flags, types by bit): the
+// recorded word with each field's bits taken from `bits` under its mask, so the bits no field takes
+// go back as read; without a record, `bits`.
+inline quint16 BitFieldsWord(const FieldWords& record, const QStringList& keys, quint16 bits)
+{
+    if (keys.isEmpty() || !record.Has(keys.first()))
+        return bits;
+    quint16 word = record.Words(keys.first()).value(0);
+    for (const QString& key : keys)
+        if (record.Has(key))
+            word = record.Merge(key, bits, word);
+    return word;
 }

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QLocale>
+#include <QRadioButton>
 #include <QStringList>
 
 #include <bit>
@@ -340,7 +341,13 @@ void DornixTNFormat::SetRadioPair(int value, QAbstractButton* first, QAbstractBu
         first->setChecked(true);
     else if (value > 0)
         second->setChecked(true);
-    NoteRadioPair(first, second, value);
+    if (value >= 0) {
+        NoteRadioPair(first, second, value);
+        return;
+    }
+    // A meter's word 0 read as word - 1: neither button, and it goes back as read.
+    ClearRadioButtons({qobject_cast<QRadioButton*>(first), qobject_cast<QRadioButton*>(second)});
+    NoteRadioButtons({first, second}, value);
 }
 
 int DornixTNFormat::GetRadioPair(const QAbstractButton* first, const QAbstractButton* second)

@@ -132,7 +132,8 @@ public:
     // "MM/DD/YYYY" by character positions; no number or an impossible date throws.
     static QDate ParseUSDate(const QString& text);
     static QString FormatUSDate(const QDate& date);
-    // 0 checks the first, 1 or more the second, a negative value neither; read back 0, 1 or -1.
+    // 0 checks the first, 1 or more the second, a negative value neither (it goes back as read);
+    // read back 0, 1 or the value as read.
     static void SetRadioPair(int value, QAbstractButton* first, QAbstractButton* second);
     static int GetRadioPair(const QAbstractButton* first, const QAbstractButton* second);
     static QString FormatTwoDigits(int value);

@@ -222,13 +222,8 @@ QList<WireWord> EncodeValue(const Row& row, const TDornixTNSettings& s, const Co
 // word of bits keeps the meter's bits outside the fields'), else its value encoded.
 QList<WireWord> Encode(const Row& row, const TDornixTNSettings& s, const Context& c)
 {
-    if (const QStringList keys = BitKeys(row); !keys.isEmpty()) {
-        const quint16 bits = EncodeValue(row, s, c).value(0).bits();
-        quint16 word = s.Words.Has(keys[0]) ? s.Words.Words(keys[0]).value(0) : bits;
-        for (const QString& key : keys)
-            word = s.Words.Merge(key, bits, word);
-        return {WireWord::Bits(word)};
-    }
+    if (const QStringList keys = BitKeys(row); !keys.isEmpty())
+        return {WireWord::Bits(BitFieldsWord(s.Words, keys, EncodeValue(row, s, c).value(0).bits()))};
     if (!row.key || row.coding == Coding::Zero)
         return EncodeValue(row, s, c);
     const QString key = Key(row.key);

@@ -96,34 +96,62 @@ QString TextOf(const Words& w, int first, int registers)
     return text;
 }
 
+// The flags the contents word of the map holds, in bit order of kMailBits.
+QStringList ContentKeys(bool from301)
+{
+    QStringList keys;
+    for (const MailBit& bit : kMailBits)
+        if ((from301 ? bit.newBit : bit.oldBit) >= 0)
+            keys << QLatin1String(bit.key);
+    return keys;
+}
+
+int ContentBit(const QString& key, bool from301)
+{
+    for (const MailBit& bit : kMailBits)
+        if (key == QLatin1String(bit.key))
+            return from301 ? bit.newBit : bit.oldBit;
+    return -1;
+}
+
+// A field's words: those it was read from while its value is unchanged, else its value encoded
+// (a text is the meter's own bytes past its first zero byte only while untouched).
+QList<WireWord> MailFieldWords(const MailField& f, const TDornixTNSettings& s, bool from301)
+{
+    const QString key = f.key ? QLatin1String(f.key) : QString();
+    const QString caption = f.key ? DornixTNFieldCaption(key, false) : QString();
+    switch (f.kind) {
+    case MailField::Text: {
+        // Two characters a register: a longer text, or one outside Latin-1, is refused, not cut.
+        const int registers = from301 ? f.newRegisters : f.oldRegisters;
+        return WordsOf(s.Words, key, s.Value(key), [&] {
+            QList<WireWord> words;
+            const QString bytes = EntryCheck::TextBytes(s.Text(key), registers, caption);
+            for (int r = 0; r < registers; ++r)
+                words << WireWord::Bits(quint16(bytes.mid(6 * r + 1, 2).toUInt(nullptr, 16) << 8
+                                                | bytes.mid(6 * r + 4, 2).toUInt(nullptr, 16)));
+            return words;
+        });
+    }
+    case MailField::Word:
+        return WordsOf(s.Words, key, s.Value(key), [&] { return EntryCheck::ChoiceWord(s.Integer(key), caption); });
+    case MailField::Number:
+        return WordsOf(s.Words, key, s.Value(key), [&] { return EntryCheck::Unsigned16(s.Text(key), caption); });
+    case MailField::Contents: {
+        int bits = 0;
+        for (const QString& flag : ContentKeys(from301))
+            bits |= s.Flag(flag) ? 1 << ContentBit(flag, from301) : 0;
+        return {WireWord::Bits(BitFieldsWord(s.Words, ContentKeys(from301), quint16(bits)))};
+    }
+    }
+    return {};
+}
+
 QString MailBlockData(const MailBlock& block, const TDornixTNSettings& s, bool from301)
 {
     QString data;
-    for (const MailField& f : block.fields) {
-        const QString key = f.key ? QLatin1String(f.key) : QString();
-        switch (f.kind) {
-        case MailField::Text: {
-            // Two characters a register: a longer text, or one outside Latin-1, is refused, not cut.
-            const int registers = from301 ? f.newRegisters : f.oldRegisters;
-            data += EntryCheck::TextBytes(s.Text(key), registers, DornixTNFieldCaption(key, false));
-            break;
-        }
-        case MailField::Word: data += WordToQueryBytes(EntryCheck::ChoiceWord(s.Integer(key), DornixTNFieldCaption(key, false))); break;
-        case MailField::Number:
-            data += WordToQueryBytes(EntryCheck::Unsigned16(s.Text(key), DornixTNFieldCaption(key, false)));
-            break;
-        case MailField::Contents: {
-            int word = 0;
-            for (const MailBit& bit : kMailBits) {
-                const int b = from301 ? bit.newBit : bit.oldBit;
-                if (b >= 0 && s.Flag(QLatin1String(bit.key)))
-                    word |= 1 << b;
-            }
-            data += WordToQueryBytes(ProgramWord(word));
-            break;
-        }
-        }
-    }
+    for (const MailField& f : block.fields)
+        data += WordsToQueryBytes(MailFieldWords(f, s, from301));
     return data;
 }
 
@@ -139,13 +167,15 @@ void DecodeMailBlock(const MailBlock& block, TDornixTNSettings& s, const Words& 
         case MailField::Number: s.SetText(key, QString::number(w[i])); break;
         case MailField::Contents:
             // Below "3.01" the flags the word does not hold keep their values.
-            for (const MailBit& bit : kMailBits) {
-                const int b = from301 ? bit.newBit : bit.oldBit;
-                if (b >= 0)
-                    s.SetFlag(QLatin1String(bit.key), (w[i] >> b) & 1);
+            for (const QString& flag : ContentKeys(from301)) {
+                const int b = ContentBit(flag, from301);
+                s.SetFlag(flag, (w[i] >> b) & 1);
+                s.Words.Record(flag, {w[i]}, s.Value(flag), {}, quint16(1u << b));
             }
             break;
         }
+        if (f.kind != MailField::Contents)
+            s.Words.Record(key, w.mid(i, registers), s.Value(key));
         i += registers;
     }
 }
@@ -173,11 +203,18 @@ void DecodeIPBlock(F& form, const Words& w)
     if (w.size() != 13)
         return;
     TDornixTNSettings& s = form.Settings;
-    s.SetFlag(QStringLiteral("MNet_AutoIP"), w[0] == 1);
+    const auto set = [&](const QString& key, const QVariant& value, int at, int registers) {
+        if (value.typeId() == QMetaType::Bool)
+            s.SetFlag(key, value.toBool());
+        else
+            s.SetText(key, value.toString());
+        s.Words.Record(key, w.mid(at, registers), s.Value(key));
+    };
+    set(QStringLiteral("MNet_AutoIP"), w[0] == 1, 0, 1);
     for (int i = 0; i < 5; ++i)
-        s.SetText(QLatin1String(kAddresses[i]), AddressText(w[1 + 2 * i], w[2 + 2 * i]));
-    s.SetText(QStringLiteral("MNet_ModbusPort"), QString::number(w[11]));
-    s.SetText(QStringLiteral("MNet_WebPort"), QString::number(w[12]));
+        set(QLatin1String(kAddresses[i]), AddressText(w[1 + 2 * i], w[2 + 2 * i]), 1 + 2 * i, 2);
+    set(QStringLiteral("MNet_ModbusPort"), QString::number(w[11]), 11, 1);
+    set(QStringLiteral("MNet_WebPort"), QString::number(w[12]), 12, 1);
 }
 
 void DecodeMAC(F& form, const Words& w)
@@ -220,21 +257,29 @@ void TFormDornixTNForm::SendNetModuleSettings()
     const bool from301 = FirmwareFrom("3.01");
     const uint16_t block = IPBlock(from301);
     const TDornixTNSettings& s = Settings;
-    QString addresses = WordToQueryBytes(ProgramWord(1));
+    // Each field goes back as the words it was read from while it is unchanged.
+    const bool automatic = s.Flag(QStringLiteral("MNet_AutoIP"));
+    QString addresses = WordToQueryBytes(WordOf(s.Words, QStringLiteral("MNet_AutoIP"), automatic,
+                                                [&] { return ProgramWord(automatic ? 1 : 0); }));
     int registers = 1;
-    if (!s.Flag(QStringLiteral("MNet_AutoIP"))) {
-        addresses = WordToQueryBytes(ProgramWord(0));
-        for (const char* key : kAddresses) {
-            const QString ip = s.Text(QLatin1String(key));
-            addresses += WordToQueryBytes(WireWord::Bits(EntryCheck::IpTextHighWord(ip)))
-                + WordToQueryBytes(WireWord::Bits(EntryCheck::IpTextLowWord(ip)));
+    if (!automatic) {
+        for (const char* name : kAddresses) {
+            const QString key = QLatin1String(name);
+            const QString ip = s.Text(key);
+            addresses += WordsToQueryBytes(WordsOf(s.Words, key, ip, [&] {
+                return EntryCheck::ForField(DornixTNFieldCaption(key, from301), [&] {
+                    return QList<quint16>{EntryCheck::IpTextHighWord(ip), EntryCheck::IpTextLowWord(ip)};
+                });
+            }));
         }
         registers = 11;
     }
     // A port is one register: a larger number would be cut to another port.
     QString ports;
     for (const QString key : {QStringLiteral("MNet_ModbusPort"), QStringLiteral("MNet_WebPort")})
-        ports += WordToQueryBytes(EntryCheck::Unsigned16(s.Text(key), DornixTNFieldCaption(key, false)));
+        ports += WordsToQueryBytes(WordsOf(s.Words, key, s.Text(key), [&] {
+            return EntryCheck::Unsigned16(s.Text(key), DornixTNFieldCaption(key, false));
+        }));
     QueueWrites(*this, QStringList{DornixTNWriteRequest(0x10, block, registers, addresses),
                                    DornixTNWriteRequest(0x10, block + 11, 2, ports), DornixTNReadRequest(block, 13)});
     AskRestart(*this, from301);

@@ -34,6 +34,17 @@ const char* const kAddressKeys[] = {"MNet_IPAddr", "MNet_SubnetMask", "MNet_Gate
 
 const QList<QNSettingsRow>& TFrameQNB_NetModuleSettings::Rows() { return kNetRows; }
 
+QHash<QString, QString> TFrameQNB_NetModuleSettings::AddressCaptions()
+{
+    QHash<QString, QString> captions;
+    for (int i = 0; i < 5; ++i) {
+        QList<QNSettingsRow> row{kNetRows[i]};
+        row[0].key = QLatin1String(kAddressKeys[i]);
+        captions.insert(row[0].key, SettingsRowCaption(row, row[0].key));
+    }
+    return captions;
+}
+
 TFrameQNB_NetModuleSettings::TFrameQNB_NetModuleSettings(TFormDornixTN* owner)
     : QNSettingsPage(owner, kNetRows, 1)
 {

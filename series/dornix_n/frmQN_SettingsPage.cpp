@@ -73,6 +73,7 @@ QHash<QString, QString> FieldCaptions(bool from301)
         for (const QNSettingsRow& row : rows)
             if (!row.key.isEmpty() && !captions.contains(row.key))
                 captions.insert(row.key, SettingsRowCaption(rows, row.key));
+    captions.insert(TFrameQNB_NetModuleSettings::AddressCaptions());
     // The relay mode's buttons are the page's own, not a row.
     captions.insert(QStringLiteral("ROOutput"), QStringLiteral("DO Control Output"));
     return captions;
