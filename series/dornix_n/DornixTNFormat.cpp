@@ -225,6 +225,10 @@ DornixTNQuantity DornixTNFormat::CodeQuantity(int code) const
 
 QString DornixTNFormat::FormatParameter(int code, int value) const
 {
+    // A code no quantity stands for (an unlisted one, "None") has no unit to scale to: the
+    // register's number, which goes back as typed.
+    if (CodeQuantity(code) == Q::None)
+        return QString::number(value);
     return FormatQuantity(CodeQuantity(code), value, false);
 }
 
@@ -235,6 +239,8 @@ QString DornixTNFormat::FormatParameterWithUnit(int code, int value) const
 
 qint32 DornixTNFormat::ParseParameter(int code, const QString& text) const
 {
+    if (CodeQuantity(code) == Q::None)
+        return ParseInteger(text);
     return ParseQuantity(CodeQuantity(code), text);
 }
 

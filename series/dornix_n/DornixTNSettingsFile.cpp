@@ -85,6 +85,10 @@ void ReadField(SettingsFileReader& reader, const QString& section, const DornixT
     const QString& key = field.key;
     if (!SettingsFileHoldsKey(file, section, key))
         return;
+    // The file's value is encoded when sent, not taken for the words this meter sent; a field of
+    // some bits of a word keeps its record, which stands for the bits no field takes.
+    if (s.Words.Mask(key) == 0xFFFF)
+        s.Words.Forget(key);
     switch (field.kind) {
     case K::Text: {
         std::optional<QString> read = IsDecimalText(key) ? ReadSettingsDecimal(file, section, key)

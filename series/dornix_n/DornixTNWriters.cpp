@@ -269,10 +269,13 @@ QList<WireWord> EncodeValue(const Row& row, const TDornixTNSettings& s, const Co
         return {Unsigned16(ms / 300, text, named)};
     }
     case Coding::Setpoint: {
-        const int code = int(EntryCheck::Choice(s.Integer(Key(row.companion)), Caption(Key(row.companion), c)));
-        const qint64 value = EntryCheck::ForField(named, [&] { return c.format.ParseParameter(code, text); });
-        return {c.format.ParameterIsSigned(code) ? EntryCheck::Signed16(value, text, named)
-                                                 : Unsigned16(value, text, named)};
+        const QString channel = Caption(Key(row.companion), c);
+        const int code = int(EntryCheck::Choice(s.Integer(Key(row.companion)), channel));
+        // The setpoint is read in its channel's unit: a refusal names both.
+        const QString setpoint = QStringLiteral("%1 (%2)").arg(named, channel.section(QStringLiteral(", "), -1));
+        const qint64 value = EntryCheck::ForField(setpoint, [&] { return c.format.ParseParameter(code, text); });
+        return {c.format.ParameterIsSigned(code) ? EntryCheck::Signed16(value, text, setpoint)
+                                                 : Unsigned16(value, text, setpoint)};
     }
     case Coding::DITypes: {
         int bits = 0;

@@ -5,11 +5,26 @@
 namespace props {
 namespace {
 
+constexpr const char* kFlagOne = "a flag is filed as \"1\" or \"0\": a word other than 1 reads false and goes as 0";
+constexpr const char* kFlagAny = "a flag is filed as \"1\" or \"0\": a word other than 0 reads true and goes as 1";
+
+ExceptionRow StandIn(const char* reason, uint16_t reg, uint16_t value)
+{
+    return {.kind = RowKind::StandIn, .reason = reason, .first = reg, .value = value};
+}
+
 const SeriesExceptions kRows("DornixN", {
+    // The image: what the meter must hold for a group's write to go at all.
     {.kind = RowKind::ImageWord, .reason = "the device address (1-247) the general write needs, below firmware 3.01",
      .first = 0x0101, .value = 1},
     {.kind = RowKind::ImageWord, .reason = "the device address (1-247) the general write needs, from firmware 3.01",
      .first = 0x1001, .value = 1},
+    {.kind = RowKind::ImageWord,
+     .reason = "the time-of-use fault word reads 0 (below firmware 3.01): a set bit is the meter's report of its "
+               "schedule, shown after the read-back, no refusal",
+     .first = 0x080E, .value = 0},
+    {.kind = RowKind::ImageWord, .reason = "the same fault word from firmware 3.01", .first = 0x112E, .value = 0},
+    // Command registers and words written 0 on purpose.
     {.kind = RowKind::Fixed, .reason = "registers 0x010D-0x0111 of the 20-register general layout are written 0",
      .first = 0x010D, .last = 0x0111},
     {.kind = RowKind::Fixed, .reason = "register 0x1026 of the general block from firmware 3.01 is written 0",
@@ -19,19 +34,49 @@ const SeriesExceptions kRows("DornixN", {
                "answered Yes)",
      .first = 0x1C02},
     {.kind = RowKind::Fixed, .reason = "the same command register below firmware 3.01", .first = 0x0119},
+    // Groups the meter's words can make refuse.
     {.kind = RowKind::Refused,
      .reason = "the ten year tables hold ten years: a start and end year further apart, or an end before the start, "
-               "is refused before anything is queued",
-     .group = "TOU Holiday", .text = "The scope of Holiday-setting is more than 10!"},
-    {.kind = RowKind::Refused, .reason = "the same refusal of the holiday group in Send All, the other groups sent",
-     .group = "Send All", .text = "The scope of Holiday-setting is more than 10!"},
-    {.kind = RowKind::ImageWord,
-     .reason = "the time-of-use fault word reads 0 (below firmware 3.01): a set bit is the meter's report of its "
-               "schedule, shown after the read-back, no refusal",
-     .first = 0x080E, .value = 0},
-    {.kind = RowKind::ImageWord, .reason = "the same fault word from firmware 3.01", .first = 0x112E, .value = 0},
-    {.kind = RowKind::Excluded, .reason = "the settings file and typed entries do not yet carry what the meter held",
-     .properties = int(Property::FileRoundTrip) | int(Property::Edits)},
+               "is refused before anything of the holiday group is queued (the other groups of a Send All go)",
+     .text = "The scope of Holiday-setting is more than 10!"},
+    // File round trip: what the settings file does not carry.
+    {.kind = RowKind::NotFiled, .reason = "the device address is written to the file and never read from it",
+     .first = 0x0101},
+    {.kind = RowKind::NotFiled, .reason = "the same from firmware 3.01", .first = 0x1001},
+    {.kind = RowKind::NotFiled, .reason = "the password is filed empty: the fresh window keeps its meter's",
+     .first = 0x0100},
+    {.kind = RowKind::NotFiled, .reason = "the same from firmware 3.01", .first = 0x1000},
+    {.kind = RowKind::NotFiled, .reason = "the network module's web password is filed empty", .first = 0x1D10,
+     .last = 0x1D15},
+    {.kind = RowKind::NotFiled, .reason = "the same below firmware 3.01", .first = 0x2110, .last = 0x2115},
+    {.kind = RowKind::NotFiled, .reason = "the SMTP user password is filed empty", .first = 0x1D98, .last = 0x1DA7},
+    {.kind = RowKind::NotFiled, .reason = "the same below firmware 3.01", .first = 0x2198, .last = 0x219D},
+    {.kind = RowKind::NotFiled,
+     .reason = "bits 5-15 of the seal word, which no seal stands for: they stay as the meter written to holds them",
+     .first = 0x100F, .mask = 0xFFE0},
+    {.kind = RowKind::NotFiled,
+     .reason = "bits 4-15 of the DI type word, which no input takes: they stay as the meter written to holds them",
+     .first = 0x1900, .mask = 0xFFF0},
+    {.kind = RowKind::NotFiled, .reason = "the same below firmware 3.01", .first = 0x03D0, .mask = 0xFFF0},
+    {.kind = RowKind::NotFiled,
+     .reason = "bits 3-7 of the mail contents word, which no flag stands for: they stay as the meter written to holds "
+               "them",
+     .first = 0x1DA9, .mask = 0x00F8},
+    {.kind = RowKind::NotFiled, .reason = "the same below firmware 3.01, bits 1-10", .first = 0x219F, .mask = 0x07FE},
+    {.kind = RowKind::NotFiled,
+     .reason = "a line break or tab the seeded words put in a mail text: a file line holds neither (a break is filed "
+               "as a blank, blanks at a text's ends are trimmed)",
+     .first = 0x1D40, .mask = 0xFF00},
+    {.kind = RowKind::NotFiled, .reason = "the same", .first = 0x1D41, .mask = 0x00FF},
+    {.kind = RowKind::NotFiled, .reason = "the same", .first = 0x1D6F, .mask = 0x00FF},
+    {.kind = RowKind::NotFiled, .reason = "the same", .first = 0x1D71, .mask = 0xFF00},
+    StandIn("the wiring check is filed on or off: a word other than 10 reads off and goes as 0", 0x102A, 0),
+    StandIn("automatic IP settings are filed on or off: a word other than 1 reads off and goes as 0", 0x1C03, 0),
+    StandIn("the same below firmware 3.01", 0x2002, 0),
+    StandIn(kFlagOne, 0x0807, 0), StandIn(kFlagOne, 0x0808, 0), StandIn(kFlagOne, 0x1127, 0), StandIn(kFlagOne, 0x1128, 0),
+    StandIn(kFlagAny, 0x0700, 1), StandIn(kFlagAny, 0x1100, 1), StandIn(kFlagAny, 0x0AEA, 1), StandIn(kFlagAny, 0x112F, 1),
+    {.kind = RowKind::Excluded, .reason = "typed entries are not yet all checked, shown and refused by caption",
+     .properties = int(Property::Edits)},
 });
 
 }  // namespace

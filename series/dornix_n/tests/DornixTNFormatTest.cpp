@@ -152,9 +152,10 @@ TEST(DornixTNFormat, EveryFormattedSetpointReadsBackToItsRegister)
     for (int code = 0; code <= 52; ++code)
         for (int value : {0, 1, 1234, 30000}) {
             const QString text = f.FormatParameter(code, value);
+            // A code no quantity stands for shows the register's number, which goes back as it is.
             if (f.NewCodeQuantity(code) == DornixTNQuantity::None) {
-                EXPECT_EQ(text, "") << code;
-                EXPECT_EQ(f.ParseParameter(code, text), 0) << code;
+                EXPECT_EQ(text, QString::number(value)) << code;
+                EXPECT_EQ(f.ParseParameter(code, text), value) << code;
                 continue;
             }
             // The scaled texts lose digits; read back they land on the register or next to it.
@@ -179,13 +180,13 @@ TEST(DornixTNFormat, ParameterCodesFollowTheFirmwaresCoding)
         {&old, 6, 2300, "230.0", "230.0 V"},
         {&old, 30, 5000, "5.000", "5.000"},     // old current, new power factor with unit
         {&old, 24, 999, "99.9", "0.999 kvar"},  // old percent, new reactive power
-        {&old, 35, 1, "", "0.001 kW"},
+        {&old, 35, 1, "1", "0.001 kW"},
         {&now, 1, 5000, "50.00", "50.00 Hz"},
         {&now, 13, 5000, "5.000", "5.000 A"},
         {&now, 45, 9999, "99.99", "99.99 %"},
         {&now, 51, 1800, "1800", nullptr},
-        {&now, 0, 1, "", ""},
-        {&now, 52, 1, "", ""},
+        {&now, 0, 1, "1", ""},
+        {&now, 52, 1, "1", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.format->FormatParameter(c.code, c.value), c.setpoint) << c.code;
@@ -197,7 +198,8 @@ TEST(DornixTNFormat, ParameterCodesFollowTheFirmwaresCoding)
     EXPECT_EQ(now.ParseParameter(51, "1800"), 1800);
     EXPECT_THROW(now.ParseParameter(51, "18.5"), ConversionError);
     EXPECT_EQ(old.ParseParameter(0, "50.125"), 5012);
-    EXPECT_EQ(old.ParseParameter(99, "x"), 0);
+    EXPECT_EQ(old.ParseParameter(99, "77"), 77);
+    EXPECT_THROW(old.ParseParameter(99, "x"), ConversionError);
 }
 
 TEST(DornixTNFormat, DateTimeAndEntryTexts)

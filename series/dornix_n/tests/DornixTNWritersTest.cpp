@@ -333,14 +333,14 @@ TEST_F(DornixTNWriters, IOSetpointsDelaysAndInputs)
     form->PTRatio = 100;
     S().SetInteger("DO1AlarmItems", 2);  // a voltage
     S().SetText("DO1AlarmSetpoint", "23000");
-    S().SetInteger("DO2AlarmItems", 99);  // no such code: 0
-    S().SetText("DO2AlarmSetpoint", "x");
+    S().SetInteger("DO2AlarmItems", 99);  // no such code: the register's number
+    S().SetText("DO2AlarmSetpoint", "77");
     S().SetText("DOAlarmDelay", "700");
     S().SetInteger("DI1Type", 1);
     S().SetInteger("DI3Type", 5);  // any non-zero type counts
     form->SendIOSettings();
     EXPECT_EQ(WordsOf(Queue()[0])[0], 0x0005);
-    EXPECT_EQ(WordsOf(Queue()[2]), (QList<int>{2, 2, 0, 2300, 99, 0, 0, 0}));
+    EXPECT_EQ(WordsOf(Queue()[2]), (QList<int>{2, 2, 0, 2300, 99, 0, 77, 0}));
 
     Words reply(17, 0);
     reply[0] = 0x0005, reply[6] = 101;  // pulse width in 20 ms below "3.12"
