@@ -7,6 +7,8 @@
 #include "device/SeriesRequests.h"
 #include "series/falko350/Falko350Format.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -93,11 +95,6 @@ QTime TimeOfNumber(double number)
 
 double NumberOfTime(const QTime& time) { return time.isValid() ? time.msecsSinceStartOfDay() / 86400000.0 : 0.0; }
 
-QString NotANumber(const QString& text, const char* field)
-{
-    return EntryCheck::NotANumberMessage(text, QLatin1String(field));
-}
-
 // The register words of one field through its type's encoder (throws ConversionError naming the
 // field); a bit of a shared register comes as its mask.
 struct EncodedField {
@@ -108,7 +105,8 @@ struct EncodedField {
 EncodedField EncodeField(const S& settings, const Falko350Field& field, const QString& password,
                          const QString& meterPassword)
 {
-    const QString key = QLatin1String(field.key);
+    // Refusals name the field as its page shows it.
+    const QString key = field.caption ? QLatin1String(field.caption) : QLatin1String(field.key);
     switch (field.kind) {
     case K::Password:
         // Four digits, as over the network, where the meter checks a 4-character entry; the
@@ -134,7 +132,7 @@ EncodedField EncodeField(const S& settings, const Falko350Field& field, const QS
         try {
             value = field.kind == K::Setpoint ? F::ParseAlarmSetpoint(quantity, text) : F::ParseAOLimit(quantity, text);
         } catch (const ConversionError&) {
-            throw ConversionError(NotANumber(text, field.key));
+            throw ConversionError(EntryCheck::NotANumberMessage(text, key));
         }
         return {EntryCheck::Single(value, text, key).words()};
     }
@@ -253,11 +251,101 @@ int ValidAddress(const QString& text)
     return ok && address >= 1 && address <= 247 ? address : 0;
 }
 
+// The captions the general settings pages show for the fields (group box, row), which refusals name.
+QList<Falko350Field> WithCaptions(QList<Falko350Field> fields, const QHash<QString, const char*>& captions)
+{
+    for (Falko350Field& field : fields)
+        field.caption = captions.value(QLatin1String(field.key), field.key);
+    return fields;
+}
+
+const QHash<QString, const char*>& SharedCaptions()
+{
+    static const QHash<QString, const char*> captions = {
+        {"Password", "Security, Password"},
+        {"Address", "Communication, Address"},
+        {"Baudrate", "Communication, Baud Rate"},
+        {"RO1Output", "RO1 Output Mode"},
+        {"RO1MomentaryOnTime", "RO1 Output Mode, On Time"},
+        {"RO2Output", "RO2 Output Mode"},
+        {"RO2MomentaryOnTime", "RO2 Output Mode, On Time"},
+    };
+    return captions;
+}
+
+const QHash<QString, const char*>& Captions360()
+{
+    static const QHash<QString, const char*> captions = [] {
+        QHash<QString, const char*> c = SharedCaptions();
+        c.insert({
+            {"Imax", "Current Divider, Input I-max"},
+            {"Umax", "Current Divider, Output U-max"},
+            {"VSensorInput", "Voltage Sensor, Input"},
+            {"VSensorOutput", "Voltage Sensor, Output"},
+            {"AOObject", "Raw Channel of AO, Channel"},
+            {"HighLimit", "Raw Channel of AO, Hight Limit"},
+            {"LowLimit", "Raw Channel of AO, Low Limit"},
+            {"BacklightTime", "Other, Turn On the Backlight"},
+            {"AlarmItems", "Alarm Limit, Alarm Channel"},
+            {"AlarmOperator", "Alarm Limit, Setting"},
+            {"AlarmSetpoint", "Alarm Limit, Setpoint"},
+            {"AlarmDelay", "Alarm Limit, Delay (sec)"},
+            {"AlarmOutput", "Alarm Limit, ==>>"},
+        });
+        return c;
+    }();
+    return captions;
+}
+
+const QHash<QString, const char*>& Captions380()
+{
+    static const QHash<QString, const char*> captions = [] {
+        QHash<QString, const char*> c = SharedCaptions();
+        c.insert({
+            {"Parity", "Communication, Parity"},
+            {"VMaxInput", "Voltage, Rated Input"},
+            {"VSensorType", "Voltage, Sensor Type"},
+            {"IMaxInput", "Current, Rated Input"},
+            {"IDividerOutput", "Current, Divider Output"},
+            {"ISensorType", "Current, Sensor Type"},
+            {"RO1OutputObject", "RO1 Output Mode, Output"},
+            {"RO1DOPulseWidth", "RO1 Output Mode, Pulse Width"},
+            {"RO1DOPulseConst", "RO1 Output Mode, Pulse Constant"},
+            {"RO2OutputObject", "RO2 Output Mode, Output"},
+            {"RO2DOPulseWidth", "RO2 Output Mode, Pulse Width"},
+            {"RO2DOPulseConst", "RO2 Output Mode, Pulse Constant"},
+            {"RO1AlarmVar", "RO Alarm Limit, RO1"},
+            {"RO1AlarmOperator", "RO Alarm Limit, RO1, Setting"},
+            {"RO1AlarmSetpoint", "RO Alarm Limit, RO1, Setpoint"},
+            {"RO1AlarmDelay", "RO Alarm Limit, RO1, Delay"},
+            {"RO2AlarmVar", "RO Alarm Limit, RO2"},
+            {"RO2AlarmOperator", "RO Alarm Limit, RO2, Setting"},
+            {"RO2AlarmSetpoint", "RO Alarm Limit, RO2, Setpoint"},
+            {"RO2AlarmDelay", "RO Alarm Limit, RO2, Delay"},
+            {"DI1Type", "DI 1 Type"},
+            {"DI2Type", "DI 2 Type"},
+            {"AO1Channel", "Raw Channel of AO1, Channel"},
+            {"AO1HLOpt", "Raw Channel of AO1, Hight Limit"},
+            {"AO1HighLimit", "Raw Channel of AO1, Hight Limit (%)"},
+            {"AO1LLOpt", "Raw Channel of AO1, Low Limit"},
+            {"AO1LowLimit", "Raw Channel of AO1, Low Limit (%)"},
+            {"AO2Channel", "Raw Channel of AO2, Channel"},
+            {"AO2HLOpt", "Raw Channel of AO2, Hight Limit"},
+            {"AO2HighLimit", "Raw Channel of AO2, Hight Limit (%)"},
+            {"AO2LLOpt", "Raw Channel of AO2, Low Limit"},
+            {"AO2LowLimit", "Raw Channel of AO2, Low Limit (%)"},
+            {"BacklightTime", "Other, Backlight Adjustment"},
+        });
+        return c;
+    }();
+    return captions;
+}
+
 }  // namespace
 
 const QList<Falko350Field>& Falko360Fields()
 {
-    static const QList<Falko350Field> fields = {
+    static const QList<Falko350Field> fields = WithCaptions({
         Text("Password", 0x0100, &S::Password, K::Password),
         Text("Address", 0x0101, &S::Address),
         Text("Baudrate", 0x0102, &S::Baudrate),
@@ -278,13 +366,13 @@ const QList<Falko350Field>& Falko360Fields()
         Single("AlarmSetpoint", 0x010F, &S::AlarmSetpoint, K::Setpoint, &S::AlarmItems),
         Text("AlarmDelay", 0x010D, &S::AlarmDelay),
         Choice("AlarmOutput", 0x010E, &S::AlarmOutput),
-    };
+    }, Captions360());
     return fields;
 }
 
 const QList<Falko350Field>& Falko380Fields()
 {
-    static const QList<Falko350Field> fields = {
+    static const QList<Falko350Field> fields = WithCaptions({
         Text("Password", 0x0100, &S::Password, K::Password),
         Text("Address", 0x0101, &S::Address),
         Text("Baudrate", 0x0102, &S::Baudrate),
@@ -325,7 +413,7 @@ const QList<Falko350Field>& Falko380Fields()
         Choice("AO2LLOpt", 0x010F, &S::AO2LLOpt),
         Text("AO2LowLimit", 0x0110, &S::AO2LowLimit, K::LooseDecimal),
         Text("BacklightTime", 0x0121, &S::BacklightTime),
-    };
+    }, Captions380());
     return fields;
 }
 
@@ -525,12 +613,12 @@ QString BuildDataLogBlockText(const Falko350Settings& settings, QString* error)
     QString start;
     QString end;
     try {
-        mode = EntryCheck::ChoiceWord(settings.LoggingMode, QStringLiteral("LoggingMode"));
-        interval = EntryCheck::Unsigned16(settings.LoggingInterval, QStringLiteral("LoggingInterval"));
+        mode = EntryCheck::ChoiceWord(settings.LoggingMode, QStringLiteral("Logging Mode, Mode"));
+        interval = EntryCheck::Unsigned16(settings.LoggingInterval, QStringLiteral("Logging Mode, Interval"));
         const QString stamps = HeldText(settings, QStringLiteral("LogStamps"), DataLogStamps(settings));
-        start = stamps.isEmpty() ? F::DateTimeToQueryBytes(settings.LogStartDate, settings.LogStartTime, QStringLiteral("LogStartDate"))
+        start = stamps.isEmpty() ? F::DateTimeToQueryBytes(settings.LogStartDate, settings.LogStartTime, QStringLiteral("Logging Mode, Start Time"))
                                  : stamps;
-        end = stamps.isEmpty() ? F::DateTimeToQueryBytes(settings.LogEndDate, settings.LogEndTime, QStringLiteral("LogEndDate"))
+        end = stamps.isEmpty() ? F::DateTimeToQueryBytes(settings.LogEndDate, settings.LogEndTime, QStringLiteral("Logging Mode, End Time"))
                                : QString();
     } catch (const ConversionError& refusal) {
         return fail(refusal.message());

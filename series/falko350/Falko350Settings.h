@@ -112,6 +112,7 @@ struct Falko350Field {
     int Falko350Settings::*choice = nullptr;
     int Falko350Settings::*selector = nullptr;  // the quantity of a Setpoint or AOLimit
     int bit = 0;                                // DIBit
+    const char* caption = nullptr;              // as the page shows it, for refusals
     int width() const
     {
         return kind == Falko350FieldKind::Setpoint || kind == Falko350FieldKind::AOLimit ? 2 : 1;

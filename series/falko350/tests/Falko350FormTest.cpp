@@ -435,7 +435,7 @@ TEST_F(Falko350FormTest, RefusedWritesTellTheUserAndQueueNothing)
     form->Address = QStringLiteral("5");
     form->Password = QStringLiteral("0001");
     form->Baudrate = QStringLiteral("fast");
-    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("'fast' is not a valid number for Baudrate"));
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("'fast' is not a valid number for Communication, Baud Rate"));
     EXPECT_FALSE(form->SendGeneralSettings360());
     EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Error"));
     EXPECT_TRUE(form->PageQueue.isEmpty());

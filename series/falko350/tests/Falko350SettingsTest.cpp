@@ -209,22 +209,22 @@ TEST(Falko350Settings, RefusedFieldsQueueNothingOfTheGroup)
         {"address 248", [](Falko350Settings& s) { s.Address = "248"; }, "Invalid device address"},
         {"address text", [](Falko350Settings& s) { s.Address = "nine"; }, "Invalid device address"},
         {"baud rate beyond a register", [](Falko350Settings& s) { s.Baudrate = "70000"; },
-         "'70000' is out of range for Baudrate"},
+         "'70000' is out of range for Communication, Baud Rate"},
         {"negative on time", [](Falko350Settings& s) { s.RO1MomentaryOnTime = "-1"; },
-         "'-1' is out of range for RO1MomentaryOnTime"},
+         "'-1' is out of range for RO1 Output Mode, On Time"},
         {"a unit where an integer is due", [](Falko350Settings& s) { s.VMaxInput = "600 V"; },
-         "'600 V' is not a valid number for VMaxInput"},
-        {"nothing chosen", [](Falko350Settings& s) { s.Parity = -1; }, "No value is chosen for Parity"},
+         "'600 V' is not a valid number for Voltage, Rated Input"},
+        {"nothing chosen", [](Falko350Settings& s) { s.Parity = -1; }, "No value is chosen for Communication, Parity"},
         {"setpoint text", [](Falko350Settings& s) { s.RO1AlarmSetpoint = "high"; },
-         "'high' is not a valid number for RO1AlarmSetpoint"},
+         "'high' is not a valid number for RO Alarm Limit, RO1, Setpoint"},
         {"setpoint beyond a single", [](Falko350Settings& s) { s.RO1AlarmSetpoint = "1e40"; },
-         "'1e40' is out of range for RO1AlarmSetpoint"},
+         "'1e40' is out of range for RO Alarm Limit, RO1, Setpoint"},
         {"a late field of the pulse outputs", [](Falko350Settings& s) { s.RO2DOPulseConst = "x"; },
-         "'x' is not a valid number for RO2DOPulseConst"},
-        {"DI type beyond a bit", [](Falko350Settings& s) { s.DI2Type = 2; }, "'2' is out of range for DI2Type"},
+         "'x' is not a valid number for RO2 Output Mode, Pulse Constant"},
+        {"DI type beyond a bit", [](Falko350Settings& s) { s.DI2Type = 2; }, "'2' is out of range for DI 2 Type"},
         // Four digits: a fifth would leave no entry the network password check could pass.
         {"password of five digits", [](Falko350Settings& s) { s.Password = "12345"; },
-         "'12345' is out of range for Password: a password is 0000 to 9999"},
+         "'12345' is out of range for Security, Password: a password is 0000 to 9999"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -236,10 +236,10 @@ TEST(Falko350Settings, RefusedFieldsQueueNothingOfTheGroup)
     }
     Falko350Settings s = Decoded360();
     s.Umax = QStringLiteral("abc mV");
-    EXPECT_EQ(BuildGeneralSettings360Write(s, s.Password).error, QStringLiteral("'abc mV' is not a valid number for Umax"));
+    EXPECT_EQ(BuildGeneralSettings360Write(s, s.Password).error, QStringLiteral("'abc mV' is not a valid number for Current Divider, Output U-max"));
     s = Decoded360();
     EXPECT_EQ(BuildGeneralSettings360Write(s, QStringLiteral("")).error,
-              QStringLiteral("'' is not a valid number for Password"));
+              QStringLiteral("'' is not a valid number for Security, Password"));
 }
 
 // The words a group's writes put at reg (count of them), empty when no write covers it.
@@ -313,6 +313,9 @@ TEST(Falko350Settings, EveryEntrySendsItsRegisterTypeOrIsRefusedNamingIt)
         else
             s.*row.choice = QString::fromLatin1(row.entry).toInt();
         const QString name = QLatin1String(row.name);
+        // A refusal names the field as its page shows it, never by its settings-file key.
+        QString caption = name == QLatin1String("LoggingMode") ? QStringLiteral("Logging Mode, Mode")
+                                                              : QStringLiteral("Logging Mode, Interval");
         Falko350Write write;
         int reg = 0x0502;  // the interval of the data-log block
         if (row.group == Group::DataLog) {
@@ -324,11 +327,14 @@ TEST(Falko350Settings, EveryEntrySendsItsRegisterTypeOrIsRefusedNamingIt)
             write = row.group == Group::G360 ? BuildGeneralSettings360Write(s, s.Password)
                                              : BuildGeneralSettings380Write(s, s.Password, QStringLiteral("2.11"));
             for (const Falko350Field& field : fields)
-                if (name == QLatin1String(field.key))
+                if (name == QLatin1String(field.key)) {
                     reg = field.reg;
+                    caption = QLatin1String(field.caption);
+                }
         }
         if (row.sent.isEmpty()) {
-            EXPECT_TRUE(write.error.contains(name)) << write.error.toStdString();
+            EXPECT_NE(caption, name);
+            EXPECT_TRUE(write.error.contains(caption)) << write.error.toStdString();
             EXPECT_TRUE(write.requests.isEmpty());
         } else {
             ASSERT_TRUE(write.error.isEmpty()) << write.error.toStdString();
@@ -370,8 +376,8 @@ TEST(Falko350Settings, DataLogStampsGoOutAsTheirBytesOrAreRefused)
          {0x0001, 0x0100, 0x0000, 0x630C, 0x1F17, 0x3B00}, ""},
         {QDate(2024, 3, 5), QTime(10, 30), QDate(2150, 1, 1), QTime(0, 0),
          {0x1803, 0x050A, 0x1E00, 0x9601, 0x0100, 0x0000}, ""},  // a year byte of 150, as a meter reports it
-        {QDate(2024, 3, 5), QTime(10, 30), QDate(2256, 1, 1), QTime(0, 0), {}, "LogEndDate"},
-        {QDate(1999, 12, 31), QTime(10, 30), QDate(), QTime(), {}, "LogStartDate"},
+        {QDate(2024, 3, 5), QTime(10, 30), QDate(2256, 1, 1), QTime(0, 0), {}, "Logging Mode, End Time"},
+        {QDate(1999, 12, 31), QTime(10, 30), QDate(), QTime(), {}, "Logging Mode, Start Time"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.refused);
@@ -457,7 +463,7 @@ TEST(Falko350Settings, DataLogBlockBothWays)
     s.LoggingInterval = QStringLiteral("often");
     QString error;
     EXPECT_EQ(BuildDataLogBlockText(s, &error), QString());
-    EXPECT_EQ(error, QStringLiteral("'often' is not a valid number for LoggingInterval"));
+    EXPECT_EQ(error, QStringLiteral("'often' is not a valid number for Logging Mode, Interval"));
 }
 
 TEST(Falko350Settings, SettingsFileReadsTheSameUnderAnotherRegionalSetting)
