@@ -218,6 +218,15 @@ QStringList BitKeys(const Row& row)
 
 QList<WireWord> EncodeValue(const Row& row, const TDornixTNSettings& s, const Context& c);
 
+// Milliseconds as the register's steps: a time between two steps is refused, not cut to the one
+// below (the meter would show another time than the one typed).
+qint64 StepsOf(qint64 ms, int step, const QString& text, const QString& named)
+{
+    if (ms % step != 0)
+        throw ConversionError(QStringLiteral("'%1' is not a multiple of %2 for %3").arg(text).arg(step).arg(named));
+    return ms / step;
+}
+
 // The words of a row: those the meter sent while the field and its context are as decoded (a
 // word of bits keeps the meter's bits outside the fields'), else its value encoded.
 QList<WireWord> Encode(const Row& row, const TDornixTNSettings& s, const Context& c)
@@ -260,13 +269,15 @@ QList<WireWord> EncodeValue(const Row& row, const TDornixTNSettings& s, const Co
         // A negative width has no register form even where the division would make it 0.
         if (ms < 0)
             throw ConversionError(EntryCheck::OutOfRangeMessage(text, named));
-        return {Unsigned16(c.pulseWidthInMs ? ms : ms / 20, text, named)};
+        if (!c.pulseWidthInMs)
+            return {Unsigned16(StepsOf(ms, 20, text, named), text, named)};
+        return {Unsigned16(ms, text, named)};
     }
     case Coding::AlarmDelay: {
         const qint64 ms = EntryCheck::Integer(text, named);
         if (ms < 0)
             throw ConversionError(EntryCheck::OutOfRangeMessage(text, named));
-        return {Unsigned16(ms / 300, text, named)};
+        return {Unsigned16(StepsOf(ms, 300, text, named), text, named)};
     }
     case Coding::Setpoint: {
         const QString channel = Caption(Key(row.companion), c);

@@ -186,6 +186,9 @@ QLineEdit* TOUEditorBase::AddEdit(QGridLayout* grid, int row, int column, const 
 {
     auto* edit = new QLineEdit(grid->parentWidget());
     edit->setObjectName(name);
+    // The name a refusal gives the field ("7th Year Holidays, entry 26"), where its label is a number.
+    if (const QString named = TOUFieldCaption(key); !key.isEmpty() && named != key)
+        edit->setAccessibleName(named);
     if (!hint.isEmpty())
         edit->setToolTip(hint);
     if (readOnly) {

@@ -13,6 +13,12 @@ ExceptionRow StandIn(const char* reason, uint16_t reg, uint16_t value)
     return {.kind = RowKind::StandIn, .reason = reason, .first = reg, .value = value};
 }
 
+ExceptionRow MailText(const char* edit, uint16_t first, uint16_t last)
+{
+    return {.kind = RowKind::Derived, .reason = "a text field takes all its registers: the typed text and its zero fill",
+            .first = first, .last = last, .group = "Net Module 2", .text = edit, .properties = int(Property::Edits)};
+}
+
 const SeriesExceptions kRows("DornixN", {
     // The image: what the meter must hold for a group's write to go at all.
     {.kind = RowKind::ImageWord, .reason = "the device address (1-247) the general write needs, below firmware 3.01",
@@ -75,8 +81,12 @@ const SeriesExceptions kRows("DornixN", {
     StandIn("the same below firmware 3.01", 0x2002, 0),
     StandIn(kFlagOne, 0x0807, 0), StandIn(kFlagOne, 0x0808, 0), StandIn(kFlagOne, 0x1127, 0), StandIn(kFlagOne, 0x1128, 0),
     StandIn(kFlagAny, 0x0700, 1), StandIn(kFlagAny, 0x1100, 1), StandIn(kFlagAny, 0x0AEA, 1), StandIn(kFlagAny, 0x112F, 1),
-    {.kind = RowKind::Excluded, .reason = "typed entries are not yet all checked, shown and refused by caption",
-     .properties = int(Property::Edits)},
+    // Edits: a text field takes all its registers, the typed text and its zero fill.
+    MailText("EditDeviceDescription", 0x1D00, 0x1D0E), MailText("EditMailFrom", 0x1D16, 0x1D24),
+    MailText("EditMailTo1", 0x1D25, 0x1D38), MailText("EditMailTo2", 0x1D39, 0x1D4C), MailText("EditMailTo3", 0x1D4D, 0x1D60),
+    MailText("EditMailSubject", 0x1D61, 0x1D6F), MailText("EditMailServer", 0x1D70, 0x1D83),
+    MailText("EditSMTPUserName", 0x1D84, 0x1D97), MailText("EditSMTPUserPassword", 0x1D98, 0x1DA7),
+    MailText("EditPassword", 0x1D10, 0x1D15),
 });
 
 }  // namespace

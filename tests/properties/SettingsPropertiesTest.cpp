@@ -373,6 +373,13 @@ QList<QWidget*> ChangeableControls(const TDevicePage* page)
 // The caption a form row gives a control (or the box holding it), "" in a table.
 QString CaptionOf(QWidget* control, const QWidget* page)
 {
+    // A caption given as the control's accessible name (an entry of a grid of numbered entries).
+    if (!control->accessibleName().isEmpty())
+        return control->accessibleName();
+    // A label made the control's buddy names it where it stands.
+    for (const QLabel* label : page->findChildren<QLabel*>())
+        if (label->buddy() == control)
+            return label->text().remove(u'&').remove(u':').trimmed();
     for (QWidget* w = control; w && w != page; w = w->parentWidget()) {
         QWidget* parent = w->parentWidget();
         if (auto* form = parent ? qobject_cast<QFormLayout*>(parent->layout()) : nullptr)

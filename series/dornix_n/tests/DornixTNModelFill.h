@@ -36,6 +36,9 @@ inline void FillTNModel(TDornixTNSettings& s, const QString& address)
     s.SetText("RatedI", "0.5");
     s.SetText("WiringCheckPF", "-0.5");
     s.SetText("BalanceTime", "01 02:03:04");
+    // Times in whole steps of their registers (300 ms, 20 ms below firmware 3.12).
+    s.SetText("DOAlarmDelay", "600");
+    s.SetText("DOPulseWidth", "100");
     s.SetText("HolidayStartYear", "2024");
     s.SetText("HolidayEndYear", "2033");
     for (int c = 1; c <= 50; ++c) {

@@ -54,6 +54,9 @@ protected:
                                 "MNet_ModbusPort", "MNet_WebPort", "MNet_MailInterval"})
             s.SetText(key, "1");
         s.SetText("Address", "9");
+        // Times of whole register steps (300 ms, 20 ms below firmware 3.12).
+        s.SetText("DOAlarmDelay", "300");
+        s.SetText("DOPulseWidth", "20");
         s.SetText("PT1", "10000.5");
         s.SetText("PT2", "100.0");
         s.SetText("RatedI", "0.5");
@@ -335,7 +338,7 @@ TEST_F(DornixTNWriters, IOSetpointsDelaysAndInputs)
     S().SetText("DO1AlarmSetpoint", "23000");
     S().SetInteger("DO2AlarmItems", 99);  // no such code: the register's number
     S().SetText("DO2AlarmSetpoint", "77");
-    S().SetText("DOAlarmDelay", "700");
+    S().SetText("DOAlarmDelay", "600");
     S().SetInteger("DI1Type", 1);
     S().SetInteger("DI3Type", 5);  // any non-zero type counts
     form->SendIOSettings();
@@ -589,6 +592,7 @@ TEST_F(DornixTNWriters, EveryFieldSendsItsRegisterTypeOrIsRefused)
         {"DOPulseWidth", "65536", &F::SendIOSettings, ""},
         {"DOPulseWidth", "-1", &F::SendIOSettings, ""},
         {"DOAlarmDelay", "19660500", &F::SendIOSettings, ",FF,FF"},
+        {"DOAlarmDelay", "700", &F::SendIOSettings, ""},  // between two 300 ms steps: neither
         {"DOAlarmDelay", "19660800", &F::SendIOSettings, ""},
         {"DO1AlarmSetpoint", "655.35", &F::SendIOSettings, ",FF,FF", 1},  // a frequency, unsigned hundredths
         {"DO1AlarmSetpoint", "655.36", &F::SendIOSettings, "", 1},
