@@ -10,6 +10,22 @@
 
 namespace {
 
+// On a control of a row with a key: the key, and what a refusal calls its field.
+constexpr const char* kFieldKey = "settingsFieldKey";
+constexpr const char* kFieldCaption = "settingsFieldCaption";
+
+QString RowCaption(const SettingsControlRow& row)
+{
+    QString caption = row.caption.trimmed();
+    if (caption.endsWith(u':'))
+        caption.chop(1);
+    // A group named only by its object name ("|GroupBoxRated") has no caption to show.
+    const QString group = QString::fromUtf8(row.group).section(u'|', 0, 0).trimmed();
+    return group.isEmpty() ? caption : group + QStringLiteral(", ") + caption;
+}
+
+void NoteField(QWidget* control, const SettingsControlRow& row) { NoteFieldCaption(control, row.key, RowCaption(row)); }
+
 QString Latin(const char* text) { return QString::fromLatin1(text); }
 QString Tr(const char* text) { return QObject::tr(text); }
 QString Tr(const QString& text) { return QObject::tr(text.toUtf8().constData()); }
@@ -72,6 +88,7 @@ QWidget* SettingsControlTable::Build(QWidget* parent, const QList<SettingsContro
             boxes.Place(box);
             m_controls.insert(row.name, box);
             m_groups.insert(row.name, box);
+            NoteField(box, row);
             continue;
         }
         QFormLayout* form = boxes.Form(Latin(row.group), m_groups);
@@ -80,6 +97,7 @@ QWidget* SettingsControlTable::Build(QWidget* parent, const QList<SettingsContro
         QWidget* field = MakeSettingsControl(owner, row.bind, row.name, check ? Tr(row.caption) : QString(), row.items,
                                              Tr(row.hint), row.maxLength, m_look);
         m_controls.insert(row.name, field);
+        NoteField(field, row);
         if (*row.upDown) {
             field = MakeUpDown(owner, static_cast<QLineEdit*>(field), Latin(row.upDown), row.low, row.high);
             m_controls.insert(Latin(row.upDown), field->findChild<QWidget*>(Latin(row.upDown)));
@@ -115,19 +133,36 @@ void SettingsControlTable::Add(const SettingsControlRow& row, QWidget* control)
         control->setToolTip(Tr(row.hint));
     m_rows << row;
     m_controls.insert(row.name, control);
+    NoteField(control, row);
 }
+
 
 QString SettingsRowCaption(const QList<SettingsControlRow>& rows, const QString& key)
 {
-    for (const SettingsControlRow& row : rows) {
-        if (row.key != key)
-            continue;
-        QString caption = row.caption.trimmed();
-        if (caption.endsWith(u':'))
-            caption.chop(1);
-        // A group named only by its object name ("|GroupBoxRated") has no caption to show.
-        const QString group = QString::fromUtf8(row.group).section(u'|', 0, 0).trimmed();
-        return group.isEmpty() ? caption : group + QStringLiteral(", ") + caption;
-    }
+    for (const SettingsControlRow& row : rows)
+        if (row.key == key)
+            return RowCaption(row);
     return {};
+}
+
+void NoteFieldCaption(QWidget* control, const QString& key, const QString& caption)
+{
+    if (!control || key.isEmpty())
+        return;
+    control->setProperty(kFieldKey, key);
+    control->setProperty(kFieldCaption, caption);
+}
+
+QString NameFieldsByCaption(const QWidget* page, const QString& message)
+{
+    if (!page)
+        return message;
+    for (const QWidget* control : page->findChildren<QWidget*>()) {
+        const QString key = control->property(kFieldKey).toString();
+        const QString caption = control->property(kFieldCaption).toString();
+        const QString named = QStringLiteral(" for ") + key;
+        if (!key.isEmpty() && !caption.isEmpty() && message.endsWith(named))
+            return message.chopped(named.size()) + QStringLiteral(" for ") + caption;
+    }
+    return message;
 }

@@ -31,6 +31,10 @@ struct SettingsControlRow {
 // What a refusal calls the field of key among rows: its group box's caption and its own ("PT and
 // CT Ratios, CT1"), a trailing ":" left out; empty when no row shows the field.
 QString SettingsRowCaption(const QList<SettingsControlRow>& rows, const QString& key);
+// A control the page made itself shows the field of key under caption: a refusal names it so.
+void NoteFieldCaption(QWidget* control, const QString& key, const QString& caption);
+// A refusal naming the field of a key (" for key" at its end) as one of the page's rows calls it.
+QString NameFieldsByCaption(const QWidget* page, const QString& message);
 
 // What the series' tables look like beyond their rows.
 struct SettingsTableLook {

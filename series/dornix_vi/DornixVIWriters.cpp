@@ -1,11 +1,13 @@
 #include "series/dornix_vi/frmDornixVIForm.h"
-#include "device/SettingsWrite.h"
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
 #include "device/ChannelAddresses.h"
 #include "device/EntryCheck.h"
 #include "device/SeriesRequests.h"
+#include "device/SettingsControlTable.h"
+#include "device/SettingsWrite.h"
+#include "device/frmDeviceUI.h"
 
 #include <QList>
 
@@ -20,10 +22,11 @@ const QString kInvalidAddress = QStringLiteral("Invalid device address");
 
 QString Read(uint16_t start, uint16_t count) { return F::ReadRequest(start, count); }
 
-// The error of a text that held no number, shown as the application's error report does.
-bool ReportConversionError(const ConversionError& error)
+// The error of a text that held no number, shown as the application's error report does, the
+// field named as the page shown calls it.
+bool ReportConversionError(const TFormDeviceLogic& form, const ConversionError& error)
 {
-    Prompt().error(error.message());
+    Prompt().error(NameFieldsByCaption(form.UIFrame ? form.UIFrame->CurrentPage.data() : nullptr, error.message()));
     return false;
 }
 
@@ -40,7 +43,7 @@ bool TFormDornixVIForm::QueueGroupRequests(const std::function<QStringList()>& b
     try {
         QueueWrites(*this, build());
     } catch (const ConversionError& error) {
-        return ReportConversionError(error);
+        return ReportConversionError(*this, error);
     }
     return true;
 }
@@ -166,7 +169,7 @@ bool TFormDornixVIForm::SendGeneralSettings()
         if (FirmwareFrom("3.67"))
             w.ratedLoad = s.Unsigned16(QStringLiteral("RatedLoadWatt"));
     } catch (const ConversionError& error) {
-        return ReportConversionError(error);
+        return ReportConversionError(*this, error);
     }
 
     auto c = [&s](const char* key) { return s.ChoiceWord(QLatin1String(key)); };
@@ -228,7 +231,7 @@ bool TFormDornixVIForm::SendGeneralSettings()
         energyType = int(s.CheckedChoice(QStringLiteral("EnergyReadingType")));
         EntryCheck::Unsigned16(energyType, QStringLiteral("EnergyReadingType"));
     } catch (const ConversionError& error) {
-        return ReportConversionError(error);
+        return ReportConversionError(*this, error);
     }
     // Another energy type resets the meter's energies; No writes the present type back.
     if (MeterEnergyReadingType != energyType && Prompt().confirm(QStringLiteral("Are you sure you want to reset energy?")))

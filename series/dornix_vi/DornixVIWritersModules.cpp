@@ -27,8 +27,12 @@ QList<WireWord> AddressWords(const DornixVISettings& s, const QString& prefix)
         const QString key = prefix + QLatin1String(name);
         const QString ip = s.Text(key);
         words << s.HeldWords(key, [&] {
-            return QList<WireWord>{WireWord::Bits(EntryCheck::IpTextHighWord(ip)),
-                                   WireWord::Bits(EntryCheck::IpTextLowWord(ip))};
+            try {
+                return QList<WireWord>{WireWord::Bits(EntryCheck::IpTextHighWord(ip)),
+                                       WireWord::Bits(EntryCheck::IpTextLowWord(ip))};
+            } catch (const ConversionError&) {
+                throw ConversionError(QStringLiteral("'%1' is not an address of four numbers for %2").arg(ip, key));
+            }
         });
     }
     return words;

@@ -119,7 +119,10 @@ QWidget* ViIOModuleSettingsPage::BuildCurves(QWidget* parent)
         auto* slope = new QComboBox(box);
         slope->addItems({tr("Single Slope"), tr("Dual Slope"), tr("Triple Slope")});
         SetListOffset(slope, 1);  // the meter counts its slopes from 1
-        Controls.Add({"", "", "Combo" + ao + "Slope", B::ComboIndex, ao + "Slope"}, slope);
+        // A refusal names the curve's controls by the box, the output and the row.
+        const char* curve = "AO Input/Output Transfer Curve";
+        const QString aoCaption = QStringLiteral("AO %1").arg(output);
+        Controls.Add({curve, aoCaption, "Combo" + ao + "Slope", B::ComboIndex, ao + "Slope"}, slope);
         grid->addWidget(slope, top, 1, 1, 2);
         connect(slope, &QComboBox::currentIndexChanged, this, [this, output] { ComboAOSlopeChange(output); });
         const char* const ranges[] = {"Input", "Output"};
@@ -128,7 +131,8 @@ QWidget* ViIOModuleSettingsPage::BuildCurves(QWidget* parent)
             for (int point = 1; point <= 4; ++point) {
                 const QString name = QStringLiteral("%1%2Point%3").arg(ao, QLatin1String(ranges[r])).arg(point);
                 auto* edit = new QLineEdit(box);
-                Controls.Add({"", "", "Edit" + name, B::Edit, name, {}, kPointHints[point - 1]}, edit);
+                const QString caption = QStringLiteral("%1 %2, point %3").arg(aoCaption, tr(r == 0 ? "Input Range" : "Output Range")).arg(point);
+                Controls.Add({curve, caption, "Edit" + name, B::Edit, name, {}, kPointHints[point - 1]}, edit);
                 grid->addWidget(edit, top + 1 + r, point);
             }
         }

@@ -1,5 +1,6 @@
 #include "series/dornix_vi/frmQM_NetModuleSettings.h"
 
+#include "device/SettingsControlTable.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 
 #include <QFormLayout>
@@ -43,6 +44,7 @@ void IPAddressControls::Build(QWidget* parent, QFormLayout* form, const QString&
         edit->setObjectName(QLatin1String(row.name));
         edit->setInputMask(QStringLiteral("000.000.000.000;_"));
         form->addRow(QObject::tr(row.caption), edit);
+        NoteFieldCaption(edit, prefix + QLatin1String(row.key), QObject::tr(row.caption).remove(u':'));
         Addresses << edit;
     }
     for (QRadioButton* radio : {RadioAutoIP, RadioManualIP})
