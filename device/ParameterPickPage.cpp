@@ -220,6 +220,20 @@ void TDataLogSettingsPage::ShowDataLogValues(const DataLogSettingsValues& v)
     ShowInControl(EditScheduledMinute, SettingsBind::Edit, v.ScheduledMinute);
 }
 
+void TDataLogSettingsPage::ScheduledEntriesFollowTheirMode()
+{
+    const auto follow = [this] {
+        const bool on = RadioScheduledMode->isChecked();
+        for (QLineEdit* edit : {EditScheduledHour, EditScheduledMinute}) {
+            // The edit and its arrows sit in one holder made for them.
+            QWidget* holder = edit->parentWidget();
+            (holder && holder != RadioScheduledMode->parentWidget() ? holder : edit)->setEnabled(on);
+        }
+    };
+    QObject::connect(RadioScheduledMode, &QRadioButton::toggled, RadioScheduledMode, follow);
+    follow();
+}
+
 DataLogSettingsValues TDataLogSettingsPage::DataLogValuesShown() const
 {
     DataLogSettingsValues v;

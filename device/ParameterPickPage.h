@@ -163,6 +163,9 @@ protected:
     void ShowEntries(const QStringList& entries);
     QStringList EntriesShown() const;
     void ShowMaxRecords();
+    // The scheduled hour and minute (with their arrows) take entries only while their mode is
+    // chosen: the write sends them in that mode alone. Called once the controls are made.
+    void ScheduledEntriesFollowTheirMode();
 
     bool CanPick() const override { return m_counts.registers != nullptr; }
     int PickedUnits() const override { return *m_counts.registers; }

@@ -202,6 +202,7 @@ ViDataLogSettingsPage::ViDataLogSettingsPage(TFormDornixVI* owner, int log)
     ButtonUpdate->setObjectName(QStringLiteral("ButtonUpdate"));
     PanelButtom->layout()->addWidget(ButtonUpdate);
 
+    ScheduledEntriesFollowTheirMode();
     connect(TrackBar, &QSlider::valueChanged, this, &ViDataLogSettingsPage::TrackBarChange);
     connect(ButtonUpdate, &QPushButton::clicked, this, &ViDataLogSettingsPage::ButtonUpdateClick);
 

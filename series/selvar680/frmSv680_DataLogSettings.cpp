@@ -186,6 +186,7 @@ TFrameSv680_DataLogSettings::TFrameSv680_DataLogSettings(TFormSelvar680* owner, 
     column->addLayout(buttons);
 
     connect(ButtonUpdate, &QPushButton::clicked, this, &TFrameSv680_DataLogSettings::ButtonUpdateClick);
+    ScheduledEntriesFollowTheirMode();
     connect(TrackBar, &QSlider::valueChanged, this, &TFrameSv680_DataLogSettings::TrackBarChange);
 
     UpdateFromModel();
