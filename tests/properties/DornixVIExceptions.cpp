@@ -70,6 +70,11 @@ const SeriesExceptions kRows("DornixVI", {
     {.kind = RowKind::Refused,
      .reason = "the ten-year tables cover ten years: a wider range of years the meter reports is refused",
      .text = "The scope of Holiday-setting is more than 10!"},
+    // Edits: a module text's registers all follow the text typed (zero bytes after it).
+    {.kind = RowKind::Derived, .reason = "the registers of the network module's texts, filled with zero bytes after the text",
+     .first = 0x0200, .last = 0x02A9, .group = "Net Module 2"},
+    {.kind = RowKind::Step, .reason = "an alarm delay is held in tens of milliseconds, a typed delay rounded to them",
+     .value = 10, .group = "Alarm", .text = "EditAlarmDelay"},
     // File round trip: what the settings file does not carry.
     {.kind = RowKind::NotFiled, .reason = "the device address is written to the file and never read from it",
      .first = 0x1001},
@@ -98,8 +103,6 @@ const SeriesExceptions kRows("DornixVI", {
      .text = "The value of Registers is wrong", .properties = int(Property::FileRoundTrip)},
     {.kind = RowKind::Refused, .reason = "the same for a custom-read map", .text = "The value of Bytes Used is wrong",
      .properties = int(Property::FileRoundTrip)},
-    {.kind = RowKind::Excluded, .reason = "edits are not yet checked, shown and refused by caption",
-     .properties = int(Property::Edits)},
 });
 
 }  // namespace

@@ -39,6 +39,10 @@ enum class RowKind {
     // Edits: registers first..last follow the field of settings page `group` whose control is
     // `text` (a ratio written with the word it scales).
     Derived,
+    // Edits: the control of settings page `group` whose object name starts with `text` holds its
+    // number in steps of `value` (a delay counted in tens of milliseconds): it shows as typed to
+    // the nearest step.
+    Step,
     // The series (or only the properties named) is left out: a fault not fixed yet.
     Excluded,
 };

@@ -224,7 +224,10 @@ private:
                 m_writes.append({request, start, {word}});
                 break;
             }
-            case 0x10: {
+            // The meters' private write functions 0x6A and 0xB0 have the layout of function 0x10.
+            case 0x10:
+            case 0x6A:
+            case 0xB0: {
                 Written write{request, start, {}};
                 for (int k = 0; k < count; ++k) {
                     const int word = parsed->word(8 + 2 * k);
@@ -234,7 +237,8 @@ private:
                     m_image.Write(uint16_t(start + k), uint16_t(word));
                 }
                 m_writes.append(write);
-                m_connection.ModbusRtuF10Response(slave, start, uint16_t(count));
+                if (parsed->function() == 0x10)
+                    m_connection.ModbusRtuF10Response(slave, start, uint16_t(count));
                 break;
             }
             default:

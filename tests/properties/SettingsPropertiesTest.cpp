@@ -487,8 +487,14 @@ TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
                                                                      : static_cast<QLineEdit*>(control)->text();
             bool typedOk = false, shownOk = false;
             const double typedNumber = NumberIn(typed, &typedOk), shownNumber = NumberIn(shown, &shownOk);
+            double step = 0;
+            for (const ExceptionRow& row : rows)
+                if (row.kind == RowKind::Step && GroupMatches(row, path) && row.text
+                    && control->objectName().startsWith(QLatin1String(row.text)))
+                    step = row.value;
             const bool same = shown == typed
-                || (typedOk && shownOk && std::abs(typedNumber - shownNumber) <= std::abs(typedNumber) * 0.01 + 0.01);
+                || (typedOk && shownOk
+                    && std::abs(typedNumber - shownNumber) <= std::max(std::abs(typedNumber) * 0.01 + 0.01, step / 2));
             if (!same)
                 faults << what + QStringLiteral(": shows '%1' after the read-back").arg(shown);
         }
