@@ -153,6 +153,11 @@ void NoteFieldCaption(QWidget* control, const QString& key, const QString& capti
     control->setProperty(kFieldCaption, caption);
 }
 
+QString NotedFieldCaption(const QWidget* control)
+{
+    return control ? control->property(kFieldCaption).toString() : QString();
+}
+
 QString NameFieldsByCaption(const QWidget* page, const QString& message)
 {
     if (!page)

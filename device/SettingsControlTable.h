@@ -33,6 +33,8 @@ struct SettingsControlRow {
 QString SettingsRowCaption(const QList<SettingsControlRow>& rows, const QString& key);
 // A control the page made itself shows the field of key under caption: a refusal names it so.
 void NoteFieldCaption(QWidget* control, const QString& key, const QString& caption);
+// The caption noted for a control's field, "" for none.
+QString NotedFieldCaption(const QWidget* control);
 // A refusal naming the field of a key (" for key" at its end) as one of the page's rows calls it.
 QString NameFieldsByCaption(const QWidget* page, const QString& message);
 

@@ -1,5 +1,6 @@
 #include "series/dornix_vi/frmQM_AlarmSettings.h"
 
+#include "device/SettingsControlTable.h"
 #include "device/SettingsControls.h"
 #include "series/dornix_vi/DornixVICatalogue.h"
 #include "series/dornix_vi/DornixVISettingsControls.h"
@@ -120,7 +121,9 @@ TFrameQM_AlarmSettings::TFrameQM_AlarmSettings(TFormDornixVI* owner)
             default: control = new QComboBox(panel); break;
             }
             control->setObjectName(Arg(field.control, n));
-            grid->addWidget(control, row, column == 6 ? ++column : column);
+            const int at = column == 6 ? ++column : column;
+            grid->addWidget(control, row, at);
+            NoteFieldCaption(control, Arg(field.key, n), tr("Alarm rule #%1, %2").arg(n).arg(tr(headings[at])));
             ++column;
         }
         auto* channel = Control<QComboBox>(Arg("ComboAlarmVar%1", n));

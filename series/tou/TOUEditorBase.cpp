@@ -8,6 +8,7 @@
 #include "app/glbMain.h"
 #include "device/DateTimeEntry.h"
 #include "device/EntryCheck.h"
+#include "device/SettingsControlTable.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -199,6 +200,9 @@ QLineEdit* TOUEditorBase::AddEdit(QGridLayout* grid, int row, int column, const 
     }
     PlaceCaptioned(grid, row, column, caption, edit);
     AddBinding(key, Bind::Text, edit);
+    // What a refusal of the entry calls it.
+    if (const QString field = TOUFieldCaption(key); field != key)
+        NoteFieldCaption(edit, key, field);
     return edit;
 }
 

@@ -12,6 +12,7 @@
 #include "tests/properties/SeriesExceptions.h"
 #include "tests/properties/SettingsImageWalk.h"
 
+#include "device/SettingsControlTable.h"
 #include "device/SettingsControls.h"
 
 #include <QAbstractSpinBox>
@@ -380,6 +381,10 @@ QString CaptionOf(QWidget* control, const QWidget* page)
     for (const QLabel* label : page->findChildren<QLabel*>())
         if (label->buddy() == control)
             return label->text().remove(u'&').remove(u':').trimmed();
+    // The caption the page noted for a typed field, as its refusals name it (a choice may make
+    // another field of its row refuse: its row's caption below).
+    if (const QString noted = NotedFieldCaption(control); !noted.isEmpty() && qobject_cast<QLineEdit*>(control))
+        return noted;
     for (QWidget* w = control; w && w != page; w = w->parentWidget()) {
         QWidget* parent = w->parentWidget();
         if (auto* form = parent ? qobject_cast<QFormLayout*>(parent->layout()) : nullptr)
