@@ -61,7 +61,7 @@ TEST_F(VITOUPageTest, AnEmptyModelShowsEmptyControlsAndSendsNothing)
     EXPECT_FALSE(Find<QCheckBox>("CheckTOUEnable")->isChecked());
     EXPECT_TRUE(Find<QPushButton>("ButtonSetTOUSetting")->isEnabled());
 
-    prompt.answer(A::Yes, kSend).answer(A::Ok, QStringLiteral("'' is not a valid number for YearTimeZoneNo."));
+    prompt.answer(A::Yes, kSend).answer(A::Ok, QStringLiteral("'' is not a valid number for General, Season Setting"));
     Click("ButtonSetTOUSetting");
     EXPECT_TRUE(Queue().isEmpty());
 }
