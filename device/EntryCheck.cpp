@@ -265,6 +265,11 @@ QString NotWholeMessage(const QString& text, const QString& field)
     return QStringLiteral("'%1' is not a whole number for %2").arg(text, field);
 }
 
+QString NotHeldMessage(const QString& text, const QString& field, const QString& nearest)
+{
+    return QStringLiteral("'%1' is not a value the meter holds for %2: the nearest is %3").arg(text.trimmed(), field, nearest);
+}
+
 qint64 ScaledWithUnit(const QString& text, double factor, Rounding rounding, const QString& field)
 {
     return ScaledValue(DecimalWithUnit(text, field) * factor, rounding, text, field);

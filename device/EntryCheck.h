@@ -20,6 +20,8 @@ QString TooLongMessage(const QString& field, int capacity);
 QString NotAnItemMessage(const QString& text, const QString& field);
 QString NotLatin1Message(const QString& text, const QString& field);
 QString NotWholeMessage(const QString& text, const QString& field);
+// A typed number its register holds only in steps (20 ms, tenths, a ratio's): the nearest it holds.
+QString NotHeldMessage(const QString& text, const QString& field, const QString& nearest);
 
 // A name that must be one of items: anything else is refused, not sent as the first item.
 void Item(const QString& text, const QStringList& items, const QString& field);

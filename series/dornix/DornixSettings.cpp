@@ -92,6 +92,9 @@ QList<WireWord> EncodeGeneralField(const DornixSettings& settings, const DornixG
     // A negative entry has no register form even where the division would make it 0.
     if (field.type == Type::Unsigned16 && entry < 0)
         throw ConversionError(EntryCheck::OutOfRangeMessage(text, name));
+    // A register of steps (20 ms pulses) takes only its steps, not the one below what was typed.
+    if (entry % field.scale != 0)
+        throw ConversionError(EntryCheck::NotHeldMessage(text, name, QString::number(entry / field.scale * field.scale)));
     return EntryCheck::Words(field.type, entry / field.scale, text, name);
 }
 

@@ -410,8 +410,7 @@ void CheckShownAsTyped(const ZSettingsField& f, const QList<WireWord>& encoded, 
     // A field of fixed steps takes only its steps; one scaled by the ratios what its text can show.
     const double halfStep = (exact ? 0.0 : 0.5 * std::pow(10.0, -decimals)) + 1e-9 * std::fabs(typed) + 1e-12;
     if (std::fabs(typed - held) > halfStep)
-        throw ConversionError(QStringLiteral("'%1' is not a value the meter holds for %2: the nearest is %3")
-                                  .arg(text.trimmed(), caption, shown));
+        throw ConversionError(EntryCheck::NotHeldMessage(text, caption, shown));
 }
 } // namespace
 

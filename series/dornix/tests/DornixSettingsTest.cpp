@@ -46,7 +46,7 @@ DornixSettings FilledSettings()
     s.DOWorking = 1;
     s.DO1Output = 3;
     s.DO2Output = 8;
-    s.PulseWidth = QStringLiteral("110");
+    s.PulseWidth = QStringLiteral("100");
     s.PulseConst = QStringLiteral("6000");
     s.RO1Output = 1;
     s.RO1OnTime = QStringLiteral("50");
@@ -148,7 +148,7 @@ TEST(DornixSettings, GeneralWriteCarriesEveryWord)
                                           ",00,01,D4,C0"  // PT1 120000
                                           ",00,78,00,64"  // PT2 120, CT1 100
                                           ",00,01,00,03,00,08"  // DO working, DO1, DO2
-                                          ",00,05"        // pulse width 110 / 20
+                                          ",00,05"        // pulse width 100 / 20
                                           ",17,70"        // pulse constant 6000
                                           ",00,01,00,32,00,00,0B,B8"  // relays
                                           ",00,78"),      // backlight
@@ -194,6 +194,7 @@ TEST(DornixSettings, GeneralWriteRefusesWhatItCannotSend)
         {"PT2 beyond 16 bits", [](DornixSettings& s) { s.PT2 = QStringLiteral("65535.5"); }, false, "'65535.5' is out of range for PT2", false},
         {"negative pulse width", [](DornixSettings& s) { s.PulseWidth = QStringLiteral("-5"); }, false, "'-5' is out of range for Pulse Width", false},
         {"pulse width past the register", [](DornixSettings& s) { s.PulseWidth = QStringLiteral("1310720"); }, false, "'1310720' is out of range for Pulse Width", false},
+        {"pulse width off the 20 ms steps", [](DornixSettings& s) { s.PulseWidth = QStringLiteral("110"); }, false, "'110' is not a value the meter holds for Pulse Width: the nearest is 100", false},
         {"empty choice", [](DornixSettings& s) { s.DO2Output = -1; }, false, "No value is chosen for DO 2 Output", false},
         {"empty password", [](DornixSettings& s) { s.Password.clear(); }, false, "'' is not a valid number for Password", false},
         {"demand window, base model too", [](DornixSettings& s) { s.DemandWndInterval = QStringLiteral("x"); }, false, "'x' is not a valid number for Averaging Interval Window", false},
@@ -212,7 +213,7 @@ TEST(DornixSettings, GeneralWriteRefusesWhatItCannotSend)
 
     DornixSettings limits = FilledSettings();
     limits.CT1 = QStringLiteral("65535");
-    limits.PulseWidth = QStringLiteral("1310719");  // 65535 x 20 + 19
+    limits.PulseWidth = QStringLiteral("1310700");  // 65535 x 20
     EXPECT_TRUE(BuildGeneralSettingsWrite(limits, limits.Password, true).ok());
 }
 
