@@ -448,11 +448,11 @@ const QList<WordField>& BACnetFields()
 
 void DecodeBACnetModule(F& form, const Words& words)
 {
-    static const QStringList baudrates = {QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400"),
-                                          QStringLiteral("76800")};
     Apply(form.Settings, words, BACnetFields());
     ApplyIPGroup(form.Settings, words, QStringLiteral("MBACnet_"));
-    form.Settings.SetText(QStringLiteral("MBACnet_Baudrate"), baudrates.value(words[13]));
+    // A code no rate names shows and goes back as the meter's number.
+    form.Settings.SetText(QStringLiteral("MBACnet_Baudrate"),
+                          kDornixVIBACnetBaudrates.value(words[13], QString::number(words[13])));
     form.Settings.Decoded(QStringLiteral("MBACnet_Baudrate"), {words[13]});
     form.BACnetModuleMac = MacText(words, 17);
 }

@@ -44,6 +44,38 @@ bool IsDecimalText(const QString& key)
     return pattern.match(key).hasMatch();
 }
 
+// Lists held as texts whose items stand for the meter's codes by their place.
+const QStringList* CodedTexts(const QString& key)
+{
+    return key == QLatin1String("MBACnet_Baudrate") ? &kDornixVIBACnetBaudrates : nullptr;
+}
+
+// A coded text no item names, still the meter's code, is filed by the kit's rule for a code no
+// place stands for, so that it comes back; any other text is filed as it stands.
+QString FiledCodedText(const QString& key, const DornixVISettings& settings)
+{
+    const QString text = settings.Text(key);
+    const QStringList* texts = CodedTexts(key);
+    if (!texts || texts->contains(text))
+        return text;
+    const std::optional<QList<quint16>> held = settings.Words.Held(key, text);
+    return held && held->size() == 1 ? QString::number(FiledCodePlace(held->first(), {})) : text;
+}
+
+// A coded text filed so: the meter's code, which goes back as its word; a text of older files as
+// it stands.
+void ReadCodedText(const QString& key, const QString& filed, DornixVISettings& settings)
+{
+    bool number = false;
+    const int code = CodedTexts(key) ? CodeOfFiledPlace(filed.toInt(&number), {}) : -1;
+    if (!number || code < 0 || code > 0xFFFF) {
+        settings.SetText(key, filed);
+        return;
+    }
+    settings.SetText(key, QString::number(code));
+    settings.Decoded(key, {quint16(code)});
+}
+
 void WriteField(IniFile& file, const QString& section, const DornixVIField& field, const DornixVISettings& settings)
 {
     const QString& key = field.key;
@@ -52,7 +84,7 @@ void WriteField(IniFile& file, const QString& section, const DornixVIField& fiel
         if (IsDecimalText(key))
             WriteSettingsDecimal(file, section, key, settings.Text(key));
         else
-            WriteSettingsText(file, section, key, settings.Text(key), DornixVIKeyIsSecret(key));
+            WriteSettingsText(file, section, key, FiledCodedText(key, settings), DornixVIKeyIsSecret(key));
         break;
     case K::Choice:
         file.writeInteger(section, key, settings.Choice(key));
@@ -96,7 +128,7 @@ void ReadField(SettingsFileReader& reader, const QString& section, const DornixV
         QString text = *read;
         if (IsIPAddressKey(key))
             text = PadIPAddressText(text);
-        settings.SetText(key, text);
+        ReadCodedText(key, text, settings);
         break;
     }
     case K::Choice:

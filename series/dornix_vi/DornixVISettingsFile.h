@@ -67,6 +67,10 @@ void UpdateDornixVIInputColumnNames(const DornixVISettings& settings, const Dorn
 // From firmware "5.01" the meter has no 3LL wiring: the page's shorter voltage list stands for these
 // codes, and its files hold the place in that list (3 for the meter's 1LL), as they always have.
 inline const QList<int> kDornixVIVoltageWiringCodesFrom501 = {0, 1, 2, 4};
+// The BACnet module's MS/TP baud rates by their code (the place); a code none names is held as
+// its decimal text.
+inline const QStringList kDornixVIBACnetBaudrates = {QStringLiteral("9600"), QStringLiteral("19200"),
+                                                     QStringLiteral("38400"), QStringLiteral("76800")};
 
 // ImportSettings of the logic form: reads the file into the model, then rebuilds the
 // custom-read register list from CustomRead_DataSet and the input columns. False with a message

@@ -1,4 +1,5 @@
 #include "series/dornix_vi/frmDornixVIForm.h"
+#include "series/dornix_vi/DornixVISettingsFile.h"
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
@@ -172,13 +173,11 @@ QStringList TFormDornixVIForm::BACnetModuleRequests() const
 {
     const DornixVISettings& s = Settings;
     const QString addresses = AddressWrite(s, QStringLiteral("MBACnet_"), 0x0400);
-    static const QStringList kBaudrates = {QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400"),
-                                           QStringLiteral("76800")};
     // A rate the module does not know goes out as 255, which it refuses; the code the meter
-    // reported goes back as it was.
+    // reported (or a file brought as the meter's) goes back as it was.
     const QString rate = QStringLiteral("MBACnet_Baudrate");
     const WireWord baudrate = s.HeldWord(rate, [&] {
-        const qsizetype code = kBaudrates.indexOf(s.Text(rate));
+        const qsizetype code = kDornixVIBACnetBaudrates.indexOf(s.Text(rate));
         return ProgramWord(code < 0 ? 255 : qint64(code));
     });
     const QList<WireWord> mstp = {Unsigned16(s, "MBACnet_BACnetPort"), Unsigned16(s, "MBACnet_NodeAddr"), baudrate,

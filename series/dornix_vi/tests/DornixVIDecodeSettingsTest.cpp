@@ -409,7 +409,7 @@ TEST_F(DornixVIDecodeSettingsTest, RealTimeFlagSelectsPrimaryReadings)
 TEST_F(DornixVIDecodeSettingsTest, BACnetBaudRateByWord)
 {
     const std::pair<uint16_t, const char*> cases[] = {{0, "9600"}, {1, "19200"}, {2, "38400"},
-                                                      {3, "76800"}, {4, ""},     {0xFFFF, ""}};
+                                                      {3, "76800"}, {4, "4"},    {0xFFFF, "65535"}};
     for (const auto& [word, text] : cases) {
         SCOPED_TRACE(word);
         form->Settings.SetText(QStringLiteral("MBACnet_Baudrate"), QStringLiteral("old"));

@@ -549,4 +549,44 @@ TEST_F(DornixVISettingsFileTest, UnreadableFilesChangeNothing)
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("folder.pmt"))).isDir());
 }
 
+// A BACnet baud code no rate names is filed by the kit's rule (-2 minus the code) and comes back
+// as the meter's code; a named rate is filed as its text, and texts of older files read as before.
+TEST_F(DornixVISettingsFileTest, BACnetBaudCodeNoRateNamesComesBackAsTheMetersCode)
+{
+    const QString key = QStringLiteral("MBACnet_Baudrate");
+    const struct {
+        int code;
+        const char* filed;
+    } codes[] = {{4, "-6"}, {255, "-257"}, {0xFFFF, "-65537"}, {2, "38400"}};
+    for (const auto& c : codes) {
+        SCOPED_TRACE(c.code);
+        DornixVISettings s;
+        s.SetText(key, kDornixVIBACnetBaudrates.value(c.code, QString::number(c.code)));
+        s.Decoded(key, {quint16(c.code)});
+        ASSERT_TRUE(ExportDornixVISettingsFile(path(), 0, s));
+        IniFile file;
+        ASSERT_TRUE(file.load(path()));
+        EXPECT_EQ(file.readString(QStringLiteral("DornixVI"), key), QLatin1String(c.filed));
+        DornixVISettings back;
+        back.SetText(key, QStringLiteral("9600"));
+        back.Decoded(key, {0x1234});
+        ASSERT_TRUE(import(back));
+        EXPECT_EQ(back.Text(key), s.Text(key));
+        if (c.code > 3)
+            EXPECT_EQ(back.Words.Held(key, back.Text(key)), QList<quint16>{quint16(c.code)});
+        else
+            EXPECT_FALSE(back.Words.Held(key, back.Text(key)));
+    }
+    for (const char* old : {"57600", "", "4", "-1", "x"}) {
+        SCOPED_TRACE(old);
+        writeText(QStringLiteral("[DornixVI]\nVoltageWiring=0\nMBACnet_Baudrate=%1\n").arg(QLatin1String(old)));
+        DornixVISettings back;
+        back.SetText(key, QStringLiteral("9600"));
+        back.Decoded(key, {0});
+        ASSERT_TRUE(import(back));
+        EXPECT_EQ(back.Text(key), QLatin1String(old));
+        EXPECT_FALSE(back.Words.Held(key, back.Text(key))) << "a text of the file is encoded";
+    }
+}
+
 } // namespace
