@@ -5,6 +5,7 @@
 
 #include "series/dornix_vi/frmDornixVIForm.h"
 #include "series/dornix_vi/frmQM_Base.h"
+#include "series/dornix_vi/frmQM_IOModules1Settings.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -337,11 +338,11 @@ void TFormDornixVI::ShowModuleTypes(const QList<uint16_t>& words)
     const QString first = WordChars(words[0]);
     const QString third = WordChars(words[2]);
     if (auto* combo = Control<QComboBox>(QStringLiteral("ComboIOM1_Type")))
-        combo->setCurrentIndex(first == QLatin1String("A0") ? 0 : first == QLatin1String("D0") ? 1 : -1);
+        ShowModuleType(combo, first == QLatin1String("A0") ? 0 : first == QLatin1String("D0") ? 1 : -1, words[0]);
     if (auto* combo = Control<QComboBox>(QStringLiteral("ComboIOM3_Type"))) {
         const bool current = third == QLatin1String("C0") || third == QLatin1String("C1");
         const bool voltage = third == QLatin1String("F0") || third == QLatin1String("F1");
-        combo->setCurrentIndex(current ? 0 : voltage ? 1 : -1);
+        ShowModuleType(combo, current ? 0 : voltage ? 1 : -1, words[2]);
     }
     if (auto* flag = Control<QLabel>(QStringLiteral("LabelIOM3_AIFlag")))
         flag->setText(QString(QChar(char16_t(words[2] & 0xFF))));

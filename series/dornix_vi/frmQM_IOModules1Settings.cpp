@@ -181,6 +181,36 @@ void ViIOModuleSettingsPage::ButtonSetIOModulesSettingsClick()
 
 // --- group 1 and the module types ------------------------------------------------------------------
 
+namespace {
+
+constexpr int kModuleTypeWordRole = Qt::UserRole + 0x51;
+
+}  // namespace
+
+void ShowModuleType(QComboBox* combo, int index, quint16 word)
+{
+    for (int i = combo->count() - 1; i >= 0; --i)
+        if (combo->itemData(i, kModuleTypeWordRole).isValid())
+            combo->removeItem(i);
+    if (index >= 0) {
+        combo->setCurrentIndex(index);
+        return;
+    }
+    const QChar high(char16_t(word >> 8));
+    const QChar low(char16_t(word & 0xFF));
+    const bool prints = high.unicode() >= 0x20 && high.unicode() < 0x7F && low.unicode() >= 0x20 && low.unicode() < 0x7F;
+    combo->addItem(AsReadItemText(prints ? QString(high) + low : QString::number(word)));
+    combo->setItemData(combo->count() - 1, word, kModuleTypeWordRole);
+    combo->setCurrentIndex(combo->count() - 1);
+}
+
+std::optional<quint16> ModuleTypeAsRead(const QComboBox* combo)
+{
+    const QVariant word = combo->currentIndex() >= 0 ? combo->itemData(combo->currentIndex(), kModuleTypeWordRole)
+                                                       : QVariant();
+    return word.isValid() ? std::optional<quint16>(quint16(word.toUInt())) : std::nullopt;
+}
+
 TFrameQM_IOModules1Settings::TFrameQM_IOModules1Settings(TFormDornixVI* owner)
     : ViIOModuleSettingsPage(owner, 1)
 {
@@ -222,14 +252,21 @@ void TFrameQM_IOModules1Settings::ButtonModuleTypeClick()
     // The module-type registers take the private function of the meter's model.
     const uint8_t function = ModelIndex() >= 1 && ModelIndex() <= 3 ? 0x6A : 0xB0;
     QStringList requests;
+    // A type no item names goes back as the meter's word; a module not fitted is not written.
     auto* first = findChild<QComboBox*>(QStringLiteral("ComboIOM1_Type"));
-    if (first->isEnabledTo(this) && first->currentIndex() >= 0)
+    if (first->isEnabledTo(this) && ModuleTypeAsRead(first))
+        requests << TFormDornixVIForm::DataWriteRequest(function, 0xF200, 1,
+                                                        WordToQueryBytes(WireWord::Bits(*ModuleTypeAsRead(first))));
+    else if (first->isEnabledTo(this) && first->currentIndex() >= 0)
         requests << TFormDornixVIForm::DataWriteRequest(
             function, 0xF200, 1, TextToQueryBytes(first->currentIndex() == 0 ? QStringLiteral("A0") : QStringLiteral("D0"), 1));
     auto* third = findChild<QComboBox*>(QStringLiteral("ComboIOM3_Type"));
     const QString aiFlag = findChild<QLabel*>(QStringLiteral("LabelIOM3_AIFlag"))->text();
     // The analog-input flag goes back as the meter reported it.
-    if (third->isEnabledTo(this) && !aiFlag.isEmpty() && third->currentIndex() >= 0)
+    if (third->isEnabledTo(this) && ModuleTypeAsRead(third))
+        requests << TFormDornixVIForm::DataWriteRequest(function, 0xF202, 1,
+                                                        WordToQueryBytes(WireWord::Bits(*ModuleTypeAsRead(third))));
+    else if (third->isEnabledTo(this) && !aiFlag.isEmpty() && third->currentIndex() >= 0)
         requests << TFormDornixVIForm::DataWriteRequest(
             function, 0xF202, 1, TextToQueryBytes((third->currentIndex() == 0 ? QStringLiteral("C") : QStringLiteral("F")) + aiFlag, 1));
     requests << QStringLiteral("01,03,F2,00,00,03");

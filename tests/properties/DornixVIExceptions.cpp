@@ -64,8 +64,8 @@ const SeriesExceptions kRows("DornixVI", {
     {.kind = RowKind::Fixed, .reason = "the holiday enable command, written 1 before the ten-year tables", .first = 0x1039},
     // Groups the meter's words can make refuse.
     {.kind = RowKind::Refused,
-     .reason = "the module type panel writes a module's type only where the module is fitted and its list names the "
-               "meter's text (\"A0\", \"D0\", \"C\"/\"F\" and the flag); for any other it writes nothing",
+     .reason = "the module type panel writes a module's type only where the module is fitted: with neither I/O module 1 "
+               "nor 3 fitted (an image reporting no modules) it writes nothing",
      .group = "I/O Modules *1 #2"},
     {.kind = RowKind::Refused,
      .reason = "the ten-year tables cover ten years: a wider range of years the meter reports is refused",

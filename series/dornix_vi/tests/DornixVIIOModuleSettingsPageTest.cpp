@@ -186,4 +186,38 @@ TEST_F(DornixVIIOModuleSettingsPageTest, ModuleTypesAreWrittenWithTheModelsFunct
     }
 }
 
+// A type no item names shows as read and goes back as the meter's word, with the flag it carries;
+// a module not fitted is not written.
+TEST_F(DornixVIIOModuleSettingsPageTest, ModuleTypesNoItemNamesGoBackAsRead)
+{
+    const struct {
+        bool module1;
+        uint16_t first, third;
+        const char* shown1;
+        const char* shown3;
+        QStringList queued;
+    } rows[] = {
+        {true, 0x4131, 0x4537, "(as read: A1)", "(as read: E7)",
+         {"01,6A,F2,00,00,01,02,41,31", "01,6A,F2,02,00,01,02,45,37", "01,03,F2,00,00,03"}},
+        {true, 0x0000, 0xFFFF, "(as read: 0)", "(as read: 65535)",
+         {"01,6A,F2,00,00,01,02,00,00", "01,6A,F2,02,00,01,02,FF,FF", "01,03,F2,00,00,03"}},
+        {false, 0x0000, 0x4331, "(as read: 0)", "ZRQ-IO31", {"01,6A,F2,02,00,01,02,43,31", "01,03,F2,00,00,03"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.shown1);
+        Make(2, "3.01");
+        form->IOModulePresent = {row.module1, false, false, false, false, true};
+        auto* page = qobject_cast<TFrameQM_IOModules1Settings*>(Open(1));
+        ASSERT_TRUE(page);
+        auto* first = page->findChild<QComboBox*>("ComboIOM1_Type");
+        auto* third = page->findChild<QComboBox*>("ComboIOM3_Type");
+        form->F03Response(0xF200, {row.first, 0, row.third});
+        EXPECT_EQ(first->currentText(), QLatin1String(row.shown1));
+        EXPECT_EQ(third->currentText(), QLatin1String(row.shown3));
+        prompt.answer(Answer::Yes, TFrameQM_Page::SendQuestion());
+        page->ButtonModuleType->click();
+        EXPECT_EQ(form->PageQueue, row.queued);
+    }
+}
+
 }  // namespace

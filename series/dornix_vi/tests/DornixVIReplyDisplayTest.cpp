@@ -297,13 +297,14 @@ TEST_F(DornixVIReplyDisplayTest, ModuleTypesShownFromTheirCharacters)
 {
     const struct {
         uint16_t first, third;
-        int type1, type3;
+        const char* type1;
+        const char* type3;
         const char* flag;
     } rows[] = {
-        {0x4130, 0x4330, 0, 0, "0"},   // "A0", "C0"
-        {0x4430, 0x4631, 1, 1, "1"},   // "D0", "F1"
-        {0x4131, 0x4331, -1, 0, "1"},  // "A1", "C1"
-        {0x0000, 0x4530, -1, -1, "0"}, // "", "E0"
+        {0x4130, 0x4330, "a", "a", "0"},                        // "A0", "C0"
+        {0x4430, 0x4631, "b", "b", "1"},                        // "D0", "F1"
+        {0x4131, 0x4331, "(as read: A1)", "a", "1"},            // "A1", "C1"
+        {0x0000, 0x4530, "(as read: 0)", "(as read: E0)", "0"}, // "", "E0"
     };
     Make(1, "3.50");
     for (const auto& row : rows) {
@@ -315,8 +316,9 @@ TEST_F(DornixVIReplyDisplayTest, ModuleTypesShownFromTheirCharacters)
         type3->addItems({"a", "b"});
         auto* flag = page->Add<QLabel>(QStringLiteral("LabelIOM3_AIFlag"));
         Frame()->RegistersResponse(0xF200, {row.first, 0, row.third});
-        EXPECT_EQ(type1->currentIndex(), row.type1);
-        EXPECT_EQ(type3->currentIndex(), row.type3);
+        EXPECT_EQ(type1->currentText(), QLatin1String(row.type1));
+        EXPECT_EQ(type3->currentText(), QLatin1String(row.type3));
+        EXPECT_EQ(type1->count(), row.type1[0] == '(' ? 3 : 2) << "one added item at most";
         EXPECT_EQ(flag->text(), QLatin1String(row.flag));
     }
 }
