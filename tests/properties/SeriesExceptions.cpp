@@ -27,6 +27,15 @@ const QList<ExceptionRow>& SeriesExceptions::Of(const QString& series)
     return it == Tables().constEnd() ? none : *it;
 }
 
+QList<ExceptionRow> SeriesExceptions::Of(const QString& series, const QString& firmware)
+{
+    QList<ExceptionRow> rows;
+    for (const ExceptionRow& row : Of(series))
+        if (row.ForFirmware(firmware))
+            rows << row;
+    return rows;
+}
+
 QStringList SeriesExceptions::Series()
 {
     return Tables().keys();

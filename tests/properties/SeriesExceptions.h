@@ -5,6 +5,8 @@
 // holds, and each series or property left out, with the reason. One table per series, in
 // <Series>Exceptions.cpp beside this header.
 
+#include "device/SeriesRequests.h"
+
 #include <QList>
 #include <QString>
 
@@ -60,9 +62,17 @@ struct ExceptionRow {
     // The device type the row is for; -1: every type of the series.
     int type = -1;
     int properties = AllProperties;
+    // The firmware the row applies to: from `since` (nullptr: the oldest) and below `before`
+    // (nullptr: every newer one), compared as the series compare firmware texts ("3.01").
+    const char* since = nullptr;
+    const char* before = nullptr;
 
     bool Covers(uint16_t address) const { return address >= first && address <= (last < first ? first : last); }
     bool ForProperty(Property property) const { return properties & int(property); }
+    bool ForFirmware(const QString& firmware) const
+    {
+        return (!since || FirmwareAtLeast(firmware, since)) && (!before || !FirmwareAtLeast(firmware, before));
+    }
 };
 
 // A series' table, registered under the series name of the device-type rows ("Dornix", "DornixVI",
@@ -71,6 +81,8 @@ class SeriesExceptions {
 public:
     SeriesExceptions(const char* series, QList<ExceptionRow> rows);
     static const QList<ExceptionRow>& Of(const QString& series);
+    // The rows of the series that apply to a meter of this firmware.
+    static QList<ExceptionRow> Of(const QString& series, const QString& firmware);
     static QStringList Series();
 };
 

@@ -113,7 +113,7 @@ void PrintTo(const Branch& branch, std::ostream* os)
 QList<ExceptionRow> RowsFor(const Branch& branch, Property property)
 {
     QList<ExceptionRow> rows;
-    for (const ExceptionRow& row : SeriesExceptions::Of(QLatin1String(branch.row.series)))
+    for (const ExceptionRow& row : SeriesExceptions::Of(QLatin1String(branch.row.series), QString::fromStdString(branch.firmware)))
         if ((row.type < 0 || row.type == branch.row.type) && row.ForProperty(property))
             rows << row;
     return rows;
@@ -298,7 +298,7 @@ TEST_P(SettingsProperties, UntouchedGroupsWriteBackWhatTheMeterHeld)
             break;
         SCOPED_TRACE(std::string(FillName(image.fill)) + " image, seed " + std::to_string(image.seed));
         ImageWindow window(GetParam().row, Firmware().c_str(),
-                           RegisterImage(image.fill, image.seed, SeriesExceptions::Of(QLatin1String(GetParam().row.series)),
+                           RegisterImage(image.fill, image.seed, SeriesExceptions::Of(QLatin1String(GetParam().row.series), QString::fromStdString(Firmware())),
                                          GetParam().row.type));
         ASSERT_NE(window.Frame(), nullptr);
         QStringList faults;
@@ -320,7 +320,7 @@ TEST_P(SettingsProperties, ImportAndUpdateWritesWhatTheSourceMeterHeld)
     PropertyPrompt prompt;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QList<ExceptionRow>& all = SeriesExceptions::Of(QLatin1String(GetParam().row.series));
+    const QList<ExceptionRow> all = SeriesExceptions::Of(QLatin1String(GetParam().row.series), QString::fromStdString(Firmware()));
     const int type = GetParam().row.type;
     for (const Image& image : {kImages[0], kImages[2], kImages[3]}) {
         SCOPED_TRACE(std::string(FillName(image.fill)) + " image, seed " + std::to_string(image.seed));
@@ -425,7 +425,7 @@ TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
     for (uint32_t seed : {3u, 4u}) {
         SCOPED_TRACE("random image, seed " + std::to_string(seed));
         ImageWindow window(GetParam().row, Firmware().c_str(),
-                           RegisterImage(Fill::Random, seed, SeriesExceptions::Of(QLatin1String(GetParam().row.series)), type));
+                           RegisterImage(Fill::Random, seed, SeriesExceptions::Of(QLatin1String(GetParam().row.series), QString::fromStdString(Firmware())), type));
         ASSERT_NE(window.Frame(), nullptr);
         QStringList faults;
         for (const QString& path : window.SettingsPaths()) {
