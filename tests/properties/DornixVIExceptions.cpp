@@ -96,10 +96,11 @@ const SeriesExceptions kRows("DornixVI", {
     {.kind = RowKind::StandIn, .reason = "the same for the mail addresses, subject, server and SMTP user name",
      .first = 0x0216, .last = 0x0297, .value = 0},
     {.kind = RowKind::Refused,
-     .reason = "a data-log list of registers no catalogue entry names is filed as its entries only: the file's count "
-               "and list differ and the writer refuses that log, as it refuses any such file",
+     .reason = "a register no catalogue entry names is left out of the data-log list the page and file hold (its "
+               "words go back only through the record of the read): the file's Registers count and its list differ "
+               "and the writer refuses that log, as it refuses any such file",
      .text = "The value of Registers is wrong", .properties = int(Property::FileRoundTrip)},
-    {.kind = RowKind::Refused, .reason = "the same for a custom-read map", .text = "The value of Bytes Used is wrong",
+    {.kind = RowKind::Refused, .reason = "the same for a custom-read map (its Bytes Used and list)", .text = "The value of Bytes Used is wrong",
      .properties = int(Property::FileRoundTrip)},
 });
 
