@@ -336,4 +336,17 @@ quint16 IpTextHighWord(const QString& ip) { return quint16(IpOctet(ip, 0) * 256 
 
 quint16 IpTextLowWord(const QString& ip) { return quint16(IpOctet(ip, 2) * 256 + IpOctet(ip, 3)); }
 
+QList<WireWord> IpTextWords(const QString& ip, const QString& field)
+{
+    int octets[4];
+    for (int k = 0; k < 4; ++k) {
+        bool ok = false;
+        octets[k] = ip.mid(4 * k, 3).trimmed().toInt(&ok, 10);
+        if (!ok || octets[k] < 0 || octets[k] > 255)
+            throw ConversionError(
+                QStringLiteral("'%1' is not a valid IP address for %2: four numbers of 0 to 255").arg(ip.trimmed(), field));
+    }
+    return {WireWord::Bits(quint16(octets[0] * 256 + octets[1])), WireWord::Bits(quint16(octets[2] * 256 + octets[3]))};
+}
+
 }  // namespace EntryCheck

@@ -132,5 +132,8 @@ QTime Time(int hour, int minute, int second, const QString& text, const QString&
 // 0..255 would go out wrapped into its neighbour's byte, so the address is refused.
 quint16 IpTextHighWord(const QString& ip);
 quint16 IpTextLowWord(const QString& ip);
+// Both registers of an address the user typed in the field named field: a refusal names it and
+// the text entered.
+QList<WireWord> IpTextWords(const QString& ip, const QString& field);
 
 }  // namespace EntryCheck

@@ -10,6 +10,7 @@
 #include <QVariantList>
 
 #include <concepts>
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -144,4 +145,34 @@ inline quint16 BitFieldsWord(const FieldWords& record, const QStringList& keys, 
         if (record.Has(key))
             word = record.Merge(key, bits, word);
     return word;
+}
+
+// One of the fields that share a word, each its bits: its key, value and decode context, the
+// bits it takes without a record, and its encoder (the word with the field's bits in place).
+struct SharedBits {
+    QString key;
+    QVariant value;
+    quint16 mask;
+    std::function<quint16()> encode;
+    QVariantList context = {};
+};
+
+// A word several fields share: each field's bits as recorded while its value and context are as
+// decoded, else as encoded; the bits no field takes as recorded (0 without any record). An encoder
+// runs only for a field whose record is not used.
+inline WireWord SharedWordOf(const FieldWords& record, const QList<SharedBits>& fields)
+{
+    quint16 word = 0;
+    for (const SharedBits& field : fields)
+        if (record.Has(field.key)) {
+            word = record.Words(field.key).value(0);
+            break;
+        }
+    for (const SharedBits& field : fields) {
+        const quint16 mask = record.Has(field.key) ? record.Mask(field.key) : field.mask;
+        const std::optional<QList<quint16>> held = record.Held(field.key, field.value, field.context);
+        const quint16 bits = held ? held->value(0) : field.encode();
+        word = quint16((word & ~mask) | (bits & mask));
+    }
+    return WireWord::Bits(word);
 }

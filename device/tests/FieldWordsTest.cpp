@@ -76,6 +76,37 @@ TEST(FieldWords, HelpersEncodeOnlyWhatIsNotHeld)
     EXPECT_EQ(WordOf(record, QStringLiteral("Unread"), 7, [] { return ProgramWord(7); }).bits(), 7);
 }
 
+TEST(FieldWords, SharedWordKeepsUntouchedFieldsBitsAndTheBitsNoFieldTakes)
+{
+    // Low byte a channel, high byte an enable flag the meter holds as any nonzero byte.
+    FieldWords record;
+    record.Record(QStringLiteral("Channel"), {0x3F05}, 5, {}, 0x00FF);
+    record.Record(QStringLiteral("Enabled"), {0x3F05}, true, {}, 0xFF00);
+    int encodes = 0;
+    auto word = [&](int channel, bool enabled) {
+        return SharedWordOf(record, {{QStringLiteral("Channel"), channel, 0x00FF, [&] { ++encodes; return quint16(channel); }},
+                                     {QStringLiteral("Enabled"), enabled, 0xFF00,
+                                      [&] { ++encodes; return quint16(enabled ? 0x0100 : 0); }}}).bits();
+    };
+    EXPECT_EQ(word(5, true), 0x3F05);
+    EXPECT_EQ(encodes, 0);
+    EXPECT_EQ(word(7, true), 0x3F07);
+    EXPECT_EQ(word(5, false), 0x0005);
+    // Flags of one word each their bit, the bits no flag takes as the meter held them.
+    record.Record(QStringLiteral("A"), {0xF0F1}, true, {}, 0x0001);
+    record.Record(QStringLiteral("B"), {0xF0F1}, false, {}, 0x0002);
+    const auto flags = [&](bool a, bool b) {
+        return SharedWordOf(record, {{QStringLiteral("A"), a, 0x0001, [&] { return quint16(a ? 1 : 0); }},
+                                     {QStringLiteral("B"), b, 0x0002, [&] { return quint16(b ? 2 : 0); }}}).bits();
+    };
+    EXPECT_EQ(flags(true, false), 0xF0F1);
+    EXPECT_EQ(flags(false, true), 0xF0F2);
+    // Nothing recorded: the encoded bits alone.
+    EXPECT_EQ(SharedWordOf(FieldWords(), {{QStringLiteral("A"), true, 0x0001, [] { return quint16(1); }},
+                                          {QStringLiteral("B"), true, 0x0002, [] { return quint16(2); }}}).bits(),
+              0x0003);
+}
+
 TEST(FieldWords, ModelsCompareByTheirValuesNotTheirRecords)
 {
     struct Model {

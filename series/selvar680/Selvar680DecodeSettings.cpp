@@ -6,6 +6,8 @@
 #include "series/selvar680/Selvar680Format.h"
 #include "series/selvar680/frmSelvar680Form.h"
 
+#include <functional>
+
 namespace {
 
 using S = TSelvar680Settings;
@@ -22,6 +24,29 @@ void Bits(uint16_t word, std::array<bool, N>& flags)
         flags[i] = Bit(word, int(i));
 }
 
+// The record of a field of one register, or of the bits of mask of one it shares.
+void Keep(S& s, const QString& key, uint16_t word, const QVariant& value, const QVariantList& context = {},
+          quint16 mask = 0xFFFF)
+{
+    s.Record.Record(key, {word}, value, context, mask);
+}
+void Keep(S& s, const char* key, uint16_t word, const QVariant& value) { Keep(s, QString::fromLatin1(key), word, value); }
+
+// The record of a field of several registers: words first .. first + count - 1.
+void KeepRun(S& s, const QString& key, const Words& w, qsizetype first, qsizetype count, const QVariant& value)
+{
+    s.Record.Record(key, w.mid(first, count), value);
+}
+
+// Flags of one word, each its bit, recorded under the keys of pattern ("DI%1Type") or of keys.
+template <size_t N, typename Value>
+void KeepBits(S& s, uint16_t word, const std::array<Value, N>& values, const std::function<QString(size_t)>& keyOf,
+              const std::function<int(size_t)>& bitOf = [](size_t i) { return int(i); })
+{
+    for (size_t i = 0; i < N; ++i)
+        Keep(s, keyOf(i), word, values[i], {}, quint16(1u << bitOf(i)));
+}
+
 // The general rows of the block that starts at start.
 void DecodeGeneralRows(S& s, uint16_t start, const Words& w)
 {
@@ -33,6 +58,7 @@ void DecodeGeneralRows(S& s, uint16_t start, const Words& w)
             s.*row.text = Number(w[offset]);
         else
             s.*row.position = w[offset] - row.offset;
+        Keep(s, row.key, w[offset], row.text ? QVariant(s.*row.text) : QVariant(s.*row.position));
     }
 }
 
@@ -52,9 +78,23 @@ void DecodeDisplay(T& t, const Words& w)
     t.Settings.PowerDecimals = w[3];
 }
 
-void DecodeNetModuleKind(T& t, const Words& w) { t.Settings.NetModuleKind = w[0] == 3 ? 1 : 0; }
-void DecodeRatedVoltage(T& t, const Words& w) { t.Settings.RatedVoltageText = Number(w[0]); }
-void DecodeSeals(T& t, const Words& w) { Bits(w[0], t.Settings.SealOptions); }
+void DecodeNetModuleKind(T& t, const Words& w)
+{
+    t.Settings.NetModuleKind = w[0] == 3 ? 1 : 0;
+    Keep(t.Settings, "NetModuleType", w[0], t.Settings.NetModuleKind);
+}
+
+void DecodeRatedVoltage(T& t, const Words& w)
+{
+    t.Settings.RatedVoltageText = Number(w[0]);
+    Keep(t.Settings, "RatingU", w[0], t.Settings.RatedVoltageText);
+}
+
+void DecodeSeals(T& t, const Words& w)
+{
+    Bits(w[0], t.Settings.SealOptions);
+    KeepBits(t.Settings, w[0], t.Settings.SealOptions, [](size_t i) { return QLatin1String(Selvar680SealKeys[i]); });
+}
 
 void DecodeUsers(T& t, const Words& w)
 {
@@ -63,16 +103,22 @@ void DecodeUsers(T& t, const Words& w)
         s.UserNames[n] = Selvar680RegisterText(w, 4 * n, 3);
         s.UserChannels[n] = w[4 * n + 3] & 0xFF;
         s.UserEnabled[n] = (w[4 * n + 3] >> 8) != 0;
+        KeepRun(s, Selvar680Key("UserName%1", n), w, 4 * n, 3, s.UserNames[n]);
+        Keep(s, Selvar680Key("User%1Ch", n), w[4 * n + 3], s.UserChannels[n], {}, 0x00FF);
+        Keep(s, Selvar680Key("EnableUser%1", n), w[4 * n + 3], s.UserEnabled[n], {}, 0xFF00);
     }
     s.ThreePhaseWiring = w[73];
+    Keep(s, "Phase3Wiring", w[73], s.ThreePhaseWiring);
     t.UserChannelList = Selvar680UserEntries(s, &t.UserChannelCodes);
     AdoptSelvar680Users(t, t.UserChannelList);
 }
 
 void DecodeCts(T& t, const Words& w)
 {
-    for (qsizetype i = 0; i < 18; ++i)
+    for (qsizetype i = 0; i < 18; ++i) {
         t.Settings.CtFullScaleTexts[i] = Number(w[i]);
+        Keep(t.Settings, QStringLiteral("Ch%1CCT").arg(i + 101), w[i], t.Settings.CtFullScaleTexts[i]);
+    }
 }
 
 void DecodeInputsAndRelays(T& t, const Words& w)
@@ -86,12 +132,19 @@ void DecodeInputsAndRelays(T& t, const Words& w)
         s.DiPulseTexts[n] = Number(w[1 + n]);
         s.DiUnitValueTexts[n] = Selvar680Format::FrequencyDigits(w[9 + n] / 100.0);  // 100.00 is no percentage
         s.DiUnits[n] = unit - 1;
+        Keep(s, Selvar680Key("DI%1Pulse", n), w[1 + n], s.DiPulseTexts[n]);
+        Keep(s, Selvar680Key("DI%1dimension", n), w[9 + n], s.DiUnitValueTexts[n]);
+        Keep(s, Selvar680Key("DI%1Units", n), w[17 + n], s.DiUnits[n]);
     }
+    KeepBits(s, w[0], s.DiTypes, [](size_t n) { return Selvar680Key("DI%1Type", n); });
     for (int r = 0; r < 4; ++r) {
         s.RoTypes[r] = Bit(w[25], r);
         s.RoOutputModes[r] = Bit(w[26], r);
     }
+    KeepBits(s, w[25], s.RoTypes, [](size_t r) { return Selvar680Key("RO%1Type", r); });
+    KeepBits(s, w[26], s.RoOutputModes, [](size_t r) { return Selvar680Key("RO%1OutMode", r); });
     s.RoPulseWidthText = Number(w[27]);
+    Keep(s, "ROPulseWidth", w[27], s.RoPulseWidthText);
     UpdateSelvar680PulseInputNames(t);
 }
 
@@ -102,12 +155,19 @@ void DecodeEvents(T& t, const Words& w)
     for (int e = 0; e < 12; ++e)
         s.EventAlarmRelays[e] = e < 8 ? (w[1] >> (2 * e)) & 3 : (w[2] >> (2 * (e - 8))) & 3;
     s.RoAlarmOutputTimeText = Number(w[3]);
+    KeepBits(s, w[0], s.EventAlarmEnabled, [](size_t e) { return Selvar680Key("EventAlarmCh%1", e); });
+    for (size_t e = 0; e < 12; ++e)
+        Keep(s, Selvar680Key("EventAlarmOutputRO_%1", e), e < 8 ? w[1] : w[2], s.EventAlarmRelays[e], {},
+             quint16(3u << (2 * (e % 8))));
+    Keep(s, "ROOutPutTime", w[3], s.RoAlarmOutputTimeText);
 }
 
 void DecodeAlarmSwitches(T& t, const Words& w)
 {
     t.Settings.AlarmEnabled = w[0] != 0;
     Bits(w[1], t.Settings.AlarmChannelEnabled);
+    Keep(t.Settings, "AlarmEnabled", w[0], t.Settings.AlarmEnabled);
+    KeepBits(t.Settings, w[1], t.Settings.AlarmChannelEnabled, [](size_t k) { return Selvar680Key("EnabledAlarmCh%1", k); });
 }
 
 void DecodeAlarmRules(T& t, const Words& w)
@@ -122,6 +182,12 @@ void DecodeAlarmRules(T& t, const Words& w)
         s.AlarmSetpointTexts[k] = Selvar680Alarm::FormatAlarmSetpoint(index, w[5 * k + 2]);
         s.AlarmDelayTexts[k] = Number(w[5 * k + 3]);
         s.AlarmOutputs[k] = w[5 * k + 4];
+        Keep(s, Selvar680Key("AlarmVar%1DataType", k), w[5 * k], Selvar680AlarmParameter(s, k));
+        Keep(s, Selvar680Key("AlarmCondition%1", k), w[5 * k + 1], s.AlarmConditions[k]);
+        // The setpoint's text (a percentage or not) follows the parameter it was read with.
+        Keep(s, Selvar680Key("AlarmTarget%1", k), w[5 * k + 2], s.AlarmSetpointTexts[k], {index});
+        Keep(s, Selvar680Key("AlarmDelay%1", k), w[5 * k + 3], s.AlarmDelayTexts[k]);
+        Keep(s, Selvar680Key("AlarmOutputRO_%1", k), w[5 * k + 4], s.AlarmOutputs[k]);
     }
 }
 
@@ -133,6 +199,11 @@ void DecodeNetModule(T& t, const Words& w)
         s.NetIpTexts[m] = Selvar680IPText(w[2 * m + 1], w[2 * m + 2]);
     s.NetModbusPortText = Number(w[11]);
     s.NetWebPortText = Number(w[12]);
+    Keep(s, "MNet_AutoIP", w[0], s.NetDhcp);
+    for (qsizetype m = 0; m < 5; ++m)
+        KeepRun(s, QLatin1String(Selvar680NetIpKeys[m]), w, 2 * m + 1, 2, s.NetIpTexts[m]);
+    Keep(s, "MNet_ModbusPort", w[11], s.NetModbusPortText);
+    Keep(s, "MNet_WebPort", w[12], s.NetWebPortText);
 }
 
 void DecodeMac(T& t, const Words& w)
@@ -147,20 +218,29 @@ void DecodeMac(T& t, const Words& w)
 }
 
 void DecodeWifiIp(T& t, const Words& w) { t.Settings.NetWifiIpText = Selvar680IPText(w[0], w[1]); }
-void DecodeDescription(T& t, const Words& w) { t.Settings.NetDescription = Selvar680RegisterText(w, 0, 15); }
+void DecodeDescription(T& t, const Words& w)
+{
+    t.Settings.NetDescription = Selvar680RegisterText(w, 0, 15);
+    KeepRun(t.Settings, QStringLiteral("MNet_DeviceDescription"), w, 0, 15, t.Settings.NetDescription);
+}
 
 void DecodeLanguage(T& t, const Words& w)
 {
     t.Settings.NetLanguage = w[0];
     t.Settings.NetPassword = Selvar680RegisterText(w, 1, 6);
+    Keep(t.Settings, "MNet_Language", w[0], t.Settings.NetLanguage);
+    KeepRun(t.Settings, QStringLiteral("MNet_Password"), w, 1, 6, t.Settings.NetPassword);
     t.Secrets.MarkRead(QStringLiteral("MNet_Password"));
 }
 
 void DecodeMailAddresses(T& t, const Words& w)
 {
     t.Settings.MailFrom = Selvar680RegisterText(w, 0, 15);
-    for (qsizetype i = 0; i < 3; ++i)
+    KeepRun(t.Settings, QStringLiteral("MNet_MailFrom"), w, 0, 15, t.Settings.MailFrom);
+    for (qsizetype i = 0; i < 3; ++i) {
         t.Settings.MailTo[i] = Selvar680RegisterText(w, 15 + 20 * i, 20);
+        KeepRun(t.Settings, Selvar680Key("MNet_MailTo%1", size_t(i)), w, 15 + 20 * i, 20, t.Settings.MailTo[i]);
+    }
 }
 
 void DecodeMailServer(T& t, const Words& w)
@@ -174,10 +254,17 @@ void DecodeMailServer(T& t, const Words& w)
     if (w.size() == 73)
         password += w.mid(63, 10);
     s.SmtpPassword = Selvar680RegisterText(password, 0, password.size());
+    s.Record.Record(QStringLiteral("MNet_SMTPUserPassword"), password, s.SmtpPassword);
+    KeepRun(s, QStringLiteral("MNet_MailSubject"), w, 0, 15, s.MailSubject);
+    KeepRun(s, QStringLiteral("MNet_MailServer"), w, 15, 20, s.MailServer);
+    KeepRun(s, QStringLiteral("MNet_SMTPUserName"), w, 35, 20, s.SmtpUserName);
     t.Secrets.MarkRead(QStringLiteral("MNet_SMTPUserPassword"));
     s.MailIntervalText = Number(w[61]);
+    Keep(s, "MNet_MailInterval", w[61], s.MailIntervalText);
     for (int i = 0; i < 11; ++i)
         s.MailContents[i] = Bit(w[62], Selvar680MailContentBits[i]);
+    KeepBits(s, w[62], s.MailContents, [](size_t i) { return QLatin1String(Selvar680MailContentKeys[i]); },
+             [](size_t i) { return Selvar680MailContentBits[i]; });
 }
 
 }  // namespace
@@ -220,6 +307,12 @@ QList<Selvar680Block> Selvar680SettingsBlocks()
         {0x020F, 7, DecodeLanguage},         {0x0216, 75, DecodeMailAddresses}, {0x0261, 63, DecodeMailServer},
         {0x0261, 73, DecodeMailServer},
     };
+}
+
+QVariant Selvar680AlarmParameter(const TSelvar680Settings& s, int k)
+{
+    const QString& name = s.AlarmParameterNames[k];
+    return QVariantList{s.AlarmGroups[k], name, name.isEmpty() ? s.AlarmParameterIndexes[k] : -1};
 }
 
 void AdoptSelvar680Users(TFormDeviceLogic& device, const QStringList& userEntries)

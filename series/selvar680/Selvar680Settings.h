@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/FieldWords.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -146,6 +148,10 @@ struct TSelvar680Settings {
     std::array<QString, 8> PulseInputNames;
     std::array<QString, 8> PulseInputCategories;
     std::array<QString, 8> PulseInputUnits;
+
+    // What each field of the General, User and CT, "DI, RO and Event", Alarm and network-module
+    // groups was decoded from, by its settings-file key: an untouched field goes back as those words.
+    FieldWords Record;
 
     bool operator==(const TSelvar680Settings&) const = default;
 };

@@ -4,6 +4,7 @@
 #include "app/IniFile.h"
 #include "app/SettingsFileValues.h"
 #include "series/selvar680/Selvar680Alarm.h"
+#include "series/selvar680/Selvar680DecodeSettings.h"
 #include "series/selvar680/frmSelvar680Form.h"
 
 #include <QLocale>
@@ -44,8 +45,8 @@ public:
             add(prefix + QString::number(first + int(i)) + suffix, &fields[i]);
     }
     // One key per name, in order, for consecutive elements.
-    template <typename Field>
-    void names(std::initializer_list<const char*> keys, Field* first)
+    template <typename Field, size_t N>
+    void names(const char* const (&keys)[N], Field* first)
     {
         for (const char* key : keys)
             add(key, first++);
@@ -83,9 +84,7 @@ void AddGeneral(KeyTable& t, S& s)
     t.add("PowerDecimal", &s.PowerDecimalText);
     t.add("BackLightTime", &s.BacklightTimeText);
     t.add("NetModuleType", &s.NetModuleKind);
-    t.names({"SealsCommParam", "SealsNetParam", "SealsDeviceRunTime", "SealsDICounters", "SealsClockandTOU",
-             "SealsRORelated"},
-            s.SealOptions.data());
+    t.names(Selvar680SealKeys, s.SealOptions.data());
 }
 
 void AddUsersAndInputs(KeyTable& t, S& s)
@@ -124,7 +123,7 @@ void AddAlarms(KeyTable& t, S& s)
 void AddNetModules(KeyTable& t, S& s)
 {
     t.add("MNet_AutoIP", &s.NetDhcp);
-    t.names({"MNet_IPAddr", "MNet_SubnetMask", "MNet_Gateway", "MNet_DNS1", "MNet_DNS2"}, s.NetIpTexts.data());
+    t.names(Selvar680NetIpKeys, s.NetIpTexts.data());
     t.add("MNet_ModbusPort", &s.NetModbusPortText);
     t.add("MNet_WebPort", &s.NetWebPortText);
     t.add("MNet_DeviceDescription", &s.NetDescription);
@@ -137,10 +136,7 @@ void AddNetModules(KeyTable& t, S& s)
     t.add("MNet_MailServer", &s.MailServer);
     t.add("MNet_SMTPUserName", &s.SmtpUserName);
     t.add("MNet_SMTPUserPassword", &s.SmtpPassword);
-    t.names({"MNet_Mail_RealTimeMetering", "MNet_Mail_Energy", "MNet_Mail_Harmonics", "MNet_Mail_Demand",
-             "MNet_Mail_SystemRecord", "MNet_Mail_AlarmRecord", "MNet_Mail_SOERecord", "MNet_Mail_TOUCurrMonth",
-             "MNet_Mail_SystemEvent", "MNet_Mail_AlarmEvent", "MNet_Mail_SOEEvent"},
-            s.MailContents.data());
+    t.names(Selvar680MailContentKeys, s.MailContents.data());
 }
 
 void AddDataLogs(KeyTable& t, std::array<TDataLogSettings, 3>& logs)
@@ -172,7 +168,8 @@ void AddTimeOfUse(KeyTable& t, S& s)
     t.add("TariffNo.", &s.TouTariffCount);
     t.add("DailyNo.", &s.TouSegmentCount);
     t.add("DailyMeterNo.", &s.TouScheduleCount);
-    t.names({"WKMon", "WKTues", "WKWedn", "WKThur", "WKFri", "WKSat", "WKSun"}, s.TouWeekendDays.data());
+    static const char* const kWeekend[] = {"WKMon", "WKTues", "WKWedn", "WKThur", "WKFri", "WKSat", "WKSun"};
+    t.names(kWeekend, s.TouWeekendDays.data());
     t.add("WeekendNo.", &s.TouWeekendSchedule);
     t.add("SpecialDayNo.", &s.TouHolidayCount);
     t.add("FaultStatusWord1", &s.TouFaultStatusWord1);

@@ -34,7 +34,7 @@ struct WordField {
 };
 
 WordField Text(int word, QString S::*field, const char* key) { return {word, Coding::Text, field, nullptr, nullptr, key}; }
-WordField Flag(int word, bool S::*field) { return {word, Coding::Flag, nullptr, field}; }
+WordField Flag(int word, bool S::*field, const char* key) { return {word, Coding::Flag, nullptr, field, nullptr, key}; }
 WordField Number(int word, Coding coding, int S::*field, const char* key)
 {
     return {word, coding, nullptr, nullptr, field, key};
@@ -48,7 +48,7 @@ const QList<WordField>& ParameterWords()
         Text(3, &S::TouSeasonCount, "YearTimeZoneNo."),      Text(4, &S::TouScheduleCount, "DailyMeterNo."),    Text(5, &S::TouSegmentCount, "DailyNo."),
         Text(6, &S::TouTariffCount, "TariffNo."),      Text(8, &S::TouWeekendSchedule, "WeekendNo."),  Text(9, &S::TouHolidayCount, "SpecialDayNo."),
         Number(10, Coding::AsIs, &S::TouBillingMode, "BalanceType"), Text(11, &S::TouBillingDay, "BalanceDay"), Text(12, &S::TouBillingHour, "BalanceHour"),
-        Flag(13, &S::TouEnable),          Flag(14, &S::TouRestoreDefaults),
+        Flag(13, &S::TouEnable, "TOUEnable"), Flag(14, &S::TouRestoreDefaults, "ResetInitialization"),
     };
     return rows;
 }
@@ -58,7 +58,7 @@ constexpr int kFirstWrittenParameter = 3;  // 0x1093; the status words before it
 const QList<WordField>& DstWords()
 {
     static const QList<WordField> rows = {
-        Flag(0, &S::DstEnable),
+        Flag(0, &S::DstEnable, "DSTEnable"),
         Number(1, Coding::AsIs, &S::DstFormat, "DSTFormat"),
         Number(2, Coding::PlusOne, &S::DstStartMonth1, "DSTStartMonth1"),
         Text(3, &S::DstStartDay1, "DSTStartDay1"), Text(4, &S::DstStartHour1, "DSTStartHour1"), Text(5, &S::DstStartMinute1, "DSTStartMinute1"),
@@ -77,6 +77,14 @@ const QList<WordField>& DstWords()
     return rows;
 }
 
+QVariant ValueOf(const S& s, const WordField& row)
+{
+    return row.text ? QVariant(s.*row.text) : row.flag ? QVariant(s.*row.flag) : QVariant(s.*row.number);
+}
+
+// The restore flag is a command: it goes as its check box stands, never as a word once read.
+bool Recorded(const WordField& row) { return row.flag != &S::TouRestoreDefaults; }
+
 void DecodeWord(S& s, const WordField& row, uint16_t word)
 {
     switch (row.coding) {
@@ -85,9 +93,21 @@ void DecodeWord(S& s, const WordField& row, uint16_t word)
     case Coding::AsIs: s.*row.number = word; break;
     case Coding::PlusOne: s.*row.number = word - 1; break;
     }
+    if (Recorded(row))
+        s.Record.Record(QLatin1String(row.key), {word}, ValueOf(s, row));
 }
 
+WireWord EncodeValue(const S& s, const WordField& row);
+
+// A word as read while its field is as decoded (a flag's nonzero word included).
 WireWord EncodeWord(const S& s, const WordField& row)
+{
+    if (!Recorded(row))
+        return EncodeValue(s, row);
+    return WordOf(s.Record, QLatin1String(row.key), ValueOf(s, row), [&] { return EncodeValue(s, row); });
+}
+
+WireWord EncodeValue(const S& s, const WordField& row)
 {
     const QString key = QLatin1String(row.key);
     switch (row.coding) {

@@ -10,38 +10,78 @@
 #include "series/selvar680/frmSelvar680Form.h"
 
 #include "app/UserPrompt.h"
+#include "device/FieldWords.h"
 
 #include <cmath>
 #include <functional>
+#include <type_traits>
 
 namespace {
 
 using S = TSelvar680Settings;
 using F = Selvar680Format;
 
-// A mask of flags, one bit each: a word of the program's own.
-template <size_t N>
-WireWord BitWord(const std::array<bool, N>& flags)
+QString KeyOf(const char* pattern, size_t n) { return Selvar680Key(pattern, n); }
+
+// A field of one register: the word it was read from while its value (and context) is as read,
+// else encode's.
+template <typename Encode>
+WireWord Held(const S& s, const QString& key, const QVariant& value, Encode encode, const QVariantList& context = {})
 {
-    qint64 word = 0;
-    for (size_t i = 0; i < N; ++i)
-        if (flags[i])
-            word |= qint64(1) << i;
-    return ProgramWord(word & 0xFFFF);
+    return WordOf(s.Record, key, value, context, encode);
+}
+template <typename Encode>
+WireWord Held(const S& s, const char* key, const QVariant& value, Encode encode)
+{
+    return Held(s, QString::fromLatin1(key), value, encode);
 }
 
-// The settings-file key of the n-th (from 0) of a row of fields: "DI%1Type" -> "DI3Type".
-QString KeyOf(const char* pattern, size_t n) { return QString::fromLatin1(pattern).arg(n + 1); }
-
-// One bit per two-item choice; an empty choice is refused, not sent as the first item.
-template <size_t N>
-WireWord BitWord(const std::array<int, N>& choices, const char* keyPattern)
+// A text field of registers: the words it was read from while the text is as read (the bytes
+// behind its end included), else its characters padded with zero bytes (a longer text or one
+// outside Latin-1 is refused, not cut).
+QString TextData(const S& s, const QString& key, const QString& text, int registers)
 {
-    qint64 word = 0;
+    if (const auto held = s.Record.Held(key, text); held && held->size() == registers)
+        return WordsToQueryBytes(FieldWordsDetail::Wire(*held));
+    return EntryCheck::TextBytes(text, registers, key);
+}
+QString TextData(const S& s, const char* key, const QString& text, int registers)
+{
+    return TextData(s, QString::fromLatin1(key), text, registers);
+}
+
+// Fields of one word, each its bits (bitOf(i) places field i's value): each as read while
+// untouched, the bits no field takes as the meter held them.
+template <size_t N, typename Value>
+WireWord SharedWord(const S& s, const std::array<Value, N>& values, const std::function<QString(size_t)>& keyOf,
+                    const std::function<quint16(size_t)>& maskOf, const std::function<quint16(size_t)>& bitsOf)
+{
+    QList<SharedBits> fields;
     for (size_t i = 0; i < N; ++i)
-        if (EntryCheck::Choice(choices[i], KeyOf(keyPattern, i), 1) == 1)
-            word |= qint64(1) << i;
-    return ProgramWord(word);
+        fields.append({keyOf(i), QVariant(values[i]), maskOf(i), [&bitsOf, i] { return bitsOf(i); }});
+    return SharedWordOf(s.Record, fields);
+}
+
+// One flag or two-item choice per bit (bit i for field i unless bitOf says otherwise); an empty
+// choice is refused, not sent as the first item.
+template <size_t N, typename Value>
+WireWord BitFields(const S& s, const std::array<Value, N>& values, const std::function<QString(size_t)>& keyOf,
+                   const std::function<int(size_t)>& bitOf = [](size_t i) { return int(i); })
+{
+    return SharedWord(
+        s, values, keyOf, [&](size_t i) { return quint16(1u << bitOf(i)); },
+        [&](size_t i) {
+            bool set = false;
+            if constexpr (std::is_same_v<Value, bool>)
+                set = values[i];
+            else
+                set = EntryCheck::Choice(values[i], keyOf(i), 1) == 1;
+            return quint16(set ? 1u << bitOf(i) : 0u);
+        });
+}
+WireWord BitFields(const S& s, const auto& values, const char* pattern)
+{
+    return BitFields(s, values, std::function<QString(size_t)>([pattern](size_t i) { return KeyOf(pattern, i); }));
 }
 
 // An entry of one register: a strict integer of 0..65535.
@@ -68,29 +108,25 @@ QList<WireWord> GeneralWords(const S& s, uint16_t first, uint16_t last)
     QList<WireWord> words;
     for (const Selvar680GeneralRegister& row : Selvar680GeneralRegisters())
         if (row.reg >= first && row.reg <= last)
-            words << (row.text ? Unsigned(s.*row.text, row.key)
-                               : EntryCheck::OffsetChoiceWord(s.*row.position, row.offset, QLatin1String(row.key)));
+            words << Held(s, row.key, row.text ? QVariant(s.*row.text) : QVariant(s.*row.position), [&] {
+                return row.text ? Unsigned(s.*row.text, row.key)
+                                : EntryCheck::OffsetChoiceWord(s.*row.position, row.offset, QLatin1String(row.key));
+            });
     return words;
 }
 
-// Two event relays per bit pair; an empty choice is refused, not sent as relay 1.
+// Two event relays per bit pair; an empty choice is refused, not sent as relay 1. Bits no event
+// takes are written 0.
 WireWord EventRelayWord(const S& s, int first, int count)
 {
-    qint64 word = 0;
+    std::array<int, 8> relays{};
     for (int e = 0; e < count; ++e)
-        word |= EntryCheck::Choice(s.EventAlarmRelays[first + e], KeyOf("EventAlarmOutputRO_%1", first + e), 3) << (2 * e);
-    return ProgramWord(word);
-}
-
-// Two characters a register: a longer text (from a settings file) or one outside Latin-1 is
-// refused, not cut.
-QString TextBytes(const QString& text, int registers, const QString& field)
-{
-    return EntryCheck::TextBytes(text, registers, field);
-}
-QString TextBytes(const QString& text, int registers, const char* field)
-{
-    return TextBytes(text, registers, QString::fromLatin1(field));
+        relays[e] = s.EventAlarmRelays[first + e];
+    const auto keyOf = [first](size_t e) { return KeyOf("EventAlarmOutputRO_%1", first + e); };
+    const WireWord word = SharedWord(
+        s, relays, keyOf, [](size_t e) { return quint16(3u << (2 * e)); },
+        [&](size_t e) { return quint16(e < size_t(count) ? EntryCheck::Choice(relays[e], keyOf(e), 3) << (2 * e) : 0); });
+    return ProgramWord(word.bits() & ((1u << (2 * count)) - 1));
 }
 
 }  // namespace
@@ -137,12 +173,17 @@ QStringList Selvar680GeneralRequests(const TSelvar680Settings& s, const Selvar68
         Selvar680WriteRequest(0x0806, GeneralWords(s, 0x0806, 0x080E)),
         Selvar680WriteRequest(0x0831, GeneralWords(s, 0x0831, 0x0834)),
         Selvar680WriteRequest(0x0835, GeneralWords(s, 0x0835, 0x0836)),
-        Selvar680WriteRequest(0x0887, {Unsigned(s.RatedVoltageText, "RatingU")}),
+        Selvar680WriteRequest(0x0887, {Held(s, "RatingU", s.RatedVoltageText, [&] { return Unsigned(s.RatedVoltageText, "RatingU"); })}),
     };
     if (Selvar680FirmwareFrom(context.FirmwareVersion, "2.10"))
-        requests << Selvar680WriteRequest(0x08AF, {BitWord(s.SealOptions)}) << Selvar680ReadRequest(0x08AF, 1);
+        requests << Selvar680WriteRequest(0x08AF, {BitFields(s, s.SealOptions, [](size_t i) {
+                        return QString::fromLatin1(Selvar680SealKeys[i]);
+                    })})
+                 << Selvar680ReadRequest(0x08AF, 1);
     if (Selvar680FirmwareFrom(context.FirmwareVersion, "2.60"))
-        requests << Selvar680WriteRequest(0x083A, {ProgramWord(s.NetModuleKind == 1 ? 3 : 0)}) << Selvar680ReadRequest(0x083A, 1);
+        requests << Selvar680WriteRequest(0x083A, {Held(s, "NetModuleType", s.NetModuleKind,
+                                                        [&] { return ProgramWord(s.NetModuleKind == 1 ? 3 : 0); })})
+                 << Selvar680ReadRequest(0x083A, 1);
     return requests << Selvar680ReadRequest(0x0800, 15) << Selvar680ReadRequest(0x0831, 6)
                     << Selvar680ReadRequest(0x0887, 1);
 }
@@ -152,38 +193,59 @@ QStringList Selvar680UserAndCTRequests(const TSelvar680Settings& s)
     QStringList requests;
     for (int n = 0; n < 18; ++n) {
         const uint16_t name = uint16_t(0x083F + 4 * n);
-        // The channel is the low byte: an empty one would clear the display flag above it.
-        const qint64 channel = EntryCheck::Choice(s.UserChannels[n], KeyOf("User%1Ch", n), 0xFF);
-        requests << Selvar680DataWriteRequest(0x10, name, 3, TextBytes(s.UserNames[n], 3, KeyOf("UserName%1", n)))
-                 << Selvar680WriteRequest(name + 3, {ProgramWord(256 * (s.UserEnabled[n] ? 1 : 0) + channel)});
+        // The channel is the low byte, the enable flag the high byte (the meter's nonzero byte
+        // kept while the flag is untouched); an empty channel would clear the flag above it.
+        const QString channelKey = KeyOf("User%1Ch", n);
+        const WireWord channel = SharedWordOf(
+            s.Record, {{channelKey, s.UserChannels[n], 0x00FF,
+                        [&] { return quint16(EntryCheck::Choice(s.UserChannels[n], channelKey, 0xFF)); }},
+                       {KeyOf("EnableUser%1", n), s.UserEnabled[n], 0xFF00,
+                        [&] { return quint16(s.UserEnabled[n] ? 0x0100 : 0); }}});
+        requests << Selvar680DataWriteRequest(0x10, name, 3, TextData(s, KeyOf("UserName%1", n), s.UserNames[n], 3))
+                 << Selvar680WriteRequest(name + 3, {channel});
     }
-    requests << Selvar680WriteRequest(0x0888, {EntryCheck::ChoiceWord(s.ThreePhaseWiring, QStringLiteral("Phase3Wiring"))});
+    requests << Selvar680WriteRequest(0x0888, {Held(s, "Phase3Wiring", s.ThreePhaseWiring, [&] {
+                                          return EntryCheck::ChoiceWord(s.ThreePhaseWiring, QStringLiteral("Phase3Wiring"));
+                                      })});
     QList<WireWord> cts;
-    for (size_t n = 0; n < s.CtFullScaleTexts.size(); ++n)
-        cts << Unsigned(s.CtFullScaleTexts[n], QStringLiteral("Ch%1CCT").arg(n + 101));
+    for (size_t n = 0; n < s.CtFullScaleTexts.size(); ++n) {
+        const QString key = QStringLiteral("Ch%1CCT").arg(n + 101);
+        cts << Held(s, key, s.CtFullScaleTexts[n], [&] { return Unsigned(s.CtFullScaleTexts[n], key); });
+    }
     return requests << Selvar680WriteRequest(0x0889, cts) << Selvar680ReadRequest(0x083F, 74)
                     << Selvar680ReadRequest(0x0889, 18);
 }
 
 QStringList Selvar680DIROEventRequests(const TSelvar680Settings& s)
 {
-    QList<WireWord> inputs{BitWord(s.DiTypes, "DI%1Type")};
-    for (size_t n = 0; n < s.DiPulseTexts.size(); ++n)
-        inputs << Unsigned(s.DiPulseTexts[n], KeyOf("DI%1Pulse", n));
+    QList<WireWord> inputs{BitFields(s, s.DiTypes, "DI%1Type")};
+    for (size_t n = 0; n < s.DiPulseTexts.size(); ++n) {
+        const QString key = KeyOf("DI%1Pulse", n);
+        inputs << Held(s, key, s.DiPulseTexts[n], [&] { return Unsigned(s.DiPulseTexts[n], key); });
+    }
     for (size_t n = 0; n < s.DiUnitValueTexts.size(); ++n) {
         const QString field = KeyOf("DI%1dimension", n);
         const QString& text = s.DiUnitValueTexts[n];
-        inputs << EntryCheck::Unsigned16(EntryCheck::Scaled(text, 100, EntryCheck::Rounding::Nearest, field), text, field);
+        inputs << Held(s, field, text, [&] {
+            return EntryCheck::Unsigned16(EntryCheck::Scaled(text, 100, EntryCheck::Rounding::Nearest, field), text, field);
+        });
     }
     // The meter's unit register 0 has no item: held as -1, it goes back as 0.
-    for (size_t n = 0; n < s.DiUnits.size(); ++n)
-        inputs << EntryCheck::OffsetChoiceWord(s.DiUnits[n], 1, KeyOf("DI%1Units", n));
+    for (size_t n = 0; n < s.DiUnits.size(); ++n) {
+        const QString key = KeyOf("DI%1Units", n);
+        inputs << Held(s, key, s.DiUnits[n], [&] { return EntryCheck::OffsetChoiceWord(s.DiUnits[n], 1, key); });
+    }
+    // The event enables take bits 0..11; bits 12..15 are written 0.
+    const WireWord events = ProgramWord(
+        BitFields(s, s.EventAlarmEnabled, "EventAlarmCh%1").bits() & 0x0FFF);
     return {
         Selvar680WriteRequest(0x080F, inputs),
-        Selvar680WriteRequest(0x0828, {BitWord(s.RoTypes, "RO%1Type"), BitWord(s.RoOutputModes, "RO%1OutMode"),
-                                       Unsigned(s.RoPulseWidthText, "ROPulseWidth")}),
-        Selvar680WriteRequest(0x082D, {BitWord(s.EventAlarmEnabled), EventRelayWord(s, 0, 8), EventRelayWord(s, 8, 4),
-                                       Unsigned(s.RoAlarmOutputTimeText, "ROOutPutTime")}),
+        Selvar680WriteRequest(0x0828, {BitFields(s, s.RoTypes, "RO%1Type"), BitFields(s, s.RoOutputModes, "RO%1OutMode"),
+                                       Held(s, "ROPulseWidth", s.RoPulseWidthText,
+                                            [&] { return Unsigned(s.RoPulseWidthText, "ROPulseWidth"); })}),
+        Selvar680WriteRequest(0x082D, {events, EventRelayWord(s, 0, 8), EventRelayWord(s, 8, 4),
+                                       Held(s, "ROOutPutTime", s.RoAlarmOutputTimeText,
+                                            [&] { return Unsigned(s.RoAlarmOutputTimeText, "ROOutPutTime"); })}),
         Selvar680ReadRequest(0x080F, 28),
         Selvar680ReadRequest(0x082D, 4),
     };
@@ -191,88 +253,118 @@ QStringList Selvar680DIROEventRequests(const TSelvar680Settings& s)
 
 QStringList Selvar680AlarmRequests(TSelvar680Settings& settings, int builtModelIndex)
 {
+    const S& s = settings;
     QList<WireWord> rules;
     std::array<int, Selvar680Alarm::ChannelCount> indexes{};
     for (int k = 0; k < Selvar680Alarm::ChannelCount; ++k) {
-        const QString& name = settings.AlarmParameterNames[k];
-        if (name.isEmpty()) {
-            // A parameter the catalogue does not name (the meter's own, or none of this model's
-            // list) goes back as the meter reported it.
-            indexes[k] = settings.AlarmParameterIndexes[k];
-        } else {
-            const int group = int(EntryCheck::Choice(settings.AlarmGroups[k], KeyOf("AlarmVar%1", k)));
+        const QString& name = s.AlarmParameterNames[k];
+        const QString parameterKey = KeyOf("AlarmVar%1DataType", k);
+        // The parameter as read while its group and name are; a parameter the catalogue does not
+        // name (the meter's own, or none of this model's list) goes back as the meter reported it.
+        const WireWord parameter = Held(s, parameterKey, Selvar680AlarmParameter(s, k), [&] {
+            if (name.isEmpty())
+                return EntryCheck::Unsigned16(s.AlarmParameterIndexes[k], parameterKey);
+            const int group = int(EntryCheck::Choice(s.AlarmGroups[k], KeyOf("AlarmVar%1", k)));
             // A name the group does not have is refused, not written as its first index ("Frequency").
-            EntryCheck::Item(name, Selvar680Alarm::GroupParameterNames(group, builtModelIndex),
-                             KeyOf("AlarmVar%1DataType", k));
-            indexes[k] = Selvar680Alarm::AlarmParameterIndex(group, name, builtModelIndex);
-        }
+            EntryCheck::Item(name, Selvar680Alarm::GroupParameterNames(group, builtModelIndex), parameterKey);
+            return EntryCheck::Unsigned16(Selvar680Alarm::AlarmParameterIndex(group, name, builtModelIndex), parameterKey);
+        });
+        indexes[k] = parameter.bits();
         const QString target = KeyOf("AlarmTarget%1", k);
-        rules << EntryCheck::Unsigned16(indexes[k], KeyOf("AlarmVar%1DataType", k))
+        const QString condition = KeyOf("AlarmCondition%1", k);
+        const QString delay = KeyOf("AlarmDelay%1", k);
+        const QString output = KeyOf("AlarmOutputRO_%1", k);
+        const QString& setpoint = s.AlarmSetpointTexts[k];
+        rules << parameter
               // The meter's condition register 0 has no item: held as -1, it goes back as 0.
-              << EntryCheck::OffsetChoiceWord(settings.AlarmConditions[k], 1, KeyOf("AlarmCondition%1", k))
-              << EntryCheck::Signed16(SetpointOf(settings.AlarmSetpointTexts[k], target), settings.AlarmSetpointTexts[k], target)
-              << Unsigned(settings.AlarmDelayTexts[k], KeyOf("AlarmDelay%1", k))
-              << EntryCheck::ChoiceWord(settings.AlarmOutputs[k], KeyOf("AlarmOutputRO_%1", k));
+              << Held(s, condition, s.AlarmConditions[k],
+                      [&] { return EntryCheck::OffsetChoiceWord(s.AlarmConditions[k], 1, condition); })
+              // The setpoint as read while the parameter it was read with is the one written.
+              << Held(s, target, setpoint, [&] { return EntryCheck::Signed16(SetpointOf(setpoint, target), setpoint, target); },
+                      {indexes[k]})
+              << Held(s, delay, s.AlarmDelayTexts[k], [&] { return Unsigned(s.AlarmDelayTexts[k], delay); })
+              << Held(s, output, s.AlarmOutputs[k], [&] { return EntryCheck::ChoiceWord(s.AlarmOutputs[k], output); });
     }
-    // Every text converted: the looked-up indexes go into the model with the requests.
+    // The channel enables take bits 0..9; bits 10..15 are written 0.
+    const WireWord enables = ProgramWord(BitFields(s, s.AlarmChannelEnabled, "EnabledAlarmCh%1").bits() & 0x03FF);
+    const WireWord enabled = Held(s, "AlarmEnabled", s.AlarmEnabled, [&] { return ProgramWord(s.AlarmEnabled ? 1 : 0); });
+    // Every text converted: the indexes written go into the model with the requests.
     for (int k = 0; k < Selvar680Alarm::ChannelCount; ++k)
         settings.AlarmParameterIndexes[k] = indexes[k];
     return {
         Selvar680WriteRequest(0x105B, rules),
-        Selvar680WriteRequest(0x082B, {ProgramWord(settings.AlarmEnabled ? 1 : 0), BitWord(settings.AlarmChannelEnabled)}),
+        Selvar680WriteRequest(0x082B, {enabled, enables}),
         Selvar680ReadRequest(0x082B, 2),
         Selvar680ReadRequest(0x105B, 50),
     };
 }
 
+// The captions of the address fields of the Net Module page, in register order.
+const char* const kNetIpCaptions[5] = {"IP Address", "Subnet Mask", "Default Gateway", "Preferred DNS Server",
+                                        "Alternate DNS Server"};
 
 QStringList Selvar680NetModuleRequests(const TSelvar680Settings& s)
 {
     QStringList requests;
+    const WireWord dhcp = Held(s, "MNet_AutoIP", s.NetDhcp, [&] { return ProgramWord(s.NetDhcp ? 1 : 0); });
     if (s.NetDhcp) {
-        requests << Selvar680WriteRequest(0x0102, {ProgramWord(1)});
+        requests << Selvar680WriteRequest(0x0102, {dhcp});
     } else {
-        QList<WireWord> words{ProgramWord(0)};
-        for (const QString& ip : s.NetIpTexts)
-            words << WireWord::Bits(EntryCheck::IpTextHighWord(ip)) << WireWord::Bits(EntryCheck::IpTextLowWord(ip));
+        QList<WireWord> words{dhcp};
+        for (size_t m = 0; m < s.NetIpTexts.size(); ++m)
+            words << WordsOf(s.Record, QLatin1String(Selvar680NetIpKeys[m]), s.NetIpTexts[m],
+                             [&] { return EntryCheck::IpTextWords(s.NetIpTexts[m], QLatin1String(kNetIpCaptions[m])); });
         requests << Selvar680WriteRequest(0x0102, words);
     }
     // A port is one register: a larger number would be cut to another port.
-    const WireWord modbusPort = Unsigned(s.NetModbusPortText, "MNet_ModbusPort");
-    const WireWord webPort = Unsigned(s.NetWebPortText, "MNet_WebPort");
+    const WireWord modbusPort = Held(s, "MNet_ModbusPort", s.NetModbusPortText,
+                                     [&] { return Unsigned(s.NetModbusPortText, "MNet_ModbusPort"); });
+    const WireWord webPort = Held(s, "MNet_WebPort", s.NetWebPortText, [&] { return Unsigned(s.NetWebPortText, "MNet_WebPort"); });
     return requests << Selvar680WriteRequest(0x010D, {modbusPort, webPort})
                     << Selvar680ReadRequest(0x0102, 13);
 }
 
 QStringList Selvar680NetModule2Requests(const TSelvar680Settings& s, const QString& firmwareVersion)
 {
-    QString mail = TextBytes(s.MailFrom, 15, "MNet_MailFrom");
-    for (int n = 0; n < int(s.MailTo.size()); ++n)
-        mail += TextBytes(s.MailTo[n], 20, QStringLiteral("MNet_MailTo%1").arg(n + 1));
-    const WireWord language = EntryCheck::ChoiceWord(s.NetLanguage, QStringLiteral("MNet_Language"));
+    QString mail = TextData(s, "MNet_MailFrom", s.MailFrom, 15);
+    for (size_t n = 0; n < s.MailTo.size(); ++n)
+        mail += TextData(s, KeyOf("MNet_MailTo%1", n), s.MailTo[n], 20);
+    const WireWord language = Held(s, "MNet_Language", s.NetLanguage,
+                                   [&] { return EntryCheck::ChoiceWord(s.NetLanguage, QStringLiteral("MNet_Language")); });
     QStringList requests{
-        Selvar680DataWriteRequest(0x10, 0x0200, 15, TextBytes(s.NetDescription, 15, "MNet_DeviceDescription")),
-        Selvar680DataWriteRequest(0x10, 0x020F, 7, WordToQueryBytes(language) + TextBytes(s.NetPassword, 6, "MNet_Password")),
+        Selvar680DataWriteRequest(0x10, 0x0200, 15, TextData(s, "MNet_DeviceDescription", s.NetDescription, 15)),
+        Selvar680DataWriteRequest(0x10, 0x020F, 7, WordToQueryBytes(language) + TextData(s, "MNet_Password", s.NetPassword, 6)),
         Selvar680DataWriteRequest(0x10, 0x0216, 75, mail),
         Selvar680ReadRequest(0x0200, 15),
         Selvar680ReadRequest(0x020F, 7),
         Selvar680ReadRequest(0x0216, 75),
     };
 
-    qint64 contentBits = 0;
-    for (int i = 0; i < 11; ++i)
-        if (s.MailContents[i])
-            contentBits |= qint64(1) << Selvar680MailContentBits[i];
-    const WireWord contents = ProgramWord(contentBits);
-    const QString smtpPassword = EntryCheck::Text(s.SmtpPassword, Selvar680SmtpPasswordCapacity(firmwareVersion),
-                                                  QStringLiteral("MNet_SMTPUserPassword"));
-    QString server = TextBytes(s.MailSubject, 15, "MNet_MailSubject") + TextBytes(s.MailServer, 20, "MNet_MailServer")
-        + TextBytes(s.SmtpUserName, 20, "MNet_SMTPUserName") + TextToQueryBytes(smtpPassword, 6)
-        + WordToQueryBytes(Unsigned(s.MailIntervalText, "MNet_MailInterval")) + WordToQueryBytes(contents);
+    // The contents take bits 15..8 and 3..1; bits 7..4 and 0 are written 0.
+    const WireWord contents = ProgramWord(
+        BitFields(s, s.MailContents, [](size_t i) { return QString::fromLatin1(Selvar680MailContentKeys[i]); },
+                  [](size_t i) { return Selvar680MailContentBits[i]; })
+            .bits()
+        & 0xFF0E);
     // From firmware "2.20" the password goes on to 32 characters past the interval and contents.
-    const int registers = Selvar680SmtpPasswordCapacity(firmwareVersion) == 32 ? 73 : 63;
-    if (registers == 73)
-        server += TextToQueryBytes(smtpPassword.mid(12), 10);
+    const int capacity = Selvar680SmtpPasswordCapacity(firmwareVersion);
+    const int registers = capacity == 32 ? 73 : 63;
+    QString passwordHead, passwordTail;
+    const auto held = s.Record.Held(QStringLiteral("MNet_SMTPUserPassword"), s.SmtpPassword);
+    if (held && held->size() == (capacity == 32 ? 16 : 6)) {
+        passwordHead = WordsToQueryBytes(FieldWordsDetail::Wire(held->mid(0, 6)));
+        passwordTail = WordsToQueryBytes(FieldWordsDetail::Wire(held->mid(6)));
+    } else {
+        const QString smtpPassword = EntryCheck::Text(s.SmtpPassword, capacity, QStringLiteral("MNet_SMTPUserPassword"));
+        passwordHead = TextToQueryBytes(smtpPassword, 6);
+        if (capacity == 32)
+            passwordTail = TextToQueryBytes(smtpPassword.mid(12), 10);
+    }
+    const QString server = TextData(s, "MNet_MailSubject", s.MailSubject, 15) + TextData(s, "MNet_MailServer", s.MailServer, 20)
+        + TextData(s, "MNet_SMTPUserName", s.SmtpUserName, 20) + passwordHead
+        + WordToQueryBytes(Held(s, "MNet_MailInterval", s.MailIntervalText,
+                                [&] { return Unsigned(s.MailIntervalText, "MNet_MailInterval"); }))
+        + WordToQueryBytes(contents) + passwordTail;
     return requests << Selvar680DataWriteRequest(0x10, 0x0261, registers, server)
                     << Selvar680ReadRequest(0x0261, uint16_t(registers));
 }
