@@ -40,6 +40,27 @@ int SettingNumber(const QString& text)
     return value;
 }
 
+// What each block's record compares: the fields decoded from it.
+QVariant HeaderValue(const TDataLogSettings& s) { return QVariantList{s.Registers, s.Sectors, s.Interval}; }
+// A time the bytes form none of is shown, and stored back, as 00:00:00.
+QTime Shown(const QTime& time) { return time.isValid() ? time : QTime(0, 0); }
+QVariant ScheduleValue(const TDataLogSettings& s)
+{
+    return QVariantList{s.LoggingMode, s.ScheduledMode, s.StartDate,       Shown(s.StartTime),
+                        s.EndDate,     Shown(s.EndTime), s.ScheduledHour, s.ScheduledMinute};
+}
+const QString kHeader = QStringLiteral("Header");
+const QString kList = QStringLiteral("DataLogSet");
+const QString kSchedule = QStringLiteral("Schedule");
+
+// The held words of a block as request text, or nothing.
+QString HeldData(const TDataLogSettings& s, const QString& key, const QVariant& value, qsizetype words,
+                 const QVariantList& context = {})
+{
+    const std::optional<QList<quint16>> held = s.Record.Held(key, value, context);
+    return held && held->size() == words ? WordsToQueryBytes(FieldWordsDetail::Wire(*held)) : QString();
+}
+
 template <int Log>
 void DecodeHeader(F& form, const QList<uint16_t>& words)
 {
@@ -54,6 +75,7 @@ void DecodeHeader(F& form, const QList<uint16_t>& words)
     s.SectorEnd = sectors + (Log > 0 ? form.DataLogSettings[Log - 1].SectorEnd : 0);
     status.SectorTotal = s.SectorEnd;
     s.Interval = DecimalText(words[1]);
+    s.Record.Record(kHeader, words.mid(0, 2), HeaderValue(s));
     form.DataLogListTarget = {Log == 0, Log == 1, Log == 2};
     if (Log == 2)
         form.DataLogHeadersRead = true;
@@ -68,7 +90,9 @@ void DecodeRegisterList(F& form, const QList<uint16_t>& words)
         words.mid(0, std::clamp<qsizetype>(form.DataLogStatus[Log].RegisterCount, 0, std::min<qsizetype>(words.size(), kListRegisters)));
     for (int i = 0; i < kListRegisters && i < form.DataLogStatus[Log].RegisterCount; ++i)
         form.AddDataLogRegisterItem(words[i]);
-    form.DataLogSettings[Log].RegisterListText = F::JoinSemicolonList(list);
+    TDataLogSettings& s = form.DataLogSettings[Log];
+    s.RegisterListText = F::JoinSemicolonList(list);
+    s.Record.Record(kList, words.mid(0, kListRegisters), s.RegisterListText, {s.Registers});
 }
 
 template <int Log>
@@ -91,6 +115,7 @@ void DecodeSchedule(F& form, const QList<uint16_t>& words)
     // A start that is no time of day leaves the daily start empty rather than showing it.
     s.ScheduledHour = s.StartTime.isValid() ? DecimalText(words[2] & 0xFF) : QString();
     s.ScheduledMinute = s.StartTime.isValid() ? DecimalText(words[3] >> 8) : QString();
+    s.Record.Record(kSchedule, words.mid(0, 7), ScheduleValue(s));
 }
 
 // Formatters by the position of a register in a record of repeated quantities.
@@ -237,6 +262,12 @@ void TFormSelvar680Form::SendDataLog1Settings() { SendDataLogSettings(0); }
 void TFormSelvar680Form::SendDataLog2Settings() { SendDataLogSettings(1); }
 void TFormSelvar680Form::SendDataLog3Settings() { SendDataLogSettings(2); }
 
+bool TFormSelvar680Form::DataLogListAsRead(int log) const
+{
+    const TDataLogSettings& s = DataLogSettings.at(size_t(log));
+    return !HeldData(s, kList, s.RegisterListText, kListRegisters, {s.Registers}).isEmpty();
+}
+
 void TFormSelvar680Form::SendDataLogSettings(int log)
 {
     if (log < 0 || log > 2)
@@ -244,15 +275,20 @@ void TFormSelvar680Form::SendDataLogSettings(int log)
     TDataLogSettings& s = DataLogSettings[log];
     const LogBlocks& blocks = kLogBlocks[log];
 
-    // The list as the page stored it (or the settings file held it).
-    QStringList entries;
-    SplitSemicolonList(s.RegisterListText, entries);
-    QString registerText;
-    int count = 0;
-    for (const QString& entry : entries)
-        AppendDataLogRegister(entry, registerText, count);
+    // The list as the page stored it (or the settings file held it); the meter's own list and
+    // count, untouched, go back as read (registers no entry names, a count past the list included).
+    const QString heldHeader = HeldData(s, kHeader, HeaderValue(s), 2);
+    QString registerText = HeldData(s, kList, s.RegisterListText, kListRegisters, {s.Registers});
+    const bool listHeld = !registerText.isEmpty();
+    int count = listHeld ? kListRegisters : 0;
+    if (!listHeld) {
+        QStringList entries;
+        SplitSemicolonList(s.RegisterListText, entries);
+        for (const QString& entry : entries)
+            AppendDataLogRegister(entry, registerText, count);
+    }
     // A list longer than its block would make a malformed write.
-    if (SettingNumber(s.Registers) != count || count > kListRegisters) {
+    if (!listHeld && (SettingNumber(s.Registers) != count || count > kListRegisters)) {
         Prompt().info(QStringLiteral(
             "The value of Registers is wrong. Please click the [Clear All] button, and try again."));
         return;
@@ -264,16 +300,19 @@ void TFormSelvar680Form::SendDataLogSettings(int log)
     const QString key = QStringLiteral("Log%1_").arg(log + 1);
     QStringList requests;
     requests << QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(blocks.header)) + QStringLiteral(",00,02,04")
-                    + ByteToQueryByte(EntryCheck::UnsignedByte(s.Registers, key + QLatin1String("Registers")))
-                    + ByteToQueryByte(EntryCheck::UnsignedByte(s.Sectors, key + QLatin1String("Sectors")))
-                    + WordToQueryBytes(EntryCheck::Unsigned16(s.Interval, key + QLatin1String("Interval")));
+                    + (heldHeader.isEmpty()
+                           ? ByteToQueryByte(EntryCheck::UnsignedByte(s.Registers, key + QLatin1String("Registers")))
+                               + ByteToQueryByte(EntryCheck::UnsignedByte(s.Sectors, key + QLatin1String("Sectors")))
+                               + WordToQueryBytes(EntryCheck::Unsigned16(s.Interval, key + QLatin1String("Interval")))
+                           : heldHeader);
     for (int i = count; i < kListRegisters; ++i)
         registerText += QStringLiteral(",00,00");
     requests << QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(blocks.list)) + QStringLiteral(",00,75,EA") + registerText;
 
-    int mode = int(EntryCheck::Choice(s.LoggingMode, key + QLatin1String("LoggingTimer")));
+    const QString heldSchedule = HeldData(s, kSchedule, ScheduleValue(s), 7);
+    int mode = heldSchedule.isEmpty() ? int(EntryCheck::Choice(s.LoggingMode, key + QLatin1String("LoggingTimer"))) : 0;
     QTime startTime = s.StartTime;
-    if (s.LoggingMode == 0 && s.ScheduledMode) {
+    if (heldSchedule.isEmpty() && s.LoggingMode == 0 && s.ScheduledMode) {
         mode = 2;
         const int hour = SettingNumber(s.ScheduledHour);
         const int minute = SettingNumber(s.ScheduledMinute);
@@ -283,10 +322,10 @@ void TFormSelvar680Form::SendDataLogSettings(int log)
         startTime = QTime(hour, minute, 0);
     }
     requests << QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(blocks.schedule)) + QStringLiteral(",00,07,0E")
-                    + WordToQueryBytes(ProgramWord(mode)) + DateToQueryBytes(s.StartDate, key + QLatin1String("StartDate"))
-                    + TimeToQueryBytes(startTime)
-                    + DateToQueryBytes(s.EndDate, key + QLatin1String("EndDate"))
-                    + TimeToQueryBytes(s.EndTime);
+                    + (heldSchedule.isEmpty() ? WordToQueryBytes(ProgramWord(mode))
+                               + DateToQueryBytes(s.StartDate, key + QLatin1String("StartDate")) + TimeToQueryBytes(startTime)
+                               + DateToQueryBytes(s.EndDate, key + QLatin1String("EndDate")) + TimeToQueryBytes(s.EndTime)
+                                              : heldSchedule);
     requests << ReadRequest(blocks.header, 2) << ReadRequest(blocks.list, kListRegisters)
              << ReadRequest(blocks.schedule, 8);
     s.StartTime = startTime;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/FieldWords.h"
 #include "device/ParameterPickPage.h"
 
 #include <QDate>
@@ -13,6 +14,10 @@
 struct TDataLogSettings : DataLogSettingsValues {
     int SectorEnd = 0;           // the sector bar: end of this log's sectors from the start of memory
     QString RegisterListText;    // the list entries, each followed by ";"
+    // The header, register list and schedule words as read: each block goes back as read while
+    // its fields are as decoded (a list of registers no entry names, a count past the list, a
+    // stamp of no date included).
+    FieldWords Record;
 };
 
 // What the meter reported of a log, and the counts the reader works with.

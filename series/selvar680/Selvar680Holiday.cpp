@@ -30,6 +30,7 @@ void DecodeSwitches(TFormSelvar680Form& t, const Words& w)
     t.Settings.HolidayCodeDialogEnabled = w[0] != 0;
     t.Settings.HolidayStartYear = QString::number(w[1]);
     t.Settings.HolidayEndYear = QString::number(w[2]);
+    t.Settings.Record.Record(QStringLiteral("HoliSetEnable"), {w[0]}, t.Settings.HolidayYearsEnable);
 }
 
 template <int Table>
@@ -99,7 +100,9 @@ QStringList Selvar680TOUHolidayRequests(const TSelvar680Settings& settings)
 {
     const S& s = settings;
     QStringList requests{QStringLiteral("01,10,08,AE,00,01,02,00,01")};
-    requests << Selvar680WriteRequest(0x4100, {ProgramWord(s.HolidayYearsEnable ? 1 : 0),
+    // The enable flag as read (any nonzero word) while untouched.
+    requests << Selvar680WriteRequest(0x4100, {WordOf(s.Record, QStringLiteral("HoliSetEnable"), s.HolidayYearsEnable,
+                                                      [&] { return ProgramWord(s.HolidayYearsEnable ? 1 : 0); }),
                                                EntryCheck::Unsigned16(s.HolidayStartYear, QStringLiteral("HolidayStartYear")),
                                                EntryCheck::Unsigned16(s.HolidayEndYear, QStringLiteral("HolidayEndYear"))});
     for (int table = 0; table < kTables; ++table) {

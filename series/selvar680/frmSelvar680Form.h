@@ -190,6 +190,8 @@ public:
     void SendDataLog1Settings();
     void SendDataLog2Settings();
     void SendDataLog3Settings();
+    // Whether a log's register list is the one the meter reported, with its count.
+    bool DataLogListAsRead(int log) const;
     void SendDataLogSettings(int log);  // log 0..2
     // The date (2000..2099) and time as three bytes each; one never set goes out as the meter's zero
     // bytes, a year outside is refused naming field.

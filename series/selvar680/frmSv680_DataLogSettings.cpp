@@ -272,7 +272,10 @@ void TFrameSv680_DataLogSettings::ButtonUpdateClick()
     F* form = Form();
     if (!form)
         return;
-    if (!EntriesFit())
+    // The list the meter reported, untouched, goes back as it holds it, however full.
+    const bool asRead = SettingsRecord::Noted(ListDataLogSet) && !SettingsRecord::Changed(ListDataLogSet)
+        && form->DataLogListAsRead(Log());
+    if (!asRead && !EntriesFit())
         return;
     if (!ConfirmCommand(tr("Are you sure you want to send these parameters to the device?")))
         return;
