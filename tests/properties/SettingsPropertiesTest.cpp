@@ -404,6 +404,30 @@ QString CaptionOf(QWidget* control, const QWidget* page)
     return {};
 }
 
+// The "Update Device" button that sends a control: on a page of several, the one in the control's
+// own panel (the button sharing the deepest parent with it).
+QPushButton* ButtonOf(QWidget* control, const QList<QPushButton*>& buttons)
+{
+    const auto depth = [](const QWidget* w) {
+        int d = 0;
+        for (; w; w = w->parentWidget())
+            ++d;
+        return d;
+    };
+    QPushButton* best = buttons.value(0);
+    int bestDepth = -1;
+    for (QPushButton* button : buttons) {
+        const QWidget* shared = button;
+        while (shared && !shared->isAncestorOf(control))
+            shared = shared->parentWidget();
+        if (const int d = depth(shared); d > bestDepth) {
+            best = button;
+            bestDepth = d;
+        }
+    }
+    return best;
+}
+
 double NumberIn(const QString& text, bool* ok)
 {
     static const QRegularExpression number(QStringLiteral("-?[0-9]+(\\.[0-9]+)?"));
@@ -430,7 +454,7 @@ TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
         QStringList faults;
         for (const QString& path : window.SettingsPaths()) {
             TDevicePage* page = window.Select(path);
-            if (!page || ImageWindow::UpdateButtons(page).size() != 1)
+            if (!page || ImageWindow::UpdateButtons(page).isEmpty())
                 continue;
             const QList<QWidget*> controls = ChangeableControls(page);
             if (controls.isEmpty())
@@ -460,7 +484,7 @@ TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
                 faults << what + QStringLiteral(": the page's replies overwrote it");
             const RegisterImage before = window.Image();
             prompt.messages.clear();
-            QPushButton* button = ImageWindow::UpdateButtons(page).value(0);
+            QPushButton* button = ButtonOf(control, ImageWindow::UpdateButtons(page));
             GroupResult result{path, window.Run([&] { button->click(); }), prompt.messages};
             if (!result.Queued()) {
                 const QString message = result.messages.join(QStringLiteral(" | "));
