@@ -8,6 +8,7 @@
 #include "series/selvar680/frmSelvar680Form.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <array>
@@ -413,6 +414,22 @@ void ReadUnnamedAlarmParameters(const IniFile& file, TSelvar680Settings& s)
     }
 }
 
+// A value the file brought is encoded when written, not taken for the words this window's meter
+// sent: its record goes (a data log's with any of the log's keys); a secret filed empty leaves the
+// model's, and its record, as they were.
+void ForgetMeterWords(const IniFile& file, const QString& section, const QString& key, TFormSelvar680Form& form)
+{
+    if (Selvar680KeyIsSecret(key) && file.readString(section, key).trimmed().isEmpty())
+        return;
+    static const QRegularExpression logKey(QStringLiteral("^Log([1-3])_"));
+    if (const QRegularExpressionMatch m = logKey.match(key); m.hasMatch())
+        form.DataLogSettings[size_t(m.captured(1).toInt() - 1)].Record.Clear();
+    form.Settings.Record.Forget(key);
+    // The alarm group key and the name key choose one parameter.
+    if (key.startsWith(QLatin1String("AlarmVar")) && !key.endsWith(QLatin1String("DataType")))
+        form.Settings.Record.Forget(key + QLatin1String("DataType"));
+}
+
 }  // namespace
 
 void WriteSelvar680Settings(IniFile& file, const TFormSelvar680Form& form)
@@ -434,6 +451,7 @@ QStringList ReadSelvar680Settings(const IniFile& file, TFormSelvar680Form& form)
         if (Selvar680KeyIsWrittenOnly(key.key) || !SettingsFileHoldsKey(file, section, key.key))
             continue;
         std::visit(Reader{reader, section, key.key}, key.field);
+        ForgetMeterWords(file, section, key.key, form);
     }
     ReadUnnamedAlarmParameters(file, form.Settings);
     return reader.UnreadableKeys();

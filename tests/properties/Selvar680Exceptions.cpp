@@ -5,9 +5,60 @@
 namespace props {
 namespace {
 
-const SeriesExceptions kRows("Selvar680", {
-    {.kind = RowKind::Excluded, .reason = "the settings file and edits do not yet pass",
-     .properties = int(Property::FileRoundTrip) | int(Property::Edits)},
+constexpr const char* kFlagOne = "a flag is filed as \"1\" or \"0\": a word other than 1 reads false and goes as 0";
+constexpr const char* kFlagAny = "a flag is filed as \"1\" or \"0\": a word other than 0 reads true and goes as 1";
+constexpr const char* kSpareBits = "the bits of a word no field takes: they stay as the meter written to holds them";
+constexpr const char* kText = "a text is filed up to its first zero byte: the words after it go as the zero fill";
+
+ExceptionRow FlagOne(uint16_t reg) { return {.kind = RowKind::StandIn, .reason = kFlagOne, .first = reg, .value = 0}; }
+ExceptionRow FlagAny(uint16_t reg) { return {.kind = RowKind::StandIn, .reason = kFlagAny, .first = reg, .value = 1}; }
+ExceptionRow SpareBits(uint16_t reg, uint16_t mask)
+{
+    return {.kind = RowKind::NotFiled, .reason = kSpareBits, .first = reg, .mask = mask};
+}
+ExceptionRow Text(uint16_t first, uint16_t last)
+{
+    return {.kind = RowKind::StandIn, .reason = kText, .first = first, .last = last, .value = 0};
+}
+
+// The rows of the 18 users: a name of three registers, then the channel word whose high byte is
+// the enable flag.
+QList<ExceptionRow> UserRows()
+{
+    QList<ExceptionRow> rows;
+    for (uint16_t n = 0; n < 18; ++n) {
+        const auto name = uint16_t(0x083F + 4 * n);
+        rows << Text(name, name + 2)
+             << ExceptionRow{.kind = RowKind::NotFiled,
+                             .reason = "a user's enable flag is filed as \"1\" or \"0\": a nonzero high byte goes as 1",
+                             .first = uint16_t(name + 3), .mask = 0xFF00};
+    }
+    return rows;
+}
+
+// A data log's start and end stamps (year-month, day-hour words) at each log's block.
+QList<ExceptionRow> UndatedStampRows()
+{
+    constexpr const char* reason = "a data log's start or end stamp of no date (zero bytes): the file holds a "
+                                   "calendar date and time, it is filed as the default one and goes as year 00, "
+                                   "January 1, 00:00:00";
+    QList<ExceptionRow> rows;
+    for (uint16_t log = 0; log < 3; ++log)
+        for (uint16_t stamp = 0; stamp < 2; ++stamp) {
+            const auto first = uint16_t(0x13B3 + 0xC0 * log + 3 * stamp);
+            rows << ExceptionRow{.kind = RowKind::StandIn, .reason = reason, .first = first, .value = 0x0001}
+                 << ExceptionRow{.kind = RowKind::StandIn, .reason = reason, .first = uint16_t(first + 1), .value = 0x0100};
+        }
+    return rows;
+}
+
+QList<ExceptionRow> Rows()
+{
+    return QList<ExceptionRow>{
+    {.kind = RowKind::Excluded,
+     .reason = "edits do not yet pass: an alarm channel's parameter group chosen by hand shows another group after "
+               "the read-back",
+     .properties = int(Property::Edits)},
     {.kind = RowKind::ImageWord, .reason = "the device address (1-247) the general write needs", .first = 0x0800,
      .value = 1},
     {.kind = RowKind::ImageWord,
@@ -32,7 +83,39 @@ const SeriesExceptions kRows("Selvar680", {
      .reason = "a meter whose holiday end year lies below its start year or ten or more years after it: the ten-year "
                "write refuses that span on purpose (also as the last group of Send All)",
      .text = "The scope of Holiday-setting is more than 10!"},
-});
+    // File round trip: what the settings file does not carry.
+    {.kind = RowKind::NotFiled, .reason = "the device address is written to the file and never read from it",
+     .first = 0x0800},
+    {.kind = RowKind::NotFiled, .reason = "the password is filed empty: the fresh window keeps its meter's", .first = 0x0805},
+    {.kind = RowKind::NotFiled, .reason = "the network module's web password is filed empty", .first = 0x0210,
+     .last = 0x0215},
+    {.kind = RowKind::NotFiled, .reason = "the SMTP user password is filed empty (characters 1-12)", .first = 0x0298,
+     .last = 0x029D},
+    {.kind = RowKind::NotFiled, .reason = "the SMTP user password is filed empty (characters 13-32)", .first = 0x02A0,
+     .last = 0x02A9},
+    SpareBits(0x080F, 0xFF00), SpareBits(0x0828, 0xFFF0), SpareBits(0x0829, 0xFFF0), SpareBits(0x08AF, 0xFFC0),
+    FlagAny(0x082B), FlagOne(0x0102), FlagAny(0x109D), FlagAny(0x4000), FlagAny(0x4100),
+    {.kind = RowKind::StandIn,
+     .reason = "the network module type is filed as Web or WiFi: a word other than 3 (WiFi) reads Web and goes as 0",
+     .first = 0x083A, .value = 0},
+    Text(0x0200, 0x020E), Text(0x0216, 0x0297),
+    {.kind = RowKind::NotFiled,
+     .reason = "a blank the seeded words put at the start of a user's name: a file line trims blanks at a text's "
+               "ends, so the name's bytes move up one",
+     .first = 0x084B, .last = 0x084D},
+    {.kind = RowKind::NotFiled, .reason = "the same", .first = 0x086F, .last = 0x0871},
+    {.kind = RowKind::Refused,
+     .reason = "a register no catalogue entry names is left out of the data-log list the page and file hold (its "
+               "words go back only through the record of the read): the file's Registers count and its list differ "
+               "and the writer refuses that log, as it refuses any such file",
+     .text = "The value of Registers is wrong", .properties = int(Property::FileRoundTrip)},
+    // Edits: a module text's registers all follow the text typed (zero bytes after it).
+    {.kind = RowKind::Derived, .reason = "the registers of the network module's texts, filled with zero bytes after the text",
+     .first = 0x0200, .last = 0x02A9, .group = "Net Module 2"},
+    } + UserRows() + UndatedStampRows();
+}
+
+const SeriesExceptions kRows("Selvar680", Rows());
 
 }  // namespace
 }  // namespace props
