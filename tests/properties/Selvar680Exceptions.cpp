@@ -55,10 +55,6 @@ QList<ExceptionRow> UndatedStampRows()
 QList<ExceptionRow> Rows()
 {
     return QList<ExceptionRow>{
-    {.kind = RowKind::Excluded,
-     .reason = "edits do not yet pass: an alarm channel's parameter group chosen by hand shows another group after "
-               "the read-back",
-     .properties = int(Property::Edits)},
     {.kind = RowKind::ImageWord, .reason = "the device address (1-247) the general write needs", .first = 0x0800,
      .value = 1},
     {.kind = RowKind::ImageWord,

@@ -469,7 +469,10 @@ TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
                         others << i;
                 if (others.isEmpty())
                     continue;
-                combo->setCurrentIndex(others[qsizetype(random() % others.size())]);
+                // As a user picks: the page hears the pick as well as the change.
+                const int pick = others[qsizetype(random() % others.size())];
+                combo->setCurrentIndex(pick);
+                emit combo->activated(pick);
                 typed = combo->currentText();
             } else {
                 typed = QString::number(1 + random() % 200);
