@@ -5,8 +5,6 @@
 namespace props {
 namespace {
 
-constexpr const char* kFlagOne = "a flag is filed as \"1\" or \"0\": a word other than 1 reads false and goes as 0";
-constexpr const char* kFlagAny = "a flag is filed as \"1\" or \"0\": a word other than 0 reads true and goes as 1";
 
 ExceptionRow StandIn(const char* reason, uint16_t reg, uint16_t value)
 {
@@ -79,8 +77,8 @@ const SeriesExceptions kRows("DornixN", {
     StandIn("the wiring check is filed on or off: a word other than 10 reads off and goes as 0", 0x102A, 0),
     StandIn("automatic IP settings are filed on or off: a word other than 1 reads off and goes as 0", 0x1C03, 0),
     StandIn("the same below firmware 3.01", 0x2002, 0),
-    StandIn(kFlagOne, 0x0807, 0), StandIn(kFlagOne, 0x0808, 0), StandIn(kFlagOne, 0x1127, 0), StandIn(kFlagOne, 0x1128, 0),
-    StandIn(kFlagAny, 0x0700, 1), StandIn(kFlagAny, 0x1100, 1), StandIn(kFlagAny, 0x0AEA, 1), StandIn(kFlagAny, 0x112F, 1),
+    FlagOne(0x0807), FlagOne(0x0808), FlagOne(0x1127), FlagOne(0x1128),
+    FlagAny(0x0700), FlagAny(0x1100), FlagAny(0x0AEA), FlagAny(0x112F),
     // Edits: a text field takes all its registers, the typed text and its zero fill.
     MailText("EditDeviceDescription", 0x1D00, 0x1D0E), MailText("EditMailFrom", 0x1D16, 0x1D24),
     MailText("EditMailTo1", 0x1D25, 0x1D38), MailText("EditMailTo2", 0x1D39, 0x1D4C), MailText("EditMailTo3", 0x1D4D, 0x1D60),

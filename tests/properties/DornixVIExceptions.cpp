@@ -5,18 +5,14 @@
 namespace props {
 namespace {
 
-constexpr const char* kFlagOne = "a flag is filed as \"1\" or \"0\": a word other than 1 reads false and goes as 0";
-constexpr const char* kFlagAny = "a flag is filed as \"1\" or \"0\": a word other than 0 reads true and goes as 1";
 constexpr const char* kDiTypes = "the bits of a DI type word no input takes: they stay as the meter written to holds them";
 
-ExceptionRow FlagOne(uint16_t reg) { return {.kind = RowKind::StandIn, .reason = kFlagOne, .first = reg, .value = 0}; }
-ExceptionRow FlagAny(uint16_t reg) { return {.kind = RowKind::StandIn, .reason = kFlagAny, .first = reg, .value = 1}; }
 ExceptionRow DiTypes(uint16_t reg, uint16_t mask)
 {
     return {.kind = RowKind::NotFiled, .reason = kDiTypes, .first = reg, .mask = mask};
 }
 
-const SeriesExceptions kRows("DornixVI", {
+const SeriesExceptions kRows("DornixVI", QList<ExceptionRow>{
     // The image: what the meter must hold for a group's write to go at all.
     {.kind = RowKind::ImageWord, .reason = "the device address (1-247) the general write needs", .first = 0x1001, .value = 1},
     {.kind = RowKind::ImageWord, .reason = "the channel 2 address (1-247) the general write needs from \"3.01\"",
@@ -80,12 +76,6 @@ const SeriesExceptions kRows("DornixVI", {
     {.kind = RowKind::NotFiled, .reason = "the device address is written to the file and never read from it",
      .first = 0x1001},
     {.kind = RowKind::NotFiled, .reason = "the password is filed empty: the fresh window keeps its meter's", .first = 0x1000},
-    {.kind = RowKind::NotFiled, .reason = "the network module's web password is filed empty", .first = 0x0210,
-     .last = 0x0215},
-    {.kind = RowKind::NotFiled, .reason = "the SMTP user password is filed empty (characters 1-12)", .first = 0x0298,
-     .last = 0x029D},
-    {.kind = RowKind::NotFiled, .reason = "the SMTP user password is filed empty (characters 13-32)", .first = 0x02A0,
-     .last = 0x02A9},
     DiTypes(0x109E, 0xFFC0), DiTypes(0x10A3, 0xFFF0), DiTypes(0x10AA, 0xFFF0), DiTypes(0x10B0, 0xFFC0),
     DiTypes(0x10B5, 0xFFF0), DiTypes(0x10BC, 0xFFF0),
     FlagOne(0x0102), FlagOne(0x0400), FlagOne(0x1046), FlagOne(0x1047), FlagOne(0x7807), FlagOne(0x7808),
@@ -102,7 +92,7 @@ const SeriesExceptions kRows("DornixVI", {
      .text = "The value of Registers is wrong", .properties = int(Property::FileRoundTrip)},
     {.kind = RowKind::Refused, .reason = "the same for a custom-read map (its Bytes Used and list)", .text = "The value of Bytes Used is wrong",
      .properties = int(Property::FileRoundTrip)},
-});
+} + NetModulePasswordRows());
 
 }  // namespace
 }  // namespace props

@@ -5,12 +5,10 @@
 namespace props {
 namespace {
 
-constexpr const char* kFlag = "a flag is filed as \"1\" or \"0\": a word other than 1 reads false and goes as 0";
 constexpr const char* kTime = "a time is filed as a time of day: words that form none go as 00:00:00";
 constexpr const char* kDate = "a date never set (words that form none) is filed and written as 2000-01-01";
 
-// A whole-word flag, a time of three registers.
-ExceptionRow Flag(uint16_t reg) { return {.kind = RowKind::StandIn, .reason = kFlag, .first = reg, .value = 0}; }
+// A time of three registers.
 ExceptionRow Time(uint16_t reg)
 {
     return {.kind = RowKind::StandIn, .reason = kTime, .first = reg, .last = uint16_t(reg + 2), .value = 0};
@@ -35,17 +33,17 @@ QList<ExceptionRow> Rows()
         {.kind = RowKind::StandIn, .reason = kDate, .first = 0x32B8, .value = 2000},
         {.kind = RowKind::StandIn, .reason = kDate, .first = 0x32B9, .last = 0x32BA, .value = 1},
         Time(0x32B3), Time(0x32BB), Time(0x102D), Time(0x1032), Time(0x1039),
-        Flag(0x101D), Flag(0x103D), Flag(0x1028),
+        FlagOne(0x101D), FlagOne(0x103D), FlagOne(0x1028),
     };
     for (uint16_t season : {0x1086, 0x10D1, 0x111C, 0x1167}) {
-        rows << Flag(season) << Time(season + 3) << Time(season + 8);
+        rows << FlagOne(season) << Time(season + 3) << Time(season + 8);
         for (int sector = 0; sector < 8; ++sector) {
             const auto first = uint16_t(season + 11 + 8 * sector);
-            rows << Flag(first) << Time(first + 1) << Time(first + 4);
+            rows << FlagOne(first) << Time(first + 1) << Time(first + 4);
         }
     }
     for (int rule = 0; rule < 16; ++rule)
-        rows << Flag(uint16_t(0x14F4 + 5 * rule));
+        rows << FlagOne(uint16_t(0x14F4 + 5 * rule));
     return rows;
 }
 

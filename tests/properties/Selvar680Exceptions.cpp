@@ -5,13 +5,9 @@
 namespace props {
 namespace {
 
-constexpr const char* kFlagOne = "a flag is filed as \"1\" or \"0\": a word other than 1 reads false and goes as 0";
-constexpr const char* kFlagAny = "a flag is filed as \"1\" or \"0\": a word other than 0 reads true and goes as 1";
 constexpr const char* kSpareBits = "the bits of a word no field takes: they stay as the meter written to holds them";
 constexpr const char* kText = "a text is filed up to its first zero byte: the words after it go as the zero fill";
 
-ExceptionRow FlagOne(uint16_t reg) { return {.kind = RowKind::StandIn, .reason = kFlagOne, .first = reg, .value = 0}; }
-ExceptionRow FlagAny(uint16_t reg) { return {.kind = RowKind::StandIn, .reason = kFlagAny, .first = reg, .value = 1}; }
 ExceptionRow SpareBits(uint16_t reg, uint16_t mask)
 {
     return {.kind = RowKind::NotFiled, .reason = kSpareBits, .first = reg, .mask = mask};
@@ -83,12 +79,6 @@ QList<ExceptionRow> Rows()
     {.kind = RowKind::NotFiled, .reason = "the device address is written to the file and never read from it",
      .first = 0x0800},
     {.kind = RowKind::NotFiled, .reason = "the password is filed empty: the fresh window keeps its meter's", .first = 0x0805},
-    {.kind = RowKind::NotFiled, .reason = "the network module's web password is filed empty", .first = 0x0210,
-     .last = 0x0215},
-    {.kind = RowKind::NotFiled, .reason = "the SMTP user password is filed empty (characters 1-12)", .first = 0x0298,
-     .last = 0x029D},
-    {.kind = RowKind::NotFiled, .reason = "the SMTP user password is filed empty (characters 13-32)", .first = 0x02A0,
-     .last = 0x02A9},
     SpareBits(0x080F, 0xFF00), SpareBits(0x0828, 0xFFF0), SpareBits(0x0829, 0xFFF0), SpareBits(0x08AF, 0xFFC0),
     FlagAny(0x082B), FlagOne(0x0102), FlagAny(0x109D), FlagAny(0x4000), FlagAny(0x4100),
     {.kind = RowKind::StandIn,
@@ -108,7 +98,7 @@ QList<ExceptionRow> Rows()
     // Edits: a module text's registers all follow the text typed (zero bytes after it).
     {.kind = RowKind::Derived, .reason = "the registers of the network module's texts, filled with zero bytes after the text",
      .first = 0x0200, .last = 0x02A9, .group = "Net Module 2"},
-    } + UserRows() + UndatedStampRows();
+    } + NetModulePasswordRows() + UserRows() + UndatedStampRows();
 }
 
 const SeriesExceptions kRows("Selvar680", Rows());

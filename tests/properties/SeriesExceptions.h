@@ -75,6 +75,34 @@ struct ExceptionRow {
     }
 };
 
+// A whole-word flag the settings file holds as "1" or "0": a word other than 1 reads false and goes
+// as 0 (FlagOne), or a word other than 0 reads true and goes as 1 (FlagAny).
+inline ExceptionRow FlagOne(uint16_t reg)
+{
+    return {.kind = RowKind::StandIn,
+            .reason = "a flag is filed as \"1\" or \"0\": a word other than 1 reads false and goes as 0", .first = reg,
+            .value = 0};
+}
+inline ExceptionRow FlagAny(uint16_t reg)
+{
+    return {.kind = RowKind::StandIn,
+            .reason = "a flag is filed as \"1\" or \"0\": a word other than 0 reads true and goes as 1", .first = reg,
+            .value = 1};
+}
+
+// The network module's passwords (Dornix VI and Selvar 680 carry the same module block): filed empty.
+inline QList<ExceptionRow> NetModulePasswordRows()
+{
+    return {
+        {.kind = RowKind::NotFiled, .reason = "the network module's web password is filed empty", .first = 0x0210,
+         .last = 0x0215},
+        {.kind = RowKind::NotFiled, .reason = "the SMTP user password is filed empty (characters 1-12)", .first = 0x0298,
+         .last = 0x029D},
+        {.kind = RowKind::NotFiled, .reason = "the SMTP user password is filed empty (characters 13-32)", .first = 0x02A0,
+         .last = 0x02A9},
+    };
+}
+
 // A series' table, registered under the series name of the device-type rows ("Dornix", "DornixVI",
 // "DornixN", "DornixZ", "Falko350", "Selvar680").
 class SeriesExceptions {
