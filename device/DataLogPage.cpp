@@ -3,6 +3,7 @@
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
 #include "device/PageTextSize.h"
+#include "device/RegisterEntries.h"
 #include "device/RetrievalGuard.h"
 #include "device/SettingsControls.h"
 #include "device/StringGrid.h"
@@ -82,13 +83,11 @@ QList<uint16_t> DataLogEntryRegisters(const QStringList& entries, const std::fun
 {
     QList<uint16_t> registers;
     for (const QString& entry : entries) {
-        bool ok = false;
-        const uint reg = entry.section(u':', 0, 0).trimmed().toUInt(&ok, 16);
-        if (!ok || reg == 0 || reg > 0xFFFF)
+        const std::optional<uint16_t> reg = RegisterOfEntry(entry);
+        if (!reg)
             continue;
-        registers << uint16_t(reg);
-        if (size(uint16_t(reg)) == 2)
-            registers << uint16_t(reg + 1);
+        for (int k = 0; k < EntryRegisterCount(entry, size) && int(*reg) + k <= 0xFFFF; ++k)
+            registers << uint16_t(*reg + k);
     }
     return registers;
 }

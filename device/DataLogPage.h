@@ -54,7 +54,8 @@ struct DataLogColumn {
 QList<DataLogColumn> DataLogColumns(const QList<uint16_t>& registers, const std::function<QString(uint16_t)>& name,
                                     const std::function<int(uint16_t)>& size);
 // The registers a list of entries ("4000: Frequency") stands for, a two-word item as its
-// register and the next; the names of the entries play no part.
+// register and the next, an entry of no name ("4001: ") its one register; what the names say
+// plays no part.
 QList<uint16_t> DataLogEntryRegisters(const QStringList& entries, const std::function<int(uint16_t)>& size);
 
 // The widgets and the shared handling of a reader page of a meter's three on-board data logs:

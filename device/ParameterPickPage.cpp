@@ -2,6 +2,7 @@
 
 #include "app/UserPrompt.h"
 #include "device/DevicePage.h"
+#include "device/RegisterEntries.h"
 #include "device/SettingsControls.h"
 
 #include <QComboBox>
@@ -39,11 +40,17 @@ QPushButton* NamedButton(QWidget* parent, const char* name, const char* caption)
 
 }  // namespace
 
-TParameterPickPage::TParameterPickPage(TDevicePage* page, int capacity, PickTexts texts)
+TParameterPickPage::TParameterPickPage(TDevicePage* page, int capacity, PickTexts texts, int registerUnits)
     : m_page(page)
     , m_capacity(capacity)
     , m_texts(texts)
+    , m_registerUnits(registerUnits)
 {
+}
+
+int TParameterPickPage::UnitsOf(const QString& entry) const
+{
+    return IsUnnamedEntry(entry) ? m_registerUnits : EntryUnits(entry);
 }
 
 void TParameterPickPage::MakePickControls(QWidget* parent, const QStringList& categories, const QString& catalogueName,
@@ -119,7 +126,7 @@ void TParameterPickPage::ButtonRemoveClick()
     for (int i = m_entries->count() - 1; i >= 0; --i) {
         if (!m_entries->item(i)->isSelected())
             continue;
-        units -= EntryUnits(m_entries->item(i)->text());
+        units -= UnitsOf(m_entries->item(i)->text());
         delete m_entries->takeItem(i);
     }
     SetPickedUnits(std::max(units, 0));

@@ -51,8 +51,9 @@ protected:
         const char* tooMany;
     };
 
-    // capacity: the most units the entries take.
-    TParameterPickPage(TDevicePage* page, int capacity, PickTexts texts);
+    // capacity: the most units the entries take; registerUnits: the units of one register (the
+    // count of an entry of no name, one register the meter listed that no name stands for).
+    TParameterPickPage(TDevicePage* page, int capacity, PickTexts texts, int registerUnits = 1);
     virtual ~TParameterPickPage() = default;
 
     // The category box with the captions, the catalogue list and the entry list (both of many
@@ -74,8 +75,10 @@ protected:
     virtual bool CanPick() const { return true; }
     // The name in row of the catalogue list of category; none for no name.
     virtual std::optional<Pick> PickOf(int category, int row) const = 0;
-    // The units an entry takes.
+    // The units an entry of a name takes.
     virtual int EntryUnits(const QString& entry) const = 0;
+    // The units any entry takes: one register's for an entry of no name.
+    int UnitsOf(const QString& entry) const;
     // The units the entries take, and the bytes left (negative: beyond the space).
     virtual int PickedUnits() const = 0;
     virtual int RemainingBytes() const = 0;
@@ -86,6 +89,7 @@ private:
     TDevicePage* m_page;
     int m_capacity;
     PickTexts m_texts;
+    int m_registerUnits;
     QListWidget* m_catalogue = nullptr;
     QListWidget* m_entries = nullptr;
 };

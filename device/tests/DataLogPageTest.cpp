@@ -1,6 +1,9 @@
 #include "device/DataLogPage.h"
+#include "device/RegisterEntries.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 TEST(DataLogWindowRecords, FillsTheWindowButStopsAtTheReadsEndAndTheSectorsEnd)
 {
@@ -70,4 +73,32 @@ TEST(DataLogColumns, ValuesByPositionWithUnnamedRegistersKeptRaw)
     EXPECT_EQ(BoundedDataLogRecords(-5), 0);
     EXPECT_EQ(BoundedDataLogRecords(0x7FFFFFFF), DataLogMostRecords);
     EXPECT_EQ(BoundedDataLogRecords(1000), 1000);
+}
+
+// Whatever a meter lists, its entries stand for the very registers it listed, in order: a named
+// entry only for a named register with all its words, an entry of no name for every other word.
+TEST(RegisterListEntries, EntriesGiveBackTheRegistersTheMeterListed)
+{
+    const QList<uint16_t> pool = {0x4000, 0x4001, 0x4002, 0x4003, 0x4058, 0x4059, 0x405A, 0x4062, 0x5000, 0, 0xFFFF};
+    std::mt19937 random(48);
+    for (int run = 0; run < 500; ++run) {
+        QList<uint16_t> registers;
+        const int length = int(random() % 20);
+        for (int i = 0; i < length; ++i)
+            registers << pool[random() % pool.size()];
+        const QStringList entries = RegisterListEntries(registers, &Name, &Size);
+        ASSERT_EQ(DataLogEntryRegisters(entries, &Size), registers) << entries.join(u';').toStdString();
+        int words = 0;
+        for (const QString& entry : entries) {
+            const std::optional<uint16_t> reg = RegisterOfEntry(entry);
+            ASSERT_TRUE(reg);
+            EXPECT_TRUE(IsUnnamedEntry(entry) || entry.section(QStringLiteral(": "), 1) == Name(*reg)) << entry.toStdString();
+            words += EntryRegisterCount(entry, &Size);
+        }
+        EXPECT_EQ(words, registers.size());
+    }
+    EXPECT_EQ(RegisterListEntries({0x4000, 0x4001, 0x5000, 0x4000, 0x4062}, &Name, &Size),
+              (QStringList{"4000: Frequency", "5000: ", "4000: ", "4062: Harmonic"}));
+    EXPECT_EQ(RegisterOfEntry(QStringLiteral("junk")), std::nullopt);
+    EXPECT_EQ(RegisterOfEntry(QStringLiteral("10000: x")), std::nullopt);
 }

@@ -1,3 +1,4 @@
+#include "device/RegisterEntries.h"
 #include "series/dornix_vi/DornixVICatalogue.h"
 #include "series/dornix_vi/DornixVIFormat.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
@@ -195,13 +196,18 @@ void DecodeDataLogHeader(F& form, const Words& w)
 template <int Log>
 void DecodeDataLogRegisterMap(F& form, const Words& w)
 {
+    form.DataLogMeterRegisters[Log] = w.mid(0, std::clamp<qsizetype>(form.DataLogRegisterCount[Log], 0, w.size()));
     QStringList& list = form.DataLogRegisterLists[Log];
     list.clear();
-    form.DataLogMeterRegisters[Log] = w.mid(0, std::clamp<qsizetype>(form.DataLogRegisterCount[Log], 0, w.size()));
-    for (int i = 0; i < w.size() && i < form.DataLogRegisterCount[Log]; ++i)
-        form.AddDataLogRegisterItem(w[i]);
+    int log = 0;
+    for (int i = 2; i >= 0; --i)
+        if (form.DataLogReading[i])
+            log = i;
+    // A register no catalogue entry names is an entry of no name, so the list holds every one.
+    form.DataLogRegisterLists[log] += RegisterListEntries(
+        form.DataLogMeterRegisters[Log], &DornixVICatalogue::DataLogRegisterName, &DornixVICatalogue::DataLogRegisterSize);
     form.Settings.SetText(LogKey(Log, "DataLogSet"), JoinSemicolonList(list));
-    // Registers no entry names (and the words past the count) go back as the meter held them.
+    // The words past the count go back as the meter held them while the list is unchanged.
     form.Settings.Decoded(LogKey(Log, "DataLogSet"), w, {form.DataLogRegisterCount[Log]});
 }
 
@@ -276,11 +282,11 @@ void DecodeCustomRead(F& form, const Words& w)
     const int bytes = w[0];
     form.Settings.SetText(QStringLiteral("CustomRead_BytesUsed"), Number(bytes));
     form.Settings.SetText(QStringLiteral("CustomRead_BytesRemaining"), Number(64 - bytes));
-    form.CustomReadRegisters.clear();
-    for (int i = 0; i < 32 && i < bytes / 2; ++i)
-        form.AddCustomReadRegisterItem(w[i + 1]);
+    form.CustomReadRegisters = RegisterListEntries(w.mid(1, std::clamp(bytes / 2, 0, 32)),
+                                                   &DornixVICatalogue::CustomReadRegisterName,
+                                                   &DornixVICatalogue::CustomReadRegisterSize);
     form.Settings.SetText(QStringLiteral("CustomRead_DataSet"), JoinSemicolonList(form.CustomReadRegisters));
-    // Registers no entry names go back as the meter held them, with its byte count.
+    // The words past the count go back as the meter held them while the map is unchanged.
     form.Settings.Decoded(QStringLiteral("CustomRead_DataSet"), w.mid(0, 33), {bytes});
 }
 
@@ -320,35 +326,7 @@ struct DataLogRows {
     }
 };
 
-QString RegisterEntry(uint16_t address, const QString& name)
-{
-    return QStringLiteral("%1: ").arg(address, 4, 16, QLatin1Char('0')).toUpper() + name;
-}
-
 }  // namespace
-
-void TFormDornixVIForm::AddDataLogRegisterItem(uint16_t address)
-{
-    if (address == 0)
-        return;
-    const QString name = DornixVICatalogue::DataLogRegisterName(address);
-    if (name.isEmpty())
-        return;
-    int log = 0;
-    for (int i = 2; i >= 0; --i)
-        if (DataLogReading[i])
-            log = i;
-    DataLogRegisterLists[log].append(RegisterEntry(address, name));
-}
-
-void TFormDornixVIForm::AddCustomReadRegisterItem(uint16_t address)
-{
-    if (address == 0)
-        return;
-    const QString name = DornixVICatalogue::CustomReadRegisterName(address);
-    if (!name.isEmpty())
-        CustomReadRegisters.append(RegisterEntry(address, name));
-}
 
 QList<DornixVIBlock> DornixVITOUBlocks()
 {

@@ -4,6 +4,7 @@
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
 #include "device/EntryCheck.h"
+#include "device/RegisterEntries.h"
 #include "device/SeriesRequests.h"
 
 #include <QDate>
@@ -72,7 +73,7 @@ constexpr DataLogBlocks kDataLogBlocks[3] = {{0x1100, 0x1102, 0x11B2}, {0x11C0, 
 void TFormDornixVIForm::AppendDataLogRegister(const QString& entry, QString& data, int& count)
 {
     const int address = EntryRegister(entry);
-    const int size = DornixVICatalogue::DataLogRegisterSize(address);
+    const int size = EntryRegisterCount(entry, &DornixVICatalogue::DataLogRegisterSize);
     data += RegisterBytes(entry, address, size);
     count += size;
 }
@@ -80,7 +81,7 @@ void TFormDornixVIForm::AppendDataLogRegister(const QString& entry, QString& dat
 void TFormDornixVIForm::AppendCustomReadRegister(const QString& entry, QString& data, int& bytes)
 {
     const int address = EntryRegister(entry);
-    const int size = DornixVICatalogue::CustomReadRegisterSize(address);
+    const int size = EntryRegisterCount(entry, &DornixVICatalogue::CustomReadRegisterSize);
     data += RegisterBytes(entry, address, size);
     bytes += 2 * size;
 }

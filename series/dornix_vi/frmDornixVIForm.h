@@ -148,11 +148,6 @@ public:
     static const QStringList& PulseInputNames();
     static const QStringList& AnalogInputNames();
 
-    // Register entries ("1000: <name>") of the data log marked in DataLogReading (log 1 when
-    // none is) and of the custom-read map; address 0 and unnamed registers add nothing.
-    void AddDataLogRegisterItem(uint16_t address);
-    void AddCustomReadRegisterItem(uint16_t address);
-
     // The value formatters with the form's PT and CT ratios, firmware and frequency option as
     // they are now; the reference stays valid, its context follows every call.
     const DornixVIFormat& Format() const;

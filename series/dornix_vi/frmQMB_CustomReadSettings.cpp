@@ -34,7 +34,7 @@ void TFrameQMB_CustomReadSettings::FillCustomReadParameterList(const QComboBox* 
 
 TFrameQMB_CustomReadSettings::TFrameQMB_CustomReadSettings(TFormDornixVI* owner)
     : TFrameQM_Page(owner)
-    , TParameterPickPage(this, MapBytes, {"Read Parameters are full.", "Too many Read Parameters!"})
+    , TParameterPickPage(this, MapBytes, {"Read Parameters are full.", "Too many Read Parameters!"}, 2)
 {
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("PanelCustomRead"));

@@ -7,6 +7,7 @@
 #include "app/glbMain.h"
 #include "device/DataLogPage.h"
 #include "device/EntryCheck.h"
+#include "device/RegisterEntries.h"
 #include "device/SeriesRequests.h"
 
 #include <algorithm>
@@ -88,8 +89,7 @@ void DecodeRegisterList(F& form, const QList<uint16_t>& words)
     list.clear();
     form.DataLogMeterRegisters[Log] =
         words.mid(0, std::clamp<qsizetype>(form.DataLogStatus[Log].RegisterCount, 0, std::min<qsizetype>(words.size(), kListRegisters)));
-    for (int i = 0; i < kListRegisters && i < form.DataLogStatus[Log].RegisterCount; ++i)
-        form.AddDataLogRegisterItem(words[i]);
+    form.AddDataLogRegisterItems(form.DataLogMeterRegisters[Log]);
     TDataLogSettings& s = form.DataLogSettings[Log];
     s.RegisterListText = F::JoinSemicolonList(list);
     s.Record.Record(kList, words.mid(0, kListRegisters), s.RegisterListText, {s.Registers});
@@ -217,7 +217,7 @@ QList<Selvar680Block> Selvar680DataLogBlocks()
 
 // --- register lists -----------------------------------------------------------------------------------
 
-void TFormSelvar680Form::AddDataLogRegisterItem(uint16_t address)
+void TFormSelvar680Form::AddDataLogRegisterItems(const QList<uint16_t>& registers)
 {
     ActiveDataLogList = 0;
     for (int k = 0; k < 3; ++k) {
@@ -226,11 +226,10 @@ void TFormSelvar680Form::AddDataLogRegisterItem(uint16_t address)
             break;
         }
     }
-    const QString label = DataLogRegisterLabel(address);
-    if (address == 0 || label.isEmpty())
-        return;
-    DataLogRegisterLists[ActiveDataLogList]
-        << QStringLiteral("%1").arg(address, 4, 16, QLatin1Char('0')).toUpper() + QStringLiteral(": ") + label;
+    // A register no catalogue entry names is an entry of no name, so the list holds every one.
+    DataLogRegisterLists[ActiveDataLogList] += RegisterListEntries(
+        registers, [this](uint16_t reg) { return DataLogRegisterLabel(reg); },
+        [this](uint16_t reg) { return DataLogRegisterSize(reg); });
 }
 
 QString TFormSelvar680Form::JoinSemicolonList(const QStringList& list)

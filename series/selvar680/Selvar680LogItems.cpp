@@ -2,6 +2,7 @@
 #include "series/selvar680/frmSelvar680Form.h"
 
 #include "app/glbMain.h"
+#include "device/RegisterEntries.h"
 
 #include <QComboBox>
 #include <QHash>
@@ -305,6 +306,14 @@ int TFormSelvar680Form::DataLogRegisterSize(uint16_t address) const
 
 void TFormSelvar680Form::AppendDataLogRegister(const QString& entry, QString& request, int& count) const
 {
+    // An entry of no name is the one register the meter listed under its number.
+    if (IsUnnamedEntry(entry)) {
+        if (const std::optional<uint16_t> address = RegisterOfEntry(entry)) {
+            request += WordToQueryBytes(ProgramWord(*address));
+            count += 1;
+        }
+        return;
+    }
     const int address = FindDataLogRegister(entry);
     if (address < 0)
         return;

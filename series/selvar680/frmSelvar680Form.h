@@ -186,7 +186,8 @@ public:
     bool SendTOUHolidaySettings();
 
     // --- data logs: settings and window reading (Selvar680DataLog.cpp) ---
-    void AddDataLogRegisterItem(uint16_t address);
+    // The entries of registers as the meter lists them, added to the list DataLogListTarget marks.
+    void AddDataLogRegisterItems(const QList<uint16_t>& registers);
     void SendDataLog1Settings();
     void SendDataLog2Settings();
     void SendDataLog3Settings();

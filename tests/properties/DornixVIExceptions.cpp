@@ -85,14 +85,11 @@ const SeriesExceptions kRows("DornixVI", QList<ExceptionRow>{
      .first = 0x0200, .last = 0x020E, .value = 0},
     {.kind = RowKind::StandIn, .reason = "the same for the mail addresses, subject, server and SMTP user name",
      .first = 0x0216, .last = 0x0297, .value = 0},
-    {.kind = RowKind::Refused,
-     .reason = "a register no catalogue entry names is left out of the data-log list the page and file hold (its "
-               "words go back only through the record of the read): the file's Registers count and its list differ "
-               "and the writer refuses that log, as it refuses any such file",
-     .text = "The value of Registers is wrong", .properties = int(Property::FileRoundTrip)},
-    {.kind = RowKind::Refused, .reason = "the same for a custom-read map (its Bytes Used and list)", .text = "The value of Bytes Used is wrong",
-     .properties = int(Property::FileRoundTrip)},
-} + NetModulePasswordRows());
+    {.kind = RowKind::NotFiled,
+     .reason = "the words of the custom-read map past its byte count are no entries: the file holds the entries, "
+               "the write zero-fills the rest",
+     .first = 0x6B05, .last = 0x6B20},
+} + NetModulePasswordRows() + DataLogFileRows(0x1100));
 
 }  // namespace
 }  // namespace props

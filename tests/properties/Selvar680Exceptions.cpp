@@ -32,22 +32,6 @@ QList<ExceptionRow> UserRows()
     return rows;
 }
 
-// A data log's start and end stamps (year-month, day-hour words) at each log's block.
-QList<ExceptionRow> UndatedStampRows()
-{
-    constexpr const char* reason = "a data log's start or end stamp of no date (zero bytes): the file holds a "
-                                   "calendar date and time, it is filed as the default one and goes as year 00, "
-                                   "January 1, 00:00:00";
-    QList<ExceptionRow> rows;
-    for (uint16_t log = 0; log < 3; ++log)
-        for (uint16_t stamp = 0; stamp < 2; ++stamp) {
-            const auto first = uint16_t(0x13B3 + 0xC0 * log + 3 * stamp);
-            rows << ExceptionRow{.kind = RowKind::StandIn, .reason = reason, .first = first, .value = 0x0001}
-                 << ExceptionRow{.kind = RowKind::StandIn, .reason = reason, .first = uint16_t(first + 1), .value = 0x0100};
-        }
-    return rows;
-}
-
 QList<ExceptionRow> Rows()
 {
     return QList<ExceptionRow>{
@@ -57,6 +41,15 @@ QList<ExceptionRow> Rows()
      .reason = "the meter's TOU fault status words, read with the TOU parameters: a fault bit shows its box at every read",
      .first = 0x1090, .value = 0},
     {.kind = RowKind::ImageWord, .reason = "the same for the second fault status word", .first = 0x1091, .value = 0},
+    // A record holds at most 114 registers; a head counting more (all-0xFFFF: 255) describes no
+    // list a settings file can hold, so the file round trip's heads count 100 (their sectors stay
+    // the image's). The round trip and edits keep any count: it goes back as read.
+    {.kind = RowKind::ImageWord, .reason = "a data log 1 head of 100 registers", .first = 0x1300, .mask = 0xFF00,
+     .value = 0x6400, .properties = int(Property::FileRoundTrip)},
+    {.kind = RowKind::ImageWord, .reason = "the same for data log 2", .first = 0x13C0, .mask = 0xFF00, .value = 0x6400,
+     .properties = int(Property::FileRoundTrip)},
+    {.kind = RowKind::ImageWord, .reason = "the same for data log 3", .first = 0x1480, .mask = 0xFF00, .value = 0x6400,
+     .properties = int(Property::FileRoundTrip)},
     {.kind = RowKind::Fixed, .reason = "1 restarts the network module: written after a network-module write the user confirms",
      .first = 0x00FF},
     {.kind = RowKind::Fixed, .reason = "1 opens the ten-year holiday write; it goes first, always 1", .first = 0x08AE},
@@ -90,15 +83,10 @@ QList<ExceptionRow> Rows()
                "ends, so the name's bytes move up one",
      .first = 0x084B, .last = 0x084D},
     {.kind = RowKind::NotFiled, .reason = "the same", .first = 0x086F, .last = 0x0871},
-    {.kind = RowKind::Refused,
-     .reason = "a register no catalogue entry names is left out of the data-log list the page and file hold (its "
-               "words go back only through the record of the read): the file's Registers count and its list differ "
-               "and the writer refuses that log, as it refuses any such file",
-     .text = "The value of Registers is wrong", .properties = int(Property::FileRoundTrip)},
     // Edits: a module text's registers all follow the text typed (zero bytes after it).
     {.kind = RowKind::Derived, .reason = "the registers of the network module's texts, filled with zero bytes after the text",
      .first = 0x0200, .last = 0x02A9, .group = "Net Module 2"},
-    } + NetModulePasswordRows() + UserRows() + UndatedStampRows();
+    } + NetModulePasswordRows() + UserRows() + DataLogFileRows(0x1300);
 }
 
 const SeriesExceptions kRows("Selvar680", Rows());

@@ -18,8 +18,9 @@ enum class Property { RoundTrip = 1, FileRoundTrip = 2, Edits = 4 };
 inline constexpr int AllProperties = 7;
 
 enum class RowKind {
-    // The image: register `first` holds `value` in every image (the device address, a word that
-    // must be valid for the meter to be read at all).
+    // The image: register `first` holds `value` in the bits of `mask` in every image of the
+    // properties named (the device address, a word that must be valid for the meter to be read at
+    // all).
     ImageWord,
     // Registers first..last: the bits of `mask` are written as the series' fixed value (a command,
     // bits written 0, a flag as its check box stands); they are not compared.
@@ -31,6 +32,10 @@ enum class RowKind {
     // (a flag's "1" or "0", a time or date the words form none of): a word the text cannot hold
     // may go as `value`, the word of the text's stand-in.
     StandIn,
+    // File round trip: registers first..last are a list as long as the number in the `mask` bits of
+    // register `value`: the registers past that length are no entries, the file holds none of them
+    // and they may go as the write's zero fill.
+    ListTail,
     // File round trip: registers first..last carry a number through a text of fewer digits than
     // the register; they may differ from what the meter held by `value` thousandths of it (and one
     // unit).
@@ -101,6 +106,33 @@ inline QList<ExceptionRow> NetModulePasswordRows()
         {.kind = RowKind::NotFiled, .reason = "the SMTP user password is filed empty (characters 13-32)", .first = 0x02A0,
          .last = 0x02A9},
     };
+}
+
+// The three on-board data logs of Dornix VI and Selvar 680, whose blocks lie 0xC0 registers apart
+// from log 1's head (head, 117-register list, then mode and two stamps at head + 0xB2).
+inline QList<ExceptionRow> DataLogFileRows(uint16_t firstHead)
+{
+    constexpr const char* undated = "a data log's start or end stamp of no date (zero bytes): the file holds a "
+                                    "calendar date and time, it is filed as the default one and goes as year 00, "
+                                    "January 1, 00:00:00";
+    constexpr const char* untimed = "a data log's stamp whose minute or second is no time of day: the file holds a "
+                                    "time of day, it is filed as 00:00:00";
+    QList<ExceptionRow> rows;
+    for (uint16_t log = 0; log < 3; ++log) {
+        const auto head = uint16_t(firstHead + 0xC0 * log);
+        rows << ExceptionRow{.kind = RowKind::ListTail,
+                             .reason = "the words of a data log's register list past its count (the head's high "
+                                       "byte) are no entries: the file holds the entries, the write zero-fills the rest",
+                             .first = uint16_t(head + 2), .last = uint16_t(head + 2 + 116), .mask = 0xFF00,
+                             .value = head};
+        for (uint16_t stamp = 0; stamp < 2; ++stamp) {
+            const auto first = uint16_t(head + 0xB3 + 3 * stamp);
+            rows << ExceptionRow{.kind = RowKind::StandIn, .reason = undated, .first = first, .value = 0x0001}
+                 << ExceptionRow{.kind = RowKind::StandIn, .reason = undated, .first = uint16_t(first + 1), .value = 0x0100}
+                 << ExceptionRow{.kind = RowKind::StandIn, .reason = untimed, .first = uint16_t(first + 2), .value = 0};
+        }
+    }
+    return rows;
 }
 
 // A series' table, registered under the series name of the device-type rows ("Dornix", "DornixVI",

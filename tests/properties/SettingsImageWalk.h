@@ -53,14 +53,27 @@ public:
     {
         for (const ExceptionRow& row : rows)
             if (row.kind == RowKind::ImageWord && (row.type < 0 || row.type == type))
-                m_fixed.insert(row.first, row.value);
+                m_fixed.insert(row.first, {row.value, row.mask});
     }
 
-    // What the meter held before anything was written.
+    // What the meter held before anything was written: the fill, the bits an image word fixes
+    // laid over it.
     uint16_t Held(uint16_t address) const
     {
+        const uint16_t filled = Filled(address);
         if (const auto it = m_fixed.constFind(address); it != m_fixed.constEnd())
-            return *it;
+            return uint16_t((filled & ~it->second) | (it->first & it->second));
+        return filled;
+    }
+    uint16_t Now(uint16_t address) const { return m_written.value(address, Held(address)); }
+    void Write(uint16_t address, uint16_t word) { m_written.insert(address, word); }
+
+    Fill fill() const { return m_fill; }
+    uint32_t seed() const { return m_seed; }
+
+private:
+    uint16_t Filled(uint16_t address) const
+    {
         switch (m_fill) {
         case Fill::Zeros: return 0;
         case Fill::Ones: return 0xFFFF;
@@ -72,16 +85,11 @@ public:
         x ^= x >> 13;
         return uint16_t(x);
     }
-    uint16_t Now(uint16_t address) const { return m_written.value(address, Held(address)); }
-    void Write(uint16_t address, uint16_t word) { m_written.insert(address, word); }
 
-    Fill fill() const { return m_fill; }
-    uint32_t seed() const { return m_seed; }
-
-private:
     Fill m_fill;
     uint32_t m_seed;
-    QHash<uint16_t, uint16_t> m_fixed;
+    // By address: the word and the bits of it the image fixes.
+    QHash<uint16_t, std::pair<uint16_t, uint16_t>> m_fixed;
     QHash<uint16_t, uint16_t> m_written;
 };
 

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <random>
 #include <set>
 #include <string>
@@ -160,6 +161,18 @@ bool StandInOf(const QList<ExceptionRow>& rows, const QString& group, uint16_t a
     });
 }
 
+// A register of a list past the length its count register holds.
+bool PastListEnd(const QList<ExceptionRow>& rows, const QString& group, uint16_t address,
+                 const std::function<uint16_t(uint16_t)>& held)
+{
+    return std::any_of(rows.begin(), rows.end(), [&](const ExceptionRow& row) {
+        if (row.kind != RowKind::ListTail || !row.Covers(address) || !GroupMatches(row, group))
+            return false;
+        const int length = (held(row.value) & row.mask) >> std::countr_zero(row.mask);
+        return address - row.first >= length;
+    });
+}
+
 QString Hex(uint16_t word)
 {
     return QStringLiteral("0x%1").arg(word, 4, 16, QLatin1Char('0'));
@@ -205,7 +218,8 @@ void CheckWords(const GroupResult& result, const QList<ExceptionRow>& rows, cons
             const uint16_t got = write.words[k];
             if (((got ^ want) & ~free) == 0)
                 continue;
-            if (freedAlso == RowKind::NotFiled && StandInOf(rows, result.group, address, got))
+            if (freedAlso == RowKind::NotFiled
+                && (StandInOf(rows, result.group, address, got) || PastListEnd(rows, result.group, address, held)))
                 continue;
             if (const ExceptionRow* rounded = RoundedRow(rows, result.group, address)) {
                 const double allowed = std::abs(double(want)) * rounded->value / 1000.0 + 1;
@@ -298,7 +312,7 @@ TEST_P(SettingsProperties, UntouchedGroupsWriteBackWhatTheMeterHeld)
             break;
         SCOPED_TRACE(std::string(FillName(image.fill)) + " image, seed " + std::to_string(image.seed));
         ImageWindow window(GetParam().row, Firmware().c_str(),
-                           RegisterImage(image.fill, image.seed, SeriesExceptions::Of(QLatin1String(GetParam().row.series), QString::fromStdString(Firmware())),
+                           RegisterImage(image.fill, image.seed, rows,
                                          GetParam().row.type));
         ASSERT_NE(window.Frame(), nullptr);
         QStringList faults;
@@ -320,12 +334,11 @@ TEST_P(SettingsProperties, ImportAndUpdateWritesWhatTheSourceMeterHeld)
     PropertyPrompt prompt;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QList<ExceptionRow> all = SeriesExceptions::Of(QLatin1String(GetParam().row.series), QString::fromStdString(Firmware()));
     const int type = GetParam().row.type;
     for (const Image& image : {kImages[0], kImages[2], kImages[3]}) {
         SCOPED_TRACE(std::string(FillName(image.fill)) + " image, seed " + std::to_string(image.seed));
         const QString file = folder.filePath(QStringLiteral("meter%1%2.pmt").arg(int(image.fill)).arg(image.seed));
-        const RegisterImage source(image.fill, image.seed, all, type);
+        const RegisterImage source(image.fill, image.seed, rows, type);
         {
             ImageWindow window(GetParam().row, Firmware().c_str(), source);
             ASSERT_NE(window.Frame(), nullptr);
@@ -335,7 +348,7 @@ TEST_P(SettingsProperties, ImportAndUpdateWritesWhatTheSourceMeterHeld)
         }
         ASSERT_TRUE(QFile::exists(file));
         // Another meter: other words everywhere, its ratios included.
-        ImageWindow fresh(GetParam().row, Firmware().c_str(), RegisterImage(Fill::Random, image.seed + 7777, all, type));
+        ImageWindow fresh(GetParam().row, Firmware().c_str(), RegisterImage(Fill::Random, image.seed + 7777, rows, type));
         ASSERT_NE(fresh.Frame(), nullptr);
         for (const QString& path : fresh.SettingsPaths())
             fresh.Select(path);
@@ -449,7 +462,7 @@ TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
     for (uint32_t seed : {3u, 4u}) {
         SCOPED_TRACE("random image, seed " + std::to_string(seed));
         ImageWindow window(GetParam().row, Firmware().c_str(),
-                           RegisterImage(Fill::Random, seed, SeriesExceptions::Of(QLatin1String(GetParam().row.series), QString::fromStdString(Firmware())), type));
+                           RegisterImage(Fill::Random, seed, rows, type));
         ASSERT_NE(window.Frame(), nullptr);
         QStringList faults;
         for (const QString& path : window.SettingsPaths()) {

@@ -111,6 +111,16 @@ TEST_F(DornixVICustomReadPageTest, MapReadFromTheMeterAndAnEmptyMapWritten)
     EXPECT_EQ(page->EditBytesUsed->text(), "6");
     EXPECT_EQ(page->BytesRemainingCount, 58);
 
+    // A float's first word listed alone is a register of no name: two bytes, listed and removed.
+    map[0] = 8;
+    map[3] = 0x4002;
+    map[4] = 0x4294;
+    form->F03Response(0x6B00, map);
+    EXPECT_EQ(page->ListDataSet->item(1)->text(), "4002: ");
+    EXPECT_EQ(page->EditBytesUsed->text(), "8");
+    Remove(page, "4002: ");
+    EXPECT_EQ(page->BytesUsedCount, 6);
+
     page->ButtonClearAll->click();
     prompt.answer(Answer::Yes, TFrameQM_Page::SendQuestion());
     page->ButtonUpdate->click();

@@ -728,7 +728,9 @@ TEST_F(DornixVIDataLogPeer, ReaderPageReadsALogOverTCP)
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return page->ButtonReadAll->isEnabled() && page->LabelRecordSize[0]->text() == QLatin1String("20"); }, 5000));
-    EXPECT_EQ(form->DataLogRegisterLists[0], kList);
+    // The register no entry names is listed under its number, so the list holds all four words.
+    EXPECT_EQ(form->DataLogRegisterLists[0],
+              (QStringList{QStringLiteral("4000: Frequency"), QStringLiteral("5000: "), QStringLiteral("4062: Harmonic V A 2nd")}));
 
     slave->clearRequests();
     prompt.answer(Answer::Yes);

@@ -38,6 +38,13 @@ protected:
                 page->ListDataLog->item(i)->setSelected(true);
         page->ButtonAdd->click();
     }
+    // Update Device, the write and the erasing of the logs confirmed.
+    void UpdateConfirmed(ViDataLogSettingsPage* page)
+    {
+        prompt.answer(Answer::Yes, TFrameQM_Page::SendQuestion());
+        prompt.answer(Answer::Yes, "Notice: Data Log 1, 2 and 3 will be erased!");
+        page->ButtonUpdate->click();
+    }
 };
 
 QStringList Items(const QListWidget* list)
@@ -182,9 +189,7 @@ TEST_F(DornixVIDataLogSettingsPageTest, UpdateDeviceAsksTwiceThenWritesTheLog)
     EXPECT_EQ(prompt.records().last().buttons, UserPrompt::Buttons::YesNoDefaultNo) << "Enter must not erase";
     EXPECT_EQ(form->Settings.Text("Log1_Registers"), "0") << "stored only after both answers";
 
-    prompt.answer(Answer::Yes, TFrameQM_Page::SendQuestion());
-    prompt.answer(Answer::Yes, "Notice: Data Log 1, 2 and 3 will be erased!");
-    page->ButtonUpdate->click();
+    UpdateConfirmed(page);
     ASSERT_EQ(form->PageQueue.size(), 7);
     EXPECT_EQ(form->PageQueue[0], "01,10,11,00,00,02,04,03,0A,00,0F");
     EXPECT_TRUE(form->PageQueue[1].startsWith("01,10,11,02,00,75,EA,40,00,40,01,40,5A,00,00"));
@@ -220,9 +225,7 @@ TEST_F(DornixVIDataLogSettingsPageTest, CountsFollowTheListAndBarKeptThroughARep
     EXPECT_EQ(page->EditInterval->text(), "15");
 
     page->RadioContinuousMode->setChecked(true);
-    prompt.answer(Answer::Yes, TFrameQM_Page::SendQuestion());
-    prompt.answer(Answer::Yes, "Notice: Data Log 1, 2 and 3 will be erased!");
-    page->ButtonUpdate->click();
+    UpdateConfirmed(page);
     ASSERT_EQ(form->PageQueue.size(), 7);
     EXPECT_EQ(form->PageQueue[0], "01,10,11,00,00,02,04,03,1E,00,0F");
 
@@ -230,6 +233,41 @@ TEST_F(DornixVIDataLogSettingsPageTest, CountsFollowTheListAndBarKeptThroughARep
     form->F03Response(0x1100, {0x0305, 15});
     EXPECT_EQ(page->EditRegisters->text(), "3");
     EXPECT_EQ(page->EditSectors->text(), "5");
+}
+
+}  // namespace
+
+namespace {
+
+// The meter's list with a register of no name (a float's first word listed without its second)
+// shows it under its number; taken off the list, it gives back its one register, and the rest
+// goes as listed.
+TEST_F(DornixVIDataLogSettingsPageTest, ARegisterOfNoNameIsListedAndRemovedAsOneRegister)
+{
+    Make(1, "3.01");
+    ViDataLogSettingsPage* page = Open(0);
+    ASSERT_TRUE(page);
+    form->F03Response(0x1100, {0x040A, 15});
+    QList<uint16_t> list(117, 0);
+    list[0] = 0x4000;
+    list[1] = 0x4001;
+    list[2] = 0x4002;
+    list[3] = 0x405A;
+    form->F03Response(0x1102, list);
+    form->F03Response(0x11B2, {0, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(Items(page->ListDataLogSet), (QStringList{"4000: Frequency", "4002: ", "405A: THD Volts AN/AB"}));
+    EXPECT_EQ(page->EditRegisters->text(), "4");
+
+    page->ListDataLogSet->clearSelection();
+    page->ListDataLogSet->item(1)->setSelected(true);
+    page->ButtonRemove->click();
+    EXPECT_EQ(page->EditRegisters->text(), "3");
+    EXPECT_EQ(page->EditBytesUsed->text(), "6");
+
+    UpdateConfirmed(page);
+    ASSERT_EQ(form->PageQueue.size(), 7);
+    EXPECT_EQ(form->PageQueue[0], "01,10,11,00,00,02,04,03,0A,00,0F");
+    EXPECT_TRUE(form->PageQueue[1].startsWith("01,10,11,02,00,75,EA,40,00,40,01,40,5A,00,00"));
 }
 
 }  // namespace

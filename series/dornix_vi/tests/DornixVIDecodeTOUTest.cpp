@@ -264,66 +264,82 @@ TEST_F(DornixVIDecodeTOU, DataLogHeadersStackTheTrackBarsAndMarkTheLog)
 
 class DornixVIDataLogMap : public DornixVIDecodeTOU {
 protected:
-    // Data-log registers of the catalogue: a float and the register after it, which has no name.
+    // Data-log registers of the catalogue: a float and the register after it, which has no name,
+    // and a named register of one word.
     const uint16_t frequency = DornixVICatalogue::DataLogRegisterAddress(0, 0);
     const uint16_t voltsAN = DornixVICatalogue::DataLogRegisterAddress(0, 1);
+    const uint16_t single = [] {
+        for (int category = 0; category < 16; ++category)
+            if (const int address = DornixVICatalogue::DataLogRegisterAddress(category, 0);
+                address > 0 && DornixVICatalogue::DataLogRegisterSize(address) == 1)
+                return uint16_t(address);
+        return uint16_t(0);
+    }();
     QString Entry(uint16_t address) const
     {
         return QStringLiteral("%1: ").arg(address, 4, 16, QLatin1Char('0')).toUpper()
             + DornixVICatalogue::DataLogRegisterName(address);
     }
+    static QString Unnamed(uint16_t address)
+    {
+        return QStringLiteral("%1: ").arg(address, 4, 16, QLatin1Char('0')).toUpper();
+    }
 };
 
-TEST_F(DornixVIDataLogMap, EntriesOfNamedRegistersUpToTheHeadersCount)
+TEST_F(DornixVIDataLogMap, EveryRegisterUpToTheHeadersCountIsAnEntry)
 {
     ASSERT_EQ(DornixVICatalogue::DataLogRegisterSize(frequency), 2);
-    Decode(0x11C0, Header(4, 1, 1));
-    Words map(117, voltsAN);
+    ASSERT_NE(single, 0);
+    Decode(0x11C0, Header(6, 1, 1));
+    Words map(117, single);
     map[0] = frequency;
-    map[1] = uint16_t(frequency + 1);  // second register of the float: no entry
-    map[2] = 0;                        // an unused slot
+    map[1] = uint16_t(frequency + 1);  // the float's second register: part of its entry
+    map[2] = 0;                        // a register of no name: listed under its number
+    map[3] = voltsAN;                  // a float without its second register: one register of no name
+    map[4] = 0x9ABC;
     Decode(0x11C2, map);
-    const QStringList expected = {Entry(frequency), Entry(voltsAN)};
+    const QStringList expected = {Entry(frequency), Unnamed(0), Unnamed(voltsAN), Unnamed(0x9ABC), Entry(single)};
     EXPECT_EQ(form->DataLogRegisterLists[1], expected);
-    EXPECT_EQ(Text("Log2_DataLogSet"), Entry(frequency) + ";" + Entry(voltsAN) + ";");
+    EXPECT_EQ(Text("Log2_DataLogSet"), expected.join(u';') + ";");
     EXPECT_TRUE(form->DataLogRegisterLists[0].isEmpty());
 
     // A new map replaces the list.
-    Decode(0x11C2, Words(117, frequency));
-    EXPECT_EQ(form->DataLogRegisterLists[1], QStringList(4, Entry(frequency)));
+    Decode(0x11C2, Words(117, single));
+    EXPECT_EQ(form->DataLogRegisterLists[1], QStringList(6, Entry(single)));
 }
 
 TEST_F(DornixVIDataLogMap, NoRegistersLeaveTheListEmptyAnd117TakeTheWholeMap)
 {
     Decode(0x1100, Header(0, 1, 1));
-    Decode(0x1102, Words(117, frequency));
+    Decode(0x1102, Words(117, single));
     EXPECT_TRUE(form->DataLogRegisterLists[0].isEmpty());
     EXPECT_EQ(Text("Log1_DataLogSet"), "");
 
-    Words map(117, frequency);
-    map[116] = voltsAN;
+    Words map(117, single);
+    map[115] = frequency;
+    map[116] = uint16_t(frequency + 1);
     Decode(0x1100, Header(117, 1, 1));
     Decode(0x1102, map);
-    ASSERT_EQ(form->DataLogRegisterLists[0].size(), 117);
-    EXPECT_EQ(form->DataLogRegisterLists[0].last(), Entry(voltsAN));
+    ASSERT_EQ(form->DataLogRegisterLists[0].size(), 116);
+    EXPECT_EQ(form->DataLogRegisterLists[0].last(), Entry(frequency));
 
     // More registers than the map holds stop at its end.
     Decode(0x1100, Header(200, 1, 1));
     Decode(0x1102, map);
-    EXPECT_EQ(form->DataLogRegisterLists[0].size(), 117);
+    EXPECT_EQ(form->DataLogRegisterLists[0].size(), 116);
 }
 
 TEST_F(DornixVIDataLogMap, AMapWithoutItsHeaderGoesToTheListLastMarked)
 {
     // Nothing marked yet: data log 1's list.
     form->DataLogRegisterCount[2] = 1;
-    Decode(0x1282, Words(117, voltsAN));
-    EXPECT_EQ(form->DataLogRegisterLists[0], QStringList{Entry(voltsAN)});
+    Decode(0x1282, Words(117, single));
+    EXPECT_EQ(form->DataLogRegisterLists[0], QStringList{Entry(single)});
 
     Decode(0x11C0, Header(1, 1, 1));
     form->DataLogRegisterLists[1].clear();
     Decode(0x1282, Words(117, frequency));
-    EXPECT_EQ(form->DataLogRegisterLists[1], QStringList{Entry(frequency)});
+    EXPECT_EQ(form->DataLogRegisterLists[1], QStringList{Unnamed(frequency)});
     EXPECT_TRUE(form->DataLogRegisterLists[2].isEmpty());
 }
 

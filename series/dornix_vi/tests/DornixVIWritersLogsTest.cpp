@@ -137,7 +137,10 @@ TEST_F(DornixVIWritersLogsTest, DataLogListUpToARecordIsWrittenLongerOrMiscounte
         QString set;
         const char* registers;
         bool written;
+        const char* listData = nullptr;  // the list's first words, where the case says them
     } cases[] = {
+        // An entry of no name is the one register the meter listed: a float's first word alone too.
+        {"registers of no name", "4000: ;5000: ;4062: Harmonic V A 2nd;", "3", true, ",40,00,50,00,40,62,00,00"},
         // Two-register parameters count twice.
         {"count one short", "4000: Frequency;4062: Harmonic V A 2nd;", "2", false},
         {"count one over", "4000: Frequency;4062: Harmonic V A 2nd;", "4", false},
@@ -166,6 +169,9 @@ TEST_F(DornixVIWritersLogsTest, DataLogListUpToARecordIsWrittenLongerOrMiscounte
         // 117 registers after the seven-byte head, whatever the list.
         EXPECT_EQ(form->PageQueue[1].split(u',').size(), 7 + 234);
         EXPECT_TRUE(form->PageQueue[0].startsWith(QStringLiteral("01,10,11,C0,00,02,04,") + QStringLiteral("%1").arg(QString::fromLatin1(c.registers).toInt(), 2, 16, QLatin1Char('0')).toUpper()));
+        if (c.listData)
+            EXPECT_TRUE(form->PageQueue[1].startsWith(QStringLiteral("01,10,11,C2,00,75,EA") + QLatin1String(c.listData)))
+                << form->PageQueue[1].toStdString();
     }
 }
 
@@ -261,6 +267,8 @@ TEST_F(DornixVIWritersLogsTest, CustomReadWritesTheMapOf64Bytes)
     } cases[] = {
         {"int and float", {"3200: Frequency (int)", "4000: Frequency (float)"}, "6", ",32,00,40,00,40,01" + Zeros(58)},
         {"empty", {}, "0", Zeros(64)},
+        {"registers of no name, a float's first word alone", {"4000: ", "5000: ", "3200: Frequency (int)"}, "6",
+         ",40,00,50,00,32,00" + Zeros(58)},
         {"float demand of the second range", {"4600: Dmd I A (float)"}, "4", ",46,00,46,01" + Zeros(60)},
         {"TOU energy", {"7300: Ep_imp_Sharp (CMI)"}, "4", ",73,00,73,01" + Zeros(60)},
         {"sixteen floats fill the map", QStringList(16, QStringLiteral("4000: Frequency (float)")), "64",

@@ -72,21 +72,22 @@ TEST_F(Selvar680DataLogTest, RegisterListsByModelAndTarget)
         Make(model);
         form->F03Response(0x1300, {0x0405, 0x000F});
         form->F03Response(0x1302, List({0x2000, 0x2001, 0x2024, 0x2025, 0x2026, 0x2027}));
+        // A register the model's catalogue does not name is an entry of its number alone.
         const QStringList expected = model == 1 ? QStringList{"2000: R1> Frequency (Incoming)",
                                                               "2024: R1> Watt A (Incoming)"}
-                                                : QStringList{"2024: R1> Watt A (Incoming)"};
+                                                : QStringList{"2000: ", "2001: ", "2024: R1> Watt A (Incoming)"};
         EXPECT_EQ(form->DataLogRegisterLists[0], expected) << "only the header's 4 registers count";
         EXPECT_EQ(form->DataLogSettings[0].RegisterListText, F::JoinSemicolonList(expected));
     }
-    EXPECT_EQ(form->DataLogSettings[0].RegisterListText, QStringLiteral("2024: R1> Watt A (Incoming);"));
+    EXPECT_EQ(form->DataLogSettings[0].RegisterListText, QStringLiteral("2000: ;2001: ;2024: R1> Watt A (Incoming);"));
 
     // Log 2's page reads log 1's header before its own: the list goes to log 2.
     form->F03Response(0x1300, {0x0405, 0x000F});
-    form->F03Response(0x13C0, {0x0101, 0x000F});
+    form->F03Response(0x13C0, {0x0201, 0x000F});
     form->F03Response(0x13C2, List({0x3A00, 0x3A01}));
     EXPECT_EQ(form->DataLogRegisterLists[1], QStringList{"3A00: DI> DI1 Counter"});
     EXPECT_EQ(form->ActiveDataLogList, 1);
-    EXPECT_EQ(form->DataLogRegisterLists[0].size(), 1);
+    EXPECT_EQ(form->DataLogRegisterLists[0].size(), 3);
 }
 
 TEST_F(Selvar680DataLogTest, SchedulesInTheirModes)

@@ -160,6 +160,12 @@ TEST(Selvar680LogItems, LookupSizeAndRequestBytes)
     model0->AppendDataLogRegister(QStringLiteral("2000: R1> Frequency (Incoming)"), request, count);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(request, QStringLiteral(",32,05,20,24,20,25"));
+    // An entry of no name is the one register the meter listed, on either model: the second word
+    // of a value alone included.
+    model0->AppendDataLogRegister(QStringLiteral("2000: "), request, count);
+    form->AppendDataLogRegister(QStringLiteral("2025: "), request, count);
+    EXPECT_EQ(count, 5);
+    EXPECT_EQ(request, QStringLiteral(",32,05,20,24,20,25,20,00,20,25"));
 }
 
 } // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+// The entries of a register list a meter keeps (a data log's registers, the Dornix VI custom-read
+// map): "HHHH: name", the register in four hexadecimal digits and its name in the catalogue. A
+// register the catalogue does not name, and a word of a two-register value listed without its
+// other word, is an entry of no name ("HHHH: ") that stands for that one register. So a list the
+// meter holds shows, goes back and passes through a settings file word for word.
+
+using RegisterNameOf = std::function<QString(uint16_t)>;
+using RegisterSizeOf = std::function<int(uint16_t)>;
+
+QString RegisterListEntry(uint16_t address, const QString& name);
+// The register of an entry (its hexadecimal text before the first ":"); none for other text.
+std::optional<uint16_t> RegisterOfEntry(const QString& entry);
+// An entry of no name: nothing but blanks after its ":".
+bool IsUnnamedEntry(const QString& entry);
+// The registers an entry stands for: one for an entry of no name, else the size of its register.
+int EntryRegisterCount(const QString& entry, const RegisterSizeOf& size);
+// The entries of a list of registers as the meter holds it, one register a word: a named
+// register whose other words follow it in order is an entry of its name taking them all; every
+// other word an entry of no name.
+QStringList RegisterListEntries(const QList<uint16_t>& registers, const RegisterNameOf& name,
+                                const RegisterSizeOf& size);
