@@ -113,7 +113,7 @@ void TParameterPickPage::ButtonAddClick()
                              UserPrompt::Buttons::Ok);
             return;
         }
-        m_entries->addItem(QStringLiteral("%1: ").arg(pick->address, 4, 16, QLatin1Char('0')).toUpper() + pick->entryName);
+        m_entries->addItem(RegisterListEntry(uint16_t(pick->address), pick->entryName));
         SetPickedUnits(std::min(PickedUnits() + pick->units, m_capacity));
     }
 }

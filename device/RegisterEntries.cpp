@@ -1,6 +1,6 @@
 #include "device/RegisterEntries.h"
 
-#include <algorithm>
+#include "device/DataLogPage.h"
 
 QString RegisterListEntry(uint16_t address, const QString& name)
 {
@@ -33,21 +33,9 @@ int EntryRegisterCount(const QString& entry, const RegisterSizeOf& size)
 QStringList RegisterListEntries(const QList<uint16_t>& registers, const RegisterNameOf& name,
                                 const RegisterSizeOf& size)
 {
+    // The entries are the columns a record of these registers shows: one rule for both.
     QStringList entries;
-    for (qsizetype i = 0; i < registers.size();) {
-        const uint16_t address = registers[i];
-        const QString known = name(address);
-        const int words = known.isEmpty() ? 1 : std::max(size(address), 1);
-        bool whole = i + words <= registers.size();
-        for (int k = 1; whole && k < words; ++k)
-            whole = uint32_t(registers[i + k]) == uint32_t(address) + uint32_t(k);
-        if (whole && !known.isEmpty()) {
-            entries << RegisterListEntry(address, known);
-            i += words;
-        } else {
-            entries << RegisterListEntry(address, QString());
-            ++i;
-        }
-    }
+    for (const DataLogColumn& column : DataLogColumns(registers, name, size))
+        entries << RegisterListEntry(column.Register, column.Known ? column.Heading : QString());
     return entries;
 }

@@ -1,5 +1,6 @@
 #include "series/dornix_vi/frmQMB_CustomReadSettings.h"
 
+#include "device/RegisterEntries.h"
 #include "series/dornix_vi/DornixVICatalogue.h"
 #include "series/dornix_vi/DornixVISettingsControls.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
@@ -129,8 +130,7 @@ std::optional<TParameterPickPage::Pick> TFrameQMB_CustomReadSettings::PickOf(int
 
 int TFrameQMB_CustomReadSettings::EntryUnits(const QString& entry) const
 {
-    const int address = entry.section(u':', 0, 0).trimmed().toInt(nullptr, 16);
-    return DornixVICatalogue::CustomReadRegisterSize(address) == 2 ? 4 : 2;
+    return 2 * EntryRegisterCount(entry, &DornixVICatalogue::CustomReadRegisterSize);
 }
 
 void TFrameQMB_CustomReadSettings::SetPickedUnits(int units)

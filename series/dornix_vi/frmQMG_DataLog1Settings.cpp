@@ -1,6 +1,7 @@
 #include "series/dornix_vi/frmQMG_DataLog1Settings.h"
 
 #include "app/UserPrompt.h"
+#include "device/RegisterEntries.h"
 #include "device/SectorBar.h"
 #include "series/dornix_vi/DornixVICatalogue.h"
 #include "device/SettingsControls.h"
@@ -29,9 +30,6 @@ namespace {
 
 // The categories whose values take two registers: real-time, demand, energy, DI counters, AO/AI values.
 bool TwoRegisterCategory(int category) { return category == 0 || category == 1 || category == 2 || category == 12 || category == 14; }
-
-// The register of a list entry: the hexadecimal digits before ":".
-int EntryRegister(const QString& entry) { return entry.section(u':', 0, 0).trimmed().toInt(nullptr, 16); }
 
 QLineEdit* ReadOnlyEdit(QWidget* parent, const char* name)
 {
@@ -300,7 +298,7 @@ std::optional<TParameterPickPage::Pick> ViDataLogSettingsPage::PickOf(int catego
 
 int ViDataLogSettingsPage::EntryUnits(const QString& entry) const
 {
-    return DornixVICatalogue::DataLogRegisterSize(EntryRegister(entry)) == 2 ? 2 : 1;
+    return EntryRegisterCount(entry, &DornixVICatalogue::DataLogRegisterSize);
 }
 
 void ViDataLogSettingsPage::TrackBarChange(int position)

@@ -1,6 +1,7 @@
 #include "series/falko350/Falko350Format.h"
 
 #include "app/glbMain.h"
+#include "device/RegisterEntries.h"
 #include "device/SeriesRequests.h"
 
 #include <QLocale>
@@ -190,7 +191,12 @@ QString Falko350Format::DataLogItemText(quint16 reg)
     const QString name = DataLogRegisterName(reg);
     if (name.isEmpty())
         return name;
-    return QStringLiteral("%1: ").arg(reg, 4, 16, QLatin1Char('0')).toUpper() + name;
+    return RegisterListEntry(reg, name);
+}
+
+QStringList Falko350Format::DataLogEntries(const QList<quint16>& registers)
+{
+    return RegisterListEntries(registers, &DataLogRegisterName, &DataLogItemSize);
 }
 
 QString Falko350Format::DataLogColumnCaption(quint16 reg)

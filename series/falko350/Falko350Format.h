@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QTime>
 
@@ -83,6 +84,11 @@ public:
     static QString DataLogRegisterName(quint16 reg);
     // "0204: Watt"; empty for a register outside the catalogue.
     static QString DataLogItemText(quint16 reg);
+    // The registers an item of the catalogue takes (every value is two registers).
+    static int DataLogItemSize(quint16) { return 2; }
+    // The entries of the registers the meter lists: an item taking its two registers in order
+    // as "0204: Watt", every other register under its number alone ("5000: ").
+    static QStringList DataLogEntries(const QList<quint16>& registers);
     static QString DataLogColumnCaption(quint16 reg);
     static quint16 DataLogRegisterAddress(int index);
     // The label's first four characters as a hexadecimal number; 0xFFFF when they are not.

@@ -4,6 +4,7 @@
 #include "app/SettingsFileValues.h"
 #include "app/glbMain.h"
 #include "device/EntryCheck.h"
+#include "device/RegisterEntries.h"
 #include "device/SeriesRequests.h"
 #include "series/falko350/Falko350Format.h"
 
@@ -486,16 +487,12 @@ QString DecodeDataLogBlock(Falko350Settings& settings, const QList<uint16_t>& wo
     settings.LogEndTime = time(low(7), high(8));
     settings.LogSchedulingTime = time(high(9), low(9));
 
-    QStringList labels;
-    const int slotCount = std::min<int>(words[10] / 2, Falko350Blocks::DataLogItemSlots);
-    for (int i = 0; i < slotCount; ++i) {
-        const QString label = F::DataLogItemText(words[11 + 2 * i]);
-        if (!label.isEmpty())
-            labels << label;
-    }
-    settings.LoggingDestSet = DataLogLabelsText(labels);
-    // The stamps share bytes of their words, and the item list may hold registers no label
-    // names: each goes back as read while its fields are as they were decoded.
+    // Word 10 counts the registers listed after it (two an item); a register no item takes is
+    // listed under its number, so the list holds every one.
+    const int listed = std::clamp<int>(words[10], 0, 2 * Falko350Blocks::DataLogItemSlots);
+    settings.LoggingDestSet = DataLogLabelsText(F::DataLogEntries(words.mid(11, listed)));
+    // The stamps share bytes of their words, and the words past the list's count go back as
+    // read while its fields are as they were decoded.
     settings.Record.Record(QStringLiteral("DataLogEnabled"), words.mid(0, 1), settings.DataLogEnabled);
     settings.Record.Record(QStringLiteral("LogStamps"), words.mid(3, 6), DataLogStamps(settings));
     settings.Record.Record(QStringLiteral("LogScheduling.Time"), words.mid(9, 1), settings.LogSchedulingTime);
@@ -624,14 +621,22 @@ QString BuildDataLogBlockText(const Falko350Settings& settings, QString* error)
         return fail(refusal.message());
     }
 
-    // Only catalogue items fit the block, each once (an edited file may repeat one), at most as
-    // many as it has slots.
+    // Catalogue items fit the block each once (an edited file may repeat one), and a register of
+    // no name as the meter listed it, as many registers as the slots hold.
     QList<quint16> items;
+    QList<quint16> registers;
+    constexpr int kListRegisters = 2 * Falko350Blocks::DataLogItemSlots;
     for (const QString& label : DataLogLabels(settings.LoggingDestSet)) {
+        if (IsUnnamedEntry(label)) {
+            if (const std::optional<uint16_t> reg = RegisterOfEntry(label); reg && registers.size() < kListRegisters)
+                registers << *reg;
+            continue;
+        }
         const quint16 reg = F::DataLogItemRegister(label);
-        if (!F::DataLogRegisterName(reg).isEmpty() && !items.contains(reg)
-            && items.size() < Falko350Blocks::DataLogItemSlots)
+        if (!F::DataLogRegisterName(reg).isEmpty() && !items.contains(reg) && registers.size() + 2 <= kListRegisters) {
             items << reg;
+            registers << reg << quint16(reg + 1);
+        }
     }
 
     const QString scheduling = HeldText(settings, QStringLiteral("LogScheduling.Time"), settings.LogSchedulingTime);
@@ -642,11 +647,11 @@ QString BuildDataLogBlockText(const Falko350Settings& settings, QString* error)
                    + (scheduling.isEmpty() ? F::HourMinuteToQueryBytes(settings.LogSchedulingTime) : scheduling);
     if (const QString list = HeldText(settings, QStringLiteral("LoggingDestSet"), settings.LoggingDestSet); !list.isEmpty())
         return text + list;
-    text += WordToQueryBytes(ProgramWord(items.size() * 2));
-    for (quint16 reg : items)
-        text += WordToQueryBytes(ProgramWord(reg)) + WordToQueryBytes(ProgramWord(reg + 1));
-    for (qsizetype i = items.size(); i < Falko350Blocks::DataLogItemSlots; ++i)
-        text += WordToQueryBytes(ProgramWord(F::EmptyItemSlot)) + WordToQueryBytes(ProgramWord(F::EmptyItemSlot));
+    text += WordToQueryBytes(ProgramWord(registers.size()));
+    for (quint16 reg : registers)
+        text += WordToQueryBytes(ProgramWord(reg));
+    for (qsizetype i = registers.size(); i < kListRegisters; ++i)
+        text += WordToQueryBytes(ProgramWord(F::EmptyItemSlot));
     return text;
 }
 

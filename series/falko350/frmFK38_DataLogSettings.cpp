@@ -3,6 +3,7 @@
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "device/RegisterEntries.h"
 #include "device/SettingsControls.h"
 #include "series/falko350/frmFalko350.h"
 #include "series/falko350/frmFalko350Form.h"
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -153,10 +156,11 @@ QDate TFrameFK38_DataLogSettings::StoredLogDate(const QDate& picked, const QDate
     return picked.isValid() ? picked : kNeverSetLogDate;
 }
 
-int TFrameFK38_DataLogSettings::MaxRecords(int items)
+int TFrameFK38_DataLogSettings::MaxRecords(int registers)
 {
-    const int m = items > 0 ? items : 1;
-    return (65536 / (4 * m + 8)) * 63;
+    // A record is its 8-byte stamp and two bytes a register, of at least one item's two.
+    const int r = std::max(registers, 2);
+    return (65536 / (2 * r + 8)) * 63;
 }
 
 void TFrameFK38_DataLogSettings::UpdateFromModel()
@@ -244,11 +248,14 @@ void TFrameFK38_DataLogSettings::ButtonDeleteAllClick()
 void TFrameFK38_DataLogSettings::UpdateRegisterUsage()
 {
     const int n = ListBoxLoggingDest->count();
+    int registers = 0;
+    for (int i = 0; i < n; ++i)
+        registers += EntryRegisterCount(ListBoxLoggingDest->item(i)->text(), &Falko350Format::DataLogItemSize);
     ButtonDelete->setEnabled(n > 0);
     ButtonDeleteAll->setEnabled(n > 0);
-    LabelMaxRecords->setText(QString::number(MaxRecords(n)));
-    LabelRegistersUsed->setText(QString::number(2 * n));
-    LabelRegistersRemaining->setText(QString::number(26 - 2 * n));
+    LabelMaxRecords->setText(QString::number(MaxRecords(registers)));
+    LabelRegistersUsed->setText(QString::number(registers));
+    LabelRegistersRemaining->setText(QString::number(26 - registers));
 }
 
 void TFrameFK38_DataLogSettings::ButtonUpdateClick()

@@ -26,8 +26,8 @@ public:
     void ButtonDeleteAllClick();
     void ButtonUpdateClick();
 
-    // Records the meter's log holds with n logged items.
-    static int MaxRecords(int items);
+    // Records the meter's log holds with records of this many registers (two an item).
+    static int MaxRecords(int registers);
     // The date a picker shows for the model's date, and the date the model keeps for a picked one.
     static QDate ShownLogDate(const QDate& date);
     static QDate StoredLogDate(const QDate& picked, const QDate& held);

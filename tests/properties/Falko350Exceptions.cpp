@@ -42,11 +42,15 @@ const SeriesExceptions kRows("Falko350", {
     {.kind = RowKind::StandIn,
      .reason = "the start, end and daily stamps are filed as dates and times: bytes that form none go as 0",
      .first = 0x0503, .last = 0x0509, .value = 0, .type = 15},
-    {.kind = RowKind::StandIn,
-     .reason = "the items are filed by their labels: registers no label names are left out of the count",
-     .first = 0x050A, .value = 0, .type = 15},
-    {.kind = RowKind::StandIn, .reason = "and their slots go as empty (0xFFFF)", .first = 0x050B, .last = 0x0524,
-     .value = 0xFFFF, .type = 15},
+    // The item list: 26 registers after their count. A count past them (a random or all-0xFFFF
+    // word) describes no list a settings file can hold, so the file round trip's count is 20; the
+    // round trip and edits keep any count, which goes back as read.
+    {.kind = RowKind::ImageWord, .reason = "a data-log item list of 20 registers", .first = 0x050A, .value = 20,
+     .type = 15, .properties = int(Property::FileRoundTrip)},
+    {.kind = RowKind::ListTail,
+     .reason = "the words of the item list past its count are no entries: the file holds the entries, the write "
+               "fills the rest as empty slots (0xFFFF)",
+     .first = 0x050B, .last = 0x0524, .value = 0x050A, .type = 15},
 });
 
 }  // namespace

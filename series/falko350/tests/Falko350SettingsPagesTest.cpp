@@ -274,6 +274,13 @@ TEST_F(Falko350DataLogSettingsTest, SpaceFiguresFollowTheLoggedItems)
     page->ListBoxLoggingDest->item(0)->setSelected(true);
     page->ButtonDeleteClick();
     EXPECT_EQ(Items(page->ListBoxLoggingDest), QStringList{"0204: Watt"});
+
+    // A register of no name the meter listed takes one register of the space.
+    page->ListBoxLoggingDest->addItem(QStringLiteral("5000: "));
+    page->ButtonAddClick();  // Voltage again: Watt is listed already
+    EXPECT_EQ(page->LabelRegistersUsed->text(), QStringLiteral("5"));
+    EXPECT_EQ(page->LabelRegistersRemaining->text(), QStringLiteral("21"));
+    EXPECT_EQ(page->LabelMaxRecords->text(), QString::number((65536 / (2 * 5 + 8)) * 63));
 }
 
 TEST_F(Falko350DataLogSettingsTest, ModelRoundTripAndTheModes)

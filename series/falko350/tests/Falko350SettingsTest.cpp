@@ -441,6 +441,25 @@ TEST(Falko350Settings, DataLogBlockBothWays)
     EXPECT_EQ(blank.LoggingDestSet, QString());
     EXPECT_EQ(DataLogWords(blank).mid(0, 11), zeros.mid(0, 11));
 
+    // A meter list with a register no item takes and an item's first register alone: each is
+    // listed under its number, goes through the file text and back word for word.
+    QList<uint16_t> odd = words;
+    odd[10] = 5;
+    odd.replace(11, 0x0200);
+    odd.replace(12, 0x0201);
+    odd.replace(13, 0x5000);
+    odd.replace(14, 0x0300);
+    odd.replace(15, 0x0200);
+    Falko350Settings listed;
+    DecodeDataLogBlock(listed, odd);
+    EXPECT_EQ(DataLogLabels(listed.LoggingDestSet),
+              (QStringList{"0200: Voltage", "5000: ", "0300: ", "0200: "}));
+    listed.Record.Clear();
+    listed.LoggingDestSet = DataLogLabelsText(DataLogLabels(listed.LoggingDestSet));
+    const QList<uint16_t> oddBack = DataLogWords(listed);
+    EXPECT_EQ(oddBack.mid(10, 6), odd.mid(10, 6));
+    EXPECT_EQ(oddBack.mid(16), QList<uint16_t>(21, 0xFFFF));
+
     // An edited file: unknown labels are left out, at most 13 items fit the block.
     QStringList labels{QStringLiteral("0999: Unknown"), QStringLiteral("Watt")};
     for (int i = 0; i < 15; ++i)
