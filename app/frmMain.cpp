@@ -14,6 +14,7 @@
 #include "app/frmOptions.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "device/EditElision.h"
 #include "comm/ZyPolling.h"
 #include "device/PageTextSize.h"
 #include "device/frmDeviceLogic.h"
@@ -217,6 +218,7 @@ TFormTivora::TFormTivora(const QStringList& args, QWidget* parent)
     : QMainWindow(parent), CommandLine(args)
 {
     setObjectName(QStringLiteral("FormTivora"));
+    InstallEditElision();
     ConnectionListBusy = false;
     ShowModal = [](QDialog& dialog) { return dialog.exec(); };
     // The connection manager makes one connection object per settings row and serves the

@@ -3,6 +3,7 @@
 
 #include "app/glbMain.h"
 #include "device/ClockChoice.h"
+#include "device/EditElision.h"
 #include "device/PageColumn.h"
 #include "device/SettingsControls.h"
 #include "device/frmDeviceLogic.h"
@@ -31,6 +32,7 @@ TDevicePage::TDevicePage(QWidget* pageHost, TFormDeviceLogic* logic, const Shape
     , m_logic(logic)
     , m_stretchAboveButtons(shape.ButtonRow)
 {
+    InstallEditElision();
     QWidget* column = nullptr;
     if (shape.Scrolls) {
         auto* outer = new QVBoxLayout(this);

@@ -429,6 +429,18 @@ int ListCodeAt(const QComboBox* combo, int index)
     return code.isValid() ? code.toInt() : index;
 }
 
+void ShowWordAsRead(QComboBox* combo, int word)
+{
+    if (!combo || SettingsRecord::KeepsChange(combo) || combo->currentIndex() >= 0)
+        return;
+    const QVariant asRead = SettingsRecord::Noted(combo) ? SettingsRecord::AsRead(combo) : QVariant(QString());
+    RemoveAsReadChoice(combo);
+    combo->addItem(AsReadItemText(word));
+    combo->setItemData(combo->count() - 1, asRead, kAsReadRole);
+    combo->setCurrentIndex(combo->count() - 1);
+    SettingsRecord::Note(combo, asRead);
+}
+
 QString AsReadItemText(const QVariant& value) { return QObject::tr("(as read: %1)").arg(value.toString()); }
 
 bool ShowsAsReadChoice(const QWidget* control)
@@ -643,7 +655,7 @@ QWidget* MakeUpDownArrows(QWidget* parent, QLineEdit* edit, int low, int high, U
                           const UpDownLook& look)
 {
     // The edit keeps any text; an arrow puts the rule's step of it there.
-    auto* arrows = new UpDownArrows(parent, [edit = QPointer<QLineEdit>(edit), low, high, rule](int step) {
+    auto* arrows = new UpDownArrows(parent, edit, [edit = QPointer<QLineEdit>(edit), low, high, rule](int step) {
         if (edit)
             edit->setText(UpDownStep(edit->text(), step, low, high, rule));
     });
@@ -662,6 +674,8 @@ QWidget* MakeUpDownField(QWidget* parent, QLineEdit* edit, int low, int high, Up
     edit->setParent(field);
     row->addWidget(edit, 1);
     row->addWidget(MakeUpDownArrows(field, edit, low, high, rule, look));
+    // An edit held narrower than its field keeps its arrows against it: the room left goes after them.
+    row->addStretch(0);
     return field;
 }
 
@@ -718,6 +732,8 @@ void ReloadNamingChoices(QComboBox* combo, const QStringList& items)
     else
         SettingsRecord::Forget(combo);
 }
+
+bool IsNamingList(const QComboBox* combo) { return combo && combo->property(kNaming).toBool(); }
 
 QString NamingChoiceText(const QComboBox* box, const QString& stored)
 {

@@ -135,6 +135,12 @@ void SetListOffset(QWidget* list, int offset);
 // button stands for shows as "(as read: N)" and goes back as N.
 void SetRadioCodes(QGroupBox* group, const QList<int>& codes);
 
+// A list whose field as read names no item because the meter's word has none (a text list of
+// names, the word a number no name stands for): shows the word as "(as read: N)" instead of no
+// choice, and gives back the field as read while the user leaves it so. Called after the list
+// showed its field; a list the user changed keeps the change.
+void ShowWordAsRead(QComboBox* combo, int word);
+
 // A list value none of the items names, as the list shows it: "(as read: 0)".
 QString AsReadItemText(const QVariant& value);
 // Whether the control is such an item shown: a list whose current item it is, or a radio group's
@@ -194,6 +200,9 @@ void StoreKeyedField(const QWidget* control, SettingsBind bind, const QString& k
 // shows the field again at the next showing of the model. A naming list shows a text none of its
 // items names as no choice (the name is the program's, not the meter's).
 void ReloadNamingChoices(QComboBox* combo, const QStringList& items);
+
+// Whether the list is such a naming list: its items are the program's names, not a meter's word.
+bool IsNamingList(const QComboBox* combo);
 
 // The text a naming page's category or unit box stores: its item, or with none chosen (the
 // stored text is not in the list) the stored text, so that Apply never erases it.

@@ -1,6 +1,7 @@
 #include "device/UpDownArrows.h"
 
 #include <QEvent>
+#include <QLineEdit>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,26 +10,42 @@
 
 #include <algorithm>
 
-UpDownArrows::UpDownArrows(QWidget* parent, std::function<void(int step)> step)
+UpDownArrows::UpDownArrows(QWidget* parent, QLineEdit* edit, std::function<void(int step)> step)
     : QWidget(parent)
+    , m_edit(edit)
     , m_step(std::move(step))
 {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    // As high as the edit, never stretched past it by the row's height.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
+    if (edit)
+        edit->installEventFilter(this);
+}
+
+int UpDownArrows::EditHeight() const
+{
+    if (!m_edit)
+        return 2 * std::max(10, fontMetrics().height() / 2 + 3);
+    return std::clamp(m_edit->sizeHint().height(), m_edit->minimumHeight(), m_edit->maximumHeight());
+}
+
+bool UpDownArrows::eventFilter(QObject* watched, QEvent* event)
+{
+    // The edit took another height: the arrows follow it.
+    if (watched == m_edit && (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+        && (minimumHeight() != m_edit->height() || maximumHeight() != m_edit->height()))
+        setFixedHeight(m_edit->height());
+    return QWidget::eventFilter(watched, event);
 }
 
 QSize UpDownArrows::minimumSizeHint() const
 {
-    // Each half at least as high as half a line of text and 10 px, the pair as wide as a line is high.
+    // As wide as a line of text is high, so that each half's arrow is easy to hit.
     const int line = fontMetrics().height();
-    return {std::max(16, line + 2), 2 * std::max(10, line / 2 + 3)};
+    return {std::max(16, line + 2), EditHeight()};
 }
 
-QSize UpDownArrows::sizeHint() const
-{
-    const QSize least = minimumSizeHint();
-    return {least.width(), std::max(least.height(), fontMetrics().height() + 8)};
-}
+QSize UpDownArrows::sizeHint() const { return minimumSizeHint(); }
 
 QRect UpDownArrows::HalfRect(int step) const
 {

@@ -1,16 +1,25 @@
 #pragma once
 
+#include <QLineEdit>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
+
+
 // The up and down arrows of an edit drawn as one control, as a spin box draws its own: the upper
-// half steps up, the lower half down, one step a click. It is never narrower nor lower than
-// its font makes an arrow easy to hit, and stands as high as the edit beside it.
+// half steps up, the lower half down, one step a click. It is never narrower than its font makes
+// an arrow easy to hit, and stands exactly as high as the edit it steps, whatever height the edit
+// is given (a fixed one, a larger text size).
 class UpDownArrows final : public QWidget {
+    Q_OBJECT
 public:
     // step is called with +1 or -1.
-    UpDownArrows(QWidget* parent, std::function<void(int step)> step);
+    UpDownArrows(QWidget* parent, QLineEdit* edit, std::function<void(int step)> step);
+
+    // The edit the arrows step.
+    QLineEdit* Edit() const { return m_edit; }
 
     // The step of the half at a point of the control (+1 upper, -1 lower).
     int StepAt(const QPoint& point) const;
@@ -21,11 +30,16 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // The height the edit takes when laid out; the arrows follow the height it is given.
+    int EditHeight() const;
+
+    QPointer<QLineEdit> m_edit;
     std::function<void(int)> m_step;
     // The half held down (+1, -1), drawn sunken; 0 for none.
     int m_pressed = 0;

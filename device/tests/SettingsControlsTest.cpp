@@ -1,4 +1,5 @@
 #include "device/SettingsControls.h"
+#include "device/EditElision.h"
 #include "device/UpDownArrows.h"
 #include "tests/support/ArrowClick.h"
 
@@ -10,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QWidget>
@@ -68,14 +70,30 @@ TEST(SettingsControls, UpDownStepsAndWrapsAtEitherEnd)
     QTest::mousePress(arrows, Qt::LeftButton, {}, arrows->HalfRect(1).center());
     QTest::mouseRelease(arrows, Qt::LeftButton, {}, arrows->HalfRect(-1).center());
     EXPECT_EQ(edit->text(), QStringLiteral("5"));
-    // Large enough to hit at any text size: each half at least 10 px high and half a line of text.
+    // Large enough to hit at any text size: as wide as a line of text is high, each half at least
+    // 10 px high and half a line of text; and as high as the edit, laid out against its right edge,
+    // also in a row higher than the edit and with the edit held narrower than its field.
+    parent.setLayout(new QVBoxLayout);
+    parent.layout()->addWidget(field);
     for (int points : {8, 24}) {
-        QFont font = arrows->font();
+        QFont font = parent.font();
         font.setPointSize(points);
-        arrows->setFont(font);
+        parent.setFont(font);
         const QSize least = arrows->minimumSizeHint();
         EXPECT_GE(least.width(), std::max(16, QFontMetrics(font).height()));
         EXPECT_GE(least.height() / 2, std::max(10, QFontMetrics(font).height() / 2));
+        for (int editWidth : {QWIDGETSIZE_MAX, 40}) {
+            edit->setMaximumWidth(editWidth);
+            parent.resize(300, 6 * QFontMetrics(font).height());
+            field->setMinimumHeight(4 * QFontMetrics(font).height());
+            parent.show();
+            QCoreApplication::sendPostedEvents();
+            EXPECT_EQ(arrows->height(), edit->height()) << points << " pt";
+            EXPECT_EQ(arrows->y(), edit->y()) << points << " pt";
+            EXPECT_EQ(arrows->x(), edit->geometry().right() + 1) << points << " pt, edit at most " << editWidth;
+            field->setMinimumHeight(0);
+        }
+        parent.hide();
     }
 }
 
@@ -331,3 +349,28 @@ TEST(SettingsControls, ButtonFacePaintingKeepsTheEnabledState)
 }
 
 }  // namespace
+
+// An edit narrower than its value draws the value's start and "…" and names the whole value
+// (then its own hint) in its tool tip; one wide enough, or being typed into, shows its text.
+TEST(SettingsControls, ANarrowEditElidesItsValueAndHoldsItInItsToolTip)
+{
+    InstallEditElision();
+    QWidget parent;
+    auto* edit = new QLineEdit(QStringLiteral("55267-27519 65431"), &parent);
+    edit->setToolTip(QStringLiteral("Format: MM-DD ID"));
+    edit->setFixedWidth(40);
+    parent.show();
+    ASSERT_TRUE(EditElides(edit));
+    edit->grab();
+    const QString shown = edit->property(ElidedTextProperty).toString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(edit->text().startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_EQ(EditToolTipText(edit), QStringLiteral("55267-27519 65431\nFormat: MM-DD ID"));
+    edit->setEchoMode(QLineEdit::Password);
+    EXPECT_FALSE(EditToolTipText(edit).contains(QStringLiteral("55267"))) << "a password stays hidden";
+    edit->setEchoMode(QLineEdit::Normal);
+    edit->setFixedWidth(400);
+    EXPECT_FALSE(EditElides(edit));
+    EXPECT_EQ(ElidedEditText(edit), edit->text());
+    EXPECT_EQ(EditToolTipText(edit), QStringLiteral("Format: MM-DD ID"));
+}

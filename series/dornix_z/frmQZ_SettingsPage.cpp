@@ -160,7 +160,7 @@ QLineEdit* TFrameQZ_SettingsPage::AddUpDownEdit(QGridLayout* grid, int line, con
 {
     QLineEdit* edit = AddEdit(grid, line, caption, name, key, hint, unit);
     edit->setText(QString::number(low == 0 ? 0 : 1));
-    grid->addWidget(MakeUpDownArrows(grid->parentWidget(), edit, low, high, UpDownRule::WrapAtEnds, ZUpDownLook(upDown)), line, 2);
+    grid->addWidget(MakeUpDownField(grid->parentWidget(), edit, low, high, UpDownRule::WrapAtEnds, ZUpDownLook(upDown)), line, 1);
     return edit;
 }
 
@@ -481,8 +481,9 @@ TFrameQZ_TimeEnergyZone::TFrameQZ_TimeEnergyZone(TFormDornixZ* frame)
             day->setToolTip(tr("Range: 1~31"));
             day->setMaximumWidth(40);
             grid->addWidget(new QLabel(tr("Day"), box), line, 2);
-            grid->addWidget(day, line, 3);
-            grid->addWidget(MakeUpDownArrows(box, day, 1, 31, UpDownRule::WrapAtEnds, ZUpDownLook(QStringLiteral("UpDown%1").arg(ends[e].upDown))), line, 4);
+            grid->addWidget(MakeUpDownField(box, day, 1, 31, UpDownRule::WrapAtEnds,
+                                            ZUpDownLook(QStringLiteral("UpDown%1").arg(ends[e].upDown))),
+                            line, 3);
             m_bindings += {day->objectName(), field + QStringLiteral("Day"), ZBind::Text};
             AddTime(grid, line, 5, QStringLiteral("TimePicker") + control, field + QStringLiteral("Time"));
         }
