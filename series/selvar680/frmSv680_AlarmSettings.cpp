@@ -60,6 +60,13 @@ void TFrameSv680_AlarmSettings::UpdateFromModel()
         SettingsRecord::Forget(names);
     }
     TFrameSv680_SettingsPage::UpdateFromModel();
+    // A parameter the catalogue does not name shows as the meter's number.
+    if (Form())
+        for (int c = 1; c <= 10; ++c)
+            if (Form()->Settings.AlarmParameterNames[c - 1].isEmpty()
+                && Form()->AlarmParameterName(Form()->Settings.AlarmParameterIndexes[c - 1], false).isEmpty())
+                ShowWordAsRead(Controls.Control<QComboBox>(QStringLiteral("ComboAlarmVar%1DataType").arg(c)),
+                               Form()->Settings.AlarmParameterIndexes[c - 1]);
 }
 
 void TFrameSv680_AlarmSettings::ButtonSetAlarmSettingsClick()

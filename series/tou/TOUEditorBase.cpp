@@ -13,6 +13,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -24,6 +26,8 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 
 TOUEditorBase::TOUEditorBase(TOUSettingsAccess& access, QWidget* parent)
@@ -217,8 +221,8 @@ QCheckBox* TOUEditorBase::AddCheck(QGridLayout* grid, int row, int column, const
     return check;
 }
 
-void TOUEditorBase::AddChoice(QGridLayout* grid, int row, int column, const QString& key, const QString& name,
-                              const QString& caption, const QStringList& items)
+QComboBox* TOUEditorBase::AddChoice(QGridLayout* grid, int row, int column, const QString& key, const QString& name,
+                                    const QString& caption, const QStringList& items)
 {
     auto* combo = new QComboBox(grid->parentWidget());
     combo->setObjectName(name);
@@ -226,6 +230,7 @@ void TOUEditorBase::AddChoice(QGridLayout* grid, int row, int column, const QStr
     combo->setCurrentIndex(0);
     PlaceCaptioned(grid, row, column, caption, combo);
     AddBinding(key, Bind::Choice, combo);
+    return combo;
 }
 
 QGroupBox* TOUEditorBase::AddBillingMode(QWidget* parent, QGridLayout*& grid)
@@ -247,6 +252,52 @@ QGroupBox* TOUEditorBase::AddBillingMode(QWidget* parent, QGridLayout*& grid)
     return box;
 }
 
+namespace {
+
+// The least width of an entry edit ("03-21 02", "08:30 01") that shows the widest entry whole:
+// every digit the widest of the edit's font.
+int EntryWidth(const QLineEdit* edit)
+{
+    const QFontMetrics fm = edit->fontMetrics();
+    QChar widest = QLatin1Char('0');
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (fm.horizontalAdvance(QLatin1Char(digit)) > fm.horizontalAdvance(widest))
+            widest = QLatin1Char(digit);
+    const QString pair(2, widest);
+    int text = 0;
+    for (QChar separator : {QLatin1Char('-'), QLatin1Char(':')})
+        text = std::max(text, fm.horizontalAdvance(pair + separator + pair + QLatin1Char(' ') + pair));
+    const int frame = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
+    const QMargins margins = edit->textMargins();
+    // QLineEdit keeps 2 px on either side of its text inside the frame.
+    return text + 2 * frame + 4 + margins.left() + margins.right() + 1;
+}
+
+// Sets an entry edit's least width again whenever its font changes (the page's text size).
+class EntryWidthKeeper final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            if (auto* edit = qobject_cast<QLineEdit*>(watched))
+                edit->setMinimumWidth(EntryWidth(edit));
+        return false;
+    }
+};
+
+}  // namespace
+
+void TOUEditorBase::KeepEntryWidth(QLineEdit* edit)
+{
+    if (!m_entryWidths)
+        m_entryWidths = new EntryWidthKeeper(this);
+    edit->installEventFilter(m_entryWidths);
+    edit->setMinimumWidth(EntryWidth(edit));
+}
+
 QGroupBox* TOUEditorBase::AddEntryGroup(const QString& title, const QString& pattern, const QString& namePattern,
                                         int count, const QString& hint)
 {
@@ -255,11 +306,7 @@ QGroupBox* TOUEditorBase::AddEntryGroup(const QString& title, const QString& pat
     for (int n = 1; n <= count; ++n) {
         QLineEdit* edit =
             AddEdit(grid, (n - 1) / 6, 2 * ((n - 1) % 6), pattern.arg(n), namePattern.arg(n), QString::number(n), hint);
-        // An entry ("03-21 02", "08:30 01") is read whole at any text size: the width scales with the page.
-        const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
-        const QMargins margins = edit->textMargins();
-        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00-00 00")) + 2 * frame + 4
-                              + margins.left() + margins.right() + 2);
+        KeepEntryWidth(edit);
     }
     Column->addWidget(box);
     return box;
@@ -303,19 +350,21 @@ struct DstControl {
     const char* caption;
     const QStringList* items;  // nullptr for an edit
     const char* hint;
+    // A list the meter counts from 1 (its first item is the meter's 1): a 0 shows as read.
+    int offset = 0;
 };
 
 const DstControl kFormat1[] = {
-    {"DST%1Month1", "Month", &Months(), ""},
+    {"DST%1Month1", "Month", &Months(), "", 1},
     {"DST%1Day1", "Day", nullptr, "Range: 1~31"},
     {"DST%1Hour1", "Hour", nullptr, "Range: 0~23"},
     {"DST%1Minute1", "Minute", nullptr, "Range: 0~59"},
     {"DST%1AjTime1", "Adjust Time", nullptr, "Range: 1~120"},
 };
 const DstControl kFormat2[] = {
-    {"DST%1Month2", "Month", &Months(), ""},
+    {"DST%1Month2", "Month", &Months(), "", 1},
     {"DST%1Week2", "", &Weekdays(), ""},
-    {"DST%1WeekNum2", "", &WeekNumbers(), ""},
+    {"DST%1WeekNum2", "", &WeekNumbers(), "", 1},
     {"DST%1Hour2", "at", nullptr, "Range: 0~23"},
     {"DST%1Minute2", ":", nullptr, "Range: 0~59"},
     {"DST%1AjTime2", "Adjust Time", nullptr, "Range: 1~120"},
@@ -359,7 +408,9 @@ QGroupBox* TOUEditorBase::AddDaylightSaving()
                 const QString key = DstKey(c.key, end);
                 const QString caption = tr(c.caption);
                 if (c.items) {
-                    AddChoice(grid, 0, 2 * i, key, QStringLiteral("CB") + key, caption, *c.items);
+                    QComboBox* list = AddChoice(grid, 0, 2 * i, key, QStringLiteral("CB") + key, caption, *c.items);
+                    if (c.offset)
+                        SetListOffset(list, c.offset);
                 } else {
                     const QString name = key.startsWith(QLatin1String("Edit")) ? key : QStringLiteral("Edit") + key;
                     AddEdit(grid, 0, 2 * i, key, name, caption, tr(c.hint));

@@ -61,14 +61,16 @@ protected:
                        const QString& caption, const QString& hint, bool readOnly = false);
     QCheckBox* AddCheck(QGridLayout* grid, int row, int column, const QString& key, const QString& name,
                         const QString& caption);
-    void AddChoice(QGridLayout* grid, int row, int column, const QString& key, const QString& name,
-                   const QString& caption, const QStringList& items);
+    QComboBox* AddChoice(QGridLayout* grid, int row, int column, const QString& key, const QString& name,
+                         const QString& caption, const QStringList& items);
     // "Monthly Billing Mode": "End of Month" (0, selected at first) and "Assign" (1).
     QGroupBox* AddBillingMode(QWidget* parent, QGridLayout*& grid);
     // A titled group of count entries "MM-DD ID" or "HH:MM TT" keyed pattern.arg(1..count), six
     // to a line.
     QGroupBox* AddEntryGroup(const QString& title, const QString& pattern, const QString& namePattern, int count,
                              const QString& hint);
+    // An entry edit ("12-31 08", "23:59 01") as wide as the widest entry at its font, at any text size.
+    void KeepEntryWidth(QLineEdit* edit);
     // "Daylight Saving Time", the same on every time-of-use page.
     QGroupBox* AddDaylightSaving();
     // The middle of a settings editor: "Monthly Billing Mode" with the editor's own edits (put into
@@ -128,6 +130,7 @@ private:
     TOUSettingsAccess& m_access;
     QList<Binding> m_bindings;
     QLabel* m_unsentLabel = nullptr;
+    QObject* m_entryWidths = nullptr;
     bool m_refreshing = false;
 };
 

@@ -81,8 +81,8 @@ TenYearHolidayEditor::TenYearHolidayEditor(TOUSettingsAccess& access, const Vari
             slotGrid->addWidget(new QLabel(QString::number(6 * row + 1), box), row, 0);
             for (int c = 0; c < 6; ++c) {
                 const int n = 6 * row + c + 1;
-                AddEdit(slotGrid, row, c + 1, EntryKey(k, n), QStringLiteral("Edit") + EntryKey(k, n), {},
-                        tr("Format: MM-DD ID"));
+                KeepEntryWidth(AddEdit(slotGrid, row, c + 1, EntryKey(k, n), QStringLiteral("Edit") + EntryKey(k, n),
+                                       {}, tr("Format: MM-DD ID")));
             }
             slotGrid->addWidget(new QLabel(QString::number(6 * row + 6), box), row, 7);
         }
