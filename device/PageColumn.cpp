@@ -1,5 +1,6 @@
 #include "device/PageColumn.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QBoxLayout>
 #include <QLayout>
@@ -158,6 +159,9 @@ private:
 };
 
 // Keeps a scroll box as wide as its content needs, and every box it stands in as wide as that.
+// While the page is wider than the window's view of it (the window scrolls it sideways), the box
+// would put its scroll bar out of view: it then scrolls with the page instead, as tall as its
+// content, and the page scrolls as one area.
 class ContentWidthFollower final : public QObject {
 public:
     explicit ContentWidthFollower(QScrollArea* area)
@@ -168,9 +172,50 @@ public:
 
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize
+            || event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
             Fit();
         return false;
+    }
+
+    // The scroll area of the window the box's page stands in, watched for its size.
+    QScrollArea* Outer()
+    {
+        QScrollArea* outer = nullptr;
+        for (QWidget* w = m_area->parentWidget(); w; w = w->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(w))
+                outer = area;
+        if (outer != m_outer) {
+            if (m_outer)
+                m_outer->viewport()->removeEventFilter(this);
+            m_outer = outer;
+            if (outer)
+                outer->viewport()->installEventFilter(this);
+        }
+        return outer;
+    }
+
+    // Whether the page is wider than the window shows it: a scroll bar of the box would lie out of view.
+    bool PageWiderThanView()
+    {
+        QScrollArea* outer = Outer();
+        QWidget* page = outer ? outer->widget() : nullptr;
+        if (!page)
+            return false;
+        const int least = std::max(page->minimumSizeHint().width(), page->minimumWidth());
+        return least > outer->maximumViewportSize().width();
+    }
+
+    void FitHeight()
+    {
+        QWidget* content = m_area->widget();
+        const bool oneArea = PageWiderThanView();
+        m_area->setVerticalScrollBarPolicy(oneArea ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        const int height = oneArea ? std::max(content->sizeHint().height(), content->minimumSizeHint().height())
+                                         + 2 * m_area->frameWidth()
+                                   : 0;
+        if (m_area->minimumHeight() != height)
+            m_area->setMinimumHeight(height);
     }
 
     void Fit()
@@ -178,6 +223,7 @@ public:
         QWidget* content = m_area->widget();
         if (!content)
             return;
+        FitHeight();
         int needed = std::max(content->minimumSizeHint().width(), content->minimumWidth())
                      + m_area->verticalScrollBar()->sizeHint().width() + 2 * m_area->frameWidth();
         if (m_area->minimumWidth() >= needed)
@@ -196,9 +242,99 @@ public:
 
 private:
     QScrollArea* m_area;
+    QPointer<QScrollArea> m_outer;
+};
+
+// Keeps the lists of a window's page inside the part of the page in view while the page is wider
+// than the window shows it: each list ends at the view's right edge (its columns scroll in it), so
+// its own scroll bar is in view without scrolling the page sideways first. A list as high as the
+// view or higher shows all its rows and columns and scrolls with the page.
+class ListsInView final : public QObject {
+public:
+    explicit ListsInView(QScrollArea* area)
+        : QObject(area)
+        , m_area(area)
+    {
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
+            QMetaObject::invokeMethod(this, [this] { Fit(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+    void Fit()
+    {
+        QWidget* page = m_area->widget();
+        if (!page || m_fitting)
+            return;
+        m_fitting = true;
+        const int view = m_area->maximumViewportSize().width();
+        const int viewHeight = m_area->maximumViewportSize().height();
+        const bool wider = std::max(page->minimumSizeHint().width(), page->minimumWidth()) > view;
+        for (QAbstractItemView* list : page->findChildren<QAbstractItemView*>()) {
+            // A list at least as high as the view shows its rows with the page, and its columns too.
+            if (!list->isVisibleTo(page) || NearestArea(list) != m_area || list->minimumHeight() >= viewHeight)
+                continue;
+            const int room = std::max(view - list->mapTo(page, QPoint(0, 0)).x() - 4, 0);
+            // A least width of its own (scaled with the text size) is no more than the room in view.
+            if (!list->property(kOwnLeastWidth).isValid())
+                list->setProperty(kOwnLeastWidth, list->minimumWidth());
+            const int least = std::min(list->property(kOwnLeastWidth).toInt(), room);
+            const int most = wider ? std::max(room, least) : QWIDGETSIZE_MAX;
+            if (list->maximumWidth() == most && list->minimumWidth() == least)
+                continue;
+            if (wider)
+                AlignLeft(list);
+            list->setMinimumWidth(least);
+            list->setMaximumWidth(most);
+        }
+        m_fitting = false;
+    }
+
+private:
+    static constexpr const char* kOwnLeastWidth = "ownLeastWidth";
+
+    QAbstractScrollArea* NearestArea(QWidget* w) const
+    {
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(p))
+                return area;
+        return nullptr;
+    }
+
+    // The list keeps to the left of its place, not centred in it, once it is narrower than it.
+    static bool AlignIn(QLayout* layout, QWidget* list)
+    {
+        if (layout->indexOf(list) >= 0)
+            return layout->setAlignment(list, Qt::AlignLeft);
+        for (int i = 0; i < layout->count(); ++i)
+            if (QLayout* inner = layout->itemAt(i)->layout(); inner && AlignIn(inner, list))
+                return true;
+        return false;
+    }
+    static void AlignLeft(QWidget* list)
+    {
+        if (QWidget* parent = list->parentWidget(); parent && parent->layout())
+            AlignIn(parent->layout(), list);
+    }
+
+    QScrollArea* m_area;
+    bool m_fitting = false;
 };
 
 } // namespace
+
+void KeepListsInView(QScrollArea* area)
+{
+    if (!area)
+        return;
+    auto* keeper = new ListsInView(area);
+    area->viewport()->installEventFilter(keeper);
+    if (area->widget())
+        area->widget()->installEventFilter(keeper);
+}
 
 void ScrollOnlyDown(QScrollArea* area)
 {
@@ -206,6 +342,7 @@ void ScrollOnlyDown(QScrollArea* area)
         return;
     auto* follower = new ContentWidthFollower(area);
     area->widget()->installEventFilter(follower);
+    area->installEventFilter(follower);
     follower->Fit();
 }
 

@@ -22,5 +22,10 @@ void KeepInView(QWidget* notice);
 
 // A scroll box of a page that scrolls only down: it stays as wide as its content needs beside its
 // vertical scroll bar (a caption widened for the text size included), and the page's column lets
-// it be that wide.
+// it be that wide. While the page is wider than the window shows it, the box's scroll bar would
+// lie out of view: the box then stands as tall as its content and the page scrolls as one area.
 void ScrollOnlyDown(QScrollArea* area);
+
+// The page area of a window: while the page is wider than the window shows it, each list of the
+// page ends at the right edge of the part in view, so that its scroll bar is in view.
+void KeepListsInView(QScrollArea* area);

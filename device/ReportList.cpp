@@ -37,6 +37,16 @@ void SetDesignHeight(QTreeWidget* list, int height)
 {
     list->setMinimumHeight(height);
     list->setSizePolicy(list->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    // Shown at its rows' height, the list scrolls with the page: it is as wide as its columns, so
+    // that no sideways scroll bar of its own lies below them, out of view.
+    const auto fitColumns = [list] {
+        const int width = list->header()->length() + 2 * list->frameWidth();
+        if (list->minimumWidth() < width)
+            list->setMinimumWidth(width);
+    };
+    QObject::connect(list->header(), &QHeaderView::sectionResized, list, fitColumns);
+    QObject::connect(list->header(), &QHeaderView::sectionCountChanged, list, fitColumns);
+    fitColumns();
 }
 
 int RowsDesignHeight(int count)

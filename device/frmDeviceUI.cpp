@@ -384,6 +384,7 @@ TFormDeviceUI::TFormDeviceUI(TFormDeviceLogic* owner)
     hostLayout->setContentsMargins(0, 0, 0, 0);
     pageScroll->setWidget(PageHost);
     KeepFittedToContent(pageScroll);
+    KeepListsInView(pageScroll);
     PageControlData->addTab(pageScroll, QString());
     rightLayout->addWidget(PageControlData, 1);
 
