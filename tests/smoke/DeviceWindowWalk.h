@@ -109,8 +109,9 @@ public:
 };
 
 // Value: every register holds 0x4366, a pair of them the single 230.26 or the count 1130775398,
-// so values show at the width of a meter's usual readings and large counters.
-enum class Fill { Zeros, Ones, Pattern, OneShort, Exception, Value };
+// so values show at the width of a meter's usual readings and large counters. Seeded: words of
+// the walk's seed, each reply in turn.
+enum class Fill { Zeros, Ones, Pattern, OneShort, Exception, Value, Seeded };
 
 inline constexpr uint16_t SteadyWord = 0x4366;
 
@@ -123,6 +124,7 @@ inline const char* FillName(Fill fill)
     case Fill::OneShort: return "one register short";
     case Fill::Exception: return "exception (illegal data address)";
     case Fill::Value: return "steady values";
+    case Fill::Seeded: return "seeded words";
     }
     return "?";
 }
@@ -283,11 +285,12 @@ protected:
 class SmokeWalk {
 public:
     // With a firmware, the probe is answered with the row's identity; without, with the odd reply.
-    SmokeWalk(const TypeRow& row, Fill fill, const char* firmware)
+    SmokeWalk(const TypeRow& row, Fill fill, const char* firmware, uint32_t seed = 0)
         : m_row(row)
         , m_type(row.type)
         , m_fill(fill)
         , m_firmware(firmware)
+        , m_pattern(fill == Fill::Seeded ? Pattern(seed) : Pattern())
     {
         m_connection.ConnectionName = QStringLiteral("COM7");
         m_connection.Started = true;

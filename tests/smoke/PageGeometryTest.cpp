@@ -6,7 +6,11 @@
 // for. A page's notice of unsent changes stays in view wherever the page is scrolled, the
 // explorer shows its captions whole where the window has room (also after the window grew), no
 // group box stands empty, an up-down is one control, not two buttons beside its edit, and the
-// main window's notice row shows a notice whole.
+// main window's notice row shows a notice whole. On a 1366x768 screen as well as on the 1024x720
+// one, at both text sizes: every scroll bar of a box inside a page lies in view (a page scrolls as
+// one area, or its inner boxes fit the window), every up-down's arrows lie against their edit and
+// are as high as it, and an edit too narrow for its value elides it and holds it in its tool tip.
+// Answered with seeded words and with zeros, no list of a settings page is left blank.
 
 #include "app/ProgramSettings.h"
 #include "app/frmAbout.h"
@@ -26,6 +30,8 @@
 #include "device/PageTextSize.h"
 #include "device/SettingsControls.h"
 #include "device/DevicePage.h"
+#include "device/EditElision.h"
+#include "device/UpDownArrows.h"
 #include "device/frmDeviceUI.h"
 #include "logging/frmMonitorPara.h"
 #include "tests/smoke/DeviceWindowWalk.h"
@@ -48,6 +54,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -69,6 +76,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -256,6 +264,80 @@ public:
         }
     }
 
+    // A scroll bar of a box inside the page lies across in the window and in the view of every
+    // scroll area the box is in, the page's included, while they are scrolled to their start: the
+    // user reaches it without scrolling sideways first. Down the page, the box is no higher than
+    // that view: scrolling the page to it brings its scroll bars into view.
+    void ScrollBarsInView(QWidget* page, const QString& where)
+    {
+        QWidget* window = page->window();
+        const auto inWindow = [window](const QWidget* w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
+        for (auto* area : page->findChildren<QAbstractScrollArea*>()) {
+            if (!area->isVisible())
+                continue;
+            for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+                if (!bar->isVisible())
+                    continue;
+                QRect view = window->rect();
+                for (QWidget* w = area->parentWidget(); w; w = w->parentWidget())
+                    if (auto* outer = qobject_cast<QAbstractScrollArea*>(w))
+                        view = view.intersected(inWindow(outer->viewport()));
+                const QRect shown = inWindow(bar);
+                if (shown.left() < view.left() || shown.right() > view.right() || area->height() > view.height())
+                    Add(where, QStringLiteral("the %1 scroll bar of %2 (%3) lies at %4,%5 (%6x%7), outside the view "
+                                              "%8,%9 (%10x%11)")
+                                   .arg(bar->orientation() == Qt::Vertical ? QStringLiteral("vertical")
+                                                                           : QStringLiteral("sideways"),
+                                        QLatin1String(area->metaObject()->className()), area->objectName())
+                                   .arg(shown.x())
+                                   .arg(shown.y())
+                                   .arg(shown.width())
+                                   .arg(shown.height())
+                                   .arg(view.x())
+                                   .arg(view.y())
+                                   .arg(view.width())
+                                   .arg(view.height()));
+            }
+        }
+    }
+
+    // An up-down's arrows lie against the right edge of the edit they step, as high as it.
+    void ArrowsAgainstEdits(QWidget* page, const QString& where)
+    {
+        for (auto* arrows : page->findChildren<UpDownArrows*>()) {
+            if (!arrows->isVisible())
+                continue;
+            const QLineEdit* edit = arrows->Edit();
+            if (!edit || !edit->isVisible()) {
+                Add(where, QStringLiteral("arrow control %1 steps no edit in view").arg(arrows->objectName()));
+                continue;
+            }
+            const QRect a(arrows->mapTo(page, QPoint(0, 0)), arrows->size());
+            const QRect e(edit->mapTo(page, QPoint(0, 0)), edit->size());
+            if (a.left() != e.right() + 1 || a.top() != e.top() || a.height() != e.height())
+                Add(where, QStringLiteral("arrow control %1 at %2,%3 (%4x%5) is not against edit %6 at %7,%8 (%9x%10)")
+                               .arg(arrows->objectName())
+                               .arg(a.x())
+                               .arg(a.y())
+                               .arg(a.width())
+                               .arg(a.height())
+                               .arg(edit->objectName())
+                               .arg(e.x())
+                               .arg(e.y())
+                               .arg(e.width())
+                               .arg(e.height()));
+        }
+    }
+
+    // A list that shows no item while it holds some: the word the meter gave it is not shown. A
+    // naming list holds the program's names, no word.
+    void BlankLists(QWidget* page, const QString& where)
+    {
+        for (auto* combo : page->findChildren<QComboBox*>())
+            if (combo->isVisibleTo(page) && combo->count() > 0 && combo->currentIndex() < 0 && !IsNamingList(combo))
+                Add(where, QStringLiteral("list %1 is left blank").arg(combo->objectName()));
+    }
+
     // A list column narrower than its rows while it could grow: a cell's text cut.
     void ListCells(QWidget* page, const QString& where)
     {
@@ -337,7 +419,8 @@ public:
     // checked.
     int TimeOfUseEntries(const QWidget* page, const QString& where)
     {
-        static const QRegularExpression entryName(QStringLiteral("^Edit(TimeZone|OfficialHoliday|DayTime\\d+_)\\d+$"));
+        static const QRegularExpression entryName(
+            QStringLiteral("^Edit(TimeZone|OfficialHoliday|DayTime\\d+_|Year\\d+Hiliday)\\d+$"));
         int checked = 0;
         for (const QLineEdit* edit : page->findChildren<QLineEdit*>(entryName)) {
             if (!edit->isVisibleTo(page))
@@ -355,6 +438,7 @@ public:
             if (room.width() < needed.width() || room.height() < needed.height())
                 Add(where, Describe(edit, entry) + QStringLiteral(": ") + Sizes(room.size(), needed));
             checked += edit->objectName().startsWith(QLatin1String("EditOfficialHoliday"));
+            m_tenYearEntries += edit->objectName().startsWith(QLatin1String("EditYear"));
         }
         return checked;
     }
@@ -425,10 +509,12 @@ private:
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             text = edit->displayText();
             room = TextRoom(edit);
-            // A plain edit takes what the steady replies put in it (a day of 17254) as far as it
-            // scrolls: its height is checked; a date, a time or a spin box is checked whole.
+            // A plain edit may be narrower than what the replies put in it (a day of 17254): it
+            // elides it, its height is checked; a date, a time or a spin box is checked whole.
             const bool typed = !qobject_cast<QAbstractSpinBox*>(edit->parentWidget());
             needed = QSize(typed ? 0 : fm.horizontalAdvance(Shown(text)), fm.height());
+            if (typed && !qobject_cast<QComboBox*>(edit->parentWidget()))
+                Elided(edit, where);
         } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
             if (combo->isEditable())
                 return;  // its line edit is checked
@@ -449,6 +535,28 @@ private:
         if (room.width() < needed.width() || room.height() < needed.height())
             Add(where, Describe(w, text) + QStringLiteral(": ") + Sizes(room.size(), needed));
         Clipped(w, where, text);
+    }
+
+    // An edit narrower than its value, as it draws itself: the value's start and "…", the whole
+    // value in its tool tip. One being typed into shows its text as it scrolls.
+    void Elided(QLineEdit* edit, const QString& where)
+    {
+        const QString value = edit->displayText();
+        const QFontMetrics fm = edit->fontMetrics();
+        const int room = TextRoom(edit).width();
+        if (value.isEmpty() || edit->hasFocus() || fm.horizontalAdvance(value) <= room)
+            return;
+        edit->setProperty(ElidedTextProperty, QVariant());
+        edit->grab();
+        const QString shown = edit->property(ElidedTextProperty).toString();
+        if (!shown.endsWith(QChar(0x2026)) || fm.horizontalAdvance(shown) > room || !value.startsWith(shown.chopped(1)))
+            Add(where, Describe(edit, value) + QStringLiteral(": %1 px of the value in %2 px, shown as \"%3\"")
+                           .arg(fm.horizontalAdvance(value))
+                           .arg(room)
+                           .arg(shown));
+        else if (!EditToolTipText(edit).contains(edit->echoMode() == QLineEdit::Normal ? edit->text() : value))
+            Add(where, Describe(edit, value) + QStringLiteral(": elided, its tool tip \"%1\" lacks the value")
+                           .arg(EditToolTipText(edit)));
     }
 
     // A section caption is shown whole; the cells below it may elide.
@@ -496,6 +604,11 @@ private:
         }
     }
 
+public:
+    // The ten-year holiday table entries checked.
+    int m_tenYearEntries = 0;
+
+private:
     QStringList m_faults;
     std::set<QString> m_seen;
 };
@@ -528,8 +641,38 @@ void CheckDialog(GeometryCheck& check, QDialog& dialog, const QString& where)
     dialog.hide();
 }
 
+// With NORVEXA_PAGE_SHOTS set to a folder, the window of every page whose place matches
+// NORVEXA_PAGE_SHOT_MATCH (a regular expression) is saved there as a picture, to be looked at.
+void SavePageShot(QWidget* window, const QString& where)
+{
+    static const QString folder = qEnvironmentVariable("NORVEXA_PAGE_SHOTS");
+    static const QRegularExpression match(qEnvironmentVariable("NORVEXA_PAGE_SHOT_MATCH"));
+    if (folder.isEmpty() || !match.match(where).hasMatch())
+        return;
+    QString name = where;
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.]+")), QStringLiteral("_"));
+    window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 // The buttons on a page that open the page's own dialogs.
 const char* const DialogButtons[] = {"ButtonHolidaySetting", "ButtonChangePassword", "ButtonAdvanced"};
+
+// Opens each of the page's own dialogs in turn and hands it to check, then closes it.
+void CheckPageDialogs(QWidget* page, const std::function<void(QDialog&)>& check)
+{
+    for (const char* name : DialogButtons) {
+        auto* button = page->findChild<QPushButton*>(QLatin1String(name));
+        if (!button || !button->isVisible())
+            continue;
+        button->setEnabled(true);  // enabled by what the meter answered; the dialog is the same
+        PageDialogRunner = [&](QDialog& dialog) {
+            check(dialog);
+            return int(QDialog::Rejected);
+        };
+        button->click();
+        PageDialogRunner = nullptr;
+    }
+}
 
 // The pages walked and the titles of the page dialogs checked.
 int WalkDeviceWindows(GeometryCheck& check, int points, QSet<QString>& dialogs, int& holidayEdits)
@@ -578,19 +721,23 @@ int WalkDeviceWindows(GeometryCheck& check, int points, QSet<QString>& dialogs, 
                         check.Room(pageScroll, page, prefix + where);
                         check.SidewaysRoom(pageScroll, page, prefix + where);
                     }
-                    for (const char* name : DialogButtons) {
-                        auto* button = page->findChild<QPushButton*>(QLatin1String(name));
-                        if (!button || !button->isVisible())
-                            continue;
-                        button->setEnabled(true);  // enabled by what the meter answered; the dialog is the same
-                        PageDialogRunner = [&](QDialog& dialog) {
-                            dialogs.insert(dialog.windowTitle());
-                            CheckDialog(check, dialog, prefix + where + QStringLiteral(" > ") + dialog.windowTitle());
-                            return int(QDialog::Rejected);
-                        };
-                        button->click();
-                        PageDialogRunner = nullptr;
-                    }
+                    CheckPageDialogs(page, [&](QDialog& dialog) {
+                        dialogs.insert(dialog.windowTitle());
+                        CheckDialog(check, dialog, prefix + where + QStringLiteral(" > ") + dialog.windowTitle());
+                    });
+                    check.ScrollBarsInView(page, prefix + where);
+                    check.ArrowsAgainstEdits(page, prefix + where);
+                    SavePageShot(current.Device(), prefix + where);
+                    // The window maximized on the wider screen: the same page there.
+                    current.Device()->resize(WideDeviceWindowArea);
+                    Settle();
+                    const QString wide = prefix + QStringLiteral("at 1366x768, ") + where;
+                    check.Window(current.Frame(), wide);
+                    check.ScrollBarsInView(page, wide);
+                    check.ArrowsAgainstEdits(page, wide);
+                    SavePageShot(current.Device(), wide);
+                    current.Device()->resize(DeviceWindowArea);
+                    Settle();
                     // Last: the page then holds a change of the walk's.
                     if (settings)
                         check.UnsentNotice(page, prefix + where);
@@ -725,6 +872,64 @@ void CheckNoticeRow(GeometryCheck& check, int points)
     ProgramFolder = savedFolder;
 }
 
+// The seed of the walk's words: NORVEXA_SEED where it is set, so that CI can run several.
+uint32_t WalkSeed()
+{
+    bool ok = false;
+    const uint32_t seed = qEnvironmentVariable("NORVEXA_SEED").toUInt(&ok);
+    return ok ? seed : 1;
+}
+
+TEST(PageGeometryTest, NoSettingsListIsLeftBlankWhateverWordTheMeterHolds)
+{
+    InstallFatalSignalReport();
+    PinnedLocale locale;
+    DeclinePrompt prompt;
+    const uint32_t seed = WalkSeed();
+    GeometryCheck check;
+    SetPageTextSize(8);
+    int pages = 0;
+    for (Fill fill : {Fill::Seeded, Fill::Zeros}) {
+        for (const TypeRow& row : Rows) {
+            if (!DeviceTypeAvailable(row.type))
+                continue;
+            for (const char* firmware : row.firmwares) {
+                if (!firmware)
+                    continue;
+                SmokeWalk walk(row, fill, firmware, seed);
+                if (!walk.Ready())
+                    continue;
+                walk.Device()->resize(DeviceWindowArea);
+                walk.Device()->show();
+                walk.FirstPages(MaxQueriesPerNode);
+                const QString prefix = QStringLiteral("%1, %2 %3 %4, ")
+                                           .arg(QLatin1String(FillName(fill)), QLatin1String(row.series),
+                                                QLatin1String(row.code), QLatin1String(firmware));
+                walk.WalkTree(true, [&](const QString& where) {
+                    QWidget* page = walk.Frame()->CurrentPage;
+                    if (!page)
+                        return;
+                    ++pages;
+                    check.BlankLists(page, prefix + where);
+                    // The page's own dialogs show the meter's words too.
+                    CheckPageDialogs(page, [&](QDialog& dialog) {
+                        dialog.show();
+                        Settle();
+                        check.BlankLists(&dialog, prefix + where + QStringLiteral(" > ") + dialog.windowTitle());
+                        dialog.hide();
+                    });
+                });
+                if (walk.Device())
+                    walk.Device()->hide();
+            }
+        }
+    }
+    EXPECT_GT(pages, 0);
+    const QStringList& faults = check.Faults();
+    EXPECT_TRUE(faults.isEmpty()) << "seed " << seed << ", " << faults.size() << " faults:\n"
+                                  << faults.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(PageGeometryTest, EveryPageAndDialogShowsItsTextsWholeAtTheSmallestAndLargestTextSize)
 {
     InstallFatalSignalReport();
@@ -743,6 +948,7 @@ TEST(PageGeometryTest, EveryPageAndDialogShowsItsTextsWholeAtTheSmallestAndLarge
         EXPECT_GT(holidayEdits, 0) << points << " pt";
     }
     EXPECT_GT(pages, 0);
+    EXPECT_GT(check.m_tenYearEntries, 0);
     EXPECT_TRUE(dialogs.contains(QStringLiteral("TOU Holiday Code Defination"))) << QStringList(dialogs.values()).join(u',').toStdString();
     CheckShellDialogs(check);
     const QStringList& faults = check.Faults();

@@ -12,9 +12,15 @@
 
 namespace smoke {
 
-// The same sequence in every run.
+// The same sequence in every run, or the one of a seed.
 class Pattern {
 public:
+    Pattern() = default;
+    explicit Pattern(uint32_t seed)
+        : m_state(seed * 0x9E3779B9u | 1u)
+    {
+    }
+
     uint16_t next()
     {
         m_state ^= m_state << 13;
