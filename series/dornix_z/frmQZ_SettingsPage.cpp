@@ -485,7 +485,7 @@ TFrameQZ_TimeEnergyZone::TFrameQZ_TimeEnergyZone(TFormDornixZ* frame)
                                             ZUpDownLook(QStringLiteral("UpDown%1").arg(ends[e].upDown))),
                             line, 3);
             m_bindings += {day->objectName(), field + QStringLiteral("Day"), ZBind::Text};
-            AddTime(grid, line, 5, QStringLiteral("TimePicker") + control, field + QStringLiteral("Time"));
+            AddTime(grid, line, 4, QStringLiteral("TimePicker") + control, field + QStringLiteral("Time"));
         }
         const QStringList headings = {tr("Section"), tr("Enable"), tr("Start Time"), tr("End Time"), tr("Tariff")};
         for (int c = 0; c < headings.size(); ++c)

@@ -735,6 +735,12 @@ int WalkDeviceWindows(GeometryCheck& check, int points, QSet<QString>& dialogs, 
                     check.Window(current.Frame(), wide);
                     check.ScrollBarsInView(page, wide);
                     check.ArrowsAgainstEdits(page, wide);
+                    // At the Normal size a settings page fits the wider screen across, whatever its
+                    // lists show.
+                    if (auto* pageScroll = current.Frame()->findChild<QScrollArea*>(QStringLiteral("PageScroll"));
+                        pageScroll && settings && points == 8 && pageScroll->horizontalScrollBar()->maximum() > 0)
+                        check.Add(wide, QStringLiteral("the page scrolls %1 px sideways")
+                                            .arg(pageScroll->horizontalScrollBar()->maximum()));
                     SavePageShot(current.Device(), wide);
                     current.Device()->resize(DeviceWindowArea);
                     Settle();
