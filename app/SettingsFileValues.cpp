@@ -232,3 +232,7 @@ int CodeOfFiledPlace(int filed, const QList<int>& codes)
         return codes[filed];
     return filed <= -2 ? -2 - filed : -1;
 }
+
+int FiledPlusOneCode(int code) { return code < 0 ? -1 : code - 1; }
+
+int CodeOfFiledPlusOne(int filed) { return filed >= -1 ? filed + 1 : -2 - filed; }

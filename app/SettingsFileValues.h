@@ -97,3 +97,9 @@ std::optional<QString> ReadSettingsText(const IniFile& file, const QString& sect
 // meter had it, and -1 (none) as -1. A place beyond the list reads as none.
 int FiledCodePlace(int code, const QList<int>& codes);
 int CodeOfFiledPlace(int filed, const QList<int>& codes);
+// A "+1" list (item n stands for the meter's code n + 1) files every code less one, as such files
+// have always held it: a filed -1 is the meter's code 0, which no item names, not a list left
+// without a choice. A list without a choice is filed as -1 too (it has no code to keep), and the
+// form -2 minus the code, which this program filed a while, still reads as that code.
+int FiledPlusOneCode(int code);
+int CodeOfFiledPlusOne(int filed);

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace EntryCheck {
 
@@ -216,6 +217,20 @@ QList<WireWord> Words(RegisterType type, qint64 value, const QString& text, cons
     return {};
 }
 
+qint32 UnnamedSetpoint(const QString& text)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok, 10);
+    if (!ok)
+        return 0;
+    return qint32(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+}
+
+WireWord UnnamedSetpointWord(const QString& text, const QString& field)
+{
+    return Unsigned16(UnnamedSetpoint(text), text.trimmed(), field);
+}
+
 WireWord OffsetChoiceWord(int value, int offset, const QString& field)
 {
     const qint64 word = qint64(value) + offset;
@@ -268,6 +283,67 @@ QString NotWholeMessage(const QString& text, const QString& field)
 QString NotHeldMessage(const QString& text, const QString& field, const QString& nearest)
 {
     return QStringLiteral("'%1' is not a value the meter holds for %2: the nearest is %3").arg(text.trimmed(), field, nearest);
+}
+
+namespace {
+
+// The number part of an entry as the loose parsers take it: trimmed, anything after the last digit cut.
+QString TypedNumber(const QString& text)
+{
+    QString number = text.trimmed();
+    while (!number.isEmpty() && !number.back().isDigit())
+        number.chop(1);
+    return number;
+}
+
+// Whether held lies within tolerance of the number typed, the tolerance being the part the typed
+// text leaves open; none for a text of no number.
+std::optional<bool> HeldWithin(const QString& text, double held, double tolerance)
+{
+    double typed = 0;
+    try {
+        typed = ParseFloatLoose(text);
+    } catch (const ConversionError&) {
+        return std::nullopt;
+    }
+    // Binary fractions: "0.1" and a tenth computed from a word differ in their last bits.
+    const double slack = 1e-9 * std::max(std::fabs(typed), std::fabs(held)) + 1e-12;
+    return std::isfinite(held) && std::fabs(typed - held) <= tolerance + slack;
+}
+
+void CheckHeldWithin(const QString& text, double held, double tolerance, const QString& nearest, const QString& field)
+{
+    // A text of no number: the encoder has refused it already, or the field shows no number.
+    if (const std::optional<bool> within = HeldWithin(text, held, tolerance); within && !*within)
+        throw ConversionError(NotHeldMessage(text, field, nearest));
+}
+
+}  // namespace
+
+double TypedDigitUnit(const QString& text)
+{
+    const QString number = TypedNumber(text);
+    const qsizetype e = std::max(number.indexOf(u'e'), number.indexOf(u'E'));
+    const QString mantissa = e < 0 ? number : number.left(e);
+    const int exponent = e < 0 ? 0 : number.mid(e + 1).toInt();
+    const qsizetype point = mantissa.indexOf(QLocale().decimalPoint());
+    const qsizetype decimals = point < 0 ? 0 : mantissa.size() - point - 1;
+    return std::pow(10.0, double(exponent) - double(decimals));
+}
+
+void CheckNearHeld(const QString& text, double held, const QString& nearest, const QString& field)
+{
+    CheckHeldWithin(text, held, 0.5 * TypedDigitUnit(text), nearest, field);
+}
+
+bool NearHeld(const QString& text, double held)
+{
+    return HeldWithin(text, held, 0.5 * TypedDigitUnit(text)).value_or(false);
+}
+
+void CheckExactlyHeld(const QString& text, double held, const QString& nearest, const QString& field)
+{
+    CheckHeldWithin(text, held, 0.0, nearest, field);
 }
 
 qint64 ScaledWithUnit(const QString& text, double factor, Rounding rounding, const QString& field)

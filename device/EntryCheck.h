@@ -23,6 +23,21 @@ QString NotWholeMessage(const QString& text, const QString& field);
 // A typed number its register holds only in steps (20 ms, tenths, a ratio's): the nearest it holds.
 QString NotHeldMessage(const QString& text, const QString& field, const QString& nearest);
 
+// The unit of a typed number's last digit, the precision it was typed to: "100" 1, "99.99" 0.01,
+// "1.5e3" 100. The number is read as the loose parsers read it (blanks and a unit after it cut).
+double TypedDigitUnit(const QString& text);
+// A typed number whose register holds values in the steps of a ratio (a setpoint or limit scaled
+// by PT and CT): held is the nearest value the register holds, nearest its text as the page shows
+// it. It goes when it lies within half a unit of the typed text's last digit, as typed: "100" at
+// a CT of 150/5 goes as 99.99, and every text the program shows or files goes back. Further off,
+// the entry is refused naming the nearest, instead of being sent as another value.
+void CheckNearHeld(const QString& text, double held, const QString& nearest, const QString& field);
+// Whether held lies within half a unit of the typed text's last digit (a text of no number: no).
+bool NearHeld(const QString& text, double held);
+// A typed number of a register of fixed steps (20 ms, 10 ms, tenths): only a value the register
+// holds exactly goes; another is refused naming the nearest.
+void CheckExactlyHeld(const QString& text, double held, const QString& nearest, const QString& field);
+
 // A name that must be one of items: anything else is refused, not sent as the first item.
 void Item(const QString& text, const QStringList& items, const QString& field);
 
@@ -99,6 +114,13 @@ auto ForField(const QString& field, Convert&& convert) -> decltype(convert())
 enum class RegisterType { UnsignedByte, Unsigned16, Signed16, Unsigned32, Signed32 };
 int RegisterCount(RegisterType type);
 QList<WireWord> Words(RegisterType type, qint64 value, const QString& text, const QString& field);
+
+// The setpoint of a parameter code no quantity names ("None", a code the table lacks): shown as
+// the register's number, an integer text goes back as typed (its word type still judges it); a
+// text that is no integer, an empty one too, as older settings files hold it, goes as 0. One
+// beyond 32 bits stays beyond every word (saturated), so its word type refuses it.
+qint32 UnnamedSetpoint(const QString& text);
+WireWord UnnamedSetpointWord(const QString& text, const QString& field);
 
 // A list whose item n is the register value n + offset. With offset 1 the meter's register 0 has
 // no item and the model holds it as -1, which goes back as 0; below that no item is chosen.

@@ -3,6 +3,7 @@
 #include "device/EnergyPreset.h"
 
 #include "app/glbMain.h"
+#include "tests/support/PinnedLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,80 @@ TEST(EntryCheck, TypedTextsAreStrictAndScaledFormsRefuseWhatNoRegisterHolds)
     }
     // 446.45 x 10 rounds to the even neighbour.
     EXPECT_EQ(EntryCheck::Scaled("446.45", 10, R::Nearest, "PT2"), 4464);
+}
+
+// A value held in the steps of a ratio goes when it lies within half a unit of the last digit of
+// the text as typed, and is refused naming the nearest further off; a register of fixed steps
+// takes only its steps.
+TEST(EntryCheck, AHeldValueIsJudgedByThePrecisionTyped)
+{
+    PinnedLocale locale;
+    const struct {
+        const char* what;
+        const char* text;
+        double held;
+        const char* nearest;
+        bool exact;
+        const char* message;  // "" passes
+    } rows[] = {
+        {"100 A at CT 150/5", "100", 99.99, "99.99", false, ""},
+        {"50 A at CT 150/5", "50", 50.01, "50.01", false, ""},
+        {"10 A at CT 150/5", "10", 9.99, "9.990", false, ""},
+        {"with its unit", " 100 A ", 99.99, "99.99", false, ""},
+        {"the filed text of 100.02 A", "100.0", 99.99, "99.99", false, ""},
+        {"typed to hundredths", "100.00", 99.99, "99.99", false,
+         "'100.00' is not a value the meter holds for Setpoint: the nearest is 99.99"},
+        {"half a unit off", "10", 10.5, "10.50", false, ""},
+        {"past half a unit", "10", 10.51, "10.51", false, "'10' is not a value the meter holds for Setpoint: the nearest is 10.51"},
+        {"107 V where the nearest is 0.0 V", "107", 0.0, "0.0", false,
+         "'107' is not a value the meter holds for Setpoint: the nearest is 0.0"},
+        {"a negative value", "-0.5", -0.5, "-0.500", false, ""},
+        {"an exponent's precision", "1.5e3", 1499.0, "1499", false, ""},
+        {"no number: the encoder refuses it", "abc", 0.0, "0", false, ""},
+        {"a step of 20 ms", "180", 180, "180", true, ""},
+        {"off the 20 ms steps", "197", 180, "180", true, "'197' is not a value the meter holds for Setpoint: the nearest is 180"},
+        {"PT past tenths", "100.04", 100.0, "100.0", true,
+         "'100.04' is not a value the meter holds for Setpoint: the nearest is 100.0"},
+        {"tenths in binary", "0.3", 3 * 0.1, "0.3", true, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(Refusal([&] {
+                      if (row.exact)
+                          EntryCheck::CheckExactlyHeld(row.text, row.held, row.nearest, "Setpoint");
+                      else
+                          EntryCheck::CheckNearHeld(row.text, row.held, row.nearest, "Setpoint");
+                  }),
+                  QLatin1String(row.message));
+    }
+    const struct {
+        const char* text;
+        double unit;
+    } units[] = {{"100", 1}, {"99.99", 0.01}, {" 100.0 A", 0.1}, {"1.5e3", 100}, {"-0.5", 0.1}, {"5.", 1}, {"2E-2", 0.01}};
+    for (const auto& row : units)
+        EXPECT_DOUBLE_EQ(EntryCheck::TypedDigitUnit(row.text), row.unit) << row.text;
+    // The user's decimal separator.
+    PinnedLocale german(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_DOUBLE_EQ(EntryCheck::TypedDigitUnit("99,99"), 0.01);
+    EXPECT_EQ(Refusal([] { EntryCheck::CheckNearHeld("100,0", 99.99, "99,99", "Setpoint"); }), QString());
+}
+
+// A setpoint of a code no quantity names goes back as its number, or as 0 where its text holds
+// none (empty, as older settings files file it); its word type still refuses what it cannot hold.
+TEST(EntryCheck, ASetpointOfNoQuantityIsItsNumberOrZero)
+{
+    const struct {
+        const char* text;
+        const char* expected;
+    } rows[] = {
+        {"", ",00,00"}, {"100.1", ",00,00"}, {"abc", ",00,00"}, {" 42 ", ",00,2A"}, {"65535", ",FF,FF"},
+        {"65536", "'65536' is out of range for Setpoint"}, {"-1", "'-1' is out of range for Setpoint"},
+        {"99999999999", "'99999999999' is out of range for Setpoint"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(Encoded([&] { return QList<WireWord>{EntryCheck::UnnamedSetpointWord(row.text, "Setpoint")}; }),
+                  QLatin1String(row.expected))
+            << row.text;
 }
 
 TEST(EntryCheck, TextsDatesAndTimesTheMeterCannotHoldAreRefused)

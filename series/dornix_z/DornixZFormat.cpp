@@ -162,8 +162,13 @@ QString DornixZFormat::FormatQuantity(ZQuantity quantity, quint16 raw) const
 
 QString DornixZFormat::FormatQuantitySetpoint(ZQuantity quantity, quint16 raw) const
 {
+    return RowOf(quantity).digits(QuantityValue(quantity, raw));
+}
+
+double DornixZFormat::QuantityValue(ZQuantity quantity, quint16 raw) const
+{
     const QuantityRow& row = RowOf(quantity);
-    return row.digits(RawValue(row, raw) * RatioFactor(row, PTRatio, CTRatio) / row.divisor);
+    return RawValue(row, raw) * RatioFactor(row, PTRatio, CTRatio) / row.divisor;
 }
 
 QString DornixZFormat::FormatAngle(qint32 tenths) { return Fixed(tenths / 10.0, 1) + u' ' + DegreeSymbol(); }

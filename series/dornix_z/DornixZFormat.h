@@ -33,6 +33,8 @@ public:
     // quantity is); and without unit, in the setpoint's digits.
     QString FormatQuantity(ZQuantity quantity, quint16 raw) const;
     QString FormatQuantitySetpoint(ZQuantity quantity, quint16 raw) const;
+    // The value a register word stands for, scaled as its texts are, before any rounding to digits.
+    double QuantityValue(ZQuantity quantity, quint16 raw) const;
     // The register value of a typed text, rounded half to even. Throws ConversionError for a
     // text that holds no number or a value with no 32-bit form (a ratio of 0 included).
     qint32 ParseQuantity(ZQuantity quantity, const QString& text) const;

@@ -384,33 +384,37 @@ QVariant DecodeField(const ZSettingsField& f, const QList<quint16>& words, int a
 }
 
 // A typed number the register holds only in steps (tenths of a volt, a pulse width of 20 ms, a
-// delay of 10 ms, a value scaled by the ratios): refused when the words it encodes to show another
-// number, instead of being sent as that other number.
-void CheckShownAsTyped(const ZSettingsField& f, const QList<WireWord>& encoded, const QString& text,
-                       const QString& caption, const DornixZFormat& format, int parameterType, bool exact)
+// delay of 10 ms, a value scaled by the ratios) is refused where the words it encodes to stand for
+// another number, instead of being sent as that other number. A field of fixed steps takes only
+// its steps; one scaled by the ratios takes the nearest value held within the precision typed.
+void CheckHeldAsTyped(const ZSettingsField& f, const QList<WireWord>& encoded, const QString& text,
+                      const QString& caption, const DornixZFormat& format, int parameterType, bool exact)
 {
     QList<quint16> words;
     for (const WireWord& word : encoded)
         words << word.bits();
     const QString shown = DecodeField(f, words, 0, format, false, parameterType).toString();
-    double typed = 0;
-    double held = 0;
-    try {
-        typed = ParseFloatLoose(text);
-        held = ParseFloatLoose(shown);
-    } catch (const ConversionError&) {
-        return;  // a text the field shows as no number (a load type's character)
+    if (exact) {
+        // The texts of such fields are the values themselves (tenths, milliseconds).
+        EntryCheck::CheckExactlyHeld(text, ParseFloatLoose(shown), shown, caption);
+        return;
     }
-    const QChar point = QLocale().decimalPoint().at(0);
-    const qsizetype at = shown.indexOf(point);
-    int decimals = 0;
-    if (at >= 0)
-        while (at + 1 + decimals < shown.size() && shown.at(at + 1 + decimals).isDigit())
-            ++decimals;
-    // A field of fixed steps takes only its steps; one scaled by the ratios what its text can show.
-    const double halfStep = (exact ? 0.0 : 0.5 * std::pow(10.0, -decimals)) + 1e-9 * std::fabs(typed) + 1e-12;
-    if (std::fabs(typed - held) > halfStep)
-        throw ConversionError(EntryCheck::NotHeldMessage(text, caption, shown));
+    const ZQuantity quantity = f.Codec == C::VoltageLimit ? ZQuantity::Voltage
+                                                          : DornixZFormat::ParameterTypes()[parameterType].Quantity;
+    EntryCheck::CheckNearHeld(text, format.QuantityValue(quantity, words.value(0)), shown, caption);
+}
+
+// The word of a value typed for a register scaled by the ratios: the nearest it holds. A text whose
+// value rounds just past the register (the text the largest word shows, rounded up) goes as that
+// word where it lies within the precision typed; further past, the value is out of range.
+WireWord ScaledWord(ZQuantity quantity, const QString& text, const QString& caption, const DornixZFormat& format)
+{
+    const qint32 value = EntryCheck::ForField(caption, [&] { return format.ParseQuantity(quantity, text); });
+    const bool isSigned = DornixZFormat::QuantityIsSigned(quantity);
+    const qint32 word = std::clamp<qint32>(value, isSigned ? -32768 : 0, isSigned ? 32767 : 0xFFFF);
+    if (word != value && !EntryCheck::NearHeld(text, format.QuantityValue(quantity, quint16(word))))
+        throw ConversionError(EntryCheck::OutOfRangeMessage(text.trimmed(), caption));
+    return WireWord::Bits(quint16(word));
 }
 } // namespace
 
@@ -570,7 +574,7 @@ QStringList DornixZSettings::WriteRequests(ZSettingsGroup groupId, const DornixZ
         const QString caption = Caption(key);
         // A number the register holds in steps is refused where it would show another.
         const auto checked = [&](QList<WireWord> words, bool exact) {
-            CheckShownAsTyped(f, words, text, caption, format, Int(f.ItemsKey), exact);
+            CheckHeldAsTyped(f, words, text, caption, format, Int(f.ItemsKey), exact);
             return words;
         };
         switch (f.Codec) {
@@ -615,14 +619,15 @@ QStringList DornixZSettings::WriteRequests(ZSettingsGroup groupId, const DornixZ
         }
         case C::AlarmSetpoint:
             if (!KnownParameter(Int(f.ItemsKey)))
-                return {EntryCheck::Unsigned16(text, caption)};
-            return checked({format.ParameterWord(Int(f.ItemsKey), text, caption)}, false);
+                return {EntryCheck::UnnamedSetpointWord(text, caption)};
+            return checked({ScaledWord(DornixZFormat::ParameterTypes()[Int(f.ItemsKey)].Quantity, text, caption, format)},
+                           false);
         case C::AlarmDelay: {
             const qint64 delay = EntryCheck::ForField(caption, [&] { return DornixZFormat::ParseAlarmDelay(text); });
             return checked({unsigned16(delay, text, caption)}, true);
         }
         case C::VoltageLimit:
-            return checked({format.QuantityWord(ZQuantity::Voltage, text, caption)}, false);
+            return checked({ScaledWord(ZQuantity::Voltage, text, caption, format)}, false);
         }
         return {};
     };

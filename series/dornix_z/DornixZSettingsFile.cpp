@@ -53,17 +53,23 @@ QStringList BuildKeys()
 }
 
 // A list of the meter's codes is filed as its item's place, as such files always held it; a code
-// no item stands for (a month of 0) as -2 minus the code, so that it comes back.
+// no item stands for as -2 minus the code, so that it comes back. A "+1" list (months, operators,
+// the DI sync condition) files the code less one, the meter's 0 as -1.
 int FiledInteger(const QString& key, int value)
 {
     const ZSettingsField* field = DornixZSettings::FieldOf(key);
-    return field && !field->Codes().isEmpty() ? FiledCodePlace(value, field->Codes()) : value;
+    if (!field || field->Codes().isEmpty())
+        return value;
+    return field->Codec == ZCodec::PlusOne ? FiledPlusOneCode(value) : FiledCodePlace(value, field->Codes());
 }
 
 int IntegerOfFiled(const QString& key, int filed)
 {
     const ZSettingsField* field = DornixZSettings::FieldOf(key);
-    return field && !field->Codes().isEmpty() ? CodeOfFiledPlace(filed, field->Codes()) : filed;
+    if (!field || field->Codes().isEmpty())
+        return filed;
+    return field->Codec == ZCodec::PlusOne ? CodeOfFiledPlusOne(filed)
+                                           : CodeOfFiledPlace(filed, field->Codes());
 }
 
 // Texts of numbers with decimals, which the pages show in the user's form.

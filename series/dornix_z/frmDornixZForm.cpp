@@ -348,12 +348,16 @@ void TFormDornixZForm::SendGroupSettings(ZSettingsGroup group, const DornixZForm
 void TFormDornixZForm::SendAllSettings()
 {
     // The general group goes first: the setpoints and voltage limits after it are scaled by the
-    // ratios it writes ("Import and Update" of another meter's file included).
-    const DornixZFormat format = RatiosToBeWritten();
+    // ratios it writes ("Import and Update" of another meter's file included), or by the meter's
+    // own where it queued nothing (an address refused).
+    DornixZFormat format = *this;
     for (ZSettingsGroup group : DornixZSettings::GroupsOfModel(ModelNumber)) {
         SettingsPath = DornixZSettings::Group(group).Caption;
         try {
+            const qint64 queued = WritesQueued(*this);
             SendGroupSettings(group, format);
+            if (group == ZSettingsGroup::General && WritesQueued(*this) > queued)
+                format = RatiosToBeWritten();
         } catch (...) {
             // The page of the group that failed is shown; the groups before stay queued.
             TFormDeviceLogic::SendAllSettings();

@@ -114,7 +114,8 @@ void TFrameQZ_SettingsPage::UpdateDeviceClick()
 {
     if (!AskCommand(tr("Are you sure you want to send these parameters to the device?")))
         return;
-    SendFromControls([&] {
+    // The model keeps what the fields hold only when it was sent.
+    SendFromControlsKeeping(Form->Settings, [&] {
         StoreToModel();
         try {
             (Form->*m_writer)();

@@ -2,14 +2,18 @@
 
 #include "app/DeviceSettingsFile.h"
 #include "app/IniFile.h"
+#include "device/EntryCheck.h"
 #include "series/dornix_z/DornixZSettingsFile.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -225,6 +229,217 @@ TEST_F(DornixZSettingsFileTest, TheExportTakesTheSettingsPageShownWhenAsked)
     ASSERT_TRUE(host.ExportSettings(path, true, &error)) << error.toStdString();
     EXPECT_EQ(IniFile(path).readString("Dornix-Z", "CT1"), QStringLiteral("100"));
     EXPECT_FALSE(QFile::exists(path + ".new"));
+}
+
+// A "+1" list (the DI sync condition, the months, the alarm operators) files the meter's code less
+// one, as files always held it: a filed -1 is the meter's 0 and goes back as 0x0000, not as a list
+// left without a choice.
+TEST_F(DornixZSettingsFileTest, AFiledMinusOneInAPlusOneListIsTheMetersZero)
+{
+    const struct {
+        const char* key;
+        const char* filed;
+        quint16 word;
+    } rows[] = {
+        {"DISyncDemandCondition", "-1", 0},
+        {"DISyncDemandCondition", "0", 1},
+        {"DISyncDemandCondition", "2", 3},
+        {"DISyncDemandCondition", "-2", 0},  // the form this program filed a code no item names in a while
+        {"TOUClearAssignedMonth", "-1", 0},
+        {"TOUClearAssignedMonth", "11", 12},
+        {"TOUClearAssignedMonth", "12", 13},  // a month past December the meter held
+        {"TOUClearAssignedMonth", "-15", 13},
+        {"TOUSeason1FromMonth", "-1", 0},
+        {"TOUSeason4ToMonth", "-1", 0},
+        {"AlarmRule1Operator", "-1", 0},
+        {"AlarmRule16Operator", "2", 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.key) + "=" + row.filed);
+        Make(4);
+        FillFromMeter(*form);
+        form->Settings.SetText("Address", "3");
+        // The meter's own file, but the key in the form of an older one.
+        const QString path = Path("older.pmt");
+        form->ExportSettings(path, false);
+        IniFile older(path);
+        older.writeString("Dornix-Z", QLatin1String(row.key), QLatin1String(row.filed));
+        ASSERT_TRUE(older.save());
+        ASSERT_TRUE(form->ImportSettings(path));
+        form->PageQueue.clear();
+        try {
+            form->SendAllSettings();
+        } catch (const ConversionError& error) {
+            FAIL() << error.message().toStdString();
+        }
+        const quint16 reg = DornixZSettings::FieldOf(QLatin1String(row.key))->Register;
+        EXPECT_EQ(ZSentWordAt(form->PageQueue, reg), row.word);
+        // Filed again in the same form: the code less one.
+        form->ExportSettings(path, false);
+        EXPECT_EQ(IniFile(path).readString("Dornix-Z", QLatin1String(row.key)), QString::number(int(row.word) - 1));
+    }
+}
+
+// The seed of a seeded property: NORVEXA_SEED when set, else a new one; the runs NORVEXA_PROPERTY_RUNS
+// (a longer run is that variable away). A failure names its seed.
+quint32 PropertySeed()
+{
+    bool set = false;
+    const quint32 seed = qEnvironmentVariable("NORVEXA_SEED").toUInt(&set);
+    return set ? seed : QRandomGenerator::system()->generate();
+}
+
+int PropertyRuns(int quick)
+{
+    bool set = false;
+    const int runs = qEnvironmentVariable("NORVEXA_PROPERTY_RUNS").toInt(&set);
+    return set && runs > 0 ? runs : quick;
+}
+
+// The general block of a meter of 5 A secondaries at ratios installations use: CT 150/5, 1000/5,
+// 5/5 or 2000/5, PT 10000/100, 400/400, 110000/100 or 35000/100, and now and then any.
+QList<uint16_t> RealRatiosBlock(QRandomGenerator& random)
+{
+    const quint16 cts[] = {150, 1000, 5, 2000};
+    const struct {
+        qint32 pt1Tenths;
+        quint16 pt2Tenths;
+    } pts[] = {{100000, 1000}, {4000, 4000}, {1100000, 1000}, {350000, 1000}};
+    const bool anyCT = random.bounded(5) == 0;
+    const bool anyPT = random.bounded(5) == 0;
+    const auto pt = pts[random.bounded(4)];
+    return ZGeneralBlock(1, 3, 0, anyPT ? qint32(random.bounded(1, 2000000)) : pt.pt1Tenths,
+                         anyPT ? quint16(random.bounded(1, 65536)) : pt.pt2Tenths,
+                         anyCT ? quint16(random.bounded(1, 65536)) : cts[random.bounded(4)]);
+}
+
+// A setpoint word as meters hold them: most often a round value of its quantity at the meter's
+// ratios (100 A, 10500 V, 0.85), else any word, the register's ends among them.
+quint16 RealSetpointWord(QRandomGenerator& random, const TFormDornixZForm& meter, ZQuantity quantity)
+{
+    switch (random.bounded(4)) {
+    case 0: return quint16(random.generate());
+    case 1: {
+        const quint16 ends[] = {0, 1, 0x7FFF, 0x8000, 0xFFFE, 0xFFFF};
+        return ends[random.bounded(6)];
+    }
+    default: {
+        const double round = random.bounded(2) ? random.bounded(1, 1000) : random.bounded(1, 100) / 100.0;
+        try {
+            const qint32 word = meter.ParseQuantity(quantity, QString::number(round));
+            if (word >= -32768 && word <= 0xFFFF)
+                return quint16(word);
+        } catch (const ConversionError&) {
+        }
+        return quint16(random.generate());
+    }
+    }
+}
+
+// Every text this program files goes back through "Import and Update" to the meter it came from:
+// nothing refused, each setpoint and voltage limit sent as a word showing the value filed (within
+// the precision of its text), each "+1" list as the meter's word. Seeded: meters at the ratios
+// installations use, alarm rules of every parameter type, the lists' codes 0 and past their items.
+TEST_F(DornixZSettingsFileTest, EveryTextTheProgramFilesGoesBackThroughImportAndUpdate)
+{
+    PinnedLocale locale;
+    const quint32 seed = PropertySeed();
+    SCOPED_TRACE("NORVEXA_SEED=" + std::to_string(seed));
+    QRandomGenerator random(seed);
+    const QString path = Path("meter.pmt");
+    for (int run = PropertyRuns(40); run > 0; --run) {
+        // The meter: its settings blocks, then its ratios, then what they scale.
+        QMap<quint16, quint16> meter;
+        for (const ZSettingsGroupInfo& group : DornixZSettings::Groups())
+            meter.insert(ZMeterWords(group));
+        const QList<uint16_t> general = RealRatiosBlock(random);
+        const auto load = [&](TFormDornixZForm& target) {
+            for (const ZSettingsGroupInfo& group : DornixZSettings::Groups())
+                ReplyWithMeterWords(target, group);
+            target.F03Response(0x0400, ZIdentityBlock("BDZ5"));
+            target.F03Response(0x1000, general);
+            for (const ZSettingsGroupInfo& group : DornixZSettings::Groups())
+                for (const ZSettingsBlock& block : group.Reads) {
+                    if (group.Group == ZSettingsGroup::General)
+                        continue;
+                    QList<quint16> words;
+                    for (int r = block.Start; r < block.Start + block.Count; ++r)
+                        words << meter.value(quint16(r));
+                    target.F03Response(block.Start, words);
+                }
+        };
+        // The general block's ratios first, to draw the setpoints at.
+        Make(4);
+        form->F03Response(0x0400, ZIdentityBlock("BDZ5"));
+        form->F03Response(0x1000, general);
+        for (int k = 0; k < 16; ++k) {
+            const quint16 r = quint16(0x14F0 + 5 * k);
+            const int type = random.bounded(12) == 0 ? random.bounded(247, 400) : random.bounded(247);
+            meter[r] = quint16(type);
+            meter[quint16(r + 1)] = quint16(random.bounded(5));  // the meter's 0 and a code past "<" too
+            meter[quint16(r + 2)] = type < 247 ? RealSetpointWord(random, *form, DornixZFormat::ParameterTypes()[type].Quantity)
+                                               : quint16(random.generate());
+        }
+        for (quint16 r = 0x32A8; r <= 0x32AD; ++r)
+            meter[r] = RealSetpointWord(random, *form, ZQuantity::Voltage);
+        meter[0x1041] = quint16(random.bounded(5));
+        meter[0x1037] = quint16(random.bounded(14));
+        for (const quint16 base : {0x1086, 0x10D1, 0x111C, 0x1167}) {
+            meter[quint16(base + 1)] = quint16(random.bounded(14));
+            meter[quint16(base + 6)] = quint16(random.bounded(14));
+        }
+
+        Make(4);
+        load(*form);
+        form->Settings.SetText("Address", "3");
+        form->ExportSettings(path, false);
+        const DornixZSettings filed = form->Settings;
+
+        Make(4);
+        load(*form);
+        form->Settings.SetText("Address", "3");
+        ASSERT_TRUE(form->ImportSettings(path));
+        form->PageQueue.clear();
+        try {
+            form->SendAllSettings();
+        } catch (const ConversionError& error) {
+            FAIL() << "refused: " << error.message().toStdString();
+        }
+        QMap<quint16, quint16> sent;
+        for (const QString& request : form->PageQueue)
+            if (request.startsWith(QLatin1String("00,10"))) {
+                const QList<quint16> words = ZWrittenWords(request);
+                for (int i = 0; i < words.size(); ++i)
+                    sent[quint16(ZStartOf(request) + i)] = words[i];
+            }
+        const auto expectShowing = [&](const QString& key, quint16 reg, ZQuantity quantity) {
+            const QString text = filed.Text(key);
+            const double unit = EntryCheck::TypedDigitUnit(text);
+            const double went = form->QuantityValue(quantity, sent.value(reg));
+            const double held = form->QuantityValue(quantity, meter.value(reg));
+            EXPECT_LE(std::fabs(went - held), unit * (1 + 1e-9))
+                << key.toStdString() << " '" << text.toStdString() << "' held " << meter.value(reg) << " went "
+                << sent.value(reg);
+        };
+        for (int k = 0; k < 16; ++k) {
+            const quint16 r = quint16(0x14F0 + 5 * k);
+            EXPECT_EQ(sent.value(r), meter.value(r));
+            EXPECT_EQ(sent.value(quint16(r + 1)), meter.value(quint16(r + 1))) << "operator of rule " << k + 1;
+            const QString key = QStringLiteral("AlarmRule%1TargetValue").arg(k + 1);
+            if (meter.value(r) < 247)
+                expectShowing(key, quint16(r + 2), DornixZFormat::ParameterTypes()[meter.value(r)].Quantity);
+            else
+                EXPECT_EQ(sent.value(quint16(r + 2)), meter.value(quint16(r + 2))) << key.toStdString();
+        }
+        const char* limits[] = {"UaEligibleUpperLimit", "UaEligibleLowerLimit", "UbEligibleUpperLimit",
+                                "UbEligibleLowerLimit", "UcEligibleUpperLimit", "UcEligibleLowerLimit"};
+        for (int i = 0; i < 6; ++i)
+            expectShowing(QLatin1String(limits[i]), quint16(0x32A8 + i), ZQuantity::Voltage);
+        for (const quint16 reg : {0x1041, 0x1037, 0x1087, 0x108C, 0x10D2, 0x10D7, 0x111D, 0x1122, 0x1168, 0x116D})
+            EXPECT_EQ(sent.value(reg), meter.value(reg)) << std::hex << reg;
+        if (HasFailure())
+            return;
+    }
 }
 
 } // namespace

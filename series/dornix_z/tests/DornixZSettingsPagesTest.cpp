@@ -121,7 +121,10 @@ TEST_F(DornixZSettingsPagesTest, AnEntryTheWriterRefusesQueuesNothingAndKeepsWha
     prompt.answer(Answer::Ok, QStringLiteral("Invalid device address"));
     ClickUpdate(43);
     EXPECT_TRUE(form->PageQueue.isEmpty());
-    EXPECT_EQ(form->Settings.Text("Address"), QStringLiteral("0"));
+    // The page keeps what was typed; the model gives back what it held, for no export or later
+    // write to take the refused entry for the meter's.
+    EXPECT_EQ(Control<QLineEdit>("EditDevAddr")->text(), QStringLiteral("0"));
+    EXPECT_EQ(form->Settings.Text("Address"), QStringLiteral("17"));
 
     // A baud rate the list does not have shows as read and goes back as read.
     form->Settings.SetText("Baudrate", "1234");
@@ -310,7 +313,7 @@ TEST_F(DornixZSettingsPagesTest, SchedulesAreSentAsEnteredAndARefusedDaySendsNoS
     prompt.answer(Answer::Ok);
     ClickUpdate(47);
     EXPECT_TRUE(form->PageQueue.isEmpty());
-    EXPECT_EQ(form->Settings.Text("TOUSeason4FromDay"), QStringLiteral("x"));
+    EXPECT_EQ(form->Settings.Text("TOUSeason4FromDay"), QStringLiteral("1"));
 
     // A schedule reply refreshes the controls, but not the one being edited.
     Control<QLineEdit>("EditTimeEnergyZone1Begin_D")->setText(QStringLiteral("9"));

@@ -24,8 +24,12 @@ protected:
     void FillFromMeter()
     {
         for (const ZSettingsGroupInfo& group : DornixZSettings::Groups())
-            for (const ZSettingsBlock& block : group.Reads)
-                form->F03Response(block.Start, QList<quint16>(block.Count, 1));
+            ReplyOnes(group.Group);
+    }
+    void ReplyOnes(G group)
+    {
+        for (const ZSettingsBlock& block : DornixZSettings::Group(group).Reads)
+            form->F03Response(block.Start, QList<quint16>(block.Count, 1));
     }
 };
 
@@ -119,6 +123,153 @@ TEST_F(DornixZSettingsTest, DecodingEdgeCases)
     EXPECT_EQ(form->Settings.Int("AlarmRule1Operator"), 0);
     // A type the table lacks has no quantity: the setpoint shows as the register's number.
     EXPECT_EQ(form->Settings.Text("AlarmRule2TargetValue"), QStringLiteral("99"));
+}
+
+// The ratios of real installations: the general block a meter of 5 A secondaries sends.
+struct ZRatios {
+    quint16 ct1;         // amperes; the secondary is 5 A
+    qint32 pt1Tenths;
+    quint16 pt2Tenths;
+};
+
+// A typed setpoint or limit scaled by the ratios goes as the nearest value its register holds when
+// that lies within half a unit of the typed text's last digit; further off it is refused naming
+// the nearest. Values of fixed steps keep their refusal.
+TEST_F(DornixZSettingsTest, AScaledEntryGoesAsTheNearestHeldValueWithinThePrecisionTyped)
+{
+    PinnedLocale locale;
+    const ZRatios ct150 = {150, 4000, 4000};          // CT 150/5, PT 400/400
+    const ZRatios ct1000 = {1000, 4000, 4000};        // CT 1000/5
+    const ZRatios pt10000 = {150, 100000, 1000};      // PT 10000/100 with CT 150/5
+    const ZRatios pt3 = {5, 3000, 1000};              // PT 300/100
+    const ZRatios pt3000 = {5, 3000000, 1000};        // PT 300000/100
+    const ZRatios ct7 = {7, 4000, 4000};              // CT 7/5
+    const struct {
+        const char* what;
+        ZRatios ratios;
+        const char* key;
+        int type;                // the rule's parameter type; -1 for a voltage limit
+        const char* text;
+        int word;                // the word sent; -1: refused
+        const char* refusal;     // %1 the field's caption
+    } rows[] = {
+        {"100 A at CT 150/5 goes as 99.99", ct150, "AlarmRule1TargetValue", 9, "100", 3333, ""},
+        {"50 A goes as 50.01", ct150, "AlarmRule1TargetValue", 9, "50", 1667, ""},
+        {"10 A goes as 9.990", ct150, "AlarmRule1TargetValue", 9, "10", 333, ""},
+        {"100 A with its unit", ct150, "AlarmRule1TargetValue", 12, " 100 A", 3333, ""},
+        {"the filed text of 3334 (100.02 A)", ct150, "AlarmRule1TargetValue", 9, "100.0", 3333, ""},
+        {"typed to hundredths: 99.99 is no 100.00", ct150, "AlarmRule1TargetValue", 9, "100.00", -1, "'100.00' is not a value the meter holds for %1: the nearest is 99.99"},
+        {"100 A at CT 1000/5", ct1000, "AlarmRule1TargetValue", 9, "100", 500, ""},
+        {"a tenth of an ampere where the step is 0.2 A", ct1000, "AlarmRule1TargetValue", 9, "0.1", -1, "'0.1' is not a value the meter holds for %1: the nearest is 0.000"},
+        {"500 kW at PT 10000/100, CT 150/5: the nearest is 501", pt10000, "AlarmRule1TargetValue", 17, "500", -1,
+         "'500' is not a value the meter holds for %1: the nearest is 501.0"},
+        {"501 kW", pt10000, "AlarmRule1TargetValue", 17, "501", 167, ""},
+        {"a power factor past its thousandths", ct150, "AlarmRule1TargetValue", 26, "0.5004", -1, "'0.5004' is not a value the meter holds for %1: the nearest is 0.500"},
+        {"a power factor", ct150, "AlarmRule1TargetValue", 26, "-0.5", 0xFE0C, ""},
+        {"10500 V at PT 10000/100", pt10000, "UaEligibleUpperLimit", -1, "10500", 1050, ""},
+        {"the filed text of 1000.2 V at PT 3", pt3, "UaEligibleUpperLimit", -1, "1000", 3333, ""},
+        {"107 V where the nearest is 0.0 V", pt3000, "UaEligibleLowerLimit", -1, "107", -1, "'107' is not a value the meter holds for %1: the nearest is 0.0"},
+        // The text the largest word shows, rounded up past the register (65535 at CT 7/5 is 91.749 A).
+        {"91.75 A at CT 7/5", ct7, "AlarmRule1TargetValue", 9, "91.75", 0xFFFF, ""},
+        {"91.76 A at CT 7/5", ct7, "AlarmRule1TargetValue", 9, "91.76", -1, "'91.76' is out of range for %1"},
+        {"107 V where the nearest is 110.0 V", pt10000, "UaEligibleLowerLimit", -1, "107", -1, "'107' is not a value the meter holds for %1: the nearest is 110.0"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Make(4);
+        FillFromMeter();
+        form->F03Response(0x0400, ZIdentityBlock("BDZ5"));
+        form->F03Response(0x1000, ZGeneralBlock(1, 3, 0, row.ratios.pt1Tenths, row.ratios.pt2Tenths, row.ratios.ct1));
+        // The setpoints and limits as the meter shows them at its ratios.
+        ReplyOnes(G::Alarm);
+        ReplyOnes(G::VoltageEligibility);
+        const G group = row.type < 0 ? G::VoltageEligibility : G::Alarm;
+        if (row.type >= 0)
+            form->Settings.SetInt("AlarmRule1Items", row.type);
+        form->Settings.SetText(row.key, row.text);
+        form->PageQueue.clear();
+        if (row.word < 0) {
+            try {
+                form->SendGroupSettings(group);
+                ADD_FAILURE() << "not refused";
+            } catch (const ConversionError& error) {
+                EXPECT_EQ(error.message(),
+                          QString::fromLatin1(row.refusal).arg(DornixZSettings::Caption(QLatin1String(row.key))));
+            }
+            EXPECT_TRUE(form->PageQueue.isEmpty());
+            continue;
+        }
+        form->SendGroupSettings(group);
+        const quint16 reg = DornixZSettings::FieldOf(QLatin1String(row.key))->Register;
+        EXPECT_EQ(ZSentWordAt(form->PageQueue, reg), row.word);
+    }
+}
+
+// A setpoint of a parameter type no quantity names shows as the register's number and goes back
+// as typed; a text that is no number (older settings files file it empty) goes as 0.
+TEST_F(DornixZSettingsTest, ASetpointOfATypeNoQuantityNamesIsItsNumberOrZero)
+{
+    const struct {
+        int type;
+        const char* text;
+        int word;  // -1: refused
+    } rows[] = {
+        {247, "", 0}, {247, "100.1", 0}, {300, "abc", 0}, {300, " 42 ", 42}, {65535, "65535", 0xFFFF},
+        {300, "70000", -1}, {300, "-1", -1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.text) + " type " + std::to_string(row.type));
+        Make(4);
+        FillFromMeter();
+        form->Settings.SetInt("AlarmRule2Items", row.type);
+        form->Settings.SetText("AlarmRule2TargetValue", row.text);
+        form->PageQueue.clear();
+        if (row.word < 0) {
+            EXPECT_THROW(form->SendAlarmSettings(), ConversionError);
+            EXPECT_TRUE(form->PageQueue.isEmpty());
+            continue;
+        }
+        form->SendAlarmSettings();
+        const QString rules = form->PageQueue.filter(QStringLiteral("00,10,14,F0")).value(0);
+        ASSERT_FALSE(rules.isEmpty());
+        EXPECT_EQ(ZWrittenWords(rules).value(5 + 2), row.word);
+    }
+}
+
+// "Send All" scales the setpoints after the general group by the ratios that group writes, and by
+// the meter's own where it wrote none: a CT of 100/5 the meter never took moves no alarm.
+TEST_F(DornixZSettingsTest, SendAllScalesByTheRatiosItsGeneralWriteQueuedOrElseTheMeters)
+{
+    const struct {
+        const char* address;
+        int word;  // rule 1's setpoint "100" A
+    } rows[] = {
+        {"3", 5000},  // CT 100/5 written first: 100 A is 5000
+        {"0", 3333},  // the general group refused: the meter's CT 150/5
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.address);
+        Make(4);
+        FillFromMeter();
+        form->F03Response(0x0400, ZIdentityBlock("BDZ5"));
+        form->F03Response(0x1000, ZGeneralBlock(1, 3, 0, 4000, 4000, 150));
+        ReplyOnes(G::Alarm);
+        ReplyOnes(G::VoltageEligibility);
+        form->Settings.SetText("CT1", "100");
+        form->Settings.SetText("Address", row.address);
+        form->Settings.SetInt("AlarmRule1Items", 9);
+        form->Settings.SetText("AlarmRule1TargetValue", "100");
+        form->PageQueue.clear();
+        if (QLatin1String(row.address) == QLatin1String("0"))
+            prompt.answer(Answer::Ok, "Invalid device address");
+        form->SendAllSettings();
+        EXPECT_EQ(form->PageQueue.filter(QStringLiteral("00,10,10,00")).size(), QLatin1String(row.address) == QLatin1String("0") ? 0 : 1);
+        const QString rules = form->PageQueue.filter(QStringLiteral("00,10,14,F0")).value(0);
+        ASSERT_FALSE(rules.isEmpty());
+        EXPECT_EQ(ZWrittenWords(rules).value(2), row.word);
+        // Rule 2 (volts, which no CT scales) keeps the meter's word.
+        EXPECT_EQ(ZWrittenWords(rules).value(5 + 2), 1);
+    }
 }
 
 TEST_F(DornixZSettingsTest, AlarmMasksAreBuiltBitByBit)

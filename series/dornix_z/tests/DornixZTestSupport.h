@@ -105,6 +105,19 @@ inline quint16 ZStartOf(const QString& request)
     return quint16(request.mid(6, 2).toInt(nullptr, 16) << 8 | request.mid(9, 2).toInt(nullptr, 16));
 }
 
+// The word the last write of a queue that carries register reg sends there; -1 when none does.
+inline int ZSentWordAt(const QStringList& queue, quint16 reg)
+{
+    int sent = -1;
+    for (const QString& request : queue) {
+        const int at = reg - ZStartOf(request);
+        const QList<quint16> words = ZWrittenWords(request);
+        if (request.startsWith(QLatin1String("00,10")) && at >= 0 && at < words.size())
+            sent = words[at];
+    }
+    return sent;
+}
+
 // A valid word for every register of a settings group, as a meter would hold it: every field
 // its own value where its control allows, each item index one the field's list has.
 inline QMap<quint16, quint16> ZMeterWords(const ZSettingsGroupInfo& group)
