@@ -291,7 +291,7 @@ DornixWrite BuildAlarmSettingsWrite(const DornixSettings& settings, const Dornix
             const DornixParameterType* type = DornixFormat::ParameterType(rule.Items);
             // A type the table lacks shows its setpoint as the register's number.
             if (!type)
-                return QList<WireWord>{EntryCheck::Unsigned16(rule.TargetValue, name)};
+                return QList<WireWord>{EntryCheck::UnnamedSetpointWord(rule.TargetValue, name)};
             bool ok = true;
             const qint32 setpoint = format.ParseParameter(rule.Items, rule.TargetValue, &ok);
             if (!ok)

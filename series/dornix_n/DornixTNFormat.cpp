@@ -2,6 +2,7 @@
 
 #include "app/glbMain.h"
 #include "device/DateTimeEntry.h"
+#include "device/EntryCheck.h"
 #include "device/RegisterValueText.h"
 #include "device/SettingsControls.h"
 
@@ -239,8 +240,9 @@ QString DornixTNFormat::FormatParameterWithUnit(int code, int value) const
 
 qint32 DornixTNFormat::ParseParameter(int code, const QString& text) const
 {
+    // The register's number goes back as typed; a text that is no number goes as 0.
     if (CodeQuantity(code) == Q::None)
-        return ParseInteger(text);
+        return EntryCheck::UnnamedSetpoint(text);
     return ParseQuantity(CodeQuantity(code), text);
 }
 

@@ -399,12 +399,16 @@ void RatioOfModel(const TDornixTNSettings& s, const char* primary, const char* s
         Derive(*p / scale, unitSecondary ? 1.0 : *q / scale, stored, ratio);
 }
 
-// The conversions of the rows of a write: a setpoint is scaled with the PT and CT ratios the model
-// holds, the ones the meter has once the same send wrote them ("Import and Update" scales the
-// file's setpoints with the file's ratios), which are the meter's own while they are untouched.
+// The conversions of the rows of a write: a setpoint is scaled with the PT and CT ratios the meter
+// holds, or, where the same send queued the general write before it, with the ratios the model's
+// PT and CT words set ("Import and Update" scales the file's setpoints with the file's ratios). A
+// PT or CT typed but not sent (a general write refused, an export, an import without update)
+// scales nothing: the meter keeps its own ratios.
 Context WriteContext(const F& form, const TDornixTNSettings& s)
 {
     Context c = ContextOf(form);
+    if (!form.SendingNewRatios)
+        return c;
     const bool unitCT = form.FirmwareFrom("2.01") && IsMilliOrMilliampereInput(form.CurrentInputCode);
     RatioOfModel(s, "PT1", "PT2", 10, false, c.format.PTRatio);
     RatioOfModel(s, "CT1", "CT2", 1, unitCT, c.format.CTRatio);

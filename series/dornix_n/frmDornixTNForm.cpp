@@ -7,10 +7,12 @@
 #include "device/SeriesLogic.h"
 #include "device/SeriesRegistration.h"
 #include "device/SeriesRequests.h"
+#include "device/SettingsWrite.h"
 #include "device/frmDeviceUI.h"
 #include "series/dornix_n/DornixTNFormat.h"
 #include "series/dornix_n/frmDornixTN.h"
 
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <iterator>
@@ -522,12 +524,19 @@ void TFormDornixTNForm::SendAllSettings()
                                              });
     if (withSecretGroup && !secretsKnown)
         ReportGroupsLeftOut({secretGroup});
+    // The ratios of the general write hold for this send only, and only when it queued them (not
+    // after an address refused or "No" at the channel-2 question).
+    SendingNewRatios = false;
+    const auto ratiosEnd = qScopeGuard([this] { SendingNewRatios = false; });
     for (const SettingsGroup& group : kSettingsGroups) {
         if (!group.present(*this) || (!secretsKnown && secretGroup == group.caption))
             continue;
         SettingsPath = QLatin1String(group.caption);
         try {
+            const qint64 queued = WritesQueued(*this);
             (this->*group.send)();
+            if (QLatin1String("General") == group.caption && WritesQueued(*this) > queued)
+                SendingNewRatios = true;
         } catch (...) {
             // The failed group's page is shown; the groups after it are not written.
             TFormDeviceLogic::SendAllSettings();

@@ -169,6 +169,10 @@ public:
     qint32 MeterAddress = 0;
     qint32 MeterAddress2 = 0;
     bool FollowsChannel2 = false;
+    // Within one "Send All", whether its general write queued the model's PT and CT words: the
+    // setpoints of the groups after it are then scaled by the ratios those words set, otherwise
+    // (and in every lone write) by the ratios the meter holds.
+    bool SendingNewRatios = false;
     // Angles of Vb, Vc, Ia, Ib, Ic relative to Va in tenths of a degree (block 238C).
     std::array<qint32, 5> PhaseAngles{};
     // The phasor pages draw these; kept here so a page made again draws the last values.

@@ -27,8 +27,9 @@ bool TFrameQN_Page::WriteSettings(const std::function<void(TFormDornixTNForm&)>&
 {
     if (!m_form || !ConfirmCommand(SendQuestion()))
         return false;
-    // The model takes the controls only once the user has agreed to send them.
-    SendFromControls([&] {
+    // The model takes the controls only once the user has agreed to send them, and keeps them
+    // only when they were sent.
+    SendFromControlsKeeping(m_form->Settings, [&] {
         StoreToModel();
         try {
             if (writer)

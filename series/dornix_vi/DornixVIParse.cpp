@@ -100,9 +100,10 @@ qint32 DornixVIParse::ParseAnalogOutputVolts(const QString& text)
 qint32 DornixVIParse::ParseParameter(int code, const QString& text) const
 {
     const DornixVIParameterCode* row = DornixVICatalogue::ParameterCode(code);
-    // A code the firmware does not name has no unit: its setpoint is the register as it stands.
+    // A code the firmware does not name has no unit: its setpoint is the register as it stands
+    // (a text that is no number goes as 0).
     if (!row || !FirmwareFrom(row->fromFirmware))
-        return PlainInteger(text);
+        return EntryCheck::UnnamedSetpoint(text);
     switch (row->conversion) {
     case C::Frequency:
         return ParseFrequency(text);

@@ -199,7 +199,9 @@ TEST(DornixTNFormat, ParameterCodesFollowTheFirmwaresCoding)
     EXPECT_THROW(now.ParseParameter(51, "18.5"), ConversionError);
     EXPECT_EQ(old.ParseParameter(0, "50.125"), 5012);
     EXPECT_EQ(old.ParseParameter(99, "77"), 77);
-    EXPECT_THROW(old.ParseParameter(99, "x"), ConversionError);
+    // A text that is no number goes as 0 where no quantity is named: an older file's empty one too.
+    EXPECT_EQ(old.ParseParameter(99, "x"), 0);
+    EXPECT_EQ(now.ParseParameter(0, ""), 0);
 }
 
 TEST(DornixTNFormat, DateTimeAndEntryTexts)

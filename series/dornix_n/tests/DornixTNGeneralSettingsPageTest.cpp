@@ -138,11 +138,16 @@ TEST_F(DornixTNGeneralSettingsPageTest, RefusedEntriesStoreOrQueueNothing)
     EXPECT_EQ(form->Settings.Text("Address"), "9");
     EXPECT_TRUE(form->PageQueue.isEmpty());
 
-    // An address outside 1..247 is refused by the writer after the model took the page.
+    // An address outside 1..247 is refused by the writer: the model gives back what the page
+    // stored for it, the page keeps what was typed.
+    const QString pt1 = form->Settings.Text("PT1");
     C(page, "EditDevAddr")->setText("248");
+    C(page, "EditCT1")->setText("100");
     prompt.answer(A::Yes, kSend).answer(A::Ok, "Invalid device address");
     page->ButtonSetBaseSetting->click();
-    EXPECT_EQ(form->Settings.Text("Address"), "248");
+    EXPECT_EQ(form->Settings.Text("Address"), "9");
+    EXPECT_NE(form->Settings.Text("CT1"), "100");
+    EXPECT_EQ(C(page, "EditDevAddr")->text(), "248");
     EXPECT_TRUE(form->PageQueue.isEmpty());
 
     // A ratio that holds no number ends the writer with the conversion error, shown.
@@ -151,7 +156,8 @@ TEST_F(DornixTNGeneralSettingsPageTest, RefusedEntriesStoreOrQueueNothing)
     prompt.answer(A::Yes, kSend).answer(A::Ok);
     page->ButtonSetBaseSetting->click();
     EXPECT_EQ(prompt.records().last().caption, "Error");
-    EXPECT_EQ(form->Settings.Text("PT1"), "abc");
+    EXPECT_EQ(form->Settings.Text("PT1"), pt1);
+    EXPECT_EQ(form->Settings.Text("Address"), "9");
     EXPECT_TRUE(form->PageQueue.isEmpty());
 
     // Over the network a wrong meter password stops before the question.

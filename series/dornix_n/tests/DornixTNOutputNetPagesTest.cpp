@@ -94,6 +94,41 @@ TEST_F(DornixTNOutputNetPagesTest, OutputPagesByVariantWriteThroughTheIOWriter)
     }
 }
 
+// A refused I/O write leaves no typed value in the model. And what the model holds unsent, a CT
+// typed on the general page and stored there by an export, scales no untouched setpoint of the
+// I/O page's own write: the meter's alarm at 100 A stays at 100 A.
+TEST_F(DornixTNOutputNetPagesTest, ARefusedWriteStoresNothingAndAnUnsentCTMovesNoAlarm)
+{
+    auto* page = OpenPage<QNOutputSettingsPage>(2, "3.12", F::PageIOSettings);
+    const QString pulses = form->Settings.Text("DOPulseConst");
+    page->Control<QLineEdit>("EditDOPulseConst")->setText("77");
+    page->Control<QLineEdit>("EditDOPulseWidth")->setText("abc");
+    prompt.answer(A::Yes, kSend).answer(A::Ok);
+    page->ButtonSetOutputSettings->click();
+    EXPECT_EQ(prompt.records().last().caption, "Error");
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_EQ(form->Settings.Text("DOPulseConst"), pulses);
+    EXPECT_EQ(page->Control<QLineEdit>("EditDOPulseConst")->text(), "77");
+
+    page = OpenPage<QNOutputSettingsPage>(2, "3.12", F::PageIOSettings);
+    QList<uint16_t> general(45, 0);
+    general[1] = 5, general[0x27] = 5;
+    general[7] = 1000, general[8] = 1000;  // PT 100.0 / 100.0 V
+    general[9] = 100, general[10] = 5;     // CT 100 / 5 A
+    form->F03Response(0x1000, general);
+    QList<uint16_t> io(17, 0);
+    io[10] = 10, io[12] = 5003;  // alarm limit 1 on I A: 100.1 A
+    form->F03Response(0x1900, io);
+    page->UpdateFromModel();
+    EXPECT_EQ(page->Control<QLineEdit>("EditDO1AlarmSetpoint")->text(), "100.1");
+    form->Settings.SetText("CT1", "200");
+    prompt.answer(A::Yes, kSend);
+    page->ButtonSetOutputSettings->click();
+    const QStringList limits = form->PageQueue.filter("01,10,19,09");
+    ASSERT_EQ(limits.size(), 1);
+    EXPECT_TRUE(limits[0].startsWith("01,10,19,09,00,08,10,00,00,00,0A,00,00,13,8B")) << limits[0].toStdString();
+}
+
 TEST_F(DornixTNOutputNetPagesTest, OutputPageDetailsByFirmware)
 {
     // Before 3.12 there is no remote control: a DO type of 4 shows as read, and no relay mode.

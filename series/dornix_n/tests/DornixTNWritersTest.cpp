@@ -3,6 +3,7 @@
 #include "series/dornix_n/frmDornixTNForm.h"
 #include "series/dornix_n/frmQN_SettingsPage.h"
 
+#include "app/IniFile.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
 #include "tests/support/ChannelAddressCase.h"
@@ -10,6 +11,8 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/RegisterWords.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -372,26 +375,60 @@ TEST_F(DornixTNWriters, IOSetpointsDelaysAndInputs)
     EXPECT_EQ(S().Integer("ROOutput"), 1);
 }
 
-// "Import and Update" writes the file's ratios and setpoints in one send: a setpoint goes as the
-// file's quantity at the file's ratios, not at the ratios the meter held before.
-TEST_F(DornixTNWriters, SetpointsAreScaledWithTheRatiosTheSendWrites)
+// A setpoint is scaled with the ratios the meter holds; only where the same send queued the general
+// write of the model's PT and CT first ("Import and Update" writes a file's ratios and setpoints in
+// one send) with the ratios that write sets. A CT typed, exported or imported but not sent moves no
+// alarm: the untouched setpoint goes back as the meter's word.
+TEST_F(DornixTNWriters, SetpointsAreScaledWithTheRatiosTheMeterHoldsOrTheSendWrites)
 {
-    Make(2, "3.12");
-    Words general(45, 0);
-    general[7] = 1000, general[8] = 1000;  // PT 100.0 / 100.0 V
-    general[9] = 100, general[10] = 5;     // CT 100 / 5 A
-    form->F03Response(0x1000, general);
-    ASSERT_DOUBLE_EQ(form->CTRatio, 20.0);
-    // The file: CT 200 / 5 A, an alarm on I A at 100 A.
-    S().SetText("CT1", "200");
-    S().SetInteger("DO1AlarmItems", 10);
-    S().SetText("DO1AlarmSetpoint", "100");
-    form->SendIOSettings();
-    DornixTNFormat file = form->Format();
-    file.CTRatio = 40;
-    DornixTNFormat meter = form->Format();
-    ASSERT_NE(file.ParseParameter(10, "100"), meter.ParseParameter(10, "100"));
-    EXPECT_EQ(WordsOf(Queue()[2])[3], file.ParseParameter(10, "100"));
+    const struct {
+        const char* what;
+        bool all;               // "Send All", else the I/O page's own write
+        const char* address;    // channel 1, as typed
+        const char* address2;
+        QList<Answer> answers;  // before the network groups' restart questions
+        int untouched;          // DO1's word: the meter's 5003 (100.1 A at CT 100/5)
+        int typed;              // DO2's "100" A
+    } rows[] = {
+        {"a lone write, CT 200 typed", false, "5", "5", {}, 5003, 5000},
+        {"send all: the general write of CT 200/5 goes first", true, "5", "5", {}, 2502, 2500},
+        {"send all, the address refused", true, "0", "5", {Answer::Ok}, 5003, 5000},
+        {"send all, No at the channel-2 warning", true, "5", "6", {Answer::No}, 5003, 5000},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Make(2, "3.12");
+        FillTNModel(S(), "5");
+        Words general(45, 0);
+        general[1] = 5, general[0x27] = 5;     // reached at 5 on both channels
+        general[7] = 1000, general[8] = 1000;  // PT 100.0 / 100.0 V
+        general[9] = 100, general[10] = 5;     // CT 100 / 5 A
+        form->F03Response(0x1000, general);
+        ASSERT_DOUBLE_EQ(form->CTRatio, 20.0);
+        Words io(17, 0);
+        io[10] = 10, io[12] = 5003;  // alarm limit 1 on I A
+        io[13] = 10;                 // alarm limit 2 on I A
+        form->F03Response(0x1900, io);
+        ASSERT_EQ(S().Text("DO1AlarmSetpoint"), "100.1");
+        // The file, or what the pages hold: CT 200 / 5 A, limit 2 at 100 A.
+        S().SetText("CT1", "200");
+        S().SetText("DO2AlarmSetpoint", "100");
+        S().SetText("Address", row.address);
+        S().SetText("Address2", row.address2);
+        if (row.all) {
+            for (const Answer answer : row.answers)
+                prompt.answer(answer);
+            prompt.answer(Answer::No).answer(Answer::Yes);  // restart after the mail group only
+            form->SendAllSettings();
+        } else {
+            form->SendIOSettings();
+        }
+        const QStringList limits = Queue().filter(QStringLiteral("01,10,19,09"));
+        ASSERT_EQ(limits.size(), 1);
+        EXPECT_EQ(WordsOf(limits[0])[3], row.untouched);
+        EXPECT_EQ(WordsOf(limits[0])[6], row.typed);
+        EXPECT_EQ(prompt.pendingAnswers(), 0);
+    }
 }
 
 // An untouched setpoint goes back as the meter's word, however its text rounds it (CT 100/5: 5003
@@ -642,6 +679,71 @@ TEST_F(DornixTNWriters, EveryFieldSendsItsRegisterTypeOrIsRefused)
         }
         EXPECT_EQ(prompt.pendingAnswers(), 0);
     }
+}
+
+// An alarm limit on a code no quantity names ("None", a code past the firmware's coding) shows the
+// register's number, which goes back as typed; a text that is no integer goes as 0: the empty one
+// an older settings file holds, or a setpoint still showing "100.1" when "None" is picked.
+TEST_F(DornixTNWriters, ASetpointOfNoQuantityIsItsNumberOrZero)
+{
+    const struct {
+        const char* firmware;
+        int code;
+        const char* text;
+        int word;  // -1: refused
+    } rows[] = {
+        {"3.12", 0, "", 0},      {"3.12", 0, "100.1", 0}, {"3.12", 52, "abc", 0}, {"3.12", 0, " 42 ", 42},
+        {"3.12", 0, "65535", 0xFFFF}, {"3.12", 0, "70000", -1}, {"3.12", 0, "-1", -1},
+        {"2.10", 35, "", 0},     {"2.10", 35, "100.1", 0}, {"2.10", 40, "7", 7},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.firmware) + " code " + std::to_string(row.code) + " '" + row.text + "'");
+        Make(2, row.firmware);
+        S().SetInteger("DO1AlarmItems", row.code);
+        S().SetText("DO1AlarmSetpoint", QLatin1String(row.text));
+        const bool from301 = std::string(row.firmware) >= "3.01";
+        try {
+            form->SendIOSettings();
+            ASSERT_GE(row.word, 0) << "not refused";
+            const QStringList limits = Queue().filter(from301 ? QStringLiteral("01,10,19,09") : QStringLiteral("01,10,03,C0"));
+            ASSERT_EQ(limits.size(), 1);
+            EXPECT_EQ(WordsOf(limits[0])[from301 ? 3 : 9], row.word);
+        } catch (const ConversionError& error) {
+            EXPECT_LT(row.word, 0) << error.message().toStdString();
+            EXPECT_TRUE(Queue().isEmpty());
+        }
+    }
+}
+
+// "Import and Update" of a file of the older form, whose alarm limit on "None" files its setpoint
+// empty, writes every group: the limit goes as 0.
+TEST_F(DornixTNWriters, AnOlderFileOfAnEmptySetpointOnNoneWritesEveryGroup)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("older.pmt"));
+    Make(2, "3.12");
+    FillTNModel(S(), "9");
+    form->ExportSettings(path, false);
+    {
+        IniFile older(path);
+        for (const char* limit : {"DO1Alarm", "DO2Alarm"}) {
+            older.writeString("Dornix-TN", QLatin1String(limit) + "Items", "0");
+            older.writeString("Dornix-TN", QLatin1String(limit) + "Setpoint", "");
+        }
+        ASSERT_TRUE(older.save());
+    }
+    ASSERT_TRUE(form->ImportSettings(path));
+    prompt.answer(Answer::No).answer(Answer::Yes);  // restart after the mail group only
+    try {
+        form->SendAllSettings();
+    } catch (const ConversionError& error) {
+        FAIL() << error.message().toStdString();
+    }
+    EXPECT_EQ(Shapes(Queue()).size(), 9 + 6 + 38 + 26 + 3 + 8 + 1);
+    const QStringList limits = Queue().filter(QStringLiteral("01,10,19,09"));
+    ASSERT_EQ(limits.size(), 1);
+    EXPECT_EQ(WordsOf(limits[0])[3], 0);
+    EXPECT_EQ(WordsOf(limits[0])[6], 0);
 }
 
 // A primary of 0 read from the meter is shown as it is but never becomes the ratio.

@@ -129,8 +129,10 @@ TEST(DornixVIParse, ParametersFollowTheirCodeAndFirmware)
         {"60 from 3.01", Device(1, 1, "3.01"), Parameter(60), "1", 1},
         {"60 below 3.01 is the plain register", Device(1, 1, "2.20"), Parameter(60), "4660", 4660},
         {"unknown code is the plain register", Device(), Parameter(80), "65535", 65535},
-        {"unknown code takes no fraction", Device(), Parameter(80), "1.5", std::nullopt},
-        {"unknown code takes no text", Device(), Parameter(80), "abc", std::nullopt},
+        // A text that is no number has no register to give back: 0, as an older file's empty one.
+        {"unknown code, a fraction", Device(), Parameter(80), "1.5", 0},
+        {"unknown code, no number", Device(), Parameter(80), "abc", 0},
+        {"unknown code, empty", Device(), Parameter(80), "", 0},
         {"negative code", Device(), Parameter(-1), "1", 1},
         {"bad setpoint", Device(), Parameter(1), "high", std::nullopt},
         {"input state takes no unit", Device(), Parameter(51), "1 V", std::nullopt},
