@@ -9,14 +9,26 @@
 //             made in between times QueryInterval (M of them as the meters take turns), pooled
 //             over the meters;
 //   queries   requests received in the measured window; null_queries the queries that sent
-//             nothing (their pause counts as one QueryInterval).
-// Arguments: N, M. The polling runs --poll_s seconds (default 20) after --warmup_s (default 3,
-// for identification), once per case.
+//             nothing (their pause counts as one QueryInterval);
+//   timers_*  the same deviation of bare timer chains (one per connection, each paced to
+//             QueryInterval from its deadlines as the engine is) run on a thread of their own
+//             in the same window: what the machine itself gives a 200 ms timer meanwhile;
+//   setup_s, log_start_ms, rss_mb, peak_rss_mb  building the window with its connections
+//             and device windows, starting data logging, the memory in use at the end of the
+//             window and at its peak;
+//   records   log records in the files once logging stopped (the lines of every log).
+// Arguments: N, M, L: with L > 0 every meter logs Real-Time and Energy every L seconds into
+// text logs from the start of the measured window. The polling runs --poll_s seconds (default
+// 20) after --warmup_s (default 3, for identification), once per case. Measure pinned to two
+// cores, as the user's machine of the case: taskset -c 0,1.
 #include "app/DeviceTypes.h"
 #include "app/frmMain.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "comm/PollClock.h"
 #include "comm/ZyModbusTcp.h"
+#include "device/frmDeviceLogic.h"
+#include "logging/LoggingControl.h"
 #include "series/dornix/frmDornixForm.h"
 #include "series/dornix/tests/DornixTestSupport.h"
 #include "tests/support/ModbusSlave.h"
@@ -24,8 +36,11 @@
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -34,7 +49,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -68,6 +86,111 @@ double Percentile(std::vector<double> values, double p)
     return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
 }
 
+// The memory the process uses now and at its peak, in MB.
+double StatusMb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::atof(line.c_str() + std::strlen(field)) / 1024.0;
+    return NAN;
+}
+
+// Bare timer chains on a thread of their own: each chain fires every QueryInterval, paced from
+// its deadlines as the polling engine is (the lateness of one firing is not carried into the
+// next), started at a phase of its own as the connections are. Deviation of the spacing of
+// consecutive firings from QueryInterval, for the firings inside [from, to).
+class TimerChains {
+public:
+    explicit TimerChains(int chains)
+    {
+        m_thread.start();
+        QMetaObject::invokeMethod(m_context, [this, chains] { Start(chains); }, Qt::BlockingQueuedConnection);
+    }
+    ~TimerChains()
+    {
+        QMetaObject::invokeMethod(m_context, [this] { m_chains.clear(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+        delete m_context;
+    }
+    std::vector<double> Deviations(Clock::time_point from, Clock::time_point to)
+    {
+        const std::lock_guard lock(m_mutex);
+        std::vector<double> deviation;
+        for (const auto& fired : m_fired)
+            for (size_t k = 1; k < fired.size(); ++k)
+                if (fired[k - 1] >= from && fired[k] < to)
+                    deviation.push_back(std::abs(Ms(fired[k] - fired[k - 1]) - kQueryInterval));
+        return deviation;
+    }
+
+private:
+    struct Chain {
+        std::unique_ptr<PollTimer> timer;
+        qint64 due = 0;
+    };
+    void Start(int chains)
+    {
+        PollClock& clock = PollClock::system();
+        m_fired.resize(chains);
+        for (int i = 0; i < chains; ++i) {
+            auto chain = std::make_unique<Chain>();
+            Chain* c = chain.get();
+            chain->timer = clock.createTimer(
+                [this, c, i, &clock] {
+                    {
+                        const std::lock_guard lock(m_mutex);
+                        m_fired[i].push_back(Clock::now());
+                    }
+                    c->due += kQueryInterval;
+                    c->timer->startUntil(c->due, clock.elapsedMs());
+                },
+                true);
+            chain->due = clock.elapsedMs() + kQueryInterval * i / chains;
+            chain->timer->startUntil(chain->due, clock.elapsedMs());
+            m_chains.push_back(std::move(chain));
+        }
+    }
+
+    QThread m_thread;
+    QObject* m_context = [this] {
+        auto* context = new QObject;
+        context->moveToThread(&m_thread);
+        return context;
+    }();
+    std::vector<std::unique_ptr<Chain>> m_chains; // lives on m_thread
+    std::mutex m_mutex;
+    std::vector<std::vector<Clock::time_point>> m_fired;
+};
+
+// The log templates beside the program, as the build ships them.
+bool CopyTemplates(const QString& programFolder)
+{
+    const QDir shipped(QStringLiteral(NORVEXA_TEMPLATE_DIR));
+    QDir().mkpath(programFolder + QStringLiteral("TMPL"));
+    for (const QString& name : shipped.entryList(QDir::Files))
+        if (!QFile::copy(shipped.filePath(name), programFolder + QStringLiteral("TMPL/") + name))
+            return false;
+    return !shipped.entryList(QDir::Files).isEmpty();
+}
+
+// Records in the logs of folder: every line but a log's header line and "EOF".
+long RecordsIn(const QString& folder)
+{
+    long records = 0;
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        QFile file(folder + u'/' + name);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            if (!lines[i].trimmed().isEmpty() && lines[i].trimmed() != "EOF")
+                ++records;
+    }
+    return records;
+}
+
 // One connection with its slave and the start time of every query its master built that sent
 // nothing (the null query).
 struct Line {
@@ -86,12 +209,23 @@ void ScanPeriod(benchmark::State& state)
 {
     const int connections = int(state.range(0));
     const int devices = int(state.range(1));
+    const int logSeconds = int(state.range(2));
 
     PinnedLocale locale;
     ScriptedPrompt prompt;
     QTemporaryDir dir;
     ProgramFolder = dir.path() + QStringLiteral("/");
-    auto window = std::make_unique<TFormTivora>();
+    const QString logFolder = dir.path() + QStringLiteral("/logs");
+    if (logSeconds > 0 && !CopyTemplates(ProgramFolder)) {
+        state.SkipWithError("cannot copy the log templates");
+        return;
+    }
+    const auto setupBegins = Clock::now();
+    // Started as "/L" starts it: data logging asks nothing.
+    auto window = std::make_unique<TFormTivora>(logSeconds > 0 ? QStringList{QStringLiteral("/L")} : QStringList{});
+    std::unique_ptr<LoggingControl> logging;
+    if (logSeconds > 0)
+        logging = std::make_unique<LoggingControl>(*window);
     window->show();
 
     std::vector<Line> lines(connections);
@@ -131,20 +265,46 @@ void ScanPeriod(benchmark::State& state)
             form->DeviceTypeName = QStringLiteral("Dornix+");
             form->DeviceAddress = d + 1;
             form->Description = QStringLiteral("Feeder %1.%2").arg(c + 1).arg(d + 1);
+            if (logSeconds > 0) {
+                form->MonEnabled = true;
+                form->MonUnitIsSec = true;
+                form->MonIntervalMin = logSeconds;
+                form->LogFileFormat = lffText;
+                form->LogFileName = QStringLiteral("Feeder%1_%2").arg(c + 1).arg(d + 1);
+                form->LogFilePath = logFolder;
+                form->DeviceLogItems = TLogItems{};
+                form->DeviceLogItems.RealTime = true;
+                form->DeviceLogItems.Energy = true;
+            }
             line.connection->AddDevice(form);
             window->AddDeviceWindow(form);
         }
     }
+    const double setupSeconds = std::chrono::duration<double>(Clock::now() - setupBegins).count();
 
+    TimerChains chains(connections);
     Clock::time_point from, to;
+    double logStartMs = 0;
+    double rssMb = NAN;
     for (auto _ : state) {
         for (Line& line : lines)
             line.connection->StartPolling();
         RunEventLoop(warmupSeconds);
         from = Clock::now();
+        if (logging) {
+            logging->OperateStartMonitorExecute();
+            logStartMs = Ms(Clock::now() - from);
+            if (!window->LoggingActive()) {
+                state.SkipWithError("data logging did not start");
+                return;
+            }
+        }
         RunEventLoop(pollSeconds);
         to = Clock::now();
+        rssMb = StatusMb("VmRSS:");
     }
+    if (logging)
+        logging->StopDataLogging();
     for (Line& line : lines)
         line.connection->StopPolling();
     RunEventLoop(2 * kQueryInterval / 1000.0);
@@ -188,7 +348,18 @@ void ScanPeriod(benchmark::State& state)
     state.counters["device_p99_dev_ms"] = Percentile(deviceDeviation, 99);
     state.counters["queries"] = double(queries);
     state.counters["null_queries"] = double(nullQueries);
+    const auto timers = chains.Deviations(from, to);
+    state.counters["timers_median_dev_ms"] = Percentile(timers, 50);
+    state.counters["timers_p99_dev_ms"] = Percentile(timers, 99);
+    state.counters["setup_s"] = setupSeconds;
+    state.counters["rss_mb"] = rssMb;
+    state.counters["peak_rss_mb"] = StatusMb("VmHWM:");
+    if (logging) {
+        state.counters["log_start_ms"] = logStartMs;
+        state.counters["records"] = double(RecordsIn(logFolder));
+    }
 
+    logging.reset();
     window.reset();  // the device windows go with it
     for (Line& line : lines) {
         ConnectionList.removeOne(line.connection);
@@ -249,10 +420,11 @@ void ScanPeriodMasterOnly(benchmark::State& state)
 
 BENCHMARK(ScanPeriodMasterOnly)->ArgNames({"N"})->Arg(1)->Arg(32)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(ScanPeriod)
-    ->ArgNames({"N", "M"})
-    ->Args({1, 1})
-    ->Args({8, 4})
-    ->Args({32, 4})
+    ->ArgNames({"N", "M", "L"})
+    ->Args({1, 1, 0})
+    ->Args({8, 4, 0})
+    ->Args({32, 4, 0})
+    ->Args({32, 4, 10})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
