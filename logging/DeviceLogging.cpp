@@ -121,8 +121,12 @@ void TFormDeviceLogic::UpdateLogWrites(const QString& reason)
 void TFormDeviceLogic::CloseLogs()
 {
     QString reason;
-    if (!KeptLogBuffers.Records(TextLogFilesInUse()).isEmpty())
+    // What the disk took is known once the flushes of the last writes ended.
+    KeptLogBuffers.Settle(TextLogFilesInUse(), &reason);
+    if (!KeptLogBuffers.Records(TextLogFilesInUse()).isEmpty()) {
         WriteTextLogs(&reason);
+        KeptLogBuffers.Settle(TextLogFilesInUse(), &reason);
+    }
     QList<qint64> lost = KeptLogBuffers.Records(TextLogFilesInUse());
     QString where = KeptLogBuffers.FirstPathKeeping(TextLogFilesInUse());
     QString bookLog;

@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 #include <unistd.h>
 
 namespace {
@@ -105,6 +109,21 @@ void BuildInputHeaders(TextLogSet& set, const TextLogSpec& spec)
     for (const TLogCategory category : {lcPulseInput, lcAnalogInput})
         if (auto& file = set.Files[category])
             file->SetHeaderLine(*InputHeaderOf(spec, category));
+}
+
+// A write that failed: the file goes back to the part that stays (a new log is removed); false.
+bool CutBack(QFile& file, const QString& path, bool onDisk, qint64 keepBytes, bool eofOnDisk)
+{
+    if (!onDisk) {
+        file.close();
+        QFile::remove(path);
+    } else if (file.resize(keepBytes) && eofOnDisk) {
+        // The "EOF" the write began to overwrite goes back where it was.
+        file.seek(keepBytes);
+        file.write("EOF\r\n");
+        file.flush();
+    }
+    return false;
 }
 
 } // namespace
@@ -272,8 +291,39 @@ void TextLogFile::AppendRecord(const QString& line, bool appendEof, qint64 recor
         m_tail.append(kEof);
 }
 
+QList<qint64> TextLogFile::PendingRecords() const
+{
+    // A flush the disk refused gives its records back when the log settles it (told on the
+    // main thread, or before the next write).
+    return m_pendingRecords;
+}
+
+bool TextLogFile::Settle(QString* error)
+{
+    if (!m_flushing)
+        return true;
+    const std::shared_ptr<Flushing> flushing = std::exchange(m_flushing, nullptr);
+    const LogFlush::Outcome outcome = flushing->Flush->Wait();
+    if (outcome.Flushed)
+        return true;
+    if (error)
+        *error = outcome.Error;
+    // The flush cut the file back to what it held before the write: the write's lines wait
+    // again, and the lines added since follow them.
+    m_keepBytes = flushing->KeepBytes;
+    m_diskLines = flushing->DiskLines;
+    m_needsLineBreak = flushing->NeedsLineBreak;
+    m_lastDiskLine = flushing->LastDiskLine;
+    m_onDisk = flushing->OnDisk;
+    m_eofOnDisk = flushing->EofOnDisk;
+    m_tail = flushing->Tail.mid(0, flushing->Tail.size() - flushing->TailKept) + m_tail;
+    m_pendingRecords = flushing->Records + m_pendingRecords;
+    return false;
+}
+
 bool TextLogFile::Write(QString* error)
 {
+    Settle();
     if (m_tail.isEmpty() && m_onDisk)
         return true;
     if (const QString refusal = FileWriteRefusal(m_path); !refusal.isEmpty()) {
@@ -304,24 +354,30 @@ bool TextLogFile::Write(QString* error)
     }
     const qint64 end = m_keepBytes + out.size();
     const bool written = file.seek(m_keepBytes) && file.write(out) == out.size()
-                         && (file.size() <= end || file.resize(end)) && file.flush()
-                         && ::fdatasync(file.handle()) == 0;
+                         && (file.size() <= end || file.resize(end)) && file.flush();
     if (!written) {
         // A full disk may have taken part of the lines: the file is cut back to what it held, so
         // a record is on disk whole or not at all, and the lines stay for the next write.
         if (error)
             *error = m_path + QStringLiteral(": ") + file.errorString();
         file.unsetError();
-        if (!m_onDisk) {
-            file.close();
-            QFile::remove(m_path);
-        } else if (file.resize(m_keepBytes) && m_eofOnDisk) {
-            // The "EOF" the write began to overwrite goes back where it was.
-            file.seek(m_keepBytes);
-            file.write("EOF\r\n");
-            file.flush();
-        }
-        return false;
+        return CutBack(file, m_path, m_onDisk, m_keepBytes, m_eofOnDisk);
+    }
+    // The flush runs beside polling; it keeps the file open until it ended.
+    auto flushing = std::make_shared<Flushing>();
+    flushing->KeepBytes = m_keepBytes;
+    flushing->DiskLines = m_diskLines;
+    flushing->NeedsLineBreak = m_needsLineBreak;
+    flushing->LastDiskLine = m_lastDiskLine;
+    flushing->OnDisk = m_onDisk;
+    flushing->EofOnDisk = m_eofOnDisk;
+    flushing->Tail = m_tail;
+    flushing->Records = m_pendingRecords;
+    const int fd = ::dup(file.handle());
+    if (fd < 0 && ::fdatasync(file.handle()) != 0) {
+        if (error)
+            *error = m_path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        return CutBack(file, m_path, m_onDisk, m_keepBytes, m_eofOnDisk);
     }
     file.close();
 
@@ -342,6 +398,11 @@ bool TextLogFile::Write(QString* error)
         m_tail.clear();
         m_eofOnDisk = false;
     }
+    if (fd >= 0) {
+        flushing->TailKept = int(m_tail.size());
+        flushing->Flush = LogFlush::Start(fd, m_path, flushing->KeepBytes, flushing->EofOnDisk, !flushing->OnDisk);
+        m_flushing = std::move(flushing);
+    }
     return true;
 }
 
@@ -356,11 +417,34 @@ QList<TextLogFile*> OpenFiles(TextLogSet& set)
 
 // --- kept logs -------------------------------------------------------------------------------
 
+bool KeptTextLogs::Settle(const QList<TextLogFile*>& current, QString* error)
+{
+    bool flushed = true;
+    const auto settle = [&](TextLogFile& file) {
+        QString reason;
+        if (!file.Settle(&reason) && flushed) {
+            flushed = false;
+            if (error)
+                *error = reason;
+        }
+    };
+    for (auto& change : m_changes)
+        for (TextLogFile& file : change)
+            settle(file);
+    for (TextLogFile* file : current)
+        settle(*file);
+    return flushed;
+}
+
 void KeptTextLogs::Keep(const QList<TextLogFile*>& current, QString* error)
 {
+    // What the files hold is known once their flushes ended.
+    Settle(current, error);
     // A log that never took a record is not created by the change.
-    if (!Records(current).isEmpty())
+    if (!Records(current).isEmpty()) {
         Write(current, error);
+        Settle(current, error);
+    }
     QList<TextLogFile> kept;
     for (TextLogFile* file : current)
         if (!file->PendingRecords().isEmpty())
@@ -398,9 +482,24 @@ bool KeptTextLogs::Write(const QList<TextLogFile*>& current, QString* error)
             files.append(&file);
         if (!writeAll(files))
             return false;
+        // A kept change goes once its lines are on the disk.
+        for (TextLogFile* file : files) {
+            QString reason;
+            if (!file->Settle(&reason)) {
+                if (error)
+                    *error = reason;
+                return false;
+            }
+        }
         m_changes.removeFirst();
     }
     return writeAll(current);
+}
+
+bool KeptTextLogs::Holds(const QList<TextLogFile*>& current, const QString& path) const
+{
+    return Takes(path)
+           || std::any_of(current.begin(), current.end(), [&](const TextLogFile* file) { return file->Path() == path; });
 }
 
 QList<qint64> KeptTextLogs::Records(const QList<TextLogFile*>& current) const

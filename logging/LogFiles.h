@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logging/LogFlushes.h"
 #include "logging/LogTypes.h"
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 // Names. folder has no trailing "/"; suffix 0 is the plain name, n > 0 a name made free
@@ -60,16 +62,35 @@ public:
     // follows the last line; then "EOF" again with appendEof. record: the owner's number of the
     // record, kept with the line until it is written.
     void AppendRecord(const QString& line, bool appendEof, qint64 record = -1);
-    // The records whose lines wait to be written.
-    const QList<qint64>& PendingRecords() const { return m_pendingRecords; }
+    // The records whose lines wait to be written (those of a flush the disk refused included).
+    QList<qint64> PendingRecords() const;
 
-    // Writes what is pending after the part on disk, then flushes it to the disk. A new log is
-    // created (never over an existing file); a continued log must still exist. On failure the
-    // file is cut back to the part that stays (a new log is removed again) and the pending
-    // lines stay for the next write.
+    // Writes what is pending after the part on disk, and has it flushed to the disk beside
+    // polling (LogFlush). A new log is created (never over an existing file); a continued log
+    // must still exist. On failure the file is cut back to the part that stays (a new log is
+    // removed again) and the pending lines stay for the next write. The flush of the last write
+    // is settled first.
     bool Write(QString* error);
+    // Waits for the flush of the last write; when the disk refused it, the lines of that write
+    // are pending again, before the ones added since (the file was cut back), and false with
+    // the reason.
+    bool Settle(QString* error = nullptr);
 
 private:
+    // What a write changed, for the flush the disk may refuse.
+    struct Flushing {
+        std::shared_ptr<LogFlush> Flush;
+        qint64 KeepBytes = 0;
+        int DiskLines = 0;
+        bool NeedsLineBreak = false;
+        QString LastDiskLine;
+        bool OnDisk = false;
+        bool EofOnDisk = false;
+        QStringList Tail;         // the lines the write wrote
+        int TailKept = 0;         // of them, the last ones still held in memory ("EOF")
+        QList<qint64> Records;    // the records it wrote
+    };
+
     QString m_path;
     bool m_continued = false;
     // Bytes of the file that stay, and the lines in them.
@@ -84,6 +105,7 @@ private:
     bool m_eofOnDisk = false;
     QStringList m_tail;
     QList<qint64> m_pendingRecords;
+    std::shared_ptr<Flushing> m_flushing;
 };
 
 // The text or CSV logs of one device: one per enabled category.
@@ -118,6 +140,8 @@ public:
     void Keep(const QList<TextLogFile*>& current, QString* error = nullptr);
     // A name a kept file will take: new logs are named against these as against the disk.
     bool Takes(const QString& path) const;
+    // The file at path is a kept one or one of current.
+    bool Holds(const QList<TextLogFile*>& current, const QString& path) const;
     // Writes the kept files, the oldest change first, then current; a change not written whole
     // stops the ones after it. False with the first failure's reason.
     bool Write(const QList<TextLogFile*>& current, QString* error);
@@ -125,6 +149,9 @@ public:
     QList<qint64> Records(const QList<TextLogFile*>& current) const;
     // The first file that still holds records (empty when none).
     QString FirstPathKeeping(const QList<TextLogFile*>& current) const;
+    // Waits for the flushes of the kept files and current (TextLogFile::Settle); false with the
+    // first refusal's reason.
+    bool Settle(const QList<TextLogFile*>& current, QString* error = nullptr);
     bool IsEmpty() const { return m_changes.isEmpty(); }
     void Clear() { m_changes.clear(); }
 

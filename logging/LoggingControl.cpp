@@ -7,6 +7,7 @@
 #include "comm/PollClock.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
+#include "logging/LogFlushes.h"
 #include "logging/LogSchedule.h"
 #include "logging/LogTypes.h"
 #include "logging/frmMonitorPara.h"
@@ -88,6 +89,21 @@ LoggingControl::LoggingControl(TFormTivora& window, PollClock* clock)
     m_window.Hooks.StopDataLogging = [this] { OperateStopMonitorExecute(); };
     m_window.Hooks.EndDataLogging = [this] { StopDataLogging(); };
     m_window.Hooks.LogSampleDone = [this](int deviceId, qint32 rows) { HandleLogSampleMessage(deviceId, rows); };
+    // A text or CSV log's flush that the disk refused gave its lines back to the log: the
+    // failure rule counts them and shows it.
+    LogFlushes::SetFailureReport([this](const QString& path, const QString& reason) {
+        for (TFormDeviceLogic* device : LoggingDevices()) {
+            const QList<TextLogFile*> files = device->TextLogFilesInUse();
+            if (!device->KeptLogBuffers.Holds(files, path))
+                continue;
+            for (TextLogFile* file : files)
+                if (file->Path() == path)
+                    file->Settle();
+            device->UpdateLogWrites(reason);
+        }
+        Summary.FlushRefused(path, reason);
+        m_window.UpdateFailureStatus();
+    });
 }
 
 LoggingControl::~LoggingControl()
@@ -98,6 +114,7 @@ LoggingControl::~LoggingControl()
     m_window.Hooks.StopDataLogging = nullptr;
     m_window.Hooks.EndDataLogging = nullptr;
     m_window.Hooks.LogSampleDone = nullptr;
+    LogFlushes::SetFailureReport(nullptr);
 }
 
 bool LoggingControl::MonitoringTimerActive() const

@@ -404,6 +404,16 @@ QList<qint64> SummaryLog::RecordsKept()
     return records + m_workbookSaves.Refused();
 }
 
+void SummaryLog::FlushRefused(const QString& path, const QString& reason)
+{
+    if (!KeptFiles.Holds(FilesInUse(), path))
+        return;
+    for (TextLogFile* file : FilesInUse())
+        if (file->Path() == path)
+            file->Settle();
+    UpdateWrites(reason);
+}
+
 void SummaryLog::UpdateWrites(const QString& reason)
 {
     m_writes.SetNoticeKey(QStringLiteral("log/summary"));
@@ -682,8 +692,9 @@ void SummaryLog::Stop()
     // What the disk refused is written a last time; what it still refuses is counted. Stop
     // waits for the save running.
     SummaryWorkbook->waitForSaves();
+    QString reason;
+    KeptFiles.Settle(FilesInUse(), &reason);
     if (!RecordsKept().isEmpty()) {
-        QString reason;
         RetireFiles();
         WriteKept(&reason);
         LogWriteFailures::ReportLost(DistinctRecords(RecordsKept()), QStringLiteral("the summary log in ") + SummaryFolder,

@@ -59,6 +59,9 @@ public:
     bool WriteSummaryRow(QString* error);
     void CloseSummaryWorkbook();
     void Stop();
+    // The flush of a file the disk refused: when it is one of the summary's, its lines are kept
+    // and the failure rule is told.
+    void FlushRefused(const QString& path, const QString& reason);
 
     QList<TFormDeviceLogic*> SummaryMembers;
     bool SummaryEnergy = false;

@@ -1,6 +1,6 @@
 // A model of the logging engine through a disk that fills and empties: seeded random runs (and
 // the scripted runs of the faults once found) of records, file changes by row limit and by day,
-// a full disk and room again, Stop and restart, and a close with the disk still full, for every
+// a full disk and room again, flushes the disk refuses, Stop and restart, and a close with the disk still full, for every
 // kind of log (text, CSV, workbook) and owner (device, users, summary). After every step every
 // record is in exactly one file of each log, the files of a log in the order of their names
 // hold it in time order, or the logs keep it while the disk refuses it, and the notice shows
@@ -14,6 +14,7 @@
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
 #include "device/frmDeviceLogic.h"
+#include "logging/LogFlushes.h"
 #include "logging/LogRecordWriter.h"
 #include "logging/LoggingControl.h"
 #include "tests/support/ManualClock.h"
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <random>
 #include <tuple>
@@ -92,7 +94,8 @@ struct LogFileName {
 struct RunCase {
     const char* name;
     unsigned seed;    // 0: the script below
-    const char* script; // F full, R room, a answer the sample, t tick (1 s), S stop and start
+    const char* script; // F full, R room, X flushes refused, Y taken, a answer the sample, t tick (1 s),
+                        // S stop and start
     int sheetMaxRow;  // rows of records a log takes before new logs begin
 };
 
@@ -103,6 +106,9 @@ const RunCase kCases[] = {
     {"kept set written before the new one", 0, "a tt F a tt a tt a tt R a tt S a tt F a tt", 2},
     // Workbook records kept at a file change, room again, then a same-day restart.
     {"kept workbook before the new one", 0, "a tt F a tt a tt a tt R a tt a tt S a tt a tt", 2},
+    // Text and CSV lines in the files whose flushes the disk refuses, through a file change and a
+    // restart: they are kept until a flush takes them.
+    {"flushes refused", 0, "a tt X a tt a tt a tt Y a tt X S a tt a tt Y a tt", 2},
     {"seed 1", 1, nullptr, 2},
     {"seed 2", 2, nullptr, 3},
     {"seed 3", 3, nullptr, 2},
@@ -114,9 +120,16 @@ QString RandomScript(unsigned seed)
 {
     std::mt19937 random(seed);
     const auto chance = [&](int percent) { return int(random() % 100) < percent; };
+    // The flushes' faults come from a stream of their own.
+    std::mt19937 flushRandom(seed + 1000);
     QString script;
     bool full = false;
+    bool flushRefused = false;
     for (int step = 0; step < 90; ++step) {
+        if (int(flushRandom() % 100) < 8) {
+            flushRefused = !flushRefused;
+            script += flushRefused ? u'X' : u'Y';
+        }
         if (chance(12)) {
             full = !full;
             script += full ? u'F' : u'R';
@@ -142,8 +155,16 @@ protected:
         LogTestFolder::writeFile(ProgramFolder + QStringLiteral("TMPL/Mon_Device.DMD_P.csvt"), "Time\r\n");
         folder.writeWorkbookTemplate(QStringLiteral("Mon_Device"), QStringLiteral("Sheet1"));
         SetFileWriteFault([this](const QString& path) { return full && path.startsWith(folder.logFolder()); });
+        LogFlushes::SetFault([this, logs = folder.logFolder()](const QString& path) {
+            return flushRefused && path.startsWith(logs);
+        });
     }
-    void TearDown() override { SetFileWriteFault(nullptr); }
+    void TearDown() override
+    {
+        SetFileWriteFault(nullptr);
+        LogFlushes::WaitForAll();
+        LogFlushes::SetFault(nullptr);
+    }
 
     TLogFileFormat Format() const { return std::get<0>(GetParam()); }
     Owner Of() const { return std::get<1>(GetParam()); }
@@ -233,6 +254,9 @@ protected:
     QHash<QString, QSet<QString>> Check(const QString& step, bool closed = false)
     {
         SCOPED_TRACE(step.toStdString());
+        // The flushes end, and a refused one is told.
+        LogFlushes::WaitForAll();
+        QCoreApplication::processEvents();
         device->LogWorkbook.WaitForSaves();
         device->UserLogWorkbook.WaitForSaves();
         control->Summary.SummaryWorkbook->waitForSaves();
@@ -349,6 +373,7 @@ protected:
         line->AddDevice(device);
         window->AddDeviceWindow(device);
         full = false;
+        flushRefused = false;
         dropped.clear();
         lost.clear();
         QDir(folder.logFolder()).removeRecursively();
@@ -363,6 +388,12 @@ protected:
                 break;
             case 'R':
                 full = false;
+                break;
+            case 'X':
+                flushRefused = true;
+                break;
+            case 'Y':
+                flushRefused = false;
                 break;
             case 'a':
                 if (device->IsLogSamplePending())
@@ -393,6 +424,7 @@ protected:
     LogTestFolder folder;
     ScriptedPrompt prompt;
     bool full = false;
+    std::atomic<bool> flushRefused = false; // asked on the flushing threads
     std::unique_ptr<ManualClock> clock;
     std::unique_ptr<TFormTivora> window;
     std::unique_ptr<LoggingControl> control;

@@ -1,0 +1,185 @@
+#include "logging/LogFlushes.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMetaObject>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+// A few threads: flushes of different files run side by side (the file system commits them
+// together), and one slow file does not hold up the others.
+constexpr size_t kFlushThreads = 4;
+
+struct Flushers {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::shared_ptr<LogFlush>> queue;
+    std::vector<std::thread> threads;
+    int running = 0;
+    bool held = false;
+    bool quit = false;
+    std::function<bool(const QString&)> fault;
+    // Main thread only.
+    std::function<void(const QString&, const QString&)> report;
+
+    ~Flushers()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            quit = true;
+            held = false;
+        }
+        changed.notify_all();
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+
+    void Add(std::shared_ptr<LogFlush> flush)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            queue.push_back(std::move(flush));
+            if (threads.size() < kFlushThreads && size_t(running) + queue.size() > threads.size())
+                threads.emplace_back([this] { Run(); });
+        }
+        changed.notify_all();
+    }
+
+    void Run()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [this] { return quit || (!held && !queue.empty()); });
+            if (queue.empty())
+                return;
+            std::shared_ptr<LogFlush> flush = std::move(queue.front());
+            queue.pop_front();
+            ++running;
+            lock.unlock();
+            flush->Run();
+            flush.reset();
+            lock.lock();
+            --running;
+            changed.notify_all();
+        }
+    }
+};
+
+Flushers& TheFlushers()
+{
+    static Flushers flushers;
+    return flushers;
+}
+
+} // namespace
+
+std::shared_ptr<LogFlush> LogFlush::Start(int fd, const QString& path, qint64 keepBytes, bool eofAtKeep, bool newFile)
+{
+    std::shared_ptr<LogFlush> flush(new LogFlush);
+    flush->m_fd = fd;
+    flush->m_path = path;
+    flush->m_keepBytes = keepBytes;
+    flush->m_eofAtKeep = eofAtKeep;
+    flush->m_newFile = newFile;
+    TheFlushers().Add(flush);
+    return flush;
+}
+
+bool LogFlush::Ended() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_done;
+}
+
+LogFlush::Outcome LogFlush::Wait() const
+{
+    std::unique_lock lock(m_mutex);
+    m_ended.wait(lock, [this] { return m_done; });
+    return m_outcome;
+}
+
+void LogFlush::Run()
+{
+    Flushers& flushers = TheFlushers();
+    std::function<bool(const QString&)> fault;
+    {
+        const std::lock_guard lock(flushers.mutex);
+        fault = flushers.fault;
+    }
+    Outcome outcome;
+    if (fault && fault(m_path)) {
+        outcome = {false, m_path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EIO))};
+    } else if (::fdatasync(m_fd) != 0) {
+        outcome = {false, m_path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno))};
+    }
+    if (!outcome.Flushed) {
+        // The lines may not be on the disk: the file goes back to what it held, so a record is
+        // there whole or not at all, and the log writes the lines again.
+        if (m_newFile) {
+            QFile::remove(m_path);
+        } else if (::ftruncate(m_fd, m_keepBytes) == 0 && m_eofAtKeep) {
+            (void)!::pwrite(m_fd, "EOF\r\n", 5, m_keepBytes);
+            (void)::fdatasync(m_fd);
+        }
+    }
+    ::close(m_fd);
+    m_fd = -1;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_outcome = outcome;
+        m_done = true;
+    }
+    m_ended.notify_all();
+    if (!outcome.Flushed) {
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                app,
+                [path = m_path, reason = outcome.Error] {
+                    if (const auto& report = TheFlushers().report)
+                        report(path, reason);
+                },
+                Qt::QueuedConnection);
+        }
+    }
+}
+
+namespace LogFlushes {
+
+void SetFailureReport(std::function<void(const QString& path, const QString& reason)> report)
+{
+    TheFlushers().report = std::move(report);
+}
+
+void WaitForAll()
+{
+    Flushers& flushers = TheFlushers();
+    std::unique_lock lock(flushers.mutex);
+    flushers.changed.wait(lock, [&] { return flushers.queue.empty() && flushers.running == 0; });
+}
+
+void Hold(bool held)
+{
+    Flushers& flushers = TheFlushers();
+    {
+        const std::lock_guard lock(flushers.mutex);
+        flushers.held = held;
+    }
+    flushers.changed.notify_all();
+}
+
+void SetFault(std::function<bool(const QString& path)> fault)
+{
+    Flushers& flushers = TheFlushers();
+    const std::lock_guard lock(flushers.mutex);
+    flushers.fault = std::move(fault);
+}
+
+} // namespace LogFlushes
