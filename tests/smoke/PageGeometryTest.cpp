@@ -736,11 +736,18 @@ int WalkDeviceWindows(GeometryCheck& check, int points, QSet<QString>& dialogs, 
                     check.ScrollBarsInView(page, wide);
                     check.ArrowsAgainstEdits(page, wide);
                     // At the Normal size a settings page fits the wider screen across, whatever its
-                    // lists show.
-                    if (auto* pageScroll = current.Frame()->findChild<QScrollArea*>(QStringLiteral("PageScroll"));
-                        pageScroll && settings && points == 8 && pageScroll->horizontalScrollBar()->maximum() > 0)
-                        check.Add(wide, QStringLiteral("the page scrolls %1 px sideways")
-                                            .arg(pageScroll->horizontalScrollBar()->maximum()));
+                    // lists show: neither the window's page area nor a box of the page scrolls sideways.
+                    if (settings && points == 8) {
+                        QList<QScrollArea*> areas = page->findChildren<QScrollArea*>();
+                        areas << current.Frame()->findChild<QScrollArea*>(QStringLiteral("PageScroll"));
+                        for (QScrollArea* area : areas)
+                            if (area && area->isVisible() && area->horizontalScrollBar()->isVisible()
+                                && area->horizontalScrollBar()->maximum() > 0)
+                                check.Add(wide, QStringLiteral("%1 scrolls %2 px sideways")
+                                                    .arg(area->objectName().isEmpty() ? QStringLiteral("the page's box")
+                                                                                      : area->objectName())
+                                                    .arg(area->horizontalScrollBar()->maximum()));
+                    }
                     SavePageShot(current.Device(), wide);
                     current.Device()->resize(DeviceWindowArea);
                     Settle();
