@@ -6,9 +6,9 @@ namespace props {
 namespace {
 
 
-ExceptionRow StandIn(const char* reason, uint16_t reg, uint16_t value)
+ExceptionRow StandIn(const char* reason, uint16_t reg, uint16_t value, FiledWords filed)
 {
-    return {.kind = RowKind::StandIn, .reason = reason, .first = reg, .value = value};
+    return {.kind = RowKind::StandIn, .reason = reason, .first = reg, .value = value, .filed = filed};
 }
 
 ExceptionRow MailText(const char* edit, uint16_t first, uint16_t last)
@@ -17,7 +17,12 @@ ExceptionRow MailText(const char* edit, uint16_t first, uint16_t last)
             .first = first, .last = last, .group = "Net Module 2", .text = edit, .properties = int(Property::Edits)};
 }
 
-const SeriesExceptions kRows("DornixN", {
+const SeriesExceptions kRows("DornixN", QList<ExceptionRow>{
+    {.kind = RowKind::Pending,
+     .reason = "a write refused for a typed value leaves that value in the model (an Export files it): the store "
+               "before the write, to be checked first (the time-of-use pages check first already)",
+     .group = "General|Digital I/O|Alarm|Net Module|BACnet|I/O Modules|Data Log|Other|Voltage Eligibility|Demand|Energy|Pulse|Wave",
+     .shows = "kept"},
     // The image: what the meter must hold for a group's write to go at all.
     {.kind = RowKind::ImageWord, .reason = "the device address (1-247) the general write needs, below firmware 3.01",
      .first = 0x0101, .value = 1},
@@ -42,7 +47,7 @@ const SeriesExceptions kRows("DornixN", {
     {.kind = RowKind::Refused,
      .reason = "the ten year tables hold ten years: a start and end year further apart, or an end before the start, "
                "is refused before anything of the holiday group is queued (the other groups of a Send All go)",
-     .text = "The scope of Holiday-setting is more than 10!"},
+     .group = "Holiday|Send All|Import and Update", .text = "The scope of Holiday-setting is more than 10!"},
     // File round trip: what the settings file does not carry.
     {.kind = RowKind::NotFiled, .reason = "the device address is written to the file and never read from it",
      .first = 0x0101},
@@ -67,16 +72,11 @@ const SeriesExceptions kRows("DornixN", {
                "them",
      .first = 0x1DA9, .mask = 0x00F8},
     {.kind = RowKind::NotFiled, .reason = "the same below firmware 3.01, bits 1-10", .first = 0x219F, .mask = 0x07FE},
-    {.kind = RowKind::NotFiled,
-     .reason = "a line break or tab the seeded words put in a mail text: a file line holds neither (a break is filed "
-               "as a blank, blanks at a text's ends are trimmed)",
-     .first = 0x1D40, .mask = 0xFF00},
-    {.kind = RowKind::NotFiled, .reason = "the same", .first = 0x1D41, .mask = 0x00FF},
-    {.kind = RowKind::NotFiled, .reason = "the same", .first = 0x1D6F, .mask = 0x00FF},
-    {.kind = RowKind::NotFiled, .reason = "the same", .first = 0x1D71, .mask = 0xFF00},
-    StandIn("the wiring check is filed on or off: a word other than 10 reads off and goes as 0", 0x102A, 0),
-    StandIn("automatic IP settings are filed on or off: a word other than 1 reads off and goes as 0", 0x1C03, 0),
-    StandIn("the same below firmware 3.01", 0x2002, 0),
+    StandIn("the wiring check is filed on or off: a word other than 10 reads off and goes as 0", 0x102A, 0,
+            &filed::OneOf<0, 10>),
+    StandIn("automatic IP settings are filed on or off: a word other than 1 reads off and goes as 0", 0x1C03, 0,
+            &filed::OneOf<0, 1>),
+    StandIn("the same below firmware 3.01", 0x2002, 0, &filed::OneOf<0, 1>),
     FlagOne(0x0807), FlagOne(0x0808), FlagOne(0x1127), FlagOne(0x1128),
     FlagAny(0x0700), FlagAny(0x1100), FlagAny(0x0AEA), FlagAny(0x112F),
     // Edits: a text field takes all its registers, the typed text and its zero fill.
@@ -85,7 +85,7 @@ const SeriesExceptions kRows("DornixN", {
     MailText("EditMailSubject", 0x1D61, 0x1D6F), MailText("EditMailServer", 0x1D70, 0x1D83),
     MailText("EditSMTPUserName", 0x1D84, 0x1D97), MailText("EditSMTPUserPassword", 0x1D98, 0x1DA7),
     MailText("EditPassword", 0x1D10, 0x1D15),
-});
+} + ModuleTextRows(0x1D00) + ModuleTextRows(0x2100));
 
 }  // namespace
 }  // namespace props

@@ -13,6 +13,15 @@ ExceptionRow DiTypes(uint16_t reg, uint16_t mask)
 }
 
 const SeriesExceptions kRows("DornixVI", QList<ExceptionRow>{
+    {.kind = RowKind::Pending,
+     .reason = "a write refused for a typed value leaves that value in the model (an Export files it): the store "
+               "before the write, to be checked first (the time-of-use pages check first already)",
+     .group = "General|Digital I/O|Alarm|Net Module|BACnet|I/O Modules|Data Log|Other|Voltage Eligibility|Demand|Energy|Pulse|Wave",
+     .shows = "kept"},
+    {.kind = RowKind::Pending,
+     .reason = "a logging mode picked with a stamp never set goes with the stamp's zero bytes, which read back as the "
+               "mode of no schedule: a stamp of a block the user changed goes as the page shows it, under way",
+     .group = "Data Log", .text = "RadioContinuousMode", .shows = "shown"},
     // The image: what the meter must hold for a group's write to go at all.
     {.kind = RowKind::ImageWord, .reason = "the device address (1-247) the general write needs", .first = 0x1001, .value = 1},
     {.kind = RowKind::ImageWord, .reason = "the channel 2 address (1-247) the general write needs from \"3.01\"",
@@ -63,10 +72,10 @@ const SeriesExceptions kRows("DornixVI", QList<ExceptionRow>{
     {.kind = RowKind::Refused,
      .reason = "the module type panel writes a module's type only where the module is fitted: with neither I/O module 1 "
                "nor 3 fitted (an image reporting no modules) it writes nothing",
-     .group = "I/O Modules *1 #2"},
+     .group = "I/O Modules *1 #2", .text = ""},
     {.kind = RowKind::Refused,
      .reason = "the ten-year tables cover ten years: a wider range of years the meter reports is refused",
-     .text = "The scope of Holiday-setting is more than 10!"},
+     .group = "Holiday|Send All|Import and Update", .text = "The scope of Holiday-setting is more than 10!"},
     // Edits: a module text's registers all follow the text typed (zero bytes after it).
     {.kind = RowKind::Derived, .reason = "the registers of the network module's texts, filled with zero bytes after the text",
      .first = 0x0200, .last = 0x02A9, .group = "Net Module 2"},
@@ -80,16 +89,15 @@ const SeriesExceptions kRows("DornixVI", QList<ExceptionRow>{
     DiTypes(0x10B5, 0xFFF0), DiTypes(0x10BC, 0xFFF0),
     FlagOne(0x0102), FlagOne(0x0400), FlagOne(0x1046), FlagOne(0x1047), FlagOne(0x7807), FlagOne(0x7808),
     FlagOne(0x8005), FlagOne(0x8008), FlagOne(0x800C), FlagOne(0x7F00), FlagAny(0x7700), FlagAny(0x7AEA),
-    {.kind = RowKind::StandIn,
-     .reason = "a module text is filed up to its first zero byte: the words after it go as the zero fill",
-     .first = 0x0200, .last = 0x020E, .value = 0},
-    {.kind = RowKind::StandIn, .reason = "the same for the mail addresses, subject, server and SMTP user name",
-     .first = 0x0216, .last = 0x0297, .value = 0},
     {.kind = RowKind::NotFiled,
      .reason = "the words of the custom-read map past its byte count are no entries: the file holds the entries, "
                "the write zero-fills the rest",
      .first = 0x6B05, .last = 0x6B20},
-} + NetModulePasswordRows() + DataLogFileRows(0x1100));
+    {.kind = RowKind::Refused,
+     .reason = "a scheduled data-log hour or minute the meter holds past a time of day goes into the file as its "
+               "number, and the write refuses that number as out of range",
+     .group = "Import and Update", .text = "is out of range for Log"},
+} + NetModulePasswordRows() + ModuleTextRows(0x0200) + DataLogFileRows(0x1100));
 
 }  // namespace
 }  // namespace props

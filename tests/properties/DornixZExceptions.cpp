@@ -11,7 +11,8 @@ constexpr const char* kDate = "a date never set (words that form none) is filed 
 // A time of three registers.
 ExceptionRow Time(uint16_t reg)
 {
-    return {.kind = RowKind::StandIn, .reason = kTime, .first = reg, .last = uint16_t(reg + 2), .value = 0};
+    return {.kind = RowKind::StandIn, .reason = kTime, .first = reg, .last = uint16_t(reg + 2), .value = 0,
+            .filed = &filed::TimeOfDay};
 }
 
 QList<ExceptionRow> Rows()
@@ -28,12 +29,24 @@ QList<ExceptionRow> Rows()
         {.kind = RowKind::NotFiled,
          .reason = "bits 8-15 of the DI waveform trigger word are no input's: they stay as the meter written to holds them",
          .first = 0x1025, .mask = 0xFF00},
-        {.kind = RowKind::StandIn, .reason = kDate, .first = 0x32B0, .value = 2000},
-        {.kind = RowKind::StandIn, .reason = kDate, .first = 0x32B1, .last = 0x32B2, .value = 1},
-        {.kind = RowKind::StandIn, .reason = kDate, .first = 0x32B8, .value = 2000},
-        {.kind = RowKind::StandIn, .reason = kDate, .first = 0x32B9, .last = 0x32BA, .value = 1},
+        {.kind = RowKind::StandIn, .reason = kDate, .first = 0x32B0, .value = 2000, .filed = &filed::Date<0>},
+        {.kind = RowKind::StandIn, .reason = kDate, .first = 0x32B1, .value = 1, .filed = &filed::Date<1>},
+        {.kind = RowKind::StandIn, .reason = kDate, .first = 0x32B2, .value = 1, .filed = &filed::Date<2>},
+        {.kind = RowKind::StandIn, .reason = kDate, .first = 0x32B8, .value = 2000, .filed = &filed::Date<0>},
+        {.kind = RowKind::StandIn, .reason = kDate, .first = 0x32B9, .value = 1, .filed = &filed::Date<1>},
+        {.kind = RowKind::StandIn, .reason = kDate, .first = 0x32BA, .value = 1, .filed = &filed::Date<2>},
         Time(0x32B3), Time(0x32BB), Time(0x102D), Time(0x1032), Time(0x1039),
         FlagOne(0x101D), FlagOne(0x103D), FlagOne(0x1028),
+        {.kind = RowKind::Pending,
+         .reason = "a write refused for a typed value leaves that value in the model (an Export files it): the store "
+                   "before the write, to be checked first (the time-of-use pages check first already)",
+         .group = "General|Digital I/O|Alarm|Net Module|BACnet|I/O Modules|Data Log|Other|Voltage Eligibility|Demand|Energy|Pulse|Wave",
+         .shows = "kept"},
+
+        {.kind = RowKind::Rounded,
+         .reason = "a voltage eligibility limit is filed as the page shows it, scaled by the PT ratio to its tenths: "
+                   "at a ratio of no whole number the text holds the register to within a few units",
+         .first = 0x32A8, .last = 0x32AD, .value = 1, .properties = int(Property::FileRoundTrip)},
     };
     for (uint16_t season : {0x1086, 0x10D1, 0x111C, 0x1167}) {
         rows << FlagOne(season) << Time(season + 3) << Time(season + 8);

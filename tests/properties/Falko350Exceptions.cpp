@@ -5,7 +5,40 @@
 namespace props {
 namespace {
 
-const SeriesExceptions kRows("Falko350", {
+// A setpoint or limit, a single of two registers.
+// A setpoint or limit whose quantity is None, or that is no number, shows and is filed as no text,
+// which goes as 0.0 (or -0.0). Which words the text holds depends on the quantity list's item, a
+// register the row does not read: the stand-in is taken for any words.
+bool QuantityOfNoneOrNumber(const ExceptionRow&, const HeldWords&) { return false; }
+
+QList<ExceptionRow> Setpoint(uint16_t reg, int type)
+{
+    constexpr const char* reason = "a setpoint or limit that is no number (or whose quantity is None) shows and is "
+                                   "filed as no text, which goes as 0.0";
+    return {{.kind = RowKind::StandIn, .reason = reason, .first = reg, .last = uint16_t(reg + 1), .value = 0,
+             .type = type, .filed = &QuantityOfNoneOrNumber},
+            {.kind = RowKind::StandIn, .reason = reason, .first = reg, .value = 0x8000, .type = type,
+             .filed = &QuantityOfNoneOrNumber}};
+}
+
+ExceptionRow Stamp(uint16_t reg, FiledWords filed)
+{
+    return {.kind = RowKind::StandIn,
+            .reason = "the start and end stamps are filed as dates and times: bytes that form none go as 0",
+            .first = reg, .value = 0, .type = 15, .filed = filed};
+}
+
+bool DailyTime(const ExceptionRow& row, const HeldWords& held)
+{
+    return (held(row.first) >> 8) < 24 && (held(row.first) & 0xFF) < 60;
+}
+
+const SeriesExceptions kRows("Falko350", QList<ExceptionRow>{
+    {.kind = RowKind::Pending,
+     .reason = "a write refused for a typed value leaves that value in the model (an Export files it): the store "
+               "before the write, to be checked first (the time-of-use pages check first already)",
+     .group = "General|Digital I/O|Alarm|Net Module|BACnet|I/O Modules|Data Log|Other|Voltage Eligibility|Demand|Energy|Pulse|Wave",
+     .shows = "kept"},
     {.kind = RowKind::ImageWord, .reason = "the device address (1-247) the general write needs", .first = 0x0101,
      .value = 1},
     {.kind = RowKind::ImageWord, .reason = "the data-log option, so that the data-log settings page is walked",
@@ -19,14 +52,7 @@ const SeriesExceptions kRows("Falko350", {
      .first = 0x0125, .mask = 0xFFFC, .type = 15},
     {.kind = RowKind::Refused,
      .reason = "an unchanged data-log block is not written (a write clears the meter's log): only its read-back goes",
-     .group = "Data Log", .type = 15},
-    {.kind = RowKind::StandIn,
-     .reason = "a setpoint or limit that is no number (or whose alarm item is None) shows and is filed as no text, which goes as 0.0",
-     .first = 0x010F, .last = 0x0114, .value = 0, .type = 14},
-    {.kind = RowKind::StandIn, .reason = "the same for the relays' alarm setpoints", .first = 0x0118, .last = 0x0119,
-     .value = 0, .type = 15},
-    {.kind = RowKind::StandIn, .reason = "the same for the relays' alarm setpoints", .first = 0x011F, .last = 0x0120,
-     .value = 0, .type = 15},
+     .group = "Data Log", .text = "", .type = 15},
     {.kind = RowKind::Derived,
      .reason = "the alarm setpoint is read and written in the alarm channel's quantity (None: written 0.0)",
      .first = 0x010F, .last = 0x0110, .group = "General", .text = "ComboAlarmVar", .type = 14},
@@ -37,11 +63,16 @@ const SeriesExceptions kRows("Falko350", {
      .first = 0x0118, .last = 0x0119, .group = "General", .text = "ComboRO1AlarmVar", .type = 15},
     {.kind = RowKind::Derived, .reason = "the same for relay 2", .first = 0x011F, .last = 0x0120, .group = "General",
      .text = "ComboRO2AlarmVar", .type = 15},
+    {.kind = RowKind::Derived,
+     .reason = "the start and end stamps go together: a stamp changed writes both, a stamp of no date as the page shows it",
+     .first = 0x0503, .last = 0x0508, .group = "Data Log", .type = 15, .properties = int(Property::Edits)},
     {.kind = RowKind::StandIn, .reason = "the data log is filed as on or off: a word other than 0 goes as 1",
-     .first = 0x0500, .value = 1, .type = 15},
+     .first = 0x0500, .value = 1, .type = 15, .filed = &filed::OneOf<0, 1>},
+    Stamp(0x0503, &filed::StampDate<0>), Stamp(0x0504, &filed::StampDate<1>), Stamp(0x0505, &filed::StampTime<2>),
+    Stamp(0x0506, &filed::StampDate<0>), Stamp(0x0507, &filed::StampDate<1>), Stamp(0x0508, &filed::StampTime<2>),
     {.kind = RowKind::StandIn,
-     .reason = "the start, end and daily stamps are filed as dates and times: bytes that form none go as 0",
-     .first = 0x0503, .last = 0x0509, .value = 0, .type = 15},
+     .reason = "the daily time is filed as a time of day: bytes that form none go as 00:00",
+     .first = 0x0509, .value = 0, .type = 15, .filed = &DailyTime},
     // The item list: 26 registers after their count. A count past them (a random or all-0xFFFF
     // word) describes no list a settings file can hold, so the file round trip's count is 20; the
     // round trip and edits keep any count, which goes back as read.
@@ -51,7 +82,7 @@ const SeriesExceptions kRows("Falko350", {
      .reason = "the words of the item list past its count are no entries: the file holds the entries, the write "
                "fills the rest as empty slots (0xFFFF)",
      .first = 0x050B, .last = 0x0524, .value = 0x050A, .type = 15},
-});
+} + Setpoint(0x010F, 14) + Setpoint(0x0111, 14) + Setpoint(0x0113, 14) + Setpoint(0x0118, 15) + Setpoint(0x011F, 15));
 
 }  // namespace
 }  // namespace props

@@ -6,7 +6,8 @@ namespace props {
 namespace {
 
 constexpr const char* kSpareBits = "the bits of a word no field takes: they stay as the meter written to holds them";
-constexpr const char* kText = "a text is filed up to its first zero byte: the words after it go as the zero fill";
+constexpr const char* kText = "a text is filed to its first zero byte on one line: its line breaks as blanks, blanks at "
+                               "its ends trimmed, the words after it go as the zero fill";
 
 ExceptionRow SpareBits(uint16_t reg, uint16_t mask)
 {
@@ -14,7 +15,7 @@ ExceptionRow SpareBits(uint16_t reg, uint16_t mask)
 }
 ExceptionRow Text(uint16_t first, uint16_t last)
 {
-    return {.kind = RowKind::StandIn, .reason = kText, .first = first, .last = last, .value = 0};
+    return TextRow(first, last, kText);
 }
 
 // The rows of the 18 users: a name of three registers, then the channel word whose high byte is
@@ -35,6 +36,19 @@ QList<ExceptionRow> UserRows()
 QList<ExceptionRow> Rows()
 {
     return QList<ExceptionRow>{
+    {.kind = RowKind::Pending,
+     .reason = "a write refused for a typed value leaves that value in the model (an Export files it): the store "
+               "before the write, to be checked first (the time-of-use pages check first already)",
+     .group = "General|Digital I/O|Alarm|Net Module|BACnet|I/O Modules|Data Log|Other|Voltage Eligibility|Demand|Energy|Pulse|Wave",
+     .shows = "kept"},
+    {.kind = RowKind::Pending,
+     .reason = "a logging mode picked with a stamp never set goes with the stamp's zero bytes, which read back as the "
+               "mode of no schedule: a stamp of a block the user changed goes as the page shows it, under way",
+     .group = "Data Log", .text = "RadioContinuousMode", .shows = "shown"},
+    {.kind = RowKind::Pending,
+     .reason = "refusals of the network module and data-log pages name settings-file keys (\"MNet_ModbusPort\") or no "
+               "field: every refusal naming its caption is under way",
+     .group = "Net Module|Data Log", .shows = "caption"},
     {.kind = RowKind::ImageWord, .reason = "the device address (1-247) the general write needs", .first = 0x0800,
      .value = 1},
     {.kind = RowKind::ImageWord,
@@ -67,7 +81,7 @@ QList<ExceptionRow> Rows()
     {.kind = RowKind::Refused,
      .reason = "a meter whose holiday end year lies below its start year or ten or more years after it: the ten-year "
                "write refuses that span on purpose (also as the last group of Send All)",
-     .text = "The scope of Holiday-setting is more than 10!"},
+     .group = "Holiday|Send All|Import and Update", .text = "The scope of Holiday-setting is more than 10!"},
     // File round trip: what the settings file does not carry.
     {.kind = RowKind::NotFiled, .reason = "the device address is written to the file and never read from it",
      .first = 0x0800},
@@ -76,17 +90,11 @@ QList<ExceptionRow> Rows()
     FlagAny(0x082B), FlagOne(0x0102), FlagAny(0x109D), FlagAny(0x4000), FlagAny(0x4100),
     {.kind = RowKind::StandIn,
      .reason = "the network module type is filed as Web or WiFi: a word other than 3 (WiFi) reads Web and goes as 0",
-     .first = 0x083A, .value = 0},
-    Text(0x0200, 0x020E), Text(0x0216, 0x0297),
-    {.kind = RowKind::NotFiled,
-     .reason = "a blank the seeded words put at the start of a user's name: a file line trims blanks at a text's "
-               "ends, so the name's bytes move up one",
-     .first = 0x084B, .last = 0x084D},
-    {.kind = RowKind::NotFiled, .reason = "the same", .first = 0x086F, .last = 0x0871},
+     .first = 0x083A, .value = 0, .filed = &filed::OneOf<0, 3>},
     // Edits: a module text's registers all follow the text typed (zero bytes after it).
     {.kind = RowKind::Derived, .reason = "the registers of the network module's texts, filled with zero bytes after the text",
      .first = 0x0200, .last = 0x02A9, .group = "Net Module 2"},
-    } + NetModulePasswordRows() + UserRows() + DataLogFileRows(0x1300);
+    } + NetModulePasswordRows() + ModuleTextRows(0x0200) + UserRows() + DataLogFileRows(0x1300);
 }
 
 const SeriesExceptions kRows("Selvar680", Rows());

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 namespace props {
 
@@ -29,9 +30,14 @@ enum class RowKind {
     // written and never read; a password) and may go as the fresh window's meter held them.
     NotFiled,
     // File round trip: registers first..last hold a field whose text holds only some of its words
-    // (a flag's "1" or "0", a time or date the words form none of): a word the text cannot hold
-    // may go as `value`, the word of the text's stand-in.
+    // (a flag's "1" or "0", a time or date the words form none of): where `filed` says the meter's
+    // words are none the text holds, a word may go as `value`, the word of the text's stand-in.
     StandIn,
+    // File round trip: registers first..last hold a text of a byte a character (high byte first).
+    // The file holds it up to its first zero byte on one line: a line break is filed as a blank
+    // (a CR LF as one), blanks at its ends are trimmed; the words may go as that text and its
+    // zero fill, wherever such a byte falls.
+    Text,
     // File round trip: registers first..last are a list as long as the number in the `mask` bits of
     // register `value`: the registers past that length are no entries, the file holds none of them
     // and they may go as the write's zero fill.
@@ -44,7 +50,8 @@ enum class RowKind {
     // `text`.
     Refused,
     // Edits: registers first..last follow the field of settings page `group` whose control is
-    // `text` (a ratio written with the word it scales).
+    // `text` (a ratio written with the word it scales); with `shows`, the controls whose object
+    // name starts with it show a value derived anew from it (a setpoint of no quantity shows none).
     Derived,
     // Edits: the control of settings page `group` whose object name starts with `text` holds its
     // number in steps of `value` (a delay counted in tens of milliseconds): it shows as typed to
@@ -52,7 +59,17 @@ enum class RowKind {
     Step,
     // The series (or only the properties named) is left out: a fault not fixed yet.
     Excluded,
+    // Edits: a fault of the kind `shows` names ("kept", "shown", "caption") of the controls of settings
+    // page `group` whose object name starts with `text` (nullptr: every control) that a change
+    // under way mends: printed, not failed.
+    Pending,
 };
+
+struct ExceptionRow;
+// What the meter held at an address.
+using HeldWords = std::function<uint16_t(uint16_t)>;
+// Whether the meter's words of a StandIn row's field are ones its file text holds (from row.first).
+using FiledWords = bool (*)(const ExceptionRow& row, const HeldWords& held);
 
 struct ExceptionRow {
     RowKind kind;
@@ -71,6 +88,11 @@ struct ExceptionRow {
     // (nullptr: every newer one), compared as the series compare firmware texts ("3.01").
     const char* since = nullptr;
     const char* before = nullptr;
+    // Derived: the controls that show a value derived anew from the edited one.
+    const char* shows = nullptr;
+    // StandIn: whether the meter's words are ones the file's text holds (the stand-in is then no
+    // answer).
+    FiledWords filed = nullptr;
 
     bool Covers(uint16_t address) const { return address >= first && address <= (last < first ? first : last); }
     bool ForProperty(Property property) const { return properties & int(property); }
@@ -80,20 +102,80 @@ struct ExceptionRow {
     }
 };
 
+// The words a file's text holds, by field shape (from the row's first register).
+namespace filed {
+// A word of one of two values (a flag's 0 and 1, a choice of two codes).
+template <uint16_t A, uint16_t B>
+bool OneOf(const ExceptionRow& row, const HeldWords& held);
+// Hour, minute and second registers of a time of day.
+bool TimeOfDay(const ExceptionRow& row, const HeldWords& held);
+// Year, month and day registers of a calendar date (the row's first register `Offset` past the year's).
+template <int Offset>
+bool Date(const ExceptionRow& row, const HeldWords& held);
+bool DateForms(uint16_t year, const HeldWords& held);
+// A data-log stamp of three registers, bytes year (from 2000), month / day, hour / minute, second:
+// its date bytes (from the first register) or its time bytes (the row of its last register).
+template <int Offset>
+bool StampDate(const ExceptionRow& row, const HeldWords& held);
+template <int Offset>
+bool StampTime(const ExceptionRow& row, const HeldWords& held);
+bool StampForms(uint16_t first, const HeldWords& held, bool date);
+// A single-precision number of two registers (high word first) that is a number.
+bool Number(const ExceptionRow& row, const HeldWords& held);
+}  // namespace filed
+
+template <int Offset>
+bool filed::Date(const ExceptionRow& row, const HeldWords& held)
+{
+    return DateForms(uint16_t(row.first - Offset), held);
+}
+
+template <int Offset>
+bool filed::StampDate(const ExceptionRow& row, const HeldWords& held)
+{
+    return StampForms(uint16_t(row.first - Offset), held, true);
+}
+
+template <int Offset>
+bool filed::StampTime(const ExceptionRow& row, const HeldWords& held)
+{
+    return StampForms(uint16_t(row.first - Offset), held, false);
+}
+
+template <uint16_t A, uint16_t B>
+bool filed::OneOf(const ExceptionRow& row, const HeldWords& held)
+{
+    const uint16_t word = held(row.first);
+    return word == A || word == B;
+}
+
 // A whole-word flag the settings file holds as "1" or "0": a word other than 1 reads false and goes
 // as 0 (FlagOne), or a word other than 0 reads true and goes as 1 (FlagAny).
 inline ExceptionRow FlagOne(uint16_t reg)
 {
     return {.kind = RowKind::StandIn,
             .reason = "a flag is filed as \"1\" or \"0\": a word other than 1 reads false and goes as 0", .first = reg,
-            .value = 0};
+            .value = 0, .filed = &filed::OneOf<0, 1>};
 }
 inline ExceptionRow FlagAny(uint16_t reg)
 {
     return {.kind = RowKind::StandIn,
             .reason = "a flag is filed as \"1\" or \"0\": a word other than 0 reads true and goes as 1", .first = reg,
-            .value = 1};
+            .value = 1, .filed = &filed::OneOf<0, 1>};
 }
+
+// A text of registers first..last, a byte a character.
+inline ExceptionRow TextRow(uint16_t first, uint16_t last, const char* reason = nullptr)
+{
+    return {.kind = RowKind::Text,
+            .reason = reason ? reason
+                             : "a text is filed to its first zero byte on one line: its line breaks as blanks, "
+                               "blanks at its ends trimmed",
+            .first = first, .last = last};
+}
+
+// The words a Text row's registers go as through a file: the held text as the file holds it.
+QList<uint16_t> TextAsFiled(const ExceptionRow& row, const HeldWords& held);
 
 // The network module's passwords (Dornix VI and Selvar 680 carry the same module block): filed empty.
 inline QList<ExceptionRow> NetModulePasswordRows()
@@ -108,6 +190,17 @@ inline QList<ExceptionRow> NetModulePasswordRows()
     };
 }
 
+// The network module's texts (Dornix VI, Dornix-N, Selvar 680 carry the same block from `base`):
+// the device description, the mail sender, three receivers, subject, server and SMTP user name.
+inline QList<ExceptionRow> ModuleTextRows(uint16_t base)
+{
+    QList<ExceptionRow> rows;
+    for (const auto& [first, last] : {std::pair{0x00, 0x0E}, {0x16, 0x24}, {0x25, 0x38}, {0x39, 0x4C}, {0x4D, 0x60},
+                                      {0x61, 0x6F}, {0x70, 0x83}, {0x84, 0x97}})
+        rows << TextRow(uint16_t(base + first), uint16_t(base + last));
+    return rows;
+}
+
 // The three on-board data logs of Dornix VI and Selvar 680, whose blocks lie 0xC0 registers apart
 // from log 1's head (head, 117-register list, then mode and two stamps at head + 0xB2).
 inline QList<ExceptionRow> DataLogFileRows(uint16_t firstHead)
@@ -115,8 +208,8 @@ inline QList<ExceptionRow> DataLogFileRows(uint16_t firstHead)
     constexpr const char* undated = "a data log's start or end stamp of no date (zero bytes): the file holds a "
                                     "calendar date and time, it is filed as the default one and goes as year 00, "
                                     "January 1, 00:00:00";
-    constexpr const char* untimed = "a data log's stamp whose minute or second is no time of day: the file holds a "
-                                    "time of day, it is filed as 00:00:00";
+    constexpr const char* untimed = "a data log's stamp whose hour, minute or second is no time of day: the file holds "
+                                    "a time of day, it is filed as 00:00:00";
     QList<ExceptionRow> rows;
     for (uint16_t log = 0; log < 3; ++log) {
         const auto head = uint16_t(firstHead + 0xC0 * log);
@@ -125,11 +218,22 @@ inline QList<ExceptionRow> DataLogFileRows(uint16_t firstHead)
                                        "byte) are no entries: the file holds the entries, the write zero-fills the rest",
                              .first = uint16_t(head + 2), .last = uint16_t(head + 2 + 116), .mask = 0xFF00,
                              .value = head};
+        rows << ExceptionRow{.kind = RowKind::Derived,
+                             .reason = "a data log's start and stop stamps go together: a stamp changed writes both, a "
+                                       "stamp never set as the page shows it",
+                             .first = uint16_t(head + 0xB2), .last = uint16_t(head + 0xB8), .group = "Data Log",
+                             .properties = int(Property::Edits)};
         for (uint16_t stamp = 0; stamp < 2; ++stamp) {
+            // Bytes: year, month / day, hour / minute, second.
             const auto first = uint16_t(head + 0xB3 + 3 * stamp);
-            rows << ExceptionRow{.kind = RowKind::StandIn, .reason = undated, .first = first, .value = 0x0001}
-                 << ExceptionRow{.kind = RowKind::StandIn, .reason = undated, .first = uint16_t(first + 1), .value = 0x0100}
-                 << ExceptionRow{.kind = RowKind::StandIn, .reason = untimed, .first = uint16_t(first + 2), .value = 0};
+            rows << ExceptionRow{.kind = RowKind::StandIn, .reason = undated, .first = first, .value = 0x0001,
+                                 .filed = &filed::StampDate<0>}
+                 << ExceptionRow{.kind = RowKind::StandIn, .reason = undated, .first = uint16_t(first + 1),
+                                 .mask = 0xFF00, .value = 0x0100, .filed = &filed::StampDate<1>}
+                 << ExceptionRow{.kind = RowKind::StandIn, .reason = untimed, .first = uint16_t(first + 1),
+                                 .mask = 0x00FF, .value = 0, .filed = &filed::StampTime<1>}
+                 << ExceptionRow{.kind = RowKind::StandIn, .reason = untimed, .first = uint16_t(first + 2), .value = 0,
+                                 .filed = &filed::StampTime<2>};
         }
     }
     return rows;

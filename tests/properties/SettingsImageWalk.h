@@ -67,6 +67,14 @@ public:
     }
     uint16_t Now(uint16_t address) const { return m_written.value(address, Held(address)); }
     void Write(uint16_t address, uint16_t word) { m_written.insert(address, word); }
+    // The words written since the image was made.
+    const QHash<uint16_t, uint16_t>& WrittenWords() const { return m_written; }
+    // Words of fields drawn from their own values, laid over the fill (under the image words).
+    RegisterImage& Lay(const QHash<uint16_t, uint16_t>& drawn)
+    {
+        m_drawn = drawn;
+        return *this;
+    }
 
     Fill fill() const { return m_fill; }
     uint32_t seed() const { return m_seed; }
@@ -74,6 +82,8 @@ public:
 private:
     uint16_t Filled(uint16_t address) const
     {
+        if (const auto it = m_drawn.constFind(address); it != m_drawn.constEnd())
+            return *it;
         switch (m_fill) {
         case Fill::Zeros: return 0;
         case Fill::Ones: return 0xFFFF;
@@ -90,6 +100,7 @@ private:
     uint32_t m_seed;
     // By address: the word and the bits of it the image fixes.
     QHash<uint16_t, std::pair<uint16_t, uint16_t>> m_fixed;
+    QHash<uint16_t, uint16_t> m_drawn;
     QHash<uint16_t, uint16_t> m_written;
 };
 

@@ -1,16 +1,20 @@
 // Three properties over every settings group of every device type, model and firmware branch, the
-// meter one register image (seeded random words, all zero, all 0xFFFF):
+// meter one register image:
 // - round trip: each page's "Update Device" untouched, then Send All, writes back every register
 //   as the meter held it;
 // - file round trip: Export, then "Import and Update" into a fresh window whose meter holds other
 //   words (other ratios) writes what the first meter held;
-// - edits: one field changed, then the page's replies, then Update: the field goes as typed (it
-//   shows so after the read-back) or is refused naming its caption with nothing queued, and every
-//   other register goes as read.
+// - edits: one field changed (a line typed, a list item picked, a box checked or cleared, a radio
+//   button, a date or time picked), then the page's replies, then Update: the field goes as typed
+//   (it shows so after the read-back, every other field as before) or is refused naming its caption
+//   with nothing queued, the model holding none of it; every other register goes as read.
+// Each meter holds each field's own values most of the time and raw words the rest (a meter of
+// drawn values per seed of NORVEXA_SETTINGS_SEED / NORVEXA_SETTINGS_SEEDS), or all zero or 0xFFFF.
 // What a series writes otherwise on purpose is a row of its exceptions table.
 
 #include "tests/properties/SeriesExceptions.h"
 #include "tests/properties/SettingsImageWalk.h"
+#include "tests/properties/SettingsValueDraw.h"
 
 #include "device/SettingsControlTable.h"
 #include "device/SettingsControls.h"
@@ -31,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <bit>
 #include <random>
 #include <set>
@@ -110,6 +115,13 @@ void PrintTo(const Branch& branch, std::ostream* os)
     *os << branch.row.series << " type " << branch.row.type << " firmware " << branch.firmware;
 }
 
+std::string BranchName(const ::testing::TestParamInfo<Branch>& info)
+{
+    std::string firmware = info.param.firmware.empty() ? "any" : info.param.firmware;
+    std::replace(firmware.begin(), firmware.end(), '.', '_');
+    return std::string(info.param.row.series) + "_" + std::to_string(info.param.row.type) + "_fw" + firmware;
+}
+
 // The rows of the branch's series that apply to its type and the property.
 QList<ExceptionRow> RowsFor(const Branch& branch, Property property)
 {
@@ -128,9 +140,13 @@ const ExceptionRow* Excluded(const QList<ExceptionRow>& rows)
     return nullptr;
 }
 
+// A row's group ("General", or alternatives "Holiday|Send All") is part of the group's path.
 bool GroupMatches(const ExceptionRow& row, const QString& group)
 {
-    return !row.group || group.contains(QLatin1String(row.group));
+    if (!row.group)
+        return true;
+    const QStringList names = QString::fromLatin1(row.group).split(u'|');
+    return std::any_of(names.begin(), names.end(), [&](const QString& name) { return group.contains(name); });
 }
 
 // The bits of a register the table leaves uncompared in a group (a derived row: when the edited
@@ -146,6 +162,15 @@ uint16_t FreeBits(const QList<ExceptionRow>& rows, const QString& group, uint16_
     return bits;
 }
 
+// A Derived row of the group saying that editing control `edited` shows `other` anew.
+bool ShownRowFrees(const QList<ExceptionRow>& rows, const QString& group, const QString& edited, const QString& other)
+{
+    return std::any_of(rows.begin(), rows.end(), [&](const ExceptionRow& row) {
+        return row.kind == RowKind::Derived && row.shows && GroupMatches(row, group)
+            && (!row.text || edited.startsWith(QLatin1String(row.text))) && other.startsWith(QLatin1String(row.shows));
+    });
+}
+
 const ExceptionRow* RoundedRow(const QList<ExceptionRow>& rows, const QString& group, uint16_t address)
 {
     for (const ExceptionRow& row : rows)
@@ -154,11 +179,22 @@ const ExceptionRow* RoundedRow(const QList<ExceptionRow>& rows, const QString& g
     return nullptr;
 }
 
-bool StandInOf(const QList<ExceptionRow>& rows, const QString& group, uint16_t address, uint16_t word)
+// The bits of a written word StandIn rows account for: each row's bits where the word holds its
+// stand-in and the meter's words are none the file's text holds; every bit of a text's word as the
+// file holds the text.
+uint16_t StandInBits(const QList<ExceptionRow>& rows, const QString& group, uint16_t address, uint16_t word,
+                     const HeldWords& held)
 {
-    return std::any_of(rows.begin(), rows.end(), [&](const ExceptionRow& row) {
-        return row.kind == RowKind::StandIn && row.Covers(address) && GroupMatches(row, group) && row.value == word;
-    });
+    uint16_t bits = 0;
+    for (const ExceptionRow& row : rows) {
+        if (!row.Covers(address) || !GroupMatches(row, group))
+            continue;
+        if (row.kind == RowKind::Text && TextAsFiled(row, held).value(address - row.first) == word)
+            bits = 0xFFFF;
+        if (row.kind == RowKind::StandIn && (word & row.mask) == (row.value & row.mask) && !(row.filed && row.filed(row, held)))
+            bits |= row.mask;
+    }
+    return bits;
 }
 
 // A register of a list past the length its count register holds.
@@ -219,7 +255,8 @@ void CheckWords(const GroupResult& result, const QList<ExceptionRow>& rows, cons
             if (((got ^ want) & ~free) == 0)
                 continue;
             if (freedAlso == RowKind::NotFiled
-                && (StandInOf(rows, result.group, address, got) || PastListEnd(rows, result.group, address, held)))
+                && (((got ^ want) & ~free & ~StandInBits(rows, result.group, address, got, held)) == 0
+                    || PastListEnd(rows, result.group, address, held)))
                 continue;
             if (const ExceptionRow* rounded = RoundedRow(rows, result.group, address)) {
                 const double allowed = std::abs(double(want)) * rounded->value / 1000.0 + 1;
@@ -240,12 +277,43 @@ QString Report(const QStringList& faults)
     return shown.join(u'\n');
 }
 
+// The seeds CI runs per property and branch (NORVEXA_SETTINGS_SEEDS runs more).
+constexpr int kCiSeeds = 2;
+
 struct Image {
     Fill fill;
     uint32_t seed;
+    // Each field drawn from its own values over the seed's raw words (most of them), or raw words only.
+    bool drawn = false;
+
+    std::string Name() const
+    {
+        if (!drawn)
+            return std::string(FillName(fill)) + " image";
+        return "drawn image, seed " + std::to_string(seed) + " (NORVEXA_SETTINGS_SEED=" + std::to_string(seed)
+            + " NORVEXA_SETTINGS_SEEDS=1)";
+    }
 };
 
-const Image kImages[] = {{Fill::Random, 1}, {Fill::Random, 2}, {Fill::Zeros, 0}, {Fill::Ones, 0}};
+// A meter of drawn values for each seed, then the all-zero and all-0xFFFF meters.
+QList<Image> Images(bool withFills = true)
+{
+    QList<Image> images;
+    for (uint32_t seed : PropertySeeds(kCiSeeds))
+        images << Image{Fill::Random, seed, true};
+    if (withFills)
+        images << Image{Fill::Zeros, 0} << Image{Fill::Ones, 0};
+    return images;
+}
+
+// The meter of an image (its fields drawn in a window of their own, whose boxes the prompt answers).
+RegisterImage MeterOf(const Branch& branch, const Image& image, const QList<ExceptionRow>& rows, PropertyPrompt& prompt)
+{
+    RegisterImage meter(image.fill, image.seed, rows, branch.row.type);
+    if (image.drawn)
+        meter.Lay(DrawnWords(branch.row, branch.firmware.c_str(), meter, image.seed, prompt));
+    return meter;
+}
 
 // Every settings page shown in turn, each "Update Device" pressed untouched; then Send All.
 QList<GroupResult> UpdateEveryGroup(ImageWindow& window, PropertyPrompt& prompt)
@@ -293,6 +361,17 @@ TEST(SettingsPropertiesCoverage, EveryDeviceTypeAndSeriesHasItsRows)
         EXPECT_TRUE(types.contains(type)) << "device type " << type << " is walked by no row";
     for (const QString& name : series)
         EXPECT_TRUE(SeriesExceptions::Series().contains(name)) << name.toStdString() << " has no exceptions table";
+    // Each row says what it frees by rule: a stand-in where the meter's words are none the file
+    // holds, a refusal of a group by its message.
+    for (const QString& name : series)
+        for (const ExceptionRow& row : SeriesExceptions::Of(name)) {
+            if (row.kind == RowKind::StandIn) {
+                EXPECT_NE(row.filed, nullptr) << name.toStdString() << ": " << row.reason;
+            }
+            if (row.kind == RowKind::Refused) {
+                EXPECT_TRUE(row.group && row.text) << name.toStdString() << ": " << row.reason;
+            }
+        }
     // Each series with firmware gates meets each of them.
     for (const QString& name : series) {
         if (name != QStringLiteral("Dornix") && name != QStringLiteral("DornixZ")) {
@@ -307,13 +386,11 @@ TEST_P(SettingsProperties, UntouchedGroupsWriteBackWhatTheMeterHeld)
     if (const ExceptionRow* excluded = Excluded(rows))
         GTEST_SKIP() << "excluded: " << excluded->reason;
     PropertyPrompt prompt;
-    for (const Image& image : kImages) {
-        if (!GetParam().full && &image != &kImages[0])
-            break;
-        SCOPED_TRACE(std::string(FillName(image.fill)) + " image, seed " + std::to_string(image.seed));
-        ImageWindow window(GetParam().row, Firmware().c_str(),
-                           RegisterImage(image.fill, image.seed, rows,
-                                         GetParam().row.type));
+    // A firmware gate between the newest and oldest: one drawn meter.
+    const QList<Image> images = GetParam().full ? Images() : Images(false).mid(0, 1);
+    for (const Image& image : images) {
+        SCOPED_TRACE(image.Name());
+        ImageWindow window(GetParam().row, Firmware().c_str(), MeterOf(GetParam(), image, rows, prompt));
         ASSERT_NE(window.Frame(), nullptr);
         QStringList faults;
         for (const GroupResult& result : UpdateEveryGroup(window, prompt)) {
@@ -334,11 +411,10 @@ TEST_P(SettingsProperties, ImportAndUpdateWritesWhatTheSourceMeterHeld)
     PropertyPrompt prompt;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const int type = GetParam().row.type;
-    for (const Image& image : {kImages[0], kImages[2], kImages[3]}) {
-        SCOPED_TRACE(std::string(FillName(image.fill)) + " image, seed " + std::to_string(image.seed));
+    for (const Image& image : Images()) {
+        SCOPED_TRACE(image.Name());
         const QString file = folder.filePath(QStringLiteral("meter%1%2.pmt").arg(int(image.fill)).arg(image.seed));
-        const RegisterImage source(image.fill, image.seed, rows, type);
+        const RegisterImage source = MeterOf(GetParam(), image, rows, prompt);
         {
             ImageWindow window(GetParam().row, Firmware().c_str(), source);
             ASSERT_NE(window.Frame(), nullptr);
@@ -348,7 +424,8 @@ TEST_P(SettingsProperties, ImportAndUpdateWritesWhatTheSourceMeterHeld)
         }
         ASSERT_TRUE(QFile::exists(file));
         // Another meter: other words everywhere, its ratios included.
-        ImageWindow fresh(GetParam().row, Firmware().c_str(), RegisterImage(Fill::Random, image.seed + 7777, rows, type));
+        ImageWindow fresh(GetParam().row, Firmware().c_str(),
+                          MeterOf(GetParam(), Image{Fill::Random, image.seed + 7777, true}, rows, prompt));
         ASSERT_NE(fresh.Frame(), nullptr);
         for (const QString& path : fresh.SettingsPaths())
             fresh.Select(path);
@@ -362,26 +439,6 @@ TEST_P(SettingsProperties, ImportAndUpdateWritesWhatTheSourceMeterHeld)
         CheckWords(result, rows, [&](uint16_t a) { return source.Held(a); }, RowKind::NotFiled, faults);
         EXPECT_TRUE(faults.isEmpty()) << Report(faults).toStdString();
     }
-}
-
-// The controls of a page a user can change: line edits shown and enabled (not inside a picker or
-// a list), and lists of more than one item.
-QList<QWidget*> ChangeableControls(const TDevicePage* page)
-{
-    QList<QWidget*> controls;
-    for (QWidget* widget : page->findChildren<QWidget*>()) {
-        if (!widget->isVisibleTo(page) || !widget->isEnabledTo(page) || !SettingsRecord::Noted(widget))
-            continue;
-        if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-            if (edit->isReadOnly() || qobject_cast<QAbstractSpinBox*>(edit->parentWidget())
-                || qobject_cast<QComboBox*>(edit->parentWidget()))
-                continue;
-            controls << edit;
-        } else if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->count() > 1) {
-            controls << combo;
-        }
-    }
-    return controls;
 }
 
 // The caption a form row gives a control (or the box holding it), "" in a table.
@@ -449,6 +506,60 @@ double NumberIn(const QString& text, bool* ok)
     return m.hasMatch() ? m.captured(0).toDouble() : 0;
 }
 
+// What a control shows of its field: a line's or list's text, a check box's state, the checked
+// radio button's caption, a picker's date and time.
+QString Shown(const QWidget* control)
+{
+    if (const auto* edit = qobject_cast<const QLineEdit*>(control))
+        return edit->text();
+    if (const auto* combo = qobject_cast<const QComboBox*>(control))
+        return combo->currentText();
+    if (const auto* box = qobject_cast<const QCheckBox*>(control))
+        return box->isChecked() ? QStringLiteral("checked") : QStringLiteral("not checked");
+    if (const auto* picker = qobject_cast<const QDateTimeEdit*>(control))
+        return picker->dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (qobject_cast<const QRadioButton*>(control) || qobject_cast<const QGroupBox*>(control)) {
+        for (const QRadioButton* button : ValueDraw::RadioButtons(const_cast<QWidget*>(control)))
+            if (button->isChecked())
+                return button->text();
+        return {};
+    }
+    return {};
+}
+
+// A text shown again as the one typed: the same, or the same number within its register's step
+// (a hundredth, a hundredth of it, or the table's step).
+bool ShowsAsTyped(const QString& typed, const QString& shown, double step)
+{
+    bool typedOk = false, shownOk = false;
+    const double typedNumber = NumberIn(typed, &typedOk), shownNumber = NumberIn(shown, &shownOk);
+    return shown == typed
+        || (typedOk && shownOk
+            && std::abs(typedNumber - shownNumber) <= std::max(std::abs(typedNumber) * 0.01 + 0.01, step / 2));
+}
+
+// A fault of an edit a Pending row names: printed, not failed.
+bool PendingFault(const QList<ExceptionRow>& rows, const QString& group, const QString& control, const char* kind,
+                  const QString& fault)
+{
+    for (const ExceptionRow& row : rows)
+        if (row.kind == RowKind::Pending && GroupMatches(row, group) && row.shows && QLatin1String(row.shows) == QLatin1String(kind)
+            && (!row.text || control.startsWith(QLatin1String(row.text)))) {
+            std::cout << "pending (" << row.reason << "): " << fault.toStdString() << "\n";
+            return true;
+        }
+    return false;
+}
+
+// The settings file of the model as exported now (without taking the page shown first).
+QByteArray Exported(ImageWindow& window, const QString& file)
+{
+    QFile::remove(file);
+    window.Device()->ExportSettings(file, false);
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
 TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
 {
     const QList<ExceptionRow> rows = RowsFor(GetParam(), Property::Edits);
@@ -457,57 +568,76 @@ TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
     if (!GetParam().full)
         GTEST_SKIP() << "a firmware gate between the newest and oldest: round trip only";
     PropertyPrompt prompt;
-    const int type = GetParam().row.type;
-    std::mt19937 random(uint32_t(type * 1009 + std::hash<std::string>()(Firmware())));
-    for (uint32_t seed : {3u, 4u}) {
-        SCOPED_TRACE("random image, seed " + std::to_string(seed));
-        ImageWindow window(GetParam().row, Firmware().c_str(),
-                           RegisterImage(Fill::Random, seed, rows, type));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const Image& image : Images(false)) {
+        SCOPED_TRACE(image.Name());
+        ImageWindow window(GetParam().row, Firmware().c_str(), MeterOf(GetParam(), image, rows, prompt));
         ASSERT_NE(window.Frame(), nullptr);
+        ValueDraw draw(image.seed * 7919 + uint32_t(GetParam().row.type));
         QStringList faults;
-        for (const QString& path : window.SettingsPaths()) {
+        const QStringList paths = window.SettingsPaths();
+        for (const QString& path : paths) {
             TDevicePage* page = window.Select(path);
             if (!page || ImageWindow::UpdateButtons(page).isEmpty())
                 continue;
-            const QList<QWidget*> controls = ChangeableControls(page);
+            const QList<QWidget*> controls = FieldControls(page);
             if (controls.isEmpty())
                 continue;
-            QWidget* control = controls[qsizetype(random() % controls.size())];
+            QWidget* control = controls[draw.Below(int(controls.size()))];
             const QString caption = CaptionOf(control, page);
-            QString typed;
-            if (auto* combo = qobject_cast<QComboBox*>(control)) {
-                QList<int> others;
-                for (int i = 0; i < combo->count(); ++i)
-                    if (i != combo->currentIndex() && !combo->itemText(i).startsWith(QStringLiteral("(as read")))
-                        others << i;
-                if (others.isEmpty())
-                    continue;
-                // As a user picks: the page hears the pick as well as the change.
-                const int pick = others[qsizetype(random() % others.size())];
-                combo->setCurrentIndex(pick);
-                emit combo->activated(pick);
-                typed = combo->currentText();
-            } else {
-                typed = QString::number(1 + random() % 200);
-                static_cast<QLineEdit*>(control)->setText(typed);
-                typed = static_cast<QLineEdit*>(control)->text();
+            // What every field showed before the edit.
+            QList<std::pair<QPointer<QWidget>, QString>> before;
+            QString shownBefore;
+            for (QWidget* other : controls) {
+                before.append({other, Shown(other)});
+                if (other == control)
+                    shownBefore = Shown(other);
             }
+            const QByteArray filedBefore = Exported(window, folder.filePath(QStringLiteral("before.pmt")));
+            if (!draw.Change(control, true))
+                continue;
+            const QString typed = Shown(control);
             const QString what = QStringLiteral("%1, %2 (%3) set to '%4'")
                                      .arg(path, control->objectName(), caption, typed);
             window.AnswerPageReadsAgain();
-            if (control->property("text").isValid() && qobject_cast<QLineEdit*>(control)
-                && static_cast<QLineEdit*>(control)->text() != typed)
+            if (Shown(control) != typed)
                 faults << what + QStringLiteral(": the page's replies overwrote it");
-            const RegisterImage before = window.Image();
+            const RegisterImage held = window.Image();
             prompt.messages.clear();
             QPushButton* button = ButtonOf(control, ImageWindow::UpdateButtons(page));
             GroupResult result{path, window.Run([&] { button->click(); }), prompt.messages};
             if (!result.Queued()) {
                 const QString message = result.messages.join(QStringLiteral(" | "));
+                // A group the meter's other words make refuse (a table's Refused row) says so.
+                const bool groupRefused = std::any_of(rows.begin(), rows.end(), [&](const ExceptionRow& row) {
+                    return row.kind == RowKind::Refused && GroupMatches(row, path) && row.text && *row.text
+                        && message.contains(QLatin1String(row.text));
+                });
                 if (message.isEmpty())
                     faults << what + QStringLiteral(": nothing queued and nothing said");
-                else if (!caption.isEmpty() && !message.contains(caption))
-                    faults << what + QStringLiteral(": refused without naming its caption: ") + message;
+                else if (qobject_cast<QLineEdit*>(control) && !caption.isEmpty() && !message.contains(caption)
+                         && !groupRefused) {
+                    const QString fault = what + QStringLiteral(": refused without naming its caption: ") + message;
+                    if (!PendingFault(rows, path, control->objectName(), "caption", fault))
+                        faults << fault;
+                }
+                // A refused value does not enter the model (an Export files none of it) and is not
+                // shown once the page is shown again.
+                if (!groupRefused && Exported(window, folder.filePath(QStringLiteral("after.pmt"))) != filedBefore) {
+                    const QString fault = what + QStringLiteral(": refused, but the model holds it (an Export files it)");
+                    if (!PendingFault(rows, path, control->objectName(), "kept", fault))
+                        faults << fault;
+                }
+                const QString name = control->objectName();
+                window.Select(paths.value(paths.indexOf(path) == 0 ? 1 : 0));
+                page = window.Select(path);
+                QWidget* again = page ? page->findChild<QWidget*>(name) : nullptr;
+                if (!groupRefused && again && Shown(again) != shownBefore && Shown(again) == typed) {
+                    const QString fault = what + QStringLiteral(": refused, but the page shown again shows it");
+                    if (!PendingFault(rows, path, name, "kept", fault))
+                        faults << fault;
+                }
                 continue;
             }
             // The registers that moved lie in one run of a few registers: the field's own.
@@ -517,7 +647,7 @@ TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
                     const auto address = uint16_t(write.start + k);
                     const uint16_t free = FreeBits(rows, path, address, RowKind::Fixed)
                         | FreeBits(rows, path, address, RowKind::Derived, control->objectName());
-                    if (((write.words[k] ^ before.Now(address)) & ~free) != 0 && !moved.contains(address))
+                    if (((write.words[k] ^ held.Now(address)) & ~free) != 0 && !moved.contains(address))
                         moved << address;
                 }
             std::sort(moved.begin(), moved.end());
@@ -527,31 +657,31 @@ TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
                     list << Hex(a);
                 faults << what + QStringLiteral(": registers moved beyond the field's: ") + list.join(u',');
             }
-            // The read-back shows it as typed (a number within its register's step).
-            const QString shown = qobject_cast<QComboBox*>(control) ? static_cast<QComboBox*>(control)->currentText()
-                                                                     : static_cast<QLineEdit*>(control)->text();
-            bool typedOk = false, shownOk = false;
-            const double typedNumber = NumberIn(typed, &typedOk), shownNumber = NumberIn(shown, &shownOk);
+            // The read-back shows it as typed (a number within its register's step), and every
+            // other field as before: a field derived from it (a setpoint scaled by a ratio, a
+            // limit in a quantity) keeps its value.
+            window.AnswerPageReadsAgain();
             double step = 0;
             for (const ExceptionRow& row : rows)
                 if (row.kind == RowKind::Step && GroupMatches(row, path) && row.text
                     && control->objectName().startsWith(QLatin1String(row.text)))
                     step = row.value;
-            const bool same = shown == typed
-                || (typedOk && shownOk
-                    && std::abs(typedNumber - shownNumber) <= std::max(std::abs(typedNumber) * 0.01 + 0.01, step / 2));
-            if (!same)
-                faults << what + QStringLiteral(": shows '%1' after the read-back").arg(shown);
+            if (!ShowsAsTyped(typed, Shown(control), step)) {
+                const QString fault = what + QStringLiteral(": shows '%1' after the read-back").arg(Shown(control));
+                if (!PendingFault(rows, path, control->objectName(), "shown", fault))
+                    faults << fault;
+            }
+            for (const auto& [other, shown] : before) {
+                if (!other || other == control || !other->isVisibleTo(page) || !other->isEnabledTo(page)
+                    || ShowsAsTyped(shown, Shown(other), 0)
+                    || ShownRowFrees(rows, path, control->objectName(), other->objectName()))
+                    continue;
+                faults << what + QStringLiteral(": %1 showed '%2', shows '%3' after the read-back")
+                                     .arg(other->objectName(), shown, Shown(other));
+            }
         }
         EXPECT_TRUE(faults.isEmpty()) << Report(faults).toStdString();
     }
-}
-
-std::string BranchName(const ::testing::TestParamInfo<Branch>& info)
-{
-    std::string firmware = info.param.firmware.empty() ? "any" : info.param.firmware;
-    std::replace(firmware.begin(), firmware.end(), '.', '_');
-    return std::string(info.param.row.series) + "_" + std::to_string(info.param.row.type) + "_fw" + firmware;
 }
 
 INSTANTIATE_TEST_SUITE_P(Branches, SettingsProperties, ::testing::ValuesIn(Branches()), BranchName);

@@ -1,0 +1,340 @@
+#pragma once
+
+// A meter of drawn values: each settings field holds one of its own values most of the time (a
+// code its list names, a check box's 1 or 0, a radio group's code, a date and time that form, the
+// ratios meters are set to, printable text) and the seeded raw word the rest of the time.
+//
+// The values come from the pages themselves: a settings window on the raw image shows every
+// page, a user picks each field's value among what its control offers (its list's items, its
+// radio buttons, its picker's range, a ratio of the table below for a ratio field), and "Update
+// Device" writes them; what the pages wrote is the drawn meter. A page the meter's raw words make
+// refuse keeps its raw words.
+
+#include "tests/properties/SettingsImageWalk.h"
+
+#include "device/SettingsControls.h"
+
+#include <QAbstractSlider>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QDebug>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpression>
+
+#include <cstdlib>
+#include <random>
+
+namespace props {
+
+// The seeds of a run: NORVEXA_SETTINGS_SEED the first (default 1), NORVEXA_SETTINGS_SEEDS how
+// many (default: what CI runs). A failure names its seed; NORVEXA_SETTINGS_SEED=<it>
+// NORVEXA_SETTINGS_SEEDS=1 runs it alone, a larger NORVEXA_SETTINGS_SEEDS runs longer.
+inline QList<uint32_t> PropertySeeds(int ciCount)
+{
+    bool ok = false;
+    uint32_t first = qEnvironmentVariable("NORVEXA_SETTINGS_SEED").toUInt(&ok);
+    if (!ok)
+        first = 1;
+    int count = qEnvironmentVariableIntValue("NORVEXA_SETTINGS_SEEDS", &ok);
+    if (!ok || count < 1)
+        count = ciCount;
+    QList<uint32_t> seeds;
+    for (int k = 0; k < count; ++k)
+        seeds << first + uint32_t(k);
+    return seeds;
+}
+
+// The ratios meters are set to: CT primary over a 5 A or 1 A secondary, PT primary over 100,
+// 110 or 400 V (a PT of 1 for a meter wired direct).
+struct RatioField {
+    const char* pattern;  // the control's object name
+    QStringList values;
+};
+inline const RatioField kRatioFields[] = {
+    {"CT[0-9]*1$", {"5", "50", "150", "200", "600", "1000", "2000", "5000"}},
+    {"CT[0-9]*2$", {"5", "1"}},
+    {"PT[0-9]*1$", {"100", "380", "400", "690", "10000", "35000"}},
+    {"PT[0-9]*2$", {"100", "110", "400"}},
+};
+
+class ValueDraw {
+public:
+    explicit ValueDraw(uint32_t seed)
+        : m_random(seed * 0x9E3779B9u + 17)
+    {
+    }
+
+    int Below(int n) { return n <= 1 ? 0 : int(m_random() % uint32_t(n)); }
+    bool OneIn(int n) { return Below(n) == 0; }
+    std::mt19937& Random() { return m_random; }
+
+    // A value of the ratio table for a ratio field, "" for another field.
+    QString Ratio(const QWidget* control)
+    {
+        for (const RatioField& field : kRatioFields)
+            if (QRegularExpression(QLatin1String(field.pattern)).match(control->objectName()).hasMatch())
+                return field.values[Below(int(field.values.size()))];
+        return {};
+    }
+
+    // Printable text bytes, no blank at its ends, at most `most` characters.
+    QString Text(int most)
+    {
+        static const QString letters =
+            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.@#/+ ");
+        const int length = 1 + Below(std::max(1, std::min(most, 16)));
+        QString text;
+        for (int k = 0; k < length; ++k)
+            text += letters[Below(int(letters.size()) - (k == 0 || k == length - 1 ? 1 : 0))];
+        return text;
+    }
+
+    // A date and time of the picker's range that forms (years 2000-2099 where the range holds
+    // them), to the sections it shows.
+    QDateTime PickerValue(const QDateTimeEdit* picker)
+    {
+        QDate low = std::max(picker->minimumDate(), QDate(2000, 1, 1));
+        QDate high = std::min(picker->maximumDate(), QDate(2099, 12, 31));
+        if (high < low)
+            std::tie(low, high) = std::pair(picker->minimumDate(), picker->maximumDate());
+        const QDate date = low.addDays(Below(int(low.daysTo(high)) + 1));
+        const auto sections = picker->displayedSections();
+        const QTime time(sections & (QDateTimeEdit::HourSection | QDateTimeEdit::AmPmSection) ? Below(24) : 0,
+                         sections & QDateTimeEdit::MinuteSection ? Below(60) : 0,
+                         sections & QDateTimeEdit::SecondSection ? Below(60) : 0);
+        return QDateTime(date, time);
+    }
+
+    // A number a user types for a field: a whole number or one of tenths, within 1-2000.
+    QString Number()
+    {
+        const int whole = 1 + Below(OneIn(3) ? 2000 : 200);
+        return OneIn(2) ? QString::number(whole) : QStringLiteral("%1.%2").arg(whole).arg(1 + Below(9));
+    }
+
+    // A value of a line's own: a ratio meters use for a ratio field; what its tool tip names (a
+    // number of its range, an entry of its format); a later year of ten for the end of a span of
+    // years; an address of a local network; a number as users type them for a number of no range;
+    // printable text for a text. "" for a field whose values nothing names (the device address).
+    QString LineValue(const QLineEdit* edit)
+    {
+        if (QString ratio = Ratio(edit); !ratio.isEmpty())
+            return ratio;
+        const QString hint = edit->toolTip();
+        const QString name = edit->objectName();
+        if (name.contains(QStringLiteral("Address"), Qt::CaseInsensitive) || hint.contains(QStringLiteral("1~247")))
+            return {};
+        if (name.contains(QStringLiteral("EndYear"))) {
+            const QString startName = QString(name).replace(QStringLiteral("EndYear"), QStringLiteral("StartYear"));
+            const auto* start = edit->window()->findChild<QLineEdit*>(startName);
+            bool ok = false;
+            const int from = start ? start->text().toInt(&ok) : 0;
+            if (ok && from >= 2000 && from <= 2099)
+                return QString::number(std::min(2099, from + Below(10)));
+        }
+        if (hint.contains(QStringLiteral("HH:MM")))
+            return QStringLiteral("%1:%2 %3").arg(Below(24), 2, 10, QLatin1Char('0')).arg(Below(60), 2, 10, QLatin1Char('0')).arg(Below(2));
+        if (hint.contains(QStringLiteral("MM-DD")))
+            return QStringLiteral("%1-%2 %3").arg(1 + Below(12), 2, 10, QLatin1Char('0')).arg(1 + Below(28), 2, 10, QLatin1Char('0')).arg(Below(2));
+        static const QRegularExpression range(QStringLiteral("Range: *([0-9]+)(\\.[0-9]+)?(~| or )([0-9]+)(\\.[0-9]+)?"));
+        if (const QRegularExpressionMatch m = range.match(hint); m.hasMatch()) {
+            const int low = m.captured(1).toInt(), high = m.captured(4).toInt();
+            if (m.captured(3) != QStringLiteral("~"))
+                return OneIn(2) ? m.captured(1) + m.captured(2) : m.captured(4) + m.captured(5);
+            // Whole numbers of the low bound where it is ten or more (a pulse width of 20 ms steps).
+            const int whole = low >= 10 && m.captured(2).isEmpty() ? low * (1 + Below(std::max(1, high / low)))
+                                                                   : low + Below(std::max(1, high - low + 1));
+            if (!m.captured(2).isEmpty())
+                return whole < high ? QStringLiteral("%1.%2").arg(whole).arg(Below(10)) : QStringLiteral("%1.0").arg(whole);
+            if (m.captured(1).size() > 1 && m.captured(1).startsWith(u'0'))
+                return QStringLiteral("%1").arg(whole, int(m.captured(1).size()), 10, QLatin1Char('0'));
+            return QString::number(whole);
+        }
+        static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+        static const QRegularExpression address(QStringLiteral("^[0-9]{1,3}(\\.[0-9]{1,3}){3}$"));
+        if (address.match(edit->text()).hasMatch())
+            return QStringLiteral("192.168.%1.%2").arg(Below(256)).arg(1 + Below(254));
+        if (number.match(edit->text()).hasMatch())
+            return Number();
+        if (!hint.isEmpty() || edit->text().contains(u':'))
+            return {};
+        return Text(edit->maxLength() > 0 && edit->maxLength() < 32767 ? edit->maxLength() : 16);
+    }
+
+    // Changes the control to another of its own values as a user does; false where it offers
+    // none (a list of one item, a number field whose values no table gives).
+    bool Change(QWidget* control, bool typeNumbers)
+    {
+        if (auto* combo = qobject_cast<QComboBox*>(control)) {
+            QList<int> others;
+            for (int i = 0; i < combo->count(); ++i)
+                if (i != combo->currentIndex() && !combo->itemText(i).startsWith(QStringLiteral("(as read")))
+                    others << i;
+            if (others.isEmpty())
+                return false;
+            // As a user picks: the page hears the pick as well as the change.
+            const int pick = others[Below(int(others.size()))];
+            combo->setCurrentIndex(pick);
+            emit combo->activated(pick);
+            return true;
+        }
+        if (auto* box = qobject_cast<QCheckBox*>(control)) {
+            box->click();
+            return true;
+        }
+        if (qobject_cast<QRadioButton*>(control) || qobject_cast<QGroupBox*>(control)) {
+            QList<QRadioButton*> buttons = RadioButtons(control);
+            buttons.removeIf([](const QRadioButton* b) {
+                return b->isChecked() || !b->isEnabled() || b->property("settingsAsReadChoice").isValid();
+            });
+            if (buttons.isEmpty())
+                return false;
+            buttons[Below(int(buttons.size()))]->click();
+            return true;
+        }
+        if (auto* picker = qobject_cast<QDateTimeEdit*>(control)) {
+            const QDateTime before = picker->dateTime();
+            for (int tries = 0; tries < 4 && picker->dateTime() == before; ++tries)
+                picker->setDateTime(PickerValue(picker));
+            emit picker->editingFinished();
+            return picker->dateTime() != before;
+        }
+        if (auto* slider = qobject_cast<QAbstractSlider*>(control)) {
+            slider->setValue(slider->minimum() + Below(slider->maximum() - slider->minimum() + 1));
+            return true;
+        }
+        if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            const QString text = typeNumbers && OneIn(4) ? Number() : LineValue(edit);
+            if (text.isEmpty() || text == edit->text())
+                return false;
+            edit->setText(text);
+            emit edit->editingFinished();
+            return true;
+        }
+        return false;
+    }
+
+    // The radio buttons that show one field with the control: a group box's, or a button's and
+    // those beside it.
+    static QList<QRadioButton*> RadioButtons(QWidget* control)
+    {
+        // The first of buttons noted together names the others.
+        if (const QVariant partners = control->property("settingsPartners"); partners.isValid()) {
+            QList<QRadioButton*> buttons{qobject_cast<QRadioButton*>(control)};
+            for (const QVariant& partner : partners.toList())
+                buttons << qobject_cast<QRadioButton*>(partner.value<QObject*>());
+            buttons.removeAll(nullptr);
+            return buttons;
+        }
+        QWidget* owner = qobject_cast<QGroupBox*>(control) ? control : control->parentWidget();
+        return owner ? owner->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly) : QList<QRadioButton*>();
+    }
+
+private:
+    std::mt19937 m_random;
+};
+
+// The controls of a page that show a settings field and a user can change: lines of text shown
+// and enabled (not inside a picker or a list), lists of more than one item, check boxes, radio
+// groups (their first button or their box), date and time pickers.
+inline QList<QWidget*> FieldControls(const QWidget* page)
+{
+    QList<QWidget*> controls;
+    for (QWidget* widget : page->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(page) || !widget->isEnabledTo(page) || !SettingsRecord::Noted(widget))
+            continue;
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            if (edit->isReadOnly() || qobject_cast<QAbstractSpinBox*>(edit->parentWidget())
+                || qobject_cast<QComboBox*>(edit->parentWidget()))
+                continue;
+            controls << edit;
+        } else if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->count() > 1) {
+            controls << combo;
+        } else if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QDateTimeEdit*>(widget)) {
+            controls << widget;
+        } else if ((qobject_cast<QRadioButton*>(widget) || qobject_cast<QGroupBox*>(widget))
+                   && ValueDraw::RadioButtons(widget).size() > 1) {
+            controls << widget;
+        }
+    }
+    return controls;
+}
+
+// The words a drawn meter holds over the raw image: every settings page shown, four fields in
+// five changed to one of their own values (a number without a range typed as a user types one),
+// each "Update Device" pressed. A page whose write is refused goes again with small whole numbers
+// where numbers were typed, then with its lines as they showed, then its lists too, then stays raw.
+inline QHash<uint16_t, uint16_t> DrawnWords(const smoke::TypeRow& row, const char* firmware, const RegisterImage& raw,
+                                            uint32_t seed, PropertyPrompt& prompt)
+{
+    ImageWindow window(row, firmware, raw);
+    ValueDraw draw(seed);
+    const bool log = qEnvironmentVariableIsSet("NORVEXA_SETTINGS_DRAW_LOG");
+    for (const QString& path : window.SettingsPaths()) {
+        // What the lines and lists drawn showed, by object name (the page may be made anew).
+        QHash<QString, QString> lines;
+        QHash<QString, int> lists;
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            TDevicePage* page = window.Select(path);
+            if (!page || ImageWindow::UpdateButtons(page).isEmpty()) {
+                if (log)
+                    qInfo().noquote() << path << "has no Update Device";
+                break;
+            }
+            QStringList changed;
+            for (QWidget* control : FieldControls(page)) {
+                auto* edit = qobject_cast<QLineEdit*>(control);
+                auto* combo = qobject_cast<QComboBox*>(control);
+                // Drawn again: the lines typed before (then the lists picked) as they showed.
+                const QString name = control->objectName();
+                if (edit && attempt > 0) {
+                    // First a small whole number where a number was typed, then the line as it showed.
+                    static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+                    if (lines.contains(name))
+                        edit->setText(attempt == 1 && number.match(lines.value(name)).hasMatch()
+                                          ? QString::number(1 + draw.Below(100))
+                                          : lines.value(name));
+                    continue;
+                }
+                if (combo && attempt > 2) {
+                    if (lists.contains(name) && combo->currentIndex() != lists.value(name)) {
+                        combo->setCurrentIndex(lists.value(name));
+                        emit combo->activated(combo->currentIndex());
+                    }
+                    continue;
+                }
+                if (attempt > 0 || draw.OneIn(5))
+                    continue;
+                if (edit && !lines.contains(name))
+                    lines.insert(name, edit->text());
+                if (combo && !lists.contains(name))
+                    lists.insert(name, combo->currentIndex());
+                // A control the page disabled or hid after an earlier pick is left.
+                if (control->isVisibleTo(page) && control->isEnabledTo(page) && draw.Change(control, false))
+                    changed << control->objectName();
+            }
+            bool refused = false;
+            const int buttons = int(ImageWindow::UpdateButtons(page).size());
+            for (int b = 0; b < buttons; ++b) {
+                const QList<QPushButton*> now = ImageWindow::UpdateButtons(page);
+                if (b >= now.size())
+                    break;
+                prompt.messages.clear();
+                const QList<Written> writes = window.Run([&] { now[b]->click(); });
+                refused = refused || (writes.isEmpty() && !prompt.messages.isEmpty());
+            }
+            // NORVEXA_SETTINGS_DRAW_LOG=1: what each page drew and whether it went.
+            if (log)
+                qInfo().noquote() << path << (refused ? "refused:" : "went:") << prompt.messages.join(u'|')
+                                  << "drawn:" << changed.join(u',');
+            if (!refused)
+                break;
+        }
+    }
+    return window.Image().WrittenWords();
+}
+
+}  // namespace props
