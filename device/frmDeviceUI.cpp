@@ -394,6 +394,7 @@ TFormDeviceUI::TFormDeviceUI(TFormDeviceLogic* owner)
     Splitter1->setSizes({ExplorerPaneWidth(), width() - ExplorerPaneWidth()});
 
     TimerOnShow = new QTimer(this);
+    TimerOnShow->setObjectName(QStringLiteral("TimerOnShow"));
     TimerOnShow->setInterval(100);
     TimerOnShow->setSingleShot(false);
     connect(TimerOnShow, &QTimer::timeout, this, &TFormDeviceUI::TimerOnShowTimer);

@@ -16,6 +16,7 @@
 #include "comm/ZyModbus.h"
 #include "comm/ZyModbusTcp.h"
 #include "comm/ZyPolling.h"
+#include "tests/support/FirstShowTimers.h"
 #include "tests/support/ModbusSlave.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -134,13 +135,16 @@ protected:
     // Showing starts the first-run timer. The tests take its steps themselves by calling
     // TimerShowDialogTimer, so it is stopped unless the test looks at it: left running, it fires
     // in the first event loop the test runs 100 ms or more later and, with no device window open
-    // by then, opens the real connection dialog, which waits for a click no test gives.
+    // by then, opens the real connection dialog, which waits for a click no test gives. The
+    // frames of the windows restored meanwhile do not show their first pages by themselves either.
     enum class FirstRunTimer { Stopped, Running };
     TFormTivora& show(FirstRunTimer timer = FirstRunTimer::Stopped)
     {
         window->show();
-        if (timer == FirstRunTimer::Stopped)
-            window->TimerShowDialog->stop();
+        const bool running = window->TimerShowDialog->isActive();
+        StopFirstShow(*window);
+        if (timer == FirstRunTimer::Running && running)
+            window->TimerShowDialog->start();
         return *window;
     }
 
@@ -198,6 +202,7 @@ protected:
         if (connection)
             connection->AddDevice(device);
         window->ShowDeviceWindow(device);
+        StopFirstShow(device);
         return device;
     }
 
@@ -1001,6 +1006,7 @@ TEST_F(MainWindowTest, ASignalDuringAStartUpBoxEndsTheProgramOnce)
     w.SetLoggingActive(true);
     w.InstallTerminationSignals();
     prompt.answer(UserPrompt::Answer::Ok).whileOpen([&] {
+        StopFirstShow(w);  // the windows restored before the box
         ASSERT_EQ(::raise(SIGTERM), 0);
         EXPECT_TRUE(QTest::qWaitFor([&] { return w.Terminated(); }, 5000));
     });

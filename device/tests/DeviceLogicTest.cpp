@@ -3,6 +3,7 @@
 #include "app/DeviceTypes.h"
 #include "app/frmPModbus.h"
 #include "comm/ZyModbus.h"
+#include "tests/support/FirstShowTimers.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ScriptedPrompt.h"
 
@@ -518,6 +519,7 @@ TEST(DeviceLogicClock, EverySeriesReportsItsRefusedNightlyCorrectionAsANoticeUnd
         const DeviceSeries* series = DeviceSeriesOf(type.Index);
         ASSERT_NE(series, nullptr);
         std::unique_ptr<TFormDeviceLogic> meter(series->CreateDevice(type.ModelIndex));
+        StopFirstShow(meter.get());
         meter->DeviceAddress = 3;
         meter->LinkState = lsNormal;
         meter->QueueClockSync();

@@ -413,6 +413,7 @@ TEST(DeviceUIPages, PagesKeepTheSizeTheirTextsNeedAndScrollInASmallerFrame)
         SCOPED_TRACE(points);
         SetPageTextSize(points);
         std::unique_ptr<TFormDeviceUI> frame(TFormDeviceUI::Create<CrampedFrame>(nullptr));
+        frame->TimerOnShow->stop();  // the page shown is the one the test reads
         frame->resize(500, 400);
         frame->show();
         frame->ShowPage(0);

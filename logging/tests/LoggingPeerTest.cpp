@@ -413,7 +413,7 @@ TEST_F(UnattendedStartPeer, DamagedFilesStopNeitherTheConnectionNorTheLogging)
     control = std::make_unique<LoggingControl>(*window, &clock);
     testing::internal::CaptureStderr();
     window->show();
-    window->TimerShowDialog->stop();
+    StopFirstShow(*window);
     window->TimerShowDialogTimer(); // the first step: Connect follows after 2 s
     window->TimerShowDialogTimer(); // Connect
     const std::string said = testing::internal::GetCapturedStderr();
@@ -424,7 +424,12 @@ TEST_F(UnattendedStartPeer, DamagedFilesStopNeitherTheConnectionNorTheLogging)
     EXPECT_TRUE(window->AnyConnectionPolling());
     auto* meter = dynamic_cast<TFormDornixForm*>(form);
     ASSERT_TRUE(meter);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return meter->PtRatio == 1000.0 && form->LogQueue.isEmpty(); }, 5000));
+    {
+        // The frame is built again for the identified meter while the peer answers.
+        const FirstShowTimers::LetRun identified;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return meter->PtRatio == 1000.0 && form->LogQueue.isEmpty(); }, 5000));
+    }
+    StopFirstShow(*window);
     window->TimerShowDialogTimer(); // Start Data Logging, 30 s later
     ASSERT_TRUE(window->LoggingActive());
     const QString realTime = DayTextLog(form, lcRealTime);

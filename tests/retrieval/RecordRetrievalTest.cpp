@@ -25,11 +25,13 @@
 #include "series/selvar680/frmSelvar680.h"
 #include "series/selvar680/frmSelvar680Form.h"
 #include "series/selvar680/frmSv680_DataLog.h"
+#include "tests/support/FirstShowTimers.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/RegisterWords.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -152,6 +154,8 @@ protected:
     TFormDeviceUI* Frame() const { return logic->UIFrame; }
     void OpenReadings(const char* node)
     {
+        // The first-show selection must not replace the page the test opens.
+        StopFirstShow(logic);
         Frame()->PageControlIndex->setCurrentIndex(0);
         QTreeWidgetItem* item = TFormDeviceUI::FindNodeByPath(Frame()->TreeViewData, QLatin1String(node));
         ASSERT_NE(item, nullptr) << node;
@@ -533,8 +537,6 @@ public:
     {
         NewForm(1);
         form->FormCreate();
-        // The first-show selection must not replace the page the test opens.
-        Frame()->TimerOnShow->stop();
         OpenReadings("Data Log");
         form->DataLogRegisterLists[0] = {QStringLiteral("2000: ") + form->DataLogRegisterLabel(0x2000)};
         form->DataLogHeadersRead = true;

@@ -10,6 +10,7 @@
 #include "device/frmDeviceLogic.h"
 #include "logging/LogFiles.h"
 #include "logging/LoggingControl.h"
+#include "tests/support/FirstShowTimers.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/PeerSupport.h"
 #include "tests/support/PinnedLocale.h"
@@ -72,6 +73,7 @@ protected:
         form->DeviceLogItems = items;
         connection->AddDevice(form);
         window->AddDeviceWindow(form);
+        StopFirstShow(*window);
     }
 
     void TearDown() override

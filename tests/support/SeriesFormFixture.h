@@ -8,6 +8,7 @@
 #include "app/frmPModbus.h"
 #include "comm/ZyModbus.h"
 #include "device/frmDeviceLogic.h"
+#include "tests/support/FirstShowTimers.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/SeriesTestSupport.h"
@@ -38,6 +39,7 @@ protected:
         connection->Started = true;
         form = std::make_unique<FormT>(nullptr, model, std::move(frameClass));
         form->FormCreate();
+        StopFirstShow(form.get());
         form->Description = windowDescription;
         form->DeviceAddress = deviceAddress;
         form->Connection = connection.get();

@@ -5,6 +5,7 @@
 
 #include "app/frmPModbus.h"
 #include "device/frmDeviceUI.h"
+#include "tests/support/FirstShowTimers.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QList>
@@ -62,6 +63,7 @@ protected:
         form->Connection = connection.get();
         form->FirmwareVersion = QString::fromLatin1(firmware);
         form->FormCreate();
+        StopFirstShow(form.get());
     }
 
     FrameT* Frame() const { return static_cast<FrameT*>(form->UIFrame); }

@@ -9,6 +9,7 @@
 #include "app/DeviceTypes.h"
 #include "app/frmPModbus.h"
 #include "device/frmDeviceLogic.h"
+#include "tests/support/FirstShowTimers.h"
 #include "tests/support/ModbusSlave.h"
 #include "tests/support/PeerSupport.h"
 #include "tests/support/PinnedLocale.h"
@@ -128,5 +129,6 @@ private:
         form->Description = description.isEmpty() ? form->DeviceTypeName : description;
         form->DeviceAddress = address;
         connection->AddDevice(form.get());
+        StopFirstShow(form.get());
     }
 };

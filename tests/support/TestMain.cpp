@@ -1,4 +1,5 @@
 #include "app/DeviceTypes.h"
+#include "tests/support/FirstShowTimers.h"
 #include "tests/support/ModalGuard.h"
 #include "tests/support/TestFont.h"
 
@@ -89,6 +90,7 @@ int main(int argc, char** argv)
     ::testing::UnitTest::GetInstance()->listeners().Append(new RegistryGuard);
     ::testing::UnitTest::GetInstance()->listeners().Append(new WarningGuard);
     previousHandler = qInstallMessageHandler(RecordWarning);
+    FirstShowTimers::Watch(app);
     const ModalGuard modalGuard(std::chrono::seconds(30));
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,7 @@
 #include "DornixPeerFixture.h"
 
 #include "app/glbMain.h"
+#include "tests/support/FirstShowTimers.h"
 #include "series/dornix/frmDornix.h"
 #include "series/dornix/frmQB_Alarm.h"
 #include "series/dornix/frmQB_AlarmSettings.h"
@@ -404,10 +405,15 @@ protected:
         slave->setHoldingRegisters(0x0510, Words(IdentityBlock("1.05", code, '1')));
         AddDornix(model, &TFormDeviceUI::Create<TFormDornix>);
         form->resize(1000, 640);
-        ASSERT_TRUE(connection->StartPolling());
-        ASSERT_TRUE(WaitFor([&] { return Ui() && Ui()->LastGeneralBlock.size() == 19; }));
-        // The frame built again for the identified meter has shown its first pages.
-        ASSERT_TRUE(WaitFor([&] { return !Ui()->TimerOnShow->isActive() && Ui()->CurrentPage; }));
+        {
+            // The frame is built again for the identified meter while the peer answers.
+            const FirstShowTimers::LetRun rebuilt;
+            ASSERT_TRUE(connection->StartPolling());
+            ASSERT_TRUE(WaitFor([&] { return Ui() && Ui()->LastGeneralBlock.size() == 19; }));
+        }
+        // Its first pages (the first show does not replace a page shown meanwhile).
+        Ui()->TimerOnShowTimer();
+        ASSERT_TRUE(Ui()->CurrentPage);
     }
     TFormDornix* Ui() const { return static_cast<TFormDornix*>(form->UIFrame); }
     template <class T>

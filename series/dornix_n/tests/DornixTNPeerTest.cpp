@@ -34,7 +34,13 @@ protected:
         slave->setHoldingRegisters(0xF000, Words(TNIdentityBlock("FE", '5', "3.01")));
         ASSERT_NO_FATAL_FAILURE(AddMadeForm(0, 7));
         form->AddressChangePauseMs = 0;
+        // The requests these tests follow are the window's own: its first frame shows its first
+        // pages while the meter answers, and so does the frame built again for the identified
+        // meter. The tests hold no page across them.
+        form->UIFrame->TimerOnShow->start();
     }
+
+    const FirstShowTimers::LetRun framesOfTheMeter;
 };
 
 TEST_F(DornixTNPeer, ProbeSettingsReadsTheModelReportedAndAnAddressChange)

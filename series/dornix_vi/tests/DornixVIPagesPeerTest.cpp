@@ -66,14 +66,19 @@ protected:
 
 TEST_F(DornixVIPagesPeer, EnergyShownFromTheMeterAndPresetThere)
 {
-    ASSERT_TRUE(connection->StartPolling());
-    ASSERT_TRUE(WaitFor([&] { return form->FirmwareVersion == QLatin1String("3.50") && form->UIFrame; }));
-    // The frame is rebuilt for the identity the meter reports; the page is chosen in the one built.
-    ASSERT_TRUE(WaitFor([&] {
-        if (form->UIFrame && form->UIFrame->PageIndex != TFormDornixVIForm::PageCurrentMonthTOU)
-            Select(QStringLiteral("Current Month TOU"));
-        return Text("LabelEp_pos_peak") == QLatin1String("1234.5 kWh");
-    })) << Text("LabelEp_pos_peak").toStdString();
+    {
+        // The frame is rebuilt for the identity the meter reports; the page is chosen in the one
+        // built, whose first show does not come after it.
+        const FirstShowTimers::LetRun rebuilt;
+        ASSERT_TRUE(connection->StartPolling());
+        ASSERT_TRUE(WaitFor([&] { return form->FirmwareVersion == QLatin1String("3.50") && form->UIFrame; }));
+        ASSERT_TRUE(WaitFor([&] {
+            StopFirstShow(form.get());
+            if (form->UIFrame && form->UIFrame->PageIndex != TFormDornixVIForm::PageCurrentMonthTOU)
+                Select(QStringLiteral("Current Month TOU"));
+            return Text("LabelEp_pos_peak") == QLatin1String("1234.5 kWh");
+        })) << Text("LabelEp_pos_peak").toStdString();
+    }
 
     prompt.answerPassword(QStringLiteral("0001"));
     prompt.answerInput(QStringLiteral("99.9"));
@@ -94,13 +99,18 @@ TEST_F(DornixVIPagesPeer, EnergyShownFromTheMeterAndPresetThere)
 TEST_F(DornixVIPagesPeer, ASilentNetworkModuleLeavesTheMetersPagesPolled)
 {
     slave->setServedAddresses({7});
-    ASSERT_TRUE(connection->StartPolling());
-    ASSERT_TRUE(WaitFor([&] { return form->FirmwareVersion == QLatin1String("3.50") && form->UIFrame; }));
-    ASSERT_TRUE(WaitFor([&] {
-        if (form->UIFrame && form->UIFrame->PageIndex != TFormDornixVIForm::PageNetModule)
-            Select(QStringLiteral("Net Module"), true);
-        return form->ModuleResting();
-    }));
+    {
+        // The frame is rebuilt for the identity the meter reports, then the page chosen in it.
+        const FirstShowTimers::LetRun rebuilt;
+        ASSERT_TRUE(connection->StartPolling());
+        ASSERT_TRUE(WaitFor([&] { return form->FirmwareVersion == QLatin1String("3.50") && form->UIFrame; }));
+        ASSERT_TRUE(WaitFor([&] {
+            StopFirstShow(form.get());
+            if (form->UIFrame && form->UIFrame->PageIndex != TFormDornixVIForm::PageNetModule)
+                Select(QStringLiteral("Net Module"), true);
+            return form->ModuleResting();
+        }));
+    }
     EXPECT_EQ(Requests(0xFE), 4);
     EXPECT_FALSE(form->Resting());
     EXPECT_EQ(form->LinkState, lsFailure);

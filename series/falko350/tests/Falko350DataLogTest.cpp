@@ -453,7 +453,9 @@ protected:
         AddForm(1, &TFormDeviceUI::Create<TFormFalko350>, 1);
         if (!connection->StartPolling())
             return nullptr;
-        // The frame is built again with its data-log node once the meter reported its log.
+        // The frame is built again with its data-log node once the meter reported its log; its
+        // first show is taken below.
+        const FirstShowTimers::LetRun rebuilt;
         if (!QTest::qWaitFor([&] { return form->HasDataLog && !form->MeterPassword.isEmpty(); }, 5000))
             return nullptr;
         auto* frame = qobject_cast<TFormFalko350*>(form->UIFrame);

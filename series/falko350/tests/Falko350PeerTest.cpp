@@ -128,8 +128,12 @@ TEST_F(Falko350CommandPeer, ACommandWaitsOutTheAddressChangePause)
 
     AddForm(1, &TFormDeviceUI::Create<TFormFalko350>, kAddress);
     form->AddressChangePauseMs = 400;
-    ASSERT_TRUE(connection->StartPolling());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->MeterPassword == QLatin1String("0042"); }, kWaitMs));
+    {
+        // The frame is built again for the identified meter; its first show is taken below.
+        const FirstShowTimers::LetRun rebuilt;
+        ASSERT_TRUE(connection->StartPolling());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->MeterPassword == QLatin1String("0042"); }, kWaitMs));
+    }
     auto* frame = qobject_cast<TFormFalko350*>(form->UIFrame);
     ASSERT_NE(frame, nullptr);
     frame->TimerOnShowTimer();

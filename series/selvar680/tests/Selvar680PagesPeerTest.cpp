@@ -6,6 +6,7 @@
 #include "series/selvar680/frmSv680_DIRO.h"
 #include "series/selvar680/frmSv680_Energy.h"
 #include "series/selvar680/frmSv680_Event.h"
+#include "tests/support/FirstShowTimers.h"
 #include "tests/support/ModbusSlave.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -33,9 +34,14 @@ class Selvar680PagesPeer : public Selvar680PeerFixture {
 protected:
     void SetUp() override
     {
-        StartMeter(&TFormDeviceUI::Create<TFormSelvar680>, 4);
-        // The window has shown its first pages (the peer answers in real time, so this waits).
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Frame() && !Frame()->TimerOnShow->isActive(); }, 5000));
+        {
+            // The window's frame may be built again while the peer answers.
+            const FirstShowTimers::LetRun rebuilt;
+            StartMeter(&TFormDeviceUI::Create<TFormSelvar680>, 4);
+        }
+        ASSERT_TRUE(Frame());
+        // Its first pages (the first show does not replace a page shown meanwhile).
+        Frame()->TimerOnShowTimer();
     }
 
     TFormSelvar680* Frame() const { return static_cast<TFormSelvar680*>(form->UIFrame); }
