@@ -213,6 +213,7 @@ bool TFormPModbus::StopPolling()
     if (!running)
         ModbusRtuQueryFinish();
     LastAnswered = nullptr;
+    ProbeDueSeenMs = -1;
     NotifyPollingStopped();
     return true;
 }
@@ -223,6 +224,8 @@ void TFormPModbus::NotifyPollingStarted()
     PolledDevice = nullptr;
     // Only an answer of this run tells that the link is alive.
     LastAnswered = nullptr;
+    // A probe found due in an earlier run waits for no sample of this one.
+    ProbeDueSeenMs = -1;
     for (auto* device : DeviceList) {
         device->NotifyCommState();
         device->PollingStarted();
@@ -346,9 +349,11 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
     try {
         // Pass 0: a resting device whose probe is due goes before the logging requests, so a
         // line that logging keeps busy still learns when a silent meter is back; but right
-        // after the requests of the samples begun when the loop first found it due, never ahead
+        // after the requests of the samples begun when the line became free for it, never ahead
         // of them: those samples stay whole, and the probe still goes within one sample, ahead
-        // of the next. The probe's spacing keeps this rare.
+        // of the next. That time is taken afresh after every probe: a probe's silence holds the
+        // line for a time-out, and the samples begun meanwhile go before the next resting
+        // device's probe. The probe's spacing keeps this rare.
         const auto probeDue = [](const TFormDeviceLogic* device) {
             return device->Resting() && device->RestProbeDue();
         };
@@ -369,6 +374,8 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
             PolledDevice = device;
             device->TakePollRequest(fmtData);
             found = !fmtData.isEmpty();
+            if (found)
+                ProbeDueSeenMs = -1;
         }
 
         // Pass 1: logging requests, device after device.
@@ -390,7 +397,10 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
                                       : onlyLogging || !(everyDevice || device == ActiveDevice))
                     continue;
                 PolledDevice = device;
+                const bool probe = device->Resting();
                 device->TakePollRequest(fmtData);
+                if (probe && !fmtData.isEmpty())
+                    ProbeDueSeenMs = -1;
                 break;
             }
         }

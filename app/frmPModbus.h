@@ -82,8 +82,9 @@ public:
     void ModbusRtuQueryFinish();
 
     int RotationIndex = -1;
-    // When the query loop first found a resting device's probe due (the connection's clock), -1
-    // while none is: the probe waits for the logging samples begun by then.
+    // When the line became free for a resting device's due probe (the connection's clock): the
+    // query after the last probe, or the first that found one due; -1 while none is due, after
+    // each probe taken and while not polling. The probe waits for the logging samples begun by then.
     qint64 ProbeDueSeenMs = -1;
     QPointer<TFormDeviceLogic> PolledDevice;
     QString PolledCaption;

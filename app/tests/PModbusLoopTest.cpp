@@ -6,12 +6,15 @@
 #include "comm/ZyModbus.h"
 #include "comm/ZyModbusTcp.h"
 #include "comm/tests/FakeSerialLine.h"
+#include "device/SeriesLogic.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ModbusSlave.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/SeriesPeerFixture.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLabel>
 #include <QTest>
 
@@ -21,6 +24,7 @@
 
 #include <memory>
 #include <optional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -589,5 +593,249 @@ TEST(ConnectionLogging, FeasibilityFollowsQueryIntervalRequestsAndShortestInterv
         EXPECT_EQ(connection.LoggingFeasible(), row.feasible)
             << row.network << " " << row.queryInterval << " " << row.seconds;
         connection.RemoveDevice(&device);
+    }
+}
+
+// --- resting meters beside live ones, logging -----------------------------------------------
+
+namespace {
+
+// The seeds of the query-loop properties: NORVEXA_SEED sets the first (CI runs several),
+// NORVEXA_SEEDS how many follow it (a longer run is one variable away).
+std::vector<unsigned> PropertySeeds(unsigned count)
+{
+    bool ok = false;
+    const unsigned first = qEnvironmentVariableIntValue("NORVEXA_SEED", &ok);
+    const int more = qEnvironmentVariableIntValue("NORVEXA_SEEDS");
+    std::vector<unsigned> seeds;
+    for (unsigned i = 0; i < (more > 0 ? unsigned(more) : count); ++i)
+        seeds.push_back((ok ? first : 56u) + i);
+    return seeds;
+}
+
+// One line of meters: the live ones answer every read after their reply delay, the silent ones
+// never. All of them log, each on its own interval of whole seconds, as the logging ticks of the
+// program begin samples; a live meter's sample is a few reads.
+struct SharedLineCase {
+    QList<uint8_t> live;
+    QList<uint8_t> silent;
+    QList<int> intervalSeconds;  // per live meter
+    QList<int> reads;            // per live meter
+    int timeoutMs = 2000;
+    int queryIntervalMs = 20;
+    int replyDelayMs = 10;
+
+    QString Describe() const
+    {
+        QStringList live;
+        for (int i = 0; i < this->live.size(); ++i)
+            live << QStringLiteral("%1 (%2 reads every %3 s)").arg(this->live[i]).arg(reads[i]).arg(intervalSeconds[i]);
+        QStringList silent;
+        for (uint8_t address : this->silent)
+            silent << QString::number(address);
+        return QStringLiteral("live %1; silent %2; time-out %3 ms, query interval %4 ms, reply after %5 ms")
+            .arg(live.join(QStringLiteral(", ")), silent.join(QStringLiteral(", ")))
+            .arg(timeoutMs)
+            .arg(queryIntervalMs)
+            .arg(replyDelayMs);
+    }
+    // What one read of a live meter holds the line for, with the master's own gaps and frame times.
+    int ReadMs() const { return queryIntervalMs + replyDelayMs + 20; }
+    int RoundMs() const
+    {
+        int reads = 0;
+        for (int r : this->reads)
+            reads += r;
+        return reads * ReadMs();
+    }
+};
+
+// 1 to 3 live meters, 1 to 4 silent ones, intervals and time-outs such that one time-out and one
+// round of the live meters' reads fit in every interval.
+SharedLineCase DrawSharedLine(std::mt19937& random)
+{
+    const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    SharedLineCase c;
+    QList<uint8_t> addresses;
+    for (int a = 1; a <= 247; ++a)
+        addresses << uint8_t(a);
+    std::shuffle(addresses.begin(), addresses.end(), random);
+    const int live = pick(1, 3);
+    const int silent = pick(1, 4);
+    c.live = addresses.mid(0, live);
+    c.silent = addresses.mid(live, silent);
+    for (int i = 0; i < live; ++i)
+        c.reads << pick(1, 3);
+    c.queryIntervalMs = QList<int>{20, 50, 100, 200}[pick(0, 3)];
+    c.replyDelayMs = pick(5, 60);
+    c.timeoutMs = pick(3, 30) * 100;
+    const int shortest = (c.timeoutMs + c.RoundMs() + 999) / 1000;
+    for (int i = 0; i < live; ++i)
+        c.intervalSeconds << shortest + pick(0, 2);
+    return c;
+}
+
+// Runs the case on a scripted serial line and the test clock and returns what broke the rules:
+// a live meter's sample not whole when its next sample begins, or a silent meter not probed
+// within its rest period plus (silent meters) x (interval + time-out) of its last probe.
+QStringList RunSharedLine(const SharedLineCase& c, int samples)
+{
+    FakeMainWindow shell;
+    ManualClock clock;
+    auto* line = new FakeSerialLine;
+    TFormPModbus connection(std::make_unique<TZyModbus>(std::unique_ptr<SerialLine>(line), &clock));
+    connection.ConnectionName = QStringLiteral("COM3");
+    connection.ModbusRtu->setQueryInterval(c.queryIntervalMs);
+    connection.ModbusRtu->setQueryTimeout(c.timeoutMs);
+
+    std::vector<std::unique_ptr<StubLogic>> meters;
+    QHash<uint8_t, StubLogic*> byAddress;
+    QHash<uint8_t, int> answered;        // logging reads of the sample in progress answered
+    QHash<uint8_t, qint64> restSince;    // when a silent meter's last request went unanswered
+    for (uint8_t address : c.live + c.silent) {
+        auto meter = std::make_unique<StubLogic>(QStringLiteral("M%1").arg(address), address);
+        meter->MonEnabled = true;
+        const bool silent = c.silent.contains(address);
+        meter->queueProbe = silent;
+        meter->onAfterResponse = [&, address, silent](StubLogic& device) {
+            if (silent && device.RequestFailed)
+                restSince[address] = clock.elapsedMs();
+            else if (!silent && device.RequestSource == rsLogQueue && !device.RequestFailed)
+                ++answered[address];
+        };
+        connection.AddDevice(meter.get());
+        byAddress.insert(address, meter.get());
+        meters.push_back(std::move(meter));
+    }
+
+    QStringList broken;
+    int maxInterval = 0;
+    for (int seconds : c.intervalSeconds)
+        maxInterval = std::max(maxInterval, seconds);
+    const qint64 rest = connection.ProbeRestMs();
+    const qint64 probeBound = rest + c.silent.size() * (maxInterval * 1000LL + c.timeoutMs);
+
+    // The meters' side of the line: each frame written is answered by a live address after its
+    // delay; one to a silent address is its probe.
+    bool logging = false;
+    qsizetype seen = 0;
+    std::vector<std::unique_ptr<PollTimer>> replies;
+    const auto serveWritten = [&] {
+        for (; seen < line->written.size(); ++seen) {
+            const QByteArray frame = line->written[seen];
+            const uint8_t address = uint8_t(frame[0]);
+            if (c.silent.contains(address)) {
+                if (logging && clock.elapsedMs() - restSince.value(address) > probeBound)
+                    broken << QStringLiteral("%1 ms: silent meter %2 probed %3 ms after its last probe (at most %4)")
+                                  .arg(clock.elapsedMs())
+                                  .arg(address)
+                                  .arg(clock.elapsedMs() - restSince.value(address))
+                                  .arg(probeBound);
+                continue;
+            }
+            if (!c.live.contains(address) || uint8_t(frame[1]) != 0x03)
+                continue;
+            const int count = (uint8_t(frame[4]) << 8) | uint8_t(frame[5]);
+            QByteArray reply;
+            reply.append(char(address)).append('\x03').append(char(2 * count)).append(QByteArray(2 * count, '\0'));
+            replies.push_back(clock.createTimer([line, reply = withCrc(reply)] { line->receive(reply); }));
+            replies.back()->start(c.replyDelayMs);
+        }
+    };
+    const auto run = [&](qint64 untilMs) {
+        while (clock.elapsedMs() < untilMs && clock.nextDueIn() >= 0
+               && clock.elapsedMs() + clock.nextDueIn() <= untilMs) {
+            clock.advanceToNext();
+            serveWritten();
+        }
+        clock.advance(untilMs - clock.elapsedMs());
+        serveWritten();
+    };
+
+    if (!connection.ModbusRtu->Open() || !connection.StartPolling())
+        return {QStringLiteral("the line did not start")};
+    // Every silent meter rests before logging begins.
+    while (clock.elapsedMs() < 600000
+           && !std::all_of(c.silent.cbegin(), c.silent.cend(), [&](uint8_t a) { return byAddress[a]->Resting(); }))
+        run(clock.elapsedMs() + 100);
+
+    // The logging ticks: every second, each meter whose interval is over ends its sample and
+    // begins the next, as the program's logging does.
+    logging = true;
+    const qint64 firstTick = (clock.elapsedMs() / 1000 + 1) * 1000;
+    run(firstTick);
+    QHash<uint8_t, int> begun;
+    const QStringList sampleReads = {QStringLiteral("01,03,01,00,00,02"), QStringLiteral("01,03,01,10,00,04"),
+                                     QStringLiteral("01,03,01,20,00,06")};
+    const int seconds = samples * maxInterval;
+    for (int tick = 0; tick <= seconds; ++tick) {
+        for (int i = 0; i < c.live.size() + c.silent.size(); ++i) {
+            const bool live = i < c.live.size();
+            const uint8_t address = live ? c.live[i] : c.silent[i - c.live.size()];
+            const int interval = live ? c.intervalSeconds[i] : maxInterval;
+            if (tick % interval != 0)
+                continue;
+            StubLogic* meter = byAddress[address];
+            const int reads = live ? c.reads[i] : 1;
+            if (live && begun.value(address) > 0 && answered.value(address) != reads)
+                broken << QStringLiteral("%1 ms: sample %2 of live meter %3 has %4 of its %5 reads")
+                              .arg(clock.elapsedMs())
+                              .arg(begun.value(address))
+                              .arg(address)
+                              .arg(answered.value(address))
+                              .arg(reads);
+            if (meter->LogSamplePending)
+                meter->FinishLogSample();
+            answered[address] = 0;
+            StartLogSampleWith(*meter, sampleReads.mid(0, reads), {});
+            ++begun[address];
+        }
+        QCoreApplication::processEvents();  // the samples' done calls
+        run(clock.elapsedMs() + 1000);
+    }
+    for (uint8_t address : c.silent)
+        if (clock.elapsedMs() - restSince.value(address) > probeBound + c.timeoutMs)
+            broken << QStringLiteral("silent meter %1 not probed since %2 ms (now %3 ms)")
+                          .arg(address)
+                          .arg(restSince.value(address))
+                          .arg(clock.elapsedMs());
+    int probed = 0;
+    for (const QByteArray& frame : line->written)
+        probed += c.silent.contains(uint8_t(frame[0])) ? 1 : 0;
+    if (probed == 0)
+        broken << QStringLiteral("no silent meter was ever asked");
+
+    connection.StopPolling();
+    clock.advance(c.timeoutMs + 1000);
+    QCoreApplication::processEvents();
+    for (auto& meter : meters)
+        connection.RemoveDevice(meter.get());
+    return broken;
+}
+
+} // namespace
+
+// The query loop on one line of live and silent meters that all log: a silent meter's probe
+// never goes ahead of the reads of a sample begun before the line became free for it, so every
+// sample of a live meter is whole by its next, and the probes of several silent meters still
+// come within their rest period and one interval and time-out per silent meter.
+TEST(SharedLineProperty, LiveMetersKeepEverySampleAndSilentMetersAreStillProbed)
+{
+    // A live meter at 5, silent meters at 8 and 9, Energy (one read) every 2 s, time-out 2 s.
+    SharedLineCase issueCase;
+    issueCase.live = {5};
+    issueCase.silent = {8, 9};
+    issueCase.intervalSeconds = {2};
+    issueCase.reads = {1};
+    const QStringList broken = RunSharedLine(issueCase, 40);
+    EXPECT_TRUE(broken.isEmpty()) << issueCase.Describe().toStdString() << "\n"
+                                  << broken.join(QLatin1Char('\n')).toStdString();
+
+    for (unsigned seed : PropertySeeds(12)) {
+        std::mt19937 random(seed);
+        const SharedLineCase c = DrawSharedLine(random);
+        const QStringList broken = RunSharedLine(c, 30);
+        EXPECT_TRUE(broken.isEmpty()) << "seed " << seed << ": " << c.Describe().toStdString() << "\n"
+                                      << broken.mid(0, 5).join(QLatin1Char('\n')).toStdString();
     }
 }
