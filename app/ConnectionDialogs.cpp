@@ -97,13 +97,16 @@ ConnectionDialogs::ConnectionDialogs(MainWindowHooks& hooks, ProgramSettings& se
     };
     hooks.TestConnection = [this](const QString& name) {
         TFormPortManager& manager = EnsureManager();
-        for (int index = 0; index < manager.RowCount(); ++index) {
-            const ConnectionRow row = manager.Row(index);
-            if (row.Name == name) {
-                manager.TestConnection(index);
-                return TFormPortManager::TestFailureText(row);
-            }
-        }
+        for (int index = 0; index < manager.RowCount(); ++index)
+            if (manager.Row(index).Name == name)
+                return manager.TestConnection(index, TFormPortManager::TestReport::Caller);
+        return false;
+    };
+    hooks.TestFailureText = [this](const QString& name) {
+        TFormPortManager& manager = EnsureManager();
+        for (int index = 0; index < manager.RowCount(); ++index)
+            if (manager.Row(index).Name == name)
+                return TFormPortManager::TestFailureText(manager.Row(index));
         return QString();
     };
     hooks.SearchDevice = [this] {

@@ -14,6 +14,8 @@
 #include "app/frmOptions.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "comm/ZyModbus.h"
+#include "comm/ZyModbusTcp.h"
 #include "device/EditElision.h"
 #include "comm/ZyPolling.h"
 #include "device/PageTextSize.h"
@@ -669,16 +671,30 @@ void TFormTivora::RetryConnectTimer()
         TimerRetryConnect->start();
         return;
     }
-    m_reportsWithoutBoxes = true;
-    const auto endStep = qScopeGuard([this] { m_reportsWithoutBoxes = false; });
-    NoticePrompt noBoxes(*this);
+    // A network connection's test waits for its connect (up to its connect time-out) and lets
+    // events run meanwhile: a box the user opens then is the user's, so only the retry's own
+    // reports become notices. A Connect or Disconnect meanwhile ends this round.
+    const quint64 session = m_connectSession;
     bool started = false;
     QStringList notStarted;
-    for (const QPointer<TFormPModbus>& connection : std::exchange(m_connectRetries, {})) {
+    QList<QPointer<TFormPModbus>> stillFailing;
+    for (const QPointer<TFormPModbus>& connection : QList<QPointer<TFormPModbus>>(m_connectRetries)) {
         if (!connection || connection->Started || connection->DeviceList.isEmpty())
             continue;
-        const QString failure = Hooks.TestConnection ? Hooks.TestConnection(connection->ConnectionName) : QString();
-        // Opening a socket lets events run: the connection may have gone meanwhile.
+        const QString name = connection->ConnectionName;
+        const QString failure = Hooks.TestFailureText ? Hooks.TestFailureText(name) : QString();
+        const bool opened = Hooks.TestConnection && Hooks.TestConnection(name);
+        if (session != m_connectSession || m_closingWithoutQuestions) {
+            // What the user stopped is not started: the connection the test opened is closed,
+            // unless the Connect that came meanwhile started it or tries it again itself.
+            if (connection && !connection->Started && !m_connectRetries.contains(connection)) {
+                connection->ModbusTcp->Close();
+                connection->ModbusRtu->Close();
+            }
+            UpdateActions();
+            return;
+        }
+        // The connection may have gone meanwhile.
         if (!connection || !ConnectionList.contains(connection.data()))
             continue;
         connection->StartPolling();
@@ -687,10 +703,16 @@ void TFormTivora::RetryConnectTimer()
             if (!failure.isEmpty())
                 ClearNotice(QStringLiteral("startup/") + failure);
         } else {
-            m_connectRetries.append(connection);
-            notStarted.append(QStringLiteral("'%1'").arg(connection->ConnectionName));
+            stillFailing.append(connection);
+            notStarted.append(QStringLiteral("'%1'").arg(name));
+            if (!opened && !failure.isEmpty())
+                ShowNotice(QStringLiteral("startup/") + failure, failure);
         }
     }
+    m_connectRetries = stillFailing;
+    m_reportsWithoutBoxes = true;
+    const auto endStep = qScopeGuard([this] { m_reportsWithoutBoxes = false; });
+    NoticePrompt noBoxes(*this);
     ReportConnectionsNotStarted(notStarted);
     if (!m_connectRetries.isEmpty())
         TimerRetryConnect->start();
@@ -1100,6 +1122,7 @@ void TFormTivora::OperateStartCommExecute()
     if (Hooks.TestConnections && !Hooks.TestConnections())
         return;
     QStringList notStarted;
+    ++m_connectSession;
     m_connectRetries.clear();
     for (TFormPModbus* connection : std::as_const(ConnectionList)) {
         connection->StartPolling();
@@ -1139,7 +1162,15 @@ void TFormTivora::OperateStopCommExecute()
         Prompt().info(QStringLiteral("Please stop data logging before disconnecting."));
         return;
     }
-    // Disconnected on purpose: nothing is started again.
+    // Disconnected on purpose: nothing is started again, and nothing says it is tried (the
+    // connections' notices, and the failed tests' that made them tried, end with the tries).
+    ++m_connectSession;
+    if (!m_connectRetries.isEmpty()) {
+        ClearNotice(QStringLiteral("startup/connect"));
+        for (const QPointer<TFormPModbus>& connection : std::as_const(m_connectRetries))
+            if (connection && Hooks.TestFailureText)
+                ClearNotice(QStringLiteral("startup/") + Hooks.TestFailureText(connection->ConnectionName));
+    }
     m_connectRetries.clear();
     m_loggingAwaitsConnect = false;
     TimerRetryConnect->stop();

@@ -47,9 +47,10 @@ struct MainWindowHooks {
     std::function<QList<ConnectionSettings>()> ConnectionRows;
     // Connect's test step; true when Connect may go on.
     std::function<bool()> TestConnections;
-    // Tests the connection of that name (the manager's test of its row); gives the message a
-    // failed test of it shows.
-    std::function<QString(const QString& name)> TestConnection;
+    // Tests the connection of that name (the manager's test of its row) without a box; true when
+    // it opened. TestFailureText: the message a failed test of it gives.
+    std::function<bool(const QString& name)> TestConnection;
+    std::function<QString(const QString& name)> TestFailureText;
 
     // Add Device and Device Properties (the device dialog), the Device Manager, device search.
     std::function<void()> AddDevice;
@@ -300,6 +301,8 @@ private:
     // Under "/L": the connections Connect could not start, tried again by TimerRetryConnect, and
     // whether the start-up chain's logging step came while none of its connections polled.
     QList<QPointer<TFormPModbus>> m_connectRetries;
+    // Counts Connect and Disconnect: a retry whose test let one run ends its round.
+    quint64 m_connectSession = 0;
     bool m_loggingAwaitsConnect = false;
     std::unique_ptr<TerminationSignals> m_termination;
     bool m_templatesMissing = false;

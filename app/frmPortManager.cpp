@@ -226,14 +226,14 @@ void TFormPortManager::SetStatus(int index, const QString& status)
         item->setText(ColStatus, status);
 }
 
-void TFormPortManager::TestConnection(int index)
+bool TFormPortManager::TestConnection(int index, TestReport report)
 {
     if (index < 0 || index >= RowCount())
-        return;
+        return false;
     const ConnectionRow row = Row(index);
     ManagedConnection* connection = FindConnection(row.Name);
     if (!connection || connection->PollingStarted())
-        return;
+        return false;
     // The row is found again afterwards: opening a socket lets events run meanwhile.
     QTreeWidgetItem* item = ListViewPorts->topLevelItem(index);
     SetStatus(index, kTesting);
@@ -243,8 +243,9 @@ void TFormPortManager::TestConnection(int index)
     if (rowNow >= 0)
         SetStatus(rowNow, opened ? QStringLiteral("Available") : QStringLiteral("Not Available"));
     UpdateButtons();
-    if (!opened)
+    if (!opened && report == TestReport::Box)
         Prompt().error(TestFailureText(row));
+    return opened;
 }
 
 QString TFormPortManager::TestFailureText(const ConnectionRow& row)

@@ -60,7 +60,10 @@ public:
 
     void CreateConnection(int index);
     void ApplyRowToConnection(int index, const QString& previousName);
-    void TestConnection(int index);
+    // Opens the row's connection (its status says whether it could); a failure is a box, or
+    // left to the caller to report. True when it opened.
+    enum class TestReport { Box, Caller };
+    bool TestConnection(int index, TestReport report = TestReport::Box);
     // The message a failed test of the row gives.
     static QString TestFailureText(const ConnectionRow& row);
     void RemoveConnection(int index);

@@ -195,6 +195,21 @@ protected:
         };
     }
     void restoreTestDevices(TFormTivora& w) { restoreDevicesAs<TestDevice>(w, false); }
+    // Under "/L", one logging meter (address 3, a stub) on the network connection "Plant" to the
+    // local port given, with a short time-out.
+    TFormTivora& createWithNetworkMeter(quint16 port)
+    {
+        makeTemplates();
+        writeSettings(QStringLiteral("[Comm]\nComCount=1\n[Port_0]\nName=Plant\nType=1\nHost=127.0.0.1\nPort=%1\n"
+                                     "QueryInterval=20\n[Monitoring]\nMonCount=1\n[Meter_0]\nPortID=Plant\nDevAddr=3\n"
+                                     "DevMemo=Feeder\nMonEnabled=1\n")
+                          .arg(port));
+        TFormTivora& w = create({QStringLiteral("/L")});
+        if (!ConnectionList.isEmpty())
+            ConnectionList[0]->ModbusTcp->setQueryTimeout(300);
+        restoreDevicesAs<StubLogic>(w, false);
+        return w;
+    }
     void restoreRefusingDevices(TFormTivora& w) { restoreDevicesAs<RefusingDevice>(w, true); }
     TestDevice* addDevice(TFormPModbus* connection, const QString& description, uint8_t address)
     {
@@ -365,16 +380,9 @@ TEST_F(MainWindowTest, LChainConsidersLoggingEvenWhenConnectStartedNothing)
 TEST_F(MainWindowTest, LTriesAConnectionThatCameUpLateAgainAndThenStartsLogging)
 {
     const quint16 port = RefusedTcpPort();
-    makeTemplates();
-    writeSettings(QStringLiteral("[Comm]\nComCount=1\n[Port_0]\nName=Plant\nType=1\nHost=127.0.0.1\nPort=%1\n"
-                                 "QueryInterval=20\n[Monitoring]\nMonCount=1\n[Meter_0]\nPortID=Plant\nDevAddr=3\n"
-                                 "DevMemo=Feeder\nMonEnabled=1\n")
-                      .arg(port));
-    TFormTivora& w = create({QStringLiteral("/L")});
+    TFormTivora& w = createWithNetworkMeter(port);
     ASSERT_EQ(ConnectionList.size(), 1);
     TFormPModbus& plant = *ConnectionList[0];
-    plant.ModbusTcp->setQueryTimeout(300);
-    restoreDevicesAs<StubLogic>(w, false);
     int loggingStarts = 0;
     w.Hooks.StartDataLogging = [&] { ++loggingStarts; };
     show();
@@ -437,6 +445,106 @@ TEST_F(MainWindowTest, DisconnectEndsTheTriesOfLateConnections)
     w.RetryConnectTimer();
     EXPECT_FALSE(w.TimerRetryConnect->isActive());
     EXPECT_FALSE(w.AnyConnectionPolling());
+}
+
+// Under "/L", a network connection whose meter is not up yet, tried again every 3 seconds: what
+// Disconnect, a box the user opens and a connect that comes back late do to the tries.
+class LateConnectionTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        port = RefusedTcpPort();
+        TFormTivora& w = createWithNetworkMeter(port);
+        ASSERT_EQ(ConnectionList.size(), 1);
+        plant = ConnectionList[0];
+        w.Hooks.StartDataLogging = [this] { ++loggingStarts; };
+        show();
+        failure = QStringLiteral("Cannot connect the host '127.0.0.1' at %1").arg(port);
+        testing::internal::CaptureStderr();
+        w.TimerShowDialogTimer();
+        w.TimerShowDialogTimer(); // Connect
+        w.TimerShowDialogTimer(); // the logging step: nothing polls yet
+        w.RetryConnectTimer();
+        testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(plant->Started);
+        ASSERT_TRUE(w.TimerRetryConnect->isActive());
+        ASSERT_TRUE(w.Notices().contains(failure)) << w.Notices().join(u'|').toStdString();
+        ASSERT_TRUE(w.Notices().contains(kTried)) << w.Notices().join(u'|').toStdString();
+    }
+
+    const QString kTried =
+        QStringLiteral("These connections could not be started; they are tried again every 3 seconds: 'Plant'");
+    quint16 port = 0;
+    TFormPModbus* plant = nullptr;
+    QString failure;
+    int loggingStarts = 0;
+};
+
+// Disconnect ends the tries, and with them the notices that said the connection is tried and
+// why its test failed: nothing is tried any more.
+TEST_F(LateConnectionTest, DisconnectEndsTheTriesAndTheirNotices)
+{
+    TFormTivora& w = *window;
+    w.OperateStopCommExecute();
+    EXPECT_FALSE(w.TimerRetryConnect->isActive());
+    EXPECT_FALSE(w.Notices().contains(kTried)) << w.Notices().join(u'|').toStdString();
+    EXPECT_FALSE(w.Notices().contains(failure)) << w.Notices().join(u'|').toStdString();
+    w.RetryConnectTimer();
+    EXPECT_FALSE(plant->Started);
+    EXPECT_TRUE(w.Notices().isEmpty()) << w.Notices().join(u'|').toStdString();
+    EXPECT_TRUE(prompt.records().isEmpty());
+}
+
+// The user clicks Disconnect while a retry waits for its connect: the connect that comes back
+// (the meter is up now) is closed, not started, and nothing is tried again.
+TEST_F(LateConnectionTest, AConnectReturningAfterADisconnectIsClosedNotStarted)
+{
+    TFormTivora& w = *window;
+    const auto slave = ModbusSlave::startTcp(port);
+    ASSERT_TRUE(slave);
+    const auto test = w.Hooks.TestConnection;
+    bool opened = false;
+    w.Hooks.TestConnection = [&](const QString& name) {
+        opened = test(name);
+        w.OperateStopCommExecute();  // handled while the connect was waited for
+        return opened;
+    };
+    w.RetryConnectTimer();
+    ASSERT_TRUE(opened) << "the slave answers the connect";
+    EXPECT_FALSE(plant->Started);
+    EXPECT_FALSE(plant->IsOpen()) << "closed";
+    EXPECT_FALSE(w.TimerRetryConnect->isActive());
+    EXPECT_EQ(loggingStarts, 0);
+    EXPECT_FALSE(w.Notices().contains(kTried)) << w.Notices().join(u'|').toStdString();
+    EXPECT_FALSE(w.Notices().contains(failure)) << w.Notices().join(u'|').toStdString();
+    w.RetryConnectTimer();
+    EXPECT_FALSE(plant->IsOpen());
+}
+
+// A box the user opens while the retry waits for its network connect is a box the user answers;
+// only the retry's own reports become notices.
+TEST_F(LateConnectionTest, ABoxOpenedWhileARetryWaitsIsTheUsers)
+{
+    TFormTivora& w = *window;
+    const auto test = w.Hooks.TestConnection;
+    const QString question = QStringLiteral("Are you sure you want to delete the device window 'Feeder'?");
+    prompt.answer(UserPrompt::Answer::Yes, question);
+    bool confirmed = false;
+    w.Hooks.TestConnection = [&](const QString& name) {
+        confirmed = Prompt().confirm(question);  // opened while the connect was waited for
+        return test(name);
+    };
+    w.RetryConnectTimer();
+    EXPECT_TRUE(confirmed) << "answered by the user, not by itself";
+    ASSERT_EQ(prompt.records().size(), 1);
+    EXPECT_EQ(prompt.records()[0].text, question);
+    for (const QString& notice : w.Notices())
+        EXPECT_FALSE(notice.contains(question)) << notice.toStdString();
+    // The retry's own reports are still notices.
+    EXPECT_TRUE(w.Notices().contains(failure)) << w.Notices().join(u'|').toStdString();
+    EXPECT_TRUE(w.Notices().contains(kTried)) << w.Notices().join(u'|').toStdString();
+    EXPECT_TRUE(w.TimerRetryConnect->isActive());
 }
 
 TEST_F(MainWindowTest, RestoredWindowsStartNothingWithoutLOrTemplates)
