@@ -115,6 +115,28 @@ public:
     // The page shown is the reader again.
     virtual void ComeBack() { Frame()->PageControlIndex->setCurrentIndex(0); }
 
+    // The window request queued last since the last look: what differs between the numbers it
+    // carries (a record number, a count, an index) and what the reader means to ask for by its
+    // own state; empty when they are the same or none was queued. A number put into a request
+    // that cannot hold it (cut to 16 bits, a negative one wrapped) shows here, though the read
+    // may still come to an end.
+    QString NewWindowRequestDiffers()
+    {
+        const QStringList& queue = logic->PageQueue;
+        QHash<QString, int> seen;
+        for (const QString& request : std::as_const(m_queueSeen))
+            ++seen[request];
+        QString newest;
+        for (const QString& request : queue) {
+            if (seen.value(request) > 0)
+                --seen[request];
+            else if (IsWindowWrite(request))
+                newest = request;
+        }
+        m_queueSeen = queue;
+        return newest.isEmpty() ? QString() : WindowRequestDiffers(RequestBytes(newest));
+    }
+
     // Leaves for the settings tree as a click does; true when the reader's page stayed.
     bool LeavePage()
     {
@@ -128,8 +150,15 @@ public:
 
     void AnswerUntilDone()
     {
-        for (int i = 0; i < 400 && Running(); ++i)
+        for (int i = 0; i < 400 && Running(); ++i) {
             AnswerAskedFor();
+            ExpectWindowAsMeant("answered as asked");
+        }
+    }
+    void ExpectWindowAsMeant(const char* when)
+    {
+        const QString differs = NewWindowRequestDiffers();
+        EXPECT_TRUE(differs.isEmpty()) << Name() << ", " << when << ": " << differs.toStdString();
     }
 
     // The next request the line takes from the meter.
@@ -145,6 +174,28 @@ public:
     TFormPModbus& Connection() const { return *connection; }
 
 protected:
+    // The data bytes of a write request (after address, function, start, count and byte count).
+    static QList<uint8_t> RequestBytes(const QString& request)
+    {
+        QList<uint8_t> bytes;
+        const QStringList parts = request.split(u',');
+        for (qsizetype i = 7; i < parts.size(); ++i)
+            bytes << uint8_t(parts[i].toUInt(nullptr, 16));
+        return bytes;
+    }
+    static qint64 WordAt(const QList<uint8_t>& b, int at) { return (qint64(b.value(at)) << 8) | b.value(at + 1); }
+    static qint64 PairAt(const QList<uint8_t>& b, int at) { return (WordAt(b, at) << 16) | WordAt(b, at + 2); }
+    // "first record 5 asked as 70001", or empty when every pair is equal.
+    static QString Differs(std::initializer_list<std::tuple<const char*, qint64, qint64>> fields)
+    {
+        QStringList differ;
+        for (const auto& [name, meant, asked] : fields)
+            if (meant != asked)
+                differ << QStringLiteral("%1 %2 asked as %3").arg(QLatin1String(name)).arg(meant).arg(asked);
+        return differ.join(QStringLiteral(", "));
+    }
+    // What differs between a window request's data bytes and what the reader means.
+    virtual QString WindowRequestDiffers(const QList<uint8_t>& bytes) const = 0;
     virtual void Reply(uint16_t start, const Words& words) = 0;
     // The blocks the reader takes replies of, with their sizes.
     virtual QList<std::pair<uint16_t, int>> WildBlocks() const = 0;
@@ -188,6 +239,9 @@ protected:
     const QString reading;
     const QString windowWrite;
     const QString windowRead;
+
+private:
+    QStringList m_queueSeen;
 };
 
 // A reader on a window of the series whose logic form is Form and whose frame is PageFrame.
@@ -304,6 +358,13 @@ protected:
     {
         return {{0x6000, 124}, {0x6000, 4}, {0x6100, 12}};
     }
+    // Log byte, 0, count byte, 0, first record (two words).
+    QString WindowRequestDiffers(const QList<uint8_t>& b) const override
+    {
+        return Differs({{"log", 0, b.value(0)},
+                        {"window count", form->DataLogWindowRecords[0], b.value(2)},
+                        {"first record", form->DataLogWindowFirst[0], PairAt(b, 4)}});
+    }
     void KeepTakenUp(uint16_t start, Words& w, std::mt19937& random) override
     {
         if (start != 0x6000)
@@ -417,6 +478,14 @@ public:
 
 protected:
     QList<std::pair<uint16_t, int>> WildBlocks() const override { return {{0x8E00, 68}, {0x8E02, 2}}; }
+    // Record, segment: a segment of the record read, or a window (segment 0) of the list.
+    QString WindowRequestDiffers(const QList<uint8_t>& b) const override
+    {
+        if (WordAt(b, 2) == 0)
+            return Differs({{"list window", form->WaveformWindowIndex, WordAt(b, 0)}});
+        return Differs({{"record", form->WaveformReadIndex + 1, WordAt(b, 0)},
+                        {"segment", form->WaveformWindowIndex, WordAt(b, 2)}});
+    }
     void KeepTakenUp(uint16_t start, Words& w, std::mt19937&) override
     {
         if (start != 0x8E00)
@@ -501,6 +570,12 @@ public:
 
 protected:
     QList<std::pair<uint16_t, int>> WildBlocks() const override { return {{0x8CFD, 83}, {0x8CFD, 1}}; }
+    // First record, count: from the next record, the records still wanted, ten at most.
+    QString WindowRequestDiffers(const QList<uint8_t>& b) const override
+    {
+        const qint64 wanted = std::min<qint64>(10, qint64(form->EventLogRemaining) - form->EventLogReadCount);
+        return Differs({{"first record", form->EventLogNextRecord, WordAt(b, 0)}, {"count", wanted, WordAt(b, 2)}});
+    }
     void KeepTakenUp(uint16_t, Words& w, std::mt19937& random) override
     {
         if (w.size() == 83 && random() % 2 == 0)
@@ -598,6 +673,13 @@ protected:
     QList<std::pair<uint16_t, int>> WildBlocks() const override
     {
         return {{0x3B00, 124}, {0x3B00, 4}, {0x3C00, 12}};
+    }
+    // Log byte, 0, count byte, 0, first record (two words).
+    QString WindowRequestDiffers(const QList<uint8_t>& b) const override
+    {
+        return Differs({{"log", 0, b.value(0)},
+                        {"window count", form->RecordsPerWindow[0], b.value(2)},
+                        {"first record", form->NextFirstRecord[0], PairAt(b, 4)}});
     }
     void KeepTakenUp(uint16_t start, Words& w, std::mt19937& random) override
     {
@@ -707,6 +789,13 @@ public:
 
 protected:
     QList<std::pair<uint16_t, int>> WildBlocks() const override { return {{0x0700, 16}, {0x0600, 124}}; }
+    // 0, first record (two words), records a window x 256.
+    QString WindowRequestDiffers(const QList<uint8_t>& b) const override
+    {
+        return Differs({{"first record", form->NextRecordNumber, PairAt(b, 2)},
+                        {"window count", form->RecordsPerWindow, WordAt(b, 6) >> 8},
+                        {"low byte of the count word", 0, WordAt(b, 6) & 0xFF}});
+    }
     void KeepTakenUp(uint16_t start, Words& w, std::mt19937& random) override
     {
         if (start == 0x0700) {
@@ -858,8 +947,11 @@ TEST_F(RecordRetrieval, EveryReaderEndsOrGoesOnAndShowsOnlyTheRecordsAskedFor)
             reader->Make();
             reader->Read();
             ASSERT_TRUE(reader->Running());
+            reader->ExpectWindowAsMeant("the first window");
             reader->AnswerAskedFor();
+            reader->ExpectWindowAsMeant("the second window");
             situation.play(*reader);
+            reader->ExpectWindowAsMeant(situation.name);
 
             const bool goesOn = situation.outcome == Outcome::GoesOn
                                 || (situation.outcome == Outcome::EndsUnlessPageKept && reader->KeepsPageWhileReading());
@@ -932,8 +1024,10 @@ TEST_F(RecordRetrieval, EveryReadEndsWhateverTheMeterRepliesAndWhenSettingsAreWr
             reader->Make();
             reader->Read();
             ASSERT_TRUE(reader->Running());
+            reader->ExpectWindowAsMeant("the first window");
             PassingPrompt boxes;
             reader->AnswerAskedFor();
+            reader->ExpectWindowAsMeant("the second window");
             const int importAt = run == 0 ? 0 : int(random() % (2 * kSteps));
             for (int step = 0; step < kSteps && reader->Shown(); ++step) {
                 if (step == importAt)
@@ -944,6 +1038,7 @@ TEST_F(RecordRetrieval, EveryReadEndsWhateverTheMeterRepliesAndWhenSettingsAreWr
                 default: reader->AnswerWild(random); break;
                 }
                 QCoreApplication::sendPostedEvents();
+                reader->ExpectWindowAsMeant(step == importAt ? "after the settings write" : "after a reply");
             }
             if (!reader->Shown())
                 reader->ComeBack();
@@ -971,6 +1066,7 @@ TEST_F(RecordRetrieval, ImportAndUpdateDuringAReadEndsItOrLetsItFinish)
         reader->Make();
         reader->Read();
         ASSERT_TRUE(reader->Running());
+        reader->ExpectWindowAsMeant("the first window");
         PassingPrompt boxes;
         reader->WriteDataLogSettings();
         // The window asked for before the write comes, then the meter answers as asked.
