@@ -3,6 +3,8 @@
 #include "app/UserPrompt.h"
 #include "device/DevicePage.h"
 #include "device/RegisterEntries.h"
+#include "device/SeriesRequests.h"
+#include "device/SettingsControlTable.h"
 #include "device/SettingsControls.h"
 
 #include <QComboBox>
@@ -219,9 +221,10 @@ void TDataLogSettingsPage::ShowDataLogValues(const DataLogSettingsValues& v)
             RadioScheduledMode->setChecked(true);
         NoteRadioButtons({RadioContinuousMode, RadioIntervalMode, RadioScheduledMode}, v.LoggingMode);
     }
-    ShowInPicker(DatePickerStartTime, v.StartDate);
+    // A date never set shows as 2000-01-01, which a block written after a change sends.
+    ShowInPicker(DatePickerStartTime, v.StartDate, ScheduleDateShown(v.StartDate));
     ShowInPicker(TimePickerStartTime, v.StartTime.isValid() ? v.StartTime : QTime(0, 0));
-    ShowInPicker(DatePickerEndTime, v.EndDate);
+    ShowInPicker(DatePickerEndTime, v.EndDate, ScheduleDateShown(v.EndDate));
     ShowInPicker(TimePickerEndTime, v.EndTime.isValid() ? v.EndTime : QTime(0, 0));
     ShowInControl(EditScheduledHour, SettingsBind::Edit, v.ScheduledHour);
     ShowInControl(EditScheduledMinute, SettingsBind::Edit, v.ScheduledMinute);

@@ -22,7 +22,7 @@ QString WordsWriteRequestText(uint16_t start, const QList<WireWord>& words)
 
 namespace {
 // The year in a meter's year field counted from 2000: 2000..2099 for a two-digit year word,
-// up to 2255 for a year byte, which a meter may report and which goes back as it was.
+// 2000..2255 for a year byte.
 int YearFrom2000(const QDate& date, int lastYear, const QString& field)
 {
     if (!date.isValid() || date.year() < 2000 || date.year() > lastYear)
@@ -32,11 +32,13 @@ int YearFrom2000(const QDate& date, int lastYear, const QString& field)
 int YearOfCentury(const QDate& date, const QString& field) { return YearFrom2000(date, 2099, field); }
 } // namespace
 
+QDate ScheduleDateShown(const QDate& date) { return date.isNull() ? QDate(kScheduleFirstYear, 1, 1) : date; }
+
 std::array<WireByte, 3> ScheduleDateParts(const QDate& date, const QString& field)
 {
     if (date.isNull())
         return {};
-    return {ProgramByte(YearFrom2000(date, 2255, field)), ProgramByte(date.month()), ProgramByte(date.day())};
+    return {ProgramByte(YearFrom2000(date, kScheduleLastYear, field)), ProgramByte(date.month()), ProgramByte(date.day())};
 }
 
 QList<WireWord> ShortYearDateWords(const QDate& date, const QString& field)
@@ -54,7 +56,7 @@ std::array<WireByte, 3> ScheduleTimeParts(const QTime& time)
 QString ScheduleDateBytes(const QDate& date, const QString& field)
 {
     QString bytes;
-    for (const WireByte part : ScheduleDateParts(date, field))
+    for (const WireByte part : ScheduleDateParts(ScheduleDateShown(date), field))
         bytes += ByteToQueryByte(part);
     return bytes;
 }

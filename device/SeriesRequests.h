@@ -24,14 +24,22 @@ QString DataWriteRequestText(uint8_t function, uint16_t start, int registers, co
 QString WordsWriteRequestText(uint16_t start, const QList<WireWord>& words);
 
 // A data-log schedule's date as three bytes (year - 2000, month, day) and its time (hour, minute,
-// second). A date or time never set goes out as the meter's own zero bytes, as an unset schedule
-// reads; a date outside 2000..2255 has no year byte and is refused naming field (the pickers offer
-// 2000..2099; a later year byte comes only from the meter, and goes back as it came).
+// second), for a schedule block written because the user changed it: the block goes as the page
+// shows it. A date never set shows as 2000-01-01 (ScheduleDateShown) and goes so; a time never set
+// shows and goes as 00:00:00. The meter's own zero bytes go back only with a block left untouched,
+// as its held words. A date outside 2000..2255 has no year byte and is refused naming field.
 QString ScheduleDateBytes(const QDate& date, const QString& field);
 QString ScheduleTimeBytes(const QTime& time);
-// The same bytes, checked alike, for a series that lays them out in its own order.
+// The same bytes, checked alike, for a series that lays them out in its own order and keeps a
+// date never set as none only while its page leaves it so (Falko 350): none goes as the meter's
+// zero bytes.
 std::array<WireByte, 3> ScheduleDateParts(const QDate& date, const QString& field);
 std::array<WireByte, 3> ScheduleTimeParts(const QTime& time);
+// The date a schedule's date picker shows for date: a date never set (null) as 2000-01-01.
+QDate ScheduleDateShown(const QDate& date);
+// The years a schedule's year byte holds: 2000..2255.
+constexpr int kScheduleFirstYear = 2000;
+constexpr int kScheduleLastYear = 2255;
 // A clock date as the words of a meter that keeps two digits of the year (year - 2000, month,
 // day). Another century's year would come back as this one's: it is refused naming field.
 QList<WireWord> ShortYearDateWords(const QDate& date, const QString& field);

@@ -1,6 +1,7 @@
 #include "device/SettingsControls.h"
 
 #include "device/PageColumn.h"
+#include "device/SeriesRequests.h"
 #include "device/UpDownArrows.h"
 
 #include "app/glbMain.h"
@@ -750,9 +751,9 @@ QDateEdit* NewDatePicker(QWidget* parent, const QString& name, const QDate& date
     return picker;
 }
 
-void OfferShortYearDates(QDateEdit* picker)
+void OfferScheduleYears(QDateEdit* picker)
 {
-    picker->setDateRange(QDate(2000, 1, 1), QDate(2099, 12, 31));
+    picker->setDateRange(QDate(kScheduleFirstYear, 1, 1), QDate(kScheduleLastYear, 12, 31));
 }
 
 QTimeEdit* NewTimePicker(QWidget* parent, const QString& name, const QTime& time)

@@ -238,9 +238,9 @@ QWidget* MakeUpDownEdit(QWidget* parent, QLineEdit* edit, int low, int high, UpD
 // calendar pop-up, a time of hours, minutes and seconds ("HH:mm:ss").
 QDateEdit* NewDatePicker(QWidget* parent, const QString& name, const QDate& date = QDate(2000, 1, 1));
 QTimeEdit* NewTimePicker(QWidget* parent, const QString& name, const QTime& time = QTime(0, 0));
-// A picker of a schedule date whose year the meter keeps counted from 2000: a date the user picks
-// is one of 2000-2099; one the meter reported beyond them shows at the end and goes back as read.
-void OfferShortYearDates(QDateEdit* picker);
+// A picker of a schedule date whose year the meter keeps as a byte counted from 2000: it takes
+// every year the byte holds (2000-2255), so a date the meter reported shows as held.
+void OfferScheduleYears(QDateEdit* picker);
 
 // An edit and its unit caption side by side; nothing added for an empty unit.
 QWidget* WithUnit(QWidget* field, const QString& unit, const QString& unitName = {});

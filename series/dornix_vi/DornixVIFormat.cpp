@@ -149,13 +149,10 @@ QString DornixVIFormat::FormatRegisterUSDate(quint16 first, quint16 second)
 
 QDate DornixVIFormat::RegistersToDate(quint16 a, quint16 b)
 {
-    // The year field is two digits: a byte of 100 or more makes no year of the meter's. A date
-    // never set (zero bytes) or none at all is no date: it goes back as the meter's zero bytes.
-    const int yearByte = a >> 8;
-    const QDate date(2000 + yearByte, a & 0xFF, b >> 8);
-    if (yearByte > 99 || !date.isValid())
-        return QDate();
-    return date;
+    // The year byte counts from 2000 (a byte of 100 or more is a year past 2099, shown as held). A
+    // date never set (zero bytes) or none at all is no date: the page shows 2000-01-01.
+    const QDate date(2000 + (a >> 8), a & 0xFF, b >> 8);
+    return date.isValid() ? date : QDate();
 }
 
 QTime DornixVIFormat::RegistersToTime(quint16 b, quint16 c)

@@ -31,12 +31,27 @@ QString Byte(int value) { return ByteToQueryByte(WireByte::Bits(quint8(value)));
 QString DateBytesOf(const QList<quint16>& w) { return Byte(w[0] >> 8) + Byte(w[0] & 0xFF) + Byte(w[1] >> 8); }
 QString TimeBytesOf(const QList<quint16>& w) { return Byte(w[0] & 0xFF) + Byte(w[1] >> 8) + Byte(w[1] & 0xFF); }
 
-// A date or time of a stamp as the meter held its bytes while unchanged, else as encode gives it.
+// Whether a log's schedule block (its mode, the two stamps and the daily start) is as the meter
+// held it: untouched, it goes back as its words, a stamp never set as its zero bytes; a block the
+// user changed goes as the page shows it.
+bool ScheduleHeld(const DornixVISettings& s, int log, bool scheduledFlag)
+{
+    const QString timer = LogKey(log, "LoggingTimer");
+    if (!s.Words.Held(timer, s.Value(timer), {scheduledFlag}))
+        return false;
+    for (const char* field : {"StartDate", "StartTime", "EndDate", "EndTime", "ScheduledHour", "ScheduledMinute"})
+        if (!s.Words.Held(LogKey(log, field), s.Value(LogKey(log, field))))
+            return false;
+    return true;
+}
+
+// A date or time of a stamp as the meter held its bytes while its block is unchanged, else as
+// encode gives it.
 template <class Encode>
-QString StampBytes(const DornixVISettings& s, const QString& key, Encode encode)
+QString StampBytes(const DornixVISettings& s, bool blockHeld, const QString& key, Encode encode)
 {
     const std::optional<QList<quint16>> held = s.Words.Held(key, s.Value(key));
-    if (!held || held->size() != 2)
+    if (!blockHeld || !held || held->size() != 2)
         return encode();
     return key.endsWith(QLatin1String("Date")) ? DateBytesOf(*held) : TimeBytesOf(*held);
 }
@@ -127,16 +142,15 @@ bool TFormDornixVIForm::SendDataLogSettings(int log)
         const QString timer = LogKey(log, "LoggingTimer");
         const bool scheduledFlag = s.Flag(LogKey(log, "ScheduledMode"));
         int mode = int(s.CheckedChoice(timer));
+        const bool blockHeld = ScheduleHeld(s, log, scheduledFlag);
         // The start time's bytes: the scheduled start travels in its hour and minute.
         QString startTimeBytes;
         if (FirmwareFrom("3.01") && mode == 0 && scheduledFlag) {
             mode = 2;
             const QString hour = LogKey(log, "ScheduledHour");
             const QString minute = LogKey(log, "ScheduledMinute");
-            const auto hourHeld = s.Words.Held(hour, s.Text(hour));
-            const auto minuteHeld = s.Words.Held(minute, s.Text(minute));
             const auto timeHeld = s.Words.Words(LogKey(log, "StartTime"));
-            if (hourHeld && minuteHeld && timeHeld.size() == 2) {
+            if (blockHeld && timeHeld.size() == 2) {
                 // The hour and minute the meter holds go back as they are, and its second with them.
                 startTimeBytes = TimeBytesOf(timeHeld);
             } else {
@@ -145,7 +159,7 @@ bool TFormDornixVIForm::SendDataLogSettings(int log)
                 startTimeBytes = TimeToQueryBytes(startTime);
             }
         } else {
-            startTimeBytes = StampBytes(s, LogKey(log, "StartTime"), [&] { return TimeToQueryBytes(startTime); });
+            startTimeBytes = StampBytes(s, blockHeld, LogKey(log, "StartTime"), [&] { return TimeToQueryBytes(startTime); });
         }
         const WireWord modeWord = s.HeldWord(timer, [&] { return EntryCheck::Unsigned16(mode, timer); },
                                              {scheduledFlag});
@@ -157,12 +171,12 @@ bool TFormDornixVIForm::SendDataLogSettings(int log)
             + QStringLiteral(",00,75,EA") + data + Zeros(2 * (kDataLogListRegisters - count));
         const QString modeWrite = QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(at.mode))
             + QStringLiteral(",00,07,0E") + WordToQueryBytes(modeWord)
-            + StampBytes(s, LogKey(log, "StartDate"),
+            + StampBytes(s, blockHeld, LogKey(log, "StartDate"),
                          [&] { return DateToQueryBytes(s.Date(LogKey(log, "StartDate")), LogKey(log, "StartDate")); })
             + startTimeBytes
-            + StampBytes(s, LogKey(log, "EndDate"),
+            + StampBytes(s, blockHeld, LogKey(log, "EndDate"),
                          [&] { return DateToQueryBytes(s.Date(LogKey(log, "EndDate")), LogKey(log, "EndDate")); })
-            + StampBytes(s, LogKey(log, "EndTime"), [&] { return TimeToQueryBytes(s.Time(LogKey(log, "EndTime"))); });
+            + StampBytes(s, blockHeld, LogKey(log, "EndTime"), [&] { return TimeToQueryBytes(s.Time(LogKey(log, "EndTime"))); });
         queued = true;
         return {head,
                 registerList,

@@ -147,8 +147,8 @@ ViDataLogSettingsPage::ViDataLogSettingsPage(TFormDornixVI* owner, int log)
     TimePickerStartTime = picker(new QTimeEdit(mode), "TimePickerStartTime", QStringLiteral("HH:mm:ss"));
     DatePickerEndTime = picker(new QDateEdit(mode), "DatePickerEndTime", QStringLiteral("yyyy-MM-dd"));
     TimePickerEndTime = picker(new QTimeEdit(mode), "TimePickerEndTime", QStringLiteral("HH:mm:ss"));
-    OfferShortYearDates(DatePickerStartTime);
-    OfferShortYearDates(DatePickerEndTime);
+    OfferScheduleYears(DatePickerStartTime);
+    OfferScheduleYears(DatePickerEndTime);
     QWidget* intervalRow[] = {RadioIntervalMode,  DatePickerStartTime, TimePickerStartTime,
                               NamedLabel(mode, "Label5", QStringLiteral(",")), NamedLabel(mode, "Label17", tr("Stop at")),
                               DatePickerEndTime,  TimePickerEndTime,   NamedLabel(mode, "Label2", tr("(or till memory is full)"))};

@@ -2,6 +2,7 @@
 
 #include "app/glbMain.h"
 #include "device/EntryCheck.h"
+#include "device/SeriesRequests.h"
 #include "series/dornix_z/DornixZFormat.h"
 
 #include <QCoreApplication>
@@ -594,9 +595,8 @@ QStringList DornixZSettings::WriteRequests(ZSettingsGroup groupId, const DornixZ
             return {ProgramWord(t.hour()), ProgramWord(t.minute()), ProgramWord(t.second())};
         }
         case C::Date: {
-            // A date never set goes out as the settings file's stand-in for it.
-            const QDate stored = Date(key);
-            const QDate d = stored.isValid() ? stored : QDate(2000, 1, 1);
+            // A date never set goes out as the page shows it (the settings file's stand-in too).
+            const QDate d = ScheduleDateShown(Date(key).isValid() ? Date(key) : QDate());
             return {EntryCheck::RangeWord(d.year(), 1, 9999, d.toString(Qt::ISODate), caption), ProgramWord(d.month()),
                     ProgramWord(d.day())};
         }
@@ -631,12 +631,24 @@ QStringList DornixZSettings::WriteRequests(ZSettingsGroup groupId, const DornixZ
         }
         return {};
     };
-    for (const ZSettingsField& f : group.Fields) {
+    const auto held = [&](const ZSettingsField& f) {
+        return Record.Held(f.Key, Value(f.Key), DecodeContext(f, *this, format)).has_value();
+    };
+    // A date's schedule is its mode before it and its time after it: a date never set goes back as
+    // the meter's words only while the whole schedule is untouched, else as the page shows it.
+    const auto scheduleHeld = [&](qsizetype at) {
+        for (qsizetype i = std::max<qsizetype>(at - 1, 0); i <= std::min(at + 1, group.Fields.size() - 1); ++i)
+            if (!held(group.Fields[i]))
+                return false;
+        return true;
+    };
+    for (qsizetype at = 0; at < group.Fields.size(); ++at) {
+        const ZSettingsField& f = group.Fields[at];
         // The password goes as the write gate has it (on a network connection the meter's own).
         const QList<WireWord> fieldWords =
-            f.Codec == C::Password ? encode(f)
-                                   : WordsOf(Record, f.Key, Value(f.Key), DecodeContext(f, *this, format),
-                                             [&] { return encode(f); });
+            f.Codec == C::Password || (f.Codec == C::Date && !scheduleHeld(at))
+                ? encode(f)
+                : WordsOf(Record, f.Key, Value(f.Key), DecodeContext(f, *this, format), [&] { return encode(f); });
         if (f.Codec == C::Bits) {
             // The bits no field of the word takes stay as read, but those written zero.
             const quint16 reg = f.Register;

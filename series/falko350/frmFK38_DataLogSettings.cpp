@@ -104,8 +104,8 @@ TFrameFK38_DataLogSettings::TFrameFK38_DataLogSettings(TFormFalko350* frame)
     DatePickerEndTime = NewDatePicker(mode, QStringLiteral("DatePickerEndTime"));
     TimePickerEndTime = NewTimePicker(mode, QStringLiteral("TimePickerEndTime"));
     TimePickerScheduling = NewTimePicker(mode, QStringLiteral("TimePickerScheduling"));
-    OfferShortYearDates(DatePickerStartTime);
-    OfferShortYearDates(DatePickerEndTime);
+    OfferScheduleYears(DatePickerStartTime);
+    OfferScheduleYears(DatePickerEndTime);
     auto pair = [mode](QWidget* a, QWidget* b) {
         auto* line = new QWidget(mode);
         auto* h = new QHBoxLayout(line);

@@ -161,8 +161,8 @@ TFrameSv680_DataLogSettings::TFrameSv680_DataLogSettings(TFormSelvar680* owner, 
     TimePickerStartTime = NewTimePicker(mode, QStringLiteral("TimePickerStartTime"));
     DatePickerEndTime = NewDatePicker(mode, QStringLiteral("DatePickerEndTime"), kEarliestDate);
     TimePickerEndTime = NewTimePicker(mode, QStringLiteral("TimePickerEndTime"));
-    OfferShortYearDates(DatePickerStartTime);
-    OfferShortYearDates(DatePickerEndTime);
+    OfferScheduleYears(DatePickerStartTime);
+    OfferScheduleYears(DatePickerEndTime);
     modeGrid->addWidget(RadioContinuousMode, 0, 0, 1, 6);
     modeGrid->addWidget(RadioScheduledMode, 1, 0);
     modeGrid->addWidget(Sv680UpDown(mode, EditScheduledHour, QStringLiteral("UpDown1"), 0, 23), 1, 1);

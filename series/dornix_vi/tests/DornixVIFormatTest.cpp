@@ -345,7 +345,7 @@ TEST(DornixVIFormat, PackedDatesAndTimes)
     EXPECT_EQ(F::FormatRegisterUSDate(0x0C19, 0x1802), QStringLiteral("12/25/2024"));
     EXPECT_EQ(F::FormatRegisterUSDate(0x0305, 0x0900), QStringLiteral("03/05/2009"));
 
-    const QDate fallback;  // no date: it goes back as the meter's zero bytes
+    const QDate fallback;  // no date: shown as 2000-01-01, its words go back while untouched
     const struct {
         quint16 a;
         quint16 b;
@@ -357,7 +357,8 @@ TEST(DornixVIFormat, PackedDatesAndTimes)
         {0x1800, 0x0100, fallback},  // month 0
         {0x1801, 0x0000, fallback},  // day 0
         {0x6301, 0x1F00, QDate(2099, 1, 31)},
-        {0x6401, 0x0100, fallback},  // a year byte of 100 is no two-digit year
+        {0x6401, 0x0100, QDate(2100, 1, 1)},  // the year byte holds years past 2099
+        {0xFF0C, 0x1F00, QDate(2255, 12, 31)},
         {0xFFFF, 0xFFFF, fallback},
         {0x0000, 0x0000, fallback},  // never set
     };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -214,7 +215,8 @@ TEST_F(DornixVIWritersLogsTest, DataLogTextWithoutANumberQueuesNothing)
 }
 
 // The start and end stamps go out as year - 2000, month, day, hour, minute, second; a stamp
-// never set goes out as the meter's zero bytes, and a year the byte cannot hold is refused.
+// never set goes out as the page shows it (2000-01-01, 00:00:00), and a year the byte cannot hold
+// is refused.
 TEST_F(DornixVIWritersLogsTest, DataLogStampsGoOutAsTheirBytesOrAreRefused)
 {
     const struct {
@@ -225,9 +227,9 @@ TEST_F(DornixVIWritersLogsTest, DataLogStampsGoOutAsTheirBytesOrAreRefused)
         const char* stamps;   // start date and time, end date and time, or "" when refused
         const char* refusal;
     } cases[] = {
-        {QDate(), QTime(), QDate(), QTime(), ",00,00,00,00,00,00,00,00,00,00,00,00", ""},
+        {QDate(), QTime(), QDate(), QTime(), ",00,01,01,00,00,00,00,01,01,00,00,00", ""},
         {QDate(2000, 1, 1), QTime(0, 0), QDate(2099, 12, 31), QTime(23, 59, 59), ",00,01,01,00,00,00,63,0C,1F,17,3B,3B", ""},
-        // A year byte of 100 or more, which only a meter reports, goes back as that byte.
+        // A year byte of 100 or more goes as that byte.
         {QDate(2024, 3, 5), QTime(13, 5, 9), QDate(2255, 12, 31), QTime(0, 0), ",18,03,05,0D,05,09,FF,0C,1F,00,00,00", ""},
         {QDate(2024, 3, 5), QTime(13, 5, 9), QDate(2256, 1, 1), QTime(0, 0), "",
          "'2256-01-01' is not a valid date for Log2_EndDate"},
@@ -252,6 +254,43 @@ TEST_F(DornixVIWritersLogsTest, DataLogStampsGoOutAsTheirBytesOrAreRefused)
         ASSERT_TRUE(Send(2));
         ASSERT_GE(form->PageQueue.size(), 3);
         EXPECT_EQ(form->PageQueue[2], QStringLiteral("01,10,12,72,00,07,0E,00,01") + QLatin1String(c.stamps));
+    }
+}
+
+// A schedule the meter never set (zero bytes) goes back as those bytes while its block is
+// untouched; once the user changes the block (the mode, a stamp, the daily start) it goes as the
+// page shows it, a date never set as 2000-01-01.
+TEST_F(DornixVIWritersLogsTest, AnUnsetScheduleGoesBackAsReadUntilItsBlockChanges)
+{
+    const struct {
+        const char* change;
+        std::function<void(DornixVISettings&)> edit;
+        const char* block;  // the mode word and the stamps
+    } cases[] = {
+        {"untouched", [](DornixVISettings&) {}, "00,00,00,00,00,00,00,00,00,00,00,00,00,00"},
+        {"mode", [](DornixVISettings& s) { s.SetChoice(QStringLiteral("Log1_LoggingTimer"), 1); },
+         "00,01,00,01,01,00,00,00,00,01,01,00,00,00"},
+        {"end date", [](DornixVISettings& s) { s.SetDate(QStringLiteral("Log1_EndDate"), QDate(2150, 6, 30)); },
+         "00,00,00,01,01,00,00,00,96,06,1E,00,00,00"},
+        {"daily start", [](DornixVISettings& s) {
+             s.SetFlag(QStringLiteral("Log1_ScheduledMode"), true);
+             s.SetText(QStringLiteral("Log1_ScheduledHour"), QStringLiteral("7"));
+         },
+         "00,02,00,01,01,07,00,00,00,01,01,00,00,00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        Make("3.01");
+        form->F03Response(0x1100, {0x0000, 15});
+        form->F03Response(0x11B2, {0, 0, 0, 0, 0, 0, 0, 0});
+        EXPECT_FALSE(form->Settings.Date(Key(1, "StartDate")).isValid());
+        Log(1, "Registers", "0");
+        Log(1, "DataLogSet", "");
+        c.edit(form->Settings);
+        form->PageQueue.clear();
+        ASSERT_TRUE(Send(1));
+        ASSERT_GE(form->PageQueue.size(), 3);
+        EXPECT_EQ(form->PageQueue[2], QStringLiteral("01,10,11,B2,00,07,0E,") + QLatin1String(c.block));
     }
 }
 

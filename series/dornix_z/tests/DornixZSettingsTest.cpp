@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -61,6 +62,52 @@ TEST_F(DornixZSettingsTest, EveryGroupWritesBackTheWordsItsBlocksRead)
         for (int i = 0; i < group.Reads.size(); ++i)
             EXPECT_EQ(form->PageQueue[group.Writes.size() + i],
                       DornixZSettings::ReadRequest(group.Reads[i].Start, group.Reads[i].Count));
+    }
+}
+
+// A voltage-eligibility date the meter never set (zero words) goes back as read while its schedule
+// (the mode before it, the time after it) is untouched; once the user changes the schedule it goes
+// as the page shows it, 2000-01-01. A change elsewhere in the group leaves it as read.
+TEST_F(DornixZSettingsTest, AnUnsetDateGoesBackAsReadUntilItsScheduleChanges)
+{
+    constexpr quint16 E = 0xEEEE;
+    const struct {
+        const char* change;
+        std::function<void(DornixZSettings&)> edit;
+        QList<quint16> clear;   // 0x32AE..0x32B5 (0x32AF is no field's and not written: E)
+        QList<quint16> freeze;  // 0x32B6..0x32BD (0x32B7 the same)
+    } cases[] = {
+        {"untouched", [](DornixZSettings&) {}, {0, E, 0, 0, 0, 0, 0, 0}, {0, E, 0, 0, 0, 0, 0, 0}},
+        {"a limit", [](DornixZSettings& s) { s.SetText("UaEligibleUpperLimit", "230"); }, {0, E, 0, 0, 0, 0, 0, 0},
+         {0, E, 0, 0, 0, 0, 0, 0}},
+        {"the clear mode", [](DornixZSettings& s) { s.SetInt("VoltageEligibilityClearMode", 1); },
+         {1, E, 2000, 1, 1, 0, 0, 0}, {0, E, 0, 0, 0, 0, 0, 0}},
+        {"the freeze time", [](DornixZSettings& s) { s.SetTime("VoltageEligibilityFreezeAssignedTime", QTime(6, 30)); },
+         {0, E, 0, 0, 0, 0, 0, 0}, {0, E, 2000, 1, 1, 6, 30, 0}},
+    };
+    const ZSettingsGroupInfo& group = DornixZSettings::Group(G::VoltageEligibility);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        for (const ZSettingsBlock& block : group.Reads)
+            form->F03Response(block.Start, QList<quint16>(block.Count, 0));
+        c.edit(form->Settings);
+        form->PageQueue.clear();
+        form->SendGroupSettings(G::VoltageEligibility);
+        QMap<quint16, quint16> written;
+        for (qsizetype i = 0; i < group.Writes.size() && i < form->PageQueue.size(); ++i) {
+            const QList<quint16> words = ZWrittenWords(form->PageQueue[i]);
+            for (qsizetype k = 0; k < words.size(); ++k)
+                written[quint16(ZStartOf(form->PageQueue[i]) + k)] = words[k];
+        }
+        const auto run = [&](quint16 first) {
+            QList<quint16> words;
+            for (quint16 r = first; r < first + 8; ++r)
+                words << written.value(r, E);
+            return words;
+        };
+        // 0x32AF and 0x32B7 are no field's and not written.
+        EXPECT_EQ(run(0x32AE), c.clear);
+        EXPECT_EQ(run(0x32B6), c.freeze);
     }
 }
 
@@ -439,7 +486,7 @@ TEST_F(DornixZSettingsTest, TheGeneralWriteChecksTheAddressAndUsesTheMetersPassw
     for (const char* address : {"0", "248"}) {
         form->PageQueue.clear();
         form->Settings.SetText("Address", address);
-        prompt.answer(Answer::Ok, "Invalid device address");
+        prompt.answer(Answer::Ok, "Invalid device address for Communication, Address");
         form->SendGeneralSettings();
         EXPECT_TRUE(form->PageQueue.isEmpty()) << address;
         EXPECT_EQ(form->NewAddress, 9) << address;
@@ -485,7 +532,7 @@ TEST_F(DornixZSettingsTest, SendAllSettingsQueuesTheModelsGroupsAndShowsTheGroup
     Make(4);
     FillFromMeter();
     form->Settings.SetText("Address", "0");
-    prompt.answer(Answer::Ok, "Invalid device address");
+    prompt.answer(Answer::Ok, "Invalid device address for Communication, Address");
     form->SendAllSettings();
     EXPECT_TRUE(form->PageQueue.first().startsWith(QLatin1String("00,10,10,09")));
 

@@ -152,8 +152,9 @@ TEST_F(Selvar680DataLogSettingsPageTest, UpdateWritesTheLogAndItsDailyStart)
     ASSERT_EQ(form->PageQueue.size(), 6);
     EXPECT_EQ(form->PageQueue[0], QStringLiteral("01,10,13,00,00,02,04,02,0A,00,0F"));
     EXPECT_TRUE(form->PageQueue[1].startsWith(QStringLiteral("01,10,13,02,00,75,EA,20,02,20,03,00,00")));
-    // The dates nobody read or set go out as the meter's own zero bytes, not as 2000-01-01.
-    EXPECT_EQ(form->PageQueue[2], QStringLiteral("01,10,13,B2,00,07,0E,00,02,00,00,00,08,1E,00,00,00,00,00,00,00"));
+    // The block the user changed goes as the page shows it: the dates nobody read or set as the
+    // 2000-01-01 their pickers show, not as zero bytes.
+    EXPECT_EQ(form->PageQueue[2], QStringLiteral("01,10,13,B2,00,07,0E,00,02,00,01,01,08,1E,00,00,01,01,00,00,00"));
     EXPECT_EQ(form->PageQueue.mid(3), QStringList({"01,03,13,00,00,02", "01,03,13,02,00,75", "01,03,13,B2,00,08"}));
     EXPECT_EQ(s.RegisterListText, QStringLiteral("2002: R1> Volts AN (Incoming);"));
 
@@ -162,6 +163,44 @@ TEST_F(Selvar680DataLogSettingsPageTest, UpdateWritesTheLogAndItsDailyStart)
     EXPECT_TRUE(page->RadioScheduledMode->isChecked());
     EXPECT_EQ(page->EditScheduledHour->text(), QStringLiteral("8"));
     EXPECT_EQ(page->EditScheduledMinute->text(), QStringLiteral("30"));
+}
+
+// A schedule the meter never set (zero bytes) goes back as those bytes while the user leaves it;
+// once the user changes it, the block goes as the page shows it: a date never set as the
+// 2000-01-01 its picker shows, a year past 2099 the meter holds as that year.
+TEST_F(Selvar680DataLogSettingsPageTest, AnUnsetScheduleGoesBackAsReadUntilTheUserChangesIt)
+{
+    TFrameSv680_DataLogSettings* page = Open(0);
+    const auto read = [&](const QList<uint16_t>& schedule) {
+        form->F03Response(0x1300, {0x000A, 15});
+        form->F03Response(0x1302, QList<uint16_t>(117, 0));
+        form->F03Response(0x13B2, schedule);
+    };
+    const auto update = [&] {
+        form->PageQueue.clear();
+        prompt.answer(A::Yes, QStringLiteral("Are you sure you want to send these parameters to the device?"))
+            .answer(A::Yes, QStringLiteral("Notice: Data Log 1, 2 and 3 will be erased!"));
+        page->ButtonUpdate->click();
+        return form->PageQueue.value(2);
+    };
+    read({0, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(page->DatePickerStartTime->date(), QDate(2000, 1, 1));
+    EXPECT_EQ(update(), QStringLiteral("01,10,13,B2,00,07,0E,00,00,00,00,00,00,00,00,00,00,00,00,00,00"));
+
+    // A stop date of 2150 the meter holds shows as held; the start it never set as 2000-01-01.
+    read({1, 0, 0, 0, 0x9606, 0x1E00, 0x0000, 0});
+    EXPECT_EQ(page->DatePickerEndTime->date(), QDate(2150, 6, 30));
+    EXPECT_EQ(page->DatePickerStartTime->date(), QDate(2000, 1, 1));
+    EXPECT_EQ(update(), QStringLiteral("01,10,13,B2,00,07,0E,00,01,00,00,00,00,00,00,96,06,1E,00,00,00"));
+    page->RadioContinuousMode->setChecked(true);
+    EXPECT_EQ(update(), QStringLiteral("01,10,13,B2,00,07,0E,00,00,00,01,01,00,00,00,96,06,1E,00,00,00"));
+
+    // A date the user picks past 2099 goes as picked.
+    read({0, 0, 0, 0, 0, 0, 0, 0});
+    page->RadioIntervalMode->setChecked(true);
+    page->DatePickerEndTime->setDate(QDate(2200, 1, 2));
+    EXPECT_EQ(page->DatePickerEndTime->date(), QDate(2200, 1, 2));
+    EXPECT_EQ(update(), QStringLiteral("01,10,13,B2,00,07,0E,00,01,00,01,01,00,00,00,C8,01,02,00,00,00"));
 }
 
 TEST_F(Selvar680DataLogSettingsPageTest, RefusedUpdatesWriteNothing)

@@ -218,8 +218,9 @@ TEST_F(Selvar680DataLogTest, DailyStartIsWrittenAsModeTwoWithItsTime)
     s.StartTime = QTime(1, 2, 3);
     form->SendDataLog1Settings();
     ASSERT_EQ(form->PageQueue.size(), 6);
-    // The stop date and time were never set: the meter's zero bytes.
-    EXPECT_EQ(form->PageQueue[2], QStringLiteral("01,10,13,B2,00,07,0E,00,02,18,03,05,06,0F,00,00,00,00,00,00,00"));
+    // The stop date and time were never set: written from a changed block, they go as the page
+    // shows them, 2000-01-01 00:00:00.
+    EXPECT_EQ(form->PageQueue[2], QStringLiteral("01,10,13,B2,00,07,0E,00,02,18,03,05,06,0F,00,00,01,01,00,00,00"));
     EXPECT_EQ(s.StartTime, QTime(6, 15, 0));
 
     // An hour the day does not have is refused before anything is queued.
@@ -234,9 +235,9 @@ TEST_F(Selvar680DataLogTest, ListAndDateTexts)
 {
     EXPECT_EQ(F::DateToQueryBytes(QDate(2024, 3, 5), "Log1_StartDate"), QStringLiteral(",18,03,05"));
     EXPECT_EQ(F::TimeToQueryBytes(QTime(13, 7, 59)), QStringLiteral(",0D,07,3B"));
-    // A date or time never set is the meter's own zero bytes, not the malformed bytes of -1; a
-    // year without a byte of its own is refused.
-    EXPECT_EQ(F::DateToQueryBytes(QDate(), "Log1_StartDate"), QStringLiteral(",00,00,00"));
+    // A date or time never set goes as the page shows it (2000-01-01, 00:00:00), not as the
+    // malformed bytes of -1; a year without a byte of its own is refused.
+    EXPECT_EQ(F::DateToQueryBytes(QDate(), "Log1_StartDate"), QStringLiteral(",00,01,01"));
     EXPECT_EQ(F::TimeToQueryBytes(QTime()), QStringLiteral(",00,00,00"));
     EXPECT_EQ(F::DateToQueryBytes(QDate(2099, 12, 31), "Log1_EndDate"), QStringLiteral(",63,0C,1F"));
     EXPECT_EQ(F::DateToQueryBytes(QDate(2100, 1, 1), "Log1_EndDate"), QStringLiteral(",64,01,01"));
