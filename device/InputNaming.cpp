@@ -8,6 +8,7 @@
 #include "app/frmAdvancedOptionsSettings.h"
 #include "app/glbMain.h"
 #include "device/DevicePage.h"
+#include "device/EntryCheck.h"
 #include "device/SettingsControls.h"
 
 #include <QCoreApplication>
@@ -164,7 +165,10 @@ void TInputNamingPage::StoreNaming(const NamingModel& model) const
     QHash<QString, double> numbers;
     for (int c = RatioColumn; c < NamingColumns(); ++c)
         for (const QString& input : NamingInputs()) {
-            const double value = model.parseNumber(ValueOfControl(NamingControl(c, input), SettingsBind::Edit).toString());
+            // A refusal names the cell by its input and column as the grid shows them.
+            const double value = EntryCheck::ForField(input + QStringLiteral(", ") + NamingHeader(c), [&] {
+                return model.parseNumber(ValueOfControl(NamingControl(c, input), SettingsBind::Edit).toString());
+            });
             numbers.insert(NamingKey(c, input), c == RatioColumn && value == 0.0 ? 1.0 : value);
         }
     for (int c = 0; c < NamingColumns(); ++c) {

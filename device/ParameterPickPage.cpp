@@ -244,6 +244,33 @@ void TDataLogSettingsPage::ScheduledEntriesFollowTheirMode()
     follow();
 }
 
+void TDataLogSettingsPage::NoteDataLogCaptions()
+{
+    const QString log = QStringLiteral("Log%1_").arg(m_log + 1);
+    const QString mode = tr("Logging Mode") + QStringLiteral(", ");
+    const QString daily = mode + tr("Start Logging at") + QStringLiteral(", ");
+    const struct {
+        QWidget* control;
+        const char* field;
+        QString caption;
+    } fields[] = {
+        {EditRegisters, "Registers", tr("Registers and Sectors") + QStringLiteral(", ") + tr("Registers")},
+        {EditSectors, "Sectors", tr("Registers and Sectors") + QStringLiteral(", ") + tr("Sectors")},
+        {EditInterval, "Interval", tr("Other") + QStringLiteral(", ") + tr("Logging Interval")},
+        {RadioContinuousMode, "LoggingTimer", tr("Logging Mode")},
+        {RadioScheduledMode, "ScheduledMode", mode + tr("Start Logging at")},
+        {EditScheduledHour, "ScheduledHour", daily + tr("Hour")},
+        {EditScheduledMinute, "ScheduledMinute", daily + tr("Min")},
+        {DatePickerStartTime, "StartDate", mode + tr("Start Logging at")},
+        {TimePickerStartTime, "StartTime", mode + tr("Start Logging at")},
+        {DatePickerEndTime, "EndDate", mode + tr("Stop at")},
+        {TimePickerEndTime, "EndTime", mode + tr("Stop at")},
+        {ListDataLogSet, "DataLogSet", tr("Data Log")},
+    };
+    for (const auto& f : fields)
+        NoteFieldCaption(f.control, log + QLatin1String(f.field), f.caption);
+}
+
 DataLogSettingsValues TDataLogSettingsPage::DataLogValuesShown() const
 {
     DataLogSettingsValues v;

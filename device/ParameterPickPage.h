@@ -170,6 +170,9 @@ protected:
     // The scheduled hour and minute (with their arrows) take entries only while their mode is
     // chosen: the write sends them in that mode alone. Called once the controls are made.
     void ScheduledEntriesFollowTheirMode();
+    // The log's fields ("Log1_Interval" ..) named as the page shows them, for its refusals.
+    // Called once the controls are made.
+    void NoteDataLogCaptions();
 
     bool CanPick() const override { return m_counts.registers != nullptr; }
     int PickedUnits() const override { return *m_counts.registers; }

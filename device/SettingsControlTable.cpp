@@ -162,12 +162,19 @@ QString NameFieldsByCaption(const QWidget* page, const QString& message)
 {
     if (!page)
         return message;
+    // " for <key>" at the end of the message or before what it goes on to say (": a password is
+    // 0000 to 9999"), never within a longer key.
     for (const QWidget* control : page->findChildren<QWidget*>()) {
         const QString key = control->property(kFieldKey).toString();
         const QString caption = control->property(kFieldCaption).toString();
+        if (key.isEmpty() || caption.isEmpty())
+            continue;
         const QString named = QStringLiteral(" for ") + key;
-        if (!key.isEmpty() && !caption.isEmpty() && message.endsWith(named))
-            return message.chopped(named.size()) + QStringLiteral(" for ") + caption;
+        for (qsizetype at = message.indexOf(named); at >= 0; at = message.indexOf(named, at + 1)) {
+            const qsizetype end = at + named.size();
+            if (end == message.size() || !(message[end].isLetterOrNumber() || message[end] == u'_'))
+                return message.left(at) + QStringLiteral(" for ") + caption + message.mid(end);
+        }
     }
     return message;
 }

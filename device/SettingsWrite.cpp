@@ -1,16 +1,39 @@
 #include "device/SettingsWrite.h"
 
 #include "app/UserPrompt.h"
+#include "device/SettingsControlTable.h"
 #include "device/frmDeviceLogic.h"
+#include "device/frmDeviceUI.h"
+
+QString RefusalOnPage(const TFormDeviceLogic& device, const QString& message)
+{
+    return NameFieldsByCaption(device.UIFrame ? device.UIFrame->CurrentPage.data() : nullptr, message);
+}
+
+bool ReportRefusal(const TFormDeviceLogic& device, const QString& message)
+{
+    Prompt().error(RefusalOnPage(device, message));
+    return false;
+}
+
+QString InvalidAddressMessage(const QString& field)
+{
+    return QStringLiteral("Invalid device address for ") + field;
+}
+
+void ReportInvalidAddress(const TFormDeviceLogic& device, const QString& field)
+{
+    Prompt().info(RefusalOnPage(device, InvalidAddressMessage(field)));
+}
 
 bool QueueSettingsWrite(TFormDeviceLogic& device, const SettingsWrite& write)
 {
     if (!write.ok()) {
         if (write.addressRefused)
-            Prompt().message(QStringLiteral("Prompt"), write.error, UserPrompt::Icon::Information,
+            Prompt().message(QStringLiteral("Prompt"), RefusalOnPage(device, write.error), UserPrompt::Icon::Information,
                              UserPrompt::Buttons::Ok);
         else
-            Prompt().error(write.error);
+            ReportRefusal(device, write.error);
         return false;
     }
     QueueWrites(device, write.requests);

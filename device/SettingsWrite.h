@@ -22,6 +22,19 @@ struct SettingsWrite {
 void QueueWrites(TFormDeviceLogic& device, const QStringList& requests);
 qint64 WritesQueued(const TFormDeviceLogic& device);
 
+// The refusal of a settings write as the user sees it: a field the message names by its key
+// (" for Log1_Interval") named as the page shown calls it (NameFieldsByCaption).
+QString RefusalOnPage(const TFormDeviceLogic& device, const QString& message);
+// Shows that refusal as the application's error box; false, for a writer's "not sent".
+bool ReportRefusal(const TFormDeviceLogic& device, const QString& message);
+
+// The refusal of a device address the meter cannot take, naming the field by its caption (the
+// general page of some meters holds two addresses): "Invalid device address for Communication
+// Channel 2, Address".
+QString InvalidAddressMessage(const QString& field);
+// Shows it as a "Prompt" box; a field given by its key is named as the page shown calls it.
+void ReportInvalidAddress(const TFormDeviceLogic& device, const QString& field);
+
 // Queues the requests of write on the device's page queue (held with it while the meter switches
 // address), or shows its refusal (an invalid address as a "Prompt" message) and queues nothing.
 // True when queued.

@@ -229,7 +229,7 @@ DornixWrite BuildGeneralSettingsWrite(const DornixSettings& settings, const QStr
     bool ok = false;
     const int address = settings.Address.trimmed().toInt(&ok);
     if (!ok || address < 1 || address > 247) {
-        result.error = QStringLiteral("Invalid device address");
+        result.error = InvalidAddressMessage(QStringLiteral("Communication, Address"));
         result.addressRefused = true;
         return result;
     }

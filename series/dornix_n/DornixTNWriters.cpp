@@ -24,7 +24,6 @@ using F = TFormDornixTNForm;
 using Fmt = DornixTNFormat;
 using Words = QList<uint16_t>;
 
-const QString kInvalidAddress = QStringLiteral("Invalid device address");
 const QString kChannelTwoWarning = QStringLiteral(
     "Warning: If you are using the communication channel 2, it will lose the communication connection. Are you "
     "sure you want to continue?");
@@ -175,15 +174,17 @@ struct Context {
     bool pulseWidthInMs = false;  // firmware "3.12" and later
     QString meterPassword;        // the password as read, which goes back as it is
     bool from301 = false;         // the register map, for the captions a refusal names
+    bool from201 = true;          // the pulse constant counted per kWh, for its caption
 };
 
 Context ContextOf(const F& form)
 {
-    return {form.Format(), form.FirmwareFrom("3.12"), form.MeterPassword, form.FirmwareFrom("3.01")};
+    return {form.Format(), form.FirmwareFrom("3.12"), form.MeterPassword, form.FirmwareFrom("3.01"),
+            form.FirmwareFrom("2.01")};
 }
 
 // What a refusal calls the field of key.
-QString Caption(const QString& key, const Context& c) { return DornixTNFieldCaption(key, c.from301); }
+QString Caption(const QString& key, const Context& c) { return DornixTNFieldCaption(key, c.from301, c.from201); }
 
 // A text of whole units, rounded to the nearest as the meter's own rows are, times scale.
 qint64 ScaledText(const TDornixTNSettings& s, const QString& key, double scale, const QString& named)
@@ -535,7 +536,7 @@ bool AddressAccepted(const F& form, const TDornixTNSettings& s, qint32& address)
     address = AddressOf(form, s, "Address");
     if (F::IsValidAddress(address))
         return true;
-    Prompt().info(kInvalidAddress);
+    Prompt().info(InvalidAddressMessage(DornixTNFieldCaption(Key("Address"), form.FirmwareFrom("3.01"))));
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include "app/glbMain.h"
 #include "app/frmPModbus.h"
 #include "device/SeriesFrameDefinitions.h"
+#include "device/SettingsControlTable.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 #include "series/dornix_n/frmQN_Page.h"
 #include "series/dornix_n/frmQN9_PhaseAngle.h"
@@ -340,7 +341,7 @@ void TFormDornixTN::PageToModel()
         page->StoreToModel();
     } catch (const ConversionError& error) {
         // A ratio of no number keeps the model's value; the export goes on with it.
-        Prompt().error(error.message());
+        Prompt().error(NameFieldsByCaption(page, error.message()));
     }
 }
 

@@ -1,8 +1,8 @@
 #include "series/dornix_n/frmQN_Page.h"
-#include "device/SettingsWrite.h"
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/SettingsWrite.h"
 #include "series/dornix_n/frmDornixTN.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 
@@ -36,7 +36,7 @@ bool TFrameQN_Page::WriteSettings(const std::function<void(TFormDornixTNForm&)>&
                 writer(*m_form);
         } catch (const ConversionError& error) {
             // A setting that holds no number ends the writer; it must not end the program.
-            Prompt().error(error.message());
+            ReportRefusal(*m_form, error.message());
         }
     });
     return true;

@@ -56,13 +56,13 @@ void QNSettingsPage::StoreToModel()
 namespace {
 
 // Every field's caption, by key, from the page rows of one register map.
-QHash<QString, QString> FieldCaptions(bool from301)
+QHash<QString, QString> FieldCaptions(bool from301, bool from201)
 {
     using G = QNGeneralSettingsPage::Variant;
     using O = QNOutputSettingsPage::Variant;
     // The pages of the register map first, then the others that show a field.
     const QList<QList<QNSettingsRow>> tables = {
-        QNGeneralSettingsPage::Rows(from301 ? G::QN9 : G::QNT), QNOutputSettingsPage::Rows(from301 ? O::QN9 : O::QNT, true),
+        QNGeneralSettingsPage::Rows(from301 ? G::QN9 : G::QNT), QNOutputSettingsPage::Rows(from301 ? O::QN9 : O::QNT, from201),
         QNGeneralSettingsPage::Rows(G::QN),  QNGeneralSettingsPage::Rows(G::QNW),
         QNOutputSettingsPage::Rows(O::QN, false), QNGeneralSettingsPage::Rows(from301 ? G::QNT : G::QN9),
         QNOutputSettingsPage::Rows(from301 ? O::QNT : O::QN9, true), TFrameQNB_NetModuleSettings::Rows(),
@@ -81,8 +81,10 @@ QHash<QString, QString> FieldCaptions(bool from301)
 
 }  // namespace
 
-QString DornixTNFieldCaption(const QString& key, bool from301)
+QString DornixTNFieldCaption(const QString& key, bool from301, bool from201)
 {
-    static const QHash<QString, QString> captions[2] = {FieldCaptions(false), FieldCaptions(true)};
-    return captions[from301 ? 1 : 0].value(key, key);
+    // Before firmware 2.01 the older map's page shows the pulse constant in pulses.
+    static const QHash<QString, QString> captions[3] = {FieldCaptions(false, true), FieldCaptions(true, true),
+                                                        FieldCaptions(false, false)};
+    return captions[from301 ? 1 : from201 ? 0 : 2].value(key, key);
 }

@@ -17,7 +17,7 @@ inline void QNSetRadioIndex(QGroupBox* group, int index) { SetRadioGroupIndex(gr
 
 // What a refusal calls the general or digital I/O field of key: its caption on the page of the
 // firmware's register map ("PT and CT Ratios, CT1"); the key itself where no page shows it.
-QString DornixTNFieldCaption(const QString& key, bool from301);
+QString DornixTNFieldCaption(const QString& key, bool from301, bool from201 = true);
 
 // Every modal dialog a Dornix-N page opens runs through this: the program shows it, tests answer.
 

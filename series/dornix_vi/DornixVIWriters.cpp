@@ -18,16 +18,13 @@ namespace {
 
 using F = TFormDornixVIForm;
 
-const QString kInvalidAddress = QStringLiteral("Invalid device address");
-
 QString Read(uint16_t start, uint16_t count) { return F::ReadRequest(start, count); }
 
 // The error of a text that held no number, shown as the application's error report does, the
 // field named as the page shown calls it.
 bool ReportConversionError(const TFormDeviceLogic& form, const ConversionError& error)
 {
-    Prompt().error(NameFieldsByCaption(form.UIFrame ? form.UIFrame->CurrentPage.data() : nullptr, error.message()));
-    return false;
+    return ReportRefusal(form, error.message());
 }
 
 }  // namespace
@@ -118,20 +115,21 @@ bool TFormDornixVIForm::SendGeneralSettings()
         if (from301 && s.Choice(QStringLiteral("Protocol")) == 1) {
             // A DNP 3 address is 16 bits wide.
             if (address < 0 || address > 65534) {
-                Prompt().info(kInvalidAddress);
+                ReportInvalidAddress(*this, QStringLiteral("Communication Channel 1, Address"));
                 return true;
             }
             if (!channelOneWarning())
                 return true;
         } else if (address < 1 || address > 247) {
-            Prompt().info(kInvalidAddress);
+            ReportInvalidAddress(*this, from301 ? QStringLiteral("Communication Channel 1, Address")
+                                                : QStringLiteral("Communication, Address"));
             return true;
         }
         w.address = s.Unsigned16(QStringLiteral("Address"));
         if (from301) {
             address2 = s.Integer(QStringLiteral("Address2"));
             if (address2 < 1 || address2 > 247) {
-                Prompt().info(kInvalidAddress);
+                ReportInvalidAddress(*this, QStringLiteral("Communication Channel 2, Address"));
                 return true;
             }
             w.address2 = s.Unsigned16(QStringLiteral("Address2"));

@@ -201,6 +201,7 @@ ViDataLogSettingsPage::ViDataLogSettingsPage(TFormDornixVI* owner, int log)
     PanelButtom->layout()->addWidget(ButtonUpdate);
 
     ScheduledEntriesFollowTheirMode();
+    NoteDataLogCaptions();
     connect(TrackBar, &QSlider::valueChanged, this, &ViDataLogSettingsPage::TrackBarChange);
     connect(ButtonUpdate, &QPushButton::clicked, this, &ViDataLogSettingsPage::ButtonUpdateClick);
 

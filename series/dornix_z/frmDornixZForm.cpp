@@ -1,5 +1,4 @@
 #include "series/dornix_z/frmDornixZForm.h"
-#include "device/SettingsWrite.h"
 
 #include "app/DeviceTypes.h"
 #include "app/SettingsFileValues.h"
@@ -8,6 +7,7 @@
 #include "app/glbMain.h"
 #include "device/ListExport.h"
 #include "device/SeriesRegistration.h"
+#include "device/SettingsWrite.h"
 #include "device/frmDeviceUI.h"
 #include "series/dornix_z/DornixZSettingsFile.h"
 #include "series/dornix_z/frmDornixZ.h"
@@ -331,10 +331,12 @@ void TFormDornixZForm::SendGroupSettings(ZSettingsGroup group, const DornixZForm
         const QString text = Settings.Text(QStringLiteral("Address"));
         bool ok = false;
         address = text.trimmed().toInt(&ok, 10);
+        // Refusals name the field as its page shows it.
+        const QString caption = DornixZSettings::Caption(QStringLiteral("Address"));
         if (!ok)
-            throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+            throw ConversionError(QStringLiteral("'%1' is not a valid integer value for %2").arg(text, caption));
         if (!IsValidAddress(address)) {
-            Prompt().info(QStringLiteral("Invalid device address"));
+            Prompt().info(InvalidAddressMessage(caption));
             return;
         }
         // On a network connection the meter is written with the password it reported.

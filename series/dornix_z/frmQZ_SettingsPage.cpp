@@ -3,6 +3,7 @@
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
 #include "device/SettingsControls.h"
+#include "device/SettingsWrite.h"
 #include "series/dornix_z/frmDornixZ.h"
 #include "series/dornix_z/frmDornixZForm.h"
 
@@ -121,7 +122,7 @@ void TFrameQZ_SettingsPage::UpdateDeviceClick()
             (Form->*m_writer)();
         } catch (const ConversionError& e) {
             // Nothing of the group was queued; the fields keep what was typed.
-            Prompt().error(e.message());
+            ReportRefusal(*Form, e.message());
         }
     });
 }

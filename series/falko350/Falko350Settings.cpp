@@ -544,7 +544,7 @@ Falko350Write BuildGroup(const Falko350Settings& settings, const QList<Falko350F
     Falko350Write result;
     result.address = ValidAddress(settings.Address);
     if (!result.address) {
-        result.error = QStringLiteral("Invalid device address");
+        result.error = InvalidAddressMessage(QStringLiteral("Communication, Address"));
         result.addressRefused = true;
         return result;
     }

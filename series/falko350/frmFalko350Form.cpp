@@ -312,10 +312,8 @@ bool TFormFalko350Form::SendDataLogSettings()
 {
     QString error;
     const QString block = BuildDataLogBlockText(*this, &error);
-    if (!error.isEmpty()) {
-        Prompt().error(error);
-        return false;
-    }
+    if (!error.isEmpty())
+        return ReportRefusal(*this, error);
     QStringList requests;
     // Any change after the enable flag clears the meter's log, so it is asked; the enable flag
     // alone is written without the question.

@@ -31,13 +31,14 @@ constexpr int kValueBytes = 228;
 
 QString DecimalText(int value) { return QString::number(value); }
 
-// A setting text as the writers take it: a whole decimal number, or the conversion error.
-int SettingNumber(const QString& text)
+// A setting text as the writers take it: a whole decimal number, or the conversion error naming
+// the field of key.
+int SettingNumber(const QString& text, const QString& key)
 {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     if (!ok)
-        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw ConversionError(QStringLiteral("'%1' is not a valid integer value for %2").arg(text, key));
     return value;
 }
 
@@ -273,6 +274,7 @@ void TFormSelvar680Form::SendDataLogSettings(int log)
         return;
     TDataLogSettings& s = DataLogSettings[log];
     const LogBlocks& blocks = kLogBlocks[log];
+    const QString key = QStringLiteral("Log%1_").arg(log + 1);
 
     // The list as the page stored it (or the settings file held it); the meter's own list and
     // count, untouched, go back as read (registers no entry names, a count past the list included).
@@ -287,7 +289,7 @@ void TFormSelvar680Form::SendDataLogSettings(int log)
             AppendDataLogRegister(entry, registerText, count);
     }
     // A list longer than its block would make a malformed write.
-    if (!listHeld && (SettingNumber(s.Registers) != count || count > kListRegisters)) {
+    if (!listHeld && (SettingNumber(s.Registers, key + QLatin1String("Registers")) != count || count > kListRegisters)) {
         Prompt().info(QStringLiteral(
             "The value of Registers is wrong. Please click the [Clear All] button, and try again."));
         return;
@@ -296,7 +298,6 @@ void TFormSelvar680Form::SendDataLogSettings(int log)
     // Every request is built before the first is queued, so a text without a number leaves the
     // queue as it was.
     // Registers and sectors are a byte each: a larger number would make a malformed request.
-    const QString key = QStringLiteral("Log%1_").arg(log + 1);
     QStringList requests;
     requests << QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(blocks.header)) + QStringLiteral(",00,02,04")
                     + (heldHeader.isEmpty()
@@ -313,11 +314,14 @@ void TFormSelvar680Form::SendDataLogSettings(int log)
     QTime startTime = s.StartTime;
     if (heldSchedule.isEmpty() && s.LoggingMode == 0 && s.ScheduledMode) {
         mode = 2;
-        const int hour = SettingNumber(s.ScheduledHour);
-        const int minute = SettingNumber(s.ScheduledMinute);
+        const int hour = SettingNumber(s.ScheduledHour, key + QLatin1String("ScheduledHour"));
+        const int minute = SettingNumber(s.ScheduledMinute, key + QLatin1String("ScheduledMinute"));
         // The meter starts at a time of day: an hour or minute beyond it is refused.
         if (hour < 0 || hour > 23 || minute < 0 || minute > 59)
-            throw ConversionError(QStringLiteral("'%1:%2' is not a valid time").arg(hour).arg(minute));
+            throw ConversionError(QStringLiteral("'%1:%2' is not a valid time for %3")
+                                      .arg(hour)
+                                      .arg(minute)
+                                      .arg(key + QLatin1String("ScheduledMode")));
         startTime = QTime(hour, minute, 0);
     }
     requests << QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(blocks.schedule)) + QStringLiteral(",00,07,0E")

@@ -158,7 +158,8 @@ QString Selvar680DataWriteRequest(uint8_t function, uint16_t start, int register
 
 int Selvar680GeneralAddress(const TSelvar680Settings& settings)
 {
-    const qint64 address = F::IntegerOf(settings.DeviceAddressText);
+    const qint64 address =
+        EntryCheck::ForField(QStringLiteral("Address"), [&] { return F::IntegerOf(settings.DeviceAddressText); });
     return address >= 1 && address <= 247 ? int(address) : 0;
 }
 
@@ -382,10 +383,10 @@ namespace {
 
 using Form = TFormSelvar680Form;
 
-bool ReportConversionError(const ConversionError& error)
+// The refusal names the field as the page shown calls it.
+bool ReportConversionError(const Form& form, const ConversionError& error)
 {
-    Prompt().error(error.message());
-    return false;
+    return ReportRefusal(form, error.message());
 }
 
 // Appends what build returns to the write queue; a text without a number leaves it as it was.
@@ -395,7 +396,7 @@ bool QueueGroup(Form& form, Build build)
     try {
         QueueWrites(form, build());
     } catch (const ConversionError& error) {
-        return ReportConversionError(error);
+        return ReportConversionError(form, error);
     }
     return true;
 }
@@ -420,10 +421,10 @@ bool Form::SendGeneralSettings()
     try {
         address = Selvar680GeneralAddress(Settings);
     } catch (const ConversionError& error) {
-        return ReportConversionError(error);
+        return ReportConversionError(*this, error);
     }
     if (address == 0) {
-        Prompt().info(QStringLiteral("Invalid device address"));
+        ReportInvalidAddress(*this, QStringLiteral("Communication, Address"));
         return true;
     }
     if (!QueueGroup(*this, [&] { return Selvar680GeneralRequests(Settings, WriteContext(*this)); }))
@@ -475,7 +476,7 @@ bool Form::SendTOUHolidaySettings()
         refusal = Selvar680HolidaySpanValid(Settings) ? Selvar680HolidayDefinitionsRefusal(Settings)
                                                       : Selvar680HolidaySpanMessage();
     } catch (const ConversionError& error) {
-        return ReportConversionError(error);
+        return ReportConversionError(*this, error);
     }
     if (!refusal.isEmpty()) {
         Prompt().message(QStringLiteral("Confirm"), refusal, UserPrompt::Icon::Information, UserPrompt::Buttons::Ok);
@@ -517,7 +518,7 @@ void Form::SendAllSettings()
         try {
             sent = group.send(*this);
         } catch (const ConversionError& error) {
-            sent = ReportConversionError(error);
+            sent = ReportConversionError(*this, error);
         }
         // The group that failed is shown; the groups after it are not sent.
         if (!sent) {

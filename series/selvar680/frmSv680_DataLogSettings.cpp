@@ -4,6 +4,7 @@
 #include "app/glbMain.h"
 #include "device/SectorBar.h"
 #include "device/SettingsControls.h"
+#include "device/SettingsWrite.h"
 #include "series/selvar680/frmSelvar680.h"
 #include "series/selvar680/frmSelvar680Form.h"
 #include "series/selvar680/frmSv680_SettingsPage.h"
@@ -187,6 +188,7 @@ TFrameSv680_DataLogSettings::TFrameSv680_DataLogSettings(TFormSelvar680* owner, 
 
     connect(ButtonUpdate, &QPushButton::clicked, this, &TFrameSv680_DataLogSettings::ButtonUpdateClick);
     ScheduledEntriesFollowTheirMode();
+    NoteDataLogCaptions();
     connect(TrackBar, &QSlider::valueChanged, this, &TFrameSv680_DataLogSettings::TrackBarChange);
 
     UpdateFromModel();
@@ -288,7 +290,7 @@ void TFrameSv680_DataLogSettings::ButtonUpdateClick()
         try {
             form->SendDataLogSettings(Log());
         } catch (const ConversionError& error) {
-            Prompt().error(error.message());
+            ReportRefusal(*form, error.message());
         }
     });
 }

@@ -6,6 +6,7 @@
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
 #include "device/InputNaming.h"
+#include "device/SettingsControlTable.h"
 #include "device/SettingsControls.h"
 #include "series/selvar680/Selvar680SettingsFile.h"
 #include "series/selvar680/frmSelvar680Form.h"
@@ -79,7 +80,8 @@ bool TFrameSv680_PulseInputSettings::StoreNaming()
         const QString text = Controls.Control<QLineEdit>(QStringLiteral("EditDI%1_Ratio").arg(n + 1))->text().trimmed();
         const std::optional<double> ratio = ParseRegionalNumber(text);
         if (!ratio) {
-            Prompt().error(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+            Prompt().error(NameFieldsByCaption(
+                this, QStringLiteral("'%1' is not a valid floating point value for DI%2_Ratio").arg(text).arg(n + 1)));
             return false;
         }
         ratios << (*ratio == 0 ? 1.0 : *ratio);

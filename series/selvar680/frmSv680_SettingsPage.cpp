@@ -116,8 +116,16 @@ QGroupBox* Sv680SettingsControls::BuildTable(QWidget* parent, const QString& tit
             QWidget* control = MakeSettingsControl(box, column.bind, name, caption, column.items, Tr(column.hint),
                                                    column.maxLength, m_look);
             m_controls.insert(name, control);
-            if (column.bind != Sv680Bind::None)
-                m_bindings.append({control, column.bind, Numbered(Latin(column.key), n)});
+            if (column.bind != Sv680Bind::None) {
+                const QString key = Numbered(Latin(column.key), n);
+                m_bindings.append({control, column.bind, key});
+                // A refusal names the cell by its table, row and column as the page shows them.
+                QStringList cell;
+                for (const QString& part : {title, rowCaptions[r], Tr(columns[c].header)})
+                    if (!part.trimmed().isEmpty())
+                        cell << part.trimmed();
+                NoteFieldCaption(control, key, cell.join(QStringLiteral(", ")));
+            }
             grid->addWidget(control, r + 1, c + 1);
         }
     }

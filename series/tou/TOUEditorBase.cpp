@@ -95,6 +95,9 @@ void TOUEditorBase::RefreshUnsentState()
 void TOUEditorBase::AddBinding(const QString& key, Bind kind, QWidget* control, QWidget* second)
 {
     m_bindings.append({key, kind, control, second});
+    // A writer's refusal of the field's model text names it as the page does.
+    if (const QString caption = TOUFieldCaption(key); caption != key)
+        NoteFieldCaption(control, key, caption);
     Track(control);
     if (second)
         Track(second);
@@ -439,7 +442,7 @@ void TOUEditorBase::UpdateDevice(const std::function<void()>& send)
         StoreToModel();
         SendAndSettle(send);
     } catch (const ConversionError& error) {
-        Prompt().error(error.message());
+        Prompt().error(NameFieldsByCaption(this, error.message()));
     }
 }
 
@@ -491,9 +494,22 @@ bool WholeWithin(const QString& text, qint64 low, qint64 high)
     return ok && value >= low && value <= high;
 }
 
+// The counts of the parameter block and the DST adjust times: the meter judges their ranges
+// (the hints show them), so a typed one is checked as the word the writer sends, before it enters
+// the model.
+const QRegularExpression& WordKey()
+{
+    static const QRegularExpression key(
+        QStringLiteral("^(YearTimeZoneNo|DailyMeterNo|DailyNo|TariffNo|WeekendNo|SpecialDayNo)\\.$|^Weekend$|^DST(Start|End)AjTime[12]$"));
+    return key;
+}
+
 void CheckTypedText(const QString& key, const QString& caption, const QString& text, int schedules)
 {
-    if (IsTOUEntryKey(key)) {
+    if (WordKey().match(key).hasMatch()) {
+        if (!WholeWithin(text, 0, 0xFFFF))
+            Refuse(caption, text, QStringLiteral("a whole number of 0-65535"));
+    } else if (IsTOUEntryKey(key)) {
         CheckTypedTOUEntry(key, text, schedules);
     } else if (key == QLatin1String("BalanceTime")) {
         try {
@@ -550,7 +566,7 @@ void TOUEditorBase::RestoreDefaults(const QString& question, const std::function
         // the page were not sent.
         SendAndSettle([&] { m_access.Queue(build()); }, sentKeys.isEmpty() ? QStringList{QString()} : sentKeys);
     } catch (const ConversionError& error) {
-        Prompt().error(error.message());
+        Prompt().error(NameFieldsByCaption(this, error.message()));
     }
 }
 

@@ -135,9 +135,10 @@ QString TOUSettingsEditor::ParameterDataFromControls() const
     const bool assign = Control<QAbstractButton>(QStringLiteral("RadioButtonSettingDay"))->isChecked();
     // Neither radio checked is no choice: refused, not sent as FFFF.
     words << EntryCheck::ChoiceWord(endOfMonth ? 0 : (assign ? 1 : -1), TOUFieldCaption(QStringLiteral("BalanceType")));
-    // "DD HH:MM:SS" as day, hour, minute and second; a typed one was checked as a billing time.
+    // "DD HH:MM:SS" as day, hour, minute and second; a typed one was checked as a billing time,
+    // typed counts against their ranges, as "Update Device" checks them.
     const QString balanceTime = QStringLiteral("BalanceTime");
-    CheckTypedEntries({balanceTime});
+    CheckTypedEntries(ParameterKeys());
     return WordsToQueryBytes(
         words + DayTimeWords(Control<QLineEdit>(QStringLiteral("EditBalanceTime"))->text(), TOUFieldCaption(balanceTime)));
 }

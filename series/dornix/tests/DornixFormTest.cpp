@@ -243,7 +243,7 @@ TEST_F(DornixFormTest, WritesQueueOrRefuseWithAMessage)
 
     form->PageQueue.clear();
     form->Address = QStringLiteral("248");
-    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Invalid device address"));
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Invalid device address for Communication, Address"));
     EXPECT_FALSE(form->SendGeneralSettings());
     EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Prompt"));
     EXPECT_EQ(prompt.records().last().icon, UserPrompt::Icon::Information);

@@ -184,9 +184,9 @@ TEST(DornixSettings, GeneralWriteRefusesWhatItCannotSend)
 {
     PinnedLocale locale;
     const RefusalCase cases[] = {
-        {"address 0", [](DornixSettings& s) { s.Address = QStringLiteral("0"); }, false, "Invalid device address", true},
-        {"address 248", [](DornixSettings& s) { s.Address = QStringLiteral("248"); }, false, "Invalid device address", true},
-        {"address text", [](DornixSettings& s) { s.Address = QStringLiteral("x"); }, false, "Invalid device address", true},
+        {"address 0", [](DornixSettings& s) { s.Address = QStringLiteral("0"); }, false, "Invalid device address for Communication, Address", true},
+        {"address 248", [](DornixSettings& s) { s.Address = QStringLiteral("248"); }, false, "Invalid device address for Communication, Address", true},
+        {"address text", [](DornixSettings& s) { s.Address = QStringLiteral("x"); }, false, "Invalid device address for Communication, Address", true},
         {"CT1 beyond 16 bits", [](DornixSettings& s) { s.CT1 = QStringLiteral("70000"); }, false, "'70000' is out of range for CT1", false},
         {"negative baud rate", [](DornixSettings& s) { s.Baudrate = QStringLiteral("-9600"); }, false, "'-9600' is out of range for Baud Rate", false},
         {"baud rate no number", [](DornixSettings& s) { s.Baudrate = QStringLiteral("fast"); }, false, "'fast' is not a valid number for Baud Rate", false},

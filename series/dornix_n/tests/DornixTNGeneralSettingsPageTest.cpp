@@ -143,7 +143,7 @@ TEST_F(DornixTNGeneralSettingsPageTest, RefusedEntriesStoreOrQueueNothing)
     const QString pt1 = form->Settings.Text("PT1");
     C(page, "EditDevAddr")->setText("248");
     C(page, "EditCT1")->setText("100");
-    prompt.answer(A::Yes, kSend).answer(A::Ok, "Invalid device address");
+    prompt.answer(A::Yes, kSend).answer(A::Ok, "Invalid device address for Communication Channel 1, Address");
     page->ButtonSetBaseSetting->click();
     EXPECT_EQ(form->Settings.Text("Address"), "9");
     EXPECT_NE(form->Settings.Text("CT1"), "100");

@@ -192,7 +192,7 @@ TEST_F(DornixTNWriters, GeneralRefusalsQueueNothing)
         Make(2, "3.12");
         S().SetText("Address", address);
         form->PendingAddress = 3;
-        prompt.answer(Answer::Ok, "Invalid device address");
+        prompt.answer(Answer::Ok, "Invalid device address for Communication Channel 1, Address");
         form->SendGeneralSettings();
         EXPECT_TRUE(Queue().isEmpty());
         EXPECT_EQ(form->PendingAddress, 3);

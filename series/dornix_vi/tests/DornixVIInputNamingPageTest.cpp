@@ -129,7 +129,7 @@ TEST_F(DornixVIInputNamingPageTest, ARatioThatIsNoNumberStopsApplyBeforeAnything
     Find(page, "EditDI324")->setText("Last");
     Find(page, "EditDI111_Ratio")->setText("3");
     Find(page, "EditDI112_Ratio")->setText("x1");
-    prompt.answer(Answer::Ok, "'x1' is not a valid floating point value");
+    prompt.answer(Answer::Ok, "'x1' is not a valid floating point value for DI112, Ratio");
     page->ButtonUpdate->click();
     // Every ratio is checked before anything is stored.
     EXPECT_EQ(form->Settings.Text("DI324_Name"), "") << "no name is stored before a bad ratio";

@@ -411,14 +411,15 @@ TEST_F(DornixVIWritersTest, GeneralAddressChecks)
         const char* address2;
         QList<Answer> answers;  // to the channel warning
         bool queued;
+        const char* field = "";  // the address field a refusal names
     } cases[] = {
         {"DNP 3 address after Yes", "3.01", 1, "300", "7", {Answer::Yes}, true},
         {"DNP 3 address 0", "3.01", 1, "0", "7", {Answer::Yes}, true},
         {"DNP 3 warning answered No", "3.01", 1, "300", "7", {Answer::No}, false},
-        {"DNP 3 address too high", "3.01", 1, "65535", "7", {}, false},
-        {"Modbus address 300", "3.01", 0, "300", "7", {}, false},
-        {"Modbus address 0", "1.40", 0, "0", "7", {}, false},
-        {"channel 2 address", "3.01", 0, "5", "248", {}, false},
+        {"DNP 3 address too high", "3.01", 1, "65535", "7", {}, false, "Communication Channel 1, Address"},
+        {"Modbus address 300", "3.01", 0, "300", "7", {}, false, "Communication Channel 1, Address"},
+        {"Modbus address 0", "1.40", 0, "0", "7", {}, false, "Communication, Address"},
+        {"channel 2 address", "3.01", 0, "5", "248", {}, false, "Communication Channel 2, Address"},
         {"channel 2 unchecked before 3.01", "2.21", 0, "5", "248", {}, true},
     };
     for (const auto& c : cases) {
@@ -433,7 +434,7 @@ TEST_F(DornixVIWritersTest, GeneralAddressChecks)
             prompt.answer(answer, kChannelWarning);
         const bool refused = !c.queued && c.answers.isEmpty();
         if (refused)
-            prompt.answer(Answer::Ok, QStringLiteral("Invalid device address"));
+            prompt.answer(Answer::Ok, QStringLiteral("Invalid device address for ") + QLatin1String(c.field));
         EXPECT_TRUE(form->SendGeneralSettings());
         EXPECT_EQ(!form->PageQueue.isEmpty(), c.queued);
         if (refused) {
@@ -1028,7 +1029,7 @@ TEST_F(DornixVIWritersTest, SendAllGoesOnAfterARefusedAddress)
     Make(0, "2.00");
     Text("Address", "0");
     ScriptedPrompt prompt;
-    prompt.answer(Answer::Ok, QStringLiteral("Invalid device address"));
+    prompt.answer(Answer::Ok, QStringLiteral("Invalid device address for Communication, Address"));
     prompt.answer(Answer::No, QStringLiteral("Are you sure you want to restart ZRQ-Net module?"));
     form->SendAllSettings();
     EXPECT_EQ(Shape(form->PageQueue),

@@ -118,7 +118,7 @@ TEST_F(DornixZSettingsPagesTest, AnEntryTheWriterRefusesQueuesNothingAndKeepsWha
     Show(43);
     Control<QLineEdit>("EditDevAddr")->setText(QStringLiteral("0"));
     prompt.answer(Answer::Yes, kSendQuestion);
-    prompt.answer(Answer::Ok, QStringLiteral("Invalid device address"));
+    prompt.answer(Answer::Ok, QStringLiteral("Invalid device address for Communication, Address"));
     ClickUpdate(43);
     EXPECT_TRUE(form->PageQueue.isEmpty());
     // The page keeps what was typed; the model gives back what it held, for no export or later

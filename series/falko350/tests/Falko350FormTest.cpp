@@ -427,7 +427,7 @@ TEST_F(Falko350FormTest, RefusedWritesTellTheUserAndQueueNothing)
 {
     Identified(0, "1.00");
     form->Address = QStringLiteral("0");
-    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Invalid device address"));
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Invalid device address for Communication, Address"));
     EXPECT_FALSE(form->SendGeneralSettings360());
     EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Prompt"));
     EXPECT_EQ(prompt.records().last().icon, UserPrompt::Icon::Information);
@@ -518,7 +518,7 @@ TEST_F(Falko350FormTest, SendAllSettingsWritesEveryGroupOfTheModel)
     // A refused general group stops there and shows its page.
     Identified(1, "2.01");
     form->Address = QStringLiteral("300");
-    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Invalid device address"));
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Invalid device address for Communication, Address"));
     form->SendAllSettings();
     EXPECT_EQ(Frame()->calls.last(), QStringLiteral("Select General"));
     EXPECT_TRUE(form->PageQueue.isEmpty());

@@ -158,7 +158,7 @@ TEST_F(Falko350SettingsPageTest, UpdateDeviceAsksThenStoresAndQueuesTheGroup)
     form->PageQueue.clear();
     page->Control<QLineEdit>("EditDevAddr")->setText(QStringLiteral("248"));
     prompt.answer(UserPrompt::Answer::Yes, question);
-    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Invalid device address"));
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Invalid device address for Communication, Address"));
     page->ButtonUpdate->click();
     EXPECT_TRUE(form->PageQueue.isEmpty());
 

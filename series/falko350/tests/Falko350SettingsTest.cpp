@@ -205,9 +205,9 @@ TEST(Falko350Settings, RefusedFieldsQueueNothingOfTheGroup)
         std::function<void(Falko350Settings&)> edit;
         const char* error;
     } rows[] = {
-        {"address 0", [](Falko350Settings& s) { s.Address = "0"; }, "Invalid device address"},
-        {"address 248", [](Falko350Settings& s) { s.Address = "248"; }, "Invalid device address"},
-        {"address text", [](Falko350Settings& s) { s.Address = "nine"; }, "Invalid device address"},
+        {"address 0", [](Falko350Settings& s) { s.Address = "0"; }, "Invalid device address for Communication, Address"},
+        {"address 248", [](Falko350Settings& s) { s.Address = "248"; }, "Invalid device address for Communication, Address"},
+        {"address text", [](Falko350Settings& s) { s.Address = "nine"; }, "Invalid device address for Communication, Address"},
         {"baud rate beyond a register", [](Falko350Settings& s) { s.Baudrate = "70000"; },
          "'70000' is out of range for Communication, Baud Rate"},
         {"negative on time", [](Falko350Settings& s) { s.RO1MomentaryOnTime = "-1"; },

@@ -156,7 +156,7 @@ TEST_F(Selvar680SettingsPagesTest, GeneralPageRefusalsWriteNothing)
 
     Edit("EditDevAddr")->setText(QStringLiteral("248"));
     Combo("ComboDevBaud1")->setCurrentIndex(0);
-    prompt.answer(A::Yes, kSendQuestion).answer(A::Ok, QStringLiteral("Invalid device address"));
+    prompt.answer(A::Yes, kSendQuestion).answer(A::Ok, QStringLiteral("Invalid device address for Communication, Address"));
     Click("ButtonSetBaseSettings");
     EXPECT_TRUE(form->PageQueue.isEmpty());
 }
@@ -397,7 +397,7 @@ TEST_F(Selvar680SettingsPagesTest, PulseInputNamesAreCleanedAndRatiosNeverZero)
     // A ratio that is no number stores nothing: not the names before it either.
     Edit("EditDI5")->setText(QStringLiteral("Heat"));
     Edit("EditDI2_Ratio")->setText(QStringLiteral("x"));
-    prompt.answer(A::Ok, QStringLiteral("'x' is not a valid floating point value"));
+    prompt.answer(A::Ok, QStringLiteral("'x' is not a valid floating point value for DI 2, Ratio"));
     Click("ButtonUpdate");
     EXPECT_EQ(form->Settings.PulseInputNames[4], QString());
     EXPECT_EQ(form->PulseInputColumns[4].Name, QString());

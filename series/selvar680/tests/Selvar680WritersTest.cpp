@@ -82,7 +82,7 @@ TEST_F(Selvar680WritersTest, GeneralWriteRefusesABadAddressAndSendsTheMetersPass
 {
     for (const char* address : {"0", "248"}) {
         form->Settings.DeviceAddressText = address;
-        prompt.answer(Answer::Ok, "Invalid device address");
+        prompt.answer(Answer::Ok, "Invalid device address for Communication, Address");
         EXPECT_TRUE(form->SendGeneralSettings()) << address;
         EXPECT_TRUE(form->PageQueue.isEmpty()) << address;
     }

@@ -121,8 +121,14 @@ struct Refusal {
     const char* key;
     const char* text;
     const char* caption;
+    const char* edit = nullptr;  // the edit's name, where it is not "Edit" + key
 };
 const Refusal kRefusals[] = {
+    // The counts and adjust times: a number the writer's word cannot take.
+    {"YearTimeZoneNo.", "x", "General, Season Setting", "EditYearTimeZoneNum"},
+    {"SpecialDayNo.", "70000", "General, Holiday Setting", "EditSpecialDayNum"},
+    {"DSTStartAjTime1", "-1", "Daylight Saving Time, Format 1, DST Start, Adjust Time"},
+    {"DSTEndAjTime2", "12x", "Daylight Saving Time, Format 2, DST Ending, Adjust Time"},
     {"TimeZone3", "1-32 01", "TOU Seasons, entry 3"},
     {"TimeZone2", "100-05 02", "TOU Seasons, entry 2"},
     {"OfficialHoliday7", "01-05 %1", "Holidays, entry 7"},
@@ -151,7 +157,7 @@ void ExpectRefusals(const SeriesPage& page, const std::function<void()>& open)
             text = text.arg(page.schedules + 1);
         SCOPED_TRACE(text.toStdString());
         open();
-        page.type(QStringLiteral("Edit") + QLatin1String(r.key), text);
+        page.type(r.edit ? QLatin1String(r.edit) : QStringLiteral("Edit") + QLatin1String(r.key), text);
         page.prompt.answer(A::Yes, kSend).answer(A::Ok);
         page.send();
         EXPECT_TRUE(page.queue().isEmpty());

@@ -1,0 +1,314 @@
+// Refusals as the user meets them, over every settings page of every device type (its newest and
+// oldest firmware), the meter one register image of seeded words: each field a user types into
+// gets a text its register may not take, drawn from the table below by the seed, and its page's
+// "Update Device" is pressed. What is refused:
+// - names the field as the page shown calls it: its caption where the page gives it one, else
+//   a caption the page shows; never a settings-file key ("Log1_Interval"), never no field at all;
+// - on a time-of-use editor's page, enters no model: an Export after it files no field as the
+//   refused text.
+// The seed comes from NORVEXA_PROPERTY_SEED (default 1); NORVEXA_PROPERTY_SEEDS runs that many
+// seeds from it, NORVEXA_PROPERTY_FIELDS tries that many fields of a page per seed (0: all; a
+// page of more takes a seeded share). A failure names its seed.
+
+#include "tests/properties/SeriesExceptions.h"
+#include "tests/properties/SettingsImageWalk.h"
+
+#include "device/SettingsControlTable.h"
+#include "device/SettingsControls.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace props;
+
+// Texts a field may refuse: no number, below or past a register, no time, a fraction of a whole.
+const char* const kRefusedTexts[] = {"x", "-1", "99999999", "1e300", "25:0", "1.5.5", "12 x", "70000"};
+
+uint32_t FirstSeed()
+{
+    bool ok = false;
+    const uint32_t seed = qEnvironmentVariable("NORVEXA_PROPERTY_SEED").toUInt(&ok);
+    return ok ? seed : 1u;
+}
+
+// The fields of one page tried in a run: NORVEXA_PROPERTY_FIELDS, 0 for all (default 40).
+qsizetype FieldsPerPage()
+{
+    bool ok = false;
+    const int fields = qEnvironmentVariable("NORVEXA_PROPERTY_FIELDS").toInt(&ok);
+    return !ok ? 40 : fields <= 0 ? std::numeric_limits<qsizetype>::max() : fields;
+}
+
+uint32_t SeedCount()
+{
+    bool ok = false;
+    const uint32_t count = qEnvironmentVariable("NORVEXA_PROPERTY_SEEDS").toUInt(&ok);
+    return ok && count > 0 ? count : 1u;
+}
+
+struct Target {
+    smoke::TypeRow row;
+    std::string firmware;
+};
+
+std::vector<Target> Targets()
+{
+    std::vector<Target> targets;
+    for (const smoke::TypeRow& row : smoke::Rows)
+        for (const char* firmware : row.firmwares)
+            if (firmware && (targets.empty() || targets.back().row.type != row.type || targets.back().firmware != firmware))
+                targets.push_back({row, firmware});
+    return targets;
+}
+
+void PrintTo(const Target& target, std::ostream* os)
+{
+    *os << target.row.series << " type " << target.row.type << " firmware " << target.firmware;
+}
+
+QString Plain(QString text) { return text.remove(u'&').remove(u':').trimmed(); }
+
+// Every caption the page shows: labels, group titles, check boxes, radio buttons and buttons, the
+// captions of fields given as accessible names or noted for refusals.
+QStringList CaptionsOn(const QWidget* page)
+{
+    QSet<QString> captions;
+    for (const QWidget* w : page->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(page))
+            continue;
+        QString text;
+        if (auto* label = qobject_cast<const QLabel*>(w))
+            text = label->text();
+        else if (auto* box = qobject_cast<const QGroupBox*>(w))
+            text = box->title();
+        else if (auto* button = qobject_cast<const QAbstractButton*>(w))
+            text = button->text();
+        for (const QString& caption : {Plain(text), Plain(w->accessibleName()), NotedFieldCaption(w)})
+            if (caption.size() >= 2)
+                captions.insert(caption);
+    }
+    QStringList list(captions.begin(), captions.end());
+    // The longest first, so that a caption within another is taken as part of it.
+    std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    return list;
+}
+
+// The caption the page gives the field: its accessible name, a label made its buddy, the caption
+// noted for its refusals, the label of its form or grid row. "" when the page gives none.
+QString OwnCaption(const QWidget* control, const QWidget* page)
+{
+    if (!control->accessibleName().isEmpty())
+        return control->accessibleName();
+    for (const QLabel* label : page->findChildren<QLabel*>())
+        if (label->buddy() == control)
+            return Plain(label->text());
+    if (const QString noted = NotedFieldCaption(control); !noted.isEmpty())
+        return noted;
+    for (const QWidget* w = control; w && w != page; w = w->parentWidget()) {
+        const QWidget* parent = w->parentWidget();
+        if (auto* form = parent ? qobject_cast<QFormLayout*>(parent->layout()) : nullptr)
+            if (auto* label = qobject_cast<QLabel*>(form->labelForField(const_cast<QWidget*>(w))))
+                return Plain(label->text());
+    }
+    return {};
+}
+
+// The line edits a user types into: shown, enabled, not read-only, not a picker's or list's own.
+QList<QLineEdit*> TypedFields(const QWidget* page)
+{
+    QList<QLineEdit*> edits;
+    for (QLineEdit* edit : page->findChildren<QLineEdit*>())
+        if (edit->isVisibleTo(page) && edit->isEnabledTo(page) && !edit->isReadOnly()
+            && !qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) && !qobject_cast<QComboBox*>(edit->parentWidget()))
+            edits << edit;
+    return edits;
+}
+
+// The "Update Device" button that sends a field: the one sharing the nearest parent with it.
+QPushButton* ButtonFor(const QWidget* control, const QList<QPushButton*>& buttons)
+{
+    for (const QWidget* a = control->parentWidget(); a; a = a->parentWidget())
+        for (QPushButton* button : buttons)
+            if (a->isAncestorOf(button))
+                return button;
+    return buttons.value(0);
+}
+
+// A page of the time-of-use editors the series share.
+bool IsTOUEditorPage(const QWidget* page)
+{
+    if (page->inherits("TOUEditorBase"))
+        return true;
+    const QList<QWidget*> children = page->findChildren<QWidget*>();
+    return std::any_of(children.cbegin(), children.cend(), [](const QWidget* w) { return w->inherits("TOUEditorBase"); });
+}
+
+// The key = value lines of an exported settings file.
+QHash<QString, QString> FiledValues(const QString& file)
+{
+    QHash<QString, QString> values;
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+        return values;
+    QString section;
+    for (const QString& line : QString::fromUtf8(in.readAll()).split(u'\n')) {
+        const QString l = line.trimmed();
+        if (l.startsWith(u'['))
+            section = l;
+        else if (const qsizetype eq = l.indexOf(u'='); eq > 0)
+            values.insert(section + l.left(eq), l.mid(eq + 1));
+    }
+    return values;
+}
+
+// The settings-file keys a message names once the page's captions are taken out of it.
+QStringList KeysIn(QString message, const QStringList& captions, const QSet<QString>& keys)
+{
+    for (const QString& caption : captions)
+        message.replace(caption, QStringLiteral("\x01"));
+    static const QRegularExpression token(QStringLiteral("[A-Za-z][A-Za-z0-9_.]*[A-Za-z0-9_.]"));
+    QStringList named;
+    for (auto m = token.globalMatch(message); m.hasNext();) {
+        QString word = m.next().captured();
+        // A key may end with "." ("YearTimeZoneNo."); a sentence's full stop is not part of one.
+        if (keys.contains(word) || (word.endsWith(u'.') && keys.contains(word.chopped(1))))
+            named << word;
+    }
+    return named;
+}
+
+class RefusalCaptions : public ::testing::TestWithParam<Target> {};
+
+TEST_P(RefusalCaptions, EveryRefusalNamesACaptionOnThePageAndEntersNoModel)
+{
+    const Target& target = GetParam();
+    QList<ExceptionRow> rows;
+    for (const ExceptionRow& row : SeriesExceptions::Of(QLatin1String(target.row.series), QString::fromStdString(target.firmware)))
+        if (row.type < 0 || row.type == target.row.type)
+            rows << row;
+    PropertyPrompt prompt;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const uint32_t first = FirstSeed();
+    for (uint32_t seed = first; seed < first + SeedCount(); ++seed) {
+        SCOPED_TRACE("NORVEXA_PROPERTY_SEED=" + std::to_string(seed));
+        std::mt19937 random(seed * 7919u + uint32_t(target.row.type));
+        ImageWindow window(target.row, target.firmware.c_str(), RegisterImage(Fill::Random, seed, rows, target.row.type));
+        ASSERT_NE(window.Frame(), nullptr);
+        const QString file = folder.filePath(QStringLiteral("settings.pmt"));
+        const auto exported = [&] {
+            QFile::remove(file);
+            window.Device()->ExportSettings(file, true);
+            return FiledValues(file);
+        };
+        const QStringList paths = window.SettingsPaths();
+        for (const QString& path : paths)
+            window.Select(path);
+        QHash<QString, QString> filed = exported();
+        QSet<QString> keys;
+        for (auto it = filed.cbegin(); it != filed.cend(); ++it)
+            keys.insert(it.key().section(u']', 1));
+        QStringList faults;
+        int refusals = 0;
+        for (const QString& path : paths) {
+            TDevicePage* page = window.Select(path);
+            if (!page || ImageWindow::UpdateButtons(page).isEmpty())
+                continue;
+            QStringList names;
+            for (const QLineEdit* edit : TypedFields(page))
+                names << edit->objectName();
+            // A page of many fields (the time-of-use schedules) takes a seeded share of them each run.
+            std::shuffle(names.begin(), names.end(), random);
+            names = names.mid(0, FieldsPerPage());
+            bool stale = true;
+            QPointer<TDevicePage> shown = page;
+            for (const QString& name : names) {
+                if (!shown)
+                    shown = window.Select(path);
+                page = shown;
+                QLineEdit* edit = page ? page->findChild<QLineEdit*>(name) : nullptr;
+                if (!edit || !edit->isEnabledTo(page) || !edit->isVisibleTo(page) || name.isEmpty())
+                    continue;
+                if (stale)
+                    filed = exported();
+                stale = false;
+                const QString typed = QLatin1String(kRefusedTexts[random() % std::size(kRefusedTexts)]);
+                const QString before = edit->text();
+                if (before == typed)
+                    continue;
+                edit->setText(typed);
+                const QString caption = OwnCaption(edit, page);
+                const QStringList captions = CaptionsOn(page);
+                prompt.messages.clear();
+                const QList<Written> writes = window.Run([&] { ButtonFor(edit, ImageWindow::UpdateButtons(page))->click(); });
+                const bool queued = std::any_of(writes.begin(), writes.end(), [](const Written& w) { return !w.words.isEmpty(); });
+                const QString what = QStringLiteral("%1, %2 (%3) set to '%4'").arg(path, name, caption, typed);
+                if (queued) {
+                    stale = true;
+                    continue;
+                }
+                const QString message = prompt.messages.join(QStringLiteral(" | "));
+                if (message.isEmpty())
+                    continue;  // nothing sent and nothing to say: a page whose write needs more
+                ++refusals;
+                if (!caption.isEmpty() && !message.contains(caption))
+                    faults << what + QStringLiteral(": the refusal does not name its caption: ") + message;
+                else if (caption.isEmpty()
+                         && std::none_of(captions.begin(), captions.end(),
+                                         [&](const QString& c) { return c.size() >= 3 && message.contains(c); }))
+                    faults << what + QStringLiteral(": the refusal names no caption of the page: ") + message;
+                if (const QStringList named = KeysIn(message, captions, keys); !named.isEmpty())
+                    faults << what + QStringLiteral(": the refusal names settings-file keys (%1): ").arg(named.join(u',')) + message;
+                // A time-of-use editor's refused text enters no model: the file holds what the
+                // field held before.
+                if (IsTOUEditorPage(page)) {
+                    const QHash<QString, QString> after = exported();
+                    for (auto it = after.cbegin(); it != after.cend(); ++it)
+                        if (it.value() == typed && filed.value(it.key()) != typed)
+                            faults << what + QStringLiteral(": refused, yet exported as %1=%2").arg(it.key(), it.value());
+                    filed = after;
+                }
+                // The user takes the refused text back.
+                if (QLineEdit* again = shown ? shown->findChild<QLineEdit*>(name) : nullptr)
+                    again->setText(before);
+            }
+        }
+        RecordProperty("refusals", refusals);
+        QStringList shown = faults.mid(0, 30);
+        if (faults.size() > shown.size())
+            shown << QStringLiteral("... and %1 more").arg(faults.size() - shown.size());
+        EXPECT_TRUE(faults.isEmpty()) << shown.join(u'\n').toStdString();
+    }
+}
+
+std::string TargetName(const ::testing::TestParamInfo<Target>& info)
+{
+    std::string firmware = info.param.firmware.empty() ? "any" : info.param.firmware;
+    std::replace(firmware.begin(), firmware.end(), '.', '_');
+    return std::string(info.param.row.series) + "_" + std::to_string(info.param.row.type) + "_fw" + firmware;
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, RefusalCaptions, ::testing::ValuesIn(Targets()), TargetName);
+
+}  // namespace
