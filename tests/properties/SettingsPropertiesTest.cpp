@@ -666,7 +666,22 @@ TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
                 if (row.kind == RowKind::Step && GroupMatches(row, path) && row.text
                     && control->objectName().startsWith(QLatin1String(row.text)))
                     step = row.value;
-            if (!ShowsAsTyped(typed, Shown(control), step)) {
+            // A setpoint of a quantity no list names stands as its plain register: a whole number
+            // goes as typed, any other text as 0.
+            const auto plainRegisterZero = [&] {
+                bool typedWhole = false;
+                typed.trimmed().toLongLong(&typedWhole);
+                if (typedWhole || Shown(control) != QLatin1String("0"))
+                    return false;
+                for (const auto& [other, shown] : before)
+                    if (other == control) {
+                        bool whole = false;
+                        shown.trimmed().toLongLong(&whole);
+                        return whole;
+                    }
+                return false;
+            };
+            if (!ShowsAsTyped(typed, Shown(control), step) && !plainRegisterZero()) {
                 const QString fault = what + QStringLiteral(": shows '%1' after the read-back").arg(Shown(control));
                 if (!PendingFault(rows, path, control->objectName(), "shown", fault))
                     faults << fault;

@@ -308,7 +308,7 @@ TEST_F(DornixZSettingsTest, SendAllScalesByTheRatiosItsGeneralWriteQueuedOrElseT
         form->Settings.SetText("AlarmRule1TargetValue", "100");
         form->PageQueue.clear();
         if (QLatin1String(row.address) == QLatin1String("0"))
-            prompt.answer(Answer::Ok, "Invalid device address");
+            prompt.answer(Answer::Ok, "Invalid device address for Communication, Address");
         form->SendAllSettings();
         EXPECT_EQ(form->PageQueue.filter(QStringLiteral("00,10,10,00")).size(), QLatin1String(row.address) == QLatin1String("0") ? 0 : 1);
         const QString rules = form->PageQueue.filter(QStringLiteral("00,10,14,F0")).value(0);
