@@ -6,11 +6,7 @@ namespace props {
 namespace {
 
 const SeriesExceptions kRows("Dornix", {
-    {.kind = RowKind::Pending,
-     .reason = "a write refused for a typed value leaves that value in the model (an Export files it): the store "
-               "before the write, to be checked first (the time-of-use pages check first already)",
-     .group = "General|Digital I/O|Alarm|Net Module|BACnet|I/O Modules|Data Log|Other|Voltage Eligibility|Demand|Energy|Pulse|Wave",
-     .shows = "kept"},
+    RefusedValueKeptRow(),
     {.kind = RowKind::ImageWord, .reason = "the device address (1-247) the general write needs", .first = 0x0101,
      .value = 1},
     {.kind = RowKind::Fixed,

@@ -18,11 +18,7 @@ ExceptionRow MailText(const char* edit, uint16_t first, uint16_t last)
 }
 
 const SeriesExceptions kRows("DornixN", QList<ExceptionRow>{
-    {.kind = RowKind::Pending,
-     .reason = "a write refused for a typed value leaves that value in the model (an Export files it): the store "
-               "before the write, to be checked first (the time-of-use pages check first already)",
-     .group = "General|Digital I/O|Alarm|Net Module|BACnet|I/O Modules|Data Log|Other|Voltage Eligibility|Demand|Energy|Pulse|Wave",
-     .shows = "kept"},
+    RefusedValueKeptRow(),
     // The image: what the meter must hold for a group's write to go at all.
     {.kind = RowKind::ImageWord, .reason = "the device address (1-247) the general write needs, below firmware 3.01",
      .first = 0x0101, .value = 1},

@@ -37,11 +37,7 @@ QList<ExceptionRow> Rows()
         {.kind = RowKind::StandIn, .reason = kDate, .first = 0x32BA, .value = 1, .filed = &filed::Date<2>},
         Time(0x32B3), Time(0x32BB), Time(0x102D), Time(0x1032), Time(0x1039),
         FlagOne(0x101D), FlagOne(0x103D), FlagOne(0x1028),
-        {.kind = RowKind::Pending,
-         .reason = "a write refused for a typed value leaves that value in the model (an Export files it): the store "
-                   "before the write, to be checked first (the time-of-use pages check first already)",
-         .group = "General|Digital I/O|Alarm|Net Module|BACnet|I/O Modules|Data Log|Other|Voltage Eligibility|Demand|Energy|Pulse|Wave",
-         .shows = "kept"},
+        RefusedValueKeptRow(),
 
         {.kind = RowKind::Rounded,
          .reason = "a voltage eligibility limit is filed as the page shows it, scaled by the PT ratio to its tenths: "

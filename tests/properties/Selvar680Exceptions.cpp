@@ -36,11 +36,7 @@ QList<ExceptionRow> UserRows()
 QList<ExceptionRow> Rows()
 {
     return QList<ExceptionRow>{
-    {.kind = RowKind::Pending,
-     .reason = "a write refused for a typed value leaves that value in the model (an Export files it): the store "
-               "before the write, to be checked first (the time-of-use pages check first already)",
-     .group = "General|Digital I/O|Alarm|Net Module|BACnet|I/O Modules|Data Log|Other|Voltage Eligibility|Demand|Energy|Pulse|Wave",
-     .shows = "kept"},
+    RefusedValueKeptRow(),
     {.kind = RowKind::Pending,
      .reason = "a logging mode picked with a stamp never set goes with the stamp's zero bytes, which read back as the "
                "mode of no schedule: a stamp of a block the user changed goes as the page shows it, under way",
