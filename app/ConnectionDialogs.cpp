@@ -84,7 +84,7 @@ ConnectionDialogs::ConnectionDialogs(MainWindowHooks& hooks, ProgramSettings& se
     };
     // A connection found "Not Available" earlier is tested again at every Connect rather than
     // skipped without a word.
-    hooks.TestConnections = [this] {
+    hooks.TestConnections = [this](const std::function<void(const QString&)>& reportFailure) {
         TFormPortManager& manager = EnsureManager();
         for (int index = 0; index < manager.RowCount(); ++index) {
             ConnectionRow row = manager.Row(index);
@@ -93,13 +93,13 @@ ConnectionDialogs::ConnectionDialogs(MainWindowHooks& hooks, ProgramSettings& se
                 manager.SetRow(index, row);
             }
         }
-        return TestUntestedConnections(manager, window_);
+        return TestUntestedConnections(manager, window_, reportFailure);
     };
     hooks.TestConnection = [this](const QString& name) {
         TFormPortManager& manager = EnsureManager();
         for (int index = 0; index < manager.RowCount(); ++index)
             if (manager.Row(index).Name == name)
-                return manager.TestConnection(index, TFormPortManager::TestReport::Caller);
+                return manager.TestConnection(index, [](const QString&) {}); // the retry says it itself
         return false;
     };
     hooks.TestFailureText = [this](const QString& name) {

@@ -1,6 +1,5 @@
 #include "app/frmMain.h"
 
-#include "app/CancellingPrompt.h"
 #include "app/ConnectionDialogs.h"
 #include "app/DeviceSettingsFile.h"
 #include "app/DeviceTypes.h"
@@ -37,12 +36,12 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
-#include <QScopeGuard>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -188,31 +187,76 @@ const QList<TFormTivora::ActionRow>& TFormTivora::ActionTable()
     return rows;
 }
 
-namespace {
-
-// While the unattended start-up runs nobody is there to click a box away: every box of it (the
-// connection test's included) becomes a notice, and the error output, and is answered as
-// closing it would (Ok, or No to a question). Installed for one step, the prompt in force before
-// comes back after it.
-class NoticePrompt final : public CancellingPrompt {
+// A step of the unattended start-up ("/L": restoring the windows, a step of the first-run chain,
+// a retry's reports). Nobody may be at the screen, so what the step says itself becomes a notice
+// (and the error output) and is answered as closing its box would: Ok, No to a question, an
+// input or a chooser cancelled. The step's own code runs at the event-loop level the step began
+// at. A box raised deeper came from something handled while the step waited in an event loop
+// (a network connect, a dialog): a menu command, a timer, anything the user started. That box is
+// not the step's and is shown by the prompt in force before the step, as it would be without it.
+// Steps nest: the prompt and step in force before come back after it.
+class TFormTivora::UnattendedStep final : public UserPrompt {
 public:
-    explicit NoticePrompt(TFormTivora& window) : m_window(window), m_saved(InstalledPrompt()) { SetPrompt(this); }
-    ~NoticePrompt() override { SetPrompt(&m_saved); }
-    NoticePrompt(const NoticePrompt&) = delete;
-    NoticePrompt& operator=(const NoticePrompt&) = delete;
-
-    Answer message(const QString&, const QString& text, Icon, Buttons buttons) override
+    explicit UnattendedStep(TFormTivora& window)
+        : m_window(window), m_saved(InstalledPrompt()), m_outer(window.m_unattendedStep),
+          m_loopLevel(QThread::currentThread()->loopLevel())
     {
+        SetPrompt(this);
+        m_window.m_unattendedStep = this;
+    }
+    ~UnattendedStep() override
+    {
+        m_window.m_unattendedStep = m_outer;
+        SetPrompt(&m_saved);
+    }
+    UnattendedStep(const UnattendedStep&) = delete;
+    UnattendedStep& operator=(const UnattendedStep&) = delete;
+
+    // True while the step's own code runs, not something handled while it waits.
+    bool Own() const { return QThread::currentThread()->loopLevel() == m_loopLevel; }
+
+    Answer message(const QString& caption, const QString& text, Icon icon, Buttons buttons) override
+    {
+        if (!Own())
+            return m_saved.message(caption, text, icon, buttons);
         m_window.ShowNotice(QStringLiteral("startup/") + text.section(u'\n', 0, 0), QString(text).replace(u'\n', u' '));
         return buttons == Buttons::Ok || buttons == Buttons::OkCancel ? Answer::Ok : Answer::No;
+    }
+    std::optional<QString> input(const QString& caption, const QString& label, const QString& initial,
+                                 const QFont* font) override
+    {
+        return Own() ? std::nullopt : m_saved.input(caption, label, initial, font);
+    }
+    std::optional<QString> password(const QString& caption, const QString& label) override
+    {
+        return Own() ? std::nullopt : m_saved.password(caption, label);
+    }
+    std::optional<QString> openFile(const QString& caption, const QString& folder, const QString& filter,
+                                    QString* selectedFilter, const QString& defaultSuffix) override
+    {
+        return Own() ? std::nullopt : m_saved.openFile(caption, folder, filter, selectedFilter, defaultSuffix);
+    }
+    std::optional<QString> saveFile(const QString& caption, const QString& proposed, const QString& filter,
+                                    QString* selectedFilter, const QString& defaultSuffix) override
+    {
+        return Own() ? std::nullopt : m_saved.saveFile(caption, proposed, filter, selectedFilter, defaultSuffix);
+    }
+    std::optional<QString> chooseFolder(const QString& caption, const QString& folder) override
+    {
+        return Own() ? std::nullopt : m_saved.chooseFolder(caption, folder);
     }
 
 private:
     TFormTivora& m_window;
     UserPrompt& m_saved;
+    UnattendedStep* m_outer;
+    int m_loopLevel;
 };
 
-} // namespace
+bool TFormTivora::ReportsWithoutBoxes() const
+{
+    return m_unattendedStep && m_unattendedStep->Own();
+}
 
 // --- creation -----------------------------------------------------------------------------
 
@@ -571,10 +615,9 @@ void TFormTivora::FormShow()
     if (!Settings.ClampReport.isEmpty())
         ShowNotice(QStringLiteral("settings-range"), Settings.ClampReport);
     // Started with "/L", the start-up tells what went wrong without waiting for anyone.
-    m_reportsWithoutBoxes = StartedUnattended();
-    std::optional<NoticePrompt> noBoxes;
-    if (m_reportsWithoutBoxes)
-        noBoxes.emplace(*this);
+    std::optional<UnattendedStep> unattendedStep;
+    if (StartedUnattended())
+        unattendedStep.emplace(*this);
     Settings.restoreDevices(restorer);
     if (!Settings.RestoreReport.isEmpty())
         ReportError(QStringLiteral("restore"), Settings.RestoreReport);
@@ -591,8 +634,7 @@ void TFormTivora::FormShow()
                     QStringLiteral("These device windows keep their settings from the settings file; their device "
                                    "settings files are left as they are until the settings are saved or imported:\n")
                         + refused.join(QLatin1Char('\n')));
-    m_reportsWithoutBoxes = false;
-    noBoxes.reset();
+    unattendedStep.reset();
     if (m_closingWithoutQuestions)
         return;
     for (TFormDeviceLogic* device : DeviceWindowList()) {
@@ -618,11 +660,9 @@ void TFormTivora::TimerShowDialogTimer()
         return;
     const bool unattended = StartedUnattended();
     // The unattended chain never waits for a click: its reports become notices.
-    m_reportsWithoutBoxes = unattended;
-    const auto endStep = qScopeGuard([this] { m_reportsWithoutBoxes = false; });
-    std::optional<NoticePrompt> noBoxes;
+    std::optional<UnattendedStep> unattendedStep;
     if (unattended)
-        noBoxes.emplace(*this);
+        unattendedStep.emplace(*this);
     const int interval = TimerShowDialog->interval();
     if (interval < 1000) {
         if (DeviceWindowCount() == 0 && unattended) {
@@ -710,9 +750,7 @@ void TFormTivora::RetryConnectTimer()
         }
     }
     m_connectRetries = stillFailing;
-    m_reportsWithoutBoxes = true;
-    const auto endStep = qScopeGuard([this] { m_reportsWithoutBoxes = false; });
-    NoticePrompt noBoxes(*this);
+    UnattendedStep unattendedStep(*this);
     ReportConnectionsNotStarted(notStarted);
     if (!m_connectRetries.isEmpty())
         TimerRetryConnect->start();
@@ -1119,13 +1157,26 @@ void TFormTivora::OperateStartCommExecute()
                 invalid.append(QStringLiteral("'%1'").arg(device->windowTitle()));
     if (!invalid.isEmpty())
         ReportError(QStringLiteral("addresses"), QStringLiteral("Invalid device address") + u'\n' + invalid.join(u'\n'));
-    if (Hooks.TestConnections && !Hooks.TestConnections())
+    // A failed test is Connect's own report. The test runs in a dialog of its own, where a box
+    // of anything else may come up as well, so the start-up's notice is said here, not left to
+    // the step's prompt.
+    const bool notices = ReportsWithoutBoxes();
+    const auto reportFailure = [this, notices](const QString& failure) {
+        if (notices)
+            ShowNotice(QStringLiteral("startup/") + failure, failure);
+        else
+            Prompt().error(failure);
+    };
+    if (Hooks.TestConnections && !Hooks.TestConnections(reportFailure))
         return;
     QStringList notStarted;
     ++m_connectSession;
     m_connectRetries.clear();
     for (TFormPModbus* connection : std::as_const(ConnectionList)) {
         connection->StartPolling();
+        // A connection that polls now no longer fails its test: an earlier start-up's notice of it ends.
+        if (connection->Started && Hooks.TestFailureText)
+            ClearNotice(QStringLiteral("startup/") + Hooks.TestFailureText(connection->ConnectionName));
         // A connection with devices that does not poll now would otherwise stay silent.
         if (!connection->DeviceList.isEmpty() && !connection->Started) {
             notStarted.append(QStringLiteral("'%1'").arg(connection->ConnectionName));
@@ -1153,7 +1204,14 @@ void TFormTivora::ReportConnectionsNotStarted(const QStringList& names)
                              : QStringLiteral("These connections could not be started; they are tried again every %1 "
                                               "seconds:\n")
                                    .arg(TZyPolling::ReopenIntervalMs / 1000);
-    ReportError(QStringLiteral("connect"), head + names.join(u'\n'));
+    const QString text = head + names.join(u'\n');
+    // A Connect of the user's says it in a box; the start-up's notice, when there is one, now
+    // names the same connections.
+    const bool notice = std::any_of(m_notices.cbegin(), m_notices.cend(),
+                                    [](const auto& n) { return n.first == QStringLiteral("startup/connect"); });
+    if (notice && !ReportsWithoutBoxes())
+        ShowNotice(QStringLiteral("startup/connect"), QString(text).replace(u'\n', u' '));
+    ReportError(QStringLiteral("connect"), text);
 }
 
 void TFormTivora::OperateStopCommExecute()
@@ -1505,7 +1563,7 @@ void TFormTivora::Terminate()
 
 void TFormTivora::ReportError(const QString& key, const QString& text)
 {
-    if (m_reportsWithoutBoxes)
+    if (ReportsWithoutBoxes())
         ShowNotice(QStringLiteral("startup/") + key, QString(text).replace(u'\n', u' '));
     else
         Prompt().error(text);

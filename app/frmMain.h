@@ -45,8 +45,9 @@ struct MainWindowHooks {
     std::function<void(const QList<ConnectionSettings>& rows)> CreateConnections;
     // The connections' rows as they are now, for the settings file.
     std::function<QList<ConnectionSettings>()> ConnectionRows;
-    // Connect's test step; true when Connect may go on.
-    std::function<bool()> TestConnections;
+    // Connect's test step; true when Connect may go on. A connection whose test fails is said
+    // through the function given (its text is the failed test's message).
+    std::function<bool(const std::function<void(const QString& failure)>& reportFailure)> TestConnections;
     // Tests the connection of that name (the manager's test of its row) without a box; true when
     // it opened. TestFailureText: the message a failed test of it gives.
     std::function<bool(const QString& name)> TestConnection;
@@ -132,10 +133,11 @@ public:
 
     // Started with "/L": nobody may be at the screen.
     bool StartedUnattended() const { return CommandLine.value(0).toUpper() == QLatin1String("/L"); }
-    // True while the unattended start-up chain runs (restoring the windows, Connect, Start Data
-    // Logging): what it would say in a box goes to the notice row and the error output instead,
-    // and the chain goes on.
-    bool ReportsWithoutBoxes() const { return m_reportsWithoutBoxes; }
+    // True for what a step of the unattended start-up chain says itself (restoring the windows,
+    // Connect, Start Data Logging, a retry): it goes to the notice row and the error output
+    // instead of a box, and the chain goes on. A box that something else raises while the step
+    // waits (for a network connect, a dialog) is a box.
+    bool ReportsWithoutBoxes() const;
     // A report of a step of the start-up chain: a box, or a notice while ReportsWithoutBoxes.
     void ReportError(const QString& key, const QString& text);
     void TimerShowDialogTimer();
@@ -297,7 +299,9 @@ private:
     bool m_loggingActive = false;
     bool m_closingWithoutQuestions = false;
     bool m_terminated = false;
-    bool m_reportsWithoutBoxes = false;
+    // The step of the unattended start-up in force (none outside one); see ReportsWithoutBoxes.
+    class UnattendedStep;
+    UnattendedStep* m_unattendedStep = nullptr;
     // Under "/L": the connections Connect could not start, tried again by TimerRetryConnect, and
     // whether the start-up chain's logging step came while none of its connections polled.
     QList<QPointer<TFormPModbus>> m_connectRetries;

@@ -226,7 +226,7 @@ void TFormPortManager::SetStatus(int index, const QString& status)
         item->setText(ColStatus, status);
 }
 
-bool TFormPortManager::TestConnection(int index, TestReport report)
+bool TFormPortManager::TestConnection(int index, const FailureReport& reportFailure)
 {
     if (index < 0 || index >= RowCount())
         return false;
@@ -243,7 +243,9 @@ bool TFormPortManager::TestConnection(int index, TestReport report)
     if (rowNow >= 0)
         SetStatus(rowNow, opened ? QStringLiteral("Available") : QStringLiteral("Not Available"));
     UpdateButtons();
-    if (!opened && report == TestReport::Box)
+    if (!opened && reportFailure)
+        reportFailure(TestFailureText(row));
+    else if (!opened)
         Prompt().error(TestFailureText(row));
     return opened;
 }

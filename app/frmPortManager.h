@@ -60,10 +60,10 @@ public:
 
     void CreateConnection(int index);
     void ApplyRowToConnection(int index, const QString& previousName);
-    // Opens the row's connection (its status says whether it could); a failure is a box, or
-    // left to the caller to report. True when it opened.
-    enum class TestReport { Box, Caller };
-    bool TestConnection(int index, TestReport report = TestReport::Box);
+    // Opens the row's connection (its status says whether it could); a failure's message is said
+    // through the function given, a box when none is given. True when it opened.
+    using FailureReport = std::function<void(const QString& failure)>;
+    bool TestConnection(int index, const FailureReport& reportFailure = {});
     // The message a failed test of the row gives.
     static QString TestFailureText(const ConnectionRow& row);
     void RemoveConnection(int index);

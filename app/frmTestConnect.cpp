@@ -72,7 +72,7 @@ void TFormTestConnnetion::TimerTestTimer()
         LabelProgress->setText(QStringLiteral("'%1' is being testing...").arg(manager_->Row(RowIndex).Name));
         ++TestedCount;
         QPointer<TFormTestConnnetion> alive(this);
-        manager_->TestConnection(RowIndex);
+        manager_->TestConnection(RowIndex, ReportFailure);
         // Closing the dialog while a connection opened cancels the rest of the test.
         if (!alive || cancelled_)
             return;
@@ -90,9 +90,11 @@ void TFormTestConnnetion::TimerTestTimer()
     }
 }
 
-bool TestUntestedConnections(TFormPortManager& manager, QWidget* parent)
+bool TestUntestedConnections(TFormPortManager& manager, QWidget* parent,
+                             const std::function<void(const QString& failure)>& reportFailure)
 {
     TFormTestConnnetion dialog(&manager, parent);
+    dialog.ReportFailure = reportFailure;
     if (dialog.TestedCount >= dialog.TotalCount)
         return true;
     return dialog.exec() == QDialog::Accepted;

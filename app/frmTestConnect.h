@@ -3,6 +3,9 @@
 #include "app/WidgetsFwd.h"
 
 #include <QDialog>
+#include <QString>
+
+#include <functional>
 
 class QTimer;
 class TFormPortManager;
@@ -17,6 +20,8 @@ public:
     int TotalCount = 0;
     int TestedCount = 0;
     int RowIndex = 0;
+    // Says a connection whose test failed; none: the test's own box.
+    std::function<void(const QString& failure)> ReportFailure;
 
     // One step of the test (TimerTest's tick).
     void TimerTestTimer();
@@ -39,4 +44,6 @@ private:
 
 // Connect's test step: shows the Testing Connection dialog when some connection has not been
 // tested in this run. True when Connect may go on (nothing to test, or the test ran to its end).
-bool TestUntestedConnections(TFormPortManager& manager, QWidget* parent = nullptr);
+// A failed test is said through reportFailure (none: a box).
+bool TestUntestedConnections(TFormPortManager& manager, QWidget* parent = nullptr,
+                             const std::function<void(const QString& failure)>& reportFailure = {});

@@ -69,7 +69,7 @@ TEST(ConnectionDialogsTest, MainWindowHooksReachTheManager)
                 dialog->reject();
         });
         guard.start(20000);
-        EXPECT_TRUE(hooks.TestConnections());
+        EXPECT_TRUE(hooks.TestConnections({}));
         EXPECT_EQ(dialogs.Manager()->Row(0).Status, QStringLiteral("Available"));
         EXPECT_TRUE(ConnectionList[0]->IsOpen());
     }

@@ -8,6 +8,7 @@
 #include "app/IniFile.h"
 #include "app/frmDevice.h"
 #include "app/frmPModbus.h"
+#include "app/frmPortManager.h"
 #include "app/glbMain.h"
 #include "device/PageTextSize.h"
 #include "device/frmDeviceLogic.h"
@@ -197,17 +198,38 @@ protected:
     void restoreTestDevices(TFormTivora& w) { restoreDevicesAs<TestDevice>(w, false); }
     // Under "/L", one logging meter (address 3, a stub) on the network connection "Plant" to the
     // local port given, with a short time-out.
-    TFormTivora& createWithNetworkMeter(quint16 port)
+    TFormTivora& createWithNetworkMeter(quint16 port) { return createWithNetworkMeters({port}); }
+    // The same with a connection per port given: "Plant" (meter "Feeder" at 3), "Yard" ("Pump"
+    // at 4), each meter restored on its own connection.
+    TFormTivora& createWithNetworkMeters(const QList<quint16>& ports)
     {
+        static const char* const names[][2] = {{"Plant", "Feeder"}, {"Yard", "Pump"}};
         makeTemplates();
-        writeSettings(QStringLiteral("[Comm]\nComCount=1\n[Port_0]\nName=Plant\nType=1\nHost=127.0.0.1\nPort=%1\n"
-                                     "QueryInterval=20\n[Monitoring]\nMonCount=1\n[Meter_0]\nPortID=Plant\nDevAddr=3\n"
-                                     "DevMemo=Feeder\nMonEnabled=1\n")
-                          .arg(port));
+        QString settings = QStringLiteral("[Comm]\nComCount=%1\n").arg(ports.size());
+        for (int i = 0; i < ports.size(); ++i)
+            settings += QStringLiteral("[Port_%1]\nName=%2\nType=1\nHost=127.0.0.1\nPort=%3\nQueryInterval=20\n")
+                            .arg(i)
+                            .arg(QLatin1String(names[i][0]))
+                            .arg(ports[i]);
+        settings += QStringLiteral("[Monitoring]\nMonCount=%1\n").arg(ports.size());
+        for (int i = 0; i < ports.size(); ++i)
+            settings += QStringLiteral("[Meter_%1]\nPortID=%2\nDevAddr=%3\nDevMemo=%4\nMonEnabled=1\n")
+                            .arg(i)
+                            .arg(QLatin1String(names[i][0]))
+                            .arg(3 + i)
+                            .arg(QLatin1String(names[i][1]));
+        writeSettings(settings);
         TFormTivora& w = create({QStringLiteral("/L")});
-        if (!ConnectionList.isEmpty())
-            ConnectionList[0]->ModbusTcp->setQueryTimeout(300);
-        restoreDevicesAs<StubLogic>(w, false);
+        for (TFormPModbus* connection : std::as_const(ConnectionList))
+            connection->ModbusTcp->setQueryTimeout(300);
+        w.Hooks.RestoreDevice = [](const DeviceSettings& section) {
+            auto* device = new StubLogic(section.DevMemo, uint8_t(section.DevAddr));
+            for (TFormPModbus* connection : std::as_const(ConnectionList))
+                if (connection->ConnectionName == section.PortID)
+                    connection->AddDevice(device);
+            TFormDevice::ApplyDeviceSettings(device, section, false);
+            return DeviceRestoreResult{};
+        };
         return w;
     }
     void restoreRefusingDevices(TFormTivora& w) { restoreDevicesAs<RefusingDevice>(w, true); }
@@ -252,7 +274,7 @@ TEST_F(MainWindowTest, FirstStartOpensNewConnectionThenAddDeviceThenConnect)
         steps << QStringLiteral("Add Device");
         addDevice(made, QStringLiteral("Feeder"), 1);
     };
-    w.Hooks.TestConnections = [&] {
+    w.Hooks.TestConnections = [&](const auto&) {
         steps << QStringLiteral("Testing Connection");
         return true;
     };
@@ -323,7 +345,7 @@ TEST_F(MainWindowTest, CommandLineLConnectsAfterTwoSecondsThenStartsLoggingThirt
     int tests = 0;
     int loggingStarts = 0;
     restoreTestDevices(w);
-    w.Hooks.TestConnections = [&] {
+    w.Hooks.TestConnections = [&](const auto&) {
         ++tests;
         return true;
     };
@@ -547,6 +569,133 @@ TEST_F(LateConnectionTest, ABoxOpenedWhileARetryWaitsIsTheUsers)
     EXPECT_TRUE(w.TimerRetryConnect->isActive());
 }
 
+// The start-up's notices follow a later Connect of the user's: a connection that polls now is no
+// longer said to fail its test nor to be tried again, and nothing is tried any more.
+TEST_F(LateConnectionTest, AConnectThatStartsTheConnectionEndsTheStartupNotices)
+{
+    TFormTivora& w = *window;
+    const auto slave = ModbusSlave::startTcp(port);
+    ASSERT_TRUE(slave);
+    testing::internal::CaptureStderr();
+    w.OperateStartCommExecute();
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(plant->Started);
+    EXPECT_FALSE(w.TimerRetryConnect->isActive());
+    EXPECT_TRUE(w.Notices().isEmpty()) << w.Notices().join(u'|').toStdString();
+    EXPECT_TRUE(prompt.records().isEmpty()) << prompt.texts().join(u'|').toStdString();
+    w.OperateStopCommExecute();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.AnyConnectionPolling(); }, 5000));
+}
+
+// Two connections down at the start; the user's Connect starts the one whose meter came up. Its
+// notices end; the other's test failure and its tries are said in boxes and stay in the notices,
+// which now name only it.
+TEST_F(MainWindowTest, AConnectThatStartsSomeConnectionsLeavesTheStartupNoticesOfTheOthers)
+{
+    const quint16 plantPort = RefusedTcpPort();
+    quint16 yardPort = RefusedTcpPort();
+    while (yardPort == plantPort)
+        yardPort = RefusedTcpPort();
+    TFormTivora& w = createWithNetworkMeters({plantPort, yardPort});
+    ASSERT_EQ(ConnectionList.size(), 2);
+    TFormPModbus* plant = ConnectionList[0];
+    TFormPModbus* yard = ConnectionList[1];
+    show();
+    const QString plantFailure = QStringLiteral("Cannot connect the host '127.0.0.1' at %1").arg(plantPort);
+    const QString yardFailure = QStringLiteral("Cannot connect the host '127.0.0.1' at %1").arg(yardPort);
+    const QString tried =
+        QStringLiteral("These connections could not be started; they are tried again every 3 seconds:");
+    testing::internal::CaptureStderr();
+    w.TimerShowDialogTimer();
+    w.TimerShowDialogTimer(); // Connect: both refused
+    w.TimerShowDialog->stop();
+    ASSERT_TRUE(prompt.records().isEmpty()) << prompt.texts().join(u'|').toStdString();
+    ASSERT_EQ(w.Notices(), (QStringList{plantFailure, yardFailure, tried + QStringLiteral(" 'Plant' 'Yard'")}));
+
+    const auto slave = ModbusSlave::startTcp(plantPort);
+    ASSERT_TRUE(slave);
+    prompt.answer(UserPrompt::Answer::Ok, yardFailure);
+    prompt.answer(UserPrompt::Answer::Ok, tried + QStringLiteral("\n'Yard'"));
+    w.OperateStartCommExecute();
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(plant->Started);
+    EXPECT_FALSE(yard->Started);
+    EXPECT_EQ(prompt.captions(), (QStringList{"Error", "Error"}));
+    EXPECT_EQ(w.Notices(), (QStringList{yardFailure, tried + QStringLiteral(" 'Yard'")}));
+    EXPECT_TRUE(w.TimerRetryConnect->isActive());
+    w.OperateStopCommExecute();
+    EXPECT_TRUE(w.Notices().isEmpty()) << w.Notices().join(u'|').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.AnyConnectionPolling(); }, 5000));
+}
+
+// Under "/L", a box the user opens while the start-up Connect waits for its network connect (here
+// Delete Current Device from its menu, handled by the connect's event loop) is the user's box;
+// only Connect's own reports become notices. The meter is down (the connect is refused) or up (a
+// libmodbus slave answers it).
+TEST_F(MainWindowTest, ABoxOpenedWhileTheStartupConnectWaitsIsTheUsers)
+{
+    const QString question = QStringLiteral("Are you sure you want to delete the device window");
+    for (const bool meterUp : {false, true}) {
+        SCOPED_TRACE(meterUp ? "meter up" : "meter down");
+        const quint16 port = RefusedTcpPort();
+        std::unique_ptr<ModbusSlave> slave;
+        if (meterUp) {
+            slave = ModbusSlave::startTcp(port);
+            ASSERT_TRUE(slave);
+        }
+        TFormTivora& w = createWithNetworkMeter(port);
+        ASSERT_EQ(ConnectionList.size(), 1);
+        TFormPModbus* plant = ConnectionList[0];
+        show();
+        auto* manager = w.findChild<TFormPortManager*>();
+        ASSERT_NE(manager, nullptr);
+        QString statusAtBox;
+        bool clicked = false;
+        QObject::connect(manager->ListViewPorts, &QTreeWidget::itemChanged, &w, [&](QTreeWidgetItem* item, int column) {
+            if (clicked || column != TFormPortManager::ColStatus || item->text(column) != QStringLiteral("Testing"))
+                return;
+            clicked = true;
+            // Posted now, handled by the first event loop that runs: the one the connect waits in.
+            QMetaObject::invokeMethod(
+                &w,
+                [&w, &statusAtBox, item] {
+                    statusAtBox = item->text(TFormPortManager::ColStatus);
+                    w.Action(QStringLiteral("OperateDeleteDevice"))->trigger();
+                },
+                Qt::QueuedConnection);
+        });
+        prompt.answer(UserPrompt::Answer::No);
+        const qsizetype boxesBefore = prompt.records().size();
+        testing::internal::CaptureStderr();
+        w.TimerShowDialogTimer();
+        w.TimerShowDialogTimer(); // Connect
+        testing::internal::GetCapturedStderr();
+        w.TimerShowDialog->stop();
+        ASSERT_TRUE(clicked);
+        EXPECT_EQ(statusAtBox, QStringLiteral("Testing")) << "the box came while the connect waited";
+        ASSERT_EQ(prompt.records().size(), boxesBefore + 1) << "answered by the user, not by itself";
+        EXPECT_TRUE(prompt.records().last().text.startsWith(question)) << prompt.records().last().text.toStdString();
+        EXPECT_EQ(w.DeviceWindowCount(), 1);
+        for (const QString& notice : w.Notices())
+            EXPECT_FALSE(notice.contains(question)) << notice.toStdString();
+        // Connect's own reports are still notices.
+        if (meterUp) {
+            EXPECT_TRUE(plant->Started);
+            EXPECT_TRUE(w.Notices().isEmpty()) << w.Notices().join(u'|').toStdString();
+        } else {
+            EXPECT_FALSE(plant->Started);
+            EXPECT_EQ(w.Notices(),
+                      (QStringList{QStringLiteral("Cannot connect the host '127.0.0.1' at %1").arg(port),
+                                   QStringLiteral("These connections could not be started; they are tried again "
+                                                  "every 3 seconds: 'Plant'")}));
+        }
+        w.OperateStopCommExecute();
+        EXPECT_FALSE(w.TimerRetryConnect->isActive());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.AnyConnectionPolling(); }, 5000));
+        TearDown();
+    }
+}
+
 TEST_F(MainWindowTest, RestoredWindowsStartNothingWithoutLOrTemplates)
 {
     struct Case {
@@ -603,7 +752,7 @@ TEST_F(MainWindowTest, ConnectRefusesDuplicateAddressesBeforeTesting)
     addDevice(second, QStringLiteral("B"), 5);
     addDevice(second, QStringLiteral("C"), 5);
     int tests = 0;
-    w.Hooks.TestConnections = [&] {
+    w.Hooks.TestConnections = [&](const auto&) {
         ++tests;
         return true;
     };
@@ -623,7 +772,7 @@ TEST_F(MainWindowTest, ConnectNamesDevicesWhoseAddressIsNeverPolled)
     addDevice(line, QStringLiteral("A"), 1);
     addDevice(line, QStringLiteral("B"), 0);
     addDevice(line, QStringLiteral("C"), 248);
-    w.Hooks.TestConnections = [] { return false; };
+    w.Hooks.TestConnections = [](const auto&) { return false; };
     prompt.answer(UserPrompt::Answer::Ok,
                   QStringLiteral("Invalid device address\n'B (Line 1,0)'\n'C (Line 1,248)'"));
     w.OperateStartCommExecute();
@@ -636,7 +785,7 @@ TEST_F(MainWindowTest, CancelledConnectionTestCancelsConnect)
     TFormTivora& w = create();
     show();
     addDevice(makeConnection(QStringLiteral("Line 1")), QStringLiteral("A"), 1);
-    w.Hooks.TestConnections = [] { return false; };
+    w.Hooks.TestConnections = [](const auto&) { return false; };
     w.OperateStartCommExecute();
     EXPECT_TRUE(prompt.records().isEmpty());
 }
