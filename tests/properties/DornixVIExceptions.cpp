@@ -93,6 +93,14 @@ const SeriesExceptions kRows("DornixVI", QList<ExceptionRow>{
      .reason = "a scheduled data-log hour or minute the meter holds past a time of day goes into the file as its "
                "number, and the write refuses that number as out of range",
      .group = "Import and Update", .text = "is out of range for Log"},
+    // Controls whose field the general write of the firmware leaves out.
+    {.kind = RowKind::Unsent,
+     .reason = "from \"3.60\" the demand word goes as the demand list (Fixed, Sliding, Thermal, Rolling); the Demand "
+               "Type buttons beside it show the same word and are not sent",
+     .group = "General", .text = "RadioGroupDemandAlgorithmic", .since = "3.60"},
+    {.kind = RowKind::Unsent,
+     .reason = "from \"2.21\" below \"3.01\" the general block writes 0 at 0x1017 instead of the energy type",
+     .group = "General", .text = "RadioGroupEnergyMeasureMode", .since = "2.21", .before = "3.01"},
 } + NetModulePasswordRows() + ModuleTextRows(0x0200) + DataLogFileRows(0x1100));
 
 }  // namespace

@@ -57,6 +57,10 @@ enum class RowKind {
     // number in steps of `value` (a delay counted in tens of milliseconds): it shows as typed to
     // the nearest step.
     Step,
+    // A control of settings page `group` whose object name starts with `text` that the page shows
+    // but whose field the write of this firmware does not send (another value goes in its place):
+    // a value drawn on it need not show after the read-back.
+    Unsent,
     // The series (or only the properties named) is left out: a fault not fixed yet.
     Excluded,
     // Edits: a fault of the kind `shows` names ("kept", "shown", "caption") of the controls of settings

@@ -306,12 +306,91 @@ QList<Image> Images(bool withFills = true)
     return images;
 }
 
+double NumberIn(const QString& text, bool* ok)
+{
+    static const QRegularExpression number(QStringLiteral("-?[0-9]+(\\.[0-9]+)?"));
+    const QRegularExpressionMatch m = number.match(text);
+    *ok = m.hasMatch();
+    return m.hasMatch() ? m.captured(0).toDouble() : 0;
+}
+
+// A text shown again as the one typed: the same, or the same number within its register's step
+// (a hundredth, a hundredth of it, or the table's step).
+bool ShowsAsTyped(const QString& typed, const QString& shown, double step)
+{
+    bool typedOk = false, shownOk = false;
+    const double typedNumber = NumberIn(typed, &typedOk), shownNumber = NumberIn(shown, &shownOk);
+    return shown == typed
+        || (typedOk && shownOk
+            && std::abs(typedNumber - shownNumber) <= std::max(std::abs(typedNumber) * 0.01 + 0.01, step / 2));
+}
+
+// A fault of an edit a Pending row names: printed, not failed.
+bool PendingFault(const QList<ExceptionRow>& rows, const QString& group, const QString& control, const char* kind,
+                  const QString& fault)
+{
+    for (const ExceptionRow& row : rows)
+        if (row.kind == RowKind::Pending && GroupMatches(row, group) && row.shows && QLatin1String(row.shows) == QLatin1String(kind)
+            && (!row.text || control.startsWith(QLatin1String(row.text)))) {
+            std::cout << "pending (" << row.reason << "): " << fault.toStdString() << "\n";
+            return true;
+        }
+    return false;
+}
+
+// A setpoint of a quantity no list names stands as its plain register: a whole number goes as
+// typed, any other text as 0 (the field showed a whole number before).
+bool PlainRegisterZero(const QString& typed, const QString& shown, const QString& was)
+{
+    bool typedWhole = false, wasWhole = false;
+    typed.trimmed().toLongLong(&typedWhole);
+    was.trimmed().toLongLong(&wasWhole);
+    return !typedWhole && wasWhole && shown == QLatin1String("0");
+}
+
+// The step of a control's number (a Step row of its page), 0 where none.
+double StepOf(const QList<ExceptionRow>& rows, const QString& path, const QString& control)
+{
+    for (const ExceptionRow& row : rows)
+        if (row.kind == RowKind::Step && GroupMatches(row, path) && row.text && control.startsWith(QLatin1String(row.text)))
+            return row.value;
+    return 0;
+}
+
+// A control an Unsent row names: the write of this firmware sends another value in its field's place.
+bool Unsent(const QList<ExceptionRow>& rows, const QString& path, const QString& control)
+{
+    return std::any_of(rows.begin(), rows.end(), [&](const ExceptionRow& row) {
+        return row.kind == RowKind::Unsent && GroupMatches(row, path) && row.text
+            && control.startsWith(QLatin1String(row.text));
+    });
+}
+
 // The meter of an image (its fields drawn in a window of their own, whose boxes the prompt answers).
+// Every field drawn shows what it was drawn as once its page is read again from what it wrote (a
+// number within its register's step), so a decoder or writer that drops a field's value (a flag read
+// or sent always 0 or 1, a setpoint rounded, hours and minutes swapped) fails here.
 RegisterImage MeterOf(const Branch& branch, const Image& image, const QList<ExceptionRow>& rows, PropertyPrompt& prompt)
 {
     RegisterImage meter(image.fill, image.seed, rows, branch.row.type);
-    if (image.drawn)
-        meter.Lay(DrawnWords(branch.row, branch.firmware.c_str(), meter, image.seed, prompt));
+    if (image.drawn) {
+        QList<DrawnField> readBack;
+        meter.Lay(DrawnWords(branch.row, branch.firmware.c_str(), meter, image.seed, prompt, &readBack));
+        QStringList faults;
+        for (const DrawnField& field : readBack) {
+            if (field.line ? ShowsAsTyped(field.drawn, field.shown, StepOf(rows, field.path, field.control))
+                        || PlainRegisterZero(field.drawn, field.shown, field.was)
+                           : field.shown == field.drawn)
+                continue;
+            if (Unsent(rows, field.path, field.control))
+                continue;
+            const QString fault = QStringLiteral("%1, %2 drawn as '%3' shows '%4' after the read-back")
+                                      .arg(field.path, field.control, field.drawn, field.shown);
+            if (!PendingFault(rows, field.path, field.control, "shown", fault))
+                faults << fault;
+        }
+        EXPECT_TRUE(faults.isEmpty()) << image.Name() << ":\n" << Report(faults).toStdString();
+    }
     return meter;
 }
 
@@ -498,59 +577,6 @@ QPushButton* ButtonOf(QWidget* control, const QList<QPushButton*>& buttons)
     return best;
 }
 
-double NumberIn(const QString& text, bool* ok)
-{
-    static const QRegularExpression number(QStringLiteral("-?[0-9]+(\\.[0-9]+)?"));
-    const QRegularExpressionMatch m = number.match(text);
-    *ok = m.hasMatch();
-    return m.hasMatch() ? m.captured(0).toDouble() : 0;
-}
-
-// What a control shows of its field: a line's or list's text, a check box's state, the checked
-// radio button's caption, a picker's date and time.
-QString Shown(const QWidget* control)
-{
-    if (const auto* edit = qobject_cast<const QLineEdit*>(control))
-        return edit->text();
-    if (const auto* combo = qobject_cast<const QComboBox*>(control))
-        return combo->currentText();
-    if (const auto* box = qobject_cast<const QCheckBox*>(control))
-        return box->isChecked() ? QStringLiteral("checked") : QStringLiteral("not checked");
-    if (const auto* picker = qobject_cast<const QDateTimeEdit*>(control))
-        return picker->dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (qobject_cast<const QRadioButton*>(control) || qobject_cast<const QGroupBox*>(control)) {
-        for (const QRadioButton* button : ValueDraw::RadioButtons(const_cast<QWidget*>(control)))
-            if (button->isChecked())
-                return button->text();
-        return {};
-    }
-    return {};
-}
-
-// A text shown again as the one typed: the same, or the same number within its register's step
-// (a hundredth, a hundredth of it, or the table's step).
-bool ShowsAsTyped(const QString& typed, const QString& shown, double step)
-{
-    bool typedOk = false, shownOk = false;
-    const double typedNumber = NumberIn(typed, &typedOk), shownNumber = NumberIn(shown, &shownOk);
-    return shown == typed
-        || (typedOk && shownOk
-            && std::abs(typedNumber - shownNumber) <= std::max(std::abs(typedNumber) * 0.01 + 0.01, step / 2));
-}
-
-// A fault of an edit a Pending row names: printed, not failed.
-bool PendingFault(const QList<ExceptionRow>& rows, const QString& group, const QString& control, const char* kind,
-                  const QString& fault)
-{
-    for (const ExceptionRow& row : rows)
-        if (row.kind == RowKind::Pending && GroupMatches(row, group) && row.shows && QLatin1String(row.shows) == QLatin1String(kind)
-            && (!row.text || control.startsWith(QLatin1String(row.text)))) {
-            std::cout << "pending (" << row.reason << "): " << fault.toStdString() << "\n";
-            return true;
-        }
-    return false;
-}
-
 // The settings file of the model as exported now (without taking the page shown first).
 QByteArray Exported(ImageWindow& window, const QString& file)
 {
@@ -661,27 +687,9 @@ TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
             // other field as before: a field derived from it (a setpoint scaled by a ratio, a
             // limit in a quantity) keeps its value.
             window.AnswerPageReadsAgain();
-            double step = 0;
-            for (const ExceptionRow& row : rows)
-                if (row.kind == RowKind::Step && GroupMatches(row, path) && row.text
-                    && control->objectName().startsWith(QLatin1String(row.text)))
-                    step = row.value;
-            // A setpoint of a quantity no list names stands as its plain register: a whole number
-            // goes as typed, any other text as 0.
-            const auto plainRegisterZero = [&] {
-                bool typedWhole = false;
-                typed.trimmed().toLongLong(&typedWhole);
-                if (typedWhole || Shown(control) != QLatin1String("0"))
-                    return false;
-                for (const auto& [other, shown] : before)
-                    if (other == control) {
-                        bool whole = false;
-                        shown.trimmed().toLongLong(&whole);
-                        return whole;
-                    }
-                return false;
-            };
-            if (!ShowsAsTyped(typed, Shown(control), step) && !plainRegisterZero()) {
+            const double step = StepOf(rows, path, control->objectName());
+            // A setpoint of a quantity no list names stands as its plain register.
+            if (!ShowsAsTyped(typed, Shown(control), step) && !PlainRegisterZero(typed, Shown(control), shownBefore)) {
                 const QString fault = what + QStringLiteral(": shows '%1' after the read-back").arg(Shown(control));
                 if (!PendingFault(rows, path, control->objectName(), "shown", fault))
                     faults << fault;

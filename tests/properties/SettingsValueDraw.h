@@ -263,12 +263,44 @@ inline QList<QWidget*> FieldControls(const QWidget* page)
     return controls;
 }
 
+// What a control shows of its field: a line's or list's text, a check box's state, the checked
+// radio button's caption, a picker's date and time.
+inline QString Shown(const QWidget* control)
+{
+    if (const auto* edit = qobject_cast<const QLineEdit*>(control))
+        return edit->text();
+    if (const auto* combo = qobject_cast<const QComboBox*>(control))
+        return combo->currentText();
+    if (const auto* box = qobject_cast<const QCheckBox*>(control))
+        return box->isChecked() ? QStringLiteral("checked") : QStringLiteral("not checked");
+    if (const auto* picker = qobject_cast<const QDateTimeEdit*>(control))
+        return picker->dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (qobject_cast<const QRadioButton*>(control) || qobject_cast<const QGroupBox*>(control)) {
+        for (const QRadioButton* button : ValueDraw::RadioButtons(const_cast<QWidget*>(control)))
+            if (button->isChecked())
+                return button->text();
+        return {};
+    }
+    return {};
+}
+
 // The words a drawn meter holds over the raw image: every settings page shown, four fields in
 // five changed to one of their own values (a number without a range typed as a user types one),
 // each "Update Device" pressed. A page whose write is refused goes again with small whole numbers
 // where numbers were typed, then with its lines as they showed, then its lists too, then stays raw.
+// Each field drawn on a page that went is noted in `readBack` with what it showed when "Update
+// Device" was pressed and what it shows once the page is read again from what the page wrote.
+struct DrawnField {
+    QString path;
+    QString control;
+    QString was;
+    QString drawn;
+    QString shown;
+    bool line = false;
+};
+
 inline QHash<uint16_t, uint16_t> DrawnWords(const smoke::TypeRow& row, const char* firmware, const RegisterImage& raw,
-                                            uint32_t seed, PropertyPrompt& prompt)
+                                            uint32_t seed, PropertyPrompt& prompt, QList<DrawnField>* readBack = nullptr)
 {
     ImageWindow window(row, firmware, raw);
     ValueDraw draw(seed);
@@ -285,6 +317,7 @@ inline QHash<uint16_t, uint16_t> DrawnWords(const smoke::TypeRow& row, const cha
                 break;
             }
             QStringList changed;
+            QHash<QString, QString> before;
             for (QWidget* control : FieldControls(page)) {
                 auto* edit = qobject_cast<QLineEdit*>(control);
                 auto* combo = qobject_cast<QComboBox*>(control);
@@ -313,9 +346,20 @@ inline QHash<uint16_t, uint16_t> DrawnWords(const smoke::TypeRow& row, const cha
                 if (combo && !lists.contains(name))
                     lists.insert(name, combo->currentIndex());
                 // A control the page disabled or hid after an earlier pick is left.
-                if (control->isVisibleTo(page) && control->isEnabledTo(page) && draw.Change(control, false))
+                const QString was = Shown(control);
+                if (control->isVisibleTo(page) && control->isEnabledTo(page) && draw.Change(control, false)) {
                     changed << control->objectName();
+                    before.insert(control->objectName(), was);
+                }
             }
+            // What each field drawn shows as Update is pressed (a later pick may have shown it anew, or
+            // disabled it: an address of automatic IP settings).
+            QHash<QString, QString> drawnShows;
+            if (attempt == 0)
+                for (const QString& name : changed)
+                    if (const QWidget* control = page->findChild<QWidget*>(name);
+                        control && control->isVisibleTo(page) && control->isEnabledTo(page))
+                        drawnShows.insert(name, Shown(control));
             bool refused = false;
             const int buttons = int(ImageWindow::UpdateButtons(page).size());
             for (int b = 0; b < buttons; ++b) {
@@ -330,8 +374,17 @@ inline QHash<uint16_t, uint16_t> DrawnWords(const smoke::TypeRow& row, const cha
             if (log)
                 qInfo().noquote() << path << (refused ? "refused:" : "went:") << prompt.messages.join(u'|')
                                   << "drawn:" << changed.join(u',');
-            if (!refused)
+            if (!refused) {
+                // Read again from what the page wrote: what each field drawn shows now.
+                const QStringList paths = window.SettingsPaths();
+                if (readBack && attempt == 0 && !drawnShows.isEmpty()
+                    && window.Select(paths.value(paths.indexOf(path) == 0 ? 1 : 0)) != nullptr && (page = window.Select(path)))
+                    for (auto it = drawnShows.constBegin(); it != drawnShows.constEnd(); ++it)
+                        if (const QWidget* control = page->findChild<QWidget*>(it.key()))
+                            readBack->append({path, it.key(), before.value(it.key()), it.value(), Shown(control),
+                                              qobject_cast<const QLineEdit*>(control) != nullptr});
                 break;
+            }
         }
     }
     return window.Image().WrittenWords();
