@@ -93,6 +93,14 @@ const SeriesExceptions kRows("DornixVI", QList<ExceptionRow>{
      .reason = "a scheduled data-log hour or minute the meter holds past a time of day goes into the file as its "
                "number, and the write refuses that number as out of range",
      .group = "Import and Update", .text = "is out of range for Log"},
+    {.kind = RowKind::Nearest,
+     .reason = "an analog output's input point goes as the nearest word its register holds at the meter's ratios, "
+               "however far (14 as 13.35)",
+     .group = "I/O Modules", .text = "EditM*_AO*InputPoint"},
+    {.kind = RowKind::Nearest,
+     .reason = "an alarm setpoint goes as the nearest word its register holds at the meter's ratios, however far "
+               "(1915 at large ratios as 0.000)",
+     .group = "Alarm", .text = "EditAlarmTarget"},
     // Controls whose field the general write of the firmware leaves out.
     {.kind = RowKind::Unsent,
      .reason = "from \"3.60\" the demand word goes as the demand list (Fixed, Sliding, Thermal, Rolling); the Demand "

@@ -57,6 +57,10 @@ enum class RowKind {
     // number in steps of `value` (a delay counted in tens of milliseconds): it shows as typed to
     // the nearest step.
     Step,
+    // A control of settings page `group` whose object name starts with `text` whose number goes as
+    // the nearest word its register holds however far off (a value below half a register step as
+    // 0): a value drawn on it is not compared after the read-back, an edit within a hundredth.
+    Nearest,
     // A control of settings page `group` whose object name starts with `text` that the page shows
     // but whose field the write of this firmware does not send (another value goes in its place):
     // a value drawn on it need not show after the read-back.

@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <bit>
 #include <random>
@@ -314,15 +315,26 @@ double NumberIn(const QString& text, bool* ok)
     return m.hasMatch() ? m.captured(0).toDouble() : 0;
 }
 
-// A text shown again as the one typed: the same, or the same number within its register's step
-// (a hundredth, a hundredth of it, or the table's step).
-bool ShowsAsTyped(const QString& typed, const QString& shown, double step)
+// The unit of the last digit of the number in a text (0.1 for "57.5", 1 for "100").
+double DigitUnit(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("-?[0-9]+(\\.([0-9]+))?"));
+    const QRegularExpressionMatch m = number.match(text);
+    return std::pow(10.0, -double(m.captured(2).size()));
+}
+
+// A text shown again as the one typed: the same, or the same number to within half a unit of the
+// last digit of each text, or of half its register's step (a table's step). A register of a step
+// coarser than the typed digits is a Nearest row's, shown within a hundredth of the number.
+bool ShowsAsTyped(const QString& typed, const QString& shown, double step, bool nearest = false)
 {
     bool typedOk = false, shownOk = false;
     const double typedNumber = NumberIn(typed, &typedOk), shownNumber = NumberIn(shown, &shownOk);
+    const double off = std::abs(typedNumber - shownNumber);
     return shown == typed
         || (typedOk && shownOk
-            && std::abs(typedNumber - shownNumber) <= std::max(std::abs(typedNumber) * 0.01 + 0.01, step / 2));
+            && (off <= 0.5 * (DigitUnit(typed) + DigitUnit(shown)) + 1e-9 || off <= step / 2
+                || (nearest && off <= std::abs(typedNumber) * 0.01 + 0.01)));
 }
 
 // A fault of an edit a Pending row names: printed, not failed.
@@ -357,12 +369,19 @@ double StepOf(const QList<ExceptionRow>& rows, const QString& path, const QStrin
     return 0;
 }
 
-// A control an Unsent row names: the write of this firmware sends another value in its field's place.
-bool Unsent(const QList<ExceptionRow>& rows, const QString& path, const QString& control)
+// A control a row of the kind names (Unsent: the write of this firmware sends another value in its
+// field's place; Nearest: its number goes as the nearest word its register holds).
+bool RowNames(const QList<ExceptionRow>& rows, RowKind kind, const QString& path, const QString& control)
 {
     return std::any_of(rows.begin(), rows.end(), [&](const ExceptionRow& row) {
-        return row.kind == RowKind::Unsent && GroupMatches(row, path) && row.text
-            && control.startsWith(QLatin1String(row.text));
+        if (row.kind != kind || !GroupMatches(row, path) || !row.text)
+            return false;
+        // "EditM*_AO*InputPoint": a pattern of the names.
+        const QString text = QLatin1String(row.text);
+        return text.contains(u'*') ? QRegularExpression(QRegularExpression::wildcardToRegularExpression(text + u'*'))
+                                         .match(control)
+                                         .hasMatch()
+                                   : control.startsWith(text);
     });
 }
 
@@ -382,7 +401,8 @@ RegisterImage MeterOf(const Branch& branch, const Image& image, const QList<Exce
                         || PlainRegisterZero(field.drawn, field.shown, field.was)
                            : field.shown == field.drawn)
                 continue;
-            if (Unsent(rows, field.path, field.control))
+            if (RowNames(rows, RowKind::Unsent, field.path, field.control)
+                || (field.line && RowNames(rows, RowKind::Nearest, field.path, field.control)))
                 continue;
             const QString fault = QStringLiteral("%1, %2 drawn as '%3' shows '%4' after the read-back")
                                       .arg(field.path, field.control, field.drawn, field.shown);
@@ -689,7 +709,8 @@ TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
             window.AnswerPageReadsAgain();
             const double step = StepOf(rows, path, control->objectName());
             // A setpoint of a quantity no list names stands as its plain register.
-            if (!ShowsAsTyped(typed, Shown(control), step) && !PlainRegisterZero(typed, Shown(control), shownBefore)) {
+            if (!ShowsAsTyped(typed, Shown(control), step, RowNames(rows, RowKind::Nearest, path, control->objectName()))
+                && !PlainRegisterZero(typed, Shown(control), shownBefore)) {
                 const QString fault = what + QStringLiteral(": shows '%1' after the read-back").arg(Shown(control));
                 if (!PendingFault(rows, path, control->objectName(), "shown", fault))
                     faults << fault;

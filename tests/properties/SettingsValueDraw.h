@@ -355,20 +355,42 @@ inline QHash<uint16_t, uint16_t> DrawnWords(const smoke::TypeRow& row, const cha
             // What each field drawn shows as Update is pressed (a later pick may have shown it anew, or
             // disabled it: an address of automatic IP settings).
             QHash<QString, QString> drawnShows;
-            if (attempt == 0)
+            const auto press = [&] {
+                drawnShows.clear();
+                if (attempt == 0)
+                    for (const QString& name : changed)
+                        if (const QWidget* control = page->findChild<QWidget*>(name);
+                            control && control->isVisibleTo(page) && control->isEnabledTo(page))
+                            drawnShows.insert(name, Shown(control));
+                bool refused = false;
+                const int buttons = int(ImageWindow::UpdateButtons(page).size());
+                for (int b = 0; b < buttons; ++b) {
+                    const QList<QPushButton*> now = ImageWindow::UpdateButtons(page);
+                    if (b >= now.size())
+                        break;
+                    prompt.messages.clear();
+                    const QList<Written> writes = window.Run([&] { now[b]->click(); });
+                    refused = refused || (writes.isEmpty() && !prompt.messages.isEmpty());
+                }
+                return refused;
+            };
+            bool refused = press();
+            // A refusal quoting a line drawn ("'45908' is not a multiple of 300 for ... Delay"): that
+            // line goes back to what it showed and the rest of the draw goes again, so one value the
+            // drawing does not know the rule of leaves the page's other values drawn.
+            for (int fix = 0; attempt == 0 && refused && fix < 12; ++fix) {
+                const QString message = prompt.messages.join(u'|');
+                QLineEdit* culprit = nullptr;
                 for (const QString& name : changed)
-                    if (const QWidget* control = page->findChild<QWidget*>(name);
-                        control && control->isVisibleTo(page) && control->isEnabledTo(page))
-                        drawnShows.insert(name, Shown(control));
-            bool refused = false;
-            const int buttons = int(ImageWindow::UpdateButtons(page).size());
-            for (int b = 0; b < buttons; ++b) {
-                const QList<QPushButton*> now = ImageWindow::UpdateButtons(page);
-                if (b >= now.size())
+                    if (auto* edit = page->findChild<QLineEdit*>(name);
+                        edit && lines.contains(name) && message.contains(u'\'' + edit->text().trimmed() + u'\''))
+                        culprit = edit;
+                if (!culprit)
                     break;
-                prompt.messages.clear();
-                const QList<Written> writes = window.Run([&] { now[b]->click(); });
-                refused = refused || (writes.isEmpty() && !prompt.messages.isEmpty());
+                culprit->setText(lines.value(culprit->objectName()));
+                emit culprit->editingFinished();
+                changed.removeAll(culprit->objectName());
+                refused = press();
             }
             // NORVEXA_SETTINGS_DRAW_LOG=1: what each page drew and whether it went.
             if (log)
