@@ -147,7 +147,9 @@ qint32 DornixVIParse::ParseAnalogOutputValue(int outputType, const QString& text
         return ParseAnalogOutputMA(text);
     if (outputType == 2 || outputType == 3)
         return ParseAnalogOutputVolts(text);
-    return PlainInteger(text);
+    // A type no list names shows the plain count: a whole number goes back as typed, a text of
+    // none (empty, as older settings files hold it) as 0.
+    return EntryCheck::UnnamedSetpoint(text);
 }
 
 qint32 DornixVIParse::PlainInteger(const QString& text)

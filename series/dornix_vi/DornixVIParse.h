@@ -52,7 +52,8 @@ public:
     qint32 ParseParameter(int code, const QString& text) const;
     // Milliseconds to the register's 10 ms steps; the text must be an integer (ParseIntLoose).
     static qint32 ParseAlarmDelay(const QString& text);
-    // Output types 0, 1 are milliamperes, 2, 3 volts; any other type takes the plain count.
+    // Output types 0, 1 are milliamperes, 2, 3 volts; any other type takes the plain count (a text
+    // that is no whole number, an empty one too, as 0).
     static qint32 ParseAnalogOutputValue(int outputType, const QString& text);
     // Decimal digits with an optional sign, nothing else; ConversionError otherwise.
     static qint32 PlainInteger(const QString& text);
