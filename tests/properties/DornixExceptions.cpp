@@ -5,7 +5,7 @@
 namespace props {
 namespace {
 
-const SeriesExceptions kRows("Dornix", {
+const SeriesExceptions kRows("Dornix", QList<ExceptionRow>{
     RefusedValueKeptRow(),
     {.kind = RowKind::ImageWord, .reason = "the device address (1-247) the general write needs", .first = 0x0101,
      .value = 1},
@@ -18,7 +18,7 @@ const SeriesExceptions kRows("Dornix", {
      .first = 0x0101},
     {.kind = RowKind::NotFiled, .reason = "the password is filed empty: the fresh window keeps its meter's",
      .first = 0x0100},
-});
+} + OlderEmptySetpoints(0x0336, 9, 3));
 
 }  // namespace
 }  // namespace props

@@ -85,7 +85,10 @@ const SeriesExceptions kRows("DornixN", QList<ExceptionRow>{
     MailText("EditMailSubject", 0x1D61, 0x1D6F), MailText("EditMailServer", 0x1D70, 0x1D83),
     MailText("EditSMTPUserName", 0x1D84, 0x1D97), MailText("EditSMTPUserPassword", 0x1D98, 0x1DA7),
     MailText("EditPassword", 0x1D10, 0x1D15),
-} + ModuleTextRows(0x1D00) + ModuleTextRows(0x2100));
+} + ModuleTextRows(0x1D00) + ModuleTextRows(0x2100)
+  // An older settings file: a DO alarm limit of no named quantity was filed empty (from firmware
+  // 3.01 and below it).
+  + OlderEmptySetpoints(0x190C, 2, 3) + OlderEmptySetpoints(0x03C9, 2, 3));
 
 }  // namespace
 }  // namespace props

@@ -15,6 +15,13 @@ ExceptionRow Time(uint16_t reg)
             .filed = &filed::TimeOfDay};
 }
 
+// A demand method the list names (codes 1, 2, 4, 8 and 16).
+bool DemandMethodNamed(const ExceptionRow& row, const HeldWords& held)
+{
+    const uint16_t code = held(row.first);
+    return code == 1 || code == 2 || code == 4 || code == 8 || code == 16;
+}
+
 QList<ExceptionRow> Rows()
 {
     QList<ExceptionRow> rows = {
@@ -53,6 +60,13 @@ QList<ExceptionRow> Rows()
     }
     for (int rule = 0; rule < 16; ++rule)
         rows << FlagOne(uint16_t(0x14F4 + 5 * rule));
+    // An older settings file: the rules' setpoints of no named quantity were filed empty; a demand
+    // method no list names was filed as the list's first item, which goes as its code 1.
+    rows << OlderEmptySetpoints(0x14F2, 16, 5)
+         << ExceptionRow{.kind = RowKind::StandIn,
+                         .reason = "the older program filed a demand method no list names as the first item (code 1)",
+                         .first = 0x1018, .value = 1, .properties = int(Property::OlderFile),
+                         .filed = &DemandMethodNamed};
     return rows;
 }
 

@@ -15,17 +15,22 @@ QList<ExceptionRow> Setpoint(uint16_t reg, int type)
 {
     constexpr const char* reason = "a setpoint or limit that is no number (or whose quantity is None) shows and is "
                                    "filed as no text, which goes as 0.0";
-    return {{.kind = RowKind::StandIn, .reason = reason, .first = reg, .last = uint16_t(reg + 1), .value = 0,
+    return {{.kind = RowKind::Rounded,
+             .reason = "a setpoint or limit of a voltage, current or power is filed as shown, in the decimals of its "
+                       "magnitude (at most five): the single comes back to within them",
+             .first = reg, .last = uint16_t(reg + 1), .value = 1, .type = type,
+             .properties = int(Property::FileRoundTrip)},
+            {.kind = RowKind::StandIn, .reason = reason, .first = reg, .last = uint16_t(reg + 1), .value = 0,
              .type = type, .filed = &QuantityOfNoneOrNumber},
             {.kind = RowKind::StandIn, .reason = reason, .first = reg, .value = 0x8000, .type = type,
              .filed = &QuantityOfNoneOrNumber}};
 }
 
-ExceptionRow Stamp(uint16_t reg, FiledWords filed)
+ExceptionRow Stamp(uint16_t reg, FiledWords filed, uint16_t mask = 0xFFFF)
 {
     return {.kind = RowKind::StandIn,
             .reason = "the start and end stamps are filed as dates and times: bytes that form none go as 0",
-            .first = reg, .value = 0, .type = 15, .filed = filed};
+            .first = reg, .mask = mask, .value = 0, .type = 15, .filed = filed};
 }
 
 bool DailyTime(const ExceptionRow& row, const HeldWords& held)
@@ -64,8 +69,11 @@ const SeriesExceptions kRows("Falko350", QList<ExceptionRow>{
      .first = 0x0503, .last = 0x0508, .group = "Data Log", .type = 15, .properties = int(Property::Edits)},
     {.kind = RowKind::StandIn, .reason = "the data log is filed as on or off: a word other than 0 goes as 1",
      .first = 0x0500, .value = 1, .type = 15, .filed = &filed::OneOf<0, 1>},
-    Stamp(0x0503, &filed::StampDate<0>), Stamp(0x0504, &filed::StampDate<1>), Stamp(0x0505, &filed::StampTime<2>),
-    Stamp(0x0506, &filed::StampDate<0>), Stamp(0x0507, &filed::StampDate<1>), Stamp(0x0508, &filed::StampTime<2>),
+    // Bytes: year, month / day, hour / minute, second.
+    Stamp(0x0503, &filed::StampDate<0>), Stamp(0x0504, &filed::StampDate<1>, 0xFF00),
+    Stamp(0x0504, &filed::StampTime<1>, 0x00FF), Stamp(0x0505, &filed::StampTime<2>),
+    Stamp(0x0506, &filed::StampDate<0>), Stamp(0x0507, &filed::StampDate<1>, 0xFF00),
+    Stamp(0x0507, &filed::StampTime<1>, 0x00FF), Stamp(0x0508, &filed::StampTime<2>),
     {.kind = RowKind::StandIn,
      .reason = "the daily time is filed as a time of day: bytes that form none go as 00:00",
      .first = 0x0509, .value = 0, .type = 15, .filed = &DailyTime},
@@ -78,6 +86,13 @@ const SeriesExceptions kRows("Falko350", QList<ExceptionRow>{
      .reason = "the words of the item list past its count are no entries: the file holds the entries, the write "
                "fills the rest as empty slots (0xFFFF)",
      .first = 0x050B, .last = 0x0524, .value = 0x050A, .type = 15},
+    // An older settings file: the item list held only the items the catalogue names; a list of none
+    // of them was filed empty and goes as an empty list.
+    {.kind = RowKind::StandIn,
+     .reason = "the older program filed a data-log item list of registers no item names empty: it goes as no items",
+     .first = 0x050A, .value = 0, .type = 15, .properties = int(Property::OlderFile), .filed = &NoneHeld},
+    {.kind = RowKind::StandIn, .reason = "the empty slots of that list", .first = 0x050B, .last = 0x0524,
+     .value = 0xFFFF, .type = 15, .properties = int(Property::OlderFile), .filed = &NoneHeld},
 } + Setpoint(0x010F, 14) + Setpoint(0x0111, 14) + Setpoint(0x0113, 14) + Setpoint(0x0118, 15) + Setpoint(0x011F, 15));
 
 }  // namespace

@@ -33,6 +33,19 @@ QList<ExceptionRow> UserRows()
     return rows;
 }
 
+// An older settings file: an alarm channel's parameter no catalogue names was filed as group 0
+// with no name, which holds no parameter: it goes as the meter written to holds it.
+QList<ExceptionRow> OlderAlarmParameters()
+{
+    QList<ExceptionRow> rows;
+    for (int channel = 0; channel < 10; ++channel)
+        rows << ExceptionRow{.kind = RowKind::NotFiled,
+                             .reason = "the older program filed an alarm parameter no catalogue names as group 0 and "
+                                       "no name: the meter written to keeps its own",
+                             .first = uint16_t(0x105B + 5 * channel), .properties = int(Property::OlderFile)};
+    return rows;
+}
+
 QList<ExceptionRow> Rows()
 {
     return QList<ExceptionRow>{
@@ -90,7 +103,8 @@ QList<ExceptionRow> Rows()
     // Edits: a module text's registers all follow the text typed (zero bytes after it).
     {.kind = RowKind::Derived, .reason = "the registers of the network module's texts, filled with zero bytes after the text",
      .first = 0x0200, .last = 0x02A9, .group = "Net Module 2"},
-    } + NetModulePasswordRows() + ModuleTextRows(0x0200) + UserRows() + DataLogFileRows(0x1300);
+    OlderDataLogListRefused(),
+    } + NetModulePasswordRows() + ModuleTextRows(0x0200) + UserRows() + DataLogFileRows(0x1300) + OlderAlarmParameters();
 }
 
 const SeriesExceptions kRows("Selvar680", Rows());

@@ -15,7 +15,10 @@
 
 namespace props {
 
-enum class Property { RoundTrip = 1, FileRoundTrip = 2, Edits = 4 };
+// OlderFile: "Import and Update" of a settings file the program filed before untouched fields went
+// back as read (the file round trip's rows hold there too; a row only for it says what that older
+// form of file holds otherwise).
+enum class Property { RoundTrip = 1, FileRoundTrip = 2, Edits = 4, OlderFile = 8 };
 inline constexpr int AllProperties = 7;
 
 enum class RowKind {
@@ -44,7 +47,8 @@ enum class RowKind {
     ListTail,
     // File round trip: registers first..last carry a number through a text of fewer digits than
     // the register; they may differ from what the meter held by `value` thousandths of it (and one
-    // unit).
+    // unit). A row of two registers is a single (high word first) shown in fixed decimals: it may
+    // differ by `value` thousandths of it and half a hundredth.
     Rounded,
     // A group whose Update (or Send All, group "Send All") may be refused with a message holding
     // `text`.
@@ -170,6 +174,36 @@ inline ExceptionRow FlagAny(uint16_t reg)
     return {.kind = RowKind::StandIn,
             .reason = "a flag is filed as \"1\" or \"0\": a word other than 0 reads true and goes as 1", .first = reg,
             .value = 1, .filed = &filed::OneOf<0, 1>};
+}
+
+// Whether the meter's words are ones a file's text holds: taken for none, so that the stand-in is
+// accepted for any words (the field's text depends on a register the row does not read).
+inline bool NoneHeld(const ExceptionRow&, const HeldWords&) { return false; }
+
+// An older settings file: the setpoints of registers `first`, `first + step`, ... (`count` of them)
+// were filed empty where their quantity was none a list named, and an empty setpoint goes as 0.
+inline QList<ExceptionRow> OlderEmptySetpoints(uint16_t first, int count, int step = 1, int type = -1)
+{
+    QList<ExceptionRow> rows;
+    for (int k = 0; k < count; ++k)
+        rows << ExceptionRow{.kind = RowKind::StandIn,
+                             .reason = "the older program filed a setpoint of a quantity no list names empty, and an "
+                                       "empty setpoint goes as 0",
+                             .first = uint16_t(first + k * step), .value = 0, .type = type,
+                             .properties = int(Property::OlderFile), .filed = &NoneHeld};
+    return rows;
+}
+
+// An older settings file: a data log's register list held only the registers the catalogue names,
+// its count all of them, so a list of other registers and its count disagree and the log's write is
+// refused as any such list is (the other groups go).
+inline ExceptionRow OlderDataLogListRefused()
+{
+    return {.kind = RowKind::Refused,
+            .reason = "the older program filed a data log's list without the registers no catalogue entry names but "
+                      "their count with it: the list and count disagree and that log's write is refused",
+            .group = "Import and Update", .text = "The value of Registers is wrong",
+            .properties = int(Property::OlderFile)};
 }
 
 // A text of registers first..last, a byte a character.

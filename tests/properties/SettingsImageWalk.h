@@ -69,6 +69,8 @@ public:
     void Write(uint16_t address, uint16_t word) { m_written.insert(address, word); }
     // The words written since the image was made.
     const QHash<uint16_t, uint16_t>& WrittenWords() const { return m_written; }
+    // The words of fields drawn from their own values.
+    const QHash<uint16_t, uint16_t>& Drawn() const { return m_drawn; }
     // Words of fields drawn from their own values, laid over the fill (under the image words).
     RegisterImage& Lay(const QHash<uint16_t, uint16_t>& drawn)
     {

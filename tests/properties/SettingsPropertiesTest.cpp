@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
@@ -38,6 +39,7 @@
 #include <cmath>
 #include <iostream>
 #include <bit>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -260,9 +262,23 @@ void CheckWords(const GroupResult& result, const QList<ExceptionRow>& rows, cons
                     || PastListEnd(rows, result.group, address, held)))
                 continue;
             if (const ExceptionRow* rounded = RoundedRow(rows, result.group, address)) {
-                const double allowed = std::abs(double(want)) * rounded->value / 1000.0 + 1;
-                if (std::abs(double(got) - double(want)) <= allowed)
-                    continue;
+                if (rounded->last == rounded->first + 1) {
+                    // A single: both its words as written and as held.
+                    const qsizetype high = k - (address - rounded->first);
+                    if (high >= 0 && high + 1 < write.words.size()) {
+                        const auto single = [](uint16_t hi, uint16_t lo) {
+                            return double(std::bit_cast<float>((uint32_t(hi) << 16) | lo));
+                        };
+                        const double g = single(write.words[high], write.words[high + 1]);
+                        const double w = single(held(rounded->first), held(uint16_t(rounded->first + 1)));
+                        if (std::abs(g - w) <= std::abs(w) * rounded->value / 1000.0 + 0.005)
+                            continue;
+                    }
+                } else {
+                    const double allowed = std::abs(double(want)) * rounded->value / 1000.0 + 1;
+                    if (std::abs(double(got) - double(want)) <= allowed)
+                        continue;
+                }
             }
             faults << QStringLiteral("%1: register %2 written %3, the meter held %4 (%5)")
                           .arg(result.group, Hex(address), Hex(got), Hex(want), write.request.left(60));
@@ -500,6 +516,26 @@ TEST_P(SettingsProperties, UntouchedGroupsWriteBackWhatTheMeterHeld)
     }
 }
 
+// A fresh window over another meter (other words everywhere, its ratios included) imports the
+// file and sends every group: each register goes as the source meter held it.
+void ImportAndUpdate(const Branch& branch, const RegisterImage& meter, const QString& file, const RegisterImage& source,
+                     const QList<ExceptionRow>& rows, PropertyPrompt& prompt)
+{
+    ImageWindow fresh(branch.row, branch.firmware.c_str(), meter);
+    ASSERT_NE(fresh.Frame(), nullptr);
+    for (const QString& path : fresh.SettingsPaths())
+        fresh.Select(path);
+    ASSERT_TRUE(fresh.Device()->ImportSettings(file));
+    prompt.messages.clear();
+    GroupResult result{QStringLiteral("Import and Update"), {}, {}};
+    result.writes = fresh.Run([&] { fresh.Device()->SendAllSettings(); });
+    result.messages = prompt.messages;
+    QStringList faults;
+    CheckQueued(result, rows, faults);
+    CheckWords(result, rows, [&](uint16_t a) { return source.Held(a); }, RowKind::NotFiled, faults);
+    EXPECT_TRUE(faults.isEmpty()) << Report(faults).toStdString();
+}
+
 TEST_P(SettingsProperties, ImportAndUpdateWritesWhatTheSourceMeterHeld)
 {
     const QList<ExceptionRow> rows = RowsFor(GetParam(), Property::FileRoundTrip);
@@ -522,22 +558,96 @@ TEST_P(SettingsProperties, ImportAndUpdateWritesWhatTheSourceMeterHeld)
             window.Device()->ExportSettings(file, true);
         }
         ASSERT_TRUE(QFile::exists(file));
-        // Another meter: other words everywhere, its ratios included.
-        ImageWindow fresh(GetParam().row, Firmware().c_str(),
-                          MeterOf(GetParam(), Image{Fill::Random, image.seed + 7777, true}, rows, prompt));
-        ASSERT_NE(fresh.Frame(), nullptr);
-        for (const QString& path : fresh.SettingsPaths())
-            fresh.Select(path);
-        ASSERT_TRUE(fresh.Device()->ImportSettings(file));
-        prompt.messages.clear();
-        GroupResult result{QStringLiteral("Import and Update"), {}, {}};
-        result.writes = fresh.Run([&] { fresh.Device()->SendAllSettings(); });
-        result.messages = prompt.messages;
-        QStringList faults;
-        CheckQueued(result, rows, faults);
-        CheckWords(result, rows, [&](uint16_t a) { return source.Held(a); }, RowKind::NotFiled, faults);
-        EXPECT_TRUE(faults.isEmpty()) << Report(faults).toStdString();
+        ImportAndUpdate(GetParam(), MeterOf(GetParam(), Image{Fill::Random, image.seed + 7777, true}, rows, prompt), file,
+                        source, rows, prompt);
     }
+}
+
+// The settings files of the older form (as this program filed them before untouched fields went
+// back as read: a meter's 0 in a "+1" list filed as -1, a setpoint of no quantity filed empty): one
+// exported from a meter of drawn values for each device type's newest and oldest firmware, the
+// words of that meter beside it (<branch>.pmt, <branch>.meter; older-files/README says how they
+// were made).
+QString OlderFile(const Branch& branch, const char* extension)
+{
+    return QStringLiteral(NORVEXA_SOURCE_DIR "/tests/properties/older-files/%1.%2")
+        .arg(QString::fromStdString(BranchName(::testing::TestParamInfo<Branch>(branch, 0))), QLatin1String(extension));
+}
+
+// The meter a file of the corpus was exported from: the seed of its raw words, then each drawn or
+// image register as "address word" (hex).
+std::optional<RegisterImage> OlderMeter(const Branch& branch)
+{
+    QFile file(OlderFile(branch, "meter"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    uint32_t seed = 0;
+    QHash<uint16_t, uint16_t> words;
+    while (!file.atEnd()) {
+        const QStringList parts = QString::fromLatin1(file.readLine()).simplified().split(u' ');
+        if (parts.size() == 2 && parts[0] == QStringLiteral("seed"))
+            seed = parts[1].toUInt();
+        else if (parts.size() == 2 && !parts[0].startsWith(u'#'))
+            words.insert(uint16_t(parts[0].toUInt(nullptr, 16)), uint16_t(parts[1].toUInt(nullptr, 16)));
+    }
+    RegisterImage meter(Fill::Random, seed, {}, branch.row.type);
+    meter.Lay(words);
+    return meter;
+}
+
+// Writes the drawn meter of the branch as the corpus's meter file in `folder` (a build of the older
+// program exports the settings file from it).
+void WriteOlderMeter(const Branch& branch, const QString& folder, const QList<ExceptionRow>& rows, PropertyPrompt& prompt)
+{
+    const uint32_t seed = 500 + uint32_t(branch.row.type) * 2 + (branch.firmware == branch.row.firmwares[0] ? 0 : 1);
+    RegisterImage meter = MeterOf(branch, Image{Fill::Random, seed, true}, rows, prompt);
+    // A meter's 0 in a "+1" list, which has no item (the older program filed it as -1): the
+    // Dornix-Z DI sync condition, clear month, season 1 months and the first two alarm operators,
+    // the Dornix-N relay output, the Selvar 680 first alarm condition.
+    static const QHash<QString, QList<uint16_t>> plusOneZeros = {
+        {QStringLiteral("DornixZ"), {0x1041, 0x1037, 0x1087, 0x108C, 0x14F1, 0x14F6}},
+        {QStringLiteral("DornixN"), {0x1912}},
+        {QStringLiteral("Selvar680"), {0x105C}},
+    };
+    QHash<uint16_t, uint16_t> words = meter.Drawn();
+    for (uint16_t address : plusOneZeros.value(QLatin1String(branch.row.series)))
+        words.insert(address, 0);
+    meter.Lay(words);
+    QSet<uint16_t> addresses;
+    for (auto it = meter.Drawn().constBegin(); it != meter.Drawn().constEnd(); ++it)
+        addresses.insert(it.key());
+    for (const ExceptionRow& row : rows)
+        if (row.kind == RowKind::ImageWord && (row.type < 0 || row.type == branch.row.type))
+            addresses.insert(row.first);
+    QList<uint16_t> sorted(addresses.begin(), addresses.end());
+    std::sort(sorted.begin(), sorted.end());
+    QFile out(QDir(folder).filePath(QFileInfo(OlderFile(branch, "meter")).fileName()));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
+    out.write("# The meter the settings file beside it was exported from: the seed of its raw words, then each\n"
+              "# register of a field drawn from its own values (or one every meter of the tests holds): address word.\n");
+    out.write(QStringLiteral("seed %1\n").arg(seed).toLatin1());
+    for (uint16_t address : sorted)
+        out.write(QStringLiteral("%1 %2\n").arg(address, 4, 16, QLatin1Char('0')).arg(meter.Held(address), 4, 16, QLatin1Char('0')).toLatin1());
+}
+
+// "Import and Update" of a settings file the older program exported writes every group, each
+// register as the meter it was exported from held it (what a file does not carry aside).
+// NORVEXA_WRITE_METERS=<folder>: the drawn meter of each branch is written there instead.
+TEST_P(SettingsProperties, AnOlderSettingsFileImportsWhole)
+{
+    if (!GetParam().full)
+        GTEST_SKIP() << "the older files are of each type's newest and oldest firmware";
+    const QList<ExceptionRow> rows = RowsFor(GetParam(), Property::FileRoundTrip) + RowsFor(GetParam(), Property::OlderFile);
+    PropertyPrompt prompt;
+    if (const QString folder = qEnvironmentVariable("NORVEXA_WRITE_METERS"); !folder.isEmpty()) {
+        WriteOlderMeter(GetParam(), folder, rows, prompt);
+        GTEST_SKIP() << "meter file written";
+    }
+    const std::optional<RegisterImage> source = OlderMeter(GetParam());
+    ASSERT_TRUE(source) << "no meter file: " << OlderFile(GetParam(), "meter").toStdString();
+    ASSERT_TRUE(QFile::exists(OlderFile(GetParam(), "pmt")));
+    ImportAndUpdate(GetParam(), MeterOf(GetParam(), Image{Fill::Random, source->seed() + 7777, true}, rows, prompt),
+                    OlderFile(GetParam(), "pmt"), *source, rows, prompt);
 }
 
 // The caption a form row gives a control (or the box holding it), "" in a table.
