@@ -12,17 +12,6 @@ ExceptionRow DiTypes(uint16_t reg, uint16_t mask)
     return {.kind = RowKind::NotFiled, .reason = kDiTypes, .first = reg, .mask = mask};
 }
 
-// An analog output's input point drawn on the I/O modules page can show another number once the
-// page is read again (14 shows 13.35): printed, not failed, until its scaling is mended. The curve
-// of an output type no list names went unwritten before (its points refused), which hid it.
-ExceptionRow AoInputPointsShown(const char* control)
-{
-    return {.kind = RowKind::Pending,
-            .reason = "an analog output's input point drawn can read back as another number (14 as 13.35): its "
-                      "scaling is to be mended",
-            .group = "I/O Modules", .text = control, .shows = "shown"};
-}
-
 const SeriesExceptions kRows("DornixVI", QList<ExceptionRow>{
     RefusedValueKeptRow(),
     {.kind = RowKind::Pending,
@@ -121,8 +110,6 @@ const SeriesExceptions kRows("DornixVI", QList<ExceptionRow>{
      .reason = "from \"2.21\" below \"3.01\" the general block writes 0 at 0x1017 instead of the energy type",
      .group = "General", .text = "RadioGroupEnergyMeasureMode", .since = "2.21", .before = "3.01"},
     OlderDataLogListRefused(),
-    AoInputPointsShown("EditM21_AO1InputPoint"), AoInputPointsShown("EditM21_AO2InputPoint"),
-    AoInputPointsShown("EditM22_AO1InputPoint"), AoInputPointsShown("EditM22_AO2InputPoint"),
     {.kind = RowKind::Refused,
      .reason = "the older program filed the custom-read map without the registers no catalogue entry names but their "
                "byte count with it: the map and count disagree and the map's write is refused",
