@@ -1,5 +1,7 @@
 #include "logging/LogFiles.h"
 
+#include "logging/LogFileWrite.h"
+
 #include "app/FileWriteFault.h"
 #include "app/TextFiles.h"
 
@@ -200,6 +202,9 @@ void TextLogFile::BeginNew(const QString& path, const QStringList& headerLines)
 
 bool TextLogFile::Continue(const QString& path, QString* error)
 {
+    // A log written a moment ago (by logs a file change or a restart let go) reads whole once
+    // the writes handed to the flushing threads ended.
+    LogFlushes::WaitForAll();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
@@ -334,7 +339,6 @@ bool TextLogFile::Write(QString* error)
     QFile file(m_path);
     // A new log never takes the place of a file that appeared meanwhile, and a continued log
     // that vanished is not re-created with a hole where its records were.
-    // Unbuffered, so a failed write is known at once and nothing is left to be flushed later.
     const auto mode = (m_onDisk ? QIODevice::ReadWrite | QIODevice::ExistingOnly
                                 : QIODevice::ReadWrite | QIODevice::NewOnly)
                       | QIODevice::Unbuffered;
@@ -353,17 +357,14 @@ bool TextLogFile::Write(QString* error)
         out += "\r\n";
     }
     const qint64 end = m_keepBytes + out.size();
-    const bool written = file.seek(m_keepBytes) && file.write(out) == out.size()
-                         && (file.size() <= end || file.resize(end)) && file.flush();
-    if (!written) {
-        // A full disk may have taken part of the lines: the file is cut back to what it held, so
-        // a record is on disk whole or not at all, and the lines stay for the next write.
+    // The write and its flush run beside polling; the flush keeps the file open until it ended.
+    const int fd = ::dup(file.handle());
+    if (fd < 0) {
         if (error)
-            *error = m_path + QStringLiteral(": ") + file.errorString();
-        file.unsetError();
+            *error = m_path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
         return CutBack(file, m_path, m_onDisk, m_keepBytes, m_eofOnDisk);
     }
-    // The flush runs beside polling; it keeps the file open until it ended.
+    file.close();
     auto flushing = std::make_shared<Flushing>();
     flushing->KeepBytes = m_keepBytes;
     flushing->DiskLines = m_diskLines;
@@ -373,13 +374,6 @@ bool TextLogFile::Write(QString* error)
     flushing->EofOnDisk = m_eofOnDisk;
     flushing->Tail = m_tail;
     flushing->Records = m_pendingRecords;
-    const int fd = ::dup(file.handle());
-    if (fd < 0 && ::fdatasync(file.handle()) != 0) {
-        if (error)
-            *error = m_path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
-        return CutBack(file, m_path, m_onDisk, m_keepBytes, m_eofOnDisk);
-    }
-    file.close();
 
     m_onDisk = true;
     m_pendingRecords.clear();
@@ -398,11 +392,10 @@ bool TextLogFile::Write(QString* error)
         m_tail.clear();
         m_eofOnDisk = false;
     }
-    if (fd >= 0) {
-        flushing->TailKept = int(m_tail.size());
-        flushing->Flush = LogFlush::Start(fd, m_path, flushing->KeepBytes, flushing->EofOnDisk, !flushing->OnDisk);
-        m_flushing = std::move(flushing);
-    }
+    flushing->TailKept = int(m_tail.size());
+    flushing->Flush = StartLogWrite(fd, m_path, std::move(out), flushing->KeepBytes, flushing->EofOnDisk,
+                                    !flushing->OnDisk);
+    m_flushing = std::move(flushing);
     return true;
 }
 

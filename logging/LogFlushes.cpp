@@ -1,5 +1,7 @@
 #include "logging/LogFlushes.h"
 
+#include "logging/LogFileWrite.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QMetaObject>
@@ -8,8 +10,11 @@
 #include <cstring>
 #include <deque>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -27,6 +32,8 @@ struct Flushers {
     bool held = false;
     bool quit = false;
     std::function<bool(const QString&)> fault;
+    // The lines a job writes before its flush (StartLogWrite), until it runs.
+    std::unordered_map<const LogFlush*, QByteArray> writes;
     // Main thread only.
     std::function<void(const QString&, const QString&)> report;
 
@@ -42,10 +49,12 @@ struct Flushers {
             thread.join();
     }
 
-    void Add(std::shared_ptr<LogFlush> flush)
+    void Add(std::shared_ptr<LogFlush> flush, QByteArray* bytes)
     {
         {
             const std::lock_guard lock(mutex);
+            if (bytes)
+                writes.emplace(flush.get(), std::move(*bytes));
             queue.push_back(std::move(flush));
             if (threads.size() < kFlushThreads && size_t(running) + queue.size() > threads.size())
                 threads.emplace_back([this] { Run(); });
@@ -73,6 +82,9 @@ struct Flushers {
     }
 };
 
+// The lines StartLogWrite hands to the job LogFlush::Start makes on this thread.
+thread_local QByteArray* StartingWrite = nullptr;
+
 Flushers& TheFlushers()
 {
     static Flushers flushers;
@@ -89,8 +101,15 @@ std::shared_ptr<LogFlush> LogFlush::Start(int fd, const QString& path, qint64 ke
     flush->m_keepBytes = keepBytes;
     flush->m_eofAtKeep = eofAtKeep;
     flush->m_newFile = newFile;
-    TheFlushers().Add(flush);
+    TheFlushers().Add(flush, std::exchange(StartingWrite, nullptr));
     return flush;
+}
+
+std::shared_ptr<LogFlush> StartLogWrite(int fd, const QString& path, QByteArray bytes, qint64 keepBytes,
+                                        bool eofAtKeep, bool newFile)
+{
+    StartingWrite = &bytes;
+    return LogFlush::Start(fd, path, keepBytes, eofAtKeep, newFile);
 }
 
 bool LogFlush::Ended() const
@@ -110,16 +129,42 @@ void LogFlush::Run()
 {
     Flushers& flushers = TheFlushers();
     std::function<bool(const QString&)> fault;
+    QByteArray bytes;
+    bool writes = false;
     {
         const std::lock_guard lock(flushers.mutex);
         fault = flushers.fault;
+        if (const auto write = flushers.writes.find(this); write != flushers.writes.end()) {
+            bytes = std::move(write->second);
+            writes = true;
+            flushers.writes.erase(write);
+        }
     }
     Outcome outcome;
-    if (fault && fault(m_path)) {
-        outcome = {false, m_path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EIO))};
-    } else if (::fdatasync(m_fd) != 0) {
-        outcome = {false, m_path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno))};
+    const auto refused = [this](int error) {
+        return Outcome{false, m_path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error))};
+    };
+    // The lines after the part that stays, and nothing after them (a final "EOF" they replace
+    // may be longer than the record).
+    const qint64 end = m_keepBytes + bytes.size();
+    for (qint64 done = 0; done < bytes.size() && outcome.Flushed;) {
+        const ssize_t n = ::pwrite(m_fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(m_keepBytes + done));
+        if (n > 0)
+            done += n;
+        else if (n == 0)
+            outcome = refused(ENOSPC);
+        else if (errno != EINTR)
+            outcome = refused(errno);
     }
+    struct stat status {};
+    if (writes && outcome.Flushed
+        && (::fstat(m_fd, &status) != 0 || (status.st_size > end && ::ftruncate(m_fd, end) != 0)))
+        outcome = refused(errno);
+    bytes = QByteArray();
+    if (outcome.Flushed && fault && fault(m_path))
+        outcome = refused(EIO);
+    else if (outcome.Flushed && ::fdatasync(m_fd) != 0)
+        outcome = refused(errno);
     if (!outcome.Flushed) {
         // The lines may not be on the disk: the file goes back to what it held, so a record is
         // there whole or not at all, and the log writes the lines again.
@@ -162,7 +207,8 @@ void WaitForAll()
 {
     Flushers& flushers = TheFlushers();
     std::unique_lock lock(flushers.mutex);
-    flushers.changed.wait(lock, [&] { return flushers.queue.empty() && flushers.running == 0; });
+    // Held jobs (tests) do not run until let go: what may run has ended.
+    flushers.changed.wait(lock, [&] { return (flushers.queue.empty() || flushers.held) && flushers.running == 0; });
 }
 
 void Hold(bool held)

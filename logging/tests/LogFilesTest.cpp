@@ -212,15 +212,20 @@ TEST(TextLogFileWrite, AFullDiskLeavesNoPartialRecord)
         const QByteArray before = continued ? "H\r\nr0\r\nEOF\r\n" : QByteArray();
         {
             const FileSizeLimit full(rlim_t(std::max<qsizetype>(before.size(), 1) + 20));
+            // The write runs on a flushing thread: the log learns of the refusal as it settles it.
             file.AppendRecord(QString::fromLatin1(record), true);
-            EXPECT_FALSE(file.Write(&error));
+            EXPECT_TRUE(file.Write(&error)) << error.toStdString();
+            EXPECT_FALSE(file.Settle(&error));
             file.AppendRecord(QStringLiteral("r2"), true);
-            EXPECT_FALSE(file.Write(&error));
+            EXPECT_TRUE(file.Write(&error)) << error.toStdString();
+            EXPECT_FALSE(file.Settle(&error));
+            EXPECT_TRUE(error.startsWith(path)) << error.toStdString();
         }
         // A new log that could not be written whole is not there at all.
         EXPECT_EQ(QFile::exists(path), continued);
         EXPECT_EQ(LogTestFolder::readFile(path), before);
         ASSERT_TRUE(file.Write(&error)) << error.toStdString();
+        EXPECT_TRUE(file.Settle(&error)) << error.toStdString();
         EXPECT_EQ(LogTestFolder::readFile(path),
                   (continued ? QByteArray("H\r\nr0\r\n") : QByteArray("H\r\nr0\r\nr1\r\n")) + record + "\r\nr2\r\nEOF\r\n");
     }

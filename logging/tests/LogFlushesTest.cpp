@@ -1,7 +1,7 @@
-// A text or CSV log's write brings its lines into the file at once and has them flushed to the
-// disk beside polling. A flush the disk refuses cuts the file back to what it held and gives the
-// write's lines back to the log, ahead of the lines added since: every record reaches the file
-// once, in the order it was taken, or the log keeps it.
+// A text or CSV log's write hands its lines to a flushing thread, which writes them into the file
+// and flushes them to the disk beside polling. A write or flush the disk refuses cuts the file
+// back to what it held and gives the write's lines back to the log, ahead of the lines added
+// since: every record reaches the file once, in the order it was taken, or the log keeps it.
 #include "LogTestFolder.h"
 
 #include "app/FileWriteFault.h"
@@ -69,41 +69,51 @@ TEST(TextLogFileFlush, ARefusedFlushGivesTheWritesLinesBackAheadOfLaterOnes)
         {"continued, no line break", "H\r\nr0", false, "H\r\nr0\r\nr1\r\n", "H\r\nr0\r\nr1\r\nr2\r\n"},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        QFile::remove(path);
-        FlushControl flushes;
-        TextLogFile file;
-        if (row.before) {
-            LogTestFolder::writeFile(path, row.before);
-            ASSERT_TRUE(file.Continue(path, nullptr));
-            file.TrimEofLine(row.appendEof);
-        } else {
-            file.BeginNew(path, {QStringLiteral("H")});
+        for (const bool refuse : {false, true}) {
+            SCOPED_TRACE(testing::Message() << row.name << (refuse ? ", refused" : ", taken"));
+            QFile::remove(path);
+            FlushControl flushes;
+            TextLogFile file;
+            if (row.before) {
+                LogTestFolder::writeFile(path, row.before);
+                ASSERT_TRUE(file.Continue(path, nullptr));
+                file.TrimEofLine(row.appendEof);
+            } else {
+                file.BeginNew(path, {QStringLiteral("H")});
+            }
+            file.AppendRecord(QStringLiteral("r1"), row.appendEof, 1);
+            QString error;
+            ASSERT_TRUE(file.Write(&error)) << error.toStdString();
+            // The main thread opened the file (a new log is created at once) and handed the lines
+            // to a flushing thread: the file holds what it held, and the record is not kept.
+            EXPECT_TRUE(QFile::exists(path));
+            EXPECT_EQ(LogTestFolder::readFile(path), QByteArray(row.before ? row.before : ""));
+            EXPECT_TRUE(file.PendingRecords().isEmpty());
+
+            flushes.Run(refuse);
+            if (!refuse) {
+                EXPECT_TRUE(file.Settle());
+                EXPECT_EQ(LogTestFolder::readFile(path), QByteArray(row.withR1));
+                EXPECT_TRUE(file.PendingRecords().isEmpty());
+                continue;
+            }
+            // The file holds what it held; the record is kept again, before any further write.
+            EXPECT_EQ(QFile::exists(path), row.before != nullptr);
+            EXPECT_EQ(LogTestFolder::readFile(path), QByteArray(row.before ? row.before : ""));
+            error.clear();
+            EXPECT_FALSE(file.Settle(&error));
+            EXPECT_TRUE(error.startsWith(path)) << error.toStdString();
+            EXPECT_EQ(file.PendingRecords(), (QList<qint64>{1}));
+
+            file.AppendRecord(QStringLiteral("r2"), row.appendEof, 2);
+            EXPECT_EQ(file.PendingRecords(), (QList<qint64>{1, 2}));
+            ASSERT_TRUE(file.Write(&error)) << error.toStdString();
+            flushes.Run(false);
+            EXPECT_TRUE(file.Settle());
+            EXPECT_EQ(LogTestFolder::readFile(path), QByteArray(row.withR2));
+            EXPECT_TRUE(file.PendingRecords().isEmpty());
+            EXPECT_EQ(file.LineCount(), QString::fromLatin1(row.withR2).count(QStringLiteral("\r\n")));
         }
-        file.AppendRecord(QStringLiteral("r1"), row.appendEof, 1);
-        QString error;
-        ASSERT_TRUE(file.Write(&error)) << error.toStdString();
-        // The lines are in the file before the flush ended, and the record is no longer kept.
-        EXPECT_EQ(LogTestFolder::readFile(path), QByteArray(row.withR1));
-        EXPECT_TRUE(file.PendingRecords().isEmpty());
-
-        flushes.Run(true);
-        // The file holds what it held; the record is kept again, before any further write.
-        EXPECT_EQ(QFile::exists(path), row.before != nullptr);
-        EXPECT_EQ(LogTestFolder::readFile(path), QByteArray(row.before ? row.before : ""));
-        error.clear();
-        EXPECT_FALSE(file.Settle(&error));
-        EXPECT_TRUE(error.startsWith(path)) << error.toStdString();
-        EXPECT_EQ(file.PendingRecords(), (QList<qint64>{1}));
-
-        file.AppendRecord(QStringLiteral("r2"), row.appendEof, 2);
-        EXPECT_EQ(file.PendingRecords(), (QList<qint64>{1, 2}));
-        ASSERT_TRUE(file.Write(&error)) << error.toStdString();
-        flushes.Run(false);
-        EXPECT_TRUE(file.Settle());
-        EXPECT_EQ(LogTestFolder::readFile(path), QByteArray(row.withR2));
-        EXPECT_TRUE(file.PendingRecords().isEmpty());
-        EXPECT_EQ(file.LineCount(), QString::fromLatin1(row.withR2).count(QStringLiteral("\r\n")));
     }
 }
 
@@ -127,8 +137,8 @@ TEST(TextLogFileFlush, EveryRecordOnceInOrderOrKept)
             TextLogFile file;
             file.BeginNew(path, {QStringLiteral("H")});
             QStringList taken;
-            // What a reader of the file sees and what the log keeps: the records not in the
-            // file, each once (a flush running holds its records in the file already).
+            // What a reader of the file sees and what the log keeps once the write ended: the
+            // records not in the file, each once.
             const auto check = [&](int record) {
                 QStringList onDisk = QString::fromUtf8(LogTestFolder::readFile(path)).split(QStringLiteral("\r\n"));
                 onDisk.removeAll(QString());
@@ -150,10 +160,12 @@ TEST(TextLogFileFlush, EveryRecordOnceInOrderOrKept)
                 const int disk = int(random() % 4); // 0, 1: takes it; 2: refuses the write; 3: the flush
                 const bool refusedWrite = disk == 2;
                 SetFileWriteFault([refusedWrite](const QString&) { return refusedWrite; });
+                const QByteArray before = LogTestFolder::readFile(path);
                 QString error;
                 EXPECT_EQ(file.Write(&error), !refusedWrite) << error.toStdString();
                 SetFileWriteFault(nullptr);
-                check(record);
+                // The main thread wrote nothing: the lines wait for the flushing thread.
+                EXPECT_EQ(LogTestFolder::readFile(path), before) << "record " << record;
                 flushes.Run(disk == 3);
                 EXPECT_EQ(file.Settle(), disk != 3 || refusedWrite);
                 check(record);

@@ -29,8 +29,10 @@ public:
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             file.write(bytes);
     }
+    // A log's lines are written beside polling: what the file holds once its writes ended.
     static QByteArray readFile(const QString& path)
     {
+        LogFlushes::WaitForAll();
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }

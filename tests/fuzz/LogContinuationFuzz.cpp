@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     log.LastLine();
     log.TrimEofLine(appendEof);
     log.AppendRecord(QStringLiteral("3/5/24 2:05:00 PM\t230.5"), appendEof);
-    if (!log.Write(&error))
+    // The lines are written on a flushing thread: the file holds them once that ended.
+    if (!log.Write(&error) || !log.Settle(&error))
         return 0;
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))

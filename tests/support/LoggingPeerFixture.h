@@ -111,6 +111,8 @@ protected:
     // The lines of a text file without their line breaks (empty lines left out).
     static QStringList Lines(const QString& path)
     {
+        // A log's lines are written beside polling: what the file holds once its writes ended.
+        LogFlushes::WaitForAll();
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return {};
