@@ -9,7 +9,8 @@
 //             made in between times QueryInterval (M of them as the meters take turns), pooled
 //             over the meters;
 //   queries   requests received in the measured window; null_queries the queries that sent
-//             nothing (their pause counts as one QueryInterval);
+//             nothing (their pause counts as one QueryInterval); frames the device windows
+//             that had their page (and so something to poll between samples) at the end;
 //   timers_*  the same deviation of bare timer chains (one per connection, each paced to
 //             QueryInterval from its deadlines as the engine is) run on a thread of their own
 //             in the same window: what the machine itself gives a 200 ms timer meanwhile;
@@ -21,6 +22,19 @@
 // text logs from the start of the measured window. The polling runs --poll_s seconds (default
 // 20) after --warmup_s (default 3, for identification), once per case. Measure pinned to two
 // cores, as the user's machine of the case: taskset -c 0,1.
+//
+// Every meter shows its page (the Real-Time page) and so is polled between its samples, as on
+// a screen large enough for all its windows: the main window keeps only MaxMDIChildCount
+// windows (12 by default) open and frees the page of every minimized one, and a meter without
+// a page has nothing to poll, so that most queries of a 32 x 4 case would be null queries
+// (logging reads only) and the spacing would measure little real polling.
+//
+// Build and run (from the source folder; the 32 x 4 logging case, then all):
+//   cmake -S . -B build/bench -G Ninja -DNORVEXA_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+//   cmake --build build/bench --target bench_ScanPeriodBench
+//   QT_QPA_PLATFORM=offscreen taskset -c 0,1 build/bench/bench/bench_ScanPeriodBench \
+//       --benchmark_filter='ScanPeriod/N:32/M:4/L:10' --poll_s=60
+//   QT_QPA_PLATFORM=offscreen taskset -c 0,1 build/bench/bench/bench_ScanPeriodBench
 #include "app/DeviceTypes.h"
 #include "app/frmMain.h"
 #include "app/frmPModbus.h"
@@ -290,6 +304,11 @@ void ScanPeriod(benchmark::State& state)
         for (Line& line : lines)
             line.connection->StartPolling();
         RunEventLoop(warmupSeconds);
+        // Every meter shows its page, also those the window limit minimized (see above); a
+        // meter's identification builds its page anew, so this follows it.
+        for (TFormDeviceLogic* device : window->DeviceWindowList())
+            device->ShowDeviceUI();
+        RunEventLoop(1);
         from = Clock::now();
         if (logging) {
             logging->OperateStartMonitorExecute();
@@ -347,6 +366,9 @@ void ScanPeriod(benchmark::State& state)
     state.counters["device_median_dev_ms"] = Percentile(deviceDeviation, 50);
     state.counters["device_p99_dev_ms"] = Percentile(deviceDeviation, 99);
     state.counters["queries"] = double(queries);
+    const QList<TFormDeviceLogic*> meters = window->DeviceWindowList();
+    state.counters["frames"] = double(std::count_if(meters.cbegin(), meters.cend(),
+                                                    [](const TFormDeviceLogic* device) { return device->UIFrame; }));
     state.counters["null_queries"] = double(nullQueries);
     const auto timers = chains.Deviations(from, to);
     state.counters["timers_median_dev_ms"] = Percentile(timers, 50);
