@@ -341,6 +341,20 @@ bool NearHeld(const QString& text, double held)
     return HeldWithin(text, held, 0.5 * TypedDigitUnit(text)).value_or(false);
 }
 
+QString TextOfWord(const QString& shown, const std::function<QString(int)>& withDecimals,
+                   const std::function<bool(const QString&)>& goesBack)
+{
+    if (goesBack(shown))
+        return shown;
+    const QString number = TypedNumber(shown);
+    const qsizetype point = std::max(number.indexOf(u'.'), number.indexOf(QLocale().decimalPoint()));
+    const int shownDecimals = point < 0 ? 0 : int(number.size() - point - 1);
+    for (int decimals = shownDecimals + 1; decimals <= 6; ++decimals)
+        if (const QString text = withDecimals(decimals); goesBack(text))
+            return text;
+    return shown;
+}
+
 void CheckExactlyHeld(const QString& text, double held, const QString& nearest, const QString& field)
 {
     CheckHeldWithin(text, held, 0.0, nearest, field);

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTime>
 
+#include <functional>
+
 // What every series' writers check before a settings group is queued. Each check returns the
 // register value or throws ConversionError with a message naming the field; the writers build a
 // whole group before queuing it, so a refused entry queues nothing of its group.
@@ -34,6 +36,13 @@ double TypedDigitUnit(const QString& text);
 void CheckNearHeld(const QString& text, double held, const QString& nearest, const QString& field);
 // Whether held lies within half a unit of the typed text's last digit (a text of no number: no).
 bool NearHeld(const QString& text, double held);
+// The text a word of a register scaled by the ratios is filed as, so that it goes back as that word:
+// the text shown where it does (goesBack: the nearest word to the text is the word), else the
+// value with the fewest decimals past those that does (withDecimals: the value's text to so many
+// decimals, up to six). A limit of 1000.2 V at a PT ratio of 3 shows as "1000", whose nearest word
+// stands for 999.9 V: it is filed as "1000.2".
+QString TextOfWord(const QString& shown, const std::function<QString(int)>& withDecimals,
+                   const std::function<bool(const QString&)>& goesBack);
 // A typed number of a register of fixed steps (20 ms, 10 ms, tenths): only a value the register
 // holds exactly goes; another is refused naming the nearest.
 void CheckExactlyHeld(const QString& text, double held, const QString& nearest, const QString& field);

@@ -1,5 +1,7 @@
 #include "device/FieldWords.h"
 
+#include <bit>
+
 void FieldWords::Record(const QString& key, QList<quint16> words, const QVariant& decoded,
                         const QVariantList& context, quint16 mask)
 {
@@ -40,4 +42,31 @@ quint16 FieldWords::Mask(const QString& key) const
 QList<quint16> FieldWords::Words(const QString& key) const
 {
     return m_entries.value(key).words;
+}
+
+QVariantList FieldWords::Context(const QString& key) const
+{
+    return m_entries.value(key).context;
+}
+
+std::optional<quint16> HeldFieldBits(const FieldWords& record, const QString& key, const QVariant& value,
+                                     const QVariantList& context)
+{
+    const std::optional<QList<quint16>> held = record.Held(key, value, context);
+    const quint16 mask = record.Mask(key);
+    if (!held || held->size() != 1 || mask == 0)
+        return std::nullopt;
+    return quint16((held->first() & mask) >> std::countr_zero(mask));
+}
+
+void RecordFiledBits(FieldWords& record, const QString& key, const QString& filed, quint16 mask)
+{
+    bool number = false;
+    const uint value = filed.trimmed().toUInt(&number);
+    const int shift = std::countr_zero(mask);
+    if (!number || mask == 0 || value > uint(mask >> shift)) {
+        record.Forget(key);
+        return;
+    }
+    record.Record(key, {quint16(value << shift)}, filed, {}, mask);
 }

@@ -48,6 +48,8 @@ public:
     quint16 Mask(const QString& key) const;
     // The recorded words (empty without a record).
     QList<quint16> Words(const QString& key) const;
+    // The recorded decode context (empty without a record).
+    QVariantList Context(const QString& key) const;
 
     void Forget(const QString& key) { m_entries.remove(key); }
     void Clear() { m_entries.clear(); }
@@ -146,6 +148,15 @@ inline quint16 BitFieldsWord(const FieldWords& record, const QStringList& keys, 
             word = record.Merge(key, bits, word);
     return word;
 }
+
+// A field of some bits of one word (a daily start's hour in the low byte): its bits as the meter
+// held them, shifted down to bit 0, while its value and context are as decoded; nullopt otherwise.
+std::optional<quint16> HeldFieldBits(const FieldWords& record, const QString& key, const QVariant& value,
+                                     const QVariantList& context = {});
+// The same field read from a settings file that holds it as the meter's number: a whole number its
+// bits hold is recorded as those bits, so that it goes back as the meter held it; another text is
+// the user's, its record forgotten so that it is checked as typed.
+void RecordFiledBits(FieldWords& record, const QString& key, const QString& filed, quint16 mask);
 
 // One of the fields that share a word, each its bits: its key, value and decode context, the
 // bits it takes without a record, and its encoder (the word with the field's bits in place).

@@ -3,6 +3,8 @@
 #include "app/DeviceSettingsFile.h"
 #include "app/IniFile.h"
 #include "app/SettingsFileValues.h"
+#include "device/EntryCheck.h"
+#include "series/dornix_z/DornixZFormat.h"
 #include "series/dornix_z/DornixZSettings.h"
 
 
@@ -89,6 +91,49 @@ bool IsDecimalText(const QString& key)
     }
 }
 
+// The text a scaled setpoint or limit is filed as: as the model holds it, or, where that is the
+// text the meter's word showed and goes back as another word (a limit of 1000.2 V at a PT ratio of
+// 3 shows "1000"), with the decimals that bring back the word.
+QString FiledScaledText(const QString& key, const DornixZSettings& settings)
+{
+    const QString text = settings.Text(key);
+    const ZSettingsField* field = DornixZSettings::FieldOf(key);
+    if (!field || (field->Codec != ZCodec::VoltageLimit && field->Codec != ZCodec::AlarmSetpoint))
+        return text;
+    // The context is what the word was decoded with: the PT ratio of a limit; a setpoint's
+    // parameter type and both ratios.
+    const QVariantList context = settings.Record.Context(key);
+    const std::optional<QList<quint16>> held = settings.Record.Held(key, text, context);
+    if (!held || held->size() != 1)
+        return text;
+    DornixZFormat format;
+    ZQuantity quantity = ZQuantity::Voltage;
+    if (field->Codec == ZCodec::VoltageLimit && context.size() == 1) {
+        format.PTRatio = context[0].toDouble();
+    } else if (field->Codec == ZCodec::AlarmSetpoint && context.size() == 3) {
+        const int type = context[0].toInt();
+        if (type < 0 || type >= DornixZFormat::ParameterTypeCount)
+            return text;
+        quantity = DornixZFormat::ParameterTypes()[type].Quantity;
+        format.PTRatio = context[1].toDouble();
+        format.CTRatio = context[2].toDouble();
+    } else {
+        return text;
+    }
+    const quint16 word = held->first();
+    const bool isSigned = DornixZFormat::QuantityIsSigned(quantity);
+    const qint32 value = isSigned ? qint32(qint16(word)) : qint32(word);
+    return EntryCheck::TextOfWord(
+        text, [&](int decimals) { return DornixZFormat::Fixed(format.QuantityValue(quantity, word), decimals); },
+        [&](const QString& filed) {
+            try {
+                return format.ParseQuantity(quantity, filed) == value;
+            } catch (const ConversionError&) {
+                return false;
+            }
+        });
+}
+
 } // namespace
 
 QString DornixZSettingsSection() { return QStringLiteral("Dornix-Z"); }
@@ -133,7 +178,7 @@ void WriteDornixZSettings(IniFile& file, DornixZSettings& settings)
         switch (DornixZFileKind(key)) {
         case ZFileKind::Text:
             if (IsDecimalText(key))
-                WriteSettingsDecimal(file, section, key, settings.Text(key));
+                WriteSettingsDecimal(file, section, key, FiledScaledText(key, settings));
             else
                 WriteSettingsText(file, section, key, settings.Text(key), DornixZKeyIsSecret(key));
             break;

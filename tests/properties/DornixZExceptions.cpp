@@ -45,11 +45,6 @@ QList<ExceptionRow> Rows()
         Time(0x32B3), Time(0x32BB), Time(0x102D), Time(0x1032), Time(0x1039),
         FlagOne(0x101D), FlagOne(0x103D), FlagOne(0x1028),
         RefusedValueKeptRow(),
-
-        {.kind = RowKind::Rounded,
-         .reason = "a voltage eligibility limit is filed as the page shows it, scaled by the PT ratio to its tenths: "
-                   "at a ratio of no whole number the text holds the register to within a few units",
-         .first = 0x32A8, .last = 0x32AD, .value = 1, .properties = int(Property::FileRoundTrip)},
     };
     for (uint16_t season : {0x1086, 0x10D1, 0x111C, 0x1167}) {
         rows << FlagOne(season) << Time(season + 3) << Time(season + 8);

@@ -336,9 +336,70 @@ quint16 RealSetpointWord(QRandomGenerator& random, const TFormDornixZForm& meter
     }
 }
 
+// A limit or setpoint whose text as shown stands for another word (1000.2 V at a PT ratio of 3
+// shows "1000", which is 999.9 V) is filed with the decimals that bring back its own word.
+TEST_F(DornixZSettingsFileTest, AScaledValueIsFiledAsTheWordItCameFrom)
+{
+    PinnedLocale locale;
+    const struct {
+        qint32 pt1Tenths;
+        quint16 pt2Tenths;
+        quint16 ct;
+        const char* key;
+        quint16 reg;
+        quint16 word;
+        const char* filed;
+    } rows[] = {
+        {3000, 1000, 5, "UaEligibleUpperLimit", 0x32A8, 3334, "1000.2"},
+        {3000, 1000, 5, "UcEligibleLowerLimit", 0x32AD, 3000, "900.0"},
+        {10000, 1000, 5, "UbEligibleLowerLimit", 0x32AB, 1234, "1234"},
+        {1000, 3000, 5, "UbEligibleUpperLimit", 0x32AA, 30001, "1000.03"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.key) + " word " + std::to_string(row.word));
+        QMap<quint16, quint16> meter;
+        for (const ZSettingsGroupInfo& group : DornixZSettings::Groups())
+            meter.insert(ZMeterWords(group));
+        meter[row.reg] = row.word;
+        const QList<uint16_t> general = ZGeneralBlock(1, 3, 0, row.pt1Tenths, row.pt2Tenths, row.ct);
+        const auto load = [&] {
+            form->F03Response(0x0400, ZIdentityBlock("BDZ5"));
+            form->F03Response(0x1000, general);
+            for (const ZSettingsGroupInfo& group : DornixZSettings::Groups())
+                for (const ZSettingsBlock& block : group.Reads) {
+                    if (group.Group == ZSettingsGroup::General)
+                        continue;
+                    QList<quint16> words;
+                    for (int r = block.Start; r < block.Start + block.Count; ++r)
+                        words << meter.value(quint16(r));
+                    form->F03Response(block.Start, words);
+                }
+        };
+        const QString path = Path("scaled.pmt");
+        Make(4);
+        load();
+        form->Settings.SetText("Address", "3");
+        form->ExportSettings(path, false);
+        EXPECT_EQ(IniFile(path).readString("Dornix-Z", QLatin1String(row.key)), QLatin1String(row.filed));
+        Make(4);
+        load();
+        form->Settings.SetText("Address", "3");
+        ASSERT_TRUE(form->ImportSettings(path));
+        form->PageQueue.clear();
+        form->SendAllSettings();
+        bool found = false;
+        for (const QString& request : form->PageQueue)
+            if (request.startsWith(QLatin1String("00,10")) && ZStartOf(request) == 0x32A8) {
+                found = true;
+                EXPECT_EQ(ZWrittenWords(request).value(row.reg - 0x32A8), row.word);
+            }
+        EXPECT_TRUE(found);
+    }
+}
+
 // Every text this program files goes back through "Import and Update" to the meter it came from:
-// nothing refused, each setpoint and voltage limit sent as a word showing the value filed (within
-// the precision of its text), each "+1" list as the meter's word. Seeded: meters at the ratios
+// nothing refused, each setpoint and voltage limit sent as the meter's word (its text filed with the
+// decimals that bring it back where the page's digits do not), each "+1" list as the meter's word. Seeded: meters at the ratios
 // installations use, alarm rules of every parameter type, the lists' codes 0 and past their items.
 TEST_F(DornixZSettingsFileTest, EveryTextTheProgramFilesGoesBackThroughImportAndUpdate)
 {
@@ -412,14 +473,12 @@ TEST_F(DornixZSettingsFileTest, EveryTextTheProgramFilesGoesBackThroughImportAnd
                 for (int i = 0; i < words.size(); ++i)
                     sent[quint16(ZStartOf(request) + i)] = words[i];
             }
+        // A setpoint or limit goes back as the meter's word, whatever the text the page shows of it.
         const auto expectShowing = [&](const QString& key, quint16 reg, ZQuantity quantity) {
-            const QString text = filed.Text(key);
-            const double unit = EntryCheck::TypedDigitUnit(text);
-            const double went = form->QuantityValue(quantity, sent.value(reg));
-            const double held = form->QuantityValue(quantity, meter.value(reg));
-            EXPECT_LE(std::fabs(went - held), unit * (1 + 1e-9))
-                << key.toStdString() << " '" << text.toStdString() << "' held " << meter.value(reg) << " went "
-                << sent.value(reg);
+            EXPECT_EQ(sent.value(reg), meter.value(reg))
+                << key.toStdString() << " shown '" << filed.Text(key).toStdString() << "' filed '"
+                << IniFile(path).readString("Dornix-Z", key).toStdString() << "' at "
+                << form->QuantityValue(quantity, meter.value(reg));
         };
         for (int k = 0; k < 16; ++k) {
             const quint16 r = quint16(0x14F0 + 5 * k);
