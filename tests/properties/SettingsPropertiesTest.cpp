@@ -331,14 +331,6 @@ double NumberIn(const QString& text, bool* ok)
     return m.hasMatch() ? m.captured(0).toDouble() : 0;
 }
 
-// The unit of the last digit of the number in a text (0.1 for "57.5", 1 for "100").
-double DigitUnit(const QString& text)
-{
-    static const QRegularExpression number(QStringLiteral("-?[0-9]+(\\.([0-9]+))?"));
-    const QRegularExpressionMatch m = number.match(text);
-    return std::pow(10.0, -double(m.captured(2).size()));
-}
-
 // A text shown again as the one typed: the same, or the same number to within half a unit of the
 // last digit of each text, or of half its register's step (a table's step). A register of a step
 // coarser than the typed digits is a Nearest row's, shown within a hundredth of the number.
@@ -413,6 +405,12 @@ RegisterImage MeterOf(const Branch& branch, const Image& image, const QList<Exce
         meter.Lay(DrawnWords(branch.row, branch.firmware.c_str(), meter, image.seed, prompt, &readBack));
         QStringList faults;
         for (const DrawnField& field : readBack) {
+            if (!field.refusal.isEmpty()) {
+                faults << QStringLiteral("%1, %2 drawn as '%3' is refused although the nearest value its register "
+                                         "holds lies within half a unit of its last digit: %4")
+                              .arg(field.path, field.control, field.drawn, field.refusal);
+                continue;
+            }
             if (field.line ? ShowsAsTyped(field.drawn, field.shown, StepOf(rows, field.path, field.control))
                         || PlainRegisterZero(field.drawn, field.shown, field.was)
                            : field.shown == field.drawn)
@@ -430,14 +428,49 @@ RegisterImage MeterOf(const Branch& branch, const Image& image, const QList<Exce
     return meter;
 }
 
-// Every settings page shown in turn, each "Update Device" pressed untouched; then Send All.
-QList<GroupResult> UpdateEveryGroup(ImageWindow& window, PropertyPrompt& prompt)
+// Every settings page shown in turn, each "Update Device" pressed untouched; then Send All. With
+// `unsentRatios` (a file to export to), the ratio fields of every page are first typed to other
+// ratios meters use and exported without being sent, so the model holds ratios the meter does not:
+// every other page still writes what the meter held (its setpoints scaled by the meter's ratios).
+// The pages holding them go last, their ratios put back as they showed first.
+QList<GroupResult> UpdateEveryGroup(ImageWindow& window, PropertyPrompt& prompt, const QString& unsentRatios = {},
+                                    uint32_t seed = 0)
 {
+    QStringList paths = window.SettingsPaths();
+    QHash<QString, QList<std::pair<QString, QString>>> typed;
+    if (!unsentRatios.isEmpty()) {
+        ValueDraw draw(seed * 31 + 5);
+        for (const QString& path : paths) {
+            TDevicePage* page = window.Select(path);
+            for (QWidget* control : page ? FieldControls(page) : QList<QWidget*>()) {
+                auto* edit = qobject_cast<QLineEdit*>(control);
+                if (!edit)
+                    continue;
+                QString ratio = draw.Ratio(edit);
+                for (int tries = 0; tries < 4 && ratio == edit->text(); ++tries)
+                    ratio = draw.Ratio(edit);
+                if (ratio.isEmpty() || ratio == edit->text())
+                    continue;
+                typed[path].append({edit->objectName(), edit->text()});
+                edit->setText(ratio);
+                emit edit->editingFinished();
+            }
+            // The export takes the page shown into the model.
+            if (typed.contains(path))
+                window.Device()->ExportSettings(unsentRatios, true);
+        }
+        std::stable_partition(paths.begin(), paths.end(), [&](const QString& path) { return !typed.contains(path); });
+    }
     QList<GroupResult> results;
-    for (const QString& path : window.SettingsPaths()) {
+    for (const QString& path : paths) {
         TDevicePage* page = window.Select(path);
         if (!page)
             continue;
+        for (const auto& [name, text] : typed.value(path))
+            if (auto* edit = page->findChild<QLineEdit*>(name)) {
+                edit->setText(text);
+                emit edit->editingFinished();
+            }
         const int buttons = int(ImageWindow::UpdateButtons(page).size());
         for (int b = 0; b < buttons; ++b) {
             page = window.Select(path);
@@ -501,6 +534,8 @@ TEST_P(SettingsProperties, UntouchedGroupsWriteBackWhatTheMeterHeld)
     if (const ExceptionRow* excluded = Excluded(rows))
         GTEST_SKIP() << "excluded: " << excluded->reason;
     PropertyPrompt prompt;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
     // A firmware gate between the newest and oldest: one drawn meter.
     const QList<Image> images = GetParam().full ? Images() : Images(false).mid(0, 1);
     for (const Image& image : images) {
@@ -508,7 +543,9 @@ TEST_P(SettingsProperties, UntouchedGroupsWriteBackWhatTheMeterHeld)
         ImageWindow window(GetParam().row, Firmware().c_str(), MeterOf(GetParam(), image, rows, prompt));
         ASSERT_NE(window.Frame(), nullptr);
         QStringList faults;
-        for (const GroupResult& result : UpdateEveryGroup(window, prompt)) {
+        // A drawn meter's pages go while the model holds ratios typed and exported but not sent.
+        const QString unsent = image.drawn ? folder.filePath(QStringLiteral("unsent.pmt")) : QString();
+        for (const GroupResult& result : UpdateEveryGroup(window, prompt, unsent, image.seed)) {
             CheckQueued(result, rows, faults);
             CheckWords(result, rows, [&](uint16_t a) { return window.Image().Held(a); }, RowKind::Fixed, faults);
         }

@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <cstdlib>
 #include <random>
 
@@ -284,6 +285,26 @@ inline QString Shown(const QWidget* control)
     return {};
 }
 
+// The unit of the last digit of the number in a text (0.1 for "57.5", 1 for "100").
+inline double DigitUnit(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("-?[0-9]+(\\.([0-9]+))?"));
+    const QRegularExpressionMatch m = number.match(text);
+    return std::pow(10.0, -double(m.captured(2).size()));
+}
+
+// A refusal of a typed number naming the nearest value the register holds, where that value lies
+// within half a unit of the typed text's last digit: the text as typed names that value ("100" A
+// at CT 150/5 for 99.99), so it goes instead.
+inline bool RefusedThoughNear(const QString& message)
+{
+    static const QRegularExpression refusal(
+        QStringLiteral("'([-0-9.]+)' is not a value the meter holds for .*: the nearest is ([-0-9.]+)"));
+    const QRegularExpressionMatch m = refusal.match(message);
+    return m.hasMatch()
+        && std::abs(m.captured(1).toDouble() - m.captured(2).toDouble()) <= 0.5 * DigitUnit(m.captured(1)) + 1e-9;
+}
+
 // The words a drawn meter holds over the raw image: every settings page shown, four fields in
 // five changed to one of their own values (a number without a range typed as a user types one),
 // each "Update Device" pressed. A page whose write is refused goes again with small whole numbers
@@ -297,6 +318,8 @@ struct DrawnField {
     QString drawn;
     QString shown;
     bool line = false;
+    // A refusal of the drawn text that names a nearest value the text as typed stands for.
+    QString refusal;
 };
 
 inline QHash<uint16_t, uint16_t> DrawnWords(const smoke::TypeRow& row, const char* firmware, const RegisterImage& raw,
@@ -387,6 +410,8 @@ inline QHash<uint16_t, uint16_t> DrawnWords(const smoke::TypeRow& row, const cha
                         culprit = edit;
                 if (!culprit)
                     break;
+                if (readBack && RefusedThoughNear(message))
+                    readBack->append({path, culprit->objectName(), {}, culprit->text(), {}, true, message});
                 culprit->setText(lines.value(culprit->objectName()));
                 emit culprit->editingFinished();
                 changed.removeAll(culprit->objectName());
