@@ -1,7 +1,5 @@
 #include "logging/LogFiles.h"
 
-#include "logging/LogFileWrite.h"
-
 #include "app/FileWriteFault.h"
 #include "app/TextFiles.h"
 
@@ -393,8 +391,8 @@ bool TextLogFile::Write(QString* error)
         m_eofOnDisk = false;
     }
     flushing->TailKept = int(m_tail.size());
-    flushing->Flush = StartLogWrite(fd, m_path, std::move(out), flushing->KeepBytes, flushing->EofOnDisk,
-                                    !flushing->OnDisk);
+    flushing->Flush = LogFlush::Start(fd, m_path, std::move(out), flushing->KeepBytes, flushing->EofOnDisk,
+                                      !flushing->OnDisk);
     m_flushing = std::move(flushing);
     return true;
 }

@@ -1,7 +1,5 @@
 #include "logging/LogFlushes.h"
 
-#include "logging/LogFileWrite.h"
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QMetaObject>
@@ -10,7 +8,6 @@
 #include <cstring>
 #include <deque>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,8 +29,6 @@ struct Flushers {
     bool held = false;
     bool quit = false;
     std::function<bool(const QString&)> fault;
-    // The lines a job writes before its flush (StartLogWrite), until it runs.
-    std::unordered_map<const LogFlush*, QByteArray> writes;
     // Main thread only.
     std::function<void(const QString&, const QString&)> report;
 
@@ -49,12 +44,10 @@ struct Flushers {
             thread.join();
     }
 
-    void Add(std::shared_ptr<LogFlush> flush, QByteArray* bytes)
+    void Add(std::shared_ptr<LogFlush> flush)
     {
         {
             const std::lock_guard lock(mutex);
-            if (bytes)
-                writes.emplace(flush.get(), std::move(*bytes));
             queue.push_back(std::move(flush));
             if (threads.size() < kFlushThreads && size_t(running) + queue.size() > threads.size())
                 threads.emplace_back([this] { Run(); });
@@ -82,9 +75,6 @@ struct Flushers {
     }
 };
 
-// The lines StartLogWrite hands to the job LogFlush::Start makes on this thread.
-thread_local QByteArray* StartingWrite = nullptr;
-
 Flushers& TheFlushers()
 {
     static Flushers flushers;
@@ -93,23 +83,18 @@ Flushers& TheFlushers()
 
 } // namespace
 
-std::shared_ptr<LogFlush> LogFlush::Start(int fd, const QString& path, qint64 keepBytes, bool eofAtKeep, bool newFile)
+std::shared_ptr<LogFlush> LogFlush::Start(int fd, const QString& path, QByteArray bytes, qint64 keepBytes,
+                                          bool eofAtKeep, bool newFile)
 {
     std::shared_ptr<LogFlush> flush(new LogFlush);
     flush->m_fd = fd;
     flush->m_path = path;
+    flush->m_bytes = std::move(bytes);
     flush->m_keepBytes = keepBytes;
     flush->m_eofAtKeep = eofAtKeep;
     flush->m_newFile = newFile;
-    TheFlushers().Add(flush, std::exchange(StartingWrite, nullptr));
+    TheFlushers().Add(flush);
     return flush;
-}
-
-std::shared_ptr<LogFlush> StartLogWrite(int fd, const QString& path, QByteArray bytes, qint64 keepBytes,
-                                        bool eofAtKeep, bool newFile)
-{
-    StartingWrite = &bytes;
-    return LogFlush::Start(fd, path, keepBytes, eofAtKeep, newFile);
 }
 
 bool LogFlush::Ended() const
@@ -129,17 +114,11 @@ void LogFlush::Run()
 {
     Flushers& flushers = TheFlushers();
     std::function<bool(const QString&)> fault;
-    QByteArray bytes;
-    bool writes = false;
     {
         const std::lock_guard lock(flushers.mutex);
         fault = flushers.fault;
-        if (const auto write = flushers.writes.find(this); write != flushers.writes.end()) {
-            bytes = std::move(write->second);
-            writes = true;
-            flushers.writes.erase(write);
-        }
     }
+    const QByteArray bytes = std::exchange(m_bytes, QByteArray());
     Outcome outcome;
     const auto refused = [this](int error) {
         return Outcome{false, m_path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error))};
@@ -157,10 +136,9 @@ void LogFlush::Run()
             outcome = refused(errno);
     }
     struct stat status {};
-    if (writes && outcome.Flushed
+    if (outcome.Flushed
         && (::fstat(m_fd, &status) != 0 || (status.st_size > end && ::ftruncate(m_fd, end) != 0)))
         outcome = refused(errno);
-    bytes = QByteArray();
     if (outcome.Flushed && fault && fault(m_path))
         outcome = refused(EIO);
     else if (outcome.Flushed && ::fdatasync(m_fd) != 0)
@@ -207,7 +185,8 @@ void WaitForAll()
 {
     Flushers& flushers = TheFlushers();
     std::unique_lock lock(flushers.mutex);
-    // Held jobs (tests) do not run until let go: what may run has ended.
+    // Held jobs (tests) do not run until let go: what may run has ended, and a held job is not
+    // waited for.
     flushers.changed.wait(lock, [&] { return (flushers.queue.empty() || flushers.held) && flushers.running == 0; });
 }
 

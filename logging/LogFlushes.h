@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <condition_variable>
@@ -7,12 +8,15 @@
 #include <memory>
 #include <mutex>
 
-// The last step of a text or CSV log's write, bringing its lines to the disk (fdatasync), runs
-// on flushing threads beside polling: on a busy disk it takes tens of milliseconds, which the
-// query loop must not wait for. The lines are in the file (the system's cache) before the flush
-// begins, so the file reads whole at once. A flush the disk refuses cuts the file back to what
-// it held before the write (a new log is removed again), and the log takes the lines back for
-// its next write (TextLogFile::Settle).
+// The write of a text or CSV log's lines into its file and their flush to the disk (fdatasync)
+// run on flushing threads beside polling: a write() waits for the file system's journal now and
+// then (while other files' flushes commit it), and a flush on a busy disk takes tens of
+// milliseconds, which the query loop must not wait for. The log opens the file on the main
+// thread, so a file it may not create, or a continued log that vanished, is refused there at
+// once; the writes of one file follow one another in order (the log settles the last one before
+// the next), and the file holds the lines once the job ended (Wait, LogFlushes::WaitForAll). A
+// write or flush the disk refuses cuts the file back to what it held before the write (a new log
+// is removed again), and the log takes the lines back for its next write (TextLogFile::Settle).
 class LogFlush {
 public:
     struct Outcome {
@@ -20,16 +24,17 @@ public:
         QString Error; // "path: reason" when not flushed
     };
 
-    // Flushes fd and closes it. keepBytes: the size the file had before the write, with
-    // "EOF\r\n" at that place when eofAtKeep; newFile: the write created the file.
-    static std::shared_ptr<LogFlush> Start(int fd, const QString& path, qint64 keepBytes, bool eofAtKeep,
-                                           bool newFile);
+    // Writes bytes into fd at keepBytes, leaves nothing after them, flushes fd and closes it.
+    // keepBytes: the size the file had before the write, with "EOF\r\n" at that place when
+    // eofAtKeep; newFile: the write created the file.
+    static std::shared_ptr<LogFlush> Start(int fd, const QString& path, QByteArray bytes, qint64 keepBytes,
+                                           bool eofAtKeep, bool newFile);
 
     bool Ended() const;
     // Waits until the flush ended.
     Outcome Wait() const;
 
-    // Runs the flush (on a flushing thread).
+    // Runs the write and the flush (on a flushing thread).
     void Run();
 
 private:
@@ -37,6 +42,7 @@ private:
 
     int m_fd = -1;
     QString m_path;
+    QByteArray m_bytes;
     qint64 m_keepBytes = 0;
     bool m_eofAtKeep = false;
     bool m_newFile = false;
@@ -50,7 +56,7 @@ private:
 namespace LogFlushes {
 // Told on the main thread after a flush the disk refused: the file, and the reason (naming it).
 void SetFailureReport(std::function<void(const QString& path, const QString& reason)> report);
-// Waits until every flush asked for has ended.
+// Waits until every flush asked for has ended (but for those held).
 void WaitForAll();
 // Tests: while held, flushes wait to begin.
 void Hold(bool held);
