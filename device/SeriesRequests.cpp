@@ -1,6 +1,7 @@
 #include "device/SeriesRequests.h"
 
 #include "app/glbMain.h"
+#include "device/EntryCheck.h"
 
 QString ReadRequestText(uint16_t start, int count)
 {
@@ -67,6 +68,16 @@ QString ScheduleTimeBytes(const QTime& time)
     for (const WireByte part : ScheduleTimeParts(time))
         bytes += ByteToQueryByte(part);
     return bytes;
+}
+
+QString DailyStartBytes(const QString& hour, std::optional<quint8> heldHour, const QString& hourField,
+                        const QString& minute, std::optional<quint8> heldMinute, const QString& minuteField)
+{
+    const auto part = [](const QString& text, std::optional<quint8> held, int max, const QString& field) {
+        return held ? WireByte::Bits(*held) : ProgramByte(EntryCheck::Integer(text, 0, max, field));
+    };
+    return ByteToQueryByte(part(hour, heldHour, 23, hourField)) + ByteToQueryByte(part(minute, heldMinute, 59, minuteField))
+        + ByteToQueryByte(ProgramByte(0));
 }
 
 bool FirmwareAtLeast(const QString& firmware, const char* version)

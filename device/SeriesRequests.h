@@ -9,6 +9,7 @@
 #include <QTime>
 
 #include <array>
+#include <optional>
 #include <cstdint>
 
 // Request texts, firmware gates and read tables that every series' logic form writes alike.
@@ -35,6 +36,12 @@ QString ScheduleTimeBytes(const QTime& time);
 // zero bytes.
 std::array<WireByte, 3> ScheduleDateParts(const QDate& date, const QString& field);
 std::array<WireByte, 3> ScheduleTimeParts(const QTime& time);
+// The time bytes of a data log's daily start (hour, minute, second 0) in its start stamp. A number
+// the meter held goes back as its byte whatever it is (heldHour, heldMinute: the byte read, or filed
+// from the meter and imported); a number the user typed must form a time of day, else it is
+// refused naming its field.
+QString DailyStartBytes(const QString& hour, std::optional<quint8> heldHour, const QString& hourField,
+                        const QString& minute, std::optional<quint8> heldMinute, const QString& minuteField);
 // The date a schedule's date picker shows for date: a date never set (null) as 2000-01-01.
 QDate ScheduleDateShown(const QDate& date);
 // The years a schedule's year byte holds: 2000..2255.

@@ -76,6 +76,19 @@ void ReadCodedText(const QString& key, const QString& filed, DornixVISettings& s
     settings.Decoded(key, {quint16(code)});
 }
 
+// A data log's daily start hour or minute filed as the meter held it goes back as its byte, as it
+// would from the meter (the byte of its start stamp, whatever it holds); a text of no byte is a
+// value the user gave, checked as typed.
+void ReadDailyStart(const QString& key, const QString& filed, DornixVISettings& settings)
+{
+    static const QRegularExpression daily(QStringLiteral("^Log[123]_Scheduled(Hour|Minute)$"));
+    const QRegularExpressionMatch m = daily.match(key);
+    if (!m.hasMatch())
+        return;
+    const bool hour = m.captured(1) == QLatin1String("Hour");
+    RecordFiledBits(settings.Words, key, filed, hour ? 0x00FF : 0xFF00);
+}
+
 void WriteField(IniFile& file, const QString& section, const DornixVIField& field, const DornixVISettings& settings)
 {
     const QString& key = field.key;
@@ -129,6 +142,7 @@ void ReadField(SettingsFileReader& reader, const QString& section, const DornixV
         if (IsIPAddressKey(key))
             text = PadIPAddressText(text);
         ReadCodedText(key, text, settings);
+        ReadDailyStart(key, text, settings);
         break;
     }
     case K::Choice:

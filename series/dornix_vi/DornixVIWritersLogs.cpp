@@ -31,29 +31,39 @@ QString Byte(int value) { return ByteToQueryByte(WireByte::Bits(quint8(value)));
 QString DateBytesOf(const QList<quint16>& w) { return Byte(w[0] >> 8) + Byte(w[0] & 0xFF) + Byte(w[1] >> 8); }
 QString TimeBytesOf(const QList<quint16>& w) { return Byte(w[0] & 0xFF) + Byte(w[1] >> 8) + Byte(w[1] & 0xFF); }
 
-// Whether a log's schedule block (its mode, the two stamps and the daily start) is as the meter
-// held it: untouched, it goes back as its words, a stamp never set as its zero bytes; a block the
-// user changed goes as the page shows it.
-bool ScheduleHeld(const DornixVISettings& s, int log, bool scheduledFlag)
+// Whether the fields of a log's schedule block are as the meter held them: its mode (with the
+// scheduled flag), then the fields of one stamp. Each stamp goes back as its words while the mode
+// and that stamp are untouched, a stamp never set as its zero bytes; a stamp the user changed, or
+// both once the mode changed, go as the page shows them. The start stamp's time carries the daily
+// start.
+bool ScheduleHeld(const DornixVISettings& s, int log, bool scheduledFlag, std::initializer_list<const char*> fields)
 {
     const QString timer = LogKey(log, "LoggingTimer");
     if (!s.Words.Held(timer, s.Value(timer), {scheduledFlag}))
         return false;
-    for (const char* field : {"StartDate", "StartTime", "EndDate", "EndTime", "ScheduledHour", "ScheduledMinute"})
+    for (const char* field : fields)
         if (!s.Words.Held(LogKey(log, field), s.Value(LogKey(log, field))))
             return false;
     return true;
 }
 
-// A date or time of a stamp as the meter held its bytes while its block is unchanged, else as
-// encode gives it.
+// A date or time of a stamp as the meter held its bytes while the stamp and the mode are unchanged,
+// else as encode gives it.
 template <class Encode>
-QString StampBytes(const DornixVISettings& s, bool blockHeld, const QString& key, Encode encode)
+QString StampBytes(const DornixVISettings& s, bool stampHeld, const QString& key, Encode encode)
 {
     const std::optional<QList<quint16>> held = s.Words.Held(key, s.Value(key));
-    if (!blockHeld || !held || held->size() != 2)
+    if (!stampHeld || !held || held->size() != 2)
         return encode();
     return key.endsWith(QLatin1String("Date")) ? DateBytesOf(*held) : TimeBytesOf(*held);
+}
+
+// The byte of a daily start's hour or minute as the meter held it (read, or filed from it and
+// imported), while the field is unchanged.
+std::optional<quint8> HeldByte(const DornixVISettings& s, const QString& key)
+{
+    const std::optional<quint16> held = HeldFieldBits(s.Words, key, s.Value(key));
+    return held ? std::optional<quint8>(quint8(*held)) : std::nullopt;
 }
 
 // The register of a list entry: the hexadecimal text before the first ":".
@@ -142,7 +152,8 @@ bool TFormDornixVIForm::SendDataLogSettings(int log)
         const QString timer = LogKey(log, "LoggingTimer");
         const bool scheduledFlag = s.Flag(LogKey(log, "ScheduledMode"));
         int mode = int(s.CheckedChoice(timer));
-        const bool blockHeld = ScheduleHeld(s, log, scheduledFlag);
+        const bool startHeld = ScheduleHeld(s, log, scheduledFlag, {"StartDate", "StartTime", "ScheduledHour", "ScheduledMinute"});
+        const bool endHeld = ScheduleHeld(s, log, scheduledFlag, {"EndDate", "EndTime"});
         // The start time's bytes: the scheduled start travels in its hour and minute.
         QString startTimeBytes;
         if (FirmwareFrom("3.01") && mode == 0 && scheduledFlag) {
@@ -150,16 +161,17 @@ bool TFormDornixVIForm::SendDataLogSettings(int log)
             const QString hour = LogKey(log, "ScheduledHour");
             const QString minute = LogKey(log, "ScheduledMinute");
             const auto timeHeld = s.Words.Words(LogKey(log, "StartTime"));
-            if (blockHeld && timeHeld.size() == 2) {
+            if (startHeld && timeHeld.size() == 2) {
                 // The hour and minute the meter holds go back as they are, and its second with them.
                 startTimeBytes = TimeBytesOf(timeHeld);
             } else {
-                startTime = QTime(int(EntryCheck::Range(s.Integer(hour), 0, 23, s.Text(hour), hour)),
-                                  int(EntryCheck::Range(s.Integer(minute), 0, 59, s.Text(minute), minute)), 0);
-                startTimeBytes = TimeToQueryBytes(startTime);
+                startTimeBytes = DailyStartBytes(s.Text(hour), HeldByte(s, hour), hour, s.Text(minute), HeldByte(s, minute),
+                                                 minute);
+                if (const QTime daily(int(s.Integer(hour)), int(s.Integer(minute)), 0); daily.isValid())
+                    startTime = daily;
             }
         } else {
-            startTimeBytes = StampBytes(s, blockHeld, LogKey(log, "StartTime"), [&] { return TimeToQueryBytes(startTime); });
+            startTimeBytes = StampBytes(s, startHeld, LogKey(log, "StartTime"), [&] { return TimeToQueryBytes(startTime); });
         }
         const WireWord modeWord = s.HeldWord(timer, [&] { return EntryCheck::Unsigned16(mode, timer); },
                                              {scheduledFlag});
@@ -171,12 +183,12 @@ bool TFormDornixVIForm::SendDataLogSettings(int log)
             + QStringLiteral(",00,75,EA") + data + Zeros(2 * (kDataLogListRegisters - count));
         const QString modeWrite = QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(at.mode))
             + QStringLiteral(",00,07,0E") + WordToQueryBytes(modeWord)
-            + StampBytes(s, blockHeld, LogKey(log, "StartDate"),
+            + StampBytes(s, startHeld, LogKey(log, "StartDate"),
                          [&] { return DateToQueryBytes(s.Date(LogKey(log, "StartDate")), LogKey(log, "StartDate")); })
             + startTimeBytes
-            + StampBytes(s, blockHeld, LogKey(log, "EndDate"),
+            + StampBytes(s, endHeld, LogKey(log, "EndDate"),
                          [&] { return DateToQueryBytes(s.Date(LogKey(log, "EndDate")), LogKey(log, "EndDate")); })
-            + StampBytes(s, blockHeld, LogKey(log, "EndTime"), [&] { return TimeToQueryBytes(s.Time(LogKey(log, "EndTime"))); });
+            + StampBytes(s, endHeld, LogKey(log, "EndTime"), [&] { return TimeToQueryBytes(s.Time(LogKey(log, "EndTime"))); });
         queued = true;
         return {head,
                 registerList,

@@ -89,10 +89,6 @@ const SeriesExceptions kRows("DornixVI", QList<ExceptionRow>{
      .reason = "the words of the custom-read map past its byte count are no entries: the file holds the entries, "
                "the write zero-fills the rest",
      .first = 0x6B05, .last = 0x6B20},
-    {.kind = RowKind::Refused,
-     .reason = "a scheduled data-log hour or minute the meter holds past a time of day goes into the file as its "
-               "number, and the write refuses that number as out of range",
-     .group = "Import and Update", .text = "is out of range for Log"},
     {.kind = RowKind::Nearest,
      .reason = "an analog output's input point goes as the nearest word its register holds at the meter's ratios, "
                "however far (14 as 13.35)",

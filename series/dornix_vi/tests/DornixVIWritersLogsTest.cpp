@@ -4,6 +4,8 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -258,8 +260,8 @@ TEST_F(DornixVIWritersLogsTest, DataLogStampsGoOutAsTheirBytesOrAreRefused)
 }
 
 // A schedule the meter never set (zero bytes) goes back as those bytes while its block is
-// untouched; once the user changes the block (the mode, a stamp, the daily start) it goes as the
-// page shows it, a date never set as 2000-01-01.
+// untouched; once the user changes the mode (the daily start's flag too) both stamps go as the page
+// shows them, a date never set as 2000-01-01; a stamp changed goes so alone, the other as read.
 TEST_F(DornixVIWritersLogsTest, AnUnsetScheduleGoesBackAsReadUntilItsBlockChanges)
 {
     const struct {
@@ -271,7 +273,9 @@ TEST_F(DornixVIWritersLogsTest, AnUnsetScheduleGoesBackAsReadUntilItsBlockChange
         {"mode", [](DornixVISettings& s) { s.SetChoice(QStringLiteral("Log1_LoggingTimer"), 1); },
          "00,01,00,01,01,00,00,00,00,01,01,00,00,00"},
         {"end date", [](DornixVISettings& s) { s.SetDate(QStringLiteral("Log1_EndDate"), QDate(2150, 6, 30)); },
-         "00,00,00,01,01,00,00,00,96,06,1E,00,00,00"},
+         "00,00,00,00,00,00,00,00,96,06,1E,00,00,00"},
+        {"start time", [](DornixVISettings& s) { s.SetTime(QStringLiteral("Log1_StartTime"), QTime(8, 9, 10)); },
+         "00,00,00,01,01,08,09,0A,00,00,00,00,00,00"},
         {"daily start", [](DornixVISettings& s) {
              s.SetFlag(QStringLiteral("Log1_ScheduledMode"), true);
              s.SetText(QStringLiteral("Log1_ScheduledHour"), QStringLiteral("7"));
@@ -291,6 +295,48 @@ TEST_F(DornixVIWritersLogsTest, AnUnsetScheduleGoesBackAsReadUntilItsBlockChange
         ASSERT_TRUE(Send(1));
         ASSERT_GE(form->PageQueue.size(), 3);
         EXPECT_EQ(form->PageQueue[2], QStringLiteral("01,10,11,B2,00,07,0E,") + QLatin1String(c.block));
+    }
+}
+
+// A daily start the meter holds outside a time of day (hour 30, minute 90) goes back through its
+// settings file as the meter's bytes; an hour or minute the user types is still checked.
+TEST_F(DornixVIWritersLogsTest, ADailyStartTheMeterHeldGoesBackThroughItsFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("meter.pmt"));
+    const auto load = [&](const QList<uint16_t>& mode) {
+        Make("3.01");
+        form->F03Response(0x1100, {0x0000, 15});
+        form->F03Response(0x11B2, mode);
+        Log(1, "Registers", "0");
+        Log(1, "DataLogSet", "");
+    };
+    // Mode 2 from 2024-03-05 at 30:90:17, to 2025-01-01 00:00:00.
+    load({2, 0x1803, 0x051E, 0x5A11, 0x1901, 0x0100, 0, 0});
+    EXPECT_EQ(form->Settings.Text(Key(1, "ScheduledHour")), QStringLiteral("30"));
+    EXPECT_EQ(form->Settings.Text(Key(1, "ScheduledMinute")), QStringLiteral("90"));
+    form->ExportSettings(path, false);
+
+    // Another meter, of no schedule: "Import and Update" writes the first meter's daily start.
+    load({0, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(form->ImportSettings(path));
+    form->PageQueue.clear();
+    ASSERT_TRUE(Send(1));
+    ASSERT_GE(form->PageQueue.size(), 3);
+    EXPECT_EQ(form->PageQueue[2], QStringLiteral("01,10,11,B2,00,07,0E,00,02,18,03,05,1E,5A,00,19,01,01,00,00,00"));
+
+    // Typed, an hour or minute past a time of day is refused naming its field.
+    for (const auto& [field, typed] : {std::pair{"ScheduledMinute", "91"}, std::pair{"ScheduledHour", "24"}}) {
+        SCOPED_TRACE(field);
+        load({0, 0, 0, 0, 0, 0, 0, 0});
+        ASSERT_TRUE(form->ImportSettings(path));
+        Log(1, field, typed);
+        form->PageQueue.clear();
+        ScriptedPrompt prompt;
+        prompt.answer(Answer::Ok, QStringLiteral("'%1' is out of range for %2").arg(QLatin1String(typed), Key(1, field)));
+        EXPECT_FALSE(Send(1));
+        EXPECT_TRUE(form->PageQueue.isEmpty());
     }
 }
 
