@@ -440,18 +440,18 @@ void DecodeSettingsBlock(Falko350Settings& settings, const QList<Falko350Field>&
 
 namespace {
 
-// The record of a data-log key: the start and end stamps share one, as they share words.
+// The record of a data-log key: a stamp's date and time share one, as they share its words.
 QString DataLogRecordKey(const QString& fileKey)
 {
-    return fileKey.startsWith(QLatin1String("LogStartTime")) || fileKey.startsWith(QLatin1String("LogEndTime"))
-        ? QStringLiteral("LogStamps")
-        : fileKey;
+    if (fileKey.startsWith(QLatin1String("LogStartTime")))
+        return QStringLiteral("LogStartTime");
+    if (fileKey.startsWith(QLatin1String("LogEndTime")))
+        return QStringLiteral("LogEndTime");
+    return fileKey;
 }
 
-QVariant DataLogStamps(const S& settings)
-{
-    return QVariantList{settings.LogStartDate, settings.LogStartTime, settings.LogEndDate, settings.LogEndTime};
-}
+QVariant StartStamp(const S& settings) { return QVariantList{settings.LogStartDate, settings.LogStartTime}; }
+QVariant EndStamp(const S& settings) { return QVariantList{settings.LogEndDate, settings.LogEndTime}; }
 
 QString HeldText(const S& settings, const QString& key, const QVariant& value)
 {
@@ -491,10 +491,11 @@ QString DecodeDataLogBlock(Falko350Settings& settings, const QList<uint16_t>& wo
     // listed under its number, so the list holds every one.
     const int listed = std::clamp<int>(words[10], 0, 2 * Falko350Blocks::DataLogItemSlots);
     settings.LoggingDestSet = DataLogLabelsText(F::DataLogEntries(words.mid(11, listed)));
-    // The stamps share bytes of their words, and the words past the list's count go back as
-    // read while its fields are as they were decoded.
+    // Each stamp's words, and the words past the list's count, go back as read while their fields
+    // are as they were decoded.
     settings.Record.Record(QStringLiteral("DataLogEnabled"), words.mid(0, 1), settings.DataLogEnabled);
-    settings.Record.Record(QStringLiteral("LogStamps"), words.mid(3, 6), DataLogStamps(settings));
+    settings.Record.Record(QStringLiteral("LogStartTime"), words.mid(3, 3), StartStamp(settings));
+    settings.Record.Record(QStringLiteral("LogEndTime"), words.mid(6, 3), EndStamp(settings));
     settings.Record.Record(QStringLiteral("LogScheduling.Time"), words.mid(9, 1), settings.LogSchedulingTime);
     settings.Record.Record(QStringLiteral("LoggingDestSet"), words.mid(10), settings.LoggingDestSet);
 
@@ -612,11 +613,13 @@ QString BuildDataLogBlockText(const Falko350Settings& settings, QString* error)
     try {
         mode = EntryCheck::ChoiceWord(settings.LoggingMode, QStringLiteral("Logging Mode, Mode"));
         interval = EntryCheck::Unsigned16(settings.LoggingInterval, QStringLiteral("Logging Mode, Interval"));
-        const QString stamps = HeldText(settings, QStringLiteral("LogStamps"), DataLogStamps(settings));
-        start = stamps.isEmpty() ? F::DateTimeToQueryBytes(settings.LogStartDate, settings.LogStartTime, QStringLiteral("Logging Mode, Start Time"))
-                                 : stamps;
-        end = stamps.isEmpty() ? F::DateTimeToQueryBytes(settings.LogEndDate, settings.LogEndTime, QStringLiteral("Logging Mode, End Time"))
-                               : QString();
+        // Each stamp goes back as read while it is unchanged: an edit of one moves none of the other's bytes.
+        start = HeldText(settings, QStringLiteral("LogStartTime"), StartStamp(settings));
+        if (start.isEmpty())
+            start = F::DateTimeToQueryBytes(settings.LogStartDate, settings.LogStartTime, QStringLiteral("Logging Mode, Start Time"));
+        end = HeldText(settings, QStringLiteral("LogEndTime"), EndStamp(settings));
+        if (end.isEmpty())
+            end = F::DateTimeToQueryBytes(settings.LogEndDate, settings.LogEndTime, QStringLiteral("Logging Mode, End Time"));
     } catch (const ConversionError& refusal) {
         return fail(refusal.message());
     }

@@ -64,9 +64,6 @@ const SeriesExceptions kRows("Falko350", QList<ExceptionRow>{
      .first = 0x0118, .last = 0x0119, .group = "General", .text = "ComboRO1AlarmVar", .type = 15},
     {.kind = RowKind::Derived, .reason = "the same for relay 2", .first = 0x011F, .last = 0x0120, .group = "General",
      .text = "ComboRO2AlarmVar", .type = 15},
-    {.kind = RowKind::Derived,
-     .reason = "the start and end stamps go together: a stamp changed writes both, a stamp of no date as the page shows it",
-     .first = 0x0503, .last = 0x0508, .group = "Data Log", .type = 15, .properties = int(Property::Edits)},
     {.kind = RowKind::StandIn, .reason = "the data log is filed as on or off: a word other than 0 goes as 1",
      .first = 0x0500, .value = 1, .type = 15, .filed = &filed::OneOf<0, 1>},
     // Bytes: year, month / day, hour / minute, second.

@@ -271,11 +271,6 @@ inline QList<ExceptionRow> DataLogFileRows(uint16_t firstHead)
                                        "byte) are no entries: the file holds the entries, the write zero-fills the rest",
                              .first = uint16_t(head + 2), .last = uint16_t(head + 2 + 116), .mask = 0xFF00,
                              .value = head};
-        rows << ExceptionRow{.kind = RowKind::Derived,
-                             .reason = "a data log's start and stop stamps go together: a stamp changed writes both, a "
-                                       "stamp never set as the page shows it",
-                             .first = uint16_t(head + 0xB2), .last = uint16_t(head + 0xB8), .group = "Data Log",
-                             .properties = int(Property::Edits)};
         for (uint16_t stamp = 0; stamp < 2; ++stamp) {
             // Bytes: year, month / day, hour / minute, second.
             const auto first = uint16_t(head + 0xB3 + 3 * stamp);

@@ -400,6 +400,47 @@ TEST(Falko350Settings, DataLogStampsGoOutAsTheirBytesOrAreRefused)
     }
 }
 
+// An edit of one stamp moves only that stamp's words: the other goes back as the meter held it,
+// its second, a date never set and bytes of no time of day included.
+TEST(Falko350Settings, AnEditedStampLeavesTheOtherAsRead)
+{
+    // Start 2024-03-05 10:30:17, end never set (zero bytes) or of no time of day (hour 30, minute 70).
+    const QList<uint16_t> starts[] = {{0x1803, 0x050A, 0x1E11}, {0x0000, 0x0000, 0x0000}};
+    const QList<uint16_t> ends[] = {{0x0000, 0x0000, 0x0000}, {0x180C, 0x1F1E, 0x4621}, {0x9601, 0x0117, 0x3B2A}};
+    for (const QList<uint16_t>& start : starts)
+        for (const QList<uint16_t>& end : ends)
+            for (const bool editStart : {true, false}) {
+                SCOPED_TRACE(::testing::Message() << "start " << start[0] << " end " << end[0] << (editStart ? " start" : " end")
+                                                  << " edited");
+                QList<uint16_t> words(37, 0xFFFF);
+                words[0] = 1;
+                words[1] = 1;
+                words[2] = 15;
+                words[9] = 0x062D;
+                words[10] = 0;
+                for (int i = 0; i < 3; ++i) {
+                    words[3 + i] = start[i];
+                    words[6 + i] = end[i];
+                }
+                Falko350Settings s;
+                DecodeDataLogBlock(s, words);
+                if (editStart)
+                    s.LogStartDate = QDate(2025, 6, 30);
+                else
+                    s.LogEndTime = QTime(8, 15);
+                const QList<uint16_t> back = DataLogWords(s);
+                ASSERT_EQ(back.size(), 37);
+                if (editStart) {
+                    EXPECT_EQ(back.mid(3, 2), (QList<uint16_t>{0x1906, 0x1E00 | (start[1] ? 0x0A : 0)}));
+                    EXPECT_EQ(back.mid(6, 3), end);
+                } else {
+                    EXPECT_EQ(back.mid(3, 3), start);
+                    EXPECT_EQ(back[7] & 0x00FF, 8);
+                    EXPECT_EQ(back[8], 0x0F00);
+                }
+            }
+}
+
 TEST(Falko350Settings, DataLogBlockBothWays)
 {
     Falko350Settings s;
