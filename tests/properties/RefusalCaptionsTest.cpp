@@ -12,6 +12,7 @@
 
 #include "tests/properties/SeriesExceptions.h"
 #include "tests/properties/SettingsImageWalk.h"
+#include "tests/properties/SettingsValueDraw.h"
 
 #include "device/SettingsControlTable.h"
 #include "device/SettingsControls.h"
@@ -214,7 +215,12 @@ TEST_P(RefusalCaptions, EveryRefusalNamesACaptionOnThePageAndEntersNoModel)
     for (uint32_t seed = first; seed < first + SeedCount(); ++seed) {
         SCOPED_TRACE("NORVEXA_PROPERTY_SEED=" + std::to_string(seed));
         std::mt19937 random(seed * 7919u + uint32_t(target.row.type));
-        ImageWindow window(target.row, target.firmware.c_str(), RegisterImage(Fill::Random, seed, rows, target.row.type));
+        // A meter of drawn values (a list's named codes, flags, dates that form) over the seed's words:
+        // a field that refuses only beside a named code (an analog output point of a named output
+        // type) meets one.
+        RegisterImage meter(Fill::Random, seed, rows, target.row.type);
+        meter.Lay(DrawnWords(target.row, target.firmware.c_str(), meter, seed, prompt));
+        ImageWindow window(target.row, target.firmware.c_str(), meter);
         ASSERT_NE(window.Frame(), nullptr);
         const QString file = folder.filePath(QStringLiteral("settings.pmt"));
         const auto exported = [&] {
