@@ -113,9 +113,13 @@ bool TDevicePage::SendFromControls(const std::function<void()>& send)
     // The writer tells what it queued: the queue itself drains while a box of the write is open.
     const auto queued = [this] { return m_logic ? WritesQueued(*m_logic) : 0; };
     const qint64 before = queued();
+    const std::function<void()> giveBack = m_logic ? m_logic->KeepSettingsModel() : nullptr;
     send();
-    if (queued() == before)
+    if (queued() == before) {
+        if (giveBack)
+            giveBack();
         return false;
+    }
     SettingsRecord::SettleChanges(this);
     RefreshUnsentNotice();
     return true;

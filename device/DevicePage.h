@@ -119,20 +119,11 @@ protected:
                         UserPrompt::Icon icon = UserPrompt::Icon::None);
 
     // A settings write: StoreToModel and the series' writer inside send. When it queued anything,
-    // the controls hold what was sent, so the meter's reply shows in all of them; true then.
+    // the controls hold what was sent, so the meter's reply shows in all of them; true then. When
+    // it queued nothing (refused, or stopped at a question), the settings model is given back as
+    // it was before send (the logic form's KeepSettingsModel): a refused write leaves no typed
+    // value in the model, and the controls keep what was typed as a change not sent.
     bool SendFromControls(const std::function<void()>& send);
-    // The same, where the model the controls are stored into is given back as it was when the write
-    // queued nothing (refused, or stopped at a question): a refused write leaves no typed value in
-    // the model, for a later write, an export or a page shown again to take for the meter's.
-    template <class Model>
-    bool SendFromControlsKeeping(Model& model, const std::function<void()>& send)
-    {
-        const Model before = model;
-        if (SendFromControls(send))
-            return true;
-        model = before;
-        return false;
-    }
 
     QList<QWidget*> m_commands;
     // The reply blocks the page takes, where it lists them.

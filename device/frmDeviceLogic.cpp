@@ -619,6 +619,8 @@ void TFormDeviceLogic::SendAllSettings()
         UIFrame->SelectSettingsPath(SettingsPath);
 }
 
+std::function<void()> TFormDeviceLogic::KeepSettingsModel() { return {}; }
+
 // StartLogSample and FinishLogSample are defined with the logging engine (logging/).
 
 int TFormDeviceLogic::LogRequestCount()

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <tuple>
 
 class RetrievalGuard;
 class TFormDeviceUI;
@@ -62,6 +63,11 @@ public:
     virtual bool ImportSettings(const QString& fileName);
     virtual void ExportSettings(const QString& fileName, bool takeVisiblePage);
     virtual void SendAllSettings();
+    // The settings model the series' settings pages store their controls into, kept as it is now:
+    // the function puts it back. A page's settings write that queues nothing (refused, or stopped
+    // at a question) gives the model back through it, so no typed value stays in it for a later
+    // write, an export or a page shown again to take for the meter's. None in the base.
+    virtual std::function<void()> KeepSettingsModel();
     virtual bool StartLogSample();
     virtual void FinishLogSample();
     // The number of reads a logging sample queues: the base counts LogRequests.
@@ -429,6 +435,13 @@ public:
     QStringList& WriteQueue() { return HoldingRequests() ? m_heldPage : PageQueue; }
 
 protected:
+    // A KeepSettingsModel of the parts of the model given: each copied now, each assigned its copy
+    // back by the function (the parts stay where they are, so what points into them stays valid).
+    template <class... Parts>
+    static std::function<void()> KeepingParts(Parts&... parts)
+    {
+        return [&parts..., kept = std::make_tuple(parts...)] { std::tie(parts...) = kept; };
+    }
     // The write gate's refusal of a wrong password; a series may word it its own way.
     virtual void ShowWrongPassword();
     bool eventFilter(QObject* watched, QEvent* event) override;

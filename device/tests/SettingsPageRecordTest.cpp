@@ -66,13 +66,21 @@ private:
     TwoFields& m_model;
 };
 
+// A logic form whose settings pages store into `model`, as a series' form keeps its own.
+class TwoFieldLogic : public RotatingLogic {
+public:
+    std::function<void()> KeepSettingsModel() override { return KeepingParts(model.constant, model.parity); }
+
+    TwoFields model;
+};
+
 class SettingsPageRecordTest : public ::testing::Test {
 protected:
     SettingsPageRecordTest() { page.m_logic = &logic; }
 
     FakeShell shell;
-    RotatingLogic logic;
-    TwoFields model;
+    TwoFieldLogic logic;
+    TwoFields& model = logic.model;
     TwoFieldPage page{&logic, model};
 };
 
@@ -102,10 +110,17 @@ TEST_F(SettingsPageRecordTest, AReplyShowsOnlyInTheControlsTheUserLeftAlone)
 TEST_F(SettingsPageRecordTest, AWriteQueuedMakesTheMetersReplyShowEverywhere)
 {
     page.Constant->setText(QStringLiteral("1234"));
-    // A writer that refused queues nothing: the change is still the user's.
+    page.Parity->setCurrentIndex(1);
+    // A writer that refused queues nothing: the change is still the user's, on the page only; the
+    // model is given back as it was, so an export or the page shown again holds no typed value.
     EXPECT_FALSE(page.Write({}));
     EXPECT_TRUE(page.NoticeShown());
-    EXPECT_EQ(model.constant, QStringLiteral("1234"));
+    EXPECT_EQ(model.constant, QStringLiteral("1000"));
+    EXPECT_EQ(model.parity, 0);
+    EXPECT_EQ(page.Constant->text(), QStringLiteral("1234"));
+    // A writer that refused after a store of its own into the model leaves none of it either.
+    EXPECT_FALSE(page.Write({}, [this] { model.constant = QStringLiteral("99"); }));
+    EXPECT_EQ(model.constant, QStringLiteral("1000"));
 
     EXPECT_TRUE(page.Write({QStringLiteral("01,10,08,06,00,01,02,04,D2")}));
     EXPECT_FALSE(page.NoticeShown());
@@ -132,10 +147,13 @@ TEST_F(SettingsPageRecordTest, ARefusedWriteStaysTheUsersWhilePollingDrainsTheQu
     // The refusal's box is open while polling sends what was queued before: nothing was sent.
     EXPECT_FALSE(page.Write({}, [this] { logic.PageQueue.removeFirst(); }));
     EXPECT_TRUE(page.NoticeShown());
+    EXPECT_EQ(model.constant, QStringLiteral("1000"));
 
-    // A write queued while the queue drains by as many requests is still a write sent.
+    // A write queued while the queue drains by as many requests is still a write sent: the model
+    // keeps what went.
     EXPECT_TRUE(page.Write({QStringLiteral("01,10,08,06,00,01,02,04,D2")}, [this] { logic.PageQueue.removeFirst(); }));
     EXPECT_FALSE(page.NoticeShown());
+    EXPECT_EQ(model.constant, QStringLiteral("1234"));
 }
 
 TEST_F(SettingsPageRecordTest, AnUntouchedPageStoresTheModelAsItCame)

@@ -50,6 +50,8 @@ public:
     bool ImportSettings(const QString& fileName) override;
     void ExportSettings(const QString& fileName, bool takeVisiblePage) override;
     void SendAllSettings() override;
+    // What the settings pages store into: the settings this form holds.
+    std::function<void()> KeepSettingsModel() override { return KeepingParts(static_cast<DornixSettings&>(*this)); }
     bool StartLogSample() override;
     QStringList LogRequests() override;
 

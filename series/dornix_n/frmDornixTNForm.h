@@ -99,6 +99,8 @@ public:
     // exception selects the group that failed in the settings tree and reaches the caller; the
     // groups after it are not queued, what was queued before stays.
     void SendAllSettings() override;
+    // What the settings pages store into: the settings.
+    std::function<void()> KeepSettingsModel() override { return KeepingParts(Settings); }
     bool StartLogSample() override;
 
     // The decoding of one function-03 reply by DornixTNBlocks(); the UI frame is not involved.

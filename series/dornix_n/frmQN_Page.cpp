@@ -29,7 +29,7 @@ bool TFrameQN_Page::WriteSettings(const std::function<void(TFormDornixTNForm&)>&
         return false;
     // The model takes the controls only once the user has agreed to send them, and keeps them
     // only when they were sent.
-    SendFromControlsKeeping(m_form->Settings, [&] {
+    SendFromControls([&] {
         StoreToModel();
         try {
             if (writer)

@@ -263,6 +263,8 @@ public:
     // Every group the model and firmware have, in the settings tree's order; the first group
     // that fails is selected in the settings tree and the groups after it are not written.
     void SendAllSettings() override;
+    // What the settings pages store into: the settings, the data logs' and the custom read's register lists.
+    std::function<void()> KeepSettingsModel() override { return KeepingParts(Settings, DataLogRegisterLists, CustomReadRegisters); }
     // The captions of the groups SendAllSettings writes for this model and firmware, in order.
     QStringList SendAllGroups() const;
     // --- Module and time-of-use writers (DornixVIWritersModules.cpp, DornixVIWritersTOU.cpp) ---

@@ -60,6 +60,8 @@ public:
     QString AddressedRequest(const QString& request, TRequestSource source) override;
     void AfterResponse() override;
     void SendAllSettings() override;
+    // What the settings pages store into: the settings.
+    std::function<void()> KeepSettingsModel() override { return KeepingParts(Settings); }
     // The section "Dornix-Z" of a device-settings file; a file without it is refused.
     bool ImportSettings(const QString& fileName) override;
     void ExportSettings(const QString& fileName, bool takeVisiblePage) override;

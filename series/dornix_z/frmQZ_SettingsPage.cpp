@@ -116,7 +116,7 @@ void TFrameQZ_SettingsPage::UpdateDeviceClick()
     if (!AskCommand(tr("Are you sure you want to send these parameters to the device?")))
         return;
     // The model keeps what the fields hold only when it was sent.
-    SendFromControlsKeeping(Form->Settings, [&] {
+    SendFromControls([&] {
         StoreToModel();
         try {
             (Form->*m_writer)();

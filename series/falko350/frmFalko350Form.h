@@ -45,6 +45,8 @@ public:
     bool ImportSettings(const QString& fileName) override;
     void ExportSettings(const QString& fileName, bool takeVisiblePage) override;
     void SendAllSettings() override;
+    // What the settings pages store into: the settings this form holds (the data-log ones too).
+    std::function<void()> KeepSettingsModel() override { return KeepingParts(static_cast<Falko350Settings&>(*this)); }
     // One read per enabled category (real-time, energy).
     bool StartLogSample() override;
     QStringList LogRequests() override;

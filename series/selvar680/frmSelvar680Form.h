@@ -159,6 +159,8 @@ public:
     bool SendUserAndCTSettings();
     bool SendDIROEventSettings();
     void SendAllSettings() override;
+    // What the settings pages store into: the settings, the data logs' settings and register lists.
+    std::function<void()> KeepSettingsModel() override { return KeepingParts(Settings, DataLogSettings, DataLogRegisterLists); }
 
     // --- alarm settings and alarm-parameter catalogue (Selvar680Writers*.cpp) ---
     static QString AlarmGroupName(int index);
