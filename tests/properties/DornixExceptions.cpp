@@ -6,7 +6,6 @@ namespace props {
 namespace {
 
 const SeriesExceptions kRows("Dornix", QList<ExceptionRow>{
-    RefusedValueKeptRow(),
     {.kind = RowKind::ImageWord, .reason = "the device address (1-247) the general write needs", .first = 0x0101,
      .value = 1},
     {.kind = RowKind::Fixed,

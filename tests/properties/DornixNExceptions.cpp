@@ -18,7 +18,6 @@ ExceptionRow MailText(const char* edit, uint16_t first, uint16_t last)
 }
 
 const SeriesExceptions kRows("DornixN", QList<ExceptionRow>{
-    RefusedValueKeptRow(),
     // The image: what the meter must hold for a group's write to go at all.
     {.kind = RowKind::ImageWord, .reason = "the device address (1-247) the general write needs, below firmware 3.01",
      .first = 0x0101, .value = 1},

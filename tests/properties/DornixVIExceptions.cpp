@@ -13,7 +13,6 @@ ExceptionRow DiTypes(uint16_t reg, uint16_t mask)
 }
 
 const SeriesExceptions kRows("DornixVI", QList<ExceptionRow>{
-    RefusedValueKeptRow(),
     {.kind = RowKind::Pending,
      .reason = "a logging mode picked with a stamp never set goes with the stamp's zero bytes, which read back as the "
                "mode of no schedule: a stamp of a block the user changed goes as the page shows it, under way",

@@ -44,7 +44,6 @@ QList<ExceptionRow> Rows()
         {.kind = RowKind::StandIn, .reason = kDate, .first = 0x32BA, .value = 1, .filed = &filed::Date<2>},
         Time(0x32B3), Time(0x32BB), Time(0x102D), Time(0x1032), Time(0x1039),
         FlagOne(0x101D), FlagOne(0x103D), FlagOne(0x1028),
-        RefusedValueKeptRow(),
     };
     for (uint16_t season : {0x1086, 0x10D1, 0x111C, 0x1167}) {
         rows << FlagOne(season) << Time(season + 3) << Time(season + 8);

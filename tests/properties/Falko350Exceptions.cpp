@@ -39,7 +39,6 @@ bool DailyTime(const ExceptionRow& row, const HeldWords& held)
 }
 
 const SeriesExceptions kRows("Falko350", QList<ExceptionRow>{
-    RefusedValueKeptRow(),
     {.kind = RowKind::ImageWord, .reason = "the device address (1-247) the general write needs", .first = 0x0101,
      .value = 1},
     {.kind = RowKind::ImageWord, .reason = "the data-log option, so that the data-log settings page is walked",

@@ -4,8 +4,8 @@
 // "Update Device" is pressed. What is refused:
 // - names the field as the page shown calls it: its caption where the page gives it one, else
 //   a caption the page shows; never a settings-file key ("Log1_Interval"), never no field at all;
-// - on a time-of-use editor's page, enters no model: an Export after it files no field as the
-//   refused text.
+// - enters no model, on every page: an Export after it files no field as the refused text (on a
+//   time-of-use editor's page an Export that takes the page shown, as its store checks first).
 // The seed comes from NORVEXA_PROPERTY_SEED (default 1); NORVEXA_PROPERTY_SEEDS runs that many
 // seeds from it, NORVEXA_PROPERTY_FIELDS tries that many fields of a page per seed (0: all; a
 // page of more takes a seeded share). A failure names its seed.
@@ -223,9 +223,9 @@ TEST_P(RefusalCaptions, EveryRefusalNamesACaptionOnThePageAndEntersNoModel)
         ImageWindow window(target.row, target.firmware.c_str(), meter);
         ASSERT_NE(window.Frame(), nullptr);
         const QString file = folder.filePath(QStringLiteral("settings.pmt"));
-        const auto exported = [&] {
+        const auto exported = [&](bool takeVisiblePage = true) {
             QFile::remove(file);
-            window.Device()->ExportSettings(file, true);
+            window.Device()->ExportSettings(file, takeVisiblePage);
             return FiledValues(file);
         };
         const QStringList paths = window.SettingsPaths();
@@ -286,15 +286,16 @@ TEST_P(RefusalCaptions, EveryRefusalNamesACaptionOnThePageAndEntersNoModel)
                     faults << what + QStringLiteral(": the refusal names no caption of the page: ") + message;
                 if (const QStringList named = KeysIn(message, captions, keys); !named.isEmpty())
                     faults << what + QStringLiteral(": the refusal names settings-file keys (%1): ").arg(named.join(u',')) + message;
-                // A time-of-use editor's refused text enters no model: the file holds what the
-                // field held before.
-                if (IsTOUEditorPage(page)) {
-                    const QHash<QString, QString> after = exported();
-                    for (auto it = after.cbegin(); it != after.cend(); ++it)
-                        if (it.value() == typed && filed.value(it.key()) != typed)
-                            faults << what + QStringLiteral(": refused, yet exported as %1=%2").arg(it.key(), it.value());
+                // A refused text enters no model: the file holds what the field held before. A
+                // time-of-use editor checks before every store, an Export's of the page shown too;
+                // any other page's write gives the model back.
+                const bool touEditor = IsTOUEditorPage(page);
+                const QHash<QString, QString> after = exported(touEditor);
+                for (auto it = after.cbegin(); it != after.cend(); ++it)
+                    if (it.value() == typed && filed.value(it.key()) != typed)
+                        faults << what + QStringLiteral(": refused, yet exported as %1=%2").arg(it.key(), it.value());
+                if (touEditor)
                     filed = after;
-                }
                 // The user takes the refused text back.
                 if (QLineEdit* again = shown ? shown->findChild<QLineEdit*>(name) : nullptr)
                     again->setText(before);

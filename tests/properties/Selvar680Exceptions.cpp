@@ -62,15 +62,6 @@ QList<ExceptionRow> StampsTogether()
 QList<ExceptionRow> Rows()
 {
     return QList<ExceptionRow>{
-    RefusedValueKeptRow(),
-    {.kind = RowKind::Pending,
-     .reason = "a logging mode picked with a stamp never set goes with the stamp's zero bytes, which read back as the "
-               "mode of no schedule: a stamp of a block the user changed goes as the page shows it, under way",
-     .group = "Data Log", .text = "RadioContinuousMode", .shows = "shown"},
-    {.kind = RowKind::Pending,
-     .reason = "refusals of the network module and data-log pages name settings-file keys (\"MNet_ModbusPort\") or no "
-               "field: every refusal naming its caption is under way",
-     .group = "Net Module|Data Log", .shows = "caption"},
     {.kind = RowKind::ImageWord, .reason = "the device address (1-247) the general write needs", .first = 0x0800,
      .value = 1},
     {.kind = RowKind::ImageWord,

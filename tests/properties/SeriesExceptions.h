@@ -232,17 +232,6 @@ inline QList<ExceptionRow> NetModulePasswordRows()
     };
 }
 
-// A write refused for a typed value still leaves that value in the model on the pages of several
-// series (the time-of-use pages check first already): printed, not failed, until they check first too.
-inline ExceptionRow RefusedValueKeptRow()
-{
-    return {.kind = RowKind::Pending,
-            .reason = "a write refused for a typed value leaves that value in the model (an Export files it): the store "
-                      "before the write, to be checked first (the time-of-use pages check first already)",
-            .group = "General|Digital I/O|Alarm|Net Module|BACnet|I/O Modules|Data Log|Other|Voltage Eligibility|Demand|Energy|Pulse|Wave",
-            .shows = "kept"};
-}
-
 // The network module's texts (Dornix VI, Dornix-N, Selvar 680 carry the same block from `base`):
 // the device description, the mail sender, three receivers, subject, server and SMTP user name.
 inline QList<ExceptionRow> ModuleTextRows(uint16_t base)

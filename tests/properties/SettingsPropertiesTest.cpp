@@ -823,7 +823,12 @@ TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
                         faults << fault;
                 }
                 const QString name = control->objectName();
-                window.Select(paths.value(paths.indexOf(path) == 0 ? 1 : 0));
+                // Left for another settings page, or the readings where it is the only one, the
+                // page is made anew from the model when shown again.
+                if (paths.size() > 1)
+                    window.Select(paths.value(paths.indexOf(path) == 0 ? 1 : 0));
+                else
+                    window.Frame()->PageControlIndex->setCurrentWidget(window.Frame()->TabSheetDataView);
                 page = window.Select(path);
                 QWidget* again = page ? page->findChild<QWidget*>(name) : nullptr;
                 if (!groupRefused && again && Shown(again) != shownBefore && Shown(again) == typed) {
