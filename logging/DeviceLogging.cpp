@@ -114,31 +114,33 @@ QList<qint64> TFormDeviceLogic::LogRecordsKept()
 void TFormDeviceLogic::UpdateLogWrites(const QString& reason)
 {
     LogWrites.SetNoticeKey(LogNoticeKey());
+    // The notice names the first text log that keeps records, else what failed last.
+    const QList<KeptTextLogs::LogKept> logs = KeptLogBuffers.KeptByLog(TextLogFilesInUse());
+    const QString named = logs.isEmpty() || logs.first().Reason.isEmpty()
+                              ? reason
+                              : logs.first().Path + QStringLiteral(": ") + logs.first().Reason;
     // The device's and its users' logs keep the same records: each counts once.
-    LogWrites.Kept(DistinctRecords(LogRecordsKept()), reason);
+    LogWrites.Kept(DistinctRecords(LogRecordsKept()), named);
 }
 
 void TFormDeviceLogic::CloseLogs()
 {
-    QString reason;
     // What the disk took is known once the flushes of the last writes ended.
-    KeptLogBuffers.Settle(TextLogFilesInUse(), &reason);
+    KeptLogBuffers.Settle(TextLogFilesInUse());
     if (!KeptLogBuffers.Records(TextLogFilesInUse()).isEmpty()) {
-        WriteTextLogs(&reason);
-        KeptLogBuffers.Settle(TextLogFilesInUse(), &reason);
+        WriteTextLogs(nullptr);
+        KeptLogBuffers.Settle(TextLogFilesInUse());
     }
-    QList<qint64> lost = KeptLogBuffers.Records(TextLogFilesInUse());
-    QString where = KeptLogBuffers.FirstPathKeeping(TextLogFilesInUse());
-    QString bookLog;
-    QString bookReason;
-    lost += LogWorkbook.Close(&bookLog, &bookReason);
-    lost += UserLogWorkbook.Close(&bookLog, &bookReason);
-    if (where.isEmpty()) {
-        where = bookLog;
-        reason = bookReason;
+    // Only a close with the disk still refusing loses records: each log says how many of its
+    // own, naming its file, so a record one log lost is not counted for the logs that have it.
+    for (const KeptTextLogs::LogKept& log : KeptLogBuffers.KeptByLog(TextLogFilesInUse()))
+        LogWriteFailures::ReportLost(DistinctRecords(log.Records), log.Path, log.Reason);
+    for (WorkbookLog* book : {&LogWorkbook, &UserLogWorkbook}) {
+        QString bookLog;
+        QString bookReason;
+        const QList<qint64> lost = book->Close(&bookLog, &bookReason);
+        LogWriteFailures::ReportLost(DistinctRecords(lost), bookLog, bookReason);
     }
-    // Only a close with the disk still full loses records, and says how many.
-    LogWriteFailures::ReportLost(DistinctRecords(lost), where, reason);
     KeptLogBuffers.Clear();
     FreeLogBuffers();
     LogWrites.Reset();

@@ -61,7 +61,7 @@ bool TFormDeviceLogic::OpenLogWorkbook(bool continueToday, QString* error)
     WatchWorkbookSaves(*this);
     const auto rows = LogWorkbook.Open(LogSpec(), continueToday, error);
     // A new workbook the disk refused stays in memory and is saved with the next record.
-    UpdateLogWrites(LogWorkbook.SaveError());
+    UpdateLogWrites(LogWorkbook.SaveFailure());
     if (!rows)
         return false;
     LogRows = *rows;
@@ -133,6 +133,7 @@ bool TFormDeviceLogic::OpenUserTextLogFiles(bool continueToday, QString* error)
         TextLogSpec spec = UserSpec(*this);
         // The user's logs carry the device's date stamp and the user's name part.
         spec.DateStamp = LogNameStamp(LogDateStamp, LogBuffers.Suffix) + u'.' + part;
+        spec.Log = part;
         TextLogSet set;
         const auto userRows = OpenTextLogSet(set, spec, continueToday, error, &KeptLogBuffers);
         if (!userRows) {
@@ -172,7 +173,7 @@ bool TFormDeviceLogic::OpenUserLogWorkbooks(bool continueToday, QString* error)
     }
     WatchWorkbookSaves(*this);
     const auto rows = LogWorkbook.Open(LogSpec(), continueToday, error);
-    UpdateLogWrites(LogWorkbook.SaveError());
+    UpdateLogWrites(LogWorkbook.SaveFailure());
     if (!rows)
         return false;
     // Without a per-user category there is no users' sheet to keep: the device logs alone
@@ -218,7 +219,7 @@ bool TFormDeviceLogic::OpenUserLogWorkbooks(bool continueToday, QString* error)
                 book.deleteSheet(*sheet);
     };
     const auto userRows = UserLogWorkbook.Open(spec, continueToday, error);
-    UpdateLogWrites(UserLogWorkbook.SaveError());
+    UpdateLogWrites(UserLogWorkbook.SaveFailure());
     if (!userRows) {
         CloseLogWorkbook();
         return false;

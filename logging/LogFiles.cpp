@@ -6,11 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -60,24 +64,32 @@ bool AnyLogExists(const TextLogSpec& spec, int suffix, bool enabledOnly, const K
     return false;
 }
 
-// The first suffix whose names no log of any category takes, on the disk or kept.
+// The first suffix past every one whose names a log of any category takes on the disk, whose
+// names no kept log takes either: new logs are named after the newest, so the names of a log
+// stay in the order of its records.
 int FirstFreeSuffix(const TextLogSpec& spec, const KeptTextLogs* taken)
 {
     int suffix = 0;
+    for (int c = 0; c < LogCategoryCount; ++c)
+        suffix = std::max(suffix, 1 + NewestNameSuffix([&](int n) {
+                                      return TextLogName(spec.Folder, spec.Stem, spec.DateStamp, n, TLogCategory(c), spec.Format);
+                                  }));
     while (AnyLogExists(spec, suffix, false, taken))
         ++suffix;
     return suffix;
 }
 
-// The newest set of today's names that holds a log: later suffixes were begun later in the day.
+// The newest set of today's names that holds a log: later suffixes were begun later in the day
+// (a set none of whose files reached the disk leaves a gap).
 int NewestExistingSuffix(const TextLogSpec& spec)
 {
     int newest = -1;
-    for (int suffix = 0;; ++suffix) {
-        if (AnyLogExists(spec, suffix, true))
-            newest = suffix;
-        else if (suffix > 0)
-            break;
+    for (int c = 0; c < LogCategoryCount; ++c) {
+        const auto category = TLogCategory(c);
+        if (LogCategoryEnabled(spec.Items, category))
+            newest = std::max(newest, NewestNameSuffix([&](int suffix) {
+                                  return TextLogName(spec.Folder, spec.Stem, spec.DateStamp, suffix, category, spec.Format);
+                              }));
     }
     return newest;
 }
@@ -104,6 +116,14 @@ std::optional<QString> InputHeaderOf(const TextLogSpec& spec, TLogCategory categ
                             spec.LogColumnName, LogSeparator(spec.Format));
 }
 
+// Names a file of the set: its log within the owner's logs, and its name by suffix.
+void NameFile(TextLogFile& file, const TextLogSpec& spec, TLogCategory category, int suffix)
+{
+    const QString log = spec.Log.isEmpty() ? LogCategoryName(category) : spec.Log + u'/' + LogCategoryName(category);
+    file.SetName(log, spec.Folder + u'/' + spec.Stem + u'.' + spec.DateStamp, suffix,
+                 u'.' + LogCategoryName(category) + Extension(spec.Format));
+}
+
 void BuildInputHeaders(TextLogSet& set, const TextLogSpec& spec)
 {
     for (const TLogCategory category : {lcPulseInput, lcAnalogInput})
@@ -127,6 +147,31 @@ bool CutBack(QFile& file, const QString& path, bool onDisk, qint64 keepBytes, bo
 }
 
 } // namespace
+
+int NewestNameSuffix(const std::function<QString(int)>& nameOf)
+{
+    const QString plain = nameOf(0);
+    const QString first = nameOf(1);
+    qsizetype common = 0;
+    while (common < plain.size() && common < first.size() && plain[common] == first[common])
+        ++common;
+    const QString tail = plain.mid(common);
+    const QString folder = QFileInfo(plain).path();
+    if (first != plain.left(common) + QStringLiteral("-1") + tail || common <= folder.size())
+        return QFileInfo::exists(plain) ? 0 : -1;
+    const QString head = plain.mid(folder.size() + 1, common - folder.size() - 1);
+    int newest = -1;
+    for (const QString& entry : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (entry.size() < head.size() + tail.size() || !entry.startsWith(head) || !entry.endsWith(tail))
+            continue;
+        const QString middle = entry.mid(head.size(), entry.size() - head.size() - tail.size());
+        bool ok = middle.isEmpty();
+        const int suffix = ok ? 0 : middle.mid(1).toInt(&ok);
+        if (ok && (suffix == 0 || nameOf(suffix) == folder + u'/' + entry))
+            newest = std::max(newest, suffix);
+    }
+    return newest;
+}
 
 QString LogNameStamp(const QString& dateStamp, int suffix)
 {
@@ -194,11 +239,12 @@ QString BuildInputHeader(const QList<TInputColumn>& columns, int columnName, QCh
 void TextLogFile::BeginNew(const QString& path, const QStringList& headerLines)
 {
     *this = TextLogFile();
-    m_path = path;
+    m_path = m_log = m_stem = path;
     m_tail = headerLines;
+    m_header = headerLines;
 }
 
-bool TextLogFile::Continue(const QString& path, QString* error)
+bool TextLogFile::Continue(const QString& path, QString* error, int headerLines)
 {
     // A log written a moment ago (by logs a file change or a restart let go) reads whole once
     // the writes handed to the flushing threads ended.
@@ -215,10 +261,16 @@ bool TextLogFile::Continue(const QString& path, QString* error)
             *error = file.errorString();
         return false;
     }
+    struct stat identity {};
+    const bool known = ::fstat(file.handle(), &identity) == 0;
     *this = TextLogFile();
-    m_path = path;
+    m_path = m_log = m_stem = path;
     m_continued = true;
     m_onDisk = true;
+    if (known) {
+        m_fileDevice = quint64(identity.st_dev);
+        m_fileInode = quint64(identity.st_ino);
+    }
 
     // Lines as the platform's string list counts them; only the last one is kept.
     const qsizetype n = bytes.size();
@@ -234,6 +286,8 @@ bool TextLogFile::Continue(const QString& path, QString* error)
             ++i;
         if (lines == 0)
             m_firstDiskLine = DecodeText(bytes.mid(start, i - start));
+        if (lines < headerLines)
+            m_header.append(DecodeText(bytes.mid(start, i - start)));
         lastStart = start;
         lastEnd = i;
         lastHasBreak = i < n;
@@ -258,6 +312,48 @@ bool TextLogFile::Continue(const QString& path, QString* error)
     return true;
 }
 
+void TextLogFile::SetName(const QString& log, const QString& stem, int suffix, const QString& tail)
+{
+    m_log = log;
+    m_stem = stem;
+    m_nameTail = tail;
+    m_suffix = suffix;
+    m_path = NameWithSuffix(suffix);
+}
+
+QString TextLogFile::NameWithSuffix(int suffix) const
+{
+    return suffix > 0 ? m_stem + u'-' + QString::number(suffix) + m_nameTail : m_stem + m_nameTail;
+}
+
+void TextLogFile::BeginAgain()
+{
+    m_keepBytes = 0;
+    m_diskLines = 0;
+    m_needsLineBreak = false;
+    m_lastDiskLine.clear();
+    m_onDisk = false;
+    m_eofOnDisk = false;
+    m_tail = m_header + m_tail;
+}
+
+void TextLogFile::Rename(int suffix)
+{
+    m_suffix = suffix;
+    m_path = NameWithSuffix(suffix);
+    m_nameTaken = false;
+    if (m_onDisk)
+        BeginAgain();
+}
+
+bool TextLogFile::Fail(QString* error, const QString& reason)
+{
+    m_lastReason = reason;
+    if (error)
+        *error = LastError();
+    return false;
+}
+
 QString TextLogFile::LastLine() const
 {
     return m_tail.isEmpty() ? m_lastDiskLine : m_tail.last();
@@ -280,6 +376,10 @@ void TextLogFile::SetHeaderLine(const QString& line)
         m_tail.prepend(line);
     else
         m_tail[0] = line;
+    if (m_header.isEmpty())
+        m_header.append(line);
+    else
+        m_header[0] = line;
 }
 
 void TextLogFile::AppendRecord(const QString& line, bool appendEof, qint64 record)
@@ -309,8 +409,9 @@ bool TextLogFile::Settle(QString* error)
     const LogFlush::Outcome outcome = flushing->Flush->Wait();
     if (outcome.Flushed)
         return true;
-    if (error)
-        *error = outcome.Error;
+    // The reason without the file's name, as a refused write keeps it.
+    const QString named = m_path + QStringLiteral(": ");
+    Fail(error, outcome.Error.startsWith(named) ? outcome.Error.mid(named.size()) : outcome.Error);
     // The flush cut the file back to what it held before the write: the write's lines wait
     // again, and the lines added since follow them.
     m_keepBytes = flushing->KeepBytes;
@@ -327,23 +428,34 @@ bool TextLogFile::Settle(QString* error)
 bool TextLogFile::Write(QString* error)
 {
     Settle();
-    if (m_tail.isEmpty() && m_onDisk)
+    m_nameTaken = false;
+    // Nothing to write: the file already ends as the log does (its "EOF" included).
+    if (m_onDisk && (m_tail.isEmpty() || (m_eofOnDisk && m_tail.size() == 1 && m_tail.first() == kEof)))
         return true;
-    if (const QString refusal = FileWriteRefusal(m_path); !refusal.isEmpty()) {
-        if (error)
-            *error = m_path + QStringLiteral(": ") + refusal;
-        return false;
+    if (const QString refusal = FileWriteRefusal(m_path); !refusal.isEmpty())
+        return Fail(error, refusal);
+    if (m_onDisk) {
+        struct stat now {};
+        if (::stat(QFile::encodeName(m_path).constData(), &now) != 0) {
+            // Removed or moved away: the log goes on in a file of its own name, header first,
+            // as a log whose file is written whole at every record would.
+            if (errno == ENOENT)
+                BeginAgain();
+        } else if (quint64(now.st_dev) != m_fileDevice || quint64(now.st_ino) != m_fileInode
+                   || qint64(now.st_size) < m_keepBytes) {
+            // Another file took the log's place (or what the log wrote was cut): it stays as it is.
+            m_nameTaken = true;
+            return Fail(error, QStringLiteral("the name is taken by a file that is not this log's"));
+        }
     }
     QFile file(m_path);
-    // A new log never takes the place of a file that appeared meanwhile, and a continued log
-    // that vanished is not re-created with a hole where its records were.
+    // A new log never takes the place of a file that appeared meanwhile.
     const auto mode = (m_onDisk ? QIODevice::ReadWrite | QIODevice::ExistingOnly
                                 : QIODevice::ReadWrite | QIODevice::NewOnly)
                       | QIODevice::Unbuffered;
     if (!file.open(mode)) {
-        if (error)
-            *error = m_path + QStringLiteral(": ") + file.errorString();
-        return false;
+        m_nameTaken = !m_onDisk && QFileInfo::exists(m_path);
+        return Fail(error, file.errorString());
     }
     QByteArray out;
     if (m_needsLineBreak)
@@ -358,9 +470,12 @@ bool TextLogFile::Write(QString* error)
     // The write and its flush run beside polling; the flush keeps the file open until it ended.
     const int fd = ::dup(file.handle());
     if (fd < 0) {
-        if (error)
-            *error = m_path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        Fail(error, QString::fromLocal8Bit(std::strerror(errno)));
         return CutBack(file, m_path, m_onDisk, m_keepBytes, m_eofOnDisk);
+    }
+    if (struct stat identity {}; ::fstat(file.handle(), &identity) == 0) {
+        m_fileDevice = quint64(identity.st_dev);
+        m_fileInode = quint64(identity.st_ino);
     }
     file.close();
     auto flushing = std::make_shared<Flushing>();
@@ -373,6 +488,7 @@ bool TextLogFile::Write(QString* error)
     flushing->Tail = m_tail;
     flushing->Records = m_pendingRecords;
 
+    m_lastReason.clear();
     m_onDisk = true;
     m_pendingRecords.clear();
     m_needsLineBreak = false;
@@ -419,9 +535,8 @@ bool KeptTextLogs::Settle(const QList<TextLogFile*>& current, QString* error)
                 *error = reason;
         }
     };
-    for (auto& change : m_changes)
-        for (TextLogFile& file : change)
-            settle(file);
+    for (TextLogFile& file : m_files)
+        settle(file);
     for (TextLogFile* file : current)
         settle(*file);
     return flushed;
@@ -431,60 +546,94 @@ void KeptTextLogs::Keep(const QList<TextLogFile*>& current, QString* error)
 {
     // What the files hold is known once their flushes ended.
     Settle(current, error);
-    // A log that never took a record is not created by the change.
-    if (!Records(current).isEmpty()) {
+    // A log that never took a record is not created by the change, and one that holds none
+    // to write waits for the next record, as older kept files do.
+    if (std::any_of(current.cbegin(), current.cend(), [](const TextLogFile* file) { return !file->PendingRecords().isEmpty(); })) {
         Write(current, error);
         Settle(current, error);
     }
-    QList<TextLogFile> kept;
     for (TextLogFile* file : current)
         if (!file->PendingRecords().isEmpty())
-            kept.append(std::move(*file));
-    if (!kept.isEmpty())
-        m_changes.append(std::move(kept));
+            m_files.append(std::move(*file));
 }
 
 bool KeptTextLogs::Takes(const QString& path) const
 {
-    for (const auto& change : m_changes)
-        for (const TextLogFile& file : change)
-            if (file.Path() == path)
-                return true;
+    for (const TextLogFile& file : m_files)
+        if (file.Path() == path)
+            return true;
     return false;
+}
+
+QList<TextLogFile*> KeptTextLogs::Chain(const QString& log, const QList<TextLogFile*>& current)
+{
+    QList<TextLogFile*> chain;
+    for (TextLogFile& file : m_files)
+        if (file.Log() == log)
+            chain.append(&file);
+    for (TextLogFile* file : current)
+        if (file->Log() == log)
+            chain.append(file);
+    return chain;
+}
+
+void KeptTextLogs::RenameAfter(TextLogFile& file, const QList<TextLogFile*>& current)
+{
+    QSet<QString> taken;
+    for (const TextLogFile& other : std::as_const(m_files))
+        taken.insert(other.Path());
+    for (const TextLogFile* other : current)
+        taken.insert(other->Path());
+    const QList<TextLogFile*> chain = Chain(file.Log(), current);
+    int suffix = file.Suffix();
+    for (qsizetype i = chain.indexOf(&file); i >= 0 && i < chain.size(); ++i) {
+        TextLogFile& next = *chain[i];
+        // A newer file already named after the new one, or of a later date, stays as it is.
+        if (&next != &file && (next.OnDisk() || next.Stem() != file.Stem() || next.Suffix() > suffix))
+            break;
+        do
+            ++suffix;
+        while (taken.contains(next.NameWithSuffix(suffix)) || QFileInfo::exists(next.NameWithSuffix(suffix)));
+        next.Rename(suffix);
+        taken.insert(next.Path());
+    }
+}
+
+bool KeptTextLogs::WriteFile(TextLogFile& file, const QList<TextLogFile*>& current, QString* error)
+{
+    // Each try names the file anew past the name just found taken: the free name comes.
+    for (;;) {
+        if (file.Write(error))
+            return true;
+        if (!file.NameTaken())
+            return false;
+        RenameAfter(file, current);
+    }
 }
 
 bool KeptTextLogs::Write(const QList<TextLogFile*>& current, QString* error)
 {
-    const auto writeAll = [&](const QList<TextLogFile*>& files) {
-        bool ok = true;
-        for (TextLogFile* file : files) {
-            QString reason;
-            if (!file->Write(&reason) && ok) {
-                ok = false;
-                if (error)
-                    *error = reason;
-            }
-        }
-        return ok;
+    bool ok = true;
+    // The logs a file not written holds back: their newer files wait, the others go on.
+    QSet<QString> held;
+    // A kept file goes once its lines are on the disk: a flush refused holds its log back too.
+    const auto write = [&](TextLogFile& file, bool kept) {
+        if (held.contains(file.Log()))
+            return;
+        QString reason;
+        if (WriteFile(file, current, &reason) && (!kept || file.Settle(&reason)))
+            return;
+        held.insert(file.Log());
+        if (ok && error)
+            *error = reason;
+        ok = false;
     };
-    while (!m_changes.isEmpty()) {
-        QList<TextLogFile*> files;
-        for (TextLogFile& file : m_changes.first())
-            files.append(&file);
-        if (!writeAll(files))
-            return false;
-        // A kept change goes once its lines are on the disk.
-        for (TextLogFile* file : files) {
-            QString reason;
-            if (!file->Settle(&reason)) {
-                if (error)
-                    *error = reason;
-                return false;
-            }
-        }
-        m_changes.removeFirst();
-    }
-    return writeAll(current);
+    for (TextLogFile& file : m_files)
+        write(file, true);
+    m_files.removeIf([](const TextLogFile& file) { return file.PendingRecords().isEmpty(); });
+    for (TextLogFile* file : current)
+        write(*file, false);
+    return ok;
 }
 
 bool KeptTextLogs::Holds(const QList<TextLogFile*>& current, const QString& path) const
@@ -496,24 +645,38 @@ bool KeptTextLogs::Holds(const QList<TextLogFile*>& current, const QString& path
 QList<qint64> KeptTextLogs::Records(const QList<TextLogFile*>& current) const
 {
     QList<qint64> records;
-    for (const auto& change : m_changes)
-        for (const TextLogFile& file : change)
-            records += file.PendingRecords();
+    for (const TextLogFile& file : m_files)
+        records += file.PendingRecords();
     for (const TextLogFile* file : current)
         records += file->PendingRecords();
     return records;
 }
 
+QList<KeptTextLogs::LogKept> KeptTextLogs::KeptByLog(const QList<TextLogFile*>& current) const
+{
+    QList<LogKept> logs;
+    QHash<QString, qsizetype> at;
+    const auto add = [&](const TextLogFile& file) {
+        if (file.PendingRecords().isEmpty())
+            return;
+        auto it = at.find(file.Log());
+        if (it == at.end()) {
+            it = at.insert(file.Log(), logs.size());
+            logs.append({file.Path(), file.LastReason(), {}});
+        }
+        logs[*it].Records += file.PendingRecords();
+    };
+    for (const TextLogFile& file : m_files)
+        add(file);
+    for (const TextLogFile* file : current)
+        add(*file);
+    return logs;
+}
+
 QString KeptTextLogs::FirstPathKeeping(const QList<TextLogFile*>& current) const
 {
-    for (const auto& change : m_changes)
-        for (const TextLogFile& file : change)
-            if (!file.PendingRecords().isEmpty())
-                return file.Path();
-    for (const TextLogFile* file : current)
-        if (!file->PendingRecords().isEmpty())
-            return file->Path();
-    return {};
+    const QList<LogKept> logs = KeptByLog(current);
+    return logs.isEmpty() ? QString() : logs.first().Path;
 }
 
 // --- opening a device's logs -------------------------------------------------------------------
@@ -539,7 +702,7 @@ std::optional<int> OpenTextLogSet(TextLogSet& set, const TextLogSpec& spec, bool
                 if (QFileInfo::exists(name)) {
                     // A log whose header no longer names today's input columns is left as it is
                     // too: records would go under the wrong titles.
-                    readable = file.Continue(name, nullptr)
+                    readable = file.Continue(name, nullptr, startRows)
                                && (!InputHeaderOf(spec, category) || file.FirstLine() == *InputHeaderOf(spec, category));
                     if (readable) {
                         file.TrimEofLine(spec.AppendEOFLine);
@@ -552,6 +715,7 @@ std::optional<int> OpenTextLogSet(TextLogSet& set, const TextLogSpec& spec, bool
                         return std::nullopt;
                     file.BeginNew(name, *lines);
                 }
+                NameFile(file, spec, category, suffix);
             }
             if (readable) {
                 set.Suffix = suffix;
@@ -572,8 +736,9 @@ std::optional<int> OpenTextLogSet(TextLogSet& set, const TextLogSpec& spec, bool
         const auto lines = ReadTemplate(spec, category, error);
         if (!lines)
             return std::nullopt;
-        set.Files[c].emplace().BeginNew(
-            TextLogName(spec.Folder, spec.Stem, spec.DateStamp, set.Suffix, category, spec.Format), *lines);
+        auto& file = set.Files[c].emplace();
+        file.BeginNew(TextLogName(spec.Folder, spec.Stem, spec.DateStamp, set.Suffix, category, spec.Format), *lines);
+        NameFile(file, spec, category, set.Suffix);
     }
     BuildInputHeaders(set, spec);
     return startRows;

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,9 @@ QString TextLogName(const QString& folder, const QString& stem, const QString& d
 QString TextTemplateName(const QString& programFolder, const QString& templateBase, TLogCategory category,
                          TLogFileFormat format);
 QChar LogSeparator(TLogFileFormat format);
+// The highest suffix whose name (nameOf(suffix): the plain name for 0, "-" suffix before its
+// last part otherwise) a file in the folder takes, past any gap; -1 when none does.
+int NewestNameSuffix(const std::function<QString(int)>& nameOf);
 
 // A CSV field as RFC 4180 wants it: inside double quotes, with inner quotes doubled, when it
 // holds a comma, a quote, a CR or an LF; a field of a tab-separated log stays as it is.
@@ -38,10 +42,30 @@ class TextLogFile {
 public:
     // A new log begun from its template's lines; nothing is on disk yet.
     void BeginNew(const QString& path, const QStringList& headerLines);
-    // Goes on with an existing log; false (and the reason) when it cannot be read.
-    bool Continue(const QString& path, QString* error);
+    // Goes on with an existing log; false (and the reason) when it cannot be read. Its first
+    // headerLines lines are its header, which a log whose file went begins with again.
+    bool Continue(const QString& path, QString* error, int headerLines = 1);
+    // Which log of its owner the file belongs to ("Demand", "U1/Demand", "DMD_P"), and its
+    // name: stem, then "-" suffix when suffix > 0, then tail. The path becomes that name.
+    void SetName(const QString& log, const QString& stem, int suffix, const QString& tail);
 
     const QString& Path() const { return m_path; }
+    const QString& Log() const { return m_log; }
+    const QString& Stem() const { return m_stem; }
+    int Suffix() const { return m_suffix; }
+    // The log's name with another suffix.
+    QString NameWithSuffix(int suffix) const;
+    // Something of the log is in its file.
+    bool OnDisk() const { return m_onDisk; }
+    // The last write failed because a file that is not this log's holds its name (one that
+    // appeared under the name of a new log, or took the place of the log's file).
+    bool NameTaken() const { return m_nameTaken; }
+    // Goes on under the name with another suffix, header first; what it wrote under the old
+    // name stays there.
+    void Rename(int suffix);
+    // Why the last write failed (with the file's name); empty once a write succeeded.
+    QString LastError() const { return m_lastReason.isEmpty() ? QString() : m_path + QStringLiteral(": ") + m_lastReason; }
+    const QString& LastReason() const { return m_lastReason; }
     int LineCount() const { return m_diskLines + int(m_tail.size()); }
     bool IsNew() const { return !m_continued; }
     // The line the log ends with, or empty when it has none.
@@ -66,10 +90,12 @@ public:
     QList<qint64> PendingRecords() const;
 
     // Writes what is pending after the part on disk, and has it flushed to the disk beside
-    // polling (LogFlush). A new log is created (never over an existing file); a continued log
-    // must still exist. On failure the file is cut back to the part that stays (a new log is
-    // removed again) and the pending lines stay for the next write. The flush of the last write
-    // is settled first.
+    // polling (LogFlush). A new log is created (never over an existing file). A log whose file
+    // was removed or moved away begins it again, header first, under its own name; one whose
+    // file was replaced by another (or cut shorter than what the log wrote) leaves that file
+    // alone and fails with NameTaken. On failure the file is cut back to the part that stays
+    // (a new log is removed again) and the pending lines stay for the next write. The flush of
+    // the last write is settled first.
     bool Write(QString* error);
     // Waits for the flush of the last write; when the disk refused it, the lines of that write
     // are pending again, before the ones added since (the file was cut back), and false with
@@ -91,7 +117,21 @@ private:
         QList<qint64> Records;    // the records it wrote
     };
 
+    // Nothing of the log is in a file any more: the next write creates it, header first.
+    void BeginAgain();
+    bool Fail(QString* error, const QString& reason);
+
     QString m_path;
+    QString m_log;
+    QString m_stem;
+    QString m_nameTail;
+    int m_suffix = 0;
+    QStringList m_header;
+    // The file the log wrote (device and inode), to tell it from one that took its place.
+    quint64 m_fileDevice = 0;
+    quint64 m_fileInode = 0;
+    bool m_nameTaken = false;
+    QString m_lastReason;
     bool m_continued = false;
     // Bytes of the file that stay, and the lines in them.
     qint64 m_keepBytes = 0;
@@ -131,8 +171,10 @@ struct TextLogSet {
 
 // The text or CSV logs of one owner (a device with its users' logs, the summary) across its
 // file changes: the files a change left with records the disk refused wait here, and every
-// write of the owner goes through Write, so that they reach the disk first, oldest first, and
-// no newer file of a log is written while an older one waits.
+// write of the owner goes through Write. Each log (one category of the device or of one user,
+// one quantity of the summary) follows the order rule on its own: its kept files reach the
+// disk first, oldest first, and no newer file of that log is written while an older one
+// waits; the owner's other logs go on.
 class KeptTextLogs {
 public:
     // A file change: the files in use are written once more (after the kept ones); those that
@@ -142,21 +184,40 @@ public:
     bool Takes(const QString& path) const;
     // The file at path is a kept one or one of current.
     bool Holds(const QList<TextLogFile*>& current, const QString& path) const;
-    // Writes the kept files, the oldest change first, then current; a change not written whole
-    // stops the ones after it. False with the first failure's reason.
+    // Writes every log: its kept files, the oldest change first, then its file in current; a
+    // file not written stops the newer ones of its log only. A file whose name a file not of
+    // this log took goes on under the log's next free suffix (its newer files not yet written
+    // after it). False with the first failure's reason.
     bool Write(const QList<TextLogFile*>& current, QString* error);
     // The records the kept files and current still hold, each once.
     QList<qint64> Records(const QList<TextLogFile*>& current) const;
+    // What one log still keeps: its first file holding records, why its last write failed
+    // (without the file's name), and the records.
+    struct LogKept {
+        QString Path;
+        QString Reason;
+        QList<qint64> Records;
+    };
+    // Per log that still keeps records, in the order of the logs' first kept files.
+    QList<LogKept> KeptByLog(const QList<TextLogFile*>& current) const;
     // The first file that still holds records (empty when none).
     QString FirstPathKeeping(const QList<TextLogFile*>& current) const;
     // Waits for the flushes of the kept files and current (TextLogFile::Settle); false with the
     // first refusal's reason.
     bool Settle(const QList<TextLogFile*>& current, QString* error = nullptr);
-    bool IsEmpty() const { return m_changes.isEmpty(); }
-    void Clear() { m_changes.clear(); }
+    bool IsEmpty() const { return m_files.isEmpty(); }
+    void Clear() { m_files.clear(); }
 
 private:
-    QList<QList<TextLogFile>> m_changes;
+    // Every file of the log, the kept ones oldest first, then its file in current.
+    QList<TextLogFile*> Chain(const QString& log, const QList<TextLogFile*>& current);
+    bool WriteFile(TextLogFile& file, const QList<TextLogFile*>& current, QString* error);
+    // file's name is taken: it and the newer files of its log not written yet take the next
+    // free suffixes after it, so the log's names stay in the order of its records.
+    void RenameAfter(TextLogFile& file, const QList<TextLogFile*>& current);
+
+    // The kept files, oldest change first.
+    QList<TextLogFile> m_files;
 };
 
 // What opening a device's text or CSV logs needs to know.
@@ -173,6 +234,9 @@ struct TextLogSpec {
     QList<TInputColumn> AnalogInputColumns;
     bool AppendEOFLine = true;
     int MonDataStartRow = 2;
+    // The owner's part of the logs' names within its logs ("" for the device, the user's name
+    // part for a user's logs).
+    QString Log;
 };
 
 // Opens the logs of every enabled category. With continueToday each category whose log of

@@ -36,7 +36,8 @@ QString WorkbookTemplateName(const QString& programFolder, const QString& templa
 
 int FreeNameSuffix(const std::function<QString(int)>& nameOf)
 {
-    int suffix = 0;
+    // Past the newest, so the names of a log stay in the order of its records.
+    int suffix = 1 + NewestNameSuffix(nameOf);
     while (QFileInfo::exists(nameOf(suffix)))
         ++suffix;
     return suffix;
@@ -384,13 +385,7 @@ std::optional<int> WorkbookLog::Open(const TextLogSpec& spec, bool continueToday
     const int firstDataRowLess1 = spec.MonDataStartRow - 1;
     if (continueToday) {
         // The newest of today's workbooks: later suffixes were begun later in the day.
-        int newest = -1;
-        for (int suffix = 0;; ++suffix) {
-            if (QFileInfo::exists(NameOf(suffix)))
-                newest = suffix;
-            else if (suffix > 0)
-                break;
-        }
+        const int newest = NewestNameSuffix([this](int suffix) { return NameOf(suffix); });
         if (newest >= 0) {
             try {
                 m_book->open(NameOf(newest));
@@ -479,7 +474,7 @@ bool WorkbookLog::WriteRows(const QList<SheetRow>& rows, const LoggingOptions& o
         }
     } catch (const WorkbookError& e) {
         if (error)
-            *error = e.message();
+            *error = FileName() + QStringLiteral(": ") + e.message();
         return false;
     }
     m_saves.Put(record);
@@ -505,7 +500,7 @@ bool WorkbookLog::WriteRows(const QList<SheetRow>& rows, const LoggingOptions& o
     } catch (const WorkbookError& e) {
         m_saves.Ended({false, m_book->fileName(), e.message(), 1});
         if (error)
-            *error = e.message();
+            *error = m_book->fileName() + QStringLiteral(": ") + e.message();
         return false;
     }
     return true;

@@ -141,6 +141,8 @@ public:
     WorkbookFile& Book() { return *m_book; }
     // The reason the last save failed; empty once a save succeeded.
     const QString& SaveError() const { return m_saveError; }
+    // The same with the workbook's name, as the notice of a refused save names it.
+    QString SaveFailure() const { return m_saveError.isEmpty() ? QString() : FileName() + QStringLiteral(": ") + m_saveError; }
     // Records put into workbooks whose save the disk refused so far (a save still running
     // refused nothing yet).
     QList<qint64> UnsavedRecords() const;

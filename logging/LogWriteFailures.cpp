@@ -15,8 +15,10 @@ QString LogWriteFailures::NoticeText(const QString& reason)
 void LogWriteFailures::Kept(int records, const QString& reason)
 {
     m_recordsNotWritten = records;
-    if (records > 0 && !m_noticeShown) {
+    if (records > 0 && (!m_noticeShown || (!reason.isEmpty() && reason != m_noticeReason))) {
+        // The notice names the file that keeps records; another file failing now is named instead.
         m_noticeShown = true;
+        m_noticeReason = reason;
         Shell().ShowNotice(m_noticeKey, NoticeText(reason));
     } else if (records == 0 && m_noticeShown) {
         m_noticeShown = false;

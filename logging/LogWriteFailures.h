@@ -13,7 +13,8 @@ public:
     void SetNoticeKey(const QString& key) { m_noticeKey = key; }
 
     // After every write or save of the log, and at a file change: records is how many records
-    // its files still keep because the disk refused them; reason why the last write failed.
+    // its files still keep because the disk refused them; reason why a write failed, naming the
+    // file (the notice names the file of the latest reason given).
     void Kept(int records, const QString& reason);
     // Logging stops: what is still kept was reported by the close (ReportLost); the count and
     // the notice go.
@@ -30,6 +31,7 @@ private:
     QString m_noticeKey;
     int m_recordsNotWritten = 0;
     bool m_noticeShown = false;
+    QString m_noticeReason;
 };
 
 // The records that the files of one owner's logs still keep, each counted once although the

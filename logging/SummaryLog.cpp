@@ -155,6 +155,13 @@ QString SummaryLog::FileName(int quantity, int suffix, bool fromTemplate) const
            + (csv ? QStringLiteral(".csv") : QStringLiteral(".txt"));
 }
 
+void SummaryLog::NameFile(TextLogFile& file, int quantity, int suffix) const
+{
+    const QString name = SummaryQuantityName(TSummaryQuantity(quantity));
+    file.SetName(name, SummaryFolder + u'/' + SummaryDateStamp, suffix,
+                 u'.' + name + (SummaryFileFormat == lffCsv ? QStringLiteral(".csv") : QStringLiteral(".txt")));
+}
+
 QString SummaryLog::WorkbookName(int suffix) const
 {
     return SummaryFolder + u'/' + LogNameStamp(SummaryDateStamp, suffix) + QStringLiteral(".xlsx");
@@ -197,14 +204,9 @@ bool SummaryLog::ContinueToday()
 {
     // The newest set of today's names: the highest suffix of which some file exists.
     int newest = -1;
-    for (int suffix = 0; suffix < 1000; ++suffix) {
-        bool any = false;
-        for (int q = 0; q < SummaryQuantityCount; ++q)
-            any = any || (Kept(q) && QFileInfo::exists(FileName(q, suffix, false)));
-        if (!any)
-            break;
-        newest = suffix;
-    }
+    for (int q = 0; q < SummaryQuantityCount; ++q)
+        if (Kept(q))
+            newest = std::max(newest, NewestNameSuffix([&](int suffix) { return FileName(q, suffix, false); }));
     if (newest < 0)
         return false;
     const QString header = BuildSummaryHeader();
@@ -218,8 +220,9 @@ bool SummaryLog::ContinueToday()
         if (lines.isEmpty() || lines.first() != header)
             return false;
         files[q].emplace();
-        if (!files[q]->Continue(path, nullptr))
+        if (!files[q]->Continue(path, nullptr, std::max(LogOptions().MonDataStartRow, 2) - 1))
             return false;
+        NameFile(*files[q], q, newest);
         files[q]->TrimEofLine(LogOptions().AppendEOFLine);
     }
     Files = std::move(files);
@@ -248,7 +251,10 @@ bool SummaryLog::BeginFromTemplates(QString* error)
         }
     }
     // Existing summaries are never overwritten: the first suffix of which no file exists.
+    // Past the newest, so the names of a quantity stay in the order of its rows.
     int suffix = 0;
+    for (int q = 0; q < SummaryQuantityCount; ++q)
+        suffix = std::max(suffix, 1 + NewestNameSuffix([&](int n) { return FileName(q, n, false); }));
     for (;; ++suffix) {
         bool taken = false;
         // Nor a name a kept summary will take.
@@ -267,6 +273,7 @@ bool SummaryLog::BeginFromTemplates(QString* error)
         Files[q].emplace();
         Files[q]->BeginNew(FileName(q, suffix, false), templates[q]);
         Files[q]->SetHeaderLine(header);
+        NameFile(*Files[q], q, suffix);
     }
     Suffix = suffix;
     return true;
@@ -417,7 +424,12 @@ void SummaryLog::FlushRefused(const QString& path, const QString& reason)
 void SummaryLog::UpdateWrites(const QString& reason)
 {
     m_writes.SetNoticeKey(QStringLiteral("log/summary"));
-    m_writes.Kept(DistinctRecords(RecordsKept()), reason);
+    // The notice names the first file that keeps rows, else what failed last.
+    const QList<KeptTextLogs::LogKept> logs = KeptFiles.KeptByLog(FilesInUse());
+    const QString named = logs.isEmpty() || logs.first().Reason.isEmpty()
+                              ? reason
+                              : logs.first().Path + QStringLiteral(": ") + logs.first().Reason;
+    m_writes.Kept(DistinctRecords(RecordsKept()), named);
 }
 
 // --- the summary workbook --------------------------------------------------------------------
@@ -467,13 +479,7 @@ bool SummaryLog::OpenSummaryWorkbook(bool starting, QString* error)
 bool SummaryLog::ContinueSummaryWorkbook()
 {
     // The newest of today's summary workbooks: later suffixes were begun later in the day.
-    int newest = -1;
-    for (int suffix = 0;; ++suffix) {
-        if (QFileInfo::exists(WorkbookName(suffix)))
-            newest = suffix;
-        else if (suffix > 0)
-            break;
-    }
+    const int newest = NewestNameSuffix([this](int suffix) { return WorkbookName(suffix); });
     if (newest < 0)
         return false;
     try {
@@ -697,8 +703,17 @@ void SummaryLog::Stop()
     if (!RecordsKept().isEmpty()) {
         RetireFiles();
         WriteKept(&reason);
-        LogWriteFailures::ReportLost(DistinctRecords(RecordsKept()), QStringLiteral("the summary log in ") + SummaryFolder,
-                                     reason);
+        // Each file that still keeps rows says how many of its own.
+        for (const KeptTextLogs::LogKept& log : KeptFiles.KeptByLog({}))
+            LogWriteFailures::ReportLost(DistinctRecords(log.Records), log.Path, log.Reason);
+        QList<qint64> books;
+        QString bookName;
+        for (const KeptWorkbook& kept : KeptWorkbooks) {
+            books += kept.Records;
+            if (bookName.isEmpty())
+                bookName = kept.Unnamed ? WorkbookName(0) : kept.Book->fileName();
+        }
+        LogWriteFailures::ReportLost(DistinctRecords(books), bookName, reason);
     }
     KeptFiles.Clear();
     KeptWorkbooks.clear();

@@ -90,6 +90,8 @@ private:
     bool Kept(int quantity) const { return quantity == sqDemand ? SummaryDemand : SummaryEnergy; }
     QString FileName(int quantity, int suffix, bool fromTemplate) const;
     QString WorkbookName(int suffix) const;
+    // Names a file of a quantity: its log among the summary's and its name by suffix.
+    void NameFile(TextLogFile& file, int quantity, int suffix) const;
     QString BuildSummaryHeader() const;
     // "Time", the members' file names, "Sum".
     QStringList SummaryHeaderFields() const;

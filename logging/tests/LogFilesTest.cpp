@@ -152,19 +152,62 @@ TEST(TextLogFileWrite, NewLogNeverOverwritesAndFailedWritesAreKept)
     ASSERT_TRUE(file.Write(&error));
     EXPECT_EQ(LogTestFolder::readFile(path), QByteArray("H\r\nr1\r\nr2\r\nEOF\r\n"));
 
-    // A file that appeared under a new log's name is left alone.
+    // A file that appeared under a new log's name is left alone, and said to take the name.
     const QString taken = folder.logFolder() + QStringLiteral("/taken.txt");
     LogTestFolder::writeFile(taken, "theirs\r\n");
     TextLogFile other;
     other.BeginNew(taken, {QStringLiteral("H")});
     EXPECT_FALSE(other.Write(&error));
+    EXPECT_TRUE(other.NameTaken());
     EXPECT_EQ(LogTestFolder::readFile(taken), QByteArray("theirs\r\n"));
+}
 
-    // A continued log that vanished is not re-created with a hole.
-    QFile::remove(path);
-    file.AppendRecord(QStringLiteral("r3"), true);
-    EXPECT_FALSE(file.Write(&error));
-    EXPECT_FALSE(QFile::exists(path));
+// A log whose file went (removed, or moved away) begins it again under its own name, header
+// first, with the lines not yet written and no hole where the old lines were; one whose place
+// another file took (or that was cut shorter than the log wrote) leaves that file alone.
+TEST(TextLogFileWrite, AFileThatWentBeginsAgainAndOneReplacedIsLeftAlone)
+{
+    LogTestFolder folder;
+    const QString path = folder.logFolder() + QStringLiteral("/l.txt");
+    struct Row {
+        const char* name;
+        bool continued;
+        void (*change)(const QString& path);
+        const char* after; // the file after one more record r3
+        bool taken;
+    } rows[] = {
+        {"removed", false, [](const QString& p) { QFile::remove(p); }, "H\r\nr3\r\nEOF\r\n", false},
+        {"moved away", true, [](const QString& p) { QFile::rename(p, p + QStringLiteral(".away")); }, "H\r\nr3\r\nEOF\r\n", false},
+        {"replaced", false,
+         [](const QString& p) {
+             QFile::rename(p, p + QStringLiteral(".away"));
+             LogTestFolder::writeFile(p, "theirs\r\n");
+         },
+         "theirs\r\n", true},
+        {"cut shorter", true, [](const QString& p) { QFile(p).resize(3); }, "H\r\n", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(folder.logFolder()).removeRecursively();
+        QDir().mkpath(folder.logFolder());
+        TextLogFile file;
+        QString error;
+        if (row.continued) {
+            LogTestFolder::writeFile(path, "H\r\nr1\r\nEOF\r\n");
+            ASSERT_TRUE(file.Continue(path, nullptr));
+        } else {
+            file.BeginNew(path, {QStringLiteral("H")});
+            file.AppendRecord(QStringLiteral("r1"), true);
+        }
+        file.AppendRecord(QStringLiteral("r2"), true);
+        ASSERT_TRUE(file.Write(&error)) << error.toStdString();
+        row.change(path);
+        file.AppendRecord(QStringLiteral("r3"), true, 3);
+        EXPECT_EQ(file.Write(&error), !row.taken);
+        EXPECT_EQ(file.NameTaken(), row.taken);
+        EXPECT_EQ(LogTestFolder::readFile(path), QByteArray(row.after));
+        EXPECT_EQ(file.PendingRecords().isEmpty(), !row.taken);
+    }
 }
 
 // The process may write files only up to a size while it lives, as on a disk that is full.
