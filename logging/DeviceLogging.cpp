@@ -114,11 +114,16 @@ QList<qint64> TFormDeviceLogic::LogRecordsKept()
 void TFormDeviceLogic::UpdateLogWrites(const QString& reason)
 {
     LogWrites.SetNoticeKey(LogNoticeKey());
-    // The notice names the first text log that keeps records, else what failed last.
+    // The notice names the first text log or workbook that keeps records, else what failed last.
     const QList<KeptTextLogs::LogKept> logs = KeptLogBuffers.KeptByLog(TextLogFilesInUse());
-    const QString named = logs.isEmpty() || logs.first().Reason.isEmpty()
-                              ? reason
-                              : logs.first().Path + QStringLiteral(": ") + logs.first().Reason;
+    QString named = logs.isEmpty() || logs.first().Reason.isEmpty()
+                        ? QString()
+                        : logs.first().Path + QStringLiteral(": ") + logs.first().Reason;
+    for (const WorkbookLog* book : {&LogWorkbook, &UserLogWorkbook})
+        if (named.isEmpty())
+            named = book->KeepingFailure();
+    if (named.isEmpty())
+        named = reason;
     // The device's and its users' logs keep the same records: each counts once.
     LogWrites.Kept(DistinctRecords(LogRecordsKept()), named);
 }

@@ -124,11 +124,15 @@ bool TFormDeviceLogic::OpenUserTextLogFiles(bool continueToday, QString* error)
     UserLogBuffers.clear();
     if (!MonEnabled || !Connection)
         return true;
-    const auto rows = OpenTextLogSet(LogBuffers, LogSpec(), continueToday, error, &KeptLogBuffers);
+    const QStringList parts = UserNameParts();
+    // The users' logs carry the device's set in their names: it is chosen past theirs too.
+    TextLogSpec deviceSpec = LogSpec();
+    deviceSpec.UserParts = parts;
+    deviceSpec.UserItems = UserLogItems;
+    const auto rows = OpenTextLogSet(LogBuffers, deviceSpec, continueToday, error, &KeptLogBuffers);
     if (!rows)
         return false;
     int used = *rows;
-    const QStringList parts = UserNameParts();
     for (const QString& part : parts) {
         TextLogSpec spec = UserSpec(*this);
         // The user's logs carry the device's date stamp and the user's name part.

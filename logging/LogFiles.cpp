@@ -20,6 +20,8 @@
 namespace {
 
 const QString kEof = QStringLiteral("EOF");
+// The bytes at the end of a log's part that stays which tell its file from another.
+constexpr qsizetype kKeptEndBytes = 64;
 
 QString Extension(TLogFileFormat format)
 {
@@ -49,49 +51,61 @@ QStringList SplitLines(const QString& text)
     return lines;
 }
 
-// Every name of the set with that suffix, enabled or not; with taken, also a name a kept log
-// will take.
-bool AnyLogExists(const TextLogSpec& spec, int suffix, bool enabledOnly, const KeptTextLogs* taken = nullptr)
+// The rest of a name of the device's set after its suffix: a category's log of the device or
+// of one of spec.UserParts (with the user's own suffix, when a name of the user was taken).
+bool IsSetRest(const TextLogSpec& spec, const QString& rest, bool enabledOnly)
 {
-    for (int c = 0; c < LogCategoryCount; ++c) {
-        const auto category = TLogCategory(c);
-        if (enabledOnly && !LogCategoryEnabled(spec.Items, category))
+    const QString extension = Extension(spec.Format);
+    if (!rest.endsWith(extension))
+        return false;
+    const QString body = rest.chopped(extension.size());
+    const auto isCategory = [enabledOnly](const QString& name, const TLogItems& items) {
+        for (int c = 0; c < LogCategoryCount; ++c)
+            if (name == LogCategoryName(TLogCategory(c)))
+                return !enabledOnly || LogCategoryEnabled(items, TLogCategory(c));
+        return false;
+    };
+    if (isCategory(body, spec.Items))
+        return true;
+    for (const QString& part : spec.UserParts) {
+        if (!body.startsWith(part + u'.') && !body.startsWith(part + u'-'))
             continue;
-        const QString name = TextLogName(spec.Folder, spec.Stem, spec.DateStamp, suffix, category, spec.Format);
-        if (QFileInfo::exists(name) || (taken && taken->Takes(name)))
+        qsizetype at = part.size();
+        if (body[at] == u'-') {
+            const qsizetype digits = ++at;
+            while (at < body.size() && body[at].isDigit())
+                ++at;
+            if (at == digits)
+                continue;
+        }
+        if (at < body.size() && body[at] == u'.' && isCategory(body.mid(at + 1), spec.UserItems))
             return true;
     }
     return false;
 }
 
-// The first suffix past every one whose names a log of any category takes on the disk, whose
-// names no kept log takes either: new logs are named after the newest, so the names of a log
-// stay in the order of its records.
+// The newest set of today's names of the device's logs (and its users'), with the names kept
+// logs will take.
+int NewestSetOf(const TextLogSpec& spec, bool enabledOnly, const KeptTextLogs* taken = nullptr)
+{
+    return NewestSetSuffix(
+        spec.Folder, spec.Stem + u'.' + spec.DateStamp,
+        [&](const QString& rest) { return IsSetRest(spec, rest, enabledOnly); }, taken ? taken->Paths() : QStringList());
+}
+
+// The first set past every one whose names a log of any category (the device's or a user's)
+// takes on the disk or a kept log will take: new logs are named after the newest, so the names
+// of each log stay in the order of its records.
 int FirstFreeSuffix(const TextLogSpec& spec, const KeptTextLogs* taken)
 {
-    int suffix = 0;
-    for (int c = 0; c < LogCategoryCount; ++c)
-        suffix = std::max(suffix, 1 + NewestNameSuffix([&](int n) {
-                                      return TextLogName(spec.Folder, spec.Stem, spec.DateStamp, n, TLogCategory(c), spec.Format);
-                                  }));
-    while (AnyLogExists(spec, suffix, false, taken))
-        ++suffix;
-    return suffix;
+    return 1 + NewestSetOf(spec, false, taken);
 }
 
 // The newest set of today's names that holds a log: later suffixes were begun later in the day
 // (a set none of whose files reached the disk leaves a gap).
 int NewestExistingSuffix(const TextLogSpec& spec)
 {
-    int newest = -1;
-    for (int c = 0; c < LogCategoryCount; ++c) {
-        const auto category = TLogCategory(c);
-        if (LogCategoryEnabled(spec.Items, category))
-            newest = std::max(newest, NewestNameSuffix([&](int suffix) {
-                                  return TextLogName(spec.Folder, spec.Stem, spec.DateStamp, suffix, category, spec.Format);
-                              }));
-    }
-    return newest;
+    return NewestSetOf(spec, true);
 }
 
 std::optional<QStringList> ReadTemplate(const TextLogSpec& spec, TLogCategory category, QString* error)
@@ -170,6 +184,45 @@ int NewestNameSuffix(const std::function<QString(int)>& nameOf)
         if (ok && (suffix == 0 || nameOf(suffix) == folder + u'/' + entry))
             newest = std::max(newest, suffix);
     }
+    return newest;
+}
+
+std::optional<int> NameSetSuffix(const QString& path, const QString& folder, const QString& head,
+                                 const std::function<bool(const QString& rest)>& isRest)
+{
+    const QString start = folder + u'/' + head;
+    if (!path.startsWith(start))
+        return std::nullopt;
+    qsizetype at = start.size();
+    int suffix = 0;
+    if (at < path.size() && path[at] == u'-') {
+        const qsizetype digits = ++at;
+        while (at < path.size() && path[at].isDigit())
+            ++at;
+        bool ok = false;
+        suffix = path.mid(digits, at - digits).toInt(&ok);
+        // Only the names the logs take: "-1", never "-01" or "-0".
+        if (!ok || suffix <= 0 || QString::number(suffix) != path.mid(digits, at - digits))
+            return std::nullopt;
+    }
+    if (at >= path.size() || path[at] != u'.' || !isRest(path.mid(at + 1)))
+        return std::nullopt;
+    return suffix;
+}
+
+int NewestSetSuffix(const QString& folder, const QString& head, const std::function<bool(const QString& rest)>& isRest,
+                    const QStringList& pending)
+{
+    int newest = -1;
+    const auto take = [&](const QString& path) {
+        if (const auto suffix = NameSetSuffix(path, folder, head, isRest))
+            newest = std::max(newest, *suffix);
+    };
+    // Any entry takes its name, a folder too.
+    for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        take(folder + u'/' + entry);
+    for (const QString& path : pending)
+        take(path);
     return newest;
 }
 
@@ -309,6 +362,7 @@ bool TextLogFile::Continue(const QString& path, QString* error, int headerLines)
         m_lastDiskLine = last;
         m_needsLineBreak = lines > 0 && !lastHasBreak;
     }
+    m_keptEnd = bytes.left(m_keepBytes).right(kKeptEndBytes);
     return true;
 }
 
@@ -332,6 +386,7 @@ void TextLogFile::BeginAgain()
     m_diskLines = 0;
     m_needsLineBreak = false;
     m_lastDiskLine.clear();
+    m_keptEnd.clear();
     m_onDisk = false;
     m_eofOnDisk = false;
     m_tail = m_header + m_tail;
@@ -418,6 +473,7 @@ bool TextLogFile::Settle(QString* error)
     m_diskLines = flushing->DiskLines;
     m_needsLineBreak = flushing->NeedsLineBreak;
     m_lastDiskLine = flushing->LastDiskLine;
+    m_keptEnd = flushing->KeptEnd;
     m_onDisk = flushing->OnDisk;
     m_eofOnDisk = flushing->EofOnDisk;
     m_tail = flushing->Tail.mid(0, flushing->Tail.size() - flushing->TailKept) + m_tail;
@@ -457,6 +513,14 @@ bool TextLogFile::Write(QString* error)
         m_nameTaken = !m_onDisk && QFileInfo::exists(m_path);
         return Fail(error, file.errorString());
     }
+    if (m_onDisk && !m_keptEnd.isEmpty()) {
+        // A file made in the place of one removed may be given its inode: the log's own file
+        // still ends its part that stays with what the log wrote there.
+        if (!file.seek(m_keepBytes - m_keptEnd.size()) || file.read(m_keptEnd.size()) != m_keptEnd) {
+            m_nameTaken = true;
+            return Fail(error, QStringLiteral("the name is taken by a file that is not this log's"));
+        }
+    }
     QByteArray out;
     if (m_needsLineBreak)
         out += "\r\n";
@@ -483,12 +547,15 @@ bool TextLogFile::Write(QString* error)
     flushing->DiskLines = m_diskLines;
     flushing->NeedsLineBreak = m_needsLineBreak;
     flushing->LastDiskLine = m_lastDiskLine;
+    flushing->KeptEnd = m_keptEnd;
     flushing->OnDisk = m_onDisk;
     flushing->EofOnDisk = m_eofOnDisk;
     flushing->Tail = m_tail;
     flushing->Records = m_pendingRecords;
 
     m_lastReason.clear();
+    const qint64 keepBytes = !m_tail.isEmpty() && m_tail.last() == kEof ? m_keepBytes + eofAt : end;
+    m_keptEnd = (m_keptEnd + out.left(keepBytes - m_keepBytes)).right(kKeptEndBytes);
     m_onDisk = true;
     m_pendingRecords.clear();
     m_needsLineBreak = false;
@@ -555,6 +622,14 @@ void KeptTextLogs::Keep(const QList<TextLogFile*>& current, QString* error)
     for (TextLogFile* file : current)
         if (!file->PendingRecords().isEmpty())
             m_files.append(std::move(*file));
+}
+
+QStringList KeptTextLogs::Paths() const
+{
+    QStringList paths;
+    for (const TextLogFile& file : m_files)
+        paths << file.Path();
+    return paths;
 }
 
 bool KeptTextLogs::Takes(const QString& path) const

@@ -25,6 +25,14 @@ QChar LogSeparator(TLogFileFormat format);
 // The highest suffix whose name (nameOf(suffix): the plain name for 0, "-" suffix before its
 // last part otherwise) a file in the folder takes, past any gap; -1 when none does.
 int NewestNameSuffix(const std::function<QString(int)>& nameOf);
+// The set a log's name belongs to: folder + "/" + head, "-" suffix when suffix > 0, then "." and
+// a rest that isRest takes as one of the set's logs; nullopt for a name of no set of head.
+std::optional<int> NameSetSuffix(const QString& path, const QString& folder, const QString& head,
+                                 const std::function<bool(const QString& rest)>& isRest);
+// The newest set of head that a file in the folder or a name still to be written (pending, the
+// names kept logs will take) belongs to, past any gap; -1 when none does.
+int NewestSetSuffix(const QString& folder, const QString& head, const std::function<bool(const QString& rest)>& isRest,
+                    const QStringList& pending = {});
 
 // A CSV field as RFC 4180 wants it: inside double quotes, with inner quotes doubled, when it
 // holds a comma, a quote, a CR or an LF; a field of a tab-separated log stays as it is.
@@ -110,6 +118,7 @@ private:
         int DiskLines = 0;
         bool NeedsLineBreak = false;
         QString LastDiskLine;
+        QByteArray KeptEnd;
         bool OnDisk = false;
         bool EofOnDisk = false;
         QStringList Tail;         // the lines the write wrote
@@ -127,9 +136,11 @@ private:
     QString m_nameTail;
     int m_suffix = 0;
     QStringList m_header;
-    // The file the log wrote (device and inode), to tell it from one that took its place.
+    // The file the log wrote (device and inode) and the last bytes of the part that stays, to
+    // tell it from one that took its place (which may be given the inode of one removed).
     quint64 m_fileDevice = 0;
     quint64 m_fileInode = 0;
+    QByteArray m_keptEnd;
     bool m_nameTaken = false;
     QString m_lastReason;
     bool m_continued = false;
@@ -182,6 +193,8 @@ public:
     void Keep(const QList<TextLogFile*>& current, QString* error = nullptr);
     // A name a kept file will take: new logs are named against these as against the disk.
     bool Takes(const QString& path) const;
+    // The names the kept files will take.
+    QStringList Paths() const;
     // The file at path is a kept one or one of current.
     bool Holds(const QList<TextLogFile*>& current, const QString& path) const;
     // Writes every log: its kept files, the oldest change first, then its file in current; a
@@ -237,15 +250,20 @@ struct TextLogSpec {
     // The owner's part of the logs' names within its logs ("" for the device, the user's name
     // part for a user's logs).
     QString Log;
+    // The device's users, whose logs carry the device's set in their names (the device's spec
+    // only): their name parts and their categories. A new set is named past theirs too.
+    QStringList UserParts;
+    TLogItems UserItems;
 };
 
 // Opens the logs of every enabled category. With continueToday each category whose log of
-// today exists goes on (the newest set of today's names); only missing ones begin from their
-// template. Without it (or when an existing log cannot be read, or an input log's header is
-// not the one the input columns give now) all begin from their
-// templates under the first free name, never over an existing log nor a name a kept log
-// (taken) will take. Returns the rows in use (LogRows), or nullopt with the reason when a
-// template cannot be read. Nothing is written.
+// today exists goes on (the newest set of today's names that holds a log of the device or of
+// its users); only missing ones begin from their template. Without it (or when an existing
+// log cannot be read, or an input log's header is not the one the input columns give now) all
+// begin from their templates under a set past every set of today's names on the disk and every
+// name a kept log (taken) will take, so each log's names stay in the order of its records.
+// Returns the rows in use (LogRows), or nullopt with the reason when a template cannot be
+// read. Nothing is written.
 std::optional<int> OpenTextLogSet(TextLogSet& set, const TextLogSpec& spec, bool continueToday, QString* error,
                                   const KeptTextLogs* taken = nullptr);
 // The files of a set that are open.

@@ -218,9 +218,26 @@ WorkbookLog::~WorkbookLog()
         Unwatch(*kept.Book);
 }
 
+QString WorkbookLog::KeptBook::Target() const
+{
+    return Name.isEmpty() ? NameOf(FreeNameSuffix(NameOf)) : Name;
+}
+
+QString WorkbookLog::KeepingFailure() const
+{
+    for (const KeptBook& kept : m_kept)
+        if (!kept.Records.isEmpty())
+            return kept.Target() + QStringLiteral(": ") + kept.Reason;
+    if (!m_saves.Refused().isEmpty())
+        return FileName() + QStringLiteral(": ") + m_refusal;
+    return {};
+}
+
 void WorkbookLog::Watch(WorkbookFile& book)
 {
     book.setSaveReport([this](const WorkbookSaveOutcome& outcome) {
+        if (!outcome.Saved)
+            m_refusal = outcome.Error;
         m_saves.Ended(outcome);
         if (SaveEnded)
             SaveEnded(outcome);
@@ -323,7 +340,12 @@ bool WorkbookLog::SaveCurrent(QString* error)
     m_book->waitForSaves();
     KeptBook current{std::move(m_book), m_unnamed ? QString() : QStringLiteral("named"),
                      [this](int suffix) { return NameOf(suffix); }, m_saves.Refused(), m_suffix};
-    const bool saved = SaveBook(current, error);
+    QString reason;
+    const bool saved = SaveBook(current, &reason);
+    if (!saved)
+        m_refusal = reason;
+    if (error)
+        *error = reason;
     m_book = std::move(current.Book);
     if (saved) {
         m_unnamed = false;
@@ -349,6 +371,7 @@ void WorkbookLog::Retire()
                 return WorkbookLogName(spec.Folder, spec.Stem, spec.DateStamp, suffix, part);
             };
             kept.Records = m_saves.Refused();
+            kept.Reason = reason.isEmpty() ? m_refusal : reason;
             Unwatch(*m_book);
             kept.Book = std::move(m_book);
             m_kept.push_back(std::move(kept));
@@ -430,8 +453,9 @@ bool WorkbookLog::SaveKeptBooks(QString* error)
     for (auto it = m_kept.begin(); it != m_kept.end();) {
         QString reason;
         if (!SaveBook(*it, &reason)) {
+            it->Reason = reason;
             if (error)
-                *error = (it->Name.isEmpty() ? it->NameOf(0) : it->Name) + QStringLiteral(": ") + reason;
+                *error = it->Target() + QStringLiteral(": ") + reason;
             return false;
         }
         it = m_kept.erase(it);
@@ -498,6 +522,7 @@ bool WorkbookLog::WriteRows(const QList<SheetRow>& rows, const LoggingOptions& o
     try {
         m_book->saveInBackground();
     } catch (const WorkbookError& e) {
+        m_refusal = e.message();
         m_saves.Ended({false, m_book->fileName(), e.message(), 1});
         if (error)
             *error = m_book->fileName() + QStringLiteral(": ") + e.message();
@@ -516,7 +541,7 @@ QList<qint64> WorkbookLog::Close(QString* lostLog, QString* reason)
         lost += kept.Records;
         Unwatch(*kept.Book);
         if (lostLog && lostLog->isEmpty())
-            *lostLog = kept.Name.isEmpty() ? kept.NameOf(0) : kept.Name;
+            *lostLog = kept.Target();
     }
     if (m_book->isOpen() && !m_saves.Refused().isEmpty()) {
         lost += m_saves.Refused();

@@ -146,6 +146,9 @@ public:
     // Records put into workbooks whose save the disk refused so far (a save still running
     // refused nothing yet).
     QList<qint64> UnsavedRecords() const;
+    // The first workbook that keeps records the disk refused, by the name it has or will take,
+    // with the reason ("name: reason"); empty when none keeps any.
+    QString KeepingFailure() const;
 
     // The part added to the name ("Users" for a submeter's users workbook).
     QString NamePart;
@@ -170,6 +173,9 @@ private:
         std::function<QString(int)> NameOf;
         QList<qint64> Records;
         int Suffix = 0; // of the free name taken
+        QString Reason; // why its last save failed
+        // The name it is saved under, or will be.
+        QString Target() const;
     };
 
     QString NameOf(int suffix) const;
@@ -199,5 +205,7 @@ private:
     bool m_unnamed = false;
     WorkbookRecordSaves m_saves;
     QString m_saveError;
+    // Why the last save of the workbook in use failed.
+    QString m_refusal;
     std::vector<KeptBook> m_kept;
 };

@@ -250,21 +250,19 @@ bool SummaryLog::BeginFromTemplates(QString* error)
             return false;
         }
     }
-    // Existing summaries are never overwritten: the first suffix of which no file exists.
-    // Past the newest, so the names of a quantity stay in the order of its rows.
-    int suffix = 0;
-    for (int q = 0; q < SummaryQuantityCount; ++q)
-        suffix = std::max(suffix, 1 + NewestNameSuffix([&](int n) { return FileName(q, n, false); }));
-    for (;; ++suffix) {
-        bool taken = false;
-        // Nor a name a kept summary will take.
-        for (int q = 0; q < SummaryQuantityCount; ++q)
-            taken = taken
-                    || (Kept(q)
-                        && (QFileInfo::exists(FileName(q, suffix, false)) || KeptFiles.Takes(FileName(q, suffix, false))));
-        if (!taken)
-            break;
-    }
+    // Existing summaries are never overwritten: the set past the newest of today's summary
+    // files and of the names kept summaries will take (which may not be on the disk yet), so
+    // the names of a quantity stay in the order of its rows.
+    const QString extension = SummaryFileFormat == lffCsv ? QStringLiteral(".csv") : QStringLiteral(".txt");
+    const int suffix = 1 + NewestSetSuffix(
+                               SummaryFolder, SummaryDateStamp,
+                               [&](const QString& rest) {
+                                   for (int q = 0; q < SummaryQuantityCount; ++q)
+                                       if (rest == SummaryQuantityName(TSummaryQuantity(q)) + extension)
+                                           return true;
+                                   return false;
+                               },
+                               KeptFiles.Paths());
     const QString header = BuildSummaryHeader();
     for (int q = 0; q < SummaryQuantityCount; ++q) {
         Files[q].reset();
@@ -424,11 +422,18 @@ void SummaryLog::FlushRefused(const QString& path, const QString& reason)
 void SummaryLog::UpdateWrites(const QString& reason)
 {
     m_writes.SetNoticeKey(QStringLiteral("log/summary"));
-    // The notice names the first file that keeps rows, else what failed last.
+    // The notice names the first file or workbook that keeps rows, else what failed last.
     const QList<KeptTextLogs::LogKept> logs = KeptFiles.KeptByLog(FilesInUse());
-    const QString named = logs.isEmpty() || logs.first().Reason.isEmpty()
-                              ? reason
-                              : logs.first().Path + QStringLiteral(": ") + logs.first().Reason;
+    QString named = logs.isEmpty() || logs.first().Reason.isEmpty()
+                        ? QString()
+                        : logs.first().Path + QStringLiteral(": ") + logs.first().Reason;
+    for (const KeptWorkbook& kept : KeptWorkbooks)
+        if (named.isEmpty() && !kept.Records.isEmpty())
+            named = KeptWorkbookName(kept) + QStringLiteral(": ") + kept.Reason;
+    if (named.isEmpty() && !m_workbookSaves.Refused().isEmpty())
+        named = SummaryWorkbookName() + QStringLiteral(": ") + m_workbookRefusal;
+    if (named.isEmpty())
+        named = reason;
     m_writes.Kept(DistinctRecords(RecordsKept()), named);
 }
 
@@ -445,9 +450,28 @@ SummaryLog::~SummaryLog()
     SummaryWorkbook->setSaveReport({});
 }
 
+QString SummaryLog::KeptWorkbookName(const KeptWorkbook& kept) const
+{
+    return kept.Unnamed ? WorkbookName(FreeNameSuffix([this](int suffix) { return WorkbookName(suffix); }))
+                        : kept.Book->fileName();
+}
+
+QString SummaryLog::SummaryWorkbookName() const
+{
+    if (!m_unnamed)
+        return WorkbookName(Suffix);
+    // After the kept workbooks that have no file yet either.
+    int unnamed = int(std::count_if(KeptWorkbooks.begin(), KeptWorkbooks.end(), [](const KeptWorkbook& k) { return k.Unnamed; }));
+    for (int suffix = FreeNameSuffix([this](int n) { return WorkbookName(n); });; ++suffix)
+        if (!QFileInfo::exists(WorkbookName(suffix)) && unnamed-- == 0)
+            return WorkbookName(suffix);
+}
+
 void SummaryLog::WatchSummaryWorkbook()
 {
     SummaryWorkbook->setSaveReport([this](const WorkbookSaveOutcome& outcome) {
+        if (!outcome.Saved)
+            m_workbookRefusal = outcome.Error;
         m_workbookSaves.Ended(outcome);
         UpdateWrites(outcome.Saved ? QString() : outcome.Path + QStringLiteral(": ") + outcome.Error);
     });
@@ -491,10 +515,11 @@ bool SummaryLog::ContinueSummaryWorkbook()
             CloseSummaryWorkbook();
             return false;
         }
+        // The end marks go to the disk with the first row, as the members' workbooks do: a
+        // disk refusing the save now holds no row back.
         for (int q = 0; q < SummaryQuantityCount; ++q)
             if (Kept(q))
                 TrimSummaryEofRow(SummaryWorkbook->sheet(q + 1));
-        SummaryWorkbook->save();
     } catch (const WorkbookError&) {
         // A workbook that cannot be continued gives way to a new one.
         CloseSummaryWorkbook();
@@ -523,15 +548,20 @@ void SummaryLog::BeginSummaryWorkbook()
 
 void SummaryLog::SaveSummaryWorkbook()
 {
-    if (m_unnamed) {
-        if (!QDir().mkpath(SummaryFolder))
-            throw WorkbookError(QStringLiteral("Cannot create the folder ") + SummaryFolder);
-        // Never over an existing workbook: the first name no file takes.
-        Suffix = FreeNameSuffix([this](int suffix) { return WorkbookName(suffix); });
-        SummaryWorkbook->saveAs(WorkbookName(Suffix));
-        m_unnamed = false;
-    } else {
-        SummaryWorkbook->save();
+    try {
+        if (m_unnamed) {
+            if (!QDir().mkpath(SummaryFolder))
+                throw WorkbookError(QStringLiteral("Cannot create the folder ") + SummaryFolder);
+            // Never over an existing workbook: the first name no file takes.
+            Suffix = FreeNameSuffix([this](int suffix) { return WorkbookName(suffix); });
+            SummaryWorkbook->saveAs(WorkbookName(Suffix));
+            m_unnamed = false;
+        } else {
+            SummaryWorkbook->save();
+        }
+    } catch (const WorkbookError& e) {
+        m_workbookRefusal = e.message();
+        throw;
     }
     m_workbookSaves.Saved();
 }
@@ -559,7 +589,7 @@ void SummaryLog::RetireFiles()
             // Its refused rows are saved by WriteKept from now on.
             SummaryWorkbook->setSaveReport({});
             SummaryWorkbook->dropFailedSaves();
-            KeptWorkbooks.push_back({std::move(SummaryWorkbook), refused, m_unnamed});
+            KeptWorkbooks.push_back({std::move(SummaryWorkbook), refused, m_unnamed, m_workbookRefusal});
             SummaryWorkbook = std::make_unique<WorkbookFile>();
             WatchSummaryWorkbook();
         }
@@ -588,9 +618,9 @@ bool SummaryLog::SaveKeptWorkbooks(QString* error)
                 book.save();
             }
         } catch (const WorkbookError& e) {
+            KeptWorkbooks.front().Reason = e.message();
             if (error)
-                *error = (KeptWorkbooks.front().Unnamed ? WorkbookName(0) : book.fileName()) + QStringLiteral(": ")
-                         + e.message();
+                *error = KeptWorkbookName(KeptWorkbooks.front()) + QStringLiteral(": ") + e.message();
             return false;
         }
         KeptWorkbooks.erase(KeptWorkbooks.begin());
@@ -662,7 +692,7 @@ bool SummaryLog::WriteSummaryWorkbookRow(QString* error)
         }
     } catch (const WorkbookError& e) {
         if (error)
-            *error = WorkbookName(Suffix) + QStringLiteral(": ") + e.message();
+            *error = SummaryWorkbookName() + QStringLiteral(": ") + e.message();
         return false;
     }
     // The rows stay in the workbook until a save brings them to the disk; the workbooks a file
@@ -681,7 +711,7 @@ bool SummaryLog::WriteSummaryWorkbookRow(QString* error)
         }
     } catch (const WorkbookError& e) {
         if (error)
-            *error = WorkbookName(Suffix) + QStringLiteral(": ") + e.message();
+            *error = SummaryWorkbookName() + QStringLiteral(": ") + e.message();
         return false;
     }
     return true;
@@ -711,7 +741,7 @@ void SummaryLog::Stop()
         for (const KeptWorkbook& kept : KeptWorkbooks) {
             books += kept.Records;
             if (bookName.isEmpty())
-                bookName = kept.Unnamed ? WorkbookName(0) : kept.Book->fileName();
+                bookName = KeptWorkbookName(kept);
         }
         LogWriteFailures::ReportLost(DistinctRecords(books), bookName, reason);
     }

@@ -83,6 +83,7 @@ public:
         std::unique_ptr<WorkbookFile> Book;
         QList<qint64> Records; // the rows the disk refused, by number
         bool Unnamed = false;  // no file yet: it takes the first free name when saved
+        QString Reason;        // why its last save failed
     };
     std::vector<KeptWorkbook> KeptWorkbooks;
 
@@ -133,8 +134,15 @@ private:
     QSet<TFormDeviceLogic*> m_started;
     QSet<TFormDeviceLogic*> m_reported;
     LogWriteFailures m_writes;
+    // The name a kept workbook is saved under, or will be.
+    QString KeptWorkbookName(const KeptWorkbook& kept) const;
+    // The name of the workbook in use, or the one it will take.
+    QString SummaryWorkbookName() const;
+
     // The rows of the summary workbook in use until their saves end.
     WorkbookRecordSaves m_workbookSaves;
+    // Why the last save of the workbook in use failed.
+    QString m_workbookRefusal;
     // The number of the last summary row.
     qint64 m_rowSerial = 0;
     // The workbook in use was begun from the template and has no file yet.

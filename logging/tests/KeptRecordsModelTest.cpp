@@ -31,6 +31,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -429,13 +430,13 @@ protected:
                 refuse = true;
         }
         const auto waits = waiting.constFind(file->Group);
-        // Left open: the summary workbook may save the one in use after a kept one (seen around
-        // a stop and restart); its order is not checked here.
-        const bool summaryBookClosing = Format() == lffExcel && file->Group == QStringLiteral("S");
-        if (waits != waiting.cend() && file->Key > *waits && !summaryBookClosing)
+        if (waits != waiting.cend() && file->Key > *waits)
             orderFaults << path + QStringLiteral(" written while an older file of its log waits");
+        // A workbook that has no file yet takes its name when a save succeeds (the first free
+        // one then, which a file taken away may have freed): a refused first save names nothing.
+        const bool named = Format() != lffExcel || QFileInfo::exists(path);
         if (refuse) {
-            if (waits == waiting.cend() || file->Key < *waits)
+            if (named && (waits == waiting.cend() || file->Key < *waits))
                 waiting[file->Group] = file->Key;
             for (const QString& log : file->Logs)
                 refusedLogs.insert(log);
@@ -535,8 +536,7 @@ protected:
             const QStringList& shown = notices.value(owner);
             EXPECT_EQ(shown.size(), keeping.isEmpty() || closed ? 0 : 1) << owner.toStdString() << " keeps records of "
                                                                          << QStringList(keeping.values()).join(u' ').toStdString();
-            // Left open: a device's workbook notice may still name a workbook saved since.
-            for (const QString& notice : Format() == lffExcel ? QStringList() : shown) {
+            for (const QString& notice : shown) {
                 static const QRegularExpression named(QStringLiteral("- (/[^:]*):"));
                 const auto file = Parse(named.match(notice).captured(1));
                 EXPECT_TRUE(file && std::any_of(file->Logs.cbegin(), file->Logs.cend(),
@@ -834,6 +834,8 @@ TEST_P(KeptRecordsModel, EveryRecordIsInOneFileOfItsLogInOrderOrCountedAtTheClos
 {
     std::vector<RunCase> runs(std::begin(kScripted), std::end(kScripted));
     std::vector<std::string> names;
+    // Four seeds per kind and owner keep each a few seconds; NORVEXA_SEED picks the first,
+    // NORVEXA_PROPERTY_RUNS=300 (say) makes a long run.
     const std::vector<unsigned> seeds = PropertySeeds(1, 4);
     names.reserve(seeds.size());
     for (const unsigned seed : seeds) {

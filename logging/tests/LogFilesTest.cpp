@@ -185,6 +185,13 @@ TEST(TextLogFileWrite, AFileThatWentBeginsAgainAndOneReplacedIsLeftAlone)
          },
          "theirs\r\n", true},
         {"cut shorter", true, [](const QString& p) { QFile(p).resize(3); }, "H\r\n", true},
+        // The new file may be given the inode of the one removed.
+        {"removed, another made in its place", true,
+         [](const QString& p) {
+             QFile::remove(p);
+             LogTestFolder::writeFile(p, "a longer file that is not the log's\r\n");
+         },
+         "a longer file that is not the log's\r\n", true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -342,6 +349,33 @@ TEST_F(OpenTextLogSetTest, NewLogsTakeAFreeNameBesideExistingOnes)
     EXPECT_EQ(set.Suffix, 1);
     EXPECT_FALSE(set.Files[lcRealTime]->IsNew());
     EXPECT_EQ(LogTestFolder::readFile(folder.logName(lcRealTime)), QByteArray("old\r\n"));
+}
+
+// The users' logs carry the device's set in their names: a set whose device logs all went
+// (refused, then counted lost at a close) still holds the users' newer logs, so a restart goes
+// on with it and new logs are named past it.
+TEST_F(OpenTextLogSetTest, UsersLogsKeepTheDevicesSetInTheirOrder)
+{
+    const auto userLog = [&](int set, const char* user, int userSuffix) {
+        return TextLogName(folder.logFolder(), QStringLiteral("Feeder1"),
+                           LogNameStamp(QStringLiteral("20240305"), set) + u'.' + QLatin1String(user), userSuffix,
+                           lcEnergy, lffText);
+    };
+    LogTestFolder::writeFile(folder.logName(lcRealTime, 1), "H\r\nr\r\n");
+    LogTestFolder::writeFile(userLog(3, "U1", 0), "H\r\nr\r\n");
+    LogTestFolder::writeFile(userLog(4, "U2", 2), "H\r\nr\r\n");
+    auto spec = folder.spec(realTimeAndEnergy());
+    spec.UserParts = {QStringLiteral("U1"), QStringLiteral("U2")};
+    spec.UserItems.Energy = true;
+    for (const bool continueToday : {true, false}) {
+        SCOPED_TRACE(continueToday);
+        ASSERT_TRUE(OpenTextLogSet(set, spec, continueToday, &error)) << error.toStdString();
+        EXPECT_EQ(set.Suffix, continueToday ? 4 : 5);
+        EXPECT_EQ(set.Files[lcRealTime]->Path(), folder.logName(lcRealTime, set.Suffix));
+    }
+    // Without users the device's own names count.
+    ASSERT_TRUE(OpenTextLogSet(set, folder.spec(realTimeAndEnergy()), true, &error));
+    EXPECT_EQ(set.Suffix, 1);
 }
 
 TEST_F(OpenTextLogSetTest, UnreadableLogIsLeftAloneAndNewLogsBegin)
