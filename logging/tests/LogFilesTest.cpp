@@ -208,10 +208,13 @@ TEST(TextLogFileWrite, AFileThatWentBeginsAgainAndOneReplacedIsLeftAlone)
         }
         file.AppendRecord(QStringLiteral("r2"), true);
         ASSERT_TRUE(file.Write(&error)) << error.toStdString();
+        // The user changes the file once the log's lines are in it (written beside polling).
+        ASSERT_TRUE(file.Settle(&error)) << error.toStdString();
         row.change(path);
         file.AppendRecord(QStringLiteral("r3"), true, 3);
         EXPECT_EQ(file.Write(&error), !row.taken);
         EXPECT_EQ(file.NameTaken(), row.taken);
+        file.Settle();
         EXPECT_EQ(LogTestFolder::readFile(path), QByteArray(row.after));
         EXPECT_EQ(file.PendingRecords().isEmpty(), !row.taken);
     }
