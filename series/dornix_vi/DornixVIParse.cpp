@@ -165,9 +165,32 @@ WireWord DornixVIParse::ParameterWord(int code, const QString& text, const QStri
 {
     const qint64 value = EntryCheck::ForField(field, [&] { return ParseParameter(code, text); });
     const DornixVIParameterCode* row = DornixVICatalogue::ParameterCode(code);
-    if (row && IsSignedQuantity(row->conversion))
-        return EntryCheck::Signed16(value, text.trimmed(), field);
-    return EntryCheck::Unsigned16(value, text.trimmed(), field);
+    const bool isSigned = row && IsSignedQuantity(row->conversion);
+    const WireWord word = isSigned ? EntryCheck::Signed16(value, text.trimmed(), field)
+                                   : EntryCheck::Unsigned16(value, text.trimmed(), field);
+    // A value the ratios scale goes as the nearest word only where that lies within the precision
+    // typed; further off it is refused naming the nearest, not sent as another value.
+    if (row && FirmwareFrom(row->fromFirmware)) {
+        double perCount = 0;
+        switch (row->conversion) {
+        case C::Voltage: perCount = PtRatio / 10; break;
+        case C::Current: perCount = CtRatio / 1000; break;
+        case C::ActivePower:
+        case C::ReactivePower:
+        case C::ApparentPower: perCount = PtRatio * CtRatio / 1000; break;
+        default: break;
+        }
+        if (perCount != 0) {
+            const int count = isSigned ? int(qint16(word.bits())) : int(word.bits());
+            DornixVIFormat format;
+            format.PtRatio = PtRatio;
+            format.CtRatio = CtRatio;
+            format.FirmwareVersion = FirmwareVersion;
+            format.FrequencyOption = FrequencyOption;
+            EntryCheck::CheckNearHeld(text, count * perCount, format.FormatParameter(code, word.bits()), field);
+        }
+    }
+    return word;
 }
 
 WireWord DornixVIParse::AlarmDelayWord(const QString& text, const QString& field)

@@ -88,14 +88,6 @@ const SeriesExceptions kRows("DornixVI", QList<ExceptionRow>{
      .reason = "the words of the custom-read map past its byte count are no entries: the file holds the entries, "
                "the write zero-fills the rest",
      .first = 0x6B05, .last = 0x6B20},
-    {.kind = RowKind::Nearest,
-     .reason = "an analog output's input point goes as the nearest word its register holds at the meter's ratios, "
-               "however far (14 as 13.35)",
-     .group = "I/O Modules", .text = "EditM*_AO*InputPoint"},
-    {.kind = RowKind::Nearest,
-     .reason = "an alarm setpoint goes as the nearest word its register holds at the meter's ratios, however far "
-               "(1915 at large ratios as 0.000)",
-     .group = "Alarm", .text = "EditAlarmTarget"},
     // Controls whose field the general write of the firmware leaves out.
     {.kind = RowKind::Unsent,
      .reason = "from \"3.60\" the demand word goes as the demand list (Fixed, Sliding, Thermal, Rolling); the Demand "

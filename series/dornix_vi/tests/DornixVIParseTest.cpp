@@ -157,6 +157,43 @@ TEST(DornixVIParse, ParsedSetpointsFormatBackToTheSameText)
     }
 }
 
+// A setpoint the ratios scale goes as the nearest word only where that lies within half a unit of
+// the typed text's last digit; further off it is refused naming the field and the nearest value.
+TEST(DornixVIParse, ARatioScaledSetpointGoesOnlyWithinThePrecisionTyped)
+{
+    PinnedLocale locale;
+    const struct {
+        const char* name;
+        DornixVIParse device;
+        int code;
+        const char* text;
+        int word;             // -1: refused
+        const char* nearest;  // named by the refusal
+    } rows[] = {
+        {"current at CT 150/5, the nearest within the digit", Device(1, 30), 9, "100", 3333, ""},
+        {"current at CT 150/5, as shown", Device(1, 30), 9, "99.99", 3333, ""},
+        {"current at CT 150/5, a digit finer than a step", Device(1, 30), 9, "100.005", -1, "100.0"},
+        {"voltage at PT 10000/100, on a step", Device(100), 1, "23050", 2305, ""},
+        {"voltage at PT 10000/100, between steps", Device(100), 1, "23055", -1, "23060"},
+        {"voltage at PT 10000/100, typed to a thousand", Device(100), 1, "2.3e4", 2300, ""},
+        {"power at large ratios below half a step", Device(1000, 10000), 17, "1915", -1, "0.000"},
+        {"power at large ratios, typed to ten thousands", Device(1000, 10000), 17, "1e4", 1, ""},
+        {"frequency keeps its fixed steps", Device(1000, 1000), 0, "50.005", 5000, ""},
+        {"a code no quantity names is the plain number", Device(1000, 1000), 80, "14", 14, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        try {
+            const WireWord word = row.device.ParameterWord(row.code, QString::fromLatin1(row.text), "Setpoint 1");
+            EXPECT_EQ(int(word.bits()), row.word) << "not refused";
+        } catch (const ConversionError& error) {
+            EXPECT_EQ(row.word, -1) << error.message().toStdString();
+            EXPECT_EQ(error.message(), QStringLiteral("'%1' is not a value the meter holds for Setpoint 1: the nearest is %2")
+                                           .arg(QLatin1String(row.text), QLatin1String(row.nearest)));
+        }
+    }
+}
+
 TEST(DornixVIParse, AlarmDelaysCountTensOfMilliseconds)
 {
     const struct {
