@@ -282,6 +282,23 @@ TEST_F(DornixZSettingsFileTest, AFiledMinusOneInAPlusOneListIsTheMetersZero)
 
 // The seed of a seeded property: NORVEXA_SEED when set, else a new one; the runs NORVEXA_PROPERTY_RUNS
 // (a longer run is that variable away). A failure names its seed.
+// A Dornix-Z meter read into target: its identity, the general block given, then every other
+// settings block from the meter's words.
+void LoadMeter(TFormDornixZForm& target, const QList<uint16_t>& general, const QMap<quint16, quint16>& meter)
+{
+    target.F03Response(0x0400, ZIdentityBlock("BDZ5"));
+    target.F03Response(0x1000, general);
+    for (const ZSettingsGroupInfo& group : DornixZSettings::Groups())
+        for (const ZSettingsBlock& block : group.Reads) {
+            if (group.Group == ZSettingsGroup::General)
+                continue;
+            QList<quint16> words;
+            for (int r = block.Start; r < block.Start + block.Count; ++r)
+                words << meter.value(quint16(r));
+            target.F03Response(block.Start, words);
+        }
+}
+
 quint32 PropertySeed()
 {
     bool set = false;
@@ -362,19 +379,7 @@ TEST_F(DornixZSettingsFileTest, AScaledValueIsFiledAsTheWordItCameFrom)
             meter.insert(ZMeterWords(group));
         meter[row.reg] = row.word;
         const QList<uint16_t> general = ZGeneralBlock(1, 3, 0, row.pt1Tenths, row.pt2Tenths, row.ct);
-        const auto load = [&] {
-            form->F03Response(0x0400, ZIdentityBlock("BDZ5"));
-            form->F03Response(0x1000, general);
-            for (const ZSettingsGroupInfo& group : DornixZSettings::Groups())
-                for (const ZSettingsBlock& block : group.Reads) {
-                    if (group.Group == ZSettingsGroup::General)
-                        continue;
-                    QList<quint16> words;
-                    for (int r = block.Start; r < block.Start + block.Count; ++r)
-                        words << meter.value(quint16(r));
-                    form->F03Response(block.Start, words);
-                }
-        };
+        const auto load = [&] { LoadMeter(*form, general, meter); };
         const QString path = Path("scaled.pmt");
         Make(4);
         load();
@@ -417,17 +422,7 @@ TEST_F(DornixZSettingsFileTest, EveryTextTheProgramFilesGoesBackThroughImportAnd
         const auto load = [&](TFormDornixZForm& target) {
             for (const ZSettingsGroupInfo& group : DornixZSettings::Groups())
                 ReplyWithMeterWords(target, group);
-            target.F03Response(0x0400, ZIdentityBlock("BDZ5"));
-            target.F03Response(0x1000, general);
-            for (const ZSettingsGroupInfo& group : DornixZSettings::Groups())
-                for (const ZSettingsBlock& block : group.Reads) {
-                    if (group.Group == ZSettingsGroup::General)
-                        continue;
-                    QList<quint16> words;
-                    for (int r = block.Start; r < block.Start + block.Count; ++r)
-                        words << meter.value(quint16(r));
-                    target.F03Response(block.Start, words);
-                }
+            LoadMeter(target, general, meter);
         };
         // The general block's ratios first, to draw the setpoints at.
         Make(4);
