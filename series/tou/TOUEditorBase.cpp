@@ -436,14 +436,25 @@ void TOUEditorBase::UpdateDevice(const std::function<void()>& send)
                          UserPrompt::Icon::None, UserPrompt::Buttons::YesNo)
         != UserPrompt::Answer::Yes)
         return;
+    // A write that queues nothing (an entry refused, or a writer's own refusal of what the model
+    // holds with it) gives the model back as it was: no value of it is exported, shown again on
+    // the page made anew or taken by a later write for the meter's. The page keeps what was typed
+    // as a change not sent.
+    const std::function<void()> giveBack = m_access.KeepModel();
+    const qsizetype before = m_access.QueuedRequests();
+    QString refusal;
     try {
         // Checked before anything is stored: a refused entry never reaches the model.
         CheckTypedEntries();
         StoreToModel();
         SendAndSettle(send);
     } catch (const ConversionError& error) {
-        Prompt().error(NameFieldsByCaption(this, error.message()));
+        refusal = NameFieldsByCaption(this, error.message());
     }
+    if (m_access.QueuedRequests() == before && giveBack)
+        giveBack();
+    if (!refusal.isEmpty())
+        Prompt().error(refusal);
 }
 
 namespace {

@@ -8,3 +8,5 @@ bool TOUDeviceAccess::ConfirmDevicePassword() { return m_logic.ConfirmDevicePass
 void TOUDeviceAccess::Queue(const QStringList& requests) { QueueWrites(m_logic, requests); }
 
 qsizetype TOUDeviceAccess::QueuedRequests() const { return WritesQueued(m_logic); }
+
+std::function<void()> TOUDeviceAccess::KeepModel() { return m_logic.KeepSettingsModel(); }

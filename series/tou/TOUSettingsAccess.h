@@ -36,6 +36,9 @@ public:
     // The count of requests the series' writers have queued so far (not the queue's length, which
     // polling drains while a box of the write is open); a send that queued nothing leaves it.
     virtual qsizetype QueuedRequests() const = 0;
+    // The settings model the editors store into, kept as it is now: the function puts it back (the
+    // logic form's KeepSettingsModel). A send that queues nothing gives the model back through it.
+    virtual std::function<void()> KeepModel() = 0;
     // The series' writers, on the model. A text without a number may raise ConversionError;
     // nothing of the failing group is queued then.
     virtual void SendTOUSettings() = 0;
@@ -63,6 +66,7 @@ public:
     bool ConfirmDevicePassword() override;
     void Queue(const QStringList& requests) override;
     qsizetype QueuedRequests() const override;
+    std::function<void()> KeepModel() override;
 
 private:
     TFormDeviceLogic& m_logic;

@@ -66,6 +66,30 @@ TEST_F(VITOUPageTest, AnEmptyModelShowsEmptyControlsAndSendsNothing)
     EXPECT_TRUE(Queue().isEmpty());
 }
 
+// A write the writer refuses for what the model holds beside the typed entries (an empty count,
+// as a page never read shows it) gives the model back: an Export files none of them and the page
+// made anew shows none; the page that was typed into keeps them as changes not sent.
+TEST_F(VITOUPageTest, AWriteTheWriterRefusesLeavesNoTypedEntryInTheModel)
+{
+    ASSERT_TRUE(OpenTOU());
+    Type("EditDayTime3_5", QStringLiteral("08:30 01"));
+    Type("EditTimeZone2", QStringLiteral("12-01 03"));
+    Tick("CheckTOUEnable", true);
+    prompt.answer(A::Yes, kSend).answer(A::Ok, QStringLiteral("'' is not a valid number for General, Season Setting"));
+    Click("ButtonSetTOUSetting");
+    EXPECT_TRUE(Queue().isEmpty());
+    EXPECT_EQ(form->Settings.Text(QStringLiteral("DayTime3_5")), QString());
+    EXPECT_EQ(form->Settings.Text(QStringLiteral("TimeZone2")), QString());
+    EXPECT_FALSE(form->Settings.Flag(QStringLiteral("TOUEnable")));
+    EXPECT_EQ(EditText("EditDayTime3_5"), QStringLiteral("08:30 01"));
+    EXPECT_FALSE(Find<QLabel>("LabelUnsentChanges")->isHidden());
+
+    Frame()->ShowPage(TFormDornixVIForm::PageHolidaySettings);
+    Frame()->ShowPage(TFormDornixVIForm::PageTOUSettings);
+    EXPECT_EQ(EditText("EditDayTime3_5"), QString());
+    EXPECT_FALSE(Find<QCheckBox>("CheckTOUEnable")->isChecked());
+}
+
 TEST_F(VITOUPageTest, RepliesFillThePageAndEditsGoOutThroughTheSeriesWriter)
 {
     ASSERT_TRUE(OpenTOU());

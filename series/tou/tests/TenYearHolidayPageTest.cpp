@@ -160,6 +160,32 @@ TEST_F(VIHolidayPageTest, ARangeOfMoreThanTenYearsIsRefused)
     }
 }
 
+// The writer refuses the meter's span of years: the entries, year and count typed beside it stay
+// out of the model (an Export files none of them, the page made anew shows the model's) and on
+// the page as changes not sent.
+TEST_F(VIHolidayPageTest, ARefusedSpanLeavesNoTypedEntryInTheModel)
+{
+    Make(2);
+    ReadableModel(form->Settings, "2016", "2030");
+    ASSERT_TRUE(Reopen());
+    Type("EditYear4Hiliday17", QStringLiteral("05-01 02"));
+    Type("EditYearSettings5", QStringLiteral("2020"));
+    Type("EditHolidayNum5", QStringLiteral("17"));
+    prompt.answer(A::Yes, kSend).answer(A::Ok, kScope);
+    Click("ButtonSetTOUHolidaySetting");
+    EXPECT_TRUE(Queue().isEmpty());
+    EXPECT_EQ(form->Settings.Text(QStringLiteral("Year4Hiliday17")), QStringLiteral("00-00 00"));
+    EXPECT_EQ(form->Settings.Text(QStringLiteral("YearSettings5")), QStringLiteral("0"));
+    EXPECT_EQ(form->Settings.Text(QStringLiteral("HolidayNum5")), QStringLiteral("0"));
+    EXPECT_EQ(EditText("EditYear4Hiliday17"), QStringLiteral("05-01 02"));
+    EXPECT_TRUE(page()->HoldsUnsentChanges());
+
+    Frame()->ShowPage(TFormDornixVIForm::PageTOUSettings);
+    ASSERT_TRUE(Reopen());
+    EXPECT_EQ(EditText("EditYear4Hiliday17"), QStringLiteral("00-00 00"));
+    EXPECT_EQ(EditText("EditYearSettings5"), QStringLiteral("0"));
+}
+
 TEST_F(VIHolidayPageTest, TheMakeButtonFollowsTheCheckBoxAndSurvivesThePage)
 {
     ASSERT_TRUE(Open());
