@@ -17,7 +17,9 @@
 //   setup_s, log_start_ms, rss_mb, peak_rss_mb  building the window with its connections
 //             and device windows, starting data logging, the memory in use at the end of the
 //             window and at its peak;
-//   records   log records in the files once logging stopped (the lines of every log).
+//   records   log records in the files once logging stopped (the lines of every log);
+//   holds_over_1ms  events of the main thread's event loop whose handling took longer than 1 ms
+//             in the measured window (--holds lists them by receiver and event type).
 // Arguments: N, M, L: with L > 0 every meter logs Real-Time and Energy every L seconds into
 // text logs from the start of the measured window. The polling runs --poll_s seconds (default
 // 20) after --warmup_s (default 3, for identification), once per case. Measure pinned to two
@@ -62,8 +64,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -89,6 +93,57 @@ void RunEventLoop(double seconds)
     QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }
+
+// The application, timing what holds the main thread: every event handed out from the event loop
+// itself (not one sent from within a handler) that took longer than 1 ms while holds are
+// counted, by the receiver's class (and its parent's, which names a timer's or a queued call's
+// owner) and the event type. --holds prints them after the case.
+class HoldTimingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (!counting || depth > 0) {
+            ++depth;
+            const bool done = QApplication::notify(receiver, event);
+            --depth;
+            return done;
+        }
+        const std::string label = Label(receiver, event);
+        ++depth;
+        const auto begins = Clock::now();
+        const bool done = QApplication::notify(receiver, event);
+        const double ms = Ms(Clock::now() - begins);
+        --depth;
+        if (ms > 1.0) {
+            Hold& hold = holds[label];
+            ++hold.count;
+            hold.totalMs += ms;
+            hold.maxMs = std::max(hold.maxMs, ms);
+        }
+        return done;
+    }
+    struct Hold {
+        int count = 0;
+        double totalMs = 0;
+        double maxMs = 0;
+    };
+    bool counting = false;
+    std::map<std::string, Hold> holds;
+
+private:
+    static std::string Label(QObject* receiver, QEvent* event)
+    {
+        std::string label = receiver ? receiver->metaObject()->className() : "-";
+        if (receiver && receiver->parent())
+            label += std::string(" in ") + receiver->parent()->metaObject()->className();
+        return label + " event " + std::to_string(int(event->type()));
+    }
+    int depth = 0;
+};
+
+HoldTimingApplication* App() { return static_cast<HoldTimingApplication*>(QCoreApplication::instance()); }
+bool printHolds = false;
 
 // Nearest rank of a sorted copy.
 double Percentile(std::vector<double> values, double p)
@@ -310,6 +365,8 @@ void ScanPeriod(benchmark::State& state)
             device->ShowDeviceUI();
         RunEventLoop(1);
         from = Clock::now();
+        App()->holds.clear();
+        App()->counting = true;
         if (logging) {
             logging->OperateStartMonitorExecute();
             logStartMs = Ms(Clock::now() - from);
@@ -320,6 +377,7 @@ void ScanPeriod(benchmark::State& state)
         }
         RunEventLoop(pollSeconds);
         to = Clock::now();
+        App()->counting = false;
         rssMb = StatusMb("VmRSS:");
     }
     if (logging)
@@ -373,6 +431,14 @@ void ScanPeriod(benchmark::State& state)
     const auto timers = chains.Deviations(from, to);
     state.counters["timers_median_dev_ms"] = Percentile(timers, 50);
     state.counters["timers_p99_dev_ms"] = Percentile(timers, 99);
+    int holds = 0;
+    for (const auto& [label, hold] : App()->holds) {
+        holds += hold.count;
+        if (printHolds)
+            std::fprintf(stderr, "hold %6d x, %8.1f ms, max %6.2f ms: %s\n", hold.count, hold.totalMs, hold.maxMs,
+                         label.c_str());
+    }
+    state.counters["holds_over_1ms"] = holds;
     state.counters["setup_s"] = setupSeconds;
     state.counters["rss_mb"] = rssMb;
     state.counters["peak_rss_mb"] = StatusMb("VmHWM:");
@@ -451,7 +517,7 @@ BENCHMARK(ScanPeriod)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 
-// Takes --poll_s=S and --warmup_s=S off the command line before Google Benchmark reads it.
+// Takes --poll_s=S, --warmup_s=S and --holds off the command line before Google Benchmark reads it.
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -462,11 +528,13 @@ int main(int argc, char** argv)
             pollSeconds = std::atof(argv[i] + 9);
         else if (std::strncmp(argv[i], "--warmup_s=", 11) == 0)
             warmupSeconds = std::atof(argv[i] + 11);
+        else if (std::strcmp(argv[i], "--holds") == 0)
+            printHolds = true;
         else
             argv[kept++] = argv[i];
     }
     argc = kept;
-    QApplication app(argc, argv);
+    HoldTimingApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
