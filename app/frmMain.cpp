@@ -533,14 +533,20 @@ void TFormTivora::StatusBarResize()
     const int failure = std::max(quarter, needed(LabelError, FailureStatusText(9999, 9999)) + 20);
     const int hints = std::max(bar->width() - 2 * bytes - failure, 0);
     const int widths[] = {hints, bytes, bytes, failure};
+    // The labels are placed at a fixed size: a new text (the TXD and RXD panels change at every
+    // query of the line shown) then repaints the label alone instead of laying out the window.
+    const auto place = [](QLabel* label, int left, int top, int width, int height) {
+        label->setFixedSize(std::max(width, 0), std::max(height, 0));
+        label->move(left, top);
+    };
     int x = 0;
     for (int i = 0; i < StatusPanels.size(); ++i) {
-        StatusPanels[i]->setGeometry(x, top + 1, std::max(widths[i] - 2, 0), height - 2);
+        place(StatusPanels[i], x, top + 1, widths[i] - 2, height - 2);
         x += widths[i];
     }
-    LabelError->setGeometry(bar->width() - failure + 4, top + 4, std::max(failure - 20, 0), std::max(height - 8, 0));
+    place(LabelError, bar->width() - failure + 4, top + 4, failure - 20, height - 8);
     LabelError->raise();
-    LabelNotice->setGeometry(0, 1, noticeWidth, std::max(noticeHeight - 2, 0));
+    place(LabelNotice, 0, 1, noticeWidth, noticeHeight - 2);
     LabelNotice->setVisible(notice);
     ShowNewestNotice(lines);
 }

@@ -1120,6 +1120,46 @@ TEST_F(MainWindowTest, StatusPanelsShareTheBarAndHintsGoToTheFirst)
     EXPECT_EQ(w.StatusPanel(1), QStringLiteral("TXD:  01 03"));
 }
 
+// The TXD and RXD panels change at every query of the line shown, and the failure label with the
+// counts: a new text repaints the label and lays out neither the bar nor the window (with 128 device
+// windows that layout held the query loop for milliseconds).
+TEST_F(MainWindowTest, ANewStatusTextLaysOutNothing)
+{
+    TFormTivora& w = create();
+    show();
+    w.statusBar()->resize(1024, 24);
+    w.StatusBarResize();
+    // A label's first text and paint polish it once (what a paint posts goes at the next turn).
+    for (int i = 0; i < 3; ++i)
+        w.SetStatusPanel(i, QStringLiteral("TXD:  01 03 01 30 00 24"));
+    w.LabelError->setText(FailureStatusText(1, 1));
+    for (int turn = 0; turn < 4; ++turn)
+        QCoreApplication::sendPostedEvents();
+    struct LayoutRequests : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } requests;
+    w.installEventFilter(&requests);
+    w.statusBar()->installEventFilter(&requests);
+    const QRect txd = w.StatusPanels[1]->geometry();
+    for (const QString& text : {QStringLiteral("TXD:  01 03 01 30 00 2"), QStringLiteral("TXD:  01"), QString()}) {
+        w.SetStatusPanel(1, text);
+        w.SetStatusPanel(2, text + QStringLiteral(" 48"));
+        w.SetStatusPanel(0, text.repeated(8));
+        w.LabelError->setText(FailureStatusText(int(text.size()), 3));
+        QCoreApplication::sendPostedEvents();
+    }
+    EXPECT_EQ(requests.count, 0);
+    EXPECT_EQ(w.StatusPanels[1]->geometry(), txd);
+    EXPECT_EQ(w.StatusPanel(2), QStringLiteral(" 48"));
+    w.removeEventFilter(&requests);
+    w.statusBar()->removeEventFilter(&requests);
+}
+
 // Every notice of the program has one place: a row of its own above the panels, as wide as the
 // window, so that at 1024 pixels it is read whole and covers no panel; it stays while its
 // condition lasts and goes when it ends. Lower folders reach it through the shell's hooks.
