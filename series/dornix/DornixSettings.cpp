@@ -297,7 +297,25 @@ DornixWrite BuildAlarmSettingsWrite(const DornixSettings& settings, const Dornix
             if (!ok)
                 throw ConversionError(EntryCheck::NotANumberMessage(rule.TargetValue, name));
             const bool isSigned = DornixFormat::IsSignedConversion(type->conversion);
-            return EntryCheck::Words(isSigned ? Type::Signed16 : Type::Unsigned16, setpoint, rule.TargetValue, name);
+            const QList<WireWord> words =
+                EntryCheck::Words(isSigned ? Type::Signed16 : Type::Unsigned16, setpoint, rule.TargetValue, name);
+            // A value the ratios scale goes as the nearest word only where that lies within the
+            // precision typed; further off it is refused naming the nearest, not sent as another value.
+            double perCount = 0;
+            switch (type->conversion) {
+            case DornixConversion::Voltage: perCount = format.PtRatio / 10; break;
+            case DornixConversion::Current: perCount = format.CtRatio / 1000; break;
+            case DornixConversion::ActivePower:
+            case DornixConversion::ReactivePower:
+            case DornixConversion::ApparentPower: perCount = format.PtRatio * format.CtRatio / 1000; break;
+            default: break;
+            }
+            if (perCount != 0 && !words.isEmpty()) {
+                const quint16 word = words.first().bits();
+                const int count = isSigned ? int(qint16(word)) : int(word);
+                EntryCheck::CheckNearHeld(rule.TargetValue, count * perCount, format.FormatParameter(rule.Items, word), name);
+            }
+            return words;
         });
     }
 

@@ -1,5 +1,6 @@
 #include "series/dornix/frmQB_AlarmSettings.h"
 
+#include "device/SettingsControlTable.h"
 #include "device/SettingsControls.h"
 
 #include "series/dornix/frmDornix.h"
@@ -44,6 +45,9 @@ TFrameQB_AlarmSettings::TFrameQB_AlarmSettings(TFormDornix* frame)
         rule.target = new QLineEdit(panel);
         rule.target->setObjectName(QStringLiteral("EditAlarmTarget%1").arg(n));
         rule.target->setToolTip(tr("Please input Setpoint value for the Alarm Channel!"));
+        // A refusal of the setpoint names it by its row and column.
+        NoteFieldCaption(rule.target, QStringLiteral("Alarm rule %1, Setpoint").arg(n),
+                         tr("Alarm rule #%1, Setpoint").arg(n));
         rule.toDO1 = new QCheckBox(panel);
         rule.toDO1->setObjectName(QStringLiteral("CheckEnabledAlarmOutputDO1_%1").arg(n));
         rule.toDO2 = new QCheckBox(panel);

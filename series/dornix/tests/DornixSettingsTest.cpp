@@ -334,6 +334,45 @@ TEST(DornixSettings, AlarmWriteRefusesWhatItCannotSend)
     EXPECT_TRUE(BuildAlarmSettingsWrite(edge, format).ok());
 }
 
+// A setpoint the ratios scale goes as the nearest word only where that lies within half a unit of
+// the typed text's last digit; further off it is refused naming the nearest.
+TEST(DornixSettings, ARatioScaledSetpointGoesOnlyWithinThePrecisionTyped)
+{
+    PinnedLocale locale;
+    const struct {
+        const char* what;
+        int items;
+        double pt, ct;
+        const char* typed;
+        const char* word;   // the setpoint's bytes, or "" when refused
+        const char* error;
+    } cases[] = {
+        {"volts at PT 1", 1, 1, 1, "230.0", "08,FC", ""},
+        {"volts in whole units at PT 10", 1, 10, 1, "230", "00,E6", ""},
+        {"volts past the step at PT 10", 1, 10, 1, "86.4", "", "'86.4' is not a value the meter holds for Alarm rule 1, Setpoint: the nearest is 86"},
+        {"current at CT 150/5 typed to the step", 9, 1, 30, "100", "0D,05", ""},
+        {"current at CT 200 between steps", 9, 1, 200, "7.1", "", "'7.1' is not a value the meter holds for Alarm rule 1, Setpoint: the nearest is 7.000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DornixSettings s;
+        s.AlarmRule[0].Items = c.items;
+        s.AlarmRule[0].TargetValue = QString::fromLatin1(c.typed);
+        DornixFormat format;
+        format.PtRatio = c.pt;
+        format.CtRatio = c.ct;
+        const DornixWrite w = BuildAlarmSettingsWrite(s, format);
+        if (*c.word) {
+            ASSERT_TRUE(w.ok()) << w.error.toStdString();
+            EXPECT_EQ(w.requests[0].mid(QStringLiteral("01,10,03,30,00,10,20,01,00,00,00,00,00,00,00,").size() + 12, 5),
+                      QLatin1String(c.word));
+        } else {
+            EXPECT_TRUE(w.error.startsWith(QString::fromUtf8(c.error).section(u':', 0, 0))) << w.error.toStdString();
+            EXPECT_TRUE(w.requests.isEmpty());
+        }
+    }
+}
+
 TEST(DornixSettings, SettingsFileRoundTripKeepsAddressAndPassword)
 {
     DornixSettings written = FilledSettings();
