@@ -2,6 +2,8 @@
 
 #include "tests/properties/SeriesExceptions.h"
 
+#include <QStringList>
+
 namespace props {
 namespace {
 
@@ -10,6 +12,48 @@ constexpr const char* kDiTypes = "the bits of a DI type word no input takes: the
 ExceptionRow DiTypes(uint16_t reg, uint16_t mask)
 {
     return {.kind = RowKind::NotFiled, .reason = kDiTypes, .first = reg, .mask = mask};
+}
+
+// The four input points of an analog output follow the quantity its raw channel picks: each goes
+// as its text in that quantity's unit (the generic check then finds it showing as before).
+ExceptionRow AOInputPoints(const char* rawChannel, uint16_t firstPoint)
+{
+    return {.kind = RowKind::Derived,
+            .reason = "an analog output's input points are parsed in the unit of the quantity it follows: a quantity "
+                      "picked writes the texts shown in its unit",
+            .first = firstPoint, .last = uint16_t(firstPoint + 3), .group = "I/O Modules", .text = rawChannel,
+            .properties = int(Property::Edits)};
+}
+
+// From "3.60" the demand word goes as the demand list (0 fixed, 1 sliding, 2 thermal, 3 rolling
+// window); the Demand Type buttons show the same word less one (sliding, thermal), another word as
+// read.
+QString DemandTypeFollowsList(const ExceptionRow& row, const DerivedEdit& edit)
+{
+    static const QStringList list = {QStringLiteral("Fixed Window Demand"), QStringLiteral("Sliding Window Demand"),
+                                     QStringLiteral("Thermal Demand"), QStringLiteral("Rolling Window Demand")};
+    const auto word = list.indexOf(edit.editedShows);
+    if (word < 0)
+        return QStringLiteral("the demand list shows '%1', none of its four").arg(edit.editedShows);
+    const QString buttons = word == 1 ? list[1] : word == 2 ? list[2] : QStringLiteral("(as read: %1)").arg(word);
+    QStringList faults;
+    if (edit.shownNow(QLatin1String(row.shows)) != buttons)
+        faults << QStringLiteral("%1 shows '%2', the word %3 is '%4'")
+                      .arg(QLatin1String(row.shows), edit.shownNow(QLatin1String(row.shows)))
+                      .arg(word)
+                      .arg(buttons);
+    if (edit.written(row.first) != word)
+        faults << QStringLiteral("the demand word went as %1, the list picked %2").arg(edit.written(row.first)).arg(word);
+    return faults.join(QStringLiteral("; "));
+}
+
+// A data log's mode picked: its block goes as the page shows it, both stamps included.
+ExceptionRow ModeStamps(uint16_t head)
+{
+    return {.kind = RowKind::Derived,
+            .reason = "a data log's logging mode picked sends its start and stop stamps as the page shows them",
+            .first = uint16_t(head + 0xB3), .last = uint16_t(head + 0xB8), .group = "Data Log",
+            .text = "RadioContinuousMode", .properties = int(Property::Edits)};
 }
 
 const SeriesExceptions kRows("DornixVI", QList<ExceptionRow>{
@@ -74,6 +118,15 @@ const SeriesExceptions kRows("DornixVI", QList<ExceptionRow>{
     // Edits: a module text's registers all follow the text typed (zero bytes after it).
     {.kind = RowKind::Derived, .reason = "the registers of the network module's texts, filled with zero bytes after the text",
      .first = 0x0200, .last = 0x02A9, .group = "Net Module 2"},
+    // An analog output's input points are the texts shown in the unit of the quantity it follows: a
+    // quantity picked writes them anew in its unit, and they show as before.
+    AOInputPoints("ComboM21_AO1RawCh", 0x10D1), AOInputPoints("ComboM21_AO2RawCh", 0x10DA),
+    AOInputPoints("ComboM22_AO1RawCh", 0x10E3), AOInputPoints("ComboM22_AO2RawCh", 0x10EC),
+    {.kind = RowKind::Derived, .reason = "the demand list and the Demand Type buttons show one word",
+     .first = 0x100E, .group = "General", .text = "ComboDemandAlgorithmic", .properties = int(Property::Edits),
+     .since = "3.60", .shows = "RadioGroupDemandAlgorithmic", .derived = &DemandTypeFollowsList},
+    // A logging mode picked sends both stamps of its log as the page shows them (then shown as before).
+    ModeStamps(0x1100), ModeStamps(0x11C0), ModeStamps(0x1280),
     {.kind = RowKind::Step, .reason = "an alarm delay is held in tens of milliseconds, a typed delay rounded to them",
      .value = 10, .group = "Alarm", .text = "EditAlarmDelay"},
     // File round trip: what the settings file does not carry.

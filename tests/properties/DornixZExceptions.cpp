@@ -29,6 +29,16 @@ QList<ExceptionRow> Rows()
          .value = 1},
         {.kind = RowKind::Fixed, .reason = "bits 8-15 of the rules' AND word are no rule pair's and are written 0",
          .first = 0x1024, .mask = 0xFF00},
+        // Edits: a voltage eligibility mode picked sends its block as the page shows it, the assigned
+        // date and time included (a date never set as 2000-01-01), which then show as before.
+        {.kind = RowKind::Derived,
+         .reason = "the reset mode picked sends the assigned date and time as the page shows them",
+         .first = 0x32B0, .last = 0x32B5, .group = "Voltage Eligibility", .text = "RadioButtonVEligibilityClearMode0",
+         .properties = int(Property::Edits)},
+        {.kind = RowKind::Derived,
+         .reason = "the freeze mode picked sends the assigned date and time as the page shows them",
+         .first = 0x32B8, .last = 0x32BD, .group = "Voltage Eligibility", .text = "RadioButtonVEligibilityFreezeMode0",
+         .properties = int(Property::Edits)},
         {.kind = RowKind::NotFiled, .reason = "the device address is written to the file and never read from it",
          .first = 0x1001},
         {.kind = RowKind::NotFiled, .reason = "the password is filed empty: the fresh window keeps its meter's",

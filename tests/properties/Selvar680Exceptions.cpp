@@ -2,6 +2,8 @@
 
 #include "tests/properties/SeriesExceptions.h"
 
+#include <QStringList>
+
 namespace props {
 namespace {
 
@@ -30,6 +32,56 @@ QList<ExceptionRow> UserRows()
                              .reason = "a user's enable flag is filed as \"1\" or \"0\": a nonzero high byte goes as 1",
                              .first = uint16_t(name + 3), .mask = 0xFF00};
     }
+    return rows;
+}
+
+// A channel's group picked refills its parameter list with the names of that group: the list shows
+// the group's first name, and the channel's parameter register goes as its catalogue index. The
+// Selvar 683 names only active powers.
+QString GroupsFirstParameter(const ExceptionRow& row, const DerivedEdit& edit)
+{
+    struct First {
+        const char* name;
+        uint16_t index;
+    };
+    static const QStringList groups = {QStringLiteral("Real-Time Metering(Incoming)"), QStringLiteral("Real-Time Metering(User)"),
+                                       QStringLiteral("Demand(Incoming)"), QStringLiteral("Demand(User)")};
+    static const First full[] = {{"Frequency", 0}, {"I A (CH101)", 29}, {"Watt Total", 143}, {"I A (CH101)", 173}};
+    static const First powers[] = {{"Watt Total", 13}, {"Watt A (CH101)", 30}, {"Watt Total", 143}, {"Watt A (CH101)", 175}};
+    const auto group = groups.indexOf(edit.editedShows);
+    if (group < 0)
+        return QStringLiteral("the group '%1' is none of the four").arg(edit.editedShows);
+    const First& first = (edit.type == 16 ? powers : full)[group];
+    const QString list = QLatin1String(row.shows);
+    QStringList faults;
+    if (edit.shownNow(list) != QLatin1String(first.name))
+        faults << QStringLiteral("%1 shows '%2', the group's first parameter is '%3'")
+                      .arg(list, edit.shownNow(list), QLatin1String(first.name));
+    if (edit.written(row.first) != first.index)
+        faults << QStringLiteral("the parameter register 0x%1 went as %2, the index of '%3' is %4")
+                      .arg(row.first, 4, 16, QLatin1Char('0'))
+                      .arg(edit.written(row.first))
+                      .arg(QLatin1String(first.name))
+                      .arg(first.index);
+    return faults.join(QStringLiteral("; "));
+}
+
+QList<ExceptionRow> AlarmGroupsRefill()
+{
+    static const auto names = [] {
+        QList<std::pair<QByteArray, QByteArray>> n;
+        for (int channel = 1; channel <= 10; ++channel)
+            n.append({"ComboAlarmVar" + QByteArray::number(channel), "ComboAlarmVar" + QByteArray::number(channel) + "DataType"});
+        return n;
+    }();
+    QList<ExceptionRow> rows;
+    for (int k = 0; k < 10; ++k)
+        rows << ExceptionRow{.kind = RowKind::Derived,
+                             .reason = "an alarm channel's group picked refills its parameter list with the group's "
+                                       "names: the first is shown and goes as its index",
+                             .first = uint16_t(0x105B + 5 * k), .group = "Alarm", .text = names[k].first.constData(),
+                             .properties = int(Property::Edits), .shows = names[k].second.constData(),
+                             .derived = &GroupsFirstParameter};
     return rows;
 }
 
@@ -108,7 +160,8 @@ QList<ExceptionRow> Rows()
     {.kind = RowKind::Derived, .reason = "the registers of the network module's texts, filled with zero bytes after the text",
      .first = 0x0200, .last = 0x02A9, .group = "Net Module 2"},
     OlderDataLogListRefused(),
-    } + NetModulePasswordRows() + ModuleTextRows(0x0200) + UserRows() + DataLogFileRows(0x1300) + StampsTogether() + OlderAlarmParameters();
+    } + NetModulePasswordRows() + ModuleTextRows(0x0200) + UserRows() + DataLogFileRows(0x1300) + StampsTogether() + OlderAlarmParameters()
+           + AlarmGroupsRefill();
 }
 
 const SeriesExceptions kRows("Selvar680", Rows());

@@ -85,6 +85,42 @@ QList<uint16_t> TextAsFiled(const ExceptionRow& row, const HeldWords& held)
     return words;
 }
 
+namespace {
+
+// The unit of the last digit of a number's text (1 for "100", 0.01 for "2.50", of its mantissa).
+double LastDigitUnit(const QString& text)
+{
+    const QString mantissa = text.section(QLatin1Char('e'), 0, 0, QString::SectionCaseInsensitiveSeps);
+    const qsizetype point = mantissa.indexOf(QLatin1Char('.'));
+    return point < 0 ? 1.0 : std::pow(10.0, -double(mantissa.size() - point - 1));
+}
+
+}  // namespace
+
+QString NumberInQuantityPicked(const ExceptionRow& row, const DerivedEdit& edit)
+{
+    const QString name = QLatin1String(row.shows);
+    const QString before = edit.shownBefore(name).trimmed();
+    const QString now = edit.shownNow(name).trimmed();
+    if (edit.editedShows.trimmed() == QLatin1String("None")) {
+        if (!now.isEmpty() || edit.written(row.first) != 0 || edit.written(uint16_t(row.first + 1)) != 0)
+            return QStringLiteral("%1 shows '%2' and went as 0x%3 0x%4, no quantity shows no text and goes as 0.0")
+                .arg(name, now)
+                .arg(edit.written(row.first), 4, 16, QLatin1Char('0'))
+                .arg(edit.written(uint16_t(row.first + 1)), 4, 16, QLatin1Char('0'));
+        return {};
+    }
+    bool wasNumber = false, isNumber = false;
+    const double was = before.isEmpty() ? 0 : before.toDouble(&wasNumber);
+    const double is = now.toDouble(&isNumber);
+    const double off = std::abs(was - is);
+    if (isNumber && (wasNumber || before.isEmpty())
+        && (off <= 0.5 * ((before.isEmpty() ? 1 : LastDigitUnit(before)) + LastDigitUnit(now)) + 1e-9
+            || off <= std::abs(was) * 1e-6))
+        return {};
+    return QStringLiteral("%1 showed '%2', shows '%3' in the quantity picked").arg(name, before, now);
+}
+
 QStringList SeriesExceptions::Series()
 {
     return Tables().keys();

@@ -54,8 +54,10 @@ enum class RowKind {
     // `text`.
     Refused,
     // Edits: registers first..last follow the field of settings page `group` whose control is
-    // `text` (a ratio written with the word it scales); with `shows`, the controls whose object
-    // name starts with it show a value derived anew from it (a setpoint of no quantity shows none).
+    // `text` (a ratio written with the word it scales, a curve point parsed in the unit of the
+    // quantity its output follows); every other control still shows what it showed. With `shows`,
+    // the controls whose object name starts with it show a value the field derives anew, which the
+    // row's `derived` rule checks (a list refilled with the names of the group picked).
     Derived,
     // Edits: the control of settings page `group` whose object name starts with `text` holds its
     // number in steps of `value` (a delay counted in tens of milliseconds): it shows as typed to
@@ -71,6 +73,12 @@ enum class RowKind {
     Unsent,
     // The series (or only the properties named) is left out: a fault not fixed yet.
     Excluded,
+    // Edits: registers first..first+2 hold a data-log stamp of settings page `group` (bytes year from
+    // 2000, month / day, hour / minute, second) whose date and time pickers the property edits on
+    // every page it shows. Each meter holds the stamp by its seed: a date and time with a second
+    // byte, never set (zero bytes), or of no date or time of day; with a `mask` (not 0), an odd seed
+    // lays `value` in those bits of register `last`, the mode whose pickers take entries.
+    Stamp,
     // Edits: a fault of the kind `shows` names ("kept", "shown", "caption") of the controls of settings
     // page `group` whose object name starts with `text` (nullptr: every control) that a change
     // under way mends: printed, not failed.
@@ -80,6 +88,22 @@ enum class RowKind {
 struct ExceptionRow;
 // What the meter held at an address.
 using HeldWords = std::function<uint16_t(uint16_t)>;
+
+// An edit as a Derived row's rule sees it: the edited control and what it shows now, the words
+// the meter held before the write and the words written (the held word where none was), and
+// what each control of the page showed before the edit and shows after the read-back.
+struct DerivedEdit {
+    int type = -1;
+    QString edited;
+    QString editedShows;
+    HeldWords held;
+    HeldWords written;
+    std::function<QString(const QString&)> shownBefore;
+    std::function<QString(const QString&)> shownNow;
+};
+// A Derived row's rule: "" where the derived field holds the value the edit gives it, else what it
+// holds instead.
+using DerivedRule = QString (*)(const ExceptionRow& row, const DerivedEdit& edit);
 // Whether the meter's words of a StandIn row's field are ones its file text holds (from row.first).
 using FiledWords = bool (*)(const ExceptionRow& row, const HeldWords& held);
 
@@ -105,6 +129,8 @@ struct ExceptionRow {
     // StandIn: whether the meter's words are ones the file's text holds (the stand-in is then no
     // answer).
     FiledWords filed = nullptr;
+    // Derived with `shows`: the value the derived field takes.
+    DerivedRule derived = nullptr;
 
     bool Covers(uint16_t address) const { return address >= first && address <= (last < first ? first : last); }
     bool ForProperty(Property property) const { return properties & int(property); }
@@ -263,6 +289,8 @@ inline QList<ExceptionRow> DataLogFileRows(uint16_t firstHead)
         for (uint16_t stamp = 0; stamp < 2; ++stamp) {
             // Bytes: year, month / day, hour / minute, second.
             const auto first = uint16_t(head + 0xB3 + 3 * stamp);
+            rows << ExceptionRow{.kind = RowKind::Stamp, .reason = "a data log's start or stop stamp", .first = first,
+                                 .mask = 0, .group = "Data Log", .properties = int(Property::Edits)};
             rows << ExceptionRow{.kind = RowKind::StandIn, .reason = undated, .first = first, .value = 0x0001,
                                  .filed = &filed::StampDate<0>}
                  << ExceptionRow{.kind = RowKind::StandIn, .reason = undated, .first = uint16_t(first + 1),
@@ -275,6 +303,12 @@ inline QList<ExceptionRow> DataLogFileRows(uint16_t firstHead)
     }
     return rows;
 }
+
+// A Derived rule of a number shown in the unit of the quantity a list picks (a setpoint or limit
+// read and written in it): picked "None", the number shows no text and its registers (a single,
+// high word first) go as 0.0; picked a quantity, the text shown goes in its unit and shows as
+// before (an empty text as 0).
+QString NumberInQuantityPicked(const ExceptionRow& row, const DerivedEdit& edit);
 
 // A series' table, registered under the series name of the device-type rows ("Dornix", "DornixVI",
 // "DornixN", "DornixZ", "Falko350", "Selvar680").

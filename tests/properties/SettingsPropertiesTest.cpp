@@ -165,13 +165,15 @@ uint16_t FreeBits(const QList<ExceptionRow>& rows, const QString& group, uint16_
     return bits;
 }
 
-// A Derived row of the group saying that editing control `edited` shows `other` anew.
-bool ShownRowFrees(const QList<ExceptionRow>& rows, const QString& group, const QString& edited, const QString& other)
+// The Derived rows of the group whose rule says what editing control `edited` shows anew.
+QList<ExceptionRow> DerivedRules(const QList<ExceptionRow>& rows, const QString& group, const QString& edited)
 {
-    return std::any_of(rows.begin(), rows.end(), [&](const ExceptionRow& row) {
-        return row.kind == RowKind::Derived && row.shows && GroupMatches(row, group)
-            && (!row.text || edited.startsWith(QLatin1String(row.text))) && other.startsWith(QLatin1String(row.shows));
-    });
+    QList<ExceptionRow> rules;
+    for (const ExceptionRow& row : rows)
+        if (row.kind == RowKind::Derived && row.shows && row.derived && GroupMatches(row, group)
+            && (!row.text || edited == QLatin1String(row.text)))
+            rules << row;
+    return rules;
 }
 
 const ExceptionRow* RoundedRow(const QList<ExceptionRow>& rows, const QString& group, uint16_t address)
@@ -418,6 +420,13 @@ RegisterImage MeterOf(const Branch& branch, const Image& image, const QList<Exce
             if (RowNames(rows, RowKind::Unsent, field.path, field.control)
                 || (field.line && RowNames(rows, RowKind::Nearest, field.path, field.control)))
                 continue;
+            // A number another field's quantity shows (a Derived row's), drawn while that quantity
+            // was drawn as none: it shows no text, as the row's rule checks on an edit.
+            if (field.shown.isEmpty() && std::any_of(rows.begin(), rows.end(), [&](const ExceptionRow& row) {
+                    return row.kind == RowKind::Derived && row.shows && row.derived && GroupMatches(row, field.path)
+                        && field.control.startsWith(QLatin1String(row.shows));
+                }))
+                continue;
             const QString fault = QStringLiteral("%1, %2 drawn as '%3' shows '%4' after the read-back")
                                       .arg(field.path, field.control, field.drawn, field.shown);
             if (!PendingFault(rows, field.path, field.control, "shown", fault))
@@ -425,6 +434,41 @@ RegisterImage MeterOf(const Branch& branch, const Image& image, const QList<Exce
         }
         EXPECT_TRUE(faults.isEmpty()) << image.Name() << ":\n" << Report(faults).toStdString();
     }
+    return meter;
+}
+
+// The meter with its data-log stamps (Stamp rows) laid by the seed, each in turn: a date and time
+// that forms with a second byte of its own, never set (zero bytes), or bytes of no date and no
+// time of day with a second byte; in an odd seed the mode whose pickers take entries. An edit of
+// one stamp's picker then meets the other in each of these.
+RegisterImage WithStamps(RegisterImage meter, const QList<ExceptionRow>& rows, uint32_t seed)
+{
+    QHash<uint16_t, uint16_t> words = meter.Drawn();
+    uint32_t k = 0;
+    for (const ExceptionRow& row : rows) {
+        if (row.kind != RowKind::Stamp)
+            continue;
+        const auto at = [&](int offset) { return uint16_t(row.first + offset); };
+        switch ((seed + k++) % 3) {
+        case 0:
+            words[at(0)] = uint16_t(((20 + seed % 60) << 8) | (1 + seed % 12));
+            words[at(1)] = uint16_t(((1 + seed % 28) << 8) | (seed % 24));
+            words[at(2)] = uint16_t((((seed * 7) % 60) << 8) | (1 + seed % 59));
+            break;
+        case 1:
+            words[at(0)] = words[at(1)] = words[at(2)] = 0;
+            break;
+        default:
+            // Month 13, day 32, hour 25, minute 61, second 37.
+            words[at(0)] = uint16_t(((seed % 100) << 8) | 13);
+            words[at(1)] = uint16_t((32 << 8) | 25);
+            words[at(2)] = uint16_t((61 << 8) | 37);
+            break;
+        }
+        if (row.mask && seed % 2)
+            words[row.last] = uint16_t((meter.Held(row.last) & ~row.mask) | (row.value & row.mask));
+    }
+    meter.Lay(words);
     return meter;
 }
 
@@ -518,6 +562,9 @@ TEST(SettingsPropertiesCoverage, EveryDeviceTypeAndSeriesHasItsRows)
             }
             if (row.kind == RowKind::Refused) {
                 EXPECT_TRUE(row.group && row.text) << name.toStdString() << ": " << row.reason;
+            }
+            if (row.kind == RowKind::Derived && row.shows) {
+                EXPECT_TRUE(row.text && row.derived) << name.toStdString() << ": " << row.reason;
             }
         }
     // Each series with firmware gates meets each of them.
@@ -765,19 +812,15 @@ TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
     ASSERT_TRUE(folder.isValid());
     for (const Image& image : Images(false)) {
         SCOPED_TRACE(image.Name());
-        ImageWindow window(GetParam().row, Firmware().c_str(), MeterOf(GetParam(), image, rows, prompt));
+        ImageWindow window(GetParam().row, Firmware().c_str(), WithStamps(MeterOf(GetParam(), image, rows, prompt), rows, image.seed));
         ASSERT_NE(window.Frame(), nullptr);
         ValueDraw draw(image.seed * 7919 + uint32_t(GetParam().row.type));
         QStringList faults;
         const QStringList paths = window.SettingsPaths();
-        for (const QString& path : paths) {
-            TDevicePage* page = window.Select(path);
-            if (!page || ImageWindow::UpdateButtons(page).isEmpty())
-                continue;
+        // One edit of `control` on the page of `path`: changed, the page's replies, Update, the
+        // read-back (a refused edit leaves the page made anew).
+        const auto editOnce = [&](const QString& path, TDevicePage*& page, QWidget* control) {
             const QList<QWidget*> controls = FieldControls(page);
-            if (controls.isEmpty())
-                continue;
-            QWidget* control = controls[draw.Below(int(controls.size()))];
             const QString caption = CaptionOf(control, page);
             // What every field showed before the edit.
             QList<std::pair<QPointer<QWidget>, QString>> before;
@@ -789,7 +832,7 @@ TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
             }
             const QByteArray filedBefore = Exported(window, folder.filePath(QStringLiteral("before.pmt")));
             if (!draw.Change(control, true))
-                continue;
+                return;
             const QString typed = Shown(control);
             const QString what = QStringLiteral("%1, %2 (%3) set to '%4'")
                                      .arg(path, control->objectName(), caption, typed);
@@ -836,7 +879,7 @@ TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
                     if (!PendingFault(rows, path, name, "kept", fault))
                         faults << fault;
                 }
-                continue;
+                return;
             }
             // The registers that moved lie in one run of a few registers: the field's own.
             QList<uint16_t> moved;
@@ -860,20 +903,90 @@ TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
             // limit in a quantity) keeps its value.
             window.AnswerPageReadsAgain();
             const double step = StepOf(rows, path, control->objectName());
-            // A setpoint of a quantity no list names stands as its plain register.
-            if (!ShowsAsTyped(typed, Shown(control), step, RowNames(rows, RowKind::Nearest, path, control->objectName()))
+            // A setpoint of a quantity no list names stands as its plain register. A field the
+            // write of this firmware does not send shows as the meter holds it.
+            if (RowNames(rows, RowKind::Unsent, path, control->objectName())) {
+                if (Shown(control) != shownBefore)
+                    faults << what + QStringLiteral(": is not sent, but shows '%1' after the read-back").arg(Shown(control));
+            } else if (!ShowsAsTyped(typed, Shown(control), step, RowNames(rows, RowKind::Nearest, path, control->objectName()))
                 && !PlainRegisterZero(typed, Shown(control), shownBefore)) {
                 const QString fault = what + QStringLiteral(": shows '%1' after the read-back").arg(Shown(control));
                 if (!PendingFault(rows, path, control->objectName(), "shown", fault))
                     faults << fault;
             }
+            // A field the edited one derives anew shows and goes as its rule says.
+            const QList<ExceptionRow> derived = DerivedRules(rows, path, control->objectName());
+            const auto derivedShows = [&](const QString& name) {
+                return std::any_of(derived.begin(), derived.end(),
+                                   [&](const ExceptionRow& row) { return name.startsWith(QLatin1String(row.shows)); });
+            };
             for (const auto& [other, shown] : before) {
                 if (!other || other == control || !other->isVisibleTo(page) || !other->isEnabledTo(page)
-                    || ShowsAsTyped(shown, Shown(other), 0)
-                    || ShownRowFrees(rows, path, control->objectName(), other->objectName()))
+                    || ShowsAsTyped(shown, Shown(other), 0) || derivedShows(other->objectName()))
                     continue;
-                faults << what + QStringLiteral(": %1 showed '%2', shows '%3' after the read-back")
-                                     .arg(other->objectName(), shown, Shown(other));
+                const QString fault = what + QStringLiteral(": %1 showed '%2', shows '%3' after the read-back")
+                                                 .arg(other->objectName(), shown, Shown(other));
+                if (!PendingFault(rows, path, other->objectName(), "shown", fault))
+                    faults << fault;
+            }
+            if (!derived.isEmpty()) {
+                DerivedEdit edit{.type = GetParam().row.type, .edited = control->objectName(), .editedShows = typed,
+                                 .held = [&](uint16_t a) { return held.Now(a); },
+                                 .written = [&](uint16_t a) {
+                                     for (const Written& write : result.writes)
+                                         if (a >= write.start && a - write.start < write.words.size())
+                                             return write.words[a - write.start];
+                                     return held.Now(a);
+                                 },
+                                 .shownBefore = [&](const QString& name) {
+                                     for (const auto& [other, shown] : before)
+                                         if (other && other->objectName() == name)
+                                             return shown;
+                                     return QString();
+                                 },
+                                 .shownNow = [&](const QString& name) {
+                                     const QWidget* now = page->findChild<QWidget*>(name);
+                                     return now ? Shown(now) : QString();
+                                 }};
+                for (const ExceptionRow& row : derived)
+                    if (const QString fault = row.derived(row, edit); !fault.isEmpty())
+                        faults << what + QStringLiteral(": ") + fault;
+            }
+        };
+        for (const QString& path : paths) {
+            TDevicePage* page = window.Select(path);
+            if (!page || ImageWindow::UpdateButtons(page).isEmpty())
+                continue;
+            const QList<QWidget*> controls = FieldControls(page);
+            if (controls.isEmpty())
+                continue;
+            // The page's edits, one at a time: a control drawn among all; one whose field others
+            // derive from (a Derived row's control); each date and time picker of a page holding
+            // a data-log stamp.
+            QWidget* first = controls[draw.Below(int(controls.size()))];
+            QStringList more;
+            QStringList deriving;
+            const bool stamps = std::any_of(rows.begin(), rows.end(), [&](const ExceptionRow& row) {
+                return row.kind == RowKind::Stamp && GroupMatches(row, path);
+            });
+            for (QWidget* control : controls) {
+                const QString name = control->objectName();
+                if (std::any_of(rows.begin(), rows.end(), [&](const ExceptionRow& row) {
+                        return row.kind == RowKind::Derived && row.text && name == QLatin1String(row.text) && GroupMatches(row, path);
+                    }))
+                    deriving << name;
+                if (stamps && qobject_cast<QDateTimeEdit*>(control) && !name.isEmpty())
+                    more << name;
+            }
+            if (!deriving.isEmpty())
+                more.prepend(deriving[draw.Below(int(deriving.size()))]);
+            editOnce(path, page, first);
+            for (const QString& name : more) {
+                page = page ? page : window.Select(path);
+                const QList<QWidget*> now = page ? FieldControls(page) : QList<QWidget*>();
+                const auto it = std::find_if(now.begin(), now.end(), [&](QWidget* w) { return w->objectName() == name; });
+                if (it != now.end())
+                    editOnce(path, page, *it);
             }
         }
         EXPECT_TRUE(faults.isEmpty()) << Report(faults).toStdString();
