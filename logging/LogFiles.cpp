@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -515,7 +516,11 @@ bool TextLogFile::Write(QString* error)
     }
     if (m_onDisk && !m_keptEnd.isEmpty()) {
         // A file made in the place of one removed may be given its inode: the log's own file
-        // still ends its part that stays with what the log wrote there.
+        // still ends its part that stays with what the log wrote there. The read leaves the
+        // file's access time alone: on a journalling file system its update after every write
+        // could wait for the journal that the logs' flushes commit, on the query loop.
+        if (const int flags = ::fcntl(file.handle(), F_GETFL); flags >= 0)
+            ::fcntl(file.handle(), F_SETFL, flags | O_NOATIME);
         if (!file.seek(m_keepBytes - m_keptEnd.size()) || file.read(m_keptEnd.size()) != m_keptEnd) {
             m_nameTaken = true;
             return Fail(error, QStringLiteral("the name is taken by a file that is not this log's"));
