@@ -1,6 +1,7 @@
 #include "logging/LogSchedule.h"
 
 #include <algorithm>
+#include <utility>
 
 int LogAlignmentWaitMs(const QTime& now)
 {
@@ -70,12 +71,30 @@ std::function<QDateTime()>& NowSource()
     static std::function<QDateTime()> source;
     return source;
 }
+
+QDateTime& HeldNow()
+{
+    static QDateTime held;
+    return held;
+}
 } // namespace
 
 QDateTime LogNow()
 {
+    if (HeldNow().isValid())
+        return HeldNow();
     const auto& source = NowSource();
     return source ? source() : QDateTime::currentDateTime();
+}
+
+HeldLogNow::HeldLogNow(const QDateTime& time)
+    : m_before(std::exchange(HeldNow(), time))
+{
+}
+
+HeldLogNow::~HeldLogNow()
+{
+    HeldNow() = m_before;
 }
 
 void SetLogNow(std::function<QDateTime()> now)

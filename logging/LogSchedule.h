@@ -40,3 +40,16 @@ bool AcceptLogRecord(int rows, int& logRows, int rowLimit, bool recordWritten);
 // correction): the system's local time unless a test sets another (nullptr restores it).
 QDateTime LogNow();
 void SetLogNow(std::function<QDateTime()> now);
+
+// While one lives, LogNow() gives the time it holds: the samples a logging tick begins over the
+// turns of the event loop after it take the tick's time, as those it begins at once do.
+class HeldLogNow {
+public:
+    explicit HeldLogNow(const QDateTime& time);
+    ~HeldLogNow();
+    HeldLogNow(const HeldLogNow&) = delete;
+    HeldLogNow& operator=(const HeldLogNow&) = delete;
+
+private:
+    QDateTime m_before;
+};

@@ -72,16 +72,17 @@ LoggingControl::LoggingControl(TFormTivora& window, PollClock* clock)
       m_window(window),
       m_clock(clock ? *clock : PollClock::system())
 {
-    m_monitoringTimer = m_clock.createTimer([this] { MonitoringTimerTimer(); }, false);
+    m_monitoringTimer = m_clock.createTimer([this] { MonitoringTimerTimer(true); }, false);
     m_alignmentTimer = m_clock.createTimer(
         [this] {
             // The waited-for second has come: the tick goes on, and so do the ticks after it.
             if (!m_window.LoggingActive())
                 return;
             m_monitoringTimer->start(MonitoringIntervalMs);
-            MonitoringTimerTimer();
+            MonitoringTimerTimer(true);
         },
         true);
+    m_startTimer = m_clock.createTimer([this] { StartNextSample(); }, true);
     // Sample times and log dates follow the same clock as the ticks.
     if (clock)
         SetLogNow([clock] { return clock->now(); });
@@ -252,6 +253,8 @@ void LoggingControl::StopDataLogging()
 {
     m_monitoringTimer->stop();
     m_alignmentTimer->stop();
+    // The samples of the last tick are all begun before they are dropped.
+    StartNextSample(true);
     const bool dropPageQueues = m_window.Settings.NoWindowRefresh;
     for (TFormDeviceLogic* device : m_window.DeviceWindowList()) {
         if (dropPageQueues)
@@ -276,10 +279,12 @@ void LoggingControl::StopDataLogging()
 
 // --- the tick --------------------------------------------------------------------------------
 
-void LoggingControl::MonitoringTimerTimer()
+void LoggingControl::MonitoringTimerTimer(bool spreadStarts)
 {
     if (!m_window.LoggingActive() || m_alignmentTimer->isActive())
         return;
+    // The last tick's samples have all begun before this tick looks at them.
+    StartNextSample(true);
     const QList<TFormDeviceLogic*> devices = LoggingDevices();
 
     // 1. Schedules. A minute-based schedule begins within seconds 5 to 54 of a minute: the
@@ -343,18 +348,41 @@ void LoggingControl::MonitoringTimerTimer()
     if (TFormMonitorPara* dialog = TFormMonitorPara::Current())
         dialog->UpdateRemainingTime();
 
-    // 7. New samples.
-    bool firstMember = true;
-    for (TFormDeviceLogic* device : devices) {
-        if (device->IsLogSamplePending() || !device->LogSampleDue)
+    // 7. New samples, in the order of the devices and each with the tick's time (its record's
+    // time stamp). Over many devices they take milliseconds: a spread tick begins one device's
+    // sample per turn of the event loop, so that the lines' queries are served in between.
+    m_starts.Devices.clear();
+    for (TFormDeviceLogic* device : devices)
+        if (!device->IsLogSamplePending() && device->LogSampleDue)
+            m_starts.Devices.append(device);
+    m_starts.TickTime = LogNow();
+    m_starts.FirstMember = true;
+    StartNextSample(!spreadStarts);
+    m_window.UpdateFailureStatus();
+}
+
+void LoggingControl::StartNextSample(bool all)
+{
+    m_startTimer->stop();
+    while (!m_starts.Devices.isEmpty()) {
+        // A window closed meanwhile begins nothing.
+        TFormDeviceLogic* device = m_starts.Devices.takeFirst();
+        if (!device)
             continue;
-        const bool started = device->StartLogSample();
+        bool started = false;
+        {
+            const HeldLogNow tickTime(m_starts.TickTime);
+            started = device->StartLogSample();
+        }
         if (device->SummaryMember) {
-            Summary.MemberSampleBegun(device, started, firstMember);
-            firstMember = false;
+            Summary.MemberSampleBegun(device, started, m_starts.FirstMember);
+            m_starts.FirstMember = false;
+        }
+        if (!all && !m_starts.Devices.isEmpty()) {
+            m_startTimer->start(0);
+            return;
         }
     }
-    m_window.UpdateFailureStatus();
 }
 
 void LoggingControl::AdvanceLogRowCounters(const QList<TFormDeviceLogic*>& devices)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include "logging/SummaryLog.h"
@@ -33,8 +35,11 @@ public:
     void OperateStopMonitorExecute();
     // Ends logging; a sample still collecting is dropped.
     void StopDataLogging();
-    // One tick of MonitoringTimer.
-    void MonitoringTimerTimer();
+    // One tick of MonitoringTimer. spreadStarts: the tick begins the new samples one device per
+    // turn of the event loop (the queries of every line are served between them), each with the
+    // tick's time, in the order of the devices; else all of them before it returns (the tick of
+    // Start). Samples still to begin are begun before the next tick and before Stop.
+    void MonitoringTimerTimer(bool spreadStarts = false);
     // A device's sample came in (the queued call of its logging queue running dry).
     void HandleLogSampleMessage(int deviceId, qint32 rows);
     void AdvanceLogRowCounters(const QList<TFormDeviceLogic*>& devices);
@@ -59,9 +64,19 @@ private:
     // A member's record is in: the summary row follows once every member's is.
     void ReportToSummary(TFormDeviceLogic* device);
     void FailStart(const QString& message);
+    // Begins the sample of the next device the tick left to begin, and asks the event loop's
+    // next turn for the one after it; all: every one left, now.
+    void StartNextSample(bool all = false);
 
     TFormTivora& m_window;
     PollClock& m_clock;
     std::unique_ptr<PollTimer> m_monitoringTimer;
     std::unique_ptr<PollTimer> m_alignmentTimer;
+    // The samples the last tick begins over the following turns of the event loop.
+    struct SampleStarts {
+        QList<QPointer<TFormDeviceLogic>> Devices;
+        QDateTime TickTime;
+        bool FirstMember = true;
+    } m_starts;
+    std::unique_ptr<PollTimer> m_startTimer;
 };

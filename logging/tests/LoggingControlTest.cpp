@@ -7,6 +7,7 @@
 #include "app/glbMain.h"
 #include "device/frmDeviceLogic.h"
 #include "logging/LogRecordWriter.h"
+#include "logging/LogSchedule.h"
 #include "logging/LogWorkbooks.h"
 #include "logging/LoggingControl.h"
 #include "tests/support/ManualClock.h"
@@ -50,6 +51,8 @@ public:
     }
     bool StartLogSample() override
     {
+        if (Begun)
+            Begun->append(Description);
         // A meter whose model is unknown begins no sample.
         if (Unsupported)
             return false;
@@ -93,6 +96,8 @@ public:
 
     int Reads = 2;
     const PollClock* Clock = nullptr;
+    // The devices in the order their samples began.
+    QStringList* Begun = nullptr;
 };
 
 class LoggingControlTest : public ::testing::Test {
@@ -281,6 +286,67 @@ TEST_F(LoggingControlTest, SummaryRowFollowsOnceEveryMemberWroteItsRecord)
     // A sample whose reads never come is ended at its due tick, and its summary row with it.
     clock.advance(4000);
     EXPECT_EQ(LogTestFolder::readFile(path), first + "3/5/24 10:00:22 AM\t\t\t\r\nEOF\r\n");
+}
+
+// A tick of the monitoring timer begins its samples one device per turn of the event loop, so
+// that the lines' queries go between them, in the order of the devices; each takes the tick's
+// time, however late it begins, and the summary's row waits for every member.
+TEST_F(LoggingControlTest, ASpreadTickBeginsOneSamplePerTurnAtTheTickTimeInTheDevicesOrder)
+{
+    window->Settings.MonSumEnabled = true;
+    LogTestFolder::writeFile(folder.programFolder() + QStringLiteral("TMPL/Mon_Device.DMD_P.txtt"), "Time\tDevice\tSum\r\n");
+    QStringList begun;
+    QList<FakeLoggingDevice*> devices;
+    for (const QString& name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
+        devices << device(name, name == QStringLiteral("C") ? connection(QStringLiteral("Line 2")) : line1);
+    for (FakeLoggingDevice* d : devices)
+        d->Begun = &begun;
+    // The order of the device windows (the front one first).
+    QStringList all;
+    for (const TFormDeviceLogic* d : window->DeviceWindowList())
+        all << d->Description;
+    ASSERT_EQ(all.size(), 3);
+    start();
+    EXPECT_EQ(begun, all); // Start's own tick begins them all at once
+    for (FakeLoggingDevice* d : devices)
+        d->AnswerSample();
+    const QString summary = folder.logFolder() + QStringLiteral("/20240305.DMD_P.txt");
+    const QByteArray first = "Time\tA\tB\tC\tSum\r\n3/5/24 10:00:20 AM\t\t\t\t\r\n";
+    ASSERT_EQ(LogTestFolder::readFile(summary), first + "EOF\r\n");
+
+    // The tick is due at 10:00:22 (from 100 ms before the second).
+    begun.clear();
+    clock.advance(1950);
+    const QDateTime tickTime = clock.now();
+    control->MonitoringTimerTimer(true);
+    // The tick itself begins the first sample only; the clock moves on before the others begin.
+    EXPECT_EQ(begun, all.mid(0, 1));
+    EXPECT_FALSE(devices[1]->IsLogSamplePending());
+    SetLogNow([this] { return clock.now().addSecs(5); });
+    clock.advance(0);
+    SetLogNow([this] { return clock.now(); });
+    EXPECT_EQ(begun, all);
+    for (FakeLoggingDevice* d : devices)
+        EXPECT_EQ(d->LogSampleTime, LogSampleTimeOf(tickTime, true)) << d->Description.toStdString();
+    devices[0]->AnswerSample();
+    devices[2]->AnswerSample();
+    EXPECT_EQ(LogTestFolder::readFile(summary), first + "EOF\r\n"); // B's record is not in yet
+    devices[1]->AnswerSample();
+    EXPECT_EQ(LogTestFolder::readFile(summary), first + "3/5/24 10:00:21 AM\t\t\t\t\r\nEOF\r\n");
+    EXPECT_EQ(log(QStringLiteral("B")).count("10:00:21 AM"), 1);
+
+    // Stop while samples wait to begin: they are begun and dropped with the others, and none
+    // begins after logging ended.
+    begun.clear();
+    clock.advance(2000 - 50);
+    control->MonitoringTimerTimer(true);
+    EXPECT_EQ(begun, all.mid(0, 1));
+    control->StopDataLogging();
+    EXPECT_EQ(begun, all);
+    clock.advance(0);
+    EXPECT_EQ(begun, all);
+    for (FakeLoggingDevice* d : devices)
+        EXPECT_FALSE(d->IsLogSamplePending());
 }
 
 // The warning about opening workbooks while logging runs comes once per Start: not per
