@@ -1084,9 +1084,24 @@ void TFormTivora::ShowNewestNotice(const QStringList& lines)
     LabelNotice->setPalette(palette);
 }
 
+namespace {
+// A sample lost data when requests of it failed or when its record could not be written.
+bool LogFailing(const TFormDeviceLogic& device)
+{
+    return device.LastSampleFailedRequests > 0 || device.LogRecordsNotWritten() > 0;
+}
+} // namespace
+
+void TFormTivora::UpdateLogFailureStatus(const TFormDeviceLogic* device)
+{
+    if (device && LogFailing(*device) != LogFailuresCounted.contains(device))
+        UpdateFailureStatus();
+}
+
 void TFormTivora::UpdateFailureStatus()
 {
     LinkOkCount = LinkFailureCount = LoggingDeviceCount = LogFailureCount = 0;
+    LogFailuresCounted.clear();
     for (const TFormDeviceLogic* device : DeviceWindowList()) {
         if (device->LinkState == lsNormal)
             ++LinkOkCount;
@@ -1094,9 +1109,10 @@ void TFormTivora::UpdateFailureStatus()
             ++LinkFailureCount;
         if (device->MonEnabled && device->Connection)
             ++LoggingDeviceCount;
-        // A sample lost data when requests of it failed or when its record could not be written.
-        if (device->LastSampleFailedRequests > 0 || device->LogRecordsNotWritten() > 0)
+        if (LogFailing(*device)) {
             ++LogFailureCount;
+            LogFailuresCounted.insert(device);
+        }
     }
     if (AnyConnectionPolling()) {
         const QString text = FailureStatusText(LinkFailureCount, LogFailureCount);

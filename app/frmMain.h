@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -191,6 +192,9 @@ public:
     QString StatusPanel(int index) const override;
     void SetStatusPanel(int index, const QString& text) override;
     void UpdateFailureStatus() override;
+    // After a device's record: recounts only when the device's logging failure is not the one
+    // the status bar last counted, so a record costs no walk over every window.
+    void UpdateLogFailureStatus(const TFormDeviceLogic* device);
     void ShowNotice(const QString& key, const QString& text) override;
     void ClearNotice(const QString& key) override;
     bool Unattended() const override { return StartedUnattended(); }
@@ -230,6 +234,8 @@ public:
     int LinkFailureCount = 0;
     int LoggingDeviceCount = 0;
     int LogFailureCount = 0;
+    // The devices LogFailureCount counted.
+    QSet<const TFormDeviceLogic*> LogFailuresCounted;
 
     // Components.
     QMdiArea* MdiArea = nullptr;

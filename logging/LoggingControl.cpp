@@ -419,7 +419,7 @@ void LoggingControl::HandleLogSampleMessage(int deviceId, qint32 rows)
     // on for every device.
     device->WriteLogRecord(rows);
     ReportToSummary(device);
-    m_window.UpdateFailureStatus();
+    m_window.UpdateLogFailureStatus(device);
 }
 
 void LoggingControl::ReportToSummary(TFormDeviceLogic* device)

@@ -265,6 +265,9 @@ TEST_F(LoggingControlTest, TicksStartSamplesAndReportsWriteThem)
     control->HandleLogSampleMessage(d->DeviceId(), 3);
     d->AnswerSample();
     EXPECT_EQ(log(QStringLiteral("A")).count('\n'), 5);
+    // The next sample's record came whole: the failure no longer counts.
+    EXPECT_EQ(d->LastSampleFailedRequests, 0);
+    EXPECT_EQ(window->LogFailureCount, 0);
 }
 
 TEST_F(LoggingControlTest, SummaryRowFollowsOnceEveryMemberWroteItsRecord)
