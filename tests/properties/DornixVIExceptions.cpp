@@ -57,10 +57,6 @@ ExceptionRow ModeStamps(uint16_t head)
 }
 
 const SeriesExceptions kRows("DornixVI", QList<ExceptionRow>{
-    {.kind = RowKind::Pending,
-     .reason = "a logging mode picked with a stamp never set goes with the stamp's zero bytes, which read back as the "
-               "mode of no schedule: a stamp of a block the user changed goes as the page shows it, under way",
-     .group = "Data Log", .text = "RadioContinuousMode", .shows = "shown"},
     // The image: what the meter must hold for a group's write to go at all.
     {.kind = RowKind::ImageWord, .reason = "the device address (1-247) the general write needs", .first = 0x1001, .value = 1},
     {.kind = RowKind::ImageWord, .reason = "the channel 2 address (1-247) the general write needs from \"3.01\"",

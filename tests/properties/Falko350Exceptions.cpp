@@ -53,6 +53,10 @@ const SeriesExceptions kRows("Falko350", QList<ExceptionRow>{
     {.kind = RowKind::Refused,
      .reason = "an unchanged data-log block is not written (a write clears the meter's log): only its read-back goes",
      .group = "Data Log", .text = "", .type = 15},
+    {.kind = RowKind::NeverSetKept,
+     .reason = "a data-log date the meter never set goes back as its zero bytes while its picker is untouched, also "
+               "with the logging mode changed: the page leaves it unset",
+     .group = "Data Log", .text = "DatePicker", .type = 15, .properties = int(Property::Edits)},
     {.kind = RowKind::Derived,
      .reason = "the alarm setpoint is read and written in the alarm channel's quantity (None: no text, written 0.0)",
      .first = 0x010F, .last = 0x0110, .group = "General", .text = "ComboAlarmVar", .type = 14,

@@ -800,6 +800,84 @@ QByteArray Exported(ImageWindow& window, const QString& file)
     return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
 }
 
+// The box of a control: its nearest group box.
+QGroupBox* BoxOf(QWidget* control)
+{
+    for (QWidget* w = control ? control->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* box = qobject_cast<QGroupBox*>(w))
+            return box;
+    return nullptr;
+}
+
+// The mode of each schedule of a page changed (a data log's logging mode, a reset or freeze mode
+// beside its date): the block goes as the page shows it, so every date picker of the mode's box
+// shows after the read-back what it showed, and as a date the meter now holds, not a date never
+// set the page stood in for (2000-01-01) while the write sent the meter's zero bytes.
+QStringList ModeStepFaults(ImageWindow& window, const QString& path, ValueDraw& draw, const QList<ExceptionRow>& rows,
+                           PropertyPrompt& prompt)
+{
+    QStringList faults;
+    TDevicePage* page = window.Select(path);
+    if (!page || ImageWindow::UpdateButtons(page).isEmpty())
+        return faults;
+    // The boxes by their place among the page's boxes (a page made anew makes them anew).
+    QList<qsizetype> boxes;
+    const QList<QGroupBox*> all = page->findChildren<QGroupBox*>();
+    for (QDateEdit* picker : page->findChildren<QDateEdit*>())
+        if (const qsizetype at = all.indexOf(BoxOf(picker));
+            at >= 0 && picker->isVisibleTo(page) && SettingsRecord::Noted(picker) && !boxes.contains(at))
+            boxes << at;
+    for (const qsizetype at : boxes) {
+        page = window.Select(path);
+        QGroupBox* box = page ? page->findChildren<QGroupBox*>().value(at) : nullptr;
+        if (!box)
+            continue;
+        QList<QWidget*> modes;
+        for (QWidget* control : FieldControls(page))
+            if (box->isAncestorOf(control) && (qobject_cast<QComboBox*>(control) || qobject_cast<QRadioButton*>(control)))
+                modes << control;
+        if (modes.isEmpty())
+            continue;
+        QWidget* mode = modes[draw.Below(int(modes.size()))];
+        QHash<QString, QString> pickersShowed;
+        for (const QDateEdit* picker : box->findChildren<QDateEdit*>())
+            pickersShowed.insert(picker->objectName(), Shown(picker));
+        // A radio group's buttons may share a caption: its checked button by name.
+        const auto modeShown = [&] {
+            for (const QRadioButton* button : ValueDraw::RadioButtons(mode))
+                if (button->isChecked())
+                    return button->objectName();
+            return Shown(mode);
+        };
+        const QString was = modeShown();
+        if (!draw.Change(mode, false))
+            continue;
+        const QString what = QStringLiteral("%1, logging or schedule mode %2 changed to %3").arg(path, was, modeShown());
+        prompt.messages.clear();
+        QPushButton* button = ButtonOf(mode, ImageWindow::UpdateButtons(page));
+        const GroupResult result{path, window.Run([&] { button->click(); }), prompt.messages};
+        // A refusal is judged by the edits themselves.
+        if (!result.Queued())
+            continue;
+        window.AnswerPageReadsAgain();
+        for (auto it = pickersShowed.cbegin(); it != pickersShowed.cend(); ++it) {
+            const auto* picker = page->findChild<QDateEdit*>(it.key());
+            if (!picker)
+                continue;
+            const std::optional<QVariant> held = SettingsRecord::Unchanged(picker);
+            const QDate heldDate = held ? held->toDate() : QDate();
+            if (Shown(picker) == it.value() && heldDate == picker->date())
+                continue;
+            if (Shown(picker) == it.value() && RowNames(rows, RowKind::NeverSetKept, path, it.key()))
+                continue;
+            faults << what + QStringLiteral(": %1 showed '%2'; after the read-back it shows '%3', which the write sent as %4")
+                                 .arg(it.key(), it.value(), Shown(picker),
+                                      heldDate.isValid() ? heldDate.toString(Qt::ISODate) : QStringLiteral("a date never set"));
+        }
+    }
+    return faults;
+}
+
 TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
 {
     const QList<ExceptionRow> rows = RowsFor(GetParam(), Property::Edits);
@@ -859,8 +937,9 @@ TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
                         faults << fault;
                 }
                 // A refused value does not enter the model (an Export files none of it) and is not
-                // shown once the page is shown again.
-                if (!groupRefused && Exported(window, folder.filePath(QStringLiteral("after.pmt"))) != filedBefore) {
+                // shown once the page is shown again, also where the meter's other words made the
+                // group refuse (a time-of-use or holiday writer refusing what the model holds).
+                if (Exported(window, folder.filePath(QStringLiteral("after.pmt"))) != filedBefore) {
                     const QString fault = what + QStringLiteral(": refused, but the model holds it (an Export files it)");
                     if (!PendingFault(rows, path, control->objectName(), "kept", fault))
                         faults << fault;
@@ -874,7 +953,7 @@ TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
                     window.Frame()->PageControlIndex->setCurrentWidget(window.Frame()->TabSheetDataView);
                 page = window.Select(path);
                 QWidget* again = page ? page->findChild<QWidget*>(name) : nullptr;
-                if (!groupRefused && again && Shown(again) != shownBefore && Shown(again) == typed) {
+                if (again && Shown(again) != shownBefore && Shown(again) == typed) {
                     const QString fault = what + QStringLiteral(": refused, but the page shown again shows it");
                     if (!PendingFault(rows, path, name, "kept", fault))
                         faults << fault;
@@ -989,8 +1068,21 @@ TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
                     editOnce(path, page, *it);
             }
         }
+        // Then the mode of each schedule: its block goes as the page shows it.
+        for (const QString& path : paths)
+            faults << ModeStepFaults(window, path, draw, rows, prompt);
         EXPECT_TRUE(faults.isEmpty()) << Report(faults).toStdString();
     }
+    // A meter that never set a date (all words zero): a mode changed sends every date of its
+    // schedule as the page shows it.
+    SCOPED_TRACE("zero image, the modes changed");
+    ImageWindow window(GetParam().row, Firmware().c_str(), MeterOf(GetParam(), Image{Fill::Zeros, 0}, rows, prompt));
+    ASSERT_NE(window.Frame(), nullptr);
+    ValueDraw draw(uint32_t(GetParam().row.type));
+    QStringList faults;
+    for (const QString& path : window.SettingsPaths())
+        faults << ModeStepFaults(window, path, draw, rows, prompt);
+    EXPECT_TRUE(faults.isEmpty()) << Report(faults).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Branches, SettingsProperties, ::testing::ValuesIn(Branches()), BranchName);

@@ -189,8 +189,10 @@ public:
         }
         if (qobject_cast<QRadioButton*>(control) || qobject_cast<QGroupBox*>(control)) {
             QList<QRadioButton*> buttons = RadioButtons(control);
+            // A button the page hides (a mode this firmware lacks) is none a user clicks.
             buttons.removeIf([](const QRadioButton* b) {
-                return b->isChecked() || !b->isEnabled() || b->property("settingsAsReadChoice").isValid();
+                return b->isChecked() || !b->isEnabled() || !b->isVisibleTo(b->window())
+                    || b->property("settingsAsReadChoice").isValid();
             });
             if (buttons.isEmpty())
                 return false;
