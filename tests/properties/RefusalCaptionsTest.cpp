@@ -5,7 +5,10 @@
 // - names the field as the page shown calls it: its caption where the page gives it one, else
 //   a caption the page shows; never a settings-file key ("Log1_Interval"), never no field at all;
 // - enters no model, on every page: an Export after it files no field as the refused text (on a
-//   time-of-use editor's page an Export that takes the page shown, as its store checks first).
+//   time-of-use editor's page also an Export that takes the page shown, as its store checks
+//   first), and the page shown again after another shows it no more.
+// A time-of-use or holiday entry is typed half the time out of its own form (an entry of no date
+// or past the schedules or tariffs, a year or count past its range).
 // The seed comes from NORVEXA_PROPERTY_SEED (default 1); NORVEXA_PROPERTY_SEEDS runs that many
 // seeds from it, NORVEXA_PROPERTY_FIELDS tries that many fields of a page per seed (0: all; a
 // page of more takes a seeded share). A failure names its seed.
@@ -45,6 +48,23 @@ using namespace props;
 
 // Texts a field may refuse: no number, below or past a register, no time, a fraction of a whole.
 const char* const kRefusedTexts[] = {"x", "-1", "99999999", "1e300", "25:0", "1.5.5", "12 x", "70000"};
+
+// Texts the time-of-use and holiday entries refuse, by the form their hint names: a season,
+// holiday or ten-year entry of no date (month 0 or 13, day 0 or 32) or past the schedules, a
+// schedule segment past the hour, minute or tariffs, a year or count past its range.
+QStringList RefusedByHint(const QLineEdit* edit)
+{
+    const QString hint = edit->toolTip();
+    if (hint.contains(QStringLiteral("MM-DD")))
+        return {QStringLiteral("13-01 01"), QStringLiteral("00-10 01"), QStringLiteral("12-32 01"),
+                QStringLiteral("02-00 01"), QStringLiteral("06-15 99"), QStringLiteral("6-15")};
+    if (hint.contains(QStringLiteral("HH:MM")))
+        return {QStringLiteral("24:00 01"), QStringLiteral("12:60 01"), QStringLiteral("08:30 09"), QStringLiteral("8:30")};
+    static const QRegularExpression range(QStringLiteral("^Range: *([0-9]+)~([0-9]+)$"));
+    if (const QRegularExpressionMatch m = range.match(hint); m.hasMatch())
+        return {QString::number(m.captured(1).toLongLong() - 1), QString::number(m.captured(2).toLongLong() + 1)};
+    return {};
+}
 
 uint32_t FirstSeed()
 {
@@ -259,7 +279,10 @@ TEST_P(RefusalCaptions, EveryRefusalNamesACaptionOnThePageAndEntersNoModel)
                 if (stale)
                     filed = exported();
                 stale = false;
-                const QString typed = QLatin1String(kRefusedTexts[random() % std::size(kRefusedTexts)]);
+                // An entry of a time-of-use or holiday page is typed out of its own range half the time.
+                const QStringList own = IsTOUEditorPage(page) ? RefusedByHint(edit) : QStringList();
+                const QString typed = !own.isEmpty() && random() % 2 ? own[random() % own.size()]
+                                                                     : QLatin1String(kRefusedTexts[random() % std::size(kRefusedTexts)]);
                 const QString before = edit->text();
                 if (before == typed)
                     continue;
@@ -286,18 +309,32 @@ TEST_P(RefusalCaptions, EveryRefusalNamesACaptionOnThePageAndEntersNoModel)
                     faults << what + QStringLiteral(": the refusal names no caption of the page: ") + message;
                 if (const QStringList named = KeysIn(message, captions, keys); !named.isEmpty())
                     faults << what + QStringLiteral(": the refusal names settings-file keys (%1): ").arg(named.join(u',')) + message;
-                // A refused text enters no model: the file holds what the field held before. A
-                // time-of-use editor checks before every store, an Export's of the page shown too;
-                // any other page's write gives the model back.
+                // A refused text enters no model: the file holds what the field held before, and
+                // the page made anew shows it no more. Every write that queues nothing gives the
+                // model back; a time-of-use editor checks before every store, an Export's of the
+                // page shown too.
                 const bool touEditor = IsTOUEditorPage(page);
-                const QHash<QString, QString> after = exported(touEditor);
-                for (auto it = after.cbegin(); it != after.cend(); ++it)
-                    if (it.value() == typed && filed.value(it.key()) != typed)
-                        faults << what + QStringLiteral(": refused, yet exported as %1=%2").arg(it.key(), it.value());
-                if (touEditor)
-                    filed = after;
-                // The user takes the refused text back.
-                if (QLineEdit* again = shown ? shown->findChild<QLineEdit*>(name) : nullptr)
+                for (const bool takePage : touEditor ? QList<bool>{false, true} : QList<bool>{false}) {
+                    const QHash<QString, QString> after = exported(takePage);
+                    for (auto it = after.cbegin(); it != after.cend(); ++it)
+                        if (it.value() == typed && filed.value(it.key()) != typed)
+                            faults << what + QStringLiteral(": refused, yet exported%1 as %2=%3")
+                                                 .arg(takePage ? QStringLiteral(" with the page shown") : QString(),
+                                                      it.key(), it.value());
+                    if (takePage)
+                        filed = after;
+                }
+                // Left for another settings page and shown again, the page is made from the model.
+                if (paths.size() > 1)
+                    window.Select(paths.value(paths.indexOf(path) == 0 ? 1 : 0));
+                else
+                    window.Frame()->PageControlIndex->setCurrentWidget(window.Frame()->TabSheetDataView);
+                shown = window.Select(path);
+                QLineEdit* again = shown ? shown->findChild<QLineEdit*>(name) : nullptr;
+                if (again && again->text() == typed)
+                    faults << what + QStringLiteral(": refused, yet the page shown again shows it");
+                // The user takes the refused text back (a page kept through the visit still holds it).
+                if (again)
                     again->setText(before);
             }
         }
