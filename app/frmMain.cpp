@@ -812,7 +812,13 @@ bool TFormTivora::CanAddDevice() const
     return HasConnections() && !AnyConnectionPolling() && DeviceWindowCount() < MaxDeviceWindows;
 }
 bool TFormTivora::CanDeleteDevice() const { return HasDeviceWindows() && !AnyConnectionPolling(); }
-bool TFormTivora::HasDeviceWindows() const { return DeviceWindowCount() > 0; }
+bool TFormTivora::HasDeviceWindows() const
+{
+    const auto subs = MdiArea->subWindowList();
+    return std::any_of(subs.cbegin(), subs.cend(), [](const QMdiSubWindow* sub) {
+        return qobject_cast<const TFormDeviceLogic*>(sub->widget()) != nullptr;
+    });
+}
 bool TFormTivora::HasSubWindows() const { return !MdiArea->subWindowList().isEmpty(); }
 bool TFormTivora::HelpAvailable() const { return !HelpFileMissing; }
 
@@ -855,7 +861,12 @@ QList<QWidget*> TFormTivora::DeviceWindows() const
 
 int TFormTivora::DeviceWindowCount() const
 {
-    return int(DeviceWindowList().size());
+    // Counted in the order of creation: the stacking order costs a search per window, and the
+    // actions' state asks for the count four times a second.
+    const auto subs = MdiArea->subWindowList();
+    return int(std::count_if(subs.cbegin(), subs.cend(), [](const QMdiSubWindow* sub) {
+        return qobject_cast<const TFormDeviceLogic*>(sub->widget()) != nullptr;
+    }));
 }
 
 QWidget* TFormTivora::ActiveMdiChild() const

@@ -19,7 +19,8 @@
 //             window and at its peak;
 //   records   log records in the files once logging stopped (the lines of every log);
 //   holds_over_1ms  events of the main thread's event loop whose handling took longer than 1 ms
-//             in the measured window (--holds lists them by receiver and event type).
+//             in the measured window, cpu_holds_over_1ms those of them that ran on the CPU for
+//             longer than 1 ms (--holds lists them by receiver and event type).
 // Arguments: N, M, L: with L > 0 every meter logs Real-Time and Energy every L seconds into
 // text logs from the start of the measured window. The polling runs --poll_s seconds (default
 // 20) after --warmup_s (default 3, for identification), once per case. Measure pinned to two
@@ -58,6 +59,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+
+#include <time.h>
 
 #include <benchmark/benchmark.h>
 
@@ -112,26 +115,40 @@ public:
         const std::string label = Label(receiver, event);
         ++depth;
         const auto begins = Clock::now();
+        const double cpuBegins = ThreadCpuMs();
         const bool done = QApplication::notify(receiver, event);
         const double ms = Ms(Clock::now() - begins);
+        const double cpuMs = ThreadCpuMs() - cpuBegins;
         --depth;
         if (ms > 1.0) {
             Hold& hold = holds[label];
             ++hold.count;
             hold.totalMs += ms;
             hold.maxMs = std::max(hold.maxMs, ms);
+            hold.cpuCount += cpuMs > 1.0;
+            hold.maxCpuMs = std::max(hold.maxCpuMs, cpuMs);
         }
         return done;
     }
+    // A hold is counted by the time it took; cpuCount: those of them that ran on the CPU for
+    // more than 1 ms themselves (the others waited for it: other load, or a system call).
     struct Hold {
         int count = 0;
         double totalMs = 0;
         double maxMs = 0;
+        int cpuCount = 0;
+        double maxCpuMs = 0;
     };
     bool counting = false;
     std::map<std::string, Hold> holds;
 
 private:
+    static double ThreadCpuMs()
+    {
+        timespec t {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    }
     static std::string Label(QObject* receiver, QEvent* event)
     {
         std::string label = receiver ? receiver->metaObject()->className() : "-";
@@ -432,13 +449,16 @@ void ScanPeriod(benchmark::State& state)
     state.counters["timers_median_dev_ms"] = Percentile(timers, 50);
     state.counters["timers_p99_dev_ms"] = Percentile(timers, 99);
     int holds = 0;
+    int cpuHolds = 0;
     for (const auto& [label, hold] : App()->holds) {
         holds += hold.count;
+        cpuHolds += hold.cpuCount;
         if (printHolds)
-            std::fprintf(stderr, "hold %6d x, %8.1f ms, max %6.2f ms: %s\n", hold.count, hold.totalMs, hold.maxMs,
-                         label.c_str());
+            std::fprintf(stderr, "hold %6d x (%d on the CPU), %8.1f ms, max %6.2f ms (on the CPU %6.2f ms): %s\n",
+                         hold.count, hold.cpuCount, hold.totalMs, hold.maxMs, hold.maxCpuMs, label.c_str());
     }
     state.counters["holds_over_1ms"] = holds;
+    state.counters["cpu_holds_over_1ms"] = cpuHolds;
     state.counters["setup_s"] = setupSeconds;
     state.counters["rss_mb"] = rssMb;
     state.counters["peak_rss_mb"] = StatusMb("VmHWM:");
