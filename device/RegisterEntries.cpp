@@ -39,3 +39,18 @@ QStringList RegisterListEntries(const QList<uint16_t>& registers, const Register
         entries << RegisterListEntry(column.Register, column.Known ? column.Heading : QString());
     return entries;
 }
+
+std::optional<int> FiledListRegisters(const QString& filedCount, int unit, const QStringList& entries,
+                                      const std::function<int(const QString&)>& registersOf)
+{
+    bool ok = false;
+    const int filed = filedCount.trimmed().toInt(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    int registers = 0;
+    for (const QString& entry : entries)
+        registers += registersOf(entry);
+    if (filed == registers * unit)
+        return std::nullopt;
+    return registers;
+}

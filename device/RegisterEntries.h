@@ -29,3 +29,13 @@ int EntryRegisterCount(const QString& entry, const RegisterSizeOf& size);
 // other word an entry of no name.
 QStringList RegisterListEntries(const QList<uint16_t>& registers, const RegisterNameOf& name,
                                 const RegisterSizeOf& size);
+// The registers a list read from a settings file stands for, where the count the file gave it
+// disagrees. Files written before lists went back word for word hold only the entries the
+// catalogue names, with the count of every register the meter listed: the registers left out are
+// in no file, so the list is taken as filed and its count as what its entries stand for
+// (`registersOf` each), so the page shows a count that agrees with its list and "Update Device"
+// sends the list the file holds. None where the filed count (in registers, or bytes with `unit` 2)
+// agrees, or is no number (filed empty by a model without the list; any other such text is
+// refused naming its field when written).
+std::optional<int> FiledListRegisters(const QString& filedCount, int unit, const QStringList& entries,
+                                      const std::function<int(const QString&)>& registersOf);

@@ -102,3 +102,32 @@ TEST(RegisterListEntries, EntriesGiveBackTheRegistersTheMeterListed)
     EXPECT_EQ(RegisterOfEntry(QStringLiteral("junk")), std::nullopt);
     EXPECT_EQ(RegisterOfEntry(QStringLiteral("10000: x")), std::nullopt);
 }
+
+// A list read from a settings file goes with the count its entries take: an older file's count of
+// registers it left out follows the entries (registers or bytes); a count that agrees, or that is
+// no number, stays as filed.
+TEST(RegisterListEntries, AFiledCountFollowsTheEntriesFiled)
+{
+    const auto registersOf = [](const QString& entry) { return EntryRegisterCount(entry, &Size); };
+    const QStringList named = {QStringLiteral("4000: Frequency"), QStringLiteral("4062: Harmonic")};
+    const struct {
+        const char* count;
+        int unit;
+        QStringList entries;
+        std::optional<int> registers;
+    } rows[] = {
+        {"100", 1, named, 3},        // registers no catalogue names left out of the file
+        {"1", 1, named, 3},          // a named entry of two registers whose second the meter did not list
+        {"10", 1, {}, 0},            // nothing named at all
+        {"8", 2, {}, 0},             // a byte count (the custom-read map)
+        {"3", 1, named, std::nullopt},
+        {" 6 ", 2, named, std::nullopt},
+        {"", 1, named, std::nullopt},  // a model without the list
+        {"x", 1, named, std::nullopt}, // refused by the write, naming its field
+        {"4", 1, {QStringLiteral("5000: "), QStringLiteral("4000: ")}, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.count);
+        EXPECT_EQ(FiledListRegisters(QLatin1String(row.count), row.unit, row.entries, registersOf), row.registers);
+    }
+}

@@ -3,6 +3,8 @@
 #include "app/DeviceSettingsFile.h"
 #include "app/IniFile.h"
 #include "app/SettingsFileValues.h"
+#include "device/RegisterEntries.h"
+#include "series/dornix_vi/DornixVICatalogue.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -368,6 +370,39 @@ void UpdateDornixVIInputColumnNames(const DornixVISettings& settings, const Dorn
         analogColumns[i].Name = ColumnName(settings, analog[i].name, present[analog[i].module]);
 }
 
+namespace {
+
+// The counts of the data logs' lists and the custom-read map follow the entries the file holds (an
+// older file filed the count of registers it left out).
+void FollowFiledLists(const IniFile& file, int modelIndex, DornixVISettings& settings)
+{
+    const auto follow = [&](const QString& prefix, const QString& list, const QString& count, int unit, int capacity,
+                            int (*size)(int)) {
+        const auto filed = [&](const QString& key) {
+            return SettingsFileHoldsKey(file, DornixVISectionName(DornixVISettings::Field(key).section, modelIndex), key);
+        };
+        if (!filed(prefix + list) && !filed(prefix + count))
+            return;
+        QStringList entries;
+        SplitSemicolonList(settings.Text(prefix + list), entries);
+        const std::optional<int> registers = FiledListRegisters(
+            settings.Text(prefix + count), unit, entries, [&](const QString& entry) { return EntryRegisterCount(entry, size); });
+        if (!registers)
+            return;
+        if (unit == 1)
+            settings.SetText(prefix + count, QString::number(*registers));
+        settings.SetText(prefix + QStringLiteral("BytesUsed"), QString::number(2 * *registers));
+        settings.SetText(prefix + QStringLiteral("BytesRemaining"), QString::number(capacity - 2 * *registers));
+    };
+    for (int log = 1; log <= 3; ++log)
+        follow(QStringLiteral("Log%1_").arg(log), QStringLiteral("DataLogSet"), QStringLiteral("Registers"), 1, 228,
+               &DornixVICatalogue::DataLogRegisterSize);
+    follow(QStringLiteral("CustomRead_"), QStringLiteral("DataSet"), QStringLiteral("BytesUsed"), 2, 64,
+           &DornixVICatalogue::CustomReadRegisterSize);
+}
+
+}  // namespace
+
 bool ImportDornixVISettingsFile(const QString& fileName, int modelIndex, const DornixVIModulePresence& present,
                                 DornixVISettings& settings, QStringList& customReadRegisters,
                                 QList<TInputColumn>& pulseColumns, QList<TInputColumn>& analogColumns,
@@ -390,6 +425,7 @@ bool ImportDornixVISettingsFile(const QString& fileName, int modelIndex, const D
     const QStringList notRead = ReadDornixVISettings(file, modelIndex, settings);
     if (unreadable)
         *unreadable = notRead;
+    FollowFiledLists(file, modelIndex, settings);
     SplitSemicolonList(settings.Text(QStringLiteral("CustomRead_DataSet")), customReadRegisters);
     pulseColumns = DornixVIPulseInputColumns(settings, present);
     analogColumns = DornixVIAnalogInputColumns(settings, present);

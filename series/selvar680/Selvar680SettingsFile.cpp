@@ -3,6 +3,7 @@
 #include "app/DeviceSettingsFile.h"
 #include "app/IniFile.h"
 #include "app/SettingsFileValues.h"
+#include "device/RegisterEntries.h"
 #include "series/selvar680/Selvar680Alarm.h"
 #include "series/selvar680/Selvar680DecodeSettings.h"
 #include "series/selvar680/frmSelvar680Form.h"
@@ -454,6 +455,29 @@ QStringList ReadSelvar680Settings(const IniFile& file, TFormSelvar680Form& form)
         ForgetMeterWords(file, section, key.key, form);
     }
     ReadUnnamedAlarmParameters(file, form.Settings);
+    // Each data log's count follows the entries the file holds (an older file filed the count of
+    // registers it left out): the registers of an entry as the log's write sends them.
+    for (size_t n = 0; n < form.DataLogSettings.size(); ++n) {
+        TDataLogSettings& log = form.DataLogSettings[n];
+        const QString prefix = QStringLiteral("Log%1_").arg(n + 1);
+        const QString section = Selvar680SectionName(Section::Main);
+        if (!SettingsFileHoldsKey(file, section, prefix + QLatin1String("DataLogSet"))
+            && !SettingsFileHoldsKey(file, section, prefix + QLatin1String("Registers")))
+            continue;
+        QStringList entries;
+        TFormSelvar680Form::SplitSemicolonList(log.RegisterListText, entries);
+        const std::optional<int> registers = FiledListRegisters(log.Registers, 1, entries, [&](const QString& entry) {
+            QString request;
+            int count = 0;
+            form.AppendDataLogRegister(entry, request, count);
+            return count;
+        });
+        if (!registers)
+            continue;
+        log.Registers = QString::number(*registers);
+        log.BytesUsed = QString::number(2 * *registers);
+        log.BytesRemaining = QString::number(228 - 2 * *registers);
+    }
     return reader.UnreadableKeys();
 }
 

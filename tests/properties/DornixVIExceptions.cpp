@@ -145,16 +145,15 @@ const SeriesExceptions kRows("DornixVI", QList<ExceptionRow>{
     {.kind = RowKind::Unsent,
      .reason = "from \"2.21\" below \"3.01\" the general block writes 0 at 0x1017 instead of the energy type",
      .group = "General", .text = "RadioGroupEnergyMeasureMode", .since = "2.21", .before = "3.01"},
-    OlderDataLogListRefused(),
-    {.kind = RowKind::Refused,
+    {.kind = RowKind::FiledList,
      .reason = "the older program filed the custom-read map without the registers no catalogue entry names but their "
-               "byte count with it: the map and count disagree and the map's write is refused",
-     .group = "Import and Update", .text = "The value of Bytes Used is wrong", .properties = int(Property::OlderFile)},
+               "byte count with it: the map goes as filed, its byte count as its entries",
+     .first = 0x6B01, .last = 0x6B20, .value = 0x6B00, .properties = int(Property::OlderFile), .unit = 2},
     {.kind = RowKind::StandIn,
      .reason = "the older program filed a BACnet baud rate no list names empty, which goes as 255 as any rate the list "
                "lacks",
      .first = 0x040D, .value = 0x00FF, .properties = int(Property::OlderFile), .filed = &NoneHeld},
-} + NetModulePasswordRows() + ModuleTextRows(0x0200) + DataLogFileRows(0x1100)
+} + NetModulePasswordRows() + ModuleTextRows(0x0200) + DataLogFileRows(0x1100) + OlderDataLogLists(0x1100)
   // An older settings file: an alarm rule's setpoint of no named quantity was filed empty, and so
   // was an analog output's curve point of an object or output type no list names (four outputs of
   // nine registers: the slope, four input points, four output points).

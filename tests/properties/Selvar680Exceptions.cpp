@@ -159,9 +159,8 @@ QList<ExceptionRow> Rows()
     // Edits: a module text's registers all follow the text typed (zero bytes after it).
     {.kind = RowKind::Derived, .reason = "the registers of the network module's texts, filled with zero bytes after the text",
      .first = 0x0200, .last = 0x02A9, .group = "Net Module 2"},
-    OlderDataLogListRefused(),
-    } + NetModulePasswordRows() + ModuleTextRows(0x0200) + UserRows() + DataLogFileRows(0x1300) + StampsTogether() + OlderAlarmParameters()
-           + AlarmGroupsRefill();
+    } + NetModulePasswordRows() + ModuleTextRows(0x0200) + UserRows() + DataLogFileRows(0x1300) + OlderDataLogLists(0x1300) + StampsTogether()
+           + OlderAlarmParameters() + AlarmGroupsRefill();
 }
 
 const SeriesExceptions kRows("Selvar680", Rows());

@@ -45,6 +45,11 @@ enum class RowKind {
     // register `value`: the registers past that length are no entries, the file holds none of them
     // and they may go as the write's zero fill.
     ListTail,
+    // Older file: registers first..last are a list as long as the number in the `mask` bits of
+    // register `value` (in bytes with `unit` 2). Such a file holds only the entries the catalogue
+    // names: the list goes as the meter's with the registers the file names none of left out (the
+    // rest in order, then the zero fill) and its count as what remains.
+    FiledList,
     // File round trip: registers first..last carry a number through a text of fewer digits than
     // the register; they may differ from what the meter held by `value` thousandths of it (and one
     // unit). A row of two registers is a single (high word first) shown in fixed decimals: it may
@@ -135,6 +140,8 @@ struct ExceptionRow {
     FiledWords filed = nullptr;
     // Derived with `shows`: the value the derived field takes.
     DerivedRule derived = nullptr;
+    // FiledList: the count's unit in bytes a register (2: a count of bytes).
+    int unit = 1;
 
     bool Covers(uint16_t address) const { return address >= first && address <= (last < first ? first : last); }
     bool ForProperty(Property property) const { return properties & int(property); }
@@ -224,16 +231,22 @@ inline QList<ExceptionRow> OlderEmptySetpoints(uint16_t first, int count, int st
     return rows;
 }
 
-// An older settings file: a data log's register list held only the registers the catalogue names,
-// its count all of them, so a list of other registers and its count disagree and the log's write is
-// refused as any such list is (the other groups go).
-inline ExceptionRow OlderDataLogListRefused()
+// An older settings file: the three data logs' register lists (heads 0xC0 registers apart from
+// `firstHead`, the count in the head's high byte, the list from head + 2) held only the registers
+// the catalogue names, with the count of all of them.
+inline QList<ExceptionRow> OlderDataLogLists(uint16_t firstHead)
 {
-    return {.kind = RowKind::Refused,
-            .reason = "the older program filed a data log's list without the registers no catalogue entry names but "
-                      "their count with it: the list and count disagree and that log's write is refused",
-            .group = "Import and Update", .text = "The value of Registers is wrong",
-            .properties = int(Property::OlderFile)};
+    QList<ExceptionRow> rows;
+    for (uint16_t log = 0; log < 3; ++log) {
+        const auto head = uint16_t(firstHead + 0xC0 * log);
+        rows << ExceptionRow{.kind = RowKind::FiledList,
+                             .reason = "the older program filed a data log's list without the registers no catalogue "
+                                       "entry names but their count with it: the list goes as filed, its count as "
+                                       "its entries",
+                             .first = uint16_t(head + 2), .last = uint16_t(head + 2 + 116), .mask = 0xFF00,
+                             .value = head, .properties = int(Property::OlderFile)};
+    }
+    return rows;
 }
 
 // A text of registers first..last, a byte a character.

@@ -219,6 +219,16 @@ QString Hex(uint16_t word)
     return QStringLiteral("0x%1").arg(word, 4, 16, QLatin1Char('0'));
 }
 
+// The bits of a register a FiledList row checks on its own (its list, its count's bits).
+uint16_t FiledListBits(const QList<ExceptionRow>& rows, const QString& group, uint16_t address)
+{
+    uint16_t bits = 0;
+    for (const ExceptionRow& row : rows)
+        if (row.kind == RowKind::FiledList && GroupMatches(row, group))
+            bits |= row.Covers(address) ? 0xFFFF : address == row.value ? row.mask : 0;
+    return bits;
+}
+
 // What one group's action did: its writes, or its refusal.
 struct GroupResult {
     QString group;
@@ -254,7 +264,8 @@ void CheckWords(const GroupResult& result, const QList<ExceptionRow>& rows, cons
         for (qsizetype k = 0; k < write.words.size(); ++k) {
             const auto address = uint16_t(write.start + k);
             const uint16_t free = FreeBits(rows, result.group, address, RowKind::Fixed)
-                | FreeBits(rows, result.group, address, freedAlso);
+                | FreeBits(rows, result.group, address, freedAlso)
+                | (freedAlso == RowKind::NotFiled ? FiledListBits(rows, result.group, address) : 0);
             const uint16_t want = held(address);
             const uint16_t got = write.words[k];
             if (((got ^ want) & ~free) == 0)
@@ -285,6 +296,65 @@ void CheckWords(const GroupResult& result, const QList<ExceptionRow>& rows, cons
             faults << QStringLiteral("%1: register %2 written %3, the meter held %4 (%5)")
                           .arg(result.group, Hex(address), Hex(got), Hex(want), write.request.left(60));
         }
+    }
+}
+
+// A list an older file holds only the named entries of: written as the meter's list with the
+// registers the file names no entry for left out (the rest in order, then zeros), its count as
+// what remains. `filed`: the file's text.
+void CheckFiledLists(const GroupResult& result, const QList<ExceptionRow>& rows, const HeldWords& held,
+                     const QString& filed, QStringList& faults)
+{
+    QHash<uint16_t, uint16_t> written;
+    for (const Written& write : result.writes)
+        for (qsizetype k = 0; k < write.words.size(); ++k)
+            written.insert(uint16_t(write.start + k), write.words[k]);
+    for (const ExceptionRow& row : rows) {
+        if (row.kind != RowKind::FiledList || !GroupMatches(row, result.group) || !written.contains(row.value))
+            continue;
+        const int shift = std::countr_zero(row.mask);
+        const int length = row.last - row.first + 1;
+        const auto countOf = [&](uint16_t word) { return std::min(int((word & row.mask) >> shift) / row.unit, length); };
+        const int heldCount = countOf(held(row.value));
+        const int count = countOf(written.value(row.value));
+        const QString where = QStringLiteral("%1: the list at %2").arg(result.group, Hex(row.first));
+        QList<uint16_t> list;
+        for (int k = 0; k < length; ++k) {
+            const auto address = uint16_t(row.first + k);
+            if (!written.contains(address)) {
+                faults << where + QStringLiteral(": register %1 not written").arg(Hex(address));
+                break;
+            }
+            if (k < count)
+                list << written.value(address);
+            else if (written.value(address) != 0)
+                faults << where + QStringLiteral(": register %1 past the count %2 written %3")
+                                      .arg(Hex(address)).arg(count).arg(Hex(written.value(address)));
+        }
+        const auto names = [&](uint16_t reg) {
+            return QRegularExpression(QStringLiteral("[=;]%1: ").arg(reg, 4, 16, QLatin1Char('0')).toUpper()).match(filed).hasMatch();
+        };
+        qsizetype next = 0;
+        for (int k = 0; k < heldCount; ++k) {
+            // A named entry of two registers whose second the meter did not list (the older program
+            // filed the value by its name): the entry goes whole.
+            while (next > 0 && next < list.size() && list[next] == list[next - 1] + 1 && names(list[next - 1])
+                   && list[next] != held(uint16_t(row.first + k)))
+                ++next;
+            const uint16_t reg = held(uint16_t(row.first + k));
+            if (next < list.size() && list[next] == reg) {
+                ++next;
+                continue;
+            }
+            // Left out: the file must name no entry of it.
+            if (names(reg))
+                faults << where + QStringLiteral(": register %1 the file names was left out").arg(Hex(reg));
+        }
+        while (next > 0 && next < list.size() && list[next] == list[next - 1] + 1 && names(list[next - 1]))
+            ++next;
+        if (next < list.size())
+            faults << where + QStringLiteral(": written %1, not the meter's list in order with some left out")
+                                  .arg(Hex(list[next]));
     }
 }
 
@@ -617,6 +687,9 @@ void ImportAndUpdate(const Branch& branch, const RegisterImage& meter, const QSt
     QStringList faults;
     CheckQueued(result, rows, faults);
     CheckWords(result, rows, [&](uint16_t a) { return source.Held(a); }, RowKind::NotFiled, faults);
+    QFile filed(file);
+    EXPECT_TRUE(filed.open(QIODevice::ReadOnly));
+    CheckFiledLists(result, rows, [&](uint16_t a) { return source.Held(a); }, QString::fromLatin1(filed.readAll()), faults);
     EXPECT_TRUE(faults.isEmpty()) << Report(faults).toStdString();
 }
 
