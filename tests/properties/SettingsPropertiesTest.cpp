@@ -731,25 +731,35 @@ QString OlderFile(const Branch& branch, const char* extension)
         .arg(QString::fromStdString(BranchName(::testing::TestParamInfo<Branch>(branch, 0))), QLatin1String(extension));
 }
 
-// The meter a file of the corpus was exported from: the seed of its raw words, then each drawn or
-// image register as "address word" (hex).
-std::optional<RegisterImage> OlderMeter(const Branch& branch)
+// A meter file of the corpus: the meter the settings file was exported from (the seed of its raw
+// words, then each drawn or image register as "address word", hex) and the seed of the meter of
+// drawn values the file is imported into ("into").
+struct OlderMeterFile {
+    RegisterImage source;
+    uint32_t into;
+};
+
+std::optional<OlderMeterFile> OlderMeter(const Branch& branch)
 {
     QFile file(OlderFile(branch, "meter"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return std::nullopt;
-    uint32_t seed = 0;
+    std::optional<uint32_t> seed, into;
     QHash<uint16_t, uint16_t> words;
     while (!file.atEnd()) {
         const QStringList parts = QString::fromLatin1(file.readLine()).simplified().split(u' ');
         if (parts.size() == 2 && parts[0] == QStringLiteral("seed"))
             seed = parts[1].toUInt();
+        else if (parts.size() == 2 && parts[0] == QStringLiteral("into"))
+            into = parts[1].toUInt();
         else if (parts.size() == 2 && !parts[0].startsWith(u'#'))
             words.insert(uint16_t(parts[0].toUInt(nullptr, 16)), uint16_t(parts[1].toUInt(nullptr, 16)));
     }
-    RegisterImage meter(Fill::Random, seed, {}, branch.row.type);
+    if (!seed || !into)
+        return std::nullopt;
+    RegisterImage meter(Fill::Random, *seed, {}, branch.row.type);
     meter.Lay(words);
-    return meter;
+    return OlderMeterFile{meter, *into};
 }
 
 // Writes the drawn meter of the branch as the corpus's meter file in `folder` (a build of the older
@@ -780,9 +790,12 @@ void WriteOlderMeter(const Branch& branch, const QString& folder, const QList<Ex
     std::sort(sorted.begin(), sorted.end());
     QFile out(QDir(folder).filePath(QFileInfo(OlderFile(branch, "meter")).fileName()));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
-    out.write("# The meter the settings file beside it was exported from: the seed of its raw words, then each\n"
-              "# register of a field drawn from its own values (or one every meter of the tests holds): address word.\n");
+    out.write("# The meter the settings file beside it was exported from: the seed of its raw words, the seed of\n"
+              "# the other meter the file is imported into, then each register of a field drawn from its own\n"
+              "# values (or one every meter of the tests holds): address word.\n");
     out.write(QStringLiteral("seed %1\n").arg(seed).toLatin1());
+    // The meter imported into: other words everywhere, other ratios.
+    out.write(QStringLiteral("into %1\n").arg(seed + 7777).toLatin1());
     for (uint16_t address : sorted)
         out.write(QStringLiteral("%1 %2\n").arg(address, 4, 16, QLatin1Char('0')).arg(meter.Held(address), 4, 16, QLatin1Char('0')).toLatin1());
 }
@@ -800,11 +813,12 @@ TEST_P(SettingsProperties, AnOlderSettingsFileImportsWhole)
         WriteOlderMeter(GetParam(), folder, rows, prompt);
         GTEST_SKIP() << "meter file written";
     }
-    const std::optional<RegisterImage> source = OlderMeter(GetParam());
-    ASSERT_TRUE(source) << "no meter file: " << OlderFile(GetParam(), "meter").toStdString();
+    const std::optional<OlderMeterFile> meter = OlderMeter(GetParam());
+    ASSERT_TRUE(meter) << "no meter file with its seeds: " << OlderFile(GetParam(), "meter").toStdString();
+    ASSERT_NE(meter->into, meter->source.seed()) << "the file must go into another meter";
     ASSERT_TRUE(QFile::exists(OlderFile(GetParam(), "pmt")));
-    ImportAndUpdate(GetParam(), MeterOf(GetParam(), Image{Fill::Random, source->seed() + 7777, true}, rows, prompt),
-                    OlderFile(GetParam(), "pmt"), *source, rows, prompt);
+    ImportAndUpdate(GetParam(), MeterOf(GetParam(), Image{Fill::Random, meter->into, true}, rows, prompt),
+                    OlderFile(GetParam(), "pmt"), meter->source, rows, prompt);
 }
 
 // The caption a form row gives a control (or the box holding it), "" in a table.
