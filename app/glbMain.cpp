@@ -140,6 +140,8 @@ QString NextSemicolonToken(QString& text)
     return NextToken(text, QLatin1Char(';'));
 }
 
+// A refusal quotes the text as typed (blanks at its ends aside), not the number part read from it,
+// which for a text of no number is nothing.
 double ParseFloatLoose(const QString& text)
 {
     const QString number = NumberPart(text);
@@ -148,7 +150,7 @@ double ParseFloatLoose(const QString& text)
     bool ok = false;
     const double value = locale.toDouble(number, &ok);
     if (!ok)
-        throw ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(number));
+        throw ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(TrimBlanks(text)));
     return value;
 }
 
@@ -158,7 +160,7 @@ int ParseIntLoose(const QString& text)
     bool ok = false;
     const int value = number.toInt(&ok, 10);
     if (!ok)
-        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(number));
+        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(TrimBlanks(text)));
     return value;
 }
 

@@ -413,9 +413,8 @@ int IpOctet(const QString& ip, int octet)
     const QString piece = ip.mid(4 * octet, 3);
     bool ok = false;
     const int value = piece.trimmed().toInt(&ok, 10);
-    if (!ok)
-        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(piece));
-    if (value < 0 || value > 255)
+    // The refusal quotes the address as typed, not the piece of it that holds no number.
+    if (!ok || value < 0 || value > 255)
         throw ConversionError(QStringLiteral("'%1' is not a valid IP address").arg(ip));
     return value;
 }

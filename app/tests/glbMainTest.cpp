@@ -120,7 +120,16 @@ TEST(TolerantParsing, RaisesTheConversionErrorForTextsThatAreNoNumber)
         ParseIntLoose(QStringLiteral("12.5 A"));
         ADD_FAILURE() << "no error";
     } catch (const ConversionError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("'12.5' is not a valid integer value"));
+        // The text as typed, not the number part read from it.
+        EXPECT_EQ(e.message(), QStringLiteral("'12.5 A' is not a valid integer value"));
+    }
+    for (const char* text : {"x", ".", "-", "  abc "}) {
+        try {
+            ParseFloatLoose(QString::fromLatin1(text));
+            ADD_FAILURE() << "no error for " << text;
+        } catch (const ConversionError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("'%1' is not a valid floating point value").arg(QString::fromLatin1(text).trimmed()));
+        }
     }
 }
 

@@ -84,10 +84,10 @@ TEST(EntryCheck, AnOctetThatIsNoNumberOrNoByteIsRefused)
         {"256.  0.  0.  1", "'256.  0.  0.  1' is not a valid IP address"},
         {"  0.  0.  0.300", "'  0.  0.  0.300' is not a valid IP address"},
         {" -1.  0.  0.  0", "' -1.  0.  0.  0' is not a valid IP address"},
-        {"   .  0.  0.  1", "'   ' is not a valid integer value"},
-        {"abc.  0.  0.  1", "'abc' is not a valid integer value"},
-        {"192.168.1.100", "'1.1' is not a valid integer value"},  // not the fields' fixed width
-        {"", "'' is not a valid integer value"},
+        {"   .  0.  0.  1", "'   .  0.  0.  1' is not a valid IP address"},
+        {"abc.  0.  0.  1", "'abc.  0.  0.  1' is not a valid IP address"},
+        {"192.168.1.100", "'192.168.1.100' is not a valid IP address"},  // not the fields' fixed width
+        {"", "'' is not a valid IP address"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.ip);
@@ -189,7 +189,7 @@ TEST(EntryCheck, TypedTextsAreStrictAndScaledFormsRefuseWhatNoRegisterHolds)
          "'1e300' is out of range for Setpoint"},
         {"a series' conversion named", [] {
              return QList<WireWord>{EntryCheck::Unsigned16(EntryCheck::ForField("Delay", [] { return ParseIntLoose("soon"); }), "Delay")};
-         }, "'' is not a valid integer value for Delay"},
+         }, "'soon' is not a valid integer value for Delay"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

@@ -4,6 +4,8 @@
 // "Update Device" is pressed. What is refused:
 // - names the field as the page shown calls it: its caption where the page gives it one, else
 //   a caption the page shows; never a settings-file key ("Log1_Interval"), never no field at all;
+// - quotes the text as typed where it quotes one (half of the texts typed are no number at all:
+//   their number part is nothing, and quoting that shows '');
 // - enters no model, on every page: an Export after it files no field as the refused text (on a
 //   time-of-use editor's page also an Export that takes the page shown, as its store checks
 //   first), and the page shown again after another shows it no more (checked at a page's first
@@ -49,6 +51,20 @@ using namespace props;
 
 // Texts a field may refuse: no number, below or past a register, no time, a fraction of a whole.
 const char* const kRefusedTexts[] = {"x", "-1", "99999999", "1e300", "25:0", "1.5.5", "12 x", "70000"};
+// Texts of no number, of which half the texts typed are drawn.
+const char* const kNoNumbers[] = {"x", ".", "-x", "abc", "x1", "n/a", "1,5"};
+
+// Whether each message that quotes a text quotes the one typed, its blanks aside (an address's
+// input mask lays its numbers out in blanks).
+bool QuotesAsTyped(const QStringList& messages, const QString& typed)
+{
+    static const QRegularExpression quoted(QStringLiteral("'([^']*)'"));
+    const auto characters = [](QString text) { return text.remove(u' '); };
+    return std::all_of(messages.begin(), messages.end(), [&](const QString& message) {
+        const QRegularExpressionMatch m = quoted.match(message);
+        return !m.hasMatch() || characters(m.captured(1)) == characters(typed);
+    });
+}
 
 // Texts the time-of-use and holiday entries refuse, by the form their hint names: a season,
 // holiday or ten-year entry of no date (month 0 or 13, day 0 or 32) or past the schedules, a
@@ -281,14 +297,17 @@ TEST_P(RefusalCaptions, EveryRefusalNamesACaptionOnThePageAndEntersNoModel)
                 if (stale)
                     filed = exported();
                 stale = false;
-                // An entry of a time-of-use or holiday page is typed out of its own range half the time.
+                // An entry of a time-of-use or holiday page is typed out of its own range half the
+                // time; any other text is of no number half the time.
                 const QStringList own = IsTOUEditorPage(page) ? RefusedByHint(edit) : QStringList();
                 const QString typed = !own.isEmpty() && random() % 2 ? own[random() % own.size()]
-                                                                     : QLatin1String(kRefusedTexts[random() % std::size(kRefusedTexts)]);
+                    : random() % 2 ? QLatin1String(kNoNumbers[random() % std::size(kNoNumbers)])
+                                   : QLatin1String(kRefusedTexts[random() % std::size(kRefusedTexts)]);
                 const QString before = edit->text();
                 if (before == typed)
                     continue;
                 edit->setText(typed);
+                const QString asTyped = edit->text();
                 const QString caption = OwnCaption(edit, page);
                 const QStringList captions = CaptionsOn(page);
                 prompt.messages.clear();
@@ -309,6 +328,9 @@ TEST_P(RefusalCaptions, EveryRefusalNamesACaptionOnThePageAndEntersNoModel)
                          && std::none_of(captions.begin(), captions.end(),
                                          [&](const QString& c) { return c.size() >= 3 && message.contains(c); }))
                     faults << what + QStringLiteral(": the refusal names no caption of the page: ") + message;
+                if (!QuotesAsTyped(prompt.messages, asTyped))
+                    faults << what + QStringLiteral(": the refusal quotes other than the text typed ('%1'): ").arg(asTyped)
+                                  + message;
                 if (const QStringList named = KeysIn(message, captions, keys); !named.isEmpty())
                     faults << what + QStringLiteral(": the refusal names settings-file keys (%1): ").arg(named.join(u',')) + message;
                 // A refused text enters no model: the file holds what the field held before, and

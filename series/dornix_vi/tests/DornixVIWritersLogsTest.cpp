@@ -404,7 +404,7 @@ TEST_F(DornixVIWritersLogsTest, CustomReadTextWithoutANumberQueuesNothing)
         QStringList entries;
         const char* message;
     } cases[] = {
-        {"six", {"3200: Frequency (int)"}, "'' is not a valid integer value"},
+        {"six", {"3200: Frequency (int)"}, "'six' is not a valid integer value"},
         {"", {}, "'' is not a valid integer value"},
         {"2", {"Frequency"}, "'Frequency' is not a valid register"},
     };
