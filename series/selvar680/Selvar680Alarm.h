@@ -31,7 +31,9 @@ QStringList GroupParameterNames(int group, int builtModelIndex);
 int AlarmParameterIndex(int group, const QString& name, int builtModelIndex);
 // The setpoint register as a signed number, with " %" unless the index is one of the 29
 // absolute-value parameters (frequency and power factors).
-QString FormatAlarmSetpoint(int index, quint16 value);
+// A setpoint's text: a percentage of the rated value, or the absolute value; a parameter the
+// model's catalogue does not name has no unit, its setpoint is the meter's number alone.
+QString FormatAlarmSetpoint(int index, quint16 value, int builtModelIndex);
 bool IsAbsoluteValueParameter(int index);
 // The Alarm page's lists of one channel: for the group chosen (0..3) the parameter list gets
 // that group's names; with no group chosen it stays as it is.

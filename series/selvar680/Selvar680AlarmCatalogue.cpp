@@ -160,10 +160,11 @@ bool IsAbsoluteValueParameter(int index)
     return index >= 122 && index <= 142 && (index - 122) % 4 == 0;
 }
 
-QString FormatAlarmSetpoint(int index, quint16 value)
+QString FormatAlarmSetpoint(int index, quint16 value, int builtModelIndex)
 {
     const QString number = QString::number(static_cast<qint16>(value));
-    return IsAbsoluteValueParameter(index) ? number : number + QStringLiteral(" %");
+    const bool named = !AlarmParameterName(index, false, builtModelIndex).isEmpty();
+    return !named || IsAbsoluteValueParameter(index) ? number : number + QStringLiteral(" %");
 }
 
 void FillAlarmParameterList(const QComboBox& groupList, QComboBox& parameterList, int builtModelIndex)
@@ -202,5 +203,5 @@ void Form::AlarmParameterIndex(int group, const QString& name, int& index) const
 
 QString Form::FormatAlarmSetpoint(int index, quint16 value) const
 {
-    return Selvar680Alarm::FormatAlarmSetpoint(index, value);
+    return Selvar680Alarm::FormatAlarmSetpoint(index, value, ModelIndex);
 }

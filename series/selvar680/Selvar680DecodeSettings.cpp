@@ -179,7 +179,7 @@ void DecodeAlarmRules(T& t, const Words& w)
         s.AlarmGroups[k] = Selvar680Alarm::AlarmGroupIndex(Selvar680Alarm::AlarmGroupName(index));
         s.AlarmParameterNames[k] = Selvar680Alarm::AlarmParameterName(index, false, t.ModelIndex);
         s.AlarmConditions[k] = w[5 * k + 1] - 1;
-        s.AlarmSetpointTexts[k] = Selvar680Alarm::FormatAlarmSetpoint(index, w[5 * k + 2]);
+        s.AlarmSetpointTexts[k] = Selvar680Alarm::FormatAlarmSetpoint(index, w[5 * k + 2], t.ModelIndex);
         s.AlarmDelayTexts[k] = Number(w[5 * k + 3]);
         s.AlarmOutputs[k] = w[5 * k + 4];
         Keep(s, Selvar680Key("AlarmVar%1DataType", k), w[5 * k], Selvar680AlarmParameter(s, k));

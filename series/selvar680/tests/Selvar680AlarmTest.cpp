@@ -79,19 +79,34 @@ TEST(Selvar680AlarmTest, LookupsByGroupAndName)
     EXPECT_EQ(AlarmGroupIndex(""), 0);
 }
 
-TEST(Selvar680AlarmTest, SetpointsCarryPercentExceptForAbsoluteParameters)
+TEST(Selvar680AlarmTest, SetpointsCarryPercentExceptForAbsoluteAndUnnamedParameters)
 {
     int absolute = 0;
     for (int index = 0; index < ParameterCount; ++index)
         absolute += IsAbsoluteValueParameter(index) ? 1 : 0;
     EXPECT_EQ(absolute, 29);
 
-    EXPECT_EQ(FormatAlarmSetpoint(16, 95), "95");
-    EXPECT_EQ(FormatAlarmSetpoint(33, 95), "95");   // Pwr Factor A (CH101)
-    EXPECT_EQ(FormatAlarmSetpoint(122, 95), "95");  // Pwr Factor Total (CH301/201)
-    EXPECT_EQ(FormatAlarmSetpoint(15, 95), "95 %");
-    EXPECT_EQ(FormatAlarmSetpoint(143, 95), "95 %");
-    EXPECT_EQ(FormatAlarmSetpoint(0, 65526), "-10");
+    const struct {
+        int index;
+        quint16 word;
+        int model;
+        const char* shown;
+    } rows[] = {
+        {16, 95, kFull, "95"},
+        {33, 95, kFull, "95"},   // Pwr Factor A (CH101)
+        {122, 95, kFull, "95"},  // Pwr Factor Total (CH301/201)
+        {15, 95, kFull, "95 %"},
+        {143, 95, kFull, "95 %"},
+        {0, 65526, kFull, "-10"},
+        {143, 95, kReduced, "95 %"},  // Watt Total, which the Selvar 683 names
+        // A parameter no catalogue of the model names has no unit: the meter's number alone.
+        {15, 95, kReduced, "95"},
+        {ParameterCount, 39361, kFull, "-26175"},
+        {0x7FFF, 95, kReduced, "95"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(FormatAlarmSetpoint(row.index, row.word, row.model), QLatin1String(row.shown))
+            << row.index << " on model " << row.model;
 }
 
 TEST(Selvar680AlarmTest, ParameterListFollowsTheChosenGroup)
