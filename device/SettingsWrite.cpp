@@ -7,7 +7,7 @@
 
 QString RefusalOnPage(const TFormDeviceLogic& device, const QString& message)
 {
-    return NameFieldsByCaption(device.UIFrame ? device.UIFrame->CurrentPage.data() : nullptr, message);
+    return device.UIFrame ? device.UIFrame->NameRefusedField(message) : message;
 }
 
 bool ReportRefusal(const TFormDeviceLogic& device, const QString& message)

@@ -23,7 +23,9 @@ void QueueWrites(TFormDeviceLogic& device, const QStringList& requests);
 qint64 WritesQueued(const TFormDeviceLogic& device);
 
 // The refusal of a settings write as the user sees it: a field the message names by its key
-// (" for Log1_Interval") named as the page shown calls it (NameFieldsByCaption).
+// (" for Log1_Interval") named by its caption, as the page shown calls it or, for a field of
+// another page (Send All, "Import and Update"), as its own settings page does
+// (TFormDeviceUI::NameRefusedField).
 QString RefusalOnPage(const TFormDeviceLogic& device, const QString& message);
 // Shows that refusal as the application's error box; false, for a writer's "not sent".
 bool ReportRefusal(const TFormDeviceLogic& device, const QString& message);

@@ -6,6 +6,7 @@
 #include "device/ColumnWidths.h"
 #include "device/PageColumn.h"
 #include "device/PageTextSize.h"
+#include "device/SettingsControlTable.h"
 #include "device/frmDeviceLogic.h"
 
 #include <QAbstractItemModel>
@@ -34,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -465,6 +467,29 @@ void TFormDeviceUI::SelectFirstPages()
 QWidget* TFormDeviceUI::CreatePage(int) { return nullptr; }
 
 void TFormDeviceUI::PageCreated() { UpdateCommState(); }
+
+QString TFormDeviceUI::NameRefusedField(const QString& message)
+{
+    const QString shown = NameFieldsByCaption(CurrentPage.data(), message);
+    if (shown != message || !message.contains(QStringLiteral(" for ")))
+        return shown;
+    QList<int> asked;
+    if (CurrentPage)
+        asked << PageIndex;
+    for (QTreeWidgetItemIterator it(TreeViewSettings); *it; ++it) {
+        const int pageIndex = PageOfNode(*it);
+        if (pageIndex < 0 || asked.contains(pageIndex))
+            continue;
+        asked << pageIndex;
+        const std::unique_ptr<QWidget> page(CreatePage(pageIndex));
+        if (!page)
+            continue;
+        page->hide();
+        if (const QString named = NameFieldsByCaption(page.get(), message); named != message)
+            return named;
+    }
+    return message;
+}
 
 void TFormDeviceUI::UpdateCommState() {}
 

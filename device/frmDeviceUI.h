@@ -70,6 +70,12 @@ public:
     virtual bool TreeViewDataChanging(QTreeWidgetItem* node);
     // The series page a tree node opens; -1 for a node that opens none.
     virtual int PageOfNode(QTreeWidgetItem* node) const;
+    // A settings refusal with the field it names by its key (" for M21_AO1OutputPoint1") named
+    // by its caption, whichever page is shown: as the page shown calls it, else as the settings
+    // page that shows it does. Those pages are made aside from the settings tree's nodes (never
+    // shown, nothing read for them) and freed at once, so a field of a page not built yet is
+    // named as well.
+    QString NameRefusedField(const QString& message);
 
     // The connection polls; the connection is a network one.
     bool IsPolling() const;

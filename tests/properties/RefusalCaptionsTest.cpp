@@ -15,11 +15,14 @@
 // The seed comes from NORVEXA_PROPERTY_SEED (default 1); NORVEXA_PROPERTY_SEEDS runs that many
 // seeds from it, NORVEXA_PROPERTY_FIELDS tries that many fields of a page per seed (0: all; a
 // page of more takes a seeded share). A failure names its seed.
+// The same refused texts reach Send All from every settings page while another page is shown
+// (the second property below, seeded from NORVEXA_SETTINGS_SEED / NORVEXA_SETTINGS_SEEDS).
 
 #include "tests/properties/SeriesExceptions.h"
 #include "tests/properties/SettingsImageWalk.h"
 #include "tests/properties/SettingsValueDraw.h"
 
+#include "app/TivoraApplication.h"
 #include "device/SettingsControlTable.h"
 #include "device/SettingsControls.h"
 
@@ -371,6 +374,231 @@ TEST_P(RefusalCaptions, EveryRefusalNamesACaptionOnThePageAndEntersNoModel)
         if (faults.size() > shown.size())
             shown << QStringLiteral("... and %1 more").arg(faults.size() - shown.size());
         EXPECT_TRUE(faults.isEmpty()) << shown.join(u'\n').toStdString();
+    }
+}
+
+// The settings file of clean with the line of key ("[Section]Key") holding text instead.
+bool FileWithValue(const QString& clean, const QString& key, const QString& text, const QString& out)
+{
+    QFile in(clean);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QStringList lines = QString::fromUtf8(in.readAll()).split(u'\n');
+    QString section;
+    bool replaced = false;
+    for (QString& line : lines) {
+        const QString l = line.trimmed();
+        if (l.startsWith(u'['))
+            section = l;
+        else if (const qsizetype eq = l.indexOf(u'='); eq > 0 && section + l.left(eq) == key) {
+            line = l.left(eq + 1) + text;
+            replaced = true;
+        }
+    }
+    QFile file(out);
+    return replaced && file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)
+        && file.write(lines.join(u'\n').toUtf8()) > 0;
+}
+
+// The settings-file key of a field: the one line an Export of its page changed to the typed text,
+// else the line of the key its refusals name ("[Section]Key"); "" for none.
+QString FiledKeyOf(const QLineEdit* edit, const QString& typed, const QHash<QString, QString>& clean,
+                   const QHash<QString, QString>& taken)
+{
+    QStringList changed;
+    for (auto it = taken.cbegin(); it != taken.cend(); ++it)
+        if (it.value() == typed && clean.value(it.key()) != typed)
+            changed << it.key();
+    if (changed.size() == 1)
+        return changed.first();
+    const QString noted = edit->property("settingsFieldKey").toString();
+    QStringList named;
+    for (auto it = clean.cbegin(); !noted.isEmpty() && it != clean.cend(); ++it)
+        if (it.key().section(u']', 1) == noted)
+            named << it.key();
+    return named.size() == 1 ? named.first() : QString();
+}
+
+// Send All as the user's menu runs it: a refusal that ends it in an exception is shown as the
+// application shows the failure of any handler.
+QList<Written> SendAll(ImageWindow& window)
+{
+    return window.Run([&] {
+        DeliverShowingErrors([&] {
+            window.Device()->SendAllSettings();
+            return true;
+        });
+    });
+}
+
+// Refusals of Send All, which writes every settings group from the model whatever page is shown:
+// on every settings page of each type and firmware a field the user types into takes a text its
+// own "Update Device" refuses (field and text drawn by the seed), and that text reaches the model
+//  - typed on its page and taken in by an Export of the page shown ("Send All"),
+//  - filed in a settings file that is imported ("Import and Update"),
+// while another settings page is shown (drawn by the seed). Send All's refusal names the field by
+// the caption its own page gives it and no settings-file key, and an Export after it files the
+// refused text under no key the model did not hold it in before. Seeds from NORVEXA_SETTINGS_SEED
+// / NORVEXA_SETTINGS_SEEDS (CI runs 2).
+TEST_P(RefusalCaptions, ASendAllRefusalOnAPageNotShownNamesTheFieldsCaption)
+{
+    const Target& target = GetParam();
+    QList<ExceptionRow> rows;
+    for (const ExceptionRow& row : SeriesExceptions::Of(QLatin1String(target.row.series), QString::fromStdString(target.firmware)))
+        if (row.type < 0 || row.type == target.row.type)
+            rows << row;
+    PropertyPrompt prompt;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (uint32_t seed : PropertySeeds(2)) {
+        SCOPED_TRACE("NORVEXA_SETTINGS_SEED=" + std::to_string(seed) + " NORVEXA_SETTINGS_SEEDS=1");
+        std::mt19937 random(seed * 104729u + uint32_t(target.row.type));
+        RegisterImage meter(Fill::Random, seed, rows, target.row.type);
+        meter.Lay(DrawnWords(target.row, target.firmware.c_str(), meter, seed, prompt));
+        ImageWindow window(target.row, target.firmware.c_str(), meter);
+        ASSERT_NE(window.Frame(), nullptr);
+        const QString clean = folder.filePath(QStringLiteral("clean.pmt"));
+        const QString taken = folder.filePath(QStringLiteral("taken.pmt"));
+        const QString edited = folder.filePath(QStringLiteral("edited.pmt"));
+        const auto exported = [&](const QString& file, bool takeVisiblePage) {
+            QFile::remove(file);
+            window.Device()->ExportSettings(file, takeVisiblePage);
+            return FiledValues(file);
+        };
+        const QStringList paths = window.SettingsPaths();
+        // The pages shown while Send All runs: the other settings pages and the readings pages.
+        QStringList readings;
+        for (QTreeWidgetItemIterator it(window.Frame()->TreeViewData); *it; ++it)
+            if ((*it)->childCount() == 0)
+                readings << TFormDeviceUI::NodePath(*it);
+        const auto show = [&](const QString& path) {
+            if (paths.contains(path)) {
+                window.Select(path);
+                return;
+            }
+            QTreeWidgetItem* node = TFormDeviceUI::FindNodeByPath(window.Frame()->TreeViewData, path);
+            window.Run([&] {
+                window.Frame()->PageControlIndex->setCurrentWidget(window.Frame()->TabSheetDataView);
+                window.Frame()->TreeViewData->setCurrentItem(node);
+            });
+        };
+        // Every page read once: the model holds the meter's settings.
+        for (const QString& path : paths)
+            window.Select(path);
+        QStringList faults;
+        int refusals = 0;
+        for (const QString& path : paths) {
+            QHash<QString, QString> filed = exported(clean, false);
+            // A field of the page that its own Update refuses: tried in a seeded order.
+            TDevicePage* page = window.Select(path);
+            if (!page || ImageWindow::UpdateButtons(page).isEmpty())
+                continue;
+            QStringList names;
+            for (const QLineEdit* edit : TypedFields(page))
+                names << edit->objectName();
+            std::shuffle(names.begin(), names.end(), random);
+            QString name, typed, caption, before;
+            QStringList captions;
+            for (const QString& candidate : names.mid(0, 8)) {
+                page = window.Select(path);
+                QLineEdit* edit = page ? page->findChild<QLineEdit*>(candidate) : nullptr;
+                if (!edit || candidate.isEmpty() || !edit->isEnabledTo(page) || !edit->isVisibleTo(page))
+                    continue;
+                const QString text = QLatin1String(kRefusedTexts[random() % std::size(kRefusedTexts)]);
+                if (edit->text() == text)
+                    continue;
+                const QString held = edit->text();
+                edit->setText(text);
+                prompt.messages.clear();
+                const QList<Written> writes = window.Run([&] { ButtonFor(edit, ImageWindow::UpdateButtons(page))->click(); });
+                if (std::any_of(writes.begin(), writes.end(), [](const Written& w) { return !w.words.isEmpty(); })) {
+                    // Taken (or a part of the page sent): the meter's value goes back.
+                    edit->setText(held);
+                    window.Run([&] { ButtonFor(edit, ImageWindow::UpdateButtons(page))->click(); });
+                    filed = exported(clean, false);
+                    continue;
+                }
+                if (prompt.messages.isEmpty()) {
+                    edit->setText(held);  // nothing sent and nothing said: a page whose write needs more
+                    continue;
+                }
+                name = candidate;
+                typed = text;
+                before = held;
+                caption = OwnCaption(edit, page);
+                captions = CaptionsOn(page);
+                break;
+            }
+            if (name.isEmpty())
+                continue;
+            QSet<QString> keys;
+            for (auto it = filed.cbegin(); it != filed.cend(); ++it)
+                keys.insert(it.key().section(u']', 1));
+            QStringList others = paths + readings;
+            others.removeAll(path);
+            const QString shown = others[random() % others.size()];
+            const QString what = QStringLiteral("%1, %2 (%3) holding '%4' while %5 is shown").arg(path, name, caption, typed, shown);
+            // The groups before the field's own go out; its refusal quotes the text.
+            const auto check = [&](const QString& route, const QHash<QString, QString>& before) {
+                // The box that quotes the text (a box of another group, "Invalid device address",
+                // may come before it).
+                const QString quoted = QStringLiteral("'%1'").arg(typed);
+                const QString message = prompt.messages.filter(quoted).join(QStringLiteral(" | "));
+                if (message.isEmpty())
+                    return;  // not refused: a group Send All leaves out
+                ++refusals;
+                const QString where = route + QStringLiteral(": ") + what;
+                if (!caption.isEmpty() && !message.contains(caption))
+                    faults << where + QStringLiteral(": the refusal does not name its caption: ") + message;
+                else if (caption.isEmpty()
+                         && std::none_of(captions.begin(), captions.end(),
+                                         [&](const QString& c) { return c.size() >= 3 && message.contains(c); }))
+                    faults << where + QStringLiteral(": the refusal names no caption of the field's page: ") + message;
+                if (const QStringList named = KeysIn(message, captions, keys); !named.isEmpty())
+                    faults << where + QStringLiteral(": the refusal names settings-file keys (%1): ").arg(named.join(u',')) + message;
+                const QHash<QString, QString> after = exported(taken, true);
+                for (auto it = after.cbegin(); it != after.cend(); ++it)
+                    if (it.value() == typed && before.value(it.key()) != typed)
+                        faults << where + QStringLiteral(": refused, yet exported as %1=%2").arg(it.key(), it.value());
+            };
+            // Send All: the page's unsent text taken in by an Export.
+            page = window.Select(path);
+            QLineEdit* edit = page ? page->findChild<QLineEdit*>(name) : nullptr;
+            if (!edit)
+                continue;
+            prompt.messages.clear();
+            const QHash<QString, QString> takenIn = exported(taken, true);
+            const QString key = FiledKeyOf(edit, typed, filed, takenIn);
+            if (takenIn.value(key) == typed) {
+                show(shown);
+                prompt.messages.clear();
+                SendAll(window);
+                check(QStringLiteral("Send All"), takenIn);
+            }
+            // Import and Update: the text filed.
+            ASSERT_TRUE(window.Device()->ImportSettings(clean));
+            if (!key.isEmpty() && FileWithValue(clean, key, typed, edited)) {
+                show(shown);
+                prompt.messages.clear();
+                if (window.Device()->ImportSettings(edited)) {
+                    prompt.messages.clear();
+                    SendAll(window);
+                    check(QStringLiteral("Import and Update"), FiledValues(edited));
+                }
+            }
+            // The user goes on with the meter's settings: the field as it was taken in again (a
+            // password too, which no file keeps), then the file of the meter's.
+            if (QLineEdit* again = (page = window.Select(path)) ? page->findChild<QLineEdit*>(name) : nullptr) {
+                again->setText(before);
+                exported(taken, true);
+            }
+            ASSERT_TRUE(window.Device()->ImportSettings(clean));
+        }
+        RecordProperty("refusals", refusals);
+        QStringList listed = faults.mid(0, 30);
+        if (faults.size() > listed.size())
+            listed << QStringLiteral("... and %1 more").arg(faults.size() - listed.size());
+        EXPECT_TRUE(faults.isEmpty()) << listed.join(u'\n').toStdString();
     }
 }
 
