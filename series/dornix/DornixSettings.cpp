@@ -5,6 +5,8 @@
 #include "app/glbMain.h"
 #include "device/EntryCheck.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -313,7 +315,15 @@ DornixWrite BuildAlarmSettingsWrite(const DornixSettings& settings, const Dornix
             if (perCount != 0 && !words.isEmpty()) {
                 const quint16 word = words.first().bits();
                 const int count = isSigned ? int(qint16(word)) : int(word);
-                EntryCheck::CheckNearHeld(rule.TargetValue, count * perCount, format.FormatParameter(rule.Items, word), name);
+                // The nearest is named with the decimals that tell it from the text typed (573.46 V
+                // shows as 573.5, half a unit from a typed 574, which is refused as 0.54 from it).
+                const double held = count * perCount;
+                QString nearest = format.FormatParameter(rule.Items, word);
+                for (int decimals = 1; decimals <= 6 && !EntryCheck::NearHeld(rule.TargetValue, held)
+                                       && EntryCheck::NearHeld(rule.TargetValue, QLocale().toDouble(nearest));
+                     ++decimals)
+                    nearest = QLocale().toString(held, 'f', decimals);
+                EntryCheck::CheckNearHeld(rule.TargetValue, held, nearest, name);
             }
             return words;
         });
