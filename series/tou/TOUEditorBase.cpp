@@ -491,6 +491,12 @@ const QList<TypedRange>& TypedRanges()
 }
 
 // A table's year: one of 2000-2099, or 0 for a slot the generation left unused.
+const QRegularExpression& WeekScheduleKey()
+{
+    static const QRegularExpression key(QStringLiteral("^Zone\\d+WeekSchedule$"));
+    return key;
+}
+
 const QRegularExpression& TableYearKey()
 {
     static const QRegularExpression key(QStringLiteral("^YearSettings\\d+$"));
@@ -528,6 +534,14 @@ void CheckTypedText(const QString& key, const QString& caption, const QString& t
         } catch (const ConversionError&) {
             Refuse(caption, text, QStringLiteral("a time DD HH:MM:SS (day 0-31, then a time of day)"));
         }
+    } else if (WeekScheduleKey().match(key).hasMatch()) {
+        // Up to seven schedule numbers, Sunday first; a number left out goes as 0, a text that is
+        // no number is refused rather than sent as 0.
+        const QStringList numbers = text.split(u',');
+        if (numbers.size() > 7 || std::any_of(numbers.begin(), numbers.end(), [](const QString& number) {
+                return !number.trimmed().isEmpty() && !WholeWithin(number, 0, 0xFFFF);
+            }))
+            Refuse(caption, text, QStringLiteral("up to seven whole numbers of 0-65535 separated by \",\", Su,Mo,Tu,We,Th,Fr,Sa"));
     } else if (TableYearKey().match(key).hasMatch()) {
         if (!WholeWithin(text, 0, 0) && !WholeWithin(text, 2000, 2099))
             Refuse(caption, text, QStringLiteral("0 or a year of 2000-2099"));

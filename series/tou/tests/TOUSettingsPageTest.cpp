@@ -194,6 +194,49 @@ TEST_F(VITOUPageTest, TheAlternativeWeekendsExistFromFirmware350AndRefreshFromTh
     EXPECT_EQ(EditText("EditZone12WeekSchedule"), QStringLiteral("14,00,00,00,00,00,00"));
 }
 
+// A typed week schedule goes as its numbers, one left out as 0; a text that is no list of whole
+// numbers is refused naming the field instead of going as zeros.
+TEST_F(VITOUPageTest, ATypedWeekScheduleGoesAsItsNumbersOrIsRefused)
+{
+    const struct {
+        const char* typed;
+        const char* words;  // the season's seven words in the 0x7F00 write, nullptr: refused
+    } cases[] = {
+        {"1,2,3", ",00,01,00,02,00,03,00,00,00,00,00,00,00,00"},
+        {"14,,2", ",00,0E,00,00,00,02,00,00,00,00,00,00,00,00"},
+        {"998.9", nullptr},
+        {"1;2", nullptr},
+        {"1,2,3,4,5,6,7,8", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(OpenTOU("3.50"));
+        ReplyViSchedule([](uint16_t start, QList<uint16_t>& w) {
+            if (start == 0x7820)
+                w[0] = 1, w[1] = 1, w[2] = 1;
+            if (start == 0x7800)
+                w[0] = 1, w[1] = 1, w[2] = 1, w[3] = 1, w[4] = 1;
+        });
+        Type("EditZone6WeekSchedule", QLatin1String(c.typed));
+        prompt.answer(A::Yes, kSend);
+        if (!c.words)
+            prompt.answer(A::Ok);
+        Click("ButtonSetTOUSetting");
+        if (!c.words) {
+            EXPECT_TRUE(Queue().filter(QStringLiteral("01,10,7F,00")).isEmpty()) << Queue().join(u'\n').toStdString();
+            ASSERT_FALSE(prompt.records().isEmpty());
+            EXPECT_TRUE(prompt.records().last().text.startsWith(QStringLiteral("Weekends (Alternative), season 6, Schedule")))
+                << prompt.records().last().text.toStdString();
+            continue;
+        }
+        const QStringList writes = Queue().filter(QStringLiteral("01,10,7F,00"));
+        ASSERT_EQ(writes.size(), 1) << Queue().join(u'\n').toStdString();
+        // Season 6's words follow its week setting at 0x7F2A.
+        const qsizetype at = QStringLiteral("01,10,7F,00,00,61,C2").size() + 3 * 2 * (1 + 8 * 5 + 1);
+        EXPECT_EQ(writes[0].mid(at, 3 * 14), QLatin1String(c.words)) << writes[0].toStdString();
+    }
+}
+
 TEST_F(VITOUPageTest, UpdateDeviceFollowsThePolling)
 {
     Make(2, "3.50", false);
