@@ -294,3 +294,33 @@ TEST(DornixVIParse, RadioPairs)
 }
 
 }  // namespace
+
+// A curve point or setpoint typed with no number in it is refused quoting it as typed.
+TEST(DornixVIParse, ATextOfNoNumberIsRefusedQuotingItAsTyped)
+{
+    PinnedLocale locale;
+    const DornixVIParse device = Device(1, 30);
+    const struct {
+        const char* text;
+        std::function<WireWord(const QString&)> word;
+        const char* refusal;
+    } rows[] = {
+        {"x", [&](const QString& t) { return device.AnalogOutputWord(0, t, "AO 1 Output Point 1"); },
+         "'x' is not a valid floating point value for AO 1 Output Point 1"},
+        {"-x", [&](const QString& t) { return device.AnalogOutputWord(2, t, "AO 1 Output Point 1"); },
+         "'-x' is not a valid floating point value for AO 1 Output Point 1"},
+        {" . ", [&](const QString& t) { return device.ParameterWord(9, t, "Setpoint 1"); },
+         "'.' is not a valid floating point value for Setpoint 1"},
+        {"soon", [&](const QString& t) { return DornixVIParse::AlarmDelayWord(t, "Delay 1"); },
+         "'soon' is not a valid integer value for Delay 1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        try {
+            row.word(QLatin1String(row.text));
+            ADD_FAILURE() << "not refused";
+        } catch (const ConversionError& error) {
+            EXPECT_EQ(error.message(), QLatin1String(row.refusal));
+        }
+    }
+}
