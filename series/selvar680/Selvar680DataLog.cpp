@@ -46,14 +46,28 @@ int SettingNumber(const QString& text, const QString& key)
 QVariant HeaderValue(const TDataLogSettings& s) { return QVariantList{s.Registers, s.Sectors, s.Interval}; }
 // A time the bytes form none of is shown, and stored back, as 00:00:00.
 QTime Shown(const QTime& time) { return time.isValid() ? time : QTime(0, 0); }
-QVariant ScheduleValue(const TDataLogSettings& s)
+// The schedule block's parts: its mode word, then the start and stop stamps of three words each
+// (the start's time carries the daily start). Each goes back as read while it and the mode are as
+// decoded.
+QVariant ModeValue(const TDataLogSettings& s) { return QVariantList{s.LoggingMode, s.ScheduledMode}; }
+QVariant StartValue(const TDataLogSettings& s)
 {
-    return QVariantList{s.LoggingMode, s.ScheduledMode, s.StartDate,       Shown(s.StartTime),
-                        s.EndDate,     Shown(s.EndTime), s.ScheduledHour, s.ScheduledMinute};
+    return QVariantList{s.StartDate, Shown(s.StartTime), s.ScheduledHour, s.ScheduledMinute};
 }
+QVariant EndValue(const TDataLogSettings& s) { return QVariantList{s.EndDate, Shown(s.EndTime)}; }
 const QString kHeader = QStringLiteral("Header");
 const QString kList = QStringLiteral("DataLogSet");
-const QString kSchedule = QStringLiteral("Schedule");
+const QString kMode = QStringLiteral("Mode");
+const QString kStart = QStringLiteral("Start");
+const QString kEnd = QStringLiteral("End");
+const QString kDailyHour = QStringLiteral("ScheduledHour");
+const QString kDailyMinute = QStringLiteral("ScheduledMinute");
+
+std::optional<quint8> HeldByte(const TDataLogSettings& s, const QString& key, const QString& text)
+{
+    const std::optional<quint16> held = HeldFieldBits(s.Record, key, text);
+    return held ? std::optional<quint8>(quint8(*held)) : std::nullopt;
+}
 
 // The held words of a block as request text, or nothing.
 QString HeldData(const TDataLogSettings& s, const QString& key, const QVariant& value, qsizetype words,
@@ -113,10 +127,14 @@ void DecodeSchedule(F& form, const QList<uint16_t>& words)
     s.ScheduledMode = words[0] == 2;
     if (s.ScheduledMode)
         s.LoggingMode = 0;
-    // A start that is no time of day leaves the daily start empty rather than showing it.
-    s.ScheduledHour = s.StartTime.isValid() ? DecimalText(words[2] & 0xFF) : QString();
-    s.ScheduledMinute = s.StartTime.isValid() ? DecimalText(words[3] >> 8) : QString();
-    s.Record.Record(kSchedule, words.mid(0, 7), ScheduleValue(s));
+    // The daily start is the start's hour and minute bytes, whatever they hold.
+    s.ScheduledHour = DecimalText(words[2] & 0xFF);
+    s.ScheduledMinute = DecimalText(words[3] >> 8);
+    s.Record.Record(kMode, words.mid(0, 1), ModeValue(s));
+    s.Record.Record(kStart, words.mid(1, 3), StartValue(s));
+    s.Record.Record(kEnd, words.mid(4, 3), EndValue(s));
+    s.Record.Record(kDailyHour, words.mid(2, 1), s.ScheduledHour, {}, 0x00FF);
+    s.Record.Record(kDailyMinute, words.mid(3, 1), s.ScheduledMinute, {}, 0xFF00);
 }
 
 // Formatters by the position of a register in a record of repeated quantities.
@@ -309,26 +327,33 @@ void TFormSelvar680Form::SendDataLogSettings(int log)
         registerText += QStringLiteral(",00,00");
     requests << QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(blocks.list)) + QStringLiteral(",00,75,EA") + registerText;
 
-    const QString heldSchedule = HeldData(s, kSchedule, ScheduleValue(s), 7);
-    int mode = heldSchedule.isEmpty() ? int(EntryCheck::Choice(s.LoggingMode, key + QLatin1String("LoggingTimer"))) : 0;
+    // The mode, and each stamp while it and the mode are untouched, go back as read; a stamp the
+    // user changed, or both once the mode changed, as the page shows them.
+    const bool scheduled = s.LoggingMode == 0 && s.ScheduledMode;
+    const QString heldMode = HeldData(s, kMode, ModeValue(s), 1);
+    const QString modeBytes = !heldMode.isEmpty() ? heldMode
+        : WordToQueryBytes(ProgramWord(scheduled ? 2 : EntryCheck::Choice(s.LoggingMode, key + QLatin1String("LoggingTimer"))));
     QTime startTime = s.StartTime;
-    if (heldSchedule.isEmpty() && s.LoggingMode == 0 && s.ScheduledMode) {
-        mode = 2;
-        const int hour = SettingNumber(s.ScheduledHour, key + QLatin1String("ScheduledHour"));
-        const int minute = SettingNumber(s.ScheduledMinute, key + QLatin1String("ScheduledMinute"));
-        // The meter starts at a time of day: an hour or minute beyond it is refused.
-        if (hour < 0 || hour > 23 || minute < 0 || minute > 59)
-            throw ConversionError(QStringLiteral("'%1:%2' is not a valid time for %3")
-                                      .arg(hour)
-                                      .arg(minute)
-                                      .arg(key + QLatin1String("ScheduledMode")));
-        startTime = QTime(hour, minute, 0);
+    QString startBytes = heldMode.isEmpty() ? QString() : HeldData(s, kStart, StartValue(s), 3);
+    if (startBytes.isEmpty()) {
+        QString timeBytes = TimeToQueryBytes(s.StartTime);
+        if (scheduled) {
+            // The meter starts at a time of day: a typed hour or minute beyond it is refused; the
+            // meter's own goes back as it held it.
+            const QString hourKey = key + QLatin1String("ScheduledHour");
+            const QString minuteKey = key + QLatin1String("ScheduledMinute");
+            timeBytes = DailyStartBytes(s.ScheduledHour, HeldByte(s, kDailyHour, s.ScheduledHour), hourKey,
+                                        s.ScheduledMinute, HeldByte(s, kDailyMinute, s.ScheduledMinute), minuteKey);
+            if (const QTime daily(s.ScheduledHour.toInt(), s.ScheduledMinute.toInt(), 0); daily.isValid())
+                startTime = daily;
+        }
+        startBytes = DateToQueryBytes(s.StartDate, key + QLatin1String("StartDate")) + timeBytes;
     }
+    QString endBytes = heldMode.isEmpty() ? QString() : HeldData(s, kEnd, EndValue(s), 3);
+    if (endBytes.isEmpty())
+        endBytes = DateToQueryBytes(s.EndDate, key + QLatin1String("EndDate")) + TimeToQueryBytes(s.EndTime);
     requests << QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(blocks.schedule)) + QStringLiteral(",00,07,0E")
-                    + (heldSchedule.isEmpty() ? WordToQueryBytes(ProgramWord(mode))
-                               + DateToQueryBytes(s.StartDate, key + QLatin1String("StartDate")) + TimeToQueryBytes(startTime)
-                               + DateToQueryBytes(s.EndDate, key + QLatin1String("EndDate")) + TimeToQueryBytes(s.EndTime)
-                                              : heldSchedule);
+                    + modeBytes + startBytes + endBytes;
     requests << ReadRequest(blocks.header, 2) << ReadRequest(blocks.list, kListRegisters)
              << ReadRequest(blocks.schedule, 8);
     s.StartTime = startTime;

@@ -447,12 +447,25 @@ void WriteSelvar680Settings(IniFile& file, const TFormSelvar680Form& form)
 QStringList ReadSelvar680Settings(const IniFile& file, TFormSelvar680Form& form)
 {
     SettingsFileReader reader(file);
+    static const QRegularExpression dailyStart(QStringLiteral("^Log([1-3])_Scheduled(Hour|Minute)$"));
+    QList<QRegularExpressionMatch> dailyStarts;
     for (const Selvar680FileKey& key : Selvar680FileKeys(form)) {
         const QString section = Selvar680SectionName(key.section);
         if (Selvar680KeyIsWrittenOnly(key.key) || !SettingsFileHoldsKey(file, section, key.key))
             continue;
         std::visit(Reader{reader, section, key.key}, key.field);
         ForgetMeterWords(file, section, key.key, form);
+        if (QRegularExpressionMatch m = dailyStart.match(key.key); m.hasMatch())
+            dailyStarts << m;
+    }
+    // A data log's daily start hour or minute filed as the meter held it goes back as its byte of
+    // the start stamp, as it would from the meter (whatever it holds); a text of no byte is the
+    // user's, checked as typed. Recorded once all of the log's keys forgot the meter's words.
+    for (const QRegularExpressionMatch& m : dailyStarts) {
+        TDataLogSettings& log = form.DataLogSettings[size_t(m.captured(1).toInt() - 1)];
+        const bool hour = m.captured(2) == QLatin1String("Hour");
+        RecordFiledBits(log.Record, QLatin1String("Scheduled") + m.captured(2), hour ? log.ScheduledHour : log.ScheduledMinute,
+                        hour ? 0x00FF : 0xFF00);
     }
     ReadUnnamedAlarmParameters(file, form.Settings);
     // Each data log's count follows the entries the file holds (an older file filed the count of

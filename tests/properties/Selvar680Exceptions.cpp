@@ -98,19 +98,6 @@ QList<ExceptionRow> OlderAlarmParameters()
     return rows;
 }
 
-// The start and stop stamps of a data log go together: a stamp changed writes both.
-QList<ExceptionRow> StampsTogether()
-{
-    QList<ExceptionRow> rows;
-    for (uint16_t log = 0; log < 3; ++log)
-        rows << ExceptionRow{.kind = RowKind::Derived,
-                             .reason = "a data log's start and stop stamps go together: a stamp changed writes both, a "
-                                       "stamp never set as the page shows it",
-                             .first = uint16_t(0x1300 + 0xC0 * log + 0xB2), .last = uint16_t(0x1300 + 0xC0 * log + 0xB8),
-                             .group = "Data Log", .properties = int(Property::Edits)};
-    return rows;
-}
-
 QList<ExceptionRow> Rows()
 {
     return QList<ExceptionRow>{
@@ -159,7 +146,7 @@ QList<ExceptionRow> Rows()
     // Edits: a module text's registers all follow the text typed (zero bytes after it).
     {.kind = RowKind::Derived, .reason = "the registers of the network module's texts, filled with zero bytes after the text",
      .first = 0x0200, .last = 0x02A9, .group = "Net Module 2"},
-    } + NetModulePasswordRows() + ModuleTextRows(0x0200) + UserRows() + DataLogFileRows(0x1300) + OlderDataLogLists(0x1300) + StampsTogether()
+    } + NetModulePasswordRows() + ModuleTextRows(0x0200) + UserRows() + DataLogFileRows(0x1300) + OlderDataLogLists(0x1300)
            + OlderAlarmParameters() + AlarmGroupsRefill();
 }
 

@@ -6,9 +6,11 @@
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -116,8 +118,8 @@ TEST_F(Selvar680DataLogTest, SchedulesInTheirModes)
     EXPECT_EQ(s.LoggingMode, 1);
     EXPECT_FALSE(s.ScheduledMode);
 
-    // An impossible start time (hour 25) is an empty field: the whole record is taken, and no
-    // box is shown.
+    // An impossible start time (hour 25) is none: the whole record is taken, no box is shown, and
+    // the daily start shows the meter's hour and minute bytes.
     EXPECT_NO_THROW(form->F03Response(0x13B2, {2, 0x1901, 0x0219, 0x1E00, 0x1901, 0x0317, 0x3B3B, 0}));
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(prompt.records().isEmpty());
@@ -125,8 +127,8 @@ TEST_F(Selvar680DataLogTest, SchedulesInTheirModes)
     EXPECT_TRUE(s.ScheduledMode);
     EXPECT_EQ(s.StartDate, QDate(2025, 1, 2));
     EXPECT_FALSE(s.StartTime.isValid());
-    EXPECT_TRUE(s.ScheduledHour.isEmpty());
-    EXPECT_TRUE(s.ScheduledMinute.isEmpty());
+    EXPECT_EQ(s.ScheduledHour, QStringLiteral("25"));
+    EXPECT_EQ(s.ScheduledMinute, QStringLiteral("30"));
     EXPECT_EQ(s.EndDate, QDate(2025, 1, 3));
     EXPECT_EQ(s.EndTime, QTime(23, 59, 59));
 }
@@ -229,6 +231,99 @@ TEST_F(Selvar680DataLogTest, DailyStartIsWrittenAsModeTwoWithItsTime)
     EXPECT_THROW(form->SendDataLog1Settings(), ConversionError);
     EXPECT_TRUE(form->PageQueue.isEmpty());
     EXPECT_EQ(s.StartTime, QTime(6, 15, 0));
+}
+
+// Each stamp of a schedule goes back as the meter held it while it and the mode are untouched: an
+// edit of one stamp moves none of the other's bytes (a stamp never set, of no time of day, a held
+// second, a daily start past a time of day); a changed mode sends both as the page shows them.
+TEST_F(Selvar680DataLogTest, AnEditedStampLeavesTheOtherAsRead)
+{
+    // Mode 1 from 2024-03-05 10:30:17, no stop set.
+    const QList<uint16_t> noStop{1, 0x1803, 0x050A, 0x1E11, 0, 0, 0, 0};
+    // Mode 1, no start set, to 2024-12-31 at 30:70:33 (no time of day).
+    const QList<uint16_t> noStart{1, 0, 0, 0, 0x180C, 0x1F1E, 0x4621, 0};
+    // Mode 2 (daily start 30:90, second 17) from 2024-03-05, to 2150-06-30 23:59:42.
+    const QList<uint16_t> daily{2, 0x1803, 0x051E, 0x5A11, 0x9606, 0x1E17, 0x3B2A, 0};
+    const struct {
+        const char* name;
+        const QList<uint16_t>& schedule;
+        std::function<void(TDataLogSettings&)> edit;
+        const char* written;  // mode, start, stop bytes
+    } cases[] = {
+        {"start date", noStop, [](TDataLogSettings& s) { s.StartDate = QDate(2025, 6, 30); },
+         "00,01,19,06,1E,0A,1E,11,00,00,00,00,00,00"},
+        {"stop time", noStop, [](TDataLogSettings& s) { s.EndTime = QTime(8, 15); },
+         "00,01,18,03,05,0A,1E,11,00,01,01,08,0F,00"},
+        {"start time, no start set", noStart, [](TDataLogSettings& s) { s.StartTime = QTime(8, 9, 10); },
+         "00,01,00,01,01,08,09,0A,18,0C,1F,1E,46,21"},
+        {"stop date of no time of day", noStart, [](TDataLogSettings& s) { s.EndDate = QDate(2150, 6, 30); },
+         "00,01,00,00,00,00,00,00,96,06,1E,00,00,00"},
+        {"stop time of a daily start", daily, [](TDataLogSettings& s) { s.EndTime = QTime(8, 15); },
+         "00,02,18,03,05,1E,5A,11,96,06,1E,08,0F,00"},
+        {"start date of a daily start", daily, [](TDataLogSettings& s) { s.StartDate = QDate(2025, 6, 30); },
+         "00,02,19,06,1E,1E,5A,00,96,06,1E,17,3B,2A"},
+        {"daily start's hour", daily, [](TDataLogSettings& s) { s.ScheduledHour = QStringLiteral("7"); },
+         "00,02,18,03,05,07,5A,00,96,06,1E,17,3B,2A"},
+        {"mode", noStop, [](TDataLogSettings& s) { s.LoggingMode = 0; }, "00,00,18,03,05,0A,1E,11,00,01,01,00,00,00"},
+        {"mode off the daily start", daily, [](TDataLogSettings& s) { s.ScheduledMode = false, s.LoggingMode = 1; },
+         "00,01,18,03,05,00,00,00,96,06,1E,17,3B,2A"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(1);
+        form->F03Response(0x1300, {0x0001, 15});
+        form->F03Response(0x1302, List({}));
+        form->F03Response(0x13B2, c.schedule);
+        c.edit(form->DataLogSettings[0]);
+        form->SendDataLog1Settings();
+        ASSERT_EQ(form->PageQueue.size(), 6);
+        EXPECT_EQ(form->PageQueue[2], QStringLiteral("01,10,13,B2,00,07,0E,") + QLatin1String(c.written));
+    }
+}
+
+// A daily start the meter holds outside a time of day (hour 30, minute 90) goes back through the
+// settings file as the meter's bytes; an hour or minute typed past a time of day is refused naming
+// its field.
+TEST_F(Selvar680DataLogTest, ADailyStartTheMeterHeldGoesBackThroughItsFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("meter.pmt"));
+    const auto load = [&](const QList<uint16_t>& schedule) {
+        Make(1);
+        form->F03Response(0x1300, {0x0001, 15});
+        form->F03Response(0x1302, List({}));
+        form->F03Response(0x13B2, schedule);
+        form->PageQueue.clear();
+    };
+    // Mode 2 from 2024-03-05 at 30:90:17, to 2025-01-01 00:00:00.
+    load({2, 0x1803, 0x051E, 0x5A11, 0x1901, 0x0100, 0, 0});
+    EXPECT_EQ(form->DataLogSettings[0].ScheduledHour, QStringLiteral("30"));
+    EXPECT_EQ(form->DataLogSettings[0].ScheduledMinute, QStringLiteral("90"));
+    form->ExportSettings(path, false);
+
+    // Another meter, of no schedule: "Import and Update" writes the first meter's daily start.
+    load({0, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(form->ImportSettings(path));
+    form->SendDataLog1Settings();
+    ASSERT_EQ(form->PageQueue.size(), 6);
+    EXPECT_EQ(form->PageQueue[2], QStringLiteral("01,10,13,B2,00,07,0E,00,02,18,03,05,1E,5A,00,19,01,01,00,00,00"));
+
+    // Typed, an hour or minute past a time of day is refused naming its field; nothing is queued.
+    for (const auto& [field, typed] : {std::pair{"ScheduledMinute", "91"}, std::pair{"ScheduledHour", "24"}}) {
+        SCOPED_TRACE(field);
+        load({0, 0, 0, 0, 0, 0, 0, 0});
+        ASSERT_TRUE(form->ImportSettings(path));
+        TDataLogSettings& s = form->DataLogSettings[0];
+        (QLatin1String(field) == QLatin1String("ScheduledHour") ? s.ScheduledHour : s.ScheduledMinute) = QLatin1String(typed);
+        try {
+            form->SendDataLog1Settings();
+            ADD_FAILURE() << "not refused";
+        } catch (const ConversionError& refusal) {
+            EXPECT_EQ(refusal.message(), QStringLiteral("'%1' is out of range for Log1_%2").arg(QLatin1String(typed), QLatin1String(field)));
+        }
+        EXPECT_TRUE(form->PageQueue.isEmpty());
+    }
 }
 
 TEST_F(Selvar680DataLogTest, ListAndDateTexts)
