@@ -70,3 +70,33 @@ void RecordFiledBits(FieldWords& record, const QString& key, const QString& file
     }
     record.Record(key, {quint16(value << shift)}, filed, {}, mask);
 }
+
+QString FiledWordsText(const FieldWords& record, const QString& key, const QVariant& value, const QVariantList& context)
+{
+    const std::optional<QList<quint16>> held = record.Held(key, value, context);
+    if (!held)
+        return {};
+    QStringList words;
+    for (const quint16 word : *held)
+        words << QStringLiteral("%1").arg(word, 4, 16, QLatin1Char('0')).toUpper();
+    return words.join(u' ');
+}
+
+void RecordFiledWords(FieldWords& record, const QString& key, const QString& filed, qsizetype count,
+                      const QVariant& value, const std::function<QVariant(const QList<quint16>&)>& decode,
+                      const QVariantList& context)
+{
+    const QStringList parts = filed.split(u' ', Qt::SkipEmptyParts);
+    if (parts.size() != count)
+        return;
+    QList<quint16> words;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const uint word = part.toUInt(&ok, 16);
+        if (!ok || part.size() > 4 || word > 0xFFFF)
+            return;
+        words << quint16(word);
+    }
+    if (decode(words) == value)
+        record.Record(key, words, value, context);
+}

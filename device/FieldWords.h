@@ -158,6 +158,19 @@ std::optional<quint16> HeldFieldBits(const FieldWords& record, const QString& ke
 // the user's, its record forgotten so that it is checked as typed.
 void RecordFiledBits(FieldWords& record, const QString& key, const QString& filed, quint16 mask);
 
+// A field's words as the meter held them, for a settings file to keep beside the field's own text
+// ("1803 050A 1EC7"), so that what the text cannot hold (a stamp's second, bytes of no date or time
+// of day) goes back through the file as the meter held it. Empty while the field is not as decoded.
+QString FiledWordsText(const FieldWords& record, const QString& key, const QVariant& value,
+                       const QVariantList& context = {});
+// Such words read back from a file: recorded for the field when they are `count` words and decode
+// (`decode`) to the value the file's own text gave the field (`value`), so that the field goes back
+// as the meter held it. Words of another count or form, or a text changed in the file since, are no
+// record: the field is encoded from its text, as from a file that keeps no words (an older one).
+void RecordFiledWords(FieldWords& record, const QString& key, const QString& filed, qsizetype count,
+                      const QVariant& value, const std::function<QVariant(const QList<quint16>&)>& decode,
+                      const QVariantList& context = {});
+
 // One of the fields that share a word, each its bits: its key, value and decode context, the
 // bits it takes without a record, and its encoder (the word with the field's bits in place).
 struct SharedBits {

@@ -123,4 +123,41 @@ TEST(FieldWords, ModelsCompareByTheirValuesNotTheirRecords)
     EXPECT_FALSE(read.words.SameRecords(built.words));
 }
 
+// A field's words filed beside its text come back as its record only while the text read with them
+// is still what they decode to, and only as words of the field's count.
+TEST(FieldWords, FiledWordsComeBackWhileTheirTextIsAsTheyDecode)
+{
+    // A stamp of three words whose text keeps only its hour and minute (the word's high bytes).
+    const auto decode = [](const QList<quint16>& w) { return QVariant(QStringLiteral("%1:%2").arg(w[1] & 0xFF).arg(w[2] >> 8)); };
+    FieldWords meter;
+    meter.Record(QStringLiteral("Start"), {0x1803, 0x050A, 0x1EC7}, QStringLiteral("10:30"));
+    EXPECT_EQ(FiledWordsText(meter, QStringLiteral("Start"), QStringLiteral("10:30")), QStringLiteral("1803 050A 1EC7"));
+    EXPECT_EQ(FiledWordsText(meter, QStringLiteral("Start"), QStringLiteral("10:31")), QString()) << "changed: no words";
+    EXPECT_EQ(FiledWordsText(meter, QStringLiteral("End"), QStringLiteral("10:30")), QString()) << "never read";
+
+    const struct {
+        const char* filed;
+        const char* text;
+        bool recorded;
+    } rows[] = {
+        {"1803 050A 1EC7", "10:30", true},
+        {"1803 50a 1ec7", "10:30", true},
+        {"1803 050A 1EC7", "10:31", false},  // the text changed in the file since
+        {"1803 050A", "10:30", false},
+        {"1803 050A 1EC7 0000", "10:30", false},
+        {"1803 050A 1EC7G", "10:30", false},
+        {"1803 050A 11EC7", "10:30", false},
+        {"", "10:30", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.filed);
+        FieldWords read;
+        RecordFiledWords(read, QStringLiteral("Start"), QLatin1String(row.filed), 3, QLatin1String(row.text), decode);
+        EXPECT_EQ(read.Held(QStringLiteral("Start"), QLatin1String(row.text)).has_value(), row.recorded);
+        if (row.recorded) {
+            EXPECT_EQ(read.Words(QStringLiteral("Start")), (QList<quint16>{0x1803, 0x050A, 0x1EC7}));
+        }
+    }
+}
+
 }  // namespace

@@ -453,6 +453,37 @@ QString DataLogRecordKey(const QString& fileKey)
 QVariant StartStamp(const S& settings) { return QVariantList{settings.LogStartDate, settings.LogStartTime}; }
 QVariant EndStamp(const S& settings) { return QVariantList{settings.LogEndDate, settings.LogEndTime}; }
 
+// A stamp's date (bytes year from 2000, month / day), none where they form no date; a time of day
+// of an hour and minute, 00:00 where they form none (the page shows no second).
+QDate StampDate(uint16_t yearMonth, uint16_t dayHour)
+{
+    const QDate date(2000 + (yearMonth >> 8), yearMonth & 0xFF, dayHour >> 8);
+    return date.isValid() ? date : QDate();
+}
+QTime DayTime(int hour, int minute)
+{
+    const QTime time(hour, minute, 0);
+    return time.isValid() ? time : QTime(0, 0);
+}
+// What a stamp's three words (date, hour / minute, second) and the daily time's word decode to.
+QVariant StampOf(const QList<quint16>& w) { return QVariantList{StampDate(w[0], w[1]), DayTime(w[1] & 0xFF, w[2] >> 8)}; }
+QVariant SchedulingOf(const QList<quint16>& w) { return DayTime(w[0] >> 8, w[0] & 0xFF); }
+
+// The data-log fields whose words the settings file keeps beside their dates and times: the file's
+// texts hold no second and no bytes of no date or time of day, the words hold the meter's.
+struct FiledStamp {
+    const char* record;
+    const char* fileKey;
+    qsizetype words;
+    QVariant (*value)(const S&);
+    QVariant (*decode)(const QList<quint16>&);
+};
+const FiledStamp kFiledStamps[] = {
+    {"LogStartTime", "LogStartTime.Words", 3, &StartStamp, &StampOf},
+    {"LogEndTime", "LogEndTime.Words", 3, &EndStamp, &StampOf},
+    {"LogScheduling.Time", "LogScheduling.Words", 1, [](const S& s) { return QVariant(s.LogSchedulingTime); }, &SchedulingOf},
+};
+
 QString HeldText(const S& settings, const QString& key, const QVariant& value)
 {
     QString text;
@@ -470,22 +501,14 @@ QString DecodeDataLogBlock(Falko350Settings& settings, const QList<uint16_t>& wo
         return QString();
     auto high = [&](int i) { return words[i] >> 8; };
     auto low = [&](int i) { return words[i] & 0xFF; };
-    auto date = [&](int i) {
-        const QDate d(2000 + high(i), low(i), high(i + 1));
-        return d.isValid() ? d : QDate();
-    };
-    auto time = [](int hour, int minute) {
-        const QTime t(hour, minute, 0);
-        return t.isValid() ? t : QTime(0, 0);
-    };
     settings.DataLogEnabled = words[0] != 0;
     settings.LoggingMode = words[1];
     settings.LoggingInterval = QString::number(words[2]);
-    settings.LogStartDate = date(3);
-    settings.LogStartTime = time(low(4), high(5));
-    settings.LogEndDate = date(6);
-    settings.LogEndTime = time(low(7), high(8));
-    settings.LogSchedulingTime = time(high(9), low(9));
+    settings.LogStartDate = StampDate(words[3], words[4]);
+    settings.LogStartTime = DayTime(low(4), high(5));
+    settings.LogEndDate = StampDate(words[6], words[7]);
+    settings.LogEndTime = DayTime(low(7), high(8));
+    settings.LogSchedulingTime = DayTime(high(9), low(9));
 
     // Word 10 counts the registers listed after it (two an item); a register no item takes is
     // listed under its number, so the list holds every one.
@@ -748,6 +771,11 @@ void WriteFalkoSection(IniFile& file, int modelIndex, const Falko350Settings& se
             break;
         }
     }
+    // A stamp or daily time as the meter held it: its words beside its texts.
+    for (const FiledStamp& stamp : kFiledStamps)
+        if (const QString words = FiledWordsText(settings.Record, QLatin1String(stamp.record), stamp.value(settings));
+            !words.isEmpty())
+            file.writeString(section, QLatin1String(stamp.fileKey), words);
 }
 
 QStringList ReadFalkoSection(const IniFile& file, int modelIndex, Falko350Settings& settings)
@@ -802,5 +830,12 @@ QStringList ReadFalkoSection(const IniFile& file, int modelIndex, Falko350Settin
             break;
         }
     }
+    // A stamp or daily time whose texts are still what the meter's words filed beside them show
+    // goes back as those words; a file without them (an older one) reads as before.
+    for (const FiledStamp& stamp : kFiledStamps)
+        if (SettingsFileHoldsKey(file, section, QLatin1String(stamp.fileKey)))
+            RecordFiledWords(settings.Record, QLatin1String(stamp.record),
+                             file.readString(section, QLatin1String(stamp.fileKey), QString()), stamp.words,
+                             stamp.value(settings), stamp.decode);
     return reader.UnreadableKeys();
 }

@@ -26,11 +26,13 @@ QList<ExceptionRow> Setpoint(uint16_t reg, int type)
              .filed = &QuantityOfNoneOrNumber}};
 }
 
+// An older settings file keeps a stamp only as its date and time, without the meter's words.
 ExceptionRow Stamp(uint16_t reg, FiledWords filed, uint16_t mask = 0xFFFF)
 {
     return {.kind = RowKind::StandIn,
-            .reason = "the start and end stamps are filed as dates and times: bytes that form none go as 0",
-            .first = reg, .mask = mask, .value = 0, .type = 15, .filed = filed};
+            .reason = "the older program filed the start and end stamps as dates and times only: bytes that form none "
+                      "go as 0",
+            .first = reg, .mask = mask, .value = 0, .type = 15, .properties = int(Property::OlderFile), .filed = filed};
 }
 
 bool DailyTime(const ExceptionRow& row, const HeldWords& held)
@@ -85,8 +87,8 @@ const SeriesExceptions kRows("Falko350", QList<ExceptionRow>{
     Stamp(0x0506, &filed::StampDate<0>), Stamp(0x0507, &filed::StampDate<1>, 0xFF00),
     Stamp(0x0507, &filed::StampTime<1>, 0x00FF), Stamp(0x0508, &filed::StampTime<2>),
     {.kind = RowKind::StandIn,
-     .reason = "the daily time is filed as a time of day: bytes that form none go as 00:00",
-     .first = 0x0509, .value = 0, .type = 15, .filed = &DailyTime},
+     .reason = "the older program filed the daily time as a time of day only: bytes that form none go as 00:00",
+     .first = 0x0509, .value = 0, .type = 15, .properties = int(Property::OlderFile), .filed = &DailyTime},
     // The item list: 26 registers after their count. A count past them (a random or all-0xFFFF
     // word) describes no list a settings file can hold, so the file round trip's count is 20; the
     // round trip and edits keep any count, which goes back as read.

@@ -441,6 +441,74 @@ TEST(Falko350Settings, AnEditedStampLeavesTheOtherAsRead)
             }
 }
 
+// A stamp or daily time the meter held goes back through the settings file word for word: its
+// second and any byte the file's date and time cannot hold (no date, no time of day) with it. An
+// older file, which keeps no words, reads as before; a date changed in the file goes as its text.
+TEST(Falko350Settings, HeldStampsGoBackThroughTheSettingsFile)
+{
+    PinnedLocale locale;
+    // Words 3-9 of the block: start stamp, end stamp (date, hour / minute, second), daily time.
+    const struct {
+        const char* name;
+        QList<uint16_t> stamps;
+    } rows[] = {
+        {"held seconds 0xC7 and 17", {0x1803, 0x050A, 0x1EC7, 0x180C, 0x1F17, 0x3B11, 0x062D}},
+        {"no date, a date of month 13", {0x0000, 0x0000, 0x0000, 0x180D, 0x200A, 0x1E00, 0x0000}},
+        {"no time of day", {0x1803, 0x051E, 0x4621, 0x9601, 0x01FF, 0xFFFF, 0x1E46}},
+    };
+    const auto block = [](const QList<uint16_t>& stamps) {
+        QList<uint16_t> words(37, 0xFFFF);
+        words[0] = 1;
+        words[1] = 1;
+        words[2] = 15;
+        words[10] = 0;
+        for (int i = 0; i < 7; ++i)
+            words[3 + i] = stamps[i];
+        return words;
+    };
+    const QList<uint16_t> other{0x1901, 0x0101, 0x0100, 0x1902, 0x0202, 0x0200, 0x0102};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Falko350Settings meter = Model380();
+        DecodeDataLogBlock(meter, block(row.stamps));
+        IniFile file;
+        WriteFalkoSection(file, 1, meter);
+        // Another meter: "Import and Update" writes the first meter's words.
+        Falko350Settings back = Model380();
+        DecodeDataLogBlock(back, block(other));
+        EXPECT_TRUE(ReadFalkoSection(file, 1, back).isEmpty());
+        EXPECT_EQ(DataLogWords(back).mid(3, 7), row.stamps);
+
+        // An older file keeps only the texts: a second goes as 0, bytes of no date or time as the
+        // texts stand for them.
+        IniFile older;
+        for (const QString& key : file.keyNames(QStringLiteral("Falko 380")))
+            if (!key.endsWith(QLatin1String(".Words")))
+                older.writeString(QStringLiteral("Falko 380"), key, file.readString(QStringLiteral("Falko 380"), key));
+        Falko350Settings fromOlder = Model380();
+        DecodeDataLogBlock(fromOlder, block(other));
+        ReadFalkoSection(older, 1, fromOlder);
+        Falko350Settings expected = Model380();
+        DecodeDataLogBlock(expected, block(other));
+        expected.LogStartDate = meter.LogStartDate, expected.LogStartTime = meter.LogStartTime;
+        expected.LogEndDate = meter.LogEndDate, expected.LogEndTime = meter.LogEndTime;
+        expected.LogSchedulingTime = meter.LogSchedulingTime;
+        EXPECT_EQ(DataLogWords(fromOlder).mid(3, 7), DataLogWords(expected).mid(3, 7));
+
+        // A start date changed in the file goes as its text; the end and daily time as held.
+        IniFile edited;
+        for (const QString& key : file.keyNames(QStringLiteral("Falko 380")))
+            edited.writeString(QStringLiteral("Falko 380"), key, file.readString(QStringLiteral("Falko 380"), key));
+        edited.writeString(QStringLiteral("Falko 380"), QStringLiteral("LogStartTime.Date"), QStringLiteral("45838"));
+        Falko350Settings fromEdited = Model380();
+        DecodeDataLogBlock(fromEdited, block(other));
+        ReadFalkoSection(edited, 1, fromEdited);
+        const QList<uint16_t> written = DataLogWords(fromEdited);
+        EXPECT_EQ(written.mid(3, 2), (QList<uint16_t>{0x1906, 0x1E00 | (meter.LogStartTime.hour())}));
+        EXPECT_EQ(written.mid(6, 4), row.stamps.mid(3, 4));
+    }
+}
+
 TEST(Falko350Settings, DataLogBlockBothWays)
 {
     Falko350Settings s;
