@@ -5,6 +5,7 @@
 #include "app/SettingsFileValues.h"
 #include "device/RegisterEntries.h"
 #include "series/dornix_vi/DornixVICatalogue.h"
+#include "series/dornix_vi/DornixVIFormat.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -89,6 +92,58 @@ void ReadDailyStart(const QString& key, const QString& filed, DornixVISettings& 
         return;
     const bool hour = m.captured(1) == QLatin1String("Hour");
     RecordFiledBits(settings.Words, key, filed, hour ? 0x00FF : 0xFF00);
+}
+
+// The fields of a data log's schedule block a settings file keeps as the meter's words beside their
+// texts ("Log1_StartDateWords"): the mode, and each stamp's date and time, whose texts hold no date
+// never set and no bytes of no time of day. Each goes back through the file as the meter held it
+// while its text is still what its words decode to; a file without them (an older one) reads as
+// before.
+struct ScheduleField {
+    qsizetype words;
+    QVariantList context;
+    std::function<QVariant(const QList<quint16>&)> filed;  // what the words give through the file
+};
+
+std::optional<ScheduleField> ScheduleFieldOf(const QString& key, const DornixVISettings& settings)
+{
+    static const QRegularExpression schedule(QStringLiteral("^(Log[123]_)(LoggingTimer|StartDate|StartTime|EndDate|EndTime)$"));
+    const QRegularExpressionMatch m = schedule.match(key);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString field = m.captured(2);
+    if (field == QLatin1String("LoggingTimer")) {
+        // Mode 2 is the page's mode 0 with its scheduled flag.
+        const bool scheduled = settings.Flag(m.captured(1) + QLatin1String("ScheduledMode"));
+        return ScheduleField{1, {scheduled}, [scheduled](const QList<quint16>& w) {
+                                 return (w[0] == 2) == scheduled ? QVariant(w[0] == 2 ? 0 : int(w[0])) : QVariant();
+                             }};
+    }
+    if (field.endsWith(QLatin1String("Date")))
+        return ScheduleField{2, {}, [](const QList<quint16>& w) {
+                                 const QDate date = DornixVIFormat::RegistersToDate(w[0], w[1]);
+                                 return QVariant(date.isValid() ? date : SettingsDefaultDate());
+                             }};
+    return ScheduleField{2, {}, [](const QList<quint16>& w) {
+                             const QTime time = DornixVIFormat::RegistersToTime(w[0], w[1]);
+                             return QVariant(time.isValid() ? time : SettingsDefaultTime());
+                         }};
+}
+
+void WriteScheduleWords(IniFile& file, const QString& section, const QString& key, const DornixVISettings& settings)
+{
+    if (const std::optional<ScheduleField> field = ScheduleFieldOf(key, settings))
+        if (const QString words = FiledWordsText(settings.Words, key, settings.Value(key), field->context); !words.isEmpty())
+            file.writeString(section, key + QLatin1String("Words"), words);
+}
+
+void ReadScheduleWords(const IniFile& file, const QString& section, const QString& key, DornixVISettings& settings)
+{
+    const QString wordsKey = key + QLatin1String("Words");
+    if (const std::optional<ScheduleField> field = ScheduleFieldOf(key, settings);
+        field && SettingsFileHoldsKey(file, section, key) && SettingsFileHoldsKey(file, section, wordsKey))
+        RecordFiledWords(settings.Words, key, file.readString(section, wordsKey), field->words, settings.Value(key),
+                         field->filed, field->context);
 }
 
 void WriteField(IniFile& file, const QString& section, const DornixVIField& field, const DornixVISettings& settings)
@@ -295,9 +350,13 @@ bool DornixVIModelHasSection(DornixVISection section, int modelIndex)
 
 void WriteDornixVISettings(IniFile& file, int modelIndex, const DornixVISettings& settings)
 {
-    for (const DornixVIField& field : DornixVISettings::Fields())
-        if (DornixVIModelHasSection(field.section, modelIndex))
-            WriteField(file, DornixVISectionName(field.section, modelIndex), field, settings);
+    for (const DornixVIField& field : DornixVISettings::Fields()) {
+        if (!DornixVIModelHasSection(field.section, modelIndex))
+            continue;
+        const QString section = DornixVISectionName(field.section, modelIndex);
+        WriteField(file, section, field, settings);
+        WriteScheduleWords(file, section, field.key, settings);
+    }
 }
 
 QStringList ReadDornixVISettings(const IniFile& file, int modelIndex, DornixVISettings& settings)
@@ -306,6 +365,9 @@ QStringList ReadDornixVISettings(const IniFile& file, int modelIndex, DornixVISe
     for (const DornixVIField& field : DornixVISettings::Fields())
         if (!DornixVIKeyIsWrittenOnly(field.key))
             ReadField(reader, DornixVISectionName(field.section, modelIndex), field, settings);
+    // Once the schedule's texts are read (the mode's flag comes after it).
+    for (const DornixVIField& field : DornixVISettings::Fields())
+        ReadScheduleWords(file, DornixVISectionName(field.section, modelIndex), field.key, settings);
     return reader.UnreadableKeys();
 }
 

@@ -4,6 +4,7 @@
 #include "device/SettingsWrite.h"
 
 #include "app/UserPrompt.h"
+#include "app/SettingsFileValues.h"
 #include "app/glbMain.h"
 #include "device/DataLogPage.h"
 #include "device/EntryCheck.h"
@@ -63,6 +64,33 @@ const QString kEnd = QStringLiteral("End");
 const QString kDailyHour = QStringLiteral("ScheduledHour");
 const QString kDailyMinute = QStringLiteral("ScheduledMinute");
 
+// What a part's words decode to as a settings file gives them back: a date never set as the file's
+// default date (a time of none is shown, and filed, as 00:00:00).
+QDate AsFiled(const QDate& date) { return date.isValid() ? date : SettingsDefaultDate(); }
+QVariant FiledModeOf(const QList<quint16>& w) { return QVariantList{w[0] == 2 ? 0 : int(w[0]), w[0] == 2}; }
+QVariant FiledStartOf(const QList<quint16>& w)
+{
+    return QVariantList{AsFiled(F::RegistersToDate(w[0], w[1])), Shown(F::RegistersToTime(w[1], w[2])),
+                        DecimalText(w[1] & 0xFF), DecimalText(w[2] >> 8)};
+}
+QVariant FiledStopOf(const QList<quint16>& w)
+{
+    return QVariantList{AsFiled(F::RegistersToDate(w[0], w[1])), Shown(F::RegistersToTime(w[1], w[2]))};
+}
+
+struct SchedulePart {
+    const QString& key;
+    const char* suffix;
+    qsizetype words;
+    QVariant (*value)(const TDataLogSettings&);
+    QVariant (*filed)(const QList<quint16>&);
+};
+const SchedulePart kScheduleParts[] = {
+    {kMode, "ModeWords", 1, &ModeValue, &FiledModeOf},
+    {kStart, "StartWords", 3, &StartValue, &FiledStartOf},
+    {kEnd, "StopWords", 3, &EndValue, &FiledStopOf},
+};
+
 std::optional<quint8> HeldByte(const TDataLogSettings& s, const QString& key, const QString& text)
 {
     const std::optional<quint16> held = HeldFieldBits(s.Record, key, text);
@@ -76,6 +104,26 @@ QString HeldData(const TDataLogSettings& s, const QString& key, const QVariant& 
     const std::optional<QList<quint16>> held = s.Record.Held(key, value, context);
     return held && held->size() == words ? WordsToQueryBytes(FieldWordsDetail::Wire(*held)) : QString();
 }
+
+}  // namespace
+
+QList<std::pair<QString, QString>> DataLogScheduleWords(const TDataLogSettings& s)
+{
+    QList<std::pair<QString, QString>> parts;
+    for (const SchedulePart& part : kScheduleParts)
+        if (const QString words = FiledWordsText(s.Record, part.key, part.value(s)); !words.isEmpty())
+            parts.append({QLatin1String(part.suffix), words});
+    return parts;
+}
+
+void RecordDataLogScheduleWords(TDataLogSettings& s, const QString& suffix, const QString& filed)
+{
+    for (const SchedulePart& part : kScheduleParts)
+        if (suffix == QLatin1String(part.suffix))
+            RecordFiledWords(s.Record, part.key, filed, part.words, part.value(s), part.filed);
+}
+
+namespace {
 
 template <int Log>
 void DecodeHeader(F& form, const QList<uint16_t>& words)

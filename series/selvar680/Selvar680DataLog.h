@@ -9,6 +9,8 @@
 
 #include <QtGlobal>
 
+#include <utility>
+
 // The settings of one on-board data log as its settings page and the device-settings file
 // hold them; numbers are kept as typed or decoded and converted when written.
 struct TDataLogSettings : DataLogSettingsValues {
@@ -19,6 +21,15 @@ struct TDataLogSettings : DataLogSettingsValues {
     // stamp of no date included).
     FieldWords Record;
 };
+
+// The parts of a data log's schedule block a settings file keeps as the meter's words beside their
+// texts, by the suffix of their keys ("ModeWords", "StartWords", "StopWords"): each part as decoded
+// gives its words ("0002"), so a second, a date never set or bytes of no time of day go back through
+// the file as the meter held them; a part changed since gives none.
+QList<std::pair<QString, QString>> DataLogScheduleWords(const TDataLogSettings& s);
+// A part's words read from a file (its suffix), recorded where the texts read with them are still
+// what they decode to; other suffixes are no part.
+void RecordDataLogScheduleWords(TDataLogSettings& s, const QString& suffix, const QString& filed);
 
 // What the meter reported of a log, and the counts the reader works with.
 struct TDataLogStatus {

@@ -431,6 +431,14 @@ void ForgetMeterWords(const IniFile& file, const QString& section, const QString
         form.Settings.Record.Forget(key + QLatin1String("DataType"));
 }
 
+// The data log (0-2) a key of "Log1_" .. "Log3_" is of (with `field`, only that key of it), else -1.
+int DataLogOfKey(const QString& key, const QString& field = {})
+{
+    static const QRegularExpression logKey(QStringLiteral("^Log([1-3])_(.*)$"));
+    const QRegularExpressionMatch m = logKey.match(key);
+    return m.hasMatch() && (field.isEmpty() || m.captured(2) == field) ? m.captured(1).toInt() - 1 : -1;
+}
+
 }  // namespace
 
 void WriteSelvar680Settings(IniFile& file, const TFormSelvar680Form& form)
@@ -440,6 +448,10 @@ void WriteSelvar680Settings(IniFile& file, const TFormSelvar680Form& form)
     for (const Selvar680FileKey& key : Selvar680FileKeys(fields)) {
         const QString section = Selvar680SectionName(key.section);
         std::visit(Writer{file, section, key.key}, key.field);
+        // After a data log's keys, the parts of its schedule as the meter's words.
+        if (const int log = DataLogOfKey(key.key, QStringLiteral("DataLogSet")); log >= 0)
+            for (const auto& [suffix, words] : DataLogScheduleWords(form.DataLogSettings[size_t(log)]))
+                file.writeString(section, QStringLiteral("Log%1_").arg(log + 1) + suffix, words);
     }
     WriteUnnamedAlarmParameters(file, form.Settings);
 }
@@ -449,6 +461,7 @@ QStringList ReadSelvar680Settings(const IniFile& file, TFormSelvar680Form& form)
     SettingsFileReader reader(file);
     static const QRegularExpression dailyStart(QStringLiteral("^Log([1-3])_Scheduled(Hour|Minute)$"));
     QList<QRegularExpressionMatch> dailyStarts;
+    QHash<int, QString> logSections;
     for (const Selvar680FileKey& key : Selvar680FileKeys(form)) {
         const QString section = Selvar680SectionName(key.section);
         if (Selvar680KeyIsWrittenOnly(key.key) || !SettingsFileHoldsKey(file, section, key.key))
@@ -457,7 +470,16 @@ QStringList ReadSelvar680Settings(const IniFile& file, TFormSelvar680Form& form)
         ForgetMeterWords(file, section, key.key, form);
         if (QRegularExpressionMatch m = dailyStart.match(key.key); m.hasMatch())
             dailyStarts << m;
+        if (const int log = DataLogOfKey(key.key); log >= 0)
+            logSections[log] = section;
     }
+    // The parts of a schedule filed as the meter's words go back as them while the texts read with
+    // them are still what they decode to; a file without them (an older one) reads as before.
+    for (const auto& [log, section] : logSections.asKeyValueRange())
+        for (const char* suffix : {"ModeWords", "StartWords", "StopWords"})
+            if (const QString key = QStringLiteral("Log%1_").arg(log + 1) + QLatin1String(suffix);
+                SettingsFileHoldsKey(file, section, key))
+                RecordDataLogScheduleWords(form.DataLogSettings[size_t(log)], QLatin1String(suffix), file.readString(section, key));
     // A data log's daily start hour or minute filed as the meter held it goes back as its byte of
     // the start stamp, as it would from the meter (whatever it holds); a text of no byte is the
     // user's, checked as typed. Recorded once all of the log's keys forgot the meter's words.

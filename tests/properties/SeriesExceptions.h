@@ -290,11 +290,13 @@ inline QList<ExceptionRow> ModuleTextRows(uint16_t base)
 // from log 1's head (head, 117-register list, then mode and two stamps at head + 0xB2).
 inline QList<ExceptionRow> DataLogFileRows(uint16_t firstHead)
 {
-    constexpr const char* undated = "a data log's start or end stamp of no date (zero bytes): the file holds a "
-                                    "calendar date and time, it is filed as the default one and goes as year 00, "
+    // An older settings file keeps a stamp only as its date and time, without the meter's words.
+    constexpr const char* undated = "a data log's start or end stamp of no date (zero bytes): the older program filed "
+                                    "a calendar date and time only, the default one, and it goes as year 00, "
                                     "January 1, 00:00:00";
-    constexpr const char* untimed = "a data log's stamp whose hour, minute or second is no time of day: the file holds "
-                                    "a time of day, it is filed as 00:00:00";
+    constexpr const char* untimed = "a data log's stamp whose hour, minute or second is no time of day: the older "
+                                    "program filed a time of day only, 00:00:00";
+    constexpr int older = int(Property::OlderFile);
     QList<ExceptionRow> rows;
     for (uint16_t log = 0; log < 3; ++log) {
         const auto head = uint16_t(firstHead + 0xC0 * log);
@@ -309,13 +311,13 @@ inline QList<ExceptionRow> DataLogFileRows(uint16_t firstHead)
             rows << ExceptionRow{.kind = RowKind::Stamp, .reason = "a data log's start or stop stamp", .first = first,
                                  .mask = 0, .group = "Data Log", .properties = int(Property::Edits)};
             rows << ExceptionRow{.kind = RowKind::StandIn, .reason = undated, .first = first, .value = 0x0001,
-                                 .filed = &filed::StampDate<0>}
+                                 .properties = older, .filed = &filed::StampDate<0>}
                  << ExceptionRow{.kind = RowKind::StandIn, .reason = undated, .first = uint16_t(first + 1),
-                                 .mask = 0xFF00, .value = 0x0100, .filed = &filed::StampDate<1>}
+                                 .mask = 0xFF00, .value = 0x0100, .properties = older, .filed = &filed::StampDate<1>}
                  << ExceptionRow{.kind = RowKind::StandIn, .reason = untimed, .first = uint16_t(first + 1),
-                                 .mask = 0x00FF, .value = 0, .filed = &filed::StampTime<1>}
+                                 .mask = 0x00FF, .value = 0, .properties = older, .filed = &filed::StampTime<1>}
                  << ExceptionRow{.kind = RowKind::StandIn, .reason = untimed, .first = uint16_t(first + 2), .value = 0,
-                                 .filed = &filed::StampTime<2>};
+                                 .properties = older, .filed = &filed::StampTime<2>};
         }
     }
     return rows;

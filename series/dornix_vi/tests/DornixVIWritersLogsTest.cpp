@@ -318,13 +318,14 @@ TEST_F(DornixVIWritersLogsTest, ADailyStartTheMeterHeldGoesBackThroughItsFile)
     EXPECT_EQ(form->Settings.Text(Key(1, "ScheduledMinute")), QStringLiteral("90"));
     form->ExportSettings(path, false);
 
-    // Another meter, of no schedule: "Import and Update" writes the first meter's daily start.
+    // Another meter, of no schedule: "Import and Update" writes the first meter's schedule as it held it,
+    // the daily start's second too.
     load({0, 0, 0, 0, 0, 0, 0, 0});
     ASSERT_TRUE(form->ImportSettings(path));
     form->PageQueue.clear();
     ASSERT_TRUE(Send(1));
     ASSERT_GE(form->PageQueue.size(), 3);
-    EXPECT_EQ(form->PageQueue[2], QStringLiteral("01,10,11,B2,00,07,0E,00,02,18,03,05,1E,5A,00,19,01,01,00,00,00"));
+    EXPECT_EQ(form->PageQueue[2], QStringLiteral("01,10,11,B2,00,07,0E,00,02,18,03,05,1E,5A,11,19,01,01,00,00,00"));
 
     // Typed, an hour or minute past a time of day is refused naming its field.
     for (const auto& [field, typed] : {std::pair{"ScheduledMinute", "91"}, std::pair{"ScheduledHour", "24"}}) {

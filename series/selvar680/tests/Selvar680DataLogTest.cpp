@@ -6,6 +6,7 @@
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -302,12 +303,29 @@ TEST_F(Selvar680DataLogTest, ADailyStartTheMeterHeldGoesBackThroughItsFile)
     EXPECT_EQ(form->DataLogSettings[0].ScheduledMinute, QStringLiteral("90"));
     form->ExportSettings(path, false);
 
-    // Another meter, of no schedule: "Import and Update" writes the first meter's daily start.
-    load({0, 0, 0, 0, 0, 0, 0, 0});
-    ASSERT_TRUE(form->ImportSettings(path));
-    form->SendDataLog1Settings();
-    ASSERT_EQ(form->PageQueue.size(), 6);
-    EXPECT_EQ(form->PageQueue[2], QStringLiteral("01,10,13,B2,00,07,0E,00,02,18,03,05,1E,5A,00,19,01,01,00,00,00"));
+    // The same file without the schedule's words, as a file of the older form holds it.
+    QFile filed(path);
+    ASSERT_TRUE(filed.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(filed.readAll()).split(u'\n');
+    filed.close();
+    ASSERT_EQ(lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("Log1_")) && line.contains(QLatin1String("Words=")); }),
+              3);
+    const QString olderPath = dir.filePath(QStringLiteral("older.pmt"));
+    QFile older(olderPath);
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write(lines.join(u'\n').toUtf8());
+    older.close();
+
+    // Another meter, of no schedule: "Import and Update" writes the first meter's schedule, its
+    // second too; from the older form, the daily start's bytes with second 0.
+    for (const auto& [file, written] : {std::pair{path, "00,02,18,03,05,1E,5A,11,19,01,01,00,00,00"},
+                                        std::pair{olderPath, "00,02,18,03,05,1E,5A,00,19,01,01,00,00,00"}}) {
+        load({0, 0, 0, 0, 0, 0, 0, 0});
+        ASSERT_TRUE(form->ImportSettings(file));
+        form->SendDataLog1Settings();
+        ASSERT_EQ(form->PageQueue.size(), 6);
+        EXPECT_EQ(form->PageQueue[2], QStringLiteral("01,10,13,B2,00,07,0E,") + QLatin1String(written));
+    }
 
     // Typed, an hour or minute past a time of day is refused naming its field; nothing is queued.
     for (const auto& [field, typed] : {std::pair{"ScheduledMinute", "91"}, std::pair{"ScheduledHour", "24"}}) {
@@ -323,6 +341,26 @@ TEST_F(Selvar680DataLogTest, ADailyStartTheMeterHeldGoesBackThroughItsFile)
             EXPECT_EQ(refusal.message(), QStringLiteral("'%1' is out of range for Log1_%2").arg(QLatin1String(typed), QLatin1String(field)));
         }
         EXPECT_TRUE(form->PageQueue.isEmpty());
+    }
+
+    // Every schedule goes back through the file word for word: stamps never set, of no date, of no
+    // time of day, a held second, a mode no list names.
+    const QList<uint16_t> schedules[] = {{1, 0x1803, 0x050A, 0x1EC7, 0, 0, 0, 0},
+                                         {2, 0, 0, 0, 0x180D, 0x200A, 0x1E00, 0},
+                                         {0, 0x1803, 0x051E, 0x4621, 0x9601, 0x01FF, 0xFFFF, 0},
+                                         {0x1234, 0x1803, 0x0517, 0x3B3B, 0x1901, 0x0100, 0, 0}};
+    for (const QList<uint16_t>& schedule : schedules) {
+        QString bytes;
+        for (const uint16_t word : schedule.mid(0, 7))
+            bytes += QStringLiteral(",%1,%2").arg(word >> 8, 2, 16, QLatin1Char('0')).arg(word & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+        SCOPED_TRACE(bytes.toStdString());
+        load(schedule);
+        form->ExportSettings(path, false);
+        load({1, 0x1901, 0x0101, 0x0101, 0x1901, 0x0101, 0x0101, 0});
+        ASSERT_TRUE(form->ImportSettings(path));
+        form->SendDataLog1Settings();
+        ASSERT_EQ(form->PageQueue.size(), 6);
+        EXPECT_EQ(form->PageQueue[2], QStringLiteral("01,10,13,B2,00,07,0E") + bytes);
     }
 }
 
