@@ -47,15 +47,6 @@ QString DemandTypeFollowsList(const ExceptionRow& row, const DerivedEdit& edit)
     return faults.join(QStringLiteral("; "));
 }
 
-// A data log's mode picked: its block goes as the page shows it, both stamps included.
-ExceptionRow ModeStamps(uint16_t head)
-{
-    return {.kind = RowKind::Derived,
-            .reason = "a data log's logging mode picked sends its start and stop stamps as the page shows them",
-            .first = uint16_t(head + 0xB3), .last = uint16_t(head + 0xB8), .group = "Data Log",
-            .text = "RadioContinuousMode", .properties = int(Property::Edits)};
-}
-
 const SeriesExceptions kRows("DornixVI", QList<ExceptionRow>{
     // The image: what the meter must hold for a group's write to go at all.
     {.kind = RowKind::ImageWord, .reason = "the device address (1-247) the general write needs", .first = 0x1001, .value = 1},
@@ -122,7 +113,6 @@ const SeriesExceptions kRows("DornixVI", QList<ExceptionRow>{
      .first = 0x100E, .group = "General", .text = "ComboDemandAlgorithmic", .properties = int(Property::Edits),
      .since = "3.60", .shows = "RadioGroupDemandAlgorithmic", .derived = &DemandTypeFollowsList},
     // A logging mode picked sends both stamps of its log as the page shows them (then shown as before).
-    ModeStamps(0x1100), ModeStamps(0x11C0), ModeStamps(0x1280),
     {.kind = RowKind::Step, .reason = "an alarm delay is held in tens of milliseconds, a typed delay rounded to them",
      .value = 10, .group = "Alarm", .text = "EditAlarmDelay"},
     // File round trip: what the settings file does not carry.

@@ -305,6 +305,12 @@ inline QList<ExceptionRow> DataLogFileRows(uint16_t firstHead)
                                        "byte) are no entries: the file holds the entries, the write zero-fills the rest",
                              .first = uint16_t(head + 2), .last = uint16_t(head + 2 + 116), .mask = 0xFF00,
                              .value = head};
+        // A logging mode picked: the block goes as the page shows it, both stamps included.
+        rows << ExceptionRow{.kind = RowKind::Derived,
+                             .reason = "a data log's logging mode picked sends its start and stop stamps as the page "
+                                       "shows them",
+                             .first = uint16_t(head + 0xB3), .last = uint16_t(head + 0xB8), .group = "Data Log",
+                             .text = "RadioContinuousMode", .properties = int(Property::Edits)};
         for (uint16_t stamp = 0; stamp < 2; ++stamp) {
             // Bytes: year, month / day, hour / minute, second.
             const auto first = uint16_t(head + 0xB3 + 3 * stamp);
