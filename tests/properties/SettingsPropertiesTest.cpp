@@ -465,18 +465,59 @@ bool RowNames(const QList<ExceptionRow>& rows, RowKind kind, const QString& path
     });
 }
 
+// What is wrong with a round text typed into a field the ratios scale, "" if nothing: it goes as
+// the nearest value its register holds where that lies within half a unit of the typed text's last
+// digit (it shows so after the read-back); otherwise it is refused naming the field and the
+// nearest, the refused text neither filed nor shown again. A field of a Nearest row goes as the
+// nearest however far (shown within a hundredth of the typed number).
+QString RoundTextFault(const DrawnField& field, const QList<ExceptionRow>& rows)
+{
+    const bool nearest = RowNames(rows, RowKind::Nearest, field.path, field.control);
+    // A field a Nearest row names is not judged by what it went as.
+    if (field.refused.isEmpty())
+        return nearest || ShowsAsTyped(field.drawn, field.shown, StepOf(rows, field.path, field.control))
+            ? QString()
+            : QStringLiteral("went, shows '%1' after the read-back").arg(field.shown);
+    if (field.kept)
+        return QStringLiteral("refused, but filed or shown again: ") + field.refused;
+    // A refusal is of the text typed: a field left as the meter held it is never refused.
+    if (!field.refused.contains(u'\'' + field.drawn + u'\''))
+        return QStringLiteral("refused over another text: ") + field.refused;
+    // A grid's row caption "#4" is named as the rule it numbers ("Alarm rule 4, Setpoint").
+    const QString number = QString(field.caption).remove(u'#').trimmed();
+    if (!field.caption.isEmpty() && !field.refused.contains(field.caption)
+        && !(field.caption.startsWith(u'#')
+             && QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(number))).match(field.refused).hasMatch()))
+        return QStringLiteral("refused without naming its caption: ") + field.refused;
+    if (RefusedThoughNear(field.refused))
+        return QStringLiteral("refused although the nearest value held lies within half a unit of its last digit: ")
+            + field.refused;
+    if (!field.refused.contains(QStringLiteral("the nearest is")) && !field.refused.contains(QStringLiteral("out of range")))
+        return QStringLiteral("refused without naming the nearest value held: ") + field.refused;
+    return {};
+}
+
 // The meter of an image (its fields drawn in a window of their own, whose boxes the prompt answers).
 // Every field drawn shows what it was drawn as once its page is read again from what it wrote (a
 // number within its register's step), so a decoder or writer that drops a field's value (a flag read
-// or sent always 0 or 1, a setpoint rounded, hours and minutes swapped) fails here.
-RegisterImage MeterOf(const Branch& branch, const Image& image, const QList<ExceptionRow>& rows, PropertyPrompt& prompt)
+// or sent always 0 or 1, a setpoint rounded, hours and minutes swapped) fails here. With
+// `roundTexts` the meter's ratios are then set as meters use them (CT 150/5 for an odd seed, CT 1000/5
+// with PT 10000/100 or ratios drawn for an even one) and round texts typed into the fields they scale.
+RegisterImage MeterOf(const Branch& branch, const Image& image, const QList<ExceptionRow>& rows, PropertyPrompt& prompt,
+                      bool roundTexts = false)
 {
     RegisterImage meter(image.fill, image.seed, rows, branch.row.type);
     if (image.drawn) {
         QList<DrawnField> readBack;
-        meter.Lay(DrawnWords(branch.row, branch.firmware.c_str(), meter, image.seed, prompt, &readBack));
+        meter.Lay(DrawnWords(branch.row, branch.firmware.c_str(), meter, image.seed, prompt, &readBack, roundTexts));
         QStringList faults;
         for (const DrawnField& field : readBack) {
+            if (field.round) {
+                if (const QString fault = RoundTextFault(field, rows); !fault.isEmpty())
+                    faults << QStringLiteral("%1, %2 (%3) typed '%4' at %5: %6")
+                                  .arg(field.path, field.control, field.caption, field.drawn, field.ratios, fault);
+                continue;
+            }
             if (!field.refusal.isEmpty()) {
                 faults << QStringLiteral("%1, %2 drawn as '%3' is refused although the nearest value its register "
                                          "holds lies within half a unit of its last digit: %4")
@@ -657,7 +698,8 @@ TEST_P(SettingsProperties, UntouchedGroupsWriteBackWhatTheMeterHeld)
     const QList<Image> images = GetParam().full ? Images() : Images(false).mid(0, 1);
     for (const Image& image : images) {
         SCOPED_TRACE(image.Name());
-        ImageWindow window(GetParam().row, Firmware().c_str(), MeterOf(GetParam(), image, rows, prompt));
+        // The newest and oldest firmware of a type: its drawn meters take round texts at ratios meters use.
+        ImageWindow window(GetParam().row, Firmware().c_str(), MeterOf(GetParam(), image, rows, prompt, GetParam().full));
         ASSERT_NE(window.Frame(), nullptr);
         QStringList faults;
         // A drawn meter's pages go while the model holds ratios typed and exported but not sent.
@@ -819,63 +861,6 @@ TEST_P(SettingsProperties, AnOlderSettingsFileImportsWhole)
     ASSERT_TRUE(QFile::exists(OlderFile(GetParam(), "pmt")));
     ImportAndUpdate(GetParam(), MeterOf(GetParam(), Image{Fill::Random, meter->into, true}, rows, prompt),
                     OlderFile(GetParam(), "pmt"), meter->source, rows, prompt);
-}
-
-// The caption a form row gives a control (or the box holding it), "" in a table.
-QString CaptionOf(QWidget* control, const QWidget* page)
-{
-    // A caption given as the control's accessible name (an entry of a grid of numbered entries).
-    if (!control->accessibleName().isEmpty())
-        return control->accessibleName();
-    // A label made the control's buddy names it where it stands.
-    for (const QLabel* label : page->findChildren<QLabel*>())
-        if (label->buddy() == control)
-            return label->text().remove(u'&').remove(u':').trimmed();
-    // The caption the page noted for a typed field, as its refusals name it (a choice may make
-    // another field of its row refuse: its row's caption below).
-    if (const QString noted = NotedFieldCaption(control); !noted.isEmpty() && qobject_cast<QLineEdit*>(control))
-        return noted;
-    for (QWidget* w = control; w && w != page; w = w->parentWidget()) {
-        QWidget* parent = w->parentWidget();
-        if (auto* form = parent ? qobject_cast<QFormLayout*>(parent->layout()) : nullptr)
-            if (auto* label = qobject_cast<QLabel*>(form->labelForField(w)))
-                return label->text().remove(u'&').remove(u':').trimmed();
-        // A grid row: the label at its start (a table's row name).
-        if (auto* grid = parent ? qobject_cast<QGridLayout*>(parent->layout()) : nullptr) {
-            const int at = grid->indexOf(w);
-            int row = 0, column = 0, rows = 0, columns = 0;
-            if (at >= 0)
-                grid->getItemPosition(at, &row, &column, &rows, &columns);
-            QLayoutItem* first = at >= 0 && column > 0 ? grid->itemAtPosition(row, 0) : nullptr;
-            if (auto* label = first ? qobject_cast<QLabel*>(first->widget()) : nullptr)
-                return label->text().remove(u'&').remove(u':').trimmed();
-        }
-    }
-    return {};
-}
-
-// The "Update Device" button that sends a control: on a page of several, the one in the control's
-// own panel (the button sharing the deepest parent with it).
-QPushButton* ButtonOf(QWidget* control, const QList<QPushButton*>& buttons)
-{
-    const auto depth = [](const QWidget* w) {
-        int d = 0;
-        for (; w; w = w->parentWidget())
-            ++d;
-        return d;
-    };
-    QPushButton* best = buttons.value(0);
-    int bestDepth = -1;
-    for (QPushButton* button : buttons) {
-        const QWidget* shared = button;
-        while (shared && !shared->isAncestorOf(control))
-            shared = shared->parentWidget();
-        if (const int d = depth(shared); d > bestDepth) {
-            best = button;
-            bestDepth = d;
-        }
-    }
-    return best;
 }
 
 // The settings file of the model as exported now (without taking the page shown first).

@@ -12,6 +12,7 @@
 
 #include "tests/properties/SettingsImageWalk.h"
 
+#include "device/SettingsControlTable.h"
 #include "device/SettingsControls.h"
 
 #include <QAbstractSlider>
@@ -21,10 +22,16 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QDebug>
+#include <QFile>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -72,6 +79,14 @@ public:
     int Below(int n) { return n <= 1 ? 0 : int(m_random() % uint32_t(n)); }
     bool OneIn(int n) { return Below(n) == 0; }
     std::mt19937& Random() { return m_random; }
+
+    // Whether the control holds a ratio (a CT or PT primary or secondary).
+    static bool IsRatio(const QWidget* control)
+    {
+        return std::any_of(std::begin(kRatioFields), std::end(kRatioFields), [&](const RatioField& field) {
+            return QRegularExpression(QLatin1String(field.pattern)).match(control->objectName()).hasMatch();
+        });
+    }
 
     // A value of the ratio table for a ratio field, "" for another field.
     QString Ratio(const QWidget* control)
@@ -288,6 +303,63 @@ inline QString Shown(const QWidget* control)
     return {};
 }
 
+// The caption a form row gives a control (or the box holding it), "" in a table.
+inline QString CaptionOf(QWidget* control, const QWidget* page)
+{
+    // A caption given as the control's accessible name (an entry of a grid of numbered entries).
+    if (!control->accessibleName().isEmpty())
+        return control->accessibleName();
+    // A label made the control's buddy names it where it stands.
+    for (const QLabel* label : page->findChildren<QLabel*>())
+        if (label->buddy() == control)
+            return label->text().remove(u'&').remove(u':').trimmed();
+    // The caption the page noted for a typed field, as its refusals name it (a choice may make
+    // another field of its row refuse: its row's caption below).
+    if (const QString noted = NotedFieldCaption(control); !noted.isEmpty() && qobject_cast<QLineEdit*>(control))
+        return noted;
+    for (QWidget* w = control; w && w != page; w = w->parentWidget()) {
+        QWidget* parent = w->parentWidget();
+        if (auto* form = parent ? qobject_cast<QFormLayout*>(parent->layout()) : nullptr)
+            if (auto* label = qobject_cast<QLabel*>(form->labelForField(w)))
+                return label->text().remove(u'&').remove(u':').trimmed();
+        // A grid row: the label at its start (a table's row name).
+        if (auto* grid = parent ? qobject_cast<QGridLayout*>(parent->layout()) : nullptr) {
+            const int at = grid->indexOf(w);
+            int row = 0, column = 0, rows = 0, columns = 0;
+            if (at >= 0)
+                grid->getItemPosition(at, &row, &column, &rows, &columns);
+            QLayoutItem* first = at >= 0 && column > 0 ? grid->itemAtPosition(row, 0) : nullptr;
+            if (auto* label = first ? qobject_cast<QLabel*>(first->widget()) : nullptr)
+                return label->text().remove(u'&').remove(u':').trimmed();
+        }
+    }
+    return {};
+}
+
+// The "Update Device" button that sends a control: on a page of several, the one in the control's
+// own panel (the button sharing the deepest parent with it).
+inline QPushButton* ButtonOf(QWidget* control, const QList<QPushButton*>& buttons)
+{
+    const auto depth = [](const QWidget* w) {
+        int d = 0;
+        for (; w; w = w->parentWidget())
+            ++d;
+        return d;
+    };
+    QPushButton* best = buttons.value(0);
+    int bestDepth = -1;
+    for (QPushButton* button : buttons) {
+        const QWidget* shared = button;
+        while (shared && !shared->isAncestorOf(control))
+            shared = shared->parentWidget();
+        if (const int d = depth(shared); d > bestDepth) {
+            best = button;
+            bestDepth = d;
+        }
+    }
+    return best;
+}
+
 // The unit of the last digit of the number in a text (0.1 for "57.5", 1 for "100").
 inline double DigitUnit(const QString& text)
 {
@@ -298,14 +370,16 @@ inline double DigitUnit(const QString& text)
 
 // A refusal of a typed number naming the nearest value the register holds, where that value lies
 // within half a unit of the typed text's last digit: the text as typed names that value ("100" A
-// at CT 150/5 for 99.99), so it goes instead.
+// at CT 150/5 for 99.99), so it goes instead. The nearest is named to its own digits: one that
+// shows just half a unit off ("87.50" for "87") may lie past it.
 inline bool RefusedThoughNear(const QString& message)
 {
     static const QRegularExpression refusal(
         QStringLiteral("'([-0-9.]+)' is not a value the meter holds for .*: the nearest is ([-0-9.]+)"));
     const QRegularExpressionMatch m = refusal.match(message);
     return m.hasMatch()
-        && std::abs(m.captured(1).toDouble() - m.captured(2).toDouble()) <= 0.5 * DigitUnit(m.captured(1)) + 1e-9;
+        && std::abs(m.captured(1).toDouble() - m.captured(2).toDouble())
+        < 0.5 * (DigitUnit(m.captured(1)) - DigitUnit(m.captured(2))) - 1e-9;
 }
 
 // Whether the control stands on the row of a radio button not checked while the checked one's row
@@ -350,6 +424,7 @@ inline bool OfModeNotPicked(const QWidget* control)
 // where numbers were typed, then with its lines as they showed, then its lists too, then stays raw.
 // Each field drawn on a page that went is noted in `readBack` with what it showed when "Update
 // Device" was pressed and what it shows once the page is read again from what the page wrote.
+// With `roundTexts`, the meter then takes the round texts of TypeRoundTexts, noted there too.
 struct DrawnField {
     QString path;
     QString control;
@@ -359,10 +434,150 @@ struct DrawnField {
     bool line = false;
     // A refusal of the drawn text that names a nearest value the text as typed stands for.
     QString refusal;
+    // A round text typed into a field the ratios scale (drawn), at the ratios `ratios` names: what
+    // it shows after the read-back where it went (shown), else the refusal (refused); the caption
+    // of the field, and whether a refused text was filed or shown again all the same.
+    bool round = false;
+    QString ratios;
+    QString caption;
+    QString refused;
+    bool kept = false;
 };
 
+// Texts users type for a setpoint or limit: round ones, and a few of one decimal.
+inline const char* const kRoundTexts[] = {"100", "50", "10", "1000", "107", "5", "20", "200", "380",
+                                          "1500", "10000", "2.5", "57.5", "0.5"};
+
+// The texts of the lines of every settings page that a user can type into, by page and name, but
+// the ratios' (whether there are any: `ratios`).
+inline QHash<QString, QString> LineTexts(ImageWindow& window, const QStringList& paths, bool* ratios = nullptr)
+{
+    QHash<QString, QString> texts;
+    for (const QString& path : paths)
+        if (TDevicePage* page = window.Select(path))
+            for (QWidget* control : FieldControls(page))
+                if (auto* edit = qobject_cast<QLineEdit*>(control); edit && !ValueDraw::IsRatio(edit))
+                    texts.insert(path + u'\n' + edit->objectName(), edit->text());
+                else if (edit && ratios)
+                    *ratios = true;
+    return texts;
+}
+
+// Sets the meter's ratios as a user does: each ratio page's ratio lines typed (set 0: CT 150/5;
+// set 1: CT 1000/5 with PT 10000/100; set 2: ratios drawn from the table) and its "Update Device"
+// pressed. What was typed, "name=value, ...".
+inline QString SetRatios(ImageWindow& window, const QStringList& paths, int set, ValueDraw& draw, PropertyPrompt& prompt,
+                         bool log)
+{
+    QStringList ratios;
+    for (const QString& path : paths) {
+        TDevicePage* page = window.Select(path);
+        QPushButton* button = nullptr;
+        for (QWidget* control : page ? FieldControls(page) : QList<QWidget*>()) {
+            auto* edit = qobject_cast<QLineEdit*>(control);
+            if (!edit || !ValueDraw::IsRatio(edit))
+                continue;
+            const QString name = edit->objectName();
+            const bool ct = name.contains(QStringLiteral("CT")), primary = name.endsWith(u'1');
+            const QString ratio = set == 2 ? draw.Ratio(edit)
+                : ct                    ? (primary ? (set == 0 ? QStringLiteral("150") : QStringLiteral("1000")) : QStringLiteral("5"))
+                : set == 1              ? (primary ? QStringLiteral("10000") : QStringLiteral("100"))
+                                        : QString();
+            if (ratio.isEmpty())
+                continue;
+            edit->setText(ratio);
+            emit edit->editingFinished();
+            ratios << name + u'=' + ratio;
+            button = ButtonOf(edit, ImageWindow::UpdateButtons(page));
+        }
+        if (!button)
+            continue;
+        prompt.messages.clear();
+        const QList<Written> writes = window.Run([&] { button->click(); });
+        if (log)
+            qInfo().noquote() << path << "ratios" << ratios.join(u',') << (writes.isEmpty() ? "refused:" : "went")
+                              << prompt.messages.join(u'|');
+    }
+    return ratios.join(QStringLiteral(", "));
+}
+
+// The meter is set to ratios meters use (set as SetRatios names them). The fields whose text the
+// new ratios show anew are the ones they scale: each gets a round text a user types, its page's
+// "Update Device" pressed. Each is noted in `out` with what it shows after the read-back where it
+// went, or the refusal, and whether a refused text was filed by an Export or shown by the page
+// again. A meter of no ratio lines is left as it is.
+inline void TypeRoundTexts(ImageWindow& window, ValueDraw& draw, PropertyPrompt& prompt, QList<DrawnField>& out, bool log,
+                           int set)
+{
+    const QStringList paths = window.SettingsPaths();
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("round.pmt"));
+    const auto exported = [&] {
+        QFile::remove(file);
+        window.Device()->ExportSettings(file, false);
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    QStringList scaled;
+    bool ratioLines = false;
+    const QHash<QString, QString> before = LineTexts(window, paths, &ratioLines);
+    if (ratioLines) {
+        const QString ratios = SetRatios(window, paths, set, draw, prompt, log);
+        // A line shown anew at the new ratios is one they scale (a word of 0 shows alike at any ratio).
+        const QHash<QString, QString> after = LineTexts(window, paths);
+        for (auto it = after.constBegin(); it != after.constEnd(); ++it)
+            if (before.contains(it.key()) && before.value(it.key()) != it.value() && !scaled.contains(it.key()))
+                scaled << it.key();
+        std::sort(scaled.begin(), scaled.end());
+        if (log)
+            qInfo().noquote() << "scaled at" << ratios << ":" << scaled.join(u',').replace(u'\n', u'/');
+        for (const QString& key : scaled) {
+            const QString path = key.section(u'\n', 0, 0), name = key.section(u'\n', 1);
+            TDevicePage* page = window.Select(path);
+            auto* edit = page ? page->findChild<QLineEdit*>(name) : nullptr;
+            if (!edit || !edit->isVisibleTo(page) || !edit->isEnabledTo(page))
+                continue;
+            const QString typed = QLatin1String(kRoundTexts[draw.Below(int(std::size(kRoundTexts)))]);
+            const QString was = edit->text();
+            if (typed == was)
+                continue;
+            DrawnField field{path, name, was, typed, {}, true};
+            field.round = true;
+            field.ratios = ratios;
+            field.caption = CaptionOf(edit, page);
+            const QByteArray filed = exported();
+            edit->setText(typed);
+            emit edit->editingFinished();
+            QPushButton* button = ButtonOf(edit, ImageWindow::UpdateButtons(page));
+            if (!button)
+                continue;
+            prompt.messages.clear();
+            const QList<Written> writes = window.Run([&] { button->click(); });
+            if (writes.isEmpty()) {
+                field.refused = prompt.messages.join(u'|');
+                if (field.refused.isEmpty())
+                    field.refused = QStringLiteral("(nothing queued, nothing said)");
+                // The refused text enters no model and does not show when the page is shown again.
+                field.kept = exported() != filed;
+                window.Select(paths.value(paths.indexOf(path) == 0 ? 1 : 0));
+                page = window.Select(path);
+                const QLineEdit* again = page ? page->findChild<QLineEdit*>(name) : nullptr;
+                field.kept = field.kept || (again && again->text() == typed);
+            } else {
+                window.AnswerPageReadsAgain();
+                field.shown = edit->text();
+            }
+            if (log)
+                qInfo().noquote() << "typed" << path << name << typed << "was" << was << "->"
+                                  << (field.refused.isEmpty() ? field.shown : field.refused);
+            out << field;
+        }
+    }
+}
+
 inline QHash<uint16_t, uint16_t> DrawnWords(const smoke::TypeRow& row, const char* firmware, const RegisterImage& raw,
-                                            uint32_t seed, PropertyPrompt& prompt, QList<DrawnField>* readBack = nullptr)
+                                            uint32_t seed, PropertyPrompt& prompt, QList<DrawnField>* readBack = nullptr,
+                                            bool roundTexts = true)
 {
     ImageWindow window(row, firmware, raw);
     ValueDraw draw(seed);
@@ -440,20 +655,37 @@ inline QHash<uint16_t, uint16_t> DrawnWords(const smoke::TypeRow& row, const cha
             // A refusal quoting a line drawn ("'45908' is not a multiple of 300 for ... Delay"): that
             // line goes back to what it showed and the rest of the draw goes again, so one value the
             // drawing does not know the rule of leaves the page's other values drawn.
-            for (int fix = 0; attempt == 0 && refused && fix < 12; ++fix) {
+            // A refusal quoting a line left as the meter held it, which a pick made another field's
+            // ("'59210' is out of range for Alarm rule #6, Setpoint": the register's number of a
+            // quantity no list names, once a named quantity is picked): a user types a value of the
+            // field for it, a small whole number, else 0.
+            QSet<QString> typedOver;
+            for (int fix = 0; attempt == 0 && refused && fix < 48; ++fix) {
                 const QString message = prompt.messages.join(u'|');
                 QLineEdit* culprit = nullptr;
-                for (const QString& name : changed)
-                    if (auto* edit = page->findChild<QLineEdit*>(name);
-                        edit && lines.contains(name) && message.contains(u'\'' + edit->text().trimmed() + u'\''))
+                for (QLineEdit* edit : page->findChildren<QLineEdit*>())
+                    if (edit->isVisibleTo(page) && !edit->text().trimmed().isEmpty()
+                        && message.contains(u'\'' + edit->text().trimmed() + u'\'')
+                        && (!culprit || changed.contains(edit->objectName())))
                         culprit = edit;
                 if (!culprit)
                     break;
-                if (readBack && RefusedThoughNear(message))
-                    readBack->append({path, culprit->objectName(), {}, culprit->text(), {}, true, message});
-                culprit->setText(lines.value(culprit->objectName()));
+                const QString name = culprit->objectName();
+                if (changed.contains(name) && lines.contains(name)) {
+                    if (readBack && RefusedThoughNear(message))
+                        readBack->append({path, name, {}, culprit->text(), {}, true, message});
+                    culprit->setText(lines.value(name));
+                    changed.removeAll(name);
+                } else {
+                    // The nearest value the refusal names, as a user takes it.
+                    static const QRegularExpression nearest(QStringLiteral("the nearest is ([-0-9.]+)"));
+                    const QRegularExpressionMatch named = nearest.match(message);
+                    culprit->setText(typedOver.contains(name) ? QStringLiteral("0")
+                                     : named.hasMatch()     ? named.captured(1)
+                                                            : QString::number(1 + draw.Below(100)));
+                    typedOver.insert(name);
+                }
                 emit culprit->editingFinished();
-                changed.removeAll(culprit->objectName());
                 refused = press();
             }
             // NORVEXA_SETTINGS_DRAW_LOG=1: what each page drew and whether it went.
@@ -473,6 +705,8 @@ inline QHash<uint16_t, uint16_t> DrawnWords(const smoke::TypeRow& row, const cha
             }
         }
     }
+    if (readBack && roundTexts)
+        TypeRoundTexts(window, draw, prompt, *readBack, log, seed % 2 == 1 ? 0 : 1 + draw.Below(2));
     return window.Image().WrittenWords();
 }
 
