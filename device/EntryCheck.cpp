@@ -336,6 +336,17 @@ void CheckNearHeld(const QString& text, double held, const QString& nearest, con
     CheckHeldWithin(text, held, 0.5 * TypedDigitUnit(text), nearest, field);
 }
 
+void CheckNearHeldText(const QString& text, const QString& heldText, const QString& field)
+{
+    double held = 0;
+    try {
+        held = ParseFloatLoose(heldText);
+    } catch (const ConversionError&) {
+        return;  // a word of no number to show: nothing to judge against
+    }
+    CheckNearHeld(text, held, heldText, field);
+}
+
 bool NearHeld(const QString& text, double held)
 {
     return HeldWithin(text, held, 0.5 * TypedDigitUnit(text)).value_or(false);

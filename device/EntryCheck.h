@@ -34,6 +34,10 @@ double TypedDigitUnit(const QString& text);
 // a CT of 150/5 goes as 99.99, and every text the program shows or files goes back. Further off,
 // the entry is refused naming the nearest, instead of being sent as another value.
 void CheckNearHeld(const QString& text, double held, const QString& nearest, const QString& field);
+// The same judged against the nearest as the page shows it: heldText is the text of the nearest
+// word that goes back as that word (TextOfWord's). A word of a drawn ratio stands for 76.95003 V
+// and shows as "76.95": "76.9" typed goes as it, as it would for 76.95 V.
+void CheckNearHeldText(const QString& text, const QString& heldText, const QString& field);
 // Whether held lies within half a unit of the typed text's last digit (a text of no number: no).
 bool NearHeld(const QString& text, double held);
 // The text a word of a register scaled by the ratios is filed as, so that it goes back as that word:

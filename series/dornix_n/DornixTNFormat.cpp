@@ -57,6 +57,19 @@ const QuantityRow* RowOf(Q quantity)
     return nullptr;
 }
 
+// A register's value in its quantity's unit, scaled by the ratios that scale it.
+double ScaledValue(const QuantityRow& row, int value, const DornixTNFormat& format)
+{
+    double scaled = (row.signedRegister ? Signed16(value) : value) / row.divisor;
+    if (row.ratio & kPT)
+        scaled *= format.PTRatio;
+    if (row.ratio & kCT)
+        scaled *= format.CTRatio;
+    if (row.ratio & kNeutral)
+        scaled *= format.NeutralCTRatio;
+    return scaled;
+}
+
 // Codes by range: {first, last, quantity}.
 struct CodeRange {
     int first;
@@ -233,6 +246,37 @@ QString DornixTNFormat::FormatParameter(int code, int value) const
     return FormatQuantity(CodeQuantity(code), value, false);
 }
 
+bool DornixTNFormat::ParameterIsScaled(int code) const
+{
+    const QuantityRow* row = RowOf(CodeQuantity(code));
+    return row && row->ratio != 0;
+}
+
+double DornixTNFormat::ParameterValue(int code, int value) const
+{
+    const QuantityRow* row = RowOf(CodeQuantity(code));
+    if (!row)
+        return CodeQuantity(code) == Q::Angle ? value : 0;
+    return ScaledValue(*row, value, *this);
+}
+
+QString DornixTNFormat::HeldParameterText(int code, int value) const
+{
+    const QString shown = FormatParameter(code, value);
+    if (!ParameterIsScaled(code))
+        return shown;
+    const qint32 word = ParameterIsSigned(code) ? Signed16(value) : value & 0xFFFF;
+    return EntryCheck::TextOfWord(
+        shown, [&](int decimals) { return RegionalFixedText(ParameterValue(code, value), decimals); },
+        [&](const QString& text) {
+            try {
+                return ParseParameter(code, text) == word;
+            } catch (const ConversionError&) {
+                return false;
+            }
+        });
+}
+
 QString DornixTNFormat::FormatParameterWithUnit(int code, int value) const
 {
     return FormatQuantity(NewCodeQuantity(code), value, true);
@@ -253,13 +297,7 @@ QString DornixTNFormat::FormatQuantity(DornixTNQuantity quantity, int value, boo
     const QuantityRow* row = RowOf(quantity);
     if (!row)
         return QString();
-    double scaled = (row->signedRegister ? Signed16(value) : value) / row->divisor;
-    if (row->ratio & kPT)
-        scaled *= PTRatio;
-    if (row->ratio & kCT)
-        scaled *= CTRatio;
-    if (row->ratio & kNeutral)
-        scaled *= NeutralCTRatio;
+    const double scaled = ScaledValue(*row, value, *this);
     return withUnit ? row->text(scaled) : row->digits(scaled);
 }
 

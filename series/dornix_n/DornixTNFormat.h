@@ -108,6 +108,15 @@ public:
     QString FormatParameterWithUnit(int code, int value) const; // always the new coding
     qint32 ParseParameter(int code, const QString& text) const; // firmware's coding
     bool ParameterIsSigned(int code) const;                     // its register holds a signed value
+    // Whether the PT, CT or neutral-CT ratio scales the code's setpoint (its register holds the
+    // value in steps of a ratio's, not in fixed steps).
+    bool ParameterIsScaled(int code) const;
+    // The number a setpoint word stands for in the code's unit (0 for a code of no quantity).
+    double ParameterValue(int code, int value) const;
+    // A setpoint word's text that goes back as the word: as FormatParameter shows it where it
+    // does, else with the decimals that do (76.95 V at a PT ratio of 1.5 shows "76.9", whose
+    // nearest word stands for 76.8 V: "76.95").
+    QString HeldParameterText(int code, int value) const;
     QString FormatQuantity(DornixTNQuantity quantity, int value, bool withUnit) const;
     qint32 ParseQuantity(DornixTNQuantity quantity, const QString& text) const;
 

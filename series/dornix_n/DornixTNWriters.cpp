@@ -286,8 +286,13 @@ QList<WireWord> EncodeValue(const Row& row, const TDornixTNSettings& s, const Co
         // The setpoint is read in its channel's unit: a refusal names both.
         const QString setpoint = QStringLiteral("%1 (%2)").arg(named, channel.section(QStringLiteral(", "), -1));
         const qint64 value = EntryCheck::ForField(setpoint, [&] { return c.format.ParseParameter(code, text); });
-        return {c.format.ParameterIsSigned(code) ? EntryCheck::Signed16(value, text, setpoint)
-                                                 : Unsigned16(value, text, setpoint)};
+        const WireWord word = c.format.ParameterIsSigned(code) ? EntryCheck::Signed16(value, text, setpoint)
+                                                               : Unsigned16(value, text, setpoint);
+        // A value the ratios scale goes as the nearest word only where that lies within the
+        // precision typed; further off it is refused naming the nearest, not sent as another value.
+        if (c.format.ParameterIsScaled(code))
+            EntryCheck::CheckNearHeldText(text, c.format.HeldParameterText(code, word.bits()), setpoint);
+        return {word};
     }
     case Coding::DITypes: {
         int bits = 0;
@@ -321,7 +326,7 @@ void Decode(const Row& row, TDornixTNSettings& s, const Context& c, const Words&
     case Coding::Thousandths: s.SetText(key, DornixTNNumberText(word / 1000.0)); break;
     case Coding::PulseWidth: s.SetText(key, QString::number(c.pulseWidthInMs ? word : word * 20)); break;
     case Coding::AlarmDelay: s.SetText(key, Fmt::FormatAlarmDelay(word)); break;
-    case Coding::Setpoint: s.SetText(key, c.format.FormatParameter(s.Integer(Key(row.companion)), word)); break;
+    case Coding::Setpoint: s.SetText(key, c.format.HeldParameterText(s.Integer(Key(row.companion)), word)); break;
     case Coding::DITypes:
         for (int n = 1; n <= 4; ++n)
             s.SetInteger(DIType(n), (word >> (n - 1)) & 1);

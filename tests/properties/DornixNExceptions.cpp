@@ -81,10 +81,6 @@ const SeriesExceptions kRows("DornixN", QList<ExceptionRow>{
     StandIn("the same below firmware 3.01", 0x2002, 0, &filed::OneOf<0, 1>),
     FlagOne(0x0807), FlagOne(0x0808), FlagOne(0x1127), FlagOne(0x1128),
     FlagAny(0x0700), FlagAny(0x1100), FlagAny(0x0AEA), FlagAny(0x112F),
-    {.kind = RowKind::Nearest,
-     .reason = "an alarm setpoint goes as the nearest word its register holds at the meter's ratios, however far: a "
-               "value below half a register step (1953.9 kVA at large PT and CT ratios) goes as 0",
-     .group = "Digital I/O", .text = "EditDO"},
     // Edits: a text field takes all its registers, the typed text and its zero fill.
     MailText("EditDeviceDescription", 0x1D00, 0x1D0E), MailText("EditMailFrom", 0x1D16, 0x1D24),
     MailText("EditMailTo1", 0x1D25, 0x1D38), MailText("EditMailTo2", 0x1D39, 0x1D4C), MailText("EditMailTo3", 0x1D4D, 0x1D60),

@@ -117,10 +117,10 @@ TEST_F(DornixTNOutputNetPagesTest, ARefusedWriteStoresNothingAndAnUnsentCTMovesN
     general[9] = 100, general[10] = 5;     // CT 100 / 5 A
     form->F03Response(0x1000, general);
     QList<uint16_t> io(17, 0);
-    io[10] = 10, io[12] = 5003;  // alarm limit 1 on I A: 100.1 A
+    io[10] = 10, io[12] = 5003;  // alarm limit 1 on I A: 100.06 A, shown with the decimals that bring it back
     form->F03Response(0x1900, io);
     page->UpdateFromModel();
-    EXPECT_EQ(page->Control<QLineEdit>("EditDO1AlarmSetpoint")->text(), "100.1");
+    EXPECT_EQ(page->Control<QLineEdit>("EditDO1AlarmSetpoint")->text(), "100.06");
     form->Settings.SetText("CT1", "200");
     prompt.answer(A::Yes, kSend);
     page->ButtonSetOutputSettings->click();

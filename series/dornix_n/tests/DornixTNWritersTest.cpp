@@ -387,13 +387,13 @@ TEST_F(DornixTNWriters, SetpointsAreScaledWithTheRatiosTheMeterHoldsOrTheSendWri
         const char* address;    // channel 1, as typed
         const char* address2;
         QList<Answer> answers;  // before the network groups' restart questions
-        int untouched;          // DO1's word: the meter's 5003 (100.1 A at CT 100/5)
+        int untouched;          // DO1's word: the meter's 5002 (100.04 A at CT 100/5)
         int typed;              // DO2's "100" A
     } rows[] = {
-        {"a lone write, CT 200 typed", false, "5", "5", {}, 5003, 5000},
-        {"send all: the general write of CT 200/5 goes first", true, "5", "5", {}, 2502, 2500},
-        {"send all, the address refused", true, "0", "5", {Answer::Ok}, 5003, 5000},
-        {"send all, No at the channel-2 warning", true, "5", "6", {Answer::No}, 5003, 5000},
+        {"a lone write, CT 200 typed", false, "5", "5", {}, 5002, 5000},
+        {"send all: the general write of CT 200/5 goes first", true, "5", "5", {}, 2501, 2500},
+        {"send all, the address refused", true, "0", "5", {Answer::Ok}, 5002, 5000},
+        {"send all, No at the channel-2 warning", true, "5", "6", {Answer::No}, 5002, 5000},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -406,10 +406,10 @@ TEST_F(DornixTNWriters, SetpointsAreScaledWithTheRatiosTheMeterHoldsOrTheSendWri
         form->F03Response(0x1000, general);
         ASSERT_DOUBLE_EQ(form->CTRatio, 20.0);
         Words io(17, 0);
-        io[10] = 10, io[12] = 5003;  // alarm limit 1 on I A
+        io[10] = 10, io[12] = 5002;  // alarm limit 1 on I A
         io[13] = 10;                 // alarm limit 2 on I A
         form->F03Response(0x1900, io);
-        ASSERT_EQ(S().Text("DO1AlarmSetpoint"), "100.1");
+        ASSERT_EQ(S().Text("DO1AlarmSetpoint"), "100.04");
         // The file, or what the pages hold: CT 200 / 5 A, limit 2 at 100 A.
         S().SetText("CT1", "200");
         S().SetText("DO2AlarmSetpoint", "100");
@@ -678,6 +678,111 @@ TEST_F(DornixTNWriters, EveryFieldSendsItsRegisterTypeOrIsRefused)
             EXPECT_TRUE(Queue().isEmpty());
         }
         EXPECT_EQ(prompt.pendingAnswers(), 0);
+    }
+}
+
+// A setpoint the ratios scale goes as the nearest word its register holds only where that lies within
+// half a unit of the typed text's last digit; further off it is refused naming the field and the
+// nearest value, as the page would show it. Setpoints of fixed steps keep their rounding.
+TEST_F(DornixTNWriters, ARatioScaledSetpointGoesOnlyWithinThePrecisionTyped)
+{
+    const struct {
+        const char* what;
+        const char* firmware;
+        double pt, ct, neutral;
+        int code;
+        const char* text;
+        int word;             // -1: refused
+        const char* nearest;  // named by the refusal
+    } rows[] = {
+        {"current at CT 150/5, the nearest within the digit", "3.12", 1, 30, 1, 10, "100", 3333, ""},
+        {"current at CT 150/5, as shown", "3.12", 1, 30, 1, 10, "99.99", 3333, ""},
+        {"current at CT 150/5, a digit finer than a step", "3.12", 1, 30, 1, 10, "100.01", -1, "100.02"},
+        {"voltage at PT 10000/100, on a step", "3.12", 100, 1, 1, 2, "23050", 2305, ""},
+        {"voltage at PT 10000/100, between steps", "3.12", 100, 1, 1, 2, "23055", -1, "23060"},
+        {"voltage at PT 10000/100, typed to a thousand", "3.12", 100, 1, 1, 2, "2.3e4", 2300, ""},
+        {"voltage at PT 300/100, filed with the decimals of its word", "3.12", 3, 1, 1, 2, "1000.2", 3334, ""},
+        {"apparent power at large ratios, below half a step", "3.12", 1000, 10000, 1, 25, "1953.9", -1, "0.000"},
+        {"apparent power at large ratios, typed to ten thousands", "3.12", 1000, 10000, 1, 25, "1e4", 1, ""},
+        {"signed active power at CT 150/5", "3.12", 1, 30, 1, 17, "-0.03", 0xFFFF, ""},
+        {"signed active power between steps", "3.12", 1, 30, 1, 17, "-0.05", -1, "-0.060"},
+        {"neutral current by the neutral CT", "3.12", 1, 1, 40, 13, "1.01", -1, "1.000"},
+        {"neutral current on its step", "3.12", 1, 1, 40, 13, "1.04", 26, ""},
+        {"current of the older coding at CT 150/5", "2.10", 1, 30, 1, 7, "50.015", -1, "50.01"},
+        {"current of the older coding within the digit", "2.10", 1, 30, 1, 7, "50", 1667, ""},
+        {"frequency keeps its fixed steps", "3.12", 1000, 1000, 1, 1, "50.005", 5000, ""},
+        {"a percentage keeps its fixed steps", "3.12", 1000, 1000, 1, 33, "12.34", 123, ""},
+        {"a code no quantity names is the plain number", "3.12", 1000, 1000, 1, 0, "14", 14, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Make(2, row.firmware);
+        form->PTRatio = row.pt;
+        form->CTRatio = row.ct;
+        form->NeutralCTRatio = row.neutral;
+        S().SetInteger("DO1AlarmItems", row.code);
+        S().SetText("DO1AlarmSetpoint", QLatin1String(row.text));
+        const bool from301 = std::string(row.firmware) >= "3.01";
+        try {
+            form->SendIOSettings();
+            ASSERT_GE(row.word, 0) << "not refused";
+            const QStringList limits = Queue().filter(from301 ? QStringLiteral("01,10,19,09") : QStringLiteral("01,10,03,C0"));
+            ASSERT_EQ(limits.size(), 1);
+            EXPECT_EQ(WordsOf(limits[0])[from301 ? 3 : 9], row.word);
+        } catch (const ConversionError& error) {
+            EXPECT_LT(row.word, 0) << error.message().toStdString();
+            EXPECT_TRUE(error.message().startsWith(QStringLiteral("'%1' is not a value the meter holds for ")
+                                                       .arg(QLatin1String(row.text))))
+                << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(DornixTNFieldCaption(QStringLiteral("DO1AlarmSetpoint"), from301)))
+                << error.message().toStdString();
+            EXPECT_TRUE(error.message().endsWith(QStringLiteral(": the nearest is ") + QLatin1String(row.nearest)))
+                << error.message().toStdString();
+            EXPECT_TRUE(Queue().isEmpty());
+        }
+    }
+}
+
+// A setpoint word the ratios scale shows (and is filed) with the decimals that bring it back where
+// the digits of its magnitude stand for another word: 1000.2 V at PT 300/100 shows "1000.2", not
+// "1000" (which goes as 999.9 V), and goes back as the meter's word once typed again.
+TEST_F(DornixTNWriters, AHeldSetpointShowsTheDecimalsThatBringBackItsWord)
+{
+    const struct {
+        const char* what;
+        double pt, ct;
+        int code;
+        uint16_t word;
+        const char* shown;
+    } rows[] = {
+        {"voltage at PT 300/100 past a thousand", 3, 1, 2, 3334, "1000.2"},
+        {"voltage at PT 300/100 shown as it goes", 3, 1, 2, 3333, "999.9"},
+        {"voltage at PT 100/120 between the page's tenths", 1.0 / 1.2, 1, 2, 1203, "100.25"},
+        {"current at CT 150/5", 1, 30, 10, 3334, "100.02"},
+        {"current at CT 150/5 past a thousand", 1, 30, 10, 33334, "1000.02"},
+        {"current at CT 100/5", 1, 20, 10, 5003, "100.06"},
+        {"current at CT 100/5 as shown", 1, 20, 10, 5005, "100.1"},
+        {"active power, signed", 3, 30, 17, 0xFFFF, "-0.090"},
+        {"apparent power at large ratios", 1000, 10000, 25, 1, "10000"},
+        {"frequency shown as ever", 3, 30, 1, 5012, "50.12"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Make(2, "3.12");
+        form->PTRatio = row.pt;
+        form->CTRatio = row.ct;
+        Words io(17, 0);
+        io[10] = uint16_t(row.code), io[12] = row.word;
+        form->F03Response(0x1900, io);
+        EXPECT_EQ(S().Text("DO1AlarmSetpoint"), QLatin1String(row.shown));
+        // Typed again as shown (the setpoint's record forgotten, as a file's import does).
+        S().SetText("DO1AlarmSetpoint", QLatin1String(row.shown));
+        S().Words.Forget(QStringLiteral("DO1AlarmSetpoint"));
+        form->PageQueue.clear();
+        form->SendIOSettings();
+        const QStringList limits = Queue().filter(QStringLiteral("01,10,19,09"));
+        ASSERT_EQ(limits.size(), 1);
+        EXPECT_EQ(WordsOf(limits[0])[3], row.word);
     }
 }
 
