@@ -1,11 +1,13 @@
 #pragma once
 
+#include "device/EntryCheck.h"
 #include "device/RegisterValueText.h"
 #include "device/ScaledReading.h"
 
 #include <QString>
 
 #include <cmath>
+#include <functional>
 
 // The number texts the AC meter series print alike: the digits of each quantity (decimals fixed
 // or chosen by the magnitude) and the texts with their units. A series' format class derives
@@ -100,6 +102,17 @@ struct MeterNumberText {
                                 double ctRatio = 1.0, double frequencyStep = 100.0)
     {
         return QuantityText(quantity, ScaledReading(quantity, raw, ptRatio, ctRatio, frequencyStep), withUnit);
+    }
+
+    // The text without unit of a setpoint register the ratios scale that goes back as its word
+    // (goesBack: whether a text goes as the word): RegisterText where it does, else with the
+    // decimals that do. 100.02 A at CT 150/5 shows "100.0", which goes as 99.99 A: "100.02".
+    static QString HeldRegisterText(MeterQuantity quantity, int raw, double ptRatio, double ctRatio,
+                                    const std::function<bool(const QString&)>& goesBack)
+    {
+        return EntryCheck::TextOfWord(
+            RegisterText(quantity, raw, false, ptRatio, ctRatio),
+            [&](int decimals) { return Fixed(ScaledReading(quantity, raw, ptRatio, ctRatio), decimals); }, goesBack);
     }
 
     // The text with unit of a quantity read from an IEEE single: the voltages, currents and

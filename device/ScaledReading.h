@@ -38,6 +38,13 @@ inline bool IsPowerQuantity(MeterQuantity quantity)
         || quantity == MeterQuantity::ApparentPower;
 }
 
+// Whether the PT or CT ratio scales the quantity's register (a voltage, current or power), whose
+// word then holds it in the ratio's steps.
+inline bool IsRatioScaledQuantity(MeterQuantity quantity)
+{
+    return quantity == MeterQuantity::Voltage || quantity == MeterQuantity::Current || IsPowerQuantity(quantity);
+}
+
 // The reading of a one-register quantity: the word read signed where the quantity can be
 // negative (active and reactive power, power factor: its low 16 bits), else as passed, then
 // times the PT ratio, times the CT ratio and over the register's step, in that order, so the

@@ -127,6 +127,18 @@ QString DornixFormat::FormatParameter(int type, quint16 raw) const
     return row ? FormatConversion(row->conversion, raw, false) : QString();
 }
 
+QString DornixFormat::HeldParameterText(int type, quint16 raw) const
+{
+    const DornixParameterType* row = ParameterType(type);
+    if (!row || !IsRatioScaledQuantity(row->conversion))
+        return FormatParameter(type, raw);
+    const qint32 word = IsSignedConversion(row->conversion) ? qint32(qint16(raw)) : qint32(raw);
+    return HeldRegisterText(row->conversion, raw, PtRatio, CtRatio, [&](const QString& text) {
+        bool ok = false;
+        return ParseParameter(type, text, &ok) == word && ok;
+    });
+}
+
 qint32 DornixFormat::ParseVoltage(const QString& text, bool* ok) const
 {
     return ParseEntry(text, ok, [this](double v) { return v / PtRatio * 10; });

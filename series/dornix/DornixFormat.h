@@ -59,6 +59,9 @@ public:
     // Parameter dispatch; a type outside 0..34 gives "".
     QString FormatParameterWithUnit(int type, quint16 raw) const;
     QString FormatParameter(int type, quint16 raw) const;
+    // A setpoint word's text that goes back as the word: FormatParameter's where it does, else with
+    // the decimals that do (100.02 A at CT 150/5 shows "100.0", which goes as 99.99 A).
+    QString HeldParameterText(int type, quint16 raw) const;
     // The layer-3 (with unit) or layer-4 member of a conversion.
     QString FormatConversion(DornixConversion conversion, quint16 raw, bool withUnit) const;
 

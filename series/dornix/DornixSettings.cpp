@@ -200,7 +200,7 @@ void DecodeAlarmBlock(DornixSettings& settings, const QList<uint16_t>& words, co
         rule.Items = words[4 + 3 * n];
         rule.Operator = words[5 + 3 * n];
         const uint16_t setpoint = words[6 + 3 * n];
-        rule.TargetValue = DornixFormat::ParameterType(rule.Items) ? format.FormatParameter(rule.Items, setpoint)
+        rule.TargetValue = DornixFormat::ParameterType(rule.Items) ? format.HeldParameterText(rule.Items, setpoint)
                                                                    : QString::number(setpoint);
         settings.AsRead.Record(AlarmKey(n, "Items"), {words[4 + 3 * n]}, rule.Items);
         settings.AsRead.Record(AlarmKey(n, "Operator"), {words[5 + 3 * n]}, rule.Operator);

@@ -224,6 +224,7 @@ void DecodeAnalogOutputScaling(F& form, const Words& words)
 {
     static const char* const outputs[] = {"M21_AO1", "M21_AO2", "M22_AO1", "M22_AO2"};
     const DornixVIFormat& format = form.Format();
+    const DornixVIParse parse = form.Parser();
     for (int o = 0; o < 4; ++o) {
         const int g = 9 * o;
         const QString prefix = QLatin1String(outputs[o]);
@@ -234,7 +235,7 @@ void DecodeAnalogOutputScaling(F& form, const Words& words)
         s.Decoded(prefix + QStringLiteral("Slope"), {words[g]});
         for (int p = 0; p < 4; ++p) {
             const QString input = prefix + QStringLiteral("InputPoint%1").arg(p + 1);
-            s.SetText(input, format.FormatParameter(object, words[g + 1 + p]));
+            s.SetText(input, parse.HeldParameterText(object, words[g + 1 + p]));
             s.Decoded(input, {words[g + 1 + p]}, form.SetpointContext(object));
             const QString output = prefix + QStringLiteral("OutputPoint%1").arg(p + 1);
             s.SetText(output, format.FormatAnalogOutputValue(type, words[g + 5 + p]));
@@ -358,11 +359,12 @@ void DecodeAlarms(F& form, const Words& words)
 {
     Apply(form.Settings, words, AlarmFields());
     const DornixVIFormat& format = form.Format();
+    const DornixVIParse parse = form.Parser();
     for (int n = 1; n <= kAlarmRules; ++n) {
         const QString rule = QStringLiteral("AlarmRule%1").arg(n);
         const int b = AlarmRuleWord(n);
         DornixVISettings& s = form.Settings;
-        s.SetText(rule + QStringLiteral("TargetValue"), format.FormatParameter(words[b], words[b + 2]));
+        s.SetText(rule + QStringLiteral("TargetValue"), parse.HeldParameterText(words[b], words[b + 2]));
         s.Decoded(rule + QStringLiteral("TargetValue"), {words[b + 2]}, form.SetpointContext(words[b]));
         s.SetText(rule + QStringLiteral("Delay"), format.FormatAlarmDelay(words[b + 3]));
         s.Decoded(rule + QStringLiteral("Delay"), {words[b + 3]});

@@ -170,27 +170,29 @@ WireWord DornixVIParse::ParameterWord(int code, const QString& text, const QStri
                                    : EntryCheck::Unsigned16(value, text.trimmed(), field);
     // A value the ratios scale goes as the nearest word only where that lies within the precision
     // typed; further off it is refused naming the nearest, not sent as another value.
-    if (row && FirmwareFrom(row->fromFirmware)) {
-        double perCount = 0;
-        switch (row->conversion) {
-        case C::Voltage: perCount = PtRatio / 10; break;
-        case C::Current: perCount = CtRatio / 1000; break;
-        case C::ActivePower:
-        case C::ReactivePower:
-        case C::ApparentPower: perCount = PtRatio * CtRatio / 1000; break;
-        default: break;
-        }
-        if (perCount != 0) {
-            const int count = isSigned ? int(qint16(word.bits())) : int(word.bits());
-            DornixVIFormat format;
-            format.PtRatio = PtRatio;
-            format.CtRatio = CtRatio;
-            format.FirmwareVersion = FirmwareVersion;
-            format.FrequencyOption = FrequencyOption;
-            EntryCheck::CheckNearHeld(text, count * perCount, format.FormatParameter(code, word.bits()), field);
-        }
-    }
+    if (row && FirmwareFrom(row->fromFirmware) && IsRatioScaledQuantity(row->conversion))
+        EntryCheck::CheckNearHeldText(text, HeldParameterText(code, word.bits()), field);
     return word;
+}
+
+QString DornixVIParse::HeldParameterText(int code, quint16 word) const
+{
+    DornixVIFormat format;
+    format.PtRatio = PtRatio;
+    format.CtRatio = CtRatio;
+    format.FirmwareVersion = FirmwareVersion;
+    format.FrequencyOption = FrequencyOption;
+    const DornixVIParameterCode* row = DornixVICatalogue::ParameterCode(code);
+    if (!row || !FirmwareFrom(row->fromFirmware) || !IsRatioScaledQuantity(row->conversion))
+        return format.FormatParameter(code, word);
+    const qint32 value = IsSignedQuantity(row->conversion) ? qint32(qint16(word)) : qint32(word);
+    return DornixVIFormat::HeldRegisterText(row->conversion, word, PtRatio, CtRatio, [&](const QString& text) {
+        try {
+            return ParseParameter(code, text) == value;
+        } catch (const ConversionError&) {
+            return false;
+        }
+    });
 }
 
 WireWord DornixVIParse::AlarmDelayWord(const QString& text, const QString& field)

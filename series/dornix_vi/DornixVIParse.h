@@ -61,6 +61,10 @@ public:
     // the powers and the power factor), a delay and an output point in one unsigned word. A value
     // the register cannot hold, or a text that is no number, throws ConversionError naming field.
     WireWord ParameterWord(int code, const QString& text, const QString& field) const;
+    // A setpoint word's text that goes back as the word: as the page shows a setpoint of the code
+    // where it does, else with the decimals that do (100.02 A at CT 150/5 shows "100.0", which
+    // goes as 99.99 A).
+    QString HeldParameterText(int code, quint16 word) const;
     static WireWord AlarmDelayWord(const QString& text, const QString& field);
     static WireWord AnalogOutputWord(int outputType, const QString& text, const QString& field);
 

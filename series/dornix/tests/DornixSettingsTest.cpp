@@ -517,7 +517,7 @@ TEST(DornixSettings, ChangedFieldsAreEncodedAndRefusalsNameTheirCaption)
     DecodeDemandBlock(s, {15});
     QList<uint16_t> alarm(31, 0);
     alarm[4] = 9;  // rule 1: I A < 5 mA raw
-    alarm[6] = 5003;
+    alarm[6] = 5005;
     alarm[7] = 40;  // rule 2: an unknown type
     alarm[9] = 123;
     DornixFormat format;
@@ -537,7 +537,7 @@ TEST(DornixSettings, ChangedFieldsAreEncodedAndRefusalsNameTheirCaption)
     // Untouched, the setpoint goes as read; under other ratios its text is encoded again.
     DornixWrite a = BuildAlarmSettingsWrite(s, format);
     ASSERT_TRUE(a.ok()) << a.error.toStdString();
-    EXPECT_EQ(DataWords(a.requests[0]).mid(4, 6), (QList<uint16_t>{9, 0, 5003, 40, 0, 77}));
+    EXPECT_EQ(DataWords(a.requests[0]).mid(4, 6), (QList<uint16_t>{9, 0, 5005, 40, 0, 77}));
     format.CtRatio = 50;
     a = BuildAlarmSettingsWrite(s, format);
     EXPECT_EQ(DataWords(a.requests[0])[6], 2002);  // 100.1 A at CT ratio 50
@@ -547,6 +547,61 @@ TEST(DornixSettings, ChangedFieldsAreEncodedAndRefusalsNameTheirCaption)
     s.RO1OnTime = QStringLiteral("12.5");
     EXPECT_EQ(BuildGeneralSettingsWrite(s, s.Password, false).error,
               QStringLiteral("'12.5' is not a valid number for RO1 Output Mode, On Time"));
+}
+
+// A setpoint the ratios scale shows with the decimals that bring back its word, and a typed one goes
+// as the nearest word only where that lies within half a unit of the typed text's last digit;
+// further off it is refused naming the nearest value. Fixed-step setpoints keep their rounding.
+TEST(DornixSettings, ARatioScaledSetpointIsShownAndJudgedAsTyped)
+{
+    PinnedLocale locale;
+    const struct {
+        const char* what;
+        double pt, ct;
+        int type;
+        uint16_t word;       // as the meter holds it
+        const char* shown;   // and as the page shows it
+        const char* typed;
+        int sent;            // -1: refused
+        const char* nearest;
+    } rows[] = {
+        {"current at CT 150/5: 100.02 A, whose tenths go as 99.99 A", 1, 30, 9, 3334, "100.02", "100", 3333, ""},
+        {"current at CT 150/5, a digit finer than a step", 1, 30, 9, 3334, "100.02", "100.01", -1, "100.0"},
+        {"current at CT 100/5 as shown", 1, 20, 9, 5005, "100.1", "100.06", 5003, ""},
+        {"voltage at PT 300/100 past a thousand", 3, 1, 1, 3334, "1000.2", "1000.1", -1, "1000"},
+        {"voltage at PT 10000/100 between steps", 100, 1, 1, 2305, "23050", "23055", -1, "23060"},
+        {"voltage at PT 10000/100 typed to a thousand", 100, 1, 1, 2305, "23050", "2.3e4", 2300, ""},
+        {"active power at large ratios below half a step", 1000, 10000, 17, 1, "10000", "1953.9", -1, "0.000"},
+        {"signed active power at CT 150/5", 1, 30, 17, 0xFFFE, "-0.060", "-0.05", -1, "-0.060"},
+        {"frequency keeps its fixed steps", 1000, 1000, 0, 5000, "50.00", "50.005", 5000, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        DornixSettings s;
+        QList<uint16_t> alarm(31, 0);
+        alarm[4] = uint16_t(row.type);
+        alarm[6] = row.word;
+        DornixFormat format;
+        format.PtRatio = row.pt;
+        format.CtRatio = row.ct;
+        DecodeAlarmBlock(s, alarm, format);
+        EXPECT_EQ(s.AlarmRule[0].TargetValue, QLatin1String(row.shown));
+        // Shown, it goes back as the meter's word also where its record is gone (a file's import).
+        s.AsRead.Forget(QStringLiteral("AlarmRule1TargetValue"));
+        DornixWrite w = BuildAlarmSettingsWrite(s, format);
+        ASSERT_TRUE(w.ok()) << w.error.toStdString();
+        EXPECT_EQ(DataWords(w.requests[0])[6], row.word);
+        s.AlarmRule[0].TargetValue = QLatin1String(row.typed);
+        w = BuildAlarmSettingsWrite(s, format);
+        if (row.sent >= 0) {
+            ASSERT_TRUE(w.ok()) << w.error.toStdString();
+            EXPECT_EQ(DataWords(w.requests[0])[6], row.sent);
+        } else {
+            EXPECT_EQ(w.error, QStringLiteral("'%1' is not a value the meter holds for Alarm rule 1, Setpoint: the nearest is %2")
+                                   .arg(QLatin1String(row.typed), QLatin1String(row.nearest)));
+            EXPECT_TRUE(w.requests.isEmpty());
+        }
+    }
 }
 
 TEST(DornixSettings, SendAllScalesSetpointsByTheRatiosItWrites)

@@ -172,7 +172,7 @@ TEST(DornixVIParse, ARatioScaledSetpointGoesOnlyWithinThePrecisionTyped)
     } rows[] = {
         {"current at CT 150/5, the nearest within the digit", Device(1, 30), 9, "100", 3333, ""},
         {"current at CT 150/5, as shown", Device(1, 30), 9, "99.99", 3333, ""},
-        {"current at CT 150/5, a digit finer than a step", Device(1, 30), 9, "100.005", -1, "100.0"},
+        {"current at CT 150/5, a digit finer than a step", Device(1, 30), 9, "100.005", -1, "100.02"},
         {"voltage at PT 10000/100, on a step", Device(100), 1, "23050", 2305, ""},
         {"voltage at PT 10000/100, between steps", Device(100), 1, "23055", -1, "23060"},
         {"voltage at PT 10000/100, typed to a thousand", Device(100), 1, "2.3e4", 2300, ""},
