@@ -442,6 +442,9 @@ struct DrawnField {
     QString caption;
     QString refused;
     bool kept = false;
+    // Where the round text went: what became of the text the field showed for the meter's word at
+    // these ratios, typed back over it ("" where it went and shows as typed).
+    QString typedBack;
 };
 
 // Texts users type for a setpoint or limit: round ones, and a few of one decimal.
@@ -566,6 +569,23 @@ inline void TypeRoundTexts(ImageWindow& window, ValueDraw& draw, PropertyPrompt&
             } else {
                 window.AnswerPageReadsAgain();
                 field.shown = edit->text();
+                // A text the page shows for a word brings a word showing that text back. The
+                // record now holds the round text's word, so the text is parsed at these ratios.
+                if (field.shown != was && !was.isEmpty()) {
+                    edit->setText(was);
+                    emit edit->editingFinished();
+                    prompt.messages.clear();
+                    if (window.Run([&] { button->click(); }).isEmpty()) {
+                        field.typedBack = QStringLiteral("refused: ") + prompt.messages.join(u'|');
+                    } else {
+                        window.AnswerPageReadsAgain();
+                        if (edit->text() != was)
+                            field.typedBack = QStringLiteral("went, shows '%1' after the read-back").arg(edit->text());
+                    }
+                    if (log)
+                        qInfo().noquote() << "typed back" << path << name << was << "->"
+                                          << (field.typedBack.isEmpty() ? edit->text() : field.typedBack);
+                }
             }
             if (log)
                 qInfo().noquote() << "typed" << path << name << typed << "was" << was << "->"
