@@ -521,7 +521,12 @@ void TFormDeviceUI::SelectSettingsPath(const QString& path)
         bool& flag;
         ~Reset() { flag = false; }
     } reset{SelectingSettingsPath};
+    // A node current already while the readings tab was shown has no page of its own on show:
+    // cleared first, so that its page is made (one shown already is kept, with what it holds).
+    const bool shown = PageControlIndex->currentWidget() == TabSheetParaSet;
     SetActiveTab(TabSheetParaSet);
+    if (!shown && TreeViewSettings->currentItem() == node)
+        TreeViewSettings->setCurrentItem(nullptr);
     TreeViewSettings->setCurrentItem(node);
 }
 

@@ -376,6 +376,33 @@ TEST(DeviceUIPages, SelectSettingsPathShowsThePageWithoutTabHandler)
     EXPECT_EQ(frame->selectingSeen.size(), 1u);
 }
 
+// Send All selects the settings page it was last on; from the readings tab that node is the
+// settings tree's current one already, and its page must be shown, not the readings page kept.
+TEST(DeviceUIPages, SelectSettingsPathFromTheReadingsShowsThePageOfTheCurrentNode)
+{
+    auto frame = MakeFrame();
+    frame->TimerOnShowTimer();
+    frame->PageControlIndex->setCurrentIndex(1);
+    frame->TreeViewSettings->setCurrentItem(TFormDeviceUI::FindNodeByPath(frame->TreeViewSettings, "Power Meter > Alarm"));
+    ASSERT_EQ(frame->PageIndex, 11);
+    frame->PageControlIndex->setCurrentIndex(0);
+    frame->TreeViewData->setCurrentItem(frame->TreeViewData->topLevelItem(1));  // "Energy"
+    ASSERT_EQ(frame->PageIndex, 2);
+    const int alarmPages = frame->created[11];
+
+    frame->SelectSettingsPath("Power Meter > Alarm");
+    EXPECT_EQ(frame->PageControlIndex->currentIndex(), 1);
+    EXPECT_EQ(frame->PageIndex, 11);
+    EXPECT_EQ(frame->CurrentPage->objectName(), "page11");
+    EXPECT_EQ(frame->created[11], alarmPages + 1);
+
+    // Shown already: the page stays as it is, not made anew.
+    QPointer<QWidget> page = frame->CurrentPage.data();
+    frame->SelectSettingsPath("Power Meter > Alarm");
+    EXPECT_EQ(frame->CurrentPage, page);
+    EXPECT_EQ(frame->created[11], alarmPages + 1);
+}
+
 // A page laid out with the limits of another font: a group box capped at a width and a caption
 // of fixed width, both narrower than their texts, and a height more than a small window has.
 class CrampedFrame : public SampleFrame {
