@@ -18,13 +18,6 @@ ExceptionRow MailText(const char* edit, uint16_t first, uint16_t last)
 }
 
 const SeriesExceptions kRows("DornixN", QList<ExceptionRow>{
-    {.kind = RowKind::Pending,
-     .reason = "a DO alarm setpoint goes as the nearest word its register holds however far from its text, typed or "
-               "parsed anew in the quantity picked (the page must first show and file a held word with the decimals "
-               "that bring it back): under way",
-     .group = "Digital I/O", .text = "EditDO1AlarmSetpoint", .shows = "shown"},
-    {.kind = RowKind::Pending, .reason = "the same for DO 2", .group = "Digital I/O", .text = "EditDO2AlarmSetpoint",
-     .shows = "shown"},
     // The image: what the meter must hold for a group's write to go at all.
     {.kind = RowKind::ImageWord, .reason = "the device address (1-247) the general write needs, below firmware 3.01",
      .first = 0x0101, .value = 1},
