@@ -47,20 +47,6 @@ QString DemandTypeFollowsList(const ExceptionRow& row, const DerivedEdit& edit)
     return faults.join(QStringLiteral("; "));
 }
 
-// Registers of setpoints (count of them, stride apart) that come back through the settings file to
-// within a thousandth of the word (and one word).
-QList<ExceptionRow> FiledAsShown(uint16_t first, int count, int stride)
-{
-    QList<ExceptionRow> rows;
-    for (int k = 0; k < count; ++k)
-        rows << ExceptionRow{.kind = RowKind::Rounded,
-                             .reason = "a held setpoint the ratios scale is filed as shown: it comes back to within the "
-                                       "digits shown",
-                             .first = uint16_t(first + k * stride), .value = 1,
-                             .properties = int(Property::FileRoundTrip)};
-    return rows;
-}
-
 const SeriesExceptions kRows("DornixVI", QList<ExceptionRow>{
     // The image: what the meter must hold for a group's write to go at all.
     {.kind = RowKind::ImageWord, .reason = "the device address (1-247) the general write needs", .first = 0x1001, .value = 1},
@@ -158,12 +144,6 @@ const SeriesExceptions kRows("DornixVI", QList<ExceptionRow>{
                "lacks",
      .first = 0x040D, .value = 0x00FF, .properties = int(Property::OlderFile), .filed = &NoneHeld},
 } + NetModulePasswordRows() + ModuleTextRows(0x0200) + DataLogFileRows(0x1100) + OlderDataLogLists(0x1100)
-  // A held alarm setpoint or analog output input point of a quantity the ratios scale is filed as
-  // the page shows it, whose nearest word may be another than the meter's (0x4B60 at 0x105A came
-  // back as 0x4B5F, 0x317B at 0x10E3 as 0x3179): a change under way files it with the decimals
-  // that bring the word back, and takes these rows.
-  + FiledAsShown(0x1050, 16, 5) + FiledAsShown(0x10D1, 4, 1) + FiledAsShown(0x10DA, 4, 1)
-  + FiledAsShown(0x10E3, 4, 1) + FiledAsShown(0x10EC, 4, 1)
   // An older settings file: an alarm rule's setpoint of no named quantity was filed empty, and so
   // was an analog output's curve point of an object or output type no list names (four outputs of
   // nine registers: the slope, four input points, four output points).
