@@ -239,15 +239,22 @@ QStringList KeysIn(QString message, const QStringList& captions, const QSet<QStr
     return named;
 }
 
+// The rows of the target's series, firmware and type.
+QList<ExceptionRow> RowsOf(const Target& target)
+{
+    QList<ExceptionRow> rows;
+    for (const ExceptionRow& row : SeriesExceptions::Of(QLatin1String(target.row.series), QString::fromStdString(target.firmware)))
+        if (row.type < 0 || row.type == target.row.type)
+            rows << row;
+    return rows;
+}
+
 class RefusalCaptions : public ::testing::TestWithParam<Target> {};
 
 TEST_P(RefusalCaptions, EveryRefusalNamesACaptionOnThePageAndEntersNoModel)
 {
     const Target& target = GetParam();
-    QList<ExceptionRow> rows;
-    for (const ExceptionRow& row : SeriesExceptions::Of(QLatin1String(target.row.series), QString::fromStdString(target.firmware)))
-        if (row.type < 0 || row.type == target.row.type)
-            rows << row;
+    const QList<ExceptionRow> rows = RowsOf(target);
     PropertyPrompt prompt;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -443,10 +450,7 @@ QList<Written> SendAll(ImageWindow& window)
 TEST_P(RefusalCaptions, ASendAllRefusalOnAPageNotShownNamesTheFieldsCaption)
 {
     const Target& target = GetParam();
-    QList<ExceptionRow> rows;
-    for (const ExceptionRow& row : SeriesExceptions::Of(QLatin1String(target.row.series), QString::fromStdString(target.firmware)))
-        if (row.type < 0 || row.type == target.row.type)
-            rows << row;
+    const QList<ExceptionRow> rows = RowsOf(target);
     PropertyPrompt prompt;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());

@@ -43,6 +43,21 @@ class DornixTNWriters : public ::testing::Test {
 protected:
     void SetUp() override { Make(2, "3.12"); }
 
+    // The word the I/O write sends for DO 1's setpoint typed as `text` for the quantity `code`
+    // (-2 when the write holds no such limit); a refusal leaves as its ConversionError.
+    int SentDO1Setpoint(int code, const char* text, bool from301)
+    {
+        S().SetInteger("DO1AlarmItems", code);
+        S().SetText("DO1AlarmSetpoint", QLatin1String(text));
+        form->SendIOSettings();
+        const QStringList limits = Queue().filter(from301 ? QStringLiteral("01,10,19,09") : QStringLiteral("01,10,03,C0"));
+        if (limits.size() != 1) {
+            ADD_FAILURE() << limits.size() << " limit writes";
+            return -2;
+        }
+        return WordsOf(limits[0])[from301 ? 3 : 9];
+    }
+
     void Make(int model, const char* firmware)
     {
         form = std::make_unique<TFormDornixTNForm>(nullptr, model);
@@ -720,15 +735,9 @@ TEST_F(DornixTNWriters, ARatioScaledSetpointGoesOnlyWithinThePrecisionTyped)
         form->PTRatio = row.pt;
         form->CTRatio = row.ct;
         form->NeutralCTRatio = row.neutral;
-        S().SetInteger("DO1AlarmItems", row.code);
-        S().SetText("DO1AlarmSetpoint", QLatin1String(row.text));
         const bool from301 = std::string(row.firmware) >= "3.01";
         try {
-            form->SendIOSettings();
-            ASSERT_GE(row.word, 0) << "not refused";
-            const QStringList limits = Queue().filter(from301 ? QStringLiteral("01,10,19,09") : QStringLiteral("01,10,03,C0"));
-            ASSERT_EQ(limits.size(), 1);
-            EXPECT_EQ(WordsOf(limits[0])[from301 ? 3 : 9], row.word);
+            EXPECT_EQ(SentDO1Setpoint(row.code, row.text, from301), row.word);
         } catch (const ConversionError& error) {
             EXPECT_LT(row.word, 0) << error.message().toStdString();
             EXPECT_TRUE(error.message().startsWith(QStringLiteral("'%1' is not a value the meter holds for ")
@@ -804,15 +813,9 @@ TEST_F(DornixTNWriters, ASetpointOfNoQuantityIsItsNumberOrZero)
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.firmware) + " code " + std::to_string(row.code) + " '" + row.text + "'");
         Make(2, row.firmware);
-        S().SetInteger("DO1AlarmItems", row.code);
-        S().SetText("DO1AlarmSetpoint", QLatin1String(row.text));
         const bool from301 = std::string(row.firmware) >= "3.01";
         try {
-            form->SendIOSettings();
-            ASSERT_GE(row.word, 0) << "not refused";
-            const QStringList limits = Queue().filter(from301 ? QStringLiteral("01,10,19,09") : QStringLiteral("01,10,03,C0"));
-            ASSERT_EQ(limits.size(), 1);
-            EXPECT_EQ(WordsOf(limits[0])[from301 ? 3 : 9], row.word);
+            EXPECT_EQ(SentDO1Setpoint(row.code, row.text, from301), row.word);
         } catch (const ConversionError& error) {
             EXPECT_LT(row.word, 0) << error.message().toStdString();
             EXPECT_TRUE(Queue().isEmpty());
