@@ -11,6 +11,8 @@
 //   queries   requests received in the measured window; null_queries the queries that sent
 //             nothing (their pause counts as one QueryInterval); frames the device windows
 //             that had their page (and so something to poll between samples) at the end;
+//   sent_p99_dev_ms  the same p99 of the spacing of the connection's writes as the program made
+//             them (without the slave's wake-up);
 //   timers_*  the same deviation of bare timer chains (one per connection, each paced to
 //             QueryInterval from its deadlines as the engine is) run on a thread of their own
 //             in the same window: what the machine itself gives a 200 ms timer meanwhile;
@@ -25,6 +27,9 @@
 // text logs from the start of the measured window. The polling runs --poll_s seconds (default
 // 20) after --warmup_s (default 3, for identification), once per case. Measure pinned to two
 // cores, as the user's machine of the case: taskset -c 0,1.
+//
+// The slaves run on the machine's cores outside the program's where there are any (peers_apart
+// 1; see StartPeer), --peers_with_program keeps them on the program's cores.
 //
 // Every meter shows its page (the Real-Time page) and so is polled between its samples, as on
 // a screen large enough for all its windows: the main window keeps only MaxMDIChildCount
@@ -56,11 +61,15 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
+#include <pthread.h>
+#include <sched.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -106,13 +115,18 @@ public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override
     {
+        // Other threads' events (the timer chains', the log flushes') hold no main thread.
+        if (QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
         if (!counting || depth > 0) {
             ++depth;
             const bool done = QApplication::notify(receiver, event);
             --depth;
             return done;
         }
-        const std::string label = Label(receiver, event);
+        std::string label = Label(receiver, event);
+        const auto* notifier = qobject_cast<const QSocketNotifier*>(receiver);
+        const qintptr watched = notifier ? notifier->socket() : -1;
         ++depth;
         const auto begins = Clock::now();
         const double cpuBegins = ThreadCpuMs();
@@ -121,6 +135,8 @@ public:
         const double cpuMs = ThreadCpuMs() - cpuBegins;
         --depth;
         if (ms > 1.0) {
+            if (watched >= 0)
+                label += WatchedKind(watched);
             Hold& hold = holds[label];
             ++hold.count;
             hold.totalMs += ms;
@@ -148,6 +164,19 @@ private:
         timespec t {};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    }
+    // What a socket notifier watches: " (timerfd)" (the polling clock's timers), " (socket)",
+    // " (pipe)".
+    static std::string WatchedKind(qintptr fd)
+    {
+        char target[128] = {};
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        if (::readlink(link.c_str(), target, sizeof target - 1) <= 0)
+            return {};
+        const std::string kind = target;  // "anon_inode:[timerfd]", "socket:[123]", "pipe:[45]"
+        if (kind.rfind("anon_inode:[", 0) == 0)
+            return " (" + kind.substr(12, kind.find(']') - 12) + ")";
+        return " (" + kind.substr(0, kind.find(':')) + ")";
     }
     static std::string Label(QObject* receiver, QEvent* event)
     {
@@ -277,12 +306,43 @@ long RecordsIn(const QString& folder)
     return records;
 }
 
-// One connection with its slave and the start time of every query its master built that sent
-// nothing (the null query).
+// Whether the slaves run on cores of their own (see StartPeer).
+bool peersWithProgram = false;
+bool peersApart = false;
+
+// A slave for a connection, on the machine's cores outside the program's where it has any (a
+// meter answers from a machine of its own; --peers_with_program keeps them on the program's
+// cores). On the program's cores the loopback write of a request wakes the slave's thread on the
+// writing core at once, taking the core from the main thread in the middle of the query's
+// handler (at about every query), which then waits for whatever else runs there: the benchmark
+// would measure its own peers. A thread takes the cores of the thread that starts it.
+std::unique_ptr<ModbusSlave> StartPeer()
+{
+    cpu_set_t program;
+    CPU_ZERO(&program);
+    cpu_set_t others;
+    CPU_ZERO(&others);
+    if (!peersWithProgram && pthread_getaffinity_np(pthread_self(), sizeof program, &program) == 0) {
+        const long cpus = std::min<long>(sysconf(_SC_NPROCESSORS_ONLN), CPU_SETSIZE);
+        for (int cpu = 0; cpu < cpus; ++cpu)
+            if (!CPU_ISSET(cpu, &program))
+                CPU_SET(cpu, &others);
+    }
+    const bool apart = CPU_COUNT(&others) > 0 && pthread_setaffinity_np(pthread_self(), sizeof others, &others) == 0;
+    auto slave = ModbusSlave::startTcp();
+    if (apart)
+        pthread_setaffinity_np(pthread_self(), sizeof program, &program);
+    peersApart = apart;
+    return slave;
+}
+
+// One connection with its slave, the start time of every query its master built that sent
+// nothing (the null query) and the time every query was written.
 struct Line {
     std::unique_ptr<ModbusSlave> slave;
     TFormPModbus* connection = nullptr;
     std::vector<Clock::time_point> nullQueries;
+    std::vector<Clock::time_point> sent;
 };
 
 int NullQueriesBetween(const Line& line, Clock::time_point from, Clock::time_point to)
@@ -317,7 +377,7 @@ void ScanPeriod(benchmark::State& state)
     std::vector<Line> lines(connections);
     for (int c = 0; c < connections; ++c) {
         Line& line = lines[c];
-        line.slave = ModbusSlave::startTcp();
+        line.slave = StartPeer();
         if (!line.slave) {
             state.SkipWithError("cannot start a slave");
             return;
@@ -343,6 +403,10 @@ void ScanPeriod(benchmark::State& state)
             build(text);
             if (text.size() == 1 && text[0] == QChar(0))
                 line.nullQueries.push_back(Clock::now());
+        };
+        master.OnSendData = [&line, send = master.OnSendData](const QByteArray& data) {
+            line.sent.push_back(Clock::now());
+            send(data);
         };
         for (int d = 0; d < devices; ++d) {
             // As the device factory builds the window, with the classic page frame.
@@ -380,6 +444,19 @@ void ScanPeriod(benchmark::State& state)
         // meter's identification builds its page anew, so this follows it.
         for (TFormDeviceLogic* device : window->DeviceWindowList())
             device->ShowDeviceUI();
+        // A window builds its first page shortly after its frame (128 of them take most of a
+        // second, several under load), and a page's first values lay out its labels: both are
+        // done before the measured window.
+        const auto pagesDue = Clock::now() + std::chrono::seconds(30);
+        const auto pagesPending = [&window] {
+            const QList<TFormDeviceLogic*> devices = window->DeviceWindowList();
+            return std::any_of(devices.cbegin(), devices.cend(), [](const TFormDeviceLogic* device) {
+                const auto* built = device->findChild<QTimer*>(QStringLiteral("TimerOnShow"));
+                return built && built->isActive();
+            });
+        };
+        while (pagesPending() && Clock::now() < pagesDue)
+            RunEventLoop(0.1);
         RunEventLoop(1);
         from = Clock::now();
         App()->holds.clear();
@@ -403,7 +480,7 @@ void ScanPeriod(benchmark::State& state)
         line.connection->StopPolling();
     RunEventLoop(2 * kQueryInterval / 1000.0);
 
-    std::vector<double> lineDeviation, deviceDeviation, spacing;
+    std::vector<double> lineDeviation, deviceDeviation, spacing, sentDeviation;
     long queries = 0;
     long nullQueries = 0;
     for (const Line& line : lines) {
@@ -422,6 +499,11 @@ void ScanPeriod(benchmark::State& state)
             spacing.push_back(Ms(b - a) / turns);
             lineDeviation.push_back(std::abs(Ms(b - a) - turns * kQueryInterval));
         }
+        for (size_t k = 1; k < line.sent.size(); ++k) {
+            const auto a = line.sent[k - 1], b = line.sent[k];
+            if (a >= from && b < to)
+                sentDeviation.push_back(std::abs(Ms(b - a) - (1 + NullQueriesBetween(line, a, b)) * kQueryInterval));
+        }
         // The same meter's previous request, by unit address (after the MBAP header).
         std::vector<long> last(256, -1);
         for (size_t k = 0; k < window.size(); ++k) {
@@ -438,6 +520,8 @@ void ScanPeriod(benchmark::State& state)
     state.counters["line_median_dev_ms"] = Percentile(lineDeviation, 50);
     state.counters["line_p99_dev_ms"] = Percentile(lineDeviation, 99);
     state.counters["median_spacing_ms"] = Percentile(spacing, 50);
+    state.counters["sent_p99_dev_ms"] = Percentile(sentDeviation, 99);
+    state.counters["peers_apart"] = peersApart;
     state.counters["device_median_dev_ms"] = Percentile(deviceDeviation, 50);
     state.counters["device_p99_dev_ms"] = Percentile(deviceDeviation, 99);
     state.counters["queries"] = double(queries);
@@ -483,7 +567,7 @@ void ScanPeriodMasterOnly(benchmark::State& state)
     std::vector<std::unique_ptr<ModbusSlave>> slaves;
     std::vector<std::unique_ptr<TZyModbusTcp>> polling;
     for (int i = 0; i < masters; ++i) {
-        auto& slave = slaves.emplace_back(ModbusSlave::startTcp());
+        auto& slave = slaves.emplace_back(StartPeer());
         slave->setHoldingRegisters(0x0130, std::vector<uint16_t>(36, 100));
         auto& master = polling.emplace_back(std::make_unique<TZyModbusTcp>());
         master->setHost(QStringLiteral("127.0.0.1"));
@@ -537,7 +621,7 @@ BENCHMARK(ScanPeriod)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 
-// Takes --poll_s=S, --warmup_s=S and --holds off the command line before Google Benchmark reads it.
+// Takes --poll_s=S, --warmup_s=S, --holds and --peers_with_program off the command line before Google Benchmark reads it.
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -550,6 +634,8 @@ int main(int argc, char** argv)
             warmupSeconds = std::atof(argv[i] + 11);
         else if (std::strcmp(argv[i], "--holds") == 0)
             printHolds = true;
+        else if (std::strcmp(argv[i], "--peers_with_program") == 0)
+            peersWithProgram = true;
         else
             argv[kept++] = argv[i];
     }
