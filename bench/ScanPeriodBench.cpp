@@ -29,7 +29,7 @@
 // cores, as the user's machine of the case: taskset -c 0,1.
 //
 // The slaves run on the machine's cores outside the program's where there are any (peers_apart
-// 1; see StartPeer), --peers_with_program keeps them on the program's cores.
+// 1; see StartPeers), --peers_with_program keeps them on the program's cores.
 //
 // Every meter shows its page (the Real-Time page) and so is polled between its samples, as on
 // a screen large enough for all its windows: the main window keeps only MaxMDIChildCount
@@ -306,17 +306,18 @@ long RecordsIn(const QString& folder)
     return records;
 }
 
-// Whether the slaves run on cores of their own (see StartPeer).
+// Whether the slaves run on cores of their own (see StartPeers).
 bool peersWithProgram = false;
 bool peersApart = false;
 
-// A slave for a connection, on the machine's cores outside the program's where it has any (a
-// meter answers from a machine of its own; --peers_with_program keeps them on the program's
-// cores). On the program's cores the loopback write of a request wakes the slave's thread on the
-// writing core at once, taking the core from the main thread in the middle of the query's
-// handler (at about every query), which then waits for whatever else runs there: the benchmark
-// would measure its own peers. A thread takes the cores of the thread that starts it.
-std::unique_ptr<ModbusSlave> StartPeer()
+// Slaves for n connections (none when one cannot start), on the machine's cores outside the
+// program's where it has any (a meter answers from a machine of its own; --peers_with_program
+// keeps them on the program's cores). On the program's cores the loopback write of a request
+// wakes the slave's thread on the writing core at once, taking the core from the main thread in
+// the middle of the query's handler (at about every query), which then waits for whatever else
+// runs there: the benchmark would measure its own peers. A thread takes the cores of the thread
+// that starts it.
+std::vector<std::unique_ptr<ModbusSlave>> StartPeers(int n)
 {
     cpu_set_t program;
     CPU_ZERO(&program);
@@ -328,12 +329,18 @@ std::unique_ptr<ModbusSlave> StartPeer()
             if (!CPU_ISSET(cpu, &program))
                 CPU_SET(cpu, &others);
     }
-    const bool apart = CPU_COUNT(&others) > 0 && pthread_setaffinity_np(pthread_self(), sizeof others, &others) == 0;
-    auto slave = ModbusSlave::startTcp();
-    if (apart)
+    peersApart = CPU_COUNT(&others) > 0 && pthread_setaffinity_np(pthread_self(), sizeof others, &others) == 0;
+    std::vector<std::unique_ptr<ModbusSlave>> peers;
+    for (int i = 0; i < n; ++i) {
+        peers.push_back(ModbusSlave::startTcp());
+        if (!peers.back()) {
+            peers.clear();
+            break;
+        }
+    }
+    if (peersApart)
         pthread_setaffinity_np(pthread_self(), sizeof program, &program);
-    peersApart = apart;
-    return slave;
+    return peers;
 }
 
 // One connection with its slave, the start time of every query its master built that sent
@@ -366,6 +373,12 @@ void ScanPeriod(benchmark::State& state)
         state.SkipWithError("cannot copy the log templates");
         return;
     }
+    // The slaves come first: set-up is the program's.
+    std::vector<std::unique_ptr<ModbusSlave>> peers = StartPeers(connections);
+    if (peers.empty()) {
+        state.SkipWithError("cannot start a slave");
+        return;
+    }
     const auto setupBegins = Clock::now();
     // Started as "/L" starts it: data logging asks nothing.
     auto window = std::make_unique<TFormTivora>(logSeconds > 0 ? QStringList{QStringLiteral("/L")} : QStringList{});
@@ -377,11 +390,7 @@ void ScanPeriod(benchmark::State& state)
     std::vector<Line> lines(connections);
     for (int c = 0; c < connections; ++c) {
         Line& line = lines[c];
-        line.slave = StartPeer();
-        if (!line.slave) {
-            state.SkipWithError("cannot start a slave");
-            return;
-        }
+        line.slave = std::move(peers[c]);
         line.slave->setHoldingRegisters(0x0510, Words(IdentityBlock("1.05", "AC", '2')));
         line.slave->setHoldingRegisters(0x0100, Words(GeneralSettingsBlock(120000, 120, 100, 42, 1)));
         line.slave->setHoldingRegisters(0x0130, std::vector<uint16_t>(36, 100));
@@ -564,10 +573,14 @@ void ScanPeriod(benchmark::State& state)
 void ScanPeriodMasterOnly(benchmark::State& state)
 {
     const int masters = int(state.range(0));
-    std::vector<std::unique_ptr<ModbusSlave>> slaves;
+    std::vector<std::unique_ptr<ModbusSlave>> slaves = StartPeers(masters);
+    if (slaves.empty()) {
+        state.SkipWithError("cannot start a slave");
+        return;
+    }
     std::vector<std::unique_ptr<TZyModbusTcp>> polling;
     for (int i = 0; i < masters; ++i) {
-        auto& slave = slaves.emplace_back(StartPeer());
+        auto& slave = slaves[i];
         slave->setHoldingRegisters(0x0130, std::vector<uint16_t>(36, 100));
         auto& master = polling.emplace_back(std::make_unique<TZyModbusTcp>());
         master->setHost(QStringLiteral("127.0.0.1"));
