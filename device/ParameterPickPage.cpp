@@ -239,6 +239,7 @@ void TDataLogSettingsPage::ScheduledEntriesFollowTheirMode()
             QWidget* holder = edit->parentWidget();
             (holder && holder != RadioScheduledMode->parentWidget() ? holder : edit)->setEnabled(on);
         }
+        TimePickerStartTime->setEnabled(!on);
     };
     QObject::connect(RadioScheduledMode, &QRadioButton::toggled, RadioScheduledMode, follow);
     follow();

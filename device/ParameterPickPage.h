@@ -168,7 +168,9 @@ protected:
     QStringList EntriesShown() const;
     void ShowMaxRecords();
     // The scheduled hour and minute (with their arrows) take entries only while their mode is
-    // chosen: the write sends them in that mode alone. Called once the controls are made.
+    // chosen: the write sends them in that mode alone. The start time picker takes none while it
+    // is: that mode writes its hour and minute in the start stamp's time, second 0, so a time
+    // typed there would be dropped. Called once the controls are made.
     void ScheduledEntriesFollowTheirMode();
     // The log's fields ("Log1_Interval" ..) named as the page shows them, for its refusals.
     // Called once the controls are made.

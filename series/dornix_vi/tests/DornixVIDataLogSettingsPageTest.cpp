@@ -5,6 +5,8 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QComboBox>
+#include <QDateEdit>
+#include <QTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -268,6 +270,152 @@ TEST_F(DornixVIDataLogSettingsPageTest, ARegisterOfNoNameIsListedAndRemovedAsOne
     ASSERT_EQ(form->PageQueue.size(), 7);
     EXPECT_EQ(form->PageQueue[0], "01,10,11,00,00,02,04,03,0A,00,0F");
     EXPECT_TRUE(form->PageQueue[1].startsWith("01,10,11,02,00,75,EA,40,00,40,01,40,5A,00,00"));
+}
+
+}  // namespace
+
+namespace {
+
+// The mode block's words as the write of log 1 carries them ("01,10,11,B2,00,07,0E" and seven words).
+QString ModeWrite(const QList<uint16_t>& block)
+{
+    QString text = QStringLiteral("01,10,11,B2,00,07,0E");
+    for (int k = 0; k < 7; ++k)
+        text += QStringLiteral(",%1,%2")
+                    .arg(block[k] >> 8, 2, 16, QLatin1Char('0'))
+                    .arg(block[k] & 0xFF, 2, 16, QLatin1Char('0'))
+                    .toUpper();
+    return text;
+}
+
+// A start stamp of 2023-07-19 at hour:minute:second and a stop stamp of 2024-12-31 at the time
+// mirrored (23 - hour ...), in mode `mode`.
+QList<uint16_t> ModeBlock(uint16_t mode, int hour, int minute, int second)
+{
+    return {mode,
+            uint16_t((23 << 8) | 7),
+            uint16_t((19 << 8) | hour),
+            uint16_t((minute << 8) | second),
+            uint16_t((24 << 8) | 12),
+            uint16_t((31 << 8) | (23 - hour)),
+            uint16_t(((59 - minute) << 8) | (59 - second)),
+            0};
+}
+
+class DornixVIStartStampTest : public DornixVIDataLogSettingsPageTest {
+protected:
+    // Log 1's page on a meter of `firmware` holding no registers in its list.
+    ViDataLogSettingsPage* OpenEmptyLog(const char* firmware)
+    {
+        Make(1, firmware);
+        ViDataLogSettingsPage* page = Open(0);
+        if (!page)
+            return nullptr;
+        form->F03Response(0x1100, {0x000A, 15});
+        form->F03Response(0x1102, QList<uint16_t>(117, 0));
+        return page;
+    }
+    // Update Device; the mode block's write, or "" when the write queued none.
+    QString ModeWriteOfUpdate(ViDataLogSettingsPage* page)
+    {
+        form->PageQueue.clear();
+        UpdateConfirmed(page);
+        return form->PageQueue.size() == 7 ? form->PageQueue[2] : QString();
+    }
+};
+
+// Every hour of the day with minutes and seconds of one and two digits, in each form the firmware
+// gives the start stamp (modes 0 and 1; from 3.01 also mode 2, whose hour and minute are the daily
+// start): the pickers and the daily edits show the meter's bytes, and an untouched page writes the
+// block back word for word.
+TEST_F(DornixVIStartStampTest, AStampShowsAsHeldAndAnUntouchedPageSendsItBack)
+{
+    const struct {
+        const char* firmware;
+        uint16_t mode;
+    } forms[] = {{"2.90", 0}, {"2.90", 1}, {"3.01", 0}, {"3.01", 1}, {"3.01", 2}};
+    for (const auto& f : forms) {
+        SCOPED_TRACE(std::string(f.firmware) + " mode " + std::to_string(f.mode));
+        ViDataLogSettingsPage* page = OpenEmptyLog(f.firmware);
+        ASSERT_TRUE(page);
+        for (int hour = 0; hour < 24; ++hour)
+            for (const int minute : {0, 4, 14, 59})
+                for (const int second : {0, 26}) {
+                    SCOPED_TRACE(QTime(hour, minute, second).toString("HH:mm:ss").toStdString());
+                    const QList<uint16_t> block = ModeBlock(f.mode, hour, minute, second);
+                    form->F03Response(0x11B2, block);
+                    EXPECT_EQ(page->TimePickerStartTime->time(), QTime(hour, minute, second));
+                    EXPECT_EQ(page->DatePickerStartTime->date(), QDate(2023, 7, 19));
+                    EXPECT_EQ(page->TimePickerEndTime->time(), QTime(23 - hour, 59 - minute, 59 - second));
+                    EXPECT_EQ(page->EditScheduledHour->text(), QString::number(hour));
+                    EXPECT_EQ(page->EditScheduledMinute->text(), QString::number(minute));
+                    EXPECT_EQ(page->RadioScheduledMode->isChecked(), f.mode == 2);
+                    EXPECT_EQ(ModeWriteOfUpdate(page), ModeWrite(block));
+                }
+    }
+}
+
+// A start typed goes as the page shows it and shows so once the meter holds it: the start time
+// picker in modes 0 and 1 (of either firmware) with its second; from 3.01 the daily start's hour
+// and minute, second 0, which the start time picker then shows. While the daily start is picked
+// the start time picker takes no entry (its hour and minute are the daily start's); picked another
+// mode, it does again.
+TEST_F(DornixVIStartStampTest, AStartTypedGoesAsShownAndTheDailyStartOwnsTheStartTime)
+{
+    const QTime held(16, 14, 37);
+    const struct {
+        const char* firmware;
+        uint16_t mode;
+        QTime typed;        // typed into the start time picker, or
+        int dailyHour;      // typed into the daily start's edits
+        int dailyMinute;
+        QTime goes;         // the start time the write carries
+    } cases[] = {
+        {"2.90", 0, QTime(4, 4, 26), -1, -1, QTime(4, 4, 26)},
+        {"2.90", 1, QTime(0, 0, 0), -1, -1, QTime(0, 0, 0)},
+        {"3.01", 0, QTime(23, 59, 59), -1, -1, QTime(23, 59, 59)},
+        {"3.01", 1, QTime(4, 4, 26), -1, -1, QTime(4, 4, 26)},
+        {"3.01", 1, QTime(12, 0, 1), -1, -1, QTime(12, 0, 1)},
+        {"3.01", 2, QTime(), 4, 4, QTime(4, 4, 0)},
+        {"3.01", 2, QTime(), 0, 0, QTime(0, 0, 0)},
+        {"3.01", 2, QTime(), 23, 59, QTime(23, 59, 0)},
+        {"3.01", 2, QTime(), 12, -1, QTime(12, 14, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.firmware) + " mode " + std::to_string(c.mode) + " goes "
+                     + c.goes.toString("HH:mm:ss").toStdString());
+        ViDataLogSettingsPage* page = OpenEmptyLog(c.firmware);
+        ASSERT_TRUE(page);
+        const QList<uint16_t> block = ModeBlock(c.mode, held.hour(), held.minute(), held.second());
+        form->F03Response(0x11B2, block);
+        EXPECT_EQ(page->TimePickerStartTime->isEnabledTo(page), c.mode != 2);
+        if (c.typed.isValid())
+            page->TimePickerStartTime->setTime(c.typed);
+        if (c.dailyHour >= 0)
+            page->EditScheduledHour->setText(QString::number(c.dailyHour));
+        if (c.dailyMinute >= 0)
+            page->EditScheduledMinute->setText(QString::number(c.dailyMinute));
+        QList<uint16_t> sent = block;
+        sent[2] = uint16_t((block[2] & 0xFF00) | c.goes.hour());
+        sent[3] = uint16_t((c.goes.minute() << 8) | c.goes.second());
+        EXPECT_EQ(ModeWriteOfUpdate(page), ModeWrite(sent));
+        form->F03Response(0x11B2, sent);
+        EXPECT_EQ(page->TimePickerStartTime->time(), c.goes);
+        EXPECT_EQ(page->EditScheduledHour->text(), QString::number(c.goes.hour()));
+        EXPECT_EQ(page->EditScheduledMinute->text(), QString::number(c.goes.minute()));
+    }
+
+    // The daily start picked on the page: the picker takes no entry; the start at a time picked
+    // again, it does, showing what it showed.
+    ViDataLogSettingsPage* page = OpenEmptyLog("3.01");
+    ASSERT_TRUE(page);
+    form->F03Response(0x11B2, ModeBlock(1, held.hour(), held.minute(), held.second()));
+    page->RadioScheduledMode->setChecked(true);
+    EXPECT_FALSE(page->TimePickerStartTime->isEnabledTo(page));
+    EXPECT_TRUE(page->DatePickerStartTime->isEnabledTo(page)) << "the daily start leaves the date as typed";
+    page->RadioIntervalMode->setChecked(true);
+    EXPECT_TRUE(page->TimePickerStartTime->isEnabledTo(page));
+    EXPECT_EQ(page->TimePickerStartTime->time(), held);
 }
 
 }  // namespace

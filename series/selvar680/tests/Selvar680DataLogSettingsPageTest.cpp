@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTimeEdit>
 
 namespace {
 
@@ -143,6 +144,9 @@ TEST_F(Selvar680DataLogSettingsPageTest, UpdateWritesTheLogAndItsDailyStart)
     Add(page, 0, {"Volts AN"});
     page->TrackBar->setValue(10);
     page->RadioScheduledMode->setChecked(true);
+    // The daily start owns the start stamp's time: its picker takes no entry meanwhile.
+    EXPECT_FALSE(page->TimePickerStartTime->isEnabledTo(page));
+    EXPECT_TRUE(page->DatePickerStartTime->isEnabledTo(page));
     page->EditScheduledHour->setText(QStringLiteral("8"));
     page->EditScheduledMinute->setText(QStringLiteral("30"));
 
@@ -163,6 +167,9 @@ TEST_F(Selvar680DataLogSettingsPageTest, UpdateWritesTheLogAndItsDailyStart)
     EXPECT_TRUE(page->RadioScheduledMode->isChecked());
     EXPECT_EQ(page->EditScheduledHour->text(), QStringLiteral("8"));
     EXPECT_EQ(page->EditScheduledMinute->text(), QStringLiteral("30"));
+    EXPECT_EQ(page->TimePickerStartTime->time(), QTime(8, 30));
+    page->RadioIntervalMode->setChecked(true);
+    EXPECT_TRUE(page->TimePickerStartTime->isEnabledTo(page));
 }
 
 // A schedule the meter never set (zero bytes) goes back as those bytes while the user leaves it;
