@@ -1,6 +1,7 @@
 #include "device/SettingsWrite.h"
 
 #include "app/UserPrompt.h"
+#include "app/glbMain.h"
 #include "device/SettingsControlTable.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
@@ -14,6 +15,16 @@ bool ReportRefusal(const TFormDeviceLogic& device, const QString& message)
 {
     Prompt().error(RefusalOnPage(device, message));
     return false;
+}
+
+bool SendReportingRefusal(const TFormDeviceLogic& device, const std::function<void()>& send)
+{
+    try {
+        send();
+    } catch (const ConversionError& error) {
+        return ReportRefusal(device, error.message());
+    }
+    return true;
 }
 
 QString InvalidAddressMessage(const QString& field)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TFormDeviceLogic;
 
 // What a settings group's write builder returns: the writes with their read-backs, or the
@@ -29,6 +31,10 @@ qint64 WritesQueued(const TFormDeviceLogic& device);
 QString RefusalOnPage(const TFormDeviceLogic& device, const QString& message);
 // Shows that refusal as the application's error box; false, for a writer's "not sent".
 bool ReportRefusal(const TFormDeviceLogic& device, const QString& message);
+// Runs a writer that refuses by raising ConversionError (queuing nothing of its group then) and
+// shows its refusal through ReportRefusal, so that it does not leave the caller as an exception.
+// False when refused. Any other exception is no refusal and leaves as it came.
+bool SendReportingRefusal(const TFormDeviceLogic& device, const std::function<void()>& send);
 
 // The refusal of a device address the meter cannot take, naming the field by its caption (the
 // general page of some meters holds two addresses): "Invalid device address for Communication

@@ -541,7 +541,7 @@ bool AddressAccepted(const F& form, const TDornixTNSettings& s, qint32& address)
     address = AddressOf(form, s, "Address");
     if (F::IsValidAddress(address))
         return true;
-    Prompt().info(InvalidAddressMessage(DornixTNFieldCaption(Key("Address"), form.FirmwareFrom("3.01"))));
+    ReportInvalidAddress(form, DornixTNFieldCaption(Key("Address"), form.FirmwareFrom("3.01")));
     return false;
 }
 

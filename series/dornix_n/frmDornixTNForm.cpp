@@ -532,16 +532,14 @@ void TFormDornixTNForm::SendAllSettings()
         if (!group.present(*this) || (!secretsKnown && secretGroup == group.caption))
             continue;
         SettingsPath = QLatin1String(group.caption);
-        try {
-            const qint64 queued = WritesQueued(*this);
-            (this->*group.send)();
-            if (QLatin1String("General") == group.caption && WritesQueued(*this) > queued)
-                SendingNewRatios = true;
-        } catch (...) {
-            // The failed group's page is shown; the groups after it are not written.
+        const qint64 queued = WritesQueued(*this);
+        if (!SendReportingRefusal(*this, [&] { (this->*group.send)(); })) {
+            // The refused group's page is shown; the groups after it are not written.
             TFormDeviceLogic::SendAllSettings();
-            throw;
+            return;
         }
+        if (QLatin1String("General") == group.caption && WritesQueued(*this) > queued)
+            SendingNewRatios = true;
     }
 }
 

@@ -31,13 +31,9 @@ bool TFrameQN_Page::WriteSettings(const std::function<void(TFormDornixTNForm&)>&
     // only when they were sent.
     SendFromControls([&] {
         StoreToModel();
-        try {
-            if (writer)
-                writer(*m_form);
-        } catch (const ConversionError& error) {
-            // A setting that holds no number ends the writer; it must not end the program.
-            ReportRefusal(*m_form, error.message());
-        }
+        // A setting that holds no number ends the writer; it must not end the program.
+        if (writer)
+            SendReportingRefusal(*m_form, [&] { writer(*m_form); });
     });
     return true;
 }

@@ -336,7 +336,7 @@ void TFormDornixZForm::SendGroupSettings(ZSettingsGroup group, const DornixZForm
         if (!ok)
             throw ConversionError(QStringLiteral("'%1' is not a valid integer value for %2").arg(text, caption));
         if (!IsValidAddress(address)) {
-            Prompt().info(InvalidAddressMessage(caption));
+            ReportInvalidAddress(*this, caption);
             return;
         }
         // On a network connection the meter is written with the password it reported.
@@ -355,16 +355,15 @@ void TFormDornixZForm::SendAllSettings()
     DornixZFormat format = *this;
     for (ZSettingsGroup group : DornixZSettings::GroupsOfModel(ModelNumber)) {
         SettingsPath = DornixZSettings::Group(group).Caption;
-        try {
-            const qint64 queued = WritesQueued(*this);
-            SendGroupSettings(group, format);
-            if (group == ZSettingsGroup::General && WritesQueued(*this) > queued)
-                format = RatiosToBeWritten();
-        } catch (...) {
-            // The page of the group that failed is shown; the groups before stay queued.
+        const qint64 queued = WritesQueued(*this);
+        if (!SendReportingRefusal(*this, [&] { SendGroupSettings(group, format); })) {
+            // The page of the refused group is shown; the groups before stay queued, the groups
+            // after it are not written.
             TFormDeviceLogic::SendAllSettings();
-            throw;
+            return;
         }
+        if (group == ZSettingsGroup::General && WritesQueued(*this) > queued)
+            format = RatiosToBeWritten();
     }
 }
 

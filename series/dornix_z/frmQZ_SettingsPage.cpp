@@ -118,12 +118,8 @@ void TFrameQZ_SettingsPage::UpdateDeviceClick()
     // The model keeps what the fields hold only when it was sent.
     SendFromControls([&] {
         StoreToModel();
-        try {
-            (Form->*m_writer)();
-        } catch (const ConversionError& e) {
-            // Nothing of the group was queued; the fields keep what was typed.
-            ReportRefusal(*Form, e.message());
-        }
+        // Refused, nothing of the group is queued; the fields keep what was typed.
+        SendReportingRefusal(*Form, [&] { (Form->*m_writer)(); });
     });
 }
 

@@ -426,16 +426,33 @@ QString FiledKeyOf(const QLineEdit* edit, const QString& typed, const QHash<QStr
     return named.size() == 1 ? named.first() : QString();
 }
 
-// Send All as the user's menu runs it: a refusal that ends it in an exception is shown as the
-// application shows the failure of any handler.
-QList<Written> SendAll(ImageWindow& window)
+// Send All as the user's menu runs it, under the application's handler of failures. A refusal is
+// the writer's own box; one that leaves Send All as an exception (which the application shows as
+// the failure of any handler, past the refusal's own path) is kept in escaped.
+QList<Written> SendAll(ImageWindow& window, QString& escaped)
 {
+    escaped.clear();
     return window.Run([&] {
         DeliverShowingErrors([&] {
-            window.Device()->SendAllSettings();
+            try {
+                window.Device()->SendAllSettings();
+            } catch (...) {
+                escaped = ExceptionMessage(std::current_exception());
+                throw;
+            }
             return true;
         });
     });
+}
+
+// The settings page shown: its path in the settings tree, "" while the readings tab is shown.
+QString SettingsPageShown(const ImageWindow& window)
+{
+    const TFormDeviceUI* frame = window.Frame();
+    if (!frame || frame->PageControlIndex->currentWidget() != frame->TabSheetParaSet || !frame->CurrentPage)
+        return {};
+    QTreeWidgetItem* node = frame->TreeViewSettings->currentItem();
+    return node ? TFormDeviceUI::NodePath(node) : QString();
 }
 
 // Refusals of Send All, which writes every settings group from the model whatever page is shown:
@@ -444,9 +461,11 @@ QList<Written> SendAll(ImageWindow& window)
 //  - typed on its page and taken in by an Export of the page shown ("Send All"),
 //  - filed in a settings file that is imported ("Import and Update"),
 // while another settings page is shown (drawn by the seed). Send All's refusal names the field by
-// the caption its own page gives it and no settings-file key, and an Export after it files the
-// refused text under no key the model did not hold it in before. Seeds from NORVEXA_SETTINGS_SEED
-// / NORVEXA_SETTINGS_SEEDS (CI runs 2).
+// the caption its own page gives it and no settings-file key, comes as the refusal of every
+// series does (its own box, not an exception that leaves Send All for the application to show),
+// leaves the page of the refused field shown, and an Export after it files the refused text under
+// no key the model did not hold it in before. Seeds from NORVEXA_SETTINGS_SEED /
+// NORVEXA_SETTINGS_SEEDS (CI runs 2).
 TEST_P(RefusalCaptions, ASendAllRefusalOnAPageNotShownNamesTheFieldsCaption)
 {
     const Target& target = GetParam();
@@ -543,15 +562,20 @@ TEST_P(RefusalCaptions, ASendAllRefusalOnAPageNotShownNamesTheFieldsCaption)
             const QString shown = others[random() % others.size()];
             const QString what = QStringLiteral("%1, %2 (%3) holding '%4' while %5 is shown").arg(path, name, caption, typed, shown);
             // The groups before the field's own go out; its refusal quotes the text.
+            QString escaped;
             const auto check = [&](const QString& route, const QHash<QString, QString>& before) {
                 // The box that quotes the text (a box of another group, "Invalid device address",
                 // may come before it).
                 const QString quoted = QStringLiteral("'%1'").arg(typed);
                 const QString message = prompt.messages.filter(quoted).join(QStringLiteral(" | "));
+                const QString where = route + QStringLiteral(": ") + what;
+                if (!escaped.isEmpty())
+                    faults << where + QStringLiteral(": Send All ended in an exception the application showed: ") + escaped;
                 if (message.isEmpty())
                     return;  // not refused: a group Send All leaves out
                 ++refusals;
-                const QString where = route + QStringLiteral(": ") + what;
+                if (const QString page = SettingsPageShown(window); page != path)
+                    faults << where + QStringLiteral(": refused, yet the page shown is '%1'").arg(page);
                 if (!caption.isEmpty() && !message.contains(caption))
                     faults << where + QStringLiteral(": the refusal does not name its caption: ") + message;
                 else if (caption.isEmpty()
@@ -576,7 +600,7 @@ TEST_P(RefusalCaptions, ASendAllRefusalOnAPageNotShownNamesTheFieldsCaption)
             if (takenIn.value(key) == typed) {
                 show(shown);
                 prompt.messages.clear();
-                SendAll(window);
+                SendAll(window, escaped);
                 check(QStringLiteral("Send All"), takenIn);
             }
             // Import and Update: the text filed.
@@ -586,7 +610,7 @@ TEST_P(RefusalCaptions, ASendAllRefusalOnAPageNotShownNamesTheFieldsCaption)
                 prompt.messages.clear();
                 if (window.Device()->ImportSettings(edited)) {
                     prompt.messages.clear();
-                    SendAll(window);
+                    SendAll(window, escaped);
                     check(QStringLiteral("Import and Update"), FiledValues(edited));
                 }
             }

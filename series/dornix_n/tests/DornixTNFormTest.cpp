@@ -496,16 +496,19 @@ TEST_F(DornixTNFormTest, SendAllTakesTheGroupsOfTheModelAndFirmware)
 
 TEST_F(DornixTNFormTest, SendAllStopsAtAGroupThatFailsAndShowsIt)
 {
-    // A model of empty setting texts: a writer that converts one fails, and the settings
-    // tree is put on its group; the error reaches the caller.
+    // A model of empty setting texts: a writer that converts one refuses, its refusal is shown
+    // as every settings refusal is (an error box, no exception leaving Send All), and the
+    // settings tree is put on its group.
     Make(2, "3.12");
     // The module passwords are neither read nor typed: their group is left out, as told first.
     ScriptedPrompt prompt;
-    prompt.answer(UserPrompt::Answer::Ok);
-    EXPECT_THROW(form->SendAllSettings(), ConversionError);
-    ASSERT_EQ(prompt.records().size(), 1);
+    prompt.answer(UserPrompt::Answer::Ok).answer(UserPrompt::Answer::Ok);
+    EXPECT_NO_THROW(form->SendAllSettings());
+    ASSERT_EQ(prompt.records().size(), 2);
     EXPECT_EQ(prompt.records()[0].caption, QStringLiteral("Warning"));
     EXPECT_TRUE(prompt.records()[0].text.contains(QLatin1String("Net Module 2")));
+    EXPECT_EQ(prompt.records()[1].caption, QStringLiteral("Error"));
+    EXPECT_EQ(prompt.records()[1].text, QStringLiteral("'' is not a valid integer value for Communication Channel 1, Address"));
     const QStringList groups = form->SendAllGroups();
     EXPECT_TRUE(groups.contains(form->SettingsPath));
     EXPECT_EQ(Frame()->selectedPaths, QStringList{form->SettingsPath});

@@ -536,11 +536,14 @@ TEST_F(DornixZSettingsTest, SendAllSettingsQueuesTheModelsGroupsAndShowsTheGroup
     form->SendAllSettings();
     EXPECT_TRUE(form->PageQueue.first().startsWith(QLatin1String("00,10,10,09")));
 
-    // A refused entry stops there, shows its group's page and keeps the groups before.
+    // A refused entry stops there with its refusal's box (no exception leaves Send All), shows
+    // its group's page and keeps the groups before.
     form->PageQueue.clear();
     form->Settings.SetText("Address", "3");
     form->Settings.SetText("DemandPeriod", "x");
-    EXPECT_THROW(form->SendAllSettings(), ConversionError);
+    prompt.answer(Answer::Ok, "'x' is not a valid number for Demand Intervals, Averaging Interval Window");
+    EXPECT_NO_THROW(form->SendAllSettings());
+    EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Error"));
     EXPECT_EQ(form->PageQueue.size(), 5 + 3);  // the general and digital I/O groups
     EXPECT_EQ(static_cast<ZRecordingFrame*>(form->UIFrame)->calls.last(), QStringLiteral("Select Demand"));
 }
