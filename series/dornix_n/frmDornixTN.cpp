@@ -5,6 +5,7 @@
 #include "app/frmPModbus.h"
 #include "device/SeriesFrameDefinitions.h"
 #include "device/SettingsControlTable.h"
+#include "device/SettingsWrite.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 #include "series/dornix_n/frmQN_Page.h"
 #include "series/dornix_n/frmQN9_PhaseAngle.h"
@@ -341,7 +342,8 @@ void TFormDornixTN::PageToModel()
         page->StoreToModel();
     } catch (const ConversionError& error) {
         // A ratio of no number keeps the model's value; the export goes on with it.
-        Prompt().error(NameFieldsByCaption(page, error.message()));
+        if (TFormDornixTNForm* form = DornixTNForm())
+            ReportRefusal(*form, error.message());
     }
 }
 

@@ -8,6 +8,7 @@
 #include "device/InputNaming.h"
 #include "device/SettingsControlTable.h"
 #include "device/SettingsControls.h"
+#include "device/SettingsWrite.h"
 #include "series/selvar680/Selvar680SettingsFile.h"
 #include "series/selvar680/frmSelvar680Form.h"
 
@@ -80,9 +81,9 @@ bool TFrameSv680_PulseInputSettings::StoreNaming()
         const QString text = Controls.Control<QLineEdit>(QStringLiteral("EditDI%1_Ratio").arg(n + 1))->text().trimmed();
         const std::optional<double> ratio = ParseRegionalNumber(text);
         if (!ratio) {
-            Prompt().error(NameFieldsByCaption(
-                this, QStringLiteral("'%1' is not a valid floating point value for DI%2_Ratio").arg(text).arg(n + 1)));
-            return false;
+            return ReportRefusal(*form, QStringLiteral("'%1' is not a valid floating point value for DI%2_Ratio")
+                                            .arg(text)
+                                            .arg(n + 1));
         }
         ratios << (*ratio == 0 ? 1.0 : *ratio);
     }

@@ -454,7 +454,7 @@ void TOUEditorBase::UpdateDevice(const std::function<void()>& send)
     if (m_access.QueuedRequests() == before && giveBack)
         giveBack();
     if (!refusal.isEmpty())
-        Prompt().error(refusal);
+        m_access.ReportRefusal(refusal);
 }
 
 namespace {
@@ -591,7 +591,7 @@ void TOUEditorBase::RestoreDefaults(const QString& question, const std::function
         // the page were not sent.
         SendAndSettle([&] { m_access.Queue(build()); }, sentKeys.isEmpty() ? QStringList{QString()} : sentKeys);
     } catch (const ConversionError& error) {
-        Prompt().error(NameFieldsByCaption(this, error.message()));
+        m_access.ReportRefusal(NameFieldsByCaption(this, error.message()));
     }
 }
 

@@ -10,3 +10,5 @@ void TOUDeviceAccess::Queue(const QStringList& requests) { QueueWrites(m_logic, 
 qsizetype TOUDeviceAccess::QueuedRequests() const { return WritesQueued(m_logic); }
 
 std::function<void()> TOUDeviceAccess::KeepModel() { return m_logic.KeepSettingsModel(); }
+
+void TOUDeviceAccess::ReportRefusal(const QString& message) { ::ReportRefusal(m_logic, message); }

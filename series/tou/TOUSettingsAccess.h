@@ -39,6 +39,9 @@ public:
     // The settings model the editors store into, kept as it is now: the function puts it back (the
     // logic form's KeepSettingsModel). A send that queues nothing gives the model back through it.
     virtual std::function<void()> KeepModel() = 0;
+    // Shows a refusal of what the editors send as every settings refusal of the device is shown
+    // (the field a key names given its caption).
+    virtual void ReportRefusal(const QString& message) = 0;
     // The series' writers, on the model. A text without a number may raise ConversionError;
     // nothing of the failing group is queued then.
     virtual void SendTOUSettings() = 0;
@@ -67,6 +70,7 @@ public:
     void Queue(const QStringList& requests) override;
     qsizetype QueuedRequests() const override;
     std::function<void()> KeepModel() override;
+    void ReportRefusal(const QString& message) override;
 
 private:
     TFormDeviceLogic& m_logic;
