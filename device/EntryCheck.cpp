@@ -426,7 +426,7 @@ int IpOctet(const QString& ip, int octet)
     const int value = piece.trimmed().toInt(&ok, 10);
     // The refusal quotes the address as typed, not the piece of it that holds no number.
     if (!ok || value < 0 || value > 255)
-        throw ConversionError(QStringLiteral("'%1' is not a valid IP address").arg(ip));
+        throw ConversionError(QStringLiteral("'%1' is not a valid IP address").arg(TypedIpText(ip)));
     return value;
 }
 
@@ -444,9 +444,17 @@ QList<WireWord> IpTextWords(const QString& ip, const QString& field)
         octets[k] = ip.mid(4 * k, 3).trimmed().toInt(&ok, 10);
         if (!ok || octets[k] < 0 || octets[k] > 255)
             throw ConversionError(
-                QStringLiteral("'%1' is not a valid IP address for %2: four numbers of 0 to 255").arg(ip.trimmed(), field));
+                QStringLiteral("'%1' is not a valid IP address for %2: four numbers of 0 to 255").arg(TypedIpText(ip), field));
     }
     return {WireWord::Bits(quint16(octets[0] * 256 + octets[1])), WireWord::Bits(quint16(octets[2] * 256 + octets[3]))};
+}
+
+QString TypedIpText(const QString& ip)
+{
+    QStringList octets = ip.split(u'.');
+    for (QString& octet : octets)
+        octet = octet.trimmed();
+    return octets.join(u'.');
 }
 
 }  // namespace EntryCheck

@@ -164,11 +164,16 @@ QTime Time(int hour, int minute, int second, const QString& text, const QString&
 // An IP address as the address fields hold it, four octets of three characters at 0, 4, 8 and
 // 12 ("192.168.  1.100", blanks allowed), as the two registers the meters take: octets 1 and 2,
 // then 3 and 4, high byte first. An octet that is no number is refused as such; one outside
-// 0..255 would go out wrapped into its neighbour's byte, so the address is refused.
+// 0..255 would go out wrapped into its neighbour's byte, so the address is refused. A refusal
+// quotes the address as typed (TypedIpText).
 quint16 IpTextHighWord(const QString& ip);
 quint16 IpTextLowWord(const QString& ip);
 // Both registers of an address the user typed in the field named field: a refusal names it and
 // the text entered.
 QList<WireWord> IpTextWords(const QString& ip, const QString& field);
+// An address as the user typed it, for a refusal to quote: without the blanks an address field's
+// input mask, or the three characters an octet takes in the model, lay around each number
+// ("  1.  5.  5.   " was typed "1.5.5."); blanks within an octet stay.
+QString TypedIpText(const QString& ip);
 
 }  // namespace EntryCheck

@@ -81,11 +81,11 @@ TEST(EntryCheck, AnOctetThatIsNoNumberOrNoByteIsRefused)
         const char* ip;
         const char* message;
     } rows[] = {
-        {"256.  0.  0.  1", "'256.  0.  0.  1' is not a valid IP address"},
-        {"  0.  0.  0.300", "'  0.  0.  0.300' is not a valid IP address"},
-        {" -1.  0.  0.  0", "' -1.  0.  0.  0' is not a valid IP address"},
-        {"   .  0.  0.  1", "'   .  0.  0.  1' is not a valid IP address"},
-        {"abc.  0.  0.  1", "'abc.  0.  0.  1' is not a valid IP address"},
+        {"256.  0.  0.  1", "'256.0.0.1' is not a valid IP address"},
+        {"  0.  0.  0.300", "'0.0.0.300' is not a valid IP address"},
+        {" -1.  0.  0.  0", "'-1.0.0.0' is not a valid IP address"},
+        {"   .  0.  0.  1", "'.0.0.1' is not a valid IP address"},
+        {"abc.  0.  0.  1", "'abc.0.0.1' is not a valid IP address"},
         {"192.168.1.100", "'192.168.1.100' is not a valid IP address"},  // not the fields' fixed width
         {"", "'' is not a valid IP address"},
     };
@@ -97,7 +97,31 @@ TEST(EntryCheck, AnOctetThatIsNoNumberOrNoByteIsRefused)
                       EntryCheck::IpTextLowWord(ip);
                   }),
                   QLatin1String(row.message));
+        EXPECT_EQ(Refusal([&] { EntryCheck::IpTextWords(ip, QStringLiteral("IP Address")); }),
+                  QString(row.message).replace(QLatin1String("address"),
+                                               QLatin1String("address for IP Address: four numbers of 0 to 255")));
     }
+}
+
+// A refusal quotes an address as typed: the blanks an input mask or the model's fixed-width
+// octets lay around each number are not what the user typed.
+TEST(EntryCheck, AnAddressIsQuotedAsTypedWithoutTheBlanksAroundItsNumbers)
+{
+    const struct {
+        const char* held;
+        const char* typed;
+    } rows[] = {
+        {"  1.  5.  5.   ", "1.5.5."},     // "1.5.5" typed into a mask of four three-digit octets
+        {"192.168.  1.100", "192.168.1.100"},
+        {"1  .5  .5  .   ", "1.5.5."},     // the blanks after each number, as a mask may lay them
+        {" 10.   .  0.  1", "10..0.1"},
+        {"1 2.  0.  0.  1", "1 2.0.0.1"},  // a blank within a number was typed
+        {"   .   .   .   ", "..."},
+        {" x ", "x"},
+        {"", ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(EntryCheck::TypedIpText(QLatin1String(row.held)), QLatin1String(row.typed)) << row.held;
 }
 
 // The request text of an encoder's words, or its refusal.

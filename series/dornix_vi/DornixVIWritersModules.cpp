@@ -26,15 +26,7 @@ QList<WireWord> AddressWords(const DornixVISettings& s, const QString& prefix)
     QList<WireWord> words;
     for (const char* name : {"IPAddr", "SubnetMask", "Gateway", "DNS1", "DNS2"}) {
         const QString key = prefix + QLatin1String(name);
-        const QString ip = s.Text(key);
-        words << s.HeldWords(key, [&] {
-            try {
-                return QList<WireWord>{WireWord::Bits(EntryCheck::IpTextHighWord(ip)),
-                                       WireWord::Bits(EntryCheck::IpTextLowWord(ip))};
-            } catch (const ConversionError&) {
-                throw ConversionError(QStringLiteral("'%1' is not an address of four numbers for %2").arg(ip, key));
-            }
-        });
+        words << s.HeldWords(key, [&] { return EntryCheck::IpTextWords(s.Text(key), key); });
     }
     return words;
 }

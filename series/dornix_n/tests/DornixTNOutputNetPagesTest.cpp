@@ -261,4 +261,38 @@ TEST_F(DornixTNOutputNetPagesTest, SecondNetModulePageByFirmware)
     }
 }
 
+// An address typed into a field of the input mask that lays three places an octet is refused
+// quoting it as typed, not with the blanks the mask fills the places left empty with.
+TEST_F(DornixTNOutputNetPagesTest, ARefusedAddressIsQuotedAsTypedWithoutTheMasksBlanks)
+{
+    const struct {
+        const char* edit;
+        const char* typed;
+        const char* quoted;
+    } rows[] = {
+        {"MaskEditIP", "1.5.5", "'1.5.5.'"},
+        {"MaskEditSubnet", "255.255.255.256", "'255.255.255.256'"},
+        {"MaskEditGateway", "10..1.1", "'10..1.1'"},
+        {"MaskEditDNS1", "8.8", "'8.8..'"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.typed);
+        auto* page = OpenPage<TFrameQNB_NetModuleSettings>(2, "3.01", F::PageNetModule);
+        ASSERT_NE(page, nullptr);
+        for (const char* key : {"MNet_IPAddr", "MNet_SubnetMask", "MNet_Gateway", "MNet_DNS1", "MNet_DNS2"})
+            form->Settings.SetText(QLatin1String(key), QStringLiteral(" 10.  0.  0.  1"));
+        form->Settings.SetFlag("MNet_AutoIP", false);
+        page->UpdateFromModel();
+        page->Control<QLineEdit>(QLatin1String(row.edit))->setText(QLatin1String(row.typed));
+        prompt.answer(A::Yes, kSend).answer(A::Ok);
+        const qsizetype shown = prompt.texts().size();
+        page->ButtonSetNetModuleSettings->click();
+        EXPECT_TRUE(form->PageQueue.isEmpty());
+        const QStringList texts = prompt.texts().mid(shown);
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_TRUE(texts.last().startsWith(QLatin1String(row.quoted) + QLatin1String(" is not a valid IP address")))
+            << texts.last().toStdString();
+    }
+}
+
 }  // namespace

@@ -189,4 +189,46 @@ TEST_F(DornixVINetModulePagesTest, BACnetBaudRateOutsideTheListGoesOutAsUnknown)
                            "01,03,04,00,00,14"}));
 }
 
+// An address the user typed that no four numbers make is refused quoting it as typed, without the
+// blanks the field's input mask lays around each number, and naming the field by its caption.
+TEST_F(DornixVINetModulePagesTest, ARefusedAddressIsQuotedAsTypedWithoutTheMasksBlanks)
+{
+    const struct {
+        int page;
+        const char* edit;
+        const char* typed;
+        const char* message;
+    } rows[] = {
+        {F::PageBACnetModule, "MaskEditIP", "1.5.5", "'1.5.5.' is not a valid IP address for IP Address"},
+        {F::PageBACnetModule, "MaskEditSubnet", "255.255.255.256", "'255.255.255.256' is not a valid IP address for Subnet Mask"},
+        {F::PageBACnetModule, "MaskEditGateway", "10..1.1", "'10..1.1' is not a valid IP address for Default Gateway"},
+        {F::PageNetModule, "MaskEditDNS1", "8.8", "'8.8..' is not a valid IP address for Preferred DNS Server"},
+        {F::PageNetModule, "MaskEditDNS2", "300.1.2.3", "'300.1.2.3' is not a valid IP address for Alternate DNS Server"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.typed);
+        Make(1, "3.50");
+        // The other addresses are ones the meter takes.
+        for (const char* prefix : {"MNet_", "MBACnet_"})
+            for (const char* key : {"IPAddr", "SubnetMask", "Gateway", "DNS1", "DNS2"})
+                form->Settings.SetText(QLatin1String(prefix) + QLatin1String(key), QStringLiteral(" 10.  0.  0.  1"));
+        Frame()->ShowPage(row.page);
+        TDevicePage* page = qobject_cast<TDevicePage*>(Frame()->CurrentPage.data());
+        ASSERT_TRUE(page);
+        page->findChild<QRadioButton*>("RadioManualIP")->setChecked(true);
+        auto* edit = page->findChild<QLineEdit*>(QLatin1String(row.edit));
+        ASSERT_TRUE(edit);
+        edit->setText(QLatin1String(row.typed));
+        prompt.answer(Answer::Yes, TFrameQM_Page::SendQuestion()).answer(Answer::Ok);
+        const qsizetype shown = prompt.texts().size();
+        auto* button = page->findChild<QPushButton*>(row.page == F::PageNetModule ? "ButtonSetNetModuleSettings"
+                                                                                 : "ButtonSetBACnetModuleSettings");
+        button->click();
+        EXPECT_TRUE(form->PageQueue.isEmpty());
+        const QStringList texts = prompt.texts().mid(shown);
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_TRUE(texts.last().startsWith(QLatin1String(row.message))) << texts.last().toStdString();
+    }
+}
+
 }  // namespace
