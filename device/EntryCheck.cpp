@@ -352,6 +352,15 @@ bool NearHeld(const QString& text, double held)
     return HeldWithin(text, held, 0.5 * TypedDigitUnit(text)).value_or(false);
 }
 
+bool NearHeldText(const QString& text, const QString& heldText)
+{
+    try {
+        return NearHeld(text, ParseFloatLoose(heldText));
+    } catch (const ConversionError&) {
+        return false;
+    }
+}
+
 QString TextOfWord(const QString& shown, const std::function<QString(int)>& withDecimals,
                    const std::function<bool(const QString&)>& goesBack)
 {

@@ -40,6 +40,8 @@ void CheckNearHeld(const QString& text, double held, const QString& nearest, con
 void CheckNearHeldText(const QString& text, const QString& heldText, const QString& field);
 // Whether held lies within half a unit of the typed text's last digit (a text of no number: no).
 bool NearHeld(const QString& text, double held);
+// The same against the text of the nearest word (CheckNearHeldText's heldText; a text of no number: no).
+bool NearHeldText(const QString& text, const QString& heldText);
 // The text a word of a register scaled by the ratios is filed as, so that it goes back as that word:
 // the text shown where it does (goesBack: the nearest word to the text is the word), else the
 // value with the fewest decimals past those that does (withDecimals: the value's text to so many

@@ -283,6 +283,33 @@ TEST(EntryCheck, AHeldValueIsJudgedByThePrecisionTyped)
     EXPECT_EQ(Refusal([] { EntryCheck::CheckNearHeld("100,0", 99.99, "99,99", "Setpoint"); }), QString());
 }
 
+// Every series judges a typed value of a register the ratios scale against the text of its nearest
+// word (the text that goes back as that word), not against the value the word stands for to its
+// last bit: 76.9504 A shows "76.95", half a unit from "76.9", which goes.
+TEST(EntryCheck, ARatioScaledEntryIsJudgedAgainstTheTextOfItsNearestWord)
+{
+    PinnedLocale locale;
+    const struct {
+        const char* text;
+        const char* heldText;
+        bool near;
+    } rows[] = {
+        {"76.9", "76.95", true}, {"77", "76.50", true}, {"76.8", "76.95", false}, {"100", "99.99", true},
+        {"100.00", "99.99", false}, {"x", "99.99", false}, {"100", "", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(EntryCheck::NearHeldText(row.text, row.heldText), row.near) << row.heldText;
+        const QString refusal = Refusal([&] { EntryCheck::CheckNearHeldText(row.text, row.heldText, "Setpoint"); });
+        // A text of no number, or no held text to judge against, is left to the encoder.
+        if (row.near || QLatin1String(row.text) == QLatin1String("x") || !*row.heldText)
+            EXPECT_EQ(refusal, QString());
+        else
+            EXPECT_EQ(refusal, QStringLiteral("'%1' is not a value the meter holds for Setpoint: the nearest is %2")
+                                   .arg(QLatin1String(row.text), QLatin1String(row.heldText)));
+    }
+}
+
 // A setpoint of a code no quantity names goes back as its number, or as 0 where its text holds
 // none (empty, as older settings files file it); its word type still refuses what it cannot hold.
 TEST(EntryCheck, ASetpointOfNoQuantityIsItsNumberOrZero)

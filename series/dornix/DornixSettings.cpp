@@ -302,29 +302,11 @@ DornixWrite BuildAlarmSettingsWrite(const DornixSettings& settings, const Dornix
             const QList<WireWord> words =
                 EntryCheck::Words(isSigned ? Type::Signed16 : Type::Unsigned16, setpoint, rule.TargetValue, name);
             // A value the ratios scale goes as the nearest word only where that lies within the
-            // precision typed; further off it is refused naming the nearest, not sent as another value.
-            double perCount = 0;
-            switch (type->conversion) {
-            case DornixConversion::Voltage: perCount = format.PtRatio / 10; break;
-            case DornixConversion::Current: perCount = format.CtRatio / 1000; break;
-            case DornixConversion::ActivePower:
-            case DornixConversion::ReactivePower:
-            case DornixConversion::ApparentPower: perCount = format.PtRatio * format.CtRatio / 1000; break;
-            default: break;
-            }
-            if (perCount != 0 && !words.isEmpty()) {
-                const quint16 word = words.first().bits();
-                const int count = isSigned ? int(qint16(word)) : int(word);
-                // The nearest is named with the decimals that tell it from the text typed (573.46 V
-                // shows as 573.5, half a unit from a typed 574, which is refused as 0.54 from it).
-                const double held = count * perCount;
-                QString nearest = format.FormatParameter(rule.Items, word);
-                for (int decimals = 1; decimals <= 6 && !EntryCheck::NearHeld(rule.TargetValue, held)
-                                       && EntryCheck::NearHeld(rule.TargetValue, QLocale().toDouble(nearest));
-                     ++decimals)
-                    nearest = QLocale().toString(held, 'f', decimals);
-                EntryCheck::CheckNearHeld(rule.TargetValue, held, nearest, name);
-            }
+            // precision typed, judged as every series judges it: against the text that word shows
+            // and is filed as; further off it is refused naming that text, not sent as another value.
+            if (IsRatioScaledQuantity(type->conversion) && !words.isEmpty())
+                EntryCheck::CheckNearHeldText(rule.TargetValue, format.HeldParameterText(rule.Items, words.first().bits()),
+                                              name);
             return words;
         });
     }

@@ -219,12 +219,13 @@ QStringList BitKeys(const Row& row)
 
 QList<WireWord> EncodeValue(const Row& row, const TDornixTNSettings& s, const Context& c);
 
-// Milliseconds as the register's steps: a time between two steps is refused, not cut to the one
-// below (the meter would show another time than the one typed).
+// Milliseconds as the register's steps: a time between two steps is refused naming the nearest
+// step, as every series refuses a value off its register's steps, not cut to the one below (the
+// meter would show another time than the one typed).
 qint64 StepsOf(qint64 ms, int step, const QString& text, const QString& named)
 {
     if (ms % step != 0)
-        throw ConversionError(QStringLiteral("'%1' is not a multiple of %2 for %3").arg(text).arg(step).arg(named));
+        throw ConversionError(EntryCheck::NotHeldMessage(text, named, QString::number((ms + (step - 1) / 2) / step * step)));
     return ms / step;
 }
 

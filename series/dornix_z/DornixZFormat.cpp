@@ -171,6 +171,21 @@ double DornixZFormat::QuantityValue(ZQuantity quantity, quint16 raw) const
     return RawValue(row, raw) * RatioFactor(row, PTRatio, CTRatio) / row.divisor;
 }
 
+QString DornixZFormat::HeldQuantityText(ZQuantity quantity, quint16 raw, const QString& shown) const
+{
+    const qint32 value = QuantityIsSigned(quantity) ? qint32(qint16(raw)) : qint32(raw);
+    return EntryCheck::TextOfWord(
+        shown.isNull() ? FormatQuantitySetpoint(quantity, raw) : shown,
+        [&](int decimals) { return Fixed(QuantityValue(quantity, raw), decimals); },
+        [&](const QString& text) {
+            try {
+                return ParseQuantity(quantity, text) == value;
+            } catch (const ConversionError&) {
+                return false;
+            }
+        });
+}
+
 QString DornixZFormat::FormatAngle(qint32 tenths) { return Fixed(tenths / 10.0, 1) + u' ' + DegreeSymbol(); }
 
 QString DornixZFormat::FormatMeterDateTime(const QList<uint16_t>& words, qsizetype first)

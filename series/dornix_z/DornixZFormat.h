@@ -35,6 +35,10 @@ public:
     QString FormatQuantitySetpoint(ZQuantity quantity, quint16 raw) const;
     // The value a register word stands for, scaled as its texts are, before any rounding to digits.
     double QuantityValue(ZQuantity quantity, quint16 raw) const;
+    // The text of a setpoint or limit word that goes back as that word: shown (the setpoint's digits
+    // where none is given) where it does, else with the decimals that do. A limit of 1000.2 V at a
+    // PT ratio of 3 shows "1000", whose nearest word stands for 999.9 V: its text is "1000.2".
+    QString HeldQuantityText(ZQuantity quantity, quint16 raw, const QString& shown = QString()) const;
     // The register value of a typed text, rounded half to even. Throws ConversionError for a
     // text that holds no number or a value with no 32-bit form (a ratio of 0 included).
     qint32 ParseQuantity(ZQuantity quantity, const QString& text) const;

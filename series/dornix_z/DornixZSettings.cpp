@@ -402,7 +402,7 @@ void CheckHeldAsTyped(const ZSettingsField& f, const QList<WireWord>& encoded, c
     }
     const ZQuantity quantity = f.Codec == C::VoltageLimit ? ZQuantity::Voltage
                                                           : DornixZFormat::ParameterTypes()[parameterType].Quantity;
-    EntryCheck::CheckNearHeld(text, format.QuantityValue(quantity, words.value(0)), shown, caption);
+    EntryCheck::CheckNearHeldText(text, format.HeldQuantityText(quantity, words.value(0), shown), caption);
 }
 
 // The word of a value typed for a register scaled by the ratios: the nearest it holds. A text whose
@@ -413,7 +413,7 @@ WireWord ScaledWord(ZQuantity quantity, const QString& text, const QString& capt
     const qint32 value = EntryCheck::ForField(caption, [&] { return format.ParseQuantity(quantity, text); });
     const bool isSigned = DornixZFormat::QuantityIsSigned(quantity);
     const qint32 word = std::clamp<qint32>(value, isSigned ? -32768 : 0, isSigned ? 32767 : 0xFFFF);
-    if (word != value && !EntryCheck::NearHeld(text, format.QuantityValue(quantity, quint16(word))))
+    if (word != value && !EntryCheck::NearHeldText(text, format.HeldQuantityText(quantity, quint16(word))))
         throw ConversionError(EntryCheck::OutOfRangeMessage(text.trimmed(), caption));
     return WireWord::Bits(quint16(word));
 }

@@ -120,18 +120,7 @@ QString FiledScaledText(const QString& key, const DornixZSettings& settings)
     } else {
         return text;
     }
-    const quint16 word = held->first();
-    const bool isSigned = DornixZFormat::QuantityIsSigned(quantity);
-    const qint32 value = isSigned ? qint32(qint16(word)) : qint32(word);
-    return EntryCheck::TextOfWord(
-        text, [&](int decimals) { return DornixZFormat::Fixed(format.QuantityValue(quantity, word), decimals); },
-        [&](const QString& filed) {
-            try {
-                return format.ParseQuantity(quantity, filed) == value;
-            } catch (const ConversionError&) {
-                return false;
-            }
-        });
+    return format.HeldQuantityText(quantity, held->first(), text);
 }
 
 } // namespace

@@ -352,6 +352,9 @@ TEST(DornixSettings, ARatioScaledSetpointGoesOnlyWithinThePrecisionTyped)
         {"volts past the step at PT 10", 1, 10, 1, "86.4", "", "'86.4' is not a value the meter holds for Alarm rule 1, Setpoint: the nearest is 86"},
         {"current at CT 150/5 typed to the step", 9, 1, 30, "100", "0D,05", ""},
         {"current at CT 200 between steps", 9, 1, 200, "7.1", "", "'7.1' is not a value the meter holds for Alarm rule 1, Setpoint: the nearest is 7.000"},
+        // Judged as every series judges it, against the text the nearest word shows: 692 steps of
+        // 0.1112 A stand for 76.9504 A and show as "76.95", from which "76.9" lies half a unit off.
+        {"current at CT 111.2 typed a digit short of the text its nearest shows", 9, 1, 111.2, "76.9", "02,B4", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -566,9 +569,9 @@ TEST(DornixSettings, ARatioScaledSetpointIsShownAndJudgedAsTyped)
         const char* nearest;
     } rows[] = {
         {"current at CT 150/5: 100.02 A, whose tenths go as 99.99 A", 1, 30, 9, 3334, "100.02", "100", 3333, ""},
-        {"current at CT 150/5, a digit finer than a step", 1, 30, 9, 3334, "100.02", "100.01", -1, "100.0"},
+        {"current at CT 150/5, a digit finer than a step", 1, 30, 9, 3334, "100.02", "100.01", -1, "100.02"},
         {"current at CT 100/5 as shown", 1, 20, 9, 5005, "100.1", "100.06", 5003, ""},
-        {"voltage at PT 300/100 past a thousand", 3, 1, 1, 3334, "1000.2", "1000.1", -1, "1000"},
+        {"voltage at PT 300/100 past a thousand", 3, 1, 1, 3334, "1000.2", "1000.1", -1, "1000.2"},
         {"voltage at PT 10000/100 between steps", 100, 1, 1, 2305, "23050", "23055", -1, "23060"},
         {"voltage at PT 10000/100 typed to a thousand", 100, 1, 1, 2305, "23050", "2.3e4", 2300, ""},
         {"active power at large ratios below half a step", 1000, 10000, 17, 1, "10000", "1953.9", -1, "0.000"},

@@ -696,6 +696,30 @@ TEST_F(DornixTNWriters, EveryFieldSendsItsRegisterTypeOrIsRefused)
     }
 }
 
+// A delay between two of its register's 300 ms steps is refused as every series refuses a value
+// off its steps: naming the field and the nearest step.
+TEST_F(DornixTNWriters, ADelayOffItsStepsIsRefusedNamingTheNearestStep)
+{
+    const struct {
+        const char* text;
+        const char* nearest;
+    } rows[] = {{"700", "600"}, {"800", "900"}, {"750", "600"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        Make(2, "3.12");
+        S().SetText(QStringLiteral("DOAlarmDelay"), QLatin1String(row.text));
+        try {
+            form->SendIOSettings();
+            ADD_FAILURE() << "not refused";
+        } catch (const ConversionError& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("'%1' is not a value the meter holds for %2: the nearest is %3")
+                                           .arg(QLatin1String(row.text), DornixTNFieldCaption(QStringLiteral("DOAlarmDelay"), true),
+                                                QLatin1String(row.nearest)));
+        }
+        EXPECT_TRUE(Queue().isEmpty());
+    }
+}
+
 // A setpoint the ratios scale goes as the nearest word its register holds only where that lies within
 // half a unit of the typed text's last digit; further off it is refused naming the field and the
 // nearest value, as the page would show it. Setpoints of fixed steps keep their rounding.

@@ -191,6 +191,7 @@ TEST_F(DornixZSettingsTest, AScaledEntryGoesAsTheNearestHeldValueWithinThePrecis
     const ZRatios pt3 = {5, 3000, 1000};              // PT 300/100
     const ZRatios pt3000 = {5, 3000000, 1000};        // PT 300000/100
     const ZRatios ct7 = {7, 4000, 4000};              // CT 7/5
+    const ZRatios ct556 = {556, 4000, 4000};          // CT 556/5: 0.1112 A a step
     const struct {
         const char* what;
         ZRatios ratios;
@@ -206,6 +207,8 @@ TEST_F(DornixZSettingsTest, AScaledEntryGoesAsTheNearestHeldValueWithinThePrecis
         {"100 A with its unit", ct150, "AlarmRule1TargetValue", 12, " 100 A", 3333, ""},
         {"the filed text of 3334 (100.02 A)", ct150, "AlarmRule1TargetValue", 9, "100.0", 3333, ""},
         {"typed to hundredths: 99.99 is no 100.00", ct150, "AlarmRule1TargetValue", 9, "100.00", -1, "'100.00' is not a value the meter holds for %1: the nearest is 99.99"},
+        // Judged against the text the nearest word shows: 692 steps stand for 76.9504 A, shown "76.95".
+        {"76.9 A at CT 556/5, half a unit from the text of its nearest", ct556, "AlarmRule1TargetValue", 9, "76.9", 692, ""},
         {"100 A at CT 1000/5", ct1000, "AlarmRule1TargetValue", 9, "100", 500, ""},
         {"a tenth of an ampere where the step is 0.2 A", ct1000, "AlarmRule1TargetValue", 9, "0.1", -1, "'0.1' is not a value the meter holds for %1: the nearest is 0.000"},
         {"500 kW at PT 10000/100, CT 150/5: the nearest is 501", pt10000, "AlarmRule1TargetValue", 17, "500", -1,
