@@ -66,6 +66,14 @@ inline int SingleDecimals(double value, int decimals)
     return std::clamp(decimals, 0, singleDigits - whole);
 }
 
+// The value of a parameter code no catalogue names, an alarm record's or a setpoint's: the number
+// the meter recorded, with neither unit nor scale, which belong to the code's quantity.
+// signedRegister where the series keeps such values as signed words (-26175 rather than 39361).
+inline QString UnnamedParameterText(quint16 word, bool signedRegister = false)
+{
+    return QString::number(signedRegister ? qint32(qint16(word)) : qint32(word));
+}
+
 // Digits and a unit; no digits (a value not shown) stay without unit.
 inline QString WithUnitText(const QString& digits, const char* unit)
 {

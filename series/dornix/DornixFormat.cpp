@@ -1,6 +1,7 @@
 #include "series/dornix/DornixFormat.h"
 
 #include "app/glbMain.h"
+#include "device/RegisterValueText.h"
 
 #include <cmath>
 #include <limits>
@@ -118,7 +119,7 @@ QString DornixFormat::FormatConversion(DornixConversion conversion, quint16 raw,
 QString DornixFormat::FormatParameterWithUnit(int type, quint16 raw) const
 {
     const DornixParameterType* row = ParameterType(type);
-    return row ? FormatConversion(row->conversion, raw, true) : QString();
+    return row ? FormatConversion(row->conversion, raw, true) : UnnamedParameterText(raw);
 }
 
 QString DornixFormat::FormatParameter(int type, quint16 raw) const

@@ -4,6 +4,7 @@
 #include "app/SettingsFileValues.h"
 #include "app/glbMain.h"
 #include "device/EntryCheck.h"
+#include "device/RegisterValueText.h"
 
 #include <QLocale>
 
@@ -201,7 +202,7 @@ void DecodeAlarmBlock(DornixSettings& settings, const QList<uint16_t>& words, co
         rule.Operator = words[5 + 3 * n];
         const uint16_t setpoint = words[6 + 3 * n];
         rule.TargetValue = DornixFormat::ParameterType(rule.Items) ? format.HeldParameterText(rule.Items, setpoint)
-                                                                   : QString::number(setpoint);
+                                                                   : UnnamedParameterText(setpoint);
         settings.AsRead.Record(AlarmKey(n, "Items"), {words[4 + 3 * n]}, rule.Items);
         settings.AsRead.Record(AlarmKey(n, "Operator"), {words[5 + 3 * n]}, rule.Operator);
         settings.AsRead.Record(AlarmKey(n, "TargetValue"), {setpoint}, rule.TargetValue,

@@ -242,7 +242,7 @@ QString DornixTNFormat::FormatParameter(int code, int value) const
     // A code no quantity stands for (an unlisted one, "None") has no unit to scale to: the
     // register's number, which goes back as typed.
     if (CodeQuantity(code) == Q::None)
-        return QString::number(value);
+        return UnnamedParameterText(quint16(value));
     return FormatQuantity(CodeQuantity(code), value, false);
 }
 
@@ -279,6 +279,9 @@ QString DornixTNFormat::HeldParameterText(int code, int value) const
 
 QString DornixTNFormat::FormatParameterWithUnit(int code, int value) const
 {
+    // A code no quantity stands for: the number the meter recorded.
+    if (NewCodeQuantity(code) == Q::None)
+        return UnnamedParameterText(quint16(value));
     return FormatQuantity(NewCodeQuantity(code), value, true);
 }
 

@@ -101,8 +101,9 @@ QString DornixVIFormat::FormatConversion(DornixVIConversion conversion, int valu
 QString DornixVIFormat::FormatParameterWithUnit(int code, int value) const
 {
     const DornixVIParameterCode* row = DornixVICatalogue::ParameterCode(code);
+    // A code the meter's firmware does not name: the number it recorded.
     if (!row || !FirmwareFrom(row->fromFirmware))
-        return QString();
+        return UnnamedParameterText(quint16(value));
     return FormatConversion(row->conversion, value, true);
 }
 
@@ -111,7 +112,7 @@ QString DornixVIFormat::FormatParameter(int code, int value) const
     const DornixVIParameterCode* row = DornixVICatalogue::ParameterCode(code);
     // A code no list names: the register as it stands, so that it goes back as read.
     if (!row || !FirmwareFrom(row->fromFirmware))
-        return QString::number(value);
+        return UnnamedParameterText(quint16(value));
     return FormatConversion(row->conversion, value, false);
 }
 

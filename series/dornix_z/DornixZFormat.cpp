@@ -2,6 +2,7 @@
 
 #include "app/glbMain.h"
 #include "device/EntryCheck.h"
+#include "device/RegisterValueText.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -281,7 +282,7 @@ QString DornixZFormat::ParameterName(int type)
 QString DornixZFormat::FormatParameterWithUnit(int type, quint16 raw) const
 {
     if (type < 0 || type >= ParameterTypeCount)
-        return QString();
+        return UnnamedParameterText(raw);
     return FormatQuantity(ParameterTypes()[type].Quantity, raw);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/glbMain.h"
 #include "device/EntryCheck.h"
+#include "device/RegisterValueText.h"
 #include "device/SeriesRequests.h"
 #include "series/dornix_z/DornixZFormat.h"
 
@@ -375,7 +376,7 @@ QVariant DecodeField(const ZSettingsField& f, const QList<quint16>& words, int a
     }
     case C::AlarmSetpoint:
         // A parameter type the table lacks has no quantity to show: the register's number.
-        return KnownParameter(parameterType) ? format.FormatParameter(parameterType, w) : QString::number(w);
+        return KnownParameter(parameterType) ? format.FormatParameter(parameterType, w) : UnnamedParameterText(w);
     case C::AlarmDelay:
         return DornixZFormat::FormatAlarmDelay(w);
     case C::VoltageLimit:

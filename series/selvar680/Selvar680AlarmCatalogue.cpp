@@ -1,6 +1,8 @@
 #include "series/selvar680/Selvar680Alarm.h"
 #include "series/selvar680/frmSelvar680Form.h"
 
+#include "device/RegisterValueText.h"
+
 #include <QComboBox>
 
 #include <array>
@@ -162,7 +164,8 @@ bool IsAbsoluteValueParameter(int index)
 
 QString FormatAlarmSetpoint(int index, quint16 value, int builtModelIndex)
 {
-    const QString number = QString::number(static_cast<qint16>(value));
+    // The submeter's values are signed words, named or not.
+    const QString number = UnnamedParameterText(value, true);
     const bool named = !AlarmParameterName(index, false, builtModelIndex).isEmpty();
     return !named || IsAbsoluteValueParameter(index) ? number : number + QStringLiteral(" %");
 }

@@ -152,9 +152,10 @@ TEST(DornixFormat, ParameterTypesDispatchByConversion)
         {32, 100, "0.600 kW", "0.600"},
         {33, 100, "0.600 kvar", "0.600"},
         {34, 100, "0.600 kVA", "0.600"},
-        {35, 100, "", ""},
-        {40, 100, "", ""},
-        {-1, 100, "", ""},
+        // A type no table names: an alarm record's value is the number recorded.
+        {35, 100, "100", ""},
+        {40, 39361, "39361", ""},
+        {-1, 100, "100", ""},
     };
     for (const ParameterCase& c : cases) {
         SCOPED_TRACE(c.type);

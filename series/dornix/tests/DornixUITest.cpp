@@ -264,7 +264,7 @@ TEST_F(DornixFrame, ListsFillTheirColumns)
     EXPECT_EQ(list->topLevelItem(1)->text(4), QStringLiteral("Out"));
     EXPECT_EQ(list->topLevelItem(1)->foreground(4).color(), QColor(Qt::red));
     EXPECT_EQ(list->topLevelItem(2)->text(2), QString());
-    EXPECT_EQ(list->topLevelItem(2)->text(3), QString());
+    EXPECT_EQ(list->topLevelItem(2)->text(3), QStringLiteral("100"));  // type 37: the number recorded
     EXPECT_EQ(list->topLevelItem(0)->text(1), FormatDateTimeParts(2024, 5, 6, 0, 0, 0));
 
     auto* maxMin = Open<TFrameQB_MaxMin>("Max and Min");

@@ -176,7 +176,7 @@ TEST(DornixTNFormat, ParameterCodesFollowTheFirmwaresCoding)
         const char* withUnit;  // always the new coding
     };
     const Case cases[] = {
-        {&old, 0, 5000, "50.00", ""},
+        {&old, 0, 5000, "50.00", "5000"},  // no quantity in the new coding: the number recorded
         {&old, 6, 2300, "230.0", "230.0 V"},
         {&old, 30, 5000, "5.000", "5.000"},     // old current, new power factor with unit
         {&old, 24, 999, "99.9", "0.999 kvar"},  // old percent, new reactive power
@@ -185,8 +185,8 @@ TEST(DornixTNFormat, ParameterCodesFollowTheFirmwaresCoding)
         {&now, 13, 5000, "5.000", "5.000 A"},
         {&now, 45, 9999, "99.99", "99.99 %"},
         {&now, 51, 1800, "1800", nullptr},
-        {&now, 0, 1, "1", ""},
-        {&now, 52, 1, "1", ""},
+        {&now, 0, 1, "1", "1"},
+        {&now, 52, 39361, "39361", "39361"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.format->FormatParameter(c.code, c.value), c.setpoint) << c.code;

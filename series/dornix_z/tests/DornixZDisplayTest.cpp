@@ -509,7 +509,8 @@ TEST_F(DornixZDisplayTest, AlarmRecordsNameTheirChannelValueStatusAndLimit)
     EXPECT_EQ(page->List->topLevelItem(0)->foreground(5).color(), QColor("red"));
     EXPECT_EQ(Row(page->List, 1).mid(2), QStringList({"Load Type", "L", "AND In", "0"}));
     EXPECT_EQ(page->List->topLevelItem(1)->foreground(5).color(), QColor("lime"));
-    EXPECT_EQ(Row(page->List, 2).mid(2), QStringList({"", "", "In", "0"}));
+    // A type no table names: no channel, the number recorded.
+    EXPECT_EQ(Row(page->List, 2).mid(2), QStringList({"", "5", "In", "0"}));
     Frame()->RegistersResponse(0x1590, Words(81, {{0, 1}}));
     EXPECT_EQ(Row(page->List, 8)[4], QStringLiteral("Out"));
 }

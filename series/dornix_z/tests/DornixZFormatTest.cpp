@@ -216,7 +216,8 @@ TEST(DornixZFormat, ParameterTypesNameTheirQuantityAndDispatchItsConversions)
         EXPECT_EQ(f.ParseParameterWord(row.type, QString::fromLatin1(row.setpoint)), row.raw) << row.type;
     }
     for (int type : {-1, 247, 1000}) {
-        EXPECT_EQ(f.FormatParameterWithUnit(type, 1), QString()) << type;
+        // An alarm record's value of a type no table names: the number recorded.
+        EXPECT_EQ(f.FormatParameterWithUnit(type, 39361), QStringLiteral("39361")) << type;
         EXPECT_EQ(f.FormatParameter(type, 1), QString()) << type;
         EXPECT_EQ(f.ParseParameter(type, QStringLiteral("not a number")), 0) << type;
         EXPECT_EQ(DornixZFormat::ParameterName(type), QString()) << type;
