@@ -3,6 +3,7 @@
 #include "app/glbMain.h"
 #include "device/EntryCheck.h"
 
+#include <QDate>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -84,6 +85,18 @@ void CheckTypedDate(const QString& text, const QString& field)
 {
     const QList<qint64> value = TypedParts(text, 3, field);
     EntryCheck::Date(Clamped(value[2]), Clamped(value[0]), Clamped(value[1]), text, field);
+}
+
+void CheckTypedDayOfYear(qint64 month, qint64 day, const QString& text, const QString& field)
+{
+    if (month < 1 || month > 12)
+        return;
+    // A leap year's month has every day the month has in any year.
+    if (day < 1 || day > QDate(2000, int(month), 1).daysInMonth())
+        throw ConversionError(QStringLiteral("%1: \"%2\" is not a day of the year: month %3 has no day %4.")
+                                  .arg(field, text)
+                                  .arg(month)
+                                  .arg(day));
 }
 
 void CheckTypedHolidayDate(const QString& text, const QString& field)

@@ -90,4 +90,35 @@ TEST(DateTimeEntry, HolidayDateBytesAreThePartsAsTheyStand)
     }
 }
 
+// A date every year has: each month's last day goes, the day after it is refused naming the field
+// and quoting the text; February goes to the 29th (a leap year's); a month outside 1-12 is left to
+// the caller's range.
+TEST(DateTimeEntry, ADayOfTheYearIsOneItsMonthHasInSomeYear)
+{
+    const QString field = QStringLiteral("TOU Seasons, entry 3");
+    const int lastDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    for (int month = 1; month <= 12; ++month) {
+        for (int day : {0, 1, lastDays[month - 1], lastDays[month - 1] + 1, 32}) {
+            SCOPED_TRACE(std::to_string(month) + "-" + std::to_string(day));
+            const QString text = QStringLiteral("%1-%2 01").arg(month, 2, 10, QLatin1Char('0')).arg(day, 2, 10, QLatin1Char('0'));
+            if (day >= 1 && day <= lastDays[month - 1]) {
+                EXPECT_NO_THROW(CheckTypedDayOfYear(month, day, text, field));
+                continue;
+            }
+            try {
+                CheckTypedDayOfYear(month, day, text, field);
+                ADD_FAILURE() << "accepted";
+            } catch (const ConversionError& error) {
+                EXPECT_EQ(error.message(), QStringLiteral("TOU Seasons, entry 3: \"%1\" is not a day of the year: month "
+                                                          "%2 has no day %3.")
+                                               .arg(text)
+                                               .arg(month)
+                                               .arg(day));
+            }
+        }
+    }
+    for (int month : {0, 13, 100})
+        EXPECT_NO_THROW(CheckTypedDayOfYear(month, 31, QStringLiteral("x"), field));
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
+#include "device/DateTimeEntry.h"
 #include "device/SettingsControls.h"
 #include "device/SettingsWrite.h"
 #include "series/dornix_z/frmDornixZ.h"
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -91,12 +94,51 @@ void TFrameQZ_SettingsPage::UpdateFromModel()
     }
 }
 
+QStringList TFrameQZ_SettingsPage::RefusedDaysOfYear(QString* refusal) const
+{
+    // A season's start or end and the yearly reset are a month list and a day edit: changed by the
+    // user, the two must make a day of the year. What the meter reported, or a file brought, goes
+    // back as it is.
+    QStringList refused;
+    for (const ZBinding& day : m_bindings) {
+        if (!day.key.endsWith(QLatin1String("Day")))
+            continue;
+        const QString monthKey = day.key.chopped(3) + QStringLiteral("Month");
+        const auto month = std::find_if(m_bindings.begin(), m_bindings.end(),
+                                        [&](const ZBinding& b) { return b.key == monthKey; });
+        QWidget* dayControl = findChild<QWidget*>(day.control);
+        QWidget* monthControl = month != m_bindings.end() ? findChild<QWidget*>(month->control) : nullptr;
+        if (!dayControl || !monthControl
+            || (!SettingsRecord::Changed(dayControl) && !SettingsRecord::Changed(monthControl)))
+            continue;
+        const QString text = ValueOfControl(dayControl, SettingsBind::Edit).toString();
+        bool ok = false;
+        const qint64 value = text.trimmed().toLongLong(&ok, 10);
+        if (!ok)
+            continue;  // no number: the writer refuses it as such
+        try {
+            // The list holds the meter's month codes, 1 for January.
+            CheckTypedDayOfYear(ValueOfControl(monthControl, SettingsBind::ComboIndex).toInt(), value, text.trimmed(),
+                                DornixZSettings::Caption(day.key));
+        } catch (const ConversionError& error) {
+            if (refusal && refused.isEmpty())
+                *refusal = error.message();
+            refused << day.key << monthKey;
+        }
+    }
+    return refused;
+}
+
 void TFrameQZ_SettingsPage::StoreToModel()
 {
     if (!Form)
         return;
     DornixZSettings& model = Form->Settings;
+    // A day of the year the meter must not take never reaches the model.
+    const QStringList refused = RefusedDaysOfYear();
     for (const ZBinding& b : m_bindings) {
+        if (refused.contains(b.key))
+            continue;
         const QWidget* control = findChild<QWidget*>(b.control);
         if (b.kind == ZBind::Time) {
             model.SetTime(b.key, ValueOfPicker(static_cast<const QTimeEdit*>(control)).toTime());
@@ -117,6 +159,12 @@ void TFrameQZ_SettingsPage::UpdateDeviceClick()
         return;
     // The model keeps what the fields hold only when it was sent.
     SendFromControls([&] {
+        // Checked before anything is stored.
+        QString refusal;
+        if (!RefusedDaysOfYear(&refusal).isEmpty()) {
+            ReportRefusal(*Form, refusal);
+            return;
+        }
         StoreToModel();
         // Refused, nothing of the group is queued; the fields keep what was typed.
         SendReportingRefusal(*Form, [&] { (Form->*m_writer)(); });

@@ -83,6 +83,10 @@ protected:
     QList<ZBinding> m_bindings;
 
 private:
+    // The keys of the days of the year whose month list or day edit the user changed to no day of
+    // the year (both keys of each), and the refusal of the first.
+    QStringList RefusedDaysOfYear(QString* refusal = nullptr) const;
+
     Writer m_writer;
 };
 

@@ -559,6 +559,35 @@ void TOUEditorBase::CheckTyped(const Binding& b) const
 {
     if (b.kind == Bind::Text && SettingsRecord::Changed(b.control))
         CheckTypedText(b.key, TOUFieldCaption(b.key), ValueOfControl(b.control, SettingsBind::Edit).toString(), EntrySchedules);
+    CheckTypedDstDay(b);
+}
+
+const TOUEditorBase::Binding* TOUEditorBase::BindingOf(const QString& key) const
+{
+    for (const Binding& b : m_bindings)
+        if (b.key == key)
+            return &b;
+    return nullptr;
+}
+
+void TOUEditorBase::CheckTypedDstDay(const Binding& b) const
+{
+    // A daylight saving day of format 1 is its month list and day edit together: a change of
+    // either makes a day of the year that must be one; the meter's own goes back as read.
+    static const QRegularExpression key(QStringLiteral("^DST(Start|End)(Month|Day)1$"));
+    const QRegularExpressionMatch m = key.match(b.key);
+    if (!m.hasMatch())
+        return;
+    const Binding* month = BindingOf(QStringLiteral("DST%1Month1").arg(m.captured(1)));
+    const Binding* day = BindingOf(QStringLiteral("DST%1Day1").arg(m.captured(1)));
+    if (!month || !day || (!SettingsRecord::Changed(month->control) && !SettingsRecord::Changed(day->control)))
+        return;
+    const QString text = ControlValue(*day).toString();
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok, 10);
+    // A day that is no number is the day edit's own refusal; the list holds the month from 0.
+    if (ok)
+        CheckTypedDayOfYear(ControlValue(*month).toInt() + 1, value, text, TOUFieldCaption(day->key));
 }
 
 bool TOUEditorBase::TypedRefused(const Binding& b) const

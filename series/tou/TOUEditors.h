@@ -120,6 +120,9 @@ private:
     void AddBinding(const QString& key, Bind kind, QWidget* control, QWidget* second = nullptr);
     // The typed text of a changed text control, checked; throws ConversionError when refused.
     void CheckTyped(const Binding& b) const;
+    // A daylight saving day's month or day changed: the two must make a day of the year.
+    void CheckTypedDstDay(const Binding& b) const;
+    const Binding* BindingOf(const QString& key) const;
     bool TypedRefused(const Binding& b) const;
     void ShowModelValue(const Binding& b);
     void Track(QWidget* control);

@@ -3,6 +3,7 @@
 #include "series/tou/HolidayTables.h"
 
 #include "app/glbMain.h"
+#include "device/DateTimeEntry.h"
 #include "device/EntryCheck.h"
 
 #include <QHash>
@@ -156,4 +157,7 @@ void CheckTypedTOUEntry(const QString& key, const QString& text, int schedules)
     if (!valid)
         throw ConversionError(
             QStringLiteral("%1: \"%2\" is not an entry %3.").arg(family.caption, text, FormOf(family, largest)));
+    // A season's start or a holiday falls on a day its month has ("04-31" none, "02-29" every fourth year).
+    if (!family.segment)
+        CheckTypedDayOfYear(fields[0], fields[1], text, family.caption);
 }

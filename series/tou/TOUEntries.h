@@ -17,8 +17,8 @@ inline constexpr int TOUTariffs = 4;
 // of schedules daily schedules has.
 QString TOUEntryWords(const QString& key, const QString& text, int schedules);
 
-// An entry the user typed: three whole numbers, month 1-12 and day 1-31 or hour 0-23 and minute
-// 0-59, the schedule number 0..schedules or the tariff 0..TOUTariffs. "00-00 00", the empty
+// An entry the user typed: three whole numbers, month 1-12 and a day it has in some year (02-29
+// included) or hour 0-23 and minute 0-59, the schedule number 0..schedules or the tariff 0..TOUTariffs. "00-00 00", the empty
 // position of a table, passes. Anything else raises ConversionError with a message naming the
 // entry and the form it must have.
 void CheckTypedTOUEntry(const QString& key, const QString& text, int schedules);

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 using F = TFormDornixZForm;
@@ -297,15 +299,35 @@ TEST_F(DornixZSettingsPagesTest, SchedulesAreSentAsEnteredAndARefusedDaySendsNoS
         for (const char* end : {"Begin", "End"})
             Control<QLineEdit>(QStringLiteral("EditTimeEnergyZone%1%2_D").arg(n).arg(end).toLatin1())
                 ->setText(QStringLiteral("1"));
-    Control<QLineEdit>("EditTimeEnergyZone2End_D")->setText(QStringLiteral("31"));
-    Control<QLineEdit>("EditTimeEnergyZone3End_D")->setText(QStringLiteral("32"));
+    Control<QLineEdit>("EditTimeEnergyZone2End_D")->setText(QStringLiteral("29"));
+    Control<QLineEdit>("EditTimeEnergyZone3End_D")->setText(QStringLiteral("31"));
     prompt.answer(Answer::Yes, kSendQuestion);
     ClickUpdate(47);
     ASSERT_EQ(form->PageQueue.size(), 8);
     const QList<quint16> season2 = ZWrittenWords(form->PageQueue[1]);
-    EXPECT_EQ(season2.mid(0, 8), QList<quint16>({1, 11, 1, 0, 0, 0, 2, 31}));
+    EXPECT_EQ(season2.mid(0, 8), QList<quint16>({1, 11, 1, 0, 0, 0, 2, 29}));
     EXPECT_EQ(season2.mid(67, 8), QList<quint16>({0, 0, 0, 0, 23, 59, 58, 3}));
-    EXPECT_EQ(ZWrittenWords(form->PageQueue[2])[7], 32);
+    EXPECT_EQ(ZWrittenWords(form->PageQueue[2])[7], 31);
+
+    // A day its month never has is refused naming it, and no season goes.
+    for (const auto& [edit, text, field] : {std::tuple{"EditTimeEnergyZone2End_D", "30", "TOU Schedule #2, End Time, Day"},
+                                            std::tuple{"EditTimeEnergyZone3End_D", "32", "TOU Schedule #3, End Time, Day"}}) {
+        SCOPED_TRACE(edit);
+        form->PageQueue.clear();
+        const QString before = Control<QLineEdit>(edit)->text();
+        Control<QLineEdit>(edit)->setText(QLatin1String(text));
+        prompt.answer(Answer::Yes, kSendQuestion);
+        prompt.answer(Answer::Ok);
+        ClickUpdate(47);
+        EXPECT_TRUE(form->PageQueue.isEmpty());
+        ASSERT_FALSE(prompt.records().isEmpty());
+        EXPECT_TRUE(prompt.records().last().text.startsWith(QLatin1String(field) + QStringLiteral(": \"") + QLatin1String(text)
+                                                            + QStringLiteral("\" is not a day of the year")))
+            << prompt.records().last().text.toStdString();
+        Control<QLineEdit>(edit)->setText(before);
+    }
+    EXPECT_EQ(form->Settings.Text("TOUSeason2ToDay"), QStringLiteral("29"));
+    EXPECT_EQ(form->Settings.Text("TOUSeason3ToDay"), QStringLiteral("31"));
 
     form->PageQueue.clear();
     Control<QLineEdit>("EditTimeEnergyZone4Begin_D")->setText(QStringLiteral("x"));
@@ -319,6 +341,28 @@ TEST_F(DornixZSettingsPagesTest, SchedulesAreSentAsEnteredAndARefusedDaySendsNoS
     Control<QLineEdit>("EditTimeEnergyZone1Begin_D")->setText(QStringLiteral("9"));
     Reply(0x111C, QList<quint16>(75, 0));
     EXPECT_EQ(Control<QLineEdit>("EditTimeEnergyZone1Begin_D")->text(), QStringLiteral("9"));
+}
+
+// A season the meter holds on a day its month never has goes back as it reported it.
+TEST_F(DornixZSettingsPagesTest, AMetersSeasonOnADayItsMonthNeverHasGoesBackAsRead)
+{
+    Show(47);
+    for (const ZSettingsBlock& block : DornixZSettings::Group(ZSettingsGroup::TOU).Reads) {
+        QList<quint16> words(block.Count, 0);
+        if (block.Start == 0x1086) {
+            words[1] = 4;  // from April 31
+            words[2] = 31;
+            words[6] = 2;  // to February 30
+            words[7] = 30;
+        }
+        Reply(block.Start, words);
+    }
+    prompt.answer(Answer::Yes, kSendQuestion);
+    ClickUpdate(47);
+    for (const auto& record : prompt.records())
+        EXPECT_NE(record.caption, QStringLiteral("Error")) << record.text.toStdString();
+    ASSERT_FALSE(form->PageQueue.isEmpty());
+    EXPECT_EQ(ZWrittenWords(form->PageQueue[0]).mid(1, 7), QList<quint16>({4, 31, 0, 0, 0, 2, 30}));
 }
 
 TEST_F(DornixZSettingsPagesTest, ModelAndPageCopyEachOtherAndTheUpDownsWrap)

@@ -4,6 +4,8 @@
 #include "series/selvar680/tests/Selvar680FrameFixture.h"
 #include "series/tou/TOUEntries.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,6 +66,11 @@ TEST(TOUEntries, ATypedEntryIsCheckedAtAndPastEachLimit)
         {"TimeZone1", "", false},            {"DayTime1_1", "00:00 00", true},   {"DayTime14_14", "23:59 4", true},
         {"DayTime1_1", "24:00 01", false},   {"DayTime1_1", "8:60 01", false},   {"DayTime1_1", "8:30 5", false},
         {"OfficialHoliday1", "7-4 14", true}, {"Year0Hiliday1", "7-4 15", false},
+        // A day its month has in some year: the leap day goes, the 31st of a short month does not.
+        {"TimeZone1", "02-29 01", true},     {"TimeZone1", "02-30 01", false},   {"TimeZone1", "04-30 01", true},
+        {"TimeZone1", "04-31 01", false},    {"OfficialHoliday2", "6-31 01", false}, {"OfficialHoliday2", "9-31 1", false},
+        {"Year4Hiliday9", "11-31 02", false}, {"Year4Hiliday9", "2-29 02", true}, {"Year4Hiliday9", "12-31 02", true},
+        {"DayTime1_1", "04:31 01", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + c.text);
@@ -93,6 +100,8 @@ TEST(TOUEntries, TheMessageNamesTheEntryAndWhatItMustHold)
          "10th Year Holidays, entry 1: \"\" is not an entry MM-DD ID (month 1-12, day 1-31, schedule 0-14)."},
         {"DayTime2_5", "8:30 5", 14,
          "TOU Schedule #2, entry 5: \"8:30 5\" is not an entry HH:MM TT (hour 0-23, minute 0-59, tariff 0-4)."},
+        {"TimeZone3", "04-31 01", 14, "TOU Seasons, entry 3: \"04-31 01\" is not a day of the year: month 4 has no day 31."},
+        {"Year2Hiliday6", "2-30 1", 14, "3rd Year Holidays, entry 6: \"2-30 1\" is not a day of the year: month 2 has no day 30."},
     };
     for (const Case& c : cases) {
         try {
@@ -136,6 +145,9 @@ const Refusal kRefusals[] = {
     {"DayTime2_5", "24:00 01", "TOU Schedule #2, entry 5"},
     {"DayTime1_1", "8:60 01", "TOU Schedule #1, entry 1"},
     {"DayTime1_2", "08:30 5", "TOU Schedule #1, entry 2"},
+    // A season or holiday on a day its month never has.
+    {"TimeZone4", "04-31 01", "TOU Seasons, entry 4"},
+    {"OfficialHoliday9", "02-30 01", "Holidays, entry 9"},
 };
 
 // One series' page with a model the meter filled: typing, sending, and what was queued.
@@ -309,6 +321,10 @@ void ExpectMeterValuesGoBackAndTypedOnesAreRefused(const SeriesPage& page, const
             w[0] = 13;
             w[1] = 1;
             w[2] = 15;
+            // A second season on a day its month never has.
+            w[3] = 4;
+            w[4] = 31;
+            w[5] = 2;
         }
     };
     open(fill);
@@ -316,7 +332,8 @@ void ExpectMeterValuesGoBackAndTypedOnesAreRefused(const SeriesPage& page, const
     page.send();
     for (const auto& record : page.prompt.records())
         EXPECT_NE(record.caption, QStringLiteral("Error")) << record.text.toStdString();
-    EXPECT_EQ(page.queue().filter(QStringLiteral(",00,0D,00,01,00,0F")).size(), 1) << page.queue().join(u'\n').toStdString();
+    EXPECT_EQ(page.queue().filter(QStringLiteral(",00,0D,00,01,00,0F,00,04,00,1F,00,02")).size(), 1)
+        << page.queue().join(u'\n').toStdString();
     EXPECT_EQ(page.queue().filter(QLatin1String(m.sentParameters)).size(), 1) << page.queue().join(u'\n').toStdString();
 
     const struct {
@@ -365,24 +382,30 @@ struct TypedLimit {
     const char* field;  // nullptr: accepted
 };
 
+// Sends the page: refused naming field, or (no field) queued without an error box.
+void SendExpecting(const SeriesPage& page, const char* field)
+{
+    const qsizetype before = page.prompt.records().size();
+    page.prompt.answer(A::Yes, kSend);
+    if (field)
+        page.prompt.answer(A::Ok);
+    page.send();
+    if (field) {
+        ExpectRefusedNaming(page, field);
+        return;
+    }
+    EXPECT_FALSE(page.queue().isEmpty());
+    for (const auto& record : page.prompt.records().mid(before))
+        EXPECT_NE(record.caption, QStringLiteral("Error")) << record.text.toStdString();
+}
+
 void ExpectTypedLimits(const SeriesPage& page, const std::function<void()>& open, std::initializer_list<TypedLimit> rows)
 {
     for (const TypedLimit& row : rows) {
         SCOPED_TRACE(std::string(row.edit) + " " + row.text);
         open();
-        const qsizetype before = page.prompt.records().size();
         page.type(QLatin1String(row.edit), QLatin1String(row.text));
-        page.prompt.answer(A::Yes, kSend);
-        if (row.field)
-            page.prompt.answer(A::Ok);
-        page.send();
-        if (!row.field) {
-            EXPECT_FALSE(page.queue().isEmpty());
-            for (const auto& record : page.prompt.records().mid(before))
-                EXPECT_NE(record.caption, QStringLiteral("Error")) << record.text.toStdString();
-            continue;
-        }
-        ExpectRefusedNaming(page, row.field);
+        SendExpecting(page, row.field);
     }
 }
 
@@ -410,6 +433,70 @@ TEST_F(VIEntryRefusals, TypedBillingAndDaylightSavingTimesAreCheckedAtTheirLimit
                           {"EditDSTEndMinute2", "60", "Daylight Saving Time, Format 2, DST Ending, Minute"},
                           {"EditDSTStartHour2", "12x", "Daylight Saving Time, Format 2, DST Start, Hour"},
                       });
+}
+
+// A daylight saving day of format 1 is its month list and day edit together: a change of either
+// that makes no day of the year is refused naming the day, and neither enters the model; the
+// meter's own goes back as it reported it.
+TEST_F(VIEntryRefusals, ADaylightSavingDayIsOneItsMonthHas)
+{
+    // The meter's DST start: April 31 (words 2 and 3 of the block), its end January 31.
+    const Fill fill = [](uint16_t start, QList<uint16_t>& w) {
+        if (start == 0x7700) {
+            w[2] = 4;
+            w[3] = 31;
+            w[7] = 1;
+            w[8] = 31;
+        }
+    };
+    const SeriesPage page = Page();
+    Open(fill);
+    page.prompt.answer(A::Yes, kSend);
+    page.send();
+    for (const auto& record : page.prompt.records())
+        EXPECT_NE(record.caption, QStringLiteral("Error")) << record.text.toStdString();
+    EXPECT_EQ(page.queue().filter(QRegularExpression(QStringLiteral("^01,10,77,00,00,18,30,..,..,..,..,00,04,00,1F,"))).size(), 1)
+        << page.queue().join(u'\n').toStdString();
+
+    const struct {
+        const char* month;  // the list chosen, nullptr: none
+        int item;
+        const char* day;  // the edit typed, nullptr: none
+        const char* text;
+        const char* field;  // nullptr: sent
+    } rows[] = {
+        {"CBDSTEndMonth1", 3, nullptr, nullptr, "Daylight Saving Time, Format 1, DST Ending, Day"},
+        {"CBDSTEndMonth1", 1, "EditDSTEndDay1", "30", "Daylight Saving Time, Format 1, DST Ending, Day"},
+        {nullptr, 0, "EditDSTStartDay1", "30", nullptr},  // the month as the meter holds it, untouched
+        {"CBDSTStartMonth1", 1, "EditDSTStartDay1", "29", nullptr},
+        {"CBDSTEndMonth1", 6, nullptr, nullptr, nullptr},
+        {"CBDSTStartMonth1", 10, "EditDSTStartDay1", "31", "Daylight Saving Time, Format 1, DST Start, Day"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.month ? row.month : "") + " " + std::to_string(row.item) + " " + (row.text ? row.text : ""));
+        Open(fill);
+        TOUEditorBase* editor = page.editor();
+        ASSERT_TRUE(editor);
+        const int startMonth = editor->Access().Choice(QStringLiteral("DSTStartMonth1"));
+        const int endMonth = editor->Access().Choice(QStringLiteral("DSTEndMonth1"));
+        const QString startDay = editor->Access().Text(QStringLiteral("DSTStartDay1"));
+        const QString endDay = editor->Access().Text(QStringLiteral("DSTEndDay1"));
+        if (row.month)
+            editor->Control<QComboBox>(QLatin1String(row.month))->setCurrentIndex(row.item);
+        if (row.day)
+            page.type(QLatin1String(row.day), QLatin1String(row.text));
+        SendExpecting(page, row.field);
+        if (!row.field)
+            continue;
+        EXPECT_TRUE(page.prompt.records().last().text.contains(QLatin1String("is not a day of the year")))
+            << page.prompt.records().last().text.toStdString();
+        // Neither the month nor the day reaches the model, also not by a store for an Export.
+        editor->StoreToModel();
+        EXPECT_EQ(editor->Access().Choice(QStringLiteral("DSTStartMonth1")), startMonth);
+        EXPECT_EQ(editor->Access().Choice(QStringLiteral("DSTEndMonth1")), endMonth);
+        EXPECT_EQ(editor->Access().Text(QStringLiteral("DSTStartDay1")), startDay);
+        EXPECT_EQ(editor->Access().Text(QStringLiteral("DSTEndDay1")), endDay);
+    }
 }
 
 TEST_F(NEntryRefusals, ATypedBillingTimeIsCheckedAtItsLimits)
