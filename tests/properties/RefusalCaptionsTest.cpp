@@ -464,7 +464,10 @@ QString SettingsPageShown(const ImageWindow& window)
 // the caption its own page gives it and no settings-file key, comes as the refusal of every
 // series does (its own box, not an exception that leaves Send All for the application to show),
 // leaves the page of the refused field shown, and an Export after it files the refused text under
-// no key the model did not hold it in before. Seeds from NORVEXA_SETTINGS_SEED /
+// no key the model did not hold it in before. A Send All that quotes no refusal of the text must
+// have left the field's group out: the model holds the text still (a group written is read back,
+// its reply taking the text's place). A text a read replaced before Send All (the page shown reads
+// the field's block) is not the model's any more, and not tried. Seeds from NORVEXA_SETTINGS_SEED /
 // NORVEXA_SETTINGS_SEEDS (CI runs 2).
 TEST_P(RefusalCaptions, ASendAllRefusalOnAPageNotShownNamesTheFieldsCaption)
 {
@@ -561,6 +564,9 @@ TEST_P(RefusalCaptions, ASendAllRefusalOnAPageNotShownNamesTheFieldsCaption)
             others.removeAll(path);
             const QString shown = others[random() % others.size()];
             const QString what = QStringLiteral("%1, %2 (%3) holding '%4' while %5 is shown").arg(path, name, caption, typed, shown);
+            // Whether the model holds the text in the field's line of the file (key: found below).
+            QString key;
+            const auto held = [&] { return exported(taken, false).value(key) == typed; };
             // The groups before the field's own go out; its refusal quotes the text.
             QString escaped;
             const auto check = [&](const QString& route, const QHash<QString, QString>& before) {
@@ -571,8 +577,16 @@ TEST_P(RefusalCaptions, ASendAllRefusalOnAPageNotShownNamesTheFieldsCaption)
                 const QString where = route + QStringLiteral(": ") + what;
                 if (!escaped.isEmpty())
                     faults << where + QStringLiteral(": Send All ended in an exception the application showed: ") + escaped;
-                if (message.isEmpty())
-                    return;  // not refused: a group Send All leaves out
+                if (message.isEmpty()) {
+                    // Not refused: Send All left the field's group out (or stopped before it), so
+                    // the model holds the text still. A group that went out was read back, and
+                    // the meter's word took the text's place: a text its page refuses was sent
+                    // as some word without a box.
+                    if (!held())
+                        faults << where + QStringLiteral(": went out without a refusal: ")
+                                      + prompt.messages.join(QStringLiteral(" | "));
+                    return;
+                }
                 ++refusals;
                 if (const QString page = SettingsPageShown(window); page != path)
                     faults << where + QStringLiteral(": refused, yet the page shown is '%1'").arg(page);
@@ -596,19 +610,25 @@ TEST_P(RefusalCaptions, ASendAllRefusalOnAPageNotShownNamesTheFieldsCaption)
                 continue;
             prompt.messages.clear();
             const QHash<QString, QString> takenIn = exported(taken, true);
-            const QString key = FiledKeyOf(edit, typed, filed, takenIn);
+            key = FiledKeyOf(edit, typed, filed, takenIn);
             if (takenIn.value(key) == typed) {
                 show(shown);
-                prompt.messages.clear();
-                SendAll(window, escaped);
-                check(QStringLiteral("Send All"), takenIn);
+                // The page shown may read the field's block (Dornix VI reads both I/O module
+                // slots with every I/O page): the reply puts the meter's value in the model in
+                // place of the text not sent, as every reply does, and Send All has no text to
+                // refuse.
+                if (held()) {
+                    prompt.messages.clear();
+                    SendAll(window, escaped);
+                    check(QStringLiteral("Send All"), takenIn);
+                }
             }
             // Import and Update: the text filed.
             ASSERT_TRUE(window.Device()->ImportSettings(clean));
             if (!key.isEmpty() && FileWithValue(clean, key, typed, edited)) {
                 show(shown);
                 prompt.messages.clear();
-                if (window.Device()->ImportSettings(edited)) {
+                if (window.Device()->ImportSettings(edited) && held()) {
                     prompt.messages.clear();
                     SendAll(window, escaped);
                     check(QStringLiteral("Import and Update"), FiledValues(edited));

@@ -1076,4 +1076,54 @@ TEST_F(DornixVIWritersTest, SendAllAsksOnceBeforeErasingTheDataLogsAndKeepsUnkno
         EXPECT_TRUE(all.contains(QLatin1String(present))) << present;
 }
 
+// A text the model holds in place of the meter's word (taken in from the page by an Export, or
+// imported) is refused by Send All naming the field, whatever its record of the meter's word:
+// its group and the groups after it are not written. A reply of the block in between puts the
+// meter's word back in the model in place of the text, as every reply does with what was not sent.
+TEST_F(DornixVIWritersTest, SendAllRefusesATextInPlaceOfTheMetersWordAndSendsNoneOfItsGroup)
+{
+    Make(0, "5.01");
+    Text("MNet2_Password", "web");
+    Text("MNet2_SMTPUserPassword", "mail");
+    // The module block as the meter holds it: the second slot's relay on time 27107 ms.
+    QList<uint16_t> block(40, 1);
+    block[0x12 + 4] = 27107;
+    form->F03Response(0x109E, block);
+    ASSERT_EQ(form->Settings.Text(QStringLiteral("M12_ROMomentaryOnTime")), QStringLiteral("27107"));
+    const QStringList keys = {QStringLiteral("M12_ROMomentaryOnTime"), QStringLiteral("M32_ROMomentaryOnTime"),
+                              QStringLiteral("M12_DIPulseConst"), QStringLiteral("M22_DOPulseWidth")};
+    for (const QString& key : keys)
+        for (const char* typed : {"1e300", "x", "-1", "99999999", "70000", "25:0", "1.5.5"}) {
+            SCOPED_TRACE(key.toStdString() + " = " + typed);
+            const QString held = form->Settings.Text(key);
+            Text(key, typed);
+            form->PageQueue.clear();
+            ScriptedPrompt prompt;
+            prompt.answer(Answer::Ok);
+            form->SendAllSettings();
+            ASSERT_EQ(prompt.records().size(), 1);
+            EXPECT_EQ(prompt.records()[0].caption, QStringLiteral("Error"));
+            EXPECT_TRUE(prompt.records()[0].text.contains(QStringLiteral("'%1'").arg(QLatin1String(typed))))
+                << prompt.records()[0].text.toStdString();
+            EXPECT_TRUE(prompt.records()[0].text.contains(key)) << prompt.records()[0].text.toStdString();
+            EXPECT_EQ(form->SettingsPath, QStringLiteral("Power Meter > I/O Modules *2"));
+            const QString shape = Shape(form->PageQueue);
+            EXPECT_TRUE(shape.contains(QLatin1String("10 109E 2"))) << shape.toStdString();  // the first slot's
+            EXPECT_FALSE(shape.contains(QLatin1String("10 10B0"))) << shape.toStdString();
+            Text(key, qPrintable(held));
+        }
+
+    // The block read again: the meter's word takes the text's place, and goes back as it was.
+    Text("M12_ROMomentaryOnTime", "1e300");
+    form->F03Response(0x109E, block);
+    EXPECT_EQ(form->Settings.Text(QStringLiteral("M12_ROMomentaryOnTime")), QStringLiteral("27107"));
+    form->PageQueue.clear();
+    ScriptedPrompt prompt;
+    for (const char* module : {"ZRQ-Net", "ZRQ-Net", "ZRQ-BACnet"})
+        prompt.answer(Answer::No, QStringLiteral("Are you sure you want to restart %1 module?").arg(QLatin1String(module)));
+    form->SendAllSettings();
+    const QString write = form->PageQueue.filter(QStringLiteral("01,10,10,B2,00,03")).value(0);
+    EXPECT_TRUE(write.endsWith(QLatin1String(",69,E3"))) << write.toStdString();  // 27107
+}
+
 }  // namespace
