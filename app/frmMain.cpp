@@ -495,6 +495,9 @@ void TFormTivora::CreateStatusBar()
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
         panel->setIndent(3);
+        // Each panel paints its own background: a new text (TXD and RXD change at every query of
+        // the line shown) then repaints the panel alone, not the bar and the window beneath it.
+        panel->setAutoFillBackground(true);
         StatusPanels.append(panel);
     }
     LabelError = new QLabel(bar);

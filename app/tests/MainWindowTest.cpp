@@ -31,6 +31,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QTest>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QScopeGuard>
@@ -1158,6 +1159,44 @@ TEST_F(MainWindowTest, ANewStatusTextLaysOutNothing)
     EXPECT_EQ(w.StatusPanel(2), QStringLiteral(" 48"));
     w.removeEventFilter(&requests);
     w.statusBar()->removeEventFilter(&requests);
+}
+
+// A panel's new text repaints that panel alone: neither the bar nor the window beneath it is
+// painted again (TXD and RXD change about ten times a second while a line is polled).
+TEST_F(MainWindowTest, ANewStatusTextPaintsThePanelAlone)
+{
+    TFormTivora& w = create();
+    show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.statusBar()->resize(1024, 24);
+    w.StatusBarResize();
+    for (int i = 0; i < 3; ++i)
+        w.SetStatusPanel(i, QStringLiteral("TXD:  01 03 01 30 00 24"));
+    w.LabelError->setText(FailureStatusText(1, 1));
+    for (int turn = 0; turn < 4; ++turn)
+        QCoreApplication::sendPostedEvents();
+    struct Paints : QObject {
+        QHash<QObject*, int> count;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            count[watched] += event->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    QList<QWidget*> watched = {&w, w.statusBar(), w.LabelError};
+    for (QLabel* panel : w.StatusPanels)
+        watched.append(panel);
+    for (QWidget* widget : watched)
+        widget->installEventFilter(&paints);
+    for (int i = 1; i < 3; ++i) {
+        w.SetStatusPanel(i, QStringLiteral("TXD:  01 03 %1").arg(i));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(paints.count.value(w.StatusPanels[i]), 1) << "panel " << i;
+    }
+    EXPECT_EQ(paints.count.value(w.statusBar()), 0);
+    EXPECT_EQ(paints.count.value(&w), 0);
+    for (QWidget* widget : watched)
+        widget->removeEventFilter(&paints);
 }
 
 // Every notice of the program has one place: a row of its own above the panels, as wide as the
