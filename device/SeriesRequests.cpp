@@ -37,9 +37,8 @@ QDate ScheduleDateShown(const QDate& date) { return date.isNull() ? QDate(kSched
 
 std::array<WireByte, 3> ScheduleDateParts(const QDate& date, const QString& field)
 {
-    if (date.isNull())
-        return {};
-    return {ProgramByte(YearFrom2000(date, kScheduleLastYear, field)), ProgramByte(date.month()), ProgramByte(date.day())};
+    const QDate shown = ScheduleDateShown(date);
+    return {ProgramByte(YearFrom2000(shown, kScheduleLastYear, field)), ProgramByte(shown.month()), ProgramByte(shown.day())};
 }
 
 QList<WireWord> ShortYearDateWords(const QDate& date, const QString& field)
@@ -57,7 +56,7 @@ std::array<WireByte, 3> ScheduleTimeParts(const QTime& time)
 QString ScheduleDateBytes(const QDate& date, const QString& field)
 {
     QString bytes;
-    for (const WireByte part : ScheduleDateParts(ScheduleDateShown(date), field))
+    for (const WireByte part : ScheduleDateParts(date, field))
         bytes += ByteToQueryByte(part);
     return bytes;
 }

@@ -31,9 +31,7 @@ QString WordsWriteRequestText(uint16_t start, const QList<WireWord>& words);
 // as its held words. A date outside 2000..2255 has no year byte and is refused naming field.
 QString ScheduleDateBytes(const QDate& date, const QString& field);
 QString ScheduleTimeBytes(const QTime& time);
-// The same bytes, checked alike, for a series that lays them out in its own order and keeps a
-// date never set as none only while its page leaves it so (Falko 350): none goes as the meter's
-// zero bytes.
+// The same bytes, checked alike, for a series that lays them out in its own order (Falko 350).
 std::array<WireByte, 3> ScheduleDateParts(const QDate& date, const QString& field);
 std::array<WireByte, 3> ScheduleTimeParts(const QTime& time);
 // The time bytes of a data log's daily start (hour, minute, second 0) in its start stamp. A number

@@ -97,8 +97,9 @@ public:
     static QString StripTrailingUnit(const QString& text);
 
     // Date and time in the data-log settings block: year - 2000, month, day, hour, minute, then
-    // 00, the kit's checked schedule bytes in the meter's order: a date or time never set goes out
-    // as zeros, as the meter keeps it, and a year the byte cannot hold is refused naming field.
+    // 00, the kit's checked schedule bytes in the meter's order: a date never set goes out as the
+    // 2000-01-01 its picker shows, a time never set as 00:00, and a year the byte cannot hold is
+    // refused naming field. (A stamp left as the meter held it goes back as its words instead.)
     static QString DateTimeToQueryBytes(const QDate& date, const QTime& time, const QString& field);
     static QString HourMinuteToQueryBytes(const QTime& time);
 

@@ -517,6 +517,7 @@ QString DecodeDataLogBlock(Falko350Settings& settings, const QList<uint16_t>& wo
     // Each stamp's words, and the words past the list's count, go back as read while their fields
     // are as they were decoded.
     settings.Record.Record(QStringLiteral("DataLogEnabled"), words.mid(0, 1), settings.DataLogEnabled);
+    settings.Record.Record(QStringLiteral("LoggingMode"), words.mid(1, 1), settings.LoggingMode);
     settings.Record.Record(QStringLiteral("LogStartTime"), words.mid(3, 3), StartStamp(settings));
     settings.Record.Record(QStringLiteral("LogEndTime"), words.mid(6, 3), EndStamp(settings));
     settings.Record.Record(QStringLiteral("LogScheduling.Time"), words.mid(9, 1), settings.LogSchedulingTime);
@@ -636,11 +637,17 @@ QString BuildDataLogBlockText(const Falko350Settings& settings, QString* error)
     try {
         mode = EntryCheck::ChoiceWord(settings.LoggingMode, QStringLiteral("Logging Mode, Mode"));
         interval = EntryCheck::Unsigned16(settings.LoggingInterval, QStringLiteral("Logging Mode, Interval"));
-        // Each stamp goes back as read while it is unchanged: an edit of one moves none of the other's bytes.
-        start = HeldText(settings, QStringLiteral("LogStartTime"), StartStamp(settings));
+        // Each stamp goes back as read while it and the mode are unchanged: an edit of one moves none
+        // of the other's bytes. Once the mode changed, both go as the page shows them (a date never
+        // set as the 2000-01-01 its picker shows).
+        const bool modeKept = !settings.Record.Has(QStringLiteral("LoggingMode"))
+            || settings.Record.Held(QStringLiteral("LoggingMode"), settings.LoggingMode).has_value();
+        if (modeKept)
+            start = HeldText(settings, QStringLiteral("LogStartTime"), StartStamp(settings));
         if (start.isEmpty())
             start = F::DateTimeToQueryBytes(settings.LogStartDate, settings.LogStartTime, QStringLiteral("Logging Mode, Start Time"));
-        end = HeldText(settings, QStringLiteral("LogEndTime"), EndStamp(settings));
+        if (modeKept)
+            end = HeldText(settings, QStringLiteral("LogEndTime"), EndStamp(settings));
         if (end.isEmpty())
             end = F::DateTimeToQueryBytes(settings.LogEndDate, settings.LogEndTime, QStringLiteral("Logging Mode, End Time"));
     } catch (const ConversionError& refusal) {
@@ -830,6 +837,11 @@ QStringList ReadFalkoSection(const IniFile& file, int modelIndex, Falko350Settin
             break;
         }
     }
+    // The mode's number is its word: the file's mode is the one the stamps filed beside it were
+    // held with, so they go back as those words until the mode is changed again.
+    if (SettingsFileHoldsKey(file, section, QStringLiteral("LoggingMode")) && settings.LoggingMode >= 0
+        && settings.LoggingMode <= 0xFFFF)
+        settings.Record.Record(QStringLiteral("LoggingMode"), {quint16(settings.LoggingMode)}, settings.LoggingMode);
     // A stamp or daily time whose texts are still what the meter's words filed beside them show
     // goes back as those words; a file without them (an older one) reads as before.
     for (const FiledStamp& stamp : kFiledStamps)

@@ -138,8 +138,9 @@ TFrameFK38_DataLogSettings::TFrameFK38_DataLogSettings(TFormFalko350* frame)
 }
 
 // A meter whose log was never set holds no dates (zero bytes): the page shows 2000-01-01 for
-// them, and while the picker still shows it the model keeps the meter's own zero bytes, so
-// writing back what was read changes nothing.
+// them, and while the picker still shows it the model keeps the date as none, so writing back
+// what was read changes nothing; a stamp written because the user changed it or the mode goes as
+// the 2000-01-01 shown.
 namespace {
 const QDate kNeverSetLogDate(2000, 1, 1);
 }  // namespace

@@ -27,12 +27,12 @@ QList<ExceptionRow> Setpoint(uint16_t reg, int type)
 }
 
 // An older settings file keeps a stamp only as its date and time, without the meter's words.
-ExceptionRow Stamp(uint16_t reg, FiledWords filed, uint16_t mask = 0xFFFF)
+ExceptionRow Stamp(uint16_t reg, FiledWords filed, uint16_t mask = 0xFFFF, uint16_t value = 0)
 {
     return {.kind = RowKind::StandIn,
             .reason = "the older program filed the start and end stamps as dates and times only: bytes that form none "
-                      "go as 0",
-            .first = reg, .mask = mask, .value = 0, .type = 15, .properties = int(Property::OlderFile), .filed = filed};
+                      "go as the page shows them (a date never set as 2000-01-01, a time as 00:00)",
+            .first = reg, .mask = mask, .value = value, .type = 15, .properties = int(Property::OlderFile), .filed = filed};
 }
 
 bool DailyTime(const ExceptionRow& row, const HeldWords& held)
@@ -55,10 +55,10 @@ const SeriesExceptions kRows("Falko350", QList<ExceptionRow>{
     {.kind = RowKind::Refused,
      .reason = "an unchanged data-log block is not written (a write clears the meter's log): only its read-back goes",
      .group = "Data Log", .text = "", .type = 15},
-    {.kind = RowKind::NeverSetKept,
-     .reason = "a data-log date the meter never set goes back as its zero bytes while its picker is untouched, also "
-               "with the logging mode changed: the page leaves it unset",
-     .group = "Data Log", .text = "DatePicker", .type = 15, .properties = int(Property::Edits)},
+    {.kind = RowKind::Derived,
+     .reason = "the logging mode picked sends the start and end stamps as the page shows them",
+     .first = 0x0503, .last = 0x0508, .group = "Data Log", .text = "ComboLoggingMode", .type = 15,
+     .properties = int(Property::Edits)},
     {.kind = RowKind::Derived,
      .reason = "the alarm setpoint is read and written in the alarm channel's quantity (None: no text, written 0.0)",
      .first = 0x010F, .last = 0x0110, .group = "General", .text = "ComboAlarmVar", .type = 14,
@@ -82,9 +82,9 @@ const SeriesExceptions kRows("Falko350", QList<ExceptionRow>{
     {.kind = RowKind::Stamp, .reason = "the data log's end stamp", .first = 0x0506, .last = 0x0501, .value = 1,
      .group = "Data Log", .type = 15, .properties = int(Property::Edits)},
     // Bytes: year, month / day, hour / minute, second.
-    Stamp(0x0503, &filed::StampDate<0>), Stamp(0x0504, &filed::StampDate<1>, 0xFF00),
+    Stamp(0x0503, &filed::StampDate<0>, 0xFFFF, 0x0001), Stamp(0x0504, &filed::StampDate<1>, 0xFF00, 0x0100),
     Stamp(0x0504, &filed::StampTime<1>, 0x00FF), Stamp(0x0505, &filed::StampTime<2>),
-    Stamp(0x0506, &filed::StampDate<0>), Stamp(0x0507, &filed::StampDate<1>, 0xFF00),
+    Stamp(0x0506, &filed::StampDate<0>, 0xFFFF, 0x0001), Stamp(0x0507, &filed::StampDate<1>, 0xFF00, 0x0100),
     Stamp(0x0507, &filed::StampTime<1>, 0x00FF), Stamp(0x0508, &filed::StampTime<2>),
     {.kind = RowKind::StandIn,
      .reason = "the older program filed the daily time as a time of day only: bytes that form none go as 00:00",

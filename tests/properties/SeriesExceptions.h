@@ -84,10 +84,6 @@ enum class RowKind {
     // byte, never set (zero bytes), or of no date or time of day; with a `mask` (not 0), an odd seed
     // lays `value` in those bits of register `last`, the mode whose pickers take entries.
     Stamp,
-    // Edits: a date picker of settings page `group` whose object name starts with `text` keeps a
-    // date the meter never set as its zero bytes while the picker itself is untouched, also when the
-    // user changed its schedule's mode: it shows 2000-01-01 beside a mode changed and goes as none.
-    NeverSetKept,
     // Edits: a fault of the kind `shows` names ("kept", "shown", "caption") of the controls of settings
     // page `group` whose object name starts with `text` (nullptr: every control) that a change
     // under way mends: printed, not failed.

@@ -889,8 +889,7 @@ QGroupBox* BoxOf(QWidget* control)
 // beside its date): the block goes as the page shows it, so every date picker of the mode's box
 // shows after the read-back what it showed, and as a date the meter now holds, not a date never
 // set the page stood in for (2000-01-01) while the write sent the meter's zero bytes.
-QStringList ModeStepFaults(ImageWindow& window, const QString& path, ValueDraw& draw, const QList<ExceptionRow>& rows,
-                           PropertyPrompt& prompt)
+QStringList ModeStepFaults(ImageWindow& window, const QString& path, ValueDraw& draw, PropertyPrompt& prompt)
 {
     QStringList faults;
     TDevicePage* page = window.Select(path);
@@ -943,8 +942,6 @@ QStringList ModeStepFaults(ImageWindow& window, const QString& path, ValueDraw& 
             const std::optional<QVariant> held = SettingsRecord::Unchanged(picker);
             const QDate heldDate = held ? held->toDate() : QDate();
             if (Shown(picker) == it.value() && heldDate == picker->date())
-                continue;
-            if (Shown(picker) == it.value() && RowNames(rows, RowKind::NeverSetKept, path, it.key()))
                 continue;
             faults << what + QStringLiteral(": %1 showed '%2'; after the read-back it shows '%3', which the write sent as %4")
                                  .arg(it.key(), it.value(), Shown(picker),
@@ -1146,7 +1143,7 @@ TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
         }
         // Then the mode of each schedule: its block goes as the page shows it.
         for (const QString& path : paths)
-            faults << ModeStepFaults(window, path, draw, rows, prompt);
+            faults << ModeStepFaults(window, path, draw, prompt);
         EXPECT_TRUE(faults.isEmpty()) << Report(faults).toStdString();
     }
     // A meter that never set a date (all words zero): a mode changed sends every date of its
@@ -1157,7 +1154,7 @@ TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
     ValueDraw draw(uint32_t(GetParam().row.type));
     QStringList faults;
     for (const QString& path : window.SettingsPaths())
-        faults << ModeStepFaults(window, path, draw, rows, prompt);
+        faults << ModeStepFaults(window, path, draw, prompt);
     EXPECT_TRUE(faults.isEmpty()) << Report(faults).toStdString();
 }
 

@@ -160,7 +160,8 @@ TEST(Falko350Format, DateAndTimeRequestBytes)
     EXPECT_EQ(F::DateTimeToQueryBytes(QDate(2124, 12, 31), QTime(23, 59), "LogEndDate"),
               QStringLiteral(",7C,0C,1F,17,3B,00"));
     EXPECT_THROW(F::DateTimeToQueryBytes(QDate(2256, 1, 1), QTime(23, 59), "LogEndDate"), ConversionError);
-    EXPECT_EQ(F::DateTimeToQueryBytes(QDate(), QTime(0, 0), "LogEndDate"), QStringLiteral(",00,00,00,00,00,00"));
+    // A date never set goes as the 2000-01-01 its picker shows.
+    EXPECT_EQ(F::DateTimeToQueryBytes(QDate(), QTime(0, 0), "LogEndDate"), QStringLiteral(",00,01,01,00,00,00"));
     EXPECT_EQ(F::HourMinuteToQueryBytes(QTime(6, 45)), QStringLiteral(",06,2D"));
 }
 

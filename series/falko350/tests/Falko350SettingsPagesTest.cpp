@@ -357,6 +357,58 @@ TEST_F(Falko350DataLogSettingsTest, UpdateDeviceAsksThenSendsTheBlock)
     EXPECT_TRUE(form->PageQueue.isEmpty());
 }
 
+// A block written because the user changed it goes as the page shows it: the stamps the meter never
+// set (zero bytes, shown 2000-01-01 00:00) go so once the logging mode is changed, and show so
+// after the read-back; while the mode and the stamps are untouched they go back as the zero bytes.
+TEST_F(Falko350DataLogSettingsTest, ANeverSetStampGoesAsThePageShowsItOnceTheModeChanges)
+{
+    QList<uint16_t> neverSet(Falko350Blocks::DataLogCount, Falko350Format::EmptyItemSlot);
+    for (int i = 0; i <= 10; ++i)
+        neverSet[i] = 0;
+    const QString question = QStringLiteral("Are you sure you want to send these parameters to the device?");
+    const QString clears = QStringLiteral("Notice: This operation will clear data log. Are you sure you want to continue?");
+    const auto written = [&] {
+        const QString request = form->PageQueue.value(0);
+        QList<uint16_t> words;
+        const QStringList bytes = request.split(u',');
+        for (qsizetype i = 7; i + 1 < bytes.size(); i += 2)
+            words << uint16_t((bytes[i].toUInt(nullptr, 16) << 8) | bytes[i + 1].toUInt(nullptr, 16));
+        return words;
+    };
+    const struct {
+        const char* what;
+        bool changeMode;
+        QList<uint16_t> stamps;  // words 3..8 written
+    } rows[] = {
+        {"the interval changed", false, {0, 0, 0, 0, 0, 0}},
+        {"the mode changed", true, {0x0001, 0x0100, 0x0000, 0x0001, 0x0100, 0x0000}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Make(1, "2.11", true);
+        auto* page = Open<TFrameFK38_DataLogSettings>("Data Log", true);
+        form->F03Response(Falko350Blocks::DataLog, neverSet);
+        if (row.changeMode)
+            page->ComboLoggingMode->setCurrentIndex(1);
+        else
+            page->EditLoggingInterval->setText(QStringLiteral("5"));
+        form->PageQueue.clear();
+        prompt.answer(UserPrompt::Answer::Yes, question);
+        prompt.answer(UserPrompt::Answer::Yes, clears);
+        page->ButtonUpdate->click();
+        const QList<uint16_t> words = written();
+        ASSERT_EQ(words.size(), Falko350Blocks::DataLogCount);
+        EXPECT_EQ(words.mid(3, 6), row.stamps);
+        // The read-back of what went: the pickers show what they showed, a date the meter now holds
+        // where the stamps went as shown.
+        form->F03Response(Falko350Blocks::DataLog, words);
+        EXPECT_EQ(page->DatePickerStartTime->date(), QDate(2000, 1, 1));
+        EXPECT_EQ(page->DatePickerEndTime->date(), QDate(2000, 1, 1));
+        EXPECT_EQ(form->LogStartDate.isValid(), row.changeMode);
+        EXPECT_EQ(form->LogEndDate.isValid(), row.changeMode);
+    }
+}
+
 TEST_F(Falko350DataLogSettingsTest, AMeterWhoseLogWasNeverSetGetsItsZeroDatesBackFromItsOwnFile)
 {
     QTemporaryDir dir;

@@ -359,8 +359,8 @@ QList<uint16_t> DataLogWords(const Falko350Settings& s)
 }
 
 // The start and end stamps go out as year - 2000, month, day, hour, minute, 00 in the block's
-// words; a stamp never set goes out as the meter's zero bytes, and a year the byte cannot hold is
-// refused naming its field.
+// words; a stamp never set, encoded (not the meter's own words), goes out as the 2000-01-01 00:00
+// its pickers show, and a year the byte cannot hold is refused naming its field.
 TEST(Falko350Settings, DataLogStampsGoOutAsTheirBytesOrAreRefused)
 {
     const struct {
@@ -371,7 +371,7 @@ TEST(Falko350Settings, DataLogStampsGoOutAsTheirBytesOrAreRefused)
         QList<uint16_t> stamps;  // words 3..8, empty when refused
         const char* refused;
     } rows[] = {
-        {QDate(), QTime(), QDate(), QTime(), {0, 0, 0, 0, 0, 0}, ""},
+        {QDate(), QTime(), QDate(), QTime(), {0x0001, 0x0100, 0x0000, 0x0001, 0x0100, 0x0000}, ""},
         {QDate(2000, 1, 1), QTime(0, 0), QDate(2099, 12, 31), QTime(23, 59, 30),
          {0x0001, 0x0100, 0x0000, 0x630C, 0x1F17, 0x3B00}, ""},
         {QDate(2024, 3, 5), QTime(10, 30), QDate(2150, 1, 1), QTime(0, 0),
@@ -673,11 +673,12 @@ TEST(Falko350Settings, SettingsFileSections)
     ReadFalkoSection(file, 1, back);
     EXPECT_EQ(back.Address, QStringLiteral("3"));
     EXPECT_EQ(back.Password, QStringLiteral("0042"));
-    // The date never set is filed as day 0 and comes back as never set, which goes to the meter
-    // as the zero bytes it held.
+    // The date never set is filed as day 0 and comes back as never set. No meter's words were
+    // filed beside it (this model was read from none), so it goes as the 2000-01-01 the page shows;
+    // a meter's zero bytes filed with it go back as they were (the data-log page's tests).
     EXPECT_EQ(file.readString(QStringLiteral("Falko 380"), QStringLiteral("LogEndTime.Date")), QStringLiteral("0"));
     EXPECT_FALSE(back.LogEndDate.isValid());
-    EXPECT_EQ(DataLogWords(back).mid(6, 2), (QList<uint16_t>{0x0000, 0x0000}));
+    EXPECT_EQ(DataLogWords(back).mid(6, 2), (QList<uint16_t>{0x0001, 0x0100}));
     back.Address = s.Address;
     back.Password = s.Password;
     IniFile again;
