@@ -426,25 +426,25 @@ inline bool OfModeNotPicked(const QWidget* control)
 // Device" was pressed and what it shows once the page is read again from what the page wrote.
 // With `roundTexts`, the meter then takes the round texts of TypeRoundTexts, noted there too.
 struct DrawnField {
-    QString path;
-    QString control;
-    QString was;
-    QString drawn;
-    QString shown;
+    QString path{};
+    QString control{};
+    QString was{};
+    QString drawn{};
+    QString shown{};
     bool line = false;
     // A refusal of the drawn text that names a nearest value the text as typed stands for.
-    QString refusal;
+    QString refusal{};
     // A round text typed into a field the ratios scale (drawn), at the ratios `ratios` names: what
     // it shows after the read-back where it went (shown), else the refusal (refused); the caption
     // of the field, and whether a refused text was filed or shown again all the same.
     bool round = false;
-    QString ratios;
-    QString caption;
-    QString refused;
+    QString ratios{};
+    QString caption{};
+    QString refused{};
     bool kept = false;
     // Where the round text went: what became of the text the field showed for the meter's word at
     // these ratios, typed back over it ("" where it went and shows as typed).
-    QString typedBack;
+    QString typedBack{};
 };
 
 // Texts users type for a setpoint or limit: round ones, and a few of one decimal.
@@ -456,13 +456,17 @@ inline const char* const kRoundTexts[] = {"100", "50", "10", "1000", "107", "5",
 inline QHash<QString, QString> LineTexts(ImageWindow& window, const QStringList& paths, bool* ratios = nullptr)
 {
     QHash<QString, QString> texts;
-    for (const QString& path : paths)
-        if (TDevicePage* page = window.Select(path))
-            for (QWidget* control : FieldControls(page))
-                if (auto* edit = qobject_cast<QLineEdit*>(control); edit && !ValueDraw::IsRatio(edit))
-                    texts.insert(path + u'\n' + edit->objectName(), edit->text());
-                else if (edit && ratios)
-                    *ratios = true;
+    for (const QString& path : paths) {
+        TDevicePage* page = window.Select(path);
+        if (!page)
+            continue;
+        for (QWidget* control : FieldControls(page)) {
+            if (auto* edit = qobject_cast<QLineEdit*>(control); edit && !ValueDraw::IsRatio(edit))
+                texts.insert(path + u'\n' + edit->objectName(), edit->text());
+            else if (edit && ratios)
+                *ratios = true;
+        }
+    }
     return texts;
 }
 
@@ -544,7 +548,7 @@ inline void TypeRoundTexts(ImageWindow& window, ValueDraw& draw, PropertyPrompt&
             const QString was = edit->text();
             if (typed == was)
                 continue;
-            DrawnField field{path, name, was, typed, {}, true};
+            DrawnField field{.path = path, .control = name, .was = was, .drawn = typed, .line = true};
             field.round = true;
             field.ratios = ratios;
             field.caption = CaptionOf(edit, page);
@@ -672,7 +676,7 @@ inline QHash<uint16_t, uint16_t> DrawnWords(const smoke::TypeRow& row, const cha
                 return refused;
             };
             bool refused = press();
-            // A refusal quoting a line drawn ("'45908' is not a multiple of 300 for ... Delay"): that
+            // A refusal quoting a line drawn ("'45908' is not a value the meter holds for ... Delay"): that
             // line goes back to what it showed and the rest of the draw goes again, so one value the
             // drawing does not know the rule of leaves the page's other values drawn.
             // A refusal quoting a line left as the meter held it, which a pick made another field's
@@ -693,7 +697,8 @@ inline QHash<uint16_t, uint16_t> DrawnWords(const smoke::TypeRow& row, const cha
                 const QString name = culprit->objectName();
                 if (changed.contains(name) && lines.contains(name)) {
                     if (readBack && RefusedThoughNear(message))
-                        readBack->append({path, name, {}, culprit->text(), {}, true, message});
+                        readBack->append(DrawnField{.path = path, .control = name, .drawn = culprit->text(), .line = true,
+                                                     .refusal = message});
                     culprit->setText(lines.value(name));
                     changed.removeAll(name);
                 } else {
@@ -719,8 +724,9 @@ inline QHash<uint16_t, uint16_t> DrawnWords(const smoke::TypeRow& row, const cha
                     && window.Select(paths.value(paths.indexOf(path) == 0 ? 1 : 0)) != nullptr && (page = window.Select(path)))
                     for (auto it = drawnShows.constBegin(); it != drawnShows.constEnd(); ++it)
                         if (const QWidget* control = page->findChild<QWidget*>(it.key()))
-                            readBack->append({path, it.key(), before.value(it.key()), it.value(), Shown(control),
-                                              qobject_cast<const QLineEdit*>(control) != nullptr});
+                            readBack->append(DrawnField{.path = path, .control = it.key(), .was = before.value(it.key()),
+                                                        .drawn = it.value(), .shown = Shown(control),
+                                                        .line = qobject_cast<const QLineEdit*>(control) != nullptr});
                 break;
             }
         }
