@@ -104,6 +104,9 @@ TFrameFK38_DataLogSettings::TFrameFK38_DataLogSettings(TFormFalko350* frame)
     DatePickerEndTime = NewDatePicker(mode, QStringLiteral("DatePickerEndTime"));
     TimePickerEndTime = NewTimePicker(mode, QStringLiteral("TimePickerEndTime"));
     TimePickerScheduling = NewTimePicker(mode, QStringLiteral("TimePickerScheduling"));
+    // The meter keeps an hour and a minute in each stamp, no second: the pickers offer none.
+    for (QTimeEdit* picker : {TimePickerStartTime, TimePickerEndTime, TimePickerScheduling})
+        picker->setDisplayFormat(QStringLiteral("HH:mm"));
     OfferScheduleYears(DatePickerStartTime);
     OfferScheduleYears(DatePickerEndTime);
     auto pair = [mode](QWidget* a, QWidget* b) {

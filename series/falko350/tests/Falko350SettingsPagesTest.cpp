@@ -303,6 +303,9 @@ TEST_F(Falko350DataLogSettingsTest, ModelRoundTripAndTheModes)
     EXPECT_EQ(page->EditLoggingInterval->text(), QStringLiteral("15"));
     EXPECT_EQ(page->DatePickerEndTime->date(), QDate(2024, 6, 30));
     EXPECT_EQ(page->TimePickerScheduling->time(), QTime(6, 15));
+    // The stamps hold no second (the write sends 0): no picker offers one to type.
+    for (const QTimeEdit* picker : {page->TimePickerStartTime, page->TimePickerEndTime, page->TimePickerScheduling})
+        EXPECT_EQ(picker->displayFormat(), QStringLiteral("HH:mm")) << picker->objectName().toStdString();
 
     // Continuous greys out all five pickers; interval and scheduling free theirs.
     const struct {
