@@ -57,15 +57,15 @@ const char* const kRefusedTexts[] = {"x", "-1", "99999999", "1e300", "25:0", "1.
 // Texts of no number, of which half the texts typed are drawn.
 const char* const kNoNumbers[] = {"x", ".", "-x", "abc", "x1", "n/a", "1,5"};
 
-// Whether each message that quotes a text quotes the one typed, its blanks aside (an address's
-// input mask lays its numbers out in blanks).
+// Whether each message that quotes a text quotes the one typed (as the field gives it: an
+// address field's input mask leaves out the blanks it lays its numbers out in), blanks at its
+// ends aside.
 bool QuotesAsTyped(const QStringList& messages, const QString& typed)
 {
     static const QRegularExpression quoted(QStringLiteral("'([^']*)'"));
-    const auto characters = [](QString text) { return text.remove(u' '); };
     return std::all_of(messages.begin(), messages.end(), [&](const QString& message) {
         const QRegularExpressionMatch m = quoted.match(message);
-        return !m.hasMatch() || characters(m.captured(1)) == characters(typed);
+        return !m.hasMatch() || m.captured(1).trimmed() == typed.trimmed();
     });
 }
 
