@@ -176,7 +176,7 @@ int NewestNameSuffix(const std::function<QString(int)>& nameOf)
         return QFileInfo::exists(plain) ? 0 : -1;
     const QString head = plain.mid(folder.size() + 1, common - folder.size() - 1);
     int newest = -1;
-    for (const QString& entry : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QString& entry : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted)) {
         if (entry.size() < head.size() + tail.size() || !entry.startsWith(head) || !entry.endsWith(tail))
             continue;
         const QString middle = entry.mid(head.size(), entry.size() - head.size() - tail.size());
@@ -220,7 +220,7 @@ int NewestSetSuffix(const QString& folder, const QString& head, const std::funct
             newest = std::max(newest, *suffix);
     };
     // Any entry takes its name, a folder too.
-    for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+    for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted))
         take(folder + u'/' + entry);
     for (const QString& path : pending)
         take(path);
