@@ -888,7 +888,10 @@ QGroupBox* BoxOf(QWidget* control)
 // The mode of each schedule of a page changed (a data log's logging mode, a reset or freeze mode
 // beside its date): the block goes as the page shows it, so every date picker of the mode's box
 // shows after the read-back what it showed, and as a date the meter now holds, not a date never
-// set the page stood in for (2000-01-01) while the write sent the meter's zero bytes.
+// set the page stood in for (2000-01-01) while the write sent the meter's zero bytes. Then, in the
+// mode picked, each date or time picker of the box that takes an entry goes as typed and shows so
+// after the read-back (a picker whose bytes the mode picked fills with its own fields, the daily
+// start's hour and minute in the start stamp's time, takes none).
 QStringList ModeStepFaults(ImageWindow& window, const QString& path, ValueDraw& draw, PropertyPrompt& prompt)
 {
     QStringList faults;
@@ -946,6 +949,25 @@ QStringList ModeStepFaults(ImageWindow& window, const QString& path, ValueDraw& 
             faults << what + QStringLiteral(": %1 showed '%2'; after the read-back it shows '%3', which the write sent as %4")
                                  .arg(it.key(), it.value(), Shown(picker),
                                       heldDate.isValid() ? heldDate.toString(Qt::ISODate) : QStringLiteral("a date never set"));
+        }
+        QStringList pickers;
+        for (QDateTimeEdit* picker : box->findChildren<QDateTimeEdit*>())
+            if (picker->isVisibleTo(page) && picker->isEnabledTo(page) && SettingsRecord::Noted(picker))
+                pickers << picker->objectName();
+        for (const QString& name : pickers) {
+            auto* picker = page->findChild<QDateTimeEdit*>(name);
+            if (!picker || !draw.Change(picker, true))
+                continue;
+            const QString typed = Shown(picker);
+            prompt.messages.clear();
+            const GroupResult typedResult{path, window.Run([&] { ButtonOf(picker, ImageWindow::UpdateButtons(page))->click(); }),
+                                          prompt.messages};
+            if (!typedResult.Queued())
+                continue;
+            window.AnswerPageReadsAgain();
+            if (Shown(picker) != typed)
+                faults << what + QStringLiteral(": %1 typed '%2' in that mode shows '%3' after the read-back")
+                                     .arg(name, typed, Shown(picker));
         }
     }
     return faults;

@@ -382,42 +382,6 @@ inline bool RefusedThoughNear(const QString& message)
         < 0.5 * (DigitUnit(m.captured(1)) - DigitUnit(m.captured(2))) - 1e-9;
 }
 
-// Whether the control stands on the row of a radio button not checked while the checked one's row
-// holds fields of its own: a data log's start stamp beside "Start Logging at ..., Stop at" while
-// the daily start (its hour and minute) is picked. The write of that mode sends its own fields in
-// the place of the other row's (the daily start's hour and minute in the start stamp's time
-// bytes), so a value drawn there need not show after the read-back. A mode of no fields of its
-// own (a start at once) sends the other rows' values as shown: they are compared.
-inline bool OfModeNotPicked(const QWidget* control)
-{
-    for (const QWidget* w = control; w && w->parentWidget(); w = w->parentWidget()) {
-        const auto* grid = qobject_cast<const QGridLayout*>(w->parentWidget()->layout());
-        const int at = grid ? grid->indexOf(w) : -1;
-        if (at < 0)
-            continue;
-        int row = 0, column = 0, rows = 0, columns = 0;
-        grid->getItemPosition(at, &row, &column, &rows, &columns);
-        QLayoutItem* first = column > 0 ? grid->itemAtPosition(row, 0) : nullptr;
-        const auto* radio = first ? qobject_cast<const QRadioButton*>(first->widget()) : nullptr;
-        if (!radio || radio->isChecked())
-            return false;
-        for (int r = 0; r < grid->rowCount(); ++r) {
-            QLayoutItem* head = grid->itemAtPosition(r, 0);
-            const auto* picked = head ? qobject_cast<const QRadioButton*>(head->widget()) : nullptr;
-            if (!picked || !picked->isChecked())
-                continue;
-            for (int c = 1; c < grid->columnCount(); ++c) {
-                QLayoutItem* item = grid->itemAtPosition(r, c);
-                const QWidget* field = item ? item->widget() : nullptr;
-                if (field && (qobject_cast<const QLineEdit*>(field) || field->findChild<QLineEdit*>()))
-                    return true;
-            }
-        }
-        return false;
-    }
-    return false;
-}
-
 // The words a drawn meter holds over the raw image: every settings page shown, four fields in
 // five changed to one of their own values (a number without a range typed as a user types one),
 // each "Update Device" pressed. A page whose write is refused goes again with small whole numbers
@@ -661,7 +625,7 @@ inline QHash<uint16_t, uint16_t> DrawnWords(const smoke::TypeRow& row, const cha
                 if (attempt == 0)
                     for (const QString& name : changed)
                         if (const QWidget* control = page->findChild<QWidget*>(name);
-                            control && control->isVisibleTo(page) && control->isEnabledTo(page) && !OfModeNotPicked(control))
+                            control && control->isVisibleTo(page) && control->isEnabledTo(page))
                             drawnShows.insert(name, Shown(control));
                 bool refused = false;
                 const int buttons = int(ImageWindow::UpdateButtons(page).size());
