@@ -1,5 +1,7 @@
 #include "device/FieldWords.h"
 
+#include "app/IniFile.h"
+
 #include <bit>
 
 void FieldWords::Record(const QString& key, QList<quint16> words, const QVariant& decoded,
@@ -80,6 +82,14 @@ QString FiledWordsText(const FieldWords& record, const QString& key, const QVari
     for (const quint16 word : *held)
         words << QStringLiteral("%1").arg(word, 4, 16, QLatin1Char('0')).toUpper();
     return words.join(u' ');
+}
+
+void WriteFiledWords(IniFile& file, const QString& section, const QString& wordsKey, const FieldWords& record,
+                     const QString& key, const QVariant& value, const QVariantList& context)
+{
+    const QString words = FiledWordsText(record, key, value, context);
+    if (!words.isEmpty() || file.valueExists(section, wordsKey))
+        file.writeString(section, wordsKey, words);
 }
 
 void RecordFiledWords(FieldWords& record, const QString& key, const QString& filed, qsizetype count,

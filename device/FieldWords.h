@@ -15,6 +15,8 @@
 #include <type_traits>
 #include <utility>
 
+class IniFile;
+
 // What each settings field of a model was decoded from: the register words read for it (several
 // registers, or one word of which the field takes the bits of a mask), the value they decoded to
 // and the values of the fields its decoding used (CT/PT ratios, an alarm's parameter or type).
@@ -163,6 +165,12 @@ void RecordFiledBits(FieldWords& record, const QString& key, const QString& file
 // of day) goes back through the file as the meter held it. Empty while the field is not as decoded.
 QString FiledWordsText(const FieldWords& record, const QString& key, const QVariant& value,
                        const QVariantList& context = {});
+// Those words written into a settings file's section under wordsKey, beside the field's own text.
+// A field no longer as decoded gets no words, and a words key the file already holds (an export
+// into a file written before) is emptied, so that words filed for another value never come back
+// with a text that happens to equal what they decode to.
+void WriteFiledWords(IniFile& file, const QString& section, const QString& wordsKey, const FieldWords& record,
+                     const QString& key, const QVariant& value, const QVariantList& context = {});
 // Such words read back from a file: recorded for the field when they are `count` words and decode
 // (`decode`) to the value the file's own text gave the field (`value`), so that the field goes back
 // as the meter held it. Words of another count or form, or a text changed in the file since, are no

@@ -1,5 +1,6 @@
 #include "device/FieldWords.h"
 
+#include "app/IniFile.h"
 #include "app/WireWord.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,26 @@ TEST(FieldWords, FiledWordsComeBackWhileTheirTextIsAsTheyDecode)
             EXPECT_EQ(read.Words(QStringLiteral("Start")), (QList<quint16>{0x1803, 0x050A, 0x1EC7}));
         }
     }
+}
+
+// A field's words go into a file beside its text while it is as decoded; changed, it gets none, and
+// words an earlier export left in the same file are emptied, so that they never come back with a
+// text that happens to equal what they decode to.
+TEST(FieldWords, WrittenWordsFollowTheFieldAndLeaveNoneOfAnEarlierExport)
+{
+    FieldWords meter;
+    meter.Record(QStringLiteral("Start"), {0x0018, 0, 0}, QStringLiteral("none"));
+    const QString section = QStringLiteral("Meter");
+    IniFile file;
+    WriteFiledWords(file, section, QStringLiteral("StartWords"), meter, QStringLiteral("Start"), QStringLiteral("none"));
+    EXPECT_EQ(file.readString(section, QStringLiteral("StartWords")), QStringLiteral("0018 0000 0000"));
+
+    IniFile fresh;
+    WriteFiledWords(fresh, section, QStringLiteral("StartWords"), meter, QStringLiteral("Start"), QStringLiteral("00:00"));
+    EXPECT_FALSE(fresh.valueExists(section, QStringLiteral("StartWords"))) << "changed: no key written";
+
+    WriteFiledWords(file, section, QStringLiteral("StartWords"), meter, QStringLiteral("Start"), QStringLiteral("00:00"));
+    EXPECT_EQ(file.readString(section, QStringLiteral("StartWords"), QStringLiteral("x")), QString());
 }
 
 }  // namespace

@@ -133,8 +133,8 @@ std::optional<ScheduleField> ScheduleFieldOf(const QString& key, const DornixVIS
 void WriteScheduleWords(IniFile& file, const QString& section, const QString& key, const DornixVISettings& settings)
 {
     if (const std::optional<ScheduleField> field = ScheduleFieldOf(key, settings))
-        if (const QString words = FiledWordsText(settings.Words, key, settings.Value(key), field->context); !words.isEmpty())
-            file.writeString(section, key + QLatin1String("Words"), words);
+        WriteFiledWords(file, section, key + QLatin1String("Words"), settings.Words, key, settings.Value(key),
+                        field->context);
 }
 
 void ReadScheduleWords(const IniFile& file, const QString& section, const QString& key, DornixVISettings& settings)

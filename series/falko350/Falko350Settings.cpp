@@ -780,9 +780,8 @@ void WriteFalkoSection(IniFile& file, int modelIndex, const Falko350Settings& se
     }
     // A stamp or daily time as the meter held it: its words beside its texts.
     for (const FiledStamp& stamp : kFiledStamps)
-        if (const QString words = FiledWordsText(settings.Record, QLatin1String(stamp.record), stamp.value(settings));
-            !words.isEmpty())
-            file.writeString(section, QLatin1String(stamp.fileKey), words);
+        WriteFiledWords(file, section, QLatin1String(stamp.fileKey), settings.Record, QLatin1String(stamp.record),
+                        stamp.value(settings));
 }
 
 QStringList ReadFalkoSection(const IniFile& file, int modelIndex, Falko350Settings& settings)

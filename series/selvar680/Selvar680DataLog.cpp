@@ -107,13 +107,10 @@ QString HeldData(const TDataLogSettings& s, const QString& key, const QVariant& 
 
 }  // namespace
 
-QList<std::pair<QString, QString>> DataLogScheduleWords(const TDataLogSettings& s)
+void WriteDataLogScheduleWords(IniFile& file, const QString& section, const QString& prefix, const TDataLogSettings& s)
 {
-    QList<std::pair<QString, QString>> parts;
     for (const SchedulePart& part : kScheduleParts)
-        if (const QString words = FiledWordsText(s.Record, part.key, part.value(s)); !words.isEmpty())
-            parts.append({QLatin1String(part.suffix), words});
-    return parts;
+        WriteFiledWords(file, section, prefix + QLatin1String(part.suffix), s.Record, part.key, part.value(s));
 }
 
 void RecordDataLogScheduleWords(TDataLogSettings& s, const QString& suffix, const QString& filed)

@@ -23,10 +23,10 @@ struct TDataLogSettings : DataLogSettingsValues {
 };
 
 // The parts of a data log's schedule block a settings file keeps as the meter's words beside their
-// texts, by the suffix of their keys ("ModeWords", "StartWords", "StopWords"): each part as decoded
-// gives its words ("0002"), so a second, a date never set or bytes of no time of day go back through
-// the file as the meter held them; a part changed since gives none.
-QList<std::pair<QString, QString>> DataLogScheduleWords(const TDataLogSettings& s);
+// texts, under `prefix` and the suffix of their keys ("Log1_" "ModeWords", "StartWords", "StopWords"):
+// each part as decoded gets its words ("0002"), so a second, a date never set or bytes of no time of
+// day go back through the file as the meter held them; a part changed since gets none.
+void WriteDataLogScheduleWords(IniFile& file, const QString& section, const QString& prefix, const TDataLogSettings& s);
 // A part's words read from a file (its suffix), recorded where the texts read with them are still
 // what they decode to; other suffixes are no part.
 void RecordDataLogScheduleWords(TDataLogSettings& s, const QString& suffix, const QString& filed);

@@ -450,8 +450,8 @@ void WriteSelvar680Settings(IniFile& file, const TFormSelvar680Form& form)
         std::visit(Writer{file, section, key.key}, key.field);
         // After a data log's keys, the parts of its schedule as the meter's words.
         if (const int log = DataLogOfKey(key.key, QStringLiteral("DataLogSet")); log >= 0)
-            for (const auto& [suffix, words] : DataLogScheduleWords(form.DataLogSettings[size_t(log)]))
-                file.writeString(section, QStringLiteral("Log%1_").arg(log + 1) + suffix, words);
+            WriteDataLogScheduleWords(file, section, QStringLiteral("Log%1_").arg(log + 1),
+                                      form.DataLogSettings[size_t(log)]);
     }
     WriteUnnamedAlarmParameters(file, form.Settings);
 }
