@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -376,11 +377,13 @@ QVariant DecodeField(const ZSettingsField& f, const QList<quint16>& words, int a
     }
     case C::AlarmSetpoint:
         // A parameter type the table lacks has no quantity to show: the register's number.
-        return KnownParameter(parameterType) ? format.FormatParameter(parameterType, w) : UnnamedParameterText(w);
+        return KnownParameter(parameterType)
+                   ? format.HeldQuantityText(DornixZFormat::ParameterTypes()[parameterType].Quantity, w)
+                   : UnnamedParameterText(w);
     case C::AlarmDelay:
         return DornixZFormat::FormatAlarmDelay(w);
     case C::VoltageLimit:
-        return format.FormatVoltageSetpoint(w);
+        return format.HeldQuantityText(ZQuantity::Voltage, w);
     }
     return {};
 }
@@ -388,7 +391,8 @@ QVariant DecodeField(const ZSettingsField& f, const QList<quint16>& words, int a
 // A typed number the register holds only in steps (tenths of a volt, a pulse width of 20 ms, a
 // delay of 10 ms, a value scaled by the ratios) is refused where the words it encodes to stand for
 // another number, instead of being sent as that other number. A field of fixed steps takes only
-// its steps; one scaled by the ratios takes the nearest value held within the precision typed.
+// its steps; one scaled by the ratios takes the nearest value held within the precision typed,
+// judged against that value's text as the page shows it.
 void CheckHeldAsTyped(const ZSettingsField& f, const QList<WireWord>& encoded, const QString& text,
                       const QString& caption, const DornixZFormat& format, int parameterType, bool exact)
 {
@@ -401,9 +405,7 @@ void CheckHeldAsTyped(const ZSettingsField& f, const QList<WireWord>& encoded, c
         EntryCheck::CheckExactlyHeld(text, ParseFloatLoose(shown), shown, caption);
         return;
     }
-    const ZQuantity quantity = f.Codec == C::VoltageLimit ? ZQuantity::Voltage
-                                                          : DornixZFormat::ParameterTypes()[parameterType].Quantity;
-    EntryCheck::CheckNearHeldText(text, format.HeldQuantityText(quantity, words.value(0), shown), caption);
+    EntryCheck::CheckNearHeldText(text, shown, caption);
 }
 
 // The word of a value typed for a register scaled by the ratios: the nearest it holds. A text whose
@@ -509,6 +511,38 @@ const ZSettingsField* DornixZSettings::FieldOf(const QString& key)
         return h;
     }();
     return index.value(key, nullptr);
+}
+
+QVariant DornixZSettings::ValueOfWords(const QString& key, const QList<quint16>& words)
+{
+    const ZSettingsField* field = FieldOf(key);
+    if (!field || words.size() != field->Registers())
+        return {};
+    switch (field->Codec) {
+    case C::AsIs:
+    case C::PlusOne:
+    case C::DemandMethod:
+    case C::Flag:
+    case C::Time:
+    case C::Date:
+        return DecodeField(*field, words, 0, DornixZFormat(), false, 0);
+    default:
+        return {};
+    }
+}
+
+bool DornixZSettings::InDateSchedule(const QString& key)
+{
+    static const QSet<QString> keys = [] {
+        QSet<QString> parts;
+        for (const ZSettingsGroupInfo& g : Groups())
+            for (qsizetype at = 0; at < g.Fields.size(); ++at)
+                if (g.Fields[at].Codec == C::Date)
+                    for (qsizetype i = std::max<qsizetype>(at - 1, 0); i <= std::min(at + 1, g.Fields.size() - 1); ++i)
+                        parts.insert(g.Fields[i].Key);
+        return parts;
+    }();
+    return keys.contains(key);
 }
 
 QString DornixZSettings::ReadRequest(quint16 start, int count)

@@ -94,6 +94,12 @@ public:
     static QString Caption(const QString& key);
     // The field of a key, nullptr for an unknown key.
     static const ZSettingsField* FieldOf(const QString& key);
+    // What the words of a field no ratio scales (a time, a date, a list) decode to, as DecodeBlock
+    // holds them; none for another field or another count of words.
+    static QVariant ValueOfWords(const QString& key, const QList<quint16>& words);
+    // Whether a key is part of a date's schedule: the date, the mode before it or the time after it,
+    // which go back as the meter's words together (a date never set only while all are as read).
+    static bool InDateSchedule(const QString& key);
     // Read requests ("00,03," start, count) and write heads ("00,10," start, count, bytes).
     static QString ReadRequest(quint16 start, int count);
     static QString WriteHead(quint16 start, int count);

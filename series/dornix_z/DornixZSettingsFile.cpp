@@ -3,8 +3,6 @@
 #include "app/DeviceSettingsFile.h"
 #include "app/IniFile.h"
 #include "app/SettingsFileValues.h"
-#include "device/EntryCheck.h"
-#include "series/dornix_z/DornixZFormat.h"
 #include "series/dornix_z/DornixZSettings.h"
 
 
@@ -91,36 +89,32 @@ bool IsDecimalText(const QString& key)
     }
 }
 
-// The text a scaled setpoint or limit is filed as: as the model holds it, or, where that is the
-// text the meter's word showed and goes back as another word (a limit of 1000.2 V at a PT ratio of
-// 3 shows "1000"), with the decimals that bring back the word.
-QString FiledScaledText(const QString& key, const DornixZSettings& settings)
+// The fields whose words the file keeps beside their texts ("TOUSeason1FromTimeWords"): the times
+// and dates, whose texts hold no bytes of no time of day and no date never set, and the mode of a
+// date's schedule, with which a date never set goes back. Each goes back through the file as the
+// meter held it while its text is still what its words decode to; a file without them (an older
+// one) reads as before.
+bool FilesWords(const QString& key)
 {
-    const QString text = settings.Text(key);
     const ZSettingsField* field = DornixZSettings::FieldOf(key);
-    if (!field || (field->Codec != ZCodec::VoltageLimit && field->Codec != ZCodec::AlarmSetpoint))
-        return text;
-    // The context is what the word was decoded with: the PT ratio of a limit; a setpoint's
-    // parameter type and both ratios.
-    const QVariantList context = settings.Record.Context(key);
-    const std::optional<QList<quint16>> held = settings.Record.Held(key, text, context);
-    if (!held || held->size() != 1)
-        return text;
-    DornixZFormat format;
-    ZQuantity quantity = ZQuantity::Voltage;
-    if (field->Codec == ZCodec::VoltageLimit && context.size() == 1) {
-        format.PTRatio = context[0].toDouble();
-    } else if (field->Codec == ZCodec::AlarmSetpoint && context.size() == 3) {
-        const int type = context[0].toInt();
-        if (type < 0 || type >= DornixZFormat::ParameterTypeCount)
-            return text;
-        quantity = DornixZFormat::ParameterTypes()[type].Quantity;
-        format.PTRatio = context[1].toDouble();
-        format.CTRatio = context[2].toDouble();
-    } else {
-        return text;
+    return field && (field->Codec == ZCodec::Time || field->Codec == ZCodec::Date || DornixZSettings::InDateSchedule(key));
+}
+
+QString WordsKey(const QString& key) { return key + QLatin1String("Words"); }
+
+// What a field's words give it through the file: a time or date they form none of is filed as the
+// stand-in the page shows.
+QVariant FiledValueOfWords(const QString& key, const QList<quint16>& words)
+{
+    const QVariant value = DornixZSettings::ValueOfWords(key, words);
+    switch (DornixZFileKind(key)) {
+    case ZFileKind::Time:
+        return value.toTime().isValid() ? value.toTime() : SettingsDefaultTime();
+    case ZFileKind::Date:
+        return value.toDate().isValid() ? value.toDate() : SettingsDefaultDate();
+    default:
+        return value;
     }
-    return format.HeldQuantityText(quantity, held->first(), text);
 }
 
 } // namespace
@@ -167,7 +161,7 @@ void WriteDornixZSettings(IniFile& file, DornixZSettings& settings)
         switch (DornixZFileKind(key)) {
         case ZFileKind::Text:
             if (IsDecimalText(key))
-                WriteSettingsDecimal(file, section, key, FiledScaledText(key, settings));
+                WriteSettingsDecimal(file, section, key, settings.Text(key));
             else
                 WriteSettingsText(file, section, key, settings.Text(key), DornixZKeyIsSecret(key));
             break;
@@ -188,6 +182,8 @@ void WriteDornixZSettings(IniFile& file, DornixZSettings& settings)
             break;
         }
         }
+        if (FilesWords(key))
+            WriteFiledWords(file, section, WordsKey(key), settings.Record, key, settings.Value(key));
     }
 }
 
@@ -202,6 +198,7 @@ QStringList ReadDornixZSettings(const IniFile& file, DornixZSettings& settings)
         // field keeps its record, which stands for the bits of its word no field takes.
         if (const ZSettingsField* field = DornixZSettings::FieldOf(key); !field || field->Codec != ZCodec::Bits)
             settings.Record.Forget(key);
+        bool taken = true;
         switch (DornixZFileKind(key)) {
         case ZFileKind::Text: {
             const std::optional<QString> text = IsDecimalText(key)
@@ -220,12 +217,21 @@ QStringList ReadDornixZSettings(const IniFile& file, DornixZSettings& settings)
         case ZFileKind::Time:
             if (const std::optional<QTime> time = reader.Time(section, key, SettingsDefaultTime()))
                 settings.SetTime(key, *time);
+            else
+                taken = false;
             break;
         case ZFileKind::Date:
             if (const std::optional<QDate> date = reader.Date(section, key, SettingsDefaultDate()))
                 settings.SetDate(key, *date);
+            else
+                taken = false;
             break;
         }
+        // The meter's words filed beside a text still as they decode: the field goes back as them.
+        if (taken && FilesWords(key) && SettingsFileHoldsKey(file, section, WordsKey(key)))
+            RecordFiledWords(settings.Record, key, file.readString(section, WordsKey(key)),
+                             DornixZSettings::FieldOf(key)->Registers(), settings.Value(key),
+                             [&key](const QList<quint16>& words) { return FiledValueOfWords(key, words); });
     }
     return reader.UnreadableKeys();
 }

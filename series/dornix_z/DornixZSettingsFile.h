@@ -28,12 +28,15 @@ bool DornixZKeyIsSecret(const QString& key);
 // the invariant forms of app/SettingsFileValues.h (HH:mm:ss, yyyy-MM-dd, "." decimals); the
 // regional forms of earlier versions read as well.
 
-// Every key from the model. A voltage-eligibility date never set becomes 2000-01-01 in the
-// model itself first.
+// Every key from the model; a date never set is filed as 2000-01-01, a time of no time of day as
+// 00:00:00. Beside each time and date, and the mode of a date's schedule, still as the meter sent
+// it, its words ("TOUSeason1FromTimeWords=0018 0000 0000"), so that it goes back as the meter held
+// it; a field changed since gets none, and an export into a file holding such words empties them.
 void WriteDornixZSettings(IniFile& file, DornixZSettings& settings);
 // Every key but Address that the file holds into its field; a missing key keeps the field's
 // value. A time or date that reads in no form leaves its field as it was, and those keys are
-// returned.
+// returned. Words filed beside a field go back as its record only while its text is still what
+// they decode to (a file without them, an older one, reads as before).
 QStringList ReadDornixZSettings(const IniFile& file, DornixZSettings& settings);
 
 // ImportSettings of the logic form. A file that cannot be read, or holds no section "Dornix-Z"

@@ -5,14 +5,25 @@
 namespace props {
 namespace {
 
-constexpr const char* kTime = "a time is filed as a time of day: words that form none go as 00:00:00";
-constexpr const char* kDate = "a date never set (words that form none) is filed and written as 2000-01-01";
+// An older settings file keeps a time or date only as its text, without the meter's words.
+constexpr const char* kTime = "the older program filed a time as a time of day only: words that form none go as 00:00:00";
+constexpr const char* kDate = "the older program filed a date never set (words that form none) as 2000-01-01, and it "
+                              "goes so";
+constexpr int kOlder = int(Property::OlderFile);
 
 // A time of three registers.
 ExceptionRow Time(uint16_t reg)
 {
     return {.kind = RowKind::StandIn, .reason = kTime, .first = reg, .last = uint16_t(reg + 2), .value = 0,
-            .filed = &filed::TimeOfDay};
+            .properties = kOlder, .filed = &filed::TimeOfDay};
+}
+
+// A date's register `Offset` past its year's, whose stand-in word is `value`.
+template <int Offset>
+ExceptionRow Date(uint16_t year, uint16_t value)
+{
+    return {.kind = RowKind::StandIn, .reason = kDate, .first = uint16_t(year + Offset), .value = value,
+            .properties = kOlder, .filed = &filed::Date<Offset>};
 }
 
 // A demand method the list names (codes 1, 2, 4, 8 and 16).
@@ -46,12 +57,8 @@ QList<ExceptionRow> Rows()
         {.kind = RowKind::NotFiled,
          .reason = "bits 8-15 of the DI waveform trigger word are no input's: they stay as the meter written to holds them",
          .first = 0x1025, .mask = 0xFF00},
-        {.kind = RowKind::StandIn, .reason = kDate, .first = 0x32B0, .value = 2000, .filed = &filed::Date<0>},
-        {.kind = RowKind::StandIn, .reason = kDate, .first = 0x32B1, .value = 1, .filed = &filed::Date<1>},
-        {.kind = RowKind::StandIn, .reason = kDate, .first = 0x32B2, .value = 1, .filed = &filed::Date<2>},
-        {.kind = RowKind::StandIn, .reason = kDate, .first = 0x32B8, .value = 2000, .filed = &filed::Date<0>},
-        {.kind = RowKind::StandIn, .reason = kDate, .first = 0x32B9, .value = 1, .filed = &filed::Date<1>},
-        {.kind = RowKind::StandIn, .reason = kDate, .first = 0x32BA, .value = 1, .filed = &filed::Date<2>},
+        Date<0>(0x32B0, 2000), Date<1>(0x32B0, 1), Date<2>(0x32B0, 1),
+        Date<0>(0x32B8, 2000), Date<1>(0x32B8, 1), Date<2>(0x32B8, 1),
         Time(0x32B3), Time(0x32BB), Time(0x102D), Time(0x1032), Time(0x1039),
         FlagOne(0x101D), FlagOne(0x103D), FlagOne(0x1028),
     };

@@ -95,8 +95,16 @@ TEST_F(DornixZSettingsFileTest, AnExportedModelReadsBackFieldForField)
     const QString path = Path("Main (COM4,28).pmt");
     form->ExportSettings(path, false);
 
+    // Each time and date, and the mode of a date's schedule, has the meter's words beside it.
+    QStringList written;
+    for (const QString& key : DornixZSettingsFileKeys()) {
+        written << key;
+        if (DornixZFileKind(key) == K::Time || DornixZFileKind(key) == K::Date || DornixZSettings::InDateSchedule(key))
+            written << key + "Words";
+    }
     IniFile file(path);
-    EXPECT_EQ(file.keyNames("Dornix-Z"), DornixZSettingsFileKeys());
+    EXPECT_EQ(file.keyNames("Dornix-Z"), written);
+    EXPECT_EQ(file.readString("Dornix-Z", "TOUSeason1FromTimeWords"), QStringLiteral("0004 0004 001C"));
     EXPECT_EQ(file.readString("Dornix-Z", "Password", "x"), QString());  // never stored in the clear
     EXPECT_EQ(file.readString("Dornix-Z", "Address"), QStringLiteral("17"));
     EXPECT_EQ(file.readString("Dornix-Z", "TOUSeason1FromTime"), QStringLiteral("04:04:28"));
@@ -494,6 +502,141 @@ TEST_F(DornixZSettingsFileTest, EveryTextTheProgramFilesGoesBackThroughImportAnd
         if (HasFailure())
             return;
     }
+}
+
+// Every word written by a Send All, by register.
+QMap<quint16, quint16> SentWords(const QStringList& queue)
+{
+    QMap<quint16, quint16> sent;
+    for (const QString& request : queue)
+        if (request.startsWith(QLatin1String("00,10"))) {
+            const QList<quint16> words = ZWrittenWords(request);
+            for (int i = 0; i < words.size(); ++i)
+                sent[quint16(ZStartOf(request) + i)] = words[i];
+        }
+    return sent;
+}
+
+// Dates and times whose texts cannot hold the meter's bytes (a date never set, bytes of no date or
+// of no time of day) go back through the file as the meter's words, filed beside their texts, while
+// the texts are still what the words decode to. A file without them (an older one) sends the texts'
+// stand-ins; a text changed in the file goes as its text; a date whose schedule's mode changed goes
+// as the page shows it; a time changed in the window before exporting into the same file again
+// leaves no words of the earlier export behind.
+TEST_F(DornixZSettingsFileTest, DatesAndTimesTheTextCannotHoldGoBackThroughTheFileAsTheMetersWords)
+{
+    QMap<quint16, quint16> meter;
+    for (const ZSettingsGroupInfo& group : DornixZSettings::Groups())
+        meter.insert(ZMeterWords(group));
+    const auto put = [&](quint16 reg, QList<quint16> words) {
+        for (int i = 0; i < words.size(); ++i)
+            meter[quint16(reg + i)] = words[i];
+    };
+    put(0x32AE, {0});                 // the clear schedule: mode 0, a date never set, 00:00:00
+    put(0x32B0, {0, 0, 0, 0, 0, 0});
+    put(0x32B6, {0});                 // the freeze schedule: no date (February 30), no time of day
+    put(0x32B8, {2026, 2, 30, 25, 61, 0});
+    put(0x1089, {24, 0, 0});          // TOU schedule 1 from 24:00:00
+    put(0x102D, {12, 30, 99});        // the monthly billing time, second 99
+    put(0x1092, {0xFFFF, 0, 0});      // schedule 1, section 1 from: no hour
+    const QList<uint16_t> general = ZGeneralBlock(1, 3, 0, 4000, 4000, 5);
+    // A window read from the meter, or from one whose every date and time is an ordinary one.
+    const auto load = [&](bool fromMeter) {
+        Make(4);
+        if (fromMeter) {
+            LoadMeter(*form, general, meter);
+        } else {
+            FillFromMeter(*form);
+            form->F03Response(0x1000, general);
+        }
+        form->Settings.SetText("Address", "3");
+    };
+    const QString path = Path("stamps.pmt");
+    load(true);
+    form->ExportSettings(path, false);
+    {
+        const IniFile file(path);
+        const struct {
+            const char* key;
+            const char* value;
+        } filed[] = {
+            {"VoltageEligibilityClearAssignedDate", "2000-01-01"}, {"VoltageEligibilityClearAssignedDateWords", "0000 0000 0000"},
+            {"VoltageEligibilityClearModeWords", "0000"},          {"VoltageEligibilityFreezeAssignedDateWords", "07EA 0002 001E"},
+            {"VoltageEligibilityFreezeAssignedTime", "00:00:00"},  {"VoltageEligibilityFreezeAssignedTimeWords", "0019 003D 0000"},
+            {"TOUSeason1FromTimeWords", "0018 0000 0000"},         {"TOUMonthlyBalanceAssignedTimeWords", "000C 001E 0063"},
+        };
+        for (const auto& row : filed)
+            EXPECT_EQ(file.readString("Dornix-Z", row.key), QLatin1String(row.value)) << row.key;
+    }
+    const QString text = ZFileLines(path).join("\r\n");
+
+    // The registers compared, and what each case sends there.
+    const QList<quint16> regs = {0x32AE, 0x32B0, 0x32B1, 0x32B2, 0x32B3, 0x32B4, 0x32B5, 0x32B6, 0x32B8, 0x32B9, 0x32BA,
+                                 0x32BB, 0x32BC, 0x32BD, 0x1089, 0x108A, 0x108B, 0x102D, 0x102E, 0x102F, 0x1092};
+    QList<quint16> asHeld;
+    for (const quint16 reg : regs)
+        asHeld << meter.value(reg);
+    // The texts' stand-ins: 2000-01-01 and 00:00:00.
+    const QList<quint16> standIns = {0, 2000, 1, 1, 0, 0, 0, 0, 2000, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    QList<quint16> dateChanged = asHeld;
+    dateChanged[8] = 2027, dateChanged[9] = 3, dateChanged[10] = 4;
+    QList<quint16> modeChanged = asHeld;
+    modeChanged[0] = 1, modeChanged[1] = 2000, modeChanged[2] = 1, modeChanged[3] = 1;
+    QList<quint16> timeChanged = asHeld;
+    timeChanged[14] = 0;
+    const auto without = [&](const char* marker) {
+        QStringList lines = text.split("\r\n");
+        lines.removeIf([&](const QString& line) { return line.contains(QLatin1String(marker)); });
+        return lines.join("\r\n");
+    };
+    QString changedDate = text;
+    changedDate.replace("VoltageEligibilityFreezeAssignedDate=2000-01-01", "VoltageEligibilityFreezeAssignedDate=2027-03-04");
+    QString changedMode = text;
+    changedMode.replace("VoltageEligibilityClearMode=0", "VoltageEligibilityClearMode=1");
+    QString shortWords = text;
+    shortWords.replace("=0000 0000 0000", "=0000 0000").replace("=07EA 0002 001E", "=07EA 0002 001E 0000")
+        .replace("=0019 003D 0000", "=0019 003D 000G").replace("=0018 0000 0000", "=18000 0000 0000")
+        .replace("=000C 001E 0063", "=").replace("=FFFF 0000 0000", "=FFFF0000 0000");
+    const struct {
+        const char* what;
+        QString file;
+        QList<quint16> sent;
+    } cases[] = {
+        {"as exported", text, asHeld},
+        {"an older file, without the words", without("Words="), standIns},
+        {"a date changed in the file", changedDate, dateChanged},
+        {"the clear mode changed in the file", changedMode, modeChanged},
+        {"words of another count or form", shortWords, standIns},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(Path("case.pmt"), c.file);
+        load(false);
+        ASSERT_TRUE(form->ImportSettings(Path("case.pmt")));
+        form->PageQueue.clear();
+        form->SendAllSettings();
+        const QMap<quint16, quint16> sent = SentWords(form->PageQueue);
+        QList<quint16> got;
+        for (const quint16 reg : regs)
+            got << sent.value(reg, 0xEEEE);
+        EXPECT_EQ(got, c.sent);
+    }
+
+    // The window changes TOU schedule 1's start to the midnight it showed for 24:00:00 and exports
+    // into the same file: its words there are gone, and the midnight goes.
+    load(true);
+    form->Settings.SetTime("TOUSeason1FromTime", QTime(0, 0));
+    form->ExportSettings(path, false);
+    EXPECT_EQ(IniFile(path).readString("Dornix-Z", "TOUSeason1FromTimeWords", "x"), QString());
+    load(false);
+    ASSERT_TRUE(form->ImportSettings(path));
+    form->PageQueue.clear();
+    form->SendAllSettings();
+    const QMap<quint16, quint16> sent = SentWords(form->PageQueue);
+    QList<quint16> got;
+    for (const quint16 reg : regs)
+        got << sent.value(reg, 0xEEEE);
+    EXPECT_EQ(got, timeChanged);
 }
 
 } // namespace

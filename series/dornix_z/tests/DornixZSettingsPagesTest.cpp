@@ -5,6 +5,7 @@
 #include "series/dornix_z/frmQZ_ChangePassword.h"
 #include "series/dornix_z/frmQZ_SettingsPage.h"
 #include "tests/support/ArrowClick.h"
+#include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QCheckBox>
@@ -285,6 +286,51 @@ TEST_F(DornixZSettingsPagesTest, AlarmRulesTakeTheParameterSelectedWhenSent)
     const QList<quint16> masks = ZWrittenWords(form->PageQueue[3]);
     EXPECT_EQ(masks[0], 0x8000);
     EXPECT_EQ(masks[5], 0x0002);
+}
+
+// A setpoint or limit the ratios scale shows the text its file holds, the one that goes back as the
+// meter's word (1000.2 V at a PT ratio of 3, whose digits "1000" go as 999.9 V): shown and typed
+// back, it goes as the meter's word.
+TEST_F(DornixZSettingsPagesTest, AScaledValueShowsTheTextThatGoesBackAsTheMetersWord)
+{
+    PinnedLocale locale;
+    const struct {
+        int pageId;
+        ZSettingsGroup group;
+        quint16 reg;
+        quint16 word;
+        const char* control;
+        const char* shows;
+    } rows[] = {
+        {49, ZSettingsGroup::VoltageEligibility, 0x32A8, 3334, "EditVaLimitAbove", "1000.2"},
+        {49, ZSettingsGroup::VoltageEligibility, 0x32A9, 3000, "EditVaLimitBelow", "900.0"},
+        {48, ZSettingsGroup::Alarm, 0x14F2, 3334, "EditAlarmTarget1", "100.02"},  // I A at CT 150/5
+        {48, ZSettingsGroup::Alarm, 0x14F7, 3333, "EditAlarmTarget2", "99.99"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.control);
+        Make(4);
+        Reply(0x0400, ZIdentityBlock("BDZ5"));                   // a meter of 5 A secondaries
+        Reply(0x1000, ZGeneralBlock(1, 3, 0, 3000, 1000, 150));  // PT 300/100, CT 150/5
+        const ZSettingsGroupInfo& group = DornixZSettings::Group(row.group);
+        QMap<quint16, quint16> meter = ZMeterWords(group);
+        meter[0x14F0] = meter[0x14F5] = 9;  // rules 1 and 2 on I A
+        meter[row.reg] = row.word;
+        for (const ZSettingsBlock& block : group.Reads) {
+            QList<quint16> words;
+            for (int r = block.Start; r < block.Start + block.Count; ++r)
+                words << meter.value(quint16(r));
+            Reply(block.Start, words);
+        }
+        Show(row.pageId);
+        QLineEdit* edit = Control<QLineEdit>(row.control);
+        EXPECT_EQ(edit->text(), QLatin1String(row.shows));
+        edit->setText(QString());
+        edit->setText(QLatin1String(row.shows));
+        prompt.answer(Answer::Yes, kSendQuestion);
+        ClickUpdate(row.pageId);
+        EXPECT_EQ(ZSentWordAt(form->PageQueue, row.reg), row.word);
+    }
 }
 
 TEST_F(DornixZSettingsPagesTest, SchedulesAreSentAsEnteredAndARefusedDaySendsNoSeason)
