@@ -199,6 +199,19 @@ protected:
     void restoreTestDevices(TFormTivora& w) { restoreDevicesAs<TestDevice>(w, false); }
     // Under "/L", one logging meter (address 3, a stub) on the network connection "Plant" to the
     // local port given, with a short time-out.
+    // The bar at 1024 pixels with every panel and the failure label holding a text, polished: a
+    // label's first text and paint polish it once (what a paint posts goes at the next turn).
+    static void fillStatusBar(TFormTivora& w)
+    {
+        w.statusBar()->resize(1024, 24);
+        w.StatusBarResize();
+        for (int i = 0; i < 3; ++i)
+            w.SetStatusPanel(i, QStringLiteral("TXD:  01 03 01 30 00 24"));
+        w.LabelError->setText(FailureStatusText(1, 1));
+        for (int turn = 0; turn < 4; ++turn)
+            QCoreApplication::sendPostedEvents();
+    }
+
     TFormTivora& createWithNetworkMeter(quint16 port) { return createWithNetworkMeters({port}); }
     // The same with a connection per port given: "Plant" (meter "Feeder" at 3), "Yard" ("Pump"
     // at 4), each meter restored on its own connection.
@@ -1128,14 +1141,7 @@ TEST_F(MainWindowTest, ANewStatusTextLaysOutNothing)
 {
     TFormTivora& w = create();
     show();
-    w.statusBar()->resize(1024, 24);
-    w.StatusBarResize();
-    // A label's first text and paint polish it once (what a paint posts goes at the next turn).
-    for (int i = 0; i < 3; ++i)
-        w.SetStatusPanel(i, QStringLiteral("TXD:  01 03 01 30 00 24"));
-    w.LabelError->setText(FailureStatusText(1, 1));
-    for (int turn = 0; turn < 4; ++turn)
-        QCoreApplication::sendPostedEvents();
+    fillStatusBar(w);
     struct LayoutRequests : QObject {
         int count = 0;
         bool eventFilter(QObject*, QEvent* event) override
@@ -1168,13 +1174,7 @@ TEST_F(MainWindowTest, ANewStatusTextPaintsThePanelAlone)
     TFormTivora& w = create();
     show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    w.statusBar()->resize(1024, 24);
-    w.StatusBarResize();
-    for (int i = 0; i < 3; ++i)
-        w.SetStatusPanel(i, QStringLiteral("TXD:  01 03 01 30 00 24"));
-    w.LabelError->setText(FailureStatusText(1, 1));
-    for (int turn = 0; turn < 4; ++turn)
-        QCoreApplication::sendPostedEvents();
+    fillStatusBar(w);
     struct Paints : QObject {
         QHash<QObject*, int> count;
         bool eventFilter(QObject* watched, QEvent* event) override

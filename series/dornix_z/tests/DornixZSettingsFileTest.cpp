@@ -608,18 +608,25 @@ TEST_F(DornixZSettingsFileTest, DatesAndTimesTheTextCannotHoldGoBackThroughTheFi
         {"the clear mode changed in the file", changedMode, modeChanged},
         {"words of another count or form", shortWords, standIns},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        WriteText(Path("case.pmt"), c.file);
+    // A fresh window imports the file and sends all: the words it sends at the compared registers.
+    const auto importAndSend = [&](const QString& file) {
         load(false);
-        ASSERT_TRUE(form->ImportSettings(Path("case.pmt")));
+        QList<quint16> got;
+        if (!form->ImportSettings(file)) {
+            ADD_FAILURE() << "the import of " << file.toStdString() << " failed";
+            return got;
+        }
         form->PageQueue.clear();
         form->SendAllSettings();
         const QMap<quint16, quint16> sent = SentWords(form->PageQueue);
-        QList<quint16> got;
         for (const quint16 reg : regs)
             got << sent.value(reg, 0xEEEE);
-        EXPECT_EQ(got, c.sent);
+        return got;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(Path("case.pmt"), c.file);
+        EXPECT_EQ(importAndSend(Path("case.pmt")), c.sent);
     }
 
     // The window changes TOU schedule 1's start to the midnight it showed for 24:00:00 and exports
@@ -628,15 +635,7 @@ TEST_F(DornixZSettingsFileTest, DatesAndTimesTheTextCannotHoldGoBackThroughTheFi
     form->Settings.SetTime("TOUSeason1FromTime", QTime(0, 0));
     form->ExportSettings(path, false);
     EXPECT_EQ(IniFile(path).readString("Dornix-Z", "TOUSeason1FromTimeWords", "x"), QString());
-    load(false);
-    ASSERT_TRUE(form->ImportSettings(path));
-    form->PageQueue.clear();
-    form->SendAllSettings();
-    const QMap<quint16, quint16> sent = SentWords(form->PageQueue);
-    QList<quint16> got;
-    for (const quint16 reg : regs)
-        got << sent.value(reg, 0xEEEE);
-    EXPECT_EQ(got, timeChanged);
+    EXPECT_EQ(importAndSend(path), timeChanged);
 }
 
 } // namespace
