@@ -87,14 +87,14 @@ void CheckTypedDate(const QString& text, const QString& field)
     EntryCheck::Date(Clamped(value[2]), Clamped(value[0]), Clamped(value[1]), text, field);
 }
 
-void CheckTypedDayOfYear(qint64 month, qint64 day, const QString& text, const QString& field)
+void CheckTypedDayOfYear(qint64 month, qint64 day, const QString& text, const QString& field, int year)
 {
     if (month < 1 || month > 12)
         return;
-    // A leap year's month has every day the month has in any year.
-    if (day < 1 || day > QDate(2000, int(month), 1).daysInMonth())
-        throw ConversionError(QStringLiteral("%1: \"%2\" is not a day of the year: month %3 has no day %4.")
-                                  .arg(field, text)
+    // Without a year, a leap year's month has every day the month has in any year.
+    if (day < 1 || day > QDate(year > 0 ? year : 2000, int(month), 1).daysInMonth())
+        throw ConversionError(QStringLiteral("%1: \"%2\" is not a day of %3: month %4 has no day %5.")
+                                  .arg(field, text, year > 0 ? QString::number(year) : QStringLiteral("the year"))
                                   .arg(month)
                                   .arg(day));
 }

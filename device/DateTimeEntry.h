@@ -40,8 +40,9 @@ void CheckTypedDate(const QString& text, const QString& field);
 // The month and day of a date every year has (a season's start, a holiday, a daylight saving day)
 // the user typed or chose: refused naming field and quoting text unless the day is one its month
 // has in some year (02-29 goes; 04-31 and 02-30 do not). A month outside 1-12 is judged by the
-// caller's own range.
-void CheckTypedDayOfYear(qint64 month, qint64 day, const QString& text, const QString& field);
+// caller's own range. Given the year the date falls in (a holiday of a year's table), the day must
+// be one its month has in that year: 02-29 only in a leap year ("is not a day of 2027").
+void CheckTypedDayOfYear(qint64 month, qint64 day, const QString& text, const QString& field, int year = 0);
 
 // A holiday date the user typed: a date as above in a year 2000-2099, the years the holiday
 // dialog offers; refused naming field otherwise.

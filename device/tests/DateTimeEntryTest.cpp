@@ -122,3 +122,41 @@ TEST(DateTimeEntry, ADayOfTheYearIsOneItsMonthHasInSomeYear)
 }
 
 }  // namespace
+
+namespace {
+
+// Given its year, the day must be one its month has in that year: the leap day by the calendar's
+// rule (every fourth year, not 2100, but 2000), the month's own last day in any year.
+TEST(DateTimeEntry, ADayOfAGivenYearIsOneItsMonthHasInThatYear)
+{
+    const QString field = QStringLiteral("1st Year Holidays, entry 1");
+    const struct {
+        int year;
+        int month;
+        int day;
+        bool accepted;
+    } cases[] = {
+        {2027, 2, 29, false}, {2028, 2, 29, true}, {2100, 2, 29, false}, {2000, 2, 29, true}, {2027, 2, 28, true},
+        {2027, 4, 31, false}, {2027, 12, 31, true}, {2099, 2, 29, false}, {0, 2, 29, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day));
+        const QString text = QStringLiteral("%1-%2 1").arg(c.month, 2, 10, QLatin1Char('0')).arg(c.day, 2, 10, QLatin1Char('0'));
+        if (c.accepted) {
+            EXPECT_NO_THROW(CheckTypedDayOfYear(c.month, c.day, text, field, c.year));
+            continue;
+        }
+        try {
+            CheckTypedDayOfYear(c.month, c.day, text, field, c.year);
+            ADD_FAILURE() << "accepted";
+        } catch (const ConversionError& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("1st Year Holidays, entry 1: \"%1\" is not a day of %2: month %3 has no day %4.")
+                                           .arg(text)
+                                           .arg(c.year)
+                                           .arg(c.month)
+                                           .arg(c.day));
+        }
+    }
+}
+
+}  // namespace

@@ -521,13 +521,13 @@ const QRegularExpression& WordKey()
     return key;
 }
 
-void CheckTypedText(const QString& key, const QString& caption, const QString& text, int schedules)
+void CheckTypedText(const QString& key, const QString& caption, const QString& text, int schedules, int year)
 {
     if (WordKey().match(key).hasMatch()) {
         if (!WholeWithin(text, 0, 0xFFFF))
             Refuse(caption, text, QStringLiteral("a whole number of 0-65535"));
     } else if (IsTOUEntryKey(key)) {
-        CheckTypedTOUEntry(key, text, schedules);
+        CheckTypedTOUEntry(key, text, schedules, year);
     } else if (key == QLatin1String("BalanceTime")) {
         try {
             CheckTypedDayTime(text, caption);
@@ -558,8 +558,24 @@ void CheckTypedText(const QString& key, const QString& caption, const QString& t
 void TOUEditorBase::CheckTyped(const Binding& b) const
 {
     if (b.kind == Bind::Text && SettingsRecord::Changed(b.control))
-        CheckTypedText(b.key, TOUFieldCaption(b.key), ValueOfControl(b.control, SettingsBind::Edit).toString(), EntrySchedules);
+        CheckTypedText(b.key, TOUFieldCaption(b.key), ValueOfControl(b.control, SettingsBind::Edit).toString(), EntrySchedules,
+                       TableYearOf(b.key));
     CheckTypedDstDay(b);
+}
+
+int TOUEditorBase::TableYearOf(const QString& key) const
+{
+    // A ten-year table's entry (slot k's entries are filed from 0, its year from 1) falls in the
+    // year its table shows, typed or held; a slot of no year 2000-2099 judges the day alone.
+    static const QRegularExpression entry(QStringLiteral("^Year(\\d)Hiliday\\d+$"));
+    const QRegularExpressionMatch m = entry.match(key);
+    if (!m.hasMatch())
+        return 0;
+    const Binding* year = BindingOf(QStringLiteral("YearSettings%1").arg(m.captured(1).toInt() + 1));
+    if (!year)
+        return 0;
+    const QString text = ControlValue(*year).toString();
+    return WholeWithin(text, 2000, 2099) ? int(text.trimmed().toLongLong()) : 0;
 }
 
 const TOUEditorBase::Binding* TOUEditorBase::BindingOf(const QString& key) const

@@ -123,6 +123,8 @@ private:
     // A daylight saving day's month or day changed: the two must make a day of the year.
     void CheckTypedDstDay(const Binding& b) const;
     const Binding* BindingOf(const QString& key) const;
+    // The year of the ten-year table an entry key belongs to, 0 for any other key or a table of no year.
+    int TableYearOf(const QString& key) const;
     bool TypedRefused(const Binding& b) const;
     void ShowModelValue(const Binding& b);
     void Track(QWidget* control);

@@ -144,7 +144,7 @@ QString TOUEntryWords(const QString& key, const QString& text, int schedules)
     return WordsToQueryBytes(words);
 }
 
-void CheckTypedTOUEntry(const QString& key, const QString& text, int schedules)
+void CheckTypedTOUEntry(const QString& key, const QString& text, int schedules, int year)
 {
     const EntryFamily family = FamilyOf(key);
     const QList<qint64> fields = EntryFields(text);
@@ -157,7 +157,8 @@ void CheckTypedTOUEntry(const QString& key, const QString& text, int schedules)
     if (!valid)
         throw ConversionError(
             QStringLiteral("%1: \"%2\" is not an entry %3.").arg(family.caption, text, FormOf(family, largest)));
-    // A season's start or a holiday falls on a day its month has ("04-31" none, "02-29" every fourth year).
+    // A season's start or a holiday falls on a day its month has ("04-31" none, "02-29" every fourth
+    // year), a table's holiday on one its table's year has.
     if (!family.segment)
-        CheckTypedDayOfYear(fields[0], fields[1], text, family.caption);
+        CheckTypedDayOfYear(fields[0], fields[1], text, family.caption, year);
 }

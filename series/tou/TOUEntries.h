@@ -20,8 +20,9 @@ QString TOUEntryWords(const QString& key, const QString& text, int schedules);
 // An entry the user typed: three whole numbers, month 1-12 and a day it has in some year (02-29
 // included) or hour 0-23 and minute 0-59, the schedule number 0..schedules or the tariff 0..TOUTariffs. "00-00 00", the empty
 // position of a table, passes. Anything else raises ConversionError with a message naming the
-// entry and the form it must have.
-void CheckTypedTOUEntry(const QString& key, const QString& text, int schedules);
+// entry and the form it must have. A ten-year table's entry given its table's year (0 when the
+// slot holds none) must fall on a day of that year: "02-29" only in a leap year.
+void CheckTypedTOUEntry(const QString& key, const QString& text, int schedules, int year = 0);
 
 // Whether key names a time-of-use entry of the families above.
 bool IsTOUEntryKey(const QString& key);

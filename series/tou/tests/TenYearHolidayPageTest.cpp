@@ -186,6 +186,66 @@ TEST_F(VIHolidayPageTest, ARefusedSpanLeavesNoTypedEntryInTheModel)
     EXPECT_EQ(EditText("EditYearSettings5"), QStringLiteral("0"));
 }
 
+// A table's entry falls in its table's year, held or typed: a leap day typed for a year that has
+// none is refused naming the entry and quoting it, and leaves the model as it was (also when the
+// page is stored after it); a table of no year judges the day alone. The meter's own leap day in
+// such a year goes back as it reported it.
+TEST_F(VIHolidayPageTest, ATypedEntryMustBeADayOfItsTablesYear)
+{
+    struct Case {
+        const char* heldYear;
+        const char* typedYear;  // typed into the slot's year edit, or none
+        const char* entry;
+        bool sent;
+    } cases[] = {
+        {"2027", nullptr, "02-29 1", false}, {"2028", nullptr, "02-29 1", true}, {"2000", nullptr, "02-29 1", true},
+        {"2027", nullptr, "02-28 1", true},  {"2028", "2029", "2-29 1", false},  {"2027", "2032", "02-29 1", true},
+        {"2030", "2099", "02-29 1", false},  {"0", nullptr, "02-29 1", true},    {"2027", nullptr, "04-31 1", false},
+    };
+    Make(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.heldYear) + " " + (c.typedYear ? c.typedYear : "-") + " " + c.entry);
+        ReadableModel(form->Settings, "2000", "2009");
+        form->Settings.SetText(QStringLiteral("YearSettings1"), QLatin1String(c.heldYear));
+        ASSERT_TRUE(Reopen());
+        if (c.typedYear)
+            Type("EditYearSettings1", QLatin1String(c.typedYear));
+        Type("EditYear0Hiliday1", QLatin1String(c.entry));
+        if (c.sent)
+            prompt.answer(A::Yes, kSend);
+        else
+            prompt.answer(A::Yes, kSend).answer(A::Ok);
+        Click("ButtonSetTOUHolidaySetting");
+        if (c.sent) {
+            EXPECT_EQ(Queue().size(), 27);
+            EXPECT_EQ(form->Settings.Text(QStringLiteral("Year0Hiliday1")), QLatin1String(c.entry));
+            continue;
+        }
+        EXPECT_TRUE(Queue().isEmpty());
+        ASSERT_FALSE(prompt.records().isEmpty());
+        const QString year = QLatin1String(c.typedYear ? c.typedYear : c.heldYear);
+        const QString refusal = QString::fromLatin1(c.entry).startsWith(QLatin1String("04"))
+                                    ? QStringLiteral("month 4 has no day 31.")
+                                    : QStringLiteral("month 2 has no day 29.");
+        EXPECT_EQ(prompt.records().last().text, QStringLiteral("1st Year Holidays, entry 1: \"%1\" is not a day of %2: %3")
+                                                    .arg(QLatin1String(c.entry), year, refusal));
+        EXPECT_EQ(form->Settings.Text(QStringLiteral("Year0Hiliday1")), QStringLiteral("00-00 00"));
+        page()->StoreToModel();
+        EXPECT_EQ(form->Settings.Text(QStringLiteral("Year0Hiliday1")), QStringLiteral("00-00 00"));
+    }
+
+    // The meter's leap day in 2027 goes back word for word from the untouched page.
+    ReadableModel(form->Settings, "2027", "2027");
+    form->Settings.SetText(QStringLiteral("YearSettings1"), QStringLiteral("2027"));
+    form->Settings.SetText(QStringLiteral("HolidayNum1"), QStringLiteral("1"));
+    form->Settings.SetText(QStringLiteral("Year0Hiliday1"), QStringLiteral("02-29 1"));
+    ASSERT_TRUE(Reopen());
+    prompt.answer(A::Yes, kSend);
+    Click("ButtonSetTOUHolidaySetting");
+    ASSERT_EQ(Queue().size(), 27);
+    EXPECT_TRUE(Queue()[2].startsWith(QStringLiteral("01,10,7B,00,00,5C,B8,00,02,00,1D,00,01,"))) << Queue()[2].toStdString();
+}
+
 TEST_F(VIHolidayPageTest, TheMakeButtonFollowsTheCheckBoxAndSurvivesThePage)
 {
     ASSERT_TRUE(Open());
