@@ -22,7 +22,9 @@
 //   records   log records in the files once logging stopped (the lines of every log);
 //   holds_over_1ms  events of the main thread's event loop whose handling took longer than 1 ms
 //             in the measured window, cpu_holds_over_1ms those of them that ran on the CPU for
-//             longer than 1 ms (--holds lists them by receiver and event type).
+//             longer than 1 ms (--holds lists them by receiver and event type, then each of
+//             those on the CPU as "span <from> <to> <cpu ms> <label>", from and to in
+//             CLOCK_MONOTONIC seconds, the clock of perf record -k CLOCK_MONOTONIC).
 // Arguments: N, M, L: with L > 0 every meter logs Real-Time and Energy every L seconds into
 // text logs from the start of the measured window. The polling runs --poll_s seconds (default
 // 20) after --warmup_s (default 3, for identification), once per case. Measure pinned to two
@@ -131,7 +133,8 @@ public:
         const auto begins = Clock::now();
         const double cpuBegins = ThreadCpuMs();
         const bool done = QApplication::notify(receiver, event);
-        const double ms = Ms(Clock::now() - begins);
+        const auto ends = Clock::now();
+        const double ms = Ms(ends - begins);
         const double cpuMs = ThreadCpuMs() - cpuBegins;
         --depth;
         if (ms > 1.0) {
@@ -143,6 +146,8 @@ public:
             hold.maxMs = std::max(hold.maxMs, ms);
             hold.cpuCount += cpuMs > 1.0;
             hold.maxCpuMs = std::max(hold.maxCpuMs, cpuMs);
+            if (cpuMs > 1.0)
+                spans.push_back({begins, ends, cpuMs, label});
         }
         return done;
     }
@@ -157,6 +162,16 @@ public:
     };
     bool counting = false;
     std::map<std::string, Hold> holds;
+    // Each hold that ran on the CPU for more than 1 ms, in steady-clock (CLOCK_MONOTONIC)
+    // seconds, to be laid over a profile of the main thread (perf record -k CLOCK_MONOTONIC):
+    // what a hold spent its time on, and whether the thread's CPU time was its own code or a
+    // stretch in which no sample could land (the virtual CPU held in a system call).
+    struct Span {
+        Clock::time_point from, to;
+        double cpuMs;
+        std::string label;
+    };
+    std::vector<Span> spans;
 
 private:
     static double ThreadCpuMs()
@@ -469,6 +484,7 @@ void ScanPeriod(benchmark::State& state)
         RunEventLoop(1);
         from = Clock::now();
         App()->holds.clear();
+        App()->spans.clear();
         App()->counting = true;
         if (logging) {
             logging->OperateStartMonitorExecute();
@@ -550,6 +566,12 @@ void ScanPeriod(benchmark::State& state)
             std::fprintf(stderr, "hold %6d x (%d on the CPU), %8.1f ms, max %6.2f ms (on the CPU %6.2f ms): %s\n",
                          hold.count, hold.cpuCount, hold.totalMs, hold.maxMs, hold.maxCpuMs, label.c_str());
     }
+    if (printHolds)
+        for (const auto& span : App()->spans)
+            std::fprintf(stderr, "span %.6f %.6f %.2f %s\n",
+                         std::chrono::duration<double>(span.from.time_since_epoch()).count(),
+                         std::chrono::duration<double>(span.to.time_since_epoch()).count(), span.cpuMs,
+                         span.label.c_str());
     state.counters["holds_over_1ms"] = holds;
     state.counters["cpu_holds_over_1ms"] = cpuHolds;
     state.counters["setup_s"] = setupSeconds;
