@@ -474,7 +474,8 @@ QString RoundTextFault(const DrawnField& field, const QList<ExceptionRow>& rows)
 {
     const bool nearest = RowNames(rows, RowKind::Nearest, field.path, field.control);
     // The text the field showed for the meter's word, typed back once the round text went, goes
-    // and shows as typed: a text this program shows is never refused nor moved to another value.
+    // as that word and shows as typed: a text this program shows is never refused nor moved to
+    // another value.
     if (!field.typedBack.isEmpty())
         return QStringLiteral("went; then '%1', as it showed the meter's word, typed back: %2").arg(field.was, field.typedBack);
     // A field a Nearest row names is not judged by what it went as.

@@ -407,7 +407,7 @@ struct DrawnField {
     QString refused{};
     bool kept = false;
     // Where the round text went: what became of the text the field showed for the meter's word at
-    // these ratios, typed back over it ("" where it went and shows as typed).
+    // these ratios, typed back over it ("" where it went as the meter's word and shows as typed).
     QString typedBack{};
 };
 
@@ -523,6 +523,8 @@ inline void TypeRoundTexts(ImageWindow& window, ValueDraw& draw, PropertyPrompt&
             if (!button)
                 continue;
             prompt.messages.clear();
+            // The words the meter held before the round text went: the field's among them.
+            const RegisterImage held = window.Image();
             const QList<Written> writes = window.Run([&] { button->click(); });
             if (writes.isEmpty()) {
                 field.refused = prompt.messages.join(u'|');
@@ -543,12 +545,27 @@ inline void TypeRoundTexts(ImageWindow& window, ValueDraw& draw, PropertyPrompt&
                     edit->setText(was);
                     emit edit->editingFinished();
                     prompt.messages.clear();
-                    if (window.Run([&] { button->click(); }).isEmpty()) {
+                    const QList<Written> back = window.Run([&] { button->click(); });
+                    if (back.isEmpty()) {
                         field.typedBack = QStringLiteral("refused: ") + prompt.messages.join(u'|');
                     } else {
+                        // It sends the meter's own word: every word the send queues is the one the
+                        // meter held before the round text went (a text of too few decimals for
+                        // the ratios goes as another word, though it shows as typed).
+                        QStringList moved;
+                        for (const Written& write : back)
+                            for (int k = 0; k < write.words.size(); ++k)
+                                if (const uint16_t address = uint16_t(write.start + k); write.words[k] != held.Now(address))
+                                    moved << QStringLiteral("0x%1 as 0x%2 where the meter held 0x%3")
+                                                 .arg(address, 4, 16, QLatin1Char('0'))
+                                                 .arg(write.words[k], 4, 16, QLatin1Char('0'))
+                                                 .arg(held.Now(address), 4, 16, QLatin1Char('0'));
                         window.AnswerPageReadsAgain();
                         if (edit->text() != was)
                             field.typedBack = QStringLiteral("went, shows '%1' after the read-back").arg(edit->text());
+                        if (!moved.isEmpty())
+                            field.typedBack += (field.typedBack.isEmpty() ? QString() : QStringLiteral("; "))
+                                + QStringLiteral("sent ") + moved.join(QStringLiteral(", "));
                     }
                     if (log)
                         qInfo().noquote() << "typed back" << path << name << was << "->"
