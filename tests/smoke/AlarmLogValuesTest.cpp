@@ -35,46 +35,22 @@ struct Block {
     QList<uint16_t> words;
 };
 
-// The blocks that put records into the list's rows 1, 2, ... of each series' log.
-QList<Block> ClassicBlocks(const QList<Record>& records)
+// The blocks that put records into the list's rows 1, 2, ... of each series' log: one block of
+// `size` words at `start`, a record every `stride` words, its code at `codeAt` and its value after.
+QList<Block> StridedBlock(uint16_t start, int size, int stride, int codeAt, const QList<Record>& records)
 {
-    QList<uint16_t> w(73, 0);
+    QList<uint16_t> w(size, 0);
     for (int i = 0; i < records.size(); ++i) {
-        w[8 * i + 1] = records[i].code;
-        w[8 * i + 2] = records[i].value;
+        w[stride * i + codeAt] = records[i].code;
+        w[stride * i + codeAt + 1] = records[i].value;
     }
-    return {{0x0354, w}};
+    return {{start, w}};
 }
 
-QList<Block> DornixVIBlocks(const QList<Record>& records)
-{
-    QList<uint16_t> w(81, 0);
-    for (int i = 0; i < records.size(); ++i) {
-        w[10 * i + 1] = records[i].code;
-        w[10 * i + 2] = records[i].value;
-    }
-    return {{0x42A9, w}};
-}
-
-QList<Block> DornixNBlocks(const QList<Record>& records)
-{
-    QList<uint16_t> w(112, 0);
-    for (int i = 0; i < records.size(); ++i) {
-        w[7 * i + 5] = records[i].code;
-        w[7 * i + 6] = records[i].value;
-    }
-    return {{0x3300, w}};
-}
-
-QList<Block> DornixZBlocks(const QList<Record>& records)
-{
-    QList<uint16_t> w(80, 0);
-    for (int i = 0; i < records.size(); ++i) {
-        w[10 * i + 1] = records[i].code;
-        w[10 * i + 2] = records[i].value;
-    }
-    return {{0x1540, w}};
-}
+QList<Block> ClassicBlocks(const QList<Record>& records) { return StridedBlock(0x0354, 73, 8, 1, records); }
+QList<Block> DornixVIBlocks(const QList<Record>& records) { return StridedBlock(0x42A9, 81, 10, 1, records); }
+QList<Block> DornixNBlocks(const QList<Record>& records) { return StridedBlock(0x3300, 112, 7, 5, records); }
+QList<Block> DornixZBlocks(const QList<Record>& records) { return StridedBlock(0x1540, 80, 10, 1, records); }
 
 // The submeter answers one entry a read, its number in the last word.
 QList<Block> SelvarBlocks(const QList<Record>& records)
