@@ -499,7 +499,7 @@ const QRegularExpression& WeekScheduleKey()
 
 const QRegularExpression& TableYearKey()
 {
-    static const QRegularExpression key(QStringLiteral("^YearSettings\\d+$"));
+    static const QRegularExpression key(QStringLiteral("^YearSettings(\\d+)$"));
     return key;
 }
 
@@ -560,7 +560,33 @@ void TOUEditorBase::CheckTyped(const Binding& b) const
     if (b.kind == Bind::Text && SettingsRecord::Changed(b.control))
         CheckTypedText(b.key, TOUFieldCaption(b.key), ValueOfControl(b.control, SettingsBind::Edit).toString(), EntrySchedules,
                        TableYearOf(b.key));
+    CheckTypedTableYear(b);
     CheckTypedDstDay(b);
+}
+
+QString TOUEditorBase::TextAsStored(const Binding& b) const
+{
+    return TypedRefused(b) ? m_access.Text(b.key) : ControlValue(b).toString();
+}
+
+void TOUEditorBase::CheckTypedTableYear(const Binding& b) const
+{
+    // Slot k's year is keyed from 1, its entries from 0. A year changed alone moves every entry
+    // of its table, the meter's too, into the new year: none may then fall on a day it lacks.
+    const QRegularExpressionMatch m = TableYearKey().match(b.key);
+    if (!m.hasMatch() || !SettingsRecord::Changed(b.control))
+        return;
+    const QString text = ControlValue(b).toString();
+    // 0 (no year) judges each day alone; a text of no year is refused by its range.
+    if (!WholeWithin(text, 2000, 2099))
+        return;
+    QList<std::pair<QString, QString>> entries;
+    for (int n = 1; n <= 30; ++n) {
+        const QString key = QStringLiteral("Year%1Hiliday%2").arg(m.captured(1).toInt() - 1).arg(n);
+        if (const Binding* entry = BindingOf(key))
+            entries.append({key, TextAsStored(*entry)});
+    }
+    ::CheckTypedTableYear(b.key, text, entries);
 }
 
 int TOUEditorBase::TableYearOf(const QString& key) const
@@ -574,7 +600,10 @@ int TOUEditorBase::TableYearOf(const QString& key) const
     const Binding* year = BindingOf(QStringLiteral("YearSettings%1").arg(m.captured(1).toInt() + 1));
     if (!year)
         return 0;
-    const QString text = ControlValue(*year).toString();
+    // A typed text that is no year stays out of the model, which keeps the year it held.
+    QString text = ControlValue(*year).toString();
+    if (SettingsRecord::Changed(year->control) && !WholeWithin(text, 0, 0) && !WholeWithin(text, 2000, 2099))
+        text = m_access.Text(year->key);
     return WholeWithin(text, 2000, 2099) ? int(text.trimmed().toLongLong()) : 0;
 }
 

@@ -123,8 +123,13 @@ private:
     // A daylight saving day's month or day changed: the two must make a day of the year.
     void CheckTypedDstDay(const Binding& b) const;
     const Binding* BindingOf(const QString& key) const;
-    // The year of the ten-year table an entry key belongs to, 0 for any other key or a table of no year.
+    // The year of the ten-year table an entry key belongs to, as the table will hold it (typed, or
+    // the model's while what was typed is no year), 0 for any other key or a table of no year.
     int TableYearOf(const QString& key) const;
+    // A ten-year table's year changed: the entries the table will hold must be days of it.
+    void CheckTypedTableYear(const Binding& b) const;
+    // A text control's text as it will enter the model: the model's while a typed text is refused.
+    QString TextAsStored(const Binding& b) const;
     bool TypedRefused(const Binding& b) const;
     void ShowModelValue(const Binding& b);
     void Track(QWidget* control);

@@ -6,6 +6,7 @@
 #include "device/DateTimeEntry.h"
 #include "device/EntryCheck.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QRegularExpression>
@@ -161,4 +162,25 @@ void CheckTypedTOUEntry(const QString& key, const QString& text, int schedules, 
     // year), a table's holiday on one its table's year has.
     if (!family.segment)
         CheckTypedDayOfYear(fields[0], fields[1], text, family.caption, year);
+}
+
+void CheckTypedTableYear(const QString& yearKey, const QString& yearText,
+                         const QList<std::pair<QString, QString>>& entries)
+{
+    const int year = yearText.trimmed().toInt();
+    for (const auto& [key, text] : entries) {
+        const QList<qint64> fields = EntryFields(text);
+        if (fields.isEmpty() || !Within(fields[0], 1, 12) || fields[1] < 1)
+            continue;
+        const int month = int(fields[0]);
+        // A day of the month in some year (a leap year has them all) that this year's month lacks.
+        if (fields[1] <= QDate(2000, month, 1).daysInMonth() && fields[1] > QDate(year, month, 1).daysInMonth())
+            throw ConversionError(
+                QStringLiteral("%1: \"%2\" is not a year of every holiday of its table: %3 holds \"%4\", and month %5 "
+                               "of %6 has no day %7.")
+                    .arg(TOUFieldCaption(yearKey), yearText, FamilyOf(key).caption, text)
+                    .arg(month)
+                    .arg(year)
+                    .arg(fields[1]));
+    }
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 // The time-of-use entry texts of the three series, read and checked by one rule before they go
 // to a meter: seasons, holidays and the ten-year tables "MM-DD ID" (month, day, daily schedule),
@@ -23,6 +26,14 @@ QString TOUEntryWords(const QString& key, const QString& text, int schedules);
 // entry and the form it must have. A ten-year table's entry given its table's year (0 when the
 // slot holds none) must fall on a day of that year: "02-29" only in a leap year.
 void CheckTypedTOUEntry(const QString& key, const QString& text, int schedules, int year = 0);
+
+// A ten-year table's year the user typed (yearText, 2000-2099), judged against the entries the
+// table will hold with it (by their keys, "Year0Hiliday1", typed or the meter's): an entry on a day
+// of the calendar that this year lacks ("02-29" in 2027) refuses the year, naming yearKey's field
+// and quoting the year as typed and the entry. An entry that is no day of any year (the empty
+// "00-00 00", a meter's "04-31") is no fault of the year and does not refuse it.
+void CheckTypedTableYear(const QString& yearKey, const QString& yearText,
+                         const QList<std::pair<QString, QString>>& entries);
 
 // Whether key names a time-of-use entry of the families above.
 bool IsTOUEntryKey(const QString& key);

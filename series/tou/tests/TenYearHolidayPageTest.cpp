@@ -246,6 +246,74 @@ TEST_F(VIHolidayPageTest, ATypedEntryMustBeADayOfItsTablesYear)
     EXPECT_TRUE(Queue()[2].startsWith(QStringLiteral("01,10,7B,00,00,5C,B8,00,02,00,1D,00,01,"))) << Queue()[2].toStdString();
 }
 
+// A table's year changed alone moves the meter's entries of that table into it: a year without
+// 29 February is refused while one of them falls on it, naming the year's field and quoting it
+// as typed; the model keeps the year it held, also when the page is stored after it. A leap year,
+// no year (0), another table's year, an entry typed away from the day, or an entry that is no day
+// of any year (the meter's 04-31) leave the year free.
+TEST_F(VIHolidayPageTest, AYearChangedAloneMustHaveEveryDayOfItsTable)
+{
+    struct Case {
+        const char* heldYear;
+        const char* typedYear;
+        int slot;                 // whose year is typed
+        const char* entry30;      // the meter's entry 30 of the first table
+        const char* typedEntry30; // typed over it, or none
+        const char* refusal;      // the refusal's text, "" when sent; %1 the year typed
+    } cases[] = {
+        {"2028", "2027", 1, "02-29 01", nullptr,
+         "1st Year Holidays, Settings Year: \"%1\" is not a year of every holiday of its table: 1st Year Holidays, "
+         "entry 30 holds \"02-29 01\", and month 2 of 2027 has no day 29."},
+        {"0", "2100 ", 1, "02-29 01", nullptr, "1st Year Holidays, Settings Year: \"%1\" is not 0 or a year of 2000-2099."},
+        {"2150", " 2099", 1, "02-29 01", nullptr,
+         "1st Year Holidays, Settings Year: \"%1\" is not a year of every holiday of its table: 1st Year Holidays, "
+         "entry 30 holds \"02-29 01\", and month 2 of 2099 has no day 29."},
+        {"2028", "2032", 1, "02-29 01", nullptr, ""},
+        {"2028", "2000", 1, "02-29 01", nullptr, ""},
+        {"2028", "0", 1, "02-29 01", nullptr, ""},
+        {"2028", "2027", 2, "02-29 01", nullptr, ""},
+        {"2028", "2027", 1, "02-29 01", "03-01 1", ""},
+        {"2028", "2027", 1, "04-31 01", nullptr, ""},
+        // A year that is no year leaves the table's year as held: an entry typed is judged by it.
+        {"2027", "20x7", 1, "00-00 00", "2-29 1",
+         "1st Year Holidays, entry 30: \"2-29 1\" is not a day of 2027: month 2 has no day 29."},
+    };
+    Make(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.heldYear) + " " + c.typedYear + " slot " + std::to_string(c.slot) + " " + c.entry30);
+        ReadableModel(form->Settings, "2020", "2029");
+        form->Settings.SetText(QStringLiteral("YearSettings1"), QLatin1String(c.heldYear));
+        form->Settings.SetText(QStringLiteral("YearSettings2"), QLatin1String(c.heldYear));
+        form->Settings.SetText(QStringLiteral("Year0Hiliday30"), QLatin1String(c.entry30));
+        ASSERT_TRUE(Reopen());
+        const QString yearEdit = QStringLiteral("EditYearSettings%1").arg(c.slot);
+        Type(yearEdit, QLatin1String(c.typedYear));
+        if (c.typedEntry30)
+            Type("EditYear0Hiliday30", QLatin1String(c.typedEntry30));
+        prompt.answer(A::Yes, kSend);
+        if (*c.refusal)
+            prompt.answer(A::Ok);
+        Click("ButtonSetTOUHolidaySetting");
+        const QString yearKey = QStringLiteral("YearSettings%1").arg(c.slot);
+        if (!*c.refusal) {
+            EXPECT_EQ(Queue().size(), 27);
+            EXPECT_EQ(form->Settings.Text(yearKey), QLatin1String(c.typedYear));
+            EXPECT_EQ(form->Settings.Text(QStringLiteral("Year0Hiliday30")),
+                      QLatin1String(c.typedEntry30 ? c.typedEntry30 : c.entry30));
+            continue;
+        }
+        EXPECT_TRUE(Queue().isEmpty());
+        ASSERT_FALSE(prompt.records().isEmpty());
+        EXPECT_EQ(prompt.records().last().text,
+                  QString::fromLatin1(c.refusal).replace(QStringLiteral("%1"), QLatin1String(c.typedYear)));
+        EXPECT_EQ(form->Settings.Text(yearKey), QLatin1String(c.heldYear));
+        page()->StoreToModel();
+        EXPECT_EQ(form->Settings.Text(yearKey), QLatin1String(c.heldYear));
+        EXPECT_EQ(form->Settings.Text(QStringLiteral("Year0Hiliday30")), QLatin1String(c.entry30));
+        EXPECT_EQ(EditText(yearEdit), QLatin1String(c.typedYear));
+    }
+}
+
 TEST_F(VIHolidayPageTest, TheMakeButtonFollowsTheCheckBoxAndSurvivesThePage)
 {
     ASSERT_TRUE(Open());
