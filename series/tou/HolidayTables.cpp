@@ -7,6 +7,7 @@
 #include <QDate>
 
 #include <algorithm>
+#include <tuple>
 
 HolidayYearTables::HolidayYearTables()
 {
@@ -39,14 +40,28 @@ int MoveDays(int code, int w)
     }
 }
 
-// The day a definition gives in rule year y, as "MM/DD/YYYY". Codes 0 and 1 take the month and
-// day as they stand (no calendar check); the moving codes build the date and move it.
+// The day a definition gives in rule year y, as "MM/DD/YYYY"; empty when it gives none that year.
+// Every day given is one the year has, so a generated table always goes to the meter: the month
+// and day of codes 0 and 1 (taken as they stand, no move) give no holiday in a year that lacks
+// them (29 February outside a leap year, a meter's month 0 or 31 April in any); the moving codes
+// build the date and move it: the first weekday on or after 29 February is looked for from
+// 1 March in a year without it, and a Sunday or weekend move of 29 February gives no holiday
+// then, as the same date does. A month and day that no year has stop a moving code's generation.
 QString HolidayOf(const QString& date, int code, int y, const TOUSettingsAccess& dates)
 {
     const QString monthAndDay = date.mid(0, 2) + u'/' + date.mid(2, 2) + u'/';
+    const int month = date.mid(0, 2).toInt();
+    const int dayOfMonth = date.mid(2, 2).toInt();
     if (code == HolidayOnce || code == HolidaySameDate)
-        return monthAndDay + QString::number(y);
-    QDate day = dates.ParseUSDate(monthAndDay + QString::number(y));
+        return QDate(y, month, dayOfMonth).isValid() ? monthAndDay + QString::number(y) : QString();
+    QDate day;
+    if (month == 2 && dayOfMonth == 29 && !QDate::isLeapYear(y)) {
+        if (code == HolidaySundayToMonday || code == HolidayWeekendToWeekday)
+            return {};
+        day = QDate(y, 3, 1);
+    } else {
+        day = dates.ParseUSDate(monthAndDay + QString::number(y));
+    }
     return dates.FormatUSDate(day.addDays(MoveDays(code, day.dayOfWeek())));
 }
 
@@ -62,6 +77,12 @@ void GenerateHolidayTables(const HolidayDefinitions& definitions, const QString&
     for (int i = 0; i < years; ++i)
         tables.years[i] = QString::number(start + i);
     const int lastYear = start + years - 1;
+    // The tables' years go to the meter as typed years, which are of 2000-2099.
+    if (years > 0)
+        for (const auto& [caption, text, year] :
+             {std::tuple{QStringLiteral("Start Year"), startYear, start}, {QStringLiteral("Ending Year"), endYear, end}})
+            if (year < 2000 || year > 2099)
+                throw ConversionError(QStringLiteral("%1: \"%2\" is not a whole number of 2000-2099.").arg(caption, text));
 
     for (int d = 0; d < HolidayDefinitions::Count; ++d) {
         const QString date = dates.NormalizeDateTimeText(definitions.dates[d]);
@@ -91,6 +112,15 @@ void GenerateHolidayTables(const HolidayDefinitions& definitions, const QString&
                     continue;
                 }
             }
+            if (day.isEmpty())
+                continue;
+            // An entry names a schedule of the list (a meter's other one shows as read; none
+            // chosen keeps the tables from the page).
+            if (definitions.schedules[d] >= HolidayCodeSchedules)
+                throw ConversionError(QStringLiteral("%1: %2 is not one of 1-%3.")
+                                          .arg(HolidayRowCaption(d + 1, HolidaySchedColumn))
+                                          .arg(definitions.schedules[d] + 1)
+                                          .arg(HolidayCodeSchedules));
             const int k = day.mid(6).toInt() - start;
             if (k < 0 || k >= years)
                 continue;

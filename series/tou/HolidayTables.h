@@ -55,9 +55,12 @@ enum HolidayCode {
 // holiday is filed under the year of the day it falls on, so a date moved across New Year goes
 // to the neighbouring year's table when that year is in the range. A holiday whose year's table
 // is full is listed in leftOut; the definition goes on in the later years.
-// Raises ConversionError for a year text that is no number, a definition date without a year
-// and, for the moving codes, a month and day that make no date in a year being filled; tables
-// then holds what was generated up to that point, fullYears included.
+// Every entry is a day of its table's year: a holiday on 29 February gives none in a year without
+// it, but for the codes of the first weekday on or after it, which look from 1 March then.
+// Raises ConversionError for a year text that is no number, a range of years outside 2000-2099
+// (the years a table's year may be typed as), a holiday of a schedule the dialog's list does not
+// offer (a meter's, shown as read), a definition date without a year and, for the moving codes,
+// a month and day that make no day of any year (only a meter holds them); tables then holds what was generated up to that point, fullYears included.
 void GenerateHolidayTables(const HolidayDefinitions& definitions, const QString& startYear, const QString& endYear,
                            const TOUSettingsAccess& dates, HolidayYearTables& tables);
 

@@ -78,10 +78,18 @@ const GenerationCase kCases[] = {
      "2033", {{"2024", {"12-25 1"}}, {"2025", {"12-25 1"}}, {"2033", {"12-25 1"}}}},
     {"a moving holiday dated before the range moves into its first year", {{"12/28/2010", 2, 0}}, "2021", "2022",
      {{"2021", {"01-03 1"}}, {"2022", {"01-02 1"}}}},
-    {"29 February as the same date every year", {{"2/29/2016", 1, 0}}, "2016", "2018",
-     {{"2016", {"02-29 1"}}, {"2017", {"02-29 1"}}, {"2018", {"02-29 1"}}}},
-    {"29 February of a leap year found again four years on", {{"2/29/2016", 5, 0}}, "2016", "2016",
-     {{"2016", {"02-29 1"}}}},
+    // Every entry is a day of its year: 29 February only in the leap years, or the first weekday
+    // from 1 March in the others.
+    {"29 February as the same date: the leap years only", {{"2/29/2016", 1, 0}}, "2016", "2020",
+     {{"2016", {"02-29 1"}}, {"2017", {}}, {"2018", {}}, {"2019", {}}, {"2020", {"02-29 1"}}}},
+    {"29 February of a leap year found again four years on", {{"2/29/2016", 5, 0}}, "2016", "2020",
+     {{"2016", {"02-29 1"}}, {"2017", {}}, {"2019", {}}, {"2020", {"02-29 1"}}}},
+    {"a first weekday on or after 29 February looks from 1 March without it",
+     {{"2/29/2016", 2, 0}, {"2/29/2016", 3, 1}, {"2/29/2016", 4, 2}}, "2016", "2017",
+     {{"2016", {"03-06 1", "02-29 2", "03-03 3"}}, {"2017", {"03-05 1", "03-06 2", "03-02 3"}}}},
+    {"29 February on a Saturday kept on the Friday, none without it", {{"2/29/2016", 6, 0}}, "2019", "2020",
+     {{"2019", {}}, {"2020", {"02-28 1"}}}},
+    {"once on the meter's 29 February of a year without it", {{"02/29/2017", 0, 0}}, "2017", "2017", {{"2017", {}}}},
     {"a short range leaves the later slots reset", {{"1/1/2015", 1, 13}}, "2015", "2017",
      {{"2015", {"01-01 14"}}, {"2016", {"01-01 14"}}, {"2017", {"01-01 14"}}, {"0", {}}, {"0", {}}}},
     {"an end before the start gives no years", {{"1/1/2015", 1, 0}}, "2016", "2015", {{"0", {}}, {"0", {}}}},
@@ -177,31 +185,65 @@ TEST_F(HolidayTablesTest, ALongRangeFillsTheFirstTenYears)
     EXPECT_EQ(t.counts[9], 1);
 }
 
+// A meter that never had definitions holds 00/00/2000, code 0, in every row; beside a day of no
+// month it gives no entry, also in a range from 2000.
+TEST_F(HolidayTablesTest, TheMetersUnsetDefinitionsGiveNoEntry)
+{
+    HolidayDefinitions d;
+    d.dates.fill(QStringLiteral("00/00/2000"));
+    d.dates[1] = QStringLiteral("04/31/2000");
+    d.codes[1] = HolidaySameDate;
+    DornixVITOUAccess access(*form);
+    HolidayYearTables tables;
+    GenerateHolidayTables(d, QStringLiteral("2000"), QStringLiteral("2009"), access, tables);
+    EXPECT_EQ(tables.years[0], QStringLiteral("2000"));
+    for (int k = 0; k < HolidayYearTables::Slots; ++k)
+        EXPECT_EQ(tables.counts[k], 0) << k;
+}
+
 TEST_F(HolidayTablesTest, TextsWithoutNumbersAndImpossibleDatesStopTheGeneration)
 {
     struct Refusal {
         const char* name;
         Definition row;
         const char* start;
+        const char* end;
+        const char* message;  // the start of it
     } refusals[] = {
-        {"an empty date", {"", 1, 0}, "2016"},
-        {"29 February moved in a year without it", {"2/29/2016", 2, 0}, "2016"},
-        {"month 13 with a moving code", {"13/01/2016", 3, 0}, "2016"},
-        {"a start year that is no number", {"1/1/2016", 1, 0}, "20x6"},
+        {"an empty date", {"", 1, 0}, "2016", "2025", "'' is not a valid integer value"},
+        {"month 13 with a moving code", {"13/01/2016", 3, 0}, "2016", "2025", ""},
+        {"30 February with a moving code", {"02/30/2016", 2, 0}, "2016", "2025", ""},
+        {"a start year that is no number", {"1/1/2016", 1, 0}, "20x6", "2025", "'20x6' is not a valid integer value"},
+        // The tables' years and entries must be ones the page takes typed.
+        {"a start year before 2000", {"1/1/2016", 1, 0}, "1999", "2005", "Start Year: \"1999\" is not a whole number of 2000-2099."},
+        {"an end year past 2099", {"1/1/2016", 1, 0}, "2095", "2100", "Ending Year: \"2100\" is not a whole number of 2000-2099."},
+        {"a schedule the list does not offer", {"1/1/2016", 1, 14}, "2016", "2025", "Holiday Sched #1, Sched Setting: 15 is not one of 1-14."},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.name);
-        EXPECT_THROW(Generate({r.row}, r.start, "2025"), ConversionError);
+        try {
+            Generate({r.row}, r.start, r.end);
+            ADD_FAILURE() << "generated";
+        } catch (const ConversionError& error) {
+            EXPECT_TRUE(error.message().startsWith(QLatin1String(r.message))) << error.message().toStdString();
+        }
     }
-    // What came before the failing year is kept: 2016 got its Sunday before 2017 failed.
+    // A schedule the list does not offer stops the generation only where it would give an entry;
+    // a range of no years (an end before the start) takes any years.
+    EXPECT_NO_THROW(Generate({{"1/1/2010", 0, 20}}, "2016", "2025"));
+    EXPECT_NO_THROW(Generate({{"1/1/2016", 1, 0}}, "2150", "2100"));
+    // What came before the failing definition is kept: row 1 in every year, row 2 nowhere.
     HolidayDefinitions d = QuietDefinitions();
-    d.dates[0] = QStringLiteral("2/29/2016");
-    d.codes[0] = HolidayFirstSunday;
+    d.dates[0] = QStringLiteral("1/1/2016");
+    d.codes[0] = HolidaySameDate;
+    d.dates[1] = QStringLiteral("2/30/2016");
+    d.codes[1] = HolidayFirstSunday;
     DornixVITOUAccess access(*form);
     HolidayYearTables tables;
     EXPECT_THROW(GenerateHolidayTables(d, QStringLiteral("2016"), QStringLiteral("2025"), access, tables), ConversionError);
-    EXPECT_EQ(tables.entries[0][0], QStringLiteral("03-06 1"));
-    EXPECT_EQ(tables.counts[1], 0);
+    EXPECT_EQ(tables.entries[0][0], QStringLiteral("01-01 1"));
+    EXPECT_EQ(tables.counts[0], 1);
+    EXPECT_EQ(tables.counts[9], 1);
 }
 
 TEST_F(HolidayTablesTest, OnlyARowWithoutACodeOrScheduleIsRefused)
