@@ -4,6 +4,7 @@
 
 #include "app/ShellHooks.h"
 #include "app/glbMain.h"
+#include "logging/LogPass.h"
 #include "logging/LogRecordWriter.h"
 #include "logging/LogSchedule.h"
 #include "logging/WaitCursor.h"
@@ -43,7 +44,7 @@ void TFormDeviceLogic::FinishLogSample()
 
 int TFormDeviceLogic::LogRowLimit() const
 {
-    return LogRowLimitOf(LogOptions().GlobalLogRowLimit, LogIntervalSeconds(), CurrentExcelSheetMaxRow());
+    return LogRowLimitOf(LogOptions().GlobalLogRowLimit, LogIntervalSeconds(), LogExcelSheetMaxRow());
 }
 
 void TFormDeviceLogic::UpdateLogSchedule(qint64 tickMs)

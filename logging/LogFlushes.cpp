@@ -1,4 +1,5 @@
 #include "logging/LogFlushes.h"
+#include "logging/LogPass.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -42,6 +43,13 @@ struct Flushers {
         changed.notify_all();
         for (std::thread& thread : threads)
             thread.join();
+    }
+
+    void StartAll()
+    {
+        const std::lock_guard lock(mutex);
+        while (threads.size() < kFlushThreads)
+            threads.emplace_back([this] { Run(); });
     }
 
     void Add(std::shared_ptr<LogFlush> flush)
@@ -208,3 +216,8 @@ void SetFault(std::function<bool(const QString& path)> fault)
 }
 
 } // namespace LogFlushes
+
+void StartLogFlushThreads()
+{
+    TheFlushers().StartAll();
+}

@@ -3,6 +3,7 @@
 #include "device/ShownTexts.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <cmath>
@@ -88,12 +89,25 @@ void AddTextLogRecord(TextLogSet& set, const LogSampleData& sample, const Loggin
 
 bool WriteTextLogs(KeptTextLogs& kept, const QList<TextLogFile*>& current, const QString& folder, QString* error)
 {
-    if (!QDir().mkpath(folder)) {
-        if (error)
-            *error = QStringLiteral("Cannot create the folder ") + folder;
-        return false;
+    // The folder is made when a log cannot be written for want of it: at the first record, and
+    // again after it was removed while logging ran (a user deleting it, a drive plugged in
+    // anew); the logs are then written once more. A record whose folder is there costs no look
+    // at it.
+    QString reason;
+    if (kept.Write(current, &reason))
+        return true;
+    if (!QFileInfo(folder).isDir()) {
+        if (!QDir().mkpath(folder)) {
+            reason = QStringLiteral("Cannot create the folder ") + folder;
+        } else {
+            reason.clear();
+            if (kept.Write(current, &reason))
+                return true;
+        }
     }
-    return kept.Write(current, error);
+    if (error)
+        *error = reason;
+    return false;
 }
 
 bool WriteTextLogRecords(TextLogSet& set, const QString& folder, const LogSampleData& sample,

@@ -1,4 +1,5 @@
 #include "logging/LogTypes.h"
+#include "logging/LogPass.h"
 
 #include "app/ProgramSettings.h"
 #include "app/glbMain.h"
@@ -43,6 +44,20 @@ LoggingOptions& LogOptions()
 {
     static LoggingOptions options;
     return options;
+}
+
+namespace {
+int g_startExcelSheetMaxRow = 64800;
+} // namespace
+
+int LogExcelSheetMaxRow()
+{
+    return g_startExcelSheetMaxRow;
+}
+
+void SetLogExcelSheetMaxRow(int rows)
+{
+    g_startExcelSheetMaxRow = rows;
 }
 
 int CurrentExcelSheetMaxRow()

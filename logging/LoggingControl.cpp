@@ -8,6 +8,7 @@
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
 #include "logging/LogFlushes.h"
+#include "logging/LogPass.h"
 #include "logging/LogSchedule.h"
 #include "logging/LogTypes.h"
 #include "logging/frmMonitorPara.h"
@@ -18,6 +19,8 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTime>
+
+#include <optional>
 
 namespace {
 
@@ -172,6 +175,12 @@ void LoggingControl::OperateStartMonitorExecute()
     options.InsertEmptyRow = settings.InsertEmptyRow;
     options.AppendEOFLine = settings.AppendEOFLine;
     options.GlobalLogRowLimit = settings.logRowLimit();
+    SetLogExcelSheetMaxRow(CurrentExcelSheetMaxRow());
+
+    // The flushing threads are there before the first record, and the devices that share a
+    // template have it read once.
+    StartLogFlushThreads();
+    const LogTemplatePass templates;
 
     Summary.ProgramFolder = ProgramFolder;
     Summary.ChooseMembers(LoggingDevices(), settings.MonSumEnabled);
@@ -322,11 +331,16 @@ void LoggingControl::MonitoringTimerTimer(bool spreadStarts)
     // 5. New files by row limit or period.
     const QDateTime now = m_clock.now();
     bool summaryRenewed = false;
+    std::optional<LogTemplatePass> templates;
     for (TFormDeviceLogic* device : devices) {
         if (!device->LogSampleDue)
             continue;
         if (device->LogRows > device->LogRowLimit() - 2
             || (device->LogFileDurationFlag && IsPeriodOver(device->MonDays, device->LogFileDate, now))) {
+            // The devices changing files at this tick (all of them at midnight of a daily
+            // period) read a template they share once.
+            if (!templates)
+                templates.emplace();
             QString error;
             if (!device->OpenLogFiles(false, &error)) {
                 FailStart(kTemplateFailure + error);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include <cmath>
 
 namespace {
@@ -166,4 +168,26 @@ TEST_F(TextRecordWriterTest, UnwritableFolderFailsAndKeepsTheRecord)
     ASSERT_TRUE(write()) << error.toStdString();
     EXPECT_EQ(file(lcDemand), QByteArray("Time\tP\tQ\tS\r\n3/5/24 2:05:09 PM\t1\t2\t3\r\n"
                                          "3/5/24 2:05:09 PM\t1\t2\t3\r\nEOF\r\n"));
+}
+
+// The folder is made by the first record that needs it; a folder removed while logging runs (a
+// user deleting it, a drive plugged in anew) is made again, and the next record lands in logs begun anew from their headers; the records after it follow as usual.
+TEST_F(TextRecordWriterTest, AFolderRemovedBetweenRecordsIsMadeAgainForTheNext)
+{
+    sample.received[lcDemand] = true;
+    sample.received[lcEnergy] = true;
+    open();
+    ASSERT_FALSE(QFileInfo::exists(folder.logFolder()));
+    ASSERT_TRUE(write()) << error.toStdString();
+    ASSERT_EQ(file(lcEnergy), QByteArray("Time\tEp\r\n3/5/24 2:05:09 PM\t42\r\nEOF\r\n"));
+
+    ASSERT_TRUE(QDir(folder.logFolder()).removeRecursively());
+    sample.time = sample.time.addSecs(60);
+    ASSERT_TRUE(write()) << error.toStdString();
+    EXPECT_EQ(file(lcDemand), QByteArray("Time\tP\tQ\tS\r\n3/5/24 2:06:09 PM\t1\t2\t3\r\nEOF\r\n"));
+    EXPECT_EQ(file(lcEnergy), QByteArray("Time\tEp\r\n3/5/24 2:06:09 PM\t42\r\nEOF\r\n"));
+
+    sample.time = sample.time.addSecs(60);
+    ASSERT_TRUE(write()) << error.toStdString();
+    EXPECT_EQ(file(lcEnergy), QByteArray("Time\tEp\r\n3/5/24 2:06:09 PM\t42\r\n3/5/24 2:07:09 PM\t42\r\nEOF\r\n"));
 }

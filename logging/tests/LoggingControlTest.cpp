@@ -6,6 +6,7 @@
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
 #include "device/frmDeviceLogic.h"
+#include "logging/LogPass.h"
 #include "logging/LogRecordWriter.h"
 #include "logging/LogSchedule.h"
 #include "logging/LogWorkbooks.h"
@@ -431,6 +432,76 @@ TEST_F(LoggingControlTest, NewFilesByRowLimitAndByPeriod)
     d->AnswerSample();
     EXPECT_EQ(log(QStringLiteral("A"), QStringLiteral("20240306")),
               "Time\tP\tQ\tS\r\n3/6/24 12:00:00 AM\t1\t2\t3\r\nEOF\r\n");
+}
+
+// The settings a record or a row limit needs are the ones in force at Start: the rows a
+// one-second log takes past the global limit come from the settings file as Start finds it, and
+// a value edited there counts from the next Start.
+TEST_F(LoggingControlTest, ARowLimitFromTheSettingsFileHoldsFromTheStartThatReadIt)
+{
+    window->Settings.ExcelSheetMaxRow = 2; // global limit 2 + 2 + 1 = 5
+    SettingsFile->writeInteger(QStringLiteral("Monitoring"), QStringLiteral("ExcelSheetMaxRow"), 3);
+    auto* d = device(QStringLiteral("A"), line1);
+    d->MonIntervalMin = 1;
+    start();
+    EXPECT_EQ(d->LogRowLimit(), 5 + 3);
+    // Rows 2 to 6 take records; the sixth second's sample begins new logs.
+    for (int second = 0; second < 6; ++second) {
+        d->AnswerSample();
+        clock.advance(1000);
+    }
+    EXPECT_EQ(log(QStringLiteral("A")).count('\n'), 1 + 5 + 1);
+    EXPECT_TRUE(QFile::exists(TextLogName(folder.logFolder(), QStringLiteral("A"), QStringLiteral("20240305"), 1,
+                                          lcDemand, lffText)));
+    control->StopDataLogging();
+
+    SettingsFile->writeInteger(QStringLiteral("Monitoring"), QStringLiteral("ExcelSheetMaxRow"), 7);
+    EXPECT_EQ(d->LogRowLimit(), 5 + 3); // until the next Start
+    start();
+    EXPECT_EQ(d->LogRowLimit(), 5 + 7);
+    control->StopDataLogging();
+    SettingsFile->clear();
+    start();
+    EXPECT_EQ(d->LogRowLimit(), 5 + 64800);
+}
+
+// Every device that begins logs from a template at Start, or at the same tick's file change, has
+// the template's lines from one read of its file; the next Start or file change reads the file
+// anew, so a template edited meanwhile is the one new logs begin from.
+TEST_F(LoggingControlTest, DevicesSharingATemplateHaveItReadOncePerPassAndAnEditCountsFromTheNext)
+{
+    window->Settings.ExcelSheetMaxRow = 2; // row limit 5: rows 2 and 3 take records
+    auto* a = device(QStringLiteral("A"), line1);
+    auto* b = device(QStringLiteral("B"), line1);
+    const int readBefore = LogTemplatePass::FilesRead();
+    start();
+    EXPECT_EQ(LogTemplatePass::FilesRead() - readBefore, 1);
+    control->StopDataLogging(); // no record yet: no log on the disk
+
+    const QByteArray edited = "Time\tP1\tQ1\tS1\r\n";
+    folder.writeTemplate(QStringLiteral("Mon_Fake"), lcDemand, lffText, edited);
+    start();
+    EXPECT_EQ(LogTemplatePass::FilesRead() - readBefore, 2);
+    for (FakeLoggingDevice* d : {a, b})
+        d->AnswerSample();
+    for (const QString stem : {QStringLiteral("A"), QStringLiteral("B")})
+        EXPECT_EQ(log(stem), edited + line(QStringLiteral("10:00:20 AM")) + "EOF\r\n") << stem.toStdString();
+
+    // Edited again while logging runs: the file change of both devices at one tick reads it once.
+    const QByteArray again = "Time\tP2\tQ2\tS2\r\n";
+    folder.writeTemplate(QStringLiteral("Mon_Fake"), lcDemand, lffText, again);
+    clock.advance(2000);
+    for (FakeLoggingDevice* d : {a, b})
+        d->AnswerSample();
+    clock.advance(2000);
+    EXPECT_EQ(LogTemplatePass::FilesRead() - readBefore, 3);
+    for (FakeLoggingDevice* d : {a, b})
+        d->AnswerSample();
+    for (const QString stem : {QStringLiteral("A"), QStringLiteral("B")}) {
+        EXPECT_EQ(log(stem).count('\n'), 4) << stem.toStdString();
+        EXPECT_EQ(log(stem, QStringLiteral("20240305"), 1), again + line(QStringLiteral("10:00:24 AM")) + "EOF\r\n")
+            << stem.toStdString();
+    }
 }
 
 // The nightly clock correction reaches every window once. Nothing is built at the tick: the
