@@ -16,6 +16,16 @@
 //   timers_*  the same deviation of bare timer chains (one per connection, each paced to
 //             QueryInterval from its deadlines as the engine is) run on a thread of their own
 //             in the same window: what the machine itself gives a 200 ms timer meanwhile;
+//   sockets_*  the same deviation of bare socket chains (one per connection, each with a slave
+//             of its own placed as the connections' are) run on a thread of their own in the same
+//             window: a timer of the polling clock writes one request every QueryInterval
+//             straight to a TCP socket, the reply is read and dropped, no program code between;
+//             the requests' spacing is measured at the slave. What a loopback request gets from
+//             the machine (a write waking a slave on another core) without the program.
+//             sockets_queries the spacings counted, sockets_slow_writes the writes whose system
+//             call took longer than 1 ms, sockets_holds_over_1ms and sockets_cpu_holds_over_1ms
+//             the events of that thread counted as the main thread's holds (--holds lists them
+//             as "socket chains: hold ...");
 //   setup_s, log_start_ms, rss_mb, peak_rss_mb  building the window with its connections
 //             and device windows, starting data logging, the memory in use at the end of the
 //             window and at its peak;
@@ -68,7 +78,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <pthread.h>
+#include <sys/socket.h>
 #include <sched.h>
 #include <time.h>
 #include <unistd.h>
@@ -76,6 +90,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -117,38 +132,22 @@ public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override
     {
-        // Other threads' events (the timer chains', the log flushes') hold no main thread.
-        if (QThread::currentThread() != thread())
-            return QApplication::notify(receiver, event);
+        // Other threads' events (the timer chains', the log flushes') hold no main thread; those
+        // of the bare socket chains' thread are counted apart.
+        if (QThread::currentThread() != thread()) {
+            if (!counting || QThread::currentThread() != apartThread)
+                return QApplication::notify(receiver, event);
+            return Timed(receiver, event, true);
+        }
         if (!counting || depth > 0) {
             ++depth;
             const bool done = QApplication::notify(receiver, event);
             --depth;
             return done;
         }
-        std::string label = Label(receiver, event);
-        const auto* notifier = qobject_cast<const QSocketNotifier*>(receiver);
-        const qintptr watched = notifier ? notifier->socket() : -1;
         ++depth;
-        const auto begins = Clock::now();
-        const double cpuBegins = ThreadCpuMs();
-        const bool done = QApplication::notify(receiver, event);
-        const auto ends = Clock::now();
-        const double ms = Ms(ends - begins);
-        const double cpuMs = ThreadCpuMs() - cpuBegins;
+        const bool done = Timed(receiver, event, false);
         --depth;
-        if (ms > 1.0) {
-            if (watched >= 0)
-                label += WatchedKind(watched);
-            Hold& hold = holds[label];
-            ++hold.count;
-            hold.totalMs += ms;
-            hold.maxMs = std::max(hold.maxMs, ms);
-            hold.cpuCount += cpuMs > 1.0;
-            hold.maxCpuMs = std::max(hold.maxCpuMs, cpuMs);
-            if (cpuMs > 1.0)
-                spans.push_back({begins, ends, cpuMs, label});
-        }
         return done;
     }
     // A hold is counted by the time it took; cpuCount: those of them that ran on the CPU for
@@ -160,8 +159,12 @@ public:
         int cpuCount = 0;
         double maxCpuMs = 0;
     };
-    bool counting = false;
+    std::atomic<bool> counting = false;
     std::map<std::string, Hold> holds;
+    // The thread whose holds are counted apart, and its holds (read once counting stopped).
+    QThread* apartThread = nullptr;
+    std::mutex apartMutex;
+    std::map<std::string, Hold> apartHolds;
     // Each hold that ran on the CPU for more than 1 ms, in steady-clock (CLOCK_MONOTONIC)
     // seconds, to be laid over a profile of the main thread (perf record -k CLOCK_MONOTONIC):
     // what a hold spent its time on, and whether the thread's CPU time was its own code or a
@@ -174,6 +177,34 @@ public:
     std::vector<Span> spans;
 
 private:
+    bool Timed(QObject* receiver, QEvent* event, bool apart)
+    {
+        std::string label = Label(receiver, event);
+        const auto* notifier = qobject_cast<const QSocketNotifier*>(receiver);
+        const qintptr watched = notifier ? notifier->socket() : -1;
+        const auto begins = Clock::now();
+        const double cpuBegins = ThreadCpuMs();
+        const bool done = QApplication::notify(receiver, event);
+        const auto ends = Clock::now();
+        const double ms = Ms(ends - begins);
+        const double cpuMs = ThreadCpuMs() - cpuBegins;
+        if (ms > 1.0) {
+            if (watched >= 0)
+                label += WatchedKind(watched);
+            std::unique_lock lock(apartMutex, std::defer_lock);
+            if (apart)
+                lock.lock();
+            Hold& hold = (apart ? apartHolds : holds)[label];
+            ++hold.count;
+            hold.totalMs += ms;
+            hold.maxMs = std::max(hold.maxMs, ms);
+            hold.cpuCount += cpuMs > 1.0;
+            hold.maxCpuMs = std::max(hold.maxCpuMs, cpuMs);
+            if (cpuMs > 1.0 && !apart)
+                spans.push_back({begins, ends, cpuMs, label});
+        }
+        return done;
+    }
     static double ThreadCpuMs()
     {
         timespec t {};
@@ -230,12 +261,21 @@ double StatusMb(const char* field)
 // its deadlines as the polling engine is (the lateness of one firing is not carried into the
 // next), started at a phase of its own as the connections are. Deviation of the spacing of
 // consecutive firings from QueryInterval, for the firings inside [from, to).
+//
+// Given slaves' ports, the chains are bare socket chains: each a plain TCP connection to its
+// slave (TCP_NODELAY, as a connection sets it) that writes one Modbus request of 12 bytes in one
+// system call at each firing, and reads and drops the reply from a socket notifier on the same
+// thread. Nothing of the program lies between the timer (the polling clock's, as the engine's)
+// and the socket: what the machine gives a loopback request every QueryInterval, the spacing
+// measured at the slave as the connections' is.
 class TimerChains {
 public:
-    explicit TimerChains(int chains)
+    explicit TimerChains(int chains, std::vector<uint16_t> ports = {})
     {
+        // Named for strace -p and perf: "timer chains", "socket chains".
+        m_thread.setObjectName(ports.empty() ? QStringLiteral("timer chains") : QStringLiteral("socket chains"));
         m_thread.start();
-        QMetaObject::invokeMethod(m_context, [this, chains] { Start(chains); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(m_context, [this, chains, &ports] { Start(chains, ports); }, Qt::BlockingQueuedConnection);
     }
     ~TimerChains()
     {
@@ -244,6 +284,9 @@ public:
         m_thread.wait();
         delete m_context;
     }
+    QThread* thread() { return &m_thread; }
+    // False when a socket chain could not connect.
+    bool connected() const { return m_connected; }
     std::vector<double> Deviations(Clock::time_point from, Clock::time_point to)
     {
         const std::lock_guard lock(m_mutex);
@@ -254,25 +297,84 @@ public:
                     deviation.push_back(std::abs(Ms(fired[k] - fired[k - 1]) - kQueryInterval));
         return deviation;
     }
+    // Socket chains: the writes inside [from, to) whose system call took longer than 1 ms.
+    int SlowWrites(Clock::time_point from, Clock::time_point to)
+    {
+        const std::lock_guard lock(m_mutex);
+        return int(std::count_if(m_slowWrites.begin(), m_slowWrites.end(),
+                                 [&](Clock::time_point t) { return t >= from && t < to; }));
+    }
 
 private:
     struct Chain {
         std::unique_ptr<PollTimer> timer;
         qint64 due = 0;
+        int fd = -1;
+        std::unique_ptr<QSocketNotifier> reader;
+        uint16_t transaction = 0;
+        ~Chain()
+        {
+            reader.reset();
+            if (fd >= 0)
+                ::close(fd);
+        }
     };
-    void Start(int chains)
+    static int Connect(uint16_t port)
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int on = 1;
+        if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+            || ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0
+            || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    // Reads holding registers 0x0130..0x0153 of unit 1, as the classic meters' pages do.
+    static void Send(Chain& c, std::vector<Clock::time_point>& slowWrites, std::mutex& mutex)
+    {
+        ++c.transaction;
+        const uint8_t request[12] = {uint8_t(c.transaction >> 8), uint8_t(c.transaction), 0, 0, 0, 6, 1, 3, 0x01, 0x30, 0, 0x24};
+        const auto begins = Clock::now();
+        (void)!::send(c.fd, request, sizeof request, MSG_NOSIGNAL);
+        if (Ms(Clock::now() - begins) > 1.0) {
+            const std::lock_guard lock(mutex);
+            slowWrites.push_back(begins);
+        }
+    }
+    void Start(int chains, const std::vector<uint16_t>& ports)
     {
         PollClock& clock = PollClock::system();
         m_fired.resize(chains);
         for (int i = 0; i < chains; ++i) {
             auto chain = std::make_unique<Chain>();
             Chain* c = chain.get();
+            if (!ports.empty()) {
+                c->fd = Connect(ports[i]);
+                if (c->fd < 0) {
+                    m_connected = false;
+                    return;
+                }
+                c->reader = std::make_unique<QSocketNotifier>(c->fd, QSocketNotifier::Read);
+                QObject::connect(c->reader.get(), &QSocketNotifier::activated, [c] {
+                    char reply[512];
+                    (void)!::recv(c->fd, reply, sizeof reply, 0);
+                });
+            }
             chain->timer = clock.createTimer(
                 [this, c, i, &clock] {
                     {
                         const std::lock_guard lock(m_mutex);
                         m_fired[i].push_back(Clock::now());
                     }
+                    if (c->fd >= 0)
+                        Send(*c, m_slowWrites, m_mutex);
                     c->due += kQueryInterval;
                     c->timer->startUntil(c->due, clock.elapsedMs());
                 },
@@ -290,9 +392,26 @@ private:
         return context;
     }();
     std::vector<std::unique_ptr<Chain>> m_chains; // lives on m_thread
+    bool m_connected = true;
     std::mutex m_mutex;
     std::vector<std::vector<Clock::time_point>> m_fired;
+    std::vector<Clock::time_point> m_slowWrites;
 };
+
+// Deviation of the spacing of consecutive requests a slave received inside [from, to) from
+// QueryInterval, appended to deviation (and the spacing to spacing, when given).
+void SpacingDeviations(const ModbusSlave& slave, Clock::time_point from, Clock::time_point to,
+                       std::vector<double>& deviation, std::vector<double>* spacing = nullptr)
+{
+    const auto times = slave.requestTimes();
+    for (size_t k = 1; k < times.size(); ++k) {
+        if (times[k - 1] < from || times[k] >= to)
+            continue;
+        if (spacing)
+            spacing->push_back(Ms(times[k] - times[k - 1]));
+        deviation.push_back(std::abs(Ms(times[k] - times[k - 1]) - kQueryInterval));
+    }
+}
 
 // The log templates beside the program, as the build ships them.
 bool CopyTemplates(const QString& programFolder)
@@ -390,7 +509,14 @@ void ScanPeriod(benchmark::State& state)
     }
     // The slaves come first: set-up is the program's.
     std::vector<std::unique_ptr<ModbusSlave>> peers = StartPeers(connections);
-    if (peers.empty()) {
+    // The bare socket chains' own slaves, placed as the connections' are.
+    std::vector<std::unique_ptr<ModbusSlave>> bareSlaves = StartPeers(connections);
+    std::vector<uint16_t> barePorts;
+    for (const auto& slave : bareSlaves) {
+        slave->setHoldingRegisters(0x0130, std::vector<uint16_t>(36, 100));
+        barePorts.push_back(slave->port());
+    }
+    if (peers.empty() || bareSlaves.empty()) {
         state.SkipWithError("cannot start a slave");
         return;
     }
@@ -457,6 +583,12 @@ void ScanPeriod(benchmark::State& state)
     const double setupSeconds = std::chrono::duration<double>(Clock::now() - setupBegins).count();
 
     TimerChains chains(connections);
+    TimerChains sockets(connections, barePorts);
+    if (!sockets.connected()) {
+        state.SkipWithError("a bare socket chain cannot connect");
+        return;
+    }
+    App()->apartThread = sockets.thread();
     Clock::time_point from, to;
     double logStartMs = 0;
     double rssMb = NAN;
@@ -484,6 +616,7 @@ void ScanPeriod(benchmark::State& state)
         RunEventLoop(1);
         from = Clock::now();
         App()->holds.clear();
+        App()->apartHolds.clear();
         App()->spans.clear();
         App()->counting = true;
         if (logging) {
@@ -557,14 +690,32 @@ void ScanPeriod(benchmark::State& state)
     const auto timers = chains.Deviations(from, to);
     state.counters["timers_median_dev_ms"] = Percentile(timers, 50);
     state.counters["timers_p99_dev_ms"] = Percentile(timers, 99);
-    int holds = 0;
-    int cpuHolds = 0;
-    for (const auto& [label, hold] : App()->holds) {
-        holds += hold.count;
-        cpuHolds += hold.cpuCount;
-        if (printHolds)
-            std::fprintf(stderr, "hold %6d x (%d on the CPU), %8.1f ms, max %6.2f ms (on the CPU %6.2f ms): %s\n",
-                         hold.count, hold.cpuCount, hold.totalMs, hold.maxMs, hold.maxCpuMs, label.c_str());
+    // Holds of a thread's event loop: in all, and those on the CPU.
+    const auto countHolds = [](const std::map<std::string, HoldTimingApplication::Hold>& list, const char* thread) {
+        std::pair<int, int> total;
+        for (const auto& [label, hold] : list) {
+            total.first += hold.count;
+            total.second += hold.cpuCount;
+            if (printHolds)
+                std::fprintf(stderr, "%shold %6d x (%d on the CPU), %8.1f ms, max %6.2f ms (on the CPU %6.2f ms): %s\n",
+                             thread, hold.count, hold.cpuCount, hold.totalMs, hold.maxMs, hold.maxCpuMs, label.c_str());
+        }
+        return total;
+    };
+    const auto [holds, cpuHolds] = countHolds(App()->holds, "");
+    std::vector<double> bare;
+    for (const auto& slave : bareSlaves)
+        SpacingDeviations(*slave, from, to, bare);
+    state.counters["sockets_median_dev_ms"] = Percentile(bare, 50);
+    state.counters["sockets_p99_dev_ms"] = Percentile(bare, 99);
+    state.counters["sockets_queries"] = double(bare.size());
+    state.counters["sockets_slow_writes"] = sockets.SlowWrites(from, to);
+    {
+        const std::lock_guard lock(App()->apartMutex);
+        const auto [bareHolds, bareCpuHolds] = countHolds(App()->apartHolds, "socket chains: ");
+        state.counters["sockets_holds_over_1ms"] = bareHolds;
+        state.counters["sockets_cpu_holds_over_1ms"] = bareCpuHolds;
+        App()->apartThread = nullptr;
     }
     if (printHolds)
         for (const auto& span : App()->spans)
@@ -628,15 +779,8 @@ void ScanPeriodMasterOnly(benchmark::State& state)
     for (auto& master : polling)
         master->Halt();
     std::vector<double> deviation, spacing;
-    for (const auto& slave : slaves) {
-        const auto times = slave->requestTimes();
-        for (size_t k = 1; k < times.size(); ++k) {
-            if (times[k - 1] < from || times[k] >= to)
-                continue;
-            spacing.push_back(Ms(times[k] - times[k - 1]));
-            deviation.push_back(std::abs(spacing.back() - kQueryInterval));
-        }
-    }
+    for (const auto& slave : slaves)
+        SpacingDeviations(*slave, from, to, deviation, &spacing);
     state.counters["line_median_dev_ms"] = Percentile(deviation, 50);
     state.counters["line_p99_dev_ms"] = Percentile(deviation, 99);
     state.counters["median_spacing_ms"] = Percentile(spacing, 50);
