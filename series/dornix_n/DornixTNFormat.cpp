@@ -105,17 +105,6 @@ Q Lookup(const CodeRange (&ranges)[N], int code)
     throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
 }
 
-// Characters first..first+1 (1-based) of a normalized text as a decimal number.
-int TwoDigitField(const QString& normalized, int first)
-{
-    const QString field = normalized.mid(first - 1, 2);
-    bool ok = false;
-    const int value = field.toInt(&ok);
-    if (!ok || field.size() != 2)
-        NotAnInteger(field);
-    return value;
-}
-
 }  // namespace
 
 bool DornixTNFormat::FirmwareFrom(const char* version) const { return FirmwareAtLeast(FirmwareVersion, version); }

@@ -38,11 +38,6 @@ QString EnergyText(quint16 high, quint16 low, const char* unit)
     return Fixed(count / 10.0, 1) + QLatin1String(unit);
 }
 
-int PairOf(const QString& text, int position)
-{
-    return static_cast<int>(Selvar680Format::IntegerOf(text.mid(position, 2)));
-}
-
 QString TwoDigits(int value) { return QString::number(value).rightJustified(2, QLatin1Char('0')); }
 
 }  // namespace
