@@ -833,8 +833,8 @@ struct WorkbookFile::Package {
         zip_int64_t sourceIndex = -1; // -1: held in data
         std::string data;
         // What saves take of the part, made once.
-        SharedText shared;
-        std::shared_ptr<const RawPart> raw;
+        SharedText shared = {};
+        std::shared_ptr<const RawPart> raw = {};
     };
     QString fileName;
     zip_t* source = nullptr;

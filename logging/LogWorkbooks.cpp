@@ -339,7 +339,7 @@ bool WorkbookLog::SaveCurrent(QString* error)
     // The save waits for the ones running, so their outcomes are counted first.
     m_book->waitForSaves();
     KeptBook current{std::move(m_book), m_unnamed ? QString() : QStringLiteral("named"),
-                     [this](int suffix) { return NameOf(suffix); }, m_saves.Refused(), m_suffix};
+                     [this](int suffix) { return NameOf(suffix); }, m_saves.Refused(), m_suffix, {}};
     QString reason;
     const bool saved = SaveBook(current, &reason);
     if (!saved)

@@ -67,7 +67,11 @@ protected:
     QTemporaryDir folder;
     QString savedFolder;
     // The second meter's series stands in for one not built: registered without a creator.
-    ScopedDeviceSeries unbuiltSeries{DeviceSeries{.Base = 4}};
+    ScopedDeviceSeries unbuiltSeries{[] {
+        DeviceSeries series;
+        series.Base = 4;
+        return series;
+    }()};
     ScriptedPrompt prompt;
     std::unique_ptr<TFormTivora> window;
     QStringList shown;

@@ -22,7 +22,7 @@ int DornixBlockCount(uint16_t block)
 
 TFrameQB_Page::TFrameQB_Page(TFormDornix* frame)
     : TDevicePage(frame ? frame->PageHost : nullptr, frame ? frame->DornixForm() : nullptr,
-                  {.ContentMargins = 0, .ColumnStretch = 0, .TrailingStretch = 1})
+                  {.ColumnName = {}, .ContentMargins = 0, .ColumnStretch = 0, .TrailingStretch = 1})
     , Frame(frame)
     , Form(frame ? frame->DornixForm() : nullptr)
 {

@@ -12,7 +12,7 @@
 #include <QPushButton>
 
 TFrameQZ_Page::TFrameQZ_Page(TFormDornixZ* frame, int pageId)
-    : TDevicePage(frame ? frame->PageHost : nullptr, frame ? frame->DornixZForm() : nullptr, {.Scrolls = true})
+    : TDevicePage(frame ? frame->PageHost : nullptr, frame ? frame->DornixZForm() : nullptr, {.Scrolls = true, .ColumnName = {}})
     , Frame(frame)
     , Form(frame ? frame->DornixZForm() : nullptr)
     , PageId(pageId)

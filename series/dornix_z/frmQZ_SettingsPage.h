@@ -31,7 +31,7 @@ struct ZBinding {
     QString control;
     QString key;
     ZBind kind;
-    QString second;  // the second radio button of a pair
+    QString second = {};  // the second radio button of a pair
 };
 
 // A settings page: its controls bound to the logic form's settings fields by a table, its

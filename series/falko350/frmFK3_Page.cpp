@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 TFrameFK3_Page::TFrameFK3_Page(TFormFalko350* frame)
-    : TDevicePage(frame ? frame->PageHost : nullptr, frame ? frame->FalkoForm() : nullptr, {.ContentMargins = 0})
+    : TDevicePage(frame ? frame->PageHost : nullptr, frame ? frame->FalkoForm() : nullptr, {.ColumnName = {}, .ContentMargins = 0})
     , Frame(frame)
     , Form(frame ? frame->FalkoForm() : nullptr)
 {

@@ -19,7 +19,7 @@
 struct Selvar680WriteContext {
     QString FirmwareVersion;  // compared as text, character by character
     bool NetworkConnection = false;
-    QString MeterPassword;  // as last read from the meter
+    QString MeterPassword = {};  // as last read from the meter
     int BuiltModelIndex = 1;
 };
 
