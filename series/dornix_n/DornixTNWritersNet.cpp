@@ -276,7 +276,7 @@ void TFormDornixTNForm::SendNetModuleSettings()
     }
     // A port is one register: a larger number would be cut to another port.
     QString ports;
-    for (const QString key : {QStringLiteral("MNet_ModbusPort"), QStringLiteral("MNet_WebPort")})
+    for (const QString& key : {QStringLiteral("MNet_ModbusPort"), QStringLiteral("MNet_WebPort")})
         ports += WordsToQueryBytes(WordsOf(s.Words, key, s.Text(key), [&] {
             return EntryCheck::Unsigned16(s.Text(key), DornixTNFieldCaption(key, false));
         }));

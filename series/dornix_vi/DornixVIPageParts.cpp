@@ -178,7 +178,7 @@ bool PresetEnergy(TFrameQM_Page* page, const QLabel* label, uint16_t reg)
 {
     TFormDornixVIForm* form = page->Form();
     // Apparent energy counts unsigned on every firmware, the others until "3.01".
-    const EnergyCounter counter = label && label->text().contains(QLatin1String(" kVAh"))
+    const EnergyCounter counter = (label && label->text().contains(QLatin1String(" kVAh")))
             || (form && form->FirmwareBelow("3.01"))
         ? EnergyCounter::Unsigned
         : EnergyCounter::Signed;
