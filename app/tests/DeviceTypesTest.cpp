@@ -34,8 +34,9 @@ TEST(DeviceTypeTable, EighteenRowsBySeries)
         EXPECT_EQ(row->SeriesBase, r.base) << r.text;
         EXPECT_EQ(row->SeriesCount, r.count) << r.text;
         EXPECT_EQ(row->ModelIndex, r.model) << r.text;
-        if (r.base != 0)
+        if (r.base != 0) {
             EXPECT_EQ(row->SeriesBase + row->ModelIndex, row->Index) << r.text;
+        }
     }
     EXPECT_EQ(DeviceTypeOf(-1), nullptr);
     EXPECT_EQ(DeviceTypeOf(18), nullptr);

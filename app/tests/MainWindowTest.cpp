@@ -1317,8 +1317,9 @@ TEST_F(MainWindowTest, UnattendedStartTellsWhatWentWrongWithoutABoxAndGoesOn)
         const bool windows = row.fault == Fault::DamagedDeviceFile || row.fault == Fault::RowLimitOutOfRange;
         EXPECT_EQ(w.DeviceWindowCount(), windows ? 1 : 0);
         EXPECT_EQ(w.TimerShowDialog->isActive(), windows);
-        if (windows)
+        if (windows) {
             EXPECT_EQ(w.TimerShowDialog->interval(), 2000);
+        }
         TearDown();
     }
 }

@@ -394,8 +394,9 @@ TEST_P(QueryLoopOnBoth, MeterSilentFromTheStartDoesNotStarveTheOther)
     EXPECT_LE(requestsTo(log, 2), 4 + int(elapsed / 1800) + 1) << log.join(u' ').toStdString();
     EXPECT_TRUE(silent->Resting());
     EXPECT_EQ(log.filter(QStringLiteral("2:0002")).size(), 0) << "no page poll of a silent meter";
-    if (GetParam() == ModbusSlave::Transport::Tcp)
+    if (GetParam() == ModbusSlave::Transport::Tcp) {
         EXPECT_EQ(slave->connectionCount(), 1) << "the other meter's answers keep the socket";
+    }
 }
 
 TEST_P(QueryLoopOnBoth, MeterFallingSilentLaterRestsWhileTheOtherGoesOn)
@@ -419,8 +420,9 @@ TEST_P(QueryLoopOnBoth, MeterFallingSilentLaterRestsWhileTheOtherGoesOn)
     EXPECT_TRUE(later->Resting());
     EXPECT_EQ(later->LostCount, 1);
     EXPECT_EQ(good->LostCount, 0);
-    if (GetParam() == ModbusSlave::Transport::Tcp)
+    if (GetParam() == ModbusSlave::Transport::Tcp) {
         EXPECT_EQ(slave->connectionCount(), 1);
+    }
 
     // Answering again ends the rest at the next probe.
     slave->setSilentAddresses({});

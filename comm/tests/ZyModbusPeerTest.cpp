@@ -75,8 +75,9 @@ TEST_F(SerialPeer, SlaveAnswersEachFunctionFramedByTheMaster)
         EXPECT_EQ(query(row.text), QString::fromLatin1(row.events));
         ASSERT_EQ(slave->requests().size(), 1);
         EXPECT_EQ(slave->requests()[0], master->Query().framed);
-        if (row.request)
+        if (row.request) {
             EXPECT_EQ(slave->requests()[0].toHex(), QByteArray(row.request));
+        }
     }
     EXPECT_TRUE(slave->coil(1));
     EXPECT_EQ(slave->holdingRegisters(0x0200, 2), (std::vector<uint16_t>{7, 8}));

@@ -98,8 +98,9 @@ TEST_F(ListExportTest, WriterFollowsTheExtensionOrElseTheFilter)
     for (const auto& c : cases) {
         ASSERT_TRUE(SaveListViewToFile(m_list, path(QString::fromLatin1(c.chosen)), c.filter)) << c.chosen;
         EXPECT_TRUE(contents(path(QString::fromLatin1(c.written))).startsWith(c.startsWith)) << c.chosen;
-        if (std::strcmp(c.chosen, c.written) != 0)
+        if (std::strcmp(c.chosen, c.written) != 0) {
             EXPECT_FALSE(QFile::exists(path(QString::fromLatin1(c.chosen)))) << c.chosen;
+        }
     }
     EXPECT_EQ(m_prompt.openedUrls().size(), 2); // each workbook is shown
 }

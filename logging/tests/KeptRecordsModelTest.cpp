@@ -513,8 +513,9 @@ protected:
             for (const qsizetype sample : samples) {
                 EXPECT_FALSE(lost[log].contains(sample)) << device->Started[sample].toStdString() << " was counted as lost";
                 // A text file taken away took its lines with it; a workbook is saved whole again.
-                if (Format() != lffExcel)
+                if (Format() != lffExcel) {
                     EXPECT_FALSE(away[log].contains(sample)) << device->Started[sample].toStdString() << " went with a file taken away";
+                }
             }
             for (const qsizetype sample : std::as_const(taken))
                 if (!samples.contains(sample) && !lost[log].contains(sample) && !away[log].contains(sample))

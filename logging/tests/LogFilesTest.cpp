@@ -434,8 +434,9 @@ TEST_F(OpenTextLogSetTest, ContinuingNeedsTodaysInputHeader)
         ASSERT_TRUE(OpenTextLogSet(set, spec, true, &error));
         EXPECT_EQ(set.Suffix, row.suffix);
         EXPECT_EQ(set.Files[lcPulseInput]->IsNew(), row.suffix > 0);
-        if (row.suffix > 0)
+        if (row.suffix > 0) {
             EXPECT_EQ(set.Files[lcPulseInput]->PendingLines().value(0), BuildInputHeader(spec.PulseInputColumns, row.columnName, u'\t'));
+        }
     }
     EXPECT_EQ(LogTestFolder::readFile(pulses), QByteArray("Time\tFlow(m3)\tUnused\r\nr1\r\nEOF\r\n"));
 }

@@ -863,8 +863,9 @@ void GiveUpWindowRead(Reader& reader)
     const QString read = TakeUntil(reader, [&](const QString& r) { return reader.IsWindowRead(r); });
     ASSERT_FALSE(read.isEmpty());
     for (int attempt = 1; attempt <= 4; ++attempt) {
-        if (attempt > 1)
+        if (attempt > 1) {
             ASSERT_EQ(reader.Next().mid(2), read.mid(2)) << "asked again after a failure";
+        }
         reader.Logic().ResponseFailed(false);
         reader.Logic().AfterResponse();
     }

@@ -256,8 +256,9 @@ TEST_F(DornixTNDecodeReadings, HarmonicLayoutsOfTheOldMapAtTheirFixedOffsets)
             expected += Range(30 * phase, 30 * phase + row.orders - 1);
         EXPECT_EQ(Filled(row.category), expected);
         EXPECT_EQ(Received(row.category), row.orders > 0);
-        if (row.orders)
+        if (row.orders) {
             EXPECT_DOUBLE_EQ(Values(row.category)[30], 12.34);
+        }
     }
 }
 

@@ -552,8 +552,9 @@ TEST_F(DornixTNFormTest, LoggingReadsByCategoryGenerationAndModel)
         EXPECT_EQ(form->StartLogSample(), count > 0);
         EXPECT_EQ(Brief(form->LogQueue), row.reads);
         EXPECT_EQ(form->LogSamplePending, count > 0);
-        if (count > 0)
+        if (count > 0) {
             EXPECT_EQ(form->SampleBlockReceived, (std::array<bool, 14>{}));
+        }
     }
 
     // An unsupported meter starts no sample but still counts its reads.

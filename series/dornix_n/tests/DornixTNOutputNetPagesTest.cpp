@@ -27,15 +27,6 @@ namespace Pg = DornixTNPages;
 const QString kSend = "Are you sure you want to send these parameters to the device?";
 const QString kRestart = "Are you sure you want to restart ZRQ-Net module?";
 
-int RadioIndex(QWidget* box)
-{
-    const QList<QRadioButton*> buttons = box->findChildren<QRadioButton*>();
-    for (int i = 0; i < buttons.size(); ++i)
-        if (buttons[i]->isChecked())
-            return i;
-    return -1;
-}
-
 class DornixTNOutputNetPagesTest : public DornixTNFrameFixture {
 protected:
     template <class T>
@@ -89,8 +80,9 @@ TEST_F(DornixTNOutputNetPagesTest, OutputPagesByVariantWriteThroughTheIOWriter)
         EXPECT_EQ(form->Settings.Integer("DO1AlarmItems"), 3);
         EXPECT_EQ(form->Settings.Text("DOPulseConst"), "77");
         EXPECT_EQ(Shapes(form->PageQueue), row.shapes);
-        if (row.inputs)
+        if (row.inputs) {
             EXPECT_EQ(form->Settings.Integer("DI3Type"), 1);
+        }
     }
 }
 

@@ -440,8 +440,9 @@ TEST_F(DornixTNReplyDisplayTest, TimeOfUseFaultWordReportsTheLowestFault)
         QCoreApplication::processEvents();
         EXPECT_EQ(page->calls, QStringList{"UpdateFromModel"});
         ASSERT_EQ(prompt.records().size(), before + (row.message ? 1 : 0));
-        if (row.message)
+        if (row.message) {
             EXPECT_EQ(prompt.records().last().caption, "Confirm");
+        }
     }
 }
 

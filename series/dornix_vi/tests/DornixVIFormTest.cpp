@@ -474,11 +474,13 @@ TEST_F(DornixVIFormTest, WriteAcknowledgements)
             form->ReleaseHeldRequests();
         }
         EXPECT_EQ(Next(), a + QStringLiteral(",03,40,00,00,48"));
-        if (row.dropped != 'W')
+        if (row.dropped != 'W') {
             EXPECT_EQ(Next(), a + QStringLiteral(",03,80,1E,00,12"));
+        }
         EXPECT_EQ(Next(), a + QStringLiteral(",10,10,46,00,01,02,00,01")) << "the confirmed write stays";
-        if (row.dropped != 'E')
+        if (row.dropped != 'E') {
             EXPECT_EQ(Next(), a + QStringLiteral(",03,8C,FD,00,01"));
+        }
         if (row.pause) {
             EXPECT_EQ(Next(), a + QStringLiteral(",03,10,00,00,1D"));
         }

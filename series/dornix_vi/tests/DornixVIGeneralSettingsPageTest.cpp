@@ -88,14 +88,18 @@ TEST_F(DornixVIGeneralSettingsPageTest, VariantAndGatesFollowFirmwareAndModel)
         EXPECT_EQ(page->PageClass(), QLatin1String(row.pageClass));
         auto* wiring = page->Control<QComboBox>("ComboVWire");
         EXPECT_EQ(wiring->count(), row.voltageWirings);
-        if (row.voltageWirings == 4 && QLatin1String(row.pageClass) == QLatin1String("TFrameQMB_BaseSettings"))
+        if (row.voltageWirings == 4 && QLatin1String(row.pageClass) == QLatin1String("TFrameQMB_BaseSettings")) {
             EXPECT_EQ(wiring->itemText(3), "1LL");
-        if (auto* clock = page->Control("CheckClockandTOU"))
+        }
+        if (auto* clock = page->Control("CheckClockandTOU")) {
             EXPECT_EQ(clock->isVisibleTo(page), row.clockAndTOU);
-        if (auto* demand = page->Controls.Group("GroupBoxDemandAlgorithmic"))
+        }
+        if (auto* demand = page->Controls.Group("GroupBoxDemandAlgorithmic")) {
             EXPECT_EQ(demand->isVisibleTo(page), row.demandAlgorithm);
-        if (auto* load = page->Controls.Group("GroupBoxLoadPercentage"))
+        }
+        if (auto* load = page->Controls.Group("GroupBoxLoadPercentage")) {
             EXPECT_EQ(load->isVisibleTo(page), row.load);
+        }
     }
 }
 

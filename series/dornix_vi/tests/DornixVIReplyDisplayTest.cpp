@@ -128,8 +128,9 @@ TEST_F(DornixVIReplyDisplayTest, SettingsBlockRefreshesItsPageFromTheModel)
         ViRecordingPage* page = Show(row.pageClass);
         Frame()->RegistersResponse(row.start, QList<uint16_t>(row.count, 0));
         EXPECT_EQ(page->calls.contains(QStringLiteral("UpdateFromModel")), row.refreshed);
-        if (row.refreshed)
+        if (row.refreshed) {
             EXPECT_EQ(page->calls.first(), QStringLiteral("UpdateFromModel")) << "the page shows the model first";
+        }
     }
 }
 
@@ -348,8 +349,9 @@ TEST_F(DornixVIReplyDisplayTest, TOUFaultWordReportsItsFirstFault)
         Frame()->RegistersResponse(0x7800, block);
         QCoreApplication::processEvents();
         ASSERT_EQ(prompt.records().size(), before + (row.text ? 1 : 0));
-        if (row.text)
+        if (row.text) {
             EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Confirm"));
+        }
         EXPECT_EQ(page->calls.first(), QStringLiteral("UpdateFromModel"));
     }
     // Another page shown: the fault is not reported.

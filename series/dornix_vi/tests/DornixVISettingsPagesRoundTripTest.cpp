@@ -84,12 +84,13 @@ TEST_F(DornixVISettingsPagesRoundTripTest, StoringWhatAPageShowsLeavesTheModelAs
         Frame()->PageToModel();
         for (const DornixVIField& field : DornixVISettings::Fields()) {
             // Compare field by field so that a failure names the field.
-            if (field.kind == K::Text)
+            if (field.kind == K::Text) {
                 EXPECT_EQ(form->Settings.Text(field.key), before.Text(field.key)) << field.key.toStdString();
-            else if (field.kind == K::Choice)
+            } else if (field.kind == K::Choice) {
                 EXPECT_EQ(form->Settings.Choice(field.key), before.Choice(field.key)) << field.key.toStdString();
-            else if (field.kind == K::Flag)
+            } else if (field.kind == K::Flag) {
                 EXPECT_EQ(form->Settings.Flag(field.key), before.Flag(field.key)) << field.key.toStdString();
+            }
         }
         EXPECT_TRUE(form->Settings == before);
     }

@@ -172,9 +172,10 @@ TEST_F(DornixVIWritersLogsTest, DataLogListUpToARecordIsWrittenLongerOrMiscounte
         // 117 registers after the seven-byte head, whatever the list.
         EXPECT_EQ(form->PageQueue[1].split(u',').size(), 7 + 234);
         EXPECT_TRUE(form->PageQueue[0].startsWith(QStringLiteral("01,10,11,C0,00,02,04,") + QStringLiteral("%1").arg(QString::fromLatin1(c.registers).toInt(), 2, 16, QLatin1Char('0')).toUpper()));
-        if (c.listData)
+        if (c.listData) {
             EXPECT_TRUE(form->PageQueue[1].startsWith(QStringLiteral("01,10,11,C2,00,75,EA") + QLatin1String(c.listData)))
                 << form->PageQueue[1].toStdString();
+        }
     }
 }
 

@@ -326,9 +326,10 @@ TEST_F(DornixVIWritersTOUTest, DefinitionsWithoutAChoiceOrPastTheirBytesQueueNot
         prompt.answer(Answer::Ok, c.message);
         form->SendTOUHolidaySettings();
         ASSERT_EQ(prompt.captions(), QStringList{QLatin1String(c.caption)});
-        if (c.message.isEmpty())
+        if (c.message.isEmpty()) {
             EXPECT_TRUE(prompt.texts().value(0).contains(QLatin1String(c.named)))
                 << prompt.texts().value(0).toStdString();
+        }
         EXPECT_TRUE(form->PageQueue.isEmpty());
     }
 }

@@ -307,8 +307,9 @@ TEST_F(DornixZDisplayTest, SystemStatusPanelsByModel)
         EXPECT_EQ(shown("PanelSOEWaveTrendFlag"), row.others) << row.model;
         EXPECT_EQ(shown("PanelTimeZoneSettings"), row.schedule) << row.model;
         EXPECT_TRUE(shown("PanelRunTime"));
-        if (row.model == 2)
+        if (row.model == 2) {
             EXPECT_EQ(page->findChild<QFrame*>("PanelAlarmWaveFlag")->maximumHeight(), 44);
+        }
     }
 }
 

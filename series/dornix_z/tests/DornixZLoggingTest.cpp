@@ -272,8 +272,9 @@ TEST_F(DornixZLoggingTest, TemplatesHaveAColumnPerLoggedValue)
     for (int s = 0; s < int(std::size(categories)); ++s) {
         WorkbookSheet* sheet = nullptr;
         ExpectTemplateColumns(*form, categories[s], book, &sheet);
-        if (sheet)
+        if (sheet) {
             EXPECT_EQ(&book.sheet(s + 1), sheet) << "sheets 1 to 6 in this order";
+        }
     }
 }
 

@@ -100,7 +100,8 @@ TEST_F(DornixZPeer, OnlyTheSynchronizationIsBroadcast)
     EXPECT_FALSE(log.contains(QStringLiteral("0:10:1016x1")));
     EXPECT_EQ(log.count(QStringLiteral("0:10:8000x1")), 1);
     for (qsizetype i = 0; i < log.size(); ++i)
-        if (i != sync)
+        if (i != sync) {
             EXPECT_TRUE(log[i].startsWith(QLatin1String("7:"))) << log[i].toStdString();
+        }
     EXPECT_TRUE(form->BroadcastRequests.isEmpty());
 }

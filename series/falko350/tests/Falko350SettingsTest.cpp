@@ -431,7 +431,7 @@ TEST(Falko350Settings, AnEditedStampLeavesTheOtherAsRead)
                 const QList<uint16_t> back = DataLogWords(s);
                 ASSERT_EQ(back.size(), 37);
                 if (editStart) {
-                    EXPECT_EQ(back.mid(3, 2), (QList<uint16_t>{0x1906, 0x1E00 | (start[1] ? 0x0A : 0)}));
+                    EXPECT_EQ(back.mid(3, 2), (QList<uint16_t>{0x1906, uint16_t(0x1E00 | (start[1] ? 0x0A : 0))}));
                     EXPECT_EQ(back.mid(6, 3), end);
                 } else {
                     EXPECT_EQ(back.mid(3, 3), start);
@@ -504,7 +504,7 @@ TEST(Falko350Settings, HeldStampsGoBackThroughTheSettingsFile)
         DecodeDataLogBlock(fromEdited, block(other));
         ReadFalkoSection(edited, 1, fromEdited);
         const QList<uint16_t> written = DataLogWords(fromEdited);
-        EXPECT_EQ(written.mid(3, 2), (QList<uint16_t>{0x1906, 0x1E00 | (meter.LogStartTime.hour())}));
+        EXPECT_EQ(written.mid(3, 2), (QList<uint16_t>{0x1906, uint16_t(0x1E00 | meter.LogStartTime.hour())}));
         EXPECT_EQ(written.mid(6, 4), row.stamps.mid(3, 4));
     }
 }

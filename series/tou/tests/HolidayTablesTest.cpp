@@ -154,8 +154,9 @@ TEST_F(HolidayTablesTest, AFullYearLeavesOutOnlyItsOwnHolidaysAndNamesThem)
         const HolidayYearTables t = Generate(FullYear(c.fullYear, c.more), c.start, c.end);
         for (int k = 0; k < c.counts.size(); ++k) {
             ASSERT_EQ(t.counts[k], c.counts[k]) << k;
-            if (c.counts[k] > 0)
+            if (c.counts[k] > 0) {
                 EXPECT_EQ(t.entries[k][c.counts[k] - 1], c.lastEntries[k]) << k;
+            }
         }
         EXPECT_EQ(t.fullYears, u',' + QString::number(c.fullYear));
         EXPECT_EQ(t.leftOut, c.leftOut);

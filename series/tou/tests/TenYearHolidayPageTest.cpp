@@ -555,8 +555,9 @@ TEST_F(NHolidayPageTest, TypedDatesAreCheckedWhileTheMetersGoBackAsHeld)
             d.findChild<QLineEdit*>(QStringLiteral("EditActualDate2"))->setText(QLatin1String(row.date));
             d.ButtonGenerate->click();
             // Refused: nothing generated or stored.
-            if (*row.refusal)
+            if (*row.refusal) {
                 EXPECT_EQ(form->Settings.Text(QStringLiteral("ActualDate2")), QStringLiteral("00/00/2000"));
+            }
         }
         return dialog.result();
     };
