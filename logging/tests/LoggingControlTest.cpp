@@ -484,7 +484,7 @@ TEST_F(LoggingControlTest, DevicesSharingATemplateHaveItReadOncePerPassAndAnEdit
     EXPECT_EQ(LogTemplatePass::FilesRead() - readBefore, 2);
     for (FakeLoggingDevice* d : {a, b})
         d->AnswerSample();
-    for (const QString stem : {QStringLiteral("A"), QStringLiteral("B")})
+    for (const QString& stem : {QStringLiteral("A"), QStringLiteral("B")})
         EXPECT_EQ(log(stem), edited + line(QStringLiteral("10:00:20 AM")) + "EOF\r\n") << stem.toStdString();
 
     // Edited again while logging runs: the file change of both devices at one tick reads it once.
@@ -497,7 +497,7 @@ TEST_F(LoggingControlTest, DevicesSharingATemplateHaveItReadOncePerPassAndAnEdit
     EXPECT_EQ(LogTemplatePass::FilesRead() - readBefore, 3);
     for (FakeLoggingDevice* d : {a, b})
         d->AnswerSample();
-    for (const QString stem : {QStringLiteral("A"), QStringLiteral("B")}) {
+    for (const QString& stem : {QStringLiteral("A"), QStringLiteral("B")}) {
         EXPECT_EQ(log(stem).count('\n'), 4) << stem.toStdString();
         EXPECT_EQ(log(stem, QStringLiteral("20240305"), 1), again + line(QStringLiteral("10:00:24 AM")) + "EOF\r\n")
             << stem.toStdString();
