@@ -12,17 +12,53 @@
 
 // Small pieces the series' value formatters share.
 
+namespace RegionalTextDetail {
+// The decimal point and negative sign of the user's regional settings, looked up again only when
+// the default locale changes (number texts are made for every value of every reply).
+struct NumberMarks {
+    QLocale locale = QLocale::c();
+    QString point = QStringLiteral(".");
+    QString minus = QStringLiteral("-");
+    bool plain = true;  // "." and "-": printf's own
+};
+
+inline const NumberMarks& CurrentNumberMarks()
+{
+    thread_local NumberMarks marks;
+    const QLocale locale;
+    if (locale != marks.locale) {
+        marks.locale = locale;
+        marks.point = locale.decimalPoint();
+        marks.minus = locale.negativeSign();
+        marks.plain = marks.point == QLatin1String(".") && marks.minus == QLatin1String("-");
+    }
+    return marks;
+}
+}  // namespace RegionalTextDetail
+
 // printf rounds the exact binary value with halves to even and never groups thousands; only
-// the decimal point and the sign follow the user's regional settings.
+// the decimal point and the sign follow the user's regional settings. The text is made in one
+// allocation, with room for a unit to follow (WithUnitText).
 inline QString RegionalFixedText(double value, int decimals)
 {
-    const QLocale locale;
     char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    QString text = QString::fromLatin1(buffer);
-    text.replace(QLatin1Char('.'), locale.decimalPoint());
-    if (text.startsWith(QLatin1Char('-')))
-        text.replace(0, 1, locale.negativeSign());
+    const int length = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    const int size = std::clamp(length, 0, int(sizeof buffer) - 1);
+    const RegionalTextDetail::NumberMarks& marks = RegionalTextDetail::CurrentNumberMarks();
+    QString text;
+    text.reserve(size + 8);
+    if (marks.plain) {
+        text.append(QLatin1String(buffer, size));
+        return text;
+    }
+    for (int i = 0; i < size; ++i) {
+        if (buffer[i] == '.')
+            text.append(marks.point);
+        else if (buffer[i] == '-' && i == 0)
+            text.append(marks.minus);
+        else
+            text.append(QLatin1Char(buffer[i]));
+    }
     return text;
 }
 
@@ -74,10 +110,13 @@ inline QString UnnamedParameterText(quint16 word, bool signedRegister = false)
     return QString::number(signedRegister ? qint32(qint16(word)) : qint32(word));
 }
 
-// Digits and a unit; no digits (a value not shown) stay without unit.
-inline QString WithUnitText(const QString& digits, const char* unit)
+// Digits and a unit; no digits (a value not shown) stay without unit. The unit is appended to
+// the digits' own text (which RegionalFixedText leaves room for).
+inline QString WithUnitText(QString digits, const char* unit)
 {
-    return digits.isEmpty() ? digits : digits + QLatin1String(unit);
+    if (!digits.isEmpty())
+        digits.append(QLatin1String(unit));
+    return digits;
 }
 
 // The one character whose code the digits hold ("" for 0, a lone surrogate half or a code beyond 16 bits).
