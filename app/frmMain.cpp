@@ -522,10 +522,6 @@ void TFormTivora::StatusBarResize()
     const int noticeWidth = std::max(bar->width() - 2, 0);
     const QStringList lines = notice ? NoticeLines(noticeWidth) : QStringList();
     const int noticeHeight = notice ? int(lines.size()) * LabelNotice->fontMetrics().height() + 10 : 0;
-    const int barHeight = height + noticeHeight;
-    if (bar->height() != barHeight)
-        bar->setFixedHeight(barHeight);
-    const int top = noticeHeight;
     // A quarter each, but the TXD and RXD panels and the failure label never narrower than their
     // longest texts; the hints take what is left.
     const auto needed = [](const QLabel* label, const QString& text) {
@@ -534,8 +530,16 @@ void TFormTivora::StatusBarResize()
     const int bytes = std::max({quarter, needed(StatusPanels[1], TFormPModbus::WidestStatusText(StatusPanels[1]->fontMetrics())),
                                 needed(StatusPanels[2], TFormPModbus::WidestStatusText(StatusPanels[2]->fontMetrics()))});
     const int failure = std::max(quarter, needed(LabelError, FailureStatusText(9999, 9999)) + 20);
-    const int hints = std::max(bar->width() - 2 * bytes - failure, 0);
-    const int widths[] = {hints, bytes, bytes, failure};
+    // In a bar too narrow for the panels and the failure label side by side (a window narrower
+    // than about 1024 pixels), the label takes a row of its own above the panels, so that it
+    // covers none of them and shows its text whole.
+    const bool failureRow = 2 * bytes + failure > bar->width();
+    const int barHeight = height * (failureRow ? 2 : 1) + noticeHeight;
+    if (bar->height() != barHeight)
+        bar->setFixedHeight(barHeight);
+    const int top = noticeHeight + (failureRow ? height : 0);
+    const int hints = std::max(bar->width() - 2 * bytes - (failureRow ? 0 : failure), 0);
+    const int widths[] = {hints, bytes, bytes, failureRow ? 0 : failure};
     // The labels are placed at a fixed size: a new text (the TXD and RXD panels change at every
     // query of the line shown) then repaints the label alone instead of laying out the window.
     const auto place = [](QLabel* label, int left, int top, int width, int height) {
@@ -547,7 +551,8 @@ void TFormTivora::StatusBarResize()
         place(StatusPanels[i], x, top + 1, widths[i] - 2, height - 2);
         x += widths[i];
     }
-    place(LabelError, bar->width() - failure + 4, top + 4, failure - 20, height - 8);
+    place(LabelError, std::max(bar->width() - failure + 4, 0), (failureRow ? noticeHeight : top) + 4, failure - 20,
+          height - 8);
     LabelError->raise();
     place(LabelNotice, 0, 1, noticeWidth, noticeHeight - 2);
     LabelNotice->setVisible(notice);

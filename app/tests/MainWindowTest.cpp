@@ -1167,6 +1167,32 @@ TEST_F(MainWindowTest, ANewStatusTextLaysOutNothing)
     w.statusBar()->removeEventFilter(&requests);
 }
 
+// In a window too narrow for the panels and the failure label side by side, the label takes a
+// row of its own: it covers neither the TXD nor the RXD panel and shows its widest text whole.
+TEST_F(MainWindowTest, TheFailureLabelCoversNoPanelAtAnyWidth)
+{
+    TFormTivora& w = create();
+    show();
+    QStatusBar* bar = w.statusBar();
+    for (int width : {1400, 1024, 900, 700}) {
+        SCOPED_TRACE(width);
+        bar->resize(width, bar->height());
+        w.StatusBarResize();
+        w.LabelError->setText(FailureStatusText(9999, 9999));
+        const QRect failure = w.LabelError->geometry();
+        EXPECT_GE(failure.left(), 0);
+        EXPECT_LE(failure.right(), width - 1);
+        EXPECT_LE(failure.bottom(), bar->height() - 1);
+        EXPECT_GE(failure.width(), w.LabelError->fontMetrics().horizontalAdvance(w.LabelError->text()));
+        for (int i = 1; i < 3; ++i) {
+            EXPECT_FALSE(w.StatusPanels[i]->geometry().intersects(failure))
+                << i << ": " << w.StatusPanels[i]->geometry().x() << "+" << w.StatusPanels[i]->width() << " / "
+                << failure.x();
+            EXPECT_LE(w.StatusPanels[i]->geometry().bottom(), bar->height() - 1);
+        }
+    }
+}
+
 // A panel's new text repaints that panel alone: neither the bar nor the window beneath it is
 // painted again (TXD and RXD change about ten times a second while a line is polled).
 TEST_F(MainWindowTest, ANewStatusTextPaintsThePanelAlone)
