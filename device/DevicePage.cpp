@@ -1,4 +1,6 @@
 #include "device/DevicePage.h"
+
+#include "device/ValueLabel.h"
 #include "device/SettingsWrite.h"
 
 #include "app/glbMain.h"
@@ -9,6 +11,7 @@
 #include "device/frmDeviceLogic.h"
 
 #include <QDateEdit>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -173,8 +176,68 @@ QColor TDevicePage::TextColor(const QWidget* control)
 
 void TDevicePage::SetValue(QLabel* label, const QString& text)
 {
-    if (label && label->text() != text)
+    if (auto* value = qobject_cast<TValueLabel*>(label))
+        value->ShowText(text);
+    else if (label && label->text() != text)
         label->setText(text);
+}
+
+bool TDevicePage::OutOfView() const
+{
+    const QWidget* top = window();
+    if (!top->isVisible())
+        return false;
+    return !isVisible() || top->isMinimized() || Covered();
+}
+
+bool TDevicePage::KeepWhileOutOfView(uint16_t start, const QList<uint16_t>& words)
+{
+    if (!OutOfView())
+        return false;
+    for (qsizetype i = 0; i < m_keptBlocks.size(); ++i)
+        if (m_keptBlocks[i].first == start) {
+            m_keptBlocks.removeAt(i);
+            break;
+        }
+    m_keptBlocks.append({start, words});
+    m_valuesWaiting = true;
+    return true;
+}
+
+bool TDevicePage::Covered() const
+{
+    if (!m_coverChecked.isValid() || m_coverChecked.elapsed() >= CoverCheckMs) {
+        m_covered = visibleRegion().isEmpty();
+        m_coverChecked.start();
+    }
+    return m_covered;
+}
+
+bool TDevicePage::event(QEvent* event)
+{
+    if (event->type() == QEvent::Show || event->type() == QEvent::Paint) {
+        // Shown or painted: the page is in view (at least in part) now.
+        m_covered = false;
+        m_coverChecked.start();
+        if (m_valuesWaiting)
+            ShowWaitingValues();
+    }
+    return QWidget::event(event);
+}
+
+void TDevicePage::ShowWaitingValues()
+{
+    m_valuesWaiting = false;
+    if (OutOfView()) {
+        m_valuesWaiting = true;
+        return;
+    }
+    const auto kept = std::exchange(m_keptBlocks, {});
+    for (const auto& [start, words] : kept)
+        ShowKeptBlock(start, words);
+    for (TValueLabel* label : findChildren<TValueLabel*>())
+        if (label->Waiting() && !label->ShowWaitingText())
+            m_valuesWaiting = true;
 }
 
 QString TDevicePage::SendQuestion() { return tr("Are you sure you want to send these parameters to the device?"); }

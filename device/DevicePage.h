@@ -5,12 +5,14 @@
 #include "device/ChildLookup.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 class TClockChoice;
 class TFormDeviceLogic;
@@ -88,8 +90,21 @@ public:
     static void ShowState(QLabel* label, bool on);
     static void SetTextColor(QWidget* control, const QColor& color);
     static QColor TextColor(const QWidget* control);
-    // Assigns a text only when it differs, so unchanged values do not flicker.
+    // Assigns a text only when it differs, so unchanged values do not flicker. A page's value
+    // labels (TValueLabel) compare with the text they were given, keep their size and keep the
+    // newest text while out of view.
     static void SetValue(QLabel* label, const QString& text);
+
+    // The page lies in a shown window but is not in view: on a hidden tab or panel, its window
+    // minimised, or other windows covering all of it. A page in a window never shown (made
+    // aside, or a test's) counts as in view.
+    bool OutOfView() const;
+    // Other windows cover all of the page: judged again at most every CoverCheckMs (a test sets
+    // 0 to judge at every call), and the page counts as in view once it is shown or painted.
+    bool Covered() const;
+    static inline int CoverCheckMs = 250;
+    // A value label of the page keeps a text until it is in view (TValueLabel).
+    void NoteWaitingValue() { m_valuesWaiting = true; }
 
     // The question every settings write asks.
     static QString SendQuestion();
@@ -129,7 +144,24 @@ protected:
     // The reply blocks the page takes, where it lists them.
     QList<Block> m_blocks;
 
+    bool event(QEvent* event) override;
+
+    // A page showing value rows from reply blocks: while the page is out of view a block is kept
+    // (the newest of each start) instead of shown; true then. The kept blocks go to
+    // ShowKeptBlock, oldest first, once the page is in view, so it shows the newest values at
+    // once and formats nothing meanwhile.
+    bool KeepWhileOutOfView(uint16_t start, const QList<uint16_t>& words);
+    virtual void ShowKeptBlock(uint16_t /*start*/, const QList<uint16_t>& /*words*/) {}
+
 private:
+    // Shows the blocks kept and the texts the value labels kept while out of view.
+    void ShowWaitingValues();
+
+    QList<std::pair<uint16_t, QList<uint16_t>>> m_keptBlocks;
+
+    bool m_valuesWaiting = false;
+    mutable bool m_covered = false;
+    mutable QElapsedTimer m_coverChecked;
     TFormDeviceLogic* m_logic;
     bool m_stretchAboveButtons;
     QLabel* m_unsentNotice = nullptr;

@@ -142,8 +142,11 @@ void TFormDornix::RegistersResponse(uint16_t startAddress, const QList<uint16_t>
             form->PhaseAngles[i] = static_cast<int16_t>(values[i]);
         form->PhaseAnglesValid = true;
     }
-    if (TFrameQB_Page* page = Page())
+    if (TFrameQB_Page* page = Page()) {
+        if (general)
+            page->FitValueRows();
         page->ShowRegisters(startAddress, values);
+    }
     if (general)
         ApplyLineToLineWiring();
 }

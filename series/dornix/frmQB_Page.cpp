@@ -5,6 +5,8 @@
 #include "series/dornix/frmDornix.h"
 #include "series/dornix/frmDornixForm.h"
 
+#include "device/ValueLabel.h"
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -53,12 +55,13 @@ QFrame* TFrameQB_Page::AddValuePanel(const QString& name, const QString& title, 
         const int r = line + i / pairsPerLine;
         const int c = (i % pairsPerLine) * 2;
         grid->addWidget(new QLabel(tr(row.caption), panel), r, c);
-        auto* value = new QLabel(panel);
+        auto* value = new TValueLabel(panel, 90);
         value->setObjectName(QString::fromLatin1(row.name));
-        value->setMinimumWidth(90);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setStyleSheet(QStringLiteral("QLabel { color: blue; } QLabel:disabled { color: gray; }"));
-        grid->addWidget(value, r, c + 1);
+        if (Form)
+            FitExtremeTexts(value, *Form, row.format, row.word, DornixBlockCount(row.block));
+        grid->addWidget(value, r, c + 1, Qt::AlignRight | Qt::AlignVCenter);
         m_values.insert(value->objectName(), value);
         m_rows << row;
         m_rowLabels << value;
@@ -73,13 +76,28 @@ void TFrameQB_Page::Queue(const QString& request)
         Form->PageQueue << request;
 }
 
+void TFrameQB_Page::FitValueRows()
+{
+    // The widest texts change with the ratios alone.
+    if (!Form || (Form->PtRatio == m_fittedRatios.first && Form->CtRatio == m_fittedRatios.second))
+        return;
+    m_fittedRatios = {Form->PtRatio, Form->CtRatio};
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        FitExtremeTexts(m_rowLabels[i], *Form, m_rows[i].format, m_rows[i].word, DornixBlockCount(m_rows[i].block));
+}
+
 void TFrameQB_Page::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
 {
-    if (!Form || DornixBlockCount(start) != values.size())
+    if (!Form || DornixBlockCount(start) != values.size() || KeepWhileOutOfView(start, values))
         return;
+    ShowKeptBlock(start, values);
+}
+
+void TFrameQB_Page::ShowKeptBlock(uint16_t start, const QList<uint16_t>& values)
+{
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         const DornixValueRow& row = m_rows[i];
         if (row.block == start && row.format)
-            SetValue(m_rowLabels[i], row.format(*Form, values, row.word));
+            m_rowLabels[i]->ShowText(row.format(*Form, values, row.word));
     }
 }

@@ -9,9 +9,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <cmath>
 #include <cstdint>
+#include <utility>
 
 class DornixFormat;
+class TValueLabel;
 class TFormDornix;
 class TFormDornixForm;
 
@@ -36,6 +39,9 @@ public:
     // value rows of a block of the exact size.
     virtual void ShowRegisters(uint16_t start, const QList<uint16_t>& values);
     virtual void ApplyWiring(bool /*lineToLine*/) {}
+    // Fits each value label to the widest text its row shows at the meter's ratios as they are
+    // (called when the meter's settings block arrives).
+    void FitValueRows();
 
     QLabel* Value(const QString& name) const { return m_values.value(name); }
 
@@ -52,9 +58,12 @@ protected:
         return ConfirmCommand(question, caption, UserPrompt::Icon::Question);
     }
     void Queue(const QString& request);
+    void ShowKeptBlock(uint16_t start, const QList<uint16_t>& values) override;
 
     QList<DornixValueRow> m_rows;
     // The value label of each row, found once when the page is built (replies come often).
-    QList<QLabel*> m_rowLabels;
+    QList<TValueLabel*> m_rowLabels;
+    // The PT and CT ratios the value labels were last fitted at.
+    std::pair<double, double> m_fittedRatios{NAN, NAN};
     QHash<QString, QLabel*> m_values;
 };

@@ -38,13 +38,12 @@ QNClickLabel* AddEnergy(QFrame* panel, int row, int column, const QString& capti
     auto* grid = static_cast<QGridLayout*>(panel->layout());
     auto* captionLabel = new QLabel(caption, panel);
     captionLabel->setObjectName(QStringLiteral("Caption") + name);
-    auto* value = new QNClickLabel(panel);
+    auto* value = new QNClickLabel(panel, 100);
     value->setObjectName(name);
     value->setProperty("tag", tag);
     TFrameQN_Page::SetTextColor(value, TFrameQN_Page::ValueColor());
-    value->setMinimumWidth(100);
     grid->addWidget(captionLabel, row, 2 * column);
-    grid->addWidget(value, row, 2 * column + 1);
+    grid->addWidget(value, row, 2 * column + 1, Qt::AlignLeft | Qt::AlignVCenter);
     return value;
 }
 

@@ -3,6 +3,7 @@
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
 #include "app/frmPModbus.h"
+#include "device/DevicePage.h"
 #include "device/SeriesFrameDefinitions.h"
 #include "device/SettingsControlTable.h"
 #include "device/SettingsWrite.h"
@@ -293,8 +294,7 @@ bool TFormDornixTN::FirmwareFrom(const char* version) const
 
 void TFormDornixTN::SetLabel(const QString& name, const QString& text) const
 {
-    if (auto* label = Control<QLabel>(name))
-        label->setText(text);
+    TDevicePage::SetValue(Control<QLabel>(name), text);
 }
 
 // --- trees and pages -----------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "series/dornix_n/frmQN_Page.h"
 
+#include "device/ValueLabel.h"
+
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
 #include "device/SettingsWrite.h"
@@ -84,12 +86,11 @@ QFrame* TFrameQN_Page::AddValuePanel(const QString& name, const QList<QNValueRow
     for (int i = 0; i < rows.size(); ++i) {
         auto* caption = new QLabel(tr(rows[i].caption), panel);
         caption->setObjectName(QStringLiteral("Caption") + QLatin1String(rows[i].name));
-        auto* value = new QLabel(panel);
+        auto* value = new TValueLabel(panel, 90);
         value->setObjectName(QLatin1String(rows[i].name));
         SetTextColor(value, ValueColor());
-        value->setMinimumWidth(90);
         grid->addWidget(caption, line + i / pairsPerLine, 2 * (i % pairsPerLine));
-        grid->addWidget(value, line + i / pairsPerLine, 2 * (i % pairsPerLine) + 1);
+        grid->addWidget(value, line + i / pairsPerLine, 2 * (i % pairsPerLine) + 1, Qt::AlignLeft | Qt::AlignVCenter);
     }
     AddToContent(panel);
     return panel;

@@ -16,8 +16,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-QNClickLabel::QNClickLabel(QWidget* parent)
-    : QLabel(parent)
+QNClickLabel::QNClickLabel(QWidget* parent, int leastWidth)
+    : TValueLabel(parent, leastWidth)
 {
     QFont underlined = font();
     underlined.setUnderline(true);
@@ -64,10 +64,9 @@ QGroupBox* QNViewPage::AddTariffTable(const QString& name, const QString& captio
         grid->addWidget(rowCaption, r + 1, 0);
         order << row.captionName + u'|' + row.valueNames.join(u'|');
         for (int c = 0; c < row.valueNames.size(); ++c) {
-            QLabel* value = clickable ? new QNClickLabel(group) : new QLabel(group);
+            TValueLabel* value = clickable ? new QNClickLabel(group, 80) : new TValueLabel(group, 80);
             value->setObjectName(row.valueNames[c]);
             SetTextColor(value, ValueColor());
-            value->setMinimumWidth(80);
             if (c < row.tags.size() && row.tags[c] >= 0)
                 value->setProperty("tag", row.tags[c]);
             if (clickable)

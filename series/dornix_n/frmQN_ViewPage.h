@@ -5,6 +5,7 @@
 // Save of a table or list.
 
 #include "app/WidgetsFwd.h"
+#include "device/ValueLabel.h"
 #include "series/dornix_n/frmQN_Page.h"
 
 #include <QColor>
@@ -16,10 +17,10 @@
 #include <cstdint>
 
 // A value label whose click presets the value in the meter.
-class QNClickLabel : public QLabel {
+class QNClickLabel : public TValueLabel {
     Q_OBJECT
 public:
-    explicit QNClickLabel(QWidget* parent);
+    explicit QNClickLabel(QWidget* parent, int leastWidth = 0);
 signals:
     void clicked();
 

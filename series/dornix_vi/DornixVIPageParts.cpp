@@ -89,9 +89,8 @@ QFrame* AddValuePanel(TFrameQM_Page* page, const QString& name, const QString& t
             continue;
         auto* caption = new QLabel(TFrameQM_Page::tr(row.caption), panel);
         caption->setObjectName(QStringLiteral("Caption_") + QLatin1String(row.name));
-        QLabel* value = clickable ? new ViClickLabel(panel) : new QLabel(panel);
+        TValueLabel* value = clickable ? new ViClickLabel(panel, 80) : new TValueLabel(panel, 80);
         value->setObjectName(QLatin1String(row.name));
-        value->setMinimumWidth(80);
         TFrameQM_Page::SetTextColor(value, TFrameQM_Page::ValueColor());
         if (clickable) {
             QFont underlined = value->font();
@@ -101,7 +100,7 @@ QFrame* AddValuePanel(TFrameQM_Page* page, const QString& name, const QString& t
             value->setToolTip(TFrameQM_Page::tr("Click and modify it!"));
         }
         grid->addWidget(caption, r, c);
-        grid->addWidget(value, r, c + 1);
+        grid->addWidget(value, r, c + 1, Qt::AlignLeft | Qt::AlignVCenter);
     }
     page->Content->insertWidget(page->Content->count() - 2, panel);
     return panel;

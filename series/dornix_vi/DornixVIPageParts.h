@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/WidgetsFwd.h"
+#include "device/ValueLabel.h"
 #include "device/ValueRows.h"
 
 #include <QLabel>
@@ -23,10 +24,10 @@ using ViWordFormatter = WordFormatter<TFormDornixVIForm>;
 using ViValueRow = BlockValueRow<TFormDornixVIForm>;
 
 // A value label the user can click (energy presets); a disabled one ignores clicks.
-class ViClickLabel : public QLabel {
+class ViClickLabel : public TValueLabel {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    using TValueLabel::TValueLabel;
 signals:
     void clicked();
 

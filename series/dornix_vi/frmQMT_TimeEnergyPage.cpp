@@ -151,7 +151,7 @@ QGroupBox* TFrameQMT_TimeEnergyPage::AddEnergyTable(const char* caption, const Q
     for (int q = 0; q < 5; ++q) {
         Place(new QLabel(tr(kEnergyRows[q].header), box), 16, kRowTop[q], 90);
         for (int t = 0; t < 5; ++t) {
-            auto* label = new ViClickLabel(box);
+            auto* label = new ViClickLabel(box, 104);
             label->setObjectName(EnergyLabelName(q, t, suffix));
             label->setProperty("tag", 10 * t + 2 * q);
             SetTextColor(label, ValueColor());

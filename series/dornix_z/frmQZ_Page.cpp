@@ -1,5 +1,7 @@
 #include "series/dornix_z/frmQZ_Page.h"
 
+#include "device/ValueLabel.h"
+
 #include "device/RecordGraph.h"
 #include "device/ZyTrend.h"
 #include "series/dornix_z/DornixZPageRows.h"
@@ -48,14 +50,13 @@ QFrame* TFrameQZ_Page::AddValuePanel(const QString& name, int pairsPerLine, cons
         if (row.panel != name)
             continue;
         auto* caption = new QLabel(row.caption, panel);
-        auto* value = new QLabel(panel);
+        auto* value = new TValueLabel(panel, 110);
         value->setObjectName(row.name);
-        value->setMinimumWidth(110);
         SetColour(value, "blue");
         const int line = firstLine + cell / pairsPerLine;
         const int column = 2 * (cell % pairsPerLine);
         grid->addWidget(caption, line, column);
-        grid->addWidget(value, line, column + 1);
+        grid->addWidget(value, line, column + 1, Qt::AlignLeft | Qt::AlignVCenter);
         m_values.insert(row.name, value);
         ++cell;
     }
@@ -118,7 +119,7 @@ void TFrameQZ_Page::SetColour(QWidget* widget, const char* colour)
 
 void TFrameQZ_Page::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
 {
-    if (!Form)
+    if (!Form || KeepWhileOutOfView(start, values))
         return;
     for (const ZValueRow& row : DornixZValueRows(PageId)) {
         if (row.block != start || !row.format)
@@ -129,3 +130,6 @@ void TFrameQZ_Page::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
             SetColour(label, row.colour(values, row.word));
     }
 }
+
+// A page's own part of a block (its lists, its state) is shown again with the kept rows.
+void TFrameQZ_Page::ShowKeptBlock(uint16_t start, const QList<uint16_t>& values) { ShowRegisters(start, values); }

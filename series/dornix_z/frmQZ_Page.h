@@ -46,6 +46,7 @@ public:
     const int PageId;
 
 protected:
+    void ShowKeptBlock(uint16_t start, const QList<uint16_t>& values) override;
     QFrame* AddPanel(const QString& name, const QString& title = {});
     // A panel of the page rows that name it, pairsPerLine caption/value pairs to a line.
     QFrame* AddValuePanel(const QString& name, int pairsPerLine, const QString& title = {});

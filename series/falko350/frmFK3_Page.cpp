@@ -1,5 +1,7 @@
 #include "series/falko350/frmFK3_Page.h"
 
+#include "device/ValueLabel.h"
+
 #include "series/falko350/frmFalko350.h"
 #include "series/falko350/frmFalko350Form.h"
 
@@ -35,12 +37,11 @@ QFrame* TFrameFK3_Page::AddValuePanel(const QString& name, const QList<FalkoValu
         if (name != QLatin1String(row.panel))
             continue;
         auto* caption = new QLabel(tr(row.caption), panel);
-        auto* value = new QLabel(panel);
+        auto* value = new TValueLabel(panel, 110);
         value->setObjectName(QString::fromLatin1(row.name));
-        value->setMinimumWidth(110);
         value->setStyleSheet(QStringLiteral("color: blue"));
         grid->addWidget(caption, line, 0);
-        grid->addWidget(value, line, 1);
+        grid->addWidget(value, line, 1, Qt::AlignLeft | Qt::AlignVCenter);
         ++line;
         m_values.insert(value->objectName(), value);
         m_captions.insert(value->objectName(), caption);
@@ -88,9 +89,12 @@ void TFrameFK3_Page::SetState(QLabel* label, bool on)
 
 void TFrameFK3_Page::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
 {
-    if (!Form || !Accepts(start, values.size()))
+    if (!Form || !Accepts(start, values.size()) || KeepWhileOutOfView(start, values))
         return;
     for (const FalkoValueRow& row : m_rows)
         if (row.block == start && row.format && values.size() >= row.minCount)
             SetValue(Value(QString::fromLatin1(row.name)), row.format(*Form, values, row.word));
 }
+
+// A page's own part of a block (its lists, its counters) is shown again with the kept rows.
+void TFrameFK3_Page::ShowKeptBlock(uint16_t start, const QList<uint16_t>& values) { ShowRegisters(start, values); }

@@ -49,6 +49,7 @@ public:
     TFormFalko350Form* Form;
 
 protected:
+    void ShowKeptBlock(uint16_t start, const QList<uint16_t>& values) override;
     QFrame* AddPanel(const QString& name);
     // A panel of the rows of the table that name it, one value per line.
     QFrame* AddValuePanel(const QString& name, const QList<FalkoValueRow>& rows);

@@ -1,5 +1,7 @@
 #include "series/selvar680/frmSv680_Page.h"
 
+#include "device/ValueLabel.h"
+
 #include "device/ListExport.h"
 #include "series/selvar680/frmSelvar680.h"
 #include "series/selvar680/frmSelvar680Form.h"
@@ -53,7 +55,7 @@ QWidget* TFrameSv680_Page::AddPanel(QWidget* panel)
 
 QLabel* TFrameSv680_Page::ValueLabel(const QString& name, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new TValueLabel(parent);
     label->setObjectName(name);
     SetTextColor(label, ValueColor());
     return label;

@@ -16,7 +16,13 @@
 #include "series/dornix/frmQB_Harmonics.h"
 #include "series/dornix/frmQB_THD_total.h"
 
+#include "device/ValueLabel.h"
+#include "series/dornix/DornixBlocks.h"
+
 #include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -552,6 +558,151 @@ TEST_F(DornixUIPeer, PasswordChangeReachesTheMeterOrIsReported)
     ASSERT_TRUE(WaitFor([&] { return prompt.pendingAnswers() == 0; }));
     slave->setExceptionCode(0);
     EXPECT_EQ(slave->holdingRegisters(0x0100, 1), std::vector<uint16_t>{1234});
+}
+
+// --- value labels ---------------------------------------------------------------------------------
+
+// Layout requests reaching the widgets it watches.
+struct LayoutRequestCount : QObject {
+    int count = 0;
+    QStringList receivers;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest) {
+            ++count;
+            receivers << QString::fromLatin1(watched->metaObject()->className()) + u':' + watched->objectName();
+        }
+        return false;
+    }
+};
+
+// A real-time block with every word the same.
+QList<uint16_t> RealTimeBlock(uint16_t word) { return QList<uint16_t>(DornixBlocks::RealTime.count, word); }
+
+void Settle()
+{
+    for (int turn = 0; turn < 4; ++turn)
+        QCoreApplication::sendPostedEvents();
+}
+
+// A value text of another length repaints its label alone: neither the real-time or demand panel,
+// the page nor the window is laid out again, and every text, the widest a value can show
+// included (extreme words, at the PT and CT ratios the meter reports), fits its label whole.
+TEST_F(DornixFrame, RealTimeValuesOfAnyLengthLayOutNothingAndFitWhole)
+{
+    Build(1);
+    form->show();
+    StopFirstShow(form.get());
+    auto* base = Open<TFrameQB_Base>("Real-Time Metering");
+    ASSERT_TRUE(base);
+    // PT 6000:100, CT 5000:5 (the ratios scale voltages, currents and powers).
+    for (const QList<uint16_t>& general : {QList<uint16_t>(), GeneralSettingsBlock(6000, 100, 5000)}) {
+        if (!general.isEmpty()) {
+            form->CtSecondary = 5.0;
+            form->F03Response(DornixBlocks::General.start, general);
+            ASSERT_EQ(form->PtRatio, 60.0);
+            ASSERT_EQ(form->CtRatio, 1000.0);
+        }
+        form->UIFrame->RegistersResponse(DornixBlocks::RealTime.start, RealTimeBlock(1));
+        Settle();
+        LayoutRequestCount requests;
+        const QList<QWidget*> watched = {form.get(), base, base->findChild<QWidget*>(QStringLiteral("PanelRealTime")),
+                                         base->PanelDemand};
+        for (QWidget* widget : watched) {
+            ASSERT_TRUE(widget);
+            widget->installEventFilter(&requests);
+        }
+        // What showing the window and its first values left to lay out is not counted.
+        Settle();
+        requests.count = 0;
+        requests.receivers.clear();
+        const QList<TValueLabel*> labels = base->findChildren<TValueLabel*>();
+        ASSERT_EQ(labels.size(), 36);
+        for (uint16_t word : {0x0000, 0x7FFF, 0x8000, 0xFFFF, 0x0001, 0x2710, 0x03E8, 0x0009, 0xFFFF}) {
+            form->UIFrame->RegistersResponse(DornixBlocks::RealTime.start, RealTimeBlock(word));
+            Settle();
+            for (const TValueLabel* label : labels)
+                EXPECT_GE(label->width(), label->WidthFor(label->text()))
+                    << label->objectName().toStdString() << " '" << label->text().toStdString() << "'";
+        }
+        EXPECT_EQ(requests.count, 0) << requests.receivers.join(u' ').toStdString();
+        for (QWidget* widget : watched)
+            widget->removeEventFilter(&requests);
+    }
+}
+
+// The value texts a real-time page shows for each of these blocks, learned on a page in view.
+QStringList ShownTexts(TFrameQB_Base* base)
+{
+    QStringList texts;
+    for (const TValueLabel* label : base->findChildren<TValueLabel*>())
+        texts << label->text();
+    return texts;
+}
+
+// Values that come while the page is out of view (its panel hidden, its window minimised or
+// covered by another window) wait, and nothing is formatted for them: once the page is in view
+// again it shows the newest values at once, none older.
+TEST_F(DornixFrame, ValuesThatCameOutOfViewShowTheNewestOnceInView)
+{
+    Build(1);
+    QMdiArea area;
+    area.resize(1200, 800);
+    area.addSubWindow(form.get())->resize(1100, 700);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    StopFirstShow(form.get());
+    const int coverCheck = TDevicePage::CoverCheckMs;
+    TDevicePage::CoverCheckMs = 0;
+    auto* base = Open<TFrameQB_Base>("Real-Time Metering");
+    ASSERT_TRUE(base);
+    const auto show = [&](uint16_t word) {
+        form->UIFrame->RegistersResponse(DornixBlocks::RealTime.start, RealTimeBlock(word));
+        Settle();
+        return ShownTexts(base);
+    };
+    const QStringList older = show(0x41), newer = show(0x42), newest = show(0x43);
+    ASSERT_NE(older, newer);
+    ASSERT_NE(newer, newest);
+    ASSERT_EQ(show(0x41), older);
+
+    // Each way out of view: two replies come, then the page comes into view again.
+    // (Words 0x41-0x43 load type "A" to "C".)
+    struct Step {
+        const char* what;
+        std::function<void()> hide, reveal;
+    };
+    QMdiSubWindow* over = nullptr;
+    const Step steps[] = {
+        {"page hidden", [&] { base->hide(); }, [&] { base->show(); }},
+        {"window minimised", [&] { form->parentWidget()->showMinimized(); },
+         [&] { form->parentWidget()->showNormal(); }},
+        {"window covered",
+         [&] {
+             over = area.addSubWindow(new QWidget);
+             over->setGeometry(area.rect());
+             over->show();
+             over->raise();
+         },
+         [&] { delete over; }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        show(0x41);
+        step.hide();
+        Settle();
+        ASSERT_TRUE(base->OutOfView());
+        form->UIFrame->RegistersResponse(DornixBlocks::RealTime.start, RealTimeBlock(0x42));
+        form->UIFrame->RegistersResponse(DornixBlocks::RealTime.start, RealTimeBlock(0x43));
+        Settle();
+        EXPECT_EQ(ShownTexts(base), older);
+        step.reveal();
+        Settle();
+        EXPECT_FALSE(base->OutOfView());
+        EXPECT_EQ(ShownTexts(base), newest);
+    }
+    TDevicePage::CoverCheckMs = coverCheck;
+    form->setParent(nullptr);
 }
 
 }  // namespace

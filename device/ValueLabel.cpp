@@ -1,0 +1,129 @@
+#include "device/ValueLabel.h"
+
+#include "device/DevicePage.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+
+#include <algorithm>
+
+TValueLabel::TValueLabel(QWidget* parent, int leastWidth)
+    : QLabel(parent)
+    , m_leastWidth(leastWidth)
+{
+    Refit();
+}
+
+int TValueLabel::WidthFor(const QString& text) const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const QMargins margins = contentsMargins();
+    // A framed label indents its text by half an "x" (QLabel's own rule), an indent given by that.
+    const int indentWidth = indent() >= 0 ? indent() : frameWidth() > 0 ? metrics.horizontalAdvance(QLatin1Char('x')) / 2 : 0;
+    int advance = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        advance = std::max(advance, metrics.horizontalAdvance(line));
+    return advance + margins.left() + margins.right() + 2 * margin() + indentWidth + 1;
+}
+
+void TValueLabel::Refit()
+{
+    const QMargins margins = contentsMargins();
+    m_extraWidth = WidthFor(QString());
+    const QFontMetrics metrics = fontMetrics();
+    setFixedSize(std::max(m_leastWidth, WidthFor(m_widest)), metrics.height() + (m_lines - 1) * metrics.lineSpacing()
+                                                                 + margins.top() + margins.bottom() + 2 * margin());
+}
+
+void TValueLabel::FitText(const QString& text)
+{
+    const int lines = int(text.count(QLatin1Char('\n'))) + 1;
+    if (lines > m_lines || WidthFor(text) > maximumWidth()) {
+        m_lines = std::max(m_lines, lines);
+        if (WidthFor(text) > WidthFor(m_widest))
+            m_widest = text;
+        Refit();
+    }
+}
+
+void TValueLabel::ShowText(const QString& text)
+{
+    if (text == m_given)
+        return;
+    m_given = text;
+    if (OutOfView()) {
+        if (!m_waiting) {
+            m_waiting = true;
+            if (TDevicePage* page = Page())
+                page->NoteWaitingValue();
+        }
+        return;
+    }
+    m_waiting = false;
+    Show();
+}
+
+void TValueLabel::Show()
+{
+    // A text whose characters' advances, summed, fit needs no measure of its layout.
+    const QFontMetrics metrics = fontMetrics();
+    int bound = m_extraWidth;
+    bool lineBreak = false;
+    for (QChar c : std::as_const(m_given)) {
+        bound += metrics.horizontalAdvance(c);
+        lineBreak = lineBreak || c == QLatin1Char('\n');
+    }
+    if (bound > maximumWidth() || lineBreak)
+        FitText(m_given);
+    setText(m_given);
+}
+
+bool TValueLabel::ShowWaitingText()
+{
+    if (!m_waiting || OutOfView())
+        return false;
+    m_waiting = false;
+    Show();
+    return true;
+}
+
+bool TValueLabel::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::ContentsRectChange: {
+        const bool handled = QLabel::event(event);
+        Refit();
+        return handled;
+    }
+    case QEvent::Show:
+        ShowWaitingText();
+        break;
+    default:
+        break;
+    }
+    return QLabel::event(event);
+}
+
+TDevicePage* TValueLabel::Page() const
+{
+    if (!m_pageFound) {
+        m_pageFound = true;
+        for (QWidget* w = parentWidget(); w && !m_page; w = w->parentWidget())
+            m_page = qobject_cast<TDevicePage*>(w);
+    }
+    return m_page;
+}
+
+bool TValueLabel::OutOfView() const
+{
+    // A label in a window never shown (a page made aside, a test's) shows every text at once.
+    const QWidget* top = window();
+    if (!top->isVisible())
+        return false;
+    if (!isVisible())
+        return true;
+    const TDevicePage* page = Page();
+    return page ? page->OutOfView() : top->isMinimized();
+}
