@@ -42,9 +42,9 @@ public:
         itimerspec spec{};
         spec.it_value.tv_sec = remainingNs / 1000000000;
         spec.it_value.tv_nsec = remainingNs % 1000000000;
+        // Setting the timer also drops an expiry not yet read.
         ::timerfd_settime(m_fd, 0, &spec, nullptr);
         m_armed = true;
-        m_notifier->setEnabled(true);
     }
     void stop() override
     {
@@ -65,14 +65,17 @@ private:
         m_fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
         if (m_fd < 0)
             return false;
+        // The notifier stays enabled: a timer file descriptor that is not armed never becomes
+        // readable, and switching a notifier on or off wakes the event loop once more each time
+        // (a write to its wake-up descriptor, a read of it, another poll).
         m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
-        m_notifier->setEnabled(false);
         QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
-            // A notice of an expiry that a later start has overtaken reads nothing.
+            // A notice of an expiry that a later start or stop has overtaken reads nothing. A
+            // single expiry read leaves the timer disarmed.
             quint64 expirations = 0;
             if (::read(m_fd, &expirations, sizeof expirations) != sizeof expirations || !m_armed)
                 return;
-            disarm();
+            m_armed = false;
             m_onTimeout();
         });
         return true;
@@ -82,12 +85,9 @@ private:
         if (!m_armed)
             return;
         m_armed = false;
+        // Also drops an expiry not yet read, which would fire the next deadline at once.
         itimerspec spec{};
         ::timerfd_settime(m_fd, 0, &spec, nullptr);
-        // An expiry not yet read would fire the next deadline at once.
-        quint64 expirations;
-        (void)!::read(m_fd, &expirations, sizeof expirations);
-        m_notifier->setEnabled(false);
     }
 
     QTimer m_timer;

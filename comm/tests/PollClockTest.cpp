@@ -45,3 +45,36 @@ TEST(SystemPollClock, DeadlinesAreMetNotAnticipated)
     loop.exec();
     EXPECT_EQ(fired.size(), 1);
 }
+
+// An expiry the event loop has not handled yet (the main thread busy in a handler) is dropped by
+// a stop and by a new start: the stopped timer never fires, the restarted one fires once, at its
+// new deadline.
+TEST(SystemPollClock, AnExpiryNotYetHandledIsDroppedByAStopOrANewStart)
+{
+    PollClock& clock = PollClock::system();
+    QList<qint64> fired;
+    QEventLoop loop;
+    auto stopped = clock.createTimer([&] { fired << -1; });
+    auto restarted = clock.createTimer([&] {
+        fired << clock.elapsedMs();
+        loop.quit();
+    });
+    const qint64 now = clock.elapsedMs();
+    stopped->startUntil(now + 1, now);
+    restarted->startUntil(now + 1, now);
+    // A handler holding the thread past both deadlines.
+    while (clock.elapsedMs() < now + 3) {
+    }
+    stopped->stop();
+    const qint64 later = clock.elapsedMs();
+    restarted->startUntil(later + 20, later);
+    EXPECT_FALSE(stopped->isActive());
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+    guard.start(5000);
+    loop.exec();
+    ASSERT_EQ(fired.size(), 1);
+    EXPECT_GE(fired[0], later + 20);
+    EXPECT_FALSE(restarted->isActive());
+}
