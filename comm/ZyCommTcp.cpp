@@ -3,6 +3,10 @@
 #include <QEventLoop>
 #include <QTcpSocket>
 
+#include <sys/socket.h>
+
+#include <algorithm>
+
 TZyCommTcp::TZyCommTcp(PollClock* clock)
     : m_clock(clock ? clock : &PollClock::system())
     , m_socket(std::make_unique<QTcpSocket>())
@@ -112,7 +116,21 @@ bool TZyCommTcp::Send(const QByteArray& bytes)
 {
     if (bytes.isEmpty() || !IsConnected())
         return false;
-    if (m_socket->write(bytes) != bytes.size())
+    // With nothing queued before it, the frame goes to the socket in one system call. Through
+    // the socket's buffer the same write would come with its write notice switched on and off
+    // around it, each switch waking the event loop once more (three more system calls a query).
+    // What the socket does not take at once, or a failed write, goes the socket's own way, which
+    // sends the rest when the line takes it and reports a lost connection as before.
+    qsizetype taken = 0;
+    if (m_socket->bytesToWrite() == 0) {
+        const ssize_t n = ::send(int(m_socket->socketDescriptor()), bytes.constData(), size_t(bytes.size()),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        taken = std::max<ssize_t>(n, 0);
+    }
+    if (taken == bytes.size())
+        return true;
+    const QByteArray rest = bytes.mid(taken);
+    if (m_socket->write(rest) != rest.size())
         return false;
     m_socket->flush();
     return true;

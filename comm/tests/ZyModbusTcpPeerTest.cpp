@@ -275,6 +275,75 @@ TEST(TcpReset, AResetDuringAPendingConnectLetsTheNextQueryConnectAtOnce)
     EXPECT_LT(elapsed.elapsed(), 5000);
 }
 
+// Frames the line cannot take at once (a peer that reads nothing for a while) still arrive whole,
+// each once and in the order sent: what a write leaves over goes after it, and a later frame
+// waits behind it.
+TEST(TcpTransport, FramesTheLineCannotTakeAtOnceArriveWholeAndInOrder)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    // Small buffers fill after a few frames.
+    const int small = 4096;
+    ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+    TZyCommTcp transport;
+    transport.setHost(QStringLiteral("127.0.0.1"));
+    transport.setPort(ntohs(address.sin_port));
+    ASSERT_TRUE(transport.Open());
+    const int peer = ::accept(listener, nullptr, nullptr);
+    ::close(listener);
+    ASSERT_GE(peer, 0);
+    ::fcntl(peer, F_SETFL, O_NONBLOCK);
+    ::setsockopt(int(transport.Client().socketDescriptor()), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+
+    // The peer reads whatever has arrived between rounds of frames while the event loop does not
+    // run: the line then takes part of the next frame, or whole frames while earlier ones still
+    // wait in the socket.
+    QByteArray expected;
+    QByteArray received;
+    const auto readArrived = [&] {
+        char buffer[8192];
+        for (ssize_t n; (n = ::recv(peer, buffer, sizeof buffer, 0)) > 0;)
+            received.append(buffer, n);
+    };
+    // Each byte tells its place in the stream. A round starts with a block larger than the
+    // buffers, of which the line takes only a part.
+    const auto send = [&](qsizetype size) {
+        QByteArray bytes(size, '\0');
+        for (qsizetype i = 0; i < size; ++i)
+            bytes[i] = char((expected.size() + i) % 251);
+        expected += bytes;
+        return transport.Send(bytes);
+    };
+    bool leftOver = false;
+    for (int round = 0; round < 40; ++round) {
+        ASSERT_TRUE(send(30000)) << round;
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_TRUE(send(260)) << round << " " << i;
+            leftOver = leftOver || transport.Client().bytesToWrite() > 0;
+        }
+        readArrived();
+    }
+    EXPECT_TRUE(leftOver) << "the line took every frame at once: nothing was left to send later";
+
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            readArrived();
+            return received.size() >= expected.size();
+        },
+        10000));
+    ::close(peer);
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected) << "the bytes differ from what was sent";
+}
+
 } // namespace
 
 #include "tests/support/ManualClock.h"
