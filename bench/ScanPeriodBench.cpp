@@ -30,11 +30,17 @@
 //             and device windows, starting data logging, the memory in use at the end of the
 //             window and at its peak;
 //   records   log records in the files once logging stopped (the lines of every log);
+//             record_writes_over_1ms, record_write_max_ms: the records' writes (a call queued
+//             to the application once a meter's sample is in) that took longer than 1 ms;
+//   writes_in_ms_before_*  for every write of a request, the other connections' writes in
+//             the millisecond before it: how many connections start their queries at the same
+//             point of their cycles (and so wait for each other's handlers);
 //   holds_over_1ms  events of the main thread's event loop whose handling took longer than 1 ms
 //             in the measured window, cpu_holds_over_1ms those of them that ran on the CPU for
 //             longer than 1 ms (--holds lists them by receiver and event type, then each of
 //             those on the CPU as "span <from> <to> <cpu ms> <label>", from and to in
-//             CLOCK_MONOTONIC seconds, the clock of perf record -k CLOCK_MONOTONIC).
+//             CLOCK_MONOTONIC seconds, the clock of perf record -k CLOCK_MONOTONIC; a
+//             repaint's span names the widgets it painted).
 // Arguments: N, M, L: with L > 0 every meter logs Real-Time and Energy every L seconds into
 // text logs from the start of the measured window. The polling runs --poll_s seconds (default
 // 20) after --warmup_s (default 3, for identification), once per case. Measure pinned to two
@@ -140,11 +146,15 @@ public:
             return Timed(receiver, event, true);
         }
         if (!counting || depth > 0) {
+            // The widgets a repaint paints, by class and name: what was marked for painting.
+            if (counting && depth > 0 && event->type() == QEvent::Paint && receiver)
+                painted.emplace_back(receiver->metaObject()->className(), receiver->objectName());
             ++depth;
             const bool done = QApplication::notify(receiver, event);
             --depth;
             return done;
         }
+        painted.clear();
         ++depth;
         const bool done = Timed(receiver, event, false);
         --depth;
@@ -200,8 +210,17 @@ private:
             hold.maxMs = std::max(hold.maxMs, ms);
             hold.cpuCount += cpuMs > 1.0;
             hold.maxCpuMs = std::max(hold.maxCpuMs, cpuMs);
-            if (cpuMs > 1.0 && !apart)
+            if (cpuMs > 1.0 && !apart) {
+                // A repaint's span names the widgets it painted.
+                std::map<std::string, int> widgets;
+                for (const auto& [className, name] : painted)
+                    ++widgets[std::string(className) + (name.isEmpty() ? std::string() : "(" + name.toStdString() + ")")];
+                if (!widgets.empty())
+                    label += ", painting";
+                for (const auto& [widget, times] : widgets)
+                    label += " " + widget + (times > 1 ? " x" + std::to_string(times) : std::string());
                 spans.push_back({begins, ends, cpuMs, label});
+            }
         }
         return done;
     }
@@ -232,6 +251,8 @@ private:
         return label + " event " + std::to_string(int(event->type()));
     }
     int depth = 0;
+    // The widgets painted within the hold being timed (class, object name).
+    std::vector<std::pair<const char*, QString>> painted;
 };
 
 HoldTimingApplication* App() { return static_cast<HoldTimingApplication*>(QCoreApplication::instance()); }
@@ -524,8 +545,22 @@ void ScanPeriod(benchmark::State& state)
     // Started as "/L" starts it: data logging asks nothing.
     auto window = std::make_unique<TFormTivora>(logSeconds > 0 ? QStringList{QStringLiteral("/L")} : QStringList{});
     std::unique_ptr<LoggingControl> logging;
-    if (logSeconds > 0)
+    // The records: each meter's sample, once its reads are in, is written by a call queued to the
+    // application (a queued call there, event 43, is one of these).
+    int slowRecordWrites = 0;
+    double slowestRecordWriteMs = 0;
+    if (logSeconds > 0) {
         logging = std::make_unique<LoggingControl>(*window);
+        window->Hooks.LogSampleDone = [&, write = window->Hooks.LogSampleDone](int deviceId, qint32 rows) {
+            const auto begins = Clock::now();
+            write(deviceId, rows);
+            const double ms = Ms(Clock::now() - begins);
+            if (App()->counting && ms > 1.0) {
+                ++slowRecordWrites;
+                slowestRecordWriteMs = std::max(slowestRecordWriteMs, ms);
+            }
+        };
+    }
     window->show();
 
     std::vector<Line> lines(connections);
@@ -675,6 +710,24 @@ void ScanPeriod(benchmark::State& state)
         }
     }
 
+    // How the connections' cycles lie against each other: for every write in the window, the
+    // writes of the other connections in the millisecond before it (handlers it may have waited
+    // behind, as every connection's gap and step timers fire at its own phase of the cycle).
+    std::vector<std::pair<Clock::time_point, size_t>> writes;
+    for (size_t l = 0; l < lines.size(); ++l)
+        for (const auto t : lines[l].sent)
+            if (t >= from && t < to)
+                writes.emplace_back(t, l);
+    std::sort(writes.begin(), writes.end());
+    std::vector<double> sameMs;
+    for (size_t k = 0, first = 0; k < writes.size(); ++k) {
+        while (writes[k].first - writes[first].first > std::chrono::milliseconds(1))
+            ++first;
+        sameMs.push_back(double(k - first));
+    }
+    state.counters["writes_in_ms_before_median"] = Percentile(sameMs, 50);
+    state.counters["writes_in_ms_before_p99"] = Percentile(sameMs, 99);
+
     state.counters["line_median_dev_ms"] = Percentile(lineDeviation, 50);
     state.counters["line_p99_dev_ms"] = Percentile(lineDeviation, 99);
     state.counters["median_spacing_ms"] = Percentile(spacing, 50);
@@ -731,6 +784,8 @@ void ScanPeriod(benchmark::State& state)
     if (logging) {
         state.counters["log_start_ms"] = logStartMs;
         state.counters["records"] = double(RecordsIn(logFolder));
+        state.counters["record_writes_over_1ms"] = slowRecordWrites;
+        state.counters["record_write_max_ms"] = slowestRecordWriteMs;
     }
 
     logging.reset();
