@@ -97,6 +97,16 @@ QStringList PresentGroupCaptions(const Rows& rows, const Form& form)
     return captions;
 }
 
+// The rows of a series' send-all table as the logic form offers them to its settings tree.
+template <class Rows, class Form>
+auto GroupOffers(const Rows& rows, const Form& form)
+{
+    decltype(form.SettingsGroups()) offers;
+    for (const auto& group : rows)
+        offers.append({QString::fromLatin1(group.caption), bool(group.present(form))});
+    return offers;
+}
+
 // The rows of a series' block table: a function-03 block by its start address (and its register
 // count, CountedBlockRow), with the decoder that fills the form from the block's words. A row
 // without a count leaves the count to its decoder (it may depend on the firmware and the model).

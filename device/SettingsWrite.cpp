@@ -51,15 +51,10 @@ bool QueueSettingsWrite(TFormDeviceLogic& device, const SettingsWrite& write)
     return true;
 }
 
-namespace {
-// Kept on the logic form: the count of write requests its writers have queued.
-constexpr const char* kWritesQueued = "writesQueued";
-}  // namespace
-
 void QueueWrites(TFormDeviceLogic& device, const QStringList& requests)
 {
     device.WriteQueue() += requests;
-    device.setProperty(kWritesQueued, WritesQueued(device) + requests.size());
+    device.setProperty(kWritesQueuedProperty, WritesQueued(device) + requests.size());
 }
 
-qint64 WritesQueued(const TFormDeviceLogic& device) { return device.property(kWritesQueued).toLongLong(); }
+qint64 WritesQueued(const TFormDeviceLogic& device) { return device.property(kWritesQueuedProperty).toLongLong(); }

@@ -23,6 +23,9 @@ struct SettingsWrite {
 // a box of the write is open, say).
 void QueueWrites(TFormDeviceLogic& device, const QStringList& requests);
 qint64 WritesQueued(const TFormDeviceLogic& device);
+// The dynamic property of the logic form that count is kept in: whoever watches the form's property
+// changes sees each queueing as it happens (with the SettingsPath of the group that queued).
+inline constexpr const char* kWritesQueuedProperty = "writesQueued";
 
 // The refusal of a settings write as the user sees it: a field the message names by its key
 // (" for Log1_Interval") named by its caption, as the page shown calls it or, for a field of

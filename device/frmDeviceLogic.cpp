@@ -17,6 +17,8 @@
 #include <QCoreApplication>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The meter report of a refused clock correction, ended by one that succeeds.
@@ -617,6 +619,15 @@ void TFormDeviceLogic::SendAllSettings()
 {
     if (!SettingsPath.isEmpty() && UIFrame)
         UIFrame->SelectSettingsPath(SettingsPath);
+}
+
+QList<TFormDeviceLogic::SettingsGroupOffer> TFormDeviceLogic::SettingsGroups() const { return {}; }
+
+bool TFormDeviceLogic::HasSettingsGroup(const QString& caption) const
+{
+    const QList<SettingsGroupOffer> groups = SettingsGroups();
+    return std::any_of(groups.begin(), groups.end(),
+                       [&caption](const SettingsGroupOffer& group) { return group.present && group.caption == caption; });
 }
 
 std::function<void()> TFormDeviceLogic::KeepSettingsModel() { return {}; }

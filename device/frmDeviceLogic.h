@@ -63,6 +63,17 @@ public:
     virtual bool ImportSettings(const QString& fileName);
     virtual void ExportSettings(const QString& fileName, bool takeVisiblePage);
     virtual void SendAllSettings();
+    // The series' settings groups in the settings tree's order, each by the caption of its settings
+    // node and whether this model and firmware have it: the one table from which Send All takes the
+    // groups it writes and the settings tree the pages it offers (a group the meter lacks has no
+    // node, TFormDeviceUI::PruneSettingsGroups). None in the base.
+    struct SettingsGroupOffer {
+        QString caption;
+        bool present = false;
+    };
+    virtual QList<SettingsGroupOffer> SettingsGroups() const;
+    // Whether the table names the group of this node caption and this model and firmware have it.
+    bool HasSettingsGroup(const QString& caption) const;
     // The settings model the series' settings pages store their controls into, kept as it is now:
     // the function puts it back. A page's settings write that queues nothing (refused, or stopped
     // at a question) gives the model back through it, so no typed value stays in it for a later

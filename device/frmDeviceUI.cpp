@@ -453,6 +453,7 @@ TFormDeviceUI::~TFormDeviceUI()
 void TFormDeviceUI::FinishCreate()
 {
     BuildTrees();
+    PruneSettingsGroups();
     TimerOnShow->start();
 }
 
@@ -686,6 +687,15 @@ void TFormDeviceUI::PruneTrees(std::span<const TreePruning> prunings, int model)
         for (const char* text : pruning.settings)
             DeleteTreeNodes(TreeViewSettings, metaObject()->tr(text, nullptr), false);
     }
+}
+
+void TFormDeviceUI::PruneSettingsGroups()
+{
+    if (!Logic)
+        return;
+    for (const TFormDeviceLogic::SettingsGroupOffer& group : Logic->SettingsGroups())
+        if (!Logic->HasSettingsGroup(group.caption))
+            DeleteTreeNodes(TreeViewSettings, group.caption, true);
 }
 
 void TFormDeviceUI::PostMessage(const QString& text, const QString& caption)

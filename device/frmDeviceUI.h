@@ -158,6 +158,10 @@ protected:
     static QStringList NodeCaptions(QTreeWidgetItem* node);
     // Deletes the nodes the model lacks.
     void PruneTrees(std::span<const TreePruning> prunings, int model);
+    // Deletes the settings node of every group of the logic form's settings groups that this model
+    // and firmware lack, so that the pages offered are the groups Send All writes (run after
+    // BuildTrees).
+    void PruneSettingsGroups();
     // Shown after the reply handler has returned, so the query loop is never re-entered.
     void PostMessage(const QString& text, const QString& caption);
     // Tells the user that the page cannot be left while its data log is being read.

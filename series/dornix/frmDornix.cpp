@@ -80,7 +80,6 @@ void TFormDornix::BuildTrees()
     if (!PlusModel()) {
         for (const char* text : {"Spectrum", "Max and Min", "Alarm Log"})
             DeleteTreeNodes(TreeViewData, QString::fromLatin1(text), false);
-        DeleteTreeNodes(TreeViewSettings, QStringLiteral("Alarm"), false);
     }
 }
 

@@ -219,11 +219,16 @@ bool TFormDornixForm::SendEnergyPreset(int wordOffset, const QString& entry)
     return QueueSettingsWrite(*this, write);
 }
 
+QList<TFormDeviceLogic::SettingsGroupOffer> TFormDornixForm::SettingsGroups() const
+{
+    return {{QStringLiteral("General"), true}, {QStringLiteral("Alarm"), ModelIndex == 1}};
+}
+
 void TFormDornixForm::SendAllSettings()
 {
     SettingsPath = QStringLiteral("General");
     bool ok = SendGeneralSettings();
-    if (ok && ModelIndex == 1) {
+    if (ok && HasSettingsGroup(QStringLiteral("Alarm"))) {
         SettingsPath = QStringLiteral("Alarm");
         // The setpoints are scaled by the ratios the general write of the same send sets.
         ok = QueueSettingsWrite(*this, BuildAlarmSettingsWrite(*this, RatiosOfModel(*this, *this, CtSecondary)));

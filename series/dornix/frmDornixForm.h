@@ -50,6 +50,9 @@ public:
     bool ImportSettings(const QString& fileName) override;
     void ExportSettings(const QString& fileName, bool takeVisiblePage) override;
     void SendAllSettings() override;
+    // General, and the alarm of a Dornix+: the groups the settings tree offers a page of are the
+    // ones Send All writes.
+    QList<SettingsGroupOffer> SettingsGroups() const override;
     // What the settings pages store into: the settings this form holds.
     std::function<void()> KeepSettingsModel() override { return KeepingParts(static_cast<DornixSettings&>(*this)); }
     bool StartLogSample() override;

@@ -80,7 +80,8 @@ const SeriesPageNode kPageNodes[] = {
 enum class Band { Always, Below301, Below201, From201 };
 
 // The nodes deleted for a model; a caption starting with "=" is matched whole, the others as
-// part of a caption (so "TOU" also takes "TOU Holiday").
+// part of a caption. The settings nodes of the groups Send All writes follow the logic form's
+// settings groups instead.
 struct Deletion {
     int model;
     Band band;
@@ -89,24 +90,23 @@ struct Deletion {
 };
 
 const Deletion kDeletions[] = {
-    {0, Band::Always, {"=Real-Time", "Current Month TOU", "Prior Month TOU", "Maximum Demand", "PQ Event Log"},
-     {"TOU", "TOU Holiday"}},
+    {0, Band::Always, {"=Real-Time", "Current Month TOU", "Prior Month TOU", "Maximum Demand", "PQ Event Log"}, {}},
     {0, Band::Below301, {"Digital I/O", "THD", "Sequence Component", "Phase Angles", "SOE Log", "Alarm Log"},
-     {"Digital I/O", "Net Module", "Net Module 2", "Pulse Input"}},
+     {"Pulse Input"}},
     {0, Band::Below201, {"=Energy"}, {}},
     {0, Band::From201, {"Energy and Harmonics"}, {}},
-    {1, Band::Always, {"=Real-Time", "Current Month TOU", "Prior Month TOU", "Maximum Demand"}, {"TOU", "TOU Holiday"}},
+    {1, Band::Always, {"=Real-Time", "Current Month TOU", "Prior Month TOU", "Maximum Demand"}, {}},
     {1, Band::Below301, {"THD", "Sequence Component", "Phase Angles", "Alarm Log", "PQ Event Log"}, {}},
-    {1, Band::Below201, {"Digital I/O", "=Energy", "SOE Log"}, {"Net Module", "Net Module 2", "Pulse Input"}},
+    {1, Band::Below201, {"Digital I/O", "=Energy", "SOE Log"}, {"Pulse Input"}},
     {1, Band::From201, {"Energy and Harmonics"}, {}},
     {2, Band::Always, {"Energy and Harmonics"}, {}},
     {2, Band::Below301, {"Maximum Demand", "THD", "Sequence Component", "Phase Angles", "Alarm Log", "PQ Event Log"}, {}},
-    {2, Band::Below201, {"Voltage Spectrum", "Current Spectrum", "=Harmonics"}, {"Net Module", "Net Module 2"}},
+    {2, Band::Below201, {"Voltage Spectrum", "Current Spectrum", "=Harmonics"}, {}},
     {3, Band::Always,
      {"Digital I/O", "=Real-Time", "Current Month TOU", "Prior Month TOU", "Maximum Demand", "Energy and Harmonics", "THD",
       "Voltage Spectrum", "Current Spectrum", "=Harmonics", "Sequence Component", "Phase Angles", "Max and Min",
       "SOE Log", "Alarm Log", "PQ Event Log"},
-     {"Digital I/O", "TOU", "TOU Holiday", "Net Module", "Net Module 2", "Pulse Input"}},
+     {"Pulse Input"}},
 };
 
 // --- page factory ------------------------------------------------------------------------------

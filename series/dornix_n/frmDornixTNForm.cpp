@@ -510,6 +510,11 @@ QStringList TFormDornixTNForm::SendAllGroups() const
     return PresentGroupCaptions(kSettingsGroups, *this);
 }
 
+QList<TFormDeviceLogic::SettingsGroupOffer> TFormDornixTNForm::SettingsGroups() const
+{
+    return GroupOffers(kSettingsGroups, *this);
+}
+
 void TFormDornixTNForm::SendAllSettings()
 {
     // The module's web and mail passwords go out with "Net Module 2"; a group whose password is

@@ -125,6 +125,8 @@ public:
     QString ClockWriteRequest(const QDateTime& now) const;
     // The settings-tree captions of the groups SendAllSettings queues for the model and firmware.
     QStringList SendAllGroups() const;
+    // Its table: the groups the settings tree offers a page of are the ones Send All writes.
+    QList<SettingsGroupOffer> SettingsGroups() const override;
 
     // The value formatters and parsers with the form's PT, CT and neutral-CT ratios and
     // firmware as they are now.

@@ -393,6 +393,7 @@ struct SettingsGroup {
     bool (F::*send)();
     bool dataLog = false;              // writing it erases the meter's data logs
     QList<const char*> secrets = {};   // passwords it writes
+    bool (*sendsHere)(const F&) = nullptr;  // whether it goes over this connection, as its page's
 };
 
 const SettingsGroup kSettingsGroups[] = {
@@ -402,7 +403,7 @@ const SettingsGroup kSettingsGroups[] = {
     {"Alarm", [](const F&) { return true; }, &F::SendAlarmSettings},
     {"Net Module", [](const F&) { return true; }, &F::SendNetModuleSettings},
     {"Net Module 2", [](const F& f) { return f.FirmwareFrom("2.01"); }, &F::SendNetModule2Settings, false,
-     {"MNet2_Password", "MNet2_SMTPUserPassword"}},
+     {"MNet2_Password", "MNet2_SMTPUserPassword"}, [](const F& f) { return f.NetModule2SendsHere(); }},
     {"BACnet Module", [](const F& f) { return f.FirmwareFrom("3.01"); }, &F::SendBACnetModuleSettings},
     {"Custom Read", [](const F& f) { return f.FirmwareFrom("3.53"); }, &F::SendCustomReadSettings},
     {"Data Log 1", [](const F& f) { return f.ModelIndex >= 1 && f.ModelIndex <= 3; }, &F::SendDataLog1Settings, true},
@@ -420,15 +421,25 @@ QStringList TFormDornixVIForm::SendAllGroups() const
     return PresentGroupCaptions(kSettingsGroups, *this);
 }
 
+QList<TFormDeviceLogic::SettingsGroupOffer> TFormDornixVIForm::SettingsGroups() const
+{
+    return GroupOffers(kSettingsGroups, *this);
+}
+
 void TFormDornixVIForm::SendAllSettings()
 {
     // Asked and told once, before anything is queued.
     QList<const SettingsGroup*> groups;
     QStringList leftOut;
+    QStringList serialOnly;
     bool dataLogs = false;
     for (const SettingsGroup& group : kSettingsGroups) {
         if (!group.present(*this))
             continue;
+        if (group.sendsHere && !group.sendsHere(*this)) {
+            serialOnly << QLatin1String(group.caption);
+            continue;
+        }
         const bool unknown = std::any_of(group.secrets.begin(), group.secrets.end(), [this](const char* key) {
             return !Secrets.Known(QLatin1String(key), Settings.Text(QLatin1String(key)));
         });
@@ -441,6 +452,10 @@ void TFormDornixVIForm::SendAllSettings()
     if (dataLogs && !ConfirmDataLogErase())
         groups.removeIf([](const SettingsGroup* group) { return group->dataLog; });
     ReportGroupsLeftOut(leftOut);
+    if (!serialOnly.isEmpty())
+        Prompt().warning(tr("These settings were not sent to the device: %1.\nThe firmware of this meter takes them "
+                            "over a serial connection only: send them from their page on such a connection.")
+                             .arg(serialOnly.join(QStringLiteral(", "))));
 
     for (const SettingsGroup* entry : groups) {
         const SettingsGroup& group = *entry;

@@ -93,14 +93,13 @@ const SeriesPageNode kPageNodes[] = {
     {F::PageAnalogInput, ExplorerTree::Settings, {"Analog Input"}},
 };
 
-// The nodes a model lacks, removed by substring (children go with their node).
+// The reading nodes a model lacks, removed by substring (children go with their node); the
+// settings nodes follow the logic form's settings groups.
 const TreePruning kPrunings[] = {
-    {0,
-     {"Current Month TOU", "Prior Month TOU", "Waveform Log", "Event Log", "Data Log"},
-     {"Waveform", "Data Log 1", "Data Log 2", "Data Log 3", "TOU", "Ten Years Holiday"}},
-    {1, {"Current Month TOU", "Prior Month TOU", "Waveform Log", "Event Log"}, {"Waveform", "TOU", "Ten Years Holiday"}},
-    {2, {"Waveform Log", "Event Log"}, {"Waveform"}},
-    {3, {"Current Month TOU", "Prior Month TOU"}, {"TOU", "Ten Years Holiday"}},
+    {0, {"Current Month TOU", "Prior Month TOU", "Waveform Log", "Event Log", "Data Log"}, {}},
+    {1, {"Current Month TOU", "Prior Month TOU", "Waveform Log", "Event Log"}, {}},
+    {2, {"Waveform Log", "Event Log"}, {}},
+    {3, {"Current Month TOU", "Prior Month TOU"}, {}},
 };
 
 // The conditions of the factory hold only for a frame of a Dornix VI form.
@@ -346,8 +345,7 @@ void TFormDornixVI::UpdateCommState()
         if (PageIs(DornixVIPages::QM_NetModuleSettings))
             form->NetModuleButtonsEnabled = polling;
         if (PageIs(DornixVIPages::QM_NetModuleSettings2))
-            form->NetModule2Writable =
-                form->Connection && polling && !(form->OldFirmwareLayout && IsNetworkConnection());
+            form->NetModule2Writable = form->Connection && polling && form->NetModule2SendsHere();
     }
     EnableRowControls(CommStateRows(), page->PageClass(), [&](Writable rule) -> std::optional<bool> {
         switch (rule) {

@@ -82,7 +82,8 @@ public:
     void EnableModuleGroups2();
     void EnableModuleSettingsGroups();
     void ApplyLineToLineWiring();
-    // The optional settings nodes ("Net Module 2", "BACnet Module", "Custom Read") by firmware.
+    // The optional settings nodes ("Net Module 2", "BACnet Module", "Custom Read") as the logic
+    // form's settings groups have them for the firmware the meter reported.
     void AdjustSettingsTree();
 
     // A counting input of an I/O module keeps its count.

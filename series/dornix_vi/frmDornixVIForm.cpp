@@ -425,7 +425,7 @@ void TFormDornixVIForm::Identify(const QList<uint16_t>& words)
         return;
     }
     ReportKnownIdentity();
-    NetModule2Writable = !(OldFirmwareLayout && IsNetworkConnection());
+    NetModule2Writable = NetModule2SendsHere();
     SecondChannelEnabled = FirmwareFrom("2.01");
     if (FirmwareFrom("3.01")) {
         LogQueue << ReadRequest(0xF1F0, 2) << ReadRequest(0xF112, 1);

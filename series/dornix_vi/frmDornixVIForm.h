@@ -161,6 +161,10 @@ public:
     bool OldFirmwareLayout = false;
     bool SecondChannelEnabled = false;
     bool NetModule2Writable = true;
+    // The second network module group goes over this connection: a meter of the old register
+    // layout takes it through its private write function on a serial line only (its page's
+    // "Update Device" and Send All alike).
+    bool NetModule2SendsHere() const { return !(OldFirmwareLayout && IsNetworkConnection()); }
     // The model holds the analog-output curves (read from the meter or imported from a file);
     // until then they are not written.
     bool AnalogOutputCurvesKnown = false;
@@ -267,6 +271,8 @@ public:
     std::function<void()> KeepSettingsModel() override { return KeepingParts(Settings, DataLogRegisterLists, CustomReadRegisters); }
     // The captions of the groups SendAllSettings writes for this model and firmware, in order.
     QStringList SendAllGroups() const;
+    // Its table: the groups the settings tree offers a page of are the ones Send All writes.
+    QList<SettingsGroupOffer> SettingsGroups() const override;
     // --- Module and time-of-use writers (DornixVIWritersModules.cpp, DornixVIWritersTOU.cpp) ---
     // A write of function code function from start over registers registers whose data bytes
     // are given as request text (",41,42,..."); functions 10, 6A and B0 share this layout.

@@ -176,17 +176,17 @@ constexpr int kWaveSamplesCount = 64;
 // The two characters of a word, high byte first.
 QString WordChars(uint16_t word) { return QString(QChar(char16_t(word >> 8))) + QChar(char16_t(word & 0xFF)); }
 
-// The optional settings nodes, each placed after the one before it once the firmware has it.
+// The settings groups a firmware may lack, each placed after the one before it once the meter's
+// firmware has it (the logic form's settings groups say which it has).
 struct OptionalNode {
     const char* caption;
     const char* anchor;
-    const char* firmware;
 };
 
 constexpr OptionalNode kOptionalNodes[] = {
-    {"Net Module 2", "Net Module", "2.01"},
-    {"BACnet Module", "Net Module 2", "3.01"},
-    {"Custom Read", "BACnet Module", "3.53"},
+    {"Net Module 2", "Net Module"},
+    {"BACnet Module", "Net Module 2"},
+    {"Custom Read", "BACnet Module"},
 };
 
 QTreeWidgetItem* FindExact(QTreeWidget* tree, const QString& caption)
@@ -358,11 +358,12 @@ void TFormDornixVI::AdjustSettingsTree()
     for (const OptionalNode& optional : kOptionalNodes) {
         const QString caption = tr(optional.caption);
         QTreeWidgetItem* node = FindExact(TreeViewSettings, caption);
-        if (node && form->FirmwareBelow(optional.firmware)) {
+        const bool present = form->HasSettingsGroup(QLatin1String(optional.caption));
+        if (node && !present) {
             DeleteTreeNodes(TreeViewSettings, caption, true);
             continue;
         }
-        if (node || form->FirmwareBelow(optional.firmware))
+        if (node || !present)
             continue;
         QTreeWidgetItem* anchor = FindExact(TreeViewSettings, tr(optional.anchor));
         if (!anchor)

@@ -111,14 +111,15 @@ const ZPageRow kPageRows[] = {
     {50, ExplorerTree::Settings, {"Other"}, "TFrameQZ_OtherSettings", Make<TFrameQZ_OtherSettings>},
 };
 
-// The nodes a model lacks, removed by case-sensitive substring (children go with their node).
+// The reading nodes a model lacks, removed by case-sensitive substring (children go with their
+// node); the settings nodes follow the logic form's settings groups.
 const TreePruning kPrunings[] = {
     {1,
      {"Harmonics", "Sequence Component", "Phase Angles", "Max and Min", "Voltage Eligibility Ratio", "SOE Log",
       "Alarm Log", "Waveform Log", "Trending Log"},
-     {"Alarm", "Voltage Eligibility Ratio", "Other"}},
-    {2, {"TOU", "Frozen Energy", "SOE Log", "Waveform Log", "Trending Log"}, {"TOU Schedules"}},
-    {3, {"Spectrum", "TOU", "Frozen Energy", "Voltage Eligibility Ratio"}, {"TOU Schedules", "Voltage Eligibility Ratio"}},
+     {}},
+    {2, {"TOU", "Frozen Energy", "SOE Log", "Waveform Log", "Trending Log"}, {}},
+    {3, {"Spectrum", "TOU", "Frozen Energy", "Voltage Eligibility Ratio"}, {}},
 };
 
 } // namespace

@@ -347,6 +347,15 @@ void TFormDornixZForm::SendGroupSettings(ZSettingsGroup group, const DornixZForm
         NewAddress = uint8_t(address);
 }
 
+QList<TFormDeviceLogic::SettingsGroupOffer> TFormDornixZForm::SettingsGroups() const
+{
+    const QList<ZSettingsGroup> present = DornixZSettings::GroupsOfModel(ModelNumber);
+    QList<SettingsGroupOffer> offers;
+    for (const ZSettingsGroupInfo& group : DornixZSettings::Groups())
+        offers.append({group.Caption, present.contains(group.Group)});
+    return offers;
+}
+
 void TFormDornixZForm::SendAllSettings()
 {
     // The general group goes first: the setpoints and voltage limits after it are scaled by the

@@ -60,6 +60,9 @@ public:
     QString AddressedRequest(const QString& request, TRequestSource source) override;
     void AfterResponse() override;
     void SendAllSettings() override;
+    // The groups of the model (DornixZSettings::GroupsOfModel): the groups the settings tree
+    // offers a page of are the ones Send All writes.
+    QList<SettingsGroupOffer> SettingsGroups() const override;
     // What the settings pages store into: the settings.
     std::function<void()> KeepSettingsModel() override { return KeepingParts(Settings); }
     // The section "Dornix-Z" of a device-settings file; a file without it is refused.

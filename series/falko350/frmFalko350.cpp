@@ -68,7 +68,8 @@ void TFormFalko350::BuildTrees()
     TFormFalko350Form* form = FalkoForm();
     if (form)
         form->DataLogReading = false;
-    if (!form || form->ModelIndex == 0 || !form->FirmwareFrom("2.01") || !form->HasDataLog) {
+    // The data-log reader goes with the settings group (whose node follows the logic form's groups).
+    if (!form || !form->HasSettingsGroup(QStringLiteral("Data Log"))) {
         DeleteTreeNodes(TreeViewData, tr("Data Log"), false);
         DeleteTreeNodes(TreeViewSettings, tr("Data Log"), false);
     }

@@ -332,12 +332,18 @@ bool TFormFalko350Form::SendDataLogSettings()
     return true;
 }
 
+QList<TFormDeviceLogic::SettingsGroupOffer> TFormFalko350Form::SettingsGroups() const
+{
+    return {{QStringLiteral("General"), true},
+            {QStringLiteral("Data Log"), ModelIndex != 0 && FirmwareFrom("2.01") && HasDataLog}};
+}
+
 void TFormFalko350Form::SendAllSettings()
 {
     SettingsPath = QStringLiteral("General");
     if (ModelIndex == 0) {
         SendGeneralSettings360();
-    } else if (SendGeneralSettings380() && FirmwareFrom("2.01") && HasDataLog) {
+    } else if (SendGeneralSettings380() && HasSettingsGroup(QStringLiteral("Data Log"))) {
         // A meter without the data-log option has no such page: its block is never read or set.
         SettingsPath = QStringLiteral("Data Log");
         SendDataLogSettings();

@@ -45,6 +45,9 @@ public:
     bool ImportSettings(const QString& fileName) override;
     void ExportSettings(const QString& fileName, bool takeVisiblePage) override;
     void SendAllSettings() override;
+    // General, and the data log of a Falko 380 of firmware 2.01 or later with the option: the
+    // groups the settings tree offers a page of are the ones Send All writes.
+    QList<SettingsGroupOffer> SettingsGroups() const override;
     // What the settings pages store into: the settings this form holds (the data-log ones too).
     std::function<void()> KeepSettingsModel() override { return KeepingParts(static_cast<Falko350Settings&>(*this)); }
     // One read per enabled category (real-time, energy).

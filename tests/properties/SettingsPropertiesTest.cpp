@@ -18,11 +18,13 @@
 
 #include "device/SettingsControlTable.h"
 #include "device/SettingsControls.h"
+#include "device/SettingsWrite.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QDynamicPropertyChangeEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -715,6 +717,71 @@ TEST_P(SettingsProperties, UntouchedGroupsWriteBackWhatTheMeterHeld)
         }
         EXPECT_TRUE(faults.isEmpty()) << Report(faults).toStdString();
     }
+}
+
+// The settings paths under which a logic form queued writes, as its writers queued them.
+class QueueingPaths final : public QObject {
+public:
+    explicit QueueingPaths(TFormDeviceLogic* device)
+        : m_device(device)
+    {
+        device->installEventFilter(this);
+    }
+    ~QueueingPaths() override
+    {
+        if (m_device)
+            m_device->removeEventFilter(this);
+    }
+    QStringList paths;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_device && event->type() == QEvent::DynamicPropertyChange
+            && static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == kWritesQueuedProperty
+            && !paths.contains(m_device->SettingsPath))
+            paths << m_device->SettingsPath;
+        return false;
+    }
+
+private:
+    QPointer<TFormDeviceLogic> m_device;
+};
+
+// Send All and the settings pages agree on the groups a model and firmware have: every group Send
+// All writes has its page offered in the settings tree, and every page offered whose "Update Device"
+// writes a group is written by Send All, or Send All names it to the user as left out. Over every
+// device type and every firmware version the series' code compares with, on an all-zero meter.
+TEST_P(SettingsProperties, SendAllWritesTheGroupsWhosePagesAreOffered)
+{
+    const QList<ExceptionRow> rows = RowsFor(GetParam(), Property::RoundTrip);
+    if (const ExceptionRow* excluded = Excluded(rows))
+        GTEST_SKIP() << "excluded: " << excluded->reason;
+    PropertyPrompt prompt;
+    ImageWindow window(GetParam().row, Firmware().c_str(), RegisterImage(Fill::Zeros, 0, rows, GetParam().row.type));
+    ASSERT_NE(window.Frame(), nullptr);
+    // Each page shown once (its reads answered, the secrets of its group read from the meter).
+    QStringList offered;
+    for (const QString& path : window.SettingsPaths()) {
+        const TDevicePage* page = window.Select(path);
+        if (page && !ImageWindow::UpdateButtons(page).isEmpty())
+            offered << path;
+    }
+    ASSERT_FALSE(offered.isEmpty());
+    prompt.messages.clear();
+    QueueingPaths queued(window.Device());
+    window.Run([&] { window.Device()->SendAllSettings(); });
+    const QString told = prompt.messages.join(QStringLiteral(" | "));
+    QStringList faults;
+    for (const QString& path : queued.paths)
+        if (!offered.contains(path))
+            faults << QStringLiteral("Send All writes \"%1\", whose page the settings tree does not offer").arg(path);
+    for (const QString& path : offered)
+        if (!queued.paths.contains(path) && !told.contains(path.section(QStringLiteral(" > "), -1)))
+            faults << QStringLiteral("the page \"%1\" writes its group; Send All leaves it out without a word").arg(path);
+    EXPECT_TRUE(faults.isEmpty()) << "offered: " << offered.join(QStringLiteral(", ")).toStdString()
+                                  << "\nSend All: " << queued.paths.join(QStringLiteral(", ")).toStdString()
+                                  << "\ntold: " << told.toStdString() << "\n" << Report(faults).toStdString();
 }
 
 // A fresh window over another meter (other words everywhere, its ratios included) imports the

@@ -69,7 +69,7 @@ TEST_F(DornixVIFrameTest, TreesArePrunedByModel)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.model);
-        Make(row.model);
+        Make(row.model, "3.53");
         QStringList readings = allReadings, settings = allSettings;
         for (const QString& gone : row.readingsGone)
             readings.removeAll(gone);
@@ -78,13 +78,38 @@ TEST_F(DornixVIFrameTest, TreesArePrunedByModel)
         EXPECT_EQ(Paths(Frame()->TreeViewData), readings);
         EXPECT_EQ(Paths(Frame()->TreeViewSettings), settings);
     }
+    // The module and custom-read groups a firmware lacks (or before the meter named its firmware)
+    // have no page, as Send All leaves them out.
+    const struct {
+        const char* firmware;
+        QStringList settingsGone;
+    } firmwares[] = {
+        {"", {"Power Meter > Net Module 2", "Power Meter > BACnet Module", "Power Meter > Custom Read"}},
+        {"2.00", {"Power Meter > Net Module 2", "Power Meter > BACnet Module", "Power Meter > Custom Read"}},
+        {"3.00", {"Power Meter > BACnet Module", "Power Meter > Custom Read"}},
+        {"3.52", {"Power Meter > Custom Read"}},
+    };
+    for (const auto& row : firmwares) {
+        SCOPED_TRACE(row.firmware);
+        Make(2, row.firmware);
+        QStringList settings = allSettings;
+        for (const QString& gone : row.settingsGone + QStringList{"Power Meter > Waveform"})
+            settings.removeAll(gone);
+        EXPECT_EQ(Paths(Frame()->TreeViewSettings), settings);
+        QStringList groups;
+        for (const QString& path : settings)
+            if (path.startsWith(QLatin1String("Power Meter > ")))
+                groups << path.section(QStringLiteral(" > "), 1);
+        EXPECT_EQ(form->SendAllGroups(), groups);
+    }
 }
 
 TEST_F(DornixVIFrameTest, EveryNodeOpensItsPageAndQueuesItsReads)
 {
     QList<int> seen;
+    // A firmware of every settings group.
     for (int model : {2, 3}) {
-        Make(model);
+        Make(model, "3.53");
         for (QTreeWidget* tree : {Frame()->TreeViewData, Frame()->TreeViewSettings}) {
             const QString tab = tree == Frame()->TreeViewData ? QStringLiteral("Readings") : QStringLiteral("Settings");
             for (QTreeWidgetItemIterator it(tree); *it; ++it) {

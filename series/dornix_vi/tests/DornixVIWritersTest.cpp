@@ -1039,6 +1039,36 @@ TEST_F(DornixVIWritersTest, SendAllGoesOnAfterARefusedAddress)
     EXPECT_TRUE(Frame()->selected.isEmpty());
 }
 
+// A meter of the old register layout takes the second network module group on a serial line
+// only, where its page sends it: over the network Send All leaves it out and says so, as the
+// page's "Update Device" is disabled there.
+TEST_F(DornixVIWritersTest, SendAllLeavesTheSecondNetworkGroupOfTheOldLayoutToASerialLine)
+{
+    for (const bool network : {false, true}) {
+        SCOPED_TRACE(network ? "network" : "serial");
+        Make(0, "2.05");
+        connection->IsNetwork = network;
+        form->MeterPassword = QStringLiteral("0042");  // the general group goes over the network too
+        Text("MNet2_Password", "web");
+        Text("MNet2_SMTPUserPassword", "mail");
+        ScriptedPrompt prompt;
+        const QString restart = QStringLiteral("Are you sure you want to restart ZRQ-Net module?");
+        if (network)
+            prompt.answer(Answer::Ok);
+        prompt.answer(Answer::No, restart);
+        if (!network)
+            prompt.answer(Answer::No, restart);
+        form->SendAllSettings();
+        const QString shape = Shape(form->PageQueue);
+        EXPECT_EQ(shape.contains(QLatin1String("B0 0200 15")), !network) << shape.toStdString();
+        EXPECT_TRUE(shape.contains(QLatin1String("10 0102"))) << shape.toStdString();
+        const bool told = std::any_of(prompt.records().begin(), prompt.records().end(), [](const auto& record) {
+            return record.caption == QStringLiteral("Warning") && record.text.contains(QLatin1String("Net Module 2"));
+        });
+        EXPECT_EQ(told, network);
+    }
+}
+
 TEST_F(DornixVIWritersTest, SendAllAsksOnceBeforeErasingTheDataLogsAndKeepsUnknownPasswords)
 {
     // As after an import at start-up: the file carried no module passwords and the module page
