@@ -23,6 +23,7 @@
 #include "tests/properties/SettingsValueDraw.h"
 
 #include "app/TivoraApplication.h"
+#include "device/EntryCheck.h"
 #include "device/SettingsControlTable.h"
 #include "device/SettingsControls.h"
 
@@ -382,6 +383,133 @@ TEST_P(RefusalCaptions, EveryRefusalNamesACaptionOnThePageAndEntersNoModel)
             shown << QStringLiteral("... and %1 more").arg(faults.size() - shown.size());
         EXPECT_TRUE(faults.isEmpty()) << shown.join(u'\n').toStdString();
     }
+}
+
+// An address field: a line whose text is four numbers of up to three places with dots between,
+// blanks allowed around each (the three places an octet takes in an input mask or the model).
+bool IsAddressField(const QLineEdit* edit)
+{
+    static const QRegularExpression address(QStringLiteral("^ *[0-9]{1,3} *(\\. *[0-9]{1,3} *){3}$"));
+    return address.match(edit->text()).hasMatch();
+}
+
+// Addresses as users type them: one of a local network, one with an octet past a byte, one with
+// an octet left blank between the others, one of fewer than four numbers.
+QString TypedAddress(std::mt19937& random)
+{
+    const auto below = [&](uint32_t n) { return random() % n; };
+    switch (below(4)) {
+    case 0: return QStringLiteral("192.168.%1.%2").arg(below(256)).arg(1 + below(254));
+    case 1: {
+        QStringList octets;
+        for (int k = 0; k < 4; ++k)
+            octets << QString::number(below(256));
+        octets[below(4)] = QString::number(256 + below(744));
+        return octets.join(u'.');
+    }
+    case 2: {
+        QStringList octets;
+        for (int k = 0; k < 4; ++k)
+            octets << QString::number(below(256));
+        octets[below(4)].clear();
+        return octets.join(u'.');
+    }
+    default: {
+        QStringList octets;
+        for (uint32_t k = 0, n = 1 + below(3); k < n; ++k)
+            octets << QString::number(below(256));
+        return octets.join(u'.');
+    }
+    }
+}
+
+// The numbers of an address as the kit reads what was typed (EntryCheck::TypedIpText): four of
+// 0..255, or none.
+QList<int> AddressOctets(const QString& typed)
+{
+    const QStringList parts = typed.split(u'.');
+    QList<int> octets;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const int value = part.toInt(&ok);
+        if (!ok || part.size() > 3 || value < 0 || value > 255)
+            return {};
+        octets << value;
+    }
+    return parts.size() == 4 ? octets : QList<int>();
+}
+
+// Every address field of every settings page (the pages' manual IP settings chosen) takes an
+// address as users type it, drawn by the seed: one of four numbers of 0..255 goes and shows so
+// after the read-back; any other is refused naming the field and quoting the address as typed,
+// as the kit gives it (EntryCheck::TypedIpText: the blanks an input mask lays around the numbers
+// left out), with nothing queued.
+TEST_P(RefusalCaptions, AnAddressTypedGoesOrIsRefusedQuotingItAsTyped)
+{
+    const Target& target = GetParam();
+    const QList<ExceptionRow> rows = RowsOf(target);
+    PropertyPrompt prompt;
+    const uint32_t first = FirstSeed();
+    int typedAddresses = 0;
+    for (uint32_t seed = first; seed < first + SeedCount(); ++seed) {
+        SCOPED_TRACE("NORVEXA_PROPERTY_SEED=" + std::to_string(seed));
+        std::mt19937 random(seed * 7919u + uint32_t(target.row.type));
+        ImageWindow window(target.row, target.firmware.c_str(), RegisterImage(Fill::Zeros, seed, rows, target.row.type));
+        ASSERT_NE(window.Frame(), nullptr);
+        QStringList faults;
+        for (const QString& path : window.SettingsPaths()) {
+            TDevicePage* page = window.Select(path);
+            if (!page || ImageWindow::UpdateButtons(page).isEmpty())
+                continue;
+            QStringList names;
+            for (const QLineEdit* edit : page->findChildren<QLineEdit*>())
+                if (IsAddressField(edit) && !edit->isReadOnly())
+                    names << edit->objectName();
+            for (const QString& name : names) {
+                page = window.Select(path);
+                if (!page)
+                    break;
+                if (auto* manual = page->findChild<QAbstractButton*>(QStringLiteral("RadioManualIP")))
+                    manual->click();
+                QLineEdit* edit = page->findChild<QLineEdit*>(name);
+                if (!edit || !edit->isEnabledTo(page) || !edit->isVisibleTo(page))
+                    continue;
+                const QString before = edit->text();
+                const QString typed = TypedAddress(random);
+                edit->setText(typed);
+                const QString asTyped = EntryCheck::TypedIpText(edit->text());
+                const QString caption = OwnCaption(edit, page);
+                const QString what = QStringLiteral("%1, %2 (%3) typed '%4'").arg(path, name, caption, typed);
+                ++typedAddresses;
+                prompt.messages.clear();
+                const QList<Written> writes = window.Run([&] { ButtonFor(edit, ImageWindow::UpdateButtons(page))->click(); });
+                const bool queued = std::any_of(writes.begin(), writes.end(), [](const Written& w) { return !w.words.isEmpty(); });
+                const QString message = prompt.messages.join(QStringLiteral(" | "));
+                const QList<int> octets = AddressOctets(asTyped);
+                if (!octets.isEmpty()) {
+                    if (!queued) {
+                        faults << what + QStringLiteral(": an address of four bytes is not sent: ") + message;
+                        continue;
+                    }
+                    window.AnswerPageReadsAgain();
+                    QLineEdit* shown = page->findChild<QLineEdit*>(name);
+                    if (shown && AddressOctets(EntryCheck::TypedIpText(shown->text())) != octets)
+                        faults << what + QStringLiteral(": shows '%1' after the read-back").arg(shown->text());
+                    continue;
+                }
+                if (queued)
+                    faults << what + QStringLiteral(": an address of no four bytes is sent");
+                else if (!message.contains(u'\'' + asTyped + u'\''))
+                    faults << what + QStringLiteral(": the refusal does not quote '%1' as typed: ").arg(asTyped) + message;
+                else if (!caption.isEmpty() && !message.contains(caption))
+                    faults << what + QStringLiteral(": the refusal does not name its caption: ") + message;
+                if (QLineEdit* again = page->findChild<QLineEdit*>(name))
+                    again->setText(before);
+            }
+        }
+        EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 30).join(u'\n').toStdString();
+    }
+    RecordProperty("addresses", typedAddresses);
 }
 
 // The settings file of clean with the line of key ("[Section]Key") holding text instead.
