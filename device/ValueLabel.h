@@ -15,7 +15,8 @@ class TDevicePage;
 // label alone and lays out neither its panel nor the window (a text wider than any before widens
 // it once: no text is ever cut); and while it is out of view (its page on a hidden tab, its window
 // minimised or covered by other windows) the newest text waits and is shown as soon as the label
-// is shown or painted again. Pages give it texts through TDevicePage::SetValue.
+// is shown or painted again. Pages give it texts through TDevicePage::SetValue (or ShowText) only,
+// an empty one included: a text set on it directly is not seen by the comparison.
 class TValueLabel : public QLabel {
     Q_OBJECT
 public:

@@ -140,7 +140,7 @@ void TFrameSv680_Demand::ShowReadings(uint16_t start, const QList<uint16_t>& wor
             for (int p = 1; p < 4; ++p)
                 for (int c = 0; c < 4; ++c)
                     if (QLabel* label = ValueOf(true, q, p, c))
-                        label->clear();
+                        SetText(label, QString());
     const int used = UsedCount(start, int(words.size()));
     for (int q = 0; q < 4; ++q) {
         for (int p = 0; p < 4; ++p) {

@@ -166,7 +166,7 @@ void TFrameSv680_Energy::ShowReadings(uint16_t start, const QList<uint16_t>& wor
                 for (int row = 1; row < 4; ++row)
                     for (int c = 0; c < (kFamilies[e.family].month ? 5 : 1); ++c)
                         if (auto* label = Child<QLabel>(ValueName(kFamilies[e.family], true, row, c)))
-                            label->clear();
+                            SetText(label, QString());
     auto show = [&](const Family& f, bool user, int row, int column, int reg) {
         if (reg < start || reg + 2 > end)
             return;

@@ -198,7 +198,7 @@ void TFrameSv680_RealTime::ShowReadings(uint16_t start, const QList<uint16_t>& w
         for (const UserRow& row : kUserRows)
             for (int phase = 1; phase < 4; ++phase)
                 if (auto* label = Child<QLabel>(UserLabelName(row, phase)))
-                    label->clear();
+                    SetText(label, QString());
     for (int c = firstChannel; c < firstChannel + 6; ++c) {
         const int phase = UserRowOfChannel(c);
         if (phase < 0)
