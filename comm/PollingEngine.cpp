@@ -2,15 +2,30 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Every engine, so that a cyclic run can see when the others on its clock start their queries.
+// Engines live on the main thread.
+std::vector<const PollingEngine*>& Engines()
+{
+    static std::vector<const PollingEngine*> engines;
+    return engines;
+}
+
+} // namespace
 
 PollingEngine::PollingEngine(PollClock* clock)
     : m_clock(clock ? clock : &PollClock::system())
     , m_stepTimer(m_clock->createTimer([this] { StepTimer(); }))
     , m_gapTimer(m_clock->createTimer([this] { GapTimer(); }))
 {
+    Engines().push_back(this);
 }
 
-PollingEngine::~PollingEngine() = default;
+PollingEngine::~PollingEngine() { std::erase(Engines(), this); }
 
 bool PollingEngine::Start(bool Cyclic)
 {
@@ -19,6 +34,7 @@ bool PollingEngine::Start(bool Cyclic)
     m_cyclic = Cyclic;
     if (!m_running) {
         m_running = true;
+        m_placeCycle = Cyclic;
         SendQuery();
     }
     return true;
@@ -205,7 +221,14 @@ void PollingEngine::ContinueAfterResponse()
         // the evaluation fall inside it), and the next query starts no earlier than
         // QueryInterval after this one started.
         const int gap = std::max(m_frameGap, m_frameInterval);
-        const qint64 next = std::max(m_queryStart + m_queryInterval, m_waitOverAt + gap);
+        qint64 next = std::max(m_queryStart + m_queryInterval, m_waitOverAt + gap);
+        // Connections started together would start their queries in the same millisecond
+        // cycle after cycle, each waiting for the handlers of all before it, and a handler that
+        // holds the thread would delay them all. After the first query of a run, the next
+        // starts where no other run starts one: this once, later than QueryInterval.
+        if (std::exchange(m_placeCycle, false))
+            next += CycleOffset(next);
+        m_nextStart = next;
         const qint64 wait = next - m_clock->elapsedMs();
         // With a gap the next query always waits for a timer, so what the evaluation posted
         // (a rebuilt frame, a message) is handled before it.
@@ -218,6 +241,35 @@ void PollingEngine::ContinueAfterResponse()
     m_running = false;
     if (OnQueryFinish)
         OnQueryFinish();
+}
+
+qint64 PollingEngine::CycleOffset(qint64 earliest) const
+{
+    const qint64 period = m_queryInterval;
+    if (period <= 1)
+        return 0;
+    // Where in the cycle, counted from `earliest`, the others start their queries: at their
+    // pending start, or as their query in progress did.
+    std::vector<qint64> starts;
+    for (const PollingEngine* other : Engines()) {
+        if (other == this || &other->clock() != m_clock || !other->m_running || !other->m_cyclic || other->m_placeCycle)
+            continue;
+        const qint64 start = other->m_gapTimer->isActive() ? other->m_nextStart : other->m_queryStart;
+        starts.push_back(((start - earliest) % period + period) % period);
+    }
+    if (starts.empty())
+        return 0;
+    std::sort(starts.begin(), starts.end());
+    qint64 widestFrom = 0;
+    qint64 widest = -1;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const qint64 to = i + 1 < starts.size() ? starts[i + 1] : starts.front() + period;
+        if (to - starts[i] > widest) {
+            widest = to - starts[i];
+            widestFrom = starts[i];
+        }
+    }
+    return (widestFrom + widest / 2) % period;
 }
 
 void PollingEngine::GapTimer()

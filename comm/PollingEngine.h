@@ -97,6 +97,9 @@ protected:
     QByteArray m_receiveBuffer;
 
 private:
+    // The delay, below one QueryInterval, that puts a query due at `earliest` into the middle of
+    // the widest stretch of the cycle in which no other cyclic run on this clock starts a query.
+    qint64 CycleOffset(qint64 earliest) const;
     void SendQuery();
     void StepTimer();
     void QueryDone();
@@ -119,7 +122,11 @@ private:
     qint64 m_queryStart = 0;
     qint64 m_due = 0;
     qint64 m_waitOverAt = 0;
+    // The next query start while the gap timer waits for it.
+    qint64 m_nextStart = 0;
     bool m_cyclic = false;
+    // The run has still to take its place among the cycles of the others (after its first query).
+    bool m_placeCycle = false;
     bool m_queryInProgress = false;
     bool m_running = false;
 };

@@ -187,6 +187,106 @@ TEST(PollingScanPeriod, LateTimersDoNotLengthenThePeriod)
     }
 }
 
+// Serial masters on one manual clock, each polling the null query (nothing goes out, and each
+// query is a pause of QueryInterval), with the time of every query start.
+class Lines {
+public:
+    explicit Lines(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            auto& master = masters.emplace_back(std::make_unique<TZyModbus>(std::make_unique<FakeSerialLine>(), &clock));
+            master->setQueryInterval(200);
+            master->setFrameInterval(5);
+            master->setQueryTimeout(3000);
+            master->setIgnoreNullQuery(true);
+            master->OnQueryData = [this, i](QString& text) {
+                starts[i] << clock.elapsedMs();
+                text = QString(QChar(0));
+            };
+            EXPECT_TRUE(master->Open());
+        }
+        starts.resize(count);
+    }
+    // Where in the cycle (ms, 0 to 199) each line's last query started.
+    QList<qint64> phases(const QList<int>& lines) const
+    {
+        QList<qint64> phases;
+        for (int i : lines)
+            phases << starts[i].last() % 200;
+        return phases;
+    }
+    ManualClock clock;
+    std::vector<std::unique_ptr<TZyModbus>> masters;
+    QList<QList<qint64>> starts;
+};
+
+// The nearest two of the phases, round the cycle.
+qint64 NearestTwo(QList<qint64> phases)
+{
+    std::sort(phases.begin(), phases.end());
+    qint64 nearest = phases.front() + 200 - phases.back();
+    for (qsizetype i = 1; i < phases.size(); ++i)
+        nearest = std::min(nearest, phases[i] - phases[i - 1]);
+    return nearest;
+}
+
+TEST(PollingScanPeriod, LinesStartedTogetherTakeTurnsInTheCycleAtTheirOwnPeriod)
+{
+    for (const int count : {2, 3, 8, 32}) {
+        SCOPED_TRACE(count);
+        Lines lines(count);
+        for (auto& master : lines.masters)
+            ASSERT_TRUE(master->Start(true));
+        lines.clock.advance(3000);
+        QList<int> all;
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(i);
+            all << i;
+            const QList<qint64>& starts = lines.starts[i];
+            ASSERT_GE(starts.size(), 10);
+            // The first query goes at once; only the first gap is longer, by less than a period.
+            EXPECT_EQ(starts[0], 0);
+            EXPECT_GE(starts[1] - starts[0], 200);
+            EXPECT_LT(starts[1] - starts[0], 400);
+            for (qsizetype k = 2; k < starts.size(); ++k)
+                EXPECT_EQ(starts[k] - starts[k - 1], 200) << k;
+        }
+        // Spread over the cycle as evenly as halving the widest stretch gives: 100 ms apart for
+        // two, 50 for three, 25 for eight, 6 for 32.
+        int even = 1;
+        while (even < count)
+            even *= 2;
+        EXPECT_GE(NearestTwo(lines.phases(all)), 200 / even);
+    }
+}
+
+TEST(PollingScanPeriod, ALineStartedLaterGoesBetweenThoseThatPoll)
+{
+    Lines lines(4);
+    ASSERT_TRUE(lines.masters[0]->Start(true));
+    ASSERT_TRUE(lines.masters[1]->Start(true));
+    lines.clock.advance(1037);
+    EXPECT_EQ(lines.phases({0, 1}), (QList<qint64>{0, 100}));
+    ASSERT_TRUE(lines.masters[2]->Start(true));
+    lines.clock.advance(1000);
+    EXPECT_EQ(NearestTwo(lines.phases({0, 1, 2})), 50);
+    // A line halted, or stopped, no longer counts: the next takes the stretch it left.
+    lines.masters[1]->Halt();
+    lines.masters[2]->Stop();
+    lines.clock.advance(1000);
+    ASSERT_TRUE(lines.masters[3]->Start(true));
+    lines.clock.advance(1000);
+    EXPECT_EQ(NearestTwo(lines.phases({0, 3})), 100);
+    // Alone, a line keeps QueryInterval from its first query on.
+    lines.masters[0]->Halt();
+    lines.masters[3]->Halt();
+    ASSERT_TRUE(lines.masters[1]->Start(true));
+    const qint64 t0 = lines.clock.elapsedMs();
+    lines.clock.advance(999);
+    EXPECT_EQ(lines.starts[1].mid(lines.starts[1].size() - 5),
+              (QList<qint64>{t0, t0 + 200, t0 + 400, t0 + 600, t0 + 800}));
+}
+
 TEST_F(SerialMaster, AFailingReplyHandlerStillEndsItsQueryAndPollingGoesOn)
 {
     int replies = 0;
