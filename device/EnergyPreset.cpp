@@ -9,6 +9,8 @@
 #include <QFont>
 #include <QLabel>
 
+#include <limits>
+
 std::optional<WirePair> AskEnergyPresetValue(QString text, const QFont& font, const EnergyPresetParser& parse)
 {
     if (!InputQueryDialog(QCoreApplication::translate("EnergyPreset", "Initializing energy (Are you sure?)"),
@@ -26,9 +28,12 @@ std::optional<WirePair> AskEnergyPresetValue(QString text, const QFont& font, co
 WirePair EnergyPresetWords(const QString& text, double scale, EnergyCounter counter)
 {
     const QString field = QCoreApplication::translate("EnergyPreset", "Energy");
-    const qint64 value = EntryCheck::ScaledWithUnit(text, scale, EntryCheck::Rounding::Nearest, field);
-    return counter == EnergyCounter::Unsigned ? EntryCheck::Unsigned32(value, text.trimmed(), field)
-                                              : EntryCheck::Signed32(value, text.trimmed(), field);
+    // A counter of tenths (hundredths, thousandths) takes only its steps: "1.55" kWh in tenths is
+    // refused naming 1.6, not set as another reading.
+    const bool isUnsigned = counter == EnergyCounter::Unsigned;
+    const qint64 value = EntryCheck::StepValue(text, 1 / scale, isUnsigned ? 0 : std::numeric_limits<qint32>::min(),
+                                               isUnsigned ? std::numeric_limits<quint32>::max() : std::numeric_limits<qint32>::max(), field);
+    return isUnsigned ? EntryCheck::Unsigned32(value, text.trimmed(), field) : EntryCheck::Signed32(value, text.trimmed(), field);
 }
 
 QString EnergyPresetWrite(uint16_t reg, WirePair value)

@@ -20,7 +20,8 @@ using EnergyPresetParser = std::function<WirePair(const QString& text)>;
 // value past 2^31 - 1, and neither takes what its 32 bits cannot.
 enum class EnergyCounter { Unsigned, Signed };
 
-// The typed number (a unit after it is cut) times scale, rounded to the nearest, as counter holds it.
+// The typed number (a unit after it is cut) in steps of 1 / scale, as counter holds it: a number
+// between two steps is refused naming the nearest (EntryCheck::StepValue).
 WirePair EnergyPresetWords(const QString& text, double scale, EnergyCounter counter);
 
 // "Initializing energy (Are you sure?)" offering text, then the series' parse of what was typed.

@@ -217,6 +217,23 @@ QList<WireWord> Words(RegisterType type, qint64 value, const QString& text, cons
     return {};
 }
 
+QList<WireWord> StepWords(RegisterType type, const QString& text, double step, const QString& field, Typed typed)
+{
+    qint64 min = 0;
+    qint64 max = 0xFFFF;
+    switch (type) {
+    case RegisterType::UnsignedByte: max = 0xFF; break;
+    case RegisterType::Unsigned16: break;
+    case RegisterType::Signed16: min = -32768; max = 32767; break;
+    case RegisterType::Unsigned32: max = std::numeric_limits<quint32>::max(); break;
+    case RegisterType::Signed32:
+        min = std::numeric_limits<qint32>::min();
+        max = std::numeric_limits<qint32>::max();
+        break;
+    }
+    return Words(type, StepValue(text, step, min, max, field, typed), text.trimmed(), field);
+}
+
 qint32 UnnamedSetpoint(const QString& text)
 {
     bool ok = false;
@@ -375,9 +392,52 @@ QString TextOfWord(const QString& shown, const std::function<QString(int)>& with
     return shown;
 }
 
-void CheckExactlyHeld(const QString& text, double held, const QString& nearest, const QString& field)
+namespace {
+
+// The decimals a step's text shows: none for whole steps (20 ms), one for tenths, three for thousandths.
+int StepDecimals(double step)
 {
-    CheckHeldWithin(text, held, 0.0, nearest, field);
+    int decimals = 0;
+    for (double unit = 1; decimals < 6 && std::fabs(step / unit - std::nearbyint(step / unit)) > 1e-9; unit /= 10)
+        ++decimals;
+    return decimals;
+}
+
+// How many steps a number is: a step below 1 is taken as its inverse whole count (tenths as
+// times 10), as 0.1 has no exact binary form.
+double InSteps(double number, double step)
+{
+    if (step < 1) {
+        const double perUnit = std::nearbyint(1 / step);
+        if (std::fabs(perUnit * step - 1) < 1e-12)
+            return number * perUnit;
+    }
+    return number / step;
+}
+
+}  // namespace
+
+QString StepText(qint64 value, double step)
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    // The product's last bits fall far below the decimals shown.
+    return locale.toString(double(value) * step, 'f', StepDecimals(step));
+}
+
+qint64 StepValue(const QString& text, double step, qint64 min, qint64 max, const QString& field, Typed typed)
+{
+    const double number = typed == Typed::WithUnit ? DecimalWithUnit(text, field) : Decimal(text, field);
+    const double steps = InSteps(number, step);
+    // nearbyint: to nearest, a half to even ("15" ms of 10 ms steps: the nearest named is 20).
+    const double nearest = std::nearbyint(steps);
+    if (!std::isfinite(nearest) || nearest < double(min) || nearest > double(max))
+        throw ConversionError(OutOfRangeMessage(text.trimmed(), field));
+    // Binary fractions: 1.6 times 10 is 16 to its last bits, not a step apart.
+    const double slack = std::max(1e-9, std::fabs(steps) * 1e-13);
+    if (std::fabs(steps - nearest) > slack)
+        throw ConversionError(NotHeldMessage(text, field, StepText(qint64(nearest), step)));
+    return qint64(nearest);
 }
 
 qint64 ScaledWithUnit(const QString& text, double factor, Rounding rounding, const QString& field)

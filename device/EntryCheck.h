@@ -49,9 +49,22 @@ bool NearHeldText(const QString& text, const QString& heldText);
 // stands for 999.9 V: it is filed as "1000.2".
 QString TextOfWord(const QString& shown, const std::function<QString(int)>& withDecimals,
                    const std::function<bool(const QString&)>& goesBack);
-// A typed number of a register of fixed steps (20 ms, 10 ms, tenths): only a value the register
-// holds exactly goes; another is refused naming the nearest.
-void CheckExactlyHeld(const QString& text, double held, const QString& nearest, const QString& field);
+// A typed number of a register of fixed steps (20 ms, 10 ms, 300 ms, tenths, thousandths): the one
+// rule every series' such field goes through. The text is read as its field reads it (Typed), the
+// nearest step is found here, and its register value (the number / step) is returned when the
+// number is that step exactly; a number between two steps is refused naming the nearest as the
+// page shows it ("1.55" for tenths: "the nearest is 1.6"; "15" ms for 10 ms steps: 20), never sent
+// as another value. A nearest outside [min, max] (register values) is out of range. Every text of
+// a step (StepText, the page's text of a held word) goes back as that step.
+enum class Typed {
+    WithUnit,  // as the loose parsers read it: blanks and what follows the last digit cut ("230.0 V")
+    Plain,     // a number alone, blanks around it allowed
+};
+qint64 StepValue(const QString& text, double step, qint64 min, qint64 max, const QString& field,
+                 Typed typed = Typed::WithUnit);
+// The text of a register value of steps of step: the number with the step's decimals ("1.6", "20",
+// "0.955"), in the user's number format, no group separator (it is typed back as it stands).
+QString StepText(qint64 value, double step);
 
 // A name that must be one of items: anything else is refused, not sent as the first item.
 void Item(const QString& text, const QStringList& items, const QString& field);
@@ -129,6 +142,9 @@ auto ForField(const QString& field, Convert&& convert) -> decltype(convert())
 enum class RegisterType { UnsignedByte, Unsigned16, Signed16, Unsigned32, Signed32 };
 int RegisterCount(RegisterType type);
 QList<WireWord> Words(RegisterType type, qint64 value, const QString& text, const QString& field);
+// The words of a typed number of a register of fixed steps of that type (StepValue within the type).
+QList<WireWord> StepWords(RegisterType type, const QString& text, double step, const QString& field,
+                          Typed typed = Typed::WithUnit);
 
 // The setpoint of a parameter code no quantity names ("None", a code the table lacks): shown as
 // the register's number, an integer text goes back as typed (its word type still judges it); a

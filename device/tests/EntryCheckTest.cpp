@@ -228,8 +228,7 @@ TEST(EntryCheck, TypedTextsAreStrictAndScaledFormsRefuseWhatNoRegisterHolds)
 }
 
 // A value held in the steps of a ratio goes when it lies within half a unit of the last digit of
-// the text as typed, and is refused naming the nearest further off; a register of fixed steps
-// takes only its steps.
+// the text as typed, and is refused naming the nearest further off.
 TEST(EntryCheck, AHeldValueIsJudgedByThePrecisionTyped)
 {
     PinnedLocale locale;
@@ -238,37 +237,26 @@ TEST(EntryCheck, AHeldValueIsJudgedByThePrecisionTyped)
         const char* text;
         double held;
         const char* nearest;
-        bool exact;
         const char* message;  // "" passes
     } rows[] = {
-        {"100 A at CT 150/5", "100", 99.99, "99.99", false, ""},
-        {"50 A at CT 150/5", "50", 50.01, "50.01", false, ""},
-        {"10 A at CT 150/5", "10", 9.99, "9.990", false, ""},
-        {"with its unit", " 100 A ", 99.99, "99.99", false, ""},
-        {"the filed text of 100.02 A", "100.0", 99.99, "99.99", false, ""},
-        {"typed to hundredths", "100.00", 99.99, "99.99", false,
+        {"100 A at CT 150/5", "100", 99.99, "99.99", ""},
+        {"50 A at CT 150/5", "50", 50.01, "50.01", ""},
+        {"10 A at CT 150/5", "10", 9.99, "9.990", ""},
+        {"with its unit", " 100 A ", 99.99, "99.99", ""},
+        {"the filed text of 100.02 A", "100.0", 99.99, "99.99", ""},
+        {"typed to hundredths", "100.00", 99.99, "99.99",
          "'100.00' is not a value the meter holds for Setpoint: the nearest is 99.99"},
-        {"half a unit off", "10", 10.5, "10.50", false, ""},
-        {"past half a unit", "10", 10.51, "10.51", false, "'10' is not a value the meter holds for Setpoint: the nearest is 10.51"},
-        {"107 V where the nearest is 0.0 V", "107", 0.0, "0.0", false,
+        {"half a unit off", "10", 10.5, "10.50", ""},
+        {"past half a unit", "10", 10.51, "10.51", "'10' is not a value the meter holds for Setpoint: the nearest is 10.51"},
+        {"107 V where the nearest is 0.0 V", "107", 0.0, "0.0",
          "'107' is not a value the meter holds for Setpoint: the nearest is 0.0"},
-        {"a negative value", "-0.5", -0.5, "-0.500", false, ""},
-        {"an exponent's precision", "1.5e3", 1499.0, "1499", false, ""},
-        {"no number: the encoder refuses it", "abc", 0.0, "0", false, ""},
-        {"a step of 20 ms", "180", 180, "180", true, ""},
-        {"off the 20 ms steps", "197", 180, "180", true, "'197' is not a value the meter holds for Setpoint: the nearest is 180"},
-        {"PT past tenths", "100.04", 100.0, "100.0", true,
-         "'100.04' is not a value the meter holds for Setpoint: the nearest is 100.0"},
-        {"tenths in binary", "0.3", 3 * 0.1, "0.3", true, ""},
+        {"a negative value", "-0.5", -0.5, "-0.500", ""},
+        {"an exponent's precision", "1.5e3", 1499.0, "1499", ""},
+        {"no number: the encoder refuses it", "abc", 0.0, "0", ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        EXPECT_EQ(Refusal([&] {
-                      if (row.exact)
-                          EntryCheck::CheckExactlyHeld(row.text, row.held, row.nearest, "Setpoint");
-                      else
-                          EntryCheck::CheckNearHeld(row.text, row.held, row.nearest, "Setpoint");
-                  }),
+        EXPECT_EQ(Refusal([&] { EntryCheck::CheckNearHeld(row.text, row.held, row.nearest, "Setpoint"); }),
                   QLatin1String(row.message));
     }
     const struct {
@@ -281,6 +269,75 @@ TEST(EntryCheck, AHeldValueIsJudgedByThePrecisionTyped)
     PinnedLocale german(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_DOUBLE_EQ(EntryCheck::TypedDigitUnit("99,99"), 0.01);
     EXPECT_EQ(Refusal([] { EntryCheck::CheckNearHeld("100,0", 99.99, "99,99", "Setpoint"); }), QString());
+}
+
+// A register of fixed steps takes only its steps, each series' through the one rule: the register
+// value of a step, a number between two steps refused naming the nearest step as the page shows it
+// (to even at a half), a nearest outside the range refused as such, and the text of every step
+// back as that step.
+TEST(EntryCheck, AFixedStepRegisterTakesOnlyItsStepsAndNamesTheNearest)
+{
+    PinnedLocale locale;
+    using EntryCheck::Typed;
+    const struct {
+        const char* what;
+        const char* text;
+        double step;
+        qint64 min, max;
+        Typed typed;
+        qint64 value;         // the register value where it goes
+        const char* message;  // the refusal, "" where it goes
+    } rows[] = {
+        {"tenths", "1.6", 0.1, 0, 0xFFFF, Typed::Plain, 16, ""},
+        {"tenths past the step", "1.55", 0.1, 0, 0xFFFF, Typed::Plain, 0,
+         "'1.55' is not a value the meter holds for F: the nearest is 1.6"},
+        {"tenths just off", "1.61", 0.1, 0, 0xFFFF, Typed::Plain, 0,
+         "'1.61' is not a value the meter holds for F: the nearest is 1.6"},
+        {"tenths in binary", "0.3", 0.1, 0, 0xFFFF, Typed::Plain, 3, ""},
+        {"a large PT in tenths", "99999999.9", 0.1, 0, 0xFFFFFFFF, Typed::Plain, 999999999, ""},
+        {"thousandths", "-0.955", 0.001, -32768, 32767, Typed::Plain, -955, ""},
+        {"thousandths past the step", "0.9555", 0.001, -32768, 32767, Typed::Plain, 0,
+         "'0.9555' is not a value the meter holds for F: the nearest is 0.956"},
+        {"hundredths", "655.35", 0.01, 0, 0xFFFF, Typed::Plain, 65535, ""},
+        {"10 ms", "250 ms", 10, 0, 0xFFFF, Typed::WithUnit, 25, ""},
+        {"10 ms between two steps", "15", 10, 0, 0xFFFF, Typed::WithUnit, 0,
+         "'15' is not a value the meter holds for F: the nearest is 20"},
+        {"10 ms, the nearest below", "14", 10, 0, 0xFFFF, Typed::WithUnit, 0,
+         "'14' is not a value the meter holds for F: the nearest is 10"},
+        {"20 ms, the nearest above", "35", 20, 0, 0xFFFF, Typed::Plain, 0,
+         "'35' is not a value the meter holds for F: the nearest is 40"},
+        {"300 ms", "900.0", 300, 0, 0xFFFF, Typed::Plain, 3, ""},
+        {"300 ms off the step", "1000", 300, 0, 0xFFFF, Typed::Plain, 0,
+         "'1000' is not a value the meter holds for F: the nearest is 900"},
+        {"whole units", "100.4 V", 1, 0, 0xFFFF, Typed::WithUnit, 0,
+         "'100.4 V' is not a value the meter holds for F: the nearest is 100"},
+        {"past the register", "6553.6", 0.1, 0, 0xFFFF, Typed::Plain, 0, "'6553.6' is out of range for F"},
+        {"off the step, its nearest past it", "6553.56", 0.1, 0, 0xFFFF, Typed::Plain, 0, "'6553.56' is out of range for F"},
+        {"a negative of an unsigned register", "-20", 20, 0, 0xFFFF, Typed::Plain, 0, "'-20' is out of range for F"},
+        {"no number", "x", 0.1, 0, 0xFFFF, Typed::Plain, 0, "'x' is not a valid number for F"},
+        {"a unit where none may follow", "1.6 V", 0.1, 0, 0xFFFF, Typed::Plain, 0, "'1.6 V' is not a valid number for F"},
+        {"beyond every number", "1e300", 0.1, 0, 0xFFFF, Typed::Plain, 0, "'1e300' is out of range for F"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        qint64 value = -1;
+        EXPECT_EQ(Refusal([&] { value = EntryCheck::StepValue(row.text, row.step, row.min, row.max, "F", row.typed); }),
+                  QLatin1String(row.message));
+        if (!*row.message)
+            EXPECT_EQ(value, row.value);
+    }
+    // The text of every step goes back as that step.
+    for (const double step : {0.1, 0.01, 0.001, 1.0, 10.0, 20.0, 300.0})
+        for (const qint64 value : {qint64(0), qint64(1), qint64(3), qint64(7), qint64(999), qint64(65535), qint64(-32768)})
+            EXPECT_EQ(EntryCheck::StepValue(EntryCheck::StepText(value, step), step, -32768, 65535, "F"), value)
+                << step << " " << value;
+    // The user's decimal separator, both ways.
+    PinnedLocale german(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(EntryCheck::StepText(16, 0.1), QStringLiteral("1,6"));
+    EXPECT_EQ(EntryCheck::StepText(12345, 0.1), QStringLiteral("1234,5"));
+    EXPECT_EQ(EntryCheck::StepValue("1,6", 0.1, 0, 0xFFFF, "F"), 16);
+    EXPECT_EQ(Refusal([] { EntryCheck::StepValue("1,55", 0.1, 0, 0xFFFF, "F"); }),
+              QStringLiteral("'1,55' is not a value the meter holds for F: the nearest is 1,6"));
 }
 
 // Every series judges a typed value of a register the ratios scale against the text of its nearest

@@ -175,6 +175,26 @@ qint32 DornixFormat::ParseTenths(const QString& text, bool* ok)
     return ParseEntry(text, ok, [](double v) { return v * 10; });
 }
 
+bool DornixFormat::ParsesParameter(int type)
+{
+    const DornixParameterType* row = ParameterType(type);
+    if (!row)
+        return false;
+    switch (row->conversion) {
+    case DornixConversion::Frequency:
+    case DornixConversion::Voltage:
+    case DornixConversion::Current:
+    case DornixConversion::ActivePower:
+    case DornixConversion::ReactivePower:
+    case DornixConversion::ApparentPower:
+    case DornixConversion::PowerFactor:
+    case DornixConversion::Percent:
+        return true;
+    default:
+        return false;
+    }
+}
+
 qint32 DornixFormat::ParseParameter(int type, const QString& text, bool* ok) const
 {
     if (ok)

@@ -75,6 +75,8 @@ public:
     static qint32 ParseFrequency(const QString& text, bool* ok = nullptr);
     static qint32 ParsePercent(const QString& text, bool* ok = nullptr);
     static qint32 ParseTenths(const QString& text, bool* ok = nullptr);
+    // Whether type names a quantity ParseParameter converts (any other goes as 0).
+    static bool ParsesParameter(int type);
     // An empty text or a type outside 0..34 gives 0 (and *ok true).
     qint32 ParseParameter(int type, const QString& text, bool* ok = nullptr) const;
 };

@@ -89,16 +89,12 @@ QList<WireWord> EncodeGeneralField(const DornixSettings& settings, const DornixG
     const QString text = settings.*field.text;
     if (field.text == &S::Password)
         return {EntryCheck::PasswordWord(text, meterPassword, name)};
-    // A scaled entry is rounded to the nearest register value before the division.
-    const qint64 entry = field.floatEntry ? EntryCheck::ScaledWithUnit(text, 1, EntryCheck::Rounding::Nearest, name)
-                                          : EntryCheck::Integer(text, name);
-    // A negative entry has no register form even where the division would make it 0.
-    if (field.type == Type::Unsigned16 && entry < 0)
-        throw ConversionError(EntryCheck::OutOfRangeMessage(text, name));
-    // A register of steps (20 ms pulses) takes only its steps, not the one below what was typed.
-    if (entry % field.scale != 0)
-        throw ConversionError(EntryCheck::NotHeldMessage(text, name, QString::number(entry / field.scale * field.scale)));
-    return EntryCheck::Words(field.type, entry / field.scale, text, name);
+    // A register of steps (whole units of a ratio read as a decimal number, 20 ms pulses) takes only
+    // its steps: another number is refused naming the nearest, not rounded or cut to a step.
+    if (field.floatEntry || field.scale != 1)
+        return EntryCheck::StepWords(field.type, text, field.scale, name,
+                                     field.floatEntry ? EntryCheck::Typed::WithUnit : EntryCheck::Typed::Plain);
+    return EntryCheck::Words(field.type, EntryCheck::Integer(text, name), text, name);
 }
 
 // An untouched field goes back as the words it was read from.
@@ -302,10 +298,12 @@ DornixWrite BuildAlarmSettingsWrite(const DornixSettings& settings, const Dornix
             const bool isSigned = DornixFormat::IsSignedConversion(type->conversion);
             const QList<WireWord> words =
                 EntryCheck::Words(isSigned ? Type::Signed16 : Type::Unsigned16, setpoint, rule.TargetValue, name);
-            // A value the ratios scale goes as the nearest word only where that lies within the
-            // precision typed, judged as every series judges it: against the text that word shows
-            // and is filed as; further off it is refused naming that text, not sent as another value.
-            if (IsRatioScaledQuantity(type->conversion) && !words.isEmpty())
+            // A value goes as the nearest word only where that lies within the precision typed,
+            // judged as every series judges it: against the text that word shows and is filed as
+            // (a frequency in hundredths, a power factor in thousandths: only as their steps);
+            // further off it is refused naming that text, not sent as another value. A quantity
+            // the parser has no conversion for goes as 0 whatever is typed.
+            if (format.ParsesParameter(rule.Items) && !words.isEmpty())
                 EntryCheck::CheckNearHeldText(rule.TargetValue, format.HeldParameterText(rule.Items, words.first().bits()),
                                               name);
             return words;

@@ -67,8 +67,8 @@ struct DornixGeneralField {
     EntryCheck::RegisterType type;  // Signed32: two registers, high word first
     QString DornixSettings::*text;  // a text field, or
     int DornixSettings::*choice;    // a choice field
-    int scale;   // register value = entry / scale (integer division)
-    bool floatEntry;  // the entry is read as a floating-point number and rounded
+    int scale;   // register value = entry / scale: the register's step (20 ms pulses), only steps go
+    bool floatEntry;  // the entry is read as a decimal number (a unit may follow); only whole steps go
     const char* caption;  // the field's caption on the page, named by a refusal
 };
 

@@ -206,16 +206,14 @@ bool TFormDornixForm::SendEnergyPreset(int wordOffset, const QString& entry)
     if (wordOffset < 0 || wordOffset > 14 || wordOffset % 2)
         return false;
     const QString name = QLatin1String(kEnergyNames[wordOffset / 2]);
-    bool ok = false;
-    const qint32 tenths = ParseTenths(entry, &ok);
     DornixWrite write;
-    if (!ok)
-        write.error = QStringLiteral("'%1' is not a valid number for %2").arg(entry, name);
-    else if (tenths < 0 || tenths == std::numeric_limits<qint32>::max())
-        write.error = QStringLiteral("'%1' is out of range for %2").arg(entry, name);
-    else
-        write.requests << EnergyPresetWrite(uint16_t(B::Energy.start + wordOffset),
-                                            EntryCheck::Signed32(tenths, entry, name));
+    try {
+        // Tenths of a unit from 0: "1.55" is refused naming 1.6, not set as another reading.
+        const qint64 tenths = EntryCheck::StepValue(entry, 0.1, 0, std::numeric_limits<qint32>::max() - 1, name);
+        write.requests << EnergyPresetWrite(uint16_t(B::Energy.start + wordOffset), EntryCheck::Signed32(tenths, entry, name));
+    } catch (const ConversionError& error) {
+        write.error = error.message();
+    }
     return QueueSettingsWrite(*this, write);
 }
 

@@ -312,8 +312,6 @@ qint32 DornixTNFormat::ParseQuantity(DornixTNQuantity quantity, const QString& t
 
 QString DornixTNFormat::FormatAlarmDelay(int value) { return QString::number(qint64(value) * 300); }
 
-qint32 DornixTNFormat::ParseAlarmDelay(const QString& text) { return ParseIntLoose(text) / 300; }
-
 QString DornixTNFormat::NormalizeDateTimeText(const QString& text)
 {
     return NormalizeDateTimeEntry(text, EmptyDateTimeFields::Skip);

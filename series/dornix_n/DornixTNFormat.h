@@ -122,7 +122,6 @@ public:
 
     // The alarm delay register counts 300 ms.
     static QString FormatAlarmDelay(int value);
-    static qint32 ParseAlarmDelay(const QString& text);  // ParseIntLoose / 300, truncated
 
     // Date, time and time-of-use entry texts.
     // Fields between blanks, "-", "/" and ":" each padded to two digits, then joined

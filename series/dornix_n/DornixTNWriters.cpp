@@ -12,6 +12,7 @@
 #include "device/FieldWords.h"
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 // The general and digital I/O settings groups: their registers as rows that both the decoders
@@ -186,12 +187,6 @@ Context ContextOf(const F& form)
 // What a refusal calls the field of key.
 QString Caption(const QString& key, const Context& c) { return DornixTNFieldCaption(key, c.from301, c.from201); }
 
-// A text of whole units, rounded to the nearest as the meter's own rows are, times scale.
-qint64 ScaledText(const TDornixTNSettings& s, const QString& key, double scale, const QString& named)
-{
-    return EntryCheck::Scaled(s.Text(key), scale, EntryCheck::Rounding::Nearest, named);
-}
-
 // What a row's decoding used besides its words: a setpoint's parameter and the ratios it was
 // scaled by, the unit of a pulse width.
 QVariantList RowContext(const Row& row, const TDornixTNSettings& s, const Context& c)
@@ -219,16 +214,6 @@ QStringList BitKeys(const Row& row)
 
 QList<WireWord> EncodeValue(const Row& row, const TDornixTNSettings& s, const Context& c);
 
-// Milliseconds as the register's steps: a time between two steps is refused naming the nearest
-// step, as every series refuses a value off its register's steps, not cut to the one below (the
-// meter would show another time than the one typed).
-qint64 StepsOf(qint64 ms, int step, const QString& text, const QString& named)
-{
-    if (ms % step != 0)
-        throw ConversionError(EntryCheck::NotHeldMessage(text, named, QString::number((ms + (step - 1) / 2) / step * step)));
-    return ms / step;
-}
-
 // The words of a row: those the meter sent while the field and its context are as decoded (a
 // word of bits keeps the meter's bits outside the fields'), else its value encoded.
 QList<WireWord> Encode(const Row& row, const TDornixTNSettings& s, const Context& c)
@@ -244,6 +229,8 @@ QList<WireWord> Encode(const Row& row, const TDornixTNSettings& s, const Context
 // The words of a row's value as its register type holds them; a value the type cannot hold is refused.
 QList<WireWord> EncodeValue(const Row& row, const TDornixTNSettings& s, const Context& c)
 {
+    using EntryCheck::RegisterType;
+    using EntryCheck::Typed;
     using EntryCheck::Unsigned16;
     const QString key = row.key ? Key(row.key) : QString();
     const QString named = row.key ? Caption(key, c) : QString();
@@ -252,10 +239,11 @@ QList<WireWord> EncodeValue(const Row& row, const TDornixTNSettings& s, const Co
     case Coding::Number:
         if (key == QLatin1String("Password"))
             return {EntryCheck::PasswordWord(text, c.meterPassword, named)};
-        return {Unsigned16(ScaledText(s, key, 1, named), text, named)};
+        return {Unsigned16(EntryCheck::WholeNumber(s.Text(key), named), text, named)};
     case Coding::Code: return {EntryCheck::ChoiceWord(s.Integer(key), named)};
-    case Coding::Tenths32: return EntryCheck::Unsigned32(ScaledText(s, key, 10, named), text, named).words();
-    case Coding::Tenths: return {Unsigned16(ScaledText(s, key, 10, named), text, named)};
+    // Registers of fixed steps take only their steps: another number is refused naming the nearest.
+    case Coding::Tenths32: return EntryCheck::StepWords(RegisterType::Unsigned32, text, 0.1, named, Typed::Plain);
+    case Coding::Tenths: return EntryCheck::StepWords(RegisterType::Unsigned16, text, 0.1, named, Typed::Plain);
     case Coding::Zero: return {ProgramWord(0)};
     case Coding::SealBits: {
         int bits = 0;
@@ -264,23 +252,12 @@ QList<WireWord> EncodeValue(const Row& row, const TDornixTNSettings& s, const Co
         return {ProgramWord(bits)};
     }
     case Coding::WiringCheck: return {ProgramWord(s.Flag(key) ? 10 : 0)};
-    case Coding::PowerFactor: return {EntryCheck::Signed16(ScaledText(s, key, 1000, named), text, named)};
-    case Coding::Thousandths: return {Unsigned16(ScaledText(s, key, 1000, named), text, named)};
-    case Coding::PulseWidth: {
-        const qint64 ms = ScaledText(s, key, 1, named);
-        // A negative width has no register form even where the division would make it 0.
-        if (ms < 0)
-            throw ConversionError(EntryCheck::OutOfRangeMessage(text, named));
-        if (!c.pulseWidthInMs)
-            return {Unsigned16(StepsOf(ms, 20, text, named), text, named)};
-        return {Unsigned16(ms, text, named)};
-    }
-    case Coding::AlarmDelay: {
-        const qint64 ms = EntryCheck::Integer(text, named);
-        if (ms < 0)
-            throw ConversionError(EntryCheck::OutOfRangeMessage(text, named));
-        return {Unsigned16(StepsOf(ms, 300, text, named), text, named)};
-    }
+    case Coding::PowerFactor: return EntryCheck::StepWords(RegisterType::Signed16, text, 0.001, named, Typed::Plain);
+    case Coding::Thousandths: return EntryCheck::StepWords(RegisterType::Unsigned16, text, 0.001, named, Typed::Plain);
+    case Coding::PulseWidth:
+        // Below firmware 3.12 the register counts 20 ms steps, from it milliseconds.
+        return EntryCheck::StepWords(RegisterType::Unsigned16, text, c.pulseWidthInMs ? 1 : 20, named, Typed::Plain);
+    case Coding::AlarmDelay: return EntryCheck::StepWords(RegisterType::Unsigned16, text, 300, named, Typed::Plain);
     case Coding::Setpoint: {
         const QString channel = Caption(Key(row.companion), c);
         const int code = int(EntryCheck::Choice(s.Integer(Key(row.companion)), channel));
@@ -289,9 +266,10 @@ QList<WireWord> EncodeValue(const Row& row, const TDornixTNSettings& s, const Co
         const qint64 value = EntryCheck::ForField(setpoint, [&] { return c.format.ParseParameter(code, text); });
         const WireWord word = c.format.ParameterIsSigned(code) ? EntryCheck::Signed16(value, text, setpoint)
                                                                : Unsigned16(value, text, setpoint);
-        // A value the ratios scale goes as the nearest word only where that lies within the
-        // precision typed; further off it is refused naming the nearest, not sent as another value.
-        if (c.format.ParameterIsScaled(code))
+        // A value of a named quantity goes as the nearest word only where that lies within the
+        // precision typed (one of fixed steps, a frequency in hundredths, only as its steps);
+        // further off it is refused naming the nearest, not sent as another value.
+        if (c.format.CodeQuantity(code) != DornixTNQuantity::None)
             EntryCheck::CheckNearHeldText(text, c.format.HeldParameterText(code, word.bits()), setpoint);
         return {word};
     }
@@ -387,7 +365,8 @@ void Derive(double primary, double secondary, double& storedSecondary, double& r
 std::optional<qint64> RatioRegister(const TDornixTNSettings& s, const char* key, double scale)
 {
     try {
-        return EntryCheck::Scaled(s.Text(Key(key)), scale, EntryCheck::Rounding::Nearest, Key(key));
+        return EntryCheck::StepValue(s.Text(Key(key)), 1 / scale, 0, std::numeric_limits<quint32>::max(), Key(key),
+                                     EntryCheck::Typed::Plain);
     } catch (const ConversionError&) {
         return std::nullopt;
     }

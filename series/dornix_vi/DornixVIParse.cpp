@@ -136,11 +136,6 @@ qint32 DornixVIParse::ParseParameter(int code, const QString& text) const
     return 0;
 }
 
-qint32 DornixVIParse::ParseAlarmDelay(const QString& text)
-{
-    return RoundToRegister(ParseIntLoose(text) / 10.0, text);
-}
-
 qint32 DornixVIParse::ParseAnalogOutputValue(int outputType, const QString& text)
 {
     if (outputType == 0 || outputType == 1)
@@ -168,9 +163,11 @@ WireWord DornixVIParse::ParameterWord(int code, const QString& text, const QStri
     const bool isSigned = row && IsSignedQuantity(row->conversion);
     const WireWord word = isSigned ? EntryCheck::Signed16(value, text.trimmed(), field)
                                    : EntryCheck::Unsigned16(value, text.trimmed(), field);
-    // A value the ratios scale goes as the nearest word only where that lies within the precision
-    // typed; further off it is refused naming the nearest, not sent as another value.
-    if (row && FirmwareFrom(row->fromFirmware) && IsRatioScaledQuantity(row->conversion))
+    // A value of a named quantity goes as the nearest word only where that lies within the
+    // precision typed (one of fixed steps, a frequency in hundredths or a power factor in
+    // thousandths, only as its steps); further off it is refused naming the nearest, not sent as
+    // another value. (A tenths or thousandths code goes as 0 whatever is typed.)
+    if (row && FirmwareFrom(row->fromFirmware) && row->conversion != C::Tenths && row->conversion != C::Thousandths)
         EntryCheck::CheckNearHeldText(text, HeldParameterText(code, word.bits()), field);
     return word;
 }
@@ -197,8 +194,8 @@ QString DornixVIParse::HeldParameterText(int code, quint16 word) const
 
 WireWord DornixVIParse::AlarmDelayWord(const QString& text, const QString& field)
 {
-    return EntryCheck::Unsigned16(EntryCheck::ForField(field, [&] { return ParseAlarmDelay(text); }), text.trimmed(),
-                                  field);
+    // Milliseconds in the register's 10 ms steps: "15" is refused naming 20, not sent as 10 or 20.
+    return EntryCheck::StepWords(EntryCheck::RegisterType::Unsigned16, text, 10, field).value(0);
 }
 
 WireWord DornixVIParse::AnalogOutputWord(int outputType, const QString& text, const QString& field)

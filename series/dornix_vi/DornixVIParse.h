@@ -50,8 +50,6 @@ public:
     // firmware does not know, or one outside the table, takes the text as the register's plain
     // integer, as do the phase-sequence and input-state codes (from "3.01").
     qint32 ParseParameter(int code, const QString& text) const;
-    // Milliseconds to the register's 10 ms steps; the text must be an integer (ParseIntLoose).
-    static qint32 ParseAlarmDelay(const QString& text);
     // Output types 0, 1 are milliamperes, 2, 3 volts; any other type takes the plain count (a text
     // that is no whole number, an empty one too, as 0).
     static qint32 ParseAnalogOutputValue(int outputType, const QString& text);
@@ -65,6 +63,8 @@ public:
     // where it does, else with the decimals that do (100.02 A at CT 150/5 shows "100.0", which
     // goes as 99.99 A).
     QString HeldParameterText(int code, quint16 word) const;
+    // Milliseconds (a unit may follow) in the register's 10 ms steps: another number is refused
+    // naming the nearest step.
     static WireWord AlarmDelayWord(const QString& text, const QString& field);
     static WireWord AnalogOutputWord(int outputType, const QString& text, const QString& field);
 

@@ -321,20 +321,13 @@ WireByte DornixVISettings::UnsignedByte(const QString& key) const
 
 WireWord DornixVISettings::ScaledUnsigned16(const QString& key, double factor) const
 {
-    return HeldWord(key, [&] {
-        const QString text = Text(key);
-        const qint64 value = EntryCheck::ScaledWithUnit(text, factor, EntryCheck::Rounding::Nearest, key);
-        return EntryCheck::Unsigned16(value, text.trimmed(), key);
-    });
+    return HeldWord(key, [&] { return EntryCheck::StepWords(EntryCheck::RegisterType::Unsigned16, Text(key), 1 / factor, key).value(0); });
 }
 
 WirePair DornixVISettings::ScaledUnsigned32(const QString& key, double factor) const
 {
-    const QList<WireWord> words = HeldWords(key, [&] {
-        const QString text = Text(key);
-        const qint64 value = EntryCheck::ScaledWithUnit(text, factor, EntryCheck::Rounding::Nearest, key);
-        return EntryCheck::Unsigned32(value, text.trimmed(), key);
-    });
+    const QList<WireWord> words =
+        HeldWords(key, [&] { return EntryCheck::StepWords(EntryCheck::RegisterType::Unsigned32, Text(key), 1 / factor, key); });
     return {words.value(0), words.value(1)};
 }
 bool DornixVISettings::Flag(const QString& key) const { return slot(key, K::Flag).toBool(); }

@@ -69,7 +69,8 @@ public:
     qint64 Integer(const QString& key) const;                       // a whole number, its unit after it
     WireWord Unsigned16(const QString& key) const;
     WireByte UnsignedByte(const QString& key) const;
-    // The typed decimal (a unit after it cut) times factor, rounded to the nearest, halves to even.
+    // The typed decimal (a unit after it cut) in steps of 1 / factor: another number is refused
+    // naming the nearest step (EntryCheck::StepValue).
     WireWord ScaledUnsigned16(const QString& key, double factor) const;
     WirePair ScaledUnsigned32(const QString& key, double factor) const;
     bool Flag(const QString& key) const;

@@ -262,10 +262,6 @@ WireWord DornixZFormat::QuantityWord(ZQuantity quantity, const QString& text, co
     return WireWord::Bits(EntryCheck::ForField(field, [&] { return ParseQuantityWord(quantity, text); }));
 }
 
-qint32 DornixZFormat::ParseTenths(const QString& text) { return RoundToInt32(ParseFloatLoose(text) * 10, text); }
-
-qint32 DornixZFormat::ParseAlarmDelay(const QString& text) { return RoundToInt32(ParseIntLoose(text) / 10.0, text); }
-
 // --- parameter types ------------------------------------------------------------------------
 
 const QList<ZParameterType>& DornixZFormat::ParameterTypes()

@@ -88,8 +88,6 @@ public:
     qint32 ParsePercent2(const QString& text) const { return ParseQuantity(ZQuantity::Percent2, text); }
     qint32 ParseThousandths(const QString& text) const { return ParseQuantity(ZQuantity::Thousandths, text); }
     qint32 ParseTenthsSetpoint(const QString& text) const { return ParseQuantity(ZQuantity::Tenths, text); }
-    static qint32 ParseTenths(const QString& text);
-    static qint32 ParseAlarmDelay(const QString& text);
 
     // Dispatch by parameter type 0..246; another type gives empty text, or 0 without reading
     // the text.

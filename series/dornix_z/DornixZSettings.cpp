@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -215,7 +216,6 @@ QList<ZSettingsGroupInfo> BuildGroups()
     return groups;
 }
 
-
 // The captions the settings pages show for the fields, for refusals: the group box and the
 // control's label, or the table's row and column.
 const QHash<QString, QString>& FixedCaptions()
@@ -294,22 +294,7 @@ QString PartCaption(const QString& part)
     return parts.value(part, part);
 }
 
-using EntryCheck::OutOfRangeMessage;
-
 qint64 IntegerText(const QString& text, const QString& key) { return EntryCheck::Integer(text, key); }
-
-// Tenths of a typed number (no unit may follow), halves to even.
-qint64 TenthsText(const QString& text, const QString& key)
-{
-    bool ok = false;
-    const double value = QLocale().toDouble(text.trimmed(), &ok);
-    if (!ok)
-        throw ConversionError(QStringLiteral("'%1' is not a valid floating point value for %2").arg(text, key));
-    const double tenths = std::nearbyint(value * 10);
-    if (!std::isfinite(tenths) || std::fabs(tenths) > 4e18)
-        throw ConversionError(OutOfRangeMessage(text, key));
-    return qint64(tenths);
-}
 
 qint64 Choice(int value, qint64 max, const QString& key) { return EntryCheck::Choice(value, key, max); }
 
@@ -342,7 +327,6 @@ QDate DecodeDate(const QList<quint16>& w, int at)
         return {};
     return date;
 }
-
 
 // The value a field's words decode to; a setpoint follows the parameter type decoded before it.
 QVariant DecodeField(const ZSettingsField& f, const QList<quint16>& words, int at, const DornixZFormat& format,
@@ -388,23 +372,17 @@ QVariant DecodeField(const ZSettingsField& f, const QList<quint16>& words, int a
     return {};
 }
 
-// A typed number the register holds only in steps (tenths of a volt, a pulse width of 20 ms, a
-// delay of 10 ms, a value scaled by the ratios) is refused where the words it encodes to stand for
-// another number, instead of being sent as that other number. A field of fixed steps takes only
-// its steps; one scaled by the ratios takes the nearest value held within the precision typed,
-// judged against that value's text as the page shows it.
+// A typed number the register holds in the steps of the ratios (a setpoint, a voltage limit) is
+// refused where the words it encodes to stand for another number, instead of being sent as that
+// other number: it takes the nearest value held within the precision typed, judged against that
+// value's text as the page shows it. (Fields of fixed steps go through EntryCheck::StepValue.)
 void CheckHeldAsTyped(const ZSettingsField& f, const QList<WireWord>& encoded, const QString& text,
-                      const QString& caption, const DornixZFormat& format, int parameterType, bool exact)
+                      const QString& caption, const DornixZFormat& format, int parameterType)
 {
     QList<quint16> words;
     for (const WireWord& word : encoded)
         words << word.bits();
     const QString shown = DecodeField(f, words, 0, format, false, parameterType).toString();
-    if (exact) {
-        // The texts of such fields are the values themselves (tenths, milliseconds).
-        EntryCheck::CheckExactlyHeld(text, ParseFloatLoose(shown), shown, caption);
-        return;
-    }
     EntryCheck::CheckNearHeldText(text, shown, caption);
 }
 
@@ -608,11 +586,16 @@ QStringList DornixZSettings::WriteRequests(ZSettingsGroup groupId, const DornixZ
         const QString text = Text(key);
         // Refusals name the field as its page shows it.
         const QString caption = Caption(key);
-        // A number the register holds in steps is refused where it would show another.
-        const auto checked = [&](QList<WireWord> words, bool exact) {
-            CheckHeldAsTyped(f, words, text, caption, format, Int(f.ItemsKey), exact);
+        // A number the register holds in the ratios' steps is refused where it would show another.
+        const auto checked = [&](QList<WireWord> words) {
+            CheckHeldAsTyped(f, words, text, caption, format, Int(f.ItemsKey));
             return words;
         };
+        // A number of fixed steps (tenths, 20 ms, 10 ms): only a step goes, another is refused naming the nearest.
+        const auto steps = [&](double step, qint64 min, qint64 max, EntryCheck::Typed typed) {
+            return EntryCheck::StepValue(text, step, min, max, caption, typed);
+        };
+        using EntryCheck::Typed;
         switch (f.Codec) {
         case C::AsIs:
         case C::PlusOne:
@@ -636,14 +619,11 @@ QStringList DornixZSettings::WriteRequests(ZSettingsGroup groupId, const DornixZ
                     ProgramWord(d.day())};
         }
         case C::PT1:
-            return checked(EntryCheck::Signed32(TenthsText(text, caption), text.trimmed(), caption).words(), true);
+            return EntryCheck::Signed32(steps(0.1, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), Typed::Plain), text.trimmed(), caption).words();
         case C::PT2:
-            return checked({unsigned16(TenthsText(text, caption), text, caption)}, true);
-        case C::PulseWidth: {
-            // A negative entry has no register form even where the division would make it 0.
-            const qint64 entry = IntegerText(text, caption);
-            return checked({unsigned16(entry < 0 ? entry : entry / 20, text, caption)}, true);
-        }
+            return {unsigned16(steps(0.1, 0, 0xFFFF, Typed::Plain), text, caption)};
+        case C::PulseWidth:
+            return {unsigned16(steps(20, 0, 0xFFFF, Typed::Plain), text, caption)};
         case C::Password:
             // A new password must be one the network entry can type; the meter's own goes back as it is.
             return {EntryCheck::PasswordWord(passwordText, meterPassword, caption)};
@@ -655,14 +635,11 @@ QStringList DornixZSettings::WriteRequests(ZSettingsGroup groupId, const DornixZ
         case C::AlarmSetpoint:
             if (!KnownParameter(Int(f.ItemsKey)))
                 return {EntryCheck::UnnamedSetpointWord(text, caption)};
-            return checked({ScaledWord(DornixZFormat::ParameterTypes()[Int(f.ItemsKey)].Quantity, text, caption, format)},
-                           false);
-        case C::AlarmDelay: {
-            const qint64 delay = EntryCheck::ForField(caption, [&] { return DornixZFormat::ParseAlarmDelay(text); });
-            return checked({unsigned16(delay, text, caption)}, true);
-        }
+            return checked({ScaledWord(DornixZFormat::ParameterTypes()[Int(f.ItemsKey)].Quantity, text, caption, format)});
+        case C::AlarmDelay:
+            return {unsigned16(steps(10, 0, 0xFFFF, Typed::WithUnit), text, caption)};
         case C::VoltageLimit:
-            return checked({ScaledWord(ZQuantity::Voltage, text, caption, format)}, false);
+            return checked({ScaledWord(ZQuantity::Voltage, text, caption, format)});
         }
         return {};
     };

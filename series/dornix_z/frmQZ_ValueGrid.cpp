@@ -71,8 +71,7 @@ void TFrameQZ_ValueGrid::LabelEp_posClick(QLabel* label)
     try {
         // The meter's energies are unsigned: a negative entry would read back as 429496724.6.
         const QString field = tr("the energy value");
-        const qint64 tenths = EntryCheck::Range(EntryCheck::ForField(field, [&] { return DornixZFormat::ParseTenths(*entry); }),
-                                                0, INT32_MAX, *entry, field);
+        const qint64 tenths = EntryCheck::StepValue(*entry, 0.1, 0, INT32_MAX, field);
         Queue(QStringLiteral("00,10") + WordToQueryBytes(ProgramWord(label->property("Tag").toInt()))
               + QStringLiteral(",00,02,04") + PairToQueryBytes(EntryCheck::Unsigned32(tenths, *entry, field)));
     } catch (const ConversionError& e) {

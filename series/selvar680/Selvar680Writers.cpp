@@ -228,7 +228,8 @@ QStringList Selvar680DIROEventRequests(const TSelvar680Settings& s)
         const QString field = KeyOf("DI%1dimension", n);
         const QString& text = s.DiUnitValueTexts[n];
         inputs << Held(s, field, text, [&] {
-            return EntryCheck::Unsigned16(EntryCheck::Scaled(text, 100, EntryCheck::Rounding::Nearest, field), text, field);
+            // Hundredths of a unit: only a hundredth goes, "1.005" is refused naming 1.00.
+            return EntryCheck::StepWords(EntryCheck::RegisterType::Unsigned16, text, 0.01, field, EntryCheck::Typed::Plain).value(0);
         });
     }
     // The meter's unit register 0 has no item: held as -1, it goes back as 0.

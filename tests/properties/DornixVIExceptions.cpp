@@ -113,7 +113,7 @@ const SeriesExceptions kRows("DornixVI", QList<ExceptionRow>{
      .first = 0x100E, .group = "General", .text = "ComboDemandAlgorithmic", .properties = int(Property::Edits),
      .since = "3.60", .shows = "RadioGroupDemandAlgorithmic", .derived = &DemandTypeFollowsList},
     // A logging mode picked sends both stamps of its log as the page shows them (then shown as before).
-    {.kind = RowKind::Step, .reason = "an alarm delay is held in tens of milliseconds, a typed delay rounded to them",
+    {.kind = RowKind::Step, .reason = "an alarm delay is held in tens of milliseconds, a typed delay off them refused",
      .value = 10, .group = "Alarm", .text = "EditAlarmDelay"},
     // File round trip: what the settings file does not carry.
     {.kind = RowKind::NotFiled, .reason = "the device address is written to the file and never read from it",

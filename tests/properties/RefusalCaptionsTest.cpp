@@ -40,11 +40,15 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QVersionNumber>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iostream>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -771,6 +775,207 @@ TEST_P(RefusalCaptions, ASendAllRefusalOnAPageNotShownNamesTheFieldsCaption)
             ASSERT_TRUE(window.Device()->ImportSettings(clean));
         }
         RecordProperty("refusals", refusals);
+        QStringList listed = faults.mid(0, 30);
+        if (faults.size() > listed.size())
+            listed << QStringLiteral("... and %1 more").arg(faults.size() - listed.size());
+        EXPECT_TRUE(faults.isEmpty()) << listed.join(u'\n').toStdString();
+    }
+}
+
+// The fields of fixed steps each series' pages show, by the control's object name: a number the
+// register holds in steps of `step` (a delay in tens of milliseconds, a ratio in tenths, a power
+// factor in thousandths), from firmware `since` and below `before` where given.
+struct FixedStepField {
+    const char* series;
+    const char* name;  // a pattern of the object names
+    double step;
+    const char* since = nullptr;
+    const char* before = nullptr;
+};
+const FixedStepField kFixedStepFields[] = {
+    {"Dornix", "^EditPT[12]$", 1},
+    {"Dornix", "^EditDOPulseWidth$", 20},
+    {"DornixVI", "^EditPT[12]$", 0.1},
+    {"DornixVI", "^EditRatedI$", 0.001},
+    {"DornixVI", "^EditAlarmDelay[0-9]+$", 10},
+    {"DornixN", "^EditPT[12]$", 0.1},
+    {"DornixN", "^EditWiringPF$", 0.001},
+    {"DornixN", "^EditRatedI$", 0.001},
+    {"DornixN", "^EditDOPulseWidth$", 20, nullptr, "3.12"},
+    {"DornixN", "^EditDOPulseWidth$", 1, "3.12"},
+    {"DornixN", "^EditDOAlarmDelay", 300},
+    {"DornixZ", "^EditPT[12]$", 0.1},
+    {"DornixZ", "^EditDOPulseWidth$", 20},
+    {"DornixZ", "^EditAlarmDelay", 10},
+    {"Selvar680", "^EditDI[0-9]+dimension$", 0.01},
+};
+
+// The step of a control of the target's pages, 0 for a control of no fixed steps.
+double FixedStepOf(const Target& target, const QString& name)
+{
+    const QVersionNumber firmware = QVersionNumber::fromString(QString::fromStdString(target.firmware));
+    for (const FixedStepField& field : kFixedStepFields)
+        if (QLatin1String(field.series) == QLatin1String(target.row.series)
+            && QRegularExpression(QLatin1String(field.name)).match(name).hasMatch()
+            && (!field.since || firmware >= QVersionNumber::fromString(QLatin1String(field.since)))
+            && (!field.before || firmware < QVersionNumber::fromString(QLatin1String(field.before))))
+            return field.step;
+    return 0;
+}
+
+// The decimals of a step's text and a number of steps as the test writes it.
+int StepDecimals(double step) { return step >= 1 ? 0 : int(std::lround(-std::log10(step))); }
+QString StepNumber(double steps, double step, int extra = 0) { return QString::number(steps * step, 'f', StepDecimals(step) + extra); }
+
+// A plain number as a page shows it ("230.0", "-0.955"), else nothing.
+std::optional<double> PlainNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    if (!number.match(text).hasMatch())
+        return std::nullopt;
+    return text.toDouble();
+}
+
+// Every register of fixed steps, of every series, takes only its steps, through the one rule of
+// the kit: on every settings page of each type (newest and oldest firmware) of a drawn meter,
+//  - a field of fixed steps (the table above) typed a number of its steps goes as exactly that
+//    word (the page shows it so after the read-back);
+//  - typed a number off its steps by less than half a step (either side of the meter's word) it is
+//    refused naming the nearest step, its caption and the text as typed, and nothing of its group
+//    is queued;
+//  - the text the page showed for the meter's word, typed back, goes as that word;
+//  - any other field showing a number, typed that number with a digit more that lies less than half
+//    its last digit off ("230.0" as "230.04", "40" as "40.4"), should be refused or go as another
+//    word: one that goes as the meter's word without a word is a register of steps the table lacks,
+//    printed (not failed) until its writer takes only its steps.
+// Seeds from NORVEXA_SETTINGS_SEED / NORVEXA_SETTINGS_SEEDS (CI runs 2).
+TEST_P(RefusalCaptions, AFixedStepFieldTakesOnlyItsStepsAndRefusesAnotherNamingTheNearest)
+{
+    const Target& target = GetParam();
+    const QList<ExceptionRow> rows = RowsOf(target);
+    PropertyPrompt prompt;
+    for (uint32_t seed : PropertySeeds(2)) {
+        SCOPED_TRACE("NORVEXA_SETTINGS_SEED=" + std::to_string(seed) + " NORVEXA_SETTINGS_SEEDS=1");
+        std::mt19937 random(seed * 15485863u + uint32_t(target.row.type));
+        RegisterImage meter(Fill::Random, seed, rows, target.row.type);
+        meter.Lay(DrawnWords(target.row, target.firmware.c_str(), meter, seed, prompt));
+        ImageWindow window(target.row, target.firmware.c_str(), meter);
+        ASSERT_NE(window.Frame(), nullptr);
+        QStringList faults;
+        // Fields of no table row that took a fraction as the meter's word: listed, not failed
+        // (an analog output's curve point in its 1/204.8 mA steps, a schedule's week setting).
+        QStringList unchecked;
+        int stepFields = 0;
+        const QStringList paths = window.SettingsPaths();
+        for (const QString& path : paths) {
+            TDevicePage* page = window.Select(path);
+            if (!page || ImageWindow::UpdateButtons(page).isEmpty())
+                continue;
+            QStringList names;
+            for (const QLineEdit* edit : TypedFields(page))
+                names << edit->objectName();
+            for (const QString& name : names) {
+                page = window.Select(path);
+                QLineEdit* edit = page ? page->findChild<QLineEdit*>(name) : nullptr;
+                if (!edit || name.isEmpty() || !edit->isEnabledTo(page) || !edit->isVisibleTo(page))
+                    continue;
+                const QString held = edit->text();
+                const std::optional<double> number = PlainNumber(held);
+                if (!number)
+                    continue;
+                const QString caption = OwnCaption(edit, page);
+                const QString what = QStringLiteral("%1, %2 (%3) showing '%4'").arg(path, name, caption, held);
+                // Types text and presses the field's Update: what it queued (words) and said.
+                const auto type = [&](const QString& text) {
+                    edit->setText(text);
+                    prompt.messages.clear();
+                    QList<Written> writes = window.Run([&] { ButtonFor(edit, ImageWindow::UpdateButtons(page))->click(); });
+                    writes.removeIf([](const Written& w) { return w.words.isEmpty(); });
+                    return writes;
+                };
+                // What the page shows once read again from what the meter now holds.
+                const auto shownAfter = [&] {
+                    window.AnswerPageReadsAgain();
+                    page = window.Select(path);
+                    edit = page ? page->findChild<QLineEdit*>(name) : nullptr;
+                    return edit ? edit->text() : QString();
+                };
+                const double step = FixedStepOf(target, name);
+                if (step == 0) {
+                    // A field of no fixed steps the table names: a digit more, less than half the
+                    // last digit off, never goes as the meter's word without a word. (0 and very
+                    // large numbers aside: a plain register takes a fraction as 0, a single holds
+                    // no more digits.)
+                    if (*number == 0 || std::abs(*number) >= 1e5)
+                        continue;
+                    const QString typed = held + (held.contains(u'.') ? QStringLiteral("4") : QStringLiteral(".4"));
+                    const QHash<uint16_t, uint16_t> before = window.Image().WrittenWords();
+                    const QList<Written> writes = type(typed);
+                    // A field whose control takes no such text (a port's digits alone) is not typed it.
+                    const bool takesIt = edit->text() == typed;
+                    const bool asHeld = takesIt && !writes.isEmpty() && std::all_of(writes.begin(), writes.end(), [&](const Written& w) {
+                        for (int k = 0; k < w.words.size(); ++k) {
+                            const uint16_t address = uint16_t(w.start + k);
+                            if (w.words[k] != before.value(address, window.Image().Held(address)))
+                                return false;
+                        }
+                        return true;
+                    });
+                    if (asHeld)
+                        unchecked << what + QStringLiteral(": typed '%1', went as the meter's word without a word "
+                                                        "(a register of steps the table of fixed steps lacks?)")
+                                             .arg(typed);
+                    if ((page = window.Select(path)) && (edit = page->findChild<QLineEdit*>(name)))
+                        type(held);
+                    continue;
+                }
+                ++stepFields;
+                const double steps = std::nearbyint(*number / step);
+                if (std::abs(steps * step - *number) > 1e-9 * std::max(1.0, std::abs(*number))) {
+                    faults << what + QStringLiteral(": the page shows a number off its steps of %1").arg(step);
+                    continue;
+                }
+                // Off the steps by less than half a step, either side: refused naming the nearest.
+                const double off = (0.05 + 0.4 * std::uniform_real_distribution<double>()(random)) * (random() % 2 ? 1 : -1);
+                const QString offText = StepNumber(steps + off, step, 2);
+                const QString nearest = StepNumber(steps, step);
+                QList<Written> writes = type(offText);
+                const QString message = prompt.messages.join(QStringLiteral(" | "));
+                if (!writes.isEmpty())
+                    faults << what + QStringLiteral(": typed '%1' off its steps of %2, queued %3 without a word")
+                                         .arg(offText).arg(step).arg(writes.first().request);
+                else if (!message.contains(QStringLiteral("'%1'").arg(offText)) || !message.contains(caption)
+                         || !message.contains(QStringLiteral("the nearest is %1").arg(nearest)))
+                    faults << what + QStringLiteral(": typed '%1' off its steps of %2, refused without naming its caption, "
+                                                    "the text and the nearest %3: %4")
+                                         .arg(offText).arg(step).arg(nearest, message);
+                // A number of its steps goes as that word: shown so after the read-back.
+                const double moved = steps + (steps > 100 ? -1.0 : 1.0) * double(1 + random() % 3);
+                const QString onText = StepNumber(moved, step);
+                if ((page = window.Select(path)) && (edit = page->findChild<QLineEdit*>(name))) {
+                    writes = type(onText);
+                    const std::optional<double> shown = PlainNumber(shownAfter());
+                    if (writes.isEmpty() || !shown || std::abs(*shown - moved * step) > 1e-9 * std::max(1.0, std::abs(*shown)))
+                        faults << what + QStringLiteral(": typed '%1', a number of its steps, %2, then shows '%3'")
+                                             .arg(onText, writes.isEmpty() ? QStringLiteral("queued nothing: ") + prompt.messages.join(u'|')
+                                                                           : QStringLiteral("went"),
+                                                  edit ? edit->text() : QString());
+                }
+                // The text the page showed for the meter's word, typed back: that word again.
+                if ((page = window.Select(path)) && (edit = page->findChild<QLineEdit*>(name))) {
+                    writes = type(held);
+                    const QString shown = shownAfter();
+                    if (writes.isEmpty() || shown != held)
+                        faults << what + QStringLiteral(": its text typed back %1, then shows '%2'")
+                                             .arg(writes.isEmpty() ? QStringLiteral("queued nothing: ") + prompt.messages.join(u'|')
+                                                                   : QStringLiteral("went"),
+                                                  shown);
+                }
+            }
+        }
+        RecordProperty("stepFields", stepFields);
+        for (const QString& field : unchecked)
+            std::cout << "rounded without a word, no fixed-step row: " << field.toStdString() << "\n";
         QStringList listed = faults.mid(0, 30);
         if (faults.size() > listed.size())
             listed << QStringLiteral("... and %1 more").arg(faults.size() - listed.size());

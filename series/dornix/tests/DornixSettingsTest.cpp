@@ -162,14 +162,20 @@ TEST(DornixSettings, GeneralWriteCarriesEveryWord)
     EXPECT_EQ(plus.requests[3], QStringLiteral("01,03,01,13,00,01"));
 }
 
-TEST(DornixSettings, GeneralWriteRoundsFloatEntries)
+// PT1 and PT2 are read as decimal numbers (a unit may follow) of whole volts: a whole number goes,
+// a fraction is refused naming the nearest, not rounded to it.
+TEST(DornixSettings, GeneralWriteTakesWholeVoltsOfDecimalEntries)
 {
     DornixSettings s = FilledSettings();
-    s.PT1 = QStringLiteral("1000.5");  // halves go to the even neighbour
-    s.PT2 = QStringLiteral("100.5 V");
-    const DornixWrite w = BuildGeneralSettingsWrite(s, s.Password, false);
+    s.PT1 = QStringLiteral("1000.0");
+    s.PT2 = QStringLiteral("100 V");
+    DornixWrite w = BuildGeneralSettingsWrite(s, s.Password, false);
     ASSERT_TRUE(w.ok()) << w.error.toStdString();
     EXPECT_TRUE(w.requests[0].contains(QStringLiteral(",00,00,03,E8,00,64,00,64,")));
+    s.PT2 = QStringLiteral("100.5 V");
+    w = BuildGeneralSettingsWrite(s, s.Password, false);
+    EXPECT_EQ(w.error, QStringLiteral("'100.5 V' is not a value the meter holds for PT2: the nearest is 100"));
+    EXPECT_TRUE(w.requests.isEmpty());
 }
 
 struct RefusalCase {
@@ -192,9 +198,11 @@ TEST(DornixSettings, GeneralWriteRefusesWhatItCannotSend)
         {"baud rate no number", [](DornixSettings& s) { s.Baudrate = QStringLiteral("fast"); }, false, "'fast' is not a valid number for Baud Rate", false},
         {"PT1 beyond 32 bits", [](DornixSettings& s) { s.PT1 = QStringLiteral("3000000000"); }, false, "'3000000000' is out of range for PT1", false},
         {"PT2 beyond 16 bits", [](DornixSettings& s) { s.PT2 = QStringLiteral("65535.5"); }, false, "'65535.5' is out of range for PT2", false},
-        {"negative pulse width", [](DornixSettings& s) { s.PulseWidth = QStringLiteral("-5"); }, false, "'-5' is out of range for Pulse Width", false},
+        {"negative pulse width", [](DornixSettings& s) { s.PulseWidth = QStringLiteral("-5"); }, false, "'-5' is not a value the meter holds for Pulse Width: the nearest is 0", false},
         {"pulse width past the register", [](DornixSettings& s) { s.PulseWidth = QStringLiteral("1310720"); }, false, "'1310720' is out of range for Pulse Width", false},
-        {"pulse width off the 20 ms steps", [](DornixSettings& s) { s.PulseWidth = QStringLiteral("110"); }, false, "'110' is not a value the meter holds for Pulse Width: the nearest is 100", false},
+        {"pulse width off the 20 ms steps: the nearest above", [](DornixSettings& s) { s.PulseWidth = QStringLiteral("115"); }, false, "'115' is not a value the meter holds for Pulse Width: the nearest is 120", false},
+        {"pulse width off the 20 ms steps: the nearest below", [](DornixSettings& s) { s.PulseWidth = QStringLiteral("105"); }, false, "'105' is not a value the meter holds for Pulse Width: the nearest is 100", false},
+        {"PT1 past its whole volts", [](DornixSettings& s) { s.PT1 = QStringLiteral("400.4"); }, false, "'400.4' is not a value the meter holds for PT1: the nearest is 400", false},
         {"empty choice", [](DornixSettings& s) { s.DO2Output = -1; }, false, "No value is chosen for DO 2 Output", false},
         {"empty password", [](DornixSettings& s) { s.Password.clear(); }, false, "'' is not a valid number for Password", false},
         {"demand window, base model too", [](DornixSettings& s) { s.DemandWndInterval = QStringLiteral("x"); }, false, "'x' is not a valid number for Averaging Interval Window", false},
@@ -576,7 +584,8 @@ TEST(DornixSettings, ARatioScaledSetpointIsShownAndJudgedAsTyped)
         {"voltage at PT 10000/100 typed to a thousand", 100, 1, 1, 2305, "23050", "2.3e4", 2300, ""},
         {"active power at large ratios below half a step", 1000, 10000, 17, 1, "10000", "1953.9", -1, "0.000"},
         {"signed active power at CT 150/5", 1, 30, 17, 0xFFFE, "-0.060", "-0.05", -1, "-0.060"},
-        {"frequency keeps its fixed steps", 1000, 1000, 0, 5000, "50.00", "50.005", 5000, ""},
+        {"frequency on its hundredths", 1000, 1000, 0, 5000, "50.00", "50.01", 5001, ""},
+        {"frequency between its hundredths", 1000, 1000, 0, 5000, "50.00", "50.005", -1, "50.00"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

@@ -134,8 +134,6 @@ TEST(DornixTNFormat, ParsersScaleBackAndRoundHalvesToEven)
         {"percent2", [] { return F::ParsePercent2("12.34"); }, 1234},
         {"tenths", [] { return F::ParseTenths("230.5"); }, 2305},
         {"thousandths", [] { return F::ParseThousandths("0.5"); }, 500},
-        {"alarm delay", [] { return F::ParseAlarmDelay("1000 ms"); }, 3},
-        {"alarm delay truncated", [] { return F::ParseAlarmDelay("700"); }, 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.parse(), c.expected) << c.what;

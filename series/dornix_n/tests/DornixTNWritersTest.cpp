@@ -722,7 +722,8 @@ TEST_F(DornixTNWriters, ADelayOffItsStepsIsRefusedNamingTheNearestStep)
 
 // A setpoint the ratios scale goes as the nearest word its register holds only where that lies within
 // half a unit of the typed text's last digit; further off it is refused naming the field and the
-// nearest value, as the page would show it. Setpoints of fixed steps keep their rounding.
+// nearest value, as the page would show it. A setpoint of fixed steps (a frequency, a percentage)
+// goes only as its steps.
 TEST_F(DornixTNWriters, ARatioScaledSetpointGoesOnlyWithinThePrecisionTyped)
 {
     const struct {
@@ -749,8 +750,9 @@ TEST_F(DornixTNWriters, ARatioScaledSetpointGoesOnlyWithinThePrecisionTyped)
         {"neutral current on its step", "3.12", 1, 1, 40, 13, "1.04", 26, ""},
         {"current of the older coding at CT 150/5", "2.10", 1, 30, 1, 7, "50.015", -1, "50.01"},
         {"current of the older coding within the digit", "2.10", 1, 30, 1, 7, "50", 1667, ""},
-        {"frequency keeps its fixed steps", "3.12", 1000, 1000, 1, 1, "50.005", 5000, ""},
-        {"a percentage keeps its fixed steps", "3.12", 1000, 1000, 1, 33, "12.34", 123, ""},
+        {"frequency on its hundredths", "3.12", 1000, 1000, 1, 1, "50.01", 5001, ""},
+        {"frequency between its hundredths", "3.12", 1000, 1000, 1, 1, "50.005", -1, "50.00"},
+        {"a percentage between its tenths", "3.12", 1000, 1000, 1, 33, "12.34", -1, "12.3"},
         {"a code no quantity names is the plain number", "3.12", 1000, 1000, 1, 0, "14", 14, ""},
     };
     for (const auto& row : rows) {

@@ -178,7 +178,8 @@ TEST(DornixVIParse, ARatioScaledSetpointGoesOnlyWithinThePrecisionTyped)
         {"voltage at PT 10000/100, typed to a thousand", Device(100), 1, "2.3e4", 2300, ""},
         {"power at large ratios below half a step", Device(1000, 10000), 17, "1915", -1, "0.000"},
         {"power at large ratios, typed to ten thousands", Device(1000, 10000), 17, "1e4", 1, ""},
-        {"frequency keeps its fixed steps", Device(1000, 1000), 0, "50.005", 5000, ""},
+        {"frequency on its hundredths", Device(1000, 1000), 0, "50.01", 5001, ""},
+        {"frequency between its hundredths", Device(1000, 1000), 0, "50.005", -1, "50.00"},
         {"a code no quantity names is the plain number", Device(1000, 1000), 80, "14", 14, ""},
     };
     for (const auto& row : rows) {
@@ -194,21 +195,28 @@ TEST(DornixVIParse, ARatioScaledSetpointGoesOnlyWithinThePrecisionTyped)
     }
 }
 
-TEST(DornixVIParse, AlarmDelaysCountTensOfMilliseconds)
+// A delay goes in the register's tens of milliseconds: only a step, another refused naming the
+// nearest step (not sent as the step it rounds to).
+TEST(DornixVIParse, AlarmDelaysGoOnlyAsTensOfMilliseconds)
 {
     const struct {
         const char* text;
-        std::optional<qint32> expected;
+        int word;             // -1: refused
+        const char* refusal;  // the text after "... for Delay 1"
     } cases[] = {
-        {"250", 25}, {"255", 26}, {"245", 24}, {"1000 ms", 100}, {"1004", 100}, {"1006", 101}, {"12.5", std::nullopt},
-        {"", std::nullopt},
+        {"250", 25, ""}, {"1000 ms", 100, ""}, {"0", 0, ""}, {"655350", 65535, ""},
+        {"255", -1, ": the nearest is 260"}, {"244", -1, ": the nearest is 240"}, {"1004", -1, ": the nearest is 1000"},
+        {"1006", -1, ": the nearest is 1010"}, {"12.5", -1, ": the nearest is 10"}, {"655360", -1, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        if (c.expected)
-            EXPECT_EQ(DornixVIParse::ParseAlarmDelay(QString::fromLatin1(c.text)), *c.expected);
-        else
-            EXPECT_THROW(DornixVIParse::ParseAlarmDelay(QString::fromLatin1(c.text)), ConversionError);
+        try {
+            EXPECT_EQ(int(DornixVIParse::AlarmDelayWord(QString::fromLatin1(c.text), "Delay 1").bits()), c.word);
+        } catch (const ConversionError& error) {
+            EXPECT_EQ(c.word, -1) << error.message().toStdString();
+            EXPECT_EQ(error.message(), *c.refusal ? QStringLiteral("'%1' is not a value the meter holds for Delay 1%2").arg(c.text, c.refusal)
+                                                  : QStringLiteral("'%1' is out of range for Delay 1").arg(c.text));
+        }
     }
 }
 
@@ -312,7 +320,7 @@ TEST(DornixVIParse, ATextOfNoNumberIsRefusedQuotingItAsTyped)
         {" . ", [&](const QString& t) { return device.ParameterWord(9, t, "Setpoint 1"); },
          "'.' is not a valid floating point value for Setpoint 1"},
         {"soon", [&](const QString& t) { return DornixVIParse::AlarmDelayWord(t, "Delay 1"); },
-         "'soon' is not a valid integer value for Delay 1"},
+         "'soon' is not a valid number for Delay 1"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);

@@ -261,7 +261,7 @@ TEST_F(DornixVIWaveformWriterTest, RatedCurrentGoesOutInMilliamperes)
     const struct {
         const char* text;
         int word;
-    } cases[] = {{"5", 5000}, {"0.5", 500}, {"1.2345 A", 1234}, {"0.0025", 2}, {"0.0035", 4}};
+    } cases[] = {{"5", 5000}, {"0.5", 500}, {"1.234 A", 1234}, {"0.002", 2}, {"0.004", 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         form->PageQueue.clear();

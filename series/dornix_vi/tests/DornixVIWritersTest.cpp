@@ -655,8 +655,8 @@ TEST_F(DornixVIWritersTest, AlarmMasksAndRuleWords)
     Text("AlarmRule1TargetValue", "100 A");
     Text("AlarmRule1Delay", "1000");
     Choice("AlarmRule1ToRO", 8);
-    Text("AlarmRule2Delay", "1004");
-    Text("AlarmRule3Delay", "1006");
+    Text("AlarmRule2Delay", "1000 ms");
+    Text("AlarmRule3Delay", "1010");
     Choice("AlarmRule4Items", 60);  // an input state, from firmware 3.01
     Text("AlarmRule4TargetValue", "1");
     Choice("AlarmRule16Items", 17);

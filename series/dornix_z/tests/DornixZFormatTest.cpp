@@ -127,10 +127,6 @@ TEST(DornixZFormat, TypedTextsBecomeRegisterValuesRoundedHalfToEven)
     EXPECT_EQ(f.ParseVoltage(QStringLiteral("230 V")), 2300);
     EXPECT_EQ(f.ParsePowerFactor(QStringLiteral("-0.5")), -500);
     EXPECT_EQ(f.ParseQuantityWord(ZQuantity::PowerFactor, QStringLiteral("-0.5")), 0xFE0C);
-    EXPECT_EQ(DornixZFormat::ParseAlarmDelay(QStringLiteral("250 ms")), 25);
-    EXPECT_EQ(DornixZFormat::ParseAlarmDelay(QStringLiteral("25")), 2);
-    EXPECT_EQ(DornixZFormat::ParseAlarmDelay(QStringLiteral("35")), 4);
-    EXPECT_EQ(DornixZFormat::ParseTenths(QStringLiteral("0.25")), 2);
     f.PTRatio = 100;
     f.CTRatio = 40;
     EXPECT_EQ(f.ParsePower(QStringLiteral("400 kW")), 100);

@@ -264,8 +264,8 @@ TEST_F(DornixZPagesTest, AnEnergyPresetWritesTheTenthsOfTheEntryToTheLabelsRegis
         const char* entry;
         const char* data;
     } rows[] = {
-        {"1234.5", ",00,00,30,39"}, {"12.34", ",00,00,00,7B"}, {"12.25", ",00,00,00,7A"},
-        {"12.75", ",00,00,00,80"},  {"0", ",00,00,00,00"},     {" 7 kWh", ",00,00,00,46"},
+        {"1234.5", ",00,00,30,39"}, {"12.3", ",00,00,00,7B"}, {"12.2", ",00,00,00,7A"},
+        {"12.8", ",00,00,00,80"},   {"0", ",00,00,00,00"},   {" 7 kWh", ",00,00,00,46"},
     };
     auto* page = Show<TFrameQZ_ValueGrid>(9);
     QLabel* spike = Label("LabelMT_Ep_pos_spike");
@@ -293,6 +293,12 @@ TEST_F(DornixZPagesTest, AnEnergyPresetWritesTheTenthsOfTheEntryToTheLabelsRegis
     page->LabelEp_posClick(spike);
     EXPECT_TRUE(form->PageQueue.isEmpty());
     EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Error"));
+
+    // The register counts tenths: a value between two is refused naming the nearest, not rounded.
+    prompt.answerInput(QStringLiteral("12.25"));
+    prompt.answer(Answer::Ok, QStringLiteral("'12.25' is not a value the meter holds for the energy value: the nearest is 12.2"));
+    page->LabelEp_posClick(spike);
+    EXPECT_TRUE(form->PageQueue.isEmpty());
 
     // The meter's energies are unsigned: a negative entry is refused, not sent as FF,FF,FF,CE.
     prompt.answerInput(QStringLiteral("-5"));

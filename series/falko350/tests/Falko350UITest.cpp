@@ -376,7 +376,7 @@ TEST_F(Falko350FrameTest, PresetsTakeTheShownValueAndSendHundredths)
         {1, "LabelQ_imp", "2.50 Ah", "2.50", "-1", "Initializing charge (Are you sure?)",
          "01,10,03,08,00,02,04,FF,FF,FF,9C"},
         {1, "LabelQ_net", "", "", "0.5", "Initializing charge (Are you sure?)", "01,10,03,0E,00,02,04,00,00,00,32"},
-        {0, "LabelEp_total", "7.00 kWh", "7.00", "12.345 kWh", "Initializing energy (Are you sure?)",
+        {0, "LabelEp_total", "7.00 kWh", "7.00", "12.34 kWh", "Initializing energy (Are you sure?)",
          "01,10,01,15,00,02,04,00,00,04,D2"},
     };
     for (const auto& row : rows) {

@@ -155,7 +155,7 @@ TEST_F(Selvar680DemandEnergyPagesTest, EnergyPresetsWriteTheRegisterOfTheClicked
         const char* request;
     } cases[] = {
         {-1, "CMEpin_B_T3", "1234.5 kWh", "01,10,26,1A,00,02,04,00,00,30,39"},
-        {4, "CMEpu_C_T2", "0.25", "01,10,26,CC,00,02,04,00,00,00,02"},
+        {4, "CMEpu_C_T2", "0.2", "01,10,26,CC,00,02,04,00,00,00,02"},
         {4, "RTEpu_B", "-1", "01,10,25,22,00,02,04,FF,FF,FF,F6"},
         {3, "RTEqu_A", "7", "01,10,2B,14,00,02,04,00,00,00,46"},
         {4, "RTEsu_S", "1", "01,10,2B,6C,00,02,04,00,00,00,0A"},
@@ -197,7 +197,7 @@ TEST_F(Selvar680DemandEnergyPagesTest, APresetWhoseFrameIsRebuiltDuringItsBoxIsS
     ChooseUser(users, 4);
     value->setText(QStringLiteral("12.0 kWh"));
     form->PageQueue.clear();
-    prompt.answerInput(QStringLiteral("0.25")).whileOpen([&] {
+    prompt.answerInput(QStringLiteral("0.2")).whileOpen([&] {
         form->FreeDeviceUI();
         form->ShowDeviceUI();
     });

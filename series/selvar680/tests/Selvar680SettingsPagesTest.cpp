@@ -336,7 +336,7 @@ TEST_F(Selvar680SettingsPagesTest, InputPageFollowsTheMetersInputKindsAndClearsC
     for (int n = 0; n < 8; ++n) {
         s.DiTypes[n] = 1;
         s.DiPulseTexts[n] = QStringLiteral("10");
-        s.DiUnitValueTexts[n] = QStringLiteral("0.125");
+        s.DiUnitValueTexts[n] = QStringLiteral("0.12");
     }
     s.DiTypes[2] = 0;
     s.DiIsState[2] = true;
@@ -356,7 +356,7 @@ TEST_F(Selvar680SettingsPagesTest, InputPageFollowsTheMetersInputKindsAndClearsC
     prompt.answer(A::Yes, kSendQuestion);
     Click("ButtonSetDIROSettings");
     ASSERT_EQ(form->PageQueue.size(), 5);
-    // 0.125 x 100 = 12.5 goes to the even 12.
+    // 0.12 in hundredths: 12.
     EXPECT_TRUE(form->PageQueue[0].startsWith(QStringLiteral("01,10,08,0F,00,19,32,00,FF,00,0A")));
     EXPECT_TRUE(form->PageQueue[0].contains(QStringLiteral("00,0A,00,0C,00,0C")));
     EXPECT_EQ(form->PageQueue[2], QStringLiteral("01,10,08,2D,00,04,08,08,01,00,00,00,C0,00,3C"));
