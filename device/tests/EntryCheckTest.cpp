@@ -323,8 +323,9 @@ TEST(EntryCheck, AFixedStepRegisterTakesOnlyItsStepsAndNamesTheNearest)
         qint64 value = -1;
         EXPECT_EQ(Refusal([&] { value = EntryCheck::StepValue(row.text, row.step, row.min, row.max, "F", row.typed); }),
                   QLatin1String(row.message));
-        if (!*row.message)
+        if (!*row.message) {
             EXPECT_EQ(value, row.value);
+        }
     }
     // The text of every step goes back as that step.
     for (const double step : {0.1, 0.01, 0.001, 1.0, 10.0, 20.0, 300.0})
