@@ -503,30 +503,21 @@ const QRegularExpression& TableYearKey()
     return key;
 }
 
-// A whole number within [low, high] (blanks around it allowed).
+// A whole number within [low, high] (blanks around it allowed), as the kit reads a typed integer:
+// "108.4", "1e3" or "x" is none.
 bool WholeWithin(const QString& text, qint64 low, qint64 high)
 {
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok, 10);
-    return ok && value >= low && value <= high;
-}
-
-// The counts of the parameter block and the DST adjust times: the meter judges their ranges
-// (the hints show them), so a typed one is checked as the word the writer sends, before it enters
-// the model.
-const QRegularExpression& WordKey()
-{
-    static const QRegularExpression key(
-        QStringLiteral("^(YearTimeZoneNo|DailyMeterNo|DailyNo|TariffNo|WeekendNo|SpecialDayNo)\\.$|^Weekend$|^DST(Start|End)AjTime[12]$"));
-    return key;
+    try {
+        EntryCheck::Integer(text, low, high, QString());
+        return true;
+    } catch (const ConversionError&) {
+        return false;
+    }
 }
 
 void CheckTypedText(const QString& key, const QString& caption, const QString& text, int schedules, int year)
 {
-    if (WordKey().match(key).hasMatch()) {
-        if (!WholeWithin(text, 0, 0xFFFF))
-            Refuse(caption, text, QStringLiteral("a whole number of 0-65535"));
-    } else if (IsTOUEntryKey(key)) {
+    if (IsTOUEntryKey(key)) {
         CheckTypedTOUEntry(key, text, schedules, year);
     } else if (key == QLatin1String("BalanceTime")) {
         try {
@@ -546,10 +537,19 @@ void CheckTypedText(const QString& key, const QString& caption, const QString& t
         if (!WholeWithin(text, 0, 0) && !WholeWithin(text, 2000, 2099))
             Refuse(caption, text, QStringLiteral("0 or a year of 2000-2099"));
     } else {
-        for (const TypedRange& range : TypedRanges())
-            if (range.key.match(key).hasMatch() && !(range.emptyPasses && text.trimmed().isEmpty())
-                && !WholeWithin(text, range.low, range.high))
-                Refuse(caption, text, QStringLiteral("a whole number of %1-%2").arg(range.low).arg(range.high));
+        // Every other edit of these pages is a number of one register: of its range where the
+        // page names one, else of the word the writer sends (the counts, the DST adjust times, the
+        // alternative weekends' settings; the meter judges their ranges, the hints show them).
+        // Checked here, before it enters the model: a fraction is refused, never sent as the word
+        // it rounds or cuts to, nor kept in the model after the writer refuses it.
+        TypedRange range{{}, 0, 0xFFFF};
+        for (const TypedRange& row : TypedRanges())
+            if (row.key.match(key).hasMatch()) {
+                range = row;
+                break;
+            }
+        if (!(range.emptyPasses && text.trimmed().isEmpty()) && !WholeWithin(text, range.low, range.high))
+            Refuse(caption, text, QStringLiteral("a whole number of %1-%2").arg(range.low).arg(range.high));
     }
 }
 

@@ -237,6 +237,58 @@ TEST_F(VITOUPageTest, ATypedWeekScheduleGoesAsItsNumbersOrIsRefused)
     }
 }
 
+// A typed week setting of the alternative weekends goes as the whole number it is; a fraction, an
+// exponent or no number is refused naming its caption and quoting the text, before anything is
+// queued and before it enters the model, which keeps the meter's number (not sent as the word the
+// fraction rounds or cuts to, nor kept after the writer refuses the group).
+TEST_F(VITOUPageTest, ATypedWeekSettingGoesAsItsWholeNumberOrIsRefusedBeforeTheModel)
+{
+    const struct {
+        const char* typed;
+        const char* word;  // season 6's setting in the 0x7F00 write, nullptr: refused
+    } cases[] = {
+        {"108", ",00,6C"},
+        {" 70 ", ",00,46"},
+        {"108.4", nullptr},
+        {"1e3", nullptr},
+        {"x", nullptr},
+        {"", nullptr},
+        {"65536", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(OpenTOU("3.50"));
+        ReplyViSchedule([](uint16_t start, QList<uint16_t>& w) {
+            if (start == 0x7820)
+                w[0] = 1, w[1] = 1, w[2] = 1;
+            if (start == 0x7800)
+                w[0] = 1, w[1] = 1, w[2] = 1, w[3] = 1, w[4] = 1;
+            if (start == 0x7F00)
+                w[41] = 5;
+        });
+        ASSERT_EQ(EditText("EditZone6WeekSetting"), QStringLiteral("5"));
+        Type("EditZone6WeekSetting", QLatin1String(c.typed));
+        prompt.answer(A::Yes, kSend);
+        if (!c.word)
+            prompt.answer(A::Ok);
+        Click("ButtonSetTOUSetting");
+        if (!c.word) {
+            EXPECT_TRUE(Queue().isEmpty()) << Queue().join(u'\n').toStdString();
+            ASSERT_FALSE(prompt.records().isEmpty());
+            EXPECT_TRUE(prompt.records().last().text.startsWith(QStringLiteral("Weekends (Alternative), season 6, Setting: \"")
+                                                                 + QLatin1String(c.typed) + u'"'))
+                << prompt.records().last().text.toStdString();
+            EXPECT_EQ(form->Settings.Text(QStringLiteral("Zone6WeekSetting")), QStringLiteral("5"));
+            continue;
+        }
+        const QStringList writes = Queue().filter(QStringLiteral("01,10,7F,00"));
+        ASSERT_EQ(writes.size(), 1) << Queue().join(u'\n').toStdString();
+        // Season 6's setting is the 42nd word of the block (the switch, then eight words a season).
+        const qsizetype at = QStringLiteral("01,10,7F,00,00,61,C2").size() + 3 * 2 * (1 + 8 * 5);
+        EXPECT_EQ(writes[0].mid(at, 3 * 2), QLatin1String(c.word)) << writes[0].toStdString();
+    }
+}
+
 TEST_F(VITOUPageTest, UpdateDeviceFollowsThePolling)
 {
     Make(2, "3.50", false);
