@@ -46,7 +46,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <limits>
 #include <optional>
 #include <random>
@@ -845,9 +844,9 @@ std::optional<double> PlainNumber(const QString& text)
 //    is queued;
 //  - the text the page showed for the meter's word, typed back, goes as that word;
 //  - any other field showing a number, typed that number with a digit more that lies less than half
-//    its last digit off ("230.0" as "230.04", "40" as "40.4"), should be refused or go as another
-//    word: one that goes as the meter's word without a word is a register of steps the table lacks,
-//    printed (not failed) until its writer takes only its steps.
+//    its last digit off ("230.0" as "230.04", "40" as "40.4"), is refused or goes as another word:
+//    one that goes as the meter's word without a word is a register of steps the table lacks, or a
+//    whole-number field whose writer rounds or cuts what was typed.
 // Seeds from NORVEXA_SETTINGS_SEED / NORVEXA_SETTINGS_SEEDS (CI runs 2).
 TEST_P(RefusalCaptions, AFixedStepFieldTakesOnlyItsStepsAndRefusesAnotherNamingTheNearest)
 {
@@ -862,9 +861,6 @@ TEST_P(RefusalCaptions, AFixedStepFieldTakesOnlyItsStepsAndRefusesAnotherNamingT
         ImageWindow window(target.row, target.firmware.c_str(), meter);
         ASSERT_NE(window.Frame(), nullptr);
         QStringList faults;
-        // Fields of no table row that took a fraction as the meter's word: listed, not failed
-        // (an analog output's curve point in its 1/204.8 mA steps, a schedule's week setting).
-        QStringList unchecked;
         int stepFields = 0;
         const QStringList paths = window.SettingsPaths();
         for (const QString& path : paths) {
@@ -922,8 +918,8 @@ TEST_P(RefusalCaptions, AFixedStepFieldTakesOnlyItsStepsAndRefusesAnotherNamingT
                         return true;
                     });
                     if (asHeld)
-                        unchecked << what + QStringLiteral(": typed '%1', went as the meter's word without a word "
-                                                        "(a register of steps the table of fixed steps lacks?)")
+                        faults << what + QStringLiteral(": typed '%1', went as the meter's word without a word "
+                                                        "(a register of steps the table of fixed steps lacks, or a whole number rounded?)")
                                              .arg(typed);
                     if ((page = window.Select(path)) && (edit = page->findChild<QLineEdit*>(name)))
                         type(held);
@@ -974,8 +970,6 @@ TEST_P(RefusalCaptions, AFixedStepFieldTakesOnlyItsStepsAndRefusesAnotherNamingT
             }
         }
         RecordProperty("stepFields", stepFields);
-        for (const QString& field : unchecked)
-            std::cout << "rounded without a word, no fixed-step row: " << field.toStdString() << "\n";
         QStringList listed = faults.mid(0, 30);
         if (faults.size() > listed.size())
             listed << QStringLiteral("... and %1 more").arg(faults.size() - listed.size());
