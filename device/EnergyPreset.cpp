@@ -28,7 +28,7 @@ std::optional<WirePair> AskEnergyPresetValue(QString text, const QFont& font, co
 WirePair EnergyPresetWords(const QString& text, double scale, EnergyCounter counter)
 {
     const QString field = QCoreApplication::translate("EnergyPreset", "Energy");
-    // A counter of tenths (hundredths, thousandths) takes only its steps: "1.55" kWh in tenths is
+    // A counter of tenths (hundredths, thousandths) takes only its steps: 1.55 kWh in tenths is
     // refused naming 1.6, not set as another reading.
     const bool isUnsigned = counter == EnergyCounter::Unsigned;
     const qint64 value = EntryCheck::StepValue(text, 1 / scale, isUnsigned ? 0 : std::numeric_limits<qint32>::min(),

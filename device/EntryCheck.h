@@ -53,7 +53,7 @@ QString TextOfWord(const QString& shown, const std::function<QString(int)>& with
 // rule every series' such field goes through. The text is read as its field reads it (Typed), the
 // nearest step is found here, and its register value (the number / step) is returned when the
 // number is that step exactly; a number between two steps is refused naming the nearest as the
-// page shows it ("1.55" for tenths: "the nearest is 1.6"; "15" ms for 10 ms steps: 20), never sent
+// page shows it (1.55 typed for tenths: "the nearest is 1.6"; "15" ms for 10 ms steps: 20), never sent
 // as another value. A nearest outside [min, max] (register values) is out of range. Every text of
 // a step (StepText, the page's text of a held word) goes back as that step.
 enum class Typed {

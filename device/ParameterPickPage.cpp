@@ -182,7 +182,7 @@ void TDataLogSettingsPage::MakeLogPickControls(QWidget* parent, const QStringLis
 void TDataLogSettingsPage::ShowMaxRecords()
 {
     const qint64 records = MaxRecords(EditRegisters->text(), EditSectors->text());
-    LabelMaxRecords->setText(records < 0 ? QString() : QString::number(records));
+    TDevicePage::SetValue(LabelMaxRecords, records < 0 ? QString() : QString::number(records));
 }
 
 void TDataLogSettingsPage::SetPickedUnits(int units)

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -31,8 +32,10 @@ void TValueLabel::Refit()
     const QMargins margins = contentsMargins();
     m_extraWidth = WidthFor(QString());
     const QFontMetrics metrics = fontMetrics();
-    setFixedSize(std::max(m_leastWidth, WidthFor(m_widest)), metrics.height() + (m_lines - 1) * metrics.lineSpacing()
-                                                                 + margins.top() + margins.bottom() + 2 * margin());
+    // The height of so many lines as the font lays them out (an underlined font's is a pixel taller).
+    const int lines = std::max(metrics.height() + (m_lines - 1) * metrics.lineSpacing(),
+                               metrics.size(0, QStringList(m_lines, QStringLiteral("0")).join(QLatin1Char('\n'))).height());
+    setFixedSize(std::max(m_leastWidth, WidthFor(m_widest)), lines + margins.top() + margins.bottom() + 2 * margin());
 }
 
 void TValueLabel::FitText(const QString& text)
@@ -99,6 +102,14 @@ bool TValueLabel::event(QEvent* event)
     }
     case QEvent::Show:
         ShowWaitingText();
+        break;
+    case QEvent::Paint:
+        // A text given with QLabel::setText, past ShowText: it is the label's text now, and the
+        // label widens to hold it whole.
+        if (!m_waiting && text() != m_given) {
+            m_given = text();
+            FitText(m_given);
+        }
         break;
     default:
         break;
