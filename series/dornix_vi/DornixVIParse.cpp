@@ -200,8 +200,14 @@ WireWord DornixVIParse::AlarmDelayWord(const QString& text, const QString& field
 
 WireWord DornixVIParse::AnalogOutputWord(int outputType, const QString& text, const QString& field)
 {
-    return EntryCheck::Unsigned16(EntryCheck::ForField(field, [&] { return ParseAnalogOutputValue(outputType, text); }),
-                                  text.trimmed(), field);
+    const WireWord word = EntryCheck::Unsigned16(
+        EntryCheck::ForField(field, [&] { return ParseAnalogOutputValue(outputType, text); }), text.trimmed(), field);
+    // A point in mA or V is held in counts of 1/204.8 mA or 1/819.2 V: it goes as the nearest count
+    // only where that lies within the precision typed ("4.5" goes as 4.502); "50.0004" is refused
+    // naming 50.000, not sent as it.
+    if (outputType >= 0 && outputType <= 3)
+        EntryCheck::CheckNearHeldText(text, DornixVIFormat().FormatAnalogOutputValue(outputType, word.bits()), field);
+    return word;
 }
 
 QString DornixVIParse::FormatRegisterDate(quint16 a, quint16 b)

@@ -303,6 +303,41 @@ TEST(DornixVIParse, RadioPairs)
 
 }  // namespace
 
+// A curve point in mA or V goes as the nearest count where that lies within the precision typed,
+// and every text the page shows for a count goes back as that count; further off it is refused
+// naming the nearest as the page shows it.
+TEST(DornixVIParse, AnAnalogOutputPointGoesAsTypedOrIsRefusedNamingTheNearest)
+{
+    PinnedLocale locale;
+    const struct {
+        int type;
+        const char* text;
+        int count;  // -1: refused
+        const char* nearest;
+    } rows[] = {
+        {0, "4.5", 922, ""},         {0, "20", 4096, ""},          {0, "50.000", 10240, ""},
+        {0, "50.0004", -1, "50.000"}, {0, "4.5001", -1, "4.502"},   {1, "12.3456", -1, "12.344"},
+        {2, "5", 4096, ""},          {3, "2.5", 2048, ""},         {2, "1.00001", -1, "1.000"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        try {
+            const WireWord word = DornixVIParse::AnalogOutputWord(row.type, QLatin1String(row.text), "AO 1 Output Point 1");
+            EXPECT_EQ(int(word.bits()), row.count);
+        } catch (const ConversionError& error) {
+            EXPECT_EQ(row.count, -1) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(QLatin1String("AO 1 Output Point 1"))) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(QLatin1String(row.nearest))) << error.message().toStdString();
+        }
+    }
+    // Every count's text, as the page shows it, goes back as that count.
+    DornixVIFormat format;
+    for (int type = 0; type <= 3; ++type)
+        for (int count = 0; count <= 0xFFFF; count += 7)
+            ASSERT_EQ(int(DornixVIParse::AnalogOutputWord(type, format.FormatAnalogOutputValue(type, count), "P").bits()), count)
+                << type << " " << count;
+}
+
 // A curve point or setpoint typed with no number in it is refused quoting it as typed.
 TEST(DornixVIParse, ATextOfNoNumberIsRefusedQuotingItAsTyped)
 {
