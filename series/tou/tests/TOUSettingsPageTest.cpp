@@ -32,6 +32,27 @@ protected:
         return qobject_cast<TFrameQMT_TOUSettings*>(Frame()->CurrentPage.data());
     }
     void ReplyViSchedule(const std::function<void(uint16_t, QList<uint16_t>&)>& fill = {});
+    // The page of a meter whose alternative weekends are on, season 6's week setting at setting6;
+    // text typed into edit and Update Device pressed (a refusal's box answered).
+    void TypeIntoAlternativeWeekends(const char* edit, const QString& text, bool refused, uint16_t setting6 = 0)
+    {
+        ASSERT_TRUE(OpenTOU("3.50"));
+        ReplyViSchedule([setting6](uint16_t start, QList<uint16_t>& w) {
+            if (start == 0x7820)
+                w[0] = 1, w[1] = 1, w[2] = 1;
+            if (start == 0x7800)
+                w[0] = 1, w[1] = 1, w[2] = 1, w[3] = 1, w[4] = 1;
+            if (start == 0x7F00)
+                w[41] = setting6;
+        });
+        if (setting6)
+            ASSERT_EQ(EditText(QStringLiteral("EditZone6WeekSetting")), QString::number(setting6));
+        Type(QLatin1String(edit), text);
+        prompt.answer(A::Yes, kSend);
+        if (refused)
+            prompt.answer(A::Ok);
+        Click("ButtonSetTOUSetting");
+    }
 };
 
 // Every TOU block of the series VI map as the meter answers it, all words 0 but those given.
@@ -210,18 +231,8 @@ TEST_F(VITOUPageTest, ATypedWeekScheduleGoesAsItsNumbersOrIsRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        ASSERT_TRUE(OpenTOU("3.50"));
-        ReplyViSchedule([](uint16_t start, QList<uint16_t>& w) {
-            if (start == 0x7820)
-                w[0] = 1, w[1] = 1, w[2] = 1;
-            if (start == 0x7800)
-                w[0] = 1, w[1] = 1, w[2] = 1, w[3] = 1, w[4] = 1;
-        });
-        Type("EditZone6WeekSchedule", QLatin1String(c.typed));
-        prompt.answer(A::Yes, kSend);
-        if (!c.words)
-            prompt.answer(A::Ok);
-        Click("ButtonSetTOUSetting");
+        TypeIntoAlternativeWeekends("EditZone6WeekSchedule", QLatin1String(c.typed), !c.words);
+        ASSERT_FALSE(HasFatalFailure());
         if (!c.words) {
             EXPECT_TRUE(Queue().filter(QStringLiteral("01,10,7F,00")).isEmpty()) << Queue().join(u'\n').toStdString();
             ASSERT_FALSE(prompt.records().isEmpty());
@@ -257,21 +268,8 @@ TEST_F(VITOUPageTest, ATypedWeekSettingGoesAsItsWholeNumberOrIsRefusedBeforeTheM
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        ASSERT_TRUE(OpenTOU("3.50"));
-        ReplyViSchedule([](uint16_t start, QList<uint16_t>& w) {
-            if (start == 0x7820)
-                w[0] = 1, w[1] = 1, w[2] = 1;
-            if (start == 0x7800)
-                w[0] = 1, w[1] = 1, w[2] = 1, w[3] = 1, w[4] = 1;
-            if (start == 0x7F00)
-                w[41] = 5;
-        });
-        ASSERT_EQ(EditText("EditZone6WeekSetting"), QStringLiteral("5"));
-        Type("EditZone6WeekSetting", QLatin1String(c.typed));
-        prompt.answer(A::Yes, kSend);
-        if (!c.word)
-            prompt.answer(A::Ok);
-        Click("ButtonSetTOUSetting");
+        TypeIntoAlternativeWeekends("EditZone6WeekSetting", QLatin1String(c.typed), !c.word, 5);
+        ASSERT_FALSE(HasFatalFailure());
         if (!c.word) {
             EXPECT_TRUE(Queue().isEmpty()) << Queue().join(u'\n').toStdString();
             ASSERT_FALSE(prompt.records().isEmpty());
