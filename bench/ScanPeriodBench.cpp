@@ -21,14 +21,19 @@
 //             window: a timer of the polling clock writes one request every QueryInterval
 //             straight to a TCP socket, the reply is read and dropped, no program code between;
 //             the requests' spacing is measured at the slave. What a loopback request gets from
-//             the machine (a write waking a slave on another core) without the program.
+//             the machine (a write waking a slave on another core) without the program. They
+//             run in a process of their own on the program's cores, forked at the start.
 //             sockets_queries the spacings counted, sockets_slow_writes the writes whose system
 //             call took longer than 1 ms, sockets_holds_over_1ms and sockets_cpu_holds_over_1ms
 //             the events of that thread counted as the main thread's holds (--holds lists them
 //             as "socket chains: hold ...");
-//   setup_s, log_start_ms, rss_mb, peak_rss_mb  building the window with its connections
-//             and device windows, starting data logging, the memory in use at the end of the
-//             window and at its peak;
+//   setup_s, log_start_ms  building the window with its connections and device windows,
+//             starting data logging;
+//   rss_mb, peak_rss_mb  the memory of the program's process in use at the end of the window and
+//             at its peak (VmRSS, VmHWM): the program with its connections and device windows,
+//             the connections' slaves and the bare timer chains. The bare socket chains and their
+//             slaves run in a process of their own (see SocketChainsHost) and are not in it, so
+//             the figures compare with those taken before the socket chains came;
 //   records   log records in the files once logging stopped (the lines of every log);
 //             record_writes_over_1ms, record_write_max_ms: the records' writes (a call queued
 //             to the application once a meter's sample is in) that took longer than 1 ms;
@@ -89,6 +94,7 @@
 #include <netinet/tcp.h>
 #include <pthread.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <sched.h>
 #include <time.h>
 #include <unistd.h>
@@ -96,6 +102,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -498,6 +505,220 @@ std::vector<std::unique_ptr<ModbusSlave>> StartPeers(int n)
     return peers;
 }
 
+// The holds of a thread's event loop, in all and those on the CPU; with --holds each kind is
+// appended to text as a line, prefixed with the thread's name.
+std::pair<int, int> CountHolds(const std::map<std::string, HoldTimingApplication::Hold>& list, const char* thread,
+                               std::string& text)
+{
+    std::pair<int, int> total;
+    for (const auto& [label, hold] : list) {
+        total.first += hold.count;
+        total.second += hold.cpuCount;
+        if (printHolds) {
+            char line[160];
+            std::snprintf(line, sizeof line, "%shold %6d x (%d on the CPU), %8.1f ms, max %6.2f ms (on the CPU %6.2f ms): ",
+                          thread, hold.count, hold.cpuCount, hold.totalMs, hold.maxMs, hold.maxCpuMs);
+            text += line + label + "\n";
+        }
+    }
+    return total;
+}
+
+// Whole reads and writes of the socket to the socket chains' process.
+bool WriteAll(int fd, const void* data, size_t size)
+{
+    for (const char* at = static_cast<const char*>(data); size > 0;) {
+        const ssize_t done = ::write(fd, at, size);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        at += done;
+        size -= size_t(done);
+    }
+    return true;
+}
+bool ReadAll(int fd, void* data, size_t size)
+{
+    for (char* at = static_cast<char*>(data); size > 0;) {
+        const ssize_t done = ::read(fd, at, size);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        at += done;
+        size -= size_t(done);
+    }
+    return true;
+}
+template <class T>
+void Put(int fd, const T& value)
+{
+    (void)WriteAll(fd, &value, sizeof value);
+}
+template <class T>
+T Take(int fd)
+{
+    T value {};
+    (void)ReadAll(fd, &value, sizeof value);
+    return value;
+}
+template <class T>
+void PutVector(int fd, const std::vector<T>& values)
+{
+    Put<uint64_t>(fd, values.size());
+    (void)WriteAll(fd, values.data(), values.size() * sizeof(T));
+}
+template <class T>
+std::vector<T> TakeVector(int fd)
+{
+    std::vector<T> values(Take<uint64_t>(fd));
+    if (!ReadAll(fd, values.data(), values.size() * sizeof(T)))
+        values.clear();
+    return values;
+}
+int64_t Ticks(Clock::time_point t) { return int64_t(t.time_since_epoch().count()); }
+Clock::time_point FromTicks(int64_t ticks) { return Clock::time_point(Clock::duration(ticks)); }
+
+// What the bare socket chains measured in [from, to): the deviations of their requests' spacing
+// at their slaves, the slow writes, the chains' thread's holds (and their lines for --holds).
+struct SocketChainsReport {
+    std::vector<double> deviations;
+    int slowWrites = 0;
+    int holds = 0;
+    int cpuHolds = 0;
+    std::string holdLines;
+};
+
+// The bare socket chains and their slaves run in a process of their own, forked at the start
+// before any thread: the program's process holds what it held before they came (the window, the
+// connections' slaves and the bare timer chains), so that its memory counters measure the program
+// as they did. The chains' thread keeps the program's cores (the process inherits them) and the
+// slaves go to the other cores as the connections' do; steady_clock is the machine's
+// CLOCK_MONOTONIC in both processes, so the chains' spacing is taken in the same window.
+// Commands over a socket pair, one letter each: 'S' n starts n slaves, 'C' starts one chain
+// per slave, 'B' begins counting holds, 'E' from to ends counting, reports and stops chains and
+// slaves. The process ends when the program closes its end.
+class SocketChainsHost {
+public:
+    static SocketChainsHost& Get() { return *host; }
+    // In main before the application: forks the chains' process. Returns in the program;
+    // in the chains' process it serves the program and exits.
+    static void Fork(int argc, char** argv)
+    {
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+            std::perror("socketpair");
+            std::exit(1);
+        }
+        const pid_t child = ::fork();
+        if (child < 0) {
+            std::perror("fork");
+            std::exit(1);
+        }
+        if (child == 0) {
+            ::close(pair[0]);
+            Serve(pair[1], argc, argv);
+            std::fflush(nullptr);
+            std::_Exit(0);
+        }
+        ::close(pair[1]);
+        host = new SocketChainsHost(pair[0], child);
+    }
+    // At the end of main: the chains' process ends with the socket.
+    static void Join()
+    {
+        ::close(host->m_fd);
+        ::waitpid(host->m_child, nullptr, 0);
+        delete host;
+        host = nullptr;
+    }
+    bool StartSlaves(int n)
+    {
+        Put(m_fd, 'S');
+        Put<int32_t>(m_fd, n);
+        return Take<uint8_t>(m_fd) != 0;
+    }
+    bool StartChains()
+    {
+        Put(m_fd, 'C');
+        return Take<uint8_t>(m_fd) != 0;
+    }
+    void BeginCounting() { Put(m_fd, 'B'); }
+    SocketChainsReport Finish(Clock::time_point from, Clock::time_point to)
+    {
+        Put(m_fd, 'E');
+        Put<int64_t>(m_fd, Ticks(from));
+        Put<int64_t>(m_fd, Ticks(to));
+        SocketChainsReport report;
+        report.deviations = TakeVector<double>(m_fd);
+        report.slowWrites = Take<int32_t>(m_fd);
+        report.holds = Take<int32_t>(m_fd);
+        report.cpuHolds = Take<int32_t>(m_fd);
+        const std::vector<char> lines = TakeVector<char>(m_fd);
+        report.holdLines.assign(lines.begin(), lines.end());
+        return report;
+    }
+
+private:
+    SocketChainsHost(int fd, pid_t child) : m_fd(fd), m_child(child) {}
+    static void Serve(int fd, int argc, char** argv)
+    {
+        // Its events on the chains' thread are timed as the program's main thread's are.
+        HoldTimingApplication app(argc, argv);
+        std::vector<std::unique_ptr<ModbusSlave>> slaves;
+        std::unique_ptr<TimerChains> chains;
+        for (char command = 0; ReadAll(fd, &command, 1);) {
+            if (command == 'S') {
+                app.counting = false;
+                app.apartThread = nullptr;
+                chains.reset();
+                slaves = StartPeers(Take<int32_t>(fd));
+                for (const auto& slave : slaves)
+                    slave->setHoldingRegisters(0x0130, std::vector<uint16_t>(36, 100));
+                Put<uint8_t>(fd, !slaves.empty());
+            } else if (command == 'C') {
+                std::vector<uint16_t> ports;
+                for (const auto& slave : slaves)
+                    ports.push_back(slave->port());
+                chains = std::make_unique<TimerChains>(int(ports.size()), ports);
+                app.apartThread = chains->thread();
+                Put<uint8_t>(fd, chains->connected());
+            } else if (command == 'B') {
+                const std::lock_guard lock(app.apartMutex);
+                app.apartHolds.clear();
+                app.counting = true;
+            } else if (command == 'E') {
+                const auto from = FromTicks(Take<int64_t>(fd));
+                const auto to = FromTicks(Take<int64_t>(fd));
+                app.counting = false;
+                std::vector<double> deviations;
+                for (const auto& slave : slaves)
+                    SpacingDeviations(*slave, from, to, deviations);
+                std::string lines;
+                std::pair<int, int> holds;
+                {
+                    const std::lock_guard lock(app.apartMutex);
+                    holds = CountHolds(app.apartHolds, "socket chains: ", lines);
+                }
+                PutVector(fd, deviations);
+                Put<int32_t>(fd, chains ? chains->SlowWrites(from, to) : 0);
+                Put<int32_t>(fd, holds.first);
+                Put<int32_t>(fd, holds.second);
+                PutVector(fd, std::vector<char>(lines.begin(), lines.end()));
+                app.apartThread = nullptr;
+                chains.reset();
+                slaves.clear();
+            }
+        }
+        chains.reset();
+        slaves.clear();
+    }
+    static inline SocketChainsHost* host = nullptr;
+    int m_fd;
+    pid_t m_child;
+};
+
 // One connection with its slave, the start time of every query its master built that sent
 // nothing (the null query) and the time every query was written.
 struct Line {
@@ -530,14 +751,10 @@ void ScanPeriod(benchmark::State& state)
     }
     // The slaves come first: set-up is the program's.
     std::vector<std::unique_ptr<ModbusSlave>> peers = StartPeers(connections);
-    // The bare socket chains' own slaves, placed as the connections' are.
-    std::vector<std::unique_ptr<ModbusSlave>> bareSlaves = StartPeers(connections);
-    std::vector<uint16_t> barePorts;
-    for (const auto& slave : bareSlaves) {
-        slave->setHoldingRegisters(0x0130, std::vector<uint16_t>(36, 100));
-        barePorts.push_back(slave->port());
-    }
-    if (peers.empty() || bareSlaves.empty()) {
+    // The bare socket chains' own slaves, placed as the connections' are, in the process of the
+    // chains (see SocketChainsHost).
+    SocketChainsHost& socketChains = SocketChainsHost::Get();
+    if (peers.empty() || !socketChains.StartSlaves(connections)) {
         state.SkipWithError("cannot start a slave");
         return;
     }
@@ -618,12 +835,10 @@ void ScanPeriod(benchmark::State& state)
     const double setupSeconds = std::chrono::duration<double>(Clock::now() - setupBegins).count();
 
     TimerChains chains(connections);
-    TimerChains sockets(connections, barePorts);
-    if (!sockets.connected()) {
+    if (!socketChains.StartChains()) {
         state.SkipWithError("a bare socket chain cannot connect");
         return;
     }
-    App()->apartThread = sockets.thread();
     Clock::time_point from, to;
     double logStartMs = 0;
     double rssMb = NAN;
@@ -654,6 +869,7 @@ void ScanPeriod(benchmark::State& state)
         App()->apartHolds.clear();
         App()->spans.clear();
         App()->counting = true;
+        socketChains.BeginCounting();
         if (logging) {
             logging->OperateStartMonitorExecute();
             logStartMs = Ms(Clock::now() - from);
@@ -743,33 +959,17 @@ void ScanPeriod(benchmark::State& state)
     const auto timers = chains.Deviations(from, to);
     state.counters["timers_median_dev_ms"] = Percentile(timers, 50);
     state.counters["timers_p99_dev_ms"] = Percentile(timers, 99);
-    // Holds of a thread's event loop: in all, and those on the CPU.
-    const auto countHolds = [](const std::map<std::string, HoldTimingApplication::Hold>& list, const char* thread) {
-        std::pair<int, int> total;
-        for (const auto& [label, hold] : list) {
-            total.first += hold.count;
-            total.second += hold.cpuCount;
-            if (printHolds)
-                std::fprintf(stderr, "%shold %6d x (%d on the CPU), %8.1f ms, max %6.2f ms (on the CPU %6.2f ms): %s\n",
-                             thread, hold.count, hold.cpuCount, hold.totalMs, hold.maxMs, hold.maxCpuMs, label.c_str());
-        }
-        return total;
-    };
-    const auto [holds, cpuHolds] = countHolds(App()->holds, "");
-    std::vector<double> bare;
-    for (const auto& slave : bareSlaves)
-        SpacingDeviations(*slave, from, to, bare);
-    state.counters["sockets_median_dev_ms"] = Percentile(bare, 50);
-    state.counters["sockets_p99_dev_ms"] = Percentile(bare, 99);
-    state.counters["sockets_queries"] = double(bare.size());
-    state.counters["sockets_slow_writes"] = sockets.SlowWrites(from, to);
-    {
-        const std::lock_guard lock(App()->apartMutex);
-        const auto [bareHolds, bareCpuHolds] = countHolds(App()->apartHolds, "socket chains: ");
-        state.counters["sockets_holds_over_1ms"] = bareHolds;
-        state.counters["sockets_cpu_holds_over_1ms"] = bareCpuHolds;
-        App()->apartThread = nullptr;
-    }
+    std::string holdLines;
+    const auto [holds, cpuHolds] = CountHolds(App()->holds, "", holdLines);
+    const SocketChainsReport bare = socketChains.Finish(from, to);
+    state.counters["sockets_median_dev_ms"] = Percentile(bare.deviations, 50);
+    state.counters["sockets_p99_dev_ms"] = Percentile(bare.deviations, 99);
+    state.counters["sockets_queries"] = double(bare.deviations.size());
+    state.counters["sockets_slow_writes"] = bare.slowWrites;
+    state.counters["sockets_holds_over_1ms"] = bare.holds;
+    state.counters["sockets_cpu_holds_over_1ms"] = bare.cpuHolds;
+    if (printHolds)
+        std::fprintf(stderr, "%s%s", holdLines.c_str(), bare.holdLines.c_str());
     if (printHolds)
         for (const auto& span : App()->spans)
             std::fprintf(stderr, "span %.6f %.6f %.2f %s\n",
@@ -874,11 +1074,14 @@ int main(int argc, char** argv)
             argv[kept++] = argv[i];
     }
     argc = kept;
+    // Before the application and any thread.
+    SocketChainsHost::Fork(argc, argv);
     HoldTimingApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    SocketChainsHost::Join();
     return 0;
 }
