@@ -28,7 +28,8 @@
 //             the events of that thread counted as the main thread's holds (--holds lists them
 //             as "socket chains: hold ...");
 //   setup_s, log_start_ms  building the window with its connections and device windows,
-//             starting data logging;
+//             starting data logging; setup_cpu_s the main thread's CPU time of the building
+//             (less moved by other load on the machine than setup_s);
 //   rss_mb, peak_rss_mb  the memory of the program's process in use at the end of the window and
 //             at its peak (VmRSS, VmHWM): the program with its connections and device windows,
 //             the connections' slaves and the bare timer chains. The bare socket chains and their
@@ -273,6 +274,14 @@ double Percentile(std::vector<double> values, double p)
     std::sort(values.begin(), values.end());
     const auto rank = static_cast<size_t>(std::ceil(p / 100.0 * double(values.size())));
     return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
+}
+
+// The CPU time of the calling thread, in seconds.
+double ThreadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // The memory the process uses now and at its peak, in MB.
@@ -759,6 +768,7 @@ void ScanPeriod(benchmark::State& state)
         return;
     }
     const auto setupBegins = Clock::now();
+    const double setupCpuBegins = ThreadCpuSeconds();
     // Started as "/L" starts it: data logging asks nothing.
     auto window = std::make_unique<TFormTivora>(logSeconds > 0 ? QStringList{QStringLiteral("/L")} : QStringList{});
     std::unique_ptr<LoggingControl> logging;
@@ -833,6 +843,7 @@ void ScanPeriod(benchmark::State& state)
         }
     }
     const double setupSeconds = std::chrono::duration<double>(Clock::now() - setupBegins).count();
+    const double setupCpuSeconds = ThreadCpuSeconds() - setupCpuBegins;
 
     TimerChains chains(connections);
     if (!socketChains.StartChains()) {
@@ -979,6 +990,7 @@ void ScanPeriod(benchmark::State& state)
     state.counters["holds_over_1ms"] = holds;
     state.counters["cpu_holds_over_1ms"] = cpuHolds;
     state.counters["setup_s"] = setupSeconds;
+    state.counters["setup_cpu_s"] = setupCpuSeconds;
     state.counters["rss_mb"] = rssMb;
     state.counters["peak_rss_mb"] = StatusMb("VmHWM:");
     if (logging) {
