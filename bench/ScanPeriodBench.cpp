@@ -30,6 +30,9 @@
 //   setup_s, log_start_ms  building the window with its connections and device windows,
 //             starting data logging; setup_cpu_s the main thread's CPU time of the building
 //             (less moved by other load on the machine than setup_s);
+//   pages_s, pages_cpu_s  every device window showing its page once identified (each builds its
+//             frame and, shortly after, its first pages), until every page is built: the time
+//             and the main thread's CPU time (the polling's handlers meanwhile included);
 //   rss_mb, peak_rss_mb  the memory of the program's process in use at the end of the window and
 //             at its peak (VmRSS, VmHWM): the program with its connections and device windows,
 //             the connections' slaves and the bare timer chains. The bare socket chains and their
@@ -852,6 +855,8 @@ void ScanPeriod(benchmark::State& state)
     }
     Clock::time_point from, to;
     double logStartMs = 0;
+    double pagesSeconds = NAN;
+    double pagesCpuSeconds = NAN;
     double rssMb = NAN;
     for (auto _ : state) {
         for (Line& line : lines)
@@ -859,6 +864,8 @@ void ScanPeriod(benchmark::State& state)
         RunEventLoop(warmupSeconds);
         // Every meter shows its page, also those the window limit minimized (see above); a
         // meter's identification builds its page anew, so this follows it.
+        const auto pagesBegin = Clock::now();
+        const double pagesCpuBegins = ThreadCpuSeconds();
         for (TFormDeviceLogic* device : window->DeviceWindowList())
             device->ShowDeviceUI();
         // A window builds its first page shortly after its frame (128 of them take most of a
@@ -873,7 +880,9 @@ void ScanPeriod(benchmark::State& state)
             });
         };
         while (pagesPending() && Clock::now() < pagesDue)
-            RunEventLoop(0.1);
+            RunEventLoop(0.01);
+        pagesSeconds = std::chrono::duration<double>(Clock::now() - pagesBegin).count();
+        pagesCpuSeconds = ThreadCpuSeconds() - pagesCpuBegins;
         RunEventLoop(1);
         from = Clock::now();
         App()->holds.clear();
@@ -991,6 +1000,8 @@ void ScanPeriod(benchmark::State& state)
     state.counters["cpu_holds_over_1ms"] = cpuHolds;
     state.counters["setup_s"] = setupSeconds;
     state.counters["setup_cpu_s"] = setupCpuSeconds;
+    state.counters["pages_s"] = pagesSeconds;
+    state.counters["pages_cpu_s"] = pagesCpuSeconds;
     state.counters["rss_mb"] = rssMb;
     state.counters["peak_rss_mb"] = StatusMb("VmHWM:");
     if (logging) {
