@@ -352,6 +352,7 @@ void TFormDornixTN::PageToModel()
 void TFormDornixTN::PageCreated()
 {
     TFormDeviceUI::PageCreated();
+    m_reportedCoils.clear();  // a page made anew shows no relay state until the meter reports one
     ApplyLineToLineWiring();
     TFormDornixTNForm* form = DornixTNForm();
     if (!form || !form->Connection)

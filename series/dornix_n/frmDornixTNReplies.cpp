@@ -4,6 +4,7 @@
 #include "series/dornix_n/frmDornixTN.h"
 
 #include "app/glbMain.h"
+#include "device/KeptStates.h"
 #include "device/PageClassList.h"
 #include "device/ValueRows.h"
 #include "series/dornix_n/DornixTNFormat.h"
@@ -296,12 +297,14 @@ void ShowPulseTypes(TFormDornixTN& frame, const Words& w);
 void ShowTOUFault(TFormDornixTN& frame, const Words& w);
 
 // One way a block is shown: its word count (-1 any), the page classes it is shown on, whether the
-// settings page refreshes from the model, and what the frame shows itself.
+// settings page refreshes from the model, what the frame shows itself, and whether the block
+// only shows readings (kept while the page is out of view, shown once it is in view again).
 struct BlockCase {
     int count;
     QList<const char*> pages;
     bool refresh;
     Show show;
+    bool reading = false;
 };
 
 // The start addresses that are shown alike (both maps' addresses of a block) and their cases,
@@ -312,8 +315,14 @@ struct BlockRoute {
 };
 
 BlockCase Refresh(int count, const char* page) { return {count, {page}, true, nullptr}; }
-BlockCase ByPage(int count, QList<const char*> pages) { return {count, std::move(pages), false, nullptr}; }
-BlockCase ByFrame(int count, QList<const char*> pages, Show show) { return {count, std::move(pages), false, show}; }
+// Readings the page shows itself, or the frame shows.
+BlockCase ByPage(int count, QList<const char*> pages) { return {count, std::move(pages), false, nullptr, true}; }
+BlockCase ByFrame(int count, QList<const char*> pages, Show show) { return {count, std::move(pages), false, show, true}; }
+// What a settings page takes from a block beside its model: shown at once.
+BlockCase OnSettingsPage(int count, QList<const char*> pages, Show show)
+{
+    return {count, std::move(pages), false, show};
+}
 
 QList<BlockRoute> BuildRoutes()
 {
@@ -336,8 +345,8 @@ QList<BlockRoute> BuildRoutes()
         {{0x1080}, {Refresh(6, P::QN9_BaseSettings)}},
         {{0x03C0}, {Refresh(14, P::QN_OutputSettings), Refresh(13, P::QNT_OutputSettings)}},
         {{0x03CD}, {Refresh(3, P::QNT_OutputSettings)}},
-        {{0x03D0}, {Refresh(2, P::QNT_OutputSettings), ByFrame(2, {P::QNT_PulseInputSettings}, ShowPulseTypes)}},
-        {{0x1900}, {Refresh(17, P::QN9_OutputSettings), ByFrame(17, {P::QNT_PulseInputSettings}, ShowPulseTypes)}},
+        {{0x03D0}, {Refresh(2, P::QNT_OutputSettings), OnSettingsPage(2, {P::QNT_PulseInputSettings}, ShowPulseTypes)}},
+        {{0x1900}, {Refresh(17, P::QN9_OutputSettings), OnSettingsPage(17, {P::QNT_PulseInputSettings}, ShowPulseTypes)}},
         {{0x1912}, {Refresh(1, P::QN9_OutputSettings)}},
         {{0x0800, 0x1120}, {{15, {P::QNT_TOUSettings}, true, ShowTOUFault}}},
         {{0x0700, 0x1100}, {Refresh(24, P::QNT_TOUSettings)}},
@@ -441,27 +450,62 @@ void ShowPulseTypes(TFormDornixTN& frame, const Words& w)
     }
 }
 
+const BlockCase* FindCase(uint16_t start, qsizetype count, const QString& pageClass)
+{
+    if (const BlockRoute* route = FindRoute(start))
+        for (const BlockCase& c : route->cases)
+            if ((c.count < 0 || c.count == count) && ListsClass(c.pages, pageClass))
+                return &c;
+    return nullptr;
+}
+
+void ShowCase(TFormDornixTN& frame, TFrameQN_Page& page, const BlockCase& c, uint16_t start, const Words& words)
+{
+    if (c.show)
+        c.show(frame, words);
+    else if (!c.refresh)
+        page.ShowBlock(start, words);
+}
+
 }  // namespace
 
 void TFormDornixTN::RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values)
 {
     const Words words = values;  // a private copy: the caller's block stays as it was
     TFrameQN_Page* page = Page();
-    const QString pageClass = page ? page->PageClass() : QString();
-    if (const BlockRoute* route = FindRoute(startAddress); route && page && DornixTNForm()) {
-        for (const BlockCase& c : route->cases) {
-            if ((c.count >= 0 && c.count != words.size()) || !ListsClass(c.pages, pageClass))
-                continue;
-            if (c.refresh)
-                page->ShowModelKeepingChanges();
-            if (c.show)
-                c.show(*this, words);
-            else if (!c.refresh)
-                page->ShowBlock(startAddress, words);
-            break;
-        }
+    if (const BlockCase* c = page && DornixTNForm() ? FindCase(startAddress, words.size(), page->PageClass()) : nullptr) {
+        if (c->refresh)
+            page->ShowModelKeepingChanges();
+        if (!c->reading || !page->KeepReply(startAddress, words))
+            ShowCase(*this, *page, *c, startAddress, words);
     }
     // A changed wiring setting reaches the page shown, whatever it is.
     if (startAddress == 0x0100 || (startAddress == 0x1000 && words.size() == 45))
         ApplyLineToLineWiring();
+}
+
+void TFormDornixTN::ShowKeptReply(uint16_t key, const QList<uint16_t>& words)
+{
+    TFrameQN_Page* page = Page();
+    if (key == CoilStatesKey)
+        TSeriesFrame::CoilsResponse(0, KeptStates(words));
+    else if (key == InputStatesKey)
+        TSeriesFrame::InputsResponse(0, KeptStates(words));
+    else if (const BlockCase* c = page && DornixTNForm() ? FindCase(key, words.size(), page->PageClass()) : nullptr)
+        ShowCase(*this, *page, *c, key, words);
+}
+
+void TFormDornixTN::CoilsResponse(uint16_t startAddress, const QList<bool>& states)
+{
+    m_reportedCoils = states;
+    TFrameQN_Page* page = Page();
+    if (!page || !page->KeepReply(CoilStatesKey, StateWords(states)))
+        TSeriesFrame::CoilsResponse(startAddress, states);
+}
+
+void TFormDornixTN::InputsResponse(uint16_t startAddress, const QList<bool>& states)
+{
+    TFrameQN_Page* page = Page();
+    if (!page || !page->KeepReply(InputStatesKey, StateWords(states)))
+        TSeriesFrame::InputsResponse(startAddress, states);
 }

@@ -46,7 +46,7 @@ void TFrameQN9_PhaseAngle::ShowBlock(uint16_t start, const QList<uint16_t>&)
     // The logic form has stored the angles already.
     TFormDornixTNForm* form = Form();
     form->PhaseAnglesShown = true;
-    PaintBoxPA->repaint();
+    PaintBoxPA->update();
     const DornixTNFormat format = form->Format();
     const char* const ln[] = {"LabelPA_Va_Va", "LabelPA_Va_Vb", "LabelPA_Va_Vc", "LabelPA_Va_Ia", "LabelPA_Va_Ib", "LabelPA_Va_Ic"};
     const char* const ll[] = {"LabelPA_Vab_Vab", "LabelPA_Vab_Vbc", "LabelPA_Vab_Vca",

@@ -1,4 +1,5 @@
 #include "series/dornix_n/frmQN9_PhaseSequence.h"
+#include "device/ValueLabel.h"
 
 #include "app/glbMain.h"
 #include "series/dornix_n/DornixTNFormat.h"
@@ -60,7 +61,7 @@ TFrameQN9_PhaseSequence::TFrameQN9_PhaseSequence(TFormDornixTN* owner)
                     {"I A        =", "LabelPS_IaM_"}, {"\u03C6uaia  =", "LabelPS_UIa_"}};
         for (int r = 0; r < 5; ++r) {
             values->addWidget(new QLabel(tr(rows[r].caption), sheet), r, 0);
-            auto* value = new QLabel(sheet);
+            auto* value = new TValueLabel(sheet);
             value->setObjectName(QLatin1String(rows[r].stem) + key);
             SetTextColor(value, ValueColor());
             values->addWidget(value, r, 1);
@@ -87,7 +88,7 @@ void TFrameQN9_PhaseSequence::ShowBlock(uint16_t start, const QList<uint16_t>& w
         form->SequenceComponents[k] = qint16(w[k]);
     form->SequenceComponentsShown = true;
     for (PhasorPaintBox* box : {PaintBoxPos, PaintBoxNeg, PaintBoxZero})
-        box->repaint();
+        box->update();
     const auto complex = [](double re, double im, int decimals) {
         return QStringLiteral("%L1").arg(re, 6, 'f', decimals) + QStringLiteral(" + ")
                + QStringLiteral("%L1").arg(im, 6, 'f', decimals) + u'j';

@@ -1,4 +1,5 @@
 #include "series/dornix_n/frmQNT_DIDO.h"
+#include "device/ValueLabel.h"
 
 #include "app/glbMain.h"
 #include "series/dornix_n/DornixTNPagePanels.h"
@@ -30,7 +31,7 @@ TFrameQNT_DIDO::TFrameQNT_DIDO(TFormDornixTN* owner)
     for (int relay = 1; relay <= 2; ++relay) {
         auto* caption = new QLabel(tr("RO %1:").arg(relay), states);
         caption->setObjectName(QStringLiteral("CaptionLabelDO%1").arg(relay));
-        auto* state = new QLabel(states);
+        auto* state = new TValueLabel(states);
         state->setObjectName(QStringLiteral("LabelDO%1").arg(relay));
         const int column = 3 * (relay - 1);
         grid->addWidget(caption, 1, column);
@@ -55,8 +56,8 @@ TFrameQNT_DIDO::TFrameQNT_DIDO(TFormDornixTN* owner)
 
 void TFrameQNT_DIDO::SwitchRelay(int relay)
 {
-    const auto* state = findChild<QLabel*>(QStringLiteral("LabelDO%1").arg(relay));
-    const bool on = state && state->text() == QLatin1String("ON");
+    const QList<bool> relays = Frame() ? Frame()->ReportedCoils() : QList<bool>();
+    const bool on = relay >= 1 && relay <= relays.size() && relays[relay - 1];
     const QString question = on ? tr("Are you sure you want to switch Relay %1 off?").arg(relay)
                                 : tr("Are you sure you want to switch Relay %1 on?").arg(relay);
     if (!ConfirmCommand(question, QStringLiteral("Prompt")))

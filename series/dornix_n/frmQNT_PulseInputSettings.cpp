@@ -1,4 +1,5 @@
 #include "series/dornix_n/frmQNT_PulseInputSettings.h"
+#include "device/ValueLabel.h"
 
 #include "app/glbMain.h"
 #include "series/dornix_n/DornixTNSettingsFile.h"
@@ -27,7 +28,7 @@ TFrameQNT_PulseInputSettings::TFrameQNT_PulseInputSettings(TFormDornixTN* owner)
     for (const QString& input : NamingInputs()) {
         grid->addWidget(new QLabel(input, panel), row, 0);
         // "Counter" or "State", once the meter's input types are read.
-        auto* type = new QLabel(panel);
+        auto* type = new TValueLabel(panel);
         type->setObjectName(QStringLiteral("Label") + input);
         grid->addWidget(type, row, 1);
         for (int c = 0; c < NamingColumns(); ++c)

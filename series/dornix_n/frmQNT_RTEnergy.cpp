@@ -1,4 +1,5 @@
 #include "series/dornix_n/frmQNT_RTEnergy.h"
+#include "device/ValueLabel.h"
 
 #include "series/dornix_n/DornixTNPagePanels.h"
 #include "series/dornix_n/frmDornixTN.h"
@@ -58,7 +59,7 @@ TFrameQNT_RTEnergy::TFrameQNT_RTEnergy(TFormDornixTN* owner)
     for (int c = 0; c < 4; ++c) {
         grid->addWidget(new QLabel(tr(columns[c]), pulses), 1, c);
         for (int row = 1; row <= 4; ++row) {
-            auto* label = new QLabel(pulses);
+            auto* label = new TValueLabel(pulses);
             label->setObjectName(QStringLiteral("Label") + QLatin1String(columns[c]) + QString::number(row));
             if (c >= 2)
                 SetTextColor(label, ValueColor());

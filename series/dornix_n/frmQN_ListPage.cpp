@@ -1,4 +1,5 @@
 #include "series/dornix_n/frmQN_ListPage.h"
+#include "device/ValueLabel.h"
 
 #include "app/glbMain.h"
 #include "device/PageColumn.h"
@@ -155,7 +156,7 @@ QNListPage::QNListPage(TFormDornixTN* owner, const QNListDesign& design)
     auto* line = new QHBoxLayout(panel);
     if (design.pointerCaption) {
         line->addWidget(new QLabel(tr(design.pointerCaption), panel));
-        Pointer = new QLabel(panel);
+        Pointer = new TValueLabel(panel);
         Pointer->setObjectName(QLatin1String(design.pointerName));
         SetTextColor(Pointer, ValueColor());
         Pointer->setMinimumWidth(60);
@@ -213,8 +214,8 @@ void QNListPage::ShowBlock(uint16_t start, const QList<uint16_t>& words)
     case 0x32C5:
     case 0x22C3:
     case 0x22C4:
-        if (Pointer && !words.isEmpty() && Pointer->text() != QString::number(words[0]))
-            Pointer->setText(QString::number(words[0]));
+        if (!words.isEmpty())
+            SetValue(Pointer, QString::number(words[0]));
         break;
     default:
         break;

@@ -198,8 +198,7 @@ void QNMeterInfoPage::ShowBlock(uint16_t start, const QList<uint16_t>& w)
         break;
     case 0xFF00:
         // The address belongs to a ZRQ-Profi module only.
-        if (const auto* module = findChild<QLabel*>(QStringLiteral("LabelModuleType"));
-            n > 0 && module && module->text().contains(QLatin1String("ZRQ-Profi")))
+        if (n > 0 && m_profiModule)
             set(QStringLiteral("LabelProfibusAddr"), QString::number(w[0]));
         break;
     case 0xF040:
@@ -255,12 +254,15 @@ void QNMeterInfoPage::ShowModule(const QList<uint16_t>& w)
     const QString name = D::ModuleName(text.isEmpty() ? QChar() : text[0]);
     if (name.isEmpty()) {
         // The long form says so when no module is fitted; the short one leaves the other block's.
-        if (longForm)
+        if (longForm) {
+            m_profiModule = false;
             for (const QString& label : kModuleLabels + QStringList{"LabelMoReleaseDate"})
                 Frame()->SetLabel(label, QStringLiteral("--"));
+        }
         return;
     }
     const QString piece = TFormDeviceLogic::PrintableText(text.left(2));
+    m_profiModule = !piece.isEmpty() && name.contains(QLatin1String("ZRQ-Profi"));
     Frame()->SetLabel(QStringLiteral("LabelModuleType"),
                       piece.isEmpty() ? QString() : piece + QStringLiteral(" (") + name + u')');
     Frame()->SetLabel(QStringLiteral("LabelMoHardVersion"), D::VersionText(text.mid(2, 3)));
@@ -279,8 +281,9 @@ void QNMeterInfoPage::ShowSystemStatus(const QList<uint16_t>& w)
     }
     if (auto* seal = Frame()->Control<QLabel>(QStringLiteral("LabelSealStatus"))) {
         const bool sealed = w[1] == 10;
-        seal->setText(sealed ? tr("Sealed") : tr("Open"));
-        SetTextColor(seal, sealed ? QColor(255, 0, 0) : ValueColor());
+        SetValue(seal, sealed ? tr("Sealed") : tr("Open"));
+        if (const QColor colour = sealed ? QColor(255, 0, 0) : ValueColor(); TextColor(seal) != colour)
+            SetTextColor(seal, colour);
     }
     Frame()->SetLabel(QStringLiteral("LabelCurrentTariff"), D::TariffName(w[2]));
 }

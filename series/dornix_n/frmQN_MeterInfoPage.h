@@ -38,6 +38,8 @@ private:
     void Reset(const QString& question, const char* oldRequest, const char* newRequest);
 
     Variant m_variant;
+    // The module the meter reported last is a ZRQ-Profi module (it alone has a Profibus address).
+    bool m_profiModule = false;
 };
 
 class TFrameQN_MeterInfo : public QNMeterInfoPage {

@@ -25,6 +25,12 @@ TFrameQN_Page::TFrameQN_Page(TFormDornixTN* owner)
 
 void TFrameQN_Page::ShowBlock(uint16_t, const QList<uint16_t>&) {}
 
+void TFrameQN_Page::ShowKeptBlock(uint16_t start, const QList<uint16_t>& words)
+{
+    if (m_frame)
+        m_frame->ShowKeptReply(start, words);
+}
+
 bool TFrameQN_Page::WriteSettings(const std::function<void(TFormDornixTNForm&)>& writer)
 {
     if (!m_form || !ConfirmCommand(SendQuestion()))

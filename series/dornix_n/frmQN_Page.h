@@ -36,6 +36,9 @@ public:
     explicit TFrameQN_Page(TFormDornixTN* owner);
 
     virtual void ShowBlock(uint16_t start, const QList<uint16_t>& words);
+    // A block of readings (or coil or input states under their keys, device/KeptStates.h) is kept
+    // while the page is out of view; true then. The frame shows it once the page is in view.
+    bool KeepReply(uint16_t start, const QList<uint16_t>& words) { return KeepWhileOutOfView(start, words); }
 
     TFormDornixTN* Frame() const { return m_frame; }
     TFormDornixTNForm* Form() const { return m_form; }
@@ -52,6 +55,8 @@ public:
     static bool PaintedButtonFace(const QWidget* control);
 
 protected:
+    void ShowKeptBlock(uint16_t start, const QList<uint16_t>& words) override;
+
     // A group of caption/value pairs, pairsPerLine to a line, added to the content column.
     QFrame* AddValuePanel(const QString& name, const QList<QNValueRow>& rows, int pairsPerLine,
                           const QString& heading = {});

@@ -1,5 +1,6 @@
 #include "device/ReportList.h"
 #include "series/dornix_n/frmQN_ViewPage.h"
+#include "device/ValueLabel.h"
 
 #include "app/glbMain.h"
 #include "device/EnergyPreset.h"
@@ -83,7 +84,7 @@ QGroupBox* QNViewPage::AddTariffTable(const QString& name, const QString& captio
             value->setParent(cell);
             stack->addWidget(value);
             for (const QString& part : shortStamps ? QStringList{"d", "t"} : QStringList{"Date", "Time"}) {
-                auto* stamp = new QLabel(cell);
+                auto* stamp = new TValueLabel(cell);
                 stamp->setObjectName(row.valueNames[c] + part);
                 stack->addWidget(stamp);
             }

@@ -17,9 +17,13 @@ TFrameSv680_Alarm::TFrameSv680_Alarm(TFormSelvar680* owner)
 
 void TFrameSv680_Alarm::ShowBlock(uint16_t start, const QList<uint16_t>& words)
 {
-    if (start != 0x3700 || !Form())
-        return;
-    QTreeWidgetItem* row = EntryRow(List, words[11]);
+    if (start == 0x3700 && Form() && !KeepWhileOutOfView(words[11], words))
+        ShowKeptBlock(words[11], words);
+}
+
+void TFrameSv680_Alarm::ShowKeptBlock(uint16_t entry, const QList<uint16_t>& words)
+{
+    QTreeWidgetItem* row = EntryRow(List, entry);
     if (!row)
         return;
     const int parameter = words[1];

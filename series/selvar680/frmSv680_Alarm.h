@@ -11,4 +11,8 @@ class TFrameSv680_Alarm : public TFrameSv680_LogPage {
 public:
     explicit TFrameSv680_Alarm(TFormSelvar680* owner);
     void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
+
+protected:
+    // Each reply holds another entry of the log: kept by its entry while the page is out of view.
+    void ShowKeptBlock(uint16_t entry, const QList<uint16_t>& words) override;
 };

@@ -4,6 +4,7 @@
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
 #include "device/InputNaming.h"
+#include "device/KeptStates.h"
 #include "series/selvar680/frmSelvar680.h"
 #include "series/selvar680/frmSelvar680Form.h"
 
@@ -68,16 +69,29 @@ TFrameSv680_DIRO::TFrameSv680_DIRO(TFormSelvar680* owner)
 
 void TFrameSv680_DIRO::ShowCoils(const QList<bool>& states)
 {
-    for (int k = 1; k <= kRelays && k <= states.size(); ++k)
-        ShowState(findChild<QLabel*>(Name("LabelRO", k)), states[k - 1]);
+    m_relaysOn = states;
+    if (!KeepWhileOutOfView(CoilStatesKey, StateWords(states)))
+        ShowRelayStates(states);
 }
 
 void TFrameSv680_DIRO::ShowInputs(const QList<bool>& states)
 {
+    if (!KeepWhileOutOfView(InputStatesKey, StateWords(states)))
+        ShowInputStates(states);
+}
+
+void TFrameSv680_DIRO::ShowRelayStates(const QList<bool>& states)
+{
+    for (int k = 1; k <= kRelays && k <= states.size(); ++k)
+        ShowState(Child<QLabel>(Name("LabelRO", k)), states[k - 1]);
+}
+
+void TFrameSv680_DIRO::ShowInputStates(const QList<bool>& states)
+{
     if (!Form())
         return;
     for (int n = 1; n <= kInputs && n <= states.size(); ++n) {
-        auto* label = findChild<QLabel*>(Name("LabelDI", n));
+        auto* label = Child<QLabel>(Name("LabelDI", n));
         if (Form()->Settings.DiIsState[n - 1])
             ShowState(label, states[n - 1]);
         else
@@ -87,10 +101,22 @@ void TFrameSv680_DIRO::ShowInputs(const QList<bool>& states)
 
 void TFrameSv680_DIRO::ShowBlock(uint16_t start, const QList<uint16_t>& words)
 {
-    if (start == 0x3A00)
+    // The configuration enables the relay switches and shows or hides the converted values at
+    // once; the counters wait while the page is out of view.
+    if (start == 0x3A00 && !KeepWhileOutOfView(start, words))
         ShowCounters(words);
     else if (start == 0x080F)
         ShowConfiguration(words);
+}
+
+void TFrameSv680_DIRO::ShowKeptBlock(uint16_t start, const QList<uint16_t>& words)
+{
+    if (start == 0x3A00)
+        ShowCounters(words);
+    else if (start == CoilStatesKey)
+        ShowRelayStates(KeptStates(words));
+    else if (start == InputStatesKey)
+        ShowInputStates(KeptStates(words));
 }
 
 void TFrameSv680_DIRO::ShowCounters(const QList<uint16_t>& words)
@@ -101,8 +127,8 @@ void TFrameSv680_DIRO::ShowCounters(const QList<uint16_t>& words)
     for (int n = 0; n < kInputs; ++n) {
         if (form->Settings.DiIsState[n])
             continue;
-        SetText(findChild<QLabel*>(Name("LabelDI", n + 1)), QString::number(Counter(words, n)));
-        SetText(findChild<QLabel*>(QStringLiteral("DI%1Value").arg(n + 1)),
+        SetText(Child<QLabel>(Name("LabelDI", n + 1)), QString::number(Counter(words, n)));
+        SetText(Child<QLabel>(QStringLiteral("DI%1Value").arg(n + 1)),
                 form->FormatFloatTwoDecimals(words[16 + 2 * n], words[17 + 2 * n]) + u' '
                     + form->Settings.DiUnitTexts[n]);
     }
@@ -134,8 +160,7 @@ void TFrameSv680_DIRO::SwitchRelay(int relay)
 {
     if (!Form() || !Form()->ConfirmDevicePassword())
         return;
-    const auto* state = findChild<QLabel*>(Name("LabelRO", relay));
-    const bool on = state && state->text() == QLatin1String("ON");
+    const bool on = relay >= 1 && relay <= m_relaysOn.size() && m_relaysOn[relay - 1];
     const QString question = on ? tr("Are you sure you want to switch Relay %1 off?").arg(relay)
                                 : tr("Are you sure you want to switch Relay %1 on?").arg(relay);
     if (Prompt().message(QStringLiteral("Prompt"), question, UserPrompt::Icon::None, UserPrompt::Buttons::YesNo)

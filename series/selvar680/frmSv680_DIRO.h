@@ -22,7 +22,17 @@ public:
 
     QTreeWidget* ListViewPulseInput = nullptr;
 
+protected:
+    // The counters and the relay and input states only show values: kept while out of view.
+    void ShowKeptBlock(uint16_t start, const QList<uint16_t>& words) override;
+
 private:
     void ShowCounters(const QList<uint16_t>& words);
     void ShowConfiguration(const QList<uint16_t>& words);
+    void ShowRelayStates(const QList<bool>& states);
+    void ShowInputStates(const QList<bool>& states);
+
+    // The relay states the meter reported last, which "Control" switches from (also while the
+    // page is out of view and shows them later).
+    QList<bool> m_relaysOn;
 };

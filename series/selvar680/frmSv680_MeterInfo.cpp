@@ -143,6 +143,12 @@ void TFrameSv680_MeterInfo::ShowSealStatusByFirmware()
 
 void TFrameSv680_MeterInfo::ShowBlock(uint16_t start, const QList<uint16_t>& words)
 {
+    if (!KeepWhileOutOfView(start, words))
+        ShowKeptBlock(start, words);
+}
+
+void TFrameSv680_MeterInfo::ShowKeptBlock(uint16_t start, const QList<uint16_t>& words)
+{
     auto label = [this](const char* name) { return findChild<QLabel*>(QString::fromLatin1(name)); };
     switch (start) {
     case 0xF000:

@@ -20,6 +20,10 @@ public:
     void ButtonClearRunTimeClick();
     void ButtonResetBetteryRunTimeClick();
 
+protected:
+    // Every block of the page only shows values: kept while the page is out of view.
+    void ShowKeptBlock(uint16_t start, const QList<uint16_t>& words) override;
+
 private:
     void ShowSealStatusByFirmware();
 };

@@ -88,6 +88,14 @@ void TFrameSv680_UserPage::ShowBlock(uint16_t start, const QList<uint16_t>& word
 {
     if (start == 0x083F)
         RefreshUsers();
+    else if (Form() && !KeepWhileOutOfView(start, words))
+        ShowReadings(start, words);
+}
+
+void TFrameSv680_UserPage::ShowKeptBlock(uint16_t start, const QList<uint16_t>& words)
+{
+    if (start == 0x083F)
+        EnableUserLabels();
     else if (Form())
         ShowReadings(start, words);
 }
@@ -116,7 +124,9 @@ void TFrameSv680_UserPage::ComboUserChange()
         return;
     const int index = ComboUser->currentIndex();
     Form()->SelectUser(index, index >= 0 ? ComboUser->itemData(index).toInt() : 0);
-    EnableUserLabels();
+    // The rows the user has are shown with the values, in the order of the blocks.
+    if (!KeepWhileOutOfView(0x083F, {}))
+        EnableUserLabels();
 }
 
 bool TFrameSv680_UserPage::UserSelected() const { return Form() && Form()->SelectedUser >= 0; }

@@ -65,11 +65,12 @@ class TFrameSv680_UserPage : public TFrameSv680_Page {
 public:
     explicit TFrameSv680_UserPage(TFormSelvar680* owner);
 
-    // The user set-up block refreshes the combo; every other block goes to ShowReadings.
+    // The user set-up block refreshes the combo at once (the logic form keeps the user chosen);
+    // every other block goes to ShowReadings, kept while the page is out of view.
     void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
     // The user set-up block: the combo takes the logic form's user list and its selection.
     void RefreshUsers();
-    // Stores the combo's choice in the logic form, then EnableUserLabels.
+    // Stores the combo's choice in the logic form, then EnableUserLabels (once the page is in view).
     void ComboUserChange();
     virtual void EnableUserLabels() {}
 
@@ -78,6 +79,7 @@ public:
 protected:
     // A block of readings, with the logic form at hand.
     virtual void ShowReadings(uint16_t start, const QList<uint16_t>& words) = 0;
+    void ShowKeptBlock(uint16_t start, const QList<uint16_t>& words) override;
     // The row of a user the selection shows channel c on (0 A, 1 B, 2 C), -1 for none: a
     // one-channel user n shows channel n on row A, a multi-channel user n channels a, a + 3,
     // a + 6 (a = n for 1..3, n + 6 for 4..6), wiring 2 also on row C.

@@ -110,7 +110,7 @@ void TFrameSv680_PulseInputSettings::ShowBlock(uint16_t start, const QList<uint1
         return;
     for (int n = 1; n <= 8; ++n) {
         const bool state = Form()->Settings.DiIsState[n - 1];
-        Controls.Control<QLabel>(QStringLiteral("LabelDI%1").arg(n))->setText(state ? tr("State") : tr("Counter"));
+        SetValue(Controls.Control<QLabel>(QStringLiteral("LabelDI%1").arg(n)), state ? tr("State") : tr("Counter"));
         if (!state)
             continue;
         for (const char* name : {"EditDI%1", "ComboBoxDI%1", "ComboBoxDI%1_Unit", "EditDI%1_Ratio"}) {

@@ -17,9 +17,13 @@ TFrameSv680_SOE::TFrameSv680_SOE(TFormSelvar680* owner)
 
 void TFrameSv680_SOE::ShowBlock(uint16_t start, const QList<uint16_t>& words)
 {
-    if (start != 0x3900)
-        return;
-    QTreeWidgetItem* row = EntryRow(List, words[10]);
+    if (start == 0x3900 && !KeepWhileOutOfView(words[10], words))
+        ShowKeptBlock(words[10], words);
+}
+
+void TFrameSv680_SOE::ShowKeptBlock(uint16_t entry, const QList<uint16_t>& words)
+{
+    QTreeWidgetItem* row = EntryRow(List, entry);
     if (!row)
         return;
     QStringList cells = {TimeStamp(words, 0), QString::number(words[6] * 256 + words[7])};

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,30 @@ TEST_F(DornixTNReadingPagesTest, DigitalIOPageByFirmwareAndItsCommands)
         page->ButtonClearDICounters->click();
         EXPECT_EQ(form->PageQueue, row.requests) << row.firmware;
     }
+}
+
+// Out of view the relay states wait with the values, but "Control" switches from the state the
+// meter reported last, not from the label's older text.
+TEST_F(DornixTNReadingPagesTest, ARelaySwitchesFromTheNewestStateWhileTheStateWaitsOutOfView)
+{
+    Make(2, "3.12");
+    auto* page = Open<TFrameQNT_DIDO>(F::PageDigitalIO);
+    ASSERT_NE(page, nullptr);
+    Frame()->CoilsResponse(0, {false, false});
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    page->hide();
+    ASSERT_TRUE(page->OutOfView());
+    Frame()->CoilsResponse(0, {true, false});
+    EXPECT_EQ(Text("LabelDO1"), "OFF");
+    form->PageQueue.clear();
+    prompt.answer(A::Yes, "Are you sure you want to switch Relay 1 off?");
+    page->SpeedDO1->click();
+    EXPECT_EQ(form->PageQueue, QStringList({"01,05,00,00,00,00"}));
+    page->show();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(Text("LabelDO1"), "ON");
+    form->hide();
 }
 
 }  // namespace

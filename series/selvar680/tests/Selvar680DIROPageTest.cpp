@@ -1,6 +1,7 @@
 #include "series/selvar680/tests/Selvar680FrameFixture.h"
 
 #include <QTreeWidget>
+#include <QTest>
 
 namespace {
 
@@ -111,6 +112,32 @@ TEST_F(Selvar680DIROPageTest, RelaysShowTheirStatesAndSwitchAfterTheQuestion)
     form->PageQueue.clear();
     Show<TFrameSv680_DIRO>(F::PageDIRO)->SwitchRelay(4);
     EXPECT_EQ(form->PageQueue, QStringList({"01,05,00,03,FF,00"}));
+}
+
+} // namespace
+
+namespace {
+
+// Out of view the relay states wait with the values, but "Control" switches from the state the
+// meter reported last, not from the label's older text.
+TEST_F(Selvar680DIROPageTest, ARelaySwitchesFromTheNewestStateWhileTheStateWaitsOutOfView)
+{
+    Frame()->CoilsResponse(0, {false, false, false, false});
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    page->hide();
+    ASSERT_TRUE(page->OutOfView());
+    Frame()->CoilsResponse(0, {true, false, false, false});
+    EXPECT_EQ(Text("LabelRO1"), QStringLiteral("OFF"));
+    form->PageQueue.clear();
+    prompt.answer(UserPrompt::Answer::Yes, QStringLiteral("Are you sure you want to switch Relay 1 off?"));
+    page->SwitchRelay(1);
+    EXPECT_EQ(form->PageQueue, QStringList({"01,05,00,00,00,00"}));
+    page->show();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(Text("LabelRO1"), QStringLiteral("ON"));
+    EXPECT_EQ(TFrameSv680_Page::TextColor(Control("LabelRO1")), QColor(255, 0, 0));
+    form->hide();
 }
 
 } // namespace
