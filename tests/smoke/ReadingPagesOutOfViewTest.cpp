@@ -89,6 +89,8 @@ void DrainInStep(PolledWindow& a, PolledWindow& b, const TypeRow& row, const cha
         QString requestA, requestB;
         a.connection.ModbusRtuQueryData(requestA);
         b.connection.ModbusRtuQueryData(requestB);
+        if (qEnvironmentVariableIsSet("DEBUG_OOV"))
+            fprintf(stderr, "%s: %s\n", qPrintable(where), qPrintable(requestA));
         if (requestA != requestB) {
             ADD_FAILURE() << where.toStdString() << ": the window out of view asks " << requestA.toStdString()
                           << ", the one in view " << requestB.toStdString();
@@ -200,6 +202,9 @@ bool KeepsReadings(const TypeRow& row)
     return false;
 }
 
+// Cyclic polls enough for every read of a page's rotation to come at least once.
+constexpr int RotationPolls = 12;
+
 class ReadingPagesOutOfView : public ::testing::TestWithParam<TypeRow> {};
 
 TEST_P(ReadingPagesOutOfView, RepliesWaitUnformattedAndShowAsInViewOnceInView)
@@ -245,7 +250,7 @@ TEST_P(ReadingPagesOutOfView, RepliesWaitUnformattedAndShowAsInViewOnceInView)
                     w->Frame()->PageControlIndex->setCurrentWidget(w->Frame()->TabSheetDataView);
                     w->Frame()->TreeViewData->setCurrentItem(node);
                 }
-                DrainInStep(a, b, row, firmware, pattern, 2, path);
+                DrainInStep(a, b, row, firmware, pattern, RotationPolls, path);
                 Settle(a, b);
                 TDevicePage* page = a.Page();
                 TDevicePage* twin = b.Page();
@@ -262,7 +267,7 @@ TEST_P(ReadingPagesOutOfView, RepliesWaitUnformattedAndShowAsInViewOnceInView)
                 Settle(a, b);
                 ASSERT_TRUE(page->OutOfView());
                 const QStringList before = ShownTexts(page);
-                DrainInStep(a, b, row, firmware, pattern, 3, path + QStringLiteral(" out of view"));
+                DrainInStep(a, b, row, firmware, pattern, RotationPolls, path + QStringLiteral(" out of view"));
                 ASSERT_EQ(a.Page(), page) << "the page was made anew";
                 EXPECT_EQ(Commands(page), Commands(twin)) << "the commands wait with the values";
                 const QStringList shown = ShownTexts(page);
