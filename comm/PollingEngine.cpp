@@ -1,6 +1,7 @@
 #include "comm/PollingEngine.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -13,6 +14,13 @@ std::vector<const PollingEngine*>& Engines()
 {
     static std::vector<const PollingEngine*> engines;
     return engines;
+}
+
+// Query starts so far, which orders those of one millisecond.
+quint64& StartCount()
+{
+    static quint64 count = 0;
+    return count;
 }
 
 } // namespace
@@ -85,6 +93,7 @@ void PollingEngine::SendQuery()
     if (!m_running)
         return;
     m_queryStart = m_clock->elapsedMs();
+    m_startOrder = ++StartCount();
     m_receiveBuffer.clear();
     m_overflow = false;
     m_replyComplete = false;
@@ -226,8 +235,15 @@ void PollingEngine::ContinueAfterResponse()
         // cycle after cycle, each waiting for the handlers of all before it, and a handler that
         // holds the thread would delay them all. After the first query of a run, the next
         // starts where no other run starts one: this once, later than QueryInterval.
+        // Runs delayed together (the thread or the machine held them for a few milliseconds)
+        // start together after it and, each keeping QueryInterval from its own start, would
+        // stay in step from then on, so that the next hold delays the whole group again. A run
+        // that finds itself close to another's start moves a millisecond or two later each cycle
+        // until it lies clear of the others again.
         if (std::exchange(m_placeCycle, false))
             next += CycleOffset(next);
+        else
+            next += ApartOffset(next);
         m_nextStart = next;
         const qint64 wait = next - m_clock->elapsedMs();
         // With a gap the next query always waits for a timer, so what the evaluation posted
@@ -270,6 +286,55 @@ qint64 PollingEngine::CycleOffset(qint64 earliest) const
         }
     }
     return (widestFrom + widest / 2) % period;
+}
+
+qint64 PollingEngine::ApartOffset(qint64 next) const
+{
+    const qint64 period = m_queryInterval;
+    if (period <= 1)
+        return 0;
+    // Runs of another period only meet this one now and then; those of the same period keep
+    // their places in the cycle, in the order of their current starts (the same millisecond in
+    // the order they started). The run before this one in that order, or the last when this is
+    // the first, starts its next query at its pending start, or QueryInterval after its query
+    // in progress started.
+    const auto earlier = [](const PollingEngine* a, const PollingEngine* b) {
+        return a->m_queryStart != b->m_queryStart ? a->m_queryStart < b->m_queryStart : a->m_startOrder < b->m_startOrder;
+    };
+    const PollingEngine* before = nullptr;
+    const PollingEngine* last = nullptr;
+    qint64 runs = 1;
+    for (const PollingEngine* other : Engines()) {
+        if (other == this || &other->clock() != m_clock || !other->m_running || !other->m_cyclic
+            || other->m_queryInterval != period)
+            continue;
+        ++runs;
+        // About to take its place among the others.
+        if (other->m_placeCycle)
+            continue;
+        if (earlier(other, this) && (!before || earlier(before, other)))
+            before = other;
+        if (!last || earlier(last, other))
+            last = other;
+    }
+    if (!before)
+        before = last;
+    // Runs spread evenly lie period / runs apart: a run keeps half that after the one before it,
+    // and never more than kApartMs (a hold of the thread longer than that delays lines however
+    // they lie). It moves by at most kApartStepMs a cycle, a deviation from QueryInterval small
+    // beside the hold that brought the runs together; the runs behind it follow in turn.
+    constexpr qint64 kApartMs = 3;
+    constexpr qint64 kApartStepMs = 2;
+    const qint64 apart = std::min(kApartMs, period / (2 * runs));
+    if (!before || apart < 1)
+        return 0;
+    const qint64 beforeNext = before->m_gapTimer->isActive() ? before->m_nextStart : before->m_queryStart + period;
+    // How long after the run before it this one would start, round the cycle: below 0 when that
+    // one has just moved past it (by less than it keeps apart).
+    qint64 after = ((next - beforeNext) % period + period) % period;
+    if (after > period - apart)
+        after -= period;
+    return after >= apart ? 0 : std::min(kApartStepMs, apart - after);
 }
 
 void PollingEngine::GapTimer()

@@ -100,6 +100,10 @@ private:
     // The delay, below one QueryInterval, that puts a query due at `earliest` into the middle of
     // the widest stretch of the cycle in which no other cyclic run on this clock starts a query.
     qint64 CycleOffset(qint64 earliest) const;
+    // The delay, of at most a couple of milliseconds, that takes a query due at `next` on from
+    // the next start of the cyclic run before it in the cycle when it would follow that closer
+    // than their number leaves room for; 0 when it follows far enough.
+    qint64 ApartOffset(qint64 next) const;
     void SendQuery();
     void StepTimer();
     void QueryDone();
@@ -120,6 +124,8 @@ private:
     // Deadlines on the clock's elapsed time: the query's start, the end of the current step
     // and the moment the reply wait was over.
     qint64 m_queryStart = 0;
+    // Orders the starts of one millisecond.
+    quint64 m_startOrder = 0;
     qint64 m_due = 0;
     qint64 m_waitOverAt = 0;
     // The next query start while the gap timer waits for it.

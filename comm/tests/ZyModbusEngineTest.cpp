@@ -3,10 +3,13 @@
 #include "comm/tests/RtuFrames.h"
 #include "comm/tests/FakeSerialLine.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/PropertySeed.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
 #include <stdexcept>
 
 namespace {
@@ -187,6 +190,47 @@ TEST(PollingScanPeriod, LateTimersDoNotLengthenThePeriod)
     }
 }
 
+// A manual clock whose timers falling due inside a hold fire together at its end, in the order
+// they were started, as those of a thread held by something else (another handler, the machine)
+// are handled once it runs again.
+class HoldingClock final : public PollClock {
+public:
+    explicit HoldingClock(ManualClock& base) : m_base(base) {}
+    void hold(qint64 from, qint64 to) { m_holds.emplace_back(from, to); }
+    std::unique_ptr<PollTimer> createTimer(std::function<void()> onTimeout, bool singleShot) override
+    {
+        return std::make_unique<HeldTimer>(*this, m_base.createTimer(std::move(onTimeout), singleShot));
+    }
+    qint64 elapsedMs() const override { return m_base.elapsedMs(); }
+    QDateTime now() const override { return m_base.now(); }
+    // The end of the hold `due` falls in, else `due`.
+    qint64 heldUntil(qint64 due) const
+    {
+        for (const auto& [from, to] : m_holds)
+            if (due >= from && due < to)
+                return to;
+        return due;
+    }
+
+private:
+    struct HeldTimer final : PollTimer {
+        HeldTimer(HoldingClock& c, std::unique_ptr<PollTimer> t) : clock(c), inner(std::move(t)) {}
+        void start(int ms) override { startUntil(clock.elapsedMs() + ms, clock.elapsedMs()); }
+        void startUntil(qint64 dueMs, qint64 nowMs) override
+        {
+            inner->start(int(std::max<qint64>(clock.heldUntil(std::max(dueMs, nowMs)) - clock.elapsedMs(), 0)));
+        }
+        void stop() override { inner->stop(); }
+        bool isActive() const override { return inner->isActive(); }
+        int interval() const override { return inner->interval(); }
+        bool isSingleShot() const override { return inner->isSingleShot(); }
+        HoldingClock& clock;
+        std::unique_ptr<PollTimer> inner;
+    };
+    ManualClock& m_base;
+    std::vector<std::pair<qint64, qint64>> m_holds;
+};
+
 // Serial masters on one manual clock, each polling the null query (nothing goes out, and each
 // query is a pause of QueryInterval), with the time of every query start.
 class Lines {
@@ -194,7 +238,7 @@ public:
     explicit Lines(int count)
     {
         for (int i = 0; i < count; ++i) {
-            auto& master = masters.emplace_back(std::make_unique<TZyModbus>(std::make_unique<FakeSerialLine>(), &clock));
+            auto& master = masters.emplace_back(std::make_unique<TZyModbus>(std::make_unique<FakeSerialLine>(), &held));
             master->setQueryInterval(200);
             master->setFrameInterval(5);
             master->setQueryTimeout(3000);
@@ -216,6 +260,7 @@ public:
         return phases;
     }
     ManualClock clock;
+    HoldingClock held{clock};
     std::vector<std::unique_ptr<TZyModbus>> masters;
     QList<QList<qint64>> starts;
 };
@@ -285,6 +330,77 @@ TEST(PollingScanPeriod, ALineStartedLaterGoesBetweenThoseThatPoll)
     lines.clock.advance(999);
     EXPECT_EQ(lines.starts[1].mid(lines.starts[1].size() - 5),
               (QList<qint64>{t0, t0 + 200, t0 + 400, t0 + 600, t0 + 800}));
+}
+
+TEST(PollingScanPeriod, LinesHeldTogetherDriftApartAgainAMillisecondOrTwoACycle)
+{
+    // Lines spread over the cycle, then holds of the thread (one at a time and several close
+    // together, short and long) that bring lines into the same millisecond. Whatever the holds:
+    // no gap is ever shorter than QueryInterval; a gap that does not end at a hold is longer by
+    // two milliseconds at most; and a while after the last hold the lines lie apart again by
+    // half of what an even spread gives them (at most 3 ms), as they did before, and keep
+    // QueryInterval exactly from then on.
+    for (const unsigned seed : PropertySeeds(1, 4)) {
+        std::mt19937 random(seed);
+        const int count = std::array{2, 5, 16, 32, 40}[random() % 5];
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << count << " lines");
+        Lines lines(count);
+        for (auto& master : lines.masters)
+            ASSERT_TRUE(master->Start(true));
+        lines.clock.advance(2000);
+        const qint64 apart = std::min<qint64>(3, 200 / (2 * count));
+        QList<int> all;
+        for (int i = 0; i < count; ++i)
+            all << i;
+        ASSERT_GE(NearestTwo(lines.phases(all)), apart);
+        // Holds of 1 to 60 ms, now and then two or three in quick succession.
+        QList<qint64> holdEnds;
+        qint64 at = 2100;
+        const int holds = 1 + int(random() % 6);
+        for (int h = 0; h < holds; ++h) {
+            const int inRow = random() % 3 == 0 ? 2 + int(random() % 2) : 1;
+            for (int k = 0; k < inRow; ++k) {
+                const qint64 length = 1 + qint64(random() % 60);
+                lines.held.hold(at, at + length);
+                holdEnds << at + length;
+                at += length + 1 + qint64(random() % 20);
+            }
+            at += 200 + qint64(random() % 2000);
+        }
+        // Long enough after the last hold for a bunch of them all to spread out again.
+        lines.clock.advance(at + 20000 - lines.clock.elapsedMs());
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(i);
+            const QList<qint64>& starts = lines.starts[i];
+            for (qsizetype k = 2; k < starts.size(); ++k) {
+                const qint64 gap = starts[k] - starts[k - 1];
+                EXPECT_GE(gap, 200) << "at " << starts[k];
+                if (!holdEnds.contains(starts[k]))
+                    EXPECT_LE(gap, 202) << "at " << starts[k];
+                if (starts[k] > lines.clock.elapsedMs() - 4000)
+                    EXPECT_EQ(gap, 200) << "at " << starts[k];
+            }
+        }
+        EXPECT_GE(NearestTwo(lines.phases(all)), apart);
+    }
+}
+
+TEST(PollingScanPeriod, LinesHeldIntoOneMillisecondAreApartAgainWithinAFewSeconds)
+{
+    // 32 lines, a hold of 100 ms gathering half of them into one millisecond: 3 ms apart again
+    // within 25 cycles, each of them having moved by at most 2 ms a cycle.
+    Lines lines(32);
+    for (auto& master : lines.masters)
+        ASSERT_TRUE(master->Start(true));
+    lines.clock.advance(2000);
+    lines.held.hold(2050, 2150);
+    lines.clock.advance(200);
+    QList<int> all;
+    for (int i = 0; i < 32; ++i)
+        all << i;
+    EXPECT_EQ(NearestTwo(lines.phases(all)), 0);
+    lines.clock.advance(25 * 200);
+    EXPECT_GE(NearestTwo(lines.phases(all)), 3);
 }
 
 TEST_F(SerialMaster, AFailingReplyHandlerStillEndsItsQueryAndPollingGoesOn)
