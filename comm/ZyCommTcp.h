@@ -12,6 +12,9 @@ class QTcpSocket;
 
 // The byte stream of a network connection: a QTcpSocket driven by its events on the main
 // thread, so no reader or writer threads are needed and connecting never blocks the window.
+// The socket owns the connection (connecting, its state, a write the line could not take at
+// once); the bytes go straight between the socket and the connection without waiting in the
+// socket's buffers: a query is written in one system call, a reply read in one.
 class TZyCommTcp {
 public:
     explicit TZyCommTcp(PollClock* clock = nullptr);
@@ -45,13 +48,21 @@ public:
 
     QTcpSocket& Client() { return *m_socket; }
 
+    // The bytes read at one notice of the socket, in the order they came.
     std::function<void(const QByteArray&)> OnReceiveData;
     // The connection was lost, or a connect failed.
     TNotifyEvent OnDisconnected;
     TNotifyEvent OnConnected;
 
+    // The most one read takes from the socket; what is left is read at once after it.
+    static constexpr qsizetype ReadSize = 4096;
+
 private:
     void connectFailed();
+    void readArrived();
+    // The connection failed under a read or write of ours: the socket is closed and the loss
+    // reported once, as the socket reports one it finds itself.
+    void lost();
 
     PollClock* m_clock;
     std::unique_ptr<QTcpSocket> m_socket;
@@ -59,6 +70,12 @@ private:
     QString m_host;
     quint16 m_port = 502;
     int m_connectTimeout = 30000;
+    QByteArray m_readBuffer;
     bool m_open = false;
     bool m_connecting = false;
+    // Counts the connections begun and dropped on request, so that a loss found by a read is
+    // not reported for a connection a handler of its bytes already dropped.
+    quint64 m_connection = 0;
+    bool m_reading = false;
+    bool m_readAgain = false;
 };

@@ -3,6 +3,7 @@
 #include "tests/support/ModbusSlave.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTest>
@@ -12,9 +13,11 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <vector>
 
 namespace {
@@ -181,6 +184,47 @@ TEST_F(TcpPeer, PeerClosingMidFrame)
     EXPECT_EQ(slave->connectionCount(), 2);
 }
 
+// The peer ends the connection around a reply: what came before the end is delivered whole (a
+// reply that came whole is taken), the loss is known before the next query, and that query goes
+// out on a fresh connection. The end reads alike closed or reset.
+TEST_F(TcpPeer, ThePeerEndingTheConnectionAroundAReply)
+{
+    ASSERT_TRUE(master.Open());
+    const QString whole = QStringLiteral("F03 1 256 [1,2] | After");
+    const QStringList cut{QStringLiteral("Error 2 | After"), QStringLiteral("Error 1 | After")};
+    const struct {
+        const char* name;
+        bool reset;
+        int written; // bytes of the reply written before the end, -1 all of them
+        QStringList events;
+    } rows[] = {
+        {"closed mid-reply", false, 5, cut},
+        {"reset mid-reply", true, 5, cut},
+        {"closed after a whole reply", false, -1, {whole}},
+        {"reset after a whole reply", true, -1, {whole}},
+        {"reset instead of a reply", true, 0, {QStringLiteral("Error 1 | After")}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        slave->setReplyFilter([this, &row](const QByteArray&, const QByteArray& r) {
+            if (row.reset)
+                slave->resetClientConnections();
+            else
+                slave->closeClientConnections();
+            return std::optional(row.written < 0 ? r : r.left(row.written));
+        });
+        const QString events = query("01,03,01,00,00,02");
+        const int before = slave->connectionCount();
+        EXPECT_TRUE(row.events.contains(events)) << events.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return master.Lost(); }, 5000));
+        EXPECT_EQ(master.Client().error(), QAbstractSocket::RemoteHostClosedError);
+        slave->setReplyFilter(nullptr);
+        EXPECT_EQ(query("01,03,01,00,00,01"), QStringLiteral("F03 1 256 [1] | After"));
+        EXPECT_EQ(slave->connectionCount(), before + 1);
+        EXPECT_FALSE(master.Lost());
+    }
+}
+
 TEST_F(TcpPeer, OpenFailsWithoutAListener)
 {
     const quint16 port = slave->port();
@@ -275,32 +319,82 @@ TEST(TcpReset, AResetDuringAPendingConnectLetsTheNextQueryConnectAtOnce)
     EXPECT_LT(elapsed.elapsed(), 5000);
 }
 
+// A transport connected to a plain socket on 127.0.0.1 whose end the test writes and reads itself.
+struct RawPeer {
+    // receiveBuffer: the peer's receive buffer (0: the system's).
+    explicit RawPeer(TZyCommTcp& transport, int receiveBuffer = 0)
+    {
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (listener < 0)
+            return;
+        if (receiveBuffer > 0)
+            ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(listener, 1) == 0
+            && ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            transport.setHost(QStringLiteral("127.0.0.1"));
+            transport.setPort(ntohs(address.sin_port));
+            if (transport.Open())
+                fd = ::accept(listener, nullptr, nullptr);
+        }
+        ::close(listener);
+        if (fd >= 0)
+            ::fcntl(fd, F_SETFL, O_NONBLOCK);
+    }
+    ~RawPeer() { end(false); }
+    // Writes all of the bytes, letting the event loop run while the line is full.
+    bool write(const QByteArray& bytes)
+    {
+        for (qsizetype at = 0; at < bytes.size();) {
+            const ssize_t n = ::send(fd, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL);
+            if (n > 0)
+                at += n;
+            else if (n < 0 && errno != EAGAIN)
+                return false;
+            else
+                QCoreApplication::processEvents();
+        }
+        return true;
+    }
+    // Closes the peer's end, or resets the connection.
+    void end(bool reset)
+    {
+        if (fd < 0)
+            return;
+        if (reset) {
+            const linger abortive{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+        }
+        ::close(fd);
+        fd = -1;
+    }
+
+    int fd = -1;
+};
+
+// Each byte tells its place in the stream.
+QByteArray StreamBytes(qsizetype from, qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char((from + i) % 251);
+    return bytes;
+}
+
 // Frames the line cannot take at once (a peer that reads nothing for a while) still arrive whole,
 // each once and in the order sent: what a write leaves over goes after it, and a later frame
 // waits behind it.
 TEST(TcpTransport, FramesTheLineCannotTakeAtOnceArriveWholeAndInOrder)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
     // Small buffers fill after a few frames.
     const int small = 4096;
-    ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 1), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-
     TZyCommTcp transport;
-    transport.setHost(QStringLiteral("127.0.0.1"));
-    transport.setPort(ntohs(address.sin_port));
-    ASSERT_TRUE(transport.Open());
-    const int peer = ::accept(listener, nullptr, nullptr);
-    ::close(listener);
+    RawPeer raw(transport, small);
+    const int peer = raw.fd;
     ASSERT_GE(peer, 0);
-    ::fcntl(peer, F_SETFL, O_NONBLOCK);
     ::setsockopt(int(transport.Client().socketDescriptor()), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
 
     // The peer reads whatever has arrived between rounds of frames while the event loop does not
@@ -313,12 +407,9 @@ TEST(TcpTransport, FramesTheLineCannotTakeAtOnceArriveWholeAndInOrder)
         for (ssize_t n; (n = ::recv(peer, buffer, sizeof buffer, 0)) > 0;)
             received.append(buffer, n);
     };
-    // Each byte tells its place in the stream. A round starts with a block larger than the
-    // buffers, of which the line takes only a part.
+    // A round starts with a block larger than the buffers, of which the line takes only a part.
     const auto send = [&](qsizetype size) {
-        QByteArray bytes(size, '\0');
-        for (qsizetype i = 0; i < size; ++i)
-            bytes[i] = char((expected.size() + i) % 251);
+        const QByteArray bytes = StreamBytes(expected.size(), size);
         expected += bytes;
         return transport.Send(bytes);
     };
@@ -339,9 +430,127 @@ TEST(TcpTransport, FramesTheLineCannotTakeAtOnceArriveWholeAndInOrder)
             return received.size() >= expected.size();
         },
         10000));
-    ::close(peer);
+    raw.end(false);
     EXPECT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received == expected) << "the bytes differ from what was sent";
+}
+
+
+// Bytes come as single bytes, as blocks around the size of one read and far larger than it, some
+// while the earlier ones are still unread: every byte is delivered once and in order, none held
+// back for a later notice, and the peer's end (closed at once behind the last bytes, so that one
+// read takes a full block and the next the end, or reset once they arrived) is reported once,
+// after them.
+TEST(TcpTransport, BytesAreDeliveredWholeAndInOrderAndTheEndAfterThem)
+{
+    const qsizetype read = TZyCommTcp::ReadSize;
+    const struct {
+        qsizetype size;
+        bool waitUntilDelivered; // false: the next block follows before this one is read
+    } blocks[] = {{1, true},           {11, true},       {read - 1, true}, {read, true},          {read + 1, true},
+                  {3 * read + 17, true}, {1, false},      {read, false},    {260, false},          {100000, false},
+                  {7, true},           {read, false}};
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "closed");
+        TZyCommTcp transport;
+        QByteArray received;
+        int losses = 0;
+        qsizetype receivedAtLoss = -1;
+        transport.OnReceiveData = [&](const QByteArray& block) {
+            EXPECT_FALSE(block.isEmpty());
+            EXPECT_EQ(losses, 0) << "bytes after the loss";
+            received += block;
+        };
+        transport.OnDisconnected = [&] {
+            ++losses;
+            receivedAtLoss = received.size();
+        };
+        RawPeer peer(transport);
+        ASSERT_GE(peer.fd, 0);
+        QByteArray sent;
+        for (const auto& block : blocks) {
+            const QByteArray bytes = StreamBytes(sent.size(), block.size);
+            sent += bytes;
+            ASSERT_TRUE(peer.write(bytes));
+            if (block.waitUntilDelivered) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == sent.size(); }, 5000))
+                    << received.size() << " of " << sent.size();
+            }
+        }
+        if (reset) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == sent.size(); }, 5000));
+        }
+        peer.end(reset);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return losses > 0; }, 5000));
+        EXPECT_EQ(received.size(), sent.size());
+        EXPECT_TRUE(received == sent) << "the bytes differ from what was sent";
+        EXPECT_EQ(receivedAtLoss, sent.size()) << "the loss came before the last bytes";
+        EXPECT_FALSE(transport.IsConnected());
+        EXPECT_EQ(transport.Client().error(), QAbstractSocket::RemoteHostClosedError);
+        // Reported once.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(losses, 1);
+    }
+}
+
+// A handler of received bytes that runs an event loop (a box shown, say) is not called again
+// from it; the bytes that came meanwhile are delivered after its own once it returns, and later
+// bytes still come.
+TEST(TcpTransport, BytesThatComeWhileAHandlerRunsAnEventLoopFollowItsOwn)
+{
+    TZyCommTcp transport;
+    RawPeer peer(transport);
+    ASSERT_GE(peer.fd, 0);
+    QByteArray sent;
+    QByteArray received;
+    int depth = 0;
+    bool nested = false;
+    const auto send = [&](qsizetype size) {
+        const QByteArray bytes = StreamBytes(sent.size(), size);
+        sent += bytes;
+        return peer.write(bytes);
+    };
+    transport.OnReceiveData = [&](const QByteArray& block) {
+        nested = nested || depth > 0;
+        received += block;
+        if (received.size() != 5)
+            return;
+        ++depth;
+        // The peer answers while this handler waits.
+        EXPECT_TRUE(send(300));
+        QTest::qWait(50);
+        --depth;
+    };
+    ASSERT_TRUE(send(5));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == sent.size(); }, 5000))
+        << received.size() << " of " << sent.size();
+    EXPECT_FALSE(nested) << "called again from inside its own event loop";
+    ASSERT_TRUE(send(40));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == sent.size(); }, 5000))
+        << received.size() << " of " << sent.size();
+    EXPECT_TRUE(received == sent) << "the bytes differ from what was sent";
+}
+
+// A write that finds the connection reset (the peer's reset not yet read) sends nothing, says so,
+// and reports the loss once; the transport is then unconnected.
+TEST(TcpTransport, AWriteThatFindsTheConnectionResetIsNotTakenAndReportsTheLoss)
+{
+    TZyCommTcp transport;
+    int losses = 0;
+    transport.OnDisconnected = [&losses] { ++losses; };
+    RawPeer peer(transport);
+    ASSERT_GE(peer.fd, 0);
+    const int fd = int(transport.Client().socketDescriptor());
+    peer.end(true);
+    // The reset has come when the socket tells of it (without the event loop running).
+    pollfd ready{fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 5000), 1);
+    EXPECT_FALSE(transport.Send(QByteArray::fromHex("000000000006010300000001")));
+    EXPECT_EQ(losses, 1);
+    EXPECT_FALSE(transport.IsConnected());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(losses, 1);
+    EXPECT_FALSE(transport.Send(QByteArray::fromHex("000100000006010300000001")));
 }
 
 } // namespace

@@ -193,8 +193,14 @@ void ModbusSlave::serveTcp()
     std::map<int, QByteArray> pending;
     while (!m_stop) {
         if (m_dropClients.exchange(false)) {
-            for (int fd : m_clients)
+            const bool reset = m_resetClients.exchange(false);
+            for (int fd : m_clients) {
+                if (reset) {
+                    const linger abortive{1, 0};
+                    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+                }
                 ::close(fd);
+            }
             m_clients.clear();
             pending.clear();
         }
@@ -549,6 +555,12 @@ bool ModbusSlave::waitForRequests(int n, int timeoutMs) const
     std::unique_lock lock(m_mutex);
     return m_recorded.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                [&] { return m_requests.size() >= n; });
+}
+
+void ModbusSlave::resetClientConnections()
+{
+    m_resetClients = true;
+    closeClientConnections();
 }
 
 void ModbusSlave::closeClientConnections()

@@ -85,9 +85,11 @@ public:
     // Blocks the calling thread (not the Qt event loop) until n requests were recorded.
     bool waitForRequests(int n, int timeoutMs) const;
 
-    // TCP: connections accepted so far, and a way to drop every client connection.
+    // TCP: connections accepted so far, and a way to drop every client connection: closed
+    // (the client reads the end of the stream), or reset (the client's next read or write fails).
     int connectionCount() const { return m_connections.load(); }
     void closeClientConnections();
+    void resetClientConnections();
 
 private:
     explicit ModbusSlave(Transport t);
@@ -129,6 +131,7 @@ private:
 
     std::vector<int> m_clients;
     std::atomic<bool> m_dropClients{false};
+    std::atomic<bool> m_resetClients{false};
     std::atomic<int> m_connections{0};
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
