@@ -89,8 +89,6 @@ void DrainInStep(PolledWindow& a, PolledWindow& b, const TypeRow& row, const cha
         QString requestA, requestB;
         a.connection.ModbusRtuQueryData(requestA);
         b.connection.ModbusRtuQueryData(requestB);
-        if (qEnvironmentVariableIsSet("DEBUG_OOV"))
-            fprintf(stderr, "%s: %s\n", qPrintable(where), qPrintable(requestA));
         if (requestA != requestB) {
             ADD_FAILURE() << where.toStdString() << ": the window out of view asks " << requestA.toStdString()
                           << ", the one in view " << requestB.toStdString();
@@ -250,45 +248,58 @@ TEST_P(ReadingPagesOutOfView, RepliesWaitUnformattedAndShowAsInViewOnceInView)
                     w->Frame()->PageControlIndex->setCurrentWidget(w->Frame()->TabSheetDataView);
                     w->Frame()->TreeViewData->setCurrentItem(node);
                 }
-                DrainInStep(a, b, row, firmware, pattern, RotationPolls, path);
                 Settle(a, b);
                 TDevicePage* page = a.Page();
                 TDevicePage* twin = b.Page();
                 if (!page || !twin)
                     continue;  // a caption of no page
-                ASSERT_EQ(ShownTexts(page), ShownTexts(twin)) << "in view before";
-
-                // Out of view: the page hidden, or its window minimised, page by page in turn.
+                // Out of view as soon as the page is shown (its own first reads come out of view),
+                // then again after a whole rotation in view; the page hidden, or its window
+                // minimised, page by page in turn.
                 const bool minimise = walked++ % 2 == 1;
-                if (minimise)
-                    a.device->showMinimized();
-                else
-                    page->hide();
-                Settle(a, b);
-                ASSERT_TRUE(page->OutOfView());
-                const QStringList before = ShownTexts(page);
-                DrainInStep(a, b, row, firmware, pattern, RotationPolls, path + QStringLiteral(" out of view"));
-                ASSERT_EQ(a.Page(), page) << "the page was made anew";
-                EXPECT_EQ(Commands(page), Commands(twin)) << "the commands wait with the values";
-                const QStringList shown = ShownTexts(page);
-                EXPECT_EQ(shown, before) << "out of view, a reply set a text: "
-                                         << Differing(shown, before).join(QStringLiteral("; ")).toStdString();
-                QStringList waiting;
-                for (const TValueLabel* label : page->findChildren<TValueLabel*>())
-                    if (label->Waiting() && label->isVisibleTo(page))
-                        waiting << label->objectName();
-                EXPECT_TRUE(waiting.isEmpty()) << "formatted out of view, the text waiting at "
-                                               << waiting.join(QStringLiteral(", ")).toStdString();
+                for (const char* phase : {"shown", "polled in view"}) {
+                    SCOPED_TRACE(phase);
+                    if (minimise)
+                        a.device->showMinimized();
+                    else
+                        page->hide();
+                    Settle(a, b);
+                    ASSERT_TRUE(page->OutOfView());
+                    const QStringList before = ShownTexts(page);
+                    const QPointer<TDevicePage> kept = page;
+                    DrainInStep(a, b, row, firmware, pattern, RotationPolls, path + QStringLiteral(" out of view"));
+                    if (!kept || a.Page() != page) {
+                        // The window follows the model the meter reported: a frame and page anew.
+                        a.device->showNormal();
+                        break;
+                    }
+                    const QStringList commands = Commands(page), twinCommands = Commands(twin);
+                    EXPECT_EQ(commands, twinCommands)
+                        << "out of view, the commands and choices lag: "
+                        << Differing(commands, twinCommands).join(QStringLiteral("; ")).toStdString();
+                    const QStringList shown = ShownTexts(page);
+                    EXPECT_EQ(shown, before) << "out of view, a reply set a text: "
+                                             << Differing(shown, before).join(QStringLiteral("; ")).toStdString();
+                    QStringList waiting;
+                    for (const TValueLabel* label : page->findChildren<TValueLabel*>())
+                        if (label->Waiting() && label->isVisibleTo(page))
+                            waiting << label->objectName();
+                    EXPECT_TRUE(waiting.isEmpty()) << "formatted out of view, the text waiting at "
+                                                   << waiting.join(QStringLiteral(", ")).toStdString();
 
-                if (minimise)
-                    a.device->showNormal();
-                else
-                    page->show();
-                Settle(a, b);
-                ASSERT_FALSE(page->OutOfView());
-                const QStringList inView = ShownTexts(page), expected = ShownTexts(twin);
-                EXPECT_EQ(inView, expected) << "once in view: "
-                                            << Differing(inView, expected).join(QStringLiteral("; ")).toStdString();
+                    if (minimise)
+                        a.device->showNormal();
+                    else
+                        page->show();
+                    Settle(a, b);
+                    ASSERT_FALSE(page->OutOfView());
+                    const QStringList inView = ShownTexts(page), expected = ShownTexts(twin);
+                    EXPECT_EQ(inView, expected) << "once in view: "
+                                                << Differing(inView, expected).join(QStringLiteral("; ")).toStdString();
+                    DrainInStep(a, b, row, firmware, pattern, RotationPolls, path);
+                    Settle(a, b);
+                    ASSERT_EQ(ShownTexts(page), ShownTexts(twin)) << "in view";
+                }
             }
             EXPECT_GT(walked, 1);
         }
