@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -64,6 +65,41 @@ TEST_F(Selvar680LogPagesTest, AlarmEntriesNameTheirParameterAndStatus)
     EXPECT_EQ(page->List->topLevelItem(0)->text(1), QStringLiteral("0001-01-01 00:00:00"));
     EXPECT_EQ(page->List->topLevelItem(0)->foreground(5).color(), QColor(0, 255, 0));
     EXPECT_EQ(Text("LabelAlarmPointer"), QStringLiteral("10"));
+}
+
+// Each reply of the alarm and SOE logs holds another entry: out of view every entry waits (none
+// shown, none lost), and once in view each fills its row and the pointer shows the newest reply's.
+TEST_F(Selvar680LogPagesTest, EntriesThatCameOutOfViewAllShowOnceInView)
+{
+    const struct {
+        int page;
+        uint16_t start;
+        int entryWord;
+        int count;
+    } logs[] = {{F::PageAlarmLog, 0x3700, 11, 12}, {F::PageSOELog, 0x3900, 10, 11}};
+    for (const auto& log : logs) {
+        SCOPED_TRACE(log.start);
+        auto* page = Show<TFrameSv680_LogPage>(log.page);
+        ASSERT_NE(page, nullptr);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        page->hide();
+        ASSERT_TRUE(page->OutOfView());
+        for (uint16_t entry = 1; entry <= 3; ++entry) {
+            QList<uint16_t> words(log.count, 0);
+            words[0] = 24, words[1] = 1, words[2] = entry;
+            words[log.entryWord - 1] = 40 + entry;  // the newest entry's number
+            words[log.entryWord] = entry;
+            Frame()->RegistersResponse(log.start, words);
+        }
+        EXPECT_EQ(Row(page->List, 0).mid(1).join(QString()), QString());
+        page->show();
+        QCoreApplication::sendPostedEvents();
+        for (int row = 0; row < 3; ++row)
+            EXPECT_FALSE(Row(page->List, row).mid(1).join(QString()).isEmpty()) << "entry " << row + 1;
+        EXPECT_EQ(page->LabelPointer->text(), QStringLiteral("43"));
+        form->hide();
+    }
 }
 
 TEST_F(Selvar680LogPagesTest, ClearsAskThenQueueTheirCommandBit)
