@@ -12,8 +12,13 @@ TValueLabel::TValueLabel(QWidget* parent, int leastWidth)
     : QLabel(parent)
     , m_leastWidth(leastWidth)
 {
-    Refit();
 }
+
+namespace {
+
+bool Polished(const QWidget* widget) { return widget->testAttribute(Qt::WA_WState_Polished); }
+
+} // namespace
 
 int TValueLabel::WidthFor(const QString& text) const
 {
@@ -41,6 +46,14 @@ void TValueLabel::Refit()
 void TValueLabel::FitText(const QString& text)
 {
     const int lines = int(text.count(QLatin1Char('\n'))) + 1;
+    if (!Polished(this)) {
+        // Measured with the font and style the label has once polished (a page sets them after
+        // making its labels); only the widest text is kept until then.
+        m_lines = std::max(m_lines, lines);
+        if (m_widest.isEmpty() || WidthFor(text) > WidthFor(m_widest))
+            m_widest = text;
+        return;
+    }
     if (lines > m_lines || WidthFor(text) > maximumWidth()) {
         m_lines = std::max(m_lines, lines);
         if (WidthFor(text) > WidthFor(m_widest))
@@ -68,6 +81,11 @@ void TValueLabel::ShowText(const QString& text)
 
 void TValueLabel::Show()
 {
+    if (!Polished(this)) {
+        FitText(m_given);
+        setText(m_given);
+        return;
+    }
     // A text whose characters' advances, summed, fit needs no measure of its layout.
     const QFontMetrics metrics = fontMetrics();
     int bound = m_extraWidth;
@@ -93,11 +111,15 @@ bool TValueLabel::ShowWaitingText()
 bool TValueLabel::event(QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::Polish:
     case QEvent::FontChange:
     case QEvent::StyleChange:
     case QEvent::ContentsRectChange: {
         const bool handled = QLabel::event(event);
-        Refit();
+        // Before it is polished the label's font and style are not yet its own: measured once,
+        // at the polish, instead of at every font or style a page sets while building.
+        if (event->type() == QEvent::Polish || Polished(this))
+            Refit();
         return handled;
     }
     case QEvent::Show:
