@@ -803,13 +803,26 @@ WorkbookError::WorkbookError(const QString& message)
 
 // ---------------------------------------------------------------------------------------------
 
+// A row of a sheet's data: its XML, never changed once made (saves and the workbooks opened from
+// one image share it).
+struct WorkbookSheetRow {
+    SharedText xml;
+    bool hasCells = false;
+};
+
+// A worksheet read: the XML before and after its rows, and the rows.
+struct WorkbookSheetImage {
+    std::string prefix; // namespace prefix of the sheet's elements ("" or "x:")
+    std::string head, tail;
+    std::map<int, WorkbookSheetRow> rows;
+};
+
 struct WorkbookSheet::Data {
-    struct Row {
-        SharedText xml; // never changed once made: saves share it
-        bool hasCells = false;
-    };
+    using Row = WorkbookSheetRow;
     pugi::xml_node entry; // the <sheet> element in the workbook part
     std::string part;
+    // The sheet as the image the workbook was opened from read it (none: read from the package).
+    std::shared_ptr<const WorkbookSheetImage> image;
     bool loaded = false;
     std::string prefix; // namespace prefix of the sheet's elements ("" or "x:")
     std::string head, tail;
@@ -835,13 +848,17 @@ struct WorkbookFile::Package {
         // What saves take of the part, made once.
         SharedText shared = {};
         std::shared_ptr<const RawPart> raw = {};
+        // A part of an image: its bytes inflated, or why they or its stored bytes could not
+        // be read (told when a workbook needs them, as a part of the file would be).
+        SharedText inflated = {};
+        std::optional<QString> readError = {}, rawError = {};
     };
     QString fileName;
     zip_t* source = nullptr;
     std::vector<Part> parts;
     pugi::xml_document contentTypes, workbook, workbookRels;
     std::string workbookPart, workbookRelsPart;
-    std::optional<std::vector<QString>> sharedStrings;
+    std::shared_ptr<const std::vector<QString>> sharedStrings;
 
     ~Package()
     {
@@ -867,6 +884,10 @@ struct WorkbookFile::Package {
         Part* p = find(name);
         if (!p)
             fail(QStringLiteral("The workbook is damaged: the part %1 is missing.").arg(QString::fromStdString(name)));
+        if (p->inflated)
+            return *p->inflated;
+        if (p->readError)
+            fail(*p->readError);
         if (p->sourceIndex < 0)
             return p->data;
         zip_stat_t st;
@@ -903,6 +924,8 @@ struct WorkbookFile::Package {
     {
         if (p.raw)
             return p.raw;
+        if (p.rawError)
+            fail(*p.rawError);
         const auto damaged = [&] {
             return WorkbookError(QStringLiteral("The workbook is damaged: %1 cannot be read.").arg(QString::fromStdString(p.name)));
         };
@@ -963,7 +986,7 @@ struct WorkbookFile::Package {
                     if (localName(si.name()) == "si")
                         list.push_back(textOf(si));
             }
-            sharedStrings = std::move(list);
+            sharedStrings = std::make_shared<const std::vector<QString>>(std::move(list));
         }
         return *sharedStrings;
     }
@@ -1165,6 +1188,78 @@ void WorkbookFile::open(const QString& path)
     m_package->fileName = isTemplate ? QString() : path;
 }
 
+WorkbookImage::WorkbookImage() = default;
+WorkbookImage::~WorkbookImage() = default;
+
+std::shared_ptr<const WorkbookImage> WorkbookFile::readImage(const QString& path)
+{
+    WorkbookFile book;
+    book.open(path);
+    Package& pkg = *book.m_package;
+    // Every part is read now, so the image needs its file no more; a part that cannot be read
+    // fails the workbooks that need it, as the file's would.
+    for (Package::Part& part : pkg.parts) {
+        if (part.sourceIndex < 0)
+            continue;
+        try {
+            part.inflated = std::make_shared<const std::string>(pkg.read(part.name));
+        } catch (const WorkbookError& e) {
+            part.readError = e.message();
+        }
+        try {
+            pkg.rawOf(part);
+        } catch (const WorkbookError& e) {
+            part.rawError = e.message();
+        }
+    }
+    for (Package::Part& part : pkg.parts)
+        part.sourceIndex = -1;
+    zip_discard(pkg.source);
+    pkg.source = nullptr;
+    try {
+        pkg.strings();
+    } catch (const WorkbookError&) {
+        // Told by the cell that names a shared text, as the file's workbook tells it.
+    }
+    std::shared_ptr<WorkbookImage> image(new WorkbookImage);
+    for (const auto& sheet : book.m_sheets) {
+        try {
+            book.loadSheet(*sheet);
+        } catch (const WorkbookError&) {
+            continue;
+        }
+        const WorkbookSheet::Data& d = *sheet->m_data;
+        image->m_sheets.emplace_back(d.part, std::make_shared<const WorkbookSheetImage>(
+                                                 WorkbookSheetImage{d.prefix, d.head, d.tail, d.rows}));
+    }
+    book.m_sheets.clear();
+    image->m_package = std::move(book.m_package);
+    return image;
+}
+
+void WorkbookFile::openImage(const WorkbookImage& image)
+{
+    close();
+    const Package& from = *image.m_package;
+    if (!from.fileName.isEmpty())
+        waitForSavesOf(from.fileName);
+    auto pkg = std::make_unique<Package>();
+    pkg->fileName = from.fileName;
+    pkg->parts = from.parts;
+    pkg->contentTypes.reset(from.contentTypes);
+    pkg->workbook.reset(from.workbook);
+    pkg->workbookRels.reset(from.workbookRels);
+    pkg->workbookPart = from.workbookPart;
+    pkg->workbookRelsPart = from.workbookRelsPart;
+    pkg->sharedStrings = from.sharedStrings;
+    m_package = std::move(pkg);
+    bindSheets();
+    for (auto& sheet : m_sheets)
+        for (const auto& [part, read] : image.m_sheets)
+            if (part == sheet->m_data->part)
+                sheet->m_data->image = read;
+}
+
 void WorkbookFile::readStructure()
 {
     Package& pkg = *m_package;
@@ -1181,7 +1276,13 @@ void WorkbookFile::readStructure()
         fail(QStringLiteral("The package holds no workbook."));
     pkg.workbookRelsPart = relsPartOf(pkg.workbookPart);
     pkg.parse(pkg.workbookRels, pkg.workbookRelsPart);
+    bindSheets();
+}
 
+void WorkbookFile::bindSheets()
+{
+    Package& pkg = *m_package;
+    m_sheets.clear();
     std::map<std::string, std::pair<std::string, std::string>> rels; // id -> type, part
     for (pugi::xml_node r : pkg.workbookRels.document_element().children())
         rels[r.attribute("Id").value()] = {r.attribute("Type").value(),
@@ -1205,28 +1306,25 @@ void WorkbookFile::readStructure()
         fail(QStringLiteral("The workbook holds no worksheet."));
 }
 
-void WorkbookFile::loadSheet(WorkbookSheet& sheet)
+namespace {
+
+// A worksheet part read into the XML before and after its rows and the rows; damaged() is what a
+// part that is not a readable worksheet raises.
+WorkbookSheetImage readSheetXml(const std::string& xml, const std::function<WorkbookError()>& damaged)
 {
-    WorkbookSheet::Data& d = *sheet.m_data;
-    if (d.loaded)
-        return;
-    const std::string xml = package().read(d.part);
     pugi::xml_document doc;
-    const auto damaged = [&] {
-        return WorkbookError(QStringLiteral("The workbook is damaged: the sheet %1 cannot be read.").arg(sheet.name()));
-    };
     if (!doc.load_buffer(xml.data(), xml.size(), ParseOptions | pugi::parse_declaration))
         throw damaged();
     pugi::xml_node root = doc.document_element();
     pugi::xml_node data = child(root, "sheetData");
     if (localName(root.name()) != "worksheet" || !data)
         throw damaged();
-    d.prefix = prefixOf(data.name());
+    WorkbookSheetImage sheet;
+    sheet.prefix = prefixOf(data.name());
     // The dimension would go stale with every row written; it is optional, so it is dropped.
     if (pugi::xml_node dim = child(root, "dimension"))
         root.remove_child(dim);
 
-    std::map<int, WorkbookSheet::Data::Row> rows;
     int implied = 0;
     for (pugi::xml_node row = data.first_child(); row;) {
         pugi::xml_node next = row.next_sibling();
@@ -1253,7 +1351,7 @@ void WorkbookFile::loadSheet(WorkbookSheet& sheet)
                     c.prepend_attribute("r") = cellName(r, column).c_str();
                 }
             }
-            rows[r] = {std::make_shared<const std::string>(print(row)), hasCells};
+            sheet.rows[r] = {std::make_shared<const std::string>(print(row)), hasCells};
         }
         data.remove_child(row);
         row = next;
@@ -1266,9 +1364,33 @@ void WorkbookFile::loadSheet(WorkbookSheet& sheet)
     const auto at = whole.find(marker);
     if (at == std::string::npos)
         throw damaged();
-    d.head = whole.substr(0, at);
-    d.tail = whole.substr(at + marker.size());
-    d.rows = std::move(rows);
+    sheet.head = whole.substr(0, at);
+    sheet.tail = whole.substr(at + marker.size());
+    return sheet;
+}
+
+} // namespace
+
+void WorkbookFile::loadSheet(WorkbookSheet& sheet)
+{
+    WorkbookSheet::Data& d = *sheet.m_data;
+    if (d.loaded)
+        return;
+    if (d.image) {
+        // The rows are shared with the image until this workbook changes them.
+        d.prefix = d.image->prefix;
+        d.head = d.image->head;
+        d.tail = d.image->tail;
+        d.rows = d.image->rows;
+    } else {
+        WorkbookSheetImage read = readSheetXml(package().read(d.part), [&] {
+            return WorkbookError(QStringLiteral("The workbook is damaged: the sheet %1 cannot be read.").arg(sheet.name()));
+        });
+        d.prefix = std::move(read.prefix);
+        d.head = std::move(read.head);
+        d.tail = std::move(read.tail);
+        d.rows = std::move(read.rows);
+    }
     d.loaded = true;
 }
 
@@ -1646,7 +1768,7 @@ WorkbookSaveJob WorkbookFile::snapshot(const QString& path)
                 e.rest.push_back(it->second.xml);
             e.tail = d.tail;
             e.sheet = d.save;
-        } else if (part.sourceIndex >= 0) {
+        } else if (part.sourceIndex >= 0 || part.raw || part.rawError) {
             e.raw = pkg.rawOf(part);
         } else {
             if (!part.shared)

@@ -37,7 +37,9 @@ struct WorkbookSaveOutcome {
 };
 
 class WorkbookFile;
+class WorkbookImage;
 struct WorkbookSaveJob;
+struct WorkbookSheetImage;
 namespace pugi {
 class xml_node;
 }
@@ -86,6 +88,13 @@ public:
 
     // Opens a workbook or a template; a template has no file name until saveAs.
     void open(const QString& path);
+    // Reads a workbook or template whole into memory once, for any number of workbooks to open
+    // from it (openImage). Raises what open raises for the file.
+    static std::shared_ptr<const WorkbookImage> readImage(const QString& path);
+    // Opens a workbook as open(path) would have opened the file of the image: saved, it writes
+    // the same bytes. What it changes is its own; the image is never changed, so workbooks
+    // opened from one image, on any thread, share nothing they change.
+    void openImage(const WorkbookImage& image);
     // A new workbook with one empty sheet "Sheet1", not yet saved.
     void createNew();
     void close();
@@ -132,6 +141,7 @@ public:
 
 private:
     friend class WorkbookSheet;
+    friend class WorkbookImage;
     struct Package;
     struct Saver;
     std::unique_ptr<Package> m_package;
@@ -140,6 +150,8 @@ private:
 
     Package& package() const;
     void readStructure();
+    // The worksheets of the package's workbook part, in its order.
+    void bindSheets();
     void loadSheet(WorkbookSheet& sheet);
     static void putCells(WorkbookSheet::Data& sheet, int row, int firstColumn, const QVariantList& values,
                          int width, CellEntry entry);
@@ -155,4 +167,21 @@ private:
     void write(const QString& path);
     WorkbookSaveJob snapshot(const QString& path);
     void reportSaves();
+};
+
+// A workbook or template as read from its file, held whole in memory and never changed: the
+// parts as stored in the file and inflated, the workbook's structure, its worksheets' rows.
+class WorkbookImage {
+public:
+    ~WorkbookImage();
+    WorkbookImage(const WorkbookImage&) = delete;
+    WorkbookImage& operator=(const WorkbookImage&) = delete;
+
+private:
+    friend class WorkbookFile;
+    WorkbookImage();
+    std::unique_ptr<WorkbookFile::Package> m_package;
+    // By part name; a sheet that could not be read is missing (its workbooks fail where the
+    // file's would).
+    std::vector<std::pair<std::string, std::shared_ptr<const WorkbookSheetImage>>> m_sheets;
 };

@@ -2,7 +2,9 @@
 // connections, every one logging Real-Time (32 values) and Energy (8 values) into text logs
 // begun from the shipped classic templates every 10 s. What holds the main thread:
 //   LogStart        Start Data Logging: every device's logs opened (new logs in an empty
-//                   folder); template_reads the template files read per Start
+//                   folder); template_reads the template files read per Start. Second
+//                   argument: 0 text logs, 1 workbooks (each begun from the series' template
+//                   and saved at once under its name)
 //   LoggingTick     one tick of the monitoring timer at which every device is due: schedules,
 //                   the samples of the last tick ended, row counters, new samples begun
 //   LogRecord       the record of one device's sample as its report comes in (the text lines
@@ -39,14 +41,14 @@ namespace {
 // each sample as come in).
 class BenchLoggingDevice : public TFormDeviceLogic {
 public:
-    BenchLoggingDevice(int index, const QString& folder)
+    BenchLoggingDevice(int index, const QString& folder, TLogFileFormat format)
         : TFormDeviceLogic(nullptr, 0, {})
     {
         Description = QStringLiteral("Feeder %1").arg(index);
         MonEnabled = true;
         MonUnitIsSec = true;
         MonIntervalMin = 10;
-        LogFileFormat = lffText;
+        LogFileFormat = format;
         LogTemplateBase = QStringLiteral("Mon_Dornix");
         LogFileName = QStringLiteral("Feeder%1").arg(index);
         LogFilePath = folder;
@@ -81,7 +83,7 @@ bool CopyTemplates(const QString& programFolder)
 
 // The main window with its logging devices, started as "/L" starts it (no question).
 struct LoggingSetUp {
-    explicit LoggingSetUp(int devices)
+    explicit LoggingSetUp(int devices, TLogFileFormat format = lffText)
     {
         ProgramFolder = dir.path() + QStringLiteral("/");
         ok = CopyTemplates(ProgramFolder);
@@ -93,7 +95,7 @@ struct LoggingSetUp {
                 connections.back()->ConnectionName = QStringLiteral("Plant %1").arg(d / 4 + 1);
                 ConnectionList.append(connections.back());
             }
-            auto* device = new BenchLoggingDevice(d + 1, logFolder(0));
+            auto* device = new BenchLoggingDevice(d + 1, logFolder(0), format);
             connections.back()->AddDevice(device);
             window->AddDeviceWindow(device);
             this->devices.push_back(device);
@@ -136,7 +138,7 @@ struct LoggingSetUp {
 
 void LogStart(benchmark::State& state)
 {
-    LoggingSetUp setUp(int(state.range(0)));
+    LoggingSetUp setUp(int(state.range(0)), state.range(1) ? lffExcel : lffText);
     if (!setUp.ok) {
         state.SkipWithError("cannot copy the log templates");
         return;
@@ -211,7 +213,7 @@ void LoggingDevices(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(LogStart)->Arg(128)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(LogStart)->Args({128, 0})->Args({128, 1})->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(LoggingTick)->Arg(128)->Unit(benchmark::kMicrosecond)->Iterations(50);
 BENCHMARK(LogRecords)->Arg(128)->Unit(benchmark::kMicrosecond)->Iterations(50);
 BENCHMARK(LoggingDevices)->Arg(128)->Unit(benchmark::kMicrosecond);

@@ -110,30 +110,22 @@ int NewestExistingSuffix(const TextLogSpec& spec)
     return NewestSetOf(spec, true);
 }
 
-// The templates read in the pass of opening logs under way (none outside a pass), by file.
-QHash<QString, QStringList>* g_passTemplates = nullptr;
-int g_templateFilesRead = 0;
-
 std::optional<QStringList> ReadTemplate(const TextLogSpec& spec, TLogCategory category, QString* error)
 {
     const QString name = TextTemplateName(spec.ProgramFolder, spec.TemplateBase, category, spec.Format);
-    if (g_passTemplates) {
-        const auto read = g_passTemplates->constFind(name);
-        if (read != g_passTemplates->cend())
-            return *read;
-    }
-    QString reason;
-    ++g_templateFilesRead;
-    const auto text = ReadTextFile(name, &reason);
-    if (!text) {
-        if (error)
-            *error = name + QStringLiteral(": ") + reason;
+    const auto lines = LogTemplatePass::Read<QStringList>(name, [&]() -> std::shared_ptr<const QStringList> {
+        QString reason;
+        const auto text = ReadTextFile(name, &reason);
+        if (!text) {
+            if (error)
+                *error = name + QStringLiteral(": ") + reason;
+            return nullptr;
+        }
+        return std::make_shared<const QStringList>(SplitLines(*text));
+    });
+    if (!lines)
         return std::nullopt;
-    }
-    QStringList lines = SplitLines(*text);
-    if (g_passTemplates)
-        g_passTemplates->insert(name, lines);
-    return lines;
+    return *lines;
 }
 
 // The generated header of the pulse- and analog-input logs; none for the other categories.
@@ -176,27 +168,6 @@ bool CutBack(QFile& file, const QString& path, bool onDisk, qint64 keepBytes, bo
 }
 
 } // namespace
-
-LogTemplatePass::LogTemplatePass()
-{
-    if (!g_passTemplates) {
-        g_passTemplates = new QHash<QString, QStringList>;
-        m_owner = true;
-    }
-}
-
-LogTemplatePass::~LogTemplatePass()
-{
-    if (m_owner) {
-        delete g_passTemplates;
-        g_passTemplates = nullptr;
-    }
-}
-
-int LogTemplatePass::FilesRead()
-{
-    return g_templateFilesRead;
-}
 
 int NewestNameSuffix(const std::function<QString(int)>& nameOf)
 {

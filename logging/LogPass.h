@@ -1,5 +1,11 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <typeinfo>
+
 // What Start Data Logging prepares for the run, so that a tick or a record finds it ready
 // instead of looking it up or setting it up on the query loop's thread.
 
@@ -13,9 +19,10 @@ void SetLogExcelSheetMaxRow(int rows);
 void StartLogFlushThreads();
 
 // One pass of opening logs (Start Data Logging, the file changes of one tick): while it lasts,
-// each text or CSV template file is read once and its lines serve every log begun from it; the
-// next pass reads the file anew, so a template edited between two passes is the one used.
-// Passes do not nest: an inner one joins the outer. Main thread only.
+// each template file (a text or CSV log's lines, a workbook) is read once and what was read
+// serves every log begun from it; the next pass reads the file anew, so a template edited
+// between two passes is the one used. Passes do not nest: an inner one joins the outer. Main
+// thread only.
 class LogTemplatePass {
 public:
     LogTemplatePass();
@@ -25,6 +32,19 @@ public:
     // Template files read from the disk since the program began (tests, benchmarks).
     static int FilesRead();
 
+    // What read makes of the template file: in a pass, the first read's for every log begun
+    // from the file; outside one, read each time. What is read is shared, never changed: a log
+    // copies what it changes. A read that fails (null, or an exception) keeps nothing: the next
+    // log reads the file again.
+    template <class T>
+    static std::shared_ptr<const T> Read(const QString& file, const std::function<std::shared_ptr<const T>()>& read)
+    {
+        return std::static_pointer_cast<const T>(
+            ReadFile(file, typeid(T), [&]() -> std::shared_ptr<const void> { return read(); }));
+    }
+
 private:
+    static std::shared_ptr<const void> ReadFile(const QString& file, const std::type_info& kind,
+                                                const std::function<std::shared_ptr<const void>()>& read);
     bool m_owner = false;
 };

@@ -1,6 +1,7 @@
 #include "logging/LogWorkbooks.h"
 
 #include "app/ShellHooks.h"
+#include "logging/LogPass.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,6 +33,13 @@ QString WorkbookLogName(const QString& folder, const QString& stem, const QStrin
 QString WorkbookTemplateName(const QString& programFolder, const QString& templateBase)
 {
     return programFolder + QStringLiteral("TMPL/") + templateBase + QStringLiteral(".xltx");
+}
+
+void OpenFromTemplate(WorkbookFile& book, const QString& templateFile)
+{
+    const auto image = LogTemplatePass::Read<WorkbookImage>(
+        templateFile, [&] { return WorkbookFile::readImage(templateFile); });
+    book.openImage(*image);
 }
 
 int FreeNameSuffix(const std::function<QString(int)>& nameOf)
@@ -388,7 +396,7 @@ void WorkbookLog::BeginNew()
 {
     Retire();
     m_book->close();
-    m_book->open(WorkbookTemplateName(m_spec.ProgramFolder, m_spec.TemplateBase));
+    OpenFromTemplate(*m_book, WorkbookTemplateName(m_spec.ProgramFolder, m_spec.TemplateBase));
     if (PrepareNew)
         PrepareNew(*m_book);
     Headers();

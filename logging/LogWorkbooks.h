@@ -24,6 +24,10 @@ QString WorkbookLogName(const QString& folder, const QString& stem, const QStrin
                         const QString& part = {});
 // programFolder ends with "/": programFolder + "TMPL/" + base + ".xltx".
 QString WorkbookTemplateName(const QString& programFolder, const QString& templateBase);
+// Opens book as a new workbook begun from the template file: read once per pass of opening logs
+// (LogTemplatePass) for every workbook begun from it; each workbook changes a copy of its own.
+// Raises WorkbookError when the template cannot be opened.
+void OpenFromTemplate(WorkbookFile& book, const QString& templateFile);
 // The first suffix (0 = the plain name) whose name no file takes.
 int FreeNameSuffix(const std::function<QString(int)>& nameOf);
 

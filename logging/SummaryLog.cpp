@@ -531,7 +531,7 @@ bool SummaryLog::ContinueSummaryWorkbook()
 
 void SummaryLog::BeginSummaryWorkbook()
 {
-    SummaryWorkbook->open(ProgramFolder + QStringLiteral("TMPL/Mon_Device.xltx"));
+    OpenFromTemplate(*SummaryWorkbook, ProgramFolder + QStringLiteral("TMPL/Mon_Device.xltx"));
     // Begun from the template, it has no file of its own until its first save.
     m_unnamed = true;
     CompleteSummarySheets();

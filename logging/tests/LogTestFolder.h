@@ -10,9 +10,41 @@
 #include <QFile>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
+#include <zip.h>
+
 #include <atomic>
+
+// A workbook file's package entry by entry, as stored: name, method, CRC, size and the stored
+// bytes (what a save wrote, but for the entries' times).
+inline QStringList WorkbookPackageEntries(const QString& path)
+{
+    QStringList entries;
+    int code = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!za)
+        return {QStringLiteral("cannot open ") + path};
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(za, zip_uint64_t(i), 0, &st);
+        QByteArray bytes(qsizetype(st.comp_size), '\0');
+        zip_file_t* f = zip_fopen_index(za, zip_uint64_t(i), ZIP_FL_COMPRESSED);
+        const zip_int64_t got = f ? zip_fread(f, bytes.data(), st.comp_size) : -1;
+        if (f)
+            zip_fclose(f);
+        entries << QStringLiteral("%1 method %2 crc %3 size %4 read %5: %6")
+                       .arg(QString::fromUtf8(st.name))
+                       .arg(st.comp_method)
+                       .arg(st.crc, 8, 16, QLatin1Char('0'))
+                       .arg(st.size)
+                       .arg(got)
+                       .arg(QString::fromLatin1(bytes.toHex()));
+    }
+    zip_discard(za);
+    return entries;
+}
 
 // A program folder with "TMPL/" templates and a log folder inside one temporary folder.
 class LogTestFolder {

@@ -10,11 +10,13 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -89,6 +91,81 @@ protected:
 };
 
 } // namespace
+
+// A workbook begun from a template read once (the image every workbook of a pass begins from)
+// saves the bytes a workbook opened from the template's file saves, whatever is done to it and
+// whatever the other workbooks of the image do meanwhile: over every shipped template and each
+// kind of log workbook (a device's records below the template's header, a users workbook's
+// copied and renamed sheets with the template's removed, a workbook given sheets of its own).
+TEST_F(LogWorkbooksTest, WorkbooksBegunFromATemplateReadOnceWriteWhatTheTemplateFileGives)
+{
+    LoggingOptions options;
+    const auto record = [&](WorkbookSheet& sheet, double value) {
+        PutWorkbookRecord(sheet, WorkbookRecordRow(sheet, options),
+                          {QStringLiteral("3/5/24 2:05:00 PM"), value, QVariant(), QStringLiteral("ON")}, true);
+    };
+    const struct {
+        const char* kind;
+        std::function<void(WorkbookFile&, double)> write;
+    } kinds[] = {
+        {"device log", [&](WorkbookFile& book, double value) {
+             for (int i = 1; i <= book.sheetCount(); ++i) {
+                 book.sheet(i).setCell(1, 2, QStringLiteral("Channel %1").arg(value));
+                 record(book.sheet(i), value);
+                 record(book.sheet(i), value + 1);
+             }
+         }},
+        {"users workbook", [&](WorkbookFile& book, double value) {
+             const int sheets = book.sheetCount();
+             for (int i = sheets; i >= 1; --i)
+                 book.copySheetToFront(book.sheet(sheets)).rename(QStringLiteral("U%1.%2").arg(i).arg(value));
+             for (int i = 0; i < sheets; ++i)
+                 book.deleteSheet(book.sheet(book.sheetCount()));
+             record(book.sheet(1), value);
+         }},
+        {"sheets of its own", [&](WorkbookFile& book, double value) {
+             WorkbookSheet& added = book.addSheet();
+             added.rename(QStringLiteral("Sum %1").arg(value));
+             record(added, value);
+             book.sheet(1).rename(QStringLiteral("First %1").arg(value));
+         }},
+    };
+    const QDir shipped(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/TMPL"));
+    const QStringList templates = shipped.entryList({QStringLiteral("*.xltx")}, QDir::Files);
+    ASSERT_GE(templates.size(), 8);
+    const QString out = folder.logFolder();
+    ASSERT_TRUE(QDir().mkpath(out));
+    for (const QString& name : templates) {
+        const QString file = shipped.filePath(name);
+        const auto image = WorkbookFile::readImage(file);
+        for (size_t k = 0; k < std::size(kinds); ++k) {
+            SCOPED_TRACE(name.toStdString() + ", " + kinds[k].kind);
+            WorkbookFile fromFile;
+            fromFile.open(file);
+            kinds[k].write(fromFile, 7);
+            fromFile.saveAs(out + QStringLiteral("/file.xlsx"));
+
+            // Two workbooks of the image, the other written as another kind in between.
+            WorkbookFile fromImage, other;
+            fromImage.openImage(*image);
+            other.openImage(*image);
+            kinds[(k + 1) % std::size(kinds)].write(other, 9);
+            kinds[k].write(fromImage, 7);
+            kinds[k].write(other, 11);
+            other.saveAs(out + QStringLiteral("/other.xlsx"));
+            fromImage.saveAs(out + QStringLiteral("/image.xlsx"));
+            EXPECT_EQ(WorkbookPackageEntries(out + QStringLiteral("/image.xlsx")), WorkbookPackageEntries(out + QStringLiteral("/file.xlsx")));
+
+            // One begun after them is the template untouched.
+            WorkbookFile untouchedFile, untouchedImage;
+            untouchedFile.open(file);
+            untouchedFile.saveAs(out + QStringLiteral("/file.xlsx"));
+            untouchedImage.openImage(*image);
+            untouchedImage.saveAs(out + QStringLiteral("/image.xlsx"));
+            EXPECT_EQ(WorkbookPackageEntries(out + QStringLiteral("/image.xlsx")), WorkbookPackageEntries(out + QStringLiteral("/file.xlsx")));
+        }
+    }
+}
 
 TEST_F(LogWorkbooksTest, RecordsReplaceTheEofRowAndReadBack)
 {

@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QTest>
@@ -84,8 +85,12 @@ public:
     void AnswerSample(bool waitForSave = true)
     {
         LogQueue.clear();
-        LogValues[lcDemand] = {1, 2, 3};
+        LogValues[lcDemand] = Values;
         LogReceived[lcDemand] = true;
+        if (!Users.isEmpty()) {
+            UserLogValues[lcDemand] = QList<QList<double>>(Users.size(), Values);
+            UserLogReceived[lcDemand] = true;
+        }
         QString request;
         TakeLogRequest(request);
         QCoreApplication::sendPostedEvents();
@@ -96,6 +101,8 @@ public:
     }
 
     int Reads = 2;
+    // What the meter answers for Demand.
+    QList<double> Values{1, 2, 3};
     const PollClock* Clock = nullptr;
     // The devices in the order their samples began.
     QStringList* Begun = nullptr;
@@ -502,6 +509,101 @@ TEST_F(LoggingControlTest, DevicesSharingATemplateHaveItReadOncePerPassAndAnEdit
         EXPECT_EQ(log(stem, QStringLiteral("20240305"), 1), again + line(QStringLiteral("10:00:24 AM")) + "EOF\r\n")
             << stem.toStdString();
     }
+}
+
+// The workbooks of devices that share a template are begun from one read of it at Start and at
+// one tick's file change, and each device's workbooks hold what they would if it logged alone,
+// byte for byte: a device's own workbook, a users workbook made of copied template sheets, the
+// template's formatting kept. The next Start or file change reads the template anew.
+TEST_F(LoggingControlTest, DevicesSharingAWorkbookTemplateHaveItReadOncePerPassAndWriteWhatTheyWouldAlone)
+{
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/TMPL/Mon_Dornix.xltx"),
+                            folder.programFolder() + QStringLiteral("TMPL/Mon_Fake.xltx")));
+    window->CommandLine = QStringList{QStringLiteral("/L")};
+    QList<FakeLoggingDevice*> devices;
+    for (const QString& stem : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}) {
+        FakeLoggingDevice* d = device(stem, line1);
+        d->Reads = 0; // the line takes them all at 2 s
+        d->LogFileFormat = lffExcel;
+        d->Values = {double(devices.size() + 1), 2.5, -3};
+        devices << d;
+    }
+    // C and D are submeters: a users workbook beside their own.
+    for (FakeLoggingDevice* d : {devices[2], devices[3]}) {
+        d->Users = {QStringLiteral("Tenant 1"), QStringLiteral("Tenant 2")};
+        d->UserLogItems.Demand = true;
+    }
+    // One Start with the devices given logging, a sample each; the workbooks written, by name.
+    int run = 0;
+    const auto logAlone = [&](const QList<FakeLoggingDevice*>& logging, int* reads) {
+        const QString logFolder = folder.logFolder() + QStringLiteral("/run%1").arg(++run);
+        for (FakeLoggingDevice* d : devices) {
+            d->MonEnabled = logging.contains(d);
+            d->LogFilePath = logFolder;
+        }
+        const int before = LogTemplatePass::FilesRead();
+        window->OperateStartMonitorExecute();
+        *reads = LogTemplatePass::FilesRead() - before;
+        EXPECT_TRUE(window->LoggingActive());
+        for (FakeLoggingDevice* d : logging)
+            d->AnswerSample();
+        control->StopDataLogging();
+        QMap<QString, QStringList> books;
+        for (const QString& name : QDir(logFolder).entryList(QDir::Files))
+            books.insert(name, WorkbookPackageEntries(logFolder + u'/' + name));
+        return books;
+    };
+    int reads = 0;
+    const QMap<QString, QStringList> together = logAlone(devices, &reads);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(together.size(), 6) << together.keys().join(u' ').toStdString();
+    for (FakeLoggingDevice* d : devices) {
+        const QMap<QString, QStringList> alone = logAlone({d}, &reads);
+        EXPECT_EQ(reads, 1);
+        ASSERT_FALSE(alone.isEmpty());
+        for (auto book = alone.cbegin(); book != alone.cend(); ++book)
+            EXPECT_EQ(together.value(book.key()), book.value()) << book.key().toStdString();
+    }
+    // The workbooks are the template's with the records below its header.
+    WorkbookFile users;
+    users.open(folder.logFolder() + QStringLiteral("/run1/") + QFileInfo(WorkbookLogName({}, QStringLiteral("D"), QStringLiteral("20240305"), 0, QStringLiteral("Users"))).fileName());
+    EXPECT_EQ(users.sheet(QStringLiteral("Tenant 2.Demand")).cell(2, 2).toDouble(), 4);
+    EXPECT_EQ(users.sheet(QStringLiteral("Tenant 2.Demand")).cell(1, 1).toString(), QStringLiteral("Time"));
+
+    // Edited between two Starts, and again while logging runs: the next Start reads it once, and
+    // so does the file change of every device at one tick.
+    window->Settings.ExcelSheetMaxRow = 2; // row limit 5: rows 2 and 3 take records
+    for (FakeLoggingDevice* d : devices) {
+        d->MonEnabled = true;
+        d->LogFilePath = folder.logFolder();
+    }
+    folder.writeWorkbookTemplate(QStringLiteral("Mon_Fake"), QStringLiteral("Demand"));
+    int before = LogTemplatePass::FilesRead();
+    window->OperateStartMonitorExecute();
+    EXPECT_EQ(LogTemplatePass::FilesRead() - before, 1);
+    const auto header = [&](const QString& stem, int suffix) {
+        WorkbookFile book;
+        book.open(WorkbookLogName(folder.logFolder(), stem, QStringLiteral("20240305"), suffix));
+        return book.sheet(QStringLiteral("Demand")).cell(1, 2).toString();
+    };
+    for (FakeLoggingDevice* d : devices)
+        EXPECT_EQ(header(d->LogFileName, 0), QString()) << d->LogFileName.toStdString();
+    WorkbookFile edited;
+    edited.createNew();
+    edited.sheet(1).rename(QStringLiteral("Demand"));
+    edited.sheet(1).setCell(1, 2, QStringLiteral("P edited"));
+    QFile::remove(folder.programFolder() + QStringLiteral("TMPL/Mon_Fake.xltx"));
+    edited.saveAs(folder.programFolder() + QStringLiteral("TMPL/Mon_Fake.xltx"));
+    for (int tick = 0; tick < 2; ++tick) {
+        for (FakeLoggingDevice* d : devices)
+            d->AnswerSample();
+        before = LogTemplatePass::FilesRead();
+        clock.advance(2000);
+    }
+    EXPECT_EQ(LogTemplatePass::FilesRead() - before, 1);
+    for (FakeLoggingDevice* d : devices)
+        EXPECT_EQ(header(d->LogFileName, 1), QStringLiteral("P edited")) << d->LogFileName.toStdString();
+    control->StopDataLogging();
 }
 
 // The nightly clock correction reaches every window once. Nothing is built at the tick: the
