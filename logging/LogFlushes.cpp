@@ -1,10 +1,12 @@
 #include "logging/LogFlushes.h"
+#include "logging/LogFlushBatch.h"
 #include "logging/LogPass.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QMetaObject>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -23,12 +25,18 @@ constexpr size_t kFlushThreads = 4;
 
 struct Flushers {
     std::mutex mutex;
-    std::condition_variable changed;
+    // Work for the flushing threads; the end of a job, for those who wait for the flushes.
+    std::condition_variable work, idle;
     std::deque<std::shared_ptr<LogFlush>> queue;
     std::vector<std::thread> threads;
     int running = 0;
     bool held = false;
     bool quit = false;
+    // A tick's hand-off is being gathered: jobs queued wait for it (main thread only).
+    bool gathering = false;
+    // Jobs were queued without waking a thread.
+    bool wakeOwed = false;
+    std::atomic<int> wakes{0};
     std::function<bool(const QString&)> fault;
     // Main thread only.
     std::function<void(const QString&, const QString&)> report;
@@ -40,7 +48,8 @@ struct Flushers {
             quit = true;
             held = false;
         }
-        changed.notify_all();
+        work.notify_all();
+        idle.notify_all();
         for (std::thread& thread : threads)
             thread.join();
     }
@@ -59,15 +68,49 @@ struct Flushers {
             queue.push_back(std::move(flush));
             if (threads.size() < kFlushThreads && size_t(running) + queue.size() > threads.size())
                 threads.emplace_back([this] { Run(); });
+            if (gathering) {
+                wakeOwed = true;
+                return;
+            }
         }
-        changed.notify_all();
+        // One job: one thread takes it.
+        ++wakes;
+        work.notify_one();
+    }
+
+    // Wakes the threads once for the jobs queued without a wake.
+    void WakeForOwed()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            if (!wakeOwed)
+                return;
+            wakeOwed = false;
+        }
+        ++wakes;
+        work.notify_all();
+    }
+
+    void Gather()
+    {
+        const std::lock_guard lock(mutex);
+        gathering = true;
+    }
+
+    void HandOver()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            gathering = false;
+        }
+        WakeForOwed();
     }
 
     void Run()
     {
         std::unique_lock lock(mutex);
         for (;;) {
-            changed.wait(lock, [this] { return quit || (!held && !queue.empty()); });
+            work.wait(lock, [this] { return quit || (!held && !queue.empty()); });
             if (queue.empty())
                 return;
             std::shared_ptr<LogFlush> flush = std::move(queue.front());
@@ -78,7 +121,8 @@ struct Flushers {
             flush.reset();
             lock.lock();
             --running;
-            changed.notify_all();
+            // Only those who wait for the flushes to end are told; the other threads sleep on.
+            idle.notify_all();
         }
     }
 };
@@ -113,6 +157,9 @@ bool LogFlush::Ended() const
 
 LogFlush::Outcome LogFlush::Wait() const
 {
+    // A job gathered for the tick's hand-off is handed over before it is waited for.
+    if (!Ended())
+        TheFlushers().WakeForOwed();
     std::unique_lock lock(m_mutex);
     m_ended.wait(lock, [this] { return m_done; });
     return m_outcome;
@@ -192,10 +239,11 @@ void SetFailureReport(std::function<void(const QString& path, const QString& rea
 void WaitForAll()
 {
     Flushers& flushers = TheFlushers();
+    flushers.WakeForOwed();
     std::unique_lock lock(flushers.mutex);
     // Held jobs (tests) do not run until let go: what may run has ended, and a held job is not
     // waited for.
-    flushers.changed.wait(lock, [&] { return (flushers.queue.empty() || flushers.held) && flushers.running == 0; });
+    flushers.idle.wait(lock, [&] { return (flushers.queue.empty() || flushers.held) && flushers.running == 0; });
 }
 
 void Hold(bool held)
@@ -205,7 +253,8 @@ void Hold(bool held)
         const std::lock_guard lock(flushers.mutex);
         flushers.held = held;
     }
-    flushers.changed.notify_all();
+    flushers.work.notify_all();
+    flushers.idle.notify_all();
 }
 
 void SetFault(std::function<bool(const QString& path)> fault)
@@ -213,6 +262,28 @@ void SetFault(std::function<bool(const QString& path)> fault)
     Flushers& flushers = TheFlushers();
     const std::lock_guard lock(flushers.mutex);
     flushers.fault = std::move(fault);
+}
+
+void Gather()
+{
+    TheFlushers().Gather();
+}
+
+void HandOver()
+{
+    TheFlushers().HandOver();
+}
+
+bool Gathering()
+{
+    Flushers& flushers = TheFlushers();
+    const std::lock_guard lock(flushers.mutex);
+    return flushers.gathering;
+}
+
+int Wakes()
+{
+    return TheFlushers().wakes;
 }
 
 } // namespace LogFlushes

@@ -7,6 +7,7 @@
 #include "comm/PollClock.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
+#include "logging/LogFlushBatch.h"
 #include "logging/LogFlushes.h"
 #include "logging/LogPass.h"
 #include "logging/LogSchedule.h"
@@ -23,6 +24,10 @@
 #include <optional>
 
 namespace {
+
+// The longest a tick's records wait for the records of the samples still open before they go
+// to the flushing threads.
+constexpr int kHandOverMs = 2000;
 
 const QString kTemplateFailure = QStringLiteral("Failed to open the template - \r\n");
 const QString kWorkbookWarning = QStringLiteral(
@@ -86,6 +91,7 @@ LoggingControl::LoggingControl(TFormTivora& window, PollClock* clock)
         },
         true);
     m_startTimer = m_clock.createTimer([this] { StartNextSample(); }, true);
+    m_handOverTimer = m_clock.createTimer([this] { HandOverTickRecords(); }, true);
     // Sample times and log dates follow the same clock as the ticks.
     if (clock)
         SetLogNow([clock] { return clock->now(); });
@@ -112,6 +118,7 @@ LoggingControl::LoggingControl(TFormTivora& window, PollClock* clock)
 
 LoggingControl::~LoggingControl()
 {
+    HandOverTickRecords();
     if (&m_clock != &PollClock::system())
         SetLogNow(nullptr);
     m_window.Hooks.StartDataLogging = nullptr;
@@ -260,6 +267,8 @@ void LoggingControl::OperateStopMonitorExecute()
 
 void LoggingControl::StopDataLogging()
 {
+    // What the last tick gathered goes before the logs close.
+    HandOverTickRecords();
     m_monitoringTimer->stop();
     m_alignmentTimer->stop();
     // The samples of the last tick are all begun before they are dropped.
@@ -314,6 +323,8 @@ void LoggingControl::MonitoringTimerTimer(bool spreadStarts)
 
     // 2. The nightly clock correction.
     NightlyClockCorrection();
+
+    GatherTickRecords();
 
     // 3. Samples that are due but still open are ended and written with what arrived.
     for (TFormDeviceLogic* device : devices) {
@@ -372,7 +383,33 @@ void LoggingControl::MonitoringTimerTimer(bool spreadStarts)
     m_starts.TickTime = LogNow();
     m_starts.FirstMember = true;
     StartNextSample(!spreadStarts);
+    HandOverOnceTheTickIsWritten();
     m_window.UpdateFailureStatus();
+}
+
+void LoggingControl::GatherTickRecords()
+{
+    // The last tick's records that still wait go now, then this tick's gather.
+    HandOverTickRecords();
+    LogFlushes::Gather();
+    m_handOverTimer->start(kHandOverMs);
+}
+
+void LoggingControl::HandOverOnceTheTickIsWritten()
+{
+    if (!LogFlushes::Gathering() || !m_starts.Devices.isEmpty())
+        return;
+    // A sample begun and not yet written (in this tick or an earlier one) still brings a record.
+    for (TFormDeviceLogic* device : LoggingDevices())
+        if (!device->LogRecordWritten)
+            return;
+    HandOverTickRecords();
+}
+
+void LoggingControl::HandOverTickRecords()
+{
+    m_handOverTimer->stop();
+    LogFlushes::HandOver();
 }
 
 void LoggingControl::StartNextSample(bool all)
@@ -397,6 +434,7 @@ void LoggingControl::StartNextSample(bool all)
             return;
         }
     }
+    HandOverOnceTheTickIsWritten();
 }
 
 void LoggingControl::AdvanceLogRowCounters(const QList<TFormDeviceLogic*>& devices)
@@ -433,6 +471,7 @@ void LoggingControl::HandleLogSampleMessage(int deviceId, qint32 rows)
     // on for every device.
     device->WriteLogRecord(rows);
     ReportToSummary(device);
+    HandOverOnceTheTickIsWritten();
     m_window.UpdateLogFailureStatus(device);
 }
 

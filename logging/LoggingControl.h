@@ -67,6 +67,13 @@ private:
     // Begins the sample of the next device the tick left to begin, and asks the event loop's
     // next turn for the one after it; all: every one left, now.
     void StartNextSample(bool all = false);
+    // The records written between two ticks go to the flushing threads together: gathered from
+    // a tick on, handed over once every sample begun has its record written, else at the next
+    // tick (kHandOverMs at the latest while ticks wait for a schedule's second), so a meter
+    // slow to answer holds the others' records back for a second at most.
+    void GatherTickRecords();
+    void HandOverOnceTheTickIsWritten();
+    void HandOverTickRecords();
 
     TFormTivora& m_window;
     PollClock& m_clock;
@@ -79,4 +86,5 @@ private:
         bool FirstMember = true;
     } m_starts;
     std::unique_ptr<PollTimer> m_startTimer;
+    std::unique_ptr<PollTimer> m_handOverTimer;
 };

@@ -6,6 +6,8 @@
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
 #include "device/frmDeviceLogic.h"
+#include "logging/LogFlushBatch.h"
+#include "logging/LogFlushes.h"
 #include "logging/LogPass.h"
 #include "logging/LogRecordWriter.h"
 #include "logging/LogSchedule.h"
@@ -604,6 +606,59 @@ TEST_F(LoggingControlTest, DevicesSharingAWorkbookTemplateHaveItReadOncePerPassA
     for (FakeLoggingDevice* d : devices)
         EXPECT_EQ(header(d->LogFileName, 1), QStringLiteral("P edited")) << d->LogFileName.toStdString();
     control->StopDataLogging();
+}
+
+// The records written between two ticks reach the flushing threads together: the threads are
+// woken once when every sample begun has its record written, or at the next tick while one is
+// still open, never once per record. Every record lands in its log in its order with its
+// sample's time: over several ticks, a record a tick writes for a sample still open, and a log
+// written twice before the threads were woken.
+TEST_F(LoggingControlTest, TheRecordsOfATickGoToTheFlushingThreadsTogetherInTheirOrder)
+{
+    QList<FakeLoggingDevice*> devices;
+    for (const QString& stem : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+        devices << device(stem, line1);
+        devices.last()->Reads = 0; // the line takes them all at 2 s
+    }
+    FakeLoggingDevice* c = devices.last();
+    start();
+    const int wakes = LogFlushes::Wakes();
+    devices[0]->AnswerSample();
+    devices[1]->AnswerSample();
+    EXPECT_EQ(LogFlushes::Wakes(), wakes);
+    EXPECT_TRUE(LogFlushes::Gathering());
+    c->AnswerSample(); // the last record of the tick
+    EXPECT_EQ(LogFlushes::Wakes(), wakes + 1);
+    EXPECT_FALSE(LogFlushes::Gathering());
+    // The disk takes them before the next records (a log's next write would otherwise wait for
+    // its last, handing over what was gathered meanwhile).
+    LogFlushes::WaitForAll();
+
+    // 10:00:22: C does not answer; the next tick hands over what A and B wrote.
+    clock.advance(2000);
+    devices[0]->AnswerSample();
+    devices[1]->AnswerSample();
+    EXPECT_EQ(LogFlushes::Wakes(), wakes + 1);
+    clock.advance(1000);
+    EXPECT_EQ(LogFlushes::Wakes(), wakes + 2);
+    LogFlushes::WaitForAll();
+    EXPECT_EQ(LogFlushes::Wakes(), wakes + 2);
+
+    // 10:00:24: the tick writes C's open sample of 10:00:22; C's next record waits for that
+    // write (the threads are woken for it), then the tick's records go together.
+    clock.advance(1000);
+    for (FakeLoggingDevice* d : devices)
+        d->AnswerSample();
+    EXPECT_EQ(LogFlushes::Wakes(), wakes + 4);
+    EXPECT_FALSE(LogFlushes::Gathering());
+    const QByteArray header = "Time\tP\tQ\tS\r\n";
+    for (const QString& stem : {QStringLiteral("A"), QStringLiteral("B")})
+        EXPECT_EQ(log(stem), header + line(QStringLiteral("10:00:20 AM")) + line(QStringLiteral("10:00:22 AM"))
+                                 + line(QStringLiteral("10:00:24 AM")) + "EOF\r\n")
+            << stem.toStdString();
+    EXPECT_EQ(log(QStringLiteral("C")), header + line(QStringLiteral("10:00:20 AM"))
+                                           + line(QStringLiteral("10:00:22 AM"), false)
+                                           + line(QStringLiteral("10:00:24 AM")) + "EOF\r\n");
 }
 
 // The nightly clock correction reaches every window once. Nothing is built at the tick: the
