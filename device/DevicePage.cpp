@@ -155,8 +155,21 @@ void TDevicePage::ShowState(QLabel* label, bool on)
 {
     if (!label)
         return;
-    label->setText(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    SetValue(label, on ? QStringLiteral("ON") : QStringLiteral("OFF"));
     SetTextColor(label, on ? StateOnColor() : StateOffColor());
+}
+
+void TDevicePage::ShowStyledState(QLabel* label, bool on)
+{
+    SetValue(label, on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    SetStyleColour(label, on ? "red" : "lime");
+}
+
+void TDevicePage::SetStyleColour(QWidget* widget, const char* colour)
+{
+    const QString sheet = QStringLiteral("color: %1").arg(QLatin1String(colour));
+    if (widget && widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
 }
 
 void TDevicePage::SetTextColor(QWidget* control, const QColor& color)
@@ -192,7 +205,7 @@ bool TDevicePage::OutOfView() const
 
 bool TDevicePage::KeepWhileOutOfView(uint16_t start, const QList<uint16_t>& words)
 {
-    if (!OutOfView())
+    if (m_formattingKept || !OutOfView())
         return false;
     for (qsizetype i = 0; i < m_keptBlocks.size(); ++i)
         if (m_keptBlocks[i].first == start) {
@@ -232,12 +245,26 @@ void TDevicePage::ShowWaitingValues()
         m_valuesWaiting = true;
         return;
     }
-    const auto kept = std::exchange(m_keptBlocks, {});
-    for (const auto& [start, words] : kept)
-        ShowKeptBlock(start, words);
+    FormatKeptBlocks();
     for (TValueLabel* label : findChildren<TValueLabel*>())
         if (label->Waiting() && !label->ShowWaitingText())
             m_valuesWaiting = true;
+}
+
+void TDevicePage::ReceiveBlock(uint16_t start, const QList<uint16_t>& words)
+{
+    TakeBlock(start, words);
+    if (!KeepsBlock(start, words.size()) || !KeepWhileOutOfView(start, words))
+        ShowKeptBlock(start, words);
+}
+
+void TDevicePage::FormatKeptBlocks()
+{
+    const auto kept = std::exchange(m_keptBlocks, {});
+    m_formattingKept = true;
+    for (const auto& [start, words] : kept)
+        ShowKeptBlock(start, words);
+    m_formattingKept = false;
 }
 
 QString TDevicePage::SendQuestion() { return tr("Are you sure you want to send these parameters to the device?"); }

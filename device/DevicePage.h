@@ -86,8 +86,12 @@ public:
     static QColor StateOnColor() { return QColor(255, 0, 0); }
     static QColor StateOffColor() { return QColor(0, 255, 0); }
     static QColor ValueColor() { return QColor(0, 0, 255); }
-    // "ON" in red or "OFF" in lime green.
+    // "ON" in red or "OFF" in lime green (the text through SetValue).
     static void ShowState(QLabel* label, bool on);
+    // The same in the style-sheet colours "red" and "lime" of the pages that colour so; the sheet
+    // is set only when it changes (a sheet set restyles the label).
+    static void ShowStyledState(QLabel* label, bool on);
+    static void SetStyleColour(QWidget* widget, const char* colour);
     static void SetTextColor(QWidget* control, const QColor& color);
     static QColor TextColor(const QWidget* control);
     // Assigns a text only when it differs, so unchanged values do not flicker. A page's value
@@ -152,12 +156,31 @@ protected:
     // once and formats nothing meanwhile.
     bool KeepWhileOutOfView(uint16_t start, const QList<uint16_t>& words);
     virtual void ShowKeptBlock(uint16_t /*start*/, const QList<uint16_t>& /*words*/) {}
+    // The part of a block that may not wait for the page to come into view (a state the logic
+    // form keeps for other pages, the logic or the page's drawings); ReceiveBlock hands it every
+    // block at once. The default takes nothing.
+    virtual void TakeBlock(uint16_t /*start*/, const QList<uint16_t>& /*words*/) {}
+    // The blocks whose showing may wait while the page is out of view: those that only give the
+    // page's texts, lists and charts and change how no other block reads (not the identity or a
+    // settings block; none on a page that reads records). The default keeps every block.
+    virtual bool KeepsBlock(uint16_t /*start*/, qsizetype /*count*/) const { return true; }
+
+public:
+    // A reply block for the page: TakeBlock at once; ShowKeptBlock at once while the page is in
+    // view, else, for a block the page keeps (KeepsBlock), once it is in view again (the newest
+    // of its start).
+    void ReceiveBlock(uint16_t start, const QList<uint16_t>& words);
+    // Hands the kept blocks to ShowKeptBlock now, oldest first (their texts wait at the labels
+    // while the page is out of view): the logic form calls it before it decodes a block that
+    // changes how they read, so they read as they did when they came.
+    void FormatKeptBlocks();
 
 private:
     // Shows the blocks kept and the texts the value labels kept while out of view.
     void ShowWaitingValues();
 
     QList<std::pair<uint16_t, QList<uint16_t>>> m_keptBlocks;
+    bool m_formattingKept = false;
 
     bool m_valuesWaiting = false;
     mutable bool m_covered = false;

@@ -110,6 +110,10 @@ public:
     // change (its ten-year holiday enable).
     QList<uint16_t> AddressWriteBlocks;
     QList<uint16_t> PausingWriteBlocks;
+    // The series' read blocks, by start address, whose decoding changes how the readings of the
+    // pages read (the identity, the ratios, the reading mode): the page shown formats what it
+    // kept while out of view before such a block is decoded (FormatKeptBlocksBefore).
+    QList<uint16_t> FormatChangingBlocks;
     // The reads of a page shown while requests are held join the held page queue (WriteQueue)
     // instead of the page queue.
     bool PageReadsJoinHeldQueue = false;
@@ -140,6 +144,10 @@ public:
     // A function-03 reply the series decodes first: then the frame shows it, also when decoding
     // throws (the exception then goes on to the caller).
     void DecodeThenShow(uint16_t startAddr, const QList<uint16_t>& values, const std::function<void()>& decode);
+    // Before a function-03 reply is decoded: when it is one of FormatChangingBlocks, the page
+    // shown formats the blocks it kept while out of view (TDevicePage::FormatKeptBlocks), so a
+    // ratio, reading mode or firmware the reply changes does not change how they read.
+    void FormatKeptBlocksBefore(uint16_t startAddr);
     // An identity of a model the series does not know: the window turns unsupported (told once
     // per change, while a frame is shown) and the meter is probed at a low rate until it
     // answers with a known code.

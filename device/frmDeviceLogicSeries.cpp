@@ -4,6 +4,7 @@
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "device/DevicePage.h"
 #include "device/SeriesRequests.h"
 #include "device/frmDeviceUI.h"
 
@@ -80,9 +81,27 @@ QString TFormDeviceLogic::NextRotationRead(const QStringList& rotation)
     return rotation[step];
 }
 
+namespace {
+
+// Whether a block that changes how readings read came with other words than the last of its
+// start, which the form keeps (a meter polled for one sends the same words until it changes).
+bool FormatChangingWordsChanged(TFormDeviceLogic& form, uint16_t start, const QList<uint16_t>& values)
+{
+    const QByteArray name = "FormatChangingWords" + QByteArray::number(start, 16);
+    const QVariant last = form.property(name.constData());
+    if (last.isValid() && last.value<QList<uint16_t>>() == values)
+        return false;
+    form.setProperty(name.constData(), QVariant::fromValue(values));
+    return true;
+}
+
+}  // namespace
+
 void TFormDeviceLogic::DecodeThenShow(uint16_t startAddr, const QList<uint16_t>& values,
                                       const std::function<void()>& decode)
 {
+    if (FormatChangingBlocks.contains(startAddr) && FormatChangingWordsChanged(*this, startAddr, values))
+        FormatKeptBlocksBefore(startAddr);
     try {
         decode();
     } catch (...) {
@@ -91,6 +110,13 @@ void TFormDeviceLogic::DecodeThenShow(uint16_t startAddr, const QList<uint16_t>&
         throw;
     }
     TFormDeviceLogic::F03Response(startAddr, values);
+}
+
+void TFormDeviceLogic::FormatKeptBlocksBefore(uint16_t startAddr)
+{
+    if (UIFrame && FormatChangingBlocks.contains(startAddr))
+        if (auto* page = qobject_cast<TDevicePage*>(UIFrame->CurrentPage.data()))
+            page->FormatKeptBlocks();
 }
 
 void TFormDeviceLogic::ReportUnknownIdentity(const QString& code)
