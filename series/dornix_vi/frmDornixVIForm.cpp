@@ -272,6 +272,9 @@ TFormDornixVIForm::TFormDornixVIForm(QWidget* parent, int modelIndex, UIFrameFac
     DescribeSeries(QStringLiteral("(Dornix VI Series)"), IdentityProbe);
     // The holiday enable that leads the ten-year holiday writes.
     PausingWriteBlocks = {0x1039};
+    // The identity, the general settings (ratios, energy reading), the real-time reading mode and
+    // the I/O modules' input types and output scaling.
+    FormatChangingBlocks = {0xF000, 0x1000, 0x101D, 0x109E, 0x10D0};
 }
 
 void TFormDornixVIForm::FormCreate()

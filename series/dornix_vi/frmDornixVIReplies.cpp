@@ -209,7 +209,7 @@ void TFormDornixVI::RegistersResponse(uint16_t startAddress, const QList<uint16_
     if (!route) {
         if (startAddress >= kWaveSamplesFirst && startAddress <= kWaveSamplesLast
             && values.size() == kWaveSamplesCount && pageClass == QLatin1String(P::QMP_Waveform))
-            page->ShowBlock(startAddress, values);
+            page->ReceiveBlock(startAddress, values);
         return;
     }
     const bool countOk = route->countByFirmware
@@ -226,7 +226,7 @@ void TFormDornixVI::RegistersResponse(uint16_t startAddress, const QList<uint16_
         if (refresh)
             page->ShowModelKeepingChanges();
         ShowPageParts(startAddress, values);
-        page->ShowBlock(startAddress, values);
+        page->ReceiveBlock(startAddress, values);
     }
     switch (startAddress) {
     case 0x1000:

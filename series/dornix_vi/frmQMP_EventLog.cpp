@@ -2,6 +2,7 @@
 
 #include "app/glbMain.h"
 #include "device/RetrievalGuard.h"
+#include "device/ValueLabel.h"
 #include "series/dornix_vi/frmDornixVI.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 
@@ -46,7 +47,7 @@ TFrameQMP_EventLog::TFrameQMP_EventLog(TFormDornixVI* owner)
     auto* grid = new QGridLayout(top);
     Label548 = new QLabel(tr("Newest Event Record No."), top);
     Label548->setObjectName(QStringLiteral("Label548"));
-    LabelEventPointer = new QLabel(top);
+    LabelEventPointer = new TValueLabel(top);
     LabelEventPointer->setObjectName(QStringLiteral("LabelEventPointer"));
     SetTextColor(LabelEventPointer, ValueColor());
     ComboDataCount = new QComboBox(top);
@@ -230,7 +231,7 @@ void TFrameQMP_EventLog::ShowBlock(uint16_t start, const QList<uint16_t>& words)
     F* form = Form();
     if (start != 0x8CFD || !form)
         return;
-    LabelEventPointer->setText(QString::number(words[0]));
+    SetValue(LabelEventPointer, QString::number(words[0]));
     if (form->EventLogRecordCount < 0)
         ListViewEvent->clear();
     form->EventLogRecordCount = words[0];

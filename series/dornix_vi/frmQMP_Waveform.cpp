@@ -3,6 +3,7 @@
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
 #include "device/ListExport.h"
+#include "device/ValueLabel.h"
 #include "device/RecordGraph.h"
 #include "device/RetrievalGuard.h"
 #include "device/ZyTrend.h"
@@ -68,7 +69,7 @@ TFrameQMP_Waveform::TFrameQMP_Waveform(TFormDornixVI* owner)
     lines->addLayout(row);
     Label548 = new QLabel(tr("Newest Waveform Record No."), top);
     Label548->setObjectName(QStringLiteral("Label548"));
-    LabelWavePointer = new QLabel(top);
+    LabelWavePointer = new TValueLabel(top);
     LabelWavePointer->setObjectName(QStringLiteral("LabelWavePointer"));
     SetTextColor(LabelWavePointer, ValueColor());
     auto button = [top](const QString& name, const QString& caption) {
@@ -402,7 +403,7 @@ void TFrameQMP_Waveform::ShowPointer(uint16_t pointer, bool erasing)
     QString text = QString::number(pointer);
     if (erasing)
         text += QStringLiteral(" (") + tr("Memory is being erased") + u')';
-    LabelWavePointer->setText(text);
+    SetValue(LabelWavePointer, text);
 }
 
 void TFrameQMP_Waveform::UpdateRow(QTreeWidgetItem* item, int number, const QString& stamp, const QString& ms,

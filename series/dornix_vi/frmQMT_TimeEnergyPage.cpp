@@ -183,11 +183,11 @@ void TFrameQMT_TimeEnergyPage::AddDemandTable(const char* caption)
         const int top = kDemandRowTop + kDemandRowStep * r;
         Place(new QLabel(tr(kDemandRows[r].header), GroupBox3), 16, top, 90);
         for (int t = 0; t < 5; ++t) {
-            auto* value = Place(new QLabel(GroupBox3), kColumnLeft[t], top);
+            auto* value = Place(new TValueLabel(GroupBox3, 104), kColumnLeft[t], top);
             value->setObjectName(DemandLabelName(r, t));
             SetTextColor(value, ValueColor());
-            Place(new QLabel(GroupBox3), kColumnLeft[t], top + 17)->setObjectName(DemandLabelName(r, t, "Date"));
-            Place(new QLabel(GroupBox3), kColumnLeft[t], top + 34)->setObjectName(DemandLabelName(r, t, "Time"));
+            Place(new TValueLabel(GroupBox3, 104), kColumnLeft[t], top + 17)->setObjectName(DemandLabelName(r, t, "Date"));
+            Place(new TValueLabel(GroupBox3, 104), kColumnLeft[t], top + 34)->setObjectName(DemandLabelName(r, t, "Time"));
         }
     }
     if (!m_layout.currentMonth)

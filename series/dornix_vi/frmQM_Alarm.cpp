@@ -28,9 +28,9 @@ TFrameQM_Alarm::TFrameQM_Alarm(TFormDornixVI* owner)
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("PanelButtons"));
     auto* grid = new QGridLayout(panel);
-    LabelNewAlarm = new QLabel(panel);
+    LabelNewAlarm = new TValueLabel(panel);
     LabelNewAlarm->setObjectName(QStringLiteral("LabelNewAlarm"));
-    LabelAlarmPointer = new QLabel(panel);
+    LabelAlarmPointer = new TValueLabel(panel);
     LabelAlarmPointer->setObjectName(QStringLiteral("LabelAlarmPointer"));
     SetTextColor(LabelAlarmPointer, ValueColor());
     ButtonClearAlarmFlag = new QPushButton(tr("Reset Alarm Log"), panel);

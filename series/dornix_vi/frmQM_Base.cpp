@@ -88,7 +88,7 @@ TFrameQM_Base::TFrameQM_Base(TFormDornixVI* owner)
     for (int c = 0; c < 4; ++c) {
         grid->addWidget(new QLabel(tr(columns[c]), inputs), 1, c);
         for (int row = 1; row <= 4; ++row) {
-            auto* label = new QLabel(inputs);
+            auto* label = new TValueLabel(inputs);
             label->setObjectName(QStringLiteral("Label%1%2").arg(QLatin1String(columns[c])).arg(row));
             if (c == 2)
                 SetTextColor(label, ValueColor());
@@ -99,6 +99,11 @@ TFrameQM_Base::TFrameQM_Base(TFormDornixVI* owner)
     LimitToReferenceWidth(inputs);
 
     PanelDmd_I->setVisible(FirmwareFrom("1.40"));
+}
+
+bool TFrameQM_Base::KeepsBlock(uint16_t start, qsizetype) const
+{
+    return start == kRealTime || start == kCurrentDemand || start == kAnalogInputs;
 }
 
 void TFrameQM_Base::ShowBlock(uint16_t start, const QList<uint16_t>& words)

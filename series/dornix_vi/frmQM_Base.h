@@ -20,5 +20,7 @@ public:
     QFrame* PanelDmd_I = nullptr;
 
 private:
+    // Its readings (not the identity, which the page is also listed for).
+    bool KeepsBlock(uint16_t start, qsizetype count) const override;
     void ShowAnalogInputs(const QList<uint16_t>& words);
 };

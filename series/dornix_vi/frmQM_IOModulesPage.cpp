@@ -29,9 +29,8 @@ TFrameQM_IOModulesPage::TFrameQM_IOModulesPage(TFormDornixVI* owner, int group)
         int line = 0;
         const auto addValue = [&](const QString& caption, const QString& name) {
             grid->addWidget(new QLabel(caption, box), line, 0);
-            auto* value = new QLabel(box);
+            auto* value = new TValueLabel(box, 90);
             value->setObjectName(name);
-            value->setMinimumWidth(90);
             grid->addWidget(value, line, 1);
             return value;
         };

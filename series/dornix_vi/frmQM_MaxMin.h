@@ -17,4 +17,7 @@ public:
     QTreeWidget* ListViewMaxMin = nullptr;
     QPushButton* ButtonClearMaxMin = nullptr;
     QPushButton* ButtonSave = nullptr;
+private:
+    // Every block of the page only gives its texts, lists or charts.
+    bool KeepsBlock(uint16_t, qsizetype) const override { return true; }
 };

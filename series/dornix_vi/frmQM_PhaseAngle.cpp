@@ -61,13 +61,18 @@ TFrameQM_PhaseAngle::TFrameQM_PhaseAngle(TFormDornixVI* owner)
     }
 }
 
-void TFrameQM_PhaseAngle::ShowBlock(uint16_t start, const QList<uint16_t>&)
+void TFrameQM_PhaseAngle::TakeBlock(uint16_t start, const QList<uint16_t>&)
+{
+    if (start == 0x42A0 && Form())
+        Form()->PhaseAnglesValid = true;
+}
+
+void TFrameQM_PhaseAngle::ShowBlock(uint16_t start, const QList<uint16_t>& words)
 {
     TFormDornixVIForm* form = Form();
     if (start != 0x42A0 || !form)
         return;
-    // The decoder has stored the angles; the diagram draws from them from now on.
-    form->PhaseAnglesValid = true;
+    TakeBlock(start, words);
     PaintBoxPA->update();
     const bool from301 = form->FirmwareFrom("3.01");
     for (const AngleLabel& label : kAngleLabels) {

@@ -67,7 +67,7 @@ TFrameQM_PhaseSequence::TFrameQM_PhaseSequence(TFormDornixVI* owner)
         int line = 2;
         for (const auto& row : rows) {
             grid->addWidget(new QLabel(tr(row.caption), tab), line, 0);
-            auto* value = new QLabel(tab);
+            auto* value = new TValueLabel(tab);
             value->setObjectName(row.name);
             SetTextColor(value, ValueColor());
             grid->addWidget(value, line++, 1);
@@ -76,6 +76,16 @@ TFrameQM_PhaseSequence::TFrameQM_PhaseSequence(TFormDornixVI* owner)
     }
     Content->insertWidget(Content->count() - 2, panel, 1);
     LimitToReferenceWidth(panel);
+}
+
+void TFrameQM_PhaseSequence::TakeBlock(uint16_t start, const QList<uint16_t>& words)
+{
+    TFormDornixVIForm* form = Form();
+    if (start != 0x4294 || !form)
+        return;
+    for (int i = 0; i < 12; ++i)
+        form->SequenceComponents[size_t(i)] = int16_t(words[i]);
+    form->SequenceComponentsValid = true;
 }
 
 void TFrameQM_PhaseSequence::ShowBlock(uint16_t start, const QList<uint16_t>& words)
@@ -89,9 +99,8 @@ void TFrameQM_PhaseSequence::ShowBlock(uint16_t start, const QList<uint16_t>& wo
     }
     if (start != 0x4294)
         return;
-    for (int i = 0; i < 12; ++i)
-        form->SequenceComponents[size_t(i)] = int16_t(words[i]);
-    form->SequenceComponentsValid = true;
+    // The newest components (a kept block is the newest of its start).
+    TakeBlock(start, words);
     for (const char* box : {"PaintBoxPos", "PaintBoxNeg", "PaintBoxZero"})
         if (QWidget* w = findChild<QWidget*>(QLatin1String(box)))
             w->update();

@@ -32,9 +32,9 @@ TFrameQM_SOE::TFrameQM_SOE(TFormDornixVI* owner)
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("PanelPointer"));
     auto* row = new QHBoxLayout(panel);
-    LabelSOEPointer = new QLabel(panel);
+    LabelSOEPointer = new TValueLabel(panel);
     LabelSOEPointer->setObjectName(QStringLiteral("LabelSOEPointer"));
-    LabelSOEModule = new QLabel(panel);
+    LabelSOEModule = new TValueLabel(panel);
     LabelSOEModule->setObjectName(QStringLiteral("LabelSOEModule"));
     SetTextColor(LabelSOEModule, ValueColor());
     ButtonSave = new QPushButton(tr("Save"), panel);

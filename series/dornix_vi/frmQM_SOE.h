@@ -17,4 +17,7 @@ public:
     QLabel* LabelSOEPointer = nullptr;
     QLabel* LabelSOEModule = nullptr;
     QPushButton* ButtonSave = nullptr;
+private:
+    // Every block of the page only gives its texts, lists or charts.
+    bool KeepsBlock(uint16_t, qsizetype) const override { return true; }
 };
