@@ -68,6 +68,8 @@ TFormDornixForm::TFormDornixForm(QWidget* parent, int modelIndex, UIFrameFactory
 {
     DescribeSeries(QStringLiteral("(Dornix Series)"), kProbe);
     AddressWriteBlocks = {B::General.start};
+    // The identity and the ratios.
+    FormatChangingBlocks = {B::Identity.start, B::General.start};
     LogTemplateBase = QStringLiteral("Mon_Dornix");
     CopyDornixSample(LogSample, LogValues, LogReceived);
     LogReceived.fill(false);
@@ -122,21 +124,22 @@ QStringList TFormDornixForm::PageReads(int page) const
 
 void TFormDornixForm::F03Response(uint16_t startAddr, const QList<uint16_t>& values)
 {
-    const qsizetype count = values.size();
-    if (B::Identity.Is(startAddr, count))
-        Identify(values);
-    else if (B::General.Is(startAddr, count))
-        DecodeGeneralSettings(values);
-    else if (B::Demand.Is(startAddr, count))
-        DecodeDemandBlock(*this, values);
-    else if (B::Alarm.Is(startAddr, count))
-        DecodeAlarmBlock(*this, values, *this);
-    else if (LogSamplePending)  // whether the logging queue or the page's own poll asked
-    {
-        DecodeDornixLogBlock(LogSample, LogItems, startAddr, values, *this);
-        CopyDornixSample(LogSample, LogValues, LogReceived);
-    }
-    TFormDeviceLogic::F03Response(startAddr, values);
+    DecodeThenShow(startAddr, values, [&] {
+        const qsizetype count = values.size();
+        if (B::Identity.Is(startAddr, count))
+            Identify(values);
+        else if (B::General.Is(startAddr, count))
+            DecodeGeneralSettings(values);
+        else if (B::Demand.Is(startAddr, count))
+            DecodeDemandBlock(*this, values);
+        else if (B::Alarm.Is(startAddr, count))
+            DecodeAlarmBlock(*this, values, *this);
+        else if (LogSamplePending)  // whether the logging queue or the page's own poll asked
+        {
+            DecodeDornixLogBlock(LogSample, LogItems, startAddr, values, *this);
+            CopyDornixSample(LogSample, LogValues, LogReceived);
+        }
+    });
 }
 
 void TFormDornixForm::Identify(const QList<uint16_t>& values)

@@ -24,7 +24,9 @@ TFrameQB_Alarm::TFrameQB_Alarm(TFormDornix* frame)
     connect(ButtonSave, &QPushButton::clicked, this, [this] { SaveListView(*ListViewAlarm); });
 }
 
-void TFrameQB_Alarm::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
+bool TFrameQB_Alarm::KeepsBlock(uint16_t start, qsizetype count) const { return start == 0x0354 && count == 73; }
+
+void TFrameQB_Alarm::ShowKeptBlock(uint16_t start, const QList<uint16_t>& values)
 {
     if (start == 0x0354 && values.size() == 73)
         FillAlarmList(values);

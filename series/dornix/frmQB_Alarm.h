@@ -14,7 +14,8 @@ class TFrameQB_Alarm : public TFrameQB_Page {
     Q_OBJECT
 public:
     explicit TFrameQB_Alarm(TFormDornix* frame);
-    void ShowRegisters(uint16_t start, const QList<uint16_t>& values) override;
+    void ShowKeptBlock(uint16_t start, const QList<uint16_t>& values) override;
+    bool KeepsBlock(uint16_t start, qsizetype count) const override;
     void FillAlarmList(const QList<uint16_t>& values);
     QTreeWidget* ListViewAlarm;
     QPushButton* ButtonSave;

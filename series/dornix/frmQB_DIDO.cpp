@@ -1,6 +1,7 @@
 #include "series/dornix/frmQB_DIDO.h"
 
 #include "app/glbMain.h"
+#include "device/ValueLabel.h"
 #include "series/dornix/frmDornix.h"
 #include "series/dornix/frmDornixForm.h"
 
@@ -8,16 +9,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-
-namespace {
-
-void SetState(QLabel* label, bool on)
-{
-    label->setText(on ? QObject::tr("ON") : QObject::tr("OFF"));
-    label->setStyleSheet(on ? QStringLiteral("color: red") : QStringLiteral("color: lime"));
-}
-
-}  // namespace
 
 TFrameQB_DIDO::TFrameQB_DIDO(TFormDornix* frame)
     : TFrameQB_Page(frame)
@@ -29,9 +20,8 @@ TFrameQB_DIDO::TFrameQB_DIDO(TFormDornix* frame)
     grid->setHorizontalSpacing(16);
     auto addState = [&](int row, const QString& caption, const QString& name) {
         grid->addWidget(new QLabel(caption, panel), row, 0);
-        auto* state = new QLabel(panel);
+        auto* state = new TValueLabel(panel, 50);
         state->setObjectName(name);
-        state->setMinimumWidth(50);
         grid->addWidget(state, row, 1);
         m_values.insert(name, state);
     };
@@ -51,13 +41,13 @@ TFrameQB_DIDO::TFrameQB_DIDO(TFormDornix* frame)
 void TFrameQB_DIDO::ShowCoils(const QList<bool>& states)
 {
     for (int i = 0; i < 2 && i < states.size(); ++i)
-        SetState(Value(QStringLiteral("LabelDO%1").arg(i + 1)), states[i]);
+        ShowStyledState(Value(QStringLiteral("LabelDO%1").arg(i + 1)), states[i]);
 }
 
 void TFrameQB_DIDO::ShowInputs(const QList<bool>& states)
 {
     for (int i = 0; i < 4 && i < states.size(); ++i)
-        SetState(Value(QStringLiteral("LabelDI%1").arg(i + 1)), states[i]);
+        ShowStyledState(Value(QStringLiteral("LabelDI%1").arg(i + 1)), states[i]);
 }
 
 void TFrameQB_DIDO::SpeedDOClick(int relay)

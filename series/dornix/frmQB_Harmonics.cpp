@@ -34,7 +34,7 @@ QString TFrameQB_Harmonics::MarkText(double value)
     return SpectrumMarkText(value);
 }
 
-void TFrameQB_Harmonics::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
+void TFrameQB_Harmonics::ShowKeptBlock(uint16_t start, const QList<uint16_t>& values)
 {
     if (start != m_block || DornixBlockCount(start) != values.size())
         return;

@@ -19,7 +19,7 @@ class TFrameQB_Harmonics : public TFrameQB_Page {
 public:
     using ChartRow = SpectrumPhaseRow;
     TFrameQB_Harmonics(TFormDornix* frame, uint16_t block, const QList<ChartRow>& charts);
-    void ShowRegisters(uint16_t start, const QList<uint16_t>& values) override;
+    void ShowKeptBlock(uint16_t start, const QList<uint16_t>& values) override;
 
     // The left axis maximum after one press of the up or down button.
     static double AxisStep(double maximum, bool up);

@@ -58,7 +58,12 @@ TFrameQB_MaxMin::TFrameQB_MaxMin(TFormDornix* frame)
     connect(ButtonSave, &QPushButton::clicked, this, [this] { SaveListView(*ListViewMaxMin); });
 }
 
-void TFrameQB_MaxMin::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
+bool TFrameQB_MaxMin::KeepsBlock(uint16_t start, qsizetype count) const
+{
+    return (start == 0x0239 && count == 120) || (start == 0x02B0 && count == 119);
+}
+
+void TFrameQB_MaxMin::ShowKeptBlock(uint16_t start, const QList<uint16_t>& values)
 {
     if (start == 0x0239 && values.size() == 120)
         FillMaxMinList(true, values);

@@ -14,7 +14,8 @@ class TFrameQB_MaxMin : public TFrameQB_Page {
     Q_OBJECT
 public:
     explicit TFrameQB_MaxMin(TFormDornix* frame);
-    void ShowRegisters(uint16_t start, const QList<uint16_t>& values) override;
+    void ShowKeptBlock(uint16_t start, const QList<uint16_t>& values) override;
+    bool KeepsBlock(uint16_t start, qsizetype count) const override;
     void FillMaxMinList(bool maximum, const QList<uint16_t>& values);
     void ButtonClearMaxMinClick();
     QTreeWidget* ListViewMaxMin;

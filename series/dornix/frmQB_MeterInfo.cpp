@@ -60,7 +60,12 @@ QString TFrameQB_MeterInfo::DeviceTypeText(const QString& identity)
     return TFormDeviceLogic::PrintableText(identity.mid(4, 4)) + QStringLiteral(" (") + name + QStringLiteral(")");
 }
 
-void TFrameQB_MeterInfo::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
+bool TFrameQB_MeterInfo::KeepsBlock(uint16_t start, qsizetype count) const
+{
+    return DornixBlocks::Frequency.Is(start, count) || (start == 0x032A && count == 6);
+}
+
+void TFrameQB_MeterInfo::ShowKeptBlock(uint16_t start, const QList<uint16_t>& values)
 {
     if (DornixBlocks::Identity.Is(start, values.size())) {
         QString identity;

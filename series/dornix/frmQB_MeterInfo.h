@@ -16,7 +16,9 @@ class TFrameQB_MeterInfo : public TFrameQB_Page, public TClockChoice {
     Q_OBJECT
 public:
     explicit TFrameQB_MeterInfo(TFormDornix* frame);
-    void ShowRegisters(uint16_t start, const QList<uint16_t>& values) override;
+    void ShowKeptBlock(uint16_t start, const QList<uint16_t>& values) override;
+    // The identity is shown at once (a firmware may change how kept blocks read).
+    bool KeepsBlock(uint16_t start, qsizetype count) const override;
     void ButtonCaliClockClick();
     static QString DeviceTypeText(const QString& identity);
     QPushButton* ButtonCaliClock;

@@ -88,13 +88,16 @@ void TFrameQB_Page::FitValueRows()
 
 void TFrameQB_Page::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
 {
-    if (!Form || DornixBlockCount(start) != values.size() || KeepWhileOutOfView(start, values))
-        return;
-    ShowKeptBlock(start, values);
+    if (Form)
+        ReceiveBlock(start, values);
 }
+
+bool TFrameQB_Page::KeepsBlock(uint16_t start, qsizetype count) const { return DornixBlockCount(start) == count; }
 
 void TFrameQB_Page::ShowKeptBlock(uint16_t start, const QList<uint16_t>& values)
 {
+    if (DornixBlockCount(start) != values.size())
+        return;
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         const DornixValueRow& row = m_rows[i];
         if (row.block == start && row.format)

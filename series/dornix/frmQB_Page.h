@@ -35,8 +35,10 @@ class TFrameQB_Page : public TDevicePage {
 public:
     explicit TFrameQB_Page(TFormDornix* frame);
 
-    // Replies, passed on by the frame while the page is shown. The default shows the page's
-    // value rows of a block of the exact size.
+    // Replies, passed on by the frame while the page is shown, to ReceiveBlock: a page shows a
+    // block in ShowKeptBlock (the default: its value rows of a block of the exact size), now or,
+    // for a block it keeps while out of view (KeepsBlock: the default, the reading blocks of
+    // their size), once it is in view.
     virtual void ShowRegisters(uint16_t start, const QList<uint16_t>& values);
     virtual void ApplyWiring(bool /*lineToLine*/) {}
     // Fits each value label to the widest text its row shows at the meter's ratios as they are
@@ -59,6 +61,7 @@ protected:
     }
     void Queue(const QString& request);
     void ShowKeptBlock(uint16_t start, const QList<uint16_t>& values) override;
+    bool KeepsBlock(uint16_t start, qsizetype count) const override;
 
     QList<DornixValueRow> m_rows;
     // The value label of each row, found once when the page is built (replies come often).

@@ -365,14 +365,6 @@ void TFormDornixZ::RegistersResponse(uint16_t startAddress, const QList<uint16_t
     if (startAddress == 0x1000)
         ApplyLineToLineWiring();
 
-    for (const MaxMinBlock& block : kMaxMinBlocks)
-        if (block.block == startAddress && Page() && PageIndex == block.pageId)
-            if (auto* page = qobject_cast<TFrameQZ_ListPage*>(Page()))
-                FillMaxMinList(page->List, block.firstRow, block.minimum, values);
-    if (startAddress == 0x15E0 || startAddress == 0x1630)
-        FillSOEList(startAddress == 0x15E0 ? 0 : 10, values);
-    if (startAddress == 0x1540 || startAddress == 0x1590)
-        FillAlarmList(startAddress == 0x1540 ? 0 : 8, values);
     for (int k = 0; k < 5; ++k)
         if (kWaveHeaders[k] == startAddress)
             FillWaveformList(k, values);
@@ -412,6 +404,26 @@ QTreeWidget* ShownList(const TFormDornixZ& frame, int pageId)
 }
 
 } // namespace
+
+bool TFormDornixZ::ListBlock(int pageId, uint16_t start)
+{
+    for (const MaxMinBlock& block : kMaxMinBlocks)
+        if (block.block == start && block.pageId == pageId)
+            return true;
+    return (pageId == 37 && (start == 0x15E0 || start == 0x1630)) || (pageId == 38 && (start == 0x1540 || start == 0x1590));
+}
+
+void TFormDornixZ::ShowListBlock(int pageId, uint16_t start, const QList<uint16_t>& values)
+{
+    for (const MaxMinBlock& block : kMaxMinBlocks)
+        if (block.block == start && block.pageId == pageId)
+            if (auto* page = ShownPage<TFrameQZ_ListPage>(pageId))
+                FillMaxMinList(page->List, block.firstRow, block.minimum, values);
+    if (pageId == 37 && (start == 0x15E0 || start == 0x1630))
+        FillSOEList(start == 0x15E0 ? 0 : 10, values);
+    if (pageId == 38 && (start == 0x1540 || start == 0x1590))
+        FillAlarmList(start == 0x1540 ? 0 : 8, values);
+}
 
 void TFormDornixZ::FillMaxMinList(QTreeWidget* list, int firstRow, bool minimum, const QList<uint16_t>& values)
 {

@@ -55,6 +55,10 @@ public:
     void FillSOEList(int firstRecord, const QList<uint16_t>& values);
     void FillAlarmList(int firstRecord, const QList<uint16_t>& values);
     void FillWaveformList(int record, const QList<uint16_t>& values);
+    // The blocks of the maxima and minima, SOE and alarm lists: which page's list a block fills,
+    // and the filling, handed on by that page (now, or once it is in view).
+    static bool ListBlock(int pageId, uint16_t start);
+    void ShowListBlock(int pageId, uint16_t start, const QList<uint16_t>& values);
 
     // Two radio buttons for one settings field: 0 first, 1 second, -1 neither.
     static int GetRadioPair(const QRadioButton* first, const QRadioButton* second);

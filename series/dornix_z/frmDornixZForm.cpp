@@ -105,6 +105,8 @@ TFormDornixZForm::TFormDornixZForm(QWidget* parent, int modelNumber, UIFrameFact
 {
     DescribeSeries(QStringLiteral("(Dornix-Z Series)"), IdentityRead);
     AddressWriteBlocks = {0x1000};
+    // The identity and the general settings (wiring, ratios).
+    FormatChangingBlocks = {0x0400, 0x1000};
     // A meter that does not fit the model chosen is still served with the model's pages.
     FrameWhenUnsupported = true;
     // A failed write is never sent twice, and a retry does not drop the network connection.
@@ -214,6 +216,7 @@ void TFormDornixZForm::PollingStopped()
 
 void TFormDornixZForm::F03Response(uint16_t startAddr, const QList<uint16_t>& values)
 {
+    FormatKeptBlocksBefore(startAddr);
     try {
         DecodeRegisters(startAddr, values);
     } catch (const ConversionError&) {

@@ -24,27 +24,16 @@ TFrameQZ_DIDO::TFrameQZ_DIDO(TFormDornixZ* frame)
     connect(SpeedDO2, &QPushButton::clicked, this, &TFrameQZ_DIDO::SpeedDO2Click);
 }
 
-namespace {
-
-// "ON" red or "OFF" lime, in the Dornix-Z pages' style-sheet colours.
-void ShowSwitchState(QLabel* label, bool on)
-{
-    TFrameQZ_Page::SetValue(label, on ? QObject::tr("ON") : QObject::tr("OFF"));
-    TFrameQZ_Page::SetColour(label, on ? "red" : "lime");
-}
-
-} // namespace
-
 void TFrameQZ_DIDO::ShowCoils(const QList<bool>& states)
 {
     for (int i = 0; i < 2 && i < states.size(); ++i)
-        ShowSwitchState(Value(QStringLiteral("LabelDO%1").arg(i + 1)), states[i]);
+        ShowStyledState(Value(QStringLiteral("LabelDO%1").arg(i + 1)), states[i]);
 }
 
 void TFrameQZ_DIDO::ShowInputs(const QList<bool>& states)
 {
     for (int i = 0; i < 4 && i < states.size(); ++i)
-        ShowSwitchState(Value(QStringLiteral("LabelDI%1").arg(i + 1)), states[i]);
+        ShowStyledState(Value(QStringLiteral("LabelDI%1").arg(i + 1)), states[i]);
 }
 
 void TFrameQZ_DIDO::SpeedDOClick(int relay)

@@ -86,11 +86,14 @@ TFrameQZ_Demand::TFrameQZ_Demand(TFormDornixZ* frame)
     ButtonSyncDemand = created[2];
 }
 
-void TFrameQZ_Demand::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
+bool TFrameQZ_Demand::KeepsBlock(uint16_t start, qsizetype count) const
 {
-    TFrameQZ_Page::ShowRegisters(start, values);
-    if (!Form)
-        return;
+    return start == 0x4124 || start == 0x4190 || TFrameQZ_Page::KeepsBlock(start, count);
+}
+
+void TFrameQZ_Demand::ShowKeptBlock(uint16_t start, const QList<uint16_t>& values)
+{
+    TFrameQZ_Page::ShowKeptBlock(start, values);
     auto show = [&](const DemandRecord& r) {
         QTreeWidgetItem* item = ListViewDemand->topLevelItem(r.row);
         SetListSubItem(item, 0, (Form->*r.convert)(values[r.word]));

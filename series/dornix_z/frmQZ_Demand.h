@@ -14,7 +14,8 @@ class TFrameQZ_Demand : public TFrameQZ_Page {
     Q_OBJECT
 public:
     explicit TFrameQZ_Demand(TFormDornixZ* frame);
-    void ShowRegisters(uint16_t start, const QList<uint16_t>& values) override;
+    void ShowKeptBlock(uint16_t start, const QList<uint16_t>& values) override;
+    bool KeepsBlock(uint16_t start, qsizetype count) const override;
     QTreeWidget* ListViewDemand;
     QPushButton* ButtonClearDemandMemory;
     QPushButton* ButtonClearDemandPeak;

@@ -47,7 +47,7 @@ QString TFrameQZ_Harmonics::SeriesTHD_VaGetMarkText(double value)
     return SpectrumMarkText(value);
 }
 
-void TFrameQZ_Harmonics::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
+void TFrameQZ_Harmonics::ShowKeptBlock(uint16_t start, const QList<uint16_t>& values)
 {
     if (start != m_block)
         return;

@@ -18,7 +18,8 @@ class TFrameQZ_Harmonics : public TFrameQZ_Page {
 public:
     using ChartRow = SpectrumPhaseRow;
     TFrameQZ_Harmonics(TFormDornixZ* frame, int pageId, uint16_t block, const QList<ChartRow>& charts);
-    void ShowRegisters(uint16_t start, const QList<uint16_t>& values) override;
+    void ShowKeptBlock(uint16_t start, const QList<uint16_t>& values) override;
+    bool KeepsBlock(uint16_t start, qsizetype) const override { return start == m_block; }
 
     // The left axis maximum after one press of the up or down button.
     static double AxisStep(double maximum, bool up);

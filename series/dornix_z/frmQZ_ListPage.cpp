@@ -102,6 +102,18 @@ TFrameQZ_ListPage::TFrameQZ_ListPage(TFormDornixZ* frame, int pageId, const QStr
 
 void TFrameQZ_ListPage::ButtonSaveClick() { SaveListView(*List); }
 
+bool TFrameQZ_ListPage::KeepsBlock(uint16_t start, qsizetype count) const
+{
+    return TFormDornixZ::ListBlock(PageId, start) || TFrameQZ_Page::KeepsBlock(start, count);
+}
+
+void TFrameQZ_ListPage::ShowKeptBlock(uint16_t start, const QList<uint16_t>& values)
+{
+    TFrameQZ_Page::ShowKeptBlock(start, values);
+    if (Frame)
+        Frame->ShowListBlock(PageId, start, values);
+}
+
 TFrameQZ_MaxMin::TFrameQZ_MaxMin(TFormDornixZ* frame, int pageId)
     : TFrameQZ_ListPage(frame, pageId, pageId == 30 ? QStringLiteral("ListViewMaxMin") : QStringLiteral("ListViewLastMaxMin"))
 {

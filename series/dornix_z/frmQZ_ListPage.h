@@ -17,6 +17,9 @@ class TFrameQZ_ListPage : public TFrameQZ_Page {
 public:
     TFrameQZ_ListPage(TFormDornixZ* frame, int pageId, const QString& listName);
     void ButtonSaveClick();
+    // The list's blocks are shown through the frame's lists, kept like the value rows.
+    void ShowKeptBlock(uint16_t start, const QList<uint16_t>& values) override;
+    bool KeepsBlock(uint16_t start, qsizetype count) const override;
     QTreeWidget* List;
     QPushButton* ButtonSave;
 };

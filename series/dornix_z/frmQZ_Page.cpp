@@ -110,17 +110,27 @@ void TFrameQZ_Page::Queue(const QString& request)
         Form->WriteQueue() << request;
 }
 
-void TFrameQZ_Page::SetColour(QWidget* widget, const char* colour)
-{
-    const QString sheet = QStringLiteral("color: %1").arg(QLatin1String(colour));
-    if (widget && widget->styleSheet() != sheet)
-        widget->setStyleSheet(sheet);
-}
+void TFrameQZ_Page::SetColour(QWidget* widget, const char* colour) { SetStyleColour(widget, colour); }
 
 void TFrameQZ_Page::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
 {
-    if (!Form || KeepWhileOutOfView(start, values))
-        return;
+    if (Form)
+        ReceiveBlock(start, values);
+}
+
+bool TFrameQZ_Page::KeepsBlock(uint16_t start, qsizetype) const
+{
+    // The identity is shown at once: a model or firmware may change how kept blocks read.
+    if (start == 0x0400)
+        return false;
+    for (const ZValueRow& row : DornixZValueRows(PageId))
+        if (row.block == start)
+            return true;
+    return false;
+}
+
+void TFrameQZ_Page::ShowKeptBlock(uint16_t start, const QList<uint16_t>& values)
+{
     for (const ZValueRow& row : DornixZValueRows(PageId)) {
         if (row.block != start || !row.format)
             continue;
@@ -130,6 +140,3 @@ void TFrameQZ_Page::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
             SetColour(label, row.colour(values, row.word));
     }
 }
-
-// A page's own part of a block (its lists, its state) is shown again with the kept rows.
-void TFrameQZ_Page::ShowKeptBlock(uint16_t start, const QList<uint16_t>& values) { ShowRegisters(start, values); }

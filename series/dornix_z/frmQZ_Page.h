@@ -32,8 +32,10 @@ class TFrameQZ_Page : public TDevicePage {
 public:
     TFrameQZ_Page(TFormDornixZ* frame, int pageId);
 
-    // A reply block of the exact size, passed on while the page is shown. The default shows the
-    // page's value rows of that block.
+    // A reply block of the exact size, passed on while the page is shown, to ReceiveBlock: a page
+    // shows a block in ShowKeptBlock (the default: its value rows of that block), now or, for a
+    // block it keeps while out of view (KeepsBlock: the default, the blocks its rows read), once
+    // it is in view.
     virtual void ShowRegisters(uint16_t start, const QList<uint16_t>& values);
     virtual void ApplyWiring(bool /*lineToLine*/) {}
 
@@ -47,6 +49,7 @@ public:
 
 protected:
     void ShowKeptBlock(uint16_t start, const QList<uint16_t>& values) override;
+    bool KeepsBlock(uint16_t start, qsizetype count) const override;
     QFrame* AddPanel(const QString& name, const QString& title = {});
     // A panel of the page rows that name it, pairsPerLine caption/value pairs to a line.
     QFrame* AddValuePanel(const QString& name, int pairsPerLine, const QString& title = {});

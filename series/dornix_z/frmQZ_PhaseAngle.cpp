@@ -22,7 +22,7 @@ TFrameQZ_PhaseAngle::TFrameQZ_PhaseAngle(TFormDornixZ* frame)
     static_cast<QGridLayout*>(diagram->layout())->addWidget(PaintBoxPA, 1, 0);
 }
 
-void TFrameQZ_PhaseAngle::ShowAngles(const QList<uint16_t>& values)
+void TFrameQZ_PhaseAngle::TakeAngles(const QList<uint16_t>& values)
 {
     if (!Form)
         return;

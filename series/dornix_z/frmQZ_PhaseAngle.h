@@ -20,5 +20,5 @@ public:
 
 protected:
     // The page's own angles: the diagram draws them from the logic form.
-    void ShowAngles(const QList<uint16_t>& values) override;
+    void TakeAngles(const QList<uint16_t>& values) override;
 };

@@ -1,6 +1,7 @@
 #include "series/dornix_z/frmQZ_PhaseSequence.h"
 
 #include "device/PhasorDrawing.h"
+#include "device/ValueLabel.h"
 #include "series/dornix_z/frmDornixZ.h"
 #include "series/dornix_z/frmDornixZForm.h"
 
@@ -45,7 +46,7 @@ TFrameQZ_PhaseSequence::TFrameQZ_PhaseSequence(TFormDornixZ* frame)
                                       QStringLiteral("I A        ="), QStringLiteral("\u03C6    uaia  =")};
         const QStringList names = {"LabelPS_Ua_", "LabelPS_Ia_", "LabelPS_UaM_", "LabelPS_IaM_", "LabelPS_UIa_"};
         for (int i = 0; i < names.size(); ++i) {
-            auto* value = new QLabel(sheet);
+            auto* value = new TValueLabel(sheet);
             value->setObjectName(names[i] + suffix);
             SetColour(value, "blue");
             grid->addWidget(new QLabel(captions[i], sheet), 1 + i, 1);
@@ -60,14 +61,27 @@ TFrameQZ_PhaseSequence::TFrameQZ_PhaseSequence(TFormDornixZ* frame)
     AddToContent(tabs, 1);
 }
 
-void TFrameQZ_PhaseSequence::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
+void TFrameQZ_PhaseSequence::TakeBlock(uint16_t start, const QList<uint16_t>& values)
 {
-    TFrameQZ_Page::ShowRegisters(start, values);
-    if (start != 0x44A8 || !Form)
+    if (start != 0x44A8 || !Form || values.size() < 12)
         return;
     for (int i = 0; i < 12; ++i)
         Form->SequenceComponents[i] = int16_t(values[i]);
     Form->SequenceComponentsValid = true;
+}
+
+bool TFrameQZ_PhaseSequence::KeepsBlock(uint16_t start, qsizetype count) const
+{
+    return start == 0x44A8 || TFrameQZ_Page::KeepsBlock(start, count);
+}
+
+void TFrameQZ_PhaseSequence::ShowKeptBlock(uint16_t start, const QList<uint16_t>& values)
+{
+    TFrameQZ_Page::ShowKeptBlock(start, values);
+    if (start != 0x44A8 || !Form)
+        return;
+    // The newest components (a kept block is the newest of its start).
+    TakeBlock(start, values);
     for (int t = 0; t < 3; ++t) {
         const auto& s = Form->SequenceComponents;
         const int v = VoltageIndex(t);

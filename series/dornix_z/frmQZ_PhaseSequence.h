@@ -15,7 +15,10 @@ class TFrameQZ_PhaseSequence : public TFrameQZ_Page {
     Q_OBJECT
 public:
     explicit TFrameQZ_PhaseSequence(TFormDornixZ* frame);
-    void ShowRegisters(uint16_t start, const QList<uint16_t>& values) override;
+    void ShowKeptBlock(uint16_t start, const QList<uint16_t>& values) override;
+    bool KeepsBlock(uint16_t start, qsizetype count) const override;
+    // The components go to the form at once (the diagrams draw from there); the texts may wait.
+    void TakeBlock(uint16_t start, const QList<uint16_t>& values) override;
     // Draws one sequence's phasors into a paint box and writes its magnitude and angle labels.
     void DrawSequencePhasors(QWidget* box, QPainter& canvas, double vRe, double vIm, double iRe, double iIm,
                              double angleB, double angleC);

@@ -42,5 +42,5 @@ TFrameFK36_RTMetering::TFrameFK36_RTMetering(TFormFalko350* frame)
 void TFrameFK36_RTMetering::ShowInputs(const QList<bool>& states)
 {
     for (int i = 0; i < 4 && i < states.size(); ++i)
-        SetState(Value(QStringLiteral("LabelDI%1").arg(i + 1)), states[i]);
+        ShowStyledState(Value(QStringLiteral("LabelDI%1").arg(i + 1)), states[i]);
 }

@@ -111,11 +111,14 @@ TFrameFK38_RTMetering::TFrameFK38_RTMetering(TFormFalko350* frame)
     }
 }
 
-void TFrameFK38_RTMetering::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
+bool TFrameFK38_RTMetering::KeepsBlock(uint16_t start, qsizetype count) const
 {
-    TFrameFK3_Page::ShowRegisters(start, values);
-    if (!Form || !Accepts(start, values.size()))
-        return;
+    return start == 0x0200 || start == 0x0400 || start == 0x0460 || TFrameFK3_Page::KeepsBlock(start, count);
+}
+
+void TFrameFK38_RTMetering::ShowKeptBlock(uint16_t start, const QList<uint16_t>& values)
+{
+    TFrameFK3_Page::ShowKeptBlock(start, values);
     if (start == 0x0200 && values.size() == 14) {
         // A DI set up as a pulse counter shows its count.
         const int types[] = {Form->MeterDI1Type, Form->MeterDI2Type};
@@ -125,7 +128,7 @@ void TFrameFK38_RTMetering::ShowRegisters(uint16_t start, const QList<uint16_t>&
                 continue;
             QLabel* label = Value(QStringLiteral("LabelDI%1").arg(i + 1));
             SetValue(label, Form->FormatUInt32(values[10 + 2 * i], values[11 + 2 * i]));
-            label->setStyleSheet(QStringLiteral("color: blue"));
+            SetStyleColour(label, "blue");
             resets[i]->show();
         }
     } else if (start == 0x0400 || start == 0x0460) {
@@ -152,7 +155,7 @@ void TFrameFK38_RTMetering::ShowInputs(const QList<bool>& states)
     for (int i = 0; i < 2 && i < states.size(); ++i) {
         if (types[i] != 0)
             continue;
-        SetState(Value(QStringLiteral("LabelDI%1").arg(i + 1)), states[i]);
+        ShowStyledState(Value(QStringLiteral("LabelDI%1").arg(i + 1)), states[i]);
         resets[i]->hide();
     }
 }

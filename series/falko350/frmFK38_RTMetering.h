@@ -14,7 +14,8 @@ class TFrameFK38_RTMetering : public TFrameFK3_RTMetering {
     Q_OBJECT
 public:
     explicit TFrameFK38_RTMetering(TFormFalko350* frame);
-    void ShowRegisters(uint16_t start, const QList<uint16_t>& values) override;
+    void ShowKeptBlock(uint16_t start, const QList<uint16_t>& values) override;
+    bool KeepsBlock(uint16_t start, qsizetype count) const override;
     void ShowInputs(const QList<bool>& states) override;
 
     QFrame* PanelCharge;

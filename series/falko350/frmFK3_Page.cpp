@@ -79,22 +79,25 @@ void TFrameFK3_Page::Queue(const QString& request)
         Form->WriteQueue() << request;
 }
 
-void TFrameFK3_Page::SetState(QLabel* label, bool on)
-{
-    if (!label)
-        return;
-    label->setText(on ? tr("ON") : tr("OFF"));
-    label->setStyleSheet(on ? QStringLiteral("color: red") : QStringLiteral("color: lime"));
-}
-
 void TFrameFK3_Page::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
 {
-    if (!Form || !Accepts(start, values.size()) || KeepWhileOutOfView(start, values))
-        return;
+    if (Form && Accepts(start, values.size()))
+        ReceiveBlock(start, values);
+}
+
+bool TFrameFK3_Page::KeepsBlock(uint16_t start, qsizetype) const
+{
+    if (start == 0xF000)
+        return false;
+    for (const FalkoValueRow& row : m_rows)
+        if (row.block == start)
+            return true;
+    return false;
+}
+
+void TFrameFK3_Page::ShowKeptBlock(uint16_t start, const QList<uint16_t>& values)
+{
     for (const FalkoValueRow& row : m_rows)
         if (row.block == start && row.format && values.size() >= row.minCount)
             SetValue(Value(QString::fromLatin1(row.name)), row.format(*Form, values, row.word));
 }
-
-// A page's own part of a block (its lists, its counters) is shown again with the kept rows.
-void TFrameFK3_Page::ShowKeptBlock(uint16_t start, const QList<uint16_t>& values) { ShowRegisters(start, values); }

@@ -39,8 +39,9 @@ class TFrameFK3_Page : public TDevicePage {
 public:
     explicit TFrameFK3_Page(TFormFalko350* frame);
 
-    // Replies, passed on by the frame while the page is shown. The default shows the value rows
-    // of a block the page accepts.
+    // Replies, passed on by the frame while the page is shown. The default hands a block the page
+    // accepts to ReceiveBlock: ShowKeptBlock shows its value rows now or, while the page is out
+    // of view, once it is in view (a page that reads records takes its blocks itself).
     virtual void ShowRegisters(uint16_t start, const QList<uint16_t>& values);
 
     QLabel* Value(const QString& name) const { return m_values.value(name); }
@@ -50,6 +51,9 @@ public:
 
 protected:
     void ShowKeptBlock(uint16_t start, const QList<uint16_t>& values) override;
+    // The blocks the page's value rows read, but the identity (a firmware may change how the kept
+    // blocks read).
+    bool KeepsBlock(uint16_t start, qsizetype count) const override;
     QFrame* AddPanel(const QString& name);
     // A panel of the rows of the table that name it, one value per line.
     QFrame* AddValuePanel(const QString& name, const QList<FalkoValueRow>& rows);
@@ -63,7 +67,6 @@ protected:
         return ConfirmCommand(question, QStringLiteral("Confirm"), UserPrompt::Icon::Question);
     }
     void Queue(const QString& request);
-    static void SetState(QLabel* label, bool on);
 
     QList<FalkoValueRow> m_rows;
     QHash<QString, QLabel*> m_values;

@@ -87,7 +87,7 @@ void TFrameFK3_RTMetering::PresetClick(QLabel* label)
 void TFrameFK3_RTMetering::ShowCoils(const QList<bool>& states)
 {
     for (int i = 0; i < 2 && i < states.size(); ++i)
-        SetState(Value(QStringLiteral("LabelRO%1").arg(i + 1)), states[i]);
+        ShowStyledState(Value(QStringLiteral("LabelRO%1").arg(i + 1)), states[i]);
 }
 
 void TFrameFK3_RTMetering::RelayClick(int relay)

@@ -35,6 +35,8 @@ TFormFalko350Form::TFormFalko350Form(QWidget* parent, int modelIndex, UIFrameFac
 {
     DescribeSeries(QStringLiteral("(Falko 350 Series)"), kProbe, false);
     AddressWriteBlocks = {Falko350Blocks::General};
+    // The identity, the general settings and the DI types (a counting input shows its count).
+    FormatChangingBlocks = {0xF000, Falko350Blocks::General, Falko350Blocks::VoltageSensor, Falko350Blocks::DIType};
 }
 
 void TFormFalko350Form::FormCreate()
@@ -134,58 +136,59 @@ QStringList TFormFalko350Form::PageReads(int page) const
 
 void TFormFalko350Form::F03Response(uint16_t startAddr, const QList<uint16_t>& values)
 {
-    namespace B = Falko350Blocks;
-    const qsizetype n = values.size();
-    const bool group380 = ModelIndex != 0;
-    switch (startAddr) {
-    case 0xF000:
-        if (n == 9)
-            Identify(values);
-        break;
-    case 0xF200:
-        if (group380 ? n == 9 || n == 10 : n == 6)
-            DecodeOptionBlock(values);
-        break;
-    case B::General:
-        if (n == (group380 ? B::General380Count : B::General360Count))
-            DecodeGeneralSettings(values);
-        break;
-    case 0x0115:
-        if (n == 2)
-            DecodeLogBlock(startAddr, values);
-        break;
-    case B::VoltageSensor:
-        if (n == B::VoltageSensorCount)
-            DecodeSettingsBlock(*this, Falko360Fields(), startAddr, values, DividerOutputKind);
-        break;
-    case B::DIType:
-        if (n == B::DITypeCount) {
-            DecodeSettingsBlock(*this, Falko380Fields(), startAddr, values, DividerOutputKind);
-            MeterDI1Type = values[0] & 1;
-            MeterDI2Type = (values[0] >> 1) & 1;
-        }
-        break;
-    case B::PulseOutput:
-        if (n == B::PulseOutputCount)
-            DecodeSettingsBlock(*this, Falko380Fields(), startAddr, values, DividerOutputKind);
-        break;
-    case 0x0200:
-        if (group380 ? n == 10 || n == 14 : n == 8)
-            DecodeLogBlock(startAddr, values);
-        break;
-    case 0x0300:
-        if (n == 8 || n == 16)
-            DecodeLogBlock(startAddr, values);
-        break;
-    case B::DataLog:
-        if (n == B::DataLogCount)
-            DataLogBlockText = DecodeDataLogBlock(*this, values);
-        break;
-    default:
-        break;
-    }
     // Every reply reaches the frame, decoded or not; then the model adoption runs.
-    TFormDeviceLogic::F03Response(startAddr, values);
+    DecodeThenShow(startAddr, values, [&] {
+        namespace B = Falko350Blocks;
+        const qsizetype n = values.size();
+        const bool group380 = ModelIndex != 0;
+        switch (startAddr) {
+        case 0xF000:
+            if (n == 9)
+                Identify(values);
+            break;
+        case 0xF200:
+            if (group380 ? n == 9 || n == 10 : n == 6)
+                DecodeOptionBlock(values);
+            break;
+        case B::General:
+            if (n == (group380 ? B::General380Count : B::General360Count))
+                DecodeGeneralSettings(values);
+            break;
+        case 0x0115:
+            if (n == 2)
+                DecodeLogBlock(startAddr, values);
+            break;
+        case B::VoltageSensor:
+            if (n == B::VoltageSensorCount)
+                DecodeSettingsBlock(*this, Falko360Fields(), startAddr, values, DividerOutputKind);
+            break;
+        case B::DIType:
+            if (n == B::DITypeCount) {
+                DecodeSettingsBlock(*this, Falko380Fields(), startAddr, values, DividerOutputKind);
+                MeterDI1Type = values[0] & 1;
+                MeterDI2Type = (values[0] >> 1) & 1;
+            }
+            break;
+        case B::PulseOutput:
+            if (n == B::PulseOutputCount)
+                DecodeSettingsBlock(*this, Falko380Fields(), startAddr, values, DividerOutputKind);
+            break;
+        case 0x0200:
+            if (group380 ? n == 10 || n == 14 : n == 8)
+                DecodeLogBlock(startAddr, values);
+            break;
+        case 0x0300:
+            if (n == 8 || n == 16)
+                DecodeLogBlock(startAddr, values);
+            break;
+        case B::DataLog:
+            if (n == B::DataLogCount)
+                DataLogBlockText = DecodeDataLogBlock(*this, values);
+            break;
+        default:
+            break;
+        }
+    });
 }
 
 int TFormFalko350Form::ModelOfIdentity(const QString& identity)

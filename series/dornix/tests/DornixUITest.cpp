@@ -17,6 +17,9 @@
 #include "series/dornix/frmQB_THD_total.h"
 
 #include "device/ValueLabel.h"
+#include "tests/support/ChartBars.h"
+#include "tests/support/OutOfViewCheck.h"
+#include "tests/support/PropertySeed.h"
 #include "series/dornix/DornixBlocks.h"
 
 #include <QDir>
@@ -39,6 +42,9 @@
 #include <QValueAxis>
 #include <QGraphicsSimpleTextItem>
 #include <QFile>
+
+#include <random>
+#include <string>
 
 namespace {
 
@@ -703,6 +709,61 @@ TEST_F(DornixFrame, ValuesThatCameOutOfViewShowTheNewestOnceInView)
     }
     TDevicePage::CoverCheckMs = coverCheck;
     form->setParent(nullptr);
+}
+
+
+// Every reading page of the series with the blocks it polls (a model with every page): while
+// out of view a page shows nothing new and formats nothing for its labels, the logging values
+// follow every block at once, and once in view the page shows exactly what it would have shown
+// in view all along, also after the meter's ratios changed.
+TEST_F(DornixFrame, AReadingPageOutOfViewFormatsNothingAndShowsTheNewestOnceInView)
+{
+    namespace B = DornixBlocks;
+    using OutOfView::BlockShape;
+    const struct {
+        const char* path;
+        QList<BlockShape> blocks;
+    } pages[] = {
+        {"Real-Time Metering", {{B::RealTime.start, B::RealTime.count}}},
+        {"Energy", {{B::Energy.start, B::Energy.count}}},
+        {"Harmonics > THD", {{B::Thd.start, B::Thd.count}, {B::VoltageHarmonics.start, B::VoltageHarmonics.count},
+                       {B::CurrentHarmonics.start, B::CurrentHarmonics.count}}},
+        {"Harmonics > Voltage Spectrum", {{B::VoltageHarmonics.start, B::VoltageHarmonics.count}}},
+        {"Harmonics > Current Spectrum", {{B::CurrentHarmonics.start, B::CurrentHarmonics.count}}},
+        {"Phase Angles", {{0x039D, 8}}},
+        {"Max and Min", {{0x0239, 120}, {0x02B0, 119}}},
+        {"Alarm Log", {{0x0354, 73}}},
+    };
+    const int coverCheck = TDevicePage::CoverCheckMs;
+    TDevicePage::CoverCheckMs = 0;
+    for (unsigned seed : PropertySeeds(58, 2)) {
+        std::mt19937 random(seed);
+        for (const auto& row : pages) {
+            SCOPED_TRACE(std::string(row.path) + ", seed " + std::to_string(seed));
+            Build(1);
+            form->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+            StopFirstShow(form.get());
+            auto* page = Open<TFrameQB_Page>(QString::fromLatin1(row.path));
+            ASSERT_TRUE(page);
+            const OutOfView::Case c{
+                .reply = [this](uint16_t start, const QList<uint16_t>& words) { form->F03Response(start, words); },
+                .page = page,
+                .state = [this] {
+                    QStringList values;
+                    for (const auto& category : form->LogValues)
+                        for (double v : category)
+                            values << QString::number(v);
+                    return values.join(u',');
+                },
+                .setUp = {{B::General.start, GeneralSettingsBlock(6000, 100, 5000)}},
+                .then = {{B::General.start, GeneralSettingsBlock(33000, 110, 400)}},
+                .shown = [page] { return ChartBars(page); }};
+            OutOfView::Check(c, row.blocks, random);
+            form->hide();
+        }
+    }
+    TDevicePage::CoverCheckMs = coverCheck;
 }
 
 }  // namespace

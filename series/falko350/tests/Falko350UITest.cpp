@@ -2,12 +2,20 @@
 
 #include "app/glbMain.h"
 #include "series/falko350/tests/Falko350TestSupport.h"
+#include "series/falko350/frmFK3_Page.h"
+#include "tests/support/FirstShowTimers.h"
+#include "tests/support/OutOfViewCheck.h"
+#include "tests/support/PropertySeed.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimeEdit>
+
+#include <random>
+#include <string>
 
 namespace {
 
@@ -440,5 +448,53 @@ TEST_F(Falko350FrameTest, ARefusedWriteOfSeveralRegistersIsReportedAfterTheReply
     ASSERT_EQ(prompt.records().size(), 1);
     EXPECT_EQ(prompt.records()[0].caption, QStringLiteral("Confirm"));
 }
+
+// Every reading page of the series with the blocks it polls (both model groups): while out of
+// view a page shows nothing new and formats nothing for its labels, the logging values follow
+// every block at once, and once in view the page shows exactly what it would have shown in view
+// all along.
+TEST_F(FalkoWindowTest, AReadingPageOutOfViewFormatsNothingAndShowsTheNewestOnceInView)
+{
+    using OutOfView::BlockShape;
+    const struct {
+        int model;
+        const char* caption;
+        QList<BlockShape> blocks;
+    } pages[] = {
+        {0, "Real-Time Metering", {{0x0200, 8}, {0x0115, 2}}},
+        {1, "Real-Time Metering", {{0x0200, 14}, {0x0300, 16}, {0x0400, 15}, {0x0460, 15}}},
+        {1, "Real-Time Metering", {{0x0200, 10}, {0x0300, 8}}},
+        {1, "Device Information", {{0xF040, 16}, {0x0280, 4}, {0x0284, 6}, {0xF200, 10}}},
+    };
+    const int coverCheck = TDevicePage::CoverCheckMs;
+    TDevicePage::CoverCheckMs = 0;
+    for (unsigned seed : PropertySeeds(58, 2)) {
+        std::mt19937 random(seed);
+        for (const auto& row : pages) {
+            SCOPED_TRACE(std::string(row.caption) + ", model " + std::to_string(row.model) + ", seed "
+                         + std::to_string(seed));
+            Make(row.model);
+            form->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+            StopFirstShow(form.get());
+            auto* page = Open<TFrameFK3_Page>(row.caption);
+            ASSERT_TRUE(page);
+            const OutOfView::Case c{
+                .reply = [this](uint16_t start, const QList<uint16_t>& words) { form->F03Response(start, words); },
+                .page = page,
+                .state = [this] {
+                    QStringList values;
+                    for (const auto& category : form->LogValues)
+                        for (double v : category)
+                            values << QString::number(v);
+                    return values.join(u',');
+                }};
+            OutOfView::Check(c, row.blocks, random);
+            form->hide();
+        }
+    }
+    TDevicePage::CoverCheckMs = coverCheck;
+}
+
 
 }  // namespace
