@@ -4,7 +4,8 @@
 //   LogStart        Start Data Logging: every device's logs opened (new logs in an empty
 //                   folder); template_reads the template files read per Start. Second
 //                   argument: 0 text logs, 1 workbooks (each begun from the series' template
-//                   and saved at once under its name)
+//                   and saved at once under its name), 2 workbooks each begun from a template
+//                   of its own (copies of the series' one: a template read per device)
 //   LoggingTick     one tick of the monitoring timer at which every device is due: schedules,
 //                   the samples of the last tick ended, row counters, new samples begun
 //   LogRecord       the record of one device's sample as its report comes in (the text lines
@@ -139,6 +140,13 @@ struct LoggingSetUp {
 void LogStart(benchmark::State& state)
 {
     LoggingSetUp setUp(int(state.range(0)), state.range(1) ? lffExcel : lffText);
+    if (state.range(1) == 2) {
+        for (BenchLoggingDevice* device : setUp.devices) {
+            device->LogTemplateBase = QStringLiteral("Mon_Dornix_") + device->LogFileName;
+            QFile::copy(ProgramFolder + QStringLiteral("TMPL/Mon_Dornix.xltx"),
+                        ProgramFolder + QStringLiteral("TMPL/") + device->LogTemplateBase + QStringLiteral(".xltx"));
+        }
+    }
     if (!setUp.ok) {
         state.SkipWithError("cannot copy the log templates");
         return;
@@ -213,7 +221,7 @@ void LoggingDevices(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(LogStart)->Args({128, 0})->Args({128, 1})->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(LogStart)->Args({128, 0})->Args({128, 1})->Args({128, 2})->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(LoggingTick)->Arg(128)->Unit(benchmark::kMicrosecond)->Iterations(50);
 BENCHMARK(LogRecords)->Arg(128)->Unit(benchmark::kMicrosecond)->Iterations(50);
 BENCHMARK(LoggingDevices)->Arg(128)->Unit(benchmark::kMicrosecond);
