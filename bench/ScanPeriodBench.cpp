@@ -536,11 +536,13 @@ std::pair<int, int> CountHolds(const std::map<std::string, HoldTimingApplication
     return total;
 }
 
-// Whole reads and writes of the socket to the socket chains' process.
-bool WriteAll(int fd, const void* data, size_t size)
+// Whole reads and writes of the socket to the socket chains' process: call (::read or ::write)
+// until all size bytes went; false at the end of the stream or an error.
+template <class Byte, class Call>
+bool Whole(Call call, int fd, Byte* at, size_t size)
 {
-    for (const char* at = static_cast<const char*>(data); size > 0;) {
-        const ssize_t done = ::write(fd, at, size);
+    while (size > 0) {
+        const ssize_t done = call(fd, at, size);
         if (done < 0 && errno == EINTR)
             continue;
         if (done <= 0)
@@ -550,19 +552,8 @@ bool WriteAll(int fd, const void* data, size_t size)
     }
     return true;
 }
-bool ReadAll(int fd, void* data, size_t size)
-{
-    for (char* at = static_cast<char*>(data); size > 0;) {
-        const ssize_t done = ::read(fd, at, size);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        at += done;
-        size -= size_t(done);
-    }
-    return true;
-}
+bool WriteAll(int fd, const void* data, size_t size) { return Whole(::write, fd, static_cast<const char*>(data), size); }
+bool ReadAll(int fd, void* data, size_t size) { return Whole(::read, fd, static_cast<char*>(data), size); }
 template <class T>
 void Put(int fd, const T& value)
 {
