@@ -340,6 +340,13 @@ qint64 PollingEngine::ApartOffset(qint64 next) const
 void PollingEngine::GapTimer()
 {
     m_gapTimer->stop();
-    if (m_running)
-        SendQuery();
+    if (!m_running)
+        return;
+    // Held far past its start (a window being built, a long handler), the run starts together
+    // with every other the hold delayed: after this query it takes its place among the others
+    // again, as at its first, rather than moving apart a millisecond or two a cycle.
+    constexpr qint64 kPlaceAgainAfterMs = 10;
+    if (m_cyclic && m_clock->elapsedMs() - m_nextStart > kPlaceAgainAfterMs)
+        m_placeCycle = true;
+    SendQuery();
 }

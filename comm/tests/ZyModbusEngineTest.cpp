@@ -337,9 +337,10 @@ TEST(PollingScanPeriod, LinesHeldTogetherDriftApartAgainAMillisecondOrTwoACycle)
     // Lines spread over the cycle, then holds of the thread (one at a time and several close
     // together, short and long) that bring lines into the same millisecond. Whatever the holds:
     // no gap is ever shorter than QueryInterval; a gap that does not end at a hold is longer by
-    // two milliseconds at most; and a while after the last hold the lines lie apart again by
-    // half of what an even spread gives them (at most 3 ms), as they did before, and keep
-    // QueryInterval exactly from then on.
+    // two milliseconds at most, but for the one after a start a hold delayed, which may take
+    // the line to another place in the cycle (by less than QueryInterval); and a while after the
+    // last hold the lines lie apart again by half of what an even spread gives them (at most
+    // 3 ms), as they did before, and keep QueryInterval exactly from then on.
     for (const unsigned seed : PropertySeeds(1, 4)) {
         std::mt19937 random(seed);
         const int count = std::array{2, 5, 16, 32, 40}[random() % 5];
@@ -375,7 +376,11 @@ TEST(PollingScanPeriod, LinesHeldTogetherDriftApartAgainAMillisecondOrTwoACycle)
             for (qsizetype k = 2; k < starts.size(); ++k) {
                 const qint64 gap = starts[k] - starts[k - 1];
                 EXPECT_GE(gap, 200) << "at " << starts[k];
-                if (!holdEnds.contains(starts[k]))
+                if (holdEnds.contains(starts[k]))
+                    continue;
+                if (holdEnds.contains(starts[k - 1]))
+                    EXPECT_LT(gap, 400) << "at " << starts[k];
+                else
                     EXPECT_LE(gap, 202) << "at " << starts[k];
                 if (starts[k] > lines.clock.elapsedMs() - 4000)
                     EXPECT_EQ(gap, 200) << "at " << starts[k];
@@ -385,10 +390,11 @@ TEST(PollingScanPeriod, LinesHeldTogetherDriftApartAgainAMillisecondOrTwoACycle)
     }
 }
 
-TEST(PollingScanPeriod, LinesHeldIntoOneMillisecondAreApartAgainWithinAFewSeconds)
+TEST(PollingScanPeriod, LinesHeldIntoOneMillisecondAreApartAgainWithinASecond)
 {
-    // 32 lines, a hold of 100 ms gathering half of them into one millisecond: 3 ms apart again
-    // within 25 cycles, each of them having moved by at most 2 ms a cycle.
+    // 32 lines, a hold of 100 ms gathering half of them into one millisecond: those it held
+    // more than 10 ms take their places among the others again, the rest move on a millisecond
+    // or two a cycle: 3 ms apart again within 5 cycles.
     Lines lines(32);
     for (auto& master : lines.masters)
         ASSERT_TRUE(master->Start(true));
@@ -399,7 +405,7 @@ TEST(PollingScanPeriod, LinesHeldIntoOneMillisecondAreApartAgainWithinAFewSecond
     for (int i = 0; i < 32; ++i)
         all << i;
     EXPECT_EQ(NearestTwo(lines.phases(all)), 0);
-    lines.clock.advance(25 * 200);
+    lines.clock.advance(5 * 200);
     EXPECT_GE(NearestTwo(lines.phases(all)), 3);
 }
 
