@@ -17,6 +17,7 @@
 #include "app/frmMain.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "bench/WidgetBenchMain.h"
 #include "device/frmDeviceLogic.h"
 #include "logging/LogFiles.h"
 #include "logging/LogFlushes.h"
@@ -226,15 +227,4 @@ BENCHMARK(LoggingTick)->Arg(128)->Unit(benchmark::kMicrosecond)->Iterations(50);
 BENCHMARK(LogRecords)->Arg(128)->Unit(benchmark::kMicrosecond)->Iterations(50);
 BENCHMARK(LoggingDevices)->Arg(128)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunWidgetBenchmarks(argc, argv); }

@@ -15,6 +15,7 @@
 #include "app/frmDevice.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "bench/WidgetBenchMain.h"
 #include "comm/ModbusFrame.h"
 #include "device/DevicePage.h"
 #include "device/frmDeviceLogic.h"
@@ -114,15 +115,4 @@ void Reply(benchmark::State& state)
 
 BENCHMARK(Reply)->Args({17, 1})->Args({17, 0})->Args({5, 1})->Args({5, 0})->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunWidgetBenchmarks(argc, argv); }

@@ -32,6 +32,19 @@ struct BlockShape {
 // One feed: blocks with their words, in the order they come.
 using Feed = QList<std::pair<uint16_t, QList<uint16_t>>>;
 
+// A device form's logging values as one text: what its blocks feed besides the page's texts.
+template <class Form>
+std::function<QString()> LogValuesOf(const Form* form)
+{
+    return [form] {
+        QStringList values;
+        for (const auto& category : form->LogValues)
+            for (double v : category)
+                values << QString::number(v);
+        return values.join(u',');
+    };
+}
+
 inline void Settle()
 {
     for (int turn = 0; turn < 4; ++turn)

@@ -749,13 +749,7 @@ TEST_F(DornixFrame, AReadingPageOutOfViewFormatsNothingAndShowsTheNewestOnceInVi
             const OutOfView::Case c{
                 .reply = [this](uint16_t start, const QList<uint16_t>& words) { form->F03Response(start, words); },
                 .page = page,
-                .state = [this] {
-                    QStringList values;
-                    for (const auto& category : form->LogValues)
-                        for (double v : category)
-                            values << QString::number(v);
-                    return values.join(u',');
-                },
+                .state = OutOfView::LogValuesOf(form.get()),
                 .setUp = {{B::General.start, GeneralSettingsBlock(6000, 100, 5000)}},
                 .then = {{B::General.start, GeneralSettingsBlock(33000, 110, 400)}},
                 .shown = [page] { return ChartBars(page); }};

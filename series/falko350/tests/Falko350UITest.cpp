@@ -482,13 +482,7 @@ TEST_F(FalkoWindowTest, AReadingPageOutOfViewFormatsNothingAndShowsTheNewestOnce
             const OutOfView::Case c{
                 .reply = [this](uint16_t start, const QList<uint16_t>& words) { form->F03Response(start, words); },
                 .page = page,
-                .state = [this] {
-                    QStringList values;
-                    for (const auto& category : form->LogValues)
-                        for (double v : category)
-                            values << QString::number(v);
-                    return values.join(u',');
-                }};
+                .state = OutOfView::LogValuesOf(form.get())};
             OutOfView::Check(c, row.blocks, random);
             form->hide();
         }
