@@ -6,6 +6,20 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// Runs the loop until a timer under test quits it, or 5 s have passed.
+void RunUntilQuit(QEventLoop& loop)
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+    guard.start(5000);
+    loop.exec();
+}
+
+} // namespace
+
 // The program's clock: a deadline timer never fires before its deadline, a stopped one never
 // fires, and a later start replaces an earlier one.
 TEST(SystemPollClock, DeadlinesAreMetNotAnticipated)
@@ -27,11 +41,7 @@ TEST(SystemPollClock, DeadlinesAreMetNotAnticipated)
     EXPECT_FALSE(other->isActive());
     // A later start replaces the first deadline.
     timer->startUntil(now + 5, now);
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-    guard.start(5000);
-    loop.exec();
+    RunUntilQuit(loop);
     ASSERT_EQ(fired.size(), 1);
     EXPECT_GE(fired[0], now + 5);
     EXPECT_FALSE(timer->isActive());
@@ -41,8 +51,7 @@ TEST(SystemPollClock, DeadlinesAreMetNotAnticipated)
     const qint64 later = clock.elapsedMs();
     timer->startUntil(later - 10, later);
     EXPECT_TRUE(fired.isEmpty());
-    guard.start(5000);
-    loop.exec();
+    RunUntilQuit(loop);
     EXPECT_EQ(fired.size(), 1);
 }
 
@@ -69,11 +78,7 @@ TEST(SystemPollClock, AnExpiryNotYetHandledIsDroppedByAStopOrANewStart)
     const qint64 later = clock.elapsedMs();
     restarted->startUntil(later + 20, later);
     EXPECT_FALSE(stopped->isActive());
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-    guard.start(5000);
-    loop.exec();
+    RunUntilQuit(loop);
     ASSERT_EQ(fired.size(), 1);
     EXPECT_GE(fired[0], later + 20);
     EXPECT_FALSE(restarted->isActive());
