@@ -5,6 +5,11 @@
 // Printed per case (all in ms, deviations absolute):
 //   line_*    the spacing of consecutive requests on one connection against QueryInterval (the
 //             engine's scan period), pooled over the connections;
+//   line_reached_*, device_reached_p99, sockets_reached_*  the same, each request taken when it
+//             reached the slave's socket (the system's receive time stamp) rather than when the
+//             slave's thread read it: the spacing as the wire carried it, without the slave's own
+//             wake-up (on a virtual machine an idle core can take milliseconds to wake, which
+//             the program's requests meet as much as the bare socket chains');
 //   device_*  the spacing of one meter's consecutive requests against the queries the connection
 //             made in between times QueryInterval (M of them as the meters take turns), pooled
 //             over the meters;
@@ -441,9 +446,9 @@ private:
 // Deviation of the spacing of consecutive requests a slave received inside [from, to) from
 // QueryInterval, appended to deviation (and the spacing to spacing, when given).
 void SpacingDeviations(const ModbusSlave& slave, Clock::time_point from, Clock::time_point to,
-                       std::vector<double>& deviation, std::vector<double>* spacing = nullptr)
+                       std::vector<double>& deviation, std::vector<double>* spacing = nullptr, bool reached = false)
 {
-    const auto times = slave.requestTimes();
+    const auto times = reached ? slave.requestReachedTimes() : slave.requestTimes();
     for (size_t k = 1; k < times.size(); ++k) {
         if (times[k - 1] < from || times[k] >= to)
             continue;
@@ -587,6 +592,7 @@ Clock::time_point FromTicks(int64_t ticks) { return Clock::time_point(Clock::dur
 // at their slaves, the slow writes, the chains' thread's holds (and their lines for --holds).
 struct SocketChainsReport {
     std::vector<double> deviations;
+    std::vector<double> reachedDeviations;
     int slowWrites = 0;
     int holds = 0;
     int cpuHolds = 0;
@@ -655,6 +661,7 @@ public:
         Put<int64_t>(m_fd, Ticks(to));
         SocketChainsReport report;
         report.deviations = TakeVector<double>(m_fd);
+        report.reachedDeviations = TakeVector<double>(m_fd);
         report.slowWrites = Take<int32_t>(m_fd);
         report.holds = Take<int32_t>(m_fd);
         report.cpuHolds = Take<int32_t>(m_fd);
@@ -695,9 +702,11 @@ private:
                 const auto from = FromTicks(Take<int64_t>(fd));
                 const auto to = FromTicks(Take<int64_t>(fd));
                 app.counting = false;
-                std::vector<double> deviations;
-                for (const auto& slave : slaves)
+                std::vector<double> deviations, reachedDeviations;
+                for (const auto& slave : slaves) {
                     SpacingDeviations(*slave, from, to, deviations);
+                    SpacingDeviations(*slave, from, to, reachedDeviations, nullptr, true);
+                }
                 std::string lines;
                 std::pair<int, int> holds;
                 {
@@ -705,6 +714,7 @@ private:
                     holds = CountHolds(app.apartHolds, "socket chains: ", lines);
                 }
                 PutVector(fd, deviations);
+                PutVector(fd, reachedDeviations);
                 Put<int32_t>(fd, chains ? chains->SlowWrites(from, to) : 0);
                 Put<int32_t>(fd, holds.first);
                 Put<int32_t>(fd, holds.second);
@@ -901,11 +911,13 @@ void ScanPeriod(benchmark::State& state)
     RunEventLoop(2 * kQueryInterval / 1000.0);
 
     std::vector<double> lineDeviation, deviceDeviation, spacing, sentDeviation;
+    std::vector<double> lineReachedDeviation, deviceReachedDeviation;
     long queries = 0;
     long nullQueries = 0;
     for (const Line& line : lines) {
         const auto requests = line.slave->requests();
         const auto times = line.slave->requestTimes();
+        const auto reached = line.slave->requestReachedTimes();
         nullQueries += std::count_if(line.nullQueries.begin(), line.nullQueries.end(),
                                      [&](Clock::time_point t) { return t >= from && t < to; });
         std::vector<size_t> window;  // indexes of the requests that arrived in the measured window
@@ -918,6 +930,8 @@ void ScanPeriod(benchmark::State& state)
             const int turns = 1 + NullQueriesBetween(line, a, b);
             spacing.push_back(Ms(b - a) / turns);
             lineDeviation.push_back(std::abs(Ms(b - a) - turns * kQueryInterval));
+            lineReachedDeviation.push_back(
+                std::abs(Ms(reached[window[k]] - reached[window[k - 1]]) - turns * kQueryInterval));
         }
         for (size_t k = 1; k < line.sent.size(); ++k) {
             const auto a = line.sent[k - 1], b = line.sent[k];
@@ -932,6 +946,8 @@ void ScanPeriod(benchmark::State& state)
                 const auto a = times[window[last[address]]], b = times[window[k]];
                 const int turns = int(k - size_t(last[address])) + NullQueriesBetween(line, a, b);
                 deviceDeviation.push_back(std::abs(Ms(b - a) - turns * kQueryInterval));
+                deviceReachedDeviation.push_back(
+                    std::abs(Ms(reached[window[k]] - reached[window[last[address]]]) - turns * kQueryInterval));
             }
             last[address] = long(k);
         }
@@ -957,11 +973,14 @@ void ScanPeriod(benchmark::State& state)
 
     state.counters["line_median_dev_ms"] = Percentile(lineDeviation, 50);
     state.counters["line_p99_dev_ms"] = Percentile(lineDeviation, 99);
+    state.counters["line_reached_median_dev_ms"] = Percentile(lineReachedDeviation, 50);
+    state.counters["line_reached_p99_dev_ms"] = Percentile(lineReachedDeviation, 99);
     state.counters["median_spacing_ms"] = Percentile(spacing, 50);
     state.counters["sent_p99_dev_ms"] = Percentile(sentDeviation, 99);
     state.counters["peers_apart"] = peersApart;
     state.counters["device_median_dev_ms"] = Percentile(deviceDeviation, 50);
     state.counters["device_p99_dev_ms"] = Percentile(deviceDeviation, 99);
+    state.counters["device_reached_p99_dev_ms"] = Percentile(deviceReachedDeviation, 99);
     state.counters["queries"] = double(queries);
     const QList<TFormDeviceLogic*> meters = window->DeviceWindowList();
     state.counters["frames"] = double(std::count_if(meters.cbegin(), meters.cend(),
@@ -975,6 +994,8 @@ void ScanPeriod(benchmark::State& state)
     const SocketChainsReport bare = socketChains.Finish(from, to);
     state.counters["sockets_median_dev_ms"] = Percentile(bare.deviations, 50);
     state.counters["sockets_p99_dev_ms"] = Percentile(bare.deviations, 99);
+    state.counters["sockets_reached_median_dev_ms"] = Percentile(bare.reachedDeviations, 50);
+    state.counters["sockets_reached_p99_dev_ms"] = Percentile(bare.reachedDeviations, 99);
     state.counters["sockets_queries"] = double(bare.deviations.size());
     state.counters["sockets_slow_writes"] = bare.slowWrites;
     state.counters["sockets_holds_over_1ms"] = bare.holds;

@@ -14,8 +14,42 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 
 namespace {
+
+// Reads what a client sent, with the moment its bytes reached the socket when the kernel
+// time-stamped them (SO_TIMESTAMPNS, on the real-time clock), carried over to the steady clock
+// by the clocks' offset now. Without a time stamp: now.
+ssize_t receiveStamped(int fd, char* buf, size_t size, std::chrono::steady_clock::time_point& reached)
+{
+    iovec part{buf, size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t n = ::recvmsg(fd, &message, 0);
+    reached = std::chrono::steady_clock::now();
+    if (n <= 0)
+        return n;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS)
+            continue;
+        timespec stamp{}, real{}, steady{};
+        std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+        ::clock_gettime(CLOCK_REALTIME, &real);
+        ::clock_gettime(CLOCK_MONOTONIC, &steady);
+        const auto ns = [](const timespec& t) { return std::chrono::nanoseconds(qint64(t.tv_sec) * 1000000000 + t.tv_nsec); };
+        const auto ago = ns(real) - ns(stamp);
+        // steady_clock is CLOCK_MONOTONIC; a stamp from the future (the real-time clock set
+        // meanwhile) or of long ago is not believed.
+        if (ago >= std::chrono::nanoseconds(0) && ago < std::chrono::seconds(1))
+            reached = std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(ns(steady) - ago));
+    }
+    return n;
+}
 
 uint16_t crc16(const uint8_t* data, int length)
 {
@@ -191,6 +225,7 @@ void ModbusSlave::run()
 void ModbusSlave::serveTcp()
 {
     std::map<int, QByteArray> pending;
+    std::map<int, std::chrono::steady_clock::time_point> firstReached;
     while (!m_stop) {
         if (m_dropClients.exchange(false)) {
             const bool reset = m_resetClients.exchange(false);
@@ -223,6 +258,8 @@ void ModbusSlave::serveTcp()
         if (FD_ISSET(m_listenFd, &set)) {
             const int fd = ::accept(m_listenFd, nullptr, nullptr);
             if (fd >= 0) {
+                const int on = 1;
+                ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
                 m_clients.push_back(fd);
                 ++m_connections;
             }
@@ -234,14 +271,19 @@ void ModbusSlave::serveTcp()
                 continue;
             }
             char buf[1024];
-            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            std::chrono::steady_clock::time_point reached;
+            const ssize_t n = receiveStamped(fd, buf, sizeof buf, reached);
             if (n <= 0) {
                 ::close(fd);
                 pending.erase(fd);
+                firstReached.erase(fd);
                 it = m_clients.erase(it);
                 continue;
             }
             QByteArray& b = pending[fd];
+            // A request reached the slave with its first bytes.
+            if (b.isEmpty())
+                firstReached[fd] = reached;
             b.append(buf, static_cast<int>(n));
             bool broken = false;
             while (b.size() >= 7) {
@@ -254,7 +296,9 @@ void ModbusSlave::serveTcp()
                     break;
                 const QByteArray adu = b.left(6 + length);
                 b.remove(0, 6 + length);
-                handleRequest(fd, reinterpret_cast<const uint8_t*>(adu.constData()), adu.size());
+                handleRequest(fd, reinterpret_cast<const uint8_t*>(adu.constData()), adu.size(), firstReached[fd]);
+                // The bytes left came with the last read.
+                firstReached[fd] = reached;
             }
             if (broken) {
                 // A real slave drops a connection that speaks no MBAP.
@@ -347,7 +391,8 @@ void ModbusSlave::serveRaw()
     }
 }
 
-void ModbusSlave::handleRequest(int fd, const uint8_t* request, int length)
+void ModbusSlave::handleRequest(int fd, const uint8_t* request, int length,
+                                std::optional<std::chrono::steady_clock::time_point> reached)
 {
     const auto arrived = std::chrono::steady_clock::now();
     const QByteArray adu(reinterpret_cast<const char*>(request), length);
@@ -373,7 +418,7 @@ void ModbusSlave::handleRequest(int fd, const uint8_t* request, int length)
     }
     // Record after the reply is rendered, so a test that waits for the request sees the
     // registers a write has changed.
-    record(adu, arrived);
+    record(adu, arrived, reached.value_or(arrived));
     if (!reply.isEmpty())
         writeReply(fd, reply);
 }
@@ -432,10 +477,17 @@ void ModbusSlave::writeReply(int fd, QByteArray reply)
 
 void ModbusSlave::record(const QByteArray& request, std::chrono::steady_clock::time_point arrived)
 {
+    record(request, arrived, arrived);
+}
+
+void ModbusSlave::record(const QByteArray& request, std::chrono::steady_clock::time_point arrived,
+                         std::chrono::steady_clock::time_point reached)
+{
     {
         std::lock_guard lock(m_mutex);
         m_requests.append(request);
         m_requestTimes.push_back(arrived);
+        m_requestReachedTimes.push_back(reached);
     }
     m_recorded.notify_all();
 }
@@ -543,11 +595,18 @@ std::vector<std::chrono::steady_clock::time_point> ModbusSlave::requestTimes() c
     return m_requestTimes;
 }
 
+std::vector<std::chrono::steady_clock::time_point> ModbusSlave::requestReachedTimes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requestReachedTimes;
+}
+
 void ModbusSlave::clearRequests()
 {
     std::lock_guard lock(m_mutex);
     m_requests.clear();
     m_requestTimes.clear();
+    m_requestReachedTimes.clear();
 }
 
 bool ModbusSlave::waitForRequests(int n, int timeoutMs) const

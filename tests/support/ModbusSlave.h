@@ -81,6 +81,10 @@ public:
     QList<QByteArray> requests() const;
     // When each of requests() arrived (steady clock, once the request was whole), in the same order.
     std::vector<std::chrono::steady_clock::time_point> requestTimes() const;
+    // When each of requests() reached the slave (steady clock): over TCP the moment its first
+    // bytes reached the slave's socket, as the system time-stamped them, without the time the
+    // slave's thread took to wake and read them; otherwise as requestTimes().
+    std::vector<std::chrono::steady_clock::time_point> requestReachedTimes() const;
     void clearRequests();
     // Blocks the calling thread (not the Qt event loop) until n requests were recorded.
     bool waitForRequests(int n, int timeoutMs) const;
@@ -99,11 +103,14 @@ private:
     void serveTcp();
     void servePty();
     void serveRaw();
-    void handleRequest(int fd, const uint8_t* request, int length);
+    void handleRequest(int fd, const uint8_t* request, int length,
+                       std::optional<std::chrono::steady_clock::time_point> reached = std::nullopt);
     void writeReply(int fd, QByteArray reply);
     QByteArray renderReply(const uint8_t* request, int length, int exceptionCode);
     void record(const QByteArray& request,
                 std::chrono::steady_clock::time_point arrived = std::chrono::steady_clock::now());
+    void record(const QByteArray& request, std::chrono::steady_clock::time_point arrived,
+                std::chrono::steady_clock::time_point reached);
 
     Transport m_transport;
     _modbus* m_ctx = nullptr;
@@ -120,6 +127,7 @@ private:
     mutable std::condition_variable m_recorded;
     QList<QByteArray> m_requests;
     std::vector<std::chrono::steady_clock::time_point> m_requestTimes;
+    std::vector<std::chrono::steady_clock::time_point> m_requestReachedTimes;
     std::set<int> m_served;
     std::set<int> m_silentAddresses;
     bool m_silent = false;
