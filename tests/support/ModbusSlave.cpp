@@ -163,6 +163,9 @@ bool ModbusSlave::openTcp(uint16_t port)
         return false;
     int yes = 1;
     ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    // The system time-stamps what reaches the sockets from now on (the accepted ones ask too;
+    // asked here, before a client connects, the stamps are on by the time requests come).
+    ::setsockopt(m_listenFd, SOL_SOCKET, SO_TIMESTAMPNS, &yes, sizeof yes);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);

@@ -3,7 +3,14 @@
 #include <gtest/gtest.h>
 #include <modbus/modbus.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -84,4 +91,46 @@ TEST(ModbusSlaveFixture, ExceptionSilenceAndCorruptionReachTheClient)
     EXPECT_EQ(modbus_read_registers(client.ctx, 0, 1, &reg), -1);
     EXPECT_EQ(errno, ETIMEDOUT);
     EXPECT_EQ(slave->requests().size(), 2);
+}
+
+// Requests that reach the slave while it is busy answering another (50 ms late) are read only
+// after it: each keeps the moment it reached the socket, within the time the client took to
+// write it, beside the later moment the slave read it.
+TEST(ModbusSlaveFixture, ARequestKeepsTheMomentItReachedTheSocketBesideTheMomentItWasRead)
+{
+    auto slave = ModbusSlave::startTcp();
+    ASSERT_TRUE(slave);
+    slave->setReplyDelayMs(50);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(slave->port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    // Reads of one register, transaction ids 1 to 3: the first alone, answered; the second
+    // alone, and while the slave waits to answer it, the third.
+    const auto request = [](unsigned char id) {
+        return std::vector<unsigned char>{0, id, 0, 0, 0, 6, 1, 3, 0, 0, 0, 1};
+    };
+    ASSERT_EQ(::send(fd, request(1).data(), 12, 0), 12);
+    char reply[11];
+    ASSERT_EQ(::recv(fd, reply, sizeof reply, MSG_WAITALL), ssize_t(sizeof reply));
+    ASSERT_EQ(::send(fd, request(2).data(), 12, 0), 12);
+    ASSERT_TRUE(slave->waitForRequests(2, 5000));
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_EQ(::send(fd, request(3).data(), 12, 0), 12);
+    const auto written = std::chrono::steady_clock::now();
+    ASSERT_TRUE(slave->waitForRequests(3, 5000));
+    ::close(fd);
+    const auto reached = slave->requestReachedTimes();
+    const auto read = slave->requestTimes();
+    ASSERT_EQ(reached.size(), 3u);
+    ASSERT_EQ(read.size(), 3u);
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_LE(reached[k], read[k]) << k;
+    EXPECT_GE(reached[2], before);
+    EXPECT_LE(reached[2], written + std::chrono::milliseconds(1));
+    // The slave read it once it had answered the second.
+    EXPECT_GE(read[2] - read[1], std::chrono::milliseconds(50));
 }
