@@ -12,6 +12,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -703,6 +704,83 @@ void pathSaveEnds(const QString& path)
     p.ended.notify_all();
 }
 
+// The wakes of saving threads held back for a hand-over. Waking a sleeping thread costs the
+// waker (on a virtual machine an exit to the host, milliseconds now and then), so the saves a
+// logging tick asks for wake their threads when the tick's records are handed over, each thread
+// once however often its workbook was saved meanwhile, instead of at each request.
+struct SaverWakes {
+    std::mutex mutex;
+    bool gathering = false;
+    // Only requests made on the thread that gathers wait; others wake at once.
+    std::thread::id gatherer;
+    // The saving threads owed a wake, by the condition they wait on.
+    std::vector<std::condition_variable*> owed;
+    std::atomic<int> wakes{0};
+
+    // The thread waiting on changed is woken now, or at the hand-over while this thread gathers.
+    void ask(std::condition_variable& changed)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            if (gathering && std::this_thread::get_id() == gatherer) {
+                if (std::find(owed.begin(), owed.end(), &changed) == owed.end())
+                    owed.push_back(&changed);
+                return;
+            }
+        }
+        wake(changed);
+    }
+
+    void wake(std::condition_variable& changed)
+    {
+        ++wakes;
+        changed.notify_all();
+    }
+
+    // A wait for the saves of one workbook: its thread is woken first if it is owed a wake. The
+    // lock keeps the saver alive while it is woken (a saver leaves the list before it goes).
+    void handOver(std::condition_variable& changed)
+    {
+        const std::lock_guard lock(mutex);
+        const auto it = std::find(owed.begin(), owed.end(), &changed);
+        if (it == owed.end())
+            return;
+        owed.erase(it);
+        wake(changed);
+    }
+
+    void handOverAll()
+    {
+        const std::lock_guard lock(mutex);
+        for (std::condition_variable* changed : owed)
+            wake(*changed);
+        owed.clear();
+    }
+
+    void gather()
+    {
+        const std::lock_guard lock(mutex);
+        gathering = true;
+        gatherer = std::this_thread::get_id();
+    }
+
+    void endGathering()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            gathering = false;
+        }
+        handOverAll();
+    }
+};
+
+SaverWakes& theSaverWakes()
+{
+    // Never destroyed: a workbook that outlives the others at exit still finds it.
+    static SaverWakes* const wakes = new SaverWakes;
+    return *wakes;
+}
+
 } // namespace
 
 // The saving thread of a workbook and the saves between it and the workbook's thread.
@@ -721,6 +799,8 @@ struct WorkbookFile::Saver {
 
     ~Saver()
     {
+        // A save still held back is handed over: the thread writes it before it ends.
+        theSaverWakes().handOver(changed);
         {
             const std::lock_guard lock(mutex);
             quit = true;
@@ -773,6 +853,8 @@ struct WorkbookFile::Saver {
 
     void wait()
     {
+        // A save held back for the hand-over is never waited for unwoken.
+        theSaverWakes().handOver(changed);
         std::unique_lock lock(mutex);
         changed.wait(lock, [this] { return !running && !due; });
     }
@@ -1811,7 +1893,7 @@ void WorkbookFile::saveInBackground()
         }
         m_saver->due = std::move(job);
     }
-    m_saver->changed.notify_all();
+    theSaverWakes().ask(m_saver->changed);
 }
 
 void WorkbookFile::waitForSaves()
@@ -1847,10 +1929,18 @@ void WorkbookFile::dropFailedSaves()
 
 void WorkbookFile::waitForSavesOf(const QString& path)
 {
+    // Whichever workbook saves to path, its save is not held back.
+    theSaverWakes().handOverAll();
     PathsSaving& p = pathsSaving();
     std::unique_lock lock(p.mutex);
     p.ended.wait(lock, [&] { return !p.count.contains(path); });
 }
+
+void WorkbookFile::gatherSaves() { theSaverWakes().gather(); }
+
+void WorkbookFile::handOverSaves() { theSaverWakes().endGathering(); }
+
+int WorkbookFile::saverWakes() { return theSaverWakes().wakes; }
 
 QString WorkbookFile::columnName(int column)
 {

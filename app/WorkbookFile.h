@@ -135,6 +135,15 @@ public:
     void dropFailedSaves();
     // Waits until no save of any workbook is writing or due to write the file path.
     static void waitForSavesOf(const QString& path);
+    // From now on the background saves asked for on this thread wake their saving threads at
+    // handOverSaves, each thread once, instead of at each request (a logging tick's saves:
+    // waking a sleeping thread costs the waker). What is saved and reported does not change, and
+    // a wait for saves (save, saveAs, waitForSaves, close, open, the destructor, waitForSavesOf)
+    // hands over what it waits for first. Requests made on other threads wake at once.
+    static void gatherSaves();
+    static void handOverSaves();
+    // Times a saving thread was woken for a save since the program began (tests).
+    static int saverWakes();
 
     // Column letters of a column number (1 "A", 27 "AA"); empty below 1.
     static QString columnName(int column);

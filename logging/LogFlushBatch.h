@@ -6,9 +6,12 @@
 // them, instead of once for each log written. Nothing else changes: each write is what it would
 // be, a log's writes stay in their order (a log's next write waits for its last, which a wait
 // hands over at once), and waiting for the flushes (LogFlush::Wait, LogFlushes::WaitForAll)
-// hands over what was gathered first. Main thread only.
+// hands over what was gathered first. The background saves of the workbook logs asked for
+// meanwhile are gathered alike (WorkbookFile::gatherSaves): each saving thread is woken once, at
+// the hand-over. Main thread only.
 namespace LogFlushes {
-// From now on the flushes asked for wait for HandOver (or a wait) before a thread is woken.
+// From now on the flushes and workbook saves asked for wait for HandOver (or a wait) before a
+// thread is woken.
 void Gather();
 // Ends the gathering: the threads are woken once for what was gathered.
 void HandOver();

@@ -1,4 +1,6 @@
 #include "logging/LogFlushes.h"
+
+#include "app/WorkbookFile.h"
 #include "logging/LogFlushBatch.h"
 #include "logging/LogPass.h"
 
@@ -267,11 +269,13 @@ void SetFault(std::function<bool(const QString& path)> fault)
 void Gather()
 {
     TheFlushers().Gather();
+    WorkbookFile::gatherSaves();
 }
 
 void HandOver()
 {
     TheFlushers().HandOver();
+    WorkbookFile::handOverSaves();
 }
 
 bool Gathering()

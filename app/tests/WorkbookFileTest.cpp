@@ -5,12 +5,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -58,6 +64,30 @@ print("ok")
     QTemporaryDir m_dir;
     PinnedLocale m_locale;
 };
+
+// Runs what may wait for a save. A wait that does not end within 5 s (a save held for a
+// hand-over that never came) fails the test, and the held saves are handed over so that the
+// run goes on instead of hanging.
+void ReturnsWhileGathering(const std::function<void()>& wait)
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool returned = false;
+    std::thread guard([&] {
+        std::unique_lock lock(mutex);
+        if (!done.wait_for(lock, std::chrono::seconds(5), [&] { return returned; })) {
+            ADD_FAILURE() << "the wait did not return: it waited for a save never handed over";
+            WorkbookFile::handOverSaves();
+        }
+    });
+    wait();
+    {
+        const std::lock_guard lock(mutex);
+        returned = true;
+    }
+    done.notify_all();
+    guard.join();
+}
 
 TEST_F(WorkbookFileTest, NewWorkbookReadsBackWithTheSameValues)
 {
@@ -301,6 +331,130 @@ TEST_F(WorkbookFileTest, ABackgroundSaveWritesTheWorkbookAsItWasWhenAsked)
     EXPECT_EQ(saved.sheet(1).usedRowCount(), 200);
     EXPECT_EQ(saved.sheet(1).cell(1, 2), QVariant(QStringLiteral("r1")));
     EXPECT_EQ(saved.sheet(1).cell(200, 1), QVariant(200.0));
+}
+
+// While saves are gathered (a logging tick), the saves asked for wake their saving threads at
+// the hand-over, each thread once however often its workbook was saved meanwhile; the files
+// and the reports are those of saves asked for alone. A request on another thread wakes at once.
+TEST_F(WorkbookFileTest, SavesAskedForWhileGatheringWakeEachSavingThreadOnceAtTheHandOver)
+{
+    // Two workbooks: the first saved after each of three records, the second after one.
+    const auto log = [&](const QString& stem, bool gather, QList<WorkbookSaveOutcome>* outcomes) {
+        std::vector<std::unique_ptr<WorkbookFile>> books;
+        for (int b = 0; b < 2; ++b) {
+            auto& book = *books.emplace_back(std::make_unique<WorkbookFile>());
+            book.createNew();
+            book.sheet(1).setCell(1, 1, QStringLiteral("Time"));
+            book.saveAs(path(QStringLiteral("%1 %2.xlsx").arg(stem).arg(b)));
+            // The saving thread is running and waits for work, as it does after a first record.
+            book.saveInBackground();
+            book.waitForSaves();
+            book.setSaveReport([outcomes](const WorkbookSaveOutcome& outcome) { *outcomes << outcome; });
+        }
+        const int wakes = WorkbookFile::saverWakes();
+        if (gather)
+            WorkbookFile::gatherSaves();
+        for (int record = 1; record <= 3; ++record)
+            for (int b = 0; b < (record == 1 ? 2 : 1); ++b) {
+                books[size_t(b)]->sheet(1).setRange(QStringLiteral("A%1").arg(record + 1), QStringLiteral("B%1").arg(record + 1),
+                                                    {QStringLiteral("t%1").arg(record), record * 1.5 + b});
+                books[size_t(b)]->saveInBackground();
+            }
+        if (gather) {
+            EXPECT_EQ(WorkbookFile::saverWakes(), wakes);
+            WorkbookFile::handOverSaves();
+            EXPECT_EQ(WorkbookFile::saverWakes(), wakes + 2);
+        }
+        for (auto& book : books)
+            book->waitForSaves();
+        if (gather) {
+            EXPECT_EQ(WorkbookFile::saverWakes(), wakes + 2);
+        }
+        // What the files hold, cell by cell.
+        QStringList cells;
+        for (int b = 0; b < 2; ++b) {
+            WorkbookFile saved;
+            saved.open(path(QStringLiteral("%1 %2.xlsx").arg(stem).arg(b)));
+            for (int row = 1; row <= saved.sheet(1).usedRowCount(); ++row)
+                for (int column = 1; column <= 2; ++column)
+                    cells << QStringLiteral("%1 %2,%3: %4").arg(b).arg(row).arg(column).arg(saved.sheet(1).cell(row, column).toString());
+        }
+        return cells;
+    };
+    QList<WorkbookSaveOutcome> alone, gathered;
+    const QStringList expected = log(QStringLiteral("alone"), false, &alone);
+    EXPECT_EQ(log(QStringLiteral("gathered"), true, &gathered), expected);
+    WorkbookFile saved;
+    saved.open(path(QStringLiteral("gathered 0.xlsx")));
+    EXPECT_EQ(saved.sheet(1).usedRowCount(), 4);
+    EXPECT_EQ(saved.sheet(1).cell(4, 1), QVariant(QStringLiteral("t3")));
+    // One save of each workbook: the three requests of the first together.
+    ASSERT_EQ(gathered.size(), 2);
+    int requests = 0;
+    for (const WorkbookSaveOutcome& outcome : gathered) {
+        EXPECT_TRUE(outcome.Saved) << outcome.Error.toStdString();
+        requests += outcome.Requests;
+    }
+    EXPECT_EQ(requests, 4);
+
+    // Another thread's request is not held for this thread's hand-over.
+    WorkbookFile::gatherSaves();
+    const auto handOver = qScopeGuard([] { WorkbookFile::handOverSaves(); });
+    int wakesBefore = 0, wakesAfter = 0;
+    std::thread other([&] {
+        WorkbookFile book;
+        book.createNew();
+        book.saveAs(path(QStringLiteral("other thread.xlsx")));
+        book.sheet(1).setCell(1, 1, 1);
+        wakesBefore = WorkbookFile::saverWakes();
+        book.saveInBackground();
+        wakesAfter = WorkbookFile::saverWakes();
+        book.waitForSaves();
+    });
+    other.join();
+    EXPECT_EQ(wakesAfter, wakesBefore + 1);
+}
+
+// Whatever waits for a workbook's saves while they are gathered hands the held save over and
+// returns: the wait of a thread never woken would never end.
+TEST_F(WorkbookFileTest, AWaitForAHeldSaveHandsItOverFirst)
+{
+    const QString file = path(QStringLiteral("held.xlsx"));
+    const struct {
+        const char* name;
+        std::function<void(std::unique_ptr<WorkbookFile>&)> wait;
+    } waits[] = {
+        {"waitForSaves", [](std::unique_ptr<WorkbookFile>& book) { book->waitForSaves(); }},
+        {"save", [](std::unique_ptr<WorkbookFile>& book) { book->save(); }},
+        {"saveAs", [&](std::unique_ptr<WorkbookFile>& book) { book->saveAs(file); }},
+        {"dropFailedSaves", [](std::unique_ptr<WorkbookFile>& book) { book->dropFailedSaves(); }},
+        {"close", [](std::unique_ptr<WorkbookFile>& book) { book->close(); }},
+        {"destroyed", [](std::unique_ptr<WorkbookFile>& book) { book.reset(); }},
+        {"opened by another workbook", [&](std::unique_ptr<WorkbookFile>&) { WorkbookFile().open(file); }},
+        {"waitForSavesOf", [&](std::unique_ptr<WorkbookFile>&) { WorkbookFile::waitForSavesOf(file); }},
+    };
+    for (const auto& row : waits) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(file);
+        auto book = std::make_unique<WorkbookFile>();
+        book->createNew();
+        book->saveAs(file);
+        book->saveInBackground(); // the saving thread waits for work
+        book->waitForSaves();
+        book->sheet(1).setCell(1, 1, QLatin1String(row.name));
+        WorkbookFile::gatherSaves();
+        const int wakes = WorkbookFile::saverWakes();
+        book->saveInBackground();
+        ReturnsWhileGathering([&] { row.wait(book); });
+        EXPECT_EQ(WorkbookFile::saverWakes(), wakes + 1);
+        WorkbookFile::handOverSaves();
+        EXPECT_EQ(WorkbookFile::saverWakes(), wakes + 1); // nothing was held any more
+        if (book)
+            book->close();
+        WorkbookFile saved;
+        saved.open(file);
+        EXPECT_EQ(saved.sheet(1).cell(1, 1), QVariant(QLatin1String(row.name)));
+    }
 }
 
 TEST_F(WorkbookFileTest, WhatFailedBackgroundSavesKeptIsSavedOnceMoreAtClose)

@@ -3,6 +3,7 @@
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
 #include "device/frmDeviceLogic.h"
+#include "logging/LogFlushBatch.h"
 #include "logging/LogSchedule.h"
 #include "logging/LogWorkbooks.h"
 #include "tests/support/OpenpyxlReader.h"
@@ -300,21 +301,36 @@ TEST_F(LogWorkbooksTest, MissingTemplateFailsTheOpening)
     EXPECT_FALSE(device->LogWorkbook.IsOpen());
 }
 
+// Whether the saves are asked for alone or in a logging tick that hands them over together.
 TEST_F(LogWorkbooksTest, AWriteErrorIsShownOnceAndLoggingGoesOn)
 {
-    RecordingShell shell;
-    ASSERT_TRUE(device->OpenLogFiles(true));
-    // The folder turns into a file: the workbook cannot be saved. The records are taken; their
-    // saves fail on the saving thread and tell so once they end.
-    QDir(folder.logFolder()).removeRecursively();
-    LogTestFolder::writeFile(folder.logFolder(), "blocked");
-    record();
-    record();
-    device->LogWorkbook.WaitForSaves();
-    EXPECT_EQ(shell.errors.size(), 1);
-    EXPECT_TRUE(shell.errors.value(0).startsWith(bookName()));
-    EXPECT_TRUE(device->LogRecordWritten);
-    EXPECT_EQ(device->LogRecordsNotWritten(), 2);
+    for (const bool gathered : {false, true}) {
+        SCOPED_TRACE(gathered ? "gathered in a tick" : "asked for alone");
+        RecordingShell shell;
+        QDir(folder.logFolder()).removeRecursively();
+        QFile::remove(folder.logFolder());
+        ASSERT_TRUE(device->OpenLogFiles(true));
+        // The folder turns into a file: the workbook cannot be saved. The records are taken;
+        // their saves fail on the saving thread and tell so once they end.
+        QDir(folder.logFolder()).removeRecursively();
+        LogTestFolder::writeFile(folder.logFolder(), "blocked");
+        const int wakes = WorkbookFile::saverWakes();
+        if (gathered)
+            LogFlushes::Gather();
+        record();
+        record();
+        if (gathered) {
+            EXPECT_EQ(WorkbookFile::saverWakes(), wakes);
+            LogFlushes::HandOver();
+            EXPECT_EQ(WorkbookFile::saverWakes(), wakes + 1);
+        }
+        device->LogWorkbook.WaitForSaves();
+        EXPECT_EQ(shell.errors.size(), 1);
+        EXPECT_TRUE(shell.errors.value(0).startsWith(bookName()));
+        EXPECT_TRUE(device->LogRecordWritten);
+        EXPECT_EQ(device->LogRecordsNotWritten(), 2);
+        device->CloseLogs();
+    }
 }
 
 TEST_F(LogWorkbooksTest, RecordsAFailedSaveKeptReachTheDiskInOrderWithTheNextSave)

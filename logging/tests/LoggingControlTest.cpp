@@ -661,6 +661,77 @@ TEST_F(LoggingControlTest, TheRecordsOfATickGoToTheFlushingThreadsTogetherInThei
                                            + line(QStringLiteral("10:00:24 AM")) + "EOF\r\n");
 }
 
+// The workbook saves of a tick's records wake their saving threads when the tick's records are
+// handed over, each thread once, never one by one as the records are written: the devices'
+// workbooks, a users workbook and the summary workbook, over two ticks. Every workbook holds
+// what it holds when each record's save is waited for on its own.
+TEST_F(LoggingControlTest, TheWorkbookSavesOfATickWakeTheirSavingThreadsOnceAtTheHandOver)
+{
+    window->CommandLine = QStringList{QStringLiteral("/L")};
+    window->Settings.MonSumEnabled = true;
+    folder.writeWorkbookTemplate(QStringLiteral("Mon_Fake"), QStringLiteral("Demand"));
+    folder.writeWorkbookTemplate(QStringLiteral("Mon_Device"), QStringLiteral("Sheet1"));
+    QList<FakeLoggingDevice*> devices;
+    for (const QString& stem : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+        FakeLoggingDevice* d = device(stem, line1);
+        d->Reads = 0; // the line takes them all at 2 s
+        d->LogFileFormat = lffExcel;
+        d->Values = {double(devices.size() + 1), 2.5, -3};
+        devices << d;
+    }
+    devices[2]->Users = {QStringLiteral("Tenant 1")};
+    devices[2]->UserLogItems.Demand = true;
+    const int workbooks = 5; // A, B, C, C's users, the summary
+    int run = 0;
+    // Two ticks; every workbook's cells by sheet and row, the ticks' time stamps named.
+    const auto logTwoTicks = [&](bool gathered) {
+        const QString logFolder = folder.logFolder() + QStringLiteral("/run%1").arg(++run);
+        for (FakeLoggingDevice* d : devices)
+            d->LogFilePath = logFolder;
+        window->OperateStartMonitorExecute();
+        EXPECT_TRUE(window->LoggingActive());
+        QMap<QString, QString> ticks;
+        for (int tick = 1; tick <= 2; ++tick) {
+            if (tick > 1)
+                clock.advance(2000);
+            const int wakes = WorkbookFile::saverWakes();
+            for (FakeLoggingDevice* d : devices) {
+                if (gathered) {
+                    EXPECT_EQ(WorkbookFile::saverWakes(), wakes) << d->Description.toStdString();
+                }
+                d->AnswerSample(!gathered);
+            }
+            // The last record handed the tick's over.
+            EXPECT_FALSE(LogFlushes::Gathering());
+            if (gathered) {
+                EXPECT_EQ(WorkbookFile::saverWakes(), wakes + workbooks);
+            }
+            ticks.insert(LogTimeStampText(devices[0]->LogSampleTime), QStringLiteral("tick %1").arg(tick));
+        }
+        control->StopDataLogging();
+        QMap<QString, QStringList> books;
+        for (const QString& name : QDir(logFolder).entryList({QStringLiteral("*.xlsx")}, QDir::Files)) {
+            WorkbookFile book;
+            book.open(logFolder + u'/' + name);
+            QStringList& cells = books[name];
+            for (int s = 1; s <= book.sheetCount(); ++s)
+                for (int r = 1; r <= book.sheet(s).usedRowCount(); ++r) {
+                    QStringList row{book.sheet(s).name()};
+                    for (int c = 1; c <= 4; ++c)
+                        row << ticks.value(book.sheet(s).cell(r, c).toString(), book.sheet(s).cell(r, c).toString());
+                    cells << row.join(u' ');
+                }
+        }
+        return books;
+    };
+    const QMap<QString, QStringList> alone = logTwoTicks(false);
+    ASSERT_EQ(alone.size(), workbooks) << alone.keys().join(u' ').toStdString();
+    EXPECT_EQ(alone.value(QStringLiteral("B.20240305.xlsx")),
+              QStringList({QStringLiteral("Demand Time   "), QStringLiteral("Demand tick 1 2 2.5 -3"),
+                           QStringLiteral("Demand tick 2 2 2.5 -3"), QStringLiteral("Demand EOF   ")}));
+    EXPECT_EQ(logTwoTicks(true), alone);
+}
+
 // The nightly clock correction reaches every window once. Nothing is built at the tick: the
 // clock write goes out on the logging pass ahead of the logging reads, with the time at which
 // it is taken, once the meter has answered; a repeated one carries the time of the repetition.
