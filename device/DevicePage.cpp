@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QRegion>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTimeEdit>
@@ -217,10 +218,58 @@ bool TDevicePage::KeepWhileOutOfView(uint16_t start, const QList<uint16_t>& word
     return true;
 }
 
+namespace {
+
+// Whether a widget paints all of its rectangle over what lies below it.
+bool PaintsOpaque(const QWidget* widget)
+{
+    if (widget->testAttribute(Qt::WA_OpaquePaintEvent) || widget->testAttribute(Qt::WA_PaintOnScreen))
+        return true;
+    if (!widget->autoFillBackground())
+        return false;
+    const QBrush& background = widget->palette().brush(widget->backgroundRole());
+    return background.style() != Qt::NoBrush && background.isOpaque();
+}
+
+// Takes from region (in the coordinates of widget's parent) what widget covers: its rectangle
+// when it paints opaque, else what its children cover.
+void SubtractCovered(QRegion& region, const QWidget* widget)
+{
+    const QRect area = widget->geometry();
+    if (!region.intersects(area))
+        return;
+    if (PaintsOpaque(widget)) {
+        region -= area;
+        return;
+    }
+    region.translate(-area.topLeft());
+    for (const QObject* object : widget->children())
+        if (const auto* child = qobject_cast<const QWidget*>(object); child && child->isVisible() && !child->isWindow())
+            SubtractCovered(region, child);
+    region.translate(area.topLeft());
+}
+
+}  // namespace
+
 bool TDevicePage::Covered() const
 {
     if (!m_coverChecked.isValid() || m_coverChecked.elapsed() >= CoverCheckMs) {
-        m_covered = visibleRegion().isEmpty();
+        // The page's area its parents show that no widget stacked above it, or above one of its
+        // parents, covers (another window of the workspace). The page's own children do not
+        // count: they are what the page shows.
+        QRegion region(rect());
+        for (const QWidget* widget = this; !region.isEmpty() && !widget->isWindow() && widget->parentWidget();
+             widget = widget->parentWidget()) {
+            const QWidget* parent = widget->parentWidget();
+            region.translate(widget->pos());
+            region &= parent->rect();
+            const QObjectList& siblings = parent->children();
+            for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(widget)) + 1; i < siblings.size(); ++i)
+                if (const auto* sibling = qobject_cast<const QWidget*>(siblings[i]);
+                    sibling && sibling->isVisible() && !sibling->isWindow())
+                    SubtractCovered(region, sibling);
+        }
+        m_covered = region.isEmpty();
         m_coverChecked.start();
     }
     return m_covered;

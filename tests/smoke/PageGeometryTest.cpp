@@ -79,6 +79,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -711,6 +712,14 @@ int WalkDeviceWindows(GeometryCheck& check, int points, QSet<QString>& dialogs, 
                         return;
                     ++pages;
                     Settle();
+                    // A page in view counts as in view: what covers it is other windows, never
+                    // what the page itself holds.
+                    if (const auto* devicePage = qobject_cast<const TDevicePage*>(page)) {
+                        const int coverCheck = std::exchange(TDevicePage::CoverCheckMs, 0);
+                        if (devicePage->OutOfView())
+                            check.Add(prefix + where, QStringLiteral("the page in view counts as out of view"));
+                        TDevicePage::CoverCheckMs = coverCheck;
+                    }
                     check.Window(current.Frame(), prefix + where);
                     check.Explorer(current.Frame(), prefix + where);
                     check.EmptyGroups(page, prefix + where);
