@@ -144,10 +144,11 @@ public:
     // A function-03 reply the series decodes first: then the frame shows it, also when decoding
     // throws (the exception then goes on to the caller).
     void DecodeThenShow(uint16_t startAddr, const QList<uint16_t>& values, const std::function<void()>& decode);
-    // Before a function-03 reply is decoded: when it is one of FormatChangingBlocks, the page
-    // shown formats the blocks it kept while out of view (TDevicePage::FormatKeptBlocks), so a
-    // ratio, reading mode or firmware the reply changes does not change how they read.
-    void FormatKeptBlocksBefore(uint16_t startAddr);
+    // Before a function-03 reply is decoded: when it is one of FormatChangingBlocks with other
+    // words than that block had last, the page shown formats the blocks it kept while out of
+    // view (TDevicePage::FormatKeptBlocks), so a ratio, reading mode or firmware the reply
+    // changes does not change how they read.
+    void FormatKeptBlocksBefore(uint16_t startAddr, const QList<uint16_t>& values);
     // An identity of a model the series does not know: the window turns unsupported (told once
     // per change, while a frame is shown) and the meter is probed at a low rate until it
     // answers with a known code.

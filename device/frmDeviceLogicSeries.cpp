@@ -100,8 +100,7 @@ bool FormatChangingWordsChanged(TFormDeviceLogic& form, uint16_t start, const QL
 void TFormDeviceLogic::DecodeThenShow(uint16_t startAddr, const QList<uint16_t>& values,
                                       const std::function<void()>& decode)
 {
-    if (FormatChangingBlocks.contains(startAddr) && FormatChangingWordsChanged(*this, startAddr, values))
-        FormatKeptBlocksBefore(startAddr);
+    FormatKeptBlocksBefore(startAddr, values);
     try {
         decode();
     } catch (...) {
@@ -112,9 +111,13 @@ void TFormDeviceLogic::DecodeThenShow(uint16_t startAddr, const QList<uint16_t>&
     TFormDeviceLogic::F03Response(startAddr, values);
 }
 
-void TFormDeviceLogic::FormatKeptBlocksBefore(uint16_t startAddr)
+void TFormDeviceLogic::FormatKeptBlocksBefore(uint16_t startAddr, const QList<uint16_t>& values)
 {
-    if (UIFrame && FormatChangingBlocks.contains(startAddr))
+    // The same words again (an identity polled on a page's rotation, the settings read at every
+    // identification) change nothing: the kept blocks stay kept.
+    if (!FormatChangingBlocks.contains(startAddr) || !FormatChangingWordsChanged(*this, startAddr, values))
+        return;
+    if (UIFrame)
         if (auto* page = qobject_cast<TDevicePage*>(UIFrame->CurrentPage.data()))
             page->FormatKeptBlocks();
 }

@@ -82,12 +82,16 @@ inline Feed RandomFeed(const QList<BlockShape>& shapes, std::mt19937& random)
     return feed;
 }
 
-// What a page shows: every label's text and every list cell, by the control's object name.
+// What a page shows: every label's text and every list cell, by the control's object name. A
+// value label hidden on the page (by the wiring, on a tab not shown) counts with the text it was
+// given, which it shows once shown.
 inline QStringList ShownTexts(const QWidget* page)
 {
     QStringList texts;
-    for (const QLabel* label : page->findChildren<QLabel*>())
-        texts << label->objectName() + u'=' + label->text();
+    for (const QLabel* label : page->findChildren<QLabel*>()) {
+        const auto* value = qobject_cast<const TValueLabel*>(label);
+        texts << label->objectName() + u'=' + (value && !value->isVisibleTo(page) ? value->GivenText() : label->text());
+    }
     for (const QTreeWidget* list : page->findChildren<QTreeWidget*>())
         for (int r = 0; r < list->topLevelItemCount(); ++r)
             for (int c = 0; c < list->columnCount(); ++c)
@@ -95,12 +99,12 @@ inline QStringList ShownTexts(const QWidget* page)
     return texts;
 }
 
-// The value labels holding a text they were given but have not shown.
+// The value labels shown on the page holding a text they were given but have not shown.
 inline QStringList WaitingLabels(const QWidget* page)
 {
     QStringList names;
     for (const TValueLabel* label : page->findChildren<TValueLabel*>())
-        if (label->Waiting())
+        if (label->Waiting() && label->isVisibleTo(page))
             names << label->objectName();
     return names;
 }
@@ -135,8 +139,8 @@ struct Case {
 };
 
 // Feeds: the set-up, first, then in view second, third and the change (the reference); the set-up
-// and first again, then out of view second and third: nothing shown changes and no value label is
-// given a text (nothing is formatted); then the change: the state follows at once; once in view
+// and first again, then out of view second, third and the set-up once more: nothing shown changes
+// and no value label is given a text (nothing is formatted); then the change: the state follows at once; once in view
 // the page shows exactly the reference.
 inline void Check(const Case& c, const QList<BlockShape>& shapes, std::mt19937& random)
 {
@@ -159,7 +163,7 @@ inline void Check(const Case& c, const QList<BlockShape>& shapes, std::mt19937& 
     feed(c.then);
     const QStringList reference = shown();
     const QString referenceState = state();
-    // Labels out of view on the page in view (on a tab not shown) wait in either run.
+    // Labels out of view on the page in view (a part scrolled away) wait in either run.
     const QStringList referenceWaiting = WaitingLabels(c.page);
 
     feed(c.setUp);
@@ -171,6 +175,9 @@ inline void Check(const Case& c, const QList<BlockShape>& shapes, std::mt19937& 
     ASSERT_TRUE(c.page->OutOfView());
     feed(second);
     feed(third);
+    // The blocks that change how the page's blocks read, again with the words they have (a meter
+    // sends them so until they change), change nothing: the kept blocks stay kept.
+    feed(c.setUp);
     EXPECT_EQ(shown(), before) << "a block out of view changed what the page shows";
     EXPECT_EQ(GivenTexts(c.page), beforeGiven) << "a block out of view was formatted for its labels";
     // The change formats the kept blocks first (their texts wait); nothing else.
