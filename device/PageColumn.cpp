@@ -155,7 +155,7 @@ private:
     QWidget* m_notice;
     QRect m_place;
     bool m_moving = false;
-    QList<QPointer<QAbstractScrollArea>> m_watched;
+    QList<QPointer<QObject>> m_watched;
 };
 
 // Keeps a scroll box as wide as its content needs, and every box it stands in as wide as that.
@@ -186,8 +186,8 @@ public:
             if (auto* area = qobject_cast<QScrollArea*>(w))
                 outer = area;
         if (outer != m_outer) {
-            if (m_outer)
-                m_outer->viewport()->removeEventFilter(this);
+            if (auto* old = qobject_cast<QScrollArea*>(m_outer.data()))
+                old->viewport()->removeEventFilter(this);
             m_outer = outer;
             if (outer)
                 outer->viewport()->installEventFilter(this);
@@ -242,7 +242,9 @@ public:
 
 private:
     QScrollArea* m_area;
-    QPointer<QScrollArea> m_outer;
+    // Held as an object: its viewport's events reach the filter also while the area is being
+    // destroyed, when it is no scroll area any more and looking at it as one is undefined.
+    QPointer<QObject> m_outer;
 };
 
 // Keeps the lists of a window's page inside the part of the page in view while the page is wider

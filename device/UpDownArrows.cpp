@@ -32,7 +32,7 @@ int UpDownArrows::EditHeight() const
 bool UpDownArrows::eventFilter(QObject* watched, QEvent* event)
 {
     // The edit took another height: the arrows follow it.
-    if (watched == m_edit && (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) && watched == m_edit
         && (minimumHeight() != m_edit->height() || maximumHeight() != m_edit->height()))
         setFixedHeight(m_edit->height());
     return QWidget::eventFilter(watched, event);

@@ -18,8 +18,8 @@ public:
     // step is called with +1 or -1.
     UpDownArrows(QWidget* parent, QLineEdit* edit, std::function<void(int step)> step);
 
-    // The edit the arrows step.
-    QLineEdit* Edit() const { return m_edit; }
+    // The edit the arrows step (none once it is being destroyed).
+    QLineEdit* Edit() const { return qobject_cast<QLineEdit*>(m_edit.data()); }
 
     // The step of the half at a point of the control (+1 upper, -1 lower).
     int StepAt(const QPoint& point) const;
@@ -39,7 +39,9 @@ private:
     // The height the edit takes when laid out; the arrows follow the height it is given.
     int EditHeight() const;
 
-    QPointer<QLineEdit> m_edit;
+    // Held as a widget: the edit's own events reach the filter also while it is being destroyed,
+    // when it is a line edit no more, and looking at it as one then is undefined.
+    QPointer<QWidget> m_edit;
     std::function<void(int)> m_step;
     // The half held down (+1, -1), drawn sunken; 0 for none.
     int m_pressed = 0;
