@@ -82,6 +82,8 @@ int main(int argc, char** argv)
         QFile::setPermissions(runtimeDir.path(),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir.path()));
+        // Text widths decide layouts: the machine's other fonts must not draw any character.
+        OfferOnlyTheTestFont(runtimeDir.path());
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
