@@ -39,6 +39,7 @@ struct PolledWindow {
         device = TFormDevice::CreateDeviceOfType(TFormDevice::NewDeviceSettings(port, type, row->Text, 1, row->Text),
                                                  false, &error);
         EXPECT_NE(device, nullptr) << error.toStdString();
+        StopFirstShow(device);
     }
     ~PolledWindow()
     {
@@ -50,8 +51,10 @@ struct PolledWindow {
 
     TFormDeviceUI* Frame() const
     {
-        if (device && !device->UIFrame)
+        if (device && !device->UIFrame) {
             device->ShowDeviceUI();  // a model change left the window without its frame
+            StopFirstShow(device);
+        }
         return device ? device->UIFrame : nullptr;
     }
     TDevicePage* Page() const { return Frame() ? qobject_cast<TDevicePage*>(Frame()->CurrentPage.data()) : nullptr; }
@@ -224,10 +227,8 @@ TEST_P(ReadingPagesOutOfView, RepliesWaitUnformattedAndShowAsInViewOnceInView)
             a.device->resize(1100, 700);
             a.device->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(a.device));
-            for (PolledWindow* w : {&a, &b}) {
-                StopFirstShow(w->device);
+            for (PolledWindow* w : {&a, &b})
                 w->Frame()->TimerOnShowTimer();
-            }
             DrainInStep(a, b, row, firmware, pattern, PollRounds, QStringLiteral("first pages"));
             ASSERT_TRUE(a.Frame() && b.Frame());
             Settle(a, b);

@@ -64,6 +64,7 @@ protected:
         form = std::make_unique<TFormDornixForm>(nullptr, model, &TFormDeviceUI::Create<TFormDornix>);
         form->FormCreate();
         form->resize(1000, 640);
+        StopFirstShow(form.get());
     }
     TFormDornix* Ui() const { return static_cast<TFormDornix*>(form->UIFrame); }
     template <class T>
@@ -741,9 +742,9 @@ TEST_F(DornixFrame, AReadingPageOutOfViewFormatsNothingAndShowsTheNewestOnceInVi
         for (const auto& row : pages) {
             SCOPED_TRACE(std::string(row.path) + ", seed " + std::to_string(seed));
             Build(1);
+            StopFirstShow(form.get());
             form->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-            StopFirstShow(form.get());
             auto* page = Open<TFrameQB_Page>(QString::fromLatin1(row.path));
             ASSERT_TRUE(page);
             const OutOfView::Case c{

@@ -75,9 +75,9 @@ TEST_F(DornixVIOutOfViewTest, AReadingPageOutOfViewFormatsNothingAndShowsTheNewe
             SCOPED_TRACE("page " + std::to_string(row.page) + ", seed " + std::to_string(seed));
             Make(2, "3.50");
             form->resize(1100, 800);
+            StopFirstShow(form.get());
             form->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-            StopFirstShow(form.get());
             // Readings scaled by the ratios read otherwise than as the meter gives them.
             form->PtRatio = 100.0;
             form->CtRatio = 40.0;

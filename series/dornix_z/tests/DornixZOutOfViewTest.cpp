@@ -73,9 +73,9 @@ TEST_F(DornixZOutOfViewTest, AReadingPageOutOfViewFormatsNothingAndShowsTheNewes
             SCOPED_TRACE("page " + std::to_string(pageId) + ", seed " + std::to_string(seed));
             Make(4);
             form->resize(1100, 800);
+            StopFirstShow(form.get());
             form->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-            StopFirstShow(form.get());
             Show(pageId);
             // The page's period named once: its page is shown anew under the heading.
             for (const BlockShape& block : blocks)

@@ -10,6 +10,7 @@
 #include "series/falko350/frmFK3_ChangePassword.h"
 #include "series/falko350/frmFK3_DeviceInfo.h"
 #include "series/falko350/frmFK3_GeneralSettings.h"
+#include "tests/support/FirstShowTimers.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/ScriptedPrompt.h"
 
@@ -45,6 +46,7 @@ protected:
         form->DataLogReading = true;
         form->FreeDeviceUI();
         form->ShowDeviceUI();
+        StopFirstShow(form.get());
     }
 
     TFormFalko350* Frame() const { return qobject_cast<TFormFalko350*>(form->UIFrame); }

@@ -474,9 +474,9 @@ TEST_F(FalkoWindowTest, AReadingPageOutOfViewFormatsNothingAndShowsTheNewestOnce
             SCOPED_TRACE(std::string(row.caption) + ", model " + std::to_string(row.model) + ", seed "
                          + std::to_string(seed));
             Make(row.model);
+            StopFirstShow(form.get());
             form->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-            StopFirstShow(form.get());
             auto* page = Open<TFrameFK3_Page>(row.caption);
             ASSERT_TRUE(page);
             const OutOfView::Case c{
