@@ -14,6 +14,7 @@
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
 #include "tests/smoke/SmokeDeviceTypes.h"
+#include "tests/support/FirstShowTimers.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -225,6 +226,7 @@ public:
         m_device = TFormDevice::CreateDeviceOfType(
             TFormDevice::NewDeviceSettings(m_connection.ConnectionName, type, row->Text, 1, row->Text), false, &error);
         EXPECT_NE(m_device, nullptr) << error.toStdString();
+        StopFirstShow(m_device);
     }
     virtual ~SettingsWindow()
     {
@@ -252,8 +254,10 @@ public:
     // Shows the settings page of the path and answers what it asks.
     TDevicePage* Select(const QString& path)
     {
-        if (m_device && !Frame())
+        if (m_device && !Frame()) {
             m_device->ShowDeviceUI();  // a model change left the window without its frame
+            StopFirstShow(m_device);
+        }
         QTreeWidgetItem* node = Frame() ? TFormDeviceUI::FindNodeByPath(Frame()->TreeViewSettings, path) : nullptr;
         if (!node)
             return nullptr;
@@ -301,6 +305,7 @@ public:
             TFormDevice::NewDeviceSettings(m_connection.ConnectionName, m_type, type->Text, 1, type->Text), false,
             &error);
         EXPECT_NE(m_device, nullptr) << error.toStdString();
+        StopFirstShow(m_device);
     }
 
     ~SmokeWalk()
@@ -347,8 +352,10 @@ public:
         for (const QString& path : Paths(settings)) {
             if (!only.isEmpty() && path != only)
                 continue;
-            if (m_device && !Frame())
+            if (m_device && !Frame()) {
                 m_device->ShowDeviceUI();  // a model change left the window without its frame
+                StopFirstShow(m_device);
+            }
             if (!Frame())
                 return;
             QTreeWidget* tree = settings ? Frame()->TreeViewSettings : Frame()->TreeViewData;
@@ -428,7 +435,7 @@ private:
                              || (m_fill != Fill::Zeros && (m_pattern.next() & 1)));
                 return bits;
             },
-            [&](uint16_t, int count) {
+            [&](uint16_t start, int count) {
                 QList<uint16_t> words;
                 if (identity)
                     words = m_row.Identity(count, m_firmware);
@@ -437,6 +444,12 @@ private:
                               : m_fill == Fill::Ones  ? 0xFFFF
                               : m_fill == Fill::Value ? SteadyWord
                                                       : m_pattern.next());
+                // Usual and seeded readings hold what meters hold where a page shows a character;
+                // the other fills keep their raw words there too.
+                if (!identity && (m_fill == Fill::Value || m_fill == Fill::Seeded))
+                    PutLetters(words, start, m_row.series,
+                               m_fill == Fill::Value ? LoadLetters[0]
+                                                     : LoadLetters[m_pattern.next() % std::size(LoadLetters)]);
                 return words;
             }};
         if (!AnswerRequest(m_connection, request, m_fill == Fill::Exception && !identity, replies))

@@ -676,12 +676,13 @@ void CheckPageDialogs(QWidget* page, const std::function<void(QDialog&)>& check)
 }
 
 // The pages walked and the titles of the page dialogs checked.
-int WalkDeviceWindows(GeometryCheck& check, int points, QSet<QString>& dialogs, int& holidayEdits)
+int WalkDeviceWindows(GeometryCheck& check, const QByteArray& series, int points, QSet<QString>& dialogs,
+                      int& holidayEdits)
 {
     int pages = 0;
     SetPageTextSize(points);
     for (const TypeRow& row : Rows) {
-        if (!DeviceTypeAvailable(row.type))
+        if (row.series != series || !DeviceTypeAvailable(row.type))
             continue;
         for (const char* firmware : row.firmwares) {
             if (!firmware)
@@ -902,18 +903,31 @@ uint32_t WalkSeed()
     return ok ? seed : 1;
 }
 
-TEST(PageGeometryTest, NoSettingsListIsLeftBlankWhateverWordTheMeterHolds)
+// The walks take a series each, so that CTest runs them beside each other and beside the other
+// tests; the shell's own dialogs and rows are a test of their own.
+class PageGeometryWalk : public ::testing::TestWithParam<const char*> {};
+
+// The series whose pages hold time-of-use entries and a holiday definition dialog, and those with
+// a ten-year holiday page.
+bool HasTimeOfUse(const QByteArray& series)
+{
+    return series == "DornixVI" || series == "DornixN" || series == "Selvar680";
+}
+bool HasTenYearHolidays(const QByteArray& series) { return series == "DornixVI" || series == "Selvar680"; }
+
+TEST_P(PageGeometryWalk, NoSettingsListIsLeftBlankWhateverWordTheMeterHolds)
 {
     InstallFatalSignalReport();
     PinnedLocale locale;
     DeclinePrompt prompt;
+    const QByteArray series(GetParam());
     const uint32_t seed = WalkSeed();
     GeometryCheck check;
     SetPageTextSize(8);
     int pages = 0;
     for (Fill fill : {Fill::Seeded, Fill::Zeros}) {
         for (const TypeRow& row : Rows) {
-            if (!DeviceTypeAvailable(row.type))
+            if (row.series != series || !DeviceTypeAvailable(row.type))
                 continue;
             for (const char* firmware : row.firmwares) {
                 if (!firmware)
@@ -952,30 +966,54 @@ TEST(PageGeometryTest, NoSettingsListIsLeftBlankWhateverWordTheMeterHolds)
                                   << faults.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST(PageGeometryTest, EveryPageAndDialogShowsItsTextsWholeAtTheSmallestAndLargestTextSize)
+TEST_P(PageGeometryWalk, EveryPageAndDialogShowsItsTextsWholeAtTheSmallestAndLargestTextSize)
 {
     InstallFatalSignalReport();
     PinnedLocale locale;
     DeclinePrompt prompt;
     ASSERT_EQ(QFontInfo(QApplication::font()).family(), QLatin1String(TestFontFamily));
+    const QByteArray series(GetParam());
     QElapsedTimer clock;
     clock.start();
     GeometryCheck check;
     int pages = 0;
     QSet<QString> dialogs;
     for (int points : {24, 8}) {
-        CheckNoticeRow(check, points);
         int holidayEdits = 0;
-        pages += WalkDeviceWindows(check, points, dialogs, holidayEdits);
-        EXPECT_GT(holidayEdits, 0) << points << " pt";
+        pages += WalkDeviceWindows(check, series, points, dialogs, holidayEdits);
+        if (HasTimeOfUse(series)) {
+            EXPECT_GT(holidayEdits, 0) << points << " pt";
+        }
     }
     EXPECT_GT(pages, 0);
-    EXPECT_GT(check.m_tenYearEntries, 0);
-    EXPECT_TRUE(dialogs.contains(QStringLiteral("TOU Holiday Code Defination"))) << QStringList(dialogs.values()).join(u',').toStdString();
-    CheckShellDialogs(check);
+    if (HasTenYearHolidays(series)) {
+        EXPECT_GT(check.m_tenYearEntries, 0);
+    }
+    if (HasTimeOfUse(series)) {
+        EXPECT_TRUE(dialogs.contains(QStringLiteral("TOU Holiday Code Defination")))
+            << QStringList(dialogs.values()).join(u',').toStdString();
+    }
     const QStringList& faults = check.Faults();
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
     std::printf("%d pages walked in %lld ms\n", pages, static_cast<long long>(clock.elapsed()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Series, PageGeometryWalk,
+                         ::testing::Values("Dornix", "DornixVI", "DornixN", "DornixZ", "Falko350", "Selvar680"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST(PageGeometryTest, TheShellsDialogsAndNoticeRowShowTheirTextsWholeAtTheSmallestAndLargestTextSize)
+{
+    InstallFatalSignalReport();
+    PinnedLocale locale;
+    DeclinePrompt prompt;
+    ASSERT_EQ(QFontInfo(QApplication::font()).family(), QLatin1String(TestFontFamily));
+    GeometryCheck check;
+    for (int points : {24, 8})
+        CheckNoticeRow(check, points);
+    CheckShellDialogs(check);
+    const QStringList& faults = check.Faults();
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

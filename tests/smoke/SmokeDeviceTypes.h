@@ -7,6 +7,7 @@
 #include <QList>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <ostream>
 
@@ -85,6 +86,45 @@ inline const TypeRow Rows[] = {
     {16, "Selvar680", Probe, "HCx1", {"2.35", "2.01"}},
     {17, "Selvar680", Probe, "HCx2", {"2.60", "2.01"}},
 };
+
+// The registers a reading page shows as one character: a meter holds there the code of its load
+// type's letter ("R", "L" or "C", none yet: 0), in the register itself or as a single over two.
+struct LetterRegister {
+    uint16_t address;
+    bool single;
+};
+
+inline QList<LetterRegister> LetterRegisters(const char* series)
+{
+    const QByteArray name(series);
+    if (name == "Dornix")
+        return {{0x0150, false}};
+    if (name == "DornixN")
+        return {{0x014A, false}, {0x21C4, true}};
+    if (name == "DornixVI" || name == "DornixZ")
+        return {{0x4040, true}};
+    return {};
+}
+
+inline constexpr uint16_t LoadLetters[] = {'R', 'L', 'C', 0};
+
+// Puts letter (a load-type code) into the words of a read from start at every register of the
+// series that holds one.
+inline void PutLetters(QList<uint16_t>& words, uint16_t start, const char* series, uint16_t letter)
+{
+    for (const LetterRegister& r : LetterRegisters(series)) {
+        const int at = int(r.address) - int(start);
+        if (at < 0 || at + (r.single ? 1 : 0) >= int(words.size()))
+            continue;
+        if (!r.single) {
+            words[at] = letter;
+            continue;
+        }
+        const auto bits = std::bit_cast<uint32_t>(float(letter));
+        words[at] = uint16_t(bits >> 16);
+        words[at + 1] = uint16_t(bits & 0xFFFF);
+    }
+}
 
 // Names the row in test names and messages.
 inline void PrintTo(const TypeRow& row, std::ostream* os)
