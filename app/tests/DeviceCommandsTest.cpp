@@ -7,6 +7,7 @@
 #include "app/glbMain.h"
 #include "device/frmDeviceLogic.h"
 
+#include "tests/support/FirstShowTimers.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
 
@@ -61,6 +62,7 @@ protected:
             return result;
         };
         window->show();
+        StopFirstShow(*window);
         return *window;
     }
 

@@ -123,10 +123,19 @@ public:
     std::vector<bool> selectingSeen;
 };
 
-std::unique_ptr<SampleFrame> MakeFrame()
+// The frame with its first-show timer running, as the window builds it.
+std::unique_ptr<SampleFrame> MakeFrameAsBuilt()
 {
     auto* frame = TFormDeviceUI::Create<SampleFrame>(nullptr);
     return std::unique_ptr<SampleFrame>(static_cast<SampleFrame*>(frame));
+}
+
+// The frame whose first-show step the test takes itself (TimerOnShowTimer), if at all.
+std::unique_ptr<SampleFrame> MakeFrame()
+{
+    auto frame = MakeFrameAsBuilt();
+    frame->TimerOnShow->stop();
+    return frame;
 }
 
 QStringList Captions(QTreeWidget* tree)
@@ -210,7 +219,7 @@ TEST(DeviceUITrees, SelectFirstLeafWalksFirstChildrenToTheLevel)
 
 TEST(DeviceUIPages, FirstShowSelectsSettingsThenReadingsAndKeepsReadings)
 {
-    auto frame = MakeFrame();
+    auto frame = MakeFrameAsBuilt();
     EXPECT_TRUE(frame->TimerOnShow->isActive());
     EXPECT_EQ(frame->TimerOnShow->interval(), 100);
     EXPECT_EQ(frame->PageIndex, 0);
@@ -265,7 +274,7 @@ TEST(DeviceUIPages, AFrameBuiltAnewOpensTheViewOfTheOldOne)
         const TFormDeviceUI::View view = c.page ? old->CurrentView() : TFormDeviceUI::View{c.tab, c.path};
 
         // The identity reply rebuilds the frame before its first pages came ...
-        auto rebuilt = MakeFrame();
+        auto rebuilt = MakeFrameAsBuilt();
         rebuilt->RestoreView(view);
         rebuilt->TimerOnShowTimer();
         EXPECT_EQ(rebuilt->PageIndex, c.page);
