@@ -121,7 +121,7 @@ const RunCase kScripted[] = {
     {"flushes refused beside other faults", 0, "a tt X r0 a tt d1 a tt a tt o0 a tt Y a tt S a tt", 2},
     // Writes still in flight (their flushes held) when logging stops, one of them refused then:
     // Stop waits for them, and what the disk still refuses is counted.
-    {"writes in flight at a stop", 0, "a tt h a S a tt X a S a tt Y a tt g a tt", 2},
+    {"writes in flight at a stop", 0, "a tt h X a S a tt Y a S a tt X a tt g Y a tt", 2},
     // ... when logs change files, refused and taken.
     {"writes in flight at file changes", 0, "a tt h a tt a tt X a tt a tt Y a tt a tt g a tt", 2},
     // ... at the close with the disk full.
