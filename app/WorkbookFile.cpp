@@ -1054,6 +1054,30 @@ struct WorkbookFile::Package {
         return p.raw;
     }
 
+    // Reads every part still in the file but those of skip (inflated, and as stored for saves)
+    // and closes the file; a part that cannot be read fails what needs it, as the file's would.
+    void letGoOfSource(const std::vector<std::string>& skip)
+    {
+        for (Part& part : parts) {
+            if (part.sourceIndex < 0 || std::find(skip.begin(), skip.end(), part.name) != skip.end())
+                continue;
+            try {
+                part.inflated = std::make_shared<const std::string>(read(part.name));
+            } catch (const WorkbookError& e) {
+                part.readError = e.message();
+            }
+            try {
+                rawOf(part);
+            } catch (const WorkbookError& e) {
+                part.rawError = e.message();
+            }
+        }
+        for (Part& part : parts)
+            part.sourceIndex = -1;
+        zip_discard(source);
+        source = nullptr;
+    }
+
     void parse(pugi::xml_document& doc, const std::string& name)
     {
         const std::string xml = read(name);
@@ -1294,24 +1318,7 @@ void WorkbookFile::letGoOfFile()
     for (const auto& sheet : m_sheets)
         if (sheet->m_data->loaded)
             loaded.push_back(sheet->m_data->part);
-    for (Package::Part& part : pkg.parts) {
-        if (part.sourceIndex < 0 || std::find(loaded.begin(), loaded.end(), part.name) != loaded.end())
-            continue;
-        try {
-            part.inflated = std::make_shared<const std::string>(pkg.read(part.name));
-        } catch (const WorkbookError& e) {
-            part.readError = e.message();
-        }
-        try {
-            pkg.rawOf(part);
-        } catch (const WorkbookError& e) {
-            part.rawError = e.message();
-        }
-    }
-    for (Package::Part& part : pkg.parts)
-        part.sourceIndex = -1;
-    zip_discard(pkg.source);
-    pkg.source = nullptr;
+    pkg.letGoOfSource(loaded);
 }
 
 WorkbookImage::WorkbookImage() = default;
@@ -1324,24 +1331,7 @@ std::shared_ptr<const WorkbookImage> WorkbookFile::readImage(const QString& path
     Package& pkg = *book.m_package;
     // Every part is read now, so the image needs its file no more; a part that cannot be read
     // fails the workbooks that need it, as the file's would.
-    for (Package::Part& part : pkg.parts) {
-        if (part.sourceIndex < 0)
-            continue;
-        try {
-            part.inflated = std::make_shared<const std::string>(pkg.read(part.name));
-        } catch (const WorkbookError& e) {
-            part.readError = e.message();
-        }
-        try {
-            pkg.rawOf(part);
-        } catch (const WorkbookError& e) {
-            part.rawError = e.message();
-        }
-    }
-    for (Package::Part& part : pkg.parts)
-        part.sourceIndex = -1;
-    zip_discard(pkg.source);
-    pkg.source = nullptr;
+    pkg.letGoOfSource({});
     try {
         pkg.strings();
     } catch (const WorkbookError&) {

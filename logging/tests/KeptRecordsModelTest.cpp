@@ -207,8 +207,8 @@ protected:
                                              + (format == lffCsv ? QStringLiteral(".csvt") : QStringLiteral(".txtt")),
                                          "Time\r\n");
         }
-        WriteWorkbookTemplate(QStringLiteral("Mon_Fake"), {QStringLiteral("Demand"), QStringLiteral("Energy")});
-        WriteWorkbookTemplate(QStringLiteral("Mon_Device"), {QStringLiteral("Sheet1")});
+        WriteWorkbookTemplate(ProgramFolder, QStringLiteral("Mon_Fake"), {QStringLiteral("Demand"), QStringLiteral("Energy")});
+        WriteWorkbookTemplate(ProgramFolder, QStringLiteral("Mon_Device"), {QStringLiteral("Sheet1")});
         SetFileWriteFault([this](const QString& path) { return Refuses(path); });
         LogFlushes::SetFault([this](const QString& path) { return RefusesFlush(path); });
     }
@@ -218,20 +218,6 @@ protected:
         LogFlushes::Hold(false);
         LogFlushes::WaitForAll();
         LogFlushes::SetFault(nullptr);
-    }
-
-    void WriteWorkbookTemplate(const QString& base, const QStringList& sheets) const
-    {
-        const QString path = ProgramFolder + QStringLiteral("TMPL/") + base;
-        WorkbookFile book;
-        book.createNew();
-        for (qsizetype i = 0; i < sheets.size(); ++i) {
-            WorkbookSheet& sheet = i == 0 ? book.sheet(1) : book.addSheet();
-            sheet.rename(sheets[i]);
-            sheet.setCell(1, 1, QStringLiteral("Time"));
-        }
-        book.saveAs(path + QStringLiteral(".xlsx"));
-        QFile::rename(path + QStringLiteral(".xlsx"), path + QStringLiteral(".xltx"));
     }
 
     TLogFileFormat Format() const { return std::get<0>(GetParam()); }
@@ -689,13 +675,7 @@ protected:
         device->LogFileDurationFlag = run.seed != 0;
         device->MonDays = 2; // one day
         if (Of() == Owner::Users) {
-            device->Users = {QStringLiteral("U1"), QStringLiteral("U2")};
-            device->UserLogItems.Demand = true;
-            device->UserLogItems.Energy = true;
-            device->UserLogValues[lcDemand] = {ModelDevice::DemandOf(0, 0), ModelDevice::DemandOf(1, 0)};
-            device->UserLogValues[lcEnergy] = {ModelDevice::EnergyOf(0, 0), ModelDevice::EnergyOf(1, 0)};
-            device->UserLogCounterIsCounter = {{}, {}};
-            device->UserLogCounterState = {{}, {}};
+            device->AddUsers();
         }
         line->AddDevice(device);
         window->AddDeviceWindow(device);

@@ -2,13 +2,31 @@
 
 #include "LogTestFolder.h"
 
+#include "app/WorkbookFile.h"
 #include "device/frmDeviceLogic.h"
 #include "logging/LogRecordWriter.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+// A workbook template in the program folder's "TMPL/": base ".xltx" with the sheets given, each
+// headed "Time".
+inline void WriteWorkbookTemplate(const QString& programFolder, const QString& base, const QStringList& sheets)
+{
+    const QString path = programFolder + QStringLiteral("TMPL/") + base;
+    WorkbookFile book;
+    book.createNew();
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        WorkbookSheet& sheet = i == 0 ? book.sheet(1) : book.addSheet();
+        sheet.rename(sheets[i]);
+        sheet.setCell(1, 1, QStringLiteral("Time"));
+    }
+    book.saveAs(path + QStringLiteral(".xlsx"));
+    QFile::rename(path + QStringLiteral(".xlsx"), path + QStringLiteral(".xltx"));
+}
 
 namespace keptmodel {
 
@@ -50,6 +68,17 @@ public:
     }
     int LogRequestCount() override { return 1; }
     void ExportSettings(const QString& fileName, bool) override { LogTestFolder::writeFile(fileName, "[Fake]\n"); }
+    // The users U1 and U2 log Demand and Energy too.
+    void AddUsers()
+    {
+        Users = {QStringLiteral("U1"), QStringLiteral("U2")};
+        UserLogItems.Demand = true;
+        UserLogItems.Energy = true;
+        UserLogValues[lcDemand] = {DemandOf(0, 0), DemandOf(1, 0)};
+        UserLogValues[lcEnergy] = {EnergyOf(0, 0), EnergyOf(1, 0)};
+        UserLogCounterIsCounter = {{}, {}};
+        UserLogCounterState = {{}, {}};
+    }
     // The read is answered; the next request finds the queue empty and reports the sample.
     void Answer()
     {

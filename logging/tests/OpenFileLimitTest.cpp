@@ -65,8 +65,8 @@ protected:
     void SetUp() override
     {
         ProgramFolder = folder.programFolder();
-        WriteWorkbookTemplate(QStringLiteral("Mon_Fake"), {QStringLiteral("Demand"), QStringLiteral("Energy")});
-        WriteWorkbookTemplate(QStringLiteral("Mon_Device"), {QStringLiteral("Sheet1")});
+        WriteWorkbookTemplate(ProgramFolder, QStringLiteral("Mon_Fake"), {QStringLiteral("Demand"), QStringLiteral("Energy")});
+        WriteWorkbookTemplate(ProgramFolder, QStringLiteral("Mon_Device"), {QStringLiteral("Sheet1")});
         if (GetParam() == lffExcel)
             return;
         const QByteArray s = GetParam() == lffCsv ? "," : "\t";
@@ -87,20 +87,6 @@ protected:
         for (const auto& line : lines)
             ConnectionList.removeOne(line.get());
         lines.clear();
-    }
-
-    void WriteWorkbookTemplate(const QString& base, const QStringList& sheets) const
-    {
-        const QString path = ProgramFolder + QStringLiteral("TMPL/") + base;
-        WorkbookFile book;
-        book.createNew();
-        for (qsizetype i = 0; i < sheets.size(); ++i) {
-            WorkbookSheet& sheet = i == 0 ? book.sheet(1) : book.addSheet();
-            sheet.rename(sheets[i]);
-            sheet.setCell(1, 1, QStringLiteral("Time"));
-        }
-        book.saveAs(path + QStringLiteral(".xlsx"));
-        QFile::rename(path + QStringLiteral(".xlsx"), path + QStringLiteral(".xltx"));
     }
 
     // The device's log a file name places it in ("B/U1/Demand", "B/Energy", "S/DMD_P") and its
@@ -264,13 +250,7 @@ TEST_P(OpenFileLimitTest, EveryLogOfATickIsWrittenUnderASoftLimitBelowTheLogsOfO
         device->LogFileFormat = GetParam();
         device->LogFileDurationFlag = true;
         device->MonDays = 2; // one day
-        device->Users = {QStringLiteral("U1"), QStringLiteral("U2")};
-        device->UserLogItems.Demand = true;
-        device->UserLogItems.Energy = true;
-        device->UserLogValues[lcDemand] = {ModelDevice::DemandOf(0, 0), ModelDevice::DemandOf(1, 0)};
-        device->UserLogValues[lcEnergy] = {ModelDevice::EnergyOf(0, 0), ModelDevice::EnergyOf(1, 0)};
-        device->UserLogCounterIsCounter = {{}, {}};
-        device->UserLogCounterState = {{}, {}};
+        device->AddUsers();
         line->AddDevice(device);
         window->AddDeviceWindow(device);
         devices << device;
