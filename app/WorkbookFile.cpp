@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QMetaObject>
 #include <QObject>
+#include <QScopeGuard>
 
 #include <pugixml.hpp>
 #include <zip.h>
@@ -22,6 +23,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 #include <thread>
 
 namespace {
@@ -37,6 +39,16 @@ constexpr zip_uint64_t MaxInflationRatio = 200;
 constexpr zip_uint64_t RatioCheckedFrom = zip_uint64_t(16) << 20;
 // Sheet ids are unsigned 32-bit numbers in the file format.
 constexpr unsigned long long MaxSheetId = 0xFFFFFFFFull;
+// Saves writing their files at once, whatever the number of workbooks: each holds a file open
+// while it writes, and hundreds of log workbooks saved at one tick must stay far below the
+// program's open-file limit.
+constexpr std::ptrdiff_t MaxSavesWriting = 4;
+
+std::counting_semaphore<MaxSavesWriting>& savesWriting()
+{
+    static std::counting_semaphore<MaxSavesWriting> writing(MaxSavesWriting);
+    return writing;
+}
 
 const char* const NsMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const char* const NsRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -833,6 +845,8 @@ struct WorkbookFile::Saver {
             QElapsedTimer timer;
             timer.start();
             try {
+                savesWriting().acquire();
+                const auto release = qScopeGuard([] { savesWriting().release(); });
                 job.write();
                 outcome.Saved = true;
             } catch (const WorkbookError& e) {
@@ -1038,6 +1052,30 @@ struct WorkbookFile::Package {
             throw damaged();
         p.raw = std::move(raw);
         return p.raw;
+    }
+
+    // Reads every part still in the file but those of skip (inflated, and as stored for saves)
+    // and closes the file; a part that cannot be read fails what needs it, as the file's would.
+    void letGoOfSource(const std::vector<std::string>& skip)
+    {
+        for (Part& part : parts) {
+            if (part.sourceIndex < 0 || std::find(skip.begin(), skip.end(), part.name) != skip.end())
+                continue;
+            try {
+                part.inflated = std::make_shared<const std::string>(read(part.name));
+            } catch (const WorkbookError& e) {
+                part.readError = e.message();
+            }
+            try {
+                rawOf(part);
+            } catch (const WorkbookError& e) {
+                part.rawError = e.message();
+            }
+        }
+        for (Part& part : parts)
+            part.sourceIndex = -1;
+        zip_discard(source);
+        source = nullptr;
     }
 
     void parse(pugi::xml_document& doc, const std::string& name)
@@ -1270,6 +1308,19 @@ void WorkbookFile::open(const QString& path)
     m_package->fileName = isTemplate ? QString() : path;
 }
 
+void WorkbookFile::letGoOfFile()
+{
+    if (!m_package || !m_package->source)
+        return;
+    Package& pkg = *m_package;
+    // A sheet read already is saved from its rows: its part is needed no more.
+    std::vector<std::string> loaded;
+    for (const auto& sheet : m_sheets)
+        if (sheet->m_data->loaded)
+            loaded.push_back(sheet->m_data->part);
+    pkg.letGoOfSource(loaded);
+}
+
 WorkbookImage::WorkbookImage() = default;
 WorkbookImage::~WorkbookImage() = default;
 
@@ -1280,24 +1331,7 @@ std::shared_ptr<const WorkbookImage> WorkbookFile::readImage(const QString& path
     Package& pkg = *book.m_package;
     // Every part is read now, so the image needs its file no more; a part that cannot be read
     // fails the workbooks that need it, as the file's would.
-    for (Package::Part& part : pkg.parts) {
-        if (part.sourceIndex < 0)
-            continue;
-        try {
-            part.inflated = std::make_shared<const std::string>(pkg.read(part.name));
-        } catch (const WorkbookError& e) {
-            part.readError = e.message();
-        }
-        try {
-            pkg.rawOf(part);
-        } catch (const WorkbookError& e) {
-            part.rawError = e.message();
-        }
-    }
-    for (Package::Part& part : pkg.parts)
-        part.sourceIndex = -1;
-    zip_discard(pkg.source);
-    pkg.source = nullptr;
+    pkg.letGoOfSource({});
     try {
         pkg.strings();
     } catch (const WorkbookError&) {

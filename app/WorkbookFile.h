@@ -95,6 +95,11 @@ public:
     // the same bytes. What it changes is its own; the image is never changed, so workbooks
     // opened from one image, on any thread, share nothing they change.
     void openImage(const WorkbookImage& image);
+    // Reads what the workbook still takes from the file it was opened from (parts not yet read,
+    // the stored bytes saves copy) and closes that file: a log's workbook, open for the day, holds
+    // no file meanwhile. Raises nothing: a part that cannot be read fails what needs it, as the
+    // file's would.
+    void letGoOfFile();
     // A new workbook with one empty sheet "Sheet1", not yet saved.
     void createNew();
     void close();

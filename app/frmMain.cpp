@@ -4,6 +4,7 @@
 #include "app/DeviceSettingsFile.h"
 #include "app/DeviceTypes.h"
 #include "app/IniFile.h"
+#include "app/OpenFileLimit.h"
 #include "app/TerminationSignals.h"
 #include "app/UserPrompt.h"
 #include "app/frmAbout.h"
@@ -264,6 +265,9 @@ TFormTivora::TFormTivora(const QStringList& args, QWidget* parent)
     : QMainWindow(parent), CommandLine(args)
 {
     setObjectName(QStringLiteral("FormTivora"));
+    // Connections and logs take files; the soft limit a desktop login gives is far below what
+    // the system allows the program.
+    RaiseOpenFileLimit();
     InstallEditElision();
     ConnectionListBusy = false;
     ShowModal = [](QDialog& dialog) { return dialog.exec(); };

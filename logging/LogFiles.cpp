@@ -542,16 +542,15 @@ bool TextLogFile::Write(QString* error)
         out += "\r\n";
     }
     const qint64 end = m_keepBytes + out.size();
-    // The write and its flush run beside polling; the flush keeps the file open until it ended.
-    const int fd = ::dup(file.handle());
-    if (fd < 0) {
+    // The write and its flush run beside polling, on a flushing thread that opens the file again
+    // when it runs them: a tick writing hundreds of logs keeps none of them open meanwhile.
+    struct stat identity {};
+    if (::fstat(file.handle(), &identity) != 0) {
         Fail(error, QString::fromLocal8Bit(std::strerror(errno)));
         return CutBack(file, m_path, m_onDisk, m_keepBytes, m_eofOnDisk);
     }
-    if (struct stat identity {}; ::fstat(file.handle(), &identity) == 0) {
-        m_fileDevice = quint64(identity.st_dev);
-        m_fileInode = quint64(identity.st_ino);
-    }
+    m_fileDevice = quint64(identity.st_dev);
+    m_fileInode = quint64(identity.st_ino);
     file.close();
     auto flushing = std::make_shared<Flushing>();
     flushing->KeepBytes = m_keepBytes;
@@ -585,8 +584,8 @@ bool TextLogFile::Write(QString* error)
         m_eofOnDisk = false;
     }
     flushing->TailKept = int(m_tail.size());
-    flushing->Flush = LogFlush::Start(fd, m_path, std::move(out), flushing->KeepBytes, flushing->EofOnDisk,
-                                      !flushing->OnDisk);
+    flushing->Flush = LogFlush::Start(m_path, m_fileDevice, m_fileInode, std::move(out), flushing->KeepBytes,
+                                      flushing->EofOnDisk, !flushing->OnDisk);
     m_flushing = std::move(flushing);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,12 +139,13 @@ Flushers& TheFlushers()
 
 } // namespace
 
-std::shared_ptr<LogFlush> LogFlush::Start(int fd, const QString& path, QByteArray bytes, qint64 keepBytes,
-                                          bool eofAtKeep, bool newFile)
+std::shared_ptr<LogFlush> LogFlush::Start(const QString& path, quint64 device, quint64 inode, QByteArray bytes,
+                                          qint64 keepBytes, bool eofAtKeep, bool newFile)
 {
     std::shared_ptr<LogFlush> flush(new LogFlush);
-    flush->m_fd = fd;
     flush->m_path = path;
+    flush->m_device = device;
+    flush->m_inode = inode;
     flush->m_bytes = std::move(bytes);
     flush->m_keepBytes = keepBytes;
     flush->m_eofAtKeep = eofAtKeep;
@@ -160,8 +163,30 @@ bool LogFlush::Ended() const
 LogFlush::Outcome LogFlush::Wait() const
 {
     // A job gathered for the tick's hand-off is handed over before it is waited for.
-    if (!Ended())
-        TheFlushers().WakeForOwed();
+    if (!Ended()) {
+        Flushers& flushers = TheFlushers();
+        flushers.WakeForOwed();
+        // A held job (tests) runs now: the disk was slow, not gone.
+        std::shared_ptr<LogFlush> held;
+        {
+            const std::lock_guard lock(flushers.mutex);
+            const auto at = std::find_if(flushers.queue.begin(), flushers.queue.end(),
+                                         [this](const std::shared_ptr<LogFlush>& job) { return job.get() == this; });
+            if (flushers.held && at != flushers.queue.end()) {
+                held = std::move(*at);
+                flushers.queue.erase(at);
+                ++flushers.running;
+            }
+        }
+        if (held) {
+            held->Run();
+            {
+                const std::lock_guard lock(flushers.mutex);
+                --flushers.running;
+            }
+            flushers.idle.notify_all();
+        }
+    }
     std::unique_lock lock(m_mutex);
     m_ended.wait(lock, [this] { return m_done; });
     return m_outcome;
@@ -180,45 +205,15 @@ void LogFlush::Run()
     const auto refused = [this](int error) {
         return Outcome{false, m_path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error))};
     };
-    // The lines after the part that stays, and nothing after them (a final "EOF" they replace
-    // may be longer than the record).
-    const qint64 end = m_keepBytes + bytes.size();
-    for (qint64 done = 0; done < bytes.size() && outcome.Flushed;) {
-        const ssize_t n = ::pwrite(m_fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(m_keepBytes + done));
-        if (n > 0)
-            done += n;
-        else if (n == 0)
-            outcome = refused(ENOSPC);
-        else if (errno != EINTR)
-            outcome = refused(errno);
-    }
-    struct stat status {};
-    if (outcome.Flushed
-        && (::fstat(m_fd, &status) != 0 || (status.st_size > end && ::ftruncate(m_fd, end) != 0)))
-        outcome = refused(errno);
-    if (outcome.Flushed && fault && fault(m_path))
-        outcome = refused(EIO);
-    else if (outcome.Flushed && ::fdatasync(m_fd) != 0)
-        outcome = refused(errno);
-    if (!outcome.Flushed) {
-        // The lines may not be on the disk: the file goes back to what it held, so a record is
-        // there whole or not at all, and the log writes the lines again.
-        if (m_newFile) {
-            QFile::remove(m_path);
-        } else if (::ftruncate(m_fd, m_keepBytes) == 0 && m_eofAtKeep) {
-            (void)!::pwrite(m_fd, "EOF\r\n", 5, m_keepBytes);
-            (void)::fdatasync(m_fd);
+    const auto ended = [this](const Outcome& outcome) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_outcome = outcome;
+            m_done = true;
         }
-    }
-    ::close(m_fd);
-    m_fd = -1;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_outcome = outcome;
-        m_done = true;
-    }
-    m_ended.notify_all();
-    if (!outcome.Flushed) {
+        m_ended.notify_all();
+        if (outcome.Flushed)
+            return;
         if (QCoreApplication* app = QCoreApplication::instance()) {
             QMetaObject::invokeMethod(
                 app,
@@ -228,7 +223,53 @@ void LogFlush::Run()
                 },
                 Qt::QueuedConnection);
         }
+    };
+    // The file is opened only now: a job waiting for its thread holds none.
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        // Gone since the log opened it: nothing of the write is in a file, the log writes it again.
+        ended(refused(errno));
+        return;
     }
+    if (struct stat opened {}; ::fstat(fd, &opened) != 0 || quint64(opened.st_dev) != m_device
+                                || quint64(opened.st_ino) != m_inode) {
+        // Another file took the log's name meanwhile: it stays as it is.
+        ::close(fd);
+        ended({false, m_path + QStringLiteral(": the name is taken by a file that is not this log's")});
+        return;
+    }
+    // The lines after the part that stays, and nothing after them (a final "EOF" they replace
+    // may be longer than the record).
+    const qint64 end = m_keepBytes + bytes.size();
+    for (qint64 done = 0; done < bytes.size() && outcome.Flushed;) {
+        const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(m_keepBytes + done));
+        if (n > 0)
+            done += n;
+        else if (n == 0)
+            outcome = refused(ENOSPC);
+        else if (errno != EINTR)
+            outcome = refused(errno);
+    }
+    struct stat status {};
+    if (outcome.Flushed
+        && (::fstat(fd, &status) != 0 || (status.st_size > end && ::ftruncate(fd, end) != 0)))
+        outcome = refused(errno);
+    if (outcome.Flushed && fault && fault(m_path))
+        outcome = refused(EIO);
+    else if (outcome.Flushed && ::fdatasync(fd) != 0)
+        outcome = refused(errno);
+    if (!outcome.Flushed) {
+        // The lines may not be on the disk: the file goes back to what it held, so a record is
+        // there whole or not at all, and the log writes the lines again.
+        if (m_newFile) {
+            QFile::remove(m_path);
+        } else if (::ftruncate(fd, m_keepBytes) == 0 && m_eofAtKeep) {
+            (void)!::pwrite(fd, "EOF\r\n", 5, m_keepBytes);
+            (void)::fdatasync(fd);
+        }
+    }
+    ::close(fd);
+    ended(outcome);
 }
 
 namespace LogFlushes {

@@ -430,6 +430,9 @@ std::optional<int> WorkbookLog::Open(const TextLogSpec& spec, bool continueToday
                     int used = 0;
                     for (const QString& name : Sheets())
                         used = std::max(used, TrimEofRow(m_book->sheet(name), spec.AppendEOFLine));
+                    // Open all day, it holds no file: hundreds of logs stay far below the
+                    // open-file limit.
+                    m_book->letGoOfFile();
                     return std::max(spec.AppendEOFLine ? used - 1 : used, firstDataRowLess1);
                 }
                 m_book->close();

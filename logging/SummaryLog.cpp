@@ -520,6 +520,8 @@ bool SummaryLog::ContinueSummaryWorkbook()
         for (int q = 0; q < SummaryQuantityCount; ++q)
             if (Kept(q))
                 TrimSummaryEofRow(SummaryWorkbook->sheet(q + 1));
+        // Open all day, it holds no file.
+        SummaryWorkbook->letGoOfFile();
     } catch (const WorkbookError&) {
         // A workbook that cannot be continued gives way to a new one.
         CloseSummaryWorkbook();

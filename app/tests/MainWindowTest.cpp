@@ -49,6 +49,8 @@
 #include <csignal>
 #include <memory>
 
+#include <sys/resource.h>
+
 namespace {
 
 // A frame with one readings node and its page, so that pages made again show.
@@ -270,6 +272,35 @@ const QString RestoredSettings = QStringLiteral("[Comm]\nComCount=1\n"
                                                 "DevAddr=3\nDevMemo=Feeder\nMonEnabled=1\nLogFileName=feeder\n");
 
 } // namespace
+
+// --- the program's start ---------------------------------------------------------------------
+
+// A desktop login's soft limit of 1 024 files stands below what hundreds of logs and connections
+// need: the program's start takes what the hard limit allows.
+TEST_F(MainWindowTest, StartRaisesTheSoftOpenFileLimitToTheHardOne)
+{
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &saved); });
+    rlimit lowered = saved;
+    lowered.rlim_cur = std::min<rlim_t>(saved.rlim_max, 1024);
+    if (lowered.rlim_cur == saved.rlim_max)
+        GTEST_SKIP() << "the hard limit leaves no soft limit below it";
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+
+    create();
+    rlimit now {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &now), 0);
+    EXPECT_EQ(now.rlim_max, saved.rlim_max);
+    if (saved.rlim_max != RLIM_INFINITY) {
+        EXPECT_EQ(now.rlim_cur, saved.rlim_max);
+    } else {
+        // The kernel's own ceiling of files per process.
+        QFile ceiling(QStringLiteral("/proc/sys/fs/nr_open"));
+        ASSERT_TRUE(ceiling.open(QIODevice::ReadOnly));
+        EXPECT_EQ(now.rlim_cur, rlim_t(ceiling.readAll().trimmed().toULongLong()));
+    }
+}
 
 // --- the first run ---------------------------------------------------------------------------
 

@@ -1,7 +1,8 @@
 // A model of the logging engine through the faults users meet: seeded random runs (and the
 // scripted runs of the faults once found) of records, file changes by row limit and by day,
 // Stop and restart, and faults of every path: the whole disk full and room again, flushes the
-// disk refuses, one file,
+// disk refuses or is slow to take (held: a stop, a file change or a close comes while they are
+// in flight), one file,
 // one log, one user's logs or the summary refused for a while or for good, several at once, a
 // log's file removed or moved away, its name taken by a file that is not a log's; and a close
 // with the disk still full. For every kind of log (text, CSV, workbook) and owner (device,
@@ -13,6 +14,7 @@
 // exactly while records are kept and names a file that keeps them; a file that is not a log's
 // stays as it was.
 #include "LogTestFolder.h"
+#include "ModelLoggingDevice.h"
 
 #include "app/FileWriteFault.h"
 #include "app/WorkbookFile.h"
@@ -46,70 +48,8 @@
 #include <optional>
 #include <random>
 #include <tuple>
+#include <utility>
 
-namespace keptmodel {
-
-// A classic meter (the summary takes its energies and demand) whose sample is one read,
-// logging Demand and Energy for itself and, with users, for each user; every value tells
-// the sample, the log and the user it belongs to.
-class TFormDornixForm : public TFormDeviceLogic {
-    Q_OBJECT
-public:
-    TFormDornixForm() : TFormDeviceLogic(nullptr, 0, {})
-    {
-        Description = QStringLiteral("A");
-        MonEnabled = true;
-        MonUnitIsSec = true;
-        MonIntervalMin = 2;
-        LogTemplateBase = QStringLiteral("Mon_Fake");
-        LogFileName = QStringLiteral("A");
-        DeviceLogItems.Demand = true;
-        DeviceLogItems.Energy = true;
-        LogValues[lcDemand] = DemandOf(-1, 0);
-        LogValues[lcEnergy] = EnergyOf(-1, 0);
-    }
-    static QList<double> DemandOf(int user, qsizetype sample)
-    {
-        const double base = 1000.0 * (user + 1) + 10.0 * double(sample);
-        return {base + 1, base + 1.5, base + 2};
-    }
-    static QList<double> EnergyOf(int user, qsizetype sample)
-    {
-        const double base = 100000.0 * (user + 1) + 100.0 * double(sample);
-        return {base + 1, base + 2, base + 3.5, base + 4, base + 5};
-    }
-    bool StartLogSample() override
-    {
-        LogQueue << QStringLiteral("01,03,00,00,00,01");
-        const bool started = TFormDeviceLogic::StartLogSample();
-        Started << LogTimeStampText(LogSampleTime);
-        return started;
-    }
-    int LogRequestCount() override { return 1; }
-    void ExportSettings(const QString& fileName, bool) override { LogTestFolder::writeFile(fileName, "[Fake]\n"); }
-    // The read is answered; the next request finds the queue empty and reports the sample.
-    void Answer()
-    {
-        const qsizetype sample = Started.size() - 1;
-        LogQueue.clear();
-        LogValues[lcDemand] = DemandOf(-1, sample);
-        LogValues[lcEnergy] = EnergyOf(-1, sample);
-        LogReceived[lcDemand] = LogReceived[lcEnergy] = true;
-        if (!Users.isEmpty()) {
-            UserLogValues[lcDemand] = {DemandOf(0, sample), DemandOf(1, sample)};
-            UserLogValues[lcEnergy] = {EnergyOf(0, sample), EnergyOf(1, sample)};
-            UserLogReceived[lcDemand] = UserLogReceived[lcEnergy] = true;
-        }
-        QString request;
-        TakeLogRequest(request);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-    // The time stamps of the samples begun, in order.
-    QStringList Started;
-};
-
-} // namespace keptmodel
 
 namespace {
 
@@ -179,6 +119,13 @@ const RunCase kScripted[] = {
     {"flushes refused", 0, "a tt X a tt a tt a tt Y a tt X S a tt a tt Y a tt", 2},
     // A refused flush with a log refused and a file removed: the log's newer files wait behind it.
     {"flushes refused beside other faults", 0, "a tt X r0 a tt d1 a tt a tt o0 a tt Y a tt S a tt", 2},
+    // Writes still in flight (their flushes held) when logging stops, one of them refused then:
+    // Stop waits for them, and what the disk still refuses is counted.
+    {"writes in flight at a stop", 0, "a tt h X a S a tt Y a S a tt X a tt g Y a tt", 2},
+    // ... when logs change files, refused and taken.
+    {"writes in flight at file changes", 0, "a tt h a tt a tt X a tt a tt Y a tt a tt g a tt", 2},
+    // ... at the close with the disk full.
+    {"writes in flight at the last close", 0, "a tt a tt h a tt X a", 2},
 };
 
 // A run from a seed: samples come in or not, Stop comes, faults begin and end on every path.
@@ -204,11 +151,19 @@ QString RandomScript(unsigned seed, TLogFileFormat format, Owner owner)
     const auto pick = [&](const std::vector<int>& from) { return from[random() % from.size()]; };
     // The flushes' faults come from a stream of their own.
     std::mt19937 flushRandom(seed + 1000);
+    std::mt19937 holdRandom(seed + 2000);
     bool flushRefused = false;
+    bool flushHeld = false;
     for (int step = 0; step < 90; ++step) {
         if (int(flushRandom() % 100) < 8) {
             flushRefused = !flushRefused;
             script += flushRefused ? u'X' : u'Y';
+        }
+        // A slow disk: the steps that follow (a stop, a file change, the close) meet the writes
+        // still in flight.
+        if (int(holdRandom() % 100) < 10) {
+            flushHeld = !flushHeld;
+            script += flushHeld ? u'h' : u'g';
         }
         if (wholeDisk && chance(8)) {
             full = !full;
@@ -252,30 +207,17 @@ protected:
                                              + (format == lffCsv ? QStringLiteral(".csvt") : QStringLiteral(".txtt")),
                                          "Time\r\n");
         }
-        WriteWorkbookTemplate(QStringLiteral("Mon_Fake"), {QStringLiteral("Demand"), QStringLiteral("Energy")});
-        WriteWorkbookTemplate(QStringLiteral("Mon_Device"), {QStringLiteral("Sheet1")});
+        WriteWorkbookTemplate(ProgramFolder, QStringLiteral("Mon_Fake"), {QStringLiteral("Demand"), QStringLiteral("Energy")});
+        WriteWorkbookTemplate(ProgramFolder, QStringLiteral("Mon_Device"), {QStringLiteral("Sheet1")});
         SetFileWriteFault([this](const QString& path) { return Refuses(path); });
         LogFlushes::SetFault([this](const QString& path) { return RefusesFlush(path); });
     }
     void TearDown() override
     {
         SetFileWriteFault(nullptr);
+        LogFlushes::Hold(false);
         LogFlushes::WaitForAll();
         LogFlushes::SetFault(nullptr);
-    }
-
-    void WriteWorkbookTemplate(const QString& base, const QStringList& sheets) const
-    {
-        const QString path = ProgramFolder + QStringLiteral("TMPL/") + base;
-        WorkbookFile book;
-        book.createNew();
-        for (qsizetype i = 0; i < sheets.size(); ++i) {
-            WorkbookSheet& sheet = i == 0 ? book.sheet(1) : book.addSheet();
-            sheet.rename(sheets[i]);
-            sheet.setCell(1, 1, QStringLiteral("Time"));
-        }
-        book.saveAs(path + QStringLiteral(".xlsx"));
-        QFile::rename(path + QStringLiteral(".xlsx"), path + QStringLiteral(".xltx"));
     }
 
     TLogFileFormat Format() const { return std::get<0>(GetParam()); }
@@ -463,11 +405,13 @@ protected:
         return true;
     }
 
-    // Checks every log against the records taken so far; returns what each log keeps.
+    // Checks every log against the records taken so far; returns what each log keeps (and,
+    // while flushes are held, what is in flight).
     QHash<QString, QSet<qsizetype>> Check(const QString& step, bool closed = false)
     {
         SCOPED_TRACE(step.toStdString());
-        // The flushes end, and a refused one is told.
+        // The flushes that may run end (a reader would meet a write half done), and a refused one
+        // is told; held ones stay in flight: their records are in no file and kept by no log.
         LogFlushes::WaitForAll();
         QCoreApplication::processEvents();
         device->LogWorkbook.WaitForSaves();
@@ -520,7 +464,7 @@ protected:
             for (const qsizetype sample : std::as_const(taken))
                 if (!samples.contains(sample) && !lost[log].contains(sample) && !away[log].contains(sample))
                     kept[log].insert(sample);
-            if (!kept[log].isEmpty()) {
+            if (!kept[log].isEmpty() && !InFlight()) {
                 const std::lock_guard lock(hookMutex);
                 EXPECT_TRUE(refusedLogs.contains(log))
                     << "keeps " << kept[log].size() << " record(s) though no write of it was refused";
@@ -529,7 +473,10 @@ protected:
         // After a close what is kept is lost and counted (below); no notice stays. A notice
         // names a file of a log that keeps records.
         const QHash<QString, QStringList> notices = WriteNotices();
+        // A write in flight shows nothing yet; the check of the notices waits for it to end.
         for (const QString& owner : {QStringLiteral("device"), QStringLiteral("summary")}) {
+            if (InFlight())
+                break;
             QSet<QString> keeping;
             for (const QString& log : Logs())
                 if (OwnerOf(log) == owner && !kept.value(log).isEmpty())
@@ -547,6 +494,9 @@ protected:
         }
         return kept;
     }
+
+    // Text or CSV writes may be in flight: their flushes are held.
+    bool InFlight() const { return flushHeld && Format() != lffExcel; }
 
     // The write-failure notices shown, by owner.
     QHash<QString, QStringList> WriteNotices() const
@@ -573,6 +523,12 @@ protected:
             dropped.insert(device->Started.size() - 1); // the sample collecting is dropped
         testing::internal::CaptureStderr();
         control->StopDataLogging();
+        // A flush Stop did not wait for runs now, as a slow disk would take it later: the check
+        // sees where its record ends up (in its file, or counted by the close).
+        const bool held = std::exchange(flushHeld, false);
+        LogFlushes::Hold(false);
+        LogFlushes::WaitForAll();
+        QCoreApplication::processEvents();
         const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
         QHash<QString, int> counted;
         static const QRegularExpression report(QStringLiteral(R"(Norvexa: (\d+) log record\(s\) could not be written to (.*) when)"));
@@ -603,6 +559,8 @@ protected:
         for (const QString& path : foreign.keys())
             QFile::remove(path);
         foreign.clear();
+        flushHeld = held;
+        LogFlushes::Hold(held);
         const std::lock_guard lock(hookMutex);
         waiting.clear(); // the logs are closed: what waited is counted
     }
@@ -620,6 +578,12 @@ protected:
     // The user removes (or moves away) a file: the records in it go with it.
     void TakeAway(const LogFile& file, bool move)
     {
+        // A write in flight to the file finds it gone: refused, its record kept.
+        if (InFlight()) {
+            const std::lock_guard lock(hookMutex);
+            for (const QString& log : file.Logs)
+                refusedLogs.insert(log);
+        }
         const auto records = ReadFile(file);
         QHash<QString, qsizetype> byTime;
         for (qsizetype i = 0; i < device->Started.size(); ++i)
@@ -664,12 +628,17 @@ protected:
             ASSERT_TRUE(ours);
             TakeAway(*ours, true);
         }
+        if (InFlight()) {
+            const std::lock_guard lock(hookMutex);
+            refusedLogs.insert(log);
+        }
         const QByteArray theirs = "not a log of this program: " + path.toUtf8() + "\r\n";
         LogTestFolder::writeFile(path, theirs);
         foreign.insert(path, theirs);
     }
 
-    // A script's ops: F the disk full, R room again, X flushes refused, Y taken again, rN target
+    // A script's ops: F the disk full, R room again, X flushes refused, Y taken again, h flushes
+    // held (the disk slow: they run when a log waits for them or when let go), g let go, rN target
     // N refused, oN taken again, dN / mN the newest file of target N removed / moved away, nN
     // its name taken by a file not a log's, a the sample answered, t a tick (1 s), S stop and
     // start.
@@ -685,6 +654,8 @@ protected:
         window = std::make_unique<TFormTivora>(QStringList{});
         control = std::make_unique<LoggingControl>(*window, clock.get());
         const auto cleanup = qScopeGuard([this] {
+            flushHeld = false;
+            LogFlushes::Hold(false);
             if (window->LoggingActive())
                 control->StopDataLogging();
             control.reset();
@@ -704,13 +675,7 @@ protected:
         device->LogFileDurationFlag = run.seed != 0;
         device->MonDays = 2; // one day
         if (Of() == Owner::Users) {
-            device->Users = {QStringLiteral("U1"), QStringLiteral("U2")};
-            device->UserLogItems.Demand = true;
-            device->UserLogItems.Energy = true;
-            device->UserLogValues[lcDemand] = {ModelDevice::DemandOf(0, 0), ModelDevice::DemandOf(1, 0)};
-            device->UserLogValues[lcEnergy] = {ModelDevice::EnergyOf(0, 0), ModelDevice::EnergyOf(1, 0)};
-            device->UserLogCounterIsCounter = {{}, {}};
-            device->UserLogCounterState = {{}, {}};
+            device->AddUsers();
         }
         line->AddDevice(device);
         window->AddDeviceWindow(device);
@@ -723,6 +688,8 @@ protected:
             refusedLogs.clear();
             orderFaults.clear();
         }
+        flushHeld = false;
+        LogFlushes::Hold(false);
         dropped.clear();
         answered.clear();
         lost.clear();
@@ -751,6 +718,11 @@ protected:
                 flushRefused = op == u'X';
                 break;
             }
+            case 'h':
+            case 'g':
+                flushHeld = op == u'h';
+                LogFlushes::Hold(flushHeld);
+                break;
             case 'r': {
                 QString frozen;
                 if (kTargets[target].oneFile) {
@@ -819,6 +791,7 @@ protected:
     QHash<QString, QSet<qsizetype>> away; // by log: in files the test removed or moved away
     QHash<QString, QByteArray> foreign;   // files not a log's, by path, as the test wrote them
     int movedCount = 0;
+    bool flushHeld = false; // flushes wait until a log waits for them or the test lets them go
 
     // Shared with the write and flush hooks (workbooks are saved, lines flushed on their own
     // threads).
@@ -864,4 +837,3 @@ INSTANTIATE_TEST_SUITE_P(EveryKindAndOwner, KeptRecordsModel,
 
 } // namespace
 
-#include "KeptRecordsModelTest.moc"
