@@ -124,30 +124,37 @@ TEST_F(SerialMaster, CyclicQueriesFollowAfterTheGap)
     EXPECT_FALSE(master.Running());
 }
 
-// Timers that always fire late by a fixed lateness, as a loaded machine's do.
+// Timers that fire late, as a loaded machine's do: each firing by what `lateNs` gives it (a fixed
+// lateness, or one drawn anew for every start).
 class LateClock final : public PollClock {
 public:
-    LateClock(ManualClock& base, int lateMs) : m_base(base), m_late(lateMs) {}
+    LateClock(ManualClock& base, std::function<qint64()> lateNs) : m_base(base), m_lateNs(std::move(lateNs)) {}
+    LateClock(ManualClock& base, int lateMs) : LateClock(base, [lateMs] { return lateMs * kNsPerMs; }) {}
     std::unique_ptr<PollTimer> createTimer(std::function<void()> onTimeout, bool singleShot) override
     {
-        return std::make_unique<LateTimer>(m_base.createTimer(std::move(onTimeout), singleShot), m_late);
+        return std::make_unique<LateTimer>(*this, m_base.createTimer(std::move(onTimeout), singleShot));
     }
     qint64 elapsedMs() const override { return m_base.elapsedMs(); }
+    qint64 elapsedNs() const override { return m_base.elapsedNs(); }
     QDateTime now() const override { return m_base.now(); }
 
 private:
     struct LateTimer final : PollTimer {
-        LateTimer(std::unique_ptr<PollTimer> t, int late) : inner(std::move(t)), lateMs(late) {}
-        void start(int ms) override { inner->start(ms + lateMs); }
+        LateTimer(LateClock& c, std::unique_ptr<PollTimer> t) : clock(c), inner(std::move(t)) {}
+        void start(int ms) override { startUntilNs(clock.elapsedNs() + ms * kNsPerMs, clock.elapsedNs()); }
+        void startUntilNs(qint64 dueNs, qint64 nowNs) override
+        {
+            inner->startUntilNs(std::max(dueNs, nowNs) + clock.m_lateNs(), nowNs);
+        }
         void stop() override { inner->stop(); }
         bool isActive() const override { return inner->isActive(); }
         int interval() const override { return inner->interval(); }
         bool isSingleShot() const override { return inner->isSingleShot(); }
+        LateClock& clock;
         std::unique_ptr<PollTimer> inner;
-        int lateMs;
     };
     ManualClock& m_base;
-    int m_late;
+    std::function<qint64()> m_lateNs;
 };
 
 TEST(PollingScanPeriod, LateTimersDoNotLengthenThePeriod)
@@ -190,6 +197,57 @@ TEST(PollingScanPeriod, LateTimersDoNotLengthenThePeriod)
     }
 }
 
+TEST(PollingScanPeriod, StartsBetweenMillisecondsKeepTheWholeInterval)
+{
+    // The clock steps a quarter of a millisecond at a time, the polling starts between two
+    // milliseconds and every timer fires late by a drawn fraction of one: the query start and
+    // the deadlines counted from it are kept to the nanosecond, so no gap between two starts is
+    // shorter than QueryInterval, none longer by more than a timer's lateness, and no reply is
+    // evaluated sooner than QueryInterval - FrameInterval after its query started.
+    for (const unsigned seed : PropertySeeds(1, 4)) {
+        std::mt19937 random(seed);
+        ManualClock base;
+        LateClock clock(base, [&random] { return qint64(random() % 10) * 100000; });
+        auto* line = new FakeSerialLine;
+        TZyModbus master{std::unique_ptr<SerialLine>(line), &clock};
+        master.setQueryInterval(200);
+        master.setFrameInterval(5);
+        master.setQueryTimeout(3000);
+        master.setBaudrate(19200);
+        master.setIgnoreNullQuery(true);
+        QList<qint64> starts;
+        QList<qint64> evaluations;
+        master.OnQueryData = [&](QString& text) {
+            starts << base.elapsedNs();
+            text = QString::fromLatin1(kRead2);
+        };
+        master.OnAfterResponse = [&] { evaluations << base.elapsedNs(); };
+        ASSERT_TRUE(master.Open());
+        const qint64 startAt = 1 + qint64(random() % 999);
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", started at " << startAt << " us");
+        base.advanceNs(startAt * 1000);
+        ASSERT_TRUE(master.Start(true));
+        // Each reply arrives about 50 ms after its query started.
+        qsizetype answered = 0;
+        while (starts.size() < 50 && base.elapsedMs() < 20000) {
+            base.advanceNs(kNsPerMs / 4);
+            if (answered < starts.size() && base.elapsedNs() >= starts.last() + 50 * kNsPerMs) {
+                line->receive(kReply2);
+                answered = starts.size();
+            }
+        }
+        master.Halt();
+        ASSERT_EQ(starts.size(), 50);
+        for (int i = 1; i < starts.size(); ++i) {
+            SCOPED_TRACE(i);
+            const qint64 period = starts[i] - starts[i - 1];
+            EXPECT_GE(period, 200 * kNsPerMs);
+            EXPECT_LE(period, 201 * kNsPerMs);
+            EXPECT_GE(evaluations[i - 1] - starts[i - 1], 195 * kNsPerMs);
+        }
+    }
+}
+
 // A manual clock whose timers falling due inside a hold fire together at its end, in the order
 // they were started, as those of a thread held by something else (another handler, the machine)
 // are handled once it runs again.
@@ -202,23 +260,24 @@ public:
         return std::make_unique<HeldTimer>(*this, m_base.createTimer(std::move(onTimeout), singleShot));
     }
     qint64 elapsedMs() const override { return m_base.elapsedMs(); }
+    qint64 elapsedNs() const override { return m_base.elapsedNs(); }
     QDateTime now() const override { return m_base.now(); }
-    // The end of the hold `due` falls in, else `due`.
-    qint64 heldUntil(qint64 due) const
+    // The end of the hold `dueNs` falls in, else `dueNs`.
+    qint64 heldUntil(qint64 dueNs) const
     {
         for (const auto& [from, to] : m_holds)
-            if (due >= from && due < to)
-                return to;
-        return due;
+            if (dueNs >= from * kNsPerMs && dueNs < to * kNsPerMs)
+                return to * kNsPerMs;
+        return dueNs;
     }
 
 private:
     struct HeldTimer final : PollTimer {
         HeldTimer(HoldingClock& c, std::unique_ptr<PollTimer> t) : clock(c), inner(std::move(t)) {}
-        void start(int ms) override { startUntil(clock.elapsedMs() + ms, clock.elapsedMs()); }
-        void startUntil(qint64 dueMs, qint64 nowMs) override
+        void start(int ms) override { startUntilNs(clock.elapsedNs() + ms * kNsPerMs, clock.elapsedNs()); }
+        void startUntilNs(qint64 dueNs, qint64 nowNs) override
         {
-            inner->start(int(std::max<qint64>(clock.heldUntil(std::max(dueMs, nowMs)) - clock.elapsedMs(), 0)));
+            inner->startUntilNs(clock.heldUntil(std::max(dueNs, nowNs)), nowNs);
         }
         void stop() override { inner->stop(); }
         bool isActive() const override { return inner->isActive(); }
