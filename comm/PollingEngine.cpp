@@ -43,6 +43,7 @@ bool PollingEngine::Start(bool Cyclic)
     if (!m_running) {
         m_running = true;
         m_placeCycle = Cyclic;
+        m_placeWithin = 0;
         SendQuery();
     }
     return true;
@@ -239,9 +240,12 @@ void PollingEngine::ContinueAfterResponse()
         // start together after it and, each keeping QueryInterval from its own start, would
         // stay in step from then on, so that the next hold delays the whole group again. A run
         // that finds itself close to another's start moves a millisecond or two later each cycle
-        // until it lies clear of the others again.
+        // until it lies clear of the others again; one held far past its start takes a place
+        // among the others at once, but no further on than the hold has already delayed it.
         if (std::exchange(m_placeCycle, false))
             next += CycleOffset(next, (m_queryInterval - 1) * kNsPerMs);
+        else if (const qint64 within = std::exchange(m_placeWithin, 0); within > 0)
+            next += CycleOffset(next, within);
         else
             next += ApartOffset(next);
         m_nextStart = next;
@@ -278,7 +282,8 @@ qint64 PollingEngine::CycleOffset(qint64 earliest, qint64 window) const
     std::sort(starts.begin(), starts.end());
     // Every stretch between two neighbouring starts (the one round the end of the cycle as its
     // two parts) offers the points of it that lie in the window; the run takes the point
-    // farthest from the starts on either side, the latest of equals.
+    // farthest from the starts on either side, the latest of equals: runs held together place
+    // themselves the most held first, and leave the nearer places to those held less.
     qint64 best = 0;
     qint64 bestRoom = -1;
     for (size_t i = 0; i <= starts.size(); ++i) {
@@ -355,9 +360,12 @@ void PollingEngine::GapTimer()
         return;
     // Held far past its start (a window being built, a long handler), the run starts together
     // with every other the hold delayed: after this query it takes its place among the others
-    // again, as at its first, rather than moving apart a millisecond or two a cycle.
+    // again, rather than moving apart a millisecond or two a cycle. Its old place lies behind it
+    // (to go back there would cost it nearly a whole cycle): it takes the best place no further
+    // on than it was held.
     constexpr qint64 kPlaceAgainAfterMs = 10;
-    if (m_cyclic && m_clock->elapsedNs() - m_nextStart > kPlaceAgainAfterMs * kNsPerMs)
-        m_placeCycle = true;
+    const qint64 late = m_clock->elapsedNs() - m_nextStart;
+    if (m_cyclic && late > kPlaceAgainAfterMs * kNsPerMs)
+        m_placeWithin = late;
     SendQuery();
 }

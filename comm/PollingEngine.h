@@ -106,8 +106,8 @@ private:
     // the next start of the cyclic run before it in the cycle when it would follow that closer
     // than their number leaves room for; 0 when it follows far enough. Whole milliseconds, in ns.
     qint64 ApartOffset(qint64 next) const;
-    // About to take its place among the others.
-    bool Placing() const { return m_placeCycle; }
+    // About to take its place among the others (after its first query, or after a hold).
+    bool Placing() const { return m_placeCycle || m_placeWithin > 0; }
     void SendQuery();
     void StepTimer();
     void QueryDone();
@@ -137,6 +137,9 @@ private:
     bool m_cyclic = false;
     // The run has still to take its place among the cycles of the others (after its first query).
     bool m_placeCycle = false;
+    // Held past its start by this much (ns), the run has still to take a place among the others
+    // no further on than that (after the query the hold delayed); 0 when not.
+    qint64 m_placeWithin = 0;
     bool m_queryInProgress = false;
     bool m_running = false;
 };

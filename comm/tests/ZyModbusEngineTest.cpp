@@ -397,9 +397,9 @@ TEST(PollingScanPeriod, LinesHeldTogetherDriftApartAgainAMillisecondOrTwoACycle)
     // together, short and long) that bring lines into the same millisecond. Whatever the holds:
     // no gap is ever shorter than QueryInterval; a gap that does not end at a hold is longer by
     // two milliseconds at most, but for the one after a start a hold delayed, which may take
-    // the line to another place in the cycle (by less than QueryInterval); and a while after the
-    // last hold the lines lie apart again by half of what an even spread gives them (at most
-    // 3 ms), as they did before, and keep QueryInterval exactly from then on.
+    // the line to another place in the cycle no further on than the hold delayed that start;
+    // and a while after the last hold the lines lie apart again by half of what an even spread
+    // gives them (at most 3 ms), as they did before, and keep QueryInterval exactly from then on.
     for (const unsigned seed : PropertySeeds(1, 4)) {
         std::mt19937 random(seed);
         const int count = std::array{2, 5, 16, 32, 40}[random() % 5];
@@ -438,7 +438,7 @@ TEST(PollingScanPeriod, LinesHeldTogetherDriftApartAgainAMillisecondOrTwoACycle)
                 if (holdEnds.contains(starts[k]))
                     continue;
                 if (holdEnds.contains(starts[k - 1]))
-                    EXPECT_LT(gap, 400) << "at " << starts[k];
+                    EXPECT_LE(gap, std::max<qint64>(202, starts[k - 1] - starts[k - 2])) << "at " << starts[k];
                 else
                     EXPECT_LE(gap, 202) << "at " << starts[k];
                 if (starts[k] > lines.clock.elapsedMs() - 4000)
@@ -449,11 +449,49 @@ TEST(PollingScanPeriod, LinesHeldTogetherDriftApartAgainAMillisecondOrTwoACycle)
     }
 }
 
-TEST(PollingScanPeriod, LinesHeldIntoOneMillisecondAreApartAgainWithinASecond)
+TEST(PollingScanPeriod, AHeldLineIsLateByTheHoldNeverByAWholeInterval)
+{
+    // Lines polling apart, one hold of the thread that delays some of them by more than 10 ms:
+    // the query it delayed starts late by at most the hold, and the line takes its place among
+    // the others again no further on than that, never going round the cycle to its old place
+    // (a 15 ms hold at QueryInterval 1000 cost such a line a gap of about 2000 ms).
+    struct Case {
+        int interval;
+        int count;
+        qint64 holdMs;  // from a millisecond before the first line's next start
+    };
+    for (const Case c : {Case{1000, 2, 15}, Case{1000, 4, 15}, Case{1000, 3, 300}, Case{200, 32, 40},
+                         Case{200, 8, 120}}) {
+        SCOPED_TRACE(testing::Message() << c.count << " lines at " << c.interval << " ms, a hold of " << c.holdMs << " ms");
+        Lines lines(c.count);
+        for (auto& master : lines.masters) {
+            master->setQueryInterval(c.interval);
+            ASSERT_TRUE(master->Start(true));
+        }
+        lines.clock.advance(3 * qint64(c.interval));
+        const qint64 holdAt = lines.starts[0].last() + c.interval - 1;
+        lines.held.hold(holdAt, holdAt + c.holdMs);
+        lines.clock.advance(10 * qint64(c.interval));
+        int delayed = 0;
+        for (int i = 0; i < c.count; ++i) {
+            SCOPED_TRACE(i);
+            const QList<qint64>& starts = lines.starts[i];
+            for (qsizetype k = 2; k < starts.size(); ++k) {
+                const qint64 gap = starts[k] - starts[k - 1];
+                EXPECT_GE(gap, c.interval) << "at " << starts[k];
+                EXPECT_LE(gap, c.interval + c.holdMs + 2) << "at " << starts[k];
+                delayed += starts[k] == holdAt + c.holdMs && gap > c.interval + 10 ? 1 : 0;
+            }
+        }
+        EXPECT_GE(delayed, 1) << "the hold delayed a start by more than 10 ms";
+    }
+}
+
+TEST(PollingScanPeriod, LinesHeldIntoOneMillisecondAreApartAgainWithinTwoSeconds)
 {
     // 32 lines, a hold of 100 ms gathering half of them into one millisecond: those it held
-    // more than 10 ms take their places among the others again, the rest move on a millisecond
-    // or two a cycle: 3 ms apart again within 5 cycles.
+    // more than 10 ms take places among the others again no further on than they were held,
+    // the rest move on a millisecond or two a cycle: 3 ms apart again within 10 cycles.
     Lines lines(32);
     for (auto& master : lines.masters)
         ASSERT_TRUE(master->Start(true));
@@ -464,7 +502,7 @@ TEST(PollingScanPeriod, LinesHeldIntoOneMillisecondAreApartAgainWithinASecond)
     for (int i = 0; i < 32; ++i)
         all << i;
     EXPECT_EQ(NearestTwo(lines.phases(all)), 0);
-    lines.clock.advance(5 * 200);
+    lines.clock.advance(10 * 200);
     EXPECT_GE(NearestTwo(lines.phases(all)), 3);
 }
 
