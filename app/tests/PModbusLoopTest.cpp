@@ -979,6 +979,79 @@ QStringList RunSharedLine(const SharedLineCase& c, int samples)
 
 } // namespace
 
+// A logging tick and a query start in the same millisecond: the line finds a resting meter's
+// probe due at that query, while a live meter's sample is still reading, and the tick then
+// begins that meter's next sample. The probe waits for the sample begun in that millisecond too.
+TEST(SharedLineProperty, ASampleBegunInTheMillisecondTheProbeFellDueGoesFirst)
+{
+    FakeMainWindow shell;
+    ManualClock clock;
+    auto* line = new FakeSerialLine;
+    TFormPModbus connection(std::make_unique<TZyModbus>(std::unique_ptr<SerialLine>(line), &clock));
+    connection.ModbusRtu->setQueryInterval(100);
+    connection.ModbusRtu->setQueryTimeout(300);
+    StubLogic live(QStringLiteral("live"), 5);
+    StubLogic silent(QStringLiteral("silent"), 9);
+    live.MonEnabled = true;
+    silent.queueProbe = true;
+    qint64 restSince = -1;
+    silent.onAfterResponse = [&](StubLogic& device) {
+        if (device.RequestFailed)
+            restSince = clock.elapsedMs();
+    };
+    connection.AddDevice(&live);
+    connection.AddDevice(&silent);
+    QList<qint64> starts;
+    connection.ModbusRtu->OnQueryData = [&, build = connection.ModbusRtu->OnQueryData](QString& text) {
+        starts << clock.elapsedMs();
+        build(text);
+    };
+    qsizetype seen = 0;
+    std::vector<std::unique_ptr<PollTimer>> replies;
+    // Every step serves what was written: the live meter answers its reads after 10 ms.
+    const auto step = [&] {
+        clock.advanceToNext();
+        for (; seen < line->written.size(); ++seen) {
+            const QByteArray frame = line->written[seen];
+            if (uint8_t(frame[0]) != 5 || uint8_t(frame[1]) != 0x03)
+                continue;
+            const int count = (uint8_t(frame[4]) << 8) | uint8_t(frame[5]);
+            QByteArray reply = frame.first(2).append(char(2 * count)).append(QByteArray(2 * count, '\0'));
+            replies.push_back(clock.createTimer([line, reply = withCrc(reply)] { line->receive(reply); }));
+            replies.back()->start(10);
+        }
+    };
+    ASSERT_TRUE(connection.ModbusRtu->Open());
+    ASSERT_TRUE(connection.StartPolling());
+    while (!silent.Resting() && clock.elapsedMs() < 60000)
+        step();
+    ASSERT_TRUE(silent.Resting());
+    const qint64 due = restSince + connection.ProbeRestMs();
+    const QStringList reads = {QStringLiteral("01,03,01,00,00,02"), QStringLiteral("01,03,01,10,00,04"),
+                               QStringLiteral("01,03,01,20,00,06")};
+    while (clock.elapsedMs() < due - 150)
+        step();
+    StartLogSampleWith(live, reads, {});
+    // Query by query up to the first that starts once the probe is due.
+    while (starts.last() < due)
+        step();
+    ASSERT_EQ(uint8_t(line->written.last()[0]), 5) << "the probe waits for the sample still reading";
+    // The tick of that millisecond: the sample ends, the next begins.
+    live.FinishLogSample();
+    StartLogSampleWith(live, reads.mid(0, 1), {});
+    const qsizetype after = line->written.size();
+    const qint64 until = clock.elapsedMs() + 1000;
+    while (clock.elapsedMs() < until)
+        step();
+    ASSERT_GE(line->written.size(), after + 2);
+    EXPECT_EQ(uint8_t(line->written[after][0]), 5) << "the sample begun as the probe fell due goes first";
+    EXPECT_EQ(uint8_t(line->written[after + 1][0]), 9) << "then the probe";
+    connection.StopPolling();
+    clock.advance(1000);
+    connection.RemoveDevice(&live);
+    connection.RemoveDevice(&silent);
+}
+
 // The query loop on one line of live and silent meters that all log, some live meters moved to
 // another address or paused meanwhile: a silent meter's probe never goes while a sample begun
 // at or before the moment the line found it due still has reads to go (those an address-change

@@ -129,7 +129,6 @@ TEST_F(SerialMaster, CyclicQueriesFollowAfterTheGap)
 class LateClock final : public PollClock {
 public:
     LateClock(ManualClock& base, std::function<qint64()> lateNs) : m_base(base), m_lateNs(std::move(lateNs)) {}
-    LateClock(ManualClock& base, int lateMs) : LateClock(base, [lateMs] { return lateMs * kNsPerMs; }) {}
     std::unique_ptr<PollTimer> createTimer(std::function<void()> onTimeout, bool singleShot) override
     {
         return std::make_unique<LateTimer>(*this, m_base.createTimer(std::move(onTimeout), singleShot));
@@ -157,13 +156,17 @@ private:
     std::function<qint64()> m_lateNs;
 };
 
-TEST(PollingScanPeriod, LateTimersDoNotLengthenThePeriod)
+// The serial master on late timers, reading each reply 50 ms after its query started, started
+// `startAtNs` into the clock, which steps `stepNs` at a time: the start of every query and the
+// evaluation of every reply (ns), for 50 queries.
+struct LatePolling {
+    QList<qint64> starts;
+    QList<qint64> evaluations;
+};
+LatePolling PollOnLateTimers(std::function<qint64()> lateNs, qint64 startAtNs, qint64 stepNs)
 {
-    // Each timer fires 1 ms late. Waits counted from the query start absorb the lateness of the
-    // step timers: only the timer that starts the next query can be late, never three of them
-    // (203 ms), and no query starts early.
     ManualClock base;
-    LateClock clock(base, 1);
+    LateClock clock(base, std::move(lateNs));
     auto* line = new FakeSerialLine;
     TZyModbus master{std::unique_ptr<SerialLine>(line), &clock};
     master.setQueryInterval(200);
@@ -171,30 +174,47 @@ TEST(PollingScanPeriod, LateTimersDoNotLengthenThePeriod)
     master.setQueryTimeout(3000);
     master.setBaudrate(19200);
     master.setIgnoreNullQuery(true);
-    QList<qint64> starts;
-    QList<qint64> evaluations;
+    LatePolling polled;
     master.OnQueryData = [&](QString& text) {
-        starts << base.elapsedMs();
+        polled.starts << base.elapsedNs();
         text = QString::fromLatin1(kRead2);
     };
-    master.OnAfterResponse = [&] { evaluations << base.elapsedMs(); };
-    ASSERT_TRUE(master.Open());
-    ASSERT_TRUE(master.Start(true));
-    // Each reply arrives 50 ms after its query started.
-    while (starts.size() < 50 && base.elapsedMs() < 20000) {
-        base.advance(1);
-        if (base.elapsedMs() == starts.last() + 50)
+    master.OnAfterResponse = [&] { polled.evaluations << base.elapsedNs(); };
+    EXPECT_TRUE(master.Open());
+    base.advanceNs(startAtNs);
+    EXPECT_TRUE(master.Start(true));
+    qsizetype answered = 0;
+    while (polled.starts.size() < 50 && base.elapsedMs() < 20000) {
+        base.advanceNs(stepNs);
+        if (answered < polled.starts.size() && base.elapsedNs() >= polled.starts.last() + 50 * kNsPerMs) {
             line->receive(kReply2);
+            answered = polled.starts.size();
+        }
     }
     master.Halt();
-    ASSERT_EQ(starts.size(), 50);
-    for (int i = 1; i < starts.size(); ++i) {
+    return polled;
+}
+
+// No gap between two starts shorter than QueryInterval or longer by more than `lateNs`, and no
+// reply evaluated sooner than QueryInterval - FrameInterval after its query started.
+void ExpectPeriodKept(const LatePolling& polled, qint64 lateNs)
+{
+    ASSERT_EQ(polled.starts.size(), 50);
+    for (int i = 1; i < polled.starts.size(); ++i) {
         SCOPED_TRACE(i);
-        const qint64 period = starts[i] - starts[i - 1];
-        EXPECT_GE(period, 200);
-        EXPECT_LE(period, 201);
-        EXPECT_GE(evaluations[i - 1] - starts[i - 1], 195);
+        const qint64 period = polled.starts[i] - polled.starts[i - 1];
+        EXPECT_GE(period, 200 * kNsPerMs);
+        EXPECT_LE(period, 200 * kNsPerMs + lateNs);
+        EXPECT_GE(polled.evaluations[i - 1] - polled.starts[i - 1], 195 * kNsPerMs);
     }
+}
+
+TEST(PollingScanPeriod, LateTimersDoNotLengthenThePeriod)
+{
+    // Each timer fires 1 ms late. Waits counted from the query start absorb the lateness of the
+    // step timers: only the timer that starts the next query can be late, never three of them
+    // (203 ms), and no query starts early.
+    ExpectPeriodKept(PollOnLateTimers([] { return kNsPerMs; }, 0, kNsPerMs), kNsPerMs);
 }
 
 TEST(PollingScanPeriod, StartsBetweenMillisecondsKeepTheWholeInterval)
@@ -206,45 +226,10 @@ TEST(PollingScanPeriod, StartsBetweenMillisecondsKeepTheWholeInterval)
     // evaluated sooner than QueryInterval - FrameInterval after its query started.
     for (const unsigned seed : PropertySeeds(1, 4)) {
         std::mt19937 random(seed);
-        ManualClock base;
-        LateClock clock(base, [&random] { return qint64(random() % 10) * 100000; });
-        auto* line = new FakeSerialLine;
-        TZyModbus master{std::unique_ptr<SerialLine>(line), &clock};
-        master.setQueryInterval(200);
-        master.setFrameInterval(5);
-        master.setQueryTimeout(3000);
-        master.setBaudrate(19200);
-        master.setIgnoreNullQuery(true);
-        QList<qint64> starts;
-        QList<qint64> evaluations;
-        master.OnQueryData = [&](QString& text) {
-            starts << base.elapsedNs();
-            text = QString::fromLatin1(kRead2);
-        };
-        master.OnAfterResponse = [&] { evaluations << base.elapsedNs(); };
-        ASSERT_TRUE(master.Open());
-        const qint64 startAt = 1 + qint64(random() % 999);
-        SCOPED_TRACE(testing::Message() << "seed " << seed << ", started at " << startAt << " us");
-        base.advanceNs(startAt * 1000);
-        ASSERT_TRUE(master.Start(true));
-        // Each reply arrives about 50 ms after its query started.
-        qsizetype answered = 0;
-        while (starts.size() < 50 && base.elapsedMs() < 20000) {
-            base.advanceNs(kNsPerMs / 4);
-            if (answered < starts.size() && base.elapsedNs() >= starts.last() + 50 * kNsPerMs) {
-                line->receive(kReply2);
-                answered = starts.size();
-            }
-        }
-        master.Halt();
-        ASSERT_EQ(starts.size(), 50);
-        for (int i = 1; i < starts.size(); ++i) {
-            SCOPED_TRACE(i);
-            const qint64 period = starts[i] - starts[i - 1];
-            EXPECT_GE(period, 200 * kNsPerMs);
-            EXPECT_LE(period, 201 * kNsPerMs);
-            EXPECT_GE(evaluations[i - 1] - starts[i - 1], 195 * kNsPerMs);
-        }
+        const qint64 startAtNs = (1 + qint64(random() % 999)) * 1000;
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", started at " << startAtNs << " ns");
+        ExpectPeriodKept(PollOnLateTimers([&random] { return qint64(random() % 10) * 100000; }, startAtNs, kNsPerMs / 4),
+                         kNsPerMs);
     }
 }
 
