@@ -213,7 +213,7 @@ bool TFormPModbus::StopPolling()
     if (!running)
         ModbusRtuQueryFinish();
     LastAnswered = nullptr;
-    ProbeDueSeenMs = -1;
+    ProbeDueSeenMs.clear();
     NotifyPollingStopped();
     return true;
 }
@@ -225,7 +225,7 @@ void TFormPModbus::NotifyPollingStarted()
     // Only an answer of this run tells that the link is alive.
     LastAnswered = nullptr;
     // A probe found due in an earlier run waits for no sample of this one.
-    ProbeDueSeenMs = -1;
+    ProbeDueSeenMs.clear();
     for (auto* device : DeviceList) {
         device->NotifyCommState();
         device->PollingStarted();
@@ -291,6 +291,7 @@ void TFormPModbus::DetachDevice(TFormDeviceLogic* device)
     // An answer of a device that left the connection tells nothing of its link.
     if (LastAnswered == device)
         LastAnswered = nullptr;
+    ProbeDueSeenMs.remove(device);
 }
 
 void TFormPModbus::RemoveDevice(TFormDeviceLogic* device)
@@ -351,31 +352,38 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
         // line that logging keeps busy still learns when a silent meter is back; but right
         // after the requests of the samples begun when the line became free for it, never ahead
         // of them: those samples stay whole, and the probe still goes within one sample, ahead
-        // of the next. That time is taken afresh after every probe: a probe's silence holds the
-        // line for a time-out, and the samples begun meanwhile go before the next resting
-        // device's probe. The probe's spacing keeps this rare.
+        // of the next. That time is each resting device's own, and taken afresh after every
+        // probe: a probe's silence holds the line for a time-out, and the samples begun meanwhile
+        // go before the next resting device's probe. The probe's spacing keeps this rare.
         const auto probeDue = [](const TFormDeviceLogic* device) {
             return device->Resting() && device->RestProbeDue();
         };
-        if (std::none_of(DeviceList.cbegin(), DeviceList.cend(), probeDue))
-            ProbeDueSeenMs = -1;
-        else if (ProbeDueSeenMs < 0)
-            ProbeDueSeenMs = ElapsedMs();
-        const bool sampleWaiting =
-            std::any_of(DeviceList.cbegin(), DeviceList.cend(), [this](const TFormDeviceLogic* device) {
-                return !device->Resting() && TFormDeviceLogic::IsValidAddress(device->DeviceAddress)
-                       && device->LogSampleWaiting(ProbeDueSeenMs);
-            });
-        bool found = false;
-        for (int i = 1; i <= n && !found && !sampleWaiting; ++i) {
-            auto* device = DeviceList[(RotationIndex + i + n) % n];
+        const qint64 now = ElapsedMs();
+        for (const TFormDeviceLogic* device : std::as_const(DeviceList)) {
             if (!probeDue(device))
+                ProbeDueSeenMs.remove(device);
+            else if (!ProbeDueSeenMs.contains(device))
+                ProbeDueSeenMs.insert(device, now);
+        }
+        // Samples begun by the time the line became free for the device's probe still wait
+        // (reads held by a meter's address-change pause too, which pass 1 cannot take yet).
+        const auto samplesWait = [this](const TFormDeviceLogic* resting) {
+            const qint64 seen = ProbeDueSeenMs.value(resting, -1);
+            return std::any_of(DeviceList.cbegin(), DeviceList.cend(), [seen](const TFormDeviceLogic* device) {
+                return !device->Resting() && TFormDeviceLogic::IsValidAddress(device->DeviceAddress)
+                       && device->LogSampleWaiting(seen);
+            });
+        };
+        bool found = false;
+        for (int i = 1; i <= n && !found; ++i) {
+            auto* device = DeviceList[(RotationIndex + i + n) % n];
+            if (!probeDue(device) || samplesWait(device))
                 continue;
             PolledDevice = device;
             device->TakePollRequest(fmtData);
             found = !fmtData.isEmpty();
             if (found)
-                ProbeDueSeenMs = -1;
+                ProbeDueSeenMs.clear();
         }
 
         // Pass 1: logging requests, device after device.
@@ -385,7 +393,8 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
         }
 
         // Pass 2: the page queue or cyclic poll of the next eligible device. A resting device
-        // is passed over until its probe is due, and then takes its turn whatever the options.
+        // is passed over until its probe is due, and then takes its turn whatever the options,
+        // once the samples it waits for are done.
         const bool onlyLogging = Shell().LoggingActive() && Shell().NoWindowRefresh() && HasLoggingDevices();
         if (!found) {
             const bool everyDevice = Shell().MultiwindowRefresh();
@@ -393,14 +402,14 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
                 auto* device = advance();
                 if (!TFormDeviceLogic::IsValidAddress(device->DeviceAddress))
                     continue;
-                if (device->Resting() ? !device->RestProbeDue()
+                if (device->Resting() ? !device->RestProbeDue() || samplesWait(device)
                                       : onlyLogging || !(everyDevice || device == ActiveDevice))
                     continue;
                 PolledDevice = device;
                 const bool probe = device->Resting();
                 device->TakePollRequest(fmtData);
                 if (probe && !fmtData.isEmpty())
-                    ProbeDueSeenMs = -1;
+                    ProbeDueSeenMs.clear();
                 break;
             }
         }

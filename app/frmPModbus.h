@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -82,10 +83,11 @@ public:
     void ModbusRtuQueryFinish();
 
     int RotationIndex = -1;
-    // When the line became free for a resting device's due probe (the connection's clock): the
-    // query after the last probe, or the first that found one due; -1 while none is due, after
-    // each probe taken and while not polling. The probe waits for the logging samples begun by then.
-    qint64 ProbeDueSeenMs = -1;
+    // When the line became free for each resting device's due probe (the connection's clock):
+    // the query after the last probe, or the first that found it due; none while it is not due,
+    // after each probe taken and while not polling. The probe waits for the logging samples
+    // begun by then.
+    QHash<const TFormDeviceLogic*, qint64> ProbeDueSeenMs;
     QPointer<TFormDeviceLogic> PolledDevice;
     QString PolledCaption;
     QString ConnectionName;

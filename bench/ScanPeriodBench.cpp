@@ -13,6 +13,10 @@
 //   device_*  the spacing of one meter's consecutive requests against the queries the connection
 //             made in between times QueryInterval (M of them as the meters take turns), pooled
 //             over the meters;
+//   gaps_over_1_5x, max_gap_ms  the spacings of consecutive requests on one connection longer
+//             than 1.5 x QueryInterval, and the longest (each net of the pauses of null queries
+//             between): while every meter has work, a connection that loses a whole cycle (a
+//             hold putting it back into its old place) shows here;
 //   queries   requests received in the measured window; null_queries the queries that sent
 //             nothing (their pause counts as one QueryInterval); frames the device windows
 //             that had their page (and so something to poll between samples) at the end;
@@ -914,6 +918,8 @@ void ScanPeriod(benchmark::State& state)
     std::vector<double> lineReachedDeviation, deviceReachedDeviation;
     long queries = 0;
     long nullQueries = 0;
+    long longGaps = 0;
+    double maxGapMs = 0;
     for (const Line& line : lines) {
         const auto requests = line.slave->requests();
         const auto times = line.slave->requestTimes();
@@ -929,6 +935,9 @@ void ScanPeriod(benchmark::State& state)
             const auto a = times[window[k - 1]], b = times[window[k]];
             const int turns = 1 + NullQueriesBetween(line, a, b);
             spacing.push_back(Ms(b - a) / turns);
+            const double gap = Ms(b - a) - (turns - 1) * kQueryInterval;
+            longGaps += gap > 1.5 * kQueryInterval ? 1 : 0;
+            maxGapMs = std::max(maxGapMs, gap);
             lineDeviation.push_back(std::abs(Ms(b - a) - turns * kQueryInterval));
             lineReachedDeviation.push_back(
                 std::abs(Ms(reached[window[k]] - reached[window[k - 1]]) - turns * kQueryInterval));
@@ -982,6 +991,8 @@ void ScanPeriod(benchmark::State& state)
     state.counters["device_p99_dev_ms"] = Percentile(deviceDeviation, 99);
     state.counters["device_reached_p99_dev_ms"] = Percentile(deviceReachedDeviation, 99);
     state.counters["queries"] = double(queries);
+    state.counters["gaps_over_1_5x"] = double(longGaps);
+    state.counters["max_gap_ms"] = maxGapMs;
     const QList<TFormDeviceLogic*> meters = window->DeviceWindowList();
     state.counters["frames"] = double(std::count_if(meters.cbegin(), meters.cend(),
                                                     [](const TFormDeviceLogic* device) { return device->UIFrame; }));

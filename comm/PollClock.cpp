@@ -30,15 +30,15 @@ public:
     }
     // Qt timers count whole milliseconds from now; a deadline inside the next millisecond is met
     // by a timer file descriptor armed to the nanosecond.
-    void startUntil(qint64 dueMs, qint64 nowMs) override
+    void startUntilNs(qint64 dueNs, qint64 nowNs) override
     {
-        const qint64 remainingNs = dueMs * 1000000 - m_elapsed->nsecsElapsed();
+        const qint64 remainingNs = dueNs - m_elapsed->nsecsElapsed();
         if (remainingNs <= 0 || !m_timer.isSingleShot() || !ensureFd()) {
-            start(static_cast<int>(std::max<qint64>(dueMs - nowMs, 0)));
+            PollTimer::startUntilNs(dueNs, nowNs);
             return;
         }
         m_timer.stop();
-        m_interval = static_cast<int>(dueMs - nowMs);
+        m_interval = static_cast<int>((dueNs - nowNs) / kNsPerMs);
         itimerspec spec{};
         spec.it_value.tv_sec = remainingNs / 1000000000;
         spec.it_value.tv_nsec = remainingNs % 1000000000;
@@ -107,6 +107,7 @@ public:
         return std::make_unique<QtPollTimer>(std::move(onTimeout), singleShot, &m_elapsed);
     }
     qint64 elapsedMs() const override { return m_elapsed.elapsed(); }
+    qint64 elapsedNs() const override { return m_elapsed.nsecsElapsed(); }
     QDateTime now() const override { return QDateTime::currentDateTime(); }
 
 private:

@@ -43,6 +43,7 @@ bool PollingEngine::Start(bool Cyclic)
     if (!m_running) {
         m_running = true;
         m_placeCycle = Cyclic;
+        m_placeWithin = 0;
         SendQuery();
     }
     return true;
@@ -92,7 +93,7 @@ void PollingEngine::SendQuery()
     BeforeQuery();
     if (!m_running)
         return;
-    m_queryStart = m_clock->elapsedMs();
+    m_queryStart = m_clock->elapsedNs();
     m_startOrder = ++StartCount();
     m_receiveBuffer.clear();
     m_overflow = false;
@@ -119,11 +120,11 @@ void PollingEngine::SendQuery()
 
 // Every wait is counted from the query start rather than from the moment the previous timer
 // fired, so the lateness of one timer is not added to the next and QueryInterval stays the scan
-// period.
+// period; to the nanosecond, so that no query follows the last one sooner.
 void PollingEngine::Wait(int ms)
 {
-    m_due += ms;
-    m_stepTimer->startUntil(m_due, m_clock->elapsedMs());
+    m_due += ms * kNsPerMs;
+    m_stepTimer->startUntilNs(m_due, m_clock->elapsedNs());
 }
 
 void PollingEngine::WaitOver()
@@ -198,7 +199,7 @@ void PollingEngine::ReceiveData(const QByteArray& block)
         CheckComplete();
     if ((m_replyComplete || !m_formatted) && m_stepTimer->isActive() && m_step == 5) {
         // The reply ends the wait now, not at its deadline.
-        m_due = m_clock->elapsedMs();
+        m_due = m_clock->elapsedNs();
         StepTimer();
     }
 }
@@ -230,7 +231,7 @@ void PollingEngine::ContinueAfterResponse()
         // the evaluation fall inside it), and the next query starts no earlier than
         // QueryInterval after this one started.
         const int gap = std::max(m_frameGap, m_frameInterval);
-        qint64 next = std::max(m_queryStart + m_queryInterval, m_waitOverAt + gap);
+        qint64 next = std::max(m_queryStart + m_queryInterval * kNsPerMs, m_waitOverAt + gap * kNsPerMs);
         // Connections started together would start their queries in the same millisecond
         // cycle after cycle, each waiting for the handlers of all before it, and a handler that
         // holds the thread would delay them all. After the first query of a run, the next
@@ -239,17 +240,20 @@ void PollingEngine::ContinueAfterResponse()
         // start together after it and, each keeping QueryInterval from its own start, would
         // stay in step from then on, so that the next hold delays the whole group again. A run
         // that finds itself close to another's start moves a millisecond or two later each cycle
-        // until it lies clear of the others again.
+        // until it lies clear of the others again; one held far past its start takes a place
+        // among the others at once, but no further on than the hold has already delayed it.
         if (std::exchange(m_placeCycle, false))
-            next += CycleOffset(next);
+            next += CycleOffset(next, (m_queryInterval - 1) * kNsPerMs);
+        else if (const qint64 within = std::exchange(m_placeWithin, 0); within > 0)
+            next += CycleOffset(next, within);
         else
             next += ApartOffset(next);
         m_nextStart = next;
-        const qint64 wait = next - m_clock->elapsedMs();
+        const qint64 now = m_clock->elapsedNs();
         // With a gap the next query always waits for a timer, so what the evaluation posted
         // (a rebuilt frame, a message) is handled before it.
-        if (gap > 0 || wait > 0)
-            m_gapTimer->startUntil(next, next - wait);
+        if (gap > 0 || next > now)
+            m_gapTimer->startUntilNs(next, now);
         else
             SendQuery();
         return;
@@ -259,16 +263,16 @@ void PollingEngine::ContinueAfterResponse()
         OnQueryFinish();
 }
 
-qint64 PollingEngine::CycleOffset(qint64 earliest) const
+qint64 PollingEngine::CycleOffset(qint64 earliest, qint64 window) const
 {
-    const qint64 period = m_queryInterval;
-    if (period <= 1)
+    const qint64 period = m_queryInterval * kNsPerMs;
+    if (m_queryInterval <= 1)
         return 0;
     // Where in the cycle, counted from `earliest`, the others start their queries: at their
     // pending start, or as their query in progress did.
     std::vector<qint64> starts;
     for (const PollingEngine* other : Engines()) {
-        if (other == this || &other->clock() != m_clock || !other->m_running || !other->m_cyclic || other->m_placeCycle)
+        if (other == this || &other->clock() != m_clock || !other->m_running || !other->m_cyclic || other->Placing())
             continue;
         const qint64 start = other->m_gapTimer->isActive() ? other->m_nextStart : other->m_queryStart;
         starts.push_back(((start - earliest) % period + period) % period);
@@ -276,22 +280,33 @@ qint64 PollingEngine::CycleOffset(qint64 earliest) const
     if (starts.empty())
         return 0;
     std::sort(starts.begin(), starts.end());
-    qint64 widestFrom = 0;
-    qint64 widest = -1;
-    for (size_t i = 0; i < starts.size(); ++i) {
-        const qint64 to = i + 1 < starts.size() ? starts[i + 1] : starts.front() + period;
-        if (to - starts[i] > widest) {
-            widest = to - starts[i];
-            widestFrom = starts[i];
+    // Every stretch between two neighbouring starts (the one round the end of the cycle as its
+    // two parts) offers the points of it that lie in the window; the run takes the point
+    // farthest from the starts on either side, the latest of equals: runs held together place
+    // themselves the most held first, and leave the nearer places to those held less.
+    qint64 best = 0;
+    qint64 bestRoom = -1;
+    for (size_t i = 0; i <= starts.size(); ++i) {
+        const qint64 from = i == 0 ? starts.back() - period : starts[i - 1];
+        const qint64 to = i < starts.size() ? starts[i] : starts.front() + period;
+        const qint64 low = std::max<qint64>(from, 0);
+        const qint64 high = std::min(to, window);
+        if (low > high)
+            continue;
+        const qint64 at = std::clamp(from + (to - from) / 2, low, high);
+        const qint64 room = std::min(at - from, to - at);
+        if (room >= bestRoom) {
+            bestRoom = room;
+            best = at;
         }
     }
-    return (widestFrom + widest / 2) % period;
+    return best / kNsPerMs * kNsPerMs;
 }
 
 qint64 PollingEngine::ApartOffset(qint64 next) const
 {
-    const qint64 period = m_queryInterval;
-    if (period <= 1)
+    const qint64 period = m_queryInterval * kNsPerMs;
+    if (m_queryInterval <= 1)
         return 0;
     // Runs of another period only meet this one now and then; those of the same period keep
     // their places in the cycle, in the order of their current starts (the same millisecond in
@@ -306,11 +321,11 @@ qint64 PollingEngine::ApartOffset(qint64 next) const
     qint64 runs = 1;
     for (const PollingEngine* other : Engines()) {
         if (other == this || &other->clock() != m_clock || !other->m_running || !other->m_cyclic
-            || other->m_queryInterval != period)
+            || other->m_queryInterval != m_queryInterval)
             continue;
         ++runs;
         // About to take its place among the others.
-        if (other->m_placeCycle)
+        if (other->Placing())
             continue;
         if (earlier(other, this) && (!before || earlier(before, other)))
             before = other;
@@ -325,8 +340,8 @@ qint64 PollingEngine::ApartOffset(qint64 next) const
     // beside the hold that brought the runs together; the runs behind it follow in turn.
     constexpr qint64 kApartMs = 3;
     constexpr qint64 kApartStepMs = 2;
-    const qint64 apart = std::min(kApartMs, period / (2 * runs));
-    if (!before || apart < 1)
+    const qint64 apart = std::min<qint64>(kApartMs, m_queryInterval / (2 * runs)) * kNsPerMs;
+    if (!before || apart < kNsPerMs)
         return 0;
     const qint64 beforeNext = before->m_gapTimer->isActive() ? before->m_nextStart : before->m_queryStart + period;
     // How long after the run before it this one would start, round the cycle: below 0 when that
@@ -334,7 +349,8 @@ qint64 PollingEngine::ApartOffset(qint64 next) const
     qint64 after = ((next - beforeNext) % period + period) % period;
     if (after > period - apart)
         after -= period;
-    return after >= apart ? 0 : std::min(kApartStepMs, apart - after);
+    // In whole milliseconds, as the placing in the cycle.
+    return after >= apart ? 0 : std::min(kApartStepMs, (apart - after + kNsPerMs - 1) / kNsPerMs) * kNsPerMs;
 }
 
 void PollingEngine::GapTimer()
@@ -344,9 +360,12 @@ void PollingEngine::GapTimer()
         return;
     // Held far past its start (a window being built, a long handler), the run starts together
     // with every other the hold delayed: after this query it takes its place among the others
-    // again, as at its first, rather than moving apart a millisecond or two a cycle.
+    // again, rather than moving apart a millisecond or two a cycle. Its old place lies behind it
+    // (to go back there would cost it nearly a whole cycle): it takes the best place no further
+    // on than it was held.
     constexpr qint64 kPlaceAgainAfterMs = 10;
-    if (m_cyclic && m_clock->elapsedMs() - m_nextStart > kPlaceAgainAfterMs)
-        m_placeCycle = true;
+    const qint64 late = m_clock->elapsedNs() - m_nextStart;
+    if (m_cyclic && late > kPlaceAgainAfterMs * kNsPerMs)
+        m_placeWithin = late;
     SendQuery();
 }

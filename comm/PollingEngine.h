@@ -97,13 +97,17 @@ protected:
     QByteArray m_receiveBuffer;
 
 private:
-    // The delay, below one QueryInterval, that puts a query due at `earliest` into the middle of
-    // the widest stretch of the cycle in which no other cyclic run on this clock starts a query.
-    qint64 CycleOffset(qint64 earliest) const;
+    // The delay, of at most `window` (ns), that puts a query due at `earliest` as far from the
+    // query starts of every other cyclic run on this clock as the window allows (with the
+    // window just below QueryInterval: the middle of the widest stretch of the cycle in which
+    // none starts). Whole milliseconds, in ns.
+    qint64 CycleOffset(qint64 earliest, qint64 window) const;
     // The delay, of at most a couple of milliseconds, that takes a query due at `next` on from
     // the next start of the cyclic run before it in the cycle when it would follow that closer
-    // than their number leaves room for; 0 when it follows far enough.
+    // than their number leaves room for; 0 when it follows far enough. Whole milliseconds, in ns.
     qint64 ApartOffset(qint64 next) const;
+    // About to take its place among the others (after its first query, or after a hold).
+    bool Placing() const { return m_placeCycle || m_placeWithin > 0; }
     void SendQuery();
     void StepTimer();
     void QueryDone();
@@ -121,7 +125,7 @@ private:
     int m_queryTimeout = 3000;
     int m_previewTimeout = 0;
     int m_step = 0;
-    // Deadlines on the clock's elapsed time: the query's start, the end of the current step
+    // Deadlines on the clock's elapsed time in ns: the query's start, the end of the current step
     // and the moment the reply wait was over.
     qint64 m_queryStart = 0;
     // Orders the starts of one millisecond.
@@ -133,6 +137,9 @@ private:
     bool m_cyclic = false;
     // The run has still to take its place among the cycles of the others (after its first query).
     bool m_placeCycle = false;
+    // Held past its start by this much (ns), the run has still to take a place among the others
+    // no further on than that (after the query the hold delayed); 0 when not.
+    qint64 m_placeWithin = 0;
     bool m_queryInProgress = false;
     bool m_running = false;
 };

@@ -615,9 +615,23 @@ std::vector<unsigned> PropertySeeds(unsigned count)
     return seeds;
 }
 
+// A write to a live meter's address block that moves it to another address (or, with `moves`
+// off, a write that only pauses it), queued `leadMs` before the logging tick of second `second`,
+// so that it is often in flight when samples begin; the meter is left alone for `pauseMs` after
+// it acknowledged.
+struct AddressChange {
+    int live = 0;  // index into the live meters
+    int second = 0;
+    int leadMs = 0;
+    bool moves = true;
+    uint8_t to = 0;
+    int pauseMs = 2000;
+};
+
 // One line of meters: the live ones answer every read after their reply delay, the silent ones
 // never. All of them log, each on its own interval of whole seconds, as the logging ticks of the
-// program begin samples; a live meter's sample is a few reads.
+// program begin samples; a live meter's sample is a few reads. Some live meters are written a
+// new address (or a write that pauses them) now and then.
 struct SharedLineCase {
     QList<uint8_t> live;
     QList<uint8_t> silent;
@@ -626,6 +640,7 @@ struct SharedLineCase {
     int timeoutMs = 2000;
     int queryIntervalMs = 20;
     int replyDelayMs = 10;
+    QList<AddressChange> changes;
 
     QString Describe() const
     {
@@ -635,11 +650,20 @@ struct SharedLineCase {
         QStringList silent;
         for (uint8_t address : this->silent)
             silent << QString::number(address);
-        return QStringLiteral("live %1; silent %2; time-out %3 ms, query interval %4 ms, reply after %5 ms")
+        QStringList changes;
+        for (const AddressChange& change : this->changes)
+            changes << QStringLiteral("%1 %2 %3 ms before second %4, pause %5 ms")
+                           .arg(this->live[change.live])
+                           .arg(change.moves ? QStringLiteral("to %1").arg(change.to) : QStringLiteral("paused"))
+                           .arg(change.leadMs)
+                           .arg(change.second)
+                           .arg(change.pauseMs);
+        return QStringLiteral("live %1; silent %2; time-out %3 ms, query interval %4 ms, reply after %5 ms; writes: %6")
             .arg(live.join(QStringLiteral(", ")), silent.join(QStringLiteral(", ")))
             .arg(timeoutMs)
             .arg(queryIntervalMs)
-            .arg(replyDelayMs);
+            .arg(replyDelayMs)
+            .arg(changes.isEmpty() ? QStringLiteral("none") : changes.join(QStringLiteral("; ")));
     }
     // What one read of a live meter holds the line for, with the master's own gaps and frame times.
     int ReadMs() const { return queryIntervalMs + replyDelayMs + 20; }
@@ -653,8 +677,10 @@ struct SharedLineCase {
 };
 
 // 1 to 3 live meters, 1 to 4 silent ones, intervals and time-outs such that one time-out and one
-// round of the live meters' reads fit in every interval.
-SharedLineCase DrawSharedLine(std::mt19937& random)
+// round of the live meters' reads fit in every interval; none to three address writes (several
+// meters in one second now and then, one meter's writes some seconds apart), most of them just
+// before a tick, with the meter's pause drawn about the default 2 s.
+SharedLineCase DrawSharedLine(std::mt19937& random, int samples)
 {
     const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     SharedLineCase c;
@@ -672,14 +698,42 @@ SharedLineCase DrawSharedLine(std::mt19937& random)
     c.replyDelayMs = pick(5, 60);
     c.timeoutMs = pick(3, 30) * 100;
     const int shortest = (c.timeoutMs + c.RoundMs() + 999) / 1000;
-    for (int i = 0; i < live; ++i)
+    int longest = 0;
+    for (int i = 0; i < live; ++i) {
         c.intervalSeconds << shortest + pick(0, 2);
+        longest = std::max(longest, c.intervalSeconds.back());
+    }
+    qsizetype unused = live + silent;
+    const int changes = pick(0, 3);
+    for (int n = 0; n < changes; ++n) {
+        AddressChange change;
+        change.live = pick(0, live - 1);
+        change.second = n > 0 && pick(0, 2) == 0 ? c.changes.back().second : pick(2, samples * longest - 2);
+        // A meter's next write comes once the last was acknowledged and its pause is over.
+        const bool meterBusy = std::any_of(c.changes.cbegin(), c.changes.cend(), [&](const AddressChange& other) {
+            return other.live == change.live && std::abs(other.second - change.second) < 5;
+        });
+        if (meterBusy)
+            continue;
+        change.leadMs = pick(0, 3) == 0 ? pick(0, 900) : pick(0, c.queryIntervalMs + c.replyDelayMs);
+        change.moves = pick(0, 2) > 0;
+        change.to = change.moves ? addresses[unused++] : c.live[change.live];
+        change.pauseMs = QList<int>{300, 1000, 2000, 2000, 3000}[pick(0, 4)];
+        c.changes << change;
+    }
     return c;
 }
 
+// The register blocks of the live meters' address (moving) and pausing writes.
+constexpr uint16_t kAddressBlock = 0x0300;
+constexpr uint16_t kPausingBlock = 0x0310;
+
 // Runs the case on a scripted serial line and the test clock and returns what broke the rules:
-// a live meter's sample not whole when its next sample begins, or a silent meter not probed
-// within its rest period plus (silent meters) x (interval + time-out) of its last probe.
+// a probe of a silent meter written while a sample of a live meter begun at or before the moment
+// the line found that probe due (the first query start once its rest was over) still had reads to
+// go, held ones included; a live meter's sample not whole when its next sample begins (unless
+// an address-change pause of the meter fell in it); or a silent meter not probed within its rest
+// period plus (silent meters) x (interval + time-out) of its last probe, plus the pauses since.
 QStringList RunSharedLine(const SharedLineCase& c, int samples)
 {
     FakeMainWindow shell;
@@ -692,18 +746,48 @@ QStringList RunSharedLine(const SharedLineCase& c, int samples)
 
     std::vector<std::unique_ptr<StubLogic>> meters;
     QHash<uint8_t, StubLogic*> byAddress;
-    QHash<uint8_t, int> answered;        // logging reads of the sample in progress answered
+    QHash<uint8_t, int> liveAt;          // the live meter (index) answering at an address
+    QList<int> answered(c.live.size());  // logging reads of the sample in progress answered
+    QList<int> sampleNumber(c.live.size());
+    QList<int> writtenIn(c.live.size(), -1);  // the sample in progress when a read last went out
+    QList<int> readsLeft(c.live.size()); // reads of the sample in progress not yet written
+    QList<qint64> sampleBegun(c.live.size(), -1);
     QHash<uint8_t, qint64> restSince;    // when a silent meter's last request went unanswered
+    QHash<uint8_t, qint64> probeDueAt;   // the query start that found its probe due, -1 before
+    // Each live meter's address-change pauses: from its acknowledgement to the end, on this clock
+    // (the meters' own pause timer is left far off; the test ends each pause as it would).
+    QList<QList<std::pair<qint64, qint64>>> pauses(c.live.size());
+    std::vector<std::unique_ptr<PollTimer>> pauseEnds;
+    for (int i = 0; i < c.live.size(); ++i) {
+        liveAt.insert(c.live[i], i);
+        pauseEnds.push_back(clock.createTimer([&, i] {
+            pauses[i].back().second = clock.elapsedMs();
+            meters[size_t(i)]->ReleaseHeldRequests();
+        }));
+    }
+    QList<int> pauseMs(c.live.size(), -1);  // the pause of each live meter's last write queued
     for (uint8_t address : c.live + c.silent) {
         auto meter = std::make_unique<StubLogic>(QStringLiteral("M%1").arg(address), address);
         meter->MonEnabled = true;
+        meter->AddressWriteBlocks = {kAddressBlock};
+        meter->PausingWriteBlocks = {kPausingBlock};
+        meter->AddressChangePauseMs = 24 * 3600 * 1000;
         const bool silent = c.silent.contains(address);
+        const int live = int(c.live.indexOf(address));
         meter->queueProbe = silent;
-        meter->onAfterResponse = [&, address, silent](StubLogic& device) {
-            if (silent && device.RequestFailed)
+        meter->onAfterResponse = [&, address, silent, live](StubLogic& device) {
+            if (silent && device.RequestFailed) {
                 restSince[address] = clock.elapsedMs();
-            else if (!silent && device.RequestSource == rsLogQueue && !device.RequestFailed)
-                ++answered[address];
+                probeDueAt[address] = -1;
+            } else if (!silent && device.RequestSource == rsLogQueue && !device.RequestFailed) {
+                // A read that went out before the tick belongs to the sample that ended there.
+                answered[live] += writtenIn[live] == sampleNumber[live] ? 1 : 0;
+            } else if (!silent && device.HoldingRequests() && !device.RequestFailed && pauseMs[live] >= 0) {
+                // The write was acknowledged: the meter's pause begins (or begins anew).
+                if (pauses[live].isEmpty() || pauses[live].back().second >= 0)
+                    pauses[live].append({clock.elapsedMs(), -1});
+                pauseEnds[size_t(live)]->start(pauseMs[live]);
+            }
         };
         connection.AddDevice(meter.get());
         byAddress.insert(address, meter.get());
@@ -716,10 +800,28 @@ QStringList RunSharedLine(const SharedLineCase& c, int samples)
         maxInterval = std::max(maxInterval, seconds);
     const qint64 rest = connection.ProbeRestMs();
     const qint64 probeBound = rest + c.silent.size() * (maxInterval * 1000LL + c.timeoutMs);
+    // The time of the pauses of all live meters that fell in [from, to].
+    const auto pausedWithin = [&](qint64 from, qint64 to) {
+        qint64 paused = 0;
+        for (const auto& meterPauses : pauses)
+            for (const auto& [begin, end] : meterPauses)
+                paused += std::max<qint64>(0, std::min(end < 0 ? to : end, to) - std::max(begin, from));
+        return paused;
+    };
+    bool logging = false;
+
+    // The line finds a probe due at the first query start once the silent meter's rest is over.
+    connection.ModbusRtu->OnQueryData = [&, build = connection.ModbusRtu->OnQueryData](QString& text) {
+        for (uint8_t address : c.silent)
+            if (byAddress[address]->Resting() && probeDueAt.value(address, -1) < 0 && restSince.contains(address)
+                && clock.elapsedMs() >= restSince[address] + rest)
+                probeDueAt[address] = clock.elapsedMs();
+        build(text);
+    };
 
     // The meters' side of the line: each frame written is answered by a live address after its
-    // delay; one to a silent address is its probe.
-    bool logging = false;
+    // delay (a write to the address block moves the meter once acknowledged); one to a silent
+    // address is its probe.
     qsizetype seen = 0;
     std::vector<std::unique_ptr<PollTimer>> replies;
     const auto serveWritten = [&] {
@@ -727,20 +829,55 @@ QStringList RunSharedLine(const SharedLineCase& c, int samples)
             const QByteArray frame = line->written[seen];
             const uint8_t address = uint8_t(frame[0]);
             if (c.silent.contains(address)) {
-                if (logging && clock.elapsedMs() - restSince.value(address) > probeBound)
-                    broken << QStringLiteral("%1 ms: silent meter %2 probed %3 ms after its last probe (at most %4)")
-                                  .arg(clock.elapsedMs())
+                if (!logging)
+                    continue;
+                const qint64 now = clock.elapsedMs();
+                const qint64 since = now - restSince.value(address);
+                if (since > probeBound + pausedWithin(restSince.value(address), now))
+                    broken << QStringLiteral("%1 ms: silent meter %2 probed %3 ms after its last probe (at most %4 and the pauses)")
+                                  .arg(now)
                                   .arg(address)
-                                  .arg(clock.elapsedMs() - restSince.value(address))
+                                  .arg(since)
                                   .arg(probeBound);
+                const qint64 due = probeDueAt.value(address, -1) >= 0 ? probeDueAt[address] : now;
+                for (int i = 0; i < c.live.size(); ++i)
+                    if (sampleBegun[i] >= 0 && sampleBegun[i] <= due && readsLeft[i] > 0)
+                        broken << QStringLiteral("%1 ms: silent meter %2 probed (due at %3 ms) while the sample of "
+                                                 "live meter %4 begun at %5 ms had %6 reads to go")
+                                      .arg(now)
+                                      .arg(address)
+                                      .arg(due)
+                                      .arg(c.live[i])
+                                      .arg(sampleBegun[i])
+                                      .arg(readsLeft[i]);
+                probeDueAt[address] = -1;
                 continue;
             }
-            if (!c.live.contains(address) || uint8_t(frame[1]) != 0x03)
+            if (!liveAt.contains(address))
                 continue;
-            const int count = (uint8_t(frame[4]) << 8) | uint8_t(frame[5]);
+            const int live = liveAt[address];
+            const uint8_t function = uint8_t(frame[1]);
+            const uint16_t start = uint16_t((uint8_t(frame[2]) << 8) | uint8_t(frame[3]));
             QByteArray reply;
-            reply.append(char(address)).append('\x03').append(char(2 * count)).append(QByteArray(2 * count, '\0'));
-            replies.push_back(clock.createTimer([line, reply = withCrc(reply)] { line->receive(reply); }));
+            if (function == 0x03) {
+                if (readsLeft[live] > 0)
+                    --readsLeft[live];
+                writtenIn[live] = sampleNumber[live];
+                const int count = (uint8_t(frame[4]) << 8) | uint8_t(frame[5]);
+                reply.append(char(address)).append('\x03').append(char(2 * count)).append(QByteArray(2 * count, '\0'));
+            } else if (function == 0x10) {
+                reply = frame.first(6);
+            } else {
+                continue;
+            }
+            const uint8_t movesTo = function == 0x10 && start == kAddressBlock ? uint8_t(frame[8]) : 0;
+            replies.push_back(clock.createTimer([&, line, live, address, movesTo, reply = withCrc(reply)] {
+                if (movesTo) {
+                    liveAt.remove(address);
+                    liveAt.insert(movesTo, live);
+                }
+                line->receive(reply);
+            }));
             replies.back()->start(c.replyDelayMs);
         }
     };
@@ -771,6 +908,7 @@ QStringList RunSharedLine(const SharedLineCase& c, int samples)
                                      QStringLiteral("01,03,01,20,00,06")};
     const int seconds = samples * maxInterval;
     for (int tick = 0; tick <= seconds; ++tick) {
+        const qint64 now = clock.elapsedMs();
         for (int i = 0; i < c.live.size() + c.silent.size(); ++i) {
             const bool live = i < c.live.size();
             const uint8_t address = live ? c.live[i] : c.silent[i - c.live.size()];
@@ -779,24 +917,48 @@ QStringList RunSharedLine(const SharedLineCase& c, int samples)
                 continue;
             StubLogic* meter = byAddress[address];
             const int reads = live ? c.reads[i] : 1;
-            if (live && begun.value(address) > 0 && answered.value(address) != reads)
+            const bool paused = live && pausedWithin(sampleBegun[i], now) > 0;
+            if (live && begun.value(address) > 0 && answered[i] != reads && !paused)
                 broken << QStringLiteral("%1 ms: sample %2 of live meter %3 has %4 of its %5 reads")
-                              .arg(clock.elapsedMs())
+                              .arg(now)
                               .arg(begun.value(address))
                               .arg(address)
-                              .arg(answered.value(address))
+                              .arg(answered[i])
                               .arg(reads);
             if (meter->LogSamplePending)
                 meter->FinishLogSample();
-            answered[address] = 0;
+            if (live) {
+                ++sampleNumber[i];
+                answered[i] = 0;
+                readsLeft[i] = reads;
+                sampleBegun[i] = now;
+            }
             StartLogSampleWith(*meter, sampleReads.mid(0, reads), {});
             ++begun[address];
         }
         QCoreApplication::processEvents();  // the samples' done calls
-        run(clock.elapsedMs() + 1000);
+        // The address writes of the next second, each queued its lead before that tick.
+        QList<AddressChange> next;
+        for (const AddressChange& change : c.changes)
+            if (change.second == tick + 1)
+                next << change;
+        std::sort(next.begin(), next.end(), [](const auto& a, const auto& b) { return a.leadMs > b.leadMs; });
+        for (const AddressChange& change : next) {
+            run(now + 1000 - change.leadMs);
+            StubLogic* meter = meters[size_t(change.live)].get();
+            if (change.moves)
+                meter->PendingAddress = change.to;
+            pauseMs[change.live] = change.pauseMs;
+            meter->WriteQueue() << QStringLiteral("01,10,%1,00,01,02,00,%2")
+                                       .arg(change.moves ? QStringLiteral("03,00") : QStringLiteral("03,10"))
+                                       .arg(change.moves ? change.to : 1, 2, 16, QLatin1Char('0'))
+                                       .toUpper();
+        }
+        run(now + 1000);
     }
     for (uint8_t address : c.silent)
-        if (clock.elapsedMs() - restSince.value(address) > probeBound + c.timeoutMs)
+        if (clock.elapsedMs() - restSince.value(address)
+            > probeBound + c.timeoutMs + pausedWithin(restSince.value(address), clock.elapsedMs()))
             broken << QStringLiteral("silent meter %1 not probed since %2 ms (now %3 ms)")
                           .arg(address)
                           .arg(restSince.value(address))
@@ -817,10 +979,85 @@ QStringList RunSharedLine(const SharedLineCase& c, int samples)
 
 } // namespace
 
-// The query loop on one line of live and silent meters that all log: a silent meter's probe
-// never goes ahead of the reads of a sample begun before the line became free for it, so every
-// sample of a live meter is whole by its next, and the probes of several silent meters still
-// come within their rest period and one interval and time-out per silent meter.
+// A logging tick and a query start in the same millisecond: the line finds a resting meter's
+// probe due at that query, while a live meter's sample is still reading, and the tick then
+// begins that meter's next sample. The probe waits for the sample begun in that millisecond too.
+TEST(SharedLineProperty, ASampleBegunInTheMillisecondTheProbeFellDueGoesFirst)
+{
+    FakeMainWindow shell;
+    ManualClock clock;
+    auto* line = new FakeSerialLine;
+    TFormPModbus connection(std::make_unique<TZyModbus>(std::unique_ptr<SerialLine>(line), &clock));
+    connection.ModbusRtu->setQueryInterval(100);
+    connection.ModbusRtu->setQueryTimeout(300);
+    StubLogic live(QStringLiteral("live"), 5);
+    StubLogic silent(QStringLiteral("silent"), 9);
+    live.MonEnabled = true;
+    silent.queueProbe = true;
+    qint64 restSince = -1;
+    silent.onAfterResponse = [&](StubLogic& device) {
+        if (device.RequestFailed)
+            restSince = clock.elapsedMs();
+    };
+    connection.AddDevice(&live);
+    connection.AddDevice(&silent);
+    QList<qint64> starts;
+    connection.ModbusRtu->OnQueryData = [&, build = connection.ModbusRtu->OnQueryData](QString& text) {
+        starts << clock.elapsedMs();
+        build(text);
+    };
+    qsizetype seen = 0;
+    std::vector<std::unique_ptr<PollTimer>> replies;
+    // Every step serves what was written: the live meter answers its reads after 10 ms.
+    const auto step = [&] {
+        clock.advanceToNext();
+        for (; seen < line->written.size(); ++seen) {
+            const QByteArray frame = line->written[seen];
+            if (uint8_t(frame[0]) != 5 || uint8_t(frame[1]) != 0x03)
+                continue;
+            const int count = (uint8_t(frame[4]) << 8) | uint8_t(frame[5]);
+            QByteArray reply = frame.first(2).append(char(2 * count)).append(QByteArray(2 * count, '\0'));
+            replies.push_back(clock.createTimer([line, reply = withCrc(reply)] { line->receive(reply); }));
+            replies.back()->start(10);
+        }
+    };
+    ASSERT_TRUE(connection.ModbusRtu->Open());
+    ASSERT_TRUE(connection.StartPolling());
+    while (!silent.Resting() && clock.elapsedMs() < 60000)
+        step();
+    ASSERT_TRUE(silent.Resting());
+    const qint64 due = restSince + connection.ProbeRestMs();
+    const QStringList reads = {QStringLiteral("01,03,01,00,00,02"), QStringLiteral("01,03,01,10,00,04"),
+                               QStringLiteral("01,03,01,20,00,06")};
+    while (clock.elapsedMs() < due - 150)
+        step();
+    StartLogSampleWith(live, reads, {});
+    // Query by query up to the first that starts once the probe is due.
+    while (starts.last() < due)
+        step();
+    ASSERT_EQ(uint8_t(line->written.last()[0]), 5) << "the probe waits for the sample still reading";
+    // The tick of that millisecond: the sample ends, the next begins.
+    live.FinishLogSample();
+    StartLogSampleWith(live, reads.mid(0, 1), {});
+    const qsizetype after = line->written.size();
+    const qint64 until = clock.elapsedMs() + 1000;
+    while (clock.elapsedMs() < until)
+        step();
+    ASSERT_GE(line->written.size(), after + 2);
+    EXPECT_EQ(uint8_t(line->written[after][0]), 5) << "the sample begun as the probe fell due goes first";
+    EXPECT_EQ(uint8_t(line->written[after + 1][0]), 9) << "then the probe";
+    connection.StopPolling();
+    clock.advance(1000);
+    connection.RemoveDevice(&live);
+    connection.RemoveDevice(&silent);
+}
+
+// The query loop on one line of live and silent meters that all log, some live meters moved to
+// another address or paused meanwhile: a silent meter's probe never goes while a sample begun
+// at or before the moment the line found it due still has reads to go (those an address-change
+// pause holds included), so every sample of a live meter is whole by its next, and the probes of
+// several silent meters still come within their rest period and one interval and time-out per
+// silent meter.
 TEST(SharedLineProperty, LiveMetersKeepEverySampleAndSilentMetersAreStillProbed)
 {
     // A live meter at 5, silent meters at 8 and 9, Energy (one read) every 2 s, time-out 2 s.
@@ -835,7 +1072,7 @@ TEST(SharedLineProperty, LiveMetersKeepEverySampleAndSilentMetersAreStillProbed)
 
     for (unsigned seed : PropertySeeds(12)) {
         std::mt19937 random(seed);
-        const SharedLineCase c = DrawSharedLine(random);
+        const SharedLineCase c = DrawSharedLine(random, 30);
         const QStringList broken = RunSharedLine(c, 30);
         EXPECT_TRUE(broken.isEmpty()) << "seed " << seed << ": " << c.Describe().toStdString() << "\n"
                                       << broken.mid(0, 5).join(QLatin1Char('\n')).toStdString();

@@ -53,6 +53,17 @@ TEST(SystemPollClock, DeadlinesAreMetNotAnticipated)
     EXPECT_TRUE(fired.isEmpty());
     RunUntilQuit(loop);
     EXPECT_EQ(fired.size(), 1);
+
+    // A deadline between two milliseconds is met to the nanosecond, never before it.
+    qint64 firedNs = 0;
+    auto fine = clock.createTimer([&] {
+        firedNs = clock.elapsedNs();
+        loop.quit();
+    });
+    const qint64 nowNs = clock.elapsedNs();
+    fine->startUntilNs(nowNs + 1500000, nowNs);
+    RunUntilQuit(loop);
+    EXPECT_GE(firedNs, nowNs + 1500000);
 }
 
 // An expiry the event loop has not handled yet (the main thread busy in a handler) is dropped by

@@ -124,39 +124,49 @@ TEST_F(SerialMaster, CyclicQueriesFollowAfterTheGap)
     EXPECT_FALSE(master.Running());
 }
 
-// Timers that always fire late by a fixed lateness, as a loaded machine's do.
+// Timers that fire late, as a loaded machine's do: each firing by what `lateNs` gives it (a fixed
+// lateness, or one drawn anew for every start).
 class LateClock final : public PollClock {
 public:
-    LateClock(ManualClock& base, int lateMs) : m_base(base), m_late(lateMs) {}
+    LateClock(ManualClock& base, std::function<qint64()> lateNs) : m_base(base), m_lateNs(std::move(lateNs)) {}
     std::unique_ptr<PollTimer> createTimer(std::function<void()> onTimeout, bool singleShot) override
     {
-        return std::make_unique<LateTimer>(m_base.createTimer(std::move(onTimeout), singleShot), m_late);
+        return std::make_unique<LateTimer>(*this, m_base.createTimer(std::move(onTimeout), singleShot));
     }
     qint64 elapsedMs() const override { return m_base.elapsedMs(); }
+    qint64 elapsedNs() const override { return m_base.elapsedNs(); }
     QDateTime now() const override { return m_base.now(); }
 
 private:
     struct LateTimer final : PollTimer {
-        LateTimer(std::unique_ptr<PollTimer> t, int late) : inner(std::move(t)), lateMs(late) {}
-        void start(int ms) override { inner->start(ms + lateMs); }
+        LateTimer(LateClock& c, std::unique_ptr<PollTimer> t) : clock(c), inner(std::move(t)) {}
+        void start(int ms) override { startUntilNs(clock.elapsedNs() + ms * kNsPerMs, clock.elapsedNs()); }
+        void startUntilNs(qint64 dueNs, qint64 nowNs) override
+        {
+            inner->startUntilNs(std::max(dueNs, nowNs) + clock.m_lateNs(), nowNs);
+        }
         void stop() override { inner->stop(); }
         bool isActive() const override { return inner->isActive(); }
         int interval() const override { return inner->interval(); }
         bool isSingleShot() const override { return inner->isSingleShot(); }
+        LateClock& clock;
         std::unique_ptr<PollTimer> inner;
-        int lateMs;
     };
     ManualClock& m_base;
-    int m_late;
+    std::function<qint64()> m_lateNs;
 };
 
-TEST(PollingScanPeriod, LateTimersDoNotLengthenThePeriod)
+// The serial master on late timers, reading each reply 50 ms after its query started, started
+// `startAtNs` into the clock, which steps `stepNs` at a time: the start of every query and the
+// evaluation of every reply (ns), for 50 queries.
+struct LatePolling {
+    QList<qint64> starts;
+    QList<qint64> evaluations;
+};
+LatePolling PollOnLateTimers(std::function<qint64()> lateNs, qint64 startAtNs, qint64 stepNs)
 {
-    // Each timer fires 1 ms late. Waits counted from the query start absorb the lateness of the
-    // step timers: only the timer that starts the next query can be late, never three of them
-    // (203 ms), and no query starts early.
     ManualClock base;
-    LateClock clock(base, 1);
+    LateClock clock(base, std::move(lateNs));
     auto* line = new FakeSerialLine;
     TZyModbus master{std::unique_ptr<SerialLine>(line), &clock};
     master.setQueryInterval(200);
@@ -164,29 +174,62 @@ TEST(PollingScanPeriod, LateTimersDoNotLengthenThePeriod)
     master.setQueryTimeout(3000);
     master.setBaudrate(19200);
     master.setIgnoreNullQuery(true);
-    QList<qint64> starts;
-    QList<qint64> evaluations;
+    LatePolling polled;
     master.OnQueryData = [&](QString& text) {
-        starts << base.elapsedMs();
+        polled.starts << base.elapsedNs();
         text = QString::fromLatin1(kRead2);
     };
-    master.OnAfterResponse = [&] { evaluations << base.elapsedMs(); };
-    ASSERT_TRUE(master.Open());
-    ASSERT_TRUE(master.Start(true));
-    // Each reply arrives 50 ms after its query started.
-    while (starts.size() < 50 && base.elapsedMs() < 20000) {
-        base.advance(1);
-        if (base.elapsedMs() == starts.last() + 50)
+    master.OnAfterResponse = [&] { polled.evaluations << base.elapsedNs(); };
+    EXPECT_TRUE(master.Open());
+    base.advanceNs(startAtNs);
+    EXPECT_TRUE(master.Start(true));
+    qsizetype answered = 0;
+    while (polled.starts.size() < 50 && base.elapsedMs() < 20000) {
+        base.advanceNs(stepNs);
+        if (answered < polled.starts.size() && base.elapsedNs() >= polled.starts.last() + 50 * kNsPerMs) {
             line->receive(kReply2);
+            answered = polled.starts.size();
+        }
     }
     master.Halt();
-    ASSERT_EQ(starts.size(), 50);
-    for (int i = 1; i < starts.size(); ++i) {
+    return polled;
+}
+
+// No gap between two starts shorter than QueryInterval or longer by more than `lateNs`, and no
+// reply evaluated sooner than QueryInterval - FrameInterval after its query started.
+void ExpectPeriodKept(const LatePolling& polled, qint64 lateNs)
+{
+    ASSERT_EQ(polled.starts.size(), 50);
+    for (int i = 1; i < polled.starts.size(); ++i) {
         SCOPED_TRACE(i);
-        const qint64 period = starts[i] - starts[i - 1];
-        EXPECT_GE(period, 200);
-        EXPECT_LE(period, 201);
-        EXPECT_GE(evaluations[i - 1] - starts[i - 1], 195);
+        const qint64 period = polled.starts[i] - polled.starts[i - 1];
+        EXPECT_GE(period, 200 * kNsPerMs);
+        EXPECT_LE(period, 200 * kNsPerMs + lateNs);
+        EXPECT_GE(polled.evaluations[i - 1] - polled.starts[i - 1], 195 * kNsPerMs);
+    }
+}
+
+TEST(PollingScanPeriod, LateTimersDoNotLengthenThePeriod)
+{
+    // Each timer fires 1 ms late. Waits counted from the query start absorb the lateness of the
+    // step timers: only the timer that starts the next query can be late, never three of them
+    // (203 ms), and no query starts early.
+    ExpectPeriodKept(PollOnLateTimers([] { return kNsPerMs; }, 0, kNsPerMs), kNsPerMs);
+}
+
+TEST(PollingScanPeriod, StartsBetweenMillisecondsKeepTheWholeInterval)
+{
+    // The clock steps a quarter of a millisecond at a time, the polling starts between two
+    // milliseconds and every timer fires late by a drawn fraction of one: the query start and
+    // the deadlines counted from it are kept to the nanosecond, so no gap between two starts is
+    // shorter than QueryInterval, none longer by more than a timer's lateness, and no reply is
+    // evaluated sooner than QueryInterval - FrameInterval after its query started.
+    for (const unsigned seed : PropertySeeds(1, 4)) {
+        std::mt19937 random(seed);
+        const qint64 startAtNs = (1 + qint64(random() % 999)) * 1000;
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", started at " << startAtNs << " ns");
+        ExpectPeriodKept(PollOnLateTimers([&random] { return qint64(random() % 10) * 100000; }, startAtNs, kNsPerMs / 4),
+                         kNsPerMs);
     }
 }
 
@@ -202,23 +245,24 @@ public:
         return std::make_unique<HeldTimer>(*this, m_base.createTimer(std::move(onTimeout), singleShot));
     }
     qint64 elapsedMs() const override { return m_base.elapsedMs(); }
+    qint64 elapsedNs() const override { return m_base.elapsedNs(); }
     QDateTime now() const override { return m_base.now(); }
-    // The end of the hold `due` falls in, else `due`.
-    qint64 heldUntil(qint64 due) const
+    // The end of the hold `dueNs` falls in, else `dueNs`.
+    qint64 heldUntil(qint64 dueNs) const
     {
         for (const auto& [from, to] : m_holds)
-            if (due >= from && due < to)
-                return to;
-        return due;
+            if (dueNs >= from * kNsPerMs && dueNs < to * kNsPerMs)
+                return to * kNsPerMs;
+        return dueNs;
     }
 
 private:
     struct HeldTimer final : PollTimer {
         HeldTimer(HoldingClock& c, std::unique_ptr<PollTimer> t) : clock(c), inner(std::move(t)) {}
-        void start(int ms) override { startUntil(clock.elapsedMs() + ms, clock.elapsedMs()); }
-        void startUntil(qint64 dueMs, qint64 nowMs) override
+        void start(int ms) override { startUntilNs(clock.elapsedNs() + ms * kNsPerMs, clock.elapsedNs()); }
+        void startUntilNs(qint64 dueNs, qint64 nowNs) override
         {
-            inner->start(int(std::max<qint64>(clock.heldUntil(std::max(dueMs, nowMs)) - clock.elapsedMs(), 0)));
+            inner->startUntilNs(clock.heldUntil(std::max(dueNs, nowNs)), nowNs);
         }
         void stop() override { inner->stop(); }
         bool isActive() const override { return inner->isActive(); }
@@ -338,9 +382,9 @@ TEST(PollingScanPeriod, LinesHeldTogetherDriftApartAgainAMillisecondOrTwoACycle)
     // together, short and long) that bring lines into the same millisecond. Whatever the holds:
     // no gap is ever shorter than QueryInterval; a gap that does not end at a hold is longer by
     // two milliseconds at most, but for the one after a start a hold delayed, which may take
-    // the line to another place in the cycle (by less than QueryInterval); and a while after the
-    // last hold the lines lie apart again by half of what an even spread gives them (at most
-    // 3 ms), as they did before, and keep QueryInterval exactly from then on.
+    // the line to another place in the cycle no further on than the hold delayed that start;
+    // and a while after the last hold the lines lie apart again by half of what an even spread
+    // gives them (at most 3 ms), as they did before, and keep QueryInterval exactly from then on.
     for (const unsigned seed : PropertySeeds(1, 4)) {
         std::mt19937 random(seed);
         const int count = std::array{2, 5, 16, 32, 40}[random() % 5];
@@ -379,7 +423,7 @@ TEST(PollingScanPeriod, LinesHeldTogetherDriftApartAgainAMillisecondOrTwoACycle)
                 if (holdEnds.contains(starts[k]))
                     continue;
                 if (holdEnds.contains(starts[k - 1]))
-                    EXPECT_LT(gap, 400) << "at " << starts[k];
+                    EXPECT_LE(gap, std::max<qint64>(202, starts[k - 1] - starts[k - 2])) << "at " << starts[k];
                 else
                     EXPECT_LE(gap, 202) << "at " << starts[k];
                 if (starts[k] > lines.clock.elapsedMs() - 4000)
@@ -390,11 +434,49 @@ TEST(PollingScanPeriod, LinesHeldTogetherDriftApartAgainAMillisecondOrTwoACycle)
     }
 }
 
-TEST(PollingScanPeriod, LinesHeldIntoOneMillisecondAreApartAgainWithinASecond)
+TEST(PollingScanPeriod, AHeldLineIsLateByTheHoldNeverByAWholeInterval)
+{
+    // Lines polling apart, one hold of the thread that delays some of them by more than 10 ms:
+    // the query it delayed starts late by at most the hold, and the line takes its place among
+    // the others again no further on than that, never going round the cycle to its old place
+    // (a 15 ms hold at QueryInterval 1000 cost such a line a gap of about 2000 ms).
+    struct Case {
+        int interval;
+        int count;
+        qint64 holdMs;  // from a millisecond before the first line's next start
+    };
+    for (const Case c : {Case{1000, 2, 15}, Case{1000, 4, 15}, Case{1000, 3, 300}, Case{200, 32, 40},
+                         Case{200, 8, 120}}) {
+        SCOPED_TRACE(testing::Message() << c.count << " lines at " << c.interval << " ms, a hold of " << c.holdMs << " ms");
+        Lines lines(c.count);
+        for (auto& master : lines.masters) {
+            master->setQueryInterval(c.interval);
+            ASSERT_TRUE(master->Start(true));
+        }
+        lines.clock.advance(3 * qint64(c.interval));
+        const qint64 holdAt = lines.starts[0].last() + c.interval - 1;
+        lines.held.hold(holdAt, holdAt + c.holdMs);
+        lines.clock.advance(10 * qint64(c.interval));
+        int delayed = 0;
+        for (int i = 0; i < c.count; ++i) {
+            SCOPED_TRACE(i);
+            const QList<qint64>& starts = lines.starts[i];
+            for (qsizetype k = 2; k < starts.size(); ++k) {
+                const qint64 gap = starts[k] - starts[k - 1];
+                EXPECT_GE(gap, c.interval) << "at " << starts[k];
+                EXPECT_LE(gap, c.interval + c.holdMs + 2) << "at " << starts[k];
+                delayed += starts[k] == holdAt + c.holdMs && gap > c.interval + 10 ? 1 : 0;
+            }
+        }
+        EXPECT_GE(delayed, 1) << "the hold delayed a start by more than 10 ms";
+    }
+}
+
+TEST(PollingScanPeriod, LinesHeldIntoOneMillisecondAreApartAgainWithinTwoSeconds)
 {
     // 32 lines, a hold of 100 ms gathering half of them into one millisecond: those it held
-    // more than 10 ms take their places among the others again, the rest move on a millisecond
-    // or two a cycle: 3 ms apart again within 5 cycles.
+    // more than 10 ms take places among the others again no further on than they were held,
+    // the rest move on a millisecond or two a cycle: 3 ms apart again within 10 cycles.
     Lines lines(32);
     for (auto& master : lines.masters)
         ASSERT_TRUE(master->Start(true));
@@ -405,7 +487,7 @@ TEST(PollingScanPeriod, LinesHeldIntoOneMillisecondAreApartAgainWithinASecond)
     for (int i = 0; i < 32; ++i)
         all << i;
     EXPECT_EQ(NearestTwo(lines.phases(all)), 0);
-    lines.clock.advance(5 * 200);
+    lines.clock.advance(10 * 200);
     EXPECT_GE(NearestTwo(lines.phases(all)), 3);
 }
 

@@ -17,9 +17,12 @@ public:
     void start(int ms) override
     {
         m_interval = std::max(ms, 0);
-        m_due = m_clock.m_now + m_interval;
-        m_sequence = ++m_clock.m_sequence;
-        m_active = true;
+        arm(m_clock.m_nowNs + m_interval * kNsPerMs);
+    }
+    void startUntilNs(qint64 dueNs, qint64 nowNs) override
+    {
+        m_interval = static_cast<int>(std::max<qint64>(dueNs - nowNs, 0) / kNsPerMs);
+        arm(std::max(dueNs, m_clock.m_nowNs));
     }
     void stop() override { m_active = false; }
     bool isActive() const override { return m_active; }
@@ -32,7 +35,7 @@ public:
             m_active = false;
         } else {
             // A repeating timer never fires twice at one instant, as QTimer does not.
-            m_due += std::max(m_interval, 1);
+            m_due += std::max(m_interval, 1) * kNsPerMs;
             m_sequence = ++m_clock.m_sequence;
         }
         // The callback may destroy this timer: call a copy.
@@ -40,12 +43,19 @@ public:
         callback();
     }
 
+    void arm(qint64 dueNs)
+    {
+        m_due = dueNs;
+        m_sequence = ++m_clock.m_sequence;
+        m_active = true;
+    }
+
     ManualClock& m_clock;
     std::function<void()> m_callback;
     bool m_singleShot;
     bool m_active = false;
     int m_interval = 0;
-    qint64 m_due = 0;
+    qint64 m_due = 0;  // ns
     std::uint64_t m_sequence = 0;
 };
 
@@ -70,29 +80,29 @@ ManualTimer* ManualClock::nextDue(qint64 limit) const
     return best;
 }
 
-void ManualClock::advance(qint64 ms)
+void ManualClock::advanceNs(qint64 ns)
 {
-    const qint64 target = m_now + std::max<qint64>(ms, 0);
+    const qint64 target = m_nowNs + std::max<qint64>(ns, 0);
     while (ManualTimer* t = nextDue(target)) {
-        m_now = std::max(m_now, t->m_due);
+        m_nowNs = std::max(m_nowNs, t->m_due);
         t->fire();
     }
-    m_now = target;
+    m_nowNs = target;
 }
 
 bool ManualClock::advanceToNext()
 {
-    const qint64 in = nextDueIn();
-    if (in < 0)
+    ManualTimer* t = nextDue(INT64_MAX);
+    if (!t)
         return false;
-    advance(in);
+    advanceNs(std::max<qint64>(t->m_due - m_nowNs, 0));
     return true;
 }
 
 qint64 ManualClock::nextDueIn() const
 {
     ManualTimer* t = nextDue(INT64_MAX);
-    return t ? std::max<qint64>(t->m_due - m_now, 0) : -1;
+    return t ? (std::max<qint64>(t->m_due - m_nowNs, 0) + kNsPerMs - 1) / kNsPerMs : -1;
 }
 
 int ManualClock::activeTimers() const
