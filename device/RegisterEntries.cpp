@@ -54,3 +54,18 @@ std::optional<int> FiledListRegisters(const QString& filedCount, int unit, const
         return std::nullopt;
     return registers;
 }
+
+QStringList UnloggableEntries(const QStringList& entries, const std::function<bool(const QString&)>& logs)
+{
+    QStringList unloggable;
+    for (const QString& entry : entries)
+        if (!IsUnnamedEntry(entry) && !logs(entry))
+            unloggable << entry;
+    return unloggable;
+}
+
+QString UnloggableEntriesMessage(const QString& list, const QStringList& unloggable)
+{
+    return QStringLiteral("%1 holds entries this meter cannot log; remove them, and try again:\n%2")
+        .arg(list, unloggable.join(u'\n'));
+}

@@ -39,3 +39,10 @@ QStringList RegisterListEntries(const QList<uint16_t>& registers, const Register
 // refused naming its field when written).
 std::optional<int> FiledListRegisters(const QString& filedCount, int unit, const QStringList& entries,
                                       const std::function<int(const QString&)>& registersOf);
+// The named entries of a list that the catalogue of this meter cannot log (`logs` says which it
+// can), in list order: a list filed by another model names quantities this one lacks. Entries of
+// no name stand for a register the meter itself listed and go back as it.
+QStringList UnloggableEntries(const QStringList& entries, const std::function<bool(const QString&)>& logs);
+// The refusal of the list `list` ("Data Log 1") that holds such entries, each named, so that the
+// user removes them instead of a write that leaves them out without a word.
+QString UnloggableEntriesMessage(const QString& list, const QStringList& unloggable);

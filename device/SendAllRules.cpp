@@ -22,3 +22,13 @@ void ReportGroupsLeftOut(const QStringList& groups)
                                     "started. Read or type them on their pages and send them from there.")
                          .arg(groups.join(QStringLiteral(", "))));
 }
+
+void ReportGroupsOfUnknownFirmware(const QStringList& groups)
+{
+    if (groups.isEmpty())
+        return;
+    Prompt().warning(QStringLiteral("These settings were not sent to the device: %1.\n"
+                                    "The device has not reported its firmware yet, and only some firmware versions "
+                                    "have them. Send them again once the device is read, or from their pages.")
+                         .arg(groups.join(QStringLiteral(", "))));
+}

@@ -26,3 +26,7 @@ private:
 // Tells the user which groups were left out because a secret they hold is not known; nothing
 // when none was.
 void ReportGroupsLeftOut(const QStringList& groups);
+
+// Tells the user which groups whose pages are offered were left out because the meter has not
+// named its firmware yet, and only some firmwares have them; nothing when none was.
+void ReportGroupsOfUnknownFirmware(const QStringList& groups);

@@ -85,14 +85,48 @@ QStringList WantedReadsOf(const QList<Row>& table, const Form& form, const Items
     return requests;
 }
 
-// The captions of the settings groups present for the form (rows with caption and present), in
-// table order: the settings tree's groups that send-all writes.
+// A row of a series' send-all table (caption, present) may name the first firmware that has its
+// group (fromFirmware, none for every firmware): Send All writes the group once the meter named a
+// firmware that has it, while the settings tree offers its page also before the meter named any
+// (an offline window, a file imported before connecting).
+template <class Row, class Form>
+bool GroupSent(const Row& group, const Form& form)
+{
+    if constexpr (requires { group.fromFirmware; })
+        if (group.fromFirmware && !form.FirmwareFrom(group.fromFirmware))
+            return false;
+    return bool(group.present(form));
+}
+
+template <class Row, class Form>
+bool GroupOffered(const Row& group, const Form& form)
+{
+    // No firmware yet: the meter has not answered the identity.
+    if constexpr (requires { group.fromFirmware; })
+        if (group.fromFirmware && !form.FirmwareVersion.isEmpty() && !form.FirmwareFrom(group.fromFirmware))
+            return false;
+    return bool(group.present(form));
+}
+
+// The captions of the settings groups Send All writes for the form, in table order.
 template <class Rows, class Form>
 QStringList PresentGroupCaptions(const Rows& rows, const Form& form)
 {
     QStringList captions;
     for (const auto& group : rows)
-        if (group.present(form))
+        if (GroupSent(group, form))
+            captions << QLatin1String(group.caption);
+    return captions;
+}
+
+// The groups whose pages the settings tree offers but Send All does not write, as the firmware
+// the meter has is not known yet.
+template <class Rows, class Form>
+QStringList GroupsOfUnknownFirmware(const Rows& rows, const Form& form)
+{
+    QStringList captions;
+    for (const auto& group : rows)
+        if (GroupOffered(group, form) && !GroupSent(group, form))
             captions << QLatin1String(group.caption);
     return captions;
 }
@@ -103,7 +137,7 @@ auto GroupOffers(const Rows& rows, const Form& form)
 {
     decltype(form.SettingsGroups()) offers;
     for (const auto& group : rows)
-        offers.append({QString::fromLatin1(group.caption), bool(group.present(form))});
+        offers.append({QString::fromLatin1(group.caption), GroupOffered(group, form)});
     return offers;
 }
 

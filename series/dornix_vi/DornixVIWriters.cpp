@@ -394,18 +394,23 @@ struct SettingsGroup {
     bool dataLog = false;              // writing it erases the meter's data logs
     QList<const char*> secrets = {};   // passwords it writes
     bool (*sendsHere)(const F&) = nullptr;  // whether it goes over this connection, as its page's
+    // The first firmware that has it (none: every firmware): offered before the meter names its
+    // firmware, written by Send All only once it did.
+    const char* fromFirmware = nullptr;
 };
 
+bool Always(const F&) { return true; }
+
 const SettingsGroup kSettingsGroups[] = {
-    {"General", [](const F&) { return true; }, &F::SendGeneralSettings},
-    {"I/O Modules *1", [](const F&) { return true; }, &F::SendIOModule1Settings},
-    {"I/O Modules *2", [](const F&) { return true; }, &F::SendIOModule2Settings},
-    {"Alarm", [](const F&) { return true; }, &F::SendAlarmSettings},
-    {"Net Module", [](const F&) { return true; }, &F::SendNetModuleSettings},
-    {"Net Module 2", [](const F& f) { return f.FirmwareFrom("2.01"); }, &F::SendNetModule2Settings, false,
-     {"MNet2_Password", "MNet2_SMTPUserPassword"}, [](const F& f) { return f.NetModule2SendsHere(); }},
-    {"BACnet Module", [](const F& f) { return f.FirmwareFrom("3.01"); }, &F::SendBACnetModuleSettings},
-    {"Custom Read", [](const F& f) { return f.FirmwareFrom("3.53"); }, &F::SendCustomReadSettings},
+    {"General", Always, &F::SendGeneralSettings},
+    {"I/O Modules *1", Always, &F::SendIOModule1Settings},
+    {"I/O Modules *2", Always, &F::SendIOModule2Settings},
+    {"Alarm", Always, &F::SendAlarmSettings},
+    {"Net Module", Always, &F::SendNetModuleSettings},
+    {"Net Module 2", Always, &F::SendNetModule2Settings, false, {"MNet2_Password", "MNet2_SMTPUserPassword"},
+     [](const F& f) { return f.NetModule2SendsHere(); }, "2.01"},
+    {"BACnet Module", Always, &F::SendBACnetModuleSettings, false, {}, nullptr, "3.01"},
+    {"Custom Read", Always, &F::SendCustomReadSettings, false, {}, nullptr, "3.53"},
     {"Data Log 1", [](const F& f) { return f.ModelIndex >= 1 && f.ModelIndex <= 3; }, &F::SendDataLog1Settings, true},
     {"Data Log 2", [](const F& f) { return f.ModelIndex >= 1 && f.ModelIndex <= 3; }, &F::SendDataLog2Settings, true},
     {"Data Log 3", [](const F& f) { return f.ModelIndex >= 1 && f.ModelIndex <= 3; }, &F::SendDataLog3Settings, true},
@@ -434,7 +439,7 @@ void TFormDornixVIForm::SendAllSettings()
     QStringList serialOnly;
     bool dataLogs = false;
     for (const SettingsGroup& group : kSettingsGroups) {
-        if (!group.present(*this))
+        if (!GroupSent(group, *this))
             continue;
         if (group.sendsHere && !group.sendsHere(*this)) {
             serialOnly << QLatin1String(group.caption);
@@ -452,6 +457,7 @@ void TFormDornixVIForm::SendAllSettings()
     if (dataLogs && !ConfirmDataLogErase())
         groups.removeIf([](const SettingsGroup* group) { return group->dataLog; });
     ReportGroupsLeftOut(leftOut);
+    ReportGroupsOfUnknownFirmware(GroupsOfUnknownFirmware(kSettingsGroups, *this));
     if (!serialOnly.isEmpty())
         Prompt().warning(tr("These settings were not sent to the device: %1.\nThe firmware of this meter takes them "
                             "over a serial connection only: send them from their page on such a connection.")

@@ -656,10 +656,17 @@ QString BuildDataLogBlockText(const Falko350Settings& settings, QString* error)
 
     // Catalogue items fit the block each once (an edited file may repeat one), and a register of
     // no name as the meter listed it, as many registers as the slots hold.
+    // A label of a register no item takes (an edited or foreign file) is refused naming it, not
+    // left out of the block.
+    const QStringList labels = DataLogLabels(settings.LoggingDestSet);
+    const QStringList unloggable = UnloggableEntries(
+        labels, [](const QString& label) { return !F::DataLogRegisterName(F::DataLogItemRegister(label)).isEmpty(); });
+    if (!unloggable.isEmpty())
+        return fail(UnloggableEntriesMessage(QStringLiteral("Data Log"), unloggable));
     QList<quint16> items;
     QList<quint16> registers;
     constexpr int kListRegisters = 2 * Falko350Blocks::DataLogItemSlots;
-    for (const QString& label : DataLogLabels(settings.LoggingDestSet)) {
+    for (const QString& label : labels) {
         if (IsUnnamedEntry(label)) {
             if (const std::optional<uint16_t> reg = RegisterOfEntry(label); reg && registers.size() < kListRegisters)
                 registers << *reg;

@@ -348,6 +348,16 @@ void TFormSelvar680Form::SendDataLogSettings(int log)
     if (!listHeld) {
         QStringList entries;
         SplitSemicolonList(s.RegisterListText, entries);
+        // A list filed by the other model may name quantities this one cannot log: it is refused
+        // naming them, not sent without them.
+        const QStringList unloggable =
+            UnloggableEntries(entries, [this](const QString& entry) { return FindDataLogRegister(entry) >= 0; });
+        if (!unloggable.isEmpty()) {
+            Prompt().info(QStringLiteral("The value of Registers is wrong. Please click the [Clear All] button, and try "
+                                         "again.\n")
+                          + UnloggableEntriesMessage(QStringLiteral("Data Log %1").arg(log + 1), unloggable));
+            return;
+        }
         for (const QString& entry : entries)
             AppendDataLogRegister(entry, registerText, count);
     }

@@ -78,16 +78,21 @@ TEST_F(DornixVIFrameTest, TreesArePrunedByModel)
         EXPECT_EQ(Paths(Frame()->TreeViewData), readings);
         EXPECT_EQ(Paths(Frame()->TreeViewSettings), settings);
     }
-    // The module and custom-read groups a firmware lacks (or before the meter named its firmware)
-    // have no page, as Send All leaves them out.
+    // The module and custom-read groups a firmware lacks have no page, as Send All leaves them out;
+    // before the meter named its firmware they are offered, and Send All says it leaves them out.
+    const QStringList firmwareGroups = {"Power Meter > Net Module 2", "Power Meter > BACnet Module",
+                                        "Power Meter > Custom Read"};
     const struct {
         const char* firmware;
         QStringList settingsGone;
+        QStringList notSent;
     } firmwares[] = {
-        {"", {"Power Meter > Net Module 2", "Power Meter > BACnet Module", "Power Meter > Custom Read"}},
-        {"2.00", {"Power Meter > Net Module 2", "Power Meter > BACnet Module", "Power Meter > Custom Read"}},
-        {"3.00", {"Power Meter > BACnet Module", "Power Meter > Custom Read"}},
-        {"3.52", {"Power Meter > Custom Read"}},
+        {"", {}, firmwareGroups},
+        {"2.00", firmwareGroups, firmwareGroups},
+        {"3.00", {"Power Meter > BACnet Module", "Power Meter > Custom Read"},
+         {"Power Meter > BACnet Module", "Power Meter > Custom Read"}},
+        {"3.52", {"Power Meter > Custom Read"}, {"Power Meter > Custom Read"}},
+        {"3.53", {}, {}},
     };
     for (const auto& row : firmwares) {
         SCOPED_TRACE(row.firmware);
@@ -98,9 +103,61 @@ TEST_F(DornixVIFrameTest, TreesArePrunedByModel)
         EXPECT_EQ(Paths(Frame()->TreeViewSettings), settings);
         QStringList groups;
         for (const QString& path : settings)
-            if (path.startsWith(QLatin1String("Power Meter > ")))
+            if (path.startsWith(QLatin1String("Power Meter > ")) && !row.notSent.contains(path))
                 groups << path.section(QStringLiteral(" > "), 1);
         EXPECT_EQ(form->SendAllGroups(), groups);
+    }
+}
+
+// An offline window, or one whose meter has not answered the identity yet, offers every page a
+// firmware may have (a file imported then shows and keeps their groups); the identity reply of
+// each firmware then leaves the pages that firmware has, through the tree the reply adjusts and the
+// frame rebuilt for the identity alike.
+TEST_F(DornixVIFrameTest, FirmwarePagesStayUntilTheIdentityNamesTheFirmware)
+{
+    const QStringList all = {"Net Module 2", "BACnet Module", "Custom Read"};
+    const auto offered = [&] {
+        QStringList pages;
+        for (const QString& path : Paths(Frame()->TreeViewSettings))
+            if (all.contains(path.section(QStringLiteral(" > "), -1)))
+                pages << path.section(QStringLiteral(" > "), -1);
+        return pages;
+    };
+    Make(2, "", false);
+    form->Connection = nullptr;
+    EXPECT_EQ(offered(), all);
+    form->FreeDeviceUI();
+    form->ShowDeviceUI();
+    StopFirstShow(form.get());
+    EXPECT_EQ(offered(), all) << "a frame built again before the identity";
+
+    const struct {
+        const char* firmware;
+        QStringList pages;
+    } rows[] = {
+        {"1.00", {}},
+        {"2.00", {}},
+        {"2.01", {"Net Module 2"}},
+        {"3.00", {"Net Module 2"}},
+        {"3.01", {"Net Module 2", "BACnet Module"}},
+        {"3.52", {"Net Module 2", "BACnet Module"}},
+        {"3.53", all},
+        {"5.01", all},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.firmware);
+        Make(2, "");
+        ASSERT_EQ(offered(), all);
+        form->F03Response(0xF000, ViIdentityBlock("CG", '1', row.firmware));
+        StopFirstShow(form.get());
+        ASSERT_NE(Frame(), nullptr);
+        EXPECT_EQ(form->FirmwareVersion, QLatin1String(row.firmware));
+        EXPECT_EQ(offered(), row.pages);
+        // The tree of a frame built again keeps to the firmware read.
+        form->FreeDeviceUI();
+        form->ShowDeviceUI();
+        StopFirstShow(form.get());
+        EXPECT_EQ(offered(), row.pages);
     }
 }
 

@@ -1069,6 +1069,40 @@ TEST_F(DornixVIWritersTest, SendAllLeavesTheSecondNetworkGroupOfTheOldLayoutToAS
     }
 }
 
+// Before the meter named its firmware the tree offers the pages only some firmwares have (an
+// offline window, a file imported before connecting): Send All leaves them out and says so, and
+// writes them once the identity named a firmware that has them.
+TEST_F(DornixVIWritersTest, SendAllNamesTheFirmwarePagesItLeavesOutBeforeTheIdentity)
+{
+    const QString restart = QStringLiteral("Are you sure you want to restart %1 module?");
+    for (const char* firmware : {"", "3.53"}) {
+        SCOPED_TRACE(firmware);
+        Make(2, firmware);
+        Text("MNet2_Password", "web");
+        Text("MNet2_SMTPUserPassword", "mail");
+        ScriptedPrompt prompt;
+        prompt.answer(Answer::Yes, QStringLiteral("Notice: Data Log 1, 2 and 3 will be erased!"));
+        const bool known = *firmware != 0;
+        if (!known)
+            prompt.answer(Answer::Ok);
+        prompt.answer(Answer::No, restart.arg(QLatin1String("ZRQ-Net")));
+        if (known)
+            prompt.answer(Answer::No, restart.arg(QLatin1String("ZRQ-Net"))).answer(Answer::No, restart.arg(QLatin1String("ZRQ-BACnet")));
+        form->SendAllSettings();
+        const QString shape = Shape(form->PageQueue);
+        for (const char* write : {"10 0200 15", "10 0400 11", "10 6B00 33"})
+            EXPECT_EQ(shape.contains(QLatin1String(write)), known) << write << " in " << shape.toStdString();
+        EXPECT_TRUE(shape.contains(QLatin1String("10 1100 2"))) << shape.toStdString();
+        if (!known) {
+            ASSERT_GE(prompt.records().size(), 2);
+            EXPECT_EQ(prompt.records()[1].caption, QStringLiteral("Warning"));
+            EXPECT_TRUE(prompt.records()[1].text.startsWith(QLatin1String(
+                "These settings were not sent to the device: Net Module 2, BACnet Module, Custom Read.")))
+                << prompt.records()[1].text.toStdString();
+        }
+    }
+}
+
 TEST_F(DornixVIWritersTest, SendAllAsksOnceBeforeErasingTheDataLogsAndKeepsUnknownPasswords)
 {
     // As after an import at start-up: the file carried no module passwords and the module page

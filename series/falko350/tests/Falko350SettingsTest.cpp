@@ -569,10 +569,18 @@ TEST(Falko350Settings, DataLogBlockBothWays)
     EXPECT_EQ(oddBack.mid(10, 6), odd.mid(10, 6));
     EXPECT_EQ(oddBack.mid(16), QList<uint16_t>(21, 0xFFFF));
 
-    // An edited file: unknown labels are left out, at most 13 items fit the block.
-    QStringList labels{QStringLiteral("0999: Unknown"), QStringLiteral("Watt")};
+    // An edited file: labels no item takes are refused naming them, never left out of the block
+    // without a word; at most 13 items fit the block.
+    QStringList labels;
     for (int i = 0; i < 15; ++i)
         labels << Falko350Format::DataLogItemText(Falko350Format::DataLogRegisterAddress(i % 13));
+    s.LoggingDestSet = DataLogLabelsText(QStringList{QStringLiteral("0999: Unknown"), QStringLiteral("Watt")} + labels);
+    {
+        QString refusal;
+        EXPECT_EQ(BuildDataLogBlockText(s, &refusal), QString());
+        EXPECT_EQ(refusal, QStringLiteral("Data Log holds entries this meter cannot log; remove them, and try again:\n"
+                                          "0999: Unknown\nWatt"));
+    }
     s.LoggingDestSet = DataLogLabelsText(labels);
     const QList<uint16_t> full = DataLogWords(s);
     ASSERT_EQ(full.size(), 37);
