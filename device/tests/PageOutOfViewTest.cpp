@@ -7,18 +7,16 @@
 
 #include "device/DevicePage.h"
 #include "device/ValueLabel.h"
+#include "tests/support/OutOfViewCheck.h"
 
 #include <QCoreApplication>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -64,37 +62,25 @@ void Deliver()
         QCoreApplication::sendPostedEvents();
 }
 
-// The page's own check runs too (its period is 0 in these tests).
-void RunTimers()
-{
-    Deliver();
-    QCoreApplication::processEvents();
-    Deliver();
-}
-
-struct Way {
-    const char* name;
-    std::function<void()> leave, back;
-};
-
 class PageOutOfView : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
         coverCheck = std::exchange(TDevicePage::CoverCheckMs, 0);
-        area.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        area.resize(900, 700);
         page = new ReadingPage(GetParam());
-        window = area.addSubWindow(page);
-        window->setGeometry(0, 0, 600, 400);
-        // Another window of the workspace, beside the page's.
-        other = area.addSubWindow(new QWidget);
-        other->setGeometry(620, 0, 200, 150);
-        area.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
-        RunTimers();
+        // The page fills its window, as a device window's page does.
+        window.setLayout(new QVBoxLayout);
+        window.layout()->addWidget(page);
+        space = std::make_unique<OutOfView::Workspace>(&window);
+        space->area.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&space->area));
+        OutOfView::RunCoverCheck();
     }
-    void TearDown() override { TDevicePage::CoverCheckMs = coverCheck; }
+    void TearDown() override
+    {
+        space.reset();
+        TDevicePage::CoverCheckMs = coverCheck;
+    }
 
     void Feed(uint16_t a, uint16_t b, const char* state)
     {
@@ -103,86 +89,53 @@ protected:
         TDevicePage::SetValue(page->State, QString::fromLatin1(state));
     }
 
-    QList<Way> Ways()
-    {
-        const QRect beside = other->geometry();
-        const auto cover = [this] {
-            other->show();
-            other->setGeometry(area.viewport()->rect());
-            other->raise();
-        };
-        return {
-            {"laid over and closed", [=, this] { cover(); },
-             [this] {
-                 other->close();
-                 other = area.addSubWindow(new QWidget);
-             }},
-            {"laid over and moved away", [=, this] { cover(); }, [=, this] { other->setGeometry(beside); }},
-            {"maximised over and restored", [this] { other->showMaximized(); }, [this] { other->showNormal(); }},
-            {"maximised over and minimised", [this] { other->showMaximized(); }, [this] { other->showMinimized(); }},
-            {"minimised and restored", [this] { window->showMinimized(); }, [this] { window->showNormal(); }},
-            {"hidden and shown", [this] { page->hide(); }, [this] { page->show(); }},
-            {"scrolled away and back",
-             [this] {
-                 // A window far right gives the workspace room to scroll the page's window away.
-                 other->setGeometry(3000, 0, 200, 150);
-                 Deliver();
-                 area.horizontalScrollBar()->setValue(area.horizontalScrollBar()->maximum());
-             },
-             [this] { area.horizontalScrollBar()->setValue(0); }},
-        };
-    }
-
     int coverCheck = 0;
-    QMdiArea area;
+    QWidget window;
     ReadingPage* page = nullptr;
-    QMdiSubWindow* window = nullptr;
-    QMdiSubWindow* other = nullptr;
+    std::unique_ptr<OutOfView::Workspace> space;
 };
 
 TEST_P(PageOutOfView, EveryWayBackShowsWhatWaitedAndRepliesInViewShowAtOnce)
 {
-    const QRect beside = other->geometry();
-    for (const Way& way : Ways()) {
+    using OutOfView::RunCoverCheck;
+    for (const OutOfView::Way& way : OutOfView::Ways()) {
         SCOPED_TRACE(way.name);
-        other->showNormal();
-        other->setGeometry(beside);
-        window->showNormal();
-        window->setGeometry(0, 0, 600, 400);
+        space->Reset();
         Feed(1, 1, "OFF");
-        RunTimers();
+        RunCoverCheck();
         ASSERT_FALSE(page->OutOfView());
         ASSERT_EQ(page->Shown(), QStringList({"1", "1", "OFF"}));
 
+        // Out of view by the way, then replies: none of them is shown.
+        const auto leaveAndFeed = [&](uint16_t a, uint16_t b, const char* state) {
+            const QStringList shown = page->Shown();
+            way.leave(*space, page);
+            RunCoverCheck();
+            EXPECT_TRUE(page->OutOfView()) << "the page does not count as out of view";
+            Feed(a, b, state);
+            RunCoverCheck();
+            EXPECT_EQ(page->Shown(), shown) << "out of view, a reply was shown";
+            EXPECT_TRUE(page->HoldsWaitingValues());
+        };
+
         // Back into view with no reply after it: what waited shows.
-        way.leave();
-        RunTimers();
-        ASSERT_TRUE(page->OutOfView());
-        Feed(2, 2, "ON");
-        RunTimers();
-        EXPECT_EQ(page->Shown(), QStringList({"1", "1", "OFF"})) << "out of view, a reply was shown";
-        EXPECT_TRUE(page->HoldsWaitingValues());
-        way.back();
-        RunTimers();
+        leaveAndFeed(2, 2, "ON");
+        way.back(*space, page);
+        RunCoverCheck();
         EXPECT_FALSE(page->OutOfView());
         EXPECT_EQ(page->Shown(), QStringList({"2", "2", "ON"})) << "once in view, what waited is not shown";
         EXPECT_FALSE(page->HoldsWaitingValues());
 
         // Back into view, then replies before the page's own check: one repeating what came out of
         // view, one newer; each shows at once, and what was kept shows over neither.
-        way.leave();
-        RunTimers();
-        ASSERT_TRUE(page->OutOfView());
-        Feed(3, 3, "OFF");
-        RunTimers();
-        EXPECT_EQ(page->Shown(), QStringList({"2", "2", "ON"}));
-        way.back();
+        leaveAndFeed(3, 3, "OFF");
+        way.back(*space, page);
         Deliver();
         ASSERT_FALSE(page->OutOfView());
         Feed(4, 3, "OFF");
         Deliver();
         EXPECT_EQ(page->Shown(), QStringList({"4", "3", "OFF"})) << "a reply in view is not shown at once";
-        RunTimers();
+        RunCoverCheck();
         EXPECT_EQ(page->Shown(), QStringList({"4", "3", "OFF"})) << "what was kept shows over newer values";
         EXPECT_FALSE(page->HoldsWaitingValues());
     }

@@ -238,9 +238,12 @@ public:
         area.horizontalScrollBar()->setValue(0);
         area.verticalScrollBar()->setValue(0);
     }
-    // The other window over the whole workspace, on top.
+    // The other window (anew after one was closed) over the whole workspace, on top.
     void LayOver()
     {
+        if (!other)
+            NewOther();
+        other->show();
         other->setGeometry(area.viewport()->rect());
         other->raise();
     }
