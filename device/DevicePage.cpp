@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 bool TDevicePage::Accepts(uint16_t start, qsizetype count) const
@@ -206,16 +207,35 @@ bool TDevicePage::OutOfView() const
 
 bool TDevicePage::KeepWhileOutOfView(uint16_t start, const QList<uint16_t>& words)
 {
-    if (m_formattingKept || !OutOfView())
+    if (m_formattingKept)
         return false;
+    const bool outOfView = OutOfView();
+    // The block of that start kept before goes: shown now, this one is newer (kept, so is this).
     for (qsizetype i = 0; i < m_keptBlocks.size(); ++i)
         if (m_keptBlocks[i].first == start) {
             m_keptBlocks.removeAt(i);
             break;
         }
+    if (!outOfView)
+        return false;
     m_keptBlocks.append({start, words});
-    m_valuesWaiting = true;
+    NoteWaitingValue();
     return true;
+}
+
+void TDevicePage::NoteWaitingValue()
+{
+    m_valuesWaiting = true;
+    if (!m_coverCheck) {
+        m_coverCheck = new QTimer(this);
+        m_coverCheck->setObjectName(QStringLiteral("CoverCheck"));
+        connect(m_coverCheck, &QTimer::timeout, this, [this] {
+            m_coverChecked.invalidate();
+            ShowWaitingValues();
+        });
+    }
+    if (!m_coverCheck->isActive())
+        m_coverCheck->start(CoverCheckMs);
 }
 
 namespace {
@@ -281,23 +301,23 @@ bool TDevicePage::event(QEvent* event)
         // Shown or painted: the page is in view (at least in part) now.
         m_covered = false;
         m_coverChecked.start();
-        if (m_valuesWaiting)
-            ShowWaitingValues();
+        ShowWaitingValues();
     }
     return QWidget::event(event);
 }
 
 void TDevicePage::ShowWaitingValues()
 {
-    m_valuesWaiting = false;
-    if (OutOfView()) {
-        m_valuesWaiting = true;
+    if (!m_valuesWaiting || OutOfView())
         return;
-    }
+    m_valuesWaiting = false;
+    if (m_coverCheck)
+        m_coverCheck->stop();
     FormatKeptBlocks();
+    // A label hidden on the page in view (another tab, a wiring's row) shows its text once shown.
     for (TValueLabel* label : findChildren<TValueLabel*>())
-        if (label->Waiting() && !label->ShowWaitingText())
-            m_valuesWaiting = true;
+        if (label->Waiting())
+            label->ShowWaitingText();
 }
 
 void TDevicePage::ReceiveBlock(uint16_t start, const QList<uint16_t>& words)
@@ -305,6 +325,21 @@ void TDevicePage::ReceiveBlock(uint16_t start, const QList<uint16_t>& words)
     TakeBlock(start, words);
     if (!KeepsBlock(start, words.size()) || !KeepWhileOutOfView(start, words))
         ShowKeptBlock(start, words);
+}
+
+bool TDevicePage::KeepsBlockOf(const QList<KeptBlocks>& table, uint16_t start) const
+{
+    if (!m_keptRowFound) {
+        m_keptRowFound = true;
+        for (const KeptBlocks& row : table)
+            if (inherits(row.pageClass)) {
+                m_keptRow = &row;
+                break;
+            }
+    }
+    if (!m_keptRow)
+        return false;
+    return m_keptRow->starts.isEmpty() || m_keptRow->starts.contains(start) != m_keptRow->allBut;
 }
 
 void TDevicePage::FormatKeptBlocks()

@@ -14,6 +14,7 @@
 #include <functional>
 #include <utility>
 
+class QTimer;
 class TClockChoice;
 class TFormDeviceLogic;
 
@@ -49,6 +50,15 @@ public:
     struct Block {
         uint16_t start;
         QList<int> counts;
+    };
+
+    // What a reading page keeps while out of view, for a series that names it as data: a page
+    // class (the page's own or one it derives from) and the block starts it keeps, none named for
+    // every block; with allBut every block but those.
+    struct KeptBlocks {
+        const char* pageClass;
+        QList<uint16_t> starts = {};
+        bool allBut = false;
     };
 
     // The class the frame dispatches by: the exact class name.
@@ -108,7 +118,11 @@ public:
     bool Covered() const;
     static inline int CoverCheckMs = 250;
     // A value label of the page keeps a text until it is in view (TValueLabel).
-    void NoteWaitingValue() { m_valuesWaiting = true; }
+    void NoteWaitingValue();
+    // The page holds values it has not shown: it then judges its cover on its own every
+    // CoverCheckMs (a window closed, moved or restored over it may bring it into view without
+    // a show, a paint or a reply) and shows them as soon as it is in view.
+    bool HoldsWaitingValues() const { return m_valuesWaiting; }
 
     // The question every settings write asks.
     static QString SendQuestion();
@@ -153,7 +167,8 @@ protected:
     // A page showing value rows from reply blocks: while the page is out of view a block is kept
     // (the newest of each start) instead of shown; true then. The kept blocks go to
     // ShowKeptBlock, oldest first, once the page is in view, so it shows the newest values at
-    // once and formats nothing meanwhile.
+    // once and formats nothing meanwhile. In view, the block kept of that start is dropped: the
+    // caller shows a newer one.
     bool KeepWhileOutOfView(uint16_t start, const QList<uint16_t>& words);
     virtual void ShowKeptBlock(uint16_t /*start*/, const QList<uint16_t>& /*words*/) {}
     // The part of a block that may not wait for the page to come into view (a state the logic
@@ -164,6 +179,9 @@ protected:
     // page's texts, lists and charts and change how no other block reads (not the identity or a
     // settings block; none on a page that reads records). The default keeps every block.
     virtual bool KeepsBlock(uint16_t /*start*/, qsizetype /*count*/) const { return true; }
+    // KeepsBlock by a series' table: the first row naming a class of the page decides; a page no
+    // row names keeps nothing (a page that reads records or settings).
+    bool KeepsBlockOf(const QList<KeptBlocks>& table, uint16_t start) const;
 
 public:
     // A reply block for the page: TakeBlock at once; ShowKeptBlock at once while the page is in
@@ -176,13 +194,19 @@ public:
     void FormatKeptBlocks();
 
 private:
-    // Shows the blocks kept and the texts the value labels kept while out of view.
+    // The one place every way back into view ends (the page shown or painted, the cover judged
+    // by the page's own check): once the page is in view it shows the blocks it kept and the
+    // texts its value labels kept.
     void ShowWaitingValues();
 
     QList<std::pair<uint16_t, QList<uint16_t>>> m_keptBlocks;
     bool m_formattingKept = false;
+    mutable const KeptBlocks* m_keptRow = nullptr;
+    mutable bool m_keptRowFound = false;
 
     bool m_valuesWaiting = false;
+    // Runs only while values wait.
+    QTimer* m_coverCheck = nullptr;
     mutable bool m_covered = false;
     mutable QElapsedTimer m_coverChecked;
     TFormDeviceLogic* m_logic;

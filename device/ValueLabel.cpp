@@ -64,9 +64,15 @@ void TValueLabel::FitText(const QString& text)
 
 void TValueLabel::ShowText(const QString& text)
 {
-    if (text == m_given)
+    if (!m_waiting && text == m_given)
         return;
     m_given = text;
+    // Every text is the newest: the one shown again drops what waited; one that waited, given
+    // again once the label is in view, shows now.
+    if (m_waiting && text == QLabel::text()) {
+        m_waiting = false;
+        return;
+    }
     if (OutOfView()) {
         if (!m_waiting) {
             m_waiting = true;

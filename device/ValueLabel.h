@@ -10,13 +10,15 @@
 class TDevicePage;
 
 // The label of a reading a page shows from the meter's replies (values that change with every
-// poll). A text the label was given last is not set again; the label keeps a fixed size, as wide
-// as the widest text it has been fitted to or shown, so a text of another length repaints the
-// label alone and lays out neither its panel nor the window (a text wider than any before widens
-// it once: no text is ever cut); and while it is out of view (its page on a hidden tab, its window
-// minimised or covered by other windows) the newest text waits and is shown as soon as the label
-// is shown or painted again. Pages give it texts through TDevicePage::SetValue (or ShowText) only,
-// an empty one included: a text set on it directly is not seen by the comparison.
+// poll). Every text given is the value's newest: the text it shows is not set again (and drops a
+// text that waited); the label keeps a fixed size, as wide as the widest text it has been fitted
+// to or shown, so a text of another length repaints the label alone and lays out neither its
+// panel nor the window (a text wider than any before widens it once: no text is ever cut); and
+// while it is out of view (its page on a hidden tab, its window minimised or covered by other
+// windows) the newest text waits, shown as soon as the label is shown or its page is in view
+// again (TDevicePage), or given again in view. Pages give it texts through TDevicePage::SetValue
+// (or ShowText) only, an empty one included: a text set on it directly is not seen by the
+// comparison.
 class TValueLabel : public QLabel {
     Q_OBJECT
 public:

@@ -61,9 +61,6 @@ private:
     bool FirmwareBelow350() const;
 
     Layout m_layout;
-private:
-    // Every block of the page only gives its texts, lists or charts.
-    bool KeepsBlock(uint16_t, qsizetype) const override { return true; }
 };
 
 // The time-of-use energies and maximum demands of the current month (the "Current Month TOU" node).

@@ -15,9 +15,9 @@
 namespace {
 
 namespace W = ViWords;
-constexpr uint16_t kRealTime = 0x4000;
-constexpr uint16_t kCurrentDemand = 0x4600;
-constexpr uint16_t kAnalogInputs = 0x4381;
+constexpr uint16_t kRealTime = TFrameQM_Base::RealTimeStart;
+constexpr uint16_t kCurrentDemand = TFrameQM_Base::CurrentDemandStart;
+constexpr uint16_t kAnalogInputs = TFrameQM_Base::AnalogInputsStart;
 
 const RealTimeTexts<TFormDornixVIForm> kTexts = {
     W::FloatFrequency, W::Voltage,        W::Current,      W::ActivePower,  W::ReactivePower,
@@ -99,11 +99,6 @@ TFrameQM_Base::TFrameQM_Base(TFormDornixVI* owner)
     LimitToReferenceWidth(inputs);
 
     PanelDmd_I->setVisible(FirmwareFrom("1.40"));
-}
-
-bool TFrameQM_Base::KeepsBlock(uint16_t start, qsizetype) const
-{
-    return start == kRealTime || start == kCurrentDemand || start == kAnalogInputs;
 }
 
 void TFrameQM_Base::ShowBlock(uint16_t start, const QList<uint16_t>& words)

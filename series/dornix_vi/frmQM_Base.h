@@ -13,6 +13,8 @@ class TFrameQM_Base : public TFrameQM_Page {
     Q_OBJECT
 public:
     explicit TFrameQM_Base(TFormDornixVI* owner);
+    // Its reading blocks (the page is listed for the identity too).
+    static constexpr uint16_t RealTimeStart = 0x4000, CurrentDemandStart = 0x4600, AnalogInputsStart = 0x4381;
     void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
     void ButtonResetDemandClick();
 
@@ -20,7 +22,5 @@ public:
     QFrame* PanelDmd_I = nullptr;
 
 private:
-    // Its readings (not the identity, which the page is also listed for).
-    bool KeepsBlock(uint16_t start, qsizetype count) const override;
     void ShowAnalogInputs(const QList<uint16_t>& words);
 };

@@ -24,7 +24,4 @@ public:
 
 private:
     void ShowPulseInputs(const QList<uint16_t>& words);
-private:
-    // Every block of the page only gives its texts, lists or charts.
-    bool KeepsBlock(uint16_t, qsizetype) const override { return true; }
 };

@@ -60,9 +60,6 @@ private:
     QList<HarmonicChart> m_charts;
     QHash<QString, QChartView*> m_views;
     QHash<QString, QBarSet*> m_series;
-private:
-    // Every block of the page only gives its texts, lists or charts.
-    bool KeepsBlock(uint16_t, qsizetype) const override { return true; }
 };
 
 // The harmonic spectra of the voltages, per phase.

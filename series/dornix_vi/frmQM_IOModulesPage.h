@@ -16,9 +16,6 @@ public:
 
 protected:
     int m_group;
-private:
-    // Every block of the page only gives its texts, lists or charts.
-    bool KeepsBlock(uint16_t, qsizetype) const override { return true; }
 };
 
 // The live state of the I/O modules of group 1 (ZRQ-IO11, ZRQ-IO21, ZRQ-IO31).

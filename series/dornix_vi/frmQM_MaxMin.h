@@ -17,7 +17,4 @@ public:
     QTreeWidget* ListViewMaxMin = nullptr;
     QPushButton* ButtonClearMaxMin = nullptr;
     QPushButton* ButtonSave = nullptr;
-private:
-    // Every block of the page only gives its texts, lists or charts.
-    bool KeepsBlock(uint16_t, qsizetype) const override { return true; }
 };

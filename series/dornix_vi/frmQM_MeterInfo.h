@@ -19,7 +19,4 @@ public:
 
 private:
     void ShowIdentity(const QList<uint16_t>& words);
-private:
-    // The identity may change the firmware the kept blocks read by: shown at once.
-    bool KeepsBlock(uint16_t start, qsizetype) const override { return start != 0xF000; }
 };

@@ -4,6 +4,7 @@
 #include "device/PageTextSize.h"
 #include "series/dornix_vi/frmDornixVI.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
+#include "series/dornix_vi/frmQM_Base.h"
 
 #include <QLineEdit>
 #include <QPalette>
@@ -20,6 +21,31 @@ TFrameQM_Page::TFrameQM_Page(TFormDornixVI* owner, int referenceWidth)
 }
 
 void TFrameQM_Page::ShowBlock(uint16_t, const QList<uint16_t>&) {}
+
+namespace {
+
+// The reading pages and the blocks they keep while out of view (every block but where named):
+// blocks that only give the page's texts, lists and charts.
+const QList<TDevicePage::KeptBlocks> kKeptBlocks = {
+    {"TFrameQM_Base", {TFrameQM_Base::RealTimeStart, TFrameQM_Base::CurrentDemandStart, TFrameQM_Base::AnalogInputsStart}},
+    // The identity may change the firmware the kept blocks read by: shown at once.
+    {"TFrameQM_MeterInfo", {0xF000}, true},
+    {"TFrameQM_Energy"},
+    {"TFrameQMT_TimeEnergyPage"},
+    {"TFrameQM_HarmonicsPage"},
+    {"TFrameQM_THD_total"},
+    {"TFrameQM_PhaseSequence"},
+    {"TFrameQM_PhaseAngle"},
+    {"TFrameQM_IOModulesPage"},
+    {"TFrameQM_MaxMin"},
+    {"TFrameQM_Alarm"},
+    {"TFrameQM_SOE"},
+    {"TFrameQM_SystemStatus"},
+};
+
+}  // namespace
+
+bool TFrameQM_Page::KeepsBlock(uint16_t start, qsizetype) const { return KeepsBlockOf(kKeptBlocks, start); }
 
 bool TFrameQM_Page::WriteSettings(const WriteBuilder& builder)
 {

@@ -72,8 +72,9 @@ public:
 
 protected:
     // The frame hands the page its blocks through ReceiveBlock: the reading pages keep theirs
-    // while out of view (KeepsBlock), the pages that read records or settings none.
-    bool KeepsBlock(uint16_t /*start*/, qsizetype /*count*/) const override { return false; }
+    // while out of view as the series' table names them, the pages that read records or settings
+    // none.
+    bool KeepsBlock(uint16_t start, qsizetype count) const override;
     void ShowKeptBlock(uint16_t start, const QList<uint16_t>& words) override { ShowBlock(start, words); }
 
     // Page-specific checks before the write gate (a full parameter list ...); they tell the user

@@ -18,5 +18,4 @@ private:
     // The decoder has stored the angles: the diagram draws from them from now on. The texts may
     // wait.
     void TakeBlock(uint16_t start, const QList<uint16_t>& words) override;
-    bool KeepsBlock(uint16_t, qsizetype) const override { return true; }
 };

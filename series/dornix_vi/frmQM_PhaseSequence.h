@@ -26,5 +26,4 @@ private:
     void ShowMagnitudes(int component);
     // The components go to the form at once (the diagrams draw from there); the texts may wait.
     void TakeBlock(uint16_t start, const QList<uint16_t>& words) override;
-    bool KeepsBlock(uint16_t, qsizetype) const override { return true; }
 };

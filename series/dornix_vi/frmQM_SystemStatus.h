@@ -22,7 +22,4 @@ public:
     QPushButton* ButtonClearRunTime = nullptr;
     QPushButton* ButtonResetDICounters = nullptr;
     QPushButton* ButtonRestartNetModule = nullptr;
-private:
-    // Every block of the page only gives its texts, lists or charts.
-    bool KeepsBlock(uint16_t, qsizetype) const override { return true; }
 };

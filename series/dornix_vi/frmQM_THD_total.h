@@ -8,7 +8,4 @@ class TFrameQM_THD_total : public TFrameQM_Page {
 public:
     explicit TFrameQM_THD_total(TFormDornixVI* owner);
     void ShowBlock(uint16_t start, const QList<uint16_t>& words) override;
-private:
-    // Every block of the page only gives its texts, lists or charts.
-    bool KeepsBlock(uint16_t, qsizetype) const override { return true; }
 };

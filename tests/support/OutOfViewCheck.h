@@ -10,6 +10,10 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QList>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QScrollBar>
 #include <QString>
 #include <QStringList>
 #include <QTreeWidget>
@@ -51,6 +55,18 @@ inline void Settle()
         QCoreApplication::sendPostedEvents();
 }
 
+// A word read as a character stays out of the scripts the test fonts cannot shape, also a
+// character a page makes of one register's low byte and the next one's high byte.
+inline uint16_t ShapedWord(uint16_t word)
+{
+    const auto unshaped = [](int byte) { return (byte >= 0x05 && byte <= 0x1F) || (byte >= 0xA8 && byte <= 0xAB); };
+    if (unshaped(word >> 8))
+        word ^= 0x4000;
+    if (unshaped(word & 0xFF))
+        word ^= 0x0040;
+    return word;
+}
+
 // Every block of the shapes with seeded words: as often the meter's extremes and small numbers
 // as any word.
 inline Feed RandomFeed(const QList<BlockShape>& shapes, std::mt19937& random)
@@ -66,15 +82,9 @@ inline Feed RandomFeed(const QList<BlockShape>& shapes, std::mt19937& random)
             case 1:
                 words << uint16_t(random() % 1000);
                 break;
-            default: {
-                uint16_t word = uint16_t(random());
-                // A word read as a character stays out of the scripts the test fonts cannot shape.
-                const int high = word >> 8;
-                if ((high >= 0x05 && high <= 0x1F) || (high >= 0xA8 && high <= 0xAB))
-                    word ^= 0x4000;
-                words << word;
+            default:
+                words << ShapedWord(uint16_t(random()));
                 break;
-            }
             }
         }
         feed.append({shape.start, words});
@@ -188,6 +198,113 @@ inline void Check(const Case& c, const QList<BlockShape>& shapes, std::mt19937& 
     EXPECT_FALSE(c.page->OutOfView());
     EXPECT_EQ(shown(), reference) << "once in view the page does not show what it would have shown";
     EXPECT_EQ(WaitingLabels(c.page), referenceWaiting);
+}
+
+// A workspace as the main window's: the device window beside another window, which a way back
+// into view lays over it, maximises over it or moves away. Its scroll bars show as needed, so it
+// can also be scrolled away from the device window. The device window is the test's: it leaves
+// the workspace with it.
+class Workspace {
+public:
+    explicit Workspace(QWidget* deviceWindow)
+        : m_deviceWindow(deviceWindow)
+    {
+        area.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        area.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        area.resize(1300, 800);
+        device = area.addSubWindow(deviceWindow);
+        NewOther();
+        Reset();
+    }
+    ~Workspace()
+    {
+        if (m_deviceWindow) {
+            m_deviceWindow->hide();
+            m_deviceWindow->setParent(nullptr);
+        }
+    }
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    // Both windows shown normal side by side, the workspace scrolled to its start.
+    void Reset()
+    {
+        if (!other)
+            NewOther();
+        device->showNormal();
+        device->setGeometry(0, 0, 1100, 700);
+        other->showNormal();
+        other->setGeometry(Beside());
+        area.horizontalScrollBar()->setValue(0);
+        area.verticalScrollBar()->setValue(0);
+    }
+    // The other window (anew after one was closed) over the whole workspace, on top.
+    void LayOver()
+    {
+        if (!other)
+            NewOther();
+        other->show();
+        other->setGeometry(area.viewport()->rect());
+        other->raise();
+    }
+    void NewOther()
+    {
+        other = area.addSubWindow(new QWidget);
+        other->setWindowTitle(QStringLiteral("other"));
+    }
+    QRect Beside() const { return {1110, 0, 180, 120}; }
+
+    QMdiArea area;
+    QMdiSubWindow* device = nullptr;
+    QPointer<QMdiSubWindow> other;
+
+private:
+    QPointer<QWidget> m_deviceWindow;
+};
+
+// A way out of view and back into it: what the user does, or what another window does.
+struct Way {
+    const char* name;
+    std::function<void(Workspace&, QWidget* page)> leave, back;
+};
+
+// Every way a page of a device window leaves the view and comes back into it.
+inline const QList<Way>& Ways()
+{
+    static const QList<Way> ways = {
+        {"laid over and closed", [](Workspace& w, QWidget*) { w.LayOver(); },
+         [](Workspace& w, QWidget*) {
+             w.other->close();
+             w.other = nullptr;
+         }},
+        {"laid over and moved away", [](Workspace& w, QWidget*) { w.LayOver(); },
+         [](Workspace& w, QWidget*) { w.other->setGeometry(w.Beside()); }},
+        {"maximised over and restored", [](Workspace& w, QWidget*) { w.other->showMaximized(); },
+         [](Workspace& w, QWidget*) { w.other->showNormal(); }},
+        {"maximised over and minimised", [](Workspace& w, QWidget*) { w.other->showMaximized(); },
+         [](Workspace& w, QWidget*) { w.other->showMinimized(); }},
+        {"minimised and restored", [](Workspace& w, QWidget*) { w.device->showMinimized(); },
+         [](Workspace& w, QWidget*) { w.device->showNormal(); }},
+        {"hidden and shown", [](Workspace&, QWidget* page) { page->hide(); },
+         [](Workspace&, QWidget* page) { page->show(); }},
+        {"scrolled away and back",
+         [](Workspace& w, QWidget*) {
+             // A window far right gives the workspace room to scroll the device window away.
+             w.other->setGeometry(3000, 0, 180, 120);
+             Settle();
+             w.area.horizontalScrollBar()->setValue(w.area.horizontalScrollBar()->maximum());
+         },
+         [](Workspace& w, QWidget*) { w.area.horizontalScrollBar()->setValue(0); }},
+    };
+    return ways;
+}
+
+// Runs the page's own cover check (its period is 0 in these tests) and what it shows.
+inline void RunCoverCheck()
+{
+    Settle();
+    QCoreApplication::processEvents();
+    Settle();
 }
 
 }  // namespace OutOfView
