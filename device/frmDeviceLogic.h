@@ -149,6 +149,10 @@ public:
     // view (TDevicePage::FormatKeptBlocks), so a ratio, reading mode or firmware the reply
     // changes does not change how they read.
     void FormatKeptBlocksBefore(uint16_t startAddr, const QList<uint16_t>& values);
+    // The state the meter reported last for a coil (a relay), whatever page shows it and whether
+    // its label shows it yet (a page out of view keeps its texts waiting); false before any report.
+    // A command that depends on a relay's state decides from it (RelaySwitchRequest).
+    bool CoilReportedOn(int coil) const { return coil >= 0 && coil < m_reportedCoils.size() && m_reportedCoils[coil]; }
     // An identity of a model the series does not know: the window turns unsupported (told once
     // per change, while a frame is shown) and the meter is probed at a low rate until it
     // answers with a known code.
@@ -467,6 +471,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The coil states of every function-01 reply, by coil number.
+    QList<bool> m_reportedCoils;
     // Counts a request taken and refreshes the Device Manager's row.
     void CountRequest();
     // A request about to be taken: none yet, nothing of the last one's outcome kept.
