@@ -110,10 +110,21 @@ public:
     // change (its ten-year holiday enable).
     QList<uint16_t> AddressWriteBlocks;
     QList<uint16_t> PausingWriteBlocks;
-    // The series' read blocks, by start address, whose decoding changes how the readings of the
-    // pages read (the identity, the ratios, the reading mode): the page shown formats what it
-    // kept while out of view before such a block is decoded (FormatKeptBlocksBefore).
-    QList<uint16_t> FormatChangingBlocks;
+    // A read block by its start, and by its word count where the same start also begins a block of
+    // another layout that only holds readings (0: any count).
+    struct ReadBlock {
+        ReadBlock(uint16_t start, qsizetype count = 0) : start(start), count(count) {}
+        bool Is(uint16_t replyStart, qsizetype replyCount) const
+        {
+            return start == replyStart && (count == 0 || count == replyCount);
+        }
+        uint16_t start;
+        qsizetype count;
+    };
+    // The series' read blocks whose decoding changes how the readings of the pages read (the
+    // identity, the ratios, the reading mode): the page shown formats what it kept while out of
+    // view before such a block is decoded (FormatKeptBlocksBefore).
+    QList<ReadBlock> FormatChangingBlocks;
     // The reads of a page shown while requests are held join the held page queue (WriteQueue)
     // instead of the page queue.
     bool PageReadsJoinHeldQueue = false;

@@ -1,7 +1,10 @@
 #include "series/selvar680/tests/Selvar680FrameFixture.h"
 
 #include "tests/support/FirstShowTimers.h"
+#include "tests/support/OutOfViewCheck.h"
+#include "tests/support/PropertySeed.h"
 #include "tests/support/RelayControlCheck.h"
+#include "tests/support/StateReplies.h"
 
 #include <QTreeWidget>
 #include <QTest>
@@ -140,6 +143,32 @@ TEST_F(Selvar680DIROPageTest, ARelaySwitchesFromTheNewestStateWhileTheStateWaits
         .takeRequests = [this] { return std::exchange(form->PageQueue, {}); }};
     RelayControl::Check(c, prompt);
     EXPECT_EQ(TFrameSv680_Page::TextColor(Control("LabelRO1")), QColor(0, 255, 0));
+    form->hide();
+}
+
+// The DI and RO page with the blocks it polls: while out of view it shows nothing new and formats
+// nothing for its labels, and once in view it shows exactly what it would have shown in view all
+// along, also after the inputs' types changed (every input a state before the blocks, a counter
+// after them: a kept state or count reads as the type it came with).
+TEST_F(Selvar680DIROPageTest, OutOfViewItFormatsNothingAndShowsTheNewestOnceInView)
+{
+    StopFirstShow(form.get());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const int coverCheck = std::exchange(TDevicePage::CoverCheckMs, 0);
+    QList<uint16_t> states(28, 0), counters(28, 0);
+    counters[0] = 0x00FF;
+    for (unsigned seed : PropertySeeds(58, 2)) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const OutOfView::Case c{.reply = RepliesThrough(form.get()),
+                                .page = page,
+                                .state = OutOfView::LogValuesOf(form.get()),
+                                .setUp = {{0x080F, states}},
+                                .then = {{0x080F, counters}}};
+        OutOfView::Check(c, {{0x3A00, 32}, {CoilStatesKey, 4}, {InputStatesKey, 8}}, random);
+    }
+    TDevicePage::CoverCheckMs = coverCheck;
     form->hide();
 }
 
