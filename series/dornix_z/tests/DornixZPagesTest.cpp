@@ -181,13 +181,13 @@ TEST_F(DornixZPagesTest, ARefusedPasswordAsksNothingAndQueuesNothing)
     EXPECT_EQ(form->PageQueue.size(), 1);
 }
 
-TEST_F(DornixZPagesTest, RelaysSwitchAgainstTheStateShownAndInputsShowTheirStates)
+TEST_F(DornixZPagesTest, RelaysSwitchAgainstTheStateReportedAndInputsShowTheirStates)
 {
     auto* page = Show<TFrameQZ_DIDO>(1);
     prompt.answer(Answer::Yes, QStringLiteral("Are you sure you want to switch Relay 1 on?"));
     page->SpeedDO1->click();
     EXPECT_EQ(form->PageQueue, QStringList({"00,05,00,00,FF,00"}));
-    Frame()->CoilsResponse(0, {true, false});
+    form->F01Response(0, {true, false});
     Frame()->InputsResponse(0, {true, false, false, true});
     EXPECT_EQ(Text("LabelDO1"), QStringLiteral("ON"));
     EXPECT_TRUE(Label("LabelDO1")->styleSheet().contains("red"));
