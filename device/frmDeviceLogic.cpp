@@ -292,6 +292,9 @@ void TFormDeviceLogic::DropLogRequests()
 
 void TFormDeviceLogic::F01Response(uint16_t startAddr, const QList<bool>& values)
 {
+    if (m_reportedCoils.size() < startAddr + values.size())
+        m_reportedCoils.resize(startAddr + values.size());
+    std::copy(values.begin(), values.end(), m_reportedCoils.begin() + startAddr);
     if (UIFrame)
         UIFrame->CoilsResponse(startAddr, values);
 }

@@ -110,10 +110,21 @@ public:
     // change (its ten-year holiday enable).
     QList<uint16_t> AddressWriteBlocks;
     QList<uint16_t> PausingWriteBlocks;
-    // The series' read blocks, by start address, whose decoding changes how the readings of the
-    // pages read (the identity, the ratios, the reading mode): the page shown formats what it
-    // kept while out of view before such a block is decoded (FormatKeptBlocksBefore).
-    QList<uint16_t> FormatChangingBlocks;
+    // A read block by its start, and by its word count where the same start also begins a block of
+    // another layout that only holds readings (0: any count).
+    struct ReadBlock {
+        ReadBlock(uint16_t start, qsizetype count = 0) : start(start), count(count) {}
+        bool Is(uint16_t replyStart, qsizetype replyCount) const
+        {
+            return start == replyStart && (count == 0 || count == replyCount);
+        }
+        uint16_t start;
+        qsizetype count;
+    };
+    // The series' read blocks whose decoding changes how the readings of the pages read (the
+    // identity, the ratios, the reading mode): the page shown formats what it kept while out of
+    // view before such a block is decoded (FormatKeptBlocksBefore).
+    QList<ReadBlock> FormatChangingBlocks;
     // The reads of a page shown while requests are held join the held page queue (WriteQueue)
     // instead of the page queue.
     bool PageReadsJoinHeldQueue = false;
@@ -149,6 +160,10 @@ public:
     // view (TDevicePage::FormatKeptBlocks), so a ratio, reading mode or firmware the reply
     // changes does not change how they read.
     void FormatKeptBlocksBefore(uint16_t startAddr, const QList<uint16_t>& values);
+    // The state the meter reported last for a coil (a relay), whatever page shows it and whether
+    // its label shows it yet (a page out of view keeps its texts waiting); false before any report.
+    // A command that depends on a relay's state decides from it (RelaySwitchRequest).
+    bool CoilReportedOn(int coil) const { return coil >= 0 && coil < m_reportedCoils.size() && m_reportedCoils[coil]; }
     // An identity of a model the series does not know: the window turns unsupported (told once
     // per change, while a frame is shown) and the meter is probed at a low rate until it
     // answers with a known code.
@@ -467,6 +482,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The coil states of every function-01 reply, by coil number.
+    QList<bool> m_reportedCoils;
     // Counts a request taken and refreshes the Device Manager's row.
     void CountRequest();
     // A request about to be taken: none yet, nothing of the last one's outcome kept.

@@ -10,6 +10,8 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+
 bool TFormDeviceLogic::FirmwareFrom(const char* version) const
 {
     return FirmwareAtLeast(FirmwareVersion, version);
@@ -115,7 +117,9 @@ void TFormDeviceLogic::FormatKeptBlocksBefore(uint16_t startAddr, const QList<ui
 {
     // The same words again (an identity polled on a page's rotation, the settings read at every
     // identification) change nothing: the kept blocks stay kept.
-    if (!FormatChangingBlocks.contains(startAddr) || !FormatChangingWordsChanged(*this, startAddr, values))
+    const bool changing = std::any_of(FormatChangingBlocks.begin(), FormatChangingBlocks.end(),
+                                      [&](const ReadBlock& block) { return block.Is(startAddr, values.size()); });
+    if (!changing || !FormatChangingWordsChanged(*this, startAddr, values))
         return;
     if (UIFrame)
         if (auto* page = qobject_cast<TDevicePage*>(UIFrame->CurrentPage.data()))

@@ -1,6 +1,7 @@
 #include "series/dornix/frmQB_DIDO.h"
 
 #include "app/glbMain.h"
+#include "device/RelaySwitch.h"
 #include "device/ValueLabel.h"
 #include "series/dornix/frmDornix.h"
 #include "series/dornix/frmDornixForm.h"
@@ -52,10 +53,10 @@ void TFrameQB_DIDO::ShowInputs(const QList<bool>& states)
 
 void TFrameQB_DIDO::SpeedDOClick(int relay)
 {
-    const bool on = Value(QStringLiteral("LabelDO%1").arg(relay))->text() == tr("ON");
-    const QString question = on ? tr("Are you sure you want to switch Relay %1 off?").arg(relay)
-                                : tr("Are you sure you want to switch Relay %1 on?").arg(relay);
-    if (!AskCommand(question, QStringLiteral("Prompt")))
+    if (!Form)
         return;
-    Queue(QStringLiteral("01,05") + WordToQueryBytes(ProgramWord(relay - 1)) + (on ? QStringLiteral(",00,00") : QStringLiteral(",FF,00")));
+    const QString request = RelaySwitchRequest(
+        *this, *Form, {.coil = relay - 1, .name = QString::number(relay), .icon = UserPrompt::Icon::Question});
+    if (!request.isEmpty())
+        Queue(request);
 }

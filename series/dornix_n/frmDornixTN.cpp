@@ -352,7 +352,6 @@ void TFormDornixTN::PageToModel()
 void TFormDornixTN::PageCreated()
 {
     TFormDeviceUI::PageCreated();
-    m_reportedCoils.clear();  // a page made anew shows no relay state until the meter reports one
     ApplyLineToLineWiring();
     TFormDornixTNForm* form = DornixTNForm();
     if (!form || !form->Connection)

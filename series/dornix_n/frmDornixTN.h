@@ -79,8 +79,6 @@ public:
     void InputsResponse(uint16_t startAddress, const QList<bool>& states) override;
     // A reply the page kept while out of view, shown now that it is in view.
     void ShowKeptReply(uint16_t key, const QList<uint16_t>& words);
-    // The relay (coil) states the meter reported last for the page shown, also while they wait.
-    const QList<bool>& ReportedCoils() const { return m_reportedCoils; }
     // A value of no number keeps the model's value (after telling the user).
     void PageToModel() override;
 
@@ -112,7 +110,6 @@ public:
     void SetLabel(const QString& name, const QString& text) const;
 
 private:
-    QList<bool> m_reportedCoils;
     mutable QPointer<QWidget> m_lookupPage;
     mutable ChildLookup m_lookup;
 };

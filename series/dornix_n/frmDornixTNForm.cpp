@@ -311,6 +311,10 @@ TFormDornixTNForm::TFormDornixTNForm(QWidget* parent, int modelIndex, UIFrameFac
     DescribeSeries(QStringLiteral("(Dornix-N Series)"), IdentityProbe, false);
     // The write blocks of the general and the digital I/O settings carry the device address.
     AddressWriteBlocks = {0x0100, 0x03CD, 0x1000};
+    // The identity, the hardware blocks (the current-input code: whether a CT has a secondary of
+    // its own) and the general settings of both layouts (ratios, energy reading type); below
+    // "3.01" a block of 96 registers at 0x1000 holds the maxima and minima.
+    FormatChangingBlocks = {0xF000, 0xF080, 0xF0C0, 0x0100, {0x1000, 45}};
     // A page shown during an address-change pause reads after what is held.
     PageReadsJoinHeldQueue = true;
 }

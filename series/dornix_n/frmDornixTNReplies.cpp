@@ -497,7 +497,6 @@ void TFormDornixTN::ShowKeptReply(uint16_t key, const QList<uint16_t>& words)
 
 void TFormDornixTN::CoilsResponse(uint16_t startAddress, const QList<bool>& states)
 {
-    m_reportedCoils = states;
     TFrameQN_Page* page = Page();
     if (!page || !page->KeepReply(CoilStatesKey, StateWords(states)))
         TSeriesFrame::CoilsResponse(startAddress, states);

@@ -1,9 +1,11 @@
 #include "series/dornix_n/frmQNT_DIDO.h"
+#include "device/RelaySwitch.h"
 #include "device/ValueLabel.h"
 
 #include "app/glbMain.h"
 #include "series/dornix_n/DornixTNPagePanels.h"
 #include "series/dornix_n/frmDornixTN.h"
+#include "series/dornix_n/frmDornixTNForm.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -56,14 +58,11 @@ TFrameQNT_DIDO::TFrameQNT_DIDO(TFormDornixTN* owner)
 
 void TFrameQNT_DIDO::SwitchRelay(int relay)
 {
-    const QList<bool> relays = Frame() ? Frame()->ReportedCoils() : QList<bool>();
-    const bool on = relay >= 1 && relay <= relays.size() && relays[relay - 1];
-    const QString question = on ? tr("Are you sure you want to switch Relay %1 off?").arg(relay)
-                                : tr("Are you sure you want to switch Relay %1 on?").arg(relay);
-    if (!ConfirmCommand(question, QStringLiteral("Prompt")))
+    if (!Form())
         return;
-    Queue({QStringLiteral("01,05") + WordToQueryBytes(ProgramWord(relay - 1))
-           + (on ? QStringLiteral(",00,00") : QStringLiteral(",FF,00"))});
+    const QString request = RelaySwitchRequest(*this, *Form(), {.coil = relay - 1, .name = QString::number(relay)});
+    if (!request.isEmpty())
+        Queue({request});
 }
 
 void TFrameQNT_DIDO::ButtonClearDICountersClick()

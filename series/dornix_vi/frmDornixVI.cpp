@@ -3,6 +3,7 @@
 #include "app/UserPrompt.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
+#include "device/RelaySwitch.h"
 #include "device/SeriesFrameDefinitions.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 #include "series/dornix_vi/frmQMT_TimeEnergyPage.h"
@@ -429,22 +430,18 @@ bool TFormDornixVI::InputShowsState(int input) const
     return !((form->IOModuleWords.DITypeMask[ModuleSlot(kind, group)] >> di) & 1);
 }
 
-void TFormDornixVI::SwitchRelay1(QLabel* stateLabel, int module, int coil) { SwitchRelay(stateLabel, module * 10 + 1, coil); }
+void TFormDornixVI::SwitchRelay1(int module, int coil) { SwitchRelay(module * 10 + 1, coil); }
 
-void TFormDornixVI::SwitchRelay2(QLabel* stateLabel, int module, int coil) { SwitchRelay(stateLabel, module * 10 + 2, coil); }
+void TFormDornixVI::SwitchRelay2(int module, int coil) { SwitchRelay(module * 10 + 2, coil); }
 
-void TFormDornixVI::SwitchRelay(QLabel* stateLabel, int relayName, int coil)
+void TFormDornixVI::SwitchRelay(int relayName, int coil)
 {
     TFormDornixVIForm* form = DornixVIForm();
-    if (!form || !form->ConfirmDevicePassword())
+    TFrameQM_Page* page = Page();
+    if (!form || !page)
         return;
-    // A label not read yet counts as off: the button offers to switch the relay on.
-    const bool on = stateLabel && stateLabel->text() == QLatin1String("ON");
-    const QString question = on ? tr("Are you sure you want to switch Relay %1 off?").arg(relayName)
-                                : tr("Are you sure you want to switch Relay %1 on?").arg(relayName);
-    if (Prompt().message(QStringLiteral("Confirm"), question, UserPrompt::Icon::None, UserPrompt::Buttons::YesNo)
-        != UserPrompt::Answer::Yes)
-        return;
-    form->PageQueue << QStringLiteral("01,05") + WordToQueryBytes(ProgramWord(coil)) + (on ? QStringLiteral(",00,00") : QStringLiteral(",FF,00"))
-                    << QStringLiteral("01,01,00,00,00,08");
+    const QString request = RelaySwitchRequest(
+        *page, *form, {.coil = coil, .name = QString::number(relayName), .caption = QStringLiteral("Confirm")});
+    if (!request.isEmpty())
+        form->PageQueue << request << QStringLiteral("01,01,00,00,00,08");
 }

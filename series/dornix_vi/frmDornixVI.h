@@ -72,10 +72,11 @@ public:
 
     TFormDornixVIForm* DornixVIForm() const;
 
-    // The relay buttons of the I/O module pages: the write gate, the question by the label's
-    // state, then the coil write and the coil read-back. Module 11, 31, 12 or 32; coil 0..7.
-    void SwitchRelay1(QLabel* stateLabel, int module, int coil);
-    void SwitchRelay2(QLabel* stateLabel, int module, int coil);
+    // The relay buttons of the I/O module pages: the write gate, the question by the state the
+    // meter reported last for the coil, then the coil write and the coil read-back. Module 11, 31,
+    // 12 or 32; coil 0..7.
+    void SwitchRelay1(int module, int coil);
+    void SwitchRelay2(int module, int coil);
 
     // Per-page adjustments by the meter's configuration; each acts only on its own pages.
     void EnableModuleGroups1();
@@ -90,7 +91,7 @@ public:
     bool InputShowsState(int input) const override;
 
 private:
-    void SwitchRelay(QLabel* stateLabel, int relayName, int coil);
+    void SwitchRelay(int relayName, int coil);
     void EnableModuleGroups(int group);
     void ShowPageParts(uint16_t start, const QList<uint16_t>& words);
     void ShowIdentityParts();

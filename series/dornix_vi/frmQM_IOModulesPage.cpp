@@ -64,13 +64,12 @@ void TFrameQM_IOModulesPage::SwitchRelayClick(int module, int relay)
     // Coils 0..3 are the relays of group 1 (M11, M31), 4..7 those of group 2.
     const int kind = module / 10;
     const int coil = (m_group - 1) * 4 + (kind == 1 ? 0 : 2) + (relay - 1);
-    auto* label = findChild<QLabel*>(QStringLiteral("LabelM%1_RO%2").arg(module).arg(relay));
     if (!Frame())
         return;
     if (relay == 1)
-        Frame()->SwitchRelay1(label, module, coil);
+        Frame()->SwitchRelay1(module, coil);
     else
-        Frame()->SwitchRelay2(label, module, coil);
+        Frame()->SwitchRelay2(module, coil);
 }
 
 void TFrameQM_IOModulesPage::ShowBlock(uint16_t start, const QList<uint16_t>& words)

@@ -1,7 +1,6 @@
 #include "series/dornix_z/frmQZ_DIDO.h"
 
-#include "app/UserPrompt.h"
-#include "app/glbMain.h"
+#include "device/RelaySwitch.h"
 #include "series/dornix_z/frmDornixZ.h"
 #include "series/dornix_z/frmDornixZForm.h"
 
@@ -38,14 +37,13 @@ void TFrameQZ_DIDO::ShowInputs(const QList<bool>& states)
 
 void TFrameQZ_DIDO::SpeedDOClick(int relay)
 {
-    if (!Form || !Form->ConfirmDevicePassword())
+    if (!Form)
         return;
-    // The question follows the state last shown: no state yet asks to switch on.
-    const bool on = Value(QStringLiteral("LabelDO%1").arg(relay))->text() == tr("ON");
-    const QString question = on ? tr("Are you sure you want to switch Relay %1 off?").arg(relay)
-                                : tr("Are you sure you want to switch Relay %1 on?").arg(relay);
-    if (Prompt().message(QStringLiteral("Confirm"), question, UserPrompt::Icon::None, UserPrompt::Buttons::YesNo)
-        != UserPrompt::Answer::Yes)
-        return;
-    Queue(QStringLiteral("00,05") + WordToQueryBytes(ProgramWord(relay - 1)) + (on ? QStringLiteral(",00,00") : QStringLiteral(",FF,00")));
+    const QString request = RelaySwitchRequest(*this, *Form,
+                                               {.coil = relay - 1,
+                                                .name = QString::number(relay),
+                                                .address = QStringLiteral("00"),
+                                                .caption = QStringLiteral("Confirm")});
+    if (!request.isEmpty())
+        Queue(request);
 }

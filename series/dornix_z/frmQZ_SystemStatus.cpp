@@ -75,17 +75,20 @@ TFrameQZ_SystemStatus::TFrameQZ_SystemStatus(TFormDornixZ* frame)
     }
 }
 
-int TFrameQZ_SystemStatus::TrendingPointerValue(const QString& text)
+int TFrameQZ_SystemStatus::TrendingPointerValue(std::optional<uint16_t> reported)
 {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok, 10);
-    return !ok || value >= 336 ? 0 : value;
+    return !reported || *reported >= 336 ? 0 : *reported;
+}
+
+void TFrameQZ_SystemStatus::TakeBlock(uint16_t start, const QList<uint16_t>& values)
+{
+    if (start == 0x1078 && values.size() > 3)
+        m_trendingPointer = values[3];
 }
 
 void TFrameQZ_SystemStatus::ButtonTimeRecStatClick()
 {
     if (!AskCommand(tr("Are you sure you want to reset the Trending Log flag?")))
         return;
-    const int pointer = TrendingPointerValue(Value(QStringLiteral("LabelTimeRecPointer"))->text());
-    Queue(QStringLiteral("00,10,10,70,00,01,02") + WordToQueryBytes(ProgramWord(pointer)));
+    Queue(QStringLiteral("00,10,10,70,00,01,02") + WordToQueryBytes(ProgramWord(TrendingPointerValue(m_trendingPointer))));
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class TFormDornixZ;
 
 // Page 41: newest record numbers, new-record flags with their resets, TOU check, run time.
@@ -12,6 +14,15 @@ class TFrameQZ_SystemStatus : public TFrameQZ_Page {
 public:
     explicit TFrameQZ_SystemStatus(TFormDornixZ* frame);
     void ButtonTimeRecStatClick();
-    // The trending pointer written back: the label's number, 0 when none or 336 and above.
-    static int TrendingPointerValue(const QString& text);
+    // The trending pointer written back: the newest record number the meter reported, 0 when none
+    // came or at 336 and above (the page shows a pointer of 0 as 336, the log's capacity).
+    static int TrendingPointerValue(std::optional<uint16_t> reported);
+
+protected:
+    // The pointer the reset writes back is taken from every reply, also while the page is out of
+    // view and its label still shows an older one.
+    void TakeBlock(uint16_t start, const QList<uint16_t>& values) override;
+
+private:
+    std::optional<uint16_t> m_trendingPointer;
 };

@@ -3,6 +3,7 @@
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
 #include "device/EnergyPreset.h"
+#include "device/RelaySwitch.h"
 #include "series/falko350/frmFalko350.h"
 #include "series/falko350/frmFalko350Form.h"
 
@@ -92,11 +93,13 @@ void TFrameFK3_RTMetering::ShowCoils(const QList<bool>& states)
 
 void TFrameFK3_RTMetering::RelayClick(int relay)
 {
-    // The question follows the state last shown: no state yet asks to switch on.
-    const bool on = Value(QStringLiteral("LabelRO%1").arg(relay))->text() == tr("ON");
-    const QString question = on ? tr("Are you sure you want to switch Relay %1 off?").arg(relay)
-                                : tr("Are you sure you want to switch Relay %1 on?").arg(relay);
-    if (AskCommand(question))
-        Queue(QStringLiteral("01,05") + WordToQueryBytes(ProgramWord(relay - 1))
-              + (on ? QStringLiteral(",00,00") : QStringLiteral(",FF,00")));
+    if (!Form)
+        return;
+    const QString request = RelaySwitchRequest(*this, *Form,
+                                               {.coil = relay - 1,
+                                                .name = QString::number(relay),
+                                                .caption = QStringLiteral("Confirm"),
+                                                .icon = UserPrompt::Icon::Question});
+    if (!request.isEmpty())
+        Queue(request);
 }

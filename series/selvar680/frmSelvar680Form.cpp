@@ -181,6 +181,8 @@ TFormSelvar680Form::TFormSelvar680Form(QWidget* parent, int modelIndex, UIFrameF
     // holiday writes.
     AddressWriteBlocks = {0x0800};
     PausingWriteBlocks = {0x08AE};
+    // The DI and RO settings: an input's type makes it a state or a counter.
+    FormatChangingBlocks = {0x080F};
 }
 
 void TFormSelvar680Form::FormCreate()

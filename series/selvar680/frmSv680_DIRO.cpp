@@ -5,6 +5,7 @@
 #include "app/glbMain.h"
 #include "device/InputNaming.h"
 #include "device/KeptStates.h"
+#include "device/RelaySwitch.h"
 #include "series/selvar680/frmSelvar680.h"
 #include "series/selvar680/frmSelvar680Form.h"
 
@@ -69,7 +70,6 @@ TFrameSv680_DIRO::TFrameSv680_DIRO(TFormSelvar680* owner)
 
 void TFrameSv680_DIRO::ShowCoils(const QList<bool>& states)
 {
-    m_relaysOn = states;
     if (!KeepWhileOutOfView(CoilStatesKey, StateWords(states)))
         ShowRelayStates(states);
 }
@@ -158,13 +158,9 @@ void TFrameSv680_DIRO::ShowConfiguration(const QList<uint16_t>& words)
 
 void TFrameSv680_DIRO::SwitchRelay(int relay)
 {
-    if (!Form() || !Form()->ConfirmDevicePassword())
+    if (!Form())
         return;
-    const bool on = relay >= 1 && relay <= m_relaysOn.size() && m_relaysOn[relay - 1];
-    const QString question = on ? tr("Are you sure you want to switch Relay %1 off?").arg(relay)
-                                : tr("Are you sure you want to switch Relay %1 on?").arg(relay);
-    if (Prompt().message(QStringLiteral("Prompt"), question, UserPrompt::Icon::None, UserPrompt::Buttons::YesNo)
-        != UserPrompt::Answer::Yes)
-        return;
-    Queue({QStringLiteral("01,05") + WordToQueryBytes(ProgramWord(relay - 1)) + (on ? QStringLiteral(",00,00") : QStringLiteral(",FF,00"))});
+    const QString request = RelaySwitchRequest(*this, *Form(), {.coil = relay - 1, .name = QString::number(relay)});
+    if (!request.isEmpty())
+        Queue({request});
 }

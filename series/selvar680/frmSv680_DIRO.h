@@ -31,8 +31,4 @@ private:
     void ShowConfiguration(const QList<uint16_t>& words);
     void ShowRelayStates(const QList<bool>& states);
     void ShowInputStates(const QList<bool>& states);
-
-    // The relay states the meter reported last, which "Control" switches from (also while the
-    // page is out of view and shows them later).
-    QList<bool> m_relaysOn;
 };

@@ -257,8 +257,11 @@ QGroupBox* TOUEditorBase::AddBillingMode(QWidget* parent, QGridLayout*& grid)
 
 namespace {
 
-// The least width of an entry edit ("03-21 02", "08:30 01") that shows the widest entry whole:
-// every digit the widest of the edit's font.
+// Which of the shapes an entry edit is kept wide for (a property, read when its font changes).
+constexpr const char* kYearEntry = "yearEntry";
+
+// The least width of an entry edit ("03-21 02", "08:30 01") or a year edit ("2099") that shows the
+// widest entry whole: every digit the widest of the edit's font.
 int EntryWidth(const QLineEdit* edit)
 {
     const QFontMetrics fm = edit->fontMetrics();
@@ -268,8 +271,11 @@ int EntryWidth(const QLineEdit* edit)
             widest = QLatin1Char(digit);
     const QString pair(2, widest);
     int text = 0;
-    for (QChar separator : {QLatin1Char('-'), QLatin1Char(':')})
-        text = std::max(text, fm.horizontalAdvance(pair + separator + pair + QLatin1Char(' ') + pair));
+    if (edit->property(kYearEntry).toBool())
+        text = fm.horizontalAdvance(pair + pair);
+    else
+        for (QChar separator : {QLatin1Char('-'), QLatin1Char(':')})
+            text = std::max(text, fm.horizontalAdvance(pair + separator + pair + QLatin1Char(' ') + pair));
     const int frame = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
     const QMargins margins = edit->textMargins();
     // QLineEdit keeps 2 px on either side of its text inside the frame.
@@ -293,10 +299,11 @@ protected:
 
 }  // namespace
 
-void TOUEditorBase::KeepEntryWidth(QLineEdit* edit)
+void TOUEditorBase::KeepEntryWidth(QLineEdit* edit, EntryShape shape)
 {
     if (!m_entryWidths)
         m_entryWidths = new EntryWidthKeeper(this);
+    edit->setProperty(kYearEntry, shape == EntryShape::Year);
     edit->installEventFilter(m_entryWidths);
     edit->setMinimumWidth(EntryWidth(edit));
 }

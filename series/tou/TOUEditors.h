@@ -69,8 +69,10 @@ protected:
     // to a line.
     QGroupBox* AddEntryGroup(const QString& title, const QString& pattern, const QString& namePattern, int count,
                              const QString& hint);
-    // An entry edit ("12-31 08", "23:59 01") as wide as the widest entry at its font, at any text size.
-    void KeepEntryWidth(QLineEdit* edit);
+    // An entry edit ("12-31 08", "23:59 01") as wide as the widest entry at its font, at any text
+    // size; a year edit as wide as the widest year.
+    enum class EntryShape { Entry, Year };
+    void KeepEntryWidth(QLineEdit* edit, EntryShape shape = EntryShape::Entry);
     // "Daylight Saving Time", the same on every time-of-use page.
     QGroupBox* AddDaylightSaving();
     // The middle of a settings editor: "Monthly Billing Mode" with the editor's own edits (put into

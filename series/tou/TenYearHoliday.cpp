@@ -66,10 +66,12 @@ TenYearHolidayEditor::TenYearHolidayEditor(TOUSettingsAccess& access, const Vari
     auto* grid = new QGridLayout(top);
     m_check = AddCheck(grid, 0, 0, QStringLiteral("HoliSetEnable"), QStringLiteral("CheckHoliSetEnable"),
                        tr("Enable Holidays Years Settings"));
-    AddEdit(grid, 0, 2, QStringLiteral("HolidayStartYear"), QStringLiteral("EditHolidayStartYear"), tr("Start Year"),
-            tr("Range: 2000~2099"));
-    AddEdit(grid, 0, 4, QStringLiteral("HolidayEndYear"), QStringLiteral("EditHolidayEndYear"), tr("Ending Year"),
-            tr("Range: 2000~2099"));
+    KeepEntryWidth(AddEdit(grid, 0, 2, QStringLiteral("HolidayStartYear"), QStringLiteral("EditHolidayStartYear"),
+                           tr("Start Year"), tr("Range: 2000~2099")),
+                   EntryShape::Year);
+    KeepEntryWidth(AddEdit(grid, 0, 4, QStringLiteral("HolidayEndYear"), QStringLiteral("EditHolidayEndYear"),
+                           tr("Ending Year"), tr("Range: 2000~2099")),
+                   EntryShape::Year);
     Column->addWidget(top);
 
     for (int k = 1; k <= 10; ++k) {
@@ -89,8 +91,9 @@ TenYearHolidayEditor::TenYearHolidayEditor(TOUSettingsAccess& access, const Vari
         auto* bottom = new QWidget(box);
         auto* bottomGrid = new QGridLayout(bottom);
         bottomGrid->setContentsMargins(0, 0, 0, 0);
-        AddEdit(bottomGrid, 0, 0, YearKey(k), QStringLiteral("Edit") + YearKey(k), tr("Settings Year"),
-                tr("Range: 2000~2099"));
+        KeepEntryWidth(AddEdit(bottomGrid, 0, 0, YearKey(k), QStringLiteral("Edit") + YearKey(k), tr("Settings Year"),
+                               tr("Range: 2000~2099")),
+                       EntryShape::Year);
         AddEdit(bottomGrid, 0, 2, CountKey(k), QStringLiteral("EditHolidayNum%1").arg(k), tr("Holiday Number"),
                 tr("Range: 0~30"));
         slotGrid->addWidget(bottom, 5, 0, 1, 8);

@@ -1016,4 +1016,58 @@ TEST(PageGeometryTest, TheShellsDialogsAndNoticeRowShowTheirTextsWholeAtTheSmall
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(QLatin1Char('\n')).toStdString();
 }
 
+// At 1024x720 and the largest text size the Ten Years Holiday page shows its Start Year, End Year
+// and each slot's Settings Year whole, "2099" the widest they hold, on every model with the page.
+TEST(PageGeometryTest, TenYearsHolidayShowsItsYearsWholeAtTheLargestTextSize)
+{
+    InstallFatalSignalReport();
+    PinnedLocale locale;
+    DeclinePrompt prompt;
+    SetPageTextSize(24);
+    QStringList faults, checked;
+    for (const TypeRow& row : Rows) {
+        if (!DeviceTypeAvailable(row.type))
+            continue;
+        for (const char* firmware : row.firmwares) {
+            if (!firmware)
+                continue;
+            SmokeWalk walk(row, Fill::Value, firmware);
+            if (!walk.Ready())
+                continue;
+            walk.Device()->resize(DeviceWindowArea);
+            walk.Device()->show();
+            walk.FirstPages(MaxQueriesPerNode);
+            const QString model = QStringLiteral("%1 %2 %3").arg(QLatin1String(row.series), QLatin1String(row.code),
+                                                                 QLatin1String(firmware));
+            walk.WalkTree(true, [&](const QString&) {
+                QWidget* page = walk.Frame()->CurrentPage;
+                QStringList names = {QStringLiteral("EditHolidayStartYear"), QStringLiteral("EditHolidayEndYear")};
+                for (int k = 1; k <= 10; ++k)
+                    names << QStringLiteral("EditYearSettings%1").arg(k);
+                for (const QString& name : names) {
+                    auto* edit = page ? page->findChild<QLineEdit*>(name) : nullptr;
+                    if (!edit || !edit->isVisibleTo(page)) {
+                        faults << model + QStringLiteral(": no %1 shown").arg(name);
+                        continue;
+                    }
+                    edit->setText(QStringLiteral("2099"));
+                    Settle();
+                    if (EditElides(edit))
+                        faults << model + QStringLiteral(": %1 %2 px wide shows \"%3\"")
+                                              .arg(name)
+                                              .arg(edit->width())
+                                              .arg(ElidedEditText(edit));
+                }
+                checked << QLatin1String(row.series);
+            }, QStringLiteral("Power Meter > Ten Years Holiday"));
+            if (walk.Device())
+                walk.Device()->hide();
+        }
+    }
+    SetPageTextSize(8);
+    EXPECT_TRUE(checked.contains(QStringLiteral("DornixVI")) && checked.contains(QStringLiteral("Selvar680")))
+        << checked.join(u',').toStdString();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
 } // namespace

@@ -20,6 +20,7 @@
 #include "tests/support/ChartBars.h"
 #include "tests/support/OutOfViewCheck.h"
 #include "tests/support/PropertySeed.h"
+#include "tests/support/RelayControlCheck.h"
 #include "series/dornix/DornixBlocks.h"
 
 #include <QDir>
@@ -759,6 +760,26 @@ TEST_F(DornixFrame, AReadingPageOutOfViewFormatsNothingAndShowsTheNewestOnceInVi
         }
     }
     TDevicePage::CoverCheckMs = coverCheck;
+}
+
+// "Control" switches a relay from the state the meter reported last, also while the page is out of
+// view and the label still shows the state before.
+TEST_F(DornixFrame, ARelaySwitchesFromTheNewestStateWhileTheStateWaitsOutOfView)
+{
+    Build(1);
+    StopFirstShow(form.get());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto* page = Open<TFrameQB_DIDO>("Digital I/O");
+    ASSERT_TRUE(page);
+    page->SetCommandsEnabled(true);
+    const RelayControl::Case c{
+        .reportCoils = [this](const QList<bool>& states) { form->F01Response(0, states); },
+        .page = page,
+        .relays = {{"1", 0, page->SpeedDO1, page->Value("LabelDO1")}, {"2", 1, page->SpeedDO2, page->Value("LabelDO2")}},
+        .takeRequests = [this] { return std::exchange(form->PageQueue, {}); }};
+    RelayControl::Check(c, prompt);
+    form->hide();
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 
 #include "series/dornix_n/frmQNT_DIDO.h"
 #include "series/dornix_n/frmQN_RealTimePage.h"
+#include "tests/support/FirstShowTimers.h"
+#include "tests/support/OutOfViewCheck.h"
+#include "tests/support/PropertySeed.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RelayControlCheck.h"
+#include "tests/support/StateReplies.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -108,7 +113,7 @@ TEST_F(DornixTNReadingPagesTest, DigitalIOPageByFirmwareAndItsCommands)
     // An unknown state asks to switch on; "ON" asks to switch off.
     prompt.answer(A::Yes, "Are you sure you want to switch Relay 1 on?");
     page->SpeedDO1->click();
-    Frame()->CoilsResponse(0, {false, true});
+    form->F01Response(0, {false, true});
     prompt.answer(A::Yes, "Are you sure you want to switch Relay 2 off?");
     page->SpeedDO2->click();
     prompt.answer(A::No, "Are you sure you want to switch Relay 1 on?");
@@ -136,23 +141,101 @@ TEST_F(DornixTNReadingPagesTest, DigitalIOPageByFirmwareAndItsCommands)
 TEST_F(DornixTNReadingPagesTest, ARelaySwitchesFromTheNewestStateWhileTheStateWaitsOutOfView)
 {
     Make(2, "3.12");
-    auto* page = Open<TFrameQNT_DIDO>(F::PageDigitalIO);
-    ASSERT_NE(page, nullptr);
-    Frame()->CoilsResponse(0, {false, false});
+    StopFirstShow(form.get());
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    page->hide();
-    ASSERT_TRUE(page->OutOfView());
-    Frame()->CoilsResponse(0, {true, false});
-    EXPECT_EQ(Text("LabelDO1"), "OFF");
-    form->PageQueue.clear();
-    prompt.answer(A::Yes, "Are you sure you want to switch Relay 1 off?");
-    page->SpeedDO1->click();
-    EXPECT_EQ(form->PageQueue, QStringList({"01,05,00,00,00,00"}));
-    page->show();
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(Text("LabelDO1"), "ON");
+    auto* page = Open<TFrameQNT_DIDO>(F::PageDigitalIO);
+    ASSERT_NE(page, nullptr);
+    const RelayControl::Case c{
+        .reportCoils = [this](const QList<bool>& states) { form->F01Response(0, states); },
+        .page = page,
+        .relays = {{"1", 0, page->SpeedDO1, Frame()->Control<QLabel>(QStringLiteral("LabelDO1"))},
+                   {"2", 1, page->SpeedDO2, Frame()->Control<QLabel>(QStringLiteral("LabelDO2"))}},
+        .takeRequests = [this] { return std::exchange(form->PageQueue, {}); }};
+    RelayControl::Check(c, prompt);
     form->hide();
+}
+
+// The general settings of firmware 3.01 and later (45 registers): PT 1000.0/100.0, CT 200/5 and
+// the energy reading type.
+QList<uint16_t> GeneralBlock301(uint16_t ctPrimary, uint16_t energyReading)
+{
+    QList<uint16_t> words(45, 0);
+    words[1] = words[0x27] = 1;
+    words[7] = 10000;
+    words[8] = 1000;
+    words[9] = ctPrimary;
+    words[10] = 5;
+    words[11] = ctPrimary;
+    words[12] = 5;
+    words[0x13] = energyReading;
+    return words;
+}
+
+// The general settings below 2.01 of the Dornix-TN (20 registers): PT 1000.0/100.0, CT 200/5.
+QList<uint16_t> GeneralBlock0100()
+{
+    QList<uint16_t> words(20, 0);
+    words[6] = 10000;
+    words[7] = 1000;
+    words[8] = 200;
+    words[9] = 5;
+    return words;
+}
+
+// A hardware block with the current input's code (5 A, or 333 mV: no CT secondary of its own).
+QList<uint16_t> HardwareBlock(uint16_t inputCode) { return {0, 0, 0, 0, 0, inputCode}; }
+
+// The reading pages with the blocks they poll, on both register maps: while out of view a page
+// shows nothing new and formats nothing for its labels, the logging values follow every block at
+// once, and once in view it shows exactly what it would have shown in view all along, also after
+// replies that change the ratios, the energy reading type or the current input (whose general
+// settings, the same words again, then give another CT ratio).
+TEST_F(DornixTNReadingPagesTest, AReadingPageOutOfViewFormatsNothingAndShowsTheNewestOnceInView)
+{
+    using OutOfView::BlockShape;
+    using OutOfView::Feed;
+    const Feed before301 = {{0xF0C0, HardwareBlock(5)}, {0x1000, GeneralBlock301(200, 0)}},
+               after301 = {{0xF0C0, HardwareBlock(5)}, {0x1000, GeneralBlock301(400, 1)}},
+               input301 = {{0xF0C0, HardwareBlock(333)}, {0x1000, GeneralBlock301(200, 0)}},
+               before250 = {{0xF080, HardwareBlock(5)}, {0x0100, GeneralBlock0100()}},
+               input250 = {{0xF080, HardwareBlock(333)}, {0x0100, GeneralBlock0100()}};
+    const struct {
+        const char* firmware;
+        int page;
+        QList<BlockShape> blocks;
+        Feed setUp, then;
+    } rows[] = {
+        {"3.12", F::PageRealTime, {{0x2180, 0x62}}, before301, after301},
+        {"3.12", F::PageEnergy, {{0x2080, 0x54}, {0x2160, 8}}, before301, after301},
+        {"3.12", F::PageEnergy, {{0x2080, 0x54}, {0x2160, 8}}, before301, input301},
+        {"3.12", F::PageDigitalIO, {{CoilStatesKey, 2}, {InputStatesKey, 4}, {0x2160, 8}}, before301, after301},
+        {"2.50", F::PageRealTime, {{0x0130, 0x25}}, before250, input250},
+        {"2.50", F::PageEnergy, {{0x0156, 0x0A}, {0x0160, 0x1E}, {0x03A0, 8}}, before250, input250},
+    };
+    const int coverCheck = std::exchange(TDevicePage::CoverCheckMs, 0);
+    for (unsigned seed : PropertySeeds(58, 2)) {
+        std::mt19937 random(seed);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.firmware) + ", page " + std::to_string(row.page) + ", seed "
+                         + std::to_string(seed));
+            Make(2, row.firmware);
+            StopFirstShow(form.get());
+            form->resize(1100, 800);
+            form->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+            auto* page = Open<TFrameQN_Page>(row.page);
+            ASSERT_NE(page, nullptr);
+            const OutOfView::Case c{.reply = RepliesThrough(form.get()),
+                                    .page = page,
+                                    .state = OutOfView::LogValuesOf(form.get()),
+                                    .setUp = row.setUp,
+                                    .then = row.then};
+            OutOfView::Check(c, row.blocks, random);
+            form->hide();
+        }
+    }
+    TDevicePage::CoverCheckMs = coverCheck;
 }
 
 }  // namespace

@@ -483,31 +483,33 @@ TEST_F(DornixVIFrameTest, RelayAndInputStatesGoToTheirGroupsPage)
     Frame()->CoilsResponse(0, coils);
 }
 
-TEST_F(DornixVIFrameTest, RelaySwitchAsksByTheStateShownAndQueuesTheCoilWrite)
+TEST_F(DornixVIFrameTest, RelaySwitchAsksByTheReportedStateAndQueuesTheCoilWrite)
 {
     const struct {
         int module;
         int coil;
         bool second;
-        const char* state;
+        QList<bool> coils;
         const char* question;
         const char* write;
     } rows[] = {
-        {31, 3, true, "", "Are you sure you want to switch Relay 312 on?", "01,05,00,03,FF,00"},
-        {11, 0, false, "OFF", "Are you sure you want to switch Relay 111 on?", "01,05,00,00,FF,00"},
-        {32, 6, false, "ON", "Are you sure you want to switch Relay 321 off?", "01,05,00,06,00,00"},
+        {31, 3, true, {}, "Are you sure you want to switch Relay 312 on?", "01,05,00,03,FF,00"},
+        {11, 0, false, {false, true}, "Are you sure you want to switch Relay 111 on?", "01,05,00,00,FF,00"},
+        {32, 6, false, {false, false, false, false, false, false, true, false},
+         "Are you sure you want to switch Relay 321 off?", "01,05,00,06,00,00"},
     };
-    Make(1, "3.50");
     for (const auto& row : rows) {
         SCOPED_TRACE(row.question);
-        QLabel label(QString::fromLatin1(row.state));
+        Make(1, "3.50");
+        Show(Pg::QM_IOModules1);
+        form->F01Response(0, row.coils);
         for (auto answer : {UserPrompt::Answer::No, UserPrompt::Answer::Yes}) {
             form->PageQueue.clear();
             prompt.answer(answer, QString::fromLatin1(row.question));
             if (row.second)
-                Frame()->SwitchRelay2(&label, row.module, row.coil);
+                Frame()->SwitchRelay2(row.module, row.coil);
             else
-                Frame()->SwitchRelay1(&label, row.module, row.coil);
+                Frame()->SwitchRelay1(row.module, row.coil);
             EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Confirm"));
             EXPECT_EQ(form->PageQueue, answer == UserPrompt::Answer::Yes
                                            ? QStringList({row.write, "01,01,00,00,00,08"})
@@ -519,8 +521,8 @@ TEST_F(DornixVIFrameTest, RelaySwitchAsksByTheStateShownAndQueuesTheCoilWrite)
     form->MeterPassword = QStringLiteral("1234");
     prompt.answerPassword(QStringLiteral("9999"));
     prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Password is wrong. Can't send the parameters to the device!"));
-    QLabel label;
-    Frame()->SwitchRelay1(&label, 11, 0);
+    Show(Pg::QM_IOModules1);
+    Frame()->SwitchRelay1(11, 0);
     EXPECT_TRUE(form->PageQueue.isEmpty());
 }
 

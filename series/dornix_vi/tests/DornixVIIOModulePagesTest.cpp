@@ -2,9 +2,12 @@
 
 #include "series/dornix_vi/frmQM_IOModulesPage.h"
 #include "tests/support/PinnedLocale.h"
+#include "tests/support/FirstShowTimers.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RelayControlCheck.h"
 
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -24,31 +27,32 @@ protected:
     }
 };
 
-TEST_F(DornixVIIOModulePagesTest, RelayButtonsSwitchTheirCoilByTheLabel)
+// Each relay button switches its coil from the state the meter reported for it (none: off).
+TEST_F(DornixVIIOModulePagesTest, RelayButtonsSwitchTheirCoilByTheReportedState)
 {
     const struct {
         int page;
         const char* button;
-        const char* label;
-        const char* state;
+        QList<bool> coils;
         const char* question;
         QStringList requests;
     } rows[] = {
-        {F::PageIOModules1, "SpeedM31_RO2", "LabelM31_RO2", "OFF", "Are you sure you want to switch Relay 312 on?",
+        {F::PageIOModules1, "SpeedM31_RO2", {true, true, true, false}, "Are you sure you want to switch Relay 312 on?",
          {"01,05,00,03,FF,00", "01,01,00,00,00,08"}},
-        {F::PageIOModules1, "SpeedM11_RO1", "LabelM11_RO1", "ON", "Are you sure you want to switch Relay 111 off?",
+        {F::PageIOModules1, "SpeedM11_RO1", {true}, "Are you sure you want to switch Relay 111 off?",
          {"01,05,00,00,00,00", "01,01,00,00,00,08"}},
-        {F::PageIOModules2, "SpeedM12_RO1", "LabelM12_RO1", "", "Are you sure you want to switch Relay 121 on?",
+        {F::PageIOModules2, "SpeedM12_RO1", {}, "Are you sure you want to switch Relay 121 on?",
          {"01,05,00,04,FF,00", "01,01,00,00,00,08"}},
-        {F::PageIOModules2, "SpeedM32_RO2", "LabelM32_RO2", "ON", "Are you sure you want to switch Relay 322 off?",
-         {"01,05,00,07,00,00", "01,01,00,00,00,08"}},
+        {F::PageIOModules2, "SpeedM32_RO2", {false, false, false, false, false, false, false, true},
+         "Are you sure you want to switch Relay 322 off?", {"01,05,00,07,00,00", "01,01,00,00,00,08"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.button);
         MakeWithModules();
         Open(row.page);
         form->PageQueue.clear();
-        qobject_cast<QLabel*>(Widget(QLatin1String(row.label)))->setText(QLatin1String(row.state));
+        if (!row.coils.isEmpty())
+            form->F01Response(0, row.coils);
         prompt.answer(Answer::Yes, QLatin1String(row.question));
         auto* button = qobject_cast<QPushButton*>(Widget(QLatin1String(row.button)));
         ASSERT_TRUE(button->isEnabled());
@@ -115,6 +119,38 @@ TEST_F(DornixVIIOModulePagesTest, AnalogInputsAndOutputsOfEachGroup)
     EXPECT_EQ(Text("LabelM32_AI2"), QStringLiteral("200"));
     EXPECT_EQ(Text("LabelM22_AO1"), form->Format().FormatFloatAnalogValue(words[12], words[13], false));
     EXPECT_TRUE(Text("LabelM22_AO1").endsWith(QStringLiteral(" V")));
+}
+
+// "Control" switches a relay from the state the meter reported last, also while the page is out of
+// view and the label still shows the state before: every relay of both groups' pages.
+TEST_F(DornixVIIOModulePagesTest, ARelaySwitchesFromTheNewestStateWhileTheStateWaitsOutOfView)
+{
+    for (int group : {1, 2}) {
+        MakeWithModules();
+        StopFirstShow(form.get());
+        form->resize(1100, 800);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        auto* page = Open(group == 1 ? F::PageIOModules1 : F::PageIOModules2);
+        ASSERT_TRUE(page);
+        QList<RelayControl::Relay> relays;
+        for (int kind : {1, 3})
+            for (int relay = 1; relay <= 2; ++relay) {
+                const QString module = QStringLiteral("%1%2").arg(kind).arg(group);
+                relays.append({module + QString::number(relay), (group - 1) * 4 + (kind == 1 ? 0 : 2) + relay - 1,
+                               qobject_cast<QPushButton*>(Widget(QStringLiteral("SpeedM%1_RO%2").arg(module).arg(relay))),
+                               qobject_cast<QLabel*>(Widget(QStringLiteral("LabelM%1_RO%2").arg(module).arg(relay)))});
+            }
+        const RelayControl::Case c{
+            .reportCoils = [this](const QList<bool>& states) { form->F01Response(0, states); },
+            .page = page,
+            .coils = 8,
+            .relays = relays,
+            .takeRequests = [this] { return std::exchange(form->PageQueue, {}); },
+            .after = {QStringLiteral("01,01,00,00,00,08")}};
+        RelayControl::Check(c, prompt);
+        form->hide();
+    }
 }
 
 }  // namespace

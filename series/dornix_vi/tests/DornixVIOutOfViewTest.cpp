@@ -40,10 +40,24 @@ QString FormState(const F& form)
     return parts.join(u',');
 }
 
+// The general settings block with PT 1000.0/100.0 and CT 200/5: a CT ratio of 40, or of 200 where
+// the current input has no secondary of its own.
+QList<uint16_t> GeneralBlock()
+{
+    QList<uint16_t> words(29, 0);
+    words[6] = 10000;
+    words[7] = 1000;
+    words[8] = 200;
+    words[9] = 5;
+    return words;
+}
+
 // Every reading page of the series with the blocks it polls (a TOU meter with every module,
 // firmware 3.50): while out of view a page shows nothing new and formats nothing for its labels,
 // what the blocks feed besides its texts follows at once, and once in view it shows exactly what
-// it would have shown in view all along, also after a reply that changes the reading mode.
+// it would have shown in view all along, also after replies that change the reading mode and the
+// current input (a 333 mV input: the general settings, the same words again, give another CT
+// ratio).
 TEST_F(DornixVIOutOfViewTest, AReadingPageOutOfViewFormatsNothingAndShowsTheNewestOnceInView)
 {
     const struct {
@@ -83,12 +97,13 @@ TEST_F(DornixVIOutOfViewTest, AReadingPageOutOfViewFormatsNothingAndShowsTheNewe
             form->CtRatio = 40.0;
             TFrameQM_Page* page = Open(row.page);
             ASSERT_NE(page, nullptr);
-            // The reading mode: secondary before the blocks, primary after them.
+            // The current input and the reading mode: 5 A and secondary before the blocks, 333 mV
+            // and primary after them.
             const OutOfView::Case c{.reply = [this](uint16_t start, const QList<uint16_t>& words) { Reply(start, words); },
                                     .page = page,
                                     .state = [this] { return FormState(*form); },
-                                    .setUp = {{0x101D, {0, 0, 0}}},
-                                    .then = {{0x101D, {1, 0, 0}}},
+                                    .setUp = {{0xF1F0, {5, 0}}, {0x1000, GeneralBlock()}, {0x101D, {0, 0, 0}}},
+                                    .then = {{0xF1F0, {333, 0}}, {0x1000, GeneralBlock()}, {0x101D, {1, 0, 0}}},
                                     .shown = [page] { return ChartBars(page); }};
             OutOfView::Check(c, row.blocks, random);
             form->hide();

@@ -5,13 +5,16 @@
 #include "series/dornix_z/frmQZ_Harmonics.h"
 #include "series/dornix_z/frmQZ_SystemStatus.h"
 #include "series/dornix_z/frmQZ_ValueGrid.h"
+#include "tests/support/FirstShowTimers.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RelayControlCheck.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QValueAxis>
@@ -178,13 +181,13 @@ TEST_F(DornixZPagesTest, ARefusedPasswordAsksNothingAndQueuesNothing)
     EXPECT_EQ(form->PageQueue.size(), 1);
 }
 
-TEST_F(DornixZPagesTest, RelaysSwitchAgainstTheStateShownAndInputsShowTheirStates)
+TEST_F(DornixZPagesTest, RelaysSwitchAgainstTheStateReportedAndInputsShowTheirStates)
 {
     auto* page = Show<TFrameQZ_DIDO>(1);
     prompt.answer(Answer::Yes, QStringLiteral("Are you sure you want to switch Relay 1 on?"));
     page->SpeedDO1->click();
     EXPECT_EQ(form->PageQueue, QStringList({"00,05,00,00,FF,00"}));
-    Frame()->CoilsResponse(0, {true, false});
+    form->F01Response(0, {true, false});
     Frame()->InputsResponse(0, {true, false, false, true});
     EXPECT_EQ(Text("LabelDO1"), QStringLiteral("ON"));
     EXPECT_TRUE(Label("LabelDO1")->styleSheet().contains("red"));
@@ -200,19 +203,62 @@ TEST_F(DornixZPagesTest, RelaysSwitchAgainstTheStateShownAndInputsShowTheirState
     EXPECT_EQ(form->PageQueue, QStringList({"00,05,00,00,00,00", "00,05,00,01,FF,00"}));
 }
 
-TEST_F(DornixZPagesTest, TheTrendingResetWritesBackTheNewestRecordShown)
+// "Control" switches a relay from the state the meter reported last, also while the page is out of
+// view and the label still shows the state before.
+TEST_F(DornixZPagesTest, ARelaySwitchesFromTheNewestStateWhileTheStateWaitsOutOfView)
+{
+    StopFirstShow(form.get());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto* page = Show<TFrameQZ_DIDO>(1);
+    ASSERT_TRUE(page);
+    page->SetCommandsEnabled(true);
+    const RelayControl::Case c{
+        .reportCoils = [this](const QList<bool>& states) { form->F01Response(0, states); },
+        .page = page,
+        .relays = {{"1", 0, page->SpeedDO1, Label("LabelDO1")}, {"2", 1, page->SpeedDO2, Label("LabelDO2")}},
+        .takeRequests = [this] { return std::exchange(form->PageQueue, {}); },
+        .address = QStringLiteral("00")};
+    RelayControl::Check(c, prompt);
+    form->hide();
+}
+
+// "Reset Trending Log" writes back the newest trending record number the meter reported (0 for
+// none, and for 0 and 336 and above, which the page shows as 336), also while the page is out of
+// view and its label still shows an older number.
+TEST_F(DornixZPagesTest, TheTrendingResetWritesBackTheNewestRecordReported)
 {
     const struct {
-        const char* text;
+        std::optional<uint16_t> reported;
         int value;
-    } rows[] = {{"335", 335}, {"336", 0}, {"400", 0}, {"", 0}, {"x", 0}, {"1", 1}};
+    } rows[] = {{335, 335}, {336, 0}, {400, 0}, {0, 0}, {std::nullopt, 0}, {1, 1}};
     for (const auto& row : rows)
-        EXPECT_EQ(TFrameQZ_SystemStatus::TrendingPointerValue(row.text), row.value) << row.text;
+        EXPECT_EQ(TFrameQZ_SystemStatus::TrendingPointerValue(row.reported), row.value);
     Show(41);
-    Frame()->RegistersResponse(0x1078, {0, 0, 0, 335, 0, 0, 0});
     prompt.answer(Answer::Yes);
     Button("ButtonTimeRecStat")->click();
-    EXPECT_EQ(form->PageQueue, QStringList({"00,10,10,70,00,01,02,01,4F"}));
+    EXPECT_EQ(std::exchange(form->PageQueue, {}), QStringList({"00,10,10,70,00,01,02,00,00"}));
+    Reply(0x1078, {0, 0, 0, 335, 0, 0, 0});
+    prompt.answer(Answer::Yes);
+    Button("ButtonTimeRecStat")->click();
+    EXPECT_EQ(std::exchange(form->PageQueue, {}), QStringList({"00,10,10,70,00,01,02,01,4F"}));
+
+    StopFirstShow(form.get());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QWidget* page = Frame()->CurrentPage;
+    page->hide();
+    ASSERT_TRUE(qobject_cast<TDevicePage*>(page)->OutOfView());
+    Reply(0x1078, {0, 0, 0, 12, 0, 0, 0});
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(Text("LabelTimeRecPointer"), QStringLiteral("335"));
+    prompt.answer(Answer::Yes);
+    Button("ButtonTimeRecStat")->click();
+    EXPECT_EQ(std::exchange(form->PageQueue, {}), QStringList({"00,10,10,70,00,01,02,00,0C"}));
+    page->show();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(Text("LabelTimeRecPointer"), QStringLiteral("12"));
+    form->hide();
 }
 
 TEST_F(DornixZPagesTest, TheDeviceClockIsSetFromThePickersOrFromThePCAsItGoesOut)

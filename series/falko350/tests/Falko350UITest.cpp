@@ -6,6 +6,7 @@
 #include "tests/support/FirstShowTimers.h"
 #include "tests/support/OutOfViewCheck.h"
 #include "tests/support/PropertySeed.h"
+#include "tests/support/RelayControlCheck.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QCoreApplication>
@@ -452,19 +453,22 @@ TEST_F(Falko350FrameTest, ARefusedWriteOfSeveralRegistersIsReportedAfterTheReply
 // Every reading page of the series with the blocks it polls (both model groups): while out of
 // view a page shows nothing new and formats nothing for its labels, the logging values follow
 // every block at once, and once in view the page shows exactly what it would have shown in view
-// all along.
+// all along, also after the inputs' types changed (a DI counting pulses shows its count).
 TEST_F(FalkoWindowTest, AReadingPageOutOfViewFormatsNothingAndShowsTheNewestOnceInView)
 {
     using OutOfView::BlockShape;
+    namespace B = Falko350Blocks;
+    const OutOfView::Feed inputStates = {{B::DIType, {0}}}, inputCounters = {{B::DIType, {3}}};
     const struct {
         int model;
         const char* caption;
         QList<BlockShape> blocks;
+        OutOfView::Feed setUp, then;
     } pages[] = {
-        {0, "Real-Time Metering", {{0x0200, 8}, {0x0115, 2}}},
-        {1, "Real-Time Metering", {{0x0200, 14}, {0x0300, 16}, {0x0400, 15}, {0x0460, 15}}},
-        {1, "Real-Time Metering", {{0x0200, 10}, {0x0300, 8}}},
-        {1, "Device Information", {{0xF040, 16}, {0x0280, 4}, {0x0284, 6}, {0xF200, 10}}},
+        {0, "Real-Time Metering", {{0x0200, 8}, {0x0115, 2}}, {}, {}},
+        {1, "Real-Time Metering", {{0x0200, 14}, {0x0300, 16}, {0x0400, 15}, {0x0460, 15}}, inputStates, inputCounters},
+        {1, "Real-Time Metering", {{0x0200, 10}, {0x0300, 8}}, inputStates, inputCounters},
+        {1, "Device Information", {{0xF040, 16}, {0x0280, 4}, {0x0284, 6}, {0xF200, 10}}, inputStates, inputCounters},
     };
     const int coverCheck = TDevicePage::CoverCheckMs;
     TDevicePage::CoverCheckMs = 0;
@@ -482,7 +486,9 @@ TEST_F(FalkoWindowTest, AReadingPageOutOfViewFormatsNothingAndShowsTheNewestOnce
             const OutOfView::Case c{
                 .reply = [this](uint16_t start, const QList<uint16_t>& words) { form->F03Response(start, words); },
                 .page = page,
-                .state = OutOfView::LogValuesOf(form.get())};
+                .state = OutOfView::LogValuesOf(form.get()),
+                .setUp = row.setUp,
+                .then = row.then};
             OutOfView::Check(c, row.blocks, random);
             form->hide();
         }
@@ -490,5 +496,28 @@ TEST_F(FalkoWindowTest, AReadingPageOutOfViewFormatsNothingAndShowsTheNewestOnce
     TDevicePage::CoverCheckMs = coverCheck;
 }
 
+// "Control" switches a relay from the state the meter reported last, also while the page is out of
+// view and the label still shows the state before (both model groups).
+TEST_F(FalkoWindowTest, ARelaySwitchesFromTheNewestStateWhileTheStateWaitsOutOfView)
+{
+    for (int model : {0, 1}) {
+        SCOPED_TRACE("model " + std::to_string(model));
+        Make(model);
+        StopFirstShow(form.get());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        auto* page = Open<TFrameFK3_Page>("Real-Time Metering");
+        ASSERT_TRUE(page);
+        page->SetCommandsEnabled(true);
+        const RelayControl::Case c{
+            .reportCoils = [this](const QList<bool>& states) { form->F01Response(0, states); },
+            .page = page,
+            .relays = {{"1", 0, Find<QPushButton>("SpeedRO1"), Find("LabelRO1")},
+                       {"2", 1, Find<QPushButton>("SpeedRO2"), Find("LabelRO2")}},
+            .takeRequests = [this] { return std::exchange(form->PageQueue, {}); }};
+        RelayControl::Check(c, prompt);
+        form->hide();
+    }
+}
 
 }  // namespace

@@ -1,5 +1,11 @@
 #include "series/selvar680/tests/Selvar680FrameFixture.h"
 
+#include "tests/support/FirstShowTimers.h"
+#include "tests/support/OutOfViewCheck.h"
+#include "tests/support/PropertySeed.h"
+#include "tests/support/RelayControlCheck.h"
+#include "tests/support/StateReplies.h"
+
 #include <QTreeWidget>
 #include <QTest>
 
@@ -87,7 +93,7 @@ TEST_F(Selvar680DIROPageTest, NamedPulseInputsListTheirReadings)
 
 TEST_F(Selvar680DIROPageTest, RelaysShowTheirStatesAndSwitchAfterTheQuestion)
 {
-    Frame()->CoilsResponse(0, {true, false, false, false});
+    form->F01Response(0, {true, false, false, false});
     EXPECT_EQ(Text("LabelRO1"), QStringLiteral("ON"));
     EXPECT_EQ(Text("LabelRO2"), QStringLiteral("OFF"));
     EXPECT_EQ(TFrameSv680_Page::TextColor(Control("LabelRO2")), QColor(0, 255, 0));
@@ -107,7 +113,7 @@ TEST_F(Selvar680DIROPageTest, RelaysShowTheirStatesAndSwitchAfterTheQuestion)
     Frame()->RegistersResponse(0x080F, configuration);
     EXPECT_FALSE(Control<QPushButton>("SpeedRO3")->isEnabled());
     EXPECT_TRUE(Control<QPushButton>("SpeedRO4")->isEnabled());
-    Frame()->CoilsResponse(0, {});
+    form->F01Response(0, {});
     prompt.answer(UserPrompt::Answer::Yes, QStringLiteral("Are you sure you want to switch Relay 4 on?"));
     form->PageQueue.clear();
     Show<TFrameSv680_DIRO>(F::PageDIRO)->SwitchRelay(4);
@@ -122,21 +128,47 @@ namespace {
 // meter reported last, not from the label's older text.
 TEST_F(Selvar680DIROPageTest, ARelaySwitchesFromTheNewestStateWhileTheStateWaitsOutOfView)
 {
-    Frame()->CoilsResponse(0, {false, false, false, false});
+    StopFirstShow(form.get());
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    page->hide();
-    ASSERT_TRUE(page->OutOfView());
-    Frame()->CoilsResponse(0, {true, false, false, false});
-    EXPECT_EQ(Text("LabelRO1"), QStringLiteral("OFF"));
-    form->PageQueue.clear();
-    prompt.answer(UserPrompt::Answer::Yes, QStringLiteral("Are you sure you want to switch Relay 1 off?"));
-    page->SwitchRelay(1);
-    EXPECT_EQ(form->PageQueue, QStringList({"01,05,00,00,00,00"}));
-    page->show();
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(Text("LabelRO1"), QStringLiteral("ON"));
-    EXPECT_EQ(TFrameSv680_Page::TextColor(Control("LabelRO1")), QColor(255, 0, 0));
+    QList<RelayControl::Relay> relays;
+    for (int k = 1; k <= 4; ++k)
+        relays.append({QString::number(k), k - 1, Control<QPushButton>(QStringLiteral("SpeedRO%1").arg(k)),
+                       Control<QLabel>(QStringLiteral("LabelRO%1").arg(k))});
+    const RelayControl::Case c{
+        .reportCoils = [this](const QList<bool>& states) { form->F01Response(0, states); },
+        .page = page,
+        .coils = 4,
+        .relays = relays,
+        .takeRequests = [this] { return std::exchange(form->PageQueue, {}); }};
+    RelayControl::Check(c, prompt);
+    EXPECT_EQ(TFrameSv680_Page::TextColor(Control("LabelRO1")), QColor(0, 255, 0));
+    form->hide();
+}
+
+// The DI and RO page with the blocks it polls: while out of view it shows nothing new and formats
+// nothing for its labels, and once in view it shows exactly what it would have shown in view all
+// along, also after the inputs' types changed (every input a state before the blocks, a counter
+// after them: a kept state or count reads as the type it came with).
+TEST_F(Selvar680DIROPageTest, OutOfViewItFormatsNothingAndShowsTheNewestOnceInView)
+{
+    StopFirstShow(form.get());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const int coverCheck = std::exchange(TDevicePage::CoverCheckMs, 0);
+    QList<uint16_t> states(28, 0), counters(28, 0);
+    counters[0] = 0x00FF;
+    for (unsigned seed : PropertySeeds(58, 2)) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const OutOfView::Case c{.reply = RepliesThrough(form.get()),
+                                .page = page,
+                                .state = OutOfView::LogValuesOf(form.get()),
+                                .setUp = {{0x080F, states}},
+                                .then = {{0x080F, counters}}};
+        OutOfView::Check(c, {{0x3A00, 32}, {CoilStatesKey, 4}, {InputStatesKey, 8}}, random);
+    }
+    TDevicePage::CoverCheckMs = coverCheck;
     form->hide();
 }
 
