@@ -98,23 +98,14 @@ bool ReadsIdentity(const TypeRow& row, const QString& request)
     return start == (series == QLatin1String("Dornix") ? 0x0510 : series == QLatin1String("DornixZ") ? 0x0400 : 0xF000);
 }
 
-// Where a page shows the load type as a letter, the meter holds the letter's code ("R", "L", "C",
-// none yet: 0) as a single over two registers (Dornix VI and Dornix-Z at 0x4040).
+// Where a page shows the load type as a letter, the meter holds the letter's code there.
 void PutLoadLetter(const TypeRow& row, const QString& request, QList<uint16_t>& words, uint16_t draw)
 {
-    const QLatin1String series(row.series);
-    if (series != QLatin1String("DornixVI") && series != QLatin1String("DornixZ"))
-        return;
     const QStringList bytes = request.split(u',');
     if (bytes.size() < 4 || bytes[1] != QLatin1String("03"))
         return;
-    const int at = 0x4040 - int(bytes[2].toUShort(nullptr, 16) << 8 | bytes[3].toUShort(nullptr, 16));
-    if (at < 0 || at + 1 >= words.size())
-        return;
-    static constexpr uint16_t letters[] = {'R', 'L', 'C', 0};
-    const auto bits = std::bit_cast<uint32_t>(float(letters[draw % 4]));
-    words[at] = uint16_t(bits >> 16);
-    words[at + 1] = uint16_t(bits & 0xFFFF);
+    const auto start = uint16_t(bytes[2].toUShort(nullptr, 16) << 8 | bytes[3].toUShort(nullptr, 16));
+    PutLetters(words, start, row.series, LoadLetters[draw % std::size(LoadLetters)]);
 }
 
 // The replies given, by request: recorded while a page is out of view, given again after.
