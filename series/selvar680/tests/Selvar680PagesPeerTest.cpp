@@ -105,11 +105,17 @@ TEST_F(Selvar680PagesPeer, AnEnergyPresetPassesTheWriteGate)
     prompt.answerPassword(QStringLiteral("1234"))
         .answerInput(QStringLiteral("12.5"), QStringLiteral("Please input new value: (kWh/kvarh/kVAh)"));
     page->ValueClick(label);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return slave->holdingRegisters(0x2500, 2) == std::vector<uint16_t>{0, 125}; }, 5000));
-    int presets = 0;
-    for (const QByteArray& request : slave->requests())
-        presets += request.mid(7, 3) == QByteArray::fromHex("102500") ? 1 : 0;
-    EXPECT_EQ(presets, 1) << "only the accepted preset reached the meter";
+    // The slave records a request once its reply is rendered, the registers then written: wait for
+    // the request, not for the registers, which change a moment before it is recorded.
+    const auto presets = [&] {
+        int sent = 0;
+        for (const QByteArray& request : slave->requests())
+            sent += request.mid(7, 3) == QByteArray::fromHex("102500") ? 1 : 0;
+        return sent;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presets() >= 1; }, 5000));
+    EXPECT_EQ(slave->holdingRegisters(0x2500, 2), (std::vector<uint16_t>{0, 125}));
+    EXPECT_EQ(presets(), 1) << "only the accepted preset reached the meter";
 }
 
 TEST_F(Selvar680PagesPeer, EventRecordsAreReadThroughThePointerAndClearedOnTheMetersAcknowledgement)
