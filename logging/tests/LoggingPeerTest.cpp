@@ -220,6 +220,13 @@ TEST_F(LoggingPeer, AnUnwritableLogFolderKeepsEveryMeterLogging)
                                           lcRealTime, lffText)};
     for (const QString& log : logs)
         ASSERT_TRUE(WaitForLines(log, 3)) << log.toStdString();
+    // Every log of the sample written before the folder goes: a write still on its way when it
+    // goes is refused and kept, one record more than the test counts.
+    for (const QString& meter : {QStringLiteral("Feeder1"), QStringLiteral("Feeder2")})
+        for (TLogCategory category : {lcDemand, lcEnergy}) {
+            const QString log = TextLogName(logFolder(), meter, QStringLiteral("20240305"), 0, category, lffText);
+            ASSERT_TRUE(WaitForLines(log, 3)) << log.toStdString();
+        }
 
     const QString away = dir.path() + QStringLiteral("/logs.away");
     ASSERT_TRUE(QDir().rename(logFolder(), away));
