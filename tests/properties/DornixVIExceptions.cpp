@@ -95,10 +95,10 @@ const SeriesExceptions kRows("DornixVI", QList<ExceptionRow>{
     {.kind = RowKind::Fixed, .reason = "a register of the waveform block written 0", .first = 0x800A},
     {.kind = RowKind::Fixed, .reason = "the holiday enable command, written 1 before the ten-year tables", .first = 0x1039},
     // Groups the meter's words can make refuse.
-    {.kind = RowKind::Refused,
+    {.kind = RowKind::Unwritten,
      .reason = "the module type panel writes a module's type only where the module is fitted: with neither I/O module 1 "
                "nor 3 fitted (an image reporting no modules) it writes nothing",
-     .group = "I/O Modules *1 #2", .text = ""},
+     .group = "I/O Modules *1 #2"},
     {.kind = RowKind::Refused,
      .reason = "the ten-year tables cover ten years: a wider range of years the meter reports is refused",
      .group = "Holiday|Send All|Import and Update", .text = "The scope of Holiday-setting is more than 10!"},

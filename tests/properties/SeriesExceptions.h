@@ -56,8 +56,12 @@ enum class RowKind {
     // differ by `value` thousandths of it and half a hundredth.
     Rounded,
     // A group whose Update (or Send All, group "Send All") may be refused with a message holding
-    // `text`.
+    // `text` (never empty: a row names the refusal it stands for).
     Refused,
+    // A group whose Update may queue no write and say nothing, on purpose (an untouched data-log
+    // block, whose write would clear the meter's log; a panel of modules none of which is fitted):
+    // nothing queued is accepted only where nothing is said.
+    Unwritten,
     // Edits: registers first..last follow the field of settings page `group` whose control is
     // `text` (a ratio written with the word it scales, a curve point parsed in the unit of the
     // quantity its output follows); every other control still shows what it showed. With `shows`,

@@ -243,17 +243,21 @@ struct GroupResult {
     }
 };
 
-// A refusal (or nothing queued) fails unless a Refused row of the group names the message.
+// A refusal (or nothing queued) fails unless a Refused row of the group names the message; nothing
+// queued and nothing said, unless an Unwritten row names the group.
 void CheckQueued(const GroupResult& result, const QList<ExceptionRow>& rows, QStringList& faults)
 {
     // A group of Send All refused while others went is a refusal too.
     if (result.Queued() && result.messages.isEmpty())
         return;
     const QString message = result.messages.join(QStringLiteral(" | "));
-    for (const ExceptionRow& row : rows)
-        if (row.kind == RowKind::Refused && GroupMatches(row, result.group)
-            && (!row.text || message.contains(QLatin1String(row.text))))
+    for (const ExceptionRow& row : rows) {
+        if (row.kind == RowKind::Refused && GroupMatches(row, result.group) && row.text && *row.text
+            && message.contains(QLatin1String(row.text)))
             return;
+        if (row.kind == RowKind::Unwritten && GroupMatches(row, result.group) && !result.Queued() && message.isEmpty())
+            return;
+    }
     faults << QStringLiteral("%1: %2%3").arg(result.group, result.Queued() ? QStringLiteral("not all queued") : QStringLiteral("nothing queued"),
                                                           message.isEmpty() ? QString() : QStringLiteral(", refused: ") + message);
 }
@@ -678,8 +682,12 @@ TEST(SettingsPropertiesCoverage, EveryDeviceTypeAndSeriesHasItsRows)
             if (row.kind == RowKind::StandIn) {
                 EXPECT_NE(row.filed, nullptr) << name.toStdString() << ": " << row.reason;
             }
+            // A refusal by the words it says, never by an empty text, which every message holds.
             if (row.kind == RowKind::Refused) {
-                EXPECT_TRUE(row.group && row.text) << name.toStdString() << ": " << row.reason;
+                EXPECT_TRUE(row.group && row.text && *row.text) << name.toStdString() << ": " << row.reason;
+            }
+            if (row.kind == RowKind::Unwritten) {
+                EXPECT_TRUE(row.group && !row.text) << name.toStdString() << ": " << row.reason;
             }
             if (row.kind == RowKind::Derived && row.shows) {
                 EXPECT_TRUE(row.text && row.derived) << name.toStdString() << ": " << row.reason;
