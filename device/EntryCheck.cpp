@@ -12,6 +12,23 @@
 
 namespace EntryCheck {
 
+namespace {
+
+// The origin of the innermost OriginScope of this thread.
+thread_local Origin t_origin = Origin::Edit;
+
+}  // namespace
+
+Origin CurrentOrigin() { return t_origin; }
+
+OriginScope::OriginScope(Origin origin)
+    : m_outer(t_origin)
+{
+    t_origin = origin;
+}
+
+OriginScope::~OriginScope() { t_origin = m_outer; }
+
 QString NoChoiceMessage(const QString& field)
 {
     return QStringLiteral("No value is chosen for %1").arg(field);
@@ -217,7 +234,8 @@ QList<WireWord> Words(RegisterType type, qint64 value, const QString& text, cons
     return {};
 }
 
-QList<WireWord> StepWords(RegisterType type, const QString& text, double step, const QString& field, Typed typed)
+QList<WireWord> StepWords(RegisterType type, const QString& text, double step, const QString& field, Typed typed,
+                          Origin origin)
 {
     qint64 min = 0;
     qint64 max = 0xFFFF;
@@ -231,7 +249,7 @@ QList<WireWord> StepWords(RegisterType type, const QString& text, double step, c
         max = std::numeric_limits<qint32>::max();
         break;
     }
-    return Words(type, StepValue(text, step, min, max, field, typed), text.trimmed(), field);
+    return Words(type, StepValue(text, step, min, max, field, typed, origin), text.trimmed(), field);
 }
 
 qint32 UnnamedSetpoint(const QString& text)
@@ -335,6 +353,17 @@ void CheckHeldWithin(const QString& text, double held, double tolerance, const Q
         throw ConversionError(NotHeldMessage(text, field, nearest));
 }
 
+// How far the number of a text may lie past an end of its register's range: half a unit of the
+// text's last digit, the precision it is written to.
+double EndTolerance(const QString& text, double number, double end)
+{
+    // Binary fractions: an end computed from a word differs from a decimal text in its last bits.
+    return 0.5 * TypedDigitUnit(text) + 1e-9 * std::max(std::fabs(number), std::fabs(end)) + 1e-12;
+}
+
+bool PastLow(const QString& text, double number, double low) { return number < low - EndTolerance(text, number, low); }
+bool PastHigh(const QString& text, double number, double high) { return number > high + EndTolerance(text, number, high); }
+
 }  // namespace
 
 double TypedDigitUnit(const QString& text)
@@ -348,12 +377,14 @@ double TypedDigitUnit(const QString& text)
     return std::pow(10.0, double(exponent) - double(decimals));
 }
 
-void CheckNearHeld(const QString& text, double held, const QString& nearest, const QString& field)
+void CheckNearHeld(const QString& text, double held, const QString& nearest, const QString& field, Origin origin)
 {
+    if (origin == Origin::Held)
+        return;
     CheckHeldWithin(text, held, 0.5 * TypedDigitUnit(text), nearest, field);
 }
 
-void CheckNearHeldText(const QString& text, const QString& heldText, const QString& field)
+void CheckNearHeldText(const QString& text, const QString& heldText, const QString& field, Origin origin)
 {
     double held = 0;
     try {
@@ -361,7 +392,36 @@ void CheckNearHeldText(const QString& text, const QString& heldText, const QStri
     } catch (const ConversionError&) {
         return;  // a word of no number to show: nothing to judge against
     }
-    CheckNearHeld(text, held, heldText, field);
+    CheckNearHeld(text, held, heldText, field, origin);
+}
+
+void CheckNearestWord(const QString& text, qint64 value, qint64 min, qint64 max, const QString& heldText,
+                      const QString& field, Origin origin)
+{
+    // A word at an end of the range stands for every number past it: one past it by more than the
+    // precision it is written to is out of range, typed or held.
+    if (value == min || value == max) {
+        double number = 0, held = 0;
+        try {
+            number = ParseFloatLoose(text);
+            held = ParseFloatLoose(heldText);
+        } catch (const ConversionError&) {
+            return;  // no number: the field's parser has judged it
+        }
+        if ((value == min && PastLow(text, number, held)) || (value == max && PastHigh(text, number, held)))
+            throw ConversionError(OutOfRangeMessage(text.trimmed(), field));
+    }
+    // Within the range the nearest word lies within half a step of the number: a held text goes.
+    CheckNearHeldText(text, heldText, field, origin);
+}
+
+void CheckNearestWord(const QString& text, quint16 word, bool isSigned, const QString& heldText, const QString& field,
+                      Origin origin)
+{
+    if (isSigned)
+        CheckNearestWord(text, qint16(word), -32768, 32767, heldText, field, origin);
+    else
+        CheckNearestWord(text, word, 0, 0xFFFF, heldText, field, origin);
 }
 
 bool NearHeld(const QString& text, double held)
@@ -425,7 +485,8 @@ QString StepText(qint64 value, double step)
     return locale.toString(double(value) * step, 'f', StepDecimals(step));
 }
 
-qint64 StepValue(const QString& text, double step, qint64 min, qint64 max, const QString& field, Typed typed)
+qint64 StepValue(const QString& text, double step, qint64 min, qint64 max, const QString& field, Typed typed,
+                 Origin origin)
 {
     const double number = typed == Typed::WithUnit ? DecimalWithUnit(text, field) : Decimal(text, field);
     const double steps = InSteps(number, step);
@@ -435,8 +496,15 @@ qint64 StepValue(const QString& text, double step, qint64 min, qint64 max, const
         throw ConversionError(OutOfRangeMessage(text.trimmed(), field));
     // Binary fractions: 1.6 times 10 is 16 to its last bits, not a step apart.
     const double slack = std::max(1e-9, std::fabs(steps) * 1e-13);
-    if (std::fabs(steps - nearest) > slack)
-        throw ConversionError(NotHeldMessage(text, field, StepText(qint64(nearest), step)));
+    if (std::fabs(steps - nearest) > slack) {
+        // The steps' range holds no number past its ends by more than the precision it is written
+        // to, typed or held ("-1" of 20 ms steps, whose nearest is 0).
+        if (PastLow(text, number, double(min) * step) || PastHigh(text, number, double(max) * step))
+            throw ConversionError(OutOfRangeMessage(text.trimmed(), field));
+        // Between two steps an edit is refused naming the nearest; a held text goes as it.
+        if (origin == Origin::Edit)
+            throw ConversionError(NotHeldMessage(text, field, StepText(qint64(nearest), step)));
+    }
     return qint64(nearest);
 }
 

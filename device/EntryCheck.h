@@ -25,6 +25,27 @@ QString NotWholeMessage(const QString& text, const QString& field);
 // A typed number its register holds only in steps (20 ms, tenths, a ratio's): the nearest it holds.
 QString NotHeldMessage(const QString& text, const QString& field, const QString& nearest);
 
+// Where the text of a settings field came from, which decides whether its precision is judged.
+// Edit: the user typed it (or it is no longer what the meter or a file gave the field): a number
+// off its register's steps is refused naming the nearest, never sent as another value. Held: the
+// text the meter's words decoded to, or the one a settings file gave the field, untouched: it goes
+// as the nearest word its register holds at the ratios it is sent with, whatever precision it was
+// shown or filed to. Every text is read in its field's form and judged by its range alike.
+enum class Origin { Edit, Held };
+// The origin the checks below judge by when none is given: the one of the innermost OriginScope
+// (the kit's WordsOf encodes each field within the scope of its origin), else Edit.
+Origin CurrentOrigin();
+class OriginScope {
+public:
+    explicit OriginScope(Origin origin);
+    ~OriginScope();
+    OriginScope(const OriginScope&) = delete;
+    OriginScope& operator=(const OriginScope&) = delete;
+
+private:
+    Origin m_outer;
+};
+
 // The unit of a typed number's last digit, the precision it was typed to: "100" 1, "99.99" 0.01,
 // "1.5e3" 100. The number is read as the loose parsers read it (blanks and a unit after it cut).
 double TypedDigitUnit(const QString& text);
@@ -32,12 +53,26 @@ double TypedDigitUnit(const QString& text);
 // by PT and CT): held is the nearest value the register holds, nearest its text as the page shows
 // it. It goes when it lies within half a unit of the typed text's last digit, as typed: "100" at
 // a CT of 150/5 goes as 99.99, and every text the program shows or files goes back. Further off,
-// the entry is refused naming the nearest, instead of being sent as another value.
-void CheckNearHeld(const QString& text, double held, const QString& nearest, const QString& field);
+// the entry is refused naming the nearest, instead of being sent as another value. A held text
+// (origin) is not judged so: it goes as the nearest.
+void CheckNearHeld(const QString& text, double held, const QString& nearest, const QString& field,
+                   Origin origin = CurrentOrigin());
 // The same judged against the nearest as the page shows it: heldText is the text of the nearest
 // word that goes back as that word (TextOfWord's). A word of a drawn ratio stands for 76.95003 V
 // and shows as "76.95": "76.9" typed goes as it, as it would for 76.95 V.
-void CheckNearHeldText(const QString& text, const QString& heldText, const QString& field);
+void CheckNearHeldText(const QString& text, const QString& heldText, const QString& field,
+                       Origin origin = CurrentOrigin());
+// The nearest word of a number a register holds in the steps of a ratio, found by the field's own
+// parser: value is the register value it encodes to (within min..max, the register's values, as
+// its type refuses any other), heldText that value's text (as CheckNearHeldText's). An edit is
+// judged by CheckNearHeldText. A held text goes as that word, but a value at an end of the range
+// whose text lies past that end by more than the precision it is written to is out of range: a
+// limit of steps of 2.5 V holds no "-1" V, which would else go as 0.
+void CheckNearestWord(const QString& text, qint64 value, qint64 min, qint64 max, const QString& heldText,
+                      const QString& field, Origin origin = CurrentOrigin());
+// The same for a register of one word, read as signed or not.
+void CheckNearestWord(const QString& text, quint16 word, bool isSigned, const QString& heldText, const QString& field,
+                      Origin origin = CurrentOrigin());
 // Whether held lies within half a unit of the typed text's last digit (a text of no number: no).
 bool NearHeld(const QString& text, double held);
 // The same against the text of the nearest word (CheckNearHeldText's heldText; a text of no number: no).
@@ -55,13 +90,15 @@ QString TextOfWord(const QString& shown, const std::function<QString(int)>& with
 // number is that step exactly; a number between two steps is refused naming the nearest as the
 // page shows it (1.55 typed for tenths: "the nearest is 1.6"; "15" ms for 10 ms steps: 20), never sent
 // as another value. A nearest outside [min, max] (register values) is out of range. Every text of
-// a step (StepText, the page's text of a held word) goes back as that step.
+// a step (StepText, the page's text of a held word) goes back as that step. A held text (origin)
+// goes as its nearest step ("50.01" Hz filed from a meter of finer steps, 50.0 in tenths), unless
+// it lies past the steps' range by more than the precision it is written to ("-1" of 20 ms steps).
 enum class Typed {
     WithUnit,  // as the loose parsers read it: blanks and what follows the last digit cut ("230.0 V")
     Plain,     // a number alone, blanks around it allowed
 };
 qint64 StepValue(const QString& text, double step, qint64 min, qint64 max, const QString& field,
-                 Typed typed = Typed::WithUnit);
+                 Typed typed = Typed::WithUnit, Origin origin = CurrentOrigin());
 // The text of a register value of steps of step: the number with the step's decimals ("1.6", "20",
 // "0.955"), in the user's number format, no group separator (it is typed back as it stands).
 QString StepText(qint64 value, double step);
@@ -144,7 +181,7 @@ int RegisterCount(RegisterType type);
 QList<WireWord> Words(RegisterType type, qint64 value, const QString& text, const QString& field);
 // The words of a typed number of a register of fixed steps of that type (StepValue within the type).
 QList<WireWord> StepWords(RegisterType type, const QString& text, double step, const QString& field,
-                          Typed typed = Typed::WithUnit);
+                          Typed typed = Typed::WithUnit, Origin origin = CurrentOrigin());
 
 // The setpoint of a parameter code no quantity names ("None", a code the table lacks): shown as
 // the register's number, an integer text goes back as typed (its word type still judges it); a

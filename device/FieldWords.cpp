@@ -8,6 +8,16 @@ void FieldWords::Record(const QString& key, QList<quint16> words, const QVariant
                         const QVariantList& context, quint16 mask)
 {
     m_entries.insert(key, Entry{std::move(words), decoded, context, mask});
+    m_filed.remove(key);
+}
+
+EntryCheck::Origin FieldWords::OriginOf(const QString& key, const QVariant& value) const
+{
+    if (const auto it = m_entries.constFind(key); it != m_entries.constEnd() && it->decoded == value)
+        return EntryCheck::Origin::Held;
+    if (const auto it = m_filed.constFind(key); it != m_filed.constEnd() && *it == value)
+        return EntryCheck::Origin::Held;
+    return EntryCheck::Origin::Edit;
 }
 
 std::optional<QList<quint16>> FieldWords::Held(const QString& key, const QVariant& value,

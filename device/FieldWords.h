@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/WireWord.h"
+#include "device/EntryCheck.h"
 
 #include <QHash>
 #include <QList>
@@ -26,12 +27,24 @@ class IniFile;
 // Keys: the field's settings-file key where it has one, else a stable field name
 // ("AlarmRule3.Setting" for a table row).
 //
+// It also tells where a field's value came from (OriginOf): the value its words decoded to, or the
+// one a settings file gave it (NoteFiled), is the field untouched, however the ratios it is encoded
+// with changed since; any other value is the user's (an edit its control held). The encoders judge
+// the precision of an edit only (EntryCheck::Origin).
+//
 // A model holds one as a value member. Two records compare equal whatever they hold: a model's
 // value is its fields, not where they came from (SameRecords compares the records themselves).
 class FieldWords {
 public:
+    // What the meter sent for the field; it replaces what a settings file gave it.
     void Record(const QString& key, QList<quint16> words, const QVariant& decoded,
                 const QVariantList& context = {}, quint16 mask = 0xFFFF);
+    // The value a settings file gave the field (no words of the meter stand for it): the field is
+    // untouched while it holds that value.
+    void NoteFiled(const QString& key, const QVariant& value) { m_filed.insert(key, value); }
+    // Held while value is the one the meter's words decoded to (whatever the context) or the one a
+    // settings file gave the field; else Edit (no record: Edit).
+    EntryCheck::Origin OriginOf(const QString& key, const QVariant& value) const;
 
     // The recorded words when `value` still equals the decoded value and `context` the recorded
     // context; nullopt otherwise (the caller encodes the value).
@@ -53,12 +66,20 @@ public:
     // The recorded decode context (empty without a record).
     QVariantList Context(const QString& key) const;
 
-    void Forget(const QString& key) { m_entries.remove(key); }
-    void Clear() { m_entries.clear(); }
-    bool IsEmpty() const { return m_entries.isEmpty(); }
+    void Forget(const QString& key)
+    {
+        m_entries.remove(key);
+        m_filed.remove(key);
+    }
+    void Clear()
+    {
+        m_entries.clear();
+        m_filed.clear();
+    }
+    bool IsEmpty() const { return m_entries.isEmpty() && m_filed.isEmpty(); }
 
     bool operator==(const FieldWords&) const { return true; }
-    bool SameRecords(const FieldWords& other) const { return m_entries == other.m_entries; }
+    bool SameRecords(const FieldWords& other) const { return m_entries == other.m_entries && m_filed == other.m_filed; }
 
 private:
     struct Entry {
@@ -69,6 +90,7 @@ private:
         bool operator==(const Entry&) const = default;
     };
     QHash<QString, Entry> m_entries;
+    QHash<QString, QVariant> m_filed;
 };
 
 namespace FieldWordsDetail {
@@ -102,13 +124,16 @@ decltype(auto) Encode(Enc&& encode, const QVariant& value)
 // The words a field goes back as: those it was read from while its value and context are
 // unchanged, else what `encode` makes of it. `encode` takes the value or nothing and gives a
 // WireWord, WirePair, QList<WireWord> or QList<quint16>; it runs only when the record is not used,
-// so a refusal it throws is raised only for a value that is encoded.
+// so a refusal it throws is raised only for a value that is encoded. It runs within the scope of
+// the field's origin (FieldWords::OriginOf): an untouched value goes as its nearest word, an edit
+// is judged as typed.
 template <class Enc>
 QList<WireWord> WordsOf(const FieldWords& record, const QString& key, const QVariant& value,
                         const QVariantList& context, Enc&& encode)
 {
     if (std::optional<QList<quint16>> held = record.Held(key, value, context))
         return FieldWordsDetail::Wire(*held);
+    const EntryCheck::OriginScope origin(record.OriginOf(key, value));
     return FieldWordsDetail::Wire(FieldWordsDetail::Encode(std::forward<Enc>(encode), value));
 }
 
@@ -127,6 +152,7 @@ WireWord WordOf(const FieldWords& record, const QString& key, const QVariant& va
 {
     if (std::optional<QList<quint16>> held = record.Held(key, value, context); held && held->size() == 1)
         return WireWord::Bits(held->first());
+    const EntryCheck::OriginScope origin(record.OriginOf(key, value));
     const QList<WireWord> encoded = FieldWordsDetail::Wire(FieldWordsDetail::Encode(std::forward<Enc>(encode), value));
     return WireWord::Bits(record.Merge(key, encoded.value(0).bits()));
 }

@@ -274,10 +274,13 @@ TEST(EntryCheck, AHeldValueIsJudgedByThePrecisionTyped)
 // A register of fixed steps takes only its steps, each series' through the one rule: the register
 // value of a step, a number between two steps refused naming the nearest step as the page shows it
 // (to even at a half), a nearest outside the range refused as such, and the text of every step
-// back as that step.
+// back as that step. A text the user did not type (the meter's as shown, a settings file's: held)
+// goes as its nearest step, but one past the steps' range by more than the precision it is written
+// to is out of range for either ("-1" of 20 ms steps, whose nearest is 0).
 TEST(EntryCheck, AFixedStepRegisterTakesOnlyItsStepsAndNamesTheNearest)
 {
     PinnedLocale locale;
+    using EntryCheck::Origin;
     using EntryCheck::Typed;
     const struct {
         const char* what;
@@ -287,36 +290,46 @@ TEST(EntryCheck, AFixedStepRegisterTakesOnlyItsStepsAndNamesTheNearest)
         Typed typed;
         qint64 value;         // the register value where it goes
         const char* message;  // the refusal, "" where it goes
+        qint64 held;          // the register value a held text goes as; -1 where it is refused as typed
     } rows[] = {
-        {"tenths", "1.6", 0.1, 0, 0xFFFF, Typed::Plain, 16, ""},
+        {"tenths", "1.6", 0.1, 0, 0xFFFF, Typed::Plain, 16, "", 16},
         {"tenths past the step", "1.55", 0.1, 0, 0xFFFF, Typed::Plain, 0,
-         "'1.55' is not a value the meter holds for F: the nearest is 1.6"},
+         "'1.55' is not a value the meter holds for F: the nearest is 1.6", 16},
         {"tenths just off", "1.61", 0.1, 0, 0xFFFF, Typed::Plain, 0,
-         "'1.61' is not a value the meter holds for F: the nearest is 1.6"},
-        {"tenths in binary", "0.3", 0.1, 0, 0xFFFF, Typed::Plain, 3, ""},
-        {"a large PT in tenths", "99999999.9", 0.1, 0, 0xFFFFFFFF, Typed::Plain, 999999999, ""},
-        {"thousandths", "-0.955", 0.001, -32768, 32767, Typed::Plain, -955, ""},
+         "'1.61' is not a value the meter holds for F: the nearest is 1.6", 16},
+        {"tenths filed to hundredths", "50.01", 0.1, 0, 0xFFFF, Typed::Plain, 0,
+         "'50.01' is not a value the meter holds for F: the nearest is 50.0", 500},
+        {"tenths in binary", "0.3", 0.1, 0, 0xFFFF, Typed::Plain, 3, "", 3},
+        {"a large PT in tenths", "99999999.9", 0.1, 0, 0xFFFFFFFF, Typed::Plain, 999999999, "", 999999999},
+        {"thousandths", "-0.955", 0.001, -32768, 32767, Typed::Plain, -955, "", -955},
         {"thousandths past the step", "0.9555", 0.001, -32768, 32767, Typed::Plain, 0,
-         "'0.9555' is not a value the meter holds for F: the nearest is 0.956"},
-        {"hundredths", "655.35", 0.01, 0, 0xFFFF, Typed::Plain, 65535, ""},
-        {"10 ms", "250 ms", 10, 0, 0xFFFF, Typed::WithUnit, 25, ""},
+         "'0.9555' is not a value the meter holds for F: the nearest is 0.956", 956},
+        {"hundredths", "655.35", 0.01, 0, 0xFFFF, Typed::Plain, 65535, "", 65535},
+        {"10 ms", "250 ms", 10, 0, 0xFFFF, Typed::WithUnit, 25, "", 25},
         {"10 ms between two steps", "15", 10, 0, 0xFFFF, Typed::WithUnit, 0,
-         "'15' is not a value the meter holds for F: the nearest is 20"},
+         "'15' is not a value the meter holds for F: the nearest is 20", 2},
         {"10 ms, the nearest below", "14", 10, 0, 0xFFFF, Typed::WithUnit, 0,
-         "'14' is not a value the meter holds for F: the nearest is 10"},
+         "'14' is not a value the meter holds for F: the nearest is 10", 1},
         {"20 ms, the nearest above", "35", 20, 0, 0xFFFF, Typed::Plain, 0,
-         "'35' is not a value the meter holds for F: the nearest is 40"},
-        {"300 ms", "900.0", 300, 0, 0xFFFF, Typed::Plain, 3, ""},
+         "'35' is not a value the meter holds for F: the nearest is 40", 2},
+        {"300 ms", "900.0", 300, 0, 0xFFFF, Typed::Plain, 3, "", 3},
         {"300 ms off the step", "1000", 300, 0, 0xFFFF, Typed::Plain, 0,
-         "'1000' is not a value the meter holds for F: the nearest is 900"},
+         "'1000' is not a value the meter holds for F: the nearest is 900", 3},
         {"whole units", "100.4 V", 1, 0, 0xFFFF, Typed::WithUnit, 0,
-         "'100.4 V' is not a value the meter holds for F: the nearest is 100"},
-        {"past the register", "6553.6", 0.1, 0, 0xFFFF, Typed::Plain, 0, "'6553.6' is out of range for F"},
-        {"off the step, its nearest past it", "6553.56", 0.1, 0, 0xFFFF, Typed::Plain, 0, "'6553.56' is out of range for F"},
-        {"a negative of an unsigned register", "-20", 20, 0, 0xFFFF, Typed::Plain, 0, "'-20' is out of range for F"},
-        {"no number", "x", 0.1, 0, 0xFFFF, Typed::Plain, 0, "'x' is not a valid number for F"},
-        {"a unit where none may follow", "1.6 V", 0.1, 0, 0xFFFF, Typed::Plain, 0, "'1.6 V' is not a valid number for F"},
-        {"beyond every number", "1e300", 0.1, 0, 0xFFFF, Typed::Plain, 0, "'1e300' is out of range for F"},
+         "'100.4 V' is not a value the meter holds for F: the nearest is 100", 100},
+        {"the largest of steps of a ratio, shown rounded up", "9830.3", 0.15, 0, 0xFFFF, Typed::Plain, 0,
+         "'9830.3' is not a value the meter holds for F: the nearest is 9830.25", 65535},
+        {"a negative zero", "-0.0", 0.1, 0, 0xFFFF, Typed::Plain, 0, "", 0},
+        {"past the register", "6553.6", 0.1, 0, 0xFFFF, Typed::Plain, 0, "'6553.6' is out of range for F", -1},
+        {"off the step, its nearest past it", "6553.56", 0.1, 0, 0xFFFF, Typed::Plain, 0, "'6553.56' is out of range for F", -1},
+        {"past the largest step by more than its precision", "6553.54", 0.1, 0, 0xFFFF, Typed::Plain, 0,
+         "'6553.54' is out of range for F", -1},
+        {"a negative of an unsigned register", "-20", 20, 0, 0xFFFF, Typed::Plain, 0, "'-20' is out of range for F", -1},
+        {"a negative whose nearest step is 0", "-1", 20, 0, 0xFFFF, Typed::Plain, 0, "'-1' is out of range for F", -1},
+        {"a negative past its precision", "-0.04", 0.1, 0, 0xFFFF, Typed::Plain, 0, "'-0.04' is out of range for F", -1},
+        {"no number", "x", 0.1, 0, 0xFFFF, Typed::Plain, 0, "'x' is not a valid number for F", -1},
+        {"a unit where none may follow", "1.6 V", 0.1, 0, 0xFFFF, Typed::Plain, 0, "'1.6 V' is not a valid number for F", -1},
+        {"beyond every number", "1e300", 0.1, 0, 0xFFFF, Typed::Plain, 0, "'1e300' is out of range for F", -1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -325,6 +338,15 @@ TEST(EntryCheck, AFixedStepRegisterTakesOnlyItsStepsAndNamesTheNearest)
                   QLatin1String(row.message));
         if (!*row.message) {
             EXPECT_EQ(value, row.value);
+        }
+        value = -1;
+        const QString held =
+            Refusal([&] { value = EntryCheck::StepValue(row.text, row.step, row.min, row.max, "F", row.typed, Origin::Held); });
+        if (row.held >= 0) {
+            EXPECT_EQ(held, QString());
+            EXPECT_EQ(value, row.held);
+        } else {
+            EXPECT_EQ(held, QLatin1String(row.message));
         }
     }
     // The text of every step goes back as that step.
@@ -366,6 +388,75 @@ TEST(EntryCheck, ARatioScaledEntryIsJudgedAgainstTheTextOfItsNearestWord)
             EXPECT_EQ(refusal, QStringLiteral("'%1' is not a value the meter holds for Setpoint: the nearest is %2")
                                    .arg(QLatin1String(row.text), QLatin1String(row.heldText)));
     }
+}
+
+// A text the user did not type (the meter's as shown, a settings file's) is not judged by its
+// precision: it goes as the nearest word its register holds, here the word of a ratio's steps the
+// field's parser found, also where it was shown or filed to another precision or at other ratios.
+// A number past an end of the register's values by more than the precision it is written to is
+// out of range, typed or held, however its nearest word rounds ("-1" V of steps of 2.5 V would else
+// go as 0). An edit within the range is judged as typed. (Fixed steps: the table above.)
+TEST(EntryCheck, AHeldTextGoesAsItsNearestWordWithinItsRange)
+{
+    PinnedLocale locale;
+    using EntryCheck::Origin;
+    using EntryCheck::Typed;
+    // A ratio's steps: value is the nearest word the field's parser found, heldText its text.
+    const struct {
+        const char* what;
+        const char* text;
+        qint64 value, min, max;
+        const char* heldText;
+        const char* held;  // a held text's refusal, "" where it goes
+        const char* edit;  // an edit's
+    } words[] = {
+        {"filed at other ratios", "100.02", 667, 0, 0xFFFF, "100.05", "",
+         "'100.02' is not a value the meter holds for S: the nearest is 100.05"},
+        {"within the precision typed", "100", 667, 0, 0xFFFF, "100.05", "", ""},
+        {"rounding down to the lowest word, inside the range", "1", 0, 0, 0xFFFF, "0.0", "",
+         "'1' is not a value the meter holds for S: the nearest is 0.0"},
+        {"a negative of an unsigned register, rounding to 0", "-1", 0, 0, 0xFFFF, "0.0", "'-1' is out of range for S",
+         "'-1' is out of range for S"},
+        {"below the lowest word of a signed register", "-4916", -32768, -32768, 32767, "-4915.2",
+         "'-4916' is out of range for S", "'-4916' is out of range for S"},
+        {"the highest word shown rounded up", "9830.3", 0xFFFF, 0, 0xFFFF, "9830.25", "", ""},
+        {"past the highest word", "9831", 0xFFFF, 0, 0xFFFF, "9830.25", "'9831' is out of range for S",
+         "'9831' is out of range for S"},
+        {"no number: the parser judged it", "x", 0, 0, 0xFFFF, "0.0", "", ""},
+    };
+    for (const auto& row : words) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(Refusal([&] {
+                      EntryCheck::CheckNearestWord(row.text, row.value, row.min, row.max, row.heldText, "S", Origin::Held);
+                  }),
+                  QLatin1String(row.held));
+        EXPECT_EQ(Refusal([&] {
+                      EntryCheck::CheckNearestWord(row.text, row.value, row.min, row.max, row.heldText, "S", Origin::Edit);
+                  }),
+                  QLatin1String(row.edit));
+        EXPECT_EQ(Refusal([&] { EntryCheck::CheckNearHeldText(row.text, row.heldText, "S", Origin::Held); }), QString());
+    }
+
+    // Without an origin given, the checks judge by the innermost scope's, Edit outside any.
+    EXPECT_EQ(EntryCheck::CurrentOrigin(), Origin::Edit);
+    const auto tenths = [] { return Refusal([] { EntryCheck::StepValue("1.55", 0.1, 0, 0xFFFF, "F", Typed::Plain); }); };
+    EXPECT_FALSE(tenths().isEmpty());
+    {
+        const EntryCheck::OriginScope held(Origin::Held);
+        EXPECT_EQ(tenths(), QString());
+        {
+            const EntryCheck::OriginScope edit(Origin::Edit);
+            EXPECT_FALSE(tenths().isEmpty());
+        }
+        EXPECT_EQ(tenths(), QString());
+        try {
+            const EntryCheck::OriginScope edit(Origin::Edit);
+            EntryCheck::StepValue("1.55", 0.1, 0, 0xFFFF, "F", Typed::Plain);
+        } catch (const ConversionError&) {
+        }
+        EXPECT_EQ(EntryCheck::CurrentOrigin(), Origin::Held) << "a refusal leaves the outer scope's origin";
+    }
+    EXPECT_EQ(EntryCheck::CurrentOrigin(), Origin::Edit);
 }
 
 // A setpoint of a code no quantity names goes back as its number, or as 0 where its text holds

@@ -36,6 +36,54 @@ TEST(FieldWords, HeldWhileValueAndContextAreAsDecoded)
     EXPECT_TRUE(record.IsEmpty());
 }
 
+// A field's value is untouched while it is what the meter's words decoded to, whatever ratios it
+// is encoded with now, or what a settings file gave it; any other value is the user's. The
+// encoders run within the scope of that origin.
+TEST(FieldWords, AValueTheMeterOrAFileGaveIsHeldAnyOtherAnEdit)
+{
+    using EntryCheck::Origin;
+    FieldWords record;
+    const QString key = QStringLiteral("Setpoint");
+    EXPECT_EQ(record.OriginOf(key, QStringLiteral("100.0")), Origin::Edit) << "no record";
+    record.Record(key, {0x0D05}, QStringLiteral("100.0"), {150, 5});
+    EXPECT_EQ(record.OriginOf(key, QStringLiteral("100.0")), Origin::Held);
+    EXPECT_EQ(record.OriginOf(key, QStringLiteral("100.02")), Origin::Edit);
+    // A settings file's value, which no words of this meter stand for.
+    record.Forget(key);
+    record.NoteFiled(key, QStringLiteral("100.02"));
+    EXPECT_EQ(record.OriginOf(key, QStringLiteral("100.02")), Origin::Held);
+    EXPECT_EQ(record.OriginOf(key, QStringLiteral("100.0")), Origin::Edit);
+    EXPECT_FALSE(record.Held(key, QStringLiteral("100.02"))) << "a filed value has no words";
+    EXPECT_FALSE(record.Has(key));
+    EXPECT_FALSE(record.IsEmpty());
+    // The meter's words read again replace it.
+    record.Record(key, {0x0D06}, QStringLiteral("100.1"), {100, 5});
+    EXPECT_EQ(record.OriginOf(key, QStringLiteral("100.02")), Origin::Edit);
+    EXPECT_EQ(record.OriginOf(key, QStringLiteral("100.1")), Origin::Held);
+    record.NoteFiled(key, QStringLiteral("7"));
+    record.Forget(key);
+    EXPECT_EQ(record.OriginOf(key, QStringLiteral("7")), Origin::Edit);
+    record.NoteFiled(key, QStringLiteral("7"));
+    record.Clear();
+    EXPECT_TRUE(record.IsEmpty());
+
+    // Encoded within the field's origin: a held value at other ratios, an edit.
+    record.Record(key, {0x0D05}, QStringLiteral("100.0"), {150, 5});
+    Origin seen = Origin::Edit;
+    const auto encode = [&] {
+        seen = EntryCheck::CurrentOrigin();
+        return ProgramWord(1);
+    };
+    WordsOf(record, key, QStringLiteral("100.0"), {100, 5}, encode);
+    EXPECT_EQ(seen, Origin::Held);
+    WordOf(record, key, QStringLiteral("100.2"), {150, 5}, encode);
+    EXPECT_EQ(seen, Origin::Edit);
+    seen = Origin::Edit;
+    WordOf(record, key, QStringLiteral("100.0"), {100, 5}, encode);
+    EXPECT_EQ(seen, Origin::Held);
+    EXPECT_EQ(EntryCheck::CurrentOrigin(), Origin::Edit) << "the scope ends with the encoding";
+}
+
 TEST(FieldWords, SharedWordChangesOnlyTheFieldsBits)
 {
     FieldWords record;

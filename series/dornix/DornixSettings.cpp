@@ -301,11 +301,12 @@ DornixWrite BuildAlarmSettingsWrite(const DornixSettings& settings, const Dornix
             // A value goes as the nearest word only where that lies within the precision typed,
             // judged as every series judges it: against the text that word shows and is filed as
             // (a frequency in hundredths, a power factor in thousandths: only as their steps);
-            // further off it is refused naming that text, not sent as another value. A quantity
-            // the parser has no conversion for goes as 0 whatever is typed.
+            // further off it is refused naming that text, not sent as another value; a text the
+            // meter or a file gave it goes as the nearest word. A quantity the parser has no
+            // conversion for goes as 0 whatever is typed.
             if (format.ParsesParameter(rule.Items) && !words.isEmpty())
-                EntryCheck::CheckNearHeldText(rule.TargetValue, format.HeldParameterText(rule.Items, words.first().bits()),
-                                              name);
+                EntryCheck::CheckNearestWord(rule.TargetValue, words.first().bits(), isSigned,
+                                             format.HeldParameterText(rule.Items, words.first().bits()), name);
             return words;
         });
     }
@@ -368,6 +369,8 @@ void ReadDornixSection(const IniFile& file, DornixSettings& settings)
         } else {
             settings.*field.text = file.readString(kSection, key, QString());
         }
+        // What the file gave the field is no edit of the user's: a number goes as its nearest word.
+        settings.AsRead.NoteFiled(key, field.choice ? QVariant(settings.*field.choice) : QVariant(settings.*field.text));
     }
     for (int n = 0; n < DornixSettings::AlarmRuleCount; ++n) {
         DornixAlarmRule& rule = settings.AlarmRule[n];
@@ -381,6 +384,8 @@ void ReadDornixSection(const IniFile& file, DornixSettings& settings)
                 rule.*k.choice = file.readInteger(kSection, key, 0);
             else
                 rule.*k.text = ReadSettingsDecimal(file, kSection, key).value_or(rule.*k.text);
+            if (k.text)
+                settings.AsRead.NoteFiled(key, rule.*k.text);
         }
     }
     if (holds(QStringLiteral("AlarmDelay")))

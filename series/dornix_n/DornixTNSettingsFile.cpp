@@ -115,6 +115,8 @@ void ReadField(SettingsFileReader& reader, const QString& section, const DornixT
             s.SetNumber(key, *value);
         break;
     }
+    // What the file gave the field is no edit of the user's: a number goes as its nearest word.
+    s.Words.NoteFiled(key, s.Value(key));
 }
 
 void SetError(QString* error, const QString& text)

@@ -268,9 +268,11 @@ QList<WireWord> EncodeValue(const Row& row, const TDornixTNSettings& s, const Co
                                                                : Unsigned16(value, text, setpoint);
         // A value of a named quantity goes as the nearest word only where that lies within the
         // precision typed (one of fixed steps, a frequency in hundredths, only as its steps);
-        // further off it is refused naming the nearest, not sent as another value.
+        // further off it is refused naming the nearest, not sent as another value. A text the
+        // meter or a file gave it goes as the nearest word.
         if (c.format.CodeQuantity(code) != DornixTNQuantity::None)
-            EntryCheck::CheckNearHeldText(text, c.format.HeldParameterText(code, word.bits()), setpoint);
+            EntryCheck::CheckNearestWord(text, word.bits(), c.format.ParameterIsSigned(code),
+                                         c.format.HeldParameterText(code, word.bits()), setpoint);
         return {word};
     }
     case Coding::DITypes: {
@@ -360,13 +362,13 @@ void Derive(double primary, double secondary, double& storedSecondary, double& r
         ratio = primary / secondary;
 }
 
-// The register value of a ratio field's text as the general writer sends it; nothing when it
-// holds no number.
+// The register value of a ratio field's text as the general writer sends it (a text the meter or a
+// file gave it as its nearest step); nothing when it holds no number.
 std::optional<qint64> RatioRegister(const TDornixTNSettings& s, const char* key, double scale)
 {
     try {
         return EntryCheck::StepValue(s.Text(Key(key)), 1 / scale, 0, std::numeric_limits<quint32>::max(), Key(key),
-                                     EntryCheck::Typed::Plain);
+                                     EntryCheck::Typed::Plain, s.Words.OriginOf(Key(key), s.Value(Key(key))));
     } catch (const ConversionError&) {
         return std::nullopt;
     }

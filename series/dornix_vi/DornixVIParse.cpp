@@ -166,9 +166,10 @@ WireWord DornixVIParse::ParameterWord(int code, const QString& text, const QStri
     // A value of a named quantity goes as the nearest word only where that lies within the
     // precision typed (one of fixed steps, a frequency in hundredths or a power factor in
     // thousandths, only as its steps); further off it is refused naming the nearest, not sent as
-    // another value. (A tenths or thousandths code goes as 0 whatever is typed.)
+    // another value; a text the meter or a file gave it goes as the nearest word. (A tenths or
+    // thousandths code goes as 0 whatever is typed.)
     if (row && FirmwareFrom(row->fromFirmware) && row->conversion != C::Tenths && row->conversion != C::Thousandths)
-        EntryCheck::CheckNearHeldText(text, HeldParameterText(code, word.bits()), field);
+        EntryCheck::CheckNearestWord(text, word.bits(), isSigned, HeldParameterText(code, word.bits()), field);
     return word;
 }
 
@@ -204,9 +205,10 @@ WireWord DornixVIParse::AnalogOutputWord(int outputType, const QString& text, co
         EntryCheck::ForField(field, [&] { return ParseAnalogOutputValue(outputType, text); }), text.trimmed(), field);
     // A point in mA or V is held in counts of 1/204.8 mA or 1/819.2 V: it goes as the nearest count
     // only where that lies within the precision typed ("4.5" goes as 4.502); "50.0004" is refused
-    // naming 50.000, not sent as it.
+    // naming 50.000, not sent as it. A text the meter or a file gave it goes as the nearest count.
     if (outputType >= 0 && outputType <= 3)
-        EntryCheck::CheckNearHeldText(text, DornixVIFormat().FormatAnalogOutputValue(outputType, word.bits()), field);
+        EntryCheck::CheckNearestWord(text, word.bits(), false,
+                                     DornixVIFormat().FormatAnalogOutputValue(outputType, word.bits()), field);
     return word;
 }
 

@@ -221,6 +221,8 @@ void ReadField(SettingsFileReader& reader, const QString& section, const DornixV
             settings.SetTime(key, *time);
         break;
     }
+    // What the file gave the field is no edit of the user's: a number goes as its nearest word.
+    settings.Words.NoteFiled(key, settings.Value(key));
 }
 
 void SetError(QString* error, const QString& text)

@@ -375,28 +375,27 @@ QVariant DecodeField(const ZSettingsField& f, const QList<quint16>& words, int a
 // A typed number the register holds in the steps of the ratios (a setpoint, a voltage limit) is
 // refused where the words it encodes to stand for another number, instead of being sent as that
 // other number: it takes the nearest value held within the precision typed, judged against that
-// value's text as the page shows it. (Fields of fixed steps go through EntryCheck::StepValue.)
-void CheckHeldAsTyped(const ZSettingsField& f, const QList<WireWord>& encoded, const QString& text,
+// value's text as the page shows it. A text the meter or a file gave the field goes as that
+// nearest word. (Fields of fixed steps go through EntryCheck::StepValue.)
+void CheckHeldAsTyped(const ZSettingsField& f, const QList<WireWord>& encoded, ZQuantity quantity, const QString& text,
                       const QString& caption, const DornixZFormat& format, int parameterType)
 {
     QList<quint16> words;
     for (const WireWord& word : encoded)
         words << word.bits();
     const QString shown = DecodeField(f, words, 0, format, false, parameterType).toString();
-    EntryCheck::CheckNearHeldText(text, shown, caption);
+    EntryCheck::CheckNearestWord(text, words.value(0), DornixZFormat::QuantityIsSigned(quantity), shown, caption);
 }
 
 // The word of a value typed for a register scaled by the ratios: the nearest it holds. A text whose
 // value rounds just past the register (the text the largest word shows, rounded up) goes as that
-// word where it lies within the precision typed; further past, the value is out of range.
+// word where it lies within the precision typed; further past, the value is out of range
+// (CheckHeldAsTyped judges the word at an end of the range).
 WireWord ScaledWord(ZQuantity quantity, const QString& text, const QString& caption, const DornixZFormat& format)
 {
     const qint32 value = EntryCheck::ForField(caption, [&] { return format.ParseQuantity(quantity, text); });
     const bool isSigned = DornixZFormat::QuantityIsSigned(quantity);
-    const qint32 word = std::clamp<qint32>(value, isSigned ? -32768 : 0, isSigned ? 32767 : 0xFFFF);
-    if (word != value && !EntryCheck::NearHeldText(text, format.HeldQuantityText(quantity, quint16(word))))
-        throw ConversionError(EntryCheck::OutOfRangeMessage(text.trimmed(), caption));
-    return WireWord::Bits(quint16(word));
+    return WireWord::Bits(quint16(std::clamp<qint32>(value, isSigned ? -32768 : 0, isSigned ? 32767 : 0xFFFF)));
 }
 } // namespace
 
@@ -587,8 +586,8 @@ QStringList DornixZSettings::WriteRequests(ZSettingsGroup groupId, const DornixZ
         // Refusals name the field as its page shows it.
         const QString caption = Caption(key);
         // A number the register holds in the ratios' steps is refused where it would show another.
-        const auto checked = [&](QList<WireWord> words) {
-            CheckHeldAsTyped(f, words, text, caption, format, Int(f.ItemsKey));
+        const auto checked = [&](ZQuantity quantity, QList<WireWord> words) {
+            CheckHeldAsTyped(f, words, quantity, text, caption, format, Int(f.ItemsKey));
             return words;
         };
         // A number of fixed steps (tenths, 20 ms, 10 ms): only a step goes, another is refused naming the nearest.
@@ -632,14 +631,16 @@ QStringList DornixZSettings::WriteRequests(ZSettingsGroup groupId, const DornixZ
             const qint64 value = f.Width == 1 ? (Flag(key) ? 1 : 0) : Choice(Int(key), max, caption);
             return {ProgramWord(value << f.Bit)};
         }
-        case C::AlarmSetpoint:
+        case C::AlarmSetpoint: {
             if (!KnownParameter(Int(f.ItemsKey)))
                 return {EntryCheck::UnnamedSetpointWord(text, caption)};
-            return checked({ScaledWord(DornixZFormat::ParameterTypes()[Int(f.ItemsKey)].Quantity, text, caption, format)});
+            const ZQuantity quantity = DornixZFormat::ParameterTypes()[Int(f.ItemsKey)].Quantity;
+            return checked(quantity, {ScaledWord(quantity, text, caption, format)});
+        }
         case C::AlarmDelay:
             return {unsigned16(steps(10, 0, 0xFFFF, Typed::WithUnit), text, caption)};
         case C::VoltageLimit:
-            return checked({ScaledWord(ZQuantity::Voltage, text, caption, format)});
+            return checked(ZQuantity::Voltage, {ScaledWord(ZQuantity::Voltage, text, caption, format)});
         }
         return {};
     };

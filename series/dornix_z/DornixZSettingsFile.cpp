@@ -227,6 +227,9 @@ QStringList ReadDornixZSettings(const IniFile& file, DornixZSettings& settings)
                 taken = false;
             break;
         }
+        // What the file gave the field is no edit of the user's: a number goes as its nearest word.
+        if (taken)
+            settings.Record.NoteFiled(key, settings.Value(key));
         // The meter's words filed beside a text still as they decode: the field goes back as them.
         if (taken && FilesWords(key) && SettingsFileHoldsKey(file, section, WordsKey(key)))
             RecordFiledWords(settings.Record, key, file.readString(section, WordsKey(key)),

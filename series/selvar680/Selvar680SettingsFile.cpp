@@ -468,6 +468,9 @@ QStringList ReadSelvar680Settings(const IniFile& file, TFormSelvar680Form& form)
             continue;
         std::visit(Reader{reader, section, key.key}, key.field);
         ForgetMeterWords(file, section, key.key, form);
+        // What the file gave a text is no edit of the user's: a number goes as its nearest word.
+        if (QString* const* text = std::get_if<QString*>(&key.field); text && DataLogOfKey(key.key) < 0)
+            form.Settings.Record.NoteFiled(key.key, **text);
         if (QRegularExpressionMatch m = dailyStart.match(key.key); m.hasMatch())
             dailyStarts << m;
         if (const int log = DataLogOfKey(key.key); log >= 0)

@@ -15,7 +15,8 @@ ExceptionRow DiTypes(uint16_t reg, uint16_t mask)
 }
 
 // The four input points of an analog output follow the quantity its raw channel picks: each goes
-// as its text in that quantity's unit (the generic check then finds it showing as before).
+// as its text in that quantity's unit, a text nobody typed as its nearest word there (the generic
+// check then finds it within half a register step of what it showed).
 ExceptionRow AOInputPoints(const char* rawChannel, uint16_t firstPoint)
 {
     return {.kind = RowKind::Derived,

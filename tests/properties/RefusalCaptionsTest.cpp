@@ -598,7 +598,9 @@ QString SettingsPageShown(const ImageWindow& window)
 // no key the model did not hold it in before. A Send All that quotes no refusal of the text must
 // have left the field's group out: the model holds the text still (a group written is read back,
 // its reply taking the text's place). A text a read replaced before Send All (the page shown reads
-// the field's block) is not the model's any more, and not tried. Seeds from NORVEXA_SETTINGS_SEED /
+// the field's block) is not the model's any more, and not tried. A text its page refuses only for
+// its precision (naming the nearest value held) is refused so as typed; filed, it is the user's
+// untouched and goes as its nearest word without a refusal. Seeds from NORVEXA_SETTINGS_SEED /
 // NORVEXA_SETTINGS_SEEDS (CI runs 2).
 TEST_P(RefusalCaptions, ASendAllRefusalOnAPageNotShownNamesTheFieldsCaption)
 {
@@ -654,7 +656,7 @@ TEST_P(RefusalCaptions, ASendAllRefusalOnAPageNotShownNamesTheFieldsCaption)
             for (const QLineEdit* edit : TypedFields(page))
                 names << edit->objectName();
             std::shuffle(names.begin(), names.end(), random);
-            QString name, typed, caption, before;
+            QString name, typed, caption, before, pageRefusal;
             QStringList captions;
             for (const QString& candidate : names.mid(0, 8)) {
                 page = window.Select(path);
@@ -681,6 +683,7 @@ TEST_P(RefusalCaptions, ASendAllRefusalOnAPageNotShownNamesTheFieldsCaption)
                 }
                 name = candidate;
                 typed = text;
+                pageRefusal = prompt.messages.join(QStringLiteral(" | "));
                 before = held;
                 caption = OwnCaption(edit, page);
                 captions = CaptionsOn(page);
@@ -762,7 +765,17 @@ TEST_P(RefusalCaptions, ASendAllRefusalOnAPageNotShownNamesTheFieldsCaption)
                 if (window.Device()->ImportSettings(edited) && held()) {
                     prompt.messages.clear();
                     SendAll(window, escaped);
-                    check(QStringLiteral("Import and Update"), FiledValues(edited));
+                    // A text its page refused for its precision alone ("12 x" ms of 10 ms steps) is
+                    // judged so only as typed: filed, it goes as its nearest word, unrefused.
+                    if (pageRefusal.contains(QStringLiteral("is not a value the meter holds"))) {
+                        if (const QStringList quoted = prompt.messages.filter(QStringLiteral("'%1'").arg(typed));
+                            !quoted.isEmpty())
+                            faults << QStringLiteral("Import and Update: %1: refused, though a filed text goes as its "
+                                                     "nearest word: %2")
+                                          .arg(what, quoted.join(QStringLiteral(" | ")));
+                    } else {
+                        check(QStringLiteral("Import and Update"), FiledValues(edited));
+                    }
                 }
             }
             // The user goes on with the meter's settings: the field as it was taken in again (a

@@ -113,8 +113,9 @@ struct Written {
     QList<uint16_t> words;
 };
 
-// Every box: a question is answered Yes (the user confirms the write), a message is noted (a
-// refusal names its field in it), an entry box or chooser is cancelled unless a file is scripted.
+// Every box: a question is answered Yes (the user confirms the write), but No where it holds a text
+// of answerNo (each such question noted in asked); a message is noted (a refusal names its field in
+// it), an entry box or chooser is cancelled unless a file is scripted.
 class PropertyPrompt final : public CancellingPrompt, public DesktopServices {
 public:
     PropertyPrompt()
@@ -130,14 +131,22 @@ public:
     Answer message(const QString& caption, const QString& text, Icon icon, Buttons buttons) override
     {
         if (icon == Icon::Question || buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel
-            || buttons == Buttons::YesNoDefaultNo)
+            || buttons == Buttons::YesNoDefaultNo) {
+            for (const QString& no : answerNo)
+                if (text.contains(no)) {
+                    asked << text;
+                    return Answer::No;
+                }
             return Answer::Yes;
+        }
         messages << caption + QStringLiteral(": ") + text;
         return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
     }
     bool openUrl(const QUrl&) override { return true; }
 
     QStringList messages;
+    QStringList answerNo;
+    QStringList asked;
 };
 
 class ImageWindow final : public smoke::SettingsWindow {
@@ -153,6 +162,36 @@ public:
     ~ImageWindow() override = default;
 
     const RegisterImage& Image() const { return m_image; }
+    // A word the meter holds from now on, as if another hand had set it.
+    void SetWord(uint16_t address, uint16_t word) { m_image.Write(address, word); }
+
+    // Shows the settings page of the path as Send All shows a refused group's: without its reads,
+    // the page showing the model as it stands (a write from it goes before its read-back).
+    TDevicePage* ShowUnread(const QString& path)
+    {
+        if (!Frame())
+            return nullptr;
+        Frame()->SelectSettingsPath(path);
+        PageShown();
+        QCoreApplication::sendPostedEvents();
+        return qobject_cast<TDevicePage*>(Frame()->CurrentPage.data());
+    }
+
+    // The settings page of the path shown anew, its reads answered: another settings page (or the
+    // readings, where it is the only one) is shown first, so that the page is made again.
+    TDevicePage* Reread(const QString& path)
+    {
+        const QStringList paths = SettingsPaths();
+        const QString other = paths.value(paths.indexOf(path) == 0 ? 1 : 0);
+        if (!other.isEmpty() && other != path)
+            Select(other);
+        else if (Frame())
+            Frame()->PageControlIndex->setCurrentWidget(Frame()->TabSheetDataView);
+        return Select(path);
+    }
+
+    // The reads of the page shown (start, count), as it made them.
+    const QList<QPair<uint16_t, int>>& PageReads() const { return m_pageReads; }
 
     // The page's reads answered again from the image, as a read-back brings them.
     void AnswerPageReadsAgain()

@@ -1,13 +1,14 @@
-// Three properties over every settings group of every device type, model and firmware branch, the
-// meter one register image:
+// Properties over every settings group of every device type, model and firmware branch, the meter
+// one register image:
 // - round trip: each page's "Update Device" untouched, then Send All, writes back every register
 //   as the meter held it;
 // - file round trip: Export, then "Import and Update" into a fresh window whose meter holds other
 //   words (other ratios) writes what the first meter held;
 // - edits: one field changed (a line typed, a list item picked, a box checked or cleared, a radio
 //   button, a date or time picked), then the page's replies, then Update: the field goes as typed
-//   (it shows so after the read-back, every other field as before) or is refused naming its caption
-//   with nothing queued, the model holding none of it; every other register goes as read.
+//   (it shows so after the read-back, every other field as before, a number the edit reads anew
+//   within half a register step) or is refused naming its caption with nothing queued, the model
+//   holding none of it; every other register goes as read.
 // Each meter holds each field's own values most of the time and raw words the rest (a meter of
 // drawn values per seed of NORVEXA_SETTINGS_SEED / NORVEXA_SETTINGS_SEEDS), or all zero or 0xFFFF.
 // What a series writes otherwise on purpose is a row of its exceptions table.
@@ -40,6 +41,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <bit>
 #include <optional>
 #include <random>
@@ -661,6 +663,15 @@ QList<GroupResult> UpdateEveryGroup(ImageWindow& window, PropertyPrompt& prompt,
 class SettingsProperties : public ::testing::TestWithParam<Branch> {
 protected:
     std::string Firmware() const { return GetParam().firmware; }
+    // Skips the test where a row of the branch excludes it, and on a firmware gate between the
+    // newest and oldest, which takes the round trip only (the caller returns when IsSkipped()).
+    void SkipUnlessFullBranch(const QList<ExceptionRow>& rows)
+    {
+        if (const ExceptionRow* excluded = Excluded(rows))
+            GTEST_SKIP() << "excluded: " << excluded->reason;
+        if (!GetParam().full)
+            GTEST_SKIP() << "a firmware gate between the newest and oldest: round trip only";
+    }
 };
 
 TEST(SettingsPropertiesCoverage, EveryDeviceTypeAndSeriesHasItsRows)
@@ -818,10 +829,9 @@ void ImportAndUpdate(const Branch& branch, const RegisterImage& meter, const QSt
 TEST_P(SettingsProperties, ImportAndUpdateWritesWhatTheSourceMeterHeld)
 {
     const QList<ExceptionRow> rows = RowsFor(GetParam(), Property::FileRoundTrip);
-    if (const ExceptionRow* excluded = Excluded(rows))
-        GTEST_SKIP() << "excluded: " << excluded->reason;
-    if (!GetParam().full)
-        GTEST_SKIP() << "a firmware gate between the newest and oldest: round trip only";
+    SkipUnlessFullBranch(rows);
+    if (IsSkipped())
+        return;
     PropertyPrompt prompt;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -943,6 +953,93 @@ TEST_P(SettingsProperties, AnOlderSettingsFileImportsWhole)
                     OlderFile(GetParam(), "pmt"), meter->source, rows, prompt);
 }
 
+// The page of `path` (`page`, read again from the meter after a write): each line given a text when
+// the write was built (`given`: what it showed, of the meter or a file, by object name) shows the
+// number of the word written, read at the ratios the meter holds now, which lies within half a
+// register step of the text given. The step of a line whose number is not the given one to their digits is
+// measured on the meter: its register (of the words written that the page reads, the one whose
+// change moves the fewest controls, and it least) laid 64 words off and read again.
+QStringList NearestOnPage(ImageWindow& window, TDevicePage* page, const QString& path,
+                          const QHash<QString, QString>& given, const QList<Written>& writes, const QString& route)
+{
+    QStringList faults;
+    if (!page)
+        return faults;
+    QHash<QString, QString> shown;
+    for (auto it = given.cbegin(); it != given.cend(); ++it) {
+        const auto* edit = page->findChild<QLineEdit*>(it.key());
+        if (edit && edit->isVisibleTo(page) && edit->isEnabledTo(page) && !ShowsAsTyped(it.value(), edit->text(), 0))
+            shown.insert(it.key(), edit->text());
+    }
+    // NORVEXA_SETTINGS_DRAW_LOG=1: how many lines each page judged, and how many by their step.
+    if (qEnvironmentVariableIsSet("NORVEXA_SETTINGS_DRAW_LOG"))
+        qInfo().noquote() << route << path << "judged" << given.size() << "measured" << shown.size();
+    if (shown.isEmpty())
+        return faults;
+    QList<uint16_t> addresses;
+    for (const Written& write : writes)
+        for (qsizetype k = 0; k < write.words.size(); ++k) {
+            const auto address = uint16_t(write.start + k);
+            const QList<QPair<uint16_t, int>>& reads = window.PageReads();
+            if (!addresses.contains(address) && std::any_of(reads.begin(), reads.end(), [&](const QPair<uint16_t, int>& read) {
+                    return address >= read.first && address < read.first + read.second;
+                }))
+                addresses << address;
+        }
+    constexpr int kOff = 64;
+    struct Probe {
+        qsizetype moved = std::numeric_limits<qsizetype>::max();
+        double delta = 0;
+    };
+    QHash<QString, Probe> probes;
+    const QList<QWidget*> controls = FieldControls(page);
+    QList<QString> before;
+    for (const QWidget* control : controls)
+        before << Shown(control);
+    for (const uint16_t address : addresses) {
+        const uint16_t word = window.Image().Now(address);
+        // Away from the ends of either a signed or an unsigned register.
+        const int off = word < 0x4000 || (word >= 0x8000 && word < 0xC000) ? kOff : -kOff;
+        window.SetWord(address, uint16_t(word + off));
+        window.AnswerPageReadsAgain();
+        qsizetype moved = 0;
+        for (qsizetype k = 0; k < controls.size(); ++k)
+            moved += Shown(controls[k]) != before[k] ? 1 : 0;
+        for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+            const auto* edit = page->findChild<QLineEdit*>(it.key());
+            bool ok = false, nowOk = false;
+            const double delta = std::abs(NumberIn(edit ? edit->text() : QString(), &nowOk) - NumberIn(it.value(), &ok));
+            Probe& probe = probes[it.key()];
+            if (ok && nowOk && delta > 0 && (moved < probe.moved || (moved == probe.moved && delta < probe.delta)))
+                probe = {moved, delta};
+        }
+        window.SetWord(address, word);
+    }
+    window.AnswerPageReadsAgain();
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+        const QString& text = given.value(it.key());
+        const QString what = QStringLiteral("%1: %2, %3 given '%4' shows '%5' after the read-back")
+                                 .arg(route, path, it.key(), text, it.value());
+        const auto probe = probes.constFind(it.key());
+        if (probe == probes.constEnd() || probe->delta == 0) {
+            faults << what + QStringLiteral(": no register written moves it");
+            continue;
+        }
+        bool ok = false, shownOk = false;
+        const double step = probe->delta / kOff;
+        const double off = std::abs(NumberIn(it.value(), &shownOk) - NumberIn(text, &ok));
+        if (off > step / 2 + 0.5 * DigitUnit(it.value()) + 1e-9 * std::abs(NumberIn(text, &ok)))
+            faults << what + QStringLiteral(", %1 off where its register's step is %2").arg(off).arg(step);
+    }
+    return faults;
+}
+
+QStringList NearestFaults(ImageWindow& window, const QString& path, const QHash<QString, QString>& given,
+                          const QList<Written>& writes, const QString& route)
+{
+    return NearestOnPage(window, window.Reread(path), path, given, writes, route);
+}
+
 // The settings file of the model as exported now (without taking the page shown first).
 QByteArray Exported(ImageWindow& window, const QString& file)
 {
@@ -1052,10 +1149,9 @@ QStringList ModeStepFaults(ImageWindow& window, const QString& path, ValueDraw& 
 TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
 {
     const QList<ExceptionRow> rows = RowsFor(GetParam(), Property::Edits);
-    if (const ExceptionRow* excluded = Excluded(rows))
-        GTEST_SKIP() << "excluded: " << excluded->reason;
-    if (!GetParam().full)
-        GTEST_SKIP() << "a firmware gate between the newest and oldest: round trip only";
+    SkipUnlessFullBranch(rows);
+    if (IsSkipped())
+        return;
     PropertyPrompt prompt;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -1170,15 +1266,24 @@ TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
                 return std::any_of(derived.begin(), derived.end(),
                                    [&](const ExceptionRow& row) { return name.startsWith(QLatin1String(row.shows)); });
             };
+            // A line whose number the edit reads anew (a setpoint in the quantity a list picks) holds
+            // a text nobody typed: it goes as its nearest word, within half a register step.
+            QHash<QString, QString> readAnew;
             for (const auto& [other, shown] : before) {
                 if (!other || other == control || !other->isVisibleTo(page) || !other->isEnabledTo(page)
                     || ShowsAsTyped(shown, Shown(other), 0) || derivedShows(other->objectName()))
                     continue;
+                bool number = false;
+                if (qobject_cast<const QLineEdit*>(other.data()) && (NumberIn(shown, &number), number)) {
+                    readAnew.insert(other->objectName(), shown);
+                    continue;
+                }
                 const QString fault = what + QStringLiteral(": %1 showed '%2', shows '%3' after the read-back")
                                                  .arg(other->objectName(), shown, Shown(other));
                 if (!PendingFault(rows, path, other->objectName(), "shown", fault))
                     faults << fault;
             }
+            faults << NearestOnPage(window, page, path, readAnew, result.writes, what);
             if (!derived.isEmpty()) {
                 DerivedEdit edit{.type = GetParam().row.type, .edited = control->objectName(), .editedShows = typed,
                                  .held = [&](uint16_t a) { return held.Now(a); },

@@ -198,7 +198,7 @@ TEST(DornixSettings, GeneralWriteRefusesWhatItCannotSend)
         {"baud rate no number", [](DornixSettings& s) { s.Baudrate = QStringLiteral("fast"); }, false, "'fast' is not a valid number for Baud Rate", false},
         {"PT1 beyond 32 bits", [](DornixSettings& s) { s.PT1 = QStringLiteral("3000000000"); }, false, "'3000000000' is out of range for PT1", false},
         {"PT2 beyond 16 bits", [](DornixSettings& s) { s.PT2 = QStringLiteral("65535.5"); }, false, "'65535.5' is out of range for PT2", false},
-        {"negative pulse width", [](DornixSettings& s) { s.PulseWidth = QStringLiteral("-5"); }, false, "'-5' is not a value the meter holds for Pulse Width: the nearest is 0", false},
+        {"negative pulse width, nearest 0", [](DornixSettings& s) { s.PulseWidth = QStringLiteral("-5"); }, false, "'-5' is out of range for Pulse Width", false},
         {"pulse width past the register", [](DornixSettings& s) { s.PulseWidth = QStringLiteral("1310720"); }, false, "'1310720' is out of range for Pulse Width", false},
         {"pulse width off the 20 ms steps: the nearest above", [](DornixSettings& s) { s.PulseWidth = QStringLiteral("115"); }, false, "'115' is not a value the meter holds for Pulse Width: the nearest is 120", false},
         {"pulse width off the 20 ms steps: the nearest below", [](DornixSettings& s) { s.PulseWidth = QStringLiteral("105"); }, false, "'105' is not a value the meter holds for Pulse Width: the nearest is 100", false},
@@ -614,6 +614,43 @@ TEST(DornixSettings, ARatioScaledSetpointIsShownAndJudgedAsTyped)
             EXPECT_TRUE(w.requests.isEmpty());
         }
     }
+}
+
+// A setpoint nobody typed goes as the nearest word at the ratios it is sent with: the meter's text
+// shown at CT 150/5 once the ratios are CT 1000/5, and a settings file's; the same number typed is
+// judged as typed.
+TEST(DornixSettings, ASetpointNobodyTypedGoesAsItsNearestWordAtTheRatiosSent)
+{
+    PinnedLocale locale;
+    QTemporaryDir dir;
+    IniFile file(dir.filePath(QStringLiteral("ct150.pmt")));
+    DornixSettings s;
+    QList<uint16_t> alarm(31, 0);
+    alarm[4] = 9;
+    alarm[6] = 3334;
+    DornixFormat ct150;
+    ct150.CtRatio = 30;
+    DecodeAlarmBlock(s, alarm, ct150);
+    ASSERT_EQ(s.AlarmRule[0].TargetValue, QStringLiteral("100.02"));
+    WriteDornixSection(file, s);
+    DornixFormat ct1000;
+    ct1000.CtRatio = 200;
+    DornixWrite w = BuildAlarmSettingsWrite(s, ct1000);
+    ASSERT_TRUE(w.ok()) << w.error.toStdString();
+    EXPECT_EQ(DataWords(w.requests[0])[6], 500) << "100.02 A as 100.0 A";
+    // Filed, into a model that read another setpoint.
+    DornixSettings other;
+    alarm[6] = 7;
+    DecodeAlarmBlock(other, alarm, ct1000);
+    ReadDornixSection(file, other);
+    w = BuildAlarmSettingsWrite(other, ct1000);
+    ASSERT_TRUE(w.ok()) << w.error.toStdString();
+    EXPECT_EQ(DataWords(w.requests[0])[6], 500);
+    // Typed.
+    other.AlarmRule[0].TargetValue = QStringLiteral("100.020");
+    w = BuildAlarmSettingsWrite(other, ct1000);
+    EXPECT_TRUE(w.error.startsWith(QStringLiteral("'100.020' is not a value the meter holds for Alarm rule 1, Setpoint: the nearest is 100.0")))
+        << w.error.toStdString();
 }
 
 TEST(DornixSettings, SendAllScalesSetpointsByTheRatiosItWrites)

@@ -1,5 +1,6 @@
 #include "DornixZTestSupport.h"
 
+#include "app/IniFile.h"
 #include "app/frmPModbus.h"
 #include "app/glbMain.h"
 #include "tests/support/PinnedLocale.h"
@@ -7,6 +8,7 @@
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QMap>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -210,7 +212,8 @@ TEST_F(DornixZSettingsTest, AScaledEntryGoesAsTheNearestHeldValueWithinThePrecis
         // Judged against the text the nearest word shows: 692 steps stand for 76.9504 A, shown "76.95".
         {"76.9 A at CT 556/5, half a unit from the text of its nearest", ct556, "AlarmRule1TargetValue", 9, "76.9", 692, ""},
         {"100 A at CT 1000/5", ct1000, "AlarmRule1TargetValue", 9, "100", 500, ""},
-        {"a tenth of an ampere where the step is 0.2 A", ct1000, "AlarmRule1TargetValue", 9, "0.1", -1, "'0.1' is not a value the meter holds for %1: the nearest is 0.000"},
+        // (Typed as "0.10": the meter's own text of its word 1 is "0.1", which would go as its nearest word.)
+        {"a tenth of an ampere where the step is 0.2 A", ct1000, "AlarmRule1TargetValue", 9, "0.10", -1, "'0.10' is not a value the meter holds for %1: the nearest is 0.000"},
         {"500 kW at PT 10000/100, CT 150/5: the nearest is 501", pt10000, "AlarmRule1TargetValue", 17, "500", -1,
          "'500' is not a value the meter holds for %1: the nearest is 501.0"},
         {"501 kW", pt10000, "AlarmRule1TargetValue", 17, "501", 167, ""},
@@ -253,6 +256,79 @@ TEST_F(DornixZSettingsTest, AScaledEntryGoesAsTheNearestHeldValueWithinThePrecis
         const quint16 reg = DornixZSettings::FieldOf(QLatin1String(row.key))->Register;
         EXPECT_EQ(ZSentWordAt(form->PageQueue, reg), row.word);
     }
+}
+
+// A value nobody typed goes as the nearest word its register holds at the ratios it is sent with:
+// the meter's own text, shown at CT 150/5, once the meter's ratios are CT 1000/5 (a general write,
+// the alarm page not read again), and a settings file's of CT 150/5 imported at CT 1000/5. The same
+// number typed is judged as typed, and a filed text past the register's range is refused.
+TEST_F(DornixZSettingsTest, AValueNobodyTypedGoesAsItsNearestWordAtTheRatiosSent)
+{
+    PinnedLocale locale;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ct150.pmt"));
+    const quint16 setpoint = DornixZSettings::FieldOf(QStringLiteral("AlarmRule1TargetValue"))->Register;
+    const quint16 items = DornixZSettings::FieldOf(QStringLiteral("AlarmRule1Items"))->Register;
+    const auto meterAt = [&](quint16 ct1) {
+        Make(4);
+        FillFromMeter();
+        form->F03Response(0x0400, ZIdentityBlock("BDZ5"));
+        form->F03Response(0x1000, ZGeneralBlock(1, 3, 0, 4000, 4000, ct1));
+    };
+    meterAt(150);
+    // A current setpoint of word 3334: 100.02 A at CT 150/5.
+    for (const ZSettingsBlock& block : DornixZSettings::Group(G::Alarm).Reads) {
+        QList<quint16> words(block.Count, 1);
+        if (items >= block.Start && items < block.Start + block.Count)
+            words[items - block.Start] = 9;
+        if (setpoint >= block.Start && setpoint < block.Start + block.Count)
+            words[setpoint - block.Start] = 3334;
+        form->F03Response(block.Start, words);
+    }
+    const QString shown = form->Settings.Text(QStringLiteral("AlarmRule1TargetValue"));
+    ASSERT_EQ(shown, QStringLiteral("100.02"));
+    form->ExportSettings(path, false);
+
+    // The meter's ratios become CT 1000/5 (0.2 A a step) before the alarm block is read again.
+    form->F03Response(0x1000, ZGeneralBlock(1, 3, 0, 4000, 4000, 1000));
+    form->PageQueue.clear();
+    form->SendGroupSettings(G::Alarm);
+    EXPECT_EQ(ZSentWordAt(form->PageQueue, setpoint), 500) << "the meter's text, as 100.0 A";
+    // Typed, the same number of more digits is the user's and is refused naming the nearest.
+    form->Settings.SetText(QStringLiteral("AlarmRule1TargetValue"), QStringLiteral("100.020"));
+    form->PageQueue.clear();
+    try {
+        form->SendGroupSettings(G::Alarm);
+        ADD_FAILURE() << "a typed value off the steps went";
+    } catch (const ConversionError& error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("'100.020' is not a value the meter holds for ")))
+            << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QStringLiteral("the nearest is 100.0"))) << error.message().toStdString();
+    }
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+
+    // A meter of CT 1000/5 takes the file of CT 150/5: its setpoint goes as 100.0 A.
+    meterAt(1000);
+    ASSERT_TRUE(form->ImportSettings(path));
+    form->PageQueue.clear();
+    form->SendGroupSettings(G::Alarm);
+    EXPECT_EQ(ZSentWordAt(form->PageQueue, setpoint), 500);
+    // A voltage limit filed as -1 V is past the register's range, however its step rounds it.
+    IniFile file(path);
+    file.writeString(QStringLiteral("Dornix-Z"), QStringLiteral("UaEligibleLowerLimit"), QStringLiteral("-1"));
+    ASSERT_TRUE(file.save());
+    meterAt(1000);
+    form->F03Response(0x1000, ZGeneralBlock(1, 3, 0, 3000000, 1000, 1000));  // PT 300000/100: 30 V a step
+    ASSERT_TRUE(form->ImportSettings(path));
+    form->PageQueue.clear();
+    try {
+        form->SendGroupSettings(G::VoltageEligibility);
+        ADD_FAILURE() << "-1 V went";
+    } catch (const ConversionError& error) {
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("'-1' is out of range for %1").arg(DornixZSettings::Caption(QStringLiteral("UaEligibleLowerLimit"))));
+    }
+    EXPECT_TRUE(form->PageQueue.isEmpty());
 }
 
 // A setpoint of a parameter type no quantity names shows as the register's number and goes back

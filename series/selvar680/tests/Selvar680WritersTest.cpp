@@ -1,3 +1,4 @@
+#include "series/selvar680/Selvar680SettingsFile.h"
 #include "series/selvar680/Selvar680Writers.h"
 #include "series/selvar680/tests/Selvar680SettingsTestSupport.h"
 #include "series/selvar680/tests/Selvar680TestSupport.h"
@@ -8,6 +9,9 @@
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -185,6 +189,34 @@ TEST_F(Selvar680WritersTest, InputsRelaysAndEvents)
     prompt.answer(Answer::Ok);
     EXPECT_FALSE(form->SendDIROEventSettings());
     EXPECT_TRUE(form->PageQueue.isEmpty());
+}
+
+// A DI unit value a settings file gave goes as its nearest hundredth (a file edited by hand, of
+// "1.006"); the same number typed is the user's and is refused naming the nearest.
+TEST_F(Selvar680WritersTest, AFiledUnitValueGoesAsItsNearestHundredthATypedOneAsTyped)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("units.pmt"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QStringLiteral("[SELVAR680]\r\nPhase3Wiring=%1\r\nDI1dimension=1.006\r\n")
+                  .arg(form->Settings.ThreePhaseWiring)
+                  .toLatin1());
+    out.close();
+    ASSERT_TRUE(ImportSelvar680SettingsFile(file, *form));
+    ASSERT_EQ(form->Settings.DiUnitValueTexts[0], QStringLiteral("1.006"));
+    ASSERT_TRUE(form->SendDIROEventSettings());
+    // The types' word, eight pulse constants, then the unit values: 1.01 as 101.
+    EXPECT_EQ(DataOf(form->PageQueue.value(0), 7).mid(3 * 2 * 9, 6), QStringLiteral(",00,65"));
+
+    form->PageQueue.clear();
+    form->Settings.DiUnitValueTexts[0] = QStringLiteral("1.0060");
+    prompt.answer(Answer::Ok);
+    EXPECT_FALSE(form->SendDIROEventSettings());
+    EXPECT_TRUE(form->PageQueue.isEmpty());
+    const QString refusal = prompt.records().value(prompt.records().size() - 1).text;
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("'1.0060' is not a value the meter holds for ")) && refusal.endsWith(QStringLiteral("the nearest is 1.01")))
+        << refusal.toStdString();
 }
 
 TEST_F(Selvar680WritersTest, AlarmRulesLookUpTheirParameterAndKeepNegativeSetpoints)
