@@ -189,10 +189,12 @@ void TFormDornixForm::DecodeGeneralSettings(const QList<uint16_t>& values)
 
 // --- settings -----------------------------------------------------------------------------------
 
-bool TFormDornixForm::SendGeneralSettings()
+bool TFormDornixForm::SendGeneralSettings(bool* addressRefused)
 {
     const DornixWrite write =
         BuildGeneralSettingsWrite(*this, IsNetworkConnection() ? MeterPassword : Password, ModelIndex == 1, MeterPassword);
+    if (addressRefused)
+        *addressRefused = write.addressRefused;
     if (!QueueSettingsWrite(*this, write))
         return false;
     PendingAddress = static_cast<uint8_t>(write.address);
@@ -228,11 +230,16 @@ QList<TFormDeviceLogic::SettingsGroupOffer> TFormDornixForm::SettingsGroups() co
 void TFormDornixForm::SendAllSettings()
 {
     SettingsPath = QStringLiteral("General");
-    bool ok = SendGeneralSettings();
+    // An address outside 1-247 is said and queues nothing of the general group; the alarm group
+    // still goes, its setpoints scaled by the meter's own ratios, else by those the general write
+    // of the same send sets.
+    bool addressRefused = false;
+    const bool general = SendGeneralSettings(&addressRefused);
+    bool ok = general || addressRefused;
     if (ok && HasSettingsGroup(QStringLiteral("Alarm"))) {
         SettingsPath = QStringLiteral("Alarm");
-        // The setpoints are scaled by the ratios the general write of the same send sets.
-        ok = QueueSettingsWrite(*this, BuildAlarmSettingsWrite(*this, RatiosOfModel(*this, *this, CtSecondary)));
+        const DornixFormat ratios = general ? RatiosOfModel(*this, *this, CtSecondary) : DornixFormat(*this);
+        ok = QueueSettingsWrite(*this, BuildAlarmSettingsWrite(*this, ratios));
     }
     // The page of the group that was refused is shown; after success the path is only kept.
     if (!ok)

@@ -59,8 +59,9 @@ public:
     QStringList LogRequests() override;
 
     // Write builders of the two settings groups: they queue the writes and their read-backs on
-    // the page queue, or refuse with a message and queue nothing. True when queued.
-    bool SendGeneralSettings();
+    // the page queue, or refuse with a message and queue nothing. True when queued; addressRefused
+    // tells a general write refused for its address alone (said, Send All goes on).
+    bool SendGeneralSettings(bool* addressRefused = nullptr);
     bool SendAlarmSettings();
     // The energy preset of one energy (word offset 0, 2, ... 14 in block 0156) with an entry in
     // kWh or kvarh; refused with a message when the entry has no 32-bit register form.

@@ -291,8 +291,10 @@ void TFormFalko350Form::DecodeLogBlock(uint16_t startAddr, const QList<uint16_t>
 
 // --- settings -----------------------------------------------------------------------------------
 
-bool TFormFalko350Form::QueueWrite(const Falko350Write& write)
+bool TFormFalko350Form::QueueWrite(const Falko350Write& write, bool* addressRefused)
 {
+    if (addressRefused)
+        *addressRefused = write.addressRefused;
     if (!QueueSettingsWrite(*this, write))
         return false;
     PendingAddress = static_cast<uint8_t>(write.address);
@@ -304,11 +306,12 @@ bool TFormFalko350Form::SendGeneralSettings360()
     return QueueWrite(BuildGeneralSettings360Write(*this, IsNetworkConnection() ? MeterPassword : Password, MeterPassword));
 }
 
-bool TFormFalko350Form::SendGeneralSettings380()
+bool TFormFalko350Form::SendGeneralSettings380(bool* addressRefused)
 {
     return QueueWrite(
         BuildGeneralSettings380Write(*this, IsNetworkConnection() ? MeterPassword : Password, FirmwareVersion,
-                                     MeterPassword));
+                                     MeterPassword),
+        addressRefused);
 }
 
 bool TFormFalko350Form::SendDataLogSettings()
@@ -344,9 +347,11 @@ QList<TFormDeviceLogic::SettingsGroupOffer> TFormFalko350Form::SettingsGroups() 
 void TFormFalko350Form::SendAllSettings()
 {
     SettingsPath = QStringLiteral("General");
+    // An address outside 1-247 is said and queues nothing of the general group; the data log still goes.
+    bool addressRefused = false;
     if (ModelIndex == 0) {
         SendGeneralSettings360();
-    } else if (SendGeneralSettings380() && HasSettingsGroup(QStringLiteral("Data Log"))) {
+    } else if ((SendGeneralSettings380(&addressRefused) || addressRefused) && HasSettingsGroup(QStringLiteral("Data Log"))) {
         // A meter without the data-log option has no such page: its block is never read or set.
         SettingsPath = QStringLiteral("Data Log");
         SendDataLogSettings();

@@ -55,9 +55,10 @@ public:
     QStringList LogRequests() override;
 
     // Write builders of the settings groups: they queue the writes and their read-backs on the
-    // page queue, or refuse with a message and queue nothing. True when queued.
+    // page queue, or refuse with a message and queue nothing. True when queued; addressRefused
+    // tells a general write refused for its address alone (said, Send All goes on).
     bool SendGeneralSettings360();
-    bool SendGeneralSettings380();
+    bool SendGeneralSettings380(bool* addressRefused = nullptr);
     // Asks before a change that clears the meter's data log; the read-back is queued unless the
     // answer is No.
     bool SendDataLogSettings();
@@ -104,7 +105,7 @@ private:
     void DecodeOptionBlock(const QList<uint16_t>& values);
     void DecodeGeneralSettings(const QList<uint16_t>& values);
     void DecodeLogBlock(uint16_t startAddr, const QList<uint16_t>& values);
-    bool QueueWrite(const Falko350Write& write);
+    bool QueueWrite(const Falko350Write& write, bool* addressRefused = nullptr);
 
 };
 

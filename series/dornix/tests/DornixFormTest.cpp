@@ -299,6 +299,16 @@ TEST_F(DornixFormTest, SendAllSettingsFollowsTheModel)
     form->SendAllSettings();
     EXPECT_EQ(Frame()->calls.filter(QStringLiteral("Select")), QStringList{QStringLiteral("Select Alarm")});
     EXPECT_EQ(form->PageQueue.size(), 4) << "the general group went out before the alarm group was refused";
+
+    // An address refused is said and queues nothing of the general group; the alarm group still goes.
+    form->PageQueue.clear();
+    form->AlarmDelay = 0;
+    form->Address = QStringLiteral("0");
+    prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Invalid device address for Communication, Address"));
+    form->SendAllSettings();
+    EXPECT_EQ(form->SettingsPath, QStringLiteral("Alarm"));
+    ASSERT_EQ(form->PageQueue.size(), 3);
+    EXPECT_TRUE(form->PageQueue[0].startsWith(QStringLiteral("01,10,03,30")));
 }
 
 TEST_F(DornixFormTest, AddressChangeIsAdoptedAfterThePause)

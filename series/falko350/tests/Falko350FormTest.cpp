@@ -515,13 +515,16 @@ TEST_F(Falko350FormTest, SendAllSettingsWritesEveryGroupOfTheModel)
     for (const QString& request : form->PageQueue)
         EXPECT_FALSE(request.startsWith(QStringLiteral("01,10,05,00"))) << request.toStdString();
 
-    // A refused general group stops there and shows its page.
+    // An address refused is said and queues nothing of the general group; the data log still goes.
     Identified(1, "2.01");
     form->Address = QStringLiteral("300");
+    form->LoggingInterval = QStringLiteral("10");
     prompt.answer(UserPrompt::Answer::Ok, QStringLiteral("Invalid device address for Communication, Address"));
+    prompt.answer(UserPrompt::Answer::Yes);
     form->SendAllSettings();
-    EXPECT_EQ(Frame()->calls.last(), QStringLiteral("Select General"));
-    EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_EQ(form->SettingsPath, QStringLiteral("Data Log"));
+    ASSERT_EQ(form->PageQueue.size(), 2);
+    EXPECT_TRUE(form->PageQueue[0].startsWith(QStringLiteral("01,10,05,00,00,25,4A")));
 
     Identified(0, "1.00");
     form->Address = QStringLiteral("3");
