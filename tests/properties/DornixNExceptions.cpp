@@ -24,6 +24,10 @@ const SeriesExceptions kRows("DornixN", QList<ExceptionRow>{
     {.kind = RowKind::ImageWord, .reason = "the device address (1-247) the general write needs, from firmware 3.01",
      .first = 0x1001, .value = 1},
     {.kind = RowKind::ImageWord,
+     .reason = "the channel 2 address reads as the device address (from firmware 3.01): another one typed asks before "
+               "the general write may cut the channel the program talks through",
+     .first = 0x1027, .value = 1, .since = "3.01"},
+    {.kind = RowKind::ImageWord,
      .reason = "the time-of-use fault word reads 0 (below firmware 3.01): a set bit is the meter's report of its "
                "schedule, shown after the read-back, no refusal",
      .first = 0x080E, .value = 0},

@@ -8,7 +8,9 @@
 //   button, a date or time picked), then the page's replies, then Update: the field goes as typed
 //   (it shows so after the read-back, every other field as before, a number the edit reads anew
 //   within half a register step) or is refused naming its caption with nothing queued, the model
-//   holding none of it; every other register goes as read.
+//   holding none of it; every other register goes as read;
+// - values nobody typed: a file's or the meter's texts sent at other ratios than they were filed or
+//   shown at go as their nearest words, and stop no group.
 // Each meter holds each field's own values most of the time and raw words the rest (a meter of
 // drawn values per seed of NORVEXA_SETTINGS_SEED / NORVEXA_SETTINGS_SEEDS), or all zero or 0xFFFF.
 // What a series writes otherwise on purpose is a row of its exceptions table.
@@ -1359,6 +1361,389 @@ TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
     for (const QString& path : window.SettingsPaths())
         faults << ModeStepFaults(window, path, draw, prompt);
     EXPECT_TRUE(faults.isEmpty()) << Report(faults).toStdString();
+}
+
+// --- Values nobody typed ---------------------------------------------------------------------------
+
+// A meter of drawn values whose ratios are set as SetRatios' set names them (3: CT 150/5 with PT
+// 100/100, the finest of its table; 1: CT 1000/5 with PT 10000/100), the fields they scale then
+// typed round texts at them.
+RegisterImage RatioMeter(const Branch& branch, uint32_t seed, const QList<ExceptionRow>& rows, PropertyPrompt& prompt,
+                         int set)
+{
+    RegisterImage meter(Fill::Random, seed, rows, branch.row.type);
+    QList<DrawnField> typed;
+    meter.Lay(DrawnWords(branch.row, branch.firmware.c_str(), meter, seed, prompt, &typed, true, set));
+    return meter;
+}
+
+// The settings file of a meter, every page of a window over it read first.
+void ExportMeter(const Branch& branch, const RegisterImage& meter, const QString& file)
+{
+    ImageWindow window(branch.row, branch.firmware.c_str(), meter);
+    for (const QString& path : window.SettingsPaths())
+        window.Select(path);
+    window.Device()->ExportSettings(file, true);
+}
+
+// The lines a value nobody typed is judged on: each line of a number a user can type into, but the
+// ratios (which the routes set themselves), the addresses and the passwords (no file carries them).
+bool JudgedLine(const QLineEdit* edit)
+{
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    const QString name = edit->objectName();
+    return !ValueDraw::IsRatio(edit) && !name.contains(QStringLiteral("Addr"))
+        && !name.contains(QStringLiteral("Password"), Qt::CaseInsensitive) && number.match(edit->text().trimmed()).hasMatch();
+}
+
+// What each judged line of a page shows, by object name.
+QHash<QString, QString> JudgedTexts(const TDevicePage* page)
+{
+    QHash<QString, QString> texts;
+    for (QWidget* control : page ? FieldControls(page) : QList<QWidget*>())
+        if (const auto* edit = qobject_cast<const QLineEdit*>(control); edit && JudgedLine(edit))
+            texts.insert(edit->objectName(), edit->text());
+    return texts;
+}
+
+// Every page shown as a write builds from the model, unread: what its judged lines show, by path.
+QHash<QString, QHash<QString, QString>> GivenTexts(ImageWindow& window, const QStringList& paths)
+{
+    QHash<QString, QHash<QString, QString>> given;
+    for (const QString& path : paths)
+        given.insert(path, JudgedTexts(window.ShowUnread(path)));
+    return given;
+}
+
+// What Send All queued, by settings path, and said.
+struct SendAllResult {
+    QList<Written> writes;
+    QStringList paths;
+    QStringList messages;
+};
+
+SendAllResult RunSendAll(ImageWindow& window, PropertyPrompt& prompt)
+{
+    prompt.messages.clear();
+    QueueingPaths queued(window.Device());
+    SendAllResult result;
+    result.writes = window.Run([&] { window.Device()->SendAllSettings(); });
+    result.paths = queued.paths;
+    result.messages = prompt.messages;
+    return result;
+}
+
+// Every group of Send All goes: it says nothing but `expected` (where given) and what a Refused row
+// of the table names, and every page offered with an "Update Device" is written, but `unsent` and
+// those it names to the user as left out. Then each page written is read again: every value of it
+// nobody typed goes as its nearest word at the ratios sent (NearestFaults).
+QStringList SendAllFaults(ImageWindow& window, const SendAllResult& result, const QStringList& offered,
+                          const QHash<QString, QHash<QString, QString>>& given, const QList<ExceptionRow>& rows,
+                          const QString& route, const QString& expected = {}, const QString& unsent = {})
+{
+    QStringList faults;
+    bool groupRefused = false;
+    for (const QString& message : result.messages) {
+        if (!expected.isEmpty() && message.contains(expected))
+            continue;
+        if (std::any_of(rows.begin(), rows.end(), [&](const ExceptionRow& row) {
+                return row.kind == RowKind::Refused && row.text && *row.text && GroupMatches(row, QStringLiteral("Send All"))
+                    && message.contains(QLatin1String(row.text));
+            })) {
+            groupRefused = true;  // a group the meter's words make refuse: the groups after it go unwritten
+            continue;
+        }
+        faults << route + QStringLiteral(": Send All said: ") + message;
+    }
+    if (!expected.isEmpty() && !result.messages.join(u'|').contains(expected))
+        faults << route + QStringLiteral(": Send All did not say '%1'").arg(expected);
+    const QString told = result.messages.join(QStringLiteral(" | "));
+    for (const QString& path : offered)
+        if (!groupRefused && path != unsent && !result.paths.contains(path) && !told.contains(path.section(QStringLiteral(" > "), -1)))
+            faults << route + QStringLiteral(": the group of \"%1\" was not written").arg(path);
+    for (const QString& path : result.paths)
+        if (path != unsent)
+            faults << NearestFaults(window, path, given.value(path), result.writes, route);
+    return faults;
+}
+
+// The pages of a window that write a group ("Update Device"), each read once.
+QStringList OfferedPaths(ImageWindow& window)
+{
+    QStringList offered;
+    for (const QString& path : window.SettingsPaths())
+        if (const TDevicePage* page = window.Select(path); page && !ImageWindow::UpdateButtons(page).isEmpty())
+            offered << path;
+    return offered;
+}
+
+// "Import and Update" of a file of another meter at other ratios, whose general group queues
+// nothing: its address line `addressLine` given `address` (taken in by an Export of its page) is
+// refused, or its channel-2 address asks before the write may cut the channel and is answered No.
+// The other groups go, their values scaled by the meter's ratios.
+QStringList ImportWithoutGeneral(const Branch& branch, const RegisterImage& meter, const QString& file,
+                                 const QList<ExceptionRow>& rows, PropertyPrompt& prompt, const QString& scratch,
+                                 const QString& addressLine, const QString& address)
+{
+    ImageWindow window(branch.row, branch.firmware.c_str(), meter);
+    const QStringList offered = OfferedPaths(window);
+    QString general;
+    for (const QString& path : offered)
+        if (const TDevicePage* page = window.Select(path); page && page->findChild<QLineEdit*>(addressLine)) {
+            general = path;
+            break;
+        }
+    if (general.isEmpty())
+        return {};
+    const bool channel = addressLine.endsWith(u'2');
+    const QString route = QStringLiteral("Import and Update, %1 '%2'%3")
+                              .arg(addressLine, address, channel ? QStringLiteral(", No at the channel warning") : QString());
+    if (!window.Device()->ImportSettings(file))
+        return {route + QStringLiteral(": the file was not imported")};
+    auto* line = window.Frame()->CurrentPage ? window.Frame()->CurrentPage->findChild<QLineEdit*>(addressLine) : nullptr;
+    if (!line)
+        return {route + QStringLiteral(": the page of the address shows it no more")};
+    line->setText(address);
+    emit line->editingFinished();
+    window.Device()->ExportSettings(scratch, true);
+    const QHash<QString, QHash<QString, QString>> given = GivenTexts(window, window.SettingsPaths());
+    prompt.asked.clear();
+    if (channel)
+        prompt.answerNo = {QStringLiteral("it will lose the communication connection")};
+    const SendAllResult result = RunSendAll(window, prompt);
+    prompt.answerNo.clear();
+    // A meter that asks nothing of this address goes with its general group: the file's ratios sent.
+    if (channel && prompt.asked.isEmpty())
+        return SendAllFaults(window, result, offered, given, rows, route + QStringLiteral(" (nothing asked)"));
+    QStringList faults;
+    if (result.paths.contains(general))
+        faults << route + QStringLiteral(": the general group was written");
+    return faults + SendAllFaults(window, result, offered, given, rows, route,
+                                  channel ? QString() : QStringLiteral("Invalid device address"), general);
+}
+
+// A settings file without some of its setpoints, as a file of an older version or one edited by
+// hand lacks some: each decimal key but the ratios' left out by the seed, one in two, with the keys
+// of its rule, output or module (those named alike up to its first number: "AlarmRule9Items" with
+// "AlarmRule9TargetValue", "M21_AOType" with "M21_AO1OutputPoint4"), whose quantity and unit it is
+// read in.
+QString WithoutSomeKeys(const QString& file, const QString& out, uint32_t seed, QStringList* left)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    std::mt19937 random(seed * 2654435761u + 3);
+    static const QRegularExpression decimal(QStringLiteral("^([^=]+)=-?[0-9]+\\.[0-9]+$"));
+    // The ratios, and the firmware the file was written for, which says how it reads.
+    static const QRegularExpression ratio(QStringLiteral("^([CP]T[0-9]*[12]|.*Version)$"));
+    static const QRegularExpression numbered(QStringLiteral("^([^0-9]*[0-9]+)"));
+    const QStringList all = QString::fromUtf8(in.readAll()).split(u'\n');
+    QStringList prefixes;
+    for (const QString& line : all)
+        if (const QRegularExpressionMatch m = decimal.match(line.trimmed());
+            m.hasMatch() && !ratio.match(m.captured(1)).hasMatch() && random() % 2 == 0) {
+            const QRegularExpressionMatch n = numbered.match(m.captured(1));
+            prefixes << (n.hasMatch() ? n.captured(1) : m.captured(1));
+            *left << m.captured(1);
+        }
+    const auto dropped = [&](const QString& key) {
+        return !ratio.match(key).hasMatch() && std::any_of(prefixes.begin(), prefixes.end(), [&](const QString& prefix) {
+            return key.startsWith(prefix) && (key.size() == prefix.size() || !key.at(prefix.size()).isDigit());
+        });
+    };
+    QStringList lines;
+    for (const QString& line : all)
+        if (!dropped(line.section(u'=', 0, 0).trimmed()) || !line.contains(u'='))
+            lines << line;
+    QFile written(out);
+    if (!written.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return {};
+    written.write(lines.join(u'\n').toUtf8());
+    return out;
+}
+
+// "Import and Update" of a file at other ratios without some setpoint keys: the meter's own texts
+// of those fields are sent at the file's ratios, which the general group writes.
+QStringList ImportWithoutSomeKeys(const Branch& branch, const RegisterImage& meter, const QString& file,
+                                  const QList<ExceptionRow>& rows, PropertyPrompt& prompt, const QString& scratch,
+                                  uint32_t seed)
+{
+    QStringList left;
+    const QString reduced = WithoutSomeKeys(file, scratch, seed, &left);
+    if (left.isEmpty())
+        return {};
+    ImageWindow window(branch.row, branch.firmware.c_str(), meter);
+    const QStringList offered = OfferedPaths(window);
+    const QString route = QStringLiteral("Import and Update of a file without %1").arg(left.join(u','));
+    if (!window.Device()->ImportSettings(reduced))
+        return {route + QStringLiteral(": the file was not imported")};
+    const QHash<QString, QHash<QString, QString>> given = GivenTexts(window, window.SettingsPaths());
+    return SendAllFaults(window, RunSendAll(window, prompt), offered, given, rows, route);
+}
+
+// Each "Update Device" of the page of `path` shown as it stands (a page made anew from the model,
+// unread, or one a settings file was just shown in): every group goes, and is read again.
+QStringList UpdateAsShown(ImageWindow& window, const QString& path, const QList<ExceptionRow>& rows,
+                          PropertyPrompt& prompt, const QString& route, bool* queued = nullptr)
+{
+    QStringList faults;
+    TDevicePage* page = qobject_cast<TDevicePage*>(window.Frame()->CurrentPage.data());
+    const QHash<QString, QString> given = JudgedTexts(page);
+    QList<Written> writes;
+    const int buttons = page ? int(ImageWindow::UpdateButtons(page).size()) : 0;
+    for (int b = 0; b < buttons; ++b) {
+        page = qobject_cast<TDevicePage*>(window.Frame()->CurrentPage.data());
+        const QList<QPushButton*> now = page ? ImageWindow::UpdateButtons(page) : QList<QPushButton*>();
+        if (b >= now.size())
+            break;
+        GroupResult result{path + (buttons > 1 ? QStringLiteral(" #%1").arg(b + 1) : QString()), {}, {}};
+        prompt.messages.clear();
+        result.writes = window.Run([&] { now[b]->click(); });
+        result.messages = prompt.messages;
+        QStringList refused;
+        CheckQueued(result, rows, refused);
+        for (const QString& fault : refused)
+            faults << route + QStringLiteral(": ") + fault;
+        writes << result.writes;
+    }
+    // A group a row lets go unwritten (or refused by the meter's other words) has nothing to read.
+    const bool wrote = std::any_of(writes.begin(), writes.end(), [](const Written& w) { return !w.words.isEmpty(); });
+    if (queued)
+        *queued = wrote;
+    return wrote ? faults + NearestFaults(window, path, given, writes, route) : faults;
+}
+
+// The pages of `paths` that show ratio lines (the general pages that write the ratios).
+QStringList RatioPages(ImageWindow& window, const QStringList& paths)
+{
+    QStringList pages;
+    for (const QString& path : paths)
+        if (const TDevicePage* page = window.Select(path)) {
+            const QList<QWidget*> controls = FieldControls(page);
+            if (std::any_of(controls.begin(), controls.end(), [](const QWidget* c) { return ValueDraw::IsRatio(c); }))
+                pages << path;
+        }
+    return pages;
+}
+
+// A lone general write of other ratios (each ratio page's "Update Device"), then each other page's
+// "Update Device" before its read-back: the page shows the meter's texts at the old ratios, which
+// go as their nearest words at the new.
+QStringList PagesAfterAGeneralWrite(const Branch& branch, const RegisterImage& meter, const QList<ExceptionRow>& rows,
+                                    PropertyPrompt& prompt, uint32_t seed)
+{
+    ImageWindow window(branch.row, branch.firmware.c_str(), meter);
+    const QStringList offered = OfferedPaths(window);
+    const QStringList ratioPages = RatioPages(window, offered);
+    if (ratioPages.isEmpty())
+        return {};
+    ValueDraw draw(seed);
+    prompt.messages.clear();
+    const QString ratios = SetRatios(window, ratioPages, 1, draw, prompt, false);
+    const QString route = QStringLiteral("a lone general write of %1, then each page's Update before its read-back").arg(ratios);
+    if (!prompt.messages.isEmpty())
+        return {route + QStringLiteral(": the general write said: ") + prompt.messages.join(u'|')};
+    QStringList faults;
+    for (const QString& path : offered)
+        if (!ratioPages.contains(path) && window.ShowUnread(path))
+            faults << UpdateAsShown(window, path, rows, prompt, route);
+    return faults;
+}
+
+// Each page's "Update Device" right after "Import Device Settings" of a file at other ratios (but
+// the general pages', whose write would set the file's ratios): the page shows the file's texts,
+// which go as their nearest words at the meter's ratios. The file's text of a line that went as
+// another number, typed into it, is judged as typed: refused naming the nearest value held.
+QStringList PagesAfterAnImport(const Branch& branch, const RegisterImage& meter, const QString& file,
+                               const QList<ExceptionRow>& rows, PropertyPrompt& prompt)
+{
+    ImageWindow window(branch.row, branch.firmware.c_str(), meter);
+    const QStringList offered = OfferedPaths(window);
+    const QStringList ratioPages = RatioPages(window, offered);
+    QStringList faults;
+    for (const QString& path : offered) {
+        if (ratioPages.contains(path))
+            continue;
+        const QString route = QStringLiteral("Import Device Settings, then Update");
+        if (!window.Select(path) || !window.Device()->ImportSettings(file))
+            return {route + QStringLiteral(": the file was not imported")};
+        const QHash<QString, QString> given = JudgedTexts(qobject_cast<TDevicePage*>(window.Frame()->CurrentPage.data()));
+        bool queued = false;
+        faults << UpdateAsShown(window, path, rows, prompt, route, &queued);
+        if (!queued)
+            continue;
+        // One line the file's text went as another number: that text typed.
+        TDevicePage* page = window.Reread(path);
+        for (auto it = given.cbegin(); page && it != given.cend(); ++it) {
+            auto* edit = page->findChild<QLineEdit*>(it.key());
+            if (!edit || !edit->isVisibleTo(page) || !edit->isEnabledTo(page) || ShowsAsTyped(it.value(), edit->text(), 0)
+                || RowNames(rows, RowKind::Nearest, path, it.key()) || RowNames(rows, RowKind::Unsent, path, it.key()))
+                continue;
+            const QString shown = edit->text();
+            edit->setText(it.value());
+            emit edit->editingFinished();
+            prompt.messages.clear();
+            const QList<Written> writes =
+                window.Run([&] { ButtonOf(edit, ImageWindow::UpdateButtons(page))->click(); });
+            const QString message = prompt.messages.join(QStringLiteral(" | "));
+            const QString what = QStringLiteral("%1, %2 typed '%3' (its file's text, which went as '%4')")
+                                     .arg(path, it.key(), it.value(), shown);
+            if (std::any_of(writes.begin(), writes.end(), [](const Written& w) { return !w.words.isEmpty(); }))
+                faults << what + QStringLiteral(": went, not judged as typed");
+            else if (!message.contains(u'\'' + it.value() + u'\'')
+                     || !(message.contains(QStringLiteral("the nearest is")) || message.contains(QStringLiteral("out of range"))))
+                faults << what + QStringLiteral(": refused without naming the nearest: ") + message;
+            break;
+        }
+    }
+    return faults;
+}
+
+// A value nobody typed (the meter's as shown, a settings file's) goes as the nearest word its
+// register holds at the ratios it is sent with, whatever precision it was shown or filed to, and
+// stops no group: over each type's newest and oldest firmware, a meter of drawn values at the
+// finest ratios of the table (CT 150/5, PT 100/100) and one at coarse ratios (CT 1000/5, PT
+// 10000/100), each with round texts typed at them, and
+//  - "Import and Update" of the fine meter's file into the coarse meter whose general group queues
+//    nothing: its address refused; its channel-2 address answered No at the channel warning;
+//  - "Import and Update" of the coarse meter's file without some of its setpoints into the fine
+//    meter (its own texts of those go at the file's ratios the general group writes);
+//  - a lone general write of the coarse ratios into the fine meter, then each other page's Update
+//    before its read-back;
+//  - each page's Update right after "Import Device Settings" of the fine file into the coarse meter.
+// Every group goes; each page read again shows every value it was given within half a register
+// step (measured on the meter); a file's text typed where it went as another number is refused
+// naming the nearest. Seeds from NORVEXA_SETTINGS_SEED / NORVEXA_SETTINGS_SEEDS.
+TEST_P(SettingsProperties, AValueNobodyTypedGoesAsItsNearestWordAtTheRatiosSent)
+{
+    const QList<ExceptionRow> rows = RowsFor(GetParam(), Property::FileRoundTrip);
+    SkipUnlessFullBranch(rows);
+    if (IsSkipped())
+        return;
+    PropertyPrompt prompt;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (uint32_t seed : PropertySeeds(kCiSeeds)) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + " (NORVEXA_SETTINGS_SEED=" + std::to_string(seed)
+                     + " NORVEXA_SETTINGS_SEEDS=1)");
+        const RegisterImage fine = RatioMeter(GetParam(), seed, rows, prompt, 3);
+        const RegisterImage coarse = RatioMeter(GetParam(), seed + 7777, rows, prompt, 1);
+        const QString fineFile = folder.filePath(QStringLiteral("fine.pmt"));
+        const QString coarseFile = folder.filePath(QStringLiteral("coarse.pmt"));
+        const QString scratch = folder.filePath(QStringLiteral("scratch.pmt"));
+        ExportMeter(GetParam(), fine, fineFile);
+        ExportMeter(GetParam(), coarse, coarseFile);
+        QStringList faults;
+        faults << ImportWithoutGeneral(GetParam(), coarse, fineFile, rows, prompt, scratch, QStringLiteral("EditDevAddr"),
+                                       QStringLiteral("0"));
+        faults << ImportWithoutGeneral(GetParam(), coarse, fineFile, rows, prompt, scratch, QStringLiteral("EditDevAddr2"),
+                                       QStringLiteral("2"));
+        faults << ImportWithoutSomeKeys(GetParam(), fine, coarseFile, rows, prompt, folder.filePath(QStringLiteral("less.pmt")),
+                                        seed);
+        faults << PagesAfterAGeneralWrite(GetParam(), fine, rows, prompt, seed);
+        faults << PagesAfterAnImport(GetParam(), coarse, fineFile, rows, prompt);
+        EXPECT_TRUE(faults.isEmpty()) << Report(faults).toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Branches, SettingsProperties, ::testing::ValuesIn(Branches()), BranchName);

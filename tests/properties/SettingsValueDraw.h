@@ -388,7 +388,8 @@ inline bool RefusedThoughNear(const QString& message)
 // where numbers were typed, then with its lines as they showed, then its lists too, then stays raw.
 // Each field drawn on a page that went is noted in `readBack` with what it showed when "Update
 // Device" was pressed and what it shows once the page is read again from what the page wrote.
-// With `roundTexts`, the meter then takes the round texts of TypeRoundTexts, noted there too.
+// With `roundTexts`, the meter then takes the round texts of TypeRoundTexts, noted there too, at the
+// ratios of SetRatios' set `ratioSet` (-1: drawn by the seed).
 struct DrawnField {
     QString path{};
     QString control{};
@@ -435,8 +436,8 @@ inline QHash<QString, QString> LineTexts(ImageWindow& window, const QStringList&
 }
 
 // Sets the meter's ratios as a user does: each ratio page's ratio lines typed (set 0: CT 150/5;
-// set 1: CT 1000/5 with PT 10000/100; set 2: ratios drawn from the table) and its "Update Device"
-// pressed. What was typed, "name=value, ...".
+// set 1: CT 1000/5 with PT 10000/100; set 2: ratios drawn from the table; set 3: CT 150/5 with PT
+// 100/100, the finest of the table) and its "Update Device" pressed. What was typed, "name=value, ...".
 inline QString SetRatios(ImageWindow& window, const QStringList& paths, int set, ValueDraw& draw, PropertyPrompt& prompt,
                          bool log)
 {
@@ -451,9 +452,10 @@ inline QString SetRatios(ImageWindow& window, const QStringList& paths, int set,
             const QString name = edit->objectName();
             const bool ct = name.contains(QStringLiteral("CT")), primary = name.endsWith(u'1');
             const QString ratio = set == 2 ? draw.Ratio(edit)
-                : ct                    ? (primary ? (set == 0 ? QStringLiteral("150") : QStringLiteral("1000")) : QStringLiteral("5"))
-                : set == 1              ? (primary ? QStringLiteral("10000") : QStringLiteral("100"))
-                                        : QString();
+                : ct ? (primary ? (set == 1 ? QStringLiteral("1000") : QStringLiteral("150")) : QStringLiteral("5"))
+                : set == 1 ? (primary ? QStringLiteral("10000") : QStringLiteral("100"))
+                : set == 3 ? QStringLiteral("100")
+                           : QString();
             if (ratio.isEmpty())
                 continue;
             edit->setText(ratio);
@@ -582,7 +584,7 @@ inline void TypeRoundTexts(ImageWindow& window, ValueDraw& draw, PropertyPrompt&
 
 inline QHash<uint16_t, uint16_t> DrawnWords(const smoke::TypeRow& row, const char* firmware, const RegisterImage& raw,
                                             uint32_t seed, PropertyPrompt& prompt, QList<DrawnField>* readBack = nullptr,
-                                            bool roundTexts = true)
+                                            bool roundTexts = true, int ratioSet = -1)
 {
     ImageWindow window(row, firmware, raw);
     ValueDraw draw(seed);
@@ -713,7 +715,8 @@ inline QHash<uint16_t, uint16_t> DrawnWords(const smoke::TypeRow& row, const cha
         }
     }
     if (readBack && roundTexts)
-        TypeRoundTexts(window, draw, prompt, *readBack, log, seed % 2 == 1 ? 0 : 1 + draw.Below(2));
+        TypeRoundTexts(window, draw, prompt, *readBack, log,
+                       ratioSet >= 0 ? ratioSet : seed % 2 == 1 ? 0 : 1 + draw.Below(2));
     return window.Image().WrittenWords();
 }
 
