@@ -724,6 +724,22 @@ SharedLineCase DrawSharedLine(std::mt19937& random, int samples)
     return c;
 }
 
+// A line that logging keeps busy (two live meters reading three blocks every 2 s hold it about
+// 1.5 s of every 2) beside four silent meters resting from the start: one probe fits between the
+// samples, and the silent meters take turns; none of them waits for good behind the others.
+SharedLineCase BusyLineCase()
+{
+    SharedLineCase c;
+    c.live = {5, 6};
+    c.silent = {7, 8, 9, 10};
+    c.intervalSeconds = {2, 2};
+    c.reads = {3, 3};
+    c.timeoutMs = 300;
+    c.queryIntervalMs = 200;
+    c.replyDelayMs = 44;
+    return c;
+}
+
 // The register blocks of the live meters' address (moving) and pausing writes.
 constexpr uint16_t kAddressBlock = 0x0300;
 constexpr uint16_t kPausingBlock = 0x0310;
@@ -1066,9 +1082,19 @@ TEST(SharedLineProperty, LiveMetersKeepEverySampleAndSilentMetersAreStillProbed)
     issueCase.silent = {8, 9};
     issueCase.intervalSeconds = {2};
     issueCase.reads = {1};
-    const QStringList broken = RunSharedLine(issueCase, 40);
-    EXPECT_TRUE(broken.isEmpty()) << issueCase.Describe().toStdString() << "\n"
-                                  << broken.join(QLatin1Char('\n')).toStdString();
+    const struct {
+        const char* name;
+        SharedLineCase c;
+        int samples;
+    } named[] = {
+        {"two silent meters", issueCase, 40},
+        {"a busy line", BusyLineCase(), 30},
+    };
+    for (const auto& [name, c, samples] : named) {
+        const QStringList broken = RunSharedLine(c, samples);
+        EXPECT_TRUE(broken.isEmpty()) << name << ": " << c.Describe().toStdString() << "\n"
+                                      << broken.mid(0, 5).join(QLatin1Char('\n')).toStdString();
+    }
 
     for (unsigned seed : PropertySeeds(12)) {
         std::mt19937 random(seed);
