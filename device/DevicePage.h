@@ -176,9 +176,11 @@ protected:
     // ReceiveBlock hands it every block at once, ReceiveStates the states under their key. The
     // default takes nothing.
     virtual void TakeBlock(uint16_t /*start*/, const QList<uint16_t>& /*words*/) {}
-    // The blocks whose showing may wait while the page is out of view: those that only give the
-    // page's texts, lists and charts and change how no other block reads (not the identity or a
-    // settings block; none on a page that reads records). The default keeps every block.
+    // The blocks whose showing may wait while the page is out of view: those that give the page's
+    // texts, lists and charts (not a settings block; none on a page that reads records). One that
+    // changes how the others read (an identity) may wait too: the logic form formats the kept
+    // blocks before it decodes such a block with other words, and what the page takes of it for
+    // the others it takes at once (TakeBlock). The default keeps every block.
     virtual bool KeepsBlock(uint16_t /*start*/, qsizetype /*count*/) const { return true; }
     // KeepsBlock by a series' table: the first row naming a class of the page decides; a page no
     // row names keeps nothing (a page that reads records or settings).
