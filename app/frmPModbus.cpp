@@ -214,6 +214,7 @@ bool TFormPModbus::StopPolling()
         ModbusRtuQueryFinish();
     LastAnswered = nullptr;
     ProbeDueSeenMs.clear();
+    LastProbed = nullptr;
     NotifyPollingStopped();
     return true;
 }
@@ -226,6 +227,7 @@ void TFormPModbus::NotifyPollingStarted()
     LastAnswered = nullptr;
     // A probe found due in an earlier run waits for no sample of this one.
     ProbeDueSeenMs.clear();
+    LastProbed = nullptr;
     for (auto* device : DeviceList) {
         device->NotifyCommState();
         device->PollingStarted();
@@ -355,6 +357,8 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
         // of the next. That time is each resting device's own, and taken afresh after every
         // probe: a probe's silence holds the line for a time-out, and the samples begun meanwhile
         // go before the next resting device's probe. The probe's spacing keeps this rare.
+        // The due probes take turns, from the resting device after the one probed last (a line
+        // that logging keeps busy may have room for one probe between samples only).
         const auto probeDue = [](const TFormDeviceLogic* device) {
             return device->Resting() && device->RestProbeDue();
         };
@@ -375,15 +379,18 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
             });
         };
         bool found = false;
-        for (int i = 1; i <= n && !found; ++i) {
-            auto* device = DeviceList[(RotationIndex + i + n) % n];
+        const qsizetype lastProbed = LastProbed ? DeviceList.indexOf(LastProbed.data()) : -1;
+        for (qsizetype i = 1; i <= n && !found; ++i) {
+            auto* device = DeviceList[(lastProbed + i + n) % n];
             if (!probeDue(device) || samplesWait(device))
                 continue;
             PolledDevice = device;
             device->TakePollRequest(fmtData);
             found = !fmtData.isEmpty();
-            if (found)
+            if (found) {
                 ProbeDueSeenMs.clear();
+                LastProbed = device;
+            }
         }
 
         // Pass 1: logging requests, device after device.
@@ -408,8 +415,10 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
                 PolledDevice = device;
                 const bool probe = device->Resting();
                 device->TakePollRequest(fmtData);
-                if (probe && !fmtData.isEmpty())
+                if (probe && !fmtData.isEmpty()) {
                     ProbeDueSeenMs.clear();
+                    LastProbed = device;
+                }
                 break;
             }
         }

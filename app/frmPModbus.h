@@ -88,6 +88,9 @@ public:
     // after each probe taken and while not polling. The probe waits for the logging samples
     // begun by then.
     QHash<const TFormDeviceLogic*, qint64> ProbeDueSeenMs;
+    // The resting device probed last: due probes take their turns after it, so on a line where
+    // only one probe fits between the logging samples every resting device still gets its own.
+    QPointer<const TFormDeviceLogic> LastProbed;
     QPointer<TFormDeviceLogic> PolledDevice;
     QString PolledCaption;
     QString ConnectionName;

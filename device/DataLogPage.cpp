@@ -7,6 +7,7 @@
 #include "device/RetrievalGuard.h"
 #include "device/SettingsControls.h"
 #include "device/StringGrid.h"
+#include "device/frmDeviceLogic.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -30,7 +31,6 @@ namespace {
 QString tr(const char* text) { return QCoreApplication::translate("TDataLogPage", text); }
 
 const QDateTime kEarliestStart(QDate(2000, 1, 1), QTime(0, 0));
-const QString kSettingError = QStringLiteral("Setting Error");
 
 // The blue of the page's values.
 void PaintValue(QWidget* control)
@@ -254,14 +254,46 @@ void TDataLogPage::ShowReadingDone()
 
 // --- reading ----------------------------------------------------------------------------------------
 
-bool TDataLogPage::BeginRead(UserPrompt& prompt, bool settingErrorCheck)
+std::optional<int> TDataLogPage::ReportedWindowStatus() const
+{
+    const std::optional<uint16_t> word = m_logic ? m_logic->ReportedWord(uint16_t(m_blocks.window + 1)) : std::nullopt;
+    return word ? std::optional<int>(*word & 0xFF) : std::nullopt;
+}
+
+namespace {
+
+uint16_t InformationWord(uint16_t firstInformation, int log, int word)
+{
+    return uint16_t(firstInformation + 0x100 * log + word);
+}
+
+}  // namespace
+
+qint64 TDataLogPage::ReportedRecordSize(int log) const
+{
+    const std::optional<uint16_t> size =
+        m_logic && log >= 0 ? m_logic->ReportedWord(InformationWord(m_blocks.firstInformation, log, 4)) : std::nullopt;
+    return size.value_or(0);
+}
+
+QDateTime TDataLogPage::ReportedFirstRecordTime(int log) const
+{
+    const std::optional<QList<uint16_t>> stamp = m_logic && log >= 0 && m_blocks.stamp
+        ? m_logic->ReportedWords(InformationWord(m_blocks.firstInformation, log, 6), 3)
+        : std::nullopt;
+    // Read back from its text as the log's label shows it, so a stamp reads as it is shown.
+    return ParseDateTimeText(stamp ? m_blocks.stamp((*stamp)[0], (*stamp)[1], (*stamp)[2]) : QString());
+}
+
+bool TDataLogPage::BeginRead(UserPrompt& prompt, const std::function<bool(int log, int status)>& settingError)
 {
     const int log = ComboDataLog->currentIndex();
-    if (LabelWindowStatus[2]->text() == Erasing) {
+    const std::optional<int> status = ReportedWindowStatus();
+    if (status && StatusText(*status) == Erasing) {
         prompt.info(tr("Memory is being erased, please wait and try later."));
         return false;
     }
-    if (settingErrorCheck && LabelWindowStatus[log]->text() == kSettingError) {
+    if (status && settingError && settingError(log, *status)) {
         prompt.info(tr("The value of Record Size is wrong. Please set Data Log %1 Settings again.").arg(log + 1));
         return false;
     }
@@ -301,8 +333,10 @@ void TDataLogPage::ButtonStopReadingClick(bool asked)
     ShowReadingDone();
 }
 
-void TDataLogPage::GuardReads(TFormDeviceLogic* logic, const QString& reading, QObject* page)
+void TDataLogPage::GuardReads(TFormDeviceLogic* logic, const QString& reading, QObject* page, const ReportBlocks& blocks)
 {
+    m_logic = logic;
+    m_blocks = blocks;
     m_retrieval = new RetrievalGuard(logic, reading, page);
     m_retrieval->Ended = [this](const QString&) {
         StopReaders();
@@ -397,7 +431,7 @@ int TDataLogPage::FillWindowRows(const QList<uint16_t>& w, qint64 records, qint6
 void TDataLogPage::ShowStartChoice(int log, qint64 interval, Rounding round)
 {
     const int item = ComboDataCount->currentIndex();
-    const QDateTime first = ParseDateTimeText(LabelFirstRecord[log]->text());
+    const QDateTime first = ReportedFirstRecordTime(log);
     const bool timeShown = !DatePickerStartTime->isHidden();
     if (item <= SixtyFourThousand && timeShown) {
         Label31->show();

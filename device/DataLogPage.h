@@ -3,6 +3,7 @@
 #include "app/WidgetsFwd.h"
 #include "device/ListExport.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QtGlobal>
 #include <QString>
@@ -124,9 +125,20 @@ protected:
     TDataLogPage() = default;
     virtual ~TDataLogPage() = default;
 
+    // Where the series' meter reports its logs (function-03 starts): the window block, whose
+    // word 1 holds the window status in its low byte, and the information block of log 1 (each
+    // next log's 0x100 on), whose word 4 is the record size and words 6-8 the first record's time
+    // stamp (in the series' stamp format).
+    struct ReportBlocks {
+        uint16_t window = 0;
+        uint16_t firstInformation = 0;
+        TimestampFormat stamp = nullptr;
+    };
+
     // The read's requests go out under reading (the page's object owns the guard of the read),
-    // so that a refused or lost window request ends the read; the series' page calls this once.
-    void GuardReads(TFormDeviceLogic* logic, const QString& reading, QObject* page);
+    // so that a refused or lost window request ends the read; a read decides from what logic
+    // reported last in blocks. The series' page calls this once.
+    void GuardReads(TFormDeviceLogic* logic, const QString& reading, QObject* page, const ReportBlocks& blocks);
     RetrievalGuard& Retrieval() const { return *m_retrieval; }
 
     // The three log boxes (Panel6), the choice and button row (Panel2; saveFirst puts "Save to
@@ -143,9 +155,17 @@ protected:
     void ShowReadingDone();
 
     // The checks and question before a read, the time choice turned into a start record, and the
-    // page set for reading. settingErrorCheck: a log whose window status says "Setting Error" is
-    // not read. False when the read does not go.
-    bool BeginRead(UserPrompt& prompt, bool settingErrorCheck);
+    // page set for reading: memory being erased, and where the series has it a setting error of
+    // the log by the window status (settingError(log, status)), end it. The checks decide from
+    // the window status the meter reported last (ReportedWindowStatus), never from a label's
+    // text. False when the read does not go.
+    bool BeginRead(UserPrompt& prompt, const std::function<bool(int log, int status)>& settingError = {});
+    // What the meter reported last in the blocks of GuardReads (TFormDeviceLogic::ReportedWords),
+    // also where the labels show another text: the window status (none before any window), a
+    // log's record size (0 before its information) and its first record's time (invalid before).
+    std::optional<int> ReportedWindowStatus() const;
+    qint64 ReportedRecordSize(int log) const;
+    QDateTime ReportedFirstRecordTime(int log) const;
     bool ConfirmStop(UserPrompt& prompt) const;
     // The readers of every log stopped (their state lives in the logic form).
     virtual void StopReaders() = 0;
@@ -174,7 +194,7 @@ protected:
     int FillWindowRows(const QList<uint16_t>& w, qint64 records, qint64 firstRecord, qint64 readStart,
                        const QList<DataLogColumn>& columns, TimestampFormat stamp, const ValueText& value);
     // Start record or start time shown for the count choice, each computed from the other by
-    // the log's first record time and interval (minutes).
+    // the log's first record time (ReportedFirstRecordTime) and interval (minutes).
     void ShowStartChoice(int log, qint64 interval, Rounding round);
     // A window state other than normal on every log, the choices open and a read that runs
     // ended; false for a normal window.
@@ -200,4 +220,6 @@ protected:
 
 private:
     RetrievalGuard* m_retrieval = nullptr;
+    TFormDeviceLogic* m_logic = nullptr;
+    ReportBlocks m_blocks;
 };

@@ -1,5 +1,6 @@
 #include "device/DevicePage.h"
 
+#include "device/KeptStates.h"
 #include "device/ValueLabel.h"
 #include "device/SettingsWrite.h"
 
@@ -342,12 +343,28 @@ bool TDevicePage::KeepsBlockOf(const QList<KeptBlocks>& table, uint16_t start) c
     return m_keptRow->starts.isEmpty() || m_keptRow->starts.contains(start) != m_keptRow->allBut;
 }
 
+void TDevicePage::ReceiveStates(uint16_t key, const QList<bool>& states, std::function<void(const QList<bool>&)> show)
+{
+    auto& shows = m_showStates[key == InputStatesKey];
+    shows = std::move(show);
+    const QList<uint16_t> words = StateWords(states);
+    TakeBlock(key, words);
+    if (!KeepWhileOutOfView(key, words) && shows)
+        shows(states);
+}
+
 void TDevicePage::FormatKeptBlocks()
 {
     const auto kept = std::exchange(m_keptBlocks, {});
     m_formattingKept = true;
-    for (const auto& [start, words] : kept)
-        ShowKeptBlock(start, words);
+    for (const auto& [start, words] : kept) {
+        if (start == CoilStatesKey || start == InputStatesKey) {
+            if (const auto& show = m_showStates[start == InputStatesKey])
+                show(KeptStates(words));
+        } else {
+            ShowKeptBlock(start, words);
+        }
+    }
     m_formattingKept = false;
 }
 

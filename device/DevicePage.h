@@ -75,7 +75,7 @@ public:
     // A noted control changed (by the user, or by showing the model).
     Q_INVOKABLE void SettingsControlChanged(QWidget* control);
     // Coil and input states read for the page shown, passed on by the frame (the pages that
-    // show them).
+    // show them) while the page is in view, or once it is (ReceiveStates).
     virtual void ShowCoils(const QList<bool>&) {}
     virtual void ShowInputs(const QList<bool>&) {}
     // The page's commands, enabled by the frame only while it polls.
@@ -172,12 +172,15 @@ protected:
     bool KeepWhileOutOfView(uint16_t start, const QList<uint16_t>& words);
     virtual void ShowKeptBlock(uint16_t /*start*/, const QList<uint16_t>& /*words*/) {}
     // The part of a block that may not wait for the page to come into view (a state the logic
-    // form keeps for other pages, the logic or the page's drawings); ReceiveBlock hands it every
-    // block at once. The default takes nothing.
+    // form keeps for other pages, the logic or the page's drawings, a command it enables);
+    // ReceiveBlock hands it every block at once, ReceiveStates the states under their key. The
+    // default takes nothing.
     virtual void TakeBlock(uint16_t /*start*/, const QList<uint16_t>& /*words*/) {}
-    // The blocks whose showing may wait while the page is out of view: those that only give the
-    // page's texts, lists and charts and change how no other block reads (not the identity or a
-    // settings block; none on a page that reads records). The default keeps every block.
+    // The blocks whose showing may wait while the page is out of view: those that give the page's
+    // texts, lists and charts (not a settings block; none on a page that reads records). One that
+    // changes how the others read (an identity) may wait too: the logic form formats the kept
+    // blocks before it decodes such a block with other words, and what the page takes of it for
+    // the others it takes at once (TakeBlock). The default keeps every block.
     virtual bool KeepsBlock(uint16_t /*start*/, qsizetype /*count*/) const { return true; }
     // KeepsBlock by a series' table: the first row naming a class of the page decides; a page no
     // row names keeps nothing (a page that reads records or settings).
@@ -188,9 +191,15 @@ public:
     // view, else, for a block the page keeps (KeepsBlock), once it is in view again (the newest
     // of its start).
     void ReceiveBlock(uint16_t start, const QList<uint16_t>& words);
-    // Hands the kept blocks to ShowKeptBlock now, oldest first (their texts wait at the labels
-    // while the page is out of view): the logic form calls it before it decodes a block that
-    // changes how they read, so they read as they did when they came.
+    // Coil or input states read for the page (key CoilStatesKey or InputStatesKey,
+    // device/KeptStates.h), which show shows: at once while the page is in view, else kept as
+    // its blocks are (the newest of each key) and shown through show once it is in view. The
+    // series frames pass every state reply through here (TSeriesFrame).
+    void ReceiveStates(uint16_t key, const QList<bool>& states, std::function<void(const QList<bool>&)> show);
+    // Hands the kept blocks to ShowKeptBlock (kept states to their show) now, oldest first
+    // (their texts wait at the labels while the page is out of view): the logic form calls it
+    // before it decodes a block that changes how they read, so they read as they did when they
+    // came.
     void FormatKeptBlocks();
 
 private:
@@ -200,6 +209,8 @@ private:
     void ShowWaitingValues();
 
     QList<std::pair<uint16_t, QList<uint16_t>>> m_keptBlocks;
+    // What shows the coil and the input states (ReceiveStates).
+    std::function<void(const QList<bool>&)> m_showStates[2];
     bool m_formattingKept = false;
     mutable const KeptBlocks* m_keptRow = nullptr;
     mutable bool m_keptRowFound = false;

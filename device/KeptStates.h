@@ -5,8 +5,7 @@
 #include <cstdint>
 
 // Coil and input states a page shows are kept while it is out of view as its register blocks are
-// (TDevicePage::KeepWhileOutOfView): as words of 0 and 1 under keys no register block starts at,
-// handed back to ShowKeptBlock under their key.
+// (TDevicePage::ReceiveStates): as words of 0 and 1 under keys no register block starts at.
 inline constexpr uint16_t CoilStatesKey = 0xFFFE;
 inline constexpr uint16_t InputStatesKey = 0xFFFF;
 

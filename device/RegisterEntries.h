@@ -46,3 +46,29 @@ QStringList UnloggableEntries(const QStringList& entries, const std::function<bo
 // The refusal of the list `list` ("Data Log 1") that holds such entries, each named, so that the
 // user removes them instead of a write that leaves them out without a word.
 QString UnloggableEntriesMessage(const QString& list, const QStringList& unloggable);
+
+// The named entries of a list that name a register a named entry before them names already, in
+// list order: a meter's log takes each quantity once (its pages add none twice), so a list an
+// edited file repeats an entry in cannot go as listed. `registerOf` gives the register a named
+// entry is written as (by default its number, RegisterOfEntry). Entries of no name stand for what
+// the meter itself listed and are no repeat.
+QStringList RepeatedEntries(const QStringList& entries,
+                            const std::function<std::optional<uint16_t>(const QString&)>& registerOf = RegisterOfEntry);
+
+// What a meter's register list holds at most, and how an entry counts against it.
+struct RegisterListLimits {
+    // Which named entries the meter's catalogue can log (UnloggableEntries).
+    std::function<bool(const QString&)> logs;
+    // The registers an entry takes in the list.
+    std::function<int(const QString&)> registersOf;
+    // The most registers the list holds.
+    int mostRegisters = 0;
+    // The register a named entry is written as (RepeatedEntries).
+    std::function<std::optional<uint16_t>(const QString&)> registerOf = RegisterOfEntry;
+};
+// Why the meter cannot take the list `list` ("Data Log 1") whole, as the refusal that names each
+// fault, one paragraph each: entries it cannot log (UnloggableEntriesMessage), entries named
+// twice (RepeatedEntries), more registers than it holds. Empty when it takes the list whole. A
+// list it cannot take whole is refused so, never written with entries left out or cut off
+// without a word.
+QString RegisterListRefusal(const QString& list, const QStringList& entries, const RegisterListLimits& limits);

@@ -2,6 +2,7 @@
 
 #include "device/SeriesFrame.h"
 #include "device/DevicePage.h"
+#include "device/KeptStates.h"
 #include "device/TOUFaultText.h"
 #include "device/frmDeviceLogic.h"
 
@@ -21,19 +22,26 @@ void TSeriesFrame<PageBase, Frame>::SelectFirstPages()
 template <class PageBase, class Frame>
 void TSeriesFrame<PageBase, Frame>::CoilsResponse(uint16_t, const QList<bool>& states)
 {
-    if (const StateLabelsRow* row = StateLabelsOfPage())
-        ShowStateLabels(row->firstCoil, row->coils, states, false);
-    else if (PageBase* page = Page())
-        page->ShowCoils(states);
+    // The page keeps them while it is out of view, as its register blocks.
+    if (PageBase* page = Page())
+        page->ReceiveStates(CoilStatesKey, states, [this, page](const QList<bool>& shown) {
+            if (const StateLabelsRow* row = StateLabelsOfPage())
+                ShowStateLabels(row->firstCoil, row->coils, shown, false);
+            else
+                page->ShowCoils(shown);
+        });
 }
 
 template <class PageBase, class Frame>
 void TSeriesFrame<PageBase, Frame>::InputsResponse(uint16_t, const QList<bool>& states)
 {
-    if (const StateLabelsRow* row = StateLabelsOfPage())
-        ShowStateLabels(row->firstInput, row->inputs, states, true);
-    else if (PageBase* page = Page())
-        page->ShowInputs(states);
+    if (PageBase* page = Page())
+        page->ReceiveStates(InputStatesKey, states, [this, page](const QList<bool>& shown) {
+            if (const StateLabelsRow* row = StateLabelsOfPage())
+                ShowStateLabels(row->firstInput, row->inputs, shown, true);
+            else
+                page->ShowInputs(shown);
+        });
 }
 
 template <class PageBase, class Frame>

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <tuple>
 
 class RetrievalGuard;
@@ -123,7 +124,7 @@ public:
     };
     // The series' read blocks whose decoding changes how the readings of the pages read (the
     // identity, the ratios, the reading mode): the page shown formats what it kept while out of
-    // view before such a block is decoded (FormatKeptBlocksBefore).
+    // view before such a block is decoded (BeforeDecoding).
     QList<ReadBlock> FormatChangingBlocks;
     // The reads of a page shown while requests are held join the held page queue (WriteQueue)
     // instead of the page queue.
@@ -155,15 +156,23 @@ public:
     // A function-03 reply the series decodes first: then the frame shows it, also when decoding
     // throws (the exception then goes on to the caller).
     void DecodeThenShow(uint16_t startAddr, const QList<uint16_t>& values, const std::function<void()>& decode);
-    // Before a function-03 reply is decoded: when it is one of FormatChangingBlocks with other
-    // words than that block had last, the page shown formats the blocks it kept while out of
-    // view (TDevicePage::FormatKeptBlocks), so a ratio, reading mode or firmware the reply
-    // changes does not change how they read.
-    void FormatKeptBlocksBefore(uint16_t startAddr, const QList<uint16_t>& values);
+    // Before a function-03 reply is decoded, in every series: its words become the newest the
+    // meter reported of their registers (ReportedWords); and when it is one of
+    // FormatChangingBlocks with other words than that block had last, the page shown formats the
+    // blocks it kept while out of view (TDevicePage::FormatKeptBlocks), so a ratio, reading mode
+    // or firmware the reply changes does not change how they read.
+    void BeforeDecoding(uint16_t startAddr, const QList<uint16_t>& values);
     // The state the meter reported last for a coil (a relay), whatever page shows it and whether
     // its label shows it yet (a page out of view keeps its texts waiting); false before any report.
     // A command that depends on a relay's state decides from it (RelaySwitchRequest).
     bool CoilReportedOn(int coil) const { return coil >= 0 && coil < m_reportedCoils.size() && m_reportedCoils[coil]; }
+    // The words the meter reported last for the registers first .. first + count - 1 in its
+    // function-03 replies, whatever page shows them and whether its labels show them yet; none
+    // until each of them was reported. A command that depends on what the meter reported (a
+    // count of records to read, a record size, a log's state, a flag written back) decides from
+    // them, never from a label's text, which may still wait to be shown or be older.
+    std::optional<QList<uint16_t>> ReportedWords(uint16_t first, int count) const;
+    std::optional<uint16_t> ReportedWord(uint16_t reg) const;
     // An identity of a model the series does not know: the window turns unsupported (told once
     // per change, while a frame is shown) and the meter is probed at a low rate until it
     // answers with a known code.
@@ -484,6 +493,8 @@ protected:
 private:
     // The coil states of every function-01 reply, by coil number.
     QList<bool> m_reportedCoils;
+    // The words of every function-03 reply, by register.
+    QHash<uint16_t, uint16_t> m_reportedWords;
     // Counts a request taken and refreshes the Device Manager's row.
     void CountRequest();
     // A request about to be taken: none yet, nothing of the last one's outcome kept.

@@ -102,7 +102,7 @@ bool FormatChangingWordsChanged(TFormDeviceLogic& form, uint16_t start, const QL
 void TFormDeviceLogic::DecodeThenShow(uint16_t startAddr, const QList<uint16_t>& values,
                                       const std::function<void()>& decode)
 {
-    FormatKeptBlocksBefore(startAddr, values);
+    BeforeDecoding(startAddr, values);
     try {
         decode();
     } catch (...) {
@@ -113,8 +113,10 @@ void TFormDeviceLogic::DecodeThenShow(uint16_t startAddr, const QList<uint16_t>&
     TFormDeviceLogic::F03Response(startAddr, values);
 }
 
-void TFormDeviceLogic::FormatKeptBlocksBefore(uint16_t startAddr, const QList<uint16_t>& values)
+void TFormDeviceLogic::BeforeDecoding(uint16_t startAddr, const QList<uint16_t>& values)
 {
+    for (qsizetype i = 0; i < values.size() && startAddr + i <= 0xFFFF; ++i)
+        m_reportedWords.insert(uint16_t(startAddr + i), values[i]);
     // The same words again (an identity polled on a page's rotation, the settings read at every
     // identification) change nothing: the kept blocks stay kept.
     const bool changing = std::any_of(FormatChangingBlocks.begin(), FormatChangingBlocks.end(),
@@ -124,6 +126,25 @@ void TFormDeviceLogic::FormatKeptBlocksBefore(uint16_t startAddr, const QList<ui
     if (UIFrame)
         if (auto* page = qobject_cast<TDevicePage*>(UIFrame->CurrentPage.data()))
             page->FormatKeptBlocks();
+}
+
+std::optional<uint16_t> TFormDeviceLogic::ReportedWord(uint16_t reg) const
+{
+    const auto word = m_reportedWords.constFind(reg);
+    return word == m_reportedWords.cend() ? std::nullopt : std::optional<uint16_t>(*word);
+}
+
+std::optional<QList<uint16_t>> TFormDeviceLogic::ReportedWords(uint16_t first, int count) const
+{
+    QList<uint16_t> words;
+    words.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const std::optional<uint16_t> word = first + i <= 0xFFFF ? ReportedWord(uint16_t(first + i)) : std::nullopt;
+        if (!word)
+            return std::nullopt;
+        words << *word;
+    }
+    return words;
 }
 
 void TFormDeviceLogic::ReportUnknownIdentity(const QString& code)

@@ -631,7 +631,8 @@ struct AddressChange {
 // One line of meters: the live ones answer every read after their reply delay, the silent ones
 // never. All of them log, each on its own interval of whole seconds, as the logging ticks of the
 // program begin samples; a live meter's sample is a few reads. Some live meters are written a
-// new address (or a write that pauses them) now and then.
+// new address (or a write that pauses them) now and then, and one may fall silent for good (its
+// rest then begins out of the turn of the silent meters' probes).
 struct SharedLineCase {
     QList<uint8_t> live;
     QList<uint8_t> silent;
@@ -641,12 +642,17 @@ struct SharedLineCase {
     int queryIntervalMs = 20;
     int replyDelayMs = 10;
     QList<AddressChange> changes;
+    QList<int> silentFrom;       // per live meter: the second from which it answers no more, or -1
 
     QString Describe() const
     {
         QStringList live;
         for (int i = 0; i < this->live.size(); ++i)
-            live << QStringLiteral("%1 (%2 reads every %3 s)").arg(this->live[i]).arg(reads[i]).arg(intervalSeconds[i]);
+            live << QStringLiteral("%1 (%2 reads every %3 s%4)")
+                        .arg(this->live[i])
+                        .arg(reads[i])
+                        .arg(intervalSeconds[i])
+                        .arg(FallsSilent(i) ? QStringLiteral(", silent from second %1").arg(silentFrom[i]) : QString());
         QStringList silent;
         for (uint8_t address : this->silent)
             silent << QString::number(address);
@@ -665,6 +671,7 @@ struct SharedLineCase {
             .arg(replyDelayMs)
             .arg(changes.isEmpty() ? QStringLiteral("none") : changes.join(QStringLiteral("; ")));
     }
+    bool FallsSilent(int live) const { return silentFrom.value(live, -1) >= 0; }
     // What one read of a live meter holds the line for, with the master's own gaps and frame times.
     int ReadMs() const { return queryIntervalMs + replyDelayMs + 20; }
     int RoundMs() const
@@ -679,7 +686,8 @@ struct SharedLineCase {
 // 1 to 3 live meters, 1 to 4 silent ones, intervals and time-outs such that one time-out and one
 // round of the live meters' reads fit in every interval; none to three address writes (several
 // meters in one second now and then, one meter's writes some seconds apart), most of them just
-// before a tick, with the meter's pause drawn about the default 2 s.
+// before a tick, with the meter's pause drawn about the default 2 s; in two cases of three a live
+// meter without writes falls silent in the first half of the run.
 SharedLineCase DrawSharedLine(std::mt19937& random, int samples)
 {
     const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
@@ -721,6 +729,48 @@ SharedLineCase DrawSharedLine(std::mt19937& random, int samples)
         change.pauseMs = QList<int>{300, 1000, 2000, 2000, 3000}[pick(0, 4)];
         c.changes << change;
     }
+    c.silentFrom = QList<int>(live, -1);
+    QList<int> unwritten;
+    for (int i = 0; i < live; ++i)
+        if (std::none_of(c.changes.cbegin(), c.changes.cend(), [i](const AddressChange& change) { return change.live == i; }))
+            unwritten << i;
+    if (!unwritten.isEmpty() && pick(0, 2) > 0)
+        c.silentFrom[unwritten[pick(0, int(unwritten.size()) - 1)]] = pick(2, samples * longest / 2);
+    return c;
+}
+
+// A line that logging keeps busy (two live meters reading three blocks every 2 s hold it about
+// 1.5 s of every 2) beside four silent meters resting from the start: one probe fits between the
+// samples, and the silent meters take turns; none of them waits for good behind the others.
+SharedLineCase BusyLineCase()
+{
+    SharedLineCase c;
+    c.live = {5, 6};
+    c.silent = {7, 8, 9, 10};
+    c.intervalSeconds = {2, 2};
+    c.reads = {3, 3};
+    c.timeoutMs = 300;
+    c.queryIntervalMs = 200;
+    c.replyDelayMs = 44;
+    return c;
+}
+
+// Probes falling due at different moments while samples are in flight: two live meters reading
+// three blocks every 5 s, a silent one resting from the start, and the second live meter falling
+// silent at second 10, so that its rest begins out of the silent meter's turn. Its probe falls
+// due while the silent meter's probe, due earlier, still waits for a sample, and the samples of
+// the tick that came between are still reading: it waits for those too.
+SharedLineCase StaggeredProbesCase()
+{
+    SharedLineCase c;
+    c.live = {5, 6};
+    c.silent = {9};
+    c.intervalSeconds = {5, 5};
+    c.reads = {3, 3};
+    c.timeoutMs = 2900;
+    c.queryIntervalMs = 50;
+    c.replyDelayMs = 16;
+    c.silentFrom = {-1, 10};
     return c;
 }
 
@@ -729,12 +779,15 @@ constexpr uint16_t kAddressBlock = 0x0300;
 constexpr uint16_t kPausingBlock = 0x0310;
 
 // Runs the case on a scripted serial line and the test clock and returns what broke the rules:
-// a probe of a silent meter written while a sample of a live meter begun at or before the moment
-// the line found that probe due (the first query start once its rest was over) still had reads to
-// go, held ones included; a live meter's sample not whole when its next sample begins (unless
-// an address-change pause of the meter fell in it); or a silent meter not probed within its rest
-// period plus (silent meters) x (interval + time-out) of its last probe, plus the pauses since.
-QStringList RunSharedLine(const SharedLineCase& c, int samples)
+// a probe of a resting meter (a silent one, or a live one that fell silent) written while a
+// sample of a live meter (not resting) begun at or before the moment the line found that probe
+// due (the first query start once its rest was over) still had reads to go, held ones included;
+// a live meter's sample not whole when its next sample begins (unless an address-change pause
+// fell in it, or the tries of a meter falling silent); or a resting meter not probed within its
+// rest period plus (resting meters) x (interval + time-out) of its last probe, plus the pauses
+// since. With `staggered`, counts the query starts that found a probe due while another one found
+// due earlier still waited and a sample begun between the two was still reading.
+QStringList RunSharedLine(const SharedLineCase& c, int samples, int* staggered = nullptr)
 {
     FakeMainWindow shell;
     ManualClock clock;
@@ -752,8 +805,17 @@ QStringList RunSharedLine(const SharedLineCase& c, int samples)
     QList<int> writtenIn(c.live.size(), -1);  // the sample in progress when a read last went out
     QList<int> readsLeft(c.live.size()); // reads of the sample in progress not yet written
     QList<qint64> sampleBegun(c.live.size(), -1);
-    QHash<uint8_t, qint64> restSince;    // when a silent meter's last request went unanswered
+    QHash<uint8_t, qint64> restSince;    // when a resting meter's last request went unanswered
     QHash<uint8_t, qint64> probeDueAt;   // the query start that found its probe due, -1 before
+    int second = -1;                     // the logging tick last begun
+    // The live meters that fell silent: from their first tick of silence until they rest, their
+    // tries hold the line as a pause does.
+    QList<std::pair<qint64, qint64>> falls(c.live.size(), {-1, -1});
+    const auto fallen = [&](int live) { return live >= 0 && c.FallsSilent(live) && second >= c.silentFrom[live]; };
+    QList<uint8_t> resting = c.silent;   // the meters that rest, or will
+    for (int i = 0; i < c.live.size(); ++i)
+        if (c.FallsSilent(i))
+            resting << c.live[i];
     // Each live meter's address-change pauses: from its acknowledgement to the end, on this clock
     // (the meters' own pause timer is left far off; the test ends each pause as it would).
     QList<QList<std::pair<qint64, qint64>>> pauses(c.live.size());
@@ -766,6 +828,7 @@ QStringList RunSharedLine(const SharedLineCase& c, int samples)
         }));
     }
     QList<int> pauseMs(c.live.size(), -1);  // the pause of each live meter's last write queued
+    QList<bool> writeOwed(c.live.size());   // a live meter's last write queued is not acknowledged yet
     for (uint8_t address : c.live + c.silent) {
         auto meter = std::make_unique<StubLogic>(QStringLiteral("M%1").arg(address), address);
         meter->MonEnabled = true;
@@ -776,7 +839,7 @@ QStringList RunSharedLine(const SharedLineCase& c, int samples)
         const int live = int(c.live.indexOf(address));
         meter->queueProbe = silent;
         meter->onAfterResponse = [&, address, silent, live](StubLogic& device) {
-            if (silent && device.RequestFailed) {
+            if ((silent || fallen(live)) && device.RequestFailed) {
                 restSince[address] = clock.elapsedMs();
                 probeDueAt[address] = -1;
             } else if (!silent && device.RequestSource == rsLogQueue && !device.RequestFailed) {
@@ -784,6 +847,7 @@ QStringList RunSharedLine(const SharedLineCase& c, int samples)
                 answered[live] += writtenIn[live] == sampleNumber[live] ? 1 : 0;
             } else if (!silent && device.HoldingRequests() && !device.RequestFailed && pauseMs[live] >= 0) {
                 // The write was acknowledged: the meter's pause begins (or begins anew).
+                writeOwed[live] = false;
                 if (pauses[live].isEmpty() || pauses[live].back().second >= 0)
                     pauses[live].append({clock.elapsedMs(), -1});
                 pauseEnds[size_t(live)]->start(pauseMs[live]);
@@ -799,50 +863,84 @@ QStringList RunSharedLine(const SharedLineCase& c, int samples)
     for (int seconds : c.intervalSeconds)
         maxInterval = std::max(maxInterval, seconds);
     const qint64 rest = connection.ProbeRestMs();
-    const qint64 probeBound = rest + c.silent.size() * (maxInterval * 1000LL + c.timeoutMs);
-    // The time of the pauses of all live meters that fell in [from, to].
+    const qint64 probeBound = rest + resting.size() * (maxInterval * 1000LL + c.timeoutMs);
+    // The time of the pauses of all live meters, and of the tries of those falling silent, that
+    // fell in [from, to].
     const auto pausedWithin = [&](qint64 from, qint64 to) {
         qint64 paused = 0;
+        const auto add = [&](qint64 begin, qint64 end) {
+            if (begin >= 0)
+                paused += std::max<qint64>(0, std::min(end < 0 ? to : end, to) - std::max(begin, from));
+        };
         for (const auto& meterPauses : pauses)
             for (const auto& [begin, end] : meterPauses)
-                paused += std::max<qint64>(0, std::min(end < 0 ? to : end, to) - std::max(begin, from));
+                add(begin, end);
+        for (const auto& [begin, end] : falls)
+            add(begin, end);
         return paused;
+    };
+    // The meter at a resting address rests now (a silent one, or a live one since it fell silent).
+    const auto restsNow = [&](uint8_t address) {
+        return resting.contains(address) && byAddress[address]->Resting();
     };
     bool logging = false;
 
-    // The line finds a probe due at the first query start once the silent meter's rest is over.
+    // The line finds a probe due at the first query start once the resting meter's rest is over.
     connection.ModbusRtu->OnQueryData = [&, build = connection.ModbusRtu->OnQueryData](QString& text) {
-        for (uint8_t address : c.silent)
-            if (byAddress[address]->Resting() && probeDueAt.value(address, -1) < 0 && restSince.contains(address)
-                && clock.elapsedMs() >= restSince[address] + rest)
-                probeDueAt[address] = clock.elapsedMs();
+        const qint64 now = clock.elapsedMs();
+        for (int i = 0; i < c.live.size(); ++i) {
+            if (fallen(i) && falls[i].second < 0 && byAddress[c.live[i]]->Resting()) {
+                falls[i].second = restSince.value(c.live[i], now);
+                // Its silence began with its own read's tries: its first probe is due at once.
+                restSince[c.live[i]] = falls[i].second - rest;
+            }
+        }
+        for (uint8_t address : resting) {
+            if (!restsNow(address) || probeDueAt.value(address, -1) >= 0 || !restSince.contains(address)
+                || now < restSince[address] + rest)
+                continue;
+            probeDueAt[address] = now;
+            if (!staggered || !logging)
+                continue;
+            for (uint8_t other : resting) {
+                const qint64 otherDue = probeDueAt.value(other, -1);
+                if (other == address || otherDue < 0 || otherDue >= now)
+                    continue;
+                for (int i = 0; i < c.live.size(); ++i)
+                    if (sampleBegun[i] > otherDue && readsLeft[i] > 0 && !byAddress[c.live[i]]->Resting()) {
+                        ++*staggered;
+                        break;
+                    }
+            }
+        }
         build(text);
     };
 
     // The meters' side of the line: each frame written is answered by a live address after its
-    // delay (a write to the address block moves the meter once acknowledged); one to a silent
-    // address is its probe.
+    // delay (a write to the address block moves the meter once acknowledged); one to a resting
+    // meter is its probe; a meter falling silent answers nothing.
     qsizetype seen = 0;
     std::vector<std::unique_ptr<PollTimer>> replies;
     const auto serveWritten = [&] {
         for (; seen < line->written.size(); ++seen) {
             const QByteArray frame = line->written[seen];
             const uint8_t address = uint8_t(frame[0]);
-            if (c.silent.contains(address)) {
+            if (c.silent.contains(address) || restsNow(address)) {
                 if (!logging)
                     continue;
                 const qint64 now = clock.elapsedMs();
                 const qint64 since = now - restSince.value(address);
                 if (since > probeBound + pausedWithin(restSince.value(address), now))
-                    broken << QStringLiteral("%1 ms: silent meter %2 probed %3 ms after its last probe (at most %4 and the pauses)")
+                    broken << QStringLiteral("%1 ms: resting meter %2 probed %3 ms after its last probe (at most %4 and the pauses)")
                                   .arg(now)
                                   .arg(address)
                                   .arg(since)
                                   .arg(probeBound);
                 const qint64 due = probeDueAt.value(address, -1) >= 0 ? probeDueAt[address] : now;
                 for (int i = 0; i < c.live.size(); ++i)
-                    if (sampleBegun[i] >= 0 && sampleBegun[i] <= due && readsLeft[i] > 0)
-                        broken << QStringLiteral("%1 ms: silent meter %2 probed (due at %3 ms) while the sample of "
+                    if (sampleBegun[i] >= 0 && sampleBegun[i] <= due && readsLeft[i] > 0
+                        && !byAddress[c.live[i]]->Resting())
+                        broken << QStringLiteral("%1 ms: resting meter %2 probed (due at %3 ms) while the sample of "
                                                  "live meter %4 begun at %5 ms had %6 reads to go")
                                       .arg(now)
                                       .arg(address)
@@ -853,7 +951,7 @@ QStringList RunSharedLine(const SharedLineCase& c, int samples)
                 probeDueAt[address] = -1;
                 continue;
             }
-            if (!liveAt.contains(address))
+            if (!liveAt.contains(address) || fallen(liveAt[address]))
                 continue;
             const int live = liveAt[address];
             const uint8_t function = uint8_t(frame[1]);
@@ -909,6 +1007,10 @@ QStringList RunSharedLine(const SharedLineCase& c, int samples)
     const int seconds = samples * maxInterval;
     for (int tick = 0; tick <= seconds; ++tick) {
         const qint64 now = clock.elapsedMs();
+        second = tick;
+        for (int i = 0; i < c.live.size(); ++i)
+            if (c.FallsSilent(i) && c.silentFrom[i] == tick)
+                falls[i].first = now;
         for (int i = 0; i < c.live.size() + c.silent.size(); ++i) {
             const bool live = i < c.live.size();
             const uint8_t address = live ? c.live[i] : c.silent[i - c.live.size()];
@@ -918,7 +1020,7 @@ QStringList RunSharedLine(const SharedLineCase& c, int samples)
             StubLogic* meter = byAddress[address];
             const int reads = live ? c.reads[i] : 1;
             const bool paused = live && pausedWithin(sampleBegun[i], now) > 0;
-            if (live && begun.value(address) > 0 && answered[i] != reads && !paused)
+            if (live && begun.value(address) > 0 && answered[i] != reads && !paused && !fallen(i))
                 broken << QStringLiteral("%1 ms: sample %2 of live meter %3 has %4 of its %5 reads")
                               .arg(now)
                               .arg(begun.value(address))
@@ -945,6 +1047,11 @@ QStringList RunSharedLine(const SharedLineCase& c, int samples)
         std::sort(next.begin(), next.end(), [](const auto& a, const auto& b) { return a.leadMs > b.leadMs; });
         for (const AddressChange& change : next) {
             run(now + 1000 - change.leadMs);
+            // A meter's next write comes once its last was acknowledged and its pause is over; a
+            // line held by a meter falling silent may keep the last one waiting: this one is left out.
+            if (writeOwed[change.live] || (!pauses[change.live].isEmpty() && pauses[change.live].back().second < 0))
+                continue;
+            writeOwed[change.live] = true;
             StubLogic* meter = meters[size_t(change.live)].get();
             if (change.moves)
                 meter->PendingAddress = change.to;
@@ -956,13 +1063,18 @@ QStringList RunSharedLine(const SharedLineCase& c, int samples)
         }
         run(now + 1000);
     }
-    for (uint8_t address : c.silent)
+    for (uint8_t address : resting)
         if (clock.elapsedMs() - restSince.value(address)
             > probeBound + c.timeoutMs + pausedWithin(restSince.value(address), clock.elapsedMs()))
-            broken << QStringLiteral("silent meter %1 not probed since %2 ms (now %3 ms)")
+            broken << QStringLiteral("resting meter %1 not probed since %2 ms (now %3 ms)")
                           .arg(address)
                           .arg(restSince.value(address))
                           .arg(clock.elapsedMs());
+    // A meter falling silent rests once its read was tried four times.
+    for (int i = 0; i < c.live.size(); ++i)
+        if (fallen(i) && falls[i].second < 0
+            && clock.elapsedMs() - falls[i].first > maxInterval * 1000LL + 4 * (c.timeoutMs + c.RoundMs()))
+            broken << QStringLiteral("live meter %1 silent since %2 ms does not rest").arg(c.live[i]).arg(falls[i].first);
     int probed = 0;
     for (const QByteArray& frame : line->written)
         probed += c.silent.contains(uint8_t(frame[0])) ? 1 : 0;
@@ -1053,11 +1165,11 @@ TEST(SharedLineProperty, ASampleBegunInTheMillisecondTheProbeFellDueGoesFirst)
 }
 
 // The query loop on one line of live and silent meters that all log, some live meters moved to
-// another address or paused meanwhile: a silent meter's probe never goes while a sample begun
-// at or before the moment the line found it due still has reads to go (those an address-change
-// pause holds included), so every sample of a live meter is whole by its next, and the probes of
-// several silent meters still come within their rest period and one interval and time-out per
-// silent meter.
+// another address or paused meanwhile, one falling silent now and then: a resting meter's probe
+// never goes while a sample begun at or before the moment the line found it due still has reads
+// to go (those an address-change pause holds included), so every sample of a live meter is whole
+// by its next, and the probes of several resting meters still come within their rest period and
+// one interval and time-out per resting meter.
 TEST(SharedLineProperty, LiveMetersKeepEverySampleAndSilentMetersAreStillProbed)
 {
     // A live meter at 5, silent meters at 8 and 9, Energy (one read) every 2 s, time-out 2 s.
@@ -1066,9 +1178,24 @@ TEST(SharedLineProperty, LiveMetersKeepEverySampleAndSilentMetersAreStillProbed)
     issueCase.silent = {8, 9};
     issueCase.intervalSeconds = {2};
     issueCase.reads = {1};
-    const QStringList broken = RunSharedLine(issueCase, 40);
-    EXPECT_TRUE(broken.isEmpty()) << issueCase.Describe().toStdString() << "\n"
-                                  << broken.join(QLatin1Char('\n')).toStdString();
+    const struct {
+        const char* name;
+        SharedLineCase c;
+        int samples;
+        bool staggers; // must reach a probe falling due while one due earlier waits
+    } named[] = {
+        {"two silent meters", issueCase, 40, false},
+        {"a busy line", BusyLineCase(), 30, false},
+        {"staggered probes", StaggeredProbesCase(), 30, true},
+    };
+    for (const auto& [name, c, samples, staggers] : named) {
+        int staggered = 0;
+        const QStringList broken = RunSharedLine(c, samples, &staggered);
+        EXPECT_TRUE(broken.isEmpty()) << name << ": " << c.Describe().toStdString() << "\n"
+                                      << broken.mid(0, 5).join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(!staggers || staggered > 0) << name << ": no probe fell due while one due earlier waited "
+                                                          "and a sample begun between the two was reading";
+    }
 
     for (unsigned seed : PropertySeeds(12)) {
         std::mt19937 random(seed);

@@ -131,3 +131,41 @@ TEST(RegisterListEntries, AFiledCountFollowsTheEntriesFiled)
         EXPECT_EQ(FiledListRegisters(QLatin1String(row.count), row.unit, row.entries, registersOf), row.registers);
     }
 }
+
+// A list a meter cannot take whole is refused naming the list and each fault: entries its
+// catalogue cannot log, a named entry listed again, more registers than it holds; a list it takes
+// whole gives no refusal. Entries of no name stand for registers the meter listed: never a repeat,
+// and they count one register each.
+TEST(RegisterListEntries, AListTheMeterCannotTakeWholeIsRefusedNamingEachFault)
+{
+    const QString freq = QStringLiteral("4000: Frequency"), harm = QStringLiteral("4062: Harmonic"),
+                  raw = QStringLiteral("5000: "), rawFreq = QStringLiteral("4000: ");
+    const RegisterListLimits limits{.logs = [](const QString& entry) { return !Name(*RegisterOfEntry(entry)).isEmpty(); },
+                                    .registersOf = [](const QString& entry) { return EntryRegisterCount(entry, &Size); },
+                                    .mostRegisters = 5};
+    const QString unloggable = QStringLiteral("Log 2 holds entries this meter cannot log; remove them, and try again:\n");
+    const QString repeated = QStringLiteral("Log 2 names entries again that it holds already; remove the repeats, and try again:\n");
+    const struct {
+        const char* name;
+        QStringList entries;
+        QString refusal;
+    } rows[] = {
+        {"no entry", {}, {}},
+        {"as many registers as it holds", {freq, harm, raw, raw}, {}},
+        {"a register of no name listed twice, and beside its named entry", {raw, raw, rawFreq, freq}, {}},
+        {"one register more than it holds", {freq, harm, raw, raw, raw},
+         QStringLiteral("Log 2 takes 6 registers, more than the 5 this meter can log; remove entries, and try again.")},
+        {"a named entry twice", {freq, harm, freq}, repeated + freq},
+        {"the same register under another name", {harm, QStringLiteral("4062: harmonic (edited)")},
+         repeated + QStringLiteral("4062: harmonic (edited)")},
+        {"an entry it cannot log", {QStringLiteral("4100: Watt"), freq}, unloggable + QStringLiteral("4100: Watt")},
+        {"every fault at once, each once",
+         {freq, QStringLiteral("4100: Watt"), freq, harm, harm, freq},
+         unloggable + QStringLiteral("4100: Watt\n\n") + repeated + freq + u'\n' + harm + u'\n' + freq
+             + QStringLiteral("\n\nLog 2 takes 9 registers, more than the 5 this meter can log; remove entries, and try again.")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(RegisterListRefusal(QStringLiteral("Log 2"), row.entries, limits), row.refusal);
+    }
+}

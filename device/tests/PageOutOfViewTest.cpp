@@ -6,6 +6,7 @@
 // start kept, neither overwritten by what was kept.
 
 #include "device/DevicePage.h"
+#include "device/KeptStates.h"
 #include "device/ValueLabel.h"
 #include "tests/support/OutOfViewCheck.h"
 
@@ -44,12 +45,15 @@ public:
     QStringList Shown() const { return {m_labels.at(BlockA)->text(), m_labels.at(BlockB)->text(), State->text()}; }
 
     TValueLabel* State;
+    // The blocks taken at once (TakeBlock), by start or key.
+    QList<uint16_t> Taken;
 
 protected:
     void ShowKeptBlock(uint16_t start, const QList<uint16_t>& words) override
     {
         SetValue(m_labels.at(start), QString::number(words.value(0)));
     }
+    void TakeBlock(uint16_t start, const QList<uint16_t>&) override { Taken << start; }
 
 private:
     std::map<uint16_t, TValueLabel*> m_labels;
@@ -138,6 +142,61 @@ TEST_P(PageOutOfView, EveryWayBackShowsWhatWaitedAndRepliesInViewShowAtOnce)
         RunCoverCheck();
         EXPECT_EQ(page->Shown(), QStringList({"4", "3", "OFF"})) << "what was kept shows over newer values";
         EXPECT_FALSE(page->HoldsWaitingValues());
+    }
+}
+
+// Coil and input states the frame passes on (ReceiveStates): the page's part that may not wait
+// takes them at once under their key; while out of view they are kept, the newest of each key,
+// and shown through what showed them once the page is in view, or when a block that changes how
+// they read formats what was kept; in view they show at once.
+TEST_P(PageOutOfView, StatesWaitAsBlocksDoAndShowTheNewestOnceInView)
+{
+    QStringList shown;
+    const auto show = [&](const char* kind) {
+        return [&shown, kind](const QList<bool>& states) {
+            QString bits;
+            for (bool on : states)
+                bits += on ? u'1' : u'0';
+            shown << QLatin1String(kind) + bits;
+        };
+    };
+    const auto receive = [&](QList<bool> coils, QList<bool> inputs) {
+        page->ReceiveStates(CoilStatesKey, coils, show("coils "));
+        page->ReceiveStates(InputStatesKey, inputs, show("inputs "));
+    };
+    for (const OutOfView::Way& way : OutOfView::Ways()) {
+        SCOPED_TRACE(way.name);
+        space->Reset();
+        OutOfView::RunCoverCheck();
+        shown.clear();
+        receive({true}, {false, true});
+        EXPECT_EQ(shown, QStringList({"coils 1", "inputs 01"})) << "in view, states are not shown at once";
+
+        way.leave(*space, page);
+        OutOfView::RunCoverCheck();
+        ASSERT_TRUE(page->OutOfView());
+        shown.clear();
+        page->Taken.clear();
+        receive({false}, {true, true});
+        receive({true}, {true, false});
+        EXPECT_EQ(shown, QStringList()) << "out of view, states were shown";
+        EXPECT_EQ(page->Taken, QList<uint16_t>({CoilStatesKey, InputStatesKey, CoilStatesKey, InputStatesKey}));
+        EXPECT_TRUE(page->HoldsWaitingValues());
+
+        way.back(*space, page);
+        OutOfView::RunCoverCheck();
+        EXPECT_EQ(shown, QStringList({"coils 1", "inputs 10"})) << "once in view, the newest states do not show";
+
+        // A block that changes how they read formats the kept states first, out of view.
+        way.leave(*space, page);
+        OutOfView::RunCoverCheck();
+        shown.clear();
+        receive({false}, {false, false});
+        page->FormatKeptBlocks();
+        EXPECT_EQ(shown, QStringList({"coils 0", "inputs 00"}));
+        way.back(*space, page);
+        OutOfView::RunCoverCheck();
+        EXPECT_EQ(shown, QStringList({"coils 0", "inputs 00"})) << "kept states shown twice";
     }
 }
 

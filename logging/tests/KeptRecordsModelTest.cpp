@@ -126,6 +126,12 @@ const RunCase kScripted[] = {
     {"writes in flight at file changes", 0, "a tt h a tt a tt X a tt a tt Y a tt a tt g a tt", 2},
     // ... at the close with the disk full.
     {"writes in flight at the last close", 0, "a tt a tt h a tt X a", 2},
+    // The device's own files of its two newest sets removed, the users' kept, right before a
+    // file change: the users' files hold a newer set than the device's. The next set is named
+    // past the users' files, by row limit and again at a restart with none of the device's own
+    // files left.
+    {"users' files a newer set than the device's", 0,
+     "a tt a tt a tt a tt a tt a d0 d0 d1 d1 tt a tt a d0 d0 d1 d1 S a tt a tt", 2},
 };
 
 // A run from a seed: samples come in or not, Stop comes, faults begin and end on every path.

@@ -62,7 +62,8 @@ QString TFrameQB_MeterInfo::DeviceTypeText(const QString& identity)
 
 bool TFrameQB_MeterInfo::KeepsBlock(uint16_t start, qsizetype count) const
 {
-    return DornixBlocks::Frequency.Is(start, count) || (start == 0x032A && count == 6);
+    return DornixBlocks::Identity.Is(start, count) || DornixBlocks::Frequency.Is(start, count)
+           || (start == 0x032A && count == 6);
 }
 
 void TFrameQB_MeterInfo::ShowKeptBlock(uint16_t start, const QList<uint16_t>& values)

@@ -17,7 +17,8 @@ class TFrameQB_MeterInfo : public TFrameQB_Page, public TClockChoice {
 public:
     explicit TFrameQB_MeterInfo(TFormDornix* frame);
     void ShowKeptBlock(uint16_t start, const QList<uint16_t>& values) override;
-    // The identity is shown at once (a firmware may change how kept blocks read).
+    // The identity (with the temperature), the frequency and the clock wait while the page is
+    // out of view; an identity of another firmware formats the kept blocks before it is decoded.
     bool KeepsBlock(uint16_t start, qsizetype count) const override;
     void ButtonCaliClockClick();
     static QString DeviceTypeText(const QString& identity);

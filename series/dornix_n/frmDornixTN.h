@@ -74,9 +74,6 @@ public:
     void PageCreated() override;
     void UpdateCommState() override;
     void RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values) override;
-    // Coil and input states: kept with the readings while the page is out of view.
-    void CoilsResponse(uint16_t startAddress, const QList<bool>& states) override;
-    void InputsResponse(uint16_t startAddress, const QList<bool>& states) override;
     // A reply the page kept while out of view, shown now that it is in view.
     void ShowKeptReply(uint16_t key, const QList<uint16_t>& words);
     // A value of no number keeps the model's value (after telling the user).

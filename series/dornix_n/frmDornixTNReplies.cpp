@@ -4,7 +4,6 @@
 #include "series/dornix_n/frmDornixTN.h"
 
 #include "app/glbMain.h"
-#include "device/KeptStates.h"
 #include "device/PageClassList.h"
 #include "device/ValueRows.h"
 #include "series/dornix_n/DornixTNFormat.h"
@@ -487,24 +486,6 @@ void TFormDornixTN::RegistersResponse(uint16_t startAddress, const QList<uint16_
 void TFormDornixTN::ShowKeptReply(uint16_t key, const QList<uint16_t>& words)
 {
     TFrameQN_Page* page = Page();
-    if (key == CoilStatesKey)
-        TSeriesFrame::CoilsResponse(0, KeptStates(words));
-    else if (key == InputStatesKey)
-        TSeriesFrame::InputsResponse(0, KeptStates(words));
-    else if (const BlockCase* c = page && DornixTNForm() ? FindCase(key, words.size(), page->PageClass()) : nullptr)
+    if (const BlockCase* c = page && DornixTNForm() ? FindCase(key, words.size(), page->PageClass()) : nullptr)
         ShowCase(*this, *page, *c, key, words);
-}
-
-void TFormDornixTN::CoilsResponse(uint16_t startAddress, const QList<bool>& states)
-{
-    TFrameQN_Page* page = Page();
-    if (!page || !page->KeepReply(CoilStatesKey, StateWords(states)))
-        TSeriesFrame::CoilsResponse(startAddress, states);
-}
-
-void TFormDornixTN::InputsResponse(uint16_t startAddress, const QList<bool>& states)
-{
-    TFrameQN_Page* page = Page();
-    if (!page || !page->KeepReply(InputStatesKey, StateWords(states)))
-        TSeriesFrame::InputsResponse(startAddress, states);
 }

@@ -36,8 +36,8 @@ public:
     explicit TFrameQN_Page(TFormDornixTN* owner);
 
     virtual void ShowBlock(uint16_t start, const QList<uint16_t>& words);
-    // A block of readings (or coil or input states under their keys, device/KeptStates.h) is kept
-    // while the page is out of view; true then. The frame shows it once the page is in view.
+    // A block of readings is kept while the page is out of view; true then. The frame shows it
+    // once the page is in view.
     bool KeepReply(uint16_t start, const QList<uint16_t>& words) { return KeepWhileOutOfView(start, words); }
 
     TFormDornixTN* Frame() const { return m_frame; }

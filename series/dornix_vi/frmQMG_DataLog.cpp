@@ -24,6 +24,14 @@ const QString kNormal = QStringLiteral("Normal");
 const QString kSettingError = QStringLiteral("Setting Error");
 constexpr int kSettingErrorBits[3] = {0xC1, 0xC2, 0xC4};
 
+// A window status of no state of its own (TDataLogPage::StatusText) with the setting-error bits
+// of the log.
+bool SettingError(int log, int status)
+{
+    return log >= 0 && log < 3 && TDataLogPage::StatusText(status).isEmpty()
+        && (status & kSettingErrorBits[log]) == kSettingErrorBits[log];
+}
+
 }  // namespace
 
 TFrameQMG_DataLog::TFrameQMG_DataLog(TFormDornixVI* owner)
@@ -50,7 +58,7 @@ TFrameQMG_DataLog::TFrameQMG_DataLog(TFormDornixVI* owner)
     Content->insertWidget(2, panelGrid, 1);
 
     ConnectReadRow(this);
-    GuardReads(Form(), F::DataLogRetrieval, this);
+    GuardReads(Form(), F::DataLogRetrieval, this, {0x6000, 0x6100, &DornixVIParse::FormatRegisterTimestamp});
 
     if (F* form = Form()) {
         form->DataLogHeadersRead = false;
@@ -75,10 +83,10 @@ void TFrameQMG_DataLog::ButtonReadAllClick()
     if (!form)
         return;
     const int log = ComboDataLog->currentIndex();
-    if (!BeginRead(Prompt(), true))
+    if (!BeginRead(Prompt(), &SettingError))
         return;
 
-    if (!form->StartDataLogRead(log, int(NumberOrZero(LabelRecordSize[log]->text())))) {
+    if (!form->StartDataLogRead(log, int(ReportedRecordSize(log)))) {
         ButtonStopReadingClick(false);
         return;
     }
@@ -134,10 +142,10 @@ void TFrameQMG_DataLog::ShowWindow(const QList<uint16_t>& w)
         return;
     bool settingError = false;
     for (int log = 0; log < 3; ++log)
-        settingError = settingError || (status & kSettingErrorBits[log]) == kSettingErrorBits[log];
+        settingError = settingError || SettingError(log, status);
     if (settingError) {
         for (int log = 0; log < 3; ++log)
-            LabelWindowStatus[log]->setText((status & kSettingErrorBits[log]) == kSettingErrorBits[log] ? kSettingError : kNormal);
+            LabelWindowStatus[log]->setText(SettingError(log, status) ? kSettingError : kNormal);
         SetChoicesEnabled(true);
         EndReadInState(kSettingError);
         return;

@@ -261,14 +261,18 @@ void TFrameQM_IOModules1Settings::ButtonModuleTypeClick()
         requests << TFormDornixVIForm::DataWriteRequest(
             function, 0xF200, 1, TextToQueryBytes(first->currentIndex() == 0 ? QStringLiteral("A0") : QStringLiteral("D0"), 1));
     auto* third = findChild<QComboBox*>(QStringLiteral("ComboIOM3_Type"));
-    const QString aiFlag = findChild<QLabel*>(QStringLiteral("LabelIOM3_AIFlag"))->text();
-    // The analog-input flag goes back as the meter reported it.
+    // The analog-input flag (the low byte of module 3's type word) goes back as the meter
+    // reported it last; a type never reported is not written.
+    const std::optional<uint16_t> thirdReported = Form() ? Form()->ReportedWord(0xF202) : std::nullopt;
     if (third->isEnabledTo(this) && ModuleTypeAsRead(third))
         requests << TFormDornixVIForm::DataWriteRequest(function, 0xF202, 1,
                                                         WordToQueryBytes(WireWord::Bits(*ModuleTypeAsRead(third))));
-    else if (third->isEnabledTo(this) && !aiFlag.isEmpty() && third->currentIndex() >= 0)
+    else if (third->isEnabledTo(this) && thirdReported && third->currentIndex() >= 0)
         requests << TFormDornixVIForm::DataWriteRequest(
-            function, 0xF202, 1, TextToQueryBytes((third->currentIndex() == 0 ? QStringLiteral("C") : QStringLiteral("F")) + aiFlag, 1));
+            function, 0xF202, 1,
+            TextToQueryBytes((third->currentIndex() == 0 ? QStringLiteral("C") : QStringLiteral("F"))
+                                 + QChar(char16_t(*thirdReported & 0xFF)),
+                             1));
     requests << QStringLiteral("01,03,F2,00,00,03");
     Queue(requests);
 }

@@ -132,21 +132,31 @@ void TFrameQM_MeterInfo::ShowBlock(uint16_t start, const QList<uint16_t>& words)
     }
 }
 
-void TFrameQM_MeterInfo::ShowIdentity(const QList<uint16_t>& words)
+bool TFrameQM_MeterInfo::NameFromIdentity() const
+{
+    const TFormDornixVIForm* form = Form();
+    return form->FirmwareBelow("3.15") || (form->FirmwareFrom("3.20") && form->FirmwareBelow("3.30"));
+}
+
+void TFrameQM_MeterInfo::TakeBlock(uint16_t start, const QList<uint16_t>& words)
 {
     TFormDornixVIForm* form = Form();
+    if (start != 0xF000 || !form)
+        return;
+    form->ModelCodeText = TFormDeviceLogic::PrintableText(TFormDeviceLogic::IdentityTextOf(words).left(4));
+    if (!NameFromIdentity())
+        Queue({QStringLiteral("01,03,F0,50,00,10")});
+}
+
+void TFrameQM_MeterInfo::ShowIdentity(const QList<uint16_t>& words)
+{
     const QString identity = TFormDeviceLogic::IdentityTextOf(words);
-    form->ModelCodeText = TFormDeviceLogic::PrintableText(identity.left(4));
     SetValue(findChild<QLabel*>(QStringLiteral("LabelFirmVersion")), TFormDeviceLogic::PrintableText(identity.mid(4, 4)));
     SetValue(findChild<QLabel*>(QStringLiteral("LabelSoftVersion")), TFormDeviceLogic::PrintableText(identity.mid(8, 4)));
     SetValue(findChild<QLabel*>(QStringLiteral("LabelReleaseDate")),
              ReleaseDateText(identity, 12));
-    // Later firmwares hold a device name of their own.
-    const bool nameFromIdentity =
-        form->FirmwareBelow("3.15") || (form->FirmwareFrom("3.20") && form->FirmwareBelow("3.30"));
-    if (nameFromIdentity)
+    // Later firmwares hold a device name of their own (0xF050).
+    if (NameFromIdentity())
         SetValue(findChild<QLabel*>(QStringLiteral("LabelDevName")),
-                 form->ModelCodeText + QStringLiteral(" (") + ModelName(identity) + QLatin1Char(')'));
-    else
-        Queue({QStringLiteral("01,03,F0,50,00,10")});
+                 TFormDeviceLogic::PrintableText(identity.left(4)) + QStringLiteral(" (") + ModelName(identity) + QLatin1Char(')'));
 }

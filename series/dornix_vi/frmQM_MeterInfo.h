@@ -17,6 +17,12 @@ public:
 
     QTreeWidget* ListViewModule = nullptr;
 
+protected:
+    // The identity's model code and the read of the device name it calls for, at once.
+    void TakeBlock(uint16_t start, const QList<uint16_t>& words) override;
+
 private:
     void ShowIdentity(const QList<uint16_t>& words);
+    // Firmwares that hold a device name of their own (read from 0xF050).
+    bool NameFromIdentity() const;
 };

@@ -28,8 +28,8 @@ namespace {
 // blocks that only give the page's texts, lists and charts.
 const QList<TDevicePage::KeptBlocks> kKeptBlocks = {
     {"TFrameQM_Base", {TFrameQM_Base::RealTimeStart, TFrameQM_Base::CurrentDemandStart, TFrameQM_Base::AnalogInputsStart}},
-    // The identity may change the firmware the kept blocks read by: shown at once.
-    {"TFrameQM_MeterInfo", {0xF000}, true},
+    // The identity too: one of another firmware formats the kept blocks before it is decoded.
+    {"TFrameQM_MeterInfo"},
     {"TFrameQM_Energy"},
     {"TFrameQMT_TimeEnergyPage"},
     {"TFrameQM_HarmonicsPage"},

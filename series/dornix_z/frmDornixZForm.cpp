@@ -216,7 +216,7 @@ void TFormDornixZForm::PollingStopped()
 
 void TFormDornixZForm::F03Response(uint16_t startAddr, const QList<uint16_t>& values)
 {
-    FormatKeptBlocksBefore(startAddr, values);
+    BeforeDecoding(startAddr, values);
     try {
         DecodeRegisters(startAddr, values);
     } catch (const ConversionError&) {

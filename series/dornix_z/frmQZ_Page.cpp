@@ -120,9 +120,6 @@ void TFrameQZ_Page::ShowRegisters(uint16_t start, const QList<uint16_t>& values)
 
 bool TFrameQZ_Page::KeepsBlock(uint16_t start, qsizetype) const
 {
-    // The identity is shown at once: a model or firmware may change how kept blocks read.
-    if (start == 0x0400)
-        return false;
     for (const ZValueRow& row : DornixZValueRows(PageId))
         if (row.block == start)
             return true;

@@ -80,15 +80,10 @@ int TFrameQZ_SystemStatus::TrendingPointerValue(std::optional<uint16_t> reported
     return !reported || *reported >= 336 ? 0 : *reported;
 }
 
-void TFrameQZ_SystemStatus::TakeBlock(uint16_t start, const QList<uint16_t>& values)
-{
-    if (start == 0x1078 && values.size() > 3)
-        m_trendingPointer = values[3];
-}
-
 void TFrameQZ_SystemStatus::ButtonTimeRecStatClick()
 {
     if (!AskCommand(tr("Are you sure you want to reset the Trending Log flag?")))
         return;
-    Queue(QStringLiteral("00,10,10,70,00,01,02") + WordToQueryBytes(ProgramWord(TrendingPointerValue(m_trendingPointer))));
+    const std::optional<uint16_t> pointer = Form ? Form->ReportedWord(0x1078 + 3) : std::nullopt;
+    Queue(QStringLiteral("00,10,10,70,00,01,02") + WordToQueryBytes(ProgramWord(TrendingPointerValue(pointer))));
 }

@@ -16,13 +16,7 @@ public:
     void ButtonTimeRecStatClick();
     // The trending pointer written back: the newest record number the meter reported, 0 when none
     // came or at 336 and above (the page shows a pointer of 0 as 336, the log's capacity).
+    // The reset takes it from the logic form's newest report of the block 0x1078 (also while the
+    // page is out of view and its label still shows an older one).
     static int TrendingPointerValue(std::optional<uint16_t> reported);
-
-protected:
-    // The pointer the reset writes back is taken from every reply, also while the page is out of
-    // view and its label still shows an older one.
-    void TakeBlock(uint16_t start, const QList<uint16_t>& values) override;
-
-private:
-    std::optional<uint16_t> m_trendingPointer;
 };

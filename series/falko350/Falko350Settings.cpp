@@ -654,39 +654,38 @@ QString BuildDataLogBlockText(const Falko350Settings& settings, QString* error)
         return fail(refusal.message());
     }
 
-    // Catalogue items fit the block each once (an edited file may repeat one), and a register of
-    // no name as the meter listed it, as many registers as the slots hold.
-    // A label of a register no item takes (an edited or foreign file) is refused naming it, not
-    // left out of the block.
-    const QStringList labels = DataLogLabels(settings.LoggingDestSet);
-    const QStringList unloggable = UnloggableEntries(
-        labels, [](const QString& label) { return !F::DataLogRegisterName(F::DataLogItemRegister(label)).isEmpty(); });
-    if (!unloggable.isEmpty())
-        return fail(UnloggableEntriesMessage(QStringLiteral("Data Log"), unloggable));
-    QList<quint16> items;
-    QList<quint16> registers;
-    constexpr int kListRegisters = 2 * Falko350Blocks::DataLogItemSlots;
-    for (const QString& label : labels) {
-        if (IsUnnamedEntry(label)) {
-            if (const std::optional<uint16_t> reg = RegisterOfEntry(label); reg && registers.size() < kListRegisters)
-                registers << *reg;
-            continue;
-        }
-        const quint16 reg = F::DataLogItemRegister(label);
-        if (!F::DataLogRegisterName(reg).isEmpty() && !items.contains(reg) && registers.size() + 2 <= kListRegisters) {
-            items << reg;
-            registers << reg << quint16(reg + 1);
-        }
-    }
-
     const QString scheduling = HeldText(settings, QStringLiteral("LogScheduling.Time"), settings.LogSchedulingTime);
     const QString enabled = HeldText(settings, QStringLiteral("DataLogEnabled"), settings.DataLogEnabled);
     QString text = (enabled.isEmpty() ? WordToQueryBytes(ProgramWord(settings.DataLogEnabled ? 1 : 0)) : enabled)
                    + WordToQueryBytes(mode)
                    + WordToQueryBytes(interval) + start + end
                    + (scheduling.isEmpty() ? F::HourMinuteToQueryBytes(settings.LogSchedulingTime) : scheduling);
+    // The meter's own list, untouched, goes back as read.
     if (const QString list = HeldText(settings, QStringLiteral("LoggingDestSet"), settings.LoggingDestSet); !list.isEmpty())
         return text + list;
+
+    // Every other list goes whole or not at all: one the meter cannot take whole (an edited or
+    // foreign file: a label of a register no item takes, an item named twice, more than its 13
+    // items) is refused naming what is wrong, never sent with entries left out.
+    constexpr int kListRegisters = 2 * Falko350Blocks::DataLogItemSlots;
+    const QStringList labels = DataLogLabels(settings.LoggingDestSet);
+    const RegisterListLimits limits{
+        .logs = [](const QString& label) { return !F::DataLogRegisterName(F::DataLogItemRegister(label)).isEmpty(); },
+        .registersOf = [](const QString& label) { return IsUnnamedEntry(label) ? 1 : F::DataLogItemSize(F::DataLogItemRegister(label)); },
+        .mostRegisters = kListRegisters};
+    if (const QString refusal = RegisterListRefusal(QStringLiteral("Data Log"), labels, limits); !refusal.isEmpty())
+        return fail(refusal);
+    // Catalogue items take their two registers; a register of no name goes as the meter listed it.
+    QList<quint16> registers;
+    for (const QString& label : labels) {
+        if (IsUnnamedEntry(label)) {
+            if (const std::optional<uint16_t> reg = RegisterOfEntry(label))
+                registers << *reg;
+            continue;
+        }
+        const quint16 reg = F::DataLogItemRegister(label);
+        registers << reg << quint16(reg + 1);
+    }
     text += WordToQueryBytes(ProgramWord(registers.size()));
     for (quint16 reg : registers)
         text += WordToQueryBytes(ProgramWord(reg));

@@ -34,6 +34,9 @@
 namespace {
 
 const QString kStatusRead = QStringLiteral("01,03,07,00,00,10");
+// The status block's start (kStatusRead): the used records at words 2-3, the first record's time
+// stamp at words 12-14.
+constexpr uint16_t kStatusBlock = 0x0700;
 const QString kWindowRead = QStringLiteral("01,03,06,00,00,7C");
 const QString kColumnsRead = QStringLiteral("01,03,05,00,00,25");
 const QDateTime kEarliestStart(QDate(2000, 1, 1), QTime(0, 0));
@@ -224,6 +227,19 @@ void TFrameFK38_DataLog::ComboReadRecordsCountChange()
         ToStartTime();
 }
 
+qint64 TFrameFK38_DataLog::ReportedUsedRecords() const
+{
+    const std::optional<QList<uint16_t>> used = Form ? Form->ReportedWords(kStatusBlock + 2, 2) : std::nullopt;
+    return used ? Form->RegistersToUInt32((*used)[0], (*used)[1]) : 0;
+}
+
+QDateTime TFrameFK38_DataLog::ReportedFirstRecordTime() const
+{
+    // Read back from its text as the label shows it, so a stamp reads as it is shown.
+    const std::optional<QList<uint16_t>> stamp = Form ? Form->ReportedWords(kStatusBlock + 12, 3) : std::nullopt;
+    return ParseDateTimeText(stamp ? TimeStamp(*stamp, 0) : QString());
+}
+
 void TFrameFK38_DataLog::ToRecordNumber()
 {
     Label31->show();
@@ -232,7 +248,7 @@ void TFrameFK38_DataLog::ToRecordNumber()
     DatePickerStartTime->hide();
     TimePickerStartTime->hide();
     const QDateTime start(DatePickerStartTime->date(), TimePickerStartTime->time());
-    const QDateTime first = ParseDateTimeText(Value(QStringLiteral("LabelFirstRecordTime"))->text());
+    const QDateTime first = ReportedFirstRecordTime();
     const int interval = LoggingIntervalMinutes();
     qint64 k = 0;
     if (interval != 0) {
@@ -251,8 +267,7 @@ void TFrameFK38_DataLog::ToStartTime()
     DatePickerStartTime->show();
     TimePickerStartTime->show();
     const qint64 k = std::max<qint64>(TDataLogPage::NumberOrZero(EditStartRecordNum->text()) - Form->FirstRecordNumber, 0);
-    QDateTime start = ParseDateTimeText(Value(QStringLiteral("LabelFirstRecordTime"))->text())
-                          .addSecs(k * LoggingIntervalMinutes() * 60);
+    QDateTime start = ReportedFirstRecordTime().addSecs(k * LoggingIntervalMinutes() * 60);
     if (start < kEarliestStart)
         start = kEarliestStart;
     DatePickerStartTime->setDate(start.date());
@@ -301,7 +316,7 @@ void TFrameFK38_DataLog::ButtonReadClick()
     ProgressRead->setValue(0);
     LabelRemainingTime->clear();
     StringGridDataLog->ClearCells();
-    if (TDataLogPage::NumberOrZero(Value(QStringLiteral("LabelUsedRecords"))->text()) == 0) {
+    if (ReportedUsedRecords() == 0) {
         m_retrieval->End();
         return;
     }

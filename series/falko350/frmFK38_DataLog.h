@@ -3,6 +3,7 @@
 #include "app/WidgetsFwd.h"
 #include "series/falko350/frmFK3_Page.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -58,6 +59,11 @@ private:
     void ShowProgress();
     // Records wanted by the item of the combo: 50, 1000 or 64000.
     int WantedRecords() const;
+    // What the meter reported last in its status block (Form->ReportedWords), also while the page
+    // is out of view and its labels still show an older status: the used records a Read reads
+    // (0 before any report) and the first record's time a start time counts from.
+    qint64 ReportedUsedRecords() const;
+    QDateTime ReportedFirstRecordTime() const;
     void ToRecordNumber();
     void ToStartTime();
     int LoggingIntervalMinutes() const;

@@ -1,6 +1,7 @@
 #include "series/falko350/frmFK38_RTMetering.h"
 
 #include "app/glbMain.h"
+#include "device/KeptStates.h"
 #include "series/falko350/frmFalko350.h"
 #include "series/falko350/frmFalko350Form.h"
 
@@ -122,14 +123,12 @@ void TFrameFK38_RTMetering::ShowKeptBlock(uint16_t start, const QList<uint16_t>&
     if (start == 0x0200 && values.size() == 14) {
         // A DI set up as a pulse counter shows its count.
         const int types[] = {Form->MeterDI1Type, Form->MeterDI2Type};
-        QPushButton* resets[] = {SpeedClearDI1, SpeedClearDI2};
         for (int i = 0; i < 2; ++i) {
             if (types[i] != 1)
                 continue;
             QLabel* label = Value(QStringLiteral("LabelDI%1").arg(i + 1));
             SetValue(label, Form->FormatUInt32(values[10 + 2 * i], values[11 + 2 * i]));
             SetStyleColour(label, "blue");
-            resets[i]->show();
         }
     } else if (start == 0x0400 || start == 0x0460) {
         const int column = start == 0x0400 ? 1 : 3;
@@ -151,11 +150,23 @@ void TFrameFK38_RTMetering::ShowInputs(const QList<bool>& states)
     if (!Form)
         return;
     const int types[] = {Form->MeterDI1Type, Form->MeterDI2Type};
+    for (int i = 0; i < 2 && i < states.size(); ++i)
+        if (types[i] == 0)
+            ShowStyledState(Value(QStringLiteral("LabelDI%1").arg(i + 1)), states[i]);
+}
+
+void TFrameFK38_RTMetering::TakeBlock(uint16_t start, const QList<uint16_t>& values)
+{
+    if (!Form)
+        return;
+    // The real-time block shows a counter's reset, the input states hide a state input's.
+    const bool counters = start == 0x0200 && values.size() == 14;
+    const int type = counters ? 1 : 0;
+    if (!counters && start != InputStatesKey)
+        return;
+    const int types[] = {Form->MeterDI1Type, Form->MeterDI2Type};
     QPushButton* resets[] = {SpeedClearDI1, SpeedClearDI2};
-    for (int i = 0; i < 2 && i < states.size(); ++i) {
-        if (types[i] != 0)
-            continue;
-        ShowStyledState(Value(QStringLiteral("LabelDI%1").arg(i + 1)), states[i]);
-        resets[i]->hide();
-    }
+    for (int i = 0; i < 2 && (counters || i < values.size()); ++i)
+        if (types[i] == type)
+            resets[i]->setVisible(counters);
 }

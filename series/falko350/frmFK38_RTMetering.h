@@ -17,6 +17,10 @@ public:
     void ShowKeptBlock(uint16_t start, const QList<uint16_t>& values) override;
     bool KeepsBlock(uint16_t start, qsizetype count) const override;
     void ShowInputs(const QList<bool>& states) override;
+    // A DI's "reset counter" command follows its type at once, in view or not: shown with the
+    // real-time block for a DI that counts pulses, hidden with the input states for one that
+    // shows its state.
+    void TakeBlock(uint16_t start, const QList<uint16_t>& values) override;
 
     QFrame* PanelCharge;
     QFrame* PanelMaxMin;

@@ -87,8 +87,6 @@ void TFrameFK3_Page::ShowRegisters(uint16_t start, const QList<uint16_t>& values
 
 bool TFrameFK3_Page::KeepsBlock(uint16_t start, qsizetype) const
 {
-    if (start == 0xF000)
-        return false;
     for (const FalkoValueRow& row : m_rows)
         if (row.block == start)
             return true;

@@ -51,8 +51,8 @@ public:
 
 protected:
     void ShowKeptBlock(uint16_t start, const QList<uint16_t>& values) override;
-    // The blocks the page's value rows read, but the identity (a firmware may change how the kept
-    // blocks read).
+    // The blocks the page's value rows read, the identity too: an identity of another firmware
+    // formats the kept blocks before it is decoded.
     bool KeepsBlock(uint16_t start, qsizetype count) const override;
     QFrame* AddPanel(const QString& name);
     // A panel of the rows of the table that name it, one value per line.

@@ -348,14 +348,30 @@ void TFormSelvar680Form::SendDataLogSettings(int log)
     if (!listHeld) {
         QStringList entries;
         SplitSemicolonList(s.RegisterListText, entries);
-        // A list filed by the other model may name quantities this one cannot log: it is refused
-        // naming them, not sent without them.
-        const QStringList unloggable =
-            UnloggableEntries(entries, [this](const QString& entry) { return FindDataLogRegister(entry) >= 0; });
-        if (!unloggable.isEmpty()) {
+        // A list the meter cannot take whole (one filed by the other model naming quantities this
+        // one cannot log, or an edited file's repeating an entry or holding more than a record
+        // takes) is refused naming what is wrong, not sent without them or cut by the meter.
+        const RegisterListLimits limits{.logs = [this](const QString& entry) { return FindDataLogRegister(entry) >= 0; },
+                                        .registersOf =
+                                            [this](const QString& entry) {
+                                                QString request;
+                                                int registers = 0;
+                                                AppendDataLogRegister(entry, request, registers);
+                                                return registers > 0 ? registers : EntryRegisterCount(entry, [this](uint16_t reg) {
+                                                    return DataLogRegisterSize(reg);
+                                                });
+                                            },
+                                        .mostRegisters = kValueBytes / 2,
+                                        // A named entry is written as the register its name has here.
+                                        .registerOf = [this](const QString& entry) {
+                                            const int reg = FindDataLogRegister(entry);
+                                            return reg >= 0 ? std::optional<uint16_t>(uint16_t(reg)) : RegisterOfEntry(entry);
+                                        }};
+        if (const QString refusal = RegisterListRefusal(QStringLiteral("Data Log %1").arg(log + 1), entries, limits);
+            !refusal.isEmpty()) {
             Prompt().info(QStringLiteral("The value of Registers is wrong. Please click the [Clear All] button, and try "
                                          "again.\n")
-                          + UnloggableEntriesMessage(QStringLiteral("Data Log %1").arg(log + 1), unloggable));
+                          + refusal);
             return;
         }
         for (const QString& entry : entries)

@@ -533,7 +533,7 @@ void TFormSelvar680Form::F02Response(uint16_t startAddr, const QList<bool>& valu
 void TFormSelvar680Form::F03Response(uint16_t startAddr, const QList<uint16_t>& values)
 {
     const QString reportKey = QStringLiteral("decode/%1").arg(startAddr);
-    FormatKeptBlocksBefore(startAddr, values);
+    BeforeDecoding(startAddr, values);
     try {
         DecodeRegisters(startAddr, values);
         ClearMeterReport(reportKey);

@@ -4,7 +4,6 @@
 #include "app/UserPrompt.h"
 #include "app/glbMain.h"
 #include "device/InputNaming.h"
-#include "device/KeptStates.h"
 #include "device/RelaySwitch.h"
 #include "series/selvar680/frmSelvar680.h"
 #include "series/selvar680/frmSelvar680Form.h"
@@ -70,23 +69,11 @@ TFrameSv680_DIRO::TFrameSv680_DIRO(TFormSelvar680* owner)
 
 void TFrameSv680_DIRO::ShowCoils(const QList<bool>& states)
 {
-    if (!KeepWhileOutOfView(CoilStatesKey, StateWords(states)))
-        ShowRelayStates(states);
-}
-
-void TFrameSv680_DIRO::ShowInputs(const QList<bool>& states)
-{
-    if (!KeepWhileOutOfView(InputStatesKey, StateWords(states)))
-        ShowInputStates(states);
-}
-
-void TFrameSv680_DIRO::ShowRelayStates(const QList<bool>& states)
-{
     for (int k = 1; k <= kRelays && k <= states.size(); ++k)
         ShowState(Child<QLabel>(Name("LabelRO", k)), states[k - 1]);
 }
 
-void TFrameSv680_DIRO::ShowInputStates(const QList<bool>& states)
+void TFrameSv680_DIRO::ShowInputs(const QList<bool>& states)
 {
     if (!Form())
         return;
@@ -113,10 +100,6 @@ void TFrameSv680_DIRO::ShowKeptBlock(uint16_t start, const QList<uint16_t>& word
 {
     if (start == 0x3A00)
         ShowCounters(words);
-    else if (start == CoilStatesKey)
-        ShowRelayStates(KeptStates(words));
-    else if (start == InputStatesKey)
-        ShowInputStates(KeptStates(words));
 }
 
 void TFrameSv680_DIRO::ShowCounters(const QList<uint16_t>& words)

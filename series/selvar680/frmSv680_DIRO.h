@@ -23,12 +23,11 @@ public:
     QTreeWidget* ListViewPulseInput = nullptr;
 
 protected:
-    // The counters and the relay and input states only show values: kept while out of view.
+    // The counters only show values: kept while out of view (the relay and input states are kept
+    // as every page's, TDevicePage::ReceiveStates).
     void ShowKeptBlock(uint16_t start, const QList<uint16_t>& words) override;
 
 private:
     void ShowCounters(const QList<uint16_t>& words);
     void ShowConfiguration(const QList<uint16_t>& words);
-    void ShowRelayStates(const QList<bool>& states);
-    void ShowInputStates(const QList<bool>& states);
 };

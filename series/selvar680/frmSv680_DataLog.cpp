@@ -47,7 +47,7 @@ TFrameSv680_DataLog::TFrameSv680_DataLog(TFormSelvar680* owner)
     Content->setStretchFactor(panelGrid, 1);
 
     ConnectReadRow(this);
-    GuardReads(Form(), F::DataLogRetrieval, this);
+    GuardReads(Form(), F::DataLogRetrieval, this, {0x3B00, 0x3C00, &F::FormatRegisterTimestamp});
 
     if (F* form = Form()) {
         form->DataLogHeadersRead = false;
@@ -91,7 +91,7 @@ void TFrameSv680_DataLog::ButtonReadAllClick()
     F* form = Form();
     if (!form)
         return;
-    if (!BeginRead(Prompt(), false))
+    if (!BeginRead(Prompt()))
         return;
 
     const int log = std::max(ComboDataLog->currentIndex(), 0);
@@ -109,7 +109,7 @@ void TFrameSv680_DataLog::ButtonReadAllClick()
     reader.Reading = true;
     reader.Stopped = false;
     reader.WindowIndex = 0;
-    const qint32 recordSize = qint32(NumberOrZero(LabelRecordSize[log]->text()));
+    const qint32 recordSize = qint32(ReportedRecordSize(log));
     form->DataLogStatus[log].RecordSize = recordSize;
     if (recordSize != 0)
         form->RecordsPerWindow[log] = std::max(std::min(kWindowBytes / recordSize, used), 1);

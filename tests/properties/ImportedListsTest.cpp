@@ -1,16 +1,23 @@
 // A register list a settings file carries into another window ("Import and Update" of a file
-// another model filed): every data-log list of the Selvar 680 goes whole as the file names it, or,
-// where it names entries the window's model cannot log, is refused naming exactly those entries,
-// and nothing of that log is written; never a list with some entries left out without a word.
-// The lists are drawn from the catalogue of the meter the file was exported from (each model's
-// own, so a 687 file into a 683 window names quantities the 683 lacks), seeded as PropertySeed says.
+// another model filed, or a file edited by hand): every data-log list goes whole as the file names
+// it, or, where the window's meter cannot take it whole, is refused naming the log and each fault
+// (entries its model cannot log, an entry named twice, more registers than the log holds), and
+// nothing of that log is written while the other groups go; never a list with some entries left
+// out or cut off without a word. The lists are drawn from the catalogue of the meter the file was
+// exported from (each model's own, so a 687 file into a 683 window names quantities the 683
+// lacks), seeded as PropertySeed says: Selvar 680 lists as meters hold them (an entry listed twice,
+// up to the 117 registers of the list block), Falko 350 lists as an edited file holds them (more
+// than the 13 items, an item twice, a label no item takes).
 
 #include "tests/properties/SeriesExceptions.h"
 #include "tests/properties/SettingsImageWalk.h"
 #include "tests/support/PropertySeed.h"
 
 #include "app/DeviceSettingsFile.h"
+#include "app/IniFile.h"
 #include "device/RegisterEntries.h"
+#include "series/falko350/Falko350Settings.h"
+#include "series/falko350/frmFalko350Form.h"
 #include "series/selvar680/frmSelvar680Form.h"
 
 #include <QFile>
@@ -76,6 +83,26 @@ QList<ExceptionRow> ImageRows(const smoke::TypeRow& row)
     return rows;
 }
 
+// "Import and Update" of a file into a window of the type's meter holding the image: the writes
+// that went, and every message told on the way (joined by " | ").
+struct Imported {
+    QList<Written> writes;
+    QString told;
+};
+Imported ImportAndUpdate(const smoke::TypeRow& row, RegisterImage image, const QString& file)
+{
+    ImportPrompt prompt(file);
+    ImageWindow window(row, row.firmwares[0], std::move(image));
+    EXPECT_NE(window.Frame(), nullptr);
+    if (!window.Frame())
+        return {};
+    for (const QString& path : window.SettingsPaths())
+        window.Select(path);
+    DeviceLogicSettingsHost host(*window.Device());
+    const QList<Written> writes = window.Run([&] { ToolsDeviceAllPara(&host); });
+    return {writes, prompt.messages.join(QStringLiteral(" | "))};
+}
+
 // --- Selvar 680 -----------------------------------------------------------------------------------
 
 constexpr uint16_t kSvHeaders[] = {0x1300, 0x13C0, 0x1480};
@@ -100,33 +127,95 @@ QList<CatalogueItem> SvCatalogue(int model)
     return items;
 }
 
+// The registers of the Selvar 680 list block, and the most a log's record takes.
+constexpr int kSvMostRegisters = 114;
+
+int SvRegisters(const QList<CatalogueItem>& items)
+{
+    int registers = 0;
+    for (const CatalogueItem& item : items)
+        registers += item.size;
+    return registers;
+}
+
 // A data log's items drawn from the catalogue: mostly quantities both models have beside some
-// only the larger one has (a list a user of either model composes).
+// only the larger one has (a list a user of either model composes); at times a long list of
+// quantities both have, up to the list block's 117 registers (past the 114 a record takes), and at
+// times an item listed again (as a meter holds a list another program wrote).
 QList<CatalogueItem> DrawItems(const QList<CatalogueItem>& catalogue, const QSet<uint16_t>& shared, std::mt19937& random)
 {
     QList<CatalogueItem> both, only;
     for (const CatalogueItem& item : catalogue)
         (shared.contains(item.address) ? both : only) << item;
+    const auto listed = [](const QList<CatalogueItem>& items, const CatalogueItem& item) {
+        return std::any_of(items.begin(), items.end(), [&](const CatalogueItem& i) { return i.address == item.address; });
+    };
     QList<CatalogueItem> items;
-    const int count = std::uniform_int_distribution<int>(0, 6)(random);
-    int registers = 0;
-    for (int k = 0; k < count; ++k) {
-        const QList<CatalogueItem>& from =
-            only.isEmpty() || std::uniform_int_distribution<int>(0, 2)(random) > 0 ? both : only;
-        const CatalogueItem& item = from[std::uniform_int_distribution<qsizetype>(0, from.size() - 1)(random)];
-        if (std::any_of(items.begin(), items.end(), [&](const CatalogueItem& i) { return i.address == item.address; }))
-            continue;
-        items << item;
-        registers += item.size;
+    if (std::uniform_int_distribution<int>(0, 3)(random) == 0) {
+        const int least = std::uniform_int_distribution<int>(kSvMostRegisters - 2, kSvListRegisters)(random);
+        for (int tries = 0; tries < 2000 && SvRegisters(items) < least; ++tries) {
+            const CatalogueItem& item = both[std::uniform_int_distribution<qsizetype>(0, both.size() - 1)(random)];
+            if (!listed(items, item) && SvRegisters(items) + item.size <= kSvListRegisters)
+                items << item;
+        }
+    } else {
+        const int count = std::uniform_int_distribution<int>(0, 6)(random);
+        for (int k = 0; k < count; ++k) {
+            const QList<CatalogueItem>& from =
+                only.isEmpty() || std::uniform_int_distribution<int>(0, 2)(random) > 0 ? both : only;
+            const CatalogueItem& item = from[std::uniform_int_distribution<qsizetype>(0, from.size() - 1)(random)];
+            if (!listed(items, item))
+                items << item;
+        }
+    }
+    if (!items.isEmpty() && std::uniform_int_distribution<int>(0, 3)(random) == 0) {
+        const CatalogueItem again = items[std::uniform_int_distribution<qsizetype>(0, items.size() - 1)(random)];
+        if (SvRegisters(items) + again.size <= kSvListRegisters)
+            items.insert(std::uniform_int_distribution<qsizetype>(0, items.size())(random), again);
     }
     return items;
+}
+
+// The message of the messages told (joined by " | ") that refuses the list `list` ("Data Log 2"),
+// in its paragraphs after its first line; empty when none refuses it.
+QStringList RefusalParagraphs(const QString& told, const QString& list)
+{
+    for (const QString& message : told.split(QStringLiteral(" | ")))
+        if (message.contains(list + QStringLiteral(" holds ")) || message.contains(list + QStringLiteral(" names "))
+            || message.contains(list + QStringLiteral(" takes ")))
+            return message.mid(message.indexOf(list)).split(QStringLiteral("\n\n"));
+    return {};
+}
+
+// What a refusal of the list `list` must name: the entries this meter cannot log, the entries named
+// again, and the registers when they are more than the most the log takes; each a paragraph, in
+// that order (the first line says what is wrong, the lines after name the entries).
+QStringList ExpectedFaults(const QString& list, const QStringList& unloggable, const QStringList& repeated, int registers,
+                           int most)
+{
+    QStringList faults;
+    if (!unloggable.isEmpty())
+        faults << list + QStringLiteral(" holds entries this meter cannot log; remove them, and try again:\n")
+                      + unloggable.join(u'\n');
+    if (!repeated.isEmpty())
+        faults << list + QStringLiteral(" names entries again that it holds already; remove the repeats, and try again:\n")
+                      + repeated.join(u'\n');
+    if (registers > most)
+        faults << QStringLiteral("%1 takes %2 registers, more than the %3 this meter can log; remove entries, and try again.")
+                      .arg(list)
+                      .arg(registers)
+                      .arg(most);
+    return faults;
 }
 
 // The meter of a window: its image words, and each data log holding the items given (read as
 // its page reads them), at once and without a stop.
 RegisterImage SvMeter(const smoke::TypeRow& row, uint32_t seed, const std::array<QList<CatalogueItem>, 3>& logs)
 {
-    RegisterImage image(Fill::Zeros, seed, ImageRows(row), row.type);
+    // The heads count the registers each list holds (not the image's fixed count).
+    QList<ExceptionRow> rows = ImageRows(row);
+    rows.removeIf([](const ExceptionRow& r) { return std::find(std::begin(kSvHeaders), std::end(kSvHeaders), r.first) != std::end(kSvHeaders); });
+    RegisterImage image(Fill::Zeros, seed, rows, row.type);
     QHash<uint16_t, uint16_t> words;
     for (int log = 0; log < 3; ++log) {
         int count = 0;
@@ -161,7 +250,7 @@ void KeepDataLogKeys(const QString& file)
     out.write(kept);
 }
 
-TEST(ImportedLists, SelvarDataLogListsGoWholeOrAreRefusedNamingWhatTheModelCannotLog)
+TEST(ImportedLists, SelvarDataLogListsGoWholeOrAreRefusedNamingWhatIsWrong)
 {
     const QList<CatalogueItem> catalogues[] = {SvCatalogue(0), SvCatalogue(1)};
     QSet<uint16_t> shared;
@@ -170,7 +259,7 @@ TEST(ImportedLists, SelvarDataLogListsGoWholeOrAreRefusedNamingWhatTheModelCanno
     const int types[] = {16, 17};  // the 683 (model 0) and the 687 (model 1)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    int refused = 0, sent = 0;
+    int refused = 0, sent = 0, cannot = 0, twice = 0, tooLong = 0;
     for (unsigned seed : PropertySeeds(70, 4)) {
         std::mt19937 random(seed);
         for (int from = 0; from < 2; ++from)
@@ -191,23 +280,22 @@ TEST(ImportedLists, SelvarDataLogListsGoWholeOrAreRefusedNamingWhatTheModelCanno
                     window.Device()->ExportSettings(file, true);
                 }
                 KeepDataLogKeys(file);
-                ImportPrompt prompt(file);
-                ImageWindow window(target, target.firmwares[0], SvMeter(target, seed + 1, {}));
-                ASSERT_NE(window.Frame(), nullptr);
-                for (const QString& path : window.SettingsPaths())
-                    window.Select(path);
-                DeviceLogicSettingsHost host(*window.Device());
-                const QList<Written> writes = window.Run([&] { ToolsDeviceAllPara(&host); });
-                const QString told = prompt.messages.join(QStringLiteral(" | "));
+                const auto [writes, told] = ImportAndUpdate(target, SvMeter(target, seed + 1, {}), file);
 
                 for (int log = 0; log < 3; ++log) {
                     SCOPED_TRACE(log + 1);
-                    QStringList unloggable;
+                    const QString name = QStringLiteral("Data Log %1").arg(log + 1);
+                    QStringList unloggable, repeated;
                     QList<uint16_t> registers;
+                    QList<CatalogueItem> before;
                     for (const CatalogueItem& item : logs[size_t(log)]) {
+                        const QString entry = RegisterListEntry(item.address, item.label);
                         if (!std::any_of(catalogues[into].begin(), catalogues[into].end(),
                                          [&](const CatalogueItem& i) { return i.label == item.label; }))
-                            unloggable << RegisterListEntry(item.address, item.label);
+                            unloggable << entry;
+                        if (std::any_of(before.begin(), before.end(), [&](const CatalogueItem& i) { return i.address == item.address; }))
+                            repeated << entry;
+                        before << item;
                         for (int k = 0; k < item.size; ++k)
                             registers << uint16_t(item.address + k);
                     }
@@ -215,28 +303,139 @@ TEST(ImportedLists, SelvarDataLogListsGoWholeOrAreRefusedNamingWhatTheModelCanno
                                                    [&](const Written& w) { return w.start == kSvLists[log]; });
                     const bool headerWritten = std::any_of(writes.begin(), writes.end(),
                                                            [&](const Written& w) { return w.start == kSvHeaders[log]; });
-                    const QString refusal = QStringLiteral("Data Log %1 holds entries this meter cannot log").arg(log + 1);
-                    if (unloggable.isEmpty()) {
+                    const QStringList faults =
+                        ExpectedFaults(name, unloggable, repeated, int(registers.size()), kSvMostRegisters);
+                    if (faults.isEmpty()) {
                         ++sent;
                         ASSERT_NE(list, writes.end()) << "told: " << told.toStdString();
                         registers.resize(kSvListRegisters);
                         EXPECT_EQ(list->words, registers);
-                        EXPECT_FALSE(told.contains(refusal)) << told.toStdString();
+                        EXPECT_EQ(RefusalParagraphs(told, name), QStringList()) << told.toStdString();
                         continue;
                     }
                     ++refused;
-                    EXPECT_EQ(list, writes.end()) << "a list written without the entries this model cannot log";
+                    (registers.size() > kSvMostRegisters ? tooLong : unloggable.isEmpty() ? twice : cannot) += 1;
+                    EXPECT_EQ(list, writes.end()) << "a list written the meter cannot take whole";
                     EXPECT_FALSE(headerWritten);
-                    const qsizetype at = told.indexOf(refusal);
-                    ASSERT_GE(at, 0) << told.toStdString();
-                    const QString named = told.mid(at).section(QStringLiteral(" | "), 0, 0).section(u'\n', 1);
-                    EXPECT_EQ(named.split(u'\n'), unloggable);
+                    EXPECT_EQ(RefusalParagraphs(told, name), faults) << told.toStdString();
                 }
             }
     }
-    // The draws reach both outcomes.
+    // The draws reach both outcomes, and a refusal of each kind.
     EXPECT_GT(refused, 0);
     EXPECT_GT(sent, 0);
+    EXPECT_GT(cannot, 0);
+    EXPECT_GT(twice, 0);
+    EXPECT_GT(tooLong, 0);
+}
+
+// --- Falko 350 ------------------------------------------------------------------------------------
+
+constexpr uint16_t kFkDataLog = 0x0500;
+constexpr int kFkMostRegisters = 2 * Falko350Blocks::DataLogItemSlots;
+
+// An entry of an edited file's Falko 350 data-log list, and the registers it stands for.
+struct FkEntry {
+    QString label;
+    QList<uint16_t> registers;
+    bool loggable = true;
+};
+
+// A list as a hand edits a file: items of the catalogue (each of its 13 as often as any, so that
+// long lists name some again), registers no item takes listed under their number, now and then a
+// label no item takes; from none to more entries than the log's 13 items take.
+QList<FkEntry> DrawFalkoList(std::mt19937& random)
+{
+    QList<FkEntry> entries;
+    const int count = std::uniform_int_distribution<int>(0, 16)(random);
+    for (int k = 0; k < count; ++k) {
+        const int kind = std::uniform_int_distribution<int>(0, 19)(random);
+        if (kind < 14) {
+            const uint16_t reg = Falko350Format::DataLogRegisterAddress(std::uniform_int_distribution<int>(0, 12)(random));
+            entries.append({Falko350Format::DataLogItemText(reg), {reg, uint16_t(reg + 1)}});
+        } else if (kind < 18) {
+            const uint16_t reg = uint16_t(0x5000 + std::uniform_int_distribution<int>(0, 40)(random));
+            entries.append({RegisterListEntry(reg, {}), {reg}});
+        } else {
+            entries.append({QStringLiteral("0999: Unknown"), {}, false});
+        }
+    }
+    return entries;
+}
+
+// A file of a 380-group meter whose data-log list a hand edited: "Import and Update" into a window
+// of such a meter writes the list whole, or refuses it naming what keeps the meter from taking it
+// whole and writes nothing of the data log; the general settings go either way.
+TEST(ImportedLists, FalkoDataLogListsGoWholeOrAreRefusedNamingWhatIsWrong)
+{
+    const smoke::TypeRow& row = TypeRow(15);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("falko.pmt"));
+    {
+        ImportPrompt quiet({});
+        ImageWindow window(row, row.firmwares[0], RegisterImage(Fill::Zeros, 0, ImageRows(row), row.type));
+        ASSERT_NE(window.Frame(), nullptr);
+        for (const QString& path : window.SettingsPaths())
+            window.Select(path);
+        window.Device()->ExportSettings(file, true);
+    }
+    int refused = 0, sent = 0, cannot = 0, twice = 0, tooLong = 0;
+    for (unsigned seed : PropertySeeds(70, 6))
+        for (int draw = 0; draw < 5; ++draw) {
+            SCOPED_TRACE(QStringLiteral("seed %1, draw %2").arg(seed).arg(draw).toStdString());
+            std::mt19937 random(seed * 8 + unsigned(draw));
+            const QList<FkEntry> entries = DrawFalkoList(random);
+            QStringList labels, unloggable, repeated;
+            QList<uint16_t> registers;
+            int registerCount = 0;
+            for (const FkEntry& entry : entries) {
+                const bool named = entry.registers.size() != 1;
+                if (named && labels.contains(entry.label))
+                    repeated << entry.label;
+                labels << entry.label;
+                if (!entry.loggable)
+                    unloggable << entry.label;
+                registers += entry.registers;
+                // A label no item takes counts as the two registers of an item.
+                registerCount += entry.loggable ? int(entry.registers.size()) : 2;
+            }
+            {
+                IniFile edited(file);
+                edited.writeString(FalkoSettingsSection(1), QStringLiteral("LoggingDestSet"), DataLogLabelsText(labels));
+                ASSERT_TRUE(edited.save());
+            }
+            const auto [writes, told] =
+                ImportAndUpdate(row, RegisterImage(Fill::Zeros, seed, ImageRows(row), row.type), file);
+            SCOPED_TRACE(("list: " + labels.join(QStringLiteral("; ")) + "; told: " + told).toStdString());
+
+            EXPECT_TRUE(std::any_of(writes.begin(), writes.end(),
+                                    [](const Written& w) { return w.start == Falko350Blocks::General; }))
+                << "the general settings did not go";
+            const auto block = std::find_if(writes.begin(), writes.end(), [](const Written& w) { return w.start == kFkDataLog; });
+            const QStringList faults =
+                ExpectedFaults(QStringLiteral("Data Log"), unloggable, repeated, registerCount, kFkMostRegisters);
+            if (faults.isEmpty()) {
+                ++sent;
+                ASSERT_NE(block, writes.end());
+                ASSERT_EQ(block->words.size(), Falko350Blocks::DataLogCount);
+                EXPECT_EQ(int(block->words[10]), int(registers.size()));
+                registers.resize(kFkMostRegisters, 0xFFFF);
+                EXPECT_EQ(block->words.mid(11), registers);
+                EXPECT_EQ(RefusalParagraphs(told, QStringLiteral("Data Log")), QStringList());
+                continue;
+            }
+            ++refused;
+            (registerCount > kFkMostRegisters ? tooLong : unloggable.isEmpty() ? twice : cannot) += 1;
+            EXPECT_EQ(block, writes.end()) << "a data-log list written the meter cannot take whole";
+            EXPECT_EQ(RefusalParagraphs(told, QStringLiteral("Data Log")), faults);
+        }
+    // The draws reach both outcomes, and a refusal of each kind.
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(sent, 0);
+    EXPECT_GT(cannot, 0);
+    EXPECT_GT(twice, 0);
+    EXPECT_GT(tooLong, 0);
 }
 
 }  // namespace

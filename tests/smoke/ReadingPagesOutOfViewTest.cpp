@@ -3,12 +3,13 @@
 // other in view all along. The page of the first is taken out of view and back by every way
 // (OutOfView::Ways: another window laid over and closed or moved away, maximised over and
 // restored or minimised, its own window minimised and restored, the page hidden and shown, the
-// workspace scrolled away and back). While the page is out of view the replies set no text on it
-// and leave no text waiting in a value label (the page keeps the newest blocks and formats
-// nothing), while its commands and choices follow the replies at once and the window asks the
-// meter exactly what the other asks; once the page is in view again, with no further reply, and
-// again after replies repeating exactly what came while it was out of view, every label, list and
-// table shows exactly what the page in view all along shows.
+// workspace scrolled away and back). While the page is out of view no reply sets a text on it or
+// gives a value label a text (the page keeps the newest blocks and states and formats nothing;
+// a block that changes how readings read, coming with other words, formats what was kept), while
+// its commands and choices follow the replies at once and the window asks the meter exactly what
+// the other asks; once the page is in view again, with no further reply, and again after replies
+// repeating exactly what came while it was out of view, every label, list and table shows exactly
+// what the page in view all along shows.
 //
 // NORVEXA_SEED / NORVEXA_PROPERTY_RUNS choose the seeds of the replies.
 
@@ -69,6 +70,8 @@ struct PolledWindow {
 
     TFormPModbus connection;
     QPointer<TFormDeviceLogic> device;
+    // The words each block that changes how readings read (FormatChangingBlocks) came with last.
+    QHash<uint16_t, QList<uint16_t>> formatWords;
 };
 
 // Lets the posted events run; a frame rebuilt for the model the meter reported has its first-show
@@ -112,11 +115,45 @@ void PutLoadLetter(const TypeRow& row, const QString& request, QList<uint16_t>& 
 struct Replies {
     QHash<QString, QList<bool>> bits;
     QHash<QString, QList<uint16_t>> words;
+    // A block that changes how readings read came with other words than before: the page formats
+    // the blocks it kept before the block is decoded (their texts wait), as it must.
+    bool formatChanged = false;
 };
 
-void DrainInStep(PolledWindow& a, PolledWindow& b, const TypeRow& row, const char* firmware, Pattern& pattern,
-                 int pollRounds, const QString& where, Replies* record = nullptr, const Replies* repeat = nullptr)
+QStringList ShownTexts(const QWidget* page);
+QStringList Differing(const QStringList& shown, const QStringList& expected);
+
+// Notes the words of a read of a block that changes how readings read; true when they differ from
+// those it came with last.
+bool FormatWordsChanged(PolledWindow& w, const QString& request, const QList<uint16_t>& words)
 {
+    const QStringList bytes = request.split(u',');
+    if (bytes.size() < 4 || bytes[1] != QLatin1String("03"))
+        return false;
+    const auto start = uint16_t(bytes[2].toUShort(nullptr, 16) << 8 | bytes[3].toUShort(nullptr, 16));
+    for (const TFormDeviceLogic::ReadBlock& block : w.device->FormatChangingBlocks)
+        if (block.Is(start, words.size())) {
+            const auto last = w.formatWords.constFind(start);
+            const bool changed = last == w.formatWords.cend() || *last != words;
+            w.formatWords.insert(start, words);
+            return changed;
+        }
+    return false;
+}
+
+// What a page shows and the texts its value labels were given.
+QStringList ShownAndGiven(const TDevicePage* page)
+{
+    return ShownTexts(page) + OutOfView::GivenTexts(page);
+}
+
+void DrainInStep(PolledWindow& a, PolledWindow& b, const TypeRow& row, const char* firmware, Pattern& pattern,
+                 int pollRounds, const QString& where, Replies* record = nullptr, const Replies* repeat = nullptr,
+                 const TDevicePage* formatsNothing = nullptr)
+{
+    // The page out of view: no reply sets or formats a text on it but one of a block that
+    // changes how readings read coming with other words (the kept blocks are formatted then).
+    const QPointer<const TDevicePage> unformatted = formatsNothing;
     int polls = 0;
     for (int i = 0; i < MaxQueriesPerNode && a.device && b.device && polls < pollRounds; ++i) {
         for (PolledWindow* w : {&a, &b})
@@ -167,14 +204,27 @@ void DrainInStep(PolledWindow& a, PolledWindow& b, const TypeRow& row, const cha
                                       }
                                       return *words;
                                   }};
+        const bool checked = unformatted && a.Page() == unformatted;
+        const QStringList before = checked ? ShownAndGiven(unformatted) : QStringList();
         AnswerRequest(a.connection, requestA, false, replies);
         AnswerRequest(b.connection, requestB, false, replies);
+        const bool formatChanged = words && a.device && FormatWordsChanged(a, requestA, *words);
+        if (record && formatChanged)
+            record->formatChanged = true;
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (checked && !formatChanged && unformatted && a.Page() == unformatted) {
+            const QStringList after = ShownAndGiven(unformatted);
+            if (after != before)
+                ADD_FAILURE() << where.toStdString() << ": out of view, the reply to " << requestA.toStdString()
+                              << " set or formatted a text: "
+                              << Differing(after, before).join(QStringLiteral("; ")).toStdString();
+        }
     }
 }
 
-// What the page shows: every label's text, every list's and table's cells, every memo. A value
+// What the page shows: every label's text, every list's and table's cells (every column of the
+// list: a cell never given a text shows empty as one given an empty text), every memo. A value
 // label hidden on the page (on another tab, or by the wiring) counts with the text it was given.
 QStringList ShownTexts(const QWidget* page)
 {
@@ -186,7 +236,7 @@ QStringList ShownTexts(const QWidget* page)
     }
     for (const QTreeWidget* list : page->findChildren<QTreeWidget*>())
         for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(list)); *it; ++it)
-            for (int c = 0; c < (*it)->columnCount(); ++c)
+            for (int c = 0; c < list->columnCount(); ++c)
                 texts << list->objectName() + u'|' + (*it)->text(c);
     for (const QTableWidget* table : page->findChildren<QTableWidget*>())
         for (int r = 0; r < table->rowCount(); ++r)
@@ -225,48 +275,31 @@ QStringList Differing(const QStringList& shown, const QStringList& expected)
     return diff.mid(0, 8);
 }
 
-// The reading pages that do not keep their replies while out of view (they show them at once),
-// and why.
+// The reading pages that show replies while out of view, and why: the walk checks them as if in
+// view all along, but not that nothing is shown or formatted while they are out of view. A page
+// whose coil and input states, identity or readings show at once for want of keeping them has
+// no row: every series keeps them (TDevicePage::ReceiveStates, the pages' KeepsBlock). Nor does a
+// page that polls a block that changes how readings read (Dornix VI "System Status" polls the
+// reading mode and seal block, 0x101D): when such a block comes with other words the page
+// formats what it kept, as it must; every other reply of the way is still checked to set and
+// format no text, and only the texts at the end of that way go unchecked
+// (Replies::formatChanged).
 struct Exempt {
     const char* series;
     const char* path;
     const char* why;
 };
 const Exempt kExempt[] = {
-    // Its rows are the records of a read in progress (retrieval), which go on out of view.
+    // A read of the meter's records (a retrieval) goes on while the page is out of view: its list
+    // and its record pointers are the records read so far (what "Save" writes), not the newest
+    // value of a reading, and fill in as they come.
     {"Selvar680", "Data Log", "records of a read"},
     {"Selvar680", "System Event Log", "records of a read"},
     {"DornixVI", "Data Log", "records of a read"},
     {"DornixVI", "Event Log", "records of a read"},
     {"DornixVI", "Waveform Log", "records of a read"},
     {"DornixZ", "Waveform Log", "records of a read"},
-    // It polls a block that changes how readings read (the identity, a ratio), which the walk's
-    // words change at every poll: the blocks kept before it are formatted then, their texts wait.
-    {"DornixVI", "System Status", "polls a block that changes how readings read"},
-    // The identity shows at once (it may change how the kept blocks read), its texts waiting.
-    {"", "Device Information", "the identity shows at once"},
-    // Coil and input states the frame gives the page (not kept as blocks): their texts wait.
-    {"Dornix", "Digital I/O", "states from the frame"},
-    {"DornixZ", "Digital I/O", "states from the frame"},
-    {"Falko350", "Real-Time Metering", "states from the frame"},
-    {"DornixVI", "I/O Modules *1", "states from the frame"},
-    {"DornixVI", "I/O Modules *2", "states from the frame"},
 };
-
-// Pages not walked, and why.
-const Exempt kNotWalked[] = {
-    // Its module list, when the page's first reads came out of view, differs by one cell from the
-    // page in view all along, also after the same replies again; not yet understood.
-    {"DornixVI", "Device Information", "module list differs"},
-};
-
-bool NotWalked(const TypeRow& row, const QString& path)
-{
-    for (const Exempt& e : kNotWalked)
-        if (QLatin1String(row.series) == QLatin1String(e.series) && path.endsWith(QLatin1String(e.path)))
-            return true;
-    return false;
-}
 
 bool Exempted(const TypeRow& row, const QString& path)
 {
@@ -325,11 +358,9 @@ TEST_P(ReadingPagesOutOfView, RepliesWaitUnformattedAndShowAsInViewOnceBackByEve
         for (QTreeWidgetItemIterator it(a.Frame()->TreeViewData); *it; ++it)
             if ((*it)->childCount() == 0)
                 paths << TFormDeviceUI::NodePath(*it);
-        int walked = 0, checked = 0;
+        int walked = 0, checked = 0, unformatted = 0;
         for (const QString& path : paths) {
             SCOPED_TRACE(path.toStdString());
-            if (NotWalked(row, path))
-                continue;
             QTreeWidgetItem* nodes[2] = {};
             for (int i : {0, 1})
                 if (TFormDeviceUI* frame = (i ? b : a).Frame())
@@ -364,7 +395,7 @@ TEST_P(ReadingPagesOutOfView, RepliesWaitUnformattedAndShowAsInViewOnceBackByEve
                 const QPointer<TDevicePage> kept = page;
                 Replies outOfView;
                 DrainInStep(a, b, row, firmware, pattern, RotationPolls, path + QStringLiteral(" out of view"),
-                            &outOfView);
+                            &outOfView, nullptr, Exempted(row, path) ? nullptr : page);
                 if (!kept || a.Page() != page) {
                     // The window follows the model the meter reported: a frame and page anew.
                     space.Reset();
@@ -374,7 +405,8 @@ TEST_P(ReadingPagesOutOfView, RepliesWaitUnformattedAndShowAsInViewOnceBackByEve
                 EXPECT_EQ(commands, twinCommands)
                     << "out of view, the commands and choices lag: "
                     << Differing(commands, twinCommands).join(QStringLiteral("; ")).toStdString();
-                if (!Exempted(row, path)) {
+                if (!Exempted(row, path) && !outOfView.formatChanged) {
+                    ++unformatted;
                     const QStringList shown = ShownTexts(page);
                     EXPECT_EQ(shown, before) << "out of view, a reply set a text: "
                                              << Differing(shown, before).join(QStringLiteral("; ")).toStdString();
@@ -410,6 +442,7 @@ TEST_P(ReadingPagesOutOfView, RepliesWaitUnformattedAndShowAsInViewOnceBackByEve
         EXPECT_GT(checked, walked * int(OutOfView::Ways().size()) / 2);
         RecordProperty("pages", walked);
         RecordProperty("ways_checked", checked);
+        RecordProperty("ways_checked_unformatted", unformatted);
     }
     TDevicePage::CoverCheckMs = coverCheck;
 }

@@ -293,6 +293,35 @@ TEST_F(DornixVIDataLogPage, ReadsTheNewestRecordsWindowByWindowIntoTheGrid)
     EXPECT_FALSE(Frame()->DataLogReading());
 }
 
+// A read decides from what the meter reported last of its logs, never from the page's labels: a
+// page made again after the logs' information came (its labels empty until the next information)
+// reads by the record size reported, and counts a chosen start time from the first record's time
+// reported.
+TEST_F(DornixVIDataLogPage, ReadDecidesFromTheNewestReportedStateOfTheLogs)
+{
+    Ready(30, 20);
+    form->Settings.SetText(QStringLiteral("Log1_Interval"), QStringLiteral("1"));
+    Frame()->ShowPage(F::PageDataLog);
+    page = qobject_cast<TFrameQMG_DataLog*>(Frame()->CurrentPage.data());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->LabelRecordSize[0]->text(), QString());
+    ASSERT_EQ(page->LabelFirstRecord[0]->text(), QString());
+    form->DataLogHeadersRead = true;
+    Reply(0x6000, Status(0));
+    ASSERT_TRUE(page->ButtonReadAll->isEnabled());
+    // From 00:05 on, a record a minute from 2024-01-01 00:00: record 5 on (the sixth).
+    page->ComboDataCount->setCurrentIndex(3);
+    page->ComboDataCountChange();
+    page->DatePickerStartTime->setDate(QDate(2024, 1, 1));
+    page->TimePickerStartTime->setTime(QTime(0, 5));
+    TakeQueue();
+    prompt.answer(Answer::Yes, QStringLiteral("Are you sure you want to read the data log?"));
+    page->ButtonReadAll->click();
+    ASSERT_TRUE(Reading());
+    // 240 div 20 = 12 records a window.
+    EXPECT_EQ(TakeQueue(), (QStringList{WindowRequest(0, 12, 5), kWindowRead}));
+}
+
 TEST_F(DornixVIDataLogPage, ProgressAndRemainingTimeAfterAWindow)
 {
     connection->ModbusRtu->setQueryInterval(1000);
@@ -586,7 +615,7 @@ TEST_F(DornixVIDataLogPage, RecordSizeMessageOnceAfterASettingsWrite)
 TEST_F(DornixVIDataLogPage, StartRecordAndStartTimeConvertByTheInterval)
 {
     form->Settings.SetText(QStringLiteral("Log1_Interval"), QStringLiteral("15"));
-    page->LabelFirstRecord[0]->setText(QStringLiteral("2024-01-01 00:00:00"));
+    Reply(0x6100, Information(1000, 30, 18));  // the first record at 2024-01-01 00:00:00
     page->ComboDataCount->setCurrentIndex(1);
     page->ComboDataCountChange();
     EXPECT_FALSE(page->EditStartRecord->isReadOnly());

@@ -152,27 +152,34 @@ TEST_F(DornixVIIOModuleSettingsPageTest, SlopeColoursTheMiddlePoints)
 
 TEST_F(DornixVIIOModuleSettingsPageTest, ModuleTypesAreWrittenWithTheModelsFunction)
 {
+    // When the types were read: the AI flag goes back as the meter reported it last, also when
+    // that was before the page was made.
+    enum Read { Never, OnThePage, BeforeThePage };
     const struct {
         int model;
         bool module1;  // a ZRQ-IO11 fitted
-        bool readFirst;  // the types were read (the AI flag known)
+        Read read;
         QStringList queued;
     } rows[] = {
-        {0, false, true, {"01,B0,F2,02,00,01,02,46,31", "01,03,F2,00,00,03"}},
-        {2, true, true, {"01,6A,F2,00,00,01,02,41,30", "01,6A,F2,02,00,01,02,46,31", "01,03,F2,00,00,03"}},
-        {2, true, false, {"01,6A,F2,00,00,01,02,41,30", "01,03,F2,00,00,03"}},
+        {0, false, OnThePage, {"01,B0,F2,02,00,01,02,46,31", "01,03,F2,00,00,03"}},
+        {2, true, OnThePage, {"01,6A,F2,00,00,01,02,41,30", "01,6A,F2,02,00,01,02,46,31", "01,03,F2,00,00,03"}},
+        {2, true, Never, {"01,6A,F2,00,00,01,02,41,30", "01,03,F2,00,00,03"}},
+        {2, true, BeforeThePage, {"01,6A,F2,00,00,01,02,41,30", "01,6A,F2,02,00,01,02,46,31", "01,03,F2,00,00,03"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.model);
+        SCOPED_TRACE(int(row.read));
         Make(row.model, "3.01");
         form->IOModulePresent = {row.module1, false, false, false, false, true};
+        if (row.read == BeforeThePage)
+            form->F03Response(0xF200, {0x4130, 0, 0x4331});
         auto* page = qobject_cast<TFrameQM_IOModules1Settings*>(Open(1));
         ASSERT_TRUE(page);
         auto* first = page->findChild<QComboBox*>("ComboIOM1_Type");
         auto* third = page->findChild<QComboBox*>("ComboIOM3_Type");
         EXPECT_EQ(first->isEnabledTo(page), row.module1);
         EXPECT_TRUE(third->isEnabledTo(page));
-        if (row.readFirst) {
+        if (row.read == OnThePage) {
             form->F03Response(0xF200, {0x4130, 0, 0x4331});  // "A0", "C1"
             EXPECT_EQ(first->currentText(), "ZRQ-IO11");
             EXPECT_EQ(third->currentText(), "ZRQ-IO31");

@@ -5,6 +5,7 @@
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/PropertySeed.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/StateReplies.h"
 
 #include <QTest>
 
@@ -52,12 +53,12 @@ QList<uint16_t> GeneralBlock()
     return words;
 }
 
-// Every reading page of the series with the blocks it polls (a TOU meter with every module,
-// firmware 3.50): while out of view a page shows nothing new and formats nothing for its labels,
-// what the blocks feed besides its texts follows at once, and once in view it shows exactly what
-// it would have shown in view all along, also after replies that change the reading mode and the
-// current input (a 333 mV input: the general settings, the same words again, give another CT
-// ratio).
+// Every reading page of the series with the blocks it polls, and the relay and input states where
+// it shows them (a TOU meter with every module, firmware 3.50): while out of view a page shows
+// nothing new and formats nothing for its labels, what the blocks feed besides its texts follows
+// at once, and once in view it shows exactly what it would have shown in view all along, also
+// after replies that change the reading mode and the current input (a 333 mV input: the general
+// settings, the same words again, give another CT ratio).
 TEST_F(DornixVIOutOfViewTest, AReadingPageOutOfViewFormatsNothingAndShowsTheNewestOnceInView)
 {
     const struct {
@@ -73,8 +74,9 @@ TEST_F(DornixVIOutOfViewTest, AReadingPageOutOfViewFormatsNothingAndShowsTheNewe
         {F::PageCurrentSpectrum, {{0x40C8, 99}, {0x4560, 96}}},
         {F::PageSequenceComponent, {{0x403C, 4}, {0x4294, 12}}},
         {F::PagePhaseAngles, {{0x42A0, 9}}},
-        {F::PageIOModules1, {{0x4381, 24}, {0x4349, 56}}},
-        {F::PageIOModules2, {{0x4381, 24}, {0x4349, 56}}},
+        // The relay and input states of both groups come as coil and input replies.
+        {F::PageIOModules1, {{0x4381, 24}, {0x4349, 56}, {CoilStatesKey, 8}, {InputStatesKey, 28}}},
+        {F::PageIOModules2, {{0x4381, 24}, {0x4349, 56}, {CoilStatesKey, 8}, {InputStatesKey, 28}}},
         {F::PageMaxMin, {{0x4136, 91}, {0x4191, 84}, {0x41E5, 91}, {0x4240, 84}, {0x4606, 21}}},
         {F::PageSOELog, {{0x102E, 10}, {0x4399, 80}, {0x43E9, 81}}},
         {F::PageAlarmLog, {{0x102E, 10}, {0x42A9, 81}, {0x42F9, 80}}},
@@ -99,7 +101,7 @@ TEST_F(DornixVIOutOfViewTest, AReadingPageOutOfViewFormatsNothingAndShowsTheNewe
             ASSERT_NE(page, nullptr);
             // The current input and the reading mode: 5 A and secondary before the blocks, 333 mV
             // and primary after them.
-            const OutOfView::Case c{.reply = [this](uint16_t start, const QList<uint16_t>& words) { Reply(start, words); },
+            const OutOfView::Case c{.reply = RepliesThrough(form.get()),
                                     .page = page,
                                     .state = [this] { return FormState(*form); },
                                     .setUp = {{0xF1F0, {5, 0}}, {0x1000, GeneralBlock()}, {0x101D, {0, 0, 0}}},

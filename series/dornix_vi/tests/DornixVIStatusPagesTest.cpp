@@ -10,6 +10,7 @@
 #include <QDateEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
@@ -46,23 +47,42 @@ TEST_F(DornixVIStatusPagesTest, IdentityBlockFillsVersionsAndTheDeviceNameOrAsks
         const char* firmware;
         bool asked;
     } rows[] = {{"3.14", false}, {"3.15", true}, {"3.19", true}, {"3.20", false}, {"3.29", false}, {"3.30", true}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.firmware);
-        Make(2, row.firmware);
-        Open(F::PageDeviceInfo);
-        form->PageQueue.clear();
-        const QByteArray identity = QByteArray("CG\x01" "2") + "H1.0" + row.firmware + "240315";
-        // The identity the window was built for: no rebuild of the frame.
-        form->IdentityText = QString::fromLatin1(identity);
-        Reply(0xF000, TextWords(identity, 9));
-        EXPECT_EQ(form->ModelCodeText, QStringLiteral("CG2"));
-        EXPECT_EQ(Text("LabelFirmVersion"), QStringLiteral("H1.0"));
-        EXPECT_EQ(Text("LabelSoftVersion"), QLatin1String(row.firmware));
-        EXPECT_EQ(Text("LabelReleaseDate"), QStringLiteral("2024-03-15"));
-        EXPECT_EQ(form->PageQueue.contains(QStringLiteral("01,03,F0,50,00,10")), row.asked);
-        EXPECT_EQ(Text("LabelDevName"), row.asked ? QString() : QStringLiteral("CG2 (Dornix VIT)"));
-        Reply(0xF050, TextWords("Feeder 7", 16));
-        EXPECT_EQ(Text("LabelDevName"), QStringLiteral("CG2 (Feeder 7)"));
+    // The model code and the read of the device name follow at once, also while the page is out
+    // of view (its texts wait).
+    for (bool outOfView : {false, true}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.firmware) + (outOfView ? ", out of view" : ""));
+            Make(2, row.firmware);
+            TFrameQM_Page* page = Open(F::PageDeviceInfo);
+            ASSERT_NE(page, nullptr);
+            if (outOfView) {
+                StopFirstShow(form.get());
+                form->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+                page->hide();
+                ASSERT_TRUE(page->OutOfView());
+            }
+            form->PageQueue.clear();
+            const QByteArray identity = QByteArray("CG\x01" "2") + "H1.0" + row.firmware + "240315";
+            // The identity the window was built for: no rebuild of the frame.
+            form->IdentityText = QString::fromLatin1(identity);
+            Reply(0xF000, TextWords(identity, 9));
+            EXPECT_EQ(form->ModelCodeText, QStringLiteral("CG2"));
+            EXPECT_EQ(form->PageQueue.contains(QStringLiteral("01,03,F0,50,00,10")), row.asked);
+            if (outOfView) {
+                EXPECT_EQ(Text("LabelSoftVersion"), QString()) << "out of view, the identity was shown";
+                page->show();
+                QCoreApplication::sendPostedEvents();
+                EXPECT_FALSE(page->OutOfView());
+            }
+            EXPECT_EQ(Text("LabelFirmVersion"), QStringLiteral("H1.0"));
+            EXPECT_EQ(Text("LabelSoftVersion"), QLatin1String(row.firmware));
+            EXPECT_EQ(Text("LabelReleaseDate"), QStringLiteral("2024-03-15"));
+            EXPECT_EQ(Text("LabelDevName"), row.asked ? QString() : QStringLiteral("CG2 (Dornix VIT)"));
+            Reply(0xF050, TextWords("Feeder 7", 16));
+            EXPECT_EQ(Text("LabelDevName"), QStringLiteral("CG2 (Feeder 7)"));
+            form->hide();
+        }
     }
 }
 

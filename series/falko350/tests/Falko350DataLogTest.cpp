@@ -129,6 +129,67 @@ TEST_F(Falko350DataLogTest, StatusBlockShowsTheLog)
     EXPECT_EQ(Grid()->Cell(0, 1), QString());
 }
 
+// Read decides from the status the meter reported last, also while the page is out of view and
+// its labels still show an older status (they wait to be shown): whether there are records to
+// read, and the first record's time a chosen start time counts from. Once in view the labels show
+// the newest status.
+TEST_F(Falko350DataLogTest, ReadDecidesFromTheNewestStateWhileTheStatusWaitsOutOfView)
+{
+    // The status of 220 records from record 101 on, the first logged 2024-01-02 01:00.
+    QList<uint16_t> movedOn = Status(220, 10, 320, 101);
+    const QList<uint16_t> firstTime = Stamp(1500);
+    for (int k = 0; k < 3; ++k)
+        movedOn[12 + k] = firstTime[k];
+    const struct {
+        const char* name;
+        QList<uint16_t> shown, newest;
+        int item;  // the count choice; a start time picked for items 3 and 4
+        QDateTime start;
+        const char* usedShown;
+        const char* usedNewest;
+        qint32 firstRead;  // 0: Read reads nothing
+    } rows[] = {
+        {"records logged while out of view", Status(0, 10, 0, 0), Status(120, 10, 120, 1), 0, {}, "0", "120", 71},
+        {"the log cleared while out of view", Status(120, 10, 120, 1), Status(0, 10, 0, 0), 0, {}, "120", "0", 0},
+        {"the first record moved on while out of view", Status(120, 10, 120, 1), movedOn, 3,
+         QDateTime(QDate(2024, 1, 2), QTime(3, 30)), "120", "220", 111},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Make(1, "2.11", true);
+        form->LoggingInterval = QStringLiteral("15");
+        StopFirstShow(form.get());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        page = Open<TFrameFK38_DataLog>("Data Log");
+        ASSERT_TRUE(page);
+        form->F03Response(0x0700, row.shown);
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(Text("LabelUsedRecords"), QLatin1String(row.usedShown));
+        page->hide();
+        ASSERT_TRUE(page->OutOfView());
+        form->F03Response(0x0700, row.newest);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(Text("LabelUsedRecords"), QLatin1String(row.usedShown)) << "the status showed while out of view";
+        if (row.item != 0) {
+            page->ComboReadRecordsCount->setCurrentIndex(row.item);
+            page->ComboReadRecordsCountChange();
+            page->DatePickerStartTime->setDate(row.start.date());
+            page->TimePickerStartTime->setTime(row.start.time());
+        }
+        form->PageQueue.clear();
+        prompt.answer(UserPrompt::Answer::Yes, kStart);
+        page->ButtonRead->click();
+        EXPECT_EQ(form->DataLogReading, row.firstRead != 0);
+        const QStringList queued = row.firstRead != 0 ? QStringList{kColumnsRead, Window(row.firstRead), kWindowRead} : QStringList();
+        EXPECT_EQ(form->PageQueue, queued);
+        page->show();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(Text("LabelUsedRecords"), QLatin1String(row.usedNewest));
+        form->hide();
+    }
+}
+
 TEST_F(Falko350DataLogTest, NewestFiftyAreReadWindowByWindow)
 {
     form->F03Response(0x0700, Status(120, 10, 120, 1));

@@ -569,18 +569,10 @@ TEST(Falko350Settings, DataLogBlockBothWays)
     EXPECT_EQ(oddBack.mid(10, 6), odd.mid(10, 6));
     EXPECT_EQ(oddBack.mid(16), QList<uint16_t>(21, 0xFFFF));
 
-    // An edited file: labels no item takes are refused naming them, never left out of the block
-    // without a word; at most 13 items fit the block.
+    // All 13 items fill the block.
     QStringList labels;
-    for (int i = 0; i < 15; ++i)
-        labels << Falko350Format::DataLogItemText(Falko350Format::DataLogRegisterAddress(i % 13));
-    s.LoggingDestSet = DataLogLabelsText(QStringList{QStringLiteral("0999: Unknown"), QStringLiteral("Watt")} + labels);
-    {
-        QString refusal;
-        EXPECT_EQ(BuildDataLogBlockText(s, &refusal), QString());
-        EXPECT_EQ(refusal, QStringLiteral("Data Log holds entries this meter cannot log; remove them, and try again:\n"
-                                          "0999: Unknown\nWatt"));
-    }
+    for (int i = 0; i < 13; ++i)
+        labels << Falko350Format::DataLogItemText(Falko350Format::DataLogRegisterAddress(i));
     s.LoggingDestSet = DataLogLabelsText(labels);
     const QList<uint16_t> full = DataLogWords(s);
     ASSERT_EQ(full.size(), 37);
@@ -588,13 +580,35 @@ TEST(Falko350Settings, DataLogBlockBothWays)
     EXPECT_EQ(full.mid(11, 2), (QList<uint16_t>{0x0200, 0x0201}));
     EXPECT_EQ(full.mid(35, 2), (QList<uint16_t>{0x030E, 0x030F}));
 
-    // An item an edited file repeats is sent once.
-    s.LoggingDestSet = DataLogLabelsText({QStringLiteral("0300: E_imp"), QStringLiteral("0200: Voltage"),
-                                          QStringLiteral("0300: E_imp")});
-    const QList<uint16_t> once = DataLogWords(s);
-    EXPECT_EQ(once[10], 4);
-    EXPECT_EQ(once.mid(11, 4), (QList<uint16_t>{0x0300, 0x0301, 0x0200, 0x0201}));
-    EXPECT_EQ(once.mid(15), QList<uint16_t>(22, 0xFFFF));
+    // An edited file whose list the meter cannot take whole is refused naming the log and what is
+    // wrong, never sent with entries left out: labels no item takes, an item named twice, more
+    // than its 13 items (26 registers).
+    const QString voltage = QStringLiteral("0200: Voltage"), energy = QStringLiteral("0300: E_imp");
+    const QString cannot = QStringLiteral("Data Log holds entries this meter cannot log; remove them, and try again:\n");
+    const QString again = QStringLiteral("Data Log names entries again that it holds already; remove the repeats, and try again:\n");
+    const struct {
+        const char* name;
+        QStringList labels;
+        QString refusal;
+    } refused[] = {
+        {"labels no item takes", {QStringLiteral("0999: Unknown"), QStringLiteral("Watt"), voltage},
+         cannot + QStringLiteral("0999: Unknown\nWatt")},
+        {"an item named twice", {energy, voltage, energy}, again + energy},
+        {"a 14th item", labels + QStringList{QStringLiteral("5000: ")},
+         QStringLiteral("Data Log takes 27 registers, more than the 26 this meter can log; remove entries, and try again.")},
+        {"15 items, two of them again", labels + labels.mid(0, 2),
+         again + labels[0] + u'\n' + labels[1]
+             + QStringLiteral("\n\nData Log takes 30 registers, more than the 26 this meter can log; remove entries, and "
+                              "try again.")},
+    };
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.name);
+        Falko350Settings edited = s;
+        edited.LoggingDestSet = DataLogLabelsText(row.labels);
+        QString refusal;
+        EXPECT_EQ(BuildDataLogBlockText(edited, &refusal), QString());
+        EXPECT_EQ(refusal, row.refusal);
+    }
 
     s.LoggingInterval = QStringLiteral("often");
     QString error;

@@ -56,9 +56,9 @@ protected:
     }
     void ReadyToRead(qint32 used)
     {
-        Frame()->RegistersResponse(0x3C00, Status(used));
+        form->F03Response(0x3C00, Status(used));
         form->DataLogHeadersRead = true;
-        Frame()->RegistersResponse(0x3B00, QList<uint16_t>{0, 0, 0, 0});
+        form->F03Response(0x3B00, QList<uint16_t>{0, 0, 0, 0});
         ASSERT_TRUE(page->ButtonReadAll->isEnabled());
     }
     QString Cell(int column, int row) const { return page->StringGridDataLog->Cell(column, row); }
@@ -87,7 +87,7 @@ TEST_F(Selvar680DataLogPageTest, ReadsTheNewestRecordsWindowByWindow)
     EXPECT_FALSE(Frame()->PageControlIndexChanging());
 
     form->PageQueue.clear();
-    Frame()->RegistersResponse(0x3B00, Window(0, 15));
+    form->F03Response(0x3B00, Window(0, 15));
     EXPECT_EQ(Cell(0, 1), QStringLiteral("0"));
     EXPECT_EQ(Cell(1, 1), QStringLiteral("2026-01-02 03:04:00"));
     EXPECT_EQ(Cell(2, 15), QStringLiteral("50.14 Hz"));
@@ -97,20 +97,38 @@ TEST_F(Selvar680DataLogPageTest, ReadsTheNewestRecordsWindowByWindow)
 
     // The status read leads to the next window, which ends the read.
     form->PageQueue.clear();
-    Frame()->RegistersResponse(0x3C00, Status(30));
+    form->F03Response(0x3C00, Status(30));
     EXPECT_EQ(form->PageQueue, QStringList({"01,10,3B,00,00,04,08,00,00,0F,00,00,00,00,0F", "01,03,3B,00,00,7C"}));
     form->PageQueue.clear();
-    Frame()->RegistersResponse(0x3B00, Window(15, 15));
+    form->F03Response(0x3B00, Window(15, 15));
     EXPECT_EQ(Cell(0, 30), QStringLiteral("29"));
     EXPECT_EQ(Cell(2, 30), QStringLiteral("50.29 Hz"));
     EXPECT_EQ(Text("LabelDescription"), QStringLiteral("Data Log 1  (0~29)"));
     EXPECT_EQ(page->ProgressRead->value(), 100);
-    Frame()->RegistersResponse(0x3C00, Status(30));
+    form->F03Response(0x3C00, Status(30));
     EXPECT_EQ(form->PageQueue, QStringList({"01,03,3C,00,00,0C"}));
     EXPECT_FALSE(page->ButtonStopReading->isEnabled());
     EXPECT_TRUE(page->ButtonReadAll->isEnabled());
     EXPECT_FALSE(page->ProgressRead->isVisibleTo(page));
     EXPECT_TRUE(Frame()->PageControlIndexChanging());
+}
+
+// A read decides from the record size the meter reported last, never from the page's label: a
+// page made again after the log's status came (its labels empty until the next status) reads
+// windows of as many records as the reported size lets 240 bytes hold.
+TEST_F(Selvar680DataLogPageTest, ReadDecidesFromTheNewestReportedRecordSize)
+{
+    form->F03Response(0x3C00, Status(30, 20));
+    page = Show<TFrameSv680_DataLog>(F::PageDataLog);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(Text("LabelRecordSize1"), QString());
+    form->DataLogHeadersRead = true;
+    form->F03Response(0x3B00, QList<uint16_t>{0, 0, 0, 0});
+    ASSERT_TRUE(page->ButtonReadAll->isEnabled());
+    form->PageQueue.clear();
+    prompt.answer(A::Yes, kReadQuestion);
+    page->ButtonReadAll->click();
+    EXPECT_EQ(form->PageQueue, QStringList({"01,10,3B,00,00,04,08,00,00,0C,00,00,00,00,00", "01,03,3B,00,00,7C"}));
 }
 
 TEST_F(Selvar680DataLogPageTest, StopEndsTheReadAfterTheWindowOnItsWay)
@@ -124,9 +142,9 @@ TEST_F(Selvar680DataLogPageTest, StopEndsTheReadAfterTheWindowOnItsWay)
     page->ButtonStopReading->click();
     EXPECT_FALSE(page->ButtonStopReading->isEnabled());
     form->PageQueue.clear();
-    Frame()->RegistersResponse(0x3B00, Window(50, 15));
+    form->F03Response(0x3B00, Window(50, 15));
     EXPECT_EQ(Cell(0, 1), QStringLiteral("50"));
-    Frame()->RegistersResponse(0x3C00, Status(100));
+    form->F03Response(0x3C00, Status(100));
     EXPECT_EQ(form->PageQueue, QStringList({"01,03,3C,00,00,0C"}));
 }
 
@@ -139,7 +157,7 @@ TEST_F(Selvar680DataLogPageTest, WindowStatesEndTheReadAndErasingRefusesIt)
     } cases[] = {{0xFF, "Fault"}, {0xBB, "Memory is ready"}, {0xAA, "Memory is being erased"}};
     for (const auto& c : cases) {
         page->ButtonReadAll->setEnabled(false);
-        Frame()->RegistersResponse(0x3B00, Window(0, 1, c.status));
+        form->F03Response(0x3B00, Window(0, 1, c.status));
         for (int log = 1; log <= 3; ++log)
             EXPECT_EQ(Text(QStringLiteral("LabelWindowStatus%1").arg(log)), QLatin1String(c.text));
         EXPECT_TRUE(page->ButtonReadAll->isEnabled());
@@ -150,8 +168,8 @@ TEST_F(Selvar680DataLogPageTest, WindowStatesEndTheReadAndErasingRefusesIt)
     EXPECT_TRUE(form->PageQueue.isEmpty());
 
     // An empty log reads nothing and leaves the page idle.
-    Frame()->RegistersResponse(0x3B00, QList<uint16_t>{0, 0, 0, 0});
-    Frame()->RegistersResponse(0x3C00, Status(0));
+    form->F03Response(0x3B00, QList<uint16_t>{0, 0, 0, 0});
+    form->F03Response(0x3C00, Status(0));
     prompt.answer(A::Yes, kReadQuestion);
     page->ButtonReadAll->click();
     EXPECT_TRUE(form->PageQueue.isEmpty());
@@ -190,7 +208,7 @@ TEST_F(Selvar680DataLogPageTest, ReplySequencesEndOrContinueTheRead)
         ASSERT_EQ(form->PageQueue, first);
         for (qsizetype i = 0; i < row.replies.size(); ++i) {
             form->PageQueue.clear();
-            Frame()->RegistersResponse(row.replies[i].first, row.replies[i].second);
+            form->F03Response(row.replies[i].first, row.replies[i].second);
         }
         EXPECT_EQ(form->PageQueue, row.queue);
         EXPECT_EQ(page->ButtonStopReading->isEnabled(), row.reading);
@@ -233,7 +251,7 @@ TEST_F(Selvar680DataLogPageTest, RecordWindowByCountChoice)
 
 TEST_F(Selvar680DataLogPageTest, StartTimeAndStartRecordConvert)
 {
-    Frame()->RegistersResponse(0x3C00, Status(100));
+    form->F03Response(0x3C00, Status(100));
     page->EditStartRecord->setText(QStringLiteral("5"));
     page->ComboDataCount->setCurrentIndex(3);
     page->ComboDataCountChange();
@@ -248,7 +266,7 @@ TEST_F(Selvar680DataLogPageTest, StartTimeAndStartRecordConvert)
     EXPECT_TRUE(page->EditStartRecord->isReadOnly());
 
     // Before the first record's time is known the start shows as the earliest time.
-    Frame()->RegistersResponse(0x3C00, QList<uint16_t>(12, 0));
+    form->F03Response(0x3C00, QList<uint16_t>(12, 0));
     page->ComboDataCount->setCurrentIndex(4);
     page->ComboDataCountChange();
     EXPECT_EQ(page->DatePickerStartTime->date(), QDate(2000, 1, 1));
@@ -259,7 +277,7 @@ TEST_F(Selvar680DataLogPageTest, SavesTheGridByExtensionOrFilter)
     ReadyToRead(15);
     prompt.answer(A::Yes, kReadQuestion);
     page->ButtonReadAll->click();
-    Frame()->RegistersResponse(0x3B00, Window(0, 15));
+    form->F03Response(0x3B00, Window(0, 15));
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("log"));
     prompt.answerSaveFile(name, QStringLiteral("CSV file (*.csv)"));
