@@ -86,6 +86,23 @@ QString RegisterBytes(const QString& entry, int address, int size)
     return data;
 }
 
+// Why the meter cannot take a list of entries whole (entries its catalogue does not name, an entry
+// named twice, more registers than it holds), for the refusal; empty when it can. Pages add no
+// name twice, so such a list comes from an edited file, and it goes whole or not at all.
+QString ListRefusal(const QString& list, const QStringList& entries, int mostRegisters, QString (*nameOf)(int),
+                    int (*sizeOf)(int))
+{
+    const RegisterListLimits limits{
+        .logs = [nameOf](const QString& entry) {
+            // An entry that names no register at all is refused by the writer as no register.
+            const std::optional<uint16_t> reg = RegisterOfEntry(entry);
+            return !reg || !nameOf(*reg).isEmpty();
+        },
+        .registersOf = [sizeOf](const QString& entry) { return EntryRegisterCount(entry, sizeOf); },
+        .mostRegisters = mostRegisters};
+    return RegisterListRefusal(list, entries, limits);
+}
+
 struct DataLogBlocks {
     uint16_t head;
     uint16_t list;
@@ -138,6 +155,15 @@ bool TFormDornixVIForm::SendDataLogSettings(int log)
                 data += WordToQueryBytes(WireWord::Bits(word));
             count = registers;
         } else {
+            if (const QString refusal = ListRefusal(QStringLiteral("Data Log %1").arg(log + 1), list, kDataLogMaxRegisters,
+                                                    &DornixVICatalogue::DataLogRegisterName,
+                                                    &DornixVICatalogue::DataLogRegisterSize);
+                !refusal.isEmpty()) {
+                Prompt().info(QStringLiteral("The value of Registers is wrong. Please click the [Clear All] button, and "
+                                             "try again.\n")
+                              + refusal);
+                return {};
+            }
             for (const QString& entry : list)
                 AppendDataLogRegister(entry, data, count);
         }
@@ -226,6 +252,15 @@ bool TFormDornixVIForm::SendCustomReadSettings()
             for (const quint16 word : *held)
                 words << WireWord::Bits(word);
             return {WriteRequest(0x6B00, words), ReadRequest(0x6B00, 33)};
+        }
+        if (const QString refusal = ListRefusal(QStringLiteral("Custom Read"), CustomReadRegisters, kCustomReadMaxBytes / 2,
+                                                &DornixVICatalogue::CustomReadRegisterName,
+                                                &DornixVICatalogue::CustomReadRegisterSize);
+            !refusal.isEmpty()) {
+            Prompt().info(QStringLiteral("The value of Bytes Used is wrong. Please click the [Clear All] button, and try "
+                                         "again.\n")
+                          + refusal);
+            return {};
         }
         QString data;
         int bytes = 0;

@@ -1,5 +1,8 @@
 #include "DornixVITestSupport.h"
 
+#include "device/RegisterEntries.h"
+#include "series/dornix_vi/DornixVICatalogue.h"
+
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -25,6 +28,15 @@ QString Zeros(int bytes) { return QStringLiteral(",00").repeated(bytes); }
 
 // n copies of an entry, each followed by ";".
 QString Repeated(const char* entry, int n) { return (QLatin1String(entry) + u';').repeated(n); }
+
+// n entries of no name from register first on, each followed by ";": n registers, none twice.
+QString Unnamed(int first, int n)
+{
+    QString list;
+    for (int i = 0; i < n; ++i)
+        list += QStringLiteral("%1: ;").arg(first + i, 4, 16, QLatin1Char('0')).toUpper();
+    return list;
+}
 
 class DornixVIWritersLogsTest : public ::testing::Test {
 protected:
@@ -147,9 +159,9 @@ TEST_F(DornixVIWritersLogsTest, DataLogListUpToARecordIsWrittenLongerOrMiscounte
         // Two-register parameters count twice.
         {"count one short", "4000: Frequency;4062: Harmonic V A 2nd;", "2", false},
         {"count one over", "4000: Frequency;4062: Harmonic V A 2nd;", "4", false},
-        {"114 registers", Repeated("405A: THD Volts AN/AB", 114), "114", true},
-        {"115 registers", Repeated("405A: THD Volts AN/AB", 115), "115", false},
-        {"117 registers fill the block", Repeated("405A: THD Volts AN/AB", 117), "117", false},
+        {"114 registers", Unnamed(0x5000, 113) + "405A: THD Volts AN/AB;", "114", true},
+        {"115 registers", Unnamed(0x5000, 114) + "405A: THD Volts AN/AB;", "115", false},
+        {"117 registers fill the block", Unnamed(0x5000, 117), "117", false},
         {"empty list", "", "0", true},
     };
     for (const auto& c : cases) {
@@ -159,10 +171,11 @@ TEST_F(DornixVIWritersLogsTest, DataLogListUpToARecordIsWrittenLongerOrMiscounte
         Log(2, "Registers", c.registers);
         ScriptedPrompt prompt;
         if (!c.written)
-            prompt.answer(Answer::Ok, kRegistersWrong);
+            prompt.answer(Answer::Ok);
         EXPECT_TRUE(Send(2)) << "a refusal is not a failure";
         if (!c.written) {
             EXPECT_EQ(prompt.captions(), QStringList{QStringLiteral("Prompt")});
+            EXPECT_TRUE(prompt.texts().value(0).startsWith(kRegistersWrong)) << prompt.texts().value(0).toStdString();
             EXPECT_TRUE(form->PageQueue.isEmpty());
             EXPECT_FALSE(form->DataLogSettingsWritten[1]);
             EXPECT_EQ(form->DataLogUsedRecords, (std::array<qint32, 3>{5, 6, 7}));
@@ -176,6 +189,70 @@ TEST_F(DornixVIWritersLogsTest, DataLogListUpToARecordIsWrittenLongerOrMiscounte
             EXPECT_TRUE(form->PageQueue[1].startsWith(QStringLiteral("01,10,11,C2,00,75,EA") + QLatin1String(c.listData)))
                 << form->PageQueue[1].toStdString();
         }
+    }
+}
+
+// Pages add no name twice and only names of the catalogue, so a list that repeats an entry, names
+// a register the meter does not log or takes more registers than a record comes from an edited
+// file: it is refused naming each fault, and nothing of its group goes; the other lists still go.
+TEST_F(DornixVIWritersLogsTest, ListsTheMeterCannotTakeWholeAreRefusedNamingEachFault)
+{
+    const struct {
+        const char* name;
+        QString dataLog;         // with its count of registers
+        QStringList customRead;  // with its count of bytes
+        QStringList named;       // in the refusal of both
+    } cases[] = {
+        {"an entry twice", "4000: Frequency;405A: THD Volts AN/AB;4000: Frequency;",
+         {"3200: Frequency (int)", "4000: Frequency (float)", "3200: Frequency (int)"},
+         {"names entries again", "Frequency"}},
+        {"a register the catalogue does not name", "4000: Frequency;0123: Watt Total;",
+         {"4000: Frequency (float)", "0123: Watt Total"},
+         {"cannot log", "0123: Watt Total"}},
+        {"too many registers", Unnamed(0x5000, 113) + "4000: Frequency;",
+         Unnamed(0x5000, 31).split(u';', Qt::SkipEmptyParts) << QStringLiteral("4000: Frequency (float)"),
+         {"more than the"}},
+        {"every fault at once", Unnamed(0x5000, 113) + "4000: Frequency;0123: Watt Total;4000: Frequency;",
+         Unnamed(0x5000, 31).split(u';', Qt::SkipEmptyParts)
+             << QStringLiteral("4000: Frequency (float)") << QStringLiteral("0123: Watt Total")
+             << QStringLiteral("4000: Frequency (float)"),
+         {"names entries again", "cannot log", "0123: Watt Total", "more than the"}},
+    };
+    const auto registersOf = [](const QString& list) {
+        int registers = 0;
+        for (const QString& entry : list.split(u';', Qt::SkipEmptyParts))
+            registers += EntryRegisterCount(entry, &DornixVICatalogue::DataLogRegisterSize);
+        return registers;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make("3.53");
+        Log(2, "DataLogSet", c.dataLog);
+        Log(2, "Registers", QString::number(registersOf(c.dataLog)));
+        int bytes = 0;
+        for (const QString& entry : c.customRead)
+            bytes += 2 * EntryRegisterCount(entry, &DornixVICatalogue::CustomReadRegisterSize);
+        form->CustomReadRegisters = c.customRead;
+        form->Settings.SetText(QStringLiteral("CustomRead_BytesUsed"), QString::number(bytes));
+        ScriptedPrompt prompt;
+        prompt.answer(Answer::Ok).answer(Answer::Ok);
+        EXPECT_TRUE(Send(2)) << "a refusal is not a failure";
+        EXPECT_TRUE(form->PageQueue.isEmpty());
+        EXPECT_FALSE(form->DataLogSettingsWritten[1]);
+        EXPECT_TRUE(form->SendCustomReadSettings());
+        EXPECT_TRUE(form->PageQueue.isEmpty());
+        const QStringList texts = prompt.texts();
+        ASSERT_EQ(texts.size(), 2);
+        EXPECT_TRUE(texts[0].startsWith(kRegistersWrong + u'\n')) << texts[0].toStdString();
+        EXPECT_TRUE(texts[0].contains(QStringLiteral("Data Log 2"))) << texts[0].toStdString();
+        EXPECT_TRUE(texts[1].startsWith(kBytesUsedWrong + u'\n')) << texts[1].toStdString();
+        EXPECT_TRUE(texts[1].contains(QStringLiteral("Custom Read"))) << texts[1].toStdString();
+        for (const QString& text : texts)
+            for (const QString& part : c.named)
+                EXPECT_TRUE(text.contains(part)) << part.toStdString() << " in " << text.toStdString();
+        // The other logs' lists still go (a box now would fail the test).
+        EXPECT_TRUE(Send(1));
+        EXPECT_EQ(form->PageQueue.size(), 7);
     }
 }
 
@@ -358,8 +435,10 @@ TEST_F(DornixVIWritersLogsTest, CustomReadWritesTheMapOf64Bytes)
          ",40,00,50,00,32,00" + Zeros(58)},
         {"float demand of the second range", {"4600: Dmd I A (float)"}, "4", ",46,00,46,01" + Zeros(60)},
         {"TOU energy", {"7300: Ep_imp_Sharp (CMI)"}, "4", ",73,00,73,01" + Zeros(60)},
-        {"sixteen floats fill the map", QStringList(16, QStringLiteral("4000: Frequency (float)")), "64",
-         QStringLiteral(",40,00,40,01").repeated(16)},
+        {"sixteen floats fill the map", Unnamed(0x4000, 32).split(u';', Qt::SkipEmptyParts), "64",
+         QStringLiteral(",40,00,40,01,40,02,40,03,40,04,40,05,40,06,40,07,40,08,40,09,40,0A,40,0B,40,0C,40,0D,40,0E,"
+                        "40,0F,40,10,40,11,40,12,40,13,40,14,40,15,40,16,40,17,40,18,40,19,40,1A,40,1B,40,1C,40,1D,"
+                        "40,1E,40,1F")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -384,7 +463,7 @@ TEST_F(DornixVIWritersLogsTest, CustomReadMiscountedOrOver64BytesIsRefused)
     } cases[] = {
         {"count short", {"3200: Frequency (int)", "4000: Frequency (float)"}, "4"},
         {"count over", {"3200: Frequency (int)"}, "4"},
-        {"seventeen floats", QStringList(17, QStringLiteral("4000: Frequency (float)")), "68"},
+        {"seventeen floats", Unnamed(0x4000, 34).split(u';', Qt::SkipEmptyParts), "68"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -392,9 +471,10 @@ TEST_F(DornixVIWritersLogsTest, CustomReadMiscountedOrOver64BytesIsRefused)
         form->CustomReadRegisters = c.entries;
         form->Settings.SetText(QStringLiteral("CustomRead_BytesUsed"), QLatin1String(c.bytesUsed));
         ScriptedPrompt prompt;
-        prompt.answer(Answer::Ok, kBytesUsedWrong);
+        prompt.answer(Answer::Ok);
         EXPECT_TRUE(form->SendCustomReadSettings());
         EXPECT_EQ(prompt.captions(), QStringList{QStringLiteral("Prompt")});
+        EXPECT_TRUE(prompt.texts().value(0).startsWith(kBytesUsedWrong)) << prompt.texts().value(0).toStdString();
         EXPECT_TRUE(form->PageQueue.isEmpty());
     }
 }
