@@ -250,13 +250,24 @@ QString DornixVIParse::NormalizeDateTimeText(const QString& text)
 
 QString DornixVIParse::CommaTextToWords(const QString& text, const QString& field)
 {
-    QString rest = text + u',';
+    // Up to seven whole numbers; one left out goes as 0. Whatever else a text holds (a number with
+    // more after it, an eighth number) is refused, typed or filed: it never goes as a word it
+    // does not say.
+    const QStringList tokens = text.split(u',');
+    if (tokens.size() > 7)
+        throw ConversionError(QStringLiteral("'%1' holds more than seven numbers for %2").arg(text.trimmed(), field));
     QList<WireWord> words;
     for (int i = 0; i < 7; ++i) {
-        const QString token = NextCommaToken(rest).trimmed();
+        const QString token = tokens.value(i).trimmed();
+        if (token.isEmpty()) {
+            words << ProgramWord(0);
+            continue;
+        }
         bool ok = false;
         const qint64 value = token.toLongLong(&ok, 10);
-        words << (ok ? EntryCheck::Unsigned16(value, token, field) : ProgramWord(0));
+        if (!ok)
+            throw ConversionError(EntryCheck::NotANumberMessage(text.trimmed(), field));
+        words << EntryCheck::Unsigned16(value, token, field);
     }
     return WordsToQueryBytes(words);
 }

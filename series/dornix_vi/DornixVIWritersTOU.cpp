@@ -48,8 +48,13 @@ QString EntryFamily(const DornixVISettings& s, const QString& pattern, int first
     return data;
 }
 
-WireWord Unsigned16(const DornixVISettings& s, const QString& key) { return s.Unsigned16(key); }
-WireWord Unsigned16(const DornixVISettings& s, const char* key) { return s.Unsigned16(QLatin1String(key)); }
+// A number of these pages as its word: a whole number and nothing else, as the pages take one (no
+// unit follows it here), or the meter's word while the text is the one it reported.
+WireWord Unsigned16(const DornixVISettings& s, const QString& key)
+{
+    return s.HeldWord(key, [&] { return EntryCheck::Unsigned16(s.Text(key), key); });
+}
+WireWord Unsigned16(const DornixVISettings& s, const char* key) { return Unsigned16(s, QString::fromLatin1(key)); }
 WireWord FlagWord(const DornixVISettings& s, const char* key) { return s.FlagWord(QLatin1String(key)); }
 
 // The daily schedules lie 0x2A apart; the even ones (1, 3, ..) are read with one register more.

@@ -260,13 +260,15 @@ TEST(DornixVIParse, EntryTextsToRequestWords)
     const QString field = QStringLiteral("Zone1WeekSchedule");
     EXPECT_EQ(DornixVIParse::CommaTextToWords(QStringLiteral("1,2,3"), field),
               QStringLiteral(",00,01,00,02,00,03,00,00,00,00,00,00,00,00"));
-    EXPECT_EQ(DornixVIParse::CommaTextToWords(QStringLiteral("1,x,300,4,5,6,7,8"), field),
+    // A number left out goes as 0.
+    EXPECT_EQ(DornixVIParse::CommaTextToWords(QStringLiteral("1, ,300,4,5,6,7"), field),
               QStringLiteral(",00,01,00,00,01,2C,00,04,00,05,00,06,00,07"));
     EXPECT_EQ(DornixVIParse::DayTimeTextToWords(QStringLiteral("08301214"), field), QStringLiteral(",00,08,00,1E,00,0C,00,0E"));
     EXPECT_EQ(DornixVIParse::HolidayDateTextToBytes(QStringLiteral("12252024"), field), QStringLiteral(",0C,19,18"));
     EXPECT_THROW(DornixVIParse::DayTimeTextToWords(QStringLiteral("0830"), field), ConversionError);
-    // A number its word cannot hold is refused naming the field, not cut to its low bits.
-    for (const char* text : {"1,70000", "-1"}) {
+    // A number its word cannot hold is refused naming the field, not cut to its low bits; a text
+    // that is no number, or more than seven, is refused, not sent as 0 or cut after seven.
+    for (const char* text : {"1,70000", "-1", "1,x,300", "12 x", "1,2,3,4,5,6,7,8"}) {
         SCOPED_TRACE(text);
         try {
             DornixVIParse::CommaTextToWords(QLatin1String(text), field);

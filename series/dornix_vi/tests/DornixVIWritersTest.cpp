@@ -880,6 +880,14 @@ TEST_F(DornixVIWritersTest, EveryEntrySendsItsRegisterTypeOrIsRefusedNamingIt)
         {Group::TOU, "BalanceType", nullptr, ""},
         {Group::TOU, "Zone1WeekSetting", "70000", ""},
         {Group::TOU, "Zone2WeekSchedule", "1,70000", ""},
+        // The numbers of these pages carry no unit: a text with more after its number is refused
+        // as the page refuses it, not sent as the number before it (nor as 0).
+        {Group::TOU, "Zone2WeekSchedule", "1,12 x", ""},
+        {Group::TOU, "Zone2WeekSchedule", "1,2,3,4,5,6,7,8", ""},
+        {Group::TOU, "Zone2WeekSchedule", "1,,3", ",00,01,00,00,00,03,00,00"},
+        {Group::TOU, "Zone3WeekSetting", "12 x", ""},
+        {Group::TOU, "YearTimeZoneNo.", "12 x", ""},
+        {Group::TOU, "DSTStartDay1", "12 x", ""},
         {Group::TOU, "BalanceTime", "31 23:59:59", ",00,1F,00,17,00,3B,00,3B"},
         // What the meter reported goes back as it was; the page checks a billing time the user typed.
         {Group::TOU, "BalanceTime", "01 25:61:99", ",00,01,00,19,00,3D,00,63"},
@@ -887,6 +895,9 @@ TEST_F(DornixVIWritersTest, EveryEntrySendsItsRegisterTypeOrIsRefusedNamingIt)
         {Group::TOU, "BalanceTime", "01 70000:00:00", ""},
         {Group::TOU, "BalanceTime", "01 12x:00:00", ""},
         {Group::Holiday, "YearSettings1", "2025x", ""},
+        {Group::Holiday, "YearSettings1", "12 x", ""},
+        {Group::Holiday, "HolidayNum3", "12 x", ""},
+        {Group::Holiday, "HolidayEndYear", "2030 x", ""},
         {Group::Holiday, "YearSettings2", "65535", ",FF,FF"},
         {Group::Holiday, "HolidayNum3", "70000", ""},
         {Group::Holiday, "HolidayStartYear", "-1", ""},
