@@ -20,6 +20,12 @@ constexpr int kDataLogListRegisters = 117;
 // The custom-read map: a byte count and 32 register addresses.
 constexpr int kCustomReadMaxBytes = 64;
 
+// A list the meter cannot take as it stands.
+const QString kRegistersWrong =
+    QStringLiteral("The value of Registers is wrong. Please click the [Clear All] button, and try again.");
+const QString kBytesUsedWrong =
+    QStringLiteral("The value of Bytes Used is wrong. Please click the [Clear All] button, and try again.");
+
 QString LogKey(int log, const char* field) { return QStringLiteral("Log%1_").arg(log + 1) + QLatin1String(field); }
 
 QString Zeros(int bytes) { return QStringLiteral(",00").repeated(bytes); }
@@ -86,11 +92,12 @@ QString RegisterBytes(const QString& entry, int address, int size)
     return data;
 }
 
-// Why the meter cannot take a list of entries whole (entries its catalogue does not name, an entry
-// named twice, more registers than it holds), for the refusal; empty when it can. Pages add no
-// name twice, so such a list comes from an edited file, and it goes whole or not at all.
-QString ListRefusal(const QString& list, const QStringList& entries, int mostRegisters, QString (*nameOf)(int),
-                    int (*sizeOf)(int))
+// Whether the meter cannot take a list of entries whole (entries its catalogue does not name, an
+// entry named twice, more registers than it holds): then the list is refused under `wrongCount`,
+// the series' message of a wrong count, each fault named. Pages add no name twice, so such a list
+// comes from an edited file, and it goes whole or not at all.
+bool ListRefused(const QString& wrongCount, const QString& list, const QStringList& entries, int mostRegisters,
+                 QString (*nameOf)(int), int (*sizeOf)(int))
 {
     const RegisterListLimits limits{
         .logs = [nameOf](const QString& entry) {
@@ -100,7 +107,11 @@ QString ListRefusal(const QString& list, const QStringList& entries, int mostReg
         },
         .registersOf = [sizeOf](const QString& entry) { return EntryRegisterCount(entry, sizeOf); },
         .mostRegisters = mostRegisters};
-    return RegisterListRefusal(list, entries, limits);
+    const QString refusal = RegisterListRefusal(list, entries, limits);
+    if (refusal.isEmpty())
+        return false;
+    Prompt().info(wrongCount + u'\n' + refusal);
+    return true;
 }
 
 struct DataLogBlocks {
@@ -155,21 +166,15 @@ bool TFormDornixVIForm::SendDataLogSettings(int log)
                 data += WordToQueryBytes(WireWord::Bits(word));
             count = registers;
         } else {
-            if (const QString refusal = ListRefusal(QStringLiteral("Data Log %1").arg(log + 1), list, kDataLogMaxRegisters,
-                                                    &DornixVICatalogue::DataLogRegisterName,
-                                                    &DornixVICatalogue::DataLogRegisterSize);
-                !refusal.isEmpty()) {
-                Prompt().info(QStringLiteral("The value of Registers is wrong. Please click the [Clear All] button, and "
-                                             "try again.\n")
-                              + refusal);
+            if (ListRefused(kRegistersWrong, QStringLiteral("Data Log %1").arg(log + 1), list, kDataLogMaxRegisters,
+                            &DornixVICatalogue::DataLogRegisterName, &DornixVICatalogue::DataLogRegisterSize))
                 return {};
-            }
             for (const QString& entry : list)
                 AppendDataLogRegister(entry, data, count);
         }
         // A list longer than a record would overrun the list block, so it is refused as a wrong count.
         if (registers != count || count > kDataLogMaxRegisters) {
-            Prompt().info(QStringLiteral("The value of Registers is wrong. Please click the [Clear All] button, and try again."));
+            Prompt().info(kRegistersWrong);
             return {};
         }
         const WireByte sectors = s.UnsignedByte(LogKey(log, "Sectors"));
@@ -253,23 +258,16 @@ bool TFormDornixVIForm::SendCustomReadSettings()
                 words << WireWord::Bits(word);
             return {WriteRequest(0x6B00, words), ReadRequest(0x6B00, 33)};
         }
-        if (const QString refusal = ListRefusal(QStringLiteral("Custom Read"), CustomReadRegisters, kCustomReadMaxBytes / 2,
-                                                &DornixVICatalogue::CustomReadRegisterName,
-                                                &DornixVICatalogue::CustomReadRegisterSize);
-            !refusal.isEmpty()) {
-            Prompt().info(QStringLiteral("The value of Bytes Used is wrong. Please click the [Clear All] button, and try "
-                                         "again.\n")
-                          + refusal);
+        if (ListRefused(kBytesUsedWrong, QStringLiteral("Custom Read"), CustomReadRegisters, kCustomReadMaxBytes / 2,
+                        &DornixVICatalogue::CustomReadRegisterName, &DornixVICatalogue::CustomReadRegisterSize))
             return {};
-        }
         QString data;
         int bytes = 0;
         for (const QString& entry : CustomReadRegisters)
             AppendCustomReadRegister(entry, data, bytes);
         // A map longer than 64 bytes would write past the 33 registers the request announces.
         if (used != bytes || bytes > kCustomReadMaxBytes) {
-            Prompt().info(
-                QStringLiteral("The value of Bytes Used is wrong. Please click the [Clear All] button, and try again."));
+            Prompt().info(kBytesUsedWrong);
             return {};
         }
         return {QStringLiteral("01,10,6B,00,00,21,42") + WordToQueryBytes(ProgramWord(used)) + data
