@@ -282,8 +282,10 @@ qint64 PollingEngine::CycleOffset(qint64 earliest, qint64 window) const
     std::sort(starts.begin(), starts.end());
     // Every stretch between two neighbouring starts (the one round the end of the cycle as its
     // two parts) offers the points of it that lie in the window; the run takes the point
-    // farthest from the starts on either side, the latest of equals: runs held together place
-    // themselves the most held first, and leave the nearer places to those held less.
+    // farthest from the starts on either side, the earliest of equals: a run delayed already
+    // loses no more of its interval than the best place costs it. A window of a period or more
+    // (a hold that long) offers a place of the part before the first start again a period on,
+    // never with more room: the earlier is taken, as if they were one place.
     qint64 best = 0;
     qint64 bestRoom = -1;
     for (size_t i = 0; i <= starts.size(); ++i) {
@@ -295,7 +297,7 @@ qint64 PollingEngine::CycleOffset(qint64 earliest, qint64 window) const
             continue;
         const qint64 at = std::clamp(from + (to - from) / 2, low, high);
         const qint64 room = std::min(at - from, to - at);
-        if (room >= bestRoom) {
+        if (room > bestRoom) {
             bestRoom = room;
             best = at;
         }
