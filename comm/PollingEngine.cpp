@@ -127,11 +127,17 @@ void PollingEngine::Wait(int ms)
     m_stepTimer->startUntilNs(m_due, m_clock->elapsedNs());
 }
 
+// The step before the evaluation ends at the clock's next whole millisecond, not a whole
+// millisecond after the wait was over: a reply ends the wait at whatever moment it comes, and a
+// step counted from there would add to the query what the round trip and the lateness of the
+// timer that sent it took within the millisecond (at QueryInterval 0 a query then took its round
+// trip on top of the step).
 void PollingEngine::WaitOver()
 {
     m_waitOverAt = m_due;
     m_step = 99;
-    Wait(1);
+    m_due = (m_waitOverAt / kNsPerMs + 1) * kNsPerMs;
+    m_stepTimer->startUntilNs(m_due, m_clock->elapsedNs());
 }
 
 void PollingEngine::StepTimer()

@@ -115,7 +115,8 @@ private:
     void ContinueAfterResponse();
     void GapTimer();
     void Wait(int ms);
-    // The reply wait is over: one 1-ms step, then the evaluation.
+    // The reply wait is over: one step, to the clock's next whole millisecond, then the
+    // evaluation.
     void WaitOver();
 
     PollClock* m_clock;

@@ -124,6 +124,48 @@ TEST_F(SerialMaster, CyclicQueriesFollowAfterTheGap)
     EXPECT_FALSE(master.Running());
 }
 
+TEST(PollingScanPeriod, AtQueryIntervalZeroTheRoundTripLiesWithinTheStepBeforeTheEvaluation)
+{
+    // No interval and no gap (a line fast enough for no frame gap or send time): each query takes
+    // the step before its evaluation, which ends at the clock's next whole millisecond, and the
+    // next query follows at once. A reply within the millisecond its query started in costs
+    // nothing more: one query a millisecond. Each reply is evaluated after it came, within a
+    // millisecond.
+    struct Case {
+        qint64 roundTripNs;
+        int queriesIn100Ms;
+    };
+    for (const Case c : {Case{100000, 100}, Case{999999, 100}, Case{1300000, 50}}) {
+        SCOPED_TRACE(testing::Message() << "round trip " << c.roundTripNs << " ns");
+        ManualClock clock;
+        auto* line = new FakeSerialLine;
+        TZyModbus master{std::unique_ptr<SerialLine>(line), &clock};
+        master.setQueryInterval(0);
+        master.setFrameInterval(0);
+        master.setQueryTimeout(1000);
+        master.setBaudrate(921600);
+        const auto reply = clock.createTimer([line] { line->receive(kReply2); });
+        QList<qint64> starts;
+        QList<qint64> evaluations;
+        master.OnQueryData = [&](QString& text) {
+            starts << clock.elapsedNs();
+            text = QString::fromLatin1(kRead2);
+            reply->startUntilNs(clock.elapsedNs() + c.roundTripNs, clock.elapsedNs());
+        };
+        master.OnAfterResponse = [&] { evaluations << clock.elapsedNs(); };
+        ASSERT_TRUE(master.Open());
+        ASSERT_TRUE(master.Start(true));
+        clock.advanceNs(100 * kNsPerMs - 1);
+        master.Halt();
+        EXPECT_EQ(starts.size(), c.queriesIn100Ms);
+        for (qsizetype i = 0; i < evaluations.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_GT(evaluations[i], starts[i] + c.roundTripNs);
+            EXPECT_LE(evaluations[i], starts[i] + c.roundTripNs + kNsPerMs);
+        }
+    }
+}
+
 // Timers that fire late, as a loaded machine's do: each firing by what `lateNs` gives it (a fixed
 // lateness, or one drawn anew for every start).
 class LateClock final : public PollClock {
