@@ -233,7 +233,7 @@ void PollingEngine::ContinueAfterResponse()
     if (!m_running || m_queryInProgress)
         return;
     if (m_cyclic) {
-        // The line stays silent for the gap after the reply wait was over (the 1 ms step and
+        // The line stays silent for the gap after the reply wait was over (the step and
         // the evaluation fall inside it), and the next query starts no earlier than
         // QueryInterval after this one started.
         const int gap = std::max(m_frameGap, m_frameInterval);

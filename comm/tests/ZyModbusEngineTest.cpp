@@ -17,6 +17,15 @@ namespace {
 const char* const kRead2 = "01,03,01,00,00,02";
 const QByteArray kReply2 = rtu("010304123400ff");
 
+// A serial master's intervals (ms) and line speed.
+void SetTiming(TZyModbus& master, int queryInterval, int frameInterval, int queryTimeout, int baudrate)
+{
+    master.setQueryInterval(queryInterval);
+    master.setFrameInterval(frameInterval);
+    master.setQueryTimeout(queryTimeout);
+    master.setBaudrate(baudrate);
+}
+
 // The serial master on a scripted line and a manual clock, with the connection object's
 // stored values: QueryInterval 200, FrameInterval 5, QueryTimeout 3000, 19200 baud.
 class SerialMaster : public ::testing::Test {
@@ -140,10 +149,7 @@ TEST(PollingScanPeriod, AtQueryIntervalZeroTheRoundTripLiesWithinTheStepBeforeTh
         ManualClock clock;
         auto* line = new FakeSerialLine;
         TZyModbus master{std::unique_ptr<SerialLine>(line), &clock};
-        master.setQueryInterval(0);
-        master.setFrameInterval(0);
-        master.setQueryTimeout(1000);
-        master.setBaudrate(921600);
+        SetTiming(master, 0, 0, 1000, 921600);
         const auto reply = clock.createTimer([line] { line->receive(kReply2); });
         QList<qint64> starts;
         QList<qint64> evaluations;
@@ -211,10 +217,7 @@ LatePolling PollOnLateTimers(std::function<qint64()> lateNs, qint64 startAtNs, q
     LateClock clock(base, std::move(lateNs));
     auto* line = new FakeSerialLine;
     TZyModbus master{std::unique_ptr<SerialLine>(line), &clock};
-    master.setQueryInterval(200);
-    master.setFrameInterval(5);
-    master.setQueryTimeout(3000);
-    master.setBaudrate(19200);
+    SetTiming(master, 200, 5, 3000, 19200);
     master.setIgnoreNullQuery(true);
     LatePolling polled;
     master.OnQueryData = [&](QString& text) {
