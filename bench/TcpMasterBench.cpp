@@ -1,8 +1,8 @@
 // Round trips per second reading 10 registers from the libmodbus slave on 127.0.0.1: the network
 // master (QueryInterval 0, FrameInterval 0) against libmodbus's own TCP client on the same slave.
 // The master polls cyclically. Beside its rate stand the engine's bound and measured/bound: at
-// QueryInterval 0 the engine spends one 1 ms step per query (no send time, no gap), so 1000
-// queries/s at most.
+// QueryInterval 0 the engine spends one step per query (no send time, no gap), which ends at the
+// clock's next whole millisecond, so 1000 queries/s at most.
 #include "comm/ZyModbusTcp.h"
 #include "tests/support/ModbusSlave.h"
 

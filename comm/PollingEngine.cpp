@@ -127,11 +127,17 @@ void PollingEngine::Wait(int ms)
     m_stepTimer->startUntilNs(m_due, m_clock->elapsedNs());
 }
 
+// The step before the evaluation ends at the clock's next whole millisecond, not a whole
+// millisecond after the wait was over: a reply ends the wait at whatever moment it comes, and a
+// step counted from there would add to the query what the round trip and the lateness of the
+// timer that sent it took within the millisecond (at QueryInterval 0 a query then took its round
+// trip on top of the step).
 void PollingEngine::WaitOver()
 {
     m_waitOverAt = m_due;
     m_step = 99;
-    Wait(1);
+    m_due = (m_waitOverAt / kNsPerMs + 1) * kNsPerMs;
+    m_stepTimer->startUntilNs(m_due, m_clock->elapsedNs());
 }
 
 void PollingEngine::StepTimer()
@@ -227,7 +233,7 @@ void PollingEngine::ContinueAfterResponse()
     if (!m_running || m_queryInProgress)
         return;
     if (m_cyclic) {
-        // The line stays silent for the gap after the reply wait was over (the 1 ms step and
+        // The line stays silent for the gap after the reply wait was over (the step and
         // the evaluation fall inside it), and the next query starts no earlier than
         // QueryInterval after this one started.
         const int gap = std::max(m_frameGap, m_frameInterval);
@@ -282,8 +288,10 @@ qint64 PollingEngine::CycleOffset(qint64 earliest, qint64 window) const
     std::sort(starts.begin(), starts.end());
     // Every stretch between two neighbouring starts (the one round the end of the cycle as its
     // two parts) offers the points of it that lie in the window; the run takes the point
-    // farthest from the starts on either side, the latest of equals: runs held together place
-    // themselves the most held first, and leave the nearer places to those held less.
+    // farthest from the starts on either side, the earliest of equals: a run delayed already
+    // loses no more of its interval than the best place costs it. A window of a period or more
+    // (a hold that long) offers a place of the part before the first start again a period on,
+    // never with more room: the earlier is taken, as if they were one place.
     qint64 best = 0;
     qint64 bestRoom = -1;
     for (size_t i = 0; i <= starts.size(); ++i) {
@@ -295,7 +303,7 @@ qint64 PollingEngine::CycleOffset(qint64 earliest, qint64 window) const
             continue;
         const qint64 at = std::clamp(from + (to - from) / 2, low, high);
         const qint64 room = std::min(at - from, to - at);
-        if (room >= bestRoom) {
+        if (room > bestRoom) {
             bestRoom = room;
             best = at;
         }

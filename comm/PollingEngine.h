@@ -100,7 +100,8 @@ private:
     // The delay, of at most `window` (ns), that puts a query due at `earliest` as far from the
     // query starts of every other cyclic run on this clock as the window allows (with the
     // window just below QueryInterval: the middle of the widest stretch of the cycle in which
-    // none starts). Whole milliseconds, in ns.
+    // none starts); of places as good the earliest, so less than a period however wide the
+    // window. Whole milliseconds, in ns.
     qint64 CycleOffset(qint64 earliest, qint64 window) const;
     // The delay, of at most a couple of milliseconds, that takes a query due at `next` on from
     // the next start of the cyclic run before it in the cycle when it would follow that closer
@@ -114,7 +115,8 @@ private:
     void ContinueAfterResponse();
     void GapTimer();
     void Wait(int ms);
-    // The reply wait is over: one 1-ms step, then the evaluation.
+    // The reply wait is over: one step, to the clock's next whole millisecond, then the
+    // evaluation.
     void WaitOver();
 
     PollClock* m_clock;

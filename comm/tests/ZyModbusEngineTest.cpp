@@ -17,6 +17,15 @@ namespace {
 const char* const kRead2 = "01,03,01,00,00,02";
 const QByteArray kReply2 = rtu("010304123400ff");
 
+// A serial master's intervals (ms) and line speed.
+void SetTiming(TZyModbus& master, int queryInterval, int frameInterval, int queryTimeout, int baudrate)
+{
+    master.setQueryInterval(queryInterval);
+    master.setFrameInterval(frameInterval);
+    master.setQueryTimeout(queryTimeout);
+    master.setBaudrate(baudrate);
+}
+
 // The serial master on a scripted line and a manual clock, with the connection object's
 // stored values: QueryInterval 200, FrameInterval 5, QueryTimeout 3000, 19200 baud.
 class SerialMaster : public ::testing::Test {
@@ -124,6 +133,45 @@ TEST_F(SerialMaster, CyclicQueriesFollowAfterTheGap)
     EXPECT_FALSE(master.Running());
 }
 
+TEST(PollingScanPeriod, AtQueryIntervalZeroTheRoundTripLiesWithinTheStepBeforeTheEvaluation)
+{
+    // No interval and no gap (a line fast enough for no frame gap or send time): each query takes
+    // the step before its evaluation, which ends at the clock's next whole millisecond, and the
+    // next query follows at once. A reply within the millisecond its query started in costs
+    // nothing more: one query a millisecond. Each reply is evaluated after it came, within a
+    // millisecond.
+    struct Case {
+        qint64 roundTripNs;
+        int queriesIn100Ms;
+    };
+    for (const Case c : {Case{100000, 100}, Case{999999, 100}, Case{1300000, 50}}) {
+        SCOPED_TRACE(testing::Message() << "round trip " << c.roundTripNs << " ns");
+        ManualClock clock;
+        auto* line = new FakeSerialLine;
+        TZyModbus master{std::unique_ptr<SerialLine>(line), &clock};
+        SetTiming(master, 0, 0, 1000, 921600);
+        const auto reply = clock.createTimer([line] { line->receive(kReply2); });
+        QList<qint64> starts;
+        QList<qint64> evaluations;
+        master.OnQueryData = [&](QString& text) {
+            starts << clock.elapsedNs();
+            text = QString::fromLatin1(kRead2);
+            reply->startUntilNs(clock.elapsedNs() + c.roundTripNs, clock.elapsedNs());
+        };
+        master.OnAfterResponse = [&] { evaluations << clock.elapsedNs(); };
+        ASSERT_TRUE(master.Open());
+        ASSERT_TRUE(master.Start(true));
+        clock.advanceNs(100 * kNsPerMs - 1);
+        master.Halt();
+        EXPECT_EQ(starts.size(), c.queriesIn100Ms);
+        for (qsizetype i = 0; i < evaluations.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_GT(evaluations[i], starts[i] + c.roundTripNs);
+            EXPECT_LE(evaluations[i], starts[i] + c.roundTripNs + kNsPerMs);
+        }
+    }
+}
+
 // Timers that fire late, as a loaded machine's do: each firing by what `lateNs` gives it (a fixed
 // lateness, or one drawn anew for every start).
 class LateClock final : public PollClock {
@@ -169,10 +217,7 @@ LatePolling PollOnLateTimers(std::function<qint64()> lateNs, qint64 startAtNs, q
     LateClock clock(base, std::move(lateNs));
     auto* line = new FakeSerialLine;
     TZyModbus master{std::unique_ptr<SerialLine>(line), &clock};
-    master.setQueryInterval(200);
-    master.setFrameInterval(5);
-    master.setQueryTimeout(3000);
-    master.setBaudrate(19200);
+    SetTiming(master, 200, 5, 3000, 19200);
     master.setIgnoreNullQuery(true);
     LatePolling polled;
     master.OnQueryData = [&](QString& text) {
@@ -349,6 +394,32 @@ TEST(PollingScanPeriod, LinesStartedTogetherTakeTurnsInTheCycleAtTheirOwnPeriod)
     }
 }
 
+TEST(PollingScanPeriod, OfPlacesAsGoodALineTakesTheEarliest)
+{
+    // Lines started together place themselves one after another. The last finds two places as
+    // good, equally far from the starts on either side: it takes the earlier, and so loses the
+    // least of its first interval.
+    struct Case {
+        QList<int> intervals;
+        qint64 lastSecondStart;  // the last line's second query, at the earlier place
+    };
+    // 200 ms: the first keeps its place, the second takes 100, the third 50 rather than 150.
+    // 1000 ms beside 200 ms: at 996 the 200 ms line's query of 800 is under way; the first 1000
+    // ms line takes 300, the second 50 rather than 550.
+    for (const Case& c : {Case{{200, 200, 200}, 250}, Case{{200, 1000, 1000}, 1050}}) {
+        SCOPED_TRACE(testing::Message() << c.intervals.size() << " lines, the last at " << c.intervals.last() << " ms");
+        Lines lines(int(c.intervals.size()));
+        for (qsizetype i = 0; i < c.intervals.size(); ++i) {
+            lines.masters[i]->setQueryInterval(c.intervals[i]);
+            ASSERT_TRUE(lines.masters[i]->Start(true));
+        }
+        lines.clock.advance(2000);
+        const QList<qint64>& last = lines.starts.last();
+        ASSERT_GE(last.size(), 2);
+        EXPECT_EQ(last[1], c.lastSecondStart);
+    }
+}
+
 TEST(PollingScanPeriod, ALineStartedLaterGoesBetweenThoseThatPoll)
 {
     Lines lines(4);
@@ -472,11 +543,70 @@ TEST(PollingScanPeriod, AHeldLineIsLateByTheHoldNeverByAWholeInterval)
     }
 }
 
-TEST(PollingScanPeriod, LinesHeldIntoOneMillisecondAreApartAgainWithinTwoSeconds)
+TEST(PollingScanPeriod, ALineHeldAPeriodOrMoreTakesBackItsPlaceTheFirstTimeItComesRound)
+{
+    // A line of 200 ms beside one of 1000 ms, spread over the cycle; then a hold of the thread
+    // (a window being built) that delays one of them by at least its own period. Every place in
+    // the cycle lies within the hold: the line takes the best of them, the earliest of equals, a
+    // place and the same place a period on being one. A line whose own place is still the best
+    // takes it back the first time it comes round: after a delay of whole periods the next gap
+    // is QueryInterval (a gap of 400 ms when the later of the two was taken). No gap is shorter
+    // than QueryInterval, and none that does not end at the hold is as long as two.
+    struct Case {
+        int held;        // the line whose start the hold delays
+        qint64 lateMs;   // by this much
+        bool ownPlace;   // its own place is still the best (the others were not held)
+    };
+    for (const Case c : {Case{0, 200, true}, Case{0, 400, true}, Case{0, 600, true}, Case{0, 350, true},
+                         Case{0, 260, true}, Case{1, 1000, false}, Case{1, 1500, false}, Case{1, 2000, false}}) {
+        SCOPED_TRACE(testing::Message() << "line " << c.held << " delayed by " << c.lateMs << " ms");
+        const int intervals[] = {200, 1000};
+        Lines lines(2);
+        for (int i = 0; i < 2; ++i) {
+            lines.masters[i]->setQueryInterval(intervals[i]);
+            ASSERT_TRUE(lines.masters[i]->Start(true));
+        }
+        // Right after the 1000 ms line started a query, so that a hold of up to 800 ms delays
+        // the 200 ms line alone.
+        lines.clock.advance(3000);
+        const qsizetype started = lines.starts[1].size();
+        while (lines.starts[1].size() == started)
+            lines.clock.advance(1);
+        const int period = intervals[c.held];
+        const qint64 due = lines.starts[c.held].last() + period;
+        lines.held.hold(due - 1, due + c.lateMs);
+        lines.clock.advance(c.lateMs + 5 * 1000);
+        const QList<qint64>& starts = lines.starts[c.held];
+        const qsizetype heldStart = starts.indexOf(due + c.lateMs);
+        ASSERT_GT(heldStart, 0);
+        ASSERT_LT(heldStart + 1, starts.size());
+        EXPECT_EQ(starts[heldStart] - starts[heldStart - 1], period + c.lateMs);
+        const qint64 next = starts[heldStart + 1] - starts[heldStart];
+        if (c.ownPlace) {
+            // Back where it started before the hold, in the cycle.
+            const qint64 own = period + (period - c.lateMs % period) % period;
+            EXPECT_GE(next, own);
+            EXPECT_LE(next, own + 2);
+        }
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            for (qsizetype k = 1; k < lines.starts[i].size(); ++k) {
+                const qint64 gap = lines.starts[i][k] - lines.starts[i][k - 1];
+                EXPECT_GE(gap, intervals[i]) << "at " << lines.starts[i][k];
+                if (lines.starts[i][k] != due + c.lateMs) {
+                    EXPECT_LT(gap, 2 * intervals[i]) << "at " << lines.starts[i][k];
+                }
+            }
+        }
+    }
+}
+
+TEST(PollingScanPeriod, LinesHeldIntoOneMillisecondAreApartAgainWithinElevenCycles)
 {
     // 32 lines, a hold of 100 ms gathering half of them into one millisecond: those it held
     // more than 10 ms take places among the others again no further on than they were held,
-    // the rest move on a millisecond or two a cycle: 3 ms apart again within 10 cycles.
+    // each the earliest of the best it finds, the rest move on a millisecond or two a cycle:
+    // 3 ms apart again within 11 cycles.
     Lines lines(32);
     for (auto& master : lines.masters)
         ASSERT_TRUE(master->Start(true));
@@ -487,7 +617,7 @@ TEST(PollingScanPeriod, LinesHeldIntoOneMillisecondAreApartAgainWithinTwoSeconds
     for (int i = 0; i < 32; ++i)
         all << i;
     EXPECT_EQ(NearestTwo(lines.phases(all)), 0);
-    lines.clock.advance(10 * 200);
+    lines.clock.advance(11 * 200);
     EXPECT_GE(NearestTwo(lines.phases(all)), 3);
 }
 
