@@ -70,32 +70,11 @@ QString UnloggableEntriesMessage(const QString& list, const QStringList& unlogga
         .arg(list, unloggable.join(u'\n'));
 }
 
-QStringList RepeatedEntries(const QStringList& entries, const std::function<std::optional<uint16_t>(const QString&)>& registerOf)
-{
-    QStringList repeated;
-    QList<uint16_t> named;
-    for (const QString& entry : entries) {
-        if (IsUnnamedEntry(entry))
-            continue;
-        const std::optional<uint16_t> reg = registerOf(entry);
-        if (!reg)
-            continue;
-        if (named.contains(*reg))
-            repeated << entry;
-        else
-            named << *reg;
-    }
-    return repeated;
-}
-
 QString RegisterListRefusal(const QString& list, const QStringList& entries, const RegisterListLimits& limits)
 {
     QStringList faults;
     if (const QStringList unloggable = UnloggableEntries(entries, limits.logs); !unloggable.isEmpty())
         faults << UnloggableEntriesMessage(list, unloggable);
-    if (const QStringList repeated = RepeatedEntries(entries, limits.registerOf); !repeated.isEmpty())
-        faults << QStringLiteral("%1 names entries again that it holds already; remove the repeats, and try again:\n%2")
-                      .arg(list, repeated.join(u'\n'));
     qint64 registers = 0;
     for (const QString& entry : entries)
         registers += limits.registersOf(entry);

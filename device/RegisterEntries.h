@@ -47,14 +47,6 @@ QStringList UnloggableEntries(const QStringList& entries, const std::function<bo
 // user removes them instead of a write that leaves them out without a word.
 QString UnloggableEntriesMessage(const QString& list, const QStringList& unloggable);
 
-// The named entries of a list that name a register a named entry before them names already, in
-// list order: a meter's log takes each quantity once (its pages add none twice), so a list an
-// edited file repeats an entry in cannot go as listed. `registerOf` gives the register a named
-// entry is written as (by default its number, RegisterOfEntry). Entries of no name stand for what
-// the meter itself listed and are no repeat.
-QStringList RepeatedEntries(const QStringList& entries,
-                            const std::function<std::optional<uint16_t>(const QString&)>& registerOf = RegisterOfEntry);
-
 // What a meter's register list holds at most, and how an entry counts against it.
 struct RegisterListLimits {
     // Which named entries the meter's catalogue can log (UnloggableEntries).
@@ -63,12 +55,11 @@ struct RegisterListLimits {
     std::function<int(const QString&)> registersOf;
     // The most registers the list holds.
     int mostRegisters = 0;
-    // The register a named entry is written as (RepeatedEntries).
-    std::function<std::optional<uint16_t>(const QString&)> registerOf = RegisterOfEntry;
 };
 // Why the meter cannot take the list `list` ("Data Log 1") whole, as the refusal that names each
-// fault, one paragraph each: entries it cannot log (UnloggableEntriesMessage), entries named
-// twice (RepeatedEntries), more registers than it holds. Empty when it takes the list whole. A
-// list it cannot take whole is refused so, never written with entries left out or cut off
-// without a word.
+// fault, one paragraph each: entries it cannot log (UnloggableEntriesMessage), more registers
+// than it holds. Empty when it takes the list whole. A list it cannot take whole is refused so,
+// never written with entries left out or cut off without a word. An entry listed again is no
+// fault: a meter takes and holds such a list (only its pages add no name twice), so it goes as
+// listed, its registers counted each time.
 QString RegisterListRefusal(const QString& list, const QStringList& entries, const RegisterListLimits& limits);

@@ -133,9 +133,9 @@ TEST(RegisterListEntries, AFiledCountFollowsTheEntriesFiled)
 }
 
 // A list a meter cannot take whole is refused naming the list and each fault: entries its
-// catalogue cannot log, a named entry listed again, more registers than it holds; a list it takes
-// whole gives no refusal. Entries of no name stand for registers the meter listed: never a repeat,
-// and they count one register each.
+// catalogue cannot log, more registers than it holds; a list it takes whole gives no refusal. An
+// entry listed again is no fault (a meter may hold such a list): it counts its registers again.
+// Entries of no name stand for registers the meter listed and count one register each.
 TEST(RegisterListEntries, AListTheMeterCannotTakeWholeIsRefusedNamingEachFault)
 {
     const QString freq = QStringLiteral("4000: Frequency"), harm = QStringLiteral("4062: Harmonic"),
@@ -144,7 +144,6 @@ TEST(RegisterListEntries, AListTheMeterCannotTakeWholeIsRefusedNamingEachFault)
                                     .registersOf = [](const QString& entry) { return EntryRegisterCount(entry, &Size); },
                                     .mostRegisters = 5};
     const QString unloggable = QStringLiteral("Log 2 holds entries this meter cannot log; remove them, and try again:\n");
-    const QString repeated = QStringLiteral("Log 2 names entries again that it holds already; remove the repeats, and try again:\n");
     const struct {
         const char* name;
         QStringList entries;
@@ -155,14 +154,15 @@ TEST(RegisterListEntries, AListTheMeterCannotTakeWholeIsRefusedNamingEachFault)
         {"a register of no name listed twice, and beside its named entry", {raw, raw, rawFreq, freq}, {}},
         {"one register more than it holds", {freq, harm, raw, raw, raw},
          QStringLiteral("Log 2 takes 6 registers, more than the 5 this meter can log; remove entries, and try again.")},
-        {"a named entry twice", {freq, harm, freq}, repeated + freq},
-        {"the same register under another name", {harm, QStringLiteral("4062: harmonic (edited)")},
-         repeated + QStringLiteral("4062: harmonic (edited)")},
+        {"a named entry twice", {freq, harm, freq}, {}},
+        {"the same register under another name", {harm, QStringLiteral("4062: harmonic (edited)")}, {}},
+        {"a named entry again past what it holds", {freq, freq, freq},
+         QStringLiteral("Log 2 takes 6 registers, more than the 5 this meter can log; remove entries, and try again.")},
         {"an entry it cannot log", {QStringLiteral("4100: Watt"), freq}, unloggable + QStringLiteral("4100: Watt")},
         {"every fault at once, each once",
          {freq, QStringLiteral("4100: Watt"), freq, harm, harm, freq},
-         unloggable + QStringLiteral("4100: Watt\n\n") + repeated + freq + u'\n' + harm + u'\n' + freq
-             + QStringLiteral("\n\nLog 2 takes 9 registers, more than the 5 this meter can log; remove entries, and try again.")},
+         unloggable
+             + QStringLiteral("4100: Watt\n\nLog 2 takes 9 registers, more than the 5 this meter can log; remove entries, and try again.")},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -92,10 +92,11 @@ QString RegisterBytes(const QString& entry, int address, int size)
     return data;
 }
 
-// Whether the meter cannot take a list of entries whole (entries its catalogue does not name, an
-// entry named twice, more registers than it holds): then the list is refused under `wrongCount`,
-// the series' message of a wrong count, each fault named. Pages add no name twice, so such a list
-// comes from an edited file, and it goes whole or not at all.
+// Whether the meter cannot take a list of entries whole (entries its catalogue does not name, more
+// registers than it holds): then the list is refused under `wrongCount`, the series' message of a
+// wrong count, each fault named. Pages add only names of the catalogue, so such a list comes from
+// an edited file, and it goes whole or not at all; an entry named twice goes twice, as the meter
+// holds such a list.
 bool ListRefused(const QString& wrongCount, const QString& list, const QStringList& entries, int mostRegisters,
                  QString (*nameOf)(int), int (*sizeOf)(int))
 {

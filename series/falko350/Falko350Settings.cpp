@@ -665,8 +665,9 @@ QString BuildDataLogBlockText(const Falko350Settings& settings, QString* error)
         return text + list;
 
     // Every other list goes whole or not at all: one the meter cannot take whole (an edited or
-    // foreign file: a label of a register no item takes, an item named twice, more than its 13
-    // items) is refused naming what is wrong, never sent with entries left out.
+    // foreign file: a label of a register no item takes, more than its 13 items) is refused naming
+    // what is wrong, never sent with entries left out. An item named again goes again, as the
+    // meter holds such a list, taking two more of the 26 registers.
     constexpr int kListRegisters = 2 * Falko350Blocks::DataLogItemSlots;
     const QStringList labels = DataLogLabels(settings.LoggingDestSet);
     const RegisterListLimits limits{

@@ -349,8 +349,9 @@ void TFormSelvar680Form::SendDataLogSettings(int log)
         QStringList entries;
         SplitSemicolonList(s.RegisterListText, entries);
         // A list the meter cannot take whole (one filed by the other model naming quantities this
-        // one cannot log, or an edited file's repeating an entry or holding more than a record
-        // takes) is refused naming what is wrong, not sent without them or cut by the meter.
+        // one cannot log, or an edited file's holding more than a record takes) is refused naming
+        // what is wrong, not sent without them or cut by the meter. An entry listed again goes
+        // again, as the meter holds such a list.
         const RegisterListLimits limits{.logs = [this](const QString& entry) { return FindDataLogRegister(entry) >= 0; },
                                         .registersOf =
                                             [this](const QString& entry) {
@@ -361,12 +362,7 @@ void TFormSelvar680Form::SendDataLogSettings(int log)
                                                     return DataLogRegisterSize(reg);
                                                 });
                                             },
-                                        .mostRegisters = kValueBytes / 2,
-                                        // A named entry is written as the register its name has here.
-                                        .registerOf = [this](const QString& entry) {
-                                            const int reg = FindDataLogRegister(entry);
-                                            return reg >= 0 ? std::optional<uint16_t>(uint16_t(reg)) : RegisterOfEntry(entry);
-                                        }};
+                                        .mostRegisters = kValueBytes / 2};
         if (const QString refusal = RegisterListRefusal(QStringLiteral("Data Log %1").arg(log + 1), entries, limits);
             !refusal.isEmpty()) {
             Prompt().info(QStringLiteral("The value of Registers is wrong. Please click the [Clear All] button, and try "

@@ -1,7 +1,8 @@
 // A register list a settings file carries into another window ("Import and Update" of a file
 // another model filed, or a file edited by hand): every data-log list goes whole as the file names
-// it, or, where the window's meter cannot take it whole, is refused naming the log and each fault
-// (entries its model cannot log, an entry named twice, more registers than the log holds), and
+// it (an entry named twice goes twice, as meters hold such lists), or, where the window's meter
+// cannot take it whole, is refused naming the log and each fault (entries its model cannot log,
+// more registers than the log holds, a repeat counted again), and
 // nothing of that log is written while the other groups go; never a list with some entries left
 // out or cut off without a word. The lists are drawn from the catalogue of the meter the file was
 // exported from (each model's own, so a 687 file into a 683 window names quantities the 683
@@ -187,19 +188,16 @@ QStringList RefusalParagraphs(const QString& told, const QString& list)
     return {};
 }
 
-// What a refusal of the list `list` must name: the entries this meter cannot log, the entries named
-// again, and the registers when they are more than the most the log takes; each a paragraph, in
-// that order (the first line says what is wrong, the lines after name the entries).
-QStringList ExpectedFaults(const QString& list, const QStringList& unloggable, const QStringList& repeated, int registers,
-                           int most)
+// What a refusal of the list `list` must name: the entries this meter cannot log, and the
+// registers when they are more than the most the log takes (an entry named again counted again);
+// each a paragraph, in that order (the first line says what is wrong, the lines after name the
+// entries). An entry named again is no fault.
+QStringList ExpectedFaults(const QString& list, const QStringList& unloggable, int registers, int most)
 {
     QStringList faults;
     if (!unloggable.isEmpty())
         faults << list + QStringLiteral(" holds entries this meter cannot log; remove them, and try again:\n")
                       + unloggable.join(u'\n');
-    if (!repeated.isEmpty())
-        faults << list + QStringLiteral(" names entries again that it holds already; remove the repeats, and try again:\n")
-                      + repeated.join(u'\n');
     if (registers > most)
         faults << QStringLiteral("%1 takes %2 registers, more than the %3 this meter can log; remove entries, and try again.")
                       .arg(list)
@@ -303,10 +301,10 @@ TEST(ImportedLists, SelvarDataLogListsGoWholeOrAreRefusedNamingWhatIsWrong)
                                                    [&](const Written& w) { return w.start == kSvLists[log]; });
                     const bool headerWritten = std::any_of(writes.begin(), writes.end(),
                                                            [&](const Written& w) { return w.start == kSvHeaders[log]; });
-                    const QStringList faults =
-                        ExpectedFaults(name, unloggable, repeated, int(registers.size()), kSvMostRegisters);
+                    const QStringList faults = ExpectedFaults(name, unloggable, int(registers.size()), kSvMostRegisters);
                     if (faults.isEmpty()) {
                         ++sent;
+                        twice += repeated.isEmpty() ? 0 : 1;
                         ASSERT_NE(list, writes.end()) << "told: " << told.toStdString();
                         registers.resize(kSvListRegisters);
                         EXPECT_EQ(list->words, registers);
@@ -314,14 +312,14 @@ TEST(ImportedLists, SelvarDataLogListsGoWholeOrAreRefusedNamingWhatIsWrong)
                         continue;
                     }
                     ++refused;
-                    (registers.size() > kSvMostRegisters ? tooLong : unloggable.isEmpty() ? twice : cannot) += 1;
+                    (registers.size() > kSvMostRegisters ? tooLong : cannot) += 1;
                     EXPECT_EQ(list, writes.end()) << "a list written the meter cannot take whole";
                     EXPECT_FALSE(headerWritten);
                     EXPECT_EQ(RefusalParagraphs(told, name), faults) << told.toStdString();
                 }
             }
     }
-    // The draws reach both outcomes, and a refusal of each kind.
+    // The draws reach both outcomes, a list with an entry twice that went, and a refusal of each kind.
     EXPECT_GT(refused, 0);
     EXPECT_GT(sent, 0);
     EXPECT_GT(cannot, 0);
@@ -413,10 +411,10 @@ TEST(ImportedLists, FalkoDataLogListsGoWholeOrAreRefusedNamingWhatIsWrong)
                                     [](const Written& w) { return w.start == Falko350Blocks::General; }))
                 << "the general settings did not go";
             const auto block = std::find_if(writes.begin(), writes.end(), [](const Written& w) { return w.start == kFkDataLog; });
-            const QStringList faults =
-                ExpectedFaults(QStringLiteral("Data Log"), unloggable, repeated, registerCount, kFkMostRegisters);
+            const QStringList faults = ExpectedFaults(QStringLiteral("Data Log"), unloggable, registerCount, kFkMostRegisters);
             if (faults.isEmpty()) {
                 ++sent;
+                twice += repeated.isEmpty() ? 0 : 1;
                 ASSERT_NE(block, writes.end());
                 ASSERT_EQ(block->words.size(), Falko350Blocks::DataLogCount);
                 EXPECT_EQ(int(block->words[10]), int(registers.size()));
@@ -426,11 +424,11 @@ TEST(ImportedLists, FalkoDataLogListsGoWholeOrAreRefusedNamingWhatIsWrong)
                 continue;
             }
             ++refused;
-            (registerCount > kFkMostRegisters ? tooLong : unloggable.isEmpty() ? twice : cannot) += 1;
+            (registerCount > kFkMostRegisters ? tooLong : cannot) += 1;
             EXPECT_EQ(block, writes.end()) << "a data-log list written the meter cannot take whole";
             EXPECT_EQ(RefusalParagraphs(told, QStringLiteral("Data Log")), faults);
         }
-    // The draws reach both outcomes, and a refusal of each kind.
+    // The draws reach both outcomes, a list with an entry twice that went, and a refusal of each kind.
     EXPECT_GT(refused, 0);
     EXPECT_GT(sent, 0);
     EXPECT_GT(cannot, 0);

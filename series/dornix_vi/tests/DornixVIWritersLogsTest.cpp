@@ -26,6 +26,12 @@ const QString kBytesUsedWrong =
 
 QString Zeros(int bytes) { return QStringLiteral(",00").repeated(bytes); }
 
+// The head, list and mode blocks of each data log.
+struct DataLogAt {
+    uint16_t head, list, mode;
+};
+constexpr DataLogAt kLogsAt[3] = {{0x1100, 0x1102, 0x11B2}, {0x11C0, 0x11C2, 0x1272}, {0x1280, 0x1282, 0x1332}};
+
 // n copies of an entry, each followed by ";".
 QString Repeated(const char* entry, int n) { return (QLatin1String(entry) + u';').repeated(n); }
 
@@ -162,6 +168,12 @@ TEST_F(DornixVIWritersLogsTest, DataLogListUpToARecordIsWrittenLongerOrMiscounte
         {"114 registers", Unnamed(0x5000, 113) + "405A: THD Volts AN/AB;", "114", true},
         {"115 registers", Unnamed(0x5000, 114) + "405A: THD Volts AN/AB;", "115", false},
         {"117 registers fill the block", Unnamed(0x5000, 117), "117", false},
+        // An entry listed again goes again, as a meter holds such a list; it takes its registers
+        // again, so a record's 114 hold the same entry 57 times and no more.
+        {"an entry twice", "4000: Frequency;405A: THD Volts AN/AB;4000: Frequency;", "5", true,
+         ",40,00,40,01,40,5A,40,00,40,01,00,00"},
+        {"one entry for a whole record", Repeated("4000: Frequency", 57), "114", true, ",40,00,40,01,40,00,40,01"},
+        {"one entry past a record", Repeated("4000: Frequency", 58), "116", false},
         {"empty list", "", "0", true},
     };
     for (const auto& c : cases) {
@@ -192,9 +204,10 @@ TEST_F(DornixVIWritersLogsTest, DataLogListUpToARecordIsWrittenLongerOrMiscounte
     }
 }
 
-// Pages add no name twice and only names of the catalogue, so a list that repeats an entry, names
-// a register the meter does not log or takes more registers than a record comes from an edited
-// file: it is refused naming each fault, and nothing of its group goes; the other lists still go.
+// Pages add only names of the catalogue, so a list that names a register the meter does not log
+// or takes more registers than a record comes from an edited file: it is refused naming each
+// fault, and nothing of its group goes; the other lists still go. An entry listed again is no
+// fault of its own (a meter may hold such a list), only registers it takes.
 TEST_F(DornixVIWritersLogsTest, ListsTheMeterCannotTakeWholeAreRefusedNamingEachFault)
 {
     const struct {
@@ -203,9 +216,6 @@ TEST_F(DornixVIWritersLogsTest, ListsTheMeterCannotTakeWholeAreRefusedNamingEach
         QStringList customRead;  // with its count of bytes
         QStringList named;       // in the refusal of both
     } cases[] = {
-        {"an entry twice", "4000: Frequency;405A: THD Volts AN/AB;4000: Frequency;",
-         {"3200: Frequency (int)", "4000: Frequency (float)", "3200: Frequency (int)"},
-         {"names entries again", "Frequency"}},
         {"a register the catalogue does not name", "4000: Frequency;0123: Watt Total;",
          {"4000: Frequency (float)", "0123: Watt Total"},
          {"cannot log", "0123: Watt Total"}},
@@ -216,7 +226,7 @@ TEST_F(DornixVIWritersLogsTest, ListsTheMeterCannotTakeWholeAreRefusedNamingEach
          Unnamed(0x5000, 31).split(u';', Qt::SkipEmptyParts)
              << QStringLiteral("4000: Frequency (float)") << QStringLiteral("0123: Watt Total")
              << QStringLiteral("4000: Frequency (float)"),
-         {"names entries again", "cannot log", "0123: Watt Total", "more than the"}},
+         {"cannot log", "0123: Watt Total", "more than the"}},
     };
     const auto registersOf = [](const QString& list) {
         int registers = 0;
@@ -419,6 +429,85 @@ TEST_F(DornixVIWritersLogsTest, ADailyStartTheMeterHeldGoesBackThroughItsFile)
     }
 }
 
+// A list a meter holds with an entry twice (each data log, the custom-read map) goes back through
+// its settings file as the meter holds it: "Import Device Settings" into a meter of the same model
+// holding other lists, then each writer ("Import and Update", a page's Update), writes the first
+// meter's lists word for word; into the meter it came from, the lists that meter holds.
+TEST_F(DornixVIWritersLogsTest, ListsAMeterHoldsWithARepeatGoBackThroughItsFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("meter.pmt"));
+    // Per log: Frequency twice around Harmonic V A 2nd; THD Volts AN/AB three times beside a
+    // register of no name twice; the same float in two places at the ends of a full record.
+    QList<uint16_t> full(114, 0x5000);
+    full[0] = 0x4000, full[1] = 0x4001, full[112] = 0x4000, full[113] = 0x4001;
+    const QList<uint16_t> logged[3] = {{0x4000, 0x4001, 0x4062, 0x4000, 0x4001},
+                                       {0x405A, 0x5000, 0x405A, 0x5000, 0x405A},
+                                       full};
+    // Frequency (int) twice around Frequency (float), then the float again.
+    const QList<uint16_t> mapped = {0x3200, 0x4000, 0x4001, 0x3200, 0x4000, 0x4001};
+    const auto bytes = [](const QList<uint16_t>& words) {
+        QString text;
+        for (const uint16_t word : words)
+            text += QStringLiteral(",%1,%2").arg(word >> 8, 2, 16, QLatin1Char('0')).arg(word & 0xFF, 2, 16, QLatin1Char('0'));
+        return text.toUpper();
+    };
+    const auto load = [&](const std::array<QList<uint16_t>, 3>& lists, const QList<uint16_t>& map) {
+        Make("3.53");
+        for (int log = 0; log < 3; ++log) {
+            const DataLogAt at = kLogsAt[log];
+            QList<uint16_t> list = lists[size_t(log)];
+            const uint16_t count = uint16_t(list.size());
+            list.resize(117);
+            form->F03Response(at.head, {uint16_t(count << 8 | 10), 15});
+            form->F03Response(at.list, list);
+            form->F03Response(at.mode, {0, 0x1803, 0x0506, 0x0708, 0x1901, 0x0203, 0x0405, 0});
+        }
+        QList<uint16_t> words{uint16_t(2 * map.size())};
+        words += map;
+        words.resize(33);
+        form->F03Response(0x6B00, words);
+        form->PageQueue.clear();
+    };
+    // What the writers queue, the list and map writes alone.
+    const auto written = [&] {
+        ScriptedPrompt prompt;  // a box now fails the test
+        for (int log = 1; log <= 3; ++log)
+            EXPECT_TRUE(Send(log));
+        EXPECT_TRUE(form->SendCustomReadSettings());
+        QStringList writes;
+        for (const QString& request : std::as_const(form->PageQueue))
+            if (request.startsWith(QLatin1String("01,10,6B,00")) || request.contains(QLatin1String(",00,75,EA,")))
+                writes << request;
+        return writes;
+    };
+    QStringList expected;
+    for (int log = 0; log < 3; ++log) {
+        QList<uint16_t> list = logged[log];
+        list.resize(117);
+        expected << QStringLiteral("01,10") + bytes({kLogsAt[log].list}) + QStringLiteral(",00,75,EA") + bytes(list);
+    }
+    QList<uint16_t> map{uint16_t(2 * mapped.size())};
+    map += mapped;
+    map.resize(33);
+    expected << QStringLiteral("01,10,6B,00,00,21,42") + bytes(map);
+
+    load({logged[0], logged[1], logged[2]}, mapped);
+    EXPECT_EQ(form->DataLogRegisterLists[0],
+              (QStringList{"4000: Frequency", "4062: Harmonic V A 2nd", "4000: Frequency"}));
+    form->ExportSettings(path, false);
+    for (const bool sameMeter : {false, true}) {
+        SCOPED_TRACE(sameMeter ? "into the meter it came from" : "into another meter");
+        if (sameMeter)
+            load({logged[0], logged[1], logged[2]}, mapped);
+        else
+            load({QList<uint16_t>{0x4062}, {}, {0x405B}}, {0x3201});
+        ASSERT_TRUE(form->ImportSettings(path));
+        EXPECT_EQ(written(), expected);
+    }
+}
+
 // --- custom read ----------------------------------------------------------------------------------
 
 TEST_F(DornixVIWritersLogsTest, CustomReadWritesTheMapOf64Bytes)
@@ -435,6 +524,8 @@ TEST_F(DornixVIWritersLogsTest, CustomReadWritesTheMapOf64Bytes)
          ",40,00,50,00,32,00" + Zeros(58)},
         {"float demand of the second range", {"4600: Dmd I A (float)"}, "4", ",46,00,46,01" + Zeros(60)},
         {"TOU energy", {"7300: Ep_imp_Sharp (CMI)"}, "4", ",73,00,73,01" + Zeros(60)},
+        {"an entry twice, as listed", {"3200: Frequency (int)", "4000: Frequency (float)", "3200: Frequency (int)"}, "8",
+         ",32,00,40,00,40,01,32,00" + Zeros(56)},
         {"sixteen floats fill the map", Unnamed(0x4000, 32).split(u';', Qt::SkipEmptyParts), "64",
          QStringLiteral(",40,00,40,01,40,02,40,03,40,04,40,05,40,06,40,07,40,08,40,09,40,0A,40,0B,40,0C,40,0D,40,0E,"
                         "40,0F,40,10,40,11,40,12,40,13,40,14,40,15,40,16,40,17,40,18,40,19,40,1A,40,1B,40,1C,40,1D,"
@@ -450,6 +541,7 @@ TEST_F(DornixVIWritersLogsTest, CustomReadWritesTheMapOf64Bytes)
         const QString count = QStringLiteral(",00,%1").arg(QString::fromLatin1(c.bytesUsed).toInt(), 2, 16, QLatin1Char('0')).toUpper();
         EXPECT_EQ(form->PageQueue, (QStringList{QStringLiteral("01,10,6B,00,00,21,42") + count + c.data,
                                                 QStringLiteral("01,03,6B,00,00,21")}));
+        ASSERT_FALSE(form->PageQueue.isEmpty());
         EXPECT_EQ(form->PageQueue[0].split(u',').size(), 7 + 66);
     }
 }
@@ -464,6 +556,7 @@ TEST_F(DornixVIWritersLogsTest, CustomReadMiscountedOrOver64BytesIsRefused)
         {"count short", {"3200: Frequency (int)", "4000: Frequency (float)"}, "4"},
         {"count over", {"3200: Frequency (int)"}, "4"},
         {"seventeen floats", Unnamed(0x4000, 34).split(u';', Qt::SkipEmptyParts), "68"},
+        {"one float seventeen times", Repeated("4000: Frequency (float)", 17).split(u';', Qt::SkipEmptyParts), "68"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -440,4 +440,60 @@ TEST_F(Falko350DataLogSettingsTest, AMeterWhoseLogWasNeverSetGetsItsZeroDatesBac
     EXPECT_EQ(BuildDataLogBlockText(*form, &error), form->DataLogBlockText) << "the zero date bytes go back";
 }
 
+// A list a meter holds with an item twice goes back through its settings file as the meter holds
+// it: "Import Device Settings" into a meter holding another list, then the data log's writer
+// ("Import and Update", the page's Update), writes the first meter's block word for word; into the
+// meter it came from, nothing but the read-back, the meter holding that list already. An item
+// again takes its two registers again: one item 13 times fills the list.
+TEST_F(Falko350DataLogSettingsTest, ListsAMeterHoldsWithARepeatGoBackThroughItsFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("meter.pmt"));
+    const QString clears = QStringLiteral("Notice: This operation will clear data log. Are you sure you want to continue?");
+    const auto block = [](const QList<uint16_t>& list) {
+        QList<uint16_t> words = {1, 0, 15, 0x1803, 0x0506, 0x0708, 0x1901, 0x0203, 0x0405, 0x0610, uint16_t(list.size())};
+        words += list;
+        words.resize(Falko350Blocks::DataLogCount, Falko350Format::EmptyItemSlot);
+        return words;
+    };
+    const auto written = [&] {
+        const QString request = form->WriteQueue().value(0);
+        QList<uint16_t> words;
+        const QStringList bytes = request.split(u',');
+        for (qsizetype i = 7; i + 1 < bytes.size(); i += 2)
+            words << uint16_t((bytes[i].toUInt(nullptr, 16) << 8) | bytes[i + 1].toUInt(nullptr, 16));
+        return words;
+    };
+    QList<uint16_t> thirteen;
+    for (int i = 0; i < 13; ++i)
+        thirteen << 0x0300 << 0x0301;
+    const QList<uint16_t> lists[] = {{0x0200, 0x0201, 0x0300, 0x0301, 0x0200, 0x0201}, thirteen};
+    for (const QList<uint16_t>& list : lists) {
+        SCOPED_TRACE(list.size());
+        Make(1, "2.11", true);
+        form->F03Response(Falko350Blocks::DataLog, block(list));
+        ASSERT_EQ(DataLogLabels(form->LoggingDestSet).size(), list.size() / 2);
+        form->ExportSettings(file, false);
+
+        Make(1, "2.11", true);
+        form->F03Response(Falko350Blocks::DataLog, block({0x0204, 0x0205}));
+        ASSERT_TRUE(form->ImportSettings(file));
+        form->WriteQueue().clear();
+        const qsizetype before = prompt.records().size();
+        prompt.answer(UserPrompt::Answer::Yes, clears);
+        ASSERT_TRUE(form->SendDataLogSettings());
+        EXPECT_EQ(prompt.captions().mid(before), QStringList{QStringLiteral("Confirm")});
+        EXPECT_EQ(written(), block(list));
+
+        Make(1, "2.11", true);
+        form->F03Response(Falko350Blocks::DataLog, block(list));
+        ASSERT_TRUE(form->ImportSettings(file));
+        form->WriteQueue().clear();
+        const qsizetype asked = prompt.records().size();
+        ASSERT_TRUE(form->SendDataLogSettings());
+        EXPECT_EQ(prompt.records().size(), asked) << prompt.texts().join(u'|').toStdString();
+        EXPECT_EQ(form->WriteQueue(), QStringList{QStringLiteral("01,03,05,00,00,25")});
+    }
+}
+
 }  // namespace

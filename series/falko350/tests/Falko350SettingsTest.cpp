@@ -580,34 +580,42 @@ TEST(Falko350Settings, DataLogBlockBothWays)
     EXPECT_EQ(full.mid(11, 2), (QList<uint16_t>{0x0200, 0x0201}));
     EXPECT_EQ(full.mid(35, 2), (QList<uint16_t>{0x030E, 0x030F}));
 
-    // An edited file whose list the meter cannot take whole is refused naming the log and what is
-    // wrong, never sent with entries left out: labels no item takes, an item named twice, more
-    // than its 13 items (26 registers).
+    // A list goes whole or is refused naming the log and what is wrong, never sent with entries
+    // left out: labels no item takes, more than its 13 items (26 registers). An item named again
+    // goes again, as a meter holds such a list, and takes its registers again.
     const QString voltage = QStringLiteral("0200: Voltage"), energy = QStringLiteral("0300: E_imp");
     const QString cannot = QStringLiteral("Data Log holds entries this meter cannot log; remove them, and try again:\n");
-    const QString again = QStringLiteral("Data Log names entries again that it holds already; remove the repeats, and try again:\n");
+    const QString tooMany = QStringLiteral("Data Log takes %1 registers, more than the 26 this meter can log; remove entries, and try again.");
+    QList<uint16_t> energy13{26};
+    for (int i = 0; i < 13; ++i)
+        energy13 << 0x0300 << 0x0301;
     const struct {
         const char* name;
         QStringList labels;
         QString refusal;
-    } refused[] = {
+        QList<uint16_t> list;  // the count and the registers written, where it goes
+    } lists[] = {
         {"labels no item takes", {QStringLiteral("0999: Unknown"), QStringLiteral("Watt"), voltage},
-         cannot + QStringLiteral("0999: Unknown\nWatt")},
-        {"an item named twice", {energy, voltage, energy}, again + energy},
-        {"a 14th item", labels + QStringList{QStringLiteral("5000: ")},
-         QStringLiteral("Data Log takes 27 registers, more than the 26 this meter can log; remove entries, and try again.")},
-        {"15 items, two of them again", labels + labels.mid(0, 2),
-         again + labels[0] + u'\n' + labels[1]
-             + QStringLiteral("\n\nData Log takes 30 registers, more than the 26 this meter can log; remove entries, and "
-                              "try again.")},
+         cannot + QStringLiteral("0999: Unknown\nWatt"), {}},
+        {"an item named twice", {energy, voltage, energy}, {}, {6, 0x0300, 0x0301, 0x0200, 0x0201, 0x0300, 0x0301}},
+        {"one item 13 times", QStringList(13, energy), {}, energy13},
+        {"one item 14 times", QStringList(14, energy), tooMany.arg(28), {}},
+        {"a 14th item", labels + QStringList{QStringLiteral("5000: ")}, tooMany.arg(27), {}},
+        {"15 items, two of them again", labels + labels.mid(0, 2), tooMany.arg(30), {}},
     };
-    for (const auto& row : refused) {
+    for (const auto& row : lists) {
         SCOPED_TRACE(row.name);
         Falko350Settings edited = s;
         edited.LoggingDestSet = DataLogLabelsText(row.labels);
         QString refusal;
-        EXPECT_EQ(BuildDataLogBlockText(edited, &refusal), QString());
+        const bool goes = !BuildDataLogBlockText(edited, &refusal).isEmpty();
         EXPECT_EQ(refusal, row.refusal);
+        EXPECT_EQ(goes, row.refusal.isEmpty());
+        if (goes) {
+            QList<uint16_t> list = row.list;
+            list.resize(27, Falko350Format::EmptyItemSlot);
+            EXPECT_EQ(DataLogWords(edited).mid(10), list);
+        }
     }
 
     s.LoggingInterval = QStringLiteral("often");

@@ -417,6 +417,69 @@ TEST_F(Selvar680DataLogTest, ADailyStartTheMeterHeldGoesBackThroughItsFile)
     }
 }
 
+// A list a meter holds with an entry twice goes back through its settings file as the meter holds
+// it, in either model: "Import Device Settings" into a meter of the same model holding other
+// lists, then each log's writer ("Import and Update", a page's Update), writes the first meter's
+// lists word for word; into the meter it came from, the lists that meter holds. An entry again
+// takes its registers again: one item 57 times fills a record.
+TEST_F(Selvar680DataLogTest, ListsAMeterHoldsWithARepeatGoBackThroughItsFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("meter.pmt"));
+    constexpr uint16_t heads[] = {0x1300, 0x13C0, 0x1480}, lists[] = {0x1302, 0x13C2, 0x1482},
+                       schedules[] = {0x13B2, 0x1472, 0x1532};
+    QList<uint16_t> record;
+    for (int i = 0; i < 57; ++i)
+        record << 0x2024 << 0x2025;
+    const auto load = [&](int model, const std::array<QList<uint16_t>, 3>& logged) {
+        Make(model);
+        for (int log = 0; log < 3; ++log) {
+            const uint16_t count = uint16_t(logged[size_t(log)].size());
+            form->F03Response(heads[log], {uint16_t(count << 8 | 5), 15});
+            form->F03Response(lists[log], List(logged[size_t(log)]));
+            form->F03Response(schedules[log], {0, 0x1803, 0x0506, 0x0708, 0x1901, 0x0203, 0x0405, 0});
+        }
+        form->PageQueue.clear();
+    };
+    const auto bytes = [](const QList<uint16_t>& words) {
+        QString text;
+        for (const uint16_t word : words)
+            text += QStringLiteral(",%1,%2").arg(word >> 8, 2, 16, QLatin1Char('0')).arg(word & 0xFF, 2, 16, QLatin1Char('0'));
+        return text.toUpper();
+    };
+    for (const int model : {0, 1}) {
+        SCOPED_TRACE(model == 0 ? "683" : "687");
+        // Watt A twice around DI1 Counter; DI1 Counter twice (on the 687 a one-register harmonic
+        // twice beside it); a record of Watt A alone.
+        const std::array<QList<uint16_t>, 3> logged = {
+            QList<uint16_t>{0x2024, 0x2025, 0x3A00, 0x3A01, 0x2024, 0x2025},
+            model == 0 ? QList<uint16_t>{0x3A00, 0x3A01, 0x3A00, 0x3A01} : QList<uint16_t>{0x3205, 0x3A00, 0x3A01, 0x3205},
+            record};
+        load(model, logged);
+        EXPECT_EQ(form->DataLogRegisterLists[0],
+                  (QStringList{"2024: R1> Watt A (Incoming)", "3A00: DI> DI1 Counter", "2024: R1> Watt A (Incoming)"}));
+        form->ExportSettings(path, false);
+        QStringList expected;
+        for (int log = 0; log < 3; ++log)
+            expected << QStringLiteral("01,10") + bytes({lists[log]}) + QStringLiteral(",00,75,EA") + bytes(List(logged[size_t(log)]));
+        for (const bool sameMeter : {false, true}) {
+            SCOPED_TRACE(sameMeter ? "into the meter it came from" : "into another meter");
+            load(model, sameMeter ? logged : std::array<QList<uint16_t>, 3>{QList<uint16_t>{0x2024, 0x2025}, {}, {0x3A00, 0x3A01}});
+            ASSERT_TRUE(form->ImportSettings(path));
+            form->SendDataLog1Settings();
+            form->SendDataLog2Settings();
+            form->SendDataLog3Settings();
+            EXPECT_TRUE(prompt.records().isEmpty()) << prompt.texts().join(u'\n').toStdString();
+            QStringList writes;
+            for (const QString& request : std::as_const(form->PageQueue))
+                if (request.contains(QLatin1String(",00,75,EA,")))
+                    writes << request;
+            EXPECT_EQ(writes, expected);
+        }
+    }
+}
+
 TEST_F(Selvar680DataLogTest, ListAndDateTexts)
 {
     EXPECT_EQ(F::DateToQueryBytes(QDate(2024, 3, 5), "Log1_StartDate"), QStringLiteral(",18,03,05"));
