@@ -1116,6 +1116,9 @@ const FileChangeRow kFileChanges[] = {
     {"Emptied", false, [](const QString& p) { Rewrite(p, {}); }},
     {"RewrittenInPlaceShorter", false, [](const QString& p) { Rewrite(p, "theirs\r\n"); }},
     {"RewrittenInPlaceLonger", false, [](const QString& p) { Rewrite(p, kTheirs); }},
+    // As long as the log's file was: only its bytes tell it from the log's.
+    {"RewrittenInPlaceAsLong", false,
+     [](const QString& p) { Rewrite(p, QByteArray(LogTestFolder::readFile(p).size() - 8, 't') + "theirs\r\n"); }},
     {"RemovedAndMadeAnew", false, [](const QString& p) { QFile::remove(p); LogTestFolder::writeFile(p, kTheirs); }, true},
     // What the log wrote stays, with another program's lines after it.
     {"AppendedTo", false,
