@@ -130,9 +130,9 @@ const RunCase kScripted[] = {
     // name (which may take the removed file's inode), while the log's write waits for its
     // thread: that file stays whole, the log goes on under its next name. Then the same to a
     // new log's file whose first write waits, and to files not in flight.
-    {"a file rewritten in place while its write waits", 0, "a tt a tt h a tt w0 a tt g a tt w1 a tt S a tt", 3},
-    {"a file made anew under its name while its write waits", 0, "a tt h a tt u0 u1 a tt g a tt u0 a tt", 3},
-    {"a new log's file changed while its first write waits", 0, "h a tt w0 u1 a tt a tt g a tt", 3},
+    {"a file rewritten in place while its write waits", 0, "a tt a tt h a w0 tt a tt g a tt w1 a tt S a tt", 6},
+    {"a file made anew under its name while its write waits", 0, "a tt h a u0 u1 tt a tt g a tt u0 a tt", 6},
+    {"a new log's file changed while its first write waits", 0, "h a w0 u1 tt a tt g a tt", 6},
     // The device's own files of its two newest sets removed, the users' kept, right before a
     // file change: the users' files hold a newer set than the device's. The next set is named
     // past the users' files, by row limit and again at a restart with none of the device's own
