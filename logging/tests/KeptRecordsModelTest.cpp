@@ -662,14 +662,10 @@ protected:
             refusedLogs.insert(log);
         }
         const QByteArray theirs = "not a log of this program: " + path.toUtf8() + "\r\n";
-        if (how == 'w') {
-            QFile rewritten(path);
-            ASSERT_TRUE(rewritten.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ASSERT_EQ(rewritten.write(theirs), theirs.size());
-        } else {
+        // The file is written in place (truncated, keeping its inode) when there is one.
+        if (how != 'w')
             QFile::remove(path);
-            LogTestFolder::writeFile(path, theirs);
-        }
+        LogTestFolder::writeFile(path, theirs);
         foreign.insert(path, theirs);
     }
 
