@@ -15,15 +15,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const QString kEof = QStringLiteral("EOF");
-// The bytes at the end of a log's part that stays which tell its file from another.
-constexpr qsizetype kKeptEndBytes = 64;
+const QString kNameTaken = QStringLiteral("the name is taken by a file that is not this log's");
 
 QString Extension(TLogFileFormat format)
 {
@@ -150,21 +148,6 @@ void BuildInputHeaders(TextLogSet& set, const TextLogSpec& spec)
     for (const TLogCategory category : {lcPulseInput, lcAnalogInput})
         if (auto& file = set.Files[category])
             file->SetHeaderLine(*InputHeaderOf(spec, category));
-}
-
-// A write that failed: the file goes back to the part that stays (a new log is removed); false.
-bool CutBack(QFile& file, const QString& path, bool onDisk, qint64 keepBytes, bool eofOnDisk)
-{
-    if (!onDisk) {
-        file.close();
-        QFile::remove(path);
-    } else if (file.resize(keepBytes) && eofOnDisk) {
-        // The "EOF" the write began to overwrite goes back where it was.
-        file.seek(keepBytes);
-        file.write("EOF\r\n");
-        file.flush();
-    }
-    return false;
 }
 
 } // namespace
@@ -369,7 +352,7 @@ bool TextLogFile::Continue(const QString& path, QString* error, int headerLines)
         m_lastDiskLine = last;
         m_needsLineBreak = lines > 0 && !lastHasBreak;
     }
-    m_keptEnd = bytes.left(m_keepBytes).right(kKeptEndBytes);
+    m_keptEnd = bytes.left(m_keepBytes).right(LogFileMark::EndBytes);
     return true;
 }
 
@@ -485,6 +468,8 @@ bool TextLogFile::Settle(QString* error)
     m_eofOnDisk = flushing->EofOnDisk;
     m_tail = flushing->Tail.mid(0, flushing->Tail.size() - flushing->TailKept) + m_tail;
     m_pendingRecords = flushing->Records + m_pendingRecords;
+    // The next write goes to the log's next name.
+    m_otherAtName = outcome.NotTheLogs;
     return false;
 }
 
@@ -497,19 +482,16 @@ bool TextLogFile::Write(QString* error)
         return true;
     if (const QString refusal = FileWriteRefusal(m_path); !refusal.isEmpty())
         return Fail(error, refusal);
+    if (std::exchange(m_otherAtName, false)) {
+        // The flushing thread found a file that is not this log's under its name.
+        m_nameTaken = true;
+        return Fail(error, kNameTaken);
+    }
     if (m_onDisk) {
-        struct stat now {};
-        if (::stat(QFile::encodeName(m_path).constData(), &now) != 0) {
-            // Removed or moved away: the log goes on in a file of its own name, header first,
-            // as a log whose file is written whole at every record would.
-            if (errno == ENOENT)
-                BeginAgain();
-        } else if (quint64(now.st_dev) != m_fileDevice || quint64(now.st_ino) != m_fileInode
-                   || qint64(now.st_size) < m_keepBytes) {
-            // Another file took the log's place (or what the log wrote was cut): it stays as it is.
-            m_nameTaken = true;
-            return Fail(error, QStringLiteral("the name is taken by a file that is not this log's"));
-        }
+        // Removed or moved away: the log goes on in a file of its own name, header first, as a
+        // log whose file is written whole at every record would.
+        if (struct stat now {}; ::stat(QFile::encodeName(m_path).constData(), &now) != 0 && errno == ENOENT)
+            BeginAgain();
     }
     QFile file(m_path);
     // A new log never takes the place of a file that appeared meanwhile.
@@ -520,17 +502,11 @@ bool TextLogFile::Write(QString* error)
         m_nameTaken = !m_onDisk && QFileInfo::exists(m_path);
         return Fail(error, file.errorString());
     }
-    if (m_onDisk && !m_keptEnd.isEmpty()) {
-        // A file made in the place of one removed may be given its inode: the log's own file
-        // still ends its part that stays with what the log wrote there. The read leaves the
-        // file's access time alone: on a journalling file system its update after every write
-        // could wait for the journal that the logs' flushes commit, on the query loop.
-        if (const int flags = ::fcntl(file.handle(), F_GETFL); flags >= 0)
-            ::fcntl(file.handle(), F_SETFL, flags | O_NOATIME);
-        if (!file.seek(m_keepBytes - m_keptEnd.size()) || file.read(m_keptEnd.size()) != m_keptEnd) {
-            m_nameTaken = true;
-            return Fail(error, QStringLiteral("the name is taken by a file that is not this log's"));
-        }
+    if (m_onDisk && !Mark().Holds(file.handle())) {
+        // Another file took the log's place, or what the log wrote was cut or rewritten: it stays
+        // as it is.
+        m_nameTaken = true;
+        return Fail(error, kNameTaken);
     }
     QByteArray out;
     if (m_needsLineBreak)
@@ -545,13 +521,14 @@ bool TextLogFile::Write(QString* error)
     // The write and its flush run beside polling, on a flushing thread that opens the file again
     // when it runs them: a tick writing hundreds of logs keeps none of them open meanwhile.
     struct stat identity {};
-    if (::fstat(file.handle(), &identity) != 0) {
-        Fail(error, QString::fromLocal8Bit(std::strerror(errno)));
-        return CutBack(file, m_path, m_onDisk, m_keepBytes, m_eofOnDisk);
-    }
+    if (::fstat(file.handle(), &identity) != 0)
+        return Fail(error, QString::fromLocal8Bit(std::strerror(errno)));
     m_fileDevice = quint64(identity.st_dev);
     m_fileInode = quint64(identity.st_ino);
     file.close();
+    // The flushing thread writes the file only as the log leaves it now.
+    LogFileMark handed = Mark();
+    handed.Size = qint64(identity.st_size);
     auto flushing = std::make_shared<Flushing>();
     flushing->KeepBytes = m_keepBytes;
     flushing->DiskLines = m_diskLines;
@@ -565,7 +542,7 @@ bool TextLogFile::Write(QString* error)
 
     m_lastReason.clear();
     const qint64 keepBytes = !m_tail.isEmpty() && m_tail.last() == kEof ? m_keepBytes + eofAt : end;
-    m_keptEnd = (m_keptEnd + out.left(keepBytes - m_keepBytes)).right(kKeptEndBytes);
+    m_keptEnd = handed.After(out.left(keepBytes - m_keepBytes)).KeptEnd;
     m_onDisk = true;
     m_pendingRecords.clear();
     m_needsLineBreak = false;
@@ -584,8 +561,7 @@ bool TextLogFile::Write(QString* error)
         m_eofOnDisk = false;
     }
     flushing->TailKept = int(m_tail.size());
-    flushing->Flush = LogFlush::Start(m_path, m_fileDevice, m_fileInode, std::move(out), flushing->KeepBytes,
-                                      flushing->EofOnDisk, !flushing->OnDisk);
+    flushing->Flush = LogFlush::Start(m_path, handed, std::move(out), flushing->EofOnDisk, !flushing->OnDisk);
     m_flushing = std::move(flushing);
     return true;
 }

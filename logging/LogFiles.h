@@ -100,8 +100,8 @@ public:
     // Writes what is pending after the part on disk, and has it flushed to the disk beside
     // polling (LogFlush). A new log is created (never over an existing file). A log whose file
     // was removed or moved away begins it again, header first, under its own name; one whose
-    // file was replaced by another (or cut shorter than what the log wrote) leaves that file
-    // alone and fails with NameTaken. On failure the file is cut back to the part that stays
+    // file was replaced by another, or cut or rewritten in place (LogFileMark), now or while the
+    // last write waited for its thread, leaves that file alone and fails with NameTaken. On failure the file is cut back to the part that stays
     // (a new log is removed again) and the pending lines stay for the next write. The flush of
     // the last write is settled first.
     bool Write(QString* error);
@@ -128,6 +128,8 @@ private:
 
     // Nothing of the log is in a file any more: the next write creates it, header first.
     void BeginAgain();
+    // What tells the log's file from another under its name, as the log left it.
+    LogFileMark Mark() const { return {m_fileDevice, m_fileInode, m_keepBytes, m_keptEnd}; }
     bool Fail(QString* error, const QString& reason);
 
     QString m_path;
@@ -137,11 +139,13 @@ private:
     int m_suffix = 0;
     QStringList m_header;
     // The file the log wrote (device and inode) and the last bytes of the part that stays, to
-    // tell it from one that took its place (which may be given the inode of one removed).
+    // tell it from one that took its place (LogFileMark).
     quint64 m_fileDevice = 0;
     quint64 m_fileInode = 0;
     QByteArray m_keptEnd;
     bool m_nameTaken = false;
+    // The last flush found a file that is not this log's under its name.
+    bool m_otherAtName = false;
     QString m_lastReason;
     bool m_continued = false;
     // Bytes of the file that stay, and the lines in them.

@@ -139,15 +139,60 @@ Flushers& TheFlushers()
 
 } // namespace
 
-std::shared_ptr<LogFlush> LogFlush::Start(const QString& path, quint64 device, quint64 inode, QByteArray bytes,
-                                          qint64 keepBytes, bool eofAtKeep, bool newFile)
+bool LogFileMark::Holds(int fd) const
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || quint64(status.st_dev) != Device || quint64(status.st_ino) != Inode
+        || qint64(status.st_size) < KeepBytes || (Size >= 0 && qint64(status.st_size) != Size))
+        return false;
+    if (KeptEnd.isEmpty())
+        return true;
+    // On a journalling file system an access-time update could wait for the journal that the
+    // logs' flushes commit (on the query loop, for the log's own look).
+    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0 && !(flags & O_NOATIME))
+        ::fcntl(fd, F_SETFL, flags | O_NOATIME);
+    QByteArray end(KeptEnd.size(), Qt::Uninitialized);
+    const off_t from = off_t(KeepBytes - KeptEnd.size());
+    for (qsizetype done = 0; done < end.size();) {
+        const ssize_t n = ::pread(fd, end.data() + done, size_t(end.size() - done), from + off_t(done));
+        if (n > 0)
+            done += n;
+        else if (n == 0 || errno != EINTR)
+            return false;
+    }
+    return end == KeptEnd;
+}
+
+LogFileMark LogFileMark::After(const QByteArray& bytes) const
+{
+    LogFileMark after = *this;
+    after.KeepBytes += bytes.size();
+    after.KeptEnd = (KeptEnd + bytes.right(EndBytes)).right(EndBytes);
+    after.Size = -1;
+    return after;
+}
+
+bool LogFileMark::RemoveName(const QString& path, int fd) const
+{
+    if (!Holds(fd))
+        return false;
+    struct stat named {};
+    struct stat open {};
+    const QByteArray encoded = QFile::encodeName(path);
+    // The descriptor keeps the file's inode from being given to another file meanwhile.
+    if (::stat(encoded.constData(), &named) != 0 || ::fstat(fd, &open) != 0 || named.st_dev != open.st_dev
+        || named.st_ino != open.st_ino)
+        return false;
+    return ::unlink(encoded.constData()) == 0;
+}
+
+std::shared_ptr<LogFlush> LogFlush::Start(const QString& path, const LogFileMark& mark, QByteArray bytes,
+                                          bool eofAtKeep, bool newFile)
 {
     std::shared_ptr<LogFlush> flush(new LogFlush);
     flush->m_path = path;
-    flush->m_device = device;
-    flush->m_inode = inode;
+    flush->m_mark = mark;
     flush->m_bytes = std::move(bytes);
-    flush->m_keepBytes = keepBytes;
     flush->m_eofAtKeep = eofAtKeep;
     flush->m_newFile = newFile;
     TheFlushers().Add(flush);
@@ -231,20 +276,22 @@ void LogFlush::Run()
         ended(refused(errno));
         return;
     }
-    if (struct stat opened {}; ::fstat(fd, &opened) != 0 || quint64(opened.st_dev) != m_device
-                                || quint64(opened.st_ino) != m_inode) {
-        // Another file took the log's name meanwhile: it stays as it is.
+    // Right before the write, on the descriptor it goes through: a file put under the log's name,
+    // or the log's own emptied or rewritten meanwhile, stays as it is.
+    if (!m_mark.Holds(fd)) {
         ::close(fd);
-        ended({false, m_path + QStringLiteral(": the name is taken by a file that is not this log's")});
+        ended({false, m_path + QStringLiteral(": the name is taken by a file that is not this log's"), true});
         return;
     }
     // The lines after the part that stays, and nothing after them (a final "EOF" they replace
     // may be longer than the record).
-    const qint64 end = m_keepBytes + bytes.size();
-    for (qint64 done = 0; done < bytes.size() && outcome.Flushed;) {
-        const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(m_keepBytes + done));
+    const qint64 keepBytes = m_mark.KeepBytes;
+    const qint64 end = keepBytes + bytes.size();
+    qint64 written = 0;
+    while (written < bytes.size() && outcome.Flushed) {
+        const ssize_t n = ::pwrite(fd, bytes.constData() + written, size_t(bytes.size() - written), off_t(keepBytes + written));
         if (n > 0)
-            done += n;
+            written += n;
         else if (n == 0)
             outcome = refused(ENOSPC);
         else if (errno != EINTR)
@@ -260,11 +307,15 @@ void LogFlush::Run()
         outcome = refused(errno);
     if (!outcome.Flushed) {
         // The lines may not be on the disk: the file goes back to what it held, so a record is
-        // there whole or not at all, and the log writes the lines again.
+        // there whole or not at all, and the log writes the lines again. Only the log's own file
+        // holding what was written goes back: one put under its name or changed meanwhile stays.
+        const LogFileMark holding = m_mark.After(bytes.left(written));
         if (m_newFile) {
-            QFile::remove(m_path);
-        } else if (::ftruncate(fd, m_keepBytes) == 0 && m_eofAtKeep) {
-            (void)!::pwrite(fd, "EOF\r\n", 5, m_keepBytes);
+            // Its name goes with it; a file moved away keeps nothing of the log.
+            if (!holding.RemoveName(m_path, fd) && holding.Holds(fd))
+                (void)::ftruncate(fd, 0);
+        } else if (holding.Holds(fd) && ::ftruncate(fd, keepBytes) == 0 && m_eofAtKeep) {
+            (void)!::pwrite(fd, "EOF\r\n", 5, keepBytes);
             (void)::fdatasync(fd);
         }
     }

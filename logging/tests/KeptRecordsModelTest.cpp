@@ -126,6 +126,13 @@ const RunCase kScripted[] = {
     {"writes in flight at file changes", 0, "a tt h a tt a tt X a tt a tt Y a tt a tt g a tt", 2},
     // ... at the close with the disk full.
     {"writes in flight at the last close", 0, "a tt a tt h a tt X a", 2},
+    // Another program rewrites a log's file in place, or removes it and makes its own under the
+    // name (which may take the removed file's inode), while the log's write waits for its
+    // thread: that file stays whole, the log goes on under its next name. Then the same to a
+    // new log's file whose first write waits, and to files not in flight.
+    {"a file rewritten in place while its write waits", 0, "a tt a tt h a w0 tt a tt g a tt w1 a tt S a tt", 6},
+    {"a file made anew under its name while its write waits", 0, "a tt h a u0 u1 tt a tt g a tt u0 a tt", 6},
+    {"a new log's file changed while its first write waits", 0, "h a w0 u1 tt a tt g a tt", 6},
     // The device's own files of its two newest sets removed, the users' kept, right before a
     // file change: the users' files hold a newer set than the device's. The next set is named
     // past the users' files, by row limit and again at a restart with none of the device's own
@@ -158,6 +165,8 @@ QString RandomScript(unsigned seed, TLogFileFormat format, Owner owner)
     // The flushes' faults come from a stream of their own.
     std::mt19937 flushRandom(seed + 1000);
     std::mt19937 holdRandom(seed + 2000);
+    // Another program's changes to a log's file in use, from a stream of their own too.
+    std::mt19937 changeRandom(seed + 3000);
     bool flushRefused = false;
     bool flushHeld = false;
     for (int step = 0; step < 90; ++step) {
@@ -189,6 +198,8 @@ QString RandomScript(unsigned seed, TLogFileFormat format, Owner owner)
             script += u'm' + QString::number(pick(single));
         if (format != lffExcel && chance(4))
             script += u'n' + QString::number(pick(single));
+        if (format != lffExcel && int(changeRandom() % 100) < 4)
+            script += (changeRandom() % 2 ? u'w' : u'u') + QString::number(single[changeRandom() % single.size()]);
         if (chance(75))
             script += u'a';
         if (chance(4))
@@ -584,6 +595,19 @@ protected:
     // The user removes (or moves away) a file: the records in it go with it.
     void TakeAway(const LogFile& file, bool move)
     {
+        GoesAway(file);
+        if (move) {
+            const QString moved = folder.programFolder() + QStringLiteral("moved");
+            QDir().mkpath(moved);
+            ASSERT_TRUE(QFile::rename(file.Path, moved + u'/' + QString::number(++movedCount)));
+        } else {
+            ASSERT_TRUE(QFile::remove(file.Path));
+        }
+    }
+
+    // The records in a file go with it.
+    void GoesAway(const LogFile& file)
+    {
         // A write in flight to the file finds it gone: refused, its record kept.
         if (InFlight()) {
             const std::lock_guard lock(hookMutex);
@@ -597,13 +621,6 @@ protected:
         for (auto it = records.cbegin(); it != records.cend(); ++it)
             for (const QStringList& fields : it.value())
                 away[it.key()].insert(byTime.value(fields.value(0), -1));
-        if (move) {
-            const QString moved = folder.programFolder() + QStringLiteral("moved");
-            QDir().mkpath(moved);
-            ASSERT_TRUE(QFile::rename(file.Path, moved + u'/' + QString::number(++movedCount)));
-        } else {
-            ASSERT_TRUE(QFile::remove(file.Path));
-        }
     }
 
     // The text file in use of a log (the first user's for a user's log, the demand one of the
@@ -621,9 +638,12 @@ protected:
         return file && *file ? &**file : nullptr;
     }
 
-    // A file that is not a log's takes the name of the log's file in use: one waiting for its
-    // first write, or one on disk (moved away first).
-    void TakeName(const QString& log)
+    // A file that is not a log's takes the name of the log's file in use (one waiting for its
+    // first write, or one on disk), the records in the log's file going with it: 'n' moves the
+    // log's file away first; another program 'w' rewrites it in place (the file keeps its inode)
+    // or 'u' removes it and makes its own under the name (which may be given the removed file's
+    // inode).
+    void TakeName(const QString& log, char how)
     {
         const TextLogFile* file = FileInUse(log);
         if (!file || foreign.contains(file->Path()))
@@ -632,13 +652,19 @@ protected:
         if (QFile::exists(path)) {
             const auto ours = Parse(path);
             ASSERT_TRUE(ours);
-            TakeAway(*ours, true);
+            if (how == 'n')
+                TakeAway(*ours, true);
+            else
+                GoesAway(*ours);
         }
         if (InFlight()) {
             const std::lock_guard lock(hookMutex);
             refusedLogs.insert(log);
         }
         const QByteArray theirs = "not a log of this program: " + path.toUtf8() + "\r\n";
+        // The file is written in place (truncated, keeping its inode) when there is one.
+        if (how != 'w')
+            QFile::remove(path);
         LogTestFolder::writeFile(path, theirs);
         foreign.insert(path, theirs);
     }
@@ -646,7 +672,8 @@ protected:
     // A script's ops: F the disk full, R room again, X flushes refused, Y taken again, h flushes
     // held (the disk slow: they run when a log waits for them or when let go), g let go, rN target
     // N refused, oN taken again, dN / mN the newest file of target N removed / moved away, nN
-    // its name taken by a file not a log's, a the sample answered, t a tick (1 s), S stop and
+    // its name taken by a file not a log's, wN / uN the file in use of target N rewritten in place
+    // / removed and made anew by another program, a the sample answered, t a tick (1 s), S stop and
     // start.
     void Run(const RunCase& run)
     {
@@ -708,7 +735,7 @@ protected:
         int step = 0;
         for (qsizetype at = 0; at < script.size(); ++at) {
             const QChar op = script[at];
-            const int target = QStringLiteral("rodmn").contains(op) && at + 1 < script.size() ? script[++at].digitValue() : -1;
+            const int target = QStringLiteral("rodmnwu").contains(op) && at + 1 < script.size() ? script[++at].digitValue() : -1;
             const QString where = QStringLiteral("step %1 '%2%3'").arg(step++).arg(op).arg(target < 0 ? QString() : QString::number(target));
             const QString targetLog = target >= 0 ? kTargets[target].logs.first() : QString();
             switch (op.toLatin1()) {
@@ -750,8 +777,10 @@ protected:
                     TakeAway(*newest, op == u'm');
                 break;
             case 'n':
+            case 'w':
+            case 'u':
                 if (Format() != lffExcel)
-                    TakeName(targetLog);
+                    TakeName(targetLog, op.toLatin1());
                 break;
             case 'a':
                 if (device->IsLogSamplePending()) {

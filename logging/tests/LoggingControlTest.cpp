@@ -31,8 +31,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -1083,4 +1086,180 @@ TEST_F(LoggingControlTest, UnattendedStartLogsAnOverloadedConnectionAndSaysSo)
     prompt.answer(UserPrompt::Answer::Ok);
     window->OperateStartMonitorExecute();
     EXPECT_FALSE(window->LoggingActive());
+}
+
+namespace {
+
+// Another program changes a text log's file while the log's write waits for its flushing thread.
+struct FileChangeRow {
+    const char* name;
+    // The change comes while the write that creates the log's file waits; else while its second
+    // record's write waits.
+    bool newLog;
+    void (*change)(const QString& path);
+    // The new file is made in the place of the one removed: on a file system that gives it the
+    // removed file's inode the row holds, on another it proves nothing new and is skipped.
+    bool madeAnew = false;
+};
+
+const QByteArray kTheirs = "a file of another program, longer than the log's own lines are so far: "
+                           "its bytes stay as they are\r\n";
+
+void Rewrite(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+const FileChangeRow kFileChanges[] = {
+    {"Emptied", false, [](const QString& p) { Rewrite(p, {}); }},
+    {"RewrittenInPlaceShorter", false, [](const QString& p) { Rewrite(p, "theirs\r\n"); }},
+    {"RewrittenInPlaceLonger", false, [](const QString& p) { Rewrite(p, kTheirs); }},
+    // As long as the log's file was: only its bytes tell it from the log's.
+    {"RewrittenInPlaceAsLong", false,
+     [](const QString& p) { Rewrite(p, QByteArray(LogTestFolder::readFile(p).size() - 8, 't') + "theirs\r\n"); }},
+    {"RemovedAndMadeAnew", false, [](const QString& p) { QFile::remove(p); LogTestFolder::writeFile(p, kTheirs); }, true},
+    // What the log wrote stays, with another program's lines after it.
+    {"AppendedTo", false,
+     [](const QString& p) {
+         QFile file(p);
+         ASSERT_TRUE(file.open(QIODevice::Append));
+         file.write(kTheirs);
+     }},
+    // A copy of what the log wrote takes its name; the log's own file went elsewhere.
+    {"ReplacedByACopy", false,
+     [](const QString& p) {
+         ASSERT_TRUE(QFile::rename(p, p + QStringLiteral(".away")));
+         ASSERT_TRUE(QFile::copy(p + QStringLiteral(".away"), p));
+     }},
+    {"NewLogRewrittenInPlace", true, [](const QString& p) { Rewrite(p, kTheirs); }},
+    {"NewLogRemovedAndMadeAnew", true, [](const QString& p) { QFile::remove(p); LogTestFolder::writeFile(p, kTheirs); }, true},
+};
+
+class LogFileChangedWhileItsWriteWaits : public LoggingControlTest, public ::testing::WithParamInterface<FileChangeRow> {};
+
+quint64 InodeOf(const QString& path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? quint64(status.st_ino) : 0;
+}
+
+} // namespace
+
+// The flushing thread opens the log's file again by its name when it runs the write: a file
+// that is no longer the log's as the log left it (another one under the name, even with the
+// removed file's inode or the log's bytes, or the log's own emptied, rewritten in place or
+// written after by another program) is left whole, and the record goes whole, with the next
+// one, to the log's next file; meanwhile the log keeps it.
+TEST_P(LogFileChangedWhileItsWriteWaits, TheOtherFileStaysWholeAndTheRecordGoesToTheLogsNextFile)
+{
+    const FileChangeRow& row = GetParam();
+    auto* a = device(QStringLiteral("A"), line1);
+    const QString path = TextLogName(folder.logFolder(), QStringLiteral("A"), QStringLiteral("20240305"), 0, lcDemand, lffText);
+    const auto letGo = qScopeGuard([] { LogFlushes::Hold(false); });
+    start();
+    const QByteArray header = "Time\tP\tQ\tS\r\n";
+    QByteArray records;
+    if (!row.newLog) {
+        a->AnswerSample();
+        LogFlushes::WaitForAll();
+        ASSERT_EQ(log(QStringLiteral("A")), header + line(QStringLiteral("10:00:20 AM")) + "EOF\r\n");
+        clock.advance(2000);
+    }
+    // The disk is slow: the write waits for its thread, the file made or found by the log.
+    LogFlushes::Hold(true);
+    a->AnswerSample();
+    const QString waiting = row.newLog ? QStringLiteral("10:00:20 AM") : QStringLiteral("10:00:22 AM");
+    ASSERT_TRUE(QFile::exists(path));
+    const quint64 inode = InodeOf(path);
+    row.change(path);
+    if (row.madeAnew && InodeOf(path) != inode)
+        GTEST_SKIP() << "the file system gave the file made under the log's name a new inode, not the removed one's";
+    const QByteArray theirs = LogTestFolder::readFile(path);
+    LogFlushes::Hold(false);
+    LogFlushes::WaitForAll();
+    QCoreApplication::processEvents(); // the refusal is told
+    EXPECT_EQ(LogTestFolder::readFile(path), theirs);
+    EXPECT_EQ(a->LogRecordsNotWritten(), 1);
+    EXPECT_TRUE(window->NoticeText().contains(path)) << window->NoticeText().toStdString();
+
+    clock.advance(2000);
+    a->AnswerSample();
+    LogFlushes::WaitForAll();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(LogTestFolder::readFile(path), theirs);
+    const QString next = row.newLog ? QStringLiteral("10:00:22 AM") : QStringLiteral("10:00:24 AM");
+    EXPECT_EQ(log(QStringLiteral("A"), QStringLiteral("20240305"), 1), header + line(waiting) + line(next) + "EOF\r\n");
+    EXPECT_EQ(a->LogRecordsNotWritten(), 0);
+    EXPECT_TRUE(window->Notices().isEmpty());
+    control->StopDataLogging();
+    EXPECT_EQ(LogTestFolder::readFile(path), theirs);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryChange, LogFileChangedWhileItsWriteWaits, ::testing::ValuesIn(kFileChanges),
+                         [](const ::testing::TestParamInfo<FileChangeRow>& info) { return std::string(info.param.name); });
+
+// A flush the disk refuses takes back what the write put in the log's file (a new log's file is
+// removed again) only while the file is the log's own: another file put under the name, or the
+// log's file rewritten in place, by then stays whole; the record goes to the log's next file.
+TEST_F(LoggingControlTest, ARefusedFlushTakesBackOnlyTheLogsOwnFile)
+{
+    const struct {
+        const char* name;
+        bool newLog;
+        bool inPlace; // rewritten in place, else removed and another file made under the name
+    } rows[] = {
+        {"new log, another file under its name", true, false},
+        {"new log, rewritten in place", true, true},
+        {"continued log, another file under its name", false, false},
+        {"continued log, rewritten in place", false, true},
+    };
+    const auto noFault = qScopeGuard([] { LogFlushes::SetFault(nullptr); });
+    const QByteArray header = "Time\tP\tQ\tS\r\n";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString stem = QStringLiteral("R%1").arg(&row - rows);
+        auto* d = device(stem, line1);
+        const QString path = TextLogName(folder.logFolder(), stem, QStringLiteral("20240305"), 0, lcDemand, lffText);
+        const QDateTime begin = clock.now();
+        const auto at = [&](int seconds) { return line(begin.addSecs(seconds).time().toString(QStringLiteral("h:mm:ss AP"))); };
+        start();
+        if (!row.newLog) {
+            d->AnswerSample();
+            LogFlushes::WaitForAll();
+            ASSERT_EQ(LogTestFolder::readFile(path), header + at(0) + "EOF\r\n");
+            clock.advance(2000);
+        }
+        // Once the thread wrote the record, another program changes the file, and the flush fails.
+        std::atomic<bool> armed{true};
+        LogFlushes::SetFault([&](const QString& flushed) {
+            if (flushed != path || !armed.exchange(false))
+                return false;
+            if (row.inPlace) {
+                Rewrite(flushed, kTheirs);
+            } else {
+                QFile::remove(flushed);
+                LogTestFolder::writeFile(flushed, kTheirs);
+            }
+            return true;
+        });
+        d->AnswerSample();
+        LogFlushes::WaitForAll();
+        QCoreApplication::processEvents();
+        LogFlushes::SetFault(nullptr);
+        EXPECT_FALSE(armed);
+        EXPECT_EQ(LogTestFolder::readFile(path), kTheirs);
+        EXPECT_EQ(d->LogRecordsNotWritten(), 1);
+
+        clock.advance(2000);
+        d->AnswerSample();
+        LogFlushes::WaitForAll();
+        EXPECT_EQ(LogTestFolder::readFile(path), kTheirs);
+        const int first = row.newLog ? 0 : 2;
+        EXPECT_EQ(log(stem, QStringLiteral("20240305"), 1), header + at(first) + at(first + 2) + "EOF\r\n");
+        EXPECT_EQ(d->LogRecordsNotWritten(), 0);
+        control->StopDataLogging();
+        d->MonEnabled = false;
+    }
 }
