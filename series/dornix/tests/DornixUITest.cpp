@@ -83,6 +83,8 @@ protected:
 
     PinnedLocale locale;
     ScriptedPrompt prompt;
+    // A connection for the tests that need one; it outlives the window.
+    std::unique_ptr<TFormPModbus> connection;
     std::unique_ptr<TFormDornixForm> form;
 };
 
@@ -768,11 +770,13 @@ TEST_F(DornixFrame, AReadingPageOutOfViewFormatsNothingAndShowsTheNewestOnceInVi
 TEST_F(DornixFrame, ARelaySwitchesFromTheNewestStateWhileTheStateWaitsOutOfView)
 {
     Build(1);
+    connection = std::make_unique<TFormPModbus>();
+    connection->Started = true;
+    form->Connection = connection.get();
     StopFirstShow(form.get());
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     const auto open = [this] {
-        Open<QWidget>("Real-Time Metering");
         auto* page = Open<TFrameQB_DIDO>("Digital I/O");
         EXPECT_TRUE(page);
         page->SetCommandsEnabled(true);
