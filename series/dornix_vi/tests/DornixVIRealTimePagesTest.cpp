@@ -255,7 +255,10 @@ TEST_F(DornixVIRealTimePagesTest, AnEnergyPresetCountsAsItsCounterWhateverItsLab
                     EXPECT_EQ(form->PageQueue, QStringList());
                     continue;
                 }
-                ASSERT_FALSE(form->PageQueue.isEmpty());
+                if (form->PageQueue.isEmpty()) {
+                    ADD_FAILURE() << "nothing went";
+                    continue;
+                }
                 const quint32 word = quint32(count);
                 EXPECT_TRUE(form->PageQueue[0].startsWith(QLatin1String("01,10,")));
                 EXPECT_TRUE(form->PageQueue[0].endsWith(QStringLiteral(",00,02,04,%1,%2,%3,%4")
