@@ -295,7 +295,7 @@ void TFormDevice::ButtonOkClick()
     const bool polling = Shell().AnyConnectionPolling();
     if (!polling && connectionName != OldConnectionName)
         MoveDevice(device, OldConnectionName, connectionName);
-    device->DeviceAddress = uint8_t(address);
+    device->MoveToAddress(uint8_t(address));
     device->Description = description;
     if (polling)
         device->CaptionRefreshPending = true;  // the connection formats it after the next query

@@ -347,6 +347,8 @@ void TDevicePage::ReceiveStates(uint16_t key, const QList<bool>& states, std::fu
 {
     auto& shows = m_showStates[key == InputStatesKey];
     shows = std::move(show);
+    if (key == CoilStatesKey)
+        ++m_coilReplies;
     const QList<uint16_t> words = StateWords(states);
     TakeBlock(key, words);
     if (!KeepWhileOutOfView(key, words) && shows)
@@ -373,9 +375,15 @@ QString TDevicePage::SendQuestion() { return tr("Are you sure you want to send t
 bool TDevicePage::ConfirmCommand(const QString& question, const QString& caption, UserPrompt::Icon icon,
                                  UserPrompt::Buttons buttons)
 {
+    return ConfirmCommand([&question] { return question; }, caption, icon, buttons);
+}
+
+bool TDevicePage::ConfirmCommand(const std::function<QString()>& question, const QString& caption,
+                                 UserPrompt::Icon icon, UserPrompt::Buttons buttons)
+{
     if (!m_logic || !m_logic->ConfirmDevicePassword())
         return false;
-    return Prompt().message(caption, question, icon, buttons) == UserPrompt::Answer::Yes;
+    return Prompt().message(caption, question(), icon, buttons) == UserPrompt::Answer::Yes;
 }
 
 void TDevicePage::SetDeviceClock(const TClockChoice& choice, const std::function<void()>& writeEntered,

@@ -130,6 +130,15 @@ public:
     bool ConfirmCommand(const QString& question, const QString& caption = QStringLiteral("Confirm"),
                         UserPrompt::Icon icon = UserPrompt::Icon::None,
                         UserPrompt::Buttons buttons = UserPrompt::Buttons::YesNo);
+    // The same for a question that depends on what the meter reported: made once the gate let
+    // the command through (replies go on coming while the password box is open), right before
+    // it is asked.
+    bool ConfirmCommand(const std::function<QString()>& question, const QString& caption,
+                        UserPrompt::Icon icon = UserPrompt::Icon::None,
+                        UserPrompt::Buttons buttons = UserPrompt::Buttons::YesNo);
+    // The page received a coil reply since it was made, shown or still waiting out of view
+    // (ReceiveStates): before that no relay state of the page counts as known.
+    bool ReceivedCoilStates() const { return m_coilReplies > 0; }
 
     // The column the page's groups go into, above the bottom panel.
     QVBoxLayout* Content = nullptr;
@@ -211,6 +220,8 @@ private:
     QList<std::pair<uint16_t, QList<uint16_t>>> m_keptBlocks;
     // What shows the coil and the input states (ReceiveStates).
     std::function<void(const QList<bool>&)> m_showStates[2];
+    // The coil replies the page received (ReceivedCoilStates).
+    int m_coilReplies = 0;
     bool m_formattingKept = false;
     mutable const KeptBlocks* m_keptRow = nullptr;
     mutable bool m_keptRowFound = false;

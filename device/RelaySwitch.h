@@ -8,9 +8,11 @@ class TDevicePage;
 class TFormDeviceLogic;
 
 // A relay's "Control" on the pages of every series: the relay goes to the opposite of the state
-// the meter reported last for its coil (TFormDeviceLogic::CoilReportedOn), never of what its label
-// shows, which may still wait to be shown while the page was out of view; a relay not reported
-// yet counts as off, so the first question offers to switch it on.
+// the meter reported last for its coil (TFormDeviceLogic::CoilReportedOn), read after the write
+// gate, never of what its label shows, which may still wait to be shown while the page was out of
+// view. A relay counts as off, so that the question offers to switch it on, until the page
+// received a coil reply since it was made (TDevicePage::ReceivedCoilStates), and while no state of
+// its coil was reported since polling stopped, the address changed or a reported model was adopted.
 struct RelaySwitch {
     // The coil the relay is (0 for the first).
     int coil = 0;
@@ -22,6 +24,6 @@ struct RelaySwitch {
     UserPrompt::Icon icon = UserPrompt::Icon::None;
 };
 
-// The write gate, then "Are you sure you want to switch Relay n on?" (or "off?"); the function-05
-// write that switches the relay over when the user agrees, else an empty text.
+// The write gate, then "Are you sure you want to switch Relay n on?" (or "off?") by the state of
+// that moment; the function-05 write the question names when the user agrees, else an empty text.
 QString RelaySwitchRequest(TDevicePage& page, const TFormDeviceLogic& logic, const RelaySwitch& relay);

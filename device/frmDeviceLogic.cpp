@@ -152,6 +152,7 @@ void TFormDeviceLogic::PollingStopped()
     m_clockSyncQueued = false;
     m_clockWriteOwed = ClockWriter::Nobody;
     PasswordAccepted = false;
+    m_reportedCoils.clear();
     ProbePending = false;
     m_resting = false;
     m_restRenewed = false;
@@ -309,8 +310,17 @@ void TFormDeviceLogic::F03Response(uint16_t startAddr, const QList<uint16_t>& va
 {
     if (UIFrame)
         UIFrame->RegistersResponse(startAddr, values);
-    if (ReportedModelIndex != ModelIndex || RebuildUIPending)
+    if (ReportedModelIndex != ModelIndex || RebuildUIPending) {
+        m_reportedCoils.clear();
         Shell().AdoptReportedModel(this, ReportedModelIndex);
+    }
+}
+
+void TFormDeviceLogic::MoveToAddress(uint8_t address)
+{
+    if (address != DeviceAddress)
+        m_reportedCoils.clear();
+    DeviceAddress = address;
 }
 
 void TFormDeviceLogic::F10Response(uint16_t startAddr, uint16_t count)
@@ -319,7 +329,7 @@ void TFormDeviceLogic::F10Response(uint16_t startAddr, uint16_t count)
     // it unreachable); what is queued waits while it switches, and the caption follows.
     if (WriteMovesDevice(startAddr, count)) {
         if (IsValidAddress(PendingAddress))
-            DeviceAddress = PendingAddress;
+            MoveToAddress(PendingAddress);
         HoldRequests(AddressChangePauseMs);
         CaptionRefreshPending = true;
     }

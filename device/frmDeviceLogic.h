@@ -164,8 +164,13 @@ public:
     void BeforeDecoding(uint16_t startAddr, const QList<uint16_t>& values);
     // The state the meter reported last for a coil (a relay), whatever page shows it and whether
     // its label shows it yet (a page out of view keeps its texts waiting); false before any report.
-    // A command that depends on a relay's state decides from it (RelaySwitchRequest).
+    // A command that depends on a relay's state decides from it (RelaySwitchRequest). The states
+    // belong to the meter that answered: they go when polling stops (Disconnect), when the window
+    // talks to another address (MoveToAddress) and when it adopts a model the meter reported.
     bool CoilReportedOn(int coil) const { return coil >= 0 && coil < m_reportedCoils.size() && m_reportedCoils[coil]; }
+    // The window talks to the meter at address from now on (the user's edit, or the meter's
+    // acknowledgement of an address write): another address may be another meter.
+    void MoveToAddress(uint8_t address);
     // The words the meter reported last for the registers first .. first + count - 1 in its
     // function-03 replies, whatever page shows them and whether its labels show them yet; none
     // until each of them was reported. A command that depends on what the meter reported (a

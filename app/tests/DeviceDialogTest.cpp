@@ -267,6 +267,7 @@ TEST_F(DeviceDialog, PropertiesShowAndChangeTheDevice)
     EXPECT_EQ(d->EditDevAddr->text(), "9");
     EXPECT_EQ(d->EditMemo->text(), "Boiler");
     EXPECT_EQ(d->OldConnectionName, "COM4");
+    device->F01Response(0, {true});
 
     // Its own address is no duplicate; another device's on the new line is.
     ScriptedPrompt prompt;
@@ -276,6 +277,7 @@ TEST_F(DeviceDialog, PropertiesShowAndChangeTheDevice)
     d->ButtonOk->click();
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(device->Connection, com4);
+    EXPECT_TRUE(device->CoilReportedOn(0));
 
     d->EditDevAddr->setText("11");
     d->EditMemo->setText("Boiler 2");
@@ -284,6 +286,7 @@ TEST_F(DeviceDialog, PropertiesShowAndChangeTheDevice)
     EXPECT_EQ(device->Connection, com7);
     EXPECT_FALSE(com4->DeviceList.contains(device));
     EXPECT_EQ(device->DeviceAddress, 11);
+    EXPECT_FALSE(device->CoilReportedOn(0)) << "a relay state of the meter at the old address";
     EXPECT_EQ(device->Description, "Boiler 2");
     EXPECT_EQ(device->windowTitle(), "Boiler 2 (COM7,11)");
 }

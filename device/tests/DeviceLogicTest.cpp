@@ -1042,6 +1042,72 @@ TEST(DeviceLogicPolling, StartQueuesNothingWithoutPollingAndStopEmptiesTheQueues
     EXPECT_FALSE(device.ClockSyncPending || device.PasswordAccepted || device.ProbePending);
 }
 
+// The coil states a meter reported are the meter's: they go where the window may talk to
+// another meter or another model (polling stopped by Disconnect, another address by the user's
+// edit or the meter's acknowledged address write, a model the meter reported adopted), and stay
+// through every other reply.
+TEST(DeviceLogicCoils, ReportedStatesGoWithTheMeterThatReportedThem)
+{
+    const struct {
+        const char* event;
+        std::function<void(RotatingLogic&)> apply;
+        bool kept;
+    } rows[] = {
+        {"polling stopped", [](RotatingLogic& d) { d.PollingStopped(); }, false},
+        {"the user's edit to another address", [](RotatingLogic& d) { d.MoveToAddress(9); }, false},
+        {"the user's edit keeping the address", [](RotatingLogic& d) { d.MoveToAddress(3); }, true},
+        {"an acknowledged address write",
+         [](RotatingLogic& d) {
+             d.PendingAddress = 9;
+             d.F10Response(0x0100, 4);
+         },
+         false},
+        {"an address write of the same address",
+         [](RotatingLogic& d) {
+             d.PendingAddress = 3;
+             d.F10Response(0x0100, 4);
+         },
+         true},
+        {"another write acknowledged",
+         [](RotatingLogic& d) {
+             d.PendingAddress = 9;
+             d.F10Response(0x0330, 4);
+         },
+         true},
+        {"a reported model adopted",
+         [](RotatingLogic& d) {
+             d.ReportedModelIndex = 2;
+             d.F03Response(0xF000, {0});
+         },
+         false},
+        {"a rebuild for a new identity",
+         [](RotatingLogic& d) {
+             d.RebuildUIPending = true;
+             d.F03Response(0xF000, {0});
+         },
+         false},
+        {"a register reply", [](RotatingLogic& d) { d.F03Response(0x0100, {1, 2}); }, true},
+        {"an input reply", [](RotatingLogic& d) { d.F02Response(0, {false, false, false}); }, true},
+        {"a coil reply of other coils", [](RotatingLogic& d) { d.F01Response(3, {false}); }, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.event);
+        FakeShell shell;
+        RotatingLogic device(true);
+        device.AddressWriteBlocks = {0x0100};
+        device.DeviceAddress = 3;
+        device.F01Response(0, {true, false, true});
+        ASSERT_TRUE(device.CoilReportedOn(0) && device.CoilReportedOn(2));
+        row.apply(device);
+        EXPECT_EQ(device.CoilReportedOn(0), row.kept);
+        EXPECT_EQ(device.CoilReportedOn(2), row.kept);
+        EXPECT_FALSE(device.CoilReportedOn(1));
+        // A new report counts again.
+        device.F01Response(1, {true});
+        EXPECT_TRUE(device.CoilReportedOn(1));
+    }
+}
+
 namespace {
 
 // A series whose pages have one-shot reads: page n reads register n.

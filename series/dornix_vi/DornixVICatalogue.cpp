@@ -1,5 +1,7 @@
 #include "series/dornix_vi/DornixVICatalogue.h"
 
+#include "device/ReadingRows.h"
+
 #include <QHash>
 
 #include <vector>
@@ -378,3 +380,29 @@ QStringList DornixVICatalogue::CustomReadParameterNames(int category) { return C
 int DornixVICatalogue::CustomReadRegisterAddress(int category, int item) { return CustomReadCatalogue().Address(category, item); }
 QString DornixVICatalogue::CustomReadRegisterName(int address) { return CustomReadCatalogue().Name(address); }
 int DornixVICatalogue::CustomReadRegisterSize(int address) { return RegisterSize(address, 5); }
+
+std::optional<MeterEnergy> DornixVICatalogue::RealTimeEnergyAt(int address)
+{
+    for (const EnergyBlockRow& row : EnergyBlockRows())
+        if (address == 0x4048 + row.word)
+            return row.kind;
+    // Ep_imp and Ep_exp of phases A, B and C, then Eq_imp and Eq_exp of each, then Es of each.
+    const int phase = address - 0x4620;
+    if (phase < 0 || phase >= 30 || phase % 2)
+        return std::nullopt;
+    return phase < 12 ? MeterEnergy::KWh : phase < 24 ? MeterEnergy::Kvarh : MeterEnergy::KVAh;
+}
+
+std::optional<MeterEnergy> DornixVICatalogue::EnergyCounterAt(int address)
+{
+    if (const std::optional<MeterEnergy> energy = RealTimeEnergyAt(address))
+        return energy;
+    static constexpr MeterEnergy kTariffRows[] = {MeterEnergy::KWh, MeterEnergy::KWh, MeterEnergy::Kvarh,
+                                                  MeterEnergy::Kvarh, MeterEnergy::KVAh};
+    for (const int table : {0x7200, 0x7232, 0x7300, 0x7332}) {
+        const int offset = address - table;
+        if (offset >= 0 && offset < 50 && offset % 2 == 0)
+            return kTariffRows[offset % 10 / 2];
+    }
+    return std::nullopt;
+}

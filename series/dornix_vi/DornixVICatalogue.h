@@ -1,9 +1,12 @@
 #pragma once
 
+#include "device/QuantityFormatters.h"
 #include "device/ScaledReading.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // How the register value of a monitored quantity turns into a text (alarm rules, alarm log,
 // analog-output input points); the Dornix VI meters know every quantity but thousandths and
@@ -44,4 +47,12 @@ public:
     static int CustomReadRegisterAddress(int category, int item);
     static QString CustomReadRegisterName(int address);
     static int CustomReadRegisterSize(int address);
+
+    // The energy counter a register begins: in the totals at 0x4048 and the per-phase energies
+    // at 0x4620 (RealTimeEnergyAt), with EnergyCounterAt also in the time-of-use tables of the
+    // current and the prior month (accumulated at 0x7200 and 0x7232, incremental at 0x7300 and
+    // 0x7332: five tariffs of kWh, kWh, kvarh, kvarh and kVAh, ten registers apart); none at any
+    // other register, also none at a counter's second register.
+    static std::optional<MeterEnergy> RealTimeEnergyAt(int address);
+    static std::optional<MeterEnergy> EnergyCounterAt(int address);
 };

@@ -50,26 +50,6 @@ void DecodeWindowStatus(F& form, const QList<uint16_t>& w)
     }
 }
 
-// Energy registers: Ep, Eq or Es by their index in their block, 0 for none.
-enum class Energy { None, Active, Reactive, Apparent };
-
-Energy EnergyOf(int reg)
-{
-    if (reg >= 0x4048 && reg <= 0x4058 && (reg - 0x4048) % 2 == 0) {
-        const int i = (reg - 0x4048) / 2;
-        if (i == 0 || i == 1 || i == 4 || i == 5)
-            return Energy::Active;
-        if (i == 2 || i == 3 || i == 6 || i == 7)
-            return Energy::Reactive;
-        return Energy::Apparent;
-    }
-    if (reg >= 0x4620 && reg <= 0x463C && (reg - 0x4620) % 2 == 0) {
-        const int i = (reg - 0x4620) / 2;
-        return i <= 5 ? Energy::Active : i <= 11 ? Energy::Reactive : Energy::Apparent;
-    }
-    return Energy::None;
-}
-
 bool In(int reg, int first, int last) { return reg >= first && reg <= last; }
 
 }  // namespace
@@ -158,11 +138,12 @@ QString TFormDornixVIForm::FormatDataLogValue(uint16_t reg, const QList<uint16_t
     const quint16 hi = words.value(first);
     const quint16 lo = words.value(first + 1);
     const bool fine = MeterEnergyReadingType == 1;
-    switch (EnergyOf(reg)) {
-    case Energy::Active: return fine ? f.FormatFineEnergyKWh(hi, lo) : f.FormatEnergyKWh(hi, lo);
-    case Energy::Reactive: return fine ? f.FormatFineEnergyKvarh(hi, lo) : f.FormatEnergyKvarh(hi, lo);
-    case Energy::Apparent: return fine ? f.FormatFineEnergyKVAh(hi, lo) : f.FormatEnergyKVAh(hi, lo);
-    case Energy::None: break;
+    if (const std::optional<MeterEnergy> energy = DornixVICatalogue::RealTimeEnergyAt(reg)) {
+        switch (*energy) {
+        case MeterEnergy::KWh: return fine ? f.FormatFineEnergyKWh(hi, lo) : f.FormatEnergyKWh(hi, lo);
+        case MeterEnergy::Kvarh: return fine ? f.FormatFineEnergyKvarh(hi, lo) : f.FormatEnergyKvarh(hi, lo);
+        case MeterEnergy::KVAh: return fine ? f.FormatFineEnergyKVAh(hi, lo) : f.FormatEnergyKVAh(hi, lo);
+        }
     }
     if (reg == 0x4000)
         return f.FormatFloatFrequency(hi, lo);

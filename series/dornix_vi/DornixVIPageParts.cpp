@@ -6,6 +6,7 @@
 #include "device/ListExport.h"
 #include "device/PageColumn.h"
 #include "device/ReportList.h"
+#include "series/dornix_vi/DornixVICatalogue.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 #include "series/dornix_vi/frmQM_Page.h"
 
@@ -176,14 +177,16 @@ std::optional<double> ReadDecimalText(const QString& text)
 bool PresetEnergy(TFrameQM_Page* page, const QLabel* label, uint16_t reg)
 {
     TFormDornixVIForm* form = page->Form();
-    // Apparent energy counts unsigned on every firmware, the others until "3.01".
-    const EnergyCounter counter = (label && label->text().contains(QLatin1String(" kVAh")))
-            || (form && form->FirmwareBelow("3.01"))
-        ? EnergyCounter::Unsigned
-        : EnergyCounter::Signed;
-    // The reading type is the one known once the value is typed.
-    const auto parse = [form, counter](const QString& text) {
-        return EnergyPresetWords(text, form && form->MeterEnergyReadingType != 0 ? 1000 : 10, counter);
+    const std::optional<MeterEnergy> energy = DornixVICatalogue::EnergyCounterAt(reg);
+    if (!energy)
+        return false;
+    // The counter at reg as the meter keeps it, read as the page reads it (apparent energy
+    // unsigned on every firmware, the others until "3.01"), whatever its label shows yet; the
+    // reading type and the firmware are the ones known once the value is typed.
+    const auto parse = [form, energy](const QString& text) {
+        const bool fine = form && form->MeterEnergyReadingType != 0;
+        const bool isSigned = form && form->Format().CounterIsSigned(*energy, fine);
+        return EnergyPresetWords(text, fine ? 1000 : 10, isSigned ? EnergyCounter::Signed : EnergyCounter::Unsigned);
     };
     const QString request = EnergyPresetRequest(form, label, reg, form ? form->font() : QFont(), parse);
     if (request.isEmpty())

@@ -81,8 +81,9 @@ QLabel* CaptionOf(const TFrameQM_Page* page, const QString& valueName);
 std::optional<double> ReadDecimalText(const QString& text);
 
 // An energy preset: the write gate, the value offered without its unit, the meter's energy
-// scale, then the two-register write to reg. False when nothing was queued (a text that is
-// no number has been reported).
+// scale, then the two-register write to reg, refused when the counter there cannot hold it (its
+// sign by the counter the register begins, DornixVICatalogue::EnergyCounterAt). False when nothing
+// was queued (a text that is no number or out of range has been reported).
 bool PresetEnergy(TFrameQM_Page* page, const QLabel* label, uint16_t reg);
 
 // Rows of cells (an empty row is an empty line) saved through the list pages' dialog: the

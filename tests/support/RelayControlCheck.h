@@ -2,17 +2,22 @@
 
 // What the series' relay tests share: a relay's "Control" switches the relay away from the state
 // the meter reported last, also while the page is out of view and the state label still shows an
-// older state (it waits to be shown), and the label shows the newest state once in view.
+// older state (it waits to be shown), and the label shows the newest state once in view; the state
+// is read once the password box is answered, a page made anew knows no state until it received a
+// coil reply, and no state outlives polling stopped.
 
 #include "app/WireWord.h"
 #include "app/glbMain.h"
+#include "app/frmPModbus.h"
 #include "device/DevicePage.h"
+#include "device/frmDeviceLogic.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -95,6 +100,100 @@ inline void Check(const Case& c, ScriptedPrompt& prompt)
             c.page->show();
             Settle();
             EXPECT_EQ(relay.label->text(), text(newest));
+        }
+    }
+}
+
+// The write a relay's "Control" queues to switch it on or off.
+inline QStringList SwitchWrite(const Case& c, const Relay& relay, bool on)
+{
+    return QStringList{c.address + QStringLiteral(",05") + WordToQueryBytes(ProgramWord(relay.coil))
+                       + (on ? QStringLiteral(",FF,00") : QStringLiteral(",00,00"))}
+           + c.after;
+}
+
+inline QString SwitchQuestion(const Relay& relay, bool on)
+{
+    return QStringLiteral("Are you sure you want to switch Relay %1 %2?")
+        .arg(relay.name, on ? QStringLiteral("on") : QStringLiteral("off"));
+}
+
+// Clicks the relay's "Control" with Yes scripted to the question that switches it on (or off);
+// what it queued.
+inline QStringList Switch(const Case& c, const Relay& relay, bool on, ScriptedPrompt& prompt)
+{
+    c.takeRequests();
+    prompt.answer(UserPrompt::Answer::Yes, SwitchQuestion(relay, on));
+    relay.button->click();
+    EXPECT_EQ(prompt.pendingAnswers(), 0);
+    return c.takeRequests();
+}
+
+// For each relay, on the page open shows anew (the page it showed before freed) in view, its
+// commands enabled, on a window of logic:
+// - a page made anew after a state was reported on the page before asks to switch the relay on
+//   until it received a coil reply, also one that came while it was out of view and waits there;
+// - on a network line the state is the one of the moment the password box was answered: a reply
+//   that came while the box was open decides the question and the write;
+// - polling stopped (Disconnect) and started again: no state is known until a new reply.
+inline void CheckTheStateOfTheMoment(const std::function<Case()>& open, TFormDeviceLogic& logic,
+                                     ScriptedPrompt& prompt)
+{
+    ASSERT_NE(logic.Connection, nullptr);
+    Case c = open();
+    for (qsizetype r = 0; r < c.relays.size(); ++r) {
+        for (bool newest : {true, false}) {
+            SCOPED_TRACE("relay " + c.relays[r].name.toStdString() + (newest ? ", reported on" : ", reported off"));
+            const QList<bool> allOn(c.coils, true), allOff(c.coils, false);
+            const QList<bool>& reported = newest ? allOn : allOff;
+            const QList<bool>& other = newest ? allOff : allOn;
+            // A state on the page before; the page made anew has received none.
+            c.reportCoils(allOn);
+            Settle();
+            const QPointer<TDevicePage> before = c.page;
+            c = open();
+            Settle();
+            ASSERT_TRUE(before.isNull()) << "the page was not made anew";
+            ASSERT_FALSE(c.page->OutOfView());
+            const Relay relay = c.relays[r];
+            ASSERT_TRUE(relay.button && relay.label && relay.button->isEnabled());
+            EXPECT_EQ(Switch(c, relay, true, prompt), SwitchWrite(c, relay, true)) << "a state of the page before";
+
+            // Its first reply comes while it is out of view: the label waits, the state counts.
+            c.page->hide();
+            Settle();
+            ASSERT_TRUE(c.page->OutOfView());
+            c.reportCoils(reported);
+            Settle();
+            EXPECT_EQ(relay.label->text(), QString()) << "the state showed while out of view";
+            EXPECT_EQ(Switch(c, relay, !newest, prompt), SwitchWrite(c, relay, !newest)) << "a reply received out of view";
+            c.page->show();
+            Settle();
+
+            // On a network line the other state comes while the password box is open.
+            logic.Connection->IsNetwork = true;
+            logic.MeterPassword = QStringLiteral("1234");
+            logic.PasswordAccepted = false;
+            c.reportCoils(other);
+            Settle();
+            c.takeRequests();
+            prompt.answerPassword(QStringLiteral("1234")).whileOpen([&c, &reported] { c.reportCoils(reported); });
+            prompt.answer(UserPrompt::Answer::Yes, SwitchQuestion(relay, !newest));
+            relay.button->click();
+            EXPECT_EQ(prompt.pendingAnswers(), 0);
+            EXPECT_EQ(c.takeRequests(), SwitchWrite(c, relay, !newest)) << "a reply while the password box was open";
+            logic.Connection->IsNetwork = false;
+            logic.PasswordAccepted = false;
+
+            // Disconnect and Connect again: no state is known until the next reply.
+            c.reportCoils(allOn);
+            Settle();
+            logic.PollingStopped();
+            logic.PollingStarted();
+            EXPECT_EQ(Switch(c, relay, true, prompt), SwitchWrite(c, relay, true)) << "a state from before Disconnect";
+            c.reportCoils(reported);
+            Settle();
+            EXPECT_EQ(Switch(c, relay, !newest, prompt), SwitchWrite(c, relay, !newest));
         }
     }
 }

@@ -83,6 +83,8 @@ protected:
 
     PinnedLocale locale;
     ScriptedPrompt prompt;
+    // A connection for the tests that need one; it outlives the window.
+    std::unique_ptr<TFormPModbus> connection;
     std::unique_ptr<TFormDornixForm> form;
 };
 
@@ -763,22 +765,30 @@ TEST_F(DornixFrame, AReadingPageOutOfViewFormatsNothingAndShowsTheNewestOnceInVi
 }
 
 // "Control" switches a relay from the state the meter reported last, also while the page is out of
-// view and the label still shows the state before.
+// view and the label still shows the state before; from the state of the moment the password box
+// was answered, and on a page made anew from none until the page received one.
 TEST_F(DornixFrame, ARelaySwitchesFromTheNewestStateWhileTheStateWaitsOutOfView)
 {
     Build(1);
+    connection = std::make_unique<TFormPModbus>();
+    connection->Started = true;
+    form->Connection = connection.get();
     StopFirstShow(form.get());
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    auto* page = Open<TFrameQB_DIDO>("Digital I/O");
-    ASSERT_TRUE(page);
-    page->SetCommandsEnabled(true);
-    const RelayControl::Case c{
-        .reportCoils = [this](const QList<bool>& states) { form->F01Response(0, states); },
-        .page = page,
-        .relays = {{"1", 0, page->SpeedDO1, page->Value("LabelDO1")}, {"2", 1, page->SpeedDO2, page->Value("LabelDO2")}},
-        .takeRequests = [this] { return std::exchange(form->PageQueue, {}); }};
-    RelayControl::Check(c, prompt);
+    const auto open = [this] {
+        auto* page = Open<TFrameQB_DIDO>("Digital I/O");
+        EXPECT_TRUE(page);
+        page->SetCommandsEnabled(true);
+        return RelayControl::Case{
+            .reportCoils = [this](const QList<bool>& states) { form->F01Response(0, states); },
+            .page = page,
+            .relays = {{"1", 0, page->SpeedDO1, page->Value("LabelDO1")},
+                       {"2", 1, page->SpeedDO2, page->Value("LabelDO2")}},
+            .takeRequests = [this] { return std::exchange(form->PageQueue, {}); }};
+    };
+    RelayControl::Check(open(), prompt);
+    RelayControl::CheckTheStateOfTheMoment(open, *form, prompt);
     form->hide();
 }
 

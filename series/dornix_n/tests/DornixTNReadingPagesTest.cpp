@@ -137,22 +137,26 @@ TEST_F(DornixTNReadingPagesTest, DigitalIOPageByFirmwareAndItsCommands)
 }
 
 // Out of view the relay states wait with the values, but "Control" switches from the state the
-// meter reported last, not from the label's older text.
+// meter reported last, not from the label's older text; from the state of the moment the password
+// box was answered, and on a page made anew from none until the page received one.
 TEST_F(DornixTNReadingPagesTest, ARelaySwitchesFromTheNewestStateWhileTheStateWaitsOutOfView)
 {
     Make(2, "3.12");
     StopFirstShow(form.get());
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    auto* page = Open<TFrameQNT_DIDO>(F::PageDigitalIO);
-    ASSERT_NE(page, nullptr);
-    const RelayControl::Case c{
-        .reportCoils = [this](const QList<bool>& states) { form->F01Response(0, states); },
-        .page = page,
-        .relays = {{"1", 0, page->SpeedDO1, Frame()->Control<QLabel>(QStringLiteral("LabelDO1"))},
-                   {"2", 1, page->SpeedDO2, Frame()->Control<QLabel>(QStringLiteral("LabelDO2"))}},
-        .takeRequests = [this] { return std::exchange(form->PageQueue, {}); }};
-    RelayControl::Check(c, prompt);
+    const auto open = [this] {
+        auto* page = Open<TFrameQNT_DIDO>(F::PageDigitalIO);
+        EXPECT_NE(page, nullptr);
+        return RelayControl::Case{
+            .reportCoils = [this](const QList<bool>& states) { form->F01Response(0, states); },
+            .page = page,
+            .relays = {{"1", 0, page->SpeedDO1, Frame()->Control<QLabel>(QStringLiteral("LabelDO1"))},
+                       {"2", 1, page->SpeedDO2, Frame()->Control<QLabel>(QStringLiteral("LabelDO2"))}},
+            .takeRequests = [this] { return std::exchange(form->PageQueue, {}); }};
+    };
+    RelayControl::Check(open(), prompt);
+    RelayControl::CheckTheStateOfTheMoment(open, *form, prompt);
     form->hide();
 }
 

@@ -122,7 +122,9 @@ TEST_F(DornixVIIOModulePagesTest, AnalogInputsAndOutputsOfEachGroup)
 }
 
 // "Control" switches a relay from the state the meter reported last, also while the page is out of
-// view and the label still shows the state before: every relay of both groups' pages.
+// view and the label still shows the state before; from the state of the moment the password box
+// was answered, and on a page made anew from none until the page received one: every relay of
+// both groups' pages.
 TEST_F(DornixVIIOModulePagesTest, ARelaySwitchesFromTheNewestStateWhileTheStateWaitsOutOfView)
 {
     for (int group : {1, 2}) {
@@ -131,24 +133,28 @@ TEST_F(DornixVIIOModulePagesTest, ARelaySwitchesFromTheNewestStateWhileTheStateW
         form->resize(1100, 800);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        auto* page = Open(group == 1 ? F::PageIOModules1 : F::PageIOModules2);
-        ASSERT_TRUE(page);
-        QList<RelayControl::Relay> relays;
-        for (int kind : {1, 3})
-            for (int relay = 1; relay <= 2; ++relay) {
-                const QString module = QStringLiteral("%1%2").arg(kind).arg(group);
-                relays.append({module + QString::number(relay), (group - 1) * 4 + (kind == 1 ? 0 : 2) + relay - 1,
-                               qobject_cast<QPushButton*>(Widget(QStringLiteral("SpeedM%1_RO%2").arg(module).arg(relay))),
-                               qobject_cast<QLabel*>(Widget(QStringLiteral("LabelM%1_RO%2").arg(module).arg(relay)))});
-            }
-        const RelayControl::Case c{
-            .reportCoils = [this](const QList<bool>& states) { form->F01Response(0, states); },
-            .page = page,
-            .coils = 8,
-            .relays = relays,
-            .takeRequests = [this] { return std::exchange(form->PageQueue, {}); },
-            .after = {QStringLiteral("01,01,00,00,00,08")}};
-        RelayControl::Check(c, prompt);
+        const auto open = [this, group] {
+            auto* page = Open(group == 1 ? F::PageIOModules1 : F::PageIOModules2);
+            EXPECT_TRUE(page);
+            QList<RelayControl::Relay> relays;
+            for (int kind : {1, 3})
+                for (int relay = 1; relay <= 2; ++relay) {
+                    const QString module = QStringLiteral("%1%2").arg(kind).arg(group);
+                    relays.append(
+                        {module + QString::number(relay), (group - 1) * 4 + (kind == 1 ? 0 : 2) + relay - 1,
+                         qobject_cast<QPushButton*>(Widget(QStringLiteral("SpeedM%1_RO%2").arg(module).arg(relay))),
+                         qobject_cast<QLabel*>(Widget(QStringLiteral("LabelM%1_RO%2").arg(module).arg(relay)))});
+                }
+            return RelayControl::Case{
+                .reportCoils = [this](const QList<bool>& states) { form->F01Response(0, states); },
+                .page = page,
+                .coils = 8,
+                .relays = relays,
+                .takeRequests = [this] { return std::exchange(form->PageQueue, {}); },
+                .after = {QStringLiteral("01,01,00,00,00,08")}};
+        };
+        RelayControl::Check(open(), prompt);
+        RelayControl::CheckTheStateOfTheMoment(open, *form, prompt);
         form->hide();
     }
 }

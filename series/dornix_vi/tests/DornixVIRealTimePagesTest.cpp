@@ -4,12 +4,19 @@
 #include "series/dornix_vi/frmQM_Base.h"
 #include "series/dornix_vi/frmQM_Energy.h"
 #include "tests/support/PinnedLocale.h"
+#include "tests/support/PropertySeed.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QPushButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <string_view>
 
 namespace {
 
@@ -193,6 +200,76 @@ TEST_F(DornixVIRealTimePagesTest, ClickingAnEnergyPresetsItsRegister)
         EXPECT_EQ(prompt.records().last().initial, QString::fromLatin1(row.offered));
         EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Initializing energy (Are you sure?)"));
         EXPECT_EQ(form->PageQueue, QStringList{row.request});
+    }
+}
+
+// Every energy a page presets (the totals, the per-phase energies, both months' time-of-use
+// tables) counts as the counter its register begins, whatever its label shows: empty before the
+// first energy reply or while the page waits out of view, or a text of any unit. The apparent
+// energy counts unsigned on every firmware, the others until 3.01: a negative there is refused as
+// out of range naming the field, as a count past 2^31 - 1 is for a signed counter, and nothing goes.
+TEST_F(DornixVIRealTimePagesTest, AnEnergyPresetCountsAsItsCounterWhateverItsLabelShows)
+{
+    const char* const firmwares[] = {"2.50", "3.00", "3.01", "3.02", "3.50"};
+    const char* const shown[] = {"", "", "5.0 kWh", "-5.0 kWh", "5.0 kvarh", "5.0 kVAh", "5.000 kVAh"};
+    struct Entry {
+        const char* text;
+        double value;  // in units
+    };
+    const Entry entries[] = {{"-1", -1}, {"-12.5", -12.5}, {" -0.1", -0.1}, {"3000000", 3e6}, {"250000000", 2.5e8}};
+    for (const unsigned seed : PropertySeeds(75, 3)) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const auto pick = [&random](const auto& list) {
+            return list[std::uniform_int_distribution<std::size_t>(0, std::size(list) - 1)(random)];
+        };
+        const char* firmware = pick(firmwares);
+        const int readingType = int(random() % 2);
+        SCOPED_TRACE(std::string("firmware ") + firmware + ", reading type " + std::to_string(readingType));
+        for (const int pageIndex : {F::PageEnergy, F::PageCurrentMonthTOU, F::PagePriorMonthTOU}) {
+            Make(2, firmware);
+            TFrameQM_Page* page = Open(pageIndex);
+            ASSERT_NE(page, nullptr) << pageIndex;
+            form->MeterEnergyReadingType = readingType;
+            const QList<ViClickLabel*> labels = page->findChildren<ViClickLabel*>();
+            ASSERT_GE(labels.size(), 24) << pageIndex;
+            for (ViClickLabel* label : labels) {
+                const QString name = label->objectName();
+                const Entry entry = pick(entries);
+                SCOPED_TRACE(name.toStdString() + " entered " + entry.text);
+                label->setText(QString::fromLatin1(pick(shown)));
+                const bool unsignedCounter =
+                    name.startsWith(QLatin1String("LabelEs")) || std::string_view(firmware) < "3.01";
+                const qint64 count = std::llround(entry.value * (readingType ? 1000 : 10));
+                const bool fits = unsignedCounter ? count >= 0 && count <= 0xFFFFFFFFLL
+                                                  : count >= std::numeric_limits<qint32>::min()
+                                                        && count <= std::numeric_limits<qint32>::max();
+                form->PageQueue.clear();
+                prompt.answerInput(QString::fromLatin1(entry.text));
+                if (!fits)
+                    prompt.answer(Answer::Ok, QStringLiteral("'%1' is out of range for Energy")
+                                                  .arg(QString::fromLatin1(entry.text).trimmed()));
+                emit label->clicked();
+                EXPECT_EQ(prompt.pendingAnswers(), 0);
+                if (!fits) {
+                    EXPECT_EQ(form->PageQueue, QStringList());
+                    continue;
+                }
+                if (form->PageQueue.isEmpty()) {
+                    ADD_FAILURE() << "nothing went";
+                    continue;
+                }
+                const quint32 word = quint32(count);
+                EXPECT_TRUE(form->PageQueue[0].startsWith(QLatin1String("01,10,")));
+                EXPECT_TRUE(form->PageQueue[0].endsWith(QStringLiteral(",00,02,04,%1,%2,%3,%4")
+                                                            .arg(word >> 24, 2, 16, QLatin1Char('0'))
+                                                            .arg((word >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
+                                                            .arg((word >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+                                                            .arg(word & 0xFF, 2, 16, QLatin1Char('0'))
+                                                            .toUpper()))
+                    << form->PageQueue[0].toStdString();
+            }
+        }
     }
 }
 

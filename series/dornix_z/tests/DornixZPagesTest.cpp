@@ -204,22 +204,27 @@ TEST_F(DornixZPagesTest, RelaysSwitchAgainstTheStateReportedAndInputsShowTheirSt
 }
 
 // "Control" switches a relay from the state the meter reported last, also while the page is out of
-// view and the label still shows the state before.
+// view and the label still shows the state before; from the state of the moment the password box
+// was answered, and on a page made anew from none until the page received one.
 TEST_F(DornixZPagesTest, ARelaySwitchesFromTheNewestStateWhileTheStateWaitsOutOfView)
 {
     StopFirstShow(form.get());
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    auto* page = Show<TFrameQZ_DIDO>(1);
-    ASSERT_TRUE(page);
-    page->SetCommandsEnabled(true);
-    const RelayControl::Case c{
-        .reportCoils = [this](const QList<bool>& states) { form->F01Response(0, states); },
-        .page = page,
-        .relays = {{"1", 0, page->SpeedDO1, Label("LabelDO1")}, {"2", 1, page->SpeedDO2, Label("LabelDO2")}},
-        .takeRequests = [this] { return std::exchange(form->PageQueue, {}); },
-        .address = QStringLiteral("00")};
-    RelayControl::Check(c, prompt);
+    const auto open = [this] {
+        Show(0);
+        auto* page = Show<TFrameQZ_DIDO>(1);
+        EXPECT_TRUE(page);
+        page->SetCommandsEnabled(true);
+        return RelayControl::Case{
+            .reportCoils = [this](const QList<bool>& states) { form->F01Response(0, states); },
+            .page = page,
+            .relays = {{"1", 0, page->SpeedDO1, Label("LabelDO1")}, {"2", 1, page->SpeedDO2, Label("LabelDO2")}},
+            .takeRequests = [this] { return std::exchange(form->PageQueue, {}); },
+            .address = QStringLiteral("00")};
+    };
+    RelayControl::Check(open(), prompt);
+    RelayControl::CheckTheStateOfTheMoment(open, *form, prompt);
     form->hide();
 }
 

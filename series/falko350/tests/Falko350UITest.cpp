@@ -497,7 +497,8 @@ TEST_F(FalkoWindowTest, AReadingPageOutOfViewFormatsNothingAndShowsTheNewestOnce
 }
 
 // "Control" switches a relay from the state the meter reported last, also while the page is out of
-// view and the label still shows the state before (both model groups).
+// view and the label still shows the state before; from the state of the moment the password box
+// was answered, and on a page made anew from none until the page received one (both model groups).
 TEST_F(FalkoWindowTest, ARelaySwitchesFromTheNewestStateWhileTheStateWaitsOutOfView)
 {
     for (int model : {0, 1}) {
@@ -506,16 +507,19 @@ TEST_F(FalkoWindowTest, ARelaySwitchesFromTheNewestStateWhileTheStateWaitsOutOfV
         StopFirstShow(form.get());
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        auto* page = Open<TFrameFK3_Page>("Real-Time Metering");
-        ASSERT_TRUE(page);
-        page->SetCommandsEnabled(true);
-        const RelayControl::Case c{
-            .reportCoils = [this](const QList<bool>& states) { form->F01Response(0, states); },
-            .page = page,
-            .relays = {{"1", 0, Find<QPushButton>("SpeedRO1"), Find("LabelRO1")},
-                       {"2", 1, Find<QPushButton>("SpeedRO2"), Find("LabelRO2")}},
-            .takeRequests = [this] { return std::exchange(form->PageQueue, {}); }};
-        RelayControl::Check(c, prompt);
+        const auto open = [this] {
+            auto* page = Open<TFrameFK3_Page>("Real-Time Metering");
+            EXPECT_TRUE(page);
+            page->SetCommandsEnabled(true);
+            return RelayControl::Case{
+                .reportCoils = [this](const QList<bool>& states) { form->F01Response(0, states); },
+                .page = page,
+                .relays = {{"1", 0, Find<QPushButton>("SpeedRO1"), Find("LabelRO1")},
+                           {"2", 1, Find<QPushButton>("SpeedRO2"), Find("LabelRO2")}},
+                .takeRequests = [this] { return std::exchange(form->PageQueue, {}); }};
+        };
+        RelayControl::Check(open(), prompt);
+        RelayControl::CheckTheStateOfTheMoment(open, *form, prompt);
         form->hide();
     }
 }

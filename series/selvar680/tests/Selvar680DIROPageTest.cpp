@@ -125,23 +125,28 @@ TEST_F(Selvar680DIROPageTest, RelaysShowTheirStatesAndSwitchAfterTheQuestion)
 namespace {
 
 // Out of view the relay states wait with the values, but "Control" switches from the state the
-// meter reported last, not from the label's older text.
+// meter reported last, not from the label's older text; from the state of the moment the password
+// box was answered, and on a page made anew from none until the page received one.
 TEST_F(Selvar680DIROPageTest, ARelaySwitchesFromTheNewestStateWhileTheStateWaitsOutOfView)
 {
     StopFirstShow(form.get());
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    QList<RelayControl::Relay> relays;
-    for (int k = 1; k <= 4; ++k)
-        relays.append({QString::number(k), k - 1, Control<QPushButton>(QStringLiteral("SpeedRO%1").arg(k)),
-                       Control<QLabel>(QStringLiteral("LabelRO%1").arg(k))});
-    const RelayControl::Case c{
-        .reportCoils = [this](const QList<bool>& states) { form->F01Response(0, states); },
-        .page = page,
-        .coils = 4,
-        .relays = relays,
-        .takeRequests = [this] { return std::exchange(form->PageQueue, {}); }};
-    RelayControl::Check(c, prompt);
+    const auto cases = [this](TDevicePage* shown) {
+        QList<RelayControl::Relay> relays;
+        for (int k = 1; k <= 4; ++k)
+            relays.append({QString::number(k), k - 1, Control<QPushButton>(QStringLiteral("SpeedRO%1").arg(k)),
+                           Control<QLabel>(QStringLiteral("LabelRO%1").arg(k))});
+        return RelayControl::Case{
+            .reportCoils = [this](const QList<bool>& states) { form->F01Response(0, states); },
+            .page = shown,
+            .coils = 4,
+            .relays = relays,
+            .takeRequests = [this] { return std::exchange(form->PageQueue, {}); }};
+    };
+    RelayControl::Check(cases(page), prompt);
+    RelayControl::CheckTheStateOfTheMoment([&] { return cases(page = Show<TFrameSv680_DIRO>(F::PageDIRO)); }, *form,
+                                           prompt);
     EXPECT_EQ(TFrameSv680_Page::TextColor(Control("LabelRO1")), QColor(0, 255, 0));
     form->hide();
 }
