@@ -179,8 +179,8 @@ public:
 
     // The settings page of the path shown anew, its reads answered: the tree's selection is
     // cleared first, as the window does when its tab is shown again, so that the page is made
-    // again from the model (showing another page in between made and laid out a page nobody looked
-    // at, the most of a property's time).
+    // again from the model (showing another page in between made, read and laid out a page nobody
+    // looked at).
     TDevicePage* Reread(const QString& path)
     {
         if (Frame() && Frame()->PageControlIndex->currentWidget() == Frame()->TabSheetParaSet)
