@@ -16,7 +16,8 @@
 // What a series writes otherwise on purpose is a row of its exceptions table.
 // The seeded properties are a CTest test per branch and share of the seeds (..._share1of2 runs the
 // first, third, ... seed of the run, with the all-zero meter; ..._share2of2 the second, fourth, ...,
-// with the all-0xFFFF meter), so that the seeds CI runs go beside each other within a test's time.
+// with the all-0xFFFF meter), so that the seeds CI runs go beside each other within a test's time;
+// the nearest-word property also a test per half of its routes (..._imports, ..._pages).
 
 #include "tests/properties/SeriesExceptions.h"
 #include "tests/properties/SettingsImageWalk.h"
@@ -103,6 +104,9 @@ struct Branch {
     // The share of the run's seeds a seeded property takes: the seeds share, share + shares, ...
     int share = 0;
     int shares = 1;
+    // The routes of the nearest-word property a test takes: every one (-1), the imports' (0) or the
+    // pages' (1).
+    int routes = -1;
 };
 
 std::vector<Branch> Branches()
@@ -154,7 +158,24 @@ std::string SeededName(const ::testing::TestParamInfo<Branch>& info)
 {
     const Branch& branch = info.param;
     return BranchName(info)
-        + (branch.shares > 1 ? "_share" + std::to_string(branch.share + 1) + "of" + std::to_string(branch.shares) : "");
+        + (branch.shares > 1 ? "_share" + std::to_string(branch.share + 1) + "of" + std::to_string(branch.shares) : "")
+        + (branch.routes == 0 ? "_imports" : branch.routes == 1 ? "_pages" : "");
+}
+
+// The seeded branches, each share of a full branch a test of the imports' routes and one of the
+// pages' (a firmware gate between, which the property skips, one).
+std::vector<Branch> RoutedBranches(int shares)
+{
+    std::vector<Branch> routed;
+    for (Branch branch : SeededBranches(shares)) {
+        if (!branch.full) {
+            routed.push_back(branch);
+            continue;
+        }
+        for (branch.routes = 0; branch.routes < 2; ++branch.routes)
+            routed.push_back(branch);
+    }
+    return routed;
 }
 
 // The rows of the branch's series that apply to its type and the property.
@@ -713,6 +734,8 @@ protected:
 
 // The properties that draw their meters from the seeds: a test per branch and share of them.
 class SettingsPropertiesBySeed : public SettingsProperties {};
+// The nearest-word property: a test per branch, share of the seeds and its routes' half.
+class SettingsPropertiesByRoute : public SettingsProperties {};
 
 TEST(SettingsPropertiesCoverage, EveryDeviceTypeAndSeriesHasItsRows)
 {
@@ -1749,8 +1772,10 @@ QStringList PagesAfterAnImport(const Branch& branch, const RegisterImage& meter,
 //  - each page's Update right after "Import Device Settings" of the fine file into the coarse meter.
 // Every group goes; each page read again shows every value it was given within half a register
 // step (measured on the meter); a file's text typed where it went as another number is refused
-// naming the nearest. Seeds from NORVEXA_SETTINGS_SEED / NORVEXA_SETTINGS_SEEDS.
-TEST_P(SettingsPropertiesBySeed, AValueNobodyTypedGoesAsItsNearestWordAtTheRatiosSent)
+// naming the nearest. Seeds from NORVEXA_SETTINGS_SEED / NORVEXA_SETTINGS_SEEDS. A CTest test per
+// branch, share of the seeds and half of the routes: ..._imports the two "Import and Update" routes,
+// ..._pages the pages' Update after a general write and after "Import Device Settings".
+TEST_P(SettingsPropertiesByRoute, AValueNobodyTypedGoesAsItsNearestWordAtTheRatiosSent)
 {
     const QList<ExceptionRow> rows = RowsFor(GetParam(), Property::FileRoundTrip);
     SkipUnlessFullBranch(rows);
@@ -1770,22 +1795,29 @@ TEST_P(SettingsPropertiesBySeed, AValueNobodyTypedGoesAsItsNearestWordAtTheRatio
         const QString fineFile = folder.filePath(QStringLiteral("fine.pmt"));
         const QString coarseFile = folder.filePath(QStringLiteral("coarse.pmt"));
         const QString scratch = folder.filePath(QStringLiteral("scratch.pmt"));
+        const bool imports = GetParam().routes != 1, pages = GetParam().routes != 0;
         ExportMeter(GetParam(), fine, fineFile);
-        ExportMeter(GetParam(), coarse, coarseFile);
+        if (imports)
+            ExportMeter(GetParam(), coarse, coarseFile);
         QStringList faults;
-        faults << ImportWithoutGeneral(GetParam(), coarse, fineFile, rows, prompt, scratch, QStringLiteral("EditDevAddr"),
-                                       QStringLiteral("0"));
-        faults << ImportWithoutGeneral(GetParam(), coarse, fineFile, rows, prompt, scratch, QStringLiteral("EditDevAddr2"),
-                                       QStringLiteral("2"));
-        faults << ImportWithoutSomeKeys(GetParam(), fine, coarseFile, rows, prompt, folder.filePath(QStringLiteral("less.pmt")),
-                                        seed);
-        faults << PagesAfterAGeneralWrite(GetParam(), fine, rows, prompt, seed);
-        faults << PagesAfterAnImport(GetParam(), coarse, fineFile, rows, prompt);
+        if (imports) {
+            faults << ImportWithoutGeneral(GetParam(), coarse, fineFile, rows, prompt, scratch, QStringLiteral("EditDevAddr"),
+                                           QStringLiteral("0"));
+            faults << ImportWithoutGeneral(GetParam(), coarse, fineFile, rows, prompt, scratch, QStringLiteral("EditDevAddr2"),
+                                           QStringLiteral("2"));
+            faults << ImportWithoutSomeKeys(GetParam(), fine, coarseFile, rows, prompt,
+                                            folder.filePath(QStringLiteral("less.pmt")), seed);
+        }
+        if (pages) {
+            faults << PagesAfterAGeneralWrite(GetParam(), fine, rows, prompt, seed);
+            faults << PagesAfterAnImport(GetParam(), coarse, fineFile, rows, prompt);
+        }
         EXPECT_TRUE(faults.isEmpty()) << Report(faults).toStdString();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Branches, SettingsProperties, ::testing::ValuesIn(Branches()), BranchName);
 INSTANTIATE_TEST_SUITE_P(Branches, SettingsPropertiesBySeed, ::testing::ValuesIn(SeededBranches(kCiSeeds)), SeededName);
+INSTANTIATE_TEST_SUITE_P(Branches, SettingsPropertiesByRoute, ::testing::ValuesIn(RoutedBranches(kCiSeeds)), SeededName);
 
 }  // namespace
