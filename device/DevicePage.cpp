@@ -97,7 +97,12 @@ bool TDevicePage::HoldsUnsentChanges() const { return SettingsRecord::HoldsChang
 
 void TDevicePage::SettingsControlChanged(QWidget* control)
 {
-    // Only a notice shown can be out of date when a control is back to what it showed.
+    // While a reply is shown (the page keeps changes) the notice waits for its end, judged once
+    // every control shows it: judged at each control, it looked at every control of the page again
+    // for each one shown. Only a notice shown can be out of date when a control is back to what it
+    // showed.
+    if (property(SettingsRecord::KeepChangesProperty).toBool())
+        return;
     if (SettingsRecord::Changed(control) || (m_unsentNotice && !m_unsentNotice->isHidden()))
         RefreshUnsentNotice();
 }

@@ -23,10 +23,13 @@ program_folder=$(dirname "${program#"$release_dir"/}")
 # shellcheck disable=SC2086
 commands=$("$ninja" -C "$build_dir" -t commands $targets)
 destination="$build_dir/$program_folder/TMPL/"
+# The commands that put something there, taken once: a search of every command for each of the
+# templates took minutes on a loaded machine.
+placing=$(grep -F -- "$destination" <<<"$commands" || true)
 missing=0
 for template in "$source_dir"/TMPL/*; do
-  name=$(basename "$template")
-  if ! grep -F -- "$destination" <<<"$commands" | grep -qF -- "$name"; then
+  name=${template##*/}
+  if [[ $placing != *"$name"* ]]; then
     echo "not put into $destination by the run command's build: $name" >&2
     missing=1
   fi

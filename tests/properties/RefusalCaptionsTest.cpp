@@ -115,7 +115,16 @@ uint32_t SeedCount()
 struct Target {
     smoke::TypeRow row;
     std::string firmware;
+    // The share of the run's settings seeds a seeded property takes (see ShareOfSeeds).
+    int share = 0;
+    int shares = 1;
 };
+
+// The seeds CI runs per seeded property and target, each a CTest test of its own.
+constexpr int kCiSeeds = 2;
+
+// The targets of the seeded properties: each target a test per share of the seeds.
+std::vector<Target> SeededTargets();
 
 std::vector<Target> Targets()
 {
@@ -254,6 +263,12 @@ QList<ExceptionRow> RowsOf(const Target& target)
 }
 
 class RefusalCaptions : public ::testing::TestWithParam<Target> {};
+// The properties seeded from NORVEXA_SETTINGS_SEED / NORVEXA_SETTINGS_SEEDS: a test per target and
+// share of the run's seeds (..._share1of2 the first, third, ...; ..._share2of2 the second, fourth, ...).
+class RefusalCaptionsBySeed : public RefusalCaptions {
+protected:
+    QList<uint32_t> Seeds() const { return ShareOfSeeds(kCiSeeds, GetParam().share, GetParam().shares); }
+};
 
 TEST_P(RefusalCaptions, EveryRefusalNamesACaptionOnThePageAndEntersNoModel)
 {
@@ -366,11 +381,7 @@ TEST_P(RefusalCaptions, EveryRefusalNamesACaptionOnThePageAndEntersNoModel)
                 // (after its first refusal: a page of many entries is slow to make).
                 if (!revisited) {
                     revisited = true;
-                    if (paths.size() > 1)
-                        window.Select(paths.value(paths.indexOf(path) == 0 ? 1 : 0));
-                    else
-                        window.Frame()->PageControlIndex->setCurrentWidget(window.Frame()->TabSheetDataView);
-                    shown = window.Select(path);
+                    shown = window.Reread(path);
                 }
                 QLineEdit* again = shown ? shown->findChild<QLineEdit*>(name) : nullptr;
                 if (again && again != edit && again->text() == typed)
@@ -601,15 +612,15 @@ QString SettingsPageShown(const ImageWindow& window)
 // the field's block) is not the model's any more, and not tried. A text its page refuses only for
 // its precision (naming the nearest value held) is refused so as typed; filed, it is the user's
 // untouched and goes as its nearest word without a refusal. Seeds from NORVEXA_SETTINGS_SEED /
-// NORVEXA_SETTINGS_SEEDS (CI runs 2).
-TEST_P(RefusalCaptions, ASendAllRefusalOnAPageNotShownNamesTheFieldsCaption)
+// NORVEXA_SETTINGS_SEEDS (CI runs 2, a test each).
+TEST_P(RefusalCaptionsBySeed, ASendAllRefusalOnAPageNotShownNamesTheFieldsCaption)
 {
     const Target& target = GetParam();
     const QList<ExceptionRow> rows = RowsOf(target);
     PropertyPrompt prompt;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    for (uint32_t seed : PropertySeeds(2)) {
+    for (uint32_t seed : Seeds()) {
         SCOPED_TRACE("NORVEXA_SETTINGS_SEED=" + std::to_string(seed) + " NORVEXA_SETTINGS_SEEDS=1");
         std::mt19937 random(seed * 104729u + uint32_t(target.row.type));
         RegisterImage meter(Fill::Random, seed, rows, target.row.type);
@@ -860,13 +871,13 @@ std::optional<double> PlainNumber(const QString& text)
 //    its last digit off ("230.0" as "230.04", "40" as "40.4"), is refused or goes as another word:
 //    one that goes as the meter's word without a word is a register of steps the table lacks, or a
 //    whole-number field whose writer rounds or cuts what was typed.
-// Seeds from NORVEXA_SETTINGS_SEED / NORVEXA_SETTINGS_SEEDS (CI runs 2).
-TEST_P(RefusalCaptions, AFixedStepFieldTakesOnlyItsStepsAndRefusesAnotherNamingTheNearest)
+// Seeds from NORVEXA_SETTINGS_SEED / NORVEXA_SETTINGS_SEEDS (CI runs 2, a test each).
+TEST_P(RefusalCaptionsBySeed, AFixedStepFieldTakesOnlyItsStepsAndRefusesAnotherNamingTheNearest)
 {
     const Target& target = GetParam();
     const QList<ExceptionRow> rows = RowsOf(target);
     PropertyPrompt prompt;
-    for (uint32_t seed : PropertySeeds(2)) {
+    for (uint32_t seed : Seeds()) {
         SCOPED_TRACE("NORVEXA_SETTINGS_SEED=" + std::to_string(seed) + " NORVEXA_SETTINGS_SEEDS=1");
         std::mt19937 random(seed * 15485863u + uint32_t(target.row.type));
         RegisterImage meter(Fill::Random, seed, rows, target.row.type);
@@ -994,9 +1005,22 @@ std::string TargetName(const ::testing::TestParamInfo<Target>& info)
 {
     std::string firmware = info.param.firmware.empty() ? "any" : info.param.firmware;
     std::replace(firmware.begin(), firmware.end(), '.', '_');
-    return std::string(info.param.row.series) + "_" + std::to_string(info.param.row.type) + "_fw" + firmware;
+    return std::string(info.param.row.series) + "_" + std::to_string(info.param.row.type) + "_fw" + firmware
+        + (info.param.shares > 1 ? "_share" + std::to_string(info.param.share + 1) + "of" + std::to_string(info.param.shares) : "");
+}
+
+std::vector<Target> SeededTargets()
+{
+    std::vector<Target> seeded;
+    for (Target target : Targets()) {
+        target.shares = kCiSeeds;
+        for (target.share = 0; target.share < target.shares; ++target.share)
+            seeded.push_back(target);
+    }
+    return seeded;
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, RefusalCaptions, ::testing::ValuesIn(Targets()), TargetName);
+INSTANTIATE_TEST_SUITE_P(Types, RefusalCaptionsBySeed, ::testing::ValuesIn(SeededTargets()), TargetName);
 
 }  // namespace

@@ -177,16 +177,14 @@ public:
         return qobject_cast<TDevicePage*>(Frame()->CurrentPage.data());
     }
 
-    // The settings page of the path shown anew, its reads answered: another settings page (or the
-    // readings, where it is the only one) is shown first, so that the page is made again.
+    // The settings page of the path shown anew, its reads answered: the tree's selection is
+    // cleared first, as the window does when its tab is shown again, so that the page is made
+    // again from the model (showing another page in between made, read and laid out a page nobody
+    // looked at).
     TDevicePage* Reread(const QString& path)
     {
-        const QStringList paths = SettingsPaths();
-        const QString other = paths.value(paths.indexOf(path) == 0 ? 1 : 0);
-        if (!other.isEmpty() && other != path)
-            Select(other);
-        else if (Frame())
-            Frame()->PageControlIndex->setCurrentWidget(Frame()->TabSheetDataView);
+        if (Frame() && Frame()->PageControlIndex->currentWidget() == Frame()->TabSheetParaSet)
+            Frame()->TreeViewSettings->setCurrentItem(nullptr);
         return Select(path);
     }
 

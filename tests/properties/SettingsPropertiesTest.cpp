@@ -14,6 +14,10 @@
 // Each meter holds each field's own values most of the time and raw words the rest (a meter of
 // drawn values per seed of NORVEXA_SETTINGS_SEED / NORVEXA_SETTINGS_SEEDS), or all zero or 0xFFFF.
 // What a series writes otherwise on purpose is a row of its exceptions table.
+// The seeded properties are a CTest test per branch and share of the seeds (..._share1of2 runs the
+// first, third, ... seed of the run, with the all-zero meter; ..._share2of2 the second, fourth, ...,
+// with the all-0xFFFF meter), so that the seeds CI runs go beside each other within a test's time;
+// the nearest-word property also a test per half of its routes (..._imports, ..._pages).
 
 #include "tests/properties/SeriesExceptions.h"
 #include "tests/properties/SettingsImageWalk.h"
@@ -97,6 +101,12 @@ struct Branch {
     // The row's newest or oldest firmware: every image and property. A gate between them: the
     // round trip of one random image, enough to meet what the gate changes in few seconds.
     bool full = true;
+    // The share of the run's seeds a seeded property takes: the seeds share, share + shares, ...
+    int share = 0;
+    int shares = 1;
+    // The routes of the nearest-word property a test takes: every one (-1), the imports' (0) or the
+    // pages' (1).
+    int routes = -1;
 };
 
 std::vector<Branch> Branches()
@@ -129,6 +139,43 @@ std::string BranchName(const ::testing::TestParamInfo<Branch>& info)
     std::string firmware = info.param.firmware.empty() ? "any" : info.param.firmware;
     std::replace(firmware.begin(), firmware.end(), '.', '_');
     return std::string(info.param.row.series) + "_" + std::to_string(info.param.row.type) + "_fw" + firmware;
+}
+
+// The branches of the seeded properties: each branch of every image a test per share of the
+// seeds, a firmware gate between (one drawn meter) one.
+std::vector<Branch> SeededBranches(int shares)
+{
+    std::vector<Branch> seeded;
+    for (Branch branch : Branches()) {
+        branch.shares = branch.full ? shares : 1;
+        for (branch.share = 0; branch.share < branch.shares; ++branch.share)
+            seeded.push_back(branch);
+    }
+    return seeded;
+}
+
+std::string SeededName(const ::testing::TestParamInfo<Branch>& info)
+{
+    const Branch& branch = info.param;
+    return BranchName(info)
+        + (branch.shares > 1 ? "_share" + std::to_string(branch.share + 1) + "of" + std::to_string(branch.shares) : "")
+        + (branch.routes == 0 ? "_imports" : branch.routes == 1 ? "_pages" : "");
+}
+
+// The seeded branches, each share of a full branch a test of the imports' routes and one of the
+// pages' (a firmware gate between, which the property skips, one).
+std::vector<Branch> RoutedBranches(int shares)
+{
+    std::vector<Branch> routed;
+    for (Branch branch : SeededBranches(shares)) {
+        if (!branch.full) {
+            routed.push_back(branch);
+            continue;
+        }
+        for (branch.routes = 0; branch.routes < 2; ++branch.routes)
+            routed.push_back(branch);
+    }
+    return routed;
 }
 
 // The rows of the branch's series that apply to its type and the property.
@@ -394,14 +441,23 @@ struct Image {
     }
 };
 
-// A meter of drawn values for each seed, then the all-zero and all-0xFFFF meters.
-QList<Image> Images(bool withFills = true)
+// The seeds of the run (NORVEXA_SETTINGS_SEED / NORVEXA_SETTINGS_SEEDS) the branch's share takes.
+QList<uint32_t> SeedsOf(const Branch& branch)
+{
+    return ShareOfSeeds(kCiSeeds, branch.share, branch.shares);
+}
+
+// A meter of drawn values for each seed of the branch's share, then the all-zero meter (the first
+// share) and the all-0xFFFF meter (the second, or the first of one).
+QList<Image> Images(const Branch& branch, bool withFills = true)
 {
     QList<Image> images;
-    for (uint32_t seed : PropertySeeds(kCiSeeds))
+    for (uint32_t seed : SeedsOf(branch))
         images << Image{Fill::Random, seed, true};
-    if (withFills)
-        images << Image{Fill::Zeros, 0} << Image{Fill::Ones, 0};
+    if (withFills && branch.share == 0)
+        images << Image{Fill::Zeros, 0};
+    if (withFills && branch.share == 1 % branch.shares)
+        images << Image{Fill::Ones, 0};
     return images;
 }
 
@@ -676,6 +732,11 @@ protected:
     }
 };
 
+// The properties that draw their meters from the seeds: a test per branch and share of them.
+class SettingsPropertiesBySeed : public SettingsProperties {};
+// The nearest-word property: a test per branch, share of the seeds and its routes' half.
+class SettingsPropertiesByRoute : public SettingsProperties {};
+
 TEST(SettingsPropertiesCoverage, EveryDeviceTypeAndSeriesHasItsRows)
 {
     QSet<int> types;
@@ -714,7 +775,7 @@ TEST(SettingsPropertiesCoverage, EveryDeviceTypeAndSeriesHasItsRows)
     }
 }
 
-TEST_P(SettingsProperties, UntouchedGroupsWriteBackWhatTheMeterHeld)
+TEST_P(SettingsPropertiesBySeed, UntouchedGroupsWriteBackWhatTheMeterHeld)
 {
     const QList<ExceptionRow> rows = RowsFor(GetParam(), Property::RoundTrip);
     if (const ExceptionRow* excluded = Excluded(rows))
@@ -723,7 +784,7 @@ TEST_P(SettingsProperties, UntouchedGroupsWriteBackWhatTheMeterHeld)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     // A firmware gate between the newest and oldest: one drawn meter.
-    const QList<Image> images = GetParam().full ? Images() : Images(false).mid(0, 1);
+    const QList<Image> images = GetParam().full ? Images(GetParam()) : Images(GetParam(), false).mid(0, 1);
     for (const Image& image : images) {
         SCOPED_TRACE(image.Name());
         // The newest and oldest firmware of a type: its drawn meters take round texts at ratios meters use.
@@ -828,7 +889,7 @@ void ImportAndUpdate(const Branch& branch, const RegisterImage& meter, const QSt
     EXPECT_TRUE(faults.isEmpty()) << Report(faults).toStdString();
 }
 
-TEST_P(SettingsProperties, ImportAndUpdateWritesWhatTheSourceMeterHeld)
+TEST_P(SettingsPropertiesBySeed, ImportAndUpdateWritesWhatTheSourceMeterHeld)
 {
     const QList<ExceptionRow> rows = RowsFor(GetParam(), Property::FileRoundTrip);
     SkipUnlessFullBranch(rows);
@@ -837,7 +898,7 @@ TEST_P(SettingsProperties, ImportAndUpdateWritesWhatTheSourceMeterHeld)
     PropertyPrompt prompt;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    for (const Image& image : Images()) {
+    for (const Image& image : Images(GetParam())) {
         SCOPED_TRACE(image.Name());
         const QString file = folder.filePath(QStringLiteral("meter%1%2.pmt").arg(int(image.fill)).arg(image.seed));
         const RegisterImage source = MeterOf(GetParam(), image, rows, prompt);
@@ -1148,7 +1209,7 @@ QStringList ModeStepFaults(ImageWindow& window, const QString& path, ValueDraw& 
     return faults;
 }
 
-TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
+TEST_P(SettingsPropertiesBySeed, AnEditGoesAsTypedAndMovesNothingElse)
 {
     const QList<ExceptionRow> rows = RowsFor(GetParam(), Property::Edits);
     SkipUnlessFullBranch(rows);
@@ -1157,7 +1218,10 @@ TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
     PropertyPrompt prompt;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    for (const Image& image : Images(false)) {
+    const QList<Image> images = Images(GetParam(), false);
+    if (images.isEmpty())
+        GTEST_SKIP() << "no seed of the run falls to this share (NORVEXA_SETTINGS_SEEDS)";
+    for (const Image& image : images) {
         SCOPED_TRACE(image.Name());
         ImageWindow window(GetParam().row, Firmware().c_str(), WithStamps(MeterOf(GetParam(), image, rows, prompt), rows, image.seed));
         ASSERT_NE(window.Frame(), nullptr);
@@ -1214,13 +1278,8 @@ TEST_P(SettingsProperties, AnEditGoesAsTypedAndMovesNothingElse)
                         faults << fault;
                 }
                 const QString name = control->objectName();
-                // Left for another settings page, or the readings where it is the only one, the
-                // page is made anew from the model when shown again.
-                if (paths.size() > 1)
-                    window.Select(paths.value(paths.indexOf(path) == 0 ? 1 : 0));
-                else
-                    window.Frame()->PageControlIndex->setCurrentWidget(window.Frame()->TabSheetDataView);
-                page = window.Select(path);
+                // Shown again, the page is made anew from the model.
+                page = window.Reread(path);
                 QWidget* again = page ? page->findChild<QWidget*>(name) : nullptr;
                 if (again && Shown(again) != shownBefore && Shown(again) == typed) {
                     const QString fault = what + QStringLiteral(": refused, but the page shown again shows it");
@@ -1713,8 +1772,10 @@ QStringList PagesAfterAnImport(const Branch& branch, const RegisterImage& meter,
 //  - each page's Update right after "Import Device Settings" of the fine file into the coarse meter.
 // Every group goes; each page read again shows every value it was given within half a register
 // step (measured on the meter); a file's text typed where it went as another number is refused
-// naming the nearest. Seeds from NORVEXA_SETTINGS_SEED / NORVEXA_SETTINGS_SEEDS.
-TEST_P(SettingsProperties, AValueNobodyTypedGoesAsItsNearestWordAtTheRatiosSent)
+// naming the nearest. Seeds from NORVEXA_SETTINGS_SEED / NORVEXA_SETTINGS_SEEDS. A CTest test per
+// branch, share of the seeds and half of the routes: ..._imports the two "Import and Update" routes,
+// ..._pages the pages' Update after a general write and after "Import Device Settings".
+TEST_P(SettingsPropertiesByRoute, AValueNobodyTypedGoesAsItsNearestWordAtTheRatiosSent)
 {
     const QList<ExceptionRow> rows = RowsFor(GetParam(), Property::FileRoundTrip);
     SkipUnlessFullBranch(rows);
@@ -1723,7 +1784,10 @@ TEST_P(SettingsProperties, AValueNobodyTypedGoesAsItsNearestWordAtTheRatiosSent)
     PropertyPrompt prompt;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    for (uint32_t seed : PropertySeeds(kCiSeeds)) {
+    const QList<uint32_t> seeds = SeedsOf(GetParam());
+    if (seeds.isEmpty())
+        GTEST_SKIP() << "no seed of the run falls to this share (NORVEXA_SETTINGS_SEEDS)";
+    for (uint32_t seed : seeds) {
         SCOPED_TRACE("seed " + std::to_string(seed) + " (NORVEXA_SETTINGS_SEED=" + std::to_string(seed)
                      + " NORVEXA_SETTINGS_SEEDS=1)");
         const RegisterImage fine = RatioMeter(GetParam(), seed, rows, prompt, 3);
@@ -1731,21 +1795,29 @@ TEST_P(SettingsProperties, AValueNobodyTypedGoesAsItsNearestWordAtTheRatiosSent)
         const QString fineFile = folder.filePath(QStringLiteral("fine.pmt"));
         const QString coarseFile = folder.filePath(QStringLiteral("coarse.pmt"));
         const QString scratch = folder.filePath(QStringLiteral("scratch.pmt"));
+        const bool imports = GetParam().routes != 1, pages = GetParam().routes != 0;
         ExportMeter(GetParam(), fine, fineFile);
-        ExportMeter(GetParam(), coarse, coarseFile);
+        if (imports)
+            ExportMeter(GetParam(), coarse, coarseFile);
         QStringList faults;
-        faults << ImportWithoutGeneral(GetParam(), coarse, fineFile, rows, prompt, scratch, QStringLiteral("EditDevAddr"),
-                                       QStringLiteral("0"));
-        faults << ImportWithoutGeneral(GetParam(), coarse, fineFile, rows, prompt, scratch, QStringLiteral("EditDevAddr2"),
-                                       QStringLiteral("2"));
-        faults << ImportWithoutSomeKeys(GetParam(), fine, coarseFile, rows, prompt, folder.filePath(QStringLiteral("less.pmt")),
-                                        seed);
-        faults << PagesAfterAGeneralWrite(GetParam(), fine, rows, prompt, seed);
-        faults << PagesAfterAnImport(GetParam(), coarse, fineFile, rows, prompt);
+        if (imports) {
+            faults << ImportWithoutGeneral(GetParam(), coarse, fineFile, rows, prompt, scratch, QStringLiteral("EditDevAddr"),
+                                           QStringLiteral("0"));
+            faults << ImportWithoutGeneral(GetParam(), coarse, fineFile, rows, prompt, scratch, QStringLiteral("EditDevAddr2"),
+                                           QStringLiteral("2"));
+            faults << ImportWithoutSomeKeys(GetParam(), fine, coarseFile, rows, prompt,
+                                            folder.filePath(QStringLiteral("less.pmt")), seed);
+        }
+        if (pages) {
+            faults << PagesAfterAGeneralWrite(GetParam(), fine, rows, prompt, seed);
+            faults << PagesAfterAnImport(GetParam(), coarse, fineFile, rows, prompt);
+        }
         EXPECT_TRUE(faults.isEmpty()) << Report(faults).toStdString();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Branches, SettingsProperties, ::testing::ValuesIn(Branches()), BranchName);
+INSTANTIATE_TEST_SUITE_P(Branches, SettingsPropertiesBySeed, ::testing::ValuesIn(SeededBranches(kCiSeeds)), SeededName);
+INSTANTIATE_TEST_SUITE_P(Branches, SettingsPropertiesByRoute, ::testing::ValuesIn(RoutedBranches(kCiSeeds)), SeededName);
 
 }  // namespace

@@ -56,6 +56,18 @@ inline QList<uint32_t> PropertySeeds(int ciCount)
     return seeds;
 }
 
+// The seeds of a run one of `shares` tests takes (the CTest tests of a property split by seed):
+// the run's seeds share, share + shares, ... (numbered from 0). A run of fewer seeds leaves a later
+// share none.
+inline QList<uint32_t> ShareOfSeeds(int ciCount, int share, int shares)
+{
+    const QList<uint32_t> all = PropertySeeds(ciCount);
+    QList<uint32_t> seeds;
+    for (qsizetype k = share; k < all.size(); k += std::max(shares, 1))
+        seeds << all[k];
+    return seeds;
+}
+
 // The ratios meters are set to: CT primary over a 5 A or 1 A secondary, PT primary over 100,
 // 110 or 400 V (a PT of 1 for a meter wired direct).
 struct RatioField {
@@ -534,8 +546,7 @@ inline void TypeRoundTexts(ImageWindow& window, ValueDraw& draw, PropertyPrompt&
                     field.refused = QStringLiteral("(nothing queued, nothing said)");
                 // The refused text enters no model and does not show when the page is shown again.
                 field.kept = exported() != filed;
-                window.Select(paths.value(paths.indexOf(path) == 0 ? 1 : 0));
-                page = window.Select(path);
+                page = window.Reread(path);
                 const QLineEdit* again = page ? page->findChild<QLineEdit*>(name) : nullptr;
                 field.kept = field.kept || (again && again->text() == typed);
             } else {
@@ -702,9 +713,7 @@ inline QHash<uint16_t, uint16_t> DrawnWords(const smoke::TypeRow& row, const cha
                                   << "drawn:" << changed.join(u',');
             if (!refused) {
                 // Read again from what the page wrote: what each field drawn shows now.
-                const QStringList paths = window.SettingsPaths();
-                if (readBack && attempt == 0 && !drawnShows.isEmpty()
-                    && window.Select(paths.value(paths.indexOf(path) == 0 ? 1 : 0)) != nullptr && (page = window.Select(path)))
+                if (readBack && attempt == 0 && !drawnShows.isEmpty() && (page = window.Reread(path)))
                     for (auto it = drawnShows.constBegin(); it != drawnShows.constEnd(); ++it)
                         if (const QWidget* control = page->findChild<QWidget*>(it.key()))
                             readBack->append(DrawnField{.path = path, .control = it.key(), .was = before.value(it.key()),

@@ -904,8 +904,10 @@ uint32_t WalkSeed()
 }
 
 // The walks take a series each, so that CTest runs them beside each other and beside the other
-// tests; the shell's own dialogs and rows are a test of their own.
+// tests; the walk of the texts a series and text size each; the shell's own dialogs and rows are a
+// test of their own.
 class PageGeometryWalk : public ::testing::TestWithParam<const char*> {};
+class PageGeometryTextSize : public ::testing::TestWithParam<std::tuple<const char*, int>> {};
 
 // The series whose pages hold time-of-use entries and a holiday definition dialog, and those with
 // a ten-year holiday page.
@@ -966,24 +968,24 @@ TEST_P(PageGeometryWalk, NoSettingsListIsLeftBlankWhateverWordTheMeterHolds)
                                   << faults.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_P(PageGeometryWalk, EveryPageAndDialogShowsItsTextsWholeAtTheSmallestAndLargestTextSize)
+// At the largest (24 pt) and the smallest (8 pt) text size, a test each.
+TEST_P(PageGeometryTextSize, EveryPageAndDialogShowsItsTextsWholeAtTheSmallestAndLargestTextSize)
 {
     InstallFatalSignalReport();
     PinnedLocale locale;
     DeclinePrompt prompt;
     ASSERT_EQ(QFontInfo(QApplication::font()).family(), QLatin1String(TestFontFamily));
-    const QByteArray series(GetParam());
+    const QByteArray series(std::get<0>(GetParam()));
+    const int points = std::get<1>(GetParam());
     QElapsedTimer clock;
     clock.start();
     GeometryCheck check;
     int pages = 0;
     QSet<QString> dialogs;
-    for (int points : {24, 8}) {
-        int holidayEdits = 0;
-        pages += WalkDeviceWindows(check, series, points, dialogs, holidayEdits);
-        if (HasTimeOfUse(series)) {
-            EXPECT_GT(holidayEdits, 0) << points << " pt";
-        }
+    int holidayEdits = 0;
+    pages += WalkDeviceWindows(check, series, points, dialogs, holidayEdits);
+    if (HasTimeOfUse(series)) {
+        EXPECT_GT(holidayEdits, 0) << points << " pt";
     }
     EXPECT_GT(pages, 0);
     if (HasTenYearHolidays(series)) {
@@ -1001,6 +1003,12 @@ TEST_P(PageGeometryWalk, EveryPageAndDialogShowsItsTextsWholeAtTheSmallestAndLar
 INSTANTIATE_TEST_SUITE_P(Series, PageGeometryWalk,
                          ::testing::Values("Dornix", "DornixVI", "DornixN", "DornixZ", "Falko350", "Selvar680"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Series, PageGeometryTextSize,
+                         ::testing::Combine(::testing::Values("Dornix", "DornixVI", "DornixN", "DornixZ", "Falko350", "Selvar680"),
+                                            ::testing::Values(24, 8)),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, int>>& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::to_string(std::get<1>(info.param)) + "pt";
+                         });
 
 TEST(PageGeometryTest, TheShellsDialogsAndNoticeRowShowTheirTextsWholeAtTheSmallestAndLargestTextSize)
 {
