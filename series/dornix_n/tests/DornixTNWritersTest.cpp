@@ -86,6 +86,21 @@ protected:
     QStringList Queue() const { return form->PageQueue; }
     TDornixTNSettings& S() { return form->Settings; }
 
+    // A meter of filled settings imports its own file with the keys given as an older file holds them.
+    void ImportOlderFile(std::initializer_list<std::pair<const char*, const char*>> keys)
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("older.pmt"));
+        Make(2, "3.12");
+        FillTNModel(S(), "9");
+        form->ExportSettings(path, false);
+        IniFile older(path);
+        for (const auto& [key, value] : keys)
+            older.writeString("Dornix-TN", QLatin1String(key), QLatin1String(value));
+        ASSERT_TRUE(older.save());
+        ASSERT_TRUE(form->ImportSettings(path));
+    }
+
     PinnedLocale locale;
     ScriptedPrompt prompt;
     std::unique_ptr<TFormDornixTNForm> form;
@@ -853,20 +868,8 @@ TEST_F(DornixTNWriters, ASetpointOfNoQuantityIsItsNumberOrZero)
 // empty, writes every group: the limit goes as 0.
 TEST_F(DornixTNWriters, AnOlderFileOfAnEmptySetpointOnNoneWritesEveryGroup)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("older.pmt"));
-    Make(2, "3.12");
-    FillTNModel(S(), "9");
-    form->ExportSettings(path, false);
-    {
-        IniFile older(path);
-        for (const char* limit : {"DO1Alarm", "DO2Alarm"}) {
-            older.writeString("Dornix-TN", QLatin1String(limit) + "Items", "0");
-            older.writeString("Dornix-TN", QLatin1String(limit) + "Setpoint", "");
-        }
-        ASSERT_TRUE(older.save());
-    }
-    ASSERT_TRUE(form->ImportSettings(path));
+    ASSERT_NO_FATAL_FAILURE(
+        ImportOlderFile({{"DO1AlarmItems", "0"}, {"DO1AlarmSetpoint", ""}, {"DO2AlarmItems", "0"}, {"DO2AlarmSetpoint", ""}}));
     prompt.answer(Answer::No).answer(Answer::Yes);  // restart after the mail group only
     try {
         form->SendAllSettings();
@@ -899,20 +902,9 @@ TEST_F(DornixTNWriters, AFileOfEndWordsShownWithTheirDigitsWritesEveryGroup)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("older.pmt"));
-        Make(2, "3.12");
-        FillTNModel(S(), "9");
-        form->ExportSettings(path, false);
-        {
-            IniFile older(path);
-            for (const auto& [key, value] : {std::pair{"PT1", "100.0"}, {"PT2", "100.0"}, {"CT1", "150"}, {"CT2", "5"},
-                                             {"DO1AlarmItems", "2"}, {"DO1AlarmSetpoint", row.voltage},
-                                             {"DO2AlarmItems", "10"}, {"DO2AlarmSetpoint", row.current}})
-                older.writeString("Dornix-TN", QLatin1String(key), QLatin1String(value));
-            ASSERT_TRUE(older.save());
-        }
-        ASSERT_TRUE(form->ImportSettings(path));
+        ASSERT_NO_FATAL_FAILURE(ImportOlderFile({{"PT1", "100.0"}, {"PT2", "100.0"}, {"CT1", "150"}, {"CT2", "5"},
+                                                 {"DO1AlarmItems", "2"}, {"DO1AlarmSetpoint", row.voltage},
+                                                 {"DO2AlarmItems", "10"}, {"DO2AlarmSetpoint", row.current}}));
         if (row.goes)
             prompt.answer(Answer::No).answer(Answer::Yes);  // restart after the mail group only
         else
