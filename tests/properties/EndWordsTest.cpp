@@ -145,12 +145,13 @@ Expected Judge(const Register& r, const QString& text)
     const bool low = nearest < double(r.min);
     const qint64 end = low ? r.min : r.max;
     const double past = low ? r.value(end) - number : number - r.value(end);
+    // "By no more than" holds at half a unit exactly ("6554" for 6553.5); past that by more than
+    // the last bits of the numbers' binary forms it is refused, in between either is sound.
     const double half = 0.5 * LastDigitUnit(text);
-    const double slack = 1e-9 * std::max(1.0, std::fabs(number));
     e.words = {end};
-    if (past > half + slack)
+    if (past > half + 1e-9 * std::max(1.0, std::fabs(number)))
         e.refused = true;
-    else if (past > half - slack)
+    else if (past > half + 1e-11 * std::max(1.0, std::fabs(number)))
         e.either = true;
     return e;
 }
@@ -300,6 +301,7 @@ TEST_F(EndWords, DornixNSetpointsFiledWithTheirDigitsGoAsTheirNearestWord)
                 [&](const QString& text, Origin origin, QString* refusal) {
                     s.SetInteger("DO1AlarmItems", code);
                     s.SetText("DO1AlarmSetpoint", text);
+                    s.Words = FieldWords();
                     if (origin == Origin::Held)
                         s.Words.NoteFiled(QStringLiteral("DO1AlarmSetpoint"), s.Value(QStringLiteral("DO1AlarmSetpoint")));
                     form->PageQueue.clear();
