@@ -358,7 +358,7 @@ void CheckHeldWithin(const QString& text, double held, double tolerance, const Q
 double EndTolerance(const QString& text, double number, double end)
 {
     // Binary fractions: an end computed from a word differs from a decimal text in its last bits.
-    return 0.5 * TypedDigitUnit(text) + 1e-9 * std::max(std::fabs(number), std::fabs(end)) + 1e-12;
+    return 0.5 * TypedDigitUnit(text) + 1e-12 * std::max(std::fabs(number), std::fabs(end)) + 1e-12;
 }
 
 bool PastLow(const QString& text, double number, double low) { return number < low - EndTolerance(text, number, low); }
@@ -395,33 +395,62 @@ void CheckNearHeldText(const QString& text, const QString& heldText, const QStri
     CheckNearHeld(text, held, heldText, field, origin);
 }
 
-void CheckNearestWord(const QString& text, qint64 value, qint64 min, qint64 max, const QString& heldText,
-                      const QString& field, Origin origin)
+namespace {
+
+// Whether the number of a text lies past an end of a register's range (end: the number of the end
+// word) by more than the precision the text is written to. A text of no number is not (its field's
+// parser has judged it), nor is any past an end of no number.
+bool PastEnd(const QString& text, bool low, double end)
 {
-    // A word at an end of the range stands for every number past it: one past it by more than the
-    // precision it is written to is out of range, typed or held.
-    if (value == min || value == max) {
-        double number = 0, held = 0;
-        try {
-            number = ParseFloatLoose(text);
-            held = ParseFloatLoose(heldText);
-        } catch (const ConversionError&) {
-            return;  // no number: the field's parser has judged it
-        }
-        if ((value == min && PastLow(text, number, held)) || (value == max && PastHigh(text, number, held)))
-            throw ConversionError(OutOfRangeMessage(text.trimmed(), field));
+    double number = 0;
+    try {
+        number = ParseFloatLoose(text);
+    } catch (const ConversionError&) {
+        return false;
     }
-    // Within the range the nearest word lies within half a step of the number: a held text goes.
-    CheckNearHeldText(text, heldText, field, origin);
+    if (!std::isfinite(end))
+        return false;
+    return low ? PastLow(text, number, end) : PastHigh(text, number, end);
 }
 
-void CheckNearestWord(const QString& text, quint16 word, bool isSigned, const QString& heldText, const QString& field,
-                      Origin origin)
+// The register value within [min, max] of a number whose nearest register value is nearest: that
+// value inside the range. At or past an end it is the end, where the end is its nearest value (a
+// held text) or lies within the precision it is written to; else the number is out of range
+// (endValue: the number an end stands for).
+qint64 WithinEnds(const QString& text, double nearest, qint64 min, qint64 max,
+                  const std::function<double(qint64)>& endValue, const QString& field, Origin origin)
 {
-    if (isSigned)
-        CheckNearestWord(text, qint16(word), -32768, 32767, heldText, field, origin);
-    else
-        CheckNearestWord(text, word, 0, 0xFFFF, heldText, field, origin);
+    if (!std::isfinite(nearest))
+        throw ConversionError(OutOfRangeMessage(text.trimmed(), field));
+    if (nearest > double(min) && nearest < double(max))
+        return qint64(nearest);
+    const qint64 end = nearest <= double(min) ? min : max;
+    const bool pastTheEnd = nearest != double(end);
+    if ((pastTheEnd || origin == Origin::Edit) && PastEnd(text, end == min, endValue(end)))
+        throw ConversionError(OutOfRangeMessage(text.trimmed(), field));
+    return end;
+}
+
+}  // namespace
+
+WireWord NearestWord(const QString& text, qint64 rounded, const StepRegister& steps, const QString& field, Origin origin)
+{
+    const qint64 min = steps.isSigned ? -32768 : 0;
+    const qint64 max = steps.isSigned ? 32767 : 0xFFFF;
+    const auto endValue = [&](qint64 end) {
+        if (steps.value)
+            return steps.value(end);
+        try {
+            return ParseFloatLoose(steps.heldText(end));
+        } catch (const ConversionError&) {
+            return std::numeric_limits<double>::quiet_NaN();
+        }
+    };
+    const qint64 value = WithinEnds(text, double(rounded), min, max, endValue, field, origin);
+    // The nearest word lies within half a step of the number: a held text goes, an edit is judged
+    // by the text of that word.
+    CheckNearHeldText(text, steps.heldText(value), field, origin);
+    return steps.isSigned ? Signed16(value, text.trimmed(), field) : Unsigned16(value, text.trimmed(), field);
 }
 
 bool NearHeld(const QString& text, double held)
@@ -492,20 +521,15 @@ qint64 StepValue(const QString& text, double step, qint64 min, qint64 max, const
     const double steps = InSteps(number, step);
     // nearbyint: to nearest, a half to even ("15" ms of 10 ms steps: the nearest named is 20).
     const double nearest = std::nearbyint(steps);
-    if (!std::isfinite(nearest) || nearest < double(min) || nearest > double(max))
-        throw ConversionError(OutOfRangeMessage(text.trimmed(), field));
-    // Binary fractions: 1.6 times 10 is 16 to its last bits, not a step apart.
+    const qint64 value =
+        WithinEnds(text, nearest, min, max, [&](qint64 end) { return double(end) * step; }, field, origin);
+    // Binary fractions: 1.6 times 10 is 16 to its last bits, not a step apart. Between two steps an
+    // edit is refused naming the nearest, a held text goes as it; a number past an end within the
+    // precision it is written to goes as the end.
     const double slack = std::max(1e-9, std::fabs(steps) * 1e-13);
-    if (std::fabs(steps - nearest) > slack) {
-        // The steps' range holds no number past its ends by more than the precision it is written
-        // to, typed or held ("-1" of 20 ms steps, whose nearest is 0).
-        if (PastLow(text, number, double(min) * step) || PastHigh(text, number, double(max) * step))
-            throw ConversionError(OutOfRangeMessage(text.trimmed(), field));
-        // Between two steps an edit is refused naming the nearest; a held text goes as it.
-        if (origin == Origin::Edit)
-            throw ConversionError(NotHeldMessage(text, field, StepText(qint64(nearest), step)));
-    }
-    return qint64(nearest);
+    if (double(value) == nearest && std::fabs(steps - nearest) > slack && origin == Origin::Edit)
+        throw ConversionError(NotHeldMessage(text, field, StepText(value, step)));
+    return value;
 }
 
 qint64 ScaledWithUnit(const QString& text, double factor, Rounding rounding, const QString& field)

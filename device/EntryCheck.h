@@ -62,17 +62,24 @@ void CheckNearHeld(const QString& text, double held, const QString& nearest, con
 // and shows as "76.95": "76.9" typed goes as it, as it would for 76.95 V.
 void CheckNearHeldText(const QString& text, const QString& heldText, const QString& field,
                        Origin origin = CurrentOrigin());
-// The nearest word of a number a register holds in the steps of a ratio, found by the field's own
-// parser: value is the register value it encodes to (within min..max, the register's values, as
-// its type refuses any other), heldText that value's text (as CheckNearHeldText's). An edit is
-// judged by CheckNearHeldText. A held text goes as that word, but a value at an end of the range
-// whose text lies past that end by more than the precision it is written to is out of range: a
-// limit of steps of 2.5 V holds no "-1" V, which would else go as 0.
-void CheckNearestWord(const QString& text, qint64 value, qint64 min, qint64 max, const QString& heldText,
-                      const QString& field, Origin origin = CurrentOrigin());
-// The same for a register of one word, read as signed or not.
-void CheckNearestWord(const QString& text, quint16 word, bool isSigned, const QString& heldText, const QString& field,
-                      Origin origin = CurrentOrigin());
+// A register of one word that holds a number in steps (a ratio's, or a quantity's own): whether
+// it is read signed, the text a register value goes back as (TextOfWord's: its nearest word is that
+// value), and the number a register value stands for where that text rounds it (none: the text's
+// number, for a text that shows its word exactly).
+struct StepRegister {
+    bool isSigned = false;
+    std::function<QString(qint64)> heldText;
+    std::function<double(qint64)> value = {};
+};
+// The word of a number its register holds in steps, found by the field's own parser: rounded is the
+// register value the number rounds to, in no range yet. Within the register's values it is the
+// nearest word: a held text goes as it, an edit is judged by CheckNearHeldText. An end of the range
+// is the word of a number past it by no more than half a step (the parser rounds it there) or by no
+// more than the precision it is written to: a meter's 65535 of a voltage in tenths at PT 1 (6553.5 V)
+// shown and filed as "6554" goes as 65535. A number further past is out of range, never cut to the
+// end; so is an edit past an end by more than its precision, whose nearest word is not what was typed.
+WireWord NearestWord(const QString& text, qint64 rounded, const StepRegister& steps, const QString& field,
+                     Origin origin = CurrentOrigin());
 // Whether held lies within half a unit of the typed text's last digit (a text of no number: no).
 bool NearHeld(const QString& text, double held);
 // The same against the text of the nearest word (CheckNearHeldText's heldText; a text of no number: no).
@@ -89,10 +96,10 @@ QString TextOfWord(const QString& shown, const std::function<QString(int)>& with
 // nearest step is found here, and its register value (the number / step) is returned when the
 // number is that step exactly; a number between two steps is refused naming the nearest as the
 // page shows it (1.55 typed for tenths: "the nearest is 1.6"; "15" ms for 10 ms steps: 20), never sent
-// as another value. A nearest outside [min, max] (register values) is out of range. Every text of
-// a step (StepText, the page's text of a held word) goes back as that step. A held text (origin)
-// goes as its nearest step ("50.01" Hz filed from a meter of finer steps, 50.0 in tenths), unless
-// it lies past the steps' range by more than the precision it is written to ("-1" of 20 ms steps).
+// as another value. Every text of a step (StepText, the page's text of a held word) goes back as
+// that step. A held text (origin) goes as its nearest step ("50.01" Hz filed from a meter of finer
+// steps, 50.0 in tenths). The ends of [min, max] (register values) take a number past them as
+// NearestWord's ends do: "6554" of tenths of 16 bits goes as 65535, "6555" is out of range.
 enum class Typed {
     WithUnit,  // as the loose parsers read it: blanks and what follows the last digit cut ("230.0 V")
     Plain,     // a number alone, blanks around it allowed

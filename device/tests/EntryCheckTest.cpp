@@ -321,12 +321,23 @@ TEST(EntryCheck, AFixedStepRegisterTakesOnlyItsStepsAndNamesTheNearest)
          "'9830.3' is not a value the meter holds for F: the nearest is 9830.25", 65535},
         {"a negative zero", "-0.0", 0.1, 0, 0xFFFF, Typed::Plain, 0, "", 0},
         {"past the register", "6553.6", 0.1, 0, 0xFFFF, Typed::Plain, 0, "'6553.6' is out of range for F", -1},
+        {"the largest step shown without its tenths", "6554", 0.1, 0, 0xFFFF, Typed::Plain, 65535, "", 65535},
+        {"past the largest step by more than the unit it is written to", "6555", 0.1, 0, 0xFFFF, Typed::Plain, 0,
+         "'6555' is out of range for F", -1},
+        {"the largest step of 32 bits shown whole", "429496730", 0.1, 0, 0xFFFFFFFF, Typed::Plain, 0xFFFFFFFF, "",
+         0xFFFFFFFF},
+        {"the smallest signed step shown whole", "-3277", 0.1, -32768, 32767, Typed::Plain, -32768, "", -32768},
+        {"below the smallest signed step by more than its precision", "-3277.4", 0.1, -32768, 32767, Typed::Plain, 0,
+         "'-3277.4' is out of range for F", -1},
         {"off the step, its nearest past it", "6553.56", 0.1, 0, 0xFFFF, Typed::Plain, 0, "'6553.56' is out of range for F", -1},
-        {"past the largest step by more than its precision", "6553.54", 0.1, 0, 0xFFFF, Typed::Plain, 0,
-         "'6553.54' is out of range for F", -1},
+        {"past the largest step by more than its precision, the largest its nearest", "6553.54", 0.1, 0, 0xFFFF,
+         Typed::Plain, 0, "'6553.54' is out of range for F", 65535},
         {"a negative of an unsigned register", "-20", 20, 0, 0xFFFF, Typed::Plain, 0, "'-20' is out of range for F", -1},
-        {"a negative whose nearest step is 0", "-1", 20, 0, 0xFFFF, Typed::Plain, 0, "'-1' is out of range for F", -1},
-        {"a negative past its precision", "-0.04", 0.1, 0, 0xFFFF, Typed::Plain, 0, "'-0.04' is out of range for F", -1},
+        {"a negative whose nearest step is 0", "-1", 20, 0, 0xFFFF, Typed::Plain, 0, "'-1' is out of range for F", 0},
+        {"a negative past its precision, 0 its nearest", "-0.04", 0.1, 0, 0xFFFF, Typed::Plain, 0,
+         "'-0.04' is out of range for F", 0},
+        {"a negative past its precision and half a step", "-0.06", 0.1, 0, 0xFFFF, Typed::Plain, 0,
+         "'-0.06' is out of range for F", -1},
         {"no number", "x", 0.1, 0, 0xFFFF, Typed::Plain, 0, "'x' is not a valid number for F", -1},
         {"a unit where none may follow", "1.6 V", 0.1, 0, 0xFFFF, Typed::Plain, 0, "'1.6 V' is not a valid number for F", -1},
         {"beyond every number", "1e300", 0.1, 0, 0xFFFF, Typed::Plain, 0, "'1e300' is out of range for F", -1},
@@ -392,49 +403,73 @@ TEST(EntryCheck, ARatioScaledEntryIsJudgedAgainstTheTextOfItsNearestWord)
 
 // A text the user did not type (the meter's as shown, a settings file's) is not judged by its
 // precision: it goes as the nearest word its register holds, here the word of a ratio's steps the
-// field's parser found, also where it was shown or filed to another precision or at other ratios.
-// A number past an end of the register's values by more than the precision it is written to is
-// out of range, typed or held, however its nearest word rounds ("-1" V of steps of 2.5 V would else
-// go as 0). An edit within the range is judged as typed. (Fixed steps: the table above.)
+// field's parser rounded it to, also where it was shown or filed to another precision or at other
+// ratios. An end of the register is the word of a number past it within half a step (its nearest
+// word) or within the precision it is written to ("6554" V for 6553.5 V); a number further past is
+// out of range, never cut to the end, and so is an edit past an end by more than its precision.
+// An edit within the range is judged as typed. (Fixed steps: the table above.)
 TEST(EntryCheck, AHeldTextGoesAsItsNearestWordWithinItsRange)
 {
     PinnedLocale locale;
     using EntryCheck::Origin;
     using EntryCheck::Typed;
-    // A ratio's steps: value is the nearest word the field's parser found, heldText its text.
+    // A ratio's steps of step: rounded is the register value the field's parser rounded the text
+    // to, word the one it goes as; a word's text is its number, the end's as the row gives it.
     const struct {
         const char* what;
         const char* text;
-        qint64 value, min, max;
-        const char* heldText;
-        const char* held;  // a held text's refusal, "" where it goes
+        qint64 rounded;
+        bool isSigned;
+        double step;
+        const char* endText;
+        qint64 word;
+        const char* held;  // a held text's refusal, "" where it goes as word
         const char* edit;  // an edit's
     } words[] = {
-        {"filed at other ratios", "100.02", 667, 0, 0xFFFF, "100.05", "",
+        {"filed at other ratios", "100.02", 667, false, 0.15, "", 667, "",
          "'100.02' is not a value the meter holds for S: the nearest is 100.05"},
-        {"within the precision typed", "100", 667, 0, 0xFFFF, "100.05", "", ""},
-        {"rounding down to the lowest word, inside the range", "1", 0, 0, 0xFFFF, "0.0", "",
+        {"within the precision typed", "100", 667, false, 0.15, "", 667, "", ""},
+        {"rounding down to the lowest word, inside the range", "1", 0, false, 2.5, "0.0", 0, "",
          "'1' is not a value the meter holds for S: the nearest is 0.0"},
-        {"a negative of an unsigned register, rounding to 0", "-1", 0, 0, 0xFFFF, "0.0", "'-1' is out of range for S",
+        {"a negative of an unsigned register whose nearest word is 0", "-1", 0, false, 2.5, "0.0", 0, "",
          "'-1' is out of range for S"},
-        {"below the lowest word of a signed register", "-4916", -32768, -32768, 32767, "-4915.2",
+        {"a negative past the lowest word by more than half a step", "-2", -1, false, 2.5, "0.0", 0,
+         "'-2' is out of range for S", "'-2' is out of range for S"},
+        {"below the lowest word of a signed register", "-4916", -32773, true, 0.15, "-4915.2", -32768,
          "'-4916' is out of range for S", "'-4916' is out of range for S"},
-        {"the highest word shown rounded up", "9830.3", 0xFFFF, 0, 0xFFFF, "9830.25", "", ""},
-        {"past the highest word", "9831", 0xFFFF, 0, 0xFFFF, "9830.25", "'9831' is out of range for S",
+        {"the lowest word of a signed register", "-4915.2", -32768, true, 0.15, "-4915.2", -32768, "", ""},
+        {"the highest word shown rounded up", "9830.3", 0xFFFF, false, 0.15, "9830.25", 0xFFFF, "", ""},
+        {"the highest word of tenths shown whole", "6554", 65540, false, 0.1, "6553.5", 0xFFFF, "", ""},
+        {"the highest word shown to tenths, past it by more than half a step", "1966.1", 65537, false, 0.03,
+         "1966.05", 0xFFFF, "", ""},
+        {"past the highest word, which is its nearest", "1966.06", 0xFFFF, false, 0.03, "1966.05", 0xFFFF, "",
+         "'1966.06' is out of range for S"},
+        {"past the highest word by more than half a step and its precision", "1966.2", 65540, false, 0.03,
+         "1966.05", 0xFFFF, "'1966.2' is out of range for S", "'1966.2' is out of range for S"},
+        {"past the highest word", "9831", 65540, false, 0.15, "9830.25", 0xFFFF, "'9831' is out of range for S",
          "'9831' is out of range for S"},
-        {"no number: the parser judged it", "x", 0, 0, 0xFFFF, "0.0", "", ""},
+        {"no number: the parser judged it", "x", 0, false, 0.1, "0.0", 0, "", ""},
     };
     for (const auto& row : words) {
         SCOPED_TRACE(row.what);
-        EXPECT_EQ(Refusal([&] {
-                      EntryCheck::CheckNearestWord(row.text, row.value, row.min, row.max, row.heldText, "S", Origin::Held);
-                  }),
-                  QLatin1String(row.held));
-        EXPECT_EQ(Refusal([&] {
-                      EntryCheck::CheckNearestWord(row.text, row.value, row.min, row.max, row.heldText, "S", Origin::Edit);
-                  }),
-                  QLatin1String(row.edit));
-        EXPECT_EQ(Refusal([&] { EntryCheck::CheckNearHeldText(row.text, row.heldText, "S", Origin::Held); }), QString());
+        const qint64 min = row.isSigned ? -32768 : 0;
+        const qint64 max = row.isSigned ? 32767 : 0xFFFF;
+        const EntryCheck::StepRegister steps{
+            row.isSigned,
+            [&](qint64 word) {
+                return (word == min || word == max) && *row.endText ? QString::fromLatin1(row.endText)
+                                                                    : QString::number(double(word) * row.step);
+            },
+            [&](qint64 word) { return double(word) * row.step; }};
+        for (const Origin origin : {Origin::Held, Origin::Edit}) {
+            quint16 bits = 0;
+            EXPECT_EQ(Refusal([&] { bits = EntryCheck::NearestWord(row.text, row.rounded, steps, "S", origin).bits(); }),
+                      QLatin1String(origin == Origin::Held ? row.held : row.edit));
+            if (!*(origin == Origin::Held ? row.held : row.edit))
+                EXPECT_EQ(bits, quint16(row.word));
+        }
+        EXPECT_EQ(Refusal([&] { EntryCheck::CheckNearHeldText(row.text, steps.heldText(row.word), "S", Origin::Held); }),
+                  QString());
     }
 
     // Without an origin given, the checks judge by the innermost scope's, Edit outside any.

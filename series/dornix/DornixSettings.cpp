@@ -296,18 +296,22 @@ DornixWrite BuildAlarmSettingsWrite(const DornixSettings& settings, const Dornix
             if (!ok)
                 throw ConversionError(EntryCheck::NotANumberMessage(rule.TargetValue, name));
             const bool isSigned = DornixFormat::IsSignedConversion(type->conversion);
-            const QList<WireWord> words =
-                EntryCheck::Words(isSigned ? Type::Signed16 : Type::Unsigned16, setpoint, rule.TargetValue, name);
+            // A quantity the parser has no conversion for goes as 0 whatever is typed.
+            if (!format.ParsesParameter(rule.Items))
+                return EntryCheck::Words(isSigned ? Type::Signed16 : Type::Unsigned16, setpoint, rule.TargetValue, name);
             // A value goes as the nearest word only where that lies within the precision typed,
             // judged as every series judges it: against the text that word shows and is filed as
             // (a frequency in hundredths, a power factor in thousandths: only as their steps);
             // further off it is refused naming that text, not sent as another value; a text the
-            // meter or a file gave it goes as the nearest word. A quantity the parser has no
-            // conversion for goes as 0 whatever is typed.
-            if (format.ParsesParameter(rule.Items) && !words.isEmpty())
-                EntryCheck::CheckNearestWord(rule.TargetValue, words.first().bits(), isSigned,
-                                             format.HeldParameterText(rule.Items, words.first().bits()), name);
-            return words;
+            // meter or a file gave it goes as the nearest word, an end of the register as the kit
+            // takes it.
+            EntryCheck::StepRegister steps{
+                isSigned, [&](qint64 word) { return format.HeldParameterText(rule.Items, quint16(word)); }};
+            if (IsRatioScaledQuantity(type->conversion))
+                steps.value = [&](qint64 word) {
+                    return ScaledReading(type->conversion, int(quint16(word)), format.PtRatio, format.CtRatio);
+                };
+            return QList<WireWord>{EntryCheck::NearestWord(rule.TargetValue, setpoint, steps, name)};
         });
     }
 

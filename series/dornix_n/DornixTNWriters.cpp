@@ -264,16 +264,17 @@ QList<WireWord> EncodeValue(const Row& row, const TDornixTNSettings& s, const Co
         // The setpoint is read in its channel's unit: a refusal names both.
         const QString setpoint = QStringLiteral("%1 (%2)").arg(named, channel.section(QStringLiteral(", "), -1));
         const qint64 value = EntryCheck::ForField(setpoint, [&] { return c.format.ParseParameter(code, text); });
-        const WireWord word = c.format.ParameterIsSigned(code) ? EntryCheck::Signed16(value, text, setpoint)
-                                                               : Unsigned16(value, text, setpoint);
+        if (c.format.CodeQuantity(code) == DornixTNQuantity::None)
+            return {Unsigned16(value, text, setpoint)};
         // A value of a named quantity goes as the nearest word only where that lies within the
         // precision typed (one of fixed steps, a frequency in hundredths, only as its steps);
         // further off it is refused naming the nearest, not sent as another value. A text the
-        // meter or a file gave it goes as the nearest word.
-        if (c.format.CodeQuantity(code) != DornixTNQuantity::None)
-            EntryCheck::CheckNearestWord(text, word.bits(), c.format.ParameterIsSigned(code),
-                                         c.format.HeldParameterText(code, word.bits()), setpoint);
-        return {word};
+        // meter or a file gave it goes as the nearest word, an end of the register as the kit takes it.
+        EntryCheck::StepRegister steps{c.format.ParameterIsSigned(code),
+                                       [&](qint64 word) { return c.format.HeldParameterText(code, int(word)); }};
+        if (c.format.ParameterIsScaled(code))
+            steps.value = [&](qint64 word) { return c.format.ParameterValue(code, int(word)); };
+        return {EntryCheck::NearestWord(text, value, steps, setpoint)};
     }
     case Coding::DITypes: {
         int bits = 0;

@@ -161,16 +161,18 @@ WireWord DornixVIParse::ParameterWord(int code, const QString& text, const QStri
     const qint64 value = EntryCheck::ForField(field, [&] { return ParseParameter(code, text); });
     const DornixVIParameterCode* row = DornixVICatalogue::ParameterCode(code);
     const bool isSigned = row && IsSignedQuantity(row->conversion);
-    const WireWord word = isSigned ? EntryCheck::Signed16(value, text.trimmed(), field)
-                                   : EntryCheck::Unsigned16(value, text.trimmed(), field);
     // A value of a named quantity goes as the nearest word only where that lies within the
     // precision typed (one of fixed steps, a frequency in hundredths or a power factor in
     // thousandths, only as its steps); further off it is refused naming the nearest, not sent as
-    // another value; a text the meter or a file gave it goes as the nearest word. (A tenths or
-    // thousandths code goes as 0 whatever is typed.)
-    if (row && FirmwareFrom(row->fromFirmware) && row->conversion != C::Tenths && row->conversion != C::Thousandths)
-        EntryCheck::CheckNearestWord(text, word.bits(), isSigned, HeldParameterText(code, word.bits()), field);
-    return word;
+    // another value; a text the meter or a file gave it goes as the nearest word, an end of the
+    // register as the kit takes it. (A tenths or thousandths code goes as 0 whatever is typed.)
+    if (!row || !FirmwareFrom(row->fromFirmware) || row->conversion == C::Tenths || row->conversion == C::Thousandths)
+        return isSigned ? EntryCheck::Signed16(value, text.trimmed(), field)
+                        : EntryCheck::Unsigned16(value, text.trimmed(), field);
+    EntryCheck::StepRegister steps{isSigned, [&](qint64 word) { return HeldParameterText(code, quint16(word)); }};
+    if (IsRatioScaledQuantity(row->conversion))
+        steps.value = [&](qint64 word) { return ScaledReading(row->conversion, int(quint16(word)), PtRatio, CtRatio); };
+    return EntryCheck::NearestWord(text, value, steps, field);
 }
 
 QString DornixVIParse::HeldParameterText(int code, quint16 word) const
@@ -201,15 +203,18 @@ WireWord DornixVIParse::AlarmDelayWord(const QString& text, const QString& field
 
 WireWord DornixVIParse::AnalogOutputWord(int outputType, const QString& text, const QString& field)
 {
-    const WireWord word = EntryCheck::Unsigned16(
-        EntryCheck::ForField(field, [&] { return ParseAnalogOutputValue(outputType, text); }), text.trimmed(), field);
+    const qint64 value = EntryCheck::ForField(field, [&] { return ParseAnalogOutputValue(outputType, text); });
+    if (outputType < 0 || outputType > 3)
+        return EntryCheck::Unsigned16(value, text.trimmed(), field);
     // A point in mA or V is held in counts of 1/204.8 mA or 1/819.2 V: it goes as the nearest count
     // only where that lies within the precision typed ("4.5" goes as 4.502); "50.0004" is refused
     // naming 50.000, not sent as it. A text the meter or a file gave it goes as the nearest count.
-    if (outputType >= 0 && outputType <= 3)
-        EntryCheck::CheckNearestWord(text, word.bits(), false,
-                                     DornixVIFormat().FormatAnalogOutputValue(outputType, word.bits()), field);
-    return word;
+    const double countsPerUnit = outputType <= 1 ? 204.8 : 819.2;
+    return EntryCheck::NearestWord(
+        text, value,
+        {false, [&](qint64 count) { return DornixVIFormat().FormatAnalogOutputValue(outputType, quint16(count)); },
+         [&](qint64 count) { return double(count) / countsPerUnit; }},
+        field);
 }
 
 QString DornixVIParse::FormatRegisterDate(quint16 a, quint16 b)

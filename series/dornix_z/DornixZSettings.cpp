@@ -372,30 +372,20 @@ QVariant DecodeField(const ZSettingsField& f, const QList<quint16>& words, int a
     return {};
 }
 
-// A typed number the register holds in the steps of the ratios (a setpoint, a voltage limit) is
-// refused where the words it encodes to stand for another number, instead of being sent as that
-// other number: it takes the nearest value held within the precision typed, judged against that
-// value's text as the page shows it. A text the meter or a file gave the field goes as that
-// nearest word. (Fields of fixed steps go through EntryCheck::StepValue.)
-void CheckHeldAsTyped(const ZSettingsField& f, const QList<WireWord>& encoded, ZQuantity quantity, const QString& text,
-                      const QString& caption, const DornixZFormat& format, int parameterType)
-{
-    QList<quint16> words;
-    for (const WireWord& word : encoded)
-        words << word.bits();
-    const QString shown = DecodeField(f, words, 0, format, false, parameterType).toString();
-    EntryCheck::CheckNearestWord(text, words.value(0), DornixZFormat::QuantityIsSigned(quantity), shown, caption);
-}
-
-// The word of a value typed for a register scaled by the ratios: the nearest it holds. A text whose
-// value rounds just past the register (the text the largest word shows, rounded up) goes as that
-// word where it lies within the precision typed; further past, the value is out of range
-// (CheckHeldAsTyped judges the word at an end of the range).
-WireWord ScaledWord(ZQuantity quantity, const QString& text, const QString& caption, const DornixZFormat& format)
+// The word of a number the register holds in the steps of the ratios (a setpoint, a voltage limit):
+// the nearest it holds where that lies within the precision typed, judged against that word's text
+// as the page shows it; further off it is refused naming it, not sent as another number. A text the
+// meter or a file gave the field goes as that nearest word, an end of the register as the kit takes
+// it (the text the largest word shows, rounded up, goes as that word).
+WireWord ScaledWord(const ZSettingsField& f, ZQuantity quantity, const QString& text, const QString& caption,
+                    const DornixZFormat& format, int parameterType)
 {
     const qint32 value = EntryCheck::ForField(caption, [&] { return format.ParseQuantity(quantity, text); });
-    const bool isSigned = DornixZFormat::QuantityIsSigned(quantity);
-    return WireWord::Bits(quint16(std::clamp<qint32>(value, isSigned ? -32768 : 0, isSigned ? 32767 : 0xFFFF)));
+    const auto shown = [&](qint64 word) {
+        return DecodeField(f, {quint16(word)}, 0, format, false, parameterType).toString();
+    };
+    const auto number = [&](qint64 word) { return format.QuantityValue(quantity, quint16(word)); };
+    return EntryCheck::NearestWord(text, value, {DornixZFormat::QuantityIsSigned(quantity), shown, number}, caption);
 }
 } // namespace
 
@@ -585,11 +575,6 @@ QStringList DornixZSettings::WriteRequests(ZSettingsGroup groupId, const DornixZ
         const QString text = Text(key);
         // Refusals name the field as its page shows it.
         const QString caption = Caption(key);
-        // A number the register holds in the ratios' steps is refused where it would show another.
-        const auto checked = [&](ZQuantity quantity, QList<WireWord> words) {
-            CheckHeldAsTyped(f, words, quantity, text, caption, format, Int(f.ItemsKey));
-            return words;
-        };
         // A number of fixed steps (tenths, 20 ms, 10 ms): only a step goes, another is refused naming the nearest.
         const auto steps = [&](double step, qint64 min, qint64 max, EntryCheck::Typed typed) {
             return EntryCheck::StepValue(text, step, min, max, caption, typed);
@@ -635,12 +620,12 @@ QStringList DornixZSettings::WriteRequests(ZSettingsGroup groupId, const DornixZ
             if (!KnownParameter(Int(f.ItemsKey)))
                 return {EntryCheck::UnnamedSetpointWord(text, caption)};
             const ZQuantity quantity = DornixZFormat::ParameterTypes()[Int(f.ItemsKey)].Quantity;
-            return checked(quantity, {ScaledWord(quantity, text, caption, format)});
+            return {ScaledWord(f, quantity, text, caption, format, Int(f.ItemsKey))};
         }
         case C::AlarmDelay:
             return {unsigned16(steps(10, 0, 0xFFFF, Typed::WithUnit), text, caption)};
         case C::VoltageLimit:
-            return checked(ZQuantity::Voltage, {ScaledWord(ZQuantity::Voltage, text, caption, format)});
+            return {ScaledWord(f, ZQuantity::Voltage, text, caption, format, Int(f.ItemsKey))};
         }
         return {};
     };

@@ -57,7 +57,9 @@ namespace {
 using namespace props;
 
 // Texts a field may refuse: no number, below or past a register, no time, a fraction of a whole.
-const char* const kRefusedTexts[] = {"x", "-1", "99999999", "1e300", "25:0", "1.5.5", "12 x", "70000"};
+// Below a register by more than half of any field's step: a settings file's "-1" goes as the 0
+// of a field of 300 ms steps, its nearest word, where a typed one is refused.
+const char* const kRefusedTexts[] = {"x", "-99999999", "99999999", "1e300", "25:0", "1.5.5", "12 x", "70000"};
 // Texts of no number, of which half the texts typed are drawn.
 const char* const kNoNumbers[] = {"x", ".", "-x", "abc", "x1", "n/a", "1,5"};
 

@@ -86,6 +86,21 @@ protected:
     QStringList Queue() const { return form->PageQueue; }
     TDornixTNSettings& S() { return form->Settings; }
 
+    // A meter of filled settings imports its own file with the keys given as an older file holds them.
+    void ImportOlderFile(std::initializer_list<std::pair<const char*, const char*>> keys)
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("older.pmt"));
+        Make(2, "3.12");
+        FillTNModel(S(), "9");
+        form->ExportSettings(path, false);
+        IniFile older(path);
+        for (const auto& [key, value] : keys)
+            older.writeString("Dornix-TN", QLatin1String(key), QLatin1String(value));
+        ASSERT_TRUE(older.save());
+        ASSERT_TRUE(form->ImportSettings(path));
+    }
+
     PinnedLocale locale;
     ScriptedPrompt prompt;
     std::unique_ptr<TFormDornixTNForm> form;
@@ -853,20 +868,8 @@ TEST_F(DornixTNWriters, ASetpointOfNoQuantityIsItsNumberOrZero)
 // empty, writes every group: the limit goes as 0.
 TEST_F(DornixTNWriters, AnOlderFileOfAnEmptySetpointOnNoneWritesEveryGroup)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("older.pmt"));
-    Make(2, "3.12");
-    FillTNModel(S(), "9");
-    form->ExportSettings(path, false);
-    {
-        IniFile older(path);
-        for (const char* limit : {"DO1Alarm", "DO2Alarm"}) {
-            older.writeString("Dornix-TN", QLatin1String(limit) + "Items", "0");
-            older.writeString("Dornix-TN", QLatin1String(limit) + "Setpoint", "");
-        }
-        ASSERT_TRUE(older.save());
-    }
-    ASSERT_TRUE(form->ImportSettings(path));
+    ASSERT_NO_FATAL_FAILURE(
+        ImportOlderFile({{"DO1AlarmItems", "0"}, {"DO1AlarmSetpoint", ""}, {"DO2AlarmItems", "0"}, {"DO2AlarmSetpoint", ""}}));
     prompt.answer(Answer::No).answer(Answer::Yes);  // restart after the mail group only
     try {
         form->SendAllSettings();
@@ -878,6 +881,47 @@ TEST_F(DornixTNWriters, AnOlderFileOfAnEmptySetpointOnNoneWritesEveryGroup)
     ASSERT_EQ(limits.size(), 1);
     EXPECT_EQ(WordsOf(limits[0])[3], 0);
     EXPECT_EQ(WordsOf(limits[0])[6], 0);
+}
+
+// A file of the older program holds a setpoint at the end of its register with the digits the page
+// shows: 65535 of a voltage at PT 100/100 (6553.5 V) as "6554", and a current a meter of CT 150/5
+// showed to tenths near its top (1966.05 A) as "1966.1". "Import and Update" sends both as the
+// register's end and goes on with every group after the I/O one; a limit past the end by more than
+// the precision it is written to is refused, not cut to the end, and no group after it goes.
+TEST_F(DornixTNWriters, AFileOfEndWordsShownWithTheirDigitsWritesEveryGroup)
+{
+    const struct {
+        const char* what;
+        const char* voltage;  // DO 1, on a voltage
+        const char* current;  // DO 2, on a current
+        bool goes;
+    } rows[] = {
+        {"the ends as shown", "6554", "1966.1", true},
+        {"the voltage past its end by more than its precision", "6555", "1966.1", false},
+        {"the current past its end by more than its precision", "6554", "1966.2", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_NO_FATAL_FAILURE(ImportOlderFile({{"PT1", "100.0"}, {"PT2", "100.0"}, {"CT1", "150"}, {"CT2", "5"},
+                                                 {"DO1AlarmItems", "2"}, {"DO1AlarmSetpoint", row.voltage},
+                                                 {"DO2AlarmItems", "10"}, {"DO2AlarmSetpoint", row.current}}));
+        if (row.goes)
+            prompt.answer(Answer::No).answer(Answer::Yes);  // restart after the mail group only
+        else
+            prompt.answer(Answer::Ok);  // the refusal
+        form->SendAllSettings();
+        EXPECT_EQ(prompt.pendingAnswers(), 0);
+        const QStringList limits = Queue().filter(QStringLiteral("01,10,19,09"));
+        if (!row.goes) {
+            EXPECT_TRUE(limits.isEmpty());
+            EXPECT_EQ(Shapes(Queue()).size(), 9) << "the general group alone";
+            continue;
+        }
+        EXPECT_EQ(Shapes(Queue()).size(), 9 + 6 + 38 + 26 + 3 + 8 + 1);
+        ASSERT_EQ(limits.size(), 1);
+        EXPECT_EQ(WordsOf(limits[0])[3], 0xFFFF);
+        EXPECT_EQ(WordsOf(limits[0])[6], 0xFFFF);
+    }
 }
 
 // A primary of 0 read from the meter is shown as it is but never becomes the ratio.

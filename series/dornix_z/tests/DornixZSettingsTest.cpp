@@ -313,22 +313,30 @@ TEST_F(DornixZSettingsTest, AValueNobodyTypedGoesAsItsNearestWordAtTheRatiosSent
     form->PageQueue.clear();
     form->SendGroupSettings(G::Alarm);
     EXPECT_EQ(ZSentWordAt(form->PageQueue, setpoint), 500);
-    // A voltage limit filed as -1 V is past the register's range, however its step rounds it.
-    IniFile file(path);
-    file.writeString(QStringLiteral("Dornix-Z"), QStringLiteral("UaEligibleLowerLimit"), QStringLiteral("-1"));
-    ASSERT_TRUE(file.save());
-    meterAt(1000);
-    form->F03Response(0x1000, ZGeneralBlock(1, 3, 0, 3000000, 1000, 1000));  // PT 300000/100: 30 V a step
-    ASSERT_TRUE(form->ImportSettings(path));
-    form->PageQueue.clear();
-    try {
-        form->SendGroupSettings(G::VoltageEligibility);
-        ADD_FAILURE() << "-1 V went";
-    } catch (const ConversionError& error) {
-        EXPECT_EQ(error.message(),
-                  QStringLiteral("'-1' is out of range for %1").arg(DornixZSettings::Caption(QStringLiteral("UaEligibleLowerLimit"))));
+    // A voltage limit filed below the register's range goes as its lowest word where that is its
+    // nearest word (-1 V at PT 300000/100); further below, by more than half a step and the precision
+    // it is written to, it is out of range, not cut to 0.
+    const quint16 lower = DornixZSettings::FieldOf(QStringLiteral("UaEligibleLowerLimit"))->Register;
+    for (const char* limit : {"-1", "-200"}) {
+        SCOPED_TRACE(limit);
+        IniFile file(path);
+        file.writeString(QStringLiteral("Dornix-Z"), QStringLiteral("UaEligibleLowerLimit"), QLatin1String(limit));
+        ASSERT_TRUE(file.save());
+        meterAt(1000);
+        form->F03Response(0x1000, ZGeneralBlock(1, 3, 0, 3000000, 1000, 1000));  // PT 300000/100: 30 V a step
+        ASSERT_TRUE(form->ImportSettings(path));
+        form->PageQueue.clear();
+        try {
+            form->SendGroupSettings(G::VoltageEligibility);
+            EXPECT_EQ(QLatin1String(limit), QLatin1String("-1")) << "went";
+            EXPECT_EQ(ZSentWordAt(form->PageQueue, lower), 0);
+        } catch (const ConversionError& error) {
+            EXPECT_EQ(QLatin1String(limit), QLatin1String("-200")) << error.message().toStdString();
+            EXPECT_EQ(error.message(), QStringLiteral("'-200' is out of range for %1")
+                                           .arg(DornixZSettings::Caption(QStringLiteral("UaEligibleLowerLimit"))));
+            EXPECT_TRUE(form->PageQueue.isEmpty());
+        }
     }
-    EXPECT_TRUE(form->PageQueue.isEmpty());
 }
 
 // A setpoint of a parameter type no quantity names shows as the register's number and goes back
