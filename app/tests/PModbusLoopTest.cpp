@@ -338,20 +338,19 @@ TEST_F(QueryLoop, SilentMeterRestsBetweenProbesAndKeepsItsSocketWhileResting)
     slave->setSilent(true);
     auto* device = add("A", 1);
     device->queueProbe = true;
-    // The connections the slave had accepted when each failed attempt ended, and when.
-    QList<int> connections;
+    // When each failed attempt ended.
     QList<qint64> endedMs;
     QElapsedTimer since;
     since.start();
-    device->onAfterResponse = [&](StubLogic&) {
-        connections.append(slave->connectionCount());
-        endedMs.append(since.elapsed());
-    };
+    device->onAfterResponse = [&](StubLogic&) { endedMs.append(since.elapsed()); };
     ASSERT_TRUE(connection->StartPolling());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return connections.size() >= 6; }, kWaitMs));
-    // Three repeats with a reset each; then the meter rests (360 ms, six time-outs) and each
-    // probe at rest, with nobody else answering on the link, resets it again.
-    EXPECT_EQ(connections.mid(0, 6), (QList<int>{1, 2, 3, 4, 4, 5}));
+    // The slave's thread records a request some time after the attempt sent it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return endedMs.size() >= 6 && slave->requests().size() >= 6; }, kWaitMs));
+    // The connection each attempt went on: three repeats with a reset each; then the meter rests
+    // (360 ms, six time-outs) on the socket it had, and each probe at rest, with nobody else
+    // answering on the link, resets it again.
+    const std::vector<int> on = slave->requestConnections();
+    EXPECT_EQ(std::vector<int>(on.begin(), on.begin() + 6), (std::vector<int>{1, 2, 3, 4, 4, 5}));
     EXPECT_GE(endedMs[4] - endedMs[3], 360);
     EXPECT_GE(endedMs[5] - endedMs[4], 360);
     EXPECT_EQ(device->LostCount, 0);

@@ -229,6 +229,8 @@ void ModbusSlave::serveTcp()
 {
     std::map<int, QByteArray> pending;
     std::map<int, std::chrono::steady_clock::time_point> firstReached;
+    // The ordinal of the connection each client socket was accepted as.
+    std::map<int, int> ordinal;
     while (!m_stop) {
         if (m_dropClients.exchange(false)) {
             const bool reset = m_resetClients.exchange(false);
@@ -264,7 +266,7 @@ void ModbusSlave::serveTcp()
                 const int on = 1;
                 ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
                 m_clients.push_back(fd);
-                ++m_connections;
+                ordinal[fd] = ++m_connections;
             }
         }
         for (auto it = m_clients.begin(); it != m_clients.end();) {
@@ -299,13 +301,14 @@ void ModbusSlave::serveTcp()
                     break;
                 const QByteArray adu = b.left(6 + length);
                 b.remove(0, 6 + length);
-                handleRequest(fd, reinterpret_cast<const uint8_t*>(adu.constData()), adu.size(), firstReached[fd]);
+                handleRequest(fd, reinterpret_cast<const uint8_t*>(adu.constData()), adu.size(), firstReached[fd],
+                              ordinal[fd]);
                 // The bytes left came with the last read.
                 firstReached[fd] = reached;
             }
             if (broken) {
                 // A real slave drops a connection that speaks no MBAP.
-                record(b);
+                record(b, std::chrono::steady_clock::now(), std::chrono::steady_clock::now(), ordinal[fd]);
                 ::close(fd);
                 pending.erase(fd);
                 it = m_clients.erase(it);
@@ -395,7 +398,7 @@ void ModbusSlave::serveRaw()
 }
 
 void ModbusSlave::handleRequest(int fd, const uint8_t* request, int length,
-                                std::optional<std::chrono::steady_clock::time_point> reached)
+                                std::optional<std::chrono::steady_clock::time_point> reached, int connection)
 {
     const auto arrived = std::chrono::steady_clock::now();
     const QByteArray adu(reinterpret_cast<const char*>(request), length);
@@ -421,7 +424,7 @@ void ModbusSlave::handleRequest(int fd, const uint8_t* request, int length,
     }
     // Record after the reply is rendered, so a test that waits for the request sees the
     // registers a write has changed.
-    record(adu, arrived, reached.value_or(arrived));
+    record(adu, arrived, reached.value_or(arrived), connection);
     if (!reply.isEmpty())
         writeReply(fd, reply);
 }
@@ -484,13 +487,14 @@ void ModbusSlave::record(const QByteArray& request, std::chrono::steady_clock::t
 }
 
 void ModbusSlave::record(const QByteArray& request, std::chrono::steady_clock::time_point arrived,
-                         std::chrono::steady_clock::time_point reached)
+                         std::chrono::steady_clock::time_point reached, int connection)
 {
     {
         std::lock_guard lock(m_mutex);
         m_requests.append(request);
         m_requestTimes.push_back(arrived);
         m_requestReachedTimes.push_back(reached);
+        m_requestConnections.push_back(connection);
     }
     m_recorded.notify_all();
 }
@@ -604,12 +608,19 @@ std::vector<std::chrono::steady_clock::time_point> ModbusSlave::requestReachedTi
     return m_requestReachedTimes;
 }
 
+std::vector<int> ModbusSlave::requestConnections() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requestConnections;
+}
+
 void ModbusSlave::clearRequests()
 {
     std::lock_guard lock(m_mutex);
     m_requests.clear();
     m_requestTimes.clear();
     m_requestReachedTimes.clear();
+    m_requestConnections.clear();
 }
 
 bool ModbusSlave::waitForRequests(int n, int timeoutMs) const

@@ -85,6 +85,10 @@ public:
     // bytes reached the slave's socket, as the system time-stamped them, without the time the
     // slave's thread took to wake and read them; otherwise as requestTimes().
     std::vector<std::chrono::steady_clock::time_point> requestReachedTimes() const;
+    // The connection each of requests() arrived on, in the same order: over TCP the ordinal of
+    // the accepted connection (1 for the first, as connectionCount() counts them), otherwise 0.
+    // Unlike connectionCount(), which follows the slave's thread, it is fixed with the request.
+    std::vector<int> requestConnections() const;
     void clearRequests();
     // Blocks the calling thread (not the Qt event loop) until n requests were recorded.
     bool waitForRequests(int n, int timeoutMs) const;
@@ -104,13 +108,14 @@ private:
     void servePty();
     void serveRaw();
     void handleRequest(int fd, const uint8_t* request, int length,
-                       std::optional<std::chrono::steady_clock::time_point> reached = std::nullopt);
+                       std::optional<std::chrono::steady_clock::time_point> reached = std::nullopt,
+                       int connection = 0);
     void writeReply(int fd, QByteArray reply);
     QByteArray renderReply(const uint8_t* request, int length, int exceptionCode);
     void record(const QByteArray& request,
                 std::chrono::steady_clock::time_point arrived = std::chrono::steady_clock::now());
     void record(const QByteArray& request, std::chrono::steady_clock::time_point arrived,
-                std::chrono::steady_clock::time_point reached);
+                std::chrono::steady_clock::time_point reached, int connection = 0);
 
     Transport m_transport;
     _modbus* m_ctx = nullptr;
@@ -128,6 +133,7 @@ private:
     QList<QByteArray> m_requests;
     std::vector<std::chrono::steady_clock::time_point> m_requestTimes;
     std::vector<std::chrono::steady_clock::time_point> m_requestReachedTimes;
+    std::vector<int> m_requestConnections;
     std::set<int> m_served;
     std::set<int> m_silentAddresses;
     bool m_silent = false;

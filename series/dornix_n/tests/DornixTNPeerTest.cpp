@@ -4,6 +4,7 @@
 #include "series/dornix_n/frmDornixTN.h"
 #include "series/dornix_n/frmQNT_RTEnergy.h"
 #include "series/dornix_n/frmQN_ViewPage.h"
+#include "tests/support/FirstShowTimers.h"
 #include "tests/support/LoggingPeerFixture.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/SeriesPeerFixture.h"
@@ -45,6 +46,10 @@ protected:
 
 TEST_F(DornixTNPeer, ProbeSettingsReadsTheModelReportedAndAnAddressChange)
 {
+    // The order below is the one of a frame that had not shown its first pages when the meter
+    // answered (the frame is then rebuilt, and only the rebuilt one shows them): its first show
+    // is not left to race the identity's reply.
+    StopFirstShow(form.get());
     ASSERT_TRUE(connection->StartPolling());
 
     // The probe with the device's address, the reads the identity queues, the first page's
@@ -52,7 +57,7 @@ TEST_F(DornixTNPeer, ProbeSettingsReadsTheModelReportedAndAnAddressChange)
     // once the frame is rebuilt as a Dornix-TN, the real-time cycle of the moved map.
     ASSERT_TRUE(WaitFor([&] { return RequestLog(*slave).count(QStringLiteral("7:03:2180x98")) >= 2; }));
     EXPECT_EQ(slave->requests()[0].mid(6), QByteArray::fromHex("0703F0000009"));
-    // The first frame's first pages probe the meter again, as every new frame of a polling window does.
+    // The rebuilt frame's first pages probe the meter again, as every new frame of a polling window does.
     EXPECT_EQ(RequestLog(*slave).mid(0, 9),
               (QStringList{"7:03:f000x9", "7:03:f0c0x6", "7:03:1000x45", "7:03:1900x17", "7:03:f000x9", "7:03:f0c0x6",
                            "7:03:1000x45", "7:03:1900x17", "7:03:0100x13"}));

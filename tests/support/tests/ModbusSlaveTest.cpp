@@ -58,6 +58,17 @@ TEST(ModbusSlaveFixture, ServesLibmodbusClientOverTcp)
     // Transaction id 1, protocol 0, length 6, unit 1, function 3.
     EXPECT_EQ(slave->requests().first().toHex(), QByteArray("000100000006010301000003"));
     EXPECT_EQ(slave->connectionCount(), 1);
+
+    // A request on a second connection is recorded with it, while the first stays open.
+    ModbusClient second(modbus_new_tcp("127.0.0.1", slave->port()));
+    ASSERT_EQ(modbus_connect(second.ctx), 0);
+    modbus_set_slave(second.ctx, 1);
+    uint16_t reg = 0;
+    ASSERT_EQ(modbus_read_registers(second.ctx, 0x0100, 1, &reg), 1);
+    ASSERT_EQ(modbus_read_registers(client.ctx, 0x0100, 1, &reg), 1);
+    EXPECT_EQ(slave->requestConnections(), (std::vector<int>{1, 1, 1, 2, 1}));
+    slave->clearRequests();
+    EXPECT_TRUE(slave->requestConnections().empty());
 }
 
 TEST(ModbusSlaveFixture, ServesLibmodbusClientOverPseudoTerminal)
@@ -71,6 +82,7 @@ TEST(ModbusSlaveFixture, ServesLibmodbusClientOverPseudoTerminal)
     // The request with its CRC, low byte first.
     EXPECT_EQ(slave->requests().first().toHex(), QByteArray("010301000003"
                                                             "0437"));
+    EXPECT_EQ(slave->requestConnections(), (std::vector<int>{0, 0, 0}));
 }
 
 TEST(ModbusSlaveFixture, ExceptionSilenceAndCorruptionReachTheClient)
