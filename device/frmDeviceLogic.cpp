@@ -153,6 +153,7 @@ void TFormDeviceLogic::PollingStopped()
     m_clockWriteOwed = ClockWriter::Nobody;
     PasswordAccepted = false;
     m_reportedCoils.clear();
+    m_reportedWords.clear();
     ProbePending = false;
     m_resting = false;
     m_restRenewed = false;
@@ -318,8 +319,10 @@ void TFormDeviceLogic::F03Response(uint16_t startAddr, const QList<uint16_t>& va
 
 void TFormDeviceLogic::MoveToAddress(uint8_t address)
 {
-    if (address != DeviceAddress)
+    if (address != DeviceAddress) {
         m_reportedCoils.clear();
+        m_reportedWords.clear();
+    }
     DeviceAddress = address;
 }
 

@@ -175,7 +175,9 @@ public:
     // function-03 replies, whatever page shows them and whether its labels show them yet; none
     // until each of them was reported. A command that depends on what the meter reported (a
     // count of records to read, a record size, a log's state, a flag written back) decides from
-    // them, never from a label's text, which may still wait to be shown or be older.
+    // them, never from a label's text, which may still wait to be shown or be older. They go
+    // with the meter as the coil states do when polling stops or the window talks to another
+    // address; a model adopted keeps them, since the reply that named it is among them.
     std::optional<QList<uint16_t>> ReportedWords(uint16_t first, int count) const;
     std::optional<uint16_t> ReportedWord(uint16_t reg) const;
     // An identity of a model the series does not know: the window turns unsupported (told once

@@ -1045,50 +1045,52 @@ TEST(DeviceLogicPolling, StartQueuesNothingWithoutPollingAndStopEmptiesTheQueues
 // The coil states a meter reported are the meter's: they go where the window may talk to
 // another meter or another model (polling stopped by Disconnect, another address by the user's
 // edit or the meter's acknowledged address write, a model the meter reported adopted), and stay
-// through every other reply.
+// through every other reply. The register words it reported go where it may be another meter
+// (Disconnect, another address); a model adopted keeps them, the reply naming it among them.
 TEST(DeviceLogicCoils, ReportedStatesGoWithTheMeterThatReportedThem)
 {
     const struct {
         const char* event;
         std::function<void(RotatingLogic&)> apply;
         bool kept;
+        bool wordsKept;
     } rows[] = {
-        {"polling stopped", [](RotatingLogic& d) { d.PollingStopped(); }, false},
-        {"the user's edit to another address", [](RotatingLogic& d) { d.MoveToAddress(9); }, false},
-        {"the user's edit keeping the address", [](RotatingLogic& d) { d.MoveToAddress(3); }, true},
+        {"polling stopped", [](RotatingLogic& d) { d.PollingStopped(); }, false, false},
+        {"the user's edit to another address", [](RotatingLogic& d) { d.MoveToAddress(9); }, false, false},
+        {"the user's edit keeping the address", [](RotatingLogic& d) { d.MoveToAddress(3); }, true, true},
         {"an acknowledged address write",
          [](RotatingLogic& d) {
              d.PendingAddress = 9;
              d.F10Response(0x0100, 4);
          },
-         false},
+         false, false},
         {"an address write of the same address",
          [](RotatingLogic& d) {
              d.PendingAddress = 3;
              d.F10Response(0x0100, 4);
          },
-         true},
+         true, true},
         {"another write acknowledged",
          [](RotatingLogic& d) {
              d.PendingAddress = 9;
              d.F10Response(0x0330, 4);
          },
-         true},
+         true, true},
         {"a reported model adopted",
          [](RotatingLogic& d) {
              d.ReportedModelIndex = 2;
              d.F03Response(0xF000, {0});
          },
-         false},
+         false, true},
         {"a rebuild for a new identity",
          [](RotatingLogic& d) {
              d.RebuildUIPending = true;
              d.F03Response(0xF000, {0});
          },
-         false},
-        {"a register reply", [](RotatingLogic& d) { d.F03Response(0x0100, {1, 2}); }, true},
-        {"an input reply", [](RotatingLogic& d) { d.F02Response(0, {false, false, false}); }, true},
-        {"a coil reply of other coils", [](RotatingLogic& d) { d.F01Response(3, {false}); }, true},
+         false, true},
+        {"a register reply", [](RotatingLogic& d) { d.F03Response(0x0100, {1, 2}); }, true, true},
+        {"an input reply", [](RotatingLogic& d) { d.F02Response(0, {false, false, false}); }, true, true},
+        {"a coil reply of other coils", [](RotatingLogic& d) { d.F01Response(3, {false}); }, true, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.event);
@@ -1097,8 +1099,10 @@ TEST(DeviceLogicCoils, ReportedStatesGoWithTheMeterThatReportedThem)
         device.AddressWriteBlocks = {0x0100};
         device.DeviceAddress = 3;
         device.F01Response(0, {true, false, true});
+        device.BeforeDecoding(0x0200, {7, 8});
         ASSERT_TRUE(device.CoilReportedOn(0) && device.CoilReportedOn(2));
         row.apply(device);
+        EXPECT_EQ(device.ReportedWords(0x0200, 2).has_value(), row.wordsKept);
         EXPECT_EQ(device.CoilReportedOn(0), row.kept);
         EXPECT_EQ(device.CoilReportedOn(2), row.kept);
         EXPECT_FALSE(device.CoilReportedOn(1));
