@@ -110,6 +110,9 @@ constexpr uint16_t kSvHeaders[] = {0x1300, 0x13C0, 0x1480};
 constexpr uint16_t kSvLists[] = {0x1302, 0x13C2, 0x1482};
 constexpr uint16_t kSvSchedules[] = {0x13B2, 0x1472, 0x1532};
 constexpr int kSvListRegisters = 117;
+// The pages a file's data logs are read from: the exporting window reads these alone (the file
+// keeps nothing else), while the importing window reads every page, as Send All sends them all.
+const QString kSvLogPages = QStringLiteral("Data Log");
 
 struct CatalogueItem {
     uint16_t address;
@@ -248,7 +251,22 @@ void KeepDataLogKeys(const QString& file)
     out.write(kept);
 }
 
-TEST(ImportedLists, SelvarDataLogListsGoWholeOrAreRefusedNamingWhatIsWrong)
+// The property runs as a CTest test per share of the seeds: share k of n takes the run's seeds
+// k, k + n, ... (numbered from 0), and goes on with the seeds after the run's, in the same steps,
+// until its draws reached every outcome it claims (a few seeds at most), so each test alone proves
+// what it claims whatever the first seed.
+constexpr int kSvShares = 2;
+constexpr int kSvRuns = 4;
+constexpr int kSvMoreSeeds = 16;
+
+class ImportedSelvarLists : public ::testing::TestWithParam<int> {};
+
+std::string ShareName(const ::testing::TestParamInfo<int>& info)
+{
+    return "share" + std::to_string(info.param + 1) + "of" + std::to_string(kSvShares);
+}
+
+TEST_P(ImportedSelvarLists, DataLogListsGoWholeOrAreRefusedNamingWhatIsWrong)
 {
     const QList<CatalogueItem> catalogues[] = {SvCatalogue(0), SvCatalogue(1)};
     QSet<uint16_t> shared;
@@ -258,7 +276,10 @@ TEST(ImportedLists, SelvarDataLogListsGoWholeOrAreRefusedNamingWhatIsWrong)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     int refused = 0, sent = 0, cannot = 0, twice = 0, tooLong = 0;
-    for (unsigned seed : PropertySeeds(70, 4)) {
+    const std::vector<unsigned> run = PropertySeeds(70, kSvRuns);
+    const auto reachedAll = [&] { return refused > 0 && sent > 0 && cannot > 0 && twice > 0 && tooLong > 0; };
+    for (size_t k = size_t(GetParam()); k < run.size() || (k < run.size() + kSvMoreSeeds && !reachedAll()); k += kSvShares) {
+        const unsigned seed = run.front() + unsigned(k);
         std::mt19937 random(seed);
         for (int from = 0; from < 2; ++from)
             for (int into = 0; into < 2; ++into) {
@@ -274,7 +295,8 @@ TEST(ImportedLists, SelvarDataLogListsGoWholeOrAreRefusedNamingWhatIsWrong)
                     ImageWindow window(source, source.firmwares[0], SvMeter(source, seed, logs));
                     ASSERT_NE(window.Frame(), nullptr);
                     for (const QString& path : window.SettingsPaths())
-                        window.Select(path);
+                        if (path.contains(kSvLogPages))
+                            window.Select(path);
                     window.Device()->ExportSettings(file, true);
                 }
                 KeepDataLogKeys(file);
@@ -326,6 +348,8 @@ TEST(ImportedLists, SelvarDataLogListsGoWholeOrAreRefusedNamingWhatIsWrong)
     EXPECT_GT(twice, 0);
     EXPECT_GT(tooLong, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(ImportedLists, ImportedSelvarLists, ::testing::Range(0, kSvShares), ShareName);
 
 // --- Falko 350 ------------------------------------------------------------------------------------
 
