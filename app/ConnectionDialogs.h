@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/WidgetsFwd.h"
+#include "app/foundation/WidgetsFwd.h"
 #include "comm/SerialLine.h"
 
-#include "app/ProgramSettings.h"
+#include "app/foundation/ProgramSettings.h"
 #include "app/frmPortManager.h"
 
 #include <QList>

@@ -1,11 +1,11 @@
 #include "app/PModbusConnection.h"
 
 #include "app/frmMain.h"
-#include "app/frmPModbus.h"
 #include "comm/ZyModbus.h"
 #include "comm/ZyModbusTcp.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
+#include "device/frmPModbus.h"
 
 ConnectionListChange::ConnectionListChange()
     : wasBusy_(ConnectionListBusy)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/WidgetsFwd.h"
+#include "app/foundation/WidgetsFwd.h"
 
 // The limit of device windows that are not minimized: when more than maxVisible are shown,
 // the given window is minimized.

@@ -1,9 +1,9 @@
 #include "app/frmCommPara.h"
 
 #include "app/SerialPortProbe.h"
-#include "app/UserPrompt.h"
+#include "app/foundation/UserPrompt.h"
+#include "app/foundation/glbMain.h"
 #include "app/frmPortManager.h"
-#include "app/glbMain.h"
 
 #include <QApplication>
 #include <QComboBox>

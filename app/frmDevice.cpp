@@ -1,14 +1,15 @@
 #include "app/frmDevice.h"
 
-#include "app/DeviceSettingsFile.h"
-#include "app/DeviceTypes.h"
-#include "app/ShellHooks.h"
 #include "app/TivoraApplication.h"
-#include "app/UserPrompt.h"
-#include "app/frmPModbus.h"
-#include "app/glbMain.h"
+#include "app/foundation/DeviceSettingsFile.h"
+#include "app/foundation/DeviceTypes.h"
+#include "app/foundation/ShellHooks.h"
+#include "app/foundation/UserPrompt.h"
+#include "app/foundation/glbMain.h"
+#include "device/SeriesRegistration.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
+#include "device/frmPModbus.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -465,48 +466,7 @@ DeviceRestoreResult DeviceFactoryRestorer::RestoreDevice(const DeviceSettings& s
     return {Outcome::Restored, {}};
 }
 
-namespace {
-
-bool IsMinimizedWindow(const QWidget* device)
-{
-    for (const QWidget* w = device; w; w = w->parentWidget())
-        if (const auto* sub = qobject_cast<const QMdiSubWindow*>(w))
-            return sub->isMinimized();
-    return false;
-}
-
-} // namespace
-
 void TFormDevice::AdoptReportedModel(TFormDeviceLogic* device, int modelIndex)
 {
-    if (!device)
-        return;
-    const DeviceSeries* series = DeviceSeriesOf(device->DeviceTypeIndex);
-    if (!series || (series->IsSeriesDevice && !series->IsSeriesDevice(device)))
-        return;
-    const std::optional<TFormDeviceUI::View> view =
-        device->UIFrame ? std::optional(device->UIFrame->CurrentView()) : std::nullopt;
-    device->FreeDeviceUI();
-    device->RebuildUIPending = false;
-    const DeviceTypeRow* base = DeviceTypeOf(series->Base);
-    // A model the table does not know: the frame comes back when the window is used again.
-    if (modelIndex < 0 || modelIndex >= base->SeriesCount)
-        return;
-
-    const bool descriptionWasType = device->Description == device->DeviceTypeName;
-    device->ModelIndex = modelIndex;
-    device->DeviceTypeIndex = series->Base + modelIndex;
-    device->DeviceTypeName = DeviceTypeOf(device->DeviceTypeIndex)->Text;
-    if (descriptionWasType) {
-        const QString adopted = series->AdoptedDescription ? series->AdoptedDescription(device) : QString();
-        device->Description = adopted.isEmpty() ? device->DeviceTypeName : adopted;
-        device->CaptionRefreshPending = true;
-    }
-    // A window the window limit minimized gets its frame when it is used again.
-    if (IsMinimizedWindow(device))
-        return;
-    device->ShowDeviceUI();
-    // The user stays where they were when the reply came.
-    if (device->UIFrame && view)
-        device->UIFrame->RestoreView(*view);
+    AdoptModelOfSeries(device, modelIndex);
 }

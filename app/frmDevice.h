@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ProgramSettings.h"
-#include "app/WidgetsFwd.h"
+#include "app/foundation/ProgramSettings.h"
+#include "app/foundation/WidgetsFwd.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,11 +1,11 @@
 #include "app/frmDeviceManager.h"
 
-#include "app/ShellHooks.h"
-#include "app/UserPrompt.h"
+#include "app/foundation/ShellHooks.h"
+#include "app/foundation/UserPrompt.h"
 #include "app/frmDevice.h"
-#include "app/frmPModbus.h"
 #include "device/ColumnWidths.h"
 #include "device/frmDeviceLogic.h"
+#include "device/frmPModbus.h"
 
 #include <QBrush>
 #include <QColor>

@@ -1,26 +1,28 @@
 #include "app/frmMain.h"
 
 #include "app/ConnectionDialogs.h"
-#include "app/DeviceSettingsFile.h"
-#include "app/DeviceTypes.h"
-#include "app/IniFile.h"
+#include "app/DeviceSettingsTools.h"
 #include "app/OpenFileLimit.h"
 #include "app/TerminationSignals.h"
-#include "app/UserPrompt.h"
+#include "app/foundation/DeviceSettingsFile.h"
+#include "app/foundation/DeviceTypes.h"
+#include "app/foundation/IniFile.h"
+#include "app/foundation/UserPrompt.h"
+#include "app/foundation/glbMain.h"
 #include "app/frmAbout.h"
 #include "app/frmCalcConst.h"
 #include "app/frmDevice.h"
 #include "app/frmDeviceManager.h"
 #include "app/frmOptions.h"
-#include "app/frmPModbus.h"
-#include "app/glbMain.h"
 #include "comm/ZyModbus.h"
 #include "comm/ZyModbusTcp.h"
-#include "device/EditElision.h"
 #include "comm/ZyPolling.h"
+#include "device/EditElision.h"
 #include "device/PageTextSize.h"
+#include "device/SeriesRegistration.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
+#include "device/frmPModbus.h"
 #include "logging/frmMonitorPara.h"
 
 #include <QAction>
@@ -112,13 +114,6 @@ QIcon TextSizeIcon(const QFont& font)
 }
 
 } // namespace
-
-QString DefaultLogFileName(const TFormDeviceLogic& device)
-{
-    const QString connection = device.Connection ? device.Connection->ConnectionName : QString();
-    return QStringLiteral("%1 (%2,%3,%4)")
-        .arg(device.Description, device.DeviceTypeName, connection, QString::number(device.DeviceAddress));
-}
 
 QString FailureStatusText(int linkFailures, int logFailures)
 {

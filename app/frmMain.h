@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/ProgramSettings.h"
-#include "app/ShellHooks.h"
-#include "app/WidgetsFwd.h"
+#include "app/ProgramShell.h"
+#include "app/foundation/ProgramSettings.h"
+#include "app/foundation/WidgetsFwd.h"
 
 #include <QHash>
 #include <QKeySequence>
@@ -75,7 +75,7 @@ struct MainWindowHooks {
 // The program's main window: menus, tool bar and status bar over one action table, the device
 // windows as MDI children, the settings file at start and at every close attempt, the first-run
 // chain, Connect and Disconnect, the failure summary, the window limit and the text size.
-class TFormTivora : public QMainWindow, public ShellHooks {
+class TFormTivora : public QMainWindow, public ProgramShell {
     Q_OBJECT
 public:
     // args: the command-line parameters after the program name.
@@ -100,7 +100,7 @@ public:
     // The action of a name in the table ("OperateStartComm"), or nullptr.
     QAction* Action(const QString& name) const;
     // Evaluates every enabling rule; the window runs it when idle.
-    void UpdateActions();
+    void UpdateActions() override;
 
     // Connection queries, each false while ConnectionListBusy is set.
     bool AnyConnectionPolling() const override;
@@ -138,9 +138,9 @@ public:
     // Connect, Start Data Logging, a retry): it goes to the notice row and the error output
     // instead of a box, and the chain goes on. A box that something else raises while the step
     // waits (for a network connect, a dialog) is a box.
-    bool ReportsWithoutBoxes() const;
+    bool ReportsWithoutBoxes() const override;
     // A report of a step of the start-up chain: a box, or a notice while ReportsWithoutBoxes.
-    void ReportError(const QString& key, const QString& text);
+    void ReportError(const QString& key, const QString& text) override;
     void TimerShowDialogTimer();
     // Under "/L", every ReopenIntervalMs: Connect's test and start of each connection that did
     // not start (a network, gateway or adapter that comes up after the computer), and the data
@@ -194,10 +194,11 @@ public:
     void UpdateFailureStatus() override;
     // After a device's record: recounts only when the device's logging failure is not the one
     // the status bar last counted, so a record costs no walk over every window.
-    void UpdateLogFailureStatus(const TFormDeviceLogic* device);
+    void UpdateLogFailureStatus(const TFormDeviceLogic* device) override;
     void ShowNotice(const QString& key, const QString& text) override;
     void ClearNotice(const QString& key) override;
     bool Unattended() const override { return StartedUnattended(); }
+    bool StartedWithParameters() const override { return !CommandLine.isEmpty(); }
     // The notices in force, the oldest first, and the one the notice row shows (the newest).
     QStringList Notices() const;
     QString NoticeText() const;
@@ -212,7 +213,14 @@ public:
     void RefreshPages();
 
     // Data logging runs (set and cleared by the logging commands).
-    void SetLoggingActive(bool active) { m_loggingActive = active; }
+    void SetLoggingActive(bool active) override { m_loggingActive = active; }
+    void SetLoggingCommands(const LoggingCommands& commands) override
+    {
+        Hooks.StartDataLogging = commands.Start;
+        Hooks.StopDataLogging = commands.Stop;
+        Hooks.EndDataLogging = commands.End;
+        Hooks.LogSampleDone = commands.SampleDone;
+    }
 
     // The folder "TMPL/" was missing when the window was created (not tested again).
     bool TemplatesMissing() const override { return m_templatesMissing; }
@@ -328,7 +336,5 @@ private:
     bool m_restoreMinimized = false;
 };
 
-// Description " (" device type "," connection "," address ")": a log file name left empty.
-QString DefaultLogFileName(const TFormDeviceLogic& device);
 // The text of the failure label while something polls.
 QString FailureStatusText(int linkFailures, int logFailures);

@@ -1,7 +1,7 @@
 #include "app/frmOptions.h"
 
-#include "app/ProgramSettings.h"
-#include "app/UserPrompt.h"
+#include "app/foundation/ProgramSettings.h"
+#include "app/foundation/UserPrompt.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

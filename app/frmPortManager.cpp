@@ -3,9 +3,9 @@
 #include "device/ColumnWidths.h"
 
 #include "app/PModbusConnection.h"
-#include "app/frmMain.h"
-#include "app/UserPrompt.h"
+#include "app/foundation/UserPrompt.h"
 #include "app/frmCommPara.h"
+#include "app/frmMain.h"
 #include "device/ColumnWidths.h"
 
 #include <QFontMetrics>

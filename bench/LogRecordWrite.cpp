@@ -1,5 +1,5 @@
-#include "logging/LogFiles.h"
-#include "logging/LogRecordWriter.h"
+#include "logging/files/LogFiles.h"
+#include "logging/files/LogRecordWriter.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "logging/LogWorkbooks.h"
+#include "logging/files/LogWorkbooks.h"
 
 #include <QDir>
 #include <QTemporaryDir>

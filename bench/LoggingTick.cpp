@@ -14,18 +14,18 @@
 // Build and run (from the source folder):
 //   cmake --build build/bench --target bench_LoggingTick
 //   QT_QPA_PLATFORM=offscreen taskset -c 0,1 build/bench/bench/bench_LoggingTick
+#include "app/foundation/glbMain.h"
 #include "app/frmMain.h"
-#include "app/frmPModbus.h"
-#include "app/glbMain.h"
 #include "bench/WidgetBenchMain.h"
 #include "device/frmDeviceLogic.h"
-#include "logging/LogFiles.h"
-#include "logging/LogFlushes.h"
-#include "logging/LogPass.h"
+#include "device/frmPModbus.h"
 #include "logging/LoggingControl.h"
+#include "logging/files/LogFiles.h"
+#include "logging/files/LogFlushes.h"
+#include "logging/files/LogPass.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/PinnedLocale.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QApplication>
 #include <QDir>

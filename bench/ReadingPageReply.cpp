@@ -11,16 +11,16 @@
 // Build and run (from the source folder):
 //   cmake --build build/bench --target bench_ReadingPageReply
 //   QT_QPA_PLATFORM=offscreen taskset -c 0 build/bench/bench/bench_ReadingPageReply
-#include "app/DeviceTypes.h"
+#include "app/foundation/DeviceTypes.h"
+#include "app/foundation/glbMain.h"
 #include "app/frmDevice.h"
-#include "app/frmPModbus.h"
-#include "app/glbMain.h"
 #include "bench/WidgetBenchMain.h"
 #include "comm/ModbusFrame.h"
 #include "device/DevicePage.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "device/frmPModbus.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -79,19 +79,19 @@
 //   QT_QPA_PLATFORM=offscreen taskset -c 0,1 build/bench/bench/bench_ScanPeriodBench \
 //       --benchmark_filter='ScanPeriod/N:32/M:4/L:10' --poll_s=60
 //   QT_QPA_PLATFORM=offscreen taskset -c 0,1 build/bench/bench/bench_ScanPeriodBench
-#include "app/DeviceTypes.h"
+#include "app/foundation/DeviceTypes.h"
+#include "app/foundation/glbMain.h"
 #include "app/frmMain.h"
-#include "app/frmPModbus.h"
-#include "app/glbMain.h"
 #include "comm/PollClock.h"
 #include "comm/ZyModbusTcp.h"
 #include "device/frmDeviceLogic.h"
+#include "device/frmPModbus.h"
 #include "logging/LoggingControl.h"
 #include "series/dornix/frmDornixForm.h"
 #include "series/dornix/tests/DornixTestSupport.h"
 #include "tests/support/ModbusSlave.h"
 #include "tests/support/PinnedLocale.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QApplication>
 #include <QDir>

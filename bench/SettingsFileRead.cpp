@@ -1,5 +1,5 @@
-#include "app/IniFile.h"
-#include "app/ProgramSettings.h"
+#include "app/foundation/IniFile.h"
+#include "app/foundation/ProgramSettings.h"
 
 #include <QString>
 

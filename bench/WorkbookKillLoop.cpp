@@ -1,4 +1,4 @@
-#include "app/WorkbookFile.h"
+#include "app/foundation/WorkbookFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/WireWord.h"
-#include "app/WidgetsFwd.h"
+#include "app/foundation/WidgetsFwd.h"
+#include "app/foundation/WireWord.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "device/ClockChoice.h"
 
-#include "app/glbMain.h"
+#include "app/foundation/glbMain.h"
 #include "device/SettingsControls.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #include "device/DevicePage.h"
 
 #include "device/KeptStates.h"
-#include "device/ValueLabel.h"
 #include "device/SettingsWrite.h"
+#include "device/ValueLabel.h"
 
-#include "app/glbMain.h"
+#include "app/foundation/glbMain.h"
 #include "device/ClockChoice.h"
 #include "device/EditElision.h"
 #include "device/PageColumn.h"

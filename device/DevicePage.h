@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/UserPrompt.h"
-#include "app/WidgetsFwd.h"
+#include "app/foundation/UserPrompt.h"
+#include "app/foundation/WidgetsFwd.h"
 #include "device/ChildLookup.h"
 
 #include <QColor>

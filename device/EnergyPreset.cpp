@@ -1,7 +1,7 @@
 #include "device/EnergyPreset.h"
 
-#include "app/UserPrompt.h"
-#include "app/glbMain.h"
+#include "app/foundation/UserPrompt.h"
+#include "app/foundation/glbMain.h"
 #include "device/EntryCheck.h"
 #include "device/frmDeviceLogic.h"
 

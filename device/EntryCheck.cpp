@@ -1,6 +1,6 @@
 #include "device/EntryCheck.h"
 
-#include "app/glbMain.h"
+#include "app/foundation/glbMain.h"
 
 #include <QLocale>
 

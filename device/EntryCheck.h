@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/WireWord.h"
-#include "app/glbMain.h"
+#include "app/foundation/WireWord.h"
+#include "app/foundation/glbMain.h"
 
 #include <QDate>
 #include <QString>

@@ -2,14 +2,14 @@
 
 #include "device/PageDialog.h"
 
-#include "app/ProgramSettings.h"
-#include "app/ShellHooks.h"
-#include "app/UserPrompt.h"
-#include "app/frmAdvancedOptionsSettings.h"
-#include "app/glbMain.h"
+#include "app/foundation/ProgramSettings.h"
+#include "app/foundation/ShellHooks.h"
+#include "app/foundation/UserPrompt.h"
+#include "app/foundation/glbMain.h"
 #include "device/DevicePage.h"
 #include "device/EntryCheck.h"
 #include "device/SettingsControls.h"
+#include "device/frmAdvancedOptionsSettings.h"
 
 #include <QCoreApplication>
 #include <QComboBox>

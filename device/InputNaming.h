@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/WidgetsFwd.h"
-#include "logging/LogTypes.h"
+#include "app/foundation/WidgetsFwd.h"
+#include "logging/files/LogTypes.h"
 
 #include <QList>
 #include <QString>

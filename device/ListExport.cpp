@@ -1,8 +1,8 @@
 #include "device/ListExport.h"
 
-#include "app/TextFiles.h"
-#include "app/UserPrompt.h"
-#include "app/WorkbookFile.h"
+#include "app/foundation/TextFiles.h"
+#include "app/foundation/UserPrompt.h"
+#include "app/foundation/WorkbookFile.h"
 
 #include <QStringList>
 #include <QTreeWidget>

@@ -1,6 +1,6 @@
 #include "device/PageDialog.h"
 
-#include "app/ModalBoxes.h"
+#include "app/foundation/ModalBoxes.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "device/QuantityFormatters.h"
 #include "device/ValueRows.h"
-#include "logging/LogTypes.h"
+#include "logging/files/LogTypes.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UserPrompt.h"
+#include "app/foundation/UserPrompt.h"
 
 #include <QString>
 

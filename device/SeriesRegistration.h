@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/DeviceTypes.h"
+#include "app/foundation/DeviceTypes.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
-#include "logging/LogTypes.h"
+#include "logging/files/LogTypes.h"
 
 #include <QList>
 
@@ -57,3 +57,14 @@ void SetMonItemsOrder(DeviceSeries& series, std::span<bool TLogItems::* const> i
 {
     SetMonItemsOrder<TForm>(series, items, [](TForm&) {});
 }
+
+// The MonItems text of a window ("1" or "0" per flag of its series' order, comma-separated);
+// empty when the window's series keeps no order.
+QString MonItemsText(const TFormDeviceLogic& device);
+
+// A meter of another model of the window's series: the window becomes that type (its
+// description too, while it was the type's name) and its UI frame is built anew, the user kept
+// where they were; a window the window limit minimized gets its frame when it is used again. A
+// model the table does not know leaves the window without a frame until it is used again. What
+// the device factory does for the shell (ShellHooks::AdoptReportedModel).
+void AdoptModelOfSeries(TFormDeviceLogic* device, int modelIndex);

@@ -4,7 +4,7 @@
 #include "device/SeriesRequests.h"
 #include "device/UpDownArrows.h"
 
-#include "app/glbMain.h"
+#include "app/foundation/glbMain.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>

@@ -2,15 +2,6 @@
 
 #include "device/frmDeviceLogic.h"
 
-#include <QLocale>
-
-QString RegionalNumberText(double value)
-{
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'g', 15);
-}
-
 QString ReleaseDateText(const QString& identity, qsizetype first)
 {
     const QString year = TFormDeviceLogic::PrintableText(identity.mid(first, 2));

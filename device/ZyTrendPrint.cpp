@@ -2,7 +2,7 @@
 
 #include "device/ZyTrend.h"
 
-#include "app/UserPrompt.h"
+#include "app/foundation/UserPrompt.h"
 
 #include <QFontMetrics>
 #include <QLabel>

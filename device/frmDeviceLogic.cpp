@@ -1,13 +1,13 @@
 #include "device/frmDeviceLogic.h"
 
-#include "app/ShellHooks.h"
-#include "app/WireWord.h"
-#include "app/UserPrompt.h"
-#include "app/ModalBoxes.h"
-#include "app/frmPModbus.h"
+#include "app/foundation/ModalBoxes.h"
+#include "app/foundation/ShellHooks.h"
+#include "app/foundation/UserPrompt.h"
+#include "app/foundation/WireWord.h"
 #include "comm/PollClock.h"
 #include "device/RetrievalGuard.h"
 #include "device/frmDeviceUI.h"
+#include "device/frmPModbus.h"
 
 #include <QEvent>
 #include <QHash>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/WidgetsFwd.h"
-#include "logging/LogFiles.h"
-#include "logging/LogWorkbooks.h"
-#include "logging/LogWriteFailures.h"
-#include "logging/LogTypes.h"
+#include "app/foundation/WidgetsFwd.h"
+#include "logging/files/LogFiles.h"
+#include "logging/files/LogTypes.h"
+#include "logging/files/LogWorkbooks.h"
+#include "logging/files/LogWriteFailures.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -397,6 +397,9 @@ public:
     bool MonEnabled = false;
     TLogItems DeviceLogItems;
     TLogItems UserLogItems;
+    // The Data Log Settings stored new logging items into DeviceLogItems: a series that keeps
+    // its own form of them takes them here.
+    virtual void LogItemsStored() {}
     int MonIntervalMin = 1;
     bool MonUnitIsSec = false;
     bool LogFileDurationFlag = false;
@@ -568,3 +571,6 @@ private:
     // Per refused reading, the text its page shows.
     QHash<QString, QString> m_refusedReadings;
 };
+
+// Description " (" device type "," connection "," address ")": a log file name left empty.
+QString DefaultLogFileName(const TFormDeviceLogic& device);

@@ -1,12 +1,12 @@
 #include "device/frmDeviceLogic.h"
 
-#include "app/ShellHooks.h"
-#include "app/UserPrompt.h"
-#include "app/frmPModbus.h"
-#include "app/glbMain.h"
+#include "app/foundation/ShellHooks.h"
+#include "app/foundation/UserPrompt.h"
+#include "app/foundation/glbMain.h"
 #include "device/DevicePage.h"
 #include "device/SeriesRequests.h"
 #include "device/frmDeviceUI.h"
+#include "device/frmPModbus.h"
 
 #include <QMetaObject>
 

@@ -1,13 +1,13 @@
 #include "device/frmDeviceUI.h"
 
-#include "app/ModalBoxes.h"
-#include "app/UserPrompt.h"
-#include "app/frmPModbus.h"
+#include "app/foundation/ModalBoxes.h"
+#include "app/foundation/UserPrompt.h"
 #include "device/ColumnWidths.h"
 #include "device/PageColumn.h"
 #include "device/PageTextSize.h"
 #include "device/SettingsControlTable.h"
 #include "device/frmDeviceLogic.h"
+#include "device/frmPModbus.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractScrollArea>

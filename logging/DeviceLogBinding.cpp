@@ -1,10 +1,8 @@
 #include "logging/DeviceLogBinding.h"
 
-#include "app/ShellHooks.h"
-#include "app/frmMain.h"
-#include "app/frmPModbus.h"
+#include "app/foundation/ShellHooks.h"
 #include "device/frmDeviceLogic.h"
-#include "series/dornix/frmDornixForm.h"
+#include "device/frmPModbus.h"
 
 #include <QPointer>
 
@@ -35,8 +33,7 @@ void StoreInto(TFormDeviceLogic* device, const DeviceLogSettings& s)
                                       &TLogItems::EnergyTOU, &TLogItems::THD, &TLogItems::Harmonics})
             device->UserLogItems.*flag = s.Items.*flag;
     }
-    if (auto* classic = qobject_cast<TFormDornixForm*>(device))
-        classic->LogItems = DornixLogItemsOf(s.Items);
+    device->LogItemsStored();
     // The caption shows the logging mark; while a connection polls, the connection rebuilds it
     // after its next query.
     if (Shell().AnyConnectionPolling())

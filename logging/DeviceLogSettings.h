@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logging/LogTypes.h"
+#include "logging/files/LogTypes.h"
 
 #include <QString>
 

@@ -1,17 +1,18 @@
 #include "logging/LoggingControl.h"
 
-#include "app/UserPrompt.h"
-#include "app/frmMain.h"
-#include "app/frmPModbus.h"
-#include "app/glbMain.h"
+#include "app/foundation/ProgramSettings.h"
+#include "app/foundation/ShellHooks.h"
+#include "app/foundation/UserPrompt.h"
+#include "app/foundation/glbMain.h"
 #include "comm/PollClock.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
-#include "logging/LogFlushBatch.h"
-#include "logging/LogFlushes.h"
-#include "logging/LogPass.h"
-#include "logging/LogSchedule.h"
-#include "logging/LogTypes.h"
+#include "device/frmPModbus.h"
+#include "logging/files/LogFlushBatch.h"
+#include "logging/files/LogFlushes.h"
+#include "logging/files/LogPass.h"
+#include "logging/files/LogSchedule.h"
+#include "logging/files/LogTypes.h"
 #include "logging/frmMonitorPara.h"
 
 #include <QDir>
@@ -75,9 +76,10 @@ void ShowReadingsView(TFormDeviceLogic& device)
 
 } // namespace
 
-LoggingControl::LoggingControl(TFormTivora& window, PollClock* clock)
-    : QObject(&window),
-      m_window(window),
+LoggingControl::LoggingControl(ShellHooks& shell, PollClock* clock)
+    // The main window owns it when it is one (a QObject).
+    : QObject(dynamic_cast<QObject*>(&shell)),
+      m_window(shell),
       m_clock(clock ? *clock : PollClock::system())
 {
     m_monitoringTimer = m_clock.createTimer([this] { MonitoringTimerTimer(true); }, false);
@@ -95,10 +97,9 @@ LoggingControl::LoggingControl(TFormTivora& window, PollClock* clock)
     // Sample times and log dates follow the same clock as the ticks.
     if (clock)
         SetLogNow([clock] { return clock->now(); });
-    m_window.Hooks.StartDataLogging = [this] { OperateStartMonitorExecute(); };
-    m_window.Hooks.StopDataLogging = [this] { OperateStopMonitorExecute(); };
-    m_window.Hooks.EndDataLogging = [this] { StopDataLogging(); };
-    m_window.Hooks.LogSampleDone = [this](int deviceId, qint32 rows) { HandleLogSampleMessage(deviceId, rows); };
+    m_window.SetLoggingCommands({[this] { OperateStartMonitorExecute(); }, [this] { OperateStopMonitorExecute(); },
+                                 [this] { StopDataLogging(); },
+                                 [this](int deviceId, qint32 rows) { HandleLogSampleMessage(deviceId, rows); }});
     // A text or CSV log's flush that the disk refused gave its lines back to the log: the
     // failure rule counts them and shows it.
     LogFlushes::SetFailureReport([this](const QString& path, const QString& reason) {
@@ -116,15 +117,28 @@ LoggingControl::LoggingControl(TFormTivora& window, PollClock* clock)
     });
 }
 
+QList<TFormDeviceLogic*> LoggingControl::DeviceWindowList() const
+{
+    QList<TFormDeviceLogic*> devices;
+    for (QWidget* window : m_window.DeviceWindows())
+        if (auto* device = qobject_cast<TFormDeviceLogic*>(window))
+            devices.append(device);
+    return devices;
+}
+
+const ProgramSettings& LoggingControl::Settings() const
+{
+    static const ProgramSettings defaults;
+    const ProgramSettings* settings = m_window.Program();
+    return settings ? *settings : defaults;
+}
+
 LoggingControl::~LoggingControl()
 {
     HandOverTickRecords();
     if (&m_clock != &PollClock::system())
         SetLogNow(nullptr);
-    m_window.Hooks.StartDataLogging = nullptr;
-    m_window.Hooks.StopDataLogging = nullptr;
-    m_window.Hooks.EndDataLogging = nullptr;
-    m_window.Hooks.LogSampleDone = nullptr;
+    m_window.SetLoggingCommands({});
     LogFlushes::SetFailureReport(nullptr);
 }
 
@@ -141,7 +155,7 @@ bool LoggingControl::WaitingForAlignment() const
 QList<TFormDeviceLogic*> LoggingControl::LoggingDevices() const
 {
     QList<TFormDeviceLogic*> devices;
-    for (TFormDeviceLogic* device : m_window.DeviceWindowList())
+    for (TFormDeviceLogic* device : DeviceWindowList())
         if (device->MonEnabled && device->Connection)
             devices.append(device);
     return devices;
@@ -170,13 +184,13 @@ void LoggingControl::OperateStartMonitorExecute()
     }
     if (RefuseSharedLogs())
         return;
-    if (m_window.CommandLine.isEmpty() && !Prompt().confirm(QStringLiteral("Are you sure you want to start data logging?")))
+    if (!m_window.StartedWithParameters() && !Prompt().confirm(QStringLiteral("Are you sure you want to start data logging?")))
         return;
 
-    for (TFormDeviceLogic* device : m_window.DeviceWindowList())
+    for (TFormDeviceLogic* device : DeviceWindowList())
         ShowReadingsView(*device);
 
-    const ProgramSettings& settings = m_window.Settings;
+    const ProgramSettings& settings = Settings();
     LoggingOptions& options = LogOptions();
     options.MonDataStartRow = std::max(settings.MonDataStartRow, 2);
     options.InsertEmptyRow = settings.InsertEmptyRow;
@@ -200,7 +214,7 @@ void LoggingControl::OperateStartMonitorExecute()
             if (!workbookWarned) {
                 workbookWarned = true;
                 // An unattended start ("/L") shows it without waiting for someone to close a box.
-                if (m_window.CommandLine.isEmpty())
+                if (!m_window.StartedWithParameters())
                     Prompt().warning(kWorkbookWarning);
                 else
                     m_window.ShowNotice(QStringLiteral("log/workbook-warning"), kWorkbookWarning.simplified());
@@ -234,7 +248,7 @@ void LoggingControl::FailStart(const QString& message)
 {
     StopDataLogging();
     // Started with "/L", nobody is there to close a box.
-    if (m_window.StartedUnattended())
+    if (m_window.Unattended())
         m_window.ShowNotice(QStringLiteral("logging-stopped"), QString(message).replace(u'\n', u' ').simplified());
     else
         Prompt().error(message);
@@ -273,8 +287,8 @@ void LoggingControl::StopDataLogging()
     m_alignmentTimer->stop();
     // The samples of the last tick are all begun before they are dropped.
     StartNextSample(true);
-    const bool dropPageQueues = m_window.Settings.NoWindowRefresh;
-    for (TFormDeviceLogic* device : m_window.DeviceWindowList()) {
+    const bool dropPageQueues = Settings().NoWindowRefresh;
+    for (TFormDeviceLogic* device : DeviceWindowList()) {
         if (dropPageQueues)
             device->PageQueue.clear();
         if (device->MonEnabled && device->Connection) {
@@ -446,7 +460,7 @@ void LoggingControl::AdvanceLogRowCounters(const QList<TFormDeviceLogic*>& devic
 
 void LoggingControl::NightlyClockCorrection()
 {
-    if (!m_window.Settings.AutoTime)
+    if (!Settings().AutoTime)
         return;
     const QTime time = m_clock.now().time();
     if (time < QTime(3, 30) || time >= QTime(4, 0)) {
@@ -456,7 +470,7 @@ void LoggingControl::NightlyClockCorrection()
     if (AutoTimeDone)
         return;
     AutoTimeDone = true;
-    for (TFormDeviceLogic* device : m_window.DeviceWindowList())
+    for (TFormDeviceLogic* device : DeviceWindowList())
         device->QueueClockSync();
 }
 

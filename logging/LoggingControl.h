@@ -11,21 +11,23 @@
 #include <memory>
 
 class PollClock;
+class ProgramSettings;
 class PollTimer;
 class TFormDeviceLogic;
-class TFormTivora;
+class ShellHooks;
 
 // Data logging of the whole program, switched on and off by the main window: Start and Stop
 // Data Logging with their checks and messages, the 1000 ms MonitoringTimer whose every tick
 // ends due samples, moves logs on to new files and starts new samples, the nightly clock
 // correction, and the report of a device whose sample has come in. It takes the main window's
-// logging hooks when it is made. Everything runs on the main thread.
+// logging commands when it is made. Everything runs on the main thread.
 class LoggingControl : public QObject {
     Q_OBJECT
 public:
     // clock: the time source of the ticks, the sample times and the log dates (the system's
     // clock when none is given).
-    explicit LoggingControl(TFormTivora& window, PollClock* clock = nullptr);
+    // shell: the main window (what the logging asks of the shell and tells it).
+    explicit LoggingControl(ShellHooks& shell, PollClock* clock = nullptr);
     ~LoggingControl() override;
 
     static constexpr int MonitoringIntervalMs = 1000;
@@ -75,7 +77,11 @@ private:
     void HandOverOnceTheTickIsWritten();
     void HandOverTickRecords();
 
-    TFormTivora& m_window;
+    // The device windows, the front window first.
+    QList<TFormDeviceLogic*> DeviceWindowList() const;
+    const ProgramSettings& Settings() const;
+
+    ShellHooks& m_window;
     PollClock& m_clock;
     std::unique_ptr<PollTimer> m_monitoringTimer;
     std::unique_ptr<PollTimer> m_alignmentTimer;

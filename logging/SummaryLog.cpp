@@ -1,11 +1,11 @@
 #include "logging/SummaryLog.h"
 
-#include "app/ShellHooks.h"
+#include "app/foundation/ShellHooks.h"
 #include "device/frmDeviceLogic.h"
-#include "logging/LogRecordWriter.h"
-#include "logging/LogSeries.h"
-#include "logging/LogWorkbooks.h"
-#include "logging/WaitCursor.h"
+#include "logging/files/LogRecordWriter.h"
+#include "logging/files/LogSeries.h"
+#include "logging/files/LogWorkbooks.h"
+#include "logging/files/WaitCursor.h"
 
 #include <QDir>
 #include <QFile>

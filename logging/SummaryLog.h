@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/WorkbookFile.h"
-#include "logging/LogFiles.h"
-#include "logging/LogTypes.h"
-#include "logging/LogWorkbooks.h"
-#include "logging/LogWriteFailures.h"
+#include "app/foundation/WorkbookFile.h"
+#include "logging/files/LogFiles.h"
+#include "logging/files/LogTypes.h"
+#include "logging/files/LogWorkbooks.h"
+#include "logging/files/LogWriteFailures.h"
 
 #include <QDateTime>
 #include <QList>

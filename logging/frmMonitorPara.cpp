@@ -1,9 +1,9 @@
 #include "logging/frmMonitorPara.h"
 
-#include "app/ProgramSettings.h"
-#include "app/ShellHooks.h"
-#include "app/UserPrompt.h"
-#include "app/glbMain.h"
+#include "app/foundation/ProgramSettings.h"
+#include "app/foundation/ShellHooks.h"
+#include "app/foundation/UserPrompt.h"
+#include "app/foundation/glbMain.h"
 #include "device/ColumnWidths.h"
 #include "logging/DeviceLogBinding.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/WidgetsFwd.h"
+#include "app/foundation/WidgetsFwd.h"
 #include "logging/DeviceLogSettings.h"
-#include "logging/LogSeries.h"
+#include "logging/files/LogSeries.h"
 
 #include <QDialog>
 #include <QList>

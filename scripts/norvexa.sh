@@ -49,6 +49,8 @@ case "${1:-}" in
     ;;
   test)
     install_packages
+    # No file includes a header of a layer above its own (CONTRIBUTING.md, "Where things live").
+    python3 scripts/check_layers.py
     export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
     if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -w "${XDG_RUNTIME_DIR}" ]; then
       XDG_RUNTIME_DIR=$(mktemp -d /tmp/norvexa-runtime-XXXXXX)

@@ -1,8 +1,9 @@
 #include "app/InstanceSlots.h"
+#include "app/ProgramShell.h"
 #include "app/TivoraApplication.h"
+#include "app/foundation/glbMain.h"
 #include "app/frmLogo.h"
 #include "app/frmMain.h"
-#include "app/glbMain.h"
 #include "logging/LoggingControl.h"
 
 #include <memory>
@@ -10,6 +11,7 @@
 int main(int argc, char* argv[])
 {
     TTivoraApplication app(argc, argv);
+    InstallProgramShell();
     QApplication::setApplicationName(QStringLiteral("Norvexa"));
 
     auto logo = std::make_unique<TFormLogo>();

@@ -1,8 +1,8 @@
 #include "app/TivoraApplication.h"
 
-#include "app/glbMain.h"
-#include "app/CancellingPrompt.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "app/foundation/CancellingPrompt.h"
+#include "app/foundation/glbMain.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,11 +1,11 @@
 #include "app/ConnectionDialogs.h"
 #include "app/SerialPortProbe.h"
 #include "app/frmMain.h"
-#include "app/frmPModbus.h"
+#include "device/frmPModbus.h"
 
 #include "app/tests/ConnectionFixtures.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QApplication>
 #include <QTimer>

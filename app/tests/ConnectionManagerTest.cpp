@@ -1,16 +1,16 @@
 #include "app/PModbusConnection.h"
 #include "app/frmCommPara.h"
 #include "app/frmMain.h"
-#include "app/frmPModbus.h"
 #include "app/frmPortManager.h"
 #include "comm/ZyModbus.h"
 #include "comm/ZyModbusTcp.h"
+#include "device/frmPModbus.h"
 
 #include "app/tests/ConnectionFixtures.h"
 #include "app/tests/StubSeries.h"
-#include "tests/support/SocatAdapter.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SocatAdapter.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

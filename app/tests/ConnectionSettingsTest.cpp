@@ -1,11 +1,11 @@
+#include "app/PModbusConnection.h"
 #include "app/frmCommPara.h"
 #include "app/frmPortManager.h"
-#include "app/PModbusConnection.h"
-#include "app/frmPModbus.h"
+#include "device/frmPModbus.h"
 
 #include "app/tests/ConnectionFixtures.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,15 +1,15 @@
-#include "app/DeviceTypes.h"
+#include "app/foundation/DeviceTypes.h"
+#include "app/foundation/IniFile.h"
+#include "app/foundation/glbMain.h"
 #include "app/frmDevice.h"
 #include "app/frmDeviceManager.h"
 #include "app/frmMain.h"
-#include "app/frmPModbus.h"
-#include "app/IniFile.h"
-#include "app/glbMain.h"
 #include "device/frmDeviceLogic.h"
+#include "device/frmPModbus.h"
 
-#include "tests/support/FirstShowTimers.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
+#include "tests/support/shell/MainWindowFirstShow.h"
 
 #include <QFile>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "app/frmDevice.h"
 
-#include "app/DeviceTypes.h"
+#include "app/foundation/DeviceTypes.h"
 #include "app/tests/DeviceShell.h"
 
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QComboBox>
 #include <QLineEdit>

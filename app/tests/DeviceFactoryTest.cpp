@@ -1,12 +1,13 @@
 #include "app/frmDevice.h"
 
-#include "app/DeviceSettingsFile.h"
-#include "app/DeviceTypes.h"
-#include "app/glbMain.h"
+#include "app/DeviceSettingsTools.h"
+#include "app/foundation/DeviceSettingsFile.h"
+#include "app/foundation/DeviceTypes.h"
+#include "app/foundation/glbMain.h"
 #include "app/tests/DeviceShell.h"
 
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QApplication>
 #include <QDir>

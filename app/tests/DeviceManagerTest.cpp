@@ -7,7 +7,7 @@
 #include "comm/ZyModbus.h"
 #include "tests/support/ModbusSlave.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QApplication>
 #include <QLabel>

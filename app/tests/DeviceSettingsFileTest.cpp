@@ -1,7 +1,8 @@
-#include "app/DeviceSettingsFile.h"
-#include "app/IniFile.h"
+#include "app/DeviceSettingsTools.h"
+#include "app/foundation/DeviceSettingsFile.h"
+#include "app/foundation/IniFile.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QDir>
 #include <QFile>

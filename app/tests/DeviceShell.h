@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/DeviceTypes.h"
+#include "app/ProgramShell.h"
+#include "app/foundation/DeviceTypes.h"
 #include "app/frmDevice.h"
-#include "app/ShellHooks.h"
-#include "app/frmPModbus.h"
 #include "app/frmDeviceManager.h"
 #include "app/tests/StubSeries.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
+#include "device/frmPModbus.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -19,7 +19,7 @@
 
 // The main window as the factory, the device dialog and the Device Manager see it: an MDI area
 // holding the device windows, and the switches the dialogs read.
-class MdiShell : public ShellHooks {
+class MdiShell : public ProgramShell {
 public:
     MdiShell()
     {

@@ -1,4 +1,5 @@
-#include "app/DeviceTypes.h"
+#include "app/foundation/DeviceTypes.h"
+#include "device/SeriesRegistration.h"
 
 #include "device/frmDeviceLogic.h"
 #include "tests/support/QtPrinters.h"

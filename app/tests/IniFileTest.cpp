@@ -1,4 +1,4 @@
-#include "app/IniFile.h"
+#include "app/foundation/IniFile.h"
 
 #include "tests/support/QtPrinters.h"
 

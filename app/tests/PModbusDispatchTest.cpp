@@ -1,8 +1,8 @@
 #include "StubSeries.h"
 
-#include "app/frmPModbus.h"
-#include "app/glbMain.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "app/foundation/glbMain.h"
+#include "device/frmPModbus.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QCoreApplication>
 

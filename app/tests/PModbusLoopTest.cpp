@@ -1,16 +1,16 @@
 #include "StubSeries.h"
 
-#include "app/frmPModbus.h"
 #include "comm/ModbusFrame.h"
 #include "comm/SerialLine.h"
 #include "comm/ZyModbus.h"
 #include "comm/ZyModbusTcp.h"
 #include "comm/tests/FakeSerialLine.h"
 #include "device/SeriesLogic.h"
+#include "device/frmPModbus.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ModbusSlave.h"
-#include "tests/support/ScriptedPrompt.h"
-#include "tests/support/SeriesPeerFixture.h"
+#include "tests/support/kit/ScriptedPrompt.h"
+#include "tests/support/kit/SeriesPeerFixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
-#include "app/IniFile.h"
-#include "app/ProgramSettings.h"
-#include "app/glbMain.h"
+#include "app/foundation/IniFile.h"
+#include "app/foundation/ProgramSettings.h"
+#include "app/foundation/glbMain.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QDir>
 #include <QFile>

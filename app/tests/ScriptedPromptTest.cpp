@@ -1,4 +1,4 @@
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include "tests/support/QtPrinters.h"
 

@@ -1,12 +1,12 @@
 // The device-settings files of every series and model, through the windows the factory makes:
 // decimal texts cross regional settings unchanged, and another model's file is refused.
-#include "app/DeviceTypes.h"
+#include "app/foundation/DeviceTypes.h"
 
-#include "app/IniFile.h"
+#include "app/foundation/IniFile.h"
 #include "device/frmDeviceLogic.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QFile>
 #include <QRegularExpression>

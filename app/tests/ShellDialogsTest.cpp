@@ -1,13 +1,13 @@
-#include "app/IniFile.h"
-#include "app/ProgramSettings.h"
 #include "app/WindowLimit.h"
+#include "app/foundation/IniFile.h"
+#include "app/foundation/ProgramSettings.h"
 #include "app/frmAbout.h"
-#include "app/frmAdvancedOptionsSettings.h"
 #include "app/frmCalcConst.h"
 #include "app/frmOptions.h"
+#include "device/frmAdvancedOptionsSettings.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>

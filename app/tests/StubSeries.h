@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ShellHooks.h"
+#include "app/ProgramShell.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
 
@@ -97,7 +97,7 @@ public:
 } // namespace stub
 
 // The main window as the connection sees it.
-class FakeMainWindow : public ShellHooks {
+class FakeMainWindow : public ProgramShell {
 public:
     FakeMainWindow() { SetShell(this); }
     ~FakeMainWindow() override { SetShell(nullptr); }

@@ -4,7 +4,7 @@
 
 #include "app/tests/ConnectionFixtures.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "app/TextFiles.h"
+#include "app/foundation/TextFiles.h"
 
 #include "tests/support/QtPrinters.h"
 

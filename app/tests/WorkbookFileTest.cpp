@@ -1,7 +1,7 @@
-#include "app/WorkbookFile.h"
-#include "tests/support/OpenpyxlReader.h"
+#include "app/foundation/WorkbookFile.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/kit/OpenpyxlReader.h"
 
 #include <QDir>
 #include <QFile>

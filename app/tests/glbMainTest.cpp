@@ -1,8 +1,8 @@
-#include "app/glbMain.h"
+#include "app/foundation/glbMain.h"
 
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QFont>
 #include <QFontMetrics>

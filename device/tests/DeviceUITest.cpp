@@ -1,9 +1,9 @@
-#include "app/ModalBoxes.h"
-#include "app/frmPModbus.h"
+#include "app/foundation/ModalBoxes.h"
 #include "device/ColumnWidths.h"
 #include "device/PageTextSize.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
+#include "device/frmPModbus.h"
 
 #include "tests/support/QtPrinters.h"
 

@@ -1,7 +1,7 @@
 #include "device/FieldWords.h"
 
-#include "app/IniFile.h"
-#include "app/WireWord.h"
+#include "app/foundation/IniFile.h"
+#include "app/foundation/WireWord.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "device/ListExport.h"
-#include "tests/support/OpenpyxlReader.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/OpenpyxlReader.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "device/tests/DeviceTestDoubles.h"
 
-#include "app/ModalBoxes.h"
-#include "app/UserPrompt.h"
+#include "app/foundation/ModalBoxes.h"
+#include "app/foundation/UserPrompt.h"
 #include "device/PageDialog.h"
 
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QCoreApplication>
 #include <QDialog>

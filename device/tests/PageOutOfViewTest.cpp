@@ -8,7 +8,7 @@
 #include "device/DevicePage.h"
 #include "device/KeptStates.h"
 #include "device/ValueLabel.h"
-#include "tests/support/OutOfViewCheck.h"
+#include "tests/support/kit/OutOfViewCheck.h"
 
 #include <QCoreApplication>
 #include <QTest>

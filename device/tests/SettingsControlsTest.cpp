@@ -1,7 +1,7 @@
-#include "device/SettingsControls.h"
 #include "device/EditElision.h"
+#include "device/SettingsControls.h"
 #include "device/UpDownArrows.h"
-#include "tests/support/ArrowClick.h"
+#include "tests/support/kit/ArrowClick.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,9 +4,9 @@
 // since: every record reaches the file once, in the order it was taken, or the log keeps it.
 #include "LogTestFolder.h"
 
-#include "app/FileWriteFault.h"
-#include "logging/LogFiles.h"
-#include "logging/LogFlushes.h"
+#include "app/foundation/FileWriteFault.h"
+#include "logging/files/LogFiles.h"
+#include "logging/files/LogFlushes.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>

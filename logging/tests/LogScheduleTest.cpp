@@ -1,5 +1,5 @@
-#include "logging/LogSchedule.h"
-#include "logging/LogTypes.h"
+#include "logging/files/LogSchedule.h"
+#include "logging/files/LogTypes.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

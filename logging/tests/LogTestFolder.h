@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/FileWriteFault.h"
-#include "app/ShellHooks.h"
-#include "app/WorkbookFile.h"
-#include "logging/LogFiles.h"
+#include "app/foundation/FileWriteFault.h"
+#include "app/foundation/ShellHooks.h"
+#include "app/foundation/WorkbookFile.h"
+#include "logging/files/LogFiles.h"
 
 #include <QByteArray>
 #include <QDir>

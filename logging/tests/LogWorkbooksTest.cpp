@@ -1,14 +1,14 @@
 #include "LogTestFolder.h"
 
-#include "app/frmPModbus.h"
-#include "app/glbMain.h"
+#include "app/foundation/glbMain.h"
 #include "device/frmDeviceLogic.h"
-#include "logging/LogFlushBatch.h"
-#include "logging/LogSchedule.h"
-#include "logging/LogWorkbooks.h"
-#include "tests/support/OpenpyxlReader.h"
+#include "device/frmPModbus.h"
+#include "logging/files/LogFlushBatch.h"
+#include "logging/files/LogSchedule.h"
+#include "logging/files/LogWorkbooks.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/kit/OpenpyxlReader.h"
 
 #include <QCoreApplication>
 #include <QDir>

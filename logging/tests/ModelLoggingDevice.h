@@ -2,9 +2,9 @@
 
 #include "LogTestFolder.h"
 
-#include "app/WorkbookFile.h"
+#include "app/foundation/WorkbookFile.h"
 #include "device/frmDeviceLogic.h"
-#include "logging/LogRecordWriter.h"
+#include "logging/files/LogRecordWriter.h"
 
 #include <QCoreApplication>
 #include <QFile>

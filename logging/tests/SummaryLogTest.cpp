@@ -1,8 +1,8 @@
 #include "LogTestFolder.h"
 
-#include "app/WorkbookFile.h"
-#include "app/frmPModbus.h"
+#include "app/foundation/WorkbookFile.h"
 #include "device/frmDeviceLogic.h"
+#include "device/frmPModbus.h"
 #include "logging/SummaryLog.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"

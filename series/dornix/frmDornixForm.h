@@ -80,6 +80,7 @@ public:
     // Logging: the categories chosen for the device and the values of the sample collecting.
     DornixLogItems LogItems;
     DornixLogValues LogSample;
+    void LogItemsStored() override { LogItems = DornixLogItemsOf(DeviceLogItems); }
 
 private:
     void Identify(const QList<uint16_t>& values);

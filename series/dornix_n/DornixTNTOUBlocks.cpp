@@ -1,8 +1,8 @@
-#include "series/dornix_n/DornixTNTOU.h"
 #include "device/SettingsWrite.h"
+#include "series/dornix_n/DornixTNTOU.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 
-#include "app/UserPrompt.h"
+#include "app/foundation/UserPrompt.h"
 
 #include <utility>
 

@@ -1,11 +1,11 @@
-#include "series/dornix_n/DornixTNFormat.h"
 #include "device/SettingsWrite.h"
+#include "series/dornix_n/DornixTNFormat.h"
 #include "series/dornix_n/DornixTNTOU.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 #include "series/dornix_n/frmQN_SettingsPage.h"
 
-#include "app/UserPrompt.h"
-#include "app/glbMain.h"
+#include "app/foundation/UserPrompt.h"
+#include "app/foundation/glbMain.h"
 #include "device/EntryCheck.h"
 
 // The ZRQ-Net module's settings groups: the IP group (block 0x2002 below firmware "3.01",

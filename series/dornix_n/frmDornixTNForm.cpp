@@ -1,14 +1,14 @@
 #include "series/dornix_n/frmDornixTNForm.h"
 
-#include "app/DeviceTypes.h"
-#include "app/frmPModbus.h"
-#include "app/glbMain.h"
+#include "app/foundation/DeviceTypes.h"
+#include "app/foundation/glbMain.h"
 #include "device/ChannelAddresses.h"
 #include "device/SeriesLogic.h"
 #include "device/SeriesRegistration.h"
 #include "device/SeriesRequests.h"
 #include "device/SettingsWrite.h"
 #include "device/frmDeviceUI.h"
+#include "device/frmPModbus.h"
 #include "series/dornix_n/DornixTNFormat.h"
 #include "series/dornix_n/frmDornixTN.h"
 

@@ -1,12 +1,12 @@
 #include "series/dornix_n/frmQN_GeneralSettingsPage.h"
 
-#include "app/UserPrompt.h"
-#include "app/glbMain.h"
+#include "app/foundation/UserPrompt.h"
+#include "app/foundation/glbMain.h"
+#include "device/PageDialog.h"
+#include "device/SettingsControls.h"
 #include "series/dornix_n/frmDornixTN.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 #include "series/dornix_n/frmQNT_ChangePassword.h"
-#include "device/PageDialog.h"
-#include "device/SettingsControls.h"
 
 #include <QComboBox>
 #include <QFormLayout>

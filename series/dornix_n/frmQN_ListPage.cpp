@@ -1,10 +1,10 @@
 #include "series/dornix_n/frmQN_ListPage.h"
 #include "device/ValueLabel.h"
 
-#include "app/glbMain.h"
+#include "app/foundation/glbMain.h"
+#include "device/ListExport.h"
 #include "device/PageColumn.h"
 #include "device/ReportList.h"
-#include "device/ListExport.h"
 #include "series/dornix_n/DornixTNDisplay.h"
 #include "series/dornix_n/DornixTNFormat.h"
 #include "series/dornix_n/frmDornixTN.h"

@@ -1,8 +1,8 @@
 #include "device/ReportList.h"
-#include "series/dornix_n/frmQN_ViewPage.h"
 #include "device/ValueLabel.h"
+#include "series/dornix_n/frmQN_ViewPage.h"
 
-#include "app/glbMain.h"
+#include "app/foundation/glbMain.h"
 #include "device/EnergyPreset.h"
 #include "device/ListExport.h"
 #include "series/dornix_n/DornixTNFormat.h"

@@ -1,13 +1,13 @@
 #include "series/dornix_vi/DornixVICatalogue.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 
-#include "app/UserPrompt.h"
-#include "app/frmPModbus.h"
-#include "app/glbMain.h"
+#include "app/foundation/UserPrompt.h"
+#include "app/foundation/glbMain.h"
 #include "comm/ZyModbus.h"
 #include "comm/ZyModbusTcp.h"
 #include "device/DataLogPage.h"
 #include "device/StringGrid.h"
+#include "device/frmPModbus.h"
 
 #include <QMetaObject>
 

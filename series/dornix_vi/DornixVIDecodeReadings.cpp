@@ -1,6 +1,6 @@
 #include "series/dornix_vi/frmDornixVIForm.h"
 
-#include "app/glbMain.h"
+#include "app/foundation/glbMain.h"
 #include "device/ReadingRows.h"
 
 // The reading blocks of a logging sample and the phase angles of the phasor page. The values of

@@ -1,9 +1,9 @@
 #include "series/dornix_vi/DornixVIParse.h"
 
-#include "app/glbMain.h"
+#include "app/foundation/glbMain.h"
+#include "device/DateTimeEntry.h"
 #include "device/EntryCheck.h"
 #include "device/ScaledReading.h"
-#include "device/DateTimeEntry.h"
 #include "series/dornix_vi/DornixVICatalogue.h"
 #include "series/dornix_vi/DornixVIFormat.h"
 

@@ -10,7 +10,7 @@
 #include <array>
 #include <utility>
 
-#include "app/WireWord.h"
+#include "app/foundation/WireWord.h"
 #include "device/FieldWords.h"
 #include "device/KeyedSettings.h"
 

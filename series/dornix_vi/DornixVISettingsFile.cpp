@@ -1,8 +1,8 @@
 #include "series/dornix_vi/DornixVISettingsFile.h"
 
-#include "app/DeviceSettingsFile.h"
-#include "app/IniFile.h"
-#include "app/SettingsFileValues.h"
+#include "app/foundation/DeviceSettingsFile.h"
+#include "app/foundation/IniFile.h"
+#include "app/foundation/SettingsFileValues.h"
 #include "device/RegisterEntries.h"
 #include "series/dornix_vi/DornixVICatalogue.h"
 #include "series/dornix_vi/DornixVIFormat.h"

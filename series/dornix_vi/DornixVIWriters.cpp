@@ -1,7 +1,7 @@
 #include "series/dornix_vi/frmDornixVIForm.h"
 
-#include "app/UserPrompt.h"
-#include "app/glbMain.h"
+#include "app/foundation/UserPrompt.h"
+#include "app/foundation/glbMain.h"
 #include "device/ChannelAddresses.h"
 #include "device/EntryCheck.h"
 #include "device/SeriesRequests.h"

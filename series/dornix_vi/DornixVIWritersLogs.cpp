@@ -1,8 +1,8 @@
 #include "series/dornix_vi/DornixVICatalogue.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 
-#include "app/UserPrompt.h"
-#include "app/glbMain.h"
+#include "app/foundation/UserPrompt.h"
+#include "app/foundation/glbMain.h"
 #include "device/EntryCheck.h"
 #include "device/RegisterEntries.h"
 #include "device/SeriesRequests.h"

@@ -1,10 +1,10 @@
 #include "series/dornix_vi/frmQMG_DataLog1Settings.h"
 
-#include "app/UserPrompt.h"
+#include "app/foundation/UserPrompt.h"
 #include "device/RegisterEntries.h"
 #include "device/SectorBar.h"
-#include "series/dornix_vi/DornixVICatalogue.h"
 #include "device/SettingsControls.h"
+#include "series/dornix_vi/DornixVICatalogue.h"
 #include "series/dornix_vi/DornixVISettingsControls.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 

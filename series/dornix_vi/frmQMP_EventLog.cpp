@@ -1,6 +1,6 @@
 #include "series/dornix_vi/frmQMP_EventLog.h"
 
-#include "app/glbMain.h"
+#include "app/foundation/glbMain.h"
 #include "device/RetrievalGuard.h"
 #include "device/ValueLabel.h"
 #include "series/dornix_vi/frmDornixVI.h"

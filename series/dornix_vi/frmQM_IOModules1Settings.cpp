@@ -1,7 +1,7 @@
 #include "series/dornix_vi/frmQM_IOModules1Settings.h"
 
+#include "app/foundation/glbMain.h"
 #include "device/SettingsControls.h"
-#include "app/glbMain.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 #include "series/dornix_vi/frmQM_AlarmSettings.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/WireWord.h"
+#include "app/foundation/WireWord.h"
 #include "device/QuantityFormatters.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #include "series/falko350/Falko350Settings.h"
 
-#include "app/IniFile.h"
-#include "app/SettingsFileValues.h"
-#include "app/glbMain.h"
+#include "app/foundation/IniFile.h"
+#include "app/foundation/SettingsFileValues.h"
+#include "app/foundation/glbMain.h"
 #include "device/EntryCheck.h"
 #include "device/RegisterEntries.h"
 #include "device/SeriesRequests.h"

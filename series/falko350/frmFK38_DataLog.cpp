@@ -4,16 +4,16 @@
 #include "series/falko350/frmFalko350.h"
 #include "series/falko350/frmFalko350Form.h"
 
-#include "app/UserPrompt.h"
-#include "comm/ZyModbusTcp.h"
-#include "app/frmPModbus.h"
-#include "app/glbMain.h"
+#include "app/foundation/UserPrompt.h"
+#include "app/foundation/glbMain.h"
 #include "comm/ZyModbus.h"
+#include "comm/ZyModbusTcp.h"
 #include "device/DataLogPage.h"
 #include "device/ListExport.h"
 #include "device/PageTextSize.h"
 #include "device/RetrievalGuard.h"
 #include "device/StringGrid.h"
+#include "device/frmPModbus.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,10 +1,10 @@
 #include "series/falko350/frmFK38_DataLogSettings.h"
 
-#include "app/UserPrompt.h"
-#include "app/frmPModbus.h"
-#include "app/glbMain.h"
+#include "app/foundation/UserPrompt.h"
+#include "app/foundation/glbMain.h"
 #include "device/RegisterEntries.h"
 #include "device/SettingsControls.h"
+#include "device/frmPModbus.h"
 #include "series/falko350/frmFalko350.h"
 #include "series/falko350/frmFalko350Form.h"
 

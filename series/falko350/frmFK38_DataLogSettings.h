@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/WidgetsFwd.h"
+#include "app/foundation/WidgetsFwd.h"
 #include "device/SettingsBlockPage.h"
 #include "series/falko350/frmFK3_Page.h"
 

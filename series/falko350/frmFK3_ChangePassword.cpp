@@ -1,9 +1,9 @@
 #include "series/falko350/frmFK3_ChangePassword.h"
 
-#include "app/UserPrompt.h"
-#include "app/glbMain.h"
-#include "device/EntryCheck.h"
+#include "app/foundation/UserPrompt.h"
+#include "app/foundation/glbMain.h"
 #include "device/ChangePasswordDialog.h"
+#include "device/EntryCheck.h"
 #include "series/falko350/frmFalko350.h"
 #include "series/falko350/frmFalko350Form.h"
 

@@ -1,12 +1,12 @@
 #include "series/falko350/frmFK3_GeneralSettings.h"
 
-#include "app/frmPModbus.h"
-#include "app/glbMain.h"
+#include "app/foundation/glbMain.h"
+#include "device/PageDialog.h"
 #include "device/SettingsControls.h"
+#include "device/frmPModbus.h"
 #include "series/falko350/frmFK3_ChangePassword.h"
 #include "series/falko350/frmFalko350.h"
 #include "series/falko350/frmFalko350Form.h"
-#include "device/PageDialog.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
 #include "series/falko350/frmFK3_RTMetering.h"
 
-#include "app/UserPrompt.h"
-#include "app/glbMain.h"
+#include "app/foundation/UserPrompt.h"
+#include "app/foundation/glbMain.h"
 #include "device/EnergyPreset.h"
 #include "device/RelaySwitch.h"
 #include "series/falko350/frmFalko350.h"

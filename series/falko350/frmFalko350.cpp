@@ -1,16 +1,16 @@
 #include "series/falko350/frmFalko350.h"
 
-#include "app/UserPrompt.h"
-#include "app/frmPModbus.h"
+#include "app/foundation/UserPrompt.h"
 #include "device/SeriesFrameDefinitions.h"
 #include "device/SettingsControls.h"
-#include "series/falko350/frmFalko350Form.h"
+#include "device/frmPModbus.h"
 #include "series/falko350/frmFK36_RTMetering.h"
 #include "series/falko350/frmFK38_DataLog.h"
 #include "series/falko350/frmFK38_DataLogSettings.h"
 #include "series/falko350/frmFK38_RTMetering.h"
 #include "series/falko350/frmFK3_DeviceInfo.h"
 #include "series/falko350/frmFK3_GeneralSettings.h"
+#include "series/falko350/frmFalko350Form.h"
 
 #include <QList>
 #include <QMetaObject>

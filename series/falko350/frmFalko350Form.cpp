@@ -1,16 +1,16 @@
 #include "series/falko350/frmFalko350Form.h"
 #include "device/SettingsWrite.h"
 
-#include "app/DeviceSettingsFile.h"
-#include "app/DeviceTypes.h"
-#include "app/IniFile.h"
-#include "app/SettingsFileValues.h"
-#include "app/UserPrompt.h"
-#include "app/frmPModbus.h"
-#include "app/glbMain.h"
+#include "app/foundation/DeviceSettingsFile.h"
+#include "app/foundation/DeviceTypes.h"
+#include "app/foundation/IniFile.h"
+#include "app/foundation/SettingsFileValues.h"
+#include "app/foundation/UserPrompt.h"
+#include "app/foundation/glbMain.h"
 #include "device/SeriesLogic.h"
 #include "device/SeriesRegistration.h"
 #include "device/frmDeviceUI.h"
+#include "device/frmPModbus.h"
 #include "series/falko350/frmFalko350.h"
 
 #include <QDateTime>

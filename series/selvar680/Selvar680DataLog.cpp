@@ -1,11 +1,11 @@
 // The three on-board data logs: their settings blocks and writers, the record-window reader and
 // the text of a logged value.
-#include "series/selvar680/frmSelvar680Form.h"
 #include "device/SettingsWrite.h"
+#include "series/selvar680/frmSelvar680Form.h"
 
-#include "app/UserPrompt.h"
-#include "app/SettingsFileValues.h"
-#include "app/glbMain.h"
+#include "app/foundation/SettingsFileValues.h"
+#include "app/foundation/UserPrompt.h"
+#include "app/foundation/glbMain.h"
 #include "device/DataLogPage.h"
 #include "device/EntryCheck.h"
 #include "device/RegisterEntries.h"

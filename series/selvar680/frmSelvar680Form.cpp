@@ -1,11 +1,11 @@
 #include "series/selvar680/frmSelvar680Form.h"
 
-#include "app/DeviceTypes.h"
-#include "app/frmPModbus.h"
-#include "app/glbMain.h"
+#include "app/foundation/DeviceTypes.h"
+#include "app/foundation/glbMain.h"
 #include "device/SeriesRegistration.h"
 #include "device/SeriesRequests.h"
 #include "device/frmDeviceUI.h"
+#include "device/frmPModbus.h"
 #include "series/selvar680/frmSelvar680.h"
 
 namespace {

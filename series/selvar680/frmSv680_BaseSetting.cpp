@@ -2,13 +2,13 @@
 
 #include "series/selvar680/frmSv680_ChangePassword.h"
 
-#include "app/UserPrompt.h"
-#include "app/frmPModbus.h"
-#include "app/glbMain.h"
+#include "app/foundation/UserPrompt.h"
+#include "app/foundation/glbMain.h"
+#include "device/PageDialog.h"
 #include "device/SettingsControls.h"
+#include "device/frmPModbus.h"
 #include "series/selvar680/frmSelvar680.h"
 #include "series/selvar680/frmSelvar680Form.h"
-#include "device/PageDialog.h"
 
 #include <QComboBox>
 #include <QFormLayout>

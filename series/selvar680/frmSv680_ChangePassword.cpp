@@ -1,8 +1,8 @@
 #include "series/selvar680/frmSv680_ChangePassword.h"
 
-#include "app/glbMain.h"
-#include "series/selvar680/frmSv680_Page.h"
+#include "app/foundation/glbMain.h"
 #include "series/selvar680/frmSelvar680Form.h"
+#include "series/selvar680/frmSv680_Page.h"
 
 namespace {
 

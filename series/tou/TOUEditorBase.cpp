@@ -4,8 +4,8 @@
 
 #include "series/tou/TOUEntries.h"
 
-#include "app/UserPrompt.h"
-#include "app/glbMain.h"
+#include "app/foundation/UserPrompt.h"
+#include "app/foundation/glbMain.h"
 #include "device/DateTimeEntry.h"
 #include "device/EntryCheck.h"
 #include "device/SettingsControlTable.h"

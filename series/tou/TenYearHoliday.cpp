@@ -3,14 +3,14 @@
 #include "series/tou/HolidayRuleFile.h"
 #include "series/tou/TOUSettingsAccess.h"
 
-#include "app/ScrollingDialog.h"
-#include "app/UserPrompt.h"
-#include "app/glbMain.h"
+#include "app/foundation/UserPrompt.h"
+#include "app/foundation/glbMain.h"
 #include "device/DateTimeEntry.h"
 #include "device/EntryCheck.h"
-#include "device/PageTextSize.h"
-#include "device/SettingsControls.h"
 #include "device/PageDialog.h"
+#include "device/PageTextSize.h"
+#include "device/ScrollingDialog.h"
+#include "device/SettingsControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,9 +3,9 @@
 // (The first write may drop what the model does not keep, such as a host of a serial line.)
 #include "FuzzSupport.h"
 
-#include "app/IniFile.h"
-#include "app/ProgramSettings.h"
-#include "app/TextFiles.h"
+#include "app/foundation/IniFile.h"
+#include "app/foundation/ProgramSettings.h"
+#include "app/foundation/TextFiles.h"
 
 namespace {
 

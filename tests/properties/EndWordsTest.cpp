@@ -27,11 +27,11 @@
 #include "series/dornix_z/DornixZFormat.h"
 #include "series/dornix_z/DornixZSettings.h"
 
-#include "app/glbMain.h"
+#include "app/foundation/glbMain.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/PropertySeed.h"
 #include "tests/support/RegisterWords.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <gtest/gtest.h>
 

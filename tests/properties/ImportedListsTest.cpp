@@ -14,8 +14,9 @@
 #include "tests/properties/SettingsImageWalk.h"
 #include "tests/support/PropertySeed.h"
 
-#include "app/DeviceSettingsFile.h"
-#include "app/IniFile.h"
+#include "app/DeviceSettingsTools.h"
+#include "app/foundation/DeviceSettingsFile.h"
+#include "app/foundation/IniFile.h"
 #include "device/RegisterEntries.h"
 #include "series/falko350/Falko350Settings.h"
 #include "series/falko350/frmFalko350Form.h"

@@ -4,15 +4,15 @@
 // read answered from the image at once (the identification with the row's identity and firmware),
 // every write acknowledged, taken into the image and noted. The query loop is played by hand.
 
-#include "app/CancellingPrompt.h"
-#include "app/DeviceTypes.h"
-#include "app/UserPrompt.h"
+#include "app/foundation/CancellingPrompt.h"
+#include "app/foundation/DeviceTypes.h"
+#include "app/foundation/UserPrompt.h"
 #include "app/frmDevice.h"
-#include "app/frmPModbus.h"
 #include "comm/ModbusFrame.h"
 #include "device/DevicePage.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
+#include "device/frmPModbus.h"
 #include "tests/properties/SeriesExceptions.h"
 #include "tests/smoke/DeviceWindowWalk.h"
 #include "tests/smoke/SmokeDeviceTypes.h"

@@ -8,12 +8,12 @@
 // whenever "Import and Update Device" writes the settings, every read ends, done or with its
 // message, and no reply handler fails.
 
-#include "app/CancellingPrompt.h"
-#include "app/UserPrompt.h"
-#include "app/frmPModbus.h"
+#include "app/foundation/CancellingPrompt.h"
+#include "app/foundation/UserPrompt.h"
 #include "device/RetrievalGuard.h"
 #include "device/StringGrid.h"
 #include "device/frmDeviceUI.h"
+#include "device/frmPModbus.h"
 #include "series/dornix_vi/frmDornixVI.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 #include "series/dornix_vi/frmQMG_DataLog.h"
@@ -25,10 +25,10 @@
 #include "series/selvar680/frmSelvar680.h"
 #include "series/selvar680/frmSelvar680Form.h"
 #include "series/selvar680/frmSv680_DataLog.h"
-#include "tests/support/FirstShowTimers.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/RegisterWords.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/FirstShowTimers.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QComboBox>
 #include <QHash>

@@ -2,11 +2,11 @@
 // a record whose parameter code no catalogue names shows the number the meter recorded (the
 // submeter's signed), a named code its value as the series formats it.
 
-#include "app/DeviceTypes.h"
+#include "app/foundation/DeviceTypes.h"
 #include "app/frmDevice.h"
-#include "app/frmPModbus.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
+#include "device/frmPModbus.h"
 #include "tests/smoke/DeviceWindowWalk.h"
 #include "tests/smoke/SmokeDeviceTypes.h"
 

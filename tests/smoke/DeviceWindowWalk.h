@@ -4,17 +4,17 @@
 // firmware, its trees walked node by node while the query loop is played by hand: each request
 // the window queues is answered at once with the reply the walk is set to give.
 
-#include "app/CancellingPrompt.h"
-#include "app/DeviceTypes.h"
-#include "app/UserPrompt.h"
+#include "app/foundation/CancellingPrompt.h"
+#include "app/foundation/DeviceTypes.h"
+#include "app/foundation/UserPrompt.h"
 #include "app/frmDevice.h"
-#include "app/frmPModbus.h"
 #include "comm/ModbusFrame.h"
 #include "device/DevicePage.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
+#include "device/frmPModbus.h"
 #include "tests/smoke/SmokeDeviceTypes.h"
-#include "tests/support/FirstShowTimers.h"
+#include "tests/support/kit/FirstShowTimers.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>

@@ -14,9 +14,9 @@
 // NORVEXA_SEED / NORVEXA_PROPERTY_RUNS choose the seeds of the replies.
 
 #include "tests/smoke/DeviceWindowWalk.h"
-#include "tests/support/FirstShowTimers.h"
-#include "tests/support/OutOfViewCheck.h"
 #include "tests/support/PropertySeed.h"
+#include "tests/support/kit/FirstShowTimers.h"
+#include "tests/support/kit/OutOfViewCheck.h"
 
 #include "device/ValueLabel.h"
 

@@ -2,18 +2,18 @@
 // into an edit stays through the page's replies arriving again (a read-back, another page's
 // write), and the page says it holds unsent changes; before anything was typed it says nothing.
 
-#include "app/DeviceTypes.h"
-#include "app/UserPrompt.h"
+#include "app/foundation/CancellingPrompt.h"
+#include "app/foundation/DeviceTypes.h"
+#include "app/foundation/UserPrompt.h"
 #include "app/frmDevice.h"
-#include "app/frmPModbus.h"
 #include "comm/ModbusFrame.h"
 #include "device/DevicePage.h"
 #include "device/SettingsControls.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
+#include "device/frmPModbus.h"
 #include "tests/smoke/DeviceWindowWalk.h"
 #include "tests/smoke/SmokeDeviceTypes.h"
-#include "app/CancellingPrompt.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>

@@ -1,13 +1,13 @@
 #include "DornixTestSupport.h"
 
-#include "app/DeviceTypes.h"
-#include "app/IniFile.h"
-#include "app/frmPModbus.h"
+#include "app/foundation/DeviceTypes.h"
+#include "app/foundation/IniFile.h"
 #include "comm/ZyModbus.h"
+#include "device/frmPModbus.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/SeriesFormFixture.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
+#include "tests/support/kit/SeriesFormFixture.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

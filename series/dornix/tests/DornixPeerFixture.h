@@ -2,12 +2,12 @@
 
 #include "series/dornix/tests/DornixTestSupport.h"
 
-#include "app/DeviceSettingsFile.h"
-#include "app/IniFile.h"
+#include "app/foundation/DeviceSettingsFile.h"
+#include "app/foundation/IniFile.h"
 #include "comm/ZyModbus.h"
 #include "comm/ZyModbusTcp.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/SeriesPeerFixture.h"
+#include "tests/support/kit/SeriesPeerFixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>

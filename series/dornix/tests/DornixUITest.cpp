@@ -1,7 +1,6 @@
 #include "DornixPeerFixture.h"
 
-#include "app/glbMain.h"
-#include "tests/support/FirstShowTimers.h"
+#include "app/foundation/glbMain.h"
 #include "series/dornix/frmDornix.h"
 #include "series/dornix/frmQB_Alarm.h"
 #include "series/dornix/frmQB_AlarmSettings.h"
@@ -9,19 +8,20 @@
 #include "series/dornix/frmQB_BaseSettings.h"
 #include "series/dornix/frmQB_Changepassword.h"
 #include "series/dornix/frmQB_DIDO.h"
+#include "series/dornix/frmQB_Harmonics.h"
 #include "series/dornix/frmQB_MaxMin.h"
 #include "series/dornix/frmQB_MeterInfo.h"
 #include "series/dornix/frmQB_PhaseAngle.h"
 #include "series/dornix/frmQB_RTEnergy.h"
-#include "series/dornix/frmQB_Harmonics.h"
 #include "series/dornix/frmQB_THD_total.h"
+#include "tests/support/kit/FirstShowTimers.h"
 
 #include "device/ValueLabel.h"
-#include "tests/support/ChartBars.h"
-#include "tests/support/OutOfViewCheck.h"
-#include "tests/support/PropertySeed.h"
-#include "tests/support/RelayControlCheck.h"
 #include "series/dornix/DornixBlocks.h"
+#include "tests/support/ChartBars.h"
+#include "tests/support/PropertySeed.h"
+#include "tests/support/kit/OutOfViewCheck.h"
+#include "tests/support/kit/RelayControlCheck.h"
 
 #include <QDir>
 #include <QMdiArea>

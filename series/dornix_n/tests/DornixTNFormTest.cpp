@@ -1,10 +1,10 @@
 #include "DornixTNTestSupport.h"
 
-#include "app/frmPModbus.h"
-#include "app/glbMain.h"
+#include "app/foundation/glbMain.h"
+#include "device/frmPModbus.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/SeriesFormFixture.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
+#include "tests/support/kit/SeriesFormFixture.h"
 
 #include <QCoreApplication>
 

@@ -3,12 +3,12 @@
 #include "DornixTNModelFill.h"
 #include "DornixTNTestSupport.h"
 
-#include "app/frmPModbus.h"
+#include "device/frmPModbus.h"
 #include "series/dornix_n/frmDornixTN.h"
 #include "series/dornix_n/frmQN_Page.h"
-#include "tests/support/ScriptedPrompt.h"
-#include "tests/support/SeriesFrameFixture.h"
 #include "tests/support/RegisterWords.h"
+#include "tests/support/kit/ScriptedPrompt.h"
+#include "tests/support/kit/SeriesFrameFixture.h"
 
 #include <QLabel>
 #include <QPushButton>

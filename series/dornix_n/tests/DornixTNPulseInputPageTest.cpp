@@ -1,8 +1,8 @@
 #include "device/PageDialog.h"
 #include "DornixTNFrameFixture.h"
 
-#include "app/ProgramSettings.h"
-#include "app/frmAdvancedOptionsSettings.h"
+#include "app/foundation/ProgramSettings.h"
+#include "device/frmAdvancedOptionsSettings.h"
 #include "series/dornix_n/frmQNT_PulseInputSettings.h"
 #include "series/dornix_n/frmQN_SettingsPage.h"
 #include "tests/support/PinnedLocale.h"

@@ -2,12 +2,12 @@
 
 #include "series/dornix_n/frmQNT_DIDO.h"
 #include "series/dornix_n/frmQN_RealTimePage.h"
-#include "tests/support/FirstShowTimers.h"
-#include "tests/support/OutOfViewCheck.h"
 #include "tests/support/PropertySeed.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/RelayControlCheck.h"
-#include "tests/support/StateReplies.h"
+#include "tests/support/kit/FirstShowTimers.h"
+#include "tests/support/kit/OutOfViewCheck.h"
+#include "tests/support/kit/RelayControlCheck.h"
+#include "tests/support/kit/StateReplies.h"
 
 #include <QFrame>
 #include <QLabel>

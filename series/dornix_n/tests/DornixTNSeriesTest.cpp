@@ -1,6 +1,6 @@
 #include "DornixTNTestSupport.h"
 
-#include "app/DeviceTypes.h"
+#include "app/foundation/DeviceTypes.h"
 #include "series/dornix_n/frmDornixTN.h"
 #include "tests/support/QtPrinters.h"
 

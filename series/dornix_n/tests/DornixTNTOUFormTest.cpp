@@ -2,11 +2,11 @@
 #include "series/dornix_n/DornixTNTOU.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 
-#include "app/IniFile.h"
-#include "app/glbMain.h"
+#include "app/foundation/IniFile.h"
+#include "app/foundation/glbMain.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QTemporaryDir>
 

@@ -1,7 +1,7 @@
 #include "DornixTNTestSupport.h"
 
-#include "tests/support/LogTemplateChecks.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/kit/LogTemplateChecks.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "series/dornix_n/DornixTNTOU.h"
 
 #include "tests/support/QtPrinters.h"
-#include "tests/support/SeriesPeerFixture.h"
+#include "tests/support/kit/SeriesPeerFixture.h"
 
 #include <QTest>
 

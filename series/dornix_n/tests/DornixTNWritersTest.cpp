@@ -3,14 +3,14 @@
 #include "series/dornix_n/frmDornixTNForm.h"
 #include "series/dornix_n/frmQN_SettingsPage.h"
 
-#include "app/IniFile.h"
-#include "app/frmPModbus.h"
-#include "app/glbMain.h"
-#include "tests/support/ChannelAddressCase.h"
+#include "app/foundation/IniFile.h"
+#include "app/foundation/glbMain.h"
+#include "device/frmPModbus.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
 #include "tests/support/RegisterWords.h"
+#include "tests/support/kit/ChannelAddressCase.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QTemporaryDir>
 

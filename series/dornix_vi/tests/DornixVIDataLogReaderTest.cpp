@@ -1,16 +1,16 @@
 #include "DornixVIFrameFixture.h"
 #include "DornixVIPeerSupport.h"
 
-#include "app/DeviceTypes.h"
+#include "app/foundation/DeviceTypes.h"
 #include "comm/ZyModbus.h"
 #include "comm/ZyModbusTcp.h"
 #include "device/ListExport.h"
 #include "device/StringGrid.h"
 #include "series/dornix_vi/frmQMG_DataLog.h"
 #include "tests/support/ModbusSlave.h"
-#include "tests/support/OpenpyxlReader.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/kit/OpenpyxlReader.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

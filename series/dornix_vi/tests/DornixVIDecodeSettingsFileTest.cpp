@@ -1,7 +1,7 @@
 #include "DornixVITestSupport.h"
 
-#include "app/IniFile.h"
-#include "app/frmPModbus.h"
+#include "app/foundation/IniFile.h"
+#include "device/frmPModbus.h"
 #include "series/dornix_vi/DornixVISettingsFile.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"

@@ -1,6 +1,6 @@
 #include "DornixVITestSupport.h"
 
-#include "app/frmPModbus.h"
+#include "device/frmPModbus.h"
 #include "series/dornix_vi/DornixVIFormat.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"

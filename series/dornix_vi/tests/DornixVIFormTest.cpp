@@ -1,11 +1,11 @@
 #include "DornixVITestSupport.h"
 
-#include "app/frmPModbus.h"
 #include "comm/ZyModbus.h"
+#include "device/frmPModbus.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/SeriesFormFixture.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
+#include "tests/support/kit/SeriesFormFixture.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

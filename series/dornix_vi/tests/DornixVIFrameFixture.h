@@ -2,11 +2,11 @@
 
 #include "DornixVITestSupport.h"
 
-#include "app/frmPModbus.h"
+#include "device/frmPModbus.h"
 #include "series/dornix_vi/frmDornixVI.h"
 #include "series/dornix_vi/frmQM_Page.h"
-#include "tests/support/ScriptedPrompt.h"
-#include "tests/support/SeriesFrameFixture.h"
+#include "tests/support/kit/ScriptedPrompt.h"
+#include "tests/support/kit/SeriesFrameFixture.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -2,9 +2,9 @@
 
 #include "series/dornix_vi/frmQM_IOModulesPage.h"
 #include "tests/support/PinnedLocale.h"
-#include "tests/support/FirstShowTimers.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/RelayControlCheck.h"
+#include "tests/support/kit/FirstShowTimers.h"
+#include "tests/support/kit/RelayControlCheck.h"
 
 #include <QPushButton>
 #include <QTest>

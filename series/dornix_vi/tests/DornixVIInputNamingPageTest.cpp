@@ -1,8 +1,8 @@
 #include "device/PageDialog.h"
 #include "DornixVIFrameFixture.h"
 
-#include "app/ProgramSettings.h"
-#include "app/frmAdvancedOptionsSettings.h"
+#include "app/foundation/ProgramSettings.h"
+#include "device/frmAdvancedOptionsSettings.h"
 #include "series/dornix_vi/DornixVISettingsControls.h"
 #include "series/dornix_vi/frmQM_AnalogInputSettings.h"
 #include "series/dornix_vi/frmQM_PulseInputSettings.h"

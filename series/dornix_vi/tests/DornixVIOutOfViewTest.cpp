@@ -1,11 +1,11 @@
 #include "DornixVIPageFixture.h"
 
 #include "tests/support/ChartBars.h"
-#include "tests/support/OutOfViewCheck.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/PropertySeed.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/StateReplies.h"
+#include "tests/support/kit/OutOfViewCheck.h"
+#include "tests/support/kit/StateReplies.h"
 
 #include <QTest>
 

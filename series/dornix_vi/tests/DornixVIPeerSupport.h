@@ -2,7 +2,7 @@
 
 #include "DornixVITestSupport.h"
 
-#include "tests/support/SeriesPeerFixture.h"
+#include "tests/support/kit/SeriesPeerFixture.h"
 
 // A fast TCP connection to the libmodbus slave for a Dornix VI window: the test serves the
 // meter's registers, adds the window of its model and address (AddForm) and polls it until the

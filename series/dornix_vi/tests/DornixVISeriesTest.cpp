@@ -1,11 +1,11 @@
-#include "app/DeviceTypes.h"
-#include "app/ShellHooks.h"
+#include "app/foundation/DeviceTypes.h"
+#include "app/foundation/ShellHooks.h"
 #include "logging/frmMonitorPara.h"
 #include "series/dornix_vi/frmDornixVI.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 #include "series/dornix_vi/tests/DornixVITestSupport.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>

@@ -1,6 +1,6 @@
 #include "series/dornix_vi/frmDornixVIForm.h"
-#include "tests/support/LogTemplateChecks.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/kit/LogTemplateChecks.h"
 
 #include <gtest/gtest.h>
 

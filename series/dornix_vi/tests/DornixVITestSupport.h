@@ -1,7 +1,7 @@
 #pragma once
 
 #include "series/dornix_vi/frmDornixVIForm.h"
-#include "tests/support/SeriesTestSupport.h"
+#include "tests/support/kit/SeriesTestSupport.h"
 
 #include <QList>
 #include <QString>

@@ -3,9 +3,9 @@
 #include "device/ListExport.h"
 #include "series/dornix_vi/DornixVIPageParts.h"
 #include "series/dornix_vi/frmQMT_TimeEnergyPage.h"
-#include "tests/support/OpenpyxlReader.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/kit/OpenpyxlReader.h"
 
 #include <QFile>
 #include <QGroupBox>

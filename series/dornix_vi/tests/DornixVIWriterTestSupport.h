@@ -2,7 +2,7 @@
 
 #include "DornixVITestSupport.h"
 
-#include "app/frmPModbus.h"
+#include "device/frmPModbus.h"
 #include "tests/support/PinnedLocale.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "DornixVIPeerSupport.h"
 #include "DornixVIWriterTestSupport.h"
 
-#include "app/DeviceTypes.h"
+#include "app/foundation/DeviceTypes.h"
 #include "comm/ZyModbusTcp.h"
 #include "tests/support/ModbusSlave.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QTest>
 

@@ -1,11 +1,11 @@
 #include "DornixZTestSupport.h"
 
-#include "app/DeviceTypes.h"
-#include "app/frmPModbus.h"
+#include "app/foundation/DeviceTypes.h"
 #include "comm/ZyModbusTcp.h"
+#include "device/frmPModbus.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

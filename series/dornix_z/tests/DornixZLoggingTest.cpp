@@ -1,11 +1,11 @@
 #include "DornixZTestSupport.h"
 
-#include "app/WorkbookFile.h"
-#include "app/glbMain.h"
-#include "logging/LogFiles.h"
-#include "logging/LogWorkbooks.h"
-#include "tests/support/LogTemplateChecks.h"
+#include "app/foundation/WorkbookFile.h"
+#include "app/foundation/glbMain.h"
+#include "logging/files/LogFiles.h"
+#include "logging/files/LogWorkbooks.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/kit/LogTemplateChecks.h"
 
 #include <QCoreApplication>
 #include <QFile>

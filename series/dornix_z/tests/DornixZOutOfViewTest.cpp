@@ -1,10 +1,10 @@
 #include "DornixZPageFixture.h"
 
 #include "series/dornix_z/DornixZPageRows.h"
-#include "tests/support/FirstShowTimers.h"
-#include "tests/support/OutOfViewCheck.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/PropertySeed.h"
+#include "tests/support/kit/FirstShowTimers.h"
+#include "tests/support/kit/OutOfViewCheck.h"
 
 #include <QTest>
 

@@ -1,13 +1,13 @@
 #include "DornixZPageFixture.h"
 
 #include "series/dornix_z/frmQZ_DIDO.h"
-#include "series/dornix_z/frmQZ_MeterInfo.h"
 #include "series/dornix_z/frmQZ_Harmonics.h"
+#include "series/dornix_z/frmQZ_MeterInfo.h"
 #include "series/dornix_z/frmQZ_SystemStatus.h"
 #include "series/dornix_z/frmQZ_ValueGrid.h"
-#include "tests/support/FirstShowTimers.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/RelayControlCheck.h"
+#include "tests/support/kit/FirstShowTimers.h"
+#include "tests/support/kit/RelayControlCheck.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>

@@ -1,7 +1,7 @@
 #include "DornixZTestSupport.h"
 
 #include "tests/support/QtPrinters.h"
-#include "tests/support/SeriesPeerFixture.h"
+#include "tests/support/kit/SeriesPeerFixture.h"
 
 #include <QTest>
 

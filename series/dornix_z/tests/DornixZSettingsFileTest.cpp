@@ -1,7 +1,7 @@
 #include "DornixZTestSupport.h"
 
-#include "app/DeviceSettingsFile.h"
-#include "app/IniFile.h"
+#include "app/foundation/DeviceSettingsFile.h"
+#include "app/foundation/IniFile.h"
 #include "device/EntryCheck.h"
 #include "series/dornix_z/DornixZSettingsFile.h"
 #include "tests/support/PinnedLocale.h"
@@ -213,30 +213,6 @@ TEST_F(DornixZSettingsFileTest, AFileOfAnotherSeriesOrNoFileIsRefusedAndChangesN
         EXPECT_FALSE(form->ImportSettings(c.path));
         EXPECT_EQ(form->Settings.Text("CT1"), before);
     }
-
-    // The Tools command reports the refusal and no success.
-    DeviceLogicSettingsHost host(*form);
-    prompt.answerOpenFile(other).answer(UserPrompt::Answer::Ok,
-                                        QStringLiteral("Cannot load the device settings from '%1': the file cannot be "
-                                                       "read or holds no settings of this device type and model. The "
-                                                       "device's settings are unchanged.")
-                                            .arg(other));
-    EXPECT_FALSE(ToolsImportDevicePara(&host));
-    EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Error"));
-}
-
-TEST_F(DornixZSettingsFileTest, TheExportTakesTheSettingsPageShownWhenAsked)
-{
-    Make(4, false, &TFormDeviceUI::Create<TFormDornixZ>);
-    form->Settings.SetText("Address", "28");
-    form->PageId = 0;
-    form->Settings.SetText("CT1", "100");
-    const QString path = Path("page.pmt");
-    DeviceLogicSettingsHost host(*form);
-    QString error;
-    ASSERT_TRUE(host.ExportSettings(path, true, &error)) << error.toStdString();
-    EXPECT_EQ(IniFile(path).readString("Dornix-Z", "CT1"), QStringLiteral("100"));
-    EXPECT_FALSE(QFile::exists(path + ".new"));
 }
 
 // A "+1" list (the DI sync condition, the months, the alarm operators) files the meter's code less

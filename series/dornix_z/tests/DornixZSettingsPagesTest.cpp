@@ -1,12 +1,12 @@
 #include "DornixZPageFixture.h"
 
-#include "app/glbMain.h"
+#include "app/foundation/glbMain.h"
 #include "series/dornix_z/frmQZ_AlarmSettings.h"
 #include "series/dornix_z/frmQZ_ChangePassword.h"
 #include "series/dornix_z/frmQZ_SettingsPage.h"
-#include "tests/support/ArrowClick.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/kit/ArrowClick.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "DornixZTestSupport.h"
 
-#include "app/IniFile.h"
-#include "app/frmPModbus.h"
-#include "app/glbMain.h"
+#include "app/foundation/IniFile.h"
+#include "app/foundation/glbMain.h"
+#include "device/frmPModbus.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QMap>
 #include <QTemporaryDir>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/ShellHooks.h"
-#include "app/frmPModbus.h"
+#include "app/foundation/ShellHooks.h"
 #include "device/frmDeviceLogic.h"
+#include "device/frmPModbus.h"
 #include "series/dornix_z/frmDornixZ.h"
 #include "series/dornix_z/frmDornixZForm.h"
-#include "tests/support/SeriesFormFixture.h"
 #include "tests/support/RegisterWords.h"
+#include "tests/support/kit/SeriesFormFixture.h"
 
 #include <QByteArray>
 #include <QDateTime>

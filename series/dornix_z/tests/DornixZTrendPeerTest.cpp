@@ -4,7 +4,7 @@
 #include "series/dornix_z/frmQZ_Trend.h"
 #include "series/dornix_z/frmQZ_Wave.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/SeriesPeerFixture.h"
+#include "tests/support/kit/SeriesPeerFixture.h"
 
 #include <QLabel>
 #include <QPushButton>

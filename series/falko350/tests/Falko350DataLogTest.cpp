@@ -1,15 +1,15 @@
 #include "series/falko350/tests/Falko350UISupport.h"
 
-#include "app/DeviceTypes.h"
-#include "app/WorkbookFile.h"
-#include "app/glbMain.h"
+#include "app/foundation/DeviceTypes.h"
+#include "app/foundation/WorkbookFile.h"
+#include "app/foundation/glbMain.h"
 #include "comm/ZyModbusTcp.h"
 #include "device/RetrievalGuard.h"
 #include "device/StringGrid.h"
 #include "series/falko350/tests/Falko350TestSupport.h"
 #include "tests/support/ModbusSlave.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/SeriesPeerFixture.h"
+#include "tests/support/kit/SeriesPeerFixture.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,15 +1,15 @@
 #include "series/falko350/tests/Falko350TestSupport.h"
 
-#include "app/DeviceTypes.h"
-#include "app/IniFile.h"
-#include "app/frmPModbus.h"
+#include "app/foundation/DeviceTypes.h"
+#include "app/foundation/IniFile.h"
 #include "comm/ZyModbus.h"
+#include "device/frmPModbus.h"
 #include "logging/SummaryLog.h"
 #include "series/falko350/frmFalko350.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/SeriesFormFixture.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
+#include "tests/support/kit/SeriesFormFixture.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "series/falko350/frmFalko350.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/SeriesPeerFixture.h"
+#include "tests/support/kit/SeriesPeerFixture.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -2,8 +2,8 @@
 
 #include "series/falko350/Falko350Settings.h"
 #include "series/falko350/tests/Falko350TestSupport.h"
-#include "tests/support/ArrowClick.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/kit/ArrowClick.h"
 
 #include <QCheckBox>
 #include <QComboBox>

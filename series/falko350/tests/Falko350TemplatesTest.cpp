@@ -1,5 +1,5 @@
-#include "app/WorkbookFile.h"
-#include "logging/LogFiles.h"
+#include "app/foundation/WorkbookFile.h"
+#include "logging/files/LogFiles.h"
 #include "series/falko350/frmFalko350Form.h"
 #include "tests/support/QtPrinters.h"
 

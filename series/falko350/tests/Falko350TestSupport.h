@@ -1,8 +1,8 @@
 #pragma once
 
 #include "series/falko350/frmFalko350Form.h"
-#include "tests/support/SeriesTestSupport.h"
 #include "tests/support/RegisterWords.h"
+#include "tests/support/kit/SeriesTestSupport.h"
 
 #include <QList>
 #include <QString>

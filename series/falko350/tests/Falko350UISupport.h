@@ -1,8 +1,6 @@
 #pragma once
 
-#include "app/frmPModbus.h"
-#include "series/falko350/frmFalko350.h"
-#include "series/falko350/frmFalko350Form.h"
+#include "device/frmPModbus.h"
 #include "series/falko350/frmFK36_RTMetering.h"
 #include "series/falko350/frmFK38_DataLog.h"
 #include "series/falko350/frmFK38_DataLogSettings.h"
@@ -10,9 +8,11 @@
 #include "series/falko350/frmFK3_ChangePassword.h"
 #include "series/falko350/frmFK3_DeviceInfo.h"
 #include "series/falko350/frmFK3_GeneralSettings.h"
-#include "tests/support/FirstShowTimers.h"
+#include "series/falko350/frmFalko350.h"
+#include "series/falko350/frmFalko350Form.h"
 #include "tests/support/PinnedLocale.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/FirstShowTimers.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,13 +1,13 @@
 #include "series/falko350/tests/Falko350UISupport.h"
 
-#include "app/glbMain.h"
-#include "series/falko350/tests/Falko350TestSupport.h"
+#include "app/foundation/glbMain.h"
 #include "series/falko350/frmFK3_Page.h"
-#include "tests/support/FirstShowTimers.h"
-#include "tests/support/OutOfViewCheck.h"
+#include "series/falko350/tests/Falko350TestSupport.h"
 #include "tests/support/PropertySeed.h"
-#include "tests/support/RelayControlCheck.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/kit/FirstShowTimers.h"
+#include "tests/support/kit/OutOfViewCheck.h"
+#include "tests/support/kit/RelayControlCheck.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>

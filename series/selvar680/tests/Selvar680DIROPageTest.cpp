@@ -1,10 +1,10 @@
 #include "series/selvar680/tests/Selvar680FrameFixture.h"
 
-#include "tests/support/FirstShowTimers.h"
-#include "tests/support/OutOfViewCheck.h"
 #include "tests/support/PropertySeed.h"
-#include "tests/support/RelayControlCheck.h"
-#include "tests/support/StateReplies.h"
+#include "tests/support/kit/FirstShowTimers.h"
+#include "tests/support/kit/OutOfViewCheck.h"
+#include "tests/support/kit/RelayControlCheck.h"
+#include "tests/support/kit/StateReplies.h"
 
 #include <QTreeWidget>
 #include <QTest>

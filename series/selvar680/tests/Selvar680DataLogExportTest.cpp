@@ -1,10 +1,10 @@
 #include "series/selvar680/tests/Selvar680TestSupport.h"
 
-#include "app/WorkbookFile.h"
+#include "app/foundation/WorkbookFile.h"
 #include "device/StringGrid.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QFile>
 #include <QTemporaryDir>

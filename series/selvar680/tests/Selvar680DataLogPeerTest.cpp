@@ -1,7 +1,7 @@
 #include "series/selvar680/tests/Selvar680TestSupport.h"
 
 #include "tests/support/QtPrinters.h"
-#include "tests/support/SeriesPeerFixture.h"
+#include "tests/support/kit/SeriesPeerFixture.h"
 
 #include <QTest>
 

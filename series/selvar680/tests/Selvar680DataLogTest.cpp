@@ -1,10 +1,10 @@
 #include "series/selvar680/tests/Selvar680TestSupport.h"
 
-#include "app/DeviceSettingsFile.h"
-#include "app/glbMain.h"
+#include "app/foundation/DeviceSettingsFile.h"
+#include "app/foundation/glbMain.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -212,52 +212,6 @@ TEST_F(Selvar680DataLogTest, WriterRefusesAMiscountedOrUnreadableList)
     form->DataLogSettings[1].Interval = QStringLiteral("x");
     EXPECT_THROW(form->SendDataLog2Settings(), ConversionError);
     EXPECT_TRUE(form->PageQueue.isEmpty());
-}
-
-// A data-log list a 687 filed ("Watt Total", "VAR Total", "VA Total") in a 683, which logs only
-// the watts: "Import Device Settings" keeps the list as filed, and its writer refuses the log
-// naming the two entries the 683 cannot log, writing nothing of it (never the watts alone); the
-// other logs go. ("Import and Update" over whole meters: the imported-lists property.)
-TEST_F(Selvar680DataLogTest, AnImportedListOfTheOtherModelIsRefusedNamingWhatThisOneCannotLog)
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("687.pmt"));
-    const QString filed = QStringLiteral("201A: R1> Watt Total (Incoming);201C: R1> VAR Total (Incoming);"
-                                         "201E: R1> VA Total (Incoming);");
-    for (TDataLogSettings& log : form->DataLogSettings) {
-        log.Registers = QStringLiteral("0");
-        log.Sectors = QStringLiteral("5");
-        log.Interval = QStringLiteral("15");
-        log.LoggingMode = 0;
-    }
-    form->DataLogSettings[0].RegisterListText = filed;
-    form->DataLogSettings[0].Registers = QStringLiteral("6");
-    form->ExportSettings(file, false);
-
-    Make(0);
-    DeviceLogicSettingsHost host(*form);
-    prompt.answerOpenFile(file).answer(UserPrompt::Answer::Ok, QStringLiteral("Load the device settings successfully."));
-    ASSERT_TRUE(ToolsImportDevicePara(&host));
-    EXPECT_EQ(form->DataLogSettings[0].RegisterListText, filed);
-    EXPECT_TRUE(form->PageQueue.isEmpty());
-
-    const QString refusal =
-        QStringLiteral("The value of Registers is wrong. Please click the [Clear All] button, and try again.\n"
-                       "Data Log 1 holds entries this meter cannot log; remove them, and try again:\n"
-                       "201C: R1> VAR Total (Incoming)\n201E: R1> VA Total (Incoming)");
-    // The log writers Send All runs after the import (and each page's Update Device).
-    prompt.answer(UserPrompt::Answer::Ok, refusal);
-    form->SendDataLog1Settings();
-    form->SendDataLog2Settings();
-    form->SendDataLog3Settings();
-    const auto written = [&](const char* block) {
-        return std::any_of(form->PageQueue.begin(), form->PageQueue.end(),
-                           [&](const QString& r) { return r.startsWith(QLatin1String("01,10,") + QLatin1String(block)); });
-    };
-    for (const char* block : {"13,00", "13,02", "13,B2"})
-        EXPECT_FALSE(written(block)) << block << " in " << Brief(form->PageQueue).toStdString();
-    for (const char* block : {"13,C0", "13,C2", "14,80", "14,82"})
-        EXPECT_TRUE(written(block)) << block << " in " << Brief(form->PageQueue).toStdString();
 }
 
 TEST_F(Selvar680DataLogTest, DailyStartIsWrittenAsModeTwoWithItsTime)

@@ -1,10 +1,10 @@
 #include "series/selvar680/tests/Selvar680TestSupport.h"
 
-#include "app/glbMain.h"
-#include "logging/LogRecordWriter.h"
+#include "app/foundation/glbMain.h"
+#include "logging/files/LogRecordWriter.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QCoreApplication>
 

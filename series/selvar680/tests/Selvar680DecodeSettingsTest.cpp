@@ -1,6 +1,6 @@
 #include "series/selvar680/tests/Selvar680TestSupport.h"
 
-#include "app/frmPModbus.h"
+#include "device/frmPModbus.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RegisterWords.h"

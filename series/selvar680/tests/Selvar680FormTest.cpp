@@ -1,14 +1,14 @@
 #include "series/selvar680/tests/Selvar680TestSupport.h"
 
-#include "app/DeviceTypes.h"
-#include "app/frmPModbus.h"
-#include "app/glbMain.h"
+#include "app/foundation/DeviceTypes.h"
+#include "app/foundation/glbMain.h"
 #include "comm/ZyModbus.h"
+#include "device/frmPModbus.h"
 #include "series/selvar680/frmSelvar680.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/SeriesFormFixture.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
+#include "tests/support/kit/SeriesFormFixture.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

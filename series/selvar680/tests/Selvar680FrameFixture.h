@@ -2,7 +2,7 @@
 
 #include "series/selvar680/tests/Selvar680TestSupport.h"
 
-#include "app/frmPModbus.h"
+#include "device/frmPModbus.h"
 #include "series/selvar680/frmSelvar680.h"
 #include "series/selvar680/frmSv680_Alarm.h"
 #include "series/selvar680/frmSv680_DIRO.h"
@@ -14,7 +14,7 @@
 #include "series/selvar680/frmSv680_SOE.h"
 #include "series/selvar680/frmSv687_Harmonious.h"
 #include "tests/support/PinnedLocale.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,5 +1,5 @@
 #include "series/selvar680/tests/Selvar680FrameFixture.h"
-#include "tests/support/SeriesFrameFixture.h"
+#include "tests/support/kit/SeriesFrameFixture.h"
 
 #include <QCoreApplication>
 #include <QRadioButton>

@@ -1,15 +1,15 @@
 #include "series/selvar680/tests/Selvar680PeerFixture.h"
 
-#include "app/frmPModbus.h"
 #include "comm/ZyModbusTcp.h"
+#include "device/frmPModbus.h"
 #include "series/selvar680/frmSelvar680.h"
 #include "series/selvar680/frmSv680_DIRO.h"
 #include "series/selvar680/frmSv680_Energy.h"
 #include "series/selvar680/frmSv680_Event.h"
-#include "tests/support/FirstShowTimers.h"
 #include "tests/support/ModbusSlave.h"
 #include "tests/support/PinnedLocale.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/FirstShowTimers.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QLabel>
 #include <QTest>

@@ -1,14 +1,14 @@
 #include "series/selvar680/Selvar680Writers.h"
-#include "series/selvar680/tests/Selvar680SettingsTestSupport.h"
 #include "series/selvar680/tests/Selvar680PeerFixture.h"
+#include "series/selvar680/tests/Selvar680SettingsTestSupport.h"
 #include "series/selvar680/tests/Selvar680TestSupport.h"
 
-#include "app/frmPModbus.h"
 #include "comm/ZyModbusTcp.h"
+#include "device/frmPModbus.h"
 #include "tests/support/ModbusSlave.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "series/selvar680/frmSelvar680Form.h"
-#include "tests/support/SeriesTestSupport.h"
+#include "tests/support/kit/SeriesTestSupport.h"
 
 #include <QList>
 #include <QString>

@@ -3,12 +3,12 @@
 #include "series/selvar680/tests/Selvar680SettingsTestSupport.h"
 #include "series/selvar680/tests/Selvar680TestSupport.h"
 
-#include "app/frmPModbus.h"
-#include "app/glbMain.h"
+#include "app/foundation/glbMain.h"
 #include "device/EntryCheck.h"
+#include "device/frmPModbus.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QFile>
 #include <QTemporaryDir>

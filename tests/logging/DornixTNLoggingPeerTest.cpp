@@ -1,0 +1,165 @@
+#include "series/dornix_n/tests/DornixTNTestSupport.h"
+
+#include "app/foundation/DeviceTypes.h"
+#include "series/dornix_n/frmDornixTNForm.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/shell/LoggingPeerFixture.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A meter served by the libmodbus slave over TCP and logged by a window of the main window to
+// text logs named after the stem, on a test clock; the subclass serves the registers and makes
+// the window.
+class TNLoggingFixture : public LoggingPeerFixture {
+protected:
+    void Start(int model, uint8_t address, const QString& stem, int intervalSeconds, const TLogItems& items,
+               const char* firmware)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        connection = AddConnection(*slave);
+        ASSERT_TRUE(opened);
+
+        form = new TFormDornixTNForm(nullptr, model);
+        form->FormCreate();
+        form->DeviceTypeIndex = TFormDornixTNForm::SeriesBase + model;
+        AddLoggingDevice(form, connection, address, stem, intervalSeconds, items);
+        PollUntilSettled(connection, form, [&] { return form->FirmwareVersion == QLatin1String(firmware); });
+    }
+    QString LogName(TLogCategory category) const { return DayTextLog(form, category); }
+
+    std::unique_ptr<ModbusSlave> slave = ModbusSlave::startTcp();
+    TFormPModbus* connection = nullptr;  // owned by the fixture
+    TFormDornixTNForm* form = nullptr;  // an MDI child of the window
+};
+
+// A Dornix-SN meter of firmware "3.01": real-time values, energies and phase angles.
+class DornixTNLoggingPeer : public TNLoggingFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(slave);
+        slave->setHoldingRegisters(0xF000, Words(TNIdentityBlock("FD", '1', "3.01")));
+        std::vector<uint16_t> realTime(98, 0);
+        const float singles[49] = {
+            50.0f, 230.5f, 231.25f, 229.75f, 230.5f, 399.25f, 400.5f, 398.0f, 399.25f,  // f, V
+            12.5f, 13.25f, 11.75f, 0.5f, 0.25f, 38.0f, 12.5f,                             // I
+            2750.0f, 3000.0f, 2500.0f, 8250.0f, 500.0f, 625.0f, -375.0f, 750.0f,           // W, var
+            2800.0f, 3062.5f, 2531.25f, 8400.0f, 0.982f, 0.99f, 0.975f, 0.985f,            // VA, PF
+            0.015f, 0.04f, 0.0f};                                                         // unbalance
+        for (int i = 0; i < 49; ++i)
+            PutSingle(realTime, 2 * i, singles[i]);
+        slave->setHoldingRegisters(0x2180, realTime);
+        std::vector<uint16_t> energy(84, 0);
+        for (int k = 0; k < 42; ++k)
+            PutU32(energy, 2 * k, uint32_t(10 * (k + 1)));
+        PutU32(energy, 0, 1234567);
+        slave->setHoldingRegisters(0x2080, energy);
+        slave->setHoldingRegisters(0x238C, {1200, 0xFF9C, 0, 1, 0xF448});
+        Start(1, 4, QStringLiteral("Incomer"), 4, {.RealTime = true, .Energy = true, .PhaseAngle = true}, "3.01");
+    }
+
+    static QString Header(TLogCategory category) { return TemplateHeader(QStringLiteral("Mon_Dornix-N9"), category); }
+};
+
+TEST_F(DornixTNLoggingPeer, ReadingsServedOnTheWireReachTheTextLogs)
+{
+    window->OperateStartMonitorExecute();  // started with "/L": no question
+    ASSERT_TRUE(window->LoggingActive());
+    EXPECT_EQ(form->LogTemplateBase, QStringLiteral("Mon_Dornix-N9"));
+
+    const QString realTime = LogName(lcRealTime);
+    ASSERT_TRUE(WaitForLines(realTime, 3)) << Lines(realTime).join(u'|').toStdString();
+    QStringList lines = Lines(realTime);
+    EXPECT_EQ(lines[0], Header(lcRealTime));
+    // Each value as its page shows it: voltages with one decimal, powers in k.
+    EXPECT_EQ(lines[1], QStringLiteral("3/5/24 10:00:20 AM\t"
+                                       "230.5\t231.2\t229.8\t230.5\t399.2\t400.5\t398\t399.2\t"
+                                       "12.5\t13.25\t11.75\t12.5\t"
+                                       "2.75\t3\t2.5\t8.25\t0.5\t0.625\t-0.375\t0.75\t2.8\t3.062\t2.531\t8.4\t"
+                                       "0.982\t0.99\t0.975\t0.985\t50\t0.5\t0.25\t1.5\t4"));
+    EXPECT_EQ(lines[2], QStringLiteral("EOF"));
+
+    const QString energy = LogName(lcEnergy);
+    ASSERT_TRUE(WaitForLines(energy, 3));
+    EXPECT_EQ(Lines(energy)[0], Header(lcEnergy));
+    EXPECT_TRUE(Lines(energy)[1].startsWith(QStringLiteral("3/5/24 10:00:20 AM\t123456.7\t2\t3\t4\t5\t6\t7\t8\t9\t")))
+        << Lines(energy)[1].toStdString();
+    EXPECT_TRUE(Lines(energy)[1].endsWith(QStringLiteral("\t25\t27\t29\t26\t28\t30\t31\t33\t35\t32\t34\t36\t"
+                                                         "37\t39\t41\t38\t40\t42")))
+        << Lines(energy)[1].toStdString();
+
+    const QString angles = LogName(lcPhaseAngle);
+    ASSERT_TRUE(WaitForLines(angles, 3));
+    EXPECT_EQ(Lines(angles)[1], QStringLiteral("3/5/24 10:00:20 AM\t0\t120\t-10\t0\t0.1\t-300"));
+    EXPECT_FALSE(QFile::exists(LogName(lcTHD)));
+}
+
+// A Dornix-TN meter of firmware "2.01" (the old register map) logged by a window of the main
+// window: real-time values, energies of both blocks, and the four inputs as counters or states
+// as the meter's DI types say.
+class DornixTNOldMapLoggingPeer : public TNLoggingFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(slave);
+        slave->setHoldingRegisters(0xF000, Words(TNIdentityBlock("FE", '5', "2.01")));
+        slave->setHoldingRegisters(0xF080, {0, 0, 0, 0, 0, 5});
+        slave->setHoldingRegisters(0x0100, std::vector<uint16_t>(20, 0));
+        slave->setHoldingRegisters(0x03D0, {0x0005, 1});  // DI1 and DI3 count pulses
+        std::vector<uint16_t> realTime(37, 0);
+        realTime[0] = 5002;   // 50.02 Hz
+        realTime[1] = 2305;   // Va 230.5 V
+        realTime[7] = 12345;  // Ia 12.35 A as shown
+        realTime[32] = 8000;  // demand W 8 kW
+        slave->setHoldingRegisters(0x0130, realTime);
+        std::vector<uint16_t> totals(10, 0);
+        PutU32(totals, 0, 1234567);
+        slave->setHoldingRegisters(0x0156, totals);
+        std::vector<uint16_t> phases(30, 0);
+        for (int k = 0; k < 15; ++k)
+            PutU32(phases, 2 * k, uint32_t(10 * (k + 1)));
+        slave->setHoldingRegisters(0x0160, phases);
+        slave->setHoldingRegisters(0x03A0, {0, 11, 0, 22, 0x0001, 0x0000, 0, 44});
+        slave->setDiscreteInputs(0, {false, true, false, true});
+        Start(2, 5, QStringLiteral("Feeder"), 10, {.RealTime = true, .Energy = true, .Counter = true}, "2.01");
+    }
+};
+
+TEST_F(DornixTNOldMapLoggingPeer, ReadingsCountersAndInputStatesReachTheTextLogs)
+{
+    // The DI types read after the identity choose counter or state per input.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form->LogCounterIsCounter == QList<bool>{true, false, true, false}; }, 5000));
+    window->OperateStartMonitorExecute();
+    ASSERT_TRUE(window->LoggingActive());
+    EXPECT_EQ(form->LogTemplateBase, QStringLiteral("Mon_Dornix-N"));
+
+    const QString realTime = LogName(lcRealTime);
+    ASSERT_TRUE(WaitForLines(realTime, 3)) << Lines(realTime).join(u'|').toStdString();
+    const QStringList fields = Lines(realTime)[1].split(u'\t');
+    ASSERT_EQ(fields.size(), 30);
+    EXPECT_EQ(fields[1], "230.5");   // Va
+    EXPECT_EQ(fields[7], "12.35");   // Ia as the page shows it
+    EXPECT_EQ(fields[26], "50.02");  // frequency
+    EXPECT_EQ(fields[2], "0");
+
+    // Both energy blocks make one line.
+    const QString energy = LogName(lcEnergy);
+    ASSERT_TRUE(WaitForLines(energy, 3));
+    EXPECT_EQ(Lines(energy)[1], QStringLiteral("3/5/24 10:00:20 AM\t123456.7\t0\t0\t0\t0\t"
+                                               "1\t3\t5\t2\t4\t6\t7\t9\t11\t8\t10\t12\t13\t14\t15"));
+
+    // DI1 and DI3 log their counts, DI2 and DI4 their states.
+    const QString counter = LogName(lcCounter);
+    ASSERT_TRUE(WaitForLines(counter, 3));
+    EXPECT_EQ(Lines(counter)[1], QStringLiteral("3/5/24 10:00:20 AM\t11\tON\t65536\tON"));
+    EXPECT_FALSE(QFile::exists(LogName(lcDemand)));
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+#include "series/dornix_vi/tests/DornixVITestSupport.h"
+
+#include "tests/support/QtPrinters.h"
+#include "tests/support/shell/LoggingPeerFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t kAddress = 4;
+
+// The real-time block 4000 of a served meter: the single of each word pair in register order.
+std::vector<uint16_t> RealTimeBlock(float voltageA)
+{
+    const float singles[36] = {
+        50.0f,                                                       // frequency
+        voltageA, 231.25f, 229.75f, 230.5f, 399.25f, 400.5f, 398.0f, 399.25f,
+        12.5f, 13.25f, 11.75f, 12.5f,                                // Ia, Ib, Ic, average
+        std::numeric_limits<float>::quiet_NaN(),                     // neutral current, unreadable
+        2750.0f, 3000.0f, 2500.0f, 8250.0f,                          // W
+        500.0f, 625.0f, -375.0f, 750.0f,                             // var
+        2800.0f, 3062.5f, 2531.25f, 8400.0f,                         // VA
+        0.982f, 0.99f, 0.975f, 0.985f,
+        0.015f, 0.04f,                                               // unbalances
+        0.0f,                                                        // load type
+        8000.0f, 1250.0f, 8100.0f,                                   // power demands
+    };
+    std::vector<uint16_t> words(72, 0);
+    for (int i = 0; i < 36; ++i)
+        PutSingle(words, 2 * i, singles[i]);
+    return words;
+}
+
+// A Dornix VI meter, firmware "3.40", served by the libmodbus slave over TCP and logged by a
+// "Dornix VI" window of the main window to text logs, on a test clock.
+class DornixVILoggingPeer : public LoggingPeerFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        ASSERT_TRUE(QFile::exists(TextTemplateName(ProgramFolder, QStringLiteral("Mon_DornixVI"), lcRealTime,
+                                                   lffText)));
+
+        slave = ModbusSlave::startTcp();
+        ASSERT_TRUE(slave);
+        Serve();
+        connection = AddConnection(*slave);
+        ASSERT_TRUE(opened);
+
+        form = new TFormDornixVIForm(nullptr, 0);
+        form->FormCreate();
+        form->DeviceTypeIndex = TFormDornixVIForm::SeriesBase;
+        // Every 4 s: room for its four reads on a network connection.
+        AddLoggingDevice(form, connection, kAddress, QStringLiteral("Incomer"), 4,
+                         {.RealTime = true, .Demand = true, .Energy = true});
+        PollUntilSettled(connection, form, [&] { return form->FirmwareVersion == QStringLiteral("3.40"); });
+    }
+
+    void Serve()
+    {
+        slave->setHoldingRegisters(0xF000, Words(ViIdentityBlock("CA", '1', "3.40")));
+        // General settings: PT 100.0 V / 100.0 V and CT 5 / 5, so the ratios are 1 however the
+        // readings are taken; the readings are secondary values.
+        std::vector<uint16_t> general(29, 0);
+        general[1] = kAddress;
+        general[2] = 9600;
+        general[3] = 0;
+        PutU32(general, 5, 1000);
+        general[7] = 1000;
+        general[8] = 5;
+        general[9] = 5;
+        slave->setHoldingRegisters(0x1000, general);
+        slave->setHoldingRegisters(0x101D, {0});
+
+        slave->setHoldingRegisters(0x4000, RealTimeBlock(230.5f));
+        std::vector<uint16_t> currentDemands(6, 0);
+        PutSingle(currentDemands, 0, 10.25f);
+        PutSingle(currentDemands, 2, 11.5f);
+        PutSingle(currentDemands, 4, 12.75f);
+        slave->setHoldingRegisters(0x4600, currentDemands);
+
+        // Energies in tenths: kWh imp, exp, kvarh imp, exp, kWh, kWh, kvarh, kvarh, kVAh.
+        std::vector<uint16_t> totals(18, 0);
+        const uint32_t tenths[9] = {1234567, 250, 4321, 0, 1000, 20, 30, 40, 1300000};
+        for (int i = 0; i < 9; ++i)
+            PutU32(totals, 2 * i, tenths[i]);
+        slave->setHoldingRegisters(0x4048, totals);
+        // Per-phase energies: the register at word w holds w + 1 kWh (or kvarh, kVAh).
+        std::vector<uint16_t> phases(30, 0);
+        for (int w = 0; w < 30; w += 2)
+            PutU32(phases, w, uint32_t(10 * (w + 1)));
+        slave->setHoldingRegisters(0x4620, phases);
+    }
+
+    QString LogName(TLogCategory category) const { return DayTextLog(form, category); }
+    static QString Header(TLogCategory category) { return TemplateHeader(QStringLiteral("Mon_DornixVI"), category); }
+
+    std::unique_ptr<ModbusSlave> slave;
+    TFormPModbus* connection = nullptr;  // owned by the fixture
+    TFormDornixVIForm* form = nullptr;  // an MDI child of the window
+};
+
+TEST_F(DornixVILoggingPeer, ReadingsServedOnTheWireReachTheTextLogs)
+{
+    window->OperateStartMonitorExecute();  // started with "/L": no question
+    ASSERT_TRUE(window->LoggingActive());
+
+    const QString realTime = LogName(lcRealTime);
+    ASSERT_TRUE(WaitForLines(realTime, 3)) << Lines(realTime).join(u'|').toStdString();
+    QStringList lines = Lines(realTime);
+    EXPECT_EQ(lines[0], Header(lcRealTime));
+    // The neutral current the meter could not read is an empty field.
+    EXPECT_EQ(lines[1], QStringLiteral("3/5/24 10:00:20 AM\t"
+                                       "230.5\t231.25\t229.75\t230.5\t399.25\t400.5\t398\t399.25\t"
+                                       "12.5\t13.25\t11.75\t12.5\t"
+                                       "2.75\t3\t2.5\t8.25\t0.5\t0.625\t-0.375\t0.75\t2.8\t3.0625\t2.53125\t8.4\t"
+                                       "0.982\t0.99\t0.975\t0.985\t50\t\t1.5\t4"));
+    EXPECT_EQ(lines[2], QStringLiteral("EOF"));
+
+    const QString demand = LogName(lcDemand);
+    ASSERT_TRUE(WaitForLines(demand, 3));
+    EXPECT_EQ(Lines(demand)[1], QStringLiteral("3/5/24 10:00:20 AM\t8\t1.25\t8.1\t10.25\t11.5\t12.75"));
+
+    const QString energy = LogName(lcEnergy);
+    ASSERT_TRUE(WaitForLines(energy, 3));
+    EXPECT_EQ(Lines(energy)[0], Header(lcEnergy));
+    EXPECT_EQ(Lines(energy)[1], QStringLiteral("3/5/24 10:00:20 AM\t"
+                                               "123456.7\t25\t432.1\t0\t130000\t100\t2\t3\t4\t"
+                                               "1\t5\t9\t3\t7\t11\t13\t17\t21\t15\t19\t23\t25\t27\t29"));
+    EXPECT_FALSE(QFile::exists(LogName(lcTHD)));
+
+    // The next sample reads what the meter holds then.
+    slave->setHoldingRegisters(0x4000, RealTimeBlock(240.75f));
+    clock.advance(4000);
+    ASSERT_TRUE(WaitForLines(realTime, 4));
+    EXPECT_TRUE(Lines(realTime)[2].startsWith(QStringLiteral("3/5/24 10:00:24 AM\t240.75\t231.25\t")))
+        << Lines(realTime)[2].toStdString();
+    EXPECT_EQ(Lines(realTime)[3], QStringLiteral("EOF"));
+}
+
+// Nothing answers at unit 254 when the network module's read goes out (the Net Module page is
+// opened): the module read is given up after its retries and comes back at the rest rate only,
+// the meter behind it is neither rested nor cut off (one socket throughout), its samples are
+// logged on time, and the failure shows in the device's counters and in "Com Failure".
+TEST_F(DornixVILoggingPeer, ASilentNetworkModuleNeitherRestsTheMeterNorResetsTheLink)
+{
+    slave->setServedAddresses({kAddress});
+    window->OperateStartMonitorExecute();
+    ASSERT_TRUE(window->LoggingActive());
+    const QString realTime = LogName(lcRealTime);
+    ASSERT_TRUE(WaitForLines(realTime, 3));
+
+    const auto toModule = [this] {
+        const auto requests = slave->requests();
+        return int(std::count_if(requests.begin(), requests.end(),
+                                 [](const QByteArray& r) { return r.size() > 6 && uint8_t(r[6]) == 0xFE; }));
+    };
+    form->PageQueue << QStringLiteral("fe,03,f0,60,00,03");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ModuleResting(); }, 5000));
+    EXPECT_EQ(toModule(), 4) << "the first try and three repeats";
+    EXPECT_FALSE(form->Resting());
+    EXPECT_EQ(form->LinkState, lsFailure);
+    EXPECT_EQ(form->LostCount, 1);
+    EXPECT_GE(form->NoResponseCount, 4);
+    EXPECT_EQ(window->LabelError->text(), QStringLiteral("Com Failure= 1, Log Failure= 0"));
+
+    // Two more samples, each on time and whole, while the module is probed at the rest rate.
+    for (int lines = 4; lines <= 5; ++lines) {
+        clock.advance(4000);
+        ASSERT_TRUE(WaitForLines(realTime, lines)) << lines;
+    }
+    EXPECT_EQ(form->LastSampleFailedRequests, 0);
+    EXPECT_EQ(slave->connectionCount(), 1);
+    EXPECT_EQ(window->LabelError->text(), QStringLiteral("Com Failure= 1, Log Failure= 0"));
+
+    // The module answers again: its probe ends the rest and the link is all right.
+    slave->setServedAddresses({});
+    slave->setHoldingRegisters(0xF060, {0x0011, 0x2233, 0x4455});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->ModuleResting(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->LinkState == lsNormal; }, 5000));
+    EXPECT_EQ(form->NetModuleMac, QStringLiteral("00-11-22-33-44-55"));
+}
+
+}  // namespace
+
+namespace {
+
+// The nightly clock correction reaches the meter once, with the PC's time at which the clock
+// write is sent, not the time of the tick that asked for it.
+TEST_F(DornixVILoggingPeer, TheNightlyClockWriteCarriesTheTimeOfSending)
+{
+    window->Settings.AutoTime = true;
+    clock.advance(qint64(17 * 3600 + 29 * 60 + 39) * 1000);  // 03:29:59 the next day
+    QDateTime pcTime = clock.now();
+    form->Clock = [&pcTime] { return pcTime; };
+    window->OperateStartMonitorExecute();
+    ASSERT_TRUE(window->LoggingActive());
+    clock.advance(1000);  // 03:30:00: the tick asks for the clock write
+    ASSERT_TRUE(control->AutoTimeDone);
+    pcTime = QDateTime(QDate(2024, 3, 6), QTime(3, 30, 7));  // the PC's time when it is taken
+    const std::vector<uint16_t> sent{2024, 3, 6, 3, 30, 7};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slave->holdingRegisters(0x1040, 6) == sent; }, 5000))
+        << ::testing::PrintToString(slave->holdingRegisters(0x1040, 6));
+
+    clock.advance(4000);  // the next sample; the half hour asks nothing more
+    pcTime = pcTime.addSecs(4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->LogQueue.isEmpty() && !form->IsLogSamplePending(); }, 5000));
+    int clockWrites = 0;
+    for (const QByteArray& request : slave->requests())
+        if (request.mid(7, 3) == QByteArray::fromHex("101040"))
+            ++clockWrites;
+    EXPECT_EQ(clockWrites, 1);
+    EXPECT_EQ(slave->holdingRegisters(0x1040, 6), sent);
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+#include "series/selvar680/tests/Selvar680TestSupport.h"
+
+#include "tests/support/QtPrinters.h"
+#include "tests/support/shell/LoggingPeerFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t kAddress = 5;
+
+// The user block: Shop on channel 13, Office three-phase on group 2; the others unused.
+std::vector<uint16_t> UserBlock()
+{
+    std::vector<uint16_t> words(74, 0);
+    const auto put = [&](int user, const char* name, int channelIndex) {
+        const QByteArray text = QByteArray(name).leftJustified(6, '\0');
+        for (int i = 0; i < 3; ++i)
+            words[4 * user + i] = uint16_t((uint8_t(text[2 * i]) << 8) | uint8_t(text[2 * i + 1]));
+        words[4 * user + 3] = uint16_t(0x0100 | channelIndex);
+    };
+    put(0, "Shop", 13);
+    put(1, "Office", 20);
+    words[73] = 1;  // three-phase wiring 3LN
+    return words;
+}
+
+// Channel c: current c + 0.25 A, watt 10c + 0.5 kW; group g: watt 100g + 0.5 kW.
+std::vector<uint16_t> ChannelBlock(int first, int count)
+{
+    QList<uint16_t> words;
+    for (int c = first; c < first + 6; ++c)
+        words += SingleWords(c + 0.25f) + SingleWords(10 * c + 0.5f) + SingleWords(1.0f) + SingleWords(2.0f)
+                 + SingleWords(0.5f) + SingleWords(1.0f);
+    words.resize(count);
+    return Words(words);
+}
+
+// A submeter with users, served by the libmodbus slave over TCP and logged per device and per
+// user by a window of the main window to text logs, on a test clock.
+class Selvar680LoggingPeer : public LoggingPeerFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        ASSERT_TRUE(QFile::exists(TextTemplateName(ProgramFolder, QStringLiteral("Mon_Selvar680"), lcRealTime,
+                                                   lffText)));
+
+        slave = ModbusSlave::startTcp();
+        ASSERT_TRUE(slave);
+        slave->setHoldingRegisters(0xF000, Words(SvIdentityBlock("HC", '2', "2.60")));
+        // The meter shows powers with three decimals (register 0x0834).
+        slave->setHoldingRegisters(0x0834, {3});
+        slave->setHoldingRegisters(0x083F, UserBlock());
+        QList<uint16_t> incoming = SingleWords(50.0f);
+        for (int i = 0; i < 8; ++i)
+            incoming += SingleWords(230.0f + i);
+        incoming.resize(66);
+        slave->setHoldingRegisters(0x2000, Words(incoming));
+        slave->setHoldingRegisters(0x2100, ChannelBlock(1, 72));
+        slave->setHoldingRegisters(0x2148, ChannelBlock(7, 74));
+        slave->setHoldingRegisters(0x2190, ChannelBlock(13, 72));
+        QList<uint16_t> totals;
+        for (int g = 1; g <= 6; ++g)
+            totals += SingleWords(100 * g + 0.5f) + QList<uint16_t>(8, 0);
+        slave->setHoldingRegisters(0x21D8, Words(totals));
+
+        connection = AddConnection(*slave);
+        ASSERT_TRUE(opened);
+
+        form = new TFormSelvar680Form(nullptr, 1);
+        form->FormCreate();
+        form->DeviceTypeIndex = TFormSelvar680Form::SeriesBase + 1;
+        form->UserLogItems.RealTime = true;
+        // The users as the user block names them.
+        form->Users = {QStringLiteral("Shop (CH113)"), QStringLiteral("Office (CH302)")};
+        AddLoggingDevice(form, connection, kAddress, QStringLiteral("Tenants"), 4, {.RealTime = true});
+        PollUntilSettled(connection, form, [&] { return form->FirmwareVersion == QStringLiteral("2.60"); });
+    }
+    // The text log of a category: the device's, or a user's (its name part after the stamp).
+    QString LogName(TLogCategory category, const QString& user = {}) const
+    {
+        const QString stamp = QStringLiteral("20240305") + (user.isEmpty() ? QString() : u'.' + user);
+        return TextLogName(form->LogFilePath, QStringLiteral("Tenants"), stamp, 0, category, lffText);
+    }
+    bool WaitForLines(const QString& path, int count)
+    {
+        return LoggingPeerFixture::WaitForLines(path, count, LineCount::AtLeast);
+    }
+
+    std::unique_ptr<ModbusSlave> slave;
+    TFormPModbus* connection = nullptr;  // owned by the fixture
+    TFormSelvar680Form* form = nullptr;  // an MDI child of the window
+};
+
+TEST_F(Selvar680LoggingPeer, SupplyAndUsersReachTheirOwnTextLogs)
+{
+    window->OperateStartMonitorExecute();
+    ASSERT_TRUE(window->LoggingActive());
+
+    const QString device = LogName(lcRealTime);
+    ASSERT_TRUE(WaitForLines(device, 3)) << QDir(form->LogFilePath).entryList().join(u' ').toStdString();
+    EXPECT_TRUE(Lines(device)[0].startsWith(QLatin1String("Time\tVa\tVb\tVc\t")));
+    EXPECT_EQ(Lines(device)[1], QStringLiteral("3/5/24 10:00:20 AM\t230\t231\t232\t233\t234\t235\t236\t237\t"
+                                               "0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t50"));
+
+    const QString shop = LogName(lcRealTime, QStringLiteral("Shop (CH113)"));
+    ASSERT_TRUE(WaitForLines(shop, 3)) << QDir(form->LogFilePath).entryList().join(u' ').toStdString();
+    // A user on one channel fills only its own slots; its phases log 0, as the meter's value
+    // arrays start.
+    EXPECT_EQ(Lines(shop)[1], QStringLiteral("3/5/24 10:00:20 AM\t230\t231\t232\t233\t234\t235\t236\t237\t"
+                                             "13.25\t0\t0\t13.25\t0\t0\t0\t130.5\t0\t0\t0\t1\t0\t0\t0\t2\t"
+                                             "0\t0\t0\t0.5\t50"));
+    const QString office = LogName(lcRealTime, QStringLiteral("Office (CH302)"));
+    ASSERT_TRUE(WaitForLines(office, 3));
+    EXPECT_EQ(Lines(office)[1], QStringLiteral("3/5/24 10:00:20 AM\t230\t231\t232\t233\t234\t235\t236\t237\t"
+                                               "2.25\t5.25\t8.25\t5.25\t20.5\t50.5\t80.5\t200.5\t1\t1\t1\t0\t"
+                                               "2\t2\t2\t0\t0.5\t0.5\t0.5\t0\t50"));
+    // Only the categories asked for are written.
+    EXPECT_FALSE(QFile::exists(LogName(lcEnergy)));
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+#pragma once
+
+// What the series' relay tests share: a relay's "Control" switches the relay away from the state
+// the meter reported last, also while the page is out of view and the state label still shows an
+// older state (it waits to be shown), and the label shows the newest state once in view; the state
+// is read once the password box is answered, a page made anew knows no state until it received a
+// coil reply, and no state outlives polling stopped.
+
+#include "app/foundation/WireWord.h"
+#include "app/foundation/glbMain.h"
+#include "device/DevicePage.h"
+#include "device/frmDeviceLogic.h"
+#include "device/frmPModbus.h"
+#include "tests/support/kit/ScriptedPrompt.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace RelayControl {
+
+struct Relay {
+    // The relay as the question names it ("1", "312").
+    QString name;
+    int coil = 0;
+    QAbstractButton* button = nullptr;
+    QLabel* label = nullptr;
+};
+
+struct Case {
+    // A coil reply from coil 0, through the logic form as polling gives it.
+    std::function<void(const QList<bool>&)> reportCoils;
+    // The page shown, in a window that is shown, its commands enabled.
+    TDevicePage* page = nullptr;
+    int coils = 2;
+    QList<Relay> relays;
+    // The requests queued since the last call; the queue is emptied.
+    std::function<QStringList()> takeRequests;
+    // The address byte the series' coil writes go to.
+    QString address = QStringLiteral("01");
+    // What the series queues after the write (a read of the coils back).
+    QStringList after;
+};
+
+inline void Settle()
+{
+    for (int turn = 0; turn < 4; ++turn)
+        QCoreApplication::sendPostedEvents();
+}
+
+// For each relay, switched on and switched off: a state reported in view, then the other one while
+// the page is out of view. The label still shows the former; "Control" asks to switch from the
+// newest (No sends nothing, Yes sends the write to the other state); once in view the label shows
+// the newest.
+inline void Check(const Case& c, ScriptedPrompt& prompt)
+{
+    const auto text = [](bool on) { return on ? QStringLiteral("ON") : QStringLiteral("OFF"); };
+    for (const Relay& relay : c.relays) {
+        ASSERT_TRUE(relay.button && relay.label) << relay.name.toStdString();
+        for (bool newest : {true, false}) {
+            SCOPED_TRACE("relay " + relay.name.toStdString() + (newest ? " switched on" : " switched off")
+                         + " out of view");
+            QList<bool> states(c.coils, false);
+            states[relay.coil] = !newest;
+            c.page->show();
+            Settle();
+            ASSERT_FALSE(c.page->OutOfView());
+            c.reportCoils(states);
+            Settle();
+            ASSERT_EQ(relay.label->text(), text(!newest));
+            c.page->hide();
+            Settle();
+            ASSERT_TRUE(c.page->OutOfView());
+            states[relay.coil] = newest;
+            c.reportCoils(states);
+            Settle();
+            EXPECT_EQ(relay.label->text(), text(!newest)) << "the state showed while out of view";
+            c.takeRequests();
+            ASSERT_TRUE(relay.button->isEnabled());
+            const QString question = QStringLiteral("Are you sure you want to switch Relay %1 %2?")
+                                         .arg(relay.name, newest ? QStringLiteral("off") : QStringLiteral("on"));
+            prompt.answer(UserPrompt::Answer::No, question);
+            relay.button->click();
+            EXPECT_EQ(c.takeRequests(), QStringList());
+            prompt.answer(UserPrompt::Answer::Yes, question);
+            relay.button->click();
+            EXPECT_EQ(c.takeRequests(),
+                      QStringList{c.address + QStringLiteral(",05") + WordToQueryBytes(ProgramWord(relay.coil))
+                                  + (newest ? QStringLiteral(",00,00") : QStringLiteral(",FF,00"))}
+                          + c.after);
+            EXPECT_EQ(prompt.pendingAnswers(), 0);
+            c.page->show();
+            Settle();
+            EXPECT_EQ(relay.label->text(), text(newest));
+        }
+    }
+}
+
+// The write a relay's "Control" queues to switch it on or off.
+inline QStringList SwitchWrite(const Case& c, const Relay& relay, bool on)
+{
+    return QStringList{c.address + QStringLiteral(",05") + WordToQueryBytes(ProgramWord(relay.coil))
+                       + (on ? QStringLiteral(",FF,00") : QStringLiteral(",00,00"))}
+           + c.after;
+}
+
+inline QString SwitchQuestion(const Relay& relay, bool on)
+{
+    return QStringLiteral("Are you sure you want to switch Relay %1 %2?")
+        .arg(relay.name, on ? QStringLiteral("on") : QStringLiteral("off"));
+}
+
+// Clicks the relay's "Control" with Yes scripted to the question that switches it on (or off);
+// what it queued.
+inline QStringList Switch(const Case& c, const Relay& relay, bool on, ScriptedPrompt& prompt)
+{
+    c.takeRequests();
+    prompt.answer(UserPrompt::Answer::Yes, SwitchQuestion(relay, on));
+    relay.button->click();
+    EXPECT_EQ(prompt.pendingAnswers(), 0);
+    return c.takeRequests();
+}
+
+// For each relay, on the page open shows anew (the page it showed before freed) in view, its
+// commands enabled, on a window of logic:
+// - a page made anew after a state was reported on the page before asks to switch the relay on
+//   until it received a coil reply, also one that came while it was out of view and waits there;
+// - on a network line the state is the one of the moment the password box was answered: a reply
+//   that came while the box was open decides the question and the write;
+// - polling stopped (Disconnect) and started again: no state is known until a new reply.
+inline void CheckTheStateOfTheMoment(const std::function<Case()>& open, TFormDeviceLogic& logic,
+                                     ScriptedPrompt& prompt)
+{
+    ASSERT_NE(logic.Connection, nullptr);
+    Case c = open();
+    for (qsizetype r = 0; r < c.relays.size(); ++r) {
+        for (bool newest : {true, false}) {
+            SCOPED_TRACE("relay " + c.relays[r].name.toStdString() + (newest ? ", reported on" : ", reported off"));
+            const QList<bool> allOn(c.coils, true), allOff(c.coils, false);
+            const QList<bool>& reported = newest ? allOn : allOff;
+            const QList<bool>& other = newest ? allOff : allOn;
+            // A state on the page before; the page made anew has received none.
+            c.reportCoils(allOn);
+            Settle();
+            const QPointer<TDevicePage> before = c.page;
+            c = open();
+            Settle();
+            ASSERT_TRUE(before.isNull()) << "the page was not made anew";
+            ASSERT_FALSE(c.page->OutOfView());
+            const Relay relay = c.relays[r];
+            ASSERT_TRUE(relay.button && relay.label && relay.button->isEnabled());
+            EXPECT_EQ(Switch(c, relay, true, prompt), SwitchWrite(c, relay, true)) << "a state of the page before";
+
+            // Its first reply comes while it is out of view: the label waits, the state counts.
+            c.page->hide();
+            Settle();
+            ASSERT_TRUE(c.page->OutOfView());
+            c.reportCoils(reported);
+            Settle();
+            EXPECT_EQ(relay.label->text(), QString()) << "the state showed while out of view";
+            EXPECT_EQ(Switch(c, relay, !newest, prompt), SwitchWrite(c, relay, !newest)) << "a reply received out of view";
+            c.page->show();
+            Settle();
+
+            // On a network line the other state comes while the password box is open.
+            logic.Connection->IsNetwork = true;
+            logic.MeterPassword = QStringLiteral("1234");
+            logic.PasswordAccepted = false;
+            c.reportCoils(other);
+            Settle();
+            c.takeRequests();
+            prompt.answerPassword(QStringLiteral("1234")).whileOpen([&c, &reported] { c.reportCoils(reported); });
+            prompt.answer(UserPrompt::Answer::Yes, SwitchQuestion(relay, !newest));
+            relay.button->click();
+            EXPECT_EQ(prompt.pendingAnswers(), 0);
+            EXPECT_EQ(c.takeRequests(), SwitchWrite(c, relay, !newest)) << "a reply while the password box was open";
+            logic.Connection->IsNetwork = false;
+            logic.PasswordAccepted = false;
+
+            // Disconnect and Connect again: no state is known until the next reply.
+            c.reportCoils(allOn);
+            Settle();
+            logic.PollingStopped();
+            logic.PollingStarted();
+            EXPECT_EQ(Switch(c, relay, true, prompt), SwitchWrite(c, relay, true)) << "a state from before Disconnect";
+            c.reportCoils(reported);
+            Settle();
+            EXPECT_EQ(Switch(c, relay, !newest, prompt), SwitchWrite(c, relay, !newest));
+        }
+    }
+}
+
+}  // namespace RelayControl
