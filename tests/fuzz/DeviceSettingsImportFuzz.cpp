@@ -4,6 +4,7 @@
 
 #include "app/foundation/DeviceTypes.h"
 #include "device/frmDeviceLogic.h"
+#include "series/BuiltInSeries.h"
 
 #include <array>
 
