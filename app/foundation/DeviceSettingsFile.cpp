@@ -2,9 +2,7 @@
 
 #include "app/foundation/IniFile.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
