@@ -76,6 +76,60 @@ void FitChoiceToNewItems(QComboBox* combo)
     }
 }
 
+// Keeps a choice as wide as its widest text as items come and change. Measuring every item is
+// the cost (a list of a few hundred items, each shaped), so the widest text the choice's width
+// was last fitted to is kept, and only items wider than it fit the choice again: the width a
+// choice needs grows with its widest text, so a narrower item cannot need more. A change of font
+// or style measures everything again.
+class ChoiceKeepsTexts final : public QObject {
+public:
+    explicit ChoiceKeepsTexts(QComboBox* combo) : QObject(combo), Combo(combo)
+    {
+        QObject::connect(combo->model(), &QAbstractItemModel::rowsInserted, this,
+                         [this](const QModelIndex&, int first, int last) { Refit(first, last); });
+        QObject::connect(combo->model(), &QAbstractItemModel::dataChanged, this,
+                         [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                             if (roles.isEmpty() || roles.contains(Qt::DisplayRole) || roles.contains(Qt::DecorationRole)
+                                 || roles.contains(Qt::FontRole) || roles.contains(Qt::SizeHintRole))
+                                 Refit(from.row(), to.row());
+                         });
+        combo->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            Fitted = -1;
+        return false;
+    }
+
+private:
+    int ItemWidth(int row) const
+    {
+        const int text = Combo->fontMetrics().boundingRect(Combo->itemText(row)).width();
+        return Combo->itemIcon(row).isNull() ? text : text + Combo->iconSize().width() + 4;
+    }
+
+    int Widest(int first, int last) const
+    {
+        int widest = 0;
+        for (int row = std::max(first, 0); row <= last && row < Combo->count(); ++row)
+            widest = std::max(widest, ItemWidth(row));
+        return widest;
+    }
+
+    void Refit(int first, int last)
+    {
+        if (Fitted >= 0 && Widest(first, last) <= Fitted)
+            return;
+        FitChoiceToNewItems(Combo);
+        Fitted = Widest(0, Combo->count() - 1);
+    }
+
+    QComboBox* Combo;
+    int Fitted = -1;  // the widest item the choice was last fitted to, -1 before (or after a font change)
+};
+
 // Widths given as numbers were chosen for other fonts: where the texts need more, they get it.
 // A limit below what a widget's contents need is raised (children first, as their limits bound
 // their parents' needs), and a caption, a choice or a laid-out panel of fixed width in a layout
@@ -93,9 +147,7 @@ void FitWidthsToTexts(QWidget* widget)
             combo->setMinimumWidth(whole);
         // Its size hint then follows the items as they change.
         combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        const auto refit = [combo] { FitChoiceToNewItems(combo); };
-        QObject::connect(combo->model(), &QAbstractItemModel::rowsInserted, combo, refit);
-        QObject::connect(combo->model(), &QAbstractItemModel::dataChanged, combo, refit);
+        new ChoiceKeepsTexts(combo);
     }
     FitWidthToContents(widget);
 }

@@ -5,14 +5,18 @@
 #include "device/frmDeviceUI.h"
 #include "device/frmPModbus.h"
 
+#include "tests/support/PropertySeed.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -27,6 +31,7 @@
 
 #include <map>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -532,6 +537,122 @@ TEST(DeviceUIPages, ListColumnsGrowToTheirTexts)
     row->setText(1, QStringLiteral("2024-03-05 12:34:56.789"));
     QApplication::processEvents();
     EXPECT_GE(list.columnWidth(1), list.fontMetrics().horizontalAdvance(row->text(1)));
+}
+
+// A page holding one choice in a row of a layout, as the series build their fields.
+class ChoiceFrame : public SampleFrame {
+public:
+    using SampleFrame::SampleFrame;
+    QWidget* CreatePage(int) override
+    {
+        auto* page = new QWidget(this);
+        auto* row = new QHBoxLayout(page);
+        row->addWidget(new QLabel(QStringLiteral("Output Item"), page));
+        auto* combo = new QComboBox(page);
+        combo->setObjectName(QStringLiteral("choice"));
+        combo->setFixedWidth(50);  // chosen for another font
+        for (int i = 0; i < 40; ++i)
+            combo->addItem(QStringLiteral("Item %1").arg(i));
+        combo->addItem(QStringLiteral("Reactive Energy Import Phase C"));
+        row->addWidget(combo);
+        row->addStretch();
+        return page;
+    }
+};
+
+// However its items change (added one or several at a time anywhere, retexted, given an icon,
+// removed, given data a user never sees) and whatever its font becomes, a choice is as wide as its
+// widest text needs after every change of its items: never narrower, and no wider than it was or
+// than that (the size hint the choice itself computes over all its items is the measure).
+TEST(DeviceUIPages, AChoiceKeepsItsWidestTextWholeAsItsItemsChange)
+{
+    for (unsigned seed : PropertySeeds(41, 20)) {
+        SCOPED_TRACE("NORVEXA_SEED=" + std::to_string(seed) + " NORVEXA_PROPERTY_RUNS=1");
+        std::mt19937 random(seed);
+        const auto draw = [&](int n) { return int(random() % unsigned(n)); };
+        const auto text = [&] {
+            static const QString words[] = {QStringLiteral("A"), QStringLiteral("Phase"), QStringLiteral("Energy"),
+                                            QStringLiteral("Reactive Import Total"), QStringLiteral("(as read: 65535)"),
+                                            QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWW"), QStringLiteral("i")};
+            QString t = words[draw(7)];
+            for (int more = draw(3); more > 0; --more)
+                t += u' ' + words[draw(7)];
+            return t;
+        };
+        std::unique_ptr<TFormDeviceUI> frame(TFormDeviceUI::Create<ChoiceFrame>(nullptr));
+        frame->TimerOnShow->stop();
+        frame->ShowPage(0);
+        ASSERT_NE(frame->CurrentPage, nullptr);
+        auto* combo = frame->CurrentPage->findChild<QComboBox*>(QStringLiteral("choice"));
+        ASSERT_NE(combo, nullptr);
+        ASSERT_GE(combo->minimumWidth(), combo->sizeHint().width());
+        int expected = combo->minimumWidth();
+        QPixmap dot(16, 16);
+        dot.fill(Qt::red);
+        for (int step = 0; step < 60; ++step) {
+            QString what;
+            bool itemsChanged = true;
+            switch (draw(8)) {
+            case 0:
+                what = QStringLiteral("added ") + text();
+                combo->addItem(what.mid(6));
+                break;
+            case 1: {
+                const QStringList texts{text(), text(), text()};
+                what = QStringLiteral("added at once ") + texts.join(u'|');
+                combo->insertItems(draw(combo->count() + 1), texts);
+                break;
+            }
+            case 2: {
+                const int row = draw(combo->count());
+                what = QStringLiteral("item %1 retexted").arg(row);
+                combo->setItemText(row, text());
+                break;
+            }
+            case 3: {
+                // The widest item, or any.
+                int row = draw(combo->count());
+                if (draw(2))
+                    for (int i = 0; i < combo->count(); ++i)
+                        if (combo->fontMetrics().boundingRect(combo->itemText(i)).width()
+                            > combo->fontMetrics().boundingRect(combo->itemText(row)).width())
+                            row = i;
+                what = QStringLiteral("item %1 given an icon").arg(row);
+                combo->setItemIcon(row, QIcon(dot));
+                break;
+            }
+            case 4:
+                if (combo->count() > 1) {
+                    what = QStringLiteral("an item removed");
+                    combo->removeItem(draw(combo->count()));
+                }
+                itemsChanged = false;
+                break;
+            case 5:
+                what = QStringLiteral("data no one sees");
+                combo->setItemData(draw(combo->count()), step, Qt::UserRole + 1);
+                itemsChanged = false;
+                break;
+            case 6: {
+                QFont font = combo->font();
+                font.setPointSize(6 + draw(14));
+                what = QStringLiteral("font of %1 points").arg(font.pointSize());
+                (draw(2) ? static_cast<QWidget*>(combo) : frame->CurrentPage.data())->setFont(font);
+                itemsChanged = false;
+                break;
+            }
+            default:
+                what = QStringLiteral("added narrow");
+                combo->addItem(QStringLiteral("i"));
+                break;
+            }
+            if (itemsChanged)
+                expected = std::max(expected, combo->sizeHint().width() + 2);
+            EXPECT_EQ(combo->minimumWidth(), expected) << "step " << step << ": " << what.toStdString();
+            if (combo->minimumWidth() != expected)
+                break;
+        }
+    }
 }
 
 TEST(DeviceUIPages, PagesAreScaledToTheTextSize)
