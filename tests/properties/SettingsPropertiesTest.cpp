@@ -109,7 +109,8 @@ struct Branch {
     int routes = -1;
 };
 
-std::vector<Branch> Branches()
+// Read once a run: every CTest test starts the program anew, and each instantiation asks.
+std::vector<Branch> ReadBranches()
 {
     std::vector<Branch> branches;
     for (const smoke::TypeRow& row : smoke::Rows) {
@@ -126,6 +127,12 @@ std::vector<Branch> Branches()
             branches.push_back({row, firmware, full});
         }
     }
+    return branches;
+}
+
+const std::vector<Branch>& Branches()
+{
+    static const std::vector<Branch> branches = ReadBranches();
     return branches;
 }
 
