@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -119,18 +120,22 @@ void TOUEditorBase::SendAndSettle(const std::function<void()>& send, const QStri
     send();
     if (m_access.QueuedRequests() == before)
         return;
-    // What was sent is what the controls now show of the meter.
-    for (const Binding& b : m_bindings) {
-        if (!keys.isEmpty() && !keys.contains(b.key))
-            continue;
-        const QVariant sent = ControlValue(b);
-        if (b.kind == Bind::Radio)
-            NoteRadioPair(static_cast<QRadioButton*>(b.control), static_cast<QRadioButton*>(b.second), sent.toInt());
-        else
-            SettingsRecord::Note(b.control, sent);
+    // What was sent is what the controls now show of the meter. The notice is judged once all
+    // are noted: judged at each one, it looked at every control again for each.
+    {
+        const QScopedValueRollback<bool> noting(m_refreshing, true);
+        for (const Binding& b : m_bindings) {
+            if (!keys.isEmpty() && !keys.contains(b.key))
+                continue;
+            const QVariant sent = ControlValue(b);
+            if (b.kind == Bind::Radio)
+                NoteRadioPair(static_cast<QRadioButton*>(b.control), static_cast<QRadioButton*>(b.second), sent.toInt());
+            else
+                SettingsRecord::Note(b.control, sent);
+        }
+        if (keys.isEmpty())
+            AfterSent();
     }
-    if (keys.isEmpty())
-        AfterSent();
     RefreshUnsentState();
 }
 
