@@ -152,8 +152,6 @@ void TFormDeviceLogic::PollingStopped()
     m_clockSyncQueued = false;
     m_clockWriteOwed = ClockWriter::Nobody;
     PasswordAccepted = false;
-    m_reportedCoils.clear();
-    m_reportedWords.clear();
     ProbePending = false;
     m_resting = false;
     m_restRenewed = false;
@@ -297,6 +295,9 @@ void TFormDeviceLogic::F01Response(uint16_t startAddr, const QList<bool>& values
     if (m_reportedCoils.size() < startAddr + values.size())
         m_reportedCoils.resize(startAddr + values.size());
     std::copy(values.begin(), values.end(), m_reportedCoils.begin() + startAddr);
+    if (m_reportedCoilsKnown.size() < startAddr + values.size())
+        m_reportedCoilsKnown.resize(startAddr + values.size());
+    std::fill(m_reportedCoilsKnown.begin() + startAddr, m_reportedCoilsKnown.begin() + startAddr + values.size(), true);
     if (UIFrame)
         UIFrame->CoilsResponse(startAddr, values);
 }
@@ -312,18 +313,33 @@ void TFormDeviceLogic::F03Response(uint16_t startAddr, const QList<uint16_t>& va
     if (UIFrame)
         UIFrame->RegistersResponse(startAddr, values);
     if (ReportedModelIndex != ModelIndex || RebuildUIPending) {
-        m_reportedCoils.clear();
         Shell().AdoptReportedModel(this, ReportedModelIndex);
     }
 }
 
 void TFormDeviceLogic::MoveToAddress(uint8_t address)
 {
-    if (address != DeviceAddress) {
-        m_reportedCoils.clear();
-        m_reportedWords.clear();
-    }
+    if (address != DeviceAddress)
+        ForgetMeterReports();
     DeviceAddress = address;
+}
+
+void TFormDeviceLogic::ForgetMeterReports()
+{
+    m_reportedCoils.clear();
+    m_reportedCoilsKnown.clear();
+    m_reportedWords.clear();
+    ForgetSeriesReports();
+}
+
+void TFormDeviceLogic::IdentityReported(const QString& text)
+{
+    if (!IdentityText.isEmpty() && text != IdentityText) {
+        ForgetMeterReports();
+        for (qsizetype i = 0; i < m_decodingWords.size() && m_decodingStart + i <= 0xFFFF; ++i)
+            m_reportedWords.insert(uint16_t(m_decodingStart + i), m_decodingWords[i]);
+    }
+    IdentityText = text;
 }
 
 void TFormDeviceLogic::F10Response(uint16_t startAddr, uint16_t count)
@@ -332,7 +348,7 @@ void TFormDeviceLogic::F10Response(uint16_t startAddr, uint16_t count)
     // it unreachable); what is queued waits while it switches, and the caption follows.
     if (WriteMovesDevice(startAddr, count)) {
         if (IsValidAddress(PendingAddress))
-            MoveToAddress(PendingAddress);
+            DeviceAddress = PendingAddress;  // the same meter: what it reported stays
         HoldRequests(AddressChangePauseMs);
         CaptionRefreshPending = true;
     }

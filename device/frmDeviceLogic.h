@@ -165,21 +165,40 @@ public:
     // The state the meter reported last for a coil (a relay), whatever page shows it and whether
     // its label shows it yet (a page out of view keeps its texts waiting); false before any report.
     // A command that depends on a relay's state decides from it (RelaySwitchRequest). The states
-    // belong to the meter that answered: they go when polling stops (Disconnect), when the window
-    // talks to another address (MoveToAddress) and when it adopts a model the meter reported.
+    // belong to the meter that answered, as its words do (ForgetMeterReports).
     bool CoilReportedOn(int coil) const { return coil >= 0 && coil < m_reportedCoils.size() && m_reportedCoils[coil]; }
-    // The window talks to the meter at address from now on (the user's edit, or the meter's
-    // acknowledgement of an address write): another address may be another meter.
+    // Whether the meter reported the coil's state at all.
+    bool CoilReported(int coil) const { return coil >= 0 && coil < m_reportedCoilsKnown.size() && m_reportedCoilsKnown[coil]; }
+    // The user's edit of the window's address: another address may be another meter, so what the
+    // meter reported goes (ForgetMeterReports). The meter's acknowledgement of an address write
+    // moves the window without this: it is the same meter.
     void MoveToAddress(uint8_t address);
     // The words the meter reported last for the registers first .. first + count - 1 in its
     // function-03 replies, whatever page shows them and whether its labels show them yet; none
     // until each of them was reported. A command that depends on what the meter reported (a
     // count of records to read, a record size, a log's state, a flag written back) decides from
-    // them, never from a label's text, which may still wait to be shown or be older. They go
-    // with the meter as the coil states do when polling stops or the window talks to another
-    // address; a model adopted keeps them, since the reply that named it is among them.
+    // them, never from a label's text, which may still wait to be shown or be older.
     std::optional<QList<uint16_t>> ReportedWords(uint16_t first, int count) const;
     std::optional<uint16_t> ReportedWord(uint16_t reg) const;
+    // The words of a command that decides from them: when the meter has not reported them (never
+    // read, or gone with another meter), they are read now where polling runs and the user is
+    // told, under the command's caption, what the command waits for (what, e.g. "data log
+    // information"); none then, and the command does not go.
+    std::optional<QList<uint16_t>> ReportedWordsFor(const QString& command, uint16_t first, int count,
+                                                    const QString& what);
+    // The text ReportedWordsFor tells the user.
+    static QString NotReportedText(const QString& what, bool polling);
+    // What the meter reported (coil states, register words, and every copy a series keeps of
+    // them, ForgetSeriesReports) belongs to the meter that answered. It stays while the window
+    // talks to the same meter (a Disconnect and Connect keep it) and goes at the moments another
+    // meter may answer: the user's address edit (MoveToAddress), a move to another connection
+    // (TFormPModbus::AddDevice), and an identity reply unlike the one before (IdentityReported). The identity itself and
+    // the settings model the user edits stay.
+    void ForgetMeterReports();
+    // Every series' identity reply: the text becomes IdentityText; one unlike the one before is
+    // another meter, and what the earlier one reported goes (the words of the reply that named
+    // the new one stay).
+    void IdentityReported(const QString& text);
     // An identity of a model the series does not know: the window turns unsupported (told once
     // per change, while a frame is shown) and the meter is probed at a low rate until it
     // answers with a known code.
@@ -498,13 +517,20 @@ protected:
     }
     // The write gate's refusal of a wrong password; a series may word it its own way.
     virtual void ShowWrongPassword();
+    // A series that keeps anything decoded from what the meter reported outside ReportedWords
+    // forgets it here (ForgetMeterReports).
+    virtual void ForgetSeriesReports() {}
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The coil states of every function-01 reply, by coil number.
     QList<bool> m_reportedCoils;
+    QList<bool> m_reportedCoilsKnown;
     // The words of every function-03 reply, by register.
     QHash<uint16_t, uint16_t> m_reportedWords;
+    // The function-03 block being decoded: an identity reply that names another meter keeps it.
+    uint16_t m_decodingStart = 0;
+    QList<uint16_t> m_decodingWords;
     // Counts a request taken and refreshes the Device Manager's row.
     void CountRequest();
     // A request about to be taken: none yet, nothing of the last one's outcome kept.

@@ -115,6 +115,8 @@ void TFormDeviceLogic::DecodeThenShow(uint16_t startAddr, const QList<uint16_t>&
 
 void TFormDeviceLogic::BeforeDecoding(uint16_t startAddr, const QList<uint16_t>& values)
 {
+    m_decodingStart = startAddr;
+    m_decodingWords = values;
     for (qsizetype i = 0; i < values.size() && startAddr + i <= 0xFFFF; ++i)
         m_reportedWords.insert(uint16_t(startAddr + i), values[i]);
     // The same words again (an identity polled on a page's rotation, the settings read at every
@@ -145,6 +147,29 @@ std::optional<QList<uint16_t>> TFormDeviceLogic::ReportedWords(uint16_t first, i
         words << *word;
     }
     return words;
+}
+
+std::optional<QList<uint16_t>> TFormDeviceLogic::ReportedWordsFor(const QString& command, uint16_t first, int count,
+                                                                  const QString& what)
+{
+    if (std::optional<QList<uint16_t>> words = ReportedWords(first, count))
+        return words;
+    const bool polling = Connection && Connection->IsPolling();
+    if (polling) {
+        const QString read = ReadRequest(first, uint16_t(count));
+        if (!PageQueue.contains(read) && !m_heldPage.contains(read))
+            WriteQueue() << read;
+    }
+    Prompt().message(command, NotReportedText(what, polling), UserPrompt::Icon::Information, UserPrompt::Buttons::Ok);
+    return std::nullopt;
+}
+
+QString TFormDeviceLogic::NotReportedText(const QString& what, bool polling)
+{
+    return polling ? QStringLiteral("The meter has not reported its %1 yet. It is being read: "
+                                    "try again once it is shown.").arg(what)
+                   : QStringLiteral("The meter has not reported its %1 yet. Connect to read it, "
+                                    "then try again.").arg(what);
 }
 
 void TFormDeviceLogic::ReportUnknownIdentity(const QString& code)

@@ -273,6 +273,8 @@ void TFormPModbus::AddDevice(TFormDeviceLogic* device)
         return;
     if (device->Connection && device->Connection != this)
         device->Connection->RemoveDevice(device);
+    // Behind another connection another meter may answer at the same address.
+    device->ForgetMeterReports();
     DeviceList.append(device);
     ActiveDevice = device;
     device->Connection = this;

@@ -1008,74 +1008,152 @@ TEST(DeviceLogicPolling, StartQueuesNothingWithoutPollingAndStopEmptiesTheQueues
     EXPECT_FALSE(device.ClockSyncPending || device.PasswordAccepted || device.ProbePending);
 }
 
-// The coil states a meter reported are the meter's: they go where the window may talk to
-// another meter or another model (polling stopped by Disconnect, another address by the user's
-// edit or the meter's acknowledged address write, a model the meter reported adopted), and stay
-// through every other reply. The register words it reported go where it may be another meter
-// (Disconnect, another address); a model adopted keeps them, the reply naming it among them.
-TEST(DeviceLogicCoils, ReportedStatesGoWithTheMeterThatReportedThem)
+namespace {
+
+// A series that keeps a copy of its own of something the meter reported.
+class CopyKeepingLogic : public RotatingLogic {
+public:
+    using RotatingLogic::RotatingLogic;
+    int forgotten = 0;
+
+protected:
+    void ForgetSeriesReports() override { ++forgotten; }
+};
+
+}  // namespace
+
+// What a meter reported (coil states, register words, a series' own copies) is that meter's: it
+// goes at the moments another meter may answer (the user's edit to another address, another
+// identity than the one before) and at no other, so a Disconnect and Connect, the meter's
+// acknowledged address write and a model adopted keep it. The identity reply that names another
+// meter is that meter's first report and stays.
+TEST(DeviceLogicReports, WhatTheMeterReportedGoesOnlyWhereAnotherMeterMayAnswer)
 {
+    const QList<uint16_t> identityA{0x4341, 0x3130};  // "CA10"
+    const QList<uint16_t> identityB{0x4342, 0x3130};  // "CB10"
+    const auto identify = [](RotatingLogic& d, const QList<uint16_t>& words) {
+        d.BeforeDecoding(0xF000, words);
+        d.IdentityReported(TFormDeviceLogic::IdentityTextOf(words));
+    };
     const struct {
         const char* event;
         std::function<void(RotatingLogic&)> apply;
         bool kept;
-        bool wordsKept;
     } rows[] = {
-        {"polling stopped", [](RotatingLogic& d) { d.PollingStopped(); }, false, false},
-        {"the user's edit to another address", [](RotatingLogic& d) { d.MoveToAddress(9); }, false, false},
-        {"the user's edit keeping the address", [](RotatingLogic& d) { d.MoveToAddress(3); }, true, true},
+        {"polling stopped", [](RotatingLogic& d) { d.PollingStopped(); }, true},
+        {"polling stopped and started again",
+         [](RotatingLogic& d) {
+             d.PollingStopped();
+             d.PollingStarted();
+         },
+         true},
+        {"the user's edit to another address", [](RotatingLogic& d) { d.MoveToAddress(9); }, false},
+        {"the user's edit keeping the address", [](RotatingLogic& d) { d.MoveToAddress(3); }, true},
+        {"a move to another connection",
+         [](RotatingLogic& d) {
+             TFormPModbus other;
+             other.AddDevice(&d);
+             other.RemoveDevice(&d);
+         },
+         false},
         {"an acknowledged address write",
          [](RotatingLogic& d) {
              d.PendingAddress = 9;
              d.F10Response(0x0100, 4);
          },
-         false, false},
+         true},
         {"an address write of the same address",
          [](RotatingLogic& d) {
              d.PendingAddress = 3;
              d.F10Response(0x0100, 4);
          },
-         true, true},
+         true},
         {"another write acknowledged",
          [](RotatingLogic& d) {
              d.PendingAddress = 9;
              d.F10Response(0x0330, 4);
          },
-         true, true},
+         true},
         {"a reported model adopted",
          [](RotatingLogic& d) {
              d.ReportedModelIndex = 2;
              d.F03Response(0xF000, {0});
          },
-         false, true},
-        {"a rebuild for a new identity",
+         true},
+        {"a rebuild of the frame",
          [](RotatingLogic& d) {
              d.RebuildUIPending = true;
              d.F03Response(0xF000, {0});
          },
-         false, true},
-        {"a register reply", [](RotatingLogic& d) { d.F03Response(0x0100, {1, 2}); }, true, true},
-        {"an input reply", [](RotatingLogic& d) { d.F02Response(0, {false, false, false}); }, true, true},
-        {"a coil reply of other coils", [](RotatingLogic& d) { d.F01Response(3, {false}); }, true, true},
+         true},
+        {"the same identity again", [&](RotatingLogic& d) { identify(d, identityA); }, true},
+        {"another identity", [&](RotatingLogic& d) { identify(d, identityB); }, false},
+        {"another identity after a Disconnect",
+         [&](RotatingLogic& d) {
+             d.PollingStopped();
+             identify(d, identityB);
+         },
+         false},
+        {"a register reply", [](RotatingLogic& d) { d.F03Response(0x0100, {1, 2}); }, true},
+        {"an input reply", [](RotatingLogic& d) { d.F02Response(0, {false, false, false}); }, true},
+        {"a coil reply of other coils", [](RotatingLogic& d) { d.F01Response(3, {false}); }, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.event);
         FakeShell shell;
-        RotatingLogic device(true);
+        CopyKeepingLogic device(true);
         device.AddressWriteBlocks = {0x0100};
         device.DeviceAddress = 3;
+        identify(device, identityA);
         device.F01Response(0, {true, false, true});
         device.BeforeDecoding(0x0200, {7, 8});
         ASSERT_TRUE(device.CoilReportedOn(0) && device.CoilReportedOn(2));
+        ASSERT_EQ(device.forgotten, 0);
         row.apply(device);
-        EXPECT_EQ(device.ReportedWords(0x0200, 2).has_value(), row.wordsKept);
+        EXPECT_EQ(device.ReportedWords(0x0200, 2).has_value(), row.kept);
         EXPECT_EQ(device.CoilReportedOn(0), row.kept);
         EXPECT_EQ(device.CoilReportedOn(2), row.kept);
+        EXPECT_EQ(device.CoilReported(1), row.kept) << "a coil reported off is known to be off";
         EXPECT_FALSE(device.CoilReportedOn(1));
+        EXPECT_EQ(device.forgotten, row.kept ? 0 : 1) << "every series copy goes with the words";
+        // The identity and the reply that named it stay.
+        EXPECT_FALSE(device.IdentityText.isEmpty());
+        EXPECT_TRUE(device.ReportedWords(0xF000, 2).has_value());
         // A new report counts again.
         device.F01Response(1, {true});
         EXPECT_TRUE(device.CoilReportedOn(1));
     }
+}
+
+// A command that decides from words the meter has not reported does not go: the words are read
+// where polling runs, and the user is told what the command waits for, whichever way it ends.
+TEST(DeviceLogicReports, ACommandOnWordsNotReportedReadsThemOrSaysWhatItWaitsFor)
+{
+    FakeShell shell;
+    TFormPModbus connection;
+    RotatingLogic device(true);
+    device.Connection = &connection;
+    device.BeforeDecoding(0x0300, {5});
+    const QString what = QStringLiteral("log size");
+    {
+        ScriptedPrompt prompt;
+        EXPECT_EQ(device.ReportedWordsFor(QStringLiteral("Read"), 0x0300, 1, what), QList<uint16_t>{5});
+        EXPECT_TRUE(prompt.records().isEmpty()) << "known words ask nothing";
+    }
+    for (bool polling : {false, true}) {
+        SCOPED_TRACE(polling ? "polling" : "not polling");
+        connection.Started = polling;
+        ScriptedPrompt prompt;
+        prompt.answer(UserPrompt::Answer::Ok, TFormDeviceLogic::NotReportedText(what, polling));
+        EXPECT_FALSE(device.ReportedWordsFor(QStringLiteral("Read"), 0x0300, 2, what)) << "one word is missing";
+        ASSERT_EQ(prompt.captions(), QStringList{QStringLiteral("Read")});
+        EXPECT_TRUE(prompt.texts().first().contains(what));
+        EXPECT_EQ(device.PageQueue,
+                  polling ? QStringList{QStringLiteral("01,03,03,00,00,02")} : QStringList())
+            << "the words are read where polling runs, once however often the command is asked";
+        device.PageQueue.clear();
+    }
+    device.Connection = nullptr;
 }
 
 namespace {

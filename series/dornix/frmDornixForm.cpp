@@ -150,7 +150,7 @@ void TFormDornixForm::Identify(const QList<uint16_t>& values)
 
     if (text.mid(4, 4) != IdentityText.mid(4, 4) || text.left(4) != IdentityText.left(4))
         RebuildUIPending = true;
-    IdentityText = text;
+    IdentityReported(text);
     FirmwareVersion = text.left(4);
 
     const int model = ModelOfCode(text.mid(4, 2));

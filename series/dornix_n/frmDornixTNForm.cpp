@@ -468,7 +468,7 @@ void TFormDornixTNForm::Identify(const QList<uint16_t>& words)
     const QString text = IdentityTextOf(words);
     if (text.left(4) != IdentityText.left(4) || text.mid(8, 4) != IdentityText.mid(8, 4))
         RebuildUIPending = true;
-    IdentityText = text;
+    IdentityReported(text);
     FirmwareVersion = text.mid(8, 4);
 
     ReportedModelIndex = ModelOfCode(text);

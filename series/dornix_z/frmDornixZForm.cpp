@@ -264,7 +264,7 @@ bool TFormDornixZForm::CodeFitsModel(const QString& code, int modelNumber)
 void TFormDornixZForm::Identify(const QList<uint16_t>& words)
 {
     const QString text = IdentityTextOf(words);
-    IdentityText = text;
+    IdentityReported(text);
     const QString code = text.left(2);
     const QChar variant = text.at(3);
     // The identification (not the meter-info page's rotation) brings the settings that scale

@@ -208,7 +208,7 @@ void TFormFalko350Form::Identify(const QList<uint16_t>& values)
     // first identity after creation always rebuilds).
     if (IdentityText.isEmpty() || text.left(4) != IdentityText.left(4) || text.mid(8, 4) != IdentityText.mid(8, 4))
         RebuildUIPending = true;
-    IdentityText = text;
+    IdentityReported(text);
     FirmwareVersion = text.mid(8, 4);
 
     const int model = ModelOfIdentity(text);

@@ -585,7 +585,7 @@ void TFormSelvar680Form::Identify(const QList<uint16_t>& words)
     const QString text = IdentityTextOf(words.mid(0, 9));
     if (text.left(4) != IdentityText.left(4) || text.mid(8, 4) != IdentityText.mid(8, 4))
         RebuildUIPending = true;
-    IdentityText = text;
+    IdentityReported(text);
     FirmwareVersion = text.mid(8, 4);
 
     ReportedModelIndex = ModelOfIdentity(text, &NoHarmonics);

@@ -1,0 +1,63 @@
+#pragma once
+
+// The moments at which what a meter reported stays with a window or goes (the register words,
+// coil states and every copy a series keeps), applied to a series' window on its connection as
+// the program meets them; each series' tests run their commands after each of them.
+
+#include "device/frmDeviceLogic.h"
+#include "device/frmPModbus.h"
+
+#include <array>
+#include <functional>
+
+enum class MeterMoment {
+    DisconnectAndConnect,  // the same meter again: what it reported stays
+    AddressEdit,           // the user's edit to another address
+    OtherConnection,       // the window moved behind another connection
+    OtherIdentity,         // an identity reply unlike the one before
+};
+
+struct MeterMomentCase {
+    MeterMoment moment;
+    const char* name;
+    bool kept;  // what the meter reported before stays
+};
+
+inline const std::array<MeterMomentCase, 4>& MeterMoments()
+{
+    static const std::array<MeterMomentCase, 4> moments{{
+        {MeterMoment::DisconnectAndConnect, "a Disconnect and Connect", true},
+        {MeterMoment::AddressEdit, "the user's edit to another address", false},
+        {MeterMoment::OtherConnection, "a move to another connection", false},
+        {MeterMoment::OtherIdentity, "another identity", false},
+    }};
+    return moments;
+}
+
+// Applies the moment to form, which polls on connection (and polls there again afterwards).
+// otherIdentity hands the window the identity reply of another meter (the series' own words);
+// a Disconnect and Connect leaves the identification probe queued, as Connect does.
+inline void ApplyMeterMoment(TFormDeviceLogic& form, TFormPModbus& connection, MeterMoment moment,
+                             const std::function<void()>& otherIdentity)
+{
+    switch (moment) {
+    case MeterMoment::DisconnectAndConnect:
+        connection.Started = false;
+        form.PollingStopped();
+        connection.Started = true;
+        form.PollingStarted();
+        break;
+    case MeterMoment::AddressEdit:
+        form.MoveToAddress(uint8_t(form.DeviceAddress % 247 + 1));
+        break;
+    case MeterMoment::OtherConnection: {
+        TFormPModbus other;
+        other.AddDevice(&form);
+        connection.AddDevice(&form);
+        break;
+    }
+    case MeterMoment::OtherIdentity:
+        otherIdentity();
+        break;
+    }
+}
