@@ -1039,6 +1039,7 @@ TEST(DeviceLogicReports, WhatTheMeterReportedGoesOnlyWhereAnotherMeterMayAnswer)
         const char* event;
         std::function<void(RotatingLogic&)> apply;
         bool kept;
+        bool newIdentity = false;  // the reply naming another meter is that meter's
     } rows[] = {
         {"polling stopped", [](RotatingLogic& d) { d.PollingStopped(); }, true},
         {"polling stopped and started again",
@@ -1087,13 +1088,13 @@ TEST(DeviceLogicReports, WhatTheMeterReportedGoesOnlyWhereAnotherMeterMayAnswer)
          },
          true},
         {"the same identity again", [&](RotatingLogic& d) { identify(d, identityA); }, true},
-        {"another identity", [&](RotatingLogic& d) { identify(d, identityB); }, false},
+        {"another identity", [&](RotatingLogic& d) { identify(d, identityB); }, false, true},
         {"another identity after a Disconnect",
          [&](RotatingLogic& d) {
              d.PollingStopped();
              identify(d, identityB);
          },
-         false},
+         false, true},
         {"a register reply", [](RotatingLogic& d) { d.F03Response(0x0100, {1, 2}); }, true},
         {"an input reply", [](RotatingLogic& d) { d.F02Response(0, {false, false, false}); }, true},
         {"a coil reply of other coils", [](RotatingLogic& d) { d.F01Response(3, {false}); }, true},
@@ -1116,9 +1117,11 @@ TEST(DeviceLogicReports, WhatTheMeterReportedGoesOnlyWhereAnotherMeterMayAnswer)
         EXPECT_EQ(device.CoilReported(1), row.kept) << "a coil reported off is known to be off";
         EXPECT_FALSE(device.CoilReportedOn(1));
         EXPECT_EQ(device.forgotten, row.kept ? 0 : 1) << "every series copy goes with the words";
-        // The identity and the reply that named it stay.
+        // The identity stays; the words of the reply that named it go with their meter.
         EXPECT_FALSE(device.IdentityText.isEmpty());
-        EXPECT_TRUE(device.ReportedWords(0xF000, 2).has_value());
+        EXPECT_EQ(device.ReportedWords(0xF000, 2).has_value(), row.kept || row.newIdentity);
+        if (row.newIdentity)
+            EXPECT_EQ(device.ReportedWords(0xF000, 2), identityB);
         // A new report counts again.
         device.F01Response(1, {true});
         EXPECT_TRUE(device.CoilReportedOn(1));
