@@ -4,7 +4,7 @@
 // the meter reported last, also while the page is out of view and the state label still shows an
 // older state (it waits to be shown), and the label shows the newest state once in view; the state
 // is read once the password box is answered, a page made anew knows no state until it received a
-// coil reply, and no state outlives polling stopped.
+// coil reply (an input-state reply is none), and no state outlives polling stopped.
 
 #include "app/foundation/WireWord.h"
 #include "app/foundation/glbMain.h"
@@ -49,6 +49,9 @@ struct Case {
     // What the series queues after the write (a read of the coils back).
     QStringList after;
 };
+
+// The input states an input-state reply carries: more than any relay page shows.
+inline constexpr int Inputs = 16;
 
 inline void Settle()
 {
@@ -133,6 +136,8 @@ inline QStringList Switch(const Case& c, const Relay& relay, bool on, ScriptedPr
 // commands enabled, on a window of logic:
 // - a page made anew after a state was reported on the page before asks to switch the relay on
 //   until it received a coil reply, also one that came while it was out of view and waits there;
+//   an input-state reply (function 02) is no coil reply: neither before the first coil reply
+//   (pages that read their inputs first) nor after it does one decide the question;
 // - on a network line the state is the one of the moment the password box was answered: a reply
 //   that came while the box was open decides the question and the write;
 // - polling stopped (Disconnect) and started again: no state is known until a new reply.
@@ -158,6 +163,11 @@ inline void CheckTheStateOfTheMoment(const std::function<Case()>& open, TFormDev
             const Relay relay = c.relays[r];
             ASSERT_TRUE(relay.button && relay.label && relay.button->isEnabled());
             EXPECT_EQ(Switch(c, relay, true, prompt), SwitchWrite(c, relay, true)) << "a state of the page before";
+            // Every input reported on, as a page that reads its inputs first receives them.
+            logic.F02Response(0, QList<bool>(Inputs, true));
+            Settle();
+            EXPECT_EQ(Switch(c, relay, true, prompt), SwitchWrite(c, relay, true))
+                << "an input-state reply counted as a coil reply: a state of the page before";
 
             // Its first reply comes while it is out of view: the label waits, the state counts.
             c.page->hide();
@@ -167,6 +177,11 @@ inline void CheckTheStateOfTheMoment(const std::function<Case()>& open, TFormDev
             Settle();
             EXPECT_EQ(relay.label->text(), QString()) << "the state showed while out of view";
             EXPECT_EQ(Switch(c, relay, !newest, prompt), SwitchWrite(c, relay, !newest)) << "a reply received out of view";
+            // Inputs in the other state after it: the coils' state still decides.
+            logic.F02Response(0, QList<bool>(Inputs, !newest));
+            Settle();
+            EXPECT_EQ(Switch(c, relay, !newest, prompt), SwitchWrite(c, relay, !newest))
+                << "an input-state reply taken for the coils' state";
             c.page->show();
             Settle();
 
