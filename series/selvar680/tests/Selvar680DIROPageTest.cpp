@@ -161,7 +161,9 @@ TEST_F(Selvar680DIROPageTest, OutOfViewItFormatsNothingAndShowsTheNewestOnceInVi
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     const int coverCheck = std::exchange(TDevicePage::CoverCheckMs, 0);
+    // DI 1, 3, 5 and 7 count (their counts and values show), then every input counts.
     QList<uint16_t> states(28, 0), counters(28, 0);
+    states[0] = 0x0055;
     counters[0] = 0x00FF;
     for (unsigned seed : PropertySeeds(58, 2)) {
         SCOPED_TRACE("seed " + std::to_string(seed));

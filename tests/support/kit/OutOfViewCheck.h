@@ -5,6 +5,7 @@
 // while out of view it must show nothing new and format nothing for its value labels.
 
 #include "device/DevicePage.h"
+#include "device/KeptStates.h"
 #include "device/ValueLabel.h"
 
 #include <QCoreApplication>
@@ -67,26 +68,43 @@ inline uint16_t ShapedWord(uint16_t word)
     return word;
 }
 
-// Every block of the shapes with seeded words: as often the meter's extremes and small numbers
-// as any word.
-inline Feed RandomFeed(const QList<BlockShape>& shapes, std::mt19937& random)
+// One block of the shape with seeded words: as often the meter's extremes and small numbers as
+// any word; coil and input states as a reply gives them, each as often off as on.
+inline QList<uint16_t> RandomBlock(const BlockShape& shape, std::mt19937& random)
+{
+    QList<uint16_t> words;
+    for (int i = 0; i < shape.count; ++i) {
+        if (shape.start == CoilStatesKey || shape.start == InputStatesKey) {
+            words << uint16_t(random() % 2);
+            continue;
+        }
+        switch (random() % 4) {
+        case 0:
+            words << uint16_t(random() % 10);
+            break;
+        case 1:
+            words << uint16_t(random() % 1000);
+            break;
+        default:
+            words << ShapedWord(uint16_t(random()));
+            break;
+        }
+    }
+    return words;
+}
+
+// Every block of the shapes, seeded; with unlike, each block differs from the one of its start
+// there (a few states drawn alike would show as they did).
+inline Feed RandomFeed(const QList<BlockShape>& shapes, std::mt19937& random, const Feed* unlike = nullptr)
 {
     Feed feed;
     for (const BlockShape& shape : shapes) {
-        QList<uint16_t> words;
-        for (int i = 0; i < shape.count; ++i) {
-            switch (random() % 4) {
-            case 0:
-                words << uint16_t(random() % 10);
-                break;
-            case 1:
-                words << uint16_t(random() % 1000);
-                break;
-            default:
-                words << ShapedWord(uint16_t(random()));
-                break;
-            }
-        }
+        QList<uint16_t> words = RandomBlock(shape, random);
+        if (unlike)
+            for (const auto& [start, other] : *unlike)
+                if (start == shape.start)
+                    while (words == other)
+                        words = RandomBlock(shape, random);
         feed.append({shape.start, words});
     }
     return feed;
@@ -154,8 +172,10 @@ struct Case {
 // the page shows exactly the reference.
 inline void Check(const Case& c, const QList<BlockShape>& shapes, std::mt19937& random)
 {
+    // The third unlike the first, so that what the page shows in the end is not what it showed
+    // before it left the view.
     const Feed first = RandomFeed(shapes, random), second = RandomFeed(shapes, random),
-               third = RandomFeed(shapes, random);
+               third = RandomFeed(shapes, random, &first);
     const auto feed = [&](const Feed& blocks) {
         for (const auto& [start, words] : blocks)
             c.reply(start, words);
