@@ -449,6 +449,22 @@ TEST_F(EndWords, DornixNSetpointsFiledWithTheirDigitsGoAsTheirNearestWord)
         return q == DornixTNQuantity::None ? std::nullopt : std::optional(q);
     });
     ASSERT_GE(quantities.size(), 9u);
+    // The text of one field of the I/O group, held or typed, sent: the word at index of the group's
+    // write from 0x1909 (the alarm delay, then the limits).
+    const auto sendIO = [&](const char* key, const QString& text, Origin origin, QString* refusal, int index) {
+        s.SetText(QLatin1String(key), text);
+        s.Words = FieldWords();
+        if (origin == Origin::Held)
+            s.Words.NoteFiled(QLatin1String(key), s.Value(QLatin1String(key)));
+        form->PageQueue.clear();
+        return Sent(refusal, [&]() -> qint64 {
+            form->SendIOSettings();
+            const QStringList limits = form->PageQueue.filter(QStringLiteral("01,10,19,09"));
+            if (limits.size() != 1)
+                throw ConversionError(QStringLiteral("%1 limit writes").arg(limits.size()));
+            return WordsOf(limits[0])[index];
+        });
+    };
     for (const unsigned seed : PropertySeeds(1, 1)) {
         SCOPED_TRACE(seed);
         std::mt19937 random(seed);
@@ -465,19 +481,10 @@ TEST_F(EndWords, DornixNSetpointsFiledWithTheirDigitsGoAsTheirNearestWord)
                 [&](qint64 word) { return form->Format().ParameterValue(code, int(word)); },
                 [&](const QString& text, Origin origin, QString* refusal) {
                     s.SetInteger("DO1AlarmItems", code);
-                    s.SetText("DO1AlarmSetpoint", text);
-                    s.Words = FieldWords();
-                    if (origin == Origin::Held)
-                        s.Words.NoteFiled(QStringLiteral("DO1AlarmSetpoint"), s.Value(QStringLiteral("DO1AlarmSetpoint")));
-                    form->PageQueue.clear();
-                    return Sent(refusal, [&]() -> qint64 {
-                        form->SendIOSettings();
-                        const QStringList limits = form->PageQueue.filter(QStringLiteral("01,10,19,09"));
-                        if (limits.size() != 1)
-                            throw ConversionError(QStringLiteral("%1 limit writes").arg(limits.size()));
-                        const int bits = WordsOf(limits[0])[3];
-                        return isSigned ? qint64(qint16(quint16(bits))) : qint64(bits);
-                    });
+                    std::optional<qint64> word = sendIO("DO1AlarmSetpoint", text, origin, refusal, 3);
+                    if (word && isSigned)
+                        word = qint64(qint16(quint16(*word)));
+                    return word;
                 }};
             CheckEnds(r, table, random);
             if (HasFatalFailure())
@@ -497,18 +504,7 @@ TEST_F(EndWords, DornixNSetpointsFiledWithTheirDigitsGoAsTheirNearestWord)
         [&](const QString& text, Origin origin, QString* refusal) {
             s.SetInteger("DO1AlarmItems", 0);
             s.SetText("DO1AlarmSetpoint", "0");
-            s.SetText("DOAlarmDelay", text);
-            s.Words = FieldWords();
-            if (origin == Origin::Held)
-                s.Words.NoteFiled(QStringLiteral("DOAlarmDelay"), s.Value(QStringLiteral("DOAlarmDelay")));
-            form->PageQueue.clear();
-            return Sent(refusal, [&]() -> qint64 {
-                form->SendIOSettings();
-                const QStringList limits = form->PageQueue.filter(QStringLiteral("01,10,19,09"));
-                if (limits.size() != 1)
-                    throw ConversionError(QStringLiteral("%1 limit writes").arg(limits.size()));
-                return WordsOf(limits[0])[0];
-            });
+            return sendIO("DOAlarmDelay", text, origin, refusal, 0);
         }};
     CheckRows(delay, {{"19660500", 0xFFFF}, {"1.96605e7", 0xFFFF}, {"196605E2", 0xFFFF}, {"19660800", kRefused},
                       {"20000000", kRefused}, {"2e7", kRefused}, {"2E+7", kRefused}, {"1.9661e7", kRefused},
