@@ -371,10 +371,14 @@ double TypedDigitUnit(const QString& text)
     const QString number = TypedNumber(text);
     const qsizetype e = std::max(number.indexOf(u'e'), number.indexOf(u'E'));
     const QString mantissa = e < 0 ? number : number.left(e);
-    const int exponent = e < 0 ? 0 : number.mid(e + 1).toInt();
     const qsizetype point = mantissa.indexOf(QLocale().decimalPoint());
-    const qsizetype decimals = point < 0 ? 0 : mantissa.size() - point - 1;
-    return std::pow(10.0, double(exponent) - double(decimals));
+    const qint64 decimals = point < 0 ? 0 : mantissa.size() - point - 1;
+    // A number in exponent form is judged as the number written out: the exponent moves the point,
+    // leaving the mantissa's decimals less the exponent, and none where it moves the point past the
+    // last digit ("1e4" is "10000", whose last digit is the units; "6.5535e3" is "6553.5").
+    // An exponent too long to read is no number a register holds; the range refuses it.
+    const qint64 exponent = e < 0 ? 0 : std::clamp<qint64>(number.mid(e + 1).toLongLong(), -1000, 1000);
+    return std::pow(10.0, -double(std::max<qint64>(0, decimals - exponent)));
 }
 
 void CheckNearHeld(const QString& text, double held, const QString& nearest, const QString& field, Origin origin)

@@ -46,8 +46,11 @@ private:
     Origin m_outer;
 };
 
-// The unit of a typed number's last digit, the precision it was typed to: "100" 1, "99.99" 0.01,
-// "1.5e3" 100. The number is read as the loose parsers read it (blanks and a unit after it cut).
+// The unit of a typed number's last digit, the precision it was typed to: "100" 1, "99.99" 0.01.
+// A number in exponent form is judged as the number written out: "1e4" is "10000" (1), "1.5e3"
+// "1500" (1), "6.5535e3" "6553.5" (0.1), "1.5e-3" "0.0015" (0.0001), so "1e4" V is no nearer the
+// 6553.5 V a register ends at than "10000" is. The number is read as the loose parsers read it
+// (blanks and a unit after it cut), in the user's decimal separator.
 double TypedDigitUnit(const QString& text);
 // A typed number whose register holds values in the steps of a ratio (a setpoint or limit scaled
 // by PT and CT): held is the nearest value the register holds, nearest its text as the page shows

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -251,7 +253,12 @@ TEST(EntryCheck, AHeldValueIsJudgedByThePrecisionTyped)
         {"107 V where the nearest is 0.0 V", "107", 0.0, "0.0",
          "'107' is not a value the meter holds for Setpoint: the nearest is 0.0"},
         {"a negative value", "-0.5", -0.5, "-0.500", ""},
-        {"an exponent's precision", "1.5e3", 1499.0, "1499", ""},
+        {"an exponent form, judged as the number written out: 1500", "1.5e3", 1499.0, "1499",
+         "'1.5e3' is not a value the meter holds for Setpoint: the nearest is 1499"},
+        {"an exponent form written out to the value held", "1.499e3", 1499.0, "1499", ""},
+        {"an exponent form written out to tenths", "14995e-1", 1499.46, "1499.46", ""},
+        {"an exponent form of ten thousand where the nearest is 6553.5", "1e4", 6553.5, "6553.5",
+         "'1e4' is not a value the meter holds for Setpoint: the nearest is 6553.5"},
         {"no number: the encoder refuses it", "abc", 0.0, "0", ""},
     };
     for (const auto& row : rows) {
@@ -262,12 +269,20 @@ TEST(EntryCheck, AHeldValueIsJudgedByThePrecisionTyped)
     const struct {
         const char* text;
         double unit;
-    } units[] = {{"100", 1}, {"99.99", 0.01}, {" 100.0 A", 0.1}, {"1.5e3", 100}, {"-0.5", 0.1}, {"5.", 1}, {"2E-2", 0.01}};
+    } units[] = {
+        {"100", 1}, {"99.99", 0.01}, {" 100.0 A", 0.1}, {"-0.5", 0.1}, {"5.", 1},
+        // An exponent form: the unit of the last digit of the number written out.
+        {"2E-2", 0.01}, {"1.5e3", 1}, {"1e4", 1}, {"1.0000e4", 1}, {"7e3 V", 1}, {"2e7", 1}, {"2E+3", 1},
+        {"-7e3", 1}, {"6.5535e3", 0.1}, {"6.55350e3", 0.01}, {"65535e-1", 0.1}, {"0.65535e4", 0.1},
+        {"1.5e-3", 0.0001}, {"1.50e1", 0.1}, {"0.5e1", 1}, {"4.2949673e8", 1}, {"1e04", 1}, {"15e-01", 0.1},
+    };
     for (const auto& row : units)
         EXPECT_DOUBLE_EQ(EntryCheck::TypedDigitUnit(row.text), row.unit) << row.text;
     // The user's decimal separator.
     PinnedLocale german(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_DOUBLE_EQ(EntryCheck::TypedDigitUnit("99,99"), 0.01);
+    EXPECT_DOUBLE_EQ(EntryCheck::TypedDigitUnit("6,5535e3"), 0.1);
+    EXPECT_DOUBLE_EQ(EntryCheck::TypedDigitUnit("1,5e3"), 1);
     EXPECT_EQ(Refusal([] { EntryCheck::CheckNearHeld("100,0", 99.99, "99,99", "Setpoint"); }), QString());
 }
 
@@ -492,6 +507,133 @@ TEST(EntryCheck, AHeldTextGoesAsItsNearestWordWithinItsRange)
         EXPECT_EQ(EntryCheck::CurrentOrigin(), Origin::Held) << "a refusal leaves the outer scope's origin";
     }
     EXPECT_EQ(EntryCheck::CurrentOrigin(), Origin::Edit);
+}
+
+// A number in exponent form is judged as the number written out, typed or held, at both ends of
+// signed and unsigned registers of 16 and 32 bits: "1e4" V at PT 1 is "10000", past the 6553.5 V
+// the register ends at by far more than half a unit of its last digit, refused as "10000" is;
+// "6554" and "6.554e3" go as the end, "6555" and "6.555e3" are refused. So through the reader of
+// fixed steps (tenths; the 300 ms of an alarm delay, whose end is 19660.5 s) and through the
+// nearest word of a register of a ratio's steps.
+TEST(EntryCheck, TextsAtTheEndsOfARegisterAreJudgedAsTheNumberWrittenOut)
+{
+    PinnedLocale locale;
+    using EntryCheck::Origin;
+    using T = EntryCheck::RegisterType;
+    constexpr qint64 refused = std::numeric_limits<qint64>::min();
+    const qint64 u32 = std::numeric_limits<quint32>::max();
+    const qint64 s32min = std::numeric_limits<qint32>::min();
+    const qint64 s32max = std::numeric_limits<qint32>::max();
+    const struct {
+        T type;
+        double step;
+        const char* text;
+        qint64 typed;  // the register value a typed text goes as, or refused
+        qint64 held;   // a held one's
+    } rows[] = {
+        // 16 bits unsigned, tenths: a voltage at PT 1, 0 to 6553.5 V.
+        {T::Unsigned16, 0.1, "6553.5", 65535, 65535},
+        {T::Unsigned16, 0.1, "6554", 65535, 65535},
+        {T::Unsigned16, 0.1, "6555", refused, refused},
+        {T::Unsigned16, 0.1, "10000", refused, refused},
+        {T::Unsigned16, 0.1, "1e4", refused, refused},
+        {T::Unsigned16, 0.1, "1E4 V", refused, refused},
+        {T::Unsigned16, 0.1, "7e3", refused, refused},
+        {T::Unsigned16, 0.1, "6.6e3", refused, refused},
+        {T::Unsigned16, 0.1, "6.5535e3", 65535, 65535},
+        {T::Unsigned16, 0.1, "65535e-1", 65535, 65535},
+        {T::Unsigned16, 0.1, "6.554e3", 65535, 65535},
+        {T::Unsigned16, 0.1, "0.6554E+4", 65535, 65535},
+        {T::Unsigned16, 0.1, "6.555e3", refused, refused},
+        {T::Unsigned16, 0.1, "6.5540e3", refused, refused},  // "6554.0": past by 0.5, a unit of 0.1
+        {T::Unsigned16, 0.1, "0e0", 0, 0},
+        {T::Unsigned16, 0.1, "-0.04", refused, 0},  // past 0 by more than its precision; held: 0 its nearest
+        {T::Unsigned16, 0.1, "-4e-2", refused, 0},
+        {T::Unsigned16, 0.1, "-5e-1", refused, refused},
+        {T::Unsigned16, 0.1, "-1e0", refused, refused},
+        // 16 bits unsigned, 300 ms: an alarm delay typed in ms, 0 to 19660500 ms (19660.5 s).
+        {T::Unsigned16, 300, "19660500", 65535, 65535},
+        {T::Unsigned16, 300, "1.96605e7", 65535, 65535},
+        {T::Unsigned16, 300, "196605e2 ms", 65535, 65535},
+        {T::Unsigned16, 300, "19660800", refused, refused},
+        {T::Unsigned16, 300, "2e7", refused, refused},
+        {T::Unsigned16, 300, "2E7 ms", refused, refused},
+        {T::Unsigned16, 300, "1.9661e7", refused, refused},
+        // 16 bits signed, tenths: -3276.8 to 3276.7.
+        {T::Signed16, 0.1, "3277", 32767, 32767},
+        {T::Signed16, 0.1, "3.277e3", 32767, 32767},
+        {T::Signed16, 0.1, "32767e-1", 32767, 32767},
+        {T::Signed16, 0.1, "3278", refused, refused},
+        {T::Signed16, 0.1, "4e3", refused, refused},
+        {T::Signed16, 0.1, "-3277", -32768, -32768},
+        {T::Signed16, 0.1, "-3.277e3", -32768, -32768},
+        {T::Signed16, 0.1, "-32768e-1", -32768, -32768},
+        {T::Signed16, 0.1, "-3278", refused, refused},
+        {T::Signed16, 0.1, "-4e3", refused, refused},
+        {T::Signed16, 0.1, "-1e4", refused, refused},
+        // 32 bits unsigned, tenths: 0 to 429496729.5.
+        {T::Unsigned32, 0.1, "429496730", u32, u32},
+        {T::Unsigned32, 0.1, "4.2949673e8", u32, u32},
+        {T::Unsigned32, 0.1, "4294967295e-1", u32, u32},
+        {T::Unsigned32, 0.1, "429496731", refused, refused},
+        {T::Unsigned32, 0.1, "4.3e8", refused, refused},
+        {T::Unsigned32, 0.1, "1e9", refused, refused},
+        // 32 bits signed, tenths: -214748364.8 to 214748364.7.
+        {T::Signed32, 0.1, "214748365", s32max, s32max},
+        {T::Signed32, 0.1, "2.14748365e8", s32max, s32max},
+        {T::Signed32, 0.1, "214748366", refused, refused},
+        {T::Signed32, 0.1, "3e8", refused, refused},
+        {T::Signed32, 0.1, "-214748365", s32min, s32min},
+        {T::Signed32, 0.1, "-2.14748365E+8", s32min, s32min},
+        {T::Signed32, 0.1, "-2147483648e-1", s32min, s32min},
+        {T::Signed32, 0.1, "-214748366", refused, refused},
+        {T::Signed32, 0.1, "-3e8", refused, refused},
+    };
+    const auto expected = [](T type, qint64 value, const char* text) {
+        return value == refused ? QStringLiteral("'%1' is out of range for F").arg(QLatin1String(text))
+                                : Encoded([&] { return EntryCheck::Words(type, value, QString(), "F"); });
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(Encoded([&] { return EntryCheck::StepWords(row.type, row.text, row.step, "F", EntryCheck::Typed::WithUnit, Origin::Edit); }),
+                  expected(row.type, row.typed, row.text))
+            << "typed, steps of " << row.step;
+        EXPECT_EQ(Encoded([&] { return EntryCheck::StepWords(row.type, row.text, row.step, "F", EntryCheck::Typed::WithUnit, Origin::Held); }),
+                  expected(row.type, row.held, row.text))
+            << "held, steps of " << row.step;
+    }
+
+    // A register of one word in a ratio's steps, its nearest word found by the field's parser
+    // (here: the number over the step, rounded): a voltage at PT 1 in tenths, and the same signed.
+    const struct {
+        bool isSigned;
+        const char* text;
+        qint64 word;  // typed and held alike, or refused
+    } ratioRows[] = {
+        {false, "6554", 65535}, {false, "6.554e3", 65535}, {false, "6.5535e3", 65535}, {false, "6555", refused},
+        {false, "1e4", refused}, {false, "7e3", refused}, {false, "6.555e3", refused}, {false, "1.0000e4", refused},
+        {true, "3277", 32767}, {true, "3.277e3", 32767}, {true, "3278", refused}, {true, "4e3", refused},
+        {true, "-3277", -32768}, {true, "-3.277e3", -32768}, {true, "-3278", refused}, {true, "-4e3", refused},
+    };
+    for (const auto& row : ratioRows) {
+        SCOPED_TRACE(row.text);
+        const EntryCheck::StepRegister steps{row.isSigned, [](qint64 word) { return QString::number(double(word) / 10, 'f', 1); },
+                                             [](qint64 word) { return double(word) / 10; }};
+        const qint64 rounded = std::llround(ParseFloatLoose(row.text) * 10);
+        for (const Origin origin : {Origin::Edit, Origin::Held})
+            EXPECT_EQ(Encoded([&] { return QList<WireWord>{EntryCheck::NearestWord(row.text, rounded, steps, "F", origin)}; }),
+                      expected(row.isSigned ? T::Signed16 : T::Unsigned16, row.word, row.text))
+                << (origin == Origin::Edit ? "typed" : "held");
+    }
+
+    // The user's decimal separator.
+    PinnedLocale german(QLocale(QLocale::German, QLocale::Germany));
+    for (const auto& [text, value] : {std::pair<const char*, qint64>{"6554", 65535}, {"6,554e3", 65535}, {"6553,5", 65535},
+                                      {"6,5535e3", 65535}, {"6555", refused}, {"1e4", refused}, {"6,555e3", refused}})
+        for (const Origin origin : {Origin::Edit, Origin::Held})
+            EXPECT_EQ(Encoded([&] { return EntryCheck::StepWords(T::Unsigned16, text, 0.1, "F", EntryCheck::Typed::Plain, origin); }),
+                      expected(T::Unsigned16, value, text))
+                << text << (origin == Origin::Edit ? " typed" : " held");
 }
 
 // A setpoint of a code no quantity names goes back as its number, or as 0 where its text holds

@@ -10,10 +10,14 @@
 // within half a step of it (the end is its nearest word) or within the precision it is written
 // to, and is refused as out of range further past, never cut to the end. An edit of a text the
 // page shows is never refused as out of range. Fixed steps (tenths, thousandths, 20 ms) of 16 and
-// 32 bits go through the kit's one reader of steps, taken over the same way.
+// 32 bits go through the kit's one reader of steps, taken over the same way. A number in exponent
+// form is judged as the number written out: each text in drawn exponent forms ("6.554e3", "7e3",
+// "65535e-1") goes, held and typed, exactly as the text it writes out, also whole numbers ending in
+// zeros next to an end, whose forms leave those zeros to the exponent ("7e3" V is 7000 V, past the
+// 6553.5 V of a register of tenths at PT 1 by far more than half a unit of its last digit).
 //
-// The seed (NORVEXA_SEED, NORVEXA_PROPERTY_RUNS) draws the other meter's ratios and how far past an
-// end a text lies.
+// The seed (NORVEXA_SEED, NORVEXA_PROPERTY_RUNS) draws the other meter's ratios, how far past an
+// end a text lies, the round numbers next to an end and the exponent forms.
 
 #include "device/EntryCheck.h"
 #include "device/ScaledReading.h"
@@ -33,10 +37,13 @@
 #include "tests/support/RegisterWords.h"
 #include "tests/support/kit/ScriptedPrompt.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <random>
@@ -156,13 +163,84 @@ Expected Judge(const Register& r, const QString& text)
     return e;
 }
 
+// The same number in exponent form, drawn: forms whose number written out is text itself ("6554"
+// as "6.554e3", "6554e0", "0.6554E+4"; "7000" as "7e3" or "70e2"; "6553.5" as "65535e-1"), with
+// 'e' or 'E', a sign or a leading zero in the exponent. None for a text of another form.
+QStringList ExponentForms(const QString& text, std::mt19937& random, int count)
+{
+    static const QRegularExpression plain(QStringLiteral("^(-?)(\\d+)(?:\\.(\\d*))?$"));
+    const QRegularExpressionMatch m = plain.match(text.trimmed());
+    if (!m.hasMatch())
+        return {};
+    const QString sign = m.captured(1);
+    const QString fraction = m.captured(3);
+    QString digits = m.captured(2) + fraction;
+    while (digits.size() > 1 && digits.startsWith(u'0'))
+        digits.remove(0, 1);
+    const int decimals = int(fraction.size());
+    // A whole number may leave its trailing zeros to the exponent; a fraction keeps every digit.
+    int zeros = 0;
+    if (decimals == 0)
+        while (zeros + 1 < digits.size() && digits.at(digits.size() - 1 - zeros) == u'0')
+            ++zeros;
+    QStringList forms;
+    for (int n = 0; n < count; ++n) {
+        const int stripped = zeros == 0 ? 0 : int(random() % (zeros + 1));
+        const QString mantissaDigits = digits.left(digits.size() - stripped);
+        // The exponent moves the point by at most the decimals to the right (one further would
+        // write a digit more), and past the stripped zeros to the left.
+        const int lowest = std::max(-decimals, stripped);
+        const int exponent = lowest + int(random() % (mantissaDigits.size() + 3));
+        const int mantissaDecimals = decimals + exponent - stripped;
+        QString mantissa;
+        if (mantissaDecimals == 0)
+            mantissa = mantissaDigits + (random() % 4 == 0 ? QStringLiteral(".") : QString());
+        else if (mantissaDecimals >= mantissaDigits.size())
+            mantissa = QStringLiteral("0.") + QString(mantissaDecimals - mantissaDigits.size(), u'0') + mantissaDigits;
+        else
+            mantissa = mantissaDigits.left(mantissaDigits.size() - mantissaDecimals) + u'.'
+                       + mantissaDigits.right(mantissaDecimals);
+        QString power = QString::number(std::abs(exponent));
+        if (random() % 4 == 0)
+            power.prepend(u'0');
+        power.prepend(exponent < 0 ? QStringLiteral("-") : random() % 3 == 0 ? QStringLiteral("+") : QString());
+        forms << sign + mantissa + (random() % 2 ? u'e' : u'E') + power;
+    }
+    return forms;
+}
+
+// What a register did with a text: the word it went as, or the refusal.
+struct Outcome {
+    std::optional<qint64> word;
+    QString refusal;
+    bool operator==(const Outcome& o) const
+    {
+        return word == o.word && (word || refusal.contains(QStringLiteral("out of range")) == o.refusal.contains(QStringLiteral("out of range")));
+    }
+};
+
+Outcome Send(const Register& r, const QString& text, Origin origin)
+{
+    Outcome outcome;
+    outcome.word = r.send(text, origin, &outcome.refusal);
+    return outcome;
+}
+
+std::string Told(const Outcome& o)
+{
+    return o.word ? "went as " + std::to_string(*o.word) : "refused: " + o.refusal.toStdString();
+}
+
 // Sends text held (as filed) and checks it against the rule; an edit of a shown text is never out
-// of range. Returns whether it went.
-void Check(const Register& r, const QString& text, const QString& from, bool shownHere)
+// of range. Then the same number in a drawn exponent form, held and typed: it goes exactly as the
+// text it writes out does (inExponentForm: always, else for one text in four).
+void Check(const Register& r, const QString& text, const QString& from, bool shownHere, std::mt19937& random,
+           bool inExponentForm = false)
 {
     const Expected e = Judge(r, text);
     QString refusal;
     const std::optional<qint64> sent = r.send(text, Origin::Held, &refusal);
+    const Outcome held{sent, refusal};
     const QString where = r.what + QStringLiteral(": '") + text + QStringLiteral("' ") + from;
     if (e.either)
         ASSERT_TRUE(!sent || e.words.count(*sent)) << where.toStdString() << " went as " << *sent;
@@ -183,6 +261,45 @@ void Check(const Register& r, const QString& text, const QString& from, bool sho
         ASSERT_FALSE(r.send(text, Origin::Edit, &refusal)) << where.toStdString() << " typed went";
         ASSERT_TRUE(refusal.contains(QStringLiteral("out of range"))) << where.toStdString() << ": " << refusal.toStdString();
     }
+    // The same number in an exponent form: always for a text drawn to be written so, else one
+    // text in four (each form is two more writes).
+    if (!inExponentForm && random() % 4 != 0)
+        return;
+    const QStringList forms = ExponentForms(text, random, 1);
+    if (forms.isEmpty())
+        return;
+    const Outcome typed = Send(r, text, Origin::Edit);
+    for (const QString& form : forms) {
+        const Outcome formHeld = Send(r, form, Origin::Held);
+        const Outcome formTyped = Send(r, form, Origin::Edit);
+        // A field of whole numbers, read as an integer, may take no other form of one (sound: no
+        // word goes); it never takes one as another number.
+        if (!text.contains(u'.') && !formHeld.word && !formTyped.word
+            && formHeld.refusal.contains(QStringLiteral("not a valid"))
+            && formTyped.refusal.contains(QStringLiteral("not a valid")))
+            continue;
+        ASSERT_TRUE(formHeld == held) << where.toStdString() << " as '" << form.toStdString() << "' held " << Told(formHeld)
+                                      << ", as written out " << Told(held);
+        ASSERT_TRUE(formTyped == typed) << where.toStdString() << " as '" << form.toStdString() << "' typed "
+                                        << Told(formTyped) << ", as written out " << Told(typed);
+    }
+}
+
+// Whole numbers that end in zeros (multiples of ten, a hundred, ...) next to an end: the first
+// past it and the last before it, whose exponent forms leave those zeros to the exponent ("7e3"
+// past 6553.5, "6.5e3" before it).
+QStringList RoundTextsAt(double end, bool low)
+{
+    QStringList texts;
+    for (double unit = 10; unit <= std::max(10.0, std::fabs(end) * 10); unit *= 10) {
+        const double past = low ? std::floor(end / unit) * unit : std::ceil(end / unit) * unit;
+        const double outside = past == end ? past + (low ? -unit : unit) : past;
+        const double inside = outside + (low ? unit : -unit);
+        for (const double number : {outside, inside})
+            if (const QString text = QString::number(number, 'f', 0); !texts.contains(text))
+                texts << text;
+    }
+    return texts;
 }
 
 // Every end word at every ratio pair, shown as the page shows it; texts another meter of drawn
@@ -193,18 +310,29 @@ void CheckEnds(const Register& r, const std::vector<Ratios>& table, std::mt19937
         r.setRatios(ratios);
         const std::vector<qint64> ends = EndValues(r.min < 0);
         for (const qint64 word : ends) {
-            Check(r, r.shown(word), QStringLiteral("shown at ") + ratios.name, true);
+            Check(r, r.shown(word), QStringLiteral("shown at ") + ratios.name, true, random);
             if (::testing::Test::HasFatalFailure())
                 return;
         }
-        // Past each end by 2-4 times the larger of a step and the unit of the end's text.
+        // Past each end by 2-4 times the larger of a step and the unit of the end's text; whole numbers
+        // ending in zeros next to it.
         QStringList past;
+        QStringList roundTexts;
         for (const qint64 end : {r.min, r.max}) {
             const QString shown = r.shown(end);
             const double step = std::fabs(r.value(r.min + 1) - r.value(r.min));
             const double by = double(2 + random() % 3) * std::max(step, LastDigitUnit(shown));
             const double number = r.value(end) + (end == r.min ? -by : by);
             past << QString::number(number, 'f', Decimals(shown));
+            // Two whole numbers ending in zeros next to the end, drawn.
+            const QStringList round = RoundTextsAt(r.value(end), end == r.min);
+            for (int n = 0; n < 2; ++n)
+                roundTexts << round.at(int(random() % round.size()));
+        }
+        for (const QString& text : roundTexts) {
+            Check(r, text, QStringLiteral("a round number next to an end at ") + ratios.name, false, random, true);
+            if (::testing::Test::HasFatalFailure())
+                return;
         }
         // Another meter's ratios: the words it shows next to where this register ends.
         const Ratios& other = table[random() % table.size()];
@@ -222,12 +350,12 @@ void CheckEnds(const Register& r, const std::vector<Ratios>& table, std::mt19937
         }
         r.setRatios(ratios);
         for (const QString& text : past) {
-            Check(r, text, QStringLiteral("past an end at ") + ratios.name, false);
+            Check(r, text, QStringLiteral("past an end at ") + ratios.name, false, random);
             if (::testing::Test::HasFatalFailure())
                 return;
         }
         for (const QString& text : shownThere) {
-            Check(r, text, QStringLiteral("shown at ") + other.name + QStringLiteral(", sent at ") + ratios.name, false);
+            Check(r, text, QStringLiteral("shown at ") + other.name + QStringLiteral(", sent at ") + ratios.name, false, random);
             if (::testing::Test::HasFatalFailure())
                 return;
         }
@@ -258,6 +386,43 @@ std::vector<std::pair<int, Quantity>> FirstCodes(int first, int last, const std:
     return codes;
 }
 
+// A table of texts at both ends of a register, plain and in exponent form, each typed and held:
+// word is the register value it goes as, or refused. A number in exponent form goes as the number
+// written out does.
+constexpr qint64 kRefused = std::numeric_limits<qint64>::min();
+struct EndRow {
+    const char* text;
+    qint64 word;
+};
+
+void CheckRows(const Register& r, std::initializer_list<EndRow> rows)
+{
+    for (const EndRow& row : rows)
+        for (const Origin origin : {Origin::Edit, Origin::Held}) {
+            const Outcome o = Send(r, QLatin1String(row.text), origin);
+            const std::string where =
+                r.what.toStdString() + ": '" + row.text + (origin == Origin::Edit ? "' typed " : "' held ") + Told(o);
+            if (row.word == kRefused)
+                EXPECT_TRUE(!o.word && o.refusal.contains(QStringLiteral("out of range"))) << where;
+            else
+                EXPECT_EQ(o.word, std::optional<qint64>(row.word)) << where;
+        }
+}
+
+// A voltage at PT 1 in tenths ends at 6553.5 V: "6554" goes as its end, "6555", "10000" and "1e4"
+// are refused, as "7e3" is. Its start is 0 V.
+void CheckVoltageAtPT1(const Register& r)
+{
+    r.setRatios({1, 1, QStringLiteral("PT direct, CT 5/5")});
+    ASSERT_DOUBLE_EQ(r.value(r.max), 6553.5) << r.what.toStdString();
+    ASSERT_EQ(r.min, 0) << r.what.toStdString();
+    CheckRows(r, {{"6553.5", 0xFFFF}, {"6554", 0xFFFF}, {"6.5535e3", 0xFFFF}, {"65535e-1", 0xFFFF}, {"6.554e3", 0xFFFF},
+                  {"0.6554E+4", 0xFFFF}, {"6555", kRefused}, {"6.555e3", kRefused}, {"6.5540e3", kRefused},
+                  {"7000", kRefused}, {"7e3", kRefused}, {"10000", kRefused}, {"1e4", kRefused}, {"1E4", kRefused},
+                  {"1.0e4", kRefused}, {"0", 0}, {"0e0", 0}, {"0.0E2", 0}, {"-1", kRefused}, {"-1e0", kRefused},
+                  {"-1e1", kRefused}});
+}
+
 class EndWords : public ::testing::Test {
 protected:
     PinnedLocale locale;
@@ -284,6 +449,22 @@ TEST_F(EndWords, DornixNSetpointsFiledWithTheirDigitsGoAsTheirNearestWord)
         return q == DornixTNQuantity::None ? std::nullopt : std::optional(q);
     });
     ASSERT_GE(quantities.size(), 9u);
+    // The text of one field of the I/O group, held or typed, sent: the word at index of the group's
+    // write from 0x1909 (the alarm delay, then the limits).
+    const auto sendIO = [&](const char* key, const QString& text, Origin origin, QString* refusal, int index) {
+        s.SetText(QLatin1String(key), text);
+        s.Words = FieldWords();
+        if (origin == Origin::Held)
+            s.Words.NoteFiled(QLatin1String(key), s.Value(QLatin1String(key)));
+        form->PageQueue.clear();
+        return Sent(refusal, [&]() -> qint64 {
+            form->SendIOSettings();
+            const QStringList limits = form->PageQueue.filter(QStringLiteral("01,10,19,09"));
+            if (limits.size() != 1)
+                throw ConversionError(QStringLiteral("%1 limit writes").arg(limits.size()));
+            return WordsOf(limits[0])[index];
+        });
+    };
     for (const unsigned seed : PropertySeeds(1, 1)) {
         SCOPED_TRACE(seed);
         std::mt19937 random(seed);
@@ -300,25 +481,34 @@ TEST_F(EndWords, DornixNSetpointsFiledWithTheirDigitsGoAsTheirNearestWord)
                 [&](qint64 word) { return form->Format().ParameterValue(code, int(word)); },
                 [&](const QString& text, Origin origin, QString* refusal) {
                     s.SetInteger("DO1AlarmItems", code);
-                    s.SetText("DO1AlarmSetpoint", text);
-                    s.Words = FieldWords();
-                    if (origin == Origin::Held)
-                        s.Words.NoteFiled(QStringLiteral("DO1AlarmSetpoint"), s.Value(QStringLiteral("DO1AlarmSetpoint")));
-                    form->PageQueue.clear();
-                    return Sent(refusal, [&]() -> qint64 {
-                        form->SendIOSettings();
-                        const QStringList limits = form->PageQueue.filter(QStringLiteral("01,10,19,09"));
-                        if (limits.size() != 1)
-                            throw ConversionError(QStringLiteral("%1 limit writes").arg(limits.size()));
-                        const int bits = WordsOf(limits[0])[3];
-                        return isSigned ? qint64(qint16(quint16(bits))) : qint64(bits);
-                    });
+                    std::optional<qint64> word = sendIO("DO1AlarmSetpoint", text, origin, refusal, 3);
+                    if (word && isSigned)
+                        word = qint64(qint16(quint16(*word)));
+                    return word;
                 }};
             CheckEnds(r, table, random);
             if (HasFatalFailure())
                 return;
+            if (quantity == DornixTNQuantity::Voltage) {
+                CheckVoltageAtPT1(r);
+                if (HasFatalFailure())
+                    return;
+            }
         }
     }
+    // The alarm delay, typed in ms, counts 300 ms: it ends at 19660500 ms (19660.5 s), past which
+    // "2e7" ms lies by 339500 ms, as "20000000" does.
+    const Register delay{
+        QStringLiteral("Dornix-N alarm delay"), 0, 0xFFFF, [](const Ratios&) {},
+        [](qint64 word) { return DornixTNFormat::FormatAlarmDelay(int(word)); }, [](qint64 word) { return double(word) * 300; },
+        [&](const QString& text, Origin origin, QString* refusal) {
+            s.SetInteger("DO1AlarmItems", 0);
+            s.SetText("DO1AlarmSetpoint", "0");
+            return sendIO("DOAlarmDelay", text, origin, refusal, 0);
+        }};
+    CheckRows(delay, {{"19660500", 0xFFFF}, {"1.96605e7", 0xFFFF}, {"196605E2", 0xFFFF}, {"19660800", kRefused},
+                      {"20000000", kRefused}, {"2e7", kRefused}, {"2E+7", kRefused}, {"1.9661e7", kRefused},
+                      {"0", 0}, {"0e3", 0}, {"3e2", 1}, {"-3e2", kRefused}});
 }
 
 // Dornix VI through the encoder its alarm and output-curve writers send each setpoint with, within
@@ -370,6 +560,11 @@ TEST_F(EndWords, DornixVISetpointsFiledWithTheirDigitsGoAsTheirNearestWord)
             CheckEnds(r, table, random);
             if (HasFatalFailure())
                 return;
+            if (conversion == DornixVIConversion::Voltage) {
+                CheckVoltageAtPT1(r);
+                if (HasFatalFailure())
+                    return;
+            }
         }
         for (const int type : {0, 1, 2, 3}) {
             const Register r{
@@ -433,6 +628,11 @@ TEST_F(EndWords, DornixSetpointsFiledWithTheirDigitsGoAsTheirNearestWord)
             CheckEnds(r, table, random);
             if (HasFatalFailure())
                 return;
+            if (conversion == DornixConversion::Voltage) {
+                CheckVoltageAtPT1(r);
+                if (HasFatalFailure())
+                    return;
+            }
         }
     }
 }
@@ -468,6 +668,9 @@ TEST_F(EndWords, DornixZLimitsFiledWithTheirDigitsGoAsTheirNearestWord)
                 });
             }};
         CheckEnds(r, table, random);
+        if (HasFatalFailure())
+            return;
+        CheckVoltageAtPT1(r);
         if (HasFatalFailure())
             return;
     }
@@ -506,18 +709,22 @@ TEST_F(EndWords, FixedStepsTakeTheirEndsAsTheScaledRegistersDo)
                     for (const qint64 word : {min, min + 1, qint64(-32769), qint64(-32768), qint64(0xFFFE), qint64(0xFFFF),
                                               qint64(0x10000), max - 1, max})
                         if (word >= min && word <= max) {
-                            Check(r, r.shown(word), QStringLiteral("shown"), shownDecimals >= decimals);
+                            Check(r, r.shown(word), QStringLiteral("shown"), shownDecimals >= decimals, random);
                             ASSERT_FALSE(HasFatalFailure());
                         }
                     for (const qint64 end : {min, max}) {
                         const double by = double(2 + random() % 3) * std::max(step, std::pow(10.0, -shownDecimals));
                         const double number = double(end) * step + (end == min ? -by : by);
-                        Check(r, QString::number(number, 'f', shownDecimals), QStringLiteral("past an end"), false);
+                        Check(r, QString::number(number, 'f', shownDecimals), QStringLiteral("past an end"), false, random);
                         ASSERT_FALSE(HasFatalFailure());
+                        for (const QString& text : RoundTextsAt(double(end) * step, end == min)) {
+                            Check(r, text, QStringLiteral("a round number next to an end"), false, random, true);
+                            ASSERT_FALSE(HasFatalFailure());
+                        }
                         // A finer meter's texts within a step of the end, either side.
                         for (int k = -2; k <= 2; ++k) {
                             const double finer = double(end) * step + double(k) * step / 4;
-                            Check(r, QString::number(finer, 'f', decimals + 2), QStringLiteral("filed by a finer meter"), false);
+                            Check(r, QString::number(finer, 'f', decimals + 2), QStringLiteral("filed by a finer meter"), false, random);
                             ASSERT_FALSE(HasFatalFailure());
                         }
                     }

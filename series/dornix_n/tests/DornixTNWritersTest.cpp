@@ -887,24 +887,34 @@ TEST_F(DornixTNWriters, AnOlderFileOfAnEmptySetpointOnNoneWritesEveryGroup)
 // shows: 65535 of a voltage at PT 100/100 (6553.5 V) as "6554", and a current a meter of CT 150/5
 // showed to tenths near its top (1966.05 A) as "1966.1". "Import and Update" sends both as the
 // register's end and goes on with every group after the I/O one; a limit past the end by more than
-// the precision it is written to is refused, not cut to the end, and no group after it goes.
+// the precision it is written to is refused, not cut to the end, and no group after it goes. A
+// number in exponent form is judged as the number written out: "6.554e3" goes as "6554" does,
+// "1e4" and "7e3" V are refused as "10000" and "7000" are, and so is an alarm delay of "2e7" ms
+// (20000000 ms), past the 19660500 ms its register of 300 ms steps ends at.
 TEST_F(DornixTNWriters, AFileOfEndWordsShownWithTheirDigitsWritesEveryGroup)
 {
     const struct {
         const char* what;
         const char* voltage;  // DO 1, on a voltage
         const char* current;  // DO 2, on a current
+        const char* delay;    // ms
         bool goes;
     } rows[] = {
-        {"the ends as shown", "6554", "1966.1", true},
-        {"the voltage past its end by more than its precision", "6555", "1966.1", false},
-        {"the current past its end by more than its precision", "6554", "1966.2", false},
+        {"the ends as shown", "6554", "1966.1", "19660500", true},
+        {"the ends in exponent form", "6.554e3", "1.9661E3", "1.96605e7", true},
+        {"the voltage past its end by more than its precision", "6555", "1966.1", "300", false},
+        {"the voltage in exponent form, 10000 written out", "1e4", "1966.1", "300", false},
+        {"the voltage in exponent form, 7000 written out", "7e3", "1966.1", "300", false},
+        {"the current past its end by more than its precision", "6554", "1966.2", "300", false},
+        {"the current in exponent form, 2000 written out", "6554", "2e3", "300", false},
+        {"the alarm delay in exponent form, 20000000 written out", "6554", "1966.1", "2e7", false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         ASSERT_NO_FATAL_FAILURE(ImportOlderFile({{"PT1", "100.0"}, {"PT2", "100.0"}, {"CT1", "150"}, {"CT2", "5"},
                                                  {"DO1AlarmItems", "2"}, {"DO1AlarmSetpoint", row.voltage},
-                                                 {"DO2AlarmItems", "10"}, {"DO2AlarmSetpoint", row.current}}));
+                                                 {"DO2AlarmItems", "10"}, {"DO2AlarmSetpoint", row.current},
+                                                 {"DOAlarmDelay", row.delay}}));
         if (row.goes)
             prompt.answer(Answer::No).answer(Answer::Yes);  // restart after the mail group only
         else
@@ -919,6 +929,7 @@ TEST_F(DornixTNWriters, AFileOfEndWordsShownWithTheirDigitsWritesEveryGroup)
         }
         EXPECT_EQ(Shapes(Queue()).size(), 9 + 6 + 38 + 26 + 3 + 8 + 1);
         ASSERT_EQ(limits.size(), 1);
+        EXPECT_EQ(WordsOf(limits[0])[0], 0xFFFF) << "the alarm delay";
         EXPECT_EQ(WordsOf(limits[0])[3], 0xFFFF);
         EXPECT_EQ(WordsOf(limits[0])[6], 0xFFFF);
     }
