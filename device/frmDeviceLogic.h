@@ -188,8 +188,8 @@ public:
                                                     const QString& what);
     // The text ReportedWordsFor tells the user.
     static QString NotReportedText(const QString& what, bool polling);
-    // What the meter reported (coil states, register words, and every copy a series keeps of
-    // them, ForgetSeriesReports) belongs to the meter that answered. It stays while the window
+    // What the meter reported (coil states, register words, its password, and every copy a
+    // series keeps of them, ForgetSeriesReports) belongs to the meter that answered. It stays while the window
     // talks to the same meter (a Disconnect and Connect keep it) and goes at the moments another
     // meter may answer: the user's address edit (MoveToAddress), a move to another connection
     // (TFormPModbus::AddDevice), and an identity reply unlike the one before (IdentityReported). The identity itself and
@@ -402,6 +402,8 @@ public:
     int NoResponseCount = 0;
     int LostCount = 0;
     int LastSampleFailedRequests = 0;
+    // The password the meter reported (the write gate's over a network, PasswordMatches): it goes
+    // with what the meter reported (ForgetMeterReports), and a password accepted with it.
     QString MeterPassword;
     bool PasswordAccepted = false;
     // A series whose unsupported meters keep their pages (only the caption marks them).
