@@ -180,6 +180,9 @@ public:
     // them, never from a label's text, which may still wait to be shown or be older.
     std::optional<QList<uint16_t>> ReportedWords(uint16_t first, int count) const;
     std::optional<uint16_t> ReportedWord(uint16_t reg) const;
+    // Words the meter no longer holds as it reported them, by what the program did (a settings
+    // write after which the meter erases its logs): unknown until it reports them again.
+    void ForgetReportedWords(uint16_t first, int count);
     // The words of a command that decides from them: when the meter has not reported them (never
     // read, or gone with another meter), they are read now where polling runs and the user is
     // told, under the command's caption, what the command waits for (what, e.g. "data log

@@ -87,8 +87,8 @@ public:
     bool DataLogReading = false;
     // The data-log page's retrieval marks the requests it queues with this name.
     static const QString DataLogRetrieval;
-    // The meter's data log as its status block last told, and the retrieval in progress.
-    qint32 FirstRecordNumber = 0;
+    // The retrieval in progress: the meter's data log as its status block told at Read (and its
+    // status replies since).
     qint32 LastRecordNumber = 0;
     int RecordsPerWindow = 0;
     // Counted on in 64 bits: a record past the last number a request holds ends the retrieval.
